@@ -1,0 +1,57 @@
+#pragma once
+#include <cstdint>
+
+// Growable array of pointer-sized items (pointers, packed points, float bits) over one
+// heap block. The vector never owns what its items point to: the destructor frees the
+// block only; DeleteAll<T>() is the explicit way to delete pointed-to objects.
+class STLpIntVector {
+public:
+    explicit STLpIntVector(int capacity = 8);
+    // Same item values (not the objects they point to); capacity max(count, 8).
+    STLpIntVector(const STLpIntVector& other);
+    STLpIntVector& operator=(const STLpIntVector&) = delete;
+    ~STLpIntVector();
+
+    // Appends; doubles the capacity when full. Returns 1, or 0 when the block cannot
+    // grow (the item is then left out and the vector is unchanged).
+    int Add(intptr_t value);
+    template <class T>
+    int Add(T* pointer) { return Add(reinterpret_cast<intptr_t>(pointer)); }
+
+    // Address of item i; of the last item for i >= Count() (item 0 for i < 0);
+    // the block itself (possibly null) when the vector is empty.
+    intptr_t* GetAt(int i);
+    const intptr_t* GetAt(int i) const;
+
+    // Item i read as a pointer, clamped like GetAt; null for an empty vector.
+    template <class T>
+    T* GetPtrAt(int i) const
+    {
+        return m_iCount > 0 ? reinterpret_cast<T*>(*GetAt(i)) : nullptr;
+    }
+
+    int Count() const { return m_iCount; }
+    int GetCapacity() const { return m_iCapacity; }
+
+    // Drops the last item (nothing for an empty vector); the block keeps its size.
+    void RemoveLast();
+    // Empties the vector without deleting what the items point to.
+    void RemoveAll() { m_iCount = 0; }
+
+    // Unstable sort; compare gets two intptr_t* as with qsort.
+    void Sort(int (*compare)(const void*, const void*));
+
+    // Deletes every item as a T* and empties the vector.
+    template <class T>
+    void DeleteAll()
+    {
+        for (int i = 0; i < m_iCount; ++i)
+            delete reinterpret_cast<T*>(m_pItems[i]);
+        m_iCount = 0;
+    }
+
+private:
+    intptr_t* m_pItems = nullptr;
+    int m_iCount = 0;
+    int m_iCapacity = 0;
+};
