@@ -1,0 +1,95 @@
+#include "core/persist/STLpIntVector.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include "core/persist/internal/VectorAlloc.h"
+
+namespace qx {
+namespace {
+void* DefaultRealloc(void* block, std::size_t bytes) { return std::realloc(block, bytes); }
+std::atomic<ReallocFunction> g_realloc{&DefaultRealloc};
+}  // namespace
+
+ReallocFunction SetVectorRealloc(ReallocFunction fn)
+{
+    return g_realloc.exchange(fn ? fn : &DefaultRealloc);
+}
+
+void* VectorRealloc(void* block, std::size_t bytes) { return g_realloc.load()(block, bytes); }
+}  // namespace qx
+
+namespace {
+constexpr int kMinCopyCapacity = 8;
+
+intptr_t* Allocate(int capacity)
+{
+    if (capacity <= 0)
+        return nullptr;
+    return static_cast<intptr_t*>(
+        qx::VectorRealloc(nullptr, static_cast<std::size_t>(capacity) * sizeof(intptr_t)));
+}
+}  // namespace
+
+STLpIntVector::STLpIntVector(int capacity)
+{
+    m_pItems = Allocate(capacity);
+    m_iCapacity = m_pItems ? capacity : 0;
+}
+
+STLpIntVector::STLpIntVector(const STLpIntVector& other)
+{
+    const int capacity = std::max(other.m_iCount, kMinCopyCapacity);
+    m_pItems = Allocate(capacity);
+    if (!m_pItems)
+        return;
+    m_iCapacity = capacity;
+    if (other.m_iCount > 0)
+        std::memcpy(m_pItems, other.m_pItems, static_cast<std::size_t>(other.m_iCount) * sizeof(intptr_t));
+    m_iCount = other.m_iCount;
+}
+
+STLpIntVector::~STLpIntVector() { std::free(m_pItems); }
+
+int STLpIntVector::Add(intptr_t value)
+{
+    if (m_iCount == m_iCapacity) {
+        if (m_iCapacity > std::numeric_limits<int>::max() / 2)
+            return 0;
+        const int capacity = m_iCapacity > 0 ? m_iCapacity * 2 : kMinCopyCapacity;
+        void* grown = qx::VectorRealloc(m_pItems, static_cast<std::size_t>(capacity) * sizeof(intptr_t));
+        if (!grown)
+            return 0;  // the old block stays valid and unchanged
+        m_pItems = static_cast<intptr_t*>(grown);
+        m_iCapacity = capacity;
+    }
+    m_pItems[m_iCount++] = value;
+    return 1;
+}
+
+intptr_t* STLpIntVector::GetAt(int i)
+{
+    return const_cast<intptr_t*>(static_cast<const STLpIntVector&>(*this).GetAt(i));
+}
+
+const intptr_t* STLpIntVector::GetAt(int i) const
+{
+    if (m_iCount == 0)
+        return m_pItems;
+    return m_pItems + std::clamp(i, 0, m_iCount - 1);
+}
+
+void STLpIntVector::RemoveLast()
+{
+    if (m_iCount > 0)
+        --m_iCount;
+}
+
+void STLpIntVector::Sort(int (*compare)(const void*, const void*))
+{
+    if (m_iCount > 1 && compare)
+        std::qsort(m_pItems, static_cast<std::size_t>(m_iCount), sizeof(intptr_t), compare);
+}

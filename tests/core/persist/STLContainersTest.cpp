@@ -1,0 +1,243 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/persist/CIntPair.h"
+#include "core/persist/STLMaps.h"
+#include "core/persist/STLVector.h"
+#include "core/persist/STLpIntVector.h"
+#include "core/persist/internal/VectorAlloc.h"
+
+namespace {
+
+std::vector<intptr_t> Items(const STLpIntVector& v)
+{
+    std::vector<intptr_t> items;
+    for (int i = 0; i < v.Count(); ++i)
+        items.push_back(*v.GetAt(i));
+    return items;
+}
+
+// Swaps in a reallocation that fails, restoring the real one afterwards.
+class FailingRealloc {
+public:
+    FailingRealloc() : m_previous(qx::SetVectorRealloc([](void*, std::size_t) -> void* { return nullptr; })) {}
+    ~FailingRealloc() { qx::SetVectorRealloc(m_previous); }
+
+private:
+    qx::ReallocFunction m_previous;
+};
+
+TEST(STLpIntVector, CapacityDoublesFromFour)
+{
+    STLpIntVector v(4);
+    EXPECT_EQ(v.GetCapacity(), 4);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(v.Add(intptr_t{100 + i}), 1);
+    EXPECT_EQ(v.Count(), 5);
+    EXPECT_EQ(v.GetCapacity(), 8);
+    for (int i = 5; i < 9; ++i)
+        v.Add(intptr_t{100 + i});
+    EXPECT_EQ(v.GetCapacity(), 16);
+    EXPECT_EQ(Items(v), (std::vector<intptr_t>{100, 101, 102, 103, 104, 105, 106, 107, 108}));
+    EXPECT_EQ(STLpIntVector().GetCapacity(), 8);
+}
+
+TEST(STLpIntVector, GetAtClampsToLastItem)
+{
+    STLpIntVector v(4);
+    v.Add(intptr_t{7});
+    v.Add(intptr_t{8});
+    v.Add(intptr_t{9});
+    EXPECT_EQ(v.GetAt(1), v.GetAt(0) + 1);
+    EXPECT_EQ(v.GetAt(v.Count() + 5), v.GetAt(2));
+    EXPECT_EQ(*v.GetAt(v.Count() + 5), 9);
+    EXPECT_EQ(v.GetAt(-3), v.GetAt(0));
+}
+
+TEST(STLpIntVector, EmptyGetAtGivesTheBlock)
+{
+    STLpIntVector v(4);
+    const intptr_t* block = v.GetAt(0);
+    EXPECT_NE(block, nullptr);
+    EXPECT_EQ(v.GetAt(3), block);
+    v.Add(intptr_t{1});
+    EXPECT_EQ(v.GetAt(0), block);  // no growth needed
+    EXPECT_EQ(v.GetPtrAt<int>(0), reinterpret_cast<int*>(intptr_t{1}));
+    EXPECT_EQ(STLpIntVector(0).GetAt(0), nullptr);
+    EXPECT_EQ(STLpIntVector(0).GetPtrAt<int>(0), nullptr);
+}
+
+TEST(STLpIntVector, KeepsFullPointerWidth)
+{
+    // A pointer above 4 GiB must come back unchanged.
+    const intptr_t high = static_cast<intptr_t>(0x7ABCDEF012345678LL);
+    STLpIntVector v;
+    v.Add(high);
+    EXPECT_EQ(*v.GetAt(0), high);
+    int object = 5;
+    v.Add(&object);
+    EXPECT_EQ(v.GetPtrAt<int>(1), &object);
+}
+
+TEST(STLpIntVector, FailedGrowthDropsTheItemAndKeepsTheRest)
+{
+    STLpIntVector v(4);
+    for (int i = 0; i < 4; ++i)
+        v.Add(intptr_t{i});
+    {
+        FailingRealloc failing;
+        EXPECT_EQ(v.Add(intptr_t{99}), 0);
+        EXPECT_EQ(v.Add(intptr_t{99}), 0);
+    }
+    EXPECT_EQ(v.Count(), 4);
+    EXPECT_EQ(v.GetCapacity(), 4);
+    EXPECT_EQ(Items(v), (std::vector<intptr_t>{0, 1, 2, 3}));
+    EXPECT_EQ(v.Add(intptr_t{4}), 1);
+    EXPECT_EQ(v.Count(), 5);
+}
+
+TEST(STLpIntVector, FailedFirstBlockStillGrowsLater)
+{
+    std::unique_ptr<STLpIntVector> v;
+    {
+        FailingRealloc failing;
+        v = std::make_unique<STLpIntVector>(4);
+        EXPECT_EQ(v->GetCapacity(), 0);
+        EXPECT_EQ(v->GetAt(0), nullptr);
+        EXPECT_EQ(v->Add(intptr_t{1}), 0);
+    }
+    EXPECT_EQ(v->Add(intptr_t{1}), 1);
+    EXPECT_EQ(v->Count(), 1);
+}
+
+TEST(STLpIntVector, CopyHasSameValuesAndCapacityAtLeastEight)
+{
+    struct Row {
+        int count;
+        int expectedCapacity;
+    };
+    for (const Row& row : {Row{0, 8}, Row{3, 8}, Row{8, 8}, Row{13, 13}}) {
+        SCOPED_TRACE(row.count);
+        STLpIntVector source(4);
+        for (int i = 0; i < row.count; ++i)
+            source.Add(intptr_t{i * 3});
+        STLpIntVector copy(source);
+        EXPECT_EQ(copy.GetCapacity(), row.expectedCapacity);
+        EXPECT_EQ(Items(copy), Items(source));
+        if (row.count > 0) {
+            EXPECT_NE(copy.GetAt(0), source.GetAt(0));
+        }
+    }
+}
+
+TEST(STLpIntVector, RemoveLastSortAndDeleteAll)
+{
+    STLpIntVector v;
+    for (intptr_t x : {5, 1, 4, 2, 3})
+        v.Add(x);
+    v.Sort([](const void* a, const void* b) {
+        const intptr_t x = *static_cast<const intptr_t*>(a), y = *static_cast<const intptr_t*>(b);
+        return x < y ? -1 : x > y;
+    });
+    EXPECT_EQ(Items(v), (std::vector<intptr_t>{1, 2, 3, 4, 5}));
+    v.RemoveLast();
+    EXPECT_EQ(Items(v), (std::vector<intptr_t>{1, 2, 3, 4}));
+    STLpIntVector empty;
+    empty.RemoveLast();
+    EXPECT_EQ(empty.Count(), 0);
+
+    static int deleted = 0;
+    struct Counted {
+        ~Counted() { ++deleted; }
+    };
+    STLpIntVector owned;
+    for (int i = 0; i < 3; ++i)
+        owned.Add(new Counted);
+    STLpIntVector copy(owned);  // copies pointers only
+    owned.DeleteAll<Counted>();
+    EXPECT_EQ(deleted, 3);
+    EXPECT_EQ(owned.Count(), 0);
+    EXPECT_EQ(copy.Count(), 3);
+}
+
+TEST(STLVector, AddGetAtAndNullPastTheEnd)
+{
+    STLVector v(2);
+    auto* a = reinterpret_cast<PPersistent*>(intptr_t{0x1000});
+    auto* b = reinterpret_cast<PPersistent*>(intptr_t{0x2000});
+    auto* c = reinterpret_cast<PPersistent*>(intptr_t{0x3000});
+    EXPECT_EQ(v.Add(a), 1);
+    EXPECT_EQ(v.Add(b), 1);
+    EXPECT_EQ(v.Add(c), 1);
+    EXPECT_EQ(v.Count(), 3);
+    EXPECT_EQ(v.GetAt(0), a);
+    EXPECT_EQ(v.GetAt(2), c);
+    EXPECT_EQ(v.GetAt(3), nullptr);
+    EXPECT_EQ(v.GetAt(-1), nullptr);
+}
+
+TEST(STLMapIntpInt, IndexInsertsZeroLookupDoesNot)
+{
+    STLMapIntpInt map;
+    EXPECT_EQ(map[7], 0);
+    EXPECT_EQ(map.Count(), 1);
+    map[3] = 30;
+    const intptr_t pointerKey = static_cast<intptr_t>(0x7FFF00001234LL);
+    map[pointerKey] = -1;
+    EXPECT_EQ(map.Lookup(42), 0);
+    EXPECT_FALSE(map.Contains(42));
+    EXPECT_EQ(map.Count(), 3);
+    intptr_t value = 5;
+    EXPECT_FALSE(map.Lookup(42, value));
+    EXPECT_EQ(value, 5);
+    EXPECT_TRUE(map.Lookup(7, value));
+    EXPECT_EQ(value, 0);
+    EXPECT_EQ(map.GetKeys(), (std::vector<intptr_t>{3, 7, pointerKey}));
+    EXPECT_TRUE(map.Erase(7));
+    EXPECT_FALSE(map.Erase(7));
+    EXPECT_EQ(map.GetKeys(), (std::vector<intptr_t>{3, pointerKey}));
+}
+
+TEST(STLMappCharpInt, CopiesKeysAndKeepsByteOrder)
+{
+    STLMappCharpInt map;
+    {
+        std::string key = "Job1";
+        map[key.c_str()] = 11;
+        key = "XXXX";  // the map holds its own copy
+    }
+    map["Order"] = 2;
+    map[std::string("Job10")] = 10;
+    map["job0"] = 1;
+    EXPECT_EQ(map.Lookup("Job1"), 11);
+    EXPECT_EQ(map.Lookup(std::string_view("Job10")), 10);
+    EXPECT_EQ(map.Lookup("XXXX"), 0);
+    EXPECT_EQ(map.GetKeys(), (std::vector<std::string>{"Job1", "Job10", "Order", "job0"}));
+}
+
+TEST(STLMappChar, GetKeysInKeyOrder)
+{
+    STLMappChar map;
+    EXPECT_TRUE(map.GetKeys().empty());
+    map["T2"] = nullptr;
+    map["T1"] = nullptr;
+    map["A:b\n"] = nullptr;
+    EXPECT_EQ(map.GetKeys(), (std::vector<std::string>{"A:b\n", "T1", "T2"}));
+    EXPECT_EQ(map.Count(), 3);
+}
+
+TEST(CIntPair, SetGetClear)
+{
+    CIntPair pair;
+    EXPECT_EQ(pair, (CIntPair{0, 0}));
+    pair.Set(3, -4);
+    EXPECT_EQ(pair.GetFirst(), 3);
+    EXPECT_EQ(pair.GetSecond(), -4);
+    pair.Clear();
+    EXPECT_EQ(pair, (CIntPair{0, 0}));
+}
+
+}  // namespace
