@@ -1,0 +1,78 @@
+#pragma once
+#include "core/persist/StreamState.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class PInputInterface;
+
+// Input stream of the records: over a memory buffer (not copied; it must
+// outlive the stream) or over an input device (read in blocks).
+//
+// Every read first clears fail and eof (bad stays) and on failure leaves its
+// target unchanged. Numbers: leading ASCII white space is skipped, then the
+// C locale's form is read; no digits, a value out of range or a bad stream
+// set fail. Reaching the end of the data sets eof.
+class CIStream : public qx::StreamState {
+public:
+    CIStream(const char* data, std::size_t len);
+    explicit CIStream(std::string_view data) : CIStream(data.data(), data.size()) {}
+    explicit CIStream(std::string&&) = delete;  // would dangle
+    explicit CIStream(PInputInterface& device);
+    CIStream(const CIStream&) = delete;
+    CIStream& operator=(const CIStream&) = delete;
+    virtual ~CIStream();
+
+    // Next byte (0..255) without taking it; -1 at the end (sets eof) or when bad.
+    int PeekChar();
+    // One raw byte: 0..255, or -1 (eof and fail) at the end.
+    int ReadChar();
+    CIStream& ReadChar(char& c);
+
+    // Reads up to delim (taken, not stored) into buffer, always terminated.
+    // Stops after size - 1 bytes and sets fail when the delimiter does not follow
+    // then (it stays unread); the end of the data before the delimiter sets
+    // eof and fail.
+    CIStream& ReadToken(char* buffer, std::size_t size, char delim);
+    // Same with a string: at most maxLen bytes before the delimiter.
+    CIStream& ReadToken(std::string& out, char delim, std::size_t maxLen);
+
+    CIStream& ReadInt(std::int32_t& value);
+    CIStream& ReadUShort(std::uint16_t& value);
+    CIStream& ReadUInt(std::uint32_t& value);
+    CIStream& ReadInt64(std::int64_t& value);
+    CIStream& ReadUInt64(std::uint64_t& value);
+    CIStream& ReadFloat(float& value);
+    CIStream& ReadFloat(double& value);
+
+    // Exactly len raw bytes; fewer available sets eof and fail (the buffer
+    // then holds what came, the string stays unchanged).
+    CIStream& ReadBytes(char* buffer, std::size_t len);
+    CIStream& ReadBytes(std::string& out, std::size_t len);
+    // Takes the next byte when it equals c; otherwise sets fail and takes nothing.
+    CIStream& Expect(char c);
+
+    // Bytes taken since the start.
+    std::uint64_t GetOffset() const;
+    // True when no byte is left (reads from the device if needed).
+    bool AtEnd();
+
+private:
+    // Makes at least n bytes available in [m_pCur, m_pEnd) when the data has them.
+    std::size_t Available(std::size_t n);
+    // Copies the characters of a number into text (at most cap); false if none.
+    std::size_t ScanNumber(char* text, std::size_t cap, bool allowSign, bool isFloat);
+    template <class T> CIStream& ReadInteger(T& value, bool allowMinus);
+    template <class T> CIStream& ReadReal(T& value);
+
+    const char* m_pCur = nullptr;
+    const char* m_pEnd = nullptr;
+    PInputInterface* m_pDevice = nullptr;
+    std::vector<char> m_chunk;
+    std::uint64_t m_consumedBefore = 0;  // bytes dropped from m_chunk
+    const char* m_pBase = nullptr;        // start of the current window
+    bool m_bDeviceDone = false;
+};

@@ -1,0 +1,61 @@
+#pragma once
+#include "core/persist/PPersistent.h"
+
+#include <memory>
+#include <mutex>
+#include <vector>
+
+class CDeadLockFreeMutex;
+class PObserver;
+
+// A persistent object that observers watch (fonts, logos). The observer list
+// is guarded by the subject's own lock; Notify calls Update on a copy of the
+// list under that lock, skipping observers detached meanwhile.
+class CSubject : public PPersistent {
+public:
+    explicit CSubject(CPerDatabase* database = nullptr);
+    ~CSubject() override;  // detaches every observer
+
+    // Adds the observer once and tells it.
+    void Attach(PObserver* observer);
+    // Removes the observer and tells it (SubjectRemoved); absent: no change.
+    void Detach(PObserver* observer);
+    void Notify();
+    // Persistent slots and, for another subject, its observers (attached here too).
+    void Assign(const PPersistent& other) override;
+    // Every observer of this subject moves to target (the database replacing an entry).
+    void MoveObserversTo(CSubject& target);
+
+    std::vector<PObserver*> GetObservers() const;
+    std::size_t GetObserverCount() const;
+    bool IsObserved() const { return GetObserverCount() != 0; }
+    CDeadLockFreeMutex& GetLock() const { return *m_pLock; }
+
+private:
+    std::unique_ptr<CDeadLockFreeMutex> m_pLock;
+    std::vector<PObserver*> m_observers;
+};
+
+// Watches subjects; detaches from each of them when it goes.
+class PObserver {
+public:
+    PObserver();
+    PObserver(const PObserver&) = delete;
+    PObserver& operator=(const PObserver&) = delete;
+    virtual ~PObserver();
+
+    // A watched subject changed.
+    virtual void Update(CSubject* subject) = 0;
+    // The subject no longer reaches this observer; the base drops it from the list.
+    virtual void SubjectRemoved(CSubject* subject);
+
+    // Copy of the watched subjects (empty when none).
+    std::vector<CSubject*> GetSubjects() const;
+
+private:
+    friend class CSubject;
+    void SubjectAdded(CSubject* subject);
+
+    mutable std::mutex m_mutex;  // guards m_subjects; never held while taking a subject's lock
+    std::vector<CSubject*> m_subjects;
+};
