@@ -65,6 +65,15 @@ TEST(CDeadLockFreeMutex, FreeStateAndRecursion)
     EXPECT_EQ(mutex.GetLockingCount(), 0);
     mutex.Unlock();  // unlocking a free lock changes nothing
     EXPECT_EQ(mutex.GetLockingCount(), 0);
+
+    for (int i = 0; i < 3; ++i)
+        mutex.Lock();
+    mutex.ForceUnlock();
+    EXPECT_EQ(mutex.GetLockingThread(), -1);
+    EXPECT_EQ(mutex.GetLockingCount(), 0);
+    mutex.Lock();  // usable again afterwards
+    EXPECT_EQ(mutex.GetLockingCount(), 1);
+    mutex.Unlock();
 }
 
 TEST(CDeadLockFreeMutex, LockedTwiceUnlockedOnceStillBlocksOthers)
@@ -97,8 +106,8 @@ TEST(CDeadLockFreeMutex, UnlockAndForceUnlockFromNonOwnerChangeNothing)
     std::this_thread::sleep_for(50ms);
     EXPECT_FALSE(other.Acquired().load());
     mutex.ForceUnlock();
-    EXPECT_EQ(mutex.GetLockingCount(), 0);
     EXPECT_TRUE(WaitFor(other.Acquired()));
+    EXPECT_NE(mutex.GetLockingThread(), owner);
 }
 
 TEST(CDeadLockFreeMutex, ExcludesOtherThreadsUnderNesting)

@@ -149,7 +149,8 @@ TEST(STLpIntVector, RemoveLastSortAndDeleteAll)
     empty.RemoveLast();
     EXPECT_EQ(empty.Count(), 0);
 
-    static int deleted = 0;
+    static int deleted;
+    deleted = 0;
     struct Counted {
         ~Counted() { ++deleted; }
     };
