@@ -197,6 +197,12 @@ TEST(CXmlLibWrapper, TextIsStoredLiterally)
     W::SetContent(reinterpret_cast<xmlNodePtr>(attr), "<&>");
     EXPECT_EQ(Str(W::GetProp(a, "k")), "<&>");
 
+    // Non-ASCII text stays UTF-8 (no character references), also outside a document.
+    xmlNodePtr loose = W::NewNode("s");
+    W::SetContent(loose, "\xC3\xA4");
+    EXPECT_EQ(Dump(loose), "<s>\xC3\xA4</s>");
+    W::FreeNode(loose);
+
     const std::string whole = Str(W::DumpDocument(doc.get(), false));
     EXPECT_EQ(whole.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u) << whole;
 }
