@@ -64,6 +64,7 @@ private:
     // Makes at least n bytes available in [m_pCur, m_pEnd) when the data has them.
     std::size_t Available(std::size_t n);
     // Copies the characters of a number into text (at most cap); false if none.
+    bool StartsSpecial();
     std::size_t ScanNumber(char* text, std::size_t cap, bool allowSign, bool isFloat);
     template <class T> CIStream& ReadInteger(T& value, bool allowMinus);
     template <class T> CIStream& ReadReal(T& value);

@@ -36,7 +36,9 @@ private:
     std::vector<PObserver*> m_observers;
 };
 
-// Watches subjects; detaches from each of them when it goes.
+// Watches subjects; detaches from each of them when it goes. An observer that
+// another thread may notify while it is destroyed calls DetachFromAll() in its
+// own destructor: by the time the base detaches, the derived part is gone.
 class PObserver {
 public:
     PObserver();
@@ -51,10 +53,15 @@ public:
 
     // Copy of the watched subjects (empty when none).
     std::vector<CSubject*> GetSubjects() const;
+    // Detaches from every subject; once it returns no Update is running or comes.
+    void DetachFromAll();
 
 private:
     friend class CSubject;
     void SubjectAdded(CSubject* subject);
+    // Drops the subject from the list whatever an override of SubjectRemoved does,
+    // so no dangling subject stays behind.
+    void SubjectDropped(CSubject* subject);
 
     mutable std::mutex m_mutex;  // guards m_subjects; never held while taking a subject's lock
     std::vector<CSubject*> m_subjects;

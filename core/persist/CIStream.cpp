@@ -1,0 +1,369 @@
+#include "core/persist/CIStream.h"
+
+#include "core/persist/IOInterfaces.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+constexpr std::size_t kChunk = 64 * 1024;
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+bool IsLetter(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+}  // namespace
+
+CIStream::CIStream(const char* data, std::size_t len)
+    : m_pCur(data), m_pEnd(data ? data + len : data), m_pBase(data), m_bDeviceDone(true)
+{
+}
+
+CIStream::CIStream(PInputInterface& device) : m_pDevice(&device)
+{
+    m_chunk.resize(kChunk);
+    m_pBase = m_pCur = m_pEnd = m_chunk.data();
+}
+
+CIStream::~CIStream() = default;
+
+std::size_t CIStream::Available(std::size_t n)
+{
+    std::size_t have = static_cast<std::size_t>(m_pEnd - m_pCur);
+    if (have >= n || m_bDeviceDone)
+        return have;
+    // Keep the unread rest, drop what was taken, and fill up from the device.
+    std::size_t taken = static_cast<std::size_t>(m_pCur - m_chunk.data());
+    m_consumedBefore += taken;
+    std::memmove(m_chunk.data(), m_pCur, have);
+    if (m_chunk.size() < n)
+        m_chunk.resize(n);
+    while (have < n && !m_bDeviceDone) {
+        std::size_t room = std::min<std::size_t>(m_chunk.size() - have, 1u << 30);
+        int got = m_pDevice->ReadBlock(m_chunk.data() + have, static_cast<int>(room), 0);
+        if (got < 0)
+            setstate(badbit);
+        if (got <= 0)
+            m_bDeviceDone = true;
+        else
+            have += static_cast<std::size_t>(got);
+    }
+    m_pBase = m_pCur = m_chunk.data();
+    m_pEnd = m_pCur + have;
+    return have;
+}
+
+std::uint64_t CIStream::GetOffset() const
+{
+    return m_consumedBefore + static_cast<std::uint64_t>(m_pCur - m_pBase);
+}
+
+bool CIStream::AtEnd()
+{
+    return Available(1) == 0;
+}
+
+int CIStream::PeekChar()
+{
+    if (bad())
+        return -1;
+    if (Available(1) == 0) {
+        setstate(eofbit);
+        return -1;
+    }
+    return static_cast<unsigned char>(*m_pCur);
+}
+
+int CIStream::ReadChar()
+{
+    ClearForRead();
+    if (bad()) {
+        setstate(failbit);
+        return -1;
+    }
+    if (Available(1) == 0) {
+        setstate(eofbit | failbit);
+        return -1;
+    }
+    return static_cast<unsigned char>(*m_pCur++);
+}
+
+CIStream& CIStream::ReadChar(char& c)
+{
+    int v = ReadChar();
+    if (v >= 0)
+        c = static_cast<char>(v);
+    return *this;
+}
+
+CIStream& CIStream::Expect(char c)
+{
+    ClearForRead();
+    if (bad()) {
+        setstate(failbit);
+    } else if (Available(1) == 0) {
+        setstate(eofbit | failbit);
+    } else if (*m_pCur != c) {
+        setstate(failbit);
+    } else {
+        ++m_pCur;
+    }
+    return *this;
+}
+
+CIStream& CIStream::ReadToken(char* buffer, std::size_t size, char delim)
+{
+    ClearForRead();
+    if (!buffer || size == 0) {
+        setstate(failbit);
+        return *this;
+    }
+    buffer[0] = '\0';
+    if (bad()) {
+        setstate(failbit);
+        return *this;
+    }
+    std::size_t stored = 0;
+    for (;;) {
+        std::size_t avail = Available(1);
+        if (avail == 0) {
+            buffer[stored] = '\0';
+            setstate(eofbit | failbit);
+            return *this;
+        }
+        std::size_t room = size - 1 - stored;
+        std::size_t look = std::min(avail, room + 1);  // sees a delimiter right after a full buffer
+        if (const void* hit = std::memchr(m_pCur, delim, look)) {
+            std::size_t n = static_cast<std::size_t>(static_cast<const char*>(hit) - m_pCur);
+            std::memcpy(buffer + stored, m_pCur, n);
+            buffer[stored + n] = '\0';
+            m_pCur += n + 1;
+            return *this;
+        }
+        std::size_t take = std::min(look, room);
+        std::memcpy(buffer + stored, m_pCur, take);
+        stored += take;
+        m_pCur += take;
+        if (look > room) {  // full, and the next byte is not the delimiter
+            buffer[stored] = '\0';
+            setstate(failbit);
+            return *this;
+        }
+    }
+}
+
+CIStream& CIStream::ReadToken(std::string& out, char delim, std::size_t maxLen)
+{
+    ClearForRead();
+    out.clear();
+    if (bad()) {
+        setstate(failbit);
+        return *this;
+    }
+    for (;;) {
+        std::size_t avail = Available(1);
+        if (avail == 0) {
+            setstate(eofbit | failbit);
+            return *this;
+        }
+        std::size_t room = maxLen - out.size();
+        std::size_t look = std::min(avail, room + 1);
+        if (const void* hit = std::memchr(m_pCur, delim, look)) {
+            std::size_t n = static_cast<std::size_t>(static_cast<const char*>(hit) - m_pCur);
+            out.append(m_pCur, n);
+            m_pCur += n + 1;
+            return *this;
+        }
+        std::size_t take = std::min(look, room);
+        out.append(m_pCur, take);
+        m_pCur += take;
+        if (look > room) {
+            setstate(failbit);
+            return *this;
+        }
+    }
+}
+
+// Whether "inf" or "nan" (any case) comes next.
+bool CIStream::StartsSpecial()
+{
+    if (Available(3) < 3)
+        return false;
+    char t[3];
+    for (int i = 0; i < 3; ++i)
+        t[i] = static_cast<char>(m_pCur[i] | 0x20);
+    return std::memcmp(t, "inf", 3) == 0 || std::memcmp(t, "nan", 3) == 0;
+}
+
+// Skips white space and copies the characters that can belong to a number.
+// Returns their count; cap + 1 means too long.
+std::size_t CIStream::ScanNumber(char* text, std::size_t cap, bool allowMinus, bool isFloat)
+{
+    while (Available(1) != 0 && IsSpace(*m_pCur))
+        ++m_pCur;
+    std::size_t n = 0;
+    auto take = [&]() {
+        char c = *m_pCur++;
+        if (n < cap)
+            text[n] = c;
+        ++n;
+    };
+    if (Available(1) != 0 && (*m_pCur == '+' || (allowMinus && *m_pCur == '-')))
+        take();
+    bool digits = false;
+    while (Available(1) != 0 && IsDigit(*m_pCur)) {
+        take();
+        digits = true;
+    }
+    if (isFloat) {
+        if (!digits && StartsSpecial()) {
+            // "inf", "infinity", "nan": what "%g" writes for such values.
+            while (Available(1) != 0 && IsLetter(*m_pCur) && n < 12)
+                take();
+            if (Available(1) == 0)
+                setstate(eofbit);
+            return std::min(n, cap + 1);
+        }
+        if (Available(1) != 0 && *m_pCur == '.') {
+            take();
+            while (Available(1) != 0 && IsDigit(*m_pCur)) {
+                take();
+                digits = true;
+            }
+        }
+        // An exponent only when digits follow, so "1e:" leaves "e:" unread.
+        std::size_t avail = Available(3);
+        if (digits && avail >= 2 && (m_pCur[0] == 'e' || m_pCur[0] == 'E')) {
+            bool sign = m_pCur[1] == '+' || m_pCur[1] == '-';
+            if (IsDigit(m_pCur[1]) || (sign && avail >= 3 && IsDigit(m_pCur[2]))) {
+                take();
+                if (sign)
+                    take();
+                while (Available(1) != 0 && IsDigit(*m_pCur))
+                    take();
+            }
+        }
+    }
+    if (Available(1) == 0)
+        setstate(eofbit);
+    return std::min(n, cap + 1);
+}
+
+template <class T>
+CIStream& CIStream::ReadInteger(T& value, bool allowMinus)
+{
+    ClearForRead();
+    if (bad()) {
+        setstate(failbit);
+        return *this;
+    }
+    char text[40];
+    std::size_t n = ScanNumber(text, sizeof text, allowMinus, false);
+    const char* first = text;
+    if (n > 0 && *first == '+')
+        ++first;
+    T parsed{};
+    if (n == 0 || n > sizeof text) {
+        setstate(failbit);
+        return *this;
+    }
+    auto r = std::from_chars(first, text + n, parsed);
+    if (r.ec != std::errc{} || r.ptr != text + n)
+        setstate(failbit);
+    else
+        value = parsed;
+    return *this;
+}
+
+template <class T>
+CIStream& CIStream::ReadReal(T& value)
+{
+    ClearForRead();
+    if (bad()) {
+        setstate(failbit);
+        return *this;
+    }
+    char text[128];
+    std::size_t n = ScanNumber(text, sizeof text, true, true);
+    const char* first = text;
+    if (n > 0 && *first == '+')
+        ++first;
+    T parsed{};
+    if (n == 0 || n > sizeof text) {
+        setstate(failbit);
+        return *this;
+    }
+    auto r = std::from_chars(first, text + n, parsed, std::chars_format::general);
+    if (r.ec != std::errc{} || r.ptr != text + n)
+        setstate(failbit);
+    else
+        value = parsed;
+    return *this;
+}
+
+CIStream& CIStream::ReadInt(std::int32_t& value) { return ReadInteger(value, true); }
+CIStream& CIStream::ReadUShort(std::uint16_t& value) { return ReadInteger(value, false); }
+CIStream& CIStream::ReadUInt(std::uint32_t& value) { return ReadInteger(value, false); }
+CIStream& CIStream::ReadInt64(std::int64_t& value) { return ReadInteger(value, true); }
+CIStream& CIStream::ReadUInt64(std::uint64_t& value) { return ReadInteger(value, false); }
+CIStream& CIStream::ReadFloat(float& value) { return ReadReal(value); }
+CIStream& CIStream::ReadFloat(double& value) { return ReadReal(value); }
+
+CIStream& CIStream::ReadBytes(char* buffer, std::size_t len)
+{
+    ClearForRead();
+    if (bad()) {
+        setstate(failbit);
+        return *this;
+    }
+    std::size_t done = 0;
+    while (done < len) {
+        std::size_t avail = Available(std::min(len - done, kChunk));
+        if (avail == 0) {
+            setstate(eofbit | failbit);
+            return *this;
+        }
+        std::size_t n = std::min(avail, len - done);
+        std::memcpy(buffer + done, m_pCur, n);
+        m_pCur += n;
+        done += n;
+    }
+    return *this;
+}
+
+CIStream& CIStream::ReadBytes(std::string& out, std::size_t len)
+{
+    ClearForRead();
+    if (bad()) {
+        setstate(failbit);
+        return *this;
+    }
+    // Grows with what really arrives, so a huge length in a damaged record
+    // costs no more memory than the data behind it.
+    std::string bytes;
+    while (bytes.size() < len) {
+        std::size_t avail = Available(std::min(len - bytes.size(), kChunk));
+        if (avail == 0) {
+            setstate(eofbit | failbit);
+            return *this;
+        }
+        std::size_t n = std::min(avail, len - bytes.size());
+        bytes.append(m_pCur, n);
+        m_pCur += n;
+    }
+    out = std::move(bytes);
+    return *this;
+}

@@ -1,0 +1,215 @@
+#include "core/persist/PPersistent.h"
+
+#include "core/persist/CIStream.h"
+#include "core/persist/COStream.h"
+#include "core/persist/Clock.h"
+#include "core/persist/internal/TouchHook.h"
+
+#include <charconv>
+#include <cstring>
+
+namespace {
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+bool IsDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+// The six stored fields of a time stamp, in record order.
+int* StampField(struct tm& t, int i)
+{
+    int* fields[6] = {&t.tm_year, &t.tm_mon, &t.tm_mday, &t.tm_hour, &t.tm_min, &t.tm_sec};
+    return fields[i];
+}
+
+// A stamp made of the six stored fields; the other three are not stored.
+struct tm StampOf(const int (&values)[6])
+{
+    struct tm t {};
+    for (int i = 0; i < 6; ++i)
+        *StampField(t, i) = values[i];
+    t.tm_isdst = -1;
+    return t;
+}
+
+// Byte-wise, as the tags have always been compared: "V1.10" and "V2" are newer.
+bool IsNewerThanOurs(std::string_view tag)
+{
+    return tag.compare(PPersistent::kTrailerVersion) > 0;
+}
+
+void StampNow(struct tm& stamp)
+{
+    struct tm now {};
+    if (GetCurrentLocalTime(now) != kNoTime)
+        stamp = now;
+}
+
+}  // namespace
+
+PPersistent::PPersistent(CPerDatabase* database) : m_pDatabase(database)
+{
+    m_tTimeStamp.tm_isdst = -1;
+}
+
+PPersistent::~PPersistent() = default;
+
+void PPersistent::WriteTrailer(COStream& os) const
+{
+    os.WriteString(kTrailerVersion).WriteChar(':');
+    struct tm stamp = m_tTimeStamp;
+    for (int i = 0; i < 6; ++i)
+        os.WriteInt(*StampField(stamp, i)).WriteChar(':');
+}
+
+void PPersistent::Store(COStream& os)
+{
+    if (!m_bWriteNothing && m_bTrailerInStream)
+        WriteTrailer(os);
+    m_bWriteNothing = false;
+    // A record cut short by its device was not stored.
+    if (!os.fail())
+        m_bModified = false;
+}
+
+bool PPersistent::ReadTrailer(CIStream& is)
+{
+    int next = is.PeekChar();
+    if (next == 'V') {
+        char tag[kMaxVersionTag + 1];
+        if (!is.ReadToken(tag, sizeof tag, ':'))
+            return false;
+        if (IsNewerThanOurs(tag)) {
+            is.setstate(CIStream::failbit);
+            return false;
+        }
+    } else if (next < 0 || !(IsDigit(static_cast<char>(next)) || next == '-' || next == '+')) {
+        return true;  // a record without a trailer keeps its stamp
+    }
+    int values[6];
+    for (int& value : values) {
+        std::int32_t v = 0;
+        if (!is.ReadInt(v))
+            return false;
+        value = v;
+        if (is.ReadChar() < 0)
+            return false;
+    }
+    m_tTimeStamp = StampOf(values);
+    return true;
+}
+
+void PPersistent::Restore(CIStream& is)
+{
+    if (m_bTrailerInStream)
+        ReadTrailer(is);
+    m_bOwnFile = false;
+}
+
+bool PPersistent::SetTimeStampFromTextEnd(std::string_view text)
+{
+    std::size_t end = text.size();
+    while (end > 0 && IsSpace(text[end - 1]))
+        --end;
+    auto parse = [&]() -> bool {
+        if (end == 0 || text[end - 1] != ':')
+            return false;
+        std::size_t colon = end - 1;  // the ':' behind the current field
+        int values[6];
+        for (int k = 5; k >= 0; --k) {
+            std::size_t start = colon;
+            while (start > 0 && IsDigit(text[start - 1]) && colon - start < 11)
+                --start;
+            if (start == colon)
+                return false;
+            if (start > 0 && text[start - 1] == '-')
+                --start;
+            auto r = std::from_chars(text.data() + start, text.data() + colon, values[k]);
+            if (r.ec != std::errc{} || r.ptr != text.data() + colon)
+                return false;
+            if (start == 0 || text[start - 1] != ':')
+                return false;
+            colon = start - 1;
+        }
+        // The tag runs from its 'V' to the ':' before the first integer.
+        std::size_t v = colon;
+        while (v > 0 && colon - v < kMaxVersionTag && text[v - 1] != 'V' && text[v - 1] != ':')
+            --v;
+        if (v == 0 || text[v - 1] != 'V')
+            return false;
+        if (IsNewerThanOurs(text.substr(v - 1, colon - (v - 1))))
+            return false;
+        m_tTimeStamp = StampOf(values);
+        return true;
+    };
+    if (parse())
+        return true;
+    StampNow(m_tTimeStamp);
+    return false;
+}
+
+void PPersistent::ReadUuid(CIStream& is)
+{
+    char uuid[kUuidLength + 1];
+    if (is.ReadToken(uuid, sizeof uuid, ':'))
+        SetUuid(uuid);
+}
+
+void PPersistent::SetUuid(const char* text)
+{
+    if (!text)
+        m_pUuid.clear();
+    else
+        SetUuid(std::string_view(text, strnlen(text, kUuidLength)));
+}
+
+void PPersistent::SetUuid(std::string_view text)
+{
+    m_pUuid.assign(text.substr(0, kUuidLength));
+}
+
+bool PPersistent::SetAttribute(std::string_view name, const char* text)
+{
+    if (name != "UUID")
+        return false;
+    SetUuid(text);
+    return true;
+}
+
+void PPersistent::Assign(const PPersistent& other)
+{
+    if (&other == this)
+        return;
+    m_pName = other.m_pName;
+    m_tTimeStamp = other.m_tTimeStamp;
+}
+
+void PPersistent::CopyHeader(const PPersistent& source)
+{
+    if (&source == this)
+        return;
+    m_tTimeStamp = source.m_tTimeStamp;
+    m_iChangeCount = source.m_iChangeCount;
+    m_pUuid = source.m_pUuid;
+    m_pName = source.m_pName;
+}
+
+void PPersistent::Touch(const struct tm* time, std::int64_t changeCount)
+{
+    if (time)
+        m_tTimeStamp = *time;
+    else
+        StampNow(m_tTimeStamp);
+    if (changeCount >= 0)
+        m_iChangeCount = changeCount;
+    else if (m_pDatabase)
+        m_iChangeCount = qx::NextChangeCountOf(*m_pDatabase);
+    m_bModified = true;
+    if (m_pDatabase)
+        qx::EntryTouched(*m_pDatabase, *this);
+}

@@ -1,0 +1,173 @@
+#include "core/persist/CDeadLockFreeMutex.h"
+#include "core/persist/CSubject.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <thread>
+
+namespace {
+
+class CTestSubject : public CSubject {
+public:
+    const char* GetClassName() const override { return "CTestSubject"; }
+};
+
+class CountingObserver : public PObserver {
+public:
+    ~CountingObserver() override { DetachFromAll(); }
+    void Update(CSubject* subject) override
+    {
+        ++updates;
+        lockedDuringUpdate = subject->GetLock().IsLockedByCurrentThread();
+        if (onUpdate)
+            onUpdate(subject);
+    }
+    void SubjectRemoved(CSubject* subject) override
+    {
+        ++removals;
+        PObserver::SubjectRemoved(subject);
+    }
+    int updates = 0;
+    int removals = 0;
+    bool lockedDuringUpdate = false;
+    std::function<void(CSubject*)> onUpdate;
+};
+
+// An observer whose SubjectRemoved forgets to call the base.
+class ForgetfulObserver : public PObserver {
+public:
+    void Update(CSubject*) override {}
+    void SubjectRemoved(CSubject*) override {}
+};
+
+TEST(CSubject, AttachOnceAndDetach)
+{
+    CTestSubject subject;
+    CountingObserver observer;
+    subject.Attach(&observer);
+    subject.Attach(&observer);
+    subject.Attach(nullptr);
+    EXPECT_EQ(subject.GetObserverCount(), 1u);
+    EXPECT_EQ(observer.GetSubjects(), std::vector<CSubject*>{&subject});
+
+    CTestSubject other;
+    other.Detach(&observer);  // not attached there: nothing happens
+    EXPECT_EQ(observer.removals, 0);
+
+    subject.Detach(&observer);
+    EXPECT_EQ(observer.removals, 1);
+    EXPECT_FALSE(subject.IsObserved());
+    EXPECT_TRUE(observer.GetSubjects().empty());
+}
+
+TEST(CSubject, NotifyUpdatesEveryObserverUnderTheSubjectsLock)
+{
+    CTestSubject subject;
+    CountingObserver a, b;
+    subject.Attach(&a);
+    subject.Attach(&b);
+    subject.Notify();
+    EXPECT_EQ(a.updates, 1);
+    EXPECT_EQ(b.updates, 1);
+    EXPECT_TRUE(a.lockedDuringUpdate);
+    EXPECT_FALSE(subject.GetLock().IsLockedByCurrentThread());
+}
+
+TEST(CSubject, NotifySkipsObserversDetachedDuringIt)
+{
+    CTestSubject subject;
+    auto first = std::make_unique<CountingObserver>();
+    auto second = std::make_unique<CountingObserver>();
+    CountingObserver* doomed = second.get();
+    first->onUpdate = [&](CSubject* s) {
+        s->Detach(first.get());  // itself
+        second.reset();          // and a later one, deleted
+    };
+    subject.Attach(first.get());
+    subject.Attach(doomed);
+    subject.Notify();
+    EXPECT_EQ(first->updates, 1);
+    EXPECT_FALSE(subject.IsObserved());
+}
+
+TEST(CSubject, DestructionDetachesBothWays)
+{
+    CountingObserver observer;
+    {
+        CTestSubject subject;
+        subject.Attach(&observer);
+    }
+    EXPECT_EQ(observer.removals, 1);
+    EXPECT_TRUE(observer.GetSubjects().empty());
+
+    CTestSubject subject;
+    {
+        CountingObserver shortLived;
+        subject.Attach(&shortLived);
+    }
+    EXPECT_FALSE(subject.IsObserved());
+
+    // Even an observer that ignores the news is not left holding a dead subject
+    // (the sanitizer build catches a use after free here).
+    auto forgetful = std::make_unique<ForgetfulObserver>();
+    {
+        CTestSubject gone;
+        gone.Attach(forgetful.get());
+        subject.Attach(forgetful.get());
+        subject.Detach(forgetful.get());
+    }
+    EXPECT_TRUE(forgetful->GetSubjects().empty());
+    forgetful.reset();
+}
+
+TEST(CSubject, AssignAndMoveCarryTheObservers)
+{
+    CTestSubject old;
+    old.SetName("F1");
+    CountingObserver a, b;
+    old.Attach(&a);
+    old.Attach(&b);
+
+    CTestSubject copy;
+    copy.Assign(old);
+    EXPECT_EQ(copy.GetName(), "F1");
+    EXPECT_EQ(copy.GetObserverCount(), 2u);
+    EXPECT_EQ(old.GetObserverCount(), 2u);
+    EXPECT_EQ(a.GetSubjects().size(), 2u);
+
+    CTestSubject replacement;
+    old.MoveObserversTo(replacement);
+    EXPECT_FALSE(old.IsObserved());
+    EXPECT_EQ(replacement.GetObservers(), (std::vector<PObserver*>{&a, &b}));
+    EXPECT_EQ(a.removals, 1);
+    old.MoveObserversTo(old);
+}
+
+TEST(CSubject, ConcurrentAttachDetachAndNotify)
+{
+    CTestSubject subject;
+    std::atomic<bool> stop{false};
+    std::atomic<int> notifications{0};
+    std::thread notifier([&] {
+        while (!stop) {
+            subject.Notify();
+            ++notifications;
+        }
+    });
+    while (notifications == 0)
+        std::this_thread::yield();
+    for (int i = 0; i < 2000; ++i) {
+        CountingObserver o;
+        subject.Attach(&o);
+        if (i % 2)
+            subject.Detach(&o);
+    }  // the others detach as they go
+    stop = true;
+    notifier.join();
+    EXPECT_FALSE(subject.IsObserved());
+}
+
+}  // namespace

@@ -1,0 +1,277 @@
+#include "core/persist/CIStream.h"
+#include "core/persist/COStream.h"
+#include "core/persist/Clock.h"
+#include "core/persist/PPersistent.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class CTestRecord : public PPersistent {
+public:
+    using PPersistent::PPersistent;
+    const char* GetClassName() const override { return "CTestRecord"; }
+};
+
+struct tm Stamp(int year, int mon, int mday, int hour, int min, int sec)
+{
+    struct tm t {};
+    t.tm_year = year;
+    t.tm_mon = mon;
+    t.tm_mday = mday;
+    t.tm_hour = hour;
+    t.tm_min = min;
+    t.tm_sec = sec;
+    t.tm_isdst = -1;
+    return t;
+}
+
+void ExpectStamp(const PPersistent& object, const struct tm& expected)
+{
+    struct tm got {};
+    object.GetTimeStamp(got);
+    EXPECT_EQ(got.tm_year, expected.tm_year);
+    EXPECT_EQ(got.tm_mon, expected.tm_mon);
+    EXPECT_EQ(got.tm_mday, expected.tm_mday);
+    EXPECT_EQ(got.tm_hour, expected.tm_hour);
+    EXPECT_EQ(got.tm_min, expected.tm_min);
+    EXPECT_EQ(got.tm_sec, expected.tm_sec);
+}
+
+std::string Stored(PPersistent& object)
+{
+    COStream os;
+    object.Store(os);
+    return os.GetString();
+}
+
+// 2024-06-12 10:05:07
+const struct tm kJune = Stamp(124, 5, 12, 10, 5, 7);
+
+TEST(PPersistent, StoreWritesTheTrailer)
+{
+    CTestRecord record;
+    record.SetTimeStamp(kJune);
+    record.SetModified(true);
+    record.SetWriteNothing(false);
+    EXPECT_EQ(Stored(record), "V1.1:124:5:12:10:5:7:");
+    EXPECT_FALSE(record.IsModified());
+}
+
+TEST(PPersistent, StoreHonoursTheDatabaseFlags)
+{
+    CTestRecord record;
+    record.SetTimeStamp(kJune);
+    record.SetModified(true);
+    record.SetWriteNothing(true);
+    EXPECT_EQ(Stored(record), "");
+    EXPECT_FALSE(record.IsWriteNothing());
+    EXPECT_EQ(Stored(record), "V1.1:124:5:12:10:5:7:");  // the flag is for one store only
+
+    record.SetTrailerInStream(false);
+    EXPECT_EQ(Stored(record), "");
+    CIStream is(std::string_view("V9:1:2:"));
+    record.Restore(is);
+    EXPECT_TRUE(is.good());
+    EXPECT_EQ(is.PeekChar(), 'V');  // nothing read without a trailer in the stream
+}
+
+TEST(PPersistent, AStoreCutShortKeepsTheObjectModified)
+{
+    CTestRecord record;
+    record.SetTimeStamp(kJune);
+    record.SetModified(true);
+    char buf[10];
+    COStream os(buf, sizeof buf);
+    record.Store(os);
+    EXPECT_TRUE(os.fail());
+    EXPECT_TRUE(record.IsModified());
+}
+
+TEST(PPersistent, RestoreReadsOrRefusesTrailers)
+{
+    struct Row {
+        const char* input;
+        bool ok;
+        bool stamped;  // the stamp became kJune
+    };
+    const Row rows[] = {
+        {"V1.1:124:5:12:10:5:7:", true, true},
+        {"V1.0:124:5:12:10:5:7:", true, true},
+        {"124:5:12:10:5:7:", true, true},  // untagged
+        {"", true, false},                 // no trailer at all
+        {"V1.2:1:2:3:4:5:6:", false, false},
+        {"V1.10:1:2:3:4:5:6:", false, false},
+        {"V2:1:2:3:4:5:6:", false, false},
+        {"V1.1:124:5:x:10:5:7:", false, false},
+        {"V1.1:124:5:12:10:5:", false, false},  // five integers
+        {"V1234567890123456789012345678901234567890123456789012:1:2:3:4:5:6:", false, false},
+    };
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].input);
+        CTestRecord record;
+        const struct tm before = Stamp(1, 2, 3, 4, 5, 6);
+        record.SetTimeStamp(before);
+        record.SetOwnFile(true);
+        CIStream is{std::string_view(rows[i].input)};
+        record.Restore(is);
+        EXPECT_EQ(!is.fail(), rows[i].ok);
+        EXPECT_FALSE(record.IsOwnFile());
+        ExpectStamp(record, rows[i].stamped ? kJune : before);
+        if (rows[i].ok && rows[i].stamped) {
+            EXPECT_EQ(Stored(record), "V1.1:124:5:12:10:5:7:");
+        }
+    }
+}
+
+TEST(PPersistent, RestoredStampHasNoDaylightSavingFlag)
+{
+    CTestRecord record;
+    CIStream is(std::string_view("V1.1:124:5:12:10:5:7:next"));
+    record.Restore(is);
+    EXPECT_EQ(record.GetTimeStamp().tm_isdst, -1);
+    EXPECT_EQ(is.PeekChar(), 'n');
+}
+
+class WithFixedClock : public ::testing::Test {
+protected:
+    static constexpr std::int64_t kNow = 1700000000;
+    WithFixedClock() : m_clock(kNow) { EXPECT_TRUE(qx::ToLocalTime(kNow, m_now)); }
+    qx::ScopedFixedClock m_clock;
+    struct tm m_now {};
+};
+
+TEST_F(WithFixedClock, TimeStampFromTheEndOfAText)
+{
+    struct Row {
+        const char* text;
+        bool found;
+    };
+    const Row rows[] = {
+        {"TEMPLATE body V1.1:124:5:12:10:5:7:", true},
+        {"body\nV1.0:124:5:12:10:5:7:\r\n", true},
+        {"V1.1:124:5:12:10:5:7:", true},
+        {"V1.2:124:5:12:10:5:7:", false},
+        {"V1.1:124:5:12:10:5:", false},
+        {"124:5:12:10:5:7:", false},
+        {"no trailer", false},
+        {"", false},
+        {"V1.1:124:5:12:10:5:7:tail", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        CTestRecord record;
+        EXPECT_EQ(record.SetTimeStampFromTextEnd(row.text), row.found);
+        ExpectStamp(record, row.found ? kJune : m_now);
+    }
+}
+
+TEST_F(WithFixedClock, TouchStampsAndCounts)
+{
+    CTestRecord record;
+    record.Touch();
+    ExpectStamp(record, m_now);
+    EXPECT_TRUE(record.IsModified());
+    EXPECT_EQ(record.GetChangeCount(), 0);
+
+    record.Touch(&kJune, 42);
+    ExpectStamp(record, kJune);
+    EXPECT_EQ(record.GetChangeCount(), 42);
+}
+
+TEST(PPersistent, ReadUuidIsBounded)
+{
+    const std::string uuid = "a01234567-89ab-cdef-0123-456789abcdef";  // 37 characters
+    ASSERT_EQ(uuid.size(), PPersistent::kUuidLength);
+    CTestRecord record;
+    const std::string input = uuid + ":rest";
+    CIStream ok{std::string_view(input)};
+    record.ReadUuid(ok);
+    EXPECT_TRUE(ok.good());
+    EXPECT_EQ(record.GetUuid(), uuid);
+    EXPECT_EQ(ok.PeekChar(), 'r');
+
+    const std::string longer = uuid + "XYZ:";
+    CIStream tooLong{std::string_view(longer)};
+    record.ReadUuid(tooLong);
+    EXPECT_TRUE(tooLong.fail());
+    EXPECT_EQ(record.GetUuid(), uuid);  // unchanged
+
+    CIStream empty(std::string_view(":"));
+    record.ReadUuid(empty);
+    EXPECT_FALSE(record.HasUuid());
+}
+
+TEST(PPersistent, UuidAttribute)
+{
+    CTestRecord record;
+    std::string value;
+    EXPECT_FALSE(record.GetAttribute("UUID", value));
+    EXPECT_TRUE(record.SetAttribute("UUID", "a01234567-89ab-cdef-0123-456789abcdefTOO-LONG"));
+    EXPECT_EQ(record.GetUuidCopy(), "a01234567-89ab-cdef-0123-456789abcdef");
+    EXPECT_FALSE(record.SetAttribute("Name", "x"));
+    EXPECT_TRUE(record.SetAttribute("UUID", nullptr));
+    EXPECT_EQ(record.GetUuidCopy(), "");
+    record.SetUuid("short");
+    EXPECT_EQ(record.GetUuid(), "short");
+    record.SetUuid(static_cast<const char*>(nullptr));
+    EXPECT_FALSE(record.HasUuid());
+}
+
+TEST(PPersistent, AssignAndCopyHeader)
+{
+    CTestRecord source;
+    source.SetName("Job1");
+    source.SetTimeStamp(kJune);
+    source.SetUuid("a-source");
+    source.SetChangeCount(9);
+
+    CTestRecord assigned;
+    assigned.Assign(source);
+    EXPECT_EQ(assigned.GetName(), "Job1");
+    ExpectStamp(assigned, kJune);
+    EXPECT_FALSE(assigned.HasUuid());
+    EXPECT_EQ(assigned.GetChangeCount(), 0);
+
+    CTestRecord header;
+    header.CopyHeader(source);
+    EXPECT_EQ(header.GetName(), "Job1");
+    ExpectStamp(header, kJune);
+    EXPECT_EQ(header.GetUuid(), "a-source");
+    EXPECT_EQ(header.GetChangeCount(), 9);
+
+    header.Assign(header);  // self: no change
+    EXPECT_EQ(header.GetName(), "Job1");
+}
+
+TEST(PPersistent, BaseAnswers)
+{
+    CTestRecord record;
+    EXPECT_TRUE(record.IsValid("Order", "Job1"));
+    EXPECT_TRUE(record.IsStoredUnder("Job1"));
+    EXPECT_TRUE(record.IsComplete());
+    EXPECT_TRUE(record.IsTrailerInStream());
+    EXPECT_FALSE(record.IsOwnFile());
+    EXPECT_FALSE(record.IsWriteNothing());
+    EXPECT_EQ(record.GetDatabase(), nullptr);
+}
+
+TEST(PPersistent, ExceptionCarriesCodeTextAndPosition)
+{
+    try {
+        throw PPersistent::Exception(PPersistent::Exception::kOwnFileMissing, "CFont");
+    } catch (const std::exception& e) {
+        auto& p = dynamic_cast<const PPersistent::Exception&>(e);
+        EXPECT_EQ(p.code, 2323);
+        EXPECT_STREQ(p.text, "CFont");
+        EXPECT_EQ(p.position, 0);
+        EXPECT_STREQ(e.what(), "CFont");
+    }
+    PPersistent::Exception parse(1794, "CTemplate", 3 * 65536 + 7);
+    EXPECT_EQ(parse.position, 196615);
+    EXPECT_EQ(PPersistent::Exception::kNoNameOrUnreadable, 1793);
+}
+
+}  // namespace
