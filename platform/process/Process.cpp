@@ -1,0 +1,213 @@
+#include "platform/process/Process.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <string_view>
+#include <thread>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace qx::platform {
+
+namespace {
+
+int DecodeStatus(int status)
+{
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
+}
+
+// posix_spawn's attributes and file actions, released whatever happens.
+struct SpawnSetup {
+    posix_spawnattr_t attr;
+    posix_spawn_file_actions_t actions;
+    bool attrOk = false;
+    bool actionsOk = false;
+    ~SpawnSetup()
+    {
+        if (attrOk)
+            posix_spawnattr_destroy(&attr);
+        if (actionsOk)
+            posix_spawn_file_actions_destroy(&actions);
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<Process> Process::Start(const std::vector<std::string>& argv, std::string* error)
+{
+    auto fail = [error](const std::string& why) {
+        if (error)
+            *error = why;
+        return std::unique_ptr<Process>();
+    };
+    if (argv.empty() || argv[0].empty())
+        return fail("no program given");
+
+    std::vector<char*> args;
+    args.reserve(argv.size() + 1);
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
+    args.push_back(nullptr);
+
+    SpawnSetup s;
+    if (posix_spawnattr_init(&s.attr) != 0)
+        return fail("posix_spawnattr_init failed");
+    s.attrOk = true;
+    if (posix_spawn_file_actions_init(&s.actions) != 0)
+        return fail("posix_spawn_file_actions_init failed");
+    s.actionsOk = true;
+
+    // Own process group (so a time-out can end the whole tree), default signal
+    // handling and an empty signal mask whatever the parent set up.
+    sigset_t none, defaults;
+    sigemptyset(&none);
+    sigemptyset(&defaults);
+    for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGCHLD, SIGHUP})
+        sigaddset(&defaults, sig);
+    posix_spawnattr_setpgroup(&s.attr, 0);
+    posix_spawnattr_setsigmask(&s.attr, &none);
+    posix_spawnattr_setsigdefault(&s.attr, &defaults);
+    posix_spawnattr_setflags(&s.attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
+                                          POSIX_SPAWN_SETSIGDEF);
+    posix_spawn_file_actions_addopen(&s.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+
+    pid_t pid = -1;
+    const bool bare = argv[0].find('/') == std::string::npos;
+    int rc = bare ? posix_spawnp(&pid, args[0], &s.actions, &s.attr, args.data(), environ)
+                  : posix_spawn(&pid, args[0], &s.actions, &s.attr, args.data(), environ);
+    if (rc != 0)
+        return fail("cannot start " + argv[0] + ": " + std::strerror(rc));
+    return std::unique_ptr<Process>(new Process(pid));
+}
+
+Process::~Process()
+{
+    if (!m_bReaped)
+        Kill();
+}
+
+Process::WaitResult Process::Wait(std::chrono::milliseconds timeout, int* exitCode)
+{
+    using Clock = std::chrono::steady_clock;
+    const auto deadline = Clock::now() + timeout;
+    auto pause = std::chrono::milliseconds(1);
+    while (!m_bReaped) {
+        int status = 0;
+        pid_t r = waitpid(m_pid, &status, WNOHANG);
+        if (r == m_pid) {
+            m_bReaped = true;
+            m_iExitCode = DecodeStatus(status);
+            break;
+        }
+        if (r < 0 && errno != EINTR) {
+            m_bReaped = true;  // not our child any more: nothing left to wait for
+            return WaitResult::Failed;
+        }
+        const auto now = Clock::now();
+        if (now >= deadline)
+            return WaitResult::TimedOut;
+        // Short pauses first so that quick programs are noticed at once.
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
+        std::this_thread::sleep_for(std::min({pause, left, std::chrono::milliseconds(25)}));
+        pause *= 2;
+    }
+    if (exitCode)
+        *exitCode = m_iExitCode;
+    return WaitResult::Exited;
+}
+
+void Process::Kill()
+{
+    if (m_bReaped)
+        return;
+    kill(-m_pid, SIGKILL);
+    kill(m_pid, SIGKILL);  // in case the program left its group
+    int status = 0;
+    while (waitpid(m_pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    m_bReaped = true;
+    m_iExitCode = DecodeStatus(status);
+}
+
+RunResult RunAndWait(const std::vector<std::string>& argv, std::chrono::milliseconds timeout)
+{
+    RunResult result;
+    std::unique_ptr<Process> p = Process::Start(argv);
+    if (!p)
+        return result;
+    result.started = true;
+    switch (p->Wait(timeout, &result.exitCode)) {
+    case Process::WaitResult::Exited:
+        break;
+    case Process::WaitResult::TimedOut:
+        result.timedOut = true;
+        p->Kill();
+        result.exitCode = -1;
+        break;
+    case Process::WaitResult::Failed:
+        result.exitCode = -1;
+        break;
+    }
+    return result;
+}
+
+std::string GetExecutablePath()
+{
+    std::string buf(256, '\0');
+    for (;;) {
+        ssize_t n = readlink("/proc/self/exe", buf.data(), buf.size());
+        if (n < 0)
+            return {};
+        if (static_cast<size_t>(n) < buf.size()) {
+            buf.resize(static_cast<size_t>(n));
+            return buf;
+        }
+        buf.resize(buf.size() * 2);
+    }
+}
+
+std::string GetExecutableDirectory()
+{
+    std::string path = GetExecutablePath();
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    path.resize(slash == 0 ? 1 : slash);
+    return path;
+}
+
+std::string FindInPath(const std::string& name)
+{
+    if (name.empty() || name.find('/') != std::string::npos)
+        return {};
+    const char* env = std::getenv("PATH");
+    std::string_view rest = env ? env : "/usr/local/bin:/usr/bin:/bin";
+    while (true) {
+        size_t colon = rest.find(':');
+        std::string dir(rest.substr(0, colon));
+        if (dir.empty())
+            dir = ".";
+        std::string candidate = dir + "/" + name;
+        struct stat st {};
+        if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+        if (colon == std::string_view::npos)
+            return {};
+        rest.remove_prefix(colon + 1);
+    }
+}
+
+}  // namespace qx::platform
