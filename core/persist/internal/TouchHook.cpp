@@ -1,14 +1,15 @@
 #include "core/persist/internal/TouchHook.h"
 
+// Stand-ins while the database is not built: the database's own definitions
+// replace them at link time.
 namespace qx {
 
-// Until the database is linked in, touching leaves the change count alone.
-std::int64_t NextChangeCountOf(CPerDatabase&)
+__attribute__((weak)) std::int64_t NextChangeCountOf(CPerDatabase&)
 {
     return 0;
 }
 
-void EntryTouched(CPerDatabase&, PPersistent&)
+__attribute__((weak)) void EntryTouched(CPerDatabase&, PPersistent&)
 {
 }
 
