@@ -108,8 +108,8 @@ int WholeSize(double v)
     return v >= INT_MAX ? INT_MAX : static_cast<int>(v);
 }
 
-// "-size w h": both cut to whole numbers, a width below 1 becomes 16, a height
-// below 1 the width.
+// "-size w h" becomes "-size %d %d": both cut to whole numbers, a width below 1
+// becomes 16, a height below 1 the width.
 void RewriteSize(std::vector<std::string>& options)
 {
     for (size_t i = 0; i + 2 < options.size(); ++i) {
@@ -212,25 +212,26 @@ int RunLocked(std::string& path, std::string_view outName)
     const std::string ext = LowerExtension(path);
     std::string program;
     std::vector<std::string> options;
+    std::string optionText;
     if (ext == "ps" || ext == "eps") {
         program = FindConverter(setup.pstoedit, "pstoedit");
-        options = {"-f", "plot-ai"};
+        optionText = "-f plot-ai";
     } else if (ext == "pdf") {
         program = FindConverter(setup.pstoedit, "pstoedit");
-        options = {"-scale", "576", "-f", "plot-svg"};
+        optionText = "-scale 576 -f plot-svg";
     } else {
         program = FindConverter(setup.preprocessor, "Eposculp");
         int threshold = 0;
         if (ext == "ai" && qx::ReadThreshold(threshold))
-            options = {"-F", "PLOT-AI", "-THRESHOLD", std::to_string(threshold)};
+            optionText = "-F PLOT-AI -THRESHOLD " + std::to_string(threshold);
         else
-            options = {"-F", "PLAIN-AI"};
+            optionText = "-F PLAIN-AI";
     }
     std::string commands;
-    if (ReadWholeFile(CommandFilePath(), commands)) {
-        options = SplitOptions(commands);
+    const bool commandFile = ReadWholeFile(CommandFilePath(), commands);
+    options = SplitOptions(commandFile ? commands : optionText);
+    if (commandFile)
         RewriteSize(options);
-    }
     if (program.empty()) {
         std::fprintf(stderr, "Import converter for \"%s\" not found\n", path.c_str());
         return -1;

@@ -25,7 +25,7 @@ std::u16string StripTrailingZeros(std::u16string_view text);
 // 32 bits gives 0xFFFFFFFF.
 std::uint32_t HexTextToUInt(const char* text);
 
-// A duration for display: below 1 s "<n> ms", below 1 min "<s.ss> s" (hundredths
-// cut), below 1 h "<mm> min", else "<hh> h" (whole minutes and hours cut, at least
-// two digits). Negative durations are written in milliseconds.
+// A duration for display, in the C locale's form: below 1 s "%ld ms", below 1 min
+// "%.2f s" (hundredths cut, not rounded), below 1 h "%.2d min", else "%.2d h" (whole
+// minutes and hours cut). Negative durations are written in milliseconds.
 std::u16string FormatDuration(std::int64_t milliseconds);

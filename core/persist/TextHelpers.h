@@ -28,5 +28,5 @@ std::vector<std::string> SplitTextToList(std::string_view text);
 // stays as it is. " Job (3) " becomes "Job".
 void StripParenthesisSuffix(std::string& text);
 
-// Appends "\t(<count>) ": the count column of list entries.
+// Appends "\t(%d) " with the count: the count column of list entries.
 void AppendCountColumn(std::u16string& text, int count);
