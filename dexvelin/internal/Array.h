@@ -16,6 +16,10 @@ namespace qx::dexvelin {
 [[noreturn]] void ThrowSubscriptOutOfRange();
 [[noreturn]] void ThrowOutOfMemory();
 
+// No array of the converter needs more; a larger size is refused as out of memory before
+// anything is allocated.
+inline constexpr std::size_t kMaxArrayBytes = std::size_t{1} << 30;
+
 // One-dimensional array with its own bounds, as the converter's lists and point arrays use
 // them: it may have no storage at all (never sized, or emptied), it can grow keeping its
 // contents, and every subscript is checked; a bad one raises the library's run-time error.
@@ -85,7 +89,9 @@ public:
 private:
     static std::size_t Size(int32_t lower, int32_t upper) {
         if (upper < lower) ThrowSubscriptOutOfRange();
-        return static_cast<std::size_t>(static_cast<int64_t>(upper) - lower + 1);
+        const auto n = static_cast<std::size_t>(static_cast<int64_t>(upper) - lower + 1);
+        if (n > kMaxArrayBytes / sizeof(T)) ThrowOutOfMemory();
+        return n;
     }
     std::size_t Offset(int32_t i) const {
         const int64_t off = static_cast<int64_t>(i) - m_lower;
@@ -124,7 +130,7 @@ public:
         if (upper1 < lower1 || upper2 < lower2) ThrowSubscriptOutOfRange();
         const int64_t rows = static_cast<int64_t>(upper1) - lower1 + 1;
         const int64_t columns = static_cast<int64_t>(upper2) - lower2 + 1;
-        if (rows > INT32_MAX / columns) ThrowOutOfMemory();
+        if (rows > static_cast<int64_t>(kMaxArrayBytes / sizeof(T)) / columns) ThrowOutOfMemory();
         const std::size_t n = static_cast<std::size_t>(rows * columns);
         if (n <= InlineCapacity) {
             std::fill_n(m_inline.begin(), n, T{});

@@ -205,20 +205,29 @@ std::string LowerTrimmed(const std::string& text) {
 }
 
 // Components outside 0..255 are clamped, so every form gives a valid colour number.
-int32_t ColorComponent(const std::string& part) {
+int32_t ColorComponent(std::string_view part) {
     const int32_t v = qx::dexvelin::RoundToInt16(qx::dexvelin::ReadNumber(part));
     return std::clamp<int32_t>(v, 0, 255);
 }
 
+// Splits at "," as SplitText does (a trailing "," gives no empty last part) and takes the
+// three parts red, green and blue; any other number of parts gives 0.
 int32_t ColorFromRgbForm(const std::string& name) {
     // The form is read from the fifth character on, behind "rgb(".
     if (name.size() < 5) return 0;
     const std::size_t close = name.find(')', 4);
     if (close == std::string::npos || close + 1 <= 6) return 0;
-    qx::dexvelin::StringArray parts;
-    if (ModGen::SplitText(name.substr(4, close - 4), parts, ',') != 3) return 0;
-    return ColorComponent(parts[1]) + 256 * ColorComponent(parts[2]) +
-           65536 * ColorComponent(parts[3]);
+    std::string_view rest = std::string_view(name).substr(4, close - 4);
+    if (rest.back() == ',') rest.remove_suffix(1);
+    std::string_view parts[3];
+    for (int i = 0; i < 3; ++i) {
+        const std::size_t comma = rest.find(',');
+        if ((comma == std::string_view::npos) != (i == 2)) return 0;
+        parts[i] = rest.substr(0, comma);
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+    }
+    return ColorComponent(parts[0]) + 256 * ColorComponent(parts[1]) +
+           65536 * ColorComponent(parts[2]);
 }
 
 }  // namespace
@@ -235,8 +244,16 @@ std::string cSVG::sSVGColor(int32_t lRGBColor) {
     uint8_t top = 0;
     ModGen::SplitColorBytes(lRGBColor, red, green, blue, top);
     using qx::dexvelin::NumberText;
-    return "rgb(" + NumberText(int32_t{red}) + "," + NumberText(int32_t{green}) + "," +
-           NumberText(int32_t{blue}) + ")";
+    std::string text;
+    text.reserve(20);
+    text += "rgb(";
+    text += NumberText(int32_t{red});
+    text += ',';
+    text += NumberText(int32_t{green});
+    text += ',';
+    text += NumberText(int32_t{blue});
+    text += ')';
+    return text;
 }
 
 int32_t cSVG::lColorByName(const std::string& sColorName) {
