@@ -243,9 +243,9 @@ TEST(CQxConfig, HeadSpeedsRecordedAtRunTime)
 
 TEST(CQxConfig, ShippedSampleReadsCleanly)
 {
-    const char* data = std::getenv("QX_TEST_DATA");
-    ASSERT_TRUE(data);
-    const auto sample = std::filesystem::path(data).parent_path().parent_path() / "docs" / "qxconfig.sample.xml";
+    // This file sits in tests/core/persist/ of the repository.
+    const auto root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+    const auto sample = root / "docs" / "qxconfig.sample.xml";
     testing::internal::CaptureStderr();
     CQxConfig c(sample);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
