@@ -37,7 +37,7 @@ function(qx_add_test name)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "LC_ALL=de_DE.UTF-8;QT_QPA_PLATFORM=offscreen;QX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
+    PROPERTIES ENVIRONMENT "LC_ALL=de_DE.UTF-8\\;QT_QPA_PLATFORM=offscreen\\;QX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
                TIMEOUT 120)
 endfunction()
 
