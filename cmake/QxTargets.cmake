@@ -34,11 +34,15 @@ function(qx_add_test name)
   add_executable(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${QX_WARNINGS})
   target_link_libraries(${name} PRIVATE ${A_DEPS} qx_testsupport GTest::gtest_main GTest::gmock Threads::Threads)
+  # The environment goes through the launcher: gtest_discover_tests splits a list-valued
+  # ENVIRONMENT property in its pre-test mode and would drop all but the first variable.
+  set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
+    ${CMAKE_COMMAND} -E env LC_ALL=de_DE.UTF-8 QT_QPA_PLATFORM=offscreen
+    QX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "LC_ALL=de_DE.UTF-8\\;QT_QPA_PLATFORM=offscreen\\;QX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data"
-               TIMEOUT 120)
+    PROPERTIES TIMEOUT 120)
 endfunction()
 
 # qx_add_fuzzer(name SOURCES ... DEPS ...): a libFuzzer target, built only in the clang fuzz build.
