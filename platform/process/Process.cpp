@@ -196,10 +196,12 @@ std::string FindInPath(const std::string& name)
     std::string_view rest = env ? env : "/usr/local/bin:/usr/bin:/bin";
     while (true) {
         size_t colon = rest.find(':');
-        std::string dir(rest.substr(0, colon));
+        std::string_view dir = rest.substr(0, colon);
         if (dir.empty())
-            dir = ".";
-        std::string candidate = dir + "/" + name;
+            dir = ".";  // an empty PATH entry means the current folder
+        std::string candidate;
+        candidate.reserve(dir.size() + 1 + name.size());
+        candidate.append(dir).append(1, '/').append(name);
         struct stat st {};
         if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
             access(candidate.c_str(), X_OK) == 0)
