@@ -222,7 +222,7 @@ int RunLocked(std::string& path, std::string_view outName)
     } else {
         program = FindConverter(setup.preprocessor, "Eposculp");
         int threshold = 0;
-        if (ext == "ai" && qx::ReadThreshold(threshold))
+        if (ext == "ai" && qx::ReadThreshold(threshold))  // "-F PLOT-AI -THRESHOLD %d"
             optionText = "-F PLOT-AI -THRESHOLD " + std::to_string(threshold);
         else
             optionText = "-F PLAIN-AI";
