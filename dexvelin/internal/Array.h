@@ -134,9 +134,7 @@ public:
         const std::size_t n = static_cast<std::size_t>(rows * columns);
         if (n <= InlineCapacity) {
             std::fill_n(m_inline.begin(), n, T{});
-            m_heap.clear();
-            m_heap.shrink_to_fit();
-            m_onHeap = false;
+            ReleaseHeap();
         } else {
             try {
                 m_heap.assign(n, T{});
@@ -156,9 +154,7 @@ public:
     void ReDim(int32_t upper1, int32_t upper2) { ReDim(0, upper1, 0, upper2); }
 
     void Erase() {
-        m_heap.clear();
-        m_heap.shrink_to_fit();
-        m_onHeap = false;
+        ReleaseHeap();
         m_hasStorage = false;
         m_rows = m_columns = 0;
         m_lower1 = m_lower2 = 0;
@@ -168,6 +164,10 @@ public:
     const T& operator()(int32_t i, int32_t j) const { return Data()[Offset(i, j)]; }
 
 private:
+    void ReleaseHeap() {
+        if (m_heap.capacity() != 0) std::vector<T>().swap(m_heap);
+        m_onHeap = false;
+    }
     T* Data() { return m_onHeap ? m_heap.data() : m_inline.data(); }
     const T* Data() const { return m_onHeap ? m_heap.data() : m_inline.data(); }
     void CheckDimension(int dimension) const {

@@ -12,8 +12,6 @@ namespace {
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-[[noreturn]] void ThrowOverflow() { throw RuntimeError(ErrorCode::Overflow); }
-
 // Halves to the even neighbour, whatever the floating-point rounding mode is.
 double RoundHalfEven(double value) {
     const double lower = std::floor(value);
@@ -24,6 +22,8 @@ double RoundHalfEven(double value) {
 }
 
 }  // namespace
+
+void ThrowOverflow() { throw RuntimeError(ErrorCode::Overflow); }
 
 std::string NumberText(float value) {
     if (!std::isfinite(value)) ThrowOverflow();
@@ -113,12 +113,6 @@ int32_t RoundToInt32(double value) {
     const double r = RoundHalfEven(value);
     if (r < -2147483648.0 || r > 2147483647.0) ThrowOverflow();
     return static_cast<int32_t>(r);
-}
-
-float ToSingle(double value) {
-    const float f = static_cast<float>(value);
-    if (!std::isfinite(f)) ThrowOverflow();
-    return f;
 }
 
 double Divide(double numerator, double denominator) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -25,8 +26,15 @@ double ReadNumber(std::string_view text);
 int16_t RoundToInt16(double value);
 int32_t RoundToInt32(double value);
 
+[[noreturn]] void ThrowOverflow();
+
 // Stores a double as a 4-byte float; beyond the float range (or not a number) raises overflow.
-float ToSingle(double value);
+inline float ToSingle(double value) {
+    const float f = static_cast<float>(value);
+    if (!std::isfinite(f)) [[unlikely]]
+        ThrowOverflow();
+    return f;
+}
 
 // Division that raises the run-time error instead of giving an infinity or not-a-number:
 // division by zero for x / 0, overflow for 0 / 0.

@@ -23,11 +23,14 @@ void cTvMath::MATmul(const FloatMatrix& A, const FloatMatrix& B, int16_t& done) 
         return;
     }
     ResultMatrix.ReDim(0, rA, 0, cB);
-    for (int32_t i = 1; i <= rA; ++i)
-        for (int32_t j = 1; j <= cB; ++j)
+    for (int32_t i = 1; i <= rA; ++i) {
+        for (int32_t j = 1; j <= cB; ++j) {
+            float sum = 0.0f;  // each partial sum is stored as a float
             for (int32_t k = 1; k <= cA; ++k)
-                ResultMatrix(i, j) =
-                    ToSingle(static_cast<double>(ResultMatrix(i, j)) + static_cast<double>(A(i, k)) * B(k, j));
+                sum = ToSingle(static_cast<double>(sum) + static_cast<double>(A(i, k)) * B(k, j));
+            ResultMatrix(i, j) = sum;
+        }
+    }
     done = 1;
 }
 
