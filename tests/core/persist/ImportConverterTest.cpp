@@ -182,7 +182,7 @@ TEST_F(ImportConverterTest, OutputLeftFromAnEarlierRunIsNotTaken)
 
 TEST_F(ImportConverterTest, HangingConverterIsKilledAtTheTimeOut)
 {
-    MakeStubs(Output::Hang, std::chrono::milliseconds(300));
+    MakeStubs(Output::Hang, std::chrono::milliseconds(1000));
     std::string path = Input("x.dxf");
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(RunImportConverterScript(path, "__out.ai", "-F PLAIN-AI"), -1);
