@@ -96,6 +96,8 @@ TEST(Process, TimeOutThenKillEndsTheWholeGroup)
     const std::string pidFile = dir.file("child");
     auto p = Process::Start({"/bin/sh", "-c", "sleep 30 & echo $! > \"$0\"; wait", pidFile});
     ASSERT_TRUE(p);
+    for (int i = 0; i < 500 && qx::test::ReadAll(pidFile).empty(); ++i)
+        std::this_thread::sleep_for(10ms);
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(p->Wait(200ms), Process::WaitResult::TimedOut);
     EXPECT_GE(std::chrono::steady_clock::now() - start, 200ms);
