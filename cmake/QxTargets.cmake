@@ -56,10 +56,14 @@ function(qx_add_fuzzer name)
   target_compile_options(${name} PRIVATE ${QX_WARNINGS} -fsanitize=fuzzer)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${A_DEPS})
-  set(corpus ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
-  set(args -max_total_time=${QX_FUZZ_SECONDS} -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10)
-  if(EXISTS ${corpus})
-    list(APPEND args ${corpus})
+  # libFuzzer writes new inputs into its first corpus folder: keep that one in the build tree
+  # and read the seeds from the repository.
+  set(work ${CMAKE_CURRENT_BINARY_DIR}/corpus-${name})
+  file(MAKE_DIRECTORY ${work})
+  set(seeds ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+  set(args -max_total_time=${QX_FUZZ_SECONDS} -rss_limit_mb=2048 -malloc_limit_mb=512 -timeout=10 ${work})
+  if(EXISTS ${seeds})
+    list(APPEND args ${seeds})
   endif()
   add_test(NAME ${name} COMMAND ${name} ${args})
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600
