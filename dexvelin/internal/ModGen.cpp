@@ -44,7 +44,8 @@ std::string ReplaceRescanning(const std::string& text, const std::string& search
     while (!pending.empty()) {
         done.push_back(pending.back());
         pending.pop_back();
-        if (done.size() >= m && std::memcmp(done.data() + done.size() - m, search.data(), m) == 0) {
+        if (done.size() >= m &&
+            std::memcmp(done.data() + done.size() - m, search.data(), m) == 0) {
             done.resize(done.size() - m);
             pending.insert(pending.end(), replacement.rbegin(), replacement.rend());
         }
@@ -59,7 +60,8 @@ void ReplaceAll(std::string& text, const std::string& search, const std::string&
     const bool searchInReplacement =
         !replacement.empty() && replacement.find(search) != std::string::npos;
     if (!searchInReplacement) {
-        if (text.find(search) != std::string::npos) text = ReplaceRescanning(text, search, replacement);
+        if (text.find(search) != std::string::npos)
+            text = ReplaceRescanning(text, search, replacement);
         return;
     }
     // The search goes on behind each inserted replacement, so only the original text is searched.

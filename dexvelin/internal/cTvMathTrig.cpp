@@ -22,7 +22,9 @@ double cTvMath::FnSinDbl(double A) { return std::sin(Radians(A)); }
 
 double cTvMath::FnCosDbl(double A) { return std::cos(Radians(A)); }
 
-float cTvMath::FnArcTan(float A) { return ToSingle(std::atan(static_cast<double>(A)) * 180.0 / pi); }
+float cTvMath::FnArcTan(float A) {
+    return ToSingle(std::atan(static_cast<double>(A)) * 180.0 / pi);
+}
 
 float cTvMath::FnArcSin(float A) {
     if (A == 1.0f || A == -1.0f) return A * 90.0f;
@@ -90,6 +92,8 @@ void cTvMath::IntersecLineAnd2Planes(float A1, float b1, float c1, float d1, flo
         M(i, 2) = ToSingle(b);
         M(i, 3) = ToSingle(c);
     };
+    // The coefficients in double, so that every expression below is computed in double.
+    const double a1 = A1, e1 = b1, f1 = c1, g1 = d1, a2 = A2, e2 = B2, f2 = c2, g2 = D2;
     const bool fineX = NearZeroFine(dx) == 1.0f;
     const bool fineY = NearZeroFine(dy) == 1.0f;
     const bool fineZ = NearZeroFine(dz) == 1.0f;
@@ -97,22 +101,22 @@ void cTvMath::IntersecLineAnd2Planes(float A1, float b1, float c1, float d1, flo
     if (fineZ && fineY && NearZeroFine(A2) != 1.0f) {
         zc = z1;
         Yc = y1;
-        Xc = ToSingle(Divide(-(static_cast<double>(c2) * zc + static_cast<double>(B2) * Yc + D2), A2));
+        Xc = ToSingle(Divide(-(f2 * zc + e2 * Yc + g2), a2));
         okd = 1;
     } else if (fineX && fineZ && NearZeroFine(B2) != 1.0f) {
         Xc = x1;
         zc = z1;
-        Yc = ToSingle(Divide(-(static_cast<double>(A2) * Xc + static_cast<double>(c2) * zc + D2), B2));
+        Yc = ToSingle(Divide(-(a2 * Xc + f2 * zc + g2), e2));
         okd = 1;
     } else if (fineX && fineY && NearZeroFine(c2) != 1.0f) {
         Xc = x1;
         Yc = y1;
-        zc = ToSingle(Divide(-(static_cast<double>(B2) * Yc + static_cast<double>(A2) * Xc + D2), c2));
+        zc = ToSingle(Divide(-(e2 * Yc + a2 * Xc + g2), f2));
         okd = 1;
     } else if (fineZ) {
         zc = z1;
-        row(1, A1, b1, -(static_cast<double>(zc) * c1 + d1));
-        row(2, A2, B2, -(static_cast<double>(c2) * zc + D2));
+        row(1, a1, e1, -(zc * f1 + g1));
+        row(2, a2, e2, -(f2 * zc + g2));
         Solve2x2(M, X, nosolve);
         if (nosolve == 0) {
             Xc = X[1];
@@ -121,8 +125,8 @@ void cTvMath::IntersecLineAnd2Planes(float A1, float b1, float c1, float d1, flo
         }
     } else if (fineX) {
         Xc = x1;
-        row(1, b1, c1, -(static_cast<double>(Xc) * A1 + d1));
-        row(2, B2, c2, -(static_cast<double>(A2) * Xc + D2));
+        row(1, e1, f1, -(Xc * a1 + g1));
+        row(2, e2, f2, -(a2 * Xc + g2));
         Solve2x2(M, X, nosolve);
         if (nosolve == 0) {
             Yc = X[1];
@@ -131,8 +135,8 @@ void cTvMath::IntersecLineAnd2Planes(float A1, float b1, float c1, float d1, flo
         }
     } else if (fineY) {
         Yc = y1;
-        row(1, A1, c1, -(static_cast<double>(Yc) * b1 + d1));
-        row(2, A2, c2, -(static_cast<double>(B2) * Yc + D2));
+        row(1, a1, f1, -(Yc * e1 + g1));
+        row(2, a2, f2, -(e2 * Yc + g2));
         Solve2x2(M, X, nosolve);
         if (nosolve == 0) {
             Xc = X[1];
@@ -142,10 +146,8 @@ void cTvMath::IntersecLineAnd2Planes(float A1, float b1, float c1, float d1, flo
     } else {
         // The line in plane 1 as z = o * x + const, put into both planes.
         const float o = ToSingle(Divide(dz, dx));
-        row(1, static_cast<double>(o) * c1 + A1, b1,
-            -((static_cast<double>(z1) - static_cast<double>(o) * x1) * c1 + d1));
-        row(2, static_cast<double>(o) * c2 + A2, B2,
-            -((static_cast<double>(z2) - static_cast<double>(o) * x2) * c2 + D2));
+        row(1, o * f1 + a1, e1, -((z1 - static_cast<double>(o) * x1) * f1 + g1));
+        row(2, o * f2 + a2, e2, -((z2 - static_cast<double>(o) * x2) * f2 + g2));
         Solve2x2(M, X, nosolve);
         if (nosolve != 0) return;
         Xc = X[1];
@@ -154,13 +156,16 @@ void cTvMath::IntersecLineAnd2Planes(float A1, float b1, float c1, float d1, flo
         const float r = ToSingle((static_cast<double>(Xc) - x2) * o + z2);
         if (NearZeroMid(static_cast<double>(m) - r) != 1) return;
         zc = m;
-        const double along = Divide(static_cast<double>(Xc) - x1, dx) - Divide(static_cast<double>(m) - z1, dz);
+        const double along =
+            Divide(static_cast<double>(Xc) - x1, dx) - Divide(static_cast<double>(m) - z1, dz);
         if (NearZeroMid(along) != 1) return;
         okd = 1;
     }
 }
 
-float cTvMath::NearZero(double v) { return static_cast<float>(std::fabs(v)) < 0.0001f ? 1.0f : 0.0f; }
+float cTvMath::NearZero(double v) {
+    return static_cast<float>(std::fabs(v)) < 0.0001f ? 1.0f : 0.0f;
+}
 
 float cTvMath::NearZeroFine(double v) {
     return static_cast<float>(std::fabs(v)) < 0.00001f ? 1.0f : 0.0f;
