@@ -1,0 +1,27 @@
+#include "core/model/ParameterClasses.h"
+
+#include "core/model/CCO2Parameter.h"
+#include "core/model/CNdYAGParameter.h"
+#include "core/model/CParameterSet.h"
+#include "core/model/CSimpleParameter.h"
+
+#include <memory>
+
+namespace {
+
+template <class T>
+std::unique_ptr<PPersistent> Make(CPerDatabase* database)
+{
+    return std::make_unique<T>(database);
+}
+
+}  // namespace
+
+void qx::RegisterParameterClasses()
+{
+    // The first registration of a name wins; these are the same factories.
+    PPersistent::RegisterClass(CParameterSet::kClassName, &Make<CParameterSet>);
+    PPersistent::RegisterClass(CNdYAGParameter::kClassName, &Make<CNdYAGParameter>);
+    PPersistent::RegisterClass(CCO2Parameter::kClassName, &Make<CCO2Parameter>);
+    PPersistent::RegisterClass(CSimpleParameter::kClassName, &Make<CSimpleParameter>);
+}
