@@ -56,6 +56,15 @@ TEST_F(NumbersTest, TextOfFloats) {
     EXPECT_EQ(CodeOf([] { NumberText(NAN); }), ErrorCode::Overflow);
 }
 
+TEST_F(NumbersTest, RunsUnderALocaleWithADecimalComma) {
+    const std::string name = std::setlocale(LC_ALL, nullptr);
+    if (name.find("de_DE") == std::string::npos) GTEST_SKIP() << "locale " << name;
+    EXPECT_STREQ(std::localeconv()->decimal_point, ",");
+    EXPECT_EQ(NumberText(0.5f), " .5");
+    EXPECT_EQ(ReadNumber("1,5"), 1.0);
+    EXPECT_EQ(ReadNumber("1.5"), 1.5);
+}
+
 TEST_F(NumbersTest, TextOfWholeNumbers) {
     EXPECT_EQ(NumberText(int32_t{0}), " 0");
     EXPECT_EQ(NumberText(int32_t{255}), " 255");
