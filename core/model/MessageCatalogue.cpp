@@ -1,5 +1,6 @@
 #include "core/model/MessageCatalogue.h"
 
+#include "core/model/ParameterClasses.h"
 #include "core/model/ProductClasses.h"
 #include "core/model/internal/ModelText.h"
 #include "core/persist/CPerDatabase.h"
@@ -166,6 +167,7 @@ bool LoadMessageCatalogue(CSysMessage& catalogue, std::string_view text, std::st
 
 bool InstallMessageCatalogue(CPerDatabase& database)
 {
+    RegisterParameterClasses();
     RegisterProductClasses();
     auto catalogue = std::make_unique<CSysMessage>(&database);
     if (!LoadMessageCatalogue(*catalogue, GetBuiltInMessageText()))

@@ -48,7 +48,7 @@ std::string_view GetBuiltInMessageText();
 // number and reason in error) for a malformed file; nothing is added then.
 bool LoadMessageCatalogue(CSysMessage& catalogue, std::string_view text, std::string* error = nullptr);
 
-// Start-up: registers the model's classes and puts a CSysMessage holding the
+// Start-up: registers the model's classes (all thirteen) and puts a CSysMessage holding the
 // built-in catalogue under "Message"/"Error" of the database, replacing what was
 // there. False when the built-in file does not read (a build fault).
 bool InstallMessageCatalogue(CPerDatabase& database);
