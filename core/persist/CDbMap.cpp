@@ -1,0 +1,210 @@
+#include "core/persist/CDbMap.h"
+
+#include "core/persist/CIStream.h"
+#include "core/persist/COStream.h"
+#include "core/persist/DbNames.h"
+#include "core/persist/internal/KeyCodec.h"
+#include "core/persist/internal/MapRecord.h"
+
+#include <cstring>
+
+const char* const CDbMap::kClassName = PPersistent::RegisterClass(
+    "CDbMap", [](CPerDatabase* db) -> std::unique_ptr<PPersistent> { return std::make_unique<CDbMap>(db); });
+
+namespace {
+
+// Categories whose bodies go to own files when the database is written split.
+bool IsApartCategory(std::string_view key)
+{
+    return key == qx::db::kFont || key == qx::db::kLogo;
+}
+
+}  // namespace
+
+CDbMap::CDbMap(CPerDatabase* database) : PPersistent(database)
+{
+}
+
+CDbMap::~CDbMap()
+{
+    RemoveAll();
+}
+
+const std::string* CDbMap::FindKey(const PPersistent* object) const
+{
+    auto it = m_keyOf.find(object);
+    return it == m_keyOf.end() ? nullptr : &it->second;
+}
+
+std::unique_ptr<PPersistent> CDbMap::Put(std::string_view name, std::unique_ptr<PPersistent> object)
+{
+    std::unique_ptr<PPersistent> old = Take(name);
+    if (object) {
+        m_keyOf[object.get()] = std::string(name);
+        m_names[name] = object.release();
+    }
+    return old;
+}
+
+std::unique_ptr<PPersistent> CDbMap::Take(std::string_view name)
+{
+    PPersistent* object = nullptr;
+    if (!m_names.Lookup(name, object))
+        return nullptr;
+    m_names.Erase(name);
+    m_keyOf.erase(object);
+    return std::unique_ptr<PPersistent>(object);
+}
+
+bool CDbMap::Erase(std::string_view name)
+{
+    // Out of the map first: the object's destructor may call back into the database.
+    return Take(name) != nullptr;
+}
+
+void CDbMap::RemoveAll()
+{
+    std::vector<std::unique_ptr<PPersistent>> objects;
+    objects.reserve(static_cast<std::size_t>(m_names.Count()));
+    for (const auto& entry : m_names)
+        objects.emplace_back(entry.second);
+    m_names.RemoveAll();
+    m_keyOf.clear();
+    objects.clear();
+}
+
+std::vector<const char*> CDbMap::GetNames() const
+{
+    std::vector<const char*> names;
+    names.reserve(static_cast<std::size_t>(m_names.Count()));
+    for (const auto& entry : m_names)
+        names.push_back(entry.first.c_str());
+    return names;
+}
+
+const char* CDbMap::GetFirstName() const
+{
+    return m_names.begin() == m_names.end() ? nullptr : m_names.begin()->first.c_str();
+}
+
+void CDbMap::SetDatabase(CPerDatabase* database)
+{
+    PPersistent::SetDatabase(database);
+    for (const auto& entry : m_names)
+        entry.second->SetDatabase(database);
+}
+
+void CDbMap::Assign(const PPersistent& other)
+{
+    if (&other == this)
+        return;
+    PPersistent::Assign(other);
+    const auto* source = dynamic_cast<const CDbMap*>(&other);
+    if (!source)
+        return;
+    RemoveAll();
+    for (const auto& entry : source->m_names) {
+        auto copy = PPersistent::CreateRegistered(entry.second->GetClassName(), m_pDatabase);
+        if (!copy)
+            continue;
+        copy->Assign(*entry.second);
+        copy->SetName(entry.first);
+        Put(entry.first, std::move(copy));
+    }
+}
+
+void CDbMap::Store(COStream& os)
+{
+    StoreEntries(os, qx::MapWriteMode{});
+}
+
+void CDbMap::Restore(CIStream& is)
+{
+    RestoreEntries(is, qx::MapReadMode{});
+}
+
+void CDbMap::StoreEntries(COStream& os, const qx::MapWriteMode& mode)
+{
+    std::vector<std::pair<const std::string*, PPersistent*>> stored;
+    stored.reserve(static_cast<std::size_t>(m_names.Count()));
+    for (const auto& entry : m_names)
+        if (entry.second->IsStoredUnder(entry.first))
+            stored.emplace_back(&entry.first, entry.second);
+
+    qx::WriteEntryCount(os, static_cast<std::uint32_t>(stored.size()));
+    std::string head;
+    for (const auto& [key, object] : stored) {
+        head.assign(object->GetClassName());
+        head += ':';
+        qx::AppendEncodedKey(head, *key);
+        head += ':';
+        os.WriteString(head);
+        qx::MapWriteMode entryMode;
+        entryMode.bodies = mode.bodies && !(mode.splitCategories && IsApartCategory(*key));
+        if (auto* map = dynamic_cast<CDbMap*>(object))
+            map->StoreEntries(os, entryMode);
+        else if (entryMode.bodies)
+            object->Store(os);
+        os.WriteChar('\n');
+        if (os.fail())
+            return;
+    }
+    PPersistent::Store(os);
+}
+
+void CDbMap::RestoreEntries(CIStream& is, const qx::MapReadMode& mode)
+{
+    qx::MapNestingGuard guard;
+    if (!guard.Ok()) {
+        is.setstate(qx::StreamState::failbit);
+        qx::SetReadError(mode, "maps nested too deep");
+        return;
+    }
+    std::uint32_t count = 0;
+    if (!qx::ReadEntryCount(is, count)) {
+        qx::SetReadError(mode, "bad entry count in a map record");
+        return;
+    }
+    RemoveAll();
+    std::string className, token, key;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (!qx::ReadEntryHead(is, className, token, mode))
+            return;
+        if (!qx::DecodeKey(token, key)) {
+            is.setstate(qx::StreamState::failbit);
+            qx::SetReadError(mode, "bad '%' escape in the key \"" + token + "\"");
+            return;
+        }
+        if (m_names.Contains(key)) {
+            is.setstate(qx::StreamState::failbit);
+            qx::SetReadError(mode, "key \"" + key + "\" twice in one map");
+            return;
+        }
+        auto object = qx::MakeEntryObject(className, m_pDatabase, mode);
+        if (!object) {
+            is.setstate(qx::StreamState::failbit);
+            return;
+        }
+        qx::MapReadMode entryMode = mode;
+        entryMode.splitCategories = false;
+        if (mode.splitCategories)
+            entryMode.ownFileEntries = IsApartCategory(key);
+        // In the map before its record is read, so that a reader's lookups and
+        // Touch see it where it will be.
+        PPersistent* raw = object.get();
+        Put(key, std::move(object));
+        bool dropped = false;
+        bool ok = false;
+        try {
+            ok = qx::RestoreEntryObject(is, *raw, key, entryMode, dropped);
+        } catch (...) {
+            Erase(key);
+            throw;
+        }
+        if (!ok || dropped)
+            Erase(key);
+        if (!ok)
+            return;
+    }
+    PPersistent::Restore(is);
+}

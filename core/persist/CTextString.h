@@ -1,0 +1,37 @@
+#pragma once
+#include "core/persist/PPersistent.h"
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+// A persistent text value: the controller's key-value settings, layer scripts,
+// the variable block of "Config"/"Dynamics". Binary-safe: the text may hold any
+// bytes, NUL and line ends included. Record: "<length>:<bytes>:" + trailer.
+class CTextString : public PPersistent {
+public:
+    static const char* const kClassName;  // "CTextString"
+
+    explicit CTextString(CPerDatabase* database = nullptr);
+
+    const char* GetClassName() const override { return kClassName; }
+    void Store(COStream& os) override;
+    void Restore(CIStream& is) override;
+    void Assign(const PPersistent& other) override;
+
+    // Replace the text by a copy (a null text empties it) and touch the object.
+    void SetText(const char* text);
+    void SetText(const char* bytes, std::size_t length);
+    void SetText(std::string_view text) { SetText(text.data(), text.size()); }
+
+    // The text, zero-terminated (owned by the object); null when it has none.
+    const char* GetText() const { return m_bHasText ? m_text.c_str() : nullptr; }
+    // The text and its length (0 and an empty text when it has none).
+    void GetText(const char*& bytes, std::size_t& length) const;
+    std::string_view GetView() const { return m_text; }
+    bool HasText() const { return m_bHasText; }
+
+private:
+    std::string m_text;
+    bool m_bHasText = false;
+};

@@ -1,0 +1,252 @@
+#include "core/persist/internal/GzFile.h"
+
+#include "core/persist/Guid.h"
+#include "core/persist/IOInterfaces.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+#include <zlib.h>
+
+namespace qx {
+
+namespace {
+
+constexpr unsigned kGzBuffer = 128 * 1024;
+constexpr std::size_t kWriteBuffer = 256 * 1024;
+
+// Output device over an open file: plain or gzip, buffered. Remembers the first
+// failure; from then on it refuses every byte.
+class FileOutDevice : public POutInterface {
+public:
+    FileOutDevice(int fd, gzFile gz) : m_fd(fd), m_gz(gz) { m_buffer.reserve(kWriteBuffer); }
+
+    int PutByte(int byte, int) override
+    {
+        const char c = static_cast<char>(byte);
+        return WriteBytes(&c, 1) == 1 ? 0 : -1;
+    }
+    std::size_t WriteBytes(const char* data, std::size_t len) override
+    {
+        if (m_bFailed)
+            return 0;
+        if (m_buffer.size() + len > kWriteBuffer && !Drain())
+            return 0;
+        if (len >= kWriteBuffer)
+            return Emit(data, len) ? len : 0;
+        m_buffer.insert(m_buffer.end(), data, data + len);
+        return len;
+    }
+    void Flush() override { Drain(); }
+    int Reset(int) override { return 0; }
+    int PutCommand(int) override { return 0; }
+
+    bool Drain()
+    {
+        if (m_bFailed)
+            return false;
+        const bool ok = m_buffer.empty() || Emit(m_buffer.data(), m_buffer.size());
+        m_buffer.clear();
+        return ok;
+    }
+    bool Failed() const { return m_bFailed; }
+    int Errno() const { return m_errno; }
+
+private:
+    bool Emit(const char* data, std::size_t len)
+    {
+        while (len > 0 && !m_bFailed) {
+            if (m_gz) {
+                const unsigned step = static_cast<unsigned>(std::min<std::size_t>(len, 1u << 30));
+                const int n = gzwrite(m_gz, data, step);
+                if (n <= 0) {
+                    m_errno = errno;
+                    m_bFailed = true;
+                    break;
+                }
+                data += n;
+                len -= static_cast<std::size_t>(n);
+            } else {
+                const ssize_t n = ::write(m_fd, data, len);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    m_errno = errno;
+                    m_bFailed = true;
+                    break;
+                }
+                data += n;
+                len -= static_cast<std::size_t>(n);
+            }
+        }
+        return !m_bFailed;
+    }
+
+    int m_fd;
+    gzFile m_gz;
+    std::vector<char> m_buffer;
+    bool m_bFailed = false;
+    int m_errno = 0;
+};
+
+std::string FolderPart(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NamePart(const std::string& path)
+{
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+void SetError(std::string* error, const std::string& text)
+{
+    if (error)
+        *error = text;
+}
+
+}  // namespace
+
+FileReadResult ReadWholeFile(const std::string& path, std::string& out, std::size_t maxBytes)
+{
+    errno = 0;
+    gzFile gz = gzopen(path.c_str(), "rb");
+    if (!gz)
+        return errno == ENOENT || errno == ENOTDIR ? FileReadResult::Missing : FileReadResult::Failed;
+    gzbuffer(gz, kGzBuffer);
+    std::string data;
+    bool ok = true;
+    for (;;) {
+        const std::size_t step = data.size() < (1u << 20) ? (1u << 16) : data.size() / 2;
+        const std::size_t room = std::min<std::size_t>(step, maxBytes + 1 - data.size());
+        const std::size_t old = data.size();
+        data.resize(old + room);
+        const int n = gzread(gz, data.data() + old, static_cast<unsigned>(room));
+        if (n < 0) {
+            ok = false;
+            break;
+        }
+        data.resize(old + static_cast<std::size_t>(n));
+        if (data.size() > maxBytes) {
+            ok = false;
+            break;
+        }
+        if (n == 0)
+            break;
+    }
+    int err = Z_OK;
+    gzerror(gz, &err);
+    if (err != Z_OK)
+        ok = false;  // also a cut-off gzip stream (Z_BUF_ERROR)
+    if (gzclose_r(gz) != Z_OK)
+        ok = false;
+    if (!ok || data.empty())
+        return FileReadResult::Failed;
+    out = std::move(data);
+    return FileReadResult::Ok;
+}
+
+bool WriteFileAtomically(const std::string& path, bool gzip, const std::function<bool(POutInterface&)>& fill,
+                         std::string* error)
+{
+    if (path.empty() || path.back() == '/') {
+        SetError(error, "no file name");
+        return false;
+    }
+    const std::string folder = FolderPart(path);
+    int fd = -1;
+    std::string temp;
+    for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+        const std::string id = NewGuidId();
+        temp = folder + "/." + NamePart(path) + "." + (id.empty() ? std::to_string(attempt) : id.substr(1, 8)) + ".tmp";
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (fd < 0) {
+        SetError(error, "cannot create a file in " + folder + ": " + std::strerror(errno));
+        return false;
+    }
+    struct stat old {};
+    if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
+        ::fchmod(fd, old.st_mode & 07777);
+
+    bool ok = true;
+    std::string why;
+    gzFile gz = nullptr;
+    if (gzip) {
+        const int dupFd = ::dup(fd);
+        gz = dupFd >= 0 ? gzdopen(dupFd, "wb") : nullptr;
+        if (!gz) {
+            if (dupFd >= 0)
+                ::close(dupFd);
+            ok = false;
+            why = "cannot start compression";
+        } else {
+            gzbuffer(gz, kGzBuffer);
+        }
+    }
+    if (ok) {
+        FileOutDevice device(fd, gz);
+        try {
+            ok = fill(device);
+            if (!ok)
+                why = "the content could not be written";
+        } catch (const std::exception& e) {
+            ok = false;
+            why = std::string("writing failed: ") + e.what();
+        } catch (...) {
+            ok = false;
+            why = "writing failed";
+        }
+        if (!device.Drain() || device.Failed()) {
+            ok = false;
+            why = std::string("write error: ") + std::strerror(device.Errno() ? device.Errno() : EIO);
+        }
+    }
+    if (gz && gzclose_w(gz) != Z_OK && ok) {
+        ok = false;
+        why = std::string("write error: ") + std::strerror(errno ? errno : EIO);
+    }
+    if (ok && ::fsync(fd) != 0) {
+        ok = false;
+        why = std::string("cannot flush to the disk: ") + std::strerror(errno);
+    }
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        why = std::string("write error: ") + std::strerror(errno);
+    }
+    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        why = "cannot replace " + path + ": " + std::strerror(errno);
+    }
+    if (!ok) {
+        ::unlink(temp.c_str());
+        SetError(error, why);
+        return false;
+    }
+    // The rename itself reaches the disk with the folder.
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+    return true;
+}
+
+bool WriteBytesAtomically(const std::string& path, bool gzip, std::string_view bytes, std::string* error)
+{
+    return WriteFileAtomically(
+        path, gzip,
+        [&](POutInterface& device) { return device.WriteBytes(bytes.data(), bytes.size()) == bytes.size(); },
+        error);
+}
+
+}  // namespace qx

@@ -1,0 +1,51 @@
+#include "core/persist/internal/RecordText.h"
+
+#include "core/persist/AsciiChars.h"
+#include "core/persist/CIStream.h"
+#include "core/persist/COStream.h"
+
+namespace qx {
+
+void WriteLengthText(COStream& os, std::string_view text)
+{
+    os.WriteUInt64(text.size());
+    os.WriteChar(':');
+    os.WriteBytes(text.data(), text.size());
+    os.WriteChar(':');
+}
+
+bool ReadPlainUInt(CIStream& is, std::uint64_t& value)
+{
+    const int first = is.PeekChar();
+    if (first < 0 || !IsDigit(static_cast<char>(first))) {
+        is.setstate(StreamState::failbit);
+        return false;
+    }
+    std::uint64_t v = 0;
+    is.ReadUInt64(v);
+    is.Expect(':');
+    if (is.fail())
+        return false;
+    value = v;
+    return true;
+}
+
+bool ReadLengthText(CIStream& is, std::string& out, std::size_t maxLen)
+{
+    std::uint64_t len = 0;
+    if (!ReadPlainUInt(is, len))
+        return false;
+    if (len > maxLen) {
+        is.setstate(StreamState::failbit);
+        return false;
+    }
+    std::string bytes;
+    is.ReadBytes(bytes, static_cast<std::size_t>(len));
+    is.Expect(':');
+    if (is.fail())
+        return false;
+    out = std::move(bytes);
+    return true;
+}
+
+}  // namespace qx

@@ -1,0 +1,182 @@
+#include "core/persist/CDBFile.h"
+#include "core/persist/CTextString.h"
+#include "core/persist/Database.h"
+#include "core/persist/IOInterfaces.h"
+#include "core/persist/internal/GzFile.h"
+#include "tests/core/persist/DbTestClasses.h"
+#include "tests/support/TestSupport.h"
+
+#include <csignal>
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <random>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+int FileCount(const fs::path& folder)
+{
+    int n = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder))
+        ++n;
+    return n;
+}
+
+// A database file saved once, as the previous state that a failed save must keep.
+struct SavedDatabase {
+    qx::test::TempDir dir;
+    std::string path = dir.file("lines.gz");
+    std::string before;
+
+    SavedDatabase()
+    {
+        Database db;
+        auto* text = new CTextString(&db);
+        text->SetText("the previous content");
+        db.InsertEntry(text, "Config", "Note", false);
+        EXPECT_TRUE(CDBFile::WriteDatabase(db, path, true));
+        before = qx::test::ReadAll(path);
+    }
+};
+
+TEST(CDBFileSave, ThrowingRecordWriterLeavesTheOldFile)
+{
+    SavedDatabase saved;
+    Database db;
+    auto* text = new CTextString(&db);
+    text->SetText(std::string(100000, 'x'));
+    db.InsertEntry(text, "Config", "A", false);
+    db.InsertEntry(new qx::test::TestThrowing(&db), "Config", "B", false);
+    db.SetChanged();
+
+    std::string error;
+    EXPECT_FALSE(CDBFile::WriteDatabase(db, saved.path, true, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(qx::test::ReadAll(saved.path), saved.before);
+    EXPECT_EQ(FileCount(saved.dir.path()), 1);  // no temporary file left
+    EXPECT_TRUE(db.IsChanged());
+}
+
+TEST(CDBFileSave, FullDiskHalfwayLeavesTheOldFile)
+{
+    SavedDatabase saved;
+    Database db;
+    std::mt19937 random(7);
+    std::string noise(4 << 20, '\0');
+    for (char& c : noise)
+        c = static_cast<char>(random());  // does not compress
+    auto* text = new CTextString(&db);
+    text->SetText(noise.data(), noise.size());
+    db.InsertEntry(text, "Config", "Big", false);
+
+    // The file-size limit makes every write past 1 MiB fail, as a full disk does.
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit old {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    struct rlimit limited = old;
+    limited.rlim_cur = 1 << 20;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+    std::string error;
+    const bool written = CDBFile::WriteDatabase(db, saved.path, true, &error);
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(written);
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(qx::test::ReadAll(saved.path), saved.before);
+    EXPECT_EQ(FileCount(saved.dir.path()), 1);
+}
+
+// A writer that stops after n bytes, as a device that fails half-way.
+TEST(CDBFileSave, WriterFailingAfterSomeBytes)
+{
+    SavedDatabase saved;
+    for (const bool gzip : {true, false}) {
+        SCOPED_TRACE(gzip);
+        std::string error;
+        const bool ok = qx::WriteFileAtomically(
+            saved.path, gzip,
+            [](POutInterface& device) {
+                const std::string chunk(1000, 'y');
+                return device.WriteBytes(chunk.data(), chunk.size()) == chunk.size() && false;
+            },
+            &error);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(qx::test::ReadAll(saved.path), saved.before);
+        EXPECT_EQ(FileCount(saved.dir.path()), 1);
+    }
+}
+
+TEST(CDBFileSave, SaveReplacesAndKeepsPermissions)
+{
+    SavedDatabase saved;
+    fs::permissions(saved.path, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    Database db;
+    auto* text = new CTextString(&db);
+    text->SetText("new content");
+    db.InsertEntry(text, "Config", "Note", false);
+    db.SetChanged();
+    ASSERT_TRUE(CDBFile::WriteDatabase(db, saved.path, true));
+    EXPECT_FALSE(db.IsChanged());
+    EXPECT_NE(qx::test::ReadAll(saved.path), saved.before);
+    EXPECT_EQ(fs::status(saved.path).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    std::string stream;
+    ASSERT_TRUE(CDBFile::ReadFile(saved.path.c_str(), stream));
+    EXPECT_NE(stream.find("new content"), std::string::npos);
+    EXPECT_FALSE(CDBFile::WriteDatabase(db, saved.dir.file("no/such/folder/x.gz"), true));
+}
+
+TEST(CDBFilePaths, FolderAndExtension)
+{
+    const struct {
+        const char* path;
+        const char* folder;
+        const char* extension;
+    } rows[] = {
+        {"/data/db/lines.gz", "/data/db", "gz"},
+        {"C:\\db\\lines.YDB", "C:\\db", "YDB"},
+        {"lines.tpl", "", "tpl"},
+        {"/lines", "/", ""},
+        {"/data/db.d/lines", "/data/db.d", ""},
+        {"x.gz~", "", "gz~"},
+        {"", "", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.path);
+        EXPECT_EQ(CDBFile::FolderOf(row.path), row.folder);
+        EXPECT_EQ(CDBFile::ExtensionOf(row.path), row.extension);
+    }
+}
+
+TEST(CDBFilePaths, DeleteGzFolderRemovesOnlyItsOwnGzFiles)
+{
+    qx::test::TempDir dir;
+    const fs::path folder = dir.path() / "db";
+    const fs::path outside = dir.path() / "keep";
+    fs::create_directories(folder);
+    fs::create_directories(outside);
+    qx::test::WriteAll((outside / "precious.gz").string(), "x");
+    qx::test::WriteAll((folder / "db.gz").string(), "x");
+    qx::test::WriteAll((folder / "F.fn.gz").string(), "x");
+    fs::create_symlink(outside / "precious.gz", folder / "link.gz");
+    fs::create_directory_symlink(outside, folder / "dir.gz");
+
+    EXPECT_TRUE(DeleteGzFolder(folder.string()));
+    EXPECT_FALSE(fs::exists(folder));
+    EXPECT_TRUE(fs::exists(outside / "precious.gz"));
+
+    // A folder holding other files stays.
+    fs::create_directories(folder);
+    qx::test::WriteAll((folder / "notes.txt").string(), "x");
+    qx::test::WriteAll((folder / "db.gz").string(), "x");
+    EXPECT_FALSE(DeleteGzFolder(folder.string()));
+    EXPECT_FALSE(fs::exists(folder / "db.gz"));
+    EXPECT_TRUE(fs::exists(folder / "notes.txt"));
+    EXPECT_TRUE(DeleteGzFolder((dir.path() / "never-there").string()));
+}
+
+}  // namespace

@@ -1,0 +1,261 @@
+#include "core/persist/CDBFile.h"
+#include "core/persist/CDbIntMap.h"
+#include "core/persist/CDbMap.h"
+#include "core/persist/CStrDevice.h"
+#include "core/persist/CSysMessage.h"
+#include "core/persist/CTextString.h"
+#include "core/persist/Database.h"
+#include "core/persist/Utf.h"
+#include "tests/core/persist/DbTestClasses.h"
+#include "tests/support/TestSupport.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+namespace {
+
+using qx::test::TestFont;
+using qx::test::TestLogo;
+using qx::test::TestOrder;
+
+struct tm Stamp()
+{
+    struct tm t {};
+    t.tm_year = 124;
+    t.tm_mon = 5;
+    t.tm_mday = 12;
+    t.tm_hour = 10;
+    t.tm_min = 5;
+    t.tm_sec = 7;
+    t.tm_isdst = -1;
+    return t;
+}
+
+const std::string kBinary("a\0b\nc:d\r\n%", 10);
+
+// Several categories, binary text, keys with ':' and line ends, nested maps.
+void Fill(CPerDatabase& db)
+{
+    auto* dynamics = new CTextString(&db);
+    dynamics->SetText(kBinary.data(), kBinary.size());
+    db.InsertEntry(dynamics, "Config", "Dynamics", false);
+    auto* odd = new CTextString(&db);
+    odd->SetText("x");
+    db.InsertEntry(odd, "Config", "Key:with\ncolon%\t", false);
+    auto* font = new TestFont(&db);
+    font->m_body = "glyphs of F1";
+    db.InsertEntry(font, "Font", "F1", false);
+    auto* logo = new TestLogo(&db);
+    logo->m_body = "pixels";
+    db.InsertEntry(logo, "Logo", "L1", false);
+    auto* order = new TestOrder(&db);
+    order->m_template = "T";
+    db.InsertEntry(order, "Order", "Job1", false);
+    auto* messages = new CSysMessage(&db);
+    messages->SetMessage("EN", "COrder", "37377", "Job %s missing");
+    messages->SetMessage("DE", "COrder", "37377", "Auftrag %s fehlt\n");
+    db.InsertEntry(messages, "Message", "Error", false);
+    auto* indexed = new CDbIntMap(&db);
+    (*indexed)[3] = std::make_unique<CTextString>(&db);
+    (*indexed)[-1] = std::make_unique<CTextString>(&db);
+    static_cast<CTextString&>(*(*indexed)[3]).SetText("three");
+    db.InsertEntry(indexed, "Misc", "Index", false);
+    db.SetVersionText("9.9");
+    db.SetTimeStampAll(Stamp());
+}
+
+std::string StoreOf(CPerDatabase& db, bool flag = true)
+{
+    COStream os;
+    EXPECT_TRUE(db.Store(os, flag));
+    return os.GetString();
+}
+
+TEST(DatabaseStream, ExactLayoutOfASmallDatabase)
+{
+    Database db;
+    auto* text = new CTextString(&db);
+    text->SetText("hello");
+    db.InsertEntry(text, "Config", "Dynamics", false);
+    db.SetVersionText("9.9");
+    db.SetTimeStampAll(Stamp());
+    const std::string trailer = "V1.1:124:5:12:10:5:7:";
+    EXPECT_EQ(StoreOf(db), "V33:\nDatabase:3:9.9:1:0:" + std::to_string(db.GetChangeCount()) +
+                               ":\n1:\nCDbMap:Config:1:\nCTextString:Dynamics:5:hello:" + trailer + "\n" +
+                               trailer + "\n" + trailer);
+}
+
+TEST(DatabaseStream, RoundTripThroughFileIsByteIdentical)
+{
+    qx::test::TempDir dir;
+    Database db;
+    Fill(db);
+    const std::string first = StoreOf(db);
+    const std::string path = dir.file("db.gz");
+    ASSERT_TRUE(CDBFile::WriteDatabase(db, path, true));
+
+    std::string bytes;
+    ASSERT_TRUE(CDBFile::ReadFile(path.c_str(), bytes));
+    EXPECT_EQ(bytes, first);
+    Database back;
+    CIStream is(bytes);
+    ASSERT_EQ(back.Restore(is, true, true), 1) << back.GetRestoreError();
+    EXPECT_EQ(StoreOf(back), first);
+
+    auto* dynamics = dynamic_cast<CTextString*>(back.GetEntry("Config", "Dynamics"));
+    ASSERT_NE(dynamics, nullptr);
+    EXPECT_EQ(dynamics->GetView(), kBinary);
+    EXPECT_NE(back.GetEntry("Config", "Key:with\ncolon%\t"), nullptr);
+    EXPECT_EQ(dynamic_cast<TestFont*>(back.GetEntry("Font", "F1"))->m_body, "glyphs of F1");
+    auto* messages = dynamic_cast<CSysMessage*>(back.GetEntry("Message", "Error"));
+    ASSERT_NE(messages, nullptr);
+    EXPECT_EQ(*messages->FindMessage("DE", "COrder", "37377"), "Auftrag %s fehlt\n");
+    auto* indexed = dynamic_cast<CDbIntMap*>(back.GetEntry("Misc", "Index"));
+    ASSERT_NE(indexed, nullptr);
+    EXPECT_EQ(indexed->GetKeys(), (std::vector<std::int32_t>{-1, 3}));
+    EXPECT_STREQ(static_cast<CTextString*>(indexed->Lookup(3))->GetText(), "three");
+    EXPECT_STREQ(back.GetVersionText(), "9.9");
+    EXPECT_EQ(back.GetFileVersion(), 33);
+    EXPECT_FALSE(back.IsChanged());
+}
+
+TEST(DatabaseStream, ReadFileTakesPlainAndGzipAlikeAndRefusesEmpty)
+{
+    qx::test::TempDir dir;
+    const std::string content("V33:\nplain \0 bytes\n", 19);
+    qx::test::WriteAll(dir.file("plain.ydb"), content);
+    gzFile gz = gzopen(dir.file("packed.gz").c_str(), "wb");
+    ASSERT_NE(gz, nullptr);
+    gzwrite(gz, content.data(), static_cast<unsigned>(content.size()));
+    gzclose(gz);
+    qx::test::WriteAll(dir.file("empty"), "");
+    std::string cut = qx::test::ReadAll(dir.file("packed.gz"));
+    cut.resize(cut.size() - 6);
+    qx::test::WriteAll(dir.file("cut.gz"), cut);
+
+    std::string bytes;
+    EXPECT_TRUE(CDBFile::ReadFile(dir.file("plain.ydb").c_str(), bytes));
+    EXPECT_EQ(bytes, content);
+    bytes.clear();
+    EXPECT_TRUE(CDBFile::ReadFile(dir.file("packed.gz").c_str(), bytes));
+    EXPECT_EQ(bytes, content);
+    std::unique_ptr<char[]> buffer;
+    std::size_t length = 0;
+    EXPECT_TRUE(CDBFile::ReadFile(dir.file("packed.gz").c_str(), buffer, length));
+    EXPECT_EQ(std::string(buffer.get(), length), content);
+    EXPECT_TRUE(CDBFile::ReadCompressed(u"/nonexistent/../x" /* missing */, bytes) == false);
+    const std::u16string wide = *Utf8ToWide(dir.file("packed.gz"));
+    EXPECT_TRUE(CDBFile::ReadFileW(wide.c_str(), bytes));
+
+    EXPECT_FALSE(CDBFile::ReadFile(dir.file("empty").c_str(), bytes));
+    EXPECT_FALSE(CDBFile::ReadFile(dir.file("missing").c_str(), bytes));
+    EXPECT_FALSE(CDBFile::ReadFile(dir.file("cut.gz").c_str(), bytes));
+    EXPECT_FALSE(CDBFile::ReadFile(dir.path().c_str(), bytes));  // a folder
+}
+
+TEST(DatabaseStream, BadStreamsAreRefusedAndKeepTheContent)
+{
+    Database db;
+    Fill(db);
+    const std::string good = StoreOf(db);
+    auto body = [&](std::string_view replaced, std::string_view by) {
+        std::string s = good;
+        s.replace(s.find(replaced), replaced.size(), by);
+        return s;
+    };
+    const struct {
+        const char* why;
+        std::string stream;
+    } cases[] = {
+        {"newer file version", body("V33:", "V34:")},
+        {"much newer file version", body("V33:", "V99999999999:")},
+        {"no header", "Database:0::1:0:0:\n0:\n"},
+        {"empty", ""},
+        {"bad database line", body("Database:", "Datenbank:")},
+        {"version text longer than said", body("Database:3:9.9:", "Database:9:9.9:")},
+        {"unknown class", body("CTextString:Dynamics", "CNoSuchClass:Dynamics")},
+        {"bad escape in a key", body("Key%3Awith", "Key%3Zwith")},
+        {"duplicate key", body("CTextString:Key%3Awith%0Acolon%25%09", "CTextString:Dynamics")},
+        {"count too high", body("CDbMap:Config:2:", "CDbMap:Config:3:")},
+        {"cut off", good.substr(0, good.size() / 2)},
+        {"newer trailer", body("V1.1:124", "V1.2:124")},
+        {"garbage after the root", good + "x"},
+        {"split without own files allowed", body("9.9:1:0:", "9.9:1:1:")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        Database target;
+        Fill(target);
+        target.SetVersionText("before");
+        CIStream is(c.stream);
+        EXPECT_EQ(target.Restore(is, c.why != std::string("split without own files allowed"), true), 0);
+        EXPECT_FALSE(target.GetRestoreError().empty());
+        EXPECT_STREQ(target.GetVersionText(), "before");
+        EXPECT_NE(target.GetEntry("Font", "F1"), nullptr);
+        EXPECT_NE(target.GetEntry("Config", "Dynamics"), nullptr);
+    }
+    Database older;
+    const std::string olderStream = body("V33:", "V20:");
+    CIStream is(olderStream);
+    EXPECT_EQ(older.Restore(is, true, true), 1) << older.GetRestoreError();
+    EXPECT_EQ(older.GetFileVersion(), 20);
+}
+
+TEST(DatabaseStream, RecordWithoutTrailerAndOlderTrailerRestore)
+{
+    Database db;
+    CIStream is(std::string_view("V33:\nDatabase:0::0:0:7:\n1:\nCDbMap:Config:2:\n"
+                                 "CTextString:a:1:x:\nCTextString:b:1:y:V1.0:100:0:1:0:0:0:\n\n"));
+    ASSERT_EQ(db.Restore(is, true, true), 1) << db.GetRestoreError();
+    EXPECT_STREQ(static_cast<CTextString*>(db.GetEntry("Config", "b"))->GetText(), "y");
+    EXPECT_EQ(db.GetEntry("Config", "b")->GetTimeStamp().tm_year, 100);
+    EXPECT_EQ(db.GetChangeCount(), 7);
+}
+
+TEST(DatabaseStream, RestoreKeepsChangeCountForClients)
+{
+    Database db;
+    Fill(db);
+    const std::int64_t count = db.GetChangeCount();
+    Database back;
+    const std::string stream = StoreOf(db);
+    CIStream is(stream);
+    ASSERT_EQ(back.Restore(is, true, true), 1);
+    EXPECT_EQ(back.GetChangeCount(), count);
+    std::int64_t older = count - 1, same = count;
+    COStream all, none;
+    back.WriteChanges(older, all);
+    back.WriteChanges(same, none);
+    EXPECT_NE(all.GetString().find("DbName\tJob1\tModified\t1"), std::string::npos);
+    EXPECT_EQ(none.GetString(), "\n");
+}
+
+TEST(DatabaseStream, StoreIntoTooSmallBufferFails)
+{
+    Database db;
+    Fill(db);
+    char buffer[64];
+    COStream os(buffer, sizeof buffer);
+    EXPECT_FALSE(db.Store(os, true));
+    EXPECT_TRUE(os.fail());
+}
+
+TEST(DatabaseStream, ThrowingRecordWriterFailsTheStore)
+{
+    Database db;
+    db.InsertEntry(new qx::test::TestThrowing(&db), "Config", "bad", false);
+    COStream os;
+    EXPECT_FALSE(db.Store(os, true));
+}
+
+TEST(DatabaseStream, MapsNestedWithoutEndAreRefused)
+{
+    std::string stream = "V33:\nDatabase:0::0:0:0:\n1:\n";
+    for (int i = 0; i < 200; ++i)
+        stream += "CDbMap:m:1:\n";
+    Database db;
+    CIStream is(stream);
+    EXPECT_EQ(db.Restore(is, true, true), 0);
+}
+
+}  // namespace
