@@ -83,7 +83,7 @@ bool CParameterSet::GetAttribute(std::string_view name, std::string& value) cons
     } else if (name == "MaxIndex") {
         value = FormatInt(GetHighestIndex());
     } else if (name == "ManualMode") {
-        value = m_bManualMode ? "1" : "0";
+        value.assign(1, m_bManualMode ? '1' : '0');
     } else if (name == "NEW_UUID" || name == "AddIndexCopy") {
         return false;
     } else if (GetLaserValue(name, value)) {

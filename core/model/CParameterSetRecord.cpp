@@ -4,6 +4,8 @@
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"
 
+#include <memory>
+
 using namespace qx::model;
 
 namespace {
@@ -31,9 +33,19 @@ void CParameterSet::Store(COStream& os)
     for (const auto& parameter : m_parameters) {
         if (parameter) {
             // Each parameter record with its length, so that a cut record shows.
-            COStream record;
-            parameter->Store(record);
-            const std::string_view bytes = record.GetText();
+            // Records are small: a stack buffer first, a growing one if it fills.
+            char buffer[8192];
+            std::string_view bytes;
+            COStream small(buffer, sizeof buffer);
+            parameter->Store(small);
+            std::unique_ptr<COStream> large;
+            if (small.fail()) {
+                large = std::make_unique<COStream>();
+                parameter->Store(*large);
+                bytes = large->GetText();
+            } else {
+                bytes = small.GetText();
+            }
             os.WriteString(parameter->GetClassName()).WriteChar(':');
             os.WriteUInt(static_cast<uint32_t>(bytes.size())).WriteChar(':');
             os.WriteBytes(bytes.data(), bytes.size());
