@@ -1,5 +1,6 @@
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"
+#include "core/persist/CPerDatabase.h"
 #include "core/persist/Clock.h"
 #include "core/persist/PPersistent.h"
 
@@ -179,6 +180,20 @@ TEST_F(WithFixedClock, TouchStampsAndCounts)
     record.Touch(&kJune, 42);
     ExpectStamp(record, kJune);
     EXPECT_EQ(record.GetChangeCount(), 42);
+}
+
+TEST_F(WithFixedClock, TouchTakesTheDatabasesNextChangeCount)
+{
+    CPerDatabase db;
+    CTestRecord record(&db);
+    record.Touch();
+    const std::int64_t first = record.GetChangeCount();
+    EXPECT_GT(first, 0);
+    EXPECT_EQ(first, db.GetChangeCount());
+    record.Touch();
+    EXPECT_GT(record.GetChangeCount(), first);
+    record.Touch(nullptr, 5);  // a given count wins
+    EXPECT_EQ(record.GetChangeCount(), 5);
 }
 
 TEST(PPersistent, ReadUuidIsBounded)
