@@ -1,0 +1,2 @@
+list(APPEND QX_CORE_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/CTransMatrix.cpp)

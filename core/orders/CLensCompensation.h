@@ -1,0 +1,50 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+// The lens-compensation table of the marking head: 512 × 512 cells of an x and a y
+// correction entry, row by row. Entries 0..65535 correct (32768 = none); the
+// identity table holds 524288 in every entry and is flagged so that devices skip
+// the arithmetic altogether.
+//
+// Devices keep a shared reference to the table they were given, so loading a new
+// table never pulls the old one from under a drawing that is running.
+class CLensCompensation {
+public:
+    static constexpr int32_t kEntryCount = 524288;
+    static constexpr int32_t kIdentityValue = 524288;
+
+    using Table = std::vector<int32_t>;
+    using TablePtr = std::shared_ptr<const Table>;
+
+    // No table, identity flag false.
+    CLensCompensation() = default;
+    CLensCompensation(const CLensCompensation&) = delete;
+    CLensCompensation& operator=(const CLensCompensation&) = delete;
+
+    // The process-wide object, created on first use without a table.
+    static CLensCompensation& Instance();
+
+    // The table; the identity table is created first when there is none.
+    TablePtr GetTable();
+    // Table and identity flag taken together (creating the identity table when
+    // there is none), so a concurrent load cannot pair one with the other.
+    TablePtr GetTable(bool& identity);
+    // The identity flag.
+    bool IsValid() const;
+
+    // Replaces the table by a new identity table and sets the flag.
+    TablePtr CreateIdentity();
+    // Takes a loaded table; the flag tells whether every entry is 524288. A table
+    // of any other size is refused (false) and the current one stays.
+    bool LoadTable(Table entries);
+
+private:
+    TablePtr CreateIdentityLocked();
+
+    mutable std::mutex m_mutex;
+    TablePtr m_pTable;
+    bool m_bIdentity = false;
+};
