@@ -1,0 +1,58 @@
+#include "app/datatree/CXmlDomTreeHolder.h"
+
+#include <mutex>
+
+namespace {
+
+std::mutex& HolderMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+CXmlDomTreeHolder*& Instance()
+{
+    static CXmlDomTreeHolder* instance = nullptr;
+    return instance;
+}
+
+}  // namespace
+
+CXmlDomTreeHolder::CXmlDomTreeHolder()
+{
+    CXmlLibWrapper::CreateGlobalLock();
+    CXmlLibWrapper::InitLibrary();
+    m_pFirstTree = std::make_unique<CXmlDomTreeCtrl>();
+    m_pSecondTree = std::make_unique<CXmlDomTreeCtrl>();
+    m_pCurrentTree = m_pFirstTree.get();
+}
+
+CXmlDomTreeHolder::~CXmlDomTreeHolder()
+{
+    m_pCurrentTree = nullptr;
+    m_pFirstTree.reset();
+    m_pSecondTree.reset();
+    // The wrapper keeps libxml2 and its lock for the whole process (other users may
+    // still parse); these calls leave both usable, so a new holder works again.
+    CXmlLibWrapper::CleanupLibrary();
+    CXmlLibWrapper::DeleteGlobalLock();
+}
+
+CXmlDomTreeHolder* CXmlDomTreeHolder::GetInstance()
+{
+    std::lock_guard<std::mutex> lock(HolderMutex());
+    if (!Instance())
+        Instance() = new CXmlDomTreeHolder;
+    return Instance();
+}
+
+void CXmlDomTreeHolder::ReleaseInstance()
+{
+    CXmlDomTreeHolder* holder = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(HolderMutex());
+        holder = Instance();
+        Instance() = nullptr;
+    }
+    delete holder;
+}

@@ -1,0 +1,31 @@
+#pragma once
+#include <memory>
+
+#include "app/datatree/CXmlDomTreeCtrl.h"
+
+// The process-wide owner of the two data-tree mirrors. The first tree is current
+// unless SelectTree says otherwise. Creating the holder starts the XML library.
+class CXmlDomTreeHolder {
+public:
+    // The holder, created on first use with both trees.
+    static CXmlDomTreeHolder* GetInstance();
+    // Deletes the trees and the holder; harmless without one, and a later
+    // GetInstance builds a new holder.
+    static void ReleaseInstance();
+
+    CXmlDomTreeCtrl* GetTree() const { return m_pCurrentTree; }
+    CXmlDomTreeCtrl* GetFirstTree() const { return m_pFirstTree.get(); }
+    CXmlDomTreeCtrl* GetSecondTree() const { return m_pSecondTree.get(); }
+    void SelectTree(bool first) { m_pCurrentTree = first ? GetFirstTree() : GetSecondTree(); }
+
+    CXmlDomTreeHolder(const CXmlDomTreeHolder&) = delete;
+    CXmlDomTreeHolder& operator=(const CXmlDomTreeHolder&) = delete;
+    ~CXmlDomTreeHolder();
+
+private:
+    CXmlDomTreeHolder();
+
+    CXmlDomTreeCtrl* m_pCurrentTree = nullptr;
+    std::unique_ptr<CXmlDomTreeCtrl> m_pFirstTree;
+    std::unique_ptr<CXmlDomTreeCtrl> m_pSecondTree;
+};

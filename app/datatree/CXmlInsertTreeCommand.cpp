@@ -1,0 +1,150 @@
+#include "app/datatree/CXmlInsertTreeCommand.h"
+
+#include <charconv>
+#include <cstdio>
+#include <string>
+
+#include <libxml/tree.h>
+
+#include "app/datatree/CXmlDomTreeCtrl.h"
+#include "app/datatree/DataTreeCodes.h"
+#include "app/datatree/internal/CopyTreeCommand.h"
+
+using W = CXmlLibWrapper;
+namespace code = qx::treecode;
+
+namespace {
+
+enum class Place { LastChild, Before };
+
+// Puts a copy of the node at its place and computes the new node's location, with
+// "[n]" when that location also selects other nodes. On failure the tree is left
+// as it was. Only elements are inserted: the location of any other node would name
+// its parent, and undo would then remove the parent.
+int InsertAndLocate(Place place, const char* location, xmlNodePtr node, const char* errorFormat,
+                    std::string& newLocation)
+{
+    if (!location || !node || node->type != XML_ELEMENT_NODE)
+        return code::kCommandIncomplete;
+    CXmlDomTreeCtrl* tree = qx::CurrentTree();
+    int result = code::kOk;
+    xmlNodePtr target = tree->FindNode(location, result);
+    if (!target)
+        return result;
+    qx::OwnedNode copy = qx::DetachedCopy(node);
+    xmlNodePtr added = place == Place::LastChild ? W::AddChild(target, copy.get())
+                                                 : W::AddPrevSibling(target, copy.get());
+    if (!added)
+        return code::kCannotCreate;
+    copy.release();
+
+    auto path = W::GetNodePath(added, false);
+    qx::XPathResult selected = tree->EvalNodeSet(path ? path.get() : nullptr, result);
+    if (!selected || qx::GetNodeCount(selected.get()) == 0) {
+        // The message names the failing step ("1" or "2"), not the location.
+        std::string message = errorFormat;
+        message.replace(message.find("%s"), 2, selected ? "2" : "1");
+        std::fputs((message + "\r\n").c_str(), stdout);
+        W::FreeNode(added);
+        return selected ? code::kFixedNodeMissing : result;
+    }
+    newLocation = path.get();
+    const int count = qx::GetNodeCount(selected.get());
+    if (count > 1) {
+        for (int i = 0; i < count; ++i) {
+            if (qx::GetNodeAt(selected.get(), i) != added)
+                continue;
+            char digits[16];
+            auto end = std::to_chars(digits, digits + sizeof digits, i + 1).ptr;
+            newLocation += "[" + std::string(digits, end) + "]";
+            break;
+        }
+    }
+    return code::kOk;
+}
+
+int RemoveInserted(const char* location, bool executed)
+{
+    if (!executed)
+        return code::kMissing;
+    if (!location)
+        return code::kCommandIncomplete;
+    int result = code::kOk;
+    xmlNodePtr node = qx::CurrentTree()->FindNode(location, result);
+    if (!node)
+        return result;
+    W::FreeNode(node);
+    return code::kOk;
+}
+
+}  // namespace
+
+CXmlInsertTreeCommand::CXmlInsertTreeCommand(const char* location, xmlNodePtr node)
+    : CXmlTreeCommand(location)
+    , m_pNode(qx::DetachedCopy(node))
+{
+}
+
+CXmlInsertTreeCommand::CXmlInsertTreeCommand(const CXmlInsertTreeCommand& other)
+    : CXmlTreeCommand(other)
+    , m_pNode(qx::DetachedCopy(other.m_pNode.get()))
+{
+}
+
+CXmlInsertTreeCommand::~CXmlInsertTreeCommand() = default;
+
+int CXmlInsertTreeCommand::ExecuteCmd()
+{
+    std::string location;
+    const int result = InsertAndLocate(Place::LastChild, GetLocation(), m_pNode.get(),
+                                       "*** Error at CXmlInsertTreeCommand::ExecuteCmd() Loc[%s]", location);
+    if (result != code::kOk)
+        return result;
+    if (!location.empty())
+        SetLocation(location.c_str());
+    m_bExecuted = true;
+    return code::kOk;
+}
+
+int CXmlInsertTreeCommand::UndoCmd()
+{
+    const int result = RemoveInserted(GetLocation(), m_bExecuted);
+    if (result == code::kOk)
+        m_bExecuted = false;
+    return result;
+}
+
+CXmlInsertBeforeTreeCommand::CXmlInsertBeforeTreeCommand(const char* location, xmlNodePtr node)
+    : CXmlTreeCommand(location)
+    , m_pNode(qx::DetachedCopy(node))
+{
+}
+
+CXmlInsertBeforeTreeCommand::CXmlInsertBeforeTreeCommand(const CXmlInsertBeforeTreeCommand& other)
+    : CXmlTreeCommand(other)
+    , m_pNode(qx::DetachedCopy(other.m_pNode.get()))
+{
+}
+
+CXmlInsertBeforeTreeCommand::~CXmlInsertBeforeTreeCommand() = default;
+
+int CXmlInsertBeforeTreeCommand::ExecuteCmd()
+{
+    std::string location;
+    const int result = InsertAndLocate(Place::Before, GetLocation(), m_pNode.get(),
+                                       "*** Error at CXmlInsertBeforeTreeCommand::ExecuteCmd() Loc[%s]", location);
+    if (result != code::kOk)
+        return result;
+    if (!location.empty())
+        SetLocation(location.c_str());
+    m_bExecuted = true;
+    return code::kOk;
+}
+
+int CXmlInsertBeforeTreeCommand::UndoCmd()
+{
+    const int result = RemoveInserted(GetLocation(), m_bExecuted);
+    if (result == code::kOk)
+        m_bExecuted = false;
+    return result;
+}
