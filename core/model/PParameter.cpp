@@ -183,6 +183,12 @@ bool PParameter::GetAttribute(std::string_view name, std::string& value) const
     }
     if (GetOwnAttribute(name, value))
         return true;
+    if (name == "UUID") {
+        if (!HasUuid())
+            return false;
+        value = GetUuid();
+        return true;
+    }
     return PPersistent::GetAttribute(name, value);
 }
 

@@ -80,6 +80,7 @@ public:
     // kOutOfRange (also for text that is no number of the value's kind).
     int CheckValue(std::string_view name, std::string_view value) const;
 
+    // The values, the class's own settings and "UUID" (false when none).
     bool GetAttribute(std::string_view name, std::string& value) const override;
     // Takes a value only when CheckValue finds it valid; "UUID" as the base.
     bool SetAttribute(std::string_view name, const char* text) override;

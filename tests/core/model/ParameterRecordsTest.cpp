@@ -2,11 +2,14 @@
 #include "core/model/CNdYAGParameter.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/CSimpleParameter.h"
+#include "core/persist/CDBFile.h"
 #include "core/persist/CDbMap.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/CTextString.h"
+#include "core/persist/Database.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -227,9 +230,9 @@ TEST(ParameterRecords, MalformedBodiesFail)
     }
 }
 
-TEST(ParameterRecords, DatabaseWithParameterSetsAndLaserSurvivesItsStream)
+// A database with one object of each class and the laser's description.
+void FillDatabase(CPerDatabase& db)
 {
-    CPerDatabase db;
     auto laser = std::make_unique<CDbMap>(&db);
     for (const auto& [key, value] : {std::pair{"NAME", " QVX-H50\r"}, std::pair{"TYPE", "Pulsed Fiber Laser"},
                                      std::pair{"DEFAULT_LASER_FREQUENCY", "40000"}}) {
@@ -245,6 +248,23 @@ TEST(ParameterRecords, DatabaseWithParameterSetsAndLaserSurvivesItsStream)
         const char* category = std::string(row.name) == "CParameterSet" ? "PSet" : "Test";
         ASSERT_TRUE(db.InsertEntry(object.release(), category, row.name));
     }
+}
+
+void ExpectRestoredContent(CPerDatabase& back)
+{
+    auto* set = dynamic_cast<CParameterSet*>(back.GetEntry("PSet", "CParameterSet"));
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->GetLaserType(), 255);
+    EXPECT_EQ(set->GetCount(), 4);
+    auto* yag = dynamic_cast<CNdYAGParameter*>(back.GetEntry("Test", "CNdYAGParameter"));
+    ASSERT_NE(yag, nullptr);
+    EXPECT_EQ(yag->GetValueKind(), 3);
+}
+
+TEST(ParameterRecords, DatabaseWithParameterSetsAndLaserSurvivesItsStream)
+{
+    CPerDatabase db;
+    FillDatabase(db);
     COStream first;
     ASSERT_TRUE(db.Store(first));
     CPerDatabase back;
@@ -253,10 +273,24 @@ TEST(ParameterRecords, DatabaseWithParameterSetsAndLaserSurvivesItsStream)
     COStream second;
     ASSERT_TRUE(back.Store(second));
     EXPECT_EQ(second.GetText(), first.GetText());
-    auto* set = dynamic_cast<CParameterSet*>(back.GetEntry("PSet", "CParameterSet"));
-    ASSERT_NE(set, nullptr);
-    EXPECT_EQ(set->GetLaserType(), 255);
-    EXPECT_EQ(set->GetCount(), 4);
+    ExpectRestoredContent(back);
+}
+
+TEST(ParameterRecords, DatabaseWithParameterSetsAndLaserSurvivesItsFile)
+{
+    qx::test::TempDir dir;
+    Database db;
+    FillDatabase(db);
+    COStream first;
+    ASSERT_TRUE(db.Store(first));
+    std::string error;
+    ASSERT_TRUE(CDBFile::WriteDatabase(db, dir.file("model.gz"), true, &error)) << error;
+    Database back;
+    ASSERT_TRUE(CDBFile::ReadDatabase(back, dir.file("model.gz"), &error)) << error;
+    COStream second;
+    ASSERT_TRUE(back.Store(second));
+    EXPECT_EQ(second.GetText(), first.GetText());
+    ExpectRestoredContent(back);
 }
 
 }  // namespace

@@ -164,6 +164,7 @@ TEST(PParameter, CloneEqualsItsSourceWithAnotherUuid)
         EXPECT_EQ(copy->GetIndex(), 6);
         EXPECT_TRUE(copy->HasUuid());
         EXPECT_NE(copy->GetUuid(), p->GetUuid());
+        EXPECT_EQ(Attr(*copy, "UUID"), copy->GetUuid());
         EXPECT_EQ(copy->GetMarkSpeed(), 2500);
     }
 }
