@@ -6,6 +6,7 @@
 #include "app/datatree/CXmlDomTreeCtrl.h"
 #include "app/datatree/DataTreeCodes.h"
 #include "app/datatree/internal/CopyTreeCommand.h"
+#include "app/datatree/internal/MessageText.h"
 
 using W = CXmlLibWrapper;
 namespace code = qx::treecode;
@@ -48,7 +49,7 @@ int CXmlInsertTreeAttrCommand::ExecuteCmd()
     if (!W::NewProp(element, name, value ? value.get() : ""))
         return code::kCannotCreate;
     m_bExecuted = true;
-    std::cout << "*** CXmlInsertTreeAttrCommand::ExecuteCmd() m_pLocation[" << location << "]\r\n"
+    std::cout << qx::FormatMessage("*** CXmlInsertTreeAttrCommand::ExecuteCmd() m_pLocation[%s]\r\n", location)
               << std::flush;
     return code::kOk;
 }

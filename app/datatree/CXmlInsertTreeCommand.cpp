@@ -9,6 +9,7 @@
 #include "app/datatree/CXmlDomTreeCtrl.h"
 #include "app/datatree/DataTreeCodes.h"
 #include "app/datatree/internal/CopyTreeCommand.h"
+#include "app/datatree/internal/MessageText.h"
 
 using W = CXmlLibWrapper;
 namespace code = qx::treecode;
@@ -42,9 +43,7 @@ int InsertAndLocate(Place place, const char* location, xmlNodePtr node, const ch
     qx::XPathResult selected = tree->EvalNodeSet(path ? path.get() : nullptr, result);
     if (!selected || qx::GetNodeCount(selected.get()) == 0) {
         // The message names the failing step ("1" or "2"), not the location.
-        std::string message = errorFormat;
-        message.replace(message.find("%s"), 2, selected ? "2" : "1");
-        std::fputs((message + "\r\n").c_str(), stdout);
+        std::fputs((qx::FormatMessage(errorFormat, selected ? "2" : "1") + "\r\n").c_str(), stdout);
         W::FreeNode(added);
         return selected ? code::kFixedNodeMissing : result;
     }

@@ -228,6 +228,19 @@ TEST_F(TreeCommands, MissingLocationsAndNodes)
     EXPECT_EQ(DumpTree(*tree), before);
 }
 
+TEST_F(TreeCommands, InsertWhoseLocationCannotBeEvaluatedLeavesTheTreeAsItWas)
+{
+    // A name that is no XPath name: the new node's location does not evaluate.
+    qx::OwnedNode odd(W::NewNode("bad name"));
+    CXmlInsertTreeCommand insert(kTemplates, odd.get());
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(tree->ExecuteTreeCommand(&insert), 45023);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "*** Error at CXmlInsertTreeCommand::ExecuteCmd() Loc[1]\r\n");
+    EXPECT_EQ(DumpTree(*tree), before);
+    EXPECT_STREQ(insert.GetLocation(), kTemplates);
+    EXPECT_EQ(tree->GetLastCommandLocation(), nullptr);
+}
+
 TEST_F(TreeCommands, AnUnlistedClassLeavesNothingHeld)
 {
     CXmlDeleteTreeCommand remove(kT3);
