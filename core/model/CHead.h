@@ -10,6 +10,9 @@ public:
     CHead& operator=(const CHead& other);
 
     const char* GetClassName() const override { return "CHead"; }
+
+protected:
+    std::unique_ptr<PHead> MakeEmpty() const override { return std::make_unique<CHead>(m_pDatabase); }
 };
 
 // Several scan heads of one type mounted side by side that mark the same job: the
@@ -31,6 +34,7 @@ public:
     double GetHeadDistanceY() const { return m_distance[1]; }
 
 protected:
+    std::unique_ptr<PHead> MakeEmpty() const override { return std::make_unique<CParallelHead>(m_pDatabase); }
     std::vector<const char*> GetStoredNames() const override;
     void CopyOwnValues(const PHead& other) override;
 

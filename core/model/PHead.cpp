@@ -189,6 +189,13 @@ void PHead::CopyFrom(const PHead& other)
     CopyValues(other);
 }
 
+std::unique_ptr<PHead> PHead::Clone() const
+{
+    std::unique_ptr<PHead> copy = MakeEmpty();
+    copy->CopyFrom(*this);
+    return copy;
+}
+
 void PHead::Validate()
 {
     if (m_bValidated)

@@ -4,6 +4,7 @@
 #include "core/persist/CSubject.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,8 @@ public:
     void Assign(const PPersistent& other) override;
     // Values, UUID, name and time stamp of another head; observers stay.
     void CopyFrom(const PHead& other);
+    // A copy of the same class attached to the same database, without observers.
+    std::unique_ptr<PHead> Clone() const;
 
     // Computes the head data once (the marking field from lens and scanner).
     virtual void Validate();
@@ -114,6 +117,8 @@ public:
 protected:
     explicit PHead(CPerDatabase* database);
 
+    // A new head of the same class on the same database.
+    virtual std::unique_ptr<PHead> MakeEmpty() const = 0;
     // The attribute names a record holds, in order; subclasses append theirs.
     virtual std::vector<const char*> GetStoredNames() const;
     // Copies the subclass's own values (called with a head of the same class).

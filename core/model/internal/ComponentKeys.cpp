@@ -99,10 +99,7 @@ void StoreComponent(PPersistent& object, const ComponentKeys& keys, COStream& os
 
 void RestoreComponent(PPersistent& object, ComponentKeys& keys, CIStream& is)
 {
-    ComponentKeys old = keys;
-    keys.Clear();
-    if (!RestoreAttributeRecord(object, is))
-        keys = std::move(old);
+    RestoreAttributeRecord(object, is, [&keys]() { keys.Clear(); });
 }
 
 }  // namespace qx::product

@@ -48,7 +48,7 @@ bool GetComponentAttribute(const PPersistent& object, const ComponentKeys& keys,
 // 1 taken, 0 refused, -1 not a key name (left to the base).
 int SetComponentAttribute(ComponentKeys& keys, std::string_view name, const char* text);
 void StoreComponent(PPersistent& object, const ComponentKeys& keys, COStream& os);
-// The keys are replaced by the record's; on failure the old keys stay.
+// The keys are replaced by the record's; on failure nothing changes.
 void RestoreComponent(PPersistent& object, ComponentKeys& keys, CIStream& is);
 
 }  // namespace qx::product

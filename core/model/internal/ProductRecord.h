@@ -2,6 +2,7 @@
 #include "core/model/internal/AttributeRecord.h"
 
 #include <cstddef>
+#include <functional>
 
 class COStream;
 class CIStream;
@@ -23,9 +24,11 @@ AttributeList CollectAttributes(const PPersistent& object, const char* const* na
 
 // The block and the trailer (nothing with write-nothing set).
 void StoreAttributeRecord(PPersistent& object, COStream& os, const AttributeList& values);
-// Hands every value to SetAttribute, then reads the trailer. A newer tag, a
-// malformed or truncated block, a value with a NUL or one that SetAttribute refuses
-// fails the stream; the trailer then stays unread, so fail stays set.
-bool RestoreAttributeRecord(PPersistent& object, CIStream& is);
+// Reads the block and the trailer into a scratch object of the same class first;
+// only when all of it reads are the values handed to the object's SetAttribute
+// (after beforeApply, when given) and the time stamp taken. A newer tag, a
+// malformed or truncated record, a value with a NUL or one that SetAttribute
+// refuses fails the stream and leaves the object as it was.
+bool RestoreAttributeRecord(PPersistent& object, CIStream& is, const std::function<void()>& beforeApply = {});
 
 }  // namespace qx::product

@@ -108,6 +108,24 @@ TEST(PHead, TransformIsRotationTranslationAndScale)
     EXPECT_FLOAT_EQ(head.GetRotation(), 12.5f);
 }
 
+TEST_F(HeadDatabase, CloneIsAttachedToTheSameDatabaseWithoutObservers)
+{
+    struct Watcher : PObserver {
+        void Update(CSubject*) override {}
+    } watcher;
+    CHead head(&db);
+    head.Attach(&watcher);
+    ASSERT_TRUE(head.SetLens("L163"));
+    ASSERT_TRUE(head.SetAttribute("Rotation", "45.00"));
+    std::unique_ptr<PHead> copy = head.Clone();
+    ASSERT_NE(dynamic_cast<CHead*>(copy.get()), nullptr);
+    EXPECT_EQ(copy->GetDatabase(), &db);
+    EXPECT_EQ(copy->GetObserverCount(), 0u);
+    EXPECT_EQ(copy->GetLens(), head.GetLens());
+    EXPECT_EQ(copy->GetRotation(), 45.0f);
+    head.Detach(&watcher);
+}
+
 TEST_F(HeadDatabase, FocusDistanceAndLensSelection)
 {
     CHead head(&db);
@@ -247,6 +265,9 @@ TEST(CParallelHead, OwnAttributes)
     CParallelHead copy;
     copy = head;
     EXPECT_EQ(copy.GetHeadCount(), 3);
+    std::unique_ptr<PHead> clone = head.Clone();
+    ASSERT_NE(dynamic_cast<CParallelHead*>(clone.get()), nullptr);
+    EXPECT_EQ(Attr(*clone, "HeadDistance"), "x=120.000000,y=0.000000");
     EXPECT_EQ(copy.GetHeadDistanceX(), 120.0);
     std::string value;
     EXPECT_FALSE(CHead().GetAttribute("HeadCount", value));

@@ -2,6 +2,7 @@
 #include "core/model/CKeyValueFile.h"
 #include "core/model/CLens.h"
 #include "core/model/CProductConf.h"
+#include "core/model/ParameterClasses.h"
 #include "core/model/ProductClasses.h"
 #include "core/persist/CDBFile.h"
 #include "core/persist/CDbMap.h"
@@ -94,7 +95,11 @@ bool RestoreFails(CPerDatabase& db, const char* className, const std::string& re
 
 class ProductRecords : public testing::Test {
 protected:
-    void SetUp() override { qx::RegisterProductClasses(); }
+    void SetUp() override
+    {
+        qx::RegisterProductClasses();
+        qx::RegisterParameterClasses();
+    }
     Database db;
 };
 
@@ -191,14 +196,25 @@ TEST_F(ProductRecords, MalformedBodiesFailAndRefusedValuesFail)
     EXPECT_TRUE(RestoreFails(db, "CLens", withNul));
 }
 
-TEST_F(ProductRecords, FailedRestoreKeepsALensKeys)
+TEST_F(ProductRecords, FailedRestoreChangesNothing)
 {
-    CLens lens(&db);
-    ASSERT_TRUE(lens.SetAttribute("NAME", "kept"));
-    CIStream is(std::string_view("V1:2:NAME:1:x:FOCAL"));
-    lens.Restore(is);
-    EXPECT_TRUE(is.fail());
-    EXPECT_EQ(lens.GetLensName(), "kept");
+    for (const ClassCase& c : Cases()) {
+        SCOPED_TRACE(c.className);
+        auto object = Make(db, c);
+        std::string before = Stored(*object);
+        // A record that sets the first value, then breaks: in its body, in a later
+        // value, in its trailer.
+        const auto& [name, value] = c.values.front();
+        std::string pair = std::string(name) + ":1:" + (value[0] == '1' ? "2" : "1") + ":";
+        for (const std::string& bad :
+             {"V1:2:" + pair + "Mode:1", "V1:2:" + pair + "UUID:3:a:b:V1.1:1:2:", "V1:1:" + pair + "V1.1:1:2:3:"}) {
+            SCOPED_TRACE(bad);
+            CIStream is(bad);
+            object->Restore(is);
+            EXPECT_TRUE(is.fail());
+            EXPECT_EQ(Stored(*object), before);
+        }
+    }
 }
 
 TEST_F(ProductRecords, DatabaseWithOneOfEachAndALaserMapSurvivesTheFile)
@@ -210,6 +226,18 @@ TEST_F(ProductRecords, DatabaseWithOneOfEachAndALaserMapSurvivesTheFile)
     for (std::size_t i = 0; i < Cases().size(); ++i) {
         auto object = Make(db, Cases()[i]);
         ASSERT_TRUE(db.InsertEntry(object.get(), places[i][0], places[i][1]));
+        object.release();
+    }
+    // The parameter classes too, so the database holds one of each model class.
+    const char* parameterClasses[][5] = {{"CParameterSet", "PSet", "Set1", "Comment", "c"},
+                                         {"CNdYAGParameter", "Parameter", "YAG", "vMark", "2500"},
+                                         {"CCO2Parameter", "Parameter", "CO2", "vMark", "2600"},
+                                         {"CSimpleParameter", "Parameter", "Simple", "vMark", "2700"}};
+    for (const auto& entry : parameterClasses) {
+        std::unique_ptr<PPersistent> object = db.CreateObject(entry[0]);
+        ASSERT_NE(object, nullptr) << entry[0];
+        ASSERT_TRUE(object->SetAttribute(entry[3], entry[4])) << entry[0];
+        ASSERT_TRUE(db.InsertEntry(object.get(), entry[1], entry[2]));
         object.release();
     }
     std::string las = "#LAS1\nNAME:Pulse 20\nTYPE:Pulsed Fiber Laser\nMAXIMUM_LASER_PULSE_WIDTH:200\n"
