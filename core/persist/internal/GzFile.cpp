@@ -3,6 +3,7 @@
 #include "core/persist/Guid.h"
 #include "core/persist/IOInterfaces.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -112,20 +113,46 @@ void SetError(std::string* error, const std::string& text)
         *error = text;
 }
 
+// How many bytes the file will give: its size when plain, the size noted in a gzip
+// trailer (a hint only: it is the size modulo 4 GiB of the last member).
+std::size_t SizeHint(int fd, std::size_t maxBytes)
+{
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0)
+        return 0;
+    const auto fileSize = static_cast<std::size_t>(st.st_size);
+    unsigned char magic[2] = {};
+    if (::pread(fd, magic, 2, 0) != 2 || magic[0] != 0x1f || magic[1] != 0x8b)
+        return std::min(fileSize, maxBytes);
+    unsigned char tail[4] = {};
+    if (fileSize < 18 || ::pread(fd, tail, 4, static_cast<off_t>(fileSize - 4)) != 4)
+        return 0;
+    const std::size_t noted = tail[0] | (tail[1] << 8) | (tail[2] << 16) | (std::size_t{tail[3]} << 24);
+    // Only a hint: a damaged or forged trailer must not make a huge reservation.
+    return std::min({noted, fileSize * 64 + (std::size_t{1} << 20), maxBytes});
+}
+
 }  // namespace
 
 FileReadResult ReadWholeFile(const std::string& path, std::string& out, std::size_t maxBytes)
 {
-    errno = 0;
-    gzFile gz = gzopen(path.c_str(), "rb");
-    if (!gz)
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return errno == ENOENT || errno == ENOTDIR ? FileReadResult::Missing : FileReadResult::Failed;
+    const std::size_t hint = SizeHint(fd, maxBytes);
+    gzFile gz = gzdopen(fd, "rb");
+    if (!gz) {
+        ::close(fd);
+        return FileReadResult::Failed;
+    }
     gzbuffer(gz, kGzBuffer);
     std::string data;
+    data.reserve(hint + 1);  // + 1: the read that finds the end
     bool ok = true;
     for (;;) {
-        const std::size_t step = data.size() < (1u << 20) ? (1u << 16) : data.size() / 2;
-        const std::size_t room = std::min<std::size_t>(step, maxBytes + 1 - data.size());
+        const std::size_t want = data.capacity() > data.size() ? data.capacity() - data.size()
+                                                               : std::max<std::size_t>(data.size(), 1u << 16);
+        const std::size_t room = std::min({want, maxBytes + 1 - data.size(), std::size_t{1} << 30});
         const std::size_t old = data.size();
         data.resize(old + room);
         const int n = gzread(gz, data.data() + old, static_cast<unsigned>(room));
