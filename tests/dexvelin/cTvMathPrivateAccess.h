@@ -46,6 +46,86 @@ public:
         return cTvMath::VertexCount(a);
     }
     static bool ResultMatrixHasStorage(const cTvMath& m) { return m.ResultMatrix.HasStorage(); }
+
+    using FloatArray = cTvMath::FloatArray;
+    static void IntersectLinePair(float x1, float y1, float x2, float y2, float x3, float y3,
+                                  float x4, float y4, float& xn, float& yn, int16_t& dne) {
+        cTvMath::IntersectLinePair(x1, y1, x2, y2, x3, y3, x4, y4, xn, yn, dne);
+    }
+    static void MoveNearerEnd(float& x1, float& y1, float& x2, float& y2, float xn, float yn) {
+        cTvMath::MoveNearerEnd(x1, y1, x2, y2, xn, yn);
+    }
+    static void MovePickedEnd(float sel, float px, float py, float& x1, float& y1, float& x2,
+                              float& y2, float xn, float yn) {
+        cTvMath::MovePickedEnd(sel, px, py, x1, y1, x2, y2, xn, yn);
+    }
+    static bool VerticesExtents(const FloatArray& xV, const FloatArray& yV, float& Minx,
+                                float& Miny, float& Maxx, float& Maxy) {
+        return cTvMath::VerticesExtents(xV, yV, Minx, Miny, Maxx, Maxy);
+    }
+    static int16_t BoxesOverlap(float x1, float y1, float x2, float y2, float x3, float y3,
+                                float x4, float y4) {
+        return cTvMath::BoxesOverlap(x1, y1, x2, y2, x3, y3, x4, y4);
+    }
+    static bool PointOutsideBox(float px, float py, float Minx, float Miny, float Maxx,
+                                float Maxy) {
+        return cTvMath::PointOutsideBox(px, py, Minx, Miny, Maxx, Maxy);
+    }
+    static bool ValueInRange(float v, float a, float b) { return cTvMath::ValueInRange(v, a, b); }
+    static int16_t OutCode(float Minx, float Miny, float Maxx, float Maxy, float x, float y) {
+        return cTvMath::OutCode(Minx, Miny, Maxx, Maxy, x, y);
+    }
+    static void ClipEndPoint(float Minx, float Miny, float Maxx, float Maxy, int16_t code,
+                             float& x1, float& y1, float x2, float y2) {
+        cTvMath::ClipEndPoint(Minx, Miny, Maxx, Maxy, code, x1, y1, x2, y2);
+    }
+    static int16_t ClipSegment(int16_t anyInside, int16_t wholeOnly, float Minx, float Miny,
+                               float Maxx, float Maxy, float& x1, float& y1, float& x2,
+                               float& y2) {
+        return cTvMath::ClipSegment(anyInside, wholeOnly, Minx, Miny, Maxx, Maxy, x1, y1, x2, y2);
+    }
+    static bool PointInPolygon(float px, float py, const FloatArray& xV, const FloatArray& yV,
+                               float Minx, float Miny, float Maxx, float Maxy) {
+        return cTvMath::PointInPolygon(px, py, xV, yV, Minx, Miny, Maxx, Maxy);
+    }
+    static bool SegmentsCross(float x1, float y1, float x2, float y2, float x3, float y3,
+                              float x4, float y4) {
+        return cTvMath::SegmentsCross(x1, y1, x2, y2, x3, y3, x4, y4);
+    }
+    static bool EdgesCross(const FloatArray& xV, const FloatArray& yV) {
+        return cTvMath::EdgesCross(xV, yV);
+    }
+    static void PolygonCentroid(const FloatArray& xV, const FloatArray& yV, float& cx, float& cy,
+                                float& area, float& ok) {
+        cTvMath::PolygonCentroid(xV, yV, cx, cy, area, ok);
+    }
+    static void CrossPolygonEdges(const FloatArray& xMainV, const FloatArray& yMainV,
+                                  const FloatArray& xV1, const FloatArray& yV1, int16_t& found,
+                                  bool& valid) {
+        cTvMath::CrossPolygonEdges(xMainV, yMainV, xV1, yV1, found, valid);
+    }
+    static bool CountVerticesInPolygon(const FloatArray& xMainV, const FloatArray& yMainV,
+                                       const FloatArray& xV1, const FloatArray& yV1,
+                                       int32_t& iAns) {
+        return cTvMath::CountVerticesInPolygon(xMainV, yMainV, xV1, yV1, iAns);
+    }
+    static bool BuildArcVertices(float xc, float yc, float R, float& x1, float& y1, float& x2,
+                                 float& y2, float xm, float ym, float capacity, FloatArray& xV,
+                                 FloatArray& yV, FloatArray& zV, bool fClosed) {
+        return cTvMath::BuildArcVertices(xc, yc, R, x1, y1, x2, y2, xm, ym, capacity, xV, yV, zV,
+                                         fClosed);
+    }
+    static void TriangleAngle(float a, float b, float c, float& angle, int16_t& errorFlag) {
+        cTvMath::TriangleAngle(a, b, c, angle, errorFlag);
+    }
+    static bool SnapToGrid(float SnapMdx, float SnapMdy, float& x, float& y) {
+        return cTvMath::SnapToGrid(SnapMdx, SnapMdy, x, y);
+    }
+    static int32_t LineTouchingEnd(float xj1, float yj1, float xj2, float yj2, float xi1,
+                                   float yi1, float xi2, float yi2) {
+        return cTvMath::LineTouchingEnd(xj1, yj1, xj2, yj2, xi1, yi1, xi2, yi2);
+    }
+    static constexpr int kClipSegmentMaxPasses = cTvMath::kClipSegmentMaxPasses;
 };
 
 using Tv = cTvMathPrivateAccess;
