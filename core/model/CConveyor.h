@@ -6,7 +6,7 @@
 #include <cstdint>
 
 // How the product moves past the laser: the movement mode and its speed, encoder
-// and angle values. Part of every product configuration; also stored on its own.
+// and angle values. Embedded in every product configuration; also stored on its own.
 //
 // Attributes: "Mode" (0 no movement, 1 encoder, 4 constant speed, 8 extra),
 // "Angle" (degrees, "%f"), "Speed" (µm/s), "DistU" (µm per revolution), "MarksU"

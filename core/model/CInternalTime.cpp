@@ -3,7 +3,8 @@
 #include "core/model/internal/ProductRecord.h"
 #include "core/model/internal/ModelText.h"
 
-#include <cstdlib>
+#include <algorithm>
+#include <cstdint>
 
 using namespace qx::product;
 
@@ -73,8 +74,9 @@ void CInternalTime::SetTime(const struct tm& time)
 void CInternalTime::GetTime(struct tm& out) const
 {
     out = {};
-    out.tm_year = static_cast<int>(int64_t(m_iYear) - 1900 < INT32_MIN ? INT32_MIN : int64_t(m_iYear) - 1900);
-    out.tm_mon = static_cast<int>(int64_t(m_iMonth) - 1 < INT32_MIN ? INT32_MIN : int64_t(m_iMonth) - 1);
+    // int64 on the way: a year near INT_MIN must not overflow.
+    out.tm_year = static_cast<int>(std::max<int64_t>(int64_t(m_iYear) - 1900, INT32_MIN));
+    out.tm_mon = static_cast<int>(std::max<int64_t>(int64_t(m_iMonth) - 1, INT32_MIN));
     out.tm_mday = m_iDay;
     out.tm_hour = m_iHour;
     out.tm_min = m_iMinute;

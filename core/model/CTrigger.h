@@ -6,7 +6,7 @@
 #include <cstdint>
 
 // The three triggers of a product configuration (start "A", follow "B", stop "S"),
-// each a mode, an input channel and a slope. Part of every product configuration;
+// each a mode, an input channel and a slope. Embedded in every product configuration;
 // also stored on its own.
 //
 // Attributes "AMode", "AInputChn", "ASlope", "BMode", "BInputChn", "BSlope",
