@@ -46,7 +46,7 @@ public:
 
     bool IsChanged() const { return m_bChanged; }
     // Clears the changed flag and tells the observers.
-    void Notify();
+    void Notify() override;
 
     CConveyor& GetConveyor() { return m_conveyor; }
     const CConveyor& GetConveyor() const { return m_conveyor; }

@@ -20,7 +20,7 @@ public:
     void Attach(PObserver* observer);
     // Removes the observer and tells it (SubjectRemoved); absent: no change.
     void Detach(PObserver* observer);
-    void Notify();
+    virtual void Notify();
     // Persistent slots and, for another subject, its observers (attached here too).
     void Assign(const PPersistent& other) override;
     // Every observer of this subject moves to target (the database replacing an entry).
