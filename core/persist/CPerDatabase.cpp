@@ -166,42 +166,34 @@ void CPerDatabase::EntryTouched(const PPersistent& object)
 
 bool CPerDatabase::InsertEntry(PPersistent* object, const char* category, const char* name, bool touch)
 {
-    if (!object || !category)
+    if (!object || !category || object == m_pRoot.get())
         return false;
     const std::string_view cat(category);
     const std::string_view entryName = NameOf(name);
+    if (GetEntry(category, entryName.empty() ? nullptr : name) == object)
+        return true;  // already there: nothing changes
     if (!object->IsValid(cat, entryName))
         return false;
 
+    // An object held elsewhere in this database moves; any other one is taken over.
     std::unique_ptr<PPersistent> owned;
+    std::string holderCat, holderName;
+    if (FindEntryName(object, holderCat, holderName)) {
+        CDbMap* holder = holderName.empty() ? m_pRoot.get() : GetCategory(holderCat);
+        owned = holder->Take(holderName.empty() ? holderCat : holderName);
+        CategoryChanged(holder == m_pRoot.get() ? nullptr : holder);
+    } else {
+        owned.reset(object);
+    }
+
     std::unique_ptr<PPersistent> old;
     CDbMap* changed = nullptr;
     if (entryName.empty()) {
-        if (m_pRoot && m_pRoot->Lookup(cat) == object)
-            return true;
-        std::string holderCat, holderName;
-        if (FindEntryName(object, holderCat, holderName)) {
-            CDbMap* holder = holderName.empty() ? m_pRoot.get() : GetCategory(holderCat);
-            owned = holder->Take(holderName.empty() ? holderCat : holderName);
-            CategoryChanged(holder == m_pRoot.get() ? nullptr : holder);
-        } else {
-            owned.reset(object);
-        }
         object->SetName(cat);
         old = Root().Put(cat, std::move(owned));
         changed = dynamic_cast<CDbMap*>(object);
     } else {
         CDbMap& map = MakeCategory(cat);
-        if (map.Lookup(entryName) == object)
-            return true;
-        std::string holderCat, holderName;
-        if (FindEntryName(object, holderCat, holderName)) {
-            CDbMap* holder = holderName.empty() ? m_pRoot.get() : GetCategory(holderCat);
-            owned = holder->Take(holderName.empty() ? holderCat : holderName);
-            CategoryChanged(holder == m_pRoot.get() ? nullptr : holder);
-        } else {
-            owned.reset(object);
-        }
         object->SetName(entryName);
         old = map.Put(entryName, std::move(owned));
         changed = &map;
@@ -212,7 +204,7 @@ bool CPerDatabase::InsertEntry(PPersistent* object, const char* category, const 
         auto* newSubject = dynamic_cast<CSubject*>(object);
         if (oldSubject && newSubject)
             oldSubject->MoveObserversTo(*newSubject);
-        old.reset();  // the observers left behind are told by the subject's destructor
+        old.reset();  // observers left behind are told by the subject's destructor
     }
     CategoryChanged(changed);
     if (touch)

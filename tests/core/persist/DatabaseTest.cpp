@@ -131,6 +131,14 @@ TEST(DatabaseEntries, InsertMovesAnObjectHeldElsewhere)
     EXPECT_EQ(db.GetEntry("Font", "A"), nullptr);
     EXPECT_EQ(db.GetEntry("Font", "B"), font);
     EXPECT_EQ(font->GetName(), "B");
+
+    // From a category slot of its own into an entry of a category of that name.
+    auto* text = new CTextString(&db);
+    ASSERT_TRUE(db.InsertEntry(text, "X", nullptr, false));
+    ASSERT_TRUE(db.InsertEntry(text, "X", "n", false));
+    EXPECT_EQ(db.GetEntry("X", "n"), text);
+    EXPECT_NE(dynamic_cast<CDbMap*>(db.GetEntry("X", nullptr)), nullptr);
+    EXPECT_FALSE(db.InsertEntry(db.GetRoot(), "Y", "root", false));
 }
 
 TEST(DatabaseEntries, RenameEntryCases)
