@@ -184,3 +184,12 @@ bool InstallMessageCatalogue()
 }
 
 }  // namespace qx
+
+std::optional<std::string> CSysMessage::Format(std::string_view language, std::string_view group, std::int32_t code,
+                                               const char* data) const {
+    return qx::FormatSysMessage(*this, language, group, code, data);
+}
+
+std::optional<std::string> CSysMessage::Format(std::string_view owner, std::int32_t code, const char* data) const {
+    return qx::FormatSysMessage(*this, owner, code, data);
+}

@@ -1,7 +1,9 @@
 #pragma once
 #include "core/persist/PPersistent.h"
 
+#include <cstdint>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -30,6 +32,14 @@ public:
                                    std::string_view code) const;
     int Count() const { return static_cast<int>(m_messages.size()); }
     void RemoveAll() { m_messages.clear(); }
+
+    // The text with the caller's data put in (none when the catalogue lacks it), in the
+    // given language or in the language of the catalogue's database. The catalogue text
+    // is never used as a format: only its placeholders are replaced. Defined by the model
+    // layer (core/model/MessageCatalogue.cpp); callers link qx_model.
+    std::optional<std::string> Format(std::string_view language, std::string_view group, std::int32_t code,
+                                      const char* data) const;
+    std::optional<std::string> Format(std::string_view owner, std::int32_t code, const char* data) const;
 
     using Key = std::tuple<std::string, std::string, std::string>;  // language, group, code
     const std::map<Key, std::string>& GetMessages() const { return m_messages; }

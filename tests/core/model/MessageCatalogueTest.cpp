@@ -41,7 +41,7 @@ TEST(MessageCatalogue, InstalledIntoTheDefaultDatabase)
     ASSERT_NE(catalogue, nullptr);
     EXPECT_GT(catalogue->Count(), 0);
 
-    auto text = qx::FormatSysMessage(*catalogue, "EN", "COrder", 37377, "Job1");
+    auto text = catalogue->Format("EN", "COrder", 37377, "Job1");
     ASSERT_TRUE(text);
     EXPECT_NE(text->find("Job1"), std::string::npos) << *text;
     EXPECT_EQ(*text, "Template \"Job1\" not found.");
@@ -51,8 +51,8 @@ TEST(MessageCatalogue, InstalledIntoTheDefaultDatabase)
     EXPECT_EQ(qx::FormatSysMessage(*catalogue, "EN", "Controller", "W000000401", nullptr),
               "The laser temperature is high.");
 
-    EXPECT_EQ(qx::FormatSysMessage(*catalogue, "Enlish", "COrder", 37377, "Job1"), std::nullopt);
-    EXPECT_EQ(qx::FormatSysMessage(*catalogue, "EN", "CUnknown", 37377, "Job1"), std::nullopt);
+    EXPECT_EQ(catalogue->Format("Enlish", "COrder", 37377, "Job1"), std::nullopt);
+    EXPECT_EQ(catalogue->Format("EN", "CUnknown", 37377, "Job1"), std::nullopt);
     EXPECT_EQ(qx::FormatSysMessage(*catalogue, "EN", "COrder", 1, "Job1"), std::nullopt);
     EXPECT_EQ(qx::FormatSysMessage(*catalogue, "en", "COrder", 37377, "Job1"), std::nullopt);
 
