@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <exception>
 #include <ios>
 
 namespace {
@@ -72,20 +73,25 @@ void CMCLOutDC::WriteRecord(uint8_t command, int64_t dx, int64_t dy)
 {
     if (m_pStream == nullptr || !m_pStream->good())
         return;
-    int64_t n = std::max(PieceCount(dx), PieceCount(dy));
+    const int64_t n = std::max(PieceCount(dx), PieceCount(dy));
     if (n == 1) {
         WriteOne(command, dx, dy);
         return;
     }
-    // The last piece takes the rest of the division; for long moves it may not fit
-    // where the others do, so more pieces are taken until every one fits.
-    while (!PiecesFit(dx, n) || !PiecesFit(dy, n))
-        ++n;
     const int64_t qx = dx / n;
     const int64_t qy = dy / n;
-    for (int64_t i = 0; i < n - 1; ++i)
-        WriteOne(command, qx, qy);
-    WriteOne(command, dx - (n - 1) * qx, dy - (n - 1) * qy);
+    if (PiecesFit(dx, n) && PiecesFit(dy, n)) {
+        for (int64_t i = 0; i < n - 1; ++i)
+            WriteOne(command, qx, qy);
+        WriteOne(command, dx - (n - 1) * qx, dy - (n - 1) * qy);
+        return;
+    }
+    // Beyond about 625 mm the last piece, which takes the division's rest, no
+    // longer fits 16 bits; the rest is then spread over all pieces instead, each
+    // at most ceil(|d| / n) <= 32767.
+    for (int64_t i = 0; i < n; ++i) {
+        WriteOne(command, dx * (i + 1) / n - dx * i / n, dy * (i + 1) / n - dy * i / n);
+    }
 }
 
 void CMCLOutDC::WriteOne(uint8_t command, int64_t dx, int64_t dy)
@@ -98,7 +104,7 @@ void CMCLOutDC::WriteOne(uint8_t command, int64_t dx, int64_t dy)
         return;
     try {
         m_pStream->write(record, sizeof record);
-    } catch (const std::ios_base::failure&) {
+    } catch (const std::exception&) {
         // The stream's state tells the owner.
     }
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <exception>
 #include <ios>
 
 using qx::devices::AppendAttributeText;
@@ -35,8 +36,9 @@ void CSVGOutDC::Write(std::string_view text)
         return;
     try {
         m_stream.write(text.data(), static_cast<std::streamsize>(text.size()));
-    } catch (const std::ios_base::failure&) {
-        // The stream's own state tells the owner; the drawing goes on.
+    } catch (const std::exception&) {
+        // The stream keeps its failed state for the owner; the drawing goes on. (Any
+        // exception type: the library may throw its failure in another ABI.)
     }
 }
 
