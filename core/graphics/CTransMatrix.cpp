@@ -9,6 +9,30 @@ constexpr double kSingular = 0.01;
 
 }  // namespace
 
+CTransMatrix::CTransMatrix(const CTransMatrix& other)
+    : a11(other.a11), a12(other.a12), a21(other.a21), a22(other.a22), tx(other.tx), ty(other.ty)
+{
+    if (other.m_pProjection)
+        m_pProjection = other.m_pProjection->Clone();
+}
+
+CTransMatrix& CTransMatrix::operator=(const CTransMatrix& other)
+{
+    if (this == &other)
+        return *this;
+    a11 = other.a11;
+    a12 = other.a12;
+    a21 = other.a21;
+    a22 = other.a22;
+    tx = other.tx;
+    ty = other.ty;
+    if (other.m_pProjection)
+        m_pProjection = other.m_pProjection->Clone();
+    return *this;
+}
+
+CTransMatrix::~CTransMatrix() = default;
+
 void CTransMatrix::SetIdentity()
 {
     a11 = 1.0f;
@@ -25,6 +49,32 @@ void CTransMatrix::Scale(float sx, float sy)
     a21 *= sx;
     a12 *= sy;
     a22 *= sy;
+}
+
+void CTransMatrix::Rotate(double angle)
+{
+    const double s = std::sin(angle);
+    const double c = std::cos(angle);
+    const float n11 = static_cast<float>(c * a11 + s * a12);
+    const float n12 = static_cast<float>(c * a12 - s * a11);
+    const float n21 = static_cast<float>(c * a21 + s * a22);
+    const float n22 = static_cast<float>(c * a22 - s * a21);
+    a11 = n11;
+    a12 = n12;
+    a21 = n21;
+    a22 = n22;
+}
+
+CTransMatrix CTransMatrix::Multiply(const CTransMatrix& b) const
+{
+    CTransMatrix p(*this);
+    p.a11 = a11 * b.a11 + a12 * b.a21;
+    p.a12 = a11 * b.a12 + a12 * b.a22;
+    p.a21 = a21 * b.a11 + a22 * b.a21;
+    p.a22 = a21 * b.a12 + a22 * b.a22;
+    p.tx = a11 * b.tx + a12 * b.ty + tx;
+    p.ty = a21 * b.tx + a22 * b.ty + ty;
+    return p;
 }
 
 CTransMatrix& CTransMatrix::Invert()
@@ -48,4 +98,53 @@ CTransMatrix& CTransMatrix::Invert()
     tx = ntx;
     ty = nty;
     return *this;
+}
+
+void CTransMatrix::TransformVector(CPointF& v) const
+{
+    const float nx = a11 * v.x + a12 * v.y;
+    const float ny = a21 * v.x + a22 * v.y;
+    v.x = nx;
+    v.y = ny;
+    if (m_pProjection)
+        m_pProjection->Project(v);
+}
+
+void CTransMatrix::TransformDirection(CPointF& v) const
+{
+    const float len = v.Length();
+    if (len == 0.0f)
+        return;
+    v.Normalize();
+    TransformVector(v);
+    v.Normalize();
+    v = v * len;
+}
+
+void CTransMatrix::GetScaleFactors(float& sx, float& sy) const
+{
+    sx = std::sqrt(a11 * a11 + a21 * a21);
+    if (a11 < 0.0f)
+        sx = -sx;
+    sy = std::sqrt(a12 * a12 + a22 * a22);
+    if (a22 < 0.0f)
+        sy = -sy;
+}
+
+void CTransMatrix::SetProjection(const PProjection* p)
+{
+    if (p) {
+        m_pProjection = p->Clone();
+        return;
+    }
+    // Ownership passes to whoever holds the pointer from GetProjection.
+    (void)m_pProjection.release();
+}
+
+void CTransMatrix::ApplyProjection(float& x, float& y) const
+{
+    CPointF p(x, y);
+    m_pProjection->Project(p);
+    x = p.x;
+    y = p.y;
 }
