@@ -18,12 +18,21 @@ public:
     // Reads, measures when needed, writes; faults come out as RuntimeError (the output then
     // discarded, as the public class does).
     bool Run(const std::string& dxf, float widthCm = 12, float heightCm = 12) {
+        return Convert([&] { conversion->ReadDxfText(dxf); }, widthCm, heightCm);
+    }
+    bool RunFile(const std::string& path, float widthCm = 12, float heightCm = 12) {
+        return Convert([&] { conversion->ReadDxfFile(path); }, widthCm, heightCm);
+    }
+
+    template <class Read>
+    bool Convert(Read&& read, float widthCm, float heightCm) {
         qx::dexvelin::ConversionOptions options;
         options.outputFactory = MemoryOutputs(sink);
         conversion = std::make_unique<qx::dexvelin::DxfConversion>(options);
         try {
-            conversion->ReadDxfText(dxf);
-            if (!conversion->ExtentsKnown) conversion->MeasureDrawing();
+            read();
+            measured = !conversion->ExtentsKnown;
+            if (measured) conversion->MeasureDrawing();
             const bool result = conversion->WriteSVG("out.svg", widthCm, heightCm);
             probe = ProbeSvg(sink.committed);
             return result;
@@ -69,6 +78,7 @@ public:
     }
 
     SvgSink sink;
+    bool measured = false;  // the extents came from the drawing, not from its header
     std::unique_ptr<qx::dexvelin::DxfConversion> conversion;
     SvgProbe probe;
 };
