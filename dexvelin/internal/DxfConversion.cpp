@@ -25,7 +25,7 @@ double WideningOf(double otherSide, float at) {
 
 }  // namespace
 
-DxfConversion::DxfConversion(const ConversionOptions& options) {
+DxfConversion::DxfConversion(const ConversionOptions& options) : m_options(options) {
     m_svg.SetDisplaySize(options.displayWidthPx, options.displayHeightPx);
     if (options.outputFactory) m_svg.SetOutputFactory(options.outputFactory);
 }

@@ -17,17 +17,20 @@ namespace qx::dexvelin {
 class DxfLineSource;
 class DxfTextDecoder;
 
+// Limits of the block descent, so that a drawing whose blocks insert themselves or multiply
+// each other fails quickly instead of running out of time or memory.
+inline constexpr int32_t kMaxBlockDepth = 32;           // blocks inside blocks
+inline constexpr int64_t kMaxBlockDescents = 200000;    // inserts followed, per pass
+inline constexpr int64_t kMaxVisitedRecords = 5000000;  // records visited, per pass
+
 struct ConversionOptions {
     int32_t displayWidthPx = 0;
     int32_t displayHeightPx = 0;
     SvgOutputFactory outputFactory;  // empty: real files
+    int32_t maxBlockDepth = kMaxBlockDepth;
+    int64_t maxBlockDescents = kMaxBlockDescents;
+    int64_t maxVisitedRecords = kMaxVisitedRecords;
 };
-
-// Limits of the block descent, so that a drawing whose blocks insert themselves or multiply
-// each other fails quickly instead of running out of time or memory.
-inline constexpr int32_t kMaxBlockDepth = 32;          // blocks inside blocks
-inline constexpr int64_t kMaxBlockDescents = 200000;   // inserts followed, per pass
-inline constexpr int64_t kMaxDrawnRecords = 10000000;  // records visited, per pass
 
 // One conversion of one DXF drawing: the reader fills the record tables, the extents pass
 // finds the drawing's box when the header gave none, the writing pass sends every record to
@@ -102,6 +105,7 @@ private:
     std::unordered_map<std::string, std::size_t> m_blockIndex;   // first block of a name
     std::unordered_map<std::string, std::vector<std::size_t>> m_blockRecords;  // BlockEntities by block
 
+    ConversionOptions m_options;
     cTvMath m_math;
     cSVG m_svg;
     std::unique_ptr<DxfTextDecoder> m_decoder;

@@ -45,10 +45,10 @@ template <class Visit>
 void DxfConversion::WalkEntities(const std::vector<DxfEntity>& list, const std::string& filter,
                                  Pass& pass, Visit&& visit) {
     auto one = [&](const DxfEntity& e) {
-        if (++pass.visited > kMaxDrawnRecords)
+        if (++pass.visited > m_options.maxVisitedRecords)
             throw RuntimeError(ErrorCode::InvalidCall,
                                "The drawing's blocks expand to more than " +
-                                   std::to_string(kMaxDrawnRecords) + " elements");
+                                   std::to_string(m_options.maxVisitedRecords) + " elements");
         visit(e);
     };
     if (!filter.empty()) {
@@ -83,12 +83,12 @@ bool DxfConversion::BlockTransform(const DxfEntity& insert, const FloatMatrix& c
     if (std::any_of(pass.blocks.begin(), pass.blocks.end(),
                     [&](const std::string* b) { return *b == name; }))
         throw RuntimeError(ErrorCode::InvalidCall, "Block \"" + name + "\" inserts itself");
-    if (static_cast<int32_t>(pass.blocks.size()) >= kMaxBlockDepth)
+    if (static_cast<int64_t>(pass.blocks.size()) >= m_options.maxBlockDepth)
         throw RuntimeError(ErrorCode::InvalidCall, "Blocks nested more than " +
-                                                       std::to_string(kMaxBlockDepth) + " deep");
-    if (++pass.descents > kMaxBlockDescents)
+                                                       std::to_string(m_options.maxBlockDepth) + " deep");
+    if (++pass.descents > m_options.maxBlockDescents)
         throw RuntimeError(ErrorCode::InvalidCall, "The drawing's blocks are inserted more than " +
-                                                       std::to_string(kMaxBlockDescents) + " times");
+                                                       std::to_string(m_options.maxBlockDescents) + " times");
 
     FloatMatrix local(3, 3), step(3, 3);
     int16_t done = 1;

@@ -26,7 +26,6 @@ public:
 
     template <class Read>
     bool Convert(Read&& read, float widthCm, float heightCm) {
-        qx::dexvelin::ConversionOptions options;
         options.outputFactory = MemoryOutputs(sink);
         conversion = std::make_unique<qx::dexvelin::DxfConversion>(options);
         try {
@@ -77,6 +76,7 @@ public:
         return style.substr(start, end == std::string::npos ? std::string::npos : end - start);
     }
 
+    qx::dexvelin::ConversionOptions options;  // limits and display; the output is the sink
     SvgSink sink;
     bool measured = false;  // the extents came from the drawing, not from its header
     std::unique_ptr<qx::dexvelin::DxfConversion> conversion;

@@ -270,6 +270,31 @@ TEST(DxfConversionTest, RunawayBlocksAreRefused) {
     }
 }
 
+TEST(DxfConversionTest, DescentLimits) {
+    DxfText chain;  // B0 inserts B1 inserts ... B4, which draws a line
+    for (int i = 0; i < 5; ++i) {
+        chain.Block("B" + std::to_string(i));
+        if (i < 4) chain.Insert("B" + std::to_string(i + 1), 1, 0);
+        else chain.Line(0, 0, 1, 1);
+        chain.EndBlock();
+    }
+    const std::string nested = Drawing(chain, DxfText().Insert("B0", 0, 0));
+    ConversionHarness deepEnough;
+    deepEnough.options.maxBlockDepth = 5;
+    EXPECT_TRUE(deepEnough.Run(nested));
+    ConversionHarness tooDeep;
+    tooDeep.options.maxBlockDepth = 4;
+    EXPECT_THROW(tooDeep.Run(nested), RuntimeError);
+
+    DxfText many;
+    for (int i = 0; i < 20; ++i) many.Line(i, 0, i, 1);
+    ConversionHarness capped;
+    capped.options.maxVisitedRecords = 19;
+    EXPECT_THROW(capped.Run(many.str()), RuntimeError);
+    capped.options.maxVisitedRecords = 20;
+    EXPECT_TRUE(capped.Run(many.str()));
+}
+
 TEST(DxfConversionTest, LargeDrawingsHaveNoRecordLimit) {
     DxfText d;
     for (int i = 0; i < 40000; ++i) d.Line(i, 0, i, 1);
