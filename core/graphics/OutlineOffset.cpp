@@ -15,14 +15,16 @@ using qx::PointCount;
 
 int Sign(float v) { return v > 0.0f ? 1 : (v < 0.0f ? -1 : 0); }
 
-// First crossing ('S') of an edge a with an edge b, b searched from n - 3 down to
-// a + gap. Returns false when there is none.
+// First crossing ('S') of an edge a with an edge b, b searched from the end of the
+// list backwards down to a + gap. Returns false when there is none.
 bool FindCrossing(const STLpIntVector& list, int gap, int& outA, int& outB, CPointF& x)
 {
     const int n = PointCount(list);
     for (int a = 0; 2 * a < list.Count() - 2; ++a) {
         const CPointF p1 = PointAt(list, a), p2 = PointAt(list, a + 1);
-        for (int b = n - 3; b >= a + gap; --b) {
+        // The closing edge (n - 2) ends on P0 and so touches edge 0, but it can cross
+        // any later edge: leaving it out would keep such loops unresolved.
+        for (int b = a > 0 ? n - 2 : n - 3; b >= a + gap; --b) {
             const CPointF p3 = PointAt(list, b), p4 = PointAt(list, b + 1);
             const SegmentClass c = ClassifySegments(p1.x, p1.y, p2.x, p2.y, p3.x, p3.y, p4.x, p4.y);
             if (c.code == 'S') {
