@@ -112,7 +112,12 @@ bool cSVG::CloseSVG() {
     WriteRecord("");
     std::unique_ptr<qx::dexvelin::SvgOutput> output = std::move(m_output);
     iFileNo = 0;
-    output->Commit();  // a failure leaves no file behind
+    try {
+        output->Commit();
+    } catch (...) {
+        output->Discard();  // a file that could not be completed does not stay
+        throw;
+    }
     return true;
 }
 

@@ -149,5 +149,4 @@ private:
     int32_t m_displayHeightPx = 0;
     qx::dexvelin::SvgOutputFactory m_outputFactory;
     std::unique_ptr<qx::dexvelin::SvgOutput> m_output;
-    std::string m_record;
 };

@@ -321,4 +321,5 @@ TEST(DxfConversionTest, OutputFailuresLeaveNoFile) {
     atClose.sink.failAtCommit = true;
     EXPECT_THROW(atClose.Run(drawing), RuntimeError);
     EXPECT_EQ(atClose.sink.commits, 0);
+    EXPECT_EQ(atClose.sink.discards, 1);
 }
