@@ -1,11 +1,10 @@
 #include "core/model/CConveyor.h"
 
-#include "core/model/internal/ProductRecord.h"
 #include "core/model/internal/ModelText.h"
 
 using namespace qx::product;
 
-CConveyor::CConveyor(CPerDatabase* database) : PPersistent(database) {}
+CConveyor::CConveyor(CPerDatabase* database) : TableRecord(database) {}
 
 FieldTable<8> CConveyor::Fields() const
 {
@@ -22,45 +21,10 @@ FieldTable<8> CConveyor::Fields() const
     }};
 }
 
-bool CConveyor::HasAttribute(std::string_view name) const
-{
-    auto fields = Fields();
-    return FindField(fields.data(), fields.size(), name) >= 0;
-}
-
 CConveyor& CConveyor::operator=(const CConveyor& other)
 {
-    if (this != &other)
-        Assign(other);
+    Assign(other);  // a no-op on itself
     return *this;
-}
-
-void CConveyor::Assign(const PPersistent& other)
-{
-    if (&other == this)
-        return;
-    PPersistent::Assign(other);
-    if (auto* conveyor = dynamic_cast<const CConveyor*>(&other)) {
-        SetUuid(conveyor->GetUuid());
-        CopyTable(conveyor->Fields(), Fields());
-    }
-}
-
-bool CConveyor::GetAttribute(std::string_view name, std::string& value) const
-{
-    if (name == "UUID") {
-        if (!HasUuid())
-            return false;
-        value = GetUuid();
-        return true;
-    }
-    return GetTableAttribute(Fields(), name, value);
-}
-
-bool CConveyor::SetAttribute(std::string_view name, const char* text)
-{
-    int result = SetTableAttribute(Fields(), name, text);
-    return result < 0 ? PPersistent::SetAttribute(name, text) : result == 1;
 }
 
 int CConveyor::CheckAttribute(std::string_view name, const char* value) const
@@ -91,23 +55,4 @@ int CConveyor::CheckAttribute(std::string_view name, const char* value) const
     else  // "Slip", "VMax"
         ok = number >= 0 && number <= 3.4e38;
     return ok ? 0 : 2;
-}
-
-void CConveyor::Store(COStream& os)
-{
-    AttributeList values;
-    if (HasUuid())
-        values.emplace_back("UUID", GetUuid());
-    AppendValues(values);
-    StoreAttributeRecord(*this, os, values);
-}
-
-void CConveyor::Restore(CIStream& is)
-{
-    RestoreAttributeRecord(*this, is);
-}
-
-void CConveyor::AppendValues(AttributeList& out) const
-{
-    AppendTable(Fields(), out);
 }

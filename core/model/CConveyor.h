@@ -1,7 +1,5 @@
 #pragma once
-#include "core/model/internal/ProductRecord.h"
-#include "core/model/internal/FieldTable.h"
-#include "core/persist/PPersistent.h"
+#include "core/model/internal/TableRecord.h"
 
 #include <cstdint>
 
@@ -12,24 +10,19 @@
 // "Angle" (degrees, "%f"), "Speed" (µm/s), "DistU" (µm per revolution), "MarksU"
 // (encoder marks per revolution), "Rotation" (direction monitoring 0, 1, 2),
 // "Slip" and "VMax" ("%f").
-class CConveyor : public PPersistent {
+class CConveyor : public qx::product::TableRecord<CConveyor, 8> {
 public:
     explicit CConveyor(CPerDatabase* database = nullptr);
     // Values, UUID and header of another conveyor.
     CConveyor& operator=(const CConveyor& other);
 
     const char* GetClassName() const override { return "CConveyor"; }
-    void Store(COStream& os) override;
-    void Restore(CIStream& is) override;
-    bool GetAttribute(std::string_view name, std::string& value) const override;
-    bool SetAttribute(std::string_view name, const char* text) override;
-    void Assign(const PPersistent& other) override;
 
     // 0 acceptable, 2 out of range (or not a number), 1 not a conveyor attribute.
     int CheckAttribute(std::string_view name, const char* value) const;
-    bool HasAttribute(std::string_view name) const;
+    using TableRecord::HasAttribute;
     // Name and text of every value attribute (not the UUID), in record order.
-    void AppendValues(qx::product::AttributeList& out) const;
+    using TableRecord::AppendValues;
 
     int32_t GetMode() const { return m_iMode; }
     float GetAngle() const { return m_fAngle; }
@@ -41,6 +34,7 @@ public:
     float GetVMax() const { return m_fVMax; }
 
 private:
+    friend class qx::product::TableRecord<CConveyor, 8>;
     qx::product::FieldTable<8> Fields() const;
 
     int32_t m_iMode = 0;

@@ -1,10 +1,8 @@
 #include "core/model/CFocusShifter.h"
 
-#include "core/model/internal/ProductRecord.h"
-
 using namespace qx::product;
 
-CFocusShifter::CFocusShifter(CPerDatabase* database) : PPersistent(database) {}
+CFocusShifter::CFocusShifter(CPerDatabase* database) : TableRecord(database) {}
 
 FieldTable<14> CFocusShifter::Fields() const
 {
@@ -29,49 +27,6 @@ FieldTable<14> CFocusShifter::Fields() const
 
 CFocusShifter& CFocusShifter::operator=(const CFocusShifter& other)
 {
-    if (this != &other)
-        Assign(other);
+    Assign(other);  // a no-op on itself
     return *this;
-}
-
-void CFocusShifter::Assign(const PPersistent& other)
-{
-    if (&other == this)
-        return;
-    PPersistent::Assign(other);
-    if (auto* shifter = dynamic_cast<const CFocusShifter*>(&other)) {
-        SetUuid(shifter->GetUuid());
-        CopyTable(shifter->Fields(), Fields());
-    }
-}
-
-bool CFocusShifter::GetAttribute(std::string_view name, std::string& value) const
-{
-    if (name == "UUID") {
-        if (!HasUuid())
-            return false;
-        value = GetUuid();
-        return true;
-    }
-    return GetTableAttribute(Fields(), name, value);
-}
-
-bool CFocusShifter::SetAttribute(std::string_view name, const char* text)
-{
-    int result = SetTableAttribute(Fields(), name, text);
-    return result < 0 ? PPersistent::SetAttribute(name, text) : result == 1;
-}
-
-void CFocusShifter::Store(COStream& os)
-{
-    AttributeList values;
-    if (HasUuid())
-        values.emplace_back("UUID", GetUuid());
-    AppendTable(Fields(), values);
-    StoreAttributeRecord(*this, os, values);
-}
-
-void CFocusShifter::Restore(CIStream& is)
-{
-    RestoreAttributeRecord(*this, is);
 }

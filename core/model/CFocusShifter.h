@@ -1,6 +1,5 @@
 #pragma once
-#include "core/model/internal/FieldTable.h"
-#include "core/persist/PPersistent.h"
+#include "core/model/internal/TableRecord.h"
 
 #include <cstdint>
 #include <string>
@@ -12,17 +11,12 @@
 // "FocusShifterName", "DefaultJumpSpeed", "DefaultJumpDelay" (decimal),
 // "MaxTravelLength", "MaxPosOffset", "MaxNegOffset", "ZAxisPos1".."ZAxisPos3",
 // "FocusDistanceAtPos1".."FocusDistanceAtPos3" (mm, shortest decimal form).
-class CFocusShifter : public PPersistent {
+class CFocusShifter : public qx::product::TableRecord<CFocusShifter, 14> {
 public:
     explicit CFocusShifter(CPerDatabase* database = nullptr);
     CFocusShifter& operator=(const CFocusShifter& other);
 
     const char* GetClassName() const override { return "CFocusShifter"; }
-    void Store(COStream& os) override;
-    void Restore(CIStream& is) override;
-    bool GetAttribute(std::string_view name, std::string& value) const override;
-    bool SetAttribute(std::string_view name, const char* text) override;
-    void Assign(const PPersistent& other) override;
 
     bool IsAttached() const { return m_bAttached; }
     int32_t GetType() const { return m_iType; }
@@ -37,6 +31,7 @@ public:
     float GetFocusDistanceAtPos(int i) const { return m_fFocus[Slot(i)]; }
 
 private:
+    friend class qx::product::TableRecord<CFocusShifter, 14>;
     static int Slot(int i) { return i < 0 ? 0 : i > 2 ? 2 : i; }
     qx::product::FieldTable<14> Fields() const;
 

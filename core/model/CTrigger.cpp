@@ -1,11 +1,10 @@
 #include "core/model/CTrigger.h"
 
-#include "core/model/internal/ProductRecord.h"
 #include "core/model/internal/ModelText.h"
 
 using namespace qx::product;
 
-CTrigger::CTrigger(CPerDatabase* database) : PPersistent(database) {}
+CTrigger::CTrigger(CPerDatabase* database) : TableRecord(database) {}
 
 FieldTable<9> CTrigger::Fields() const
 {
@@ -23,45 +22,10 @@ FieldTable<9> CTrigger::Fields() const
     }};
 }
 
-bool CTrigger::HasAttribute(std::string_view name) const
-{
-    auto fields = Fields();
-    return FindField(fields.data(), fields.size(), name) >= 0;
-}
-
 CTrigger& CTrigger::operator=(const CTrigger& other)
 {
-    if (this != &other)
-        Assign(other);
+    Assign(other);  // a no-op on itself
     return *this;
-}
-
-void CTrigger::Assign(const PPersistent& other)
-{
-    if (&other == this)
-        return;
-    PPersistent::Assign(other);
-    if (auto* trigger = dynamic_cast<const CTrigger*>(&other)) {
-        SetUuid(trigger->GetUuid());
-        CopyTable(trigger->Fields(), Fields());
-    }
-}
-
-bool CTrigger::GetAttribute(std::string_view name, std::string& value) const
-{
-    if (name == "UUID") {
-        if (!HasUuid())
-            return false;
-        value = GetUuid();
-        return true;
-    }
-    return GetTableAttribute(Fields(), name, value);
-}
-
-bool CTrigger::SetAttribute(std::string_view name, const char* text)
-{
-    int result = SetTableAttribute(Fields(), name, text);
-    return result < 0 ? PPersistent::SetAttribute(name, text) : result == 1;
 }
 
 int CTrigger::CheckAttribute(std::string_view name, const char* value) const
@@ -77,23 +41,4 @@ int CTrigger::CheckAttribute(std::string_view name, const char* value) const
     if (kind == "InputChn")
         return number >= 0 && number <= 2 ? 0 : 2;
     return number == 0 || number == 1 ? 0 : 2;  // slope
-}
-
-void CTrigger::Store(COStream& os)
-{
-    AttributeList values;
-    if (HasUuid())
-        values.emplace_back("UUID", GetUuid());
-    AppendValues(values);
-    StoreAttributeRecord(*this, os, values);
-}
-
-void CTrigger::Restore(CIStream& is)
-{
-    RestoreAttributeRecord(*this, is);
-}
-
-void CTrigger::AppendValues(AttributeList& out) const
-{
-    AppendTable(Fields(), out);
 }

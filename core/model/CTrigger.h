@@ -1,7 +1,5 @@
 #pragma once
-#include "core/model/internal/ProductRecord.h"
-#include "core/model/internal/FieldTable.h"
-#include "core/persist/PPersistent.h"
+#include "core/model/internal/TableRecord.h"
 
 #include <cstdint>
 
@@ -12,24 +10,19 @@
 // Attributes "AMode", "AInputChn", "ASlope", "BMode", "BInputChn", "BSlope",
 // "SMode", "SInputChn", "SSlope" (decimal). Modes: 0 automatic, 1 input 2 or 3,
 // 2 none, 3 program, 5 input 1; slope 1 rising, 0 falling.
-class CTrigger : public PPersistent {
+class CTrigger : public qx::product::TableRecord<CTrigger, 9> {
 public:
     explicit CTrigger(CPerDatabase* database = nullptr);
     // Values, UUID and header of another trigger set.
     CTrigger& operator=(const CTrigger& other);
 
     const char* GetClassName() const override { return "CTrigger"; }
-    void Store(COStream& os) override;
-    void Restore(CIStream& is) override;
-    bool GetAttribute(std::string_view name, std::string& value) const override;
-    bool SetAttribute(std::string_view name, const char* text) override;
-    void Assign(const PPersistent& other) override;
 
     // 0 acceptable, 2 out of range (or not a number), 1 not a trigger attribute.
     int CheckAttribute(std::string_view name, const char* value) const;
-    bool HasAttribute(std::string_view name) const;
+    using TableRecord::HasAttribute;
     // Name and text of every value attribute (not the UUID), in record order.
-    void AppendValues(qx::product::AttributeList& out) const;
+    using TableRecord::AppendValues;
 
     // trigger 0 start, 1 follow, 2 stop.
     int32_t GetMode(int trigger) const { return m_values[Slot(trigger) * 3]; }
@@ -37,6 +30,7 @@ public:
     int32_t GetSlope(int trigger) const { return m_values[Slot(trigger) * 3 + 2]; }
 
 private:
+    friend class qx::product::TableRecord<CTrigger, 9>;
     static int Slot(int trigger) { return trigger < 0 ? 0 : trigger > 2 ? 2 : trigger; }
     qx::product::FieldTable<9> Fields() const;
 
