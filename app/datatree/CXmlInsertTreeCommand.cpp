@@ -16,7 +16,7 @@ namespace code = qx::treecode;
 
 namespace {
 
-enum class Place { LastChild, Before };
+using Place = qx::NodeInsertCommand::Place;
 
 // Puts a copy of the node at its place and computes the new node's location, with
 // "[n]" when that location also selects other nodes. On failure the tree is left
@@ -78,72 +78,50 @@ int RemoveInserted(const char* location, bool executed)
 
 }  // namespace
 
-CXmlInsertTreeCommand::CXmlInsertTreeCommand(const char* location, xmlNodePtr node)
+namespace qx {
+
+NodeInsertCommand::NodeInsertCommand(const char* location, xmlNodePtr node)
     : CXmlTreeCommand(location)
     , m_pNode(qx::DetachedCopy(node))
 {
 }
 
-CXmlInsertTreeCommand::CXmlInsertTreeCommand(const CXmlInsertTreeCommand& other)
+NodeInsertCommand::NodeInsertCommand(const NodeInsertCommand& other)
     : CXmlTreeCommand(other)
     , m_pNode(qx::DetachedCopy(other.m_pNode.get()))
 {
 }
 
-CXmlInsertTreeCommand::~CXmlInsertTreeCommand() = default;
+NodeInsertCommand::~NodeInsertCommand() = default;
+
+int NodeInsertCommand::ExecuteAt(Place place, const char* errorFormat)
+{
+    std::string location;
+    const int result = InsertAndLocate(place, GetLocation(), m_pNode.get(), errorFormat, location);
+    if (result != code::kOk)
+        return result;
+    if (!location.empty())
+        SetLocation(location.c_str());
+    m_bExecuted = true;
+    return code::kOk;
+}
+
+int NodeInsertCommand::UndoCmd()
+{
+    const int result = RemoveInserted(GetLocation(), m_bExecuted);
+    if (result == code::kOk)
+        m_bExecuted = false;
+    return result;
+}
+
+}  // namespace qx
 
 int CXmlInsertTreeCommand::ExecuteCmd()
 {
-    std::string location;
-    const int result = InsertAndLocate(Place::LastChild, GetLocation(), m_pNode.get(),
-                                       "*** Error at CXmlInsertTreeCommand::ExecuteCmd() Loc[%s]", location);
-    if (result != code::kOk)
-        return result;
-    if (!location.empty())
-        SetLocation(location.c_str());
-    m_bExecuted = true;
-    return code::kOk;
+    return ExecuteAt(Place::LastChild, "*** Error at CXmlInsertTreeCommand::ExecuteCmd() Loc[%s]");
 }
-
-int CXmlInsertTreeCommand::UndoCmd()
-{
-    const int result = RemoveInserted(GetLocation(), m_bExecuted);
-    if (result == code::kOk)
-        m_bExecuted = false;
-    return result;
-}
-
-CXmlInsertBeforeTreeCommand::CXmlInsertBeforeTreeCommand(const char* location, xmlNodePtr node)
-    : CXmlTreeCommand(location)
-    , m_pNode(qx::DetachedCopy(node))
-{
-}
-
-CXmlInsertBeforeTreeCommand::CXmlInsertBeforeTreeCommand(const CXmlInsertBeforeTreeCommand& other)
-    : CXmlTreeCommand(other)
-    , m_pNode(qx::DetachedCopy(other.m_pNode.get()))
-{
-}
-
-CXmlInsertBeforeTreeCommand::~CXmlInsertBeforeTreeCommand() = default;
 
 int CXmlInsertBeforeTreeCommand::ExecuteCmd()
 {
-    std::string location;
-    const int result = InsertAndLocate(Place::Before, GetLocation(), m_pNode.get(),
-                                       "*** Error at CXmlInsertBeforeTreeCommand::ExecuteCmd() Loc[%s]", location);
-    if (result != code::kOk)
-        return result;
-    if (!location.empty())
-        SetLocation(location.c_str());
-    m_bExecuted = true;
-    return code::kOk;
-}
-
-int CXmlInsertBeforeTreeCommand::UndoCmd()
-{
-    const int result = RemoveInserted(GetLocation(), m_bExecuted);
-    if (result == code::kOk)
-        m_bExecuted = false;
-    return result;
+    return ExecuteAt(Place::Before, "*** Error at CXmlInsertBeforeTreeCommand::ExecuteCmd() Loc[%s]");
 }

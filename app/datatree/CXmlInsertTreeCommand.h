@@ -1,32 +1,44 @@
 #pragma once
 #include "app/datatree/CXmlTreeCommand.h"
 
-// Appends a copy of a node as the last child of the element at the location; the
-// location then names the new node.
-class CXmlInsertTreeCommand : public CXmlTreeCommand {
-public:
-    CXmlInsertTreeCommand(const char* location, xmlNodePtr node);
-    explicit CXmlInsertTreeCommand(const CXmlInsertTreeCommand& other);
-    ~CXmlInsertTreeCommand() override;
+namespace qx {
 
-    int ExecuteCmd() override;
+// What both insert commands share: the owned copy of the node, the insertion at a
+// place with the new node's location, and undo by that location.
+class NodeInsertCommand : public CXmlTreeCommand {
+public:
+    enum class Place { LastChild, Before };
+
     int UndoCmd() override;
 
 protected:
+    NodeInsertCommand(const char* location, xmlNodePtr node);
+    NodeInsertCommand(const NodeInsertCommand& other);
+    ~NodeInsertCommand() override;
+
+    int ExecuteAt(Place place, const char* errorFormat);
+
     qx::OwnedNode m_pNode;
+};
+
+}  // namespace qx
+
+// Appends a copy of a node as the last child of the element at the location; the
+// location then names the new node.
+class CXmlInsertTreeCommand : public qx::NodeInsertCommand {
+public:
+    CXmlInsertTreeCommand(const char* location, xmlNodePtr node) : NodeInsertCommand(location, node) {}
+    explicit CXmlInsertTreeCommand(const CXmlInsertTreeCommand& other) : NodeInsertCommand(other) {}
+
+    int ExecuteCmd() override;
 };
 
 // Inserts a copy of a node before the node at the location; the location then
 // names the new node.
-class CXmlInsertBeforeTreeCommand : public CXmlTreeCommand {
+class CXmlInsertBeforeTreeCommand : public qx::NodeInsertCommand {
 public:
-    CXmlInsertBeforeTreeCommand(const char* location, xmlNodePtr node);
-    explicit CXmlInsertBeforeTreeCommand(const CXmlInsertBeforeTreeCommand& other);
-    ~CXmlInsertBeforeTreeCommand() override;
+    CXmlInsertBeforeTreeCommand(const char* location, xmlNodePtr node) : NodeInsertCommand(location, node) {}
+    explicit CXmlInsertBeforeTreeCommand(const CXmlInsertBeforeTreeCommand& other) : NodeInsertCommand(other) {}
 
     int ExecuteCmd() override;
-    int UndoCmd() override;
-
-protected:
-    qx::OwnedNode m_pNode;
 };
