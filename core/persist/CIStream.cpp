@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <type_traits>
 #include <cstring>
 
 namespace {
@@ -263,24 +264,29 @@ std::size_t CIStream::ScanNumber(char* text, std::size_t cap, bool allowMinus, b
 }
 
 template <class T>
-CIStream& CIStream::ReadInteger(T& value, bool allowMinus)
+CIStream& CIStream::ReadNumber(T& value, bool allowMinus)
 {
+    constexpr bool kReal = std::is_floating_point_v<T>;
     ClearForRead();
     if (bad()) {
         setstate(failbit);
         return *this;
     }
-    char text[40];
-    std::size_t n = ScanNumber(text, sizeof text, allowMinus, false);
-    const char* first = text;
-    if (n > 0 && *first == '+')
-        ++first;
-    T parsed{};
+    char text[kReal ? 128 : 40];
+    std::size_t n = ScanNumber(text, sizeof text, allowMinus, kReal);
     if (n == 0 || n > sizeof text) {
         setstate(failbit);
         return *this;
     }
-    auto r = std::from_chars(first, text + n, parsed);
+    const char* first = text;
+    if (*first == '+')
+        ++first;
+    T parsed{};
+    std::from_chars_result r;
+    if constexpr (kReal)
+        r = std::from_chars(first, text + n, parsed, std::chars_format::general);
+    else
+        r = std::from_chars(first, text + n, parsed);
     if (r.ec != std::errc{} || r.ptr != text + n)
         setstate(failbit);
     else
@@ -288,39 +294,13 @@ CIStream& CIStream::ReadInteger(T& value, bool allowMinus)
     return *this;
 }
 
-template <class T>
-CIStream& CIStream::ReadReal(T& value)
-{
-    ClearForRead();
-    if (bad()) {
-        setstate(failbit);
-        return *this;
-    }
-    char text[128];
-    std::size_t n = ScanNumber(text, sizeof text, true, true);
-    const char* first = text;
-    if (n > 0 && *first == '+')
-        ++first;
-    T parsed{};
-    if (n == 0 || n > sizeof text) {
-        setstate(failbit);
-        return *this;
-    }
-    auto r = std::from_chars(first, text + n, parsed, std::chars_format::general);
-    if (r.ec != std::errc{} || r.ptr != text + n)
-        setstate(failbit);
-    else
-        value = parsed;
-    return *this;
-}
-
-CIStream& CIStream::ReadInt(std::int32_t& value) { return ReadInteger(value, true); }
-CIStream& CIStream::ReadUShort(std::uint16_t& value) { return ReadInteger(value, false); }
-CIStream& CIStream::ReadUInt(std::uint32_t& value) { return ReadInteger(value, false); }
-CIStream& CIStream::ReadInt64(std::int64_t& value) { return ReadInteger(value, true); }
-CIStream& CIStream::ReadUInt64(std::uint64_t& value) { return ReadInteger(value, false); }
-CIStream& CIStream::ReadFloat(float& value) { return ReadReal(value); }
-CIStream& CIStream::ReadFloat(double& value) { return ReadReal(value); }
+CIStream& CIStream::ReadInt(std::int32_t& value) { return ReadNumber(value, true); }
+CIStream& CIStream::ReadUShort(std::uint16_t& value) { return ReadNumber(value, false); }
+CIStream& CIStream::ReadUInt(std::uint32_t& value) { return ReadNumber(value, false); }
+CIStream& CIStream::ReadInt64(std::int64_t& value) { return ReadNumber(value, true); }
+CIStream& CIStream::ReadUInt64(std::uint64_t& value) { return ReadNumber(value, false); }
+CIStream& CIStream::ReadFloat(float& value) { return ReadNumber(value, true); }
+CIStream& CIStream::ReadFloat(double& value) { return ReadNumber(value, true); }
 
 CIStream& CIStream::ReadBytes(char* buffer, std::size_t len)
 {

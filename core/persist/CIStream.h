@@ -66,8 +66,7 @@ private:
     // Copies the characters of a number into text (at most cap); false if none.
     bool StartsSpecial();
     std::size_t ScanNumber(char* text, std::size_t cap, bool allowSign, bool isFloat);
-    template <class T> CIStream& ReadInteger(T& value, bool allowMinus);
-    template <class T> CIStream& ReadReal(T& value);
+    template <class T> CIStream& ReadNumber(T& value, bool allowMinus);
 
     const char* m_pCur = nullptr;
     const char* m_pEnd = nullptr;
