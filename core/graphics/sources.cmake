@@ -10,4 +10,5 @@ list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PointList.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CGraphPolygon.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OutlineOffset.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/CGraphShape.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/CGraphShape.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PLogo.cpp)
