@@ -87,6 +87,10 @@ public:
     bool ReadIllustratorPaths(std::istream& in);
 
     // --- outline and hatch output ---
+    // Outside this section the object only resets the output state below:
+    // m_pPolyline.reset(), m_pDevice = nullptr, m_LastSegment = Segment{} and
+    // m_ContourRecords.DeleteAll<ContourRecord>() (destructor, assignment,
+    // ResetShapes).
     // An intersection of a scan line with a contour, remembered as the index of
     // the point inserted there (contour following).
     struct ContourRecord {
@@ -123,6 +127,21 @@ public:
     bool CanFollowContour(const ContourRecord* a, const ContourRecord* b);
     void FollowContour(const ContourRecord* a, const ContourRecord* b, CPointF& currentEnd);
     void ChainAlongContours(STLpIntVector& groups, CPointF& currentEnd);
+
+private:
+    // The last segment handed to the polyline (primitives are not assignable).
+    struct Segment {
+        CPointF start;
+        CPointF end;
+    };
+
+    // Output state, used within one outline call or one fill pass only.
+    std::unique_ptr<STLpIntVector> m_pPolyline;  // float pairs of the running output
+    PDC* m_pDevice = nullptr;                    // device of the running output, not owned
+    Segment m_LastSegment;
+    STLpIntVector m_ContourRecords{4};  // ContourRecord*, owned
+
+public:
     // --- end outline and hatch output ---
 
     // Output state between calls (for tests and checks).
@@ -136,12 +155,8 @@ private:
 
     std::int32_t m_iOriginX = 0;
     std::int32_t m_iOriginY = 0;
-    std::unique_ptr<STLpIntVector> m_pShapes;    // CGraphShape*, owned
-    std::unique_ptr<STLpIntVector> m_pPolyline;  // float pairs of the running output
-    PDC* m_pDevice = nullptr;                    // device of the running output, not owned
-    CGraphVector m_LastSegment;
+    std::unique_ptr<STLpIntVector> m_pShapes;  // CGraphShape*, owned
     bool m_bCombiningMark = false;
-    STLpIntVector m_ContourRecords{4};  // ContourRecord*, owned
 };
 
 namespace qx {
