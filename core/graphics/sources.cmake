@@ -11,4 +11,6 @@ list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CGraphPolygon.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OutlineOffset.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CGraphShape.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/PLogo.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/PLogo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CodeTable.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CodeRanges.cpp)
