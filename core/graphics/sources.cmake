@@ -12,5 +12,7 @@ list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/OutlineOffset.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CGraphShape.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PLogo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PPath.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CDynamicPoly.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CodeTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CodeRanges.cpp)
