@@ -12,6 +12,8 @@ list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/OutlineOffset.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CGraphShape.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PLogo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CGraphObject.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CGraphObjectIllustrator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PPath.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CDynamicPoly.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CodeTable.cpp
