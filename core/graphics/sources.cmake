@@ -19,4 +19,7 @@ list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CodeTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CodeRanges.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PDrawingPath.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/CIDMatrixPath.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/CIDMatrixPath.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CPolygroup.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CPolyPoint.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/internal/HpglReader.cpp)
