@@ -128,7 +128,16 @@ public:
     void FollowContour(const ContourRecord* a, const ContourRecord* b, CPointF& currentEnd);
     void ChainAlongContours(STLpIntVector& groups, CPointF& currentEnd);
 
+    // Bounds of the contours a fill pass intersects, made once per pass.
+    struct HatchIndex;
+
 private:
+    // The crossings of the scan segment with one contour of point objects,
+    // inserted into it and recorded.
+    void CollectContourCrossings(STLpIntVector& contour, CGraphPolygon* polygon, int contourIndex,
+                                 const CGraphVector& scan, STLpIntVector& out);
+    void EndContourPass(int shapeIndex);
+
     // The last segment handed to the polyline (primitives are not assignable).
     struct Segment {
         CPointF start;
@@ -140,6 +149,7 @@ private:
     PDC* m_pDevice = nullptr;                    // device of the running output, not owned
     Segment m_LastSegment;
     STLpIntVector m_ContourRecords{4};  // ContourRecord*, owned
+    const HatchIndex* m_pHatchIndex = nullptr;  // set during a fill pass only, owned by FillShape
 
 public:
     // --- end outline and hatch output ---

@@ -13,6 +13,9 @@ list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CGraphShape.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PLogo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CGraphObject.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CGraphObjectOutput.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CGraphObjectHatch.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CGraphObjectContour.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CGraphObjectIllustrator.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PPath.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CDynamicPoly.cpp
