@@ -1,2 +1,3 @@
 list(APPEND QX_CORE_SOURCES
-  ${CMAKE_CURRENT_LIST_DIR}/CIDMatrix.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/CIDMatrix.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RoundBitmapCoord.cpp)

@@ -25,4 +25,7 @@ list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CIDMatrixPath.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CPolygroup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CPolyPoint.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/internal/HpglReader.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/internal/HpglReader.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CScaleBitmap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CScaleBitmapRaster.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/internal/ShapeCells.cpp)
