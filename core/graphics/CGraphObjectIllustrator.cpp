@@ -126,6 +126,19 @@ struct ReaderState {
     {
         return {kPointToMicrometre * (x - origin.x), kPointToMicrometre * (y - origin.y)};
     }
+    // Coordinate pairs of an operator line; a point beyond the float range in
+    // micrometres makes the line unreadable like a malformed number.
+    bool ParsePoints(std::string_view line, int count, float* values, std::string_view terminators) const
+    {
+        if (!ParseNumbers(line, count, values, terminators))
+            return false;
+        for (int i = 0; i + 1 < count; i += 2) {
+            const CPointF p = Map(values[i], values[i + 1]);
+            if (!std::isfinite(p.x) || !std::isfinite(p.y))
+                return false;
+        }
+        return true;
+    }
     void EndPath()
     {
         polygon.DeletePrimitives();
@@ -205,7 +218,7 @@ bool CGraphObject::ReadIllustratorPaths(std::istream& in)
             float v[6];
             switch (op) {
             case 'm':
-                if (ParseNumbers(line, 2, v, "m")) {
+                if (st.ParsePoints(line, 2, v, "m")) {
                     st.current = st.Map(v[0], v[1]);
                     if (!st.polygon.AddPrimitive(new CGraphDot(st.current), 4))
                         return false;
@@ -214,7 +227,7 @@ bool CGraphObject::ReadIllustratorPaths(std::istream& in)
                 break;
             case 'l':
             case 'L':
-                if (st.inPath && ParseNumbers(line, 2, v, "lL")) {
+                if (st.inPath && st.ParsePoints(line, 2, v, "lL")) {
                     const CPointF p = st.Map(v[0], v[1]);
                     if (!st.polygon.AddPrimitive(new CGraphVector(st.current, p), 4))
                         return false;
@@ -229,7 +242,7 @@ bool CGraphObject::ReadIllustratorPaths(std::istream& in)
             case 'Y': {
                 const bool full = op == 'c' || op == 'C';
                 const char* terminators = full ? "cC" : (op == 'v' || op == 'V') ? "vV" : "yY";
-                if (!st.inPath || !ParseNumbers(line, full ? 6 : 4, v, terminators))
+                if (!st.inPath || !st.ParsePoints(line, full ? 6 : 4, v, terminators))
                     break;
                 const CPointF p1 = st.Map(v[0], v[1]);
                 const CPointF p2 = st.Map(v[2], v[3]);

@@ -85,6 +85,7 @@ TEST(IllustratorReader, OperatorTable)
         {"operators outside a path", "5 5 l\nS\nf\n", ""},
         {"comment with operator letters", "0 0 m\n%5 5 l\n%S\n5 5 l\nS\n", "[DVsp7]"},
         {"malformed numbers", "0 0 m\n5 l\n5,5 l\n5 5 x l\n5 5 l junk\nS\n", "[DVsp7]"},
+        {"numbers beyond the float range", "0 0 m\n1e39 5 l\n3e37 5 l\n5 5 l\nS\n", "[DVsp7]"},
         {"CR line ends", "0 0 m\r\n5 5 l\r\nS\r\n", "[DVsp7]"},
     };
     for (const Case& c : cases) {
