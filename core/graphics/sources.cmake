@@ -28,4 +28,10 @@ list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/internal/HpglReader.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CScaleBitmap.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CScaleBitmapRaster.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/internal/ShapeCells.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/internal/ShapeCells.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CCFont.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CCFontRecord.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CFontPool.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CmapFormat4.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TrueTypeGlyphs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/UniMessageBox.cpp)

@@ -1,0 +1,287 @@
+#include "platform/fonts/FontLibrary.h"
+
+#include "platform/fonts/internal/NativeOutline.h"
+
+#include <fontconfig/fontconfig.h>
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_OUTLINE_H
+#include FT_TRUETYPE_TABLES_H
+
+#include <cmath>
+#include <cstring>
+
+namespace qx {
+
+namespace {
+
+constexpr double kCellHeight = 10000.0;
+
+std::int32_t Scaled(double value, double scale)
+{
+    return static_cast<std::int32_t>(std::lround(value * scale));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- fontconfig
+
+bool FindFaceFile(std::string_view faceName, FaceFile& out)
+{
+    static const bool initialised = FcInit() == FcTrue;
+    if (!initialised)
+        return false;
+    const std::string name(faceName);
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern)
+        return false;
+    FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+    FcDefaultSubstitute(pattern);
+    FcResult result = FcResultNoMatch;
+    FcFontSet* candidates = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+    bool found = false;
+    for (int i = 0; candidates && i < candidates->nfont && !found; ++i) {
+        FcPattern* font = candidates->fonts[i];
+        FcBool scalable = FcFalse;
+        FcChar8* format = nullptr;
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable)
+            continue;
+        if (FcPatternGetString(font, FC_FONTFORMAT, 0, &format) != FcResultMatch ||
+            std::strcmp(reinterpret_cast<const char*>(format), "TrueType") != 0)
+            continue;
+        if (FcPatternGetString(font, FC_FILE, 0, &file) != FcResultMatch)
+            continue;
+        FcPatternGetInteger(font, FC_INDEX, 0, &index);
+        FcChar8* family = nullptr;
+        out.path = reinterpret_cast<const char*>(file);
+        out.index = index;
+        out.family = FcPatternGetString(font, FC_FAMILY, 0, &family) == FcResultMatch
+                         ? reinterpret_cast<const char*>(family)
+                         : std::string();
+        found = true;
+    }
+    if (candidates)
+        FcFontSetDestroy(candidates);
+    FcPatternDestroy(pattern);
+    return found;
+}
+
+// ---------------------------------------------------------------- faces
+
+struct FontFace::Impl {
+    FT_Face face = nullptr;
+    std::map<std::uint32_t, std::vector<std::uint8_t>> tables;
+    ~Impl()
+    {
+        if (face)
+            FT_Done_Face(face);
+    }
+};
+
+FontFace::FontFace(std::mutex& lock, std::unique_ptr<Impl> impl, FaceFile file)
+    : m_lock(lock), m_pImpl(std::move(impl)), m_file(std::move(file))
+{
+}
+
+FontFace::~FontFace()
+{
+    std::lock_guard guard(m_lock);
+    m_pImpl.reset();
+}
+
+bool FontFace::GetTable(std::uint32_t tag, std::vector<std::uint8_t>& out)
+{
+    std::lock_guard guard(m_lock);
+    auto cached = m_pImpl->tables.find(tag);
+    if (cached == m_pImpl->tables.end()) {
+        FT_ULong length = 0;
+        if (FT_Load_Sfnt_Table(m_pImpl->face, tag, 0, nullptr, &length) != 0 || length == 0)
+            return false;
+        std::vector<std::uint8_t> bytes(length);
+        if (FT_Load_Sfnt_Table(m_pImpl->face, tag, 0, bytes.data(), &length) != 0)
+            return false;
+        cached = m_pImpl->tables.emplace(tag, std::move(bytes)).first;
+    }
+    out = cached->second;
+    return true;
+}
+
+namespace {
+
+bool ReadMetrics(FT_Face face, FontMetrics& out)
+{
+    const auto* os2 = static_cast<const TT_OS2*>(FT_Get_Sfnt_Table(face, FT_SFNT_OS2));
+    const auto* hhea = static_cast<const TT_HoriHeader*>(FT_Get_Sfnt_Table(face, FT_SFNT_HHEA));
+    if (!os2 || !hhea || os2->version == 0xFFFF)
+        return false;
+    const double cell = static_cast<double>(os2->usWinAscent) + os2->usWinDescent;
+    if (cell <= 0.0 || face->units_per_EM == 0)
+        return false;
+    out.scale = kCellHeight / cell;
+    out.ascent = Scaled(os2->usWinAscent, out.scale);
+    out.descent = Scaled(os2->usWinDescent, out.scale);
+    out.height = out.ascent + out.descent;
+    out.unitsPerEm = face->units_per_EM;
+    out.emHeight = Scaled(face->units_per_EM, out.scale);
+    out.internalLeading = out.height - out.emHeight;
+    out.maxCharWidth = Scaled(hhea->advance_Width_Max, out.scale);
+    return true;
+}
+
+}  // namespace
+
+bool FontFace::GetMetrics(FontMetrics& out)
+{
+    std::lock_guard guard(m_lock);
+    return ReadMetrics(m_pImpl->face, out);
+}
+
+bool FontFace::GetNativeOutline(std::uint32_t glyph, bool byIndex, GlyphMetrics& metrics,
+                                std::vector<std::uint8_t>& out)
+{
+    std::lock_guard guard(m_lock);
+    FT_Face face = m_pImpl->face;
+    FontMetrics font;
+    if (!ReadMetrics(face, font))
+        return false;
+    FT_UInt index = glyph;
+    if (!byIndex) {
+        index = FT_Get_Char_Index(face, glyph);
+        // Symbol fonts map their characters into the private area at 0xF000.
+        if (index == 0 && face->charmap && face->charmap->encoding == FT_ENCODING_MS_SYMBOL && glyph < 0x100)
+            index = FT_Get_Char_Index(face, 0xF000 | glyph);
+        if (index == 0)
+            return false;
+    }
+    if (index >= static_cast<FT_UInt>(face->num_glyphs))
+        return false;
+    const FT_Int32 flags = FT_LOAD_NO_SCALE | FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_IGNORE_TRANSFORM;
+    if (FT_Load_Glyph(face, index, flags) != 0 || face->glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+        return false;
+    const FT_Outline& outline = face->glyph->outline;
+    FT_BBox box{};
+    FT_Outline_Get_CBox(&outline, &box);
+    const bool ink = outline.n_points > 0;
+    metrics.blackBoxX = ink ? static_cast<std::uint32_t>(std::max(1, Scaled(box.xMax - box.xMin, font.scale))) : 1;
+    metrics.blackBoxY = ink ? static_cast<std::uint32_t>(std::max(1, Scaled(box.yMax - box.yMin, font.scale))) : 1;
+    metrics.originX = ink ? Scaled(box.xMin, font.scale) : 0;
+    metrics.originY = ink ? Scaled(box.yMax, font.scale) : 0;
+    metrics.cellIncX = static_cast<std::int16_t>(Scaled(face->glyph->advance.x, font.scale));
+    metrics.cellIncY = 0;
+
+    out.clear();
+    std::vector<internal::OutlinePoint> points;
+    int start = 0;
+    for (int c = 0; c < outline.n_contours; ++c) {
+        const int end = outline.contours[c];
+        points.clear();
+        for (int k = start; k <= end && k < outline.n_points; ++k) {
+            const char tag = FT_CURVE_TAG(outline.tags[k]);
+            points.push_back({outline.points[k].x * font.scale, outline.points[k].y * font.scale,
+                              tag == FT_CURVE_TAG_ON    ? internal::PointKind::On
+                              : tag == FT_CURVE_TAG_CUBIC ? internal::PointKind::Cubic
+                                                          : internal::PointKind::Conic});
+        }
+        internal::AppendNativeContour(points, out);
+        start = end + 1;
+    }
+    return true;
+}
+
+std::vector<UnicodeRange> FontFace::GetUnicodeRanges()
+{
+    std::lock_guard guard(m_lock);
+    std::vector<UnicodeRange> ranges;
+    FT_Face face = m_pImpl->face;
+    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0)
+        return ranges;
+    FT_UInt index = 0;
+    for (FT_ULong code = FT_Get_First_Char(face, &index); index != 0; code = FT_Get_Next_Char(face, code, &index)) {
+        const auto c = static_cast<std::uint32_t>(code);
+        if (!ranges.empty() && ranges.back().first + ranges.back().count == c)
+            ++ranges.back().count;
+        else
+            ranges.push_back({c, 1});
+    }
+    return ranges;
+}
+
+// ---------------------------------------------------------------- library
+
+struct FontLibrary::Impl {
+    FT_Library library = nullptr;
+    ~Impl()
+    {
+        if (library)
+            FT_Done_FreeType(library);
+    }
+};
+
+FontLibrary::FontLibrary() : m_pImpl(std::make_unique<Impl>())
+{
+    if (FT_Init_FreeType(&m_pImpl->library) != 0)
+        m_pImpl->library = nullptr;
+}
+
+FontLibrary::~FontLibrary()
+{
+    m_faces.clear();  // faces first: they lock and use the library
+}
+
+std::unique_ptr<FontFace> FontLibrary::OpenFile(const std::string& path, int index)
+{
+    std::lock_guard guard(m_lock);
+    if (!m_pImpl->library)
+        return nullptr;
+    auto face = std::make_unique<FontFace::Impl>();
+    if (FT_New_Face(m_pImpl->library, path.c_str(), index, &face->face) != 0) {
+        face->face = nullptr;
+        return nullptr;
+    }
+    if (!FT_IS_SCALABLE(face->face))
+        return nullptr;
+    // Prefer the Unicode map; a symbol font keeps the map FreeType chose.
+    FT_Select_Charmap(face->face, FT_ENCODING_UNICODE);
+    FaceFile file;
+    file.path = path;
+    file.index = index;
+    file.family = face->face->family_name ? face->face->family_name : "";
+    return std::unique_ptr<FontFace>(new FontFace(m_lock, std::move(face), std::move(file)));
+}
+
+FontFace* FontLibrary::Open(std::string_view faceName)
+{
+    {
+        std::lock_guard guard(m_lock);
+        auto cached = m_faces.find(faceName);
+        if (cached != m_faces.end())
+            return cached->second.get();
+    }
+    FaceFile file;
+    std::unique_ptr<FontFace> face;
+    if (FindFaceFile(faceName, file)) {
+        face = OpenFile(file.path, file.index);
+        if (face)
+            face->m_file.family = file.family;
+    }
+    FontFace* result = nullptr;
+    {
+        std::lock_guard guard(m_lock);
+        auto& slot = m_faces[std::string(faceName)];
+        if (!slot)
+            slot = std::move(face);
+        result = slot.get();
+    }
+    return result;  // a face another caller opened meanwhile goes here, unlocked
+}
+
+FontLibrary& FontLibrary::Shared()
+{
+    static FontLibrary library;
+    return library;
+}
+
+}  // namespace qx
