@@ -451,6 +451,10 @@ void CScaleBitmap::WalkDots(PDC* device, const CTransMatrix& R, const qx::Bitmap
         std::vector<std::int32_t> first;
         CPolyPoint dot;
         dot.CalcRingPoints(device, &key.dot, first);
+        // Every cell's dot is the first one moved: the lists are all as long.
+        m_pShapeCells->Reserve(std::min<std::size_t>(static_cast<std::size_t>(grid.runs) * grid.cells,
+                                                     m_pShapeCells->Count()) *
+                               first.size());
         std::vector<std::int32_t> moved;
         for (int r = 0; r < grid.runs; ++r) {
             for (int k = 0; k < grid.cells; ++k) {

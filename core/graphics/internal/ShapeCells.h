@@ -18,6 +18,8 @@ public:
     void Set(std::size_t index, std::span<const std::int32_t> xy);
     // The cell's x, y pairs; empty when it has none.
     std::span<const std::int32_t> Get(std::size_t index) const;
+    // Room for this many values in all lists together.
+    void Reserve(std::size_t values) { m_points.reserve(values); }
     // Bytes held by the lists.
     std::size_t MemoryBytes() const;
 
