@@ -242,6 +242,7 @@ void CScaleBitmap::Restore(CIStream& is)
         throw Exception(Exception::kOwnFileMissing, "PPersistent");
     DbIStream file(bytes);
     ReadBody(file);
+    SetOwnFile(false);
     // A damaged own file is a failed read of the entry.
     if (file.GetFailures() != 0)
         is.setstate(qx::StreamState::failbit);

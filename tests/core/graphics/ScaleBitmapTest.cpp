@@ -327,5 +327,8 @@ TEST_F(ScaleBitmapOwnFile, MissingNamesBadNamesAndUnreadableFiles)
         CScaleBitmap bitmap(&m_db);
         EXPECT_EQ(RestoreNamed(bitmap, row.name), row.code);
         EXPECT_TRUE(bitmap.IsEmpty());
+        if (row.code == -1) {
+            EXPECT_FALSE(bitmap.IsOwnFile());
+        }
     }
 }
