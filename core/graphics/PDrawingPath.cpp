@@ -72,8 +72,13 @@ void PDrawingPath::DeletePaths()
 {
     if (!m_pPaths)
         return;
-    for (int i = 0; i < m_pPaths->Count(); ++i) {
-        PPath* record = m_pPaths->GetPtrAt<PPath>(i);
+    // A record listed twice is still deleted once.
+    std::vector<PPath*> records;
+    for (int i = 0; i < m_pPaths->Count(); ++i)
+        records.push_back(m_pPaths->GetPtrAt<PPath>(i));
+    std::sort(records.begin(), records.end());
+    records.erase(std::unique(records.begin(), records.end()), records.end());
+    for (PPath* record : records) {
         if (m_pOwned)
             m_pOwned->Forget(record);
         delete record;

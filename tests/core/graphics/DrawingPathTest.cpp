@@ -285,6 +285,14 @@ TEST(DrawingPath, DeletePathsDeletesEveryRecordAndTheList)
     EXPECT_EQ(CountedItem::s_live, before + 2);
     clone.reset();  // the records are gone already; nothing is deleted twice
     EXPECT_EQ(CountedItem::s_live, before + 2);
+
+    // A record listed twice (the reader's records, not owned) goes once.
+    auto twice = std::make_unique<PPath>();
+    StandInLine plain(1.0f);
+    plain.AddPath(twice.get());
+    plain.AddPath(twice.release());
+    plain.DeletePaths();
+    EXPECT_EQ(plain.GetRecordCount(), 0);
 }
 
 TEST(IDMatrixPath, DataOfTheFieldTexts)
