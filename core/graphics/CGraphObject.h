@@ -14,7 +14,6 @@ class CGraphPolygon;
 class CIStream;
 class COStream;
 class PDC;
-struct CTransMatrix;
 
 // A vector drawing: shapes of polygons of primitives. It is a graphic item
 // (placed and drawn by a path record) and a persistent logo ("CG") at once.

@@ -3,6 +3,7 @@
 // must end cleanly whatever the bytes; what was read must store, prepare and
 // measure.
 #include "core/graphics/CGraphObject.h"
+#include "core/graphics/CTransMatrix.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"
 
