@@ -2,6 +2,7 @@
 
 #include "core/graphics/CDynamicPoly.h"
 #include "core/graphics/CPlane.h"
+#include "core/graphics/CPolygroup.h"
 #include "core/model/CCO2Parameter.h"
 #include "core/model/CNdYAGParameter.h"
 #include "core/model/CParameterSet.h"
@@ -63,6 +64,7 @@ protected:
 
 TEST_F(PathTest, TwoDrawsRenderOnceAndReplayTheSameCalls)
 {
+    m_path.SetTexts("a-uid", "Text 2");
     DrawOnce();
     const std::vector<std::string> first = m_dc.Lines();
     DrawOnce();
@@ -71,6 +73,7 @@ TEST_F(PathTest, TwoDrawsRenderOnceAndReplayTheSameCalls)
     EXPECT_EQ(Strokes(m_dc), (std::vector<std::string>{"MoveTo 100 0 2", "LineTo 1100 500"}));
     EXPECT_FALSE(m_path.IsChanged());
     EXPECT_TRUE(m_path.IsDrawn());
+    EXPECT_EQ(m_dc.CallsNamed("SetObjectIds").at(0).text, "SetObjectIds a-uid|Text 2");
 }
 
 TEST_F(PathTest, MoveUnderScaledOuterTransformShiftsTheRecording)
@@ -266,6 +269,21 @@ TEST_F(PathTest, RotationMattersForCodesBarcodesAndBitmapsOnly)
             EXPECT_EQ(path.GetRotation(), row.rotation);
         }
     }
+}
+
+TEST_F(PathTest, PolygroupReplaysAfterARotationOfTheDevice)
+{
+    CPolygroup glyph;
+    glyph.BeginContour(0, 0);
+    glyph.AddPoint(10, 20);
+    m_path.Init(CTransMatrix(), &glyph, ParamRef::Object(&m_parameter), 1, 0, 0, false, false, nullptr, 0,
+                ParamRef());
+    DrawOnce();
+    const std::vector<std::string> first = m_dc.Lines();
+    m_dc.SetRotation(0.0001f);
+    DrawOnce();
+    EXPECT_EQ(m_dc.Lines(), first);
+    EXPECT_EQ(m_path.GetRotation(), 0.0f);  // stored only when rendering
 }
 
 TEST_F(PathTest, BitmapKeepsAClonedParameterAndRendersWhenTheSettingsChange)
@@ -529,11 +547,18 @@ TEST_F(PathTest, AssignmentIntoAnOwningRecordFreesWhatItOwned)
     PPath target;
     target = m_path;  // owns an item, fill parameters and a cached parameter
     ASSERT_NE(target.GetCachedParameter(), nullptr);
-    CStandInItem other(ItemKind::Polygroup);
+    target.Draw(&m_dc, nullptr, false, true);
+    CStandInItem other(ItemKind::Polygroup, 30, 40);
     PPath second;
     second.Init(CTransMatrix(), &other, ParamRef(), 1, 0, 0, false, false, nullptr, 0, ParamRef());
+    CCallLogDC dc;
+    second.Draw(&dc, nullptr, false, true);
     target = second;  // the first copies go (leak check)
     ASSERT_NE(target.GetItem(), nullptr);
+    // The old recording showed the old item; the copy draws its own.
+    dc.Clear();
+    target.Draw(&dc, nullptr, false, true);
+    EXPECT_EQ(Strokes(dc), (std::vector<std::string>{"MoveTo 0 0 2", "LineTo 30 40"}));
     EXPECT_EQ(target.GetItem()->GetKind(), ItemKind::Polygroup);
     EXPECT_EQ(target.GetDrawOptions(), nullptr);
     EXPECT_EQ(target.GetCachedParameter(), nullptr);
