@@ -163,7 +163,7 @@ int WriteText(const std::string& path, std::string_view text)
     File file(std::fopen(path.c_str(), "wb"));
     if (!file)
         return -1;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
+    const bool written = text.empty() || std::fwrite(text.data(), 1, text.size(), file.get()) == text.size();
     // Closing flushes; a full disk shows here.
     return written && std::fclose(file.release()) == 0 ? 0 : -1;
 }

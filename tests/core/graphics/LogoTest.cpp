@@ -369,10 +369,6 @@ TEST(LogoTest, AssignCopiesContoursSizeAndUuid)
     EXPECT_EQ(StoreText(target), StoreText(source));
 
     // A source without contours leaves none, with its size and UUID.
-    const std::string hpgl = "IN;PU0,0;";  // nothing drawn: Centre drops the list
-    CIStream in2(hpgl);
-    CLogo bare;
-    bare.ReadBody(in2);
     CLogo other;
     std::string mcl = "X";
     CIStream in3(mcl);
