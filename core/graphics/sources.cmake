@@ -21,6 +21,7 @@ list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CDynamicPoly.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CodeTable.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CodeRanges.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CLogo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PDrawingPath.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CIDMatrixPath.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CPolygroup.cpp
