@@ -199,6 +199,11 @@ bool CScaleBitmap::MakeFrame(PDC* device, const CTransMatrix& R, float spacing, 
     f.Ay = std::hypot(hx, hy);
     if (!Usable(f.Ax) || !Usable(f.Ay) || !std::isfinite(f.storedW) || !std::isfinite(f.storedH))
         return false;
+    // A box beyond the device's coordinate range cannot be marked; its raster
+    // rows alone could run into the billions.
+    constexpr double kDeviceRange = 2147483647.0;
+    if (f.Ax > kDeviceRange || f.Ay > kDeviceRange)
+        return false;
 
     CTransMatrix turned(linear);
     turned.Rotate(device->GetRotation() * kDegreesToRadians);

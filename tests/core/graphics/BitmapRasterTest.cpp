@@ -174,6 +174,14 @@ TEST_F(BitmapRaster, NothingToDraw)
             }
         }
     }
+    // A box beyond the device's coordinates: nothing, and no endless rows.
+    for (int representation = 0; representation < 4; ++representation) {
+        SCOPED_TRACE(representation);
+        Paint(m_bitmap, {"##", "##"});
+        Use(representation, true);
+        m_bitmap.DrawWith(&m_dc, Scaled(2e9f, 2e9f), 0.0f);
+        EXPECT_TRUE(Marks(m_dc).empty());
+    }
     Paint(m_bitmap, {"##"});
     Use(7, true);
     m_bitmap.DrawWith(&m_dc, Scaled(100.0f, 100.0f), 0.0f);
