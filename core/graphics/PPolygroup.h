@@ -5,7 +5,7 @@
 #include <memory>
 
 class PDC;
-class CTransMatrix;
+struct CTransMatrix;
 
 namespace qx {
 // The kinds of graphic items. Copy by kind tries them in this order; a barcode
