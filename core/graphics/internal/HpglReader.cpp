@@ -58,30 +58,31 @@ private:
     // Returns whether coordinate pairs follow.
     bool ReadCommand()
     {
-        const char c1 = Upper(m_text[m_pos++]);
-        const char c2 = m_pos < m_text.size() ? Upper(m_text[m_pos]) : '\0';
-        auto is = [&](char a, char b) { return c1 == a && c2 == b; };
-        if (is('I', 'N')) {
+        const char pair[2] = {Upper(m_text[m_pos++]), m_pos < m_text.size() ? Upper(m_text[m_pos]) : '\0'};
+        const std::string_view command(pair, 2);
+        const char c2 = pair[1];
+        auto is = [&](const char* name) { return command == name; };
+        if (is("IN")) {
             ++m_pos;
             m_absolute = true, m_penUp = true, m_open = false;
             return false;
         }
-        if (is('P', 'A') || is('P', 'R')) {
+        if (is("PA") || is("PR")) {
             ++m_pos;
             m_absolute = c2 == 'A';
             return true;
         }
-        if (is('P', 'U')) {
+        if (is("PU")) {
             ++m_pos;
             m_penUp = true, m_open = false;
             return true;
         }
-        if (is('P', 'D')) {
+        if (is("PD")) {
             ++m_pos;
             m_penUp = false;
             return true;
         }
-        if (is('A', 'A') || is('A', 'R')) {
+        if (is("AA") || is("AR")) {
             ++m_pos;
             double cx = 0, cy = 0, sweep = 0, chord = 5.0;
             if (!Number(cx) || !Number(cy) || !Number(sweep))
@@ -93,7 +94,7 @@ private:
                 Arc(cx, cy, sweep, chord);
             return false;
         }
-        if (is('C', 'I')) {
+        if (is("CI")) {
             ++m_pos;
             double r = 0, chord = 5.0;
             if (!Number(r))
@@ -144,6 +145,9 @@ private:
         const double steps = std::ceil(std::fabs(sweep) / std::max(0.5, std::fabs(chord)));
         const int n = steps > HpglReader::kMaxArcChords ? HpglReader::kMaxArcChords
                                                         : std::max(2, static_cast<int>(steps));
+        if (m_arcPoints + n + 1 > HpglReader::kMaxArcPoints)
+            return;
+        m_arcPoints += n + 1;
         double start = std::acos(std::clamp(dx / r, -1.0, 1.0));
         if (dy < 0)
             start = 2.0 * std::numbers::pi - start;
@@ -177,6 +181,7 @@ private:
     double m_x = 0, m_y = 0;
     double m_prevX = 0, m_prevY = 0;
     double m_max = 0;
+    long m_arcPoints = 0;
 };
 
 }  // namespace

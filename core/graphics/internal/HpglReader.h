@@ -19,6 +19,9 @@ public:
 class HpglReader {
 public:
     static constexpr int kMaxArcChords = 7200;  // ten full turns at the finest chord angle
+    // Arc points of one text at most; further arcs are left out (a few
+    // bytes of text must not turn into gigabytes of contours).
+    static constexpr long kMaxArcPoints = 1L << 22;
     static constexpr double kEpsilon = 1.1920929e-7;
 
     // sink may be null (measuring pass).

@@ -455,4 +455,19 @@ TEST(Polygroup, HostileHpglEndsQuicklyWithFinitePoints)
     }
 }
 
+TEST(Polygroup, HpglArcPointsHaveABudget)
+{
+    // Each arc is 7200 chords; a few kilobytes of such arcs stop at the budget.
+    std::string text = "PU1,0;PD;";
+    for (int i = 0; i < 700; ++i)
+        text += "AA0,0,3600,0.5;";
+    CPolygroup group;
+    group.ReadHpgl(text);
+    long points = 0;
+    for (int i = 0; i < group.GetContourCount(); ++i)
+        points += group.GetContour(i)->Count();
+    EXPECT_GT(points, 4'000'000);
+    EXPECT_LE(points, 1L << 22);
+}
+
 }  // namespace
