@@ -104,9 +104,9 @@ void CCFont::UpdateCellWidth()
 
 void CCFont::SetStrokeGlyphBox(PPolygroup& glyph, int width) const
 {
-    glyph.SetRefPoint(0, static_cast<int16_t>(-m_iBaseline));
+    glyph.SetRefPoint(0, static_cast<int16_t>(-std::int64_t{m_iBaseline}));  // held in 16 bits
     glyph.SetWidth(width);
-    glyph.SetHeight(m_iCellHeight * 12 / 20);
+    glyph.SetHeight(qx::NominalGlyphHeight(m_iCellHeight));
 }
 
 // ---------------------------------------------------------------- glyphs

@@ -115,6 +115,12 @@ private:
 };
 
 namespace qx {
+// 0.6 of the cell height, truncated: the height of stroke glyphs.
+inline std::int32_t NominalGlyphHeight(std::int32_t cellHeight)
+{
+    return static_cast<std::int32_t>(std::int64_t{cellHeight} * 12 / 20);
+}
+
 // Puts "CFont" into the class registry (static libraries drop self-registering
 // files); also registers the glyph classes "CP" and "CG".
 void RegisterFontClass();

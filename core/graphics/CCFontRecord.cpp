@@ -229,7 +229,7 @@ void CCFont::ReadBody(CIStream& is, bool readGlyphs)
 
 void CCFont::ReadGlyphs(CIStream& is, int version, int count, ReadState& state)
 {
-    state.nominal = static_cast<float>(m_iCellHeight * 12 / 20);
+    state.nominal = static_cast<float>(qx::NominalGlyphHeight(m_iCellHeight));
     const bool measure = version != 0 && m_bAutoFactor;
     for (int i = 0; i < count; ++i) {
         std::int32_t code = 0, width = 0;

@@ -8,6 +8,7 @@
 #include FT_OUTLINE_H
 #include FT_TRUETYPE_TABLES_H
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -169,7 +170,7 @@ bool FontFace::GetNativeOutline(std::uint32_t glyph, bool byIndex, GlyphMetrics&
     metrics.blackBoxY = ink ? static_cast<std::uint32_t>(std::max(1, Scaled(box.yMax - box.yMin, font.scale))) : 1;
     metrics.originX = ink ? Scaled(box.xMin, font.scale) : 0;
     metrics.originY = ink ? Scaled(box.yMax, font.scale) : 0;
-    metrics.cellIncX = static_cast<std::int16_t>(Scaled(face->glyph->advance.x, font.scale));
+    metrics.cellIncX = static_cast<std::int16_t>(std::clamp(Scaled(face->glyph->advance.x, font.scale), -32768, 32767));
     metrics.cellIncY = 0;
 
     out.clear();
