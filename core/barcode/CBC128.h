@@ -94,8 +94,8 @@ private:
     int DigitRun(int p) const;
     bool ControlAhead(int p) const;
     bool LowerAhead(int p) const;
-    // Switches to set C before a run of 4 or more digits at the position; true
-    // when it did.
+    // True when a run of 4 or more digits starts at the position (time to
+    // change to set C).
     bool SwitchToC();
     void Put(int value) { m_Symbols.push_back(static_cast<uint8_t>(value)); }
 

@@ -1,0 +1,538 @@
+#include "core/barcode/CBarcode.h"
+
+#include "core/graphics/CPolygroup.h"
+#include "core/graphics/PPath.h"
+#include "core/model/CParameterSet.h"
+#include "core/model/PParameter.h"
+#include "core/persist/STLpIntVector.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr float kMaxCoord = 32767.0f;
+constexpr float kMinCoord = -32768.0f;
+
+int RoundHalfUp(float v)
+{
+    return static_cast<int>(std::floor(v + 0.5f));
+}
+
+// A whole copy: a transform's own assignment keeps the target's projection
+// when the source has none.
+void CopyTransform(CTransMatrix& target, const CTransMatrix& source)
+{
+    target.TakeProjection();
+    target = source;
+}
+
+// Takes the record's item away and deletes it. An item the record owns (a
+// record filled by assignment) goes with the record instead.
+void DropItem(PPath& record)
+{
+    if (record.OwnsItem())
+        return;
+    PPolygroup* item = record.GetItem();
+    record.SetItem(nullptr);
+    delete item;
+}
+
+}  // namespace
+
+CBarcode::CBarcode(const char* text)
+{
+    if (text != nullptr)
+        m_Data.emplace(text);
+}
+
+CBarcode::CBarcode(const CBarcode& other)
+    : PPolygroup(),
+      m_Data(other.m_Data),
+      m_fModuleWidth(other.m_fModuleWidth),
+      m_fHeight(other.m_fHeight),
+      m_fWideRatio(other.m_fWideRatio),
+      m_fSpaceFactor(other.m_fSpaceFactor),
+      m_fQuietZone(other.m_fQuietZone),
+      m_fExtra(other.m_fExtra),
+      m_bInverse(other.m_bInverse),
+      m_bCheckDigit(other.m_bCheckDigit),
+      m_bStatementComplete(other.m_bStatementComplete),
+      m_Uuid(other.m_Uuid),
+      m_pParameterSource(other.m_pParameterSource),
+      m_iRepeatCount(other.m_iRepeatCount),
+      m_iLayerDelay(other.m_iLayerDelay),
+      m_iLayer(other.m_iLayer),
+      m_pDatabase(other.m_pDatabase),
+      m_fLineWidth(other.m_fLineWidth),
+      m_fOverlap(other.m_fOverlap),
+      m_fPitch(other.m_fPitch)
+{
+}
+
+CBarcode::~CBarcode()
+{
+    m_pOwner = nullptr;
+}
+
+void CBarcode::Assign(const CBarcode& other)
+{
+    if (&other == this)
+        return;
+    if (other.m_Data)
+        m_Data = other.m_Data;
+    else
+        m_Data.reset();
+    m_iDataLength = other.m_iDataLength;
+    if (other.m_Uuid)
+        m_Uuid = other.m_Uuid;
+    m_fModuleWidth = other.m_fModuleWidth;
+    m_fHeight = other.m_fHeight;
+    m_fWideRatio = other.m_fWideRatio;
+    m_fSpaceFactor = other.m_fSpaceFactor;
+    m_fCharGap = other.m_fCharGap;
+    m_fQuietZone = other.m_fQuietZone;
+    m_fExtra = other.m_fExtra;
+    m_bInverse = other.m_bInverse;
+    m_bCheckDigit = other.m_bCheckDigit;
+    m_bStatementComplete = other.m_bStatementComplete;
+    m_Parameter = other.m_Parameter;
+    m_pParameterSource = other.m_pParameterSource;
+    m_iRepeatCount = other.m_iRepeatCount;
+    m_iLayerDelay = other.m_iLayerDelay;
+    m_iLayer = other.m_iLayer;
+    CopyTransform(m_Matrix, other.m_Matrix);
+    m_pDatabase = other.m_pDatabase;
+
+    m_iFrameX = other.m_iFrameX;
+    m_iFrameY = other.m_iFrameY;
+    m_iFrameWidth = other.m_iFrameWidth;
+    m_iFrameHeight = other.m_iFrameHeight;
+    m_fScale = other.m_fScale;
+    m_fLineWidth = other.m_fLineWidth;
+    m_fOverlap = other.m_fOverlap;
+    m_fPitch = other.m_fPitch;
+    for (int i = 0; i < qx::kBarElementCount; ++i)
+        m_Layout[i].count = other.m_Layout[i].count;
+    m_iDirection = other.m_iDirection;
+    m_fExtentLeft = other.m_fExtentLeft;
+    m_fExtentBottom = other.m_fExtentBottom;
+    m_fExtentRight = other.m_fExtentRight;
+    m_fExtentTop = other.m_fExtentTop;
+    m_iSegmentCounter = other.m_iSegmentCounter;
+    m_fSegmentOrigin = other.m_fSegmentOrigin;
+
+    m_pOwner = nullptr;
+    m_pSegments.reset();
+    m_pSegment = nullptr;
+}
+
+int CBarcode::ComputeFrame()
+{
+    const float ratio = GetWidth(true) / m_fHeight;
+    if (ratio > 1.0f) {
+        const int h = static_cast<int>(static_cast<float>(kFrameSize) / ratio);
+        m_iFrameX = -32768;
+        m_iFrameY = -(h >> 1);
+        m_iFrameWidth = kFrameSize;
+        m_iFrameHeight = h;
+        return h;
+    }
+    const int w = static_cast<int>(ratio * static_cast<float>(kFrameSize));
+    m_iFrameX = -(w >> 1);
+    m_iFrameY = -32768;
+    m_iFrameWidth = w;
+    m_iFrameHeight = kFrameSize;
+    return w;
+}
+
+int CBarcode::SetData(const char* text, int length)
+{
+    length = std::max(length, 0);
+    if (text == nullptr)
+        m_Data.emplace();
+    else
+        m_Data.emplace(text, static_cast<std::size_t>(length));
+    m_iDataLength = length;
+    return ComputeFrame();
+}
+
+void CBarcode::ReplaceDataText(std::string text)
+{
+    m_Data = std::move(text);
+}
+
+const char* CBarcode::GetData() const
+{
+    return m_Data ? m_Data->c_str() : nullptr;
+}
+
+void CBarcode::SetUuid(const char* uuid)
+{
+    if (uuid == nullptr)
+        return;
+    m_Uuid.emplace(uuid, strnlen(uuid, kUuidLength));
+}
+
+void CBarcode::SetModuleWidth(float width)
+{
+    m_fModuleWidth = width >= 1.0f ? width : 1.0f;
+}
+
+void CBarcode::SetBarHeight(float height)
+{
+    m_fHeight = height >= 1.0f ? height : 1.0f;
+}
+
+void CBarcode::SetSize(float moduleWidth, float barHeight)
+{
+    SetModuleWidth(moduleWidth);
+    SetBarHeight(barHeight);
+}
+
+bool CBarcode::SetOwnerObject(const CParameterSet* owner)
+{
+    const bool changed = owner != m_pOwner;
+    m_pOwner = owner;
+    return changed;
+}
+
+void CBarcode::GetQuietZones(float& left, float& right) const
+{
+    left = right = m_fQuietZone * m_fModuleWidth;
+}
+
+void CBarcode::SetMatrix(const CTransMatrix& transform)
+{
+    CopyTransform(m_Matrix, transform);
+    Generate(true);
+}
+
+void CBarcode::GetExtent(float& left, float& bottom, float& right, float& top)
+{
+    if (m_bExtentStale) {
+        m_bExtentStale = false;
+        Generate(true);
+    }
+    left = m_fExtentLeft;
+    bottom = m_fExtentBottom;
+    right = m_fExtentRight;
+    top = m_fExtentTop;
+}
+
+void CBarcode::GetFrame(int& x, int& y, int& width, int& height) const
+{
+    x = m_iFrameX;
+    y = m_iFrameY;
+    width = m_iFrameWidth;
+    height = m_iFrameHeight;
+}
+
+float CBarcode::GetParameterLineWidth() const
+{
+    if (m_pOwner == nullptr)
+        return -1.0f;
+    const PParameter* parameter = m_Parameter.Resolve(m_pOwner);
+    return parameter != nullptr ? static_cast<float>(parameter->GetLineWidth()) : -1.0f;
+}
+
+qx::StrokeLayout CBarcode::LayoutElement(float width, float p)
+{
+    qx::StrokeLayout layout;
+    layout.count = static_cast<int>(width / p);
+    if (layout.count < 2)
+        layout.gap = width - p;
+    else
+        layout.gap = (width - p * static_cast<float>(layout.count)) / static_cast<float>(layout.count - 1);
+    return layout;
+}
+
+void CBarcode::ComputeLineLayout(bool useParameter)
+{
+    const float width = GetWidth(useParameter);
+    const float k = width > 0.0f ? static_cast<float>(m_iFrameWidth) / width : 0.0f;
+    m_fScale = k;
+
+    float lw = kDefaultLineWidth;
+    float ov = kDefaultOverlap;
+    if (useParameter && m_pOwner != nullptr) {
+        if (const PParameter* parameter = m_Parameter.Resolve(m_pOwner)) {
+            lw = static_cast<float>(parameter->GetLineWidth());
+            ov = parameter->GetLineOverlapFactor();
+        }
+    }
+    lw = std::max(lw, kDefaultLineWidth);
+    m_fLineWidth = lw;
+    m_fOverlap = ov;
+
+    const float p = lw * ov;
+    const float W = m_fModuleWidth;
+    const float widths[qx::kBarElementCount] = {
+        W,                                   // narrow bar
+        m_fWideRatio * W,                    // wide bar
+        m_fQuietZone * W,                    // quiet zone
+        m_fExtra * W,                        // extra element
+        m_fSpaceFactor * W,                  // narrow space
+        m_fWideRatio * W * m_fSpaceFactor,   // wide space
+        m_fCharGap * W,                      // character gap
+    };
+    for (int i = 0; i < qx::kBarElementCount; ++i) {
+        m_Layout[i] = LayoutElement(widths[i], p);
+        m_Layout[i].gap *= k;
+    }
+    auto& narrow = Layout(qx::BarElement::NarrowBar);
+    narrow.count = std::max(narrow.count, 1);
+
+    m_fLineWidth = lw * k;
+    m_fPitch = m_fLineWidth * ov;
+}
+
+void CBarcode::LabelRecord(PPath& record) const
+{
+    record.SetTexts(m_Uuid ? std::string_view(*m_Uuid) : std::string_view(), std::string_view());
+}
+
+void CBarcode::PlaceSegment(const CTransMatrix& transform, CPolygroup* item)
+{
+    if (!m_pSegments)
+        m_pSegments = std::make_unique<STLpIntVector>(4);
+    if (m_iSegmentCounter >= m_pSegments->Count()) {
+        auto record = std::make_unique<PPath>();
+        record->Init(transform, item, m_Parameter, m_iRepeatCount, m_iLayerDelay, m_iLayer, false, false,
+                     " ", 0, ParamRef());
+        LabelRecord(*record);
+        if (m_pSegments->Add(record.get()) == 0) {
+            // The list cannot grow: the segment has nowhere to go.
+            delete item;
+            m_pSegment = nullptr;
+            return;
+        }
+        record.release();
+    } else {
+        PPath* record = m_pSegments->GetPtrAt<PPath>(m_iSegmentCounter);
+        if (record->OwnsItem()) {
+            // A record filled by assignment holds an item of its own; making it
+            // ours again frees that item.
+            record->Init(transform, item, m_Parameter, m_iRepeatCount, m_iLayerDelay, m_iLayer, false, false,
+                         " ", 0, ParamRef());
+            LabelRecord(*record);
+        } else {
+            PPolygroup* old = record->GetItem();
+            record->SetItem(item);
+            if (old != item)
+                delete old;
+            record->SetMatrix(transform, false);
+        }
+        record->SetChanged(true);
+    }
+    ++m_iSegmentCounter;
+}
+
+void CBarcode::NewSegment(float x)
+{
+    auto* item = new CPolygroup(m_pDatabase, 5);
+    m_pSegment = item;
+    m_fSegmentOrigin = x;
+
+    CTransMatrix transform(m_Matrix);
+    CPointF shift(static_cast<float>(m_iFrameX) + x, 0.0f);
+    m_Matrix.TransformVector(shift);
+    transform.TranslateBy(shift);
+    PlaceSegment(transform, item);
+}
+
+void CBarcode::TrimSegments()
+{
+    if (!m_pSegments)
+        return;
+    for (int i = m_iSegmentCounter; i < m_pSegments->Count(); ++i)
+        DropItem(*m_pSegments->GetPtrAt<PPath>(i));
+}
+
+void CBarcode::EnsureSegments(int n)
+{
+    while (!m_pSegments || m_pSegments->Count() < n) {
+        const int before = m_pSegments ? m_pSegments->Count() : 0;
+        m_iSegmentCounter = before;
+        NewSegment(0.0f);
+        if (m_pSegments->Count() == before)
+            break;
+    }
+    m_iSegmentCounter = 0;
+    m_pSegment = nullptr;
+}
+
+void CBarcode::AddStroke(const CPointF& point, float length)
+{
+    if (m_pSegment == nullptr)
+        return;
+    const float x = point.x - m_fSegmentOrigin;
+    float y1 = point.y * m_fScale + static_cast<float>(m_iFrameY);
+    float y2 = y1 + length * m_fScale;
+    if (std::fabs(y1) > kMaxCoord || std::fabs(y2) > kMaxCoord) {
+        y1 = std::clamp(y1, kMinCoord, kMaxCoord);
+        y2 = std::clamp(y2, kMinCoord, kMaxCoord);
+    }
+    const int ix = RoundHalfUp(x);
+    const int iy1 = RoundHalfUp(y1);
+    const int iy2 = RoundHalfUp(y2);
+    if (m_iDirection == 0) {
+        m_pSegment->BeginContour(ix, iy2, 2);
+        m_pSegment->AddPoint(ix, iy1);
+    } else {
+        m_pSegment->BeginContour(ix, iy1, 2);
+        m_pSegment->AddPoint(ix, iy2);
+    }
+    m_iDirection = m_iDirection == 0 ? 1 : 0;
+}
+
+float CBarcode::DrawLines(const CPointF& start, int n, float gap, float length, bool draw)
+{
+    float x = start.x + m_fLineWidth / 2.0f;
+    if (draw)
+        AddStroke(CPointF(x, start.y), length);
+    for (int i = 1; i < n; ++i) {
+        x += m_fPitch + gap;
+        if (draw)
+            AddStroke(CPointF(x, start.y), length);
+    }
+    if (n == 1)
+        x += m_fScale * m_fModuleWidth - m_fPitch;
+    return x + m_fLineWidth / 2.0f;
+}
+
+float CBarcode::DrawBar(const CPointF& start, float width, float length, bool draw)
+{
+    const int n = m_fPitch > 0.0f ? static_cast<int>(width / m_fPitch) : 0;
+    if (n <= 0)
+        return start.x;
+    const float gap = n == 1 ? 0.0f : (width - m_fPitch * static_cast<float>(n)) / static_cast<float>(n - 1);
+    NewSegment(start.x);
+    return DrawLines(start, n, gap, length, draw);
+}
+
+float CBarcode::SegmentWidth(int n, float gap) const
+{
+    const float strokes = static_cast<float>(n) * m_fPitch;
+    return n < 2 ? strokes + gap : strokes + gap * static_cast<float>(n - 1);
+}
+
+void CBarcode::AddHorizontalLine(const CPointF& start, float endX)
+{
+    auto* item = new CPolygroup(m_pDatabase, 5);
+    m_pSegment = item;
+    const CTransMatrix local((endX - start.x - m_fLineWidth) / kMaxCoord, 0.0f, 0.0f, m_fScale,
+                             static_cast<float>(m_iFrameX) + m_fLineWidth / 2.0f, start.y);
+    PlaceSegment(m_Matrix.Multiply(local), item);
+    if (m_pSegment == nullptr)
+        return;
+    if (m_iDirection == 0) {
+        item->BeginContour(32767, 0, 2);
+        item->AddPoint(0, 0);
+    } else {
+        item->BeginContour(0, 0, 2);
+        item->AddPoint(32767, 0);
+    }
+    m_iDirection = m_iDirection == 0 ? 1 : 0;
+}
+
+float CBarcode::DrawLeadingQuietZone()
+{
+    const qx::StrokeLayout& quiet = Layout(qx::BarElement::QuietZone);
+    if (m_bInverse) {
+        NewSegment(0.0f);
+        m_fExtentLeft = (m_fPitch * 0.5f) * m_fScale + static_cast<float>(m_iFrameX);
+        return DrawLines(CPointF(0.0f, 0.0f), quiet.count, quiet.gap, m_fHeight, true);
+    }
+    m_fExtentLeft = static_cast<float>(m_iFrameX);
+    return SegmentWidth(quiet.count, quiet.gap);
+}
+
+void CBarcode::DrawTrailingQuietZone(float x)
+{
+    const qx::StrokeLayout& quiet = Layout(qx::BarElement::QuietZone);
+    if (m_bInverse && quiet.count != 0) {
+        NewSegment(x);
+        x = DrawLines(CPointF(x, 0.0f), quiet.count, quiet.gap, m_fHeight, true);
+    } else {
+        x += SegmentWidth(quiet.count, quiet.gap);
+    }
+    m_fExtentRight = x + static_cast<float>(m_iFrameX);
+    m_fExtentBottom = static_cast<float>(m_iFrameY);
+    TrimSegments();
+}
+
+void CBarcode::SetPaths(std::unique_ptr<STLpIntVector> list)
+{
+    if (m_pSegments) {
+        for (int i = 0; i < m_pSegments->Count(); ++i) {
+            PPath* record = m_pSegments->GetPtrAt<PPath>(i);
+            bool kept = false;
+            for (int j = 0; list && j < list->Count() && !kept; ++j)
+                kept = list->GetPtrAt<PPath>(j) == record;
+            if (kept)
+                continue;
+            DropItem(*record);
+            delete record;
+        }
+    }
+    m_pSegments = std::move(list);
+    m_pSegment = nullptr;
+    if (m_pSegments) {
+        for (int i = 0; i < m_pSegments->Count(); ++i)
+            LabelRecord(*m_pSegments->GetPtrAt<PPath>(i));
+    }
+}
+
+void CBarcode::ReleasePaths()
+{
+    if (m_pSegments) {
+        for (int i = 0; i < m_pSegments->Count(); ++i)
+            DropItem(*m_pSegments->GetPtrAt<PPath>(i));
+    }
+    m_pSegments.reset();
+    m_pSegment = nullptr;
+}
+
+void CBarcode::DestroySegments()
+{
+    if (m_pSegments) {
+        for (int i = 0; i < m_pSegments->Count(); ++i) {
+            PPath* record = m_pSegments->GetPtrAt<PPath>(i);
+            DropItem(*record);
+            delete record;
+        }
+    }
+    m_pSegments.reset();
+    m_pSegment = nullptr;
+    m_iSegmentCounter = 0;
+}
+
+void CBarcode::Draw(PDC* device, const CTransMatrix* transform, float lineWidth, ParamRef parameter,
+                    ParamRef secondParameter)
+{
+    if (!m_pSegments || device == nullptr)
+        return;
+    const CTransMatrix identity;
+    const CTransMatrix& outer = transform != nullptr ? *transform : identity;
+    for (int i = 0; i < m_pSegments->Count(); ++i) {
+        PPath* record = m_pSegments->GetPtrAt<PPath>(i);
+        if (record->GetItem() == nullptr)
+            continue;
+        CTransMatrix placed = outer.Multiply(*record->GetMatrix());
+        record->GetItem()->Draw(device, &placed, lineWidth, parameter, secondParameter);
+    }
+}
+
+bool CBarcode::IsEmpty() const
+{
+    if (!m_pSegments)
+        return true;
+    for (int i = 0; i < m_pSegments->Count(); ++i) {
+        const PPolygroup* item = m_pSegments->GetPtrAt<PPath>(i)->GetItem();
+        if (item != nullptr && !item->IsEmpty())
+            return false;
+    }
+    return true;
+}
