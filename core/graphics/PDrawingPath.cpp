@@ -144,6 +144,19 @@ std::unique_ptr<STLpIntVector> PDrawingPath::MakeOwnedCopies(const STLpIntVector
     return list;
 }
 
+void PDrawingPath::AdoptRecord(PPath* record)
+{
+    if (record == nullptr)
+        return;
+    if (!m_pOwned)
+        m_pOwned = std::make_shared<OwnedRecords>();
+    for (const std::unique_ptr<PPath>& owned : m_pOwned->records) {
+        if (owned.get() == record)
+            return;
+    }
+    m_pOwned->records.emplace_back(record);
+}
+
 void PDrawingPath::StepLayout(int mode)
 {
     switch (mode) {

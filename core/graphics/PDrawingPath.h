@@ -75,6 +75,12 @@ public:
     // Records a dynamic field of `n` characters takes in this path.
     virtual int GetPositionCount(int n) const { return n; }
 
+    // The same operations under the names the barcode path uses.
+    bool NeedsLayout() const { return IsDirty(); }
+    int GetTextLength(int n) const { return GetPositionCount(n); }
+    void AddPath(PPath* record, float height) { AddPathWithHeight(record, height); }
+    void SetParameter(ParamRef parameter) { SetTextItem(parameter); }
+
     // Class dispatch (see qx::PathKind). CopyByKind: a new path of this class
     // filled by its copy operation; null for classes that cannot be copied.
     virtual qx::PathKind GetPathKind() const { return qx::PathKind::None; }
@@ -113,6 +119,9 @@ protected:
     // see Assign), in a new list of the same capacity. Records the list cannot
     // take are dropped.
     std::unique_ptr<STLpIntVector> MakeOwnedCopies(const STLpIntVector& records);
+    // Takes a record someone handed to this path into the ownership it shares
+    // with its clones; nothing for null or a record already owned.
+    void AdoptRecord(PPath* record);
 
     // Runs the common update modes over the two layout steps below.
     void StepLayout(int mode);

@@ -24,6 +24,10 @@ list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CLogo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PDrawingPath.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CIDMatrixPath.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PDynamic.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CPrompt.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CLinePath.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CCirclePath.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CPolygroup.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CPolyPoint.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/HpglReader.cpp
