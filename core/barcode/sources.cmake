@@ -4,4 +4,7 @@ list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CBC128Gs1.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CBC128Symbol.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CIDMatrix.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/DotCodeEncode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/internal/DotCodeEncodation.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/internal/DotCodeSymbol.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RoundBitmapCoord.cpp)
