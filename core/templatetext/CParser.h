@@ -1,0 +1,328 @@
+#pragma once
+#include "core/graphics/PDrawingPath.h"
+#include "core/graphics/PDynamic.h"
+#include "core/graphics/PPath.h"
+#include "core/graphics/PPolygroup.h"
+#include "core/model/PParameter.h"
+#include "core/persist/CDrawOptions.h"
+#include "core/templatetext/CParseContext.h"
+#include "core/templatetext/LayerRecord.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class CCFont;
+class CParameterSet;
+class CPerDatabase;
+class CSubject;
+class CSysFontPool;
+
+namespace qx {
+// A result list: the list and its elements belong to whoever holds it.
+template <class T>
+using OwnedList = std::vector<std::unique_ptr<T>>;
+}  // namespace qx
+
+// Reads a template text (statements KEYWORD(arguments) and quoted texts) into the
+// parts of a template: path records with their graphic items, drawing paths,
+// dynamic fields, laser parameter objects, fill records and the fonts and logos
+// it refers to. A reader is used for one text and by one thread.
+//
+// Calling order: construct; SetOwnerObject; SetFontPool; LoadContext;
+// SetScriptOutput; Parse; take the result lists and the context's settings; read
+// GetExtent and the counters; destroy. Lists not taken die with the reader.
+class CParser {
+public:
+    // The parse error: code 0-20 (see the k* codes), line from 1, column.
+    struct Exception {
+        int code = 0;
+        int line = 0;
+        int column = 0;
+    };
+    static constexpr int kErrArgument = 0;       // a required argument is missing or malformed
+    static constexpr int kErrComma = 1;          // a comma between arguments is missing
+    static constexpr int kErrSecondNumber = 2;   // the second number of a pair is missing
+    static constexpr int kErrKeyword = 3;        // unknown keyword or value word
+    static constexpr int kErrStray = 4;          // neither statement nor quoted text
+    static constexpr int kErrLogo = 5;
+    static constexpr int kErrString = 6;
+    static constexpr int kErrFont = 7;
+    static constexpr int kErrParenthesis = 8;    // the closing parenthesis is missing
+    static constexpr int kErrAngle = 9;
+    static constexpr int kErrBelowMinimum = 10;
+    static constexpr int kErrAboveMaximum = 11;
+    static constexpr int kErrUid = 12;
+    static constexpr int kErrShiftTime = 13;
+    static constexpr int kErrShiftOrder = 14;
+    static constexpr int kErrBarcodeType = 15;
+    static constexpr int kErrText = 16;
+    static constexpr int kErrCodeContent = 17;
+    static constexpr int kErrShiftWeekday = 18;
+    static constexpr int kErrArc = 19;
+    static constexpr int kErrDynamic = 20;
+
+    // A statement handler; virtual ones dispatch to a derived reader's override.
+    using Handler = void (CParser::*)();
+
+    // The text is not copied: it must outlive the reader and have a NUL behind
+    // its last character. `flags` go to the barcode and 2-D code statements.
+    CParser(CPerDatabase* database, const char* text, int length, std::uint8_t flags = 0);
+    CParser(const CParser&) = delete;
+    CParser& operator=(const CParser&) = delete;
+    virtual ~CParser();
+
+    void SetOwnerObject(const CParameterSet* owner) { m_pOwnerObject = owner; }
+    void SetFontPool(CSysFontPool* pool) { m_pFontPool = pool; }
+    // Non-zero: LAYER statements write the layer script files.
+    void SetScriptOutput(int value) { m_iScriptOutput = value; }
+    // The caller's settings (CParseContext::CopySettings), the running transform
+    // rebuilt from them. Laser parameter, fill record and drawing path objects the
+    // caller's context owns pass to this reader, which lists them at the parse.
+    void LoadContext(CParseContext& context);
+    void ToggleIgnoreUids() { m_bIgnoreUids = !m_bIgnoreUids; }
+
+    // Reads the whole text; throws Exception on the first error (after Error).
+    void Parse();
+
+    // --- results: null when nothing of the kind was made -------------------------
+    qx::OwnedList<PPath>* GetPathList() const { return m_pPathList.get(); }
+    qx::OwnedList<PPolygroup>* GetPolygroupList() const { return m_pPolygroupList.get(); }
+    qx::OwnedList<PDrawingPath>* GetDrawingPathList() const { return m_pDrawingPathList.get(); }
+    qx::OwnedList<PDynamic>* GetDynamicList() const { return m_pDynamicList.get(); }
+    qx::OwnedList<PParameter>* GetLaserParameterList() const { return m_pLaserParameterList.get(); }
+    qx::OwnedList<CDrawOptions>* GetFillParameterList() const { return m_pFillParameterList.get(); }
+    // Fonts and logos the text uses (not owned by the list).
+    std::vector<CSubject*>* GetReferencedObjectList() const { return m_pReferencedList.get(); }
+    // The same lists handed to the caller.
+    std::unique_ptr<qx::OwnedList<PPath>> TakePathList() { return std::move(m_pPathList); }
+    std::unique_ptr<qx::OwnedList<PPolygroup>> TakePolygroupList() { return std::move(m_pPolygroupList); }
+    std::unique_ptr<qx::OwnedList<PDrawingPath>> TakeDrawingPathList() { return std::move(m_pDrawingPathList); }
+    std::unique_ptr<qx::OwnedList<PDynamic>> TakeDynamicList() { return std::move(m_pDynamicList); }
+    std::unique_ptr<qx::OwnedList<PParameter>> TakeLaserParameterList() { return std::move(m_pLaserParameterList); }
+    std::unique_ptr<qx::OwnedList<CDrawOptions>> TakeFillParameterList() { return std::move(m_pFillParameterList); }
+    std::unique_ptr<std::vector<CSubject*>> TakeReferencedObjectList() { return std::move(m_pReferencedList); }
+
+    CParseContext* GetContext() const { return m_pContext.get(); }
+    void GetExtent(float& left, float& right, float& top, float& bottom) const;
+    int GetMaxParameterIndex() const { return m_iMaxParameterIndex; }
+    int GetTemplateParamExtra1() const { return m_iTemplateParamExtra1; }
+    int GetTemplateParamExtra2() const { return m_iTemplateParamExtra2; }
+    std::uint8_t IsZOffsetUsed() const { return m_bZOffsetUsed; }
+    // Layer records by number (the current ones; replaced ones stay alive unlisted).
+    const std::map<int, qx::LayerRecord*>& GetLayerMap() const { return m_LayerMap; }
+    // The reader's current matrix component name; null when none.
+    const char* GetComponentName() const { return m_ComponentName ? m_ComponentName->c_str() : nullptr; }
+    // The transform of the last TRANSMATRIX (null when none) and the GROUP stack depth.
+    const CTransMatrix* GetLastMatrix() const { return m_pLastMatrix.get(); }
+    int GetGroupDepth() const { return static_cast<int>(m_GroupStack.size()); }
+
+    // --- the keyword table --------------------------------------------------------
+    struct Keyword {
+        const char* name;
+        Handler handler;
+        bool isVirtual;
+    };
+    // All keywords in the order entered; filled once, shared by all readers.
+    static const std::vector<Keyword>& GetKeywordTable();
+    // The handler of an upper-case keyword, or null.
+    static Handler FindKeyword(const char* upperName);
+
+    // --- virtual operations, in slot order -------------------------------------------
+    virtual void FinishParse();
+    virtual void ParseFillParam();
+    virtual void ParseLogo();
+    virtual void ParseEol();
+    virtual void ParseBc();
+    virtual void ParseFont();
+    virtual void ParseRing();
+    virtual void ParseScale();
+    virtual void ParseZOffset();
+    virtual void ParseRotate();
+    virtual void ParseAbs();
+    virtual void ParseParameter();
+    virtual void ParseLine();
+    virtual void ParseRLine();
+    virtual void ParsePolygon();
+    virtual void ParseArc();
+    virtual void SetPosition(float x, float y);
+    virtual void ParseIdMatrix();
+    virtual void RegisterDynamic(PDynamic* field);
+    virtual void ParseRect();
+    virtual void ParseBbSpline();
+    virtual void ParseBegTextComp();
+    virtual void ParseEndTextComp();
+    virtual void ParseTransMatrix();
+    virtual void ResetContext();
+    virtual void CloseComponent();
+    virtual void ParseMatrixCell();
+    virtual void ParseEndMatrixCell();
+    virtual void ParseMatrix();
+    virtual void ParseFixedWidth();
+    virtual void ParseLayer();
+    virtual void ParseTemplateParam();
+    // The uid attribute: keyword form (uid="...",) or bare form ("..."[,]).
+    virtual const char* ReadUid(bool keywordForm = true);
+    virtual std::string ReadName();
+    virtual void ParseText();
+    virtual void ParseSerial();
+    virtual void ParseDate();
+    virtual void ParseTime();
+    virtual void ParsePrompt();
+    virtual void ParseShift();
+    virtual void ParseGroup();
+    virtual void ParseEndGroup();
+    // Hook after an explicit uid was taken; returns its argument.
+    virtual const char* TranslateValue(const char* value = nullptr);
+    // Hook after a new uid was generated.
+    virtual void NotifyStatement(const char* uid);
+
+    // --- plain statement handlers ---------------------------------------------------------
+    void ParseYagFrequency();
+    void ParseYagMarkingIntensity();
+    void ParseYagSpeed();
+    void ParseHeight();
+    void ParseFeed();
+    void ParseRadius();
+    void ParseRel();
+    void ParseTranslate();
+    void ParseEllipse();
+    void ParseDot();
+    void ParseLogoMcl();
+    void ParseMid();
+    void ParseAlign();
+    void ParseField();
+    void ParseSpacing();
+    void ParseBmpParam();
+    void ParseProject();
+    void ParseSetDay();
+    void ParseSetWday();
+    void ParseSetMonth();
+    void ParseSetYear();
+
+    // --- operations for the statement handlers ---------------------------------------------
+    // Makes, fills and files the path record of one item and returns it. Without
+    // keep the reader takes the item (a null item too) into its item list.
+    PPath* EmitItem(PPolygroup* item, const CTransMatrix& transform, bool keep, bool join);
+    // One character of the current font as a path record (error 7 without a font).
+    PPath* EmitGlyph(int code);
+    // The glyph item for a character code of the current font; null without one.
+    PPolygroup* GetGlyph(int code);
+    // Selects the current font; null: the default font. Error 7 when none is left.
+    void SelectFont(const char* name);
+    void PreloadDigitGlyphs();
+    void ReadAlignment();
+    // 1 when a layer reference was read (or none was needed); 0 when the comma or
+    // the letter L is missing (nothing else happens then).
+    int ReadLayerReference(bool afterComma = true, bool withLetter = true);
+    void RebuildTransform();
+    void UpdateGroupTransform();
+    int CountDrawingPaths() const;
+    void SetPathNames(qx::OwnedList<PPath>& list);
+    void FreeContextStrings();
+    void DeleteDynamics();
+    void DeleteDrawingPaths();
+    void DeletePathRecords();
+    void DeleteGraphicItems();
+    // Closes the open drawing path: the next joined item starts a new one.
+    void CloseDrawingPath();
+
+    // Destroys what the parse made, writes the three error lines to the standard
+    // output and throws Exception with the code and the reading position.
+    [[noreturn]] void Error(int code);
+
+    // 1 when the text begins with "#!KEVORA"; 0 otherwise and for null.
+    static int CheckHeader(const char* text);
+
+protected:
+    // --- lexer: each skips blanks and comments first unless said otherwise ------------------
+    void SkipBlanks();
+    int ReadComma();
+    int ReadColon();
+    int ReadEquals();
+    // which 0: '(', 1: ')'.
+    int ReadParenthesis(int which);
+    // Without a name any identifier; with one only that name, ignoring case.
+    int ReadIdentifier(const char* name = nullptr);
+    int ReadString();
+    // New copy of the last string read.
+    std::unique_ptr<char[]> CopyString() const;
+    int ReadNumber(float& value);
+    int ReadUnsigned(int& value);
+    int ReadNumberPair(float& x, float& y);
+    int ReadOnOff(std::uint8_t& value);
+    int ReadHourMinute(int& hours, int& minutes);
+    bool ReadUidAttribute(int& code);
+
+    // Raises an error when the closing parenthesis is missing.
+    void RequireClose(int code = kErrParenthesis);
+    // Handlers of statements that later code provides end the parse here.
+    [[noreturn]] void Unsupported();
+
+    // Layer script file "<kind>Script.<ext>" for the current uid; true when written.
+    bool WriteLayerScript(const char* kind, const std::string& script, const std::string& header,
+                          const std::string& footer, const std::string& extension);
+    // A new default layer record, made current and kept by the reader.
+    qx::LayerRecord* NewLayerRecord();
+    void Flatten();
+
+    // --- reader state -----------------------------------------------------------------------
+    const char* m_pText = nullptr;
+    int m_iLength = 0;
+    const char* m_pEnd = nullptr;
+    const char* m_pCurrent = nullptr;
+    const char* m_pTokenStart = nullptr;
+    unsigned m_uTokenLength = 0;
+    std::string m_StringBuffer;
+    int m_iLine = 1;
+    const char* m_pLineStart = nullptr;
+    const char* m_pStatement = nullptr;
+    std::uint8_t m_bIgnoreUids = 0;
+    std::uint8_t m_bFlags = 0;
+
+    std::unique_ptr<CParseContext> m_pContext;
+    std::map<int, qx::LayerRecord*> m_LayerMap;
+    std::vector<std::unique_ptr<qx::LayerRecord>> m_LayerRecords;  // owns every record made
+    std::uint8_t m_bSystemFontMode = 0;
+    std::uint8_t m_bFontMissing = 0;
+    CSysFontPool* m_pFontPool = nullptr;
+    const CParameterSet* m_pOwnerObject = nullptr;
+    std::optional<std::string> m_SystemFontName;
+    float m_fLastLineHeight = 0.0f;
+    std::uint8_t m_bPositionHold = 0;
+    int m_iHoldCounter = 1;
+    std::uint8_t m_bFirstItem = 0;
+    float m_fExtentLeft = 9.9e9f;
+    float m_fExtentRight = -9.9e9f;
+    float m_fExtentTop = -9.9e9f;
+    float m_fExtentBottom = 9.9e9f;
+    std::unique_ptr<CTransMatrix> m_pLastMatrix;
+    std::vector<std::unique_ptr<CTransMatrix>> m_GroupStack;
+    int m_iMaxParameterIndex = 1;
+    int m_iTemplateParamExtra1 = 1;
+    int m_iTemplateParamExtra2 = 0;
+    std::uint8_t m_bLayerDefinition = 0;
+    std::uint8_t m_bZOffsetUsed = 0;
+    int m_iScriptOutput = 0;
+    std::optional<std::string> m_ComponentName;
+
+    // Result lists and what seeds them.
+    std::unique_ptr<qx::OwnedList<PPath>> m_pPathList;
+    std::unique_ptr<qx::OwnedList<PPolygroup>> m_pPolygroupList;
+    std::unique_ptr<qx::OwnedList<PDrawingPath>> m_pDrawingPathList;
+    std::unique_ptr<qx::OwnedList<PDynamic>> m_pDynamicList;
+    std::unique_ptr<qx::OwnedList<PParameter>> m_pLaserParameterList;
+    std::unique_ptr<qx::OwnedList<CDrawOptions>> m_pFillParameterList;
+    std::unique_ptr<std::vector<CSubject*>> m_pReferencedList;
+    qx::OwnedList<PParameter> m_SeedParameters;
+    std::unique_ptr<CDrawOptions> m_pSeedFillRecord;
+    std::unique_ptr<PDrawingPath> m_pSeedDrawingPath;
+
+    // Per-layer collections by MSeq, in the order of emission.
+    std::map<int, qx::OwnedList<PPath>> m_LayerPaths;
+    std::map<int, qx::OwnedList<PDrawingPath>> m_LayerDrawingPaths;
+    std::map<int, qx::OwnedList<PDynamic>> m_LayerDynamics;
+};
