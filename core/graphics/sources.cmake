@@ -39,4 +39,7 @@ list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CFontPool.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CmapFormat4.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TrueTypeGlyphs.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/UniMessageBox.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/UniMessageBox.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FontImport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SvgFontImport.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SvgPathData.cpp)
