@@ -99,6 +99,8 @@ std::unique_ptr<CBarcode> CBC128::Clone() const
     clone->m_iFrameWidth = m_iFrameWidth;
     clone->m_iFrameHeight = m_iFrameHeight;
     clone->m_fScale = m_fScale;
+    clone->m_fModuleWidth = m_fModuleWidth;
+    clone->m_fHeight = m_fHeight;
     for (qx::BarElement kind : {qx::BarElement::NarrowBar, qx::BarElement::WideBar, qx::BarElement::NarrowSpace,
                                 qx::BarElement::WideSpace})
         clone->Layout(kind).count = GetStrokeLayout(kind).count;

@@ -67,7 +67,9 @@ float CBC128::DrawSymbol(int value, float x)
         return x;
     NewSegment(x);
     const float k = m_fScale;
-    const float lw0 = m_fLineWidth / k;
+    // The µm value itself: dividing the scaled width by k again would turn an
+    // exact half into a hair less and round it down.
+    const float lw0 = m_fLineWidthUm;
     const float moduleWidth = m_fModuleWidth;
     const char* pattern = qx::kCode128Patterns[value];
     for (int i = 0; i < ElementCount(value); ++i) {

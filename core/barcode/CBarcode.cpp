@@ -66,6 +66,7 @@ CBarcode::CBarcode(const CBarcode& other)
       m_iLayer(other.m_iLayer),
       m_pDatabase(other.m_pDatabase),
       m_fLineWidth(other.m_fLineWidth),
+      m_fLineWidthUm(other.m_fLineWidthUm),
       m_fOverlap(other.m_fOverlap),
       m_fPitch(other.m_fPitch)
 {
@@ -111,6 +112,7 @@ void CBarcode::Assign(const CBarcode& other)
     m_iFrameHeight = other.m_iFrameHeight;
     m_fScale = other.m_fScale;
     m_fLineWidth = other.m_fLineWidth;
+    m_fLineWidthUm = other.m_fLineWidthUm;
     m_fOverlap = other.m_fOverlap;
     m_fPitch = other.m_fPitch;
     for (int i = 0; i < qx::kBarElementCount; ++i)
@@ -263,7 +265,7 @@ void CBarcode::ComputeLineLayout(bool useParameter)
         }
     }
     lw = std::max(lw, kDefaultLineWidth);
-    m_fLineWidth = lw;
+    m_fLineWidthUm = lw;
     m_fOverlap = ov;
 
     const float p = lw * ov;

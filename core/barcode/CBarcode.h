@@ -207,6 +207,8 @@ public:
     // Layout results (tests, symbologies).
     float GetScale() const { return m_fScale; }
     float GetLineWidth() const { return m_fLineWidth; }
+    // The line width of the last layout in µm.
+    float GetLineWidthUm() const { return m_fLineWidthUm; }
     float GetOverlap() const { return m_fOverlap; }
     float GetPitch() const { return m_fPitch; }
     const qx::StrokeLayout& GetStrokeLayout(qx::BarElement kind) const
@@ -276,6 +278,7 @@ protected:
     int m_iFrameHeight = 0;
     float m_fScale = 0.0f;      // k, normalised units per µm
     float m_fLineWidth = 0.0f;  // µm during the layout, normalised after it
+    float m_fLineWidthUm = kDefaultLineWidth;  // the same in µm, kept exact
     float m_fOverlap = 1.0f;
     float m_fPitch = 0.0f;
     std::array<qx::StrokeLayout, qx::kBarElementCount> m_Layout{};

@@ -1,0 +1,460 @@
+#include "core/barcode/CBarcode.h"
+
+#include "core/barcode/CBC128.h"
+#include "tests/core/barcode/BarcodeTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+using qx::BarElement;
+using qx::test::ItemOf;
+using qx::test::MakeParameterSet;
+using qx::test::Owning;
+using qx::test::Records;
+using qx::test::StrokesOf;
+
+namespace {
+
+// A symbology of fixed width whose symbol is one bar per data character, each
+// `bar` µm wide, separated by one module. Data "bad" fails the check.
+class CFixedBarcode : public CBarcode {
+public:
+    float width = 2000.0f;  // µm
+    float bar = 250.0f;     // µm
+
+    float GetWidth(bool) override { return width; }
+    bool CheckData(bool) const override { return GetDataText() == nullptr || std::strcmp(GetDataText(), "bad") != 0; }
+    std::unique_ptr<CBarcode> Clone() const override { return std::make_unique<CFixedBarcode>(*this); }
+    std::unique_ptr<CBarcode> CopyByClass() const override
+    {
+        auto copy = std::make_unique<CFixedBarcode>();
+        copy->Assign(*this);
+        return copy;
+    }
+    void Generate(bool useParameter) override
+    {
+        if (GetDataText() == nullptr || !CheckData(true))
+            return;
+        m_iSegmentCounter = 0;
+        ComputeLineLayout(useParameter);
+        float x = DrawLeadingQuietZone();
+        for (const char* p = GetDataText(); *p != '\0'; ++p) {
+            x = DrawBar(CPointF(x, 0.0f), bar * m_fScale, m_fHeight, true);
+            x += m_fModuleWidth * m_fScale;
+        }
+        DrawTrailingQuietZone(x);
+    }
+};
+
+using FixedBarcode = Owning<CFixedBarcode>;
+
+struct FrameCase {
+    float width, height;
+    int x, y, w, h, result;
+};
+
+TEST(BarcodeFrame, FollowsTheAspectOfWidthAndHeight)
+{
+    const FrameCase cases[] = {
+        {2000, 1000, -32768, -16383, 65535, 32767, 32767},  // 2:1
+        {1000, 2000, -16383, -32768, 32767, 65535, 32767},  // 1:2
+        {1000, 1000, -32767, -32768, 65535, 65535, 65535},  // square: the second branch
+        {4000, 1000, -32768, -8191, 65535, 16383, 16383},
+    };
+    for (const FrameCase& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        FixedBarcode barcode;
+        barcode.width = c.width;
+        barcode.SetBarHeight(c.height);
+        EXPECT_EQ(barcode.ComputeFrame(), c.result);
+        int x, y, w, h;
+        barcode.GetFrame(x, y, w, h);
+        EXPECT_EQ(x, c.x);
+        EXPECT_EQ(y, c.y);
+        EXPECT_EQ(w, c.w);
+        EXPECT_EQ(h, c.h);
+    }
+}
+
+TEST(BarcodeSettings, SizesBelowOneMicrometreBecomeOne)
+{
+    FixedBarcode barcode;
+    barcode.SetSize(0.5f, 0.0f);
+    EXPECT_EQ(barcode.GetModuleWidth(), 1.0f);
+    EXPECT_EQ(barcode.GetHeight(), 1.0f);
+    barcode.SetModuleWidth(std::nanf(""));
+    EXPECT_EQ(barcode.GetModuleWidth(), 1.0f);
+    barcode.SetModuleWidth(2.5f);
+    EXPECT_EQ(barcode.GetModuleWidth(), 2.5f);
+}
+
+struct LayoutCase {
+    const char* name;
+    int lineWidth;     // parameter LineWidth; 0: no owner
+    int overlap;       // per mille
+    float module;      // W, µm
+    int narrowCount;
+    float narrowGapUm; // before scaling
+    float expectedLw;  // µm used for the layout
+    float expectedOv;
+};
+
+TEST(BarcodeLayout, StrokeCountsAndGapsFollowTheParameter)
+{
+    const LayoutCase cases[] = {
+        {"lw 100, 250 bar", 100, 1000, 250, 2, 50, 100, 1},
+        {"lw 100, 90 bar still one stroke", 100, 0, 90, 1, -10, 100, 1},
+        {"LineWidth 5 laid out for 10", 5, 0, 40, 4, 0, 10, 1},
+        {"no owner", 0, 0, 250, 25, 0, 10, 1},
+        {"overlap 0.5", 100, 500, 250, 5, 0, 100, 0.5f},
+    };
+    for (const LayoutCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto set = MakeParameterSet(c.lineWidth == 0 ? 77 : c.lineWidth, c.overlap);
+        FixedBarcode barcode;
+        barcode.SetBarHeight(1000);  // 2:1, frame width 65535
+        barcode.SetModuleWidth(c.module);
+        if (c.lineWidth != 0)
+            barcode.SetOwnerObject(set.get());
+        barcode.SetParameter(ParamRef::Index(1));
+        barcode.SetData("A", 1);
+        barcode.ComputeLineLayout(true);
+        const float k = barcode.GetScale();
+        EXPECT_FLOAT_EQ(k, 65535.0f / 2000.0f);
+        const qx::StrokeLayout& narrow = barcode.GetStrokeLayout(BarElement::NarrowBar);
+        EXPECT_EQ(narrow.count, c.narrowCount);
+        EXPECT_NEAR(narrow.gap, c.narrowGapUm * k, 1e-3);
+        EXPECT_FLOAT_EQ(barcode.GetLineWidth(), c.expectedLw * k);
+        EXPECT_FLOAT_EQ(barcode.GetOverlap(), c.expectedOv);
+        EXPECT_FLOAT_EQ(barcode.GetPitch(), c.expectedLw * c.expectedOv * k);
+    }
+}
+
+TEST(BarcodeLayout, EveryElementKindHasItsWidth)
+{
+    // lw 100, ov 1: W 250, R 3, S 1.5, G 2, Q 10, E 4.
+    auto set = MakeParameterSet(100);
+    FixedBarcode barcode;
+    barcode.SetBarHeight(1000);
+    barcode.SetOwnerObject(set.get());
+    barcode.SetParameter(ParamRef::Index(1));
+    barcode.SetModuleWidth(250);
+    barcode.SetWideRatio(3);
+    barcode.SetSpaceFactor(1.5f);
+    barcode.SetCharGap(2);
+    barcode.SetExtraElement(4);
+    barcode.SetData("A", 1);
+    barcode.ComputeLineLayout(true);
+    const float k = barcode.GetScale();
+    struct {
+        BarElement kind;
+        int count;
+        float gapUm;
+    } const expected[] = {
+        {BarElement::WideBar, 7, 50.0f / 6},      // 750
+        {BarElement::QuietZone, 25, 0},            // 2500
+        {BarElement::Extra, 10, 0},                // 1000
+        {BarElement::NarrowSpace, 3, 75.0f / 2},   // 375
+        {BarElement::WideSpace, 11, 25.0f / 10},   // 1125
+        {BarElement::CharGap, 5, 0},               // 500
+    };
+    for (const auto& e : expected) {
+        SCOPED_TRACE(static_cast<int>(e.kind));
+        EXPECT_EQ(barcode.GetStrokeLayout(e.kind).count, e.count);
+        EXPECT_NEAR(barcode.GetStrokeLayout(e.kind).gap, e.gapUm * k, 1e-3);
+    }
+    EXPECT_FLOAT_EQ(barcode.GetParameterLineWidth(), 100.0f);
+    barcode.SetParameter(ParamRef::Index(2));
+    EXPECT_FLOAT_EQ(barcode.GetParameterLineWidth(), -1.0f);
+}
+
+TEST(BarcodeSegments, StrokesAlternateAndTheFirstRunsFromTheFarEnd)
+{
+    FixedBarcode barcode;
+    barcode.SetData("AB", 2);
+    barcode.Generate(false);
+    std::vector<qx::test::StrokePoints> strokes;
+    for (PPath* record : Records(barcode))
+        for (const auto& s : StrokesOf(ItemOf(record)))
+            strokes.push_back(s);
+    ASSERT_GE(strokes.size(), 3u);
+    EXPECT_GT(strokes[0].y1, strokes[0].y2) << "first stroke runs from the top down";
+    for (std::size_t i = 0; i < strokes.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(strokes[i].x1, strokes[i].x2);
+        EXPECT_EQ(strokes[i].y1 > strokes[i].y2, i % 2 == 0);
+    }
+}
+
+TEST(BarcodeSegments, EnsuredRecordsStayAndUnusedOnesLoseTheirItems)
+{
+    FixedBarcode barcode;
+    barcode.EnsureSegments(5);
+    std::vector<PPath*> records = Records(barcode);
+    ASSERT_EQ(records.size(), 5u);
+    EXPECT_EQ(barcode.GetSegmentCounter(), 0);
+    for (PPath* record : records)
+        EXPECT_TRUE(record->GetItem() == nullptr || record->GetItem()->IsEmpty());
+
+    barcode.SetData("ABC", 3);  // three bars, no quiet zone segments
+    barcode.Generate(false);
+    EXPECT_EQ(Records(barcode), records) << "the same record objects, the list does not shrink";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_FALSE(records[i]->GetItem()->IsEmpty()) << i;
+    EXPECT_EQ(records[3]->GetItem(), nullptr);
+    EXPECT_EQ(records[4]->GetItem(), nullptr);
+    EXPECT_EQ(records[3]->GetTexts()[0], "");
+
+    // New data regenerate into the same records.
+    barcode.SetData("ABCDEF", 6);
+    barcode.Generate(false);
+    std::vector<PPath*> grown = Records(barcode);
+    ASSERT_EQ(grown.size(), 6u);
+    EXPECT_TRUE(std::equal(records.begin(), records.end(), grown.begin()));
+    barcode.SetData("A", 1);
+    barcode.Generate(false);
+    EXPECT_EQ(Records(barcode), grown);
+}
+
+TEST(BarcodeSegments, RefusedDataLeaveThePreviousStrokes)
+{
+    FixedBarcode barcode;
+    barcode.SetData("AB", 2);
+    barcode.Generate(false);
+    std::vector<PPath*> records = Records(barcode);
+    const PPolygroup* first = records[0]->GetItem();
+    barcode.SetData("bad", 3);
+    barcode.Generate(false);
+    EXPECT_FALSE(barcode.IsValid());
+    EXPECT_EQ(Records(barcode), records);
+    EXPECT_EQ(records[0]->GetItem(), first);
+    EXPECT_EQ(records[1]->GetItem()->IsEmpty(), false);
+}
+
+TEST(BarcodeSegments, ARecordLabelledByTheUuidCarriesTheBarcodeParameterAndLayer)
+{
+    FixedBarcode barcode;
+    const std::string uuid = "{0123456789ABCDEF0123456789ABCDEF01}XYZ";  // 40 characters
+    barcode.SetUuid(uuid.c_str());
+    barcode.SetUuid(nullptr);
+    EXPECT_STREQ(barcode.GetUuid(), uuid.substr(0, 38).c_str());
+    barcode.SetParameter(ParamRef::Index(3));
+    barcode.SetRepeatCount(2);
+    barcode.SetLayer(7);
+    barcode.SetData("A", 1);
+    barcode.Generate(false);
+    PPath* record = Records(barcode).at(0);
+    EXPECT_EQ(record->GetTexts()[0], uuid.substr(0, 38));
+    EXPECT_EQ(record->GetTexts()[1], "");
+    EXPECT_EQ(record->GetParameter(), ParamRef::Index(3));
+    EXPECT_EQ(record->GetRepeatCount(), 2);
+    EXPECT_EQ(record->GetLayerSequence(), 7);
+}
+
+TEST(BarcodeSegments, SegmentTransformShiftsByFramePlusOriginThroughTheBarcodeTransform)
+{
+    FixedBarcode barcode;
+    barcode.SetData("AB", 2);
+    CTransMatrix placement(0.0f, -2.0f, 2.0f, 0.0f, 5.0f, 7.0f);  // turned by 90°, scaled 2
+    barcode.SetMatrix(placement);
+    int fx, fy, fw, fh;
+    barcode.GetFrame(fx, fy, fw, fh);
+    const float k = barcode.GetScale();
+    // Second bar segment starts after the quiet zone, one bar and one module.
+    const float origin = 10 * 1000 * k + 250 * k + 1000 * k;
+    const CTransMatrix* m = Records(barcode).at(1)->GetMatrix();
+    EXPECT_FLOAT_EQ(m->a11, 0.0f);
+    EXPECT_FLOAT_EQ(m->a12, -2.0f);
+    EXPECT_NEAR(m->tx, 5.0f, 1e-2);
+    EXPECT_NEAR(m->ty, 7.0f + 2.0f * (fx + origin), 1.0);
+}
+
+TEST(BarcodeSegments, HorizontalLineSpansFromTheFrameEdgeLessOneLineWidth)
+{
+    FixedBarcode barcode;
+    barcode.SetData("A", 1);
+    barcode.ComputeLineLayout(false);
+    const float lw = barcode.GetLineWidth();
+    barcode.AddHorizontalLine(CPointF(1000.0f, 500.0f), 9000.0f);
+    barcode.AddHorizontalLine(CPointF(1000.0f, 600.0f), 9000.0f);
+    std::vector<PPath*> records = Records(barcode);
+    ASSERT_EQ(records.size(), 2u);
+    int fx, fy, fw, fh;
+    barcode.GetFrame(fx, fy, fw, fh);
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(i);
+        auto strokes = StrokesOf(ItemOf(records[i]));
+        ASSERT_EQ(strokes.size(), 1u);
+        float ax = strokes[0].x1, ay = strokes[0].y1, bx = strokes[0].x2, by = strokes[0].y2;
+        records[i]->GetMatrix()->TransformXY(ax, ay);
+        records[i]->GetMatrix()->TransformXY(bx, by);
+        EXPECT_NEAR(std::min(ax, bx), fx + lw / 2, 1e-2);
+        EXPECT_NEAR(std::max(ax, bx) - std::min(ax, bx), 9000.0f - 1000.0f - lw, 1e-1);
+        EXPECT_FLOAT_EQ(ay, i == 0 ? 500.0f : 600.0f);
+        EXPECT_EQ(strokes[0].x1 > strokes[0].x2, i == 0) << "direction alternates, far end first";
+    }
+}
+
+TEST(BarcodeSegments, StrokesOutsideTheShortRangeAreClampedBothEndsTogether)
+{
+    FixedBarcode barcode;
+    barcode.SetBarHeight(1000);
+    barcode.SetData("A", 1);  // 2000 x 1000: k 32.77, frame y -16383
+    barcode.ComputeLineLayout(false);
+    barcode.NewSegment(0.0f);
+    barcode.AddStroke(CPointF(10.4f, 0.0f), 2000.0f);  // top beyond 32767
+    barcode.AddStroke(CPointF(10.5f, 100.0f), 10.0f);   // inside: no clamp
+    auto strokes = StrokesOf(ItemOf(Records(barcode).at(0)));
+    ASSERT_EQ(strokes.size(), 2u);
+    EXPECT_EQ(strokes[0].x1, 10);
+    EXPECT_EQ(strokes[0].y1, 32767);
+    EXPECT_EQ(strokes[0].y2, -16383);
+    EXPECT_EQ(strokes[1].x1, 11) << "a half goes up";
+    const float k = barcode.GetScale();
+    EXPECT_EQ(strokes[1].y1, static_cast<int>(std::floor(100 * k - 16383 + 0.5f)));
+}
+
+TEST(BarcodeData, KeepsExactlyTheGivenBytesZerosIncluded)
+{
+    FixedBarcode barcode;
+    const char data[] = {'A', '\0', 'B', 'C'};
+    barcode.SetData(data, 3);
+    EXPECT_EQ(barcode.GetDataLength(), 3);
+    EXPECT_EQ(std::memcmp(barcode.GetDataText(), "A\0B\0", 4), 0);
+    barcode.SetData("XYZ", 1);
+    EXPECT_STREQ(barcode.GetDataText(), "X");
+}
+
+TEST(BarcodeCopies, CopyConstructorTakesSettingsButNoOwnerGapOrSegments)
+{
+    auto set = MakeParameterSet(100);
+    FixedBarcode source;
+    source.SetSize(300, 5000);
+    source.SetWideRatio(2.5f);
+    source.SetCharGap(1.5f);
+    source.SetInverse(true);
+    source.SetUuid("{U}");
+    source.SetOwnerObject(set.get());
+    source.SetParameter(ParamRef::Index(1));
+    source.SetLayer(4);
+    source.SetData("AB", 2);
+    source.Generate(true);
+
+    CFixedBarcode copy(source);
+    EXPECT_STREQ(copy.GetDataText(), "AB");
+    EXPECT_STREQ(copy.GetUuid(), "{U}");
+    EXPECT_EQ(copy.GetModuleWidth(), 300.0f);
+    EXPECT_EQ(copy.GetHeight(), 5000.0f);
+    EXPECT_EQ(copy.GetWideRatio(), 2.5f);
+    EXPECT_TRUE(copy.IsInverse());
+    EXPECT_EQ(copy.GetLayer(), 4);
+    EXPECT_EQ(copy.GetLineWidth(), source.GetLineWidth());
+    EXPECT_EQ(copy.GetCharGap(), 1.0f);
+    EXPECT_EQ(copy.GetOwnerObject(), nullptr);
+    EXPECT_TRUE(copy.GetParameter().IsNone());
+    EXPECT_EQ(copy.GetSegments(), nullptr);
+
+    FixedBarcode assigned;
+    assigned.SetUuid("{KEEP}");
+    FixedBarcode noUuid;
+    noUuid.SetCharGap(2.0f);
+    assigned.Assign(noUuid);
+    EXPECT_STREQ(assigned.GetUuid(), "{KEEP}") << "a source without UUID keeps the target's";
+    EXPECT_EQ(assigned.GetDataText(), nullptr);
+    assigned.Assign(source);
+    EXPECT_STREQ(assigned.GetUuid(), "{U}");
+    EXPECT_EQ(assigned.GetCharGap(), 1.5f);
+    EXPECT_EQ(assigned.GetParameter(), ParamRef::Index(1));
+    EXPECT_EQ(assigned.GetOwnerObject(), nullptr);
+    EXPECT_EQ(assigned.GetSegments(), nullptr);
+    EXPECT_EQ(assigned.GetSegmentCounter(), source.GetSegmentCounter());
+    EXPECT_EQ(assigned.GetStrokeLayout(BarElement::QuietZone).count,
+              source.GetStrokeLayout(BarElement::QuietZone).count);
+    int a[4], b[4];
+    assigned.GetFrame(a[0], a[1], a[2], a[3]);
+    source.GetFrame(b[0], b[1], b[2], b[3]);
+    EXPECT_TRUE(std::equal(a, a + 4, b));
+}
+
+TEST(BarcodeRecords, SetPathsReplacesAndLabelsTheRecords)
+{
+    FixedBarcode barcode;
+    barcode.SetUuid("{ID}");
+    barcode.SetData("AB", 2);
+    barcode.Generate(false);
+    auto list = std::make_unique<STLpIntVector>(4);
+    auto* record = new PPath();
+    list->Add(record);
+    barcode.SetPaths(std::move(list));  // old records and items go (ASan checks)
+    ASSERT_EQ(Records(barcode).size(), 1u);
+    EXPECT_EQ(Records(barcode)[0], record);
+    EXPECT_EQ(record->GetTexts()[0], "{ID}");
+    barcode.Generate(false);  // reuses the given record, appends the second
+    EXPECT_EQ(Records(barcode).size(), 2u);
+    EXPECT_EQ(Records(barcode)[0], record);
+    EXPECT_FALSE(record->GetItem()->IsEmpty());
+}
+
+TEST(BarcodeRecords, ReleasePathsDeletesItemsAndLeavesTheRecords)
+{
+    FixedBarcode barcode;
+    barcode.SetData("AB", 2);
+    barcode.Generate(false);
+    std::vector<PPath*> records = Records(barcode);
+    barcode.ReleasePaths();
+    EXPECT_EQ(barcode.GetSegments(), nullptr);
+    for (PPath* record : records) {
+        EXPECT_EQ(record->GetItem(), nullptr);
+        delete record;  // their other holder
+    }
+}
+
+TEST(BarcodeExtent, NormalSymbolStartsAtTheFrameAndEndsAfterTheTrailingQuietZone)
+{
+    for (bool inverse : {false, true}) {
+        SCOPED_TRACE(inverse);
+        FixedBarcode barcode;
+        barcode.SetInverse(inverse);
+        barcode.SetQuietZone(2);
+        barcode.SetData("AB", 2);
+        barcode.Generate(false);
+        const float k = barcode.GetScale();
+        int fx, fy, fw, fh;
+        barcode.GetFrame(fx, fy, fw, fh);
+        float l, b, r, t;
+        barcode.GetExtent(l, b, r, t);
+        // quiet 2000, bar 250, module 1000, bar 250, module 1000, quiet 2000.
+        EXPECT_NEAR(r, fx + 6500 * k, 1.0);
+        EXPECT_EQ(b, fy);
+        EXPECT_EQ(t, 0.0f);
+        if (!inverse) {
+            EXPECT_EQ(l, fx);
+        }
+        EXPECT_EQ(static_cast<int>(Records(barcode).size()), inverse ? 4 : 2);
+    }
+}
+
+TEST(BarcodeItem, IsABarcodeKindThatIsNeverCopiedByKind)
+{
+    FixedBarcode barcode;
+    EXPECT_EQ(barcode.GetKind(), qx::ItemKind::Barcode);
+    EXPECT_EQ(barcode.CopyByKind(), nullptr);
+    EXPECT_EQ(barcode.NewOfKind(), nullptr);
+    EXPECT_TRUE(barcode.IsEmpty());
+    barcode.SetData("A", 1);
+    barcode.Generate(false);
+    EXPECT_FALSE(barcode.IsEmpty());
+    float left, right;
+    barcode.GetQuietZones(left, right);
+    EXPECT_EQ(left, 10000.0f);
+    EXPECT_EQ(right, 10000.0f);
+    CParameterSet set;
+    EXPECT_TRUE(barcode.SetOwnerObject(&set));
+    EXPECT_FALSE(barcode.SetOwnerObject(&set));
+    EXPECT_TRUE(barcode.SetOwnerObject(nullptr));
+}
+
+}  // namespace

@@ -1,0 +1,90 @@
+#pragma once
+#include "core/barcode/CBarcode.h"
+#include "core/graphics/CPolygroup.h"
+#include "core/graphics/PPath.h"
+#include "core/model/CParameterSet.h"
+#include "core/persist/STLpIntVector.h"
+#include "tests/support/barcode/GreyImage.h"
+#include "tests/support/barcode/RasterDC.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace qx::test {
+
+// Segment records outlive a barcode unless their last holder deletes them;
+// in tests the barcode is that holder.
+template <class Barcode>
+struct Owning : Barcode {
+    using Barcode::Barcode;
+    ~Owning() override { this->DestroySegments(); }
+};
+
+struct DestroySegmentsOf {
+    CBarcode* barcode;
+    ~DestroySegmentsOf() { barcode->DestroySegments(); }
+};
+
+// A set with one parameter at level 1.
+inline std::unique_ptr<CParameterSet> MakeParameterSet(int lineWidth, int overlapPerMille = 0)
+{
+    auto set = std::make_unique<CParameterSet>();
+    auto parameter = set->NewParameter();
+    EXPECT_TRUE(parameter->SetAttribute("LineWidth", std::to_string(lineWidth).c_str()));
+    EXPECT_TRUE(parameter->SetAttribute("LineOverlap", std::to_string(overlapPerMille).c_str()));
+    EXPECT_TRUE(set->SetParameter(std::move(parameter), 1));
+    return set;
+}
+
+inline std::vector<PPath*> Records(const CBarcode& barcode)
+{
+    std::vector<PPath*> records;
+    if (const STLpIntVector* list = barcode.GetSegments())
+        for (int i = 0; i < list->Count(); ++i)
+            records.push_back(list->GetPtrAt<PPath>(i));
+    return records;
+}
+
+inline const CPolygroup* ItemOf(const PPath* record)
+{
+    return dynamic_cast<const CPolygroup*>(record->GetItem());
+}
+
+// One stroke of a segment: its two points in the item's units.
+struct StrokePoints {
+    int x1, y1, x2, y2;
+};
+inline std::vector<StrokePoints> StrokesOf(const CPolygroup* item)
+{
+    std::vector<StrokePoints> strokes;
+    for (int i = 0; item != nullptr && i < item->GetContourCount(); ++i) {
+        const STLpIntVector* c = item->GetContour(i);
+        if (c->Count() != 2)
+            continue;
+        strokes.push_back({CPolygroup::UnpackX(*c->GetAt(0)), CPolygroup::UnpackY(*c->GetAt(0)),
+                           CPolygroup::UnpackX(*c->GetAt(1)), CPolygroup::UnpackY(*c->GetAt(1))});
+    }
+    return strokes;
+}
+
+// Places the barcode at its real size (frame height -> H / 1000 mm) as the
+// barcode path does, which generates it with the parameter, and renders its
+// records at `umPerPixel`.
+inline GreyImage PlaceAndRender(CBarcode& barcode, const CParameterSet* set, double umPerPixel = 10.0)
+{
+    int fx, fy, fw, fh;
+    barcode.GetFrame(fx, fy, fw, fh);
+    const float d = barcode.GetHeight() / 1000.0f / static_cast<float>(fh);
+    CTransMatrix placement;
+    placement.Scale(d, d);
+    barcode.SetMatrix(placement);
+    RasterDC dc(umPerPixel);
+    dc.SetParameterSet(set);
+    DrawRecords(dc, barcode.GetSegments());
+    return dc.Render();
+}
+
+}  // namespace qx::test
