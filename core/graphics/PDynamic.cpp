@@ -1,20 +1,52 @@
 #include "core/graphics/PDynamic.h"
 
-#include "core/graphics/CCFont.h"
 #include "core/graphics/PDrawingPath.h"
 #include "core/graphics/PPath.h"
+#include "core/persist/Guid.h"
 #include "core/persist/STLpIntVector.h"
 #include "core/persist/Utf.h"
 
 #include <cstring>
 
-void PDynamic::SetDefault(const char* text)
+namespace {
+
+std::optional<std::u16string> ToWide(const char* text)
 {
-    if (text == nullptr || (m_Default && text == m_Default->c_str()))
-        return;
-    m_Default = text;
-    m_Value.reset();
-    m_bUsesDefault = true;
+    if (text == nullptr)
+        return std::nullopt;
+    std::u16string wide;
+    if (!qx::DecodeUtf8(text, wide))
+        return std::nullopt;
+    return wide;
+}
+
+std::optional<std::string> ToUtf8(const char16_t* text)
+{
+    if (text == nullptr)
+        return std::nullopt;
+    std::string utf8;
+    if (!qx::EncodeUtf8(text, utf8))
+        return std::nullopt;
+    return utf8;
+}
+
+int WideLength(const std::optional<std::u16string>& text)
+{
+    return text ? static_cast<int>(text->size()) : 0;
+}
+
+}  // namespace
+
+PDynamic::PDynamic() = default;
+
+PDynamic::~PDynamic()
+{
+    ReleasePaths();
+}
+
+bool PDynamic::Update(int /*mode*/)
+{
+    return true;
 }
 
 int PDynamic::SetValue(const char* text)
@@ -25,18 +57,33 @@ int PDynamic::SetValue(const char* text)
         SetDefault(text);
         return 1;
     }
-    if (*m_Default == text) {
-        if (m_bUsesDefault)
-            return 1;
-        // A field that shows a value keeps showing one, even the default text.
-        m_Value.reset();
+    if (*m_Default == text && m_bUsesDefault) {
+        // The default again: the field stays in default mode.
+        SetDefault(text);
+        WriteSlot(text);
+        return 1;
     }
+    // A field showing a value keeps showing one, even when it is the default.
     m_bUsesDefault = false;
-    m_Value = text;
-    m_iLength = static_cast<int>(std::strlen(text));
-    if (m_pDrawingPath)
+    m_Value = std::string(text);  // text may point into the old value
+    m_iLength = static_cast<int>(m_Value->size());
+    WriteSlot(m_Value->c_str());
+    m_bChanged = true;
+    if (m_pDrawingPath != nullptr)
         m_pDrawingPath->Update(0, 0.0f, nullptr);
     return 1;
+}
+
+void PDynamic::SetDefault(const char* text)
+{
+    if (text == nullptr || (m_Default && text == m_Default->c_str()))
+        return;
+    m_Default = std::string(text);
+    if (m_Value) {
+        m_Value.reset();
+        m_bChanged = true;
+    }
+    m_bUsesDefault = true;
 }
 
 const char* PDynamic::GetValue() const
@@ -46,6 +93,26 @@ const char* PDynamic::GetValue() const
     return GetDefault();
 }
 
+std::optional<std::string> PDynamic::FormatValue(const char* text) const
+{
+    if (text == nullptr)
+        return std::nullopt;
+    return std::string(text);
+}
+
+bool PDynamic::Relayout()
+{
+    if (m_pDrawingPath == nullptr)
+        return true;
+    m_pDrawingPath->Update(1, 0.0f, nullptr);
+    return m_pDrawingPath->IsValid();
+}
+
+const char* PDynamic::GetDefault() const
+{
+    return m_Default ? m_Default->c_str() : nullptr;
+}
+
 const char* PDynamic::GetDisplayText() const
 {
     if (m_bUsesDefault)
@@ -53,38 +120,163 @@ const char* PDynamic::GetDisplayText() const
     return m_Value ? m_Value->c_str() : nullptr;
 }
 
-bool PDynamic::LayoutGlyphs(STLpIntVector* records, const char* text, int limit, int /*direction*/,
-                            float* widthChange)
+int PDynamic::GetLength() const
 {
-    if (records == nullptr || text == nullptr)
-        return false;
-    const std::u16string wide = Utf8ToWide(text).value_or(std::u16string());
-    bool changed = false;
-    int next = 0;
-    auto put = [&](int code) {
-        PPath* record = records->GetPtrAt<PPath>(next++);
-        if (record == nullptr)
-            return;
-        PPolygroup* glyph = nullptr;
-        if (m_pFont != nullptr)
-            glyph = m_pFont->GetGlyphOrDefault(m_pFont->GetElement(code), code);
-        if (record->GetItem() == glyph)
-            return;
-        const float change = record->SetItem(glyph);
-        if (widthChange != nullptr)
-            *widthChange += change;
-        changed = true;
-    };
-    for (int j = 0; j < limit && next < records->Count(); ++j) {
-        const int code = j < static_cast<int>(wide.size()) ? wide[j] : 0;
-        if (code >= 0x202A && code <= 0x202E)
-            continue;
-        if (code == '\t') {
-            for (int k = 0; k < 5 && next < records->Count(); ++k)
-                put(' ');
-            continue;
-        }
-        put(code);
-    }
-    return changed;
+    return m_iLength;
+}
+
+bool PDynamic::UsesDefault() const
+{
+    return m_bUsesDefault;
+}
+
+std::unique_ptr<PDynamic> PDynamic::Clone(bool /*newUuid*/) const
+{
+    return nullptr;
+}
+
+int PDynamic::SetValueW(const char16_t* text, int /*unused*/)
+{
+    const std::optional<std::string> utf8 = ToUtf8(text);
+    if (!utf8)
+        return 0;
+    const int oldLength = m_iLength;
+    m_iLength = static_cast<int>(utf8->size());
+    const int result = SetValue(utf8->c_str());
+    if (result == 0)
+        m_iLength = oldLength;
+    return result;
+}
+
+std::optional<std::u16string> PDynamic::GetValueW(int /*unused*/) const
+{
+    return ToWide(GetValue());
+}
+
+int PDynamic::GetDisplayLengthW() const
+{
+    return WideLength(GetDisplayTextW(0));
+}
+
+int PDynamic::GetTrimmedLengthW() const
+{
+    return WideLength(GetTrimmedTextW(0));
+}
+
+std::optional<std::u16string> PDynamic::GetDefaultW(int /*unused*/) const
+{
+    return ToWide(GetDefault());
+}
+
+std::optional<std::u16string> PDynamic::GetDisplayTextW(int /*unused*/) const
+{
+    return ToWide(GetDisplayText());
+}
+
+std::optional<std::u16string> PDynamic::GetTrimmedTextW(int /*unused*/) const
+{
+    return ToWide(GetTrimmedText());
+}
+
+void PDynamic::SetDefaultW(const char16_t* text, int /*unused*/)
+{
+    const std::optional<std::string> utf8 = ToUtf8(text);
+    if (!utf8)
+        return;
+    m_iLength = static_cast<int>(utf8->size());
+    SetDefault(utf8->c_str());
+}
+
+int PDynamic::GetMaxLength() const
+{
+    return m_iMaxLength;
+}
+
+std::unique_ptr<PDynamic> PDynamic::CloneWithPaths(bool newUuid) const
+{
+    return Clone(newUuid);
+}
+
+int PDynamic::GetStoreSize() const
+{
+    return BaseStoreSize();
+}
+
+int PDynamic::GetRepeat() const
+{
+    return 1;
+}
+
+void PDynamic::SetRepeat(int /*repeat*/) {}
+
+int PDynamic::GetRepeatCount() const
+{
+    return 1;
+}
+
+bool PDynamic::SetRepeatCount(int /*count*/)
+{
+    return false;
+}
+
+bool PDynamic::IsVariable() const
+{
+    return m_Name && !m_Name->empty();
+}
+
+int PDynamic::ReservedA(int value)
+{
+    return value;
+}
+
+int PDynamic::ReservedB(int value)
+{
+    return value;
+}
+
+int PDynamic::ReservedSize() const
+{
+    return 0;
+}
+
+bool PDynamic::GetTimeRecord(CTimeRecord& /*record*/) const
+{
+    return false;
+}
+
+void PDynamic::SetFixedTime(const CTimeRecord& /*time*/) {}
+
+const char* PDynamic::GetTrimmedText() const
+{
+    return GetDisplayText();
+}
+
+void PDynamic::SetName(const char* name)
+{
+    if (name != nullptr)
+        m_Name = name;
+    else
+        m_Name.reset();
+}
+
+void PDynamic::SetFontName(const char* name)
+{
+    if (name != nullptr)
+        m_FontName = name;
+    else
+        m_FontName.reset();
+}
+
+void PDynamic::SetUuid(const char* uuid)
+{
+    if (uuid != nullptr)
+        m_Uuid = uuid;
+    else
+        m_Uuid = NewGuidId();
+}
+
+void PDynamic::NotifyPath(float width)
+{
+    if (m_pDrawingPath != nullptr)
+        m_pDrawingPath->Update(0, width, this);
 }

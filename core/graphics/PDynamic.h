@@ -1,99 +1,247 @@
 #pragma once
+#include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 class CCFont;
+class CSysFontPool;
 class PDrawingPath;
+class PPath;
+class PPolygroup;
 class STLpIntVector;
+struct CTimeRecord;
 
 // A dynamic field: template content whose text is decided at marking time
 // (dates, serial numbers, prompts, shift codes, logos chosen at run time, and
-// the constant text pieces of codes). This declares what the drawing paths use;
-// the field classes extend it.
+// the constant text pieces of codes). The field holds a value and a default
+// text and one glyph record per character position, which it points at the
+// glyphs of its current text. In a marking job the value also lives in a slot
+// of the controller's variable block and every change is written through.
+//
+// Ownership: the field owns its texts and its list object. Glyph records
+// belong to the template, except the deep copies a job copy (operator=) or a
+// class's CloneWithPaths made: those the field keeps in its own container and
+// frees with ReleasePaths or when it goes. The slot belongs to the variable
+// block, except a private slot buffer (MakeOwnedSlot).
 class PDynamic {
 public:
-    PDynamic() = default;
     PDynamic(const PDynamic&) = delete;
-    PDynamic& operator=(const PDynamic&) = delete;
-    virtual ~PDynamic() = default;
 
+    // The virtual operations, in their fixed order.
+    virtual ~PDynamic();
     // Brings the field up to date. Modes: 0 first layout, 1 before a marking,
     // 2 after a marking, 3 refresh. The base has nothing to update.
-    virtual bool Update(int /*mode*/) { return true; }
-
-    // Texts. The first text a field gets becomes its default; a field leaves
-    // default mode only through a text that differs from the default, and then
-    // keeps showing a value. Returns 1, or 0 when the class refuses the text.
-    // A field on a drawing path tells the path that its content changed.
+    virtual bool Update(int mode);
+    // Writes the value into the slot at `slot` (which becomes the field's) and
+    // returns where the next slot begins; null, with a message on stdout, for
+    // a field without any text. Never writes past the slot: a longer value is
+    // cut at a character boundary (the field keeps all of it).
+    virtual char* StoreValue(char* slot);
+    // Reads the value back from a slot (at most the slot's bytes, and no more
+    // than GetLength(), which the caller sets to the stored size first), sets
+    // it through SetValue and returns where the next slot begins.
+    virtual char* RestoreValue(char* slot);
+    // The first text a field gets becomes its default. A field leaves default
+    // mode only through a text that differs from the default, and then keeps
+    // showing a value even when set to the default text. Returns 1, or 0 when
+    // the text is refused. A field on a drawing path tells the path.
     virtual int SetValue(const char* text);
-    // The default text (null when none); a new one puts the field back into
-    // default mode and drops the value.
-    void SetDefault(const char* text);
-    virtual const char* GetDefault() const { return m_Default ? m_Default->c_str() : nullptr; }
-    // The value, or the default text while that is in force or no value is set.
-    const char* GetValue() const;
-    // The text the field shows: the default text while it is in force, else
-    // the value; null when there is none.
+    // A text prepared for storing; the base returns a copy (none for null).
+    virtual std::optional<std::string> FormatValue(const char* text) const;
+    // Lets the drawing path lay out again; whether the path's content is valid.
+    virtual bool Relayout();
+    virtual const char* GetDefault() const;
+    // The default text while it is in force, else the value; null when none.
     virtual const char* GetDisplayText() const;
+    // Length of the current text in bytes.
+    virtual int GetLength() const;
+    virtual bool UsesDefault() const;
+    // A new field of the same class and settings; the UUID is new when asked
+    // (or when this field has none), else a copy. Null from the base.
+    virtual std::unique_ptr<PDynamic> Clone(bool newUuid) const;
+    // The wide forms convert with Utf8ToWide / WideToUtf8; the integer
+    // arguments are not used. A text that cannot be converted changes nothing
+    // and gives 0 (setters) or none (getters).
+    virtual int SetValueW(const char16_t* text, int unused);
+    virtual std::optional<std::u16string> GetValueW(int unused) const;
+    virtual int GetDisplayLengthW() const;
+    virtual int GetTrimmedLengthW() const;
+    virtual std::optional<std::u16string> GetDefaultW(int unused) const;
+    virtual std::optional<std::u16string> GetDisplayTextW(int unused) const;
+    virtual std::optional<std::u16string> GetTrimmedTextW(int unused) const;
+    // Sets the default and the length to its byte length.
+    virtual void SetDefaultW(const char16_t* text, int unused);
+    // Characters the field can show.
+    virtual int GetMaxLength() const;
+    // Clone; classes that copy their glyph records too override it.
+    virtual std::unique_ptr<PDynamic> CloneWithPaths(bool newUuid) const;
+    // Bytes the field takes in the variable block; the base rule is the
+    // maximum length (BaseStoreSize).
+    virtual int GetStoreSize() const;
+    // Repeat value and count of a serial number; the base has none.
+    virtual int GetRepeat() const;
+    virtual void SetRepeat(int repeat);
+    virtual int GetRepeatCount() const;
+    virtual bool SetRepeatCount(int count);
+    // A field with a name is a variable of the job.
+    virtual bool IsVariable() const;
+    // Kept for the layout of the operation table; they return their argument.
+    virtual int ReservedA(int value);
+    virtual int ReservedB(int value);
+    virtual int ReservedSize() const;
+    // The time a date or shift field shows; false in the base.
+    virtual bool GetTimeRecord(CTimeRecord& record) const;
+    // Date and shift fields use this time instead of the clock.
+    virtual void SetFixedTime(const CTimeRecord& time);
     // The shown text without what the class trims off (a serial number's
     // leading spaces).
-    virtual const char* GetTrimmedText() const { return GetDisplayText(); }
-    bool UsesDefault() const { return m_bUsesDefault; }
+    virtual const char* GetTrimmedText() const;
 
-    // Length of the current text in bytes. SetValue keeps it; for a field in
-    // default mode the reader sets it.
-    virtual int GetLength() const { return m_iLength; }
-    void SetLength(int length) { m_iLength = length; }
-    // Characters the field can show.
-    int GetMaxLength() const { return m_iMaxLength; }
-    void SetMaxLength(int length) { m_iMaxLength = length; }
-    // Bytes the field takes in the controller's variable block; 0 for fields
-    // that are not stored. The base rule: the maximum length.
-    virtual int GetStoreSize() const { return m_iMaxLength; }
-
+    // Hooks of the code paths.
     // True for a prompt whose value is hexadecimal byte pairs.
     virtual bool IsBinaryPrompt() const { return false; }
-
-    // Kind letter: 'D' date, 'T' time, 'C' constant text or shift, 'S' serial,
-    // 'P' prompt, 'L' logo, 'E' line end.
-    char GetType() const { return m_cType; }
-    void SetType(char type) { m_cType = type; }
-
-    // Position of the field in the field list of its code's drawing path.
-    int GetIndex() const { return m_iIndex; }
-    void SetIndex(int index) { m_iIndex = index; }
-    // The composite option: in a barcode read in two parts, the field's text
-    // belongs to the second (composite) data.
-    bool GetOption() const { return m_bComposite; }
-    void SetOption(bool composite) { m_bComposite = composite; }
-
-    // The path these glyph records belong to; not owned.
-    PDrawingPath* GetDrawingPath() const { return m_pDrawingPath; }
-    void SetDrawingPath(PDrawingPath* path) { m_pDrawingPath = path; }
-    // The font the field's glyphs come from; not owned.
-    CCFont* GetFont() const { return m_pFont; }
-    void SetFont(CCFont* font) { m_pFont = font; }
-
-    // Puts the glyph of each character of the UTF-8 text, taken from this
-    // field's font, into the next record of `records` (PPath::SetItem). A tab
-    // fills five records with the space glyph; the direction marks U+202A to
-    // U+202E take no record; positions past the text get the glyph of
-    // character 0. Stops after `limit` positions or when the records run out.
-    // The aspect changes of the records are added to `widthChange`; returns
-    // whether any record changed. Virtual so that code paths can be followed
-    // without fonts; the bidirectional reordering is not done here.
+    // RenderText with this field's font: what barcode paths use for their text.
     virtual bool LayoutGlyphs(STLpIntVector* records, const char* text, int limit, int direction,
                               float* widthChange);
 
+    // Puts the glyph of each character of `text`, from `field`'s font, into
+    // the next record (PPath::SetItem): the text is shaped (Arabic) and
+    // reordered for display with `direction`; a tab takes five records of the
+    // space glyph; U+202A to U+202E take none; positions past the text get the
+    // glyph of code 0. At most `count` positions. A code the font lacks is
+    // loaded through the field's system font pool when that holds the font.
+    // Aspect changes are added to `aspectChange`; returns whether any record
+    // changed (false for a null or undecodable text).
+    static bool RenderText(STLpIntVector* records, const char* text, int count, int direction,
+                           PDynamic* field, float* aspectChange);
+
+    // The value when one is shown, else the default text.
+    const char* GetValue() const;
+    // A null text, or the default itself, changes nothing; otherwise the
+    // default is replaced, a value is dropped (changed set) and the field is
+    // back in default mode.
+    void SetDefault(const char* text);
+    // The base rule of GetStoreSize, for callers that must not dispatch.
+    int BaseStoreSize() const { return m_iMaxLength > 0 ? m_iMaxLength : 0; }
+
+    void SetLength(int length) { m_iLength = length; }
+    void SetMaxLength(int length) { m_iMaxLength = length; }
+
+    // Glyph records. SetPlacement and SetPaths take the list object (the old
+    // one is deleted, never its records); ReleasePaths frees the records the
+    // field owns and the list.
+    void SetPlacement(std::unique_ptr<STLpIntVector> records, CCFont* font, float x, float y);
+    void SetPaths(std::unique_ptr<STLpIntVector> records);
+    STLpIntVector* GetPaths() const { return m_pPaths.get(); }
+    void ReleasePaths();
+    // The field takes these records and a new list of them.
+    void SetOwnedPaths(std::vector<std::unique_ptr<PPath>> records);
+    float GetPlacementX() const { return m_fPlacementX; }
+    float GetPlacementY() const { return m_fPlacementY; }
+
+    const char* GetName() const { return m_Name ? m_Name->c_str() : nullptr; }
+    void SetName(const char* name);
+    const char* GetFontName() const { return m_FontName ? m_FontName->c_str() : nullptr; }
+    void SetFontName(const char* name);
+    // Kind letter: 'D' date, 'T' time, 'P' prompt, 'S' serial, 'C' shift or a
+    // code's constant text, 'L' logo, 'E' a code's line end.
+    char GetType() const { return m_cType; }
+    void SetType(char type) { m_cType = type; }
+    // The path these glyph records belong to; not owned.
+    PDrawingPath* GetDrawingPath() const { return m_pDrawingPath; }
+    void SetDrawingPath(PDrawingPath* path) { m_pDrawingPath = path; }
+    // Position of the field in the field list of its code's drawing path.
+    int GetIndex() const { return m_iIndex; }
+    void SetIndex(int index) { m_iIndex = index; }
+    // In a barcode read in two parts: the text is data of the second part.
+    bool GetOption() const { return m_bSecondPart; }
+    void SetOption(bool secondPart) { m_bSecondPart = secondPart; }
+    // The font the glyphs come from; not owned.
+    CCFont* GetFont() const { return m_pFont; }
+    void SetFont(CCFont* font) { m_pFont = font; }
+    CSysFontPool* GetFontPool() const { return m_pFontPool; }
+    void SetFontPool(CSysFontPool* pool) { m_pFontPool = pool; }
+    // The font is the system font of the font name, fetched from the pool.
+    bool IsSystemFont() const { return m_bSystemFont; }
+    void SetSystemFont(bool on) { m_bSystemFont = on; }
+    // A serial number passed its end with stop-on-end on; the job clears it.
+    bool IsEndReached() const { return m_bEndReached; }
+    void SetEndReached(bool reached) { m_bEndReached = reached; }
+    // No value was entered since the last marking (prompts).
+    bool IsStale() const { return m_bStale; }
+    void SetStale(bool stale) { m_bStale = stale; }
+    bool IsChanged() const { return m_bChanged; }
+    void SetChanged(bool changed) { m_bChanged = changed; }
+    int GetTextDirection() const { return m_iTextDirection; }
+    void SetTextDirection(int direction) { m_iTextDirection = direction; }
+    const char* GetUuid() const { return m_Uuid ? m_Uuid->c_str() : nullptr; }
+    // A copy of `uuid`, or a new one for null.
+    void SetUuid(const char* uuid = nullptr);
+    // A job copy (it owns the records it copied).
+    bool IsCopy() const { return m_bCopy; }
+    bool OwnsRecords() const { return !m_OwnedRecords.empty(); }
+    // The slot in the variable block; null when the field has none.
+    char* GetSlot() const { return m_pSlot; }
+
+protected:
+    PDynamic();
+
+    // The job copy: records deep-copied and owned, texts copied, no drawing
+    // path. Each class's operator= starts with it.
+    PDynamic& operator=(const PDynamic& source);
+
+    // Takes `slot` of `size` bytes as the field's slot (null: none).
+    void SetSlot(char* slot, int size);
+    // A slot buffer of `size` zero bytes that the field owns.
+    char* MakeOwnedSlot(int size);
+    int GetSlotSize() const { return m_iSlotSize; }
+    // Writes `text` into the slot, cut to the slot at a character boundary,
+    // followed by a zero byte when there is room; nothing without a slot.
+    void WriteSlot(const char* text);
+    // StoreValue and RestoreValue for a slot of `size` bytes.
+    char* StoreInSlot(char* slot, int size);
+    std::string ReadSlot(const char* slot, int size) const;
+
+    // A system-font field fetches its font from the pool by the font name.
+    void FetchSystemFont();
+    // The glyph for a code from the field's font, loaded through the system
+    // font pool when `usePool` and the pool holds the font, then the font's
+    // replacement rule; null without a font.
+    PPolygroup* LookupGlyph(int code, bool usePool);
+    // Tells the drawing path (if any) that the content changed by `width`.
+    void NotifyPath(float width);
+    // Copies the settings Clone passes on to a new field of any class: list of
+    // the same records, font, placement, name, font name, kind, drawing path,
+    // index, second part, font pool, system font, UUID.
+    void CopySettingsTo(PDynamic& target, bool newUuid) const;
+
 private:
-    std::optional<std::string> m_Default;
-    std::optional<std::string> m_Value;
-    bool m_bUsesDefault = true;
-    int m_iLength = 0;
-    int m_iMaxLength = 0;
-    char m_cType = 0;
-    int m_iIndex = 0;
-    bool m_bComposite = false;
-    PDrawingPath* m_pDrawingPath = nullptr;
+    std::unique_ptr<STLpIntVector> m_pPaths;
+    std::vector<std::unique_ptr<PPath>> m_OwnedRecords;
     CCFont* m_pFont = nullptr;
+    char* m_pSlot = nullptr;
+    int m_iSlotSize = 0;
+    std::unique_ptr<char[]> m_pOwnedSlot;
+    bool m_bChanged = false;
+    int m_iLength = 0;
+    float m_fPlacementX = 0.0f;
+    float m_fPlacementY = 0.0f;
+    PDrawingPath* m_pDrawingPath = nullptr;
+    int m_iIndex = 0;
+    std::optional<std::string> m_Default;
+    bool m_bUsesDefault = true;
+    int m_iMaxLength = 0;
+    bool m_bSecondPart = false;
+    CSysFontPool* m_pFontPool = nullptr;
+    bool m_bSystemFont = false;
+    bool m_bEndReached = false;
+    int m_iTextDirection = -1;
+    bool m_bStale = true;
+    std::optional<std::string> m_Value;
+    std::optional<std::string> m_Name;
+    char m_cType = 0;
+    std::optional<std::string> m_FontName;
+    bool m_bCopy = false;
+    std::optional<std::string> m_Uuid;
 };

@@ -25,7 +25,11 @@ list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PDrawingPath.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CIDMatrixPath.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PDynamic.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PDynamicStore.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PDynamicRender.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PDynamicCopy.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CPrompt.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CPromptUpdate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CLinePath.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CCirclePath.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CPolygroup.cpp
