@@ -46,4 +46,9 @@ list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/UniMessageBox.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FontImport.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SvgFontImport.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/SvgPathData.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/SvgPathData.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CDateOffset.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/internal/DateFormat.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/SerialCounter.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/internal/SerialStepping.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CShiftCode.cpp)
