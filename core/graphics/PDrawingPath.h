@@ -80,6 +80,7 @@ public:
     int GetTextLength(int n) const { return GetPositionCount(n); }
     void AddPath(PPath* record, float height) { AddPathWithHeight(record, height); }
     void SetParameter(ParamRef parameter) { SetTextItem(parameter); }
+    void AddHeight(float height) { AppendHeight(height); }
 
     // Class dispatch (see qx::PathKind). CopyByKind: a new path of this class
     // filled by its copy operation; null for classes that cannot be copied.

@@ -1,0 +1,469 @@
+#include "core/barcode/CBarcodePath.h"
+
+#include "core/barcode/CBC128.h"
+#include "core/barcode/CBarcode.h"
+#include "core/graphics/CLinePath.h"
+#include "core/graphics/CPrompt.h"
+#include "core/graphics/PDynamic.h"
+#include "core/graphics/PPath.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+namespace {
+void DeleteItemOf(PPath* record)
+{
+    // An owning record deletes its item itself.
+    if (record == nullptr || record->OwnsItem())
+        return;
+    PPolygroup* item = record->GetItem();
+    record->SetItem(nullptr);
+    delete item;
+}
+}  // namespace
+
+CBarcodePath::CBarcodePath() = default;
+
+CBarcodePath::CBarcodePath(float height, const CTransMatrix& transform, CPointF position, float scaleValue,
+                           std::unique_ptr<CBarcode> barcode, std::unique_ptr<PDrawingPath> textPath)
+    : PDrawingPath(height, 0.0f, 0, transform),
+      m_Position(position),
+      m_fScaleValue(scaleValue),
+      m_pBarcode(std::move(barcode)),
+      m_pTextPath(std::move(textPath))
+{
+    HandTextPathToBarcode();
+}
+
+// Shares every field; Clone gives the copy its own text path, barcode and lists.
+CBarcodePath::CBarcodePath(const CBarcodePath& source)
+    : PDrawingPath(source),
+      m_bDirty(source.m_bDirty),
+      m_Position(source.m_Position),
+      m_fScaleValue(source.m_fScaleValue),
+      m_iGroupStart(source.m_iGroupStart),
+      m_bIsCopy(source.m_bIsCopy),
+      m_Dynamics(source.m_Dynamics)
+{
+}
+
+CBarcodePath::~CBarcodePath()
+{
+    DropTextPath();
+    m_pCombined.reset();
+    DropBarcode();
+}
+
+void CBarcodePath::DropTextPath()
+{
+    // The text path shares the own records; they are not its to delete.
+    if (m_pTextPath)
+        m_pTextPath->SetPaths(nullptr);
+    m_pTextPath.reset();
+}
+
+void CBarcodePath::DropBarcode()
+{
+    if (m_pBarcode) {
+        if (const STLpIntVector* segments = m_pBarcode->GetPaths()) {
+            for (int i = m_iHandedSegments; i < segments->Count(); ++i) {
+                PPath* record = segments->GetPtrAt<PPath>(i);
+                DeleteItemOf(record);
+                delete record;
+            }
+        }
+        m_pBarcode.reset();
+    }
+    m_iHandedSegments = 0;
+}
+
+void CBarcodePath::HandTextPathToBarcode()
+{
+    if (m_pBarcode && m_pTextPath) {
+        if (auto* line = dynamic_cast<CLinePath*>(m_pTextPath.get()))
+            m_pBarcode->SetTextPath(line);
+    }
+}
+
+std::unique_ptr<PDrawingPath> CBarcodePath::Clone() const
+{
+    std::unique_ptr<CBarcodePath> clone(new CBarcodePath(*this));
+    if (m_pTextPath)
+        clone->m_pTextPath = m_pTextPath->Clone();
+    if (const STLpIntVector* own = GetOwnPaths())
+        clone->PDrawingPath::SetPaths(std::make_unique<STLpIntVector>(*own));
+    // The barcode's clone generates records of its own, which the clone keeps.
+    if (m_pBarcode)
+        clone->m_pBarcode = m_pBarcode->Clone();
+    clone->HandTextPathToBarcode();
+    clone->BuildCombinedList();
+    return clone;
+}
+
+std::unique_ptr<PDrawingPath> CBarcodePath::CopyByKind() const
+{
+    auto copy = std::make_unique<CBarcodePath>();
+    copy->Copy(*this);
+    return copy;
+}
+
+void CBarcodePath::Copy(const CBarcodePath& source)
+{
+    m_bIsCopy = true;
+    if (&source == this)
+        return;
+    // What this path held goes first: its text path shares the old records.
+    DropTextPath();
+    m_pCombined.reset();
+    DropBarcode();
+    Assign(source);
+    m_bDirty = source.m_bDirty;
+    m_Position = source.m_Position;
+    m_fScaleValue = source.m_fScaleValue;
+    m_iGroupStart = source.m_iGroupStart;
+    // The new barcode has no segments yet; those it generates are this path's.
+    if (source.m_pBarcode)
+        m_pBarcode = source.m_pBarcode->CopyByClass();
+    if (source.m_pTextPath)
+        m_pTextPath = source.m_pTextPath->CopyByKind();
+    HandTextPathToBarcode();
+}
+
+void CBarcodePath::SetBarcode(std::unique_ptr<CBarcode> barcode)
+{
+    DropBarcode();
+    m_pBarcode = std::move(barcode);
+    HandTextPathToBarcode();
+}
+
+void CBarcodePath::SetTextPath(std::unique_ptr<PDrawingPath> path)
+{
+    if (m_pBarcode)
+        m_pBarcode->SetTextPath(nullptr);
+    DropTextPath();
+    m_pTextPath = std::move(path);
+    HandTextPathToBarcode();
+}
+
+PDynamic* CBarcodePath::GetDynamic(int i) const
+{
+    if (i < 0 || i >= m_Dynamics.Count())
+        return nullptr;
+    return m_Dynamics.GetPtrAt<PDynamic>(i);
+}
+
+void CBarcodePath::AddDynamic(PDynamic* field)
+{
+    if (field == nullptr)
+        return;
+    const int index = m_Dynamics.Count();
+    if (m_Dynamics.Add(field))
+        field->SetIndex(index);
+}
+
+void CBarcodePath::ReplaceDynamic(PDynamic* oldField, PDynamic* newField)
+{
+    if (newField == nullptr)
+        return;
+    const int index = oldField != nullptr ? oldField->GetIndex() : -1;
+    if (index < 0 || index >= m_Dynamics.Count()) {
+        AddDynamic(newField);
+        return;
+    }
+    newField->SetIndex(index);
+    *m_Dynamics.GetAt(index) = reinterpret_cast<intptr_t>(newField);
+}
+
+bool CBarcodePath::StoreDynamic(PDynamic* field)
+{
+    // A field whose index is not in the list is appended, never written over
+    // another field's entry.
+    const int index = field->GetIndex();
+    if (index < 0 || index >= m_Dynamics.Count()) {
+        AddDynamic(field);
+        return true;
+    }
+    if (GetDynamic(index) == field)
+        return false;
+    *m_Dynamics.GetAt(index) = reinterpret_cast<intptr_t>(field);
+    return true;
+}
+
+void CBarcodePath::CopyBarcodePaths()
+{
+    BuildCombinedList();
+    if (m_pCombined && m_pBarcode && m_pBarcode->GetPaths())
+        m_iHandedSegments = m_pBarcode->GetPaths()->Count();
+}
+
+void CBarcodePath::BuildCombinedList()
+{
+    m_pCombined.reset();
+    const STLpIntVector* own = GetOwnPaths();
+    if (own == nullptr)
+        return;
+    m_pCombined = std::make_unique<STLpIntVector>(*own);
+    if (m_pBarcode) {
+        if (const STLpIntVector* segments = m_pBarcode->GetPaths()) {
+            for (int i = 0; i < segments->Count(); ++i)
+                m_pCombined->Add(*segments->GetAt(i));
+        }
+    }
+}
+
+void CBarcodePath::DetachItems()
+{
+    if (!m_pBarcode)
+        return;
+    if (const STLpIntVector* segments = m_pBarcode->GetPaths()) {
+        for (int i = 0; i < segments->Count(); ++i)
+            DeleteItemOf(segments->GetPtrAt<PPath>(i));
+    }
+}
+
+void CBarcodePath::ReleaseItems()
+{
+    std::vector<PPath*> records;
+    if (m_pBarcode) {
+        if (const STLpIntVector* segments = m_pBarcode->GetPaths()) {
+            for (int i = 0; i < segments->Count(); ++i)
+                records.push_back(segments->GetPtrAt<PPath>(i));
+        }
+        // Drops the items and the list object; the records follow below.
+        m_pBarcode->ReleasePaths();
+    }
+    m_iHandedSegments = 0;
+    if (m_pCombined) {
+        for (int i = 0; i < m_pCombined->Count(); ++i)
+            records.push_back(m_pCombined->GetPtrAt<PPath>(i));
+        m_pCombined.reset();
+    }
+    // Own records may be owned by this path's copies: the base deletes them.
+    std::vector<PPath*> own;
+    if (const STLpIntVector* list = GetOwnPaths()) {
+        for (int i = 0; i < list->Count(); ++i)
+            own.push_back(list->GetPtrAt<PPath>(i));
+    }
+    if (m_pTextPath)
+        m_pTextPath->SetPaths(nullptr);
+    DeletePaths();
+    std::sort(records.begin(), records.end());
+    records.erase(std::unique(records.begin(), records.end()), records.end());
+    for (PPath* record : records) {
+        if (record != nullptr && std::find(own.begin(), own.end(), record) == own.end())
+            delete record;
+    }
+}
+
+void CBarcodePath::SetPaths(std::unique_ptr<STLpIntVector> list)
+{
+    const int m = GetRecordCount();
+    m_pCombined = std::move(list);
+    // The records handed in belong to whoever handed them.
+    auto own = std::make_unique<STLpIntVector>(std::max(m, 1));
+    int next = 0;
+    for (; m_pCombined && next < m && next < m_pCombined->Count(); ++next)
+        own->Add(*m_pCombined->GetAt(next));
+    if (m_pBarcode && m_pBarcode->GetPaths()) {
+        std::vector<PPath*> old;
+        const STLpIntVector& segments = *m_pBarcode->GetPaths();
+        for (int i = 0; i < segments.Count(); ++i)
+            old.push_back(segments.GetPtrAt<PPath>(i));
+        const int c = static_cast<int>(old.size());
+        auto given = std::make_unique<STLpIntVector>(std::max(c, 1));
+        for (int i = 0; m_pCombined && i < c && next < m_pCombined->Count(); ++i, ++next) {
+            PPath* record = m_pCombined->GetPtrAt<PPath>(next);
+            // The new segments start empty (the barcode's own items go below).
+            if (record != nullptr && std::find(old.begin(), old.end(), record) == old.end())
+                record->SetItem(nullptr);
+            given->Add(record);
+        }
+        // The barcode drops its items and its list; then the records this path
+        // kept go, and the given ones become the barcode's.
+        m_pBarcode->ReleasePaths();
+        for (int i = m_iHandedSegments; i < c; ++i) {
+            // A record the caller lists is the caller's now.
+            bool listed = false;
+            for (int j = 0; m_pCombined && j < m_pCombined->Count() && !listed; ++j)
+                listed = m_pCombined->GetPtrAt<PPath>(j) == old[i];
+            if (!listed)
+                delete old[i];
+        }
+        m_iHandedSegments = given->Count();
+        m_pBarcode->SetPaths(std::move(given));
+    }
+    if (m_pTextPath)
+        m_pTextPath->SetPaths(std::make_unique<STLpIntVector>(*own));
+    PDrawingPath::SetPaths(std::move(own));
+}
+
+void CBarcodePath::AddPath(PPath* record)
+{
+    PDrawingPath::AddPath(record);
+    if (m_bIsCopy)
+        AdoptRecord(record);
+    if (m_pTextPath)
+        m_pTextPath->AddPath(record);
+}
+
+void CBarcodePath::SetTextItem(ParamRef parameter)
+{
+    if (m_pBarcode)
+        m_pBarcode->SetParameter(parameter);
+}
+
+bool CBarcodePath::SetOwnerObject(const CParameterSet* owner)
+{
+    if (!m_pBarcode)
+        return false;
+    const bool changed = m_pBarcode->SetOwnerObject(owner);
+    if (changed)
+        m_bDirty = true;
+    return changed;
+}
+
+bool CBarcodePath::IsValid() const
+{
+    return !m_pBarcode || m_pBarcode->CheckData(true);
+}
+
+int CBarcodePath::GetPositionCount(int n) const
+{
+    if (const auto* code128 = dynamic_cast<const CBC128*>(m_pBarcode.get())) {
+        if (code128->IsGS1())
+            return 2 * n;
+    }
+    return n;
+}
+
+void CBarcodePath::Update(int type, float advance, PDynamic* field)
+{
+    AttachDynamic(type, advance, field, 1);
+}
+
+int CBarcodePath::AttachDynamic(int type, float advance, PDynamic* field, int mode)
+{
+    if (GetOwnPaths() == nullptr || !m_pBarcode)
+        return 0;
+    if (field != nullptr && StoreDynamic(field))
+        m_bDirty = true;
+    switch (type) {
+    case 0:
+        m_bDirty = true;
+        break;
+    case 1:
+        m_bDirty = true;
+        [[fallthrough]];
+    case 2:
+        if (m_bDirty) {
+            Regenerate(mode);
+            if (m_pTextPath && m_pTextPath->GetPathKind() == qx::PathKind::Line) {
+                // The barcode's width less one quiet zone, in mm.
+                m_pTextPath->SetWidthLimit(m_EndPoint.x - m_Position.x -
+                                           m_pBarcode->GetQuietZoneWidth() / 1000.0f);
+            }
+            m_bDirty = false;
+        }
+        break;
+    default:
+        break;
+    }
+    if (!m_pTextPath)
+        return 0;
+    m_pTextPath->Update(type, advance, nullptr);
+    return 1;
+}
+
+void CBarcodePath::Regenerate(int mode)
+{
+    const int n = m_Dynamics.Count();
+    int start = 0;
+    if (mode == 1)
+        m_iGroupStart = n;
+    else if (mode == 2)
+        start = std::min(m_iGroupStart, n);
+
+    struct Part {
+        const char* text;
+        int size;
+        bool composite;
+    };
+    std::vector<Part> parts;
+    int total = 0;
+    int reservation = 0;
+    for (int i = start; i < n; ++i) {
+        PDynamic* field = GetDynamic(i);
+        if (field == nullptr)
+            continue;
+        const char* text = field->GetDisplayText();
+        int size = 0;
+        if (dynamic_cast<CPrompt*>(field) != nullptr && text != nullptr) {
+            size = static_cast<int>(std::strlen(text));
+            reservation += field->GetStoreSize();
+        } else {
+            size = std::max(field->GetLength(), 0);
+            reservation += size;
+        }
+        parts.push_back({text, size, field->GetOption()});
+        total += size;
+    }
+
+    std::vector<char> main(static_cast<std::size_t>(total) + 1, '\0');
+    std::vector<char> composite(static_cast<std::size_t>(total) + 1, '\0');
+    int mainLength = 0;
+    int compositeLength = 0;
+    for (const Part& part : parts) {
+        std::vector<char>& buffer = part.composite ? composite : main;
+        int& at = part.composite ? compositeLength : mainLength;
+        if (part.text != nullptr) {
+            // Never more than the field's size, whatever its text says.
+            const std::size_t n = std::min(std::strlen(part.text), static_cast<std::size_t>(part.size));
+            std::memcpy(buffer.data() + at, part.text, n);
+        }
+        at += part.size;
+    }
+
+    m_pBarcode->ReserveSegments(reservation);
+    // The main data is what the main fields wrote, without room for the
+    // composite part.
+    if (mainLength > 0)
+        m_pBarcode->SetData(main.data(), mainLength);
+    if (compositeLength > 0 && composite[0] != '\0')
+        m_pBarcode->SetCompositeData(composite.data());
+
+    STLpIntVector* textRecords = m_pTextPath ? m_pTextPath->GetPaths() : nullptr;
+    if (n > 0 && textRecords != nullptr && textRecords->Count() > 0) {
+        if (PDynamic* first = GetDynamic(0)) {
+            float width = 0.0f;
+            first->LayoutGlyphs(textRecords, m_pBarcode->GetData(), textRecords->Count(), -1, &width);
+        }
+    }
+    if (!m_pTextPath) {
+        if (const STLpIntVector* own = GetOwnPaths()) {
+            for (int i = 0; i < own->Count(); ++i) {
+                if (PPath* record = own->GetPtrAt<PPath>(i))
+                    record->SetItem(nullptr);
+            }
+        }
+    }
+
+    // Placement: d mm per normalised unit, lower-left corner on the position.
+    int frameX = 0;
+    int frameY = 0;
+    int frameWidth = 0;
+    int frameHeight = 0;
+    m_pBarcode->GetFrame(frameX, frameY, frameWidth, frameHeight);
+    if (frameHeight <= 0)
+        return;
+    const float d = m_fHeight / static_cast<float>(frameHeight);
+    CTransMatrix placement = m_Transform;
+    placement.Scale(d, d);
+    CPointF corner(static_cast<float>(frameX), static_cast<float>(frameY));
+    placement.Transform(corner);
+    CPointF position = m_Position;
+    m_Transform.Transform(position);
+    placement.TranslateBy(position - corner);
+    m_pBarcode->SetMatrix(placement);
+    m_EndPoint.Set(m_Position.x + static_cast<float>(frameWidth) * d, m_Position.y);
+}
