@@ -313,3 +313,8 @@ void CScaleBitmap::MakeShapeCells(int width, int height)
 }
 
 void CScaleBitmap::ResetRaster() { m_Cache = RasterCache{}; }
+
+void qx::RegisterScaleBitmapClass()
+{
+    PPersistent::RegisterClass("CScaleBitmap", &CScaleBitmap::Create);
+}

@@ -177,3 +177,8 @@ private:
     float m_fSwipeJump = 0.0f;          // micrometres
     float m_fSwipeDisplacement = 0.0f;  // micrometres
 };
+
+namespace qx {
+// Enters "CScaleBitmap" in the class registry.
+void RegisterScaleBitmapClass();
+}  // namespace qx

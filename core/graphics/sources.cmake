@@ -12,6 +12,7 @@ list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/OutlineOffset.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CGraphShape.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PLogo.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GraphicsClasses.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CGraphObject.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CGraphObjectOutput.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CGraphObjectHatch.cpp
