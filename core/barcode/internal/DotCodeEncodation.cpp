@@ -165,6 +165,9 @@ int CEncoder::ACount(size_t p) const
 
 int CEncoder::BCount(size_t p) const
 {
+    // HT, FS, GS, RS become encodable once the characters counted before them
+    // would have been emitted.
+    bool emitted = m_bEmitted;
     int count = 0;
     while (CGain(p) < 2) {
         int c = At(p);
@@ -174,9 +177,12 @@ int CEncoder::BCount(size_t p) const
         } else if (c == 13 && At(p + 1) == 10) {
             ++count;
             p += 2;
-        } else if (InB(c)) {
+            emitted = true;
+        } else if ((c >= 32 && c <= 127) || IsPseudo(c) ||
+                   (emitted && (c == 9 || (c >= 28 && c <= 30)))) {
             ++count;
             ++p;
+            emitted = emitted || !IsPseudo(c);
         } else {
             break;
         }
