@@ -265,6 +265,10 @@ protected:
     // Layer script file "<kind>Script.<ext>" for the current uid; true when written.
     bool WriteLayerScript(const char* kind, const std::string& script, const std::string& header,
                           const std::string& footer, const std::string& extension);
+    // Step 6 of EmitItem: adds the record to the open drawing path, making one by
+    // the context's drawing path kind when none is open. The text layout that
+    // needs it arrives with the text statements; until then records stay unjoined.
+    virtual void JoinDrawingPath(PPath& record);
     // A new default layer record, made current and kept by the reader.
     qx::LayerRecord* NewLayerRecord();
     void Flatten();

@@ -1,4 +1,12 @@
 # Template text language (part of qx_core).
 list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/Latin1ToUtf8.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/KeywordTable.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CParserLexer.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CParseContext.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CParser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/EmitItem.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StructureStatements.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LayerScripts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/PendingStatements.cpp
 )

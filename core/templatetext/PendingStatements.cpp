@@ -1,0 +1,47 @@
+// Statements whose handlers come with the text, geometry, field, logo, code and
+// fill statements. Until then a text that uses them fails to parse, with the
+// statement named in the error output.
+#include "core/templatetext/CParser.h"
+
+void CParser::ParseFillParam() { Unsupported(); }
+void CParser::ParseLogo() { Unsupported(); }
+void CParser::ParseEol() { Unsupported(); }
+void CParser::ParseBc() { Unsupported(); }
+void CParser::ParseFont() { Unsupported(); }
+void CParser::ParseRing() { Unsupported(); }
+void CParser::ParseLine() { Unsupported(); }
+void CParser::ParseRLine() { Unsupported(); }
+void CParser::ParsePolygon() { Unsupported(); }
+void CParser::ParseArc() { Unsupported(); }
+void CParser::ParseIdMatrix() { Unsupported(); }
+void CParser::RegisterDynamic(PDynamic* field)
+{
+    // Nothing registers fields yet: the field statements arrive later.
+    std::unique_ptr<PDynamic> dropped(field);
+    Unsupported();
+}
+void CParser::ParseRect() { Unsupported(); }
+void CParser::ParseBbSpline() { Unsupported(); }
+void CParser::ParseBegTextComp() { Unsupported(); }
+void CParser::ParseEndTextComp() { Unsupported(); }
+void CParser::ParseText() { Unsupported(); }
+void CParser::ParseSerial() { Unsupported(); }
+void CParser::ParseDate() { Unsupported(); }
+void CParser::ParseTime() { Unsupported(); }
+void CParser::ParsePrompt() { Unsupported(); }
+void CParser::ParseShift() { Unsupported(); }
+void CParser::ParseHeight() { Unsupported(); }
+void CParser::ParseFeed() { Unsupported(); }
+void CParser::ParseRadius() { Unsupported(); }
+void CParser::ParseEllipse() { Unsupported(); }
+void CParser::ParseDot() { Unsupported(); }
+void CParser::ParseLogoMcl() { Unsupported(); }
+void CParser::ParseMid() { Unsupported(); }
+void CParser::ParseAlign() { Unsupported(); }
+void CParser::ParseField() { Unsupported(); }
+void CParser::ParseSpacing() { Unsupported(); }
+void CParser::ParseBmpParam() { Unsupported(); }
+void CParser::ParseSetDay() { Unsupported(); }
+void CParser::ParseSetWday() { Unsupported(); }
+void CParser::ParseSetMonth() { Unsupported(); }
+void CParser::ParseSetYear() { Unsupported(); }
