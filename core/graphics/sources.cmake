@@ -52,4 +52,8 @@ list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/internal/DateFormat.cpp
   ${CMAKE_CURRENT_LIST_DIR}/SerialCounter.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/SerialStepping.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/CShiftCode.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/CShiftCode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/internal/FieldGlyphs.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CDate.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CSerial.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CShift.cpp)

@@ -1,6 +1,8 @@
+#include "core/graphics/CDate.h"
 #include "core/graphics/CDateOffset.h"
 #include "core/graphics/internal/DateFormat.h"
 #include "core/persist/Clock.h"
+#include "tests/core/graphics/DynamicTestKit.h"
 
 #include <gtest/gtest.h>
 
@@ -226,6 +228,188 @@ TEST(DateFormatTest, ItemsShowTheRecord)
         SCOPED_TRACE(c.format);
         EXPECT_EQ(qx::ComposeDateText(c.items.data(), static_cast<int>(c.items.size()), c.record, names),
                   c.shown);
+    }
+}
+
+// A date field as the reader makes it.
+std::unique_ptr<CDate> MakeDate(char kind, std::vector<int> items, const CDateOffset& offsets = {})
+{
+    auto date = std::make_unique<CDate>();
+    date->SetType(kind);
+    date->SetFormat(items.data(), static_cast<int>(items.size()), offsets);
+    return date;
+}
+
+TEST(DateFieldTest, FixedTimeShowsTheFormats)
+{
+    const std::vector<std::string> weekdays = {"Mo", "Tu", "We", "Th", "Fr", "Sa", "Su"};
+    struct Case {
+        const char* what;
+        std::vector<int> items;
+        CTimeRecord time;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {"dd.mm.yyyy", {1, 0, 34, 10, 9, 34, 16, 15, 14, 13}, {12, 0, 0, 2026, 4, 5, 14, 0, 94}, "05.04.2026"},
+        {"d.m.y", {2, 0, 34, 11, 9, 34, 13}, {12, 0, 0, 2026, 4, 5, 14, 0, 94}, "5.4.6"},
+        {"Sunday x xn", {7, 35, 8, 8, 39}, {12, 0, 0, 2026, 4, 5, 14, 0, 94}, "7 Su"},
+        {"1 Jan jul", {20, 19, 18}, {12, 0, 0, 2026, 1, 1, 1, 4, 0}, "001"},
+        {"0:30 ha a", {32, 30, 35, 33}, {0, 30, 0, 2026, 1, 1, 1, 4, 0}, "12 am"},
+        {"13:05 ha a", {32, 30, 35, 33}, {13, 5, 0, 2026, 1, 1, 1, 4, 0}, "1 pm"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto date = MakeDate('D', c.items);
+        date->SetWeekdayFormat("days", &weekdays, 2);
+        date->SetFixedTime(c.time);
+        EXPECT_TRUE(date->Update(1));
+        ASSERT_NE(date->GetDisplayText(), nullptr);
+        EXPECT_STREQ(date->GetDisplayText(), c.shown);
+    }
+}
+
+TEST(DateFieldTest, OffsetsOnTheClock)
+{
+    struct Case {
+        const char* what;
+        int64_t now;
+        CDateOffset offset;
+        const char* shown;
+    };
+    const std::vector<int> ddmmyyyy = {1, 0, 34, 10, 9, 34, 16, 15, 14, 13};
+    const Case cases[] = {
+        {"31 Jan + 1 month", LocalSeconds(2025, 1, 31), {.months = 1}, "28.02.2025"},
+        {"leap year", LocalSeconds(2028, 1, 31), {.months = 1}, "29.02.2028"},
+        {"29 Feb + 1 year", LocalSeconds(2028, 2, 29), {.years = 1}, "28.02.2029"},
+        {"days win over months", LocalSeconds(2025, 1, 10), {.months = 1, .days = 2}, "12.01.2025"},
+        {"months win over years", LocalSeconds(2025, 1, 10), {.years = 1, .months = 1}, "10.02.2025"},
+        {"no clock", kNoTime, {.days = 5}, "01.01.1970"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qx::ScopedFixedClock clock(c.now);
+        auto date = MakeDate('D', ddmmyyyy, c.offset);
+        date->Update(1);
+        EXPECT_STREQ(date->GetDisplayText(), c.shown);
+        CTimeRecord record;
+        EXPECT_EQ(date->GetTimeRecord(record), c.now != kNoTime);
+    }
+    // A fixed time ignores the offsets; mode 2 leaves the text alone.
+    qx::ScopedFixedClock clock(LocalSeconds(2025, 1, 31));
+    auto date = MakeDate('D', ddmmyyyy, {.days = 1});
+    date->Update(0);
+    EXPECT_STREQ(date->GetDisplayText(), "01.02.2025");
+    date->SetFixedTime({0, 0, 0, 2030, 7, 9, 28, 2, 189});
+    date->Update(2);
+    EXPECT_STREQ(date->GetDisplayText(), "01.02.2025");
+    date->Update(3);
+    EXPECT_STREQ(date->GetDisplayText(), "09.07.2030");
+}
+
+TEST(DateFieldTest, ValueIsTheOffsetsText)
+{
+    auto date = MakeDate('D', {0}, {.days = 3, .weeks = 1, .hours = 6});
+    EXPECT_STREQ(date->GetValue(), "   0   0   6  10   0   0");
+    EXPECT_EQ(date->GetLength(), 24);
+    EXPECT_EQ(date->GetMaxLength(), 24);
+
+    // A date field keeps its own hours (the day change of the template).
+    EXPECT_EQ(date->SetValue("   0   0  12   1   2   0"), 1);
+    EXPECT_STREQ(date->GetValue(), "   0   0   6   1   2   0");
+    EXPECT_EQ(date->GetOffsets(), (CDateOffset{.months = 2, .days = 1, .hours = 6}));
+
+    // A time field takes them.
+    auto time = MakeDate('T', {0});
+    EXPECT_EQ(time->SetValue("   5   4  12   0   0   0"), 1);
+    EXPECT_EQ(time->GetOffsets(), (CDateOffset{.hours = 12, .minutes = 4, .seconds = 5}));
+
+    // Refused texts keep the offsets.
+    for (const char* bad : {"nonsense", "   0   0  12   1   2", "   0   0  1x   1   2   0"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(date->SetValue(bad), 0);
+        EXPECT_EQ(date->GetOffsets(), (CDateOffset{.months = 2, .days = 1, .hours = 6}));
+    }
+    // A text whose formatted form would pass 24 characters: the field's own
+    // hours do not fit into four.
+    auto wide = MakeDate('D', {0}, {.hours = 12345});
+    EXPECT_EQ(wide->SetValue("   0   0   0   1   0   0"), 0);
+    EXPECT_EQ(wide->GetOffsets(), (CDateOffset{.hours = 12345}));
+}
+
+TEST(DateFieldTest, RendersTheComposedTextOntoTheRecords)
+{
+    qx::test::CGlyphFont font;
+    qx::test::CRecords records(3);
+    qx::test::CNotedPath path;
+    const std::vector<std::string> weekdays = {"ab", "ba", "a", "b", "a", "b", "a"};
+    auto date = MakeDate('D', {8, 8, 39});
+    date->SetWeekdayFormat(nullptr, &weekdays, 2);
+    date->SetPlacement(records.List(), font.Get(), 0.0f, 0.0f);
+    date->SetDrawingPath(&path);
+    date->SetFixedTime({12, 0, 0, 2026, 4, 6, 15, 1, 95});  // Monday
+    date->Update(0);
+    EXPECT_EQ(records[0].GetItem(), font.Glyph('a'));
+    EXPECT_EQ(records[1].GetItem(), font.Glyph('b'));
+    EXPECT_EQ(records[2].GetItem(), nullptr);
+    ASSERT_EQ(path.m_Calls.size(), 1u);
+    EXPECT_EQ(path.m_Calls[0].mode, 0);
+    EXPECT_EQ(path.m_Calls[0].field, date.get());
+    EXPECT_FLOAT_EQ(path.m_Calls[0].value, 1.3f);
+
+    // The same text again changes nothing and tells nobody.
+    date->Update(1);
+    EXPECT_EQ(path.m_Calls.size(), 1u);
+    // Wednesday: one character, the second record loses its glyph.
+    date->SetFixedTime({12, 0, 0, 2026, 4, 8, 15, 3, 97});
+    date->Update(3);
+    EXPECT_EQ(records[0].GetItem(), font.Glyph('a'));
+    EXPECT_EQ(records[1].GetItem(), nullptr);
+    EXPECT_EQ(path.m_Calls.size(), 2u);
+    date->SetDrawingPath(nullptr);
+}
+
+TEST(DateFieldTest, ClonesAndJobCopiesOwnWhatTheyHold)
+{
+    qx::test::CGlyphFont font;
+    qx::test::CRecords records(2);
+    const std::vector<std::string> months = {"Jan", "Feb"};
+    auto date = MakeDate('D', {12, 12, 12, 39, 35, 0}, {.days = 2});
+    date->SetMonthFormat("months", &months, 3);
+    date->SetName("when");
+    date->SetUuid();
+    date->SetPlacement(records.List(), font.Get(), 1.0f, 2.0f);
+    date->SetFixedTime({12, 0, 0, 2026, 2, 3, 6, 2, 33});
+    date->Update(0);
+
+    for (bool sourceFirst : {true, false}) {
+        SCOPED_TRACE(sourceFirst ? "source destroyed first" : "copies destroyed first");
+        auto source = std::unique_ptr<CDate>(static_cast<CDate*>(date->Clone(false).release()));
+        ASSERT_NE(source, nullptr);
+        EXPECT_STREQ(source->GetUuid(), date->GetUuid());
+        EXPECT_STREQ(source->GetValue(), date->GetValue());
+        EXPECT_STREQ(source->GetMonthFormatName(), "months");
+        EXPECT_EQ(source->GetPaths()->Count(), 2);
+        source->Update(1);
+        EXPECT_STREQ(source->GetDisplayText(), "Feb 3");
+
+        auto withPaths = source->CloneWithPaths(true);
+        EXPECT_TRUE(withPaths->OwnsRecords());
+        EXPECT_STRNE(withPaths->GetUuid(), source->GetUuid());
+        EXPECT_NE(withPaths->GetPaths()->GetPtrAt<PPath>(0), source->GetPaths()->GetPtrAt<PPath>(0));
+        EXPECT_EQ(withPaths->GetPaths()->GetPtrAt<PPath>(0)->GetItem(), font.Glyph('?'));
+
+        auto job = std::make_unique<CDate>();
+        *job = *source;
+        EXPECT_TRUE(job->IsCopy());
+        EXPECT_STREQ(job->GetDisplayText(), "Feb 3");
+        EXPECT_EQ(*job->GetNames(qx::kMonthNames), months);
+        EXPECT_NE(job->GetNames(qx::kMonthNames), source->GetNames(qx::kMonthNames));
+        job->Update(1);
+        if (sourceFirst)
+            source.reset();
+        withPaths.reset();
+        job->Update(3);
+        EXPECT_STREQ(job->GetDisplayText(), "Feb 3");
     }
 }
 

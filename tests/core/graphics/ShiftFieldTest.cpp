@@ -1,7 +1,12 @@
+#include "core/graphics/CShift.h"
 #include "core/graphics/CShiftCode.h"
+#include "core/persist/Clock.h"
+#include "tests/core/graphics/DynamicTestKit.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
 #include <vector>
 
 namespace {
@@ -54,6 +59,104 @@ TEST(ShiftCodeTest, EmptyAndSingleRowTables)
 {
     EXPECT_EQ(qx::SelectShiftRow({}, 12, 0, 1), -1);
     EXPECT_EQ(qx::SelectShiftRow({{0, 0, 0, "only"}}, 12, 0, 1), 0);
+}
+
+std::vector<CShiftCode> FourShifts()
+{
+    return {{0, 0, 0, "early"}, {0, 6, 0, "A"}, {0, 14, 0, "B"}, {0, 22, 0, "C"}};
+}
+
+TEST(ShiftFieldTest, ShowsTheShiftOfTheFixedTimeOrTheClock)
+{
+    CShift shift(FourShifts());
+    EXPECT_EQ(shift.GetType(), 'C');
+    EXPECT_TRUE(shift.IsVariable());
+    EXPECT_EQ(shift.GetMaxLength(), 5);
+    struct Case {
+        int hour, minute;
+        const char* shown;
+    };
+    for (const Case& c : {Case{5, 59, "early"}, Case{6, 0, "A"}, Case{13, 59, "A"}, Case{23, 0, "C"}}) {
+        SCOPED_TRACE(c.shown);
+        shift.SetFixedTime({c.hour, c.minute, 0, 2026, 4, 10, 15, 5, 99});
+        EXPECT_TRUE(shift.Update(1));
+        EXPECT_STREQ(shift.GetValue(), c.shown);
+    }
+
+    setenv("TZ", "Europe/Berlin", 1);
+    tzset();
+    struct tm t {};
+    t.tm_year = 126;
+    t.tm_mon = 3;
+    t.tm_mday = 10;
+    t.tm_hour = 14;
+    t.tm_min = 30;
+    t.tm_isdst = -1;
+    qx::ScopedFixedClock clock(static_cast<int64_t>(mktime(&t)));
+    CShift live(FourShifts());
+    live.Update(0);
+    EXPECT_STREQ(live.GetValue(), "B");
+    CTimeRecord now;
+    ASSERT_TRUE(live.GetTimeRecord(now));
+    EXPECT_EQ(now.hour, 14);
+    EXPECT_EQ(now.weekday, 5);
+    EXPECT_EQ(now.week, -1);
+    live.Update(2);  // after a marking nothing is chosen
+    EXPECT_EQ(live.GetCurrentRow(), 2);
+}
+
+TEST(ShiftFieldTest, RecordsFollowTheRowAndThePathIsTold)
+{
+    qx::test::CGlyphFont font;
+    qx::test::CRecords records(2);
+    qx::test::CNotedPath path;
+    CShift shift({{0, 0, 0, "ab"}, {0, 12, 0, "b"}});
+    shift.SetPlacement(records.List(), font.Get(), 0.0f, 0.0f);
+    shift.SetDrawingPath(&path);
+    shift.SetFixedTime({8, 0, 0, 2026, 4, 10, 15, 5, 99});
+    shift.Update(0);
+    EXPECT_EQ(records[0].GetItem(), font.Glyph('a'));
+    EXPECT_EQ(records[1].GetItem(), font.Glyph('b'));
+    shift.SetFixedTime({12, 0, 0, 2026, 4, 10, 15, 5, 99});
+    shift.Update(1);
+    EXPECT_EQ(records[0].GetItem(), font.Glyph('b'));
+    EXPECT_EQ(records[1].GetItem(), nullptr);
+    // Back to the longer text: every position gets its glyph again.
+    shift.SetFixedTime({7, 0, 0, 2026, 4, 11, 15, 6, 100});
+    shift.Update(3);
+    EXPECT_EQ(records[0].GetItem(), font.Glyph('a'));
+    EXPECT_EQ(records[1].GetItem(), font.Glyph('b'));
+    EXPECT_STREQ(shift.GetValue(), "ab");
+    int told = 0;
+    for (const auto& call : path.m_Calls)
+        told += call.field == &shift;
+    EXPECT_EQ(told, 3);
+    shift.SetDrawingPath(nullptr);
+}
+
+TEST(ShiftFieldTest, ClonesAndJobCopiesHaveTheirOwnTable)
+{
+    for (bool sourceFirst : {true, false}) {
+        SCOPED_TRACE(sourceFirst ? "source destroyed first" : "copies destroyed first");
+        auto source = std::make_unique<CShift>(FourShifts());
+        source->SetWeekdayMode(true);
+        source->SetFixedTime({15, 0, 0, 2026, 4, 10, 15, 5, 99});
+        source->Update(1);
+        auto clone = source->Clone(true);
+        auto job = std::make_unique<CShift>(std::vector<CShiftCode>{});
+        *job = *source;
+        EXPECT_STREQ(clone->GetValue(), "B");
+        EXPECT_EQ(job->GetShiftCodes(), FourShifts());
+        EXPECT_TRUE(static_cast<CShift*>(clone.get())->GetWeekdayMode());
+        if (sourceFirst)
+            source.reset();
+        job->SetFixedTime({23, 0, 0, 2026, 4, 10, 15, 5, 99});
+        job->Update(1);
+        EXPECT_STREQ(job->GetValue(), "C");
+        clone->SetFixedTime({1, 0, 0, 2026, 4, 10, 15, 5, 99});
+        clone->Update(1);
+        EXPECT_STREQ(clone->GetValue(), "early");
+    }
 }
 
 }  // namespace
