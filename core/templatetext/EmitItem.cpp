@@ -17,7 +17,10 @@ PPath* CParser::EmitItem(PPolygroup* item, const CTransMatrix& transform, bool k
     if (ctx.m_pLayerRecord == nullptr)
         NewLayerRecord();
     qx::LayerRecord& layer = *ctx.m_pLayerRecord;
-    layer.m_bDefined = m_bLayerDefinition;
+    // Once defined by a LAYER statement, a record stays defined: the items after
+    // the definition do not clear the byte.
+    if (m_bLayerDefinition)
+        layer.m_bDefined = 1;
 
     auto path = std::make_unique<PPath>();
     path->Init(placed, item, ctx.m_Parameter, layer.m_iRepeat, layer.m_iDelay, layer.m_iMSeq,

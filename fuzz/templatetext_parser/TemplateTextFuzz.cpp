@@ -1,0 +1,33 @@
+// Template text as it arrives from files and remote clients: whatever it holds,
+// the reader either parses it or ends with its own parse error, and everything
+// it made is freed with it. Script output stays off: no files are written.
+#include "core/templatetext/CParser.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    // The error lines would flood the fuzzer's output.
+    std::freopen("/dev/null", "w", stdout);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    if (size > (1u << 20))
+        return 0;
+    const std::string text(reinterpret_cast<const char*>(data), size);  // NUL behind the last byte
+    CParser reader(nullptr, text.c_str(), static_cast<int>(text.size()), 0);
+    if (size > 0 && (data[0] & 1))
+        reader.ToggleIgnoreUids();
+    try {
+        reader.Parse();
+    } catch (const CParser::Exception& e) {
+        if (e.code < 0 || e.code > 20)
+            __builtin_trap();
+    }
+    return 0;
+}
