@@ -3,7 +3,8 @@
 
 // The text of a DotCode symbol and its size settings.
 //   rows/columns: 0 = free, positive = aspect ratio (or the exact size with
-//   fixedSize), both negative = exactly -rows x -columns.
+//   fixedSize), both negative = exactly -rows x -columns. A negative setting
+//   with 0 or a positive partner is refused.
 struct DotCodeInput {
     const unsigned char* data = nullptr;
     int32_t length = 0;
@@ -29,6 +30,8 @@ struct DotCodeOutput {
 //   verbose:   diagnostics on the standard output.
 // Returns height * ((width + 7) / 8) on success, -1 for rejected text or size
 // settings (width and height then hold the size when one was found), 0 when
-// working memory cannot be had. Safe to call from several threads at once.
+// working memory cannot be had. Symbols of more than 5,120 codewords (mask
+// codeword included) and ECI numbers above 932,176 are refused too.
+// Safe to call from several threads at once.
 int32_t DotCodeEncode(const DotCodeInput& input, DotCodeOutput& output, bool fixedSize,
                       bool rawFnc1, int mask, int render, bool verbose);
