@@ -1,4 +1,5 @@
 // The parts of the line path and of dynamic fields that the barcode path relies on.
+#include "core/graphics/CIDMatrixPath.h"
 #include "core/graphics/CLinePath.h"
 #include "core/graphics/CPolygroup.h"
 #include "core/graphics/CPrompt.h"
@@ -95,6 +96,21 @@ TEST(LinePathTest, CopyTakesTheSettingsWithoutRecordsOrBlock)
     EXPECT_NE(clone->GetPaths(), line.GetPaths());
     EXPECT_EQ(r.Order(*clone->GetPaths()), (std::vector<int>{0, 1}));
     EXPECT_EQ(static_cast<const CLinePath&>(*clone).GetFirst(), &first);
+}
+
+// A code's text line is copied as a line by the code path's copy.
+TEST(LinePathTest, CodePathCopiesItsTextLineByClass)
+{
+    auto line = std::make_unique<CLinePath>(6.0f, false, 2.0f, 0.2f, CPointF(), 3, CIntPair{}, CTransMatrix(), 0.0f,
+                                            nullptr);
+    CIDMatrixPath code(5.0f, CTransMatrix(), CPointF(), 1.0f, nullptr, std::move(line));
+    CIDMatrixPath copy;
+    copy.Copy(code);
+    const auto* copied = dynamic_cast<const CLinePath*>(copy.GetLinkedPath());
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, code.GetLinkedPath());
+    EXPECT_EQ(copied->GetWidthLimit(), 6.0f);
+    EXPECT_EQ(copied->GetAlignment(), 3);
 }
 
 TEST(LinePathTest, GrowingTextRaisesTheWidthLimitUnlessFixed)
