@@ -17,10 +17,8 @@ public:
     // Names of the settings in the controller data tree.
     static constexpr const char* kPromptOnceSetting = "PromptOnce";
     static constexpr const char* kBinarySetting = "Binary";
-    // PromptOnce modes.
-    static constexpr int kStandard = 0;
-    static constexpr int kOnceWarning = 1;
-    static constexpr int kOnceError = 2;
+    // The once modes ("Standard", "Once-Warning", "Once-Error").
+    enum PromptOnce : int { kStandard = 0, kOnceWarning = 1, kOnceError = 2 };
     static constexpr int kReservedSize = 57;
 
     CPrompt();

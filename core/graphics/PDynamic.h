@@ -202,6 +202,9 @@ protected:
     // StoreValue and RestoreValue for a slot of `size` bytes.
     char* StoreInSlot(char* slot, int size);
     std::string ReadSlot(const char* slot, int size) const;
+    // PDynamic::StoreValue for classes that add to the base layout: on
+    // failure it says so on stdout ("PDynamic::StoreValue returned 0").
+    char* StoreBaseValue(char* slot);
 
     // A system-font field fetches its font from the pool by the font name.
     void FetchSystemFont();

@@ -56,6 +56,14 @@ char* PDynamic::RestoreValue(char* slot)
     return slot + size;
 }
 
+char* PDynamic::StoreBaseValue(char* slot)
+{
+    char* next = PDynamic::StoreValue(slot);
+    if (next == nullptr)
+        std::fputs("PDynamic::StoreValue returned 0\n", stdout);
+    return next;
+}
+
 void PDynamic::SetSlot(char* slot, int size)
 {
     m_pSlot = slot;

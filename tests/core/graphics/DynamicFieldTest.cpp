@@ -170,7 +170,12 @@ TEST(DynamicSlot, FieldWithoutTextStoresNothing)
     testing::internal::CaptureStdout();
     EXPECT_EQ(field.StoreValue(buffer.Slot()), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "StoreValue returns 0\n");
+    // Classes that add to the slot report the failure of the base part.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(field.StoreBaseValue(buffer.Slot()), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "StoreValue returns 0\nPDynamic::StoreValue returned 0\n");
     EXPECT_EQ(buffer.Bytes(), "#####");
+    EXPECT_EQ(field.GetSlot(), nullptr);
 }
 
 TEST(DynamicSlot, RestoreReadsNoMoreThanTheSlot)

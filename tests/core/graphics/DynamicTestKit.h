@@ -33,6 +33,7 @@ public:
         return clone;
     }
     using PDynamic::FetchSystemFont;
+    using PDynamic::StoreBaseValue;
     using PDynamic::GetSlotSize;
 };
 
