@@ -56,4 +56,7 @@ list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/internal/FieldGlyphs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CDate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CSerial.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/CShift.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/CShift.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CTemplate.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CTemplateBuild.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CTemplateCopy.cpp)
