@@ -1,3 +1,5 @@
+#include "core/barcode/CBC128.h"
+#include "core/barcode/CBarcodePath.h"
 #include "core/graphics/CPrompt.h"
 #include "tests/core/graphics/DynamicTestKit.h"
 
@@ -209,6 +211,30 @@ TEST(PromptRender, GlyphsUnlessTheBarcodeDoublesPositions)
         EXPECT_TRUE(prompt->Update(3));
         EXPECT_TRUE(prompt->Update(2));
         EXPECT_TRUE(path.m_Calls.empty());
+    }
+}
+
+TEST(PromptRender, Gs1Code128PathLaysOutTheTextItself)
+{
+    for (bool gs1 : {false, true}) {
+        SCOPED_TRACE(gs1);
+        CGlyphFont font;
+        CRecords records(4);
+        auto prompt = MakePrompt(2, "ab", nullptr);
+        prompt->SetType('C');
+        prompt->SetPlacement(records.List(), font.Get(), 0.0f, 0.0f);
+        auto code = std::make_unique<CBC128>();
+        code->SetGS1(gs1);
+        CBarcodePath path(10.0f, CTransMatrix(), CPointF(), 1.0f, std::move(code), nullptr);
+        for (int i = 0; i < 4; ++i)
+            path.AddPath(&records[i]);
+        prompt->SetDrawingPath(&path);
+
+        EXPECT_TRUE(prompt->Update(0));
+        EXPECT_EQ(records[0].GetItem(), gs1 ? nullptr : font.Glyph('a'));
+        // Either way the path now knows the field.
+        ASSERT_EQ(path.GetDynamicCount(), 1);
+        EXPECT_EQ(path.GetDynamic(0), prompt.get());
     }
 }
 
