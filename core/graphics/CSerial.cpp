@@ -29,6 +29,22 @@ void Print(const char* message, const char* text, std::size_t length)
 
 }  // namespace
 
+const char* CSerial::GetSettingName(Setting setting)
+{
+    switch (setting) {
+    case Setting::StartValue: return "StartValue";
+    case Setting::EndValue: return "EndValue";
+    case Setting::Increment: return "Increment";
+    case Setting::Repeat: return "Repeat";
+    case Setting::StartCharVisible: return "StartCharVisible";
+    case Setting::StartRange: return "StartRange";
+    case Setting::EndRange: return "EndRange";
+    case Setting::RepeatValue: return "RepeatValue";
+    case Setting::StopOnEnd: return "StopOnEnd";
+    }
+    return nullptr;
+}
+
 CSerial::CSerial() = default;
 CSerial::~CSerial() = default;
 

@@ -13,6 +13,20 @@
 // so that a restarted controller or program continues the count.
 class CSerial : public PDynamic {
 public:
+    // The settings as the controller data tree names them (GetSettingName).
+    enum class Setting {
+        StartValue,
+        EndValue,
+        Increment,
+        Repeat,
+        StartCharVisible,  // the leading flag
+        StartRange,
+        EndRange,
+        RepeatValue,  // the repeat count
+        StopOnEnd,
+    };
+    static const char* GetSettingName(Setting setting);
+
     CSerial();
     ~CSerial() override;
     // The job copy: the base copy and the counter settings with the repeat
