@@ -1,6 +1,8 @@
 #include "core/graphics/CTemplate.h"
 
+#include "core/graphics/CLinePath.h"
 #include "core/model/CParameterSet.h"
+#include "core/persist/STLpIntVector.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"
 #include "tests/core/graphics/StandInItem.h"
@@ -11,8 +13,10 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <new>
 #include <string>
+#include <vector>
 
 // The largest single allocation while tracking is on: a record must not make
 // the reader allocate what its length field claims.
@@ -541,6 +545,154 @@ TEST(TemplateCopy, ClonedRecordsAreOwningCopiesInOrder)
     EXPECT_EQ(dc.CallsNamed("MoveTo").size(), 2u);
     EXPECT_EQ(t.CloneDynamics(), nullptr);
     EXPECT_EQ(t.CloneDrawingPaths(), nullptr);
+}
+
+// A field that notes its updates; clones note into the same log.
+class CNotingField : public PDynamic {
+public:
+    explicit CNotingField(std::vector<int>* log) : m_pLog(log) {}
+    bool Update(int mode) override
+    {
+        m_pLog->push_back(mode);
+        return true;
+    }
+    std::unique_ptr<PDynamic> Clone(bool newUuid) const override
+    {
+        auto copy = std::make_unique<CNotingField>(m_pLog);
+        CopySettingsTo(*copy, newUuid);
+        return copy;
+    }
+    std::vector<int>* m_pLog;
+};
+
+std::unique_ptr<STLpIntVector> ListOf(std::initializer_list<PPath*> records)
+{
+    auto list = std::make_unique<STLpIntVector>();
+    for (PPath* record : records)
+        list->Add(record);
+    return list;
+}
+
+std::vector<const PPath*> RecordsOf(const STLpIntVector* list)
+{
+    std::vector<const PPath*> records;
+    for (int i = 0; list != nullptr && i < list->Count(); ++i)
+        records.push_back(list->GetPtrAt<PPath>(i));
+    return records;
+}
+
+// RECT() makes a block of two chained lines holding records 1-2 and 3, and two
+// fields: one on record 2 of the first line, one on record 3 of the second.
+class CBlockReader : public CParser {
+public:
+    CBlockReader(CPerDatabase* database, const char* text, int length, std::uint8_t flags, std::vector<int>* log)
+        : CParser(database, text, length, flags), m_pLog(log)
+    {
+    }
+    void ParseRect() override
+    {
+        if (!ReadParenthesis(0) || !ReadParenthesis(1))
+            Error(kErrParenthesis);
+        PPath* r[3];
+        for (int i = 0; i < 3; ++i)
+            r[i] = EmitItem(new CStandInItem(ItemKind::GraphObject, 10 * (i + 1), 0), CTransMatrix(), false, false);
+        const int mseq = m_pContext->m_pLayerRecord->m_iMSeq;
+        auto first = std::make_unique<CLinePath>();
+        auto second = std::make_unique<CLinePath>();
+        first->SetPaths(ListOf({r[0], r[1]}));
+        second->SetPaths(ListOf({r[2]}));
+        first->SetNext(second.get());
+        second->SetFirst(first.get());
+        auto a = std::make_unique<CNotingField>(m_pLog);
+        a->SetPaths(ListOf({r[1]}));
+        a->SetDrawingPath(first.get());
+        auto b = std::make_unique<CNotingField>(m_pLog);
+        b->SetPaths(ListOf({r[2]}));
+        b->SetDrawingPath(second.get());
+        m_LayerDrawingPaths[mseq].push_back(std::move(first));
+        m_LayerDrawingPaths[mseq].push_back(std::move(second));
+        m_LayerDynamics[mseq].push_back(std::move(a));
+        m_LayerDynamics[mseq].push_back(std::move(b));
+    }
+    std::vector<int>* m_pLog;
+};
+
+class CBlockTemplate : public CTemplate {
+public:
+    CBlockTemplate() : CTemplate(nullptr, "RECT()", 6) {}
+    std::vector<int> m_Log;
+
+protected:
+    std::unique_ptr<CParser> NewParser(const char* text, int length, std::uint8_t flags) const override
+    {
+        return std::make_unique<CBlockReader>(GetDatabase(), text, length, flags,
+                                              const_cast<std::vector<int>*>(&m_Log));
+    }
+};
+
+TEST(TemplateCopy, CopiesAreRelinkedAmongThemselves)
+{
+    CBlockTemplate t;
+    ASSERT_TRUE(t.Build());
+    ASSERT_EQ(PathCount(t), 3u);
+    ASSERT_NE(t.GetDrawingPaths(), nullptr);
+    ASSERT_EQ(t.GetDrawingPaths()->size(), 2u);
+    ASSERT_NE(t.GetDynamicList(), nullptr);
+
+    auto paths = t.ClonePaths();
+    auto fields = t.CloneDynamics();
+    auto lines = t.CloneDrawingPaths();
+    ASSERT_TRUE(paths && fields && lines);
+    t.RelinkDrawingPaths(paths.get(), lines.get());
+    t.RelinkDynamics(paths.get(), fields.get(), lines.get());
+
+    auto* first = dynamic_cast<CLinePath*>((*lines)[0].get());
+    auto* second = dynamic_cast<CLinePath*>((*lines)[1].get());
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->GetNext(), second);
+    EXPECT_EQ(first->GetFirst(), nullptr);
+    EXPECT_EQ(second->GetFirst(), first);
+    EXPECT_EQ(RecordsOf(first->GetPaths()), (std::vector<const PPath*>{(*paths)[0].get(), (*paths)[1].get()}));
+    EXPECT_EQ(RecordsOf(second->GetPaths()), (std::vector<const PPath*>{(*paths)[2].get()}));
+    EXPECT_EQ(RecordsOf((*fields)[0]->GetPaths()), (std::vector<const PPath*>{(*paths)[1].get()}));
+    EXPECT_EQ(RecordsOf((*fields)[1]->GetPaths()), (std::vector<const PPath*>{(*paths)[2].get()}));
+    EXPECT_EQ((*fields)[0]->GetDrawingPath(), first);
+    EXPECT_EQ((*fields)[1]->GetDrawingPath(), second);
+    // The template's own links are untouched.
+    EXPECT_EQ((*t.GetDynamicList())[0]->GetDrawingPath(), (*t.GetDrawingPaths())[0].get());
+    EXPECT_EQ(RecordsOf((*t.GetDynamicList())[1]->GetPaths()),
+              (std::vector<const PPath*>{(*t.GetPathList())[2].get()}));
+
+    // The copies outlive the template; each object goes once (sanitizer builds check).
+    t.Release();
+    fields.reset();
+    lines.reset();
+    paths.reset();
+}
+
+TEST(TemplateCopy, DynamicFieldUpdatesOfBuildDrawAndReset)
+{
+    CBlockTemplate t;
+    ASSERT_TRUE(t.Build());
+    EXPECT_EQ(t.m_Log, (std::vector<int>{0, 0}));  // laid out once after the build
+    struct Row {
+        const char* what;
+        std::function<void()> run;
+        std::vector<int> modes;
+    };
+    CCallLogDC dc;
+    const Row rows[] = {
+        {"draw with refresh", [&] { t.Draw(&dc, CTransMatrix(), true, false); }, {1, 1}},
+        {"draw without refresh", [&] { t.Draw(&dc, CTransMatrix(), false, false); }, {}},
+        {"reset", [&] { t.ResetDynamics(); }, {3, 2, 3, 2}},
+        {"refresh", [&] { t.RefreshDrawingPaths(); }, {0, 0}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        t.m_Log.clear();
+        row.run();
+        EXPECT_EQ(t.m_Log, row.modes);
+    }
 }
 
 // --- needs -----------------------------------------------------------------------------------------
