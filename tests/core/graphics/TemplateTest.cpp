@@ -1,5 +1,6 @@
 #include "core/graphics/CTemplate.h"
 
+#include "core/graphics/CFontPool.h"
 #include "core/graphics/CLinePath.h"
 #include "core/model/CParameterSet.h"
 #include "core/persist/STLpIntVector.h"
@@ -340,6 +341,15 @@ TEST(TemplateBuild, ForcedBuildParsesAgain)
     ASSERT_TRUE(t.Build(true));
     EXPECT_EQ(t.GetBuildCount(), 1);
     EXPECT_EQ(PathCount(t), 1u);
+
+    // With a system font pool every build reads the text again.
+    CSysFontPool pool;
+    t.SetFontPool(&pool);
+    (*t.GetPathList())[0]->SetRepeatCount(99);
+    ASSERT_TRUE(t.Build());
+    EXPECT_EQ(t.GetBuildCount(), 1);
+    ASSERT_EQ(PathCount(t), 1u);
+    EXPECT_EQ((*t.GetPathList())[0]->GetRepeatCount(), 1);
     t.Release();
     EXPECT_EQ(t.GetPathList(), nullptr);
 }
