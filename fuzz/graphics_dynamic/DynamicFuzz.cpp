@@ -1,0 +1,134 @@
+// Dynamic fields on outside bytes: the variable block comes back from the
+// controller and values come from remote clients. The first byte picks the
+// field class; every slot is a heap block of exactly the field's store size,
+// so a read or write past it is caught.
+//
+// Input: class, maximum length, two bytes of the stored length the variable
+// list sets before reading back, then the slot bytes and value text.
+#include "core/graphics/CPrompt.h"
+#include "core/graphics/PDynamic.h"
+#include "core/graphics/PPath.h"
+#include "core/persist/STLpIntVector.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class CPlainField : public PDynamic {
+public:
+    CPlainField& operator=(const CPlainField& source)
+    {
+        PDynamic::operator=(source);
+        return *this;
+    }
+    std::unique_ptr<PDynamic> Clone(bool newUuid) const override
+    {
+        auto clone = std::make_unique<CPlainField>();
+        clone->SetValue(GetValue());
+        CopySettingsTo(*clone, newUuid);
+        return clone;
+    }
+};
+
+std::unique_ptr<PDynamic> MakeField(std::uint8_t kind)
+{
+    switch (kind % 3) {
+    case 0:
+        return std::make_unique<CPlainField>();
+    case 1:
+        return std::make_unique<CPrompt>();
+    default: {
+        auto prompt = std::make_unique<CPrompt>();
+        prompt->SetBinary(true);
+        prompt->SetPromptOnceMode(CPrompt::kOnceError);
+        return prompt;
+    }
+    }
+}
+
+// A job copy through the class's own assignment.
+std::unique_ptr<PDynamic> JobCopy(const PDynamic& field)
+{
+    if (const auto* prompt = dynamic_cast<const CPrompt*>(&field)) {
+        auto copy = std::make_unique<CPrompt>();
+        *copy = *prompt;
+        return copy;
+    }
+    auto copy = std::make_unique<CPlainField>();
+    *copy = static_cast<const CPlainField&>(field);
+    return copy;
+}
+
+// An exactly sized block: no spare byte behind the slot.
+std::unique_ptr<char[]> MakeSlot(int size)
+{
+    return std::make_unique<char[]>(static_cast<std::size_t>(size > 0 ? size : 1));
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    static const bool quiet = std::freopen("/dev/null", "w", stdout) != nullptr;  // "StoreValue returns 0"
+    (void)quiet;
+    if (size < 4)
+        return 0;
+    const std::uint8_t kind = data[0];
+    const int maxLength = data[1] % 64;
+    const int storedLength = static_cast<std::int16_t>(data[2] | (data[3] << 8));
+    const char* bytes = reinterpret_cast<const char*>(data + 4);
+    const std::size_t count = size - 4;
+
+    std::vector<std::unique_ptr<PPath>> records;
+    for (int i = 0; i < 6; ++i)
+        records.push_back(std::make_unique<PPath>());
+    auto list = std::make_unique<STLpIntVector>();
+    for (auto& record : records)
+        list->Add(record.get());
+
+    std::unique_ptr<PDynamic> field = MakeField(kind);
+    field->SetMaxLength(maxLength);
+    field->SetName("Fuzz");
+    field->SetPaths(std::move(list));
+    field->SetValue("0");
+    const int storeSize = field->GetStoreSize();
+
+    // Reading back a slot of the variable block.
+    std::unique_ptr<char[]> block = MakeSlot(storeSize);
+    std::memcpy(block.get(), bytes, std::min(count, static_cast<std::size_t>(storeSize)));
+    field->SetLength(storedLength);
+    char* next = field->RestoreValue(block.get());
+    if (next != nullptr && next != block.get() + storeSize)
+        std::abort();
+
+    // A value from a client, written through to that slot.
+    const std::string text(bytes, count);
+    field->SetValue(text.c_str());
+    std::u16string wide(count / 2, u'\0');
+    for (std::size_t i = 0; i < wide.size(); ++i)
+        wide[i] = static_cast<char16_t>(static_cast<std::uint8_t>(bytes[2 * i]) |
+                                        (static_cast<std::uint8_t>(bytes[2 * i + 1]) << 8));
+    field->SetValueW(wide.c_str(), 0);
+    for (int mode = 0; mode < 4; ++mode)
+        field->Update(mode);
+
+    // Storing into a fresh slot, then copies outliving the field.
+    std::unique_ptr<char[]> second = MakeSlot(storeSize);
+    field->StoreValue(second.get());
+    std::unique_ptr<PDynamic> copy = JobCopy(*field);
+    std::unique_ptr<PDynamic> clone = field->Clone(kind & 0x80);
+    field.reset();
+    copy->Update(0);
+    copy->GetDisplayTextW(0);
+    copy->GetTrimmedLengthW();
+    if (clone != nullptr)
+        clone->Update(1);
+    return 0;
+}
