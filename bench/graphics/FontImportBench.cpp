@@ -49,7 +49,8 @@ void BM_ImportAllCodes(benchmark::State& state)
     state.counters["glyphs"] = glyphs;
 }
 
-void BM_StoreRestoreImported(benchmark::State& state)
+// The imported font's record: writing it, and reading it back into a new font.
+void BM_StoreImported(benchmark::State& state)
 {
     EmptyDataRoot root;
     CPerDatabase database;  // the class registry for the glyph records
@@ -62,18 +63,38 @@ void BM_StoreRestoreImported(benchmark::State& state)
     for (auto _ : state) {
         COStream out;
         font->Store(out);
-        const std::string record = out.GetString();
-        bytes = record.size();
+        bytes = out.GetString().size();
+    }
+    state.counters["record_bytes"] = static_cast<double>(bytes);
+}
+
+void BM_RestoreImported(benchmark::State& state)
+{
+    EmptyDataRoot root;
+    CPerDatabase database;
+    auto font = ImportFontFile(kDejaVu, &database);
+    if (!font) {
+        state.SkipWithError("DejaVuSans.ttf cannot be imported");
+        return;
+    }
+    COStream out;
+    font->Store(out);
+    const std::string record = out.GetString();
+    int glyphs = 0;
+    for (auto _ : state) {
         CCFont copy(&database);
         CIStream in(record);
         copy.Restore(in);
-        benchmark::DoNotOptimize(copy.GetGlyphCount());
+        glyphs = copy.GetGlyphCount();
     }
-    state.counters["record_bytes"] = static_cast<double>(bytes);
+    if (glyphs != font->GetGlyphCount())
+        state.SkipWithError("the record did not read back whole");
+    state.counters["glyphs"] = glyphs;
 }
 
 }  // namespace
 
 BENCHMARK(BM_ImportAllCodes)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_StoreRestoreImported)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StoreImported)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RestoreImported)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();
