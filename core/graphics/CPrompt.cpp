@@ -125,7 +125,11 @@ char* CPrompt::RestoreValue(char* slot)
     const std::string text = ReadSlot(slot, size);
     SetLength(static_cast<int>(text.size()));
     SetSlot(slot, size);
-    SetValue(text.c_str());
+    if (SetValue(text.c_str()) == 0) {
+        // A binary prompt refused it: the old text stays, with its length.
+        const char* kept = GetValue();
+        SetLength(kept != nullptr ? static_cast<int>(std::strlen(kept)) : 0);
+    }
     SetStale(true);
     return slot + size;
 }

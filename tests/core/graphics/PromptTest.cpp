@@ -111,6 +111,15 @@ TEST(PromptSlot, RestoredValueCountsAsNotEntered)
     EXPECT_EQ(prompt->GetLength(), 8);
     EXPECT_TRUE(prompt->IsStale());
     EXPECT_TRUE(buffer.CanaryIntact());
+
+    // A binary prompt refuses what is not hexadecimal and keeps its value.
+    auto binary = MakePrompt(2, "00");
+    binary->SetBinary(true);
+    binary->SetValue("0A");
+    binary->SetLength(8);
+    EXPECT_EQ(binary->RestoreValue(buffer.Slot()), buffer.Slot() + 8);
+    EXPECT_EQ(Text(binary->GetValue()), "0A");
+    EXPECT_EQ(binary->GetLength(), 2);
 }
 
 // --- once-check -------------------------------------------------------------------
