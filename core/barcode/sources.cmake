@@ -4,6 +4,8 @@ list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CBC128Gs1.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CBC128Symbol.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CBarcodePath.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CBarcodeTextExt.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/LinearBarcode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CIDMatrix.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DotCodeEncode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/DotCodeEncodation.cpp
