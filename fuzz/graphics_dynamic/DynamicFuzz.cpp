@@ -5,7 +5,10 @@
 //
 // Input: class, maximum length, two bytes of the stored length the variable
 // list sets before reading back, then the slot bytes and value text.
+#include "core/graphics/CDate.h"
 #include "core/graphics/CPrompt.h"
+#include "core/graphics/CSerial.h"
+#include "core/graphics/CShift.h"
 #include "core/graphics/PDynamic.h"
 #include "core/graphics/PPath.h"
 #include "core/persist/STLpIntVector.h"
@@ -39,7 +42,29 @@ public:
 
 std::unique_ptr<PDynamic> MakeField(std::uint8_t kind)
 {
-    switch (kind % 3) {
+    switch (kind % 7) {
+    case 3: {
+        auto date = std::make_unique<CDate>();
+        date->SetType((kind & 0x40) ? 'D' : 'T');
+        const int items[] = {1, 0, 34, 8, 8, 39, 20, 19, 18, 33};
+        const std::vector<std::string> names = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+        date->SetFormat(items, 10, CDateOffset{.days = kind});
+        date->SetWeekdayFormat("wd", &names, 3);
+        return date;
+    }
+    case 4:
+    case 5: {
+        // Digit stepping over digits, or value stepping over a reversed letter range.
+        auto serial = std::make_unique<CSerial>();
+        serial->SetMaxLength(4);
+        if (kind % 7 == 4)
+            serial->SetParameters("1", "9999", 1, 3, 4, (kind & 0x40) != 0, '0', '9', true);
+        else
+            serial->SetParameters("A", "ZZ", -1, 1, 4, false, 'Z', 'A', false);
+        return serial;
+    }
+    case 6:
+        return std::make_unique<CShift>(std::vector<CShiftCode>{{0, 0, 0, "early"}, {0, 6, 0, "A"}, {3, 14, 0, "B"}});
     case 0:
         return std::make_unique<CPlainField>();
     case 1:
@@ -56,6 +81,21 @@ std::unique_ptr<PDynamic> MakeField(std::uint8_t kind)
 // A job copy through the class's own assignment.
 std::unique_ptr<PDynamic> JobCopy(const PDynamic& field)
 {
+    if (const auto* date = dynamic_cast<const CDate*>(&field)) {
+        auto copy = std::make_unique<CDate>();
+        *copy = *date;
+        return copy;
+    }
+    if (const auto* serial = dynamic_cast<const CSerial*>(&field)) {
+        auto copy = std::make_unique<CSerial>();
+        *copy = *serial;
+        return copy;
+    }
+    if (const auto* shift = dynamic_cast<const CShift*>(&field)) {
+        auto copy = std::make_unique<CShift>(std::vector<CShiftCode>{});
+        *copy = *shift;
+        return copy;
+    }
     if (const auto* prompt = dynamic_cast<const CPrompt*>(&field)) {
         auto copy = std::make_unique<CPrompt>();
         *copy = *prompt;
@@ -105,7 +145,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::memcpy(block.get(), bytes, std::min(count, static_cast<std::size_t>(storeSize)));
     field->SetLength(storedLength);
     char* next = field->RestoreValue(block.get());
-    if (next != nullptr && next != block.get() + storeSize)
+    // A serial slot of the older layout ends early, after the value.
+    if (next != nullptr && (next < block.get() || next > block.get() + storeSize ||
+                            (next != block.get() + storeSize && dynamic_cast<CSerial*>(field.get()) == nullptr)))
         std::abort();
 
     // A value from a client, written through to that slot.
