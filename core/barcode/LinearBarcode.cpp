@@ -167,7 +167,8 @@ template <class Base>
 float LinearBarcode<Base>::DrawElement(BarElement kind, float x, bool draw, float y, float length)
 {
     const StrokeLayout& layout = this->GetStrokeLayout(kind);
-    if (!draw)
+    // Without strokes nothing is marked (DrawLines would still mark one).
+    if (!draw || layout.count <= 0)
         return x + this->SegmentWidth(layout.count, layout.gap);
     return this->DrawLines(CPointF(x, y), layout.count, layout.gap, length < 0.0f ? this->m_fHeight : length, true);
 }
