@@ -97,7 +97,13 @@ private:
     // True when a run of 4 or more digits starts at the position (time to
     // change to set C).
     bool SwitchToC();
-    void Put(int value) { m_Symbols.push_back(static_cast<uint8_t>(value)); }
+    // Characters of 128 and above have no value; such data fail the data
+    // check and are only measured, without them.
+    void Put(int value)
+    {
+        if (value >= 0 && value <= kStop)
+            m_Symbols.push_back(static_cast<uint8_t>(value));
+    }
 
     std::vector<uint8_t> m_Symbols;
     bool m_bGS1 = false;

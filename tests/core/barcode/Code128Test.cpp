@@ -121,6 +121,22 @@ TEST(Code128Check, GS1DataWithAForcedSetFailsBeforeAnythingIsDropped)
     EXPECT_TRUE(barcode.CheckData(true));
 }
 
+TEST(Code128Check, DataBeyondAsciiFailAndAreMeasuredWithoutThem)
+{
+    for (int codeSet : {-1, 0, 1, 2}) {
+        SCOPED_TRACE(codeSet);
+        Code128 barcode;
+        barcode.SetCodeSet(codeSet);
+        barcode.SetData("Hello\xf0World\xff", 12);
+        EXPECT_FALSE(barcode.CheckData(true));
+        for (uint8_t value : barcode.GetSymbols())
+            EXPECT_LE(value, CBC128::kStop);
+        EXPECT_GT(barcode.GetWidth(false), 0.0f);
+        barcode.Generate(false);
+        EXPECT_EQ(barcode.GetSegments(), nullptr);
+    }
+}
+
 TEST(Code128Segments, ReserveSegmentsCountsStartPairsFnc1CheckStopAndQuietZones)
 {
     struct {
