@@ -38,7 +38,8 @@ function(qx_add_test name)
   # ENVIRONMENT property in its pre-test mode and would drop all but the first variable.
   set_property(TARGET ${name} PROPERTY CROSSCOMPILING_EMULATOR
     ${CMAKE_COMMAND} -E env LC_ALL=de_DE.UTF-8 QT_QPA_PLATFORM=offscreen
-    QX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data)
+    QX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data
+    LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp)
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -67,7 +68,7 @@ function(qx_add_fuzzer name)
   endif()
   add_test(NAME ${name} COMMAND ${name} ${args})
   set_tests_properties(${name} PROPERTIES LABELS fuzz TIMEOUT 600
-    ENVIRONMENT "LC_ALL=de_DE.UTF-8;ASAN_OPTIONS=detect_leaks=1")
+    ENVIRONMENT "LC_ALL=de_DE.UTF-8;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp")
 endfunction()
 
 # qx_add_bench(name SOURCES ... DEPS ...): a Google Benchmark program; never run by CTest.
