@@ -1,6 +1,7 @@
 #include "core/barcode/CBarcodePath.h"
 
 #include "core/barcode/CBC128.h"
+#include "core/barcode/CPZN.h"
 #include "core/barcode/CBarcode.h"
 #include "core/graphics/CLinePath.h"
 #include "core/graphics/CPrompt.h"
@@ -334,6 +335,9 @@ int CBarcodePath::GetPositionCount(int n) const
         if (code128->IsGS1())
             return 2 * n;
     }
+    // Room for the PZN text's prefix before the first text is laid out.
+    if (dynamic_cast<const CPZN*>(m_pBarcode.get()) != nullptr && m_pTextPath && m_pTextPath->GetRecordCount() == 0)
+        return n + CPZN::kPrefixLength;
     return n;
 }
 
