@@ -8,6 +8,9 @@
 #include <cstddef>
 #include <cstdint>
 
+// The 2 of 5 codes, SCC-14 and POSTNET on the same input.
+void FuzzTwoOfFive(const std::uint8_t* data, std::size_t size);
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     if (size == 0 || size > 4096)
@@ -29,5 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         __builtin_trap();  // a valid symbol always has its start character
     (void)barcode.GetData();
     barcode.DestroySegments();
+    FuzzTwoOfFive(data, size);
     return 0;
 }
