@@ -5,6 +5,7 @@
 #include "core/graphics/CLogo.h"
 #include "core/graphics/CPolygroup.h"
 #include "core/graphics/CScaleBitmap.h"
+#include "core/graphics/CTemplate.h"
 
 void qx::RegisterGraphicsClasses()
 {
@@ -13,4 +14,5 @@ void qx::RegisterGraphicsClasses()
     RegisterLogoClass();
     RegisterScaleBitmapClass();
     RegisterFontClass();
+    RegisterTemplateClass();
 }
