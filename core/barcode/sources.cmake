@@ -16,6 +16,7 @@ list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CBarcodeTextExt.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LinearBarcode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CIDMatrix.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CIDMatrixEncode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DotCodeEncode.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/DotCodeEncodation.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/DotCodeSymbol.cpp

@@ -54,6 +54,23 @@ STLpIntVector::STLpIntVector(const STLpIntVector& other)
 
 STLpIntVector::~STLpIntVector() { std::free(m_pItems); }
 
+bool STLpIntVector::Assign(const STLpIntVector& other)
+{
+    if (&other == this)
+        return true;
+    const int capacity = std::max(other.m_iCount, kMinCopyCapacity);
+    intptr_t* items = Allocate(capacity);
+    if (!items)
+        return false;
+    if (other.m_iCount > 0)
+        std::memcpy(items, other.m_pItems, static_cast<std::size_t>(other.m_iCount) * sizeof(intptr_t));
+    std::free(m_pItems);
+    m_pItems = items;
+    m_iCapacity = capacity;
+    m_iCount = other.m_iCount;
+    return true;
+}
+
 int STLpIntVector::Add(intptr_t value)
 {
     if (m_iCount == m_iCapacity) {

@@ -12,6 +12,11 @@ public:
     STLpIntVector& operator=(const STLpIntVector&) = delete;
     ~STLpIntVector();
 
+    // Replaces the items by a copy of the other vector's items in a new block of
+    // capacity max(count, 8). Returns false, leaving this vector unchanged, when
+    // the block cannot be had.
+    bool Assign(const STLpIntVector& other);
+
     // Appends; doubles the capacity when full. Returns 1, or 0 when the block cannot
     // grow (the item is then left out and the vector is unchanged).
     int Add(intptr_t value);
