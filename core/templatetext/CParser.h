@@ -9,6 +9,7 @@
 #include "core/templatetext/LayerRecord.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -112,6 +113,10 @@ public:
     int GetTemplateParamExtra1() const { return m_iTemplateParamExtra1; }
     int GetTemplateParamExtra2() const { return m_iTemplateParamExtra2; }
     std::uint8_t IsZOffsetUsed() const { return m_bZOffsetUsed; }
+    // The fill marks a template keeps: 1 the fills need the extended fill and
+    // outline processing; 2 a newer fill style or 2-D code type is used.
+    std::uint8_t GetFillFlag1() const { return m_bAdvancedFill; }
+    std::uint8_t GetFillFlag2() const { return m_bNewFeature; }
     // Layer records by number (the current ones; replaced ones stay alive unlisted).
     const std::map<int, qx::LayerRecord*>& GetLayerMap() const { return m_LayerMap; }
     // The reader's current matrix component name; null when none.
@@ -256,6 +261,11 @@ protected:
     int ReadOnOff(std::uint8_t& value);
     int ReadHourMinute(int& hours, int& minutes);
     bool ReadUidAttribute(int& code);
+    // A value word out of `words` (whole identifier, any case): its index; -1 for
+    // another identifier (read), -2 when no identifier follows (nothing read).
+    int ReadWord(std::initializer_list<const char*> words);
+    // Elements 1 to 4 of FILLPARAM and BMPPARAM (bitmaps: styles DOT and SQUARE only).
+    void ReadFillHead(CDrawOptions& record, bool bitmap);
 
     // Raises an error when the closing parenthesis is missing.
     void RequireClose(int code = kErrParenthesis);
@@ -310,6 +320,8 @@ protected:
     int m_iTemplateParamExtra2 = 0;
     std::uint8_t m_bLayerDefinition = 0;
     std::uint8_t m_bZOffsetUsed = 0;
+    std::uint8_t m_bAdvancedFill = 0;
+    std::uint8_t m_bNewFeature = 0;
     int m_iScriptOutput = 0;
     std::optional<std::string> m_ComponentName;
 

@@ -3,7 +3,6 @@
 // statement named in the error output.
 #include "core/templatetext/CParser.h"
 
-void CParser::ParseFillParam() { Unsupported(); }
 void CParser::ParseLogo() { Unsupported(); }
 void CParser::ParseEol() { Unsupported(); }
 void CParser::ParseBc() { Unsupported(); }
@@ -40,7 +39,6 @@ void CParser::ParseMid() { Unsupported(); }
 void CParser::ParseAlign() { Unsupported(); }
 void CParser::ParseField() { Unsupported(); }
 void CParser::ParseSpacing() { Unsupported(); }
-void CParser::ParseBmpParam() { Unsupported(); }
 void CParser::ParseSetDay() { Unsupported(); }
 void CParser::ParseSetWday() { Unsupported(); }
 void CParser::ParseSetMonth() { Unsupported(); }

@@ -8,5 +8,6 @@ list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/EmitItem.cpp
   ${CMAKE_CURRENT_LIST_DIR}/StructureStatements.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LayerScripts.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FillStatements.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PendingStatements.cpp
 )
