@@ -8,10 +8,6 @@ void CParser::ParseEol() { Unsupported(); }
 void CParser::ParseBc() { Unsupported(); }
 void CParser::ParseFont() { Unsupported(); }
 void CParser::ParseRing() { Unsupported(); }
-void CParser::ParseLine() { Unsupported(); }
-void CParser::ParseRLine() { Unsupported(); }
-void CParser::ParsePolygon() { Unsupported(); }
-void CParser::ParseArc() { Unsupported(); }
 void CParser::ParseIdMatrix() { Unsupported(); }
 void CParser::RegisterDynamic(PDynamic* field)
 {
@@ -19,8 +15,6 @@ void CParser::RegisterDynamic(PDynamic* field)
     std::unique_ptr<PDynamic> dropped(field);
     Unsupported();
 }
-void CParser::ParseRect() { Unsupported(); }
-void CParser::ParseBbSpline() { Unsupported(); }
 void CParser::ParseBegTextComp() { Unsupported(); }
 void CParser::ParseEndTextComp() { Unsupported(); }
 void CParser::ParseText() { Unsupported(); }
@@ -32,8 +26,6 @@ void CParser::ParseShift() { Unsupported(); }
 void CParser::ParseHeight() { Unsupported(); }
 void CParser::ParseFeed() { Unsupported(); }
 void CParser::ParseRadius() { Unsupported(); }
-void CParser::ParseEllipse() { Unsupported(); }
-void CParser::ParseDot() { Unsupported(); }
 void CParser::ParseLogoMcl() { Unsupported(); }
 void CParser::ParseMid() { Unsupported(); }
 void CParser::ParseAlign() { Unsupported(); }

@@ -100,7 +100,7 @@ TEST(ParseTest, ErrorsCarryCodeAndPosition)
         {"ABS(1,)", CParser::kErrSecondNumber, 1, 6},
         {"ABS(1,2", CParser::kErrParenthesis, 1, 7},
         {"\"open", CParser::kErrStray, 1, 0},
-        {"LINE(1)", CParser::kErrKeyword, 1, 4},  // statements of later parts fail clearly
+        {"LINE(1)", CParser::kErrComma, 1, 6},
     };
     for (const ErrorCase& c : cases) {
         SCOPED_TRACE(c.text);
