@@ -29,6 +29,7 @@ list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PDynamicStore.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PDynamicRender.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PDynamicCopy.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CDynamicLogo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CPrompt.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CPromptUpdate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CLinePath.cpp

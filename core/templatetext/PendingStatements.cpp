@@ -3,7 +3,6 @@
 // statement named in the error output.
 #include "core/templatetext/CParser.h"
 
-void CParser::ParseLogo() { Unsupported(); }
 void CParser::ParseEol() { Unsupported(); }
 void CParser::ParseBc() { Unsupported(); }
 void CParser::ParseFont() { Unsupported(); }
@@ -26,7 +25,6 @@ void CParser::ParseShift() { Unsupported(); }
 void CParser::ParseHeight() { Unsupported(); }
 void CParser::ParseFeed() { Unsupported(); }
 void CParser::ParseRadius() { Unsupported(); }
-void CParser::ParseLogoMcl() { Unsupported(); }
 void CParser::ParseMid() { Unsupported(); }
 void CParser::ParseAlign() { Unsupported(); }
 void CParser::ParseField() { Unsupported(); }
