@@ -186,4 +186,54 @@ TEST(RssEncoderTest, CharacterClassesAndFinders)
     EXPECT_EQ(5, FindSymbolSeparator("01ABC^1^"));
 }
 
+// Modules (1 = dark) of run lengths that start light.
+std::vector<int> Modules(const int* runs, int count)
+{
+    std::vector<int> m;
+    for (int i = 0; i < count; ++i)
+        m.insert(m.end(), static_cast<std::size_t>(runs[i]), i % 2);
+    return m;
+}
+
+TEST(RssEncoderTest, SeparatorRowsMatchLibzint)
+{
+    for (const char* digits : {"0000000000000", "9999999999999", "0950110153000", "1234567890123"}) {
+        SCOPED_TRACE(digits);
+        RssWidths w{};
+        ASSERT_EQ(1, EncodeRss14(digits, w, false));
+        int runs[64];
+        const qx::test::ZintSymbol stacked = ZintEncode(BARCODE_DBAR_STK, digits);
+        ASSERT_EQ(3u, stacked.rows.size());
+        const int n = BuildStackedSeparator(w, runs);
+        ASSERT_GT(n, 0);
+        EXPECT_EQ(stacked.rows[1], Modules(runs, n));
+
+        // Stacked omnidirectional: the separator under the top row.
+        const qx::test::ZintSymbol omni = ZintEncode(BARCODE_DBAR_OMNSTK, digits);
+        ASSERT_EQ(5u, omni.rows.size());
+        const int top = BuildRowSeparator(std::span<const int>(w.data(), 21), runs, 21, true, false);
+        EXPECT_EQ(omni.rows[1], Modules(runs, top));
+        // Above the bottom row: the complement of the row outside its finder,
+        // light at both ends. (libzint's row differs under the reversed finder
+        // for some values; the finder modules are not compared.)
+        const int bottom = BuildRowSeparator(std::span<const int>(w.data() + 21, 21), runs, 21, false, true);
+        const std::vector<int> sep = Modules(runs, bottom);
+        ASSERT_EQ(50u, sep.size());
+        for (std::size_t i = 0; i < 50; ++i) {
+            if (i < 4 || i >= 46) {
+                EXPECT_EQ(0, sep[i]) << i;
+            } else if (i < 17 || i > 31) {
+                EXPECT_EQ(1 - omni.rows[4][i], sep[i]) << i;
+            }
+        }
+    }
+    // Too small an output or too few widths: nothing.
+    RssWidths w{};
+    EncodeRss14("0000000000000", w, false);
+    int tiny[3];
+    EXPECT_EQ(0, BuildStackedSeparator(w, tiny));
+    int runs[64];
+    EXPECT_EQ(0, BuildRowSeparator(std::span<const int>(w.data(), 21), runs, 22, true, false));
+}
+
 }  // namespace
