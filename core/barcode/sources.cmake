@@ -23,6 +23,7 @@ list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/RssLinear.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RssExpanded.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RssSeparators.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/RssComposite.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/RssBits.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/RssWidthMath.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RoundBitmapCoord.cpp)
