@@ -10,6 +10,8 @@
 
 // The 2 of 5 codes, SCC-14 and POSTNET on the same input.
 void FuzzTwoOfFive(const std::uint8_t* data, std::size_t size);
+// Code 39, Code 93, PZN and EAN/UPC on the same input.
+void FuzzCode39AndEan(const std::uint8_t* data, std::size_t size);
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
@@ -33,5 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)barcode.GetData();
     barcode.DestroySegments();
     FuzzTwoOfFive(data, size);
+    FuzzCode39AndEan(data, size);
     return 0;
 }
