@@ -147,6 +147,7 @@ void CParser::ParseFillParam()
     // The optional lettered elements: a comma and the letter right behind it.
     // Another letter gives the comma back; the element is then absent.
     auto lettered = [this](char letter) {
+        SkipBlanks();  // nothing but the comma is given back
         const char* before = m_pCurrent;
         if (!ReadComma())
             return false;
@@ -158,6 +159,7 @@ void CParser::ParseFillParam()
         return false;
     };
     {
+        SkipBlanks();
         const char* before = m_pCurrent;
         if (ReadComma()) {
             if (m_pCurrent >= m_pEnd || *m_pCurrent != 'O')

@@ -4,10 +4,8 @@
 #include "core/templatetext/CParser.h"
 
 void CParser::ParseEol() { Unsupported(); }
-void CParser::ParseBc() { Unsupported(); }
 void CParser::ParseFont() { Unsupported(); }
 void CParser::ParseRing() { Unsupported(); }
-void CParser::ParseIdMatrix() { Unsupported(); }
 void CParser::RegisterDynamic(PDynamic* field)
 {
     // Nothing registers fields yet: the field statements arrive later.

@@ -1,3 +1,13 @@
+#include "core/barcode/CBC128.h"
+#include "core/barcode/CBC25Interleave.h"
+#include "core/barcode/CBC39Standard.h"
+#include "core/barcode/CBCEAN13.h"
+#include "core/barcode/CBCSCC14.h"
+#include "core/barcode/CBarcodePath.h"
+#include "core/barcode/CIDMatrix.h"
+#include "core/graphics/CCFont.h"
+#include "core/graphics/CIDMatrixPath.h"
+#include "core/graphics/CLinePath.h"
 #include "core/persist/CDrawOptions.h"
 #include "core/templatetext/CParser.h"
 #include "tests/core/templatetext/TestReader.h"
@@ -211,6 +221,385 @@ TEST(FillStatementTest, LaterItemsCarryTheRecordInForce)
     EXPECT_EQ((*paths)[0]->GetDrawOptions(), nullptr);
     EXPECT_EQ((*paths)[1]->GetDrawOptions(), (*fills)[0].get());
     EXPECT_EQ((*paths)[2]->GetDrawOptions(), (*fills)[1].get());
+}
+
+// --- barcodes -------------------------------------------------------------------
+
+const std::string kEan = "BC(EAN13,0.33,20,10,OFF,DOWN,ON,1.5)";
+
+// The one drawing path of a parse that must succeed.
+template <class Path>
+Path* OnlyPath(TestReader& r)
+{
+    auto outcome = TryParse(r);
+    EXPECT_FALSE(outcome.error) << "code " << outcome.error->code << " column " << outcome.error->column;
+    auto* paths = r.GetDrawingPathList();
+    if (paths == nullptr || paths->size() != 1u) {
+        ADD_FAILURE() << "expected one drawing path";
+        return nullptr;
+    }
+    auto* path = dynamic_cast<Path*>(paths->front().get());
+    EXPECT_NE(path, nullptr);
+    return path;
+}
+
+TEST(BarcodeStatementTest, RetailCodeDrawsItsTextBelow)
+{
+    CCFont font;
+    TestReader r(kEan);
+    r.GetContext()->m_pFont = &font;
+    auto* path = OnlyPath<CBarcodePath>(r);
+    ASSERT_NE(path, nullptr);
+    auto* code = dynamic_cast<CBCEAN13*>(path->GetBarcode());
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(dynamic_cast<CBCEAN8*>(code), nullptr);
+    EXPECT_FLOAT_EQ(code->GetModuleWidth(), 330.0f);
+    EXPECT_FLOAT_EQ(code->GetHeight(), 20000.0f);
+    EXPECT_FLOAT_EQ(code->GetQuietZone(), 10.0f);
+    EXPECT_FALSE(code->IsInverse());
+    EXPECT_TRUE(code->HasCheckDigit());
+    EXPECT_FLOAT_EQ(code->GetSpaceFactor(), 1.5f);
+    EXPECT_EQ(code->GetFont(), &font);
+    EXPECT_FLOAT_EQ(code->GetTextSize(), 10000.0f);
+    EXPECT_FLOAT_EQ(code->GetTextOffset(), 1.5f);
+    EXPECT_EQ(path->GetTextPath(), nullptr);
+    EXPECT_FLOAT_EQ(path->GetHeight(), 20.0f);
+    const CParseContext& c = *r.GetContext();
+    EXPECT_EQ(c.m_iDrawingPathKind, CParseContext::kBarcodePath);
+    EXPECT_EQ(c.m_bCodePresent, 1);
+    ASSERT_NE(c.m_pLayerRecord, nullptr);
+    EXPECT_EQ(code->GetLayer(), c.m_pLayerRecord->m_iMSeq);
+    EXPECT_EQ(code->GetRepeatCount(), c.m_pLayerRecord->m_iRepeat);
+}
+
+TEST(BarcodeStatementTest, TextAboveOrNone)
+{
+    struct Case {
+        const char* text;
+        float size;
+        float offset;
+        bool textLine;
+    };
+    const Case cases[] = {
+        {"BC(EAN13,0.33,20,10,OFF,UP,ON,1.5)", 0.0f, 1.5f, false},
+        {"BC(EAN13,0.33,20,10,OFF,NONE,ON,1.5)", 0.0f, 1.5f, false},
+        {"BC(BC25I,0.33,20,10,OFF,UP,ON,1.5,2.5)", 10000.0f, -1.5f, true},
+        {"BC(BC25I,0.33,20,10,OFF,DOWN,ON,1.5,2.5)", 10000.0f, 1.5f, true},
+        {"BC(BC25I,0.33,20,10,OFF,NONE,ON,1.5,2.5)", 0.0f, 1.5f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TestReader r(c.text);
+        auto* path = OnlyPath<CBarcodePath>(r);
+        ASSERT_NE(path, nullptr);
+        auto* code = dynamic_cast<CBarcodeTextExt*>(path->GetBarcode());
+        ASSERT_NE(code, nullptr);
+        EXPECT_FLOAT_EQ(code->GetTextSize(), c.size);
+        EXPECT_FLOAT_EQ(code->GetTextOffset(), c.offset);
+        EXPECT_EQ(path->GetTextPath() != nullptr, c.textLine);
+    }
+}
+
+TEST(BarcodeStatementTest, OwnTextLineStandsAtTheTextPoint)
+{
+    // Pen (5,30), height 10, line feed 1.5, quiet zone 10 x 0.33 mm.
+    struct Case {
+        const char* display;
+        float y;
+    };
+    const Case cases[] = {{"DOWN", 30.0f - 15.0f}, {"UP", 15.0f + 30.0f - 10.0f + 20.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.display);
+        TestReader r(std::string("ABS(5,30) BC(BC39,0.33,20,10,OFF,") + c.display + ",ON,1.5,2.5)");
+        auto* path = OnlyPath<CBarcodePath>(r);
+        ASSERT_NE(path, nullptr);
+        auto* line = dynamic_cast<CLinePath*>(path->GetTextPath());
+        ASSERT_NE(line, nullptr);
+        EXPECT_NEAR(line->GetStart().x, 5.0f + 3.3f, 1e-4);
+        EXPECT_NEAR(line->GetStart().y, c.y, 1e-4);
+        EXPECT_EQ(path->GetBarcode()->GetTextPath(), line);
+    }
+}
+
+TEST(BarcodeStatementTest, SymbologySettings)
+{
+    {
+        TestReader r("BC(uid=\"u1\",name=\"n\",BC39,0.5,10,1,ON,NONE,OFF,1.2,2.5,1.5)");
+        auto* path = OnlyPath<CBarcodePath>(r);
+        ASSERT_NE(path, nullptr);
+        const CBarcode& code = *path->GetBarcode();
+        EXPECT_NE(dynamic_cast<const CBC39Standard*>(&code), nullptr);
+        EXPECT_TRUE(code.IsInverse());
+        EXPECT_FALSE(code.HasCheckDigit());
+        EXPECT_FLOAT_EQ(code.GetSpaceFactor(), 1.2f);
+        EXPECT_FLOAT_EQ(code.GetWideRatio(), 2.5f);
+        EXPECT_FLOAT_EQ(code.GetCharGap(), 1.5f);
+        EXPECT_STREQ(code.GetUuid(), "u1");
+        EXPECT_EQ(path->GetTextPath(), nullptr);
+    }
+    {
+        TestReader r("BC(BC25I,0.33,20,10,OFF,DOWN,ON,ON,1.5,2.5,L2)");
+        r.MakeLayer(2);
+        auto* path = OnlyPath<CBarcodePath>(r);
+        ASSERT_NE(path, nullptr);
+        auto* code = dynamic_cast<CBC25Interleave*>(path->GetBarcode());
+        ASSERT_NE(code, nullptr);
+        EXPECT_TRUE(code->GetShowCheckDigit());
+        EXPECT_FLOAT_EQ(code->GetCharGap(), 1.0f);
+        EXPECT_EQ(r.CurrentLayer()->m_iNumber, 2);
+    }
+    {
+        TestReader r("BC(EAN128,0.33,20,10,OFF,DOWN,ON,1.5,2)");
+        auto* path = OnlyPath<CBarcodePath>(r);
+        ASSERT_NE(path, nullptr);
+        auto* code = dynamic_cast<CBC128*>(path->GetBarcode());
+        ASSERT_NE(code, nullptr);
+        EXPECT_TRUE(code->IsGS1());
+        EXPECT_EQ(code->GetCodeSet(), -1);
+    }
+    {
+        TestReader r("BC(SCC14,0.33,20,10,OFF,ON,DOWN,ON,1.5,ON,ON,0.8)");
+        auto* path = OnlyPath<CBarcodePath>(r);
+        ASSERT_NE(path, nullptr);
+        auto* code = dynamic_cast<CBCSCC14*>(path->GetBarcode());
+        ASSERT_NE(code, nullptr);
+        EXPECT_TRUE(code->HasBearerBars());
+        EXPECT_TRUE(code->IsHorizontalBearersOnly());
+        EXPECT_TRUE(code->IsBearerWidthGiven());
+        EXPECT_FLOAT_EQ(code->GetBearerWidth(), 800.0f);
+    }
+    {
+        TestReader r("BC(SCC14,0.33,20,10,OFF,OFF,DOWN,ON,1.5,L2)");
+        r.MakeLayer(2);
+        auto* path = OnlyPath<CBarcodePath>(r);
+        ASSERT_NE(path, nullptr);
+        auto* code = dynamic_cast<CBCSCC14*>(path->GetBarcode());
+        ASSERT_NE(code, nullptr);
+        EXPECT_FALSE(code->HasBearerBars());
+        EXPECT_FALSE(code->IsBearerWidthGiven());
+        EXPECT_EQ(r.CurrentLayer()->m_iNumber, 2);
+    }
+}
+
+TEST(BarcodeStatementTest, Code128Mode)
+{
+    struct Case {
+        const char* text;
+        int mode;
+    };
+    const Case cases[] = {
+        {"BC(BC128,0.33,20,10,OFF,2,DOWN,ON,1.5,2)", 2},
+        {"BC(BC128,0.33,20,10,OFF,DOWN,ON,1.5,2)", -1},
+        {"BC(BC128,0.33,20,10,OFF, 1 ,DOWN,ON,1.5,2)", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TestReader r(c.text);
+        auto* path = OnlyPath<CBarcodePath>(r);
+        ASSERT_NE(path, nullptr);
+        auto* code = dynamic_cast<CBC128*>(path->GetBarcode());
+        ASSERT_NE(code, nullptr);
+        EXPECT_EQ(code->GetCodeSet(), c.mode);
+        EXPECT_FALSE(code->IsGS1());
+        ASSERT_NE(path->GetTextPath(), nullptr);
+    }
+}
+
+TEST(BarcodeStatementTest, WithoutParenthesisItOnlyEndsThePath)
+{
+    TestReader r("BC ABS(1,1)");
+    auto outcome = TryParse(r);
+    ASSERT_FALSE(outcome.error);
+    EXPECT_EQ(r.GetDrawingPathList(), nullptr);
+    EXPECT_EQ(r.GetContext()->m_iDrawingPathKind, CParseContext::kLinePath);
+}
+
+TEST(BarcodeStatementTest, Errors)
+{
+    ExpectErrors({
+        {"BC(", 15},
+        {"BC(FOO,0.33,20,10,OFF,DOWN,ON,1.5)", 15},
+        {"BC(EAN13,0.005,20,10,OFF,DOWN,ON,1.5)", 10},
+        {"BC(EAN13,0.33,0,10,OFF,DOWN,ON,1.5)", 10},
+        {"BC(EAN13,0.33,20,21,OFF,DOWN,ON,1.5)", 11},
+        {"BC(EAN13,0.33,20,0,OFF,DOWN,ON,1.5)", 10},
+        {"BC(EAN13,0.33,20 10,OFF,DOWN,ON,1.5)", 1},
+        {"BC(EAN13,0.33,20,10,MAYBE,DOWN,ON,1.5)", 0},
+        {"BC(EAN13,0.33,20,10,OFF,LEFT,ON,1.5)", 4},
+        {"BC(EAN13,0.33,20,10,OFF,DOWN,1.5)", 0},
+        {"BC(EAN13,0.33,20,10,OFF,DOWN,ON)", 0},
+        {"BC(EAN13,0.33,20,10,OFF,DOWN,ON,0.9)", 10},
+        {"BC(EAN13,0.33,20,10,OFF,DOWN,ON,2.1)", 11},
+        {"BC(EAN13,0.33,20,10,OFF,DOWN,ON,1.5", 8},
+        {"BC(BC39,0.33,20,10,OFF,DOWN,ON,1.5)", 1},
+        {"BC(BC39,0.33,20,10,OFF,DOWN,ON,1.5,1.5)", 10},
+        {"BC(BC39,0.33,20,10,OFF,DOWN,ON,1.5,2,3)", 11},
+        {"BC(BC25I,0.33,20,10,OFF,DOWN,ON,ON 1.5,2)", 1},
+        {"BC(SCC14,0.33,20,10,OFF,ON,DOWN,ON,1.5)", 1},
+        {"BC(SCC14,0.33,20,10,OFF,ON,DOWN,ON,1.5,ON,ON)", 1},
+        // The mode never reaches past the statement's end for its comma.
+        {"BC(BC128,0.33,20,10,OFF,2)", 1},
+        {"BC(BC128,0.33,20,10,OFF,2) \"A,B\"", 1},
+        {"BC(BC128,0.33,20,10,OFF,2", 1},
+        {"BC(RSSEXP,0.33,20,10,OFF,NONE,ON,1.5,0.5,1)", 10},
+        {"BC(RSSEXP,0.33,20,10,OFF,NONE,ON,1.5,0.5,23)", 11},
+        {"BC(RSS14S,0.33,20,10,OFF,NONE,ON,1.5,0)", 10},
+        {"BC(RSS14S,0.33,20,10,OFF,NONE,ON,1.5,0.95)", 11},
+        {"BC(RSSLIM,0.33,20,10,OFF,NONE,ON,1.5,ON,1,2,)", 0},
+        {"BC(RSSLIM,0.33,20,10,OFF,NONE,ON,1.5,OFF,ON)", 1},
+        // GS1 DataBar has no symbol class yet: a well-formed statement fails.
+        {"BC(RSSEXP,0.33,20,10,OFF,NONE,ON,1.5,0.5,4)", 15},
+        {"BC(RSS14,0.33,20,10,OFF,DOWN,ON,ON,1.5)", 15},
+        {"BC(RSSLIM,0.33,20,10,OFF,NONE,ON,1.5,ON,1,2,1,ON,ON,2)", 15},
+    });
+}
+
+// --- 2-D codes -------------------------------------------------------------------
+
+TEST(IdMatrixStatementTest, AcceptedForms)
+{
+    struct Case {
+        const char* text;
+        int type, rows, columns, quietZone, layer;
+        bool newFeature;
+    };
+    const Case cases[] = {
+        {"IDMATRIX(DotCode,0,7,0.5)", CIDMatrix::kDotCode, 0, 7, 1, -1, true},
+        {"IDMATRIX(DotCode,9,0,0.5,L2,3)", CIDMatrix::kDotCode, 9, 0, 3, 2, true},
+        {"IDMATRIX(Aztec,3,40,23)", CIDMatrix::kAztec, 0, 0, 1, -1, true},
+        {"IDMATRIX(Aztec,1,10,23L2)", CIDMatrix::kAztec, 0, 0, 1, 2, true},
+        {"IDMATRIX(Aztec,1,10,23,L2)", CIDMatrix::kAztec, 0, 0, 1, 2, true},
+        {"IDMATRIX(Aztec,1,10,23,L2,0)", CIDMatrix::kAztec, 0, 0, 0, 2, true},
+        {"IDMATRIX(QR,V3,L1,M2,1,L2)", CIDMatrix::kQr, 0, 0, 2, 2, false},
+        {"IDMATRIX(microQR,V2,L0,M3,0)", CIDMatrix::kMicroQr, 0, 0, 1, -1, true},
+        {"IDMATRIX(ECCplain)", CIDMatrix::kEccPlain, 20, 20, 1, -1, false},
+        {"IDMATRIX(ECCplain,3,4)", CIDMatrix::kEccPlain, 3, 4, 1, -1, false},
+        {"IDMATRIX(ECC200,ASCII,16,16,3)", CIDMatrix::kEcc200, 16, 16, 3, -1, false},
+        {"IDMATRIX(ecc200,12.7,12.2,L2,5)", CIDMatrix::kEcc200, 12, 12, 5, 2, false},
+        {"IDMATRIX(PDF417,BYTE,3)", CIDMatrix::kPdf417, 0, 0, 1, -1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        TestReader r(c.text);
+        r.MakeLayer(2);
+        r.GetContext()->m_pLayerRecord = nullptr;
+        auto* path = OnlyPath<CIDMatrixPath>(r);
+        ASSERT_NE(path, nullptr);
+        const CIDMatrix* code = path->GetCode();
+        ASSERT_NE(code, nullptr);
+        EXPECT_EQ(code->GetType(), c.type);
+        EXPECT_EQ(code->GetRows(), c.rows);
+        EXPECT_EQ(code->GetColumns(), c.columns);
+        EXPECT_EQ(code->GetQuietZone(), c.quietZone);
+        EXPECT_EQ(r.CurrentLayer()->m_iNumber, c.layer);
+        EXPECT_EQ(r.GetFillFlag2(), c.newFeature ? 1 : 0);
+        // The code is the reader's item and its path's first record.
+        ASSERT_NE(r.GetPolygroupList(), nullptr);
+        EXPECT_EQ(r.GetPolygroupList()->front().get(), code);
+        ASSERT_NE(path->GetPaths(), nullptr);
+        EXPECT_EQ(path->GetPaths()->GetPtrAt<PPath>(0)->GetItem(), code);
+        EXPECT_EQ(r.GetContext()->m_iDrawingPathKind, CParseContext::kIDMatrixPath);
+        EXPECT_EQ(r.GetContext()->m_bCodePresent, 1);
+    }
+}
+
+TEST(IdMatrixStatementTest, TypeParameters)
+{
+    {
+        TestReader r("IDMATRIX(QR,V3,L1,M2,1,L2)");
+        r.MakeLayer(2);
+        const CIDMatrix& code = *OnlyPath<CIDMatrixPath>(r)->GetCode();
+        EXPECT_EQ(code.GetQrVersion(), 3);
+        EXPECT_EQ(code.GetLevel(), 1);
+        EXPECT_EQ(code.GetQrMode(), 2);
+        EXPECT_TRUE(code.IsCaseSensitive());
+    }
+    {
+        // Elements without their letter keep the defaults.
+        TestReader r("IDMATRIX(QR,,X,M-2,0)");
+        const CIDMatrix& code = *OnlyPath<CIDMatrixPath>(r)->GetCode();
+        EXPECT_EQ(code.GetQrVersion(), 1);
+        EXPECT_EQ(code.GetLevel(), 0);
+        EXPECT_EQ(code.GetQrMode(), -2);
+        EXPECT_FALSE(code.IsCaseSensitive());
+    }
+    {
+        TestReader r("IDMATRIX(DotCode,0,7,0.5,I1,F1)");
+        const CIDMatrix& code = *OnlyPath<CIDMatrixPath>(r)->GetCode();
+        EXPECT_FLOAT_EQ(code.GetDotSize(), 0.5f);
+        EXPECT_TRUE(code.IsRawFnc1());
+        EXPECT_TRUE(code.IsFixedSize());
+    }
+    {
+        TestReader r("IDMATRIX(DotCode,0,7,0.5,F1)");
+        const CIDMatrix& code = *OnlyPath<CIDMatrixPath>(r)->GetCode();
+        EXPECT_FALSE(code.IsRawFnc1());
+        EXPECT_TRUE(code.IsFixedSize());
+    }
+    {
+        TestReader r("IDMATRIX(Aztec,2,4,50)");
+        const CIDMatrix& code = *OnlyPath<CIDMatrixPath>(r)->GetCode();
+        EXPECT_EQ(code.GetAztecKind(), 2);
+        EXPECT_EQ(code.GetAztecLayers(), 4);
+        EXPECT_EQ(code.GetErrorCorrection(), 50);
+    }
+    {
+        TestReader r("IDMATRIX(PDF417,num,8)");
+        const CIDMatrix& code = *OnlyPath<CIDMatrixPath>(r)->GetCode();
+        EXPECT_EQ(code.GetCompaction(), 4);
+        EXPECT_EQ(code.GetErrorCorrection(), 8);
+    }
+    {
+        TestReader r("IDMATRIX(ECC200,UPALPHANUM)");
+        EXPECT_EQ(OnlyPath<CIDMatrixPath>(r)->GetCode()->GetDataFormat(), 3);
+    }
+}
+
+TEST(IdMatrixStatementTest, WithoutParenthesisItOnlyEndsThePath)
+{
+    TestReader r("IDMATRIX ABS(1,1)");
+    auto outcome = TryParse(r);
+    ASSERT_FALSE(outcome.error);
+    EXPECT_EQ(r.GetDrawingPathList(), nullptr);
+}
+
+TEST(IdMatrixStatementTest, Errors)
+{
+    ExpectErrors({
+        {"IDMATRIX(XYZ)", 15},
+        {"IDMATRIX()", 15},
+        {"IDMATRIX(ECC200", 8},
+        {"IDMATRIX(ECC200,FOO)", 8},
+        {"IDMATRIX(ECC200,ASCII,7,7)", 10},
+        {"IDMATRIX(ECC200,ASCII,16,145)", 11},
+        {"IDMATRIX(ECC200,16 16)", 1},
+        {"IDMATRIX(ECC200,16,)", 0},
+        {"IDMATRIX(ECC200,16,16,)", 0},
+        {"IDMATRIX(ECC200,16,16,0)", 10},
+        {"IDMATRIX(ECC200,16,16,21)", 11},
+        {"IDMATRIX(DotCode,10,10,0.5)", 10},
+        {"IDMATRIX(DotCode,0,6,0.5)", 10},
+        {"IDMATRIX(DotCode,4,0,0.5)", 10},
+        {"IDMATRIX(DotCode,125,7,0.5)", 11},
+        {"IDMATRIX(DotCode,0,7,-0.5)", 10},
+        {"IDMATRIX(DotCode,0,7)", 1},
+        {"IDMATRIX(DotCode,0,7,0.5,L2,2)", 10},
+        {"IDMATRIX(DotCode,0,7,0.5,2)", 10},  // a size of 2 rows
+        {"IDMATRIX(DotCode,-1,7,0.5)", 0},
+        {"IDMATRIX(Aztec,2,5,23)", 11},
+        {"IDMATRIX(Aztec,0,5,23)", 10},
+        {"IDMATRIX(Aztec,4,5,23)", 11},
+        {"IDMATRIX(Aztec,1,33,23)", 11},
+        {"IDMATRIX(Aztec,1,0,23)", 10},
+        {"IDMATRIX(Aztec,1,10,4)", 10},
+        {"IDMATRIX(Aztec,1,10,101)", 11},
+        {"IDMATRIX(Aztec,1,10)", 1},
+        {"IDMATRIX(QR,V3,L1,M5,0,L1)", 11},
+        {"IDMATRIX(QR,V3,L1,M,0)", 11},
+        {"IDMATRIX(PDF417,FOO,2)", 4},
+        {"IDMATRIX(PDF417,TEXT,9)", 11},
+        {"IDMATRIX(PDF417,TEXT)", 1},
+    });
 }
 
 }  // namespace
