@@ -26,4 +26,6 @@ list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/RssComposite.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/RssBits.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/RssWidthMath.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CRSSBase.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CRSS14.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RoundBitmapCoord.cpp)
