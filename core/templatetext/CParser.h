@@ -8,6 +8,7 @@
 #include "core/templatetext/CParseContext.h"
 #include "core/templatetext/LayerRecord.h"
 
+#include <array>
 #include <cstdint>
 #include <initializer_list>
 #include <map>
@@ -26,6 +27,16 @@ namespace qx {
 // A result list: the list and its elements belong to whoever holds it.
 template <class T>
 using OwnedList = std::vector<std::unique_ptr<T>>;
+
+// A list of names that DATE shows (SETDAY, SETWDAY, SETMONTH, SETYEAR).
+struct DateNameList {
+    std::vector<std::string> texts;
+    int width = 0;                    // byte length of the longest text
+    std::optional<std::string> name;  // the list's name, for the next DATE only
+    bool defined = false;
+};
+
+class FieldSteps;
 }  // namespace qx
 
 // Reads a template text (statements KEYWORD(arguments) and quoted texts) into the
@@ -234,6 +245,8 @@ public:
     void DeleteGraphicItems();
     // Closes the open drawing path: the next joined item starts a new one.
     void CloseDrawingPath();
+    // Files a field under the current layer's MSeq (the layer made when none).
+    void CollectDynamic(PDynamic* field);
 
     // Destroys what the parse made, writes the three error lines to the standard
     // output and throws Exception with the code and the reading position.
@@ -324,6 +337,11 @@ protected:
     std::uint8_t m_bNewFeature = 0;
     int m_iScriptOutput = 0;
     std::optional<std::string> m_ComponentName;
+    // Dynamic fields: the first field of each variable name (owned by the
+    // field collections) and the name lists of the day, weekday, month, year.
+    std::map<std::string, PDynamic*> m_FieldNames;
+    std::array<qx::DateNameList, 4> m_DateNameLists;
+    friend class qx::FieldSteps;  // the steps the field statements share
 
     // Result lists and what seeds them.
     std::unique_ptr<qx::OwnedList<PPath>> m_pPathList;

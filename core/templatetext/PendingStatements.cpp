@@ -6,20 +6,9 @@
 void CParser::ParseEol() { Unsupported(); }
 void CParser::ParseFont() { Unsupported(); }
 void CParser::ParseRing() { Unsupported(); }
-void CParser::RegisterDynamic(PDynamic* field)
-{
-    // Nothing registers fields yet: the field statements arrive later.
-    std::unique_ptr<PDynamic> dropped(field);
-    Unsupported();
-}
 void CParser::ParseBegTextComp() { Unsupported(); }
 void CParser::ParseEndTextComp() { Unsupported(); }
 void CParser::ParseText() { Unsupported(); }
-void CParser::ParseSerial() { Unsupported(); }
-void CParser::ParseDate() { Unsupported(); }
-void CParser::ParseTime() { Unsupported(); }
-void CParser::ParsePrompt() { Unsupported(); }
-void CParser::ParseShift() { Unsupported(); }
 void CParser::ParseHeight() { Unsupported(); }
 void CParser::ParseFeed() { Unsupported(); }
 void CParser::ParseRadius() { Unsupported(); }
@@ -27,7 +16,3 @@ void CParser::ParseMid() { Unsupported(); }
 void CParser::ParseAlign() { Unsupported(); }
 void CParser::ParseField() { Unsupported(); }
 void CParser::ParseSpacing() { Unsupported(); }
-void CParser::ParseSetDay() { Unsupported(); }
-void CParser::ParseSetWday() { Unsupported(); }
-void CParser::ParseSetMonth() { Unsupported(); }
-void CParser::ParseSetYear() { Unsupported(); }

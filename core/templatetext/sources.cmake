@@ -12,5 +12,6 @@ list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/GeometryStatements.cpp
   ${CMAKE_CURRENT_LIST_DIR}/LogoStatements.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CodeStatements.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/FieldStatements.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PendingStatements.cpp
 )
