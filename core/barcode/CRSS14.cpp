@@ -197,8 +197,7 @@ void CRSS14Stacked::DrawCompositePart(float guardEnd, float top)
     if (!m_Composite)
         return;
     CompositeRows rows{};
-    // The composite encoder is not linked in yet: no rows.
-    const int n = 0;
+    const int n = EncodeComposite2(*m_Composite, rows);
     if (n <= 0)
         return;
     std::vector<std::vector<uint8_t>> modules(static_cast<std::size_t>(n), std::vector<uint8_t>(128, 0));
