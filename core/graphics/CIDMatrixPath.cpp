@@ -101,7 +101,7 @@ void CIDMatrixPath::AddPath(PPath* record)
 
 bool CIDMatrixPath::IsValid() const
 {
-    return m_pCode == nullptr || m_pCode->Encode(0) != 0;
+    return m_pCode == nullptr || m_pCode->Encode(1) != 0;
 }
 
 PDynamic* CIDMatrixPath::GetDynamic(int i) const

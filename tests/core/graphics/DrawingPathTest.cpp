@@ -568,7 +568,12 @@ TEST_F(IDMatrixPathTest, AddPathFeedsTheLinkedPathFromTheSecondRecordOn)
 TEST_F(IDMatrixPathTest, ValidityFollowsTheEncoder)
 {
     EXPECT_TRUE(CIDMatrixPath().IsValid());
-    EXPECT_TRUE(MakePath(nullptr)->IsValid());
+    auto withData = MakePath(nullptr);
+    m_pCode->SetData(std::vector<int32_t>{0x41, 0x42});
+    EXPECT_TRUE(withData->IsValid());
+    // A code without data has nothing to encode.
+    m_pCode->SetData(std::vector<int32_t>{});
+    EXPECT_FALSE(withData->IsValid());
     FailingCode failing;
     CIDMatrixPath path(1.0f, CTransMatrix(), CPointF(), 1.0f, &failing, nullptr);
     EXPECT_FALSE(path.IsValid());
