@@ -5,6 +5,7 @@
 #include "core/barcode/CBarcode.h"
 #include "core/graphics/CLinePath.h"
 #include "core/graphics/CPrompt.h"
+#include "core/graphics/internal/FieldList.h"
 #include "core/graphics/PDynamic.h"
 #include "core/graphics/PPath.h"
 
@@ -149,31 +150,17 @@ void CBarcodePath::SetTextPath(std::unique_ptr<PDrawingPath> path)
 
 PDynamic* CBarcodePath::GetDynamic(int i) const
 {
-    if (i < 0 || i >= m_Dynamics.Count())
-        return nullptr;
-    return m_Dynamics.GetPtrAt<PDynamic>(i);
+    return qx::FieldAt(m_Dynamics, i);
 }
 
 void CBarcodePath::AddDynamic(PDynamic* field)
 {
-    if (field == nullptr)
-        return;
-    const int index = m_Dynamics.Count();
-    if (m_Dynamics.Add(field))
-        field->SetIndex(index);
+    qx::AddField(m_Dynamics, field);
 }
 
 void CBarcodePath::ReplaceDynamic(PDynamic* oldField, PDynamic* newField)
 {
-    if (newField == nullptr)
-        return;
-    const int index = oldField != nullptr ? oldField->GetIndex() : -1;
-    if (index < 0 || index >= m_Dynamics.Count()) {
-        AddDynamic(newField);
-        return;
-    }
-    newField->SetIndex(index);
-    *m_Dynamics.GetAt(index) = reinterpret_cast<intptr_t>(newField);
+    qx::ReplaceField(m_Dynamics, oldField, newField);
 }
 
 bool CBarcodePath::StoreDynamic(PDynamic* field)

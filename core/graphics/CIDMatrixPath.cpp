@@ -3,6 +3,7 @@
 #include "core/barcode/CIDMatrix.h"
 #include "core/graphics/PDynamic.h"
 #include "core/graphics/PPath.h"
+#include "core/graphics/internal/FieldList.h"
 
 namespace {
 // Value of an upper-case hexadecimal digit; anything else counts as 0.
@@ -106,31 +107,17 @@ bool CIDMatrixPath::IsValid() const
 
 PDynamic* CIDMatrixPath::GetDynamic(int i) const
 {
-    if (i < 0 || i >= m_Dynamics.Count())
-        return nullptr;
-    return m_Dynamics.GetPtrAt<PDynamic>(i);
+    return qx::FieldAt(m_Dynamics, i);
 }
 
 void CIDMatrixPath::AddDynamic(PDynamic* field)
 {
-    if (field == nullptr)
-        return;
-    const int index = m_Dynamics.Count();
-    if (m_Dynamics.Add(field))
-        field->SetIndex(index);
+    qx::AddField(m_Dynamics, field);
 }
 
 void CIDMatrixPath::ReplaceDynamic(PDynamic* oldField, PDynamic* newField)
 {
-    if (newField == nullptr)
-        return;
-    const int index = oldField != nullptr ? oldField->GetIndex() : -1;
-    if (index < 0 || index >= m_Dynamics.Count()) {
-        AddDynamic(newField);
-        return;
-    }
-    newField->SetIndex(index);
-    *m_Dynamics.GetAt(index) = reinterpret_cast<intptr_t>(newField);
+    qx::ReplaceField(m_Dynamics, oldField, newField);
 }
 
 void CIDMatrixPath::SetLinkedPath(std::unique_ptr<PDrawingPath> path)
