@@ -16,6 +16,7 @@
 #include "core/barcode/CBarcodeTextExt.h"
 #include "core/barcode/CIDMatrix.h"
 #include "core/barcode/CPZN.h"
+#include "core/barcode/CRSS14.h"
 #include "core/graphics/CIDMatrixPath.h"
 #include "core/graphics/CLinePath.h"
 #include "core/persist/AsciiChars.h"
@@ -118,8 +119,14 @@ std::unique_ptr<CBarcode> MakeBarcode(int symbology)
         return std::make_unique<CBCPostnet>();
     case kSCC14:
         return std::make_unique<CBCSCC14>();
+    case kRSS14:
+        return std::make_unique<CRSS14Line>();
+    case kRSS14S:
+        return std::make_unique<CRSS14Stacked>();
+    case kRSS14SO:
+        return std::make_unique<CRSS14StackedOmni>();
     default:
-        // GS1 DataBar has no symbol class yet.
+        // GS1 DataBar Limited and Expanded have no symbol class yet.
         return nullptr;
     }
 }
@@ -350,6 +357,18 @@ void CParser::ParseBc()
     barcode->SetParameterSource(ctx.m_FillRecord.Get());
     if (auto* code128 = dynamic_cast<CBC128*>(barcode.get()))
         code128->SetCodeSet(s.bc128Mode);
+    if (auto* stacked = dynamic_cast<CRSS14Stacked*>(barcode.get())) {
+        stacked->SetSeparatorRatio(s.separatorHeight);
+        stacked->SetComposite(s.compositeEnabled != 0);
+        if (s.compositeEnabled) {
+            // Module counts; the code keeps them times the module width set above.
+            stacked->SetCompositeSeparatorHeight(s.separationHeightCC);
+            stacked->SetCompositeHeight(s.heightCC);
+            stacked->SetLinearHidden(s.linearPart != 0);
+        }
+    }
+    if (auto* omni = dynamic_cast<CRSS14StackedOmni*>(barcode.get()))
+        omni->SetSeparatorRatio(s.separatorHeight);
     if (auto* scc = dynamic_cast<CBCSCC14*>(barcode.get())) {
         scc->SetBearerBars(s.bearerBar != 0);
         scc->SetHorizontalBearersOnly(s.bearerOnTopBottom != 0);

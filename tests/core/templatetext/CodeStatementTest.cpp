@@ -4,6 +4,7 @@
 #include "core/barcode/CBCEAN13.h"
 #include "core/barcode/CBCSCC14.h"
 #include "core/barcode/CBarcodePath.h"
+#include "core/barcode/CRSS14.h"
 #include "core/barcode/CIDMatrix.h"
 #include "core/graphics/CCFont.h"
 #include "core/graphics/CIDMatrixPath.h"
@@ -381,6 +382,55 @@ TEST(BarcodeStatementTest, SymbologySettings)
     }
 }
 
+TEST(BarcodeStatementTest, DataBar)
+{
+    {
+        TestReader r("BC(RSS14,0.33,20,10,OFF,UP,ON,ON,1.5)");
+        auto* path = OnlyPath<CBarcodePath>(r);
+        ASSERT_NE(path, nullptr);
+        auto* code = dynamic_cast<CRSS14Line*>(path->GetBarcode());
+        ASSERT_NE(code, nullptr);
+        EXPECT_TRUE(code->GetShowCheckDigit());
+        EXPECT_FLOAT_EQ(code->GetTextOffset(), -1.5f);
+        EXPECT_NE(path->GetTextPath(), nullptr);
+    }
+    {
+        TestReader r("BC(RSS14SO,0.33,20,10,OFF,NONE,ON,1.5,0.2)");
+        auto* path = OnlyPath<CBarcodePath>(r);
+        ASSERT_NE(path, nullptr);
+        auto* code = dynamic_cast<CRSS14StackedOmni*>(path->GetBarcode());
+        ASSERT_NE(code, nullptr);
+        EXPECT_FLOAT_EQ(code->GetSeparatorRatio(), 0.2f);
+        EXPECT_EQ(path->GetTextPath(), nullptr);
+    }
+    {
+        // Composite component on: heights in modules, the linear part hidden,
+        // and the data that follow come in two parts.
+        TestReader r("BC(RSS14S,0.5,20,10,OFF,NONE,ON,1.5,0.4,ON,1,3,1,ON) ABS(5,5)");
+        auto* path = OnlyPath<CBarcodePath>(r);
+        ASSERT_NE(path, nullptr);
+        auto* code = dynamic_cast<CRSS14Stacked*>(path->GetBarcode());
+        ASSERT_NE(code, nullptr);
+        EXPECT_FLOAT_EQ(code->GetSeparatorRatio(), 0.4f);
+        EXPECT_TRUE(code->GetComposite());
+        EXPECT_FLOAT_EQ(code->GetCompositeSeparatorHeight(), 500.0f);
+        EXPECT_FLOAT_EQ(code->GetCompositeHeight(), 1500.0f);
+        EXPECT_TRUE(code->GetLinearHidden());
+        EXPECT_FLOAT_EQ(r.GetContext()->m_fCurrentX, 0.0f);  // the position is held
+    }
+    {
+        TestReader r("BC(RSS14S,0.5,20,10,OFF,NONE,ON,1.5,0.4,L2) ABS(5,5)");
+        r.MakeLayer(2);
+        auto* path = OnlyPath<CBarcodePath>(r);
+        ASSERT_NE(path, nullptr);
+        auto* code = dynamic_cast<CRSS14Stacked*>(path->GetBarcode());
+        ASSERT_NE(code, nullptr);
+        EXPECT_FALSE(code->GetComposite());
+        EXPECT_EQ(r.CurrentLayer()->m_iNumber, 2);
+        EXPECT_FLOAT_EQ(r.GetContext()->m_fCurrentX, 5.0f);
+    }
+}
+
 TEST(BarcodeStatementTest, Code128Mode)
 {
     struct Case {
@@ -447,9 +497,9 @@ TEST(BarcodeStatementTest, Errors)
         {"BC(RSS14S,0.33,20,10,OFF,NONE,ON,1.5,0.95)", 11},
         {"BC(RSSLIM,0.33,20,10,OFF,NONE,ON,1.5,ON,1,2,)", 0},
         {"BC(RSSLIM,0.33,20,10,OFF,NONE,ON,1.5,OFF,ON)", 1},
-        // GS1 DataBar has no symbol class yet: a well-formed statement fails.
+        // GS1 DataBar Limited and Expanded have no symbol class yet: a
+        // well-formed statement fails.
         {"BC(RSSEXP,0.33,20,10,OFF,NONE,ON,1.5,0.5,4)", 15},
-        {"BC(RSS14,0.33,20,10,OFF,DOWN,ON,ON,1.5)", 15},
         {"BC(RSSLIM,0.33,20,10,OFF,NONE,ON,1.5,ON,1,2,1,ON,ON,2)", 15},
     });
 }

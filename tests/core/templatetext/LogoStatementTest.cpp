@@ -3,6 +3,7 @@
 #include "core/graphics/CLogo.h"
 #include "core/graphics/CPolygroup.h"
 #include "core/graphics/CScaleBitmap.h"
+#include "core/graphics/CTemplate.h"
 #include "core/graphics/PPath.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"
@@ -217,6 +218,22 @@ TEST_F(LogoStatementTest, DynamicNameMakesALogoField)
     EXPECT_EQ(lg->GetObserverCount(), 1u);
 }
 
+TEST_F(LogoStatementTest, LogoFieldsOfOneNameAreOneVariable)
+{
+    {
+        qx::test::TestReader r("LOGO(\"lg\",\"dl\",20) LOGO(\"lg\",\"dl\",5)", &db);
+        auto outcome = TryParse(r);
+        ASSERT_FALSE(outcome.error) << outcome.error->code;
+        ASSERT_NE(r.GetDynamicList(), nullptr);
+        const auto& fields = *r.GetDynamicList();
+        ASSERT_EQ(fields.size(), 2u);
+        EXPECT_NE(dynamic_cast<CDynamicLogo*>(fields[1].get()), nullptr);
+        EXPECT_STREQ(fields[0]->GetName(), "dl");
+        EXPECT_STREQ(fields[1]->GetName(), "dl");
+        EXPECT_EQ(lg->GetObserverCount(), 2u);
+    }
+}
+
 TEST_F(LogoStatementTest, LogoMclLeavesNoPathAndThePenInPlace)
 {
     LogoReader r("ABS(3,4) LOGOMCL(\"lg\")", &db);
@@ -232,6 +249,28 @@ TEST_F(LogoStatementTest, LogoMclLeavesNoPathAndThePenInPlace)
     EXPECT_EQ(r.GetPathList()->front()->GetItem(), lg->GetContours());
     EXPECT_EQ(r.GetPolygroupList(), nullptr);
     EXPECT_EQ(r.GetReferencedObjectList()->size(), 1u);
+}
+
+TEST_F(LogoStatementTest, TemplateBuildsAgainWhenItsLogoChanges)
+{
+    const std::string text = "LOGO(\"lg\",20)";
+    CTemplate t(&db, text.c_str(), static_cast<int>(text.size()));
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(t.Build());
+    ASSERT_NE(t.GetPathList(), nullptr);
+    EXPECT_EQ(lg->GetObserverCount(), 1u);
+    // The logo is read again at another size and tells its observers.
+    const std::string record = LogoRecord(4000, 1000);
+    CIStream in(record);
+    lg->ReadBody(in);
+    lg->Notify();
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_NE(t.GetPathList(), nullptr);
+    ASSERT_EQ(t.GetPathList()->size(), 1u);
+    const Box b = PlacedBox(*t.GetPathList()->front());
+    EXPECT_NEAR(b.x1 - b.x0, 200000.0f, 1.0f);
+    EXPECT_NEAR(b.y1 - b.y0, 50000.0f, 1.0f);
+    EXPECT_EQ(t.GetPathList()->front()->GetItem(), lg->GetContours());
 }
 
 // --- the dynamic logo field ------------------------------------------------------
