@@ -57,33 +57,34 @@ bool IsDataBar(int s) { return s >= kRSS14; }
 // The codes that place their human-readable text themselves, above or below.
 bool DrawsTextAnySide(int s) { return s == kBC25I || s == kRSS14 || s == kRSS14S || s == kRSS14SO || s == kRSSLIM; }
 
-// What the statement reads, before there is a barcode object to take it.
+// What the statement reads, before there is a barcode object to take it. The
+// names in quotes are those of the template's XML form.
 struct BarcodeSettings {
-    float moduleWidth = 0.0f;  // mm
-    float height = 0.0f;       // mm
-    float quietZone = 0.0f;
-    std::uint8_t inverted = 0;
-    std::uint8_t bearerBar = 0;
-    int bc128Mode = -1;
-    int textDisplay = 0;  // 0 NONE, 1 UP, 2 DOWN
-    std::uint8_t checkNumber = 0;
+    float moduleWidth = 0.0f;          // "ModuleWidth", mm
+    float height = 0.0f;               // "BCodeHeight", mm
+    float quietZone = 0.0f;            // "QuietZone", modules
+    std::uint8_t inverted = 0;         // "Inverted"
+    std::uint8_t bearerBar = 0;        // "BearerBar"
+    int bc128Mode = -1;                // "BC128Mode"
+    int textDisplay = 0;               // "TextDisplay": 0 NONE, 1 UP, 2 DOWN
+    std::uint8_t checkNumber = 0;      // "CheckNumber"
     bool displayCheckGiven = false;
-    std::uint8_t displayCheck = 0;
-    float moduleGap = 1.0f;
-    std::uint8_t bearerOnTopBottom = 0;
-    std::uint8_t bearerCustomThick = 0;
-    float bearerThick = 0.0f;  // mm
-    float wideNarrow = 2.0f;
-    float gapNarrow = 1.0f;
-    float separatorHeight = 0.0f;
-    int segmentNumber = 0;
-    std::uint8_t compositeEnabled = 0;
-    float separationHeightCC = 0.0f;
-    float heightCC = 0.0f;
-    float quietZoneCC = 1.0f;
-    std::uint8_t linearPart = 0;
+    std::uint8_t displayCheck = 0;     // "DisplayCheckNumber"
+    float moduleGap = 1.0f;            // "ModuleGap"
+    std::uint8_t bearerOnTopBottom = 0;  // "BearerOnTopBottom"
+    std::uint8_t bearerCustomThick = 0;  // "BearerCustomThick"
+    float bearerThick = 0.0f;          // "BearerThick", mm
+    float wideNarrow = 2.0f;           // "WideNarrow"
+    float gapNarrow = 1.0f;            // "GapNarrow"
+    float separatorHeight = 0.0f;      // "SeparatorLineHeight"
+    int segmentNumber = 0;             // "SegmentNumber"
+    std::uint8_t compositeEnabled = 0;  // "CCEnabled"
+    float separationHeightCC = 0.0f;   // "SeparationHeightCC", modules
+    float heightCC = 0.0f;             // "CCHeight", modules
+    float quietZoneCC = 1.0f;          // "QuietZoneCC"
+    std::uint8_t linearPart = 0;       // on: "LinearPartEnabled" false
     std::uint8_t rightQuietZoneOn = 0;
-    float rightQuietZone = 0.0f;
+    float rightQuietZone = 0.0f;       // "QuietZoneRight"
 };
 
 std::unique_ptr<CBarcode> MakeBarcode(int symbology)
@@ -448,6 +449,11 @@ void CParser::ParseIdMatrix()
     };
     const auto rewind = [this](const auto& at) { std::tie(m_pCurrent, m_iLine, m_pLineStart) = at; };
 
+    // The XML form's names: "IDMatrixRows", "IDMatrixCols", "IDMQuietZone";
+    // "QrVersion", "QrLevel", "QrMode", "QrCaseSensitive"; "DotCodeGap",
+    // "DotCodeEncoding", "DotCodeFixedSize"; "AztecSizeMode", "AztecNbLayers",
+    // "AztecCorrection"; "PDF417CompactionMode", "PDF417CorrectionLevel" (kept
+    // in the Aztec correction).
     int rows = 0, columns = 0, quietZone = 1, encodation = 5;
     int qrVersion = 1, qrLevel = 0, qrMode = -2;
     bool caseSensitive = false;

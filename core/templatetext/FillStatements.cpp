@@ -51,6 +51,8 @@ void CParser::ReadFillHead(CDrawOptions& record, bool bitmap)
         if (!ReadComma())
             Error(kErrComma);
     };
+    // The style is the "Representation" of codes and fills, the
+    // "PixelRepresentation" of bitmaps.
     const int style = bitmap ? word({"DOT", "SQUARE"}) : word({"DOT", "SQUARE", "MEANDER", "SWIPE"});
     record.m_iStyle = style;
     if (style == 2)
