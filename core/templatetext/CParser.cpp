@@ -234,8 +234,6 @@ void CParser::SetPosition(float x, float y)
     ctx.m_fCurrentY = ctx.m_fStartY = y;
 }
 
-void CParser::CloseDrawingPath() { m_pContext->m_DrawingPath.Refer(nullptr); }
-
 const char* CParser::TranslateValue(const char* value) { return value; }
 
 void CParser::NotifyStatement(const char* /*uid*/) {}

@@ -22,6 +22,7 @@ class CParameterSet;
 class CPerDatabase;
 class CSubject;
 class CSysFontPool;
+class STLpIntVector;
 
 namespace qx {
 // A result list: the list and its elements belong to whoever holds it.
@@ -243,8 +244,27 @@ public:
     void DeleteDrawingPaths();
     void DeletePathRecords();
     void DeleteGraphicItems();
-    // Closes the open drawing path: the next joined item starts a new one.
+    // Finishes the open drawing path (lays out the line or ring, checks or
+    // encodes a code), moves the pen to its end, widens the text-block extent
+    // and leaves no path open; nothing without an open path.
+    //
+    // The pen: a new line path starts at the current position. EOL (and a line
+    // break inside a quoted text) puts the current x back to the start x and
+    // lowers the current and the start y by line feed x height, so the lines
+    // of one text start at the same x; closing a line after EOL moves it down
+    // further by (its height - the EOL's height) x line feed. After a ring text
+    // the pen stands on the circle where the next glyph of the ring would go
+    // (the ring's end point mirrored at the centre's y).
     void CloseDrawingPath();
+    // One 8-bit character of the current font on the open line (error 7
+    // without a font); bytes 128..255 ask for the codes 65408..65535.
+    PPath* MakeGlyphItem(char c);
+    // Glyph records for `count` positions of a zero-terminated text, shaped and
+    // reordered for display: a tab gives five spaces, U+202A..U+202E nothing,
+    // positions past the text code 0. Null for a null text, a count below 1, or
+    // a character neither the font nor the default font can show (the records
+    // made before it stay on the line).
+    std::unique_ptr<STLpIntVector> MakeGlyphItems(const char16_t* text, int count);
     // Files a field under the current layer's MSeq (the layer made when none).
     void CollectDynamic(PDynamic* field);
 
@@ -280,6 +300,18 @@ protected:
     // Elements 1 to 4 of FILLPARAM and BMPPARAM (bitmaps: styles DOT and SQUARE only).
     void ReadFillHead(CDrawOptions& record, bool bitmap);
 
+    // Text statement helpers: an upper-cased value word (letters, digits, '_');
+    // a new text block's line chain unless inside BEG_TEXTCOMP; the line end of
+    // EOL and of a line break (countHold: EOL counts the two-part mode on); one
+    // line of a quoted text; the current font into the referenced objects; the
+    // pen after a closed or updated path.
+    std::string ReadValueWord();
+    void StartNewBlockUnlessInside();
+    void LineEnd(bool countHold);
+    void TextLine(const std::u16string& line, bool lastLine);
+    void AddReferencedFont();
+    CPointF PenAfter(const PDrawingPath& path) const;
+
     // Raises an error when the closing parenthesis is missing.
     void RequireClose(int code = kErrParenthesis);
     // Handlers of statements that later code provides end the parse here.
@@ -289,8 +321,8 @@ protected:
     bool WriteLayerScript(const char* kind, const std::string& script, const std::string& header,
                           const std::string& footer, const std::string& extension);
     // Step 6 of EmitItem: adds the record to the open drawing path, making one by
-    // the context's drawing path kind when none is open. The text layout that
-    // needs it arrives with the text statements; until then records stay unjoined.
+    // the context's drawing path kind when none is open (a ring for kind 0, else
+    // a line chained into the current text block; code kinds become lines).
     virtual void JoinDrawingPath(PPath& record);
     // A new default layer record, made current and kept by the reader.
     qx::LayerRecord* NewLayerRecord();
@@ -322,6 +354,7 @@ protected:
     std::uint8_t m_bPositionHold = 0;
     int m_iHoldCounter = 1;
     std::uint8_t m_bFirstItem = 0;
+    std::uint8_t m_bTextBlock = 0;  // between BEG_TEXTCOMP and END_TEXTCOMP
     float m_fExtentLeft = 9.9e9f;
     float m_fExtentRight = -9.9e9f;
     float m_fExtentTop = -9.9e9f;

@@ -47,8 +47,6 @@ PPath* CParser::EmitItem(PPolygroup* item, const CTransMatrix& transform, bool k
     return record;
 }
 
-void CParser::JoinDrawingPath(PPath& /*record*/) {}
-
 void CParser::SelectFont(const char* name)
 {
     CParseContext& ctx = *m_pContext;

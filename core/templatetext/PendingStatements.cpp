@@ -3,16 +3,3 @@
 // statement named in the error output.
 #include "core/templatetext/CParser.h"
 
-void CParser::ParseEol() { Unsupported(); }
-void CParser::ParseFont() { Unsupported(); }
-void CParser::ParseRing() { Unsupported(); }
-void CParser::ParseBegTextComp() { Unsupported(); }
-void CParser::ParseEndTextComp() { Unsupported(); }
-void CParser::ParseText() { Unsupported(); }
-void CParser::ParseHeight() { Unsupported(); }
-void CParser::ParseFeed() { Unsupported(); }
-void CParser::ParseRadius() { Unsupported(); }
-void CParser::ParseMid() { Unsupported(); }
-void CParser::ParseAlign() { Unsupported(); }
-void CParser::ParseField() { Unsupported(); }
-void CParser::ParseSpacing() { Unsupported(); }

@@ -13,5 +13,7 @@ list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/LogoStatements.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CodeStatements.cpp
   ${CMAKE_CURRENT_LIST_DIR}/FieldStatements.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/GlyphItems.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/TextStatements.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PendingStatements.cpp
 )

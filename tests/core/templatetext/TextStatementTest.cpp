@@ -1,0 +1,397 @@
+#include "core/graphics/CCFont.h"
+#include "core/graphics/CCirclePath.h"
+#include "core/graphics/CFontPool.h"
+#include "core/graphics/CLinePath.h"
+#include "core/graphics/CPolygroup.h"
+#include "core/graphics/CPrompt.h"
+#include "core/persist/CPerDatabase.h"
+#include "core/persist/STLpIntVector.h"
+#include "tests/core/templatetext/TestReader.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+
+namespace {
+
+using qx::test::TryParse;
+
+constexpr float kEps = 1e-4f;
+
+// A stroke glyph of em 1000, advance 1000, ink x 100..900, y 0..700.
+std::unique_ptr<CPolygroup> TestGlyph()
+{
+    auto glyph = std::make_unique<CPolygroup>(nullptr, 4);
+    glyph->BeginContour(100, 0);
+    glyph->AddPoint(900, 700);
+    glyph->SetWidth(1000);
+    glyph->SetHeight(1000);
+    glyph->SetRefPoint(0, 0);
+    return glyph;
+}
+
+// An in-memory stroke font with the test glyph for A..D, space and '?' as
+// asked, cell height 1000.
+std::unique_ptr<CCFont> TestFont(CPerDatabase* database, bool question = false)
+{
+    auto font = std::make_unique<CCFont>(database);
+    font->SetLoaded(true);
+    font->SetMetrics(1000, 0, 1000);
+    for (int code : {'A', 'B', 'C', 'D', ' '})
+        font->SetElement(code, TestGlyph(), 1000);
+    if (question)
+        font->SetElement('?', TestGlyph(), 1000);
+    font->UpdateCellWidth();
+    return font;
+}
+
+// A database holding the given stroke fonts.
+struct Fonts {
+    CPerDatabase db;
+    explicit Fonts(std::initializer_list<const char*> names)
+    {
+        for (const char* name : names)
+            EXPECT_TRUE(db.InsertEntry(TestFont(&db).release(), "Font", name));
+    }
+    CCFont* Get(const char* name) { return dynamic_cast<CCFont*>(db.GetEntry("Font", name)); }
+};
+
+int ErrorOf(const std::string& text, CPerDatabase* db = nullptr)
+{
+    qx::test::TestReader reader(text, db);
+    auto outcome = TryParse(reader);
+    return outcome.error ? outcome.error->code : -1;
+}
+
+std::vector<CLinePath*> Lines(CParser& reader)
+{
+    std::vector<CLinePath*> lines;
+    if (auto* list = reader.GetDrawingPathList())
+        for (auto& path : *list)
+            if (auto* line = dynamic_cast<CLinePath*>(path.get()))
+                lines.push_back(line);
+    return lines;
+}
+
+TEST(TextAttributes, ValuesAndErrors)
+{
+    Fonts fonts({"STAND-1L"});
+    struct Case {
+        const char* text;
+        int error;  // -1: none
+        float CParseContext::*field;
+        float value;
+    } cases[] = {
+        {"SPACING(1)", -1, &CParseContext::m_fSpacing, 0.0f},
+        {"SPACING(2)", -1, &CParseContext::m_fSpacing, 0.8f},
+        {"SPACING(d2)", -1, &CParseContext::m_fSpacing, 2.0f},
+        {"SPACING", -1, &CParseContext::m_fSpacing, 1.0f},
+        {"SPACING(", 0, nullptr, 0.0f},
+        {"SPACING(2", 8, nullptr, 0.0f},
+        {"HEIGHT", -1, &CParseContext::m_fHeight, 10.0f},
+        {"HEIGHT(2.5)", -1, &CParseContext::m_fHeight, 2.5f},
+        {"FEED", -1, &CParseContext::m_fLineFeed, 1.0f},
+        {"FEED(2)", -1, &CParseContext::m_fLineFeed, 2.0f},
+        {"RADIUS(5)", -1, &CParseContext::m_fRingRadius, 5.0f},
+        {"RADIUS", 0, nullptr, 0.0f},
+        {"RING(IN,90)", -1, &CParseContext::m_fRingEndAngle, 1.5707963f},
+        {"RING(IN,90)", -1, &CParseContext::m_fRingStartAngle, 1.5707963f},
+        {"RING(OUT,400)", 9, nullptr, 0.0f},
+        {"RING(OUT,10,-400)", 9, nullptr, 0.0f},
+        {"RING(X)", 3, nullptr, 0.0f},
+        {"RING()", 4, nullptr, 0.0f},
+        {"FIELD(20,-1)", 10, nullptr, 0.0f},
+        {"FIELD(-1)", 10, nullptr, 0.0f},
+        {"FIELD(20,5)", -1, &CParseContext::m_fFieldWidth, 20.0f},
+        {"FIELD(20,5)", -1, &CParseContext::m_fHeight, 5.0f},
+        {"FIELD(20) FIELD", -1, &CParseContext::m_fFieldWidth, 0.0f},
+        {"FIELD(20,", 2, nullptr, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        qx::test::TestReader reader(c.text, &fonts.db);
+        auto outcome = TryParse(reader);
+        if (c.error >= 0) {
+            ASSERT_TRUE(outcome.error);
+            EXPECT_EQ(outcome.error->code, c.error);
+            continue;
+        }
+        ASSERT_FALSE(outcome.error);
+        EXPECT_NEAR(reader.GetContext()->*c.field, c.value, 1e-6f);
+    }
+}
+
+TEST(TextAttributes, WordsAndPairs)
+{
+    struct Case {
+        const char* text;
+        int error;
+        int alignment;
+    } aligns[] = {{"ALIGN(C)", -1, 3}, {"ALIGN(FI)", -1, 0}, {"ALIGN(R)", -1, 2}, {"ALIGN(block)", -1, 4},
+                  {"ALIGN", -1, 1},    {"ALIGN(X)", 3, 0},   {"ALIGN()", 4, 0},   {"ALIGN(L", 8, 0}};
+    for (const Case& c : aligns) {
+        SCOPED_TRACE(c.text);
+        qx::test::TestReader reader(c.text);
+        auto outcome = TryParse(reader);
+        EXPECT_EQ(outcome.error ? outcome.error->code : -1, c.error);
+        if (!outcome.error) {
+            EXPECT_EQ(reader.GetContext()->m_iAlignment, c.alignment);
+        }
+    }
+    qx::test::TestReader ring("RING(OU) MID(1,2) FIELD(20,5)");
+    ASSERT_FALSE(TryParse(ring).error);
+    CParseContext& ctx = *ring.GetContext();
+    EXPECT_EQ(ctx.m_iRingSide, 1);
+    EXPECT_EQ(ctx.m_iDrawingPathKind, CParseContext::kLinePath);  // FIELD after RING
+    EXPECT_EQ(ctx.m_RingCentre.x, 1.0f);
+    EXPECT_EQ(ctx.m_RingCentre.y, 2.0f);
+    qx::test::TestReader ringOnly("MID(1,2) MID RING(OUT)");
+    ASSERT_FALSE(TryParse(ringOnly).error);
+    EXPECT_EQ(ringOnly.GetContext()->m_iDrawingPathKind, CParseContext::kCirclePath);
+    EXPECT_EQ(ringOnly.GetContext()->m_RingCentre.x, 0.0f);
+    EXPECT_EQ(ErrorOf("MID(1)"), 1);
+    EXPECT_EQ(ErrorOf("MID(1,)"), 2);
+}
+
+TEST(FontStatement, SelectionByDatabaseAndPool)
+{
+    {
+        Fonts fonts({"F1"});
+        CSysFontPool pool;
+        pool.Add("F1", TestFont(nullptr));
+        qx::test::TestReader reader("FONT(\"F1\",1)", &fonts.db);
+        reader.SetFontPool(&pool);
+        ASSERT_FALSE(TryParse(reader).error);
+        EXPECT_EQ(reader.GetContext()->m_pFont, pool.Find("F1"));
+    }
+    {
+        Fonts fonts({"F1"});
+        CSysFontPool pool;
+        pool.Add("X", TestFont(nullptr));
+        qx::test::TestReader reader("FONT(\"X\") \"A\"", &fonts.db);
+        reader.SetFontPool(&pool);
+        ASSERT_FALSE(TryParse(reader).error);
+        ASSERT_TRUE(reader.GetDynamicList());
+        EXPECT_TRUE(reader.GetDynamicList()->front()->IsSystemFont());
+        EXPECT_EQ(reader.GetContext()->m_pFont, pool.Find("X"));
+    }
+    {
+        Fonts fonts({"STAND-1L", "Other"});
+        qx::test::TestReader reader("FONT(\"X\")", &fonts.db);
+        ASSERT_FALSE(TryParse(reader).error);
+        EXPECT_EQ(reader.GetContext()->m_pFont, fonts.Get("STAND-1L"));
+    }
+    {
+        CPerDatabase empty;
+        EXPECT_EQ(ErrorOf("FONT(\"X\")", &empty), 7);
+    }
+    EXPECT_EQ(ErrorOf("FONT"), 0);
+    EXPECT_EQ(ErrorOf("FONT(X)"), 6);
+    EXPECT_EQ(ErrorOf("FONT(\"X\" 1)"), 1);
+}
+
+TEST(FontStatement, AFontIsReferencedOnce)
+{
+    Fonts fonts({"F1", "STAND-1L"});
+    qx::test::TestReader reader("FONT(\"F1\") \"A\" FONT(\"F1\") \"B\"", &fonts.db);
+    ASSERT_FALSE(TryParse(reader).error);
+    ASSERT_TRUE(reader.GetReferencedObjectList());
+    EXPECT_EQ(reader.GetReferencedObjectList()->size(), 1u);
+    EXPECT_EQ(reader.GetReferencedObjectList()->front(), fonts.Get("F1"));
+    EXPECT_EQ(reader.GetContext()->m_iFontValue, fonts.Get("F1")->GetCellWidth());
+    EXPECT_EQ(Lines(reader).size(), 1u);  // FONT does not close the line
+}
+
+TEST(QuotedText, LineBreaksMakeFieldsOnLines)
+{
+    Fonts fonts({"STAND-1L"});
+    qx::test::TestReader reader("\"AB\r\nCD\"", &fonts.db);
+    ASSERT_FALSE(TryParse(reader).error);
+    auto* fields = reader.GetDynamicList();
+    ASSERT_TRUE(fields);
+    ASSERT_EQ(fields->size(), 2u);
+    const char* values[] = {"AB", "CD"};
+    for (int i = 0; i < 2; ++i) {
+        auto* field = dynamic_cast<CPrompt*>((*fields)[static_cast<std::size_t>(i)].get());
+        ASSERT_TRUE(field);
+        EXPECT_EQ(field->GetType(), 'C');
+        EXPECT_STREQ(field->GetValue(), values[i]);
+        EXPECT_EQ(field->GetMaxLength(), 2);
+        EXPECT_EQ(field->GetPaths()->Count(), 2);
+    }
+    auto lines = Lines(reader);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ((*fields)[0]->GetDrawingPath(), lines[0]);
+    EXPECT_EQ((*fields)[1]->GetDrawingPath(), lines[1]);
+    EXPECT_EQ(lines[1]->GetStart().x, lines[0]->GetStart().x);
+    EXPECT_NEAR(lines[0]->GetStart().y - lines[1]->GetStart().y, 15.0f, kEps);
+}
+
+TEST(QuotedText, EmptyLinesBadBytesAndMissingFonts)
+{
+    Fonts fonts({"STAND-1L"});
+    EXPECT_EQ(ErrorOf("\"AB\n\"", &fonts.db), 16);
+    EXPECT_EQ(ErrorOf("\"A\n\nB\"", &fonts.db), 16);
+    EXPECT_EQ(ErrorOf("\"Z\"", &fonts.db), 16);  // no glyph and no '?'
+    EXPECT_EQ(ErrorOf("\"A\""), 7);
+    for (const char* text : {"\"\"", "\"\xC3\x28\""}) {
+        qx::test::TestReader reader(text, &fonts.db);
+        ASSERT_FALSE(TryParse(reader).error);
+        EXPECT_FALSE(reader.GetDynamicList());
+        EXPECT_FALSE(reader.GetPathList());
+    }
+}
+
+// A reader whose glyph operations tests call directly.
+struct GlyphReader : qx::test::TestReader {
+    using qx::test::TestReader::TestReader;
+    int Records(CParser& r) { return r.GetPathList() ? static_cast<int>(r.GetPathList()->size()) : 0; }
+};
+
+TEST(GlyphItems, TabsFormattingPaddingAndMissingGlyphs)
+{
+    Fonts fonts({"STAND-1L"});
+    {
+        qx::test::TestReader reader("\"A\tB\"", &fonts.db);
+        ASSERT_FALSE(TryParse(reader).error);
+        ASSERT_TRUE(reader.GetPathList());
+        EXPECT_EQ(reader.GetPathList()->size(), 7u);
+        EXPECT_EQ(reader.GetDynamicList()->front()->GetMaxLength(), 3);
+    }
+    {
+        qx::test::TestReader reader("\"A\xE2\x80\xAE" "B\"", &fonts.db);  // U+202E
+        ASSERT_FALSE(TryParse(reader).error);
+        EXPECT_EQ(reader.GetPathList()->size(), 2u);
+    }
+    qx::test::TestReader reader("", &fonts.db);
+    auto padded = reader.MakeGlyphItems(u"AB", 4);
+    ASSERT_TRUE(padded);
+    EXPECT_EQ(padded->Count(), 4);
+    EXPECT_EQ(padded->GetPtrAt<PPath>(3)->GetItem(), nullptr);  // the font has no code 0
+    auto line = dynamic_cast<CLinePath*>(reader.GetContext()->m_DrawingPath.Get());
+    ASSERT_TRUE(line);
+    EXPECT_EQ(line->GetRecordCount(), 4);
+    EXPECT_FALSE(reader.MakeGlyphItems(u"AZ", 2));
+    EXPECT_EQ(line->GetRecordCount(), 5);  // the A before the missing Z stays
+    EXPECT_FALSE(reader.MakeGlyphItems(nullptr, 2));
+    EXPECT_FALSE(reader.MakeGlyphItems(u"A", 0));
+
+    qx::test::TestReader fontless("");
+    ::testing::internal::CaptureStdout();
+    try {
+        fontless.MakeGlyphItem('A');
+        ADD_FAILURE() << "no error";
+    } catch (const CParser::Exception& e) {
+        EXPECT_EQ(e.code, 7);
+    }
+    ::testing::internal::GetCapturedStdout();
+}
+
+TEST(TextBlocks, BeginSetsAnchorLayerAndName)
+{
+    Fonts fonts({"STAND-1L"});
+    qx::test::TestReader reader("BEG_TEXTCOMP(uid=\"b1\",HR,VT,2) \"A\"", &fonts.db);
+    reader.MakeLayer(2);
+    ASSERT_FALSE(TryParse(reader).error);
+    EXPECT_EQ(reader.GetContext()->m_Anchor, (CIntPair{3, 3}));
+    EXPECT_EQ(reader.CurrentLayer()->m_iNumber, 2);
+    ASSERT_TRUE(reader.GetComponentName());
+    EXPECT_STREQ(reader.GetComponentName(), "b1");
+    EXPECT_STREQ(reader.GetPathList()->front()->GetComponentName(), "b1");
+
+    qx::test::TestReader bare("BEG_TEXTCOMP", &fonts.db);
+    ASSERT_FALSE(TryParse(bare).error);
+    ASSERT_TRUE(bare.GetComponentName());
+    EXPECT_EQ(bare.GetComponentName()[0], 'a');
+    float l, r, t, b;
+    bare.GetExtent(l, r, t, b);
+    EXPECT_EQ(l, 9.9e9f);
+    EXPECT_EQ(b, 9.9e9f);
+    EXPECT_EQ(ErrorOf("BEG_TEXTCOMP(HX)"), 3);
+    EXPECT_EQ(ErrorOf("BEG_TEXTCOMP(HL"), 8);
+}
+
+TEST(TextBlocks, EndMovesTheExtentToTheAnchor)
+{
+    Fonts fonts({"STAND-1L"});
+    qx::test::TestReader reader("BEG_TEXTCOMP(HR,VT) FIXED_WIDTH \"AB\" END_TEXTCOMP", &fonts.db);
+    ASSERT_FALSE(TryParse(reader).error);
+    float l, r, t, b;
+    reader.GetExtent(l, r, t, b);
+    EXPECT_NEAR(l, -18.0f, kEps);
+    EXPECT_NEAR(r, 0.0f, kEps);
+    EXPECT_NEAR(t, 0.0f, kEps);
+    EXPECT_NEAR(b, -7.0f, kEps);
+    CParseContext& ctx = *reader.GetContext();
+    EXPECT_EQ(ctx.m_Anchor, (CIntPair{0, 0}));
+    EXPECT_EQ(ctx.m_bFixedWidth, 0);
+    EXPECT_EQ(ctx.m_pFirstLinePath, nullptr);
+    EXPECT_EQ(ctx.m_pLastLinePath, nullptr);
+}
+
+TEST(LineFeeds, HeightCorrectionAndRings)
+{
+    Fonts fonts({"STAND-1L"});
+    {
+        qx::test::TestReader reader("\"A\" EOL HEIGHT(20) \"B\"", &fonts.db);
+        ASSERT_FALSE(TryParse(reader).error);
+        auto lines = Lines(reader);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_NEAR(lines[0]->GetStart().y - lines[1]->GetStart().y, 30.0f, kEps);
+        EXPECT_EQ(lines[1]->GetStart().x, lines[0]->GetStart().x);
+        EXPECT_EQ(lines[1]->GetFirst(), lines[0]);
+        EXPECT_EQ(lines[0]->GetNext(), lines[1]);
+    }
+    for (auto [side, radius] : {std::pair{"OUT", 25.0f}, std::pair{"IN", 10.0f}}) {
+        SCOPED_TRACE(side);
+        const std::string text = std::string("RADIUS(10) RING(") + side + ") \"AB\" EOL";
+        qx::test::TestReader reader(text, &fonts.db);
+        ASSERT_FALSE(TryParse(reader).error);
+        ASSERT_TRUE(reader.GetDrawingPathList());
+        ASSERT_EQ(reader.GetDrawingPathList()->size(), 1u);
+        auto* ring = dynamic_cast<CCirclePath*>(reader.GetDrawingPathList()->front().get());
+        ASSERT_TRUE(ring);
+        EXPECT_EQ(ring->GetRecordCount(), 2);
+        EXPECT_NEAR(reader.GetContext()->m_fRingRadius, radius, kEps);
+        EXPECT_EQ(reader.GetContext()->m_DrawingPath.Get(), nullptr);
+    }
+}
+
+}  // namespace
+
+#include "core/graphics/CTemplate.h"
+#include "tests/support/CallLogDC.h"
+
+namespace {
+
+TEST(TextTemplate, GlyphRecordsDrawRebuildAndStayWithTheFont)
+{
+    Fonts fonts({"F1"});
+    const std::string text = "FONT(\"F1\") \"AB\"";
+    CTemplate tpl(&fonts.db, text.c_str(), static_cast<int>(text.size()));
+    ASSERT_TRUE(tpl.Build());
+    ASSERT_TRUE(tpl.GetPathList());
+    ASSERT_EQ(tpl.GetPathList()->size(), 2u);
+    EXPECT_EQ(tpl.GetPathList()->front()->GetItem(), fonts.Get("F1")->FindElement('A'));
+
+    qx::test::CCallLogDC device;
+    tpl.Draw(&device, CTransMatrix(), false, false);
+    EXPECT_EQ(device.CallsNamed("MoveTo").size(), 2u);
+    EXPECT_EQ(device.CallsNamed("LineTo").size(), 2u);
+
+    // A mark on the old products: rebuilt ones do not carry it.
+    tpl.GetPathList()->front()->SetCellIndex(99);
+    fonts.Get("F1")->Notify();
+    ASSERT_TRUE(tpl.GetPathList());
+    EXPECT_EQ(tpl.GetPathList()->size(), 2u);
+    EXPECT_NE(tpl.GetPathList()->front()->GetCellIndex(), 99);
+
+    tpl.Release();
+    EXPECT_FALSE(tpl.GetPathList());
+    ASSERT_NE(fonts.Get("F1")->FindElement('A'), nullptr);
+    EXPECT_EQ(fonts.Get("F1")->FindElement('A')->GetWidth(), 1000);
+}
+
+}  // namespace
