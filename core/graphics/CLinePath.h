@@ -45,7 +45,11 @@ public:
     std::unique_ptr<PDrawingPath> Clone() const override;
     // Lays out the line, or its whole block when the block needs a common
     // width (see NeedsCommonWidth), then applies the block anchor. Modes as in
-    // Layout; the field is not used.
+    // Layout; the field is not used. A block laid out as a whole is placed
+    // again in its common width whatever the mode (only mode 0 stays a pending
+    // change). The anchor puts the block's top (VT), bottom (VB) or middle (VM)
+    // on the first line's start y and its left (HL), middle (HM) or right (HR)
+    // on the start x.
     void Update(int mode, float value, PDynamic* field) override;
     qx::PathKind GetPathKind() const override { return qx::PathKind::Line; }
     std::unique_ptr<PDrawingPath> CopyByKind() const override;
