@@ -119,8 +119,9 @@ void CParser::ParseLogo()
         record = EmitItem(item, CTransMatrix(), true, true);
         if (PDrawingPath* path = ctx.m_DrawingPath.Get()) {
             path->Update(1, 0.0f, nullptr);
-            ctx.m_fCurrentX = path->GetEndPoint().x;
-            ctx.m_fCurrentY = path->GetEndPoint().y;
+            const CPointF pen = PenAfter(*path);
+            ctx.m_fCurrentX = pen.x;
+            ctx.m_fCurrentY = pen.y;
         }
     }
     AddReferenced(m_pReferencedList.get(), logo);

@@ -7,11 +7,15 @@
 #include "core/barcode/CRSS14.h"
 #include "core/barcode/CIDMatrix.h"
 #include "core/graphics/CCFont.h"
+#include "core/graphics/CPolygroup.h"
+#include "core/graphics/CScaleBitmap.h"
+#include "core/persist/CPerDatabase.h"
 #include "core/graphics/CIDMatrixPath.h"
 #include "core/graphics/CLinePath.h"
 #include "core/persist/CDrawOptions.h"
 #include "core/templatetext/CParser.h"
 #include "tests/core/templatetext/TestReader.h"
+#include "tests/support/barcode/Decoders.h"
 
 #include <gtest/gtest.h>
 
@@ -650,6 +654,99 @@ TEST(IdMatrixStatementTest, Errors)
         {"IDMATRIX(PDF417,TEXT,9)", 11},
         {"IDMATRIX(PDF417,TEXT)", 1},
     });
+}
+
+// --- code data from the texts that follow ----------------------------------------
+
+// A database whose default font has a stroke glyph for every printable ASCII
+// character.
+class CodeDataTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        auto font = std::make_unique<CCFont>(&db);
+        font->SetLoaded(true);
+        font->SetMetrics(1000, 0, 1000);
+        for (int code = 32; code < 127; ++code) {
+            auto glyph = std::make_unique<CPolygroup>(nullptr, 4);
+            glyph->BeginContour(100, 0);
+            glyph->AddPoint(900, 700);
+            glyph->SetWidth(1000);
+            glyph->SetHeight(1000);
+            font->SetElement(code, std::move(glyph), 1000);
+        }
+        font->UpdateCellWidth();
+        ASSERT_TRUE(db.InsertEntry(font.release(), "Font", "STAND-1L"));
+    }
+    CPerDatabase db;
+};
+
+// The module bitmap as a grey image, 4 pixels a module, in a white margin.
+qx::test::GreyImage Image(const CScaleBitmap& bitmap)
+{
+    int w = 0, h = 0;
+    bitmap.GetSize(w, h);
+    constexpr int kScale = 4, kMargin = 16;
+    qx::test::GreyImage image(w * kScale + 2 * kMargin, h * kScale + 2 * kMargin);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (bitmap.GetPixel(x, y))
+                for (int dy = 0; dy < kScale; ++dy)
+                    for (int dx = 0; dx < kScale; ++dx)
+                        image.At(kMargin + x * kScale + dx, kMargin + (h - 1 - y) * kScale + dy) = 0;
+    return image;
+}
+
+TEST_F(CodeDataTest, BarcodeTakesTheTextThatFollows)
+{
+    TestReader r(kEan + "\"590123412345\"", &db);
+    auto* path = OnlyPath<CBarcodePath>(r);
+    ASSERT_NE(path, nullptr);
+    auto* code = dynamic_cast<CBCEAN13*>(path->GetBarcode());
+    ASSERT_NE(code, nullptr);
+    EXPECT_STREQ(code->GetDataText(), "590123412345");
+    EXPECT_TRUE(path->IsValid());
+    EXPECT_EQ(code->GetFont(), r.GetContext()->m_pFont);
+    EXPECT_NE(code->GetFont(), nullptr);
+}
+
+TEST_F(CodeDataTest, DataTheCodeCannotTakeFailsWhenThePathCloses)
+{
+    // With the text line before it there are two paths: the data are checked.
+    TestReader r("\"X\" " + kEan + " \"ABC\" ABS(0,0)", &db);
+    auto outcome = TryParse(r);
+    ASSERT_TRUE(outcome.error);
+    EXPECT_EQ(outcome.error->code, 17);
+    EXPECT_EQ(r.GetDrawingPathList(), nullptr);
+}
+
+TEST_F(CodeDataTest, QrCodeDecodesToItsText)
+{
+    TestReader r("IDMATRIX(QR,V3,L1,M2,1,L2) \"HELLO\"", &db);
+    r.MakeLayer(2);
+    auto* path = OnlyPath<CIDMatrixPath>(r);
+    ASSERT_NE(path, nullptr);
+    const CIDMatrix* code = path->GetCode();
+    ASSERT_NE(code, nullptr);
+    ASSERT_NE(code->GetModuleBitmap(), nullptr);
+    auto found = qx::test::DecodeZXing(Image(*code->GetModuleBitmap()), "QRCode");
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].text, "HELLO");
+    EXPECT_EQ(r.CurrentLayer()->m_iNumber, 2);
+}
+
+TEST_F(CodeDataTest, CompositeDataFollowTheFirstLineEnd)
+{
+    TestReader r("BC(RSS14S,0.5,20,10,OFF,NONE,ON,1.5,0.4,ON,1,3,1,OFF) \"2001234567890\" EOL \"ABC\" EOL", &db);
+    auto* path = OnlyPath<CBarcodePath>(r);
+    ASSERT_NE(path, nullptr);
+    auto* code = dynamic_cast<CRSS14Stacked*>(path->GetBarcode());
+    ASSERT_NE(code, nullptr);
+    ASSERT_EQ(path->GetDynamicCount(), 2);
+    EXPECT_FALSE(path->GetDynamic(0)->GetOption());
+    EXPECT_TRUE(path->GetDynamic(1)->GetOption());
+    EXPECT_STREQ(code->GetDataText(), "2001234567890");
+    EXPECT_STREQ(code->GetCompositeText(), "ABC");
 }
 
 }  // namespace

@@ -134,6 +134,40 @@ TEST_F(LogoStatementTest, SizedFormsPlaceTheLogoAtThePen)
     }
 }
 
+TEST_F(LogoStatementTest, CharacterFormJoinsTheCurrentLine)
+{
+    LogoReader r("HEIGHT(5) LOGO(\"lg\")", &db);
+    auto outcome = TryParse(r);
+    ASSERT_FALSE(outcome.error) << outcome.error->code;
+    ASSERT_NE(r.GetDrawingPathList(), nullptr);
+    ASSERT_EQ(r.GetDrawingPathList()->size(), 1u);
+    auto* line = dynamic_cast<CLinePath*>(r.GetDrawingPathList()->front().get());
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->GetRecordCount(), 1);
+    const PPath& record = *line->GetPaths()->GetPtrAt<PPath>(0);
+    EXPECT_EQ(record.GetItem(), lg->GetContours());
+    // The em height becomes the character height, the width follows.
+    const Box b = PlacedBox(record);
+    EXPECT_NEAR(b.x1 - b.x0, 100000.0f, 1.0f);
+    EXPECT_NEAR(b.y1 - b.y0, 50000.0f, 1.0f);
+    EXPECT_FLOAT_EQ(r.GetContext()->m_fCurrentX, line->GetEndPoint().x);
+    EXPECT_NEAR(r.GetContext()->m_fCurrentX, 10.0f, 1e-3);
+    EXPECT_EQ(r.GetPolygroupList(), nullptr);
+}
+
+TEST_F(LogoStatementTest, CharacterFormClosesAnOpenCode)
+{
+    LogoReader r("BC(BC39,0.5,10,1,OFF,NONE,OFF,1.2,2.5) LOGO(\"lg\")", &db);
+    auto outcome = TryParse(r);
+    ASSERT_FALSE(outcome.error) << outcome.error->code;
+    ASSERT_NE(r.GetDrawingPathList(), nullptr);
+    ASSERT_EQ(r.GetDrawingPathList()->size(), 2u);
+    auto* line = dynamic_cast<CLinePath*>((*r.GetDrawingPathList())[1].get());
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(line->GetRecordCount(), 1);
+    EXPECT_EQ(r.GetContext()->m_iDrawingPathKind, CParseContext::kLinePath);
+}
+
 TEST_F(LogoStatementTest, TwoCornerFormReadsALayerNumber)
 {
     LogoReader r("LOGO(\"lg\",0,0,20,10,2)", &db);
