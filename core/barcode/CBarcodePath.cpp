@@ -68,10 +68,17 @@ void CBarcodePath::DropTextPath()
 void CBarcodePath::DropBarcode()
 {
     if (m_pBarcode) {
-        if (const STLpIntVector* segments = m_pBarcode->GetPaths()) {
-            for (int i = m_iHandedSegments; i < segments->Count(); ++i) {
-                PPath* record = segments->GetPtrAt<PPath>(i);
-                DeleteItemOf(record);
+        if (const STLpIntVector* records = m_pBarcode->GetPaths()) {
+            // Digit-text records of a symbology with printed digits sit in the same
+            // list; their items are glyphs the font owns, so only bar items go.
+            const STLpIntVector* bars = m_pBarcode->GetSegments();
+            for (int i = m_iHandedSegments; i < records->Count(); ++i) {
+                PPath* record = records->GetPtrAt<PPath>(i);
+                bool isBar = false;
+                for (int j = 0; bars != nullptr && j < bars->Count() && !isBar; ++j)
+                    isBar = bars->GetPtrAt<PPath>(j) == record;
+                if (isBar)
+                    DeleteItemOf(record);
                 delete record;
             }
         }
