@@ -31,6 +31,8 @@ protected:
             auto glyph = std::make_unique<CPolygroup>(nullptr, 1);
             glyph->BeginContour(0, 0, 2);
             glyph->AddPoint(code, 100);
+            glyph->SetWidth(600);    // advance
+            glyph->SetHeight(1000);  // em: lines lay glyphs out by it
             font->SetElement(code, std::move(glyph), 600);
         }
         font->SetLoaded(true);
@@ -247,8 +249,9 @@ TEST_F(FieldStatementTest, Prompts)
     EXPECT_EQ(fields[3]->GetName(), nullptr);
     EXPECT_NE(fields[3]->GetUuid(), nullptr);
     EXPECT_STRNE(fields[3]->GetUuid(), "p1");
-    // Each prompt leaves room for its longest value: length × advance of '0'.
-    EXPECT_FLOAT_EQ(r->GetContext()->m_fCurrentX, 1.0f + (5 + 5 + 4 + 3) * 6.0f);
+    // The prompts share one line path and the pen follows its end: the glyphs
+    // shown now ("ab", " ", "0A1B", "x"), 6 mm each; padding records draw nothing.
+    EXPECT_FLOAT_EQ(r->GetContext()->m_fCurrentX, 1.0f + (2 + 1 + 4 + 1) * 6.0f);
 }
 
 TEST_F(FieldStatementTest, Serials)
