@@ -211,7 +211,8 @@ void CBarcodePath::DetachItems()
 {
     if (!m_pBarcode)
         return;
-    if (const STLpIntVector* segments = m_pBarcode->GetPaths()) {
+    // Only bar items: printed-digit records hold the font's glyphs.
+    if (const STLpIntVector* segments = m_pBarcode->GetSegments()) {
         for (int i = 0; i < segments->Count(); ++i)
             DeleteItemOf(segments->GetPtrAt<PPath>(i));
     }

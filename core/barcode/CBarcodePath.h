@@ -72,6 +72,9 @@ public:
     // Rebuilds the combined list from the own records and the barcode's
     // records, and hands those records to whoever takes the list.
     void CopyBarcodePaths();
+    // Rebuilds the item list (own records, then the barcode's) without handing
+    // any record out: the path keeps and deletes its barcode's records.
+    void RebuildItemList() { BuildCombinedList(); }
     // Deletes the items of the barcode's segment records and clears them.
     void DetachItems();
     // Deletes the segment items and records and the records of the combined

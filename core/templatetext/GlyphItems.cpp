@@ -102,7 +102,9 @@ void CParser::CloseDrawingPath()
                 Error(kErrCodeContent);
             }
         }
-        codePath->CopyBarcodePaths();
+        // The reader keeps no list of bar records: the path keeps them and
+        // deletes them with its barcode.
+        codePath->RebuildItemList();
     } else if (auto* matrixPath = dynamic_cast<CIDMatrixPath*>(path)) {
         if (CIDMatrix* code = matrixPath->GetCode(); code != nullptr && CountDrawingPaths() > 1) {
             if (!code->Encode(1)) {
