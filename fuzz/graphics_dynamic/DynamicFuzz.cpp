@@ -162,7 +162,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         field->Update(mode);
 
     // Storing into a fresh slot, then copies outliving the field.
-    std::unique_ptr<char[]> second = MakeSlot(storeSize);
+    // Sized anew: a date's value sets its own fixed size, whatever the
+    // maximum length this harness forced on it before.
+    std::unique_ptr<char[]> second = MakeSlot(field->GetStoreSize());
     field->StoreValue(second.get());
     std::unique_ptr<PDynamic> copy = JobCopy(*field);
     std::unique_ptr<PDynamic> clone = field->Clone(kind & 0x80);
