@@ -85,6 +85,8 @@ void CTemplate::Parse(std::uint8_t readerFlags)
         throw;
     }
     TakeResults(*reader);
+    m_bFillFlags[0] = reader->GetFillFlag1();
+    m_bFillFlags[1] = reader->GetFillFlag2();
     m_bZOffsetUsed = reader->IsZOffsetUsed();
     m_iBuildCount = 1;
 }

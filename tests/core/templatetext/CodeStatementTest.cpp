@@ -9,6 +9,7 @@
 #include "core/graphics/CCFont.h"
 #include "core/graphics/CPolygroup.h"
 #include "core/graphics/CScaleBitmap.h"
+#include "core/graphics/CTemplate.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/graphics/CIDMatrixPath.h"
 #include "core/graphics/CLinePath.h"
@@ -138,6 +139,27 @@ TEST(FillStatementTest, AdvancedFillMark)
         TestReader r(c.text);
         ParseFill(r);
         EXPECT_EQ(r.GetFillFlag1(), c.mark);
+    }
+}
+
+// A built template keeps the reader's two marks; a text without fills has none.
+TEST(FillStatementTest, TemplateKeepsTheReadersMarks)
+{
+    CPerDatabase db;
+    const struct {
+        std::string text;
+        int advanced, newFeature;
+    } cases[] = {
+        {"ABS(1,2)", 0, 0},
+        {"FILLPARAM(MEANDER,NORMAL,YES,NO,100,1000,500,0,1,45,YES,YES,NO)", 0, 1},
+        {"FILLPARAM(MEANDER,NORMAL,YES,NO,100,1000,500,0,1,45,YES,YES,NO,O5)", 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        CTemplate t(&db, c.text.c_str(), static_cast<int>(c.text.size()));
+        ASSERT_TRUE(t.Build());
+        EXPECT_EQ(t.GetFillFlag1(), c.advanced);
+        EXPECT_EQ(t.GetFillFlag2(), c.newFeature);
     }
 }
 
