@@ -46,10 +46,7 @@ CCirclePath::~CCirclePath() = default;
 std::unique_ptr<PDrawingPath> CCirclePath::Clone() const
 {
     std::unique_ptr<CCirclePath> clone(new CCirclePath(*this));
-    if (const STLpIntVector* records = GetPaths())
-        clone->SetPaths(std::make_unique<STLpIntVector>(*records));
-    if (const std::vector<float>* heights = GetHeights())
-        clone->SetHeights(heights->data(), static_cast<int>(heights->size()));
+    CopyListsTo(*clone);
     return clone;
 }
 

@@ -102,10 +102,7 @@ CLinePath::~CLinePath() = default;
 std::unique_ptr<PDrawingPath> CLinePath::Clone() const
 {
     std::unique_ptr<CLinePath> clone(new CLinePath(*this));
-    if (const STLpIntVector* records = GetPaths())
-        clone->SetPaths(std::make_unique<STLpIntVector>(*records));
-    if (const std::vector<float>* heights = GetHeights())
-        clone->SetHeights(heights->data(), static_cast<int>(heights->size()));
+    CopyListsTo(*clone);
     return clone;
 }
 

@@ -181,3 +181,11 @@ void PDrawingPath::StepLayout(int mode)
     Place();
     m_iMeasuredState = kStateMeasured;
 }
+
+void PDrawingPath::CopyListsTo(PDrawingPath& clone) const
+{
+    if (const STLpIntVector* records = PDrawingPath::GetPaths())
+        clone.SetPaths(std::make_unique<STLpIntVector>(*records));
+    if (const std::vector<float>* heights = GetHeights())
+        clone.SetHeights(heights->data(), static_cast<int>(heights->size()));
+}

@@ -123,6 +123,9 @@ protected:
     // Takes a record someone handed to this path into the ownership it shares
     // with its clones; nothing for null or a record already owned.
     void AdoptRecord(PPath* record);
+    // A clone's lists: its own copy of this path's record list (the records are
+    // shared, not copied) and of the heights.
+    void CopyListsTo(PDrawingPath& clone) const;
 
     // Runs the common update modes over the two layout steps below.
     void StepLayout(int mode);

@@ -53,7 +53,6 @@ enum Symbology {
 constexpr bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
 bool IsRetail(int s) { return s == kEAN8 || s == kEAN13 || s == kUPC_A || s == kUPC_E || s == kSCC14; }
-bool IsDataBar(int s) { return s >= kRSS14; }
 // The codes that place their human-readable text themselves, above or below.
 bool DrawsTextAnySide(int s) { return s == kBC25I || s == kRSS14 || s == kRSS14S || s == kRSS14SO || s == kRSSLIM; }
 
