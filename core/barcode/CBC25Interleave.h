@@ -28,9 +28,6 @@ public:
 
     // The modulo 10 check digit of the data buffer by its stored length.
     char CheckDigit() const;
-    // Starts a segment and draws the pair: bars from `barDigit`, spaces from
-    // `spaceDigit` ('0'-'9'); returns the x after it. Anything else draws nothing.
-    float DrawPair(char barDigit, char spaceDigit, float x);
     // The base assignment; nothing for itself.
     void Assign(const CBC25Interleave& other);
     // The digits the last generation encoded (leading zero and check digit included).

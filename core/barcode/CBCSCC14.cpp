@@ -96,21 +96,6 @@ float CBCSCC14::GetWidth(bool useParameter)
     return width;
 }
 
-float CBCSCC14::DrawPair(char barDigit, char spaceDigit, float x)
-{
-    NewSegment(x);
-    if (!qx::IsAsciiDigit(barDigit) || !qx::IsAsciiDigit(spaceDigit))
-        return x;
-    const char* bars = qx::kTwoOfFivePatterns[barDigit - '0'];
-    const char* spaces = qx::kTwoOfFivePatterns[spaceDigit - '0'];
-    for (int i = 0; i < 5; ++i) {
-        x = DrawElement(bars[i] == 'W' ? qx::BarElement::WideBar : qx::BarElement::NarrowBar, x, !m_bInverse);
-        x = DrawElement(spaces[i] == 'W' ? qx::BarElement::WideSpace : qx::BarElement::NarrowSpace, x,
-                        m_bInverse);
-    }
-    return x;
-}
-
 void CBCSCC14::AddText(const std::string& digits, float width, float start)
 {
     const float pitch = width / static_cast<float>(kTextPositions);
@@ -160,7 +145,7 @@ void CBCSCC14::Generate(bool useParameter)
         x = DrawElement(qx::BarElement::NarrowSpace, x, m_bInverse);
     }
     for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
-        x = DrawPair(digits[i], digits[i + 1], x);
+        x = DrawInterleavedPair(digits[i], digits[i + 1], x);
     NewSegment(x);
     x = DrawElement(qx::BarElement::WideBar, x, !m_bInverse);
     x = DrawElement(qx::BarElement::NarrowSpace, x, m_bInverse);

@@ -34,7 +34,6 @@ public:
     void AddDigitGlyph(int character, const CPointF& position, float size) { PlaceDigitGlyph(character, position, size); }
     // The modulo 10 check digit over the 13 padded data digits.
     char CheckDigit() const;
-    float DrawPair(char barDigit, char spaceDigit, float x);
     // The base assignment and the four bearer settings.
     void Assign(const CBCSCC14& other);
 

@@ -1,5 +1,7 @@
 #include "core/barcode/LinearBarcode.h"
 
+#include "core/barcode/internal/TwoOfFivePatterns.h"
+
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
@@ -171,6 +173,22 @@ float LinearBarcode<Base>::DrawElement(BarElement kind, float x, bool draw, floa
     if (!draw || layout.count <= 0)
         return x + this->SegmentWidth(layout.count, layout.gap);
     return this->DrawLines(CPointF(x, y), layout.count, layout.gap, length < 0.0f ? this->m_fHeight : length, true);
+}
+
+template <class Base>
+float LinearBarcode<Base>::DrawInterleavedPair(char barDigit, char spaceDigit, float x)
+{
+    this->NewSegment(x);
+    if (!IsAsciiDigit(barDigit) || !IsAsciiDigit(spaceDigit))
+        return x;
+    const char* bars = kTwoOfFivePatterns[barDigit - '0'];
+    const char* spaces = kTwoOfFivePatterns[spaceDigit - '0'];
+    const bool inverse = this->m_bInverse;
+    for (int i = 0; i < 5; ++i) {
+        x = DrawElement(bars[i] == 'W' ? BarElement::WideBar : BarElement::NarrowBar, x, !inverse);
+        x = DrawElement(spaces[i] == 'W' ? BarElement::WideSpace : BarElement::NarrowSpace, x, inverse);
+    }
+    return x;
 }
 
 template <class Base>

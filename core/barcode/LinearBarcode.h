@@ -70,6 +70,9 @@ protected:
     // to the nearest (a half up): 0 strokes pass the element over without
     // advancing. Drawn from (x, y0) with `length` µm when `draw`, else skipped.
     float FillElement(float x, float y0, float width, float length, bool draw);
+    // One interleaved 2 of 5 pair in a new segment: the first digit's pattern
+    // in the bars, the second's in the spaces; nothing unless both are digits.
+    float DrawInterleavedPair(char barDigit, char spaceDigit, float x);
 };
 
 extern template class LinearBarcode<CBarcode>;

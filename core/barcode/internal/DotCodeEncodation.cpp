@@ -52,6 +52,8 @@ private:
 
     int CRun(size_t p) const;
     int CGain(size_t p) const;
+    // From code set A or B: moves to code set C when digit pairs follow.
+    bool SwitchToC(size_t p);
     bool InA(int c) const { return (c >= 0 && c <= 95) || IsPseudo(c); }
     bool InB(int c) const;
     int ACount(size_t p) const;
@@ -348,21 +350,26 @@ void CEncoder::StepC(size_t& p)
     }
 }
 
+bool CEncoder::SwitchToC(size_t p)
+{
+    // Two or more digit pairs ahead: shift for up to four, latch beyond.
+    const int gain = CGain(p);
+    if (gain < 2)
+        return false;
+    if (gain <= 4) {
+        Emit(101 + gain);
+        StartShift(Set::C, gain);
+    } else {
+        Emit(106);
+        m_set = Set::C;
+    }
+    return true;
+}
+
 void CEncoder::StepB(size_t& p)
 {
-    if (!m_bRaw) {
-        int gain = CGain(p);
-        if (gain >= 2) {
-            if (gain <= 4) {
-                Emit(101 + gain);
-                StartShift(Set::C, gain);
-            } else {
-                Emit(106);
-                m_set = Set::C;
-            }
-            return;
-        }
-    }
+    if (!m_bRaw && SwitchToC(p))
+        return;
     if (ShiftedItem(Set::B, p) > 0)
         return;
     int c = At(p);
@@ -385,17 +392,8 @@ void CEncoder::StepB(size_t& p)
 
 void CEncoder::StepA(size_t& p)
 {
-    int gain = CGain(p);
-    if (gain >= 2) {
-        if (gain <= 4) {
-            Emit(101 + gain);
-            StartShift(Set::C, gain);
-        } else {
-            Emit(106);
-            m_set = Set::C;
-        }
+    if (SwitchToC(p))
         return;
-    }
     if (ShiftedItem(Set::A, p) > 0)
         return;
     int c = At(p);
