@@ -1,5 +1,6 @@
 #pragma once
 #include "core/orders/POrder.h"
+#include "core/persist/DbHooks.h"
 
 #include <cstdint>
 #include <memory>
@@ -24,7 +25,7 @@ using OwnedList = std::vector<std::unique_ptr<T>>;
 // COrderReal and forwards the order operations to it. It adds the recursive
 // order lock that guards the real order's lists, the repeat mode and the font
 // pool handed over before each preparation and drawing, and the copies.
-class COrder : public POrder {
+class COrder : public POrder, public qx::IPreparable, public qx::IEntryNeeds {
 public:
     static constexpr const char* kClassName = "COrder";
 
@@ -81,6 +82,13 @@ public:
     void UpdatePaths(int mode, float value, void* data) override;
     // The real order's prepared flag.
     bool IsPrepared() const override;
+
+    // --- database hooks ----------------------------------------------------------------------------
+    // Prepares the order after loading (no force, placement reset) and reports
+    // the held template's progressive filling and 2-D code flags.
+    qx::PrepareResult PrepareForDatabase(PDC* device) override;
+    // The template, parameter set(s) and product configuration the names reach.
+    std::vector<PPersistent*> GetNeededObjects() const override;
 
     // --- observer side ----------------------------------------------------------------------------
     void Update(CSubject* subject) override;
