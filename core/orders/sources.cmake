@@ -7,12 +7,5 @@ list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CSVGOutDC.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CSVGOutExDC.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CMCLOutDC.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/POrder.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/COrder.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/COrderReal.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/COrderRealRecord.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/OrderClasses.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/internal/OrderText.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/internal/OrderPending.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/SvgText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/LayerScriptRunner.cpp)
