@@ -2,6 +2,8 @@
 
 #include "core/barcode/CBC128.h"
 #include "core/barcode/CPZN.h"
+#include "core/barcode/CRSS14.h"
+#include "core/barcode/CRSSLimited.h"
 #include "core/barcode/CBarcode.h"
 #include "core/graphics/CLinePath.h"
 #include "core/graphics/CPrompt.h"
@@ -188,7 +190,8 @@ bool CBarcodePath::StoreDynamic(PDynamic* field)
 void CBarcodePath::CopyBarcodePaths()
 {
     BuildCombinedList();
-    if (m_pCombined && m_pBarcode && m_pBarcode->GetPaths())
+    // Handed even without own records: the template files them all.
+    if (m_pBarcode && m_pBarcode->GetPaths())
         m_iHandedSegments = m_pBarcode->GetPaths()->Count();
 }
 
@@ -428,7 +431,10 @@ void CBarcodePath::Regenerate(int mode)
     // composite part.
     if (mainLength > 0)
         m_pBarcode->SetData(main.data(), mainLength);
-    if (compositeLength > 0 && composite[0] != '\0')
+    // Only the symbols that draw a composite component take its text.
+    const bool takesComposite = dynamic_cast<CRSS14Stacked*>(m_pBarcode.get()) != nullptr ||
+                                dynamic_cast<CRSSLimited*>(m_pBarcode.get()) != nullptr;
+    if (takesComposite && compositeLength > 0 && composite[0] != '\0')
         m_pBarcode->SetCompositeData(composite.data());
 
     STLpIntVector* textRecords = m_pTextPath ? m_pTextPath->GetPaths() : nullptr;

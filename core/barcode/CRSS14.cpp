@@ -18,14 +18,6 @@ std::unique_ptr<CBarcode> CloneOf(const T& source)
     return clone;
 }
 
-// Strokes and gap (normalised) of one composite module of `module` µm.
-void ModuleStrokes(float module, float lw, float k, int& strokes, float& gap)
-{
-    strokes = std::max(1, static_cast<int>(std::floor(module / lw + 0.5f)));
-    gap = strokes == 1 ? module - lw : (module - lw * static_cast<float>(strokes)) / static_cast<float>(strokes - 1);
-    gap *= k;
-}
-
 }  // namespace
 
 bool CRSS14Base::CheckData(bool flag) const
@@ -152,37 +144,13 @@ const char* CRSS14Stacked::GetData() const
 int CRSS14Stacked::ExpandRowModules(uint8_t* target, const uint8_t* row, int first, int count, bool firstSet,
                                     bool reversed) const
 {
-    int modules = 0;
-    bool set = firstSet;
-    for (int i = 0; i < count; ++i) {
-        const int index = reversed ? first + count - 1 - i : first + i;
-        for (int m = 0; m < row[index]; ++m)
-            target[modules++] = set ? 1 : 0;
-        set = !set;
-    }
-    return modules;
+    return ExpandElements(target, row, first, count, firstSet, reversed);
 }
 
 float CRSS14Stacked::DrawModuleColumn(float x, float y, const std::vector<const uint8_t*>& rows, int column,
                                       float rowHeight, int strokes, float gap, float module)
 {
-    NewSegment(x);
-    const int n = static_cast<int>(rows.size());
-    int run = 0;
-    // Bottom row first: rows[0] is the top row.
-    for (int r = 0; r <= n; ++r) {
-        const bool set = r < n && rows[static_cast<std::size_t>(n - 1 - r)][column] != 0;
-        if (set) {
-            ++run;
-            continue;
-        }
-        if (run > 0) {
-            const float y0 = y + static_cast<float>(r - run) * rowHeight;
-            DrawLines(CPointF(x, y0), strokes, gap, static_cast<float>(run) * rowHeight, true);
-        }
-        run = 0;
-    }
-    return x + module * m_fScale;
+    return DrawColumnRuns(x, y, rows, column, rowHeight, strokes, gap, module);
 }
 
 void CRSS14Stacked::DrawCompositePart(float guardEnd, float top)
@@ -211,7 +179,7 @@ void CRSS14Stacked::DrawCompositePart(float guardEnd, float top)
     const float module = m_fCompositeModuleFactor * m_fModuleWidth;
     int strokes = 1;
     float gap = 0.0f;
-    ModuleStrokes(module, lw, m_fScale, strokes, gap);
+    ColumnStrokes(module, strokes, gap);
     const float y = top + m_fCompositeSeparator;
     const float rowHeight = m_fCompositeHeight / static_cast<float>(n);
     float x = guardEnd - m_fModuleWidth * m_fScale;

@@ -225,3 +225,45 @@ float CRSSBase::MeasuredWidth(bool useParameter, std::span<const int> elements, 
     }
     return width;
 }
+
+int CRSSBase::ExpandElements(uint8_t* target, const uint8_t* row, int first, int count, bool firstSet, bool reversed)
+{
+    int modules = 0;
+    bool set = firstSet;
+    for (int i = 0; i < count; ++i) {
+        const int index = reversed ? first + count - 1 - i : first + i;
+        for (int m = 0; m < row[index]; ++m)
+            target[modules++] = set ? 1 : 0;
+        set = !set;
+    }
+    return modules;
+}
+
+float CRSSBase::DrawColumnRuns(float x, float y, const std::vector<const uint8_t*>& rows, int column,
+                               float rowHeight, int strokes, float gap, float module)
+{
+    NewSegment(x);
+    const int n = static_cast<int>(rows.size());
+    int run = 0;
+    for (int r = 0; r <= n; ++r) {
+        const bool set = r < n && rows[static_cast<std::size_t>(n - 1 - r)][column] != 0;
+        if (set) {
+            ++run;
+            continue;
+        }
+        if (run > 0) {
+            const float y0 = y + static_cast<float>(r - run) * rowHeight;
+            DrawLines(CPointF(x, y0), strokes, gap, static_cast<float>(run) * rowHeight, true);
+        }
+        run = 0;
+    }
+    return x + module * m_fScale;
+}
+
+void CRSSBase::ColumnStrokes(float module, int& strokes, float& gap) const
+{
+    const float lw = Lw();
+    strokes = std::max(1, static_cast<int>(std::floor(module / lw + 0.5f)));
+    gap = strokes == 1 ? module - lw : (module - lw * static_cast<float>(strokes)) / static_cast<float>(strokes - 1);
+    gap *= m_fScale;
+}

@@ -72,6 +72,19 @@ protected:
     float MeasuredWidth(bool useParameter, std::span<const int> elements, bool firstLight) const;
     float QuietWidth(bool useParameter) const;
 
+    // Composite rows: each element of `row` (first .. first + count - 1, or
+    // backwards) as that many module bytes, 1 and 0 alternately from
+    // `firstSet`; returns the module count.
+    static int ExpandElements(uint8_t* target, const uint8_t* row, int first, int count, bool firstSet,
+                              bool reversed);
+    // One module column from the bottom row up (rows[0] is the top row): each
+    // run of set modules is one group of `strokes` strokes from its lower
+    // edge, as long as the run. Returns x + module (normalised).
+    float DrawColumnRuns(float x, float y, const std::vector<const uint8_t*>& rows, int column, float rowHeight,
+                         int strokes, float gap, float module);
+    // Stroke count and gap (normalised) of a column `module` µm wide.
+    void ColumnStrokes(float module, int& strokes, float& gap) const;
+
     bool Marked(bool dark) const { return dark != m_bInverse; }
     float Lw() const { return m_fLineWidthUm; }
 

@@ -24,8 +24,12 @@ list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/RssExpanded.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RssSeparators.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RssComposite.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/internal/RssCompositeData.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/internal/Pdf417Patterns.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/RssBits.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/RssWidthMath.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CRSSBase.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CRSS14.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CRSSLimited.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CRSSExpanded.cpp
   ${CMAKE_CURRENT_LIST_DIR}/RoundBitmapCoord.cpp)

@@ -17,6 +17,8 @@
 #include "core/barcode/CIDMatrix.h"
 #include "core/barcode/CPZN.h"
 #include "core/barcode/CRSS14.h"
+#include "core/barcode/CRSSExpanded.h"
+#include "core/barcode/CRSSLimited.h"
 #include "core/graphics/CIDMatrixPath.h"
 #include "core/graphics/CLinePath.h"
 #include "core/persist/AsciiChars.h"
@@ -125,8 +127,11 @@ std::unique_ptr<CBarcode> MakeBarcode(int symbology)
         return std::make_unique<CRSS14Stacked>();
     case kRSS14SO:
         return std::make_unique<CRSS14StackedOmni>();
+    case kRSSLIM:
+        return std::make_unique<CRSSLimited>();
+    case kRSSEXP:
+        return std::make_unique<CRSSExpanded>();
     default:
-        // GS1 DataBar Limited and Expanded have no symbol class yet.
         return nullptr;
     }
 }
@@ -365,7 +370,26 @@ void CParser::ParseBc()
             stacked->SetCompositeSeparatorHeight(s.separationHeightCC);
             stacked->SetCompositeHeight(s.heightCC);
             stacked->SetLinearHidden(s.linearPart != 0);
+            // The composite's quiet zone: one composite module each side.
+            stacked->SetCompositeModuleFactor(s.quietZoneCC);
         }
+    }
+    if (auto* limited = dynamic_cast<CRSSLimited*>(barcode.get())) {
+        limited->SetComposite(s.compositeEnabled != 0);
+        if (s.compositeEnabled) {
+            limited->SetCompositeSeparatorHeight(s.separationHeightCC);
+            limited->SetCompositeHeight(s.heightCC);
+            limited->SetLinearHidden(s.linearPart != 0);
+            limited->SetCompositeModuleFactor(s.quietZoneCC);
+        }
+        // The right quiet zone (modules) is the trailing one.
+        limited->SetSeparateQuietZones(s.rightQuietZoneOn != 0);
+        if (s.rightQuietZoneOn)
+            limited->SetExtraElement(s.rightQuietZone);
+    }
+    if (auto* expanded = dynamic_cast<CRSSExpanded*>(barcode.get())) {
+        expanded->SetSeparatorRatio(s.separatorHeight);
+        expanded->SetSegmentsPerRow(s.segmentNumber);
     }
     if (auto* omni = dynamic_cast<CRSS14StackedOmni*>(barcode.get()))
         omni->SetSeparatorRatio(s.separatorHeight);

@@ -5,6 +5,8 @@
 #include "core/barcode/CBCSCC14.h"
 #include "core/barcode/CBarcodePath.h"
 #include "core/barcode/CRSS14.h"
+#include "core/barcode/CRSSExpanded.h"
+#include "core/barcode/CRSSLimited.h"
 #include "core/barcode/CIDMatrix.h"
 #include "core/graphics/CCFont.h"
 #include "core/graphics/CPolygroup.h"
@@ -457,6 +459,45 @@ TEST(BarcodeStatementTest, DataBar)
     }
 }
 
+TEST(BarcodeStatementTest, DataBarLimitedAndExpanded)
+{
+    {
+        // Composite on with its heights, quiet zone and hidden linear part,
+        // then a right quiet zone of 7 modules.
+        TestReader r("BC(RSSLIM,0.5,20,10,OFF,NONE,ON,1.5,ON,1,3,2,ON,ON,7) ABS(5,5)");
+        auto* path = OnlyPath<CBarcodePath>(r);
+        ASSERT_NE(path, nullptr);
+        auto* code = dynamic_cast<CRSSLimited*>(path->GetBarcode());
+        ASSERT_NE(code, nullptr);
+        EXPECT_TRUE(code->GetComposite());
+        EXPECT_FLOAT_EQ(code->GetCompositeSeparatorHeight(), 500.0f);
+        EXPECT_FLOAT_EQ(code->GetCompositeHeight(), 1500.0f);
+        EXPECT_FLOAT_EQ(code->GetCompositeModuleFactor(), 2.0f);
+        EXPECT_TRUE(code->GetLinearHidden());
+        EXPECT_TRUE(code->GetSeparateQuietZones());
+        EXPECT_FLOAT_EQ(code->GetExtraElement(), 7.0f);
+        EXPECT_FLOAT_EQ(r.GetContext()->m_fCurrentX, 0.0f);  // the position is held
+    }
+    {
+        TestReader r("BC(RSSLIM,0.33,20,10,OFF,NONE,ON,1.5,OFF,OFF)");
+        auto* path = OnlyPath<CBarcodePath>(r);
+        ASSERT_NE(path, nullptr);
+        auto* code = dynamic_cast<CRSSLimited*>(path->GetBarcode());
+        ASSERT_NE(code, nullptr);
+        EXPECT_FALSE(code->GetComposite());
+        EXPECT_FALSE(code->GetSeparateQuietZones());
+    }
+    {
+        TestReader r("BC(RSSEXP,0.33,20,10,OFF,NONE,ON,1.5,0.5,4)");
+        auto* path = OnlyPath<CBarcodePath>(r);
+        ASSERT_NE(path, nullptr);
+        auto* code = dynamic_cast<CRSSExpanded*>(path->GetBarcode());
+        ASSERT_NE(code, nullptr);
+        EXPECT_FLOAT_EQ(code->GetSeparatorRatio(), 0.5f);
+        EXPECT_EQ(code->GetSegmentsPerRow(), 4);
+    }
+}
+
 TEST(BarcodeStatementTest, Code128Mode)
 {
     struct Case {
@@ -523,10 +564,7 @@ TEST(BarcodeStatementTest, Errors)
         {"BC(RSS14S,0.33,20,10,OFF,NONE,ON,1.5,0.95)", 11},
         {"BC(RSSLIM,0.33,20,10,OFF,NONE,ON,1.5,ON,1,2,)", 0},
         {"BC(RSSLIM,0.33,20,10,OFF,NONE,ON,1.5,OFF,ON)", 1},
-        // GS1 DataBar Limited and Expanded have no symbol class yet: a
-        // well-formed statement fails.
-        {"BC(RSSEXP,0.33,20,10,OFF,NONE,ON,1.5,0.5,4)", 15},
-        {"BC(RSSLIM,0.33,20,10,OFF,NONE,ON,1.5,ON,1,2,1,ON,ON,2)", 15},
+        {"BC(RSSLIM,0.33,20,10,OFF,NONE,ON,1.5,OFF,ON,)", 0},
     });
 }
 
@@ -755,6 +793,29 @@ TEST_F(CodeDataTest, QrCodeDecodesToItsText)
     ASSERT_EQ(found.size(), 1u);
     EXPECT_EQ(found[0].text, "HELLO");
     EXPECT_EQ(r.CurrentLayer()->m_iNumber, 2);
+}
+
+TEST_F(CodeDataTest, LimitedAndExpandedTakeTheirData)
+{
+    {
+        TestReader r("BC(RSSLIM,0.5,20,10,OFF,NONE,ON,1.5,ON,1,3,1,OFF,OFF) \"1234567890123\" EOL \"ABC\" EOL", &db);
+        auto* path = OnlyPath<CBarcodePath>(r);
+        ASSERT_NE(path, nullptr);
+        auto* code = dynamic_cast<CRSSLimited*>(path->GetBarcode());
+        ASSERT_NE(code, nullptr);
+        EXPECT_STREQ(code->GetDataText(), "1234567890123");
+        EXPECT_STREQ(code->GetCompositeText(), "ABC");
+        EXPECT_FALSE(code->IsEmpty());
+    }
+    {
+        TestReader r("BC(RSSEXP,0.5,20,10,OFF,NONE,ON,1.5,0.2,22) \"0190012345678908\"", &db);
+        auto* path = OnlyPath<CBarcodePath>(r);
+        ASSERT_NE(path, nullptr);
+        auto* code = dynamic_cast<CRSSExpanded*>(path->GetBarcode());
+        ASSERT_NE(code, nullptr);
+        EXPECT_STREQ(code->GetDataText(), "0190012345678908");
+        EXPECT_FALSE(code->IsEmpty());
+    }
 }
 
 TEST_F(CodeDataTest, CompositeDataFollowTheFirstLineEnd)
