@@ -48,6 +48,12 @@ public:
     void GetClippedExtent(int32_t& xMin, int32_t& yMin, int32_t& xMax, int32_t& yMax,
                           int32_t minSize) const;
     void GetZRange(int32_t& zMin, int32_t& zMax) const;
+    // The first point of the run; (0, 0) while nothing was drawn.
+    void GetStartPoint(int32_t& x, int32_t& y) const
+    {
+        x = m_iStartX;
+        y = m_iStartY;
+    }
     // Index 0..1024; entry 0 also counts object references.
     std::span<const int32_t> GetParameterUsage() const { return m_usage; }
 

@@ -7,6 +7,7 @@
 #include "core/templatetext/CParseContext.h"
 #include "core/templatetext/CParser.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -233,9 +234,50 @@ protected:
     std::unique_ptr<CJobCounter> m_pJobCounter;
     std::unique_ptr<qx::ComponentMap> m_pCellMap;
     std::unique_ptr<CProductConf> m_pOwnProductConf;  // private copies only
+    // Private copies only: clones of the parameter sets the copy draws with, so
+    // the copy never depends on the database keeping its sets.
+    std::vector<std::unique_ptr<CParameterSet>> m_OwnParameterSets;
 
     // Preparation, drawing and placement state
     // (the preparation, drawing and placement code adds its members, and access
     // labels if it needs them, in this block only)
+
+    // Bits of the changes a watched object reported while another thread held
+    // the order lock. Waiting for the lock there (the subject's lock held)
+    // could deadlock with that thread, so the change is noted and applied by
+    // whoever holds the lock next (see ApplyPendingChanges).
+    static constexpr std::uint32_t kPendingTemplate = 1;
+    static constexpr std::uint32_t kPendingParameterSet = 2;
+    static constexpr std::uint32_t kPendingConfig = 4;
+    static constexpr std::uint32_t kPendingOther = 8;
+    std::atomic<std::uint32_t> m_PendingChanges{0};
+    // Set while this order builds its template: what the template reports
+    // during that build is not a change.
+    std::uint8_t m_bBuildingTemplate = 0;
+    // The layer scripts' file extension, looked up at each drawing.
+    std::string m_ScriptExtension;
+
+    // The change a subject reports, with the order lock held.
+    void ApplyChange(CSubject* subject, std::uint32_t kind);
+    // Which kind of watched object the subject is (a kPending bit).
+    std::uint32_t ChangeKindOf(CSubject* subject) const;
+    // With the order lock held: applies the noted changes and prepares again
+    // when that left the order unprepared.
+    void ApplyPendingChanges();
+    // Without the order lock: takes it when it is free and applies the noted
+    // changes; leaves them noted when another thread holds it.
+    void ApplyPendingChangesIfFree();
+    // Releases one hold on the order lock; when that freed it, changes noted
+    // meanwhile are applied.
+    void ReleaseOrderLock();
+    // Observation through the proxy (nothing for a private copy or without owner).
+    void Observe(CSubject* subject);
+    void StopObserving(CSubject* subject);
+    // The preparation proper, order lock held by the caller.
+    int AssignLocked(bool force, bool keepValues, int buildMode, bool resetPlacement);
+    // Whether drawing skips the record (a cell of a matrix switched off).
+    bool IsCellSkipped(const PPath& record) const;
+    // Runs a layer's start or end script on the marking device.
+    void RunLayerScript(PDC* device, const PPath& record, const char* kind);
     // End of preparation, drawing and placement state
 };

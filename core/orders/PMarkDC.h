@@ -65,7 +65,7 @@ public:
     virtual void PushCommand(uint32_t word, int32_t x, int32_t y) = 0;
 
     // Called by the order around a layer script; nothing to do here.
-    void SetScriptActive(bool active) {}
+    virtual void SetScriptActive(bool active) {}
 
     int32_t GetMinVector() const { return m_iMinVector; }
     int32_t GetMaxVector() const { return m_iMaxVector; }

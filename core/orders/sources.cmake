@@ -8,4 +8,7 @@ list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CSVGOutExDC.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CMCLOutDC.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/SvgText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/COrderRealPrepare.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/COrderRealDraw.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/COrderRealPlacement.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/LayerScriptRunner.cpp)

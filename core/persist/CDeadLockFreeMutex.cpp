@@ -25,6 +25,18 @@ void CDeadLockFreeMutex::Lock()
     ++m_iLockingCnt;
 }
 
+bool CDeadLockFreeMutex::TryLock()
+{
+    const int64_t self = qx::CurrentThreadId();
+    if (m_iLockingThread.load() != self) {
+        if (!m_mutex.try_lock())
+            return false;
+        m_iLockingThread.store(self);
+    }
+    ++m_iLockingCnt;
+    return true;
+}
+
 void CDeadLockFreeMutex::Unlock()
 {
     if (m_iLockingThread.load() != qx::CurrentThreadId())

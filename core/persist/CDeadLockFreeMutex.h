@@ -22,6 +22,8 @@ public:
 
     // Waits without limit unless the caller already owns the lock; count + 1.
     void Lock();
+    // As Lock, but returns false at once instead of waiting for another thread.
+    bool TryLock();
     // Owner only: count - 1, releasing the lock at 0.
     void Unlock();
     // Owner only: releases the lock whatever the count.
@@ -35,6 +37,7 @@ public:
 
     void lock() { Lock(); }
     void unlock() { Unlock(); }
+    bool try_lock() { return TryLock(); }
 
 private:
     std::mutex m_mutex;

@@ -107,6 +107,11 @@ bool LayerScriptRunner::Run(std::string_view folder, std::string_view uid, std::
     const std::string path = BuildScriptPath(folder, uid, kind, extension);
     if (path.empty())
         return false;
+    return RunPath(path, extension);
+}
+
+bool LayerScriptRunner::RunPath(const std::string& path, std::string_view extension)
+{
     const std::vector<std::string> argv = BuildArgv(path, extension);
     Launcher launcher;
     {

@@ -40,6 +40,8 @@ public:
     // started (refused names, or the launcher could not start the program);
     // the script's own exit code does not matter.
     static bool Run(std::string_view folder, std::string_view uid, std::string_view kind, std::string_view extension);
+    // Runs the script at a path BuildScriptPath made, to its end.
+    static bool RunPath(const std::string& path, std::string_view extension);
 
     // Replaces the process-wide launcher (an empty one restores the default,
     // which starts the program through the platform process layer); returns
