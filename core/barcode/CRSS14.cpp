@@ -337,15 +337,30 @@ void CRSS14StackedOmni::Generate(bool useParameter)
             NewSegment(x);
         return x;
     };
-    separator(upper.data(), upperCount, 2);
-    separator(middle.data(), 43, 1);
-    separator(lower.data(), lowerCount, 0);
+    const float upperEnd = separator(upper.data(), upperCount, 2);
+    const float middleEnd = separator(middle.data(), 43, 1);
+    const float lowerEnd = separator(lower.data(), lowerCount, 0);
 
     const float bottomLength = std::max(row - lw / 2.0f, 0.0f);
     const float bottomEnd = DrawRow(x0, 0.0f, bottomLength, all.subspan(21, 21), true, true);
-    const float end = std::max(topEnd, bottomEnd);
-    if (m_bInverse && end - bottomEnd > 1.0f)
-        DrawBar(CPointF(bottomEnd, 0.0f), end - bottomEnd, bottomLength, true);
+    const float end = std::max({topEnd, upperEnd, middleEnd, lowerEnd, bottomEnd});
+    if (m_bInverse) {
+        // Light area up to the longest band's end: with widened light
+        // elements the bottom row may outrun the top row and the separators.
+        struct Band {
+            float end, y, length;
+        };
+        const Band bands[] = {
+            {bottomEnd, 0.0f, bottomLength},
+            {lowerEnd, row + lw / 2.0f, sepLength},
+            {middleEnd, row + sH + lw / 2.0f, sepLength},
+            {upperEnd, row + 2.0f * sH + lw / 2.0f, sepLength},
+            {topEnd, row + 3.0f * sH + lw / 2.0f, std::max(row - lw, 0.0f)},
+        };
+        for (const Band& b : bands)
+            if (end - b.end > 1.0f)
+                DrawBar(CPointF(b.end, b.y), end - b.end, b.length, true);
+    }
     m_fExtentTop = static_cast<float>(m_iFrameY) + H * m_fScale;
     TrailingQuietZone(end, m_fQuietZone, H, false);
 }

@@ -24,6 +24,7 @@ void CRSSExpanded::Assign(const CRSSExpanded& other)
     m_iSegmentsPerRow = other.m_iSegmentsPerRow;
     m_iCharacters = other.m_iCharacters;
     m_iRows = other.m_iRows;
+    m_Encoding = other.m_Encoding;
 }
 
 int CRSSExpanded::Segments() const
@@ -44,11 +45,31 @@ int CRSSExpanded::GetRowCharacters(int row) const
     return std::min(g, m_iCharacters - row * g);
 }
 
+const RssExpandedWidths* CRSSExpanded::Encoded()
+{
+    const char* text = GetDataText();
+    if (text == nullptr || !CheckData(true))
+        return nullptr;
+    const int g = Segments();
+    if (!m_Encoding.valid || m_Encoding.segments != g || m_Encoding.text != text) {
+        m_Encoding.valid = true;
+        m_Encoding.text = text;
+        m_Encoding.segments = g;
+        m_Encoding.characters = EncodeRssExpanded(m_Encoding.text, m_Encoding.widths, false, g);
+    }
+    return m_Encoding.characters > 0 ? &m_Encoding.widths : nullptr;
+}
+
 float CRSSExpanded::GetWidth(bool useParameter)
 {
+    // The width of the current data, so that the frame and the stroke layout
+    // always fit the symbol that is drawn: the whole pair sequence as one row.
+    if (const RssExpandedWidths* widths = Encoded()) {
+        std::array<int, kStoredElements> all{};
+        std::copy(widths->begin(), widths->end(), all.begin());
+        return MeasuredWidth(useParameter, all, true);
+    }
     if (m_Elements.size() != static_cast<std::size_t>(kStoredElements)) {
-        // Before the first generation the character count is unknown: a full
-        // row is assumed, so that the frame is never too narrow.
         const int g = m_iCharacters > 0 ? std::min(Segments(), m_iCharacters) : Segments();
         return QuietWidth(useParameter) + static_cast<float>(RowModules(g)) * m_fModuleWidth;
     }
@@ -111,13 +132,12 @@ void CRSSExpanded::Generate(bool useParameter)
 {
     if (!StartGeneration(useParameter, false))
         return;
-    const char* text = GetDataText();
-    RssExpandedWidths widths{};
-    const int g = Segments();
-    const int characters = EncodeRssExpanded(text != nullptr ? std::string_view(text) : std::string_view(), widths,
-                                             false, g);
-    if (characters <= 0)
+    const RssExpandedWidths* encoded = Encoded();
+    if (encoded == nullptr)
         return;
+    const RssExpandedWidths& widths = *encoded;
+    const int g = Segments();
+    const int characters = m_Encoding.characters;
     const int rows = (characters + g - 1) / g;
     // Stacked rows need a separator ratio below 1, or they have no height.
     if (rows > 1 && !(m_fSeparatorRatio > 0.0f && m_fSeparatorRatio < 1.0f))

@@ -1,6 +1,8 @@
 #pragma once
 #include "core/barcode/CRSSBase.h"
+#include "core/barcode/RssEncoders.h"
 
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -49,9 +51,21 @@ private:
     };
     int Segments() const;
     RowPlan PlanRow(int row) const;
+    // The encoding of the current data text and segments per row, made once
+    // (the encoder prints its messages once per text); null when it fails.
+    const RssExpandedWidths* Encoded();
 
     float m_fSeparatorRatio = 0.1f;
     int m_iSegmentsPerRow = 22;
     int m_iCharacters = 0;
     int m_iRows = 0;
+
+    struct Encoding {
+        bool valid = false;  // made for `text` and `segments`
+        std::string text;
+        int segments = 0;
+        int characters = 0;  // 0: the encoder refused the text
+        RssExpandedWidths widths{};
+    };
+    Encoding m_Encoding;
 };
