@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "TreeTestSupport.h"
+#include "XmllintCheck.h"
 #include "app/datatree/CXmlDomTreeHolder.h"
 #include "app/datatree/CommandDocHelpers.h"
 #include "core/model/CParameterSet.h"
@@ -180,6 +181,7 @@ TEST_F(CurrentTreeHelpers, ParseXmlAndFindElementClimbsToExactName)
     EXPECT_EQ(ParseXmlAndFindElement("Templates", "/Root/Lasers"), nullptr);
     EXPECT_EQ(ParseXmlAndFindElement("Root", "/Root/Nothing"), nullptr);
     EXPECT_EQ(ParseXmlAndFindElement("Root", "(("), nullptr);
+    qx::test::ExpectXmllintAccepts(tree->GetDocument());
 }
 
 TEST_F(CurrentTreeHelpers, CheckTextElementChildTable)

@@ -139,6 +139,8 @@ TEST_F(ControllerTree, SecondBuildReplacesDatabaseAndLaser)
     EXPECT_TRUE(ChildNames(At("/Root/Lasers/Laser/Components")).empty());  // a fresh laser
     EXPECT_EQ(tree.BuildTree(nullptr, true), 0);
     EXPECT_EQ(Attr(At("/Root/Databases/Database"), "Name"), "");
+    // the reserved extension steps keep the components step from ever giving 0
+    EXPECT_EQ(tree.AddLaserComponentChilds(nullptr), 40000);
 }
 
 TEST_F(ControllerTree, TurntableAppendsSystemAndRebuildKeepsItsParts)
