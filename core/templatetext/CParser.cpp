@@ -1,5 +1,6 @@
 #include "core/templatetext/CParser.h"
 
+#include "core/barcode/CBarcodePath.h"
 #include "core/graphics/PProjection.h"
 #include "core/persist/Guid.h"
 #include "core/templatetext/internal/NumberRead.h"
@@ -53,6 +54,17 @@ CParser::~CParser()
 {
     // The context refers to objects of the lists; it owns none of them.
     m_pContext.reset();
+    // Bar items live in records of the record collection but belong to their
+    // barcodes: they go before the paths and the records do.
+    auto detach = [](qx::OwnedList<PDrawingPath>& paths) {
+        for (auto& path : paths)
+            if (path && path->GetPathKind() == qx::PathKind::Barcode)
+                static_cast<CBarcodePath&>(*path).DetachItems();
+    };
+    if (m_pDrawingPathList)
+        detach(*m_pDrawingPathList);
+    for (auto& [mseq, paths] : m_LayerDrawingPaths)
+        detach(paths);
 }
 
 void CParser::LoadContext(CParseContext& context)

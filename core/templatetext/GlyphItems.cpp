@@ -102,9 +102,25 @@ void CParser::CloseDrawingPath()
                 Error(kErrCodeContent);
             }
         }
-        // The reader keeps no list of bar records: the path keeps them and
-        // deletes them with its barcode.
-        codePath->RebuildItemList();
+        // The barcode's records (bars, then printed text) go into the record
+        // collection, which owns them from here on; their items stay the
+        // barcode's (DetachItems before the lists go).
+        codePath->CopyBarcodePaths();
+        if (CBarcode* barcode = codePath->GetBarcode(); barcode != nullptr && barcode->GetPaths() != nullptr) {
+            if (ctx.m_pLayerRecord == nullptr)
+                NewLayerRecord();
+            qx::OwnedList<PPath>& collection = m_LayerPaths[ctx.m_pLayerRecord->m_iMSeq];
+            const STLpIntVector& records = *barcode->GetPaths();
+            for (int i = 0; i < records.Count(); ++i) {
+                PPath* record = records.GetPtrAt<PPath>(i);
+                if (record == nullptr)
+                    continue;
+                record->SetCellIndex(ctx.m_iCellIndex);
+                record->SetCellCounter(ctx.m_iCellCounter);
+                record->SetComponentName(GetComponentName());
+                collection.emplace_back(record);
+            }
+        }
     } else if (auto* matrixPath = dynamic_cast<CIDMatrixPath*>(path)) {
         if (CIDMatrix* code = matrixPath->GetCode(); code != nullptr && CountDrawingPaths() > 1) {
             if (!code->Encode(1)) {

@@ -395,3 +395,32 @@ TEST(TextTemplate, GlyphRecordsDrawRebuildAndStayWithTheFont)
 }
 
 }  // namespace
+
+namespace {
+
+// A retail code's bars and printed digits are drawn with the template: one
+// stroke per digit glyph on top of the bars, none when the text is off.
+TEST(TextTemplate, BarcodeDigitsAreDrawn)
+{
+    CPerDatabase db;
+    auto font = TestFont(&db);
+    for (int code = '0'; code <= '9'; ++code)
+        font->SetElement(code, TestGlyph(), 1000);
+    font->UpdateCellWidth();
+    ASSERT_TRUE(db.InsertEntry(font.release(), "Font", "F1"));
+
+    auto strokes = [&](const char* textPlace) {
+        const std::string text =
+            std::string("FONT(\"F1\") BC(EAN13,0.33,20,10,OFF,") + textPlace + ",ON,1.5) \"590123412345\"";
+        CTemplate tpl(&db, text.c_str(), static_cast<int>(text.size()));
+        EXPECT_TRUE(tpl.Build());
+        qx::test::CCallLogDC device;
+        tpl.Draw(&device, CTransMatrix(), false, false);
+        return device.CallsNamed("MoveTo").size();
+    };
+    const std::size_t bare = strokes("NONE");
+    EXPECT_GT(bare, 0u);
+    EXPECT_EQ(strokes("DOWN"), bare + 13u);
+}
+
+}  // namespace
