@@ -186,9 +186,10 @@ void COrderReal::SetupDevice(PDC* device)
             dy = static_cast<std::int32_t>(std::trunc(std::sin(angle * kDegree) * -10000.0));
         }
     }
-    device->SetRotation(static_cast<float>(-angle));
+    const auto rotation = static_cast<float>(0.0 - angle);  // never -0
+    device->SetRotation(rotation);
     if (device != &m_InfoDevice)
-        m_InfoDevice.SetRotation(static_cast<float>(-angle));
+        m_InfoDevice.SetRotation(rotation);
     LockOrder();
     SortPaths(dx, dy);
     ReleaseOrderLock();

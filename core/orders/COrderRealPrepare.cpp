@@ -602,5 +602,19 @@ void COrderReal::ClearParameterSet(CSubject* subject)
         for (CParameterSet*& set : m_ParameterSets)
             if (set == subject)
                 set = nullptr;
+    // An object that is no longer watched may go away: no pointer to it stays.
+    if (subject != nullptr && subject == m_pParameterSet && m_pParameterSet != m_pCombinedSet.get()) {
+        m_pParameterSet = nullptr;
+        m_bPrepared = 0;
+    }
+    if (subject != nullptr && subject == m_pTemplate) {
+        m_pTemplate = nullptr;
+        m_bPrepared = 0;
+    }
+    if (subject != nullptr && subject == m_pProductConf && !m_bIsCopy) {
+        m_pProductConf = nullptr;
+        m_bConfigResolved = 0;
+        m_bPrepared = 0;
+    }
     ReleaseOrderLock();
 }
