@@ -374,9 +374,10 @@ void CParser::TextLine(const std::u16string& line, bool lastLine)
         }
     }
 
+    // Through RegisterDynamic like every field, so that a derived reader sees
+    // constant texts too.
     PDynamic* placed = field.get();
-    const int mseq = ctx.m_pLayerRecord != nullptr ? ctx.m_pLayerRecord->m_iMSeq : 1;
-    m_LayerDynamics[mseq].push_back(std::move(field));
+    RegisterDynamic(field.release());
     if (barcodePath != nullptr)
         barcodePath->AddDynamic(placed);
     else if (matrixPath != nullptr)

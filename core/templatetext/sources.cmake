@@ -16,4 +16,9 @@ list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/GlyphItems.cpp
   ${CMAKE_CURRENT_LIST_DIR}/TextStatements.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PendingStatements.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CXmlTemplateTextParser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CXmlTemplateTextParserShapes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CXmlTemplateTextParserText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CXmlTemplateTextParserCodes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CXmlTemplateTextParserOrder.cpp
 )
