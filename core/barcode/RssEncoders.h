@@ -67,7 +67,8 @@ int BuildRowSeparator(std::span<const int> rowWidths, std::span<int> out, int co
 // Composite component for 2 columns (CC-A 5..12 rows, CC-B 17..26) or 3
 // columns (CC-A 4..8, CC-B 15..44). `text` uses "#" for FNC1 and "^" for the
 // symbol separator. Returns the number of rows, 0 for illegal characters or
-// data beyond the largest size. Not built yet: both return 0 for every text.
+// data beyond the largest size. The smallest size that holds the data is
+// chosen, CC-A before CC-B.
 int EncodeComposite2(std::string_view text, CompositeRows& rows);
 int EncodeComposite3(std::string_view text, CompositeRows& rows);
 

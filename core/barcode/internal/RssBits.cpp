@@ -30,6 +30,16 @@ bool NextAre(std::string_view text, std::size_t i, int n, int minRest, uint8_t f
     return true;
 }
 
+// None of the next ten characters (fewer at the end) is an ISO/IEC 646-only
+// character: only then does ISO/IEC 646 mode latch back.
+bool NoIso646OnlyAhead(std::string_view text, std::size_t i)
+{
+    for (std::size_t k = i; k < text.size() && k < i + 10; ++k)
+        if ((Class(text, k) & kRssAlphanumeric) == 0)
+            return false;
+    return true;
+}
+
 int Iso646Value(char c)
 {
     static constexpr std::string_view kSpecial = "!\"%&'()*+,-./:;<=>?_ ";
@@ -42,9 +52,10 @@ int Iso646Value(char c)
 
 }  // namespace
 
-GpMode EncodeGeneralPurpose(std::string_view text, BitBuffer& out, bool allowSeparator, int lastDigitChunk)
+GpMode EncodeGeneralPurpose(std::string_view text, BitBuffer& out, bool allowSeparator, int lastDigitChunk,
+                            GpMode start)
 {
-    GpMode mode = GpMode::Numeric;
+    GpMode mode = start;
     std::size_t i = 0;
     while (i < text.size() && !out.overflow) {
         const char c = text[i];
@@ -115,10 +126,11 @@ GpMode EncodeGeneralPurpose(std::string_view text, BitBuffer& out, bool allowSep
                 out.Put(0x0F, 5);
                 mode = GpMode::Numeric;
                 ++i;
-            } else if (NextAre(text, i, 4, 4, kRssNumeric) && IsDigit(c)) {
+            } else if (NoIso646OnlyAhead(text, i) && NextAre(text, i, 4, 4, kRssNumeric) && IsDigit(c)) {
                 out.Put(0, 3);
                 mode = GpMode::Numeric;
-            } else if (NextAre(text, i, 5, 5, kRssAlphanumeric) && (Class(text, i) & kRssAlphanumeric)) {
+            } else if (NoIso646OnlyAhead(text, i) && NextAre(text, i, 5, 5, kRssAlphanumeric) &&
+                       (Class(text, i) & kRssAlphanumeric)) {
                 out.Put(0x04, 5);
                 mode = GpMode::Alphanumeric;
             } else if (IsDigit(c)) {

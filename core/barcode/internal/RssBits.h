@@ -36,8 +36,10 @@ enum class GpMode { Numeric, Alphanumeric, Iso646 };
 // General-purpose encodation of `text` ("#" = FNC1, "^" = symbol separator
 // when `allowSeparator`). A last single digit in numeric mode takes 4 bits
 // when 4 to 6 bits are then left in the 12-bit character (`lastDigitChunk`
-// gives the character size, 0 = always 7 bits). Returns the final mode.
-GpMode EncodeGeneralPurpose(std::string_view text, BitBuffer& out, bool allowSeparator, int lastDigitChunk);
+// gives the character size, 0 = always 7 bits). `start` is the mode the
+// encodation begins in. Returns the final mode.
+GpMode EncodeGeneralPurpose(std::string_view text, BitBuffer& out, bool allowSeparator, int lastDigitChunk,
+                            GpMode start = GpMode::Numeric);
 
 // Fills to `total` bits with the pad pattern 00100 (a numeric latch first
 // when the encodation ended in numeric mode).

@@ -6,7 +6,8 @@
 
 namespace qx::test {
 
-ZintSymbol ZintEncode(int symbology, std::string_view data, bool gs1, int option1, int option2, int option3)
+ZintSymbol ZintEncode(int symbology, std::string_view data, bool gs1, int option1, int option2, int option3,
+                      std::string_view primary)
 {
     ZintSymbol out;
     std::unique_ptr<zint_symbol, void (*)(zint_symbol*)> symbol(ZBarcode_Create(), ZBarcode_Delete);
@@ -19,6 +20,13 @@ ZintSymbol ZintEncode(int symbology, std::string_view data, bool gs1, int option
     symbol->option_1 = option1;
     symbol->option_2 = option2;
     symbol->option_3 = option3;
+    if (primary.size() >= sizeof(symbol->primary)) {
+        out.error = ZINT_ERROR_TOO_LONG;
+        out.errorText = "primary too long";
+        return out;
+    }
+    primary.copy(symbol->primary, primary.size());
+    symbol->primary[primary.size()] = '\0';
     out.error = ZBarcode_Encode(symbol.get(), reinterpret_cast<const unsigned char*>(data.data()),
                                 static_cast<int>(data.size()));
     out.errorText = symbol->errtxt;

@@ -15,9 +15,9 @@ struct ZintSymbol {
 
 // Encodes with libzint. `symbology` is a BARCODE_* number; `gs1` selects
 // GS1 input mode ("[01]..." bracketed AIs); the options are zint's option_1..3
-// (-1 / 0 for the defaults).
+// (-1 / 0 for the defaults); `primary` is the linear part of a composite.
 ZintSymbol ZintEncode(int symbology, std::string_view data, bool gs1 = false, int option1 = -1, int option2 = 0,
-                      int option3 = 0);
+                      int option3 = 0, std::string_view primary = {});
 // Dark and light runs of one row from the first dark module to the last.
 std::vector<int> ZintRowRuns(const ZintSymbol& symbol, int row);
 
