@@ -144,6 +144,10 @@ public:
     std::uint8_t GetFillFlag1() const { return m_bFillFlags[0]; }
     std::uint8_t GetFillFlag2() const { return m_bFillFlags[1]; }
     std::uint8_t IsZOffsetUsed() const { return m_bZOffsetUsed; }
+    // Builds read with the rewriting reader (CFixParser) and keep its text, in
+    // which every object carries a uid, as the template text.
+    void SetRewritingReader(bool on) { m_bRewritingReader = on ? 1 : 0; }
+    bool IsRewritingReader() const { return m_bRewritingReader != 0; }
 
 protected:
     // The reader of a build; a derived template may hand out a derived reader.
@@ -191,6 +195,7 @@ private:
     float m_fTextBottom = 0.0f;
     std::uint8_t m_bFillFlags[2] = {0, 0};
     std::uint8_t m_bZOffsetUsed = 0;
+    std::uint8_t m_bRewritingReader = 0;
     std::unique_ptr<qx::ComponentMap> m_pComponentMap;
     int m_iBuildCount = 0;
     std::unique_ptr<CParseContext> m_pContext;

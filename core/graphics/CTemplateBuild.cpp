@@ -3,6 +3,7 @@
 #include "core/graphics/CTemplate.h"
 #include "core/model/CParameterSet.h"
 #include "core/orders/CInfoDC.h"
+#include "core/templatetext/CFixParser.h"
 
 #include <cstdio>
 #include <exception>
@@ -22,6 +23,8 @@ void Forget(qx::MaybeOwned<T>& reference, const T* object)
 
 std::unique_ptr<CParser> CTemplate::NewParser(const char* text, int length, std::uint8_t readerFlags) const
 {
+    if (m_bRewritingReader)
+        return std::make_unique<CFixParser>(GetDatabase(), text, length);
     return std::make_unique<CParser>(GetDatabase(), text, length, readerFlags);
 }
 
@@ -89,6 +92,16 @@ void CTemplate::Parse(std::uint8_t readerFlags)
     m_bFillFlags[1] = reader->GetFillFlag2();
     m_bZOffsetUsed = reader->IsZOffsetUsed();
     m_iBuildCount = 1;
+    // The rewritten text replaces the text only when it changed; the reader
+    // reads the old one, so it goes first.
+    std::optional<std::string> rewritten;
+    if (auto* fixer = dynamic_cast<CFixParser*>(reader.get()))
+        rewritten = fixer->TakeResult();
+    reader.reset();
+    if (rewritten) {
+        m_Text = std::move(*rewritten);
+        Touch();
+    }
 }
 
 void CTemplate::TakeResults(CParser& reader)

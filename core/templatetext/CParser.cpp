@@ -90,6 +90,7 @@ void CParser::GetExtent(float& left, float& right, float& top, float& bottom) co
 void CParser::Parse()
 {
     CParseContext& ctx = *m_pContext;
+    m_bComplete = 0;
     m_bFirstItem = 1;
     ctx.m_pFirstLinePath = nullptr;
     ctx.m_pLastLinePath = nullptr;
@@ -175,6 +176,7 @@ void CParser::Parse()
         for (auto& path : *m_pDrawingPathList)
             if (path)
                 path->Update(1, 0.0f, nullptr);
+    m_bComplete = 1;
 }
 
 void CParser::Flatten()

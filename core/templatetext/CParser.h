@@ -100,6 +100,8 @@ public:
 
     // Reads the whole text; throws Exception on the first error (after Error).
     void Parse();
+    // The last Parse read the whole text without error.
+    bool IsComplete() const { return m_bComplete != 0; }
 
     // --- results: null when nothing of the kind was made -------------------------
     qx::OwnedList<PPath>* GetPathList() const { return m_pPathList.get(); }
@@ -341,6 +343,7 @@ protected:
     const char* m_pStatement = nullptr;
     std::uint8_t m_bIgnoreUids = 0;
     std::uint8_t m_bFlags = 0;
+    std::uint8_t m_bComplete = 0;
 
     std::unique_ptr<CParseContext> m_pContext;
     std::map<int, qx::LayerRecord*> m_LayerMap;

@@ -21,4 +21,5 @@ list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CXmlTemplateTextParserText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CXmlTemplateTextParserCodes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CXmlTemplateTextParserOrder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CFixParser.cpp
 )

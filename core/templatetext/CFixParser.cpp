@@ -1,0 +1,404 @@
+#include "core/templatetext/CFixParser.h"
+
+#include "core/persist/AsciiChars.h"
+#include "core/persist/Guid.h"
+
+#include <algorithm>
+#include <cstring>
+
+CFixParser::CFixParser(CPerDatabase* database, const char* text, int length)
+    : CParser(database, text, length, 1)
+{
+    if (m_pText != nullptr)
+        m_Input.assign(m_pText, static_cast<std::size_t>(m_iLength));
+}
+
+CFixParser::~CFixParser() = default;
+
+std::optional<std::string> CFixParser::TakeResult()
+{
+    if (!IsComplete() || !m_bChanged || m_bTaken)
+        return std::nullopt;
+    m_bTaken = 1;
+    // Stable: edits at one position keep the order in which they were made.
+    std::stable_sort(m_Edits.begin(), m_Edits.end(), [](const Edit& a, const Edit& b) { return a.at < b.at; });
+    std::string out;
+    out.reserve(static_cast<std::size_t>(static_cast<long long>(m_Input.size()) + std::max(m_lOffset, 0LL)));
+    std::size_t from = 0;
+    for (const Edit& edit : m_Edits) {
+        const std::size_t at = std::max(edit.at, from);
+        out.append(m_Input, from, at - from);
+        out += edit.text;
+        from = std::min(m_Input.size(), at + edit.erase);
+    }
+    out.append(m_Input, from, std::string::npos);
+    m_Edits.clear();
+    return out;
+}
+
+std::string CFixParser::Quoted(const std::string& uid) { return '"' + uid + '"'; }
+
+void CFixParser::Insert(const char* at, std::string text)
+{
+    m_lOffset += static_cast<long long>(text.size());
+    m_Edits.push_back({Position(at), 0, std::move(text)});
+    m_bChanged = 1;
+}
+
+void CFixParser::Replace(const char* from, const char* to, std::string text)
+{
+    const std::size_t erase = static_cast<std::size_t>(to - from);
+    m_lOffset += static_cast<long long>(text.size()) - static_cast<long long>(erase);
+    m_Edits.push_back({Position(from), erase, std::move(text)});
+    m_bChanged = 1;
+}
+
+const char* CFixParser::LastSignificant(const char* from, const char* to) const
+{
+    const char* last = nullptr;
+    const char* p = from;
+    while (p < to) {
+        const char c = *p;
+        if (c == '#') {
+            while (p < to && *p != '\n')
+                ++p;
+            continue;
+        }
+        if (c == '"') {
+            last = p++;
+            while (p < to) {
+                if (*p == '"') {
+                    if (p + 1 < to && p[1] == '"') {
+                        p += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++p;
+            }
+            if (p < to)
+                last = p++;
+            continue;
+        }
+        if (!qx::IsSpace(c))
+            last = p;
+        ++p;
+    }
+    return last;
+}
+
+void CFixParser::InsertAfterElement(const char* place, const std::string& uid, bool keywordForm, bool bare)
+{
+    const char* before = LastSignificant(m_pStatement, place);
+    if (before == nullptr) {
+        Insert(place, (keywordForm ? "uid=" : "") + Quoted(uid));
+        return;
+    }
+    if (*before == ',') {
+        // A comma the statement read already: the attribute goes in front of it.
+        Insert(before, (keywordForm ? ",uid=" : ",") + Quoted(uid));
+        return;
+    }
+    if (keywordForm && (bare || (m_bPromptStatement && *before == '"'))) {
+        // PROMPT reads a comma after its text or name as the start of the next
+        // element: the keyword form stands there without one.
+        Insert(before + 1, " uid=" + Quoted(uid));
+        return;
+    }
+    Insert(before + 1, (keywordForm ? ",uid=" : ",") + Quoted(uid));
+}
+
+const char* CFixParser::ReadUid(bool keywordForm)
+{
+    CParseContext& ctx = *m_pContext;
+    const char* const place = m_pCurrent;
+    std::optional<std::string> value;
+    const char* valueStart = nullptr;
+    const char* valueEnd = nullptr;
+    auto readValue = [&] {
+        SkipBlanks();
+        valueStart = m_pCurrent;
+        if (ReadString()) {
+            value = m_StringBuffer.substr(0, m_uTokenLength);
+            valueEnd = m_pCurrent;
+            return true;
+        }
+        return false;
+    };
+    // The attribute stands in the text (a value may still be missing).
+    bool attribute = false;
+    if (keywordForm) {
+        if (ReadIdentifier("uid")) {
+            attribute = true;
+            ReadEquals();
+            readValue();
+            ReadComma();
+        }
+    } else {
+        const char* before = LastSignificant(m_pStatement, place);
+        attribute = before != nullptr && *before == '=';
+        if (readValue())
+            ReadComma();
+    }
+    m_bUidRead = true;
+    m_bUidDropped = false;
+    const bool discarded = value && m_bIgnoreUids;
+    if (discarded)
+        value.reset();
+
+    ctx.m_Uid.reset();
+    if (value) {
+        if (TranslateValue(value->c_str()) != nullptr) {
+            ctx.m_Uid = std::move(value);
+        } else {
+            m_bUidDropped = true;
+        }
+        if (ctx.m_Uid)
+            return ctx.m_Uid->c_str();
+        // MATRIX keeps the result as its component name: it must not be null there.
+        return m_bMatrixStatement ? "" : nullptr;
+    }
+
+    ctx.m_Uid = NewGuidId();
+    NotifyStatement(ctx.m_Uid->c_str());
+    const std::string& uid = *ctx.m_Uid;
+    if (discarded) {
+        Replace(valueStart, valueEnd, Quoted(uid));
+    } else if (attribute) {
+        Insert(valueStart, Quoted(uid));
+    } else if (m_iForm == kFormAfterKeyword && m_pKeywordEnd != nullptr) {
+        m_iBegEdit = m_Edits.size();
+        Insert(m_pKeywordEnd, "(uid=" + Quoted(uid) + ")");
+    } else if (m_iForm == kFormAfterElement) {
+        InsertAfterElement(place, uid, keywordForm);
+    } else {
+        Insert(place, (keywordForm ? "uid=" : "") + Quoted(uid) + ",");
+    }
+    return ctx.m_Uid->c_str();
+}
+
+const char* CFixParser::TranslateValue(const char* value)
+{
+    CParseContext& ctx = *m_pContext;
+    const bool given = value != nullptr;
+    std::string text;
+    if (given)
+        text = value;
+    else if (ctx.m_Uid)
+        text = *ctx.m_Uid;
+    else
+        return nullptr;
+    if (std::find(m_KnownUids.begin(), m_KnownUids.end(), text) != m_KnownUids.end())
+        return nullptr;
+    NotifyStatement(text.c_str());
+    if (!given) {
+        ctx.m_Uid = text;
+        return ctx.m_Uid->c_str();
+    }
+    return value;
+}
+
+void CFixParser::NotifyStatement(const char* uid)
+{
+    if (uid == nullptr)
+        return;
+    m_KnownUids.emplace_back(uid);
+    m_LastNotified = m_KnownUids.back();
+}
+
+// ------------------------------------------------------------------ form 1
+
+void CFixParser::ParseLogo()
+{
+    m_iForm = kFormAfterParenthesis;
+    CParser::ParseLogo();
+}
+
+void CFixParser::ParseBc()
+{
+    m_iForm = kFormAfterParenthesis;
+    CParser::ParseBc();
+}
+
+void CFixParser::ParseLine()
+{
+    m_iForm = kFormAfterParenthesis;
+    CParser::ParseLine();
+}
+
+void CFixParser::ParsePolygon()
+{
+    m_iForm = kFormAfterParenthesis;
+    CParser::ParsePolygon();
+}
+
+void CFixParser::ParseArc()
+{
+    m_iForm = kFormAfterParenthesis;
+    CParser::ParseArc();
+}
+
+void CFixParser::ParseIdMatrix()
+{
+    m_iForm = kFormAfterParenthesis;
+    CParser::ParseIdMatrix();
+}
+
+void CFixParser::ParseRect()
+{
+    m_iForm = kFormAfterParenthesis;
+    CParser::ParseRect();
+}
+
+void CFixParser::ResetContext()
+{
+    m_iForm = kFormAfterParenthesis;
+    CParser::ResetContext();
+}
+
+void CFixParser::ParseMatrix()
+{
+    // Set here: the base reads the uid before it resets the context.
+    m_iForm = kFormAfterParenthesis;
+    m_bUidDropped = false;
+    m_bMatrixStatement = true;
+    try {
+        CParser::ParseMatrix();
+    } catch (...) {
+        m_bMatrixStatement = false;
+        throw;
+    }
+    m_bMatrixStatement = false;
+    if (m_bUidDropped)
+        m_ComponentName.reset();  // a dropped uid names no component
+}
+
+void CFixParser::ParseLayer()
+{
+    m_iForm = kFormAfterElement;
+    CParser::ParseLayer();
+}
+
+// ------------------------------------------------------------------ text blocks
+
+void CFixParser::ParseBegTextComp()
+{
+    m_bInTextBlock = 1;
+    // The reading position stands right behind the keyword.
+    m_pKeywordEnd = m_pCurrent;
+    const char* p = m_pCurrent;
+    while (p < m_pEnd && (*p == ' ' || *p == '\t'))
+        ++p;
+    m_iForm = (p < m_pEnd && *p == '(') ? kFormAfterParenthesis : kFormAfterKeyword;
+    m_iBegEdit = static_cast<std::size_t>(-1);
+    CParser::ParseBegTextComp();
+    if (m_iForm == kFormAfterKeyword && m_iBegEdit < m_Edits.size()) {
+        // Anchor letters, a name or a layer number after the bare keyword stay
+        // readable only in the keyword's own form: ` uid="…",` in front of them.
+        const char* after = LastSignificant(m_pKeywordEnd, m_pCurrent);
+        if (after != nullptr && m_LastNotified) {
+            Edit& edit = m_Edits[m_iBegEdit];
+            m_lOffset -= static_cast<long long>(edit.text.size());
+            edit.text = " uid=" + Quoted(*m_LastNotified) + ",";
+            m_lOffset += static_cast<long long>(edit.text.size());
+        }
+    }
+    m_pKeywordEnd = nullptr;
+    m_iBegEdit = static_cast<std::size_t>(-1);
+}
+
+void CFixParser::ParseEndTextComp()
+{
+    m_bInTextBlock = 0;
+    // The base lays the block out and leaves it; without it the rest of the
+    // text would be read as inside the block and build other objects.
+    CParser::ParseEndTextComp();
+}
+
+bool CFixParser::OutsideTextBlock() const
+{
+    if (m_bInTextBlock)
+        return false;
+    const CParseContext& ctx = *m_pContext;
+    const int kind = ctx.m_iDrawingPathKind;
+    // Text for an open barcode or 2-D code is its data.
+    return !(ctx.m_DrawingPath && (kind == CParseContext::kBarcodePath || kind == CParseContext::kIDMatrixPath));
+}
+
+void CFixParser::Wrap(const char* start, const char* end)
+{
+    CParseContext& ctx = *m_pContext;
+    ctx.m_Uid = NewGuidId();
+    NotifyStatement(ctx.m_Uid->c_str());
+    Insert(start, "BEG_TEXTCOMP(uid=" + Quoted(*ctx.m_Uid) + ")");
+    ctx.m_SecondText = std::move(ctx.m_Uid);
+    ctx.m_Uid.reset();
+    Insert(end, "END_TEXTCOMP\n");
+}
+
+void CFixParser::ParseText()
+{
+    // The reading position stands behind the closing quote; doubled quotes
+    // inside count twice in the text as written.
+    const std::size_t content = std::min<std::size_t>(m_uTokenLength, m_StringBuffer.size());
+    const std::size_t quotes =
+        static_cast<std::size_t>(std::count(m_StringBuffer.begin(), m_StringBuffer.begin() + static_cast<long>(content), '"'));
+    const char* const end = m_pCurrent;
+    const char* const start = end - (content + quotes + 2);
+    const bool wrap = OutsideTextBlock() && start >= m_pText && *start == '"';
+    CParser::ParseText();
+    if (wrap)
+        Wrap(start, end);
+}
+
+// ------------------------------------------------------------------ dynamic fields
+
+template <class Base>
+void CFixParser::FieldStatement(Base base)
+{
+    const char* const start = m_pStatement;
+    const bool wrap = OutsideTextBlock();
+    m_iForm = kFormAfterElement;
+    m_bUidRead = false;
+    m_LastNotified.reset();
+    m_pLastField = nullptr;
+    base();
+    if (!m_bUidRead && m_pCurrent > m_pText && m_pCurrent[-1] == ')') {
+        // The base made the uid (or none, while uids are ignored): it goes in
+        // front of the closing parenthesis.
+        if (!m_LastNotified) {
+            const std::string uid = NewGuidId();
+            NotifyStatement(uid.c_str());
+        }
+        const std::string uid = *m_LastNotified;
+        // SERIAL reads a comma after its range end as the start of the name.
+        const bool bare = m_bSerialStatement && (m_pLastField == nullptr || m_pLastField->GetName() == nullptr);
+        InsertAfterElement(m_pCurrent - 1, uid, true, bare);
+    }
+    if (wrap)
+        Wrap(start, m_pCurrent);
+}
+
+void CFixParser::RegisterDynamic(PDynamic* field)
+{
+    m_pLastField = field;
+    CParser::RegisterDynamic(field);
+}
+
+void CFixParser::ParseSerial()
+{
+    m_bSerialStatement = true;
+    FieldStatement([this] { CParser::ParseSerial(); });
+    m_bSerialStatement = false;
+}
+
+void CFixParser::ParseDate() { FieldStatement([this] { CParser::ParseDate(); }); }
+void CFixParser::ParseTime() { FieldStatement([this] { CParser::ParseTime(); }); }
+void CFixParser::ParseShift() { FieldStatement([this] { CParser::ParseShift(); }); }
+
+void CFixParser::ParsePrompt()
+{
+    m_bPromptStatement = true;
+    FieldStatement([this] { CParser::ParsePrompt(); });
+    m_bPromptStatement = false;
+}

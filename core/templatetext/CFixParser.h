@@ -1,0 +1,115 @@
+#pragma once
+#include "core/templatetext/CParser.h"
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// The rewriting reader: reads a template text exactly like CParser (the same
+// model objects are made) and at the same time produces a corrected copy of
+// the text in which every object and text block carries a uid. Missing uids
+// are inserted, all uids are renewed while the reader ignores the text's uids,
+// and quoted texts and dynamic fields outside a text block are wrapped in a
+// text block of their own.
+//
+// Edits are collected as a list of (input position, text) and the output is
+// assembled once, so a text with many missing uids costs linear time.
+//
+// Use: construct, Parse (CParser::Parse), then TakeResult. A text that does not
+// parse ends with the reader's error and gives no result.
+class CFixParser : public CParser {
+public:
+    // The text must outlive the reader, as for CParser; `length` bytes of it
+    // are read and copied for the output.
+    CFixParser(CPerDatabase* database, const char* text, int length);
+    ~CFixParser() override;
+
+    // The rewritten text when it differs from the input and the parse ran to
+    // its end; the caller owns it from then on (a second call gives none).
+    std::optional<std::string> TakeResult();
+    // The output differs from the input (valid after Parse).
+    bool IsChanged() const { return m_bChanged != 0; }
+    // Every uid taken or made during the parse, in order.
+    const std::vector<std::string>& GetKnownUids() const { return m_KnownUids; }
+
+    // --- overridden virtual operations, in slot order ------------------------------------
+    void ParseLogo() override;
+    void ParseBc() override;
+    void ParseLine() override;
+    void ParsePolygon() override;
+    void ParseArc() override;
+    void ParseIdMatrix() override;
+    void ParseRect() override;
+    void ParseBegTextComp() override;
+    void ParseEndTextComp() override;
+    void ResetContext() override;
+    void ParseMatrix() override;
+    void ParseLayer() override;
+    const char* ReadUid(bool keywordForm = true) override;
+    void ParseText() override;
+    void ParseSerial() override;
+    void ParseDate() override;
+    void ParseTime() override;
+    void ParsePrompt() override;
+    void ParseShift() override;
+    // Notes the field for the statement's uid form, then the base.
+    void RegisterDynamic(PDynamic* field) override;
+    // The value (or the context's uid when none is given). A value already
+    // known is dropped (null); otherwise it is recorded and returned, and when
+    // no value was given it becomes the context's uid.
+    const char* TranslateValue(const char* value = nullptr) override;
+    // Records a copy of the uid among the known uids.
+    void NotifyStatement(const char* uid) override;
+
+    // Insertion forms of a missing uid attribute.
+    static constexpr int kFormAfterParenthesis = 1;  // uid="…", behind '('
+    static constexpr int kFormAfterElement = 2;      // ,uid="…" behind the element before the uid's place
+    static constexpr int kFormAfterKeyword = 3;      // (uid="…") behind the keyword
+
+private:
+    struct Edit {
+        std::size_t at = 0;     // input position
+        std::size_t erase = 0;  // input bytes replaced
+        std::string text;
+    };
+    std::size_t Position(const char* p) const { return static_cast<std::size_t>(p - m_pText); }
+    void Insert(const char* at, std::string text);
+    void Replace(const char* from, const char* to, std::string text);
+    // The last byte before `to` that is neither blank nor comment, scanning from
+    // the statement start (quoted texts skipped whole); null when none.
+    const char* LastSignificant(const char* from, const char* to) const;
+    // Inserts `uid` in form 2 in front of `place` (see the form table).
+    // `bare`: the statement reads the keyword form there without a comma, so it
+    // is written with a blank in front instead.
+    void InsertAfterElement(const char* place, const std::string& uid, bool keywordForm, bool bare = false);
+    // A dynamic-field statement: the base handler, a uid before its ')' when it
+    // read none, and a text block around it when it stands outside one.
+    template <class Base>
+    void FieldStatement(Base base);
+    // Wraps [start, end) in a new text block.
+    void Wrap(const char* start, const char* end);
+    bool OutsideTextBlock() const;
+    static std::string Quoted(const std::string& uid);
+
+    std::vector<std::string> m_KnownUids;
+    std::string m_Input;  // the text as read; the output is assembled from it
+    std::vector<Edit> m_Edits;
+    long long m_lOffset = 0;  // bytes the edits add in total
+    int m_iForm = 0;
+    std::uint8_t m_bChanged = 0;
+    std::uint8_t m_bInTextBlock = 0;
+    std::uint8_t m_bTaken = 0;
+    // The statement being read: where BEG_TEXTCOMP's form 3 goes, whether it
+    // read a uid, the uid it last recorded, whether that uid was dropped.
+    const char* m_pKeywordEnd = nullptr;
+    bool m_bUidRead = false;
+    std::optional<std::string> m_LastNotified;
+    bool m_bUidDropped = false;
+    bool m_bPromptStatement = false;
+    bool m_bSerialStatement = false;
+    PDynamic* m_pLastField = nullptr;  // registered by the statement being read
+    bool m_bMatrixStatement = false;
+    std::size_t m_iBegEdit = static_cast<std::size_t>(-1);
+};
