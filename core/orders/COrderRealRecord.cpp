@@ -115,9 +115,13 @@ bool ReadRecord(CIStream& is, bool withNames, RecordFields& f)
     std::string templateLength;
     if (!first.empty() && first.front() == 'V') {
         // Only the tags the writer ever made.
-        if (!r.Check(first.size() == 2 && first[1] >= '1' && first[1] <= '7'))
+        static constexpr const char* kTags[] = {"V1", "V2", "V3", "V4", "V5", "V6", "V7"};
+        f.version = 0;
+        for (int i = 0; i < 7; ++i)
+            if (first == kTags[i])
+                f.version = i + 1;
+        if (!r.Check(f.version != 0))
             return false;
-        f.version = first[1] - '0';
         if (!r.Field(templateLength, kLengthFieldMax))
             return false;
     } else {
