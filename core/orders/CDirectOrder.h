@@ -41,7 +41,6 @@ public:
     void SetRunOption(int) override {}
     bool CheckDynamics(int) override { return true; }
     void UpdatePaths(int, float, void*) override {}
-    bool IsPrepared() const override;
 
     // A change of an observed object prepares the order again at once.
     void Update(CSubject* subject) override;

@@ -92,6 +92,9 @@ public:
 
     // Clears prepared, tells the own observers and prepares again.
     void Update(CSubject* subject) override;
+    // An element that goes (erased or replaced in the database) drops the
+    // resolved elements: the next Assign resolves the names again.
+    void SubjectRemoved(CSubject* subject) override;
 
 private:
     // The order listed under name i of the names list (any class), or null.

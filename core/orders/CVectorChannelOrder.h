@@ -39,7 +39,6 @@ public:
     bool IsRenderComplete() const override { return true; }
     bool CheckDynamics(int) override { return true; }
     bool GetReferencePoint(std::int32_t&, std::int32_t&) const override { return false; }
-    bool IsPrepared() const override;
 
     // Changes of the observed objects are ignored.
     void Update(CSubject*) override {}

@@ -13,6 +13,14 @@ list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/COrderRealRecord.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OrderClasses.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/OrderText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CDirectOrder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CVectorChannelOrder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/COrderMap.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/COrderMapAdjustment.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CSequentialOrder.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/COrderCopy.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/COrderRealTiming.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/internal/VariantRecord.cpp
   ${CMAKE_CURRENT_LIST_DIR}/internal/SvgText.cpp
   ${CMAKE_CURRENT_LIST_DIR}/COrderRealPrepare.cpp
   ${CMAKE_CURRENT_LIST_DIR}/COrderRealDraw.cpp
