@@ -15,6 +15,7 @@
 #include "core/persist/DbNames.h"
 
 #include <cstdio>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -358,7 +359,13 @@ bool COrderReal::AssignParameter(bool& changed)
         changed = true;
         if (m_pParameterSet == m_pCombinedSet.get())
             m_pParameterSet = nullptr;
-        m_pCombinedSet = std::make_unique<CParameterSet>(db);
+        m_pCombinedSet.reset();
+        try {
+            m_pCombinedSet = std::make_unique<CParameterSet>(db);
+        } catch (const std::bad_alloc&) {
+            std::puts("not enough memory for AssignParameter");
+            return false;
+        }
         m_pParameterSet = m_pCombinedSet.get();
         if (m_ParameterSets.empty())
             ResolveParameterSets();
