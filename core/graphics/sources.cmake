@@ -60,4 +60,7 @@ list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CShift.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CTemplate.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CTemplateBuild.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/CTemplateCopy.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/CTemplateCopy.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CVarList.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CVarListAccess.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CWinVarList.cpp)

@@ -29,6 +29,9 @@ public:
     // The text and its length (0 and an empty text when it has none).
     void GetText(const char*& bytes, std::size_t& length) const;
     std::string_view GetView() const { return m_text; }
+    // The text's own bytes for writing in place (the variable block writes
+    // through them); valid until the text is replaced.
+    char* GetBuffer() { return m_text.data(); }
     bool HasText() const { return m_bHasText; }
 
 private:
