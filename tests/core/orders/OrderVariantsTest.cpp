@@ -19,7 +19,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -665,6 +669,46 @@ TEST_F(SequenceTest, ErasedElementIsResolvedAgain)
     for (int i = 0; i < 3; ++i)
         seq.Draw(&dc);
     EXPECT_EQ(log, (std::vector<std::string>{"A", "A", "B2"}));
+}
+
+// --- readers on damaged bytes -------------------------------------------------------------------
+
+// What the fuzz target does with one input: the first byte picks the reader.
+void ReadAndWriteAgain(const std::string& bytes)
+{
+    if (bytes.empty())
+        return;
+    CPerDatabase db;
+    std::unique_ptr<POrder> order;
+    switch (static_cast<unsigned char>(bytes[0]) % 4) {
+    case 0: order = std::make_unique<CDirectOrder>(&db); break;
+    case 1: order = std::make_unique<CVectorChannelOrder>(&db); break;
+    case 2: order = std::make_unique<COrderMap>(&db); break;
+    default: order = std::make_unique<CSequentialOrder>(&db); break;
+    }
+    const std::string record = bytes.substr(1);
+    CIStream in(record);
+    order->Restore(in);
+    COStream out;
+    order->Store(out);
+}
+
+TEST(OrderVariantReaders, FuzzCorpusAndCutRecordsReadCleanly)
+{
+    const char* data = std::getenv("QX_TEST_DATA");
+    ASSERT_NE(data, nullptr);
+    const std::filesystem::path corpus = std::filesystem::path(data) / "../../fuzz/corpus/qx_fuzz_order_variants";
+    int files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(corpus)) {
+        std::ifstream file(entry.path(), std::ios::binary);
+        const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        SCOPED_TRACE(entry.path().filename().string());
+        ++files;
+        // Every cut of every seed as well.
+        for (std::size_t n = 0; n <= bytes.size(); ++n)
+            ReadAndWriteAgain(bytes.substr(0, n));
+    }
+    EXPECT_GE(files, 4);
 }
 
 }  // namespace
