@@ -1,7 +1,15 @@
 // Private copies of an order, and an order's time, size and reference point.
 #include "tests/support/CallLogDC.h"
 
+#include "core/barcode/CBarcodePath.h"
 #include "core/graphics/CCFont.h"
+#include "core/graphics/CCirclePath.h"
+#include "core/graphics/CDate.h"
+#include "core/graphics/CIDMatrixPath.h"
+#include "core/graphics/CLinePath.h"
+#include "core/graphics/CPrompt.h"
+#include "core/graphics/CSerial.h"
+#include "core/graphics/CShift.h"
 #include "core/graphics/CPolygroup.h"
 #include "core/graphics/CTemplate.h"
 #include "core/graphics/PDrawingPath.h"
@@ -21,6 +29,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -165,7 +174,8 @@ TEST_F(OrderCopyTest, LiveChangesAfterTheCopyLeaveWhatItDraws)
 TEST_F(OrderCopyTest, FieldsAndPathsAreCopiedByClass)
 {
     AddTemplate("T", "Serial(\"1\",\"9\",1,1,zero,0,9,\"s\") Prompt(3,\"x\",\"p\") Date(dd.mm.yyyy) "
-                     "LINE(0,0:1,0) BC(BC39,0.5,10,1,ON,NONE,OFF,1.2,2.5,1.5) \"AB\"");
+                     "Shift(\"e\",5:00,\"A\",6:00,\"B\") LINE(0,0:1,0) BC(BC39,0.5,10,1,ON,NONE,OFF,1.2,2.5,1.5) "
+                     "\"AB\" RADIUS(10) RING(OUT) \"AB\" EOL IDMATRIX(ECC200,ASCII,16,16,3) \"AB\"");
     auto live = MakeOrder("T");
     int result = -1;
     std::unique_ptr<COrder> copy = live->CreateCopy(&db, result, nullptr, nullptr, false);
@@ -181,8 +191,12 @@ TEST_F(OrderCopyTest, FieldsAndPathsAreCopiedByClass)
         return names;
     };
     EXPECT_EQ(classes(to->GetDynamicList()), classes(from->GetDynamicList()));
-    EXPECT_EQ(classes(from->GetDynamicList()).size(), 4u);  // serial, prompt, date, the code's text
-    EXPECT_EQ(classes(to->GetDrawingPathList()).size(), 2u);  // the text line and the barcode
+    const std::vector<std::string> fields = classes(from->GetDynamicList());
+    const std::vector<std::string> paths = classes(from->GetDrawingPathList());
+    for (const auto* type : {&typeid(CSerial), &typeid(CPrompt), &typeid(CDate), &typeid(CShift)})
+        EXPECT_NE(std::find(fields.begin(), fields.end(), type->name()), fields.end()) << type->name();
+    for (const auto* type : {&typeid(CLinePath), &typeid(CBarcodePath), &typeid(CCirclePath), &typeid(CIDMatrixPath)})
+        EXPECT_NE(std::find(paths.begin(), paths.end(), type->name()), paths.end()) << type->name();
     EXPECT_EQ(classes(to->GetDrawingPathList()), classes(from->GetDrawingPathList()));
     ASSERT_NE(to->GetPathList(), nullptr);
     ASSERT_EQ(to->GetPathList()->size(), from->GetPathList()->size());
