@@ -167,6 +167,24 @@ TEST_F(OrderDrawTest, SetupDeviceOrdersItemsAlongTheProductsDirection)
     }
 }
 
+TEST_F(OrderDrawTest, BarcodesSurviveAPreparationAfterAFontChange)
+{
+    AddTemplate("T", "FONT(\"STAND-1L\") BC(EAN13,0.33,20,10,OFF,NONE,ON,1.5) \"590123412345\"");
+    COrder* order = AddOrder("O", "T");
+    ASSERT_EQ(order->Assign(false, false, 0, true), 1) << Attribute(*order, "LastError");
+    CCallLogDC before;
+    EXPECT_TRUE(order->Draw(&before));
+    const std::size_t strokes = before.CallsNamed("MoveTo").size();
+    EXPECT_GT(strokes, 0u);
+
+    // The template builds again and the order follows without being asked.
+    dynamic_cast<CSubject*>(db.GetEntry("Font", "STAND-1L"))->Notify();
+    EXPECT_TRUE(order->IsPrepared());
+    CCallLogDC after;
+    EXPECT_TRUE(order->Draw(&after));
+    EXPECT_EQ(after.CallsNamed("MoveTo").size(), strokes);
+}
+
 TEST_F(OrderDrawTest, DrawsIntoTheEstimatorAndMeasuresThePlacedJob)
 {
     AddTemplate("T", "LINE(0,0:1,0)");
