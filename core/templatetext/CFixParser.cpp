@@ -188,7 +188,7 @@ const char* CFixParser::TranslateValue(const char* value)
         text = *ctx.m_Uid;
     else
         return nullptr;
-    if (std::find(m_KnownUids.begin(), m_KnownUids.end(), text) != m_KnownUids.end())
+    if (m_KnownSet.count(text) != 0)
         return nullptr;
     NotifyStatement(text.c_str());
     if (!given) {
@@ -203,6 +203,7 @@ void CFixParser::NotifyStatement(const char* uid)
     if (uid == nullptr)
         return;
     m_KnownUids.emplace_back(uid);
+    m_KnownSet.insert(m_KnownUids.back());
     m_LastNotified = m_KnownUids.back();
 }
 

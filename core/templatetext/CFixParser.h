@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 // The rewriting reader: reads a template text exactly like CParser (the same
@@ -94,6 +95,7 @@ private:
     static std::string Quoted(const std::string& uid);
 
     std::vector<std::string> m_KnownUids;
+    std::unordered_set<std::string> m_KnownSet;  // the same, for look-up
     std::string m_Input;  // the text as read; the output is assembled from it
     std::vector<Edit> m_Edits;
     long long m_lOffset = 0;  // bytes the edits add in total
