@@ -53,11 +53,21 @@ void COrder::Lock()
 void COrder::Unlock()
 {
     m_pOrderLock->Unlock();
+    ApplyNotedChanges();
 }
 
 void COrder::ForceUnlock()
 {
     m_pOrderLock->ForceUnlock();
+    ApplyNotedChanges();
+}
+
+void COrder::ApplyNotedChanges()
+{
+    // Changes of watched objects that came while the lock was held are
+    // noted by the working order; whoever lets the lock go applies them.
+    if (m_pRealOrder && !m_pOrderLock->IsLockedByCurrentThread())
+        m_pRealOrder->ApplyPendingChangesIfFree();
 }
 
 // --- persistent slots -------------------------------------------------------------------------

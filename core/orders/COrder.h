@@ -162,6 +162,9 @@ public:
     COrderReal* FindRealOrder() const { return m_pRealOrder.get(); }
 
 private:
+    // After a release: applies the changes noted while the lock was held.
+    void ApplyNotedChanges();
+
     std::unique_ptr<COrderReal> m_pRealOrder;
     std::uint8_t m_bRepeatMode = 1;
     std::unique_ptr<CDeadLockFreeMutex> m_pOrderLock;

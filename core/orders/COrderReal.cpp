@@ -90,8 +90,9 @@ void COrderReal::LockOrder() const
 
 void COrderReal::UnlockOrder() const
 {
+    // The lock itself: the proxy's Unlock would also apply noted changes.
     if (m_pOwner)
-        m_pOwner->Unlock();
+        m_pOwner->GetOrderLock().Unlock();
 }
 
 // --- names and plain values ------------------------------------------------------------------
@@ -313,7 +314,7 @@ bool COrderReal::SetAttribute(std::string_view name, const char* text)
             ComputePlacement();
             m_bPlacementChanged = 1;
         }
-        UnlockOrder();
+        ReleaseOrderLock();
         if (m_pOwner)
             m_pOwner->Touch();
         else

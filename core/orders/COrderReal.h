@@ -175,6 +175,9 @@ public:
     void CopyFrom(const COrderReal& source);
 
 protected:
+    // The proxy's Unlock and ForceUnlock apply changes noted while it was held.
+    friend class COrder;
+
     static const char* Text(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
     // The owner's order lock (none without owner).
     void LockOrder() const;
