@@ -149,6 +149,8 @@ bool CVarList::SetVariable(const char* job, const char* name, const char* value,
             result = true;
         }
     }
+    // The block is written without this job's lock: Store locks every job in turn.
+    lock.Release();
     if (switched || result)
         AfterChange(switched);
     return result;
@@ -188,7 +190,9 @@ bool CVarList::SetVariableAt(const char* job, int index, const char* value)
         const bool wasDefault = field->UsesDefault();
         if (!field->SetValue(buffer.c_str()))
             return false;
-        AfterChange(wasDefault != field->UsesDefault());
+        const bool switched = wasDefault != field->UsesDefault();
+        lock.Release();
+        AfterChange(switched);
         return true;
     }
     return false;
@@ -220,6 +224,7 @@ bool CVarList::SetRepeatCount(const char* job, const char* name, int count)
             switched = switched || wasDefault != field->UsesDefault();
         }
     }
+    lock.Release();
     if (accepted > 0)
         AfterChange(switched);
     return accepted > 0 && refused == 0;
@@ -249,6 +254,7 @@ bool CVarList::ResetToDefault(const char* job, const char* name)
             matched = true;
         }
     }
+    lock.Release();
     if (m_bAutoStore)
         Store(nullptr);
     m_bChanged = true;

@@ -45,6 +45,13 @@ void CWinVarList::SetDatabase(CPerDatabase* database)
 bool CWinVarList::Restore()
 {
     Hold hold(m_Semaphore);
+    // The entry may have been replaced since (by another list's Store): read
+    // the text that is there now.
+    auto* text = m_pDatabase ? dynamic_cast<CTextString*>(m_pDatabase->GetEntry(kCategory, kEntry)) : nullptr;
+    if (text != nullptr)
+        SetBlock(text->GetBuffer(), static_cast<int>(text->GetView().size()));
+    else
+        SetBlock(nullptr, 0);
     return CVarList::Restore();
 }
 

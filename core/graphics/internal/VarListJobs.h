@@ -17,12 +17,20 @@ namespace qx::varlist {
 class JobLock {
 public:
     explicit JobLock(COrder& job) : m_job(job) { m_job.Lock(); }
-    ~JobLock() { m_job.Unlock(); }
+    ~JobLock() { Release(); }
     JobLock(const JobLock&) = delete;
     JobLock& operator=(const JobLock&) = delete;
+    // Unlocks before the scope ends (once).
+    void Release()
+    {
+        if (m_bHeld)
+            m_job.Unlock();
+        m_bHeld = false;
+    }
 
 private:
     COrder& m_job;
+    bool m_bHeld = true;
 };
 
 // Prepares the job (0, 0, 0, 1) after giving it the font pool when one is

@@ -380,6 +380,13 @@ TEST_F(VarListTest, WinVarListKeepsTheDatabaseStamp)
     fresh.SetDatabase(&db);
     EXPECT_TRUE(fresh.Restore());
     EXPECT_EQ(Value(*job, "n"), "xy");
+
+    // A second list replaces the text; the first reads the one there now.
+    ASSERT_TRUE(fresh.SetVariable("J", "n", "zz"));
+    ASSERT_TRUE(fresh.Store());
+    Rebuild(*job);
+    EXPECT_TRUE(win.Restore());
+    EXPECT_EQ(Value(*job, "n"), "zz");
 }
 
 }  // namespace
