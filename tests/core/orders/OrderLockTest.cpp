@@ -1,6 +1,8 @@
 // The order lock of the proxy: recursive per thread, waited for without limit
 // by other threads, dropped at once by ForceUnlock.
 #include "core/graphics/CTransMatrix.h"
+#include "core/model/CParameterSet.h"
+#include "core/orders/COrderReal.h"
 #include "core/orders/COrder.h"
 #include "core/persist/CDeadLockFreeMutex.h"
 #include "core/persist/Database.h"
@@ -78,6 +80,29 @@ TEST(OrderLockTest, DrawReleasesTheLockItTook)
     order.Unlock();
     std::future<void> other = TakeLockElsewhere(order);
     EXPECT_EQ(other.wait_for(5s), std::future_status::ready);
+}
+
+// A watched set that changes while another thread holds the order lock is
+// noted, not waited for; the holder's last Unlock applies the change.
+TEST(OrderLockTest, UnlockAppliesChangesNotedMeanwhile)
+{
+    Database db;
+    CParameterSet set(&db);
+    COrder order(&db);
+    order.SetTemplateName("missing");
+    order.SetMultiParameterSetMode(true);
+    ASSERT_TRUE(order.AddParameterSet(&set, 1, true));
+    order.GetRealOrder()->SetPrepared(true);
+
+    order.Lock();
+    order.Lock();
+    auto notify = std::async(std::launch::async, [&set] { set.Notify(); });
+    ASSERT_EQ(notify.wait_for(5s), std::future_status::ready);  // no deadlock, no wait
+    EXPECT_TRUE(order.IsPrepared());
+    order.Unlock();
+    EXPECT_TRUE(order.IsPrepared());  // still held once
+    order.Unlock();
+    EXPECT_FALSE(order.IsPrepared());
 }
 
 }  // namespace
