@@ -287,9 +287,15 @@ void CFixParser::ParseBegTextComp()
     m_bInTextBlock = 1;
     // The reading position stands right behind the keyword.
     m_pKeywordEnd = m_pCurrent;
+    // Blanks, line ends and comments may stand between keyword and '(', as the base reads them.
     const char* p = m_pCurrent;
-    while (p < m_pEnd && (*p == ' ' || *p == '\t'))
-        ++p;
+    while (p < m_pEnd && (qx::IsSpace(*p) || *p == '#')) {
+        if (*p == '#')
+            while (p < m_pEnd && *p != '\n')
+                ++p;
+        else
+            ++p;
+    }
     m_iForm = (p < m_pEnd && *p == '(') ? kFormAfterParenthesis : kFormAfterKeyword;
     m_iBegEdit = static_cast<std::size_t>(-1);
     CParser::ParseBegTextComp();

@@ -170,6 +170,7 @@ TEST_F(FixParserTest, InsertsUidsInTheStatementsForm)
         {"BEG_TEXTCOMP(uid=\"b\") \"AB\" END_TEXTCOMP", nullptr},
         {"BEG_TEXTCOMP(HL) \"AB\" END_TEXTCOMP", "BEG_TEXTCOMP(uid=\"U\",HL) \"AB\" END_TEXTCOMP"},
         {"BEG_TEXTCOMP \"AB\" END_TEXTCOMP", "BEG_TEXTCOMP(uid=\"U\") \"AB\" END_TEXTCOMP"},
+        {"BEG_TEXTCOMP # c\n (HL) \"AB\" END_TEXTCOMP", "BEG_TEXTCOMP # c\n (uid=\"U\",HL) \"AB\" END_TEXTCOMP"},
         {"BEG_TEXTCOMP\n# note\n\"AB\" END_TEXTCOMP", "BEG_TEXTCOMP(uid=\"U\")\n# note\n\"AB\" END_TEXTCOMP"},
         // Anchor letters and a layer number after the bare keyword stay inside its reading.
         {"BEG_TEXTCOMP HL VB 2 \"Q\" END_TEXTCOMP", "BEG_TEXTCOMP uid=\"U\", HL VB 2 \"Q\" END_TEXTCOMP"},
