@@ -3,6 +3,7 @@
 // parameter sets learn the highest level the jobs watching them use.
 #include "core/graphics/CTemplate.h"
 #include "core/model/CParameterSet.h"
+#include "core/model/CProductConf.h"
 #include "core/orders/COrder.h"
 #include "core/orders/COrderReal.h"
 #include "core/orders/OrderClasses.h"
@@ -81,6 +82,34 @@ TEST(OrderObserverTest, HighestUsedLevelOfTheWatchingJobs)
     usesThree.SetMultiParameterSetMode(true);
     ASSERT_TRUE(usesThree.AddParameterSet(&set, 1, true));
     EXPECT_EQ(set.GetHighestUsedLevel(), 3);
+}
+
+TEST(OrderObserverTest, DatabaseHooksPrepareAndListNeeds)
+{
+    Database db;
+    auto* tpl = new CTemplate(&db, "LINE(0,0:1,0)", 13);
+    ASSERT_TRUE(db.InsertEntry(tpl, "Template", "T"));
+    auto* set = new CParameterSet(&db);
+    ASSERT_TRUE(db.InsertEntry(set, "PSet", "P"));
+    auto* conf = new CProductConf(&db);
+    ASSERT_TRUE(db.InsertEntry(conf, "Product", "C"));
+
+    auto* order = new COrder(&db);
+    order->SetTemplateName("T");
+    order->SetParameterName("P");
+    order->SetConfigName("C");
+    ASSERT_TRUE(db.InsertEntry(order, "Order", "Job"));
+    EXPECT_EQ(order->GetNeededObjects(), (std::vector<PPersistent*>{tpl, set, conf}));
+    order->SetConfigName("none");  // missing entries are left out
+    EXPECT_EQ(order->GetNeededObjects(), (std::vector<PPersistent*>{tpl, set}));
+
+    // Nothing to resolve without a parameter-set name: prepared at once.
+    auto* plain = new COrder(&db);
+    ASSERT_TRUE(db.InsertEntry(plain, "Order", "Plain"));
+    db.PrepareOrders();
+    EXPECT_TRUE(plain->IsPrepared());
+    EXPECT_FALSE(db.UsesProgressiveFilling());
+    EXPECT_FALSE(db.UsesProgressiveIDMatrix());
 }
 
 }  // namespace
