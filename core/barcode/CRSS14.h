@@ -68,6 +68,12 @@ public:
     bool GetLinearHidden() const { return m_bLinearHidden; }
     const char* GetCompositeText() const { return m_Composite ? m_Composite->c_str() : nullptr; }
 
+protected:
+    float HeightAboveBars() const override
+    {
+        return m_bComposite ? m_fCompositeSeparator + (m_Composite ? m_fCompositeHeight : 0.0f) : 0.0f;
+    }
+
 private:
     void DrawCompositePart(float guardEnd, float top);
 

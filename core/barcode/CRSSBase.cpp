@@ -37,6 +37,23 @@ void CRSSBase::SetPaths(std::unique_ptr<STLpIntVector> list)
     m_pTextPath->AddPath(combined->GetPtrAt<PPath>(combined->Count() - 1));
 }
 
+int CRSSBase::ComputeFrame()
+{
+    const float above = std::max(HeightAboveBars(), 0.0f);
+    if (above <= 0.0f || m_fHeight <= 0.0f)
+        return CBarcode::ComputeFrame();
+    const float width = GetWidth(true);
+    const float total = m_fHeight + above;
+    const float k = width / total > 1.0f ? static_cast<float>(kFrameSize) / width
+                                         : static_cast<float>(kFrameSize) / total;
+    const int totalUnits = static_cast<int>(total * k);
+    m_iFrameHeight = std::max(1, static_cast<int>(m_fHeight * k));
+    m_iFrameWidth = std::min(kFrameSize, static_cast<int>(width * k));
+    m_iFrameX = -(m_iFrameWidth >> 1) - (m_iFrameWidth == kFrameSize ? 1 : 0);
+    m_iFrameY = -(totalUnits >> 1) - (totalUnits >= kFrameSize ? 1 : 0);
+    return width > total ? m_iFrameHeight : m_iFrameWidth;
+}
+
 void CRSSBase::GetQuietZones(float& left, float& right) const
 {
     left = m_fQuietZone * m_fModuleWidth + m_fLeadingLight;

@@ -18,6 +18,11 @@ public:
     // The text extension's take-over, then the check-digit glyph record (the
     // last one of the list) goes back to the text path.
     void SetPaths(std::unique_ptr<STLpIntVector> list) override;
+    // The frame of the base, made room for a composite component above the
+    // bars: k and the frame height stay those of the bar height H (the path
+    // scales the frame height to H), the frame moves down, and a symbol too
+    // tall for the frame is fitted by its whole height.
+    int ComputeFrame() override;
     // Left Q x W plus the leading light width, right Q x W.
     void GetQuietZones(float& left, float& right) const override;
 
@@ -39,6 +44,8 @@ public:
     void CopyGenerationStateFrom(const CRSSBase& source) { CopyGenerationState(source); }
 
 protected:
+    // Height (µm) drawn above the bar height H: a composite and its separator.
+    virtual float HeightAboveBars() const { return 0.0f; }
     // Element of `modules` modules: its stroke layout (gap normalised) and width (µm).
     struct ElementStrokes {
         int count = 1;

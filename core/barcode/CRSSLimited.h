@@ -70,6 +70,12 @@ public:
     const std::array<int, kRowElements>& GetRecordedStrokes() const { return m_RecordedStrokes; }
     const std::array<float, kRowElements>& GetRecordedGaps() const { return m_RecordedGaps; }
 
+protected:
+    float HeightAboveBars() const override
+    {
+        return m_bComposite ? m_fCompositeSeparator + (m_Composite ? m_fCompositeHeight : 0.0f) : 0.0f;
+    }
+
 private:
     void DrawSeparatorBand(float x, float y, float length);
 

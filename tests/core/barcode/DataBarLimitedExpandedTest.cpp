@@ -42,9 +42,18 @@ GreyImage Render(CBarcode& barcode, const std::string& data, float height = 1000
     barcode.SetModuleWidth(300.0f);
     barcode.SetBarHeight(height);
     SetText(barcode, data);
-    // RSS Limited gives its plain height only once a generation shows it wide.
-    barcode.Generate(false);
-    GreyImage image = qx::test::PlaceAndRender(barcode, set.get());
+    // As the barcode path places it: the frame's height is the bar height
+    // (a composite stands above it).
+    int fx, fy, fw, fh;
+    barcode.GetFrame(fx, fy, fw, fh);
+    const float d = height / 1000.0f / static_cast<float>(fh);
+    CTransMatrix placement;
+    placement.Scale(d, d);
+    barcode.SetMatrix(placement);
+    qx::test::RasterDC dc(10.0);
+    dc.SetParameterSet(set.get());
+    qx::test::DrawRecords(dc, barcode.GetSegments());
+    GreyImage image = dc.Render();
     barcode.SetOwnerObject(nullptr);
     if (barcode.IsInverse() && !keepInverse)
         image = qx::test::Inverted(image);
@@ -533,6 +542,106 @@ TEST(DataBarLimited, UnfitCompositeDrawsLinearPartAndBand)
     EXPECT_NEAR(bands[0].high, 10000.0f - lw, 3.0f);
     EXPECT_NEAR(bands[1].low, 10000.0f - lw - lw / 16.0f, 3.0f);
     EXPECT_NEAR(bands[1].high, 10000.0f - lw + 500.0f + lw / 16.0f, 3.0f);
+}
+
+}  // namespace
+
+namespace {
+
+// The composite component above the linear part, compared module by module
+// with libzint's DBAR_LTD_CC (3 columns) and DBAR_STK_CC (2 columns): the
+// linear row's first bar fixes the module grid, and every composite row and
+// the separator band must show libzint's modules at their places.
+struct CompositeCase {
+    std::string text, zint;
+};
+
+void ExpectCompositeLikeZint(bool limited, bool inverse, const CompositeCase& c)
+{
+    SCOPED_TRACE(std::string(limited ? "limited " : "stacked ") + (inverse ? "inverse " : "normal ") + c.text);
+    const std::string digits = "1234567890123";
+    const float H = 10000.0f, W = 300.0f, lw = 50.0f;
+    std::unique_ptr<CBarcode> owner;
+    float compositeBottom = 0.0f, rowHeight = 0.0f, separatorY = 0.0f, linearY = 0.0f;
+    CompositeRows rows{};
+    const int n = limited ? EncodeComposite3(c.text, rows) : EncodeComposite2(c.text, rows);
+    ASSERT_GT(n, 0);
+    if (limited) {
+        auto b = std::make_unique<Limited>();
+        b->SetModuleWidth(W);
+        b->SetCompositeSeparatorHeight(2.0f);
+        b->SetCompositeHeight(12.0f);
+        b->SetComposite(true);
+        compositeBottom = H + 2.0f * W + lw;
+        rowHeight = std::max(100.0f, (12.0f * W - static_cast<float>(n) * lw / 2.0f) / static_cast<float>(n));
+        separatorY = H - lw + W;
+        linearY = (H - lw) / 2.0f;
+        owner = std::move(b);
+    } else {
+        auto b = std::make_unique<Stacked>();
+        b->SetModuleWidth(W);
+        b->SetCompositeSeparatorHeight(2.0f);
+        b->SetCompositeHeight(12.0f);
+        b->SetComposite(true);
+        compositeBottom = H + 2.0f * W;
+        rowHeight = 12.0f * W / static_cast<float>(n);
+        separatorY = H + W;
+        linearY = 7.0f / 12.0f * (H - 0.1f * H) / 2.0f;
+        owner = std::move(b);
+    }
+    owner->SetInverse(inverse);
+    owner->SetCompositeData(c.text.c_str());
+    const float top = compositeBottom + static_cast<float>(n) * rowHeight + lw / 2.0f;
+    const GreyImage image = Render(*owner, digits, H);
+    const bool ccb = n > (limited ? 8 : 12);
+    const auto z = qx::test::ZintEncode(limited ? BARCODE_DBAR_LTD_CC : BARCODE_DBAR_STK_CC, c.zint, true,
+                                        ccb ? 2 : 1, 0, 0, digits);
+    ASSERT_LT(z.error, ZINT_ERROR) << z.errorText;
+    ASSERT_GE(static_cast<int>(z.rows.size()), n + 2);
+    const std::vector<int>& linear = z.rows.back();
+    const int firstBar = static_cast<int>(std::find(linear.begin(), linear.end(), 1) - linear.begin());
+    const int linearRow = RowAt(linearY, top);
+    int px = 0;
+    while (px < image.width && image.At(px, linearRow) > 127)
+        ++px;
+    ASSERT_LT(px, image.width);
+    auto expectRow = [&](int imageRow, const std::vector<int>& modules, int from, int to, const char* what) {
+        int mismatches = 0;
+        for (int m = from; m < to; ++m) {
+            const int x = static_cast<int>(px + (m - firstBar + 0.5) * kModulePx);
+            mismatches += (image.At(x, imageRow) < 128) != (modules[static_cast<std::size_t>(m)] != 0);
+        }
+        EXPECT_EQ(mismatches, 0) << what;
+    };
+    for (int r = 0; r < n; ++r) {
+        SCOPED_TRACE(r);
+        const float y = compositeBottom + (static_cast<float>(n - r) - 0.5f) * rowHeight;
+        // The row from its first bar to its stop bar, and one light module
+        // each side (the margin columns of inverse marking).
+        const std::vector<int>& row = z.rows[static_cast<std::size_t>(r)];
+        const auto from = std::find(row.begin(), row.end(), 1) - row.begin() - 1;
+        const auto to = row.rend() - std::find(row.rbegin(), row.rend(), 1) + 1;
+        expectRow(RowAt(y, top), row, static_cast<int>(std::max<std::ptrdiff_t>(from, 0)),
+                  static_cast<int>(std::min<std::ptrdiff_t>(to, z.width)), "composite row");
+    }
+    // The separator band under the composite, over the linear symbol's width.
+    const auto first = std::find(linear.begin(), linear.end(), 1) - linear.begin();
+    const auto last = linear.rend() - std::find(linear.rbegin(), linear.rend(), 1);
+    expectRow(RowAt(separatorY, top), z.rows[static_cast<std::size_t>(n)], static_cast<int>(first),
+              static_cast<int>(last), "separator");
+}
+
+TEST(DataBarComposite, PlacedAboveTheLinearPartLikeLibzint)
+{
+    const CompositeCase cases[] = {
+        {"1199123110ABC", "[11]991231[10]ABC"},
+        {"21A1B2C3D4#99x%y&z(1)", "[21]A1B2C3D4[99]x%y&z(1)"},
+        {"2401234567890123456789#91XYZ", "[240]1234567890123456789[91]XYZ"},
+    };
+    for (const CompositeCase& c : cases)
+        for (const bool limited : {true, false})
+            for (const bool inverse : {false, true})
+                ExpectCompositeLikeZint(limited, inverse, c);
 }
 
 }  // namespace
