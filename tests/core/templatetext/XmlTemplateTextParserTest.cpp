@@ -1,8 +1,36 @@
+#include "core/graphics/CLogo.h"
+#include "core/model/CNdYAGParameter.h"
+#include "core/persist/CIStream.h"
+#include "core/templatetext/CParseContext.h"
 #include "tests/core/templatetext/XmlReaderTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
+
+void PutBigEndian(std::string& out, std::uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += static_cast<char>(v >> shift);
+}
+
+// A vector logo of that size (one rectangle around the origin) with a known uuid.
+void AddLogo(CPerDatabase& db, const char* name, int width, int height)
+{
+    const int x = width / 2, y = height / 2;
+    const std::vector<std::pair<int, int>> contour = {{-x, -y}, {x, -y}, {x, y}, {-x, y}, {-x, -y}};
+    std::string body;
+    PutBigEndian(body, 1);
+    PutBigEndian(body, static_cast<std::uint32_t>(contour.size()));
+    for (auto [px, py] : contour)
+        PutBigEndian(body, (static_cast<std::uint32_t>(px) << 16) | (static_cast<std::uint32_t>(py) & 0xFFFF));
+    const std::string text = "L:V3.2:a0123abcd-0000-4000-8000-00000000beef:" + std::to_string(width) + ":" +
+                             std::to_string(height) + ":" + body + "V1.1:124:5:12:10:5:7:";
+    auto logo = std::make_unique<CLogo>(&db);
+    CIStream in(text);
+    logo->ReadBody(in);
+    EXPECT_TRUE(db.InsertEntry(logo.release(), "Logo", name));
+}
 
 using Names = std::vector<std::string>;
 
@@ -289,6 +317,60 @@ TEST_F(XmlReaderTest, MatrixWithCell)
     EXPECT_EQ(TextAt(matrix, "MatrixCells/MatrixCell/GraphObjectID"), "l1");
 
     EXPECT_EQ(Convert("ENDMATRIXCELL"), 0);
+}
+
+TEST_F(XmlReaderTest, LogoObjects)
+{
+    AddLogo(db, "lg", 2000, 1000);
+    struct Case {
+        const char* text;
+        std::vector<std::pair<const char*, const char*>> children;
+    };
+    const Case cases[] = {
+        {"LOGO(uid=\"g1\",\"lg\",1,2,11,7)",
+         {{"LogoIDREF", "a0123abcd-0000-4000-8000-00000000beef"}, {"LogoXMin", "1.0000"}, {"LogoYMin", "2.0000"},
+          {"LogoXMax", "11.0000"}, {"LogoYMax", "7.0000"}, {"LogoName", "lg"}, {"PixelRepresentation", "Dot"},
+          {"DisplayInverted", "0"}}},
+        {"LOGO(\"lg\",5)", {{"LogoXMin", "5.0000"}, {"LogoYMin", "0.0000"}, {"LogoXMax", "0.0000"}}},
+        {"LOGO(\"lg\",\"dyn\",5,5)", {{"LogoXMin", "0.0000"}, {"LogoYMin", "0.0000"}}},
+        {"FILLPARAM(SQUARE,NORMAL,YES,YES,100,1000,500,0,1,45,YES,YES,NO) LOGO(\"lg\",1,1)",
+         {{"PixelRepresentation", "Grid"}, {"DisplayInverted", "1"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(Convert(c.text), -1) << output;
+        xmlNodePtr logo = One(Objects(), "GraphObject/LogoObject");
+        EXPECT_EQ(ChildNames(logo), (Names{"LogoIDREF", "LogoXMin", "LogoYMin", "LogoXMax", "LogoYMax", "LogoName",
+                                           "PixelRepresentation", "DisplayInverted", "LogoFill"}));
+        for (const auto& [name, value] : c.children)
+            EXPECT_EQ(TextAt(logo, name), value) << name;
+    }
+}
+
+TEST_F(XmlReaderTest, FillParameterGivenAsAnObjectFails)
+{
+    // The caller's context hands a parameter object as the fill's parameter.
+    xmlNodePtr target = NewTemplate();
+    const std::string text = "FILLPARAM(SQUARE,NORMAL,YES,NO,100,1000,500,0,1,45,YES,YES,NO) LINE(0,0:1,1) "
+                             "POLYGON(0,0:1,0:1,1)";
+    CNdYAGParameter parameter(&db);
+    CParseContext context(&db);
+    context.SetSecondParameter(ParamRef::Object(&parameter));
+    CXmlTemplateTextParser reader(&db, text.c_str(), static_cast<int>(text.size()));
+    reader.LoadContext(context);
+    reader.SetTarget(target, "T");
+    int code = -1;
+    testing::internal::CaptureStdout();
+    try {
+        reader.Parse();
+    } catch (const CParser::Exception& e) {
+        code = e.code;
+    }
+    reader.DestroyLists();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(code, 0);
+    // The line before has no fill node and stays.
+    EXPECT_EQ(All(One(target, "GraphObjectPool"), "GraphObject/Polyline").size(), 1u);
 }
 
 TEST_F(XmlReaderTest, ParseErrorKeepsElementsMadeBefore)
