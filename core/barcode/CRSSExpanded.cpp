@@ -173,7 +173,7 @@ void CRSSExpanded::Generate(bool useParameter)
         bands.push_back({DrawSeparator(x0, y, length, elements, false, 0, true), y, length});
     };
     auto rowSeparator = [&](const RowPlan& plan, float bandBottom) {
-        std::array<int, 320> sep{};
+        std::array<int, 1024> sep{};
         const int n = BuildRowSeparator(plan.elements, sep, static_cast<int>(plan.elements.size()),
                                         !plan.firstDark, plan.reversed);
         if (n <= 0)

@@ -645,3 +645,34 @@ TEST(DataBarComposite, PlacedAboveTheLinearPartLikeLibzint)
 }
 
 }  // namespace
+
+namespace {
+
+// Every segments-per-row value the reader accepts, odd ones included, on a
+// symbol of about 18 characters: the rows the count asks for and three
+// separator rows in every gap.
+TEST(DataBarExpanded, EverySegmentsPerRowValue)
+{
+    const std::string data = "0195012345678903" "10ABCDEFGHIJKLMNOPQRST00000";
+    for (int g = 2; g <= 22; ++g) {
+        SCOPED_TRACE(g);
+        Expanded barcode;
+        barcode.SetSegmentsPerRow(g);
+        barcode.SetSeparatorRatio(0.3f);
+        barcode.SetModuleWidth(250.0f);
+        barcode.SetBarHeight(20000.0f);
+        SetText(barcode, data);
+        barcode.Generate(false);
+        const int c = barcode.GetCharacterCount();
+        ASSERT_GE(c, 18);
+        const int rows = (c + g - 1) / g;
+        EXPECT_EQ(barcode.GetRowCount(), rows);
+        int total = 0;
+        for (int r = 0; r < rows; ++r)
+            total += barcode.GetRowCharacters(r);
+        EXPECT_EQ(total, c);
+        EXPECT_EQ(StrokeBands(barcode).size(), static_cast<std::size_t>(rows + 3 * (rows - 1)));
+    }
+}
+
+}  // namespace
