@@ -1,4 +1,8 @@
+#include "core/graphics/CTemplate.h"
+#include "core/graphics/PDynamic.h"
 #include "core/model/CParameterSet.h"
+#include "core/model/CProductConf.h"
+#include "core/model/MessageCatalogue.h"
 #include "core/orders/COrder.h"
 #include "core/orders/COrderReal.h"
 #include "tests/core/templatetext/XmlReaderTestSupport.h"
@@ -13,7 +17,8 @@ protected:
     CParameterSet* AddSet(const char* name, int slots, const char* uuid)
     {
         auto set = std::make_unique<CParameterSet>(&db);
-        EXPECT_TRUE(set->SetParameter(set->NewParameter(), slots));
+        for (int level = 1; level <= slots; ++level)
+            EXPECT_TRUE(set->SetParameter(set->NewParameter(), level));
         set->SetUuid(uuid);
         CParameterSet* kept = set.get();
         EXPECT_TRUE(db.InsertEntry(set.release(), "PSet", name));
@@ -76,6 +81,46 @@ TEST_F(XmlReaderOrderTest, NoOrderOfTheTemplatesName)
     xmlNodePtr object = One(Objects(), "GraphObject");
     EXPECT_EQ(TextAt(object, "IndexLevel"), "6");
     EXPECT_EQ(TextAt(object, "IndexParameterSetID"), "");
+}
+
+TEST_F(XmlReaderOrderTest, FieldsTakeTheVariableOfTheOrdersFieldOfTheSameName)
+{
+    ASSERT_TRUE(qx::InstallMessageCatalogue());
+    AddSet("PS", 2, "aSetPS");
+    auto* conf = new CProductConf(&db);
+    ASSERT_TRUE(conf->SetAttribute("Mode", "0"));
+    ASSERT_TRUE(conf->SetAttribute("Angle", "0"));
+    ASSERT_TRUE(db.InsertEntry(conf, "Product", "C"));
+    const std::string templateText = "BEG_TEXTCOMP DATE(ddmmyy,\"when\",uid=\"dorder\") END_TEXTCOMP";
+    ASSERT_TRUE(db.InsertEntry(new CTemplate(&db, templateText.c_str(), static_cast<int>(templateText.size())),
+                               "Template", "T"));
+    auto* order = new COrder(&db);
+    order->SetTemplateName("T");
+    order->SetParameterName("PS");
+    order->SetConfigName("C");
+    ASSERT_TRUE(db.InsertEntry(order, "Order", "T"));
+    ASSERT_EQ(order->Assign(false, false, 0, true), 1) << (order->GetLastError() ? order->GetLastError() : "");
+    std::string orderVariable;
+    for (const auto& field : *order->GetDynamicList())
+        if (field->GetName() != nullptr && std::string(field->GetName()) == "when")
+            orderVariable = field->GetUuid();
+    ASSERT_FALSE(orderVariable.empty());
+
+    struct Case {
+        const char* text;
+        std::string variable;
+    };
+    const Case cases[] = {
+        {"BEG_TEXTCOMP DATE(ddmmyy,\"when\",uid=\"dtext\") END_TEXTCOMP", orderVariable},
+        {"BEG_TEXTCOMP DATE(ddmmyy,\"other\",uid=\"dtext\") END_TEXTCOMP", "dtext"},
+        {"BEG_TEXTCOMP DATE(ddmmyy,uid=\"dtext\") END_TEXTCOMP", "dtext"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(Convert(c.text), -1) << output;
+        EXPECT_EQ(TextAt(Objects(), "GraphObject/TextField/TextFieldText/TextLine/TextFragment/Token/VariableID"),
+                  c.variable);
+    }
 }
 
 }  // namespace
