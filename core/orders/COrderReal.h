@@ -257,6 +257,10 @@ protected:
     // Set while this order builds its template: what the template reports
     // during that build is not a change.
     std::uint8_t m_bBuildingTemplate = 0;
+    // Depth of preparation under way (AssignLocked). A notification never
+    // waits for a preparing order: it may be reaching for the notifying
+    // subject's lock.
+    std::atomic<int> m_iPreparing{0};
     // The layer scripts' file extension, looked up at each drawing.
     std::string m_ScriptExtension;
 

@@ -14,10 +14,12 @@
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/DbNames.h"
 
+#include <chrono>
 #include <cstdio>
 #include <new>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -191,13 +193,20 @@ void COrderReal::Update(CSubject* subject)
     }
     const std::uint32_t kind = ChangeKindOf(subject);
     CDeadLockFreeMutex* lock = m_pOwner ? &m_pOwner->GetOrderLock() : nullptr;
-    // The subject's lock is held here. Waiting for the order lock could
-    // deadlock with a thread that holds it and reaches for the subject, so
-    // a busy order only notes the change.
-    if (lock && !lock->TryLock()) {
-        m_PendingChanges.fetch_or(kind);
-        ApplyPendingChangesIfFree();
-        return;
+    // The subject's lock is held here. A thread that draws or reads the job
+    // never reaches for a subject's lock, so the change waits for it and is
+    // applied on this thread, beside the change of the object itself. A
+    // preparing thread may reach for this very subject: then the change is
+    // only noted, and that thread applies it when it is done.
+    if (lock) {
+        while (!lock->TryLock()) {
+            if (m_iPreparing.load() > 0) {
+                m_PendingChanges.fetch_or(kind);
+                ApplyPendingChangesIfFree();
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+        }
     }
     if (m_bBuildingTemplate && kind == kPendingTemplate) {
         // The order's own build of its template reporting.
@@ -229,6 +238,11 @@ int COrderReal::AssignLocked(bool force, bool keepValues, int buildMode, bool re
 {
     if (m_bIsCopy)
         return kPrepared;
+    struct Preparing {
+        std::atomic<int>& depth;
+        explicit Preparing(std::atomic<int>& d) : depth(d) { ++depth; }
+        ~Preparing() { --depth; }
+    } preparing(m_iPreparing);
     if (!m_pParameterName)
         m_pParameterName.emplace();
     if (m_pParameterName->empty() && !m_bMultiParameterSetMode) {
@@ -276,7 +290,9 @@ int COrderReal::AssignLocked(bool force, bool keepValues, int buildMode, bool re
         }
         m_pTemplate = use;
         CParseContext context(db);
-        use->SetFontPool(GetFontPool());
+        // The proxy's pool: its copy in this object is rewritten by every
+        // notification, on the notifying thread, without the order lock.
+        use->SetFontPool(m_pOwner ? m_pOwner->GetFontPool() : GetFontPool());
         use->SetOwnerObject(m_pParameterSet);
         // What the template reports about its own build is no change of it.
         m_bBuildingTemplate = 1;

@@ -8,6 +8,7 @@
 #include "core/persist/Database.h"
 
 #include <atomic>
+#include <chrono>
 #include <optional>
 #include <thread>
 
@@ -232,24 +233,25 @@ TEST_F(OrderPrepareTest, DrawingWhileAnotherThreadChangesTheTemplate)
     EXPECT_EQ(dc.CallsNamed("LineTo").back().text, "LineTo " + std::to_string((2 + 199 % 3) * 10000) + " 0");
 }
 
-TEST_F(OrderPrepareTest, ABusyOrderNotesAChangeInsteadOfWaitingUnderTheSubjectsLock)
+TEST_F(OrderPrepareTest, AChangeWaitsForAReaderAndIsAppliedOnTheChangingThread)
 {
     CTemplate* t = AddTemplate("T", "LINE(0,0:1,0)");
     COrder* order = AddOrder("O", "T");
     ASSERT_EQ(order->Assign(false, false, 0, true), 1);
     order->Lock();  // as the variable list does while it changes values
+    std::atomic<bool> changed{false};
     std::thread changer([&] {
         const std::string text = "LINE(0,0:1,0) LINE(0,0:2,0)";
         t->SetTemplateString(text.c_str(), static_cast<int>(text.size()));
+        changed = true;
     });
-    changer.join();  // returns although this thread holds the order
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(changed.load());  // the job is not rebuilt under a reader
     EXPECT_EQ(Records(*order).size(), 1u);
     order->Unlock();
-    // The next holder applies the noted change before it draws.
-    CCallLogDC dc;
-    EXPECT_TRUE(order->Draw(&dc));
-    EXPECT_EQ(dc.CallsNamed("LineTo").size(), 2u);
+    changer.join();
     EXPECT_TRUE(order->IsPrepared());
+    EXPECT_EQ(Records(*order).size(), 2u);
 }
 
 TEST_F(OrderPrepareTest, MarkingDoneAdvancesSerialsAndStopsAtTheirEnd)
