@@ -9,8 +9,18 @@
 #include "core/persist/CDeadLockFreeMutex.h"
 #include "core/persist/CXmlLibWrapper.h"
 
+class CDate;
+class COrderMap;
 class CParameterSet;
 class CPerDatabase;
+class CProductConf;
+class CPrompt;
+class CSequentialOrder;
+class CSerial;
+class CShift;
+class CTextString;
+class POrder;
+class PParameter;
 class CXmlConnectionList;
 class CXmlTreeCommand;
 class PPersistent;
@@ -145,6 +155,63 @@ public:
     // template's name). False for a missing argument, an element without
     // "TemplateProperties", or a parse error (what was written until then stays).
     bool AddTemplateTextNodes(const char* templateText, xmlNodePtr element, CPerDatabase* database);
+
+    // Builders of database-object elements
+    // Detached elements are returned to the caller, who inserts or frees them;
+    // builders take no tree lock. Codes: 40000 missing argument or child, 40012 no
+    // connection list, 40101 no database, 40116 unknown category.
+    //
+    // "Name", "ID" (the UUID, at most 38 characters; no value without one) and
+    // "ModificationDateTime" ("%Y-%m-%dT%H:%M:%S"), in that order; false at the first
+    // attribute not set.
+    bool SetObjectAttributes(xmlNodePtr element, PPersistent* object, const char* name);
+    // The eighteen values of one parameter index as children of `element`; the
+    // element, or null when a child cannot be made (those made stay).
+    xmlNodePtr AddParameterValues(xmlNodePtr element, PParameter* parameter);
+    // Detached field elements; null (nothing left over) when a child cannot be made.
+    xmlNodePtr CreateSerialNode(CSerial* field);
+    xmlNodePtr CreatePromptNode(CPrompt* field);
+    // Null also for a field without shift codes.
+    xmlNodePtr CreateShiftCodesNode(CShift* field);
+    xmlNodePtr CreateTimeNode(CDate* field);
+    // "DateFormat" / "TimeFormat" with six format words under `element`.
+    bool AddDateFormat(xmlNodePtr element, CDate* field);
+    bool AddTimeFormat(xmlNodePtr element, CDate* field);
+    // The job's marking information as children of `element`. With
+    // fromPreparedCopy the job must be a COrder: a prepared copy is measured and
+    // the five counters are "0". 0, or 40000.
+    int AddMarkingInfo(xmlNodePtr element, POrder* job, CPerDatabase* database, bool fromPreparedCopy);
+    // Rewrites the eleven existing children (a remainder of the marking time counts
+    // as one more second). 0, or 40000 when a child is missing.
+    int UpdateMarkingInfo(xmlNodePtr element, POrder* job, CPerDatabase* database);
+    // The first five children of a "TemplateAdjust" element; sends a "modify"
+    // document when something changed. 0 unchanged, the send result, or 40012.
+    int WriteTemplateAdjust(xmlNodePtr element, int offsetX, int offsetY, float rotation,
+                            float scaleX, float scaleY);
+    // "TemplateSequence" or (sequence mode on) "TemplateBatch"; null without jobs.
+    xmlNodePtr CreateSequenceNode(const char* name, CSequentialOrder* sequence, CPerDatabase* database);
+    // "TemplateList" with one "TemplateListElement" per key; null for an empty list.
+    xmlNodePtr CreateTemplateListNode(const char* name, COrderMap* list, CPerDatabase* database);
+    // "Configuration" of a product configuration; with updateLineSetup its line setup
+    // is written into the holder's current tree. Null without a name (message on
+    // standard output) or when a part cannot be made.
+    xmlNodePtr CreateNode(const char* name, CProductConf* configuration, CPerDatabase* database,
+                          bool updateLineSetup);
+    // The trigger source text of the three attributes; empty when one is missing.
+    std::string GetTriggerSource(CProductConf* configuration, const char* modeName,
+                                 const char* channelName, const char* slopeName);
+    // "auto", "trigger2raise", ... ; null where the trigger has no source name.
+    static const char* GetTriggerSourceName(int mode, int inputChannel, int slope);
+    // A detached "Default_..." element naming the category's default object, or null
+    // when nothing is to change or something is missing.
+    xmlNodePtr CreateDefaultNode(const char* category, CTextString* defaultEntry, CPerDatabase* database);
+    // Writes the UUIDs of the default parameter set, configuration and font under
+    // "Defaults", making the first object the default where none is found.
+    int UpdateDefaults(CPerDatabase* database);
+    // 0 for "Template", "PSet", "Product", "Logo", "Font", else 40116. A product's
+    // line setup goes with it when asked.
+    int ObjectDeleted(const char* category, const char* name, const char* id, bool updateLineSetup);
+    // End of the builders of database-object elements
 
     // --- tree commands ------------------------------------------------------
     // Runs the command; on success keeps a copy of it as the one-step history.
