@@ -187,6 +187,8 @@ int EncodeComposite(std::string_view text, CompositeRows& rows, const Variant* v
     const bool leftPattern = columns == 2 || v->ccb;
     for (int r = 0; r < v->rows; ++r) {
         CompositeRow& row = rows[static_cast<std::size_t>(r)];
+        // The cluster follows the left row address (1 -> 0, 2 -> 3, 3 -> 6);
+        // no size wraps its left address past 52.
         const int cluster = (v->left - 1 + r) % 3;
         const int* cw = codewords + r * columns;
         const auto pattern = [&](int k) { return qx::pdf417::kCodewordPatterns[cluster][cw[k]]; };
