@@ -26,6 +26,14 @@ bool NameIs(xmlNodePtr node, const char* name)
     return own != nullptr && std::strcmp(own, name) == 0;
 }
 
+// LINE and POLYGON leave their graph object current; a text that follows
+// gets an object of its own, since a graph object holds one kind element.
+bool HoldsShape(xmlNodePtr object)
+{
+    return CXmlLibWrapper::FindChild(object, "Polyline") != nullptr ||
+           CXmlLibWrapper::FindChild(object, "Polygon") != nullptr;
+}
+
 bool NewId(xmlNodePtr node) { return CXmlLibWrapper::NewProp(node, "ID", NewGuidId().c_str()) != nullptr; }
 
 }  // namespace
@@ -78,7 +86,7 @@ void CXmlTemplateTextParser::PlacePiece(PDynamic* field)
 
 void CXmlTemplateTextParser::OpenTextField(bool fixedWidth)
 {
-    if (m_pObjectNode == nullptr) {
+    if (m_pObjectNode == nullptr || HoldsShape(m_pObjectNode)) {
         // A free text opens a graph object of its own.
         MakeGraphObject(NewGuidId(), std::string());
     }
@@ -98,7 +106,7 @@ void CXmlTemplateTextParser::OpenTextField(bool fixedWidth)
 
 void CXmlTemplateTextParser::OpenRing()
 {
-    if (m_pObjectNode == nullptr)
+    if (m_pObjectNode == nullptr || HoldsShape(m_pObjectNode))
         MakeGraphObject(NewGuidId(), std::string());
     const CParseContext& ctx = *m_pContext;
     xmlNodePtr ring = Child(m_pObjectNode, "Ring");

@@ -295,6 +295,19 @@ TEST_F(XmlReaderTest, FixedWidthRingAndFont)
     EXPECT_EQ(TextAt(block, "TextLine/TextFragment/TextFormat/Size"), "3.0000");
 }
 
+TEST_F(XmlReaderTest, FreeTextAfterALineHasAnObjectOfItsOwn)
+{
+    for (const char* text : {"LINE(uid=\"l\",0,0:1,1) \"AB\"", "POLYGON(uid=\"l\",0,0:1,0:1,1) \"AB\""}) {
+        SCOPED_TRACE(text);
+        ASSERT_EQ(Convert(text), -1) << output;
+        auto objects = All(Objects(), "GraphObject");
+        ASSERT_EQ(objects.size(), 2u);
+        EXPECT_EQ(Attr(objects[0], "ID"), "l");
+        EXPECT_EQ(ChildNames(objects[0]).size(), 4u);
+        EXPECT_EQ(TextAt(objects[1], "TextField/TextFieldText/TextLine/TextFragment/Token/TextToken"), "AB");
+    }
+}
+
 TEST_F(XmlReaderTest, EolWithoutAnyObjectFails) { EXPECT_EQ(Convert("EOL"), 0); }
 
 TEST_F(XmlReaderTest, MatrixWithCell)
