@@ -80,6 +80,13 @@ public:
     void SetDrawOptions(CDrawOptions* options);
     void SetChanged(bool changed) { m_bChanged = changed; }
     void SetParameterSet(const CParameterSet* set);
+    // Replaces both parameter references (a private copy points them at its
+    // own parameter objects).
+    void SetParameters(ParamRef parameter, ParamRef secondParameter)
+    {
+        m_Parameter = parameter;
+        m_SecondParameter = secondParameter;
+    }
 
     PPolygroup* GetItem() const { return m_pItem; }
     ParamRef GetParameter() const { return m_Parameter; }

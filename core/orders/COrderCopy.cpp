@@ -7,6 +7,7 @@
 // product configuration, fields, records, drawing paths and cell map. It
 // observes nothing and points at nothing the database owns, so the live order
 // and the database entries may change or go while the copy lives.
+#include "core/barcode/CBarcode.h"
 #include "core/barcode/CBarcodePath.h"
 #include "core/graphics/CDate.h"
 #include "core/graphics/CDynamicLogo.h"
@@ -18,8 +19,11 @@
 #include "core/graphics/PPath.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/CProductConf.h"
+#include "core/model/PParameter.h"
 #include "core/orders/COrder.h"
 #include "core/orders/COrderReal.h"
+
+#include <map>
 
 namespace {
 
@@ -198,6 +202,7 @@ void COrderReal::CopyFrom(const COrderReal& source)
                 if (auto copy = CopyDrawingPath(*path))
                     m_pDrawingPathList->push_back(std::move(copy));
     }
+    OwnParameterObjects();
 
     m_pTemplate = nullptr;
     if (source.m_pTemplate)
@@ -214,4 +219,31 @@ void COrderReal::CopyFrom(const COrderReal& source)
     ClearCellMap();
     if (source.m_pCellMap)
         m_pCellMap = std::make_unique<qx::ComponentMap>(*source.m_pCellMap);
+}
+
+void COrderReal::OwnParameterObjects()
+{
+    // One clone per parameter object, shared by every record that named it.
+    m_OwnParameters.clear();
+    std::map<const PParameter*, PParameter*> clones;
+    auto own = [&](ParamRef ref) {
+        const PParameter* object = ref.GetObject();
+        if (object == nullptr)
+            return ref;
+        auto [it, added] = clones.try_emplace(object, nullptr);
+        if (added) {
+            m_OwnParameters.push_back(object->Clone());
+            it->second = m_OwnParameters.back().get();
+        }
+        return ParamRef::Object(it->second);
+    };
+    if (m_pPathList)
+        for (auto& record : *m_pPathList)
+            if (record)
+                record->SetParameters(own(record->GetParameter()), own(record->GetSecondParameter()));
+    if (m_pDrawingPathList)
+        for (auto& path : *m_pDrawingPathList)
+            if (path && path->GetPathKind() == qx::PathKind::Barcode)
+                if (CBarcode* barcode = static_cast<CBarcodePath&>(*path).GetBarcode())
+                    barcode->SetTextItem(own(barcode->GetParameter()));
 }

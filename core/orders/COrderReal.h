@@ -178,6 +178,10 @@ protected:
     // The proxy's Unlock and ForceUnlock apply changes noted while it was held.
     friend class COrder;
 
+    // A copy's records and barcodes get their own clones of the parameter
+    // objects they name.
+    void OwnParameterObjects();
+
     static const char* Text(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
     // The owner's order lock (none without owner).
     void LockOrder() const;
@@ -240,6 +244,10 @@ protected:
     // Private copies only: clones of the parameter sets the copy draws with, so
     // the copy never depends on the database keeping its sets.
     std::vector<std::unique_ptr<CParameterSet>> m_OwnParameterSets;
+    // Private copies only: clones of the laser parameter objects the template
+    // text set inline, which the live order's template owns and frees when it
+    // is built again.
+    std::vector<std::unique_ptr<PParameter>> m_OwnParameters;
 
     // Preparation, drawing and placement state
     // (the preparation, drawing and placement code adds its members, and access

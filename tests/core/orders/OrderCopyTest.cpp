@@ -222,6 +222,36 @@ TEST_F(OrderCopyTest, CopyOutlivesTheLiveOrderAndTheDatabaseEntries)
     copy.reset();
 }
 
+// A laser parameter set inline by the text belongs to the template, which
+// frees it when it is built again or goes: the copy draws with clones.
+TEST_F(OrderCopyTest, InlineLaserParametersAreTheCopysOwn)
+{
+    AddTemplate("T", "YAGSPEED(100) LINE(0,0:1,0) BC(BC39,0.5,10,1,ON,NONE,OFF,1.2,2.5,1.5) \"AB\"");
+    auto live = MakeOrder("T");
+    int result = -1;
+    std::unique_ptr<COrder> copy = live->CreateCopy(&db, result, nullptr, nullptr, false);
+    ASSERT_EQ(result, 1);
+    COrderReal* from = live->FindRealOrder();
+    COrderReal* to = copy->FindRealOrder();
+    ASSERT_NE(to->GetPathList(), nullptr);
+    ASSERT_EQ(to->GetPathList()->size(), from->GetPathList()->size());
+    int objects = 0;
+    for (std::size_t i = 0; i < to->GetPathList()->size(); ++i) {
+        const ParamRef mine = (*to->GetPathList())[i]->GetParameter();
+        const ParamRef theirs = (*from->GetPathList())[i]->GetParameter();
+        ASSERT_EQ(mine.IsObject(), theirs.IsObject()) << i;
+        if (mine.IsObject()) {
+            ++objects;
+            EXPECT_NE(mine.GetObject(), theirs.GetObject()) << i;
+        }
+    }
+    EXPECT_GT(objects, 0);
+    const std::vector<std::string> first = DrawLines(*copy);
+    live.reset();
+    EXPECT_EQ(db.EraseEntry("Template", "T"), 1);  // frees the template's parameters
+    EXPECT_EQ(DrawLines(*copy), first);
+}
+
 // --- time, size and reference point --------------------------------------------------------------
 
 TEST_F(OrderCopyTest, JobPositionPlacesTheTemplate)
