@@ -5,13 +5,14 @@ class CProductConf;
 
 // The line setups of the controller tree ("/Root/Databases/Database/LineSetups"):
 // one "LineSetup" per product configuration, in the holder's current tree. A line
-// setup carries the identity of its configuration ("ID", "Name") and its trigger
-// mode; the line's further hardware belongs to the line configuration, which this
-// system does not have.
+// setup carries the identity of its configuration (attributes "ID", "Name") and the
+// configuration's "Mode" as the child "Mode"; the line's further hardware belongs to
+// the line configuration, which this system does not have.
 class CXmlConfigToLineSetup {
 public:
     // The "LineSetup" of the configuration, made or updated (found by "ID", else by
-    // "Name", compared in code). Null when it cannot be made: a message beginning
+    // "Name", compared in code) under the holder tree's lock. Null when it cannot be
+    // made (no tree, no "LineSetups", no "Mode"): a message beginning
     // "CXmlConfigToLineSetup::ConfigToLineSetup: " goes to the standard output. With
     // `notify` set a change document is sent for the element.
     static xmlNodePtr ConfigToLineSetup(CProductConf* configuration, const char* name, bool notify);

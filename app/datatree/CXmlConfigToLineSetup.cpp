@@ -1,0 +1,115 @@
+#include "app/datatree/CXmlConfigToLineSetup.h"
+
+#include <libxml/tree.h>
+
+#include <cstring>
+#include <iostream>
+#include <mutex>
+#include <string>
+
+#include "app/datatree/CXmlDomTreeHolder.h"
+#include "app/datatree/DatabasePaths.h"
+#include "app/datatree/internal/BuilderText.h"
+#include "core/model/CProductConf.h"
+
+using W = CXmlLibWrapper;
+namespace b = qx::builders;
+
+namespace {
+
+constexpr std::size_t kUuidLength = 38;
+constexpr const char kMessage[] = "CXmlConfigToLineSetup::ConfigToLineSetup: ";
+
+void Report(const std::string& what) { std::cout << kMessage << what << std::endl; }
+
+bool HasProp(xmlNodePtr node, const char* attribute, const char* value)
+{
+    qx::XmlText text(W::GetProp(node, attribute));
+    return text && std::strcmp(text.get(), value) == 0;
+}
+
+// The "LineSetup" under `lineSetups` whose ID (when given and not empty), else whose
+// Name, equals the text; compared here, never pasted into a location.
+xmlNodePtr FindLineSetup(xmlNodePtr lineSetups, const char* name, const char* id)
+{
+    const bool byId = id && *id;
+    const char* attribute = byId ? "ID" : "Name";
+    const char* value = byId ? id : name;
+    if (!value)
+        return nullptr;
+    for (xmlNodePtr child = W::GetChildren(lineSetups); child; child = W::GetNext(child)) {
+        if (child->type == XML_ELEMENT_NODE && std::strcmp(W::GetName(child), "LineSetup") == 0 &&
+            HasProp(child, attribute, value))
+            return child;
+    }
+    return nullptr;
+}
+
+CXmlDomTreeCtrl* CurrentTree()
+{
+    CXmlDomTreeHolder* holder = CXmlDomTreeHolder::GetInstance();
+    return holder ? holder->GetTree() : nullptr;
+}
+
+}  // namespace
+
+xmlNodePtr CXmlConfigToLineSetup::ConfigToLineSetup(CProductConf* configuration, const char* name, bool notify)
+{
+    if (!configuration || !name || !*name) {
+        Report("no product configuration or no name");
+        return nullptr;
+    }
+    CXmlDomTreeCtrl* tree = CurrentTree();
+    if (!tree) {
+        Report("no data tree");
+        return nullptr;
+    }
+    std::lock_guard<CDeadLockFreeMutex> lock(*tree->GetTreeLock());
+    xmlNodePtr lineSetups = tree->FindNodeAt(qx::treepath::db::kLineSetups);
+    if (!lineSetups) {
+        Report(std::string("cannot find node ") + qx::treepath::db::kLineSetups);
+        return nullptr;
+    }
+    std::string mode;
+    if (!configuration->GetAttribute("Mode", mode)) {
+        Report(std::string("cannot read Mode of ") + name);
+        return nullptr;
+    }
+    const std::string id = configuration->GetUuid().substr(0, kUuidLength);
+
+    xmlNodePtr lineSetup = FindLineSetup(lineSetups, name, id.c_str());
+    if (!lineSetup && !id.empty())
+        lineSetup = FindLineSetup(lineSetups, name, nullptr);
+    const bool created = lineSetup == nullptr;
+    if (created) {
+        lineSetup = W::NewChild(lineSetups, "LineSetup");
+        if (!lineSetup) {
+            Report("cannot create node LineSetup");
+            return nullptr;
+        }
+    }
+    xmlNodePtr modeElement = W::FindChild(lineSetup, "Mode");
+    if (!W::UpdateProp(lineSetup, "ID", id.c_str()) || !W::UpdateProp(lineSetup, "Name", name) ||
+        (!modeElement && !(modeElement = W::NewChild(lineSetup, "Mode")))) {
+        Report("cannot create node LineSetup of " + std::string(name));
+        if (created)
+            W::FreeNode(lineSetup);
+        return nullptr;
+    }
+    W::SetContent(modeElement, mode.c_str());
+    if (notify && tree->GetConnectionList())
+        tree->SendNodeCommand(lineSetup, !created, nullptr);
+    return lineSetup;
+}
+
+bool DeleteConfigurationLineSetup(const char* name, const char* id)
+{
+    CXmlDomTreeCtrl* tree = CurrentTree();
+    if (!tree)
+        return false;
+    std::lock_guard<CDeadLockFreeMutex> lock(*tree->GetTreeLock());
+    xmlNodePtr lineSetups = tree->FindNodeAt(qx::treepath::db::kLineSetups);
+    // Removing the line setup is the line configuration's work, which this system
+    // does not have; it is only looked up.
+    return lineSetups && FindLineSetup(lineSetups, name, id) != nullptr;
+}
