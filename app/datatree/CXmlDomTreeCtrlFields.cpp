@@ -40,8 +40,14 @@ bool AddShiftCode(xmlNodePtr parent, const CShiftCode& entry, bool weekdayMode)
     return b::AddText(code, "Weekday", kWeekdayNames[weekday - 1]);
 }
 
+constexpr const char* kDateWordNames[] = {"DateTextField_1", "DateTextField_2", "DateTextField_3",
+                                          "DateTextField_4", "DateTextField_5", "DateTextField_6"};
+constexpr const char* kTimeWordNames[] = {"TimeTextField_1", "TimeTextField_2", "TimeTextField_3",
+                                          "TimeTextField_4", "TimeTextField_5", "TimeTextField_6"};
+
 // The six format words of a field's item list under `element`.
-bool AddFormat(xmlNodePtr element, CDate* field, const char* formatName, const char* childPrefix, bool time)
+bool AddFormat(xmlNodePtr element, CDate* field, const char* formatName, const char* const (&childNames)[6],
+               bool time)
 {
     if (!element || !field)
         return false;
@@ -49,9 +55,8 @@ bool AddFormat(xmlNodePtr element, CDate* field, const char* formatName, const c
     if (!format)
         return false;
     const std::vector<std::string> words = qx::FormatWords(field->GetItems(), field->GetItemCount(), time);
-    for (std::size_t i = 0; i < words.size(); ++i) {
-        const std::string name = childPrefix + b::IntText(static_cast<long long>(i) + 1);
-        if (!b::AddText(format, name.c_str(), words[i]))
+    for (std::size_t i = 0; i < words.size() && i < 6; ++i) {
+        if (!b::AddText(format, childNames[i], words[i]))
             return false;
     }
     return true;
@@ -140,10 +145,10 @@ xmlNodePtr CXmlDomTreeCtrl::CreateTimeNode(CDate* field)
 
 bool CXmlDomTreeCtrl::AddDateFormat(xmlNodePtr element, CDate* field)
 {
-    return AddFormat(element, field, "DateFormat", "DateTextField_", false);
+    return AddFormat(element, field, "DateFormat", kDateWordNames, false);
 }
 
 bool CXmlDomTreeCtrl::AddTimeFormat(xmlNodePtr element, CDate* field)
 {
-    return AddFormat(element, field, "TimeFormat", "TimeTextField_", true);
+    return AddFormat(element, field, "TimeFormat", kTimeWordNames, true);
 }

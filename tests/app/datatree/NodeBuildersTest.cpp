@@ -10,6 +10,7 @@
 #include "app/datatree/CXmlDomTreeCtrl.h"
 #include "core/graphics/CDate.h"
 #include "core/graphics/CPrompt.h"
+#include "core/graphics/CSerial.h"
 #include "core/graphics/CShift.h"
 #include "core/model/CProductConf.h"
 #include "core/model/CSimpleParameter.h"
@@ -28,6 +29,15 @@ using qx::test::Prop;
 class CValueParameter : public CSimpleParameter {
 public:
     explicit CValueParameter(const ParameterValues& values) { m_values = values; }
+};
+
+// A parameter that does not answer "GreyScale".
+class CPartialParameter : public CSimpleParameter {
+public:
+    bool GetAttribute(std::string_view name, std::string& value) const override
+    {
+        return name != "GreyScale" && CSimpleParameter::GetAttribute(name, value);
+    }
 };
 
 // A configuration whose attribute answers the test can replace or withhold.
@@ -101,6 +111,34 @@ TEST_F(NodeBuilders, ParameterValuesInOrderWithWholeFrequency)
     EXPECT_EQ(ChildText(element, "vMark"), "1234");
     qx::test::ExpectXmllintAcceptsElement(element);
     EXPECT_EQ(tree.AddParameterValues(nullptr, &parameter), nullptr);
+
+    CPartialParameter partial;
+    element = W::NewNode("Index2");
+    ASSERT_EQ(tree.AddParameterValues(element, &partial), element);
+    EXPECT_EQ(ChildNames(element).size(), 18u);
+    EXPECT_EQ(ChildText(element, "GreyScale"), "") << "an unanswered value stays empty";
+    W::FreeNode(element);
+}
+
+TEST_F(NodeBuilders, SerialNumber)
+{
+    CSerial serial;
+    serial.SetParameters("0007", "0999", 3, 2, 4, true, '0', '9', true);
+    xmlNodePtr element = tree.CreateSerialNode(&serial);
+    ASSERT_NE(element, nullptr);
+    EXPECT_STREQ(W::GetName(element), "SerialNumber");
+    EXPECT_EQ(ChildTexts(element), (Children{{"Value", "0007"},
+                                             {"StartValue", "0007"},
+                                             {"EndValue", "0999"},
+                                             {"Increment", "3"},
+                                             {"Repeat", "2"},
+                                             {"StartCharVisible", "true"},
+                                             {"StartRange", "0"},
+                                             {"EndRange", "9"},
+                                             {"RepeatValue", "0"},
+                                             {"StopOnEnd", "true"}}));
+    qx::test::ExpectXmllintAcceptsElement(element);
+    EXPECT_EQ(tree.CreateSerialNode(nullptr), nullptr);
 }
 
 TEST_F(NodeBuilders, PromptOnceModes)
