@@ -3,12 +3,14 @@
 #include <ctime>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/datatree/CXmlDBMutex.h"
 #include "app/datatree/XPathResult.h"
 #include "core/persist/CDeadLockFreeMutex.h"
 #include "core/persist/CXmlLibWrapper.h"
 
+class CCFont;
 class CDate;
 class COrderMap;
 class CParameterSet;
@@ -18,7 +20,10 @@ class CPrompt;
 class CSequentialOrder;
 class CSerial;
 class CShift;
+class CTemplate;
 class CTextString;
+class PDynamic;
+class PLogo;
 class POrder;
 class PParameter;
 class CXmlConnectionList;
@@ -212,6 +217,36 @@ public:
     // line setup goes with it when asked.
     int ObjectDeleted(const char* category, const char* name, const char* id, bool updateLineSetup);
     // End of the builders of database-object elements
+
+    // Database-object elements
+    // The element of one stored object, chosen by its class: a job ("Template", from
+    // the job's template of the same name), a template with a job of its name, a
+    // sequence or batch, a job list, a parameter set, a product configuration, a logo
+    // or a font. Null for any other object, and when an object it needs is missing.
+    // `modified` becomes the template element's "ModifiedByQX".
+    xmlNodePtr CreateObjectNode(const char* name, PPersistent* object, CPerDatabase* database, bool modified);
+    // "Template" of the job `jobName` whose template is `templateObject`.
+    xmlNodePtr CreateTemplateNode(const char* jobName, CTemplate* templateObject, CPerDatabase* database,
+                                  bool modified);
+    // Fills (or fills again) the template content of a "Template" element. The eight
+    // content children are made anew; a "ContainerID" text already there is kept,
+    // since only the controller knows it. The job's lock is held only while its
+    // dynamic fields are read.
+    bool FillTemplateNode(xmlNodePtr templateElement, const char* jobName, CTemplate* templateObject,
+                          CPerDatabase* database);
+    // One "Variable" under the element's "Variables" per field with a stored value
+    // (one per UUID). 0, 40000 without list or "Variables", 40004 when an element
+    // cannot be made.
+    int AddVariableNodes(std::vector<std::unique_ptr<PDynamic>>* dynamicFields, xmlNodePtr templateElement);
+    // "Date" of a date field ("Time" for a time field).
+    xmlNodePtr CreateDateNode(CDate* dateField);
+    bool AddDateFormats(xmlNodePtr dateElement, CDate* dateField);
+    // Each text followed by the separator; empty for no list.
+    static std::string JoinTexts(const std::vector<std::string>* textList, const char* separator);
+    xmlNodePtr CreateParameterSetNode(const char* name, CParameterSet* parameterSet, CPerDatabase* database);
+    xmlNodePtr CreateLogoNode(const char* name, PLogo* logo, CPerDatabase* database);
+    xmlNodePtr CreateFontNode(const char* name, CCFont* font, CPerDatabase* database);
+    // End of the database-object elements
 
     // --- tree commands ------------------------------------------------------
     // Runs the command; on success keeps a copy of it as the one-step history.

@@ -1,0 +1,94 @@
+// Elements of stored objects: a job of 500 graphic objects and a parameter set of
+// 100 indices.
+#include <memory>
+#include <string>
+
+#include <benchmark/benchmark.h>
+
+#include "app/datatree/CXmlDomTreeCtrl.h"
+#include "core/graphics/CCFont.h"
+#include "core/graphics/CPolygroup.h"
+#include "core/graphics/CTemplate.h"
+#include "core/model/CParameterSet.h"
+#include "core/model/CProductConf.h"
+#include "core/model/MessageCatalogue.h"
+#include "core/orders/COrder.h"
+#include "core/persist/CPerDatabase.h"
+
+namespace {
+
+void AddFont(CPerDatabase& db)
+{
+    auto* font = new CCFont(&db);
+    font->SetMetrics(1000, 800, 600);
+    for (int code = 32; code < 127; ++code) {
+        auto glyph = std::make_unique<CPolygroup>(nullptr, 1);
+        glyph->BeginContour(0, 0, 2);
+        glyph->AddPoint(code, 100);
+        glyph->SetWidth(600);
+        glyph->SetHeight(1000);
+        font->SetElement(code, std::move(glyph), 600);
+    }
+    font->SetLoaded(true);
+    db.InsertEntry(font, "Font", "STAND-1L");
+}
+
+CParameterSet* AddSet(CPerDatabase& db, const char* name, int count)
+{
+    auto* set = new CParameterSet(&db);
+    for (int i = 1; i <= count; ++i)
+        set->SetParameter(set->NewParameter(), i);
+    db.InsertEntry(set, "PSet", name);
+    return set;
+}
+
+void BM_CreateObjectNodeJob500(benchmark::State& state)
+{
+    qx::InstallMessageCatalogue();
+    CPerDatabase db;
+    AddFont(db);
+    AddSet(db, "PS", 2);
+    db.InsertEntry(new CProductConf(&db), "Product", "C");
+    std::string text;
+    for (int i = 0; i < 500; ++i) {
+        const std::string x = std::to_string(i % 50);
+        const std::string y = std::to_string(i / 50);
+        text += "LINE(" + x + "," + y + ":" + x + "," + std::to_string(i / 50 + 1) + ") ";
+    }
+    db.InsertEntry(new CTemplate(&db, text.c_str(), static_cast<int>(text.size())), "Template", "J");
+    auto* job = new COrder(&db);
+    job->SetTemplateName("J");
+    job->SetParameterName("PS");
+    job->SetConfigName("C");
+    db.InsertEntry(job, "Order", "J");
+    CXmlDomTreeCtrl tree(nullptr);
+    for (auto _ : state) {
+        xmlNodePtr element = tree.CreateObjectNode("J", job, &db, false);
+        if (!element) {
+            state.SkipWithError("no element");
+            break;
+        }
+        CXmlLibWrapper::FreeNode(element);
+    }
+}
+BENCHMARK(BM_CreateObjectNodeJob500)->Unit(benchmark::kMillisecond);
+
+void BM_CreateObjectNodeSet100(benchmark::State& state)
+{
+    CPerDatabase db;
+    CParameterSet* set = AddSet(db, "Big", 100);
+    CXmlDomTreeCtrl tree(nullptr);
+    for (auto _ : state) {
+        xmlNodePtr element = tree.CreateObjectNode("Big", set, &db, false);
+        if (!element) {
+            state.SkipWithError("no element");
+            break;
+        }
+        CXmlLibWrapper::FreeNode(element);
+    }
+}
+BENCHMARK(BM_CreateObjectNodeSet100)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
