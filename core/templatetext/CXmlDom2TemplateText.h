@@ -142,6 +142,8 @@ public:
     static int CountElements(xmlNodePtr parent);
     // The first element child of that name (exact).
     static xmlNodePtr FindElement(xmlNodePtr parent, const char* name);
+    // The parent when it is an element.
+    static xmlNodePtr GetParentElement(xmlNodePtr node);
     // Nearest element ancestor of that name, never the node itself.
     static xmlNodePtr FindAncestor(xmlNodePtr node, const char* name);
     // The element's name ("" for null).
@@ -161,13 +163,21 @@ protected:
 
 private:
     // The template of the tree whose "ID" equals id, or null.
-    xmlNodePtr FindTemplate(xmlNodePtr root, std::string_view id) const;
-    // The layer (position from 0) of the first GraphObjectRef equal to id, or -1.
-    int FindLayerOfObject(xmlNodePtr templateNode, std::string_view id) const;
+    static xmlNodePtr FindTemplate(xmlNodePtr root, std::string_view id);
+    // Indexes of the template being written, made once per Generate so that no
+    // look-up scans the document: pool objects by ID, and the layer (from 0) of
+    // the first reference to each ID. The first of equal IDs wins.
+    void IndexTemplate(xmlNodePtr templateNode);
+    xmlNodePtr FindPoolObject(const std::string& id) const;
+    int FindLayerOfObject(const std::string& id) const;
+    // Indexes templateNode unless it is the one indexed.
+    void EnsureIndexed(xmlNodePtr templateNode);
 
     const qx::ITemplateTree* m_pTree = nullptr;
     const qx::ITemplateTree* m_pCurrentTree = nullptr;
     xmlNodePtr m_pTemplateNode = nullptr;  // the template being written
     std::unique_ptr<CXmlLibWrapper> m_pXml;
     std::map<std::string, bool> m_CellObjects;
+    std::map<std::string, xmlNodePtr> m_PoolIndex;
+    std::map<std::string, int> m_RefLayers;
 };

@@ -22,4 +22,8 @@ list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CXmlTemplateTextParserCodes.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CXmlTemplateTextParserOrder.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CFixParser.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CXmlDom2TemplateText.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CXmlDom2TemplateTextShapes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CXmlDom2TemplateTextFields.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CXmlDom2TemplateTextCodes.cpp
 )
