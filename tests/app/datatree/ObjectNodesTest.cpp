@@ -29,6 +29,8 @@
 #include "core/model/MessageCatalogue.h"
 #include "core/model/PParameter.h"
 #include "core/orders/COrder.h"
+#include "core/orders/COrderMap.h"
+#include "core/orders/CSequentialOrder.h"
 #include "core/persist/CDeadLockFreeMutex.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/CTextString.h"
@@ -274,6 +276,46 @@ TEST_F(ObjectNodes, ObjectsWithoutElementTable)
         EXPECT_EQ(ObjectNode(row.category, row.name), nullptr);
     }
     EXPECT_EQ(tree.CreateObjectNode("J", nullptr, &db, false), nullptr);
+}
+
+TEST_F(ObjectNodes, DispatchByClassTable)
+{
+    auto* sequence = new CSequentialOrder(&db);  // single step: a batch
+    sequence->InsertOrder(1, "J");
+    ASSERT_TRUE(db.InsertEntry(sequence, "Order", "Seq"));
+    auto* list = new COrderMap(&db);
+    ASSERT_TRUE(list->SetJobName(3, "J"));
+    ASSERT_TRUE(db.InsertEntry(list, "Order", "List"));
+    // The same kinds of object not stored under "Order" give nothing.
+    auto* looseSequence = new CSequentialOrder(&db);
+    looseSequence->InsertOrder(1, "J");
+    ASSERT_TRUE(db.InsertEntry(looseSequence, "Elsewhere", "Seq2"));
+    auto* looseList = new COrderMap(&db);
+    ASSERT_TRUE(looseList->SetJobName(3, "J"));
+    ASSERT_TRUE(db.InsertEntry(looseList, "Elsewhere", "List2"));
+    struct Row {
+        const char* category;
+        const char* name;
+        const char* element;  // null: no element
+    };
+    const Row rows[] = {
+        {"Order", "J", "Template"},          {"Template", "J", "Template"},
+        {"Order", "Seq", "TemplateBatch"},    {"Elsewhere", "Seq2", nullptr},
+        {"Order", "List", "TemplateList"},   {"Elsewhere", "List2", nullptr},
+        {"PSet", "PS", "ParameterSet"},      {"Product", "C", "Configuration"},
+        {"Font", "STAND-1L", "Font"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.category) + "/" + row.name);
+        Node element = ObjectNode(row.category, row.name);
+        if (!row.element) {
+            EXPECT_EQ(element, nullptr);
+            continue;
+        }
+        ASSERT_NE(element, nullptr);
+        EXPECT_STREQ(W::GetName(element.get()), row.element);
+        EXPECT_EQ(Prop(element.get(), "Name"), row.name);
+    }
 }
 
 TEST_F(ObjectNodes, ParameterSetWithGapsKeepsTheSlotNumbers)
