@@ -54,6 +54,11 @@ CParser::~CParser()
 {
     // The context refers to objects of the lists; it owns none of them.
     m_pContext.reset();
+    DetachBarcodeItems();
+}
+
+void CParser::DetachBarcodeItems()
+{
     // Bar items live in records of the record collection but belong to their
     // barcodes: they go before the paths and the records do.
     auto detach = [](qx::OwnedList<PDrawingPath>& paths) {
@@ -438,6 +443,7 @@ void CParser::DeleteDrawingPaths()
     m_pContext->m_DrawingPath.Refer(nullptr);
     m_pContext->m_pFirstLinePath = nullptr;
     m_pContext->m_pLastLinePath = nullptr;
+    DetachBarcodeItems();
     m_pDrawingPathList.reset();
     m_LayerDrawingPaths.clear();
     m_pSeedDrawingPath.reset();

@@ -243,6 +243,8 @@ public:
     void SetPathNames(qx::OwnedList<PPath>& list);
     void FreeContextStrings();
     void DeleteDynamics();
+    // Deletes the bar items of every barcode path (see CloseDrawingPath).
+    void DetachBarcodeItems();
     void DeleteDrawingPaths();
     void DeletePathRecords();
     void DeleteGraphicItems();
