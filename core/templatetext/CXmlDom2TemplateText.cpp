@@ -221,10 +221,14 @@ bool CXmlDom2TemplateText::WriteLayer(xmlNodePtr layer, std::string& out, int nu
 {
     // LayerRepeat, Delay, StartScript, EndScript, VSeq, MSeq, Visible, Print,
     // DefaultIndex, Color, Transparency, Active, Locked.
+    static const char* const kNames[13] = {"LayerRepeat", "Delay",  "StartScript",  "EndScript", "VSeq",
+                                           "MSeq",        "Visible", "Print",       "DefaultIndex", "Color",
+                                           "Transparency", "Active", "Locked"};
     std::string v[13];
     for (int i = 0; i < 13; ++i) {
+        // By name as well: a lost value would shift the others into its place.
         xmlNodePtr child = ElementAt(layer, i);
-        if (child == nullptr)
+        if (!IsNamed(child, kNames[i]))
             return false;
         v[i] = TextOf(child);
     }
@@ -275,7 +279,7 @@ bool CXmlDom2TemplateText::WriteGraphObject(xmlNodePtr firstChild, std::string& 
                                             const std::string& uid, const std::string& name,
                                             CParameterSetIdList& parameterSets)
 {
-    if (firstChild == nullptr || !WriteParameter(firstChild, out, parameterSets))
+    if (!IsNamed(firstChild, "IndexLevel") || !WriteParameter(firstChild, out, parameterSets))
         return false;
     xmlNodePtr transform = NextElement(firstChild);
     if (IsNamed(transform, "IndexParameterSetID"))

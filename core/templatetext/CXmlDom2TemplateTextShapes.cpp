@@ -51,11 +51,14 @@ bool CXmlDom2TemplateText::WriteFillParam(xmlNodePtr fill, std::string& out, boo
         return false;
     // FillingActive, Outline, OverlappedLine, FillDirection, EdgeDist, LineSpace,
     // NumberFillCycles, FillAngle by position: without them the line cannot be made.
+    static const char* const kNames[8] = {"FillingActive", "Outline",   "OverlappedLine",   "FillDirection",
+                                          "EdgeDist",      "LineSpace", "NumberFillCycles", "FillAngle"};
     std::string v[8];
     xmlNodePtr fillAngle = nullptr;
     for (int i = 0; i < 8; ++i) {
+        // Checked by name as well: without one of them the rest would shift.
         xmlNodePtr child = ElementAt(fill, i);
-        if (child == nullptr)
+        if (!IsNamed(child, kNames[i]))
             return false;
         v[i] = TextOf(child);
         fillAngle = child;
@@ -155,12 +158,19 @@ bool CXmlDom2TemplateText::WriteArc(xmlNodePtr shape, std::string& out, int laye
         return false;
     xmlNodePtr fill = ElementAt(shape, 2);
     std::string line = Head("Arc", uid, name);
-    for (xmlNodePtr value = NextElement(fill); value != nullptr; value = NextElement(value)) {
+    // Four numbers and the closing word: what ARC reads before the centre.
+    int count = 0;
+    for (xmlNodePtr value = NextElement(fill); value != nullptr; value = NextElement(value), ++count) {
         std::string text;
-        if (!GetText(value, text) || !IsNumber(text))
+        GetText(value, text);
+        const bool ok = count < 4 ? IsNumber(text)
+                                  : count == 4 && (text == "ARC_CLOSE" || text == "ARC_MID_CLOSE" || text == "ARC_OPEN");
+        if (!ok)
             return false;
         line += text + ",";
     }
+    if (count != 5)
+        return false;
     if (!WriteFillParam(fill, out, true, false))
         return false;
     out += line + x + "," + y + "," + FormatInt(layer) + ")\n";
@@ -176,12 +186,18 @@ bool CXmlDom2TemplateText::WriteRect(xmlNodePtr shape, std::string& out, int lay
         return false;
     xmlNodePtr fill = ElementAt(shape, 2);
     std::string line = Head("Rect", uid, name) + x + "," + y;
-    for (xmlNodePtr value = NextElement(fill); value != nullptr; value = NextElement(value)) {
+    // RECT reads width and height together (and then the rounding): a tree that
+    // lost one of them would shift the others.
+    static const char* const kSizes[3] = {"RectWidth", "RectHeight", "arc"};
+    int count = 0;
+    for (xmlNodePtr value = NextElement(fill); value != nullptr; value = NextElement(value), ++count) {
         std::string text;
-        if (!GetText(value, text) || !IsNumber(text))
+        if (count >= 3 || !IsNamed(value, kSizes[count]) || !GetText(value, text) || !IsNumber(text))
             return false;
         line += ":" + text;
     }
+    if (count == 1)
+        return false;
     if (!WriteFillParam(fill, out, true, false))
         return false;
     out += line + "," + FormatInt(layer) + ")\n";
