@@ -1,5 +1,9 @@
 // The template text writer: elements of the data tree back to statements.
+#include "core/graphics/CLogo.h"
+#include "core/graphics/PPath.h"
 #include "core/model/CNdYAGParameter.h"
+#include "core/persist/CIStream.h"
+#include "core/persist/CDrawOptions.h"
 #include "core/model/CParameterSet.h"
 #include "core/persist/Database.h"
 #include "core/templatetext/CXmlDom2TemplateText.h"
@@ -7,6 +11,7 @@
 #include "tests/core/templatetext/XmlReaderTestSupport.h"
 
 #include <functional>
+#include <set>
 
 namespace {
 
@@ -566,4 +571,278 @@ TEST_F(XmlWriterTest, NumberChecksAcceptWhatTheReaderReads)
     EXPECT_EQ(i, 12);
 }
 
+// ------------------------------------------------------------------ round trip
+
+void PutBigEndian(std::string& out, std::uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<char>((v >> shift) & 0xFF));
+}
+
+// A vector logo (one rectangle around the origin).
+void AddLogo(CPerDatabase& db, const char* name, int width, int height)
+{
+    const int x = width / 2, y = height / 2;
+    const std::vector<std::pair<int, int>> contour = {{-x, -y}, {x, -y}, {x, y}, {-x, y}, {-x, -y}};
+    std::string body;
+    PutBigEndian(body, 1);
+    PutBigEndian(body, static_cast<std::uint32_t>(contour.size()));
+    for (auto [px, py] : contour)
+        PutBigEndian(body, (static_cast<std::uint32_t>(px) << 16) | (static_cast<std::uint32_t>(py) & 0xFFFF));
+    const std::string text = "L:V3.2:a0123abcd-0000-4000-8000-00000000beef:" + std::to_string(width) + ":" +
+                             std::to_string(height) + ":" + body + "V1.1:124:5:12:10:5:7:";
+    auto logo = std::make_unique<CLogo>(&db);
+    CIStream in(text);
+    logo->ReadBody(in);
+    EXPECT_TRUE(db.InsertEntry(logo.release(), "Logo", name));
+}
+
+// What the plain reader makes of a text, as far as the elements carry it: per
+// path record in order the component uid, layer, transform, parameter indices,
+// Z offset, cell, item kind and box, and the fill record.
+struct PathModel {
+    std::string uid, layer;
+    float m[6];
+    int parameter, second, z, cell, kind, width, height;
+    bool hasFill;
+    CDrawOptions fill;
+};
+
+class XmlWriterRoundTripTest : public XmlWriterTest {
+protected:
+    std::vector<PathModel> Model(const std::string& text)
+    {
+        CParser reader(&db, text.c_str(), static_cast<int>(text.size()));
+        testing::internal::CaptureStdout();
+        try {
+            reader.Parse();
+        } catch (const CParser::Exception& e) {
+            ADD_FAILURE() << "error " << e.code << " line " << e.line << " in\n" << text;
+        }
+        testing::internal::GetCapturedStdout();
+        std::vector<PathModel> model;
+        if (reader.GetPathList() == nullptr)
+            return model;
+        for (const auto& path : *reader.GetPathList()) {
+            PathModel p{};
+            p.uid = path->GetComponentName() != nullptr ? path->GetComponentName() : "";
+            p.layer = path->GetLayerUid() != nullptr ? path->GetLayerUid() : "";
+            const CTransMatrix* m = path->GetMatrix();
+            const float values[6] = {m->a11, m->a12, m->a21, m->a22, m->tx, m->ty};
+            std::copy(values, values + 6, p.m);
+            p.parameter = path->GetParameter().GetIndex();
+            p.second = path->GetSecondParameter().GetIndex();
+            p.z = path->GetZOffset();
+            p.cell = path->GetCellIndex();
+            if (PPolygroup* item = path->GetItem()) {
+                p.kind = static_cast<int>(item->GetKind());
+                p.width = item->GetWidth();
+                p.height = item->GetHeight();
+            }
+            p.hasFill = path->GetDrawOptions() != nullptr;
+            if (p.hasFill)
+                p.fill = *path->GetDrawOptions();
+            model.push_back(p);
+        }
+        return model;
+    }
+
+    static void ExpectEqualModels(const std::vector<PathModel>& a, const std::vector<PathModel>& b)
+    {
+        ASSERT_EQ(a.size(), b.size());
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            SCOPED_TRACE(a[i].uid);
+            EXPECT_EQ(a[i].uid, b[i].uid);
+            EXPECT_EQ(a[i].layer, b[i].layer);
+            for (int k = 0; k < 6; ++k)
+                EXPECT_NEAR(a[i].m[k], b[i].m[k], 1e-4 * std::max(1.0f, std::abs(a[i].m[k]))) << k;
+            EXPECT_EQ(a[i].parameter, b[i].parameter);
+            EXPECT_EQ(a[i].second, b[i].second);
+            EXPECT_EQ(a[i].z, b[i].z);
+            EXPECT_EQ(a[i].cell, b[i].cell);
+            EXPECT_EQ(a[i].kind, b[i].kind);
+            EXPECT_EQ(a[i].width, b[i].width);
+            EXPECT_EQ(a[i].height, b[i].height);
+            // Only filled items keep a fill: lines and matrices take whatever
+            // record the reader had in force, which depends on the order.
+            const bool filled = a[i].kind != static_cast<int>(qx::ItemKind::Polygroup) &&
+                                a[i].kind != static_cast<int>(qx::ItemKind::None);
+            if (!filled)
+                continue;
+            ASSERT_EQ(a[i].hasFill, b[i].hasFill);
+            const CDrawOptions &f = a[i].fill, &g = b[i].fill;
+            EXPECT_EQ(f.m_iStyle, g.m_iStyle);
+            EXPECT_EQ(f.m_bInverted, g.m_bInverted);
+            EXPECT_NEAR(f.m_fLineSpace, g.m_fLineSpace, 1e-2);
+            EXPECT_NEAR(f.m_fEdgeDist, g.m_fEdgeDist, 1e-2);
+            EXPECT_NEAR(f.m_fFillDirection, g.m_fFillDirection, 1e-4);
+            EXPECT_EQ(f.m_iFillCycles, g.m_iFillCycles);
+            EXPECT_NEAR(f.m_fFillAngle, g.m_fFillAngle, 1e-4);
+            EXPECT_EQ(f.m_bFillingActive, g.m_bFillingActive);
+            EXPECT_EQ(f.m_bOutline, g.m_bOutline);
+            EXPECT_EQ(f.m_bOverlappedLine, g.m_bOverlappedLine);
+            EXPECT_NEAR(f.m_fOutlineDist, g.m_fOutlineDist, 1e-3);
+            EXPECT_NEAR(f.m_fOutlineExtBegin, g.m_fOutlineExtBegin, 1e-3);
+            EXPECT_NEAR(f.m_fOutlineExtEnd, g.m_fOutlineExtEnd, 1e-3);
+            EXPECT_NEAR(f.m_fFillExtBegin, g.m_fFillExtBegin, 1e-3);
+            EXPECT_NEAR(f.m_fFillExtEnd, g.m_fFillExtEnd, 1e-3);
+            EXPECT_EQ(f.m_bFillBidirectional, g.m_bFillBidirectional);
+            EXPECT_EQ(f.m_bFillSort, g.m_bFillSort);
+            EXPECT_EQ(f.m_bFillMeander, g.m_bFillMeander);
+        }
+    }
+};
+
+// Shape statements in the forms the elements carry: absolute positions, uids on
+// every object, a layer of its own (the default layer's uid is new each time),
+// a fill record in force wherever a shape takes one (the writer always writes
+// the fill of a filled shape).
+const char* const kShapeTexts[] = {
+    "LAYER(\"L0\",ON,ON,ON,OFF,1,1,1,\"\",\"\",0,1,0,255,0,\"la\")\n"
+    "LINE(uid=\"l1\",name=\"a line\",0,0:10,0:10,10)\n"
+    "LINE(uid=\"l2\",-1.5,2:3,4.25)\n",
+
+    "LAYER(\"L0\",ON,ON,ON,OFF,1,1,1,\"\",\"\",0,1,0,255,0,\"la\")\n"
+    "FILLPARAM(SQUARE,NORMAL,YES,NO,100,1000,500,10,2,45,YES,YES,NO,O5,A1,A2,3,4,BNO,SYES,MYES)\n"
+    "PARAMETER(2,3) POLYGON(uid=\"p1\",0,0:10,0:5,8)\n"
+    "PARAMETER(4) RECT(uid=\"r1\",name=\"box\",1,2:10:20:5)\n"
+    "ARC(uid=\"a1\",10,5,0,90,ARC_CLOSE,5,6)\n"
+    "ARC(uid=\"a2\",3,3,45,300,ARC_OPEN,0,0)\n",
+
+    "LAYER(\"L0\",ON,ON,ON,OFF,1,1,1,\"\",\"\",0,1,0,255,0,\"la\")\n"
+    "FILLPARAM(SQUARE,NORMAL,YES,NO,100,200,100,0,1,0,NO,YES,NO)\n"
+    "LAYER(\"L1\",OFF,ON,ON,ON,2,3,4,\"s\",\"e\",5,6,7,8,1,\"lb\")\n"
+    "LAYER(1) TRANSLATE(5,6) ZOFFSET(4) RECT(uid=\"r2\",0,0:3:4)\n"
+    "LAYER(0) TRANSMATRIX() ROTATE(30) SCALE(2,3) LINE(uid=\"l3\",0,0:1,1)\n"
+    "TRANSMATRIX(0.5,0,0,0.5,100,200) ARC(uid=\"a3\",1,2,10,20,ARC_MID_CLOSE,1,1)\n",
+
+    "LAYER(\"L0\",ON,ON,ON,OFF,1,1,1,\"\",\"\",0,1,0,255,0,\"la\")\n"
+    "FILLPARAM(DOT,NORMAL,YES,YES,100,500,0,0,1,0,YES,NO,NO) LOGO(uid=\"g1\",\"lg\",1,2,11,7)\n"
+    "FILLPARAM(SQUARE,NORMAL,YES,NO,100,500,0,0,1,0,YES,NO,NO) LOGO(uid=\"g2\",name=\"n\",\"lg\",-5,-5,5,5)\n",
+
+    "LAYER(\"L0\",ON,ON,ON,OFF,1,1,1,\"\",\"\",0,1,0,255,0,\"la\")\n"
+    "FILLPARAM(SQUARE,NORMAL,YES,NO,100,200,100,0,1,0,NO,YES,NO)\n"
+    "MATRIX(uid=\"m\",2,2,10,10,1,1,2,2,0,0,0,0,0,0,0,0,0,0,0)\n"
+    "MATRIXCELL LINE(uid=\"c1\",0,0:1,1) ENDMATRIXCELL MATRIXCELL RECT(uid=\"c2\",0,0:2:2) ENDMATRIXCELL\n"
+    "MATRIX()\nLINE(uid=\"o\",0,0:2,2)\n",
+};
+
+TEST_F(XmlWriterRoundTripTest, ShapeStatementsKeepTheirModelAndReachAFixpoint)
+{
+    AddLogo(db, "lg", 2000, 1000);
+    for (const char* text0 : kShapeTexts) {
+        SCOPED_TRACE(text0);
+        const auto text1 = RoundTrip(text0);
+        ASSERT_TRUE(text1);
+        ExpectEqualModels(Model(text0), Model(*text1));
+        // The first text takes the reader's defaults for what the elements lack
+        // (template properties, fill values); from the second on it is a fixpoint.
+        const auto text2 = RoundTrip(*text1);
+        ASSERT_TRUE(text2);
+        ExpectEqualModels(Model(text0), Model(*text2));
+        const auto text3 = RoundTrip(*text2);
+        ASSERT_TRUE(text3);
+        EXPECT_EQ(*text3, *text2);
+    }
+}
+
+// ------------------------------------------------------------------ safety
+
+TEST_F(XmlWriterRoundTripTest, QuotesInNamesAndScriptsReadBackUnchanged)
+{
+    AddLogo(db, "l\"g", 2000, 1000);
+    xmlNodePtr t = FromText("LAYER(\"a\"\"b\",ON,ON,ON,OFF,1,1,1,\"s\"\"1\",\"e\"\"\"\"\",0,1,0,255,0,\"l\"\"a\")\n"
+                            "FILLPARAM(DOT,NORMAL,YES,NO,100,500,0,0,1,0,YES,NO,NO)\n"
+                            "LOGO(uid=\"g\"\"1\",name=\"x\"\"y\",\"l\"\"g\",1,2,11,7)\n"
+                            "RECT(uid=\"r\\\",name=\"\"\"\",0,0:1:1)\n");
+    const auto text = Write(t);
+    ASSERT_TRUE(text);
+    xmlNodePtr again = FromText(*text);
+    EXPECT_EQ(Attr(One(again, "Layers/Layer"), "Name"), "a\"b");
+    EXPECT_EQ(TextAt(again, "Layers/Layer/StartScript"), "s\"1");
+    EXPECT_EQ(TextAt(again, "Layers/Layer/EndScript"), "e\"\"");
+    const auto objects = All(again, "GraphObjectPool/GraphObject");
+    ASSERT_EQ(objects.size(), 2u);
+    EXPECT_EQ(Attr(objects[0], "ID"), "g\"1");
+    EXPECT_EQ(Attr(objects[0], "Name"), "x\"y");
+    EXPECT_EQ(TextAt(objects[0], "LogoObject/LogoName"), "l\"g");
+    EXPECT_EQ(Attr(objects[1], "ID"), "r\\");
+    EXPECT_EQ(Attr(objects[1], "Name"), "\"");
+}
+
+TEST_F(XmlWriterRoundTripTest, AnIdIsComparedNeverEvaluated)
+{
+    xmlNodePtr t = FromText(kLine);
+    // An ID that would close an XPath predicate selects nothing.
+    EXPECT_FALSE(Write(Element("<Template ID='T1\"] | //Template[@ID=\"T1'/>")));
+    EXPECT_FALSE(Write(Element("<Template ID='x\"]'/>")));
+    EXPECT_TRUE(Write(Element("<Template ID='T1'/>")));
+    // A reference that would be an expression finds no object and is left out.
+    SetText(One(t, "Layers/Layer/GraphObjects/GraphObjectRefs/GraphObjectRef"), "a' or '1'='1");
+    const auto text = Write(t);
+    ASSERT_TRUE(text);
+    EXPECT_EQ(Count(*text, "Line("), 0u);
+}
+
+TEST_F(XmlWriterRoundTripTest, RemovingAnyChildOfAnObjectNeverCrashes)
+{
+    AddLogo(db, "lg", 2000, 1000);
+    const std::string text0 = "FILLPARAM(SQUARE,NORMAL,YES,NO,100,1000,500,0,1,45,YES,YES,NO)\n"
+                              "LINE(uid=\"l\",0,0:1,1) POLYGON(uid=\"p\",0,0:1,0:1,1) RECT(uid=\"r\",0,0:1:1:5)\n"
+                              "ARC(uid=\"a\",1,1,0,90,ARC_OPEN,0,0) LOGO(uid=\"g\",\"lg\",1,2,11,7)\n"
+                              "MATRIX(uid=\"m\",1,1,10,10,1,1,2,2,0,0,0,0,0,0,0,0,0,0,0)\n"
+                              "MATRIXCELL LINE(uid=\"c\",0,0:1,1) ENDMATRIXCELL MATRIX()\n";
+    // Children whose loss the writer does not notice (named, with a default, or
+    // unread): the rest must give null.
+    const std::set<std::string> optional = {"IndexParameterSetID", "tz", "FillParameterIndex", "FillIndexPSetID",
+                                            "FillAccelerationCompBegin", "FillAccelerationCompEnd", "FillSort",
+                                            "FillBidirectional", "FillMeander", "OutlineParameter", "OutlineDist",
+                                            "AccelerationCompBegin", "AccelerationCompEnd", "LogoIDREF",
+                                            "arc"};
+    // Count the element nodes below the pool and the matrices once.
+    std::size_t total = 0;
+    {
+        xmlNodePtr t = FromText(text0);
+        ASSERT_TRUE(Write(t));
+        std::function<void(xmlNodePtr)> count = [&](xmlNodePtr n) {
+            for (xmlNodePtr c = CXmlDom2TemplateText::FirstElement(n); c; c = CXmlDom2TemplateText::NextElement(c)) {
+                ++total;
+                count(c);
+            }
+        };
+        count(One(t, "GraphObjectPool"));
+        count(One(t, "Matrices"));
+    }
+    for (std::size_t k = 0; k < total; ++k) {
+        xmlNodePtr t = FromText(text0);
+        std::size_t seen = 0;
+        xmlNodePtr victim = nullptr;
+        std::function<void(xmlNodePtr)> find = [&](xmlNodePtr n) {
+            for (xmlNodePtr c = CXmlDom2TemplateText::FirstElement(n); c && !victim;
+                 c = CXmlDom2TemplateText::NextElement(c)) {
+                if (seen++ == k) {
+                    victim = c;
+                    return;
+                }
+                find(c);
+            }
+        };
+        find(One(t, "GraphObjectPool"));
+        if (victim == nullptr)
+            find(One(t, "Matrices"));
+        ASSERT_NE(victim, nullptr);
+        const std::string name(CXmlDom2TemplateText::NameOf(victim));
+        const std::string parent(CXmlDom2TemplateText::NameOf(victim->parent));
+        SCOPED_TRACE(parent + "/" + name);
+        Remove(victim);
+        testing::internal::CaptureStderr();
+        const auto text = Write(t);
+        testing::internal::GetCapturedStderr();
+        // A removed graph object or cell entry is a smaller template, not a broken one.
+        if (optional.count(name) != 0 || name == "GraphObject" || name == "Matrix" || name == "MatrixCell" ||
+            name == "GraphObjectID")
+            continue;
+        EXPECT_FALSE(text) << *text;
+    }
+}
 }  // namespace
