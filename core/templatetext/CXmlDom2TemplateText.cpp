@@ -330,12 +330,12 @@ bool CXmlDom2TemplateText::WriteTransMatrix(xmlNodePtr transMatrix, std::string&
         line += name[0] == 't' && name[1] == 'y' ? ")\n" : ",";
     }
     std::string z;
-    if (GetText(FindElement(transMatrix, "tz"), z)) {
-        if (!IsNumber(z))
-            return false;
-    } else {
-        z = "0";
+    if (!GetText(FindElement(transMatrix, "tz"), z)) {
+        out += line + "ZOffset(0)\n";
+        return true;
     }
+    if (!IsNumber(z))
+        return false;
     out += line + "ZOffset(" + z + ")\n";
     return true;
 }
