@@ -302,9 +302,10 @@ std::vector<PPersistent*> COrder::GetNeededObjects() const
 
 void COrder::Update(CSubject* subject)
 {
-    COrderReal* real = GetRealOrder();
-    real->SetFontPool(GetFontPool());
-    real->Update(subject);
+    // Runs on the notifying thread without the order lock: hand nothing over
+    // here (the working order reads the proxy's font pool when it rebuilds).
+    if (m_pRealOrder)
+        m_pRealOrder->Update(subject);
 }
 
 void COrder::SubjectRemoved(CSubject* subject)
