@@ -604,12 +604,23 @@ TEST_F(XmlWriterFieldsTest, RoundTrip)
         {"aztec", "ABS(5,5) IDMATRIX(uid=\"m3\",Aztec,2,4,23) \"AZ\"", ""},
         {"pdf417", "ABS(5,5) IDMATRIX(uid=\"m4\",PDF417,AUTO,2) \"PDF\"", ""},
         {"eccplain", "ABS(5,5) IDMATRIX(uid=\"m5\",ECCplain) \"X\"", ""},
+        {"bc128", "ABS(5,5) BC(uid=\"c3\",BC128,0.3,10,10,OFF,DOWN,OFF,1.5,2,1) \"AB12\"", ""},
+        {"scc14", "ABS(5,5) BC(uid=\"c4\",SCC14,0.3,10,10,OFF,ON,DOWN,OFF,1.5,ON,OFF,3) \"1234567890123\"", ""},
+        {"rssexp", "ABS(5,5) BC(uid=\"c5\",RSSEXP,0.3,10,10,OFF,NONE,OFF,1.5,0.5,4) \"(01)12345678901231\"", ""},
+        {"rss14s", "ABS(5,5) BC(uid=\"c6\",RSS14S,0.3,10,10,OFF,NONE,OFF,1.5,0.5,off) \"1234567890123\"", ""},
+        {"rsslim", "ABS(5,5) BC(uid=\"c7\",RSSLIM,0.3,10,10,OFF,NONE,OFF,1.5,off,on,10) \"1234567890123\"", ""},
+        {"dotcode", "ABS(5,5) IDMATRIX(uid=\"m6\",DotCode,0,7,0.5) \"123\"", ""},
+        {"swipe", "ABS(5,5) FILLPARAM(SWIPE,NORMAL,NO,NO,100,1000,500,0,1,45,YES,YES,YES,0.5,0.2) "
+                  "IDMATRIX(uid=\"m8\",ECC200) \"AB\"", ""},
     };
     for (const Fixture& f : fixtures) {
         SCOPED_TRACE(f.name);
         const std::string first = std::string("#!KEVORA\n") + f.text + "\n";
         const std::string second = Generate(Import(first, f.variables));
-        ASSERT_NE(second, "<null>") << first;
+        if (second == "<null>") {
+            ADD_FAILURE() << first;
+            continue;
+        }
         ExpectEqualModels(Read(db, first), Read(db, second));
         // From the second cycle on the text stays as it is.
         const std::string third = Generate(Import(second, f.variables));
