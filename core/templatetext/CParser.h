@@ -315,6 +315,12 @@ protected:
     void TextLine(const std::u16string& line, bool lastLine);
     void AddReferencedFont();
     CPointF PenAfter(const PDrawingPath& path) const;
+    // Two-part mode of composite codes, shared by quoted text and fields: in
+    // the second part a field inside a barcode becomes its second-part data,
+    // anywhere else the mode ends; a barcode in two-part mode attaches the field
+    // with its part number, any other path is brought up to date.
+    void MarkSecondPart(PDynamic& field, const PDrawingPath* path);
+    void UpdateWithField(PDrawingPath& path);
 
     // Raises an error when the closing parenthesis is missing.
     void RequireClose(int code = kErrParenthesis);

@@ -218,6 +218,9 @@ public:
             field.SetFontName(name.c_str());
     }
 
+    // Step 6: the second part of a composite code.
+    void SecondPart(PDynamic& field) { r.MarkSecondPart(field, ctx.m_DrawingPath.Get()); }
+
     // Step 8: the field joins the open drawing path, which ends at the new pen.
     void Attach(PDynamic& field)
     {
@@ -229,7 +232,7 @@ public:
             code->AddDynamic(&field);
         else if (auto* matrix = dynamic_cast<CIDMatrixPath*>(path))
             matrix->AddDynamic(&field);
-        path->Update(1, 0.0f, nullptr);
+        r.UpdateWithField(*path);
         ctx.m_fCurrentX = path->GetEndPoint().x;
         ctx.m_fCurrentY = path->GetEndPoint().y;
     }
@@ -285,6 +288,7 @@ public:
     void Finish(std::unique_ptr<PDynamic> field, int updateBefore)
     {
         CodeFontName(*field);
+        SecondPart(*field);
         PDynamic* f = field.get();
         if (updateBefore >= 0)
             f->Update(updateBefore);
@@ -761,6 +765,7 @@ void qx::FieldSteps::Shift()
     Place(*field, std::move(records));
     FontSettings(*field);
     CodeFontName(*field);
+    SecondPart(*field);
     PDynamic* f = field.get();
     r.RegisterDynamic(field.release());
     f->Update(0);

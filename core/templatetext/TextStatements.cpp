@@ -267,6 +267,27 @@ void CParser::LineEnd(bool countHold)
 
 void CParser::ParseEol() { LineEnd(true); }
 
+void CParser::MarkSecondPart(PDynamic& field, const PDrawingPath* path)
+{
+    if (!m_bPositionHold || m_iHoldCounter != 2)
+        return;
+    if (dynamic_cast<const CBarcodePath*>(path) != nullptr) {
+        field.SetOption(true);
+    } else {
+        m_bPositionHold = 0;
+        m_iHoldCounter = 1;
+    }
+}
+
+void CParser::UpdateWithField(PDrawingPath& path)
+{
+    auto* barcodePath = dynamic_cast<CBarcodePath*>(&path);
+    if (m_bPositionHold && barcodePath != nullptr)
+        barcodePath->AttachDynamic(1, 0.0f, nullptr, m_iHoldCounter);
+    else
+        path.Update(1, 0.0f, nullptr);
+}
+
 void CParser::ParseEndTextComp()
 {
     CParseContext& ctx = *m_pContext;
@@ -364,14 +385,7 @@ void CParser::TextLine(const std::u16string& line, bool lastLine)
             if (database->FindEntryName(ctx.m_pFont, category, name))
                 field->SetFontName(name.c_str());
         }
-        if (m_bPositionHold && m_iHoldCounter == 2) {
-            if (barcodePath != nullptr) {
-                field->SetOption(true);
-            } else {
-                m_bPositionHold = 0;
-                m_iHoldCounter = 1;
-            }
-        }
+        MarkSecondPart(*field, path);
     }
 
     // Through RegisterDynamic like every field, so that a derived reader sees
@@ -383,10 +397,7 @@ void CParser::TextLine(const std::u16string& line, bool lastLine)
     else if (matrixPath != nullptr)
         matrixPath->AddDynamic(placed);
 
-    if (m_bPositionHold && barcodePath != nullptr)
-        barcodePath->AttachDynamic(1, 0.0f, nullptr, m_iHoldCounter);
-    else
-        path->Update(1, 0.0f, nullptr);
+    UpdateWithField(*path);
     if (lastLine && (barcodePath != nullptr || matrixPath != nullptr) && !path->IsValid())
         Error(kErrCodeContent);
     const CPointF pen = PenAfter(*path);

@@ -1,3 +1,5 @@
+#include "core/barcode/CBarcodePath.h"
+#include "core/barcode/CRSS14.h"
 #include "core/graphics/CCFont.h"
 #include "core/graphics/CDate.h"
 #include "core/graphics/CPolygroup.h"
@@ -309,3 +311,65 @@ TEST_F(FieldStatementTest, Shifts)
 }
 
 }  // namespace
+
+// Composite DataBar codes: data after the first line end are the composite
+// part; a field there becomes second-part data whatever its kind.
+TEST_F(FieldStatementTest, FieldsInTheCompositePartOfADataBarCode)
+{
+    const std::string composite = "BC(RSS14S,0.5,20,10,OFF,NONE,ON,1.5,0.4,ON,1,3,1,ON) \"0123456789012\" EOL ";
+    const struct {
+        const char* field;
+        char kind;
+    } cases[] = {
+        {"Prompt(5,\"99123\")", 'P'},
+        {"Date(dd)", 'D'},
+        {"Time(hh)", 'T'},
+        {"Serial(\"1\",\"9\",1,1,zero,0,9)", 'S'},
+        {"Shift(\"e\",6:00,\"A\",14:00,\"B\")", 'C'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.field);
+        auto r = Parse(composite + c.field);
+        const std::vector<PDynamic*> fields = Fields(*r);
+        ASSERT_EQ(fields.size(), 2u);
+        EXPECT_FALSE(fields[0]->GetOption());  // the linear part
+        EXPECT_EQ(fields[1]->GetType(), c.kind);
+        EXPECT_TRUE(fields[1]->GetOption());
+        auto* paths = r->GetDrawingPathList();
+        ASSERT_TRUE(paths != nullptr && paths->size() == 1u);
+        auto* path = dynamic_cast<CBarcodePath*>(paths->front().get());
+        ASSERT_NE(path, nullptr);
+        auto* code = dynamic_cast<CRSS14Stacked*>(path->GetBarcode());
+        ASSERT_NE(code, nullptr);
+        ASSERT_NE(code->GetCompositeText(), nullptr);
+        const char* shown = fields[1]->GetDisplayText();
+        ASSERT_NE(shown, nullptr);
+        EXPECT_STREQ(code->GetCompositeText(), shown);
+        EXPECT_STREQ(code->GetDataText(), "0123456789012");
+    }
+}
+
+// A field outside any barcode (SPACING closes it) ends the two-part mode: ABS
+// moves the pen again.
+// In a plain code a field is first-part data.
+TEST_F(FieldStatementTest, FieldsOutsideTheCompositePart)
+{
+    const std::string composite = "BC(RSS14S,0.5,20,10,OFF,NONE,ON,1.5,0.4,ON,1,3,1,ON) \"0123456789012\" EOL ";
+    {
+        auto held = Parse(composite + "SPACING(1) ABS(7,8)");
+        EXPECT_NE(held->GetContext()->m_fCurrentX, 7.0f);  // still in two-part mode
+        auto r = Parse(composite + "SPACING(1) Prompt(5,\"ab\") ABS(7,8)");
+        const std::vector<PDynamic*> fields = Fields(*r);
+        ASSERT_EQ(fields.size(), 2u);
+        EXPECT_FALSE(fields[1]->GetOption());
+        EXPECT_FLOAT_EQ(r->GetContext()->m_fCurrentX, 7.0f);
+        EXPECT_FLOAT_EQ(r->GetContext()->m_fCurrentY, 8.0f);
+    }
+    {
+        auto r = Parse("BC(EAN13,0.33,20,10,OFF,DOWN,ON,1.5) Prompt(12,\"590123412345\") ABS(7,8)");
+        const std::vector<PDynamic*> fields = Fields(*r);
+        ASSERT_EQ(fields.size(), 1u);
+        EXPECT_FALSE(fields[0]->GetOption());
+        EXPECT_FLOAT_EQ(r->GetContext()->m_fCurrentX, 7.0f);
+    }
+}

@@ -1,6 +1,10 @@
 #include "core/graphics/CCFont.h"
 #include "core/graphics/CCirclePath.h"
 #include "core/graphics/CFontPool.h"
+#include "core/graphics/CGraphObject.h"
+#include "core/graphics/CGraphPolygon.h"
+#include "core/graphics/CGraphShape.h"
+#include "core/graphics/CGraphVector.h"
 #include "core/graphics/CLinePath.h"
 #include "core/graphics/CPolygroup.h"
 #include "core/graphics/CPrompt.h"
@@ -424,3 +428,56 @@ TEST(TextTemplate, BarcodeDigitsAreDrawn)
 }
 
 }  // namespace
+
+// Vector glyphs measure without the outline offset of the fill record (in
+// micrometres, on each side); stroke glyphs have no outline and keep their box.
+TEST(OutlineOffset, VectorGlyphBoxesShrinkByTheFillsOutlineDistance)
+{
+    // A vector glyph with the test glyph's ink box: x 100..900, y 0..700.
+    auto vectorGlyph = [] {
+        auto polygon = new CGraphPolygon();
+        polygon->AddPrimitive(new CGraphVector(100, 0, 900, 0));
+        polygon->AddPrimitive(new CGraphVector(900, 0, 900, 700));
+        polygon->AddPrimitive(new CGraphVector(900, 700, 100, 0));
+        polygon->UpdateClosed();
+        auto shape = new CGraphShape();
+        shape->AddPolygon(polygon);
+        auto glyph = std::make_unique<CGraphObject>();
+        glyph->AddShape(shape);
+        glyph->SetWidth(1000);
+        glyph->SetHeight(1000);
+        return glyph;
+    };
+    CPerDatabase db;
+    auto vector = std::make_unique<CCFont>(&db);
+    vector->SetLoaded(true);
+    vector->SetMetrics(1000, 0, 1000);
+    for (int code : {'A', 'B'})
+        vector->SetElement(code, vectorGlyph(), 1000);
+    vector->UpdateCellWidth();
+    ASSERT_TRUE(db.InsertEntry(vector.release(), "Font", "V"));
+    ASSERT_TRUE(db.InsertEntry(TestFont(&db).release(), "Font", "S"));
+
+    const std::string fill = "FILLPARAM(SQUARE,NORMAL,YES,NO,100,1000,500,0,1,45,YES,YES,NO";
+    const struct {
+        std::string text;
+        float offset;  // µm, as the line path holds it
+        float width;   // mm: "AB" at height 10 measures 18 without an offset
+    } cases[] = {
+        {"FONT(\"V\") \"AB\"", 0.0f, 18.0f},
+        {"FONT(\"V\") " + fill + ",O500) \"AB\"", 500.0f, 17.0f},
+        {"FONT(\"V\") " + fill + ",O-500) \"AB\"", -500.0f, 19.0f},
+        {"FONT(\"V\") " + fill + ",O0) \"AB\"", 0.0f, 18.0f},
+        {"FONT(\"S\") " + fill + ",O500) \"AB\"", 500.0f, 18.0f},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        qx::test::TestReader reader(c.text, &db);
+        auto outcome = TryParse(reader);
+        ASSERT_FALSE(outcome.error) << outcome.error->code;
+        const std::vector<CLinePath*> lines = Lines(reader);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_FLOAT_EQ(lines[0]->GetOutlineOffset(), c.offset);
+        EXPECT_NEAR(lines[0]->GetWidth(), c.width, 1e-3f);
+    }
+}
