@@ -48,6 +48,31 @@ void qx::order::RestoreNamesRecord(COrder& order, CIStream& is)
     order.PPersistent::Restore(is);
 }
 
+void qx::order::AssignNames(COrder& order, const PPersistent& other)
+{
+    if (&other == &order)
+        return;
+    order.POrder::Assign(other);
+    if (const auto* source = dynamic_cast<const POrder*>(&other)) {
+        order.SetParameterName(source->GetParameterName());
+        order.SetConfigName(source->GetConfigName());
+    }
+}
+
+bool qx::order::ResolveNames(COrder& order, const char* className)
+{
+    bool changed = false;
+    if (!order.AssignParameter(changed)) {
+        std::cout << className << " AssignParameter FAIL" << std::endl;
+        return false;
+    }
+    if (!order.AssignConfig(changed)) {
+        std::cout << className << " AssignConfig FAIL" << std::endl;
+        return false;
+    }
+    return true;
+}
+
 CDirectOrder::CDirectOrder(CPerDatabase* database) : COrder(database)
 {
     SetTemplateName(kTemplateName);
@@ -67,13 +92,7 @@ void CDirectOrder::Restore(CIStream& is)
 
 void CDirectOrder::Assign(const PPersistent& other)
 {
-    if (&other == this)
-        return;
-    POrder::Assign(other);
-    if (const auto* order = dynamic_cast<const POrder*>(&other)) {
-        SetParameterName(order->GetParameterName());
-        SetConfigName(order->GetConfigName());
-    }
+    qx::order::AssignNames(*this, other);
 }
 
 int CDirectOrder::Assign(bool, bool, int, bool)
@@ -82,15 +101,8 @@ int CDirectOrder::Assign(bool, bool, int, bool)
     if (real->IsPrepared())
         return kPrepared;
     real->ClearLastError();
-    bool changed = false;
-    if (!AssignParameter(changed)) {
-        std::cout << "CDirectOrder AssignParameter FAIL" << std::endl;
+    if (!qx::order::ResolveNames(*this, "CDirectOrder"))
         return kFailed;
-    }
-    if (!AssignConfig(changed)) {
-        std::cout << "CDirectOrder AssignConfig FAIL" << std::endl;
-        return kFailed;
-    }
     real->SetPrepared(true);
     return kPrepared;
 }

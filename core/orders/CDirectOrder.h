@@ -66,5 +66,10 @@ namespace qx::order {
 void StoreNamesRecord(COrder& order, COStream& os);
 // Clears prepared, reads both names into the order and then the base record.
 void RestoreNamesRecord(COrder& order, CIStream& is);
+// Base data of the other order and, from any order, both names.
+void AssignNames(COrder& order, const PPersistent& other);
+// Resolves parameter set and configuration; false with a console line naming
+// `className` and the step that failed.
+bool ResolveNames(COrder& order, const char* className);
 
 }  // namespace qx::order

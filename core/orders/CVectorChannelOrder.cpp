@@ -5,8 +5,6 @@
 #include "core/orders/CDirectOrder.h"
 #include "core/orders/COrderReal.h"
 
-#include <iostream>
-
 namespace {
 
 std::unique_ptr<PPersistent> MakeVectorChannelOrder(CPerDatabase* database)
@@ -51,13 +49,7 @@ void CVectorChannelOrderAbstract::Restore(CIStream& is)
 
 void CVectorChannelOrderAbstract::Assign(const PPersistent& other)
 {
-    if (&other == this)
-        return;
-    POrder::Assign(other);
-    if (const auto* order = dynamic_cast<const POrder*>(&other)) {
-        SetParameterName(order->GetParameterName());
-        SetConfigName(order->GetConfigName());
-    }
+    qx::order::AssignNames(*this, other);
 }
 
 int CVectorChannelOrderAbstract::Assign(bool, bool, int, bool)
@@ -66,15 +58,8 @@ int CVectorChannelOrderAbstract::Assign(bool, bool, int, bool)
     if (real->IsPrepared())
         return kPrepared;
     real->ClearLastError();
-    bool changed = false;
-    if (!AssignParameter(changed)) {
-        std::cout << "CVectorChannelOrderAbstract AssignParameter FAIL" << std::endl;
+    if (!qx::order::ResolveNames(*this, "CVectorChannelOrderAbstract"))
         return kFailed;
-    }
-    if (!AssignConfig(changed)) {
-        std::cout << "CVectorChannelOrderAbstract AssignConfig FAIL" << std::endl;
-        return kFailed;
-    }
     if (CProductConf* conf = GetProductConf())
         if (PHead* head = conf->GetHead())
             head->Validate();
