@@ -97,40 +97,28 @@ void COrderReal::UnlockOrder() const
 
 // --- names and plain values ------------------------------------------------------------------
 
-namespace {
-
-void ReplaceName(std::optional<std::string>& name, const char* text)
-{
-    name.emplace(text);
-}
-
-}  // namespace
-
-void COrderReal::SetTemplateName(const char* text)
+void COrderReal::Rename(std::optional<std::string>& name, const char* text)
 {
     if (text == nullptr)
         return;
-    ReplaceName(m_pTemplateName, text);
+    name.emplace(text);
     m_bPrepared = 0;
     m_bValuesPinned = 0;
+}
+
+void COrderReal::SetTemplateName(const char* text)
+{
+    Rename(m_pTemplateName, text);
 }
 
 void COrderReal::SetParameterName(const char* text)
 {
-    if (text == nullptr)
-        return;
-    ReplaceName(m_pParameterName, text);
-    m_bPrepared = 0;
-    m_bValuesPinned = 0;
+    Rename(m_pParameterName, text);
 }
 
 void COrderReal::SetConfigName(const char* text)
 {
-    if (text == nullptr)
-        return;
-    ReplaceName(m_pConfigName, text);
-    m_bPrepared = 0;
-    m_bValuesPinned = 0;
+    Rename(m_pConfigName, text);
 }
 
 void COrderReal::GetJobPosition(std::int32_t& x, std::int32_t& y, float& rotation, float& scaleX, float& scaleY) const

@@ -183,6 +183,8 @@ protected:
     void OwnParameterObjects();
 
     static const char* Text(const std::optional<std::string>& text) { return text ? text->c_str() : nullptr; }
+    // A new name (null: kept) makes the order unprepared and its values free again.
+    void Rename(std::optional<std::string>& name, const char* text);
     // The owner's order lock (none without owner).
     void LockOrder() const;
     void UnlockOrder() const;
