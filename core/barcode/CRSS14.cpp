@@ -1,24 +1,12 @@
 #include "core/barcode/CRSS14.h"
 
 #include "core/barcode/RssEncoders.h"
+#include "core/barcode/internal/RssCopies.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
-
-namespace {
-
-template <class T>
-std::unique_ptr<CBarcode> CloneOf(const T& source)
-{
-    auto clone = std::make_unique<T>(source);
-    clone->CopyGenerationStateFrom(source);
-    clone->Generate(false);
-    return clone;
-}
-
-}  // namespace
 
 bool CRSS14Base::CheckData(bool flag) const
 {
@@ -51,14 +39,12 @@ float CRSS14Line::GetWidth(bool useParameter)
 
 std::unique_ptr<CBarcode> CRSS14Line::Clone() const
 {
-    return CloneOf(*this);
+    return qx::rss::CloneOf(*this);
 }
 
 std::unique_ptr<CBarcode> CRSS14Line::CopyByClass() const
 {
-    auto copy = std::make_unique<CRSS14Line>();
-    copy->Assign(*this);
-    return copy;
+    return qx::rss::CopyOf(*this);
 }
 
 void CRSS14Line::Generate(bool useParameter)
@@ -112,14 +98,12 @@ float CRSS14Stacked::GetHeight() const
 
 std::unique_ptr<CBarcode> CRSS14Stacked::Clone() const
 {
-    return CloneOf(*this);
+    return qx::rss::CloneOf(*this);
 }
 
 std::unique_ptr<CBarcode> CRSS14Stacked::CopyByClass() const
 {
-    auto copy = std::make_unique<CRSS14Stacked>();
-    copy->Assign(*this);
-    return copy;
+    return qx::rss::CopyOf(*this);
 }
 
 void CRSS14Stacked::SetCompositeData(const char* text)
@@ -262,14 +246,12 @@ float CRSS14StackedOmni::GetWidth(bool useParameter)
 
 std::unique_ptr<CBarcode> CRSS14StackedOmni::Clone() const
 {
-    return CloneOf(*this);
+    return qx::rss::CloneOf(*this);
 }
 
 std::unique_ptr<CBarcode> CRSS14StackedOmni::CopyByClass() const
 {
-    auto copy = std::make_unique<CRSS14StackedOmni>();
-    copy->Assign(*this);
-    return copy;
+    return qx::rss::CopyOf(*this);
 }
 
 float CRSS14StackedOmni::DrawElementsToEdge(const CPointF& origin, float length, const int* widths, int first,

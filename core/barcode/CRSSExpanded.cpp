@@ -1,6 +1,7 @@
 #include "core/barcode/CRSSExpanded.h"
 
 #include "core/barcode/RssEncoders.h"
+#include "core/barcode/internal/RssCopies.h"
 
 #include <algorithm>
 #include <array>
@@ -87,17 +88,12 @@ bool CRSSExpanded::CheckData(bool /*flag*/) const
 
 std::unique_ptr<CBarcode> CRSSExpanded::Clone() const
 {
-    auto clone = std::make_unique<CRSSExpanded>(*this);
-    clone->CopyGenerationStateFrom(*this);
-    clone->Generate(false);
-    return clone;
+    return qx::rss::CloneOf(*this);
 }
 
 std::unique_ptr<CBarcode> CRSSExpanded::CopyByClass() const
 {
-    auto copy = std::make_unique<CRSSExpanded>();
-    copy->Assign(*this);
-    return copy;
+    return qx::rss::CopyOf(*this);
 }
 
 CRSSExpanded::RowPlan CRSSExpanded::PlanRow(int row) const

@@ -1,6 +1,7 @@
 #include "core/barcode/CRSSLimited.h"
 
 #include "core/barcode/RssEncoders.h"
+#include "core/barcode/internal/RssCopies.h"
 
 #include <algorithm>
 #include <cmath>
@@ -69,17 +70,12 @@ bool CRSSLimited::CheckData(bool /*flag*/) const
 
 std::unique_ptr<CBarcode> CRSSLimited::Clone() const
 {
-    auto clone = std::make_unique<CRSSLimited>(*this);
-    clone->CopyGenerationStateFrom(*this);
-    clone->Generate(false);
-    return clone;
+    return qx::rss::CloneOf(*this);
 }
 
 std::unique_ptr<CBarcode> CRSSLimited::CopyByClass() const
 {
-    auto copy = std::make_unique<CRSSLimited>();
-    copy->Assign(*this);
-    return copy;
+    return qx::rss::CopyOf(*this);
 }
 
 void CRSSLimited::SetCompositeData(const char* text)
