@@ -5,10 +5,15 @@
 #include "core/barcode/CBarcodePath.h"
 #include "core/persist/CDrawOptions.h"
 #include "core/persist/Guid.h"
+#include "core/templatetext/Latin1ToUtf8.h"
 #include "core/templatetext/internal/XmlReaderSupport.h"
 
 #include <cstdio>
 #include <exception>
+#include <memory>
+#include <string>
+
+#include <libxml/xmlstring.h>
 
 CXmlTemplateTextParser::CXmlTemplateTextParser(CPerDatabase* database, const char* text, int length)
     : CParser(database, text, length, 1), m_pXml(std::make_unique<CXmlLibWrapper>())
@@ -81,6 +86,24 @@ void CXmlTemplateTextParser::DestroyLists()
 
 xmlNodePtr CXmlTemplateTextParser::Child(xmlNodePtr parent, const char* name, const char* text)
 {
+    // Texts of the template (names, scripts) need not be UTF-8; bytes that are
+    // not are taken as Latin-1, so that nothing is lost, and control characters
+    // XML cannot hold become U+FFFD: the document stays well-formed.
+    std::unique_ptr<char[]> converted;
+    if (text != nullptr && xmlCheckUTF8(reinterpret_cast<const xmlChar*>(text)) == 0) {
+        converted = Latin1ToUtf8(text);
+        text = converted.get();
+    }
+    std::string cleaned;
+    bool replaced = false;
+    for (const char* p = text; p != nullptr && *p != '\0'; ++p) {
+        const auto c = static_cast<unsigned char>(*p);
+        const bool bad = c < 0x20 && c != '\t' && c != '\n' && c != '\r';
+        replaced = replaced || bad;
+        cleaned += bad ? std::string("\xEF\xBF\xBD") : std::string(1, *p);
+    }
+    if (replaced)
+        text = cleaned.c_str();
     xmlNodePtr node = parent != nullptr ? CXmlLibWrapper::NewChild(parent, name, text) : nullptr;
     if (node == nullptr)
         Error(kErrArgument);

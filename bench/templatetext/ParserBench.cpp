@@ -1,0 +1,76 @@
+// The plain reader on a template text of about 1 MB: geometry, text blocks with
+// quoted text and fields, and barcodes, in the mix a real template has.
+#include "core/graphics/CCFont.h"
+#include "core/graphics/CPolygroup.h"
+#include "core/persist/CPerDatabase.h"
+#include "core/templatetext/CParser.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace {
+
+// A stroke font "STAND-1L" with one two-point glyph per printable ASCII code.
+void AddFont(CPerDatabase& db)
+{
+    auto font = std::make_unique<CCFont>(&db);
+    font->SetLoaded(true);
+    font->SetMetrics(1000, 0, 1000);
+    for (int code = 32; code < 127; ++code) {
+        auto glyph = std::make_unique<CPolygroup>(nullptr, 4);
+        glyph->BeginContour(100, 0);
+        glyph->AddPoint(900, 700);
+        glyph->SetWidth(1000);
+        glyph->SetHeight(1000);
+        font->SetElement(code, std::move(glyph), 1000);
+    }
+    font->UpdateCellWidth();
+    db.InsertEntry(font.release(), "Font", "STAND-1L");
+}
+
+// Repeats one group of statements until the text reaches the size asked for.
+std::string MixedTemplate(std::size_t size)
+{
+    std::string text;
+    int i = 0;
+    while (text.size() < size) {
+        const std::string n = std::to_string(i % 90);
+        text += "ABS(" + n + ",5) LINE(0,0:10," + n + ":20,5) RECT(1,1:8:4) ARC(5,5,0,90,ARC_OPEN)\n";
+        text += "POLYGON(0,0:5,0:5,5:) DOT(1,1)\n";
+        text += "BEG_TEXTCOMP(HM,VM) HEIGHT(3) \"Line " + n + " of the block\" EOL ";
+        text += "Date(dd.mm.yyyy) \" \" Time(hh:mm) EOL Prompt(8,\"Lot" + n + "\") ";
+        text += "Serial(\"0001\",\"9999\",1,1,zero,0,9) END_TEXTCOMP\n";
+        if (i % 4 == 0)
+            text += "ABS(10,40) BC(EAN13,0.33,20,10,OFF,DOWN,ON,1.5) \"590123412345\"\n";
+        if (i % 8 == 0)
+            text += "ABS(10,60) BC(BC39,0.3,10,10,OFF,DOWN,OFF,1.5,2.5) \"A" + n + "\" Serial(\"1\",\"9\",1,1,zero,0,9)\n";
+        ++i;
+    }
+    return text;
+}
+
+void BM_ParseMixedTemplate(benchmark::State& state)
+{
+    CPerDatabase db;
+    AddFont(db);
+    const std::string text = MixedTemplate(static_cast<std::size_t>(state.range(0)));
+    for (auto _ : state) {
+        CParser reader(&db, text.c_str(), static_cast<int>(text.size()));
+        try {
+            reader.Parse();
+        } catch (const CParser::Exception&) {
+            state.SkipWithError("the benchmark text does not parse");
+            break;
+        }
+        benchmark::DoNotOptimize(reader.GetDrawingPathList());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseMixedTemplate)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
