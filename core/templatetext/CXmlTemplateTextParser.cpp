@@ -84,26 +84,37 @@ void CXmlTemplateTextParser::DestroyLists()
 
 // --------------------------------------------------------------- elements
 
-xmlNodePtr CXmlTemplateTextParser::Child(xmlNodePtr parent, const char* name, const char* text)
+namespace {
+
+// Texts of the template (names, uids, scripts) need not be UTF-8: bytes that
+// are not are taken as Latin-1, so that nothing is lost, and control characters
+// XML cannot hold become U+FFFD; the document stays well-formed.
+std::string XmlText(const char* text)
 {
-    // Texts of the template (names, scripts) need not be UTF-8; bytes that are
-    // not are taken as Latin-1, so that nothing is lost, and control characters
-    // XML cannot hold become U+FFFD: the document stays well-formed.
+    if (text == nullptr)
+        return {};
     std::unique_ptr<char[]> converted;
-    if (text != nullptr && xmlCheckUTF8(reinterpret_cast<const xmlChar*>(text)) == 0) {
+    if (xmlCheckUTF8(reinterpret_cast<const xmlChar*>(text)) == 0) {
         converted = Latin1ToUtf8(text);
-        text = converted.get();
+        if (converted)
+            text = converted.get();
     }
-    std::string cleaned;
-    bool replaced = false;
-    for (const char* p = text; p != nullptr && *p != '\0'; ++p) {
+    std::string out;
+    for (const char* p = text; *p != '\0'; ++p) {
         const auto c = static_cast<unsigned char>(*p);
         const bool bad = c < 0x20 && c != '\t' && c != '\n' && c != '\r';
-        replaced = replaced || bad;
-        cleaned += bad ? std::string("\xEF\xBF\xBD") : std::string(1, *p);
+        out += bad ? std::string("\xEF\xBF\xBD") : std::string(1, *p);
     }
-    if (replaced)
-        text = cleaned.c_str();
+    return out;
+}
+
+}  // namespace
+
+xmlNodePtr CXmlTemplateTextParser::Child(xmlNodePtr parent, const char* name, const char* text)
+{
+    const std::string safe = XmlText(text);
+    if (text != nullptr)
+        text = safe.c_str();
     xmlNodePtr node = parent != nullptr ? CXmlLibWrapper::NewChild(parent, name, text) : nullptr;
     if (node == nullptr)
         Error(kErrArgument);
@@ -165,7 +176,8 @@ xmlNodePtr CXmlTemplateTextParser::MakeGraphObject(const std::string& uid, const
     Child(refs, "GraphObjectRef", uid);
     if (m_bInMatrix)
         m_CellUids.push_back(uid);
-    if (!CXmlLibWrapper::NewProp(object, "ID", uid.c_str()) || !CXmlLibWrapper::NewProp(object, "Name", name.c_str()))
+    if (!CXmlLibWrapper::NewProp(object, "ID", XmlText(uid.c_str()).c_str()) ||
+        !CXmlLibWrapper::NewProp(object, "Name", XmlText(name.c_str()).c_str()))
         Error(kErrArgument);
     WriteParameterIndex(object);
     WriteTransMatrix(object, "TransMatrix");
@@ -282,7 +294,7 @@ void CXmlTemplateTextParser::ParseLayer()
         return;
     const std::string id = record->m_Uid ? *record->m_Uid : NewGuidId();
     xmlNodePtr layer = Child(RequireChild(m_pTemplateNode, "Layers"), "Layer");
-    if (!CXmlLibWrapper::NewProp(layer, "Name", record->m_Name ? record->m_Name->c_str() : "") ||
+    if (!CXmlLibWrapper::NewProp(layer, "Name", XmlText(record->m_Name ? record->m_Name->c_str() : "").c_str()) ||
         !CXmlLibWrapper::NewProp(layer, "ID", id.c_str()))
         Error(kErrArgument);
     Child(layer, "LayerRepeat", qx::FormatInt(record->m_iRepeat));
@@ -333,7 +345,7 @@ void CXmlTemplateTextParser::ResetContext()
     const CParseContext& ctx = *m_pContext;
     xmlNodePtr matrix = Child(RequireChild(m_pTemplateNode, "Matrices"), "Matrix");
     const char* uid = GetComponentName();
-    if (!CXmlLibWrapper::NewProp(matrix, "ID", uid != nullptr ? uid : ""))
+    if (!CXmlLibWrapper::NewProp(matrix, "ID", XmlText(uid).c_str()))
         Error(kErrArgument);
     auto v = [&ctx](int k) { return ctx.GetMatrixValue(k); };
     auto whole = [&v](int k) { return qx::FormatInt(qx::SaturateToInt(v(k))); };
