@@ -25,10 +25,14 @@ CXmlDomTreeHolder::CXmlDomTreeHolder()
     m_pFirstTree = std::make_unique<CXmlDomTreeCtrl>();
     m_pSecondTree = std::make_unique<CXmlDomTreeCtrl>();
     m_pCurrentTree = m_pFirstTree.get();
+    qx::SetDefaultTemplateTree(&m_templateTree);
 }
 
 CXmlDomTreeHolder::~CXmlDomTreeHolder()
 {
+    // Another tree may have registered meanwhile; only ours is taken back.
+    if (qx::GetDefaultTemplateTree() == &m_templateTree)
+        qx::SetDefaultTemplateTree(nullptr);
     m_pCurrentTree = nullptr;
     m_pFirstTree.reset();
     m_pSecondTree.reset();
@@ -36,6 +40,14 @@ CXmlDomTreeHolder::~CXmlDomTreeHolder()
     // still parse); these calls leave both usable, so a new holder works again.
     CXmlLibWrapper::CleanupLibrary();
     CXmlLibWrapper::DeleteGlobalLock();
+}
+
+xmlNodePtr CXmlDomTreeHolder::CurrentTemplateTree::GetRootElement() const
+{
+    const CXmlDomTreeCtrl* tree = m_holder.GetTree();
+    if (tree == nullptr || tree->GetDocument() == nullptr)
+        return nullptr;
+    return CXmlLibWrapper::GetRootElement(tree->GetDocument());
 }
 
 CXmlDomTreeHolder* CXmlDomTreeHolder::GetInstance()

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "app/datatree/CXmlDomTreeCtrl.h"
+#include "core/templatetext/ITemplateTree.h"
 
 // The process-wide owner of the two data-tree mirrors. The first tree is current
 // unless SelectTree says otherwise. Creating the holder starts the XML library.
@@ -23,9 +24,22 @@ public:
     ~CXmlDomTreeHolder();
 
 private:
+    // The current tree as the template-text writer sees it: registered as the
+    // writer's default tree while the holder lives; follows SelectTree and a
+    // tree's new document because it asks at each look-up.
+    class CurrentTemplateTree final : public qx::ITemplateTree {
+    public:
+        explicit CurrentTemplateTree(const CXmlDomTreeHolder& holder) : m_holder(holder) {}
+        xmlNodePtr GetRootElement() const override;
+
+    private:
+        const CXmlDomTreeHolder& m_holder;
+    };
+
     CXmlDomTreeHolder();
 
     CXmlDomTreeCtrl* m_pCurrentTree = nullptr;
     std::unique_ptr<CXmlDomTreeCtrl> m_pFirstTree;
     std::unique_ptr<CXmlDomTreeCtrl> m_pSecondTree;
+    CurrentTemplateTree m_templateTree{*this};
 };
