@@ -71,6 +71,45 @@ void BM_ParseMixedTemplate(benchmark::State& state)
 }
 BENCHMARK(BM_ParseMixedTemplate)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
+// About 1 MB of 5,000 geometry statements (polygons of 40 points carry most of
+// the bytes), 2,000 text lines in blocks of two and 500 fields.
+std::string GeometryHeavyTemplate()
+{
+    std::string text;
+    for (int i = 0; i < 1000; ++i) {
+        const std::string n = std::to_string(i % 90);
+        text += "ABS(" + n + ",5) LINE(0,0:10," + n + ":20,5) RECT(1,1:8:4) ARC(5,5,0,90,ARC_OPEN) LINE(1,1:2,2)\n";
+        text += "POLYGON(";
+        for (int p = 0; p < 40; ++p)
+            text += std::to_string((p * 37 + i) % 100) + "." + std::to_string(p % 10) + "," + std::to_string((p * 11) % 100) + ":";
+        text += ")\n";
+        text += "BEG_TEXTCOMP(HM,VM) HEIGHT(3) \"Line " + n + " of a block\" EOL \"second line\"";
+        if (i % 2 == 0)
+            text += " Prompt(8,\"Lot" + n + "\")";
+        text += " END_TEXTCOMP\n";
+    }
+    return text;
+}
+
+void BM_ParseGeometryHeavyTemplate(benchmark::State& state)
+{
+    CPerDatabase db;
+    AddFont(db);
+    const std::string text = GeometryHeavyTemplate();
+    for (auto _ : state) {
+        CParser reader(&db, text.c_str(), static_cast<int>(text.size()));
+        try {
+            reader.Parse();
+        } catch (const CParser::Exception&) {
+            state.SkipWithError("the benchmark text does not parse");
+            break;
+        }
+        benchmark::DoNotOptimize(reader.GetDrawingPathList());
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+BENCHMARK(BM_ParseGeometryHeavyTemplate)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

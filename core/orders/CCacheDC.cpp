@@ -56,19 +56,11 @@ int32_t Shifted(int32_t value, int32_t by)
 
 }  // namespace
 
-CCacheDC::CCacheDC()
-{
-    m_operations.reserve(kInitialOperations);
-    m_values.reserve(kInitialValues);
-    m_objects.reserve(kInitialObjects);
-}
+// The arrays get their first room when the first call is recorded: every path
+// record holds a recorder, most of which never record.
+CCacheDC::CCacheDC() = default;
 
-CCacheDC::CCacheDC(const CCacheDC& other) : PDC(other), m_pTarget(other.m_pTarget)
-{
-    m_operations.reserve(kInitialOperations);
-    m_values.reserve(kInitialValues);
-    m_objects.reserve(kInitialObjects);
-}
+CCacheDC::CCacheDC(const CCacheDC& other) : PDC(other), m_pTarget(other.m_pTarget) {}
 
 CCacheDC::~CCacheDC() = default;
 
@@ -77,6 +69,12 @@ bool CCacheDC::MakeRoom(std::size_t values, std::size_t objects)
     if (m_bFailed)
         return false;
     try {
+        if (m_operations.capacity() == 0) {
+            // First recorded call: the room a recording starts with.
+            m_operations.reserve(kInitialOperations);
+            m_values.reserve(kInitialValues);
+            m_objects.reserve(kInitialObjects);
+        }
         GrowFor(m_operations, 1, kInitialOperations);
         GrowFor(m_values, values, kInitialValues);
         GrowFor(m_objects, objects, kInitialObjects);
