@@ -11,7 +11,7 @@ class CDeadLockFreeMutex;
 class CJobCounter;
 class COrderReal;
 class CSysFontPool;
-class CTransMatrix;
+struct CTransMatrix;
 class PDynamic;
 class PDrawingPath;
 class PPath;
