@@ -2,8 +2,7 @@
 // oracle: a text the plain reader rejects gives the same error and no result;
 // otherwise the rewritten text parses with the plain reader and rewriting it
 // again changes nothing.
-#include "core/graphics/CCFont.h"
-#include "core/graphics/CPolygroup.h"
+#include "fuzz/support/TemplateDatabase.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/templatetext/CFixParser.h"
 
@@ -16,29 +15,7 @@
 
 namespace {
 
-CPerDatabase* FontDatabase()
-{
-    static CPerDatabase* database = [] {
-        auto* db = new CPerDatabase();
-        auto font = std::make_unique<CCFont>(db);
-        font->SetLoaded(true);
-        font->SetMetrics(1000, 0, 1000);
-        for (int code = 32; code < 127; ++code) {
-            auto glyph = std::make_unique<CPolygroup>(nullptr, 4);
-            if (code != ' ') {
-                glyph->BeginContour(100, (code % 7) * 50 - 100);
-                glyph->AddPoint(900, 700);
-            }
-            glyph->SetWidth(1000);
-            glyph->SetHeight(1000);
-            font->SetElement(code, std::move(glyph), 1000);
-        }
-        font->UpdateCellWidth();
-        db->InsertEntry(font.release(), "Font", "STAND-1L");
-        return db;
-    }();
-    return database;
-}
+CPerDatabase* FontDatabase() { return qx::fuzz::TemplateDatabase(); }
 
 template <class Reader>
 std::optional<CParser::Exception> Run(Reader& reader)
