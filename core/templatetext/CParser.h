@@ -283,6 +283,16 @@ protected:
     // --- lexer: each skips blanks and comments first unless said otherwise ------------------
     void SkipBlanks();
     int ReadComma();
+    // The four positional QR elements of IDMATRIX ("V…", "L…", "M…" and the
+    // case flag), each up to the next comma or ')'; `checkMode` raises error
+    // 11 for a mode other than 2, 3 or -2 where it is read.
+    struct QrElements {
+        int version = 1;
+        int level = 0;
+        int mode = -2;
+        bool caseSensitive = false;
+    };
+    QrElements ReadQrElements(bool checkMode);
     int ReadColon();
     int ReadEquals();
     // which 0: '(', 1: ')'.

@@ -262,35 +262,11 @@ void CXmlTemplateTextParser::ParseIdMatrix()
             again.Word({"NUM", "UPALPHA", "UPALPHANUMDOT", "UPALPHANUM", "ASCII128", "ASCII"}) < 0)
             std::tie(m_pCurrent, m_iLine, m_pLineStart) = before;
     } else if (type == kQr || type == kMicroQr) {
-        for (int k = 0; k < 4; ++k) {
-            again.Comma();
-            SkipBlanks();
-            const char* p = m_pCurrent;
-            while (p < m_pEnd && *p != ',' && *p != ')')
-                ++p;
-            const std::string_view element(m_pCurrent, static_cast<std::size_t>(p - m_pCurrent));
-            m_pCurrent = p;
-            auto value = [&element] {
-                std::size_t i = 1;
-                bool negative = false;
-                if (i < element.size() && (element[i] == '-' || element[i] == '+'))
-                    negative = element[i++] == '-';
-                const std::size_t digits = i;
-                while (i < element.size() && qx::IsDigit(element[i]))
-                    ++i;
-                const int n = qx::SaturateToInt(qx::ParseDecimal(element.data() + digits, element.data() + i));
-                return negative ? -n : n;
-            };
-            const char letter = element.empty() ? '\0' : element[0];
-            if (k == 0 && letter == 'V')
-                qrVersion = value();
-            else if (k == 1 && letter == 'L')
-                qrLevel = value();
-            else if (k == 2 && letter == 'M')
-                qrMode = value();
-            else if (k == 3)
-                caseSensitive = letter == '1';
-        }
+        const QrElements qr = ReadQrElements(false);  // checked by the base handler
+        qrVersion = qr.version;
+        qrLevel = qr.level;
+        qrMode = qr.mode;
+        caseSensitive = qr.caseSensitive;
     } else if (type == kDotCode) {
         again.Comma();
         whole(rows);

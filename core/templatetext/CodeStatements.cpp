@@ -447,6 +447,46 @@ void CParser::ParseBc()
     ctx.m_bCodePresent = 1;
 }
 
+CParser::QrElements CParser::ReadQrElements(bool checkMode)
+{
+    // Four positional elements, each up to the next comma (or the end of the
+    // statement); one without its letter keeps the default.
+    QrElements qr;
+    for (int k = 0; k < 4; ++k) {
+        (void)ReadComma();
+        SkipBlanks();
+        const char* p = m_pCurrent;
+        while (p < m_pEnd && *p != ',' && *p != ')')
+            ++p;
+        const std::string_view element(m_pCurrent, static_cast<std::size_t>(p - m_pCurrent));
+        m_pCurrent = p;
+        auto value = [&element] {
+            std::size_t i = 1;
+            bool negative = false;
+            if (i < element.size() && (element[i] == '-' || element[i] == '+'))
+                negative = element[i++] == '-';
+            const std::size_t digits = i;
+            while (i < element.size() && qx::IsDigit(element[i]))
+                ++i;
+            const int n = qx::SaturateToInt(qx::ParseDecimal(element.data() + digits, element.data() + i));
+            return negative ? -n : n;
+        };
+        const char letter = element.empty() ? '\0' : element[0];
+        if (k == 0 && letter == 'V') {
+            qr.version = value();
+        } else if (k == 1 && letter == 'L') {
+            qr.level = value();
+        } else if (k == 2 && letter == 'M') {
+            qr.mode = value();
+            if (checkMode && qr.mode != 2 && qr.mode != 3 && qr.mode != -2)
+                Error(kErrAboveMaximum);
+        } else if (k == 3) {
+            qr.caseSensitive = letter == '1';
+        }
+    }
+    return qr;
+}
+
 void CParser::ParseIdMatrix()
 {
     CParseContext& ctx = *m_pContext;
@@ -522,40 +562,11 @@ void CParser::ParseIdMatrix()
     } else if (type == CIDMatrix::kQr || type == CIDMatrix::kMicroQr) {
         if (type == CIDMatrix::kMicroQr)
             m_bNewFeature = 1;
-        // Four positional elements, each up to the next comma (or the end of
-        // the statement); one without its letter keeps the default.
-        for (int k = 0; k < 4; ++k) {
-            (void)ReadComma();
-            SkipBlanks();
-            const char* p = m_pCurrent;
-            while (p < m_pEnd && *p != ',' && *p != ')')
-                ++p;
-            const std::string_view element(m_pCurrent, static_cast<std::size_t>(p - m_pCurrent));
-            m_pCurrent = p;
-            auto value = [&element] {
-                std::size_t i = 1;
-                bool negative = false;
-                if (i < element.size() && (element[i] == '-' || element[i] == '+'))
-                    negative = element[i++] == '-';
-                const std::size_t digits = i;
-                while (i < element.size() && qx::IsDigit(element[i]))
-                    ++i;
-                const int n = qx::SaturateToInt(qx::ParseDecimal(element.data() + digits, element.data() + i));
-                return negative ? -n : n;
-            };
-            const char letter = element.empty() ? '\0' : element[0];
-            if (k == 0 && letter == 'V') {
-                qrVersion = value();
-            } else if (k == 1 && letter == 'L') {
-                qrLevel = value();
-            } else if (k == 2 && letter == 'M') {
-                qrMode = value();
-                if (qrMode != 2 && qrMode != 3 && qrMode != -2)
-                    Error(kErrAboveMaximum);
-            } else if (k == 3) {
-                caseSensitive = letter == '1';
-            }
-        }
+        const QrElements qr = ReadQrElements(true);
+        qrVersion = qr.version;
+        qrLevel = qr.level;
+        qrMode = qr.mode;
+        caseSensitive = qr.caseSensitive;
     } else if (type == CIDMatrix::kDotCode) {
         m_bNewFeature = 1;
         comma(kErrComma);
