@@ -105,6 +105,8 @@ private:
     void AdoptOrderVariableId(PDynamic* field);
     // Re-reading helpers: the statement's text after its keyword.
     struct Rewind;
+    // The pairs of a point list, "x,y:x,y:…", as the statement gives them.
+    static std::vector<std::pair<float, float>> ReadPoints(Rewind& again);
 
     xmlNodePtr m_pTemplateNode = nullptr;
     std::string m_TemplateName;

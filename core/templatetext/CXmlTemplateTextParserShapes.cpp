@@ -21,14 +21,8 @@ std::string ObjectUid(const CParseContext& ctx, const std::string& reread)
 
 }  // namespace
 
-void CXmlTemplateTextParser::ParseLine()
+Points CXmlTemplateTextParser::ReadPoints(Rewind& again)
 {
-    Rewind again(*this);
-    CParser::ParseLine();
-    again.Again();
-    again.Open();
-    const std::string uid = ObjectUid(*m_pContext, again.Uid());
-    const std::string name = again.Name();
     Points points;
     float x = 0.0f, y = 0.0f;
     if (again.Pair(x, y))
@@ -37,6 +31,18 @@ void CXmlTemplateTextParser::ParseLine()
         if (again.Pair(x, y))
             points.emplace_back(x, y);
     }
+    return points;
+}
+
+void CXmlTemplateTextParser::ParseLine()
+{
+    Rewind again(*this);
+    CParser::ParseLine();
+    again.Again();
+    again.Open();
+    const std::string uid = ObjectUid(*m_pContext, again.Uid());
+    const std::string name = again.Name();
+    const Points points = ReadPoints(again);
     xmlNodePtr object = MakeGraphObject(uid, name);
     WritePoints(Child(object, "Polyline"), points);
     m_fTextX = 0.0f;
@@ -51,14 +57,7 @@ void CXmlTemplateTextParser::ParsePolygon()
     again.Open();
     const std::string uid = ObjectUid(*m_pContext, again.Uid());
     const std::string name = again.Name();
-    Points points;
-    float x = 0.0f, y = 0.0f;
-    if (again.Pair(x, y))
-        points.emplace_back(x, y);
-    while (again.Colon()) {
-        if (again.Pair(x, y))
-            points.emplace_back(x, y);
-    }
+    const Points points = ReadPoints(again);
     xmlNodePtr object = MakeGraphObject(uid, name);
     xmlNodePtr polygon = Child(object, "Polygon");
     WriteFillNode(polygon, "PolyFill");
