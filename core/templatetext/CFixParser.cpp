@@ -337,7 +337,9 @@ void CFixParser::Wrap(const char* start, const char* end)
     CParseContext& ctx = *m_pContext;
     ctx.m_Uid = NewGuidId();
     NotifyStatement(ctx.m_Uid->c_str());
-    Insert(start, "BEG_TEXTCOMP(uid=" + Quoted(*ctx.m_Uid) + ")");
+    // Text right behind a keyword ("BC\"…\"") must not run into it.
+    const bool glued = start > m_pText && !qx::IsSpace(start[-1]) && std::strchr("(),:;\"", start[-1]) == nullptr;
+    Insert(start, std::string(glued ? " " : "") + "BEG_TEXTCOMP(uid=" + Quoted(*ctx.m_Uid) + ")");
     ctx.m_SecondText = std::move(ctx.m_Uid);
     ctx.m_Uid.reset();
     Insert(end, "END_TEXTCOMP\n");
