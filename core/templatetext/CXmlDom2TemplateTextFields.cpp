@@ -177,9 +177,11 @@ bool CXmlDom2TemplateText::WriteTextBlock(xmlNodePtr block, std::string& out, in
     if (component)
         text += "BEG_TEXTCOMP(uid=" + Quoted(uid) + ",name=" + Quoted(name) + "," + anchors.Format() +
                 std::to_string(layer) + ")\n";
+    // Without a width the reader keeps the text at its own size; a made-up
+    // Field(1) would squeeze it into one millimetre.
     if (fixedWidth)
-        text += "FIXED_WIDTH\nField(" + (fieldWidth ? *fieldWidth : std::string("1")) + ")\n";
-    else if (fieldWidth)
+        text += "FIXED_WIDTH\n";
+    if (fieldWidth)
         text += "Field(" + *fieldWidth + ")\n";
     if (component)
         out += text;

@@ -141,6 +141,11 @@ xmlNodePtr CXmlTemplateTextParser::LayerObjectsNode()
     xmlNodePtr layers = RequireChild(m_pTemplateNode, "Layers");
     const int key = number == -1 ? 0 : number;
     auto it = m_LayerTable.find(key);
+    // A LAYER statement without number is filed under -1 and is current: its
+    // objects are its own, not those of a default layer made beside it.
+    if (record != nullptr && number == -1 && record->m_bDefined)
+        if (auto own = m_LayerTable.find(-1); own != m_LayerTable.end())
+            it = own;
     if (it == m_LayerTable.end()) {
         if (number != -1)
             Error(kErrArgument);

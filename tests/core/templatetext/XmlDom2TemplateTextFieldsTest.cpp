@@ -130,9 +130,10 @@ TEST_F(XmlWriterFieldsTest, TextFieldAnchorsAndFieldWidth)
         {"RIGHT", "TOP", "false", "0", 2, {",HR,VT,2)\n"}, {"FIXED_WIDTH", "Field(1)"}},
         {"LEFT", "LEGACY", "false", "0", 2, {",HL2)\n"}, {"VB", "FIXED_WIDTH"}},
         {"LEGACY", "LEGACY", "false", "0", 0, {"name=\"\",0)\n"}, {"FIXED_WIDTH"}},
-        {"LEGACY", "LEGACY", "true", "0", 0, {"FIXED_WIDTH\nField(1)\n"}, {}},
+        {"LEGACY", "LEGACY", "true", "0", 0, {"FIXED_WIDTH\n"}, {"Field(1)"}},
+        {"LEGACY", "LEGACY", "true", "7.5", 0, {"FIXED_WIDTH\nField(7.5)\n"}, {}},
         {"LEGACY", "LEGACY", "false", "12.5", 0, {"Field(12.5)\n"}, {"FIXED_WIDTH"}},
-        {"LEGACY", "LEGACY", "true", "abc", 0, {"FIXED_WIDTH\nField(1)\n"}, {"abc"}},
+        {"LEGACY", "LEGACY", "true", "abc", 0, {"FIXED_WIDTH\n"}, {"abc", "Field(1)"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.h) + "/" + c.v + "/" + c.fixed + "/" + c.width);
@@ -590,6 +591,7 @@ TEST_F(XmlWriterFieldsTest, RoundTrip)
     } fixtures[] = {
         {"text block", "ABS(10,10) BEG_TEXTCOMP(uid=\"b1\",name=\"blk\",HL,VB) \"AB\" EOL \"CD\" END_TEXTCOMP", ""},
         {"fixed width", "ABS(1,1) FIXED_WIDTH FIELD(30) BEG_TEXTCOMP(uid=\"b2\") \"AB\" EOL EOL END_TEXTCOMP", ""},
+        {"fixed width without width", "ABS(1,1) FIXED_WIDTH BEG_TEXTCOMP(uid=\"b9\") \"AB\" END_TEXTCOMP", ""},
         {"quoted name", "ABS(1,1) BEG_TEXTCOMP(uid=\"b\"\"3\",name=\"a\"\"b\") FONT(\"STAND-1L\") HEIGHT(5) \"X\" END_TEXTCOMP", ""},
         {"ring", "MID(20,20) RADIUS(10) RING(OUT,10,20) BEG_TEXTCOMP(uid=\"r1\") \"RING\" END_TEXTCOMP", ""},
         {"fields", "ABS(1,1) BEG_TEXTCOMP(uid=\"b4\") \"Lot \" Prompt(10,\"ab\",\"pn\",2,uid=\"p1\",OFF) "

@@ -38,7 +38,7 @@ inline std::unique_ptr<CCFont> XmlTestFont(CPerDatabase* database)
     auto font = std::make_unique<CCFont>(database);
     font->SetLoaded(true);
     font->SetMetrics(1000, 0, 1000);
-    std::string codes = " -.:/()";
+    std::string codes = " -.:/()\"";
     for (char c = 'A'; c <= 'Z'; ++c)
         codes += c;
     for (char c = 'a'; c <= 'z'; ++c)

@@ -1,6 +1,7 @@
 // The template corpus through the data tree and back: each template (with uids
 // made by the rewriting reader) → elements → text, compared as models read by
 // the plain reader; writing the elements read from a written text gives it back.
+#include "app/datatree/CXmlDomTreeCtrl.h"
 #include "core/graphics/CLogo.h"
 #include "core/graphics/PPath.h"
 #include "core/persist/CDrawOptions.h"
@@ -16,11 +17,13 @@
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <tuple>
 #include <typeinfo>
 
 namespace {
 
-// Templates holding forms the elements do not carry, with the reason.
+// Templates holding forms the elements do not carry, with the reason. Fields
+// without a name get no Variable from the data tree, so the writer refuses them.
 const std::map<std::string, std::string> kExcluded = {
     {"01_line.tpl", "one-point LINE (pen-relative): the element reader refuses it"},
     {"03_rect_arc.tpl", "ARC without centre (pen-relative): positions differ after the cycle"},
@@ -30,21 +33,17 @@ const std::map<std::string, std::string> kExcluded = {
     {"21_parameters.tpl", "YAG laser statements have no element: the element reader refuses them"},
     {"25_duplicate_uid.tpl", "two objects with one uid: the pool holds one object per uid"},
     {"26_logo.tpl", "LOGO in the two-value (pen-relative) form"},
-    // Open: not forms the notes name; left out here so that the rest is checked.
-    {"08_empty_texts.tpl", "OPEN: the element reader stops with error 16 on an empty text \"\""},
-    {"09_serial.tpl", "OPEN: dynamic fields need the Variables elements of the data tree; writer gives null"},
-    {"10_prompt.tpl", "OPEN: dynamic fields need the Variables elements of the data tree; writer gives null"},
-    {"11_date_time.tpl", "OPEN: dynamic fields need the Variables elements; also a week offset (not carried)"},
-    {"12_shift.tpl", "OPEN: dynamic fields need the Variables elements of the data tree; writer gives null"},
-    {"13_fields_in_block.tpl", "OPEN: dynamic fields need the Variables elements of the data tree; writer gives null"},
-    {"14_layers.tpl", "OPEN: LAYER without uid: the plain reader makes one path record more from the input"},
-    {"27_comments.tpl", "OPEN: holds a Serial, which needs the Variables elements; writer gives null"},
-    {"28_group_fixed.tpl", "OPEN: text block after FIXED_WIDTH inside a GROUP context: its transform (a11, tx) differs"},
-    {"29_setday.tpl", "OPEN: dates need the Variables elements of the data tree; writer gives null"},
-    {"30_templateparam_mid.tpl", "OPEN: free text with MID/FEED/SPACING/ALIGN(C) and EOL: writer gives null"},
-    {"31_layer_trailing_comma.tpl", "OPEN: holds a Serial, which needs the Variables elements"},
-    {"32_beg_bare_anchor.tpl", "OPEN: BEG_TEXTCOMP with bare anchors: the element reader stops with error 0"},
-    {"19_qr_prompt.tpl", "OPEN: a prompt in a code needs the Variables elements; writer gives null"},
+    // A variant of each that the elements do carry is in the corpus (33, 34, 35).
+    {"08_empty_texts.tpl", "a block holding only the empty text: the element reader makes no shape element for it, which the writer refuses (34_quoted_texts.tpl keeps the rest)"},
+    {"09_serial.tpl", "a SERIAL without name: the data tree makes no Variable for a nameless field, so the writer gives null"},
+    {"10_prompt.tpl", "PROMPT without name: the data tree makes no Variable for a nameless field, so the writer gives null"},
+    {"11_date_time.tpl", "DATE and TIME without name (no Variable, writer gives null) and a week offset"},
+    {"12_shift.tpl", "a SHIFT whose first text is not its last row's"},
+    {"13_fields_in_block.tpl", "SERIAL and DATE without name: no Variable, so the writer gives null"},
+    {"27_comments.tpl", "a SERIAL without name: no Variable, so the writer gives null"},
+    {"29_setday.tpl", "DATE without name: no Variable, so the writer gives null"},
+    {"30_templateparam_mid.tpl", "free texts parted by EOL: the rewriter wraps each in a block of its own and the element reader refuses an EOL between blocks (error 0); 35_templateparam_align.tpl keeps the rest"},
+    {"32_beg_bare_anchor.tpl", "layer 2 never declared: the element reader stops with error 0, a layer number must name a declared layer"},
 };
 
 void PutBigEndian(std::string& out, std::uint32_t v)
@@ -87,6 +86,7 @@ struct Model {
     };
     std::vector<Path> paths;
     std::vector<Field> fields;
+    std::map<std::string, qx::LayerRecord> layers;  // defined layers by uid
     bool parsed = false;
 };
 
@@ -130,12 +130,25 @@ protected:
         CXmlLibWrapper::NewProp(t, "ID", "T1");
         CXmlLibWrapper::NewProp(t, "Name", "T");
         CXmlLibWrapper::NewChild(t, "ParameterSetID", "PS1");
-        for (const char* child : {"TemplateProperties", "Layers", "GraphObjectPool", "Matrices"})
+        for (const char* child : {"TemplateProperties", "Layers", "GraphObjectPool", "Matrices", "Variables"})
             CXmlLibWrapper::NewChild(t, child);
         const int code = Convert(text, t, "T");
         if (code != -1) {
             ADD_FAILURE() << "reader: error " << code << "\n" << output << "\nin\n" << text;
             return std::nullopt;
+        }
+        // The Variables come from the fields the plain reader makes, as a job's do.
+        CParser fields(&db, text.c_str(), static_cast<int>(text.size()));
+        testing::internal::CaptureStdout();
+        try {
+            fields.Parse();
+        } catch (const CParser::Exception& e) {
+            ADD_FAILURE() << "plain reader: error " << e.code << " line " << e.line;
+        }
+        testing::internal::GetCapturedStdout();
+        CXmlDomTreeCtrl dataTree{nullptr};
+        if (fields.GetDynamicList() != nullptr) {
+            EXPECT_EQ(dataTree.AddVariableNodes(fields.GetDynamicList(), t), 0);
         }
         qx::DocTemplateTree tree(doc);
         CXmlDom2TemplateText writer(&tree);
@@ -178,12 +191,15 @@ protected:
                 p.hasFill = path->GetDrawOptions() != nullptr;
                 if (p.hasFill)
                     p.fill = *path->GetDrawOptions();
-                // A LAYER statement leaves a record of its own (no item, no uid);
-                // the written text always names its layers.
-                if (p.uid.empty() && p.kind == static_cast<int>(qx::ItemKind::None))
+                // A LAYER statement leaves a record of its own without item (and
+                // with the uid of the object before it); layers are compared below.
+                if (path->GetItem() == nullptr)
                     continue;
                 model.paths.push_back(p);
             }
+        for (const auto& [number, layer] : reader.GetLayerMap())
+            if (layer->m_bDefined && layer->m_Uid)
+                model.layers[*layer->m_Uid] = *layer;
         if (reader.GetDynamicList() != nullptr)
             for (const auto& field : *reader.GetDynamicList()) {
                 const char* def = field->GetDefault();
@@ -197,8 +213,11 @@ protected:
     static void ExpectEqual(const Model& a, const Model& b)
     {
         std::string uids;
+        for (const auto& p : a.paths)
+            uids += "[" + p.uid + " k" + std::to_string(p.kind) + " L" + p.layer + "]";
+        uids += "\n";
         for (const auto& p : b.paths)
-            uids += "[" + p.uid + " k" + std::to_string(p.kind) + "]";
+            uids += "[" + p.uid + " k" + std::to_string(p.kind) + " L" + p.layer + "]";
         ASSERT_EQ(a.paths.size(), b.paths.size()) << uids;
         for (std::size_t i = 0; i < a.paths.size(); ++i) {
             const Model::Path &p = a.paths[i], &q = b.paths[i];
@@ -206,8 +225,9 @@ protected:
             EXPECT_EQ(p.uid, q.uid);
             // A text without LAYER keeps its objects on no layer; the written
             // text names the default layer.
-            if (!p.layer.empty())
+            if (!p.layer.empty()) {
                 EXPECT_EQ(p.layer, q.layer);
+            }
             for (int k = 0; k < 6; ++k)
                 EXPECT_NEAR(p.m[k], q.m[k], 1e-4 * std::max(1.0f, std::abs(p.m[k]))) << "matrix " << k;
             EXPECT_EQ(p.parameter, q.parameter);
@@ -229,6 +249,23 @@ protected:
             EXPECT_EQ(f.m_iFillCycles, g.m_iFillCycles);
             EXPECT_EQ(f.m_bFillingActive, g.m_bFillingActive);
             EXPECT_EQ(f.m_bOutline, g.m_bOutline);
+        }
+        // Layer numbers are renumbered by position; a text without LAYER gains
+        // the default layer.
+        for (const auto& [uid, p] : a.layers) {
+            SCOPED_TRACE("layer " + uid);
+            auto it = b.layers.find(uid);
+            ASSERT_NE(it, b.layers.end());
+            const qx::LayerRecord& q = it->second;
+            EXPECT_EQ(p.m_Name, q.m_Name);
+            EXPECT_EQ(std::make_tuple(p.m_bVisible, p.m_bPrint, p.m_bActive, p.m_bLocked),
+                      std::make_tuple(q.m_bVisible, q.m_bPrint, q.m_bActive, q.m_bLocked));
+            EXPECT_EQ(std::make_tuple(p.m_iMSeq, p.m_iVSeq, p.m_iDefaultIndex, p.m_iDelay, p.m_iRepeat,
+                                      p.m_iColour, p.m_iTransparency),
+                      std::make_tuple(q.m_iMSeq, q.m_iVSeq, q.m_iDefaultIndex, q.m_iDelay, q.m_iRepeat,
+                                      q.m_iColour, q.m_iTransparency));
+            EXPECT_EQ(p.m_StartScript.value_or(""), q.m_StartScript.value_or(""));
+            EXPECT_EQ(p.m_EndScript.value_or(""), q.m_EndScript.value_or(""));
         }
         ASSERT_EQ(a.fields.size(), b.fields.size());
         for (std::size_t i = 0; i < a.fields.size(); ++i) {

@@ -122,6 +122,24 @@ TEST_F(XmlReaderTest, DeclaredLayersHoldTheirObjects)
     EXPECT_EQ(Convert("LAYER(5) LINE(0,0:1,1)"), 0);
 }
 
+// A LAYER without number keeps the objects that follow it, as the plain reader
+// does; objects before any LAYER still go to a default layer.
+TEST_F(XmlReaderTest, LayerWithoutNumberHoldsItsObjects)
+{
+    ASSERT_EQ(Convert("LINE(uid=\"d\",0,0:1,1)\n"
+                      "LAYER(\"A\",ON,ON,ON,OFF,1,1,1,\"\",\"\",0,1,0,0,\"layA\") LINE(uid=\"x\",0,0:1,1)\n"
+                      "LAYER(\"B\",ON,ON,ON,OFF,2,1,1,\"\",\"\",0,1,0,0,2,\"layB\") LINE(uid=\"y\",0,0:1,1)"),
+              -1);
+    auto layers = All(templateNode, "Layers/Layer");
+    ASSERT_EQ(layers.size(), 3u);
+    EXPECT_EQ(Attr(layers[0], "Name"), "Default Layer");
+    EXPECT_EQ(TextAt(layers[0], "GraphObjects/GraphObjectRefs/GraphObjectRef"), "d");
+    EXPECT_EQ(Attr(layers[1], "ID"), "layA");
+    EXPECT_EQ(TextAt(layers[1], "GraphObjects/GraphObjectRefs/GraphObjectRef"), "x");
+    EXPECT_EQ(Attr(layers[2], "ID"), "layB");
+    EXPECT_EQ(TextAt(layers[2], "GraphObjects/GraphObjectRefs/GraphObjectRef"), "y");
+}
+
 // Shapes: the object in the pool and its kind element.
 TEST_F(XmlReaderTest, ShapeTable)
 {
