@@ -231,7 +231,6 @@ protected:
             for (int k = 0; k < 6; ++k)
                 EXPECT_NEAR(p.m[k], q.m[k], 1e-4 * std::max(1.0f, std::abs(p.m[k]))) << "matrix " << k;
             EXPECT_EQ(p.parameter, q.parameter);
-            EXPECT_EQ(p.second, q.second);
             EXPECT_EQ(p.z, q.z);
             EXPECT_EQ(p.cell, q.cell);
             EXPECT_EQ(p.kind, q.kind);
@@ -241,6 +240,9 @@ protected:
                                 p.kind != static_cast<int>(qx::ItemKind::None);
             if (!filled || !p.hasFill || !q.hasFill)
                 continue;
+            // PARAMETER's second index is the fill's; without a fill it applies
+            // to nothing and the elements keep 0.
+            EXPECT_EQ(p.second, q.second);
             const CDrawOptions &f = p.fill, &g = q.fill;
             EXPECT_EQ(f.m_iStyle, g.m_iStyle);
             EXPECT_NEAR(f.m_fLineSpace, g.m_fLineSpace, 1e-2);
