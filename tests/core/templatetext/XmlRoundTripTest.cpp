@@ -98,17 +98,26 @@ protected:
         AddLogo(db);
     }
 
+    // A parse with the reader's messages kept off the test output.
+    static bool ParseQuietly(CParser& reader, const char* who, const std::string& text)
+    {
+        testing::internal::CaptureStdout();
+        bool parsed = true;
+        try {
+            reader.Parse();
+        } catch (const CParser::Exception& e) {
+            ADD_FAILURE() << who << ": error " << e.code << " line " << e.line << " in\n" << text;
+            parsed = false;
+        }
+        testing::internal::GetCapturedStdout();
+        return parsed;
+    }
+
     // The rewriting reader puts a uid on every object.
     std::string WithUids(const std::string& text)
     {
         CFixParser fixer(&db, text.c_str(), static_cast<int>(text.size()));
-        testing::internal::CaptureStdout();
-        try {
-            fixer.Parse();
-        } catch (const CParser::Exception& e) {
-            ADD_FAILURE() << "rewriting reader: error " << e.code << " line " << e.line;
-        }
-        testing::internal::GetCapturedStdout();
+        ParseQuietly(fixer, "rewriting reader", text);
         auto result = fixer.TakeResult();
         return result ? *result : text;
     }
@@ -139,13 +148,7 @@ protected:
         }
         // The Variables come from the fields the plain reader makes, as a job's do.
         CParser fields(&db, text.c_str(), static_cast<int>(text.size()));
-        testing::internal::CaptureStdout();
-        try {
-            fields.Parse();
-        } catch (const CParser::Exception& e) {
-            ADD_FAILURE() << "plain reader: error " << e.code << " line " << e.line;
-        }
-        testing::internal::GetCapturedStdout();
+        ParseQuietly(fields, "plain reader", text);
         CXmlDomTreeCtrl dataTree{nullptr};
         if (fields.GetDynamicList() != nullptr) {
             EXPECT_EQ(dataTree.AddVariableNodes(fields.GetDynamicList(), t), 0);
@@ -163,14 +166,7 @@ protected:
     {
         Model model;
         CParser reader(&db, text.c_str(), static_cast<int>(text.size()));
-        testing::internal::CaptureStdout();
-        try {
-            reader.Parse();
-            model.parsed = true;
-        } catch (const CParser::Exception& e) {
-            ADD_FAILURE() << "plain reader: error " << e.code << " line " << e.line << " in\n" << text;
-        }
-        testing::internal::GetCapturedStdout();
+        model.parsed = ParseQuietly(reader, "plain reader", text);
         if (reader.GetPathList() != nullptr)
             for (const auto& path : *reader.GetPathList()) {
                 Model::Path p{};
