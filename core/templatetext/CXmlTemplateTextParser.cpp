@@ -86,6 +86,44 @@ void CXmlTemplateTextParser::DestroyLists()
 
 namespace {
 
+// Strict UTF-8 as an XML parser reads it back: no overlong forms, no
+// surrogates, nothing above U+10FFFF, and not U+FFFE or U+FFFF.
+bool IsXmlUtf8(const char* text)
+{
+    const auto* p = reinterpret_cast<const unsigned char*>(text);
+    while (*p != 0) {
+        const unsigned char c = *p;
+        if (c < 0x80) {
+            ++p;
+            continue;
+        }
+        int length = 0;
+        unsigned char low = 0x80, high = 0xBF;  // bounds of the second byte
+        if (c >= 0xC2 && c <= 0xDF) {
+            length = 2;
+        } else if (c >= 0xE0 && c <= 0xEF) {
+            length = 3;
+            low = c == 0xE0 ? 0xA0 : 0x80;
+            high = c == 0xED ? 0x9F : 0xBF;
+        } else if (c >= 0xF0 && c <= 0xF4) {
+            length = 4;
+            low = c == 0xF0 ? 0x90 : 0x80;
+            high = c == 0xF4 ? 0x8F : 0xBF;
+        } else {
+            return false;
+        }
+        if (p[1] < low || p[1] > high)
+            return false;
+        for (int i = 2; i < length; ++i)
+            if (p[i] < 0x80 || p[i] > 0xBF)
+                return false;
+        if (c == 0xEF && p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF))
+            return false;
+        p += length;
+    }
+    return true;
+}
+
 // Texts of the template (names, uids, scripts) need not be UTF-8: bytes that
 // are not are taken as Latin-1, so that nothing is lost, and control characters
 // XML cannot hold become U+FFFD; the document stays well-formed.
@@ -94,7 +132,7 @@ std::string XmlText(const char* text)
     if (text == nullptr)
         return {};
     std::unique_ptr<char[]> converted;
-    if (xmlCheckUTF8(reinterpret_cast<const xmlChar*>(text)) == 0) {
+    if (!IsXmlUtf8(text)) {
         converted = Latin1ToUtf8(text);
         if (converted)
             text = converted.get();

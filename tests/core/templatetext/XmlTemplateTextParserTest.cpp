@@ -122,6 +122,28 @@ TEST_F(XmlReaderTest, DeclaredLayersHoldTheirObjects)
     EXPECT_EQ(Convert("LAYER(5) LINE(0,0:1,1)"), 0);
 }
 
+// Names and uids go into the document as text an XML parser reads back: UTF-8
+// only when it is strictly so, otherwise the bytes are Latin-1; controls become
+// U+FFFD.
+TEST_F(XmlReaderTest, NamesThatAreNotStrictUtf8AreTakenAsLatin1)
+{
+    const struct {
+        const char *name, *expected;
+    } cases[] = {
+        {"Gr\xC3\xBC\xC3\x9F" "e", "Gr\xC3\xBC\xC3\x9F" "e"},
+        {"\xC0\x83", "\xC3\x80\xC2\x83"},             // overlong form
+        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},  // surrogate
+        {"\xEF\xBF\xBE", "\xC3\xAF\xC2\xBF\xC2\xBE"},  // U+FFFE
+        {"\xF4\x90\x80\x80", "\xC3\xB4\xC2\x90\xC2\x80\xC2\x80"},  // above U+10FFFF
+        {"a\x02" "b", "a\xEF\xBF\xBD" "b"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.expected);
+        ASSERT_EQ(Convert(std::string("LINE(uid=\"u\",name=\"") + c.name + "\",0,0:1,1)"), -1) << output;
+        EXPECT_EQ(Attr(One(Objects(), "GraphObject"), "Name"), c.expected);
+    }
+}
+
 // A LAYER without number keeps the objects that follow it, as the plain reader
 // does; objects before any LAYER still go to a default layer.
 TEST_F(XmlReaderTest, LayerWithoutNumberHoldsItsObjects)
