@@ -1,5 +1,6 @@
 // The rewriting reader on template text from files and remote clients. The
-// oracle: a text the plain reader rejects gives the same error and no result;
+// oracle: a text the plain reader (with the same flags) rejects gives the same
+// error and no result;
 // otherwise the rewritten text parses with the plain reader and rewriting it
 // again changes nothing.
 #include "fuzz/support/TemplateDatabase.h"
@@ -49,7 +50,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > (1u << 16))
         return 0;
     const std::string text(reinterpret_cast<const char*>(data), size);
-    CParser plain(FontDatabase(), text.c_str(), static_cast<int>(text.size()));
+    // The rewriter reads with the flags 1 (2-D codes may grow), so the plain
+    // reader it is held against does too.
+    CParser plain(FontDatabase(), text.c_str(), static_cast<int>(text.size()), 1);
     const auto plainError = Run(plain);
     CFixParser fixer(FontDatabase(), text.c_str(), static_cast<int>(text.size()));
     const auto fixError = Run(fixer);
@@ -63,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!result)
         return 0;
-    CParser again(FontDatabase(), result->c_str(), static_cast<int>(result->size()));
+    CParser again(FontDatabase(), result->c_str(), static_cast<int>(result->size()), 1);
     if (Run(again))
         __builtin_trap();  // the rewritten text must parse
     CFixParser second(FontDatabase(), result->c_str(), static_cast<int>(result->size()));

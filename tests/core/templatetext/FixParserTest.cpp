@@ -93,10 +93,11 @@ protected:
             for (auto& path : *list)
                 run.componentNames.push_back(path && path->GetComponentName() ? path->GetComponentName() : "");
     }
+    // With the rewriter's flags: a 2-D code may grow as there.
     Outcome Plain(const std::string& text)
     {
         Outcome run;
-        CParser reader(&db, text.c_str(), static_cast<int>(text.size()));
+        CParser reader(&db, text.c_str(), static_cast<int>(text.size()), 1);
         Fill(reader, run);
         return run;
     }
@@ -256,6 +257,22 @@ TEST_F(FixParserTest, AParseErrorEndsWithThatErrorAndNoResult)
         EXPECT_FALSE(run.result);
         CheckRoundTrip(text);
     }
+}
+
+// The rewriter reads with the flags 1: a QR code too long for its version grows,
+// where the plain reader without flags stops with error 17.
+TEST_F(FixParserTest, QrCodeGrowsUnderTheRewritersFlags)
+{
+    const std::string text = "IDMATRIX(QR) \"" + std::string(60, 'A') + "\"";
+    CParser strict(&db, text.c_str(), static_cast<int>(text.size()));
+    Outcome plain;
+    Fill(strict, plain);
+    ASSERT_TRUE(plain.error);
+    EXPECT_EQ(plain.error->code, 17);
+    const Outcome run = Rewrite(text);
+    EXPECT_FALSE(run.error);
+    EXPECT_TRUE(run.result);
+    CheckRoundTrip(text);
 }
 
 TEST_F(FixParserTest, EditsDoNotShiftEachOther)
