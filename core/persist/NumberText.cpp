@@ -111,3 +111,19 @@ std::u16string FormatDuration(std::int64_t ms)
     }
     return out;
 }
+
+std::string qx::FormatInt(long long value)
+{
+    char buffer[32];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+std::string qx::FormatFixed(double value, int precision)
+{
+    char buffer[400];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
+    if (result.ec != std::errc())
+        return "0";
+    return std::string(buffer, result.ptr);
+}

@@ -3,8 +3,17 @@
 #include <string>
 #include <string_view>
 
-// Number texts of the dialogs and configuration values: checks, tidying, durations.
-// Independent of the process locale.
+// Number texts of the dialogs and configuration values: checks, tidying, durations,
+// and the plain forms records and elements use. Independent of the process locale.
+
+namespace qx {
+
+// "%lld".
+std::string FormatInt(long long value);
+// "%.<precision>f"; "0" when the value does not fit the form.
+std::string FormatFixed(double value, int precision);
+
+}  // namespace qx
 
 // Trimmed text not empty, not "-" alone, only digits, at most one '.' and at most
 // one '-', which must come first.

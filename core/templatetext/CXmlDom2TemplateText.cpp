@@ -3,6 +3,7 @@
 #include "core/model/CParameterSet.h"
 #include "core/persist/AsciiChars.h"
 #include "core/persist/Database.h"
+#include "core/persist/NumberText.h"
 #include "core/persist/Rounding.h"
 #include "core/templatetext/internal/NumberRead.h"
 
@@ -27,13 +28,6 @@ namespace {
 
 // The reader takes parameter indices 1..1024.
 constexpr int kMaxParameterIndex = 1024;
-
-std::string FormatInt(long long value)
-{
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
 
 const char* OnOff(const std::string& text) { return text == "false" ? "OFF" : "ON"; }
 
@@ -240,7 +234,7 @@ bool CXmlDom2TemplateText::WriteLayer(xmlNodePtr layer, std::string& out, int nu
     GetAttribute(layer, "ID", id);
     out += "Layer(" + Quoted(name) + "," + OnOff(v[6]) + "," + OnOff(v[7]) + "," + OnOff(v[11]) + "," +
            OnOff(v[12]) + "," + v[5] + "," + v[4] + "," + v[8] + "," + Quoted(v[2]) + "," + Quoted(v[3]) + "," +
-           v[1] + "," + v[0] + "," + v[9] + "," + v[10] + "," + FormatInt(number) + "," + Quoted(id) + ")\n";
+           v[1] + "," + v[0] + "," + v[9] + "," + v[10] + "," + qx::FormatInt(number) + "," + Quoted(id) + ")\n";
     return true;
 }
 
@@ -377,7 +371,7 @@ bool CXmlDom2TemplateText::WriteParameter(xmlNodePtr indexLevel, std::string& ou
             return true;
         if (index < 1 || index > kMaxParameterIndex)
             return false;
-        out += "Parameter(" + FormatInt(index) + ")\n";
+        out += "Parameter(" + qx::FormatInt(index) + ")\n";
         return true;
     }
 
@@ -525,7 +519,7 @@ bool CXmlDom2TemplateText::WriteMatrix(xmlNodePtr matrix, std::string& out, CPar
     std::string line = "Matrix(uid=" + Quoted(id) + ",name=" + Quoted(name) + ",";
     for (int i = 2; i <= 9; ++i)
         line += text[i] + ",";
-    line += FormatFixed(v.x0, 4) + "," + FormatFixed(v.y0, 4) + "," + FormatFixed(x1, 4) + "," + FormatFixed(y1, 4);
+    line += qx::FormatFixed(v.x0, 4) + "," + qx::FormatFixed(v.y0, 4) + "," + qx::FormatFixed(x1, 4) + "," + qx::FormatFixed(y1, 4);
     for (int i : {10, 11, 12, 13, 15, 14, 16})
         line += "," + text[i];
     out += line + ")\n";
@@ -630,13 +624,20 @@ bool CXmlDom2TemplateText::ParseInteger(std::string_view text, int& value)
     return true;
 }
 
-std::string CXmlDom2TemplateText::FormatFixed(double value, int decimals)
+bool CXmlDom2TemplateText::IsLeadingWord(std::string_view text, std::initializer_list<std::string_view> words)
 {
-    char buffer[400];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, decimals);
-    if (result.ec != std::errc())
-        return "0";
-    return std::string(buffer, result.ptr);
+    if (text.empty())
+        return false;
+    std::string upper;
+    for (char c : text) {
+        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
+            return false;
+        upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    for (std::string_view word : words)
+        if (upper.size() <= word.size() && word.substr(0, upper.size()) == upper)
+            return true;
+    return false;
 }
 
 namespace {
@@ -693,6 +694,12 @@ xmlNodePtr CXmlDom2TemplateText::ElementAt(xmlNodePtr parent, int index)
     return node;
 }
 
+xmlNodePtr CXmlDom2TemplateText::ElementAt(xmlNodePtr parent, int index, const char* name)
+{
+    xmlNodePtr node = ElementAt(parent, index);
+    return IsNamed(node, name) ? node : nullptr;
+}
+
 int CXmlDom2TemplateText::CountElements(xmlNodePtr parent)
 {
     int count = 0;
@@ -745,6 +752,16 @@ bool CXmlDom2TemplateText::GetText(xmlNodePtr node, std::string& text)
         return false;
     text = content.get();
     return true;
+}
+
+bool CXmlDom2TemplateText::NumberText(xmlNodePtr node, std::string& text)
+{
+    return GetText(node, text) && IsNumber(text);
+}
+
+bool CXmlDom2TemplateText::IntegerText(xmlNodePtr node, std::string& text)
+{
+    return GetText(node, text) && IsInteger(text);
 }
 
 std::string CXmlDom2TemplateText::TextOf(xmlNodePtr node)

@@ -4,6 +4,7 @@
 #include "core/templatetext/CParameterSetIdList.h"
 #include "core/templatetext/ITemplateTree.h"
 
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -130,8 +131,9 @@ public:
     // Value of a text that IsNumber / IsInteger accepts; false otherwise.
     static bool ParseNumber(std::string_view text, float& value);
     static bool ParseInteger(std::string_view text, int& value);
-    // Fixed-point text with that many decimals in the C locale's form ("%.4f").
-    static std::string FormatFixed(double value, int decimals);
+    // An identifier that is a leading part of one of the words, any case, as
+    // ALIGN reads its word.
+    static bool IsLeadingWord(std::string_view text, std::initializer_list<std::string_view> words);
 
     // Element children only. ElementAt counts from 0; null when too few.
     static xmlNodePtr FirstElement(xmlNodePtr parent);
@@ -139,6 +141,9 @@ public:
     static xmlNodePtr NextElement(xmlNodePtr node);
     static xmlNodePtr PrevElement(xmlNodePtr node);
     static xmlNodePtr ElementAt(xmlNodePtr parent, int index);
+    // The element at that position when it carries that name: a child left out
+    // must not shift the next one into its place.
+    static xmlNodePtr ElementAt(xmlNodePtr parent, int index, const char* name);
     static int CountElements(xmlNodePtr parent);
     // The first element child of that name (exact).
     static xmlNodePtr FindElement(xmlNodePtr parent, const char* name);
@@ -151,6 +156,9 @@ public:
     static bool IsNamed(xmlNodePtr node, const char* name);
     // The node's text; false for a null node or an empty text.
     static bool GetText(xmlNodePtr node, std::string& text);
+    // The node's text when it is a number (IsNumber) or an integer (IsInteger).
+    static bool NumberText(xmlNodePtr node, std::string& text);
+    static bool IntegerText(xmlNodePtr node, std::string& text);
     // The node's text, "" when null or empty.
     static std::string TextOf(xmlNodePtr node);
     // The attribute's value; false when the node or the attribute is missing.

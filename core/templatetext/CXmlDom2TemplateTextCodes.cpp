@@ -2,6 +2,8 @@
 // fill, position, human-readable text settings and data.
 #include "core/templatetext/CXmlDom2TemplateText.h"
 
+#include "core/persist/NumberText.h"
+
 #include <cstdio>
 #include <cstring>
 
@@ -9,33 +11,7 @@ using W = CXmlDom2TemplateText;
 
 namespace {
 
-// The child at that position when it carries the expected name: a child left
-// out must not shift the next one into its place.
-xmlNodePtr At(xmlNodePtr parent, int index, const char* name)
-{
-    xmlNodePtr node = W::ElementAt(parent, index);
-    return W::IsNamed(node, name) ? node : nullptr;
-}
-
-bool NumberText(xmlNodePtr node, std::string& text) { return W::GetText(node, text) && W::IsNumber(text); }
-bool IntegerText(xmlNodePtr node, std::string& text) { return W::GetText(node, text) && W::IsInteger(text); }
 const char* OnOff(xmlNodePtr node) { return W::TextOf(node) == "false" ? "off" : "on"; }
-
-bool IsAlignWord(const std::string& text)
-{
-    if (text.empty())
-        return false;
-    std::string upper;
-    for (char c : text) {
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
-            return false;
-        upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    for (std::string_view word : {"LEFT", "RIGHT", "CENTER", "BLOCK", "FIT"})
-        if (upper.size() <= word.size() && word.substr(0, upper.size()) == upper)
-            return true;
-    return false;
-}
 
 enum Tail { kWideGap, kWideOnly, kNone, kBearers, kDataBar };
 
@@ -81,11 +57,11 @@ bool CXmlDom2TemplateText::WriteBarcode(xmlNodePtr shape, std::string& out, int 
     if (shape == nullptr)
         return false;
     std::string x, y, height, moduleWidth, quietZone;
-    if (!NumberText(At(shape, 0, "BCodeX"), x) || !NumberText(At(shape, 1, "BCodeY"), y) ||
-        !NumberText(At(shape, 3, "BCodeHeight"), height) || !NumberText(At(shape, 4, "ModuleWidth"), moduleWidth) ||
-        !NumberText(At(shape, 5, "QuietZone"), quietZone))
+    if (!NumberText(ElementAt(shape, 0, "BCodeX"), x) || !NumberText(ElementAt(shape, 1, "BCodeY"), y) ||
+        !NumberText(ElementAt(shape, 3, "BCodeHeight"), height) || !NumberText(ElementAt(shape, 4, "ModuleWidth"), moduleWidth) ||
+        !NumberText(ElementAt(shape, 5, "QuietZone"), quietZone))
         return false;
-    const std::string type = TextOf(At(shape, 2, "BarcodeTyp"));
+    const std::string type = TextOf(ElementAt(shape, 2, "BarcodeTyp"));
     const Symbology* symbology = nullptr;
     for (const Symbology& s : kSymbologies)
         if (type == s.tree)
@@ -102,13 +78,13 @@ bool CXmlDom2TemplateText::WriteBarcode(xmlNodePtr shape, std::string& out, int 
             float value = 0.0f;
             if (ParseNumber(text, value) && value != 0.0f) {
                 if (value > 20.0f)
-                    text = FormatFixed(20.0, 4);
+                    text = qx::FormatFixed(20.0, 4);
                 else if (value < 5.0f)
-                    text = FormatFixed(5.0, 4);
+                    text = qx::FormatFixed(5.0, 4);
                 rightQuietZone = text;
             }
         } else {
-            CXmlLibWrapper::SetContent(right, FormatFixed(0.0, 4).c_str());
+            CXmlLibWrapper::SetContent(right, qx::FormatFixed(0.0, 4).c_str());
         }
     }
 
@@ -225,7 +201,7 @@ bool CXmlDom2TemplateText::WriteBarcode(xmlNodePtr shape, std::string& out, int 
     if (align == nullptr || format == nullptr)
         return false;
     std::string alignText, font, size;
-    if (!SettingText(align, alignText) || !IsAlignWord(alignText))
+    if (!SettingText(align, alignText) || !IsLeadingWord(alignText, {"LEFT", "RIGHT", "CENTER", "BLOCK", "FIT"}))
         return false;
     xmlNodePtr fontNode = FirstElement(format);
     if (fontNode == nullptr || NextElement(fontNode) == nullptr || !SettingText(fontNode, font) ||
@@ -247,11 +223,11 @@ bool CXmlDom2TemplateText::WriteIdMatrix(xmlNodePtr shape, std::string& out, int
     if (shape == nullptr)
         return false;
     std::string x, y, rowsText, colsText;
-    if (!NumberText(At(shape, 0, "IDMatrixX"), x) || !NumberText(At(shape, 1, "IDMatrixY"), y) ||
-        !IntegerText(At(shape, 3, "IDMatrixRows"), rowsText) || !IntegerText(At(shape, 4, "IDMatrixCols"), colsText) ||
-        At(shape, 5, "Representation") == nullptr)
+    if (!NumberText(ElementAt(shape, 0, "IDMatrixX"), x) || !NumberText(ElementAt(shape, 1, "IDMatrixY"), y) ||
+        !IntegerText(ElementAt(shape, 3, "IDMatrixRows"), rowsText) || !IntegerText(ElementAt(shape, 4, "IDMatrixCols"), colsText) ||
+        ElementAt(shape, 5, "Representation") == nullptr)
         return false;
-    const std::string type = TextOf(At(shape, 2, "IDMatrixType"));
+    const std::string type = TextOf(ElementAt(shape, 2, "IDMatrixType"));
     static constexpr const char* kTypes[] = {"ECC000", "ECC050", "ECC080", "ECC100", "ECC140",  "ECC200",
                                              "ECCplain", "QR",   "microQR", "DotCode", "Aztec", "PDF417"};
     bool known = false;
@@ -303,7 +279,7 @@ bool CXmlDom2TemplateText::WriteIdMatrix(xmlNodePtr shape, std::string& out, int
             text += std::to_string(rows) + "," + std::to_string(cols) + ",";
             float gap = 0.0f;
             if (ParseNumber(TextOf(FindElement(shape, "DotCodeGap")), gap) && gap >= 0.0f && gap <= 10000.0f)
-                text += FormatFixed(gap, 6) + ",";
+                text += qx::FormatFixed(gap, 6) + ",";
             else
                 result = false;
             for (const char* child : {"DotCodeEncoding", "DotCodeFixedSize"}) {

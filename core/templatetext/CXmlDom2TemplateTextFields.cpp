@@ -11,37 +11,6 @@ using W = CXmlDom2TemplateText;
 
 namespace {
 
-// An identifier that is a leading part of one of the words, as ALIGN reads it.
-bool IsLeadingWord(const std::string& text, std::initializer_list<std::string_view> words)
-{
-    if (text.empty())
-        return false;
-    std::string upper;
-    for (char c : text) {
-        if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')))
-            return false;
-        upper += (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-    }
-    for (std::string_view word : words)
-        if (upper.size() <= word.size() && word.substr(0, upper.size()) == upper)
-            return true;
-    return false;
-}
-
-// The child at that position when it carries the expected name: a child left
-// out must not shift the next one into its place.
-xmlNodePtr At(xmlNodePtr parent, int index, const char* name)
-{
-    xmlNodePtr node = W::ElementAt(parent, index);
-    return W::IsNamed(node, name) ? node : nullptr;
-}
-
-// The number text of a child, checked; false when missing or not a number.
-bool NumberText(xmlNodePtr node, std::string& text)
-{
-    return W::GetText(node, text) && W::IsNumber(text);
-}
-
 // A format item of DATE or TIME as the reader takes it: separators and the
 // format words, longest first.
 bool IsFormatItem(std::string_view text, bool date)
@@ -96,8 +65,8 @@ bool IsHourMinute(std::string_view text)
 bool CXmlDom2TemplateText::WriteTextField(xmlNodePtr shape, std::string& out, int layer, const std::string& uid,
                                           const std::string& name, const qx::ITemplateTree* tree)
 {
-    xmlNodePtr fixedNode = At(shape, 0, "FixedWidth");
-    xmlNodePtr widthNode = At(shape, 1, "FieldWidth");
+    xmlNodePtr fixedNode = ElementAt(shape, 0, "FixedWidth");
+    xmlNodePtr widthNode = ElementAt(shape, 1, "FieldWidth");
     if (fixedNode == nullptr || widthNode == nullptr)
         return false;
     const bool fixedWidth = TextOf(fixedNode) == "true";
@@ -125,9 +94,9 @@ bool CXmlDom2TemplateText::WriteRingText(xmlNodePtr shape, std::string& out, int
         return false;
     std::string x, y, radius, start, end;
     float startValue = 0.0f, endValue = 0.0f;
-    if (!NumberText(At(shape, 0, "RingX"), x) || !NumberText(At(shape, 1, "RingY"), y) ||
-        !NumberText(At(shape, 2, "Radius"), radius) || !NumberText(At(shape, 3, "StartAngle"), start) ||
-        !NumberText(At(shape, 4, "EndAngle"), end) || At(shape, 5, "RingInscribtion") == nullptr)
+    if (!NumberText(ElementAt(shape, 0, "RingX"), x) || !NumberText(ElementAt(shape, 1, "RingY"), y) ||
+        !NumberText(ElementAt(shape, 2, "Radius"), radius) || !NumberText(ElementAt(shape, 3, "StartAngle"), start) ||
+        !NumberText(ElementAt(shape, 4, "EndAngle"), end) || ElementAt(shape, 5, "RingInscribtion") == nullptr)
         return false;
     // RING refuses angles beyond a full turn.
     ParseNumber(start, startValue);
@@ -138,7 +107,7 @@ bool CXmlDom2TemplateText::WriteRingText(xmlNodePtr shape, std::string& out, int
     out += "Ring(" + std::string(side) + "," + start + "," + end + ")\n";
     out += "Mid(" + x + "," + y + ")\n";
     out += "Radius(" + radius + ")\n";
-    xmlNodePtr block = At(shape, 6, "RingText");
+    xmlNodePtr block = ElementAt(shape, 6, "RingText");
     if (block == nullptr)
         return false;
     return WriteTextBlock(block, out, layer, uid, name, tree, std::nullopt, true, false);
@@ -166,7 +135,7 @@ bool CXmlDom2TemplateText::WriteTextBlock(xmlNodePtr block, std::string& out, in
     std::string text;
     if (!WriteFillParam(ElementAt(block, 2), text, true, false))
         return false;
-    if (!NumberText(At(block, 3, "Spacing"), spacing) || !NumberText(At(block, 4, "LineSpace"), feed))
+    if (!NumberText(ElementAt(block, 3, "Spacing"), spacing) || !NumberText(ElementAt(block, 4, "LineSpace"), feed))
         return false;
     if (fieldWidth && !IsNumber(*fieldWidth))
         return false;
@@ -204,7 +173,7 @@ bool CXmlDom2TemplateText::WriteTextLines(xmlNodePtr firstLine, std::string& out
         if (!IsNamed(line, "TextLine"))
             return false;
         bool empty = true;
-        xmlNodePtr align = At(line, 0, "Align");
+        xmlNodePtr align = ElementAt(line, 0, "Align");
         if (align == nullptr)
             return false;
         if (component) {
@@ -215,10 +184,10 @@ bool CXmlDom2TemplateText::WriteTextLines(xmlNodePtr firstLine, std::string& out
         }
         for (xmlNodePtr fragment = NextElement(align); fragment != nullptr; fragment = NextElement(fragment)) {
             if (component) {
-                xmlNodePtr format = At(fragment, 0, "TextFormat");
-                xmlNodePtr font = At(format, 0, "TextFont");
+                xmlNodePtr format = ElementAt(fragment, 0, "TextFormat");
+                xmlNodePtr font = ElementAt(format, 0, "TextFont");
                 std::string size;
-                if (font == nullptr || !NumberText(At(format, 1, "Size"), size))
+                if (font == nullptr || !NumberText(ElementAt(format, 1, "Size"), size))
                     return false;
                 out += "Font(" + Quoted(TextOf(font)) + ", 0)\n";
                 out += "Height(" + size + ")\n";
@@ -278,9 +247,9 @@ bool CXmlDom2TemplateText::WriteVariable(xmlNodePtr node, std::string& out, cons
 bool CXmlDom2TemplateText::WritePrompt(xmlNodePtr variable, std::string& out, const std::string& uid,
                                        const std::string& name)
 {
-    xmlNodePtr maxNode = At(variable, 1, "MaxLength");
-    xmlNodePtr defaultNode = At(variable, 2, "Default");
-    xmlNodePtr onceNode = At(variable, 3, "PromptOnce");
+    xmlNodePtr maxNode = ElementAt(variable, 1, "MaxLength");
+    xmlNodePtr defaultNode = ElementAt(variable, 2, "Default");
+    xmlNodePtr onceNode = ElementAt(variable, 3, "PromptOnce");
     std::string maxLength;
     if (!NumberText(maxNode, maxLength) || defaultNode == nullptr || onceNode == nullptr)
         return false;
@@ -291,7 +260,7 @@ bool CXmlDom2TemplateText::WritePrompt(xmlNodePtr variable, std::string& out, co
                                                                  : "";
     out += "Prompt(" + maxLength + "," + Quoted(TextOf(defaultNode)) + "," + Quoted(name) + "," + digit +
            "uid=" + Quoted(uid);
-    xmlNodePtr binary = At(variable, 4, "Binary");
+    xmlNodePtr binary = ElementAt(variable, 4, "Binary");
     std::string binaryText;
     if (GetText(binary, binaryText))
         out += binaryText == "true" ? ",ON" : ",OFF";
@@ -304,11 +273,11 @@ bool CXmlDom2TemplateText::WriteSerial(xmlNodePtr variable, std::string& out, co
                                        const std::string& name)
 {
     std::string start, end, increment, repeat, rangeStart, rangeEnd;
-    xmlNodePtr visible = At(variable, 5, "StartCharVisible");
-    if (!GetText(At(variable, 1, "StartValue"), start) || !GetText(At(variable, 2, "EndValue"), end) ||
-        !NumberText(At(variable, 3, "Increment"), increment) || !NumberText(At(variable, 4, "Repeat"), repeat) ||
-        visible == nullptr || !GetText(At(variable, 6, "StartRange"), rangeStart) ||
-        !GetText(At(variable, 7, "EndRange"), rangeEnd))
+    xmlNodePtr visible = ElementAt(variable, 5, "StartCharVisible");
+    if (!GetText(ElementAt(variable, 1, "StartValue"), start) || !GetText(ElementAt(variable, 2, "EndValue"), end) ||
+        !NumberText(ElementAt(variable, 3, "Increment"), increment) || !NumberText(ElementAt(variable, 4, "Repeat"), repeat) ||
+        visible == nullptr || !GetText(ElementAt(variable, 6, "StartRange"), rangeStart) ||
+        !GetText(ElementAt(variable, 7, "EndRange"), rangeEnd))
         return false;
     // The reader takes one character each for the range.
     if (rangeStart.size() != 1 || rangeEnd.size() != 1 || rangeStart == " " || rangeEnd == " ")
@@ -316,8 +285,8 @@ bool CXmlDom2TemplateText::WriteSerial(xmlNodePtr variable, std::string& out, co
     out += "Serial(" + Quoted(start) + "," + Quoted(end) + "," + increment + "," + repeat + "," +
            (TextOf(visible) == "false" ? "nozero" : "zero") + "," + rangeStart + "," + rangeEnd + "," +
            Quoted(name);
-    xmlNodePtr stop = At(variable, 9, "StopOnEnd");
-    const bool complete = At(variable, 8, "RepeatValue") != nullptr && stop != nullptr;
+    xmlNodePtr stop = ElementAt(variable, 9, "StopOnEnd");
+    const bool complete = ElementAt(variable, 8, "RepeatValue") != nullptr && stop != nullptr;
     if (complete)
         out += std::string(",") + (TextOf(stop) == "false" ? "OFF" : "ON");
     out += ",uid=" + Quoted(uid) + ")\n";
@@ -350,7 +319,7 @@ bool CXmlDom2TemplateText::WriteShift(xmlNodePtr variable, std::string& out, con
                                             "Friday", "Saturday", "Sunday"};
     int codes = 0;
     for (xmlNodePtr code = FindElement(variable, "ShiftCode"); code != nullptr; code = NextElement(code)) {
-        xmlNodePtr c = At(code, 0, "ShiftCodeString"), t = At(code, 1, "StartingTime"), d = At(code, 2, "Weekday");
+        xmlNodePtr c = ElementAt(code, 0, "ShiftCodeString"), t = ElementAt(code, 1, "StartingTime"), d = ElementAt(code, 2, "Weekday");
         if (c == nullptr || t == nullptr || d == nullptr)
             continue;
         const std::string day = TextOf(d);
@@ -379,10 +348,10 @@ bool CXmlDom2TemplateText::WriteShift(xmlNodePtr variable, std::string& out, con
 bool CXmlDom2TemplateText::WriteDate(xmlNodePtr variable, std::string& out, const std::string& uid,
                                      const std::string& name)
 {
-    xmlNodePtr offset = At(variable, 0, "DateOffset");
-    xmlNodePtr unitNode = At(offset, 0, "DateOffsetUnit");
+    xmlNodePtr offset = ElementAt(variable, 0, "DateOffset");
+    xmlNodePtr unitNode = ElementAt(offset, 0, "DateOffsetUnit");
     std::string value;
-    if (variable == nullptr || unitNode == nullptr || !NumberText(At(offset, 1, "DateOffsetValue"), value))
+    if (variable == nullptr || unitNode == nullptr || !NumberText(ElementAt(offset, 1, "DateOffsetValue"), value))
         return false;
     const std::string unitText = TextOf(unitNode);
     const char* unit = unitText == "Days"     ? "d"
@@ -393,9 +362,9 @@ bool CXmlDom2TemplateText::WriteDate(xmlNodePtr variable, std::string& out, cons
     if (unit == nullptr)
         return false;
     std::string change;
-    if (!NumberText(At(variable, 1, "DateChangeOffset"), change))
+    if (!NumberText(ElementAt(variable, 1, "DateChangeOffset"), change))
         return false;
-    xmlNodePtr format = At(variable, 2, "DateFormat");
+    xmlNodePtr format = ElementAt(variable, 2, "DateFormat");
     if (format == nullptr)
         return false;
     std::string formats;
@@ -427,10 +396,10 @@ bool CXmlDom2TemplateText::WriteDate(xmlNodePtr variable, std::string& out, cons
 bool CXmlDom2TemplateText::WriteTime(xmlNodePtr variable, std::string& out, const std::string& uid,
                                      const std::string& name)
 {
-    xmlNodePtr offset = At(variable, 0, "TimeOffset");
-    xmlNodePtr unitNode = At(offset, 0, "TimeOffsetUnit");
+    xmlNodePtr offset = ElementAt(variable, 0, "TimeOffset");
+    xmlNodePtr unitNode = ElementAt(offset, 0, "TimeOffsetUnit");
     std::string value;
-    if (variable == nullptr || unitNode == nullptr || !NumberText(At(offset, 1, "TimeOffsetValue"), value))
+    if (variable == nullptr || unitNode == nullptr || !NumberText(ElementAt(offset, 1, "TimeOffsetValue"), value))
         return false;
     const std::string unitText = TextOf(unitNode);
     const char* unit = unitText == "Seconds"   ? "s"
@@ -439,7 +408,7 @@ bool CXmlDom2TemplateText::WriteTime(xmlNodePtr variable, std::string& out, cons
                                                : nullptr;
     if (unit == nullptr)
         return false;
-    xmlNodePtr format = At(variable, 1, "TimeFormat");
+    xmlNodePtr format = ElementAt(variable, 1, "TimeFormat");
     if (format == nullptr)
         return false;
     std::string formats;

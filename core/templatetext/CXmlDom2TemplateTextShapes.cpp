@@ -1,17 +1,12 @@
 // Fill record, lines, polygons, arcs, rectangles and logos.
 #include "core/templatetext/CXmlDom2TemplateText.h"
 
+#include "core/persist/NumberText.h"
+
 #include <charconv>
 #include <iostream>
 
 namespace {
-
-std::string FormatInt(int value)
-{
-    char buffer[16];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
 
 const char* YesUnlessFalse(const std::string& text) { return text == "false" ? "NO" : "YES"; }
 const char* YesIfTrue(const std::string& text) { return text == "true" ? "YES" : "NO"; }
@@ -90,7 +85,7 @@ bool CXmlDom2TemplateText::WriteFillParam(xmlNodePtr fill, std::string& out, boo
         float value = 0.0f;
         if (GetText(node, text) && !ParseNumber(text, value))
             numbersOk = false;
-        return FormatFixed(static_cast<double>(value) * 1000.0, 4);
+        return qx::FormatFixed(static_cast<double>(value) * 1000.0, 4);
     };
     auto word = [](xmlNodePtr node, const char* fallback) {
         std::string text;
@@ -113,8 +108,8 @@ bool CXmlDom2TemplateText::WriteFillParam(xmlNodePtr fill, std::string& out, boo
 
     std::string line = std::string("FillParam(") + (square ? "SQUARE" : "DOT") + ",NORMAL,YES," +
                        (inverted ? "YES" : "NO") + ",100.000000,";
-    line += FormatFixed(static_cast<double>(lineSpace) * 1000.0, 2) + "," +
-            FormatFixed(static_cast<double>(edgeDist) * 1000.0, 2) + "," + v[3] + "," + v[6] + "," + v[7] + ",";
+    line += qx::FormatFixed(static_cast<double>(lineSpace) * 1000.0, 2) + "," +
+            qx::FormatFixed(static_cast<double>(edgeDist) * 1000.0, 2) + "," + v[3] + "," + v[6] + "," + v[7] + ",";
     line += std::string(YesUnlessFalse(v[0])) + "," + YesUnlessFalse(v[1]) + "," + YesUnlessFalse(v[2]);
     line += ",O" + thousandths(outlineDist) + ",A" + thousandths(outlineBegin) + ",A" + thousandths(outlineEnd) +
             "," + thousandths(accBegin) + "," + thousandths(accEnd);
@@ -132,7 +127,7 @@ bool CXmlDom2TemplateText::WriteLine(xmlNodePtr shape, std::string& out, int lay
     std::string text, points;
     if (!GetText(FirstElement(shape), text) || !PointList(text, points))
         return false;
-    out += Head("Line", uid, name) + points + "," + FormatInt(layer) + ")\n";
+    out += Head("Line", uid, name) + points + "," + qx::FormatInt(layer) + ")\n";
     return true;
 }
 
@@ -145,7 +140,7 @@ bool CXmlDom2TemplateText::WritePolygon(xmlNodePtr shape, std::string& out, int 
         return false;
     if (!WriteFillParam(fill, out, true, false))
         return false;
-    out += Head("Polygon", uid, name) + points + "," + FormatInt(layer) + ")\n";
+    out += Head("Polygon", uid, name) + points + "," + qx::FormatInt(layer) + ")\n";
     return true;
 }
 
@@ -173,7 +168,7 @@ bool CXmlDom2TemplateText::WriteArc(xmlNodePtr shape, std::string& out, int laye
         return false;
     if (!WriteFillParam(fill, out, true, false))
         return false;
-    out += line + x + "," + y + "," + FormatInt(layer) + ")\n";
+    out += line + x + "," + y + "," + qx::FormatInt(layer) + ")\n";
     return true;
 }
 
@@ -200,7 +195,7 @@ bool CXmlDom2TemplateText::WriteRect(xmlNodePtr shape, std::string& out, int lay
         return false;
     if (!WriteFillParam(fill, out, true, false))
         return false;
-    out += line + "," + FormatInt(layer) + ")\n";
+    out += line + "," + qx::FormatInt(layer) + ")\n";
     return true;
 }
 
@@ -233,6 +228,6 @@ bool CXmlDom2TemplateText::WriteLogo(xmlNodePtr shape, std::string& out, int lay
     if (!WriteFillParam(LastElement(shape), out, square, inverted))
         return false;
     out += Head("Logo", uid, name) + Quoted(TextOf(logoName)) + "," + bounds[0] + "," + bounds[1] + "," + bounds[2] +
-           "," + bounds[3] + "," + FormatInt(layer) + ")\n";
+           "," + bounds[3] + "," + qx::FormatInt(layer) + ")\n";
     return result;
 }

@@ -24,22 +24,6 @@ std::string_view SkipBlanksAndPlus(std::string_view text, bool& negative)
 
 }  // namespace
 
-std::string IntText(long long value)
-{
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
-
-std::string FixedText(double value, int precision)
-{
-    char buffer[400];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
-    if (result.ec != std::errc())
-        return "0";
-    return std::string(buffer, result.ptr);
-}
-
 std::string DateTimeText(const struct tm& time)
 {
     // Every field of this form is numeric, so strftime's locale does not show.

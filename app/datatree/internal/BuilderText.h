@@ -6,15 +6,16 @@
 #include <string_view>
 
 #include "core/persist/CXmlLibWrapper.h"
+#include "core/persist/NumberText.h"
 
 // Texts and small element steps shared by the builders of database-object elements.
 // Numbers are written in the C locale's form whatever the process locale.
 namespace qx::builders {
 
 // "%d" and "%u".
-std::string IntText(long long value);
+inline std::string IntText(long long value) { return qx::FormatInt(value); }
 // Fixed point with `precision` decimals ("%.2f" and the like).
-std::string FixedText(double value, int precision);
+inline std::string FixedText(double value, int precision) { return qx::FormatFixed(value, precision); }
 // "%Y-%m-%dT%H:%M:%S".
 std::string DateTimeText(const struct tm& time);
 inline const char* BoolText(bool value) { return value ? "true" : "false"; }

@@ -89,22 +89,6 @@ uint32_t LeadingUnsigned(std::string_view text)
     return static_cast<uint32_t>(value);
 }
 
-std::string FormatInt(int64_t value)
-{
-    char buf[24];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, end);
-}
-
-std::string FormatFixed(double value, int precision)
-{
-    char buf[400];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, precision);
-    if (ec != std::errc())
-        return "0";
-    return std::string(buf, end);
-}
-
 std::string FormatShortest(double value)
 {
     char buf[64];

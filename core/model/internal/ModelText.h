@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/persist/AsciiChars.h"
+#include "core/persist/NumberText.h"
 
 // Number texts of the model's attributes, always in the C locale's form whatever
 // the process locale is. Parsers take the whole field (blanks around it allowed)
@@ -28,9 +29,9 @@ bool ParseRoundedInt(std::string_view text, int32_t& out);
 // first other character; 0 without digits, a '-' or on overflow.
 uint32_t LeadingUnsigned(std::string_view text);
 
-std::string FormatInt(int64_t value);
+using qx::FormatInt;
 // "%.<precision>f".
-std::string FormatFixed(double value, int precision = 6);
+inline std::string FormatFixed(double value, int precision = 6) { return qx::FormatFixed(value, precision); }
 // Shortest text that reads back as the same double.
 std::string FormatShortest(double value);
 

@@ -46,13 +46,6 @@ bool ParseFloat(std::string_view text, float& out)
     return true;
 }
 
-std::string FormatInt(int64_t value)
-{
-    char buf[24];
-    auto [ptr, ec] = std::to_chars(buf, buf + sizeof buf, value);
-    return std::string(buf, ec == std::errc() ? ptr : buf);
-}
-
 std::string FormatFloat(float value)
 {
     char buf[64];

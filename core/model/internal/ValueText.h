@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/persist/NumberText.h"
+
 // Number texts of model attributes and records: C-locale forms whatever the
 // process locale, the whole text consumed, nothing else accepted.
 namespace qx::model {
@@ -12,7 +14,7 @@ bool ParseUInt(std::string_view text, uint32_t& out);
 // Finite values only ("inf", "nan" and hexadecimal forms are refused).
 bool ParseFloat(std::string_view text, float& out);
 
-std::string FormatInt(int64_t value);
+using qx::FormatInt;
 // Shortest text that reads back to the same float, never in exponent form
 // ("50", "12.5", "1000000").
 std::string FormatFloat(float value);

@@ -2,6 +2,7 @@
 // Shared pieces of the template text reader that writes data-tree elements.
 #include "core/templatetext/CXmlTemplateTextParser.h"
 
+#include "core/persist/NumberText.h"
 #include "core/templatetext/internal/NumberRead.h"
 
 #include <charconv>
@@ -11,20 +12,6 @@
 namespace qx {
 
 // Numbers in the elements always have the C locale's form.
-inline std::string FormatFixed(double value, int precision)
-{
-    char buffer[400];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
-    if (result.ec != std::errc())
-        return "0";
-    return std::string(buffer, result.ptr);
-}
-inline std::string FormatInt(long long value)
-{
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    return std::string(buffer, result.ptr);
-}
 inline std::string Format4(double value) { return FormatFixed(value, 4); }
 inline const char* TrueFalse(bool value) { return value ? "true" : "false"; }
 
