@@ -107,6 +107,11 @@ private:
     struct Rewind;
     // The pairs of a point list, "x,y:x,y:…", as the statement gives them.
     static std::vector<std::pair<float, float>> ReadPoints(Rewind& again);
+    // After the base handler of a shape: the statement read again up to behind
+    // its uid and name; the uid is the one the base handler read or made.
+    std::pair<std::string, std::string> ReadObjectHead(Rewind& again);
+    // A rect, arc or logo is complete: no text belongs to it.
+    void EndClosedShape();
 
     xmlNodePtr m_pTemplateNode = nullptr;
     std::string m_TemplateName;

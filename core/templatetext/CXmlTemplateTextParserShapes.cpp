@@ -11,15 +11,24 @@ namespace {
 
 using Points = std::vector<std::pair<float, float>>;
 
-// The uid the base handler used: the one it read or made.
-std::string ObjectUid(const CParseContext& ctx, const std::string& reread)
+}  // namespace
+
+std::pair<std::string, std::string> CXmlTemplateTextParser::ReadObjectHead(Rewind& again)
 {
-    if (ctx.m_Uid)
-        return *ctx.m_Uid;
-    return reread;
+    again.Again();
+    again.Open();
+    const std::string reread = again.Uid();
+    std::string uid = m_pContext->m_Uid ? *m_pContext->m_Uid : reread;
+    return {std::move(uid), again.Name()};
 }
 
-}  // namespace
+void CXmlTemplateTextParser::EndClosedShape()
+{
+    m_fTextX = 0.0f;
+    m_fTextY = 0.0f;
+    m_pObjectNode = nullptr;
+    m_pTextNode = nullptr;
+}
 
 Points CXmlTemplateTextParser::ReadPoints(Rewind& again)
 {
@@ -38,10 +47,7 @@ void CXmlTemplateTextParser::ParseLine()
 {
     Rewind again(*this);
     CParser::ParseLine();
-    again.Again();
-    again.Open();
-    const std::string uid = ObjectUid(*m_pContext, again.Uid());
-    const std::string name = again.Name();
+    const auto [uid, name] = ReadObjectHead(again);
     const Points points = ReadPoints(again);
     xmlNodePtr object = MakeGraphObject(uid, name);
     WritePoints(Child(object, "Polyline"), points);
@@ -53,10 +59,7 @@ void CXmlTemplateTextParser::ParsePolygon()
 {
     Rewind again(*this);
     CParser::ParsePolygon();
-    again.Again();
-    again.Open();
-    const std::string uid = ObjectUid(*m_pContext, again.Uid());
-    const std::string name = again.Name();
+    const auto [uid, name] = ReadObjectHead(again);
     const Points points = ReadPoints(again);
     xmlNodePtr object = MakeGraphObject(uid, name);
     xmlNodePtr polygon = Child(object, "Polygon");
@@ -70,10 +73,7 @@ void CXmlTemplateTextParser::ParseRect()
 {
     Rewind again(*this);
     CParser::ParseRect();
-    again.Again();
-    again.Open();
-    const std::string uid = ObjectUid(*m_pContext, again.Uid());
-    const std::string name = again.Name();
+    const auto [uid, name] = ReadObjectHead(again);
     float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f, rounding = 0.0f;
     again.Pair(x, y);
     if (again.Colon())
@@ -90,20 +90,14 @@ void CXmlTemplateTextParser::ParseRect()
     Child(rect, "RectWidth", qx::Format4(w));
     Child(rect, "RectHeight", qx::Format4(h));
     Child(rect, "arc", qx::FormatInt(qx::SaturateToInt(rounding)));
-    m_fTextX = 0.0f;
-    m_fTextY = 0.0f;
-    m_pObjectNode = nullptr;
-    m_pTextNode = nullptr;
+    EndClosedShape();
 }
 
 void CXmlTemplateTextParser::ParseArc()
 {
     Rewind again(*this);
     CParser::ParseArc();
-    again.Again();
-    again.Open();
-    const std::string uid = ObjectUid(*m_pContext, again.Uid());
-    const std::string name = again.Name();
+    const auto [uid, name] = ReadObjectHead(again);
     float values[4] = {};  // rx, ry, start, end
     for (float& value : values) {
         again.Number(value);
@@ -126,20 +120,14 @@ void CXmlTemplateTextParser::ParseArc()
     Child(arc, "StartAngle", qx::Format4(values[2]));
     Child(arc, "EndAngle", qx::Format4(values[3]));
     Child(arc, "ArcType", type >= 0 ? kTypes[type] : "ARC_CLOSE");
-    m_fTextX = 0.0f;
-    m_fTextY = 0.0f;
-    m_pObjectNode = nullptr;
-    m_pTextNode = nullptr;
+    EndClosedShape();
 }
 
 void CXmlTemplateTextParser::ParseLogo()
 {
     Rewind again(*this);
     CParser::ParseLogo();
-    again.Again();
-    again.Open();
-    const std::string uid = ObjectUid(*m_pContext, again.Uid());
-    const std::string name = again.Name();
+    const auto [uid, name] = ReadObjectHead(again);
     std::string logoName;
     again.String(logoName);
     float numbers[4] = {};
@@ -173,8 +161,5 @@ void CXmlTemplateTextParser::ParseLogo()
     Child(logo, "PixelRepresentation", fill != nullptr && fill->m_iStyle == 1 ? "Grid" : "Dot");
     Child(logo, "DisplayInverted", fill != nullptr && fill->m_bInverted ? "1" : "0");
     WriteFillNode(logo, "LogoFill");
-    m_fTextX = 0.0f;
-    m_fTextY = 0.0f;
-    m_pObjectNode = nullptr;
-    m_pTextNode = nullptr;
+    EndClosedShape();
 }
