@@ -5,6 +5,7 @@
 #include "core/barcode/CBarcodePath.h"
 #include "core/persist/CDrawOptions.h"
 #include "core/persist/Guid.h"
+#include "core/persist/Utf.h"
 #include "core/templatetext/Latin1ToUtf8.h"
 #include "core/templatetext/internal/XmlReaderSupport.h"
 
@@ -86,42 +87,12 @@ void CXmlTemplateTextParser::DestroyLists()
 
 namespace {
 
-// Strict UTF-8 as an XML parser reads it back: no overlong forms, no
-// surrogates, nothing above U+10FFFF, and not U+FFFE or U+FFFF.
+// Strict UTF-8 as an XML parser reads it back: valid UTF-8 (no overlong
+// forms, surrogates or code points above U+10FFFF) without U+FFFE or U+FFFF.
 bool IsXmlUtf8(const char* text)
 {
-    const auto* p = reinterpret_cast<const unsigned char*>(text);
-    while (*p != 0) {
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int length = 0;
-        unsigned char low = 0x80, high = 0xBF;  // bounds of the second byte
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            low = c == 0xE0 ? 0xA0 : 0x80;
-            high = c == 0xED ? 0x9F : 0xBF;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            low = c == 0xF0 ? 0x90 : 0x80;
-            high = c == 0xF4 ? 0x8F : 0xBF;
-        } else {
-            return false;
-        }
-        if (p[1] < low || p[1] > high)
-            return false;
-        for (int i = 2; i < length; ++i)
-            if (p[i] < 0x80 || p[i] > 0xBF)
-                return false;
-        if (c == 0xEF && p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF))
-            return false;
-        p += length;
-    }
-    return true;
+    std::u16string wide;
+    return qx::DecodeUtf8(text, wide) && wide.find_first_of(u"\uFFFE\uFFFF") == std::u16string::npos;
 }
 
 // Texts of the template (names, uids, scripts) need not be UTF-8: bytes that
