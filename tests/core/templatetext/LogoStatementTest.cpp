@@ -10,6 +10,7 @@
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/STLpIntVector.h"
 #include "core/templatetext/CParser.h"
+#include "tests/core/templatetext/TestLogo.h"
 #include "tests/core/templatetext/TestReader.h"
 
 #include <gtest/gtest.h>
@@ -23,36 +24,8 @@ using qx::test::TryParse;
 
 namespace {
 
-void PutBigEndian(std::string& out, std::uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out += static_cast<char>(v >> shift);
-}
-
-// A vector logo record of that size: one rectangle contour around the origin.
-std::string LogoRecord(int width, int height)
-{
-    const int x = width / 2, y = height / 2;
-    const std::vector<std::pair<int, int>> contour = {{-x, -y}, {x, -y}, {x, y}, {-x, y}, {-x, -y}};
-    std::string body;
-    PutBigEndian(body, 1);
-    PutBigEndian(body, static_cast<std::uint32_t>(contour.size()));
-    for (auto [px, py] : contour)
-        PutBigEndian(body, (static_cast<std::uint32_t>(px) << 16) | (static_cast<std::uint32_t>(py) & 0xFFFF));
-    return "L:V3.2:a0123abcd-0000-4000-8000-00000000beef:" + std::to_string(width) + ":" + std::to_string(height) +
-           ":" + body + "V1.1:124:5:12:10:5:7:";
-}
-
-CLogo* AddLogo(CPerDatabase& db, const char* name, int width, int height)
-{
-    auto logo = std::make_unique<CLogo>(&db);
-    const std::string text = LogoRecord(width, height);
-    CIStream in(text);
-    logo->ReadBody(in);
-    CLogo* raw = logo.get();
-    EXPECT_TRUE(db.InsertEntry(logo.release(), "Logo", name));
-    return raw;
-}
+using qx::test::AddVectorLogo;
+using qx::test::VectorLogoRecord;
 
 // The reader the tests use: it keeps the fields it is given, so the logo
 // statement's field can be looked at on its own.
@@ -91,8 +64,8 @@ class LogoStatementTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        lg = AddLogo(db, "lg", 2000, 1000);
-        AddLogo(db, "flat", 2000, 0);
+        lg = AddVectorLogo(db, "lg", 2000, 1000);
+        AddVectorLogo(db, "flat", 2000, 0);
     }
     CPerDatabase db;
     CLogo* lg = nullptr;
@@ -180,7 +153,7 @@ TEST_F(LogoStatementTest, TwoCornerFormReadsALayerNumber)
 
 TEST_F(LogoStatementTest, LogosAreReferencedOnce)
 {
-    AddLogo(db, "other", 100, 100);
+    AddVectorLogo(db, "other", 100, 100);
     LogoReader r("LOGO(\"lg\",20) LOGO(\"other\",5) LOGO(\"lg\",5,5)", &db);
     auto outcome = TryParse(r);
     ASSERT_FALSE(outcome.error) << outcome.error->code;
@@ -294,7 +267,7 @@ TEST_F(LogoStatementTest, TemplateBuildsAgainWhenItsLogoChanges)
     ASSERT_NE(t.GetPathList(), nullptr);
     EXPECT_EQ(lg->GetObserverCount(), 1u);
     // The logo is read again at another size and tells its observers.
-    const std::string record = LogoRecord(4000, 1000);
+    const std::string record = VectorLogoRecord(4000, 1000);
     CIStream in(record);
     lg->ReadBody(in);
     lg->Notify();
@@ -313,8 +286,8 @@ class DynamicLogoTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        a = AddLogo(db, "a", 100, 50);
-        b = AddLogo(db, "b", 200, 50);
+        a = AddVectorLogo(db, "a", 100, 50);
+        b = AddVectorLogo(db, "b", 200, 50);
         record.Init(CTransMatrix(2.0f, 0.5f, 0.25f, 3.0f, 7.0f, 9.0f), a->GetContours(), ParamRef::Index(1), 0, 0, 0,
                     false, false, nullptr, 0, ParamRef());
         field = std::make_unique<CDynamicLogo>(&db);
@@ -389,7 +362,7 @@ TEST_F(DynamicLogoTest, ObservesExactlyTheNamedLogo)
 
 TEST_F(DynamicLogoTest, ItemsWithoutSizeKeepTheTransform)
 {
-    AddLogo(db, "flat", 200, 0);
+    AddVectorLogo(db, "flat", 200, 0);
     field->SetValue("flat");
     field->Update(1);
     EXPECT_EQ(record.GetItem(), static_cast<CLogo*>(db.GetEntry("Logo", "flat"))->GetContours());

@@ -10,6 +10,7 @@
 #include "core/graphics/CPrompt.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/STLpIntVector.h"
+#include "tests/core/templatetext/TestGlyph.h"
 #include "tests/core/templatetext/TestReader.h"
 
 #include <gtest/gtest.h>
@@ -20,21 +21,10 @@
 
 namespace {
 
+using qx::test::TestGlyph;
 using qx::test::TryParse;
 
 constexpr float kEps = 1e-4f;
-
-// A stroke glyph of em 1000, advance 1000, ink x 100..900, y 0..700.
-std::unique_ptr<CPolygroup> TestGlyph()
-{
-    auto glyph = std::make_unique<CPolygroup>(nullptr, 4);
-    glyph->BeginContour(100, 0);
-    glyph->AddPoint(900, 700);
-    glyph->SetWidth(1000);
-    glyph->SetHeight(1000);
-    glyph->SetRefPoint(0, 0);
-    return glyph;
-}
 
 // An in-memory stroke font with the test glyph for A..D, space and '?' as
 // asked, cell height 1000.

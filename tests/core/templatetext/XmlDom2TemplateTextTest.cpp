@@ -1,13 +1,13 @@
 // The template text writer: elements of the data tree back to statements.
-#include "core/graphics/CLogo.h"
 #include "core/graphics/PPath.h"
 #include "core/model/CNdYAGParameter.h"
-#include "core/persist/CIStream.h"
 #include "core/persist/CDrawOptions.h"
 #include "core/model/CParameterSet.h"
 #include "core/persist/Database.h"
 #include "core/templatetext/CXmlDom2TemplateText.h"
 
+#include "tests/core/templatetext/PathModel.h"
+#include "tests/core/templatetext/TestLogo.h"
 #include "tests/core/templatetext/XmlReaderTestSupport.h"
 
 #include <functional>
@@ -15,6 +15,7 @@
 
 namespace {
 
+using qx::test::PathModel;
 using qx::test::XmlReaderFixture;
 using Names = std::vector<std::string>;
 
@@ -59,30 +60,12 @@ std::size_t Count(const std::string& text, const std::string& what)
 
 class XmlWriterTest : public XmlReaderFixture {
 protected:
-    // /Root/Databases/Database with a parameter set "PS1" of `indices` indices and
-    // a template "T1" that uses it (none when indices < 0).
+    // The tree template with a parameter set "P1" of `indices` indices (none when
+    // indices < 0), and the tree the writer looks it up in.
     xmlNodePtr NewTreeTemplate(int indices = 16, const char* id = "T1")
     {
-        xmlDocPtr doc = CXmlLibWrapper::NewDoc("1.0");
-        docs.push_back(doc);
-        xmlNodePtr root = CXmlLibWrapper::NewNode("Root");
-        CXmlLibWrapper::SetRootElement(doc, root);
-        xmlNodePtr db = CXmlLibWrapper::NewChild(CXmlLibWrapper::NewChild(root, "Databases"), "Database");
-        xmlNodePtr sets = CXmlLibWrapper::NewChild(db, "ParameterSets");
-        xmlNodePtr set = CXmlLibWrapper::NewChild(sets, "ParameterSet");
-        CXmlLibWrapper::NewProp(set, "ID", "PS1");
-        CXmlLibWrapper::NewProp(set, "Name", "P1");
-        xmlNodePtr list = CXmlLibWrapper::NewChild(set, "Indices");
-        for (int i = 0; i < indices; ++i)
-            CXmlLibWrapper::NewChild(list, "Index");
-        xmlNodePtr t = CXmlLibWrapper::NewChild(CXmlLibWrapper::NewChild(db, "Templates"), "Template");
-        CXmlLibWrapper::NewProp(t, "ID", id);
-        CXmlLibWrapper::NewProp(t, "Name", "T");
-        if (indices >= 0)
-            CXmlLibWrapper::NewChild(t, "ParameterSetID", "PS1");
-        for (const char* child : {"TemplateProperties", "Layers", "GraphObjectPool", "Matrices"})
-            CXmlLibWrapper::NewChild(t, child);
-        tree = std::make_unique<qx::DocTemplateTree>(doc);
+        xmlNodePtr t = XmlReaderFixture::NewTreeTemplate(indices, id, "P1", false);
+        tree = std::make_unique<qx::DocTemplateTree>(t->doc);
         return t;
     }
 
@@ -573,77 +556,16 @@ TEST_F(XmlWriterTest, NumberChecksAcceptWhatTheReaderReads)
 
 // ------------------------------------------------------------------ round trip
 
-void PutBigEndian(std::string& out, std::uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<char>((v >> shift) & 0xFF));
-}
-
-// A vector logo (one rectangle around the origin).
-void AddLogo(CPerDatabase& db, const char* name, int width, int height)
-{
-    const int x = width / 2, y = height / 2;
-    const std::vector<std::pair<int, int>> contour = {{-x, -y}, {x, -y}, {x, y}, {-x, y}, {-x, -y}};
-    std::string body;
-    PutBigEndian(body, 1);
-    PutBigEndian(body, static_cast<std::uint32_t>(contour.size()));
-    for (auto [px, py] : contour)
-        PutBigEndian(body, (static_cast<std::uint32_t>(px) << 16) | (static_cast<std::uint32_t>(py) & 0xFFFF));
-    const std::string text = "L:V3.2:a0123abcd-0000-4000-8000-00000000beef:" + std::to_string(width) + ":" +
-                             std::to_string(height) + ":" + body + "V1.1:124:5:12:10:5:7:";
-    auto logo = std::make_unique<CLogo>(&db);
-    CIStream in(text);
-    logo->ReadBody(in);
-    EXPECT_TRUE(db.InsertEntry(logo.release(), "Logo", name));
-}
-
-// What the plain reader makes of a text, as far as the elements carry it: per
-// path record in order the component uid, layer, transform, parameter indices,
-// Z offset, cell, item kind and box, and the fill record.
-struct PathModel {
-    std::string uid, layer;
-    float m[6];
-    int parameter, second, z, cell, kind, width, height;
-    bool hasFill;
-    CDrawOptions fill;
-};
-
 class XmlWriterRoundTripTest : public XmlWriterTest {
 protected:
     std::vector<PathModel> Model(const std::string& text)
     {
         CParser reader(&db, text.c_str(), static_cast<int>(text.size()));
-        testing::internal::CaptureStdout();
-        try {
-            reader.Parse();
-        } catch (const CParser::Exception& e) {
-            ADD_FAILURE() << "error " << e.code << " line " << e.line << " in\n" << text;
-        }
-        testing::internal::GetCapturedStdout();
+        qx::test::ParseQuietly(reader, "plain reader", text);
         std::vector<PathModel> model;
-        if (reader.GetPathList() == nullptr)
-            return model;
-        for (const auto& path : *reader.GetPathList()) {
-            PathModel p{};
-            p.uid = path->GetComponentName() != nullptr ? path->GetComponentName() : "";
-            p.layer = path->GetLayerUid() != nullptr ? path->GetLayerUid() : "";
-            const CTransMatrix* m = path->GetMatrix();
-            const float values[6] = {m->a11, m->a12, m->a21, m->a22, m->tx, m->ty};
-            std::copy(values, values + 6, p.m);
-            p.parameter = path->GetParameter().GetIndex();
-            p.second = path->GetSecondParameter().GetIndex();
-            p.z = path->GetZOffset();
-            p.cell = path->GetCellIndex();
-            if (PPolygroup* item = path->GetItem()) {
-                p.kind = static_cast<int>(item->GetKind());
-                p.width = item->GetWidth();
-                p.height = item->GetHeight();
-            }
-            p.hasFill = path->GetDrawOptions() != nullptr;
-            if (p.hasFill)
-                p.fill = *path->GetDrawOptions();
-            model.push_back(p);
-        }
+        if (reader.GetPathList() != nullptr)
+            for (const auto& path : *reader.GetPathList())
+                model.push_back(qx::test::ModelOf(*path));
         return model;
     }
 
@@ -652,43 +574,7 @@ protected:
         ASSERT_EQ(a.size(), b.size());
         for (std::size_t i = 0; i < a.size(); ++i) {
             SCOPED_TRACE(a[i].uid);
-            EXPECT_EQ(a[i].uid, b[i].uid);
-            EXPECT_EQ(a[i].layer, b[i].layer);
-            for (int k = 0; k < 6; ++k)
-                EXPECT_NEAR(a[i].m[k], b[i].m[k], 1e-4 * std::max(1.0f, std::abs(a[i].m[k]))) << k;
-            EXPECT_EQ(a[i].parameter, b[i].parameter);
-            EXPECT_EQ(a[i].second, b[i].second);
-            EXPECT_EQ(a[i].z, b[i].z);
-            EXPECT_EQ(a[i].cell, b[i].cell);
-            EXPECT_EQ(a[i].kind, b[i].kind);
-            EXPECT_EQ(a[i].width, b[i].width);
-            EXPECT_EQ(a[i].height, b[i].height);
-            // Only filled items keep a fill: lines and matrices take whatever
-            // record the reader had in force, which depends on the order.
-            const bool filled = a[i].kind != static_cast<int>(qx::ItemKind::Polygroup) &&
-                                a[i].kind != static_cast<int>(qx::ItemKind::None);
-            if (!filled)
-                continue;
-            ASSERT_EQ(a[i].hasFill, b[i].hasFill);
-            const CDrawOptions &f = a[i].fill, &g = b[i].fill;
-            EXPECT_EQ(f.m_iStyle, g.m_iStyle);
-            EXPECT_EQ(f.m_bInverted, g.m_bInverted);
-            EXPECT_NEAR(f.m_fLineSpace, g.m_fLineSpace, 1e-2);
-            EXPECT_NEAR(f.m_fEdgeDist, g.m_fEdgeDist, 1e-2);
-            EXPECT_NEAR(f.m_fFillDirection, g.m_fFillDirection, 1e-4);
-            EXPECT_EQ(f.m_iFillCycles, g.m_iFillCycles);
-            EXPECT_NEAR(f.m_fFillAngle, g.m_fFillAngle, 1e-4);
-            EXPECT_EQ(f.m_bFillingActive, g.m_bFillingActive);
-            EXPECT_EQ(f.m_bOutline, g.m_bOutline);
-            EXPECT_EQ(f.m_bOverlappedLine, g.m_bOverlappedLine);
-            EXPECT_NEAR(f.m_fOutlineDist, g.m_fOutlineDist, 1e-3);
-            EXPECT_NEAR(f.m_fOutlineExtBegin, g.m_fOutlineExtBegin, 1e-3);
-            EXPECT_NEAR(f.m_fOutlineExtEnd, g.m_fOutlineExtEnd, 1e-3);
-            EXPECT_NEAR(f.m_fFillExtBegin, g.m_fFillExtBegin, 1e-3);
-            EXPECT_NEAR(f.m_fFillExtEnd, g.m_fFillExtEnd, 1e-3);
-            EXPECT_EQ(f.m_bFillBidirectional, g.m_bFillBidirectional);
-            EXPECT_EQ(f.m_bFillSort, g.m_bFillSort);
-            EXPECT_EQ(f.m_bFillMeander, g.m_bFillMeander);
+            qx::test::ExpectSamePath(a[i], b[i], qx::test::PathMatch::Exact);
         }
     }
 };
@@ -729,7 +615,7 @@ const char* const kShapeTexts[] = {
 
 TEST_F(XmlWriterRoundTripTest, ShapeStatementsKeepTheirModelAndReachAFixpoint)
 {
-    AddLogo(db, "lg", 2000, 1000);
+    qx::test::AddVectorLogo(db, "lg", 2000, 1000);
     for (const char* text0 : kShapeTexts) {
         SCOPED_TRACE(text0);
         const auto text1 = RoundTrip(text0);
@@ -750,7 +636,7 @@ TEST_F(XmlWriterRoundTripTest, ShapeStatementsKeepTheirModelAndReachAFixpoint)
 
 TEST_F(XmlWriterRoundTripTest, QuotesInNamesAndScriptsReadBackUnchanged)
 {
-    AddLogo(db, "l\"g", 2000, 1000);
+    qx::test::AddVectorLogo(db, "l\"g", 2000, 1000);
     xmlNodePtr t = FromText("LAYER(\"a\"\"b\",ON,ON,ON,OFF,1,1,1,\"s\"\"1\",\"e\"\"\"\"\",0,1,0,255,0,\"l\"\"a\")\n"
                             "FILLPARAM(DOT,NORMAL,YES,NO,100,500,0,0,1,0,YES,NO,NO)\n"
                             "LOGO(uid=\"g\"\"1\",name=\"x\"\"y\",\"l\"\"g\",1,2,11,7)\n"
@@ -786,7 +672,7 @@ TEST_F(XmlWriterRoundTripTest, AnIdIsComparedNeverEvaluated)
 
 TEST_F(XmlWriterRoundTripTest, RemovingAnyChildOfAnObjectNeverCrashes)
 {
-    AddLogo(db, "lg", 2000, 1000);
+    qx::test::AddVectorLogo(db, "lg", 2000, 1000);
     const std::string text0 = "FILLPARAM(SQUARE,NORMAL,YES,NO,100,1000,500,0,1,45,YES,YES,NO)\n"
                               "LINE(uid=\"l\",0,0:1,1) POLYGON(uid=\"p\",0,0:1,0:1,1) RECT(uid=\"r\",0,0:1:1:5)\n"
                               "ARC(uid=\"a\",1,1,0,90,ARC_OPEN,0,0) LOGO(uid=\"g\",\"lg\",1,2,11,7)\n"

@@ -7,6 +7,7 @@
 #include "core/persist/CXmlLibWrapper.h"
 #include "core/templatetext/CXmlTemplateTextParser.h"
 #include "platform/process/Process.h"
+#include "tests/core/templatetext/TestGlyph.h"
 
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
@@ -20,17 +21,6 @@
 #include <vector>
 
 namespace qx::test {
-
-inline std::unique_ptr<CPolygroup> XmlTestGlyph()
-{
-    auto glyph = std::make_unique<CPolygroup>(nullptr, 4);
-    glyph->BeginContour(100, 0);
-    glyph->AddPoint(900, 700);
-    glyph->SetWidth(1000);
-    glyph->SetHeight(1000);
-    glyph->SetRefPoint(0, 0);
-    return glyph;
-}
 
 // A stroke font with letters, digits, a few signs and the blank.
 inline std::unique_ptr<CCFont> XmlTestFont(CPerDatabase* database)
@@ -46,7 +36,7 @@ inline std::unique_ptr<CCFont> XmlTestFont(CPerDatabase* database)
     for (char c = '0'; c <= '9'; ++c)
         codes += c;
     for (char c : codes)
-        font->SetElement(static_cast<unsigned char>(c), XmlTestGlyph(), 1000);
+        font->SetElement(static_cast<unsigned char>(c), TestGlyph(), 1000);
     font->UpdateCellWidth();
     return font;
 }
@@ -80,6 +70,36 @@ protected:
         return root;
     }
 
+    // /Root/Databases/Database with a parameter set "PS1" (named setName when
+    // given) of `indices` indices and a template `id` named "T" that uses it (none
+    // when indices < 0), with the children the reader fills and, when asked, the
+    // "Variables" the data tree keeps.
+    xmlNodePtr NewTreeTemplate(int indices, const char* id, const char* setName, bool variables)
+    {
+        xmlDocPtr doc = CXmlLibWrapper::NewDoc("1.0");
+        docs.push_back(doc);
+        xmlNodePtr root = CXmlLibWrapper::NewNode("Root");
+        CXmlLibWrapper::SetRootElement(doc, root);
+        xmlNodePtr db = CXmlLibWrapper::NewChild(CXmlLibWrapper::NewChild(root, "Databases"), "Database");
+        xmlNodePtr set = CXmlLibWrapper::NewChild(CXmlLibWrapper::NewChild(db, "ParameterSets"), "ParameterSet");
+        CXmlLibWrapper::NewProp(set, "ID", "PS1");
+        if (setName != nullptr)
+            CXmlLibWrapper::NewProp(set, "Name", setName);
+        xmlNodePtr list = CXmlLibWrapper::NewChild(set, "Indices");
+        for (int i = 0; i < indices; ++i)
+            CXmlLibWrapper::NewChild(list, "Index");
+        xmlNodePtr t = CXmlLibWrapper::NewChild(CXmlLibWrapper::NewChild(db, "Templates"), "Template");
+        CXmlLibWrapper::NewProp(t, "ID", id);
+        CXmlLibWrapper::NewProp(t, "Name", "T");
+        if (indices >= 0)
+            CXmlLibWrapper::NewChild(t, "ParameterSetID", "PS1");
+        for (const char* child : {"TemplateProperties", "Layers", "GraphObjectPool", "Matrices"})
+            CXmlLibWrapper::NewChild(t, child);
+        if (variables)
+            CXmlLibWrapper::NewChild(t, "Variables");
+        return t;
+    }
+
     // Text → elements; the error code, or -1 on success.
     int Convert(const std::string& text, xmlNodePtr target = nullptr, const char* name = "T")
     {
@@ -89,6 +109,13 @@ protected:
         CXmlTemplateTextParser reader(&db, kept.c_str(), static_cast<int>(kept.size()));
         reader.SetTarget(templateNode, name);
         EXPECT_TRUE(reader.PrepareTemplateProperties());
+        return RunReader(reader, &output);
+    }
+
+    // One parse of a reader set up by the caller, its messages captured (into
+    // printed when given); the error code, or -1 on success.
+    static int RunReader(CXmlTemplateTextParser& reader, std::string* printed = nullptr)
+    {
         int code = -1;
         testing::internal::CaptureStdout();
         try {
@@ -97,7 +124,9 @@ protected:
             code = e.code;
         }
         reader.DestroyLists();
-        output = testing::internal::GetCapturedStdout();
+        const std::string captured = testing::internal::GetCapturedStdout();
+        if (printed != nullptr)
+            *printed = captured;
         return code;
     }
 

@@ -2,25 +2,30 @@
 // made by the rewriting reader) → elements → text, compared as models read by
 // the plain reader; writing the elements read from a written text gives it back.
 #include "app/datatree/CXmlDomTreeCtrl.h"
-#include "core/graphics/CLogo.h"
 #include "core/graphics/PPath.h"
 #include "core/persist/CDrawOptions.h"
-#include "core/persist/CIStream.h"
 #include "core/templatetext/CFixParser.h"
 #include "core/templatetext/CXmlDom2TemplateText.h"
 
+#include "tests/core/templatetext/PathModel.h"
+#include "tests/core/templatetext/TestLogo.h"
 #include "tests/core/templatetext/XmlReaderTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <tuple>
 #include <typeinfo>
 
 namespace {
+
+using qx::test::ExpectSamePath;
+using qx::test::ModelOf;
+using qx::test::ParseQuietly;
+using qx::test::PathMatch;
+using qx::test::PathModel;
 
 // Templates holding forms the elements do not carry, with the reason. Fields
 // without a name get no Variable from the data tree, so the writer refuses them.
@@ -46,45 +51,14 @@ const std::map<std::string, std::string> kExcluded = {
     {"32_beg_bare_anchor.tpl", "layer 2 never declared: the element reader stops with error 0, a layer number must name a declared layer"},
 };
 
-void PutBigEndian(std::string& out, std::uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<char>((v >> shift) & 0xFF));
-}
-
-// The vector logo "lg" the corpus uses (a rectangle around the origin).
-void AddLogo(CPerDatabase& db)
-{
-    const int w = 2000, h = 1000, x = w / 2, y = h / 2;
-    const std::pair<int, int> contour[] = {{-x, -y}, {x, -y}, {x, y}, {-x, y}, {-x, -y}};
-    std::string body;
-    PutBigEndian(body, 1);
-    PutBigEndian(body, 5);
-    for (auto [px, py] : contour)
-        PutBigEndian(body, (static_cast<std::uint32_t>(px) << 16) | (static_cast<std::uint32_t>(py) & 0xFFFF));
-    const std::string text = "L:V3.2:a0123abcd-0000-4000-8000-00000000beef:" + std::to_string(w) + ":" +
-                             std::to_string(h) + ":" + body + "V1.1:124:5:12:10:5:7:";
-    auto logo = std::make_unique<CLogo>(&db);
-    CIStream in(text);
-    logo->ReadBody(in);
-    EXPECT_TRUE(db.InsertEntry(logo.release(), "Logo", "lg"));
-}
-
-// Per path record in order: uid, layer, transform, parameter indices, Z
-// offset, cell, item kind and box, fill; per dynamic field its class and texts.
+// Per path record in order what PathModel holds; per dynamic field its class
+// and texts; the defined layers.
 struct Model {
-    struct Path {
-        std::string uid, layer;
-        float m[6];
-        int parameter, second, z, cell, kind, width, height;
-        bool hasFill;
-        CDrawOptions fill;
-    };
     struct Field {
         std::string className, defaultText, display;
         int length;
     };
-    std::vector<Path> paths;
+    std::vector<PathModel> paths;
     std::vector<Field> fields;
     std::map<std::string, qx::LayerRecord> layers;  // defined layers by uid
     bool parsed = false;
@@ -95,22 +69,8 @@ protected:
     void SetUp() override
     {
         XmlReaderFixture::SetUp();
-        AddLogo(db);
-    }
-
-    // A parse with the reader's messages kept off the test output.
-    static bool ParseQuietly(CParser& reader, const char* who, const std::string& text)
-    {
-        testing::internal::CaptureStdout();
-        bool parsed = true;
-        try {
-            reader.Parse();
-        } catch (const CParser::Exception& e) {
-            ADD_FAILURE() << who << ": error " << e.code << " line " << e.line << " in\n" << text;
-            parsed = false;
-        }
-        testing::internal::GetCapturedStdout();
-        return parsed;
+        // The vector logo "lg" the corpus uses.
+        qx::test::AddVectorLogo(db, "lg", 2000, 1000);
     }
 
     // The rewriting reader puts a uid on every object.
@@ -125,22 +85,7 @@ protected:
     // Text → elements of a template "T1" in a tree → text; nullopt when either fails.
     std::optional<std::string> Cycle(const std::string& text)
     {
-        xmlDocPtr doc = CXmlLibWrapper::NewDoc("1.0");
-        docs.push_back(doc);
-        xmlNodePtr root = CXmlLibWrapper::NewNode("Root");
-        CXmlLibWrapper::SetRootElement(doc, root);
-        xmlNodePtr database = CXmlLibWrapper::NewChild(CXmlLibWrapper::NewChild(root, "Databases"), "Database");
-        xmlNodePtr set = CXmlLibWrapper::NewChild(CXmlLibWrapper::NewChild(database, "ParameterSets"), "ParameterSet");
-        CXmlLibWrapper::NewProp(set, "ID", "PS1");
-        xmlNodePtr indices = CXmlLibWrapper::NewChild(set, "Indices");
-        for (int i = 0; i < 16; ++i)
-            CXmlLibWrapper::NewChild(indices, "Index");
-        xmlNodePtr t = CXmlLibWrapper::NewChild(CXmlLibWrapper::NewChild(database, "Templates"), "Template");
-        CXmlLibWrapper::NewProp(t, "ID", "T1");
-        CXmlLibWrapper::NewProp(t, "Name", "T");
-        CXmlLibWrapper::NewChild(t, "ParameterSetID", "PS1");
-        for (const char* child : {"TemplateProperties", "Layers", "GraphObjectPool", "Matrices", "Variables"})
-            CXmlLibWrapper::NewChild(t, child);
+        xmlNodePtr t = NewTreeTemplate(16, "T1", nullptr, true);
         const int code = Convert(text, t, "T");
         if (code != -1) {
             ADD_FAILURE() << "reader: error " << code << "\n" << output << "\nin\n" << text;
@@ -153,7 +98,7 @@ protected:
         if (fields.GetDynamicList() != nullptr) {
             EXPECT_EQ(dataTree.AddVariableNodes(fields.GetDynamicList(), t), 0);
         }
-        qx::DocTemplateTree tree(doc);
+        qx::DocTemplateTree tree(t->doc);
         CXmlDom2TemplateText writer(&tree);
         CParameterSetIdList sets;
         std::unique_ptr<char[]> written(writer.Generate(t, sets));
@@ -169,29 +114,11 @@ protected:
         model.parsed = ParseQuietly(reader, "plain reader", text);
         if (reader.GetPathList() != nullptr)
             for (const auto& path : *reader.GetPathList()) {
-                Model::Path p{};
-                p.uid = path->GetComponentName() != nullptr ? path->GetComponentName() : "";
-                p.layer = path->GetLayerUid() != nullptr ? path->GetLayerUid() : "";
-                const CTransMatrix* m = path->GetMatrix();
-                const float values[6] = {m->a11, m->a12, m->a21, m->a22, m->tx, m->ty};
-                std::copy(values, values + 6, p.m);
-                p.parameter = path->GetParameter().GetIndex();
-                p.second = path->GetSecondParameter().GetIndex();
-                p.z = path->GetZOffset();
-                p.cell = path->GetCellIndex();
-                if (PPolygroup* item = path->GetItem()) {
-                    p.kind = static_cast<int>(item->GetKind());
-                    p.width = item->GetWidth();
-                    p.height = item->GetHeight();
-                }
-                p.hasFill = path->GetDrawOptions() != nullptr;
-                if (p.hasFill)
-                    p.fill = *path->GetDrawOptions();
                 // A LAYER statement leaves a record of its own without item (and
                 // with the uid of the object before it); layers are compared below.
                 if (path->GetItem() == nullptr)
                     continue;
-                model.paths.push_back(p);
+                model.paths.push_back(ModelOf(*path));
             }
         for (const auto& [number, layer] : reader.GetLayerMap())
             if (layer->m_bDefined && layer->m_Uid)
@@ -216,37 +143,8 @@ protected:
             uids += "[" + p.uid + " k" + std::to_string(p.kind) + " L" + p.layer + "]";
         ASSERT_EQ(a.paths.size(), b.paths.size()) << uids;
         for (std::size_t i = 0; i < a.paths.size(); ++i) {
-            const Model::Path &p = a.paths[i], &q = b.paths[i];
-            SCOPED_TRACE("path " + std::to_string(i) + " uid " + p.uid);
-            EXPECT_EQ(p.uid, q.uid);
-            // A text without LAYER keeps its objects on no layer; the written
-            // text names the default layer.
-            if (!p.layer.empty()) {
-                EXPECT_EQ(p.layer, q.layer);
-            }
-            for (int k = 0; k < 6; ++k)
-                EXPECT_NEAR(p.m[k], q.m[k], 1e-4 * std::max(1.0f, std::abs(p.m[k]))) << "matrix " << k;
-            EXPECT_EQ(p.parameter, q.parameter);
-            EXPECT_EQ(p.z, q.z);
-            EXPECT_EQ(p.cell, q.cell);
-            EXPECT_EQ(p.kind, q.kind);
-            EXPECT_EQ(p.width, q.width);
-            EXPECT_EQ(p.height, q.height);
-            const bool filled = p.kind != static_cast<int>(qx::ItemKind::Polygroup) &&
-                                p.kind != static_cast<int>(qx::ItemKind::None);
-            if (!filled || !p.hasFill || !q.hasFill)
-                continue;
-            // PARAMETER's second index is the fill's; without a fill it applies
-            // to nothing and the elements keep 0.
-            EXPECT_EQ(p.second, q.second);
-            const CDrawOptions &f = p.fill, &g = q.fill;
-            EXPECT_EQ(f.m_iStyle, g.m_iStyle);
-            EXPECT_NEAR(f.m_fLineSpace, g.m_fLineSpace, 1e-2);
-            EXPECT_NEAR(f.m_fEdgeDist, g.m_fEdgeDist, 1e-2);
-            EXPECT_NEAR(f.m_fFillAngle, g.m_fFillAngle, 1e-4);
-            EXPECT_EQ(f.m_iFillCycles, g.m_iFillCycles);
-            EXPECT_EQ(f.m_bFillingActive, g.m_bFillingActive);
-            EXPECT_EQ(f.m_bOutline, g.m_bOutline);
+            SCOPED_TRACE("path " + std::to_string(i) + " uid " + a.paths[i].uid);
+            ExpectSamePath(a.paths[i], b.paths[i], PathMatch::Loose);
         }
         // Layer numbers are renumbered by position; a text without LAYER gains
         // the default layer.

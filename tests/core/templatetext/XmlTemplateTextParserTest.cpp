@@ -1,36 +1,11 @@
-#include "core/graphics/CLogo.h"
 #include "core/model/CNdYAGParameter.h"
-#include "core/persist/CIStream.h"
 #include "core/templatetext/CParseContext.h"
+#include "tests/core/templatetext/TestLogo.h"
 #include "tests/core/templatetext/XmlReaderTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-void PutBigEndian(std::string& out, std::uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out += static_cast<char>(v >> shift);
-}
-
-// A vector logo of that size (one rectangle around the origin) with a known uuid.
-void AddLogo(CPerDatabase& db, const char* name, int width, int height)
-{
-    const int x = width / 2, y = height / 2;
-    const std::vector<std::pair<int, int>> contour = {{-x, -y}, {x, -y}, {x, y}, {-x, y}, {-x, -y}};
-    std::string body;
-    PutBigEndian(body, 1);
-    PutBigEndian(body, static_cast<std::uint32_t>(contour.size()));
-    for (auto [px, py] : contour)
-        PutBigEndian(body, (static_cast<std::uint32_t>(px) << 16) | (static_cast<std::uint32_t>(py) & 0xFFFF));
-    const std::string text = "L:V3.2:a0123abcd-0000-4000-8000-00000000beef:" + std::to_string(width) + ":" +
-                             std::to_string(height) + ":" + body + "V1.1:124:5:12:10:5:7:";
-    auto logo = std::make_unique<CLogo>(&db);
-    CIStream in(text);
-    logo->ReadBody(in);
-    EXPECT_TRUE(db.InsertEntry(logo.release(), "Logo", name));
-}
 
 using Names = std::vector<std::string>;
 
@@ -62,16 +37,7 @@ TEST_F(XmlReaderTest, TemplateParamNeedsTwelveProperties)
     xmlNodePtr properties = One(target, "TemplateProperties");
     for (int i = 0; i < 11; ++i)
         CXmlLibWrapper::NewChild(properties, "P", "x");
-    int code = -1;
-    testing::internal::CaptureStdout();
-    try {
-        reader.Parse();
-    } catch (const CParser::Exception& e) {
-        code = e.code;
-    }
-    reader.DestroyLists();
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(RunReader(reader), 0);
 }
 
 TEST_F(XmlReaderTest, SetTargetWithAMissingArgumentChangesNothing)
@@ -374,7 +340,7 @@ TEST_F(XmlReaderTest, MatrixWithCell)
 
 TEST_F(XmlReaderTest, LogoObjects)
 {
-    AddLogo(db, "lg", 2000, 1000);
+    qx::test::AddVectorLogo(db, "lg", 2000, 1000);
     struct Case {
         const char* text;
         std::vector<std::pair<const char*, const char*>> children;
@@ -412,16 +378,7 @@ TEST_F(XmlReaderTest, FillParameterGivenAsAnObjectFails)
     CXmlTemplateTextParser reader(&db, text.c_str(), static_cast<int>(text.size()));
     reader.LoadContext(context);
     reader.SetTarget(target, "T");
-    int code = -1;
-    testing::internal::CaptureStdout();
-    try {
-        reader.Parse();
-    } catch (const CParser::Exception& e) {
-        code = e.code;
-    }
-    reader.DestroyLists();
-    testing::internal::GetCapturedStdout();
-    EXPECT_EQ(code, 0);
+    EXPECT_EQ(RunReader(reader), 0);
     // The line before has no fill node and stays.
     EXPECT_EQ(All(One(target, "GraphObjectPool"), "GraphObject/Polyline").size(), 1u);
 }
