@@ -1,7 +1,5 @@
 // Writing and reading the variable block of 1,000 jobs with 10 named prompt
 // fields each: what a controller does at every change and after a restart.
-#include "core/graphics/CCFont.h"
-#include "core/graphics/CPolygroup.h"
 #include "core/graphics/CTemplate.h"
 #include "core/graphics/CVarList.h"
 #include "core/model/CParameterSet.h"
@@ -9,6 +7,7 @@
 #include "core/model/MessageCatalogue.h"
 #include "core/orders/COrder.h"
 #include "core/persist/CPerDatabase.h"
+#include "tests/support/TestFonts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,18 +25,7 @@ struct Jobs {
     explicit Jobs(int count)
     {
         qx::InstallMessageCatalogue();
-        auto* font = new CCFont(&db);
-        font->SetMetrics(1000, 800, 600);
-        for (int code = 32; code < 127; ++code) {
-            auto glyph = std::make_unique<CPolygroup>(nullptr, 1);
-            glyph->BeginContour(0, 0, 2);
-            glyph->AddPoint(code, 100);
-            glyph->SetWidth(600);
-            glyph->SetHeight(1000);
-            font->SetElement(code, std::move(glyph), 600);
-        }
-        font->SetLoaded(true);
-        db.InsertEntry(font, "Font", "STAND-1L");
+        qx::test::AddTickFont(db);
         auto* set = new CParameterSet(&db);
         set->SetParameter(set->NewParameter(), 1);
         db.InsertEntry(set, "PSet", "PS");

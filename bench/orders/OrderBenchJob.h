@@ -2,13 +2,13 @@
 // 5 barcodes, with its parameter set and configuration, in one database.
 #pragma once
 
-#include "core/graphics/CCFont.h"
 #include "core/graphics/CPolygroup.h"
 #include "core/graphics/CTemplate.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/CProductConf.h"
 #include "core/orders/COrder.h"
 #include "core/persist/CPerDatabase.h"
+#include "tests/support/TestFonts.h"
 
 #include <memory>
 #include <string>
@@ -21,20 +21,14 @@ struct Job {
 
     Job()
     {
-        auto* font = new CCFont(&db);
-        font->SetMetrics(1000, 800, 600);
-        for (int code = 32; code < 127; ++code) {
+        qx::test::AddStrokeFont(db, qx::test::kTickMetrics, [](int code) {
             auto glyph = std::make_unique<CPolygroup>(nullptr, 1);
             glyph->BeginContour(0, 0, 4);
             glyph->AddPoint(code * 3, 100);
             glyph->AddPoint(code * 3, 700);
             glyph->AddPoint(500, 900);
-            glyph->SetWidth(600);
-            glyph->SetHeight(1000);
-            font->SetElement(code, std::move(glyph), 600);
-        }
-        font->SetLoaded(true);
-        db.InsertEntry(font, "Font", "STAND-1L");
+            return glyph;
+        });
         auto* set = new CParameterSet(&db);
         set->SetParameter(set->NewParameter(), 1);
         db.InsertEntry(set, "PSet", "PS");

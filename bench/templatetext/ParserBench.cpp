@@ -1,9 +1,8 @@
 // The plain reader on a template text of about 1 MB: geometry, text blocks with
 // quoted text and fields, and barcodes, in the mix a real template has.
-#include "core/graphics/CCFont.h"
-#include "core/graphics/CPolygroup.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/templatetext/CParser.h"
+#include "tests/support/TestFonts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -12,24 +11,6 @@
 #include <string>
 
 namespace {
-
-// A stroke font "STAND-1L" with one two-point glyph per printable ASCII code.
-void AddFont(CPerDatabase& db)
-{
-    auto font = std::make_unique<CCFont>(&db);
-    font->SetLoaded(true);
-    font->SetMetrics(1000, 0, 1000);
-    for (int code = 32; code < 127; ++code) {
-        auto glyph = std::make_unique<CPolygroup>(nullptr, 4);
-        glyph->BeginContour(100, 0);
-        glyph->AddPoint(900, 700);
-        glyph->SetWidth(1000);
-        glyph->SetHeight(1000);
-        font->SetElement(code, std::move(glyph), 1000);
-    }
-    font->UpdateCellWidth();
-    db.InsertEntry(font.release(), "Font", "STAND-1L");
-}
 
 // Repeats one group of statements until the text reaches the size asked for.
 std::string MixedTemplate(std::size_t size)
@@ -55,7 +36,7 @@ std::string MixedTemplate(std::size_t size)
 void BM_ParseMixedTemplate(benchmark::State& state)
 {
     CPerDatabase db;
-    AddFont(db);
+    qx::test::AddSlashFont(db);
     const std::string text = MixedTemplate(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         CParser reader(&db, text.c_str(), static_cast<int>(text.size()));
@@ -94,7 +75,7 @@ std::string GeometryHeavyTemplate()
 void BM_ParseGeometryHeavyTemplate(benchmark::State& state)
 {
     CPerDatabase db;
-    AddFont(db);
+    qx::test::AddSlashFont(db);
     const std::string text = GeometryHeavyTemplate();
     for (auto _ : state) {
         CParser reader(&db, text.c_str(), static_cast<int>(text.size()));

@@ -1,10 +1,9 @@
 // Template text → data-tree elements: 2,000 objects, and a 20 x 20 matrix
 // with one object per cell.
-#include "core/graphics/CCFont.h"
-#include "core/graphics/CPolygroup.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/CXmlLibWrapper.h"
 #include "core/templatetext/CXmlTemplateTextParser.h"
+#include "tests/support/TestFonts.h"
 
 #include <benchmark/benchmark.h>
 
@@ -17,19 +16,7 @@ CPerDatabase& FontDatabase()
 {
     static CPerDatabase db;
     static bool filled = [] {
-        auto font = std::make_unique<CCFont>(&db);
-        font->SetLoaded(true);
-        font->SetMetrics(1000, 0, 1000);
-        for (int code = 32; code < 127; ++code) {
-            auto glyph = std::make_unique<CPolygroup>(nullptr, 4);
-            glyph->BeginContour(100, 0);
-            glyph->AddPoint(900, 700);
-            glyph->SetWidth(1000);
-            glyph->SetHeight(1000);
-            font->SetElement(code, std::move(glyph), 1000);
-        }
-        font->UpdateCellWidth();
-        return db.InsertEntry(font.release(), "Font", "STAND-1L");
+        return qx::test::AddSlashFont(db) != nullptr;
     }();
     (void)filled;
     return db;

@@ -1,8 +1,6 @@
 // The variable block as it comes from the controller's SRAM or a file:
 // whatever bytes it holds, Restore reads inside it only and ends with true or
 // false. Two jobs with named prompt, date and serial fields give it slots to fill.
-#include "core/graphics/CCFont.h"
-#include "core/graphics/CPolygroup.h"
 #include "core/graphics/CTemplate.h"
 #include "core/graphics/CVarList.h"
 #include "core/model/CParameterSet.h"
@@ -10,6 +8,7 @@
 #include "core/model/MessageCatalogue.h"
 #include "core/orders/COrder.h"
 #include "core/persist/CPerDatabase.h"
+#include "tests/support/TestFonts.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -25,18 +24,7 @@ CPerDatabase* JobDatabase()
     static CPerDatabase* database = [] {
         qx::InstallMessageCatalogue();
         auto* db = new CPerDatabase();
-        auto* font = new CCFont(db);
-        font->SetMetrics(1000, 800, 600);
-        for (int code = 32; code < 127; ++code) {
-            auto glyph = std::make_unique<CPolygroup>(nullptr, 1);
-            glyph->BeginContour(0, 0, 2);
-            glyph->AddPoint(code, 100);
-            glyph->SetWidth(600);
-            glyph->SetHeight(1000);
-            font->SetElement(code, std::move(glyph), 600);
-        }
-        font->SetLoaded(true);
-        db->InsertEntry(font, "Font", "STAND-1L");
+        qx::test::AddTickFont(*db);
         auto* set = new CParameterSet(db);
         set->SetParameter(set->NewParameter(), 1);
         db->InsertEntry(set, "PSet", "PS");

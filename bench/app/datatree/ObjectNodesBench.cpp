@@ -6,32 +6,15 @@
 #include <benchmark/benchmark.h>
 
 #include "app/datatree/CXmlDomTreeCtrl.h"
-#include "core/graphics/CCFont.h"
-#include "core/graphics/CPolygroup.h"
 #include "core/graphics/CTemplate.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/CProductConf.h"
 #include "core/model/MessageCatalogue.h"
 #include "core/orders/COrder.h"
 #include "core/persist/CPerDatabase.h"
+#include "tests/support/TestFonts.h"
 
 namespace {
-
-void AddFont(CPerDatabase& db)
-{
-    auto* font = new CCFont(&db);
-    font->SetMetrics(1000, 800, 600);
-    for (int code = 32; code < 127; ++code) {
-        auto glyph = std::make_unique<CPolygroup>(nullptr, 1);
-        glyph->BeginContour(0, 0, 2);
-        glyph->AddPoint(code, 100);
-        glyph->SetWidth(600);
-        glyph->SetHeight(1000);
-        font->SetElement(code, std::move(glyph), 600);
-    }
-    font->SetLoaded(true);
-    db.InsertEntry(font, "Font", "STAND-1L");
-}
 
 CParameterSet* AddSet(CPerDatabase& db, const char* name, int count)
 {
@@ -46,7 +29,7 @@ void BM_CreateObjectNodeJob500(benchmark::State& state)
 {
     qx::InstallMessageCatalogue();
     CPerDatabase db;
-    AddFont(db);
+    qx::test::AddTickFont(db);
     AddSet(db, "PS", 2);
     db.InsertEntry(new CProductConf(&db), "Product", "C");
     std::string text;

@@ -36,6 +36,7 @@
 #include "core/persist/CTextString.h"
 #include "platform/process/Process.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TestFonts.h"
 
 namespace {
 
@@ -105,18 +106,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(qx::InstallMessageCatalogue());
-        auto* font = new CCFont(&db);
-        font->SetMetrics(1000, 800, 600);
-        for (int code = 32; code < 127; ++code) {
-            auto glyph = std::make_unique<CPolygroup>(nullptr, 1);
-            glyph->BeginContour(0, 0, 2);
-            glyph->AddPoint(code, 100);
-            glyph->SetWidth(600);
-            glyph->SetHeight(1000);
-            font->SetElement(code, std::move(glyph), 600);
-        }
-        font->SetLoaded(true);
-        ASSERT_TRUE(db.InsertEntry(font, "Font", "STAND-1L"));
+        ASSERT_NE(qx::test::AddTickFont(db), nullptr);
         set = AddSet("PS", {1, 2}, "aSetPS");
         config = new CProductConf(&db);
         config->SetUuid("aConfC");

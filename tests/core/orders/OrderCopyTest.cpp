@@ -2,7 +2,6 @@
 #include "tests/support/CallLogDC.h"
 
 #include "core/barcode/CBarcodePath.h"
-#include "core/graphics/CCFont.h"
 #include "core/graphics/CCirclePath.h"
 #include "core/graphics/CDate.h"
 #include "core/graphics/CIDMatrixPath.h"
@@ -10,7 +9,6 @@
 #include "core/graphics/CPrompt.h"
 #include "core/graphics/CSerial.h"
 #include "core/graphics/CShift.h"
-#include "core/graphics/CPolygroup.h"
 #include "core/graphics/CTemplate.h"
 #include "core/graphics/PDrawingPath.h"
 #include "core/graphics/PDynamic.h"
@@ -26,6 +24,7 @@
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/CSysMessage.h"
 #include "core/persist/Database.h"
+#include "tests/support/TestFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -44,18 +43,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(qx::InstallMessageCatalogue());
-        auto* font = new CCFont(&db);
-        font->SetMetrics(1000, 800, 600);
-        for (int code = 32; code < 127; ++code) {
-            auto glyph = std::make_unique<CPolygroup>(nullptr, 1);
-            glyph->BeginContour(0, 0, 2);
-            glyph->AddPoint(code, 100);
-            glyph->SetWidth(600);
-            glyph->SetHeight(1000);
-            font->SetElement(code, std::move(glyph), 600);
-        }
-        font->SetLoaded(true);
-        ASSERT_TRUE(db.InsertEntry(font, "Font", "STAND-1L"));
+        ASSERT_NE(qx::test::AddTickFont(db), nullptr);
         set = new CParameterSet(&db);
         for (int i = 1; i <= 2; ++i)
             ASSERT_TRUE(set->SetParameter(set->NewParameter(), i));

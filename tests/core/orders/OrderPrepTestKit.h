@@ -1,8 +1,6 @@
 #pragma once
 // A small database for preparing and drawing orders: a stroke font, parameter
 // sets, a product configuration and templates from template text.
-#include "core/graphics/CCFont.h"
-#include "core/graphics/CPolygroup.h"
 #include "core/graphics/CTemplate.h"
 #include "core/graphics/PPath.h"
 #include "core/model/CParameterSet.h"
@@ -11,6 +9,7 @@
 #include "core/orders/COrder.h"
 #include "core/orders/COrderReal.h"
 #include "core/persist/CPerDatabase.h"
+#include "tests/support/TestFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -25,18 +24,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(qx::InstallMessageCatalogue());
-        auto* font = new CCFont(&db);
-        font->SetMetrics(1000, 800, 600);
-        for (int code = 32; code < 127; ++code) {
-            auto glyph = std::make_unique<CPolygroup>(nullptr, 1);
-            glyph->BeginContour(0, 0, 2);
-            glyph->AddPoint(code, 100);
-            glyph->SetWidth(600);
-            glyph->SetHeight(1000);
-            font->SetElement(code, std::move(glyph), 600);
-        }
-        font->SetLoaded(true);
-        ASSERT_TRUE(db.InsertEntry(font, "Font", "STAND-1L"));
+        ASSERT_NE(qx::test::AddTickFont(db), nullptr);
         AddParameterSet("PS", 2);
         AddConfig("C", 0, 0.0f);
     }

@@ -9,7 +9,6 @@
 #include "core/barcode/CRSSLimited.h"
 #include "core/barcode/CIDMatrix.h"
 #include "core/graphics/CCFont.h"
-#include "core/graphics/CPolygroup.h"
 #include "core/graphics/CScaleBitmap.h"
 #include "core/graphics/CTemplate.h"
 #include "core/persist/CPerDatabase.h"
@@ -19,6 +18,7 @@
 #include "core/templatetext/CParser.h"
 #include "tests/core/templatetext/TestReader.h"
 #include "tests/support/barcode/Decoders.h"
+#include "tests/support/TestFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -724,19 +724,7 @@ class CodeDataTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto font = std::make_unique<CCFont>(&db);
-        font->SetLoaded(true);
-        font->SetMetrics(1000, 0, 1000);
-        for (int code = 32; code < 127; ++code) {
-            auto glyph = std::make_unique<CPolygroup>(nullptr, 4);
-            glyph->BeginContour(100, 0);
-            glyph->AddPoint(900, 700);
-            glyph->SetWidth(1000);
-            glyph->SetHeight(1000);
-            font->SetElement(code, std::move(glyph), 1000);
-        }
-        font->UpdateCellWidth();
-        ASSERT_TRUE(db.InsertEntry(font.release(), "Font", "STAND-1L"));
+        ASSERT_NE(qx::test::AddSlashFont(db), nullptr);
     }
     CPerDatabase db;
 };

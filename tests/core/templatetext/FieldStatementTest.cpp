@@ -2,7 +2,6 @@
 #include "core/barcode/CRSS14.h"
 #include "core/graphics/CCFont.h"
 #include "core/graphics/CDate.h"
-#include "core/graphics/CPolygroup.h"
 #include "core/graphics/CPrompt.h"
 #include "core/graphics/CSerial.h"
 #include "core/graphics/CShift.h"
@@ -10,6 +9,7 @@
 #include "core/persist/STLpIntVector.h"
 #include "core/templatetext/CParser.h"
 #include "tests/core/templatetext/TestReader.h"
+#include "tests/support/TestFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -27,18 +27,8 @@ class FieldStatementTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        font = new CCFont(&db);
-        font->SetMetrics(1000, 800, 600);
-        for (int code = 32; code < 127; ++code) {
-            auto glyph = std::make_unique<CPolygroup>(nullptr, 1);
-            glyph->BeginContour(0, 0, 2);
-            glyph->AddPoint(code, 100);
-            glyph->SetWidth(600);    // advance
-            glyph->SetHeight(1000);  // em: lines lay glyphs out by it
-            font->SetElement(code, std::move(glyph), 600);
-        }
-        font->SetLoaded(true);
-        ASSERT_TRUE(db.InsertEntry(font, "Font", "STAND-1L"));
+        font = qx::test::AddTickFont(db);
+        ASSERT_NE(font, nullptr);
     }
 
     // Parses and expects success; the reader stays for inspection.

@@ -1,12 +1,9 @@
-#include "core/graphics/CCFont.h"
-#include "core/graphics/CLogo.h"
-#include "core/graphics/CPolygroup.h"
 #include "core/graphics/CTemplate.h"
 #include "core/graphics/PPath.h"
-#include "core/persist/CIStream.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/templatetext/CFixParser.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/TestFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -22,12 +19,6 @@ const std::regex kUid("a[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]
 
 // Every generated uid shown as U, so that results compare as text.
 std::string Masked(const std::string& text) { return std::regex_replace(text, kUid, "U"); }
-
-void PutBigEndian(std::string& out, std::uint32_t v)
-{
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out += static_cast<char>(v >> shift);
-}
 
 // Outcome of one reader run over a text.
 struct Outcome {
@@ -51,29 +42,8 @@ class FixParserTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        auto* font = new CCFont(&db);
-        font->SetMetrics(1000, 800, 600);
-        for (int code = 32; code < 127; ++code) {
-            auto glyph = std::make_unique<CPolygroup>(nullptr, 1);
-            glyph->BeginContour(0, 0, 2);
-            glyph->AddPoint(code, 100);
-            glyph->SetWidth(600);
-            glyph->SetHeight(1000);
-            font->SetElement(code, std::move(glyph), 600);
-        }
-        font->SetLoaded(true);
-        ASSERT_TRUE(db.InsertEntry(font, "Font", "STAND-1L"));
-
-        std::string body;
-        PutBigEndian(body, 1);
-        PutBigEndian(body, 5);
-        for (auto [x, y] : std::vector<std::pair<int, int>>{{-1000, -500}, {1000, -500}, {1000, 500}, {-1000, 500}, {-1000, -500}})
-            PutBigEndian(body, (static_cast<std::uint32_t>(x) << 16) | (static_cast<std::uint32_t>(y) & 0xFFFF));
-        const std::string record = "L:V3.2:a0123abcd-0000-4000-8000-00000000beef:2000:1000:" + body + "V1.1:124:5:12:10:5:7:";
-        auto logo = std::make_unique<CLogo>(&db);
-        CIStream in(record);
-        logo->ReadBody(in);
-        ASSERT_TRUE(db.InsertEntry(logo.release(), "Logo", "lg"));
+        ASSERT_NE(qx::test::AddTickFont(db), nullptr);
+        ASSERT_TRUE(qx::test::AddTestLogo(db));
     }
 
     template <class Reader>

@@ -1,0 +1,100 @@
+#pragma once
+// Small stroke fonts and a vector logo for tests, benchmarks and fuzzers: one
+// glyph per printable ASCII code (none for other codes), inserted into a database
+// under the default font name. Header only and free of gtest, so that benchmarks
+// and fuzzers can use it too.
+#include "core/graphics/CCFont.h"
+#include "core/graphics/CLogo.h"
+#include "core/graphics/CPolygroup.h"
+#include "core/persist/CIStream.h"
+#include "core/persist/CPerDatabase.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace qx::test {
+
+// Cell metrics of a test font; the cell width is also every glyph's advance and
+// glyph width, the cell height every glyph's height.
+struct StrokeFontMetrics {
+    int cellHeight = 1000;
+    int baseline = 800;
+    int cellWidth = 600;
+};
+
+// Advance 600, baseline 800: the font the order and data-tree tests lay text with.
+inline constexpr StrokeFontMetrics kTickMetrics{1000, 800, 600};
+// Advance 1000, baseline 0: the font the template-text readers are timed and fuzzed with.
+inline constexpr StrokeFontMetrics kSlashMetrics{1000, 0, 1000};
+
+// One stroke from the origin to (code, 100), so every code draws differently.
+inline std::unique_ptr<CPolygroup> TickGlyph(int code)
+{
+    auto glyph = std::make_unique<CPolygroup>(nullptr, 1);
+    glyph->BeginContour(0, 0, 2);
+    glyph->AddPoint(code, 100);
+    return glyph;
+}
+
+// The same stroke (100, 0) - (900, 700) for every code.
+inline std::unique_ptr<CPolygroup> SlashGlyph(int /*code*/)
+{
+    auto glyph = std::make_unique<CPolygroup>(nullptr, 4);
+    glyph->BeginContour(100, 0);
+    glyph->AddPoint(900, 700);
+    return glyph;
+}
+
+// A loaded stroke font whose glyph for each code 32..126 is makeGlyph(code), sized
+// cellWidth x cellHeight, inserted as "Font" name. The font, or null when the
+// database refused it.
+template <class MakeGlyph>
+CCFont* AddStrokeFont(CPerDatabase& db, const StrokeFontMetrics& metrics, MakeGlyph makeGlyph,
+                      const char* name = "STAND-1L")
+{
+    auto font = std::make_unique<CCFont>(&db);
+    font->SetMetrics(metrics.cellHeight, metrics.baseline, metrics.cellWidth);
+    for (int code = 32; code < 127; ++code) {
+        std::unique_ptr<CPolygroup> glyph = makeGlyph(code);
+        glyph->SetWidth(metrics.cellWidth);
+        glyph->SetHeight(metrics.cellHeight);
+        font->SetElement(code, std::move(glyph), metrics.cellWidth);
+    }
+    font->SetLoaded(true);
+    if (!db.InsertEntry(font.get(), "Font", name))
+        return nullptr;
+    return font.release();
+}
+
+// "STAND-1L" of tick glyphs with kTickMetrics.
+inline CCFont* AddTickFont(CPerDatabase& db) { return AddStrokeFont(db, kTickMetrics, TickGlyph); }
+
+// "STAND-1L" of slash glyphs with kSlashMetrics.
+inline CCFont* AddSlashFont(CPerDatabase& db) { return AddStrokeFont(db, kSlashMetrics, SlashGlyph); }
+
+// The vector logo "lg": one closed rectangle (-1000, -500) - (1000, 500), 2000 x 1000.
+// False when the database refused it.
+inline bool AddTestLogo(CPerDatabase& db)
+{
+    auto word = [](std::string& out, std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out += static_cast<char>(v >> shift);
+    };
+    const int corners[5][2] = {{-1000, -500}, {1000, -500}, {1000, 500}, {-1000, 500}, {-1000, -500}};
+    std::string body;
+    word(body, 1);
+    word(body, 5);
+    for (const auto& c : corners)
+        word(body, (static_cast<std::uint32_t>(c[0]) << 16) | (static_cast<std::uint32_t>(c[1]) & 0xFFFF));
+    const std::string record = "L:V3.2:a0123abcd-0000-4000-8000-00000000beef:2000:1000:" + body + "V1.1:124:5:12:10:5:7:";
+    auto logo = std::make_unique<CLogo>(&db);
+    CIStream in(record);
+    logo->ReadBody(in);
+    if (!db.InsertEntry(logo.get(), "Logo", "lg"))
+        return false;
+    (void)logo.release();
+    return true;
+}
+
+}  // namespace qx::test
