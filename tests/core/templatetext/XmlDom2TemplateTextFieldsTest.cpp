@@ -85,6 +85,15 @@ protected:
         ASSERT_NE(node, nullptr) << child;
         X::SetContent(node, text);
     }
+    // Text → elements under a new tree; the first element of that name, with its
+    // child `edit` set to value when given.
+    xmlNodePtr ImportEdited(const std::string& text, const char* element, const char* edit, const char* value)
+    {
+        xmlNodePtr node = Find(Import(text), element);
+        if (node != nullptr && edit != nullptr)
+            Set(node, edit, value);
+        return node;
+    }
     static void Remove(xmlNodePtr parent, const char* child)
     {
         xmlNodePtr node = Find(parent, child);
@@ -350,11 +359,9 @@ TEST_F(XmlWriterFieldsTest, BarcodeForms)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.statement);
-        xmlNodePtr t = Import(std::string("#!KEVORA\nABS(5,30) ") + c.statement + " \"0123456789012\"\n");
-        xmlNodePtr code = Find(t, "Barcode");
+        xmlNodePtr code = ImportEdited(std::string("#!KEVORA\nABS(5,30) ") + c.statement + " \"0123456789012\"\n",
+                                       "Barcode", c.edit, c.value);
         ASSERT_NE(code, nullptr);
-        if (c.edit)
-            Set(code, c.edit, c.value);
         std::string out;
         ASSERT_TRUE(writer.WriteBarcode(code, out, 1, "c", "", nullptr)) << out;
         for (const std::string& p : c.present)
@@ -425,11 +432,9 @@ TEST_F(XmlWriterFieldsTest, IdMatrixForms)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.statement) + " " + (c.edit ? c.edit : "") + "=" + (c.value ? c.value : ""));
-        xmlNodePtr t = Import(std::string("#!KEVORA\nABS(5,5) ") + c.statement + " \"AB\"\n");
-        xmlNodePtr code = Find(t, "IDMatrix");
+        xmlNodePtr code =
+            ImportEdited(std::string("#!KEVORA\nABS(5,5) ") + c.statement + " \"AB\"\n", "IDMatrix", c.edit, c.value);
         ASSERT_NE(code, nullptr);
-        if (c.edit)
-            Set(code, c.edit, c.value);
         std::string out;
         EXPECT_EQ(Run([&](std::string& o) { return writer.WriteIdMatrix(code, o, 0, "m", "", nullptr); }, out), c.ok)
             << out;
