@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qx::test {
 
@@ -67,6 +69,27 @@ CCFont* AddStrokeFont(CPerDatabase& db, const StrokeFontMetrics& metrics, MakeGl
     return font.release();
 }
 
+inline void PutBigEndian(std::string& out, std::uint32_t v)
+{
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out += static_cast<char>((v >> shift) & 0xFF);
+}
+
+// The record of a vector logo of that size: one rectangle contour around the
+// origin, with a known uuid.
+inline std::string VectorLogoRecord(int width, int height)
+{
+    const int x = width / 2, y = height / 2;
+    const std::vector<std::pair<int, int>> contour = {{-x, -y}, {x, -y}, {x, y}, {-x, y}, {-x, -y}};
+    std::string body;
+    PutBigEndian(body, 1);
+    PutBigEndian(body, static_cast<std::uint32_t>(contour.size()));
+    for (auto [px, py] : contour)
+        PutBigEndian(body, (static_cast<std::uint32_t>(px) << 16) | (static_cast<std::uint32_t>(py) & 0xFFFF));
+    return "L:V3.2:a0123abcd-0000-4000-8000-00000000beef:" + std::to_string(width) + ":" + std::to_string(height) +
+           ":" + body + "V1.1:124:5:12:10:5:7:";
+}
+
 // "STAND-1L" of tick glyphs with kTickMetrics.
 inline CCFont* AddTickFont(CPerDatabase& db) { return AddStrokeFont(db, kTickMetrics, TickGlyph); }
 
@@ -77,17 +100,7 @@ inline CCFont* AddSlashFont(CPerDatabase& db) { return AddStrokeFont(db, kSlashM
 // False when the database refused it.
 inline bool AddTestLogo(CPerDatabase& db)
 {
-    auto word = [](std::string& out, std::uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8)
-            out += static_cast<char>(v >> shift);
-    };
-    const int corners[5][2] = {{-1000, -500}, {1000, -500}, {1000, 500}, {-1000, 500}, {-1000, -500}};
-    std::string body;
-    word(body, 1);
-    word(body, 5);
-    for (const auto& c : corners)
-        word(body, (static_cast<std::uint32_t>(c[0]) << 16) | (static_cast<std::uint32_t>(c[1]) & 0xFFFF));
-    const std::string record = "L:V3.2:a0123abcd-0000-4000-8000-00000000beef:2000:1000:" + body + "V1.1:124:5:12:10:5:7:";
+    const std::string record = VectorLogoRecord(2000, 1000);
     auto logo = std::make_unique<CLogo>(&db);
     CIStream in(record);
     logo->ReadBody(in);
