@@ -70,12 +70,7 @@ void CRSS14Stacked::Assign(const CRSS14Stacked& other)
         return;
     CRSSBase::Assign(other);
     m_fSeparatorRatio = other.m_fSeparatorRatio;
-    m_bComposite = other.m_bComposite;
-    m_Composite = other.m_Composite;
-    m_fCompositeSeparator = other.m_fCompositeSeparator;
-    m_fCompositeHeight = other.m_fCompositeHeight;
-    m_fCompositeModuleFactor = other.m_fCompositeModuleFactor;
-    m_bLinearHidden = other.m_bLinearHidden;
+    AssignComposite(other);
 }
 
 float CRSS14Stacked::GetWidth(bool useParameter)
@@ -87,13 +82,7 @@ float CRSS14Stacked::GetWidth(bool useParameter)
 
 float CRSS14Stacked::GetHeight() const
 {
-    float h = m_fHeight;
-    if (m_bComposite) {
-        h += m_fCompositeSeparator;
-        if (m_Composite)
-            h += m_fCompositeHeight;
-    }
-    return h;
+    return WithComposite(m_fHeight);
 }
 
 std::unique_ptr<CBarcode> CRSS14Stacked::Clone() const
@@ -106,23 +95,16 @@ std::unique_ptr<CBarcode> CRSS14Stacked::CopyByClass() const
     return qx::rss::CopyOf(*this);
 }
 
-void CRSS14Stacked::SetCompositeData(const char* text)
-{
-    m_Composite.emplace(text != nullptr ? text : "");
-    ComputeFrame();
-}
-
 const char* CRSS14Stacked::GetData() const
 {
-    if (!m_bComposite || !m_Composite || GetDataText() == nullptr)
-        return CBarcode::GetData();
-    m_Display = GetDataText();
-    if (GetShowCheckDigit()) {
+    // The check digit, when shown, stands between the digits and the composite.
+    std::string checkDigit;
+    if (m_bComposite && m_Composite && GetShowCheckDigit()) {
         const std::string digits = Digits13();
-        m_Display.push_back(ComputeCheckDigit(digits.c_str(), 13));
+        checkDigit.push_back(ComputeCheckDigit(digits.c_str(), 13));
     }
-    m_Display += *m_Composite;
-    return m_Display.c_str();
+    const char* shown = DataWithComposite(checkDigit);
+    return shown != nullptr ? shown : CBarcode::GetData();
 }
 
 int CRSS14Stacked::ExpandRowModules(uint8_t* target, const uint8_t* row, int first, int count, bool firstSet,

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/barcode/CRSSBase.h"
+#include "core/barcode/RssCompositeSettings.h"
 
 #include <optional>
 #include <string>
@@ -28,9 +29,9 @@ public:
 
 // Two rows (elements 0-20 on top, 21-41 below) with one separator row, and an
 // optional 2-column composite component above.
-class CRSS14Stacked : public CRSS14Base {
+class CRSS14Stacked : public qx::rss::CompositeSettings<CRSS14Base> {
 public:
-    explicit CRSS14Stacked(const char* text = nullptr) : CRSS14Base(text) {}
+    explicit CRSS14Stacked(const char* text = nullptr) : CompositeSettings(text) {}
     CRSS14Stacked(const CRSS14Stacked& other) = default;
     CRSS14Stacked& operator=(const CRSS14Stacked&) = delete;
     void Assign(const CRSS14Stacked& other);
@@ -40,8 +41,6 @@ public:
     std::unique_ptr<CBarcode> Clone() const override;
     std::unique_ptr<CBarcode> CopyByClass() const override;
     void Generate(bool useParameter) override;
-    // Keeps a copy of the text (any length), then computes the frame.
-    void SetCompositeData(const char* text) override;
     const char* GetData() const override;
 
     // Writes each element of `row` (first .. first + count - 1, or backwards)
@@ -56,35 +55,11 @@ public:
 
     void SetSeparatorRatio(float ratio) { m_fSeparatorRatio = ratio; }
     float GetSeparatorRatio() const { return m_fSeparatorRatio; }
-    void SetComposite(bool on) { m_bComposite = on; }
-    bool GetComposite() const { return m_bComposite; }
-    void SetCompositeSeparatorHeight(float modules) { m_fCompositeSeparator = modules * m_fModuleWidth; }
-    float GetCompositeSeparatorHeight() const { return m_fCompositeSeparator; }
-    void SetCompositeHeight(float modules) { m_fCompositeHeight = modules * m_fModuleWidth; }
-    float GetCompositeHeight() const { return m_fCompositeHeight; }
-    void SetCompositeModuleFactor(float factor) { m_fCompositeModuleFactor = factor; }
-    float GetCompositeModuleFactor() const { return m_fCompositeModuleFactor; }
-    void SetLinearHidden(bool hidden) { m_bLinearHidden = hidden; }
-    bool GetLinearHidden() const { return m_bLinearHidden; }
-    const char* GetCompositeText() const { return m_Composite ? m_Composite->c_str() : nullptr; }
-
-protected:
-    float HeightAboveBars() const override
-    {
-        return m_bComposite ? m_fCompositeSeparator + (m_Composite ? m_fCompositeHeight : 0.0f) : 0.0f;
-    }
 
 private:
     void DrawCompositePart(float guardEnd, float top);
 
     float m_fSeparatorRatio = 0.1f;
-    bool m_bComposite = false;
-    std::optional<std::string> m_Composite;
-    float m_fCompositeSeparator = 1.0f;
-    float m_fCompositeHeight = 2.0f;
-    float m_fCompositeModuleFactor = 1.0f;
-    bool m_bLinearHidden = false;
-    mutable std::string m_Display;
 };
 
 // Two rows with three separator rows between them.

@@ -20,12 +20,7 @@ void CRSSLimited::Assign(const CRSSLimited& other)
     if (&other == this)
         return;
     CRSSBase::Assign(other);
-    m_bComposite = other.m_bComposite;
-    m_Composite = other.m_Composite;
-    m_fCompositeSeparator = other.m_fCompositeSeparator;
-    m_fCompositeHeight = other.m_fCompositeHeight;
-    m_fCompositeModuleFactor = other.m_fCompositeModuleFactor;
-    m_bLinearHidden = other.m_bLinearHidden;
+    AssignComposite(other);
     m_bSeparateQuietZones = other.m_bSeparateQuietZones;
 }
 
@@ -40,13 +35,7 @@ float CRSSLimited::GetHeight() const
 {
     if (std::abs(m_fExtentTop - m_fExtentBottom) < std::abs(m_fExtentRight - m_fExtentLeft))
         return m_fHeight;
-    float h = m_fHeight;
-    if (m_bComposite) {
-        h += m_fCompositeSeparator;
-        if (m_Composite)
-            h += m_fCompositeHeight;
-    }
-    return h;
+    return WithComposite(m_fHeight);
 }
 
 bool CRSSLimited::CheckData(bool /*flag*/) const
@@ -78,19 +67,10 @@ std::unique_ptr<CBarcode> CRSSLimited::CopyByClass() const
     return qx::rss::CopyOf(*this);
 }
 
-void CRSSLimited::SetCompositeData(const char* text)
-{
-    m_Composite.emplace(text != nullptr ? text : "");
-    ComputeFrame();
-}
-
 const char* CRSSLimited::GetData() const
 {
-    if (!m_bComposite || !m_Composite || GetDataText() == nullptr)
-        return CBarcode::GetData();
-    m_Display = GetDataText();
-    m_Display += *m_Composite;
-    return m_Display.c_str();
+    const char* shown = DataWithComposite(std::string());
+    return shown != nullptr ? shown : CBarcode::GetData();
 }
 
 int CRSSLimited::ExpandRowModules(uint8_t* target, const uint8_t* row, int first, int count, bool firstSet,
