@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -85,6 +87,35 @@ inline GreyImage PlaceAndRender(CBarcode& barcode, const CParameterSet* set, dou
     dc.SetParameterSet(set);
     DrawRecords(dc, barcode.GetSegments());
     return dc.Render();
+}
+
+// The data of a test text, its length taken from the string.
+inline void SetText(CBarcode& barcode, const std::string& data)
+{
+    barcode.SetData(data.data(), static_cast<int>(data.size()));
+}
+
+// Vertical extent (µm above the bottom) of the strokes, one entry per distinct
+// band, bottom first.
+struct Band {
+    float low, high;
+};
+inline std::vector<Band> StrokeBands(const CBarcode& barcode)
+{
+    std::vector<Band> bands;
+    int fx, fy, fw, fh;
+    barcode.GetFrame(fx, fy, fw, fh);
+    for (const PPath* record : Records(barcode)) {
+        for (const auto& s : StrokesOf(ItemOf(record))) {
+            const float a = (static_cast<float>(std::min(s.y1, s.y2)) - static_cast<float>(fy)) / barcode.GetScale();
+            const float b = (static_cast<float>(std::max(s.y1, s.y2)) - static_cast<float>(fy)) / barcode.GetScale();
+            if (std::none_of(bands.begin(), bands.end(),
+                             [&](const Band& x) { return std::fabs(x.low - a) < 5 && std::fabs(x.high - b) < 5; }))
+                bands.push_back({a, b});
+        }
+    }
+    std::sort(bands.begin(), bands.end(), [](const Band& x, const Band& y) { return x.low < y.low; });
+    return bands;
 }
 
 }  // namespace qx::test

@@ -28,10 +28,7 @@ using qx::test::StrokesOf;
 
 namespace {
 
-void SetText(CBarcode& barcode, const std::string& data)
-{
-    barcode.SetData(data.data(), static_cast<int>(data.size()));
-}
+using qx::test::SetText;
 
 // zxing-cpp with the Code 39 options that the harness leaves at their
 // defaults: the check character validated (and removed) and full ASCII.

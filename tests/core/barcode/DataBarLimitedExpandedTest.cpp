@@ -17,6 +17,9 @@
 
 namespace {
 
+using qx::test::SetText;
+using qx::test::Band;
+using qx::test::StrokeBands;
 using qx::test::GreyImage;
 using qx::test::MakeParameterSet;
 using Limited = qx::test::Owning<CRSSLimited>;
@@ -26,11 +29,6 @@ using Omni = qx::test::Owning<CRSS14StackedOmni>;
 
 constexpr int kMargin = 30;        // pixels added above and below
 constexpr double kModulePx = 30.0;  // 300 µm modules at 10 µm per pixel
-
-void SetText(CBarcode& barcode, const std::string& data)
-{
-    barcode.SetData(data.data(), static_cast<int>(data.size()));
-}
 
 // 300 µm modules of six 50 µm strokes, 10 µm per pixel; an inverse symbol is
 // inverted back to dark bars unless `keepInverse`.
@@ -206,29 +204,6 @@ TEST(DataBarLimitedExpanded, FailingDataKeepsThePreviousSegments)
         EXPECT_EQ(qx::test::Records(*c.barcode), records);
         EXPECT_FALSE(qx::test::StrokesOf(qx::test::ItemOf(records[1])).empty());
     }
-}
-
-// Vertical extent (µm above the bottom) of the strokes, one entry per distinct
-// band, bottom first.
-struct Band {
-    float low, high;
-};
-std::vector<Band> StrokeBands(const CBarcode& barcode)
-{
-    std::vector<Band> bands;
-    int fx, fy, fw, fh;
-    barcode.GetFrame(fx, fy, fw, fh);
-    for (const PPath* record : qx::test::Records(barcode)) {
-        for (const auto& s : qx::test::StrokesOf(qx::test::ItemOf(record))) {
-            const float a = (static_cast<float>(std::min(s.y1, s.y2)) - static_cast<float>(fy)) / barcode.GetScale();
-            const float b = (static_cast<float>(std::max(s.y1, s.y2)) - static_cast<float>(fy)) / barcode.GetScale();
-            if (std::none_of(bands.begin(), bands.end(),
-                             [&](const Band& x) { return std::fabs(x.low - a) < 5 && std::fabs(x.high - b) < 5; }))
-                bands.push_back({a, b});
-        }
-    }
-    std::sort(bands.begin(), bands.end(), [](const Band& x, const Band& y) { return x.low < y.low; });
-    return bands;
 }
 
 // Data of 8 data characters (9 symbol characters with the check character).

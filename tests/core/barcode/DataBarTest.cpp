@@ -13,16 +13,14 @@
 
 namespace {
 
+using qx::test::SetText;
+using qx::test::Band;
+using qx::test::StrokeBands;
 using qx::test::GreyImage;
 using qx::test::MakeParameterSet;
 using Line = qx::test::Owning<CRSS14Line>;
 using Stacked = qx::test::Owning<CRSS14Stacked>;
 using Omni = qx::test::Owning<CRSS14StackedOmni>;
-
-void SetText(CBarcode& barcode, const std::string& data)
-{
-    barcode.SetData(data.data(), static_cast<int>(data.size()));
-}
 
 // 300 µm modules of six 50 µm strokes, rendered at 10 µm per pixel; an
 // inverse symbol is inverted back to dark bars.
@@ -158,28 +156,6 @@ TEST(DataBar, QuietZonesIncludeTheLeadingLightWidth)
     EXPECT_FLOAT_EQ(right, 2500.0f);
     // The left guard's light module.
     EXPECT_FLOAT_EQ(left, 2500.0f + 250.0f);
-}
-
-// Vertical extent (µm above the bottom) of every stroke, grouped by segment.
-struct Band {
-    float low, high;
-};
-std::vector<Band> StrokeBands(const CBarcode& barcode)
-{
-    std::vector<Band> bands;
-    int fx, fy, fw, fh;
-    barcode.GetFrame(fx, fy, fw, fh);
-    for (const PPath* record : qx::test::Records(barcode)) {
-        for (const auto& s : qx::test::StrokesOf(qx::test::ItemOf(record))) {
-            const float a = (static_cast<float>(std::min(s.y1, s.y2)) - static_cast<float>(fy)) / barcode.GetScale();
-            const float b = (static_cast<float>(std::max(s.y1, s.y2)) - static_cast<float>(fy)) / barcode.GetScale();
-            if (std::none_of(bands.begin(), bands.end(),
-                             [&](const Band& x) { return std::fabs(x.low - a) < 5 && std::fabs(x.high - b) < 5; }))
-                bands.push_back({a, b});
-        }
-    }
-    std::sort(bands.begin(), bands.end(), [](const Band& x, const Band& y) { return x.low < y.low; });
-    return bands;
 }
 
 TEST(DataBar, StackedRowHeights)

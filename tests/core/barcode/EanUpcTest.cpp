@@ -27,6 +27,8 @@ using qx::test::StrokesOf;
 
 namespace {
 
+using qx::test::SetText;
+
 // The test is the last holder of the segment and text records.
 template <class Barcode>
 struct Owning : Barcode {
@@ -38,11 +40,6 @@ using EAN13 = Owning<CBCEAN13>;
 using EAN8 = Owning<CBCEAN8>;
 using UPCA = Owning<CBC_UPC_A>;
 using UPCE = Owning<CBC_UPC_E>;
-
-void SetText(CBarcode& barcode, const std::string& data)
-{
-    barcode.SetData(data.data(), static_cast<int>(data.size()));
-}
 
 // Digits 0-9 as one-stroke glyphs 50 wide and 100 high.
 std::unique_ptr<CCFont> DigitFont()

@@ -26,6 +26,8 @@ using qx::test::StrokesOf;
 
 namespace {
 
+using qx::test::SetText;
+
 // The text barcodes own text records besides their segments.
 template <class Barcode>
 struct OwningText : Barcode {
@@ -36,11 +38,6 @@ using Industry = qx::test::Owning<CBC25Industry>;
 using Postnet = qx::test::Owning<CBCPostnet>;
 using Interleave = OwningText<CBC25Interleave>;
 using Scc14 = OwningText<CBCSCC14>;
-
-void SetText(CBarcode& barcode, const std::string& data)
-{
-    barcode.SetData(data.data(), static_cast<int>(data.size()));
-}
 
 // Renders at 10 µm per pixel with module width `w` and line width `lw`; an
 // inverse symbol is inverted back to dark bars; white margins of 10 modules.
