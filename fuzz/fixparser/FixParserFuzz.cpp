@@ -16,7 +16,7 @@
 
 namespace {
 
-CPerDatabase* FontDatabase() { return qx::fuzz::TemplateDatabase(); }
+using qx::fuzz::TemplateDatabase;
 
 template <class Reader>
 std::optional<CParser::Exception> Run(Reader& reader)
@@ -40,8 +40,7 @@ bool Same(const std::optional<CParser::Exception>& a, const std::optional<CParse
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    (void)FontDatabase();
-    std::freopen("/dev/null", "w", stdout);
+    qx::fuzz::StartTemplateFuzzer();
     return 0;
 }
 
@@ -52,9 +51,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string text(reinterpret_cast<const char*>(data), size);
     // The rewriter reads with the flags 1 (2-D codes may grow), so the plain
     // reader it is held against does too.
-    CParser plain(FontDatabase(), text.c_str(), static_cast<int>(text.size()), 1);
+    CParser plain(TemplateDatabase(), text.c_str(), static_cast<int>(text.size()), 1);
     const auto plainError = Run(plain);
-    CFixParser fixer(FontDatabase(), text.c_str(), static_cast<int>(text.size()));
+    CFixParser fixer(TemplateDatabase(), text.c_str(), static_cast<int>(text.size()));
     const auto fixError = Run(fixer);
     if (!Same(plainError, fixError))
         __builtin_trap();
@@ -66,10 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     if (!result)
         return 0;
-    CParser again(FontDatabase(), result->c_str(), static_cast<int>(result->size()), 1);
+    CParser again(TemplateDatabase(), result->c_str(), static_cast<int>(result->size()), 1);
     if (Run(again))
         __builtin_trap();  // the rewritten text must parse
-    CFixParser second(FontDatabase(), result->c_str(), static_cast<int>(result->size()));
+    CFixParser second(TemplateDatabase(), result->c_str(), static_cast<int>(result->size()));
     if (Run(second) || second.IsChanged())
         __builtin_trap();  // and be a fixed point
     return 0;

@@ -8,6 +8,7 @@
 #include "core/persist/CPerDatabase.h"
 #include "tests/support/TestFonts.h"
 
+#include <cstdio>
 #include <memory>
 
 namespace qx::fuzz {
@@ -29,6 +30,14 @@ inline CPerDatabase* TemplateDatabase()
         return db;
     }();
     return database;
+}
+
+// The start of a template-text fuzzer: the database made before the first
+// input, and the reader's error lines kept off the fuzzer's output.
+inline void StartTemplateFuzzer()
+{
+    (void)TemplateDatabase();
+    std::freopen("/dev/null", "w", stdout);
 }
 
 }  // namespace qx::fuzz

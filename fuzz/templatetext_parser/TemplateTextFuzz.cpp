@@ -11,17 +11,11 @@
 #include <memory>
 #include <string>
 
-namespace {
-
-CPerDatabase* FontDatabase() { return qx::fuzz::TemplateDatabase(); }
-
-}  // namespace
+using qx::fuzz::TemplateDatabase;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    (void)FontDatabase();
-    // The error lines would flood the fuzzer's output.
-    std::freopen("/dev/null", "w", stdout);
+    qx::fuzz::StartTemplateFuzzer();
     return 0;
 }
 
@@ -30,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > (1u << 20))
         return 0;
     const std::string text(reinterpret_cast<const char*>(data), size);  // NUL behind the last byte
-    CParser reader(FontDatabase(), text.c_str(), static_cast<int>(text.size()), 0);
+    CParser reader(TemplateDatabase(), text.c_str(), static_cast<int>(text.size()), 0);
     if (size > 0 && (data[0] & 1))
         reader.ToggleIgnoreUids();
     try {

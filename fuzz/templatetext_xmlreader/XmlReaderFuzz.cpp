@@ -13,16 +13,11 @@
 #include <memory>
 #include <string>
 
-namespace {
-
-CPerDatabase* FontDatabase() { return qx::fuzz::TemplateDatabase(); }
-
-}  // namespace
+using qx::fuzz::TemplateDatabase;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
-    (void)FontDatabase();
-    std::freopen("/dev/null", "w", stdout);
+    qx::fuzz::StartTemplateFuzzer();
     return 0;
 }
 
@@ -37,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const char* child : {"TemplateProperties", "Layers", "GraphObjectPool", "Matrices"})
         CXmlLibWrapper::NewChild(root, child);
     {
-        CXmlTemplateTextParser reader(FontDatabase(), text.c_str(), static_cast<int>(text.size()));
+        CXmlTemplateTextParser reader(TemplateDatabase(), text.c_str(), static_cast<int>(text.size()));
         reader.SetTarget(root, "T");
         if (!reader.PrepareTemplateProperties())
             __builtin_trap();
