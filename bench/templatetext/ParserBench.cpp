@@ -33,11 +33,11 @@ std::string MixedTemplate(std::size_t size)
     return text;
 }
 
-void BM_ParseMixedTemplate(benchmark::State& state)
+// Parses the text once per iteration; bytes per second are the reader's speed.
+void ParseRepeatedly(benchmark::State& state, const std::string& text)
 {
     CPerDatabase db;
     qx::test::AddSlashFont(db);
-    const std::string text = MixedTemplate(static_cast<std::size_t>(state.range(0)));
     for (auto _ : state) {
         CParser reader(&db, text.c_str(), static_cast<int>(text.size()));
         try {
@@ -49,6 +49,11 @@ void BM_ParseMixedTemplate(benchmark::State& state)
         benchmark::DoNotOptimize(reader.GetDrawingPathList());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+}
+
+void BM_ParseMixedTemplate(benchmark::State& state)
+{
+    ParseRepeatedly(state, MixedTemplate(static_cast<std::size_t>(state.range(0))));
 }
 BENCHMARK(BM_ParseMixedTemplate)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
@@ -74,20 +79,7 @@ std::string GeometryHeavyTemplate()
 
 void BM_ParseGeometryHeavyTemplate(benchmark::State& state)
 {
-    CPerDatabase db;
-    qx::test::AddSlashFont(db);
-    const std::string text = GeometryHeavyTemplate();
-    for (auto _ : state) {
-        CParser reader(&db, text.c_str(), static_cast<int>(text.size()));
-        try {
-            reader.Parse();
-        } catch (const CParser::Exception&) {
-            state.SkipWithError("the benchmark text does not parse");
-            break;
-        }
-        benchmark::DoNotOptimize(reader.GetDrawingPathList());
-    }
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(text.size()));
+    ParseRepeatedly(state, GeometryHeavyTemplate());
 }
 BENCHMARK(BM_ParseGeometryHeavyTemplate)->Unit(benchmark::kMillisecond);
 

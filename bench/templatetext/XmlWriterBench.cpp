@@ -61,6 +61,8 @@ struct Tree {
         }
         reader.DestroyLists();
     }
+    Tree(const Tree&) = delete;
+    Tree& operator=(const Tree&) = delete;
     ~Tree() { CXmlLibWrapper::FreeDoc(doc); }
 
     CPerDatabase database;
@@ -69,6 +71,22 @@ struct Tree {
     bool parsed = false;
 };
 
+// The text of the tree's template written once; false (the run marked as
+// failed) when the writer gives null.
+bool WriteOnce(benchmark::State& state, const Tree& tree)
+{
+    qx::DocTemplateTree source(tree.doc);
+    CXmlDom2TemplateText writer(&source);
+    CParameterSetIdList sets;
+    std::unique_ptr<char[]> out(writer.Generate(tree.node, sets));
+    if (!out) {
+        state.SkipWithError("the writer gave null");
+        return false;
+    }
+    benchmark::DoNotOptimize(out.get());
+    return true;
+}
+
 void Write(benchmark::State& state, const std::string& text)
 {
     Tree tree(text);
@@ -76,33 +94,17 @@ void Write(benchmark::State& state, const std::string& text)
         state.SkipWithError("the element reader refused the text");
         return;
     }
-    qx::DocTemplateTree source(tree.doc);
-    for (auto _ : state) {
-        CXmlDom2TemplateText writer(&source);
-        CParameterSetIdList sets;
-        std::unique_ptr<char[]> out(writer.Generate(tree.node, sets));
-        if (!out) {
-            state.SkipWithError("the writer gave null");
+    for (auto _ : state)
+        if (!WriteOnce(state, tree))
             return;
-        }
-        benchmark::DoNotOptimize(out.get());
-    }
 }
 
 // Text → elements → text, the whole round trip.
 void RoundTrip(benchmark::State& state, const std::string& text)
 {
-    for (auto _ : state) {
-        Tree tree(text);
-        qx::DocTemplateTree source(tree.doc);
-        CXmlDom2TemplateText writer(&source);
-        CParameterSetIdList sets;
-        std::unique_ptr<char[]> out(writer.Generate(tree.node, sets));
-        if (!out) {
-            state.SkipWithError("the writer gave null");
+    for (auto _ : state)
+        if (!WriteOnce(state, Tree(text)))
             return;
-        }
-    }
 }
 
 void BM_WriteTwoThousandObjects(benchmark::State& state) { Write(state, Objects(2000)); }
