@@ -99,7 +99,9 @@ std::size_t Unmatched(const std::vector<std::array<double, N>>& expected,
 
 TEST(DxfOracleTest, LinesAndCirclesMatchAnIndependentReader) {
     ASSERT_TRUE(std::filesystem::is_directory(kLibreCadData)) << "Debian package librecad-data missing";
-    const std::string script = (std::filesystem::path(__FILE__).parent_path() / "dxf_oracle.py").string();
+    // The script sits in tests/dexvelin, beside this file.
+    const std::string script =
+        (std::filesystem::path(QX_DEXVELIN_TEST_DATA).parent_path().parent_path() / "dexvelin" / "dxf_oracle.py").string();
     const qx::test::ProgramResult oracle = qx::test::RunProgram({"/usr/bin/python3", script, kLibreCadData, QX_DEXVELIN_TEST_DATA});
     ASSERT_TRUE(oracle.started);
     ASSERT_EQ(oracle.exitCode, 0) << "python3-ezdxf missing?";

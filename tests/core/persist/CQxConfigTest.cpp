@@ -243,8 +243,10 @@ TEST(CQxConfig, HeadSpeedsRecordedAtRunTime)
 
 TEST(CQxConfig, ShippedSampleReadsCleanly)
 {
-    // This file sits in tests/core/persist/ of the repository.
-    const auto root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
+    // The test data folder is tests/data of the repository; __FILE__ is relative in cached builds.
+    const char* data = std::getenv("QX_TEST_DATA");
+    ASSERT_NE(data, nullptr);
+    const auto root = std::filesystem::path(data).parent_path().parent_path();
     const auto sample = root / "docs" / "qxconfig.sample.xml";
     testing::internal::CaptureStderr();
     CQxConfig c(sample);
