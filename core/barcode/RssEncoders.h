@@ -61,7 +61,8 @@ int BuildStackedSeparator(const RssWidths& widths, std::span<int> out);
 // the right when `reversed`. The separator spans the row and two guard
 // modules on each side, light first, with at least four light modules at each
 // end and alternating modules under the finders' light elements, dark first
-// next to a bar; over a finder drawn as bars 1, 9, 3 with single spaces (the
+// next to a bar, counted in the row's reading direction (from the right when
+// `reversed`); over a finder drawn as bars 1, 9, 3 with single spaces (the
 // reversed finder of value 3) the dark module between the wide bars sits on
 // the 3-module bar instead. Returns the number of elements written to `out`
 // (0 when `out` is too small).

@@ -88,10 +88,14 @@ int BuildRowSeparator(std::span<const int> rowWidths, std::span<int> out, int co
     for (std::size_t i = 0; i < row.size(); ++i)
         sep[i] = !row[i];
     // Under a finder's light elements the separator alternates, dark first
-    // next to a bar.
-    for (std::size_t i = 1; i < row.size(); ++i)
-        if (finder[i] && !row[i] && !row[i - 1] && sep[i - 1])
+    // next to a bar, in the direction the row is read: the separator of a
+    // row drawn right to left is the mirror image of its forward one.
+    for (std::size_t k = 1; k + 1 < row.size(); ++k) {
+        const std::size_t i = reversed ? row.size() - 1 - k : k;
+        const std::size_t before = reversed ? i + 1 : i - 1;
+        if (finder[i] && !row[i] && !row[before] && sep[before])
             sep[i] = false;
+    }
     // ISO/IEC 24724: over the reversed finder of value 3 (bars 1, 9 and 3 with
     // single-module spaces) the one dark module between the wide bars moves
     // one module right, onto the start of the 3-module bar.
