@@ -25,7 +25,10 @@ struct DotCodeOutput {
 //   fixedSize: rows and columns are the symbol's height and width.
 //   rawFnc1:   the message starts with FNC1 and "#" is an ordinary byte;
 //              otherwise "##", "#0" (byte 0), "#1" (FNC1), "#2" + six digits
-//              (ECI) and "#3" (FNC3) are the escapes.
+//              (ECI) and "#3" (FNC3) are the escapes. A symbol that opens
+//              with a digit pair is GS1 data: a leading "#1" before two
+//              digits stays implied, and plain text that begins with two
+//              digits opens with an FNC1 codeword instead.
 //   mask:      0..3 forces that mask, anything else picks the best.
 //   verbose:   diagnostics on the standard output.
 // Returns height * ((width + 7) / 8) on success, -1 for rejected text or size

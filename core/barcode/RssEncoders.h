@@ -60,8 +60,12 @@ int BuildStackedSeparator(const RssWidths& widths, std::span<int> out);
 // patterns sit at elements 8..12 of every 21 counted from the left, or from
 // the right when `reversed`. The separator spans the row and two guard
 // modules on each side, light first, with at least four light modules at each
-// end and alternating modules under the finders' light elements. Returns the
-// number of elements written to `out` (0 when `out` is too small).
+// end and alternating modules under the finders' light elements, dark first
+// next to a bar, counted in the row's reading direction (from the right when
+// `reversed`); over a finder drawn as bars 1, 9, 3 with single spaces (the
+// reversed finder of value 3) the dark module between the wide bars sits on
+// the 3-module bar instead. Returns the number of elements written to `out`
+// (0 when `out` is too small).
 int BuildRowSeparator(std::span<const int> rowWidths, std::span<int> out, int count, bool firstLight, bool reversed);
 
 // Composite component for 2 columns (CC-A 5..12 rows, CC-B 17..26) or 3

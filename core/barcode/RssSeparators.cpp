@@ -64,6 +64,12 @@ int BuildRowSeparator(std::span<const int> rowWidths, std::span<int> out, int co
 {
     if (count < 0 || static_cast<std::size_t>(count) > rowWidths.size())
         return 0;
+    struct Element {
+        std::size_t begin;
+        int width;
+        bool dark;
+    };
+    std::vector<Element> finderElements;  // in drawing order, five per finder
     std::vector<bool> row(2, false);
     std::vector<bool> finder(2, false);
     for (int e = 0; e < count; ++e) {
@@ -71,6 +77,8 @@ int BuildRowSeparator(std::span<const int> rowWidths, std::span<int> out, int co
         const bool inFinder = fromStart % kRssPairElements >= 8 && fromStart % kRssPairElements <= 12;
         const bool dark = (e % 2 == 0) != firstLight;
         const int w = rowWidths[static_cast<std::size_t>(e)] > 0 ? rowWidths[static_cast<std::size_t>(e)] : 0;
+        if (inFinder)
+            finderElements.push_back({row.size(), w, dark});
         row.insert(row.end(), static_cast<std::size_t>(w), dark);
         finder.insert(finder.end(), static_cast<std::size_t>(w), inFinder);
     }
@@ -79,11 +87,26 @@ int BuildRowSeparator(std::span<const int> rowWidths, std::span<int> out, int co
     std::vector<bool> sep(row.size(), false);
     for (std::size_t i = 0; i < row.size(); ++i)
         sep[i] = !row[i];
-    // Under a finder's light elements the separator alternates, counted from
-    // the side the finder is read from.
-    for (std::size_t i = 1; i < row.size(); ++i)
-        if (finder[i] && !row[i] && !row[i - 1] && sep[i - 1])
+    // Under a finder's light elements the separator alternates, dark first
+    // next to a bar, in the direction the row is read: the separator of a
+    // row drawn right to left is the mirror image of its forward one.
+    for (std::size_t k = 1; k + 1 < row.size(); ++k) {
+        const std::size_t i = reversed ? row.size() - 1 - k : k;
+        const std::size_t before = reversed ? i + 1 : i - 1;
+        if (finder[i] && !row[i] && !row[before] && sep[before])
             sep[i] = false;
+    }
+    // ISO/IEC 24724: over the reversed finder of value 3 (bars 1, 9 and 3 with
+    // single-module spaces) the one dark module between the wide bars moves
+    // one module right, onto the start of the 3-module bar.
+    for (std::size_t f = 0; f + 5 <= finderElements.size(); f += 5) {
+        const Element* e = &finderElements[f];
+        if (e[0].dark && e[0].width == 1 && e[1].width == 1 && e[2].width == 9 && e[3].width == 1 &&
+            e[4].width == 3) {
+            sep[e[3].begin] = false;
+            sep[e[4].begin] = true;
+        }
+    }
     LightEnds(sep);
     return ToRuns(sep, out);
 }

@@ -495,11 +495,19 @@ void CEncoder::Flush()
 
 Encodation CEncoder::Run()
 {
+    size_t p = 0;
     if (m_bRaw) {
         Emit(106);
         m_set = Set::B;
+    } else if (At(0) == kFnc1 && IsDigit(At(1)) && IsDigit(At(2))) {
+        // A message that opens with a digit pair is GS1 data: the FNC1 in
+        // first position is implied, not written.
+        p = 1;
+    } else if (IsDigit(At(0)) && IsDigit(At(1))) {
+        // Plain data that opens with two digits: a leading FNC1 keeps a
+        // reader from taking it for GS1 data.
+        Emit(107);
     }
-    size_t p = 0;
     while (!m_bStop) {
         if (p == m_dropFrom)
             p = m_dropTo;

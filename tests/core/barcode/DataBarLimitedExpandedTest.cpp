@@ -261,10 +261,26 @@ TEST(DataBarExpanded, StackedRowsAndHeights)
     EXPECT_EQ(modules, 101);
 }
 
+// Modules of image row `row` from `originPx`, sampled at their centres (1 = dark).
+std::vector<int> ModulesAt(const GreyImage& image, int row, double originPx, int count)
+{
+    std::vector<int> modules;
+    for (int i = 0; i < count; ++i) {
+        const int x = static_cast<int>(originPx + (i + 0.5) * kModulePx);
+        modules.push_back(x >= 0 && x < image.width && image.At(x, row) < 128 ? 1 : 0);
+    }
+    return modules;
+}
+
 TEST(DataBarExpanded, StackedRowsMatchLibzint)
 {
-    for (const Gs1Case& c : ExpandedCases()) {
-        for (const int segments : {2, 4}) {
+    std::vector<Gs1Case> cases = ExpandedCases();
+    // More rows, reversed rows and last rows of odd length drawn forward.
+    cases.push_back({"90ABCDEF1234#91abcdef", "[90]ABCDEF1234[91]abcdef"});
+    cases.push_back({"10A1B2C3D4E5F6G7H8", "[10]A1B2C3D4E5F6G7H8"});
+    cases.push_back({"2112", "[21]12"});
+    for (const Gs1Case& c : cases) {
+        for (const int segments : {2, 4, 6, 8}) {
             SCOPED_TRACE(c.data + " segments " + std::to_string(segments));
             Expanded barcode;
             barcode.SetSegmentsPerRow(segments);
@@ -277,6 +293,14 @@ TEST(DataBarExpanded, StackedRowsMatchLibzint)
             ASSERT_EQ(static_cast<int>(zint.rows.size()), 4 * rows - 3);
             const float rowHeight = (H - 0.3f * H) / static_cast<float>(rows);
             const float sep = rows > 1 ? 0.3f * H / (3.0f * static_cast<float>(rows - 1)) : 0.0f;
+            // libzint's rows start at the top row's light guard module.
+            ASSERT_EQ(zint.rows[0][0], 0);
+            ASSERT_EQ(zint.rows[0][1], 1);
+            const int topRow = RowAt(H - rowHeight / 2, H);
+            int firstDark = 0;
+            while (firstDark < image.width && image.At(firstDark, topRow) >= 128)
+                ++firstDark;
+            const double origin = firstDark - kModulePx;
             for (int r = 0; r < rows; ++r) {
                 const float top = H - static_cast<float>(r) * (rowHeight + 3.0f * sep);
                 SCOPED_TRACE(r);
@@ -284,9 +308,13 @@ TEST(DataBarExpanded, StackedRowsMatchLibzint)
                           qx::test::ZintRowRuns(zint, 4 * r));
                 if (r + 1 == rows)
                     break;
-                // The middle separator of the gap below.
-                EXPECT_EQ(qx::test::RowModuleRuns(image, RowAt(top - rowHeight - 1.5f * sep, H), kModulePx),
-                          qx::test::ZintRowRuns(zint, 4 * r + 2));
+                // The gap below: the row's separator, the middle separator and
+                // the next row's separator, module by module.
+                for (int band = 0; band < 3; ++band) {
+                    SCOPED_TRACE("band " + std::to_string(band));
+                    const int y = RowAt(top - rowHeight - (0.5f + static_cast<float>(band)) * sep, H);
+                    EXPECT_EQ(ModulesAt(image, y, origin, zint.width), zint.rows[static_cast<std::size_t>(4 * r + 1 + band)]);
+                }
             }
         }
     }

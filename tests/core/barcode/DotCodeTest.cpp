@@ -207,14 +207,19 @@ TEST(DotCodeEncodeTest, MessageCodewords)
         bool rawFnc1;
         std::vector<int> codewords;
     } rows[] = {
-        {"1234567890", false, {12, 34, 56, 78, 90}},
-        {"1712345610", false, {100, 12, 34, 56}},
+        {"1234567890", false, {107, 12, 34, 56, 78, 90}},
+        {"1712345610", false, {107, 100, 12, 34, 56}},
+        {"12", false, {107, 12}},
+        {"1A", false, {103, 17, 33}},
+        {"#3" "12", false, {109, 12}},
+        {"#1" "12", false, {12}},
+        {"#1" "1A", false, {107, 103, 17, 33}},
         {"A1234567", false, {103, 33, 17, 23, 45, 67}},
         {"abc", false, {104, 65, 66, 67}},
         {"HELLO WORLD", false, {106, 40, 37, 44, 44, 47, 0, 55, 47, 50, 44, 36}},
         {"\xC8" "12", false, {111, 40, 12}},
         {"\x90" "12", false, {110, 80, 12}},
-        {"#1" "0112", false, {107, 1, 12}},
+        {"#1" "0112", false, {1, 12}},
         {"#2000003AB", false, {108, 3, 103, 33, 34}},
         {"#2000100" "12", false, {108, 40, 0, 60, 12}},
         {"#", true, {106, 3}},
@@ -340,17 +345,17 @@ TEST(DotCodeEncodeTest, ReadBackGivesTheSequenceWithCleanChecks)
     EXPECT_GT(even, 0);
 }
 
-// libzint's DotCode: inputs not starting with a digit pair (libzint puts an
-// FNC1 there) give the same size, and with the same mask the same dots.
+// libzint's DotCode: the same size, and with the same mask the same dots.
 // Left out: the envelope with a number other than 05, 06, 12, whose two digits
 // libzint writes as two code set B characters where this encoder writes the
-// number as one codeword.
+// number as one codeword; and plain data of exactly two digits, which libzint
+// 2.11 leaves without the leading FNC1 (and so readable as GS1).
 TEST(DotCodeEncodeTest, MatchesLibzintDots)
 {
     int compared = 0;
     for (const ReadBackCase& c : ReadBackCases()) {
         if (c.settings.rows || c.settings.columns || c.settings.rawFnc1 || c.text.find('#') != std::string::npos ||
-            (c.text.size() >= 2 && c.text[0] >= '0' && c.text[0] <= '9' && c.text[1] >= '0' && c.text[1] <= '9') ||
+            (c.text.size() == 2 && c.text[0] >= '0' && c.text[0] <= '9' && c.text[1] >= '0' && c.text[1] <= '9') ||
             c.text.empty() || c.text.rfind("[)>\x1e" "99", 0) == 0)
             continue;
         SCOPED_TRACE("'" + c.text + "'");
@@ -375,6 +380,58 @@ TEST(DotCodeEncodeTest, MatchesLibzintDots)
         ++compared;
     }
     EXPECT_GE(compared, 15);
+}
+
+// Data that opens with a digit pair is GS1 data to a reader: plain data that
+// begins with two digits starts with an FNC1, and GS1 data (FNC1 first, "#1")
+// leaves that FNC1 implied. Both equal libzint's symbol in the matching input
+// mode, dot for dot, whatever the mask.
+TEST(DotCodeEncodeTest, PlainAndGs1DataMatchLibzint)
+{
+    struct Case {
+        std::string text;  // ours
+        std::string zint;  // libzint's input
+        bool gs1;
+    };
+    const Case cases[] = {
+        {"103456", "103456", false},
+        {"1234567890", "1234567890", false},
+        {"1712345610", "1712345610", false},
+        {"123", "123", false},
+        {"12A", "12A", false},
+        {"99abc def", "99abc def", false},
+        {"00000000000000000000", "00000000000000000000", false},
+        {"42\x1d" "42", "42\x1d" "42", false},
+        {"#1" "103456", "[10]3456", true},
+        {"#1" "211234", "[21]1234", true},
+        {"#1" "90A", "[90]A", true},
+        {"#1" "1012#1" "2134", "[10]12[21]34", true},
+        {"#1" "101234#1" "21ABCDEFGH", "[10]1234[21]ABCDEFGH", true},
+        {"#1" "90ABCDEFGH#1" "91XYZ", "[90]ABCDEFGH[91]XYZ", true},
+        {"#1" "10ABCDEFG#1" "211234567", "[10]ABCDEFG[21]1234567", true},
+        {"#1" "01095011015300031720123110ABC", "[01]09501101530003[17]201231[10]ABC", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("'" + c.text + "'");
+        for (int mask = 0; mask < 4; ++mask) {
+            const Encoded mine = Encode(c.text, {0, 0, false, false, mask});
+            zint_symbol* z = ZBarcode_Create();
+            z->symbology = BARCODE_DOTCODE;
+            z->input_mode = c.gs1 ? GS1_MODE : DATA_MODE;
+            z->option_3 = (mask + 1) << 8;
+            ASSERT_LT(ZBarcode_Encode(z, reinterpret_cast<const unsigned char*>(c.zint.data()),
+                                      static_cast<int>(c.zint.size())), ZINT_ERROR) << z->errtxt;
+            EXPECT_EQ(mine.height, z->rows);
+            EXPECT_EQ(mine.width, z->width);
+            int differ = 0;
+            if (mine.height == z->rows && mine.width == z->width)
+                for (int y = 0; y < mine.height; ++y)
+                    for (int x = 0; x < mine.width; ++x)
+                        differ += mine.Dot(x, y) != (((z->encoded_data[y][x >> 3]) >> (x & 7)) & 1);
+            EXPECT_EQ(differ, 0) << "mask " << mask;
+            ZBarcode_Delete(z);
+        }
+    }
 }
 
 TEST(DotCodeEncodeTest, CallsOnSeveralThreadsDoNotMix)

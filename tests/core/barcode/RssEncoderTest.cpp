@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zint.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -197,7 +198,19 @@ std::vector<int> Modules(const int* runs, int count)
 
 TEST(RssEncoderTest, SeparatorRowsMatchLibzint)
 {
-    for (const char* digits : {"0000000000000", "9999999999999", "0950110153000", "1234567890123"}) {
+    // Values that give every finder of the left and the right half, so that
+    // spaces of even width (whose alternation shows the direction) sit under
+    // both the forward and the reversed finder.
+    std::vector<std::string> values = {"0000000000000", "9999999999999", "0950110153000", "1234567890123",
+                                       "0000000000001", "2001234567890", "0012345678905", "7777777777777"};
+    std::uint64_t v = 1;
+    for (int i = 0; i < 40; ++i) {
+        v = v * 6364136223846793005ULL + 1442695040888963407ULL;
+        const std::string d = std::to_string(v % 10000000000000ULL);
+        values.push_back(std::string(13 - d.size(), '0') + d);
+    }
+    int compared = 0;
+    for (const std::string& digits : values) {
         SCOPED_TRACE(digits);
         RssWidths w{};
         ASSERT_EQ(1, EncodeRss14(digits, w, false));
@@ -208,25 +221,18 @@ TEST(RssEncoderTest, SeparatorRowsMatchLibzint)
         ASSERT_GT(n, 0);
         EXPECT_EQ(stacked.rows[1], Modules(runs, n));
 
-        // Stacked omnidirectional: the separator under the top row.
+        // Stacked omnidirectional: the separator under the top row (forward
+        // finder) and the one above the bottom row (reversed finder), every
+        // module.
         const qx::test::ZintSymbol omni = ZintEncode(BARCODE_DBAR_OMNSTK, digits);
         ASSERT_EQ(5u, omni.rows.size());
         const int top = BuildRowSeparator(std::span<const int>(w.data(), 21), runs, 21, true, false);
         EXPECT_EQ(omni.rows[1], Modules(runs, top));
-        // Above the bottom row: the complement of the row outside its finder,
-        // light at both ends. (libzint's row differs under the reversed finder
-        // for some values; the finder modules are not compared.)
-        const int bottom = BuildRowSeparator(std::span<const int>(w.data() + 21, 21), runs, 21, false, true);
-        const std::vector<int> sep = Modules(runs, bottom);
-        ASSERT_EQ(50u, sep.size());
-        for (std::size_t i = 0; i < 50; ++i) {
-            if (i < 4 || i >= 46) {
-                EXPECT_EQ(0, sep[i]) << i;
-            } else if (i < 17 || i > 31) {
-                EXPECT_EQ(1 - omni.rows[4][i], sep[i]) << i;
-            }
-        }
+        const int bottom = BuildRowSeparator(std::span<const int>(w.data() + 21, 21), runs, 21, false, false);
+        EXPECT_EQ(omni.rows[3], Modules(runs, bottom));
+        ++compared;
     }
+    EXPECT_GE(compared, 20);
     // Too small an output or too few widths: nothing.
     RssWidths w{};
     EncodeRss14("0000000000000", w, false);
