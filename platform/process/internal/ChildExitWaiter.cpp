@@ -122,9 +122,9 @@ ChildExitWaiter::Clock::time_point DeadlineAfter(std::chrono::milliseconds timeo
     const auto now = ChildExitWaiter::Clock::now();
     if (timeout <= milliseconds::zero())
         return now;
-    const auto room = std::chrono::duration_cast<milliseconds>(ChildExitWaiter::Clock::time_point::max() - now);
-    if (timeout >= room)
-        return ChildExitWaiter::Clock::time_point::max();
+    const auto never = ChildExitWaiter::Clock::time_point::max();
+    if (timeout >= std::chrono::duration_cast<milliseconds>(never - now))
+        return never;
     return now + timeout;
 }
 

@@ -201,8 +201,8 @@ TEST(OwnFileRecords, SavedAndReadAgainTheyStayByteForByte)
         ExpectSame(Records(reads[round]), records);
         source = &reads[round];
     }
-    EXPECT_EQ(RecordOf(*reads[2].GetEntry("Font", "STAND-1L")).substr(records.at("Font/STAND-1L").size() - 21),
-              "V1.1:124:5:12:10:5:7:");
+    const std::string font = RecordOf(*reads[2].GetEntry("Font", "STAND-1L"));
+    EXPECT_EQ(font.substr(font.size() - 21), "V1.1:124:5:12:10:5:7:");
 }
 
 }  // namespace

@@ -180,7 +180,9 @@ TEST(Process, ExecutablePathAndPathLookup)
 TEST(Process, LongTimeOutsAndNoTimeOut)
 {
     // Time-outs far beyond the clock's range mean "wait until it ends".
-    for (auto timeout : {std::chrono::milliseconds::max(), std::chrono::milliseconds(std::chrono::hours(24 * 365 * 1000))}) {
+    const std::chrono::milliseconds longOnes[] = {std::chrono::milliseconds::max(),
+                                                  std::chrono::hours(24 * 365 * 1000)};
+    for (auto timeout : longOnes) {
         SCOPED_TRACE(timeout.count());
         auto p = Process::Start({"/bin/sh", "-c", "sleep 0.2; exit 5"});
         ASSERT_TRUE(p);
