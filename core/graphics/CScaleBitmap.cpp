@@ -240,9 +240,11 @@ void CScaleBitmap::Restore(CIStream& is)
     std::string bytes;
     if (qx::ReadOwnFile(*this, qx::OwnFileKind::Logo, bytes) != qx::OwnFileRead::Ok)
         throw Exception(Exception::kOwnFileMissing, "PPersistent");
+    // The own file holds the whole record, trailer included.
+    SetOwnFile(false);
+    SetTrailerInStream(true);
     DbIStream file(bytes);
     ReadBody(file);
-    SetOwnFile(false);
     // A damaged own file is a failed read of the entry.
     if (file.GetFailures() != 0)
         is.setstate(qx::StreamState::failbit);

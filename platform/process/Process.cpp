@@ -1,6 +1,7 @@
 #include "platform/process/Process.h"
 
-#include <algorithm>
+#include "platform/process/internal/ChildExitWaiter.h"
+
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -10,7 +11,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <string_view>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -92,37 +92,36 @@ std::unique_ptr<Process> Process::Start(const std::vector<std::string>& argv, st
     return std::unique_ptr<Process>(new Process(pid));
 }
 
+Process::Process(pid_t pid) : m_pid(pid), m_pWaiter(internal::ChildExitWaiter::Create(pid)) {}
+
 Process::~Process()
 {
     if (!m_bReaped)
         Kill();
 }
 
+bool Process::TryReap()
+{
+    int status = 0;
+    pid_t r;
+    while ((r = waitpid(m_pid, &status, WNOHANG)) < 0 && errno == EINTR) {
+    }
+    if (r == 0)
+        return false;
+    m_bReaped = true;  // on an error it is not our child any more: nothing left to wait for
+    m_iExitCode = r == m_pid ? DecodeStatus(status) : -1;
+    return true;
+}
+
 Process::WaitResult Process::Wait(std::chrono::milliseconds timeout, int* exitCode)
 {
-    using Clock = std::chrono::steady_clock;
-    const auto deadline = Clock::now() + timeout;
-    auto pause = std::chrono::milliseconds(1);
-    while (!m_bReaped) {
-        int status = 0;
-        pid_t r = waitpid(m_pid, &status, WNOHANG);
-        if (r == m_pid) {
-            m_bReaped = true;
-            m_iExitCode = DecodeStatus(status);
-            break;
-        }
-        if (r < 0 && errno != EINTR) {
-            m_bReaped = true;  // not our child any more: nothing left to wait for
-            return WaitResult::Failed;
-        }
-        const auto now = Clock::now();
-        if (now >= deadline)
+    const auto deadline = internal::DeadlineAfter(timeout);
+    while (!m_bReaped && !TryReap()) {
+        if (!m_pWaiter->WaitUntil(deadline))
             return WaitResult::TimedOut;
-        // Short pauses first so that quick programs are noticed at once.
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - now);
-        std::this_thread::sleep_for(std::min({pause, left, std::chrono::milliseconds(25)}));
-        pause *= 2;
     }
+    if (m_iExitCode < 0)
+        return WaitResult::Failed;
     if (exitCode)
         *exitCode = m_iExitCode;
     return WaitResult::Exited;

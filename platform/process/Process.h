@@ -10,6 +10,10 @@
 
 namespace qx::platform {
 
+namespace internal {
+class ChildExitWaiter;
+}
+
 class Process {
 public:
     enum class WaitResult { Exited, TimedOut, Failed };
@@ -24,8 +28,9 @@ public:
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
 
-    // Waits until the program ends or the time-out passes. On Exited, *exitCode holds
-    // the exit status, or 128 + signal number when a signal ended it.
+    // Waits until the program ends or the time-out passes, asleep meanwhile (no
+    // polling); any time-out is fine, up to milliseconds::max(). On Exited, *exitCode
+    // holds the exit status, or 128 + signal number when a signal ended it.
     WaitResult Wait(std::chrono::milliseconds timeout, int* exitCode = nullptr);
 
     // Kills the program's process group and reaps the program.
@@ -35,8 +40,10 @@ public:
     pid_t GetPid() const { return m_pid; }
 
 private:
-    explicit Process(pid_t pid) : m_pid(pid) {}
+    explicit Process(pid_t pid);
+    bool TryReap();  // false while the program runs
     pid_t m_pid;
+    std::unique_ptr<internal::ChildExitWaiter> m_pWaiter;
     bool m_bReaped = false;
     int m_iExitCode = -1;
 };

@@ -92,6 +92,9 @@ bool RestoreEntryObject(CIStream& is, PPersistent& object, const std::string& na
             object.SetOwnFile(mode.ownFileEntries);
             object.SetTrailerInStream(mode.ownFileEntries ? false : mode.trailers);
             object.Restore(is);
+            // The own file held the trailer; from now on the object is stored like
+            // any other, trailer included, or the next save would drop its stamp.
+            object.SetTrailerInStream(mode.trailers);
         }
     } catch (const PPersistent::Exception& e) {
         if (e.code != PPersistent::Exception::kOwnFileMissing)

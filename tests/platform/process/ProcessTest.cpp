@@ -1,13 +1,20 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <ctime>
 #include <filesystem>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <thread>
 
 #include "platform/process/Process.h"
+#include "platform/process/internal/ChildExitWaiter.h"
 #include "tests/support/TestSupport.h"
 
+extern char** environ;
+
 using qx::platform::Process;
+using qx::platform::internal::ChildExitWaiter;
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
@@ -26,6 +33,25 @@ bool Gone(pid_t pid)
         std::this_thread::sleep_for(10ms);
     }
     return false;
+}
+
+std::chrono::nanoseconds ProcessCpuTime()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return std::chrono::seconds(ts.tv_sec) + std::chrono::nanoseconds(ts.tv_nsec);
+}
+
+// CPU time this process spends in f against the wall time f takes.
+template <typename F>
+double CpuShareOf(F f)
+{
+    const auto wall0 = std::chrono::steady_clock::now();
+    const auto cpu0 = ProcessCpuTime();
+    f();
+    const auto cpu = ProcessCpuTime() - cpu0;
+    const auto wall = std::chrono::steady_clock::now() - wall0;
+    return static_cast<double>(cpu.count()) / static_cast<double>(wall.count());
 }
 
 TEST(Process, ExitCodes)
@@ -149,6 +175,86 @@ TEST(Process, ExecutablePathAndPathLookup)
     EXPECT_EQ(qx::platform::FindInPath("no-such-program-qx"), "");
     EXPECT_EQ(qx::platform::FindInPath("bin/sh"), "");
     EXPECT_EQ(qx::platform::FindInPath(""), "");
+}
+
+TEST(Process, LongTimeOutsAndNoTimeOut)
+{
+    // Time-outs far beyond the clock's range mean "wait until it ends".
+    const std::chrono::milliseconds longOnes[] = {std::chrono::milliseconds::max(),
+                                                  std::chrono::hours(24 * 365 * 1000)};
+    for (auto timeout : longOnes) {
+        SCOPED_TRACE(timeout.count());
+        auto p = Process::Start({"/bin/sh", "-c", "sleep 0.2; exit 5"});
+        ASSERT_TRUE(p);
+        int code = 0;
+        EXPECT_EQ(p->Wait(timeout, &code), Process::WaitResult::Exited);
+        EXPECT_EQ(code, 5);
+        auto r = qx::platform::RunAndWait({"/bin/sh", "-c", "exit 4"}, timeout);
+        EXPECT_FALSE(r.timedOut);
+        EXPECT_EQ(r.exitCode, 4);
+    }
+    // A zero or negative time-out looks once and does not wait.
+    auto p = Process::Start({"/bin/sleep", "30"});
+    ASSERT_TRUE(p);
+    for (auto timeout : {0ms, -1ms, std::chrono::milliseconds::min()}) {
+        SCOPED_TRACE(timeout.count());
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(p->Wait(timeout), Process::WaitResult::TimedOut);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+    }
+    // An ended program is noticed at once, not at the end of a long time-out.
+    p->Kill();
+    int code = 0;
+    EXPECT_EQ(p->Wait(std::chrono::milliseconds::max(), &code), Process::WaitResult::Exited);
+    EXPECT_EQ(code, 128 + SIGKILL);
+}
+
+// The waiting process sleeps while the program runs: a loop that polls shows up as
+// CPU time. The bound is loose; a blocking wait measures about nothing.
+TEST(Process, WaitingCostsNoProcessorTime)
+{
+    qx::platform::RunResult r;
+    const double share = CpuShareOf([&] { r = qx::platform::RunAndWait({"/bin/sleep", "2"}, 60s); });
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_LT(share, 0.05);
+    RecordProperty("cpu_share_per_mille", static_cast<int>(share * 1000));
+}
+
+// Both ways of waiting: they sleep, honour the deadline, wake when the child ends,
+// and leave it to be reaped.
+TEST(ChildExitWaiter, BlocksUntilTheEndOrTheDeadline)
+{
+    struct Row {
+        const char* name;
+        std::unique_ptr<ChildExitWaiter> (*create)(pid_t);
+    };
+    const Row rows[] = {{"pidfd", &ChildExitWaiter::CreatePidFd},
+                        {"thread", &ChildExitWaiter::CreateThread}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        char prog[] = "/bin/sleep";
+        char secs[] = "30";
+        char* argv[] = {prog, secs, nullptr};
+        pid_t pid = -1;
+        ASSERT_EQ(posix_spawn(&pid, prog, nullptr, nullptr, argv, environ), 0);
+        auto w = row.create(pid);
+        ASSERT_TRUE(w);
+
+        const auto start = std::chrono::steady_clock::now();
+        bool ended = true;
+        const double share = CpuShareOf([&] { ended = w->WaitUntil(start + 1s); });
+        EXPECT_FALSE(ended);
+        EXPECT_GE(std::chrono::steady_clock::now() - start, 1s);
+        EXPECT_LT(share, 0.05);
+
+        // Killed without reaping: the waiter sees the end, and the child is still there
+        // for waitpid.
+        kill(pid, SIGKILL);
+        EXPECT_TRUE(w->WaitUntil(std::chrono::steady_clock::time_point::max()));
+        int status = 0;
+        EXPECT_EQ(waitpid(pid, &status, WNOHANG), pid);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    }
 }
 
 }  // namespace
