@@ -1,5 +1,6 @@
 #include "core/graphics/CGraphPolygon.h"
 #include "core/graphics/PointList.h"
+#include "core/graphics/internal/CrossingCut.h"
 
 #include <algorithm>
 #include <cmath>
@@ -44,32 +45,6 @@ void AppendRange(STLpIntVector& to, const STLpIntVector& from, int first, int la
         const CPointF p = PointAt(from, i);
         AddPoint(to, p.x, p.y);
     }
-}
-
-// Cuts crossings out of an outline until none is left, keeping the larger part at
-// each crossing. Takes the list and returns the result.
-STLpIntVector* CutCrossings(STLpIntVector* list, int gap)
-{
-    int a = 0, b = 0;
-    CPointF x;
-    while (list->Count() >= 3 && FindCrossing(*list, gap, a, b, x)) {
-        const int entries = list->Count();
-        const int n = PointCount(*list);
-        auto* next = new STLpIntVector(std::max(entries, 8));
-        if (2 * (b - a) - 1 < entries + 2 * a + 1 - 2 * b) {
-            AppendRange(*next, *list, 0, a);
-            AddPoint(*next, x.x, x.y);
-            AddPoint(*next, x.x, x.y);
-            AppendRange(*next, *list, b + 1, n - 1);
-        } else {
-            AddPoint(*next, x.x, x.y);
-            AppendRange(*next, *list, a + 1, b);
-            AddPoint(*next, x.x, x.y);
-        }
-        delete list;
-        list = next;
-    }
-    return list;
 }
 
 }  // namespace
@@ -313,8 +288,8 @@ STLpIntVector* CGraphPolygon::OffsetPointList(const STLpIntVector* points, float
     if (split) {
         SplitLoops(joined, result, positive);
     } else {
-        STLpIntVector* cut = CutCrossings(joined, 4);
-        cut = CutCrossings(cut, 2);
+        STLpIntVector* cut = qx::CutCrossings(joined, 4);
+        cut = qx::CutCrossings(cut, 2);
         if (!result.Add(cut))
             delete cut;
     }

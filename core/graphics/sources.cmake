@@ -10,6 +10,7 @@ list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/PointList.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CGraphPolygon.cpp
   ${CMAKE_CURRENT_LIST_DIR}/OutlineOffset.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/internal/CrossingCut.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CGraphShape.cpp
   ${CMAKE_CURRENT_LIST_DIR}/PLogo.cpp
   ${CMAKE_CURRENT_LIST_DIR}/GraphicsClasses.cpp

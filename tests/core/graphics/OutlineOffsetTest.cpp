@@ -221,3 +221,139 @@ TEST(OutlineOffsetTest, ConvexPolygonsMatchBoostBuffer)
         }
     }
 }
+
+namespace {
+
+namespace bg = boost::geometry;
+using BPoint = bg::model::d2::point_xy<double>;
+using BPolygon = bg::model::polygon<BPoint>;  // clockwise, closed
+using BMulti = bg::model::multi_polygon<BPolygon>;
+
+// 100 teeth, clockwise in a y-up plane; the first point at `start`.
+std::vector<CPointF> Gear(int points, int start = 0)
+{
+    std::vector<CPointF> pts;
+    for (int k = 0; k <= points; ++k) {
+        const int i = (start + k) % points;
+        const double a = -2 * M_PI * i / points;
+        const double r = (200 * i / points) % 2 ? 100000 : 90000;
+        pts.emplace_back(static_cast<float>(r * std::cos(a)), static_cast<float>(r * std::sin(a)));
+    }
+    return pts;
+}
+
+// A star-shaped blob with noise as a tracer leaves it: many short edges, spikes
+// whose offsets cross edges far along the list.
+std::vector<CPointF> Traced(int points, double noise, int start = 0)
+{
+    std::vector<double> r(points);
+    unsigned seed = 12345;
+    for (int i = 0; i < points; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const double a = -2 * M_PI * i / points;
+        r[i] = 60000 + 15000 * std::sin(5 * a) + noise * ((seed >> 16) % 2001 / 1000.0 - 1.0);
+    }
+    std::vector<CPointF> pts;
+    for (int k = 0; k <= points; ++k) {
+        const int i = (start + k) % points;
+        const double a = -2 * M_PI * i / points;
+        pts.emplace_back(static_cast<float>(r[i] * std::cos(a)), static_cast<float>(r[i] * std::sin(a)));
+    }
+    return pts;
+}
+
+BPolygon ToBoost(const std::vector<CPointF>& pts)
+{
+    BPolygon bp;
+    for (const auto& p : pts)
+        bg::append(bp.outer(), BPoint(p.x, p.y));
+    return bp;
+}
+
+BPolygon ToBoost(const STLpIntVector& list)
+{
+    BPolygon bp;
+    for (int i = 0; i < qx::PointCount(list); ++i)
+        bg::append(bp.outer(), BPoint(qx::PointAt(list, i).x, qx::PointAt(list, i).y));
+    bg::correct(bp);
+    return bp;
+}
+
+// Area of boost's buffer of the clockwise outline, grown for positive d.
+double BoostArea(const std::vector<CPointF>& pts, double d, double limit)
+{
+    BMulti grown;
+    bg::buffer(ToBoost(pts), grown, bg::strategy::buffer::distance_symmetric<double>(d),
+               bg::strategy::buffer::side_straight(), bg::strategy::buffer::join_miter(limit),
+               bg::strategy::buffer::end_flat(), bg::strategy::buffer::point_square());
+    return bg::area(grown);
+}
+
+// An offset by distance d (negative: grown) of the clockwise outline pts as one
+// outline that does not cross itself; with `clear`, also every point of it on
+// the right side of pts and at least |d| away.
+double CheckedOffsetArea(const std::vector<CPointF>& pts, float d, bool clear)
+{
+    CGraphPolygon poly;
+    Offset o = OffsetOf(poly, pts, d);
+    if (!o.list || o.polygons) {
+        ADD_FAILURE() << "not one outline";
+        return 0;
+    }
+    const BPolygon ours = ToBoost(*o.list);
+    EXPECT_FALSE(bg::intersects(ours)) << "crosses itself";
+    if (clear) {
+        const BPolygon input = ToBoost(pts);
+        const bg::model::linestring<BPoint> border(input.outer().begin(), input.outer().end());
+        int near = 0, wrongSide = 0;
+        for (const BPoint& p : ours.outer()) {
+            near += bg::distance(p, border) < 0.999 * std::fabs(d);
+            wrongSide += bg::within(p, input) != (d > 0);
+        }
+        EXPECT_EQ(near, 0) << "points closer than the offset";
+        EXPECT_EQ(wrongSide, 0) << "points on the wrong side";
+    }
+    return bg::area(ours);
+}
+
+}  // namespace
+
+TEST(OutlineOffsetTest, GearOffsetsMatchBoostBufferFromAnyStart)
+{
+    // At the teeth's inner corners the grown edges run through many short edges
+    // of the flanks' neighbours; the result must not depend on where the list starts.
+    // Shrunk only where no edge is below a third of the distance (those are left out).
+    const std::pair<int, float> cases[] = {{400, -1000}, {1600, -1000}, {5000, -1000}, {400, 1000}, {1600, 1000}};
+    for (const auto& [points, d] : cases) {
+        const double expected = BoostArea(Gear(points), -d, 10);
+        double first = 0;
+        for (int start : {0, 3, points / 2 + 1}) {
+            SCOPED_TRACE(testing::Message() << points << " points, d " << d << ", start " << start);
+            const double area = CheckedOffsetArea(Gear(points, start), d, true);
+            EXPECT_NEAR(area, expected, expected * 1e-4);
+            if (start == 0)
+                first = area;
+            EXPECT_NEAR(area, first, first * 1e-6);
+        }
+    }
+}
+
+TEST(OutlineOffsetTest, GrownNoisyOutlineLiesBetweenBevelAndMiter)
+{
+    // Spikes of the noise: their clipped miters give less than boost's long
+    // miters and more than its miters cut at the distance itself.
+    for (double noise : {300.0, 3000.0}) {
+        const double least = BoostArea(Traced(1000, noise), 1000, 1.0);
+        const double most = BoostArea(Traced(1000, noise), 1000, 10);
+        double first = 0;
+        for (int start : {0, 1, 500}) {
+            SCOPED_TRACE(testing::Message() << "noise " << noise << ", start " << start);
+            const double area = CheckedOffsetArea(Traced(1000, noise, start), -1000, false);
+            EXPECT_GT(area, least);
+            EXPECT_LT(area, most);
+            if (start == 0)
+                first = area;
+            EXPECT_NEAR(area, first, first * 1e-6);
+        }
+    }
+}
