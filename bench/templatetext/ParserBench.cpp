@@ -83,6 +83,36 @@ void BM_ParseGeometryHeavyTemplate(benchmark::State& state)
 }
 BENCHMARK(BM_ParseGeometryHeavyTemplate)->Unit(benchmark::kMillisecond);
 
+// `count` one-word quoted texts after one font and height: free (one after the
+// other on the same line) or in text blocks of ten lines each. The time per text
+// should stay the same whatever the count.
+std::string QuotedTexts(int count, bool inBlocks)
+{
+    std::string text = "HEIGHT(3)\n";
+    for (int i = 0; i < count; ++i) {
+        if (inBlocks && i % 10 == 0)
+            text += "BEG_TEXTCOMP(HM,VM) ";
+        text += "\"w" + std::to_string(i % 100) + "\"";
+        text += inBlocks ? (i % 10 == 9 ? " END_TEXTCOMP\n" : " EOL ") : "\n";
+    }
+    if (inBlocks && count % 10 != 0)
+        text += "END_TEXTCOMP\n";
+    return text;
+}
+
+void BM_ParseQuotedTexts(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    ParseRepeatedly(state, QuotedTexts(count, state.range(1) != 0));
+    state.counters["per_text"] = benchmark::Counter(static_cast<double>(count),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ParseQuotedTexts)
+    ->ArgsProduct({{2500, 5000, 10000, 20000}, {0, 1}})
+    ->ArgNames({"texts", "blocks"})
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

@@ -316,12 +316,24 @@ void CLinePath::Place()
     m_EndPoint = pen;
 }
 
-bool CLinePath::NeedsCommonWidth() const
+bool CLinePath::NeedsCommonWidth() const { return NeedsCommonWidth(false); }
+
+bool CLinePath::CanPostponeUpdate() const
+{
+    // Only an update that places the block (both anchors set) changes the
+    // placed marks, and only HR and HM read them.
+    if (m_bFixedWidth || m_Anchor.m_iSecond == kAnchorNone ||
+        (m_Anchor.m_iFirst != kAnchorHigh && m_Anchor.m_iFirst != kAnchorMiddle))
+        return true;
+    return NeedsCommonWidth(false) == NeedsCommonWidth(true);
+}
+
+bool CLinePath::NeedsCommonWidth(bool assumePlaced) const
 {
     const CLinePath* first = m_pFirst != nullptr ? m_pFirst : this;
-    auto every = [first](int alignment, bool placed) {
+    auto every = [first, assumePlaced](int alignment, bool placed) {
         for (const CLinePath* r = first; r != nullptr; r = r->m_pNext) {
-            if (r->m_iAlignment != alignment || (placed && !r->m_bPlaced))
+            if (r->m_iAlignment != alignment || (placed && !assumePlaced && !r->m_bPlaced))
                 return false;
         }
         return true;

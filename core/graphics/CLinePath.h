@@ -71,6 +71,11 @@ public:
     // LEFT; HR: every line RIGHT; HM: every line CENTER), or, for HR and HM,
     // some line was never placed.
     bool NeedsCommonWidth() const;
+    // Whether an Update may be left out while only records are appended to
+    // this line before the next Update: that one gives the same layout either
+    // way. Not so while the update would mark a line of an HR or HM block
+    // placed and so let the next update lay out this line alone.
+    bool CanPostponeUpdate() const;
 
     // Moves the first entry holding `record` at a position other than `index`
     // to `index`, shifting the entries in between; an index past the end means
@@ -108,6 +113,8 @@ private:
     // Block offset of every record of the lines laid out (all lines of the
     // block, or only this one).
     void ApplyAnchor(bool wholeBlock);
+    // NeedsCommonWidth, optionally as if every line had been placed.
+    bool NeedsCommonWidth(bool assumePlaced) const;
 
     float m_fWidthLimit = 0.0f;
     float m_fFieldWidth = 0.0f;  // the width limit asked for, before the text grew it

@@ -38,6 +38,19 @@ PPath::PPath() = default;
 
 PPath::~PPath() = default;
 
+CCacheDC& PPath::Recording()
+{
+    if (!m_pRecording)
+        m_pRecording = std::make_unique<CCacheDC>();
+    return *m_pRecording;
+}
+
+const CCacheDC& PPath::GetRecording() const
+{
+    static const CCacheDC none;
+    return m_pRecording ? *m_pRecording : none;
+}
+
 void PPath::FreeOwned()
 {
     m_pItem = nullptr;
@@ -64,7 +77,8 @@ void PPath::Init(const CTransMatrix& transform, PPolygroup* item, ParamRef param
     m_OuterMatrix.TakeProjection();
     m_OuterMatrix.SetIdentity();
     m_bChanged = true;
-    m_Recording.Reset();
+    if (m_pRecording)
+        m_pRecording->Reset();
     m_fRotation = 0.0f;
     m_iRepeatCount = repeatCount;
     m_fFillLineDistance = 0.0f;
@@ -149,7 +163,8 @@ PPath& PPath::operator=(const PPath& source)
     m_ComponentName = source.m_ComponentName;
     m_Texts = source.m_Texts;
     // The recording is not copied; an old one of this record shows another item.
-    m_Recording.Reset();
+    if (m_pRecording)
+        m_pRecording->Reset();
     return *this;
 }
 
@@ -210,7 +225,7 @@ void PPath::Draw(PDC* device, const CTransMatrix* outer, bool useDeviceOptions, 
     if (changedOnEntry)
         m_bChanged = true;
 
-    m_Recording.SetTarget(device);
+    Recording().SetTarget(device);
 
     if (m_bChanged) {
         CopyTransform(m_OuterMatrix, t);
@@ -226,13 +241,13 @@ void PPath::Draw(PDC* device, const CTransMatrix* outer, bool useDeviceOptions, 
             // make every later drawing stale.
             m_pCachedParameter.reset();
         }
-        m_Recording.Reset();
+        m_pRecording->Reset();
         m_fFillLineDistance = fillLineDistance;
         m_fCurveStep = curveStep;
     } else {
-        if (m_Recording.Replay(device))
+        if (m_pRecording->Replay(device))
             return;
-        m_Recording.Reset();
+        m_pRecording->Reset();
     }
     Render(device, t, useDeviceOptions, keepFill);
 }
@@ -242,14 +257,14 @@ void PPath::Render(PDC* device, const CTransMatrix& outer, bool useDeviceOptions
     // The device holds its fill parameters as read-only, but the drawing sets
     // their inverted flag and fill switch for its own time, as the marking
     // system has always done.
-    CDrawOptions* fill = const_cast<CDrawOptions*>(m_Recording.GetDrawOptions());
-    m_Recording.SetParameter(m_Parameter);
+    CDrawOptions* fill = const_cast<CDrawOptions*>(m_pRecording->GetDrawOptions());
+    m_pRecording->SetParameter(m_Parameter);
     if (useDeviceOptions) {
         if (fill != nullptr && m_pDrawOptions != nullptr)
             fill->m_bInverted = m_pDrawOptions->m_bInverted;
-        m_Recording.SetDrawOptions(fill);
+        m_pRecording->SetDrawOptions(fill);
     } else {
-        m_Recording.SetDrawOptions(m_pDrawOptions);
+        m_pRecording->SetDrawOptions(m_pDrawOptions);
         fill = m_pDrawOptions;
     }
     const std::uint8_t fillSwitch = fill != nullptr ? fill->m_bFillingActive : 0;
@@ -259,13 +274,13 @@ void PPath::Render(PDC* device, const CTransMatrix& outer, bool useDeviceOptions
     const float lineWidth = static_cast<float>(m_iLineWidth);
     if (PProjection* projection = m_Matrix.GetProjection()) {
         projection->SetTransform(outer);
-        projection->SetDistance(m_Recording.GetProjectionDistance());
-        m_pItem->Draw(&m_Recording, &m_Matrix, lineWidth, m_Parameter, m_SecondParameter);
+        projection->SetDistance(m_pRecording->GetProjectionDistance());
+        m_pItem->Draw(m_pRecording.get(), &m_Matrix, lineWidth, m_Parameter, m_SecondParameter);
     } else {
         CTransMatrix own(m_Matrix);
         own.TranslateBy(m_Offset);
         const CTransMatrix full = outer.Multiply(own);
-        m_pItem->Draw(&m_Recording, &full, lineWidth, m_Parameter, m_SecondParameter);
+        m_pItem->Draw(m_pRecording.get(), &full, lineWidth, m_Parameter, m_SecondParameter);
     }
 
     m_bChanged = false;
@@ -290,14 +305,14 @@ void PPath::Refresh(PDC* device)
 
 bool PPath::GetFirstPoint(int32_t& x, int32_t& y)
 {
-    return m_Recording.GetFirstPoint(x, y);
+    return m_pRecording && m_pRecording->GetFirstPoint(x, y);
 }
 
 bool PPath::ShiftRecording(float dx, float dy)
 {
     const float sx = m_OuterMatrix.a11 * dx + m_OuterMatrix.a12 * dy;
     const float sy = m_OuterMatrix.a21 * dx + m_OuterMatrix.a22 * dy;
-    return m_Recording.Translate(sx, sy, 0.0f);
+    return m_pRecording && m_pRecording->Translate(sx, sy, 0.0f);
 }
 
 void PPath::SetMatrix(const CTransMatrix& matrix, bool allowShift)
@@ -369,9 +384,9 @@ void PPath::SetDrawOptions(CDrawOptions* options)
 
 void PPath::SetParameterSet(const CParameterSet* set)
 {
-    if (set != m_Recording.GetParameterSet()) {
+    if (set != GetRecording().GetParameterSet()) {
         m_bChanged = true;
-        m_Recording.SetParameterSet(set);
+        Recording().SetParameterSet(set);
     }
 }
 

@@ -125,8 +125,8 @@ public:
     void SetTexts(const std::array<std::string, 2>& texts) { SetTexts(texts[0], texts[1]); }
     const std::array<std::string, 2>& GetTexts() const { return m_Texts; }
 
-    // The recording (tests, benchmarks).
-    const CCacheDC& GetRecording() const { return m_Recording; }
+    // The recording (tests, benchmarks); an empty one before the first drawing.
+    const CCacheDC& GetRecording() const;
 
 private:
     // Moves the recording by the outer transform's linear part applied to
@@ -135,6 +135,9 @@ private:
     // Renders the item into the recording (which passes every call on to `device`).
     void Render(PDC* device, const CTransMatrix& outer, bool useDeviceOptions, bool keepFill);
     void FreeOwned();
+    // The recording, made on first use: most records of a large template are
+    // never drawn one by one, and an empty recording is a good part of a record.
+    CCacheDC& Recording();
 
     PPolygroup* m_pItem = nullptr;
     std::unique_ptr<PPolygroup> m_pOwnedItem;  // set only in an owning record
@@ -143,7 +146,7 @@ private:
     CTransMatrix m_Matrix;
     CTransMatrix m_OuterMatrix;
     bool m_bChanged = true;
-    CCacheDC m_Recording;
+    std::unique_ptr<CCacheDC> m_pRecording;
     std::unique_ptr<PParameter> m_pCachedParameter;  // kept for 2-D codes and bitmaps
     float m_fRotation = 0.0f;
     int32_t m_iRepeatCount = 0;

@@ -186,6 +186,12 @@ CQxConfig::CQxConfig(const std::filesystem::path& file) : m_file(file)
         r.Int("MinMax/MinLineWidth", m_iMinLineWidth);
         r.Int("MinMax/MaxPulsesPerRotation", m_iMaxPulsesPerRotation);
         r.Int("MinMax/MaxStandbyDelay", m_iMaxStandbyDelay);
+        r.Int("MinMax/MaxTemplateTextSize", m_iMaxTemplateTextSize);
+        if (m_iMaxTemplateTextSize < 1) {
+            Report(file.string() + ": MinMax/MaxTemplateTextSize below 1; using " +
+                   std::to_string(kDefaultMaxTemplateTextSize));
+            m_iMaxTemplateTextSize = kDefaultMaxTemplateTextSize;
+        }
         r.List("NonsupportedProperties/ParameterSet/GreyValue", m_unsupported[0]);
         r.List("NonsupportedProperties/ParameterSet/CWOperation", m_unsupported[1]);
         r.List("NonsupportedProperties/ParameterSet/FPSCorrection", m_unsupported[2]);

@@ -53,6 +53,9 @@ public:
     int GetMinLineWidth() const { return m_iMinLineWidth; }
     int GetMaxPulsesPerRotation() const { return m_iMaxPulsesPerRotation; }
     int GetMaxStandbyDelay() const { return m_iMaxStandbyDelay; }
+    // Largest template text (bytes) a reader takes; a longer one is refused before it is read.
+    static constexpr int kDefaultMaxTemplateTextSize = 16 * 1024 * 1024;
+    int GetMaxTemplateTextSize() const { return m_iMaxTemplateTextSize; }
 
     // False when the laser model is listed for that kind under
     // "NonsupportedProperties/ParameterSet"; true otherwise (also for unknown kinds).
@@ -92,6 +95,7 @@ private:
     int m_iMinLineWidth = 5;
     int m_iMaxPulsesPerRotation = 20000;
     int m_iMaxStandbyDelay = 0x7FFFFF;
+    int m_iMaxTemplateTextSize = kDefaultMaxTemplateTextSize;
     std::set<std::string> m_unsupported[3];  // grey value, CW operation, FPS correction
     std::set<std::string> m_ioeb;
     std::u16string m_strServiceHeader[2];

@@ -2,11 +2,13 @@
 
 #include "core/barcode/CBarcodePath.h"
 #include "core/graphics/PProjection.h"
+#include "core/persist/CQxConfig.h"
 #include "core/persist/Guid.h"
 #include "core/templatetext/internal/NumberRead.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <new>
 
 namespace {
 
@@ -40,6 +42,7 @@ void WriteErrorLine(const char* label, const char* from, const char* end)
 
 CParser::CParser(CPerDatabase* database, const char* text, int length, std::uint8_t flags)
     : m_pText(text), m_iLength(text != nullptr ? std::max(length, 0) : 0), m_bFlags(flags),
+      m_iSizeLimit(CQxConfig::Instance()->GetMaxTemplateTextSize()),
       m_pContext(std::make_unique<CParseContext>(database))
 {
     (void)GetKeywordTable();  // built here at the latest, once for all readers
@@ -111,7 +114,21 @@ void CParser::Parse()
     m_pEnd = m_pText + m_iLength;
     if (m_pText == nullptr)
         return;
+    if (m_iLength > m_iSizeLimit)
+        Error(kErrTooLarge);
 
+    try {
+        ReadStatements();
+    } catch (const std::bad_alloc&) {
+        // Whatever was made so far goes; the caller keeps what it had.
+        Error(kErrOutOfMemory);
+    }
+    m_bComplete = 1;
+}
+
+void CParser::ReadStatements()
+{
+    CParseContext& ctx = *m_pContext;
     m_pReferencedList = std::make_unique<std::vector<CSubject*>>();
     if (!ctx.m_pComponentMap)
         ctx.m_pComponentMap = std::make_unique<qx::ComponentMap>();
@@ -148,6 +165,7 @@ void CParser::Parse()
             SkipBlanks();
             continue;
         }
+        UpdatePendingLine();
         m_pStatement = m_pTokenStart;
         keyword.assign(m_pTokenStart, m_uTokenLength);
         for (char& c : keyword)
@@ -173,6 +191,7 @@ void CParser::Parse()
         SkipBlanks();
     }
 
+    UpdatePendingLine();
     FinishParse();
     FreeContextStrings();
     CloseDrawingPath();
@@ -181,7 +200,6 @@ void CParser::Parse()
         for (auto& path : *m_pDrawingPathList)
             if (path)
                 path->Update(1, 0.0f, nullptr);
-    m_bComplete = 1;
 }
 
 void CParser::Flatten()
@@ -443,6 +461,7 @@ void CParser::DeleteDrawingPaths()
     m_pContext->m_DrawingPath.Refer(nullptr);
     m_pContext->m_pFirstLinePath = nullptr;
     m_pContext->m_pLastLinePath = nullptr;
+    m_pPendingLine = nullptr;
     DetachBarcodeItems();
     m_pDrawingPathList.reset();
     m_LayerDrawingPaths.clear();

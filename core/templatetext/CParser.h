@@ -50,7 +50,7 @@ class FieldSteps;
 // GetExtent and the counters; destroy. Lists not taken die with the reader.
 class CParser {
 public:
-    // The parse error: code 0-20 (see the k* codes), line from 1, column.
+    // The parse error: code 0-22 (see the k* codes), line from 1, column.
     struct Exception {
         int code = 0;
         int line = 0;
@@ -77,6 +77,8 @@ public:
     static constexpr int kErrShiftWeekday = 18;
     static constexpr int kErrArc = 19;
     static constexpr int kErrDynamic = 20;
+    static constexpr int kErrTooLarge = 21;     // the text is longer than the size limit; nothing read
+    static constexpr int kErrOutOfMemory = 22;  // memory ran out while reading; nothing kept
 
     // A statement handler; virtual ones dispatch to a derived reader's override.
     using Handler = void (CParser::*)();
@@ -97,8 +99,13 @@ public:
     // caller's context owns pass to this reader, which lists them at the parse.
     void LoadContext(CParseContext& context);
     void ToggleIgnoreUids() { m_bIgnoreUids = !m_bIgnoreUids; }
+    // Longest text (bytes) Parse reads; a longer one gives kErrTooLarge before
+    // anything is read. Starts as the configuration's MaxTemplateTextSize.
+    void SetSizeLimit(int bytes) { m_iSizeLimit = bytes; }
+    int GetSizeLimit() const { return m_iSizeLimit; }
 
     // Reads the whole text; throws Exception on the first error (after Error).
+    // Running out of memory is such an error too (kErrOutOfMemory).
     void Parse();
     // The last Parse read the whole text without error.
     bool IsComplete() const { return m_bComplete != 0; }
@@ -280,6 +287,9 @@ public:
     static int CheckHeader(const char* text);
 
 protected:
+    // The statements and quoted texts up to the end of the text.
+    void ReadStatements();
+
     // --- lexer: each skips blanks and comments first unless said otherwise ------------------
     void SkipBlanks();
     int ReadComma();
@@ -325,6 +335,11 @@ protected:
     void TextLine(const std::u16string& line, bool lastLine);
     void AddReferencedFont();
     CPointF PenAfter(const PDrawingPath& path) const;
+    // Quoted texts one after the other on the same line lay the line out once,
+    // before whatever comes next: a text leaves the update of its line pending
+    // when the line allows it (CLinePath::CanPostponeUpdate); this does it and
+    // moves the pen behind the line, as the text itself would have.
+    void UpdatePendingLine();
     // Two-part mode of composite codes, shared by quoted text and fields: in
     // the second part a field inside a barcode becomes its second-part data,
     // anywhere else the mode ends; a barcode in two-part mode attaches the field
@@ -362,6 +377,8 @@ protected:
     std::uint8_t m_bIgnoreUids = 0;
     std::uint8_t m_bFlags = 0;
     std::uint8_t m_bComplete = 0;
+    PDrawingPath* m_pPendingLine = nullptr;  // the open line, its update put off
+    int m_iSizeLimit = 0;
 
     std::unique_ptr<CParseContext> m_pContext;
     std::map<int, qx::LayerRecord*> m_LayerMap;

@@ -63,6 +63,7 @@ CPointF CParser::PenAfter(const PDrawingPath& path) const
 
 void CParser::CloseDrawingPath()
 {
+    UpdatePendingLine();
     CParseContext& ctx = *m_pContext;
     PDrawingPath* path = ctx.m_DrawingPath.Get();
     if (path == nullptr)

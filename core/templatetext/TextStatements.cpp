@@ -6,6 +6,7 @@
 #include "core/barcode/CBarcodePath.h"
 #include "core/graphics/CCFont.h"
 #include "core/graphics/CIDMatrixPath.h"
+#include "core/graphics/CLinePath.h"
 #include "core/graphics/CPrompt.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/STLpIntVector.h"
@@ -232,6 +233,7 @@ void CParser::ParseField()
 
 void CParser::LineEnd(bool countHold)
 {
+    UpdatePendingLine();
     CParseContext& ctx = *m_pContext;
     const int kind = ctx.m_iDrawingPathKind;
     if (kind == CParseContext::kLinePath) {
@@ -350,9 +352,23 @@ void CParser::ParseText()
     }
 }
 
+void CParser::UpdatePendingLine()
+{
+    PDrawingPath* path = m_pPendingLine;
+    if (path == nullptr)
+        return;
+    m_pPendingLine = nullptr;
+    path->Update(1, 0.0f, nullptr);
+    const CPointF pen = PenAfter(*path);
+    m_pContext->m_fCurrentX = pen.x;
+    m_pContext->m_fCurrentY = pen.y;
+}
+
 void CParser::TextLine(const std::u16string& line, bool lastLine)
 {
     CParseContext& ctx = *m_pContext;
+    if (m_pPendingLine != nullptr && m_pPendingLine != ctx.m_DrawingPath.Get())
+        UpdatePendingLine();
     const int length = static_cast<int>(line.size());
     PDrawingPath* open = ctx.m_DrawingPath.Get();
     const int positions = open != nullptr ? open->GetPositionCount(length) : length;
@@ -397,6 +413,12 @@ void CParser::TextLine(const std::u16string& line, bool lastLine)
     else if (matrixPath != nullptr)
         matrixPath->AddDynamic(placed);
 
+    if (barcodePath == nullptr && matrixPath == nullptr && path->GetPathKind() == qx::PathKind::Line &&
+        static_cast<CLinePath*>(path)->CanPostponeUpdate()) {
+        m_pPendingLine = path;
+        return;
+    }
+    m_pPendingLine = nullptr;
     UpdateWithField(*path);
     if (lastLine && (barcodePath != nullptr || matrixPath != nullptr) && !path->IsValid())
         Error(kErrCodeContent);

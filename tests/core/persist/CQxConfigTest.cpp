@@ -50,6 +50,7 @@ void ExpectDefaults(const CQxConfig& c)
     EXPECT_EQ(c.GetMinLineWidth(), 5);
     EXPECT_EQ(c.GetMaxPulsesPerRotation(), 20000);
     EXPECT_EQ(c.GetMaxStandbyDelay(), 8388607);
+    EXPECT_EQ(c.GetMaxTemplateTextSize(), 16777216);
     EXPECT_EQ(c.GetFillBidirectional(), 1);
     EXPECT_EQ(c.GetDialogBackgroundColor(), 0xEAEAEAu);
     EXPECT_EQ(c.GetBanner(), u"");
@@ -132,13 +133,25 @@ TEST(CQxConfig, LimitsAreReadWhateverTheLocale)
 {
     Loaded l = Load(Wrap("<MinMax><MinVectorLength>20</MinVectorLength><MaxVectorLength>5000</MaxVectorLength>"
                          "<MinFillingLineDistance>2.5um</MinFillingLineDistance><MinLineWidth>8</MinLineWidth>"
-                         "<MaxStandbyDelay>1000</MaxStandbyDelay></MinMax>"));
+                         "<MaxStandbyDelay>1000</MaxStandbyDelay><MaxTemplateTextSize>4096</MaxTemplateTextSize>"
+                         "</MinMax>"));
     EXPECT_EQ(l.config->GetMinVectorLength(), 20);
     EXPECT_EQ(l.config->GetMaxVectorLength(), 5000);
     EXPECT_EQ(l.config->GetMinFillingLineDistance(), 2.5);
     EXPECT_EQ(l.config->GetMinLineWidth(), 8);
     EXPECT_EQ(l.config->GetMaxStandbyDelay(), 1000);
+    EXPECT_EQ(l.config->GetMaxTemplateTextSize(), 4096);
     EXPECT_EQ(l.err, "");
+}
+
+TEST(CQxConfig, ATemplateTextLimitBelowOneKeepsTheDefault)
+{
+    for (const char* value : {"0", "-5"}) {
+        SCOPED_TRACE(value);
+        Loaded l = Load(Wrap(std::string("<MinMax><MaxTemplateTextSize>") + value + "</MaxTemplateTextSize></MinMax>"));
+        EXPECT_EQ(l.config->GetMaxTemplateTextSize(), CQxConfig::kDefaultMaxTemplateTextSize);
+        EXPECT_EQ(Lines(l.err), 1) << l.err;
+    }
 }
 
 TEST(CQxConfig, BooleanSpellings)

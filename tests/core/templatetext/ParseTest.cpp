@@ -1,4 +1,5 @@
 #include "core/model/PParameter.h"
+#include "core/persist/CQxConfig.h"
 #include "core/templatetext/CParser.h"
 #include "tests/core/templatetext/TestReader.h"
 
@@ -154,6 +155,34 @@ TEST(ParseTest, AFailedParseLeavesNoResults)
     EXPECT_EQ(r.GetLaserParameterList(), nullptr);
     EXPECT_EQ(r.GetReferencedObjectList(), nullptr);
     EXPECT_FALSE(r.GetContext()->m_Parameter.IsObject());  // no dangling reference
+}
+
+TEST(ParseTest, ATextAboveTheSizeLimitIsRefusedUnread)
+{
+    EXPECT_EQ(TestReader("").GetSizeLimit(), CQxConfig::Instance()->GetMaxTemplateTextSize());
+    const std::string text = "ABS(1,2) LINE()";  // 15 bytes
+    const struct {
+        int limit;
+        bool refused;
+    } rows[] = {{1, true}, {14, true}, {15, false}, {16, false}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.limit);
+        TestReader r(text);
+        r.SetSizeLimit(row.limit);
+        auto outcome = TryParse(r);
+        ASSERT_EQ(outcome.error.has_value(), row.refused);
+        if (!row.refused) {
+            EXPECT_EQ(r.absCalls, 1);
+            continue;
+        }
+        EXPECT_EQ(outcome.error->code, CParser::kErrTooLarge);
+        EXPECT_EQ(outcome.error->line, 1);
+        EXPECT_EQ(outcome.error->column, 0);
+        EXPECT_EQ(r.absCalls, 0);  // not a statement was read
+        EXPECT_EQ(r.GetContext()->m_fCurrentX, 0.0f);
+        EXPECT_EQ(r.GetPolygroupList(), nullptr);
+        EXPECT_FALSE(r.IsComplete());
+    }
 }
 
 }  // namespace
