@@ -1,7 +1,7 @@
-#include "core/graphics/CGraphPolygon.h"
-#include "core/graphics/CGraphSpline.h"
-#include "core/graphics/CTransMatrix.h"
-#include "core/graphics/PointList.h"
+#include "core/graphics/shapes/CGraphPolygon.h"
+#include "core/graphics/shapes/CGraphSpline.h"
+#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/graphics/shapes/PointList.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,11 +1,11 @@
 #include "core/graphics/GraphicsClasses.h"
 
-#include "core/graphics/CCFont.h"
-#include "core/graphics/CGraphObject.h"
-#include "core/graphics/CLogo.h"
-#include "core/graphics/CPolygroup.h"
-#include "core/graphics/CScaleBitmap.h"
-#include "core/graphics/CTemplate.h"
+#include "core/graphics/fonts/CCFont.h"
+#include "core/graphics/shapes/CGraphObject.h"
+#include "core/graphics/logos/CLogo.h"
+#include "core/graphics/polygroups/CPolygroup.h"
+#include "core/graphics/logos/CScaleBitmap.h"
+#include "core/templatetext/CTemplate.h"
 
 void qx::RegisterGraphicsClasses()
 {

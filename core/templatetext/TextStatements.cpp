@@ -4,9 +4,9 @@
 #include "core/templatetext/CParser.h"
 
 #include "core/barcode/CBarcodePath.h"
-#include "core/graphics/CCFont.h"
-#include "core/graphics/CIDMatrixPath.h"
-#include "core/graphics/CPrompt.h"
+#include "core/graphics/fonts/CCFont.h"
+#include "core/barcode/matrix/CIDMatrixPath.h"
+#include "core/graphics/fields/CPrompt.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/STLpIntVector.h"
 #include "core/persist/Utf.h"
