@@ -5,7 +5,6 @@
 #include "core/graphics/logos/CLogo.h"
 #include "core/graphics/polygroups/CPolygroup.h"
 #include "core/graphics/logos/CScaleBitmap.h"
-#include "core/templatetext/CTemplate.h"
 
 void qx::RegisterGraphicsClasses()
 {
@@ -14,5 +13,4 @@ void qx::RegisterGraphicsClasses()
     RegisterLogoClass();
     RegisterScaleBitmapClass();
     RegisterFontClass();
-    RegisterTemplateClass();
 }
