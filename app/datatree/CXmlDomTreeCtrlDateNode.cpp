@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/datatree/internal/BuilderText.h"
-#include "core/graphics/CDate.h"
+#include "core/graphics/fields/CDate.h"
 
 using W = CXmlLibWrapper;
 namespace b = qx::builders;

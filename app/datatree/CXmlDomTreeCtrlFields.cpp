@@ -6,10 +6,10 @@
 
 #include "app/datatree/internal/BuilderText.h"
 #include "app/datatree/internal/DateFormatWords.h"
-#include "core/graphics/CDate.h"
-#include "core/graphics/CPrompt.h"
-#include "core/graphics/CSerial.h"
-#include "core/graphics/CShift.h"
+#include "core/graphics/fields/CDate.h"
+#include "core/graphics/fields/CPrompt.h"
+#include "core/graphics/fields/CSerial.h"
+#include "core/graphics/fields/CShift.h"
 #include "core/persist/Guid.h"
 
 using W = CXmlLibWrapper;

@@ -5,11 +5,11 @@
 #include <string>
 
 #include "app/datatree/internal/BuilderText.h"
-#include "core/graphics/CCFont.h"
-#include "core/graphics/CGraphObject.h"
-#include "core/graphics/CScaleBitmap.h"
-#include "core/graphics/CTemplate.h"
-#include "core/graphics/PLogo.h"
+#include "core/graphics/fonts/CCFont.h"
+#include "core/graphics/shapes/CGraphObject.h"
+#include "core/graphics/logos/CScaleBitmap.h"
+#include "core/templatetext/CTemplate.h"
+#include "core/graphics/logos/PLogo.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/CProductConf.h"
 #include "core/model/PParameter.h"

@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstring>
 
-#include "core/templatetext/CXmlTemplateTextParser.h"
+#include "core/templatetext/xml/CXmlTemplateTextParser.h"
 
 using W = CXmlLibWrapper;
 

@@ -2,7 +2,7 @@
 #include <memory>
 
 #include "app/datatree/CXmlDomTreeCtrl.h"
-#include "core/templatetext/ITemplateTree.h"
+#include "core/templatetext/xml/ITemplateTree.h"
 
 // The process-wide owner of the two data-tree mirrors. The first tree is current
 // unless SelectTree says otherwise. Creating the holder starts the XML library.

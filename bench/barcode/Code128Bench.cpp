@@ -1,6 +1,6 @@
 // A serial number advancing at every marking: new 40-character data go into a
 // Code 128 symbol whose segment records are reused.
-#include "core/barcode/CBC128.h"
+#include "core/barcode/linear/CBC128.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/PParameter.h"
 #include "core/persist/STLpIntVector.h"

@@ -1,8 +1,8 @@
 // GS1 DataBar symbols whose data change at every marking, regenerated into
 // the segment records of the previous generation: RSS-14 Stacked with a
 // composite text, and a 22-character RSS Expanded stacked in rows of four.
-#include "core/barcode/CRSS14.h"
-#include "core/barcode/CRSSExpanded.h"
+#include "core/barcode/databar/CRSS14.h"
+#include "core/barcode/databar/CRSSExpanded.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/PParameter.h"
 #include "core/persist/STLpIntVector.h"

@@ -1,9 +1,9 @@
 // An EAN-13 whose product number changes at every marking: the digits are
 // drawn into the segment records and the digit glyphs into the text records
 // of the previous generation.
-#include "core/barcode/CBCEAN13.h"
-#include "core/graphics/CCFont.h"
-#include "core/graphics/CPolygroup.h"
+#include "core/barcode/linear/CBCEAN13.h"
+#include "core/graphics/fonts/CCFont.h"
+#include "core/graphics/polygroups/CPolygroup.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/PParameter.h"
 #include "core/persist/STLpIntVector.h"

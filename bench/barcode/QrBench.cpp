@@ -1,6 +1,6 @@
 // QR encoding through the 2-D code item: version 10, level M, a text that fills
 // most of it, as a serial number change re-encodes it per marking.
-#include "core/barcode/CIDMatrix.h"
+#include "core/barcode/matrix/CIDMatrix.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,5 +1,5 @@
 // Encoding times of the 2-D codes at their large sizes.
-#include "core/barcode/DotCodeEncode.h"
+#include "core/barcode/matrix/DotCodeEncode.h"
 #include "platform/aztecpdf417/AztecPdf417.h"
 #include "platform/datamatrix/DmEncoder.h"
 

@@ -1,12 +1,12 @@
 // The work a marking job does per product on its dynamic fields: Update(1)
 // before the marking and Update(2) after it, over 50 fields (dates and times,
 // serial numbers, shift codes) whose glyph records point at a font's glyphs.
-#include "core/graphics/CCFont.h"
-#include "core/graphics/CDate.h"
-#include "core/graphics/CPolygroup.h"
-#include "core/graphics/CSerial.h"
-#include "core/graphics/CShift.h"
-#include "core/graphics/PPath.h"
+#include "core/graphics/fonts/CCFont.h"
+#include "core/graphics/fields/CDate.h"
+#include "core/graphics/polygroups/CPolygroup.h"
+#include "core/graphics/fields/CSerial.h"
+#include "core/graphics/fields/CShift.h"
+#include "core/graphics/paths/PPath.h"
 #include "core/persist/STLpIntVector.h"
 
 #include <benchmark/benchmark.h>

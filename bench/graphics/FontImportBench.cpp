@@ -1,7 +1,7 @@
 // Importing a whole outline font (DejaVu Sans, every code it maps: about 5,400
 // glyphs) and the record round trip of the result.
-#include "core/graphics/CCFont.h"
-#include "core/graphics/FontImport.h"
+#include "core/graphics/fonts/CCFont.h"
+#include "core/graphics/fonts/FontImport.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"
 #include "core/persist/CPerDatabase.h"

@@ -1,9 +1,9 @@
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"  // inside Boost.Geometry
 
-#include "core/graphics/CGraphPolygon.h"
-#include "core/graphics/CGraphSpline.h"
-#include "core/graphics/CTransMatrix.h"
-#include "core/graphics/PointList.h"
+#include "core/graphics/shapes/CGraphPolygon.h"
+#include "core/graphics/shapes/CGraphSpline.h"
+#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/graphics/shapes/PointList.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,9 +2,9 @@
 // (the lines share the width of the widest): the reader's cost grows with the
 // square of the line count. Measured on an HM/VT block of 10-glyph lines, the
 // way the reader closes them: each new line joins the chain and is updated.
-#include "core/graphics/CLinePath.h"
-#include "core/graphics/CPolygroup.h"
-#include "core/graphics/PPath.h"
+#include "core/graphics/paths/CLinePath.h"
+#include "core/graphics/polygroups/CPolygroup.h"
+#include "core/graphics/paths/PPath.h"
 
 #include <benchmark/benchmark.h>
 

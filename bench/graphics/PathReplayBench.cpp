@@ -1,9 +1,9 @@
 // A 1,000-glyph template drawn twice: the first drawing renders every path
 // record into its recording, the second replays the recordings. The glyph is
 // a stroke glyph of 16-bit contours (a ring, a bar and an arc, 76 points).
-#include "core/graphics/CPolygroup.h"
-#include "core/graphics/PPath.h"
-#include "core/orders/PDC.h"
+#include "core/graphics/polygroups/CPolygroup.h"
+#include "core/graphics/paths/PPath.h"
+#include "core/orders/devices/PDC.h"
 
 #include <benchmark/benchmark.h>
 

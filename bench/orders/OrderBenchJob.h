@@ -2,8 +2,8 @@
 // 5 barcodes, with its parameter set and configuration, in one database.
 #pragma once
 
-#include "core/graphics/CPolygroup.h"
-#include "core/graphics/CTemplate.h"
+#include "core/graphics/polygroups/CPolygroup.h"
+#include "core/templatetext/CTemplate.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/CProductConf.h"
 #include "core/orders/COrder.h"

@@ -2,7 +2,7 @@
 // with one object per cell.
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/CXmlLibWrapper.h"
-#include "core/templatetext/CXmlTemplateTextParser.h"
+#include "core/templatetext/xml/CXmlTemplateTextParser.h"
 #include "tests/support/TestFonts.h"
 
 #include <benchmark/benchmark.h>

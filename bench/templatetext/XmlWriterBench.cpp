@@ -3,8 +3,8 @@
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/CXmlLibWrapper.h"
 #include "core/templatetext/CParameterSetIdList.h"
-#include "core/templatetext/CXmlDom2TemplateText.h"
-#include "core/templatetext/CXmlTemplateTextParser.h"
+#include "core/templatetext/xml/CXmlDom2TemplateText.h"
+#include "core/templatetext/xml/CXmlTemplateTextParser.h"
 
 #include <benchmark/benchmark.h>
 

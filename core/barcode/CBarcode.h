@@ -1,7 +1,7 @@
 #pragma once
-#include "core/graphics/CPointF.h"
-#include "core/graphics/CTransMatrix.h"
-#include "core/graphics/PPolygroup.h"
+#include "core/graphics/geometry/CPointF.h"
+#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/graphics/polygroups/PPolygroup.h"
 #include "core/model/ParamRef.h"
 
 #include <array>

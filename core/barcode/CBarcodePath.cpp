@@ -1,15 +1,15 @@
 #include "core/barcode/CBarcodePath.h"
 
-#include "core/barcode/CBC128.h"
-#include "core/barcode/CPZN.h"
-#include "core/barcode/CRSS14.h"
-#include "core/barcode/CRSSLimited.h"
+#include "core/barcode/linear/CBC128.h"
+#include "core/barcode/linear/CPZN.h"
+#include "core/barcode/databar/CRSS14.h"
+#include "core/barcode/databar/CRSSLimited.h"
 #include "core/barcode/CBarcode.h"
-#include "core/graphics/CLinePath.h"
-#include "core/graphics/CPrompt.h"
-#include "core/graphics/internal/FieldList.h"
-#include "core/graphics/PDynamic.h"
-#include "core/graphics/PPath.h"
+#include "core/graphics/paths/CLinePath.h"
+#include "core/graphics/fields/CPrompt.h"
+#include "core/graphics/fields/FieldList.h"
+#include "core/graphics/fields/PDynamic.h"
+#include "core/graphics/paths/PPath.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/graphics/PDrawingPath.h"
+#include "core/graphics/paths/PDrawingPath.h"
 #include "core/persist/STLpIntVector.h"
 
 #include <memory>

@@ -1,8 +1,8 @@
 #include "core/barcode/CBarcodeTextExt.h"
 
-#include "core/graphics/CCFont.h"
-#include "core/graphics/CLinePath.h"
-#include "core/graphics/PPath.h"
+#include "core/graphics/fonts/CCFont.h"
+#include "core/graphics/paths/CLinePath.h"
+#include "core/graphics/paths/PPath.h"
 #include "core/persist/STLpIntVector.h"
 
 #include <algorithm>

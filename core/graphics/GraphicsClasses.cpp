@@ -1,11 +1,10 @@
 #include "core/graphics/GraphicsClasses.h"
 
-#include "core/graphics/CCFont.h"
-#include "core/graphics/CGraphObject.h"
-#include "core/graphics/CLogo.h"
-#include "core/graphics/CPolygroup.h"
-#include "core/graphics/CScaleBitmap.h"
-#include "core/graphics/CTemplate.h"
+#include "core/graphics/fonts/CCFont.h"
+#include "core/graphics/shapes/CGraphObject.h"
+#include "core/graphics/logos/CLogo.h"
+#include "core/graphics/polygroups/CPolygroup.h"
+#include "core/graphics/logos/CScaleBitmap.h"
 
 void qx::RegisterGraphicsClasses()
 {
@@ -14,5 +13,4 @@ void qx::RegisterGraphicsClasses()
     RegisterLogoClass();
     RegisterScaleBitmapClass();
     RegisterFontClass();
-    RegisterTemplateClass();
 }

@@ -1,8 +1,9 @@
 #include "core/orders/COrder.h"
 
-#include "core/graphics/CTemplate.h"
+#include "core/templatetext/CTemplate.h"
 #include "core/model/CParameterSet.h"
 #include "core/orders/COrderReal.h"
+#include "core/orders/TemplateJobs.h"
 #include "core/persist/CDeadLockFreeMutex.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/DbNames.h"
@@ -17,6 +18,8 @@ std::unique_ptr<PPersistent> MakeOrder(CPerDatabase* database)
 }
 
 [[maybe_unused]] const char* const kRegistered = PPersistent::RegisterClass(COrder::kClassName, &MakeOrder);
+// Wherever jobs can be, the template-text element reader finds them.
+[[maybe_unused]] const bool kJobsRegistered = (qx::RegisterTemplateJobs(), true);
 
 }  // namespace
 

@@ -1,6 +1,6 @@
 #include "core/orders/COrderMap.h"
 
-#include "core/graphics/CPromptCheckResult.h"
+#include "core/graphics/fields/CPromptCheckResult.h"
 #include "core/orders/COrder.h"
 #include "core/orders/internal/OrderText.h"
 #include "core/orders/internal/VariantRecord.h"

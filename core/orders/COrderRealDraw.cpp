@@ -1,16 +1,16 @@
 // Drawing a prepared order: layers with their repeats, delays and scripts,
 // matrix cells that are switched off, the device set-up from the product
 // configuration and the marking order of the items.
-#include "core/graphics/CTemplate.h"
-#include "core/graphics/PDrawingPath.h"
-#include "core/graphics/PPath.h"
-#include "core/graphics/PPolygroup.h"
+#include "core/templatetext/CTemplate.h"
+#include "core/graphics/paths/PDrawingPath.h"
+#include "core/graphics/paths/PPath.h"
+#include "core/graphics/polygroups/PPolygroup.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/CProductConf.h"
 #include "core/model/PHead.h"
 #include "core/orders/COrder.h"
 #include "core/orders/COrderReal.h"
-#include "core/orders/PMarkDC.h"
+#include "core/orders/devices/PMarkDC.h"
 #include "core/orders/internal/LayerScriptRunner.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/DbNames.h"

@@ -1,11 +1,11 @@
 // Preparing an order: resolving its parameter set(s), building its template
 // into the order's own copies and resolving its product configuration; the
 // reactions to changes of those objects; the dynamic fields of the job.
-#include "core/graphics/CPrompt.h"
-#include "core/graphics/CSerial.h"
-#include "core/graphics/CTemplate.h"
-#include "core/graphics/PDrawingPath.h"
-#include "core/graphics/PDynamic.h"
+#include "core/graphics/fields/CPrompt.h"
+#include "core/graphics/fields/CSerial.h"
+#include "core/templatetext/CTemplate.h"
+#include "core/graphics/paths/PDrawingPath.h"
+#include "core/graphics/fields/PDynamic.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/CProductConf.h"
 #include "core/orders/COrder.h"

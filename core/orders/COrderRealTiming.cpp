@@ -1,6 +1,6 @@
 // The working order's time and size estimate and its reference point.
-#include "core/graphics/PDynamic.h"
-#include "core/graphics/PPath.h"
+#include "core/graphics/fields/PDynamic.h"
+#include "core/graphics/paths/PPath.h"
 #include "core/model/CProductConf.h"
 #include "core/model/PHead.h"
 #include "core/orders/COrderReal.h"

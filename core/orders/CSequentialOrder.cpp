@@ -1,6 +1,6 @@
 #include "core/orders/CSequentialOrder.h"
 
-#include "core/graphics/CPromptCheckResult.h"
+#include "core/graphics/fields/CPromptCheckResult.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/CProductConf.h"
 #include "core/orders/COrder.h"

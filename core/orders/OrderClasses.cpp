@@ -1,6 +1,6 @@
 #include "core/orders/OrderClasses.h"
 
-#include "core/graphics/CTemplate.h"
+#include "core/templatetext/CTemplate.h"
 #include "core/model/CParameterSet.h"
 #include "core/orders/CDirectOrder.h"
 #include "core/orders/COrder.h"

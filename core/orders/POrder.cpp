@@ -1,6 +1,6 @@
 #include "core/orders/POrder.h"
 
-#include "core/graphics/CPromptCheckResult.h"
+#include "core/graphics/fields/CPromptCheckResult.h"
 #include "core/persist/CSysMessage.h"
 #include "core/persist/Database.h"
 #include "core/persist/DbNames.h"

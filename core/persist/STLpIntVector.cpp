@@ -6,7 +6,7 @@
 #include <cstring>
 #include <limits>
 
-#include "core/persist/internal/VectorAlloc.h"
+#include "core/persist/VectorAlloc.h"
 
 namespace qx {
 namespace {

@@ -1,8 +1,8 @@
 #include "core/templatetext/CParseContext.h"
 
-#include "core/graphics/CCFont.h"
-#include "core/graphics/PDrawingPath.h"
-#include "core/graphics/PProjection.h"
+#include "core/graphics/fonts/CCFont.h"
+#include "core/graphics/paths/PDrawingPath.h"
+#include "core/graphics/geometry/PProjection.h"
 #include "core/model/PParameter.h"
 #include "core/persist/CDrawOptions.h"
 #include "core/persist/CPerDatabase.h"

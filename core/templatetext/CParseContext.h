@@ -1,6 +1,6 @@
 #pragma once
-#include "core/graphics/CPointF.h"
-#include "core/graphics/CTransMatrix.h"
+#include "core/graphics/geometry/CPointF.h"
+#include "core/graphics/geometry/CTransMatrix.h"
 #include "core/model/ParamRef.h"
 #include "core/persist/CIntPair.h"
 #include "core/templatetext/LayerRecord.h"

@@ -1,8 +1,8 @@
 #pragma once
-#include "core/graphics/PDrawingPath.h"
-#include "core/graphics/PDynamic.h"
-#include "core/graphics/PPath.h"
-#include "core/graphics/PPolygroup.h"
+#include "core/graphics/paths/PDrawingPath.h"
+#include "core/graphics/fields/PDynamic.h"
+#include "core/graphics/paths/PPath.h"
+#include "core/graphics/polygroups/PPolygroup.h"
 #include "core/model/PParameter.h"
 #include "core/persist/CDrawOptions.h"
 #include "core/templatetext/CParseContext.h"

@@ -4,15 +4,15 @@
 // EmitItem takes it, so a statement that fails leaves nothing behind.
 #include "core/templatetext/CParser.h"
 
-#include "core/graphics/CGraphArc.h"
-#include "core/graphics/CGraphObject.h"
-#include "core/graphics/CGraphPolygon.h"
-#include "core/graphics/CGraphPrimitive.h"
-#include "core/graphics/CGraphShape.h"
-#include "core/graphics/CGraphSpline.h"
-#include "core/graphics/CGraphVector.h"
-#include "core/graphics/CPolyPoint.h"
-#include "core/graphics/CPolygroup.h"
+#include "core/graphics/shapes/CGraphArc.h"
+#include "core/graphics/shapes/CGraphObject.h"
+#include "core/graphics/shapes/CGraphPolygon.h"
+#include "core/graphics/shapes/CGraphPrimitive.h"
+#include "core/graphics/shapes/CGraphShape.h"
+#include "core/graphics/shapes/CGraphSpline.h"
+#include "core/graphics/shapes/CGraphVector.h"
+#include "core/graphics/polygroups/CPolyPoint.h"
+#include "core/graphics/polygroups/CPolygroup.h"
 #include "core/persist/AsciiChars.h"
 
 #include <algorithm>

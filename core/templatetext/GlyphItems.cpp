@@ -4,11 +4,11 @@
 
 #include "core/barcode/CBarcode.h"
 #include "core/barcode/CBarcodePath.h"
-#include "core/barcode/CIDMatrix.h"
-#include "core/graphics/CCFont.h"
-#include "core/graphics/CCirclePath.h"
-#include "core/graphics/CIDMatrixPath.h"
-#include "core/graphics/CLinePath.h"
+#include "core/barcode/matrix/CIDMatrix.h"
+#include "core/graphics/fonts/CCFont.h"
+#include "core/graphics/paths/CCirclePath.h"
+#include "core/barcode/matrix/CIDMatrixPath.h"
+#include "core/graphics/paths/CLinePath.h"
 #include "core/persist/Bidi.h"
 #include "core/persist/STLpIntVector.h"
 

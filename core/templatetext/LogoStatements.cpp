@@ -4,8 +4,8 @@
 // its own.
 #include "core/templatetext/CParser.h"
 
-#include "core/graphics/CDynamicLogo.h"
-#include "core/graphics/CLinePath.h"
+#include "core/graphics/fields/CDynamicLogo.h"
+#include "core/graphics/paths/CLinePath.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/STLpIntVector.h"
 

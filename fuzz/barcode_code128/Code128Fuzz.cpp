@@ -2,7 +2,7 @@
 // inverse symbol (bit 1) and the code set (bits 2-3: automatic, A, B, C); the
 // rest is the data with its exact length, zero bytes included. The data
 // check runs, then a generation into records reserved for that length.
-#include "core/barcode/CBC128.h"
+#include "core/barcode/linear/CBC128.h"
 #include "core/persist/STLpIntVector.h"
 
 #include <cstddef>

@@ -3,11 +3,11 @@
 // the check character, bit 3 gives the EAN/UPC symbols a text height; the rest
 // is the data with its exact length, zero bytes included (the EAN/UPC scan
 // reads past them).
-#include "core/barcode/CBC39Standard.h"
-#include "core/barcode/CBCEAN13.h"
-#include "core/barcode/CBC_UPC_A.h"
-#include "core/barcode/CBarcode93.h"
-#include "core/barcode/CPZN.h"
+#include "core/barcode/linear/CBC39Standard.h"
+#include "core/barcode/linear/CBCEAN13.h"
+#include "core/barcode/linear/CBC_UPC_A.h"
+#include "core/barcode/linear/CBarcode93.h"
+#include "core/barcode/linear/CPZN.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,10 +1,10 @@
 // The 2 of 5 codes, SCC-14 and POSTNET on the same bytes: bit 1 of the first
 // byte makes the symbols inverse, bit 2 adds the check digit; the rest is the
 // data with its exact length, zero bytes included.
-#include "core/barcode/CBC25Industry.h"
-#include "core/barcode/CBC25Interleave.h"
-#include "core/barcode/CBCPostnet.h"
-#include "core/barcode/CBCSCC14.h"
+#include "core/barcode/linear/CBC25Industry.h"
+#include "core/barcode/linear/CBC25Interleave.h"
+#include "core/barcode/linear/CBCPostnet.h"
+#include "core/barcode/linear/CBCSCC14.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // DotCode encoder over any bytes: the first four bytes pick rows, columns
 // (-130..130), the flags and the mask; the rest is the text.
-#include "core/barcode/DotCodeEncode.h"
+#include "core/barcode/matrix/DotCodeEncode.h"
 
 #include <cstddef>
 #include <cstdint>

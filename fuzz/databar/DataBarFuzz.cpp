@@ -1,6 +1,6 @@
 // DataBar encoders over any bytes: the first byte picks the segments per row
 // (2..22), the rest is RSS Expanded and composite data.
-#include "core/barcode/RssEncoders.h"
+#include "core/barcode/databar/RssEncoders.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Lines of a code table file: whatever the bytes, only codes 1..0xFFFE are
 // selected and the count matches what was taken.
-#include "core/graphics/CodeTable.h"
+#include "core/graphics/fonts/CodeTable.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,12 +5,12 @@
 //
 // Input: class, maximum length, two bytes of the stored length the variable
 // list sets before reading back, then the slot bytes and value text.
-#include "core/graphics/CDate.h"
-#include "core/graphics/CPrompt.h"
-#include "core/graphics/CSerial.h"
-#include "core/graphics/CShift.h"
-#include "core/graphics/PDynamic.h"
-#include "core/graphics/PPath.h"
+#include "core/graphics/fields/CDate.h"
+#include "core/graphics/fields/CPrompt.h"
+#include "core/graphics/fields/CSerial.h"
+#include "core/graphics/fields/CShift.h"
+#include "core/graphics/fields/PDynamic.h"
+#include "core/graphics/paths/PPath.h"
 #include "core/persist/STLpIntVector.h"
 
 #include <cstddef>

@@ -1,9 +1,9 @@
 // Font records and TrueType character maps as they arrive from files: the first
 // byte chooses the reader. Reading must end with a result or the record
 // readers' exception, never read beyond the input, and a font read must store.
-#include "core/graphics/CCFont.h"
-#include "core/graphics/CGraphShape.h"
-#include "core/graphics/TrueTypeGlyphs.h"
+#include "core/graphics/fonts/CCFont.h"
+#include "core/graphics/shapes/CGraphShape.h"
+#include "core/graphics/fonts/TrueTypeGlyphs.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"
 #include "core/persist/CPerDatabase.h"

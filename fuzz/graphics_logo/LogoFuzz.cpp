@@ -1,7 +1,7 @@
 // Logo bodies as they arrive in database and own files (current form, MCL
 // records, HP-GL text): reading ends with a result or the reader's exception,
 // and a body read without failure stores and reads back to the same record.
-#include "core/graphics/CLogo.h"
+#include "core/graphics/logos/CLogo.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"
 

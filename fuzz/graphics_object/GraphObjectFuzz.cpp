@@ -2,8 +2,8 @@
 // byte even) and converter output in Illustrator form (first byte odd). Reading
 // must end cleanly whatever the bytes; what was read must store, prepare and
 // measure.
-#include "core/graphics/CGraphObject.h"
-#include "core/graphics/CTransMatrix.h"
+#include "core/graphics/shapes/CGraphObject.h"
+#include "core/graphics/geometry/CTransMatrix.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"
 

@@ -2,9 +2,9 @@
 // record, MCL records and HP-GL text. The first byte picks the reader (modulo
 // 3); whatever the rest holds, reading ends cleanly and the result centres,
 // draws and stores.
-#include "core/graphics/CPolygroup.h"
-#include "core/graphics/CTransMatrix.h"
-#include "core/orders/PDC.h"
+#include "core/graphics/polygroups/CPolygroup.h"
+#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/orders/devices/PDC.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"
 

@@ -1,7 +1,7 @@
 // Shape, polygon and primitive records as they arrive inside database files:
 // reading must end cleanly whatever the bytes, and what was read must walk.
-#include "core/graphics/CGraphPolygon.h"
-#include "core/graphics/CGraphShape.h"
+#include "core/graphics/shapes/CGraphPolygon.h"
+#include "core/graphics/shapes/CGraphShape.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"
 

@@ -2,11 +2,11 @@
 // a shape (every command, any baseline), or the bytes as an SVG font file through
 // recognition, code marking and the import. Reading must end and never read
 // beyond the input.
-#include "core/graphics/CCFont.h"
-#include "core/graphics/CGraphShape.h"
-#include "core/graphics/CPointF.h"
-#include "core/graphics/CodeTable.h"
-#include "core/graphics/SvgFontImport.h"
+#include "core/graphics/fonts/CCFont.h"
+#include "core/graphics/shapes/CGraphShape.h"
+#include "core/graphics/geometry/CPointF.h"
+#include "core/graphics/fonts/CodeTable.h"
+#include "core/graphics/fonts/SvgFontImport.h"
 #include "core/persist/MessageSink.h"
 
 #include <cstddef>

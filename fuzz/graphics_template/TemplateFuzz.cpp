@@ -2,7 +2,7 @@
 // ends with a result, a failed stream or the reader's exception, never with
 // memory taken for a length the input does not hold; a record read without
 // failure stores and reads back to the same bytes.
-#include "core/graphics/CTemplate.h"
+#include "core/templatetext/CTemplate.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"
 

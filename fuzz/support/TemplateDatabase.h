@@ -4,7 +4,7 @@
 // codes, so missing glyphs are reached too), and a vector logo "lg" of
 // 2000 x 1000 (one rectangle around the origin), so that quoted text reaches
 // the line and ring layouts and LOGO/LOGOMCL reach the logo items.
-#include "core/graphics/CPolygroup.h"
+#include "core/graphics/polygroups/CPolygroup.h"
 #include "core/persist/CPerDatabase.h"
 #include "tests/support/TestFonts.h"
 

@@ -4,7 +4,7 @@
 #include "fuzz/support/TemplateDatabase.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/CXmlLibWrapper.h"
-#include "core/templatetext/CXmlTemplateTextParser.h"
+#include "core/templatetext/xml/CXmlTemplateTextParser.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The variable block as it comes from the controller's SRAM or a file:
 // whatever bytes it holds, Restore reads inside it only and ends with true or
 // false. Two jobs with named prompt, date and serial fields give it slots to fill.
-#include "core/graphics/CTemplate.h"
-#include "core/graphics/CVarList.h"
+#include "core/templatetext/CTemplate.h"
+#include "core/orders/CVarList.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/CProductConf.h"
 #include "core/model/MessageCatalogue.h"

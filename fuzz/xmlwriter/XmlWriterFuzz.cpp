@@ -3,7 +3,7 @@
 // nothing. The input is XML (parsed without network or entity expansion); its
 // root element becomes the template "F" of a data tree.
 #include "core/persist/CXmlLibWrapper.h"
-#include "core/templatetext/CXmlDom2TemplateText.h"
+#include "core/templatetext/xml/CXmlDom2TemplateText.h"
 
 #include <libxml/tree.h>
 

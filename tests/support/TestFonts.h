@@ -3,9 +3,9 @@
 // glyph per printable ASCII code (none for other codes), inserted into a database
 // under the default font name. Header only and free of gtest, so that benchmarks
 // and fuzzers can use it too.
-#include "core/graphics/CCFont.h"
-#include "core/graphics/CLogo.h"
-#include "core/graphics/CPolygroup.h"
+#include "core/graphics/fonts/CCFont.h"
+#include "core/graphics/logos/CLogo.h"
+#include "core/graphics/polygroups/CPolygroup.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/CPerDatabase.h"
 

@@ -6,7 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/datatree/CXmlDomTreeCtrl.h"
-#include "core/graphics/CTemplate.h"
+#include "core/templatetext/CTemplate.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/CProductConf.h"
 #include "core/model/MessageCatalogue.h"

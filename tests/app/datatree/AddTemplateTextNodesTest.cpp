@@ -7,7 +7,7 @@
 #include "XmllintCheck.h"
 #include "app/datatree/CXmlDomTreeCtrl.h"
 #include "core/persist/CPerDatabase.h"
-#include "core/templatetext/CXmlTemplateTextParser.h"
+#include "core/templatetext/xml/CXmlTemplateTextParser.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "app/datatree/CXmlDomTreeHolder.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/templatetext/CParameterSetIdList.h"
-#include "core/templatetext/CXmlDom2TemplateText.h"
+#include "core/templatetext/xml/CXmlDom2TemplateText.h"
 
 namespace {
 

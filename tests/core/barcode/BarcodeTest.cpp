@@ -1,6 +1,6 @@
 #include "core/barcode/CBarcode.h"
 
-#include "core/barcode/CBC128.h"
+#include "core/barcode/linear/CBC128.h"
 #include "tests/core/barcode/BarcodeTestKit.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 #include "core/barcode/CBarcode.h"
-#include "core/graphics/CPolygroup.h"
-#include "core/graphics/PPath.h"
+#include "core/graphics/polygroups/CPolygroup.h"
+#include "core/graphics/paths/PPath.h"
 #include "core/model/CParameterSet.h"
 #include "core/persist/STLpIntVector.h"
 #include "tests/support/barcode/GreyImage.h"

@@ -8,7 +8,7 @@
 TEST(GraphicsClasses, EveryClassIsMadeByItsRegisteredName)
 {
     qx::RegisterGraphicsClasses();
-    for (const char* name : {"CP", "CG", "CLogo", "CScaleBitmap", "CFont", "CTemplate"}) {
+    for (const char* name : {"CP", "CG", "CLogo", "CScaleBitmap", "CFont"}) {
         SCOPED_TRACE(name);
         auto object = PPersistent::CreateRegistered(name, nullptr);
         ASSERT_NE(object, nullptr);

@@ -1,7 +1,7 @@
 // What the proxy does as an observer: removed subjects leave no pointer in the
 // list of several parameter sets, a destroyed order watches nothing, and the
 // parameter sets learn the highest level the jobs watching them use.
-#include "core/graphics/CTemplate.h"
+#include "core/templatetext/CTemplate.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/CProductConf.h"
 #include "core/orders/COrder.h"

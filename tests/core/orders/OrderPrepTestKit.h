@@ -1,8 +1,8 @@
 #pragma once
 // A small database for preparing and drawing orders: a stroke font, parameter
 // sets, a product configuration and templates from template text.
-#include "core/graphics/CTemplate.h"
-#include "core/graphics/PPath.h"
+#include "core/templatetext/CTemplate.h"
+#include "core/graphics/paths/PPath.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/CProductConf.h"
 #include "core/model/MessageCatalogue.h"

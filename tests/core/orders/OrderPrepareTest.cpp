@@ -1,9 +1,9 @@
 #include "tests/core/orders/OrderPrepTestKit.h"
 #include "tests/support/CallLogDC.h"
 
-#include "core/graphics/CPrompt.h"
-#include "core/graphics/CSerial.h"
-#include "core/graphics/PDynamic.h"
+#include "core/graphics/fields/CPrompt.h"
+#include "core/graphics/fields/CSerial.h"
+#include "core/graphics/fields/PDynamic.h"
 #include "core/persist/CSysMessage.h"
 #include "core/persist/Database.h"
 

@@ -8,7 +8,7 @@
 #include "core/persist/STLMaps.h"
 #include "core/persist/STLVector.h"
 #include "core/persist/STLpIntVector.h"
-#include "core/persist/internal/VectorAlloc.h"
+#include "core/persist/VectorAlloc.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "core/graphics/CTemplate.h"
-#include "core/graphics/PPath.h"
+#include "core/templatetext/CTemplate.h"
+#include "core/graphics/paths/PPath.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/templatetext/CFixParser.h"
 #include "tests/support/TestSupport.h"

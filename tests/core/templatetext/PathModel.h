@@ -3,8 +3,8 @@
 // it, for the text → elements → text round trips: per path record the component
 // uid, layer, transform, parameter indices, Z offset, cell, item kind and box,
 // and the fill record.
-#include "core/graphics/PPath.h"
-#include "core/graphics/PPolygroup.h"
+#include "core/graphics/paths/PPath.h"
+#include "core/graphics/polygroups/PPolygroup.h"
 #include "core/persist/CDrawOptions.h"
 #include "core/templatetext/CParser.h"
 

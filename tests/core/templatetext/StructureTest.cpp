@@ -1,5 +1,5 @@
-#include "core/graphics/CEllipsoid.h"
-#include "core/graphics/CPlane.h"
+#include "core/graphics/geometry/CEllipsoid.h"
+#include "core/graphics/geometry/CPlane.h"
 #include "core/model/CNdYAGParameter.h"
 #include "core/templatetext/CParser.h"
 #include "tests/core/templatetext/TestReader.h"

@@ -1,6 +1,6 @@
 #pragma once
 // The stroke glyph the text tests build their fonts from.
-#include "core/graphics/CPolygroup.h"
+#include "core/graphics/polygroups/CPolygroup.h"
 
 #include <memory>
 

@@ -1,7 +1,7 @@
 #pragma once
 // A vector logo of any size for the reader tests (the record of
 // tests/support/TestFonts.h), kept in a database under a name.
-#include "core/graphics/CLogo.h"
+#include "core/graphics/logos/CLogo.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/CPerDatabase.h"
 #include "tests/support/TestFonts.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/graphics/CPolygroup.h"
+#include "core/graphics/polygroups/CPolygroup.h"
 #include "core/templatetext/CParser.h"
 
 #include <gtest/gtest.h>

@@ -1,13 +1,13 @@
-#include "core/graphics/CCFont.h"
-#include "core/graphics/CCirclePath.h"
-#include "core/graphics/CFontPool.h"
-#include "core/graphics/CGraphObject.h"
-#include "core/graphics/CGraphPolygon.h"
-#include "core/graphics/CGraphShape.h"
-#include "core/graphics/CGraphVector.h"
-#include "core/graphics/CLinePath.h"
-#include "core/graphics/CPolygroup.h"
-#include "core/graphics/CPrompt.h"
+#include "core/graphics/fonts/CCFont.h"
+#include "core/graphics/paths/CCirclePath.h"
+#include "core/graphics/fonts/CFontPool.h"
+#include "core/graphics/shapes/CGraphObject.h"
+#include "core/graphics/shapes/CGraphPolygon.h"
+#include "core/graphics/shapes/CGraphShape.h"
+#include "core/graphics/shapes/CGraphVector.h"
+#include "core/graphics/paths/CLinePath.h"
+#include "core/graphics/polygroups/CPolygroup.h"
+#include "core/graphics/fields/CPrompt.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/STLpIntVector.h"
 #include "tests/core/templatetext/TestGlyph.h"
@@ -355,7 +355,7 @@ TEST(LineFeeds, HeightCorrectionAndRings)
 
 }  // namespace
 
-#include "core/graphics/CTemplate.h"
+#include "core/templatetext/CTemplate.h"
 #include "tests/support/CallLogDC.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "tests/support/barcode/RasterDC.h"
 
-#include "core/graphics/CTransMatrix.h"
-#include "core/graphics/PPath.h"
+#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/graphics/paths/PPath.h"
 #include "core/model/PParameter.h"
 #include "core/persist/STLpIntVector.h"
 

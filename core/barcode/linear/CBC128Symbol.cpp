@@ -1,0 +1,90 @@
+// Code 128: width and strokes of the symbol.
+#include "core/barcode/linear/CBC128.h"
+
+#include "core/barcode/linear/internal/Code128Patterns.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+int ElementCount(int value)
+{
+    return value == CBC128::kStop ? 7 : 6;
+}
+
+}  // namespace
+
+float CBC128::GetWidth(bool useParameter)
+{
+    Encode();
+    float lw = kDefaultLineWidth;
+    if (useParameter) {
+        const float parameterWidth = GetParameterLineWidth();
+        if (parameterWidth > 0.0f)
+            lw = parameterWidth;
+    }
+    const float c = lw * m_fOverlap;
+    const float barModule = std::max(c, m_fModuleWidth);
+    const float spaceModule = std::max(c, m_fSpaceFactor * m_fModuleWidth);
+    const float quietZone = std::max(c, m_fQuietZone * m_fModuleWidth);
+
+    int barModules = 0;
+    int spaceModules = 0;
+    for (uint8_t value : m_Symbols) {
+        const char* pattern = qx::kCode128Patterns[value];
+        for (int i = 0; i < ElementCount(value); ++i) {
+            if (i % 2 == 0)
+                barModules += pattern[i] - '0';
+            else
+                spaceModules += pattern[i] - '0';
+        }
+    }
+    return static_cast<float>(barModules + 2) * barModule + static_cast<float>(spaceModules) * spaceModule +
+           quietZone;
+}
+
+void CBC128::Generate(bool useParameter)
+{
+    if (!m_Data || !CheckData(true))
+        return;
+    m_iSegmentCounter = 0;
+    if (useParameter)
+        m_fModuleWidth = std::max(m_fModuleWidth, GetParameterLineWidth());
+    // The layout measures the width, which encodes the data.
+    ComputeLineLayout(useParameter);
+    m_fExtentLeft = m_fExtentRight = m_fExtentBottom = 0.0f;
+
+    float x = DrawLeadingQuietZone();
+    for (uint8_t value : m_Symbols)
+        x = DrawSymbol(value, x);
+    DrawTrailingQuietZone(x);
+}
+
+float CBC128::DrawSymbol(int value, float x)
+{
+    if (value < 0 || value >= qx::kCode128ValueCount || !(m_fScale > 0.0f))
+        return x;
+    NewSegment(x);
+    const float k = m_fScale;
+    // The µm value itself: dividing the scaled width by k again would turn an
+    // exact half into a hair less and round it down.
+    const float lw0 = m_fLineWidthUm;
+    const float moduleWidth = m_fModuleWidth;
+    const char* pattern = qx::kCode128Patterns[value];
+    for (int i = 0; i < ElementCount(value); ++i) {
+        const bool bar = i % 2 == 0;
+        const float modules = static_cast<float>(pattern[i] - '0');
+        const float width = bar ? modules * moduleWidth : modules * m_fSpaceFactor * moduleWidth;
+        m_fModuleWidth = width;
+        const int n = std::max(1, static_cast<int>(std::floor(width / lw0 + 0.5f)));
+        float gap = n == 1 ? width - lw0 : (width - lw0 * static_cast<float>(n)) / static_cast<float>(n - 1);
+        gap *= k;
+        if (bar != m_bInverse)
+            x = DrawLines(CPointF(x, 0.0f), n, gap, m_fHeight, true);
+        else
+            x += SegmentWidth(n, gap);
+    }
+    m_fModuleWidth = moduleWidth;
+    return x;
+}

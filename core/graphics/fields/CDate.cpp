@@ -1,0 +1,208 @@
+#include "core/graphics/fields/CDate.h"
+
+#include "core/graphics/fields/internal/DateFormat.h"
+#include "core/graphics/fields/internal/FieldGlyphs.h"
+#include "core/graphics/paths/PPath.h"
+#include "core/persist/Bidi.h"
+#include "core/persist/STLpIntVector.h"
+#include "core/persist/Utf.h"
+
+#include <cstring>
+
+namespace {
+
+constexpr int kValueLength = 24;
+
+}  // namespace
+
+CDate::CDate() = default;
+CDate::~CDate() = default;
+
+CDate& CDate::operator=(const CDate& source)
+{
+    if (&source == this)
+        return *this;
+    PDynamic::operator=(source);
+    m_Items = source.m_Items;
+    m_Offsets = source.m_Offsets;
+    m_Composed = source.m_Composed;
+    for (int k = 0; k < 4; ++k) {
+        m_Widths[k] = source.m_Widths[k];
+        m_Names[k] = source.m_Names[k] ? std::make_unique<std::vector<std::string>>(*source.m_Names[k]) : nullptr;
+        m_ListNames[k] = source.m_ListNames[k];
+    }
+    m_bFixed = source.m_bFixed;
+    m_FixedTime = source.m_FixedTime;
+    return *this;
+}
+
+int CDate::SetFormat(const int* items, int count, const CDateOffset& offsets)
+{
+    if (items != nullptr && count > 0)
+        m_Items.assign(items, items + count);
+    else
+        m_Items.clear();
+    m_Offsets = offsets;
+    m_bFixed = false;
+    const std::string value = qx::FormatDateOffset(offsets);
+    SetLength(kValueLength);
+    SetMaxLength(kValueLength);
+    PDynamic::SetValue(value.c_str());
+    m_Composed.reset();
+    return 0;
+}
+
+void CDate::SetNameFormat(int kind, const char* listName, const std::vector<std::string>* names, int width)
+{
+    m_Names[kind] = names != nullptr ? std::make_unique<std::vector<std::string>>(*names) : nullptr;
+    m_Widths[kind] = width;
+    if (listName != nullptr)
+        m_ListNames[kind] = listName;
+    else
+        m_ListNames[kind].reset();
+}
+
+void CDate::SetDayFormat(const char* listName, const std::vector<std::string>* names, int width)
+{
+    SetNameFormat(qx::kDayNames, listName, names, width);
+}
+
+void CDate::SetWeekdayFormat(const char* listName, const std::vector<std::string>* names, int width)
+{
+    SetNameFormat(qx::kWeekdayNames, listName, names, width);
+}
+
+void CDate::SetMonthFormat(const char* listName, const std::vector<std::string>* names, int width)
+{
+    SetNameFormat(qx::kMonthNames, listName, names, width);
+}
+
+void CDate::SetYearFormat(const char* listName, const std::vector<std::string>* names, int width)
+{
+    SetNameFormat(qx::kYearNames, listName, names, width);
+}
+
+const std::vector<std::string>* CDate::GetNames(int kind) const
+{
+    return kind >= 0 && kind < 4 ? m_Names[kind].get() : nullptr;
+}
+
+int CDate::GetNameWidth(int kind) const
+{
+    return kind >= 0 && kind < 4 ? m_Widths[kind] : 0;
+}
+
+bool CDate::Update(int mode)
+{
+    if (mode == 2)
+        return true;
+    Refresh(true);
+    return true;
+}
+
+void CDate::Refresh(bool notify)
+{
+    FetchSystemFont();
+    CTimeRecord record;
+    if (m_bFixed)
+        record = m_FixedTime;
+    else
+        GetTimeRecord(record);  // on failure the 1970 record is shown
+
+    qx::DateNames names;
+    for (int k = 0; k < 4; ++k) {
+        names.lists[k] = m_Names[k].get();
+        names.widths[k] = m_Widths[k];
+    }
+    m_Composed = qx::ComposeDateText(m_Items.data(), GetItemCount(), record, names);
+
+    STLpIntVector* records = GetPaths();
+    bool changed = records == nullptr;
+    float width = 0.0f;
+    if (records != nullptr) {
+        std::u16string wide;
+        if (!qx::DecodeUtf8(*m_Composed, wide))
+            wide.clear();
+        ShapeArabic(wide);
+        BidiReorder(wide, GetTextDirection());
+        const int length = static_cast<int>(wide.size());
+        for (int j = 0; j < records->Count(); ++j) {
+            PPolygroup* glyph = j < length ? LookupGlyph(wide[static_cast<std::size_t>(j)], true) : nullptr;
+            changed |= qx::PointRecordAt(records, j, glyph, width);
+        }
+    }
+    if (notify && changed)
+        NotifyPath(width);
+}
+
+int CDate::SetValue(const char* text)
+{
+    if (text == nullptr)
+        return 0;
+    const std::string head(text, ::strnlen(text, kValueLength));
+    CDateOffset read;
+    if (!ParseDateOffset(read, head.c_str()))
+        return 0;
+    if (GetType() == 'D')
+        read.hours = m_Offsets.hours;  // the day change of the template stays
+    const std::string value = qx::FormatDateOffset(read);
+    if (static_cast<int>(value.size()) != kValueLength)
+        return 0;
+    SetLength(kValueLength);
+    SetMaxLength(kValueLength);
+    const int result = PDynamic::SetValue(value.c_str());
+    if (result != 0) {
+        m_Offsets = read;
+        Refresh(!m_bFreshCopy);
+    }
+    m_bFreshCopy = false;
+    return result;
+}
+
+const char* CDate::GetDisplayText() const
+{
+    return m_Composed ? m_Composed->c_str() : nullptr;
+}
+
+std::unique_ptr<PDynamic> CDate::Clone(bool newUuid) const
+{
+    auto clone = std::make_unique<CDate>();
+    clone->SetType(GetType());
+    clone->SetFormat(m_Items.data(), GetItemCount(), m_Offsets);
+    for (int k = 0; k < 4; ++k) {
+        clone->SetNameFormat(k, ListName(k), m_Names[k].get(), m_Widths[k]);
+    }
+    clone->m_FixedTime = m_FixedTime;
+    clone->m_bFixed = m_bFixed;
+    clone->m_bFreshCopy = true;
+    // The value while the clone has no drawing path yet: the source's path
+    // hears nothing of it.
+    clone->SetValue(GetValue());
+    CopySettingsTo(*clone, newUuid);
+    return clone;
+}
+
+std::unique_ptr<PDynamic> CDate::CloneWithPaths(bool newUuid) const
+{
+    std::unique_ptr<PDynamic> clone = Clone(newUuid);
+    std::vector<std::unique_ptr<PPath>> records;
+    if (const STLpIntVector* list = GetPaths()) {
+        for (int i = 0; i < list->Count(); ++i) {
+            const PPath* record = list->GetPtrAt<PPath>(i);
+            records.push_back(record != nullptr ? record->Clone() : std::make_unique<PPath>());
+        }
+        clone->SetOwnedPaths(std::move(records));
+    }
+    return clone;
+}
+
+bool CDate::GetTimeRecord(CTimeRecord& record) const
+{
+    return qx::ComputeTimeRecord(m_Offsets, record);
+}
+
+void CDate::SetFixedTime(const CTimeRecord& time)
+{
+    m_FixedTime = time;
+    m_bFixed = true;
+}

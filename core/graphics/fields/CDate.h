@@ -1,0 +1,78 @@
+#pragma once
+#include "core/graphics/fields/CDateOffset.h"
+#include "core/graphics/fields/PDynamic.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A date ('D') or time ('T') field. It shows the clock, moved by its offsets, in
+// a format of items (digits of the date and time, characters of user-defined
+// names, separators). Its value is not the date but the offsets, as the 24-
+// character text that variables carry (see CDateOffset.h); the shown text is
+// composed again at every update before a marking.
+class CDate : public PDynamic {
+public:
+    CDate();
+    ~CDate() override;
+    // The job copy: the base copy, then items, offsets, composed text, name
+    // lists with their names and widths, and the fixed time.
+    CDate& operator=(const CDate& source);
+
+    // The items (codes 0-39, see internal/DateFormat.h) and offsets; the value
+    // text of the offsets becomes the field's (first) text. Clears the fixed
+    // time. Returns 0.
+    int SetFormat(const int* items, int count, const CDateOffset& offsets);
+    // The name lists: a copy of `names` (null: none), the items of one name run,
+    // and the list's name in the template (null clears it).
+    void SetDayFormat(const char* listName, const std::vector<std::string>* names, int width);
+    void SetWeekdayFormat(const char* listName, const std::vector<std::string>* names, int width);
+    void SetMonthFormat(const char* listName, const std::vector<std::string>* names, int width);
+    void SetYearFormat(const char* listName, const std::vector<std::string>* names, int width);
+    const char* GetDayFormatName() const { return ListName(0); }
+    const char* GetWeekdayFormatName() const { return ListName(1); }
+    const char* GetMonthFormatName() const { return ListName(2); }
+    const char* GetYearFormatName() const { return ListName(3); }
+    // Lists in the order day, weekday (Monday first), month, year; null when none.
+    const std::vector<std::string>* GetNames(int kind) const;
+    int GetNameWidth(int kind) const;
+
+    int GetItemCount() const { return static_cast<int>(m_Items.size()); }
+    const int* GetItems() const { return m_Items.data(); }
+    const CDateOffset& GetOffsets() const { return m_Offsets; }
+    bool HasFixedTime() const { return m_bFixed; }
+
+    // Modes 0, 1 and 3 compose the text and point the records at its glyphs;
+    // mode 2 does nothing.
+    bool Update(int mode) override;
+    // An offsets text: refused (0, offsets kept) when it does not read or does
+    // not format back into 24 characters. A date field keeps its own hours.
+    int SetValue(const char* text) override;
+    // The composed text; null before the first update.
+    const char* GetDisplayText() const override;
+    std::unique_ptr<PDynamic> Clone(bool newUuid) const override;
+    // Clone, owning new records on the same glyphs.
+    std::unique_ptr<PDynamic> CloneWithPaths(bool newUuid) const override;
+    // The clock moved by the offsets; the 1 January 1970 record and false when
+    // no time can be had.
+    bool GetTimeRecord(CTimeRecord& record) const override;
+    // Shows this time instead of the clock until the format is set again.
+    void SetFixedTime(const CTimeRecord& time) override;
+
+private:
+    void SetNameFormat(int kind, const char* listName, const std::vector<std::string>* names, int width);
+    const char* ListName(int kind) const { return m_ListNames[kind] ? m_ListNames[kind]->c_str() : nullptr; }
+    // Composes the text and renders it; tells the path when asked and something changed.
+    void Refresh(bool notify);
+
+    std::vector<int> m_Items;
+    CDateOffset m_Offsets;
+    std::optional<std::string> m_Composed;
+    int m_Widths[4] = {0, 0, 0, 0};
+    std::optional<std::string> m_ListNames[4];
+    CTimeRecord m_FixedTime;
+    bool m_bFixed = false;
+    std::unique_ptr<std::vector<std::string>> m_Names[4];
+    bool m_bFreshCopy = false;
+};

@@ -1,0 +1,119 @@
+// Glyph record lists, job copies and the common part of clones.
+#include "core/graphics/fields/PDynamic.h"
+
+#include "core/graphics/paths/PPath.h"
+#include "core/persist/STLpIntVector.h"
+
+#include <algorithm>
+
+namespace {
+
+std::unique_ptr<STLpIntVector> NewList(int count)
+{
+    return std::make_unique<STLpIntVector>(std::max(count, 8));
+}
+
+}  // namespace
+
+void PDynamic::SetPlacement(std::unique_ptr<STLpIntVector> records, CCFont* font, float x, float y)
+{
+    m_pPaths = std::move(records);
+    m_pFont = font;
+    m_fPlacementX = x;
+    m_fPlacementY = y;
+}
+
+void PDynamic::SetPaths(std::unique_ptr<STLpIntVector> records)
+{
+    // Records the field owns stay alive until ReleasePaths: a path may still
+    // draw them.
+    m_pPaths = std::move(records);
+}
+
+void PDynamic::ReleasePaths()
+{
+    m_pPaths.reset();
+    m_OwnedRecords.clear();
+}
+
+void PDynamic::SetOwnedPaths(std::vector<std::unique_ptr<PPath>> records)
+{
+    auto list = NewList(static_cast<int>(records.size()));
+    std::vector<std::unique_ptr<PPath>> kept;
+    kept.reserve(records.size());
+    for (auto& record : records) {
+        if (record == nullptr || !list->Add(record.get()))
+            continue;
+        kept.push_back(std::move(record));
+    }
+    m_pPaths = std::move(list);
+    m_OwnedRecords = std::move(kept);
+}
+
+PDynamic& PDynamic::operator=(const PDynamic& source)
+{
+    if (&source == this)
+        return *this;
+    m_bCopy = true;
+
+    std::vector<std::unique_ptr<PPath>> copies;
+    if (const STLpIntVector* records = source.m_pPaths.get()) {
+        copies.reserve(static_cast<std::size_t>(records->Count()));
+        for (int i = 0; i < records->Count(); ++i) {
+            auto copy = std::make_unique<PPath>();
+            if (const PPath* record = records->GetPtrAt<PPath>(i))
+                *copy = *record;
+            copies.push_back(std::move(copy));
+        }
+        SetOwnedPaths(std::move(copies));
+    } else {
+        ReleasePaths();
+    }
+
+    m_pFontPool = source.m_pFontPool;
+    m_pFont = source.m_pFont;
+    m_bChanged = source.m_bChanged;
+    m_iLength = source.m_iLength;
+    m_fPlacementX = source.m_fPlacementX;
+    m_fPlacementY = source.m_fPlacementY;
+    m_iIndex = source.m_iIndex;
+    m_Default = source.m_Default;
+    m_bUsesDefault = source.m_bUsesDefault;
+    m_iMaxLength = source.m_iMaxLength;
+    // The whole value: a copy never shows less than its source.
+    m_Value = source.m_Value;
+    m_Name = source.m_Name;
+    m_cType = source.m_cType;
+    m_FontName = source.m_FontName;
+    m_Uuid = source.m_Uuid;
+    m_bEndReached = source.m_bEndReached;
+    m_iTextDirection = source.m_iTextDirection;
+    m_bStale = source.m_bStale;
+    // A copy keeps fetching its system font (a pooled font may be purged)
+    // and keeps its part of a two-part barcode.
+    m_bSystemFont = source.m_bSystemFont;
+    m_bSecondPart = source.m_bSecondPart;
+    m_pDrawingPath = nullptr;
+    // The slot is the variable list's business; a copy has none yet.
+    SetSlot(nullptr, 0);
+    m_pOwnedSlot.reset();
+    return *this;
+}
+
+void PDynamic::CopySettingsTo(PDynamic& target, bool newUuid) const
+{
+    target.SetPlacement(m_pPaths ? std::make_unique<STLpIntVector>(*m_pPaths) : nullptr, m_pFont,
+                        m_fPlacementX, m_fPlacementY);
+    target.m_iLength = m_iLength;
+    target.m_iMaxLength = m_iMaxLength;
+    target.m_Name = m_Name;
+    target.m_FontName = m_FontName;
+    target.m_cType = m_cType;
+    target.m_pDrawingPath = m_pDrawingPath;
+    target.m_iIndex = m_iIndex;
+    target.m_bSecondPart = m_bSecondPart;
+    target.m_pFontPool = m_pFontPool;
+    target.m_bSystemFont = m_bSystemFont;
+    target.m_iTextDirection = m_iTextDirection;
+    target.SetUuid(newUuid ? nullptr : GetUuid());
+}

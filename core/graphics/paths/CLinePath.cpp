@@ -1,0 +1,469 @@
+#include "core/graphics/paths/CLinePath.h"
+
+#include "core/graphics/shapes/CGraphObject.h"
+#include "core/graphics/polygroups/CPolygroup.h"
+#include "core/graphics/paths/PPath.h"
+#include "core/persist/STLpIntVector.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kTolerance = 0.00001f;
+
+// A glyph's box in its own units.
+struct GlyphBox {
+    float xMin = 0.0f;
+    float xMax = 0.0f;
+    float yMin = 0.0f;
+    float yMax = 0.0f;
+};
+
+// The box of a vector or stroke glyph; (0, 0, 0, 0) for any other item. The
+// boxes of vector glyphs shrink by the outline offset (micrometres) on each
+// side, converted to glyph units by the scales.
+GlyphBox BoxOf(PPolygroup* item, bool wantY, float outlineOffset, float xScale, float yScale)
+{
+    GlyphBox box;
+    if (auto* object = dynamic_cast<CGraphObject*>(item)) {
+        object->GetBoundingBox(box.xMin, box.xMax, box.yMin, box.yMax, 0.0f, true, wantY, nullptr);
+        if (outlineOffset != 0.0f) {
+            if (xScale != 0.0f) {
+                box.xMin += outlineOffset / 1000.0f / xScale;
+                box.xMax -= outlineOffset / 1000.0f / xScale;
+            }
+            if (wantY && yScale != 0.0f) {
+                box.yMin += outlineOffset / 1000.0f / yScale;
+                box.yMax -= outlineOffset / 1000.0f / yScale;
+            }
+        }
+    } else if (const auto* group = dynamic_cast<const CPolygroup*>(item)) {
+        int32_t xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+        group->GetBoundingBox(xMin, xMax, yMin, yMax, true, wantY);
+        box = {static_cast<float>(xMin), static_cast<float>(xMax), static_cast<float>(yMin),
+               static_cast<float>(yMax)};
+    }
+    return box;
+}
+
+bool IsMark(const PPolygroup* item)
+{
+    if (const auto* object = dynamic_cast<const CGraphObject*>(item))
+        return object->IsCombiningMark();
+    if (const auto* group = dynamic_cast<const CPolygroup*>(item))
+        return group->IsCombiningMark();
+    return false;
+}
+
+// The width rules for record i of n: only the first glyph may reach left of
+// its origin, ink beyond the advance counts only on the last glyph, a space
+// is as wide as its advance. Returns the step; `last` tells that no gap follows.
+float ApplyWidthRules(int i, int n, float advance, GlyphBox& box, bool& last)
+{
+    if (box.xMin < 0.0f && i > 0)
+        box.xMin = 0.0f;
+    if (advance < box.xMax && i < n - 1)
+        box.xMax = advance;
+    if (box.xMin == 0.0f && box.xMax == 0.0f)
+        box.xMax = advance;
+    last = i == n - 1;
+    return last ? box.xMax : advance;
+}
+
+bool IsFinite(const CTransMatrix& m)
+{
+    return std::isfinite(m.a11) && std::isfinite(m.a12) && std::isfinite(m.a21) && std::isfinite(m.a22) &&
+           std::isfinite(m.tx) && std::isfinite(m.ty);
+}
+
+}  // namespace
+
+CLinePath::CLinePath() = default;
+
+CLinePath::CLinePath(float widthLimit, bool fixedWidth, float height, float spacing, CPointF start,
+                     int alignment, CIntPair anchor, const CTransMatrix& transform, float outlineOffset,
+                     CLinePath* first)
+    : PDrawingPath(height, spacing, alignment, transform),
+      m_fWidthLimit(widthLimit),
+      m_fFieldWidth(widthLimit),
+      m_Start(start),
+      m_bFixedWidth(fixedWidth),
+      m_fOutlineOffset(outlineOffset),
+      m_pFirst(first),
+      m_Anchor(anchor)
+{
+}
+
+CLinePath::CLinePath(const CLinePath& source) = default;
+
+CLinePath::~CLinePath() = default;
+
+std::unique_ptr<PDrawingPath> CLinePath::Clone() const
+{
+    std::unique_ptr<CLinePath> clone(new CLinePath(*this));
+    CopyListsTo(*clone);
+    return clone;
+}
+
+std::unique_ptr<PDrawingPath> CLinePath::CopyByKind() const
+{
+    auto copy = std::make_unique<CLinePath>();
+    copy->Copy(*this);
+    return copy;
+}
+
+void CLinePath::Copy(const CLinePath& source)
+{
+    if (&source == this)
+        return;
+    Assign(source);
+    m_bFixedWidth = source.m_bFixedWidth;
+    m_fWidthLimit = source.m_fWidthLimit;
+    m_fFieldWidth = source.m_fFieldWidth;
+    m_Start = source.m_Start;
+    m_BlockOffset = source.m_BlockOffset;
+    m_fTop = source.m_fTop;
+    m_fBottom = source.m_fBottom;
+    m_Anchor = source.m_Anchor;
+    m_bPlaced = source.m_bPlaced;
+    m_fOutlineOffset = source.m_fOutlineOffset;
+    m_pFirst = nullptr;
+    m_pNext = nullptr;
+}
+
+int CLinePath::GetGlyphCount() const
+{
+    const STLpIntVector* records = GetPaths();
+    if (records == nullptr)
+        return 0;
+    for (int i = records->Count() - 1; i >= 0; --i) {
+        const PPath* record = records->GetPtrAt<PPath>(i);
+        if (record != nullptr && record->GetItem() != nullptr)
+            return i + 1;
+    }
+    return 0;
+}
+
+float CLinePath::RecordHeight(int i) const
+{
+    const std::vector<float>* heights = GetHeights();
+    if (heights != nullptr && i < static_cast<int>(heights->size()))
+        return (*heights)[static_cast<std::size_t>(i)];
+    return m_fHeight;
+}
+
+void CLinePath::Layout(int mode, float value)
+{
+    if (GetRecordCount() == 0 || (m_fHeight == 0.0f && !HasHeights()))
+        return;
+    switch (mode) {
+    case 0:
+        m_fMeasuredWidth += value * m_fHeight;
+        m_iMeasuredState = kStateChanged;
+        if (!m_bFixedWidth && m_fMeasuredWidth > m_fWidthLimit)
+            m_fWidthLimit = m_fMeasuredWidth;
+        return;
+    case 1:
+        Measure();
+        break;
+    case 2:
+        if (m_iMeasuredState != kStateChanged)
+            return;
+        Measure();
+        break;
+    case 3:
+        if (m_iMeasuredState == kStateChanged)
+            Measure();
+        break;
+    default:
+        break;
+    }
+    Place();
+}
+
+void CLinePath::Measure()
+{
+    m_fMeasuredWidth = 0.0f;
+    m_iMeasuredState = kStateChanged;
+    const STLpIntVector* records = GetPaths();
+    const int n = GetGlyphCount();
+    float markWidth = 0.0f;  // widest glyph of the current run of combining marks
+    bool inRun = false;
+    bool remembered = false;
+    float lastFactor = 0.0f;
+    for (int i = 0; i < n; ++i) {
+        const PPath* record = records->GetPtrAt<PPath>(i);
+        PPolygroup* item = record != nullptr ? record->GetItem() : nullptr;
+        if (item == nullptr || item->GetWidth() == 0)
+            continue;
+        const int em = item->GetHeight();
+        const float f = em != 0 ? RecordHeight(i) / static_cast<float>(em) : 0.0f;
+        lastFactor = f;
+        const float advance = static_cast<float>(item->GetWidth());
+        GlyphBox box = BoxOf(item, false, m_fOutlineOffset, f, f);
+        bool last = false;
+        ApplyWidthRules(i, n, advance, box, last);
+        float s = last ? box.xMax : (i == 0 ? advance - box.xMin : advance);
+        if (IsMark(item)) {
+            markWidth = inRun ? std::max(markWidth, s) : s;
+            inRun = true;
+            remembered = true;
+            continue;
+        }
+        if (inRun) {
+            if (last && s < markWidth)
+                s = markWidth;
+            inRun = false;
+        }
+        if (em != 0)
+            m_fMeasuredWidth += f * s + (last ? 0.0f : m_fSpacing);
+    }
+    if (m_fMeasuredWidth == 0.0f && remembered)
+        m_fMeasuredWidth = markWidth * lastFactor;
+    m_iMeasuredState = kStateMeasured;
+}
+
+void CLinePath::Place()
+{
+    STLpIntVector* records = GetPaths();
+    if (records == nullptr)
+        return;
+    const int alignment = m_fWidthLimit > 0.0f ? m_iAlignment : kLeft;
+    const int n = alignment == kLeft ? records->Count() : GetGlyphCount();
+
+    // Horizontal factor: a long line is compressed into its limit, FIT also
+    // stretches a short one. A line measuring 0 keeps its size.
+    float factor = 1.0f;
+    const float excess = m_fMeasuredWidth - m_fWidthLimit;
+    if (alignment == kFit) {
+        if (m_fMeasuredWidth > 0.0f)
+            factor = m_fWidthLimit / m_fMeasuredWidth;
+    } else if (m_fWidthLimit > 0.0f && (alignment == kBlock ? excess > kTolerance : excess >= kTolerance)) {
+        factor = m_fWidthLimit / m_fMeasuredWidth;
+    }
+    if (!std::isfinite(factor) || factor <= 0.0f)
+        factor = 1.0f;
+
+    const float rest = m_fWidthLimit - factor * m_fMeasuredWidth;
+    float startX = m_Start.x;
+    float extra = 0.0f;
+    switch (alignment) {
+    case kRight:
+        startX += rest;
+        break;
+    case kCenter:
+        startX += rest * 0.5f;
+        break;
+    case kBlock:
+        // The extra gap only ever follows a glyph that is not the last.
+        if (n > 1)
+            extra = rest / static_cast<float>(n - 1);
+        if (!(extra >= kTolerance) || !std::isfinite(extra))
+            extra = 0.0f;
+        break;
+    default:
+        break;
+    }
+
+    CPointF pen(startX, m_Start.y);
+    bool placedAny = false;
+    for (int i = 0; i < n; ++i) {
+        PPath* record = records->GetPtrAt<PPath>(i);
+        PPolygroup* item = record != nullptr ? record->GetItem() : nullptr;
+        if (item == nullptr || item->GetHeight() == 0)
+            continue;
+        const float em = static_cast<float>(item->GetHeight());
+        const float h = RecordHeight(i);
+        const float yScale = h / em;
+        const float xScale = h * factor / em;
+        GlyphBox box = BoxOf(item, true, m_fOutlineOffset, xScale, yScale);
+        bool last = false;
+        const float step = ApplyWidthRules(i, n, static_cast<float>(item->GetWidth()), box, last);
+
+        // The first glyph's ink starts at the start x; a single RIGHT glyph
+        // ends its ink at the limit instead.
+        if (i == 0 && !(alignment == kRight && last))
+            pen.x -= box.xMin * xScale;
+
+        const float baseline = static_cast<float>(item->GetRefY());
+        const float top = (box.yMax - baseline) * yScale;
+        const float bottom = (box.yMin - baseline) * yScale;
+        m_fTop = placedAny ? std::max(m_fTop, top) : top;
+        m_fBottom = placedAny ? std::min(m_fBottom, bottom) : bottom;
+        placedAny = true;
+
+        // The glyph's reference point lands on the pen.
+        CTransMatrix matrix = m_Transform;
+        matrix.Scale(xScale, yScale);
+        CPointF reference(static_cast<float>(item->GetRefX()), baseline);
+        matrix.Transform(reference);
+        CPointF target = pen;
+        m_Transform.Transform(target);
+        matrix.Translate(target.x - reference.x, target.y - reference.y);
+        if (IsFinite(matrix))
+            record->SetMatrix(matrix, false);
+
+        if (!IsMark(item)) {
+            const float gap = last ? 0.0f : m_fSpacing + extra;
+            pen.x += xScale * step + gap * factor;
+        }
+    }
+    if (!placedAny) {
+        m_fTop = 0.0f;
+        m_fBottom = 0.0f;
+    }
+    m_EndPoint = pen;
+}
+
+bool CLinePath::NeedsCommonWidth() const { return NeedsCommonWidth(false); }
+
+bool CLinePath::CanPostponeUpdate() const
+{
+    // Only an update that places the block (both anchors set) changes the
+    // placed marks, and only HR and HM read them.
+    if (m_bFixedWidth || m_Anchor.m_iSecond == kAnchorNone ||
+        (m_Anchor.m_iFirst != kAnchorHigh && m_Anchor.m_iFirst != kAnchorMiddle))
+        return true;
+    return NeedsCommonWidth(false) == NeedsCommonWidth(true);
+}
+
+bool CLinePath::NeedsCommonWidth(bool assumePlaced) const
+{
+    const CLinePath* first = m_pFirst != nullptr ? m_pFirst : this;
+    auto every = [first, assumePlaced](int alignment, bool placed) {
+        for (const CLinePath* r = first; r != nullptr; r = r->m_pNext) {
+            if (r->m_iAlignment != alignment || (placed && !assumePlaced && !r->m_bPlaced))
+                return false;
+        }
+        return true;
+    };
+    switch (m_Anchor.m_iFirst) {
+    case kAnchorNone:
+    case kAnchorLow:
+        return !every(kLeft, false);
+    case kAnchorHigh:
+        return !every(kRight, true);
+    case kAnchorMiddle:
+        return !every(kCenter, true);
+    default:
+        return true;
+    }
+}
+
+void CLinePath::Update(int mode, float value, PDynamic* field)
+{
+    bool wholeBlock = false;
+    if (!m_bFixedWidth && NeedsCommonWidth()) {
+        if (m_pFirst != nullptr) {
+            m_pFirst->Update(1, value, field);
+            return;
+        }
+        // Every line of the block takes the width of the widest line or the
+        // widest field width asked for; fixed-width lines keep their own.
+        float widest = 0.0f;
+        for (CLinePath* r = this; r != nullptr; r = r->m_pNext) {
+            if (r->m_bFixedWidth)
+                continue;
+            r->m_fWidthLimit = 0.0f;
+            r->Layout(1, value);
+            widest = std::max({widest, r->m_fMeasuredWidth, r->m_fFieldWidth});
+        }
+        // The lines were just placed without a limit, so each is placed again
+        // (measured anew) whatever the mode asked; only a mode-0 change stays a
+        // pending change.
+        const int again = mode == 0 ? 0 : 1;
+        for (CLinePath* r = this; r != nullptr; r = r->m_pNext) {
+            if (r->m_bFixedWidth) {
+                r->Layout(again, value);
+                continue;
+            }
+            if (r->m_fWidthLimit != widest) {
+                r->m_fWidthLimit = widest;
+                r->m_fMeasuredWidth = widest;
+                r->Layout(again, value);
+            }
+        }
+        wholeBlock = true;
+    } else {
+        Layout(mode, value);
+    }
+    if (m_Anchor.m_iFirst != kAnchorNone && m_Anchor.m_iSecond != kAnchorNone)
+        ApplyAnchor(wholeBlock);
+}
+
+void CLinePath::ApplyAnchor(bool wholeBlock)
+{
+    CLinePath* first = m_pFirst != nullptr ? m_pFirst : this;
+    CLinePath* last = first;
+    while (last->m_pNext != nullptr)
+        last = last->m_pNext;
+
+    // The block hangs on the first line's start point.
+    float v = 0.0f;
+    switch (m_Anchor.m_iSecond) {
+    case kAnchorHigh:
+        v = -first->m_fTop;
+        break;
+    case kAnchorLow:
+        v = (first->m_Start.y - last->m_Start.y) - last->m_fBottom;
+        break;
+    case kAnchorMiddle: {
+        const float middle = ((first->m_Start.y + first->m_fTop) + (last->m_Start.y + last->m_fBottom)) * 0.5f;
+        v = first->m_Start.y - middle;
+        break;
+    }
+    default:
+        break;
+    }
+    const CTransMatrix linear(m_Transform.a11, m_Transform.a12, m_Transform.a21, m_Transform.a22, 0.0f, 0.0f);
+    for (CLinePath* r = first; r != nullptr; r = r->m_pNext) {
+        r->m_BlockOffset.y = v;
+        if (wholeBlock || r == this) {
+            switch (m_Anchor.m_iFirst) {
+            case kAnchorMiddle:
+                r->m_BlockOffset.x = -r->GetWidth() * 0.5f;
+                break;
+            case kAnchorHigh:
+                r->m_BlockOffset.x = -r->GetWidth();
+                break;
+            default:
+                r->m_BlockOffset.x = 0.0f;
+                break;
+            }
+            CPointF offset = r->m_BlockOffset;
+            linear.Transform(offset);
+            if (std::isfinite(offset.x) && std::isfinite(offset.y)) {
+                if (STLpIntVector* records = r->GetPaths()) {
+                    for (int i = 0; i < records->Count(); ++i)
+                        if (PPath* record = records->GetPtrAt<PPath>(i))
+                            record->SetOffset(offset.x, offset.y);
+                }
+            }
+        }
+        r->m_bPlaced = true;
+    }
+}
+
+void CLinePath::MovePath(PPath* record, int index)
+{
+    STLpIntVector* list = GetPaths();
+    if (list == nullptr || list->Count() == 0)
+        return;
+    const int target = std::clamp(index, 0, list->Count() - 1);
+    int from = -1;
+    for (int i = 0; i < list->Count() && from < 0; ++i) {
+        if (i != target && list->GetPtrAt<PPath>(i) == record)
+            from = i;
+    }
+    if (from < 0)
+        return;
+    if (from < target) {
+        for (int i = from; i < target; ++i)
+            *list->GetAt(i) = *list->GetAt(i + 1);
+    } else {
+        for (int i = from; i > target; --i)
+            *list->GetAt(i) = *list->GetAt(i - 1);
+    }
+    *list->GetAt(target) = reinterpret_cast<intptr_t>(record);
+}

@@ -1,0 +1,131 @@
+#pragma once
+#include "core/graphics/paths/PDrawingPath.h"
+#include "core/persist/CIntPair.h"
+
+// The drawing path of a line of text: glyph records from a start point to the
+// right, scaled to the character height, separated by the spacing and aligned
+// within a width limit (the field width): FIT 0, LEFT 1, RIGHT 2, CENTER 3,
+// BLOCK 4. A line longer than its limit is compressed horizontally; a line
+// without a limit is placed LEFT. The barcode path sets the limit for its
+// human-readable text.
+//
+// The lines of one text block are chained (first line, next line). Unless
+// fixed-width, the lines of a block can share one width: that of the widest
+// line, or the widest field width asked for (constructor, SetWidthLimit) when
+// larger, so that a field width or a barcode's width still aligns its text;
+// the block then hangs on the first line's start point by its anchor
+// (horizontal HL 1, HM 2, HR 3; vertical VB 1, VM 2, VT 3), applied as an
+// offset to every record of the block.
+//
+// No division reaches a record's transform unguarded: FIT on a line that
+// measures 0 (or less) keeps factor 1, and BLOCK on a line of one glyph adds no
+// extra gap.
+class CLinePath : public PDrawingPath {
+public:
+    // Alignments.
+    static constexpr int kFit = 0;
+    static constexpr int kLeft = 1;
+    static constexpr int kRight = 2;
+    static constexpr int kCenter = 3;
+    static constexpr int kBlock = 4;
+    // Anchor values (horizontal: left, middle, right; vertical: bottom, middle, top).
+    static constexpr int kAnchorNone = 0;
+    static constexpr int kAnchorLow = 1;
+    static constexpr int kAnchorMiddle = 2;
+    static constexpr int kAnchorHigh = 3;
+
+    CLinePath();
+    // `first` is the block's first line (null on the first line itself and on
+    // a line outside a block); not owned.
+    CLinePath(float widthLimit, bool fixedWidth, float height, float spacing, CPointF start, int alignment,
+              CIntPair anchor, const CTransMatrix& transform, float outlineOffset, CLinePath* first);
+    ~CLinePath() override;
+
+    // A line on a new list of the same records, with its own heights.
+    std::unique_ptr<PDrawingPath> Clone() const override;
+    // Lays out the line, or its whole block when the block needs a common
+    // width (see NeedsCommonWidth), then applies the block anchor. Modes as in
+    // Layout; the field is not used. A block laid out as a whole is placed
+    // again in its common width whatever the mode (only mode 0 stays a pending
+    // change). The anchor puts the block's top (VT), bottom (VB) or middle (VM)
+    // on the first line's start y and its left (HL), middle (HM) or right (HR)
+    // on the start x.
+    void Update(int mode, float value, PDynamic* field) override;
+    qx::PathKind GetPathKind() const override { return qx::PathKind::Line; }
+    std::unique_ptr<PDrawingPath> CopyByKind() const override;
+    // Also the field width the line keeps when its block takes a common width.
+    void SetWidthLimit(float width) override { m_fWidthLimit = m_fFieldWidth = width; }
+
+    // Settings of another line; no records, and outside any block (the copier
+    // links the block again).
+    void Copy(const CLinePath& source);
+
+    // Modes: 0 the content grew by `value` heights (measured width and, unless
+    // fixed-width, the limit grow; marked for measuring; nothing placed);
+    // 1 measure and place; 2 measure and place when marked, else nothing;
+    // 3 measure when marked, then place; higher modes only place. Nothing on a
+    // line without records, or of height 0 without heights.
+    void Layout(int mode, float value);
+    // Whether an update must lay the block out as a whole: some line's
+    // alignment does not match the horizontal anchor (HL or none: every line
+    // LEFT; HR: every line RIGHT; HM: every line CENTER), or, for HR and HM,
+    // some line was never placed.
+    bool NeedsCommonWidth() const;
+    // Whether an Update may be left out while only records are appended to
+    // this line before the next Update: that one gives the same layout either
+    // way. Not so while the update would mark a line of an HR or HM block
+    // placed and so let the next update lay out this line alone.
+    bool CanPostponeUpdate() const;
+
+    // Moves the first entry holding `record` at a position other than `index`
+    // to `index`, shifting the entries in between; an index past the end means
+    // the last entry. Nothing when the record is not elsewhere in the list.
+    void MovePath(PPath* record, int index);
+    void MoveRecord(PPath* record, int index) { MovePath(record, index); }
+    // Records up to and including the last one that has a graphic item.
+    int GetGlyphCount() const;
+
+    float GetWidthLimit() const { return m_fWidthLimit; }
+    // The width limit when set, else the measured width.
+    float GetWidth() const { return m_fWidthLimit > 0.0f ? m_fWidthLimit : m_fMeasuredWidth; }
+    bool IsFixedWidth() const { return m_bFixedWidth; }
+    const CPointF& GetStart() const { return m_Start; }
+    void SetStart(const CPointF& start) { m_Start = start; }
+    const CPointF& GetBlockOffset() const { return m_BlockOffset; }
+    void SetYOffset(float y) { m_BlockOffset.y = y; }
+    // Highest and lowest glyph extent from the start line (mm) at the last placement.
+    float GetTop() const { return m_fTop; }
+    float GetBottom() const { return m_fBottom; }
+    float GetOutlineOffset() const { return m_fOutlineOffset; }
+    const CIntPair& GetAnchor() const { return m_Anchor; }
+    bool IsPlaced() const { return m_bPlaced; }
+    CLinePath* GetFirst() const { return m_pFirst; }
+    void SetFirst(CLinePath* first) { m_pFirst = first; }
+    CLinePath* GetNext() const { return m_pNext; }
+    void SetNext(CLinePath* next) { m_pNext = next; }
+
+private:
+    CLinePath(const CLinePath& source);
+
+    float RecordHeight(int i) const;
+    void Measure() override;
+    void Place() override;
+    // Block offset of every record of the lines laid out (all lines of the
+    // block, or only this one).
+    void ApplyAnchor(bool wholeBlock);
+    // NeedsCommonWidth, optionally as if every line had been placed.
+    bool NeedsCommonWidth(bool assumePlaced) const;
+
+    float m_fWidthLimit = 0.0f;
+    float m_fFieldWidth = 0.0f;  // the width limit asked for, before the text grew it
+    CPointF m_Start;
+    CPointF m_BlockOffset;
+    float m_fTop = 0.0f;
+    float m_fBottom = 0.0f;
+    bool m_bFixedWidth = false;
+    float m_fOutlineOffset = 0.0f;  // micrometres
+    CLinePath* m_pFirst = nullptr;
+    CLinePath* m_pNext = nullptr;
+    CIntPair m_Anchor;
+    bool m_bPlaced = false;
+};

@@ -1,0 +1,191 @@
+#include "core/graphics/paths/PDrawingPath.h"
+
+#include "core/graphics/paths/PPath.h"
+#include "core/persist/STLpIntVector.h"
+
+#include <algorithm>
+
+namespace {
+constexpr int kInitialCapacity = 4;
+}
+
+// The records a copy made, shared with its clones; deleted with the last holder.
+struct PDrawingPath::OwnedRecords {
+    std::vector<std::unique_ptr<PPath>> records;
+
+    // Gives up a record that is about to be deleted elsewhere.
+    void Forget(const PPath* record)
+    {
+        auto it = std::find_if(records.begin(), records.end(),
+                               [record](const std::unique_ptr<PPath>& r) { return r.get() == record; });
+        if (it != records.end()) {
+            it->release();
+            records.erase(it);
+        }
+    }
+};
+
+PDrawingPath::PDrawingPath() = default;
+
+PDrawingPath::PDrawingPath(float height, float spacing, int alignment, const CTransMatrix& transform)
+    : m_fHeight(height), m_fSpacing(spacing), m_Transform(transform), m_iAlignment(alignment)
+{
+}
+
+PDrawingPath::PDrawingPath(const PDrawingPath& source)
+    : m_iMeasuredState(source.m_iMeasuredState),
+      m_fHeight(source.m_fHeight),
+      m_fSpacing(source.m_fSpacing),
+      m_Transform(source.m_Transform),
+      m_iAlignment(source.m_iAlignment),
+      m_EndPoint(source.m_EndPoint),
+      m_fMeasuredWidth(source.m_fMeasuredWidth),
+      m_pOwned(source.m_pOwned),
+      m_Heights(source.m_Heights)
+{
+}
+
+PDrawingPath::~PDrawingPath() = default;
+
+void PDrawingPath::SetPaths(std::unique_ptr<STLpIntVector> list)
+{
+    m_pPaths = std::move(list);
+}
+
+void PDrawingPath::AddPathWithHeight(PPath* record, float height)
+{
+    if (!m_pPaths)
+        m_pPaths = std::make_unique<STLpIntVector>(kInitialCapacity);
+    if (m_pPaths->Add(record))
+        AppendHeight(height);
+}
+
+void PDrawingPath::AddPath(PPath* record)
+{
+    if (!m_pPaths)
+        m_pPaths = std::make_unique<STLpIntVector>(kInitialCapacity);
+    if (m_pPaths->Add(record) && m_Heights)
+        m_Heights->push_back(m_fHeight);
+}
+
+void PDrawingPath::DeletePaths()
+{
+    if (!m_pPaths)
+        return;
+    // A record listed twice is still deleted once.
+    std::vector<PPath*> records;
+    for (int i = 0; i < m_pPaths->Count(); ++i)
+        records.push_back(m_pPaths->GetPtrAt<PPath>(i));
+    std::sort(records.begin(), records.end());
+    records.erase(std::unique(records.begin(), records.end()), records.end());
+    for (PPath* record : records) {
+        if (m_pOwned)
+            m_pOwned->Forget(record);
+        delete record;
+    }
+    m_pPaths.reset();
+}
+
+void PDrawingPath::SetHeights(const float* heights, int count)
+{
+    if (heights == nullptr) {
+        m_Heights.reset();
+        return;
+    }
+    m_Heights.emplace(heights, heights + std::max(count, 0));
+}
+
+void PDrawingPath::Assign(const PDrawingPath& source)
+{
+    if (&source == this)
+        return;
+    m_pPaths.reset();
+    m_pOwned = std::make_shared<OwnedRecords>();
+    m_Heights = source.m_Heights;
+    m_fHeight = source.m_fHeight;
+    m_fSpacing = source.m_fSpacing;
+    m_Transform = source.m_Transform;
+    m_iAlignment = source.m_iAlignment;
+    m_EndPoint = source.m_EndPoint;
+    m_fMeasuredWidth = source.m_fMeasuredWidth;
+}
+
+void PDrawingPath::AppendHeight(float height)
+{
+    if (!m_Heights)
+        m_Heights.emplace();
+    m_Heights->push_back(height);
+}
+
+float PDrawingPath::GetMaxHeight() const
+{
+    if (!m_Heights || m_Heights->empty())
+        return m_fHeight;
+    return *std::max_element(m_Heights->begin(), m_Heights->end());
+}
+
+int PDrawingPath::GetRecordCount() const
+{
+    return m_pPaths ? m_pPaths->Count() : 0;
+}
+
+std::unique_ptr<STLpIntVector> PDrawingPath::MakeOwnedCopies(const STLpIntVector& records)
+{
+    if (!m_pOwned)
+        m_pOwned = std::make_shared<OwnedRecords>();
+    auto list = std::make_unique<STLpIntVector>(records.GetCapacity());
+    for (int i = 0; i < records.Count(); ++i) {
+        auto copy = std::make_unique<PPath>();
+        if (const PPath* source = records.GetPtrAt<PPath>(i))
+            *copy = *source;
+        if (list->Add(copy.get()))
+            m_pOwned->records.push_back(std::move(copy));
+    }
+    return list;
+}
+
+void PDrawingPath::AdoptRecord(PPath* record)
+{
+    if (record == nullptr)
+        return;
+    if (!m_pOwned)
+        m_pOwned = std::make_shared<OwnedRecords>();
+    for (const std::unique_ptr<PPath>& owned : m_pOwned->records) {
+        if (owned.get() == record)
+            return;
+    }
+    m_pOwned->records.emplace_back(record);
+}
+
+void PDrawingPath::StepLayout(int mode)
+{
+    switch (mode) {
+    case 0:
+        m_iMeasuredState = kStateChanged;
+        return;
+    case 1:
+        Measure();
+        break;
+    case 2:
+        if (m_iMeasuredState != kStateChanged)
+            return;
+        Measure();
+        break;
+    case 3:
+        if (m_iMeasuredState == kStateChanged)
+            Measure();
+        break;
+    default:
+        return;
+    }
+    Place();
+    m_iMeasuredState = kStateMeasured;
+}
+
+void PDrawingPath::CopyListsTo(PDrawingPath& clone) const
+{
+    if (const STLpIntVector* records = PDrawingPath::GetPaths())
+        clone.SetPaths(std::make_unique<STLpIntVector>(*records));
+    if (const std::vector<float>* heights = GetHeights())
+        clone.SetHeights(heights->data(), static_cast<int>(heights->size()));
+}

@@ -1,0 +1,405 @@
+#include "core/graphics/paths/PPath.h"
+
+#include "core/model/CNdYAGParameter.h"
+#include "core/model/PParameter.h"
+#include "core/orders/devices/PDC.h"
+#include "core/persist/CDrawOptions.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// A whole copy: a transform's own assignment keeps the target's projection
+// when the source has none, which a copied record must not inherit.
+void CopyTransform(CTransMatrix& target, const CTransMatrix& source)
+{
+    target.TakeProjection();
+    target = source;
+}
+
+// Cached parameters are carried over only for the pulsed-laser classes (the
+// CO2 class derives from the pulsed one).
+std::unique_ptr<PParameter> CopyCachedParameter(const PParameter* cached)
+{
+    if (dynamic_cast<const CNdYAGParameter*>(cached) == nullptr)
+        return nullptr;
+    return cached->Clone();
+}
+
+bool RotationMoved(float a, float b)
+{
+    return std::fabs(a - b) > PPath::kRotationTolerance;
+}
+
+}  // namespace
+
+PPath::PPath() = default;
+
+PPath::~PPath() = default;
+
+CCacheDC& PPath::Recording()
+{
+    if (!m_pRecording)
+        m_pRecording = std::make_unique<CCacheDC>();
+    return *m_pRecording;
+}
+
+const CCacheDC& PPath::GetRecording() const
+{
+    static const CCacheDC none;
+    return m_pRecording ? *m_pRecording : none;
+}
+
+void PPath::FreeOwned()
+{
+    m_pItem = nullptr;
+    m_pOwnedItem.reset();
+    m_pDrawOptions = nullptr;
+    m_pOwnedDrawOptions.reset();
+    m_pCachedParameter.reset();
+}
+
+void PPath::Init(const CTransMatrix& transform, PPolygroup* item, ParamRef parameter, int32_t repeatCount,
+                 int32_t layerDelay, int32_t layerSequence, bool startScript, bool endScript,
+                 const char* layerUid, int32_t controllerScript, ParamRef secondParameter)
+{
+    // The item may be one this record owns; keep it alive until it is replaced.
+    std::unique_ptr<PPolygroup> previousItem = std::move(m_pOwnedItem);
+    FreeOwned();
+    m_pItem = item;
+    if (item == previousItem.get())
+        m_pOwnedItem = std::move(previousItem);
+    m_bOwns = m_pOwnedItem != nullptr;
+    m_Parameter = parameter;
+    m_SecondParameter = secondParameter;
+    CopyTransform(m_Matrix, transform);
+    m_OuterMatrix.TakeProjection();
+    m_OuterMatrix.SetIdentity();
+    m_bChanged = true;
+    if (m_pRecording)
+        m_pRecording->Reset();
+    m_fRotation = 0.0f;
+    m_iRepeatCount = repeatCount;
+    m_fFillLineDistance = 0.0f;
+    m_fCurveStep = 0.0f;
+    m_iLayerDelay = layerDelay;
+    m_iLayerSequence = layerSequence;
+    m_bStartScript = startScript;
+    m_bEndScript = endScript;
+    m_iControllerScript = controllerScript;
+    if (layerUid != nullptr)
+        m_LayerUid.emplace(std::string_view(layerUid).substr(0, kLayerUidLength));
+    else
+        m_LayerUid.reset();
+    m_iLineWidth = kDefaultLineWidth;
+    m_fLineOverlap = kDefaultLineOverlap;
+    m_bDrawn = false;
+    m_iCellIndex = -1;
+    m_iCellCounter = -1;
+    m_ComponentName.reset();
+    m_Texts = {};
+    m_Offset = CPointF();
+    m_iZOffset = 0;
+}
+
+std::unique_ptr<PPath> PPath::Clone() const
+{
+    auto clone = std::make_unique<PPath>();
+    clone->Init(m_Matrix, m_pItem, m_Parameter, m_iRepeatCount, m_iLayerDelay, m_iLayerSequence,
+                m_bStartScript, m_bEndScript, GetLayerUid(), m_iControllerScript, m_SecondParameter);
+    clone->m_pDrawOptions = m_pDrawOptions;
+    CopyTransform(clone->m_OuterMatrix, m_OuterMatrix);
+    clone->m_bDrawn = m_bDrawn;
+    clone->m_Texts = m_Texts;
+    clone->m_iCellIndex = m_iCellIndex;
+    clone->m_iCellCounter = m_iCellCounter;
+    clone->m_ComponentName = m_ComponentName;
+    clone->m_iZOffset = m_iZOffset;
+    clone->m_Offset = m_Offset;
+    return clone;
+}
+
+PPath& PPath::operator=(const PPath& source)
+{
+    if (&source == this)
+        return *this;
+    // Copies first: the source may share an object this record owns (a clone).
+    std::unique_ptr<PPolygroup> item = source.m_pItem ? source.m_pItem->CopyByKind() : nullptr;
+    std::unique_ptr<CDrawOptions> options =
+        source.m_pDrawOptions ? std::make_unique<CDrawOptions>(*source.m_pDrawOptions) : nullptr;
+    std::unique_ptr<PParameter> cached = CopyCachedParameter(source.m_pCachedParameter.get());
+
+    FreeOwned();
+    m_pOwnedItem = std::move(item);
+    m_pItem = m_pOwnedItem.get();
+    m_pOwnedDrawOptions = std::move(options);
+    m_pDrawOptions = m_pOwnedDrawOptions.get();
+    m_pCachedParameter = std::move(cached);
+    m_bOwns = true;
+
+    m_Parameter = source.m_Parameter;
+    m_SecondParameter = source.m_SecondParameter;
+    CopyTransform(m_Matrix, source.m_Matrix);
+    CopyTransform(m_OuterMatrix, source.m_OuterMatrix);
+    m_Offset = source.m_Offset;
+    m_bDrawn = source.m_bDrawn;
+    m_bChanged = source.m_bChanged;
+    m_fRotation = source.m_fRotation;
+    m_iRepeatCount = source.m_iRepeatCount;
+    m_fFillLineDistance = source.m_fFillLineDistance;
+    m_fCurveStep = source.m_fCurveStep;
+    m_iLayerDelay = source.m_iLayerDelay;
+    m_iLayerSequence = source.m_iLayerSequence;
+    m_bStartScript = source.m_bStartScript;
+    m_bEndScript = source.m_bEndScript;
+    m_iControllerScript = source.m_iControllerScript;
+    m_fLineOverlap = source.m_fLineOverlap;
+    m_iLineWidth = source.m_iLineWidth;
+    m_iZOffset = source.m_iZOffset;
+    m_LayerUid = source.m_LayerUid;
+    m_iCellIndex = source.m_iCellIndex;
+    m_iCellCounter = source.m_iCellCounter;
+    m_ComponentName = source.m_ComponentName;
+    m_Texts = source.m_Texts;
+    // The recording is not copied; an old one of this record shows another item.
+    if (m_pRecording)
+        m_pRecording->Reset();
+    return *this;
+}
+
+void PPath::Draw(PDC* device, const CTransMatrix* outer, bool useDeviceOptions, bool keepFill)
+{
+    if (device == nullptr)
+        return;
+    const CTransMatrix identity;
+    const CTransMatrix& t = outer != nullptr ? *outer : identity;
+
+    m_bDrawn = true;
+    if (m_pItem == nullptr || m_pItem->IsEmpty()) {
+        CopyTransform(m_OuterMatrix, t);
+        return;
+    }
+
+    device->SetParameter(m_Parameter);
+    PParameter* parameter = device->GetParameter();
+    device->SetObjectIds(m_Texts[0], m_Texts[1]);
+
+    using qx::ItemKind;
+    const ItemKind kind = m_pItem->GetKind();
+    const bool bitmap = kind == ItemKind::ScaleBitmap;
+    const bool codeOrBitmap = kind == ItemKind::IDMatrix || bitmap;
+    const bool turnsWithDevice = codeOrBitmap || kind == ItemKind::Barcode;
+    const bool usesParameter = kind == ItemKind::Barcode || bitmap || kind == ItemKind::PolyPoint ||
+                               kind == ItemKind::GraphObject;
+
+    const bool changedOnEntry = m_bChanged;
+    m_bChanged = false;
+    float fillLineDistance = 0.0f;
+    float curveStep = 0.0f;
+    if (m_pDrawOptions != nullptr) {
+        fillLineDistance = std::max(m_pDrawOptions->m_fLineSpace, device->GetMinResolution());
+        curveStep = std::max(m_pDrawOptions->m_fCurveStep, device->GetMinCurveResolution());
+    }
+
+    if (t != m_OuterMatrix)
+        m_bChanged = true;
+    else if (m_pDrawOptions != nullptr && fillLineDistance != m_fFillLineDistance)
+        m_bChanged = true;
+    else if (m_pDrawOptions != nullptr && curveStep != m_fCurveStep)
+        m_bChanged = true;
+    else if (parameter != nullptr && (parameter->GetLineWidth() != m_iLineWidth ||
+                                      parameter->GetLineOverlapFactor() != m_fLineOverlap))
+        m_bChanged = true;
+    else if (turnsWithDevice && RotationMoved(device->GetRotation(), m_fRotation))
+        m_bChanged = true;
+    else if (usesParameter) {
+        if (parameter == nullptr) {
+            if (m_pCachedParameter)
+                m_bChanged = true;
+        } else if (bitmap && (!m_pCachedParameter || !(*m_pCachedParameter == *parameter))) {
+            m_pCachedParameter = parameter->Clone();
+            m_bChanged = true;
+        }
+    }
+    if (changedOnEntry)
+        m_bChanged = true;
+
+    Recording().SetTarget(device);
+
+    if (m_bChanged) {
+        CopyTransform(m_OuterMatrix, t);
+        if (parameter != nullptr) {
+            m_iLineWidth = parameter->GetLineWidth();
+            m_fLineOverlap = parameter->GetLineOverlapFactor();
+            if (codeOrBitmap && (!m_pCachedParameter || !(*m_pCachedParameter == *parameter)))
+                m_pCachedParameter = parameter->Clone();
+        } else {
+            m_iLineWidth = kDefaultLineWidth;
+            m_fLineOverlap = kDefaultLineOverlap;
+            // Rendered without a parameter object: a clone kept from before would
+            // make every later drawing stale.
+            m_pCachedParameter.reset();
+        }
+        m_pRecording->Reset();
+        m_fFillLineDistance = fillLineDistance;
+        m_fCurveStep = curveStep;
+    } else {
+        if (m_pRecording->Replay(device))
+            return;
+        m_pRecording->Reset();
+    }
+    Render(device, t, useDeviceOptions, keepFill);
+}
+
+void PPath::Render(PDC* device, const CTransMatrix& outer, bool useDeviceOptions, bool keepFill)
+{
+    // The device holds its fill parameters as read-only, but the drawing sets
+    // their inverted flag and fill switch for its own time, as the marking
+    // system has always done.
+    CDrawOptions* fill = const_cast<CDrawOptions*>(m_pRecording->GetDrawOptions());
+    m_pRecording->SetParameter(m_Parameter);
+    if (useDeviceOptions) {
+        if (fill != nullptr && m_pDrawOptions != nullptr)
+            fill->m_bInverted = m_pDrawOptions->m_bInverted;
+        m_pRecording->SetDrawOptions(fill);
+    } else {
+        m_pRecording->SetDrawOptions(m_pDrawOptions);
+        fill = m_pDrawOptions;
+    }
+    const std::uint8_t fillSwitch = fill != nullptr ? fill->m_bFillingActive : 0;
+    if (fill != nullptr && !keepFill)
+        fill->m_bFillingActive = 0;
+
+    const float lineWidth = static_cast<float>(m_iLineWidth);
+    if (PProjection* projection = m_Matrix.GetProjection()) {
+        projection->SetTransform(outer);
+        projection->SetDistance(m_pRecording->GetProjectionDistance());
+        m_pItem->Draw(m_pRecording.get(), &m_Matrix, lineWidth, m_Parameter, m_SecondParameter);
+    } else {
+        CTransMatrix own(m_Matrix);
+        own.TranslateBy(m_Offset);
+        const CTransMatrix full = outer.Multiply(own);
+        m_pItem->Draw(m_pRecording.get(), &full, lineWidth, m_Parameter, m_SecondParameter);
+    }
+
+    m_bChanged = false;
+    if (fill != nullptr)
+        fill->m_bFillingActive = fillSwitch;
+    m_fRotation = device->GetRotation();
+}
+
+void PPath::Refresh(PDC* device)
+{
+    if (device == nullptr || !m_bDrawn)
+        return;
+    if (!m_bChanged && !RotationMoved(device->GetRotation(), m_fRotation) &&
+        (m_SecondParameter.IsNone() || m_SecondParameter == m_Parameter)) {
+        // The plain value, without the device's own reaction to a new parameter.
+        device->PDC::SetParameter(m_Parameter);
+        return;
+    }
+    const CTransMatrix outer(m_OuterMatrix);
+    Draw(device, &outer, false, true);
+}
+
+bool PPath::GetFirstPoint(int32_t& x, int32_t& y)
+{
+    return m_pRecording && m_pRecording->GetFirstPoint(x, y);
+}
+
+bool PPath::ShiftRecording(float dx, float dy)
+{
+    const float sx = m_OuterMatrix.a11 * dx + m_OuterMatrix.a12 * dy;
+    const float sy = m_OuterMatrix.a21 * dx + m_OuterMatrix.a22 * dy;
+    return m_pRecording && m_pRecording->Translate(sx, sy, 0.0f);
+}
+
+void PPath::SetMatrix(const CTransMatrix& matrix, bool allowShift)
+{
+    if (matrix == m_Matrix)
+        return;
+    if (allowShift && matrix.GetProjection() == nullptr && m_Matrix.GetProjection() == nullptr &&
+        matrix.a11 == m_Matrix.a11 && matrix.a21 == m_Matrix.a21 && matrix.a12 == m_Matrix.a12 &&
+        matrix.a22 == m_Matrix.a22 && !m_bChanged &&
+        ShiftRecording(matrix.tx - m_Matrix.tx, matrix.ty - m_Matrix.ty)) {
+        m_Matrix = matrix;
+        return;
+    }
+    m_bChanged = true;
+    m_Matrix = matrix;
+}
+
+void PPath::SetPosition(float x, float y)
+{
+    if (x == m_Matrix.tx && y == m_Matrix.ty)
+        return;
+    if (m_bChanged || m_Matrix.GetProjection() != nullptr)
+        m_bChanged = true;
+    else if (!ShiftRecording(x - m_Matrix.tx, y - m_Matrix.ty))
+        m_bChanged = true;
+    m_Matrix.tx = x;
+    m_Matrix.ty = y;
+}
+
+void PPath::GetPosition(float& x, float& y) const
+{
+    x = m_Offset.x + m_Matrix.tx;
+    y = m_Offset.y + m_Matrix.ty;
+}
+
+void PPath::SetOffset(float x, float y)
+{
+    if (x != m_Offset.x || y != m_Offset.y)
+        m_bChanged = true;
+    m_Offset.Set(x, y);
+}
+
+void PPath::SetOuterTransform(CTransMatrix transform)
+{
+    if (transform != m_OuterMatrix) {
+        CopyTransform(m_OuterMatrix, transform);
+        m_bChanged = true;
+    }
+}
+
+float PPath::SetItem(PPolygroup* item)
+{
+    const float oldAspect = m_pItem != nullptr ? m_pItem->GetAspect() : 0.0f;
+    const float newAspect = item != nullptr ? item->GetAspect() : 0.0f;
+    if (item == m_pItem)
+        return 0.0f;
+    if (m_bOwns && m_pItem != nullptr)
+        return 0.0f;
+    m_pItem = item;
+    m_bChanged = true;
+    return newAspect - oldAspect;
+}
+
+void PPath::SetDrawOptions(CDrawOptions* options)
+{
+    m_pDrawOptions = options;
+    m_bChanged = true;
+}
+
+void PPath::SetParameterSet(const CParameterSet* set)
+{
+    if (set != GetRecording().GetParameterSet()) {
+        m_bChanged = true;
+        Recording().SetParameterSet(set);
+    }
+}
+
+void PPath::SetComponentName(const char* name)
+{
+    if (name != nullptr)
+        m_ComponentName.emplace(name);
+    else
+        m_ComponentName.reset();
+}
+
+void PPath::SetTexts(std::string_view uid, std::string_view name)
+{
+    m_Texts[0] = uid;
+    m_Texts[1] = name;
+}

@@ -1,0 +1,176 @@
+#pragma once
+#include "core/graphics/geometry/CPointF.h"
+#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/graphics/polygroups/PPolygroup.h"
+#include "core/model/ParamRef.h"
+#include "core/orders/devices/CCacheDC.h"
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+class CParameterSet;
+class PDC;
+class PParameter;
+struct CDrawOptions;
+
+// One graphic item placed in a template: the item, the parameters to draw it
+// with, its own transform, its layer data, its matrix cell and its component.
+// The record keeps a recording of its last rendering and replays it while
+// nothing that affects the rendering has changed; a change of position alone
+// moves the recorded coordinates instead of rendering again.
+//
+// A record made by Init or Clone shares its item and fill parameters with the
+// template that made them. A record filled by assignment owns deep copies of
+// both and deletes them with itself.
+class PPath {
+public:
+    // Line width and overlap assumed when the parameter does not resolve.
+    static constexpr int32_t kDefaultLineWidth = 10;
+    static constexpr float kDefaultLineOverlap = 1.0f;
+    // Longest layer uid kept ("a" and a 36-character GUID).
+    static constexpr std::size_t kLayerUidLength = 37;
+    // Rotation change (degrees) that makes codes, barcodes and bitmaps stale.
+    static constexpr float kRotationTolerance = 0.00001f;
+
+    PPath();
+    PPath(const PPath&) = delete;
+    ~PPath();
+
+    // Deep, owning copy; the recording is not copied. Whatever the target
+    // owned before is freed first.
+    PPath& operator=(const PPath& source);
+
+    void Init(const CTransMatrix& transform, PPolygroup* item, ParamRef parameter, int32_t repeatCount,
+              int32_t layerDelay, int32_t layerSequence, bool startScript, bool endScript,
+              const char* layerUid, int32_t controllerScript, ParamRef secondParameter);
+
+    // A non-owning record on the same item and fill parameters, changed, with
+    // an empty recording and the default line width and overlap.
+    std::unique_ptr<PPath> Clone() const;
+
+    // Draws the item, replaying the recording while it is valid. `useDeviceOptions`:
+    // the device's fill parameters instead of the record's; `keepFill`: leave the
+    // fill switch as it is.
+    void Draw(PDC* device, const CTransMatrix* outer, bool useDeviceOptions, bool keepFill);
+    // Brings the recording up to date for a device; a record never drawn is left alone.
+    void Refresh(PDC* device);
+    // The first recorded point in device units; false when there is none.
+    bool GetFirstPoint(int32_t& x, int32_t& y);
+
+    // Placement. A new translation with the same linear part shifts the recording.
+    void SetMatrix(const CTransMatrix& matrix, bool allowShift);
+    CTransMatrix* GetMatrix() { return &m_Matrix; }
+    const CTransMatrix* GetMatrix() const { return &m_Matrix; }
+    void SetPosition(float x, float y);
+    // Offset plus the own translation.
+    void GetPosition(float& x, float& y) const;
+    void SetOffset(float x, float y);
+    const CPointF& GetOffset() const { return m_Offset; }
+    void SetOuterTransform(CTransMatrix transform);
+    const CTransMatrix& GetOuterTransform() const { return m_OuterMatrix; }
+
+    // Makes another item current (not owned) and returns the change of aspect;
+    // 0 and no change when the record owns an item.
+    float SetItem(PPolygroup* item);
+    // Attaches fill parameters without copying them.
+    void SetDrawOptions(CDrawOptions* options);
+    void SetChanged(bool changed) { m_bChanged = changed; }
+    void SetParameterSet(const CParameterSet* set);
+    // Replaces both parameter references (a private copy points them at its
+    // own parameter objects).
+    void SetParameters(ParamRef parameter, ParamRef secondParameter)
+    {
+        m_Parameter = parameter;
+        m_SecondParameter = secondParameter;
+    }
+
+    PPolygroup* GetItem() const { return m_pItem; }
+    ParamRef GetParameter() const { return m_Parameter; }
+    ParamRef GetSecondParameter() const { return m_SecondParameter; }
+    const PParameter* GetCachedParameter() const { return m_pCachedParameter.get(); }
+    int32_t GetRepeatCount() const { return m_iRepeatCount; }
+    void SetRepeatCount(int32_t count) { m_iRepeatCount = count; }
+    int32_t GetLayerDelay() const { return m_iLayerDelay; }
+    int32_t GetLayerSequence() const { return m_iLayerSequence; }
+    bool HasStartScript() const { return m_bStartScript; }
+    bool HasEndScript() const { return m_bEndScript; }
+    int32_t IsControllerScript() const { return m_iControllerScript; }
+    // Null when the record has no layer uid.
+    const char* GetLayerUid() const { return m_LayerUid ? m_LayerUid->c_str() : nullptr; }
+    int32_t GetLineWidth() const { return m_iLineWidth; }
+    float GetLineOverlap() const { return m_fLineOverlap; }
+    bool IsChanged() const { return m_bChanged; }
+    bool IsDrawn() const { return m_bDrawn; }
+    bool OwnsItem() const { return m_bOwns; }
+    float GetRotation() const { return m_fRotation; }
+    float GetFillLineDistance() const { return m_fFillLineDistance; }
+    float GetCurveStep() const { return m_fCurveStep; }
+    int32_t GetCellIndex() const { return m_iCellIndex; }
+    void SetCellIndex(int32_t index) { m_iCellIndex = index; }
+    int32_t GetCellCounter() const { return m_iCellCounter; }
+    void SetCellCounter(int32_t counter) { m_iCellCounter = counter; }
+    // Null when none.
+    const char* GetComponentName() const { return m_ComponentName ? m_ComponentName->c_str() : nullptr; }
+    // Keeps a copy of the text; null clears it.
+    void SetComponentName(const char* name);
+    int32_t GetZOffset() const { return m_iZOffset; }
+    void SetZOffset(int32_t z) { m_iZOffset = z; }
+    CDrawOptions* GetDrawOptions() const { return m_pDrawOptions; }
+    // Uid and name of the component the record belongs to.
+    void SetTexts(std::string_view uid, std::string_view name);
+    void SetTexts(const std::array<std::string, 2>& texts) { SetTexts(texts[0], texts[1]); }
+    const std::array<std::string, 2>& GetTexts() const { return m_Texts; }
+
+    // The recording (tests, benchmarks); an empty one before the first drawing.
+    const CCacheDC& GetRecording() const;
+
+private:
+    // Moves the recording by the outer transform's linear part applied to
+    // (dx, dy); false when there is nothing to move.
+    bool ShiftRecording(float dx, float dy);
+    // Renders the item into the recording (which passes every call on to `device`).
+    void Render(PDC* device, const CTransMatrix& outer, bool useDeviceOptions, bool keepFill);
+    void FreeOwned();
+    // The recording, made on first use: most records of a large template are
+    // never drawn one by one, and an empty recording is a good part of a record.
+    CCacheDC& Recording();
+
+    PPolygroup* m_pItem = nullptr;
+    std::unique_ptr<PPolygroup> m_pOwnedItem;  // set only in an owning record
+    ParamRef m_Parameter;
+    ParamRef m_SecondParameter;
+    CTransMatrix m_Matrix;
+    CTransMatrix m_OuterMatrix;
+    bool m_bChanged = true;
+    std::unique_ptr<CCacheDC> m_pRecording;
+    std::unique_ptr<PParameter> m_pCachedParameter;  // kept for 2-D codes and bitmaps
+    float m_fRotation = 0.0f;
+    int32_t m_iRepeatCount = 0;
+    float m_fFillLineDistance = 0.0f;
+    float m_fCurveStep = 0.0f;
+    bool m_bOwns = false;
+    int32_t m_iLayerDelay = 0;
+    int32_t m_iLayerSequence = 0;
+    bool m_bStartScript = false;
+    bool m_bEndScript = false;
+    int32_t m_iControllerScript = 0;
+    std::optional<std::string> m_LayerUid;
+    int32_t m_iLineWidth = kDefaultLineWidth;
+    float m_fLineOverlap = kDefaultLineOverlap;
+    bool m_bDrawn = false;
+    int32_t m_iCellIndex = -1;
+    int32_t m_iCellCounter = -1;
+    std::optional<std::string> m_ComponentName;
+    std::array<std::string, 2> m_Texts;
+    CPointF m_Offset;
+    int32_t m_iZOffset = 0;
+    CDrawOptions* m_pDrawOptions = nullptr;
+    // Fill parameters this record owns (made by assignment). Kept until the
+    // record goes even when other ones are attached, since a device may still
+    // point at them.
+    std::unique_ptr<CDrawOptions> m_pOwnedDrawOptions;
+};

@@ -1,0 +1,107 @@
+#pragma once
+#include "core/graphics/geometry/CPointF.h"
+#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/persist/STLpIntVector.h"
+
+#include <cstdint>
+#include <memory>
+
+class CGraphPrimitive;
+class COStream;
+class CIStream;
+
+// Crossing of two segments as ClassifySegments reports it: '0' no contact (or a
+// zero-length segment), 'P' parallel, 'C' on one common line, 'S' crossing within
+// both segments, 'L' the lines cross outside at least one of them.
+struct SegmentClass {
+    char code = '0';
+    CPointF point;
+};
+SegmentClass ClassifySegments(float x1, float y1, float x2, float y2, float x3, float y3, float x4,
+                              float y4);
+
+// Splits a closed outline at its self-crossings into simple loops; appends to
+// result every loop whose Orientation is +1 (keepPositive) or -1 (otherwise) and
+// deletes the others and the input list.
+void SplitLoops(STLpIntVector* list, STLpIntVector& result, bool keepPositive);
+
+// One contour: an ordered list of primitives, open or closed, flattened under a
+// transform into device points (float pairs) with bounds and optional offsets.
+class CGraphPolygon {
+public:
+    CGraphPolygon();
+    // Flags and pen of the template; takes the point list (owned) and its bounds.
+    CGraphPolygon(const CGraphPolygon& templ, STLpIntVector* points);
+    // Flags, pen and a clone of every primitive; no points.
+    explicit CGraphPolygon(const CGraphPolygon& source);
+    CGraphPolygon& operator=(const CGraphPolygon&) = delete;
+    virtual ~CGraphPolygon();
+
+    void Assign(const CGraphPolygon& source);
+
+    // Four flag bytes (white, stroke, closed, drawn), "pen:", "count:", then each
+    // primitive's kind letter and record.
+    virtual COStream& Write(COStream& out) const;
+    // Ends with the stream bad at an unknown kind, a short record or the end of input.
+    virtual CIStream& Read(CIStream& in);
+
+    // Takes ownership; clears closed and frees the points. False when the list
+    // cannot be made (the primitive is then deleted).
+    bool AddPrimitive(CGraphPrimitive* primitive, int capacity = 4);
+    void DeletePrimitives();
+    int GetPrimitiveCount() const { return m_pPrimitives ? m_pPrimitives->Count() : 0; }
+    CGraphPrimitive* GetPrimitive(int i) const;
+    void UpdateClosed();
+    void Translate(std::int32_t dx, std::int32_t dy);
+    void SetIndex(int index) { m_iIndex = index; }
+    int GetIndex() const { return m_iIndex; }
+    STLpIntVector& GetScratchList() { return m_scratch; }
+    void ClearScratch() { m_scratch.RemoveAll(); }
+
+    bool Flatten(const CTransMatrix& m, float step);
+    void FreePoints();
+    void FreeOffsets();
+    bool GetBounds(CPointF& min, CPointF& max) const;
+    bool IsPositive() const;
+    // Point objects (CPointF*) on request; otherwise the float-pair list of the
+    // fill offset, the outline offset or the points (see the flags for polygon form).
+    STLpIntVector* GetPointList(bool asObjects);
+    void FreePointList();
+    int Contains(const CPointF& p) const;
+
+    void MakeOutlineOffset(float b, bool positive);
+    void MakeFillOffset(float c, bool positive);
+    // Offset of a closed point list by d: a point list (flag clear), a list of new
+    // polygons (flag set), or null when there is nothing to offset.
+    STLpIntVector* OffsetPointList(const STLpIntVector* points, float d, bool& polygons);
+
+    bool m_bClosed = false;
+    bool m_bDrawn = true;
+    bool m_bStroke = false;
+    bool m_bWhite = false;
+    std::int32_t m_iPen = 7;
+
+    const STLpIntVector* GetPoints() const { return m_pPoints.get(); }
+    const STLpIntVector* GetOutlineOffset() const { return m_pOutline.get(); }
+    const STLpIntVector* GetFillOffset() const { return m_pFill.get(); }
+    bool OutlineIsPolygons() const { return m_bOutlinePolygons; }
+    bool FillIsPolygons() const { return m_bFillPolygons; }
+    const CTransMatrix& GetTransform() const { return m_transform; }
+
+private:
+    static void DeleteOffset(std::unique_ptr<STLpIntVector>& list, bool& polygons);
+    STLpIntVector* MakePointObjects(const STLpIntVector& pairs);
+
+    CPointF m_min;
+    CPointF m_max;
+    std::unique_ptr<STLpIntVector> m_pPrimitives;  // CGraphPrimitive*, owned
+    std::unique_ptr<STLpIntVector> m_pPoints;
+    std::unique_ptr<STLpIntVector> m_pOutline;
+    std::unique_ptr<STLpIntVector> m_pFill;
+    std::unique_ptr<STLpIntVector> m_pPointObjects;  // CPointF*, owned
+    bool m_bOutlinePolygons = false;
+    bool m_bFillPolygons = false;
+    STLpIntVector m_scratch{4};
+    int m_iIndex = 0;
+    CTransMatrix m_transform;
+};

@@ -1,0 +1,437 @@
+#include "core/graphics/fonts/CFontPool.h"
+#include "core/graphics/fields/PDynamic.h"
+#include "tests/core/graphics/fields/DynamicTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+using qx::test::CGlyphFont;
+using qx::test::CNotedPath;
+using qx::test::CPlainField;
+using qx::test::CRecords;
+using qx::test::CSlotBuffer;
+
+namespace {
+
+std::string Text(const char* text)
+{
+    return text != nullptr ? text : "<null>";
+}
+
+// --- value and default ----------------------------------------------------
+
+TEST(DynamicValue, FirstTextIsDefaultAndAValueStaysAValue)
+{
+    CPlainField field;
+    struct Step {
+        const char* text;
+        bool usesDefault;
+    };
+    // A, B, A again: the field leaves default mode once and stays out.
+    const Step steps[] = {{"A", true}, {"B", false}, {"A", false}};
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.text);
+        EXPECT_EQ(field.SetValue(step.text), 1);
+        EXPECT_EQ(Text(field.GetDisplayText()), step.text);
+        EXPECT_EQ(Text(field.GetValue()), step.text);
+        EXPECT_EQ(field.UsesDefault(), step.usesDefault);
+    }
+    EXPECT_EQ(Text(field.GetDefault()), "A");
+    EXPECT_EQ(field.GetLength(), 1);
+}
+
+TEST(DynamicValue, SetDefaultDropsTheValueAndMarksTheChange)
+{
+    CPlainField field;
+    field.SetValue("first");
+    field.SetValue("entered");
+    field.SetChanged(false);
+
+    field.SetDefault("fallback");
+    EXPECT_TRUE(field.UsesDefault());
+    EXPECT_TRUE(field.IsChanged());
+    EXPECT_EQ(Text(field.GetDisplayText()), "fallback");
+    EXPECT_EQ(Text(field.GetValue()), "fallback");
+
+    // Given its own default text, or null, nothing changes.
+    field.SetChanged(false);
+    field.SetDefault(field.GetDefault());
+    field.SetDefault(nullptr);
+    EXPECT_FALSE(field.IsChanged());
+    EXPECT_EQ(Text(field.GetDefault()), "fallback");
+}
+
+TEST(DynamicValue, ANewValueTellsTheDrawingPathButTheDefaultAgainDoesNot)
+{
+    CNotedPath path;
+    CPlainField field;
+    field.SetValue("default");
+    field.SetDrawingPath(&path);
+
+    field.SetValue("default");
+    EXPECT_TRUE(path.m_Calls.empty());
+    field.SetValue("new");
+    ASSERT_EQ(path.m_Calls.size(), 1u);
+    EXPECT_EQ(path.m_Calls[0].mode, 0);
+    EXPECT_EQ(path.m_Calls[0].field, nullptr);
+    EXPECT_TRUE(field.IsChanged());
+}
+
+TEST(DynamicValue, ATextCanBeSetFromTheFieldsOwnValue)
+{
+    CPlainField field;
+    field.SetValue("d");
+    field.SetValue("a value long enough to live on the heap");
+    EXPECT_EQ(field.SetValue(field.GetValue()), 1);
+    EXPECT_EQ(Text(field.GetValue()), "a value long enough to live on the heap");
+    EXPECT_EQ(field.SetValue(nullptr), 0);
+}
+
+TEST(DynamicWide, ConversionsAndRefusedText)
+{
+    CPlainField field;
+    field.SetValue("d");
+    const char16_t smile[] = u"a\U0001F600";
+    EXPECT_EQ(field.SetValueW(smile, 0), 1);
+    EXPECT_EQ(field.GetLength(), 5);  // bytes
+    EXPECT_EQ(field.GetDisplayLengthW(), 3);  // UTF-16 units
+    EXPECT_EQ(field.GetValueW(0), std::u16string(smile));
+
+    const char16_t lone[] = {u'x', 0xD800, 0};
+    EXPECT_EQ(field.SetValueW(lone, 0), 0);
+    EXPECT_EQ(field.GetLength(), 5);
+    EXPECT_EQ(field.GetValueW(0), std::u16string(smile));
+
+    field.SetDefaultW(u"\u00e4\u00f6", 0);
+    EXPECT_TRUE(field.UsesDefault());
+    EXPECT_EQ(field.GetLength(), 4);
+    EXPECT_EQ(field.GetDefaultW(0), std::u16string(u"\u00e4\u00f6"));
+
+    CPlainField empty;
+    EXPECT_FALSE(empty.GetDisplayTextW(0).has_value());
+    EXPECT_EQ(empty.GetDisplayLengthW(), 0);
+}
+
+// --- slots ------------------------------------------------------------------
+
+TEST(DynamicSlot, StoreKeepsToTheSlot)
+{
+    struct Case {
+        const char* name;
+        int max;
+        const char* value;
+        std::string bytes;  // what the slot holds afterwards ('#' untouched)
+    };
+    const Case cases[] = {
+        {"full length", 5, "abcde", "abcde"},
+        {"shorter", 5, "abc", std::string("abc\0#", 5)},
+        {"longer", 5, "abcdefgh", "abcde"},
+        // 'a' and two two-byte letters: the cut falls inside the second one.
+        {"cut at a character", 4, "a\xC3\xA4\xC3\xB6", std::string("a\xC3\xA4\0", 4)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPlainField field;
+        field.SetValue("default");
+        field.SetValue(c.value);
+        field.SetMaxLength(c.max);
+        CSlotBuffer buffer(c.max);
+        EXPECT_EQ(field.StoreValue(buffer.Slot()), buffer.Slot() + c.max);
+        EXPECT_EQ(buffer.Bytes(), c.bytes);
+        EXPECT_TRUE(buffer.CanaryIntact());
+        EXPECT_EQ(field.GetSlot(), buffer.Slot());
+        EXPECT_EQ(Text(field.GetValue()), c.value);  // the field keeps all of it
+    }
+}
+
+TEST(DynamicSlot, NewValuesAreWrittenThroughWithinTheSlot)
+{
+    CPlainField field;
+    field.SetValue("d");
+    field.SetMaxLength(4);
+    CSlotBuffer buffer(4);
+    field.StoreValue(buffer.Slot());
+
+    field.SetValue("xy");
+    EXPECT_EQ(buffer.Bytes().substr(0, 3), std::string("xy\0", 3));
+    field.SetValue("a much longer value");
+    EXPECT_EQ(buffer.Bytes(), "a mu");
+    EXPECT_TRUE(buffer.CanaryIntact());
+}
+
+TEST(DynamicSlot, FieldWithoutTextStoresNothing)
+{
+    CPlainField field;
+    field.SetMaxLength(5);
+    CSlotBuffer buffer(5);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(field.StoreValue(buffer.Slot()), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "StoreValue returns 0\n");
+    // Classes that add to the slot report the failure of the base part.
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(field.StoreBaseValue(buffer.Slot()), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "StoreValue returns 0\nPDynamic::StoreValue returned 0\n");
+    EXPECT_EQ(buffer.Bytes(), "#####");
+    EXPECT_EQ(field.GetSlot(), nullptr);
+}
+
+TEST(DynamicSlot, RestoreReadsNoMoreThanTheSlot)
+{
+    struct Case {
+        const char* name;
+        int length;  // the stored size the caller sets first
+        std::string slot;
+        const char* value;
+    };
+    const Case cases[] = {
+        {"ends with zero", 5, std::string("ab\0cd", 5), "ab"},
+        {"full slot", 5, "abcde", "abcde"},
+        {"length beyond the slot", 1000, "abcde", "abcde"},
+        {"length shorter", 2, "abcde", "ab"},
+        {"negative length", -3, "abcde", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPlainField field;
+        field.SetValue("d");
+        field.SetMaxLength(5);
+        CSlotBuffer buffer(5);
+        std::memcpy(buffer.Slot(), c.slot.data(), 5);
+        field.SetLength(c.length);
+        EXPECT_EQ(field.RestoreValue(buffer.Slot()), buffer.Slot() + 5);
+        EXPECT_EQ(Text(field.GetValue()), c.value);
+        EXPECT_EQ(field.GetSlot(), buffer.Slot());
+        EXPECT_TRUE(buffer.CanaryIntact());
+    }
+}
+
+// --- rendering ----------------------------------------------------------------
+
+class DynamicRender : public testing::Test {
+protected:
+    DynamicRender() : m_Records(8)
+    {
+        m_Field.SetFont(m_Font.Get());
+        m_Field.SetPaths(m_Records.List());
+    }
+    // The glyph each record draws, as codes of the glyph font (0 for none).
+    std::u16string Shown(int count)
+    {
+        std::u16string shown;
+        const int codes[] = {'?', ' ', 'a', 'b', 0x05D0, 0x05D1};
+        for (int i = 0; i < count; ++i) {
+            char16_t code = 0;
+            for (int c : codes)
+                if (m_Records[i].GetItem() != nullptr && m_Records[i].GetItem() == m_Font.Glyph(c))
+                    code = static_cast<char16_t>(c);
+            shown += code == 0 ? u'_' : code;
+        }
+        return shown;
+    }
+    bool Render(const char* text, int count = 8, int direction = -1, float* change = nullptr)
+    {
+        return PDynamic::RenderText(m_Field.GetPaths(), text, count, direction, &m_Field, change);
+    }
+
+    CGlyphFont m_Font;
+    CRecords m_Records;
+    CPlainField m_Field;
+};
+
+TEST_F(DynamicRender, TextsOnRecords)
+{
+    struct Case {
+        const char* name;
+        const char* text;
+        int count;
+        std::u16string shown;
+    };
+    const Case cases[] = {
+        {"a tab is five spaces", "a\tb", 8, u"a     b_"},
+        // Five positions, three records; the eight positions end at record 5.
+        {"direction marks take no record", "a\u202Ab\u202Cb", 8, u"abb___bb"},
+        {"count limits the positions", "abab", 2, u"abbbbbbb"},
+        {"records limit the positions", "ababababab", 20, u"abababab"},
+        {"a missing code shows the replacement", "aZ", 8, u"a?______"},
+        {"right-to-left letters in display order", "\u05D0\u05D1", 8, u"\u05D1\u05D0______"},
+        {"empty text clears", "", 8, u"________"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Render("bbbbbbbb");  // a known state that every case changes
+        EXPECT_TRUE(Render(c.text, c.count));
+        EXPECT_EQ(Shown(8), c.shown);
+    }
+}
+
+TEST_F(DynamicRender, SameTextAgainChangesNothingAndAspectsAddUp)
+{
+    float change = 0.0f;
+    EXPECT_TRUE(Render("ab", 2, -1, &change));
+    EXPECT_FLOAT_EQ(change, 0.6f + 0.7f);
+    change = 0.0f;
+    EXPECT_FALSE(Render("ab", 2, -1, &change));
+    EXPECT_FLOAT_EQ(change, 0.0f);
+    EXPECT_TRUE(Render("ba", 2, -1, &change));
+    EXPECT_FLOAT_EQ(change, 0.0f);  // the same two widths swapped
+}
+
+TEST_F(DynamicRender, NoTextOrUndecodableTextRendersNothing)
+{
+    EXPECT_FALSE(Render(nullptr));
+    EXPECT_FALSE(Render("a\xFF"));
+    EXPECT_EQ(Shown(8), u"________");
+}
+
+TEST(DynamicSystemFont, MissingCodeIsLoadedThroughThePool)
+{
+    CSysFontPool pool;
+    CRecords records(2);
+    CPlainField field;
+    field.SetPaths(records.List());
+    field.SetFontPool(&pool);
+    field.SetFontName("DejaVu Sans");
+    field.SetSystemFont(true);
+
+    field.FetchSystemFont();
+    CCFont* font = field.GetFont();
+    ASSERT_NE(font, nullptr);
+    ASSERT_EQ(font->FindElement(0x00C4), nullptr);
+
+    EXPECT_TRUE(PDynamic::RenderText(field.GetPaths(), "\u00C4", 1, -1, &field, nullptr));
+    PPolygroup* glyph = font->FindElement(0x00C4);
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_EQ(records[0].GetItem(), glyph);
+    EXPECT_NE(glyph, font->FindElement('?'));
+}
+
+// --- copies -------------------------------------------------------------------
+
+TEST(DynamicCopy, JobCopyOwnsDeepRecordsAndOutlivesItsSource)
+{
+    CGlyphFont font;
+    CNotedPath path;
+    CRecords records(3);
+    auto source = std::make_unique<CPlainField>();
+    source->SetPlacement(records.List(), font.Get(), 1.5f, 0.0f);
+    source->SetValue("default");
+    source->SetValue("a value far longer than four times its maximum");
+    source->SetMaxLength(2);
+    source->SetName("Lot");
+    source->SetType('P');
+    source->SetDrawingPath(&path);
+    source->SetUuid();
+    source->SetOption(true);
+    PDynamic::RenderText(source->GetPaths(), "ab", 3, -1, source.get(), nullptr);
+
+    CPlainField copy;
+    copy = *source;
+    EXPECT_TRUE(copy.IsCopy());
+    EXPECT_TRUE(copy.OwnsRecords());
+    EXPECT_EQ(copy.GetDrawingPath(), nullptr);
+    EXPECT_TRUE(copy.GetOption());
+    EXPECT_EQ(Text(copy.GetValue()), Text(source->GetValue()));
+    EXPECT_EQ(Text(copy.GetName()), "Lot");
+    EXPECT_EQ(Text(copy.GetUuid()), Text(source->GetUuid()));
+    EXPECT_NE(copy.GetName(), source->GetName());
+    ASSERT_EQ(copy.GetPaths()->Count(), 3);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NE(copy.GetPaths()->GetPtrAt<PPath>(i), &records[i]);
+
+    // The copy's records and texts stay usable with the source gone.
+    source.reset();
+    EXPECT_EQ(Text(copy.GetName()), "Lot");
+    EXPECT_NE(copy.GetPaths()->GetPtrAt<PPath>(0)->GetItem(), nullptr);
+
+    // Copied again, the old records go and new ones come.
+    CPlainField other;
+    other.SetValue("x");
+    copy = other;
+    EXPECT_EQ(copy.GetPaths(), nullptr);
+    EXPECT_FALSE(copy.OwnsRecords());
+}
+
+TEST(DynamicCopy, CloneSharesRecordsAndTakesANewUuidWhenAsked)
+{
+    CRecords records(2);
+    CPlainField field;
+    field.SetPaths(records.List());
+    field.SetValue("v");
+    field.SetUuid("a00000000-0000-0000-0000-000000000000");
+    field.SetTextDirection(1);
+
+    for (bool newUuid : {false, true}) {
+        SCOPED_TRACE(newUuid);
+        std::unique_ptr<PDynamic> clone = field.Clone(newUuid);
+        ASSERT_NE(clone, nullptr);
+        EXPECT_EQ(clone->GetPaths()->GetPtrAt<PPath>(1), &records[1]);
+        EXPECT_FALSE(clone->OwnsRecords());
+        EXPECT_EQ(Text(clone->GetValue()), "v");
+        EXPECT_EQ(clone->GetTextDirection(), 1);
+        const std::string uuid = Text(clone->GetUuid());
+        EXPECT_EQ(uuid.size(), 37u);
+        EXPECT_EQ(uuid == Text(field.GetUuid()), !newUuid);
+        EXPECT_EQ(uuid[0], 'a');
+    }
+    // A field going away never touches records it does not own.
+    { CPlainField holder; holder.SetPaths(records.List()); }
+    EXPECT_EQ(records[0].GetItem(), nullptr);
+}
+
+TEST(DynamicCopy, OwnedRecordsGoWithReleasePaths)
+{
+    CPlainField field;
+    std::vector<std::unique_ptr<PPath>> owned;
+    owned.push_back(std::make_unique<PPath>());
+    owned.push_back(std::make_unique<PPath>());
+    field.SetOwnedPaths(std::move(owned));
+    EXPECT_TRUE(field.OwnsRecords());
+    EXPECT_EQ(field.GetPaths()->Count(), 2);
+    field.ReleasePaths();
+    EXPECT_FALSE(field.OwnsRecords());
+    EXPECT_EQ(field.GetPaths(), nullptr);
+}
+
+// --- the rest of the operation table -------------------------------------------
+
+TEST(DynamicBase, RelayoutAsksThePath)
+{
+    CPlainField field;
+    EXPECT_TRUE(field.Relayout());
+    CNotedPath path;
+    path.m_bValid = false;
+    field.SetDrawingPath(&path);
+    EXPECT_FALSE(field.Relayout());
+    ASSERT_EQ(path.m_Calls.size(), 1u);
+    EXPECT_EQ(path.m_Calls[0].mode, 1);
+    EXPECT_EQ(path.m_Calls[0].field, nullptr);
+}
+
+TEST(DynamicBase, VariablesAreNamedFields)
+{
+    CPlainField field;
+    EXPECT_FALSE(field.IsVariable());
+    field.SetName("Lot");
+    EXPECT_TRUE(field.IsVariable());
+    field.SetName(nullptr);
+    EXPECT_FALSE(field.IsVariable());
+    EXPECT_EQ(field.GetName(), nullptr);
+}
+
+TEST(DynamicBase, FormatValueCopiesAndStoreSizeIsTheMaximum)
+{
+    CPlainField field;
+    EXPECT_EQ(field.FormatValue("x y"), std::optional<std::string>("x y"));
+    EXPECT_FALSE(field.FormatValue(nullptr).has_value());
+    field.SetMaxLength(7);
+    EXPECT_EQ(field.GetStoreSize(), 7);
+    field.SetMaxLength(-2);
+    EXPECT_EQ(field.GetStoreSize(), 0);
+    EXPECT_FALSE(field.SetRepeatCount(1));
+    EXPECT_EQ(field.ReservedA(42), 42);
+}
+
+}  // namespace

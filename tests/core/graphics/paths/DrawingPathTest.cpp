@@ -1,0 +1,169 @@
+#include "tests/core/graphics/paths/DrawingPathTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+using namespace qx::drawingtest;
+
+TEST(DrawingPath, MaxHeightIsTheLargestHeightOrThePathHeight)
+{
+    struct Row {
+        const char* name;
+        std::vector<float> heights;
+        bool hasArray;
+        float expected;
+    };
+    const Row rows[] = {
+        {"no heights", {}, false, 2.5f},
+        {"empty array", {}, true, 2.5f},
+        {"largest entry", {1.0f, 4.0f, 3.0f}, true, 4.0f},
+        {"entry below the path height", {0.5f}, true, 0.5f},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        StandInLine path(2.5f);
+        const float none = 0.0f;  // an array of no entries is still an array
+        const float* array = row.heights.empty() ? &none : row.heights.data();
+        path.SetHeights(row.hasArray ? array : nullptr, static_cast<int>(row.heights.size()));
+        EXPECT_EQ(path.HasHeights(), row.hasArray);
+        EXPECT_EQ(path.GetMaxHeight(), row.expected);
+    }
+}
+
+TEST(DrawingPath, HeightsStayParallelToTheRecords)
+{
+    PPath a, b, c;
+    StandInLine plain(2.0f);
+    plain.AddPath(&a);
+    plain.AddPath(&b);
+    EXPECT_EQ(plain.GetRecordCount(), 2);
+    EXPECT_FALSE(plain.HasHeights()) << "no array, no heights";
+
+    StandInLine mixed(2.0f);
+    mixed.AddPathWithHeight(&a, 3.0f);  // makes the array
+    mixed.AddPath(&b);                  // the path's own height
+    mixed.AddPathWithHeight(&c, 1.0f);
+    EXPECT_EQ(mixed.GetRecordCount(), 3);
+    EXPECT_EQ(HeightsOf(mixed), (std::vector<float>{3.0f, 2.0f, 1.0f}));
+    EXPECT_EQ(mixed.GetPaths()->GetPtrAt<PPath>(1), &b);
+}
+
+TEST(DrawingPath, SetHeightsKeepsItsOwnCopy)
+{
+    std::vector<float> given{1.0f, 2.0f};
+    StandInLine path(1.0f);
+    path.SetHeights(given.data(), 2);
+    given[0] = 9.0f;
+    EXPECT_EQ(HeightsOf(path), (std::vector<float>{1.0f, 2.0f}));
+    path.AppendHeight(5.0f);
+    EXPECT_EQ(HeightsOf(path), (std::vector<float>{1.0f, 2.0f, 5.0f}));
+    path.SetHeights(nullptr, 3);
+    EXPECT_FALSE(path.HasHeights());
+}
+
+TEST(DrawingPath, AssignToItselfChangesNothing)
+{
+    PPath record;
+    StandInLine path(2.0f);
+    path.AddPathWithHeight(&record, 4.0f);
+    path.Assign(path);
+    EXPECT_EQ(path.GetRecordCount(), 1);
+    EXPECT_FALSE(path.OwnsRecords());
+    EXPECT_EQ(HeightsOf(path), (std::vector<float>{4.0f}));
+    EXPECT_EQ(path.GetHeight(), 2.0f);
+}
+
+TEST(DrawingPath, AssignLeavesAnOwningPathWithoutRecordsAndItsOwnHeights)
+{
+    PPath r1, r2;
+    StandInLine source(2.0f);
+    source.AddPathWithHeight(&r1, 4.0f);
+    source.AddPathWithHeight(&r2, 6.0f);
+    source.Update(1, 0.0f, nullptr);  // measured state 2, not copied
+
+    StandInLine target;
+    PPath old;
+    target.AddPath(&old);
+    target.Assign(source);
+
+    EXPECT_EQ(target.GetPaths(), nullptr);
+    EXPECT_EQ(target.GetRecordCount(), 0);
+    EXPECT_TRUE(target.OwnsRecords());
+    EXPECT_EQ(HeightsOf(target), (std::vector<float>{4.0f, 6.0f}));
+    EXPECT_NE(target.GetHeights(), source.GetHeights());
+    source.AppendHeight(1.0f);
+    EXPECT_EQ(HeightsOf(target).size(), 2u);
+    EXPECT_EQ(target.GetHeight(), 2.0f);
+    EXPECT_EQ(target.GetSpacing(), 0.5f);
+    EXPECT_EQ(target.GetAlignment(), 3);
+    EXPECT_EQ(target.GetTransform(), CTransMatrix(1, 0, 0, 1, 7, 8));
+    EXPECT_EQ(target.GetMeasuredState(), PDrawingPath::kStateNew);
+}
+
+TEST(DrawingPath, UpdateModes)
+{
+    struct Row {
+        int startMode;  // -1: a new path
+        int mode;
+        int measures;
+        int placements;
+        int state;
+    };
+    const Row rows[] = {
+        {-1, 0, 0, 0, PDrawingPath::kStateChanged},
+        {-1, 1, 1, 1, PDrawingPath::kStateMeasured},
+        {-1, 2, 0, 0, PDrawingPath::kStateNew},       // not marked: nothing
+        {-1, 3, 0, 1, PDrawingPath::kStateMeasured},  // not marked: place only
+        {0, 1, 1, 1, PDrawingPath::kStateMeasured},
+        {0, 2, 1, 1, PDrawingPath::kStateMeasured},
+        {0, 3, 1, 1, PDrawingPath::kStateMeasured},
+        {1, 2, 0, 0, PDrawingPath::kStateMeasured},
+        {1, 0, 0, 0, PDrawingPath::kStateChanged},
+        {-1, 7, 0, 0, PDrawingPath::kStateNew},       // unknown mode
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::to_string(row.startMode) + " then " + std::to_string(row.mode));
+        StandInLine path(1.0f);
+        if (row.startMode >= 0)
+            path.Update(row.startMode, 0.0f, nullptr);
+        path.m_iMeasures = path.m_iPlacements = 0;
+        path.Update(row.mode, 0.0f, nullptr);
+        EXPECT_EQ(path.m_iMeasures, row.measures);
+        EXPECT_EQ(path.m_iPlacements, row.placements);
+        EXPECT_EQ(path.GetMeasuredState(), row.state);
+        EXPECT_EQ(path.IsDirty(), row.state == PDrawingPath::kStateChanged);
+    }
+}
+
+TEST(DrawingPath, DeletePathsDeletesEveryRecordAndTheList)
+{
+    const int before = CountedItem::s_live;
+    TemplateRecords source;
+    source.Add(std::make_unique<CountedItem>());
+    source.Add(std::make_unique<CountedItem>());
+    CIDMatrixPath original;
+    for (auto& r : source.records)
+        original.AddPath(r.get());
+
+    CIDMatrixPath copy;
+    copy.Copy(original);  // owns copies of both records and their items
+    auto clone = copy.Clone();
+    EXPECT_EQ(CountedItem::s_live, before + 4);
+    copy.DeletePaths();
+    EXPECT_EQ(copy.GetPaths(), nullptr);
+    EXPECT_EQ(CountedItem::s_live, before + 2);
+    clone.reset();  // the records are gone already; nothing is deleted twice
+    EXPECT_EQ(CountedItem::s_live, before + 2);
+
+    // A record listed twice (the reader's records, not owned) goes once.
+    auto twice = std::make_unique<PPath>();
+    StandInLine plain(1.0f);
+    plain.AddPath(twice.get());
+    plain.AddPath(twice.release());
+    plain.DeletePaths();
+    EXPECT_EQ(plain.GetRecordCount(), 0);
+}

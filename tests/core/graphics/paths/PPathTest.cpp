@@ -1,0 +1,659 @@
+#include "core/graphics/paths/PPath.h"
+
+#include "core/graphics/polygroups/CDynamicPoly.h"
+#include "core/graphics/geometry/CPlane.h"
+#include "core/graphics/polygroups/CPolygroup.h"
+#include "core/model/CCO2Parameter.h"
+#include "core/model/CNdYAGParameter.h"
+#include "core/model/CParameterSet.h"
+#include "core/model/CSimpleParameter.h"
+#include "core/persist/CDrawOptions.h"
+#include "tests/core/graphics/polygroups/StandInItem.h"
+#include "tests/support/CallLogDC.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <numbers>
+#include <string>
+#include <vector>
+
+using qx::ItemKind;
+using qx::test::CCallLogDC;
+using qx::test::CStandInItem;
+
+namespace {
+
+// The drawing calls only (no parameter or option calls).
+std::vector<std::string> Strokes(const CCallLogDC& dc)
+{
+    std::vector<std::string> lines;
+    for (const auto& call : dc.Calls())
+        if (call.name == "MoveTo" || call.name == "LineTo")
+            lines.push_back(call.text);
+    return lines;
+}
+
+CTransMatrix Scaled(float s)
+{
+    CTransMatrix m;
+    m.Scale(s, s);
+    return m;
+}
+
+class PathTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_path.Init(CTransMatrix(1, 0, 0, 1, 100, 0), &m_item, ParamRef::Object(&m_parameter), 1, 0, 0, false,
+                    false, nullptr, 0, ParamRef());
+    }
+
+    // Draws into the call log (cleared first) as a template would.
+    void DrawOnce(const CTransMatrix& outer = CTransMatrix())
+    {
+        m_dc.Clear();
+        m_path.Draw(&m_dc, &outer, false, true);
+    }
+
+    CNdYAGParameter m_parameter;
+    CStandInItem m_item{ItemKind::GraphObject};
+    CCallLogDC m_dc;
+    PPath m_path;
+};
+
+TEST_F(PathTest, TwoDrawsRenderOnceAndReplayTheSameCalls)
+{
+    m_path.SetTexts("a-uid", "Text 2");
+    DrawOnce();
+    const std::vector<std::string> first = m_dc.Lines();
+    DrawOnce();
+    EXPECT_EQ(m_item.m_iDraws, 1);
+    EXPECT_EQ(m_dc.Lines(), first);
+    EXPECT_EQ(Strokes(m_dc), (std::vector<std::string>{"MoveTo 100 0 2", "LineTo 1100 500"}));
+    EXPECT_FALSE(m_path.IsChanged());
+    EXPECT_TRUE(m_path.IsDrawn());
+    EXPECT_EQ(m_dc.CallsNamed("SetObjectIds").at(0).text, "SetObjectIds a-uid|Text 2");
+}
+
+TEST_F(PathTest, MoveUnderScaledOuterTransformShiftsTheRecording)
+{
+    const CTransMatrix outer = Scaled(0.5f);
+    DrawOnce(outer);
+    ASSERT_EQ(Strokes(m_dc), (std::vector<std::string>{"MoveTo 50 0 2", "LineTo 550 250"}));
+
+    m_path.SetPosition(m_path.GetMatrix()->tx + 10, m_path.GetMatrix()->ty);
+    EXPECT_FALSE(m_path.IsChanged());
+    DrawOnce(outer);
+    EXPECT_EQ(m_item.m_iDraws, 1);
+    EXPECT_EQ(Strokes(m_dc), (std::vector<std::string>{"MoveTo 55 0 2", "LineTo 555 250"}));
+}
+
+TEST_F(PathTest, SetMatrixShiftsOnlyForANewTranslation)
+{
+    CTransMatrix rotated(1, 0, 0, 1, 100, 0);
+    rotated.Rotate(std::numbers::pi / 6);
+    struct Row {
+        const char* name;
+        CTransMatrix matrix;
+        bool allowShift;
+        bool changedBefore;
+        bool renders;
+        std::vector<std::string> strokes;
+    };
+    const std::vector<Row> rows = {
+        {"same matrix", CTransMatrix(1, 0, 0, 1, 100, 0), true, false, false, {"MoveTo 50 0 2", "LineTo 550 250"}},
+        {"new translation, shift allowed", CTransMatrix(1, 0, 0, 1, 110, 20), true, false, false,
+         {"MoveTo 55 10 2", "LineTo 555 260"}},
+        {"new translation, shift not allowed", CTransMatrix(1, 0, 0, 1, 110, 20), false, false, true,
+         {"MoveTo 55 10 2", "LineTo 555 260"}},
+        {"new translation on a changed record", CTransMatrix(1, 0, 0, 1, 110, 20), true, true, true,
+         {"MoveTo 55 10 2", "LineTo 555 260"}},
+        {"rotated", rotated, true, false, true, {}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SetUp();
+        m_item.m_iDraws = 0;
+        DrawOnce(Scaled(0.5f));
+        if (row.changedBefore)
+            m_path.SetChanged(true);
+        m_path.SetMatrix(row.matrix, row.allowShift);
+        EXPECT_EQ(m_path.IsChanged(), row.renders);
+        DrawOnce(Scaled(0.5f));
+        EXPECT_EQ(m_item.m_iDraws, row.renders ? 2 : 1);
+        if (!row.strokes.empty()) {
+            EXPECT_EQ(Strokes(m_dc), row.strokes);
+        }
+        EXPECT_EQ(*m_path.GetMatrix(), row.matrix);
+    }
+}
+
+TEST_F(PathTest, ProjectionIgnoresTheOffsetAndNeverShifts)
+{
+    CTransMatrix projected(1, 0, 0, 1, 100, 0);
+    CPlane plane;
+    plane.Set(CPoint3F(0, 0, 1000), CPoint3F(0.2f, 0, 0));
+    projected.SetProjection(&plane);
+    m_path.Init(projected, &m_item, ParamRef::Object(&m_parameter), 1, 0, 0, false, false, nullptr, 0,
+                ParamRef());
+    DrawOnce();
+    const std::vector<std::string> plain = Strokes(m_dc);
+
+    m_path.SetOffset(5000, 0);
+    DrawOnce();
+    EXPECT_EQ(m_item.m_iDraws, 2);
+    EXPECT_EQ(Strokes(m_dc), plain);
+
+    float x = 0, y = 0;
+    m_path.GetPosition(x, y);
+    EXPECT_EQ(x, 5100.0f);
+    m_path.SetPosition(200, 0);
+    EXPECT_TRUE(m_path.IsChanged());
+    DrawOnce();
+    EXPECT_EQ(m_item.m_iDraws, 3);
+
+    CTransMatrix moved(*m_path.GetMatrix());
+    moved.tx = 300;
+    m_path.SetMatrix(moved, true);
+    EXPECT_TRUE(m_path.IsChanged());
+    EXPECT_NE(m_path.GetMatrix()->GetProjection(), nullptr);
+}
+
+TEST_F(PathTest, OffsetMovesTheItemWithoutProjection)
+{
+    m_path.SetOffset(5, 7);
+    DrawOnce(Scaled(2.0f));
+    EXPECT_EQ(Strokes(m_dc), (std::vector<std::string>{"MoveTo 210 14 2", "LineTo 2210 1014"}));
+}
+
+TEST_F(PathTest, RefreshDrawsNothingUnlessNeeded)
+{
+    CNdYAGParameter other;
+    m_dc.SetParameter(ParamRef::Object(&other));
+    m_dc.Clear();
+    m_path.Refresh(&m_dc);
+    EXPECT_TRUE(m_dc.Calls().empty());
+    EXPECT_EQ(m_item.m_iDraws, 0);
+
+    DrawOnce(Scaled(0.5f));
+    m_dc.SetParameter(ParamRef::Object(&other));
+    m_dc.Clear();
+    m_path.Refresh(&m_dc);
+    EXPECT_TRUE(m_dc.Calls().empty());
+    EXPECT_EQ(m_dc.GetCurrentParameter(), m_path.GetParameter());
+
+    // A stale record is drawn again with the outer transform it last had.
+    m_path.SetChanged(true);
+    m_path.Refresh(&m_dc);
+    EXPECT_EQ(m_item.m_iDraws, 2);
+    EXPECT_EQ(Strokes(m_dc), (std::vector<std::string>{"MoveTo 50 0 2", "LineTo 550 250"}));
+}
+
+TEST(PathStaleness, WhatMakesTheRecordingStale)
+{
+    struct Setup {
+        CNdYAGParameter parameter;
+        CStandInItem item{ItemKind::GraphObject};
+        CCallLogDC dc;
+        CDrawOptions options;
+        CParameterSet set;
+        PPath path;
+        CTransMatrix outer;
+    };
+    struct Row {
+        const char* name;
+        std::function<void(Setup&)> change;
+        bool renders;
+    };
+    const std::vector<Row> rows = {
+        {"nothing", [](Setup&) {}, false},
+        {"outer transform of the drawing", [](Setup& s) { s.outer = Scaled(2.0f); }, true},
+        {"fill-line distance raised by the device", [](Setup& s) { s.dc.m_fMinResolution = 20000; }, true},
+        {"curve step raised by the device", [](Setup& s) { s.dc.m_fMinCurveResolution = 5000; }, true},
+        {"device minimum below the record's", [](Setup& s) { s.dc.m_fMinResolution = 100; }, false},
+        {"line width", [](Setup& s) { s.parameter.SetAttribute("LineWidth", "20"); }, true},
+        {"line overlap", [](Setup& s) { s.parameter.SetAttribute("LineOverlap", "500"); }, true},
+        {"mark speed", [](Setup& s) { s.parameter.SetAttribute("vMark", "2000"); }, false},
+        {"same offset", [](Setup& s) { s.path.SetOffset(0, 0); }, false},
+        {"new offset", [](Setup& s) { s.path.SetOffset(0, 1); }, true},
+        {"same outer transform", [](Setup& s) { s.path.SetOuterTransform(CTransMatrix()); }, false},
+        {"new outer transform", [](Setup& s) { s.path.SetOuterTransform(Scaled(3.0f)); }, true},
+        {"fill parameters", [](Setup& s) { s.path.SetDrawOptions(&s.options); }, true},
+        {"parameter set", [](Setup& s) { s.path.SetParameterSet(&s.set); }, true},
+        {"changed flag", [](Setup& s) { s.path.SetChanged(true); }, true},
+        {"device rotation", [](Setup& s) { s.dc.SetRotation(45.0f); }, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        Setup s;
+        s.path.Init(CTransMatrix(), &s.item, ParamRef::Object(&s.parameter), 1, 0, 0, false, false, nullptr, 0,
+                    ParamRef());
+        s.path.SetDrawOptions(&s.options);
+        s.path.Draw(&s.dc, &s.outer, false, true);
+        ASSERT_EQ(s.item.m_iDraws, 1);
+        row.change(s);
+        s.path.Draw(&s.dc, &s.outer, false, true);
+        EXPECT_EQ(s.item.m_iDraws, row.renders ? 2 : 1);
+        EXPECT_FALSE(s.path.IsChanged());
+    }
+}
+
+TEST_F(PathTest, RotationMattersForCodesBarcodesAndBitmapsOnly)
+{
+    struct Row {
+        ItemKind kind;
+        float rotation;
+        bool renders;
+    };
+    const Row rows[] = {
+        {ItemKind::IDMatrix, 0.0001f, true},     {ItemKind::IDMatrix, 0.000001f, false},
+        {ItemKind::Barcode, 0.0001f, true},      {ItemKind::ScaleBitmap, 0.0001f, true},
+        {ItemKind::Polygroup, 0.0001f, false},   {ItemKind::GraphObject, 0.0001f, false},
+        {ItemKind::PolyPoint, 0.0001f, false},   {ItemKind::DynamicPoly, 90.0f, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.kind));
+        SCOPED_TRACE(row.rotation);
+        CStandInItem item(row.kind);
+        PPath path;
+        path.Init(CTransMatrix(), &item, ParamRef::Object(&m_parameter), 1, 0, 0, false, false, nullptr, 0,
+                  ParamRef());
+        CCallLogDC dc;
+        path.Draw(&dc, nullptr, false, true);
+        EXPECT_EQ(path.GetRotation(), 0.0f);
+        dc.SetRotation(row.rotation);
+        path.Draw(&dc, nullptr, false, true);
+        EXPECT_EQ(item.m_iDraws, row.renders ? 2 : 1);
+        if (row.renders) {
+            EXPECT_EQ(path.GetRotation(), row.rotation);
+        }
+    }
+}
+
+TEST_F(PathTest, PolygroupReplaysAfterARotationOfTheDevice)
+{
+    CPolygroup glyph;
+    glyph.BeginContour(0, 0);
+    glyph.AddPoint(10, 20);
+    m_path.Init(CTransMatrix(), &glyph, ParamRef::Object(&m_parameter), 1, 0, 0, false, false, nullptr, 0,
+                ParamRef());
+    DrawOnce();
+    const std::vector<std::string> first = m_dc.Lines();
+    m_dc.SetRotation(0.0001f);
+    DrawOnce();
+    EXPECT_EQ(m_dc.Lines(), first);
+    EXPECT_EQ(m_path.GetRotation(), 0.0f);  // stored only when rendering
+}
+
+TEST_F(PathTest, BitmapKeepsAClonedParameterAndRendersWhenTheSettingsChange)
+{
+    CStandInItem bitmap(ItemKind::ScaleBitmap);
+    EXPECT_EQ(m_path.SetItem(&bitmap), 0.0f);  // same aspect as the vector stand-in
+    DrawOnce();
+    ASSERT_NE(m_path.GetCachedParameter(), nullptr);
+    EXPECT_NE(m_path.GetCachedParameter(), &m_parameter);
+    EXPECT_TRUE(*m_path.GetCachedParameter() == m_parameter);
+
+    DrawOnce();
+    EXPECT_EQ(bitmap.m_iDraws, 1);
+
+    ASSERT_TRUE(m_parameter.SetAttribute("vMark", "2500"));
+    DrawOnce();
+    EXPECT_EQ(bitmap.m_iDraws, 2);
+    EXPECT_EQ(m_path.GetCachedParameter()->GetMarkSpeed(), 2500);
+
+    // A vector object keeps no clone.
+    m_path.Init(CTransMatrix(), &m_item, ParamRef::Object(&m_parameter), 1, 0, 0, false, false, nullptr, 0,
+                ParamRef());
+    DrawOnce();
+    EXPECT_EQ(m_path.GetCachedParameter(), nullptr);
+}
+
+TEST_F(PathTest, UnresolvedParameterRendersWithDefaultWidthAndOverlap)
+{
+    CParameterSet set;
+    auto level3 = set.NewParameter();
+    ASSERT_TRUE(level3->SetAttribute("LineWidth", "40"));
+    ASSERT_TRUE(level3->SetAttribute("LineOverlap", "500"));
+    ASSERT_TRUE(set.SetParameter(std::move(level3), 3));
+    m_path.Init(CTransMatrix(), &m_item, ParamRef::Index(3), 1, 0, 0, false, false, nullptr, 0, ParamRef());
+    m_dc.SetParameterSet(&set);
+    DrawOnce();
+    EXPECT_EQ(m_path.GetLineWidth(), 40);
+    EXPECT_EQ(m_path.GetLineOverlap(), 0.5f);
+    EXPECT_EQ(m_item.m_fLastLineWidth, 40.0f);
+
+    CCallLogDC bare;
+    m_path.SetChanged(true);
+    m_path.Draw(&bare, nullptr, false, true);
+    EXPECT_EQ(m_path.GetLineWidth(), 10);
+    EXPECT_EQ(m_path.GetLineOverlap(), 1.0f);
+    EXPECT_EQ(m_item.m_fLastLineWidth, 10.0f);
+    EXPECT_EQ(m_item.m_LastParameter, ParamRef::Index(3));
+}
+
+TEST_F(PathTest, EmptyItemDrawsNothingButTakesTheOuterTransform)
+{
+    m_item.m_bEmpty = true;
+    DrawOnce(Scaled(4.0f));
+    EXPECT_TRUE(m_dc.Calls().empty());
+    EXPECT_EQ(m_path.GetOuterTransform(), Scaled(4.0f));
+    EXPECT_TRUE(m_path.IsChanged());
+    EXPECT_TRUE(m_path.IsDrawn());
+}
+
+TEST_F(PathTest, FillParametersDuringTheDrawing)
+{
+    CDrawOptions own;
+    own.m_bInverted = 1;
+    m_path.SetDrawOptions(&own);
+
+    // The record's own options, fill switched off for the time of the drawing.
+    m_dc.Clear();
+    m_path.Draw(&m_dc, nullptr, false, false);
+    EXPECT_EQ(m_item.m_iFillSeen, 0);
+    EXPECT_EQ(own.m_bFillingActive, 1);
+    EXPECT_EQ(m_dc.GetDrawOptions(), &own);
+    EXPECT_EQ(m_path.GetFillLineDistance(), own.m_fLineSpace);
+    EXPECT_EQ(m_path.GetCurveStep(), own.m_fCurveStep);
+
+    // The device's options, taking the record's inverted flag.
+    CDrawOptions device;
+    m_dc.SetDrawOptions(&device);
+    m_path.SetChanged(true);
+    m_path.Draw(&m_dc, nullptr, true, true);
+    EXPECT_EQ(m_item.m_iFillSeen, 1);
+    EXPECT_EQ(m_dc.GetDrawOptions(), &device);
+    EXPECT_EQ(device.m_bInverted, 1);
+}
+
+TEST_F(PathTest, SetItemReportsTheChangeOfAspect)
+{
+    CStandInItem wide(ItemKind::GraphObject, 200, 100);
+    CStandInItem square(ItemKind::GraphObject, 100, 100);
+    m_path.Init(CTransMatrix(), &wide, ParamRef(), 1, 0, 0, false, false, nullptr, 0, ParamRef());
+    m_path.SetChanged(false);
+    EXPECT_EQ(m_path.SetItem(&wide), 0.0f);
+    EXPECT_FALSE(m_path.IsChanged());
+    EXPECT_EQ(m_path.SetItem(&square), -1.0f);
+    EXPECT_TRUE(m_path.IsChanged());
+    EXPECT_EQ(m_path.GetItem(), &square);
+    EXPECT_EQ(m_path.SetItem(nullptr), 0.0f - 1.0f);
+    EXPECT_EQ(m_path.GetItem(), nullptr);
+
+    PPath owning;
+    m_path.SetItem(&wide);
+    owning = m_path;
+    PPolygroup* ownItem = owning.GetItem();
+    ASSERT_NE(ownItem, nullptr);
+    EXPECT_EQ(owning.SetItem(&square), 0.0f);
+    EXPECT_EQ(owning.GetItem(), ownItem);
+}
+
+TEST_F(PathTest, CopyGivesADeepOwningRecord)
+{
+    CDrawOptions options;
+    options.m_fLineSpace = 1234.0f;
+    CNdYAGParameter second;
+    m_item.m_iContent = 7;
+    m_path.Init(CTransMatrix(2, 0, 0, 2, 30, 40), &m_item, ParamRef::Object(&m_parameter), 3, 15, 4, true, false,
+                "a0123456789abcdef0123456789abcdef01234", 1, ParamRef::Object(&second));
+    m_path.SetDrawOptions(&options);
+    m_path.SetTexts("uid-1", "Text 1");
+    m_path.SetCellIndex(2);
+    m_path.SetCellCounter(9);
+    m_path.SetComponentName("Matrix");
+    m_path.SetZOffset(-250);
+    m_path.SetOffset(1, 2);
+    DrawOnce(Scaled(0.5f));
+
+    PPath copy;
+    copy = m_path;
+    EXPECT_TRUE(copy.OwnsItem());
+    ASSERT_NE(copy.GetItem(), nullptr);
+    EXPECT_NE(copy.GetItem(), &m_item);
+    EXPECT_EQ(copy.GetItem()->GetKind(), ItemKind::GraphObject);
+    EXPECT_EQ(static_cast<CStandInItem*>(copy.GetItem())->m_iContent, 7);
+    ASSERT_NE(copy.GetDrawOptions(), nullptr);
+    EXPECT_NE(copy.GetDrawOptions(), &options);
+    EXPECT_EQ(*copy.GetDrawOptions(), options);
+    EXPECT_EQ(copy.GetParameter(), m_path.GetParameter());
+    EXPECT_EQ(copy.GetSecondParameter(), m_path.GetSecondParameter());
+    EXPECT_EQ(*copy.GetMatrix(), *m_path.GetMatrix());
+    EXPECT_EQ(copy.GetOuterTransform(), Scaled(0.5f));
+    EXPECT_EQ(copy.GetRepeatCount(), 3);
+    EXPECT_EQ(copy.GetLayerDelay(), 15);
+    EXPECT_EQ(copy.GetLayerSequence(), 4);
+    EXPECT_TRUE(copy.HasStartScript());
+    EXPECT_FALSE(copy.HasEndScript());
+    EXPECT_EQ(copy.IsControllerScript(), 1);
+    EXPECT_STREQ(copy.GetLayerUid(), m_path.GetLayerUid());
+    EXPECT_EQ(copy.GetTexts(), m_path.GetTexts());
+    EXPECT_EQ(copy.GetCellIndex(), 2);
+    EXPECT_EQ(copy.GetCellCounter(), 9);
+    EXPECT_STREQ(copy.GetComponentName(), "Matrix");
+    EXPECT_EQ(copy.GetZOffset(), -250);
+    EXPECT_EQ(copy.GetOffset().y, 2.0f);
+    EXPECT_EQ(copy.IsDrawn(), true);
+    EXPECT_EQ(copy.IsChanged(), false);
+    EXPECT_EQ(copy.GetFillLineDistance(), 1234.0f);
+    EXPECT_EQ(copy.GetRecording().GetOperationCount(), 0u);
+
+    // Without a recording the copy renders its own item on its first drawing.
+    CCallLogDC dc;
+    const CTransMatrix outer = Scaled(0.5f);
+    copy.Draw(&dc, &outer, false, true);
+    EXPECT_EQ(Strokes(dc), Strokes(m_dc));
+    EXPECT_EQ(static_cast<CStandInItem*>(copy.GetItem())->m_iDraws, 1);
+
+    PPath& same = copy;
+    copy = same;
+    EXPECT_NE(copy.GetItem(), nullptr);
+}
+
+TEST_F(PathTest, CopyByKindOfTheItem)
+{
+    const struct {
+        ItemKind kind;
+        bool copied;
+    } rows[] = {
+        {ItemKind::GraphObject, true}, {ItemKind::PolyPoint, true}, {ItemKind::IDMatrix, true},
+        {ItemKind::ScaleBitmap, true}, {ItemKind::Polygroup, true}, {ItemKind::Barcode, false},
+        {ItemKind::None, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(static_cast<int>(row.kind));
+        CStandInItem item(row.kind);
+        m_path.Init(CTransMatrix(), &item, ParamRef(), 1, 0, 0, false, false, nullptr, 0, ParamRef());
+        PPath copy;
+        copy = m_path;
+        EXPECT_EQ(copy.GetItem() != nullptr, row.copied);
+        if (copy.GetItem() != nullptr) {
+            EXPECT_EQ(copy.GetItem()->GetKind(), row.kind);
+        }
+    }
+    m_path.Init(CTransMatrix(), nullptr, ParamRef(), 1, 0, 0, false, false, nullptr, 0, ParamRef());
+    PPath copy;
+    copy = m_path;
+    EXPECT_EQ(copy.GetItem(), nullptr);
+}
+
+TEST_F(PathTest, CopyOfAWrapperHasANewInnerItemWithOnlyTheBox)
+{
+    CStandInItem inner(ItemKind::GraphObject, 300, 400);
+    inner.SetRefPoint(-5, 6);
+    inner.m_iContent = 42;
+    CDynamicPoly wrapper;
+    wrapper.SetInner(&inner);
+    wrapper.SetWidth(77);
+    m_path.Init(CTransMatrix(), &wrapper, ParamRef(), 1, 0, 0, false, false, nullptr, 0, ParamRef());
+
+    PPath copy;
+    copy = m_path;
+    ASSERT_NE(copy.GetItem(), nullptr);
+    ASSERT_EQ(copy.GetItem()->GetKind(), ItemKind::DynamicPoly);
+    auto* copiedWrapper = static_cast<CDynamicPoly*>(copy.GetItem());
+    EXPECT_NE(copiedWrapper, &wrapper);
+    EXPECT_EQ(copiedWrapper->GetWidth(), 77);
+    auto* copiedInner = static_cast<CStandInItem*>(copiedWrapper->GetInner());
+    ASSERT_NE(copiedInner, nullptr);
+    EXPECT_NE(copiedInner, &inner);
+    EXPECT_EQ(copiedInner->GetRefX(), -5);
+    EXPECT_EQ(copiedInner->GetRefY(), 6);
+    EXPECT_EQ(copiedInner->GetWidth(), 300);
+    EXPECT_EQ(copiedInner->GetHeight(), 400);
+    EXPECT_EQ(copiedInner->m_iContent, 0);
+    // Both the wrapper and its inner item go with the copy (leak check).
+}
+
+TEST_F(PathTest, CachedParameterIsCopiedByClass)
+{
+    struct Row {
+        const char* name;
+        std::unique_ptr<PParameter> parameter;
+        bool copied;
+    };
+    std::vector<Row> rows;
+    rows.push_back({"CO2", std::make_unique<CCO2Parameter>(), true});
+    rows.push_back({"Nd:YAG", std::make_unique<CNdYAGParameter>(), true});
+    rows.push_back({"simple", std::make_unique<CSimpleParameter>(), false});
+    for (Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CStandInItem code(ItemKind::IDMatrix);
+        m_path.Init(CTransMatrix(), &code, ParamRef::Object(row.parameter.get()), 1, 0, 0, false, false,
+                    nullptr, 0, ParamRef());
+        DrawOnce();
+        ASSERT_NE(m_path.GetCachedParameter(), nullptr);
+        PPath copy;
+        copy = m_path;
+        ASSERT_EQ(copy.GetCachedParameter() != nullptr, row.copied);
+        if (row.copied) {
+            EXPECT_NE(copy.GetCachedParameter(), m_path.GetCachedParameter());
+            EXPECT_STREQ(copy.GetCachedParameter()->GetClassName(), row.parameter->GetClassName());
+        }
+    }
+}
+
+TEST_F(PathTest, AssignmentIntoAnOwningRecordFreesWhatItOwned)
+{
+    CDrawOptions options;
+    CStandInItem code(ItemKind::IDMatrix);
+    m_path.Init(CTransMatrix(), &code, ParamRef::Object(&m_parameter), 1, 0, 0, false, false, nullptr, 0,
+                ParamRef());
+    m_path.SetDrawOptions(&options);
+    DrawOnce();
+
+    PPath target;
+    target = m_path;  // owns an item, fill parameters and a cached parameter
+    ASSERT_NE(target.GetCachedParameter(), nullptr);
+    target.Draw(&m_dc, nullptr, false, true);
+    CStandInItem other(ItemKind::Polygroup, 30, 40);
+    PPath second;
+    second.Init(CTransMatrix(), &other, ParamRef(), 1, 0, 0, false, false, nullptr, 0, ParamRef());
+    CCallLogDC dc;
+    second.Draw(&dc, nullptr, false, true);
+    target = second;  // the first copies go (leak check)
+    ASSERT_NE(target.GetItem(), nullptr);
+    // The old recording showed the old item; the copy draws its own.
+    dc.Clear();
+    target.Draw(&dc, nullptr, false, true);
+    EXPECT_EQ(Strokes(dc), (std::vector<std::string>{"MoveTo 0 0 2", "LineTo 30 40"}));
+    EXPECT_EQ(target.GetItem()->GetKind(), ItemKind::Polygroup);
+    EXPECT_EQ(target.GetDrawOptions(), nullptr);
+    EXPECT_EQ(target.GetCachedParameter(), nullptr);
+
+    // A clone shares the owning record's item; copying it back must not read
+    // the item after freeing it (address check).
+    std::unique_ptr<PPath> clone = target.Clone();
+    EXPECT_EQ(clone->GetItem(), target.GetItem());
+    target = *clone;
+    ASSERT_NE(target.GetItem(), nullptr);
+    EXPECT_EQ(target.GetItem()->GetKind(), ItemKind::Polygroup);
+}
+
+TEST_F(PathTest, LayerUidIsCutTo37Characters)
+{
+    const std::string uid40(40, 'x');
+    const struct {
+        const char* given;
+        const char* kept;
+    } rows[] = {
+        {uid40.c_str(), "xxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxxx"},
+        {"a1", "a1"},
+        {"", ""},
+        {nullptr, nullptr},
+    };
+    for (const auto& row : rows) {
+        m_path.Init(CTransMatrix(), &m_item, ParamRef(), 1, 0, 0, false, false, row.given, 0, ParamRef());
+        if (row.kept == nullptr)
+            EXPECT_EQ(m_path.GetLayerUid(), nullptr);
+        else
+            EXPECT_STREQ(m_path.GetLayerUid(), row.kept);
+    }
+}
+
+TEST_F(PathTest, CloneSharesTheItemAndStartsAfresh)
+{
+    m_parameter.SetAttribute("LineWidth", "25");
+    CDrawOptions options;
+    m_path.SetDrawOptions(&options);
+    m_path.SetTexts("uid", "name");
+    m_path.SetCellIndex(4);
+    m_path.SetComponentName("M1");
+    m_path.SetZOffset(12);
+    m_path.SetOffset(3, 4);
+    DrawOnce(Scaled(2.0f));
+    ASSERT_EQ(m_path.GetLineWidth(), 25);
+
+    std::unique_ptr<PPath> clone = m_path.Clone();
+    EXPECT_EQ(clone->GetItem(), &m_item);
+    EXPECT_FALSE(clone->OwnsItem());
+    EXPECT_TRUE(clone->IsChanged());
+    EXPECT_EQ(clone->GetRecording().GetOperationCount(), 0u);
+    EXPECT_EQ(clone->GetLineWidth(), 10);
+    EXPECT_EQ(clone->GetLineOverlap(), 1.0f);
+    EXPECT_EQ(clone->GetDrawOptions(), &options);
+    EXPECT_EQ(clone->GetOuterTransform(), Scaled(2.0f));
+    EXPECT_TRUE(clone->IsDrawn());
+    EXPECT_EQ(clone->GetTexts(), m_path.GetTexts());
+    EXPECT_EQ(clone->GetCellIndex(), 4);
+    EXPECT_STREQ(clone->GetComponentName(), "M1");
+    EXPECT_NE(clone->GetComponentName(), m_path.GetComponentName());
+    EXPECT_EQ(clone->GetZOffset(), 12);
+    EXPECT_EQ(clone->GetOffset().x, 3.0f);
+    EXPECT_EQ(*clone->GetMatrix(), *m_path.GetMatrix());
+}
+
+TEST(PathDefaults, ConstructionAndInit)
+{
+    PPath path;
+    EXPECT_EQ(path.GetItem(), nullptr);
+    EXPECT_TRUE(path.GetParameter().IsNone());
+    EXPECT_TRUE(path.IsChanged());
+    EXPECT_FALSE(path.IsDrawn());
+    EXPECT_FALSE(path.OwnsItem());
+    EXPECT_EQ(path.GetLineWidth(), 10);
+    EXPECT_EQ(path.GetLineOverlap(), 1.0f);
+    EXPECT_EQ(path.GetCellIndex(), -1);
+    EXPECT_EQ(path.GetCellCounter(), -1);
+    EXPECT_EQ(path.GetComponentName(), nullptr);
+    EXPECT_EQ(path.GetLayerUid(), nullptr);
+    EXPECT_EQ(path.GetDrawOptions(), nullptr);
+    EXPECT_EQ(*path.GetMatrix(), CTransMatrix());
+    int32_t x = 0, y = 0;
+    EXPECT_FALSE(path.GetFirstPoint(x, y));
+
+    CStandInItem item(ItemKind::GraphObject);
+    CCallLogDC dc;
+    path.Init(CTransMatrix(1, 0, 0, 1, -7, 9), &item, ParamRef::Index(2), 1, 0, 0, false, false, nullptr, 0,
+              ParamRef());
+    path.Draw(&dc, nullptr, false, true);
+    ASSERT_TRUE(path.GetFirstPoint(x, y));
+    EXPECT_EQ(x, -7);
+    EXPECT_EQ(y, 9);
+    path.SetComponentName(nullptr);
+    EXPECT_EQ(path.GetComponentName(), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,3 @@
+#pragma once
+#include "core/graphics/geometry/CTransMatrix.h"
+#  include  "core/orders/COrder.h"

@@ -1,0 +1,2 @@
+#include "core/persist/internal/GzFile.h"
+#include "app/datatree/ControllerTree.h"

@@ -1,0 +1,102 @@
+#include "tests/includecheck/IncludeCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using qx::includecheck::Describe;
+
+qx::includecheck::LayerTable Table() { return qx::includecheck::ReadLayerTable(QX_LAYER_TABLE); }
+
+std::vector<std::string> Described(const std::vector<qx::includecheck::Finding>& findings)
+{
+    std::vector<std::string> lines;
+    for (const auto& finding : findings)
+        lines.push_back(Describe(finding));
+    return lines;
+}
+
+}  // namespace
+
+TEST(IncludeCheck, FixtureTreeReportsEachBrokenRuleWithFileAndLine)
+{
+    const auto findings = qx::includecheck::CheckTree(Table(), QX_INCLUDECHECK_FIXTURE);
+    const std::vector<std::string> expected = {
+        "core/graphics/geometry/CSkewed.h:4: #include \"core/orders/COrder.h\": "
+        "layer geometry includes layer orders, which lies above it",
+        "core/orders/COrderPeek.cpp:4: #include \"core/graphics/fields/internal/FieldGlyphs.h\": "
+        "the internal/ folder of core/graphics/fields/ is private to core/graphics/fields/",
+        "core/orders/devices/PLeaning.h:3: #include \"core/orders/COrder.h\": "
+        "layer devices includes layer orders, which lies above it",
+        "tests/core/barcode/matrix/GridTest.cpp:2: #include \"core/persist/internal/VectorAlloc.h\": "
+        "the internal/ folder of core/persist/ is private to core/persist/",
+    };
+    EXPECT_EQ(Described(findings), expected);
+    ASSERT_EQ(findings.size(), expected.size());
+    EXPECT_EQ(findings[0].file, "core/graphics/geometry/CSkewed.h");
+    EXPECT_EQ(findings[0].line, 4);
+}
+
+TEST(IncludeCheck, RulesPerInclude)
+{
+    const auto table = Table();
+    struct Row {
+        const char* file;
+        const char* include;
+        bool allowed;
+    };
+    const Row rows[] = {
+        {"core/graphics/fonts/CCFont.cpp", "core/graphics/geometry/CTransMatrix.h", true},
+        {"core/graphics/geometry/CPlane.cpp", "core/graphics/fonts/CCFont.h", false},
+        {"core/orders/devices/PDC.h", "core/graphics/geometry/CTransMatrix.h", true},
+        {"core/orders/devices/PDC.h", "core/graphics/paths/PPath.h", false},
+        {"core/graphics/paths/PPath.h", "core/orders/devices/CCacheDC.h", true},
+        {"core/barcode/CBarcode.cpp", "core/templatetext/CParser.h", false},
+        {"core/templatetext/CParser.cpp", "core/barcode/CBarcode.h", true},
+        {"core/persist/Database.cpp", "platform/process/Process.h", true},
+        {"platform/process/Process.cpp", "core/persist/Database.h", false},
+        {"app/datatree/Tree.cpp", "core/orders/COrder.h", true},
+        {"core/orders/COrder.cpp", "app/datatree/Tree.h", false},
+        // internal/ of a folder is open to the folder and its sub-folders only.
+        {"core/barcode/linear/CBC128.cpp", "core/barcode/linear/internal/Code128Patterns.h", true},
+        {"core/barcode/linear/CBC128.cpp", "core/barcode/internal/Shared.h", true},
+        {"core/barcode/CBarcode.cpp", "core/barcode/linear/internal/Code128Patterns.h", false},
+        {"core/barcode/databar/CRSS14.cpp", "core/barcode/linear/internal/Code128Patterns.h", false},
+        // Test programs sit above the layers and count as the folder they test.
+        {"tests/core/templatetext/xml/WriterTest.cpp", "app/datatree/Tree.h", true},
+        {"tests/core/persist/GzTest.cpp", "core/persist/internal/GzFile.h", true},
+        {"tests/core/model/GzTest.cpp", "core/persist/internal/GzFile.h", false},
+        {"bench/persist/DatabaseBench.cpp", "core/persist/internal/GzFile.h", true},
+        {"bench/orders/OrderBench.cpp", "core/persist/internal/GzFile.h", false},
+        {"fuzz/dexvelin_dxf/Fuzz.cpp", "dexvelin/internal/DxfConversion.h", true},
+        {"fuzz/order_record/Fuzz.cpp", "core/orders/internal/OrderText.h", false},
+    };
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(i);
+        const std::string text = std::string("// first line\n#include \"") + rows[i].include + "\"\n";
+        const auto findings = qx::includecheck::CheckText(table, rows[i].file, text);
+        EXPECT_EQ(findings.empty(), rows[i].allowed) << (findings.empty() ? "" : Describe(findings[0]));
+        for (const auto& finding : findings)
+            EXPECT_EQ(finding.line, 2);
+    }
+}
+
+TEST(IncludeCheck, TableLineThatDoesNotReadIsNamed)
+{
+    const std::string path = testing::TempDir() + "/layers-bad.txt";
+    {
+        std::FILE* f = std::fopen(path.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs("layer persist core/persist/\nlayer\n", f);
+        std::fclose(f);
+    }
+    try {
+        qx::includecheck::ReadLayerTable(path);
+        FAIL() << "no error";
+    } catch (const std::runtime_error& e) {
+        EXPECT_NE(std::string(e.what()).find("layers-bad.txt:2: not a table line"), std::string::npos) << e.what();
+    }
+}
