@@ -6,6 +6,7 @@
 #include "tests/core/persist/DbTestClasses.h"
 #include "tests/support/TestSupport.h"
 
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <functional>
@@ -208,6 +209,12 @@ TEST(CDBFileSave, TemporaryFileOfARunningSaveStays)
     const std::string foreign = saved.dir.file(".other.gz.1-0badf00d.tmp");
     qx::test::WriteAll(other, "x");
     qx::test::WriteAll(foreign, "x");
+    // Names without a process id (older saves): only the age tells.
+    const std::string fresh = saved.dir.file(".lines.gz.0badcafe.tmp");
+    const std::string old = saved.dir.file(".lines.gz.0badbeef.tmp");
+    qx::test::WriteAll(fresh, "x");
+    qx::test::WriteAll(old, "x");
+    fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(2));
 
     Database db;
     auto* text = new CTextString(&db);
@@ -215,8 +222,10 @@ TEST(CDBFileSave, TemporaryFileOfARunningSaveStays)
     db.InsertEntry(text, "Config", "Note", false);
     db.SetChanged();
     ASSERT_TRUE(CDBFile::WriteDatabase(db, saved.path, true));
-    EXPECT_EQ(TemporaryFiles(saved.dir.path()).size(), 3u);
+    EXPECT_EQ(TemporaryFiles(saved.dir.path()).size(), 4u);
     EXPECT_TRUE(fs::exists(saved.dir.path() / before[0]));
+    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_FALSE(fs::exists(old));
 
     // Once that process is gone, its file is left over and the next save removes it.
     Kill(holder);
