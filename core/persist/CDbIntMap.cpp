@@ -122,9 +122,7 @@ void CDbIntMap::Restore(CIStream& is)
             is.setstate(qx::StreamState::failbit);
             return;
         }
-        is.ReadInt(key);
-        is.Expect(':');
-        if (is.fail() || items.count(key)) {
+        if (!is.ReadInt(key) || !is.Expect(':') || items.count(key)) {
             is.setstate(qx::StreamState::failbit);
             return;
         }

@@ -26,7 +26,7 @@ public:
     struct Exception : std::exception {
         static constexpr std::int32_t kNoNameOrUnreadable = 1793;  // also out of memory
         static constexpr std::int32_t kUnrecognisedBody = 1794;
-        static constexpr std::int32_t kOwnFileMissing = 2323;      // the map reader drops the entry
+        static constexpr std::int32_t kOwnFileMissing = 2323;      // own file lost: the map reader drops the entry
 
         Exception(std::int32_t c, const char* t, std::int32_t p = 0) : code(c), text(t), position(p) {}
         const char* what() const noexcept override { return text ? text : "PPersistent"; }

@@ -126,9 +126,11 @@ void CCFont::RestoreFromOwnFile()
     case qx::OwnFileRead::Ok:
         break;
     case qx::OwnFileRead::Missing:
+    case qx::OwnFileRead::Unreadable:
+        // A file that is there but cut off, empty or no file at all is lost like a
+        // missing one: the database drops the font and loads the rest.
         Fail(Exception::kOwnFileMissing);
     case qx::OwnFileRead::Refused:
-    case qx::OwnFileRead::Unreadable:
         Fail(Exception::kNoNameOrUnreadable);
     }
     ReadFileText(text, IsTrailerInStream());

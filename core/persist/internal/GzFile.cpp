@@ -4,9 +4,14 @@
 #include "core/persist/IOInterfaces.h"
 
 #include <algorithm>
+#include <optional>
 #include <cerrno>
+#include <csignal>
 #include <cstring>
+#include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -132,6 +137,65 @@ std::size_t SizeHint(int fd, std::size_t maxBytes)
     return std::min({noted, fileSize * 64 + (std::size_t{1} << 20), maxBytes});
 }
 
+// A temporary file of a save is ".<name>.<pid>-<id>.tmp"; older saves wrote
+// ".<name>.<id>.tmp". The part between name and ".tmp" of such a file, or none.
+std::optional<std::string_view> TemporaryTag(std::string_view entry, std::string_view name)
+{
+    constexpr std::string_view kEnd = ".tmp";
+    if (entry.size() <= name.size() + 2 + kEnd.size() || entry[0] != '.' || entry.substr(1, name.size()) != name ||
+        entry[name.size() + 1] != '.' || entry.substr(entry.size() - kEnd.size()) != kEnd)
+        return std::nullopt;
+    const std::string_view tag = entry.substr(name.size() + 2, entry.size() - name.size() - 2 - kEnd.size());
+    if (tag.find_first_not_of("0123456789abcdefABCDEF-") != std::string_view::npos)
+        return std::nullopt;
+    return tag;
+}
+
+// Whether the process named in a tag may still be writing its file.
+bool WriterMayRun(std::string_view tag)
+{
+    const auto dash = tag.find('-');
+    if (dash == std::string_view::npos || dash == 0)
+        return true;  // no process id: only the age tells
+    long pid = 0;
+    for (const char c : tag.substr(0, dash)) {
+        if (c < '0' || c > '9' || pid > 1'000'000'000)
+            return true;
+        pid = pid * 10 + (c - '0');
+    }
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+// A running save holds a lock on its temporary file from creation to rename,
+// except for the moments right after it is made and right before the rename;
+// a file untouched this long with its writer apparently alive is left over
+// nonetheless (a reused process id, or a name without one).
+constexpr std::time_t kAbandonedAfterSeconds = 3600;
+
+// Removes the temporary files that killed or crashed saves of path left beside
+// it. A file that a running save holds stays.
+void RemoveStaleTemporaries(const std::string& folder, const std::string& name)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        const auto tag = TemporaryTag(entry->d_name, name);
+        if (!tag)
+            continue;
+        const std::string path = folder + "/" + entry->d_name;
+        const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st {};
+        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+            (!WriterMayRun(*tag) || std::time(nullptr) - st.st_mtime > kAbandonedAfterSeconds))
+            ::unlink(path.c_str());
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
 }  // namespace
 
 FileReadResult ReadWholeFile(const std::string& path, std::string& out, std::size_t maxBytes)
@@ -188,11 +252,14 @@ bool WriteFileAtomically(const std::string& path, bool gzip, const std::function
         return false;
     }
     const std::string folder = FolderPart(path);
+    RemoveStaleTemporaries(folder, NamePart(path));
     int fd = -1;
     std::string temp;
+    const std::string owner = std::to_string(::getpid()) + "-";
     for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
         const std::string id = NewGuidId();
-        temp = folder + "/." + NamePart(path) + "." + (id.empty() ? std::to_string(attempt) : id.substr(1, 8)) + ".tmp";
+        temp = folder + "/." + NamePart(path) + "." + owner + (id.empty() ? std::to_string(attempt) : id.substr(1, 8)) +
+               ".tmp";
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             break;
@@ -201,6 +268,8 @@ bool WriteFileAtomically(const std::string& path, bool gzip, const std::function
         SetError(error, "cannot create a file in " + folder + ": " + std::strerror(errno));
         return false;
     }
+    // Held until the file is closed: a save beside this one leaves the file alone.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     struct stat old {};
     if (::stat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode))
         ::fchmod(fd, old.st_mode & 07777);

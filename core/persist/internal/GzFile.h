@@ -20,6 +20,9 @@ FileReadResult ReadWholeFile(const std::string& path, std::string& out, std::siz
 // renamed over the path. fill writes the content into the device and returns
 // false to give up; an exception from fill also gives up (and is not passed on).
 // On failure the temporary file is removed and error (when given) says why.
+// The temporary file is ".<name>.<process id>-<id>.tmp", locked while it is
+// written; before writing, such files of path that no running save holds (left
+// by a killed save) are removed.
 bool WriteFileAtomically(const std::string& path, bool gzip, const std::function<bool(POutInterface&)>& fill,
                          std::string* error = nullptr);
 

@@ -43,10 +43,7 @@ bool ReadEntryCount(CIStream& is, std::uint32_t& count)
         return false;
     }
     std::uint32_t value = 0;
-    is.ReadUInt(value);
-    is.Expect(':');
-    is.Expect('\n');
-    if (is.fail())
+    if (!is.ReadUInt(value) || !is.Expect(':') || !is.Expect('\n'))
         return false;
     count = value;
     return true;

@@ -21,10 +21,10 @@ bool ReadPlainUInt(CIStream& is, std::uint64_t& value)
         is.setstate(StreamState::failbit);
         return false;
     }
+    // Each read clears the failure of the one before: a number past 64 bits must
+    // fail here, not vanish behind the ':' that follows it.
     std::uint64_t v = 0;
-    is.ReadUInt64(v);
-    is.Expect(':');
-    if (is.fail())
+    if (!is.ReadUInt64(v) || !is.Expect(':'))
         return false;
     value = v;
     return true;
@@ -40,9 +40,7 @@ bool ReadLengthText(CIStream& is, std::string& out, std::size_t maxLen)
         return false;
     }
     std::string bytes;
-    is.ReadBytes(bytes, static_cast<std::size_t>(len));
-    is.Expect(':');
-    if (is.fail())
+    if (!is.ReadBytes(bytes, static_cast<std::size_t>(len)) || !is.Expect(':'))
         return false;
     out = std::move(bytes);
     return true;

@@ -6,11 +6,17 @@
 #include "tests/core/persist/DbTestClasses.h"
 #include "tests/support/TestSupport.h"
 
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <functional>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <random>
+#include <vector>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -108,6 +114,126 @@ TEST(CDBFileSave, WriterFailingAfterSomeBytes)
         EXPECT_EQ(qx::test::ReadAll(saved.path), saved.before);
         EXPECT_EQ(FileCount(saved.dir.path()), 1);
     }
+}
+
+std::vector<std::string> TemporaryFiles(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() > 4 && name.compare(name.size() - 4, 4, ".tmp") == 0)
+            names.push_back(name);
+    }
+    return names;
+}
+
+// Runs body in a child process, which calls ready() once it got so far and
+// then waits to be killed; returns its process id after ready(), -1 otherwise.
+pid_t StartChild(const std::function<void(const std::function<void()>& ready)>& body)
+{
+    int pipeFds[2];
+    if (::pipe(pipeFds) != 0)
+        return -1;
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(pipeFds[0]);
+        body([&] {
+            const char ok = 'y';
+            (void)!::write(pipeFds[1], &ok, 1);
+            for (;;)
+                ::pause();
+        });
+        ::_exit(1);
+    }
+    ::close(pipeFds[1]);
+    char reply = 0;
+    const bool ready = pid > 0 && ::read(pipeFds[0], &reply, 1) == 1;
+    ::close(pipeFds[0]);
+    if (pid > 0 && !ready) {
+        ::waitpid(pid, nullptr, 0);
+        return -1;
+    }
+    return pid;
+}
+
+void Kill(pid_t pid)
+{
+    ::kill(pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+TEST(CDBFileSave, SaveKilledAfterItsTemporaryFileIsGoneByTheNextSave)
+{
+    SavedDatabase saved;
+    // A save that wrote its content into its temporary file, killed before the rename.
+    const pid_t child = StartChild([&](const std::function<void()>& ready) {
+        qx::WriteFileAtomically(saved.path, true, [&](POutInterface& device) {
+            const std::string chunk(100000, 'k');
+            device.WriteBytes(chunk.data(), chunk.size());
+            device.Flush();
+            ready();
+            return true;
+        });
+    });
+    ASSERT_GT(child, 0);
+    Kill(child);
+    ASSERT_EQ(TemporaryFiles(saved.dir.path()).size(), 1u);
+
+    // Loading does not care about it; the next save removes it.
+    Database db;
+    std::string error;
+    ASSERT_TRUE(CDBFile::ReadDatabase(db, saved.path, &error)) << error;
+    EXPECT_NE(db.GetEntry("Config", "Note"), nullptr);
+    db.SetChanged();
+    ASSERT_TRUE(CDBFile::WriteDatabase(db, saved.path, true, &error)) << error;
+    EXPECT_TRUE(TemporaryFiles(saved.dir.path()).empty());
+    EXPECT_EQ(FileCount(saved.dir.path()), 1);
+    EXPECT_EQ(qx::test::ReadAll(saved.path), saved.before);
+}
+
+TEST(CDBFileSave, TemporaryFileOfARunningSaveStays)
+{
+    SavedDatabase saved;
+    // Another process's save, simulated: its temporary file, named and locked as a save does.
+    const pid_t holder = StartChild([&](const std::function<void()>& ready) {
+        const std::string held = saved.dir.file(".lines.gz." + std::to_string(::getpid()) + "-0badf00d.tmp");
+        const int fd = ::open(held.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0666);
+        if (fd >= 0 && ::write(fd, "partial", 7) == 7 && ::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            ready();
+    });
+    ASSERT_GT(holder, 0);
+    const std::vector<std::string> before = TemporaryFiles(saved.dir.path());
+    ASSERT_EQ(before.size(), 1u);
+    // Files of other names are not a save's of this database.
+    const std::string other = saved.dir.file(".lines.gz.x.gz.1-0badf00d.tmp");
+    const std::string foreign = saved.dir.file(".other.gz.1-0badf00d.tmp");
+    qx::test::WriteAll(other, "x");
+    qx::test::WriteAll(foreign, "x");
+    // Names without a process id (older saves): only the age tells.
+    const std::string fresh = saved.dir.file(".lines.gz.0badcafe.tmp");
+    const std::string old = saved.dir.file(".lines.gz.0badbeef.tmp");
+    qx::test::WriteAll(fresh, "x");
+    qx::test::WriteAll(old, "x");
+    fs::last_write_time(old, fs::file_time_type::clock::now() - std::chrono::hours(2));
+
+    Database db;
+    auto* text = new CTextString(&db);
+    text->SetText("beside a running save");
+    db.InsertEntry(text, "Config", "Note", false);
+    db.SetChanged();
+    ASSERT_TRUE(CDBFile::WriteDatabase(db, saved.path, true));
+    EXPECT_EQ(TemporaryFiles(saved.dir.path()).size(), 4u);
+    EXPECT_TRUE(fs::exists(saved.dir.path() / before[0]));
+    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_FALSE(fs::exists(old));
+
+    // Once that process is gone, its file is left over and the next save removes it.
+    Kill(holder);
+    db.SetChanged();
+    ASSERT_TRUE(CDBFile::WriteDatabase(db, saved.path, true));
+    EXPECT_FALSE(fs::exists(saved.dir.path() / before[0]));
+    EXPECT_TRUE(fs::exists(other));
+    EXPECT_TRUE(fs::exists(foreign));
 }
 
 TEST(CDBFileSave, SaveReplacesAndKeepsPermissions)

@@ -201,6 +201,71 @@ TEST(DatabaseStream, BadStreamsAreRefusedAndKeepTheContent)
     EXPECT_EQ(older.GetFileVersion(), 20);
 }
 
+// A number past 64 bits in any header field or record fails the read for good:
+// the ':' read after it must not clear the failure.
+TEST(DatabaseStream, NumbersPastTheirRangeAreRefused)
+{
+    Database db;
+    Fill(db);
+    const std::string good = StoreOf(db);
+    // The stream with the number that starts after the first `after` (searched
+    // from `from`) replaced by `by`.
+    auto widen = [&](std::string_view from, std::string_view after, std::string_view by) {
+        std::string s = good;
+        const auto start = s.find(from);
+        const auto at = start == std::string::npos ? start : s.find(after, start);
+        if (at == std::string::npos) {
+            ADD_FAILURE() << "no " << from << " ... " << after;
+            return s;
+        }
+        const auto first = at + after.size();
+        auto last = first;
+        if (last < s.size() && s[last] == '-')
+            ++last;
+        while (last < s.size() && s[last] >= '0' && s[last] <= '9')
+            ++last;
+        EXPECT_GT(last, first);
+        return s.replace(first, last - first, by);
+    };
+    const std::string big = "99999999999999999999";  // 20 digits, past 64 bits
+    const std::string justPast = "18446744073709551616";
+    const std::string low = "-99999999999999999999";
+    const struct {
+        const char* why;
+        std::string stream;
+    } cases[] = {
+        {"file version", widen("V33", "V", big)},
+        {"file version just past 64 bits", widen("V33", "V", justPast)},
+        {"version-text length", widen("Database:", "Database:", big)},
+        {"flag", widen("Database:", "9.9:", big)},
+        {"split flag", widen("Database:", "9.9:1:", big)},
+        {"change count", widen("Database:", "9.9:1:0:", big)},
+        {"change count just past 64 bits", widen("Database:", "9.9:1:0:", justPast)},
+        {"root entry count", widen("Database:", "\n", big)},
+        {"map entry count", widen("CDbMap:Config:", "Config:", big)},
+        {"text length", widen("CTextString:Dynamics:", "Dynamics:", big)},
+        {"message count", widen("CSysMessage:Error:", "V1:", big)},
+        {"index map count", widen("CDbIntMap:Index:", "Index:", big)},
+        {"index map key", widen("CDbIntMap:Index:", "CTextString:", big)},
+        {"negative index map key", widen("CDbIntMap:Index:", "CTextString:", low)},
+        {"trailer year", widen("CTextString:Dynamics:", "V1.1:", big)},
+        {"negative trailer year", widen("CTextString:Dynamics:", "V1.1:", low)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.why);
+        Database target;
+        Fill(target);
+        target.SetVersionText("before");
+        CIStream is(c.stream);
+        EXPECT_EQ(target.Restore(is, true, true), 0);
+        EXPECT_GT(is.GetFailures(), 0u);
+        EXPECT_FALSE(target.GetRestoreError().empty());
+        EXPECT_STREQ(target.GetVersionText(), "before");
+        EXPECT_NE(target.GetEntry("Font", "F1"), nullptr);
+        EXPECT_NE(target.GetEntry("Misc", "Index"), nullptr);
+    }
+}
+
 TEST(DatabaseStream, RecordWithoutTrailerAndOlderTrailerRestore)
 {
     Database db;

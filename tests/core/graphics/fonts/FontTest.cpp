@@ -6,6 +6,7 @@
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/CTextString.h"
 #include "core/persist/OwnFiles.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -406,12 +407,27 @@ TEST_F(FontOwnFile, RestoreReadsGzipOrPlainFile)
 TEST_F(FontOwnFile, NamesAndMissingFilesGiveTheirCodes)
 {
     folder.Write("..F.fn.gz", record);
+    // Files that are there but cannot be read count as missing.
+    ASSERT_TRUE(qx::WriteOwnFile(folder.Path(), "GOOD", qx::OwnFileKind::Font, record));
+    const std::string gzip = qx::test::ReadAll(folder.Path() + "/GOOD.fn.gz");
+    std::string flipped = gzip;
+    flipped[flipped.size() - 5] ^= 0x01;  // the CRC in the gzip trailer
+    folder.Write("EMPTY.fn.gz", "");
+    folder.Write("SIXTEEN.fn.gz", gzip.substr(0, 16));
+    folder.Write("HALF.fn.gz", gzip.substr(0, gzip.size() / 2));
+    folder.Write("FLIPPED.fn.gz", flipped);
+    std::filesystem::create_directory(folder.Path() + "/FOLDER.fn.gz");
     struct Case {
         const char* name;
         int code;
     } cases[] = {
         {nullptr, Exception::kNoNameOrUnreadable},
         {"MISSING", Exception::kOwnFileMissing},
+        {"EMPTY", Exception::kOwnFileMissing},
+        {"SIXTEEN", Exception::kOwnFileMissing},
+        {"HALF", Exception::kOwnFileMissing},
+        {"FLIPPED", Exception::kOwnFileMissing},
+        {"FOLDER", Exception::kOwnFileMissing},
         {"..F", Exception::kNoNameOrUnreadable},
         {"../F", Exception::kNoNameOrUnreadable},
         {"sub/F", Exception::kNoNameOrUnreadable},

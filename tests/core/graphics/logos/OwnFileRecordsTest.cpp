@@ -20,6 +20,7 @@
 
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 
@@ -203,6 +204,80 @@ TEST(OwnFileRecords, SavedAndReadAgainTheyStayByteForByte)
     }
     const std::string font = RecordOf(*reads[2].GetEntry("Font", "STAND-1L"));
     EXPECT_EQ(font.substr(font.size() - 21), "V1.1:124:5:12:10:5:7:");
+}
+
+// An own file that is there but cannot be read: a font or a bitmap is dropped as
+// when its file is missing, and everything else loads; a vector logo or graph
+// object fails the load, and the previous content stays.
+TEST(OwnFileRecords, DamagedOwnFilesDropFontsAndBitmapsOnly)
+{
+    qx::RegisterGraphicsClasses();
+    qx::test::TempDir dir;
+    const fs::path saved = dir.path() / "saved";
+    fs::create_directories(saved);
+    std::string error;
+    {
+        CPerDatabase original;
+        Fill(original);
+        ASSERT_TRUE(CDBFile::WriteDatabase(original, (saved / "db.gz").string(), false, &error)) << error;
+    }
+    CPerDatabase whole;
+    ASSERT_TRUE(CDBFile::ReadDatabase(whole, (saved / "db.gz").string(), &error)) << error;
+    const auto records = Records(whole);
+    ASSERT_EQ(records.size(), 6u);
+
+    const std::function<void(const fs::path&)> damages[] = {
+        [](const fs::path& file) { fs::resize_file(file, 0); },
+        [](const fs::path& file) { fs::resize_file(file, 16); },
+        [](const fs::path& file) { fs::resize_file(file, fs::file_size(file) / 2); },
+        [](const fs::path& file) {
+            std::string bytes = qx::test::ReadAll(file.string());
+            bytes[bytes.size() - 5] ^= 0x01;  // the CRC in the gzip trailer
+            qx::test::WriteAll(file.string(), bytes);
+        },
+        [](const fs::path& file) {
+            fs::remove(file);
+            fs::create_directory(file);
+        },
+    };
+    const char* const damageNames[] = {"empty", "16 bytes", "half", "flipped trailer byte", "a folder"};
+    const struct {
+        const char* file;
+        const char* entry;
+        bool dropped;  // else the load fails
+    } owners[] = {
+        {"STAND-1L.fn.gz", "Font/STAND-1L", true},
+        {"Outline Sans.fn.gz", "Font/Outline Sans", true},
+        {"Pixels.lgo.gz", "Logo/Pixels", true},
+        {"Star.lgo.gz", "Logo/Star", false},
+        {"Drawing.lgo.gz", "Logo/Drawing", false},
+    };
+    int round = 0;
+    for (const auto& owner : owners) {
+        for (int d = 0; d < 5; ++d) {
+            SCOPED_TRACE(std::string(owner.file) + ", " + damageNames[d]);
+            const fs::path folder = dir.path() / ("damaged" + std::to_string(round++));
+            fs::copy(saved, folder);
+            damages[d](folder / owner.file);
+
+            CPerDatabase db;
+            auto* before = new CTextString(&db);
+            before->SetText("before");
+            ASSERT_TRUE(db.InsertEntry(before, "Config", "Previous"));
+            const bool loaded = CDBFile::ReadDatabase(db, (folder / "db.gz").string(), &error);
+            EXPECT_EQ(loaded, owner.dropped) << error;
+            if (owner.dropped) {
+                auto expected = records;
+                expected.erase(owner.entry);
+                ExpectSame(Records(db), expected);
+                EXPECT_EQ(db.GetEntry("Config", "Previous"), nullptr);
+            } else {
+                EXPECT_NE(error.find("1793"), std::string::npos) << error;
+                EXPECT_NE(db.GetEntry("Config", "Previous"), nullptr);
+                EXPECT_TRUE(Records(db).empty());
+            }
+        }
+    }
 }
 
 }  // namespace
