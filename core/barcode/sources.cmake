@@ -1,5 +1,7 @@
 list(APPEND QX_CORE_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/CBarcode.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/CBarcodeStrokes.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/StrokeLayout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CBC25Industry.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CBC25Interleave.cpp
   ${CMAKE_CURRENT_LIST_DIR}/CBCPostnet.cpp
