@@ -105,11 +105,11 @@ struct LayoutCase {
 TEST(BarcodeLayout, StrokeCountsAndGapsFollowTheParameter)
 {
     const LayoutCase cases[] = {
-        {"lw 100, 250 bar", 100, 1000, 250, 2, 50, 100, 1},
+        {"lw 100, 250 bar: three strokes overlapping by 25", 100, 1000, 250, 3, -25, 100, 1},
         {"lw 100, 90 bar still one stroke", 100, 0, 90, 1, -10, 100, 1},
         {"LineWidth 5 laid out for 10", 5, 0, 40, 4, 0, 10, 1},
         {"no owner", 0, 0, 250, 25, 0, 10, 1},
-        {"overlap 0.5", 100, 500, 250, 5, 0, 100, 0.5f},
+        {"overlap 0.5: the last stroke's edge on the bar's edge", 100, 500, 250, 4, 0, 100, 0.5f},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,7 +135,8 @@ TEST(BarcodeLayout, StrokeCountsAndGapsFollowTheParameter)
 
 TEST(BarcodeLayout, EveryElementKindHasItsWidth)
 {
-    // lw 100, ov 1: W 250, R 3, S 1.5, G 2, Q 10, E 4.
+    // lw 100, ov 1: W 250, R 3, S 1.5, G 2, Q 10, E 4. An element of width b
+    // takes ceil((b - 100) / 100) + 1 strokes, (b - 100) / (n - 1) apart.
     auto set = MakeParameterSet(100);
     FixedBarcode barcode;
     barcode.SetBarHeight(1000);
@@ -154,12 +155,12 @@ TEST(BarcodeLayout, EveryElementKindHasItsWidth)
         int count;
         float gapUm;
     } const expected[] = {
-        {BarElement::WideBar, 7, 50.0f / 6},      // 750
-        {BarElement::QuietZone, 25, 0},            // 2500
-        {BarElement::Extra, 10, 0},                // 1000
-        {BarElement::NarrowSpace, 3, 75.0f / 2},   // 375
-        {BarElement::WideSpace, 11, 25.0f / 10},   // 1125
-        {BarElement::CharGap, 5, 0},               // 500
+        {BarElement::WideBar, 8, 650.0f / 7 - 100},      // 750
+        {BarElement::QuietZone, 25, 0},                  // 2500
+        {BarElement::Extra, 10, 0},                      // 1000
+        {BarElement::NarrowSpace, 4, 275.0f / 3 - 100},  // 375
+        {BarElement::WideSpace, 12, 1025.0f / 11 - 100}, // 1125
+        {BarElement::CharGap, 5, 0},                     // 500
     };
     for (const auto& e : expected) {
         SCOPED_TRACE(static_cast<int>(e.kind));
