@@ -286,13 +286,14 @@ void CBarcode::LabelRecord(PPath& record) const
     record.SetTexts(m_Uuid ? std::string_view(*m_Uuid) : std::string_view(), std::string_view());
 }
 
-CBarcodeStrokes* CBarcode::PlaceSegment(const CTransMatrix& transform)
+CBarcodeStrokes* CBarcode::PlaceSegment(const CTransMatrix& transform, int expected)
 {
     if (!m_pSegments)
         m_pSegments = std::make_unique<STLpIntVector>(4);
     CBarcodeStrokes* item = nullptr;
     if (m_iSegmentCounter >= m_pSegments->Count()) {
         auto fresh = std::make_unique<CBarcodeStrokes>();
+        fresh->Reserve(expected);
         auto record = std::make_unique<PPath>();
         record->Init(transform, fresh.get(), m_Parameter, m_iRepeatCount, m_iLayerDelay, m_iLayer, false, false,
                      " ", 0, ParamRef());
@@ -339,7 +340,11 @@ void CBarcode::NewSegment(float x)
     CPointF shift(static_cast<float>(m_iFrameX) + x, 0.0f);
     m_Matrix.TransformVector(shift);
     transform.TranslateBy(shift);
-    m_pSegment = PlaceSegment(transform);
+    // The symbol characters of a symbology take similar numbers of strokes:
+    // a new segment expects as many as the one before it.
+    const int expected = m_iSegmentStrokes;
+    m_iSegmentStrokes = 0;
+    m_pSegment = PlaceSegment(transform, expected);
 }
 
 void CBarcode::TrimSegments()
@@ -381,6 +386,7 @@ void CBarcode::AddStroke(const CPointF& point, float length)
         m_pSegment->AddStroke(ix, iy2, ix, iy1);
     else
         m_pSegment->AddStroke(ix, iy1, ix, iy2);
+    ++m_iSegmentStrokes;
     m_iDirection = m_iDirection == 0 ? 1 : 0;
 }
 

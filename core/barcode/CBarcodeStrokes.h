@@ -39,6 +39,12 @@ public:
     }
     // Drops the strokes and keeps the block for the next generation.
     void Clear() { m_Strokes.clear(); }
+    // Room for `count` strokes in one allocation.
+    void Reserve(int count)
+    {
+        if (count > 0)
+            m_Strokes.reserve(static_cast<std::size_t>(count));
+    }
 
     int GetStrokeCount() const { return static_cast<int>(m_Strokes.size()); }
     const std::vector<Stroke>& GetStrokes() const { return m_Strokes; }
