@@ -1,5 +1,6 @@
 #include "core/barcode/StrokeLayout.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -7,6 +8,8 @@ namespace {
 // In pitches: how far a width may exceed a whole number of pitches and still
 // count as that number, so that rounding in the inputs adds no stroke.
 constexpr float kSpanTolerance = 1e-3f;
+// Far beyond any real element; keeps the count an int for absurd settings.
+constexpr float kMaxSpans = 1e6f;
 
 }  // namespace
 
@@ -21,7 +24,7 @@ qx::StrokeLayout qx::LayoutStrokes(float width, float lineWidth, float pitch)
         layout.count = 1;
         return layout;
     }
-    layout.count = static_cast<int>(std::ceil(spans - kSpanTolerance)) + 1;
+    layout.count = static_cast<int>(std::ceil(std::min(spans, kMaxSpans) - kSpanTolerance)) + 1;
     layout.gap = (width - lineWidth) / static_cast<float>(layout.count - 1) - pitch;
     return layout;
 }

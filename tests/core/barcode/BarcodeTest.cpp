@@ -102,6 +102,57 @@ struct LayoutCase {
     float expectedOv;
 };
 
+TEST(StrokeLayoutRule, CasesOfWidthAndLine)
+{
+    const struct {
+        float width, lineWidth, pitch;
+        int count;
+        float gap;  // pitch + gap: the distance of neighbouring centres
+    } cases[] = {
+        {500, 180, 180, 3, 160 - 180},  // 2.8 lines: three strokes 160 apart
+        {500, 50, 50, 10, 0},           // a whole number of lines: abutting strokes
+        {500, 450, 450, 2, 50 - 450},   // a hair wider than the line: two strokes
+        {180, 180, 180, 1, 0},          // as wide as the line: one stroke
+        {90, 100, 100, 1, -10},         // narrower: one stroke on its centre line
+        {250, 100, 50, 4, 0},           // overlap 0.5: centres 50 apart, edges on the bar's
+        {0, 100, 100, 0, -100},         // no width, no stroke
+        {300, 0, 0, 0, 300},            // no line, no stroke
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " / " + std::to_string(c.lineWidth));
+        const qx::StrokeLayout layout = qx::LayoutStrokes(c.width, c.lineWidth, c.pitch);
+        EXPECT_EQ(layout.count, c.count);
+        EXPECT_NEAR(layout.gap, c.gap, 1e-3);
+    }
+}
+
+TEST(StrokeLayoutRule, OuterEdgesOnTheElementsEdgesAndNoGap)
+{
+    for (const float width : {37.0f, 100.0f, 250.0f, 333.0f, 500.0f, 1000.0f, 2500.0f}) {
+        for (const float lineWidth : {10.0f, 50.0f, 100.0f, 180.0f, 250.0f, 300.0f, 450.0f}) {
+            for (const float overlap : {1.0f, 0.8f}) {
+                SCOPED_TRACE(std::to_string(width) + " / " + std::to_string(lineWidth) + " / " +
+                             std::to_string(overlap));
+                const float pitch = lineWidth * overlap;
+                const qx::StrokeLayout layout = qx::LayoutStrokes(width, lineWidth, pitch);
+                const float step = pitch + layout.gap;
+                if (width <= lineWidth) {
+                    EXPECT_EQ(layout.count, 1);
+                    EXPECT_NEAR(step, width, 1e-3);  // the stroke's centre: half of it
+                    continue;
+                }
+                ASSERT_GE(layout.count, 2);
+                EXPECT_NEAR(lineWidth + static_cast<float>(layout.count - 1) * step, width, 1e-2);
+                EXPECT_LE(step, pitch * 1.001f);
+                // One stroke fewer would leave a gap.
+                if (layout.count > 2) {
+                    EXPECT_GT((width - lineWidth) / static_cast<float>(layout.count - 2), pitch);
+                }
+            }
+        }
+    }
+}
+
 TEST(BarcodeLayout, StrokeCountsAndGapsFollowTheParameter)
 {
     const LayoutCase cases[] = {
