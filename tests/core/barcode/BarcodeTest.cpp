@@ -2,6 +2,7 @@
 
 #include "core/barcode/CBC128.h"
 #include "tests/core/barcode/BarcodeTestKit.h"
+#include "tests/support/CallLogDC.h"
 
 #include <gtest/gtest.h>
 
@@ -221,6 +222,57 @@ TEST(BarcodeLayout, EveryElementKindHasItsWidth)
     EXPECT_FLOAT_EQ(barcode.GetParameterLineWidth(), 100.0f);
     barcode.SetParameter(ParamRef::Index(2));
     EXPECT_FLOAT_EQ(barcode.GetParameterLineWidth(), -1.0f);
+}
+
+TEST(BarcodeSegments, AStrokeBlockDrawsAndCopiesAsAPolygroupOfTheSameStrokes)
+{
+    CBarcodeStrokes block;
+    CPolygroup group(nullptr, 5);
+    const int strokes[][4] = {{10, 500, 10, -500}, {30, -500, 30, 500}, {70000, 2, -70000, 3}};
+    for (const auto& s : strokes) {
+        block.AddStroke(s[0], s[1], s[2], s[3]);
+        group.BeginContour(s[0], s[1], 2);
+        group.AddPoint(s[2], s[3]);
+    }
+    CTransMatrix placed(2.0f, 0.5f, -0.5f, 3.0f, 100.0f, -7.0f);
+    qx::test::CCallLogDC fromBlock, fromGroup;
+    block.Draw(&fromBlock, &placed, 0.0f, ParamRef(), ParamRef());
+    group.Draw(&fromGroup, &placed, 0.0f, ParamRef(), ParamRef());
+    EXPECT_EQ(fromBlock.Lines(), fromGroup.Lines());
+    EXPECT_EQ(fromBlock.CallsNamed("MoveTo").size(), 3u);
+
+    // Copies of a record's item (marking orders) keep the strokes.
+    const std::unique_ptr<PPolygroup> copy = block.CopyByKind();
+    EXPECT_EQ(StrokesOf(copy.get()).size(), 3u);
+    EXPECT_EQ(dynamic_cast<const CBarcodeStrokes&>(*copy).GetStrokes(), block.GetStrokes());
+    EXPECT_TRUE(block.NewOfKind()->IsEmpty());
+    block.Clear();
+    EXPECT_TRUE(block.IsEmpty());
+}
+
+TEST(BarcodeSegments, RegeneratedDataRefillsTheRecordsInPlace)
+{
+    FixedBarcode barcode;
+    barcode.SetData("AB", 2);
+    barcode.Generate(false);
+    const std::vector<PPath*> records = Records(barcode);
+    std::vector<const PPolygroup*> items;
+    std::vector<std::size_t> counts;
+    for (PPath* record : records) {
+        items.push_back(record->GetItem());
+        counts.push_back(StrokesOf(ItemOf(record)).size());
+    }
+    for (int i = 0; i < 2; ++i) {
+        barcode.SetData("CD", 2);
+        barcode.Generate(false);
+    }
+    ASSERT_EQ(Records(barcode), records);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(records[i]->GetItem(), items[i]);
+        EXPECT_EQ(StrokesOf(ItemOf(records[i])).size(), counts[i]);
+        EXPECT_TRUE(records[i]->IsChanged());
+    }
 }
 
 TEST(BarcodeSegments, StrokesAlternateAndTheFirstRunsFromTheFarEnd)
