@@ -1,6 +1,6 @@
 #include "core/barcode/CBarcode.h"
 
-#include "core/graphics/polygroups/CPolygroup.h"
+#include "core/barcode/CBarcodeStrokes.h"
 #include "core/graphics/paths/PPath.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/PParameter.h"
@@ -239,14 +239,10 @@ float CBarcode::GetParameterLineWidth() const
     return parameter != nullptr ? static_cast<float>(parameter->GetLineWidth()) : -1.0f;
 }
 
-qx::StrokeLayout CBarcode::LayoutElement(float width, float p)
+qx::StrokeLayout CBarcode::LayoutElement(float width) const
 {
-    qx::StrokeLayout layout;
-    layout.count = static_cast<int>(width / p);
-    if (layout.count < 2)
-        layout.gap = width - p;
-    else
-        layout.gap = (width - p * static_cast<float>(layout.count)) / static_cast<float>(layout.count - 1);
+    qx::StrokeLayout layout = qx::LayoutStrokes(width, m_fLineWidthUm, m_fLineWidthUm * m_fOverlap);
+    layout.gap *= m_fScale;
     return layout;
 }
 
@@ -268,7 +264,6 @@ void CBarcode::ComputeLineLayout(bool useParameter)
     m_fLineWidthUm = lw;
     m_fOverlap = ov;
 
-    const float p = lw * ov;
     const float W = m_fModuleWidth;
     const float widths[qx::kBarElementCount] = {
         W,                                   // narrow bar
@@ -279,12 +274,8 @@ void CBarcode::ComputeLineLayout(bool useParameter)
         m_fWideRatio * W * m_fSpaceFactor,   // wide space
         m_fCharGap * W,                      // character gap
     };
-    for (int i = 0; i < qx::kBarElementCount; ++i) {
-        m_Layout[i] = LayoutElement(widths[i], p);
-        m_Layout[i].gap *= k;
-    }
-    auto& narrow = Layout(qx::BarElement::NarrowBar);
-    narrow.count = std::max(narrow.count, 1);
+    for (int i = 0; i < qx::kBarElementCount; ++i)
+        m_Layout[i] = LayoutElement(widths[i]);
 
     m_fLineWidth = lw * k;
     m_fPitch = m_fLineWidth * ov;
@@ -295,53 +286,65 @@ void CBarcode::LabelRecord(PPath& record) const
     record.SetTexts(m_Uuid ? std::string_view(*m_Uuid) : std::string_view(), std::string_view());
 }
 
-void CBarcode::PlaceSegment(const CTransMatrix& transform, CPolygroup* item)
+CBarcodeStrokes* CBarcode::PlaceSegment(const CTransMatrix& transform, int expected)
 {
     if (!m_pSegments)
         m_pSegments = std::make_unique<STLpIntVector>(4);
+    CBarcodeStrokes* item = nullptr;
     if (m_iSegmentCounter >= m_pSegments->Count()) {
+        auto fresh = std::make_unique<CBarcodeStrokes>();
+        fresh->Reserve(expected);
         auto record = std::make_unique<PPath>();
-        record->Init(transform, item, m_Parameter, m_iRepeatCount, m_iLayerDelay, m_iLayer, false, false,
+        record->Init(transform, fresh.get(), m_Parameter, m_iRepeatCount, m_iLayerDelay, m_iLayer, false, false,
                      " ", 0, ParamRef());
         LabelRecord(*record);
-        if (m_pSegments->Add(record.get()) == 0) {
-            // The list cannot grow: the segment has nowhere to go.
-            delete item;
-            m_pSegment = nullptr;
-            return;
-        }
+        // When the list cannot grow the segment has nowhere to go.
+        if (m_pSegments->Add(record.get()) == 0)
+            return nullptr;
         record.release();
+        item = fresh.release();
     } else {
         PPath* record = m_pSegments->GetPtrAt<PPath>(m_iSegmentCounter);
         if (record->OwnsItem()) {
             // A record filled by assignment holds an item of its own; making it
             // ours again frees that item.
-            record->Init(transform, item, m_Parameter, m_iRepeatCount, m_iLayerDelay, m_iLayer, false, false,
-                         " ", 0, ParamRef());
+            auto fresh = std::make_unique<CBarcodeStrokes>();
+            record->Init(transform, fresh.get(), m_Parameter, m_iRepeatCount, m_iLayerDelay, m_iLayer, false,
+                         false, " ", 0, ParamRef());
             LabelRecord(*record);
+            item = fresh.release();
         } else {
-            PPolygroup* old = record->GetItem();
-            record->SetItem(item);
-            if (old != item)
+            item = dynamic_cast<CBarcodeStrokes*>(record->GetItem());
+            if (item != nullptr) {
+                // The previous generation's block, refilled in place.
+                item->Clear();
+            } else {
+                auto fresh = std::make_unique<CBarcodeStrokes>();
+                PPolygroup* old = record->GetItem();
+                record->SetItem(fresh.get());
                 delete old;
+                item = fresh.release();
+            }
             record->SetMatrix(transform, false);
         }
         record->SetChanged(true);
     }
     ++m_iSegmentCounter;
+    return item;
 }
 
 void CBarcode::NewSegment(float x)
 {
-    auto* item = new CPolygroup(m_pDatabase, 5);
-    m_pSegment = item;
     m_fSegmentOrigin = x;
-
     CTransMatrix transform(m_Matrix);
     CPointF shift(static_cast<float>(m_iFrameX) + x, 0.0f);
     m_Matrix.TransformVector(shift);
     transform.TranslateBy(shift);
-    PlaceSegment(transform, item);
+    // The symbol characters of a symbology take similar numbers of strokes:
+    // a new segment expects as many as the one before it.
+    const int expected = m_iSegmentStrokes;
+    m_iSegmentStrokes = 0;
+    m_pSegment = PlaceSegment(transform, expected);
 }
 
 void CBarcode::TrimSegments()
@@ -379,18 +382,22 @@ void CBarcode::AddStroke(const CPointF& point, float length)
     const int ix = RoundHalfUp(x);
     const int iy1 = RoundHalfUp(y1);
     const int iy2 = RoundHalfUp(y2);
-    if (m_iDirection == 0) {
-        m_pSegment->BeginContour(ix, iy2, 2);
-        m_pSegment->AddPoint(ix, iy1);
-    } else {
-        m_pSegment->BeginContour(ix, iy1, 2);
-        m_pSegment->AddPoint(ix, iy2);
-    }
+    if (m_iDirection == 0)
+        m_pSegment->AddStroke(ix, iy2, ix, iy1);
+    else
+        m_pSegment->AddStroke(ix, iy1, ix, iy2);
+    ++m_iSegmentStrokes;
     m_iDirection = m_iDirection == 0 ? 1 : 0;
 }
 
 float CBarcode::DrawLines(const CPointF& start, int n, float gap, float length, bool draw)
 {
+    if (n < 2) {
+        const float width = m_fPitch + gap;
+        if (n == 1 && draw)
+            AddStroke(CPointF(start.x + width / 2.0f, start.y), length);
+        return start.x + width;
+    }
     float x = start.x + m_fLineWidth / 2.0f;
     if (draw)
         AddStroke(CPointF(x, start.y), length);
@@ -399,43 +406,36 @@ float CBarcode::DrawLines(const CPointF& start, int n, float gap, float length, 
         if (draw)
             AddStroke(CPointF(x, start.y), length);
     }
-    if (n == 1)
-        x += m_fScale * m_fModuleWidth - m_fPitch;
     return x + m_fLineWidth / 2.0f;
 }
 
 float CBarcode::DrawBar(const CPointF& start, float width, float length, bool draw)
 {
-    const int n = m_fPitch > 0.0f ? static_cast<int>(width / m_fPitch) : 0;
-    if (n <= 0)
+    const qx::StrokeLayout layout = qx::LayoutStrokes(width, m_fLineWidth, m_fPitch);
+    if (layout.count <= 0)
         return start.x;
-    const float gap = n == 1 ? 0.0f : (width - m_fPitch * static_cast<float>(n)) / static_cast<float>(n - 1);
     NewSegment(start.x);
-    return DrawLines(start, n, gap, length, draw);
+    return DrawLines(start, layout.count, layout.gap, length, draw);
 }
 
 float CBarcode::SegmentWidth(int n, float gap) const
 {
-    const float strokes = static_cast<float>(n) * m_fPitch;
-    return n < 2 ? strokes + gap : strokes + gap * static_cast<float>(n - 1);
+    if (n < 2)
+        return m_fPitch + gap;
+    return m_fLineWidth + static_cast<float>(n - 1) * (m_fPitch + gap);
 }
 
 void CBarcode::AddHorizontalLine(const CPointF& start, float endX)
 {
-    auto* item = new CPolygroup(m_pDatabase, 5);
-    m_pSegment = item;
     const CTransMatrix local((endX - start.x - m_fLineWidth) / kMaxCoord, 0.0f, 0.0f, m_fScale,
                              static_cast<float>(m_iFrameX) + m_fLineWidth / 2.0f, start.y);
-    PlaceSegment(m_Matrix.Multiply(local), item);
+    m_pSegment = PlaceSegment(m_Matrix.Multiply(local));
     if (m_pSegment == nullptr)
         return;
-    if (m_iDirection == 0) {
-        item->BeginContour(32767, 0, 2);
-        item->AddPoint(0, 0);
-    } else {
-        item->BeginContour(0, 0, 2);
-        item->AddPoint(32767, 0);
-    }
+    if (m_iDirection == 0)
+        m_pSegment->AddStroke(32767, 0, 0, 0);
+    else
+        m_pSegment->AddStroke(0, 0, 32767, 0);
     m_iDirection = m_iDirection == 0 ? 1 : 0;
 }
 

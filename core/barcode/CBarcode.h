@@ -1,6 +1,7 @@
 #pragma once
 #include "core/graphics/geometry/CPointF.h"
 #include "core/graphics/geometry/CTransMatrix.h"
+#include "core/graphics/geometry/StrokeLayout.h"
 #include "core/graphics/polygroups/PPolygroup.h"
 #include "core/model/ParamRef.h"
 
@@ -10,10 +11,10 @@
 #include <optional>
 #include <string>
 
+class CBarcodeStrokes;
 class CLinePath;
 class CParameterSet;
 class CPerDatabase;
-class CPolygroup;
 class PPath;
 class STLpIntVector;
 struct CDrawOptions;
@@ -30,21 +31,15 @@ enum class BarElement {
     CharGap,
 };
 inline constexpr int kBarElementCount = 7;
-
-// How an element of some width is filled: `count` strokes, `gap` between
-// neighbouring strokes (normalised units once the layout is done).
-struct StrokeLayout {
-    int count = 0;
-    float gap = 0.0f;
-};
 }  // namespace qx
 
 // Base of the linear symbologies. A laser marks lines, not areas: every bar
 // (or, for an inverse symbol, every space and both quiet zones) is filled with
-// parallel vertical strokes spaced by the laser parameter's line width and
-// overlap. Strokes go into segments: one CPolygroup item placed by one PPath
-// record. Geometry is given in micrometres and drawn into a normalised frame
-// of at most 65535 x 65535 units centred on the origin.
+// parallel vertical strokes laid out by the stroke-layout rule (StrokeLayout.h)
+// from the laser parameter's line width and overlap. Strokes go into segments:
+// one CBarcodeStrokes item placed by one PPath record. Geometry is given in
+// micrometres and drawn into a normalised frame of at most 65535 x 65535 units
+// centred on the origin.
 //
 // Ownership: the barcode makes and deletes the segment items; the segment
 // records are shared with the template, the marking order and the controller
@@ -225,20 +220,25 @@ public:
     void NewSegment(float x);
     // One vertical stroke at point (x normalised, y in µm) of `length` µm.
     void AddStroke(const CPointF& point, float length);
-    // `n` strokes from start.x spaced pitch + gap; returns the element's right edge.
+    // `n` strokes of an element laid out by the stroke-layout rule from
+    // start.x: the first half a line width in, the next pitch + gap further
+    // each; a single stroke on the element's centre line. Returns the
+    // element's right edge.
     float DrawLines(const CPointF& start, int n, float gap, float length, bool draw);
     // A new segment filled with strokes over `width`; returns the right edge.
     float DrawBar(const CPointF& start, float width, float length, bool draw);
     // A horizontal stroke from the frame's left edge (bearer bars).
     void AddHorizontalLine(const CPointF& start, float endX);
-    // The advance of an element that is skipped.
+    // The width of an element laid out as `n` strokes with `gap`: the advance
+    // of an element that is skipped.
     float SegmentWidth(int n, float gap) const;
     // Clears the items of the records the current generation did not use.
     void TrimSegments();
 
 protected:
-    // Stroke layout of one element of `width` µm at pitch `p` µm.
-    static qx::StrokeLayout LayoutElement(float width, float p);
+    // Stroke layout of one element of `width` µm with the layout's line width
+    // and pitch; the gap in normalised units.
+    qx::StrokeLayout LayoutElement(float width) const;
     // The leading and trailing quiet zones of the generation frame; the first
     // returns the running x after it, the second sets the extent and trims.
     float DrawLeadingQuietZone();
@@ -284,7 +284,8 @@ protected:
     std::array<qx::StrokeLayout, qx::kBarElementCount> m_Layout{};
     std::unique_ptr<STLpIntVector> m_pSegments;  // PPath* items, not owned
     int m_iSegmentCounter = 0;
-    CPolygroup* m_pSegment = nullptr;            // item of the current segment
+    CBarcodeStrokes* m_pSegment = nullptr;       // item of the current segment
+    int m_iSegmentStrokes = 0;                   // strokes given to the current segment
     float m_fSegmentOrigin = 0.0f;
     int m_iDirection = 0;
     float m_fExtentLeft = 0.0f;
@@ -294,7 +295,10 @@ protected:
     bool m_bExtentStale = false;
 
 private:
-    // Makes or reuses the record at the counter for `item` under `transform`.
-    void PlaceSegment(const CTransMatrix& transform, CPolygroup* item);
+    // The record at the counter placed under `transform` with an empty item:
+    // a new record, or the next one reused, its item cleared when it is one of
+    // ours. A new item gets room for `expected` strokes. Null when the list
+    // cannot grow.
+    CBarcodeStrokes* PlaceSegment(const CTransMatrix& transform, int expected = 0);
     void LabelRecord(PPath& record) const;
 };

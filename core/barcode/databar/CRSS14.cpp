@@ -149,8 +149,6 @@ void CRSS14Stacked::DrawCompositePart(float guardEnd, float top)
     const float y = top + m_fCompositeSeparator;
     const float rowHeight = m_fCompositeHeight / static_cast<float>(n);
     float x = guardEnd - m_fModuleWidth * m_fScale;
-    const float savedW = m_fModuleWidth;
-    m_fModuleWidth = module;
     if (m_bInverse) {
         NewSegment(x - module * m_fScale);
         DrawLines(CPointF(x - module * m_fScale, y), strokes, gap, m_fCompositeHeight - lw / 2.0f, true);
@@ -161,7 +159,6 @@ void CRSS14Stacked::DrawCompositePart(float guardEnd, float top)
         NewSegment(x);
         DrawLines(CPointF(x, y), strokes, gap, m_fCompositeHeight - lw / 2.0f, true);
     }
-    m_fModuleWidth = savedW;
     m_fExtentTop = static_cast<float>(m_iFrameY) + (y + m_fCompositeHeight) * m_fScale;
 }
 
@@ -248,9 +245,8 @@ float CRSS14StackedOmni::DrawElementsToEdge(const CPointF& origin, float length,
     const float distance = std::max(natural, targetX) - before;
     if (!marked)
         return before + distance;
-    const int n = std::max(1, m_fPitch > 0.0f ? static_cast<int>(distance / m_fPitch) : 1);
-    const float gap = n == 1 ? 0.0f : (distance - m_fPitch * static_cast<float>(n)) / static_cast<float>(n - 1);
-    DrawLines(CPointF(before, origin.y), n, gap, length, draw);
+    const qx::StrokeLayout layout = qx::LayoutStrokes(distance, m_fLineWidth, m_fPitch);
+    DrawLines(CPointF(before, origin.y), layout.count, layout.gap, length, draw);
     return before + distance;
 }
 

@@ -81,11 +81,10 @@ CRSSBase::ElementStrokes CRSSBase::LayoutModules(int modules, bool light) const
     float w = m_fModuleWidth * static_cast<float>(modules);
     if (light)
         w *= m_fSpaceFactor;
-    const float lw = Lw();
     e.width = w;
-    e.count = std::max(1, static_cast<int>(std::floor(w / lw + 0.5f)));
-    e.gap = e.count == 1 ? w - lw : (w - lw * static_cast<float>(e.count)) / static_cast<float>(e.count - 1);
-    e.gap *= m_fScale;
+    const qx::StrokeLayout layout = LayoutElement(w);
+    e.count = layout.count;
+    e.gap = layout.gap;
     return e;
 }
 
@@ -96,8 +95,6 @@ float CRSSBase::DrawOneElement(const CPointF& origin, float length, int modules,
     const ElementStrokes e = LayoutModules(modules, light);
     if (used != nullptr)
         *used = e;
-    const float savedW = m_fModuleWidth;
-    m_fModuleWidth = e.width;
     float x = origin.x;
     if (marked) {
         x = DrawLines(origin, e.count, e.gap, length, draw);
@@ -108,7 +105,6 @@ float CRSSBase::DrawOneElement(const CPointF& origin, float length, int modules,
     }
     if (m_fLeadingLight == -1.0f)
         m_fLeadingLight = 0.0f;
-    m_fModuleWidth = savedW;
     return x;
 }
 
@@ -156,11 +152,7 @@ void CRSSBase::PlaceCheckDigit(const std::string& digits)
 
 float CRSSBase::LeadingQuietZone(float modules, float length, bool hidden)
 {
-    const qx::StrokeLayout quiet = [&] {
-        qx::StrokeLayout l = LayoutElement(std::max(modules, 0.0f) * m_fModuleWidth, Lw() * m_fOverlap);
-        l.gap *= m_fScale;
-        return l;
-    }();
+    const qx::StrokeLayout quiet = LayoutElement(std::max(modules, 0.0f) * m_fModuleWidth);
     if (m_bInverse && quiet.count > 0) {
         NewSegment(0.0f);
         m_fExtentLeft = (m_fPitch * 0.5f) * m_fScale + static_cast<float>(m_iFrameX);
@@ -172,8 +164,7 @@ float CRSSBase::LeadingQuietZone(float modules, float length, bool hidden)
 
 void CRSSBase::TrailingQuietZone(float x, float modules, float length, bool hidden)
 {
-    qx::StrokeLayout quiet = LayoutElement(std::max(modules, 0.0f) * m_fModuleWidth, Lw() * m_fOverlap);
-    quiet.gap *= m_fScale;
+    const qx::StrokeLayout quiet = LayoutElement(std::max(modules, 0.0f) * m_fModuleWidth);
     if (m_bInverse && quiet.count > 0) {
         NewSegment(x);
         x = DrawLines(CPointF(x, 0.0f), quiet.count, quiet.gap, length, !hidden);
@@ -279,8 +270,7 @@ float CRSSBase::DrawColumnRuns(float x, float y, const std::vector<const uint8_t
 
 void CRSSBase::ColumnStrokes(float module, int& strokes, float& gap) const
 {
-    const float lw = Lw();
-    strokes = std::max(1, static_cast<int>(std::floor(module / lw + 0.5f)));
-    gap = strokes == 1 ? module - lw : (module - lw * static_cast<float>(strokes)) / static_cast<float>(strokes - 1);
-    gap *= m_fScale;
+    const qx::StrokeLayout layout = LayoutElement(module);
+    strokes = layout.count;
+    gap = layout.gap;
 }

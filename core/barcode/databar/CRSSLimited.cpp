@@ -98,7 +98,6 @@ float CRSSLimited::DrawRecordedElements(const CPointF& origin, float length, con
             const auto at = static_cast<std::size_t>(m_iRecorded++);
             m_RecordedStrokes[at] = marked ? used.count : -used.count;
             m_RecordedGaps[at] = used.gap;
-            m_RecordedWidths[at] = used.width;
         }
         marked = !marked;
     }
@@ -116,13 +115,10 @@ void CRSSLimited::DrawSeparatorBand(float x, float y, float length)
         const int n = std::abs(m_RecordedStrokes[at]);
         const bool edge = e < 4 || e >= kRowElements - 3;
         const bool marked = edge ? m_bInverse : m_RecordedStrokes[at] < 0;
-        const float savedW = m_fModuleWidth;
-        m_fModuleWidth = m_RecordedWidths[at];
         if (marked)
             x = DrawLines(CPointF(x, y), n, m_RecordedGaps[at], length, true);
         else
             x += SegmentWidth(n, m_RecordedGaps[at]);
-        m_fModuleWidth = savedW;
     }
 }
 
@@ -177,20 +173,15 @@ void CRSSLimited::DrawComposite(float endX, float module)
     int marginStrokes = 1;
     float marginGap = 0.0f;
     ColumnStrokes(margin, marginStrokes, marginGap);
-    const float savedW = m_fModuleWidth;
     if (m_bInverse) {
-        m_fModuleWidth = margin;
         NewSegment(x - margin * m_fScale);
         DrawLines(CPointF(x - margin * m_fScale, y), marginStrokes, marginGap, marginLength, true);
-        m_fModuleWidth = savedW;
     }
     for (int c = 0; c < columns; ++c)
-        x = DrawModuleColumn(x, y, rowPtrs, c, rowHeight, strokes, gap, savedW);
+        x = DrawModuleColumn(x, y, rowPtrs, c, rowHeight, strokes, gap, m_fModuleWidth);
     if (m_bInverse) {
-        m_fModuleWidth = margin;
         NewSegment(x);
         DrawLines(CPointF(x, y), marginStrokes, marginGap, marginLength, true);
-        m_fModuleWidth = savedW;
     }
     m_fExtentTop = static_cast<float>(m_iFrameY) + (y + static_cast<float>(n) * rowHeight) * m_fScale;
 }

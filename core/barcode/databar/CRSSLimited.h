@@ -65,6 +65,5 @@ private:
     // Rebuilt by each generation.
     std::array<int, kRowElements> m_RecordedStrokes{};
     std::array<float, kRowElements> m_RecordedGaps{};
-    std::array<float, kRowElements> m_RecordedWidths{};  // µm
     int m_iRecorded = 0;
 };

@@ -66,25 +66,16 @@ float CBC128::DrawSymbol(int value, float x)
     if (value < 0 || value >= qx::kCode128ValueCount || !(m_fScale > 0.0f))
         return x;
     NewSegment(x);
-    const float k = m_fScale;
-    // The µm value itself: dividing the scaled width by k again would turn an
-    // exact half into a hair less and round it down.
-    const float lw0 = m_fLineWidthUm;
-    const float moduleWidth = m_fModuleWidth;
     const char* pattern = qx::kCode128Patterns[value];
     for (int i = 0; i < ElementCount(value); ++i) {
         const bool bar = i % 2 == 0;
         const float modules = static_cast<float>(pattern[i] - '0');
-        const float width = bar ? modules * moduleWidth : modules * m_fSpaceFactor * moduleWidth;
-        m_fModuleWidth = width;
-        const int n = std::max(1, static_cast<int>(std::floor(width / lw0 + 0.5f)));
-        float gap = n == 1 ? width - lw0 : (width - lw0 * static_cast<float>(n)) / static_cast<float>(n - 1);
-        gap *= k;
+        const float width = bar ? modules * m_fModuleWidth : modules * m_fSpaceFactor * m_fModuleWidth;
+        const qx::StrokeLayout layout = LayoutElement(width);
         if (bar != m_bInverse)
-            x = DrawLines(CPointF(x, 0.0f), n, gap, m_fHeight, true);
+            x = DrawLines(CPointF(x, 0.0f), layout.count, layout.gap, m_fHeight, true);
         else
-            x += SegmentWidth(n, gap);
+            x += SegmentWidth(layout.count, layout.gap);
     }
-    m_fModuleWidth = moduleWidth;
     return x;
 }

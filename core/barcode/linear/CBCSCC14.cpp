@@ -123,15 +123,10 @@ void CBCSCC14::Generate(bool useParameter)
     digits += m_bCheckDigit ? qx::Mod10CheckDigit(digits) : '0';
 
     NewSegment(0.0f);
-    const qx::StrokeLayout& narrow = GetStrokeLayout(qx::BarElement::NarrowBar);
-    int b = 2 * narrow.count;
-    float gap = narrow.gap;
-    if (m_bBearerWidthGiven && m_fPitch > 0.0f) {
-        const float width = m_fBearerWidth * m_fScale;
-        b = static_cast<int>(width / m_fPitch);
-        if (b > 1)
-            gap = (width - m_fPitch * static_cast<float>(b)) / static_cast<float>(b - 1);
-    }
+    // Vertical bearers twice the narrow bar wide unless a width is given.
+    const qx::StrokeLayout bearer = LayoutElement(m_bBearerWidthGiven ? m_fBearerWidth : 2.0f * m_fModuleWidth);
+    const int b = bearer.count;
+    const float gap = bearer.gap;
     m_iBearerStrokes = b;
     const bool verticalBearers = m_bBearerBars && !m_bHorizontalOnly;
 

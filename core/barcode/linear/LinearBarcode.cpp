@@ -194,23 +194,10 @@ float LinearBarcode<Base>::DrawInterleavedPair(char barDigit, char spaceDigit, f
 template <class Base>
 float LinearBarcode<Base>::FillElement(float x, float y0, float width, float length, bool draw)
 {
-    const float lw = this->m_fLineWidthUm;
-    if (!(lw > 0.0f))
-        return x;
-    int n = static_cast<int>(std::floor(width / lw + 0.5f));
-    if (n == 0)
-        return x;
-    n = std::max(n, 1);
-    float gap = n == 1 ? width - lw : (width - lw * static_cast<float>(n)) / static_cast<float>(n - 1);
-    gap *= this->m_fScale;
-    if (!draw)
-        return x + this->SegmentWidth(n, gap);
-    // A single stroke advances by the module width: make it this element's.
-    const float moduleWidth = this->m_fModuleWidth;
-    this->m_fModuleWidth = width;
-    x = this->DrawLines(CPointF(x, y0), n, gap, length, true);
-    this->m_fModuleWidth = moduleWidth;
-    return x;
+    const StrokeLayout layout = this->LayoutElement(width);
+    if (!draw || layout.count <= 0)
+        return x + this->SegmentWidth(layout.count, layout.gap);
+    return this->DrawLines(CPointF(x, y0), layout.count, layout.gap, length, true);
 }
 
 template class LinearBarcode<CBarcode>;

@@ -66,9 +66,8 @@ protected:
     // Draws (strokes of `kind`'s layout from (x, y), `length` µm, or the bar
     // height when negative) or skips one element; returns the x after it.
     float DrawElement(BarElement kind, float x, bool draw, float y = 0.0f, float length = -1.0f);
-    // Stroke filling of an element of `width` µm with the stroke count rounded
-    // to the nearest (a half up): 0 strokes pass the element over without
-    // advancing. Drawn from (x, y0) with `length` µm when `draw`, else skipped.
+    // An element of `width` µm filled by the stroke-layout rule, drawn from
+    // (x, y0) with `length` µm when `draw`, else skipped; returns the x after it.
     float FillElement(float x, float y0, float width, float length, bool draw);
     // One interleaved 2 of 5 pair in a new segment: the first digit's pattern
     // in the bars, the second's in the spaces; nothing unless both are digits.

@@ -98,7 +98,8 @@ void CIDMatrix::Draw(PDC* device, const CTransMatrix* transform, float /*lineWid
     int width = 0, height = 0;
     bitmap->GetSize(width, height);
     device->SetObjectSize(DeviceSize(width), DeviceSize(height));
-    bitmap->DrawWith(device, transform != nullptr ? *transform : CTransMatrix(), m_fDotSize);
+    // Modules are drawn whole: a module grid must not drift against the lines.
+    bitmap->DrawWith(device, transform != nullptr ? *transform : CTransMatrix(), m_fDotSize, true);
 }
 
 bool CIDMatrix::IsEmpty() const

@@ -111,9 +111,11 @@ public:
 
     // Rasterising. R maps pixel units to device units; spacing is the gap
     // between neighbouring pixels in micrometres (a 2-D code's module gap).
-    void DrawWith(PDC* device, const CTransMatrix& R, float spacing);
+    // With `wholeModules` (the modules of a 2-D code) GRID and SWIPE give
+    // every pixel row lines of its own that cover its full drawn size.
+    void DrawWith(PDC* device, const CTransMatrix& R, float spacing, bool wholeModules = false);
     // GRID, or SWIPE with run-up jumps and shifted lines.
-    void DrawLines(PDC* device, const CTransMatrix& R, float spacing, bool swipe);
+    void DrawLines(PDC* device, const CTransMatrix& R, float spacing, bool swipe, bool wholeModules = false);
     void DrawMeander(PDC* device, const CTransMatrix& R, float spacing);
     // DOT: the dot shapes per pixel, kept while nothing they depend on changes.
     void PrepareDots(PDC* device, const CTransMatrix& R, float spacing);

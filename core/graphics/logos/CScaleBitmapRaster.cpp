@@ -6,6 +6,7 @@
 #include "core/graphics/logos/CScaleBitmap.h"
 
 #include "core/graphics/logos/RoundBitmapCoord.h"
+#include "core/graphics/geometry/StrokeLayout.h"
 #include "core/graphics/polygroups/CPolyPoint.h"
 #include "core/graphics/logos/internal/BitmapFrame.h"
 #include "core/graphics/logos/internal/ShapeCells.h"
@@ -115,7 +116,7 @@ void CScaleBitmap::TakeDeviceOptions(const PDC& device)
     m_fSwipeDisplacement = options->m_fSwipeLineDisplacement;
 }
 
-void CScaleBitmap::DrawWith(PDC* device, const CTransMatrix& R, float spacing)
+void CScaleBitmap::DrawWith(PDC* device, const CTransMatrix& R, float spacing, bool wholeModules)
 {
     if (!device || !m_pPixels)
         return;
@@ -126,13 +127,13 @@ void CScaleBitmap::DrawWith(PDC* device, const CTransMatrix& R, float spacing)
         DrawDots(device, R, spacing);
         break;
     case kGrid:
-        DrawLines(device, R, spacing, false);
+        DrawLines(device, R, spacing, false, wholeModules);
         break;
     case kMeander:
         DrawMeander(device, R, spacing);
         break;
     case kSwipe:
-        DrawLines(device, R, spacing, true);
+        DrawLines(device, R, spacing, true, wholeModules);
         break;
     default:
         break;
@@ -217,7 +218,7 @@ bool CScaleBitmap::MakeFrame(PDC* device, const CTransMatrix& R, float spacing, 
     return true;
 }
 
-void CScaleBitmap::DrawLines(PDC* device, const CTransMatrix& R, float spacing, bool swipe)
+void CScaleBitmap::DrawLines(PDC* device, const CTransMatrix& R, float spacing, bool swipe, bool wholeModules)
 {
     qx::BitmapFrame f;
     if (!MakeFrame(device, R, spacing, false, f))
@@ -254,18 +255,51 @@ void CScaleBitmap::DrawLines(PDC* device, const CTransMatrix& R, float spacing, 
     const double jump = swipe ? m_fSwipeJump * 10.0 / alongScale : 0.0;
     const double shift = swipe ? m_fSwipeDisplacement * 10.0 / alongScale : 0.0;
 
-    double across = f.far ? acrossSize - half : half;
-    int previous = -1;
-    for (int i = 0; i < rows; ++i) {
-        const double position = f.far ? acrossPixels - 0.51 - static_cast<double>(i) * acrossPixels / rows
-                                      : -0.49 + static_cast<double>(i) * acrossPixels / rows;
-        const int sampled = std::clamp(RoundBitmapCoord(position), 0, acrossPixels - 1);
-        if (i > 0) {
-            across += advance * acrossPixel * acrossStep;
-            if (sampled != previous)
-                across += advance * f.gap;
+    // Where each raster row lies across the runs and which pixel row it samples.
+    struct RasterRow {
+        double across;
+        int sampled;
+    };
+    std::vector<RasterRow> rasterRows;
+    if (wholeModules) {
+        // Every pixel row its own lines over its full size, by the stroke
+        // rule, instead of rows one pitch apart across the whole bitmap.
+        const double pixelDevice = (f.column ? f.Ax : f.Ay) / acrossPixels;
+        const qx::StrokeLayout layout = qx::LayoutStrokes(static_cast<float>(pixelDevice), static_cast<float>(f.lw),
+                                                          static_cast<float>(f.pitch));
+        const double toPixel = acrossPixel / pixelDevice;
+        rasterRows.reserve(static_cast<std::size_t>(acrossPixels) * static_cast<std::size_t>(layout.count));
+        for (int m = 0; m < acrossPixels; ++m) {
+            const int sampled = f.far ? acrossPixels - 1 - m : m;
+            const double low = sampled * (acrossPixel + f.gap);
+            for (int k = 0; k < layout.count; ++k) {
+                const int line = f.far ? layout.count - 1 - k : k;
+                const double offset =
+                    layout.count == 1 ? pixelDevice / 2.0 : f.lw / 2.0 + line * (f.pitch + layout.gap);
+                rasterRows.push_back({low + offset * toPixel, sampled});
+            }
         }
-        previous = sampled;
+    } else {
+        rasterRows.reserve(static_cast<std::size_t>(std::max(rows, 0)));
+        double across = f.far ? acrossSize - half : half;
+        int previous = -1;
+        for (int i = 0; i < rows; ++i) {
+            const double position = f.far ? acrossPixels - 0.51 - static_cast<double>(i) * acrossPixels / rows
+                                          : -0.49 + static_cast<double>(i) * acrossPixels / rows;
+            const int sampled = std::clamp(RoundBitmapCoord(position), 0, acrossPixels - 1);
+            if (i > 0) {
+                across += advance * acrossPixel * acrossStep;
+                if (sampled != previous)
+                    across += advance * f.gap;
+            }
+            previous = sampled;
+            rasterRows.push_back({across, sampled});
+        }
+    }
+
+    for (std::size_t i = 0; i < rasterRows.size(); ++i) {
+        const double across = rasterRows[i].across;
+        const int sampled = rasterRows[i].sampled;
 
         const bool forwards = i % 2 == 0;
         const double dir = forwards ? 1.0 : -1.0;

@@ -2,6 +2,7 @@
 
 #include "core/barcode/linear/CBC128.h"
 #include "tests/core/barcode/BarcodeTestKit.h"
+#include "tests/support/CallLogDC.h"
 
 #include <gtest/gtest.h>
 
@@ -102,14 +103,65 @@ struct LayoutCase {
     float expectedOv;
 };
 
+TEST(StrokeLayoutRule, CasesOfWidthAndLine)
+{
+    const struct {
+        float width, lineWidth, pitch;
+        int count;
+        float gap;  // pitch + gap: the distance of neighbouring centres
+    } cases[] = {
+        {500, 180, 180, 3, 160 - 180},  // 2.8 lines: three strokes 160 apart
+        {500, 50, 50, 10, 0},           // a whole number of lines: abutting strokes
+        {500, 450, 450, 2, 50 - 450},   // a hair wider than the line: two strokes
+        {180, 180, 180, 1, 0},          // as wide as the line: one stroke
+        {90, 100, 100, 1, -10},         // narrower: one stroke on its centre line
+        {250, 100, 50, 4, 0},           // overlap 0.5: centres 50 apart, edges on the bar's
+        {0, 100, 100, 0, -100},         // no width, no stroke
+        {300, 0, 0, 0, 300},            // no line, no stroke
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " / " + std::to_string(c.lineWidth));
+        const qx::StrokeLayout layout = qx::LayoutStrokes(c.width, c.lineWidth, c.pitch);
+        EXPECT_EQ(layout.count, c.count);
+        EXPECT_NEAR(layout.gap, c.gap, 1e-3);
+    }
+}
+
+TEST(StrokeLayoutRule, OuterEdgesOnTheElementsEdgesAndNoGap)
+{
+    for (const float width : {37.0f, 100.0f, 250.0f, 333.0f, 500.0f, 1000.0f, 2500.0f}) {
+        for (const float lineWidth : {10.0f, 50.0f, 100.0f, 180.0f, 250.0f, 300.0f, 450.0f}) {
+            for (const float overlap : {1.0f, 0.8f}) {
+                SCOPED_TRACE(std::to_string(width) + " / " + std::to_string(lineWidth) + " / " +
+                             std::to_string(overlap));
+                const float pitch = lineWidth * overlap;
+                const qx::StrokeLayout layout = qx::LayoutStrokes(width, lineWidth, pitch);
+                const float step = pitch + layout.gap;
+                if (width <= lineWidth) {
+                    EXPECT_EQ(layout.count, 1);
+                    EXPECT_NEAR(step, width, 1e-3);  // the stroke's centre: half of it
+                    continue;
+                }
+                ASSERT_GE(layout.count, 2);
+                EXPECT_NEAR(lineWidth + static_cast<float>(layout.count - 1) * step, width, 1e-2);
+                EXPECT_LE(step, pitch * 1.001f);
+                // One stroke fewer would leave a gap.
+                if (layout.count > 2) {
+                    EXPECT_GT((width - lineWidth) / static_cast<float>(layout.count - 2), pitch);
+                }
+            }
+        }
+    }
+}
+
 TEST(BarcodeLayout, StrokeCountsAndGapsFollowTheParameter)
 {
     const LayoutCase cases[] = {
-        {"lw 100, 250 bar", 100, 1000, 250, 2, 50, 100, 1},
+        {"lw 100, 250 bar: three strokes overlapping by 25", 100, 1000, 250, 3, -25, 100, 1},
         {"lw 100, 90 bar still one stroke", 100, 0, 90, 1, -10, 100, 1},
         {"LineWidth 5 laid out for 10", 5, 0, 40, 4, 0, 10, 1},
         {"no owner", 0, 0, 250, 25, 0, 10, 1},
-        {"overlap 0.5", 100, 500, 250, 5, 0, 100, 0.5f},
+        {"overlap 0.5: the last stroke's edge on the bar's edge", 100, 500, 250, 4, 0, 100, 0.5f},
     };
     for (const LayoutCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -135,7 +187,8 @@ TEST(BarcodeLayout, StrokeCountsAndGapsFollowTheParameter)
 
 TEST(BarcodeLayout, EveryElementKindHasItsWidth)
 {
-    // lw 100, ov 1: W 250, R 3, S 1.5, G 2, Q 10, E 4.
+    // lw 100, ov 1: W 250, R 3, S 1.5, G 2, Q 10, E 4. An element of width b
+    // takes ceil((b - 100) / 100) + 1 strokes, (b - 100) / (n - 1) apart.
     auto set = MakeParameterSet(100);
     FixedBarcode barcode;
     barcode.SetBarHeight(1000);
@@ -154,12 +207,12 @@ TEST(BarcodeLayout, EveryElementKindHasItsWidth)
         int count;
         float gapUm;
     } const expected[] = {
-        {BarElement::WideBar, 7, 50.0f / 6},      // 750
-        {BarElement::QuietZone, 25, 0},            // 2500
-        {BarElement::Extra, 10, 0},                // 1000
-        {BarElement::NarrowSpace, 3, 75.0f / 2},   // 375
-        {BarElement::WideSpace, 11, 25.0f / 10},   // 1125
-        {BarElement::CharGap, 5, 0},               // 500
+        {BarElement::WideBar, 8, 650.0f / 7 - 100},      // 750
+        {BarElement::QuietZone, 25, 0},                  // 2500
+        {BarElement::Extra, 10, 0},                      // 1000
+        {BarElement::NarrowSpace, 4, 275.0f / 3 - 100},  // 375
+        {BarElement::WideSpace, 12, 1025.0f / 11 - 100}, // 1125
+        {BarElement::CharGap, 5, 0},                     // 500
     };
     for (const auto& e : expected) {
         SCOPED_TRACE(static_cast<int>(e.kind));
@@ -169,6 +222,57 @@ TEST(BarcodeLayout, EveryElementKindHasItsWidth)
     EXPECT_FLOAT_EQ(barcode.GetParameterLineWidth(), 100.0f);
     barcode.SetParameter(ParamRef::Index(2));
     EXPECT_FLOAT_EQ(barcode.GetParameterLineWidth(), -1.0f);
+}
+
+TEST(BarcodeSegments, AStrokeBlockDrawsAndCopiesAsAPolygroupOfTheSameStrokes)
+{
+    CBarcodeStrokes block;
+    CPolygroup group(nullptr, 5);
+    const int strokes[][4] = {{10, 500, 10, -500}, {30, -500, 30, 500}, {70000, 2, -70000, 3}};
+    for (const auto& s : strokes) {
+        block.AddStroke(s[0], s[1], s[2], s[3]);
+        group.BeginContour(s[0], s[1], 2);
+        group.AddPoint(s[2], s[3]);
+    }
+    CTransMatrix placed(2.0f, 0.5f, -0.5f, 3.0f, 100.0f, -7.0f);
+    qx::test::CCallLogDC fromBlock, fromGroup;
+    block.Draw(&fromBlock, &placed, 0.0f, ParamRef(), ParamRef());
+    group.Draw(&fromGroup, &placed, 0.0f, ParamRef(), ParamRef());
+    EXPECT_EQ(fromBlock.Lines(), fromGroup.Lines());
+    EXPECT_EQ(fromBlock.CallsNamed("MoveTo").size(), 3u);
+
+    // Copies of a record's item (marking orders) keep the strokes.
+    const std::unique_ptr<PPolygroup> copy = block.CopyByKind();
+    EXPECT_EQ(StrokesOf(copy.get()).size(), 3u);
+    EXPECT_EQ(dynamic_cast<const CBarcodeStrokes&>(*copy).GetStrokes(), block.GetStrokes());
+    EXPECT_TRUE(block.NewOfKind()->IsEmpty());
+    block.Clear();
+    EXPECT_TRUE(block.IsEmpty());
+}
+
+TEST(BarcodeSegments, RegeneratedDataRefillsTheRecordsInPlace)
+{
+    FixedBarcode barcode;
+    barcode.SetData("AB", 2);
+    barcode.Generate(false);
+    const std::vector<PPath*> records = Records(barcode);
+    std::vector<const PPolygroup*> items;
+    std::vector<std::size_t> counts;
+    for (PPath* record : records) {
+        items.push_back(record->GetItem());
+        counts.push_back(StrokesOf(ItemOf(record)).size());
+    }
+    for (int i = 0; i < 2; ++i) {
+        barcode.SetData("CD", 2);
+        barcode.Generate(false);
+    }
+    ASSERT_EQ(Records(barcode), records);
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(records[i]->GetItem(), items[i]);
+        EXPECT_EQ(StrokesOf(ItemOf(records[i])).size(), counts[i]);
+        EXPECT_TRUE(records[i]->IsChanged());
+    }
 }
 
 TEST(BarcodeSegments, StrokesAlternateAndTheFirstRunsFromTheFarEnd)

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/barcode/CBarcode.h"
+#include "core/barcode/CBarcodeStrokes.h"
 #include "core/graphics/polygroups/CPolygroup.h"
 #include "core/graphics/paths/PPath.h"
 #include "core/model/CParameterSet.h"
@@ -50,20 +51,28 @@ inline std::vector<PPath*> Records(const CBarcode& barcode)
     return records;
 }
 
-inline const CPolygroup* ItemOf(const PPath* record)
+inline const PPolygroup* ItemOf(const PPath* record)
 {
-    return dynamic_cast<const CPolygroup*>(record->GetItem());
+    return record->GetItem();
 }
 
 // One stroke of a segment: its two points in the item's units.
 struct StrokePoints {
     int x1, y1, x2, y2;
 };
-inline std::vector<StrokePoints> StrokesOf(const CPolygroup* item)
+// The strokes of a segment item (a barcode's own, or a polygroup put in its
+// place): its two-point contours.
+inline std::vector<StrokePoints> StrokesOf(const PPolygroup* item)
 {
     std::vector<StrokePoints> strokes;
-    for (int i = 0; item != nullptr && i < item->GetContourCount(); ++i) {
-        const STLpIntVector* c = item->GetContour(i);
+    if (const auto* own = dynamic_cast<const CBarcodeStrokes*>(item)) {
+        for (const CBarcodeStrokes::Stroke& s : own->GetStrokes())
+            strokes.push_back({s.x1, s.y1, s.x2, s.y2});
+        return strokes;
+    }
+    const auto* group = dynamic_cast<const CPolygroup*>(item);
+    for (int i = 0; group != nullptr && i < group->GetContourCount(); ++i) {
+        const STLpIntVector* c = group->GetContour(i);
         if (c->Count() != 2)
             continue;
         strokes.push_back({CPolygroup::UnpackX(*c->GetAt(0)), CPolygroup::UnpackY(*c->GetAt(0)),

@@ -11,6 +11,14 @@ bool IsDark(uint8_t v)
 }
 }  // namespace
 
+GreyImage Thresholded(const GreyImage& image)
+{
+    GreyImage out = image;
+    for (uint8_t& v : out.pixels)
+        v = IsDark(v) ? 0 : 255;
+    return out;
+}
+
 GreyImage Inverted(const GreyImage& image)
 {
     GreyImage out = image;

@@ -19,6 +19,10 @@ struct GreyImage {
     uint8_t At(int x, int y) const { return pixels[static_cast<std::size_t>(y) * width + x]; }
 };
 
+// Black where a pixel is at least half dark, white elsewhere: the grey seams
+// where anti-aliased lines meet would read as light to a binarizer that sees
+// a nearly even dark block.
+GreyImage Thresholded(const GreyImage& image);
 // Black and white swapped (an inverse symbol marks its spaces).
 GreyImage Inverted(const GreyImage& image);
 // The image inside a border of `pixels` in `value`.

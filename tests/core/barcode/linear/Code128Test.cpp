@@ -171,9 +171,10 @@ TEST(Code128Segments, RefusedDataLeaveThePreviousItems)
         EXPECT_EQ(records[i]->GetItem(), items[i]);
 }
 
-TEST(Code128Segments, ElementStrokeCountsAreRoundedQuietZonesTruncated)
+TEST(Code128Segments, ElementsAndQuietZonesTakeTheStrokeRuleCounts)
 {
-    // W 265, lw 100: a 1-module bar (2.65 lines) gets 3 strokes, 2 modules 5, 3 modules 8.
+    // W 265, lw 100: a 1-module bar (2.65 lines) gets 3 strokes, 2 modules 6,
+    // 3 modules 8: ceil((b - lw) / lw) + 1.
     auto set = MakeParameterSet(100);
     Code128 barcode;
     barcode.SetOwnerObject(set.get());
@@ -183,14 +184,14 @@ TEST(Code128Segments, ElementStrokeCountsAreRoundedQuietZonesTruncated)
     barcode.Generate(true);
     std::vector<PPath*> records = Records(barcode);
     ASSERT_EQ(records.size(), 4u);  // start, 12, check, stop
-    EXPECT_EQ(StrokesOf(ItemOf(records[0])).size(), 5u + 3u + 8u);
-    // The quiet zone of 2650 µm takes 26 strokes when it is marked.
+    EXPECT_EQ(StrokesOf(ItemOf(records[0])).size(), 6u + 3u + 8u);
+    // The quiet zone of 2650 µm takes 27 strokes when it is marked.
     barcode.SetInverse(true);
     barcode.Generate(true);
     records = Records(barcode);
     ASSERT_EQ(records.size(), 6u);
-    EXPECT_EQ(StrokesOf(ItemOf(records[0])).size(), 26u);
-    EXPECT_EQ(StrokesOf(ItemOf(records[5])).size(), 26u);
+    EXPECT_EQ(StrokesOf(ItemOf(records[0])).size(), 27u);
+    EXPECT_EQ(StrokesOf(ItemOf(records[5])).size(), 27u);
 }
 
 TEST(Code128Width, FollowsModulesLineWidthAndOneQuietZone)

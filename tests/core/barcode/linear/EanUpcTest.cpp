@@ -365,20 +365,24 @@ TEST(EanUpc, InverseQuietZonesStayAboveTheGuardExtension)
     EXPECT_NEAR(std::min(guard[0].y1, guard[0].y2), fy, 1.0f);
 }
 
-TEST(EanUpc, ElementsNarrowerThanHalfALineVanish)
+TEST(EanUpc, ElementsNarrowerThanALineKeepTheirWidthWithOneCentredStroke)
 {
-    // 4 µm modules under the 10 µm line: 1-module elements round to no stroke
-    // and take no width, 2-module elements (0.8 lines) to one stroke.
+    // 4 µm modules under the 10 µm line: every bar gets one stroke on its
+    // centre line and every element keeps its width.
     EAN13 barcode;
     barcode.SetModuleWidth(4.0f);
     SetText(barcode, "000000000000");
     barcode.Generate(false);
     const auto records = Records(barcode);
     ASSERT_EQ(records.size(), 15u);
-    EXPECT_TRUE(StrokesOf(ItemOf(records[0])).empty());  // start guard: 1 1 1
-    EXPECT_FLOAT_EQ(SegmentTransform(barcode, 1).tx, SegmentTransform(barcode, 0).tx);
-    // Digit 0 in set A: 3 2 1 1 -> the space of 3 and the bar of 2 remain; the bar has one stroke.
-    EXPECT_EQ(StrokesOf(ItemOf(records[1])).size(), 1u);
+    const float k = barcode.GetScale();
+    const auto guard = StrokesOf(ItemOf(records[0]));  // start guard: 1 1 1
+    ASSERT_EQ(guard.size(), 2u);
+    EXPECT_NEAR(guard[0].x1, 2.0f * k, 1.0f);
+    EXPECT_NEAR(guard[1].x1, 10.0f * k, 1.0f);
+    EXPECT_NEAR(SegmentTransform(barcode, 1).tx - SegmentTransform(barcode, 0).tx, 12.0f * k, 1.0f);
+    // Digit 0 in set A: 3 2 1 1 -> bars of 2 modules (0.8 lines) and 1 module, one stroke each.
+    EXPECT_EQ(StrokesOf(ItemOf(records[1])).size(), 2u);
 }
 
 TEST(EanUpc, RefusedDataLeavesThePreviousStrokes)
