@@ -243,9 +243,7 @@ TEST(CQxConfig, HeadSpeedsRecordedAtRunTime)
 
 TEST(CQxConfig, ShippedSampleReadsCleanly)
 {
-    // This file sits in tests/core/persist/ of the repository.
-    const auto root = std::filesystem::path(__FILE__).parent_path().parent_path().parent_path().parent_path();
-    const auto sample = root / "docs" / "qxconfig.sample.xml";
+    const std::filesystem::path sample = qx::test::SourcePath("docs/qxconfig.sample.xml");
     testing::internal::CaptureStderr();
     CQxConfig c(sample);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
