@@ -1,8 +1,11 @@
 # Files that cannot share a unity batch with the other files of their target: each defines
 # a name of its own (in an anonymous namespace or static) that a neighbour defines too, or
 # calls one that a neighbour's using-directive makes ambiguous. By file name, sorted;
-# found by compiling each target as one batch (docs/build.md).
+# found by compiling each target as one batch (docs/build.md). Replacements of the global
+# operator new/delete stay alone too: gcc sees them meet inlined standard code otherwise.
 set(QX_UNITY_EXCLUDED
+  AllocationCounter.cpp
+  AllocationHook.cpp
   CBarcode.cpp
   CBarcode93.cpp
   CCO2Parameter.cpp
@@ -41,6 +44,7 @@ set(QX_UNITY_EXCLUDED
   CodeStatements.cpp
   DataBarLimitedExpandedTest.cpp
   DbRecordsTest.cpp
+  DexvelinBench.cpp
   DxfOracleTest.cpp
   EanUpcTest.cpp
   FillStatements.cpp
@@ -58,6 +62,7 @@ set(QX_UNITY_EXCLUDED
   RssBits.cpp
   RssComposite.cpp
   SvgPathData.cpp
+  TemplateTest.cpp
   TextStatements.cpp
   cTvMathIntersectTest.cpp
   cTvMathLinesTest.cpp
