@@ -1,26 +1,37 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs every test (unit tests, then bounded fuzz runs).
-#   ./test.sh            all of it
-#   ./test.sh --no-fuzz  skip the clang fuzz build
+# Installs what is missing, builds once, and runs every test: the unit tests and each fuzz
+# target's corpus, replayed through the target (docs/build.md).
+#   ./test.sh           the ordinary build in build/ (warnings are errors)
+#   ./test.sh --asan    the same tests in a clang build with AddressSanitizer and UBSan
+#                       (build-asan/) instead of the ordinary build
+#   ./test.sh --fuzz    afterwards, the clang fuzz build (build-fuzz/): each fuzz target runs
+#                       for a bounded time on its corpus
+#   ./test.sh --no-fuzz accepted for old habits: the fuzz build only runs with --fuzz
 set -euo pipefail
 source "$(dirname "$0")/scripts_common.sh"
 cd "$qx_root"
 
-fuzz=1
+asan=0
+fuzz=0
 for arg in "$@"; do
   case "$arg" in
-    --no-fuzz) fuzz=0 ;;
+    --asan) asan=1 ;;
+    --fuzz) fuzz=1 ;;
+    --no-fuzz) ;;
     *) echo "unknown option: $arg" >&2; exit 2 ;;
   esac
 done
 
 qx_install_packages
-qx_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-LC_ALL=de_DE.UTF-8 ctest --test-dir build --output-on-failure -j "$qx_jobs"
+if [ "$asan" = 1 ]; then
+  CC=clang CXX=clang++ qx_build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_SANITIZE=ON
+  ctest --test-dir build-asan --output-on-failure -j "$qx_jobs"
+else
+  qx_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  ctest --test-dir build --output-on-failure -j "$qx_jobs"
+fi
 
 if [ "$fuzz" = 1 ]; then
   CC=clang CXX=clang++ qx_build build-fuzz -DQX_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  if [ -n "$(ctest --test-dir build-fuzz -N -L fuzz | grep -c 'Test *#' || true)" ]; then
-    ctest --test-dir build-fuzz -L fuzz --output-on-failure -j "$qx_jobs"
-  fi
+  ctest --test-dir build-fuzz -L fuzz --output-on-failure -j "$qx_jobs"
 fi

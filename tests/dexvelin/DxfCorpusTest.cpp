@@ -25,7 +25,7 @@ constexpr int kShards = 8;
 
 std::vector<std::string> CorpusFiles() {
     std::vector<std::string> files;
-    for (const char* root : {kLibreCadData, QX_DEXVELIN_TEST_DATA}) {
+    for (const std::string& root : {std::string(kLibreCadData), qx::test::SourcePath(QX_DEXVELIN_TEST_DATA)}) {
         for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
             std::string ext = entry.path().extension().string();
             std::transform(ext.begin(), ext.end(), ext.begin(), [](char c) { return c | 0x20; });

@@ -16,6 +16,7 @@
 #include "dexvelin/internal/RuntimeError.h"
 #include "tests/dexvelin/ConversionHarness.h"
 #include "tests/dexvelin/RunProgram.h"
+#include "tests/support/TestSupport.h"
 
 using qx::test::ConversionHarness;
 
@@ -99,10 +100,9 @@ std::size_t Unmatched(const std::vector<std::array<double, N>>& expected,
 
 TEST(DxfOracleTest, LinesAndCirclesMatchAnIndependentReader) {
     ASSERT_TRUE(std::filesystem::is_directory(kLibreCadData)) << "Debian package librecad-data missing";
-    // The script sits in tests/dexvelin, beside this file.
-    const std::string script =
-        (std::filesystem::path(QX_DEXVELIN_TEST_DATA).parent_path().parent_path() / "dexvelin" / "dxf_oracle.py").string();
-    const qx::test::ProgramResult oracle = qx::test::RunProgram({"/usr/bin/python3", script, kLibreCadData, QX_DEXVELIN_TEST_DATA});
+    const std::string script = qx::test::SourcePath("tests/dexvelin/dxf_oracle.py");
+    const qx::test::ProgramResult oracle =
+        qx::test::RunProgram({"/usr/bin/python3", script, kLibreCadData, qx::test::SourcePath(QX_DEXVELIN_TEST_DATA)});
     ASSERT_TRUE(oracle.started);
     ASSERT_EQ(oracle.exitCode, 0) << "python3-ezdxf missing?";
     const std::vector<OracleFile> files = ParseOracle(oracle.output);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include <link.h>
 
 #include <filesystem>
 #include <sstream>
@@ -168,10 +169,30 @@ TEST_F(cDXF2SVGTest, CreatedByName) {
     EXPECT_STREQ(cDXF2SVG::kFileVersion, "0.0.0.4");
 }
 
+// The file of a shared library as this program loaded it; empty when it is not loaded.
+std::string LoadedLibrary(const std::string& fileName) {
+    struct Search {
+        std::string name;
+        std::string path;
+    } search{fileName, {}};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void* data) {
+            auto* s = static_cast<Search*>(data);
+            const std::filesystem::path path(info->dlpi_name ? info->dlpi_name : "");
+            if (path.filename() != s->name)
+                return 0;
+            s->path = path.string();
+            return 1;
+        },
+        &search);
+    return search.path;
+}
+
 // The shared library shows only the public class and its factory.
 TEST(DexvelinLibraryTest, ExportsOnlyThePublicInterface) {
-    const qx::test::ProgramResult nm =
-        qx::test::RunProgram({"nm", "-D", "--defined-only", "-C", QX_DEXVELIN_LIBRARY});
+    const std::string file = LoadedLibrary(QX_DEXVELIN_LIBRARY);
+    ASSERT_FALSE(file.empty()) << QX_DEXVELIN_LIBRARY << " not loaded";
+    const qx::test::ProgramResult nm = qx::test::RunProgram({"nm", "-D", "--defined-only", "-C", file});
     ASSERT_TRUE(nm.started);
     ASSERT_EQ(nm.exitCode, 0);
     std::istringstream lines(nm.output);
@@ -190,7 +211,7 @@ TEST(DexvelinLibraryTest, ExportsOnlyThePublicInterface) {
     }
     EXPECT_GE(exported, 5);
 
-    void* library = dlopen(QX_DEXVELIN_LIBRARY, RTLD_NOW | RTLD_LOCAL);
+    void* library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL);
     ASSERT_NE(library, nullptr) << dlerror();
     auto create = reinterpret_cast<cDXF2SVG* (*)(const char*)>(dlsym(library, "DexvelinCreateObject"));
     ASSERT_NE(create, nullptr);

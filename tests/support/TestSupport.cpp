@@ -19,6 +19,12 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(m_path, ec);
 }
 
+std::string SourcePath(const std::string& relative) {
+    const char* root = std::getenv("QX_SOURCE_DIR");
+    // Run by hand, outside CTest: the checkout this program was built from.
+    return (std::filesystem::path(root && *root ? root : QX_BUILT_FROM) / relative).string();
+}
+
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};

@@ -18,6 +18,10 @@ private:
     std::filesystem::path m_path;
 };
 
+// A file or folder of the checkout, named relative to its root. The test environment names the
+// root (QX_SOURCE_DIR), so that no test object carries the folder it was compiled in.
+std::string SourcePath(const std::string& relative);
+
 // Whole file as bytes; empty when it cannot be read.
 std::string ReadAll(const std::string& path);
 void WriteAll(const std::string& path, const std::string& bytes);

@@ -256,11 +256,7 @@ TEST(CQxConfig, HeadSpeedsRecordedAtRunTime)
 
 TEST(CQxConfig, ShippedSampleReadsCleanly)
 {
-    // The test data folder is tests/data of the repository; __FILE__ is relative in cached builds.
-    const char* data = std::getenv("QX_TEST_DATA");
-    ASSERT_NE(data, nullptr);
-    const auto root = std::filesystem::path(data).parent_path().parent_path();
-    const auto sample = root / "docs" / "qxconfig.sample.xml";
+    const std::filesystem::path sample = qx::test::SourcePath("docs/qxconfig.sample.xml");
     testing::internal::CaptureStderr();
     CQxConfig c(sample);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");

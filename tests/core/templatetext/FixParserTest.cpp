@@ -265,7 +265,7 @@ TEST_F(FixParserTest, EditsDoNotShiftEachOther)
 TEST_F(FixParserTest, CorpusRewritesToAFixedPoint)
 {
     int templates = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(QX_TEMPLATE_CORPUS)) {
+    for (const auto& entry : std::filesystem::directory_iterator(qx::test::SourcePath(QX_TEMPLATE_CORPUS))) {
         SCOPED_TRACE(entry.path().filename().string());
         const std::string text = qx::test::ReadAll(entry.path().string());
         const Outcome plain = Plain(text);
@@ -276,7 +276,7 @@ TEST_F(FixParserTest, CorpusRewritesToAFixedPoint)
     }
     EXPECT_GE(templates, 30);
     int seeds = 0;
-    for (const auto& entry : std::filesystem::directory_iterator(QX_PARSER_CORPUS)) {
+    for (const auto& entry : std::filesystem::directory_iterator(qx::test::SourcePath(QX_PARSER_CORPUS))) {
         SCOPED_TRACE(entry.path().filename().string());
         CheckRoundTrip(qx::test::ReadAll(entry.path().string()));
         ++seeds;

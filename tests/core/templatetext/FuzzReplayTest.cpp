@@ -11,7 +11,7 @@ namespace {
 
 TEST(FuzzReplayTest, CorpusInputsParseOrFailCleanly)
 {
-    const std::filesystem::path folder(QX_PARSER_CORPUS);
+    const std::filesystem::path folder(qx::test::SourcePath(QX_PARSER_CORPUS));
     ASSERT_TRUE(std::filesystem::is_directory(folder));
     int count = 0;
     for (const auto& entry : std::filesystem::directory_iterator(folder)) {

@@ -178,7 +178,7 @@ TEST_F(XmlRoundTripTest, CorpusKeepsItsModelAndReachesAFixpoint)
 {
     int checked = 0;
     std::vector<std::filesystem::path> files;
-    for (const auto& entry : std::filesystem::directory_iterator(QX_TEMPLATE_CORPUS))
+    for (const auto& entry : std::filesystem::directory_iterator(qx::test::SourcePath(QX_TEMPLATE_CORPUS)))
         files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {

@@ -2,6 +2,7 @@
 // once each: every text converts or fails with a parse error, and the document
 // stays well-formed (the fixture checks each with xmllint).
 #include "tests/core/templatetext/xml/XmlReaderTestSupport.h"
+#include "tests/support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@ TEST_F(XmlReaderCorpusTest, SeedsConvertOrFailCleanly)
 {
     int files = 0;
     for (const char* folder : {QX_PARSER_CORPUS, QX_XMLREADER_CORPUS}) {
-        for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        for (const auto& entry : std::filesystem::directory_iterator(qx::test::SourcePath(folder))) {
             if (!entry.is_regular_file())
                 continue;
             SCOPED_TRACE(entry.path().string());
