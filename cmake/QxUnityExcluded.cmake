@@ -59,6 +59,7 @@ set(QX_UNITY_EXCLUDED
   ProductClasses.cpp
   ProductConfTest.cpp
   PromptTest.cpp
+  ReaderAllocationTest.cpp
   RssBits.cpp
   RssComposite.cpp
   SvgPathData.cpp

@@ -20,6 +20,36 @@ public:
 
 }  // namespace
 
+// A code path owns its records: the drawing path deletes them once.
+TEST(DrawingPath, DeletePathsDeletesEveryRecordAndTheList)
+{
+    const int before = CountedItem::s_live;
+    TemplateRecords source;
+    source.Add(std::make_unique<CountedItem>());
+    source.Add(std::make_unique<CountedItem>());
+    CIDMatrixPath original;
+    for (auto& r : source.records)
+        original.AddPath(r.get());
+
+    CIDMatrixPath copy;
+    copy.Copy(original);  // owns copies of both records and their items
+    auto clone = copy.Clone();
+    EXPECT_EQ(CountedItem::s_live, before + 4);
+    copy.DeletePaths();
+    EXPECT_EQ(copy.GetPaths(), nullptr);
+    EXPECT_EQ(CountedItem::s_live, before + 2);
+    clone.reset();  // the records are gone already; nothing is deleted twice
+    EXPECT_EQ(CountedItem::s_live, before + 2);
+
+    // A record listed twice (the reader's records, not owned) goes once.
+    auto twice = std::make_unique<PPath>();
+    StandInLine plain(1.0f);
+    plain.AddPath(twice.get());
+    plain.AddPath(twice.release());
+    plain.DeletePaths();
+    EXPECT_EQ(plain.GetRecordCount(), 0);
+}
+
 TEST(IDMatrixPath, DataOfTheFieldTexts)
 {
     struct Row {
