@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-class CTransMatrix;
+struct CTransMatrix;
 class STLpIntVector;
 
 namespace qx::test {

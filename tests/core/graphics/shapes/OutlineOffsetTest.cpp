@@ -1,4 +1,6 @@
-#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"  // inside Boost.Geometry
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"  // gcc only, inside Boost.Geometry
+#endif
 
 #include "core/graphics/shapes/CGraphPolygon.h"
 #include "core/graphics/shapes/PointList.h"
