@@ -293,6 +293,9 @@ protected:
         bool caseSensitive = false;
     };
     QrElements ReadQrElements(bool checkMode);
+    // The BC statement's values as the codes read their own: stops with the
+    // statement's errors.
+    class BarcodeArgs;
     int ReadColon();
     int ReadEquals();
     // which 0: '(', 1: ')'.

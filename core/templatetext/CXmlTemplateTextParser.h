@@ -10,6 +10,10 @@
 
 class CPerDatabase;
 class PDynamic;
+namespace qx {
+struct BarcodeOptions;
+struct Symbology;
+}  // namespace qx
 
 // Reads a template text and writes, under a template element of the data tree,
 // the elements that describe it: layers, graph objects with transforms, fills,
@@ -90,6 +94,9 @@ private:
     xmlNodePtr MakeGraphObject(const std::string& uid, const std::string& name);
     void WriteParameterIndex(xmlNodePtr object);
     void WriteTransMatrix(xmlNodePtr parent, const char* name);
+    // "Barcode" with every element, the code's own values included.
+    void WriteBarcodeElement(const std::string& uid, const std::string& name, const qx::Symbology& row,
+                             const qx::BarcodeOptions& values);
     void WriteFillNode(xmlNodePtr parent, const char* name);
     void WritePoints(xmlNodePtr parent, const std::vector<std::pair<float, float>>& points);
     // Text placement.
@@ -105,6 +112,8 @@ private:
     void AdoptOrderVariableId(PDynamic* field);
     // Re-reading helpers: the statement's text after its keyword.
     struct Rewind;
+    // A barcode's own values read again, leniently (see qx::IBarcodeArgs).
+    class LenientBarcodeArgs;
     // The pairs of a point list, "x,y:x,y:…", as the statement gives them.
     static std::vector<std::pair<float, float>> ReadPoints(Rewind& again);
     // After the base handler of a shape: the statement read again up to behind
