@@ -163,9 +163,11 @@ int CParser::ReadNumber(float& value)
         if (p > numberEnd + 1)
             numberEnd = p;
     }
-    float v = qx::ParseDecimal(digits, numberEnd);
-    value = negative ? -v : v;
+    float v = 0.0f;
     m_pCurrent = p;
+    if (!qx::ParseFiniteDecimal(digits, numberEnd, v))
+        Error(negative ? kErrBelowMinimum : kErrAboveMaximum);
+    value = negative ? -v : v;
     return 1;
 }
 
@@ -177,8 +179,13 @@ int CParser::ReadUnsigned(int& value)
         ++p;
     if (p == m_pCurrent)
         return 0;
-    value = qx::SaturateToInt(qx::ParseDecimal(m_pCurrent, p));
+    float v = 0.0f;
+    const char* digits = m_pCurrent;
     m_pCurrent = p;
+    // Every caller stores the number as an int.
+    if (!qx::ParseFiniteDecimal(digits, p, v) || v > 2147483520.0f)
+        Error(kErrAboveMaximum);
+    value = static_cast<int>(v);
     return 1;
 }
 

@@ -124,7 +124,12 @@ public:
         const char* digits = p;
         while (p < r.m_pEnd && qx::IsDigit(*p))
             ++p;
-        const int whole = qx::SaturateToInt(qx::ParseDecimal(digits, p));
+        float number = 0.0f;
+        if (!qx::ParseFiniteDecimal(digits, p, number) || number > 2147483520.0f) {
+            r.m_pCurrent = p;
+            r.Error(negative ? kErrBelowMinimum : kErrAboveMaximum);
+        }
+        const int whole = static_cast<int>(number);
         while (p < r.m_pEnd && *p != ',' && *p != ')')
             ++p;
         if (p >= r.m_pEnd || *p != ',')
