@@ -365,6 +365,8 @@ protected:
     std::uint8_t m_bIgnoreUids = 0;
     std::uint8_t m_bFlags = 0;
     std::uint8_t m_bComplete = 0;
+    // Quoted strings holding a character XML cannot carry are error 16.
+    std::uint8_t m_bXmlTextsOnly = 0;
 
     std::unique_ptr<CParseContext> m_pContext;
     std::map<int, qx::LayerRecord*> m_LayerMap;

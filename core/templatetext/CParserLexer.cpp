@@ -1,6 +1,7 @@
 // The lexer of the template text. Every read stays inside [text, end): the text
 // may hold NUL bytes, and nothing behind its length is ever looked at.
 #include "core/persist/AsciiChars.h"
+#include "core/persist/XmlChars.h"
 #include "core/templatetext/CParser.h"
 #include "core/templatetext/internal/NumberRead.h"
 
@@ -122,6 +123,12 @@ int CParser::ReadString()
         }
         content.push_back(c);
         ++p;
+    }
+    // A reader that writes XML refuses what no document can hold rather than
+    // dropping or replacing it.
+    if (m_bXmlTextsOnly && !qx::IsXmlText(content)) {
+        m_pTokenStart = m_pCurrent;
+        Error(kErrText);
     }
     m_StringBuffer = std::move(content);
     m_pCurrent = p;

@@ -27,7 +27,8 @@ struct Symbology;
 // Use: construct; SetTarget; PrepareTemplateProperties; Parse (throws
 // CParser::Exception); DestroyLists; destroy. Elements made before an error stay
 // in the tree. All errors of the element writing are error 0 (the text anchors
-// error 19).
+// error 19); a quoted string holding a character XML cannot carry (a C0 control
+// other than tab, line feed, carriage return: qx::IsXmlText) is error 16.
 class CXmlTemplateTextParser : public CParser {
 public:
     // Text states: what the next text piece opens.
