@@ -81,21 +81,19 @@ public:
         }
         return true;
     }
-    void Number(float& value) override
-    {
-        float read = 0.0f;
-        if (!r.ReadNumber(read))
-            r.Error(kErrArgument);
-        value = read;
-    }
+    // A code value without a bound of its own (millimetres or modules) still
+    // stays within ten metres: beyond, the codes' micrometre and stroke counts
+    // leave the int range.
+    static constexpr float kLargestValue = 10000.0f;
+    void Number(float& value) override { Number(value, -kLargestValue, kLargestValue, false); }
     void Number(float& value, float low, float high, bool lowExclusive) override
     {
         float read = 0.0f;
         if (!r.ReadNumber(read))
             r.Error(kErrArgument);
-        if (read < low || (lowExclusive && read == low))
+        if (read < low || (lowExclusive && read == low) || read < -kLargestValue)
             r.Error(kErrBelowMinimum);
-        if (read > high)
+        if (read > high || read > kLargestValue)
             r.Error(kErrAboveMaximum);
         value = read;
     }

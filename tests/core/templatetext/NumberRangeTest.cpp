@@ -70,7 +70,10 @@ const Row kRows[] = {
 };
 
 const std::string kNines(130, '9');
+// Beyond what any statement takes: outside single precision, not numbers, or
+// (in a code) longer than ten metres.
 const std::vector<std::string> kNonFinite = {"1e40", kNines, "-" + kNines, kNines + ".5", "nan", "inf", "-inf"};
+const std::vector<std::string> kTooLargeForCodes = {"78888888", "-78888888", "3e38"};
 
 // The row's text with argument `which` (0-based; -1 none) replaced.
 std::string Substitute(const std::string& text, int which, const std::string& value)
@@ -150,6 +153,10 @@ TEST_F(NumberRangeTest, EveryNumericArgumentRefusesWhatItCannotHold)
                 ExpectStatementError(row.keyword, Substitute(text, k, value));
         for (int k : SizeArguments(text))
             ExpectStatementError(row.keyword, Substitute(text, k, "-5"));
+        if (std::string(row.keyword) == "BC")
+            for (int k = 0; k < ArgumentCount(text); ++k)
+                for (const std::string& value : kTooLargeForCodes)
+                    ExpectStatementError(row.keyword, Substitute(text, k, value));
     }
 }
 
