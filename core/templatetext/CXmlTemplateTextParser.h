@@ -122,6 +122,8 @@ private:
     std::pair<std::string, std::string> ReadObjectHead(Rewind& again);
     // A rect, arc or logo is complete: no text belongs to it.
     void EndClosedShape();
+    // A bare BC or IDMATRIX closed the open code: a text after it is free text.
+    void EndCodeText();
 
     xmlNodePtr m_pTemplateNode = nullptr;
     std::string m_TemplateName;

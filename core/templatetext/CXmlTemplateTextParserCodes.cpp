@@ -80,8 +80,10 @@ void CXmlTemplateTextParser::ParseBc()
     Rewind again(*this);
     CParser::ParseBc();
     again.Again();
-    if (!again.Open())
-        return;  // the base handler made no code either
+    if (!again.Open()) {
+        EndCodeText();  // a bare BC closes the open code: what follows is free again
+        return;
+    }
     const std::string reread = again.Uid();
     const std::string uid = m_pContext->m_Uid ? *m_pContext->m_Uid : reread;
     const std::string name = again.Name();
@@ -172,8 +174,10 @@ void CXmlTemplateTextParser::ParseIdMatrix()
     }
     m_bInIdMatrix = 0;
     again.Again();
-    if (!again.Open())
-        return;  // the base handler closed the open path only
+    if (!again.Open()) {
+        EndCodeText();  // the base handler closed the open path only
+        return;
+    }
     const std::string reread = again.Uid();
     const std::string uid = m_pContext->m_Uid ? *m_pContext->m_Uid : reread;
     const std::string name = again.Name();
