@@ -144,6 +144,8 @@ public:
     // Whether the tree's "QuietZoneRight" means anything to the code; the
     // writer clears it for every other code.
     virtual bool TakesRightQuietZone() const { return false; }
+    // Whether the code reads a composite part (its "CCEnabled" means something).
+    virtual bool TakesComposite() const { return false; }
 
     // Every setting, frame, layout (counts, not gaps), direction, extent,
     // counter, transform, parameter, texts and layer values of another

@@ -23,6 +23,7 @@ public:
         this->ComputeFrame();
     }
 
+    bool TakesComposite() const override { return true; }
     void SetComposite(bool on) { m_bComposite = on; }
     bool GetComposite() const { return m_bComposite; }
     void SetCompositeSeparatorHeight(float modules) { m_fCompositeSeparator = modules * this->m_fModuleWidth; }

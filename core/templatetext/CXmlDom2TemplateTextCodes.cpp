@@ -175,6 +175,20 @@ bool CXmlDom2TemplateText::WriteBarcode(xmlNodePtr shape, std::string& out, int 
         return false;
     if (!WriteTextBlock(textBlock, text, layer, uid, name, tree, std::nullopt, false, false))
         return false;
+    // A composite code keeps the reader at its place until the second line end
+    // of its data (the one that closes the composite part); without it the
+    // next object's Abs would be ignored. The lines wrote one fewer than their
+    // count; the rest go before the closing Field(0).
+    if (code->TakesComposite() && TextOf(nodes.Node("CCEnabled")) != "false") {
+        int lines = 0;
+        for (xmlNodePtr line = FindElement(textBlock, "TextLine"); line != nullptr; line = NextElement(line))
+            ++lines;
+        static constexpr std::string_view kClose = "Field(0)\n";
+        if (!text.ends_with(kClose))
+            return false;
+        for (int written = lines - 1; written < 2; ++written)
+            text.insert(text.size() - kClose.size(), "EOL\n");
+    }
     out += text;
     return true;
 }

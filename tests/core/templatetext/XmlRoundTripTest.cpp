@@ -228,18 +228,33 @@ const PlaceCase kPlaceCases[] = {
      "HEIGHT(2) ABS(0,20) BC(EAN13,0.33,20,10,OFF,DOWN,ON,1.5) \"400638133393\" BC ABS(30,0) \"AFTER\"", true},
     {"texts and a field parted only by ABS",
      "HEIGHT(2) ABS(1,20) \"A\" ABS(1,14) \"B\" ABS(1,8) Serial(\"1\",\"9\",1,1,zero,1,9,\"sn\") ABS(1,2) \"D\"", true},
-};
-
-// Still moved by the data tree (listed in docs/datatree.md).
-const PlaceCase kStillMoved[] = {
-    {"texts and a field parted only by ABS",
-     "HEIGHT(2) ABS(1,20) \"A\" ABS(1,14) \"B\" ABS(1,8) Serial(\"1\",\"9\",1,1,zero,1,9,\"sn\") ABS(1,2) \"D\"", false},
-    {"dynamic logo alone", "ABS(2,3) LOGO(\"lg\",\"sel\")", true},
-    {"dynamic logo alone", "ABS(2,3) LOGO(\"lg\",\"sel\")", false},
     {"composite code, then ABS and a second code",
      "HEIGHT(2) ABS(5,5) BC(RSSLIM,0.33,10,10,OFF,NONE,OFF,1.5,ON,2,3,1,OFF) \"1234567890123\" EOL \"ABC123\" EOL\n"
      "ABS(40,5) BC(EAN13,0.33,20,10,OFF,DOWN,ON,1.5) \"400638133393\"",
      true},
+    {"composite code, then ABS and a second code",
+     "HEIGHT(2) ABS(5,5) BC(RSSLIM,0.33,10,10,OFF,NONE,OFF,1.5,ON,2,3,1,OFF) \"1234567890123\" EOL \"ABC123\" EOL\n"
+     "ABS(40,5) BC(EAN13,0.33,20,10,OFF,DOWN,ON,1.5) \"400638133393\"",
+     false},
+    {"composite code without line end, then ABS and a second code",
+     "HEIGHT(2) ABS(5,5) BC(RSSLIM,0.33,10,10,OFF,NONE,OFF,1.5,ON,2,3,1,OFF) \"1234567890123\"\n"
+     "ABS(40,5) BC(EAN13,0.33,20,10,OFF,DOWN,ON,1.5) \"400638133393\"",
+     true},
+};
+
+// Still moved by the data tree (listed in docs/datatree.md).
+const PlaceCase kStillMoved[] = {
+    // Without the second part's data the code still holds its place: the ABS
+    // after one line end is ignored and the next code follows the first one's
+    // pen, while the element keeps the ABS position.
+    {"composite code without second part, then ABS and a second code",
+     "HEIGHT(2) ABS(5,5) BC(RSSLIM,0.33,10,10,OFF,NONE,OFF,1.5,ON,2,3,1,OFF) \"1234567890123\" EOL\n"
+     "ABS(40,5) BC(EAN13,0.33,20,10,OFF,DOWN,ON,1.5) \"400638133393\"",
+     true},
+    {"texts and a field parted only by ABS",
+     "HEIGHT(2) ABS(1,20) \"A\" ABS(1,14) \"B\" ABS(1,8) Serial(\"1\",\"9\",1,1,zero,1,9,\"sn\") ABS(1,2) \"D\"", false},
+    {"dynamic logo alone", "ABS(2,3) LOGO(\"lg\",\"sel\")", true},
+    {"dynamic logo alone", "ABS(2,3) LOGO(\"lg\",\"sel\")", false},
     {"free text after a bare barcode closer",
      "HEIGHT(2) ABS(0,20) BC(EAN13,0.33,20,10,OFF,DOWN,ON,1.5) \"400638133393\" BC ABS(30,0) \"AFTER\"", false},
 };
