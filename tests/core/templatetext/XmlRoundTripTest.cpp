@@ -292,6 +292,21 @@ TEST_F(XmlPlacesTest, ObjectsKeepTheirPlaces)
         ExpectPlacesKept(c);
 }
 
+// A dynamic logo's field has no Variable in the data tree and no statement the
+// writer could give it: the writer refuses the template and says so.
+TEST_F(XmlPlacesTest, DynamicLogoIsRefusedWithAMessage)
+{
+    for (const bool withUids : {true, false}) {
+        SCOPED_TRACE(withUids ? "with uids" : "as written");
+        const std::string text0 = "ABS(2,3) LOGO(\"lg\",\"sel\")";
+        testing::internal::CaptureStderr();
+        const auto text1 = Cycle(withUids ? WithUids(text0) : text0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(text1) << *text1;
+        EXPECT_NE(said.find("its field cannot be written"), std::string::npos) << said;
+    }
+}
+
 TEST_F(XmlPlacesTest, DISABLED_ObjectsStillMoved)
 {
     for (const PlaceCase& c : kStillMoved)
