@@ -538,3 +538,31 @@ bool CBarcode::IsEmpty() const
     }
     return true;
 }
+
+void CBarcode::ReadOptions(qx::BarcodeSlot slot, qx::IBarcodeArgs& in, qx::BarcodeOptions& options) const
+{
+    if (slot != qx::BarcodeSlot::kTail)
+        return;
+    in.Comma();
+    in.Number(options.wideNarrow, 2.0f, 3.0f);
+    if (in.CommaBeforeLayer())
+        in.Number(options.gapNarrow, 1.0f, 2.0f);
+}
+
+bool CBarcode::WriteOptions(qx::BarcodeSlot slot, qx::IBarcodeTextSink& out) const
+{
+    if (slot != qx::BarcodeSlot::kTail)
+        return true;
+    return out.Number("WideNarrow") && out.Number("GapNarrow");
+}
+
+void CBarcode::ApplyOptions(const qx::BarcodeOptions& options)
+{
+    SetSize(options.moduleWidth * 1000.0f, options.height * 1000.0f);
+    SetQuietZone(options.quietZone);
+    SetInverse(options.inverted);
+    SetCheckDigit(options.checkNumber);
+    SetSpaceFactor(options.moduleGap);
+    SetWideRatio(options.wideNarrow);
+    SetCharGap(options.gapNarrow);
+}

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/barcode/BarcodeOptions.h"
 #include "core/graphics/geometry/CPointF.h"
 #include "core/graphics/geometry/CTransMatrix.h"
 #include "core/graphics/geometry/StrokeLayout.h"
@@ -125,6 +126,21 @@ public:
     // A new default-constructed barcode of exactly this class, filled by this
     // class's Assign (the copy of a drawing path keeps the symbology).
     virtual std::unique_ptr<CBarcode> CopyByClass() const = 0;
+
+    // The statement values a code owns beyond those every code has. ReadOptions
+    // reads them at `slot` of the BC statement (the default: the wide/narrow
+    // ratio and, when given, the gap/narrow ratio as the tail); WriteOptions
+    // writes them back at `slot` from the tree's "Barcode" element, false when
+    // the element cannot be written; ApplyOptions sets what every code has,
+    // then the code's own.
+    virtual void ReadOptions(qx::BarcodeSlot slot, qx::IBarcodeArgs& in, qx::BarcodeOptions& options) const;
+    virtual bool WriteOptions(qx::BarcodeSlot slot, qx::IBarcodeTextSink& out) const;
+    virtual void ApplyOptions(const qx::BarcodeOptions& options);
+    // Whether the tree's "QuietZoneRight" means anything to the code; the
+    // writer clears it for every other code.
+    virtual bool TakesRightQuietZone() const { return false; }
+    // Whether the code reads a composite part (its "CCEnabled" means something).
+    virtual bool TakesComposite() const { return false; }
 
     // Every setting, frame, layout (counts, not gaps), direction, extent,
     // counter, transform, parameter, texts and layer values of another

@@ -303,6 +303,9 @@ protected:
         bool caseSensitive = false;
     };
     QrElements ReadQrElements(bool checkMode);
+    // The BC statement's values as the codes read their own: stops with the
+    // statement's errors.
+    class BarcodeArgs;
     int ReadColon();
     int ReadEquals();
     // which 0: '(', 1: ')'.
@@ -379,6 +382,8 @@ protected:
     std::uint8_t m_bComplete = 0;
     PDrawingPath* m_pPendingLine = nullptr;  // the open line, its update put off
     int m_iSizeLimit = 0;
+    // Quoted strings holding a character XML cannot carry are error 16.
+    std::uint8_t m_bXmlTextsOnly = 0;
 
     std::unique_ptr<CParseContext> m_pContext;
     std::map<int, qx::LayerRecord*> m_LayerMap;

@@ -1,6 +1,7 @@
 // The lexer of the template text. Every read stays inside [text, end): the text
 // may hold NUL bytes, and nothing behind its length is ever looked at.
 #include "core/persist/AsciiChars.h"
+#include "core/persist/XmlChars.h"
 #include "core/templatetext/CParser.h"
 #include "core/templatetext/internal/NumberRead.h"
 
@@ -123,6 +124,12 @@ int CParser::ReadString()
         content.push_back(c);
         ++p;
     }
+    // A reader that writes XML refuses what no document can hold rather than
+    // dropping or replacing it.
+    if (m_bXmlTextsOnly && !qx::IsXmlText(content)) {
+        m_pTokenStart = m_pCurrent;
+        Error(kErrText);
+    }
     m_StringBuffer = std::move(content);
     m_pCurrent = p;
     m_iLine = line;
@@ -163,9 +170,11 @@ int CParser::ReadNumber(float& value)
         if (p > numberEnd + 1)
             numberEnd = p;
     }
-    float v = qx::ParseDecimal(digits, numberEnd);
-    value = negative ? -v : v;
+    float v = 0.0f;
     m_pCurrent = p;
+    if (!qx::ParseFiniteDecimal(digits, numberEnd, v))
+        Error(negative ? kErrBelowMinimum : kErrAboveMaximum);
+    value = negative ? -v : v;
     return 1;
 }
 
@@ -177,8 +186,13 @@ int CParser::ReadUnsigned(int& value)
         ++p;
     if (p == m_pCurrent)
         return 0;
-    value = qx::SaturateToInt(qx::ParseDecimal(m_pCurrent, p));
+    float v = 0.0f;
+    const char* digits = m_pCurrent;
     m_pCurrent = p;
+    // Every caller stores the number as an int.
+    if (!qx::ParseFiniteDecimal(digits, p, v) || v > 2147483520.0f)
+        Error(kErrAboveMaximum);
+    value = static_cast<int>(v);
     return 1;
 }
 

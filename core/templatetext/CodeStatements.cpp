@@ -3,140 +3,150 @@
 // texts and fields that follow are the code's data.
 #include "core/templatetext/CParser.h"
 
-#include "core/barcode/linear/CBC128.h"
-#include "core/barcode/linear/CBC25Industry.h"
-#include "core/barcode/linear/CBC25Interleave.h"
-#include "core/barcode/linear/CBC39Standard.h"
-#include "core/barcode/linear/CBCEAN13.h"
-#include "core/barcode/linear/CBCPostnet.h"
-#include "core/barcode/linear/CBCSCC14.h"
-#include "core/barcode/linear/CBC_UPC_A.h"
-#include "core/barcode/linear/CBarcode93.h"
 #include "core/barcode/CBarcodePath.h"
 #include "core/barcode/CBarcodeTextExt.h"
 #include "core/barcode/matrix/CIDMatrix.h"
-#include "core/barcode/linear/CPZN.h"
-#include "core/barcode/databar/CRSS14.h"
-#include "core/barcode/databar/CRSSExpanded.h"
-#include "core/barcode/databar/CRSSLimited.h"
+#include "core/barcode/Symbology.h"
 #include "core/barcode/matrix/CIDMatrixPath.h"
 #include "core/graphics/paths/CLinePath.h"
 #include "core/persist/AsciiChars.h"
 #include "core/templatetext/internal/NumberRead.h"
 
 #include <cmath>
+#include <string_view>
 #include <tuple>
 
 namespace {
 
-// Symbology words in the order of their numbers.
-enum Symbology {
-    kBC25,
-    kBC25I,
-    kBC39,
-    kBC39E,
-    kBC93,
-    kPZN,
-    kEAN8,
-    kEAN13,
-    kUPC_A,
-    kUPC_E,
-    kBC128,
-    kEAN128,
-    kPOSTNET,
-    kSCC14,
-    kRSS14,
-    kRSS14S,
-    kRSS14SO,
-    kRSSLIM,
-    kRSSEXP,
-};
-
 constexpr bool IsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-bool IsRetail(int s) { return s == kEAN8 || s == kEAN13 || s == kUPC_A || s == kUPC_E || s == kSCC14; }
-// The codes that place their human-readable text themselves, above or below.
-bool DrawsTextAnySide(int s) { return s == kBC25I || s == kRSS14 || s == kRSS14S || s == kRSS14SO || s == kRSSLIM; }
-
-// What the statement reads, before there is a barcode object to take it. The
-// names in quotes are those of the template's XML form.
-struct BarcodeSettings {
-    float moduleWidth = 0.0f;          // "ModuleWidth", mm
-    float height = 0.0f;               // "BCodeHeight", mm
-    float quietZone = 0.0f;            // "QuietZone", modules
-    std::uint8_t inverted = 0;         // "Inverted"
-    std::uint8_t bearerBar = 0;        // "BearerBar"
-    int bc128Mode = -1;                // "BC128Mode"
-    int textDisplay = 0;               // "TextDisplay": 0 NONE, 1 UP, 2 DOWN
-    std::uint8_t checkNumber = 0;      // "CheckNumber"
-    bool displayCheckGiven = false;
-    std::uint8_t displayCheck = 0;     // "DisplayCheckNumber"
-    float moduleGap = 1.0f;            // "ModuleGap"
-    std::uint8_t bearerOnTopBottom = 0;  // "BearerOnTopBottom"
-    std::uint8_t bearerCustomThick = 0;  // "BearerCustomThick"
-    float bearerThick = 0.0f;          // "BearerThick", mm
-    float wideNarrow = 2.0f;           // "WideNarrow"
-    float gapNarrow = 1.0f;            // "GapNarrow"
-    float separatorHeight = 0.0f;      // "SeparatorLineHeight"
-    int segmentNumber = 0;             // "SegmentNumber"
-    std::uint8_t compositeEnabled = 0;  // "CCEnabled"
-    float separationHeightCC = 0.0f;   // "SeparationHeightCC", modules
-    float heightCC = 0.0f;             // "CCHeight", modules
-    float quietZoneCC = 1.0f;          // "QuietZoneCC"
-    std::uint8_t linearPart = 0;       // on: "LinearPartEnabled" false
-    std::uint8_t rightQuietZoneOn = 0;
-    float rightQuietZone = 0.0f;       // "QuietZoneRight"
-};
-
-std::unique_ptr<CBarcode> MakeBarcode(int symbology)
+// The human-readable text: drawn by the code, on a line of its own, or both.
+// Returns the line, if there is one.
+std::unique_ptr<PDrawingPath> PlaceCodeText(CParseContext& ctx, CBarcode& barcode, const qx::Symbology& row,
+                                            const qx::BarcodeOptions& s)
 {
-    switch (symbology) {
-    case kBC25:
-        return std::make_unique<CBC25Industry>();
-    case kBC25I:
-        return std::make_unique<CBC25Interleave>();
-    case kBC39:
-        return std::make_unique<CBC39Standard>();
-    case kBC39E:
-        return std::make_unique<CBC39Extended>();
-    case kBC93:
-        return std::make_unique<CBarcode93>();
-    case kPZN:
-        return std::make_unique<CPZN>();
-    case kEAN8:
-        return std::make_unique<CBCEAN8>();
-    case kEAN13:
-        return std::make_unique<CBCEAN13>();
-    case kUPC_A:
-        return std::make_unique<CBC_UPC_A>();
-    case kUPC_E:
-        return std::make_unique<CBC_UPC_E>();
-    case kBC128:
-    case kEAN128: {
-        auto code = std::make_unique<CBC128>();
-        code->SetGS1(symbology == kEAN128);
-        return code;
+    const bool belowOnly = row.textSide == qx::BarcodeTextSide::kBelow;
+    float textX = s.quietZone * s.moduleWidth + ctx.m_fCurrentX;
+    float textY = s.textDisplay == 1 ? ctx.m_fLineFeed * ctx.m_fHeight + ctx.m_fCurrentY - ctx.m_fHeight + s.height
+                                     : ctx.m_fCurrentY - ctx.m_fLineFeed * ctx.m_fHeight;
+    if (s.compositeEnabled && s.textDisplay == 1)
+        textY += s.moduleWidth * (s.heightCC + s.separationHeightCC);
+    if (auto* withText = dynamic_cast<CBarcodeTextExt*>(&barcode)) {
+        withText->SetFont(ctx.m_pFont);
+        float size = ctx.m_fScaleX * ctx.m_fHeight / 10.0f;
+        float factor = ctx.m_fLineFeed;
+        if (s.textDisplay == 0 || (s.textDisplay == 1 && belowOnly))
+            size = 0.0f;
+        else if (s.textDisplay == 1)
+            factor = -factor;
+        withText->SetTextSize(size);
+        withText->SetTextOffset(factor);
+        if (s.displayCheckGiven)
+            withText->SetShowCheckDigit(s.displayCheck);
     }
-    case kPOSTNET:
-        return std::make_unique<CBCPostnet>();
-    case kSCC14:
-        return std::make_unique<CBCSCC14>();
-    case kRSS14:
-        return std::make_unique<CRSS14Line>();
-    case kRSS14S:
-        return std::make_unique<CRSS14Stacked>();
-    case kRSS14SO:
-        return std::make_unique<CRSS14StackedOmni>();
-    case kRSSLIM:
-        return std::make_unique<CRSSLimited>();
-    case kRSSEXP:
-        return std::make_unique<CRSSExpanded>();
-    default:
+    if (s.textDisplay == 0 || belowOnly)
         return nullptr;
-    }
+    const CDrawOptions* fill = ctx.m_FillRecord.Get();
+    return std::make_unique<CLinePath>(ctx.m_fFieldWidth, ctx.m_bFixedWidth != 0, ctx.m_fHeight, ctx.m_fSpacing,
+                                       CPointF(textX, textY), ctx.m_iAlignment, ctx.m_Anchor, ctx.m_Transform,
+                                       fill ? fill->m_fOutlineDist : 0.0f, nullptr);
 }
 
 }  // namespace
+
+// The codes' own values of the statement, read with its checks and errors.
+// Optional elements go back (with the line count) to where they started when
+// they turn out to be absent.
+class CParser::BarcodeArgs : public qx::IBarcodeArgs {
+public:
+    explicit BarcodeArgs(CParser& parser) : r(parser) {}
+
+    void Comma() override
+    {
+        if (!r.ReadComma())
+            r.Error(kErrComma);
+    }
+    // A comma followed directly by the layer letter is left for the layer reference.
+    bool CommaBeforeLayer(bool required) override
+    {
+        const auto before = Mark();
+        if (!r.ReadComma()) {
+            if (required)
+                r.Error(kErrComma);
+            return false;
+        }
+        if (r.m_pCurrent < r.m_pEnd && *r.m_pCurrent == 'L') {
+            Rewind(before);
+            return false;
+        }
+        return true;
+    }
+    // A code value without a bound of its own (millimetres or modules) still
+    // stays within ten metres: beyond, the codes' micrometre and stroke counts
+    // leave the int range.
+    static constexpr float kLargestValue = 10000.0f;
+    void Number(float& value) override { Number(value, -kLargestValue, kLargestValue, false); }
+    void Number(float& value, float low, float high, bool lowExclusive) override
+    {
+        float read = 0.0f;
+        if (!r.ReadNumber(read))
+            r.Error(kErrArgument);
+        if (read < low || (lowExclusive && read == low) || read < -kLargestValue)
+            r.Error(kErrBelowMinimum);
+        if (read > high || read > kLargestValue)
+            r.Error(kErrAboveMaximum);
+        value = read;
+    }
+    void OnOff(bool& value) override
+    {
+        std::uint8_t read = 0;
+        if (!r.ReadOnOff(read))
+            r.Error(kErrArgument);
+        value = read != 0;
+    }
+    // The element ends at the next comma, which must stand inside this statement.
+    void OptionalWhole(int& value) override
+    {
+        const auto before = Mark();
+        if (!r.ReadComma())
+            return;
+        r.SkipBlanks();
+        if (r.m_pCurrent >= r.m_pEnd || IsLetter(*r.m_pCurrent)) {
+            Rewind(before);
+            return;
+        }
+        const char* p = r.m_pCurrent;
+        bool negative = false;
+        if (p < r.m_pEnd && (*p == '+' || *p == '-'))
+            negative = *p++ == '-';
+        const char* digits = p;
+        while (p < r.m_pEnd && qx::IsDigit(*p))
+            ++p;
+        float number = 0.0f;
+        if (!qx::ParseFiniteDecimal(digits, p, number) || number > 2147483520.0f) {
+            r.m_pCurrent = p;
+            r.Error(negative ? kErrBelowMinimum : kErrAboveMaximum);
+        }
+        const int whole = static_cast<int>(number);
+        while (p < r.m_pEnd && *p != ',' && *p != ')')
+            ++p;
+        if (p >= r.m_pEnd || *p != ',')
+            r.Error(kErrComma);
+        value = negative ? -whole : whole;
+        r.m_pCurrent = p;
+    }
+
+private:
+    using Position = std::tuple<const char*, int, const char*>;
+    Position Mark()
+    {
+        r.SkipBlanks();
+        return Position(r.m_pCurrent, r.m_iLine, r.m_pLineStart);
+    }
+    void Rewind(const Position& at) { std::tie(r.m_pCurrent, r.m_iLine, r.m_pLineStart) = at; }
+
+    CParser& r;
+};
 
 void CParser::ParseBc()
 {
@@ -155,96 +165,34 @@ void CParser::ParseBc()
         m_ComponentName = uid;
     (void)ReadName();
 
-    const int symbology = ReadWord({"BC25", "BC25I", "BC39", "BC39E", "BC93", "PZN", "EAN8", "EAN13", "UPC_A",
-                                    "UPC_E", "BC128", "EAN128", "POSTNET", "SCC14", "RSS14", "RSS14S", "RSS14SO",
-                                    "RSSLIM", "RSSEXP"});
-    if (symbology < 0)
+    const qx::Symbology* row =
+        ReadIdentifier() ? qx::FindSymbology(std::string_view(m_pTokenStart, m_uTokenLength)) : nullptr;
+    if (row == nullptr)
         Error(kErrBarcodeType);
-    if (IsRetail(symbology) || symbology == kBC25I)
+    if (row->digitGlyphs)
         PreloadDigitGlyphs();
+    std::unique_ptr<CBarcode> barcode = row->make();
+    if (!barcode)
+        Error(kErrBarcodeType);
 
-    // Reading positions to go back to (with the line count) when an optional
-    // element turns out to be absent.
-    const auto mark = [this] {
-        SkipBlanks();
-        return std::tuple(m_pCurrent, m_iLine, m_pLineStart);
-    };
-    const auto rewind = [this](const auto& at) { std::tie(m_pCurrent, m_iLine, m_pLineStart) = at; };
-
-    auto comma = [this](int code) {
+    constexpr float kNoLimit = 3.0e38f;
+    BarcodeArgs checked(*this);
+    qx::IBarcodeArgs& args = checked;
+    auto commaOr = [this](int code) {
         if (!ReadComma())
             Error(code);
     };
-    auto number = [this](float low, float high, bool lowExclusive = false) {
-        float value = 0.0f;
-        if (!ReadNumber(value))
-            Error(kErrArgument);
-        if (value < low || (lowExclusive && value == low))
-            Error(kErrBelowMinimum);
-        if (value > high)
-            Error(kErrAboveMaximum);
-        return value;
-    };
-    auto onOff = [this] {
-        std::uint8_t value = 0;
-        if (!ReadOnOff(value))
-            Error(kErrArgument);
-        return value;
-    };
-    // A comma followed directly by the layer letter is left for the layer reference.
-    auto commaBeforeLayer = [&] {
-        const auto before = mark();
-        if (!ReadComma())
-            return false;
-        if (m_pCurrent < m_pEnd && *m_pCurrent == 'L') {
-            rewind(before);
-            return false;
-        }
-        return true;
-    };
-    constexpr float kNoLimit = 3.0e38f;
-
-    BarcodeSettings s;
-    comma(kErrComma);
-    s.moduleWidth = number(0.01f, kNoLimit);
-    comma(kErrComma);
-    s.height = number(0.01f, kNoLimit);
-    comma(kErrComma);
-    s.quietZone = number(1.0f, 20.0f);
-    comma(kErrComma);
-    s.inverted = onOff();
-    if (symbology == kSCC14) {
-        comma(kErrComma);
-        s.bearerBar = onOff();
-    }
-    if (symbology == kBC128) {
-        // The mode is there when the element after the comma does not start
-        // with a letter. It ends at the next comma, which must stand inside
-        // this statement.
-        const auto before = mark();
-        if (ReadComma()) {
-            SkipBlanks();
-            if (m_pCurrent < m_pEnd && !IsLetter(*m_pCurrent)) {
-                const char* p = m_pCurrent;
-                bool negative = false;
-                if (p < m_pEnd && (*p == '+' || *p == '-'))
-                    negative = *p++ == '-';
-                const char* digits = p;
-                while (p < m_pEnd && qx::IsDigit(*p))
-                    ++p;
-                const int mode = qx::SaturateToInt(qx::ParseDecimal(digits, p));
-                while (p < m_pEnd && *p != ',' && *p != ')')
-                    ++p;
-                if (p >= m_pEnd || *p != ',')
-                    Error(kErrComma);
-                s.bc128Mode = negative ? -mode : mode;
-                m_pCurrent = p;
-            } else {
-                rewind(before);
-            }
-        }
-    }
-    comma(kErrComma);
+    qx::BarcodeOptions s;
+    args.Comma();
+    args.Number(s.moduleWidth, 0.01f, kNoLimit);
+    args.Comma();
+    args.Number(s.height, 0.01f, kNoLimit);
+    args.Comma();
+    args.Number(s.quietZone, 1.0f, 20.0f);
+    args.Comma();
+    args.OnOff(s.inverted);
+    barcode->ReadOptions(qx::BarcodeSlot::kAfterInverted, args, s);
+    args.Comma();
     {
         const int display = ReadWord({"NONE", "UP", "DOWN"});
         if (display == -2)
@@ -253,181 +201,30 @@ void CParser::ParseBc()
             Error(kErrStray);
         s.textDisplay = display;
     }
-    comma(kErrArgument);
-    s.checkNumber = onOff();
-    comma(kErrArgument);
-    if (DrawsTextAnySide(symbology)) {
+    commaOr(kErrArgument);
+    args.OnOff(s.checkNumber);
+    barcode->ReadOptions(qx::BarcodeSlot::kAfterCheck, args, s);
+    commaOr(kErrArgument);
+    if (row->textSide == qx::BarcodeTextSide::kAnySide) {
         std::uint8_t value = 0;
         if (ReadOnOff(value)) {
             s.displayCheckGiven = true;
-            s.displayCheck = value;
-            comma(kErrComma);
+            s.displayCheck = value != 0;
+            args.Comma();
         }
     }
-    s.moduleGap = number(1.0f, 2.0f);
-
-    // The composite component of the stacked and limited DataBar symbols.
-    auto compositeElements = [&](bool withRightQuietZone) {
-        if (commaBeforeLayer()) {
-            s.compositeEnabled = onOff();
-            if (s.compositeEnabled) {
-                float* heights[] = {&s.separationHeightCC, &s.heightCC, &s.quietZoneCC};
-                bool more = true;
-                for (float* target : heights) {
-                    if (!(more = commaBeforeLayer()))
-                        break;
-                    float value = 0.0f;
-                    if (!ReadNumber(value))
-                        Error(kErrArgument);
-                    *target = value;
-                }
-                if (more && commaBeforeLayer())
-                    s.linearPart = onOff();
-            }
-        }
-        if (withRightQuietZone && commaBeforeLayer()) {
-            s.rightQuietZoneOn = onOff();
-            if (s.rightQuietZoneOn) {
-                comma(kErrComma);
-                float value = 0.0f;
-                if (!ReadNumber(value))
-                    Error(kErrArgument);
-                s.rightQuietZone = value;
-            }
-        }
-    };
-    switch (symbology) {
-    case kEAN8:
-    case kEAN13:
-    case kUPC_A:
-    case kUPC_E:
-    case kRSS14:
-        break;
-    case kSCC14: {
-        const auto before = mark();
-        comma(kErrComma);
-        if (m_pCurrent < m_pEnd && *m_pCurrent == 'L') {
-            rewind(before);
-            break;
-        }
-        s.bearerOnTopBottom = onOff();
-        comma(kErrComma);
-        s.bearerCustomThick = onOff();
-        comma(kErrComma);
-        float thick = 0.0f;
-        if (!ReadNumber(thick))
-            Error(kErrArgument);
-        s.bearerThick = thick;
-        break;
-    }
-    case kRSSLIM:
-        compositeElements(true);
-        break;
-    case kRSS14S:
-    case kRSS14SO:
-    case kRSSEXP:
-        comma(kErrComma);
-        s.separatorHeight = number(0.0f, 0.9f, true);
-        if (symbology == kRSS14S) {
-            compositeElements(false);
-        } else if (symbology == kRSSEXP) {
-            comma(kErrComma);
-            s.segmentNumber = static_cast<int>(number(2.0f, 22.0f));
-        }
-        break;
-    default:
-        comma(kErrComma);
-        s.wideNarrow = number(2.0f, 3.0f);
-        if (commaBeforeLayer())
-            s.gapNarrow = number(1.0f, 2.0f);
-        break;
-    }
+    args.Number(s.moduleGap, 1.0f, 2.0f);
+    barcode->ReadOptions(qx::BarcodeSlot::kTail, args, s);
     (void)ReadComma();
     SkipBlanks();
     if (m_pCurrent < m_pEnd && *m_pCurrent == 'L')
         (void)ReadLayerReference(false, true);
     RequireClose();
 
-    std::unique_ptr<CBarcode> barcode = MakeBarcode(symbology);
-    if (!barcode)
-        Error(kErrBarcodeType);
     barcode->SetUuid(GetComponentName());
-    barcode->SetSize(s.moduleWidth * 1000.0f, s.height * 1000.0f);
-    barcode->SetQuietZone(s.quietZone);
-    barcode->SetInverse(s.inverted != 0);
-    barcode->SetCheckDigit(s.checkNumber != 0);
-    barcode->SetSpaceFactor(s.moduleGap);
-    barcode->SetWideRatio(s.wideNarrow);
-    barcode->SetCharGap(s.gapNarrow);
+    barcode->ApplyOptions(s);
     barcode->SetParameterSource(ctx.m_FillRecord.Get());
-    if (auto* code128 = dynamic_cast<CBC128*>(barcode.get()))
-        code128->SetCodeSet(s.bc128Mode);
-    if (auto* stacked = dynamic_cast<CRSS14Stacked*>(barcode.get())) {
-        stacked->SetSeparatorRatio(s.separatorHeight);
-        stacked->SetComposite(s.compositeEnabled != 0);
-        if (s.compositeEnabled) {
-            // Module counts; the code keeps them times the module width set above.
-            stacked->SetCompositeSeparatorHeight(s.separationHeightCC);
-            stacked->SetCompositeHeight(s.heightCC);
-            stacked->SetLinearHidden(s.linearPart != 0);
-            // The composite's quiet zone: one composite module each side.
-            stacked->SetCompositeModuleFactor(s.quietZoneCC);
-        }
-    }
-    if (auto* limited = dynamic_cast<CRSSLimited*>(barcode.get())) {
-        limited->SetComposite(s.compositeEnabled != 0);
-        if (s.compositeEnabled) {
-            limited->SetCompositeSeparatorHeight(s.separationHeightCC);
-            limited->SetCompositeHeight(s.heightCC);
-            limited->SetLinearHidden(s.linearPart != 0);
-            limited->SetCompositeModuleFactor(s.quietZoneCC);
-        }
-        // The right quiet zone (modules) is the trailing one.
-        limited->SetSeparateQuietZones(s.rightQuietZoneOn != 0);
-        if (s.rightQuietZoneOn)
-            limited->SetExtraElement(s.rightQuietZone);
-    }
-    if (auto* expanded = dynamic_cast<CRSSExpanded*>(barcode.get())) {
-        expanded->SetSeparatorRatio(s.separatorHeight);
-        expanded->SetSegmentsPerRow(s.segmentNumber);
-    }
-    if (auto* omni = dynamic_cast<CRSS14StackedOmni*>(barcode.get()))
-        omni->SetSeparatorRatio(s.separatorHeight);
-    if (auto* scc = dynamic_cast<CBCSCC14*>(barcode.get())) {
-        scc->SetBearerBars(s.bearerBar != 0);
-        scc->SetHorizontalBearersOnly(s.bearerOnTopBottom != 0);
-        if (s.bearerCustomThick)
-            scc->SetBearerWidth(s.bearerThick * 1000.0f);
-        else
-            scc->ClearBearerWidth();
-    }
-
-    // Human-readable text: drawn by the code, on a line of its own, or both.
-    float textX = s.quietZone * s.moduleWidth + ctx.m_fCurrentX;
-    float textY = s.textDisplay == 1 ? ctx.m_fLineFeed * ctx.m_fHeight + ctx.m_fCurrentY - ctx.m_fHeight + s.height
-                                     : ctx.m_fCurrentY - ctx.m_fLineFeed * ctx.m_fHeight;
-    if (s.compositeEnabled && s.textDisplay == 1)
-        textY += s.moduleWidth * (s.heightCC + s.separationHeightCC);
-    if (auto* withText = dynamic_cast<CBarcodeTextExt*>(barcode.get())) {
-        withText->SetFont(ctx.m_pFont);
-        float size = ctx.m_fScaleX * ctx.m_fHeight / 10.0f;
-        float factor = ctx.m_fLineFeed;
-        if (s.textDisplay == 0 || (s.textDisplay == 1 && IsRetail(symbology)))
-            size = 0.0f;
-        else if (s.textDisplay == 1)
-            factor = -factor;
-        withText->SetTextSize(size);
-        withText->SetTextOffset(factor);
-        if (s.displayCheckGiven)
-            withText->SetShowCheckDigit(s.displayCheck != 0);
-    }
-    std::unique_ptr<PDrawingPath> textLine;
-    if (s.textDisplay != 0 && !IsRetail(symbology)) {
-        const CDrawOptions* fill = ctx.m_FillRecord.Get();
-        textLine = std::make_unique<CLinePath>(ctx.m_fFieldWidth, ctx.m_bFixedWidth != 0, ctx.m_fHeight,
-                                               ctx.m_fSpacing, CPointF(textX, textY), ctx.m_iAlignment, ctx.m_Anchor,
-                                               ctx.m_Transform, fill ? fill->m_fOutlineDist : 0.0f, nullptr);
-    }
+    std::unique_ptr<PDrawingPath> textLine = PlaceCodeText(ctx, *barcode, *row, s);
 
     if (ctx.m_pLayerRecord == nullptr)
         NewLayerRecord();

@@ -324,3 +324,46 @@ void CRSS14StackedOmni::Generate(bool useParameter)
     m_fExtentTop = static_cast<float>(m_iFrameY) + H * m_fScale;
     TrailingQuietZone(end, m_fQuietZone, H, false);
 }
+
+// Stacked: the separator height (below 0.9 modules, above 0), then the composite.
+void CRSS14Stacked::ReadOptions(qx::BarcodeSlot slot, qx::IBarcodeArgs& in, qx::BarcodeOptions& options) const
+{
+    if (slot != qx::BarcodeSlot::kTail)
+        return;
+    in.Comma();
+    in.Number(options.separatorHeight, 0.0f, 0.9f, true);
+    ReadComposite(in, options);
+}
+
+bool CRSS14Stacked::WriteOptions(qx::BarcodeSlot slot, qx::IBarcodeTextSink& out) const
+{
+    if (slot != qx::BarcodeSlot::kTail)
+        return true;
+    return out.Number("SeparatorLineHeight") && WriteComposite(out);
+}
+
+void CRSS14Stacked::ApplyOptions(const qx::BarcodeOptions& options)
+{
+    CBarcode::ApplyOptions(options);
+    SetSeparatorRatio(options.separatorHeight);
+    ApplyComposite(options);
+}
+
+void CRSS14StackedOmni::ReadOptions(qx::BarcodeSlot slot, qx::IBarcodeArgs& in, qx::BarcodeOptions& options) const
+{
+    if (slot != qx::BarcodeSlot::kTail)
+        return;
+    in.Comma();
+    in.Number(options.separatorHeight, 0.0f, 0.9f, true);
+}
+
+bool CRSS14StackedOmni::WriteOptions(qx::BarcodeSlot slot, qx::IBarcodeTextSink& out) const
+{
+    return slot != qx::BarcodeSlot::kTail || out.Number("SeparatorLineHeight");
+}
+
+void CRSS14StackedOmni::ApplyOptions(const qx::BarcodeOptions& options)
+{
+    CBarcode::ApplyOptions(options);
+    SetSeparatorRatio(options.separatorHeight);
+}

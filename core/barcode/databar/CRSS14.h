@@ -40,6 +40,10 @@ public:
     float GetHeight() const override;
     std::unique_ptr<CBarcode> Clone() const override;
     std::unique_ptr<CBarcode> CopyByClass() const override;
+    // The statement options the code owns (see CBarcode).
+    void ReadOptions(qx::BarcodeSlot slot, qx::IBarcodeArgs& in, qx::BarcodeOptions& options) const override;
+    bool WriteOptions(qx::BarcodeSlot slot, qx::IBarcodeTextSink& out) const override;
+    void ApplyOptions(const qx::BarcodeOptions& options) override;
     void Generate(bool useParameter) override;
     const char* GetData() const override;
 
@@ -72,6 +76,10 @@ public:
     float GetWidth(bool useParameter) override;
     std::unique_ptr<CBarcode> Clone() const override;
     std::unique_ptr<CBarcode> CopyByClass() const override;
+    // The statement options the code owns (see CBarcode).
+    void ReadOptions(qx::BarcodeSlot slot, qx::IBarcodeArgs& in, qx::BarcodeOptions& options) const override;
+    bool WriteOptions(qx::BarcodeSlot slot, qx::IBarcodeTextSink& out) const override;
+    void ApplyOptions(const qx::BarcodeOptions& options) override;
     // Draws nothing when the separator ratio is not below 1/3: the rows
     // would have no height.
     void Generate(bool useParameter) override;

@@ -25,6 +25,9 @@ public:
     int ComputeFrame() override;
     // Left Q x W plus the leading light width, right Q x W.
     void GetQuietZones(float& left, float& right) const override;
+    // Nothing after the module gap unless a symbol has its own.
+    void ReadOptions(qx::BarcodeSlot, qx::IBarcodeArgs&, qx::BarcodeOptions&) const override {}
+    bool WriteOptions(qx::BarcodeSlot, qx::IBarcodeTextSink&) const override { return true; }
 
     // GS1 mod-10 check digit of up to 13 digits, right-aligned and padded with
     // zeros; weights 3, 1, 3, ... from the left. '0' ... '9'.

@@ -216,3 +216,30 @@ void CRSSExpanded::Generate(bool useParameter)
     m_fExtentTop = static_cast<float>(m_iFrameY) + H * m_fScale;
     TrailingQuietZone(end, m_fQuietZone, H, false);
 }
+
+// The separator height, then the segments per row (2 to 22).
+void CRSSExpanded::ReadOptions(qx::BarcodeSlot slot, qx::IBarcodeArgs& in, qx::BarcodeOptions& options) const
+{
+    if (slot != qx::BarcodeSlot::kTail)
+        return;
+    in.Comma();
+    in.Number(options.separatorHeight, 0.0f, 0.9f, true);
+    in.Comma();
+    auto segments = static_cast<float>(options.segmentNumber);
+    in.Number(segments, 2.0f, 22.0f);
+    options.segmentNumber = static_cast<int>(segments);
+}
+
+bool CRSSExpanded::WriteOptions(qx::BarcodeSlot slot, qx::IBarcodeTextSink& out) const
+{
+    if (slot != qx::BarcodeSlot::kTail)
+        return true;
+    return out.Number("SeparatorLineHeight") && out.Whole("SegmentNumber");
+}
+
+void CRSSExpanded::ApplyOptions(const qx::BarcodeOptions& options)
+{
+    CBarcode::ApplyOptions(options);
+    SetSeparatorRatio(options.separatorHeight);
+    SetSegmentsPerRow(options.segmentNumber);
+}

@@ -2,6 +2,7 @@
 
 #include "core/barcode/databar/RssEncoders.h"
 #include "core/barcode/databar/internal/RssCopies.h"
+#include "core/persist/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -218,4 +219,50 @@ void CRSSLimited::Generate(bool useParameter)
         DrawComposite(dataEnd, m_fModuleWidth * m_fScale);
     }
     TrailingQuietZone(x, trail, length, !draw);
+}
+
+// The composite, then the right quiet zone's switch and width (modules).
+void CRSSLimited::ReadOptions(qx::BarcodeSlot slot, qx::IBarcodeArgs& in, qx::BarcodeOptions& options) const
+{
+    if (slot != qx::BarcodeSlot::kTail)
+        return;
+    ReadComposite(in, options);
+    if (!in.CommaBeforeLayer())
+        return;
+    in.OnOff(options.rightQuietZoneOn);
+    if (options.rightQuietZoneOn) {
+        in.Comma();
+        in.Number(options.rightQuietZone);
+    }
+}
+
+// A right quiet zone of 0 is none; others are kept within 5 to 20.
+bool CRSSLimited::WriteOptions(qx::BarcodeSlot slot, qx::IBarcodeTextSink& out) const
+{
+    if (slot != qx::BarcodeSlot::kTail)
+        return true;
+    if (!WriteComposite(out))
+        return false;
+    float value = 0.0f;
+    if (!out.NumberValue("QuietZoneRight", value) || value == 0.0f) {
+        out.Append(",off");
+        return true;
+    }
+    std::string text = out.Text("QuietZoneRight");
+    if (value > 20.0f)
+        text = qx::FormatFixed(20.0, 4);
+    else if (value < 5.0f)
+        text = qx::FormatFixed(5.0, 4);
+    out.Append(",on," + text);
+    return true;
+}
+
+void CRSSLimited::ApplyOptions(const qx::BarcodeOptions& options)
+{
+    CBarcode::ApplyOptions(options);
+    ApplyComposite(options);
+    // The right quiet zone (modules) is the trailing one.
+    SetSeparateQuietZones(options.rightQuietZoneOn);
+    if (options.rightQuietZoneOn)
+        SetExtraElement(options.rightQuietZone);
 }

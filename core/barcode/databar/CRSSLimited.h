@@ -31,6 +31,11 @@ public:
     bool CheckData(bool flag) const override;
     std::unique_ptr<CBarcode> Clone() const override;
     std::unique_ptr<CBarcode> CopyByClass() const override;
+    // The statement options the code owns (see CBarcode).
+    void ReadOptions(qx::BarcodeSlot slot, qx::IBarcodeArgs& in, qx::BarcodeOptions& options) const override;
+    bool WriteOptions(qx::BarcodeSlot slot, qx::IBarcodeTextSink& out) const override;
+    void ApplyOptions(const qx::BarcodeOptions& options) override;
+    bool TakesRightQuietZone() const override { return true; }
     void Generate(bool useParameter) override;
     // The data text followed by the composite text (no check digit).
     const char* GetData() const override;

@@ -23,6 +23,7 @@ public:
         this->ComputeFrame();
     }
 
+    bool TakesComposite() const override { return true; }
     void SetComposite(bool on) { m_bComposite = on; }
     bool GetComposite() const { return m_bComposite; }
     void SetCompositeSeparatorHeight(float modules) { m_fCompositeSeparator = modules * this->m_fModuleWidth; }
@@ -36,6 +37,52 @@ public:
     const char* GetCompositeText() const { return m_Composite ? m_Composite->c_str() : nullptr; }
 
 protected:
+    // The statement's composite elements, each up to the layer reference: the
+    // switch and, when on, separator height, composite height (modules), the
+    // composite module factor and the switch that hides the linear part.
+    void ReadComposite(IBarcodeArgs& in, BarcodeOptions& options) const
+    {
+        if (!in.CommaBeforeLayer())
+            return;
+        in.OnOff(options.compositeEnabled);
+        if (!options.compositeEnabled)
+            return;
+        for (float* target : {&options.separationHeightCC, &options.heightCC, &options.quietZoneCC}) {
+            if (!in.CommaBeforeLayer())
+                return;
+            in.Number(*target);
+        }
+        if (in.CommaBeforeLayer())
+            in.OnOff(options.linearPart);
+    }
+    bool WriteComposite(IBarcodeTextSink& out) const
+    {
+        if (out.Text("CCEnabled") == "false") {
+            out.Append(",off");
+            return true;
+        }
+        std::string separator, height, factor;
+        if (!out.NumberText("SeparationHeightCC", separator) || !out.NumberText("CCHeight", height) ||
+            !out.NumberText("QuietZoneCC", factor))
+            return false;
+        out.Append(",on," + separator + "," + height + "," + factor + ",");
+        out.Append(out.Text("LinearPartEnabled") == "true" ? "off" : "on");
+        return true;
+    }
+    // After the module width: the heights are kept in µm.
+    void ApplyComposite(const BarcodeOptions& options)
+    {
+        SetComposite(options.compositeEnabled);
+        if (!options.compositeEnabled)
+            return;
+        // Module counts; the code keeps them times the module width.
+        SetCompositeSeparatorHeight(options.separationHeightCC);
+        SetCompositeHeight(options.heightCC);
+        SetLinearHidden(options.linearPart);
+        // The composite's quiet zone: one composite module each side.
+        SetCompositeModuleFactor(options.quietZoneCC);
+    }
+
     float HeightAboveBars() const override
     {
         return m_bComposite ? m_fCompositeSeparator + (m_Composite ? m_fCompositeHeight : 0.0f) : 0.0f;

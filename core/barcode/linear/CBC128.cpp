@@ -403,3 +403,27 @@ void CBC128::Encode()
         MakeHumanReadable();
     m_pText = nullptr;
 }
+
+// BC128 takes its code set after the inverse switch; EAN128 has none.
+void CBC128::ReadOptions(qx::BarcodeSlot slot, qx::IBarcodeArgs& in, qx::BarcodeOptions& options) const
+{
+    if (slot == qx::BarcodeSlot::kAfterInverted) {
+        if (!m_bGS1)
+            in.OptionalWhole(options.bc128Mode);
+        return;
+    }
+    CBarcode::ReadOptions(slot, in, options);
+}
+
+bool CBC128::WriteOptions(qx::BarcodeSlot slot, qx::IBarcodeTextSink& out) const
+{
+    if (slot == qx::BarcodeSlot::kAfterInverted)
+        return m_bGS1 || out.Whole("BC128Mode");
+    return CBarcode::WriteOptions(slot, out);
+}
+
+void CBC128::ApplyOptions(const qx::BarcodeOptions& options)
+{
+    CBarcode::ApplyOptions(options);
+    SetCodeSet(options.bc128Mode);
+}

@@ -34,6 +34,10 @@ public:
     bool CheckData(bool flag) const override;
     std::unique_ptr<CBarcode> Clone() const override;
     std::unique_ptr<CBarcode> CopyByClass() const override;
+    // The statement options the code owns (see CBarcode).
+    void ReadOptions(qx::BarcodeSlot slot, qx::IBarcodeArgs& in, qx::BarcodeOptions& options) const override;
+    bool WriteOptions(qx::BarcodeSlot slot, qx::IBarcodeTextSink& out) const override;
+    void ApplyOptions(const qx::BarcodeOptions& options) override;
     // Room for start, two symbols per character, FNC1, check, stop and the
     // two quiet zones: 2n + 6, less 1 without GS1, less 2 when not inverse.
     void ReserveSegments(int length) override;

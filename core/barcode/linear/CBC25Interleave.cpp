@@ -191,3 +191,16 @@ void CBC25Interleave::SetPaths(std::unique_ptr<STLpIntVector> list)
             m_pTextPath->AddPath(record);
     }
 }
+
+bool CBC25Interleave::WriteOptions(qx::BarcodeSlot slot, qx::IBarcodeTextSink& out) const
+{
+    switch (slot) {
+    case qx::BarcodeSlot::kAfterCheck:
+        out.OnOff("DisplayCheckNumber");
+        return true;
+    case qx::BarcodeSlot::kTail:
+        return out.Number("WideNarrow");
+    default:
+        return CBarcode::WriteOptions(slot, out);
+    }
+}

@@ -21,6 +21,9 @@ public:
     void SetPaths(std::unique_ptr<STLpIntVector> list) override;
     std::unique_ptr<CBarcode> Clone() const override;
     std::unique_ptr<CBarcode> CopyByClass() const override;
+    // Writes the display switch of the check digit and the wide/narrow ratio
+    // only; reads like every code.
+    bool WriteOptions(qx::BarcodeSlot slot, qx::IBarcodeTextSink& out) const override;
     void Generate(bool useParameter) override;
 
     // Digits in the data buffer by its stored length.

@@ -38,6 +38,9 @@ public:
     bool CheckData(bool flag) const override;
     std::unique_ptr<CBarcode> Clone() const override;
     std::unique_ptr<CBarcode> CopyByClass() const override;
+    // Nothing after the module gap, for every EAN and UPC symbol.
+    void ReadOptions(qx::BarcodeSlot, qx::IBarcodeArgs&, qx::BarcodeOptions&) const override {}
+    bool WriteOptions(qx::BarcodeSlot, qx::IBarcodeTextSink&) const override { return true; }
     void Generate(bool useParameter) override;
     // The digit glyph placement of this family (AddDigitGlyph).
     void AddTextGlyph(int character, const CPointF& position, float size) override

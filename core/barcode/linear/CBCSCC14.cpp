@@ -182,3 +182,46 @@ void CBCSCC14::Generate(bool useParameter)
     }
     TrimSegments();
 }
+
+// The bearer switch after the inverse switch; the tail is the bearers' form
+// (top and bottom only, own thickness, thickness in mm) instead of ratios.
+void CBCSCC14::ReadOptions(qx::BarcodeSlot slot, qx::IBarcodeArgs& in, qx::BarcodeOptions& options) const
+{
+    if (slot == qx::BarcodeSlot::kAfterInverted) {
+        in.Comma();
+        in.OnOff(options.bearerBar);
+    } else if (slot == qx::BarcodeSlot::kTail && in.CommaBeforeLayer(true)) {
+        in.OnOff(options.bearerOnTopBottom);
+        in.Comma();
+        in.OnOff(options.bearerCustomThick);
+        in.Comma();
+        in.Number(options.bearerThick);
+    }
+}
+
+// Trees without the bearers' form keep it out of the text.
+bool CBCSCC14::WriteOptions(qx::BarcodeSlot slot, qx::IBarcodeTextSink& out) const
+{
+    if (slot == qx::BarcodeSlot::kAfterInverted) {
+        out.OnOff("BearerBar");
+    } else if (slot == qx::BarcodeSlot::kTail) {
+        const std::string topBottom = out.Text("BearerOnTopBottom");
+        const std::string custom = out.Text("BearerCustomThick");
+        std::string thick;
+        if (out.NumberText("BearerThick", thick) && !topBottom.empty() && !custom.empty()) {
+            out.Append(std::string(",") + out.OnOffWord(topBottom) + "," + out.OnOffWord(custom) + "," + thick);
+        }
+    }
+    return true;
+}
+
+void CBCSCC14::ApplyOptions(const qx::BarcodeOptions& options)
+{
+    CBarcode::ApplyOptions(options);
+    SetBearerBars(options.bearerBar);
+    SetHorizontalBearersOnly(options.bearerOnTopBottom);
+    if (options.bearerCustomThick)
+        SetBearerWidth(options.bearerThick * 1000.0f);
+    else
+        ClearBearerWidth();
+}

@@ -19,6 +19,10 @@ public:
     bool CheckData(bool flag) const override;
     std::unique_ptr<CBarcode> Clone() const override;
     std::unique_ptr<CBarcode> CopyByClass() const override;
+    // The statement options the code owns (see CBarcode).
+    void ReadOptions(qx::BarcodeSlot slot, qx::IBarcodeArgs& in, qx::BarcodeOptions& options) const override;
+    bool WriteOptions(qx::BarcodeSlot slot, qx::IBarcodeTextSink& out) const override;
+    void ApplyOptions(const qx::BarcodeOptions& options) override;
     // The layout runs only with the parameter; without it the layout of the
     // last generation (or the clone's copy) is used.
     void Generate(bool useParameter) override;

@@ -27,6 +27,25 @@ inline float ParseDecimal(const char* first, const char* last)
     return result.ec == std::errc() ? value : 0.0f;
 }
 
+// Decimal digits as ParseDecimal reads them; false when the value lies beyond
+// the float range, which no statement takes (it would turn into infinity or
+// NaN in later arithmetic).
+inline bool ParseFiniteDecimal(const char* first, const char* last, float& value)
+{
+    value = 0.0f;
+    auto result = std::from_chars(first, last, value, std::chars_format::fixed);
+    if (result.ec == std::errc::result_out_of_range) {
+        for (const char* p = first; p < last && *p != '.'; ++p)
+            if (*p != '0')
+                return false;
+        value = 0.0f;  // too small: 0
+        return true;
+    }
+    if (result.ec != std::errc())
+        value = 0.0f;
+    return std::isfinite(value);
+}
+
 // Truncation toward zero that saturates instead of overflowing; NaN gives 0.
 inline int SaturateToInt(double value)
 {

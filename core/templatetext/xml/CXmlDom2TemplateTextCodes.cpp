@@ -2,34 +2,20 @@
 // fill, position, human-readable text settings and data.
 #include "core/templatetext/xml/CXmlDom2TemplateText.h"
 
+#include "core/barcode/Symbology.h"
 #include "core/persist/NumberText.h"
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
+#include <utility>
+#include <vector>
 
 using W = CXmlDom2TemplateText;
 
 namespace {
 
 const char* OnOff(xmlNodePtr node) { return W::TextOf(node) == "false" ? "off" : "on"; }
-
-enum Tail { kWideGap, kWideOnly, kNone, kBearers, kDataBar };
-
-struct Symbology {
-    const char* tree;
-    const char* written;
-    Tail tail;
-};
-
-constexpr Symbology kSymbologies[] = {
-    {"BC25", "BC25", kWideGap},       {"BC39", "BC39", kWideGap},       {"BC39E", "BC39E", kWideGap},
-    {"PZN", "PZN", kWideGap},         {"BC93", "BC93", kWideGap},       {"BC128", "BC128", kWideGap},
-    {"EAN128", "EAN128", kWideGap},   {"POSTNET", "POSTNET", kWideGap}, {"BC25I", "BC25I", kWideOnly},
-    {"EAN8", "EAN8", kNone},          {"EAN13", "EAN13", kNone},        {"UPC_A", "UPC_A", kNone},
-    {"UPC_E", "UPC_E", kNone},        {"RSS14TR", "RSS14", kNone},      {"SCC14", "SCC14", kBearers},
-    {"RSS14ST", "RSS14S", kDataBar},  {"RSS14STO", "RSS14SO", kDataBar}, {"RSSLIM", "RSSLIM", kDataBar},
-    {"RSSEXP", "RSSEXP", kDataBar},
-};
 
 // The text of a barcode's text setting node; prints the old message when the
 // node holds none.
@@ -49,6 +35,103 @@ void Message(const char* text)
     std::fflush(stdout);
 }
 
+// The "Barcode" element's nodes by name, for the parts of the text a code
+// writes itself.
+class ElementSink : public qx::IBarcodeTextSink {
+public:
+    explicit ElementSink(std::string& text) : m_Text(text) {}
+    void Add(const char* name, xmlNodePtr node) { m_Nodes.emplace_back(name, node); }
+    xmlNodePtr Node(std::string_view element) const
+    {
+        for (const auto& [name, node] : m_Nodes)
+            if (element == name)
+                return node;
+        return nullptr;
+    }
+
+    std::string Text(std::string_view element) const override { return W::TextOf(Node(element)); }
+    bool NumberText(std::string_view element, std::string& text) const override
+    {
+        return W::NumberText(Node(element), text);
+    }
+    bool WholeText(std::string_view element, std::string& text) const override
+    {
+        return W::IntegerText(Node(element), text);
+    }
+    bool NumberValue(std::string_view element, float& value) const override
+    {
+        return W::ParseNumber(Text(element), value);
+    }
+    void Append(std::string_view text) override { m_Text += text; }
+
+private:
+    std::vector<std::pair<const char*, xmlNodePtr>> m_Nodes;
+    std::string& m_Text;
+};
+
+// Everything after WideNarrow by position; the three bearer values only in
+// trees that have them. False when the element is not laid out so.
+bool CollectOptionNodes(xmlNodePtr shape, ElementSink& nodes)
+{
+    xmlNodePtr wide = W::FindElement(shape, "WideNarrow");
+    static constexpr const char* kAfterWide[] = {
+        "ModuleGap",     "GapNarrow", "Inverted",           "BearerBar", "BC128Mode",   "CheckNumber",
+        "DisplayCheckNumber", "SeparatorLineHeight", "SegmentNumber", "CCEnabled", "SeparationHeightCC",
+        "CCHeight",      "QuietZoneCC"};
+    nodes.Add("WideNarrow", wide);
+    xmlNodePtr node = wide;
+    for (int k = 0; k < 14; ++k) {
+        node = W::NextElement(node);
+        if (k == 13)
+            break;
+        if (!W::IsNamed(node, kAfterWide[k]))
+            return false;
+        nodes.Add(kAfterWide[k], node);
+    }
+    if (wide == nullptr || node == nullptr)
+        return false;
+    if (W::IsNamed(node, "BearerOnTopBottom")) {
+        xmlNodePtr custom = W::NextElement(node);
+        xmlNodePtr thick = W::NextElement(custom);
+        nodes.Add("BearerOnTopBottom", node);
+        nodes.Add("BearerCustomThick", custom);
+        nodes.Add("BearerThick", thick);
+        node = W::NextElement(thick);
+    }
+    xmlNodePtr linearPart = node;
+    xmlNodePtr textDisplay = W::NextElement(linearPart);
+    xmlNodePtr textBlock = W::NextElement(textDisplay);
+    if (!W::IsNamed(linearPart, "LinearPartEnabled") || !W::IsNamed(textDisplay, "TextDisplay") ||
+        !W::IsNamed(textBlock, "BCodeText"))
+        return false;
+    nodes.Add("LinearPartEnabled", linearPart);
+    nodes.Add("TextDisplay", textDisplay);
+    nodes.Add("BCodeText", textBlock);
+    nodes.Add("QuietZoneRight", W::FindElement(shape, "QuietZoneRight"));
+    return true;
+}
+
+// Height, Font and Align in front, from the first line and fragment.
+bool PrependTextSettings(xmlNodePtr textBlock, std::string& text)
+{
+    xmlNodePtr firstLine = W::FindElement(textBlock, "TextLine");
+    xmlNodePtr align = W::FindElement(firstLine, "Align");
+    xmlNodePtr format = W::FindElement(W::FindElement(firstLine, "TextFragment"), "TextFormat");
+    if (align == nullptr || format == nullptr)
+        return false;
+    std::string alignText, font, size;
+    if (!SettingText(align, alignText) || !W::IsLeadingWord(alignText, {"LEFT", "RIGHT", "CENTER", "BLOCK", "FIT"}))
+        return false;
+    xmlNodePtr fontNode = W::FirstElement(format);
+    if (fontNode == nullptr || W::NextElement(fontNode) == nullptr || !SettingText(fontNode, font) ||
+        !SettingText(W::NextElement(fontNode), size) || !W::IsNumber(size))
+        return false;
+    text.insert(0, "Align(" + alignText + ")\n");
+    text.insert(0, "Font(" + W::Quoted(font) + ", 0)\n");
+    text.insert(0, "Height(" + size + ")\n");
+    return true;
+}
+
 }  // namespace
 
 bool CXmlDom2TemplateText::WriteBarcode(xmlNodePtr shape, std::string& out, int layer, const std::string& uid,
@@ -61,158 +144,51 @@ bool CXmlDom2TemplateText::WriteBarcode(xmlNodePtr shape, std::string& out, int 
         !NumberText(ElementAt(shape, 3, "BCodeHeight"), height) || !NumberText(ElementAt(shape, 4, "ModuleWidth"), moduleWidth) ||
         !NumberText(ElementAt(shape, 5, "QuietZone"), quietZone))
         return false;
-    const std::string type = TextOf(ElementAt(shape, 2, "BarcodeTyp"));
-    const Symbology* symbology = nullptr;
-    for (const Symbology& s : kSymbologies)
-        if (type == s.tree)
-            symbology = &s;
-    if (symbology == nullptr)
+    const qx::Symbology* row = qx::FindSymbologyByTreeWord(TextOf(ElementAt(shape, 2, "BarcodeTyp")));
+    const std::unique_ptr<CBarcode> code = row != nullptr ? row->make() : nullptr;
+    if (!code)
         return false;
-    const std::string word = symbology->tree;
 
-    // The right quiet zone: RSSLIM only, 5 to 20; every other code loses it.
-    std::optional<std::string> rightQuietZone;
-    if (xmlNodePtr right = FindElement(shape, "QuietZoneRight")) {
-        if (word == "RSSLIM") {
-            std::string text = TextOf(right);
-            float value = 0.0f;
-            if (ParseNumber(text, value) && value != 0.0f) {
-                if (value > 20.0f)
-                    text = qx::FormatFixed(20.0, 4);
-                else if (value < 5.0f)
-                    text = qx::FormatFixed(5.0, 4);
-                rightQuietZone = text;
-            }
-        } else {
-            CXmlLibWrapper::SetContent(right, qx::FormatFixed(0.0, 4).c_str());
-        }
-    }
-
-    // Everything after WideNarrow by position; the three bearer values only in
-    // trees that have them.
-    xmlNodePtr wide = FindElement(shape, "WideNarrow");
-    static constexpr const char* kAfterWide[] = {
-        "ModuleGap",     "GapNarrow", "Inverted",           "BearerBar", "BC128Mode",   "CheckNumber",
-        "DisplayCheckNumber", "SeparatorLineHeight", "SegmentNumber", "CCEnabled", "SeparationHeightCC",
-        "CCHeight",      "QuietZoneCC"};
-    xmlNodePtr after[14];
-    xmlNodePtr node = wide;
-    for (int k = 0; k < 14; ++k) {
-        node = NextElement(node);
-        after[k] = node;
-        if (k < 13 && !IsNamed(node, kAfterWide[k]))
-            return false;
-    }
-    if (wide == nullptr || after[13] == nullptr)
-        return false;
-    xmlNodePtr moduleGap = after[0], gapNarrow = after[1], inverted = after[2], bearerBar = after[3],
-               bc128Mode = after[4], checkNumber = after[5], displayCheck = after[6], separator = after[7],
-               segments = after[8], ccEnabled = after[9], ccSeparation = after[10], ccHeight = after[11],
-               ccQuietZone = after[12];
-    xmlNodePtr bearerTopBottom = nullptr, bearerCustom = nullptr, bearerThick = nullptr;
-    node = after[13];
-    if (IsNamed(node, "BearerOnTopBottom")) {
-        bearerTopBottom = node;
-        bearerCustom = NextElement(bearerTopBottom);
-        bearerThick = NextElement(bearerCustom);
-        node = NextElement(bearerThick);
-    }
-    xmlNodePtr linearPart = node;
-    xmlNodePtr textDisplay = NextElement(linearPart);
-    xmlNodePtr textBlock = NextElement(textDisplay);
-    if (!IsNamed(linearPart, "LinearPartEnabled") || !IsNamed(textDisplay, "TextDisplay") ||
-        !IsNamed(textBlock, "BCodeText"))
-        return false;
+    // Every code but those that take it loses the right quiet zone.
+    if (xmlNodePtr right = FindElement(shape, "QuietZoneRight"); right != nullptr && !code->TakesRightQuietZone())
+        CXmlLibWrapper::SetContent(right, qx::FormatFixed(0.0, 4).c_str());
 
     std::string text = "Abs(" + x + "," + y + ")\n";
-    text += "BC(uid=" + Quoted(uid) + ",name=" + Quoted(name) + "," + symbology->written + ",";
-    text += moduleWidth + "," + height + "," + quietZone + ",";
-    text += std::string(OnOff(inverted)) + ",";
-    if (word == "SCC14")
-        text += std::string(OnOff(bearerBar)) + ",";
-    if (word == "BC128") {
-        std::string mode;
-        if (!IntegerText(bc128Mode, mode))
-            return false;
-        text += mode + ",";
-    }
-    const std::string display = TextOf(textDisplay);
-    text += std::string(display == "None" ? "NONE" : display == "Top" ? "UP" : "DOWN") + ",";
-    text += std::string(OnOff(checkNumber)) + ",";
-    if (word == "BC25I")
-        text += std::string(OnOff(displayCheck)) + ",";
-    std::string gap;
-    if (!NumberText(moduleGap, gap))
+    ElementSink nodes(text);
+    if (!CollectOptionNodes(shape, nodes))
         return false;
-    text += gap;
-
-    std::string value;
-    switch (symbology->tail) {
-    case kWideGap:
-    case kWideOnly:
-        if (!NumberText(wide, value))
-            return false;
-        text += "," + value;
-        if (symbology->tail == kWideGap) {
-            if (!NumberText(gapNarrow, value))
-                return false;
-            text += "," + value;
-        }
-        break;
-    case kNone:
-        break;
-    case kBearers:
-        // The reader takes no wide/narrow values for SCC14, only the bearers.
-        if (bearerTopBottom != nullptr && bearerCustom != nullptr && NumberText(bearerThick, value) &&
-            !TextOf(bearerTopBottom).empty() && !TextOf(bearerCustom).empty())
-            text += std::string(",") + OnOff(bearerTopBottom) + "," + OnOff(bearerCustom) + "," + value;
-        break;
-    case kDataBar:
-        if (word != "RSSLIM") {
-            if (!NumberText(separator, value))
-                return false;
-            text += "," + value;
-        }
-        if (word == "RSSEXP") {
-            if (!IntegerText(segments, value))
-                return false;
-            text += "," + value;
-        }
-        if (word == "RSS14ST" || word == "RSSLIM") {
-            if (TextOf(ccEnabled) == "false") {
-                text += ",off";
-            } else {
-                std::string a, b, c;
-                if (!NumberText(ccSeparation, a) || !NumberText(ccHeight, b) || !NumberText(ccQuietZone, c))
-                    return false;
-                text += ",on," + a + "," + b + "," + c + "," + (TextOf(linearPart) == "true" ? "off" : "on");
-            }
-        }
-        if (word == "RSSLIM")
-            text += rightQuietZone ? ",on," + *rightQuietZone : std::string(",off");
-        break;
-    }
+    text += "BC(uid=" + Quoted(uid) + ",name=" + Quoted(name) + "," + row->word + ",";
+    text += moduleWidth + "," + height + "," + quietZone + ",";
+    text += OnOff(nodes.Node("Inverted"));
+    if (!code->WriteOptions(qx::BarcodeSlot::kAfterInverted, nodes))
+        return false;
+    const std::string display = TextOf(nodes.Node("TextDisplay"));
+    text += std::string(",") + (display == "None" ? "NONE" : display == "Top" ? "UP" : "DOWN");
+    text += std::string(",") + OnOff(nodes.Node("CheckNumber"));
+    if (!code->WriteOptions(qx::BarcodeSlot::kAfterCheck, nodes) || !nodes.Number("ModuleGap") ||
+        !code->WriteOptions(qx::BarcodeSlot::kTail, nodes))
+        return false;
     text += ",L" + std::to_string(layer) + ")\n";
 
-    // Height, Font and Align in front, from the first line and fragment.
-    xmlNodePtr firstLine = FindElement(textBlock, "TextLine");
-    xmlNodePtr align = FindElement(firstLine, "Align");
-    xmlNodePtr format = FindElement(FindElement(firstLine, "TextFragment"), "TextFormat");
-    if (align == nullptr || format == nullptr)
+    xmlNodePtr textBlock = nodes.Node("BCodeText");
+    if (!PrependTextSettings(textBlock, text))
         return false;
-    std::string alignText, font, size;
-    if (!SettingText(align, alignText) || !IsLeadingWord(alignText, {"LEFT", "RIGHT", "CENTER", "BLOCK", "FIT"}))
-        return false;
-    xmlNodePtr fontNode = FirstElement(format);
-    if (fontNode == nullptr || NextElement(fontNode) == nullptr || !SettingText(fontNode, font) ||
-        !SettingText(NextElement(fontNode), size) || !IsNumber(size))
-        return false;
-    text.insert(0, "Align(" + alignText + ")\n");
-    text.insert(0, "Font(" + Quoted(font) + ", 0)\n");
-    text.insert(0, "Height(" + size + ")\n");
-
     if (!WriteTextBlock(textBlock, text, layer, uid, name, tree, std::nullopt, false, false))
         return false;
+    // A composite code keeps the reader at its place until the second line end
+    // of its data (the one that closes the composite part); without it the
+    // next object's Abs would be ignored. The lines wrote one fewer than their
+    // count; the rest go before the closing Field(0).
+    if (code->TakesComposite() && TextOf(nodes.Node("CCEnabled")) != "false") {
+        int lines = 0;
+        for (xmlNodePtr line = FindElement(textBlock, "TextLine"); line != nullptr; line = NextElement(line))
+            ++lines;
+        static constexpr std::string_view kClose = "Field(0)\n";
+        if (!text.ends_with(kClose))
+            return false;
+        for (int written = lines - 1; written < 2; ++written)
+            text.insert(text.size() - kClose.size(), "EOL\n");
+    }
     out += text;
     return true;
 }

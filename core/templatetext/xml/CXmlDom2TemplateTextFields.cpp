@@ -4,6 +4,7 @@
 
 #include "core/graphics/fields/SerialCounter.h"
 
+#include <cstdio>
 #include <cstring>
 #include <initializer_list>
 
@@ -221,13 +222,19 @@ bool CXmlDom2TemplateText::WriteTextLines(xmlNodePtr firstLine, std::string& out
 
 bool CXmlDom2TemplateText::WriteVariable(xmlNodePtr node, std::string& out, const qx::ITemplateTree* /*tree*/)
 {
+    // A dynamic logo's field, for one, has no ID nor Variable in the tree and no
+    // statement of its own here: say why the template cannot be written.
     std::string id;
-    if (!GetText(node, id))
+    xmlNodePtr variable = nullptr;
+    if (GetText(node, id))
+        variable = FindElementByAttribute(FindElement(FindAncestor(node, "Template"), "Variables"), "ID", id);
+    if (variable == nullptr) {
+        std::fputs(("A text refers to the field \"" + id +
+                    "\", which is no variable of the template: its field cannot be written\n")
+                       .c_str(),
+                   stderr);
         return false;
-    xmlNodePtr variables = FindElement(FindAncestor(node, "Template"), "Variables");
-    xmlNodePtr variable = FindElementByAttribute(variables, "ID", id);
-    if (variable == nullptr)
-        return false;
+    }
     std::string name;
     GetAttribute(variable, "Name", name);
     xmlNodePtr field = FirstElement(variable);

@@ -19,6 +19,7 @@
 CXmlTemplateTextParser::CXmlTemplateTextParser(CPerDatabase* database, const char* text, int length)
     : CParser(database, text, length, 1), m_pXml(std::make_unique<CXmlLibWrapper>())
 {
+    m_bXmlTextsOnly = 1;
 }
 
 CXmlTemplateTextParser::~CXmlTemplateTextParser() { DestroyLists(); }

@@ -10,6 +10,10 @@
 
 class CPerDatabase;
 class PDynamic;
+namespace qx {
+struct BarcodeOptions;
+struct Symbology;
+}  // namespace qx
 
 // Reads a template text and writes, under a template element of the data tree,
 // the elements that describe it: layers, graph objects with transforms, fills,
@@ -23,7 +27,8 @@ class PDynamic;
 // Use: construct; SetTarget; PrepareTemplateProperties; Parse (throws
 // CParser::Exception); DestroyLists; destroy. Elements made before an error stay
 // in the tree. All errors of the element writing are error 0 (the text anchors
-// error 19).
+// error 19); a quoted string holding a character XML cannot carry (a C0 control
+// other than tab, line feed, carriage return: qx::IsXmlText) is error 16.
 class CXmlTemplateTextParser : public CParser {
 public:
     // Text states: what the next text piece opens.
@@ -90,6 +95,9 @@ private:
     xmlNodePtr MakeGraphObject(const std::string& uid, const std::string& name);
     void WriteParameterIndex(xmlNodePtr object);
     void WriteTransMatrix(xmlNodePtr parent, const char* name);
+    // "Barcode" with every element, the code's own values included.
+    void WriteBarcodeElement(const std::string& uid, const std::string& name, const qx::Symbology& row,
+                             const qx::BarcodeOptions& values);
     void WriteFillNode(xmlNodePtr parent, const char* name);
     void WritePoints(xmlNodePtr parent, const std::vector<std::pair<float, float>>& points);
     // Text placement.
@@ -105,6 +113,8 @@ private:
     void AdoptOrderVariableId(PDynamic* field);
     // Re-reading helpers: the statement's text after its keyword.
     struct Rewind;
+    // A barcode's own values read again, leniently (see qx::IBarcodeArgs).
+    class LenientBarcodeArgs;
     // The pairs of a point list, "x,y:x,y:…", as the statement gives them.
     static std::vector<std::pair<float, float>> ReadPoints(Rewind& again);
     // After the base handler of a shape: the statement read again up to behind
@@ -112,6 +122,8 @@ private:
     std::pair<std::string, std::string> ReadObjectHead(Rewind& again);
     // A rect, arc or logo is complete: no text belongs to it.
     void EndClosedShape();
+    // A bare BC or IDMATRIX closed the open code: a text after it is free text.
+    void EndCodeText();
 
     xmlNodePtr m_pTemplateNode = nullptr;
     std::string m_TemplateName;

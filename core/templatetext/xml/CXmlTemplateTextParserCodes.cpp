@@ -1,37 +1,30 @@
 // BC and IDMATRIX as "Barcode" and "IDMatrix" graph objects.
 #include "core/templatetext/xml/CXmlTemplateTextParser.h"
 
+#include "core/barcode/Symbology.h"
 #include "core/persist/CDrawOptions.h"
 #include "core/persist/AsciiChars.h"
 #include "core/templatetext/xml/internal/XmlReaderSupport.h"
 
 namespace {
 
-enum Symbology {
-    kBC25, kBC25I, kBC39, kBC39E, kBC93, kPZN, kEAN8, kEAN13, kUPC_A, kUPC_E,
-    kBC128, kEAN128, kPOSTNET, kSCC14, kRSS14, kRSS14S, kRSS14SO, kRSSLIM, kRSSEXP,
-};
-const char* const kSymbologyWords[] = {"BC25",  "BC25I", "BC39",   "BC39E",   "BC93",    "PZN",     "EAN8",
-                                       "EAN13", "UPC_A", "UPC_E",  "BC128",   "EAN128",  "POSTNET", "SCC14",
-                                       "RSS14TR", "RSS14ST", "RSS14STO", "RSSLIM", "RSSEXP"};
-
-bool DrawsTextAnySide(int s) { return s == kBC25I || s == kRSS14 || s == kRSS14S || s == kRSS14SO || s == kRSSLIM; }
-
-// The elements of "Barcode" with the defaults of values the statement leaves out.
-struct BarcodeValues {
-    float moduleWidth = 1.0f, height = 10.0f, quietZone = 10.0f, rightQuietZone = 0.0f;
-    float wideNarrow = 2.0f, moduleGap = 1.5f, gapNarrow = 1.0f;
-    bool inverted = false, bearerBar = false, checkNumber = false, displayCheck = true;
-    int bc128Mode = -1;
-    float separatorHeight = 0.1f;
-    int segmentNumber = 20;
-    bool compositeEnabled = false;
-    float separationHeightCC = 1.0f, heightCC = 2.0f, quietZoneCC = 1.0f;
-    bool bearerOnTopBottom = false, bearerCustomThick = false;
-    float bearerThick = 2.0f;
-    bool linearPart = false;
-    int textDisplay = 0;
-};
+// The elements' defaults of values the statement leaves out.
+qx::BarcodeOptions ElementDefaults(const qx::Symbology& row)
+{
+    qx::BarcodeOptions v;
+    v.moduleWidth = 1.0f;
+    v.height = 10.0f;
+    v.quietZone = 10.0f;
+    v.moduleGap = 1.5f;
+    v.gapNarrow = row.treeGapNarrow;
+    v.displayCheck = true;
+    v.separatorHeight = 0.1f;
+    v.segmentNumber = 20;
+    v.separationHeightCC = 1.0f;
+    v.heightCC = 2.0f;
+    v.bearerThick = 2.0f;
+    return v;
+}
 
 const char* const kIdMatrixWords[] = {"ECC000", "ECC050", "ECC080",  "ECC100",  "ECC140", "ECC200",
                                       "ECCplain", "QR",   "microQR", "DotCode", "Aztec",  "PDF417"};
@@ -39,42 +32,69 @@ enum IdMatrixType { kEccPlain = 6, kQr = 7, kMicroQr = 8, kDotCode = 9, kAztec =
 
 }  // namespace
 
+// The statement was read by the base handler already: what is there is
+// well-formed, and a value left out keeps the element's default.
+class CXmlTemplateTextParser::LenientBarcodeArgs : public qx::IBarcodeArgs {
+public:
+    LenientBarcodeArgs(CXmlTemplateTextParser& reader, Rewind& again) : r(reader), again(again) {}
+
+    void Comma() override { again.Comma(); }
+    // A comma that is not the one before the layer letter.
+    bool CommaBeforeLayer(bool) override
+    {
+        const auto before = std::tuple(r.m_pCurrent, r.m_iLine, r.m_pLineStart);
+        if (!again.Comma())
+            return false;
+        if (again.Peek() == 'L') {
+            std::tie(r.m_pCurrent, r.m_iLine, r.m_pLineStart) = before;
+            return false;
+        }
+        return true;
+    }
+    void Number(float& value) override { again.Number(value); }
+    void Number(float& value, float, float, bool) override { again.Number(value); }
+    void OnOff(bool& value) override
+    {
+        std::uint8_t read = 0;
+        if (r.ReadOnOff(read))
+            value = read != 0;
+    }
+    void OptionalWhole(int& value) override
+    {
+        const auto before = std::tuple(r.m_pCurrent, r.m_iLine, r.m_pLineStart);
+        float read = 0.0f;
+        if (again.Comma() && again.Number(read))
+            value = qx::SaturateToInt(read);
+        else
+            std::tie(r.m_pCurrent, r.m_iLine, r.m_pLineStart) = before;
+    }
+
+private:
+    CXmlTemplateTextParser& r;
+    Rewind& again;
+};
+
 void CXmlTemplateTextParser::ParseBc()
 {
     m_iCodeTextCounter = 1;
     Rewind again(*this);
     CParser::ParseBc();
     again.Again();
-    if (!again.Open())
-        return;  // the base handler made no code either
+    if (!again.Open()) {
+        EndCodeText();  // a bare BC closes the open code: what follows is free again
+        return;
+    }
     const std::string reread = again.Uid();
     const std::string uid = m_pContext->m_Uid ? *m_pContext->m_Uid : reread;
     const std::string name = again.Name();
-    const int s = again.Word({"BC25", "BC25I", "BC39", "BC39E", "BC93", "PZN", "EAN8", "EAN13", "UPC_A", "UPC_E",
-                              "BC128", "EAN128", "POSTNET", "SCC14", "RSS14", "RSS14S", "RSS14SO", "RSSLIM",
-                              "RSSEXP"});
-    if (s < 0)
+    const qx::Symbology* row =
+        ReadIdentifier() ? qx::FindSymbology(std::string_view(m_pTokenStart, m_uTokenLength)) : nullptr;
+    const std::unique_ptr<CBarcode> barcode = row != nullptr ? row->make() : nullptr;
+    if (!barcode)
         Error(kErrBarcodeType);
 
-    BarcodeValues v;
-    if (s == kEAN8 || s == kEAN13 || s == kRSS14 || s == kRSS14S || s == kRSS14SO || s == kRSSLIM || s == kRSSEXP)
-        v.gapNarrow = 1.7f;
-    auto onOff = [this](bool& out) {
-        std::uint8_t value = 0;
-        if (ReadOnOff(value))
-            out = value != 0;
-    };
-    // A comma that is not the one before the layer letter.
-    auto commaBeforeLayer = [&] {
-        const auto before = std::tuple(m_pCurrent, m_iLine, m_pLineStart);
-        if (!again.Comma())
-            return false;
-        if (again.Peek() == 'L') {
-            std::tie(m_pCurrent, m_iLine, m_pLineStart) = before;
-            return false;
-        }
-        return true;
-    };
+    LenientBarcodeArgs args(*this, again);
+    qx::BarcodeOptions v = ElementDefaults(*row);
     again.Comma();
     again.Number(v.moduleWidth);
     again.Comma();
@@ -82,26 +102,16 @@ void CXmlTemplateTextParser::ParseBc()
     again.Comma();
     again.Number(v.quietZone);
     again.Comma();
-    onOff(v.inverted);
-    if (s == kSCC14) {
-        again.Comma();
-        onOff(v.bearerBar);
-    }
-    if (s == kBC128) {
-        const auto before = std::tuple(m_pCurrent, m_iLine, m_pLineStart);
-        float mode = 0.0f;
-        if (again.Comma() && again.Number(mode))
-            v.bc128Mode = qx::SaturateToInt(mode);
-        else
-            std::tie(m_pCurrent, m_iLine, m_pLineStart) = before;
-    }
+    args.OnOff(v.inverted);
+    barcode->ReadOptions(qx::BarcodeSlot::kAfterInverted, args, v);
     again.Comma();
     const int display = again.Word({"NONE", "UP", "DOWN"});
     v.textDisplay = display < 0 ? 0 : display;
     again.Comma();
-    onOff(v.checkNumber);
+    args.OnOff(v.checkNumber);
+    barcode->ReadOptions(qx::BarcodeSlot::kAfterCheck, args, v);
     again.Comma();
-    if (DrawsTextAnySide(s)) {
+    if (row->textSide == qx::BarcodeTextSide::kAnySide) {
         std::uint8_t value = 0;
         if (ReadOnOff(value)) {
             v.displayCheck = value != 0;
@@ -109,73 +119,18 @@ void CXmlTemplateTextParser::ParseBc()
         }
     }
     again.Number(v.moduleGap);
-    auto composite = [&](bool withRightQuietZone) {
-        if (commaBeforeLayer()) {
-            onOff(v.compositeEnabled);
-            if (v.compositeEnabled) {
-                float* heights[] = {&v.separationHeightCC, &v.heightCC, &v.quietZoneCC};
-                bool more = true;
-                for (float* target : heights) {
-                    if (!(more = commaBeforeLayer()))
-                        break;
-                    again.Number(*target);
-                }
-                if (more && commaBeforeLayer())
-                    onOff(v.linearPart);
-            }
-        }
-        if (withRightQuietZone && commaBeforeLayer()) {
-            bool on = false;
-            onOff(on);
-            if (on && again.Comma())
-                again.Number(v.rightQuietZone);
-        }
-    };
-    switch (s) {
-    case kEAN8:
-    case kEAN13:
-    case kRSS14:
-        break;
-    case kSCC14:
-        if (commaBeforeLayer()) {
-            onOff(v.bearerOnTopBottom);
-            again.Comma();
-            onOff(v.bearerCustomThick);
-            again.Comma();
-            again.Number(v.bearerThick);
-        }
-        break;
-    case kRSSLIM:
-        composite(true);
-        break;
-    case kRSS14S:
-    case kRSS14SO:
-    case kRSSEXP:
-        again.Comma();
-        again.Number(v.separatorHeight);
-        if (s == kRSS14S) {
-            composite(false);
-        } else if (s == kRSSEXP) {
-            float segments = 0.0f;
-            if (again.Comma() && again.Number(segments))
-                v.segmentNumber = qx::SaturateToInt(segments);
-        }
-        break;
-    default:  // UPC_A and UPC_E too: their text has neither value, both keep the defaults
-        if (s == kUPC_A || s == kUPC_E)
-            break;
-        again.Comma();
-        again.Number(v.wideNarrow);
-        if (commaBeforeLayer())
-            again.Number(v.gapNarrow);
-        break;
-    }
+    barcode->ReadOptions(qx::BarcodeSlot::kTail, args, v);
+    WriteBarcodeElement(uid, name, *row, v);
+}
 
+void CXmlTemplateTextParser::WriteBarcodeElement(const std::string& uid, const std::string& name,
+                                                 const qx::Symbology& row, const qx::BarcodeOptions& v)
+{
     xmlNodePtr object = MakeGraphObject(uid, name);
     xmlNodePtr code = Child(object, "Barcode");
     Child(code, "BCodeX", qx::Format4(m_fTextX));
     Child(code, "BCodeY", qx::Format4(m_fTextY));
-    Child(code, "BarcodeTyp", kSymbologyWords[s]);
+    Child(code, "BarcodeTyp", row.treeWord);
     Child(code, "BCodeHeight", qx::Format4(v.height));
     Child(code, "ModuleWidth", qx::Format4(v.moduleWidth));
     Child(code, "QuietZone", qx::Format4(v.quietZone));
@@ -219,8 +174,10 @@ void CXmlTemplateTextParser::ParseIdMatrix()
     }
     m_bInIdMatrix = 0;
     again.Again();
-    if (!again.Open())
-        return;  // the base handler closed the open path only
+    if (!again.Open()) {
+        EndCodeText();  // the base handler closed the open path only
+        return;
+    }
     const std::string reread = again.Uid();
     const std::string uid = m_pContext->m_Uid ? *m_pContext->m_Uid : reread;
     const std::string name = again.Name();

@@ -30,6 +30,22 @@ void CXmlTemplateTextParser::EndClosedShape()
     m_pTextNode = nullptr;
 }
 
+void CXmlTemplateTextParser::EndCodeText()
+{
+    const bool inCode = m_iTextState == kStateBarcode || m_iTextState == kStateIdMatrix ||
+                        (m_pObjectNode != nullptr && (CXmlLibWrapper::FindChild(m_pObjectNode, "Barcode") != nullptr ||
+                                                      CXmlLibWrapper::FindChild(m_pObjectNode, "IDMatrix") != nullptr));
+    if (!inCode)
+        return;
+    // The plain reader starts the next text as a line of its own at the pen.
+    m_iTextState = kStateField;
+    m_iPendingLineEnds = 0;
+    m_fTextX = m_pContext->m_fCurrentX;
+    m_fTextY = m_pContext->m_fCurrentY;
+    m_pObjectNode = nullptr;
+    m_pTextNode = nullptr;
+}
+
 Points CXmlTemplateTextParser::ReadPoints(Rewind& again)
 {
     Points points;

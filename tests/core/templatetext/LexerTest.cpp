@@ -51,15 +51,29 @@ TEST(LexerTest, ReadNumberIgnoresTheProcessLocale)
     EXPECT_EQ(y, 2.0f);
 }
 
+// A number beyond single precision (or, unsigned, beyond int) never reaches a
+// statement as infinity or a saturated value: it is the value-above-maximum error.
 TEST(LexerTest, HugeNumbersStayFinite)
 {
+    auto errorOf = [](auto read) {
+        ::testing::internal::CaptureStdout();
+        int code = -1;
+        try {
+            read();
+        } catch (const CParser::Exception& e) {
+            code = e.code;
+        }
+        (void)::testing::internal::GetCapturedStdout();
+        return code;
+    };
     TestReader r(std::string(60, '9') + " " + std::string(400, '9'));
     float v = 0;
-    ASSERT_EQ(r.ReadNumber(v), 1);
-    EXPECT_TRUE(std::isfinite(v));
-    int u = 0;
-    ASSERT_EQ(r.ReadUnsigned(u), 1);
-    EXPECT_EQ(u, 2147483647);
+    EXPECT_EQ(errorOf([&] { r.ReadNumber(v); }), CParser::kErrAboveMaximum);
+    EXPECT_EQ(v, 0.0f);
+    TestReader u(std::string(400, '9'));
+    int n = 0;
+    EXPECT_EQ(errorOf([&] { u.ReadUnsigned(n); }), CParser::kErrAboveMaximum);
+    EXPECT_EQ(n, 0);
 }
 
 TEST(LexerTest, ReadStringUndoublesQuotesAndKeepsAnUnclosedStringUnread)

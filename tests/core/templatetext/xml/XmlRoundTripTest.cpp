@@ -212,4 +212,105 @@ TEST_F(XmlRoundTripTest, CorpusKeepsItsModelAndReachesAFixpoint)
     EXPECT_GE(checked + static_cast<int>(kExcluded.size()), 30);
 }
 
+// Objects the data tree used to move or merge: each keeps its kind, place and
+// text through text → elements → text (twice, so the written form is stable),
+// both with the uids the rewriting reader adds and as a client writes them.
+struct PlaceCase {
+    const char* name;
+    const char* text;
+    bool withUids;
+};
+
+const PlaceCase kPlaceCases[] = {
+    {"free text after a bare 2-D code closer", "HEIGHT(2) ABS(0,20) IDMATRIX(ECC200) \"CLOSE2\" IDMATRIX ABS(30,0) \"AFTER\"", true},
+    {"free text after a bare 2-D code closer", "HEIGHT(2) ABS(0,20) IDMATRIX(ECC200) \"CLOSE2\" IDMATRIX ABS(30,0) \"AFTER\"", false},
+    {"free text after a bare barcode closer",
+     "HEIGHT(2) ABS(0,20) BC(EAN13,0.33,20,10,OFF,DOWN,ON,1.5) \"400638133393\" BC ABS(30,0) \"AFTER\"", true},
+    {"texts and a field parted only by ABS",
+     "HEIGHT(2) ABS(1,20) \"A\" ABS(1,14) \"B\" ABS(1,8) Serial(\"1\",\"9\",1,1,zero,1,9,\"sn\") ABS(1,2) \"D\"", true},
+    {"composite code, then ABS and a second code",
+     "HEIGHT(2) ABS(5,5) BC(RSSLIM,0.33,10,10,OFF,NONE,OFF,1.5,ON,2,3,1,OFF) \"1234567890123\" EOL \"ABC123\" EOL\n"
+     "ABS(40,5) BC(EAN13,0.33,20,10,OFF,DOWN,ON,1.5) \"400638133393\"",
+     true},
+    {"composite code, then ABS and a second code",
+     "HEIGHT(2) ABS(5,5) BC(RSSLIM,0.33,10,10,OFF,NONE,OFF,1.5,ON,2,3,1,OFF) \"1234567890123\" EOL \"ABC123\" EOL\n"
+     "ABS(40,5) BC(EAN13,0.33,20,10,OFF,DOWN,ON,1.5) \"400638133393\"",
+     false},
+    {"composite code without line end, then ABS and a second code",
+     "HEIGHT(2) ABS(5,5) BC(RSSLIM,0.33,10,10,OFF,NONE,OFF,1.5,ON,2,3,1,OFF) \"1234567890123\"\n"
+     "ABS(40,5) BC(EAN13,0.33,20,10,OFF,DOWN,ON,1.5) \"400638133393\"",
+     true},
+};
+
+// Still moved by the data tree (listed in docs/datatree.md).
+const PlaceCase kStillMoved[] = {
+    // Without the second part's data the code still holds its place: the ABS
+    // after one line end is ignored and the next code follows the first one's
+    // pen, while the element keeps the ABS position.
+    {"composite code without second part, then ABS and a second code",
+     "HEIGHT(2) ABS(5,5) BC(RSSLIM,0.33,10,10,OFF,NONE,OFF,1.5,ON,2,3,1,OFF) \"1234567890123\" EOL\n"
+     "ABS(40,5) BC(EAN13,0.33,20,10,OFF,DOWN,ON,1.5) \"400638133393\"",
+     true},
+    {"texts and a field parted only by ABS",
+     "HEIGHT(2) ABS(1,20) \"A\" ABS(1,14) \"B\" ABS(1,8) Serial(\"1\",\"9\",1,1,zero,1,9,\"sn\") ABS(1,2) \"D\"", false},
+    {"dynamic logo alone", "ABS(2,3) LOGO(\"lg\",\"sel\")", true},
+    {"dynamic logo alone", "ABS(2,3) LOGO(\"lg\",\"sel\")", false},
+    {"free text after a bare barcode closer",
+     "HEIGHT(2) ABS(0,20) BC(EAN13,0.33,20,10,OFF,DOWN,ON,1.5) \"400638133393\" BC ABS(30,0) \"AFTER\"", false},
+};
+
+class XmlPlacesTest : public XmlRoundTripTest {
+protected:
+    void ExpectPlacesKept(const PlaceCase& c)
+    {
+        SCOPED_TRACE(std::string(c.name) + (c.withUids ? ", with uids" : ", as written"));
+        const std::string text0 = c.withUids ? WithUids(c.text) : std::string(c.text);
+        // Without uids in the text every reading makes new ones: compare the rest.
+        auto read = [this, &c](const std::string& text) {
+            Model model = Read(text);
+            if (!c.withUids)
+                for (auto& path : model.paths)
+                    path.uid.clear();
+            return model;
+        };
+        const Model model0 = read(text0);
+        ASSERT_TRUE(model0.parsed) << text0;
+        ASSERT_FALSE(model0.paths.empty());
+        const auto text1 = Cycle(text0);
+        ASSERT_TRUE(text1) << "writer gave null for\n" << text0;
+        SCOPED_TRACE("written:\n" + *text1);
+        ExpectEqual(model0, read(*text1));
+        const auto text2 = Cycle(*text1);
+        ASSERT_TRUE(text2);
+        ExpectEqual(model0, read(*text2));
+    }
+};
+
+TEST_F(XmlPlacesTest, ObjectsKeepTheirPlaces)
+{
+    for (const PlaceCase& c : kPlaceCases)
+        ExpectPlacesKept(c);
+}
+
+// A dynamic logo's field has no Variable in the data tree and no statement the
+// writer could give it: the writer refuses the template and says so.
+TEST_F(XmlPlacesTest, DynamicLogoIsRefusedWithAMessage)
+{
+    for (const bool withUids : {true, false}) {
+        SCOPED_TRACE(withUids ? "with uids" : "as written");
+        const std::string text0 = "ABS(2,3) LOGO(\"lg\",\"sel\")";
+        testing::internal::CaptureStderr();
+        const auto text1 = Cycle(withUids ? WithUids(text0) : text0);
+        const std::string said = testing::internal::GetCapturedStderr();
+        EXPECT_FALSE(text1) << *text1;
+        EXPECT_NE(said.find("its field cannot be written"), std::string::npos) << said;
+    }
+}
+
+TEST_F(XmlPlacesTest, DISABLED_ObjectsStillMoved)
+{
+    for (const PlaceCase& c : kStillMoved)
+        ExpectPlacesKept(c);
+}
+
 }  // namespace

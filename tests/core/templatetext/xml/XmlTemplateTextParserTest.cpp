@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+
 namespace {
 
 using Names = std::vector<std::string>;
@@ -89,8 +92,8 @@ TEST_F(XmlReaderTest, DeclaredLayersHoldTheirObjects)
 }
 
 // Names and uids go into the document as text an XML parser reads back: UTF-8
-// only when it is strictly so, otherwise the bytes are Latin-1; controls become
-// U+FFFD.
+// only when it is strictly so, otherwise the bytes are Latin-1 (controls XML
+// cannot hold are refused, see below).
 TEST_F(XmlReaderTest, NamesThatAreNotStrictUtf8AreTakenAsLatin1)
 {
     const struct {
@@ -101,13 +104,44 @@ TEST_F(XmlReaderTest, NamesThatAreNotStrictUtf8AreTakenAsLatin1)
         {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},  // surrogate
         {"\xEF\xBF\xBE", "\xC3\xAF\xC2\xBF\xC2\xBE"},  // U+FFFE
         {"\xF4\x90\x80\x80", "\xC3\xB4\xC2\x90\xC2\x80\xC2\x80"},  // above U+10FFFF
-        {"a\x02" "b", "a\xEF\xBF\xBD" "b"},
+        {"a\tb\r\nc", "a\tb\r\nc"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.expected);
         ASSERT_EQ(Convert(std::string("LINE(uid=\"u\",name=\"") + c.name + "\",0,0:1,1)"), -1) << output;
         EXPECT_EQ(Attr(One(Objects(), "GraphObject"), "Name"), c.expected);
     }
+}
+
+// A quoted string holding a control character XML cannot carry (NUL included)
+// is refused with the text error, wherever it stands; the document written so
+// far stays one that an XML parser reads back.
+TEST_F(XmlReaderTest, TextsXmlCannotHoldAreRefused)
+{
+    using namespace std::string_literals;
+    const std::string cases[] = {
+        "LAYER(\"L\0\0\0\0\",ON,ON,ON,OFF,1,1,1,\"\",\"\",0,1,0,0) LINE(0,0:1,1)"s,
+        "LAYER(\"L\",ON,ON,ON,OFF,1,1,1,\"a\x01\",\"\",0,1,0,0) LINE(0,0:1,1)"s,
+        "LINE(uid=\"u\",name=\"a\x02" "b\",0,0:1,1)"s,
+        "LINE(uid=\"u\x1B\",0,0:1,1)"s,
+        "FONT(\"STAND-1L\") ABS(1,1) \"AB\x7F\" ABS(1,5) \"x\x1Fy\""s,
+        "ABS(1,1) BC(EAN13,0.33,20,10,OFF,DOWN,ON,1.5) \"40063813339\x00\""s,
+        "ABS(1,1) Prompt(10,\"41\x0B\",\"pn\",1,ON)"s,
+    };
+    for (const std::string& text : cases) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Convert(text), CParser::kErrText) << output;
+        xmlChar* dump = nullptr;
+        int size = 0;
+        xmlDocDumpMemory(templateNode->doc, &dump, &size);
+        ASSERT_NE(dump, nullptr);
+        xmlDocPtr again = xmlReadMemory(reinterpret_cast<const char*>(dump), size, nullptr, nullptr, XML_PARSE_NONET);
+        EXPECT_NE(again, nullptr);
+        xmlFreeDoc(again);
+        xmlFree(dump);
+    }
+    // Tab, line feed and carriage return are texts like any other.
+    EXPECT_EQ(Convert("LINE(uid=\"u\",name=\"a\tb\nc\rd\",0,0:1,1)"), -1) << output;
 }
 
 // A LAYER without number keeps the objects that follow it, as the plain reader
