@@ -303,6 +303,9 @@ protected:
         bool caseSensitive = false;
     };
     QrElements ReadQrElements(bool checkMode);
+    // The values of IDMATRIX that depend on its kind, read behind the kind.
+    struct IdMatrixValues;
+    void ReadIdMatrixKind(int type, IdMatrixValues& values);
     // The BC statement's values as the codes read their own: stops with the
     // statement's errors.
     class BarcodeArgs;

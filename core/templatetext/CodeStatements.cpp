@@ -284,43 +284,27 @@ CParser::QrElements CParser::ReadQrElements(bool checkMode)
     return qr;
 }
 
-void CParser::ParseIdMatrix()
-{
-    CParseContext& ctx = *m_pContext;
-    m_bFirstItem = 1;
-    ctx.m_pFirstLinePath = nullptr;
-    ctx.m_pLastLinePath = nullptr;
-    if (!ReadParenthesis(0)) {
-        CloseDrawingPath();
-        return;
-    }
-    const char* uid = ReadUid(true);
-    if (!ctx.m_ComponentName && uid != nullptr)
-        m_ComponentName = uid;
-    (void)ReadName();
-
-    const int type = ReadWord({"ECC000", "ECC050", "ECC080", "ECC100", "ECC140", "ECC200", "ECCplain", "QR",
-                               "microQR", "DotCode", "Aztec", "PDF417"});
-    if (type < 0)
-        Error(kErrBarcodeType);
-    const auto mark = [this] {
-        SkipBlanks();
-        return std::tuple(m_pCurrent, m_iLine, m_pLineStart);
-    };
-    const auto rewind = [this](const auto& at) { std::tie(m_pCurrent, m_iLine, m_pLineStart) = at; };
-
-    // The XML form's names: "IDMatrixRows", "IDMatrixCols", "IDMQuietZone";
-    // "QrVersion", "QrLevel", "QrMode", "QrCaseSensitive"; "DotCodeGap",
-    // "DotCodeEncoding", "DotCodeFixedSize"; "AztecSizeMode", "AztecNbLayers",
-    // "AztecCorrection"; "PDF417CompactionMode", "PDF417CorrectionLevel" (kept
-    // in the Aztec correction).
+// The XML form's names: "IDMatrixRows", "IDMatrixCols", "IDMQuietZone";
+// "QrVersion", "QrLevel", "QrMode", "QrCaseSensitive"; "DotCodeGap",
+// "DotCodeEncoding", "DotCodeFixedSize"; "AztecSizeMode", "AztecNbLayers",
+// "AztecCorrection"; "PDF417CompactionMode", "PDF417CorrectionLevel" (kept
+// in the Aztec correction).
+struct CParser::IdMatrixValues {
     int rows = 0, columns = 0, quietZone = 1, encodation = 5;
     int qrVersion = 1, qrLevel = 0, qrMode = -2;
     bool caseSensitive = false;
     float dotGap = 0.0f;
     bool dotEncoding = false, dotFixedSize = false;
     int aztecMode = 0, aztecLayers = 0, correction = 0, compaction = 0;
+};
 
+void CParser::ReadIdMatrixKind(int type, IdMatrixValues& values)
+{
+    const auto mark = [this] {
+        SkipBlanks();
+        return std::tuple(m_pCurrent, m_iLine, m_pLineStart);
+    };
+    const auto rewind = [this](const auto& at) { std::tie(m_pCurrent, m_iLine, m_pLineStart) = at; };
     auto comma = [this](int code) {
         if (!ReadComma())
             Error(code);
@@ -353,68 +337,101 @@ void CParser::ParseIdMatrix()
         if (ReadComma())
             format = ReadWord({"NUM", "UPALPHA", "UPALPHANUMDOT", "UPALPHANUM", "ASCII128", "ASCII"});
         if (format >= 0)
-            encodation = format;
+            values.encodation = format;
         else
             rewind(before);  // not taken
     } else if (type == CIDMatrix::kQr || type == CIDMatrix::kMicroQr) {
         if (type == CIDMatrix::kMicroQr)
             m_bNewFeature = 1;
         const QrElements qr = ReadQrElements(true);
-        qrVersion = qr.version;
-        qrLevel = qr.level;
-        qrMode = qr.mode;
-        caseSensitive = qr.caseSensitive;
+        values.qrVersion = qr.version;
+        values.qrLevel = qr.level;
+        values.qrMode = qr.mode;
+        values.caseSensitive = qr.caseSensitive;
     } else if (type == CIDMatrix::kDotCode) {
         m_bNewFeature = 1;
         comma(kErrComma);
-        if (!ReadUnsigned(rows))
+        if (!ReadUnsigned(values.rows))
             Error(kErrArgument);
         comma(kErrComma);
-        if (!ReadUnsigned(columns))
+        if (!ReadUnsigned(values.columns))
             Error(kErrArgument);
-        if ((columns == 0 && rows < 5) || (rows == 0 && columns < 7))
+        if ((values.columns == 0 && values.rows < 5) || (values.rows == 0 && values.columns < 7))
             Error(kErrBelowMinimum);
-        if (rows > 124 || columns > 124)
+        if (values.rows > 124 || values.columns > 124)
             Error(kErrAboveMaximum);
-        if (rows == columns)
+        if (values.rows == values.columns)
             Error(kErrBelowMinimum);
         comma(kErrComma);
-        if (!ReadNumber(dotGap))
+        if (!ReadNumber(values.dotGap))
             Error(kErrArgument);
-        if (dotGap < 0.0f)
+        if (values.dotGap < 0.0f)
             Error(kErrBelowMinimum);
         if (letterAfterComma('I')) {
-            dotEncoding = m_pCurrent < m_pEnd && *m_pCurrent == '1';
+            values.dotEncoding = m_pCurrent < m_pEnd && *m_pCurrent == '1';
             if (m_pCurrent < m_pEnd && qx::IsDigit(*m_pCurrent))
                 ++m_pCurrent;
         }
         if (letterAfterComma('F')) {
-            dotFixedSize = m_pCurrent < m_pEnd && *m_pCurrent == '1';
+            values.dotFixedSize = m_pCurrent < m_pEnd && *m_pCurrent == '1';
             if (m_pCurrent < m_pEnd && qx::IsDigit(*m_pCurrent))
                 ++m_pCurrent;
         }
     } else if (type == CIDMatrix::kAztec) {
         m_bNewFeature = 1;
         comma(kErrComma);
-        aztecMode = whole(1, 3);
+        values.aztecMode = whole(1, 3);
         comma(kErrComma);
-        if (aztecMode == 1)
-            aztecLayers = whole(1, 32);
-        else if (aztecMode == 2)
-            aztecLayers = whole(1, 4);
+        if (values.aztecMode == 1)
+            values.aztecLayers = whole(1, 32);
+        else if (values.aztecMode == 2)
+            values.aztecLayers = whole(1, 4);
         else
-            aztecLayers = whole(-2147483647 - 1, 2147483647);
+            values.aztecLayers = whole(-2147483647 - 1, 2147483647);
         comma(kErrComma);
-        correction = whole(5, 100);
+        values.correction = whole(5, 100);
     } else if (type == CIDMatrix::kPdf417) {
         m_bNewFeature = 1;
         comma(kErrComma);
-        compaction = ReadWord({"NONE", "AUTO", "TEXT", "BYTE", "NUM"});
-        if (compaction < 0)
+        values.compaction = ReadWord({"NONE", "AUTO", "TEXT", "BYTE", "NUM"});
+        if (values.compaction < 0)
             Error(kErrStray);
         comma(kErrComma);
-        correction = whole(0, 8);
+        values.correction = whole(0, 8);
     }
+}
+
+void CParser::ParseIdMatrix()
+{
+    CParseContext& ctx = *m_pContext;
+    m_bFirstItem = 1;
+    ctx.m_pFirstLinePath = nullptr;
+    ctx.m_pLastLinePath = nullptr;
+    if (!ReadParenthesis(0)) {
+        CloseDrawingPath();
+        return;
+    }
+    const char* uid = ReadUid(true);
+    if (!ctx.m_ComponentName && uid != nullptr)
+        m_ComponentName = uid;
+    (void)ReadName();
+
+    const int type = ReadWord({"ECC000", "ECC050", "ECC080", "ECC100", "ECC140", "ECC200", "ECCplain", "QR",
+                               "microQR", "DotCode", "Aztec", "PDF417"});
+    if (type < 0)
+        Error(kErrBarcodeType);
+    const auto mark = [this] {
+        SkipBlanks();
+        return std::tuple(m_pCurrent, m_iLine, m_pLineStart);
+    };
+    const auto rewind = [this](const auto& at) { std::tie(m_pCurrent, m_iLine, m_pLineStart) = at; };
+
+    auto comma = [this](int code) {
+        if (!ReadComma())
+            Error(code);
+    };
+    IdMatrixValues values;
+    ReadIdMatrixKind(type, values);
 
     // The common tail: size, layer, quiet zone.
     auto layerLetterNext = [this] {
@@ -436,11 +453,11 @@ void CParser::ParseIdMatrix()
                 }
                 return qx::SaturateToInt(v);
             };
-            rows = size(value);
+            values.rows = size(value);
             comma(kErrComma);
             if (!ReadNumber(value))
                 Error(kErrArgument);
-            columns = size(value);
+            values.columns = size(value);
         }
         const auto before = mark();
         const bool comma = ReadComma() != 0;
@@ -458,31 +475,31 @@ void CParser::ParseIdMatrix()
             Error(kErrBelowMinimum);
         if (value > 20.0f)
             Error(kErrAboveMaximum);
-        quietZone = qx::SaturateToInt(value);
+        values.quietZone = qx::SaturateToInt(value);
     } else if (type == CIDMatrix::kQr) {
-        quietZone = 2;
+        values.quietZone = 2;
     }
     RequireClose();
 
     ctx.m_iDrawingPathKind = CParseContext::kIDMatrixPath;
     if (type == CIDMatrix::kEccPlain) {
-        if (rows == 0)
-            rows = 20;
-        if (columns == 0)
-            columns = 20;
+        if (values.rows == 0)
+            values.rows = 20;
+        if (values.columns == 0)
+            values.columns = 20;
     }
-    auto code = std::make_unique<CIDMatrix>(ctx.m_pDatabase, type, encodation, rows, columns, quietZone, false,
-                                            nullptr, m_bFlags != 0);
-    code->SetDotSize(dotGap);
-    code->SetRawFnc1(dotEncoding);
-    code->SetFixedSize(dotFixedSize);
-    code->SetQrVersion(qrVersion);
-    code->SetLevel(qrLevel);
-    code->SetQrMode(qrMode);
-    code->SetCaseSensitive(caseSensitive);
-    code->SetAztec(aztecMode, aztecLayers);
-    code->SetErrorCorrection(correction);
-    code->SetCompaction(compaction);
+    auto code = std::make_unique<CIDMatrix>(ctx.m_pDatabase, type, values.encodation, values.rows, values.columns,
+                                            values.quietZone, false, nullptr, m_bFlags != 0);
+    code->SetDotSize(values.dotGap);
+    code->SetRawFnc1(values.dotEncoding);
+    code->SetFixedSize(values.dotFixedSize);
+    code->SetQrVersion(values.qrVersion);
+    code->SetLevel(values.qrLevel);
+    code->SetQrMode(values.qrMode);
+    code->SetCaseSensitive(values.caseSensitive);
+    code->SetAztec(values.aztecMode, values.aztecLayers);
+    code->SetErrorCorrection(values.correction);
+    code->SetCompaction(values.compaction);
 
     CIDMatrix* item = code.get();
     auto path = std::make_unique<CIDMatrixPath>(ctx.m_fHeight, ctx.m_Transform,

@@ -132,6 +132,100 @@ bool PrependTextSettings(xmlNodePtr textBlock, std::string& text)
     return true;
 }
 
+// The part of IDMATRIX that depends on the code's kind, after the kind.
+// False when the element cannot be written at all; `result` false when the
+// text is written but the element holds values the reader refuses.
+bool WriteIdMatrixKind(xmlNodePtr shape, const std::string& type, int rows, int cols, std::string& text,
+                       bool& result)
+{
+    if (type == "ECCplain") {
+        text += std::to_string(rows == 0 ? 20 : rows) + "," + std::to_string(cols == 0 ? 20 : cols) + ",";
+    } else if (type == "ECC200") {
+        if (rows > 0 && cols > 0)
+            text += std::to_string(rows) + "," + std::to_string(cols) + ",";
+    } else if (type == "DotCode") {
+        if (rows < 0 || cols < 0) {
+            result = false;
+        } else {
+            text += std::to_string(rows) + "," + std::to_string(cols) + ",";
+            float gap = 0.0f;
+            if (W::ParseNumber(W::TextOf(W::FindElement(shape, "DotCodeGap")), gap) && gap >= 0.0f && gap <= 10000.0f)
+                text += qx::FormatFixed(gap, 6) + ",";
+            else
+                result = false;
+            for (const char* child : {"DotCodeEncoding", "DotCodeFixedSize"}) {
+                int n = 0;
+                W::ParseInteger(W::TextOf(W::FindElement(shape, child)), n);
+                text += std::string(child[7] == 'E' ? "I" : "F") + (n == 1 ? "1" : "0") + ",";
+            }
+        }
+    } else if (type == "Aztec") {
+        bool bad = false;
+        int mode = 0;
+        xmlNodePtr modeNode = W::FindElement(shape, "AztecSizeMode");
+        std::string modeText;
+        if (!W::GetText(modeNode, modeText)) {
+            Message("Missing Node AztecSizeMode");
+            bad = true;
+        } else if (modeText == "Auto" || modeText == "Compact" || modeText == "Standard") {
+            mode = modeText == "Auto" ? 3 : modeText == "Compact" ? 2 : 1;
+        } else {
+            Message("Invalid Aztec size mode ");
+            bad = true;
+        }
+        std::string layers;
+        if (!W::GetText(W::FindElement(shape, "AztecNbLayers"), layers)) {
+            Message("Node missing: AztecNbLayers");
+            bad = true;
+        } else if (!W::IsInteger(layers)) {
+            bad = true;
+        }
+        xmlNodePtr correctionNode = W::FindElement(shape, "AztecCorrection");
+        int correction = 0;
+        std::string correctionText;
+        if (!W::GetText(correctionNode, correctionText)) {
+            Message("Node missing: AztecCorrection");
+            bad = true;
+        } else if (!W::ParseInteger(correctionText, correction)) {
+            bad = true;
+        } else if (correction < 5 || correction > 100) {
+            correction = correction < 5 ? 5 : 100;
+            CXmlLibWrapper::SetContent(correctionNode, std::to_string(correction).c_str());
+        }
+        if (bad)
+            result = false;
+        else
+            text += std::to_string(mode) + "," + layers + "," + std::to_string(correction);
+    } else if (type == "QR" || type == "microQR") {
+        xmlNodePtr version = W::FindElement(shape, "QrVersion");
+        xmlNodePtr level = W::NextElement(version);
+        xmlNodePtr mode = W::NextElement(level);
+        xmlNodePtr caseSensitive = W::NextElement(mode);
+        std::string v, l, m;
+        if (!W::IntegerText(version, v) || !W::IsNamed(level, "QrLevel") || !W::IntegerText(level, l) ||
+            !W::IsNamed(mode, "QrMode") || !W::IntegerText(mode, m) || !W::IsNamed(caseSensitive, "QrCaseSensitive"))
+            return false;
+        text += "V" + v + ",L" + l + ",M" + m + "," + (W::TextOf(caseSensitive) == "false" ? "0" : "1") + ",";
+    } else if (type == "PDF417") {
+        const std::string compaction = W::TextOf(W::FindElement(shape, "PDF417CompactionMode"));
+        text += std::string(compaction == "1"   ? "AUTO"
+                            : compaction == "2" ? "TEXT"
+                            : compaction == "3" ? "BYTE"
+                            : compaction == "4" ? "NUM"
+                                                : "NONE") +
+                ",";
+        std::string level;
+        if (W::GetText(W::FindElement(shape, "PDF417CorrectionLevel"), level)) {
+            if (!W::IsInteger(level))
+                return false;
+            text += level + ",";
+        } else {
+            text += "0,";
+        }
+    }
+    return true;
+}
+
 }  // namespace
 
 bool CXmlDom2TemplateText::WriteBarcode(xmlNodePtr shape, std::string& out, int layer, const std::string& uid,
@@ -243,91 +337,8 @@ bool CXmlDom2TemplateText::WriteIdMatrix(xmlNodePtr shape, std::string& out, int
 
     std::string text = "Abs(" + x + "," + y + ")\n";
     text += "IDMatrix(uid=" + Quoted(uid) + ",name=" + Quoted(name) + "," + type + ",";
-    if (type == "ECCplain") {
-        text += std::to_string(rows == 0 ? 20 : rows) + "," + std::to_string(cols == 0 ? 20 : cols) + ",";
-    } else if (type == "ECC200") {
-        if (rows > 0 && cols > 0)
-            text += std::to_string(rows) + "," + std::to_string(cols) + ",";
-    } else if (type == "DotCode") {
-        if (rows < 0 || cols < 0) {
-            result = false;
-        } else {
-            text += std::to_string(rows) + "," + std::to_string(cols) + ",";
-            float gap = 0.0f;
-            if (ParseNumber(TextOf(FindElement(shape, "DotCodeGap")), gap) && gap >= 0.0f && gap <= 10000.0f)
-                text += qx::FormatFixed(gap, 6) + ",";
-            else
-                result = false;
-            for (const char* child : {"DotCodeEncoding", "DotCodeFixedSize"}) {
-                int n = 0;
-                ParseInteger(TextOf(FindElement(shape, child)), n);
-                text += std::string(child[7] == 'E' ? "I" : "F") + (n == 1 ? "1" : "0") + ",";
-            }
-        }
-    } else if (type == "Aztec") {
-        bool bad = false;
-        int mode = 0;
-        xmlNodePtr modeNode = FindElement(shape, "AztecSizeMode");
-        std::string modeText;
-        if (!GetText(modeNode, modeText)) {
-            Message("Missing Node AztecSizeMode");
-            bad = true;
-        } else if (modeText == "Auto" || modeText == "Compact" || modeText == "Standard") {
-            mode = modeText == "Auto" ? 3 : modeText == "Compact" ? 2 : 1;
-        } else {
-            Message("Invalid Aztec size mode ");
-            bad = true;
-        }
-        std::string layers;
-        if (!GetText(FindElement(shape, "AztecNbLayers"), layers)) {
-            Message("Node missing: AztecNbLayers");
-            bad = true;
-        } else if (!IsInteger(layers)) {
-            bad = true;
-        }
-        xmlNodePtr correctionNode = FindElement(shape, "AztecCorrection");
-        int correction = 0;
-        std::string correctionText;
-        if (!GetText(correctionNode, correctionText)) {
-            Message("Node missing: AztecCorrection");
-            bad = true;
-        } else if (!ParseInteger(correctionText, correction)) {
-            bad = true;
-        } else if (correction < 5 || correction > 100) {
-            correction = correction < 5 ? 5 : 100;
-            CXmlLibWrapper::SetContent(correctionNode, std::to_string(correction).c_str());
-        }
-        if (bad)
-            result = false;
-        else
-            text += std::to_string(mode) + "," + layers + "," + std::to_string(correction);
-    } else if (type == "QR" || type == "microQR") {
-        xmlNodePtr version = FindElement(shape, "QrVersion");
-        xmlNodePtr level = NextElement(version);
-        xmlNodePtr mode = NextElement(level);
-        xmlNodePtr caseSensitive = NextElement(mode);
-        std::string v, l, m;
-        if (!IntegerText(version, v) || !IsNamed(level, "QrLevel") || !IntegerText(level, l) ||
-            !IsNamed(mode, "QrMode") || !IntegerText(mode, m) || !IsNamed(caseSensitive, "QrCaseSensitive"))
-            return false;
-        text += "V" + v + ",L" + l + ",M" + m + "," + (TextOf(caseSensitive) == "false" ? "0" : "1") + ",";
-    } else if (type == "PDF417") {
-        const std::string compaction = TextOf(FindElement(shape, "PDF417CompactionMode"));
-        text += std::string(compaction == "1"   ? "AUTO"
-                            : compaction == "2" ? "TEXT"
-                            : compaction == "3" ? "BYTE"
-                            : compaction == "4" ? "NUM"
-                                                : "NONE") +
-                ",";
-        std::string level;
-        if (GetText(FindElement(shape, "PDF417CorrectionLevel"), level)) {
-            if (!IsInteger(level))
-                return false;
-            text += level + ",";
-        } else {
-            text += "0,";
-        }
-    }
+    if (!WriteIdMatrixKind(shape, type, rows, cols, text, result))
+        return false;
 
     // Layer and quiet zone. DotCode needs at least 3 and has no zone of 1 of
     // its own: a 1 there means none was given.
