@@ -63,6 +63,7 @@ set(QX_UNITY_EXCLUDED
   RssBits.cpp
   RssComposite.cpp
   SvgPathData.cpp
+  SymbologyRegistrationTest.cpp
   TemplateTest.cpp
   TextStatements.cpp
   cTvMathIntersectTest.cpp

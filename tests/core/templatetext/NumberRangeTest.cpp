@@ -185,8 +185,9 @@ TEST_F(NumberRangeTest, ReadNumberRefusesWhatSinglePrecisionCannotHold)
         }
         (void)::testing::internal::GetCapturedStdout();
         EXPECT_EQ(code, c.code);
-        if (c.code == -1)
+        if (c.code == -1) {
             EXPECT_TRUE(std::isfinite(value));
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 #include "core/graphics/fonts/CFontPool.h"
 #include "core/graphics/paths/CLinePath.h"
 #include "core/model/CParameterSet.h"
+#include "core/persist/CQxConfig.h"
 #include "core/persist/STLpIntVector.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"
@@ -280,6 +281,9 @@ TEST(TemplateRecord, AssignCopiesTextExtentAndUuid)
 TEST(TemplateBuild, ParseErrorFailsTheBuildWithOneLineAndTheDefaultExtent)
 {
     CTemplate t(nullptr, "XYZ(1)", 6);
+    // The reader reads its size limit from the configuration, which reports a missing
+    // file once per process: let that happen before the capture.
+    (void)CQxConfig::Instance();
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
     const bool built = t.Build();
