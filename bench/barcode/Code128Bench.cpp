@@ -7,7 +7,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
+#include <algorithm>
+#include <charconv>
 #include <string>
 
 long AllocationsSoFar();
@@ -31,9 +32,12 @@ void BM_Code128Regenerate(benchmark::State& state)
     long serial = 0;
     auto next = [&] {
         // The last 12 characters count up, as a serial field would.
-        char digits[13];
-        std::snprintf(digits, sizeof digits, "%012ld", serial++);
-        data.replace(data.size() - 12, 12, digits);
+        char digits[12];
+        std::fill(digits, digits + 12, '0');
+        char text[12];
+        const auto end = std::to_chars(text, text + 12, serial++ % 1000000000000L).ptr;
+        std::copy(text, end, digits + 12 - (end - text));
+        data.replace(data.size() - 12, 12, digits, 12);
         barcode.SetData(data.data(), static_cast<int>(data.size()));
         barcode.Generate(true);
     };
