@@ -70,7 +70,8 @@ TEST(SymbologyTableTest, BuiltInRows)
         EXPECT_EQ(qx::FindSymbology(lower), row);
         const std::unique_ptr<CBarcode> code = row->make();
         ASSERT_NE(code, nullptr);
-        EXPECT_EQ(std::type_index(typeid(*code)), r.type);
+        const CBarcode& made = *code;
+        EXPECT_EQ(std::type_index(typeid(made)), r.type);
         EXPECT_EQ(row->textSide, r.side);
         EXPECT_EQ(row->digitGlyphs, r.digitGlyphs);
         EXPECT_FLOAT_EQ(row->treeGapNarrow, r.treeGapNarrow);

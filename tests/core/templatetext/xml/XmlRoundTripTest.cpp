@@ -127,7 +127,8 @@ protected:
             for (const auto& field : *reader.GetDynamicList()) {
                 const char* def = field->GetDefault();
                 const char* display = field->GetDisplayText();
-                model.fields.push_back({typeid(*field).name(), def ? def : "", display ? display : "",
+                const auto& dynamic = *field;
+                model.fields.push_back({typeid(dynamic).name(), def ? def : "", display ? display : "",
                                         field->GetLength()});
             }
         return model;
