@@ -307,7 +307,8 @@ void CXmlTemplateTextParser::ParseLayer()
     const qx::LayerRecord* record = m_pContext->m_pLayerRecord;
     if (!defines || record == nullptr)
         return;
-    const std::string id = record->m_Uid ? *record->m_Uid : NewGuidId();
+    // The table keeps the uid as written: objects find their layer by it.
+    const std::string id = record->m_Uid ? XmlText(record->m_Uid->c_str()) : NewGuidId();
     xmlNodePtr layer = Child(RequireChild(m_pTemplateNode, "Layers"), "Layer");
     if (!CXmlLibWrapper::NewProp(layer, "Name", XmlText(record->m_Name ? record->m_Name->c_str() : "").c_str()) ||
         !CXmlLibWrapper::NewProp(layer, "ID", id.c_str()))

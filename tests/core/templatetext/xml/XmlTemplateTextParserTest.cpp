@@ -144,6 +144,54 @@ TEST_F(XmlReaderTest, TextsXmlCannotHoldAreRefused)
     EXPECT_EQ(Convert("LINE(uid=\"u\",name=\"a\tb\nc\rd\",0,0:1,1)"), -1) << output;
 }
 
+// Uids take the same rule as every other text, whichever element carries them:
+// a byte that is not UTF-8 and U+FFFE are taken as Latin-1, a control character
+// is refused, and the document always parses again. A layer keeps the objects
+// that follow it under its converted uid.
+TEST_F(XmlReaderTest, UidsTakeTheTextRuleInEveryElement)
+{
+    struct Holder {
+        const char *before, *after, *path;
+    };
+    const Holder holders[] = {
+        {"LAYER(\"L\",ON,ON,ON,OFF,1,1,1,\"\",\"\",0,1,0,0\"", "\") LINE(uid=\"x\",0,0:1,1)", "Layers/Layer"},
+        {"LINE(uid=\"", "\",0,0:1,1)", "GraphObjectPool/GraphObject"},
+        {"BEG_TEXTCOMP(uid=\"", "\",HR,VT) \"A\" END_TEXTCOMP", "GraphObjectPool/GraphObject"},
+    };
+    const struct {
+        const char *uid, *expected;  // expected nullptr: refused
+    } uids[] = {
+        {"\xC7", "\xC3\x87"},
+        {"\x01", nullptr},
+        {"\xEF\xBF\xBE", "\xC3\xAF\xC2\xBF\xC2\xBE"},
+    };
+    for (const Holder& h : holders) {
+        for (const auto& u : uids) {
+            const std::string text = std::string(h.before) + u.uid + h.after;
+            SCOPED_TRACE(text);
+            const int code = Convert(text);
+            if (u.expected == nullptr) {
+                EXPECT_EQ(code, CParser::kErrText) << output;
+            } else {
+                ASSERT_EQ(code, -1) << output;
+                xmlNodePtr holder = One(templateNode, h.path);
+                EXPECT_EQ(Attr(holder, "ID"), u.expected);
+                EXPECT_EQ(TextAt(templateNode, "Layers/Layer/GraphObjects/GraphObjectRefs/GraphObjectRef"),
+                          std::string_view(h.path) == "Layers/Layer" ? "x" : u.expected);
+            }
+            xmlChar* dump = nullptr;
+            int size = 0;
+            xmlDocDumpMemory(templateNode->doc, &dump, &size);
+            ASSERT_NE(dump, nullptr);
+            xmlDocPtr again =
+                xmlReadMemory(reinterpret_cast<const char*>(dump), size, nullptr, nullptr, XML_PARSE_NONET);
+            EXPECT_NE(again, nullptr);
+            xmlFreeDoc(again);
+            xmlFree(dump);
+        }
+    }
+}
+
 // A LAYER without number keeps the objects that follow it, as the plain reader
 // does; objects before any LAYER still go to a default layer.
 TEST_F(XmlReaderTest, LayerWithoutNumberHoldsItsObjects)
