@@ -13,6 +13,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include <libxml/xmlstring.h>
 
@@ -280,6 +281,19 @@ void CXmlTemplateTextParser::ParseAbs()
     CParser::ParseAbs();
     m_fTextX = m_pContext->m_fCurrentX;
     m_fTextY = m_pContext->m_fCurrentY;
+    // A free text outside a block is an object of its own for the plain reader:
+    // the piece after ABS starts a new one there instead of following the last
+    // piece in its line, as it does when the rewriting reader has wrapped each.
+    const char* kind = m_pObjectNode != nullptr ? CXmlLibWrapper::GetName(m_pObjectNode) : nullptr;
+    if (!m_bTextBlock && kind != nullptr && std::string_view(kind) == "GraphObject" &&
+        CXmlLibWrapper::FindChild(m_pObjectNode, "TextField") != nullptr) {
+        m_pObjectNode = nullptr;
+        m_pTextNode = nullptr;
+        m_iPendingLineEnds = 0;
+        // A RING or FIXEDWIDTH still waiting for its text keeps waiting.
+        if (m_iTextState == kStateFragment || m_iTextState == kStateLine)
+            m_iTextState = kStateField;
+    }
 }
 
 void CXmlTemplateTextParser::ParseRing()

@@ -7,6 +7,8 @@
 #include "core/persist/PPersistent.h"
 #include "core/templatetext/xml/internal/XmlReaderSupport.h"
 
+#include <cstring>
+
 namespace {
 
 using Points = std::vector<std::pair<float, float>>;
@@ -32,7 +34,12 @@ void CXmlTemplateTextParser::EndClosedShape()
 
 void CXmlTemplateTextParser::EndCodeText()
 {
-    const bool inCode = m_iTextState == kStateBarcode || m_iTextState == kStateIdMatrix ||
+    // The code element itself is the open object once its text has begun.
+    auto isCode = [](xmlNodePtr node) {
+        const char* name = node != nullptr ? CXmlLibWrapper::GetName(node) : nullptr;
+        return name != nullptr && (std::strcmp(name, "Barcode") == 0 || std::strcmp(name, "IDMatrix") == 0);
+    };
+    const bool inCode = m_iTextState == kStateBarcode || m_iTextState == kStateIdMatrix || isCode(m_pObjectNode) ||
                         (m_pObjectNode != nullptr && (CXmlLibWrapper::FindChild(m_pObjectNode, "Barcode") != nullptr ||
                                                       CXmlLibWrapper::FindChild(m_pObjectNode, "IDMatrix") != nullptr));
     if (!inCode)

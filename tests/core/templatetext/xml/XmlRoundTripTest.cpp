@@ -6,6 +6,7 @@
 #include "core/persist/CDrawOptions.h"
 #include "core/templatetext/CFixParser.h"
 #include "core/templatetext/xml/CXmlDom2TemplateText.h"
+#include "core/templatetext/xml/ITemplateJobs.h"
 
 #include "tests/core/templatetext/PathModel.h"
 #include "tests/core/templatetext/TestLogo.h"
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <filesystem>
 #include <map>
+#include <string_view>
 #include <tuple>
 #include <typeinfo>
 
@@ -64,6 +66,40 @@ struct Model {
     bool parsed = false;
 };
 
+// The job named like the template: its fields are those of one plain reading.
+// Without uids in the text each reading makes new ones, so the element reader's
+// fields find theirs by name, as the orders library does it.
+class FieldsJob : public qx::ITemplateJobs {
+public:
+    explicit FieldsJob(const qx::OwnedList<PDynamic>* fields) : m_pFields(fields) {}
+
+    bool FindParameterIndex(CPerDatabase*, const std::string&, int, int&, std::string&) const override
+    {
+        return false;
+    }
+    void AdoptVariableId(CPerDatabase*, const std::string&, PDynamic& field) const override
+    {
+        const char* name = field.GetName();
+        if (name == nullptr || m_pFields == nullptr)
+            return;
+        const PDynamic* last = nullptr;
+        const char* own = field.GetUuid();
+        for (const auto& candidate : *m_pFields) {
+            if (!candidate || candidate->GetName() == nullptr || std::string_view(candidate->GetName()) != name)
+                continue;
+            const char* id = candidate->GetUuid();
+            if (own != nullptr && id != nullptr && std::string_view(own) == id)
+                return;  // already the job's variable
+            last = candidate.get();
+        }
+        if (last != nullptr && last->GetUuid() != nullptr)
+            field.SetUuid(last->GetUuid());
+    }
+
+private:
+    const qx::OwnedList<PDynamic>* m_pFields;
+};
+
 class XmlRoundTripTest : public qx::test::XmlReaderFixture {
 protected:
     void SetUp() override
@@ -85,15 +121,19 @@ protected:
     // Text → elements of a template "T1" in a tree → text; nullopt when either fails.
     std::optional<std::string> Cycle(const std::string& text)
     {
+        // The Variables come from the fields the plain reader makes, as a job's do,
+        // and the element reader takes their IDs by name from that job.
+        CParser fields(&db, text.c_str(), static_cast<int>(text.size()));
+        ParseQuietly(fields, "plain reader", text);
+        const FieldsJob job(fields.GetDynamicList());
+        qx::SetTemplateJobs(&job);
         xmlNodePtr t = NewTreeTemplate(16, "T1", nullptr, true);
         const int code = Convert(text, t, "T");
+        qx::SetTemplateJobs(nullptr);
         if (code != -1) {
             ADD_FAILURE() << "reader: error " << code << "\n" << output << "\nin\n" << text;
             return std::nullopt;
         }
-        // The Variables come from the fields the plain reader makes, as a job's do.
-        CParser fields(&db, text.c_str(), static_cast<int>(text.size()));
-        ParseQuietly(fields, "plain reader", text);
         CXmlDomTreeCtrl dataTree{nullptr};
         if (fields.GetDynamicList() != nullptr) {
             EXPECT_EQ(dataTree.AddVariableNodes(fields.GetDynamicList(), t), 0);
@@ -227,8 +267,13 @@ const PlaceCase kPlaceCases[] = {
     {"free text after a bare 2-D code closer", "HEIGHT(2) ABS(0,20) IDMATRIX(ECC200) \"CLOSE2\" IDMATRIX ABS(30,0) \"AFTER\"", false},
     {"free text after a bare barcode closer",
      "HEIGHT(2) ABS(0,20) BC(EAN13,0.33,20,10,OFF,DOWN,ON,1.5) \"400638133393\" BC ABS(30,0) \"AFTER\"", true},
+    {"free text after a bare barcode closer",
+     "HEIGHT(2) ABS(0,20) BC(EAN13,0.33,20,10,OFF,DOWN,ON,1.5) \"400638133393\" BC ABS(30,0) \"AFTER\"", false},
     {"texts and a field parted only by ABS",
      "HEIGHT(2) ABS(1,20) \"A\" ABS(1,14) \"B\" ABS(1,8) Serial(\"1\",\"9\",1,1,zero,1,9,\"sn\") ABS(1,2) \"D\"", true},
+    {"texts and a field parted only by ABS",
+     "HEIGHT(2) ABS(1,20) \"A\" ABS(1,14) \"B\" ABS(1,8) Serial(\"1\",\"9\",1,1,zero,1,9,\"sn\") ABS(1,2) \"D\"", false},
+    {"free texts parted only by ABS", "HEIGHT(2) ABS(1,20) \"A\" ABS(1,14) \"B\" \"C\" ABS(1,2) \"D\"", false},
     {"composite code, then ABS and a second code",
      "HEIGHT(2) ABS(5,5) BC(RSSLIM,0.33,10,10,OFF,NONE,OFF,1.5,ON,2,3,1,OFF) \"1234567890123\" EOL \"ABC123\" EOL\n"
      "ABS(40,5) BC(EAN13,0.33,20,10,OFF,DOWN,ON,1.5) \"400638133393\"",
@@ -252,12 +297,8 @@ const PlaceCase kStillMoved[] = {
      "HEIGHT(2) ABS(5,5) BC(RSSLIM,0.33,10,10,OFF,NONE,OFF,1.5,ON,2,3,1,OFF) \"1234567890123\" EOL\n"
      "ABS(40,5) BC(EAN13,0.33,20,10,OFF,DOWN,ON,1.5) \"400638133393\"",
      true},
-    {"texts and a field parted only by ABS",
-     "HEIGHT(2) ABS(1,20) \"A\" ABS(1,14) \"B\" ABS(1,8) Serial(\"1\",\"9\",1,1,zero,1,9,\"sn\") ABS(1,2) \"D\"", false},
     {"dynamic logo alone", "ABS(2,3) LOGO(\"lg\",\"sel\")", true},
     {"dynamic logo alone", "ABS(2,3) LOGO(\"lg\",\"sel\")", false},
-    {"free text after a bare barcode closer",
-     "HEIGHT(2) ABS(0,20) BC(EAN13,0.33,20,10,OFF,DOWN,ON,1.5) \"400638133393\" BC ABS(30,0) \"AFTER\"", false},
 };
 
 class XmlPlacesTest : public XmlRoundTripTest {
