@@ -396,6 +396,34 @@ TEST_F(XmlReaderTest, FreeTextAfterALineHasAnObjectOfItsOwn)
     }
 }
 
+// Outside a block each free text is an object of its own for the plain reader:
+// ABS and a bare code closer end the open one, the next starts at the pen.
+TEST_F(XmlReaderTest, AbsAndABareCodeCloserEndTheOpenFreeText)
+{
+    struct Case {
+        const char* text;
+        std::vector<std::vector<std::string>> fields;  // per free-text object: x, y, its texts
+    };
+    const Case cases[] = {
+        {"ABS(1,20) \"A\" ABS(1,14) \"B\" \"C\"", {{"1.0000", "20.0000", "A"}, {"1.0000", "14.0000", "B", "C"}}},
+        {"ABS(0,20) BC(EAN13,0.33,20,10,OFF,DOWN,ON,1.5) \"400638133393\" BC ABS(30,0) \"AFTER\"",
+         {{"30.0000", "0.0000", "AFTER"}}},
+        {"ABS(0,20) IDMATRIX(ECC200) \"X\" IDMATRIX ABS(30,0) \"AFTER\"", {{"30.0000", "0.0000", "AFTER"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(Convert(c.text), -1) << output;
+        std::vector<std::vector<std::string>> fields;
+        for (xmlNodePtr block : All(Objects(), "GraphObject/TextField/TextFieldText")) {
+            std::vector<std::string> field{TextAt(block, "TextX"), TextAt(block, "TextY")};
+            for (xmlNodePtr token : All(block, "TextLine/TextFragment/Token/TextToken"))
+                field.push_back(Text(token));
+            fields.push_back(field);
+        }
+        EXPECT_EQ(fields, c.fields);
+    }
+}
+
 TEST_F(XmlReaderTest, EolWithoutAnyObjectFails) { EXPECT_EQ(Convert("EOL"), 0); }
 
 TEST_F(XmlReaderTest, MatrixWithCell)
