@@ -9,4 +9,4 @@ qx_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_BUILD_TESTS=OFF -DQX_BUILD
 
 echo
 echo "Built so far (no program to start yet):"
-find build -maxdepth 3 \( -name '*.a' -o -name '*.so' \) -printf '  %p\n' | sort
+find build -maxdepth 4 \( -name '*.a' -o -name '*.so' \) -printf '  %p\n' | sort
