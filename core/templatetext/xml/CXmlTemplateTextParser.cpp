@@ -6,6 +6,7 @@
 #include "core/persist/CDrawOptions.h"
 #include "core/persist/Guid.h"
 #include "core/persist/Utf.h"
+#include "core/persist/XmlChars.h"
 #include "core/templatetext/Latin1ToUtf8.h"
 #include "core/templatetext/xml/internal/XmlReaderSupport.h"
 
@@ -113,8 +114,7 @@ std::string XmlText(const char* text)
     std::string out;
     for (const char* p = text; *p != '\0'; ++p) {
         const auto c = static_cast<unsigned char>(*p);
-        const bool bad = c < 0x20 && c != '\t' && c != '\n' && c != '\r';
-        out += bad ? std::string("\xEF\xBF\xBD") : std::string(1, *p);
+        out += qx::IsNonXmlByte(c) ? std::string("\xEF\xBF\xBD") : std::string(1, *p);
     }
     return out;
 }
