@@ -24,7 +24,7 @@ TEST(QuorvantixComLibraryTest, ExportsOnlyThePublicClasses) {
     std::string line;
     const std::vector<std::string> publicPrefixes = {
         "qx::client::AutomationError::", "qx::client::CSocket::", "qx::client::CMicroTiming::",
-        "qx::client::CLog::",
+        "qx::client::CLog::", "qx::client::Trace::",
     };
     std::set<std::string> seen;
     while (std::getline(lines, line)) {
