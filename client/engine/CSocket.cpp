@@ -8,10 +8,10 @@
 
 #include <cerrno>
 #include <charconv>
-#include <chrono>
 #include <fstream>
 
 #include "client/engine/AutomationError.h"
+#include "client/engine/ClientClock.h"
 #include "client/engine/LogFolder.h"
 #include "client/engine/MSocketSupport.h"
 #include "client/engine/Unicode.h"
@@ -45,11 +45,6 @@ bool ParsePort(const std::string& text, int64_t& port) {
     if (first != last && *first == '+') ++first;
     const auto [end, ec] = std::from_chars(first, last, port);
     return ec == std::errc() && end == last && first != last;
-}
-
-int64_t SteadySeconds() {
-    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <chrono>
 #include <utility>
 
 namespace qx::client {
@@ -25,6 +26,11 @@ int64_t CounterNow() {
     timespec now{};
     ::clock_gettime(CLOCK_MONOTONIC, &now);
     return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+int64_t SteadySeconds() {
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
 }
 
 std::tm LocalTimeNow() {

@@ -3,7 +3,6 @@
 #include <ctime>
 #include <functional>
 
-#include "client/engine/ClientApi.h"
 
 // The client's clocks behind a seam, so that tests can stand them still: the stopwatch's counter
 // (CLOCK_MONOTONIC in nanoseconds, 1e9 ticks per second) and the local date and time that the log
@@ -16,6 +15,8 @@ using CounterSource = std::function<int64_t()>;
 using LocalTimeSource = std::function<std::tm()>;
 
 int64_t CounterNow();
+// Whole seconds of the steady clock, for time-outs counted in whole seconds.
+int64_t SteadySeconds();
 std::tm LocalTimeNow();
 // An empty function restores the system's clock; each returns the previous source.
 CounterSource SetCounterSource(CounterSource source);

@@ -21,10 +21,7 @@ namespace {
 using test::PumpFor;
 using test::PumpUntil;
 using namespace std::chrono_literals;
-
-double SecondsSince(std::chrono::steady_clock::time_point start) {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using test::SecondsSince;
 
 // Restores the system resolver when the test ends.
 struct ResolverGuard {

@@ -38,6 +38,10 @@ bool PumpUntil(const std::function<bool()>& done, std::chrono::milliseconds with
 // Pumps for a while, whatever happens.
 void PumpFor(std::chrono::milliseconds time);
 
+inline double SecondsSince(std::chrono::steady_clock::time_point start) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
 // A port on 127.0.0.1 nobody listens on.
 uint16_t ClosedPort();
 
