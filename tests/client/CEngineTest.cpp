@@ -131,6 +131,24 @@ TEST(CEngineTest, RepliesAreCheckedAndSplit) {
     EXPECT_EQ(s.engine.GetResponseArg(-1), "INVALID INDEX");
 }
 
+// A reply written in pieces, the header split too, is one reply; a request sent without waiting
+// leaves its reply to be dropped before the next request.
+TEST(CEngineTest, SplitRepliesAndRequestsWithoutWait) {
+    Session s;
+    const std::string reply = FakeRemoteServer::Frame(":SendDBName:online:Gr\xC3\xB6\xC3\x9F" "e.ydb:");
+    s.server.ExpectBody(":GetDBName:").Send(reply, {3, 12, 22, reply.size() - 3});
+    s.server.ExpectBody(":StartLaser:").Reply(":ACK:");
+    s.server.ExpectBody(":GetLaserStatus:").Reply(":LaserStatus:3:");
+    s.Connect();
+    EXPECT_EQ(s.engine.ExecuteCommand(true, 0, "GetDBName"), protOK);
+    EXPECT_EQ(s.engine.GetResponseArg(2), "Gr\xC3\xB6\xC3\x9F" "e.ydb");
+    EXPECT_EQ(s.engine.ExecuteCommand(false, 0, "StartLaser"), protOK);
+    EXPECT_EQ(s.engine.GetResponseArgCount(), "0");
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(s.engine.ExecuteCommand(true, 0, "GetLaserStatus"), protOK);
+    EXPECT_EQ(s.engine.GetResponseArg(1), "3");
+}
+
 TEST(CEngineTest, TimeOutIsDiagnosedAndALateReplyDropped) {
     Session s;
     s.server.ExpectBody(":GetDBName:").Pause(2500ms).Reply(":SendDBName:online:late:");
