@@ -47,6 +47,12 @@ struct SpawnSetup {
 
 std::unique_ptr<Process> Process::Start(const std::vector<std::string>& argv, std::string* error)
 {
+    return Start(argv, StartOptions{}, error);
+}
+
+std::unique_ptr<Process> Process::Start(const std::vector<std::string>& argv,
+                                        const StartOptions& options, std::string* error)
+{
     auto fail = [error](const std::string& why) {
         if (error)
             *error = why;
@@ -79,9 +85,30 @@ std::unique_ptr<Process> Process::Start(const std::vector<std::string>& argv, st
     posix_spawnattr_setpgroup(&s.attr, 0);
     posix_spawnattr_setsigmask(&s.attr, &none);
     posix_spawnattr_setsigdefault(&s.attr, &defaults);
-    posix_spawnattr_setflags(&s.attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                          POSIX_SPAWN_SETSIGDEF);
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    if (options.ownProcessGroup)
+        flags |= POSIX_SPAWN_SETPGROUP;
+    posix_spawnattr_setflags(&s.attr, flags);
     posix_spawn_file_actions_addopen(&s.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    // Opened here, not in the child, so that a file we cannot create is reported as such.
+    struct Fd {
+        int fd = -1;
+        ~Fd()
+        {
+            if (fd >= 0)
+                close(fd);
+        }
+    } out, err;
+    auto redirect = [&](const std::string& file, Fd& f, int target) {
+        if (file.empty())
+            return true;
+        f.fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        return f.fd >= 0 && posix_spawn_file_actions_adddup2(&s.actions, f.fd, target) == 0;
+    };
+    if (!redirect(options.stdoutFile, out, STDOUT_FILENO))
+        return fail("cannot create " + options.stdoutFile + ": " + std::strerror(errno));
+    if (!redirect(options.stderrFile, err, STDERR_FILENO))
+        return fail("cannot create " + options.stderrFile + ": " + std::strerror(errno));
 
     pid_t pid = -1;
     const bool bare = argv[0].find('/') == std::string::npos;
@@ -142,8 +169,14 @@ void Process::Kill()
 
 RunResult RunAndWait(const std::vector<std::string>& argv, std::chrono::milliseconds timeout)
 {
+    return RunAndWait(argv, Process::StartOptions{}, timeout);
+}
+
+RunResult RunAndWait(const std::vector<std::string>& argv, const Process::StartOptions& options,
+                     std::chrono::milliseconds timeout)
+{
     RunResult result;
-    std::unique_ptr<Process> p = Process::Start(argv);
+    std::unique_ptr<Process> p = Process::Start(argv, options);
     if (!p)
         return result;
     result.started = true;

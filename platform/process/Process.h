@@ -24,6 +24,17 @@ public:
     static std::unique_ptr<Process> Start(const std::vector<std::string>& argv,
                                           std::string* error = nullptr);
 
+    // Where the program's output goes and whether it leaves our process group.
+    struct StartOptions {
+        std::string stdoutFile;  // created or truncated; empty: our own output
+        std::string stderrFile;
+        // false: the program stays in our group, so a kill of our group reaches it
+        bool ownProcessGroup = true;
+    };
+    static std::unique_ptr<Process> Start(const std::vector<std::string>& argv,
+                                          const StartOptions& options,
+                                          std::string* error = nullptr);
+
     ~Process();  // a program still running is killed and reaped
     Process(const Process&) = delete;
     Process& operator=(const Process&) = delete;
@@ -56,6 +67,8 @@ struct RunResult {
     int exitCode = -1;
 };
 RunResult RunAndWait(const std::vector<std::string>& argv, std::chrono::milliseconds timeout);
+RunResult RunAndWait(const std::vector<std::string>& argv, const Process::StartOptions& options,
+                     std::chrono::milliseconds timeout);
 
 // The running program's file, from /proc/self/exe; empty when it cannot be read.
 std::string GetExecutablePath();
