@@ -106,7 +106,7 @@ bool Form1::LoadParameters()
         {"potrace", &m_Setup.potrace}, {"dxf2svg", &m_Setup.dxfConverter}};
     for (auto& p : programs) {
         std::string xpath = std::string("ImportParameter/programs/") + p.name;
-        xmlNodePtr node = CXmlLibWrapper::SelectNode(m_pParameters, xpath.c_str());
+        xmlNodePtr node = Select(xpath.c_str());
         if (!node)
             continue;
         qx::XmlText text(CXmlLibWrapper::GetContent(node));
@@ -119,9 +119,16 @@ bool Form1::LoadParameters()
     return true;
 }
 
+xmlNodePtr Form1::Select(const char* xpath)
+{
+    // Relative expressions start at the document node, as the parameter paths are written.
+    int code = 0;
+    return CXmlLibWrapper::SelectNode(m_pParameters, xpath, code, reinterpret_cast<xmlNodePtr>(m_pParameters));
+}
+
 bool Form1::NodeOptions(const char* xpath, std::vector<std::pair<std::string, std::string>>& out)
 {
-    xmlNodePtr node = CXmlLibWrapper::SelectNode(m_pParameters, xpath);
+    xmlNodePtr node = Select(xpath);
     if (!node)
         return false;
     for (xmlNodePtr c = node->children; c; c = c->next) {

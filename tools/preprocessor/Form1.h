@@ -8,6 +8,7 @@
 
 class IProcessRunner;
 struct _xmlDoc;
+struct _xmlNode;
 
 // Where the pre-processor finds its files and the outside programs. Program paths are
 // absolute; nothing is looked up in PATH.
@@ -91,6 +92,7 @@ private:
     bool WriteGeometry(const std::string& ai, const std::string& geo);
     int Density(int density, double width, double height);
     // " /name text" style options of a node's children: (name, text) pairs, document order.
+    _xmlNode* Select(const char* xpath);
     bool NodeOptions(const char* xpath, std::vector<std::pair<std::string, std::string>>& out);
     void Stop();
     bool Copy(const std::string& from, const std::string& to);

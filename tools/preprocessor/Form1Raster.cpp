@@ -45,7 +45,7 @@ std::string Arg(const std::string& path)
 int Form1::Density(int d, double width, double height)
 {
     long long budget = 10485760;  // the pixel budget
-    if (xmlNodePtr node = CXmlLibWrapper::SelectNode(m_pParameters, "proc/trc_size")) {
+    if (xmlNodePtr node = Select("proc/trc_size")) {
         qx::XmlText text(CXmlLibWrapper::GetContent(node));
         double units = 0;
         if (text && qx::tools::ParseNumber(text.get(), units) && units > 0 && units * 1048576 <= 2147483647.0)
@@ -194,7 +194,7 @@ void Form1::RasterPath(const std::string& letters)
                 m_Log.Line("Raster option -" + name + " " + text + " not used");
             }
         }
-        lines.push_back({m_Setup.gs, "-q", "-dSAFER", "-dNOPAUSE", "-dBATCH", "-sDEVICE=bmpmono",
+        lines.push_back({m_Setup.gs, "-q", "-dSAFER", "-dNOPAUSE", "-dBATCH", "-dEPSCrop", "-sDEVICE=bmpmono",
                          "-r" + std::to_string(density), "-sOutputFile=" + EscapePercent(bmp), Arg(ai)});
     }
     redirects.resize(lines.size());
