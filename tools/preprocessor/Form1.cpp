@@ -63,7 +63,11 @@ EposculpSetup EposculpSetup::ForInstallation(const std::string& toolDir)
     return s;
 }
 
-Form1::Form1(EposculpSetup setup, IProcessRunner& runner) : m_Setup(std::move(setup)), m_Runner(runner) {}
+Form1::Form1(EposculpSetup setup, IProcessRunner& runner) : m_Setup(std::move(setup)), m_Runner(runner)
+{
+    m_start = std::chrono::steady_clock::now();
+    m_Log.Open(m_Setup.logPath);
+}
 
 Form1::~Form1()
 {
@@ -282,8 +286,6 @@ void Form1::CleanUp()
 
 int Form1::Run(const std::vector<std::string>& args)
 {
-    m_start = std::chrono::steady_clock::now();
-    m_Log.Open(m_Setup.logPath);
     if (!LoadParameters()) {
         Stop();
         return 1;

@@ -47,6 +47,7 @@ public:
 
     enum Mode : int { kNoMode = -1, kPlotAi = 0, kPixelTrace = 1, kPlainAi = 2 };
 
+    // Creates the log at once; the run starts with Run.
     Form1(EposculpSetup setup, IProcessRunner& runner);
     ~Form1();
     Form1(const Form1&) = delete;
