@@ -3,6 +3,7 @@
 #include "tools/common/ToolCommon.h"
 
 #include <cerrno>
+#include <charconv>
 #include <new>
 #include <string>
 
@@ -59,6 +60,17 @@ std::string WholeWithPoint(double v)
     if (t.size() < 4)
         t.insert(0, 4 - t.size(), ' ');
     return t;
+}
+
+// Appends "%.4f" of v.
+void AppendFixed4(std::string& out, double v)
+{
+    char buffer[400];
+    auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 4);
+    if (r.ec == std::errc())
+        out.append(buffer, r.ptr);
+    else
+        out += '0';
 }
 
 std::string Int(double v)
@@ -205,7 +217,7 @@ int Vecturn::ConvertMcl()
     // Second pass: paths. A line with no path begun starts one at the current point, so that
     // neither file gets a point outside a path.
     m_nCurX = m_nCurY = 0;
-    std::string aiMove, svgStart;
+    std::string aiMove, svgStart, aiText;
     bool aiFirst = true, svgOpen = false;
     const bool svgPaths = svgLogPaths || svgOut;
     for (size_t i = 0; i < data.size(); i += 5) {
@@ -235,11 +247,20 @@ int Vecturn::ConvertMcl()
         }
         if (ai) {
             if (!aiMove.empty()) {
-                put((aiFirst ? std::string() : std::string("S\n")) + aiMove);
+                if (!aiFirst)
+                    aiText += "S\n";
+                aiText += aiMove;
                 aiMove.clear();
                 aiFirst = false;
             }
-            put(ax(m_nCurX) + " " + ay(m_nCurY) + " L\n");
+            AppendFixed4(aiText, static_cast<double>(m_nCurX - m_nMinX) * k);
+            aiText += ' ';
+            AppendFixed4(aiText, static_cast<double>(m_nCurY - m_nMinY) * k);
+            aiText += " L\n";
+            if (aiText.size() > (1 << 16)) {
+                put(aiText);
+                aiText.clear();
+            }
         }
         if (svgPaths) {
             std::string t;
@@ -255,7 +276,7 @@ int Vecturn::ConvertMcl()
         }
     }
     if (ai)
-        put("S\n%%Trailer\n%%EOF\n");
+        put(aiText + "S\n%%Trailer\n%%EOF\n");
     const double strokeWidth = static_cast<double>(std::max(m_nWidth, m_nHeight)) * 0.0000025;
     Svg(std::string(svgOpen ? "\"/>\n" : "") + "</symbol>\n" + "<use x=\"" + Fixed(m_nMinX * mm, 4) +
             "\" y=\"" + Fixed(-m_nMinY * mm, 4) + "\" width=\"400\" height=\"400\" transform=\"translate(" +
