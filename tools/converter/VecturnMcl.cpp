@@ -16,6 +16,9 @@ constexpr double kPointsPerUnit = 0.0028125;
 constexpr double kMmPerUnit = 0.001;
 constexpr double kUnitsPerInch = 25600.0;
 
+// Record opcodes.
+enum Opcode : int { MOVE_ABS = 1, MOVE_REL = 2, LINE_ABS = 3, LINE_REL = 4, PEN_SELECT = 5, EOMCL = 76 };
+
 struct Record {
     int op;
     int a;
@@ -145,11 +148,11 @@ int Vecturn::ConvertMcl()
     for (size_t i = 0; i < data.size(); i += 5) {
         const Record r = RecordAt(data, i);
         switch (r.op) {
-        case 1: m_nCurX = r.a; m_nCurY = r.b; ++m_nMoveAbs; break;
-        case 2: m_nCurX = Add(m_nCurX, r.a); m_nCurY = Add(m_nCurY, r.b); ++m_nMoveRel; break;
-        case 3: extend(); m_nCurX = r.a; m_nCurY = r.b; extend(); ++m_nLineAbs; break;
-        case 4: extend(); m_nCurX = Add(m_nCurX, r.a); m_nCurY = Add(m_nCurY, r.b); extend(); ++m_nLineRel; break;
-        case 5: case 76: break;
+        case MOVE_ABS: m_nCurX = r.a; m_nCurY = r.b; ++m_nMoveAbs; break;
+        case MOVE_REL: m_nCurX = Add(m_nCurX, r.a); m_nCurY = Add(m_nCurY, r.b); ++m_nMoveRel; break;
+        case LINE_ABS: extend(); m_nCurX = r.a; m_nCurY = r.b; extend(); ++m_nLineAbs; break;
+        case LINE_REL: extend(); m_nCurX = Add(m_nCurX, r.a); m_nCurY = Add(m_nCurY, r.b); extend(); ++m_nLineRel; break;
+        case PEN_SELECT: case EOMCL: break;
         default:
             unknown = true;
             if (m_bVerbose)
@@ -159,7 +162,7 @@ int Vecturn::ConvertMcl()
             continue;
         }
         if (m_bVerbose)
-            Message(std::string(r.op == 76 ? "EOMCL" : kNames[r.op]) + " " + std::to_string(r.a) + " " +
+            Message(std::string(r.op == EOMCL ? "EOMCL" : kNames[r.op]) + " " + std::to_string(r.a) + " " +
                     std::to_string(r.b));
     }
     if (unknown)
@@ -222,8 +225,8 @@ int Vecturn::ConvertMcl()
     const bool svgPaths = svgLogPaths || svgOut;
     for (size_t i = 0; i < data.size(); i += 5) {
         const Record r = RecordAt(data, i);
-        const bool line = r.op == 3 || r.op == 4;
-        if (r.op != 1 && r.op != 2 && !line)
+        const bool line = r.op == LINE_ABS || r.op == LINE_REL;
+        if (r.op != MOVE_ABS && r.op != MOVE_REL && !line)
             continue;
         if (line) {
             if (ai && aiFirst && aiMove.empty())
@@ -231,7 +234,7 @@ int Vecturn::ConvertMcl()
             if (svgPaths && !svgOpen && svgStart.empty())
                 svgStart = "<polyline  points=\" " + sx(m_nCurX) + "," + sy(m_nCurY) + " ";
         }
-        if (r.op == 1 || r.op == 3) {
+        if (r.op == MOVE_ABS || r.op == LINE_ABS) {
             m_nCurX = r.a;
             m_nCurY = r.b;
         } else {

@@ -10,7 +10,9 @@
 #include <libxml/tree.h>
 #include <libxml/xpath.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -95,6 +97,12 @@ bool Form1::LoadParameters()
         }
     if (path.empty() && !m_Setup.parameterFiles.empty())
         path = m_Setup.parameterFiles.back();
+    if (Exists(path) && access(path.c_str(), R_OK) != 0) {
+        const int e = errno;
+        m_Log.Line("Open XML Import Parameter File failed: \rError: " + std::to_string(e) + " (" +
+                   std::strerror(e) + ")\rFilename: " + path);
+        return false;
+    }
     int line = 0;
     m_pParameters = Exists(path) ? CXmlLibWrapper::ParseFile(path.c_str(), &line) : nullptr;
     if (!m_pParameters) {

@@ -220,9 +220,14 @@ void Form1::ConvertToDosLineEnds(const std::string& file)
     }
     const bool readOk = !std::ferror(in);
     std::fclose(in);
-    if (std::fclose(out) != 0 || !ok || !readOk) {
+    if (!ok || !readOk) {
+        std::fclose(out);
         unlink(temp.c_str());
         return error(readOk ? "Get / Put('" + temp + "') " : "Get / Put('" + file + "') ");
+    }
+    if (std::fclose(out) != 0) {
+        unlink(temp.c_str());
+        return error("Close('" + temp + "')");
     }
     m_Log.Line("ConvertDos ... " + std::to_string(lines) + " lines processed....done (execution time: " +
                LogNumber(Seconds(started)) + " seconds)");
