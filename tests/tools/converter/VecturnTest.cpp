@@ -339,3 +339,14 @@ TEST(Vecturn, ExitStatusIsTheCodesLowByte)
     ASSERT_TRUE(r.started);
     EXPECT_EQ(r.exitCode, 221);
 }
+
+TEST(Vecturn, VerboseReportsEveryRecord)
+{
+    ConverterRun run;
+    qx::test::WriteAll(run.file("in.mcl"), kExample + Record(5, 2, 3) + Record(9, 0, -1));
+    EXPECT_EQ(run({"-v", "-m", "EXE", "-fi", "MCL", "-fo", "AI", "-i", run.file("in.mcl"), "-o", run.file("o.ai")}),
+              -31015);
+    EXPECT_EQ(run.err.substr(0, run.err.find("Unknown MCL")),
+              "MOVE_ABS 0 0\nLINE_REL 1000 0\nEOMCL 0 0\nPEN_SELECT 2 3\n"
+              "Unknown Command: Opcode: 9 (0x9), Data 0 ( 0) -1 (0xffffffff)\n");
+}
