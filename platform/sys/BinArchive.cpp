@@ -3,7 +3,7 @@
 #include <bit>
 #include <cstring>
 
-#include "platform/sys/internal/Utf.h"
+#include "platform/sys/Utf16.h"
 
 namespace qx::platform {
 
@@ -183,7 +183,7 @@ std::string BinArchive::ReadString()
         *this >> unit;
         c = static_cast<char16_t>(unit);
     }
-    return internal::Utf16ToUtf8(units);
+    return Utf16ToUtf8(units);
 }
 
 std::u16string BinArchive::ReadWideString()
@@ -196,7 +196,7 @@ std::u16string BinArchive::ReadWideString()
     if (!wide) {
         std::string text(static_cast<std::size_t>(length), '\0');
         Read(text.data(), text.size());
-        return internal::Utf8ToUtf16(text);
+        return Utf8ToUtf16(text);
     }
     std::u16string units(static_cast<std::size_t>(length), u'\0');
     for (char16_t& c : units) {
