@@ -1,5 +1,6 @@
 #include "platform/sys/BinArchive.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 
@@ -307,7 +308,7 @@ ArchiveObject* BinArchive::ReadObject()
         cls = m_loaded[index].cls;
         schema = m_loaded[index].schema;
     }
-    if (m_depth >= kMaxDepth)
+    if (m_reading.size() >= static_cast<std::size_t>(kMaxDepth))
         Fail(ArchiveError::Cause::Generic, "objects nested too deep");
 
     std::unique_ptr<ArchiveObject> created = cls->create();
@@ -317,15 +318,15 @@ ArchiveObject* BinArchive::ReadObject()
     m_owned.emplace(object, std::move(created));
     m_loaded.push_back(Loaded{nullptr, 0, object});  // known before its contents: self-references work
     m_schemaStack.push_back(schema);
-    ++m_depth;
+    m_reading.push_back(object);
     try {
         object->Serialize(*this);
     } catch (...) {
-        --m_depth;
+        m_reading.pop_back();
         m_schemaStack.pop_back();
         throw;
     }
-    --m_depth;
+    m_reading.pop_back();
     m_schemaStack.pop_back();
     return object;
 }
@@ -334,6 +335,8 @@ std::unique_ptr<ArchiveObject> BinArchive::Adopt(ArchiveObject* object)
 {
     if (object == nullptr)
         return nullptr;
+    if (std::find(m_reading.begin(), m_reading.end(), object) != m_reading.end())
+        Fail(ArchiveError::Cause::BadIndex, "an object would own itself");
     auto it = m_owned.find(object);
     if (it == m_owned.end())
         Fail(ArchiveError::Cause::Generic, "object taken twice");

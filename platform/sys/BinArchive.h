@@ -108,7 +108,8 @@ public:
         return typed;
     }
     // Takes an object read by this archive out of its keeping; null stays null. An
-    // object taken already, or not from this archive, raises Generic.
+    // object taken already, or not from this archive, raises Generic; one still being
+    // read (data that makes an object own itself or its container) raises BadIndex.
     std::unique_ptr<ArchiveObject> Adopt(ArchiveObject* object);
     template <class T>
     std::unique_ptr<T> ReadOwned()
@@ -148,7 +149,7 @@ private:
     std::vector<Loaded> m_loaded;  // by index
     std::unordered_map<ArchiveObject*, std::unique_ptr<ArchiveObject>> m_owned;
     std::vector<std::uint16_t> m_schemaStack;
-    int m_depth = 0;
+    std::vector<ArchiveObject*> m_reading;  // objects whose Serialize runs, outermost first
 };
 
 }  // namespace qx::platform

@@ -268,6 +268,17 @@ TEST_F(BinArchiveTest, WrongUseAndHostileDataRaise)
     }
 }
 
+TEST_F(BinArchiveTest, DataThatMakesAnObjectOwnItselfOrItsContainerRaises)
+{
+    // CNode 7, "", "", child: a reference to itself (index 2).
+    const Bytes self = {0xFF, 0xFF, 0x02, 0x00, 0x05, 0x00, 'C', 'N', 'o', 'd', 'e', 7, 0, 0, 0, 0, 0, 0x02, 0x00};
+    ExpectError(self, ArchiveError::Cause::BadIndex, [](BinArchive& in) { in.ReadObject(); });
+    // Outer node's child is an inner node whose child is the outer one.
+    const Bytes loop = {0xFF, 0xFF, 0x02, 0x00, 0x05, 0x00, 'C', 'N', 'o', 'd', 'e', 1, 0, 0, 0, 0, 0,
+                        0x01, 0x80, 2, 0, 0, 0, 0, 0, 0x02, 0x00};
+    ExpectError(loop, ArchiveError::Cause::BadIndex, [](BinArchive& in) { in.ReadObject(); });
+}
+
 TEST_F(BinArchiveTest, ObjectsNestedTooDeepRaise)
 {
     // Each node's child is the next node: deeper than the archive allows.
