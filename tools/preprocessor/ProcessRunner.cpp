@@ -5,7 +5,7 @@
 int SystemProcessRunner::Run(const std::vector<std::string>& argv, const std::string& stdoutFile,
                              const std::string& stderrFile)
 {
-    qx::platform::Process::StartOptions options;
+    qx::platform::StartOptions options;
     options.stdoutFile = stdoutFile;
     options.stderrFile = stderrFile;
     options.ownProcessGroup = false;

@@ -331,7 +331,7 @@ TEST(Vecturn, ExitStatusIsTheCodesLowByte)
 {
     qx::test::TempDir dir;
     qx::test::WriteAll(dir.file("in.mcl"), std::string(33554432, '\x05'));
-    qx::platform::Process::StartOptions options;
+    qx::platform::StartOptions options;
     options.stderrFile = dir.file("err");
     const qx::platform::RunResult r = qx::platform::RunAndWait(
         {QX_VECTURN_PATH, "-m", "EXE", "-fi", "MCL", "-fo", "AI", "-i", dir.file("in.mcl"), "-o", dir.file("o.ai")},

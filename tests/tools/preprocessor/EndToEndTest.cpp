@@ -44,7 +44,7 @@ protected:
     int Run(std::vector<std::string> args)
     {
         args.insert(args.begin(), QX_EPOSCULP_PATH);
-        qx::platform::Process::StartOptions options;
+        qx::platform::StartOptions options;
         options.stderrFile = dir.file("stderr");
         qx::platform::RunResult r = qx::platform::RunAndWait(args, options, 120s);
         return r.started ? r.exitCode : -1;
