@@ -63,8 +63,9 @@ bool Number(std::string_view text, T& value)
     return r.ec == std::errc() && r.ptr == text.data() + text.size() && !text.empty();
 }
 
-// Parses an entry; false for anything but the exact four lines.
-bool ParseEntry(const std::string& text, InstanceEntry& entry)
+}  // namespace
+
+bool ParseInstanceEntry(const std::string& text, InstanceEntry& entry)
 {
     std::vector<std::string_view> lines;
     std::string_view rest = text;
@@ -80,6 +81,8 @@ bool ParseEntry(const std::string& text, InstanceEntry& entry)
            pid > 1 && pid <= 0x7FFFFFFF && (entry.pid = static_cast<pid_t>(pid), true) &&
            Number(lines[3], entry.startTime);
 }
+
+namespace {
 
 // True while some open file description holds a lock on the file.
 bool LockHeld(int fd)
@@ -211,7 +214,7 @@ std::vector<InstanceEntry> FindInstances(bool* ok, std::string* error)
         }
         InstanceEntry entry;
         entry.file = file;
-        const bool valid = regular && ParseEntry(text, entry) && LockHeld(fd) &&
+        const bool valid = regular && ParseInstanceEntry(text, entry) && LockHeld(fd) &&
                            ProcessMatches(entry.pid, entry.startTime);
         close(fd);
         if (valid)

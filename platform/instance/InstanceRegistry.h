@@ -47,6 +47,9 @@ std::unique_ptr<InstanceHandle> RegisterSelf(std::string* error = nullptr);
 // when the folder was refused.
 std::vector<InstanceEntry> FindInstances(bool* ok = nullptr, std::string* error = nullptr);
 
+// Reads the text of an entry file: exactly the four lines, a pid above 1; false otherwise.
+bool ParseInstanceEntry(const std::string& text, InstanceEntry& entry);
+
 // The start time of a process from /proc/<pid>/stat; 0 when it cannot be read.
 unsigned long long ProcessStartTime(pid_t pid);
 

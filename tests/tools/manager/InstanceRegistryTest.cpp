@@ -123,3 +123,30 @@ TEST_F(InstanceRegistry, FoldersThatAreNotOursAreRefused)
         fs::remove_all(Folder());
     }
 }
+
+TEST(InstanceEntryText, OnlyTheExactFourLinesAreRead)
+{
+    struct Row {
+        std::string text;
+        bool ok;
+        pid_t pid;
+    };
+    const Row rows[] = {
+        {"QXMG\n4711\nQuorvantix\n99\n", true, 4711},
+        {"QXMG\n1\nQuorvantix\n99\n", false, 0},
+        {"QXMG\n-4711\nQuorvantix\n99\n", false, 0},
+        {"QXMG\n4711 \nQuorvantix\n99\n", false, 0},
+        {"QXMG\n2147483648\nQuorvantix\n99\n", false, 0},
+        {"QXMG\r\n4711\r\nQuorvantix\r\n99\r\n", false, 0},
+        {"", false, 0},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.text);
+        qx::platform::InstanceEntry e;
+        EXPECT_EQ(qx::platform::ParseInstanceEntry(r.text, e), r.ok);
+        if (r.ok) {
+            EXPECT_EQ(e.pid, r.pid);
+            EXPECT_EQ(e.startTime, 99u);
+        }
+    }
+}
