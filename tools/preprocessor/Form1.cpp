@@ -300,7 +300,7 @@ int Form1::Run(const std::vector<std::string>& args)
     }
     std::string received;
     for (size_t i = 1; i < args.size(); ++i)
-        received += (i > 1 ? " " : "") + (i + 2 >= args.size() ? "\"" + args[i] + "\"" : args[i]);
+        received += (i > 1 ? " " : "") + (args.size() >= 3 && i + 2 >= args.size() ? "\"" + args[i] + "\"" : args[i]);
     m_Log.Line("Incoming Command Line: " + received);
     if (args.size() == 2 && Upper(args[1]) == "-VERSION") {
         qx::tools::AppendVersionEntry(kName, kVersion);  // skipped silently when it fails

@@ -59,6 +59,7 @@ TEST(Form1Options, VersionRequestIsTheWholeLine)
     EXPECT_EQ(qx::test::ReadAll(run.file("temp/versions.xml")), "<Eposculp>1.10.3</Eposculp>\n");
     EXPECT_TRUE(run.runner.calls.empty());
     EXPECT_EQ(run.log().find("Eposculp ended"), std::string::npos);
+    EXPECT_TRUE(run.logHas("Incoming Command Line: -version"));
 }
 
 TEST(Form1Options, FileNamesChangeNeitherModeNorWhatRuns)
