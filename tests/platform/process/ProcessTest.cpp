@@ -107,6 +107,38 @@ TEST(Process, EveryArgumentArrivesWhole)
     EXPECT_EQ(qx::test::ReadAll(log), expected);
 }
 
+TEST(Process, OutputToFilesAndProcessGroup)
+{
+    qx::test::TempDir dir;
+    qx::platform::StartOptions options;
+    options.stdoutFile = dir.file("out");
+    options.stderrFile = dir.file("err");
+    qx::test::WriteAll(options.stdoutFile, "old text that must go");
+    for (bool own : {true, false}) {
+        SCOPED_TRACE(own);
+        options.ownProcessGroup = own;
+        auto p = Process::Start({"/bin/sh", "-c", "cut -d' ' -f5 /proc/$$/stat; echo e >&2"}, options, nullptr);
+        ASSERT_TRUE(p);
+        ASSERT_EQ(p->Wait(10s), Process::WaitResult::Exited);
+        const int group = std::stoi(qx::test::ReadAll(options.stdoutFile));
+        EXPECT_EQ(group == getpgrp(), !own);
+        EXPECT_EQ(qx::test::ReadAll(options.stderrFile), "e\n");
+    }
+    // A file to run apart from the name the program gets as argv[0].
+    options.program = "/bin/sh";
+    auto named = Process::Start({"given-name", "-c", "echo $0"}, options, nullptr);
+    ASSERT_TRUE(named);
+    ASSERT_EQ(named->Wait(10s), Process::WaitResult::Exited);
+    EXPECT_EQ(qx::test::ReadAll(options.stdoutFile), "given-name\n");
+    options.program.clear();
+
+    options.stdoutFile = dir.file("missing/out");
+    std::string error;
+    EXPECT_FALSE(Process::Start({"/bin/true"}, options, &error));
+    EXPECT_NE(error.find("missing/out"), std::string::npos);
+    EXPECT_EQ(qx::platform::RunAndWait({"/bin/true"}, options, 10s).started, false);
+}
+
 TEST(Process, StandardInputIsEmpty)
 {
     auto p = Process::Start({"/bin/sh", "-c", "read line"});
