@@ -10,7 +10,7 @@
 #include "platform/diagram/Xform.h"
 #include "platform/sys/ClassFactory.h"
 
-namespace qx::platform {
+namespace qx::ui {
 class DeviceContext;
 }
 
@@ -64,7 +64,7 @@ public:
     // A deep copy with new ids.
     virtual std::unique_ptr<Node> Clone() const = 0;
     // Painting belongs to the UI layer, which implements it.
-    virtual void Draw(platform::DeviceContext& dc) {}
+    virtual void Draw(ui::DeviceContext& dc) {}
 
     // Id, properties, then the children (each as an object with its own transform).
     void Serialize(platform::BinArchive& archive) override;
