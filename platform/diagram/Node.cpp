@@ -158,6 +158,10 @@ void Node::Serialize(platform::BinArchive& ar)
         return;
     }
     ar >> m_id;
+    // Ids made later stay apart from the ones read.
+    std::uint32_t next = g_nextId.load();
+    while (m_id >= next && m_id != UINT32_MAX && !g_nextId.compare_exchange_weak(next, m_id + 1)) {
+    }
     m_properties.Serialize(ar);
     std::uint32_t count = ar.ReadCount(2);
     for (std::uint32_t i = 0; i < count; ++i) {

@@ -60,6 +60,20 @@ TEST(ComponentArchive, RoundTripGivesTheSameNodeAndBytes)
     EXPECT_TRUE(Contains(bytes, {1, 0, 0, 0, 0x72, 0x01, 0x00, 0x00}));  // 370
 }
 
+TEST(ComponentArchive, IdsMadeAfterALoadStayApartFromTheIdsRead)
+{
+    auto node = Sample();
+    Bytes bytes = Write({node.get()});
+    // FFFF, schema, name length, "CODPointComponent", then the id.
+    const std::size_t at = 2 + 2 + 2 + 17;
+    const std::uint32_t high = 50000000;
+    std::memcpy(&bytes[at], &high, 4);
+    BinArchive in(bytes, qx::test::DiagramFactory());
+    auto back = ReadComponent(in);
+    EXPECT_EQ(back->GetId(), high);
+    EXPECT_GT(PointNode().GetId(), high);
+}
+
 TEST(ComponentArchive, SecondNodeOfAClassWritesNoClassName)
 {
     auto a = Sample();
