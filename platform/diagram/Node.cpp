@@ -73,6 +73,9 @@ void Node::SetTransform(std::optional<Xform> transform)
 {
     m_transform = transform;
     UpdateRegion();
+    // The groups above hold this region in theirs.
+    for (Node* p = m_pParent; p != nullptr; p = p->m_pParent)
+        p->UpdateRegion();
 }
 
 Xform Node::GetAccumulatedXform() const

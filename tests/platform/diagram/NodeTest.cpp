@@ -33,6 +33,16 @@ TEST(Node, MoveRotateAndVertices)
     EXPECT_FALSE(node->SetVertex(9, {0, 0}));
 }
 
+TEST(Node, MovingAMemberUpdatesTheGroupsRegion)
+{
+    GroupNode group;
+    Node* a = group.InsertChild(Rect(0, 0, 10, 10));
+    group.InsertChild(Rect(20, 0, 30, 10));
+    group.UpdateRegion();
+    a->MoveBy(-5, 0);
+    EXPECT_EQ(group.GetBounds(), (IntRect{-5, 0, 30, 10}));
+}
+
 TEST(Node, CloneIsDeepWithNewIds)
 {
     auto group = std::make_unique<GroupNode>();
