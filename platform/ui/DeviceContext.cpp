@@ -302,13 +302,53 @@ Point DeviceContext::MoveTo(int x, int y)
     return std::exchange(m_position, Point{x, y});
 }
 
+void DeviceContext::DrawSegment(Point a, Point b)
+{
+    if (m_pen.style == PS_NULL)
+        return;
+    const bool thin = DeviceWidth(m_pen.width) <= 1;
+    if (!thin || (m_pen.style != PS_SOLID && m_pen.style != PS_INSIDEFRAME)) {
+        m_pPainter->drawLine(ToQ(a), ToQ(b));
+        return;
+    }
+    // One-pixel solid lines step from the start to just before the end, in the line's own
+    // direction (Qt's stroker would leave out the right or lower end instead).
+    const int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
+    const int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+    if (dy == 0 || dx == 0) {
+        const int n = std::max(dx, -dy);
+        if (n == 0)
+            return;
+        const int x0 = dy == 0 ? (sx > 0 ? a.x : a.x - n + 1) : a.x;
+        const int y0 = dx == 0 ? (sy > 0 ? a.y : a.y - n + 1) : a.y;
+        m_pPainter->fillRect(QRect(x0, y0, dy == 0 ? n : 1, dx == 0 ? n : 1), m_pPainter->pen().color());
+        return;
+    }
+    QPolygon pixels;
+    pixels.reserve(std::max(dx, -dy));
+    int err = dx + dy, x = a.x, y = a.y;
+    while (x != b.x || y != b.y) {
+        pixels << QPoint(x, y);
+        const int e2 = 2 * err;
+        if (e2 >= dy) {
+            err += dy;
+            x += sx;
+        }
+        if (e2 <= dx) {
+            err += dx;
+            y += sy;
+        }
+    }
+    m_pPainter->drawPoints(pixels);
+}
+
 bool DeviceContext::LineTo(int x, int y)
 {
     const Point from = m_position;
     m_position = {x, y};
     if (!m_pPainter)
         return m_pDevice == nullptr;
-    m_pPainter->drawLine(ToQ(LPtoDP(from)), ToQ(LPtoDP(Point{x, y})));
+    DrawSegment(LPtoDP(from), LPtoDP(Point{x, y}));
     return true;
 }
 
@@ -316,10 +356,8 @@ bool DeviceContext::Polyline(const std::vector<Point>& points)
 {
     if (!m_pPainter)
         return m_pDevice == nullptr;
-    QPolygon polygon;
-    for (const Point& p : points)
-        polygon << ToQ(LPtoDP(p));
-    m_pPainter->drawPolyline(polygon);
+    for (std::size_t i = 1; i < points.size(); ++i)
+        DrawSegment(LPtoDP(points[i - 1]), LPtoDP(points[i]));
     return true;
 }
 

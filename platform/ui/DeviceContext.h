@@ -112,6 +112,7 @@ private:
     void ApplyBrush();
     void UpdateScale();
     int DeviceWidth(int logicalWidth) const;
+    void DrawSegment(Point from, Point to);  // device pixels
     bool DrawArcShape(int kind, int left, int top, int right, int bottom, int x1, int y1, int x2, int y2);
     QTransform Transform() const;
 

@@ -3,7 +3,8 @@
 #include <QCoreApplication>
 #include <QObject>
 #include <QThread>
-#include <QTimer>
+
+#include "platform/sys/SyncEvent.h"
 
 namespace qx::ui {
 
@@ -218,6 +219,15 @@ bool MessageHub::WaitServing(const std::function<bool(std::chrono::milliseconds)
         if (left.count() == 0)
             return false;
     }
+}
+
+}  // namespace qx::ui
+
+namespace qx::ui {
+
+bool MessageHub::WaitServing(qx::platform::SyncEvent& event, std::chrono::milliseconds timeout)
+{
+    return WaitServing([&event](std::chrono::milliseconds slice) { return event.Wait(slice); }, timeout);
 }
 
 }  // namespace qx::ui

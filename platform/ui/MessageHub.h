@@ -10,6 +10,10 @@
 
 class QObject;
 
+namespace qx::platform {
+class SyncEvent;
+}
+
 // Window messages between threads. A window registers a handler and gets a target id
 // (an id, never a pointer, so it fits any message parameter). Handlers run on the
 // user-interface thread only. A worker's Send blocks until the handler has run there;
@@ -49,6 +53,9 @@ public:
     // waits. wait(slice) must return within about slice.
     bool WaitServing(const std::function<bool(std::chrono::milliseconds slice)>& wait,
                      std::chrono::milliseconds timeout);
+
+    // The same for an event: true when it let the caller through in time.
+    bool WaitServing(qx::platform::SyncEvent& event, std::chrono::milliseconds timeout);
 
     // Runs the sends that wait now (on the user-interface thread).
     void ServeSends();
