@@ -4,7 +4,6 @@
 #include <QObject>
 #include <QThread>
 
-#include "platform/sys/SyncEvent.h"
 
 namespace qx::ui {
 
@@ -122,7 +121,7 @@ std::intptr_t MessageHub::Send(TargetId target, unsigned msg, std::uintptr_t wPa
     std::unique_lock lock(m_mutex);
     m_sends.push_back(pending);
     Wake();
-    m_cvDone.notify_all();  // a WaitServing in progress looks at the queue
+    m_sendQueued.Set();
     m_cvDone.wait(lock, [&] { return pending->done; });
     return pending->result;
 }
@@ -136,7 +135,7 @@ std::intptr_t MessageHub::RunOnUiThread(const std::function<std::intptr_t()>& fn
     std::unique_lock lock(m_mutex);
     m_sends.push_back(pending);
     Wake();
-    m_cvDone.notify_all();
+    m_sendQueued.Set();
     m_cvDone.wait(lock, [&] { return pending->done; });
     return pending->result;
 }
@@ -227,7 +226,21 @@ namespace qx::ui {
 
 bool MessageHub::WaitServing(qx::platform::SyncEvent& event, std::chrono::milliseconds timeout)
 {
-    return WaitServing([&event](std::chrono::milliseconds slice) { return event.Wait(slice); }, timeout);
+    if (!IsUiThread())
+        return event.Wait(timeout);
+    Attach();
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        ServeSends();
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        if (left < std::chrono::milliseconds(0))
+            left = std::chrono::milliseconds(0);
+        const int which = qx::platform::SyncEvent::WaitAny({&event, &m_sendQueued}, left);
+        if (which == 0)
+            return true;
+        if (which < 0)
+            return false;
+    }
 }
 
 }  // namespace qx::ui

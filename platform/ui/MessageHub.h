@@ -8,11 +8,9 @@
 #include <mutex>
 #include <unordered_map>
 
-class QObject;
+#include "platform/sys/SyncEvent.h"
 
-namespace qx::platform {
-class SyncEvent;
-}
+class QObject;
 
 // Window messages between threads. A window registers a handler and gets a target id
 // (an id, never a pointer, so it fits any message parameter). Handlers run on the
@@ -54,7 +52,8 @@ public:
     bool WaitServing(const std::function<bool(std::chrono::milliseconds slice)>& wait,
                      std::chrono::milliseconds timeout);
 
-    // The same for an event: true when it let the caller through in time.
+    // The same for an event, woken at once by a send: true when the event let the
+    // caller through in time.
     bool WaitServing(qx::platform::SyncEvent& event, std::chrono::milliseconds timeout);
 
     // Runs the sends that wait now (on the user-interface thread).
@@ -81,6 +80,8 @@ private:
     std::deque<std::shared_ptr<PendingSend>> m_sends;
     TargetId m_nNextId = 1;
     QObject* m_pPump = nullptr;
+    // Set whenever a send is queued: wakes a WaitServing at once.
+    qx::platform::SyncEvent m_sendQueued{qx::platform::SyncEvent::Mode::AutoReset, false};
 };
 
 }  // namespace qx::ui

@@ -7,9 +7,11 @@
 #include <thread>
 #include <vector>
 
+#include "core/persist/MessageSink.h"
 #include "platform/sys/SyncEvent.h"
 #include "platform/ui/IdDialog.h"
 #include "platform/ui/MessageHub.h"
+#include "platform/ui/ModalHost.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 using namespace qx::ui;
@@ -170,4 +172,20 @@ TEST(MessageHub, PostedMessagesForATargetThatWentAreDropped)
     EXPECT_TRUE(MessageHub::Instance().Post(window->GetTargetId(), 1303));
     window.reset();
     qx::test::ProcessEvents(10);  // must not reach the destroyed window
+}
+
+TEST(MessageHub, AWorkersMessageBoxIsShownByTheWaitingUiThread)
+{
+    ModalHost::Expect(qx::kMsgIdCancel);
+    SyncEvent done(SyncEvent::Mode::ManualReset, false);
+    int answer = 0;
+    std::thread worker([&] {
+        answer = qx::ShowMessage("Verbindung unterbrochen", qx::kMsgOkCancel | qx::kMsgIconWarning);
+        done.Set();
+    });
+    EXPECT_TRUE(MessageHub::Instance().WaitServing(done, 2000ms));
+    worker.join();
+    EXPECT_EQ(qx::kMsgIdCancel, answer);
+    ASSERT_EQ(1u, ModalHost::Log().size());
+    EXPECT_EQ("Verbindung unterbrochen", ModalHost::Log()[0].text);
 }
