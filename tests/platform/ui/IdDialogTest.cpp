@@ -108,7 +108,9 @@ TEST(IdDialog, ANumberOutOfRangeOrNotANumberIsRefusedWithOneMessage)
 
 TEST(IdDialog, NumbersInRangeAreTakenOnOk)
 {
-    for (auto [text, value] : {std::pair{"0", 0}, {"255", 255}, {" 12 ", 12}}) {
+    for (const auto& row : {std::pair{"0", 0}, {"255", 255}, {" 12 ", 12}}) {
+        const char* text = row.first;
+        const int value = row.second;
         SCOPED_TRACE(text);
         NumberDialog dialog;
         std::string shownText;
