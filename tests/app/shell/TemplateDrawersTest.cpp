@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "app/shell/DeviceColours.h"
+#include "app/shell/TemplateDrawers.h"
+#include "core/persist/CPerDatabase.h"
+#include "core/templatetext/CTemplate.h"
+#include "platform/sys/MemoryProfile.h"
+#include "tests/support/TestFonts.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+using namespace qx::ui;
+using qx::test::Rgb;
+
+namespace {
+
+class TemplateDrawersTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_NE(qx::test::AddTickFont(m_db), nullptr);
+        SetAppProfile(&m_profile);
+    }
+    void TearDown() override { SetAppProfile(nullptr); }
+
+    QImage Draw(const std::string& text, int serialStep)
+    {
+        QImage image = qx::test::WhiteImage(200, 100);
+        DeviceContext dc(image);
+        DrawTemplateToWindowDC(dc, text, &m_db, nullptr, serialStep);
+        return image;
+    }
+
+    static int Ink(const QImage& image)
+    {
+        return image.width() * image.height() -
+               qx::test::CountPixels(image, image.rect(), Rgb{255, 255, 255});
+    }
+
+    CPerDatabase m_db;
+    qx::platform::MemoryProfile m_profile;
+};
+
+}  // namespace
+
+TEST_F(TemplateDrawersTest, ATextLineIsFittedIntoTheWindow)
+{
+    const QImage image = Draw("\"A1\"", 0);
+    EXPECT_GT(Ink(image), 0);
+    // Nothing at the right and bottom margins the fit leaves.
+    EXPECT_EQ(0, Ink(image.copy(195, 0, 5, 100)));
+    EXPECT_EQ(0, Ink(image.copy(0, 99, 200, 1)));
+}
+
+TEST_F(TemplateDrawersTest, TextThatDoesNotBuildThrowsAndPaintsNothing)
+{
+    QImage image = qx::test::WhiteImage(200, 100);
+    {
+        DeviceContext dc(image);
+        EXPECT_THROW(DrawTemplateToWindowDC(dc, "LINE(0,0:1", &m_db, nullptr, 0), PPersistent::Exception);
+    }
+    EXPECT_EQ(0, Ink(image));
+}
+
+TEST_F(TemplateDrawersTest, SerialFieldsShowTheValueStepsOn)
+{
+    const std::string serial = "Serial(\"1\",\"9\",1,1,nozero,0,9,\"s\")";
+    const QImage current = Draw(serial, 0);
+    EXPECT_GT(Ink(current), 0);
+    EXPECT_EQ(Draw("\"1\"", 0), current);
+    // Stepped on, the field shows another value.
+    EXPECT_NE(current, Draw(serial, 2));
+    EXPECT_GT(Ink(Draw(serial, 2)), 0);
+}
+
+TEST_F(TemplateDrawersTest, PreviewDrawsABuiltTemplateAndNothingOtherwise)
+{
+    const std::string good = "LINE(0,0:10,5)";
+    CTemplate drawn(&m_db, good.c_str(), static_cast<int>(good.size()));
+    QImage image = qx::test::WhiteImage(200, 100);
+    {
+        DeviceContext dc(image);
+        DrawTemplatePreview(dc, drawn);
+    }
+    EXPECT_GT(Ink(image), 0);
+
+    const std::string bad = "LINE(0,0:";
+    CTemplate broken(&m_db, bad.c_str(), static_cast<int>(bad.size()));
+    QImage blank = qx::test::WhiteImage(200, 100);
+    {
+        DeviceContext dc(blank);
+        DrawTemplatePreview(dc, broken);
+    }
+    EXPECT_EQ(0, Ink(blank));
+}
