@@ -70,11 +70,11 @@ void DeviceContext::ApplyPen()
     QPen pen(ToQColor(m_pen.color));
     const int width = DeviceWidth(m_pen.width);
     if (width <= 1) {
-        // A one-pixel line of the old interface leaves out its end pixel; Qt's cosmetic
-        // line with flat caps does the same.
+        // One-pixel lines: solid ones are drawn up to the pixel before their end with
+        // both ends included (DrawSegment); patterned ones leave out an end themselves.
         pen.setWidth(0);
         pen.setCosmetic(true);
-        pen.setCapStyle(Qt::FlatCap);
+        pen.setCapStyle(m_pen.style == PS_SOLID || m_pen.style == PS_INSIDEFRAME ? Qt::SquareCap : Qt::FlatCap);
         switch (m_pen.style) {
         case PS_DASH:
             pen.setStyle(Qt::DashLine);
@@ -324,22 +324,15 @@ void DeviceContext::DrawSegment(Point a, Point b)
         m_pPainter->fillRect(QRect(x0, y0, dy == 0 ? n : 1, dx == 0 ? n : 1), m_pPainter->pen().color());
         return;
     }
-    QPolygon pixels;
-    pixels.reserve(std::max(dx, -dy));
-    int err = dx + dy, x = a.x, y = a.y;
-    while (x != b.x || y != b.y) {
-        pixels << QPoint(x, y);
-        const int e2 = 2 * err;
-        if (e2 >= dy) {
-            err += dy;
-            x += sx;
-        }
-        if (e2 <= dx) {
-            err += dx;
-            y += sy;
-        }
-    }
-    m_pPainter->drawPoints(pixels);
+    // The last pixel drawn is the first step from the end back toward the start; Qt's
+    // stroker then draws the line up to it with both ends included.
+    const int e2 = 2 * (dx + dy);
+    Point last = b;
+    if (e2 >= dy)
+        last.x -= sx;
+    if (e2 <= dx)
+        last.y -= sy;
+    m_pPainter->drawLine(ToQ(a), ToQ(last));
 }
 
 bool DeviceContext::LineTo(int x, int y)

@@ -75,6 +75,10 @@ TEST(DeviceContext, LinesLeaveOutTheirEndPixel)
         {{10, 5}, {0, 5}, QRect(1, 5, 10, 1)},
         {{5, 0}, {5, 10}, QRect(5, 0, 1, 10)},
         {{0, 0}, {10, 10}, QRect(0, 0, 10, 10)},
+        {{10, 10}, {0, 0}, QRect(1, 1, 10, 10)},
+        {{0, 10}, {7, 0}, QRect(0, 1, 7, 10)},
+        {{3, 0}, {0, 9}, QRect(0, 0, 4, 9)},
+        {{20, 20}, {50, 31}, QRect(20, 20, 30, 12)},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.from.x << ',' << row.from.y << " → " << row.to.x << ',' << row.to.y);
@@ -88,6 +92,9 @@ TEST(DeviceContext, LinesLeaveOutTheirEndPixel)
         EXPECT_EQ(kWhite, PixelAt(image, row.to.x, row.to.y));
         EXPECT_EQ(kBlack, PixelAt(image, row.from.x, row.from.y));
         EXPECT_EQ(row.ink, InkBox(image));
+        // One pixel per step along the longer axis, the end left out.
+        const int steps = std::max(std::abs(row.to.x - row.from.x), std::abs(row.to.y - row.from.y));
+        EXPECT_EQ(steps, qx::test::CountPixels(image, image.rect(), kBlack));
     }
 }
 
