@@ -7,7 +7,7 @@
 #include <sys/stat.h>
 
 #include "platform/process/Process.h"
-#include "platform/sys/internal/Utf.h"
+#include "platform/sys/Utf16.h"
 
 namespace qx::detail {
 extern const unsigned char kBuiltInTexts[];
@@ -73,7 +73,7 @@ bool TextCatalog::Parse(std::string_view text, std::map<int, std::string>& out, 
     };
     if (text.starts_with("\xEF\xBB\xBF"))
         text.remove_prefix(3);
-    if (!internal::IsValidUtf8(text))
+    if (!IsValidUtf8(text))
         return fail(0, "not UTF-8");
     std::map<int, std::string> table;
     std::size_t number = 0;

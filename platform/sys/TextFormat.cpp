@@ -4,7 +4,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/sys/internal/Utf.h"
+#include "platform/sys/Utf16.h"
 
 namespace qx::platform {
 
@@ -202,7 +202,7 @@ bool Fill(std::string& out, const Spec& spec, const FormatArg& arg)
             return false;
         std::uint64_t cp = kind == Kind::Signed ? static_cast<std::uint64_t>(arg.GetSigned()) : arg.GetUnsigned();
         std::string body;
-        internal::AppendUtf8(body, cp <= 0x10FFFF ? static_cast<char32_t>(cp) : 0xFFFD);
+        AppendUtf8(body, cp <= 0x10FFFF ? static_cast<char32_t>(cp) : 0xFFFD);
         Pad(out, {}, body, spec, false);
         return true;
     }
@@ -211,11 +211,11 @@ bool Fill(std::string& out, const Spec& spec, const FormatArg& arg)
         if (kind == Kind::Text)
             text = std::string(arg.GetText());
         else if (kind == Kind::Wide)
-            text = internal::Utf16ToUtf8(arg.GetWide());
+            text = Utf16ToUtf8(arg.GetWide());
         else
             return false;
         if (spec.precision >= 0)
-            text.resize(internal::Utf8PrefixBytes(text, static_cast<std::size_t>(spec.precision)));
+            text.resize(Utf8PrefixBytes(text, static_cast<std::size_t>(spec.precision)));
         Pad(out, {}, text, spec, false);
         return true;
     }

@@ -1,6 +1,6 @@
-#include "platform/sys/internal/Utf.h"
+#include "platform/sys/Utf16.h"
 
-namespace qx::platform::internal {
+namespace qx::platform {
 
 namespace {
 
@@ -121,4 +121,4 @@ bool IsValidUtf8(std::string_view text)
     return true;
 }
 
-}  // namespace qx::platform::internal
+}  // namespace qx::platform

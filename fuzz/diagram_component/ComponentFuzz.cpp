@@ -1,0 +1,34 @@
+// Component records from the clipboard: whatever the bytes, reading gives nodes or an
+// ArchiveError, and the nodes read write an archive that reads again.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <span>
+#include <vector>
+
+#include "platform/diagram/ComponentArchive.h"
+#include "tests/platform/diagram/DiagramTestClasses.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    qx::platform::BinArchive in(std::span<const std::uint8_t>(data, size), qx::test::DiagramFactory());
+    std::vector<std::unique_ptr<qx::diagram::Node>> nodes;
+    try {
+        std::uint32_t count = in.ReadCount(2);
+        for (std::uint32_t i = 0; i < count; ++i)
+            nodes.push_back(qx::diagram::ReadComponent(in));
+    } catch (const qx::platform::ArchiveError&) {
+        return 0;
+    }
+    // Read back what was read: it must read again.
+    qx::platform::BinArchive out(qx::test::DiagramFactory());
+    out.WriteCount(static_cast<std::uint32_t>(nodes.size()));
+    for (const auto& node : nodes)
+        qx::diagram::WriteComponent(out, *node);
+    qx::platform::BinArchive again(out.GetBytes(), qx::test::DiagramFactory());
+    std::uint32_t count = again.ReadCount(2);
+    for (std::uint32_t i = 0; i < count; ++i)
+        (void)qx::diagram::ReadComponent(again);
+    return 0;
+}
