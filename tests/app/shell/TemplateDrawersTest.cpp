@@ -13,11 +13,24 @@ using qx::test::Rgb;
 
 namespace {
 
+// Every glyph fills the same box (a diagonal of the cell) and carries a bar whose height
+// tells the code, so that texts of equal length lay out alike and draw differently.
+std::unique_ptr<CPolygroup> BarGlyph(int code)
+{
+    auto glyph = std::make_unique<CPolygroup>(nullptr, 4);
+    glyph->BeginContour(0, 0, 2);
+    glyph->AddPoint(600, 1000);
+    const int y = 100 + (code % 16) * 50;
+    glyph->BeginContour(100, y, 2);
+    glyph->AddPoint(500, y);
+    return glyph;
+}
+
 class TemplateDrawersTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        ASSERT_NE(qx::test::AddTickFont(m_db), nullptr);
+        ASSERT_NE(qx::test::AddStrokeFont(m_db, qx::test::kTickMetrics, BarGlyph), nullptr);
         SetAppProfile(&m_profile);
     }
     void TearDown() override { SetAppProfile(nullptr); }
@@ -67,9 +80,8 @@ TEST_F(TemplateDrawersTest, SerialFieldsShowTheValueStepsOn)
     const QImage current = Draw(serial, 0);
     EXPECT_GT(Ink(current), 0);
     EXPECT_EQ(Draw("\"1\"", 0), current);
-    // Stepped on, the field shows another value.
+    EXPECT_EQ(Draw("\"3\"", 0), Draw(serial, 2));
     EXPECT_NE(current, Draw(serial, 2));
-    EXPECT_GT(Ink(Draw(serial, 2)), 0);
 }
 
 TEST_F(TemplateDrawersTest, PreviewDrawsABuiltTemplateAndNothingOtherwise)
