@@ -10,8 +10,8 @@ class QWidget;
 // Every modal run of the program (dialogs, message boxes, file choosers, popup menus)
 // goes through here. In the program it runs the modal loop. Under a script (tests) no
 // loop runs: each modal takes the next scripted answer, and a modal without one is
-// reported to the script's failure handler and answered with Cancel, so a test can
-// fail but never hang on a window nobody sees.
+// reported to the script's failure handler and answered with the cautious button (OK,
+// else Cancel, else No), so a test can fail but never hang on a window nobody sees.
 
 namespace qx::ui {
 

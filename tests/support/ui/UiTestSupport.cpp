@@ -33,14 +33,15 @@ public:
     }
 
 private:
-    // Answers a test left unused fail it; the next test starts with none.
+    // Answers a test left unused fail the program (a modal the test expected never ran);
+    // the next test starts with none.
     class ScriptReset : public ::testing::EmptyTestEventListener {
         void OnTestStart(const ::testing::TestInfo&) override { qx::ui::ModalHost::Reset(); }
         void OnTestEnd(const ::testing::TestInfo& info) override
         {
             if (qx::ui::ModalHost::PendingAnswers() != 0)
-                std::cerr << info.name() << ": " << qx::ui::ModalHost::PendingAnswers()
-                          << " scripted answers left unused\n";
+                ADD_FAILURE() << info.name() << ": " << qx::ui::ModalHost::PendingAnswers()
+                              << " scripted answers left unused";
             qx::ui::ModalHost::Reset();
         }
     };
