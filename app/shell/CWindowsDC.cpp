@@ -268,16 +268,18 @@ void CWindowsDC::SetCustomColour(COLORREF colour, int alpha)
     SelectMarkPen({PS_SOLID, 1, colour}, m_markBrush);
 }
 
-float CWindowsDC::GetMinResolution() const
+double CWindowsDC::LogicalPixel() const
 {
     const QPointF a = m_dc.DPtoLPF(0, 0), b = m_dc.DPtoLPF(1, 1);
-    const double p = std::min(std::fabs(b.x() - a.x()), std::fabs(b.y() - a.y()));
-    return static_cast<float>(0.8 * p);
+    return std::min(std::fabs(b.x() - a.x()), std::fabs(b.y() - a.y()));
+}
+
+float CWindowsDC::GetMinResolution() const
+{
+    return static_cast<float>(0.8 * LogicalPixel());
 }
 
 float CWindowsDC::GetMinCurveResolution() const
 {
-    const QPointF a = m_dc.DPtoLPF(0, 0), b = m_dc.DPtoLPF(1, 1);
-    const double p = std::min(std::fabs(b.x() - a.x()), std::fabs(b.y() - a.y()));
-    return static_cast<float>(2.0 * p);
+    return static_cast<float>(2.0 * LogicalPixel());
 }

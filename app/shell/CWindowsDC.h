@@ -61,6 +61,8 @@ private:
     void DrawFrame();
     void SetLast(DevicePoint p);
     void SelectMarkPen(const qx::ui::Pen& pen, const qx::ui::Brush& brush);
+    // The smaller side of one device pixel in logical units of the context.
+    double LogicalPixel() const;
 
     qx::ui::DeviceContext& m_dc;
     float m_fScaleX = 1.0f, m_fScaleY = 1.0f;
