@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QPdfWriter>
+#include <QPrinter>
 #include <QWidget>
 
 #include "platform/ui/DeviceContext.h"
@@ -294,6 +295,24 @@ TEST(DeviceContext, ThePdfWriterIsPrintingAndGetsOnePage)
         if (bytes.compare(at, 12, "/Type /Pages") != 0)
             ++pages;
     EXPECT_EQ(1, pages);
+}
+
+TEST(DeviceContext, APrinterIsPrintingAndItsClipBoxIsThePage)
+{
+    qx::test::TempDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(dir.file("printout.pdf")));
+    {
+        DeviceContext dc(printer);
+        ASSERT_NE(nullptr, dc.Painter());
+        EXPECT_TRUE(dc.IsPrinting());
+        const Rect client = dc.GetClientRect();
+        EXPECT_EQ(client, dc.GetClipBox());
+        EXPECT_GT(client.Width(), 3000);  // 1200 dpi
+        dc.Rectangle(100, 100, 1000, 1000);
+    }
+    EXPECT_EQ(0u, qx::test::ReadAll(dir.file("printout.pdf")).rfind("%PDF-", 0));
 }
 
 TEST(DeviceContext, AWidgetIsPaintedInItsPaintEvent)
