@@ -29,50 +29,50 @@ const qx::DispatchTable<CActiveDbObject>& Table()
 {
     using Self = CActiveDbObject;
     static const qx::DispatchTable<Self> table{
-        {1, "CreateDbObject", {{VarKind::BStr}}, VarKind::Bool,
+        {IActiveDbObject::CreateDbObject, "CreateDbObject", {{VarKind::BStr}}, VarKind::Bool,
          [](Self& self, const Args& args) {
              return Flag(self.GetHolder()->CreateDbObject(CStringWToUtf8(args.BStr(0))));
          }},
-        {2, "GetDispatch", {}, VarKind::Dispatch, [](Self& self, const Args&) { return Variant(qx::DispatchPtr(&self)); }},
-        {3, "ImportW", {{VarKind::BStr}, {VarKind::BStr, true}}, VarKind::Bool,
+        {IActiveDbObject::GetDispatch, "GetDispatch", {}, VarKind::Dispatch, [](Self& self, const Args&) { return Variant(qx::DispatchPtr(&self)); }},
+        {IActiveDbObject::ImportW, "ImportW", {{VarKind::BStr}, {VarKind::BStr, true}}, VarKind::Bool,
          [](Self& self, const Args& args) {
              return Flag(self.GetHolder()->Import(CStringWToUtf8(args.BStr(0)),
                                                   CStringWToUtf8(args.Out<std::u16string>(1))));
          }},
-        {4, "ExportW", {{VarKind::BStr, true}}, VarKind::Bool,
+        {IActiveDbObject::ExportW, "ExportW", {{VarKind::BStr, true}}, VarKind::Bool,
          [](Self& self, const Args& args) {
              return Flag(self.GetHolder()->Export(CStringWToUtf8(args.Out<std::u16string>(0))));
          }},
-        {5, "GetPropertyW", {{VarKind::BStr}, {VarKind::BStr, true}}, VarKind::Bool,
+        {IActiveDbObject::GetPropertyW, "GetPropertyW", {{VarKind::BStr}, {VarKind::BStr, true}}, VarKind::Bool,
          [](Self& self, const Args& args) {
              std::string value;
              const bool found = self.GetHolder()->GetProperty(CStringWToUtf8(args.BStr(0)), value);
              args.Out<std::u16string>(1) = found ? Utf8ToCStringW(value) : std::u16string();
              return Flag(found);
          }},
-        {6, "SetPropertyW", {{VarKind::BStr}, {VarKind::BStr, true}}, VarKind::Bool,
+        {IActiveDbObject::SetPropertyW, "SetPropertyW", {{VarKind::BStr}, {VarKind::BStr, true}}, VarKind::Bool,
          [](Self& self, const Args& args) {
              return Flag(self.GetHolder()->SetProperty(CStringWToUtf8(args.BStr(0)),
                                                        CStringWToUtf8(args.Out<std::u16string>(1))));
          }},
-        {7, "Store", {{VarKind::Long}, {VarKind::Bytes}}, VarKind::Bool,
+        {IActiveDbObject::Store, "Store", {{VarKind::Long}, {VarKind::Bytes}}, VarKind::Bool,
          [](Self& self, const Args& args) {
              char* data = nullptr;
              return Flag(Buffer(args, 1, args.Long(0), data) &&
                          self.GetHolder()->Store(data, static_cast<std::size_t>(args.Long(0))));
          }},
-        {8, "Restore", {{VarKind::Long}, {VarKind::Bytes}}, VarKind::Bool,
+        {IActiveDbObject::Restore, "Restore", {{VarKind::Long}, {VarKind::Bytes}}, VarKind::Bool,
          [](Self& self, const Args& args) {
              char* data = nullptr;
              return Flag(Buffer(args, 1, args.Long(0), data) &&
                          self.GetHolder()->Restore(data, static_cast<std::size_t>(args.Long(0))));
          }},
-        {9, "GetStoreSize", {}, VarKind::Long,
+        {IActiveDbObject::GetStoreSize, "GetStoreSize", {}, VarKind::Long,
          [](Self& self, const Args&) {
              const std::size_t size = self.GetHolder()->GetStoreSize();
              return Variant(static_cast<int32_t>(size > INT32_MAX ? 0 : size));
          }},
-        {10, "SetPropertyFromPtr", {{VarKind::BStr, true}, {VarKind::Bytes}, {VarKind::Long}}, VarKind::Bool,
+        {IActiveDbObject::SetPropertyFromPtr, "SetPropertyFromPtr", {{VarKind::BStr, true}, {VarKind::Bytes}, {VarKind::Long}}, VarKind::Bool,
          [](Self& self, const Args& args) {
              const qx::ByteBuffer buffer = args.Bytes(1);
              const int32_t length = args.Long(2);
@@ -104,7 +104,7 @@ qx::HRESULT CActiveDbObject::Invoke(qx::DispId id, uint16_t flags, std::span<Var
     Variant value;
     qx::HRESULT hr = Table().Invoke(*this, id, flags, args, &value);
     // Restore tells a false result by its code too.
-    if (hr == qx::S_OK && id == 8 && !value.GetBool())
+    if (hr == qx::S_OK && id == IActiveDbObject::Restore && !value.GetBool())
         hr = qx::S_FALSE;
     if (result)
         *result = std::move(value);

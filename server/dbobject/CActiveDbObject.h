@@ -14,6 +14,21 @@
 //   4 ExportW(BSTR* file)                        9 GetStoreSize() -> long
 //   5 GetPropertyW(BSTR, BSTR* in/out)          10 SetPropertyFromPtr(BSTR*, char*, long)
 // A char* argument is a byte buffer; a length beyond its capacity is refused.
+struct IActiveDbObject {
+    enum : qx::DispId {
+        CreateDbObject = 1,
+        GetDispatch = 2,
+        ImportW = 3,
+        ExportW = 4,
+        GetPropertyW = 5,
+        SetPropertyW = 6,
+        Store = 7,
+        Restore = 8,
+        GetStoreSize = 9,
+        SetPropertyFromPtr = 10,
+    };
+};
+
 class CActiveDbObject : public qx::Dispatch {
 public:
     static const qx::Guid& GetInterfaceId();  // IActiveDbObject

@@ -18,32 +18,32 @@ Variant ListFlag(bool value)
 const qx::DispatchTable<CActiveList>& ListTable()
 {
     static const qx::DispatchTable<CActiveList> table{
-        {1, "StepFirst", {}, VarKind::Bool, [](CActiveList& self, const Args&) { return ListFlag(self.GetList().StepFirst()); }},
-        {2, "Next", {}, VarKind::Bool, [](CActiveList& self, const Args&) { return ListFlag(self.GetList().Next()); }},
-        {3, "GetCount", {}, VarKind::Long,
+        {IActiveList::StepFirst, "StepFirst", {}, VarKind::Bool, [](CActiveList& self, const Args&) { return ListFlag(self.GetList().StepFirst()); }},
+        {IActiveList::Next, "Next", {}, VarKind::Bool, [](CActiveList& self, const Args&) { return ListFlag(self.GetList().Next()); }},
+        {IActiveList::GetCount, "GetCount", {}, VarKind::Long,
          [](CActiveList& self, const Args&) { return Variant(int32_t{self.GetList().GetCount()}); }},
-        {4, "GetPropertyW", {{VarKind::BStr}, {VarKind::BStr, true}}, VarKind::Bool,
+        {IActiveList::GetPropertyW, "GetPropertyW", {{VarKind::BStr}, {VarKind::BStr, true}}, VarKind::Bool,
          [](CActiveList& self, const Args& args) {
              std::string value;
              const bool found = self.GetList().GetValue(CStringWToUtf8(args.BStr(0)), value);
              args.Out<std::u16string>(1) = found ? Utf8ToCStringW(value) : std::u16string();
              return ListFlag(found);
          }},
-        {5, "SetPropertyW", {{VarKind::BStr}, {VarKind::BStr, true}}, VarKind::Bool,
+        {IActiveList::SetPropertyW, "SetPropertyW", {{VarKind::BStr}, {VarKind::BStr, true}}, VarKind::Bool,
          [](CActiveList& self, const Args& args) {
              return ListFlag(self.GetList().SetValue(CStringWToUtf8(args.BStr(0)),
                                                  CStringWToUtf8(args.Out<std::u16string>(1))));
          }},
-        {6, "Insert", {}, VarKind::Bool, [](CActiveList& self, const Args&) { return ListFlag(self.GetList().AddMap()); }},
-        {7, "Empty", {}, VarKind::Empty,
+        {IActiveList::Insert, "Insert", {}, VarKind::Bool, [](CActiveList& self, const Args&) { return ListFlag(self.GetList().AddMap()); }},
+        {IActiveList::Empty, "Empty", {}, VarKind::Empty,
          [](CActiveList& self, const Args&) {
              self.GetList().Clear();
              return Variant();
          }},
-        {8, "GetDispatch", {}, VarKind::Dispatch,
+        {IActiveList::GetDispatch, "GetDispatch", {}, VarKind::Dispatch,
          [](CActiveList& self, const Args&) { return Variant(qx::DispatchPtr(&self)); }},
-        {9, "Prev", {}, VarKind::Bool, [](CActiveList& self, const Args&) { return ListFlag(self.GetList().Previous()); }},
-        {10, "StepLast", {}, VarKind::Bool, [](CActiveList& self, const Args&) { return ListFlag(self.GetList().StepLast()); }},
+        {IActiveList::Prev, "Prev", {}, VarKind::Bool, [](CActiveList& self, const Args&) { return ListFlag(self.GetList().Previous()); }},
+        {IActiveList::StepLast, "StepLast", {}, VarKind::Bool, [](CActiveList& self, const Args&) { return ListFlag(self.GetList().StepLast()); }},
     };
     return table;
 }

@@ -11,6 +11,21 @@
 //   3 GetCount() -> long         8 GetDispatch() -> IDispatch
 //   4 GetPropertyW(BSTR, BSTR*) -> bool   9 Prev() -> bool
 //   5 SetPropertyW(BSTR, BSTR*) -> bool  10 StepLast() -> bool
+struct IActiveList {
+    enum : qx::DispId {
+        StepFirst = 1,
+        Next = 2,
+        GetCount = 3,
+        GetPropertyW = 4,
+        SetPropertyW = 5,
+        Insert = 6,
+        Empty = 7,
+        GetDispatch = 8,
+        Prev = 9,
+        StepLast = 10,
+    };
+};
+
 class CActiveList : public qx::Dispatch {
 public:
     static const qx::Guid& GetInterfaceId();  // IActiveList
