@@ -6,15 +6,6 @@
 
 namespace {
 
-std::string ExtensionLower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 struct ExtensionRow {
     std::initializer_list<std::string_view> classes;
     std::string_view category;
@@ -52,7 +43,7 @@ bool CDbObjectHolder::Export(const std::string& fileName) const
     std::string path = fileName;
     const std::size_t dot = path.rfind('.');
     if (dot != std::string::npos) {
-        const std::string extension = ExtensionLower(std::string_view(path).substr(dot + 1));
+        const std::string extension = LowerAscii(std::string_view(path).substr(dot + 1));
         for (std::string_view known : {"tpl", "tem", "lgo", "par", "prd", "dbf", "fn", "hd", "cf"}) {
             if (extension == known) {
                 path.erase(dot);

@@ -51,15 +51,6 @@ const char* const kFileExceptionTexts[] = {
     "ERROR: CFileException::endOfFile",
 };
 
-std::string FormatLower(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 bool IsOneOf(const std::string& value, std::initializer_list<std::string_view> names)
 {
     for (std::string_view name : names)
@@ -120,7 +111,7 @@ int32_t Truncated(float value)
 
 bool CDbObjectHolder::Import(std::string_view format, const std::string& fileName)
 {
-    const std::string type = FormatLower(format);
+    const std::string type = LowerAscii(format);
     if (type == "dib")
         return false;
     if (m_pObject && !dynamic_cast<CScaleBitmap*>(m_pObject) && !dynamic_cast<CCFont*>(m_pObject))
