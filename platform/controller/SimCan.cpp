@@ -4,49 +4,18 @@
 
 namespace qx::sim {
 
-namespace {
-
-// An SDO read announces N with the requested size counted, though those bytes never come:
-// "<N>:4:node:index:sub:size". Returns the payload when the buffer holds such a request whole.
-std::optional<std::string_view> ShortSdoRead(std::string_view buffer)
-{
-    const std::size_t colon = buffer.find(':');
-    if (colon == std::string_view::npos)
-        return std::nullopt;
-    const auto n = ReadUnsigned(buffer.substr(0, colon));
-    const std::string_view payload = buffer.substr(colon + 1);
-    if (!n || payload.substr(0, 2) != "4:")
-        return std::nullopt;
-    FieldReader f(payload.substr(2));
-    if (!f.NextNumber() || !f.NextNumber() || !f.NextNumber())
-        return std::nullopt;
-    const auto size = ReadUnsigned(f.Rest());
-    if (!size || payload.size() + *size + 1 != *n)
-        return std::nullopt;
-    return payload;
-}
-
-}  // namespace
-
 void CtrlSim::Impl::ProcessCan(Conn& conn)
 {
     while (!conn.in.empty() && !conn.closing) {
-        const FrameCut cut = CutFrame(conn.in, settings.maxFrame, LengthRule::MessagePlusOne);
+        const FrameCut cut = CutCanFrame(conn.in, settings.maxFrame);
+        if (cut.kind == FrameCut::Kind::Incomplete)
+            return;
         if (cut.kind == FrameCut::Kind::Error) {
             Fail(conn, cut.error);
             return;
         }
-        if (cut.kind == FrameCut::Kind::Frame) {
-            const std::string payload(cut.message);
-            conn.in.erase(0, cut.used);
-            HandleCan(conn, payload);
-            continue;
-        }
-        const auto sdo = ShortSdoRead(conn.in);
-        if (!sdo)
-            return;
-        const std::string payload(*sdo);
-        conn.in.clear();
+        const std::string payload(cut.message);
+        conn.in.erase(0, cut.used);
         HandleCan(conn, payload);
     }
 }

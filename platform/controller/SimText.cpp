@@ -56,6 +56,30 @@ FrameCut CutFrame(std::string_view buffer, std::size_t cap, LengthRule rule)
     return cut;
 }
 
+FrameCut CutCanFrame(std::string_view buffer, std::size_t cap)
+{
+    FrameCut cut = CutFrame(buffer, cap, LengthRule::MessagePlusOne);
+    if (cut.kind != FrameCut::Kind::Incomplete)
+        return cut;
+    const std::size_t colon = buffer.find(':');
+    if (colon == std::string_view::npos)
+        return cut;
+    const auto n = ReadUnsigned(buffer.substr(0, colon));
+    const std::string_view payload = buffer.substr(colon + 1);
+    if (!n || payload.substr(0, 2) != "4:")
+        return cut;
+    FieldReader f(payload.substr(2));
+    if (!f.NextNumber() || !f.NextNumber() || !f.NextNumber())
+        return cut;
+    const auto size = ReadUnsigned(f.Rest());
+    if (!size || *size > cap || payload.size() + *size + 1 != *n)
+        return cut;
+    cut.kind = FrameCut::Kind::Frame;
+    cut.message = payload;
+    cut.used = buffer.size();
+    return cut;
+}
+
 std::string MakeFrame(std::string_view message)
 {
     std::string out = NumberText(static_cast<std::int64_t>(message.size()) + 1);

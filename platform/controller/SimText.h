@@ -28,6 +28,10 @@ enum class LengthRule {
 // not a plain decimal number, one of 1 or less, or one whose message would pass cap is an error.
 FrameCut CutFrame(std::string_view buffer, std::size_t cap, LengthRule rule);
 
+// Cuts the first frame of the CAN gateway's stream. As FrameCut, and also a whole SDO read
+// "<N>:4:node:index:sub:size", whose N counts the size although those bytes never come.
+FrameCut CutCanFrame(std::string_view buffer, std::size_t cap);
+
 // The controller's frame: "<len + 1>:" + message.
 std::string MakeFrame(std::string_view message);
 
