@@ -207,13 +207,39 @@ void SimController::Advance(std::int64_t ms)
         FinishJob();
 }
 
+namespace {
+
+struct StateInfo {
+    const char* text;
+    bool busy;  // a job is under way
+};
+
+// The controller's states; the first group is what the host compares, the rest the
+// controller reports as well.
+constexpr StateInfo kStates[] = {
+    {"Key-switch open", false},   {"Laser start-up", false},        {"Laser ready", false},
+    {"Stand-by", false},          {"Prepare for marking", true},    {"Wait for trigger", true},
+    {"Wait for trigger delay", true}, {"Marking", true},            {"Wait for pause", true},
+    {"Pause", true},              {"Interlock open", false},        {"Interlock release", false},
+    {"Shutterlock open", false},  {"Error1", false},                {"Error2", false},
+    {"Fatal-Error", false},       {"Laser warm-up", false},         {"Service mode", false},
+};
+
+}  // namespace
+
+bool SimController::IsKnownState(std::string_view state)
+{
+    for (const StateInfo& s : kStates)
+        if (state == s.text)
+            return true;
+    return false;
+}
+
 bool SimController::IsBusy() const
 {
-    static const char* const kBusy[] = {"Prepare for marking", "Wait for trigger", "Wait for trigger delay",
-                                        "Marking", "Wait for pause", "Pause"};
-    for (const char* s : kBusy)
-        if (m_state == s)
-            return true;
+    for (const StateInfo& s : kStates)
+        if (m_state == s.text)
+            return s.busy;
     return false;
 }
 

@@ -76,6 +76,8 @@ public:
     void Resume();
     void Stop();
     bool IsBusy() const;
+    // One of the states the controller reports (docs/ctrlsim.md); SetState takes any text.
+    static bool IsKnownState(std::string_view state);
     // Words of a direct job arrived on port 2230 (first word) and its end (0x520000).
     void DirectJobStarted();
     void DirectJobEnded();

@@ -92,6 +92,8 @@ void Console(qx::sim::CtrlSim& sim, const std::string& line)
     const std::string word = line.substr(0, space);
     const std::string rest = space == std::string::npos ? "" : line.substr(space + 1);
     if (word == "state") {
+        if (!qx::sim::SimController::IsKnownState(rest))
+            std::cout << "note: \"" << rest << "\" is not one of the controller's states" << std::endl;
         sim.SetState(rest);
     } else if (word == "inject") {
         sim.Inject(rest);
