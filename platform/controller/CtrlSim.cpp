@@ -91,6 +91,15 @@ void CtrlSim::Inject(const std::string& message)
     WithController([&](SimController& c) { c.Post(message); });
 }
 
+void CtrlSim::InjectRaw(const std::string& bytes)
+{
+    std::lock_guard<std::mutex> lock(m_p->mutex);
+    for (auto& [fd, conn] : m_p->conns)
+        if (conn->kind == Kind::Evt && conn->phase == Conn::Phase::Frames)
+            m_p->Queue(*conn, bytes, std::chrono::milliseconds(0), false);
+    m_p->Wake();
+}
+
 void CtrlSim::InjectPdo(int identifier, const std::string& bytes)
 {
     std::lock_guard<std::mutex> lock(m_p->mutex);
@@ -148,6 +157,24 @@ void CtrlSim::RefuseBulkHeaders(int times)
 {
     std::lock_guard<std::mutex> lock(m_p->mutex);
     m_p->bulkRefusals = times;
+}
+
+void CtrlSim::RefuseBulkBlocks(int times)
+{
+    std::lock_guard<std::mutex> lock(m_p->mutex);
+    m_p->blockRefusals = times;
+}
+
+void CtrlSim::SetReadyAnswer(const std::string& answer)
+{
+    std::lock_guard<std::mutex> lock(m_p->mutex);
+    m_p->readyAnswer = answer;
+}
+
+void CtrlSim::SendWrongBlockNumbers(int times)
+{
+    std::lock_guard<std::mutex> lock(m_p->mutex);
+    m_p->wrongBlocks = times;
 }
 
 void CtrlSim::CloseAllClients()

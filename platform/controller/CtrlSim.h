@@ -17,6 +17,7 @@ struct ScriptedReply {
     bool drop = false;   // no reply at all
     bool close = false;  // the client's connection is closed instead
     bool raw = false;    // text sent without a length field
+    bool bulk = false;   // text sent as bulk data ("Block:" header, numbered blocks)
 };
 
 // The controller simulator: the controller (SimController) behind its TCP/IP ports, its
@@ -45,6 +46,8 @@ public:
     void WithController(const std::function<void(SimController&)>& change);
     // A message the controller sends on its own, to every client on the event socket.
     void Inject(const std::string& message);
+    // Bytes as they are, on every client's event socket (hostile frames).
+    void InjectRaw(const std::string& bytes);
     // A message for one CAN client as the gateway sends it (type 102 PDO and the like).
     void InjectPdo(int identifier, const std::string& bytes);
     // Advances the schedule's clock (with manualClock).
@@ -61,6 +64,12 @@ public:
     void SetCoalesceEvents(bool on);
     // The next bulk headers from the host are refused this many times.
     void RefuseBulkHeaders(int times);
+    // The next blocks from the host are answered "0" this many times.
+    void RefuseBulkBlocks(int times);
+    // The next "Ready:" is answered with this text (raw) instead of ":1:".
+    void SetReadyAnswer(const std::string& answer);
+    // The next blocks to the host carry a wrong number this many times.
+    void SendWrongBlockNumbers(int times);
     void CloseAllClients();
     void SerialNakNext(int blocks);
     void SerialBadCheckNext(int blocks);

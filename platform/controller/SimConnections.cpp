@@ -207,10 +207,17 @@ void CtrlSim::Impl::Command(Conn& conn, std::string_view text)
         const ScriptedReply r = it->second;
         scripted.erase(it);
         rec.Add("cmd", conn.client, SimRecord::Dir::Note, "scripted reply");
-        if (r.close)
+        if (r.close) {
             Close(conn);
-        else if (!r.drop)
+            return;
+        }
+        if (r.drop)
+            return;
+        if (!r.bulk) {
             Queue(conn, r.raw ? r.text : MakeFrame(r.text), replyDelay, true);
+            return;
+        }
+        StartBulkOut(conn, r.text);
         return;
     }
     SimReply reply = ctl.Execute(text, conn.client);
@@ -220,13 +227,18 @@ void CtrlSim::Impl::Command(Conn& conn, std::string_view text)
         Queue(conn, MakeFrame(reply.text), replyDelay, true);
         return;
     }
+    StartBulkOut(conn, std::move(reply.text));
+}
+
+void CtrlSim::Impl::StartBulkOut(Conn& conn, std::string data)
+{
     const std::uint64_t size = settings.exportBlock;
-    conn.outCount = (reply.text.size() + size - 1) / size;
+    conn.outCount = (data.size() + size - 1) / size;
     conn.outNext = 0;
     const std::string header = "Block:" + NumberText(static_cast<std::int64_t>(size)) + ":" +
                                NumberText(static_cast<std::int64_t>(conn.outCount)) + ":" +
-                               NumberText(static_cast<std::int64_t>(reply.text.size()));
-    conn.bulkOut = std::move(reply.text);
+                               NumberText(static_cast<std::int64_t>(data.size()));
+    conn.bulkOut = std::move(data);
     conn.bulkOutActive = true;
     Queue(conn, MakeFrame(header), replyDelay, true);
 }
@@ -248,8 +260,12 @@ bool CtrlSim::Impl::ProcessBulkOut(Conn& conn)
     }
     const std::size_t size = settings.exportBlock;
     const std::size_t from = static_cast<std::size_t>(conn.outNext - 1) * size;
-    Queue(conn, NumberText(static_cast<std::int64_t>(conn.outNext)) + ":" + conn.bulkOut.substr(from, size), kNow,
-          false);
+    std::uint64_t number = conn.outNext;
+    if (wrongBlocks > 0) {
+        --wrongBlocks;
+        number += 100;
+    }
+    Queue(conn, NumberText(static_cast<std::int64_t>(number)) + ":" + conn.bulkOut.substr(from, size), kNow, true);
     return true;
 }
 
@@ -290,7 +306,12 @@ bool CtrlSim::Impl::ProcessBulkIn(Conn& conn)
         }
         if (conn.in.size() < colon + 1 + length)
             return false;
-        answer = bulk.Block(*number, std::string_view(conn.in).substr(colon + 1, length));
+        if (blockRefusals > 0) {
+            --blockRefusals;
+            answer.reply = "0";
+        } else {
+            answer = bulk.Block(*number, std::string_view(conn.in).substr(colon + 1, length));
+        }
         conn.in.erase(0, colon + 1 + length);
         break;
     }
@@ -303,7 +324,10 @@ bool CtrlSim::Impl::ProcessBulkIn(Conn& conn)
         }
         conn.in.erase(0, 6);
         std::string error;
-        if (ctl.Import(bulk.Data(), conn.client, error)) {
+        if (readyAnswer) {
+            answer.reply = *readyAnswer;
+            readyAnswer.reset();
+        } else if (ctl.Import(bulk.Data(), conn.client, error)) {
             answer.reply = ":1:";
         } else {
             rec.Add("cmd", conn.client, SimRecord::Dir::Error, error);

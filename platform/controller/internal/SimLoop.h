@@ -9,6 +9,7 @@
 #include <deque>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -76,6 +77,7 @@ struct CtrlSim::Impl {
     void HandleCan(Conn& conn, std::string_view payload);
     void ProcessData(Conn& conn);
     void Command(Conn& conn, std::string_view text);
+    void StartBulkOut(Conn& conn, std::string data);
     void DistributeEvents();
     void Queue(Conn& conn, std::string bytes, std::chrono::milliseconds delay, bool split, bool closeAfter = false);
     void Fail(Conn& conn, const std::string& error);
@@ -107,6 +109,9 @@ struct CtrlSim::Impl {
     std::size_t splitAt = 0;
     bool coalesce = false;
     int bulkRefusals = 0;
+    int blockRefusals = 0;
+    int wrongBlocks = 0;
+    std::optional<std::string> readyAnswer;
 
     int ptyMaster = -1, ptySlave = -1;
     std::string ptyPath;
