@@ -143,7 +143,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "ctrlsim: %s\n", error.c_str());
         return 1;
     }
-    std::printf("ctrlsim: listening on %s:%d\n", sim.Address().c_str(), sim.Port());
+    const std::string where = sim.Address() + ":" + qx::sim::NumberText(sim.Port());
+    std::printf("ctrlsim: listening on %s\n", where.c_str());
     if (!sim.SerialPath().empty())
         std::printf("ctrlsim: serial %s\n", sim.SerialPath().c_str());
     std::fflush(stdout);

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 extern char** environ;
@@ -106,7 +108,7 @@ TEST_F(CtrlSimProgramTest, SeedsAnEmptyRootRunsTwiceAndEndsOnSigterm)
     for (const char* file : {"/a/db/controller.gz", "/a/Vornalis/version.txt", "/a/Vornalis/lens.tab", "/a/comps"})
         EXPECT_TRUE(std::filesystem::exists(root + file)) << file;
 
-    Program second({"--root", root + "/b", "--address", "auto"});
+    Program second({"--root", root + "/b", "--address", "auto", "--record", root + "/record.txt"});
     const std::string out2 = second.ReadUntil("listening");
     ASSERT_NE(out2.find("listening on 127.0.0."), std::string::npos) << out2;
     EXPECT_NE(out.substr(out.find("on ")), out2.substr(out2.find("on "))) << "each on its own address";
@@ -117,6 +119,10 @@ TEST_F(CtrlSimProgramTest, SeedsAnEmptyRootRunsTwiceAndEndsOnSigterm)
 
     EXPECT_EQ(first.Terminate(2000ms), 0);
     EXPECT_EQ(second.Terminate(2000ms), 0);
+    std::ifstream record(root + "/record.txt");
+    const std::string lines((std::istreambuf_iterator<char>(record)), std::istreambuf_iterator<char>());
+    EXPECT_NE(lines.find("cmd:1 < 10:GetState:"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("cmd:1 > 15:State:Stand-by"), std::string::npos) << lines;
 }
 
 // An entry whose record cannot be written makes every save fail.

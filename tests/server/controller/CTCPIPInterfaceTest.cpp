@@ -194,9 +194,16 @@ TEST_F(CTCPIPInterfaceTest, BulkToTheController)
     EXPECT_NE(all.find("2:" + std::string(100, 'x')), std::string::npos);
     EXPECT_EQ(all.substr(all.size() - 6), "Ready:");
 
+    const std::string more(2000001, 'y');
+    sim->Recorder().Clear();
     sim->SetReadyAnswer(":1:");
     sim->RefuseBulkBlocks(5);
-    EXPECT_TRUE(endpoint->TransferBlock(data.data(), 2000001, true, 5000, true)) << "taken at the sixth try";
+    EXPECT_TRUE(endpoint->TransferBlock(more.data(), more.size(), true, 5000, true)) << "taken at the sixth try";
+    all.clear();
+    for (const auto& w : Wire("cmd"))
+        all += w;
+    EXPECT_NE(all.find("Block:1000000:3:2000001:"), std::string::npos);
+    EXPECT_NE(all.find("y3:yReady:"), std::string::npos) << "the last block holds one byte";
 
     sim->SetReadyAnswer("1");
     EXPECT_FALSE(endpoint->TransferBlock(data.data(), 10, false, 5000, true));
