@@ -3,6 +3,8 @@
 #include "server/controller/CTCPIPInterface.h"
 #include "server/controller/PConnectionEvents.h"
 
+#include <algorithm>
+
 using namespace std::chrono_literals;
 using qx::protocol::IntText;
 
@@ -77,6 +79,9 @@ bool CTCPIPInterface::ReceiveBlocks(std::string_view header, std::string& data, 
     const auto count = c1 == std::string_view::npos ? std::nullopt : qx::protocol::ScanInt(rest.substr(c1 + 1));
     if (!size || !count)
         return false;
+    const std::size_t c2 = rest.find(':', c1 + 1);
+    const long long total =
+        c2 == std::string_view::npos ? -1 : qx::protocol::ScanInt(rest.substr(c2 + 1)).value_or(-1);
     // What the controller announces is checked before anything is allocated.
     if (*size < 1 || *count < 0 ||
         static_cast<unsigned long long>(*size) * static_cast<unsigned long long>(*count) > Settings().maxBulk) {
@@ -96,11 +101,18 @@ bool CTCPIPInterface::ReceiveBlocks(std::string_view header, std::string& data, 
             data.clear();
             return false;
         }
-        // TCP may cut a block: read on while more comes within a short pause.
+        // TCP may cut a block: read on until it holds what the header makes it (when the
+        // total fits the blocks), else while more comes within a short pause.
+        std::size_t want = static_cast<std::size_t>(*size);
+        int pause = 50;
+        if (total > static_cast<long long>(*size) * (*count - 1) && total <= static_cast<long long>(*size) * *count) {
+            want = static_cast<std::size_t>(std::min<long long>(*size, total - static_cast<long long>(*size) * (expected - 1)));
+            pause = timeoutMs;
+        }
         std::string piece;
         const std::size_t colon = block.find(':');
-        while (colon != std::string::npos && block.size() - colon - 1 < static_cast<std::size_t>(*size) &&
-               m_commandSocket.ReceiveTimed(piece, 50) && !piece.empty())
+        while (colon != std::string::npos && block.size() - colon - 1 < want &&
+               m_commandSocket.ReceiveTimed(piece, pause) && !piece.empty())
             block += piece;
         const auto number = qx::protocol::ScanInt(block);
         if (number && *number == expected && colon != std::string::npos) {

@@ -118,7 +118,7 @@ TEST_F(CtrlSimBulkTest, ImportsObjectsAndTellsTheClients)
     ASSERT_TRUE(host.cmd.Send("1:" + data));
     EXPECT_EQ(host.cmd.ReadExactly(1), "1");
     ASSERT_TRUE(host.cmd.Send("Ready:"));
-    EXPECT_EQ(host.cmd.ReadFor(100ms), ":1:");
+    EXPECT_EQ(host.cmd.ReadExactly(3), ":1:");
     sim->WithController([](sim::SimController& c) {
         auto* stored = dynamic_cast<CTextString*>(c.Database().GetEntry("Config", "Note"));
         ASSERT_NE(stored, nullptr);
@@ -152,7 +152,7 @@ TEST_F(CtrlSimBulkTest, BlocksFollowTheHeaderAndWrongOnesAreRefused)
         EXPECT_EQ(host.cmd.ReadExactly(1), "1") << j;
     }
     ASSERT_TRUE(host.cmd.Send("Ready:"));
-    EXPECT_EQ(host.cmd.ReadFor(100ms), ":1:");
+    EXPECT_EQ(host.cmd.ReadExactly(3), ":1:");
 
     // Announced sizes past the limits close the client.
     for (const std::string& bad : {std::string("Block:99999999:1:99999999:"), std::string("Block:1000000:9999:9999000000:"),
