@@ -12,6 +12,13 @@
 
 namespace qx::sim {
 
+namespace {
+
+// Bytes of bulk data per block on the serial line (a 3964R block holds at most 8191).
+constexpr std::size_t kSerialBlock = 4000;
+
+}  // namespace
+
 bool CtrlSim::Impl::OpenSerial(std::string& error)
 {
     ptyMaster = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -88,6 +95,24 @@ void CtrlSim::Impl::SerialMessage(std::string message)
         }
         return;
     }
+    if (serialOutActive) {
+        // The host answers each block with 0x05 (taken) or 0x06 (send it again).
+        if (message == "\x05") {
+            ++serialOutNext;
+        } else if (message != "\x06" || serialOutNext == 0) {
+            rec.Add("serial", 0, SimRecord::Dir::Error, "bulk answer " + Printable(message) + " where 05 or 06 was due");
+            serialOutActive = false;
+            return;
+        }
+        if (serialOutNext > serialOutCount) {
+            serialOutActive = false;
+            serialOut.clear();
+            return;
+        }
+        const std::size_t from = static_cast<std::size_t>(serialOutNext - 1) * kSerialBlock;
+        link->Queue(NumberText(static_cast<std::int64_t>(serialOutNext)) + ":" + serialOut.substr(from, kSerialBlock));
+        return;
+    }
     if (message.compare(0, 8, "TImport:") == 0) {
         serialBulk = std::make_unique<SimBulkIn>(settings, true, 0);
         link->Queue("1");
@@ -96,8 +121,16 @@ void CtrlSim::Impl::SerialMessage(std::string message)
     SimReply reply = ctl.Execute(message, 0);
     if (reply.none)
         return;
-    if (reply.bulk)
-        reply.text = "0 E10120 bulk data only over TCP/IP";
+    if (reply.bulk) {
+        serialOutCount = (reply.text.size() + kSerialBlock - 1) / kSerialBlock;
+        serialOutNext = 0;
+        serialOutActive = true;
+        link->Queue("Block:" + NumberText(static_cast<std::int64_t>(kSerialBlock)) + ":" +
+                    NumberText(static_cast<std::int64_t>(serialOutCount)) + ":" +
+                    NumberText(static_cast<std::int64_t>(reply.text.size())));
+        serialOut = std::move(reply.text);
+        return;
+    }
     link->Queue(reply.text.empty() ? std::string("0") : reply.text);
     // Nothing the controller posts goes out on the serial line; the TCP/IP clients still hear it.
 }

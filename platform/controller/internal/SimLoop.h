@@ -117,6 +117,9 @@ struct CtrlSim::Impl {
     std::string ptyPath;
     std::unique_ptr<Sim3964> link;
     std::unique_ptr<SimBulkIn> serialBulk;
+    std::string serialOut;  // bulk data to the host on the serial line
+    std::uint64_t serialOutCount = 0, serialOutNext = 0;
+    bool serialOutActive = false;
 
     std::map<std::tuple<std::int64_t, std::int64_t, std::int64_t>, std::string> sdo;
 };

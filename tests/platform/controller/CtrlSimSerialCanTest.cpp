@@ -170,6 +170,39 @@ TEST_F(CtrlSimSerialTest, BulkInTwoHundredByteBlocks)
     });
 }
 
+TEST_F(CtrlSimSerialTest, BulkOutAnsweredWithAcknowledgeBytes)
+{
+    Line line(sim->SerialPath());
+    ASSERT_TRUE(line.Ok());
+    std::string expected;
+    sim->WithController([&](sim::SimController& c) {
+        auto* text = new CTextString(&c.Database());
+        text->SetText(std::string(9000, 's'));
+        ASSERT_TRUE(c.Database().InsertEntry(text, "Config", "Big"));
+        COStream os;
+        os.WriteString("CTextString:");
+        text->Store(os);
+        expected = os.GetString();
+    });
+    line.Send("TExport:Config:Big:");
+    const std::string header = line.Receive();
+    ASSERT_EQ(header, "Block:4000:3:" + std::to_string(expected.size()));
+    std::string joined;
+    line.Send("\x05");
+    for (int j = 1; j <= 3; ++j) {
+        std::string block = line.Receive();
+        if (j == 2) {
+            line.Send("\x06");  // refused: the same block again
+            EXPECT_EQ(line.Receive(), block);
+        }
+        const std::string prefix = std::to_string(j) + ":";
+        ASSERT_EQ(block.substr(0, prefix.size()), prefix);
+        joined += block.substr(prefix.size());
+        line.Send("\x05");
+    }
+    EXPECT_EQ(joined, expected);
+}
+
 class CtrlSimCanTest : public SimFixture {
 protected:
     void SetUp() override { StartSim(); }
