@@ -231,7 +231,8 @@ bool CXmlDomTreeCtrl::UpdateVariableValue(const char* templateUuid, PDynamic* fi
         xmlNodePtr offset = FirstChildElement(element);
         xmlNodePtr unitElement = FirstChildElement(offset);
         xmlNodePtr valueOfOffset = NextSiblingElement(unitElement);
-        if (!unitElement || !valueOfOffset)
+        const char* offsetName = kind == 'T' ? "TimeOffset" : "DateOffset";
+        if (!offset || std::strcmp(W::GetName(offset), offsetName) != 0 || !unitElement || !valueOfOffset)
             return false;
         const char* unit = nullptr;
         int amount = 0;

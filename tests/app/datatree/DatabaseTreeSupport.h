@@ -35,7 +35,7 @@ inline std::string FieldsTemplateText(const std::string& promptDefault = "ab", c
 {
     return "FONT(\"STAND-1L\") HEIGHT(5) ABS(1,1) BEG_TEXTCOMP(uid=\"b4\") Prompt(10,\"" + promptDefault +
            "\",\"P\",2,uid=\"p1\",OFF) Serial(\"1\",\"9\",1,1,zero,0,9,\"" + serialName +
-           "\",ON,uid=\"s1\") EOL Date(dd.mm,\"D\",offset=3d,uid=\"d1\") Time(hh:mm,\"T\",offset=2h,uid=\"t1\") "
+           "\",ON,uid=\"s1\") EOL Date(dd.mm,\"D\",offset=3d,uid=\"d1\") Time(hh:mm,\"T\",uid=\"t1\") "
            "END_TEXTCOMP";
 }
 
