@@ -6,11 +6,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <string_view>
+#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -47,9 +49,19 @@ struct SpawnSetup {
 
 std::unique_ptr<Process> Process::Start(const std::vector<std::string>& argv, std::string* error)
 {
-    auto fail = [error](const std::string& why) {
+    return Start(argv, StartOptions{}, error);
+}
+
+std::unique_ptr<Process> Process::Start(const std::vector<std::string>& argv, const StartOptions& options,
+                                        std::string* error, int* errorNumber)
+{
+    if (errorNumber)
+        *errorNumber = 0;
+    auto fail = [error, errorNumber](const std::string& why, int number = EINVAL) {
         if (error)
             *error = why;
+        if (errorNumber)
+            *errorNumber = number;
         return std::unique_ptr<Process>();
     };
     if (argv.empty() || argv[0].empty())
@@ -76,19 +88,24 @@ std::unique_ptr<Process> Process::Start(const std::vector<std::string>& argv, st
     sigemptyset(&defaults);
     for (int sig : {SIGPIPE, SIGINT, SIGQUIT, SIGTERM, SIGCHLD, SIGHUP})
         sigaddset(&defaults, sig);
+    // A detached program gets a session of its own, which is also a new process group.
+    short flags = POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF;
+    flags |= options.detached ? POSIX_SPAWN_SETSID : POSIX_SPAWN_SETPGROUP;
     posix_spawnattr_setpgroup(&s.attr, 0);
     posix_spawnattr_setsigmask(&s.attr, &none);
     posix_spawnattr_setsigdefault(&s.attr, &defaults);
-    posix_spawnattr_setflags(&s.attr, POSIX_SPAWN_SETPGROUP | POSIX_SPAWN_SETSIGMASK |
-                                          POSIX_SPAWN_SETSIGDEF);
+    posix_spawnattr_setflags(&s.attr, flags);
     posix_spawn_file_actions_addopen(&s.actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    if (!options.workingDirectory.empty() &&
+        posix_spawn_file_actions_addchdir_np(&s.actions, options.workingDirectory.c_str()) != 0)
+        return fail("posix_spawn_file_actions_addchdir_np failed");
 
     pid_t pid = -1;
     const bool bare = argv[0].find('/') == std::string::npos;
     int rc = bare ? posix_spawnp(&pid, args[0], &s.actions, &s.attr, args.data(), environ)
                   : posix_spawn(&pid, args[0], &s.actions, &s.attr, args.data(), environ);
     if (rc != 0)
-        return fail("cannot start " + argv[0] + ": " + std::strerror(rc));
+        return fail("cannot start " + argv[0] + ": " + std::strerror(rc), rc);
     return std::unique_ptr<Process>(new Process(pid));
 }
 
@@ -140,19 +157,42 @@ void Process::Kill()
     m_iExitCode = DecodeStatus(status);
 }
 
+void Process::LeaveRunning(std::unique_ptr<Process> process)
+{
+    if (!process || !process->IsRunning())
+        return;
+    // One sleeping thread per program left behind; it ends with the program. Should the
+    // caller's process end first, the program simply runs on.
+    std::thread([p = std::move(process)]() mutable {
+        p->Wait(std::chrono::milliseconds::max());
+    }).detach();
+}
+
 RunResult RunAndWait(const std::vector<std::string>& argv, std::chrono::milliseconds timeout)
 {
+    return RunAndWait(argv, timeout, RunOptions{});
+}
+
+RunResult RunAndWait(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
+                     const RunOptions& options)
+{
     RunResult result;
-    std::unique_ptr<Process> p = Process::Start(argv);
+    StartOptions start;
+    start.workingDirectory = options.workingDirectory;
+    std::unique_ptr<Process> p = Process::Start(argv, start, nullptr, &result.errorNumber);
     if (!p)
         return result;
     result.started = true;
+    result.pid = p->GetPid();
     switch (p->Wait(timeout, &result.exitCode)) {
     case Process::WaitResult::Exited:
         break;
     case Process::WaitResult::TimedOut:
         result.timedOut = true;
-        p->Kill();
+        if (options.leaveRunningOnTimeout)
+            Process::LeaveRunning(std::move(p));
+        else
+            p->Kill();
         result.exitCode = -1;
         break;
     case Process::WaitResult::Failed:
@@ -160,6 +200,106 @@ RunResult RunAndWait(const std::vector<std::string>& argv, std::chrono::millisec
         break;
     }
     return result;
+}
+
+int StartDetached(const std::vector<std::string>& argv, const std::string& workingDirectory, pid_t* pid)
+{
+    StartOptions options;
+    options.workingDirectory = workingDirectory;
+    options.detached = true;
+    int number = 0;
+    std::unique_ptr<Process> p = Process::Start(argv, options, nullptr, &number);
+    if (!p)
+        return number != 0 ? number : EINVAL;
+    if (pid)
+        *pid = p->GetPid();
+    Process::LeaveRunning(std::move(p));
+    return 0;
+}
+
+namespace {
+
+char LowerAscii(char c)
+{
+    return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool SameName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (LowerAscii(a[i]) != LowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+std::string ReadSmallFile(const std::string& path)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    std::string text(4096, '\0');
+    ssize_t n = read(fd, text.data(), text.size());
+    close(fd);
+    text.resize(n > 0 ? static_cast<size_t>(n) : 0);
+    return text;
+}
+
+// The file name of the process's executable: /proc/<pid>/exe where we may read it,
+// else the first word of its command line, else its short name (comm). Empty for a
+// zombie or a process gone meanwhile.
+std::string ProcessExecutableName(const std::string& dir)
+{
+    std::string stat = ReadSmallFile(dir + "/stat");
+    size_t close = stat.rfind(')');
+    if (close == std::string::npos || (close + 2 < stat.size() && stat[close + 2] == 'Z'))
+        return {};
+    std::string name;
+    char buf[4096];
+    ssize_t n = readlink((dir + "/exe").c_str(), buf, sizeof buf - 1);
+    if (n > 0) {
+        name.assign(buf, static_cast<size_t>(n));
+        if (name.ends_with(" (deleted)"))
+            name.resize(name.size() - 10);
+    } else {
+        std::string cmdline = ReadSmallFile(dir + "/cmdline");
+        name = cmdline.substr(0, cmdline.find('\0'));
+        if (name.empty()) {
+            size_t open = stat.find('(');
+            if (open != std::string::npos && close > open)
+                name = stat.substr(open + 1, close - open - 1);
+        }
+    }
+    size_t slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+}  // namespace
+
+bool IsProgramRunning(std::string_view name)
+{
+    std::string_view stem = name;
+    if (stem.size() > 4 && SameName(stem.substr(stem.size() - 4), ".exe"))
+        stem.remove_suffix(4);
+    if (name.empty())
+        return false;
+    DIR* proc = opendir("/proc");
+    if (proc == nullptr)
+        return false;
+    bool found = false;
+    while (dirent* entry = readdir(proc)) {
+        const char* d = entry->d_name;
+        if (d[0] < '1' || d[0] > '9')
+            continue;
+        std::string exe = ProcessExecutableName(std::string("/proc/") + d);
+        if (!exe.empty() && (SameName(exe, name) || SameName(exe, stem))) {
+            found = true;
+            break;
+        }
+    }
+    closedir(proc);
+    return found;
 }
 
 std::string GetExecutablePath()

@@ -2,6 +2,7 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 #include <sys/types.h>
 
@@ -14,6 +15,12 @@ namespace internal {
 class ChildExitWaiter;
 }
 
+// How a program is started.
+struct StartOptions {
+    std::string workingDirectory;  // empty: the caller's
+    bool detached = false;         // a session of its own, apart from the caller's terminal
+};
+
 class Process {
 public:
     enum class WaitResult { Exited, TimedOut, Failed };
@@ -23,6 +30,14 @@ public:
     // program started itself. None (and *error set) when it cannot be started.
     static std::unique_ptr<Process> Start(const std::vector<std::string>& argv,
                                           std::string* error = nullptr);
+    // The same with options; *errorNumber gets the errno of a failed start (ENOENT for a
+    // missing program or working directory), 0 otherwise.
+    static std::unique_ptr<Process> Start(const std::vector<std::string>& argv, const StartOptions& options,
+                                          std::string* error, int* errorNumber = nullptr);
+
+    // Lets the program run on; it is reaped in the background once it ends, so that it
+    // leaves no zombie. The caller hears no more of it.
+    static void LeaveRunning(std::unique_ptr<Process> process);
 
     ~Process();  // a program still running is killed and reaped
     Process(const Process&) = delete;
@@ -54,8 +69,29 @@ struct RunResult {
     bool started = false;
     bool timedOut = false;
     int exitCode = -1;
+    int errorNumber = 0;  // errno of a failed start
+    pid_t pid = 0;        // of the program started
 };
 RunResult RunAndWait(const std::vector<std::string>& argv, std::chrono::milliseconds timeout);
+
+struct RunOptions {
+    std::string workingDirectory;  // empty: the caller's
+    // On time-out the program is left running (and reaped once it ends) instead of killed.
+    bool leaveRunningOnTimeout = false;
+};
+RunResult RunAndWait(const std::vector<std::string>& argv, std::chrono::milliseconds timeout,
+                     const RunOptions& options);
+
+// Starts a program the caller does not wait for: a session of its own, reaped in the
+// background once it ends. 0, or the errno of the failed start (ENOENT, EACCES ...).
+// *pid (when given) gets its process id.
+int StartDetached(const std::vector<std::string>& argv, const std::string& workingDirectory = {},
+                  pid_t* pid = nullptr);
+
+// True while a process runs whose executable file is called name, compared without
+// regard to ASCII case ("SLEEP" finds sleep); a trailing ".exe" of name is ignored.
+// Ended processes not yet reaped (zombies) do not count.
+bool IsProgramRunning(std::string_view name);
 
 // The running program's file, from /proc/self/exe; empty when it cannot be read.
 std::string GetExecutablePath();

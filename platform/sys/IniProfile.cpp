@@ -1,0 +1,130 @@
+#include "platform/sys/IniProfile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/process/Process.h"
+#include "platform/sys/internal/IniText.h"
+
+namespace qx::platform {
+
+namespace {
+
+std::string HomeDirectory()
+{
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/')
+        return home;
+    if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr)
+        return pw->pw_dir;
+    return "/tmp";
+}
+
+}  // namespace
+
+IniProfile::IniProfile(std::string path) : m_path(std::move(path)) {}
+
+std::string IniProfile::PathFor(std::string_view key, std::string_view program)
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    std::string base = xdg != nullptr && xdg[0] == '/' ? std::string(xdg) : HomeDirectory() + "/.config";
+    return base + "/quorvantix/" + std::string(key) + "/" + std::string(program) + ".ini";
+}
+
+std::string IniProfile::PathForThisProgram(std::string_view key)
+{
+    std::string exe = GetExecutablePath();
+    size_t slash = exe.rfind('/');
+    std::string program = slash == std::string::npos ? exe : exe.substr(slash + 1);
+    if (program.empty())
+        program = "quorvantix";
+    return PathFor(key, program);
+}
+
+bool IniProfile::LoadFile(std::string& text) const
+{
+    text.clear();
+    int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return errno == ENOENT;
+    char buffer[8192];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0) {
+            ::close(fd);
+            return false;
+        }
+        if (n == 0)
+            break;
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(fd);
+    return true;
+}
+
+bool IniProfile::WriteAll(int fd, std::string_view bytes)
+{
+    while (!bytes.empty()) {
+        ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        bytes.remove_prefix(static_cast<size_t>(n));
+    }
+    return true;
+}
+
+bool IniProfile::SaveFile(const std::string& text)
+{
+    std::error_code ec;
+    std::filesystem::path target(m_path);
+    if (target.has_parent_path())
+        std::filesystem::create_directories(target.parent_path(), ec);
+    std::string temp = m_path + ".XXXXXX";
+    int fd = ::mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct stat old {};
+    if (::stat(m_path.c_str(), &old) == 0)
+        ::fchmod(fd, old.st_mode & 07777);
+    bool ok = WriteAll(fd, text) && ::fsync(fd) == 0;
+    ok = ::close(fd) == 0 && ok;
+    if (ok && ::rename(temp.c_str(), m_path.c_str()) == 0)
+        return true;
+    ::unlink(temp.c_str());
+    return false;
+}
+
+std::optional<std::string> IniProfile::Read(std::string_view section, std::string_view entry) const
+{
+    std::lock_guard lock(m_mutex);
+    std::string text;
+    if (!LoadFile(text))
+        return std::nullopt;
+    return internal::IniText(text).Get(section, entry);
+}
+
+bool IniProfile::Write(std::string_view section, std::string_view entry, std::optional<std::string_view> value)
+{
+    std::lock_guard lock(m_mutex);
+    std::string text;
+    if (!LoadFile(text))
+        return false;  // never replace a file we could not read
+    internal::IniText ini(text);
+    if (!ini.Put(section, entry, value))
+        return false;
+    std::string updated = ini.ToString();
+    if (updated == text)
+        return true;  // nothing to change: the file is left alone
+    return SaveFile(updated);
+}
+
+}  // namespace qx::platform

@@ -1,0 +1,218 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "platform/sys/IniProfile.h"
+#include "platform/sys/MemoryProfile.h"
+#include "tests/support/TestSupport.h"
+
+using qx::platform::IniProfile;
+using qx::platform::MemoryProfile;
+using qx::platform::ProfileStore;
+namespace fs = std::filesystem;
+
+namespace {
+
+// An INI profile whose writes of the temporary file stop after a number of bytes.
+class FailingIniProfile : public IniProfile {
+public:
+    FailingIniProfile(std::string path, std::size_t failAfter) : IniProfile(std::move(path)), m_failAfter(failAfter) {}
+
+protected:
+    bool WriteAll(int fd, std::string_view bytes) override
+    {
+        if (bytes.size() <= m_failAfter)
+            return IniProfile::WriteAll(fd, bytes);
+        IniProfile::WriteAll(fd, bytes.substr(0, m_failAfter));
+        return false;
+    }
+
+private:
+    std::size_t m_failAfter;
+};
+
+// Sets an environment variable for the life of the object.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        setenv(name, value.c_str(), 1);
+    }
+    ~ScopedEnv()
+    {
+        if (m_old)
+            setenv(m_name, m_old->c_str(), 1);
+        else
+            unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+enum class Store { Ini, Memory };
+
+class ProfileStoreTest : public ::testing::TestWithParam<Store> {
+protected:
+    void SetUp() override
+    {
+        if (GetParam() == Store::Ini)
+            m_pStore = std::make_unique<IniProfile>(m_dir.file("q/test.ini"));
+        else
+            m_pStore = std::make_unique<MemoryProfile>();
+    }
+    qx::test::TempDir m_dir;
+    std::unique_ptr<ProfileStore> m_pStore;
+};
+
+TEST_P(ProfileStoreTest, StringWrittenReadsBack)
+{
+    EXPECT_TRUE(m_pStore->WriteProfileString("Layout\\Filling", "LineDist", "1000.0"));
+    EXPECT_EQ(m_pStore->GetProfileString("Layout\\Filling", "LineDist", "x"), "1000.0");
+    EXPECT_EQ(m_pStore->GetProfileString("layout\\FILLING", "linedist", "x"), "1000.0");
+    EXPECT_EQ(m_pStore->GetProfileString("Layout\\Filling", "Other", "x"), "x");
+    EXPECT_EQ(m_pStore->GetProfileString("Layout", "LineDist", "x"), "x");
+}
+
+TEST_P(ProfileStoreTest, IntMissingGivesDefaultUntilWritten)
+{
+    EXPECT_EQ(m_pStore->GetProfileInt("Settings", "Softkey", 1), 1);
+    EXPECT_TRUE(m_pStore->WriteProfileInt("Settings", "Softkey", 2));
+    EXPECT_EQ(m_pStore->GetProfileInt("Settings", "Softkey", 1), 2);
+    EXPECT_TRUE(m_pStore->WriteProfileInt("Settings", "Softkey", -2147483647 - 1));
+    EXPECT_EQ(m_pStore->GetProfileInt("Settings", "Softkey", 1), -2147483647 - 1);
+}
+
+TEST_P(ProfileStoreTest, IntFromTextThatIsNoWholeNumberGivesDefault)
+{
+    struct Row {
+        const char* text;
+        int expected;
+    };
+    const Row rows[] = {{"42", 42}, {" 42 ", 42}, {"+7", 7}, {"-3", -3},  {"12abc", 9}, {"", 9},
+                        {"1.5", 9}, {"2147483648", 9}, {"abc", 9}, {"- 3", 9}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        ASSERT_TRUE(m_pStore->WriteProfileString("S", "N", row.text));
+        EXPECT_EQ(m_pStore->GetProfileInt("S", "N", 9), row.expected);
+    }
+}
+
+TEST_P(ProfileStoreTest, AnyTextRoundTrips)
+{
+    const char* values[] = {"a=b", "line one\nline two\r\nend", "ä ö ü ß", " blanks around ", "back\\slash\\n",
+                            "[not a section]", "; not a comment", ""};
+    for (const char* value : values) {
+        SCOPED_TRACE(value);
+        ASSERT_TRUE(m_pStore->WriteProfileString("Texts", "Value", value));
+        EXPECT_EQ(m_pStore->GetProfileString("Texts", "Value", "default"), value);
+    }
+    ASSERT_TRUE(m_pStore->WriteProfileString("Texts", "a=b\\c", "v"));
+    EXPECT_EQ(m_pStore->GetProfileString("Texts", "a=b\\c", "default"), "v");
+}
+
+TEST_P(ProfileStoreTest, DeleteEntryAndSection)
+{
+    ASSERT_TRUE(m_pStore->WriteProfileString("A", "x", "1"));
+    ASSERT_TRUE(m_pStore->WriteProfileString("A", "y", "2"));
+    ASSERT_TRUE(m_pStore->WriteProfileString("B", "x", "3"));
+    EXPECT_TRUE(m_pStore->DeleteProfileEntry("A", "x"));
+    EXPECT_EQ(m_pStore->GetProfileString("A", "x", "-"), "-");
+    EXPECT_EQ(m_pStore->GetProfileString("A", "y", "-"), "2");
+    EXPECT_TRUE(m_pStore->DeleteProfileSection("a"));
+    EXPECT_EQ(m_pStore->GetProfileString("A", "y", "-"), "-");
+    EXPECT_EQ(m_pStore->GetProfileString("B", "x", "-"), "3");
+    EXPECT_TRUE(m_pStore->DeleteProfileEntry("Missing", "x"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stores, ProfileStoreTest, ::testing::Values(Store::Ini, Store::Memory),
+                         [](const auto& info) { return std::string(info.param == Store::Ini ? "Ini" : "Memory"); });
+
+TEST(IniProfile, SecondInstanceSeesWritesAndFileHoldsSectionVerbatim)
+{
+    qx::test::TempDir dir;
+    std::string path = dir.file("p.ini");
+    IniProfile first(path);
+    ASSERT_TRUE(first.WriteProfileString("Layout\\Filling", "LineDist", "1000.0"));
+    IniProfile second(path);
+    EXPECT_EQ(second.GetProfileString("Layout\\Filling", "LineDist", ""), "1000.0");
+    EXPECT_EQ(qx::test::ReadAll(path), "[Layout\\Filling]\nLineDist=1000.0\n");
+    ASSERT_TRUE(second.WriteProfileInt("Layout\\Filling", "Count", 3));
+    EXPECT_EQ(first.GetProfileInt("Layout\\Filling", "Count", 0), 3);
+}
+
+TEST(IniProfile, EditKeepsCommentsOrderAndUnknownLines)
+{
+    qx::test::TempDir dir;
+    std::string path = dir.file("p.ini");
+    qx::test::WriteAll(path, "; made by hand\r\n[One]\r\nA=1\r\nodd line\r\n\r\n[Two]\r\nB=2\r\n");
+    IniProfile profile(path);
+    EXPECT_EQ(profile.GetProfileInt("One", "A", 0), 1);
+    ASSERT_TRUE(profile.WriteProfileInt("one", "a", 5));
+    ASSERT_TRUE(profile.WriteProfileString("One", "C", "new"));
+    EXPECT_EQ(qx::test::ReadAll(path), "; made by hand\n[One]\nA=5\nodd line\nC=new\n\n[Two]\nB=2\n");
+}
+
+TEST(IniProfile, NamesTheFileCannotHoldAreRefused)
+{
+    qx::test::TempDir dir;
+    IniProfile profile(dir.file("p.ini"));
+    EXPECT_FALSE(profile.WriteProfileString("Two\nLines", "A", "1"));
+    EXPECT_FALSE(profile.WriteProfileString("S", "[A]", "1"));
+    EXPECT_FALSE(profile.WriteProfileString("S", " A", "1"));
+    EXPECT_FALSE(profile.WriteProfileString("S", "", "1"));
+    EXPECT_FALSE(fs::exists(dir.file("p.ini")));
+}
+
+TEST(IniProfile, PathFollowsXdgConfigHome)
+{
+    qx::test::TempDir dir;
+    {
+        ScopedEnv xdg("XDG_CONFIG_HOME", dir.path().string());
+        std::string path = IniProfile::PathFor(IniProfile::kDefaultKey, "Quorvantix");
+        EXPECT_EQ(path, (dir.path() / "quorvantix" / "Quorvantix 10.9" / "Quorvantix.ini").string());
+        IniProfile profile(path);
+        ASSERT_TRUE(profile.WriteProfileInt("Settings", "Softkey", 2));
+        EXPECT_TRUE(fs::exists(path));
+    }
+    {
+        ScopedEnv xdg("XDG_CONFIG_HOME", "relative/folder");
+        ScopedEnv home("HOME", dir.path().string());
+        EXPECT_EQ(IniProfile::PathFor("K", "p"), (dir.path() / ".config/quorvantix/K/p.ini").string());
+    }
+}
+
+TEST(IniProfile, FailedWriteKeepsTheOldFile)
+{
+    qx::test::TempDir dir;
+    std::string path = dir.file("p.ini");
+    ASSERT_TRUE(IniProfile(path).WriteProfileString("S", "Keep", "old value"));
+    const std::string before = qx::test::ReadAll(path);
+    for (std::size_t failAfter : {0u, 1u, 10u}) {
+        SCOPED_TRACE(failAfter);
+        FailingIniProfile failing(path, failAfter);
+        EXPECT_FALSE(failing.WriteProfileString("S", "Keep", "a much longer new value"));
+        EXPECT_EQ(qx::test::ReadAll(path), before);
+        EXPECT_EQ(failing.GetProfileString("S", "Keep", ""), "old value");
+    }
+    // No temporary file is left beside it.
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(MemoryProfile, FailedWriteKeepsTheOldValue)
+{
+    MemoryProfile profile;
+    ASSERT_TRUE(profile.WriteProfileString("S", "Keep", "old"));
+    profile.SetFailWrites(true);
+    EXPECT_FALSE(profile.WriteProfileString("S", "Keep", "new"));
+    EXPECT_EQ(profile.GetProfileString("S", "Keep", ""), "old");
+}
+
+}  // namespace
