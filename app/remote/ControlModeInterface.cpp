@@ -42,11 +42,14 @@ int ControlModeInterface::Serve(int port)
             client.Shutdown();
     }
     {
-        InterfaceProtocolV1 connection(m_Settings, m_pExecutor);
-        connection.Attach(&client);
-        if (connection.Handshake())
-            connection.RunSession();
-        // The connection leaves the client list before its socket goes.
+        auto connection = std::make_shared<InterfaceProtocolV1>(m_Settings, m_pExecutor);
+        connection->Attach(&client);
+        if (connection->Handshake())
+            connection->RunSession();
+        // A notification stuck on this peer fails once the socket is shut down; the
+        // connection then lets go of the socket before it is closed.
+        client.Shutdown();
+        connection->Detach();
     }
     {
         std::lock_guard<std::mutex> lock(m_ClientMutex);

@@ -45,16 +45,28 @@ InterfaceProtocolV1::InterfaceProtocolV1(const qx::remote::RemoteSettings& setti
 
 InterfaceProtocolV1::~InterfaceProtocolV1()
 {
-    if (m_bListed)
-        CXmlQxConnectionList::GetInstance()->Remove(this);
+    // A listed connection is kept alive by the list, so this runs after Detach or
+    // for one that was never listed.
 }
 
 int InterfaceProtocolV1::Attach(CBlockedSocket* socket)
 {
-    m_pSocket = socket;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_pSocket = socket;
+    }
     if (!m_bListed)
-        m_bListed = CXmlQxConnectionList::GetInstance()->Add(this);
+        m_bListed = CXmlQxConnectionList::GetInstance()->Add(weak_from_this().lock());
     return 1;
+}
+
+void InterfaceProtocolV1::Detach()
+{
+    if (m_bListed)
+        CXmlQxConnectionList::GetInstance()->Remove(this);
+    m_bListed = false;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_pSocket = nullptr;
 }
 
 CQuorvantixCommands* InterfaceProtocolV1::GetExecutor() const

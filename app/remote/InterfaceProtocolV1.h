@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -17,7 +18,12 @@ class CQuorvantixCommands;
 // ("%.10d" body length, then ":name:field:...:"), the "Version" handshake, the
 // command loop and the replies. Every write on the connection (replies and XML
 // notifications from other threads) takes m_Mutex, so telegrams never interleave.
-class InterfaceProtocolV1 : public qx::XmlNotificationClient {
+//
+// Shared ownership: the client list holds a connection made by std::make_shared
+// from Attach to Detach, so a broadcast that still runs after the session reaches a
+// living object whose socket is gone (sends then fail) instead of freed memory.
+class InterfaceProtocolV1 : public qx::XmlNotificationClient,
+                            public std::enable_shared_from_this<InterfaceProtocolV1> {
 public:
     // Results of IsMessageComplete.
     static constexpr int kComplete = 0;
@@ -36,8 +42,11 @@ public:
     // Leaves the client list; does not touch the socket.
     ~InterfaceProtocolV1() override;
 
-    // Stores the socket (not owned) and joins the client list; 1.
+    // Stores the socket (not owned) and, when shared-owned, joins the client list; 1.
     int Attach(CBlockedSocket* socket);
+    // Leaves the client list and forgets the socket, after any write in progress;
+    // later writes fail. Call before the socket is closed.
+    void Detach();
     bool Handshake();
     bool RunSession();
     // 0 accepted, 11 no or more than one field, 12 not "Version" or out of range.
