@@ -1,0 +1,138 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "client/engine/CLog.h"
+#include "client/engine/CResponseTable.h"
+#include "client/engine/CSocket.h"
+
+namespace qx::client {
+
+enum ProtocolEngine_ReturnCodes : int32_t {
+    protOK = 1,
+    protUnknownError = -15000,
+    protInvalidResponse = -15001,
+    protNoResponse = -15002,
+    protNoResponseCommand = -15003,
+    protResponseTooShort = -15004,
+    protInvalidNbArguments = -15005,
+    protNoCommand = -15006,
+    protZeroLenCommand = -15007,
+    protNonNumericErrorCode = -15008,
+    protMissingCharacters = -15009,
+    protTrailingCharacters = -15010,
+    protTimeout = -15011,
+    protFrameError = -15012,
+};
+
+// The protocol engine: sends one remote command at a time over its socket, waits on the calling
+// thread for the reply (pumping the thread's notification loop), checks the reply's keyword
+// against the response table and splits it into at most 16 fields. All calls on the thread that
+// created the engine; the engine is re-entered only from event handlers run by its waits.
+class CEngine {
+public:
+    CEngine();
+    ~CEngine();
+    CEngine(const CEngine&) = delete;
+    CEngine& operator=(const CEngine&) = delete;
+
+    // Public fields.
+    std::string m_InData;   // the last data telegram not yet taken
+    std::string m_XmlData;  // the last XML telegram
+    int32_t m_lResponseTimeout = 10;
+    bool m_bDoTrace = false;
+
+    // Events.
+    std::function<void()> OnConnectionLost;
+    std::function<void()> OnXMLArrival;
+
+    // Result: 1 when connected, 0 for a type other than "TCP", else the socket's state. A port
+    // that is not a number raises AutomationError 13.
+    int16_t Connect(const std::string& type, const std::string& host, const std::string& port);
+    int16_t Disconnect();
+    // Sends ":" command ":" argument 1 ":" ... argument argCount ":" with its 9-digit UTF-8 byte
+    // count in front and processes the reply. Without `wait` the request only goes out.
+    int16_t ExecuteCommand(bool wait, int16_t argCount, const std::string& command, std::vector<std::string> arguments);
+    template <typename... Args>
+    int16_t ExecuteCommand(bool wait, int16_t argCount, const std::string& command, const Args&... arguments) {
+        return ExecuteCommand(wait, argCount, command, std::vector<std::string>{std::string(arguments)...});
+    }
+    int16_t SendTelegram(const std::string& frame);
+    int16_t WaitForResponse(std::string& text, int32_t timeout);
+    int16_t SendAndWait(std::string& frame, int32_t timeout);
+    void TakeInData(std::string& text, int32_t& length);
+    void CancelCommand() { m_bCancelled = true; }
+    std::string GetResponseArg(int16_t index) const;
+    std::string GetResponseArgCount() const;
+
+    void SetDoEvents(bool on);
+    bool GetDoEvents() const { return m_bDoEvents; }
+    void SetTimingFlag(bool on);
+    bool GetTimingFlag() const { return m_bTiming; }
+    void SetSocketTimeout(int32_t seconds);
+    int32_t GetSocketTimeout() const { return m_lSocketTimeout; }
+    int32_t ResponseTimeout() const { return m_lResponseTimeout; }
+    void ResponseTimeout(int32_t seconds) { m_lResponseTimeout = seconds; }
+    int32_t OnlineConnectTimeout() const { return m_onlineConnectTimeout; }
+    void OnlineConnectTimeout(int32_t seconds) { m_onlineConnectTimeout = seconds; }
+    void SetClientName(const std::string& name) { m_sName = name; }
+    void SetSeparator(const std::string& separator) { m_sSeparator = separator; }
+    const std::string& GetSeparator() const { return m_sSeparator; }
+    void Trace(const std::string& strg);
+
+    // The response table.
+    void AddResponse(const std::string& command, const std::string& keyword, int16_t count) {
+        m_responses.AddResponse(command, keyword, count);
+    }
+    void AddGenericResponse(const std::string& keyword, int16_t count) { m_responses.AddGenericResponse(keyword, count); }
+    int16_t LookupResponse(const std::string& kind, const std::string& key, const std::string& keyword) const {
+        return m_responses.LookupResponse(kind, key, keyword);
+    }
+    const CResponseTable& Responses() const { return m_responses; }
+
+    // The log (shared with the owning automation object).
+    CLog& get_m_cl() { return *m_cl; }
+    void putref_m_cl(std::shared_ptr<CLog> log);
+
+    // Where notices go that the user must see (a nested command): the default writes them to
+    // standard error and the log.
+    void SetNoticeSink(std::function<void(const std::string&)> sink) { m_noticeSink = std::move(sink); }
+    // The host's event hook, run by the reply wait and, with DoEvents on, by the wait for a free
+    // engine (the hook of this thread's notification loop).
+    static void SetEventPump(std::function<void()> pump);
+
+    CSocket& Socket() { return *m_socket; }
+
+private:
+    static constexpr int kArgs = 17;
+
+    int16_t ParseResponse(const std::string& command, const std::string& reply);
+    void SafeLog(const std::string& channel, const std::string& text, bool lengthPrefix);
+    void Notice(const std::string& text);
+    void DropLateReply();
+
+    bool m_bBusy = false;
+    bool m_bInCommand = false;
+    bool m_bCancelled = false;
+    bool m_bDoEvents = false;
+    bool m_bTiming = false;
+    int32_t m_onlineConnectTimeout = 60;
+    int32_t m_lSocketTimeout = 0;
+    std::unique_ptr<CSocket> m_socket;
+    std::shared_ptr<CLog> m_cl;
+    CResponseTable m_responses;
+    std::string m_sSeparator = ":";
+    std::array<std::string, kArgs> m_sRequestArgs;
+    std::array<std::string, kArgs> m_sResponseArgs;
+    int16_t m_iResponseArgCount = 0;
+    std::string m_sName;
+    std::string m_sPendingCommand;
+    std::function<void(const std::string&)> m_noticeSink;
+    bool m_logFailureTold = false;
+};
+
+}  // namespace qx::client

@@ -1,0 +1,4 @@
+#pragma once
+// What libquorvantixcom.so shows to its users: only classes and types marked with QXC_API.
+// Everything else of the library is compiled with hidden visibility.
+#define QXC_API __attribute__((visibility("default")))
