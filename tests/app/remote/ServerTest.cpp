@@ -228,7 +228,7 @@ TEST_F(Server, XmlNotificationsArriveWhole)
             CXmlQxConnectionList::GetInstance()->Send(document.c_str());
     });
     int replies = 0;
-    for (int i = 0; i < 200; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         ASSERT_TRUE(client->Request(":GetVersion:"));
         for (;;) {
             const std::string telegram = client->ReadTelegram();
@@ -243,7 +243,7 @@ TEST_F(Server, XmlNotificationsArriveWhole)
     }
     done.store(true);
     broadcaster.join();
-    EXPECT_EQ(replies, 200);
+    EXPECT_EQ(replies, 1000);
     client.reset();
     const auto gone = std::chrono::steady_clock::now() + 5s;
     while (CXmlQxConnectionList::GetInstance()->GetCount() != 0 && std::chrono::steady_clock::now() < gone)
