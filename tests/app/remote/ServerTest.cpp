@@ -1,5 +1,6 @@
 // The server in process, driven by a raw client over 127.0.0.1.
 #include <arpa/inet.h>
+#include <unistd.h>
 
 #include <string>
 #include <thread>
@@ -179,13 +180,24 @@ TEST_F(Server, BasePortInUseMovesOnByOne)
 
 TEST_F(Server, AllPortsInUseShowTheTextOnce)
 {
+    // Fifty ports in a row held by the test, below the range the system hands out
+    // to other tests' sockets; another base when one of them is taken.
     std::vector<int> holders;
-    for (int i = 0; i < kRemotePortCount; ++i) {
-        const int holder = qx::test::HoldPort(basePort + i);
-        if (holder < 0)
-            GTEST_SKIP() << "port " << basePort + i << " is taken by someone else";
-        holders.push_back(holder);
+    for (int base = 20000 + static_cast<int>(::getpid() % 97) * 100; base < 32000 && holders.empty(); base += 977) {
+        for (int i = 0; i < kRemotePortCount; ++i) {
+            const int holder = qx::test::HoldPort(base + i);
+            if (holder < 0) {
+                for (int h : holders)
+                    ::close(h);
+                holders.clear();
+                break;
+            }
+            holders.push_back(holder);
+        }
+        if (!holders.empty())
+            basePort = base;
     }
+    ASSERT_EQ(holders.size(), static_cast<std::size_t>(kRemotePortCount));
     Start();
     const auto end = std::chrono::steady_clock::now() + 5s;
     while (Messages().empty() && std::chrono::steady_clock::now() < end)
