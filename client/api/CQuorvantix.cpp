@@ -220,10 +220,6 @@ void CQuorvantix::TraceWindow(bool&) { qx::client::Trace::TraceInit(); }
 
 // -- helpers the command members share
 
-int32_t CQuorvantix::ReadActualDatabase(std::string&, bool) { return qxcOK; }
-
-int32_t CQuorvantix::SelectDatabaseCommon(int16_t, bool) { return qxcNotImplementedYet; }
-
 // With no database selected the server has imported the object already: the cache is left
 // alone and the import still reports its success.
 int32_t CQuorvantix::AddCachedLogo(int16_t selector, const std::string& name) {

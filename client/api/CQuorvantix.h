@@ -12,6 +12,7 @@
 namespace qx::client {
 
 class CEngine;
+class ObjectReader;
 struct CQuorvantixAccess;
 
 // The automation class: drives the main program's remote-control server over one connection
@@ -264,6 +265,26 @@ private:
     int32_t AddCachedLogo(int16_t selector, const std::string& name);
     int32_t AddCachedFont(int16_t selector, const std::string& name);
     static int32_t CheckParameterID(int16_t id);
+
+    // The cached model's look-ups (1-based indexes or negative codes).
+    static int32_t CheckDatabaseSelector(int16_t selector);
+    int32_t FindObject(int16_t selector, int16_t objectType, const std::string& name) const;
+    int32_t FindObjectTyped(int16_t selector, int16_t objectType, const std::string& name) const;
+    int32_t FindTemplateObject(int16_t selector, const std::string& name) const;
+    int32_t FindFont(int16_t selector, const std::string& name) const;
+    int32_t FindLogo(int16_t selector, const std::string& name) const;
+    int32_t FindParameterSet(int16_t selector, const std::string& name) const;
+    int32_t FindConfiguration(int16_t selector, const std::string& name) const;
+    int32_t FindTemplate(int16_t selector, const std::string& templateName);
+    int32_t FindLayer(int16_t selector, const std::string& templateName, const std::string& layerName);
+    void LinkTemplates(int16_t selector);
+    int32_t AppendParameterIndex(int16_t selector, const std::string& parameterSetName, int16_t source);
+    int32_t ReadObjectNames(int16_t selector, bool full);
+    int32_t ReadObjectContents(int16_t selector);
+    // Puts the server on `selector`; the tracked server selection follows the answer.
+    int32_t SelectOnServer(int16_t selector);
+    DBType* Record(int16_t selector);
+    const varType* FindVar(int16_t selector, const std::string& templateName, int16_t number, int32_t& code);
     void PutTimeout(int32_t& field, int32_t value, const std::function<void(int32_t)>& apply);
     void HandleConnectionLost();
     void HandleXMLArrival();
@@ -289,6 +310,10 @@ private:
     int32_t m_iLaserConnectTimeout = 60;
     int32_t m_iLaserStatus = qxcLaserStatusUnknown;
     int16_t m_iOnOfflineDB = -1;
+    // What the server has selected as far as its answers tell (-1 unknown); commands that name
+    // no database work on it, so reloads and selections keep it on the client's choice.
+    int16_t m_serverDB = -1;
+    ObjectReader* m_reader = nullptr;  // stands in for the per-object reads when set
 };
 
 }  // namespace qx::client

@@ -4,18 +4,6 @@
 // empty, flags off) and sends nothing.
 namespace qx::client {
 
-int32_t CQuorvantix::GetActualDatabase(std::string&) {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::get_m_ObjectNumber(int16_t, int16_t) {
-    return qxcNotImplementedYet;
-}
-
-std::string CQuorvantix::get_m_ObjectName(int16_t, int16_t, int16_t) {
-    return {};
-}
-
 int32_t CQuorvantix::get_m_LayerNumber(int16_t, std::string&) {
     return qxcNotImplementedYet;
 }
@@ -140,34 +128,6 @@ int32_t CQuorvantix::WriteLayers() {
     return qxcNotImplementedYet;
 }
 
-int32_t CQuorvantix::get_m_VarNumber(int16_t, std::string&) {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::get_m_VarType(int16_t, std::string&, int16_t) {
-    return qxcNotImplementedYet;
-}
-
-std::string CQuorvantix::get_m_VarName(int16_t, std::string&, int16_t) {
-    return {};
-}
-
-std::string CQuorvantix::get_m_VarValue(int16_t, std::string&, int16_t) {
-    return {};
-}
-
-int32_t CQuorvantix::get_m_VarUnit(int16_t, std::string&, int16_t) {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::get_m_DependencyNumber(int16_t, int16_t, std::string&) {
-    return qxcNotImplementedYet;
-}
-
-std::string CQuorvantix::get_m_DependencyName(int16_t, int16_t, std::string&, int16_t&) {
-    return {};
-}
-
 int32_t CQuorvantix::ImportAi(const std::string&, const std::string&, const std::string&) {
     return qxcNotImplementedYet;
 }
@@ -256,30 +216,6 @@ int32_t CQuorvantix::GetActualTemplateList(std::string&, std::string&) {
     return qxcNotImplementedYet;
 }
 
-int32_t CQuorvantix::ConnectOnlineDB(const std::string&) {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::ConnectOfflineDB(const std::string&) {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::StartLaser() {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::StopLaser() {
-    return qxcNotImplementedYet;
-}
-
-int16_t CQuorvantix::DirectMark() {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::GetLaserStatus() {
-    return qxcNotImplementedYet;
-}
-
 int32_t CQuorvantix::DeleteTemplate(const std::string&) {
     return qxcNotImplementedYet;
 }
@@ -330,10 +266,6 @@ int32_t CQuorvantix::SetVarTime(const std::string&, int16_t, int16_t&) {
 
 int32_t CQuorvantix::SetVarSerial(const std::string&, int32_t) {
     return qxcNotImplementedYet;
-}
-
-bool CQuorvantix::WaitForLaserReady() {
-    return false;
 }
 
 int32_t CQuorvantix::SetWindowState(int16_t) {
@@ -532,35 +464,7 @@ int32_t CQuorvantix::GetTemplateGraphics(int16_t, std::string&, std::string&, in
     return qxcNotImplementedYet;
 }
 
-int32_t CQuorvantix::ReadDatabaseObjects(int16_t) {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::ReadDatabaseObjectsShallow(int16_t) {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::ReadLayerNames(int16_t, std::string&) {
-    return qxcNotImplementedYet;
-}
-
 int32_t CQuorvantix::ReadLayers(int16_t, std::string&) {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::SaveDatabase(int16_t) {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::SelectDatabase(int16_t) {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::SelectDatabaseLight(int16_t) {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::CreateDatabase(const std::string&, bool, const std::string&, const std::string&, const std::string&) {
     return qxcNotImplementedYet;
 }
 
@@ -569,14 +473,6 @@ int32_t CQuorvantix::RenameObject(int16_t, int16_t, std::string&, std::string&) 
 }
 
 int32_t CQuorvantix::CopyObject(int16_t, int16_t, std::string&, bool) {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::ReadVarList(int16_t, std::string&) {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::GetObjectDependencyApply(int16_t, int16_t, std::string&) {
     return qxcNotImplementedYet;
 }
 

@@ -32,6 +32,15 @@ struct ApiSession {
         for (const std::string& frame : server.Requests()) bodies.push_back(frame.size() > 9 ? frame.substr(9) : frame);
         return bodies;
     }
+    // The five name requests of a reload of `database`, each answered with `reply(type)`;
+    // by default no objects.
+    void ExpectNames(const std::string& database, const std::vector<std::string>& replies = {}) {
+        const char* types[] = {"template", "font", "logo", "parameter", "configuration"};
+        for (std::size_t i = 0; i < 5; ++i) {
+            server.ExpectBody(":GetObjectNames:" + database + ":" + types[i] + ":");
+            server.Reply(i < replies.size() ? replies[i] : ":SendObjectNames:0::");
+        }
+    }
     void ExpectScriptDone() {
         EXPECT_TRUE(server.WaitDone(std::chrono::milliseconds(5000)));
         for (const std::string& failure : server.Failures()) ADD_FAILURE() << failure;

@@ -72,11 +72,11 @@ TEST(CQuorvantixTest, GetVersion) {
 
 TEST(CQuorvantixTest, ConnectShakesHandsFirst) {
     ApiSession s;
-    s.server.Expect("000000011:Version:3:").Reply(":Error:12:");
+    s.server.Expect("000000011:Version:3:").Reply(":Error:12:").ExpectBody(":GetDBName:").Reply(":Error:8:");
     s.server.Start();
-    EXPECT_EQ(s.q.Connect("", "", s.server.PortText()), -20012);
+    EXPECT_EQ(s.q.Connect("", "", s.server.PortText()), -20008);
     s.ExpectScriptDone();
-    EXPECT_EQ(s.server.Requests().size(), 1u);
+    EXPECT_EQ(s.server.Requests().size(), 2u);
 }
 
 TEST(CQuorvantixTest, ConnectFailures) {
@@ -118,17 +118,21 @@ TEST(CQuorvantixTest, ConnectDefaultsReachPort10888) {
         const int conn = ::accept(fd, nullptr, nullptr);
         if (conn < 0) return;
         char buffer[64];
-        const ssize_t n = ::recv(conn, buffer, sizeof buffer, 0);
-        if (n > 0) request.assign(buffer, static_cast<std::size_t>(n));
-        const std::string reply = FakeRemoteServer::Frame(":ACK:");
-        (void)!::send(conn, reply.data(), reply.size(), 0);
+        // The handshake is acknowledged, the database read refused.
+        for (const char* body : {":ACK:", ":Error:8:"}) {
+            const ssize_t n = ::recv(conn, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            if (request.empty()) request.assign(buffer, static_cast<std::size_t>(n));
+            const std::string reply = FakeRemoteServer::Frame(body);
+            (void)!::send(conn, reply.data(), reply.size(), 0);
+        }
         ::usleep(200000);
         ::close(conn);
     });
     test::StateHome state;
     CQuorvantix q;
     q.put_m_iCommandTimeout(3);
-    EXPECT_EQ(q.Connect(), 1);
+    EXPECT_EQ(q.Connect(), -20008);
     server.join();
     ::close(fd);
     EXPECT_EQ(request, "000000011:Version:3:");
