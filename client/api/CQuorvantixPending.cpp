@@ -292,14 +292,6 @@ int32_t CQuorvantix::SetCenter(double, double) {
     return qxcNotImplementedYet;
 }
 
-int32_t CQuorvantix::CreateParameterSet(const std::string&, const std::string&) {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::SetParameterValue(const std::string&, int16_t, int16_t, int32_t) {
-    return qxcNotImplementedYet;
-}
-
 int32_t CQuorvantix::XML__GetRoot(std::string&) {
     return qxcNotImplementedYet;
 }
@@ -348,75 +340,11 @@ int32_t CQuorvantix::GetParameterValue(const std::string&, int16_t, int16_t) {
     return qxcNotImplementedYet;
 }
 
-int32_t CQuorvantix::DeleteParameterSet(const std::string&) {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::SetTemplateParameterSet(const std::string&, const std::string&) {
-    return qxcNotImplementedYet;
-}
-
 int32_t CQuorvantix::GetTemplateParameterSet(const std::string&, std::string&) {
     return qxcNotImplementedYet;
 }
 
-int32_t CQuorvantix::CreateParameterIndex(const std::string&, int16_t) {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::GetParameterIndex(const std::string&) {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::DeleteParameterIndex(const std::string&) {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::GroupSelectedObjects() {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::GroupAllObjects() {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::UngroupSelectedObjects() {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::SetPosition(double, double) {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::SetRotation(double) {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::SetRotationAF(double, double, double) {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::SetSize(double, double) {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::GetGeometry(double&, double&, double&, double&, double&) {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::CreateLayer(const std::string&, const std::string&) {
-    return qxcNotImplementedYet;
-}
-
 int32_t CQuorvantix::SetSaveMode(int16_t) {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::CreateConfiguration(const std::string&) {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::SetConfigurationValue(const std::string&, int16_t, int32_t) {
     return qxcNotImplementedYet;
 }
 
@@ -428,39 +356,7 @@ int32_t CQuorvantix::ReadConfiguration(int16_t, const std::string&) {
     return qxcNotImplementedYet;
 }
 
-int32_t CQuorvantix::DeleteConfiguration(const std::string&) {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::SetTemplateConfiguration(const std::string&, const std::string&) {
-    return qxcNotImplementedYet;
-}
-
 int32_t CQuorvantix::GetTemplateConfiguration(const std::string&, std::string&) {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::GetTemplateAdjust(const std::string&, double&, double&, double&) {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::SetTemplateAdjust(const std::string&, double, double, double) {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::SetTemplateAdjustEx(const std::string&, double, double, double, double, double) {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::GetMarkingTimeLaser(int32_t&) {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::GetMarkingTimeCalc(int32_t&) {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::GetTemplateGraphics(int16_t, std::string&, std::string&, int32_t, int32_t, int32_t, int32_t, const std::string&) {
     return qxcNotImplementedYet;
 }
 
@@ -473,10 +369,6 @@ int32_t CQuorvantix::RenameObject(int16_t, int16_t, std::string&, std::string&) 
 }
 
 int32_t CQuorvantix::CopyObject(int16_t, int16_t, std::string&, bool) {
-    return qxcNotImplementedYet;
-}
-
-int32_t CQuorvantix::SetMarkableMatrixCells(int16_t, const std::string&, const std::string&) {
     return qxcNotImplementedYet;
 }
 
