@@ -10,6 +10,29 @@
 
 namespace {
 
+using SharedString = std::shared_ptr<const std::string>;
+
+// Records are made in runs of one layer and one component: a text equal to the
+// last one made shares its copy. One cache per kind of text and thread.
+SharedString SharedText(SharedString& last, std::string_view text)
+{
+    if (!last || *last != text)
+        last = std::make_shared<const std::string>(text);
+    return last;
+}
+
+SharedString& LastLayerUid()
+{
+    thread_local SharedString last;
+    return last;
+}
+
+SharedString& LastComponentName()
+{
+    thread_local SharedString last;
+    return last;
+}
+
 // A whole copy: a transform's own assignment keeps the target's projection
 // when the source has none, which a copied record must not inherit.
 void CopyTransform(CTransMatrix& target, const CTransMatrix& source)
@@ -89,16 +112,16 @@ void PPath::Init(const CTransMatrix& transform, PPolygroup* item, ParamRef param
     m_bEndScript = endScript;
     m_iControllerScript = controllerScript;
     if (layerUid != nullptr)
-        m_LayerUid.emplace(std::string_view(layerUid).substr(0, kLayerUidLength));
+        m_pLayerUid = SharedText(LastLayerUid(), std::string_view(layerUid).substr(0, kLayerUidLength));
     else
-        m_LayerUid.reset();
+        m_pLayerUid.reset();
     m_iLineWidth = kDefaultLineWidth;
     m_fLineOverlap = kDefaultLineOverlap;
     m_bDrawn = false;
     m_iCellIndex = -1;
     m_iCellCounter = -1;
-    m_ComponentName.reset();
-    m_Texts = {};
+    m_pComponentName.reset();
+    m_pTexts.reset();
     m_Offset = CPointF();
     m_iZOffset = 0;
 }
@@ -111,10 +134,11 @@ std::unique_ptr<PPath> PPath::Clone() const
     clone->m_pDrawOptions = m_pDrawOptions;
     CopyTransform(clone->m_OuterMatrix, m_OuterMatrix);
     clone->m_bDrawn = m_bDrawn;
-    clone->m_Texts = m_Texts;
+    if (m_pTexts)
+        clone->m_pTexts = std::make_unique<std::array<std::string, 2>>(*m_pTexts);
     clone->m_iCellIndex = m_iCellIndex;
     clone->m_iCellCounter = m_iCellCounter;
-    clone->m_ComponentName = m_ComponentName;
+    clone->m_pComponentName = m_pComponentName;
     clone->m_iZOffset = m_iZOffset;
     clone->m_Offset = m_Offset;
     return clone;
@@ -129,6 +153,8 @@ PPath& PPath::operator=(const PPath& source)
     std::unique_ptr<CDrawOptions> options =
         source.m_pDrawOptions ? std::make_unique<CDrawOptions>(*source.m_pDrawOptions) : nullptr;
     std::unique_ptr<PParameter> cached = CopyCachedParameter(source.m_pCachedParameter.get());
+    std::unique_ptr<std::array<std::string, 2>> texts =
+        source.m_pTexts ? std::make_unique<std::array<std::string, 2>>(*source.m_pTexts) : nullptr;
 
     FreeOwned();
     m_pOwnedItem = std::move(item);
@@ -157,11 +183,11 @@ PPath& PPath::operator=(const PPath& source)
     m_fLineOverlap = source.m_fLineOverlap;
     m_iLineWidth = source.m_iLineWidth;
     m_iZOffset = source.m_iZOffset;
-    m_LayerUid = source.m_LayerUid;
+    m_pLayerUid = source.m_pLayerUid;
     m_iCellIndex = source.m_iCellIndex;
     m_iCellCounter = source.m_iCellCounter;
-    m_ComponentName = source.m_ComponentName;
-    m_Texts = source.m_Texts;
+    m_pComponentName = source.m_pComponentName;
+    m_pTexts = std::move(texts);
     // The recording is not copied; an old one of this record shows another item.
     if (m_pRecording)
         m_pRecording->Reset();
@@ -183,7 +209,8 @@ void PPath::Draw(PDC* device, const CTransMatrix* outer, bool useDeviceOptions, 
 
     device->SetParameter(m_Parameter);
     PParameter* parameter = device->GetParameter();
-    device->SetObjectIds(m_Texts[0], m_Texts[1]);
+    const std::array<std::string, 2>& texts = GetTexts();
+    device->SetObjectIds(texts[0], texts[1]);
 
     using qx::ItemKind;
     const ItemKind kind = m_pItem->GetKind();
@@ -393,13 +420,25 @@ void PPath::SetParameterSet(const CParameterSet* set)
 void PPath::SetComponentName(const char* name)
 {
     if (name != nullptr)
-        m_ComponentName.emplace(name);
+        m_pComponentName = SharedText(LastComponentName(), name);
     else
-        m_ComponentName.reset();
+        m_pComponentName.reset();
 }
 
 void PPath::SetTexts(std::string_view uid, std::string_view name)
 {
-    m_Texts[0] = uid;
-    m_Texts[1] = name;
+    if (uid.empty() && name.empty()) {
+        m_pTexts.reset();
+        return;
+    }
+    auto texts = std::make_unique<std::array<std::string, 2>>();
+    (*texts)[0] = uid;
+    (*texts)[1] = name;
+    m_pTexts = std::move(texts);
+}
+
+const std::array<std::string, 2>& PPath::GetTexts() const
+{
+    static const std::array<std::string, 2> none;
+    return m_pTexts ? *m_pTexts : none;
 }
