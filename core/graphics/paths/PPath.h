@@ -71,7 +71,7 @@ public:
     void SetOffset(float x, float y);
     const CPointF& GetOffset() const { return m_Offset; }
     void SetOuterTransform(CTransMatrix transform);
-    const CTransMatrix& GetOuterTransform() const { return m_OuterMatrix; }
+    const CTransMatrix& GetOuterTransform() const { return LastRendering().outer; }
 
     // Makes another item current (not owned) and returns the change of aspect;
     // 0 and no change when the record owns an item.
@@ -101,14 +101,14 @@ public:
     int32_t IsControllerScript() const { return m_iControllerScript; }
     // Null when the record has no layer uid.
     const char* GetLayerUid() const { return m_pLayerUid ? m_pLayerUid->c_str() : nullptr; }
-    int32_t GetLineWidth() const { return m_iLineWidth; }
-    float GetLineOverlap() const { return m_fLineOverlap; }
+    int32_t GetLineWidth() const { return LastRendering().lineWidth; }
+    float GetLineOverlap() const { return LastRendering().lineOverlap; }
     bool IsChanged() const { return m_bChanged; }
     bool IsDrawn() const { return m_bDrawn; }
     bool OwnsItem() const { return m_bOwns; }
-    float GetRotation() const { return m_fRotation; }
-    float GetFillLineDistance() const { return m_fFillLineDistance; }
-    float GetCurveStep() const { return m_fCurveStep; }
+    float GetRotation() const { return LastRendering().rotation; }
+    float GetFillLineDistance() const { return LastRendering().fillLineDistance; }
+    float GetCurveStep() const { return LastRendering().curveStep; }
     int32_t GetCellIndex() const { return m_iCellIndex; }
     void SetCellIndex(int32_t index) { m_iCellIndex = index; }
     int32_t GetCellCounter() const { return m_iCellCounter; }
@@ -129,6 +129,20 @@ public:
     const CCacheDC& GetRecording() const;
 
 private:
+    // What the last drawing went by; a record never drawn has the defaults
+    // (identity, no rotation, the default line width and overlap).
+    struct Rendering {
+        CTransMatrix outer;
+        float rotation = 0.0f;
+        float fillLineDistance = 0.0f;
+        float curveStep = 0.0f;
+        int32_t lineWidth = kDefaultLineWidth;
+        float lineOverlap = kDefaultLineOverlap;
+    };
+    const Rendering& LastRendering() const;
+    // Made at first use: a record of a template just read has never been drawn.
+    Rendering& Rendered();
+
     // Moves the recording by the outer transform's linear part applied to
     // (dx, dy); false when there is nothing to move.
     bool ShiftRecording(float dx, float dy);
@@ -146,18 +160,13 @@ private:
     ParamRef m_Parameter;
     ParamRef m_SecondParameter;
     CTransMatrix m_Matrix;
-    CTransMatrix m_OuterMatrix;
     std::unique_ptr<CCacheDC> m_pRecording;
+    std::unique_ptr<Rendering> m_pRendering;
     std::unique_ptr<PParameter> m_pCachedParameter;  // kept for 2-D codes and bitmaps
-    float m_fRotation = 0.0f;
     int32_t m_iRepeatCount = 0;
-    float m_fFillLineDistance = 0.0f;
-    float m_fCurveStep = 0.0f;
     int32_t m_iLayerDelay = 0;
     int32_t m_iLayerSequence = 0;
     int32_t m_iControllerScript = 0;
-    int32_t m_iLineWidth = kDefaultLineWidth;
-    float m_fLineOverlap = kDefaultLineOverlap;
     int32_t m_iCellIndex = -1;
     int32_t m_iCellCounter = -1;
     int32_t m_iZOffset = 0;
