@@ -1,0 +1,42 @@
+#pragma once
+#include <string>
+
+class QWidget;
+
+// Data exchange between a dialog's members and its fields, in both directions. Loading
+// fills the fields; saving reads and checks them and stops at the first field that
+// fails: one message, focus (and selection) on that field, the exchange reports failure.
+// Numbers are written and read in the C locale's form.
+
+namespace qx::ui {
+
+class IdDialog;
+
+class FieldExchange {
+public:
+    FieldExchange(IdDialog& dialog, bool save) : m_dialog(dialog), m_bSave(save) {}
+
+    bool IsSaving() const { return m_bSave; }
+    bool Failed() const { return m_bFailed; }
+
+    // Text field (UTF-8); maxChars > 0 limits its length.
+    void Text(int id, std::string& value, int maxChars = 0);
+    // Whole number within [min, max].
+    void Int(int id, int& value, int min, int max);
+    // Number with a fraction within [min, max].
+    void Double(int id, double& value, double min, double max, int decimals = 6);
+    // Check box state (0, 1).
+    void Check(int id, int& value);
+
+private:
+    QWidget* Field(int id);
+    std::string Read(QWidget* field) const;
+    void Write(QWidget* field, const std::string& text);
+    void Fail(QWidget* field, const std::string& message);
+
+    IdDialog& m_dialog;
+    bool m_bSave;
+    bool m_bFailed = false;
+};
+
+}  // namespace qx::ui

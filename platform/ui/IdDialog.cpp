@@ -1,0 +1,222 @@
+#include "platform/ui/IdDialog.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimerEvent>
+#include <typeinfo>
+
+#include "platform/ui/FieldExchange.h"
+#include "platform/ui/ModalHost.h"
+#include "platform/ui/QtText.h"
+
+namespace qx::ui {
+
+IdDialog::IdDialog(QWidget* parent) : QDialog(parent)
+{
+    m_nTargetId = MessageHub::Instance().Register(
+        [this](unsigned msg, std::uintptr_t w, std::intptr_t l) { return OnMessage(msg, w, l); });
+}
+
+IdDialog::~IdDialog()
+{
+    MessageHub::Instance().Unregister(m_nTargetId);
+}
+
+int IdDialog::DoModal()
+{
+    m_bInitDone = false;
+    ModalRequest request{ModalKind::Dialog, ToUtf8(windowTitle()), typeid(*this).name()};
+    return ModalHost::RunDialog(*this, request, [this](int id) { DispatchCommand(id); });
+}
+
+void IdDialog::EndDialog(int result)
+{
+    QDialog::done(result);
+}
+
+QWidget* IdDialog::GetDlgItem(int id) const
+{
+    return findChild<QWidget*>(QString::number(id));
+}
+
+void IdDialog::Place(QWidget* control, int id, int x, int y, int cx, int cy)
+{
+    control->setParent(this);
+    control->setObjectName(QString::number(id));
+    control->setGeometry(Dlu(x, y, cx, cy));
+}
+
+void IdDialog::SetDlgItemText(int id, const std::string& utf8)
+{
+    QWidget* item = GetDlgItem(id);
+    const QString text = ToQString(utf8);
+    if (auto* edit = dynamic_cast<QLineEdit*>(item))
+        edit->setText(text);
+    else if (auto* label = dynamic_cast<QLabel*>(item))
+        label->setText(text);
+    else if (auto* button = dynamic_cast<QAbstractButton*>(item))
+        button->setText(text);
+    else if (item)
+        item->setWindowTitle(text);
+}
+
+std::string IdDialog::GetDlgItemText(int id) const
+{
+    QWidget* item = GetDlgItem(id);
+    if (auto* edit = dynamic_cast<QLineEdit*>(item))
+        return ToUtf8(edit->text());
+    if (auto* label = dynamic_cast<QLabel*>(item))
+        return ToUtf8(label->text());
+    if (auto* button = dynamic_cast<QAbstractButton*>(item))
+        return ToUtf8(button->text());
+    return item ? ToUtf8(item->windowTitle()) : std::string();
+}
+
+bool IdDialog::UpdateData(bool save)
+{
+    FieldExchange dx(*this, save);
+    DoDataExchange(dx);
+    return !dx.Failed();
+}
+
+void IdDialog::SetTimer(int id, int milliseconds)
+{
+    KillTimer(id);
+    m_timers[id] = startTimer(milliseconds);
+}
+
+void IdDialog::KillTimer(int id)
+{
+    auto it = m_timers.find(id);
+    if (it == m_timers.end())
+        return;
+    killTimer(it->second);
+    m_timers.erase(it);
+}
+
+void IdDialog::DispatchCommand(int id)
+{
+    if (id == 1)
+        OnOK();
+    else if (id == 2)
+        OnCancel();
+    else
+        OnCommand(id);
+}
+
+int IdDialog::DluX(int x)
+{
+    return (x * 6 + (x >= 0 ? 2 : -2)) / 4;
+}
+
+int IdDialog::DluY(int y)
+{
+    return (y * 13 + (y >= 0 ? 4 : -4)) / 8;
+}
+
+QRect IdDialog::Dlu(int x, int y, int cx, int cy)
+{
+    return QRect(DluX(x), DluY(y), DluX(cx), DluY(cy));
+}
+
+bool IdDialog::OnInitDialog()
+{
+    UpdateData(false);
+    return true;
+}
+
+void IdDialog::OnOK()
+{
+    if (UpdateData(true))
+        EndDialog(1);
+}
+
+void IdDialog::OnCancel()
+{
+    EndDialog(2);
+}
+
+bool IdDialog::OnCommand(int)
+{
+    return false;
+}
+
+std::intptr_t IdDialog::OnMessage(unsigned, std::uintptr_t, std::intptr_t)
+{
+    return 0;
+}
+
+void IdDialog::OnTimer(int) {}
+
+void IdDialog::DoDataExchange(FieldExchange&) {}
+
+void IdDialog::ConnectButtons()
+{
+    for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+        bool ok = false;
+        const int id = button->objectName().toInt(&ok);
+        if (!ok || button->property("qxCommand").isValid())
+            continue;
+        button->setProperty("qxCommand", id);
+        // Our own handling of Enter; Qt's default-button handling would bypass it.
+        if (auto* push = dynamic_cast<QPushButton*>(button)) {
+            push->setAutoDefault(false);
+            push->setDefault(false);
+        }
+        connect(button, &QAbstractButton::clicked, this, [this, id] { DispatchCommand(id); });
+    }
+}
+
+void IdDialog::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (m_bInitDone)
+        return;
+    m_bInitDone = true;
+    ConnectButtons();
+    OnInitDialog();
+}
+
+void IdDialog::keyPressEvent(QKeyEvent* event)
+{
+    if (event->modifiers() == Qt::NoModifier || event->modifiers() == Qt::KeypadModifier) {
+        switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            DispatchCommand(m_nDefId);
+            return;
+        case Qt::Key_Escape:
+            DispatchCommand(2);
+            return;
+        default:
+            break;
+        }
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void IdDialog::timerEvent(QTimerEvent* event)
+{
+    for (const auto& [id, qtId] : m_timers) {
+        if (qtId == event->timerId()) {
+            OnTimer(id);
+            return;
+        }
+    }
+    QDialog::timerEvent(event);
+}
+
+void IdDialog::accept()
+{
+    DispatchCommand(1);
+}
+
+void IdDialog::reject()
+{
+    DispatchCommand(2);
+}
+
+}  // namespace qx::ui

@@ -1,0 +1,99 @@
+#include "platform/ui/MessageBoxes.h"
+
+#include <QMessageBox>
+#include <mutex>
+
+#include "platform/ui/MessageHub.h"
+#include "platform/ui/ModalHost.h"
+#include "platform/ui/QtText.h"
+
+namespace qx::ui {
+namespace {
+
+std::mutex g_captionMutex;
+std::string g_caption = "Quorvantix";
+
+int ShowOnUiThread(const std::string& text, const std::string& caption, unsigned style)
+{
+    ModalRequest request{ModalKind::MessageBox, caption, text};
+    if (ModalHost::IsScripted()) {
+        ModalAnswer answer;
+        if (!ModalHost::TakeAnswer(request, &answer))
+            return (style & 0xF) == MB_OK ? IDOK : ((style & 0xF) == MB_YESNO ? IDNO : IDCANCEL);
+        return answer.result;
+    }
+    QMessageBox box;
+    box.setWindowTitle(ToQString(caption));
+    box.setText(ToQString(text));
+    switch (style & 0xF0) {
+    case MB_ICONERROR:
+        box.setIcon(QMessageBox::Critical);
+        break;
+    case MB_ICONQUESTION:
+        box.setIcon(QMessageBox::Question);
+        break;
+    case MB_ICONWARNING:
+        box.setIcon(QMessageBox::Warning);
+        break;
+    case MB_ICONINFORMATION:
+        box.setIcon(QMessageBox::Information);
+        break;
+    default:
+        break;
+    }
+    struct Choice {
+        QMessageBox::StandardButton button;
+        int id;
+    };
+    std::vector<Choice> choices;
+    switch (style & 0xF) {
+    case MB_OKCANCEL:
+        choices = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
+    case MB_YESNOCANCEL:
+        choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
+    case MB_YESNO:
+        choices = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
+        break;
+    default:
+        choices = {{QMessageBox::Ok, IDOK}};
+        break;
+    }
+    QMessageBox::StandardButtons buttons;
+    for (const Choice& c : choices)
+        buttons |= c.button;
+    box.setStandardButtons(buttons);
+    box.setDefaultButton(choices.front().button);
+    const int pressed = box.exec();
+    for (const Choice& c : choices)
+        if (pressed == c.button)
+            return c.id;
+    // Closed by the window's close box: the box's cancel button, else its only one.
+    return choices.size() == 1 ? IDOK : (style & 0xF) == MB_YESNO ? IDNO : IDCANCEL;
+}
+
+}  // namespace
+
+int MessageBoxes::Show(std::string_view text, std::string_view caption, unsigned style)
+{
+    std::string t(text), c(caption);
+    if (MessageHub::IsUiThread())
+        return ShowOnUiThread(t, c, style);
+    return static_cast<int>(MessageHub::Instance().RunOnUiThread(
+        [&] { return static_cast<std::intptr_t>(ShowOnUiThread(t, c, style)); }));
+}
+
+void MessageBoxes::SetDefaultCaption(std::string caption)
+{
+    std::lock_guard lock(g_captionMutex);
+    g_caption = std::move(caption);
+}
+
+std::string MessageBoxes::DefaultCaption()
+{
+    std::lock_guard lock(g_captionMutex);
+    return g_caption;
+}
+
+}  // namespace qx::ui

@@ -1,0 +1,131 @@
+#include "platform/ui/ModalHost.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <deque>
+#include <iostream>
+
+namespace qx::ui {
+namespace {
+
+struct Script {
+    bool active = false;
+    ModalHost::FailureHandler onFailure;
+    std::deque<ModalAnswer> answers;
+    std::vector<ModalRequest> log;
+};
+
+Script& State()
+{
+    static Script script;
+    return script;
+}
+
+const char* KindName(ModalKind kind)
+{
+    switch (kind) {
+    case ModalKind::Dialog:
+        return "dialog";
+    case ModalKind::MessageBox:
+        return "message box";
+    case ModalKind::FileChooser:
+        return "file chooser";
+    case ModalKind::Menu:
+        return "menu";
+    }
+    return "modal";
+}
+
+}  // namespace
+
+void ModalHost::BeginScript(FailureHandler onFailure)
+{
+    Script& s = State();
+    s.active = true;
+    s.onFailure = std::move(onFailure);
+    s.answers.clear();
+    s.log.clear();
+}
+
+void ModalHost::EndScript()
+{
+    Script& s = State();
+    s.active = false;
+    s.onFailure = nullptr;
+    s.answers.clear();
+    s.log.clear();
+}
+
+bool ModalHost::IsScripted()
+{
+    return State().active;
+}
+
+void ModalHost::Expect(ModalAnswer answer)
+{
+    State().answers.push_back(std::move(answer));
+}
+
+std::size_t ModalHost::PendingAnswers()
+{
+    return State().answers.size();
+}
+
+void ModalHost::Reset()
+{
+    State().answers.clear();
+    State().log.clear();
+}
+
+const std::vector<ModalRequest>& ModalHost::Log()
+{
+    return State().log;
+}
+
+void ModalHost::ReportFailure(const std::string& what)
+{
+    Script& s = State();
+    if (s.onFailure)
+        s.onFailure(what);
+    else
+        std::cerr << "*** <Error> " << what << '\n';
+}
+
+bool ModalHost::TakeAnswer(const ModalRequest& request, ModalAnswer* answer)
+{
+    Script& s = State();
+    s.log.push_back(request);
+    if (s.answers.empty()) {
+        ReportFailure(std::string("unscripted ") + KindName(request.kind) + " \"" + request.caption +
+                      "\": \"" + request.text + "\"");
+        return false;
+    }
+    *answer = std::move(s.answers.front());
+    s.answers.pop_front();
+    return true;
+}
+
+int ModalHost::RunDialog(QDialog& dialog, const ModalRequest& request,
+                         const std::function<void(int)>& press)
+{
+    if (!IsScripted())
+        return dialog.exec();
+    ModalAnswer answer;
+    if (!TakeAnswer(request, &answer))
+        return 2;  // Cancel, the dialog never shown
+    dialog.setResult(0);
+    dialog.show();
+    QApplication::processEvents();
+    if (answer.drive && dialog.isVisible())
+        answer.drive(dialog);
+    if (dialog.isVisible())
+        press(answer.result);
+    if (dialog.isVisible()) {
+        ReportFailure("dialog \"" + request.caption + "\" stayed open after the scripted answer " +
+                      std::to_string(answer.result));
+        dialog.done(2);
+    }
+    return dialog.result();
+}
+
+}  // namespace qx::ui

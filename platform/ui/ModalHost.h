@@ -1,0 +1,68 @@
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <vector>
+
+class QDialog;
+class QWidget;
+
+// Every modal run of the program (dialogs, message boxes, file choosers, popup menus)
+// goes through here. In the program it runs the modal loop. Under a script (tests) no
+// loop runs: each modal takes the next scripted answer, and a modal without one is
+// reported to the script's failure handler and answered with Cancel, so a test can
+// fail but never hang on a window nobody sees.
+
+namespace qx::ui {
+
+enum class ModalKind { Dialog, MessageBox, FileChooser, Menu };
+
+// What a modal asked, as the script log keeps it.
+struct ModalRequest {
+    ModalKind kind = ModalKind::Dialog;
+    std::string caption;  // dialog or box title (UTF-8)
+    std::string text;     // message text, dialog class, menu entries
+};
+
+// One scripted answer. For a dialog, `drive` runs while it is shown (fill fields, press
+// keys); if the dialog is still open afterwards, `result` is pressed as its button (1 OK,
+// 2 Cancel, any other command id). Message boxes and menus return `result`; a file
+// chooser with result 1 (OK) returns `path`.
+struct ModalAnswer {
+    int result = 0;
+    std::string path;
+    std::function<void(QWidget&)> drive;
+};
+
+class ModalHost {
+public:
+    using FailureHandler = std::function<void(const std::string& what)>;
+
+    // Scripted mode on (tests): unscripted modals go to onFailure.
+    static void BeginScript(FailureHandler onFailure);
+    static void EndScript();
+    static bool IsScripted();
+
+    // Queues the answer for the next modal.
+    static void Expect(ModalAnswer answer);
+    static void Expect(int result) { Expect(ModalAnswer{result, {}, {}}); }
+    static std::size_t PendingAnswers();
+    // Drops answers nobody took and the log (between tests).
+    static void Reset();
+
+    // The modals run under the script, oldest first.
+    static const std::vector<ModalRequest>& Log();
+
+    // For the modal runners. Under a script: logs the request and hands out the next
+    // answer; false (failure reported) when there is none.
+    static bool TakeAnswer(const ModalRequest& request, ModalAnswer* answer);
+
+    // Runs a dialog modally. `press` ends it as its button id would (may leave it open).
+    static int RunDialog(QDialog& dialog, const ModalRequest& request,
+                         const std::function<void(int)>& press);
+
+    // Reports a failure of a scripted run (a dialog the script left open...).
+    static void ReportFailure(const std::string& what);
+};
+
+}  // namespace qx::ui

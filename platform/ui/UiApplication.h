@@ -1,0 +1,29 @@
+#pragma once
+#include <memory>
+#include <string>
+
+class QApplication;
+
+// The program's Qt application object. Qt sets the process locale from the environment
+// when it starts; number text of records, protocols and templates needs the C locale's
+// form, so LC_NUMERIC goes back to "C" at once. Messages of the core (qx::ShowMessage)
+// are shown as message boxes while the object lives.
+
+namespace qx::ui {
+
+class UiApplication {
+public:
+    // argc and argv must outlive the object (Qt keeps them).
+    UiApplication(int& argc, char** argv, std::string caption = "Quorvantix");
+    ~UiApplication();  // the standard error output takes the messages again
+    UiApplication(const UiApplication&) = delete;
+    UiApplication& operator=(const UiApplication&) = delete;
+
+    QApplication& Application() { return *m_pApp; }
+    int Exec();
+
+private:
+    std::unique_ptr<QApplication> m_pApp;
+};
+
+}  // namespace qx::ui

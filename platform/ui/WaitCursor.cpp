@@ -1,0 +1,19 @@
+#include "platform/ui/WaitCursor.h"
+
+#include <QGuiApplication>
+
+namespace qx::ui {
+
+WaitCursor::WaitCursor()
+{
+    if (qGuiApp)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+WaitCursor::~WaitCursor()
+{
+    if (qGuiApp)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+}  // namespace qx::ui

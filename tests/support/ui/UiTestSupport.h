@@ -1,0 +1,40 @@
+#pragma once
+#include <QImage>
+#include <QString>
+#include <QWidget>
+#include <ostream>
+#include <string>
+
+// Support for tests of windows: one offscreen application for the whole test program
+// (a GoogleTest global environment linked in with this library), every modal scripted
+// (an unscripted one fails the test), controls by id, screenshots and pixel probes.
+
+namespace qx::test {
+
+// The control with that id below root, or null.
+template <class T = QWidget>
+T* FindControl(const QWidget* root, int id)
+{
+    return root ? root->findChild<T*>(QString::number(id)) : nullptr;
+}
+
+// The widget as drawn (grab()), also written as <name>.png into the folder "grabs" of the
+// test's working folder (the build tree); returns the image.
+QImage SaveGrab(QWidget& widget, const std::string& name);
+
+struct Rgb {
+    int r = 0, g = 0, b = 0;
+    bool operator==(const Rgb&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Rgb& c);
+
+Rgb PixelAt(const QImage& image, int x, int y);
+// How many pixels of the rectangle have exactly that colour.
+int CountPixels(const QImage& image, const QRect& area, Rgb colour);
+// A white RGB32 image.
+QImage WhiteImage(int width, int height);
+
+// Lets queued events run for a while (posted messages, timers).
+void ProcessEvents(int milliseconds = 0);
+
+}  // namespace qx::test
