@@ -102,7 +102,7 @@ void Interaction::OnLButtonDown(Qt::KeyboardModifiers modifiers, QPoint point)
             return;
         }
     }
-    Node* hit = m_view.PickForEditing(m_pressLogical);
+    Node* hit = m_view.HitTest(m_pressLogical);
     if (hit == nullptr) {
         m_state = kStateRubberBand;
         return;

@@ -243,7 +243,7 @@ int View::HandleAt(QPoint point) const
     return -1;
 }
 
-Node* View::PickForEditing(IntPoint point) const
+Node* View::HitTest(IntPoint point) const
 {
     int tolerance = int(std::ceil(kHitTolerance * std::max(UnitsPerPixelX(), UnitsPerPixelY())));
     std::vector<Node*> hits = m_document.PointQuery(point, tolerance);

@@ -136,8 +136,11 @@ public:
     // Pixels around a point that still hit a node.
     static constexpr int kHitTolerance = 3;
 
-    // The top node under the logical point, or none.
-    virtual Node* PickForEditing(IntPoint point) const;
+    // The top node under the logical point (within kHitTolerance pixels), or none: what a
+    // click selects.
+    Node* HitTest(IntPoint point) const;
+    // The node a double click edits; by default the one HitTest finds.
+    virtual Node* PickForEditing(IntPoint point) const { return HitTest(point); }
 
     // Feedback of gestures: 0 refuses the step.
     virtual int OnMoveFeedback(IntPoint offset) { return 1; }
@@ -194,7 +197,7 @@ private:
     int m_gridX = 50000, m_gridY = 50000;
     IntPoint m_gridOrigin;
     ui::COLORREF m_gridColour = ui::RGB(128, 128, 128);
-    int m_minCell = 5, m_maxCell = 100;
+    int m_minCell = 5, m_maxCell = 1000;
     bool m_bGrid = false;
     bool m_bSnap = false;
     bool m_bRulers = false;

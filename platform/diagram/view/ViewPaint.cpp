@@ -88,14 +88,11 @@ void View::PaintGrid(ui::DeviceContext& dc)
     // No grid for a spacing of 0 or less: template text may hold one.
     if (!m_bGrid || m_gridX <= 0 || m_gridY <= 0)
         return;
+    // As the kit: no dots when a cell is smaller than the minimum or larger than the maximum.
     double stepX = m_gridX, stepY = m_gridY;
-    if (GridCellPixels(m_gridX, UnitsPerPixelX()) < m_minCell || GridCellPixels(m_gridY, UnitsPerPixelY()) < m_minCell)
-        return;
-    // Zoomed far in, cells are split in halves until they fit the maximum again.
-    while (stepX / UnitsPerPixelX() > m_maxCell && stepX >= 2)
-        stepX /= 2;
-    while (stepY / UnitsPerPixelY() > m_maxCell && stepY >= 2)
-        stepY /= 2;
+    for (double cell : {GridCellPixels(m_gridX, UnitsPerPixelX()), GridCellPixels(m_gridY, UnitsPerPixelY())})
+        if (cell < m_minCell || cell > m_maxCell)
+            return;
     IntRect visible = GetVisibleRect();
     IntRect page = GetVirtualRect();
     double left = std::max(visible.left, page.left), right = std::min(visible.right, page.right);

@@ -333,6 +333,25 @@ TEST_F(InteractionTest, TabChangesNothingAndPageKeysScroll)
     EXPECT_LT(s.view->GetVisibleRect().top, visible.top);
 }
 
+TEST_F(InteractionTest, DragNearTheBorderScrollsAndFollows)
+{
+    IntRect visible = s.view->GetVisibleRect();
+    s.Mouse(QEvent::MouseButtonPress, {300, 200});
+    EXPECT_FALSE(s.interaction->AutoScrollStep());  // not dragging yet
+    s.Mouse(QEvent::MouseMove, {450, 200});
+    EXPECT_FALSE(s.interaction->AutoScrollStep());  // far from the border
+    s.Mouse(QEvent::MouseMove, {595, 200});
+    ASSERT_TRUE(s.interaction->AutoScrollStep());
+    EXPECT_GT(s.view->GetVisibleRect().left, visible.left);
+    EXPECT_EQ(s.view->GetVisibleRect().top, visible.top);
+    // The band follows the scrolled view: its far corner is under the pointer again.
+    const Tracking& band = s.view->GetTracking();
+    ASSERT_EQ(band.kind, Tracking::Kind::Band);
+    EXPECT_NEAR(band.points[1].x, s.view->DPtoLP(QPoint(595, 200)).x, 2);
+    s.Mouse(QEvent::MouseButtonRelease, {595, 200});
+    EXPECT_FALSE(s.interaction->AutoScrollStep());
+}
+
 TEST_F(InteractionTest, KeyHookSeesKeysFirst)
 {
     int seen = 0;

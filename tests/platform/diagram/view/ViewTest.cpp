@@ -165,6 +165,12 @@ TEST_F(ViewTest, GridCrossingsHaveTheGridColourAndCellsTheBackground)
     v.SetZoomPercent(50);  // a cell of 3.8 pixels
     const QImage& small = v.Render();
     EXPECT_EQ(qx::test::CountPixels(small, QRect(0, 0, 600, 400), Rgb{255, 0, 0}), 0);
+    // And above the maximum (a cell of 75 pixels at 1000 %) neither.
+    v.SetGridCellLimits(5, 60);
+    v.SetZoomPercent(1000);
+    EXPECT_EQ(qx::test::CountPixels(v.Render(), QRect(0, 0, 600, 400), Rgb{255, 0, 0}), 0);
+    v.SetGridCellLimits(5, 100);
+    EXPECT_GT(qx::test::CountPixels(v.Render(), QRect(0, 0, 600, 400), Rgb{255, 0, 0}), 10);
 }
 
 TEST_F(ViewTest, RepaintsOnlyTheAreaOfAnUpdatedNode)
