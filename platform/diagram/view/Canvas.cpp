@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScrollBar>
 
+#include "platform/diagram/Document.h"
 #include "platform/diagram/view/Interaction.h"
 #include "platform/diagram/view/KitClipboard.h"
 #include "platform/diagram/view/View.h"
@@ -25,9 +26,15 @@ Canvas::Canvas(View& view, Interaction& interaction, QWidget* parent)
             m_autoScroll.stop();
         AfterInput();
     });
+    // Changes made elsewhere (commands of the editor, undo) repaint too; the view's own
+    // observer, registered first, has marked what is dirty.
+    m_observer = m_view.GetDocument().AddObserver([this](const UpdateNotice&) {
+        if (!m_view.GetDirtyRegion().isEmpty())
+            viewport()->update(m_view.GetDirtyRegion());
+    });
 }
 
-Canvas::~Canvas() = default;
+Canvas::~Canvas() { m_view.GetDocument().RemoveObserver(m_observer); }
 
 void Canvas::UpdateFromView()
 {

@@ -54,6 +54,7 @@ private:
     KeyHook m_keyHook;
     QTimer m_autoScroll;
     bool m_bSyncing = false;
+    int m_observer = 0;
 };
 
 }  // namespace qx::diagram::view

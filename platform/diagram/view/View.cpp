@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 namespace qx::diagram::view {
 
@@ -307,7 +308,25 @@ void View::OnDocumentUpdate(const UpdateNotice& notice)
         InvalidateLogical(node->GetBounds());
         InvalidateLogical(top->GetBounds());
     }
+    if (notice.kind != UpdateKind::Moved && notice.kind != UpdateKind::Properties)
+        PruneSelection();
     InvalidateLogical(GetSelectionBounds());
+}
+
+void View::PruneSelection()
+{
+    // Grouping and undo take nodes out without a removal notice (the command keeps them
+    // and may delete them later): the selection keeps only nodes still in the document.
+    if (m_selection.empty())
+        return;
+    std::unordered_set<const Node*> present;
+    for (const auto& node : m_document.GetNodes())
+        present.insert(node.get());
+    std::erase_if(m_selection, [&](const Node* node) {
+        while (node->GetParent() != nullptr)
+            node = node->GetParent();
+        return present.count(node) == 0;
+    });
 }
 
 }  // namespace qx::diagram::view

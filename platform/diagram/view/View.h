@@ -181,6 +181,7 @@ protected:
 
 private:
     void PaintLayers(QPaintDevice& device, const QRegion& clip);
+    void PruneSelection();
     void Remap(PointF keepLogical, QPointF atPixel);
     double GridCellPixels(int spacing, double unitsPerPixel) const;
     void PaintRuler(ui::DeviceContext& dc, bool horizontal);

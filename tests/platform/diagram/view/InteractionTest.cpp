@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDialog>
+#include <QPushButton>
 #include <QTest>
 #include <cmath>
 
@@ -318,6 +320,15 @@ TEST_F(InteractionTest, CommandEnablingFollowsSelectionAndHistory)
     ASSERT_TRUE(s.interaction->OnCommand(kIdUndo));
     EXPECT_EQ(s.document.GetNodes().size(), 1u);
     EXPECT_TRUE(s.interaction->IsCommandEnabled(kIdRedo));
+    // Undoing the grouping takes the group out: it leaves the selection before the
+    // command that keeps it goes away with the redo list.
+    ASSERT_TRUE(s.interaction->OnCommand(kIdUndo));
+    EXPECT_EQ(s.document.GetNodes().size(), 2u);
+    for (Node* node : s.view->GetSelection())
+        EXPECT_GE(s.document.IndexOf(node), 0);
+    s.interaction->Select({a});
+    ASSERT_TRUE(s.interaction->CreateMoveCommand(10, 10));  // releases the redo list
+    EXPECT_EQ(s.view->GetSelection(), std::vector<Node*>{a});
 }
 
 TEST_F(InteractionTest, TabChangesNothingAndPageKeysScroll)
@@ -350,6 +361,24 @@ TEST_F(InteractionTest, DragNearTheBorderScrollsAndFollows)
     EXPECT_NEAR(band.points[1].x, s.view->DPtoLP(QPoint(595, 200)).x, 2);
     s.Mouse(QEvent::MouseButtonRelease, {595, 200});
     EXPECT_FALSE(s.interaction->AutoScrollStep());
+}
+
+TEST_F(InteractionTest, ArrowKeysReachTheCanvasInsideADialog)
+{
+    QDialog dialog;
+    auto* button = new QPushButton("OK", &dialog);
+    button->setDefault(true);
+    s.canvas->setParent(&dialog);
+    s.canvas->move(0, 30);
+    dialog.resize(600, 440);
+    dialog.show();
+    s.canvas->setFocus();
+    QApplication::processEvents();
+    IntRect visible = s.view->GetVisibleRect();
+    QTest::keyClick(s.canvas.get(), Qt::Key_Right);
+    EXPECT_GT(s.view->GetVisibleRect().left, visible.left);
+    EXPECT_TRUE(s.canvas->hasFocus());
+    s.canvas->setParent(nullptr);
 }
 
 TEST_F(InteractionTest, KeyHookSeesKeysFirst)
