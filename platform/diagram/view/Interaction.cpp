@@ -135,6 +135,11 @@ void Interaction::OnMouseMove(Qt::KeyboardModifiers modifiers, QPoint point)
         return;
     if (!m_bDragged)
         BeginDrag(modifiers, point);
+    // Moving the selection out of the window turns the move into a drag and drop.
+    if (m_state == kStateMove && !QRect(QPoint(0, 0), m_view.GetClientSize()).contains(point)) {
+        StartDragDrop(point);
+        return;
+    }
     DragStep(modifiers, point);
 }
 

@@ -161,7 +161,8 @@ public:
     virtual std::unique_ptr<Node> CreateTextComponent(const std::string& text) { return nullptr; }
     bool HoldsOwnData() const;
     IntPoint GetPastePosition() const { return m_pastePosition; }
-    // The drag data of the selection (drag origin first) and the drag itself.
+    // The drag data of the selection (drag origin first) and the drag itself (started when a
+    // move leaves the client area; the origin is the press point).
     std::unique_ptr<QMimeData> MakeDragData(IntPoint origin) const;
     virtual void StartDragDrop(QPoint point);
     // A drop at a client pixel; false (nothing inserted) for data of another kind or

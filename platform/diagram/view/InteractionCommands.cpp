@@ -256,10 +256,11 @@ void Interaction::StartDragDrop(QPoint point)
     if (m_view.GetSelection().empty())
         return;
     auto* drag = new QDrag(QGuiApplication::instance());
-    drag->setMimeData(MakeDragData(ToLogical(point)).release());
+    // The drag origin is where the drag began: a drop puts that point under the pointer.
+    drag->setMimeData(MakeDragData(m_bCapture ? m_pressLogical : ToLogical(point)).release());
     Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction);
     EndGesture();
-    if (action == Qt::MoveAction && drag->target() == nullptr)
+    if (action == Qt::MoveAction)
         ClearSelectionNodes();
     drag->deleteLater();
 }
