@@ -96,11 +96,12 @@ TEST_F(KitClipboardTest, ForeignBytesRaiseInsideReadClipboardAndPasteNothing)
     hugeCount[5] = char(0xFF);
     hugeCount[6] = char(0xFF);
     hugeCount[7] = char(0x7F);
+    static const char kGarbage[] = "\x01\x00\x00\x00\xff\xff\xff\xff junk";
     const struct {
         const char* name;
         QByteArray bytes;
     } rows[] = {
-        {"garbage", QByteArray("\x01\x00\x00\x00\xff\xff\xff\xff junk", 17)},
+        {"garbage", QByteArray(kGarbage, sizeof kGarbage - 1)},
         {"truncated", good.left(good.size() - 5)},
         {"unknown class", unknownClass},
         {"huge count", hugeCount},
