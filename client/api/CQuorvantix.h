@@ -294,6 +294,9 @@ private:
     // Runs `read` with the server on `selector` (0 or 1) and puts it back afterwards, also when
     // the read fails or raises; nothing is sent when the server is known to be there.
     int32_t WithServerOn(int16_t selector, const std::function<int32_t()>& read);
+    int32_t MinimizeWindow();
+    int32_t MaximizeWindow();
+    int32_t RestoreWindow();
     void PutTimeout(int32_t& field, int32_t value, const std::function<void(int32_t)>& apply);
     void HandleConnectionLost();
     void HandleXMLArrival();

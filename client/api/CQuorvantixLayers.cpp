@@ -17,7 +17,7 @@ bool Change(Field& field, Value value) {
     return true;
 }
 
-int32_t Flag(bool value) { return value ? qxcTrue : qxcFalse; }
+int32_t BoolValue(bool value) { return value ? qxcTrue : qxcFalse; }
 
 }  // namespace
 
@@ -144,10 +144,10 @@ QX_LAYER_GETTER(GetLayerRepeat, layer->lRepeat)
 QX_LAYER_GETTER(GetLayerDelay, layer->lDelay)
 QX_LAYER_GETTER(GetLayerMarkIndex, layer->iMarkIndex)
 QX_LAYER_GETTER(GetLayerDefaultIndex, layer->iDefaultIndex)
-QX_LAYER_GETTER(GetLayerVisible, Flag(layer->bVisible))
-QX_LAYER_GETTER(GetLayerPrint, Flag(layer->bPrint))
-QX_LAYER_GETTER(GetLayerLocked, Flag(layer->bLocked))
-QX_LAYER_GETTER(GetLayerActive, Flag(layer->bActive))
+QX_LAYER_GETTER(GetLayerVisible, BoolValue(layer->bVisible))
+QX_LAYER_GETTER(GetLayerPrint, BoolValue(layer->bPrint))
+QX_LAYER_GETTER(GetLayerLocked, BoolValue(layer->bLocked))
+QX_LAYER_GETTER(GetLayerActive, BoolValue(layer->bActive))
 QX_LAYER_GETTER(GetLayerVSeq, layer->iVSeq)
 QX_LAYER_GETTER(GetLayerMSeq, layer->iMSeq)
 QX_LAYER_GETTER(GetLayerColor, layer->lColor)
