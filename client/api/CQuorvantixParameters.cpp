@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdint>
 
 #include "client/api/CQuorvantix.h"
 #include "client/api/internal/KeywordTables.h"
@@ -21,7 +22,9 @@ int32_t CQuorvantix::CreateParameterSet(const std::string& strParameterSetName, 
 
 int32_t CQuorvantix::SetParameterValue(const std::string& strParameterSetName, int16_t iParameterIndex, int16_t iParameterID,
                                        int32_t lParameterValue) {
-    const std::string value = iParameterID == qxcOperatingMode ? OperatingModeName(static_cast<int16_t>(lParameterValue))
+    const bool shortValue = lParameterValue >= INT16_MIN && lParameterValue <= INT16_MAX;
+    const std::string value = iParameterID == qxcOperatingMode
+                                  ? (shortValue ? OperatingModeName(static_cast<int16_t>(lParameterValue)) : std::string())
                               : iParameterID == qxcFPSCorrection || iParameterID == qxcGreyScale
                                   ? HundredthsText(lParameterValue)
                                   : IntegerText(lParameterValue);

@@ -1,5 +1,6 @@
 #include "client/api/internal/ModelLists.h"
 
+#include <cmath>
 #include <string_view>
 
 #include "client/api/internal/KeywordTables.h"
@@ -29,9 +30,8 @@ std::vector<std::string_view> SplitParts(std::string_view list) {
 // A whole number within 16 bits, as the list counts and prompt lengths are.
 bool ParseShort(std::string_view text, int16_t& value) {
     const std::optional<double> number = ParseReplyNumber(text);
-    if (!number || *number != static_cast<double>(static_cast<int64_t>(*number)) || *number < -32768.0 ||
-        *number > 32767.0)
-        return false;
+    // Range first: converting a double beyond the integer's range is undefined.
+    if (!number || *number < -32768.0 || *number > 32767.0 || *number != std::trunc(*number)) return false;
     value = static_cast<int16_t>(*number);
     return true;
 }

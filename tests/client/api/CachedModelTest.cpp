@@ -312,6 +312,11 @@ TEST(ModelListsTest, NameListBounds) {
     EXPECT_EQ(names, (std::vector<std::string>{"", ""}));
     EXPECT_EQ(ParseNameList("32767", "a", names, count), protMissingCharacters);
     EXPECT_TRUE(names.empty());
+    for (const char* bad : {"1e300", "77777777777777777777771", "nan", "2.5", ""}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(ParseNameList(bad, "a:b:c", names, count), protNonNumericErrorCode);
+        EXPECT_TRUE(names.empty());
+    }
     EXPECT_EQ(ParseNameList("-3", "a", names, count), 1);
     EXPECT_EQ(count, -3);
     EXPECT_TRUE(names.empty());

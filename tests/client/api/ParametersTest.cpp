@@ -82,6 +82,7 @@ TEST(ParametersTest, SetParameterValueTexts) {
         {13, 1, ":EditParameterSet:P:2:OperatingMode:c:", ":ACK:", 1},
         {13, 2, ":EditParameterSet:P:2:OperatingMode:q:", ":ACK:", 1},
         {13, 3, ":EditParameterSet:P:2:OperatingMode::", ":Error:2:", -20002},
+        {13, 65537, ":EditParameterSet:P:2:OperatingMode::", ":Error:2:", -20002},
         {12, 5, ":EditParameterSet:P:2:Queueswitch:5:", ":ACK:", 1},
         {1, -5, ":EditParameterSet:P:2:vMark:-5:", ":ACK:", 1},
         {0, 5, "", "", -20030},
