@@ -297,6 +297,11 @@ private:
     int32_t MinimizeWindow();
     int32_t MaximizeWindow();
     int32_t RestoreWindow();
+    // XML views: the database view (with `partial`, the text built so far also on failure).
+    int32_t DatabaseView(int16_t selector, std::string& xml, bool partial);
+    int32_t ParameterSetView(int16_t selector, const std::string& name, std::string& xml);
+    // The laser status decides; on success `laserXml` holds the sample description.
+    int32_t AddLaserElement(std::string& laserXml);
     void PutTimeout(int32_t& field, int32_t value, const std::function<void(int32_t)>& apply);
     void HandleConnectionLost();
     void HandleXMLArrival();
