@@ -1,15 +1,20 @@
 // The cached model against a scripted server on 127.0.0.1 holding 100, 1000 and 5000 templates
 // with 5 variables each: a shallow reload, the variable lists read template by template, and the
 // m_Var* properties over every variable of every template. Reports time and request count.
+// The full variant reads every object as well: 5 layers and 5 variables per template, a
+// parameter set of 8 levels per 10 templates and a configuration per 20; it reports time,
+// requests and the process's peak memory.
 #include <benchmark/benchmark.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "client/api/CQuorvantix.h"
+#include "bench/client/FullDatabase.h"
 #include "tests/support/FakeRemoteServer.h"
 
 namespace {
@@ -80,6 +85,37 @@ void BM_Reload(benchmark::State& state) {
     std::filesystem::remove_all(folder);
 }
 BENCHMARK(BM_Reload)->Arg(100)->Arg(1000)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_FullReload(benchmark::State& state) {
+    const int templates = static_cast<int>(state.range(0));
+    const int sets = templates / 10, configurations = templates / 20;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "qx_bench_full_reload";
+    ::setenv("XDG_STATE_HOME", folder.c_str(), 1);
+    std::atomic<int> requests{0};
+    FakeRemoteServer server;
+    qx::bench::AnswerFullDatabase(server, templates, requests);
+    server.Start();
+    qx::client::CQuorvantix q;
+    if (q.ConnectXML("TCP", "127.0.0.1", server.PortText()) != 1) {
+        state.SkipWithError("no connection");
+        return;
+    }
+    double reloadMs = 0;
+    int reloadRequests = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const int before = requests;
+        if (q.ReadDatabaseObjects(0) != 1) state.SkipWithError("reload failed");
+        reloadMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        reloadRequests = requests - before;
+    }
+    state.counters["reload_ms"] = reloadMs;
+    state.counters["requests"] = reloadRequests;
+    state.counters["expected_requests"] = 5 + sets + 15 * configurations + 4 * templates;
+    state.counters["peak_MiB"] = qx::bench::PeakMiB();
+    std::filesystem::remove_all(folder);
+}
+BENCHMARK(BM_FullReload)->Arg(100)->Arg(1000)->Arg(5000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

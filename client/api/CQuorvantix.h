@@ -285,6 +285,23 @@ private:
     int32_t SelectOnServer(int16_t selector);
     DBType* Record(int16_t selector);
     const varType* FindVar(int16_t selector, const std::string& templateName, int16_t number, int32_t& code);
+    // Layers, object reads and the server selection around them.
+    LayerType* FindLayerRecord(int16_t selector, const std::string& templateName, const std::string& layerName,
+                               int32_t& code);
+    void LogLayerSetting(const char* member, int16_t selector, const std::string& templateName,
+                         const std::string& layerName, const std::string& value);
+    int32_t ReadConfigurationValue(int16_t selector, const std::string& name, int16_t id);
+    // Runs `read` with the server on `selector` (0 or 1) and puts it back afterwards, also when
+    // the read fails or raises; nothing is sent when the server is known to be there.
+    int32_t WithServerOn(int16_t selector, const std::function<int32_t()>& read);
+    int32_t MinimizeWindow();
+    int32_t MaximizeWindow();
+    int32_t RestoreWindow();
+    // XML views: the database view (with `partial`, the text built so far also on failure).
+    int32_t DatabaseView(int16_t selector, std::string& xml, bool partial);
+    int32_t ParameterSetView(int16_t selector, const std::string& name, std::string& xml);
+    // The laser status decides; on success `laserXml` holds the sample description.
+    int32_t AddLaserElement(std::string& laserXml);
     void PutTimeout(int32_t& field, int32_t value, const std::function<void(int32_t)>& apply);
     void HandleConnectionLost();
     void HandleXMLArrival();

@@ -19,6 +19,7 @@ struct CQuorvantixAccess {
     static int32_t CheckParameterID(int16_t id) { return CQuorvantix::CheckParameterID(id); }
     static void SetSelected(CQuorvantix& q, int16_t selector) { q.m_iOnOfflineDB = selector; }
     static int16_t ServerSelection(CQuorvantix& q) { return q.m_serverDB; }
+    static void SetServerSelection(CQuorvantix& q, int16_t selector) { q.m_serverDB = selector; }
     static void SetObjectReader(CQuorvantix& q, ObjectReader* reader) { q.m_reader = reader; }
     static int32_t FindTemplate(CQuorvantix& q, int16_t selector, const std::string& name) {
         return q.FindTemplate(selector, name);

@@ -1,0 +1,58 @@
+#include "client/api/internal/LaserXML.h"
+
+namespace qx::client::LaserXML {
+
+const std::string& SampleLaserDocument() {
+    static const std::string text =
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<!-- Sample laser description: placeholder values, not read from any controller -->"
+        "<Laser Version=\"0.1\" Name=\"Text\" ID=\"Text\">"
+        " <Components>"
+        "  <Type><TypeName>Sample-CO2-30</TypeName><MaxCurrent_T0>30</MaxCurrent_T0><MaxCurrent>28</MaxCurrent>"
+        "<MinCurrent>2</MinCurrent><MaxFrequency>100000</MaxFrequency><MinFrequency>1000</MinFrequency>"
+        "<PCW_Gradient>1.5</PCW_Gradient><PCW_Offset>0.2</PCW_Offset><TickleFrequency>5000</TickleFrequency>"
+        "<TickleWidth>1</TickleWidth><MaxFlow>4</MaxFlow><MinFlow>1</MinFlow><SupplyTemperature>25</SupplyTemperature>"
+        "<Version>1.0.0</Version></Type>"
+        "  <Scanner><Type>Sample-Scan</Type><Position_x>0</Position_x><Position_y>0</Position_y><Scale_x>1</Scale_x>"
+        "<Scale_y>1</Scale_y><Rotation>0</Rotation><BeamSink>0</BeamSink></Scanner>"
+        "  <Powersupply><Type>Sample-PSU</Type><RF_Driver>Sample-RF</RF_Driver></Powersupply>"
+        "  <Controller><Type>Sample-Controller</Type><SerialNumber>000000</SerialNumber><RAM-Size>64</RAM-Size></Controller>"
+        "  <Cooler><Type>Sample-Cooler</Type><CoolerDelay>10</CoolerDelay><UpperAlarmTemperature>35</UpperAlarmTemperature>"
+        "<LowerAlarmTemperature>15</LowerAlarmTemperature></Cooler>"
+        "  <Display><Type>Sample-Display</Type><Resolution_x>640</Resolution_x><Resolution_y>480</Resolution_y><Colour/></Display>"
+        "  <Panel><Type>Sample-Panel</Type></Panel>"
+        "  <ControlInterface><Type>Sample-IO</Type><NumberOfInputs>8</NumberOfInputs><NumberOfOutputs>8</NumberOfOutputs>"
+        "</ControlInterface>"
+        "  <Lens><Type>Sample-Lens</Type><FocalDistance>1.0E2</FocalDistance><FocalDifference>3.14159E0</FocalDifference>"
+        "<MountingDistance>2.5E1</MountingDistance></Lens>"
+        "  <SoftwareVersion><Kernel>1.0.0</Kernel><Marking>1.0.0</Marking><Interface>1.0.0</Interface>"
+        "<Fonts>1.0.0</Fonts><Boot>1.0.0</Boot></SoftwareVersion>"
+        "  <Tube><Length>600</Length></Tube>"
+        "  <PilotLaser/>"
+        " </Components>"
+        " <Cofiguration>"
+        "  <Networks><Global><Gateway>192.0.2.1</Gateway><Proxy>192.0.2.2</Proxy></Global>"
+        "<Interface><Name>eth0</Name><Static><IP>192.0.2.10</IP><Subnet>255.255.255.0</Subnet></Static></Interface>"
+        "<Interface><Name>eth1</Name><Static><IP>198.51.100.10</IP><Subnet>255.255.255.0</Subnet></Static></Interface>"
+        "</Networks>"
+        "  <Permissions>"
+        "<Permission ID=\"ID000000\"><UserName>Sample Operator</UserName><Password>not-a-password</Password>"
+        "<AccessLevel>1</AccessLevel><System>Sample</System></Permission>"
+        "<Permission ID=\"ID000001\"><UserName>Sample Setter</UserName><Password>not-a-password</Password>"
+        "<AccessLevel>2</AccessLevel><System>Sample</System></Permission>"
+        "<Permission ID=\"ID000002\"><UserName>Sample Service</UserName><Password>not-a-password</Password>"
+        "<AccessLevel>4</AccessLevel><System>Sample</System></Permission>"
+        "</Permissions>"
+        "  <Interlock-Timeout>2</Interlock-Timeout><Language>eng</Language><Timezone>GMT</Timezone>"
+        " </Cofiguration>"
+        " <Operation>"
+        "<ActualTemplate>ID000002</ActualTemplate><RelativeOperatingHours>0</RelativeOperatingHours>"
+        "<AbsoluteOperatingHours>0</AbsoluteOperatingHours><Clock>0</Clock><SystemState>LaserStatusReady</SystemState>"
+        "<AgingControl/><ConnectedSystems><ConnectedSystem><PermissionID>ID000002</PermissionID><IP>192.0.2.20</IP>"
+        "<Port>10888</Port></ConnectedSystem></ConnectedSystems>"
+        " </Operation>"
+        "</Laser>";
+    return text;
+}
+
+}  // namespace qx::client::LaserXML
