@@ -9,6 +9,15 @@ CLensCompensation& CLensCompensation::Instance()
     return *instance;
 }
 
+void CLensCompensation::ReleaseInstance()
+{
+    CLensCompensation& instance = Instance();
+    TablePtr released;
+    std::lock_guard lock(instance.m_mutex);
+    released.swap(instance.m_pTable);
+    instance.m_bIdentity = false;
+}
+
 CLensCompensation::TablePtr CLensCompensation::GetTable()
 {
     bool identity = false;

@@ -26,6 +26,11 @@ public:
 
     // The process-wide object, created on first use without a table.
     static CLensCompensation& Instance();
+    // Releases the process-wide table: the object goes back to its first-use
+    // state (no table, flag false), so the next GetTable is the identity. The
+    // object itself stays, as references to it may outlive the library that
+    // releases it; devices keep the table they were given.
+    static void ReleaseInstance();
 
     // The table; the identity table is created first when there is none.
     TablePtr GetTable();

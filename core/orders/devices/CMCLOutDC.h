@@ -1,4 +1,5 @@
 #pragma once
+#include "core/orders/devices/MclRecord.h"
 #include "core/orders/devices/PDC.h"
 
 #include <cstdint>
@@ -10,10 +11,10 @@
 // records are skipped while it is missing or failed, point counting goes on.
 class CMCLOutDC : public PDC {
 public:
-    static constexpr uint8_t kStart = 1;
-    static constexpr uint8_t kJump = 2;
-    static constexpr uint8_t kMark = 4;
-    static constexpr uint8_t kEnd = 76;
+    static constexpr uint8_t kStart = qx::mcl::MOVE_ABS;
+    static constexpr uint8_t kJump = qx::mcl::MOVE_REL;
+    static constexpr uint8_t kMark = qx::mcl::LINE_REL;
+    static constexpr uint8_t kEnd = qx::mcl::EOMCL;
 
     explicit CMCLOutDC(std::ostream* stream);
     ~CMCLOutDC() override;

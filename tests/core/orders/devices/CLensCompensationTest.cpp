@@ -95,4 +95,19 @@ TEST(CLensCompensationTest, InstanceIsOneObject)
     EXPECT_EQ(dc.IsLensIdentity(), CLensCompensation::Instance().IsValid());
 }
 
+TEST(CLensCompensationTest, ReleaseInstanceDropsALoadedTableButNotAHeldOne)
+{
+    CLensCompensation& instance = CLensCompensation::Instance();
+    CLensCompensation::Table entries(CLensCompensation::kEntryCount, 1000);
+    ASSERT_TRUE(instance.LoadTable(entries));
+    CLensCompensation::TablePtr held = instance.GetTable();
+
+    CLensCompensation::ReleaseInstance();
+    EXPECT_EQ(&CLensCompensation::Instance(), &instance);
+    EXPECT_FALSE(instance.IsValid()) << "no table until the next GetTable";
+    EXPECT_TRUE(AllEqual(*instance.GetTable(), CLensCompensation::kIdentityValue));
+    EXPECT_TRUE(instance.IsValid());
+    EXPECT_TRUE(AllEqual(*held, 1000)) << "a device's table outlives the release";
+}
+
 }  // namespace

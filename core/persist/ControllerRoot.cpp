@@ -1,4 +1,4 @@
-#include "app/datatree/ControllerRoot.h"
+#include "core/persist/ControllerRoot.h"
 
 #include <mutex>
 

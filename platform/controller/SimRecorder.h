@@ -1,0 +1,56 @@
+#pragma once
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace qx::sim {
+
+// One thing the simulator saw or did on a channel ("cmd", "evt", "2211", "2230", "2012",
+// "can", "serial", "sim").
+struct SimRecord {
+    enum class Dir { In, Out, Note, Error };
+    std::string channel;
+    int client = 0;  // connection number on that channel, 0 where there is none
+    Dir dir = Dir::Note;
+    std::chrono::steady_clock::time_point time;
+    std::string bytes;
+};
+
+// Everything that crossed the simulator's channels, in order; optionally copied line by line
+// into a record file. Thread-safe.
+class SimRecorder {
+public:
+    using Records = std::vector<SimRecord>;
+    using Predicate = std::function<bool(const Records&)>;
+
+    SimRecorder() = default;
+    ~SimRecorder();
+    SimRecorder(const SimRecorder&) = delete;
+    SimRecorder& operator=(const SimRecorder&) = delete;
+
+    // Appends the lines to this file from now on; false when it cannot be opened.
+    bool SetFile(const std::string& path);
+    void Add(std::string channel, int client, SimRecord::Dir dir, std::string bytes);
+    Records Snapshot() const;
+    void Clear();
+    // Waits until the predicate holds for the records, at most the time-out.
+    bool WaitFor(const Predicate& predicate, std::chrono::milliseconds timeout) const;
+    // Waits for a record of the channel and direction whose bytes contain the text.
+    bool WaitForText(const std::string& channel, SimRecord::Dir dir, const std::string& text,
+                     std::chrono::milliseconds timeout) const;
+    // Every record's bytes of a channel and direction, in order.
+    std::vector<std::string> Texts(const std::string& channel, SimRecord::Dir dir) const;
+
+private:
+    mutable std::mutex m_mutex;
+    mutable std::condition_variable m_changed;
+    Records m_records;
+    std::FILE* m_file = nullptr;
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+};
+
+}  // namespace qx::sim

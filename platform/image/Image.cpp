@@ -1,0 +1,129 @@
+#include "platform/image/Image.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <memory>
+
+#include "platform/image/internal/StbImage.h"
+
+namespace qx::platform {
+
+namespace {
+
+bool HasSignature(std::span<const std::uint8_t> bytes, ImageFormat format)
+{
+    if (format == ImageFormat::Bmp)
+        return bytes.size() >= 2 && bytes[0] == 'B' && bytes[1] == 'M';
+    return bytes.size() >= 3 && bytes[0] == 0xFF && bytes[1] == 0xD8 && bytes[2] == 0xFF;
+}
+
+std::uint32_t Le32(std::span<const std::uint8_t> b, std::size_t at)
+{
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (std::uint32_t(b[at + 3]) << 24);
+}
+
+// The decoder fills a cut BMP's missing rows with black: an uncompressed BMP
+// must hold every row its header promises.
+bool BmpHoldsItsRows(std::span<const std::uint8_t> b)
+{
+    if (b.size() < 34)
+        return false;
+    const std::uint32_t headerSize = Le32(b, 14);
+    if (headerSize < 40)
+        return true;  // an old core header: left to the decoder
+    const std::int64_t width = static_cast<std::int32_t>(Le32(b, 18));
+    const std::int64_t height = static_cast<std::int32_t>(Le32(b, 22));
+    const int bits = b[28] | (b[29] << 8);
+    const std::uint32_t compression = Le32(b, 30);
+    if (compression != 0 && compression != 3)
+        return true;
+    const std::int64_t rowBytes = (width * bits + 31) / 32 * 4;
+    const std::int64_t rows = height < 0 ? -height : height;
+    return width > 0 && std::int64_t{Le32(b, 10)} + rowBytes * rows <= static_cast<std::int64_t>(b.size());
+}
+
+int CauseOf(int error)
+{
+    switch (error) {
+    case ENOENT:
+        return kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+        return kFileBadPath;
+    case EMFILE:
+    case ENFILE:
+        return kFileTooManyOpen;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+        return kFileAccessDenied;
+    case EIO:
+        return kFileHardIo;
+    default:
+        return kFileGeneric;
+    }
+}
+
+struct FileCloser {
+    void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+}  // namespace
+
+bool DecodeImage(std::span<const std::uint8_t> bytes, ImageFormat format, RgbImage& out)
+{
+    out = RgbImage{};
+    if (!HasSignature(bytes, format) || bytes.size() > static_cast<std::size_t>(INT32_MAX))
+        return false;
+    if (format == ImageFormat::Bmp && !BmpHoldsItsRows(bytes))
+        return false;
+    const auto* data = bytes.data();
+    const int length = static_cast<int>(bytes.size());
+    int width = 0;
+    int height = 0;
+    int channels = 0;
+    if (!internal::StbInfo(data, length, &width, &height, &channels) || width <= 0 || height <= 0 ||
+        std::int64_t{width} * height > kMaxImagePixels)
+        return false;
+    std::unique_ptr<std::uint8_t, void (*)(void*)> pixels(internal::StbLoadRgb(data, length, &width, &height),
+                                                          &internal::StbFree);
+    if (!pixels || width <= 0 || height <= 0 || std::int64_t{width} * height > kMaxImagePixels)
+        return false;
+    out.width = width;
+    out.height = height;
+    out.rgb.assign(pixels.get(), pixels.get() + std::size_t(width) * height * 3);
+    return true;
+}
+
+bool LoadImageFile(const std::string& path, ImageFormat format, RgbImage& out, int* cause)
+{
+    int ignored = 0;
+    int& why = cause ? *cause : ignored;
+    why = kFileOk;
+    out = RgbImage{};
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        why = CauseOf(errno);
+        return false;
+    }
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[65536];
+    for (;;) {
+        const std::size_t n = std::fread(chunk, 1, sizeof chunk, file.get());
+        bytes.insert(bytes.end(), chunk, chunk + n);
+        if (n < sizeof chunk) {
+            if (std::ferror(file.get())) {
+                why = CauseOf(errno);
+                return false;
+            }
+            break;
+        }
+        // No picture under the cap comes near this size.
+        if (bytes.size() > static_cast<std::size_t>(kMaxImagePixels) * 4 + (1u << 20))
+            return false;
+    }
+    return DecodeImage(bytes, format, out);
+}
+
+}  // namespace qx::platform

@@ -1,0 +1,44 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Reading the controller's texts on the server side: numbers as "%d" reads them, frames
+// "<n>:<n - 1 bytes>" with overflow-checked, capped lengths.
+namespace qx::protocol {
+
+// "%d" of the text's start: blanks, a sign, digits; none without a digit. Values past the
+// int range give none.
+std::optional<int> ScanInt(std::string_view text);
+// The whole text is an integer (what a setting command may send).
+std::optional<long> WholeInt(std::string_view text);
+std::string IntText(long value);
+
+enum class FrameStatus { Complete, Incomplete, Malformed, TooLong };
+
+// The first frame of the buffer. Malformed: no number before ':' (within 20 characters) or a
+// length of 1 or less; TooLong: a length over cap (or past any integer).
+FrameStatus FirstFrame(std::string_view buffer, std::size_t cap, std::string_view& message, std::size_t& used);
+
+// Frames of a stream read piece by piece: a frame cut by a read waits for the next one.
+class FrameExtractor {
+public:
+    explicit FrameExtractor(std::size_t cap) : m_cap(cap) {}
+    struct Result {
+        std::vector<std::string> messages;
+        bool fatal = false;  // a length over the cap: the link must close
+        bool dropped = false;  // a malformed length dropped the rest of this read
+    };
+    Result Feed(std::string_view bytes);
+    std::size_t Pending() const { return m_pending.size(); }
+    void Clear() { m_pending.clear(); }
+
+private:
+    std::size_t m_cap;
+    std::string m_pending;
+};
+
+}  // namespace qx::protocol

@@ -1,0 +1,103 @@
+#include "platform/image/Image.h"
+
+#include <gtest/gtest.h>
+
+#include "tests/platform/image/JpegWriter.h"
+#include "tests/support/BmpFiles.h"
+#include "tests/support/TestSupport.h"
+
+namespace qx::platform {
+namespace {
+
+std::span<const std::uint8_t> Span(const std::string& bytes)
+{
+    return {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()};
+}
+
+// Dark top-left corner, light elsewhere: pins the row order.
+int Corner(int x, int y)
+{
+    return x == 0 && y == 0 ? 0 : 255;
+}
+
+TEST(ImageTest, EveryBmpDepthDecodesUprightWithItsColours)
+{
+    for (int bits : {1, 4, 8, 24}) {
+        for (int width : {5, 8, 13}) {
+            SCOPED_TRACE(std::to_string(bits) + " bits, width " + std::to_string(width));
+            RgbImage image;
+            ASSERT_TRUE(DecodeImage(Span(test::MakeBmp(width, 3, bits, Corner)), ImageFormat::Bmp, image));
+            ASSERT_EQ(image.width, width);
+            ASSERT_EQ(image.height, 3);
+            ASSERT_EQ(image.rgb.size(), std::size_t(width) * 3 * 3);
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < width; ++x)
+                    ASSERT_EQ(image.Pixel(x, y)[1], Corner(x, y)) << x << "," << y;
+        }
+    }
+}
+
+TEST(ImageTest, AJpegDecodesCloseToItsPicture)
+{
+    const int w = 32, h = 16;
+    std::vector<std::uint8_t> rgb(w * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c)
+                rgb[(y * w + x) * 3 + c] = x < w / 2 ? 0 : 255;
+    RgbImage image;
+    ASSERT_TRUE(DecodeImage(Span(test::EncodeJpeg(w, h, rgb)), ImageFormat::Jpeg, image));
+    ASSERT_EQ(image.width, w);
+    ASSERT_EQ(image.height, h);
+    EXPECT_LT(image.Pixel(2, 5)[0], 40);
+    EXPECT_GT(image.Pixel(w - 3, 5)[0], 215);
+}
+
+TEST(ImageTest, OtherDataAndHugeOrCutPicturesAreRefused)
+{
+    const std::string bmp = test::MakeBmp(4, 4, 24, Corner);
+    std::string huge = bmp;
+    huge[18] = 0, huge[19] = 0, huge[20] = 1;  // 65536 wide
+    huge[22] = 0, huge[23] = 0, huge[24] = 1;  // 65536 high
+    struct Row {
+        const char* what;
+        std::string bytes;
+        ImageFormat format;
+    };
+    const Row rows[] = {
+        {"empty", "", ImageFormat::Bmp},
+        {"a BMP read as JPEG", bmp, ImageFormat::Jpeg},
+        {"text", "BM not really", ImageFormat::Bmp},
+        {"cut", bmp.substr(0, 60), ImageFormat::Bmp},
+        {"huge", huge, ImageFormat::Bmp},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        RgbImage image;
+        EXPECT_FALSE(DecodeImage(Span(row.bytes), row.format, image));
+        EXPECT_EQ(image.width, 0);
+        EXPECT_TRUE(image.rgb.empty());
+    }
+}
+
+TEST(ImageTest, FilesThatCannotBeReadTellWhy)
+{
+    test::TempDir dir;
+    RgbImage image;
+    int cause = -1;
+    EXPECT_FALSE(LoadImageFile(dir.file("missing.bmp"), ImageFormat::Bmp, image, &cause));
+    EXPECT_EQ(cause, kFileNotFound);
+    test::WriteAll(dir.file("good.bmp"), test::MakeBmp(3, 2, 8, Corner));
+    EXPECT_FALSE(LoadImageFile(dir.file("good.bmp/x.bmp"), ImageFormat::Bmp, image, &cause));
+    EXPECT_EQ(cause, kFileBadPath);
+
+    EXPECT_TRUE(LoadImageFile(dir.file("good.bmp"), ImageFormat::Bmp, image, &cause));
+    EXPECT_EQ(cause, kFileOk);
+    EXPECT_EQ(image.width, 3);
+    test::WriteAll(dir.file("bad.bmp"), "BMxx");
+    EXPECT_FALSE(LoadImageFile(dir.file("bad.bmp"), ImageFormat::Bmp, image, &cause));
+    EXPECT_EQ(cause, kFileOk) << "read, but no picture";
+}
+
+}  // namespace
+}  // namespace qx::platform

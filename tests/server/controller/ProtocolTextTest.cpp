@@ -1,0 +1,60 @@
+#include "server/controller/ProtocolText.h"
+
+#include <gtest/gtest.h>
+
+namespace qx::protocol {
+namespace {
+
+TEST(ProtocolText, ScanIntReadsAsPercentD)
+{
+    struct Case {
+        const char* text;
+        std::optional<int> value;
+    };
+    const Case cases[] = {{"12", 12}, {" -7x", -7}, {"+3:", 3}, {"7T", 7}, {"T7", std::nullopt}, {"", std::nullopt},
+                          {"2147483647", 2147483647}, {"2147483648", std::nullopt}, {"-2147483648", -2147483647 - 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ScanInt(c.text), c.value);
+    }
+    EXPECT_EQ(WholeInt("12"), 12);
+    EXPECT_EQ(WholeInt("-1"), -1);
+    EXPECT_FALSE(WholeInt("abc"));
+    EXPECT_FALSE(WholeInt("1 "));
+    EXPECT_FALSE(WholeInt(""));
+}
+
+TEST(ProtocolText, FramesOfAStreamWithHostileLengths)
+{
+    struct Case {
+        std::vector<std::string> reads;
+        std::vector<std::string> messages;
+        bool fatal;
+    };
+    const Case cases[] = {
+        {{"15:State:Stand-by"}, {"State:Stand-by"}, false},
+        {{"1", "5:St", "ate:Stand-by6:M:abc"}, {"State:Stand-by", "M:abc"}, false},
+        {{"0:x6:M:abc", "6:M:def"}, {"M:def"}, false},          // a bad length drops the rest of its read
+        {{"ab:x6:M:abc", "6:M:def"}, {"M:def"}, false},
+        {{"99999999999999999999:"}, {}, true},
+        {{"102:"}, {}, true},                                   // a message over the cap of 100
+        {{"12345678901234567890123"}, {}, false},               // no ':' in 20 characters: dropped
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reads.front());
+        FrameExtractor extractor(100);
+        std::vector<std::string> messages;
+        bool fatal = false;
+        for (const auto& r : c.reads) {
+            auto result = extractor.Feed(r);
+            messages.insert(messages.end(), result.messages.begin(), result.messages.end());
+            fatal |= result.fatal;
+        }
+        EXPECT_EQ(messages, c.messages);
+        EXPECT_EQ(fatal, c.fatal);
+        EXPECT_LE(extractor.Pending(), 100u);
+    }
+}
+
+}  // namespace
+}  // namespace qx::protocol
