@@ -62,8 +62,7 @@ bool CWin32ComPort::ApplySettings()
     if (::tcgetattr(m_fd, &t) != 0)
         return false;
     ::cfmakeraw(&t);
-    ::cfsetispeed(&t, Speed(m_iBaud));
-    ::cfsetospeed(&t, Speed(m_iBaud));
+    ::cfsetspeed(&t, Speed(m_iBaud));
     t.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB | PARODD | CSTOPB | CRTSCTS);
     t.c_cflag |= CLOCAL | CREAD;
     t.c_cflag |= m_iDataBits == 7 ? CS7 : CS8;
@@ -79,7 +78,13 @@ bool CWin32ComPort::ApplySettings()
         t.c_cflag |= CRTSCTS;
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
-    return ::tcsetattr(m_fd, TCSANOW, &t) == 0;
+    if (::tcsetattr(m_fd, TCSANOW, &t) == 0)
+        return true;
+    // A pty holds no parity or flow-control bits and may refuse them once it dropped them:
+    // enough when the line is raw with the character size asked for.
+    termios now{};
+    return ::tcgetattr(m_fd, &now) == 0 && (now.c_lflag & (ICANON | ECHO | ISIG)) == 0 &&
+           (now.c_cflag & CSIZE) == (t.c_cflag & CSIZE) && (now.c_oflag & OPOST) == 0;
 }
 
 bool CWin32ComPort::Open(const std::string& path)
@@ -107,6 +112,8 @@ void CWin32ComPort::CloseLocked()
     if (m_fd < 0)
         return;
     ::tcflush(m_fd, TCIOFLUSH);
+    // Exclusive use ends with this handle, or the terminal stays closed to a new open.
+    ::ioctl(m_fd, TIOCNXCL);
     ::close(m_fd);
     m_fd = -1;
 }
