@@ -72,6 +72,33 @@ public:
         }
     }
 
+    // One block from the server, taken and acknowledged; its data ("<none>" when it fails).
+    std::string TakeBlock(int timeoutMs = 3000)
+    {
+        if (Read(1, timeoutMs) != "\x02")
+            return "<none>";
+        Write("\x10");
+        std::string data;
+        for (;;) {
+            const std::string b = Read(1, timeoutMs);
+            if (b.empty())
+                return "<none>";
+            if (b[0] == 0x10) {
+                const std::string next = Read(1, timeoutMs);
+                if (next == "\x03")
+                    break;
+                if (next != "\x10")
+                    return "<none>";
+            }
+            data += b;
+        }
+        Read(1, timeoutMs);  // the check character
+        Write("\x10");
+        return data;
+    }
+    // One block to the server; true when it was taken.
+    bool GiveBlock(const std::string& data);
+
 private:
     int m_fd = -1;
     std::string m_path;
@@ -124,6 +151,15 @@ inline std::string WireBlock(const std::string& data)
     out += "\x10\x03";
     out.push_back(static_cast<char>(bcc ^ 0x13));
     return out;
+}
+
+inline bool PtyPeer::GiveBlock(const std::string& data)
+{
+    Write("\x02");
+    if (Read(1) != "\x10")
+        return false;
+    Write(WireBlock(data));
+    return Read(1) == "\x10";
 }
 
 }  // namespace qx::test
