@@ -33,6 +33,10 @@ public:
     virtual PortWait WriteByte(std::uint8_t byte, const PortEvents& events, int pauseMs, int timeoutMs) = 0;
     // Keeps a byte read elsewhere for the next ReadByte.
     virtual void SetPending(std::uint8_t byte) = 0;
+    // Waits for input or a change of CTS; mask gets kInput or kCtsChanged. CTS is looked at
+    // every 50 ms (modem line waits cannot be polled with the events).
+    static constexpr unsigned kInput = 1, kCtsChanged = 2;
+    virtual PortWait WaitForEvent(unsigned& mask, const PortEvents& events, int timeoutMs);
     // The descriptor that becomes readable with input, -1 when closed (for the thread's poll).
     virtual int InputFd() = 0;
 };

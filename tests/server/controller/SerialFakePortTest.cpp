@@ -75,5 +75,31 @@ TEST_F(SerialFakePortTest, LineErrorAtTheEndOfABlockIsRefused)
     EXPECT_EQ(link->Handled(), std::vector<std::string>{"AB"});
 }
 
+TEST(FakeSerialPort, WaitForEventTellsInputFromACtsChange)
+{
+    CFakeSerialPort port;
+    ASSERT_TRUE(port.Open("fake"));
+    unsigned mask = 0;
+    EXPECT_EQ(port.WaitForEvent(mask, PortEvents{}, 60), PortWait::TimedOut);
+    EXPECT_EQ(mask, 0u);
+    port.SetCts(false);
+    EXPECT_EQ(port.WaitForEvent(mask, PortEvents{}, 0), PortWait::TimedOut);  // no change since the start
+    std::thread drop([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        port.SetCts(true);
+    });
+    EXPECT_EQ(port.WaitForEvent(mask, PortEvents{}, 1000), PortWait::Done);
+    drop.join();
+    EXPECT_EQ(mask, PSerialPort::kCtsChanged);
+    port.Arrive("x");
+    EXPECT_EQ(port.WaitForEvent(mask, PortEvents{}, 1000), PortWait::Done);
+    EXPECT_EQ(mask, PSerialPort::kInput);
+    CWaitEvent stop(true);
+    stop.Set();
+    std::uint8_t byte = 0;
+    ASSERT_EQ(port.ReadByte(byte, PortEvents{}, 0), PortWait::Done);
+    EXPECT_EQ(port.WaitForEvent(mask, PortEvents{{&stop, nullptr}}, 1000), PortWait::Event0);
+}
+
 }  // namespace
 }  // namespace qx::test
