@@ -6,11 +6,14 @@
 #include <iostream>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "app/datatree/CXmlDomTreeHolder.h"
 #include "app/datatree/DatabasePaths.h"
 #include "app/datatree/internal/BuilderText.h"
 #include "core/model/CProductConf.h"
+#include "core/persist/CDbMap.h"
+#include "core/persist/CPerDatabase.h"
 
 using W = CXmlLibWrapper;
 namespace b = qx::builders;
@@ -112,4 +115,18 @@ bool DeleteConfigurationLineSetup(const char* name, const char* id)
     // Removing the line setup is the line configuration's work, which this system
     // does not have; it is only looked up.
     return lineSetups && FindLineSetup(lineSetups, name, id) != nullptr;
+}
+
+void ConvertProductsToLineSetups(CPerDatabase* database)
+{
+    auto* map = database ? dynamic_cast<CDbMap*>(database->GetEntry("Product")) : nullptr;
+    if (!map)
+        return;
+    std::vector<std::string> names;
+    for (const char* name : map->GetNames())
+        names.emplace_back(name ? name : "");
+    for (const std::string& name : names) {
+        if (auto* configuration = dynamic_cast<CProductConf*>(database->GetEntry("Product", name.c_str())))
+            CXmlConfigToLineSetup::ConfigToLineSetup(configuration, name.c_str(), false);
+    }
 }

@@ -22,3 +22,9 @@ public:
 // holder's current tree. Removing it is left to the line configuration, which this
 // system lacks, so nothing changes; true when it was found.
 bool DeleteConfigurationLineSetup(const char* name, const char* id);
+
+class CPerDatabase;
+
+// The line setup of every product configuration of the database (category
+// "Product", in name order); nothing without the category. No change documents.
+void ConvertProductsToLineSetups(CPerDatabase* database);

@@ -30,6 +30,7 @@ void CXmlDomTreeCtrl::FreeDocument()
 {
     W::FreeDoc(m_pDocument);
     m_pDocument = nullptr;
+    m_pIOStatusNode = nullptr;
 }
 
 int CXmlDomTreeCtrl::CreateDocument()

@@ -29,6 +29,9 @@ class PParameter;
 class CXmlConnectionList;
 class CXmlTreeCommand;
 class PPersistent;
+namespace qx {
+struct OneValueDocument;
+}
 
 // A local mirror of the marking controller's data tree: one libxml2 document with
 // the root "Root", addressed by XPath 1.0 locations. Results are the codes of
@@ -248,6 +251,82 @@ public:
     xmlNodePtr CreateFontNode(const char* name, CCFont* font, CPerDatabase* database);
     // End of the database-object elements
 
+    // Database part of the mirror
+    // The element of one stored object put into its list, replacing the element of
+    // the same kind and ID in place; "Defaults" with a CTextString replaces the
+    // Default_... child that names the category's default. Mirror only, nothing
+    // sent. 0; 40005 no element, no list or append failed; 1 another kind.
+    int PutObjectNode(const char* category, const char* name, PPersistent* object, CPerDatabase* database);
+    // Appends the elements of every object of the category (in the category's name
+    // order) to the list; jobs lists, batches and sequences of "Order" to their own
+    // lists. 0 also without the category; 40005 at the first failure (earlier
+    // elements stay).
+    int AddCategoryNodes(CPerDatabase* database, const char* category, const char* listLocation);
+    int AddTemplateNodes(CPerDatabase* database);
+    int AddParameterSetNodes(CPerDatabase* database);
+    int AddConfigurationNodes(CPerDatabase* database);
+    int AddLogoNodes(CPerDatabase* database);
+    int AddFontNodes(CPerDatabase* database);
+    // Skeleton, every category, the defaults and the stored tree's values; every
+    // step runs, the first failure in the fixed precedence is reported. 40101
+    // without database.
+    int BuildFromDatabase(CPerDatabase* database, const char* databaseName, bool online);
+
+    // Values only the controller keeps, from its stored tree file
+    // ("/Vornalis/Database/db.xml" below the controller root). 40101 when the file
+    // is missing or does not parse (the mirror unchanged).
+    int MergeStoredTree(CPerDatabase* database);
+    // Merge steps on the parsed stored document.
+    int CopyContainers(xmlDocPtr storedDocument);
+    bool StampContainers();
+    int CopyLineSetups(xmlDocPtr storedDocument, CPerDatabase* database);
+    int AddActualLineSetup();
+    int CopyContainerIds(xmlDocPtr storedDocument);
+    int CopyFillingsPool(xmlDocPtr storedDocument);
+    // Each mirror GraphObject gets deep copies of the "PartitionIDS" elements that
+    // the stored GraphObject of the same ID holds (those it had are replaced).
+    int CopyPartitionIds(xmlDocPtr storedDocument);
+    // Appends to each template's Variables the stored Variable elements it lacks.
+    // 0 without file; 40027 (nothing copied) when a stored template has no
+    // Variables, an ID that cannot be addressed, or the mirror lacks its Variables.
+    int MergeStoredVariables();
+    // End of the database part of the mirror
+
+    // Operation state and laser properties
+    // State names and documents: CommandTexts.h. 40005 when the element is missing
+    // (nothing sent); 40012 without connection list where the send's result counts.
+    int SetGalvoMove(int state);
+    int SetSystemState(int state, bool send);
+    int SetClock(const char* text);
+    int SetAbsoluteOperatingHours(const char* text);
+    int SetMarkingTimeLaser(const char* text);
+    int ResetMarkingTimeLaser();
+    int SetVectorChannelStatus(bool ready);
+    int SetVectorChannelPilotStatus(bool ready);
+    // Works on the IOStatus element set by SetIOStatusNode while that element is
+    // still the mirror's IOStatus; otherwise nothing happens.
+    void SetSafetyCircuitState(int state);
+    void SetIOStatusNode(xmlNodePtr node) { m_pIOStatusNode = node; }
+    xmlNodePtr GetIOStatusNode() const { return m_pIOStatusNode; }
+    bool AddFassOutput();
+    int SetBootDevice(const char* value, int propertyNumber);
+    // The property by its number (see CXmlDomTreeCtrlLaserProperty.cpp); failures
+    // are reported on the standard output.
+    int SetLaserProperty(int propertyNumber, const char* value);
+    bool BuildMachineControl(bool build);
+    int SetActualTemplate(const char* templateId, const void* context);
+    // End of the operation state and laser properties
+
+    // Job updates
+    int UpdateJobVariables(const char* jobName, CPerDatabase* database);
+    bool UpdateVariableValue(const char* templateUuid, PDynamic* field, xmlDocPtr document);
+    int SetTemplateAdjust(const char* templateId, int offsetX, int offsetY, float rotation, float scaleX,
+                          float scaleY);
+    void UpdateJobInformation(const char* location, CPerDatabase* database, bool fromPreparedCopy);
+    void AddTemplateAdjustScale(const char* templateId, CPerDatabase* database);
+    int RefreshTemplateNode(const char* jobName, CPerDatabase* database);
+    // End of the job updates
+
     // --- tree commands ------------------------------------------------------
     // Runs the command; on success keeps a copy of it as the one-step history.
     int ExecuteTreeCommand(CXmlTreeCommand* command);
@@ -283,7 +362,8 @@ public:
     // cannot be written (an existing file then stays as it was).
     int SaveDocument(const char* fileName) const;
 
-    // Last galvo move state written (0..3).
+    // Last galvo move state written (0..3), kNoGalvoMoveState before the first.
+    static constexpr int kNoGalvoMoveState = -1;
     int GetGalvoMoveState() const { return m_iGalvoMoveState; }
     void SetGalvoMoveState(int state) { m_iGalvoMoveState = state; }
 
@@ -291,11 +371,16 @@ private:
     bool FindAncestorAttribute(const char* location, const char* ancestor, const char* attribute,
                                std::string& text, int& code) const;
     int SetFixedNodeText(const char* location, const char* text);
+    // Writes the text at the location and sends the document with it.
+    int SetValueAndSend(const char* location, const qx::OneValueDocument& document, const char* text);
 
     std::unique_ptr<CXmlDBQXMutex> m_pDBMutex;
     CXmlConnectionList* m_pConnectionList = nullptr;
     xmlDocPtr m_pDocument = nullptr;
     std::unique_ptr<CXmlTreeCommand> m_pLastCommand;
-    int m_iGalvoMoveState = 0;
+    int m_iGalvoMoveState = kNoGalvoMoveState;
+    // Not owned: an element of the document, used only while it is still the
+    // mirror's IOStatus.
+    xmlNodePtr m_pIOStatusNode = nullptr;
     std::unique_ptr<CDeadLockFreeMutex> m_pTreeLock;
 };

@@ -41,7 +41,7 @@ bool CXmlDomTreeCtrl::SetObjectAttributes(xmlNodePtr element, PPersistent* objec
 {
     if (!element || !object)
         return false;
-    if (!W::NewProp(element, "Name", name))
+    if (!W::NewProp(element, "Name", name ? qx::ToXmlText(name).c_str() : nullptr))
         return false;
     // An object without UUID gets an empty "ID".
     const std::string id = object->GetUuid().substr(0, kUuidLength);

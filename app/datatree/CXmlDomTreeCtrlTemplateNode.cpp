@@ -227,7 +227,7 @@ int CXmlDomTreeCtrl::AddVariableNodes(std::vector<std::unique_ptr<PDynamic>>* dy
         xmlNodePtr variable = W::NewChild(variables, "Variable");
         if (!variable)
             return code::kCannotCreate;
-        if (!W::NewProp(variable, "Name", name ? name : "") || !W::NewProp(variable, "ID", id.c_str())) {
+        if (!W::NewProp(variable, "Name", qx::ToXmlText(name).c_str()) || !W::NewProp(variable, "ID", id.c_str())) {
             W::FreeNode(variable);
             return code::kCannotCreate;
         }

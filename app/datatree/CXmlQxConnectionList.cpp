@@ -1,7 +1,6 @@
 #include "app/datatree/CXmlQxConnectionList.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <memory>
 
 namespace {
@@ -41,31 +40,30 @@ int CXmlQxConnectionList::Send(const char* text)
 {
     if (!text)
         return 0;
-    std::unique_lock<std::timed_mutex> lock(m_Mutex, kLockTimeout);
-    if (!lock.owns_lock()) {
-        std::fputs("CXmlQxConnectionList::Send: client list busy, document not sent\n", stderr);
-        return 0;
+    std::vector<std::shared_ptr<qx::XmlNotificationClient>> snapshot;
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        snapshot = m_Connections;
     }
-    for (qx::XmlNotificationClient* client : m_Connections)
+    for (const auto& client : snapshot)
         client->SendXmlNotification(text);
     return 0;
 }
 
-bool CXmlQxConnectionList::Add(qx::XmlNotificationClient* client)
+bool CXmlQxConnectionList::Add(std::shared_ptr<qx::XmlNotificationClient> client)
 {
-    std::unique_lock<std::timed_mutex> lock(m_Mutex, kLockTimeout);
-    if (!lock.owns_lock() || !client)
+    if (!client)
         return false;
-    m_Connections.push_back(client);
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_Connections.push_back(std::move(client));
     return true;
 }
 
-bool CXmlQxConnectionList::Remove(qx::XmlNotificationClient* client)
+bool CXmlQxConnectionList::Remove(const qx::XmlNotificationClient* client)
 {
-    std::unique_lock<std::timed_mutex> lock(m_Mutex, kLockTimeout);
-    if (!lock.owns_lock())
-        return false;
-    auto it = std::find(m_Connections.begin(), m_Connections.end(), client);
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    auto it = std::find_if(m_Connections.begin(), m_Connections.end(),
+                           [client](const auto& entry) { return entry.get() == client; });
     if (it != m_Connections.end())
         m_Connections.erase(it);
     return true;
@@ -73,6 +71,6 @@ bool CXmlQxConnectionList::Remove(qx::XmlNotificationClient* client)
 
 int CXmlQxConnectionList::GetCount()
 {
-    std::unique_lock<std::timed_mutex> lock(m_Mutex, kLockTimeout);
-    return lock.owns_lock() ? static_cast<int>(m_Connections.size()) : 0;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    return static_cast<int>(m_Connections.size());
 }

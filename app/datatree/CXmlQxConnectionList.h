@@ -1,5 +1,5 @@
 #pragma once
-#include <chrono>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -15,26 +15,26 @@ public:
 };
 }  // namespace qx
 
-// The process-wide list of connected remote-control clients. Every operation waits
-// at most 100 ms for the list's mutex.
+// The process-wide list of connected remote-control clients. The mutex guards only
+// the array: a broadcast sends on a snapshot, and the clients it holds stay alive
+// through shared ownership, so a client that does not read delays no Add, Remove or
+// other broadcast and no removed client is reached after its end.
 class CXmlQxConnectionList : public CXmlConnectionList {
 public:
-    static constexpr std::chrono::milliseconds kLockTimeout{100};
-
     // The list, created on first use.
     static CXmlQxConnectionList* GetInstance();
     // Deletes the list; the next GetInstance makes a new one.
     static void ReleaseInstance();
 
     void Release() override { ReleaseInstance(); }
-    // Sends the text to every registered client in registration order; 0. When the
-    // mutex cannot be had in time nothing is sent (a line on stderr) and 0 answered.
+    // Sends the text to every client registered when it starts, in registration
+    // order; 0.
     int Send(const char* text) override;
 
-    // Registration of client connections (not owned); false when the mutex could not
-    // be had in time.
-    bool Add(qx::XmlNotificationClient* client);
-    bool Remove(qx::XmlNotificationClient* client);
+    // Registration of client connections; false for none.
+    bool Add(std::shared_ptr<qx::XmlNotificationClient> client);
+    // True also when the client was not registered.
+    bool Remove(const qx::XmlNotificationClient* client);
     int GetCount();
 
     ~CXmlQxConnectionList() override = default;
@@ -42,6 +42,6 @@ public:
 private:
     CXmlQxConnectionList() = default;
 
-    std::vector<qx::XmlNotificationClient*> m_Connections;
-    std::timed_mutex m_Mutex;
+    std::vector<std::shared_ptr<qx::XmlNotificationClient>> m_Connections;
+    std::mutex m_Mutex;
 };

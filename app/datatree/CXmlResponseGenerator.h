@@ -39,7 +39,6 @@ public:
                           xmlDocPtr document);
     qx::XmlText MakeSystemStateResponse();
     qx::XmlText MakeActualTemplateResponse();
-
-private:
+    // As AddCommand, but the document stays the caller's also on failure.
     xmlNodePtr AddCommandKeepingDocument(xmlDocPtr document, const char* action, const char* location);
 };

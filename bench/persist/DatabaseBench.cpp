@@ -7,7 +7,7 @@
 #include "core/persist/CTextString.h"
 #include "core/persist/Database.h"
 #include "core/persist/IOInterfaces.h"
-#include "core/persist/internal/GzFile.h"
+#include "core/persist/GzFile.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include "core/persist/Database.h"
 #include "core/persist/PPersistent.h"
 #include "core/persist/Utf.h"
-#include "core/persist/internal/GzFile.h"
+#include "core/persist/GzFile.h"
 
 #include <cerrno>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/DbNames.h"
 #include "core/persist/PPersistent.h"
-#include "core/persist/internal/GzFile.h"
+#include "core/persist/GzFile.h"
 
 namespace qx {
 

@@ -233,6 +233,9 @@ public:
     // Makes, fills and files the path record of one item and returns it. Without
     // keep the reader takes the item (a null item too) into its item list.
     PPath* EmitItem(PPolygroup* item, const CTransMatrix& transform, bool keep, bool join);
+    // The same for an item the reader takes: it joins the item list before anything
+    // else is made, so a failure on the way loses nothing.
+    PPath* EmitItem(std::unique_ptr<PPolygroup> item, const CTransMatrix& transform, bool join);
     // One character of the current font as a path record (error 7 without a font).
     PPath* EmitGlyph(int code);
     // The glyph item for a character code of the current font; null without one.

@@ -505,7 +505,7 @@ void CParser::ParseIdMatrix()
     auto path = std::make_unique<CIDMatrixPath>(ctx.m_fHeight, ctx.m_Transform,
                                                 CPointF(ctx.m_fCurrentX, ctx.m_fCurrentY), ctx.m_fScaleX, item, nullptr);
     // The reader's item list owns the code from here on.
-    PPath* record = EmitItem(code.release(), CTransMatrix(), false, false);
+    PPath* record = EmitItem(std::move(code), CTransMatrix(), false);
     path->AddPath(record);
     ctx.m_DrawingPath.Refer(path.get());
     m_LayerDrawingPaths[ctx.m_pLayerRecord->m_iMSeq].push_back(std::move(path));

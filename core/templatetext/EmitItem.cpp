@@ -47,6 +47,15 @@ PPath* CParser::EmitItem(PPolygroup* item, const CTransMatrix& transform, bool k
     return record;
 }
 
+PPath* CParser::EmitItem(std::unique_ptr<PPolygroup> item, const CTransMatrix& transform, bool join)
+{
+    if (!m_pPolygroupList)
+        m_pPolygroupList = std::make_unique<qx::OwnedList<PPolygroup>>();
+    PPolygroup* taken = item.get();
+    m_pPolygroupList->push_back(std::move(item));
+    return EmitItem(taken, transform, true, join);
+}
+
 void CParser::SelectFont(const char* name)
 {
     CParseContext& ctx = *m_pContext;

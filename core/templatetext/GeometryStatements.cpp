@@ -185,7 +185,7 @@ void CParser::ParseLine()
     EncodedContour contour = EncodeContour(*m_pContext, points);
     if (!ReadLayerReference(true, false) || !ReadParenthesis(1))
         Error(kErrParenthesis);
-    EmitItem(contour.item.release(), contour.transform, false, false);
+    EmitItem(std::move(contour.item), contour.transform, false);
     SetPosition(points.back().x, points.back().y);
 }
 
@@ -206,7 +206,7 @@ void CParser::ParseRLine()
     EncodedContour contour = EncodeContour(ctx, points);
     if (!ReadLayerReference(true, false) || !ReadParenthesis(1))
         Error(kErrParenthesis);
-    EmitItem(contour.item.release(), contour.transform, false, false);
+    EmitItem(std::move(contour.item), contour.transform, false);
     SetPosition(points.back().x, points.back().y);
 }
 
@@ -236,7 +236,7 @@ void CParser::ParsePolygon()
         Error(kErrParenthesis);
     if (segments == 0)
         return;  // a single point draws nothing and leaves the pen alone
-    EmitItem(parts.object.release(), ItemScaled(m_pContext->m_Transform), false, false);
+    EmitItem(std::move(parts.object), ItemScaled(m_pContext->m_Transform), false);
     SetPosition(x, y);
 }
 
@@ -283,7 +283,7 @@ void CParser::ParseRect()
     m.TransformXY(cx, cy);
     transform.tx = cx;
     transform.ty = cy;
-    EmitItem(parts.object.release(), transform, false, false);
+    EmitItem(std::move(parts.object), transform, false);
     // Unlike the other statements, RECT leaves the pen at the corner as mapped
     // by the running transform (device units): the writers rely on it.
     SetPosition(cx, cy);
@@ -342,7 +342,7 @@ void CParser::ParseArc()
         m_pContext->m_fCurrentX = cx;
         m_pContext->m_fCurrentY = cy;
     }
-    EmitItem(parts.object.release(), AtPen(*m_pContext, 1.0f / kUnits), false, false);
+    EmitItem(std::move(parts.object), AtPen(*m_pContext, 1.0f / kUnits), false);
 }
 
 void CParser::ParseEllipse()
@@ -381,7 +381,7 @@ void CParser::ParseEllipse()
         m_pContext->m_fCurrentY = cy;
         RebuildTransform();
     }
-    EmitItem(parts.object.release(), AtPen(*m_pContext, 1.0f / kUnits), false, false);
+    EmitItem(std::move(parts.object), AtPen(*m_pContext, 1.0f / kUnits), false);
 }
 
 void CParser::ParseDot()
@@ -393,7 +393,7 @@ void CParser::ParseDot()
     float size = 0.0f;
     (void)ReadNumber(size);
     // Emitted before the layer number: that layer applies to the items after it.
-    EmitItem(item.release(), AtPen(*m_pContext, size), false, false);
+    EmitItem(std::move(item), AtPen(*m_pContext, size), false);
     if (!ReadLayerReference(true, false) || !ReadParenthesis(1))
         Error(kErrParenthesis);
     CloseDrawingPath();
@@ -438,6 +438,6 @@ void CParser::ParseBbSpline()
     parts.polygon->m_bClosed = closed;
     if (!ReadLayerReference(true, false) || !ReadParenthesis(1))
         Error(kErrParenthesis);
-    EmitItem(parts.object.release(), ItemScaled(m_pContext->m_Transform), false, false);
+    EmitItem(std::move(parts.object), ItemScaled(m_pContext->m_Transform), false);
     SetPosition(x, y);  // the last pair read, used by a segment or not
 }

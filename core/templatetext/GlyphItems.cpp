@@ -105,28 +105,43 @@ void CParser::CloseDrawingPath()
         }
         // The barcode's records (bars, then printed text) go into the record
         // collection, which owns them from here on; their items stay the
-        // barcode's (DetachItems before the lists go).
-        codePath->CopyBarcodePaths();
-        if (CBarcode* barcode = codePath->GetBarcode(); barcode != nullptr && barcode->GetPaths() != nullptr) {
+        // barcode's (DetachItems before the lists go). All that can fail comes
+        // before the hand-over, so a failure leaves them with the code's path.
+        CBarcode* barcode = codePath->GetBarcode();
+        const STLpIntVector* records = barcode != nullptr ? barcode->GetPaths() : nullptr;
+        qx::OwnedList<PPath>* collection = nullptr;
+        if (records != nullptr) {
             if (ctx.m_pLayerRecord == nullptr)
                 NewLayerRecord();
-            qx::OwnedList<PPath>& collection = m_LayerPaths[ctx.m_pLayerRecord->m_iMSeq];
-            const STLpIntVector& records = *barcode->GetPaths();
-            for (int i = 0; i < records.Count(); ++i) {
-                PPath* record = records.GetPtrAt<PPath>(i);
+            collection = &m_LayerPaths[ctx.m_pLayerRecord->m_iMSeq];
+            const std::size_t needed = collection->size() + static_cast<std::size_t>(records->Count());
+            if (collection->capacity() < needed)
+                collection->reserve(std::max(needed, 2 * collection->capacity()));
+            for (int i = 0; i < records->Count(); ++i) {
+                PPath* record = records->GetPtrAt<PPath>(i);
                 if (record == nullptr)
                     continue;
                 record->SetCellIndex(ctx.m_iCellIndex);
                 record->SetCellCounter(ctx.m_iCellCounter);
                 record->SetComponentName(GetComponentName());
-                collection.emplace_back(record);
             }
         }
+        codePath->CopyBarcodePaths();
+        for (int i = 0; collection != nullptr && i < records->Count(); ++i) {
+            if (PPath* record = records->GetPtrAt<PPath>(i))
+                collection->emplace_back(record);  // reserved above: cannot fail
+        }
     } else if (auto* matrixPath = dynamic_cast<CIDMatrixPath*>(path)) {
-        if (CIDMatrix* code = matrixPath->GetCode(); code != nullptr && CountDrawingPaths() > 1) {
-            if (!code->Encode(1)) {
+        if (CIDMatrix* code = matrixPath->GetCode()) {
+            if (CountDrawingPaths() > 1 && !code->Encode(1) && !code->RanOutOfMemory()) {
                 ctx.m_DrawingPath.Refer(nullptr);
                 Error(kErrCodeContent);
+            }
+            // The code swallows a failed allocation as a failed encoding: here
+            // it is the reader's error like every other.
+            if (code->RanOutOfMemory()) {
+                ctx.m_DrawingPath.Refer(nullptr);
+                Error(kErrOutOfMemory);
             }
         }
     }

@@ -5,6 +5,7 @@
 
 #include "core/barcode/CBarcodePath.h"
 #include "core/graphics/fonts/CCFont.h"
+#include "core/barcode/matrix/CIDMatrix.h"
 #include "core/barcode/matrix/CIDMatrixPath.h"
 #include "core/graphics/paths/CLinePath.h"
 #include "core/graphics/fields/CPrompt.h"
@@ -420,8 +421,11 @@ void CParser::TextLine(const std::u16string& line, bool lastLine)
     }
     m_pPendingLine = nullptr;
     UpdateWithField(*path);
-    if (lastLine && (barcodePath != nullptr || matrixPath != nullptr) && !path->IsValid())
-        Error(kErrCodeContent);
+    if (lastLine && (barcodePath != nullptr || matrixPath != nullptr) && !path->IsValid()) {
+        // A matrix code takes a failed allocation for a failed encoding.
+        const CIDMatrix* code = matrixPath != nullptr ? matrixPath->GetCode() : nullptr;
+        Error(code != nullptr && code->RanOutOfMemory() ? kErrOutOfMemory : kErrCodeContent);
+    }
     const CPointF pen = PenAfter(*path);
     ctx.m_fCurrentX = pen.x;
     ctx.m_fCurrentY = pen.y;

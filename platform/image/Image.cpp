@@ -42,6 +42,52 @@ bool BmpHoldsItsRows(std::span<const std::uint8_t> b)
     return width > 0 && std::int64_t{Le32(b, 10)} + rowBytes * rows <= static_cast<std::int64_t>(b.size());
 }
 
+// The decoder writes past its table for a Huffman table of more than 256 codes:
+// such JPEGs, and tables that run past their segment, are refused before it runs.
+// Walks every marker segment, also those between the scans of a progressive file.
+bool JpegTablesAreSound(std::span<const std::uint8_t> b)
+{
+    std::size_t i = 2;  // after SOI
+    while (i + 1 < b.size()) {
+        if (b[i] != 0xFF) {
+            ++i;  // entropy-coded data
+            continue;
+        }
+        const std::uint8_t marker = b[i + 1];
+        if (marker == 0xFF) {
+            ++i;  // fill byte
+            continue;
+        }
+        if (marker == 0x00 || marker == 0x01 || marker == 0xD8 || (marker >= 0xD0 && marker <= 0xD7)) {
+            i += 2;  // stuffed byte or a marker without a segment
+            continue;
+        }
+        if (marker == 0xD9)
+            return true;
+        if (i + 4 > b.size())
+            return true;  // cut: the decoder fails on it by itself
+        const std::size_t length = (std::size_t(b[i + 2]) << 8) | b[i + 3];
+        const std::size_t end = i + 2 + length;
+        if (length < 2)
+            return false;
+        if (marker == 0xC4) {
+            std::size_t t = i + 4;
+            while (t < end && t < b.size()) {
+                if (t + 17 > end || t + 17 > b.size())
+                    return false;
+                std::size_t codes = 0;
+                for (std::size_t k = 1; k <= 16; ++k)
+                    codes += b[t + k];
+                if (codes > 256 || t + 17 + codes > end)
+                    return false;
+                t += 17 + codes;
+            }
+        }
+        i = end;
+    }
+    return true;
+}
+
 int CauseOf(int error)
 {
     switch (error) {
@@ -77,6 +123,8 @@ bool DecodeImage(std::span<const std::uint8_t> bytes, ImageFormat format, RgbIma
     if (!HasSignature(bytes, format) || bytes.size() > static_cast<std::size_t>(INT32_MAX))
         return false;
     if (format == ImageFormat::Bmp && !BmpHoldsItsRows(bytes))
+        return false;
+    if (format == ImageFormat::Jpeg && !JpegTablesAreSound(bytes))
         return false;
     const auto* data = bytes.data();
     const int length = static_cast<int>(bytes.size());

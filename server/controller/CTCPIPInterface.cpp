@@ -204,7 +204,7 @@ bool CTCPIPInterface::SendAndWait(std::string_view text, int timeoutMs, std::str
     if (text == "Alive:") {
         if (!m_commandLock.TryTakeFor(0ms))
             return true;  // a command is running, which proves the link
-    } else if (!m_commandLock.TryTakeFor(10000ms)) {
+    } else if (!m_commandLock.TryTakeFor(std::chrono::milliseconds(Settings().commandLockWaitMs))) {
         Close();
         return false;
     }

@@ -18,5 +18,9 @@ struct ProtocolSettings {
     bool allowShutdown = false;
     std::vector<std::string> shutdownCommand;
 
+    // How long a command waits for the command lock before the link counts as stuck and is
+    // closed (tests shorten it; not in the profile).
+    int commandLockWaitMs = 10000;
+
     static ProtocolSettings FromProfile(const qx::platform::ProfileStore& profile);
 };

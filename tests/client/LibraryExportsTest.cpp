@@ -24,7 +24,7 @@ TEST(QuorvantixComLibraryTest, ExportsOnlyThePublicClasses) {
     std::string line;
     const std::vector<std::string> publicPrefixes = {
         "qx::client::AutomationError::", "qx::client::CSocket::", "qx::client::CMicroTiming::",
-        "qx::client::CLog::", "qx::client::Trace::",
+        "qx::client::CLog::", "qx::client::Trace::", "qx::client::CQuorvantix::",
     };
     std::set<std::string> seen;
     while (std::getline(lines, line)) {
@@ -43,6 +43,7 @@ TEST(QuorvantixComLibraryTest, ExportsOnlyThePublicClasses) {
     }
     EXPECT_TRUE(seen.count("qx::client::CSocket::"));
     EXPECT_TRUE(seen.count("qx::client::AutomationError::"));
+    EXPECT_TRUE(seen.count("qx::client::CQuorvantix::"));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <new>
 #include <string>
 #include <vector>
@@ -207,19 +208,17 @@ long CMorcel::Import(const char* fileName)
         return -8000 - EFBIG;
     if (std::fseek(file.Get(), 0, SEEK_SET) != 0)
         return -8000 - errno;
-    std::vector<unsigned char> buffer;
-    try {
-        buffer.resize(static_cast<std::size_t>(size));
-    } catch (const std::bad_alloc&) {
+    // Not zero-filled: every byte is read from the file before it is used.
+    std::unique_ptr<unsigned char[]> buffer(new (std::nothrow) unsigned char[size > 0 ? size : 1]);
+    if (!buffer)
         return -9000 - ENOMEM;
-    }
     errno = 0;
-    if (std::fread(buffer.data(), 1, buffer.size(), file.Get()) != buffer.size())
+    if (std::fread(buffer.get(), 1, static_cast<std::size_t>(size), file.Get()) != static_cast<std::size_t>(size))
         return -10000 - errno;
 
     SetFileName(fileName);
     m_nFileSize = static_cast<int>(size);
-    const long result = Read(buffer.data(), size);
+    const long result = Read(buffer.get(), size);
     if (result == 0)
         m_fElapsed = static_cast<float>(std::clock() - start);
     return result;

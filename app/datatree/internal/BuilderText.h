@@ -7,6 +7,7 @@
 
 #include "core/persist/CXmlLibWrapper.h"
 #include "core/persist/NumberText.h"
+#include "core/persist/XmlTextRule.h"
 
 // Texts and small element steps shared by the builders of database-object elements.
 // Numbers are written in the C locale's form whatever the process locale.
@@ -24,10 +25,13 @@ inline const char* BoolText(bool value) { return value ? "true" : "false"; }
 int ReadInt(std::string_view text);
 double ReadDouble(std::string_view text);
 
-// Appends element `name` with the text; false when it cannot be made.
+// Appends element `name` with the text under the shared text rule (names and
+// prompt texts need not be UTF-8); false when it cannot be made.
 inline bool AddText(xmlNodePtr parent, const char* name, const char* text)
 {
-    return CXmlLibWrapper::NewChild(parent, name, text) != nullptr;
+    if (!text)
+        return CXmlLibWrapper::NewChild(parent, name, nullptr) != nullptr;
+    return CXmlLibWrapper::NewChild(parent, name, qx::ToXmlText(text).c_str()) != nullptr;
 }
 inline bool AddText(xmlNodePtr parent, const char* name, const std::string& text)
 {

@@ -86,6 +86,8 @@ public:
     // then keep what they held). allowLarger: a QR result above the requested
     // version is accepted when allow growth is set too.
     virtual int Encode(int allowLarger);
+    // Whether the last Encode failed for want of memory rather than for its data.
+    bool RanOutOfMemory() const { return m_bOutOfMemory; }
     // The module bitmap's box into the size header (nothing without one).
     void UpdateSize();
     // The module bitmap's pixel size; 0, 0 without one.
@@ -209,4 +211,5 @@ private:
     int m_iErrorCorrection = 0;
     int m_iCompaction = 0;
     bool m_bBinaryData = false;
+    bool m_bOutOfMemory = false;  // the last Encode ran out of memory
 };

@@ -207,6 +207,7 @@ bool FitsInt16(int value)
 
 int CIDMatrix::Encode(int allowLarger)
 {
+    m_bOutOfMemory = false;
     try {
         std::vector<unsigned char> text;
         text.reserve(static_cast<std::size_t>(m_Data.Count()) + 1);
@@ -240,6 +241,9 @@ int CIDMatrix::Encode(int allowLarger)
             break;
         }
         return encoded && Transfer(grid, q) ? 1 : 0;
+    } catch (const std::bad_alloc&) {
+        m_bOutOfMemory = true;
+        return 0;  // the bitmaps are untouched or complete
     } catch (const std::exception&) {
         return 0;  // out of memory: the bitmaps are untouched or complete
     }

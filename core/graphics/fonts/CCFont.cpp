@@ -121,6 +121,23 @@ void CCFont::SetElement(int code, std::unique_ptr<PPolygroup> glyph, int width)
     m_pWidths[code] = width;
 }
 
+bool CCFont::AddGlyph(int code, std::unique_ptr<PPolygroup> glyph, float xOffset, float width, float yOffset)
+{
+    if (!glyph || code < 0)
+        return false;
+    auto truncated = [](float value, float low, float high) {
+        if (!(value == value))
+            return 0;
+        return static_cast<int>(std::clamp(value, low, high));
+    };
+    const int advance = truncated(width, -2147483520.0f, 2147483520.0f);
+    glyph->SetRefPoint(static_cast<int16_t>(truncated(xOffset, -32768.0f, 32767.0f)),
+                       static_cast<int16_t>(truncated(yOffset, -32768.0f, 32767.0f)));
+    glyph->SetWidth(advance);
+    SetElement(code, std::move(glyph), advance);
+    return true;
+}
+
 bool CCFont::RemoveElement(int code)
 {
     const bool hadGlyph = m_pGlyphs.erase(code) != 0;

@@ -63,6 +63,11 @@ public:
     // Stores glyph (owned from now on; may be null) and width under the code. A
     // different glyph held there before is deleted.
     void SetElement(int code, std::unique_ptr<PPolygroup> glyph, int width);
+    // Enters a glyph made elsewhere (a host's graphic object) under the code:
+    // its reference point becomes (xOffset, yOffset) and its advance and the
+    // code's width entry the width, each truncated to an integer (offsets clamped
+    // to 16 bits). False for a null glyph or a negative code.
+    bool AddGlyph(int code, std::unique_ptr<PPolygroup> glyph, float xOffset, float width, float yOffset);
     // Deletes the glyph and the width of the code; false when it had neither.
     bool RemoveElement(int code);
     // ReloadElements, then the glyph of the code; null when none (never throws).

@@ -33,6 +33,17 @@ struct FT_GlyphSlotRec_;
 std::unique_ptr<CCFont> ImportFontFile(std::string_view spec, CPerDatabase* database,
                                        std::unique_ptr<CCFont> font = nullptr);
 
+// A new stroke font on the database from a TrueType, OpenType or Type 1 font
+// file (or an SVG font); none on failure. ImportFontFile without a given font.
+std::unique_ptr<CCFont> ImportTrueTypeFont(std::string_view fileName, CPerDatabase* database);
+
+// Draws the glyphs of an installed font into the stroke font. The description is
+// "<face>:<weight>:<italic>:<name>": the face name chooses the face, weight
+// (a number) and italic ("1" or "0") are kept in the logical font for what they
+// say; the name is the caller's. The codes are those the process code table
+// selects, 32..255 when it selects none. False when no glyph could be drawn.
+bool ImportSystemFont(std::string_view description, CCFont& font);
+
 // Stores the outline loaded into the glyph slot (unscaled) as the glyph of the
 // code: width = the slot's advance, height = heightValue, the font's width
 // entry = inkWidth as a 16-bit number. Quadratic segments become cubic splines;

@@ -153,9 +153,11 @@ float CLinePath::RecordHeight(int i) const
     return m_fHeight;
 }
 
+bool CLinePath::CanLayout() const { return GetRecordCount() != 0 && (m_fHeight != 0.0f || HasHeights()); }
+
 void CLinePath::Layout(int mode, float value)
 {
-    if (GetRecordCount() == 0 || (m_fHeight == 0.0f && !HasHeights()))
+    if (!CanLayout())
         return;
     switch (mode) {
     case 0:
@@ -361,17 +363,23 @@ void CLinePath::Update(int mode, float value, PDynamic* field)
         }
         // Every line of the block takes the width of the widest line or the
         // widest field width asked for; fixed-width lines keep their own.
+        // A mode-0 change leaves the lines placed without a limit; any other
+        // mode places each line again below, so measuring is enough here.
+        const bool placeUnlimited = mode == 0;
         float widest = 0.0f;
         for (CLinePath* r = this; r != nullptr; r = r->m_pNext) {
             if (r->m_bFixedWidth)
                 continue;
             r->m_fWidthLimit = 0.0f;
-            r->Layout(1, value);
+            if (placeUnlimited)
+                r->Layout(1, value);
+            else if (r->CanLayout())
+                r->Measure();
             widest = std::max({widest, r->m_fMeasuredWidth, r->m_fFieldWidth});
         }
-        // The lines were just placed without a limit, so each is placed again
-        // (measured anew) whatever the mode asked; only a mode-0 change stays a
-        // pending change.
+        // The lines were just measured (or placed) without a limit, so each is
+        // placed again (measured anew) whatever the mode asked; only a mode-0
+        // change stays a pending change.
         const int again = mode == 0 ? 0 : 1;
         for (CLinePath* r = this; r != nullptr; r = r->m_pNext) {
             if (r->m_bFixedWidth) {
@@ -382,6 +390,8 @@ void CLinePath::Update(int mode, float value, PDynamic* field)
                 r->m_fWidthLimit = widest;
                 r->m_fMeasuredWidth = widest;
                 r->Layout(again, value);
+            } else if (!placeUnlimited) {
+                r->Layout(1, value);  // a limit of 0 for every line: placed as it is
             }
         }
         wholeBlock = true;

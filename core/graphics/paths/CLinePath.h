@@ -108,6 +108,8 @@ private:
     CLinePath(const CLinePath& source);
 
     float RecordHeight(int i) const;
+    // Whether the line has records and a height to lay them out with.
+    bool CanLayout() const;
     void Measure() override;
     void Place() override;
     // Block offset of every record of the lines laid out (all lines of the

@@ -10,6 +10,29 @@
 
 namespace {
 
+using SharedString = std::shared_ptr<const std::string>;
+
+// Records are made in runs of one layer and one component: a text equal to the
+// last one made shares its copy. One cache per kind of text and thread.
+SharedString SharedText(SharedString& last, std::string_view text)
+{
+    if (!last || *last != text)
+        last = std::make_shared<const std::string>(text);
+    return last;
+}
+
+SharedString& LastLayerUid()
+{
+    thread_local SharedString last;
+    return last;
+}
+
+SharedString& LastComponentName()
+{
+    thread_local SharedString last;
+    return last;
+}
+
 // A whole copy: a transform's own assignment keeps the target's projection
 // when the source has none, which a copied record must not inherit.
 void CopyTransform(CTransMatrix& target, const CTransMatrix& source)
@@ -74,31 +97,25 @@ void PPath::Init(const CTransMatrix& transform, PPolygroup* item, ParamRef param
     m_Parameter = parameter;
     m_SecondParameter = secondParameter;
     CopyTransform(m_Matrix, transform);
-    m_OuterMatrix.TakeProjection();
-    m_OuterMatrix.SetIdentity();
+    m_pRendering.reset();
     m_bChanged = true;
     if (m_pRecording)
         m_pRecording->Reset();
-    m_fRotation = 0.0f;
     m_iRepeatCount = repeatCount;
-    m_fFillLineDistance = 0.0f;
-    m_fCurveStep = 0.0f;
     m_iLayerDelay = layerDelay;
     m_iLayerSequence = layerSequence;
     m_bStartScript = startScript;
     m_bEndScript = endScript;
     m_iControllerScript = controllerScript;
     if (layerUid != nullptr)
-        m_LayerUid.emplace(std::string_view(layerUid).substr(0, kLayerUidLength));
+        m_pLayerUid = SharedText(LastLayerUid(), std::string_view(layerUid).substr(0, kLayerUidLength));
     else
-        m_LayerUid.reset();
-    m_iLineWidth = kDefaultLineWidth;
-    m_fLineOverlap = kDefaultLineOverlap;
+        m_pLayerUid.reset();
     m_bDrawn = false;
     m_iCellIndex = -1;
     m_iCellCounter = -1;
-    m_ComponentName.reset();
-    m_Texts = {};
+    m_pComponentName.reset();
+    m_pTexts.reset();
     m_Offset = CPointF();
     m_iZOffset = 0;
 }
@@ -109,12 +126,14 @@ std::unique_ptr<PPath> PPath::Clone() const
     clone->Init(m_Matrix, m_pItem, m_Parameter, m_iRepeatCount, m_iLayerDelay, m_iLayerSequence,
                 m_bStartScript, m_bEndScript, GetLayerUid(), m_iControllerScript, m_SecondParameter);
     clone->m_pDrawOptions = m_pDrawOptions;
-    CopyTransform(clone->m_OuterMatrix, m_OuterMatrix);
+    if (m_pRendering)
+        CopyTransform(clone->Rendered().outer, m_pRendering->outer);
     clone->m_bDrawn = m_bDrawn;
-    clone->m_Texts = m_Texts;
+    if (m_pTexts)
+        clone->m_pTexts = std::make_unique<std::array<std::string, 2>>(*m_pTexts);
     clone->m_iCellIndex = m_iCellIndex;
     clone->m_iCellCounter = m_iCellCounter;
-    clone->m_ComponentName = m_ComponentName;
+    clone->m_pComponentName = m_pComponentName;
     clone->m_iZOffset = m_iZOffset;
     clone->m_Offset = m_Offset;
     return clone;
@@ -129,6 +148,18 @@ PPath& PPath::operator=(const PPath& source)
     std::unique_ptr<CDrawOptions> options =
         source.m_pDrawOptions ? std::make_unique<CDrawOptions>(*source.m_pDrawOptions) : nullptr;
     std::unique_ptr<PParameter> cached = CopyCachedParameter(source.m_pCachedParameter.get());
+    std::unique_ptr<std::array<std::string, 2>> texts =
+        source.m_pTexts ? std::make_unique<std::array<std::string, 2>>(*source.m_pTexts) : nullptr;
+    std::unique_ptr<Rendering> rendering;
+    if (source.m_pRendering) {
+        rendering = std::make_unique<Rendering>();
+        CopyTransform(rendering->outer, source.m_pRendering->outer);
+        rendering->rotation = source.m_pRendering->rotation;
+        rendering->fillLineDistance = source.m_pRendering->fillLineDistance;
+        rendering->curveStep = source.m_pRendering->curveStep;
+        rendering->lineWidth = source.m_pRendering->lineWidth;
+        rendering->lineOverlap = source.m_pRendering->lineOverlap;
+    }
 
     FreeOwned();
     m_pOwnedItem = std::move(item);
@@ -141,27 +172,22 @@ PPath& PPath::operator=(const PPath& source)
     m_Parameter = source.m_Parameter;
     m_SecondParameter = source.m_SecondParameter;
     CopyTransform(m_Matrix, source.m_Matrix);
-    CopyTransform(m_OuterMatrix, source.m_OuterMatrix);
+    m_pRendering = std::move(rendering);
     m_Offset = source.m_Offset;
     m_bDrawn = source.m_bDrawn;
     m_bChanged = source.m_bChanged;
-    m_fRotation = source.m_fRotation;
     m_iRepeatCount = source.m_iRepeatCount;
-    m_fFillLineDistance = source.m_fFillLineDistance;
-    m_fCurveStep = source.m_fCurveStep;
     m_iLayerDelay = source.m_iLayerDelay;
     m_iLayerSequence = source.m_iLayerSequence;
     m_bStartScript = source.m_bStartScript;
     m_bEndScript = source.m_bEndScript;
     m_iControllerScript = source.m_iControllerScript;
-    m_fLineOverlap = source.m_fLineOverlap;
-    m_iLineWidth = source.m_iLineWidth;
     m_iZOffset = source.m_iZOffset;
-    m_LayerUid = source.m_LayerUid;
+    m_pLayerUid = source.m_pLayerUid;
     m_iCellIndex = source.m_iCellIndex;
     m_iCellCounter = source.m_iCellCounter;
-    m_ComponentName = source.m_ComponentName;
-    m_Texts = source.m_Texts;
+    m_pComponentName = source.m_pComponentName;
+    m_pTexts = std::move(texts);
     // The recording is not copied; an old one of this record shows another item.
     if (m_pRecording)
         m_pRecording->Reset();
@@ -177,13 +203,14 @@ void PPath::Draw(PDC* device, const CTransMatrix* outer, bool useDeviceOptions, 
 
     m_bDrawn = true;
     if (m_pItem == nullptr || m_pItem->IsEmpty()) {
-        CopyTransform(m_OuterMatrix, t);
+        CopyTransform(Rendered().outer, t);
         return;
     }
 
     device->SetParameter(m_Parameter);
     PParameter* parameter = device->GetParameter();
-    device->SetObjectIds(m_Texts[0], m_Texts[1]);
+    const std::array<std::string, 2>& texts = GetTexts();
+    device->SetObjectIds(texts[0], texts[1]);
 
     using qx::ItemKind;
     const ItemKind kind = m_pItem->GetKind();
@@ -202,16 +229,17 @@ void PPath::Draw(PDC* device, const CTransMatrix* outer, bool useDeviceOptions, 
         curveStep = std::max(m_pDrawOptions->m_fCurveStep, device->GetMinCurveResolution());
     }
 
-    if (t != m_OuterMatrix)
+    const Rendering& last = LastRendering();
+    if (t != last.outer)
         m_bChanged = true;
-    else if (m_pDrawOptions != nullptr && fillLineDistance != m_fFillLineDistance)
+    else if (m_pDrawOptions != nullptr && fillLineDistance != last.fillLineDistance)
         m_bChanged = true;
-    else if (m_pDrawOptions != nullptr && curveStep != m_fCurveStep)
+    else if (m_pDrawOptions != nullptr && curveStep != last.curveStep)
         m_bChanged = true;
-    else if (parameter != nullptr && (parameter->GetLineWidth() != m_iLineWidth ||
-                                      parameter->GetLineOverlapFactor() != m_fLineOverlap))
+    else if (parameter != nullptr && (parameter->GetLineWidth() != last.lineWidth ||
+                                      parameter->GetLineOverlapFactor() != last.lineOverlap))
         m_bChanged = true;
-    else if (turnsWithDevice && RotationMoved(device->GetRotation(), m_fRotation))
+    else if (turnsWithDevice && RotationMoved(device->GetRotation(), last.rotation))
         m_bChanged = true;
     else if (usesParameter) {
         if (parameter == nullptr) {
@@ -228,22 +256,23 @@ void PPath::Draw(PDC* device, const CTransMatrix* outer, bool useDeviceOptions, 
     Recording().SetTarget(device);
 
     if (m_bChanged) {
-        CopyTransform(m_OuterMatrix, t);
+        Rendering& now = Rendered();
+        CopyTransform(now.outer, t);
         if (parameter != nullptr) {
-            m_iLineWidth = parameter->GetLineWidth();
-            m_fLineOverlap = parameter->GetLineOverlapFactor();
+            now.lineWidth = parameter->GetLineWidth();
+            now.lineOverlap = parameter->GetLineOverlapFactor();
             if (codeOrBitmap && (!m_pCachedParameter || !(*m_pCachedParameter == *parameter)))
                 m_pCachedParameter = parameter->Clone();
         } else {
-            m_iLineWidth = kDefaultLineWidth;
-            m_fLineOverlap = kDefaultLineOverlap;
+            now.lineWidth = kDefaultLineWidth;
+            now.lineOverlap = kDefaultLineOverlap;
             // Rendered without a parameter object: a clone kept from before would
             // make every later drawing stale.
             m_pCachedParameter.reset();
         }
         m_pRecording->Reset();
-        m_fFillLineDistance = fillLineDistance;
-        m_fCurveStep = curveStep;
+        now.fillLineDistance = fillLineDistance;
+        now.curveStep = curveStep;
     } else {
         if (m_pRecording->Replay(device))
             return;
@@ -271,7 +300,7 @@ void PPath::Render(PDC* device, const CTransMatrix& outer, bool useDeviceOptions
     if (fill != nullptr && !keepFill)
         fill->m_bFillingActive = 0;
 
-    const float lineWidth = static_cast<float>(m_iLineWidth);
+    const float lineWidth = static_cast<float>(LastRendering().lineWidth);
     if (PProjection* projection = m_Matrix.GetProjection()) {
         projection->SetTransform(outer);
         projection->SetDistance(m_pRecording->GetProjectionDistance());
@@ -286,20 +315,20 @@ void PPath::Render(PDC* device, const CTransMatrix& outer, bool useDeviceOptions
     m_bChanged = false;
     if (fill != nullptr)
         fill->m_bFillingActive = fillSwitch;
-    m_fRotation = device->GetRotation();
+    Rendered().rotation = device->GetRotation();
 }
 
 void PPath::Refresh(PDC* device)
 {
     if (device == nullptr || !m_bDrawn)
         return;
-    if (!m_bChanged && !RotationMoved(device->GetRotation(), m_fRotation) &&
+    if (!m_bChanged && !RotationMoved(device->GetRotation(), LastRendering().rotation) &&
         (m_SecondParameter.IsNone() || m_SecondParameter == m_Parameter)) {
         // The plain value, without the device's own reaction to a new parameter.
         device->PDC::SetParameter(m_Parameter);
         return;
     }
-    const CTransMatrix outer(m_OuterMatrix);
+    const CTransMatrix outer(LastRendering().outer);
     Draw(device, &outer, false, true);
 }
 
@@ -310,8 +339,9 @@ bool PPath::GetFirstPoint(int32_t& x, int32_t& y)
 
 bool PPath::ShiftRecording(float dx, float dy)
 {
-    const float sx = m_OuterMatrix.a11 * dx + m_OuterMatrix.a12 * dy;
-    const float sy = m_OuterMatrix.a21 * dx + m_OuterMatrix.a22 * dy;
+    const CTransMatrix& outer = LastRendering().outer;
+    const float sx = outer.a11 * dx + outer.a12 * dy;
+    const float sy = outer.a21 * dx + outer.a22 * dy;
     return m_pRecording && m_pRecording->Translate(sx, sy, 0.0f);
 }
 
@@ -357,8 +387,8 @@ void PPath::SetOffset(float x, float y)
 
 void PPath::SetOuterTransform(CTransMatrix transform)
 {
-    if (transform != m_OuterMatrix) {
-        CopyTransform(m_OuterMatrix, transform);
+    if (transform != LastRendering().outer) {
+        CopyTransform(Rendered().outer, transform);
         m_bChanged = true;
     }
 }
@@ -393,13 +423,38 @@ void PPath::SetParameterSet(const CParameterSet* set)
 void PPath::SetComponentName(const char* name)
 {
     if (name != nullptr)
-        m_ComponentName.emplace(name);
+        m_pComponentName = SharedText(LastComponentName(), name);
     else
-        m_ComponentName.reset();
+        m_pComponentName.reset();
 }
 
 void PPath::SetTexts(std::string_view uid, std::string_view name)
 {
-    m_Texts[0] = uid;
-    m_Texts[1] = name;
+    if (uid.empty() && name.empty()) {
+        m_pTexts.reset();
+        return;
+    }
+    auto texts = std::make_unique<std::array<std::string, 2>>();
+    (*texts)[0] = uid;
+    (*texts)[1] = name;
+    m_pTexts = std::move(texts);
+}
+
+const PPath::Rendering& PPath::LastRendering() const
+{
+    static const Rendering none;
+    return m_pRendering ? *m_pRendering : none;
+}
+
+PPath::Rendering& PPath::Rendered()
+{
+    if (!m_pRendering)
+        m_pRendering = std::make_unique<Rendering>();
+    return *m_pRendering;
+}
+
+const std::array<std::string, 2>& PPath::GetTexts() const
+{
+    static const std::array<std::string, 2> none;
+    return m_pTexts ? *m_pTexts : none;
 }

@@ -71,7 +71,7 @@ public:
     void SetOffset(float x, float y);
     const CPointF& GetOffset() const { return m_Offset; }
     void SetOuterTransform(CTransMatrix transform);
-    const CTransMatrix& GetOuterTransform() const { return m_OuterMatrix; }
+    const CTransMatrix& GetOuterTransform() const { return LastRendering().outer; }
 
     // Makes another item current (not owned) and returns the change of aspect;
     // 0 and no change when the record owns an item.
@@ -100,21 +100,21 @@ public:
     bool HasEndScript() const { return m_bEndScript; }
     int32_t IsControllerScript() const { return m_iControllerScript; }
     // Null when the record has no layer uid.
-    const char* GetLayerUid() const { return m_LayerUid ? m_LayerUid->c_str() : nullptr; }
-    int32_t GetLineWidth() const { return m_iLineWidth; }
-    float GetLineOverlap() const { return m_fLineOverlap; }
+    const char* GetLayerUid() const { return m_pLayerUid ? m_pLayerUid->c_str() : nullptr; }
+    int32_t GetLineWidth() const { return LastRendering().lineWidth; }
+    float GetLineOverlap() const { return LastRendering().lineOverlap; }
     bool IsChanged() const { return m_bChanged; }
     bool IsDrawn() const { return m_bDrawn; }
     bool OwnsItem() const { return m_bOwns; }
-    float GetRotation() const { return m_fRotation; }
-    float GetFillLineDistance() const { return m_fFillLineDistance; }
-    float GetCurveStep() const { return m_fCurveStep; }
+    float GetRotation() const { return LastRendering().rotation; }
+    float GetFillLineDistance() const { return LastRendering().fillLineDistance; }
+    float GetCurveStep() const { return LastRendering().curveStep; }
     int32_t GetCellIndex() const { return m_iCellIndex; }
     void SetCellIndex(int32_t index) { m_iCellIndex = index; }
     int32_t GetCellCounter() const { return m_iCellCounter; }
     void SetCellCounter(int32_t counter) { m_iCellCounter = counter; }
     // Null when none.
-    const char* GetComponentName() const { return m_ComponentName ? m_ComponentName->c_str() : nullptr; }
+    const char* GetComponentName() const { return m_pComponentName ? m_pComponentName->c_str() : nullptr; }
     // Keeps a copy of the text; null clears it.
     void SetComponentName(const char* name);
     int32_t GetZOffset() const { return m_iZOffset; }
@@ -123,12 +123,26 @@ public:
     // Uid and name of the component the record belongs to.
     void SetTexts(std::string_view uid, std::string_view name);
     void SetTexts(const std::array<std::string, 2>& texts) { SetTexts(texts[0], texts[1]); }
-    const std::array<std::string, 2>& GetTexts() const { return m_Texts; }
+    const std::array<std::string, 2>& GetTexts() const;
 
     // The recording (tests, benchmarks); an empty one before the first drawing.
     const CCacheDC& GetRecording() const;
 
 private:
+    // What the last drawing went by; a record never drawn has the defaults
+    // (identity, no rotation, the default line width and overlap).
+    struct Rendering {
+        CTransMatrix outer;
+        float rotation = 0.0f;
+        float fillLineDistance = 0.0f;
+        float curveStep = 0.0f;
+        int32_t lineWidth = kDefaultLineWidth;
+        float lineOverlap = kDefaultLineOverlap;
+    };
+    const Rendering& LastRendering() const;
+    // Made at first use: a record of a template just read has never been drawn.
+    Rendering& Rendered();
+
     // Moves the recording by the outer transform's linear part applied to
     // (dx, dy); false when there is nothing to move.
     bool ShiftRecording(float dx, float dy);
@@ -139,35 +153,35 @@ private:
     // never drawn one by one, and an empty recording is a good part of a record.
     CCacheDC& Recording();
 
+    // A large template holds hundreds of thousands of records (one per glyph):
+    // the members are ordered to pack, and the texts are shared or made apart.
     PPolygroup* m_pItem = nullptr;
     std::unique_ptr<PPolygroup> m_pOwnedItem;  // set only in an owning record
     ParamRef m_Parameter;
     ParamRef m_SecondParameter;
     CTransMatrix m_Matrix;
-    CTransMatrix m_OuterMatrix;
-    bool m_bChanged = true;
     std::unique_ptr<CCacheDC> m_pRecording;
+    std::unique_ptr<Rendering> m_pRendering;
     std::unique_ptr<PParameter> m_pCachedParameter;  // kept for 2-D codes and bitmaps
-    float m_fRotation = 0.0f;
     int32_t m_iRepeatCount = 0;
-    float m_fFillLineDistance = 0.0f;
-    float m_fCurveStep = 0.0f;
-    bool m_bOwns = false;
     int32_t m_iLayerDelay = 0;
     int32_t m_iLayerSequence = 0;
-    bool m_bStartScript = false;
-    bool m_bEndScript = false;
     int32_t m_iControllerScript = 0;
-    std::optional<std::string> m_LayerUid;
-    int32_t m_iLineWidth = kDefaultLineWidth;
-    float m_fLineOverlap = kDefaultLineOverlap;
-    bool m_bDrawn = false;
     int32_t m_iCellIndex = -1;
     int32_t m_iCellCounter = -1;
-    std::optional<std::string> m_ComponentName;
-    std::array<std::string, 2> m_Texts;
-    CPointF m_Offset;
     int32_t m_iZOffset = 0;
+    CPointF m_Offset;
+    bool m_bChanged = true;
+    bool m_bOwns = false;
+    bool m_bStartScript = false;
+    bool m_bEndScript = false;
+    bool m_bDrawn = false;
+    // Layer uid and component name: records of one layer or component share
+    // one copy (the texts never change in place). Null when none.
+    std::shared_ptr<const std::string> m_pLayerUid;
+    std::shared_ptr<const std::string> m_pComponentName;
+    // Uid and name of the component, made only when one is set.
+    std::unique_ptr<std::array<std::string, 2>> m_pTexts;
     CDrawOptions* m_pDrawOptions = nullptr;
     // Fill parameters this record owns (made by assignment). Kept until the
     // record goes even when other ones are attached, since a device may still

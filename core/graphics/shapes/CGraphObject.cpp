@@ -153,12 +153,12 @@ std::unique_ptr<PPolygroup> CGraphObject::NewOfKind() const
 
 bool CGraphObject::AddShape(CGraphShape* shape)
 {
+    std::unique_ptr<CGraphShape> owned(shape);  // dropped when the list cannot be made or grown
     if (!m_pShapes)
         m_pShapes = std::make_unique<STLpIntVector>(4);
-    if (!m_pShapes->Add(shape)) {
-        delete shape;
+    if (!m_pShapes->Add(shape))
         return false;
-    }
+    owned.release();
     return true;
 }
 

@@ -84,6 +84,9 @@ public:
     // Replaces the shapes by the paths of simplified Illustrator text (the
     // converters' "ps2ai" output). False only when memory ran out.
     bool ReadIllustratorPaths(std::istream& in);
+    // Reads a converted vector file (the converters' Illustrator text) into the
+    // object; false when it yields no shape.
+    bool ReadPlot(std::istream& in);
 
     // --- outline and hatch output ---
     // Outside this section the object only resets the output state below:

@@ -340,3 +340,8 @@ bool CGraphObject::ReadIllustratorPaths(std::istream& in)
     }
     return true;
 }
+
+bool CGraphObject::ReadPlot(std::istream& in)
+{
+    return ReadIllustratorPaths(in) && GetShapeCount() > 0;
+}

@@ -126,12 +126,12 @@ CIStream& CGraphPolygon::Read(CIStream& in)
 
 bool CGraphPolygon::AddPrimitive(CGraphPrimitive* primitive, int capacity)
 {
+    std::unique_ptr<CGraphPrimitive> owned(primitive);  // dropped when the list cannot be made or grown
     if (!m_pPrimitives)
         m_pPrimitives = std::make_unique<STLpIntVector>(std::max(capacity, 1));
-    if (!m_pPrimitives->Add(primitive)) {
-        delete primitive;
+    if (!m_pPrimitives->Add(primitive))
         return false;
-    }
+    owned.release();
     m_bClosed = false;
     FreePoints();
     return true;

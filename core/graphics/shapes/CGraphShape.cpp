@@ -10,12 +10,12 @@ CGraphShape::~CGraphShape() { DeletePolygons(); }
 
 bool CGraphShape::AddPolygon(CGraphPolygon* polygon, int capacity)
 {
+    std::unique_ptr<CGraphPolygon> owned(polygon);  // dropped when the list cannot be made or grown
     if (!m_pPolygons)
         m_pPolygons = std::make_unique<STLpIntVector>(std::max(capacity, 1));
-    if (!m_pPolygons->Add(polygon)) {
-        delete polygon;
+    if (!m_pPolygons->Add(polygon))
         return false;
-    }
+    owned.release();
     m_bArea = true;
     m_bFill = true;
     return true;

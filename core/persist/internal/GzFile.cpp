@@ -1,4 +1,4 @@
-#include "core/persist/internal/GzFile.h"
+#include "core/persist/GzFile.h"
 
 #include "core/persist/Guid.h"
 #include "core/persist/IOInterfaces.h"

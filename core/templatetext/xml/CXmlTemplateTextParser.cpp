@@ -7,6 +7,7 @@
 #include "core/persist/Guid.h"
 #include "core/persist/Utf.h"
 #include "core/persist/XmlChars.h"
+#include "core/persist/XmlTextRule.h"
 #include "core/templatetext/Latin1ToUtf8.h"
 #include "core/templatetext/xml/internal/XmlReaderSupport.h"
 
@@ -90,34 +91,9 @@ void CXmlTemplateTextParser::DestroyLists()
 
 namespace {
 
-// Strict UTF-8 as an XML parser reads it back: valid UTF-8 (no overlong
-// forms, surrogates or code points above U+10FFFF) without U+FFFE or U+FFFF.
-bool IsXmlUtf8(const char* text)
-{
-    std::u16string wide;
-    return qx::DecodeUtf8(text, wide) && wide.find_first_of(u"\uFFFE\uFFFF") == std::u16string::npos;
-}
-
-// Texts of the template (names, uids, scripts) need not be UTF-8: bytes that
-// are not are taken as Latin-1, so that nothing is lost, and control characters
-// XML cannot hold become U+FFFD; the document stays well-formed.
-std::string XmlText(const char* text)
-{
-    if (text == nullptr)
-        return {};
-    std::unique_ptr<char[]> converted;
-    if (!IsXmlUtf8(text)) {
-        converted = Latin1ToUtf8(text);
-        if (converted)
-            text = converted.get();
-    }
-    std::string out;
-    for (const char* p = text; *p != '\0'; ++p) {
-        const auto c = static_cast<unsigned char>(*p);
-        out += qx::IsNonXmlByte(c) ? std::string("\xEF\xBF\xBD") : std::string(1, *p);
-    }
-    return out;
-}
+// Texts of the template (names, uids, scripts) need not be UTF-8: the shared
+// rule keeps every byte and the document well-formed.
+std::string XmlText(const char* text) { return qx::ToXmlText(text); }
 
 }  // namespace
 

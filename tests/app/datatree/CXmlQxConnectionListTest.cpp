@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,11 +48,15 @@ TEST(CXmlQxConnectionList, SendsToEveryClientInOrder)
 {
     CXmlQxConnectionList* list = CXmlQxConnectionList::GetInstance();
     std::vector<std::string> order;
-    Client first, second;
+    auto firstOwned = std::make_shared<Client>();
+    auto secondOwned = std::make_shared<Client>();
+    Client& first = *firstOwned;
+    Client& second = *secondOwned;
     first.onSend = [&] { order.push_back("first"); };
     second.onSend = [&] { order.push_back("second"); };
-    ASSERT_TRUE(list->Add(&first));
-    ASSERT_TRUE(list->Add(&second));
+    ASSERT_TRUE(list->Add(firstOwned));
+    ASSERT_TRUE(list->Add(secondOwned));
+    EXPECT_FALSE(list->Add(nullptr));
     EXPECT_EQ(list->Send("<doc/>"), 0);
     EXPECT_EQ(order, (std::vector<std::string>{"first", "second"}));
     EXPECT_EQ(second.received, std::vector<std::string>{"<doc/>"});
@@ -64,33 +69,38 @@ TEST(CXmlQxConnectionList, SendsToEveryClientInOrder)
     EXPECT_EQ(list->GetCount(), 0);
 }
 
-TEST(CXmlQxConnectionList, WaitsAtMostTheTimeOutForItsMutex)
+TEST(CXmlQxConnectionList, ABroadcastStuckOnOneClientBlocksNothingElse)
 {
     CXmlQxConnectionList* list = CXmlQxConnectionList::GetInstance();
     std::atomic<bool> inside{false};
     std::atomic<bool> leave{false};
-    Client slow;
-    slow.onSend = [&] {
-        inside = true;
+    auto slow = std::make_shared<Client>();
+    std::weak_ptr<Client> watch = slow;
+    slow->onSend = [&] {
+        // Only the first document is held up.
+        if (inside.exchange(true))
+            return;
         while (!leave)
             std::this_thread::sleep_for(1ms);
     };
-    ASSERT_TRUE(list->Add(&slow));
+    ASSERT_TRUE(list->Add(slow));
+    slow.reset();
     std::thread sender([&] { list->Send("<slow/>"); });
     while (!inside)
         std::this_thread::sleep_for(1ms);
-    Client other;
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(list->Add(&other));
-    const auto waited = std::chrono::steady_clock::now() - start;
-    EXPECT_GE(waited, 90ms);
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(list->Send("<lost/>"), 0);
-    EXPECT_NE(testing::internal::GetCapturedStderr().find("not sent"), std::string::npos);
+    // Add, another broadcast and Remove complete while the first broadcast waits.
+    auto other = std::make_shared<Client>();
+    EXPECT_TRUE(list->Add(other));
+    EXPECT_EQ(list->Send("<next/>"), 0);
+    EXPECT_EQ(other->received, std::vector<std::string>{"<next/>"});
+    EXPECT_TRUE(list->Remove(watch.lock().get()));
+    EXPECT_TRUE(list->Remove(other.get()));
+    EXPECT_EQ(list->GetCount(), 0);
+    // The removed client lives on until the broadcast that holds it is done.
+    EXPECT_FALSE(watch.expired());
     leave = true;
     sender.join();
-    EXPECT_TRUE(list->Remove(&slow));
-    EXPECT_EQ(slow.received, std::vector<std::string>{"<slow/>"});
+    EXPECT_TRUE(watch.expired());
 }
 
 }  // namespace

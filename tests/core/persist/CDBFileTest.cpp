@@ -2,7 +2,7 @@
 #include "core/persist/CTextString.h"
 #include "core/persist/Database.h"
 #include "core/persist/IOInterfaces.h"
-#include "core/persist/internal/GzFile.h"
+#include "core/persist/GzFile.h"
 #include "tests/core/persist/DbTestClasses.h"
 #include "tests/support/TestSupport.h"
 

@@ -80,6 +80,26 @@ TEST(ImageTest, OtherDataAndHugeOrCutPicturesAreRefused)
     }
 }
 
+TEST(ImageTest, AJpegWithAnOverfullHuffmanTableIsRefusedBeforeDecoding)
+{
+    std::vector<std::uint8_t> rgb(8 * 8 * 3, 128);
+    const std::string good = test::EncodeJpeg(8, 8, rgb);
+    RgbImage image;
+    ASSERT_TRUE(DecodeImage(Span(good), ImageFormat::Jpeg, image));
+    // One more table after the start marker: 16 lengths of 20 codes each (320 > 256).
+    std::string table = "\xFF\xC4";
+    const std::size_t length = 2 + 1 + 16 + 320;
+    table += char(length >> 8), table += char(length & 0xFF), table += char(0x10);
+    table += std::string(16, char(20)) + std::string(320, char(1));
+    const std::string bad = good.substr(0, 2) + table + good.substr(2);
+    EXPECT_FALSE(DecodeImage(Span(bad), ImageFormat::Jpeg, image));
+    // A table that claims more codes than its segment holds.
+    std::string cut = "\xFF\xC4";
+    cut += char(0), cut += char(2 + 1 + 16 + 4), cut += char(0x10);
+    cut += std::string(15, char(0)) + char(10) + std::string(4, char(1));
+    EXPECT_FALSE(DecodeImage(Span(good.substr(0, 2) + cut + good.substr(2)), ImageFormat::Jpeg, image));
+}
+
 TEST(ImageTest, FilesThatCannotBeReadTellWhy)
 {
     test::TempDir dir;

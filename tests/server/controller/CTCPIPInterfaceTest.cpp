@@ -177,6 +177,29 @@ TEST_F(CTCPIPInterfaceTest, CommandLockAndLateReplies)
     EXPECT_EQ(reply, "State:Stand-by") << "the late reply is not taken for this one";
 }
 
+TEST_F(CTCPIPInterfaceTest, ACommandLockThatStaysTakenClosesTheLink)
+{
+    StartSim();
+    ProtocolSettings settings;
+    settings.commandLockWaitMs = 200;
+    endpoint = std::make_unique<CTCPIPInterface>(&connection, "Tester", sim->Address(), sim->Port(), settings);
+    endpoint->SetKeySwitchCheck(false);
+    ASSERT_TRUE(endpoint->Open());
+    sim->SetReplyDelay(std::chrono::milliseconds(600));
+    std::thread slow([&] {
+        std::string r;
+        std::size_t l = 0;
+        endpoint->SendAndWait("GetState:", 2000, r, l);
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::string reply;
+    std::size_t length = 0;
+    EXPECT_FALSE(endpoint->SendAndWait("GetLaserMask:", 2000, reply, length));
+    slow.join();
+    EXPECT_FALSE(endpoint->IsOpen());
+    EXPECT_EQ(connection.Calls().back(), "OnLinkLost");
+}
+
 TEST_F(CTCPIPInterfaceTest, BulkToTheController)
 {
     Connect();

@@ -619,10 +619,16 @@ TEST_F(PathTest, CloneSharesTheItemAndStartsAfresh)
     EXPECT_EQ(clone->GetTexts(), m_path.GetTexts());
     EXPECT_EQ(clone->GetCellIndex(), 4);
     EXPECT_STREQ(clone->GetComponentName(), "M1");
-    EXPECT_NE(clone->GetComponentName(), m_path.GetComponentName());
     EXPECT_EQ(clone->GetZOffset(), 12);
     EXPECT_EQ(clone->GetOffset().x, 3.0f);
     EXPECT_EQ(*clone->GetMatrix(), *m_path.GetMatrix());
+    // The texts are the clone's own: changing or dropping the source's leaves them.
+    m_path.SetComponentName("M2");
+    m_path.SetTexts("other", "");
+    EXPECT_STREQ(clone->GetComponentName(), "M1");
+    EXPECT_EQ(clone->GetTexts()[0], "uid");
+    m_path.SetComponentName(nullptr);
+    EXPECT_STREQ(clone->GetComponentName(), "M1");
 }
 
 TEST(PathDefaults, ConstructionAndInit)

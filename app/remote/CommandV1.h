@@ -1,0 +1,82 @@
+#pragma once
+#include <cstddef>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+class InterfaceProtocolV1;
+
+// One received message as a command name and an argument text, the table of the
+// 88 remote commands and the rules by which handlers read their arguments.
+// Handlers are registered by name for the whole process; a command of the table
+// without a registered handler answers "Error" 1.
+class CommandV1 {
+public:
+    using Handler = std::function<bool(CommandV1& command, InterfaceProtocolV1& connection)>;
+
+    static constexpr int kUndefinedError = 1;  // qxcUndefinedError
+    static constexpr int kMissingArgument = 2;
+    static constexpr int kMalformed = 11;
+    static constexpr int kRefused = 12;
+    static constexpr std::size_t kMaxObjectNameLength = 29;
+    // Database sides.
+    enum Side { kOnline = 0, kOffline = 1, kActual = 2 };
+
+    CommandV1();
+    CommandV1(const CommandV1&) = delete;
+    CommandV1& operator=(const CommandV1&) = delete;
+    virtual ~CommandV1();
+
+    // 0, or 11 for a malformed message (the whole buffer, length prefix included).
+    int Parse(const char* data, std::size_t count);
+    static bool HasTerminator(const char* data, std::size_t count);
+    int SplitCommand(const char* data, std::size_t count);
+    // The handler's result; unknown names answer "Error" 11 and give false.
+    bool Execute(InterfaceProtocolV1& connection);
+    void BuildCommandTable();
+
+    // The 88 names in table order.
+    static const std::vector<const char*>& CommandNames();
+    // Registers the handler of a table command for every table built later; false
+    // for a name the table does not have. Null removes it.
+    static bool RegisterHandler(std::string_view name, Handler handler);
+
+    const std::string& GetCommand() const { return m_strCommand; }
+    const std::string& GetArguments() const { return m_strArguments; }
+
+    // --- arguments: a cursor over m_strArguments ---------------------------------
+    static constexpr std::size_t kNoField = std::string::npos;
+    void ResetCursor() { m_Cursor = 0; }
+    std::size_t GetCursor() const { return m_Cursor; }
+    // Skips ':' at the cursor; false (cursor kNoField) when nothing is left, else the
+    // field up to the next ':' and the cursor behind it.
+    bool NextField(std::string& field);
+    // From the cursor (or `from`) to before the final ':'; empty when none.
+    std::string RawTail() const { return RawTail(m_Cursor); }
+    std::string RawTail(std::size_t from) const;
+
+    // atoi in the C locale, saturated at the 32-bit limits.
+    static int ToInt(std::string_view text);
+    // atof in the C locale; 0 for no number.
+    static double ToReal(std::string_view text);
+    // Exactly "0" or "1".
+    static bool ToFlag(std::string_view text, bool& flag);
+    // "online", "offline" and, when allowed, "actual".
+    static bool ToSide(std::string_view text, bool allowActual, Side& side);
+    // Not empty, at most 29 bytes, and when strict none of | " < > / \ : ? *.
+    static bool CheckObjectName(std::string_view name, bool strict);
+    // True when the file opens for reading (a directory does not count).
+    static bool FileExists(const char* path);
+
+    // The protocol-level handlers.
+    bool Version(InterfaceProtocolV1& connection);
+    bool GetVersion(InterfaceProtocolV1& connection);
+
+private:
+    std::string m_strCommand;
+    std::string m_strArguments;
+    std::unordered_map<std::string, Handler> m_CommandMap;
+    std::size_t m_Cursor = 0;
+};

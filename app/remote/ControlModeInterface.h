@@ -1,0 +1,89 @@
+#pragma once
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <thread>
+
+#include "app/remote/RemoteSettings.h"
+#include "platform/net/CBlockedSocket.h"
+
+class CQuorvantixCommands;
+namespace qx::platform {
+class SyncEvent;
+}
+
+// The remote-control endpoint: one listening socket per served client, on the
+// configured address (127.0.0.1 unless a setting says otherwise).
+class ControlModeInterface {
+public:
+    // Serve's result when the port is taken (the old platform's WSAEADDRINUSE).
+    static constexpr int kPortInUse = 10048;
+
+    explicit ControlModeInterface(const qx::remote::RemoteSettings& settings = {},
+                                  CQuorvantixCommands* executor = nullptr);
+    ControlModeInterface(const ControlModeInterface&) = delete;
+    ControlModeInterface& operator=(const ControlModeInterface&) = delete;
+    virtual ~ControlModeInterface() = default;
+
+    // Listens on the port, serves exactly one client (handshake and command loop)
+    // and closes both sockets, the client's first. 0 after a client was served or
+    // refused, also when no socket could be made or after Stop; kPortInUse; or the
+    // errno of a failed bind, listen or accept.
+    int Serve(int port);
+    // Ends a waiting accept or a running session from another thread; every later
+    // Serve returns at once.
+    void Stop();
+    bool IsStopped() const { return m_bStop.load(); }
+
+    CBlockedSocket m_Listener;
+
+private:
+    qx::remote::RemoteSettings m_Settings;
+    CQuorvantixCommands* m_pExecutor;
+    std::atomic<bool> m_bStop{false};
+    std::mutex m_ClientMutex;
+    CBlockedSocket* m_pClient = nullptr;
+};
+
+// The event the main window sets once it is ready for remote commands.
+qx::platform::SyncEvent& RemoteServerStartEvent();
+void SignalRemoteServerStart();
+
+// What the server thread needs; everything injectable for tests.
+struct RemoteServerOptions {
+    qx::remote::RemoteSettings settings;
+    CQuorvantixCommands* executor = nullptr;
+    // Shows a text to the user; qx::ShowMessage when empty.
+    std::function<void(std::string_view text)> showMessage;
+    // The start event; RemoteServerStartEvent() when null.
+    qx::platform::SyncEvent* startEvent = nullptr;
+};
+
+// Number of ports tried (base port + 0 .. 49) before the server gives up.
+inline constexpr int kRemotePortCount = 50;
+// Text 7424: the port for the remote interface cannot be opened.
+inline constexpr int kPortUnavailableText = 7424;
+
+// Waits for the start event, then serves clients for ever on the base port, moving
+// to the next port only when one is in use; after 50 such ports text 7424 is shown
+// once and the procedure returns. Returns at once when `control` is stopped.
+void RemoteServerThreadProc(ControlModeInterface& control, const RemoteServerOptions& options);
+
+// The server thread: started by Start, ended (and joined) by Stop or destruction.
+class RemoteControlServerThread {
+public:
+    RemoteControlServerThread() = default;
+    RemoteControlServerThread(const RemoteControlServerThread&) = delete;
+    RemoteControlServerThread& operator=(const RemoteControlServerThread&) = delete;
+    ~RemoteControlServerThread() { Stop(); }
+
+    void Start(const RemoteServerOptions& options);
+    void Stop();
+    bool IsRunning() const { return m_Thread.joinable(); }
+
+private:
+    std::unique_ptr<ControlModeInterface> m_pControl;
+    std::thread m_Thread;
+};

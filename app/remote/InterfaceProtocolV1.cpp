@@ -1,0 +1,233 @@
+// Framing of the remote-control messages and the replies.
+#include "app/remote/InterfaceProtocolV1.h"
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <new>
+
+#include "app/remote/CQuorvantixCommands.h"
+#include "platform/net/CBlockedSocket.h"
+
+namespace {
+
+constexpr std::size_t kReadStep = 64 * 1024;
+
+void AppendNumber(std::string& out, long long value)
+{
+    char digits[24];
+    out.append(digits, std::to_chars(digits, digits + sizeof digits, value).ptr);
+}
+
+// ':' name ':' then each number and ':'.
+std::string NumbersBody(const char* name, std::initializer_list<long long> values)
+{
+    std::string body = ":";
+    body += name;
+    body += ':';
+    for (long long value : values) {
+        AppendNumber(body, value);
+        body += ':';
+    }
+    return body;
+}
+
+bool IsPrefixBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
+
+}  // namespace
+
+InterfaceProtocolV1::InterfaceProtocolV1(const qx::remote::RemoteSettings& settings, CQuorvantixCommands* executor)
+    : m_Settings(settings), m_pExecutor(executor)
+{
+}
+
+InterfaceProtocolV1::~InterfaceProtocolV1()
+{
+    // A listed connection is kept alive by the list, so this runs after Detach or
+    // for one that was never listed.
+}
+
+int InterfaceProtocolV1::Attach(CBlockedSocket* socket)
+{
+    {
+        std::lock_guard<std::mutex> lock(m_Mutex);
+        m_pSocket = socket;
+    }
+    if (!m_bListed)
+        m_bListed = CXmlQxConnectionList::GetInstance()->Add(weak_from_this().lock());
+    return 1;
+}
+
+void InterfaceProtocolV1::Detach()
+{
+    if (m_bListed)
+        CXmlQxConnectionList::GetInstance()->Remove(this);
+    m_bListed = false;
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    m_pSocket = nullptr;
+}
+
+CQuorvantixCommands* InterfaceProtocolV1::GetExecutor() const
+{
+    return m_pExecutor ? m_pExecutor : CQuorvantixCommands::GetInstance();
+}
+
+// --- framing ----------------------------------------------------------------------
+
+int InterfaceProtocolV1::Send(std::string_view body)
+{
+    if (body.empty())
+        return 1;
+    if (body.size() > static_cast<std::size_t>(INT_MAX - 10))
+        return CBlockedSocket::kSocketError;
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "%.10d", static_cast<int>(body.size()));
+    std::string telegram;
+    telegram.reserve(10 + body.size());
+    telegram.append(prefix, 10);
+    telegram.append(body);
+    std::lock_guard<std::mutex> lock(m_Mutex);
+    if (!m_pSocket)
+        return CBlockedSocket::kSocketError;
+    return m_pSocket->SendAll(telegram.data(), static_cast<int>(telegram.size()), m_Settings.waitSeconds);
+}
+
+std::int64_t InterfaceProtocolV1::ParseLengthPrefix(const char* data, std::size_t count)
+{
+    const char* colon = data ? static_cast<const char*>(std::memchr(data, ':', count)) : nullptr;
+    if (!colon)
+        return -1;
+    const std::size_t p = static_cast<std::size_t>(colon - data);
+    if (p + 1 >= count)
+        return -1;
+    // As atol would: blanks, an optional sign, digits up to the first other byte.
+    std::size_t i = 0;
+    while (i < p && IsPrefixBlank(data[i]))
+        ++i;
+    bool negative = false;
+    if (i < p && (data[i] == '+' || data[i] == '-'))
+        negative = data[i++] == '-';
+    std::int64_t value = 0;
+    for (; i < p && data[i] >= '0' && data[i] <= '9'; ++i) {
+        value = value * 10 + (data[i] - '0');
+        // Saturate far beyond the 32-bit range: such a total is malformed anyway.
+        if (value > (std::int64_t{1} << 40))
+            value = std::int64_t{1} << 40;
+    }
+    return static_cast<std::int64_t>(p) + (negative ? -value : value);
+}
+
+int InterfaceProtocolV1::IsMessageComplete(const char* data, std::size_t count, std::int64_t maxTotal)
+{
+    const char* colon = data ? static_cast<const char*>(std::memchr(data, ':', count)) : nullptr;
+    if (!colon) {
+        // The length may arrive in pieces; a long run without ':' is no length.
+        return count > kMaxPrefixLength ? kMalformed : kIncomplete;
+    }
+    if (static_cast<std::size_t>(colon - data) + 1 >= count)
+        return kIncomplete;
+    const std::int64_t total = ParseLengthPrefix(data, count);
+    if (total < 0 || total > INT32_MAX)
+        return kMalformed;
+    if (total > maxTotal)
+        return kTooLarge;
+    return total > static_cast<std::int64_t>(count) ? kIncomplete : kComplete;
+}
+
+bool InterfaceProtocolV1::Receive(std::vector<char>& buffer)
+{
+    buffer.clear();
+    if (!m_pSocket)
+        return false;
+    std::size_t count = 0;
+    try {
+        for (;;) {
+            // Geometric growth: a large message costs a few copies, not one per step.
+            if (buffer.size() - count < kReadStep)
+                buffer.resize(std::max(buffer.size() * 2, count + kReadStep));
+            const int chunk = static_cast<int>(std::min<std::size_t>(buffer.size() - count, INT_MAX));
+            const int received = m_pSocket->Receive(buffer.data() + count, chunk, m_Settings.waitSeconds);
+            if (received <= 0) {
+                buffer.resize(count);
+                return false;
+            }
+            count += static_cast<std::size_t>(received);
+            const int state = IsMessageComplete(buffer.data(), count, m_Settings.maxMessageSize);
+            if (state == kIncomplete)
+                continue;
+            if (state == kTooLarge) {
+                std::fprintf(stderr, "Remote message refused: %lld bytes announced, at most %lld allowed\n",
+                             static_cast<long long>(ParseLengthPrefix(buffer.data(), count)),
+                             static_cast<long long>(m_Settings.maxMessageSize));
+            }
+            buffer.resize(count);
+            return state == kComplete;
+        }
+    } catch (const std::bad_alloc&) {
+        buffer.clear();
+        return false;
+    }
+}
+
+// --- replies ----------------------------------------------------------------------
+
+int InterfaceProtocolV1::SendText(const char* name, std::string_view text)
+{
+    std::string body;
+    body.reserve(text.size() + 40);
+    body += ':';
+    body += name;
+    body += ':';
+    body.append(text);
+    body += ':';
+    return Send(body);
+}
+
+int InterfaceProtocolV1::SendAck() { return Send(":ACK:"); }
+int InterfaceProtocolV1::SendError(int code) { return Send(NumbersBody("Error", {code})); }
+int InterfaceProtocolV1::SendLaserStatus(int status) { return Send(NumbersBody("LaserStatus", {status})); }
+
+int InterfaceProtocolV1::SendCompProps(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height,
+                                       std::int32_t rotation)
+{
+    return Send(NumbersBody("CompProps", {left, top, width, height, rotation}));
+}
+
+int InterfaceProtocolV1::SendLaserDateTime(int year, int month, int day, int hour, int minute, int second)
+{
+    return Send(NumbersBody("SendLaserDateTime", {year, month, day, hour, minute, second}));
+}
+
+int InterfaceProtocolV1::SendParameterValue(std::string_view text) { return SendText("ParameterValue", text); }
+int InterfaceProtocolV1::SendParameterSet(std::string_view text) { return SendText("ParameterSet", text); }
+int InterfaceProtocolV1::SendIndexLevels(std::string_view text) { return SendText("IndexLevels", text); }
+int InterfaceProtocolV1::SendProductConfiguration(std::string_view text)
+{
+    return SendText("ProductConfiguration", text);
+}
+int InterfaceProtocolV1::SendProductConfigurationValue(std::string_view text)
+{
+    return SendText("ProductConfigurationValue", text);
+}
+int InterfaceProtocolV1::SendObjectNames(std::string_view text) { return SendText("SendObjectNames", text); }
+int InterfaceProtocolV1::SendGraphics(std::string_view text) { return SendText("SendGraphics", text); }
+int InterfaceProtocolV1::SendParameterSetValues(std::string_view text) { return SendText("SendParameterSet", text); }
+int InterfaceProtocolV1::SendLayers(std::string_view text) { return SendText("SendLayers", text); }
+int InterfaceProtocolV1::SendMarkingTimeLaser(std::string_view text) { return SendText("SendMarkingTimeLaser", text); }
+int InterfaceProtocolV1::SendMarkingTimeCalc(std::string_view text) { return SendText("SendMarkingTimeCalc", text); }
+int InterfaceProtocolV1::SendTemplateAdjust(std::string_view text) { return SendText("SendTemplateAdjust", text); }
+int InterfaceProtocolV1::SendVarList(std::string_view text) { return SendText("SendVarList", text); }
+int InterfaceProtocolV1::SendDBName(std::string_view text) { return SendText("SendDBName", text); }
+int InterfaceProtocolV1::SendLayerNames(std::string_view text) { return SendText("SendLayerNames", text); }
+int InterfaceProtocolV1::SendActualTemplateName(std::string_view text) { return SendText("ActualTemplateName", text); }
+int InterfaceProtocolV1::SendTemplateText(std::string_view text) { return SendText("TemplateText", text); }
+int InterfaceProtocolV1::SendVersion(std::string_view text) { return SendText("SendVersion", text); }
+int InterfaceProtocolV1::SendXmlReply(std::string_view document) { return SendText("XML", document); }
+
+void InterfaceProtocolV1::SendXmlNotification(const char* document)
+{
+    if (document)
+        SendText("XML", document);
+}

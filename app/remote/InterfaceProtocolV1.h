@@ -1,0 +1,114 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/datatree/CXmlQxConnectionList.h"
+#include "app/remote/RemoteSettings.h"
+
+class CBlockedSocket;
+class CommandV1;
+class CQuorvantixCommands;
+
+// The program's side of one accepted remote-control connection: framed messages
+// ("%.10d" body length, then ":name:field:...:"), the "Version" handshake, the
+// command loop and the replies. Every write on the connection (replies and XML
+// notifications from other threads) takes m_Mutex, so telegrams never interleave.
+//
+// Shared ownership: the client list holds a connection made by std::make_shared
+// from Attach to Detach, so a broadcast that still runs after the session reaches a
+// living object whose socket is gone (sends then fail) instead of freed memory.
+class InterfaceProtocolV1 : public qx::XmlNotificationClient,
+                            public std::enable_shared_from_this<InterfaceProtocolV1> {
+public:
+    // Results of IsMessageComplete.
+    static constexpr int kComplete = 0;
+    static constexpr int kIncomplete = 1;
+    static constexpr int kMalformed = -1;
+    static constexpr int kTooLarge = -2;
+    // Bytes a reader takes before it must have seen the length's ':'.
+    static constexpr std::size_t kMaxPrefixLength = 20;
+    // The version "SendVersion" answers.
+    static constexpr char kProgramVersion[] = "3.0";
+
+    explicit InterfaceProtocolV1(const qx::remote::RemoteSettings& settings = {},
+                                 CQuorvantixCommands* executor = nullptr);
+    InterfaceProtocolV1(const InterfaceProtocolV1&) = delete;
+    InterfaceProtocolV1& operator=(const InterfaceProtocolV1&) = delete;
+    // Leaves the client list; does not touch the socket.
+    ~InterfaceProtocolV1() override;
+
+    // Stores the socket (not owned) and, when shared-owned, joins the client list; 1.
+    int Attach(CBlockedSocket* socket);
+    // Leaves the client list and forgets the socket, after any write in progress;
+    // later writes fail. Call before the socket is closed.
+    void Detach();
+    bool Handshake();
+    bool RunSession();
+    // 0 accepted, 11 no or more than one field, 12 not "Version" or out of range.
+    int CheckVersion(const std::string& name, const std::string& arguments) const;
+    bool Dispatch(CommandV1& command);
+
+    // --- framing ------------------------------------------------------------
+    // Prefix and body as one telegram; SendAll's result; 1 for an empty body.
+    int Send(std::string_view body);
+    // One message into `buffer` (prefix included; surplus bytes of the last read
+    // stay in it). False on close, time-out, socket error, a malformed prefix or an
+    // announced total above the maximum message size (one line on stderr).
+    bool Receive(std::vector<char>& buffer);
+    // The total length the prefix announces (characters before the first ':' read
+    // as a signed decimal, plus their count); -1 without a ':' followed by a byte.
+    static std::int64_t ParseLengthPrefix(const char* data, std::size_t count);
+    // kIncomplete, kComplete, kMalformed (negative or beyond 32 bits; over 20 bytes
+    // without ':'), or kTooLarge (total above maxTotal).
+    static int IsMessageComplete(const char* data, std::size_t count, std::int64_t maxTotal = INT32_MAX);
+
+    // --- replies ------------------------------------------------------------
+    int SendAck();
+    int SendError(int code);
+    int SendLaserStatus(int status);
+    int SendCompProps(std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height,
+                      std::int32_t rotation);
+    int SendLaserDateTime(int year, int month, int day, int hour, int minute, int second);
+    int SendParameterValue(std::string_view text);
+    int SendParameterSet(std::string_view text);
+    int SendIndexLevels(std::string_view text);
+    int SendProductConfiguration(std::string_view text);
+    int SendProductConfigurationValue(std::string_view text);
+    int SendObjectNames(std::string_view text);
+    int SendGraphics(std::string_view text);
+    int SendParameterSetValues(std::string_view text);
+    int SendLayers(std::string_view text);
+    int SendMarkingTimeLaser(std::string_view text);
+    int SendMarkingTimeCalc(std::string_view text);
+    int SendTemplateAdjust(std::string_view text);
+    int SendVarList(std::string_view text);
+    int SendDBName(std::string_view text);
+    int SendLayerNames(std::string_view text);
+    int SendActualTemplateName(std::string_view text);
+    int SendTemplateText(std::string_view text);
+    int SendVersion(std::string_view text);
+    int SendXmlReply(std::string_view document);
+    void SendXmlNotification(const char* document) override;
+
+    bool IsOpen() const { return m_bOpen; }
+    CQuorvantixCommands* GetExecutor() const;
+    const qx::remote::RemoteSettings& GetSettings() const { return m_Settings; }
+
+    float m_fMinVersion = 1.0f;
+    float m_fMaxVersion = 3.0f;
+    std::mutex m_Mutex;
+    CBlockedSocket* m_pSocket = nullptr;
+    bool m_bOpen = false;
+
+private:
+    int SendText(const char* name, std::string_view text);
+
+    qx::remote::RemoteSettings m_Settings;
+    CQuorvantixCommands* m_pExecutor = nullptr;
+    bool m_bListed = false;
+};

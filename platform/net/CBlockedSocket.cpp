@@ -1,0 +1,146 @@
+#include "platform/net/CBlockedSocket.h"
+
+#include <cerrno>
+#include <climits>
+
+#include <poll.h>
+#include <unistd.h>
+
+bool CBlockedSocket::Create(int type)
+{
+    m_hSocket = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    if (m_hSocket < 0) {
+        m_iLastError = errno;
+        m_hSocket = kNoSocket;
+        return false;
+    }
+    return true;
+}
+
+bool CBlockedSocket::Bind(const sockaddr_in& address)
+{
+    const int on = 1;
+    ::setsockopt(m_hSocket, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    if (::bind(m_hSocket, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        m_iLastError = errno;
+        return false;
+    }
+    return true;
+}
+
+bool CBlockedSocket::Listen()
+{
+    if (::listen(m_hSocket, kBacklog) != 0) {
+        m_iLastError = errno;
+        return false;
+    }
+    return true;
+}
+
+bool CBlockedSocket::Accept(CBlockedSocket& client, sockaddr_in& address, const std::atomic<bool>* stop,
+                            int pollMilliseconds)
+{
+    for (;;) {
+        if (stop && stop->load()) {
+            m_iLastError = ECANCELED;
+            return false;
+        }
+        pollfd entry{m_hSocket, POLLIN, 0};
+        const int ready = ::poll(&entry, 1, stop ? pollMilliseconds : -1);
+        if (ready < 0 && errno != EINTR) {
+            m_iLastError = errno;
+            return false;
+        }
+        if (ready <= 0)
+            continue;
+        socklen_t length = sizeof address;
+        const int handle = ::accept4(m_hSocket, reinterpret_cast<sockaddr*>(&address), &length, SOCK_CLOEXEC);
+        if (handle < 0) {
+            if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED)
+                continue;
+            m_iLastError = errno;
+            return false;
+        }
+        client.m_hSocket = handle;
+        client.m_iSendBufferRequest = kSendBufferSize;
+        ::setsockopt(handle, SOL_SOCKET, SO_SNDBUF, &kSendBufferSize, sizeof kSendBufferSize);
+        return true;
+    }
+}
+
+void CBlockedSocket::Close()
+{
+    if (m_hSocket == kNoSocket)
+        return;
+    // Linux releases the descriptor also when close reports an error.
+    ::close(m_hSocket);
+    m_hSocket = kNoSocket;
+}
+
+void CBlockedSocket::Shutdown()
+{
+    if (m_hSocket != kNoSocket)
+        ::shutdown(m_hSocket, SHUT_RDWR);
+}
+
+int CBlockedSocket::Wait(short events, int timeoutSeconds)
+{
+    const long long total = timeoutSeconds < 0 ? 0 : static_cast<long long>(timeoutSeconds) * 1000;
+    const int milliseconds = total > INT_MAX ? INT_MAX : static_cast<int>(total);
+    pollfd entry{m_hSocket, events, 0};
+    for (;;) {
+        const int ready = ::poll(&entry, 1, milliseconds);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        return ready < 0 ? -1 : (ready == 0 ? 0 : 1);
+    }
+}
+
+int CBlockedSocket::Send(const char* data, int length, int timeoutSeconds)
+{
+    // A failed wait is reported by the send that follows.
+    if (Wait(POLLOUT, timeoutSeconds) == 0)
+        return kTimedOut;
+    for (;;) {
+        const ssize_t sent = ::send(m_hSocket, data, static_cast<size_t>(length), MSG_NOSIGNAL);
+        if (sent >= 0)
+            return static_cast<int>(sent);
+        if (errno == EINTR)
+            continue;
+        m_iLastError = errno;
+        return kSocketError;
+    }
+}
+
+int CBlockedSocket::SendAll(const char* data, int length, int timeoutSeconds)
+{
+    int done = 0;
+    while (done < length) {
+        const int sent = Send(data + done, length - done, timeoutSeconds);
+        if (sent <= 0)
+            return sent;
+        done += sent;
+    }
+    return length;
+}
+
+int CBlockedSocket::Receive(char* buffer, int size, int timeoutSeconds)
+{
+    if (Wait(POLLIN, timeoutSeconds) == 0)
+        return kTimedOut;
+    for (;;) {
+        const ssize_t received = ::recv(m_hSocket, buffer, static_cast<size_t>(size), 0);
+        if (received >= 0)
+            return static_cast<int>(received);
+        if (errno == EINTR)
+            continue;
+        m_iLastError = errno;
+        return kSocketError;
+    }
+}
+
+bool CBlockedSocket::GetLocalAddress(sockaddr_in& address) const
+{
+    socklen_t length = sizeof address;
+    return ::getsockname(m_hSocket, reinterpret_cast<sockaddr*>(&address), &length) == 0;
+}

@@ -1,0 +1,266 @@
+// The server in process, driven by a raw client over 127.0.0.1.
+#include <arpa/inet.h>
+#include <unistd.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "RemoteTestSupport.h"
+#include "app/datatree/CXmlQxConnectionList.h"
+#include "app/remote/CommandV1.h"
+#include "app/remote/InterfaceProtocolV1.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using qx::test::RawClient;
+
+class Server : public qx::test::RemoteServer {};
+
+TEST_F(Server, HandshakeTable)
+{
+    struct Row {
+        const char* first;
+        const char* reply;
+        bool open;
+    };
+    const Row rows[] = {
+        {":Version:3:", "0000000005:ACK:", true},     {":Version:1:", "0000000005:ACK:", true},
+        {":Version:1.0:", "0000000005:ACK:", true},   {":Version:3.0:", "0000000005:ACK:", true},
+        {":Version:2.5:", "0000000005:ACK:", true},   {":Version:0.9:", "0000000010:Error:12:", false},
+        {":Version:abc:", "0000000010:Error:12:", false}, {":Version:3.01:", "0000000010:Error:12:", false},
+        {":Version:3:x:", "0000000010:Error:11:", false}, {":Version:", "0000000010:Error:11:", false},
+        {":Version:3", "0000000010:Error:11:", false},    {":GetLaserStatus:", "0000000010:Error:12:", false},
+    };
+    Start();
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.first);
+        RawClient client;
+        EXPECT_EQ(FirstExchange(client, row.first), row.reply);
+        if (row.open) {
+            // Still served: a command gets its answer.
+            ASSERT_TRUE(client.Request(":GetVersion:"));
+            EXPECT_EQ(client.ReadTelegram(), "0000000017:SendVersion:3.0:");
+        } else {
+            EXPECT_TRUE(client.ClosedWithin(5s));
+        }
+    }
+    // Only the sessions that ran gave the main window back.
+    EXPECT_EQ(executor.enabled.load(), 5);
+    // A client that says nothing and leaves: the next one is served on the same port.
+    {
+        RawClient silent;
+        ASSERT_TRUE(silent.Connect(basePort));
+    }
+    auto next = OpenClient();
+}
+
+TEST_F(Server, CommandLoop)
+{
+    Start();
+    auto client = OpenClient();
+    const std::pair<const char*, const char*> rows[] = {
+        {":startlaser:", "0000000010:Error:11:"}, {"::", "0000000010:Error:11:"},
+        {":::", "0000000010:Error:11:"},          {":StartLaser", "0000000010:Error:11:"},
+        {":Version:5:", "0000000010:Error:12:"},  {":Version:2:", "0000000005:ACK:"},
+        {":GetVersion:", "0000000017:SendVersion:3.0:"}, {":StartLaser:", "0000000009:Error:1:"},
+    };
+    for (const auto& [request, reply] : rows) {
+        SCOPED_TRACE(request);
+        ASSERT_TRUE(client->Request(request));
+        EXPECT_EQ(client->ReadTelegram(), reply);
+    }
+    // No name of the table is unknown ("Version" needs its one field).
+    for (const char* name : CommandV1::CommandNames()) {
+        SCOPED_TRACE(name);
+        const std::string arguments = std::string(name) == "Version" ? "3:" : "";
+        ASSERT_TRUE(client->Request(std::string(":") + name + ":" + arguments));
+        EXPECT_NE(client->ReadTelegram(), "0000000010:Error:11:");
+    }
+    EXPECT_EQ(executor.enabled.load(), 0);
+    client->Close();
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (executor.enabled.load() == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(executor.enabled.load(), 1);
+}
+
+TEST_F(Server, SegmentsAndSizes)
+{
+    std::string tail;
+    std::mutex tailMutex;
+    ASSERT_TRUE(CommandV1::RegisterHandler("SetTemplateText", [&](CommandV1& command, InterfaceProtocolV1& connection) {
+        std::lock_guard<std::mutex> lock(tailMutex);
+        tail = command.RawTail();
+        connection.SendAck();
+        return true;
+    }));
+    Start();
+    // Headers in two segments; a connection that met the closing listener of the
+    // session before is dropped unanswered and tried again.
+    const std::pair<const char*, const char*> segments[] = {{"0000000011:", "Version:3:"},
+                                                             {"00000", "0000011:Version:3:"}};
+    for (const auto& [head, rest] : segments) {
+        SCOPED_TRACE(head);
+        RawClient client;
+        std::string reply;
+        const auto end = std::chrono::steady_clock::now() + 5s;
+        while (reply.empty() && std::chrono::steady_clock::now() < end) {
+            if (!client.Connect(basePort) || !client.Write(head))
+                continue;
+            std::this_thread::sleep_for(50ms);
+            if (client.Write(rest))
+                reply = client.ReadTelegram(2s);
+        }
+        EXPECT_EQ(reply, "0000000005:ACK:");
+        if (std::string(head) != "00000")
+            continue;
+        // A 5 MB raw tail reaches the handler whole.
+        std::string text(5 * 1000 * 1000, 'x');
+        text[100] = ':';
+        ASSERT_TRUE(client.Request(":SetTemplateText:" + text + ":"));
+        EXPECT_EQ(client.ReadTelegram(10s), "0000000005:ACK:");
+        std::lock_guard<std::mutex> lock(tailMutex);
+        EXPECT_EQ(tail, text);
+    }
+    {
+        RawClient client;  // half a message, then gone
+        ASSERT_TRUE(client.Connect(basePort));
+        client.Write("0000000011:Vers");
+    }
+    auto next = OpenClient();
+    CommandV1::RegisterHandler("SetTemplateText", nullptr);
+}
+
+TEST_F(Server, OversizedAnnouncementIsClosedWithoutReply)
+{
+    Start();
+    testing::internal::CaptureStderr();
+    {
+        RawClient client;  // the first client: no earlier session can drop it
+        ASSERT_TRUE(client.Connect(basePort));
+        ASSERT_TRUE(client.Write("2000000000:Version:3:"));
+        EXPECT_TRUE(client.ClosedWithin(5s));
+    }
+    const std::string errors = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(errors, "Remote message refused: 2000000010 bytes announced, at most 67108864 allowed\n");
+    auto next = OpenClient();
+}
+
+TEST_F(Server, EndpointAndPorts)
+{
+    Start(false);
+    RawClient early;
+    std::this_thread::sleep_for(100ms);
+    EXPECT_FALSE(early.TryConnect(basePort));  // nothing listens before the start event
+    start.Set();
+    auto client = OpenClient();
+    // The listener is on 127.0.0.1.
+    sockaddr_in peer{};
+    socklen_t length = sizeof peer;
+    ASSERT_EQ(::getpeername(client->fd(), reinterpret_cast<sockaddr*>(&peer), &length), 0);
+    EXPECT_EQ(ntohl(peer.sin_addr.s_addr), INADDR_LOOPBACK);
+    client.reset();
+    // Many sessions later the port is the same.
+    for (int i = 0; i < 20; ++i)
+        auto again = OpenClient();
+}
+
+TEST_F(Server, BasePortInUseMovesOnByOne)
+{
+    const int holder = qx::test::HoldPort(basePort);
+    ASSERT_GE(holder, 0);
+    Start();
+    auto client = OpenClient(basePort + 1);
+    ::close(holder);
+}
+
+TEST_F(Server, AllPortsInUseShowTheTextOnce)
+{
+    // Fifty ports in a row held by the test, below the range the system hands out
+    // to other tests' sockets; another base when one of them is taken.
+    std::vector<int> holders;
+    for (int base = 20000 + static_cast<int>(::getpid() % 97) * 100; base < 32000 && holders.empty(); base += 977) {
+        for (int i = 0; i < kRemotePortCount; ++i) {
+            const int holder = qx::test::HoldPort(base + i);
+            if (holder < 0) {
+                for (int h : holders)
+                    ::close(h);
+                holders.clear();
+                break;
+            }
+            holders.push_back(holder);
+        }
+        if (!holders.empty())
+            basePort = base;
+    }
+    ASSERT_EQ(holders.size(), static_cast<std::size_t>(kRemotePortCount));
+    Start();
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (Messages().empty() && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(10ms);
+    std::this_thread::sleep_for(100ms);
+    ASSERT_EQ(Messages().size(), 1u);
+    EXPECT_EQ(Messages()[0], "Port f\xC3\xBCr QuorvantixCom kann nicht ge\xC3\xB6" "ffnet werden!");
+    for (int holder : holders)
+        ::close(holder);
+}
+
+TEST_F(Server, OneClientAtATime)
+{
+    Start();
+    auto first = OpenClient();
+    RawClient second;
+    ASSERT_TRUE(second.Connect(basePort));
+    ASSERT_TRUE(second.Request(":Version:3:"));
+    EXPECT_EQ(second.ReadSome(1s), "");
+    first.reset();
+    EXPECT_TRUE(second.ClosedWithin(5s));
+    auto third = OpenClient();
+}
+
+TEST_F(Server, XmlNotificationsArriveWhole)
+{
+    Start();
+    auto client = OpenClient();
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (CXmlQxConnectionList::GetInstance()->GetCount() == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(CXmlQxConnectionList::GetInstance()->Send("<a/>"), 0);
+    EXPECT_EQ(client->ReadTelegram(), "0000000010:XML:<a/>:");
+
+    // Replies and notifications never interleave.
+    std::atomic<bool> done{false};
+    std::thread broadcaster([&] {
+        const std::string document = "<doc>" + std::string(3000, 'n') + "</doc>";
+        while (!done.load())
+            CXmlQxConnectionList::GetInstance()->Send(document.c_str());
+    });
+    int replies = 0;
+    for (int i = 0; i < 1000; ++i) {
+        ASSERT_TRUE(client->Request(":GetVersion:"));
+        for (;;) {
+            const std::string telegram = client->ReadTelegram();
+            ASSERT_FALSE(telegram.empty());
+            if (telegram == "0000000017:SendVersion:3.0:") {
+                ++replies;
+                break;
+            }
+            ASSERT_EQ(telegram.substr(10, 10), ":XML:<doc>");
+            ASSERT_EQ(telegram.size(), 10u + 5 + 3011 + 1);
+        }
+    }
+    done.store(true);
+    broadcaster.join();
+    EXPECT_EQ(replies, 1000);
+    client.reset();
+    const auto gone = std::chrono::steady_clock::now() + 5s;
+    while (CXmlQxConnectionList::GetInstance()->GetCount() != 0 && std::chrono::steady_clock::now() < gone)
+        std::this_thread::sleep_for(5ms);
+    EXPECT_EQ(CXmlQxConnectionList::GetInstance()->GetCount(), 0);
+}
+
+}  // namespace
