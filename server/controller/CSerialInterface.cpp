@@ -16,7 +16,8 @@ bool IsPortDigit(char c)
 
 CSerialInterface::CSerialInterface(PConnectionEvents* connection, std::string name, SerialPortMap portMap,
                                    ProtocolSettings settings, std::unique_ptr<PSerialPort> port)
-    : PPCInterface(connection, std::move(name), 0, std::move(settings)), m_portMap(std::move(portMap))
+    : PPCInterface(connection, std::move(name), 0, settings),
+      m_portMap(portMap.empty() ? std::move(settings.serialPorts) : std::move(portMap))
 {
     if (!port)
         port = std::make_unique<CWin32ComPort>();

@@ -7,16 +7,14 @@
 #include <optional>
 #include <string>
 
-// Port names ("COM3") to device paths; a "COMn" not listed opens /dev/ttyS{n-1}.
-using SerialPortMap = std::map<std::string, std::string>;
-
 // The controller protocol over a serial line: each message one 3964R block, carried by the
 // protocol thread; bulk data in numbered blocks of 200 bytes.
 class CSerialInterface : public PPCInterface {
 public:
     static constexpr std::size_t kBlockSize = 200;
 
-    // port: the port to drive (a fake in tests); the termios port when none.
+    // portMap: the ports of the settings when empty. port: the port to drive (a fake in tests);
+    // the termios port when none.
     CSerialInterface(PConnectionEvents* connection, std::string name, SerialPortMap portMap = {},
                      ProtocolSettings settings = {}, std::unique_ptr<PSerialPort> port = nullptr);
     ~CSerialInterface() override;

@@ -23,5 +23,19 @@ ProtocolSettings ProtocolSettings::FromProfile(const qx::platform::ProfileStore&
             break;
         start = tab + 1;
     }
+    const std::string ports = profile.GetProfileString("Controller", "SerialPorts", "");
+    start = 0;
+    while (start < ports.size()) {
+        const std::size_t semicolon = ports.find(';', start);
+        const std::string entry =
+            ports.substr(start, semicolon == std::string::npos ? std::string::npos : semicolon - start);
+        const std::size_t equals = entry.find('=');
+        // An entry without a name or a path maps nothing.
+        if (equals != std::string::npos && equals > 0 && equals + 1 < entry.size())
+            s.serialPorts[entry.substr(0, equals)] = entry.substr(equals + 1);
+        if (semicolon == std::string::npos)
+            break;
+        start = semicolon + 1;
+    }
     return s;
 }

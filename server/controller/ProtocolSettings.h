@@ -1,11 +1,15 @@
 #pragma once
 #include <cstddef>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace qx::platform {
 class ProfileStore;
 }
+
+// Serial port names ("COM3", or a name of one's own) to device paths.
+using SerialPortMap = std::map<std::string, std::string>;
 
 // Limits and permissions of the controller protocol, from the profile (section "Controller").
 struct ProtocolSettings {
@@ -17,6 +21,10 @@ struct ProtocolSettings {
     // tabs) only when "AllowShutdown" is 1; off by default: the message is logged.
     bool allowShutdown = false;
     std::vector<std::string> shutdownCommand;
+
+    // Serial ports ("SerialPorts": "COM3=/dev/ttyUSB0;Link=/dev/ttyACM0"); a "COMn" not
+    // listed opens /dev/ttyS{n-1}, a name without a number only what is listed here.
+    SerialPortMap serialPorts;
 
     // How long a command waits for the command lock before the link counts as stuck and is
     // closed (tests shorten it; not in the profile).

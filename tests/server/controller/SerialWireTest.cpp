@@ -1,5 +1,7 @@
 #include "tests/server/controller/PtyPeer.h"
 
+#include "platform/sys/MemoryProfile.h"
+
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -279,6 +281,21 @@ TEST(SerialPortNames, NameWithTheDigitOpensTheMappedTerminal)
     }
     CSerialInterface unlisted(&connection, "ttyS0", SerialPortMap{{"COM3", peer.Path()}});
     EXPECT_FALSE(unlisted.Open());
+}
+
+TEST(SerialPortNames, PortMapFromTheSettings)
+{
+    qx::platform::MemoryProfile profile;
+    profile.WriteProfileString("Controller", "SerialPorts", "COM3=/dev/pts/77;Link=/dev/ttyUSB0;=x;Bad;Empty=");
+    const ProtocolSettings settings = ProtocolSettings::FromProfile(profile);
+    EXPECT_EQ(settings.serialPorts, (SerialPortMap{{"COM3", "/dev/pts/77"}, {"Link", "/dev/ttyUSB0"}}));
+    EXPECT_TRUE(ProtocolSettings::FromProfile(qx::platform::MemoryProfile()).serialPorts.empty());
+
+    PtyPeer peer;
+    RecordingConnection connection;
+    profile.WriteProfileString("Controller", "SerialPorts", "Link=" + peer.Path());
+    CSerialInterface link(&connection, "Link", {}, ProtocolSettings::FromProfile(profile));
+    EXPECT_TRUE(link.Open());
 }
 
 }  // namespace
