@@ -57,50 +57,95 @@ bool RotationMoved(float a, float b)
 
 }  // namespace
 
+// What most records never have: an owned item, a second parameter, the
+// recording and what the last drawing went by, a cached parameter, the
+// component's texts, owned fill parameters.
+struct PPath::Rare {
+    std::unique_ptr<PPolygroup> m_pOwnedItem;  // set only in an owning record
+    ParamRef m_SecondParameter;
+    std::unique_ptr<CCacheDC> m_pRecording;
+    std::unique_ptr<Rendering> m_pRendering;
+    std::unique_ptr<PParameter> m_pCachedParameter;  // kept for 2-D codes and bitmaps
+    std::unique_ptr<std::array<std::string, 2>> m_pTexts;
+    // Fill parameters this record owns (made by assignment). Kept until the
+    // record goes even when other ones are attached, since a device may still
+    // point at them.
+    std::unique_ptr<CDrawOptions> m_pOwnedDrawOptions;
+};
+
 PPath::PPath() = default;
 
 PPath::~PPath() = default;
 
+PPath::Rare& PPath::Rarely()
+{
+    if (!m_pRare)
+        m_pRare = std::make_unique<Rare>();
+    return *m_pRare;
+}
+
 CCacheDC& PPath::Recording()
 {
-    if (!m_pRecording)
-        m_pRecording = std::make_unique<CCacheDC>();
-    return *m_pRecording;
+    Rare& rare = Rarely();
+    if (!rare.m_pRecording)
+        rare.m_pRecording = std::make_unique<CCacheDC>();
+    return *rare.m_pRecording;
 }
 
 const CCacheDC& PPath::GetRecording() const
 {
     static const CCacheDC none;
-    return m_pRecording ? *m_pRecording : none;
+    return m_pRare && m_pRare->m_pRecording ? *m_pRare->m_pRecording : none;
 }
 
 void PPath::FreeOwned()
 {
     m_pItem = nullptr;
-    m_pOwnedItem.reset();
     m_pDrawOptions = nullptr;
-    m_pOwnedDrawOptions.reset();
-    m_pCachedParameter.reset();
+    if (!m_pRare)
+        return;
+    m_pRare->m_pOwnedItem.reset();
+    m_pRare->m_pOwnedDrawOptions.reset();
+    m_pRare->m_pCachedParameter.reset();
 }
+
+ParamRef PPath::GetSecondParameter() const
+{
+    return m_pRare ? m_pRare->m_SecondParameter : ParamRef();
+}
+
+void PPath::SetParameters(ParamRef parameter, ParamRef secondParameter)
+{
+    m_Parameter = parameter;
+    if (m_pRare || !secondParameter.IsNone())
+        Rarely().m_SecondParameter = secondParameter;
+}
+
+const PParameter* PPath::GetCachedParameter() const
+{
+    return m_pRare ? m_pRare->m_pCachedParameter.get() : nullptr;
+}
+
 
 void PPath::Init(const CTransMatrix& transform, PPolygroup* item, ParamRef parameter, int32_t repeatCount,
                  int32_t layerDelay, int32_t layerSequence, bool startScript, bool endScript,
                  const char* layerUid, int32_t controllerScript, ParamRef secondParameter)
 {
     // The item may be one this record owns; keep it alive until it is replaced.
-    std::unique_ptr<PPolygroup> previousItem = std::move(m_pOwnedItem);
+    std::unique_ptr<PPolygroup> previousItem = m_pRare ? std::move(m_pRare->m_pOwnedItem) : nullptr;
     FreeOwned();
     m_pItem = item;
-    if (item == previousItem.get())
-        m_pOwnedItem = std::move(previousItem);
-    m_bOwns = m_pOwnedItem != nullptr;
-    m_Parameter = parameter;
-    m_SecondParameter = secondParameter;
+    if (previousItem && item == previousItem.get())
+        Rarely().m_pOwnedItem = std::move(previousItem);
+    m_bOwns = m_pRare && m_pRare->m_pOwnedItem != nullptr;
+    SetParameters(parameter, secondParameter);
     CopyTransform(m_Matrix, transform);
-    m_pRendering.reset();
+    if (m_pRare) {
+        m_pRare->m_pRendering.reset();
+        if (m_pRare->m_pRecording)
+            m_pRare->m_pRecording->Reset();
+    }
     m_bChanged = true;
-    if (m_pRecording)
-        m_pRecording->Reset();
     m_iRepeatCount = repeatCount;
     m_iLayerDelay = layerDelay;
     m_iLayerSequence = layerSequence;
@@ -115,7 +160,8 @@ void PPath::Init(const CTransMatrix& transform, PPolygroup* item, ParamRef param
     m_iCellIndex = -1;
     m_iCellCounter = -1;
     m_pComponentName.reset();
-    m_pTexts.reset();
+    if (m_pRare)
+        m_pRare->m_pTexts.reset();
     m_Offset = CPointF();
     m_iZOffset = 0;
 }
@@ -124,13 +170,13 @@ std::unique_ptr<PPath> PPath::Clone() const
 {
     auto clone = std::make_unique<PPath>();
     clone->Init(m_Matrix, m_pItem, m_Parameter, m_iRepeatCount, m_iLayerDelay, m_iLayerSequence,
-                m_bStartScript, m_bEndScript, GetLayerUid(), m_iControllerScript, m_SecondParameter);
+                m_bStartScript, m_bEndScript, GetLayerUid(), m_iControllerScript, GetSecondParameter());
     clone->m_pDrawOptions = m_pDrawOptions;
-    if (m_pRendering)
-        CopyTransform(clone->Rendered().outer, m_pRendering->outer);
+    if (m_pRare && m_pRare->m_pRendering)
+        CopyTransform(clone->Rendered().outer, m_pRare->m_pRendering->outer);
     clone->m_bDrawn = m_bDrawn;
-    if (m_pTexts)
-        clone->m_pTexts = std::make_unique<std::array<std::string, 2>>(*m_pTexts);
+    if (m_pRare && m_pRare->m_pTexts)
+        clone->Rarely().m_pTexts = std::make_unique<std::array<std::string, 2>>(*m_pRare->m_pTexts);
     clone->m_iCellIndex = m_iCellIndex;
     clone->m_iCellCounter = m_iCellCounter;
     clone->m_pComponentName = m_pComponentName;
@@ -147,32 +193,35 @@ PPath& PPath::operator=(const PPath& source)
     std::unique_ptr<PPolygroup> item = source.m_pItem ? source.m_pItem->CopyByKind() : nullptr;
     std::unique_ptr<CDrawOptions> options =
         source.m_pDrawOptions ? std::make_unique<CDrawOptions>(*source.m_pDrawOptions) : nullptr;
-    std::unique_ptr<PParameter> cached = CopyCachedParameter(source.m_pCachedParameter.get());
+    const Rare* from = source.m_pRare.get();
+    std::unique_ptr<PParameter> cached = CopyCachedParameter(source.GetCachedParameter());
     std::unique_ptr<std::array<std::string, 2>> texts =
-        source.m_pTexts ? std::make_unique<std::array<std::string, 2>>(*source.m_pTexts) : nullptr;
+        from && from->m_pTexts ? std::make_unique<std::array<std::string, 2>>(*from->m_pTexts) : nullptr;
     std::unique_ptr<Rendering> rendering;
-    if (source.m_pRendering) {
+    if (from && from->m_pRendering) {
+        const Rendering& last = *from->m_pRendering;
         rendering = std::make_unique<Rendering>();
-        CopyTransform(rendering->outer, source.m_pRendering->outer);
-        rendering->rotation = source.m_pRendering->rotation;
-        rendering->fillLineDistance = source.m_pRendering->fillLineDistance;
-        rendering->curveStep = source.m_pRendering->curveStep;
-        rendering->lineWidth = source.m_pRendering->lineWidth;
-        rendering->lineOverlap = source.m_pRendering->lineOverlap;
+        CopyTransform(rendering->outer, last.outer);
+        rendering->rotation = last.rotation;
+        rendering->fillLineDistance = last.fillLineDistance;
+        rendering->curveStep = last.curveStep;
+        rendering->lineWidth = last.lineWidth;
+        rendering->lineOverlap = last.lineOverlap;
     }
 
     FreeOwned();
-    m_pOwnedItem = std::move(item);
-    m_pItem = m_pOwnedItem.get();
-    m_pOwnedDrawOptions = std::move(options);
-    m_pDrawOptions = m_pOwnedDrawOptions.get();
-    m_pCachedParameter = std::move(cached);
+    Rare& rare = Rarely();
+    rare.m_pOwnedItem = std::move(item);
+    m_pItem = rare.m_pOwnedItem.get();
+    rare.m_pOwnedDrawOptions = std::move(options);
+    m_pDrawOptions = rare.m_pOwnedDrawOptions.get();
+    rare.m_pCachedParameter = std::move(cached);
     m_bOwns = true;
 
     m_Parameter = source.m_Parameter;
-    m_SecondParameter = source.m_SecondParameter;
+    rare.m_SecondParameter = source.GetSecondParameter();
     CopyTransform(m_Matrix, source.m_Matrix);
-    m_pRendering = std::move(rendering);
+    rare.m_pRendering = std::move(rendering);
     m_Offset = source.m_Offset;
     m_bDrawn = source.m_bDrawn;
     m_bChanged = source.m_bChanged;
@@ -187,10 +236,10 @@ PPath& PPath::operator=(const PPath& source)
     m_iCellIndex = source.m_iCellIndex;
     m_iCellCounter = source.m_iCellCounter;
     m_pComponentName = source.m_pComponentName;
-    m_pTexts = std::move(texts);
+    rare.m_pTexts = std::move(texts);
     // The recording is not copied; an old one of this record shows another item.
-    if (m_pRecording)
-        m_pRecording->Reset();
+    if (rare.m_pRecording)
+        rare.m_pRecording->Reset();
     return *this;
 }
 
@@ -242,11 +291,12 @@ void PPath::Draw(PDC* device, const CTransMatrix* outer, bool useDeviceOptions, 
     else if (turnsWithDevice && RotationMoved(device->GetRotation(), last.rotation))
         m_bChanged = true;
     else if (usesParameter) {
+        const PParameter* cached = GetCachedParameter();
         if (parameter == nullptr) {
-            if (m_pCachedParameter)
+            if (cached)
                 m_bChanged = true;
-        } else if (bitmap && (!m_pCachedParameter || !(*m_pCachedParameter == *parameter))) {
-            m_pCachedParameter = parameter->Clone();
+        } else if (bitmap && (!cached || !(*cached == *parameter))) {
+            Rarely().m_pCachedParameter = parameter->Clone();
             m_bChanged = true;
         }
     }
@@ -254,6 +304,7 @@ void PPath::Draw(PDC* device, const CTransMatrix* outer, bool useDeviceOptions, 
         m_bChanged = true;
 
     Recording().SetTarget(device);
+    Rare& rare = *m_pRare;
 
     if (m_bChanged) {
         Rendering& now = Rendered();
@@ -261,22 +312,22 @@ void PPath::Draw(PDC* device, const CTransMatrix* outer, bool useDeviceOptions, 
         if (parameter != nullptr) {
             now.lineWidth = parameter->GetLineWidth();
             now.lineOverlap = parameter->GetLineOverlapFactor();
-            if (codeOrBitmap && (!m_pCachedParameter || !(*m_pCachedParameter == *parameter)))
-                m_pCachedParameter = parameter->Clone();
+            if (codeOrBitmap && (!rare.m_pCachedParameter || !(*rare.m_pCachedParameter == *parameter)))
+                rare.m_pCachedParameter = parameter->Clone();
         } else {
             now.lineWidth = kDefaultLineWidth;
             now.lineOverlap = kDefaultLineOverlap;
             // Rendered without a parameter object: a clone kept from before would
             // make every later drawing stale.
-            m_pCachedParameter.reset();
+            rare.m_pCachedParameter.reset();
         }
-        m_pRecording->Reset();
+        rare.m_pRecording->Reset();
         now.fillLineDistance = fillLineDistance;
         now.curveStep = curveStep;
     } else {
-        if (m_pRecording->Replay(device))
+        if (rare.m_pRecording->Replay(device))
             return;
-        m_pRecording->Reset();
+        rare.m_pRecording->Reset();
     }
     Render(device, t, useDeviceOptions, keepFill);
 }
@@ -286,14 +337,16 @@ void PPath::Render(PDC* device, const CTransMatrix& outer, bool useDeviceOptions
     // The device holds its fill parameters as read-only, but the drawing sets
     // their inverted flag and fill switch for its own time, as the marking
     // system has always done.
-    CDrawOptions* fill = const_cast<CDrawOptions*>(m_pRecording->GetDrawOptions());
-    m_pRecording->SetParameter(m_Parameter);
+    CCacheDC* recording = m_pRare->m_pRecording.get();
+    const ParamRef secondParameter = m_pRare->m_SecondParameter;
+    CDrawOptions* fill = const_cast<CDrawOptions*>(recording->GetDrawOptions());
+    recording->SetParameter(m_Parameter);
     if (useDeviceOptions) {
         if (fill != nullptr && m_pDrawOptions != nullptr)
             fill->m_bInverted = m_pDrawOptions->m_bInverted;
-        m_pRecording->SetDrawOptions(fill);
+        recording->SetDrawOptions(fill);
     } else {
-        m_pRecording->SetDrawOptions(m_pDrawOptions);
+        recording->SetDrawOptions(m_pDrawOptions);
         fill = m_pDrawOptions;
     }
     const std::uint8_t fillSwitch = fill != nullptr ? fill->m_bFillingActive : 0;
@@ -303,13 +356,13 @@ void PPath::Render(PDC* device, const CTransMatrix& outer, bool useDeviceOptions
     const float lineWidth = static_cast<float>(LastRendering().lineWidth);
     if (PProjection* projection = m_Matrix.GetProjection()) {
         projection->SetTransform(outer);
-        projection->SetDistance(m_pRecording->GetProjectionDistance());
-        m_pItem->Draw(m_pRecording.get(), &m_Matrix, lineWidth, m_Parameter, m_SecondParameter);
+        projection->SetDistance(recording->GetProjectionDistance());
+        m_pItem->Draw(recording, &m_Matrix, lineWidth, m_Parameter, secondParameter);
     } else {
         CTransMatrix own(m_Matrix);
         own.TranslateBy(m_Offset);
         const CTransMatrix full = outer.Multiply(own);
-        m_pItem->Draw(m_pRecording.get(), &full, lineWidth, m_Parameter, m_SecondParameter);
+        m_pItem->Draw(recording, &full, lineWidth, m_Parameter, secondParameter);
     }
 
     m_bChanged = false;
@@ -322,8 +375,9 @@ void PPath::Refresh(PDC* device)
 {
     if (device == nullptr || !m_bDrawn)
         return;
+    const ParamRef secondParameter = GetSecondParameter();
     if (!m_bChanged && !RotationMoved(device->GetRotation(), LastRendering().rotation) &&
-        (m_SecondParameter.IsNone() || m_SecondParameter == m_Parameter)) {
+        (secondParameter.IsNone() || secondParameter == m_Parameter)) {
         // The plain value, without the device's own reaction to a new parameter.
         device->PDC::SetParameter(m_Parameter);
         return;
@@ -334,7 +388,7 @@ void PPath::Refresh(PDC* device)
 
 bool PPath::GetFirstPoint(int32_t& x, int32_t& y)
 {
-    return m_pRecording && m_pRecording->GetFirstPoint(x, y);
+    return m_pRare && m_pRare->m_pRecording && m_pRare->m_pRecording->GetFirstPoint(x, y);
 }
 
 bool PPath::ShiftRecording(float dx, float dy)
@@ -342,7 +396,7 @@ bool PPath::ShiftRecording(float dx, float dy)
     const CTransMatrix& outer = LastRendering().outer;
     const float sx = outer.a11 * dx + outer.a12 * dy;
     const float sy = outer.a21 * dx + outer.a22 * dy;
-    return m_pRecording && m_pRecording->Translate(sx, sy, 0.0f);
+    return m_pRare && m_pRare->m_pRecording && m_pRare->m_pRecording->Translate(sx, sy, 0.0f);
 }
 
 void PPath::SetMatrix(const CTransMatrix& matrix, bool allowShift)
@@ -431,30 +485,32 @@ void PPath::SetComponentName(const char* name)
 void PPath::SetTexts(std::string_view uid, std::string_view name)
 {
     if (uid.empty() && name.empty()) {
-        m_pTexts.reset();
+        if (m_pRare)
+            m_pRare->m_pTexts.reset();
         return;
     }
     auto texts = std::make_unique<std::array<std::string, 2>>();
     (*texts)[0] = uid;
     (*texts)[1] = name;
-    m_pTexts = std::move(texts);
+    Rarely().m_pTexts = std::move(texts);
 }
 
 const PPath::Rendering& PPath::LastRendering() const
 {
     static const Rendering none;
-    return m_pRendering ? *m_pRendering : none;
+    return m_pRare && m_pRare->m_pRendering ? *m_pRare->m_pRendering : none;
 }
 
 PPath::Rendering& PPath::Rendered()
 {
-    if (!m_pRendering)
-        m_pRendering = std::make_unique<Rendering>();
-    return *m_pRendering;
+    Rare& rare = Rarely();
+    if (!rare.m_pRendering)
+        rare.m_pRendering = std::make_unique<Rendering>();
+    return *rare.m_pRendering;
 }
 
 const std::array<std::string, 2>& PPath::GetTexts() const
 {
     static const std::array<std::string, 2> none;
-    return m_pTexts ? *m_pTexts : none;
+    return m_pRare && m_pRare->m_pTexts ? *m_pRare->m_pTexts : none;
 }

@@ -82,16 +82,12 @@ public:
     void SetParameterSet(const CParameterSet* set);
     // Replaces both parameter references (a private copy points them at its
     // own parameter objects).
-    void SetParameters(ParamRef parameter, ParamRef secondParameter)
-    {
-        m_Parameter = parameter;
-        m_SecondParameter = secondParameter;
-    }
+    void SetParameters(ParamRef parameter, ParamRef secondParameter);
 
     PPolygroup* GetItem() const { return m_pItem; }
     ParamRef GetParameter() const { return m_Parameter; }
-    ParamRef GetSecondParameter() const { return m_SecondParameter; }
-    const PParameter* GetCachedParameter() const { return m_pCachedParameter.get(); }
+    ParamRef GetSecondParameter() const;
+    const PParameter* GetCachedParameter() const;
     int32_t GetRepeatCount() const { return m_iRepeatCount; }
     void SetRepeatCount(int32_t count) { m_iRepeatCount = count; }
     int32_t GetLayerDelay() const { return m_iLayerDelay; }
@@ -154,15 +150,14 @@ private:
     CCacheDC& Recording();
 
     // A large template holds hundreds of thousands of records (one per glyph):
-    // the members are ordered to pack, and the texts are shared or made apart.
+    // the members are ordered to pack, the texts are shared, and what most
+    // records never have lives apart, made at first use.
+    struct Rare;
+    Rare& Rarely();
     PPolygroup* m_pItem = nullptr;
-    std::unique_ptr<PPolygroup> m_pOwnedItem;  // set only in an owning record
     ParamRef m_Parameter;
-    ParamRef m_SecondParameter;
     CTransMatrix m_Matrix;
-    std::unique_ptr<CCacheDC> m_pRecording;
-    std::unique_ptr<Rendering> m_pRendering;
-    std::unique_ptr<PParameter> m_pCachedParameter;  // kept for 2-D codes and bitmaps
+    std::unique_ptr<Rare> m_pRare;
     int32_t m_iRepeatCount = 0;
     int32_t m_iLayerDelay = 0;
     int32_t m_iLayerSequence = 0;
@@ -180,11 +175,5 @@ private:
     // one copy (the texts never change in place). Null when none.
     std::shared_ptr<const std::string> m_pLayerUid;
     std::shared_ptr<const std::string> m_pComponentName;
-    // Uid and name of the component, made only when one is set.
-    std::unique_ptr<std::array<std::string, 2>> m_pTexts;
     CDrawOptions* m_pDrawOptions = nullptr;
-    // Fill parameters this record owns (made by assignment). Kept until the
-    // record goes even when other ones are attached, since a device may still
-    // point at them.
-    std::unique_ptr<CDrawOptions> m_pOwnedDrawOptions;
 };
