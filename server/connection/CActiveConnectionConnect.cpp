@@ -9,6 +9,7 @@
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/CTextString.h"
 #include "core/persist/PathHelpers.h"
+#include "server/controller/CSerialInterface.h"
 #include "server/controller/CTCPIPInterface.h"
 
 #include <algorithm>
@@ -284,10 +285,21 @@ bool CActiveConnection::Connect(const std::string& type, const std::string& name
     return false;
 }
 
-bool CActiveConnection::ConnectSerial(const std::string& /*name*/)
+bool CActiveConnection::ConnectSerial(const std::string& name)
 {
-    SetLastError("Serial connections are not available");
-    return false;
+    m_pInterface = std::make_unique<CSerialInterface>(this, name, m_serialPorts);
+    m_pInterface->SetKeySwitchCheck(m_bRestricted);
+    m_pInterface->Open();  // a controller that is slow to answer is still taken
+    m_name = name;
+    m_type = "COM";
+    m_bConnected = true;  // the commands below go out through the endpoint
+    bool progressiveFilling = false, progressiveIDMatrix = false;
+    if (!CompleteConnect(progressiveFilling, progressiveIDMatrix)) {
+        Disconnect();
+        m_type.clear();
+        return false;
+    }
+    return true;
 }
 
 bool CActiveConnection::ConnectDatabaseFile(const std::string&, bool&, bool&) { return false; }
