@@ -6,7 +6,6 @@
 #include "server/connection/PControl.h"
 
 #include <charconv>
-#include <cstdio>
 
 namespace {
 
@@ -28,8 +27,16 @@ std::string CurrentTimeOfDay()
     struct tm now {};
     if (GetCurrentLocalTime(now) == kNoTime)
         return {};
-    char text[16];
-    std::snprintf(text, sizeof text, "%02d:%02d:%02d", now.tm_hour, now.tm_min, now.tm_sec);
+    std::string text;
+    for (int part : {now.tm_hour, now.tm_min, now.tm_sec}) {
+        if (!text.empty())
+            text += ':';
+        char digits[4];
+        auto [end, ec] = std::to_chars(digits, digits + sizeof digits, part);
+        if (end - digits < 2)
+            text += '0';
+        text.append(digits, end);
+    }
     return text;
 }
 
