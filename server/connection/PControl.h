@@ -3,6 +3,9 @@
 #include <string>
 
 class CActiveConnection;
+namespace qx {
+class Dispatch;
+}
 
 // Common base of the per-connection command objects of the laser, mark, database and
 // variable controls. It is bound to one connection, registered in that connection's list of
@@ -18,6 +21,9 @@ public:
 
     // Binds to a connection (unregistering from the old one first); false for none.
     bool SetConnection(CActiveConnection* connection);
+    // Binds to the connection of a connection control, the object a host passes to a
+    // control's SetConnection; false (nothing changed) for an object that is none.
+    bool SetConnection(qx::Dispatch* connectionControl);
     // Forgets the connection without unregistering: the connection calls it while it goes.
     void ClearConnection() { m_pConnection.store(nullptr); }
     CActiveConnection* GetConnection() const { return m_pConnection.load(); }
