@@ -1,4 +1,5 @@
 #include "server/connection/CActiveConnection.h"
+#include "server/connection/internal/Timeouts.h"
 
 #include "core/graphics/fonts/CFontPool.h"
 #include "core/orders/CWinVarList.h"
@@ -11,12 +12,8 @@
 
 #include <algorithm>
 
-namespace {
-constexpr int kSendTimeoutMs = 1000;
-constexpr int kAnswerTimeoutMs = 60000;
-constexpr int kLongAnswerTimeoutMs = 600000;
-constexpr int kTransferTimeoutMs = 1800000;
-}  // namespace
+using namespace qx::connection;
+
 
 CActiveConnection::CActiveConnection(PConnectionOwner* owner)
     : m_pOwner(owner), m_pDatabase(std::make_unique<CPerDatabase>())

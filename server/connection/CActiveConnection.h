@@ -1,6 +1,7 @@
 #pragma once
 #include "server/controller/PConnectionEvents.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
@@ -52,6 +53,8 @@ public:
     bool IsDatabaseConnection() const;
     bool GetDatabaseName(std::string& name) const;
     bool CheckCompatibility(bool& progressiveFilling, bool& progressiveIDMatrix);
+    // Looks a name up in the connection file; a relative file lies in the configuration folder.
+    bool FindConnection(const std::string& name, std::string& type, std::string& address, int& port);
 
     // Registration of the controls that want the notifications, in order; a control already
     // registered is not added twice.
