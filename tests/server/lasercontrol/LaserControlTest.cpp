@@ -211,8 +211,9 @@ TEST_F(LaserControlTest, EventsReachEverySinkOfEveryBoundControl)
     sim->Inject("State:Marking:x:1:");
     sim->Inject("State:Marking:x:1:");
     sim->Inject("M:E123456789:8:12:34:56:11:Hello world");
-    const std::vector<std::string> expected{"1 Busy", "4 LaserMask 9", "2 JOB1", "1 Marking", "1 Marking",
-                                            "3 12:34:56:  Hello world"};
+    sim->Inject("Counter:Print:7:Lot:2:");
+    const std::vector<std::string> expected{"1 Busy",    "4 LaserMask 9", "2 JOB1", "1 Marking", "1 Marking",
+                                            "3 12:34:56:  Hello world", "5 0 7 0 2 0"};
     ASSERT_TRUE(sinkA->WaitForCount(expected.size()));
     ASSERT_TRUE(sinkB->WaitForCount(expected.size()));
     EXPECT_EQ(sinkA->Events(), expected);
