@@ -10,7 +10,9 @@ const qx::Guid& IActiveConnectionControl::GetInterfaceId()
     return iid;
 }
 
-PControl::~PControl()
+PControl::~PControl() { Unbind(); }
+
+void PControl::Unbind()
 {
     if (CActiveConnection* connection = m_pConnection.exchange(nullptr))
         connection->RemoveControl(this);

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <string>
 
 class CActiveConnection;
@@ -24,6 +25,7 @@ public:
     // Binds to the connection of a connection control, the object a host passes to a
     // control's SetConnection; false (nothing changed) for an object that is none.
     bool SetConnection(qx::Dispatch* connectionControl);
+    bool SetConnection(std::nullptr_t) { return false; }
     // Forgets the connection without unregistering: the connection calls it while it goes.
     void ClearConnection() { m_pConnection.store(nullptr); }
     CActiveConnection* GetConnection() const { return m_pConnection.load(); }
@@ -41,6 +43,11 @@ public:
     virtual void OnExternalDbModification() {}
     // Variable controls.
     virtual void OnVariableChanged(const std::string& /*text*/) {}
+
+protected:
+    // Unregisters from the bound connection and forgets it. A derived control calls it
+    // from its own destructor, so that no notification reaches it while it goes.
+    void Unbind();
 
 private:
     std::atomic<CActiveConnection*> m_pConnection{nullptr};

@@ -17,6 +17,8 @@ public:
 
     // owner may be null: then no event is fired.
     explicit CLaserControl(CActiveLaserControl* owner = nullptr) : m_pOwner(owner) {}
+    // Leaves the connection's list before the notification entry points go.
+    ~CLaserControl() override { Unbind(); }
 
     bool Start();
     bool Stop();

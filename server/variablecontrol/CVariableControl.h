@@ -15,6 +15,8 @@ class CVariableControl : public PControl {
 public:
     // owner may be null: such an object fires no events.
     explicit CVariableControl(CActiveVariableControl* owner = nullptr) : m_pOwner(owner) {}
+    // Leaves the connection's list before the notification entry points go.
+    ~CVariableControl() override { Unbind(); }
 
     // Lists take a null list for none.
     bool GetList(const std::string& job, CPropertyMapList* list);
