@@ -13,23 +13,12 @@
 #include "server/variablecontrol/VariableText.h"
 
 namespace vt = qx::vartext;
+using qx::vartext::EqualNoCase;
 
 namespace {
 
 constexpr const char* kInvalidFormat = "Invalid format of value";
 constexpr const char* kNoVarList = "no varlist";
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    return true;
-}
 
 std::string_view Trim(std::string_view text)
 {

@@ -11,18 +11,6 @@ namespace {
 
 bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
 
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (Lower(a[i]) != Lower(b[i]))
-            return false;
-    return true;
-}
-
 void SkipBlanks(std::string_view& rest)
 {
     while (!rest.empty() && IsBlank(rest.front()))
@@ -92,6 +80,17 @@ std::optional<std::string_view> CountedText(std::string_view& rest)
 std::string Units(int value, std::string_view unit) { return qx::FormatInt(value) + ' ' + std::string(unit); }
 
 }  // namespace
+
+bool EqualNoCase(std::string_view a, std::string_view b)
+{
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    return true;
+}
 
 Parsed ParseDateOffset(std::string_view text, int hours)
 {
