@@ -121,9 +121,9 @@ bool CLaserControl::LocalText(const char* category, const char* name, std::strin
 bool CLaserControl::StorePilotLaser(CActiveConnection& connection, const std::string& state)
 {
     // The store's own result: a failed write is no success.
-    (void)connection;
-    (void)state;
-    return false;  // PILOT-STORE: pending the connection's object store
+    CTextString text(connection.GetDatabase());
+    text.SetText(state);
+    return connection.StoreObject(&text, "Config", "PilotLaser");
 }
 
 bool CLaserControl::GetProperty(const std::string& name, std::string& value)

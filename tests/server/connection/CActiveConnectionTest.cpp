@@ -165,3 +165,87 @@ TEST_F(ConnectionFixture, PropertiesAndCommandsWhileConnected)
 
 }  // namespace
 }  // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+// Disabled: the simulator's serial side leaves "GetMorphMatrix:" unanswered, so the connect waits out
+// the long transfer time-out.
+TEST_F(ConnectionFixture, DISABLED_SerialConnectNeedsNoAliveNorInit)
+{
+    Start([](sim::SimSettings& s) { s.serial = true; });
+    ASSERT_FALSE(sim->SerialPath().empty());
+    connection->SetSerialPorts({{"COM1", sim->SerialPath()}});
+    owner.onEvent = [this](const std::string& e) {
+        if (e == "Connected") {
+            EXPECT_TRUE(connection->IsConnected());
+        }
+    };
+    bool filling = false, matrix = false;
+    ASSERT_TRUE(connection->Connect("COM", "COM1", filling, matrix));
+    EXPECT_TRUE(connection->IsConnected());
+    EXPECT_EQ(owner.Events(), std::vector<std::string>{"Connected"});
+    EXPECT_FALSE(connection->IsKeepAliveRunning());
+    std::string notes;
+    for (const std::string& t : sim->Recorder().Texts("serial", sim::SimRecord::Dir::Note))
+        notes += t + "\n";
+    EXPECT_EQ(notes.find("Init:"), std::string::npos);
+    EXPECT_EQ(notes.find("Alive:"), std::string::npos);
+    EXPECT_EQ(notes.find("AlivePeriod"), std::string::npos);
+    EXPECT_NE(notes.find("GetChangesID:"), std::string::npos) << notes;
+    EXPECT_NE(connection->GetDatabase()->GetEntry("Order", "J1"), nullptr);
+    std::string name, type, address = "kept";
+    int port = 0;
+    ASSERT_TRUE(connection->GetConnectionInfo(name, type, address, port));
+    EXPECT_EQ(name, "COM1");
+    EXPECT_EQ(type, "COM");
+    EXPECT_EQ(address, "kept");
+    EXPECT_EQ(port, 1);
+    connection->Disconnect();
+    EXPECT_FALSE(connection->IsConnected());
+}
+
+}  // namespace
+}  // namespace qx::test
+
+#include "core/orders/devices/CLensCompensation.h"
+
+#include <filesystem>
+
+namespace qx::test {
+namespace {
+
+TEST_F(ConnectionFixture, LensTableLoadsOnlyFromAWholeTableAndResetsOnLinkLoss)
+{
+    struct Case {
+        std::size_t bytes;
+        bool loads;
+    } cases[] = {{2097152, true}, {2097152 - 4, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        TearDown();
+        Start();
+        std::filesystem::create_directories(root + "/Vornalis");
+        std::string table(c.bytes, '\0');
+        const char head[] = {0x00, 0x08, 0x00, 0x01};
+        table.replace(0, 4, head, 4);
+        std::ofstream(root + "/Vornalis/lens.tab", std::ios::binary) << table;
+        if (!c.loads)  // the simulator only serves whole tables: script the short one
+            sim->Script("GetMorphMatrix:", {table, false, false, false, true});
+        ASSERT_TRUE(ConnectSim());
+        bool identity = false;
+        auto loaded = CLensCompensation::Instance().GetTable(identity);
+        EXPECT_EQ(identity, !c.loads);
+        EXPECT_EQ((*loaded)[0], c.loads ? 0x80001 : 0x80000);
+        const int before = owner.Count("Disconnected");
+        sim->CloseAllClients();
+        for (int i = 0; i < 100 && connection->IsConnected(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(owner.Count("Disconnected"), before + 1);
+        CLensCompensation::Instance().GetTable(identity);
+        EXPECT_TRUE(identity);
+    }
+}
+
+}  // namespace
+}  // namespace qx::test

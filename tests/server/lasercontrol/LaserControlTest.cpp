@@ -193,6 +193,17 @@ TEST_F(LaserControlTest, SettingSendsOneCommandAndKeepsTheCacheRight)
     }
     EXPECT_EQ(Property("PrintCounter"), "5");
     EXPECT_EQ(Property("LaserMask"), "7");
+
+    for (auto [value, stored] : {std::pair{"on", "ON"}, std::pair{"Off", "OFF"}}) {
+        SCOPED_TRACE(value);
+        EXPECT_TRUE(SetProperty("PilotLaser", value));
+        std::string held;
+        sim->WithController([&](sim::SimController& c) {
+            if (auto* text = dynamic_cast<CTextString*>(c.Database().GetEntry("Config", "PilotLaser")))
+                held = std::string(text->GetView());
+        });
+        EXPECT_EQ(held, stored);
+    }
 }
 
 TEST_F(LaserControlTest, EventsReachEverySinkOfEveryBoundControl)
