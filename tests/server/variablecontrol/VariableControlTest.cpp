@@ -3,7 +3,16 @@
 
 #include <gtest/gtest.h>
 
+#include "core/model/CParameterSet.h"
+#include "core/model/CProductConf.h"
+#include "core/orders/COrder.h"
+#include "core/persist/CDBFile.h"
+#include "core/persist/CPerDatabase.h"
 #include "core/persist/TextHelpers.h"
+#include "core/templatetext/CTemplate.h"
+#include "tests/support/TestFonts.h"
+
+#include <filesystem>
 #include "platform/automation/DispatchDriver.h"
 #include "platform/automation/RefPtr.h"
 #include "server/dbobject/CActiveList.h"
@@ -263,6 +272,51 @@ TEST_F(VariableControlTest, ListRepliesAndChangeReports)
         if (event.starts_with("1 "))
             changes.push_back(event.substr(2));
     EXPECT_EQ(changes, std::vector<std::string>{"Date:a:1\n|Time:b:2\n|"});
+}
+
+TEST_F(VariableControlTest, DatabaseFileValuesLiveInTheVariableList)
+{
+    char pattern[] = "/tmp/qx-varfile-XXXXXX";
+    ASSERT_NE(::mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    {
+        CPerDatabase db;
+        ASSERT_NE(AddTickFont(db), nullptr);
+        auto* set = new CParameterSet(&db);
+        ASSERT_TRUE(set->SetParameter(set->NewParameter(), 1));
+        ASSERT_TRUE(db.InsertEntry(set, "PSet", "P1"));
+        auto* conf = new CProductConf(&db);
+        ASSERT_TRUE(conf->SetAttribute("Mode", "0"));
+        ASSERT_TRUE(db.InsertEntry(conf, "Product", "C1"));
+        const std::string text = "Date(dd.mm.yyyy,\"v\")";
+        ASSERT_TRUE(db.InsertEntry(new CTemplate(&db, text.c_str(), static_cast<int>(text.size())), "Template", "T1"));
+        auto* order = new COrder(&db);
+        order->SetTemplateName("T1");
+        order->SetParameterName("P1");
+        order->SetConfigName("C1");
+        ASSERT_TRUE(db.InsertEntry(order, "Order", "J1"));
+        std::string error;
+        ASSERT_TRUE(CDBFile::WriteDatabase(db, folder + "/jobs.ydb", true, &error)) << error;
+    }
+    connection = std::make_unique<CActiveConnection>(&owner);
+    bool filling = false, matrix = false;
+    ASSERT_TRUE(connection->Connect("Database", folder + "/jobs.ydb", filling, matrix));
+    ASSERT_TRUE(Bind(connection.get()));
+
+    EXPECT_TRUE(SetValue("J1", "v", "DateOffset:14 days"));
+    std::string value;
+    ASSERT_TRUE(GetValue("J1", "v", value));
+    EXPECT_EQ(value, "DateOffset: 2 weeks");
+    std::vector<std::string> changes;
+    for (const std::string& event : sink->Events())
+        if (event.starts_with("1 "))
+            changes.push_back(event.substr(2));
+    EXPECT_EQ(changes.size(), 1u);
+    std::u16string global = u"g";
+    EXPECT_FALSE(driver.CallBool(IActiveVariableControl::SetGlobalValueW, {Variant::Ref(&global), Variant(u"Prompt:x")}));
+    EXPECT_EQ(LastError(), "Not connected to a Laser");
+    connection.reset();
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
