@@ -1,8 +1,18 @@
 #include "server/connection/PControl.h"
 
+#include "platform/automation/Dispatch.h"
 #include "server/connection/CActiveConnection.h"
+#include "server/connection/IActiveConnectionControl.h"
 
-PControl::~PControl()
+const qx::Guid& IActiveConnectionControl::GetInterfaceId()
+{
+    static const qx::Guid iid = qx::Guid::FromText("{14BA6D2E-A8DC-40FC-AC18-1F79DE20EBDB}");
+    return iid;
+}
+
+PControl::~PControl() { Unbind(); }
+
+void PControl::Unbind()
 {
     if (CActiveConnection* connection = m_pConnection.exchange(nullptr))
         connection->RemoveControl(this);
@@ -17,4 +27,13 @@ bool PControl::SetConnection(CActiveConnection* connection)
         old->RemoveControl(this);
     connection->AddControl(this);
     return true;
+}
+
+bool PControl::SetConnection(qx::Dispatch* connectionControl)
+{
+    if (!connectionControl)
+        return false;
+    const qx::DispatchPtr object = connectionControl->QueryInterface(IActiveConnectionControl::GetInterfaceId());
+    auto* control = dynamic_cast<IActiveConnectionControl*>(object.Get());
+    return control && SetConnection(control->GetActiveConnection());
 }

@@ -1,8 +1,12 @@
 #pragma once
 #include <atomic>
+#include <cstddef>
 #include <string>
 
 class CActiveConnection;
+namespace qx {
+class Dispatch;
+}
 
 // Common base of the per-connection command objects of the laser, mark, database and
 // variable controls. It is bound to one connection, registered in that connection's list of
@@ -18,6 +22,10 @@ public:
 
     // Binds to a connection (unregistering from the old one first); false for none.
     bool SetConnection(CActiveConnection* connection);
+    // Binds to the connection of a connection control, the object a host passes to a
+    // control's SetConnection; false (nothing changed) for an object that is none.
+    bool SetConnection(qx::Dispatch* connectionControl);
+    bool SetConnection(std::nullptr_t) { return false; }
     // Forgets the connection without unregistering: the connection calls it while it goes.
     void ClearConnection() { m_pConnection.store(nullptr); }
     CActiveConnection* GetConnection() const { return m_pConnection.load(); }
@@ -35,6 +43,11 @@ public:
     virtual void OnExternalDbModification() {}
     // Variable controls.
     virtual void OnVariableChanged(const std::string& /*text*/) {}
+
+protected:
+    // Unregisters from the bound connection and forgets it. A derived control calls it
+    // from its own destructor, so that no notification reaches it while it goes.
+    void Unbind();
 
 private:
     std::atomic<CActiveConnection*> m_pConnection{nullptr};

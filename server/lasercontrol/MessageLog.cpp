@@ -1,0 +1,101 @@
+#include "server/lasercontrol/MessageLog.h"
+
+#include <charconv>
+#include <optional>
+
+#include "server/lists/CPropertyMapList.h"
+
+namespace qx::messagelog {
+namespace {
+
+// The next field up to ':' (consumed with its ':'); none without a ':'.
+std::optional<std::string_view> NextField(std::string_view& rest)
+{
+    const auto colon = rest.find(':');
+    if (colon == std::string_view::npos)
+        return std::nullopt;
+    std::string_view field = rest.substr(0, colon);
+    rest.remove_prefix(colon + 1);
+    return field;
+}
+
+std::optional<int> Decimal(std::string_view field)
+{
+    int value = 0;
+    const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (ec != std::errc() || end != field.data() + field.size() || value < 0)
+        return std::nullopt;
+    return value;
+}
+
+// A length, ':', that many characters and one separator. A field announcing more
+// than is left takes the rest of the reply as empty.
+std::optional<std::string_view> CountedField(std::string_view& rest)
+{
+    const auto lengthField = NextField(rest);
+    if (!lengthField)
+        return std::nullopt;
+    const auto length = Decimal(*lengthField);
+    if (!length)
+        return std::nullopt;
+    const auto size = static_cast<std::size_t>(*length);
+    if (size > rest.size()) {
+        rest = {};
+        return std::string_view();
+    }
+    std::string_view field = rest.substr(0, size);
+    rest.remove_prefix(size);
+    if (!rest.empty())
+        rest.remove_prefix(1);
+    return field;
+}
+
+bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
+
+std::string CodeText(std::string_view field)
+{
+    std::string code(field.empty() ? std::string_view() : field.substr(1));
+    if (code.size() > 9) {
+        if (IsAsciiDigit(code[0]))
+            code[0] = 'E';
+        if (code.compare(6, 4, "0000") == 0)
+            code.erase(6, 4);
+    }
+    return code;
+}
+
+bool Read(std::string_view reply, CPropertyMapList& list)
+{
+    constexpr std::string_view head = "MsgList:";
+    if (!reply.starts_with(head))
+        return false;
+    std::string_view rest = reply.substr(head.size());
+    if (!NextField(rest))
+        return false;
+    const auto countField = NextField(rest);
+    const auto count = countField ? Decimal(*countField) : std::nullopt;
+    if (!count)
+        return false;
+    for (int entry = 0; entry < *count; ++entry) {
+        if (entry > 0 && rest.empty())
+            return false;
+        const auto text = CountedField(rest);
+        if (!text)
+            return false;
+        const auto flags = CountedField(rest);
+        if (!flags)
+            return false;
+        const bool shortFlags = flags->size() < 2;
+        const std::string message = std::string(*text) + ' ' + CodeText(*flags);
+        if (!list.AddMap() || !list.SetValue("Msg", message) ||
+            !list.SetValue("Confirmed", !flags->empty() && (*flags)[0] == 'c' ? "true" : "false") ||
+            !list.SetValue("Error", !shortFlags && (*flags)[1] == 'W' ? "false" : "true"))
+            return false;
+        list.SetValue("Type", shortFlags ? std::string_view("E") : flags->substr(1, 1));
+    }
+    return rest.empty();
+}
+
+}  // namespace qx::messagelog
