@@ -171,7 +171,22 @@ TEST_F(Server, EndpointAndPorts)
 
 TEST_F(Server, BasePortInUseMovesOnByOne)
 {
-    const int holder = qx::test::HoldPort(basePort);
+    // A base below the range the system hands out to other tests' sockets, with the port
+    // after it free: an ephemeral neighbour could be taken by a parallel test meanwhile.
+    int holder = -1;
+    for (int base = 20050 + static_cast<int>(::getpid() % 97) * 100; base < 32000 && holder < 0; base += 977) {
+        holder = qx::test::HoldPort(base);
+        if (holder < 0)
+            continue;
+        const int next = qx::test::HoldPort(base + 1);
+        if (next < 0) {
+            ::close(holder);
+            holder = -1;
+            continue;
+        }
+        ::close(next);
+        basePort = base;
+    }
     ASSERT_GE(holder, 0);
     Start();
     auto client = OpenClient(basePort + 1);
