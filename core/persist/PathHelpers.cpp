@@ -239,3 +239,18 @@ bool WriteThreshold(int value)
         unlink(tmp.c_str());
     return ok;
 }
+
+std::string qx::GetConfigRoot()
+{
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg && xdg[0] == '/')
+        return std::string(xdg) + "/quorvantix";
+    std::string home;
+    if (const char* h = std::getenv("HOME"); h && h[0])
+        home = h;
+    else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
+        home = pw->pw_dir;
+    else
+        home = "/tmp";
+    return home + "/.config/quorvantix";
+}

@@ -54,3 +54,8 @@ bool FileExistsW(std::u16string_view path);
 int GetThresholdIniPath(std::string& out);
 // Creates or replaces "threshold.ini" with the value in decimal, no line end.
 bool WriteThreshold(int value);
+
+namespace qx {
+// $XDG_CONFIG_HOME/quorvantix, or ~/.config/quorvantix; not created here.
+std::string GetConfigRoot();
+}  // namespace qx

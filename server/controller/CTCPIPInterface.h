@@ -20,6 +20,7 @@ public:
 
     void Close() override;
     bool IsOpen() override { return m_bConnected; }
+    const std::string& GetAddress() const { return m_address; }
     bool Open() override;
     bool Send(std::string_view text, int timeoutMs) override;
     bool SendAndWait(std::string_view text, int timeoutMs, std::string& reply, std::size_t& length) override;

@@ -1,0 +1,282 @@
+#include "server/connection/CActiveConnection.h"
+#include "server/connection/internal/Timeouts.h"
+
+#include "core/graphics/fonts/CFontPool.h"
+#include "core/orders/CWinVarList.h"
+#include "core/orders/devices/CLensCompensation.h"
+#include "core/persist/CPerDatabase.h"
+#include "server/connection/PConnectionOwner.h"
+#include "server/connection/PControl.h"
+#include "server/controller/CTCPIPInterface.h"
+#include "server/controller/PPCInterface.h"
+
+#include <algorithm>
+
+using namespace qx::connection;
+
+
+CActiveConnection::CActiveConnection(PConnectionOwner* owner)
+    : m_pOwner(owner), m_pDatabase(std::make_unique<CPerDatabase>())
+{
+    m_pDatabase->ClearChanged();
+}
+
+CActiveConnection::~CActiveConnection()
+{
+    StopKeepAlive();
+    m_pKeepAlive.reset();
+    // A TCP/IP endpoint still open closes here and reports the lost link.
+    m_pInterface.reset();
+    {
+        std::lock_guard lock(m_mutex);
+        for (PControl* control : m_controls)
+            control->ClearConnection();
+        m_controls.clear();
+    }
+    DeleteVarList();
+    m_pDatabase.reset();
+    m_pFontPool.reset();
+}
+
+// --- controls -------------------------------------------------------------------------
+
+void CActiveConnection::AddControl(PControl* control)
+{
+    if (!control)
+        return;
+    std::lock_guard lock(m_mutex);
+    if (std::find(m_controls.begin(), m_controls.end(), control) == m_controls.end())
+        m_controls.push_back(control);
+}
+
+void CActiveConnection::RemoveControl(PControl* control)
+{
+    std::lock_guard lock(m_mutex);
+    m_controls.erase(std::remove(m_controls.begin(), m_controls.end(), control), m_controls.end());
+}
+
+template <class F>
+void CActiveConnection::ForEachControl(F&& f)
+{
+    // A handler may unregister itself or another control: walk a copy and skip the gone.
+    std::lock_guard lock(m_mutex);
+    const std::vector<PControl*> controls = m_controls;
+    for (PControl* control : controls)
+        if (std::find(m_controls.begin(), m_controls.end(), control) != m_controls.end())
+            f(*control);
+}
+
+void CActiveConnection::NotifyState(const std::string& state)
+{
+    ForEachControl([state](PControl& c) { c.OnStateChanged(state); });
+}
+
+void CActiveConnection::NotifyJob(const std::string& job)
+{
+    ForEachControl([job](PControl& c) { c.OnJobChanged(job); });
+}
+
+void CActiveConnection::NotifyMessage(const std::string& text)
+{
+    const std::string message = FormatMessage(text);
+    ForEachControl([message](PControl& c) { c.OnMessage(message); });
+}
+
+void CActiveConnection::NotifyCounters(long globalPrint, long print, long product, long lot, long lotSize)
+{
+    ForEachControl([=](PControl& c) { c.OnCounterChanged(globalPrint, print, product, lot, lotSize); });
+}
+
+void CActiveConnection::NotifyLaserProperty(const std::string& name, const std::string& value)
+{
+    ForEachControl([name, value](PControl& c) { c.OnLaserPropertyChanged(name, value); });
+}
+
+void CActiveConnection::NotifyProgress(int block, int count)
+{
+    ForEachControl([=](PControl& c) { c.OnProgressStep(block, count); });
+}
+
+void CActiveConnection::NotifyDbModified()
+{
+    ForEachControl([](PControl& c) { c.OnExternalDbModification(); });
+}
+
+void CActiveConnection::UpdateChangesId(long id)
+{
+    if (m_bChangeTracking)
+        m_iChangesId = id;
+}
+
+void CActiveConnection::SetChangesId(long id)
+{
+    m_iChangesId = id;
+    m_bChangeTracking = true;
+}
+
+long CActiveConnection::GetChangesId() const { return m_iChangesId; }
+
+void CActiveConnection::SetLastError(const std::string& text)
+{
+    std::lock_guard lock(m_errorLock);
+    m_lastError = text;
+}
+
+std::string CActiveConnection::GetLastError() const
+{
+    std::lock_guard lock(m_errorLock);
+    return m_lastError;
+}
+
+std::string CActiveConnection::GetWorkingDirectory() const { return m_workingDirectory; }
+
+// --- link -----------------------------------------------------------------------------
+
+bool CActiveConnection::EndpointConnected() const { return m_bConnected && m_pInterface; }
+
+bool CActiveConnection::IsConnected() { return m_bConnected; }
+
+bool CActiveConnection::IsDatabaseConnection() const { return !m_bConnected && m_type == "Database"; }
+
+bool CActiveConnection::GetDatabaseName(std::string& name) const
+{
+    if (!IsDatabaseConnection())
+        return false;
+    name = m_name;
+    return true;
+}
+
+int CActiveConnection::AnswerTimeout(const std::string& text)
+{
+    return text == "S:" ? kLongAnswerTimeoutMs : kAnswerTimeoutMs;
+}
+
+bool CActiveConnection::Send(const std::string& text)
+{
+    if (!EndpointConnected())
+        return false;
+    return m_pInterface->Send(text, kSendTimeoutMs);
+}
+
+bool CActiveConnection::SendAndWaitForAnswer(const std::string& text, std::string& answer, std::size_t& length)
+{
+    if (!EndpointConnected())
+        return false;
+    std::string reply;
+    std::size_t replyLength = 0;
+    if (!m_pInterface->SendAndWait(text, AnswerTimeout(text), reply, replyLength))
+        return false;
+    if (text == "Alive:")
+        return true;
+    answer = std::move(reply);
+    length = replyLength;
+    return true;
+}
+
+bool CActiveConnection::TransferBlock(const char* data, std::size_t length, bool importFlag, bool isObjectImport)
+{
+    if (!EndpointConnected())
+        return false;
+    return m_pInterface->TransferBlock(data, length, importFlag, kTransferTimeoutMs, isObjectImport);
+}
+
+void CActiveConnection::Disconnect()
+{
+    StopKeepAlive();
+    m_bConnected = false;
+    if (m_pInterface)
+        m_pInterface->Close();
+    if (m_pDatabase)
+        m_pDatabase->Clear(false);
+    DeleteVarList();
+}
+
+void CActiveConnection::OnLinkLost()
+{
+    StopKeepAlive();
+    CLensCompensation::Instance().CreateIdentity();
+    DeleteVarList();
+    FireDisconnected();
+    m_bConnected = false;
+}
+
+void CActiveConnection::FireConnected()
+{
+    if (m_pOwner)
+        m_pOwner->Fire_Connected();
+}
+
+void CActiveConnection::FireDisconnected()
+{
+    if (m_pOwner)
+        m_pOwner->Fire_Disconnected();
+}
+
+void CActiveConnection::DeleteVarList()
+{
+    if (m_pDatabase && m_pVarList && m_pDatabase->GetVarList() == m_pVarList.get())
+        m_pDatabase->RegisterVarList(nullptr);
+    m_pVarList.reset();
+}
+
+CSysFontPool* CActiveConnection::GetFontPool(bool force)
+{
+    if (!m_pFontPool && (force || IsDatabaseConnection()))
+        m_pFontPool = std::make_unique<CSysFontPool>(m_pDatabase.get());
+    return m_pFontPool.get();
+}
+
+// --- pass-through of the endpoint's values ----------------------------------------------
+
+#define QX_PASS(function)                                    \
+    bool CActiveConnection::function(std::string& value)     \
+    {                                                        \
+        return EndpointConnected() && m_pInterface->function(value); \
+    }
+QX_PASS(GetActualJob)
+QX_PASS(GetActualTemplate)
+QX_PASS(GetActualParameter)
+QX_PASS(GetActualProductConf)
+QX_PASS(GetState)
+QX_PASS(GetLaserMask)
+QX_PASS(GetGlobalPrintCounter)
+QX_PASS(GetPrintCounter)
+QX_PASS(GetProductCounter)
+QX_PASS(GetLotCounter)
+QX_PASS(GetLotSize)
+#undef QX_PASS
+
+#define QX_SET(function)                                          \
+    bool CActiveConnection::function(const std::string& value)    \
+    {                                                             \
+        return EndpointConnected() && m_pInterface->function(value); \
+    }
+QX_SET(SetPrintCounter)
+QX_SET(SetProductCounter)
+QX_SET(SetLotCounter)
+QX_SET(SetLotSize)
+QX_SET(SetPrintOffset)
+QX_SET(SetProductOffset)
+QX_SET(SetLotOffset)
+QX_SET(SetLaserMask)
+#undef QX_SET
+
+bool CActiveConnection::GetMarkingTime(double& value)
+{
+    if (!EndpointConnected())
+        return false;
+    value = m_pInterface->GetMarkingTime();
+    return true;
+}
+
+bool CActiveConnection::GetConnectionInfo(std::string& name, std::string& type, std::string& address, int& port)
+{
+    if (auto* tcp = dynamic_cast<CTCPIPInterface*>(m_pInterface.get())) {
+        name = tcp->GetName();
+        type = "Ethernet";
+        address = tcp->GetAddress();
+        port = tcp->GetPort();
+        return true;
+    }
+    return false;
+}

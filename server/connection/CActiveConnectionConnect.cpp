@@ -1,0 +1,295 @@
+// Connecting to a controller: the handshake, the keep-alive period, the lens table and the
+// copy of the controller's database.
+#include "server/connection/CActiveConnection.h"
+#include "server/connection/internal/Timeouts.h"
+
+#include "core/orders/CWinVarList.h"
+#include "core/orders/devices/CLensCompensation.h"
+#include "core/persist/CIStream.h"
+#include "core/persist/CPerDatabase.h"
+#include "core/persist/CTextString.h"
+#include "core/persist/PathHelpers.h"
+#include "server/controller/CTCPIPInterface.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <thread>
+
+using namespace qx::connection;
+
+namespace {
+constexpr int kDefaultPort = 2233;
+constexpr int kSafeAlivePeriodMs = 6666;
+constexpr std::size_t kLensTableBytes = 524288 * 4;
+
+// "<prefix><a>:<b>" with two whole numbers (more may follow, as a scanf pattern would allow).
+bool ReadTwoNumbers(std::string_view text, std::string_view prefix, long long& a, long long& b)
+{
+    if (!text.starts_with(prefix))
+        return false;
+    const char* p = text.data() + prefix.size();
+    const char* end = text.data() + text.size();
+    auto r1 = std::from_chars(p, end, a);
+    if (r1.ec != std::errc() || r1.ptr == end || *r1.ptr != ':')
+        return false;
+    auto r2 = std::from_chars(r1.ptr + 1, end, b);
+    return r2.ec == std::errc();
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; };
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                              [&](char x, char y) { return lower(x) == lower(y); });
+}
+
+std::string_view Field(std::string_view& rest)
+{
+    const std::size_t colon = rest.find(':');
+    std::string_view field = rest.substr(0, colon);
+    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
+    return field;
+}
+
+}  // namespace
+
+int CActiveConnection::AlivePeriodFromReply(const std::string& reply)
+{
+    long long first = 0, second = 0;
+    if (!ReadTwoNumbers(reply, "CTextString:", first, second))
+        return kSafeAlivePeriodMs;
+    const long long period = second * 2 / 3;
+    // A period of nothing or of weeks would flood or starve the controller.
+    if (period < 100 || period > 3600000)
+        return kSafeAlivePeriodMs;
+    return static_cast<int>(period);
+}
+
+bool CActiveConnection::FindConnection(const std::string& name, std::string& type, std::string& address, int& port)
+{
+    std::string path = m_configFile;
+    if (!path.starts_with('/'))
+        path = qx::GetConfigRoot() + "/" + path;
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return false;
+    std::string line;
+    if (!std::getline(file, line))
+        return false;
+    unsigned long count = 0;
+    auto [end, ec] = std::from_chars(line.data(), line.data() + line.size(), count);
+    if (ec != std::errc() || end == line.data() || count > 1000)
+        return false;
+    for (unsigned long i = 0; i < count && std::getline(file, line); ++i) {
+        if (line.size() > 1022)
+            line.resize(1022);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        std::string_view rest(line);
+        if (Field(rest) != name)
+            continue;
+        if (rest.empty())
+            return true;
+        type = std::string(Field(rest));
+        if (rest.empty())
+            return true;
+        if (type == "COM") {
+            const std::string_view field = Field(rest);
+            std::from_chars(field.data(), field.data() + field.size(), port);
+        } else if (type == "Ethernet") {
+            address = std::string(Field(rest));
+            port = kDefaultPort;
+            if (!rest.empty()) {
+                const std::string_view field = Field(rest);
+                std::from_chars(field.data(), field.data() + field.size(), port);
+            }
+        }
+        return true;
+    }
+    return false;
+}
+
+bool CActiveConnection::ConnectEthernet(const std::string& name)
+{
+    std::string type, address;
+    int port = kDefaultPort;
+    if (!FindConnection(name, type, address, port))
+        return false;
+    auto tcp = std::make_unique<CTCPIPInterface>(this, name, address, port);
+    tcp->SetKeySwitchCheck(m_bRestricted);
+    m_pInterface = std::move(tcp);
+    if (!m_pInterface->Open())
+        return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    std::string reply;
+    std::size_t length = 0;
+    if (!m_pInterface->SendAndWait("G:Config:AlivePeriod:", kAnswerTimeoutMs, reply, length) || reply.empty()) {
+        m_pInterface->Close();
+        return false;
+    }
+    m_iKeepAlivePeriod = AlivePeriodFromReply(reply);
+    m_bConnected = true;  // the keep-alive thread and the commands below go through Send...
+    StartKeepAlive();
+    reply.clear();
+    const bool init = m_pInterface->SendAndWait("Init:", kAnswerTimeoutMs, reply, length);
+    if (init)
+        m_pInterface->ReadInit(reply);
+    if (init && m_bRestricted) {
+        std::string state;
+        if (!m_pInterface->GetState(state)) {
+            Disconnect();
+            return false;
+        }
+        if (!EqualsNoCase(state, "Key-switch open")) {
+            SetLastError("Key-switch not open");
+            Disconnect();
+            return false;
+        }
+    }
+    if (!init) {
+        Disconnect();
+        return false;
+    }
+    m_name = name;
+    m_type = "Ethernet";
+    bool progressiveFilling = false, progressiveIDMatrix = false;
+    if (!CompleteConnect(progressiveFilling, progressiveIDMatrix)) {
+        Disconnect();
+        m_type.clear();
+        return false;
+    }
+    return true;
+}
+
+bool CActiveConnection::CompleteConnect(bool& progressiveFilling, bool& progressiveIDMatrix)
+{
+    if (IsDatabaseConnection()) {
+        m_pDatabase->ClearChanged();
+        FireConnected();
+        return true;
+    }
+    std::string reply;
+    std::size_t length = 0;
+    CLensCompensation& lens = CLensCompensation::Instance();
+    if (m_pInterface->SendAndWait("GetMorphMatrix:", kTransferTimeoutMs, reply, length) &&
+        reply.size() == kLensTableBytes) {
+        CLensCompensation::Table entries(kLensTableBytes / 4);
+        const auto* bytes = reinterpret_cast<const unsigned char*>(reply.data());
+        for (std::size_t i = 0; i < entries.size(); ++i, bytes += 4)
+            entries[i] = (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) |
+                         (std::uint32_t(bytes[2]) << 8) | std::uint32_t(bytes[3]);
+        if (!lens.LoadTable(std::move(entries)))
+            lens.CreateIdentity();
+    } else {
+        if (reply.size() > 1)
+            std::cerr << "lens table of " << reply.size() << " bytes ignored\n";
+        lens.CreateIdentity();
+    }
+    m_bConnected = true;
+    std::string data;
+    std::size_t dataLength = 0;
+    bool restored = ExportFromController("", "", data, dataLength);
+    if (restored) {
+        m_pDatabase->Clear(false);
+        CIStream is(std::string_view(data.data(), std::min(dataLength, data.size())));
+        restored = m_pDatabase->Restore(is) == 1;
+    }
+    if (!restored) {
+        DeleteVarList();
+        m_pDatabase = std::make_unique<CPerDatabase>();
+        m_bConnected = false;
+        return false;
+    }
+    if (!CheckCompatibility(progressiveFilling, progressiveIDMatrix))
+        return false;
+    m_pInterface->Send("UseActVarLen:", 2000);
+    reply.clear();
+    m_pInterface->SendAndWait("UseActVarLen:", kAnswerTimeoutMs, reply, length);
+    reply.clear();
+    if (m_pInterface->SendAndWait("GetVRestore:", 1000, reply, length) && !reply.empty()) {
+        auto dynamics = std::make_unique<CTextString>(m_pDatabase.get());
+        CIStream is(std::string_view(reply.data(), std::min(length, reply.size())));
+        dynamics->Restore(is);
+        if (m_pDatabase->InsertEntry(dynamics.get(), "Config", "Dynamics"))
+            dynamics.release();
+        BuildVarList();
+    }
+    reply.clear();
+    if (m_pInterface->SendAndWait("GetChangesID:", kAnswerTimeoutMs, reply, length)) {
+        long value = 0;
+        if (reply.starts_with("GetChangesID:")) {
+            auto [p, ec] = std::from_chars(reply.data() + 13, reply.data() + reply.size(), value);
+            if (ec == std::errc())
+                m_iChangesId = value;
+        }
+    }
+    m_pDatabase->ClearChanged();
+    FireConnected();
+    return true;
+}
+
+bool CActiveConnection::CheckCompatibility(bool& progressiveFilling, bool& progressiveIDMatrix)
+{
+    if (!m_pDatabase)
+        return true;
+    if (m_bClassicFilling && m_pDatabase->UsesProgressiveFilling()) {
+        progressiveFilling = true;
+        return false;
+    }
+    if (m_bClassicIDMatrix && m_pDatabase->UsesProgressiveIDMatrix()) {
+        progressiveIDMatrix = true;
+        return false;
+    }
+    return true;
+}
+
+void CActiveConnection::BuildVarList()
+{
+    DeleteVarList();
+    m_pVarList = std::make_unique<CWinVarList>();
+    m_pVarList->SetDatabase(m_pDatabase.get());
+    m_pDatabase->RegisterVarList(m_pVarList.get());
+    m_pVarList->Restore();
+}
+
+bool CActiveConnection::Connect(const std::string& type, const std::string& name, bool& progressiveFilling,
+                                bool& progressiveIDMatrix)
+{
+    progressiveFilling = false;
+    progressiveIDMatrix = false;
+    if (m_bConnected)
+        Disconnect();
+    m_pInterface.reset();
+    if (!m_pDatabase)
+        return false;
+    m_pDatabase->Clear(true);
+    SetLastError("");
+    DeleteVarList();
+    m_type.clear();
+    m_name.clear();
+    if (type == "Ethernet")
+        return ConnectEthernet(name);
+    if (type == "COM")
+        return ConnectSerial(name);
+    if (type == "Database")
+        return ConnectDatabaseFile(name, progressiveFilling, progressiveIDMatrix);
+    if (type == "NewDatabase")
+        return ConnectNewDatabase(name);
+    if (type == "Template")
+        return ConnectTemplate(name, progressiveFilling, progressiveIDMatrix);
+    return false;
+}
+
+bool CActiveConnection::ConnectSerial(const std::string& /*name*/)
+{
+    SetLastError("Serial connections are not available");
+    return false;
+}
+
+bool CActiveConnection::ConnectDatabaseFile(const std::string&, bool&, bool&) { return false; }
+bool CActiveConnection::ConnectNewDatabase(const std::string&) { return false; }
+bool CActiveConnection::ConnectTemplate(const std::string&, bool&, bool&) { return false; }

@@ -1,0 +1,67 @@
+// The keep-alive thread: "Alive:" once per period while the controller link is up.
+#include "server/connection/CActiveConnection.h"
+
+#include <chrono>
+
+void CActiveConnection::StartKeepAlive()
+{
+    if (m_pKeepAlive && m_pKeepAlive->thread.joinable()) {
+        std::lock_guard lock(m_pKeepAlive->mutex);
+        if (m_pKeepAlive->running)
+            return;
+    }
+    if (m_pKeepAlive && m_pKeepAlive->thread.joinable())
+        m_pKeepAlive->thread.join();  // ended on its own after a failed "Alive:"
+    if (!m_pKeepAlive)
+        m_pKeepAlive = std::make_unique<KeepAliveParams>();
+    m_pKeepAlive->periodMs = m_iKeepAlivePeriod;
+    m_pKeepAlive->connection = this;
+    m_pKeepAlive->running = true;
+    m_pKeepAlive->thread = std::thread(&CActiveConnection::KeepAliveThread, m_pKeepAlive.get());
+}
+
+void CActiveConnection::KeepAliveThread(KeepAliveParams* params)
+{
+    std::unique_lock lock(params->mutex);
+    while (params->running) {
+        // Waits on the condition so that a stop ends the wait at once.
+        params->wake.wait_for(lock, std::chrono::milliseconds(params->periodMs),
+                              [params] { return !params->running; });
+        if (!params->running)
+            break;
+        lock.unlock();
+        std::string answer;
+        std::size_t length = 0;
+        const bool alive = params->connection->SendAndWaitForAnswer("Alive:", answer, length);
+        lock.lock();
+        if (!alive)
+            params->running = false;
+    }
+}
+
+void CActiveConnection::StopKeepAlive()
+{
+    if (!m_pKeepAlive || !m_pKeepAlive->thread.joinable())
+        return;
+    if (m_pKeepAlive->thread.get_id() == std::this_thread::get_id()) {
+        // Called from the thread itself (a failed "Alive:" that lost the link): it ends on
+        // its own and is joined by the next start or stop.
+        std::lock_guard lock(m_pKeepAlive->mutex);
+        m_pKeepAlive->running = false;
+        return;
+    }
+    {
+        std::lock_guard lock(m_pKeepAlive->mutex);
+        m_pKeepAlive->running = false;
+    }
+    m_pKeepAlive->wake.notify_all();
+    m_pKeepAlive->thread.join();
+}
+
+bool CActiveConnection::IsKeepAliveRunning() const
+{
+    if (!m_pKeepAlive || !m_pKeepAlive->thread.joinable())
+        return false;
+    std::lock_guard lock(m_pKeepAlive->mutex);
+    return m_pKeepAlive->running;
+}

@@ -1,0 +1,167 @@
+#include "core/persist/CPerDatabase.h"
+#include "tests/server/connection/ConnectionFixture.h"
+
+#include <thread>
+
+namespace qx::test {
+namespace {
+
+using Dir = sim::SimRecord::Dir;
+
+TEST_F(ConnectionFixture, EthernetConnectHandshakeInOrder)
+{
+    Start();
+    owner.onEvent = [this](const std::string& e) {
+        if (e == "Connected") {
+            EXPECT_TRUE(connection->IsConnected());
+        }
+    };
+    ASSERT_TRUE(ConnectSim());
+    EXPECT_TRUE(connection->IsConnected());
+    EXPECT_FALSE(connection->IsDatabaseConnection());
+    EXPECT_EQ(owner.Events(), std::vector<std::string>{"Connected"});
+    std::vector<std::string> cmd = Sent("cmd");
+    std::erase(cmd, "1");  // the acknowledgements of the export's blocks
+    EXPECT_EQ(cmd, (std::vector<std::string>{"22:G:Config:AlivePeriod:", "6:Init:",
+                                             "16:GetMorphMatrix:", "9:TExport:", "14:UseActVarLen:",
+                                             "13:GetVRestore:", "14:GetChangesID:"}));
+    std::vector<std::string> evt = Sent("evt");
+    EXPECT_EQ(evt, (std::vector<std::string>{"11:Tag_KEM:33:", "Sim:", "13:UseActVarLen:"}));
+    std::string name, type, address;
+    int port = 0;
+    ASSERT_TRUE(connection->GetConnectionInfo(name, type, address, port));
+    EXPECT_EQ(name, "Sim");
+    EXPECT_EQ(type, "Ethernet");
+    EXPECT_EQ(address, sim->Address());
+    EXPECT_EQ(port, sim->Port());
+    EXPECT_NE(connection->GetDatabase()->GetEntry("Order", "J1"), nullptr);
+    EXPECT_EQ(connection->GetKeepAlivePeriod(), 10000);
+}
+
+TEST_F(ConnectionFixture, AlivePeriodFromTheReply)
+{
+    struct Case {
+        const char* reply;
+        int period;
+    } cases[] = {{"CTextString:1:300", 200},  {"CTextString:1:15000", 10000}, {"xyz", 6666},
+                 {"CTextString:1:0", 6666},   {"CTextString:1:1", 6666},      {"CTextString:1:-5", 6666},
+                 {"CTextString:1:99999999", 6666}, {"CTextString:1", 6666}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.reply);
+        EXPECT_EQ(CActiveConnection::AlivePeriodFromReply(c.reply), c.period);
+    }
+}
+
+TEST_F(ConnectionFixture, ShortAlivePeriodSendsAliveRepeatedly)
+{
+    Start();
+    sim->Script("G:Config:AlivePeriod:", {"CTextString:1:300"});
+    ASSERT_TRUE(ConnectSim());
+    EXPECT_EQ(connection->GetKeepAlivePeriod(), 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    const auto texts = sim->Recorder().Texts("cmd", Dir::In);
+    const auto alive = std::count(texts.begin(), texts.end(), "7:Alive:");
+    EXPECT_GE(alive, 3);
+    EXPECT_LE(alive, 7);
+    const auto start = std::chrono::steady_clock::now();
+    connection->Disconnect();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    EXPECT_FALSE(connection->IsKeepAliveRunning());
+}
+
+TEST_F(ConnectionFixture, NoAlivePeriodReplyFailsWithoutConnected)
+{
+    Start();
+    // No reply: the link closes instead of waiting out the long reply time-out.
+    sim->Script("G:Config:AlivePeriod:", {"", false, true});
+    EXPECT_FALSE(ConnectSim());
+    EXPECT_FALSE(connection->IsConnected());
+    EXPECT_EQ(owner.Count("Connected"), 0);
+}
+
+TEST_F(ConnectionFixture, RestrictedConnectNeedsTheKeySwitchOpen)
+{
+    Start();
+    connection->SetProperty("CommandLine", "restricted");
+    EXPECT_FALSE(ConnectSim());
+    std::string error;
+    ASSERT_TRUE(connection->GetProperty("LastError", error));
+    EXPECT_EQ(error, "Key-switch not open");
+    ASSERT_TRUE(connection->GetProperty("LastError", error));
+    EXPECT_EQ(error, "");
+    EXPECT_EQ(owner.Count("Connected"), 0);
+
+    sim->SetState("Key-switch open");
+    ASSERT_TRUE(ConnectSim());
+    EXPECT_EQ(owner.Count("Connected"), 1);
+}
+
+TEST_F(ConnectionFixture, ConnectFailures)
+{
+    Start();
+    EXPECT_FALSE(ConnectSim("Nobody"));
+    EXPECT_TRUE(Sent("cmd").empty());
+    EXPECT_FALSE(connection->Send("GetState:"));
+
+    sim->Script("TExport:", {"", false, true});
+    EXPECT_FALSE(ConnectSim());
+    EXPECT_FALSE(connection->IsConnected());
+    EXPECT_EQ(connection->GetDatabase()->GetEntry("Order", "J1"), nullptr);
+    EXPECT_EQ(owner.Count("Connected"), 0);
+}
+
+TEST_F(ConnectionFixture, RefusalTextBecomesTheLastError)
+{
+    Start([](sim::SimSettings& s) { s.refusal = "CF:1:2"; });
+    EXPECT_FALSE(ConnectSim());
+    std::string error;
+    connection->GetProperty("LastError", error);
+    EXPECT_EQ(error, "CF:1:2");
+}
+
+TEST_F(ConnectionFixture, ConnectWhileConnectedDisconnectsFirstAndLinkLossIsReported)
+{
+    Start();
+    ASSERT_TRUE(ConnectSim());
+    ASSERT_TRUE(ConnectSim());
+    EXPECT_EQ(owner.Events(), (std::vector<std::string>{"Connected", "Disconnected", "Connected"}));
+    sim->CloseAllClients();
+    for (int i = 0; i < 100 && connection->IsConnected(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(connection->IsConnected());
+    EXPECT_EQ(owner.Count("Disconnected"), 2);
+    EXPECT_FALSE(connection->IsKeepAliveRunning());
+}
+
+TEST_F(ConnectionFixture, PropertiesAndCommandsWhileConnected)
+{
+    Start();
+    std::string value;
+    EXPECT_FALSE(connection->GetProperty("CommandLine", value));
+    EXPECT_FALSE(connection->GetProperty("ClassicFilling", value));
+    EXPECT_FALSE(connection->GetProperty("Unknown", value));
+    EXPECT_FALSE(connection->SetProperty("LastError", "x"));
+    const std::pair<const char*, const char*> fixed[] = {
+        {"CompiledWithOS", "4.5"}, {"MinOS", "4.1T0"}, {"ACVersion", "1.2.20"}, {"Tag_KEM", "33"}};
+    for (const auto& [name, expected] : fixed) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(connection->GetProperty(name, value));
+        EXPECT_EQ(value, expected);
+    }
+    ASSERT_TRUE(connection->GetProperty("EthernetStartAllowed", value));
+    EXPECT_EQ(value, "false");  // not connected
+    ASSERT_TRUE(ConnectSim());
+    const std::pair<const char*, const char*> eth[] = {{"1", "true"}, {"1:", "false"}};
+    for (const auto& [reply, expected] : eth) {
+        SCOPED_TRACE(reply);
+        sim->Script("EthStart:", {reply});
+        ASSERT_TRUE(connection->GetProperty("EthernetStartAllowed", value));
+        EXPECT_EQ(value, expected);
+    }
+    std::string state;
+    EXPECT_TRUE(connection->GetState(state));
+    EXPECT_EQ(state, "Stand-by");
+}
+
+}  // namespace
+}  // namespace qx::test
