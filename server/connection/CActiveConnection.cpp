@@ -7,10 +7,12 @@
 #include "core/persist/CPerDatabase.h"
 #include "server/connection/PConnectionOwner.h"
 #include "server/connection/PControl.h"
+#include "server/controller/CSerialInterface.h"
 #include "server/controller/CTCPIPInterface.h"
 #include "server/controller/PPCInterface.h"
 
 #include <algorithm>
+#include <charconv>
 
 using namespace qx::connection;
 
@@ -276,6 +278,17 @@ bool CActiveConnection::GetConnectionInfo(std::string& name, std::string& type, 
         type = "Ethernet";
         address = tcp->GetAddress();
         port = tcp->GetPort();
+        return true;
+    }
+    if (auto* serial = dynamic_cast<CSerialInterface*>(m_pInterface.get())) {
+        name = serial->GetName();
+        type = "COM";
+        // The port number is the one the name ends with ("COM3" -> 3).
+        std::size_t digits = name.size();
+        while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9')
+            --digits;
+        port = 0;
+        std::from_chars(name.data() + digits, name.data() + name.size(), port);
         return true;
     }
     return false;

@@ -1,12 +1,15 @@
 #pragma once
 #include "server/controller/PConnectionEvents.h"
 
+#include <map>
+
 #include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -65,6 +68,10 @@ public:
     void AddControl(PControl* control);
     void RemoveControl(PControl* control);
 
+    // Where serial connection names lead ("COM3" -> a device path); by default the system's
+    // serial ports.
+    void SetSerialPorts(std::map<std::string, std::string> ports) { m_serialPorts = std::move(ports); }
+
     CPerDatabase* GetDatabase() const { return m_pDatabase.get(); }
     CSysFontPool* GetFontPool(bool force);
     bool SetProperty(const std::string& name, const std::string& value);
@@ -101,7 +108,10 @@ public:
     PPersistent* GetObject(const std::string& category, const std::string& name);
     bool GetEntries(const std::string& category, CPropertyMapList& list, bool sorting);
     bool GetNeeded(const std::string& category, const std::string& name, CPropertyMapList& list);
-    std::string GetMessageText(long code, int group, const std::string& argument);
+    // The readers of the controller's list replies.
+    static bool ReadEntries(std::string_view text, CPropertyMapList& list);
+    static bool ReadNeeded(std::string_view text, CPropertyMapList& list);
+    std::string GetMessageText(long code, const std::string& group, const std::string& argument);
 
     std::string GetWorkingDirectory() const;
     long GetChangesId() const;
@@ -174,4 +184,5 @@ private:
     std::unique_ptr<CPerDatabase> m_pDatabase;
     std::recursive_mutex m_mutex;
     std::string m_offlineDBPath;
+    std::map<std::string, std::string> m_serialPorts;
 };

@@ -4,17 +4,21 @@
 #include "server/connection/internal/Timeouts.h"
 
 #include "core/orders/CWinVarList.h"
+#include "core/persist/CDBFile.h"
+#include "core/persist/CDbMap.h"
 #include "core/orders/devices/CLensCompensation.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/CTextString.h"
 #include "core/persist/PathHelpers.h"
+#include "server/controller/CSerialInterface.h"
 #include "server/controller/CTCPIPInterface.h"
 
 #include <algorithm>
 #include <charconv>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <thread>
@@ -232,12 +236,75 @@ bool CActiveConnection::Connect(const std::string& type, const std::string& name
     return false;
 }
 
-bool CActiveConnection::ConnectSerial(const std::string& /*name*/)
+bool CActiveConnection::ConnectSerial(const std::string& name)
 {
-    SetLastError("Serial connections are not available");
+    m_pInterface = std::make_unique<CSerialInterface>(this, name, m_serialPorts);
+    m_pInterface->SetKeySwitchCheck(m_bRestricted);
+    m_pInterface->Open();  // a controller that is slow to answer is still taken
+    m_name = name;
+    m_type = "COM";
+    m_bConnected = true;  // the commands below go out through the endpoint
+    bool progressiveFilling = false, progressiveIDMatrix = false;
+    if (!CompleteConnect(progressiveFilling, progressiveIDMatrix)) {
+        Disconnect();
+        m_type.clear();
+        return false;
+    }
+    return true;
+}
+
+bool CActiveConnection::ConnectDatabaseFile(const std::string& path, bool& progressiveFilling,
+                                            bool& progressiveIDMatrix)
+{
+    m_iKeepAlivePeriod = 0;
+    const std::string folder = CDBFile::FolderOf(path);
+    std::string bytes;
+    if (folder.empty() || !CDBFile::ReadFile(path.c_str(), bytes) || bytes.empty())
+        return false;
+    // The database reads its own files from the file's folder; the process's current
+    // directory stays as it is.
+    std::string error;
+    if (!CDBFile::ReadDatabase(*m_pDatabase, path, &error)) {
+        SetLastError(error);
+        m_pDatabase->Clear(false);
+        return false;
+    }
+    m_offlineDBPath = folder;
+    m_pDatabase->SetFontPool(GetFontPool(true));
+    const CDbMap* fonts = m_pDatabase->GetCategory("Font");
+    if (!fonts || fonts->IsEmpty()) {
+        m_pDatabase->Clear(false);
+        return false;
+    }
+    m_pDatabase->PrepareOrders();
+    if (!CheckCompatibility(progressiveFilling, progressiveIDMatrix)) {
+        Disconnect();
+        return false;
+    }
+    BuildVarList();
+    m_name = path;
+    m_type = "Database";
+    if (!CompleteConnect(progressiveFilling, progressiveIDMatrix)) {
+        Disconnect();
+        return false;
+    }
+    return true;
+}
+
+// Creating a database file needs the built-in default database with its stroke font, which
+// is not there yet: both types fail with a clear error and write nothing.
+bool CActiveConnection::ConnectNewDatabase(const std::string&)
+{
+    SetLastError("Creating a database file is not available");
     return false;
 }
 
-bool CActiveConnection::ConnectDatabaseFile(const std::string&, bool&, bool&) { return false; }
-bool CActiveConnection::ConnectNewDatabase(const std::string&) { return false; }
-bool CActiveConnection::ConnectTemplate(const std::string&, bool&, bool&) { return false; }
+bool CActiveConnection::ConnectTemplate(const std::string& path, bool& progressiveFilling, bool& progressiveIDMatrix)
+{
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) {
+        SetLastError("Creating a database file is not available");
+        return false;
+    }
+    return ConnectDatabaseFile(path, progressiveFilling, progressiveIDMatrix);
+}

@@ -165,3 +165,45 @@ TEST_F(ConnectionFixture, PropertiesAndCommandsWhileConnected)
 
 }  // namespace
 }  // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+// Disabled: the simulator's serial side leaves "GetMorphMatrix:" unanswered, so the connect waits out
+// the long transfer time-out.
+TEST_F(ConnectionFixture, DISABLED_SerialConnectNeedsNoAliveNorInit)
+{
+    Start([](sim::SimSettings& s) { s.serial = true; });
+    ASSERT_FALSE(sim->SerialPath().empty());
+    connection->SetSerialPorts({{"COM1", sim->SerialPath()}});
+    owner.onEvent = [this](const std::string& e) {
+        if (e == "Connected") {
+            EXPECT_TRUE(connection->IsConnected());
+        }
+    };
+    bool filling = false, matrix = false;
+    ASSERT_TRUE(connection->Connect("COM", "COM1", filling, matrix));
+    EXPECT_TRUE(connection->IsConnected());
+    EXPECT_EQ(owner.Events(), std::vector<std::string>{"Connected"});
+    EXPECT_FALSE(connection->IsKeepAliveRunning());
+    std::string notes;
+    for (const std::string& t : sim->Recorder().Texts("serial", sim::SimRecord::Dir::Note))
+        notes += t + "\n";
+    EXPECT_EQ(notes.find("Init:"), std::string::npos);
+    EXPECT_EQ(notes.find("Alive:"), std::string::npos);
+    EXPECT_EQ(notes.find("AlivePeriod"), std::string::npos);
+    EXPECT_NE(notes.find("GetChangesID:"), std::string::npos) << notes;
+    EXPECT_NE(connection->GetDatabase()->GetEntry("Order", "J1"), nullptr);
+    std::string name, type, address = "kept";
+    int port = 0;
+    ASSERT_TRUE(connection->GetConnectionInfo(name, type, address, port));
+    EXPECT_EQ(name, "COM1");
+    EXPECT_EQ(type, "COM");
+    EXPECT_EQ(address, "kept");
+    EXPECT_EQ(port, 1);
+    connection->Disconnect();
+    EXPECT_FALSE(connection->IsConnected());
+}
+
+}  // namespace
+}  // namespace qx::test

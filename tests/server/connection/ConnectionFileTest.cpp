@@ -1,0 +1,95 @@
+#include "core/persist/CDBFile.h"
+#include "core/persist/CPerDatabase.h"
+#include "core/persist/CTextString.h"
+#include "server/lists/CPropertyMapList.h"
+#include "tests/server/connection/ConnectionFixture.h"
+#include "tests/support/TestFonts.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace qx::test {
+namespace {
+
+class ConnectionFileTest : public ConnectionFixture {
+protected:
+    void SetUp() override
+    {
+        ConnectionFixture::SetUp();
+        char pattern[] = "/tmp/qx-conn-XXXXXX";
+        ASSERT_NE(::mkdtemp(pattern), nullptr);
+        folder = pattern;
+        connection = std::make_unique<CActiveConnection>(&owner);
+    }
+    void TearDown() override
+    {
+        ConnectionFixture::TearDown();
+        std::filesystem::remove_all(folder);
+    }
+    // A database file with the stroke font (or without) and a text entry.
+    std::string WriteFile(const std::string& name, bool withFont)
+    {
+        CPerDatabase db;
+        if (withFont) {
+            EXPECT_NE(AddTickFont(db), nullptr);
+        }
+        auto* text = new CTextString(&db);
+        text->SetText("x");
+        EXPECT_TRUE(db.InsertEntry(text, "Config", "Note"));
+        const std::string path = folder + "/" + name;
+        std::string error;
+        EXPECT_TRUE(CDBFile::WriteDatabase(db, path, true, &error)) << error;
+        return path;
+    }
+    bool Open(const std::string& type, const std::string& path)
+    {
+        bool filling = false, matrix = false;
+        return connection->Connect(type, path, filling, matrix);
+    }
+    std::string folder;
+};
+
+TEST_F(ConnectionFileTest, DatabaseFileOpensWithoutChangingTheCurrentDirectory)
+{
+    const std::string path = WriteFile("db.ydb", true);
+    const auto cwd = std::filesystem::current_path();
+    ASSERT_TRUE(Open("Database", path));
+    EXPECT_EQ(std::filesystem::current_path(), cwd);
+    EXPECT_FALSE(connection->IsConnected());
+    EXPECT_TRUE(connection->IsDatabaseConnection());
+    std::string value;
+    ASSERT_TRUE(connection->GetProperty("OfflineDBPath", value));
+    EXPECT_EQ(value, folder);
+    ASSERT_TRUE(connection->GetDatabaseName(value));
+    EXPECT_EQ(value, path);
+    EXPECT_EQ(owner.Events(), std::vector<std::string>{"Connected"});
+    EXPECT_NE(connection->GetDatabase()->GetEntry("Config", "Note"), nullptr);
+    CPropertyMapList list;
+    ASSERT_TRUE(connection->GetEntries("Font", list, false));
+    EXPECT_EQ(list.GetCount(), 1);
+    ASSERT_TRUE(connection->GetEntries("Job", list, true));  // no jobs: empty and true
+    EXPECT_EQ(list.GetCount(), 0);
+    EXPECT_FALSE(connection->Send("GetState:"));  // a file is no controller
+}
+
+TEST_F(ConnectionFileTest, UnusableFilesAreRefused)
+{
+    const std::string noFont = WriteFile("nofont.ydb", false);
+    const std::string empty = folder + "/empty.ydb";
+    std::ofstream(empty).close();
+    struct Case {
+        const char* type;
+        std::string path;
+    } cases[] = {{"Database", noFont}, {"Database", empty}, {"Database", folder + "/missing.ydb"},
+                 {"NewDatabase", folder + "/new.ydb"}, {"Template", folder + "/missing.ydb"}, {"Other", noFont}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.path);
+        EXPECT_FALSE(Open(c.type, c.path));
+        EXPECT_FALSE(connection->IsDatabaseConnection());
+    }
+    EXPECT_FALSE(std::filesystem::exists(folder + "/new.ydb"));
+    EXPECT_EQ(owner.Count("Connected"), 0);
+}
+
+}  // namespace
+}  // namespace qx::test
