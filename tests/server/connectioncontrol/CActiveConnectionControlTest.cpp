@@ -6,6 +6,7 @@
 
 #include "core/model/MessageCatalogue.h"
 #include "core/orders/OrderClasses.h"
+#include "core/persist/CDBFile.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/Database.h"
 #include "core/persist/PathHelpers.h"
@@ -17,6 +18,7 @@
 #include "server/zentrivo/CZentrivoApp.h"
 #include "server/zentrivo/ZentrivoModule.h"
 #include "tests/platform/controller/SimTestKit.h"
+#include "tests/support/TestFonts.h"
 #include "tests/support/TestSupport.h"
 
 namespace qx::test {
@@ -132,6 +134,26 @@ TEST_F(ConnectionControlTest, ConnectExWritesBothFlags)
     const CPerDatabase* local = Control().GetConnection()->GetDatabase();
     ASSERT_NE(local, nullptr);
     EXPECT_EQ(m_driver.CallLong(Id::GetCurrentDBVer), local->GetFileVersion());
+}
+
+TEST_F(ConnectionControlTest, ConnectExToADatabaseFile)
+{
+    CPerDatabase db;
+    ASSERT_NE(AddTickFont(db), nullptr);
+    const std::string path = m_dir.file("fonts.ydb");
+    std::string error;
+    ASSERT_TRUE(CDBFile::WriteDatabase(db, path, true, &error)) << error;
+    std::u16string name = Utf8ToCStringWForTest(path);
+    VARIANT_BOOL filling = 7, matrix = 7;
+    ASSERT_TRUE(m_driver.CallBool(Id::ConnectExW, {std::u16string(u"Database"), Variant::Ref(&name),
+                                                   Variant::BoolRef(&filling), Variant::BoolRef(&matrix)}));
+    EXPECT_EQ(filling, 0);
+    EXPECT_EQ(matrix, 0);
+    EXPECT_FALSE(m_driver.CallBool(Id::IsConnectedToLaser));
+    const CPerDatabase* local = Control().GetConnection()->GetDatabase();
+    ASSERT_NE(local, nullptr);
+    EXPECT_EQ(m_driver.CallLong(Id::GetCurrentDBVer, {}, -2), local->GetFileVersion());
+    EXPECT_NE(local->GetFileVersion(), -1);
 }
 
 TEST_F(ConnectionControlTest, EveryMemberByNumber)

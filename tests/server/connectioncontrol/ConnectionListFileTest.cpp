@@ -19,7 +19,7 @@
 namespace qx::test {
 namespace {
 
-class ConnectionFileTest : public ::testing::Test {
+class ConnectionListFileTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -53,7 +53,7 @@ protected:
     std::unique_ptr<CActiveConnection> m_pConnection;
 };
 
-TEST_F(ConnectionFileTest, ListingAndLookup)
+TEST_F(ConnectionListFileTest, ListingAndLookup)
 {
     Write("3\nA:Ethernet:127.0.0.5:\nB:COM:3:\nC:Ethernet:\n");
     CPropertyMapList list;
@@ -89,7 +89,7 @@ TEST_F(ConnectionFileTest, ListingAndLookup)
     EXPECT_EQ(Dump(list), "Name=A,Type=Ethernet,IP=127.0.0.5,Port=4000,;");
 }
 
-TEST_F(ConnectionFileTest, Adding)
+TEST_F(ConnectionListFileTest, Adding)
 {
     const std::string start = "2\nA:Ethernet:127.0.0.5:\nB:COM:3:\n";
     struct Row {
@@ -116,7 +116,7 @@ TEST_F(ConnectionFileTest, Adding)
     }
 }
 
-TEST_F(ConnectionFileTest, RemovingAndDuplicates)
+TEST_F(ConnectionListFileTest, RemovingAndDuplicates)
 {
     struct Row {
         std::string file, name, after;
@@ -139,7 +139,7 @@ TEST_F(ConnectionFileTest, RemovingAndDuplicates)
     EXPECT_EQ(port, 1);
 }
 
-TEST_F(ConnectionFileTest, UnusableFilesChangeNothing)
+TEST_F(ConnectionListFileTest, UnusableFilesChangeNothing)
 {
     struct Row {
         const char* name;
@@ -178,7 +178,7 @@ TEST_F(ConnectionFileTest, UnusableFilesChangeNothing)
     }
 }
 
-TEST_F(ConnectionFileTest, FullFileRefusesAnotherEntry)
+TEST_F(ConnectionListFileTest, FullFileRefusesAnotherEntry)
 {
     std::string text = "1000\n";
     for (int i = 0; i < 1000; ++i)
@@ -191,7 +191,7 @@ TEST_F(ConnectionFileTest, FullFileRefusesAnotherEntry)
     EXPECT_EQ(list.GetCount(), 1000);
 }
 
-TEST_F(ConnectionFileTest, AFailedWriteKeepsTheOldFile)
+TEST_F(ConnectionListFileTest, AFailedWriteKeepsTheOldFile)
 {
     const std::string old = "2\nA:Ethernet:127.0.0.5:\nB:COM:3:\n";
     Write(old);
@@ -209,7 +209,7 @@ TEST_F(ConnectionFileTest, AFailedWriteKeepsTheOldFile)
         << "no temporary file left";
 }
 
-TEST_F(ConnectionFileTest, RelativeFileLiesInTheConfigurationFolder)
+TEST_F(ConnectionListFileTest, RelativeFileLiesInTheConfigurationFolder)
 {
     const char* before = std::getenv("XDG_CONFIG_HOME");
     const std::string saved = before ? before : "";
