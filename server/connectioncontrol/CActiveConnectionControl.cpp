@@ -30,8 +30,8 @@ std::string Narrow(const std::u16string& text)
 bool Connect(Self& self, const Args& args, bool& filling, bool& matrix)
 {
     CActiveConnection* connection = self.GetConnection();
-    return connection &&
-           connection->Connect(Narrow(args.BStr(0)), CStringWToUtf8(args.Out<std::u16string>(1)), filling, matrix);
+    const std::u16string& pConnectionName = args.Out<std::u16string>(1);
+    return connection && connection->Connect(Narrow(args.BStr(0)), CStringWToUtf8(pConnectionName), filling, matrix);
 }
 
 Variant ConnectEx(Self& self, const Args& args)
@@ -60,7 +60,8 @@ Variant GetConnectionInfo(Self& self, const Args& args)
     int port = 0;
     if (!connection || !connection->GetConnectionInfo(name, type, address, port))
         return Flag(false);
-    args.Out<std::u16string>(0) = Utf8ToCStringW(name);
+    std::u16string& pNameW = args.Out<std::u16string>(0);
+    pNameW = Utf8ToCStringW(name);
     args.Out<std::u16string>(1) = Utf8ToCStringW(type);
     args.Out<std::u16string>(2) = Utf8ToCStringW(address);
     args.Out<int32_t>(3) = port;
@@ -99,8 +100,9 @@ const qx::DispatchTable<Self>& Table()
          VarKind::Bool,
          [](Self& self, const Args& args) {
              CActiveConnection* c = self.GetConnection();
-             return Flag(c && c->AddConnection(CStringWToUtf8(args.Out<std::u16string>(0)), Narrow(args.BStr(1)),
-                                               Narrow(args.BStr(2)), args.Long(3)));
+             const std::u16string& pName = args.Out<std::u16string>(0);
+             const std::u16string strType = args.BStr(1), strIPAddress = args.BStr(2);
+             return Flag(c && c->AddConnection(CStringWToUtf8(pName), Narrow(strType), Narrow(strIPAddress), args.Long(3)));
          }},
         {Id::RemoveConnectionW, "RemoveConnectionW", {{VarKind::BStr, true}}, VarKind::Bool,
          [](Self& self, const Args& args) {
