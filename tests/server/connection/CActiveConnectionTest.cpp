@@ -207,3 +207,45 @@ TEST_F(ConnectionFixture, DISABLED_SerialConnectNeedsNoAliveNorInit)
 
 }  // namespace
 }  // namespace qx::test
+
+#include "core/orders/devices/CLensCompensation.h"
+
+#include <filesystem>
+
+namespace qx::test {
+namespace {
+
+TEST_F(ConnectionFixture, LensTableLoadsOnlyFromAWholeTableAndResetsOnLinkLoss)
+{
+    struct Case {
+        std::size_t bytes;
+        bool loads;
+    } cases[] = {{2097152, true}, {2097152 - 4, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        TearDown();
+        Start();
+        std::filesystem::create_directories(root + "/Vornalis");
+        std::string table(c.bytes, '\0');
+        const char head[] = {0x00, 0x08, 0x00, 0x01};
+        table.replace(0, 4, head, 4);
+        std::ofstream(root + "/Vornalis/lens.tab", std::ios::binary) << table;
+        if (!c.loads)  // the simulator only serves whole tables: script the short one
+            sim->Script("GetMorphMatrix:", {table, false, false, false, true});
+        ASSERT_TRUE(ConnectSim());
+        bool identity = false;
+        auto loaded = CLensCompensation::Instance().GetTable(identity);
+        EXPECT_EQ(identity, !c.loads);
+        EXPECT_EQ((*loaded)[0], c.loads ? 0x80001 : 0x80000);
+        const int before = owner.Count("Disconnected");
+        sim->CloseAllClients();
+        for (int i = 0; i < 100 && connection->IsConnected(); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(owner.Count("Disconnected"), before + 1);
+        CLensCompensation::Instance().GetTable(identity);
+        EXPECT_TRUE(identity);
+    }
+}
+
+}  // namespace
+}  // namespace qx::test
