@@ -293,7 +293,8 @@ TEST_F(CANControlSimTest, ExchangeWithTheSimulator)
     driver.AttachDispatch(DispatchPtr(new CActiveCANControl));
     auto sink = MakeRef<CanSink>();
     dynamic_cast<CActiveCANControl&>(*driver.GetDispatch()).GetEvents().Advise(sink);
-    const std::u16string address(sim->Address().begin(), sim->Address().end());
+    const std::string ip = sim->Address();
+    const std::u16string address(ip.begin(), ip.end());
     EXPECT_FALSE(driver.CallBool(IActiveCANControl::Connect, {address, std::u16string(u"abce")}));
     ASSERT_TRUE(driver.CallBool(IActiveCANControl::Connect, {address, std::u16string(u"abcd")}));
     std::string data = "WXYZ";
