@@ -56,8 +56,12 @@ public:
     bool IsDatabaseConnection() const;
     bool GetDatabaseName(std::string& name) const;
     bool CheckCompatibility(bool& progressiveFilling, bool& progressiveIDMatrix);
-    // Looks a name up in the connection file; a relative file lies in the configuration folder.
+    // The connection file ("ConfigFile"; a relative file lies in the configuration folder),
+    // read anew by each operation (ConnectionFile.cpp).
+    bool ListConnections(CPropertyMapList& list);
     bool FindConnection(const std::string& name, std::string& type, std::string& address, int& port);
+    bool AddConnection(const std::string& name, const std::string& type, const std::string& address, int port);
+    bool RemoveConnection(const std::string& name);
 
     // Registration of the controls that want the notifications, in order; a control already
     // registered is not added twice.

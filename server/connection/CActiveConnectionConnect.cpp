@@ -51,14 +51,6 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
                                               [&](char x, char y) { return lower(x) == lower(y); });
 }
 
-std::string_view Field(std::string_view& rest)
-{
-    const std::size_t colon = rest.find(':');
-    std::string_view field = rest.substr(0, colon);
-    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-    return field;
-}
-
 }  // namespace
 
 int CActiveConnection::AlivePeriodFromReply(const std::string& reply)
@@ -71,50 +63,6 @@ int CActiveConnection::AlivePeriodFromReply(const std::string& reply)
     if (period < 100 || period > 3600000)
         return kSafeAlivePeriodMs;
     return static_cast<int>(period);
-}
-
-bool CActiveConnection::FindConnection(const std::string& name, std::string& type, std::string& address, int& port)
-{
-    std::string path = m_configFile;
-    if (!path.starts_with('/'))
-        path = qx::GetConfigRoot() + "/" + path;
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    std::string line;
-    if (!std::getline(file, line))
-        return false;
-    unsigned long count = 0;
-    auto [end, ec] = std::from_chars(line.data(), line.data() + line.size(), count);
-    if (ec != std::errc() || end == line.data() || count > 1000)
-        return false;
-    for (unsigned long i = 0; i < count && std::getline(file, line); ++i) {
-        if (line.size() > 1022)
-            line.resize(1022);
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        std::string_view rest(line);
-        if (Field(rest) != name)
-            continue;
-        if (rest.empty())
-            return true;
-        type = std::string(Field(rest));
-        if (rest.empty())
-            return true;
-        if (type == "COM") {
-            const std::string_view field = Field(rest);
-            std::from_chars(field.data(), field.data() + field.size(), port);
-        } else if (type == "Ethernet") {
-            address = std::string(Field(rest));
-            port = kDefaultPort;
-            if (!rest.empty()) {
-                const std::string_view field = Field(rest);
-                std::from_chars(field.data(), field.data() + field.size(), port);
-            }
-        }
-        return true;
-    }
-    return false;
 }
 
 bool CActiveConnection::ConnectEthernet(const std::string& name)
