@@ -26,9 +26,10 @@ CActiveConnection::CActiveConnection(PConnectionOwner* owner)
 CActiveConnection::~CActiveConnection()
 {
     StopKeepAlive();
-    m_pKeepAlive.reset();
-    // A TCP/IP endpoint still open closes here and reports the lost link.
+    // A TCP/IP endpoint still open closes here and reports the lost link from its reader
+    // thread, which stops the keep-alive too: the keep-alive's state goes only after it.
     m_pInterface.reset();
+    m_pKeepAlive.reset();
     {
         std::lock_guard lock(m_mutex);
         for (PControl* control : m_controls)

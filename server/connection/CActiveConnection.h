@@ -28,6 +28,7 @@ struct KeepAliveParams {
     class CActiveConnection* connection = nullptr;
     bool running = true;
     std::thread thread;
+    std::atomic<std::thread::id> threadId{};  // set by the thread itself
     std::mutex mutex;  // guards running and wakes the thread
     std::condition_variable wake;
 };
@@ -172,6 +173,8 @@ private:
     std::string m_workingDirectory;
     int m_iKeepAlivePeriod = 10000;
     std::unique_ptr<KeepAliveParams> m_pKeepAlive;
+    // One thread at a time joins the keep-alive thread (a stop and a lost link can meet).
+    std::mutex m_keepAliveJoin;
     bool m_bRestricted = false;
     std::unique_ptr<CWinVarList> m_pVarList;
     std::atomic<long> m_iChangesId{0};

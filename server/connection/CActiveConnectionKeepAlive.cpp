@@ -5,6 +5,7 @@
 
 void CActiveConnection::StartKeepAlive()
 {
+    std::lock_guard join(m_keepAliveJoin);
     if (m_pKeepAlive && m_pKeepAlive->thread.joinable()) {
         std::lock_guard lock(m_pKeepAlive->mutex);
         if (m_pKeepAlive->running)
@@ -22,6 +23,7 @@ void CActiveConnection::StartKeepAlive()
 
 void CActiveConnection::KeepAliveThread(KeepAliveParams* params)
 {
+    params->threadId = std::this_thread::get_id();
     std::unique_lock lock(params->mutex);
     while (params->running) {
         // Waits on the condition so that a stop ends the wait at once.
@@ -41,21 +43,25 @@ void CActiveConnection::KeepAliveThread(KeepAliveParams* params)
 
 void CActiveConnection::StopKeepAlive()
 {
-    if (!m_pKeepAlive || !m_pKeepAlive->thread.joinable())
+    KeepAliveParams* params = m_pKeepAlive.get();
+    if (!params)
         return;
-    if (m_pKeepAlive->thread.get_id() == std::this_thread::get_id()) {
+    if (params->threadId.load() == std::this_thread::get_id()) {
         // Called from the thread itself (a failed "Alive:" that lost the link): it ends on
         // its own and is joined by the next start or stop.
-        std::lock_guard lock(m_pKeepAlive->mutex);
-        m_pKeepAlive->running = false;
+        std::lock_guard lock(params->mutex);
+        params->running = false;
         return;
     }
+    std::lock_guard join(m_keepAliveJoin);
+    if (!params->thread.joinable())
+        return;
     {
-        std::lock_guard lock(m_pKeepAlive->mutex);
-        m_pKeepAlive->running = false;
+        std::lock_guard lock(params->mutex);
+        params->running = false;
     }
-    m_pKeepAlive->wake.notify_all();
-    m_pKeepAlive->thread.join();
+    params->wake.notify_all();
+    params->thread.join();
 }
 
 bool CActiveConnection::IsKeepAliveRunning() const
