@@ -217,6 +217,7 @@ void CActiveConnection::FireDisconnected()
 
 void CActiveConnection::DeleteVarList()
 {
+    const auto lock = LockVarList();
     if (m_pDatabase && m_pVarList && m_pDatabase->GetVarList() == m_pVarList.get())
         m_pDatabase->RegisterVarList(nullptr);
     m_pVarList.reset();

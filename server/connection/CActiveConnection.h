@@ -133,6 +133,9 @@ public:
     void OnLinkLost() override;
 
     // --- keep-alive ----------------------------------------------------------------------
+    // Held around every use of the variable list: the reader thread's reports change it
+    // while a host's control reads or sets it. Never held while waiting for the controller.
+    std::unique_lock<std::recursive_mutex> LockVarList() { return std::unique_lock(m_varListMutex); }
     void StartKeepAlive();
     void StopKeepAlive();
     int GetKeepAlivePeriod() const { return m_iKeepAlivePeriod; }
@@ -186,6 +189,7 @@ private:
     std::vector<PControl*> m_controls;
     std::unique_ptr<CPerDatabase> m_pDatabase;
     std::recursive_mutex m_mutex;
+    std::recursive_mutex m_varListMutex;
     std::string m_offlineDBPath;
     std::map<std::string, std::string> m_serialPorts;
 };

@@ -201,6 +201,7 @@ bool CActiveConnection::CheckCompatibility(bool& progressiveFilling, bool& progr
 
 void CActiveConnection::BuildVarList()
 {
+    const auto lock = LockVarList();
     DeleteVarList();
     m_pVarList = std::make_unique<CWinVarList>();
     m_pVarList->SetDatabase(m_pDatabase.get());

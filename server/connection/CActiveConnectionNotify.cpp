@@ -69,6 +69,7 @@ void CActiveConnection::NotifyVariables(const std::string& text)
         std::string job;
         GetActualJob(job);
         std::string_view rest(text);
+        const auto lock = LockVarList();
         while (!rest.empty()) {
             const std::size_t eol = rest.find('\n');
             std::string_view line = rest.substr(0, eol);

@@ -51,6 +51,12 @@ CVariableControl::Where CVariableControl::Target() const
     return connection->IsDatabaseConnection() ? Where::Database : Where::None;
 }
 
+std::unique_lock<std::recursive_mutex> CVariableControl::LockVars() const
+{
+    CActiveConnection* connection = GetConnection();
+    return connection ? connection->LockVarList() : std::unique_lock<std::recursive_mutex>();
+}
+
 CVarList* CVariableControl::VarList() const
 {
     CActiveConnection* connection = GetConnection();
@@ -112,6 +118,7 @@ bool CVariableControl::GetList(const std::string& job, CPropertyMapList* list)
             }
         }
     } else {
+        const auto varLock = LockVars();
         CVarList* vars = VarList();
         if (!vars) {
             SetLastError("No varlist");
@@ -146,6 +153,7 @@ bool CVariableControl::ReadValue(const std::string& job, const std::string& name
         const auto colon = text.find(':');
         text = colon == std::string::npos ? std::string() : text.substr(colon + 1);
     } else {
+        const auto varLock = LockVars();
         CVarList* vars = VarList();
         if (!vars) {
             SetLastError(kNoVarList);
@@ -266,8 +274,9 @@ bool CVariableControl::SetValue(const std::string& job, const std::string& name,
         SetLastError(kInvalidFormat);
         return false;
     }
-    CVarList* vars = VarList();
     if (where == Where::Database) {
+        const auto varLock = LockVars();
+        CVarList* vars = VarList();
         if (!vars) {
             SetLastError(kNoVarList);
             return false;
@@ -282,6 +291,9 @@ bool CVariableControl::SetValue(const std::string& job, const std::string& name,
     if (!Ask("VNamePut:" + name + ":" + Counted(stored) + ":" + stored + ":" + job + ":", reply))
         return false;
     if (reply == "1") {
+        // Not held while asking: the reader thread takes it for the controller's reports.
+        const auto varLock = LockVars();
+        CVarList* vars = VarList();
         if (!vars) {
             SetLastError(kNoVarList);
             return false;
@@ -361,6 +373,7 @@ bool CVariableControl::SetValueList(const std::string& job, CPropertyMapList* li
         return false;
     }
     if (reply == "1") {
+        const auto varLock = LockVars();
         CVarList* vars = VarList();
         if (!vars) {
             SetLastError(kNoVarList);

@@ -1,4 +1,5 @@
 #pragma once
+#include <mutex>
 #include <string>
 
 #include "server/connection/PControl.h"
@@ -41,6 +42,8 @@ private:
     enum class Where { None, Controller, Database };
     // Where the bound connection works; None when not connected.
     Where Target() const;
+    // The connection\'s variable-list lock (none without a connection).
+    std::unique_lock<std::recursive_mutex> LockVars() const;
     CVarList* VarList() const;
     // Sends a command; false on a send failure.
     bool Ask(const std::string& command, std::string& reply);
