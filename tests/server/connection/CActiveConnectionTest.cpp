@@ -169,13 +169,13 @@ TEST_F(ConnectionFixture, PropertiesAndCommandsWhileConnected)
 namespace qx::test {
 namespace {
 
-// Disabled: the simulator's serial side leaves "GetMorphMatrix:" unanswered, so the connect waits out
-// the long transfer time-out.
-TEST_F(ConnectionFixture, DISABLED_SerialConnectNeedsNoAliveNorInit)
+TEST_F(ConnectionFixture, SerialConnectNeedsNoAliveNorInit)
 {
     Start([](sim::SimSettings& s) { s.serial = true; });
     ASSERT_FALSE(sim->SerialPath().empty());
     connection->SetSerialPorts({{"COM1", sim->SerialPath()}});
+    // A short table in two bulk blocks: the whole one takes hundreds of blocks on the line.
+    sim->Script("GetMorphMatrix:", {std::string(5000, '\x01'), false, false, false, true});
     owner.onEvent = [this](const std::string& e) {
         if (e == "Connected") {
             EXPECT_TRUE(connection->IsConnected());
