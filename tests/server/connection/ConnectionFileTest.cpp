@@ -146,5 +146,12 @@ TEST_F(ConnectionFileTest, TemplateCreatesAMissingFileAndOpensAnExistingOne)
     EXPECT_EQ(std::filesystem::last_write_time(existing), before);
 }
 
+TEST_F(ConnectionFileTest, MessageTextsFallBackToEnglishWithoutALanguageEntry)
+{
+    ASSERT_TRUE(Open("NewDatabase", folder + "/new.ydb"));
+    ASSERT_EQ(connection->GetDatabase()->GetEntry("Config", "Language"), nullptr);
+    EXPECT_EQ(connection->GetMessageText(37378, "COrder", ""), "The template could not be built.");
+}
+
 }  // namespace
 }  // namespace qx::test
