@@ -94,6 +94,14 @@ TEST_F(ConnectionFixture, RestrictedConnectNeedsTheKeySwitchOpen)
     sim->SetState("Key-switch open");
     ASSERT_TRUE(ConnectSim());
     EXPECT_EQ(owner.Count("Connected"), 1);
+
+    // The key-switch closed later: the controller's state event ends the link.
+    const int before = owner.Count("Disconnected");
+    sim->SetState("Stand-by");
+    for (int i = 0; i < 150 && connection->IsConnected(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(connection->IsConnected());
+    EXPECT_EQ(owner.Count("Disconnected"), before + 1);
 }
 
 TEST_F(ConnectionFixture, ConnectFailures)
