@@ -66,6 +66,24 @@ void CtrlSim::Impl::ReadSerial()
     link->Feed(bytes, Clock::now());
 }
 
+// A reply the test scripted for this command, as on the TCP/IP side; a scripted close
+// leaves the line unanswered, as a pseudo terminal has nothing to close.
+bool CtrlSim::Impl::SerialScripted(std::string_view message, SimReply& reply)
+{
+    for (auto it = scripted.begin(); it != scripted.end(); ++it) {
+        if (message.substr(0, it->first.size()) != it->first)
+            continue;
+        const ScriptedReply r = it->second;
+        scripted.erase(it);
+        rec.Add("serial", 0, SimRecord::Dir::Note, "scripted reply");
+        reply.none = r.drop || r.close;
+        reply.text = r.text;
+        reply.bulk = r.bulk;
+        return true;
+    }
+    return false;
+}
+
 void CtrlSim::Impl::SerialMessage(std::string message)
 {
     rec.Add("serial", 0, SimRecord::Dir::Note, "block " + Printable(message));
@@ -118,10 +136,13 @@ void CtrlSim::Impl::SerialMessage(std::string message)
         link->Queue("1");
         return;
     }
-    SimReply reply = ctl.Execute(message, 0);
+    SimReply reply;
+    if (!SerialScripted(message, reply))
+        reply = ctl.Execute(message, 0);
     if (reply.none)
         return;
-    if (reply.bulk) {
+    // A reply that does not fit into one 3964 block (the lens table, for one) goes as bulk data.
+    if (reply.bulk || reply.text.size() > Sim3964::kMaxBlock) {
         serialOutCount = (reply.text.size() + kSerialBlock - 1) / kSerialBlock;
         serialOutNext = 0;
         serialOutActive = true;

@@ -158,6 +158,7 @@ private:
     bool ConnectEthernet(const std::string& name);
     bool ConnectSerial(const std::string& name);
     bool ConnectDatabaseFile(const std::string& path, bool& progressiveFilling, bool& progressiveIDMatrix);
+    bool CreateDatabaseFile(const std::string& path);
     bool ConnectNewDatabase(const std::string& path);
     bool ConnectTemplate(const std::string& path, bool& progressiveFilling, bool& progressiveIDMatrix);
     void BuildVarList();

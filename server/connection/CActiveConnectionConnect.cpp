@@ -1,6 +1,7 @@
 // Connecting to a controller: the handshake, the keep-alive period, the lens table and the
 // copy of the controller's database.
 #include "server/connection/CActiveConnection.h"
+#include "server/connection/DefaultDatabase.h"
 #include "server/connection/internal/Timeouts.h"
 
 #include "core/orders/CWinVarList.h"
@@ -292,20 +293,51 @@ bool CActiveConnection::ConnectDatabaseFile(const std::string& path, bool& progr
     return true;
 }
 
-// Creating a database file needs the built-in default database with its stroke font, which
-// is not there yet: both types fail with a clear error and write nothing.
-bool CActiveConnection::ConnectNewDatabase(const std::string&)
+// Writes a new database file with the built-in content (through a temporary file,
+// so a failure leaves no half-written file). A path without a folder is refused
+// before anything is written: the process's current directory is never a target.
+bool CActiveConnection::CreateDatabaseFile(const std::string& path)
 {
-    SetLastError("Creating a database file is not available");
-    return false;
+    if (CDBFile::FolderOf(path).empty()) {
+        SetLastError("The database file needs a folder: " + path);
+        return false;
+    }
+    std::string error;
+    m_pDatabase->Clear(false);
+    if (!qx::FillDefaultDatabase(*m_pDatabase, &error) || !CDBFile::WriteDatabase(*m_pDatabase, path, false, &error)) {
+        SetLastError(error.empty() ? "The database file could not be written: " + path : error);
+        m_pDatabase->Clear(false);
+        return false;
+    }
+    return true;
+}
+
+bool CActiveConnection::ConnectNewDatabase(const std::string& path)
+{
+    m_iKeepAlivePeriod = 0;
+    if (!CreateDatabaseFile(path))
+        return false;
+    m_offlineDBPath = CDBFile::FolderOf(path);
+    m_pDatabase->SetFontPool(GetFontPool(true));
+    m_pDatabase->PrepareOrders();
+    BuildVarList();
+    m_name = path;
+    m_type = "Database";
+    bool progressiveFilling = false, progressiveIDMatrix = false;
+    if (!CompleteConnect(progressiveFilling, progressiveIDMatrix)) {
+        Disconnect();
+        return false;
+    }
+    return true;
 }
 
 bool CActiveConnection::ConnectTemplate(const std::string& path, bool& progressiveFilling, bool& progressiveIDMatrix)
 {
     std::error_code ec;
     if (!std::filesystem::exists(path, ec)) {
-        SetLastError("Creating a database file is not available");
-        return false;
+        if (!CreateDatabaseFile(path))
+            return false;
+        m_pDatabase->Clear(true);  // read back below like any database file
     }
     return ConnectDatabaseFile(path, progressiveFilling, progressiveIDMatrix);
 }

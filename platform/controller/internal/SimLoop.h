@@ -89,6 +89,7 @@ struct CtrlSim::Impl {
     bool OpenSerial(std::string& error);
     void ReadSerial();
     void SerialMessage(std::string message);
+    bool SerialScripted(std::string_view message, SimReply& reply);
 
     SimSettings settings;
     SimRecorder& rec;

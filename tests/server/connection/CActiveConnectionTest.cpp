@@ -94,6 +94,14 @@ TEST_F(ConnectionFixture, RestrictedConnectNeedsTheKeySwitchOpen)
     sim->SetState("Key-switch open");
     ASSERT_TRUE(ConnectSim());
     EXPECT_EQ(owner.Count("Connected"), 1);
+
+    // The key-switch closed later: the controller's state event ends the link.
+    const int before = owner.Count("Disconnected");
+    sim->SetState("Stand-by");
+    for (int i = 0; i < 150 && connection->IsConnected(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_FALSE(connection->IsConnected());
+    EXPECT_EQ(owner.Count("Disconnected"), before + 1);
 }
 
 TEST_F(ConnectionFixture, ConnectFailures)
@@ -169,13 +177,13 @@ TEST_F(ConnectionFixture, PropertiesAndCommandsWhileConnected)
 namespace qx::test {
 namespace {
 
-// Disabled: the simulator's serial side leaves "GetMorphMatrix:" unanswered, so the connect waits out
-// the long transfer time-out.
-TEST_F(ConnectionFixture, DISABLED_SerialConnectNeedsNoAliveNorInit)
+TEST_F(ConnectionFixture, SerialConnectNeedsNoAliveNorInit)
 {
     Start([](sim::SimSettings& s) { s.serial = true; });
     ASSERT_FALSE(sim->SerialPath().empty());
     connection->SetSerialPorts({{"COM1", sim->SerialPath()}});
+    // A short table in two bulk blocks: the whole one takes hundreds of blocks on the line.
+    sim->Script("GetMorphMatrix:", {std::string(5000, '\x01'), false, false, false, true});
     owner.onEvent = [this](const std::string& e) {
         if (e == "Connected") {
             EXPECT_TRUE(connection->IsConnected());

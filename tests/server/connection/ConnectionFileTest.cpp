@@ -1,3 +1,5 @@
+#include "core/graphics/fonts/CCFont.h"
+#include "core/model/CParameterSet.h"
 #include "core/persist/CDBFile.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/CTextString.h"
@@ -81,14 +83,74 @@ TEST_F(ConnectionFileTest, UnusableFilesAreRefused)
         const char* type;
         std::string path;
     } cases[] = {{"Database", noFont}, {"Database", empty}, {"Database", folder + "/missing.ydb"},
-                 {"NewDatabase", folder + "/new.ydb"}, {"Template", folder + "/missing.ydb"}, {"Other", noFont}};
+                 {"NewDatabase", "new.ydb"}, {"Template", "missing.ydb"},
+                 {"NewDatabase", folder + "/no-such-folder/new.ydb"}, {"Other", noFont}};
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.type) + " " + c.path);
         EXPECT_FALSE(Open(c.type, c.path));
         EXPECT_FALSE(connection->IsDatabaseConnection());
     }
-    EXPECT_FALSE(std::filesystem::exists(folder + "/new.ydb"));
+    EXPECT_FALSE(std::filesystem::exists("new.ydb"));  // never written beside the process
+    EXPECT_FALSE(std::filesystem::exists("missing.ydb"));
     EXPECT_EQ(owner.Count("Connected"), 0);
+}
+
+// The built-in content as read back from a created file.
+void ExpectDefaultContent(CPerDatabase& db)
+{
+    auto* font = dynamic_cast<CCFont*>(db.GetEntry("Font", "STAND-1L"));
+    ASSERT_NE(font, nullptr);
+    EXPECT_GT(font->GetChangeCount(), 0);  // stamped
+    EXPECT_GE(font->GetTimeStamp().tm_year, 126);
+    EXPECT_TRUE(font->IsStrokeFont());
+    ASSERT_NE(font->GetElement('A'), nullptr);
+    auto* paper = dynamic_cast<CParameterSet*>(db.GetEntry("PSet", "Paper"));
+    ASSERT_NE(paper, nullptr);
+    EXPECT_EQ(paper->GetParameterClass(), "CNdYAGParameter");
+}
+
+TEST_F(ConnectionFileTest, NewDatabaseWritesTheBuiltInContent)
+{
+    const std::string path = folder + "/new.ydb";
+    const auto cwd = std::filesystem::current_path();
+    ASSERT_TRUE(Open("NewDatabase", path));
+    EXPECT_EQ(std::filesystem::current_path(), cwd);
+    EXPECT_TRUE(connection->IsDatabaseConnection());
+    EXPECT_FALSE(connection->IsConnected());
+    std::string value;
+    ASSERT_TRUE(connection->GetProperty("OfflineDBPath", value));
+    EXPECT_EQ(value, folder);
+    EXPECT_EQ(owner.Events(), std::vector<std::string>{"Connected"});
+    EXPECT_TRUE(std::filesystem::exists(folder + "/STAND-1L.fn.gz"));
+    ExpectDefaultContent(*connection->GetDatabase());
+
+    connection = std::make_unique<CActiveConnection>(&owner);
+    ASSERT_TRUE(Open("Database", path));
+    ExpectDefaultContent(*connection->GetDatabase());
+}
+
+TEST_F(ConnectionFileTest, TemplateCreatesAMissingFileAndOpensAnExistingOne)
+{
+    const std::string created = folder + "/template.ydb";
+    ASSERT_TRUE(Open("Template", created));
+    EXPECT_TRUE(connection->IsDatabaseConnection());
+    EXPECT_TRUE(std::filesystem::exists(created));
+    EXPECT_TRUE(std::filesystem::exists(folder + "/STAND-1L.fn.gz"));
+    ExpectDefaultContent(*connection->GetDatabase());
+
+    const std::string existing = WriteFile("existing.ydb", true);
+    const auto before = std::filesystem::last_write_time(existing);
+    ASSERT_TRUE(Open("Template", existing));
+    EXPECT_NE(connection->GetDatabase()->GetEntry("Config", "Note"), nullptr);
+    EXPECT_EQ(connection->GetDatabase()->GetEntry("PSet", "Paper"), nullptr);  // opened, not rewritten
+    EXPECT_EQ(std::filesystem::last_write_time(existing), before);
+}
+
+TEST_F(ConnectionFileTest, MessageTextsFallBackToEnglishWithoutALanguageEntry)
+{
+    ASSERT_TRUE(Open("NewDatabase", folder + "/new.ydb"));
+    ASSERT_EQ(connection->GetDatabase()->GetEntry("Config", "Language"), nullptr);
+    EXPECT_EQ(connection->GetMessageText(37378, "COrder", ""), "The template could not be built.");
 }
 
 }  // namespace
