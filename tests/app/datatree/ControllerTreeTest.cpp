@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <libxml/tree.h>
 
@@ -56,7 +58,8 @@ class ControllerTree : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        folder = std::filesystem::path(::testing::TempDir()) / "qx-controller-tree";
+        // One folder per process: CTest runs the cases of this fixture side by side.
+        folder = std::filesystem::path(::testing::TempDir()) / ("qx-controller-tree-" + std::to_string(::getpid()));
         std::filesystem::remove_all(folder);
         std::filesystem::create_directories(folder);
         qx::SetControllerRoot(folder.string());
