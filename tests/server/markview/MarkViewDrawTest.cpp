@@ -113,6 +113,11 @@ TEST_F(MarkViewDrawTest, FitFirstZoomShowsTheJobWhole)
         ASSERT_TRUE(zoom.has_value());
         EXPECT_NEAR(*zoom, c.zoom, 1e-3);
     }
+    // An order not yet placed has no size: the closest zoom.
+    COrder* order = AddOrder("O", "W");
+    const std::optional<float> orderZoom = view.FitZoomFor(*order, job);
+    ASSERT_TRUE(orderZoom.has_value());
+    EXPECT_EQ(*orderZoom, 100.0f);
     CMarkView windowless(&owner);
     EXPECT_FALSE(windowless.FitZoomFor(*wide, job).has_value());
     EXPECT_FALSE(view.FitZoomFor(*db.GetEntry("PSet", "PS"), job).has_value());
