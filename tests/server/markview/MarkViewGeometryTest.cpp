@@ -8,6 +8,7 @@
 namespace {
 
 using qx::test::FakeViewOwner;
+using qx::test::LogPainter;
 using qx::test::FakeViewWindow;
 constexpr MarkViewBar kH = MarkViewBar::kHorizontal;
 constexpr MarkViewBar kV = MarkViewBar::kVertical;
@@ -275,6 +276,25 @@ TEST_F(MarkViewGeometryTest, ClearViewEmptiesOnlyWithViewOutput)
     EXPECT_EQ(window.repaints, 1);
     view.RedrawView();
     EXPECT_EQ(window.repaints, 2);
+}
+
+TEST_F(MarkViewGeometryTest, PaintingStartsAtTheScrollPositionWhereTheContentIsLarger)
+{
+    view.Zoom(-50, 50, 50, -50);
+    LogPainter painter;
+    view.Paint(painter, true);
+    ASSERT_GE(painter.calls.size(), 7u);
+    EXPECT_EQ(std::vector<std::string>(painter.calls.begin(), painter.calls.begin() + 7),
+              (std::vector<std::string>{"SetOrigin 937 937", "FillRect 255,255,255 937 937 1437 1437",
+                                        "SetPen 0,0,255 1", "MoveTo 0 1187", "LineTo 2375 1187", "MoveTo 1187 0",
+                                        "LineTo 1187 2375"}));
+
+    // Taller than the content: no vertical scrolling.
+    window.height = 3000;
+    view.OnSize(window.width, window.height);
+    painter.calls.clear();
+    view.Paint(painter, true);
+    EXPECT_EQ(painter.calls.front(), "SetOrigin 937 0");
 }
 
 TEST_F(MarkViewGeometryTest, WithoutAWindowTheGeometryStillWorks)
