@@ -195,7 +195,7 @@ bool CDirectMarkChannel::Open(const std::string& productConfigurationName, const
             return false;
         std::string reply;
         std::size_t length = 0;
-        if (!connection->SendAndWaitForAnswer(std::string("SyncOrderSelect:") + kDirectJobName + ":", reply, length) ||
+        if (!connection->SendAndWaitForAnswer("SyncOrderSelect:DirectTemplate:", reply, length) ||
             !EqualNoCase(reply, "1"))
             return false;
     }
@@ -301,7 +301,7 @@ bool CDirectMarkChannel::MarkTemplate(PPersistent* object, CProductConf* product
 {
     auto* tpl = static_cast<CTemplate*>(object);
     CActiveConnection* connection = Connection();
-    CSysFontPool* pool = connection ? connection->GetFontPool(false) : nullptr;
+    CSysFontPool* pool = connection ? connection->GetFontPool(true) : nullptr;
     if (pool) {
         pool->SuspendPurge();
         tpl->SetFontPool(pool);
