@@ -114,9 +114,11 @@ TEST_F(DirectMarkChannelTest, OpenReadiesTheControllerByItsState)
 TEST_F(DirectMarkChannelTest, OpenGivesUpOnAMissingDataPortAfterFiveSeconds)
 {
     StartIn("Laser ready");
+    auto channel = NewChannel();
+    ASSERT_TRUE(channel->Open("C1", "P1"));
     sim->CloseDataConnections(true);
     ASSERT_TRUE(WaitForText("sim", Dir::Note, "closed"));
-    auto channel = NewChannel();
+    clock.sleeps.clear();
     const auto realStart = std::chrono::steady_clock::now();
     EXPECT_FALSE(channel->Open("C1", "P1"));
     EXPECT_LT(std::chrono::steady_clock::now() - realStart, 3s) << "the injected clock was not used";
@@ -126,6 +128,7 @@ TEST_F(DirectMarkChannelTest, OpenGivesUpOnAMissingDataPortAfterFiveSeconds)
     for (auto d : clock.sleeps)
         EXPECT_EQ(d, CDirectMarkChannel::kConnectRetryGap);
     EXPECT_FALSE(channel->IsDataConnected());
+    // The device of the earlier open went with its connection.
     EXPECT_EQ(channel->GetMarkDevice(), nullptr);
 }
 
