@@ -158,6 +158,7 @@ bool CDirectMarkChannel::Open(const std::string& productConfigurationName, const
     m_Output.Attach(nullptr);
     m_bDataConnected = false;
     m_pDevice.reset();
+    m_pParameterSet = nullptr;
     if (m_pSocket) {
         const bool closed = m_pSocket->Close();
         m_pSocket.reset();
@@ -236,7 +237,6 @@ bool CDirectMarkChannel::Open(const std::string& productConfigurationName, const
     // 10. A new marking device over the data connection.
     m_Output.Attach(m_pSocket.get());
     m_Output.Reset(1);
-    m_pDevice.reset();
     m_pDevice = std::make_unique<CMarkDirectDC>(&m_Output);
     m_pDevice->SetRotation(0.0f);
     m_pParameterSet = dynamic_cast<CParameterSet*>(database->GetEntry("PSet", parameterSetName.c_str()));

@@ -254,10 +254,11 @@ TEST_F(DirectMarkChannelTest, CloseEndsTheJobAndTheConnectionAndSoDoesDestructio
             EXPECT_FALSE(CDirectMarkChannel::WasOpened());
         }
         EXPECT_TRUE(WaitForText("2230", Dir::Note, "closed"));
-        const auto steps = MarkSteps();
-        ASSERT_FALSE(steps.empty());
-        EXPECT_EQ(steps.front(), "parameter 0");
-        EXPECT_EQ(steps.back() == "end 0", byClose);
+        // The job's words in order; Close ends the job before the connection goes.
+        std::vector<std::string> expected = {"parameter 0", "jump 0 0", "last 50000 50000"};
+        if (byClose)
+            expected.push_back("end 0");
+        EXPECT_EQ(MarkSteps(), expected);
     }
 }
 
