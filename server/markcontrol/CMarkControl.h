@@ -81,6 +81,8 @@ public:
     CProductConf* GetProductConf() const { return m_pProductConf; }
     CParseContext* GetParseContext() const { return m_pContext.get(); }
     const CInfoDC& GetInfoDevice() const { return m_Info; }
+    // The template text of the polygon being built (or last built).
+    const std::string& GetPolygonText() const { return m_polygonText; }
     CDirectMarkChannel& GetChannel() { return *m_pChannel; }
     CMarkView& GetView() { return *m_pView; }
     // Time for the direct-marking channel's waits (tests put in their own).
