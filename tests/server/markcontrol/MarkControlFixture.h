@@ -54,9 +54,12 @@ protected:
     }
     // Simulator in the state, connection, parameter set "P1" of three entries, identity head
     // "H", configuration "C" on it, all local; a bound mark control in its window.
-    void StartBound(const std::string& state = "Stand-by")
+    void StartBound(const std::string& state = "Stand-by", int dataPort = 2230)
     {
-        Start([&](sim::SimSettings& s) { s.state = state; });
+        Start([&](sim::SimSettings& s) {
+            s.state = state;
+            s.dataPort = dataPort;
+        });
         ASSERT_TRUE(ConnectSim());
         CPerDatabase* db = connection->GetDatabase();
         ASSERT_NE(db, nullptr);
