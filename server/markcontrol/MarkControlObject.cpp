@@ -1,6 +1,7 @@
 // Objects a host hands over as ActiveDbObjects: orders, templates and logos.
 #include "server/markcontrol/CMarkControl.h"
 
+#include "core/graphics/fields/CPrompt.h"
 #include "core/graphics/fields/CPromptCheckResult.h"
 #include "core/graphics/fields/PDynamic.h"
 #include "core/graphics/fonts/CFontPool.h"
@@ -16,6 +17,9 @@
 #include "server/dbobject/CDbObjectHolder.h"
 #include "server/markchannel/CDirectMarkChannel.h"
 #include "server/markcontrol/internal/MarkControlText.h"
+
+#include <utility>
+#include <vector>
 
 long CMarkControl::DrawDbObject(qx::Dispatch* object)
 {
@@ -98,24 +102,28 @@ long CMarkControl::DrawOrderObject(COrder& order, CDbObjectHolder& holder)
 
     if (m_bDirectMark && (code == POrder::kPromptOnceError || code == POrder::kPromptOnceWarning)) {
         m_lastError = "Prompt once error";
+        // The check results carry no names: the order's prompts do.
         bool stale = false;
-        if (auto results = order.GetPromptResults()) {
-            for (const CPromptCheckResult& result : *results) {
-                const char* name = result.GetText();
-                if (!name || !*name)
+        std::vector<std::pair<std::string, bool>> reported;
+        order.Lock();
+        if (auto* fields = order.GetDynamicList())
+            for (const auto& field : *fields) {
+                auto* prompt = dynamic_cast<CPrompt*>(field.get());
+                const CPromptCheckResult* check = prompt ? prompt->GetCheckResult() : nullptr;
+                if (!check || check->GetState() == CPromptCheckResult::kNone || !prompt->GetName() ||
+                    !*prompt->GetName())
                     continue;
-                const bool error = result.GetState() == CPromptCheckResult::kError;
-                stale = stale || error;
-                const std::string nameText = name;
-                const std::string message = "SetError:TOrder:" +
-                                            qx::FormatInt(error ? POrder::kPromptOnceError
-                                                                : POrder::kPromptOnceWarning) +
-                                            ":s:" + qx::FormatInt(static_cast<long long>(nameText.size())) + ":" +
-                                            nameText;
-                std::string reply;
-                std::size_t length = 0;
-                connection->SendAndWaitForAnswer(message, reply, length);
+                reported.emplace_back(prompt->GetName(), check->GetState() == CPromptCheckResult::kError);
             }
+        order.Unlock();
+        for (const auto& [name, error] : reported) {
+            stale = stale || error;
+            const std::string message =
+                "SetError:TOrder:" + qx::FormatInt(error ? POrder::kPromptOnceError : POrder::kPromptOnceWarning) +
+                ":s:" + qx::FormatInt(static_cast<long long>(name.size())) + ":" + name;
+            std::string reply;
+            std::size_t length = 0;
+            connection->SendAndWaitForAnswer(message, reply, length);
         }
         if (stale) {
             m_pMarkingOrder.reset();

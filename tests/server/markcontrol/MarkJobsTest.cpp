@@ -104,6 +104,37 @@ TEST_F(MarkJobsTest, DatabaseObjectsAreDrawnWithoutTouchingTheDatabase)
     EXPECT_EQ(control->GetParseContext()->m_pDatabase, db);
 }
 
+TEST_F(MarkJobsTest, AStaleOncePromptStopsADirectOrder)
+{
+    StartBound();
+    ASSERT_TRUE(BeginWith(false, true));  // fetches the controller's font
+    CPerDatabase* db = connection->GetDatabase();
+    const std::string text = "Prompt(5,\"abc\",\"P\",2)";
+    ASSERT_TRUE(db->InsertEntry(new CTemplate(db, text.c_str(), static_cast<int>(text.size())), "Template", "TP"));
+    auto* order = new COrder(db);
+    order->SetTemplateName("TP");
+    order->SetParameterName("P1");
+    order->SetConfigName("C");
+    ASSERT_TRUE(db->InsertEntry(order, "Order", "JP"));
+    ASSERT_EQ(order->Assign(false, false, 0, true), POrder::kPrepared);
+    // Marked once without a new value: the prompt is stale.
+    order->Lock();
+    ASSERT_NE(order->GetDynamicList(), nullptr);
+    for (const auto& field : *order->GetDynamicList())
+        field->Update(2);
+    order->Unlock();
+    auto* active = new CActiveDbObject;
+    qx::DispatchPtr object(active);
+    active->GetHolder()->Borrow(order);
+    sim->Recorder().Clear();
+
+    EXPECT_EQ(DrawDbObject(object), -1);
+    EXPECT_EQ(Property("LastError"), "Prompt once error");
+    EXPECT_EQ(SentCount("SetError:TOrder:1028:s:1:P"), 1);
+    EXPECT_EQ(control->GetSequenceCounter(), 0);
+    driver.CallBool(IActiveMarkControl::End);
+}
+
 TEST_F(MarkJobsTest, AnImportedDrawingLeavesTheEntryOfItsNameAlone)
 {
     StartBound();
