@@ -56,10 +56,12 @@ const qx::DispatchTable<CActiveMarkControl>& MarkTable()
          }},
         {IActiveMarkControl::GetPropertyW, "GetPropertyW", {{VarKind::BStr}, {VarKind::BStr, true}}, VarKind::Bool,
          [](Self& self, const Args& args) {
-             std::string value;
+             // "Config" and "Parameterset" give the remembered name also when nothing is
+             // selected; an unknown name leaves the caller's text as it was.
+             std::u16string& out = args.Out<std::u16string>(1);
+             std::string value = CStringWToUtf8(out);
              const bool ok = self.GetControl().GetProperty(Text(args, 0), value);
-             if (ok)
-                 args.Out<std::u16string>(1) = Utf8ToCStringW(value);
+             out = Utf8ToCStringW(value);
              return Flag(ok);
          }},
         {IActiveMarkControl::RedrawView, "RedrawView", {}, VarKind::Empty,

@@ -57,6 +57,7 @@ public:
     long Graylevel(long) { return 0; }
 
     bool SetProperty(const std::string& name, const std::string& value);
+    // An unknown name leaves the value unchanged.
     bool GetProperty(const std::string& name, std::string& value);
 
     void SetPosition(long x, long y, double angle, double scaleX, double scaleY);

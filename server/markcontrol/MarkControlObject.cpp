@@ -3,6 +3,7 @@
 
 #include "core/graphics/fields/CPrompt.h"
 #include "core/graphics/fields/CPromptCheckResult.h"
+#include "core/graphics/fields/CSerial.h"
 #include "core/graphics/fields/PDynamic.h"
 #include "core/graphics/fonts/CFontPool.h"
 #include "core/graphics/logos/CLogo.h"
@@ -136,12 +137,27 @@ long CMarkControl::DrawOrderObject(COrder& order, CDbObjectHolder& holder)
     if (m_bDirectMark) {
         // The fields move on as after a marking; the copies keep what was marked.
         order.Lock();
+        m_serialValues.clear();
         if (auto* fields = order.GetDynamicList())
-            for (const auto& field : *fields)
-                if (field)
-                    field->Update(2);
+            for (const auto& field : *fields) {
+                if (!field)
+                    continue;
+                field->Update(2);
+                if (dynamic_cast<CSerial*>(field.get()))
+                    m_serialValues.emplace_back(field->GetValue() ? field->GetValue() : "");
+            }
         order.Unlock();
-        if (auto* fields = m_pMarkingOrder->GetDynamicList(); fields && !fields->empty())
+        m_pMarkingOrder->Lock();
+        auto* marked = m_pMarkingOrder->GetDynamicList();
+        if (marked)
+            for (const auto& field : *marked)
+                if (auto* prompt = dynamic_cast<CPrompt*>(field.get()); prompt && prompt->IsPromptOnce()) {
+                    // Its value counts as entered: the next job is not refused for it.
+                    const std::string value = prompt->GetValue() ? prompt->GetValue() : "";
+                    prompt->SetValue(value.c_str());
+                }
+        m_pMarkingOrder->Unlock();
+        if (marked && !marked->empty())
             holder.SetProperty("HasChanged", "true");
     }
     return ++m_iSequence;

@@ -195,6 +195,16 @@ TEST_F(MarkControlTest, PropertiesSelectAndReport)
     EXPECT_EQ(Property("RectBottom"), "2");
     EXPECT_EQ(Property("VectorCount"), "1");
     EXPECT_EQ(Property("PointCount"), "2");
+    driver.CallBool(IActiveMarkControl::End);
+
+    // Binding again drops the selections; the names stay.
+    ASSERT_TRUE(driver.CallBool(IActiveMarkControl::SetConnection, {Variant(connectionControl)}));
+    value.clear();
+    EXPECT_FALSE(GetProperty("Config", value));
+    EXPECT_EQ(value, "C");
+    EXPECT_FALSE(GetProperty("Parameterset", value));
+    EXPECT_EQ(value, "P1");
+    EXPECT_FALSE(driver.CallBool(IActiveMarkControl::Begin)) << "no configuration selected";
 }
 
 }  // namespace
