@@ -78,6 +78,11 @@ CDirectMarkChannel::~CDirectMarkChannel()
     s_bOpened = false;
 }
 
+bool CDirectMarkChannel::IsDataConnected() const
+{
+    return m_bDataConnected && m_pSocket && m_pSocket->IsOpen() && !m_Output.IsBroken();
+}
+
 bool CDirectMarkChannel::WasOpened()
 {
     return s_bOpened;
@@ -116,9 +121,10 @@ bool CDirectMarkChannel::ReadState(std::string& state)
 bool CDirectMarkChannel::WaitForState(bool busyWanted)
 {
     CActiveConnection* connection = Connection();
-    if (!connection)
+    if (!connection || !connection->IsConnected())
         return false;
-    bool busy = false;
+    // Only a state read ends the wait with success; a failed request keeps the last one.
+    bool busy = !busyWanted;
     for (int poll = 0; poll < kStatePolls; ++poll) {
         std::string reply;
         std::size_t length = 0;
@@ -140,6 +146,7 @@ bool CDirectMarkChannel::Open(const std::string& productConfigurationName, const
 {
     // 1. A fresh socket for the data connection.
     m_Output.Attach(nullptr);
+    m_bDataConnected = false;
     if (m_pSocket) {
         const bool closed = m_pSocket->Close();
         m_pSocket.reset();
@@ -188,7 +195,7 @@ bool CDirectMarkChannel::Open(const std::string& productConfigurationName, const
             return false;
         std::string reply;
         std::size_t length = 0;
-        if (!connection->SendAndWaitForAnswer(std::string("SyncOrderSelect:") + kDirectJobName + ":", reply, length) ||
+        if (!connection->SendAndWaitForAnswer("SyncOrderSelect:DirectTemplate:", reply, length) ||
             !EqualNoCase(reply, "1"))
             return false;
     }
@@ -212,6 +219,8 @@ bool CDirectMarkChannel::Open(const std::string& productConfigurationName, const
     // 9.
     if (!ConnectData(address))
         return false;
+
+    m_bDataConnected = true;
 
     // 10. A new marking device over the data connection.
     m_Output.Attach(m_pSocket.get());
@@ -258,6 +267,9 @@ bool CDirectMarkChannel::Mark(PPersistent* object, long /*markingTime*/, int /*s
         marked = MarkOrder(object);
     else if (dynamic_cast<CTemplate*>(object))
         marked = MarkTemplate(object, productConfiguration);
+    // The job is marked now, not when the buffer happens to fill.
+    if (m_pDevice)
+        m_pDevice->Flush();
     if (m_pDevice && m_Output.IsBroken()) {
         StopLaser();
         return false;
@@ -289,7 +301,7 @@ bool CDirectMarkChannel::MarkTemplate(PPersistent* object, CProductConf* product
 {
     auto* tpl = static_cast<CTemplate*>(object);
     CActiveConnection* connection = Connection();
-    CSysFontPool* pool = connection ? connection->GetFontPool(false) : nullptr;
+    CSysFontPool* pool = connection ? connection->GetFontPool(true) : nullptr;
     if (pool) {
         pool->SuspendPurge();
         tpl->SetFontPool(pool);
@@ -317,6 +329,7 @@ void CDirectMarkChannel::Close()
     if (m_pDevice)
         m_pDevice->End();
     m_Output.Attach(nullptr);
+    m_bDataConnected = false;
     if (m_pSocket) {
         m_pSocket->Close();
         m_pSocket.reset();

@@ -68,7 +68,8 @@ public:
     // The last state text read ("Marking", "Laser ready", ...).
     const std::string& GetLastState() const { return m_lastState; }
     bool IsOneShot() const { return m_bOneShot; }
-    bool IsDataConnected() const { return m_pSocket && m_pSocket->IsOpen(); }
+    // Port 2230 connected by the last open and not lost since.
+    bool IsDataConnected() const;
     // Set by the first successful open of any channel; cleared when a channel goes.
     static bool WasOpened();
 
@@ -87,7 +88,7 @@ private:
     std::unique_ptr<CMarkDirectDC> m_pDevice;
     const CParameterSet* m_pParameterSet = nullptr;
     bool m_bOneShot = false;
-    bool m_bLastBusy = false;
+    bool m_bDataConnected = false;
     std::string m_lastState;
     DirectMarkClock m_Clock;
     std::function<bool(const std::string&)> m_VariableUpdater;

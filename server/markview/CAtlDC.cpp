@@ -116,10 +116,8 @@ void CAtlDC::LineTo(int32_t x, int32_t y)
         m_pTarget->LineTo(sx, sy);
         // Lines leave out their end pixel.
         m_pTarget->SetPixel(sx, sy, m_PenColor);
-        if (m_bShowPoints) {
+        if (m_bShowPoints)
             Square(sx, sy, m_iPointsLeft > 0 ? kPointsLeftColor : m_LastPointColor);
-            m_pTarget->MoveTo(sx, sy);
-        }
     }
     Remember(sx, sy);
 }
