@@ -1,6 +1,8 @@
 // The mark control against the simulator: the order of calls, polygons, the position
 // messages and the property tables.
+#include "core/orders/COrder.h"
 #include "core/templatetext/CParseContext.h"
+#include "core/templatetext/CTemplate.h"
 #include "tests/server/markcontrol/MarkControlFixture.h"
 
 #include <clocale>
@@ -205,6 +207,52 @@ TEST_F(MarkControlTest, PropertiesSelectAndReport)
     EXPECT_FALSE(GetProperty("Parameterset", value));
     EXPECT_EQ(value, "P1");
     EXPECT_FALSE(driver.CallBool(IActiveMarkControl::Begin)) << "no configuration selected";
+}
+
+TEST_F(MarkControlTest, SelectionsAndJobPositionByProperty)
+{
+    StartBound();
+    CPerDatabase* db = connection->GetDatabase();
+    const std::string text = "Line(0,0:10,0)";
+    ASSERT_TRUE(db->InsertEntry(new CTemplate(db, text.c_str(), static_cast<int>(text.size())), "Template", "TD"));
+    auto* order = new COrder(db);
+    order->SetTemplateName("TD");
+    order->SetParameterName("P1");
+    order->SetConfigName("C");
+    ASSERT_TRUE(db->InsertEntry(order, "Order", "JD"));
+    ASSERT_EQ(order->Assign(false, false, 0, true), POrder::kPrepared);
+
+    // A set that came from an order has no name of its own.
+    ASSERT_TRUE(SetProperty("Parameterset", "P1"));
+    EXPECT_TRUE(SetProperty("TmpPSet", "JD"));
+    EXPECT_EQ(control->GetParameterSet(), db->GetEntry("PSet", "P1"));
+    std::string value = "x";
+    EXPECT_TRUE(GetProperty("Parameterset", value));
+    EXPECT_EQ(value, "");
+    EXPECT_FALSE(SetProperty("TmpPSet", "Nowhere"));
+    EXPECT_EQ(control->GetParameterSet(), db->GetEntry("PSet", "P1")) << "an unknown order changes nothing";
+    EXPECT_FALSE(SetProperty("Parameterset", "Nowhere"));
+    EXPECT_EQ(control->GetParameterSet(), nullptr);
+
+    for (const auto& [shown, hidden] : {std::pair{"false", true}, {"False", false}, {"true", false}}) {
+        SCOPED_TRACE(shown);
+        EXPECT_TRUE(SetProperty("ShowScrollbars", shown));
+        EXPECT_EQ(control->GetView().GetHideScrollBars(), hidden);
+    }
+
+    // The job position goes to the order last drawn.
+    std::string position;
+    order->SetJobPosition(10000, 20000, 90.0f, 1.0f, 1.0f);
+    ASSERT_TRUE(order->GetAttribute("JobPosition", position));
+    order->SetJobPosition(0, 0, 0.0f, 1.0f, 1.0f);
+    EXPECT_FALSE(SetProperty("JobPosition", position)) << "nothing drawn yet";
+    ASSERT_TRUE(BeginWith(true, false));
+    ASSERT_EQ(DrawDbEntry("Job", "JD", false), 1);
+    EXPECT_TRUE(SetProperty("JobPosition", position));
+    std::string now;
+    ASSERT_TRUE(order->GetAttribute("JobPosition", now));
+    EXPECT_EQ(now, position);
+    driver.CallBool(IActiveMarkControl::End);
 }
 
 }  // namespace
