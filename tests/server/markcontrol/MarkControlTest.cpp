@@ -5,6 +5,8 @@
 #include "core/templatetext/CTemplate.h"
 #include "tests/server/markcontrol/MarkControlFixture.h"
 
+#include "core/orders/devices/CInfoDC.h"
+
 #include <clocale>
 #include <thread>
 
@@ -207,6 +209,21 @@ TEST_F(MarkControlTest, PropertiesSelectAndReport)
     EXPECT_FALSE(GetProperty("Parameterset", value));
     EXPECT_EQ(value, "P1");
     EXPECT_FALSE(driver.CallBool(IActiveMarkControl::Begin)) << "no configuration selected";
+}
+
+TEST_F(MarkControlTest, TheViewShowsATemplateAsTheRunningContextBuiltIt)
+{
+    StartBound();
+    ASSERT_NE(connection->GetFontPool(true), nullptr) << "templates are drawn with the connection's font pool";
+    ASSERT_TRUE(BeginWith(true, false));
+    ASSERT_EQ(Draw("Param", "P1,3"), 0);
+    ASSERT_EQ(Draw("Template", "Line(0,0:10,0)"), 1);
+    CInfoDC replay(true);
+    replay.Begin();
+    ASSERT_TRUE(control->GetView().GetRecording().Replay(&replay));
+    const auto usage = replay.GetParameterUsage();
+    EXPECT_GT(usage[0], 0) << "the line carries the selected entry (an object reference)";
+    EXPECT_EQ(usage[1], 0) << "not the first entry of a fresh context";
 }
 
 TEST_F(MarkControlTest, SelectionsAndJobPositionByProperty)
