@@ -11,7 +11,7 @@ class CActiveConnection;
 class CMarkDirectDC;
 class CParameterSet;
 class CProductConf;
-class CTransMatrix;
+struct CTransMatrix;
 class PControl;
 class PPersistent;
 

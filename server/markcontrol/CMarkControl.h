@@ -17,7 +17,7 @@ class CParseContext;
 class CPerDatabase;
 class CProductConf;
 class CTemplate;
-class CTransMatrix;
+struct CTransMatrix;
 class PHead;
 class PPersistent;
 struct DirectMarkClock;

@@ -97,6 +97,11 @@ long CMarkControl::DrawTemplateJob(CTemplate& tpl, const CTransMatrix& headTrans
     CPerDatabase* database = m_pContext->m_pDatabase;
     m_pContext->Assign(finalState);
     m_pContext->m_pDatabase = database;
+    // The layer record belonged to the reader and the line-path chain to the template:
+    // neither outlives this job.
+    m_pContext->m_pLayerRecord = nullptr;
+    m_pContext->m_pFirstLinePath = nullptr;
+    m_pContext->m_pLastLinePath = nullptr;
     return ++m_iSequence;
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-class CTransMatrix;
+struct CTransMatrix;
 class PHead;
 
 bool EqualsNoCase(std::string_view a, std::string_view b);
