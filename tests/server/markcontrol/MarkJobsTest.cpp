@@ -132,6 +132,19 @@ TEST_F(MarkJobsTest, AStaleOncePromptStopsADirectOrder)
     EXPECT_EQ(Property("LastError"), "Prompt once error");
     EXPECT_EQ(SentCount("SetError:TOrder:1028:s:1:P"), 1);
     EXPECT_EQ(control->GetSequenceCounter(), 0);
+
+    // With a new value the order is marked.
+    order->Lock();
+    for (const auto& field : *order->GetDynamicList())
+        field->SetValue("xyz");
+    order->Unlock();
+    sim->Recorder().Clear();
+    EXPECT_EQ(DrawDbObject(object), 1);
+    EXPECT_EQ(SentCount("SetError:"), 0);
+    EXPECT_TRUE(WaitForText("2230", Dir::Note, "last"));
+    std::string changed;
+    EXPECT_TRUE(active->GetHolder()->GetProperty("HasChanged", changed));
+    EXPECT_EQ(changed, "true");
     driver.CallBool(IActiveMarkControl::End);
 }
 
