@@ -12,6 +12,9 @@
 #include "server/lasercontrol/CLaserControl.h"
 #include "server/markchannel/CMarkDirectDC.h"
 
+#include <sys/socket.h>
+#include <sys/time.h>
+
 #include <algorithm>
 #include <atomic>
 #include <thread>
@@ -53,6 +56,13 @@ bool IsBusyReply(std::string_view reply)
 {
     return IsOneOf(reply, {"State:Prepare for marking", "State:Wait for trigger", "State:Wait for trigger delay",
                            "State:Wait for pause", "State:Pause", "State:Marking"});
+}
+
+// Bounds a blocking connect (and send); 0 waits without limit.
+void SetSendTimeout(int handle, std::chrono::milliseconds limit)
+{
+    timeval t{static_cast<time_t>(limit.count() / 1000), static_cast<suseconds_t>(limit.count() % 1000 * 1000)};
+    ::setsockopt(handle, SOL_SOCKET, SO_SNDTIMEO, &t, sizeof t);
 }
 
 }  // namespace
@@ -144,9 +154,11 @@ bool CDirectMarkChannel::WaitForState(bool busyWanted)
 
 bool CDirectMarkChannel::Open(const std::string& productConfigurationName, const std::string& parameterSetName)
 {
-    // 1. A fresh socket for the data connection.
+    // 1. A fresh socket for the data connection. The old device is of no use without it.
     m_Output.Attach(nullptr);
     m_bDataConnected = false;
+    m_pDevice.reset();
+    m_pParameterSet = nullptr;
     if (m_pSocket) {
         const bool closed = m_pSocket->Close();
         m_pSocket.reset();
@@ -225,7 +237,6 @@ bool CDirectMarkChannel::Open(const std::string& productConfigurationName, const
     // 10. A new marking device over the data connection.
     m_Output.Attach(m_pSocket.get());
     m_Output.Reset(1);
-    m_pDevice.reset();
     m_pDevice = std::make_unique<CMarkDirectDC>(&m_Output);
     m_pDevice->SetRotation(0.0f);
     m_pParameterSet = dynamic_cast<CParameterSet*>(database->GetEntry("PSet", parameterSetName.c_str()));
@@ -240,8 +251,15 @@ bool CDirectMarkChannel::ConnectData(const std::string& address)
 {
     const auto start = m_Clock.now();
     for (;;) {
-        if (m_pSocket->Connect(address, kDataPort))
+        // A controller that does not answer at all must not hold the connect beyond the limit.
+        const auto left = std::max<std::chrono::milliseconds>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(kConnectLimit - (m_Clock.now() - start)),
+            kConnectRetryGap);
+        SetSendTimeout(m_pSocket->GetHandle(), left);
+        if (m_pSocket->Connect(address, kDataPort)) {
+            SetSendTimeout(m_pSocket->GetHandle(), std::chrono::milliseconds(0));
             return true;
+        }
         // A socket whose connect failed cannot be used again.
         m_pSocket->Close();
         if (m_Clock.now() - start > kConnectLimit || !m_pSocket->Create())

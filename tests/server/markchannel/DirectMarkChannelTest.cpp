@@ -10,7 +10,6 @@
 #include "server/markchannel/CMarkDirectDC.h"
 #include "tests/server/markchannel/MarkChannelFixture.h"
 
-#include <optional>
 #include <thread>
 
 namespace qx::test {
@@ -54,26 +53,29 @@ TEST_F(DirectMarkChannelTest, OpenReadiesTheControllerByItsState)
     StartIn("Stand-by");
     const struct {
         const char* state;
-        std::optional<std::string> startReply;  // scripted instead of the simulator's own
+        const char* scripted;  // a command answered with the reply below instead of the simulator's own
+        const char* reply;
         bool opened;
         bool stopped;   // port 2211 connected
         bool selected;  // "SyncOrderSelect:DirectTemplate:" sent
         bool started;   // "Start:" sent
     } rows[] = {
-        {"Marking", {}, true, true, true, true},
-        {"Laser ready", {}, true, false, true, true},
-        {"Stand-by", {}, true, false, true, true},
-        {"Laser ready", "0", false, false, true, true},
+        {"Marking", "", "", true, true, true, true},
+        {"Wait for trigger", "", "", true, true, true, true},
+        {"Laser ready", "", "", true, false, true, true},
+        {"Stand-by", "", "", true, false, true, true},
+        {"Laser ready", "Start:", "0", false, false, true, true},
+        {"Laser ready", "SyncOrderSelect:", "0 E10103", false, false, true, false},
         // Not busy, so the job is selected; the wait for the busy state then ends at once.
-        {"Interlock open", {}, false, false, true, false},
-        {"Error1", {}, false, false, true, false},
-        {"Key-switch open", {}, false, false, true, false},
+        {"Interlock open", "", "", false, false, true, false},
+        {"Error1", "", "", false, false, true, false},
+        {"Key-switch open", "", "", false, false, true, false},
     };
     for (const auto& row : rows) {
-        SCOPED_TRACE(std::string(row.state) + (row.startReply ? " start " + *row.startReply : ""));
+        SCOPED_TRACE(std::string(row.state) + " " + row.scripted + " " + row.reply);
         sim->SetState(row.state);
-        if (row.startReply)
-            sim->Script("Start:", {*row.startReply});
+        if (*row.scripted)
+            sim->Script(row.scripted, {row.reply});
         sim->Recorder().Clear();
         clock.sleeps.clear();
         auto channel = NewChannel();
@@ -112,9 +114,11 @@ TEST_F(DirectMarkChannelTest, OpenReadiesTheControllerByItsState)
 TEST_F(DirectMarkChannelTest, OpenGivesUpOnAMissingDataPortAfterFiveSeconds)
 {
     StartIn("Laser ready");
+    auto channel = NewChannel();
+    ASSERT_TRUE(channel->Open("C1", "P1"));
     sim->CloseDataConnections(true);
     ASSERT_TRUE(WaitForText("sim", Dir::Note, "closed"));
-    auto channel = NewChannel();
+    clock.sleeps.clear();
     const auto realStart = std::chrono::steady_clock::now();
     EXPECT_FALSE(channel->Open("C1", "P1"));
     EXPECT_LT(std::chrono::steady_clock::now() - realStart, 3s) << "the injected clock was not used";
@@ -124,6 +128,7 @@ TEST_F(DirectMarkChannelTest, OpenGivesUpOnAMissingDataPortAfterFiveSeconds)
     for (auto d : clock.sleeps)
         EXPECT_EQ(d, CDirectMarkChannel::kConnectRetryGap);
     EXPECT_FALSE(channel->IsDataConnected());
+    // The device of the earlier open went with its connection.
     EXPECT_EQ(channel->GetMarkDevice(), nullptr);
 }
 
@@ -249,11 +254,40 @@ TEST_F(DirectMarkChannelTest, CloseEndsTheJobAndTheConnectionAndSoDoesDestructio
             EXPECT_FALSE(CDirectMarkChannel::WasOpened());
         }
         EXPECT_TRUE(WaitForText("2230", Dir::Note, "closed"));
-        const auto steps = MarkSteps();
-        ASSERT_FALSE(steps.empty());
-        EXPECT_EQ(steps.front(), "parameter 0");
-        EXPECT_EQ(steps.back() == "end 0", byClose);
+        // The job's words in order; Close ends the job before the connection goes.
+        std::vector<std::string> expected = {"parameter 0", "jump 0 0", "last 50000 50000"};
+        if (byClose)
+            expected.push_back("end 0");
+        EXPECT_EQ(MarkSteps(), expected);
     }
+}
+
+TEST_F(DirectMarkChannelTest, MarkRefusesWhatItCannotMarkAndSendsNothingForIt)
+{
+    StartIn("Laser ready");
+    AddDirectJob("2");
+    auto tpl = LineTemplate();
+    auto channel = NewChannel();
+    EXPECT_FALSE(channel->Mark(tpl.get(), 0, 1, conf)) << "not open";
+    ASSERT_TRUE(channel->Open("CD", "PD"));
+    ASSERT_TRUE(WaitForText("2230", Dir::Note, "connected from"));
+    CParameterSet notAJob;
+    const struct {
+        const char* name;
+        PPersistent* object;
+        CProductConf* configuration;
+    } rows[] = {
+        {"no object", nullptr, conf},
+        {"neither order nor template", &notAJob, conf},
+        {"template without a configuration", tpl.get(), nullptr},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_FALSE(channel->Mark(row.object, 0, 1, row.configuration));
+    }
+    std::this_thread::sleep_for(100ms);
+    EXPECT_TRUE(MarkSteps().empty());
+    EXPECT_TRUE(channel->IsDataConnected());
 }
 
 TEST_F(DirectMarkChannelTest, OpenRefusesAnUnconnectedOrUnboundControl)
