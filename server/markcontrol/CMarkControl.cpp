@@ -1,7 +1,6 @@
 #include "server/markcontrol/CMarkControl.h"
 
 #include <algorithm>
-#include <charconv>
 
 #include "core/model/CParameterSet.h"
 #include "core/model/CProductConf.h"
@@ -40,17 +39,13 @@ void CMarkControl::SetChannelClock(DirectMarkClock clock) { m_pChannel->SetClock
 
 bool CMarkControl::SetConnection(qx::Dispatch* connectionControl)
 {
-    const bool bound = PControl::SetConnection(connectionControl);
-    if (bound)
-        ResetContext();
-    m_pProductConf = nullptr;
-    m_pParameterSet = nullptr;
-    return bound;
+    return Bound(PControl::SetConnection(connectionControl));
 }
 
-bool CMarkControl::SetConnection(CActiveConnection* connection)
+bool CMarkControl::SetConnection(CActiveConnection* connection) { return Bound(PControl::SetConnection(connection)); }
+
+bool CMarkControl::Bound(bool bound)
 {
-    const bool bound = PControl::SetConnection(connection);
     if (bound)
         ResetContext();
     m_pProductConf = nullptr;

@@ -101,8 +101,10 @@ private:
     // The marking head for a job: from the configuration on a database connection, else
     // from the controller (with the configuration's head as fallback when asked).
     PHead* FindHead(bool fallBack, bool& notConnected) const;
-    // Runs a template job built from text with the running context; the job's number
-    // or -1. database: where the template is parsed (null: the connection's).
+    // After a bind: a bound control gets a fresh running context; the selections go.
+    bool Bound(bool bound);
+    // Parses the template with the running context, measures and outputs it; the job's
+    // number or -1. The context moves on only when the job succeeds.
     long DrawTemplateJob(CTemplate& tpl, const CTransMatrix& headTransform);
     long DrawOrderEntry(PPersistent* order, bool updateVariables);
     long DrawOrderObject(COrder& order, CDbObjectHolder& holder);
