@@ -1,0 +1,7 @@
+#include "server/databasecontrol/CDatabaseControl.h"
+
+struct CDatabaseControl::Job {};
+
+CDatabaseControl::CDatabaseControl(CActiveDatabaseControl* owner) : m_pOwner(owner) {}
+
+CDatabaseControl::~CDatabaseControl() { Unbind(); }
