@@ -19,7 +19,7 @@
 namespace qx::test {
 
 class DatabaseControlFixture : public ConnectionFixture {
-protected:
+public:
     void SetUp() override;
     void TearDown() override;
 
