@@ -114,6 +114,13 @@ bool CDatabaseControl::InsertNow(CDbObjectHolder& holder, const std::string& cat
     const char* entryName = name.empty() ? nullptr : name.c_str();
 
     const Situation situation = GetSituation();
+    if (situation != Situation::Online && situation != Situation::LocalFile)
+        return false;
+    // Built for another database, a template still holds that database's fonts and logos;
+    // it is measured for the controller and built again with this database's.
+    if (object->GetDatabase() != database)
+        if (auto* templ = dynamic_cast<CTemplate*>(object))
+            templ->ClearPrepared();
     if (situation == Situation::Online) {
         object->SetDatabase(database);
         if (!localOnly) {
@@ -139,13 +146,6 @@ bool CDatabaseControl::InsertNow(CDbObjectHolder& holder, const std::string& cat
         }
         return true;
     }
-    if (situation != Situation::LocalFile)
-        return false;
-
-    // Built for another database, a template still holds that database's fonts and logos.
-    if (object->GetDatabase() != database)
-        if (auto* templ = dynamic_cast<CTemplate*>(object))
-            templ->ClearPrepared();
     object->SetDatabase(database);
     std::unique_ptr<PPersistent> copy = database->CloneEntry(object);
     if (!copy)

@@ -240,6 +240,36 @@ TEST_F(DatabaseEntriesTest, TemplateFromAnotherDatabaseBuildsWithThisOnesFont)
     EXPECT_EQ(std::vector<std::int32_t>(copied, copied + 4), std::vector<std::int32_t>(here, here + 4));
 }
 
+// Online the record goes to the controller measured with the controller's font.
+TEST_F(DatabaseEntriesTest, TemplateFromAnotherDatabaseIsMeasuredForTheController)
+{
+    StartBound();
+    const std::string text = "Prompt(3,\"ABC\")";
+    std::int32_t here[4], stored[4] = {0, 0, 0, 0};
+    {
+        CTemplate fresh(&Db(), text.c_str(), static_cast<int>(text.size()));
+        fresh.CalcExtent();
+        fresh.GetExtent(here[0], here[1], here[2], here[3]);
+    }
+    auto other = std::make_unique<CPerDatabase>();
+    ASSERT_NE(AddSlashFont(*other), nullptr);
+    auto object = NewObject();
+    {
+        auto templ = std::make_unique<CTemplate>(other.get(), text.c_str(), static_cast<int>(text.size()));
+        templ->CalcExtent();
+        object->GetHolder()->Hold(std::move(templ));
+    }
+    ASSERT_TRUE(Insert(qx::DispatchPtr(object.Get()), "Template", "TY", true, false));
+    other.reset();
+    sim->WithController([&](sim::SimController& c) {
+        auto* t = dynamic_cast<CTemplate*>(c.Database().GetEntry("Template", "TY"));
+        ASSERT_NE(t, nullptr);
+        ASSERT_TRUE(t->IsExtentValid());
+        t->GetExtent(stored[0], stored[1], stored[2], stored[3]);
+    });
+    EXPECT_EQ(std::vector<std::int32_t>(stored, stored + 4), std::vector<std::int32_t>(here, here + 4));
+}
+
 // --- get entry ----------------------------------------------------------------------------
 
 TEST_F(DatabaseEntriesTest, MissingEntryComesWithWhatItNeeds)
