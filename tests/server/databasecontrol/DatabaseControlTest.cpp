@@ -202,6 +202,18 @@ TEST_F(DatabaseControlTest, ProgressOfTheConnectionOnlyDuringAWorker)
     EXPECT_NE(object->GetHolder()->GetObject(), nullptr);
 }
 
+// Online, only an insert that stays local closes with a step of its own.
+TEST_F(DatabaseControlTest, LocalOnlyInsertClosesWithAStep)
+{
+    StartBound();
+    auto object = NewObject("CTemplate");
+    ASSERT_TRUE(Insert(qx::DispatchPtr(object.Get()), "Template", "L", true, true, false));
+    ASSERT_TRUE(sink->WaitForCount(2));
+    EXPECT_EQ(sink->Events(), (std::vector<std::string>{"2 1 1", "1"}));
+    EXPECT_NE(Db().GetEntry("Template", "L"), nullptr);
+    EXPECT_TRUE(Commands().empty());
+}
+
 TEST_F(DatabaseControlTest, ControllerReportOfAnOutsideChangeFires)
 {
     StartBound();
