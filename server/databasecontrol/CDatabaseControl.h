@@ -7,14 +7,17 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/automation/AutomationTypes.h"
+#include "platform/automation/Dispatch.h"
 #include "server/connection/PControl.h"
 
 class CActiveDatabaseControl;
 class CDbObjectHolder;
 class CPerDatabase;
 class CPropertyMapList;
+class PPersistent;
 
 // The database control's work on its connection: the entries of the connection's local
 // database, and the same change on the controller while it is online; saving, writing and
@@ -52,9 +55,11 @@ public:
 
     // --- entries ---------------------------------------------------------------------
     bool EraseEntry(const std::string& category, const std::string& name);
+    // holderOwner (the ActiveDbObject of the holder, if any) is kept alive by a worker.
     bool InsertDbObject(CDbObjectHolder& holder, const std::string& category, const std::string& name,
-                        bool overwrite, bool localOnly, bool blocking);
-    bool GetEntry(const std::string& category, const std::string& name, bool blocking, CDbObjectHolder& holder);
+                        bool overwrite, bool localOnly, bool blocking, qx::DispatchPtr holderOwner = {});
+    bool GetEntry(const std::string& category, const std::string& name, bool blocking, CDbObjectHolder& holder,
+                  qx::DispatchPtr holderOwner = {});
     bool GetEntries(const std::string& category, CPropertyMapList& list, bool sorting);
     bool GetNeededObjects(const std::string& category, const std::string& name, CPropertyMapList& list);
     bool GetObjectsDependOn(const std::string& category, const std::string& name, CPropertyMapList& list);
@@ -110,22 +115,30 @@ private:
     enum class Operation { Save, Import, Export, Insert, GetEntry };
     struct Job;
 
-    // Takes the semaphore, sets the progress flag (not for import) and starts the worker.
-    bool StartWorker(Operation operation, Job job);
+    // Takes the semaphore (false at once when a call runs), sets the progress flag (not for
+    // an import) and starts the worker.
+    bool StartWorker(const Job& job);
     void RunWorker(Job& job);
     bool RunOperation(Job& job);
     bool InsertNow(CDbObjectHolder& holder, const std::string& category, const std::string& name, bool overwrite,
                    bool localOnly);
     bool GetEntryNow(const std::string& category, const std::string& name, CDbObjectHolder& holder);
     bool GetComponentEntry(const std::string& category, const std::string& name, CDbObjectHolder& holder);
+    // Holds the entry in the holder, borrowed ("DbPointer") or as a copy named as asked.
+    static bool HandOut(PPersistent* entry, CPerDatabase& database, const std::string& category,
+                        const std::string& name, CDbObjectHolder& holder);
     bool ApplyChanges(CPropertyMapList& list, CPerDatabase& database);
     // Fires ProgressStep whatever the progress flag (import).
     void FireProgress(int step, int count);
+    // Waits for every worker thread that is not the calling one.
+    void JoinWorkers();
 
     CActiveDatabaseControl* m_pOwner;
     std::counting_semaphore<1> m_busy{1};
     std::atomic<bool> m_bProgressEvents{false};
     std::mutex m_workerLock;
     std::thread m_worker;
+    // Workers that started the next call from their own Complete event: joined later.
+    std::vector<std::thread> m_ended;
     std::function<void()> m_workerHook;
 };
