@@ -1,0 +1,3 @@
+#include "tests/server/databasecontrol/DatabaseControlFixture.h"
+
+#include <gtest/gtest.h>
