@@ -140,6 +140,9 @@ TEST_F(ImportTest, LocalImportRewritesTheFileAndRemovesOnlyOwnFilesOfRemovedEntr
     auto* t3 = dynamic_cast<CTemplate*>(Live().GetEntry("Template", "T3"));
     ASSERT_NE(t3, nullptr);
     EXPECT_TRUE(t3->Build(true));
+    // The variable list works on the new orders: a save stores its block with them.
+    ASSERT_TRUE(Control().Save());
+    EXPECT_EQ(FileRecords(open), EntryRecords(Live()));
 }
 
 TEST_F(ImportTest, LocalImportWhoseWriteFailsKeepsTheFlagAndTheOwnFiles)
