@@ -64,10 +64,10 @@ DbFileTarget ExportTarget(const std::string& name)
     return {name + ".gz", DbFileForm::Compressed};
 }
 
-// A local-file save rewrites the file the connection opened, under its own name (an opened
-// "x.ydb" is not saved as "x.ydb.gz", which the next start would not open). Its form follows
-// the same endings; any other name is written compressed, which the connection reads back
-// like a plain stream.
+// A local-file save rewrites the file the connection opened, under its own name: saved as
+// "x.ydb.gz", an opened "x.ydb" would stay as it was and open without the changes next time.
+// The form follows the same endings; any other name is written compressed, which the
+// connection reads back like a plain stream.
 DbFileTarget LocalSaveTarget(const std::string& name)
 {
     return {name, FormOfName(name).value_or(DbFileForm::Compressed)};
