@@ -136,6 +136,31 @@ std::vector<std::pair<std::string, std::string>> GeneratedTexts()
                  ") HEIGHT(2) \"x\" EOL HEIGHT(5) \"yy\" EOL HEIGHT(1) \"zzz zzz\" END_TEXTCOMP\n";
             texts.push_back({std::string("block ") + h + v, t});
         }
+    // Larger anchored blocks: widths rising, falling and mixed, heights,
+    // spacing, fields, a fixed-width line, empty texts, text after the block.
+    const char* anchors[] = {"HR,VT", "HR,VM", "HR,VB", "HM,VT", "HM,VM", "HM,VB", "HR", "HM"};
+    const char* words[] = {"a", "bb", "ccc dd", "e", "ffffffff ff", "gg", "", "hhh hhh hhh"};
+    for (const char* anchor : anchors)
+        for (int order = 0; order < 3; ++order) {
+            std::string t = "ABS(30,40) HEIGHT(3) SPACING(0.5) BEG_TEXTCOMP(" + std::string(anchor) + ")";
+            for (int i = 0; i < 40; ++i) {
+                const int k = order == 0 ? i : order == 1 ? 39 - i : (i * 17) % 40;
+                std::string word(static_cast<std::size_t>(1 + k % 23), static_cast<char>('a' + k % 26));
+                if (i > 0)
+                    t += " EOL";
+                if (i % 9 == 4)
+                    t += " HEIGHT(" + std::to_string(2 + i % 3) + ")";
+                if (i % 13 == 7)
+                    t += " FIXED_WIDTH";
+                t += " \"" + word + "\" \"" + words[i % 8] + "\"";
+                if (i % 11 == 5)
+                    t += " Serial(\"0001\",\"9999\",1,1,zero,0,9)";
+                if (i % 7 == 3)
+                    t += " Prompt(6,\"P" + std::to_string(i) + "\")";
+            }
+            t += " END_TEXTCOMP \"after\" EOL \"more\"\n";
+            texts.push_back({std::string("large block ") + anchor + " " + std::to_string(order), t});
+        }
     const char* widths[] = {"0.1", "0.13", "0.25", "0.3", "0.33", "0.37", "0.5", "0.77", "1"};
     for (const char* w : widths) {
         std::string t;
