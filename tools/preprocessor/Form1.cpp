@@ -3,6 +3,7 @@
 #include "core/persist/CXmlLibWrapper.h"
 #include "core/persist/MessageSink.h"
 #include "core/persist/PathHelpers.h"
+#include "platform/sys/XdgFolders.h"
 #include "tools/common/ToolCommon.h"
 #include "tools/preprocessor/internal/TextTools.h"
 #include "tools/preprocessor/ProcessRunner.h"
@@ -32,15 +33,6 @@ bool Exists(const std::string& path)
     return stat(path.c_str(), &st) == 0;
 }
 
-std::string StateFolder()
-{
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state && *state == '/')
-        return state;
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + "/.local/state";
-}
-
 // The text from `from` up to the next blank; false when no blank follows.
 bool WordAt(const std::string& text, size_t from, std::string& word, size_t& blank)
 {
@@ -58,7 +50,7 @@ bool WordAt(const std::string& text, size_t from, std::string& word, size_t& bla
 EposculpSetup EposculpSetup::ForInstallation(const std::string& toolDir)
 {
     EposculpSetup s;
-    s.logPath = StateFolder() + "/quorvantix/Eposculp.log";
+    s.logPath = qx::platform::XdgFolder("XDG_STATE_HOME", ".local/state") + "/quorvantix/Eposculp.log";
     s.parameterFiles = {qx::GetDataRoot() + "/ImportParameter.xml", toolDir + "/../ImportParameter.xml"};
     s.setupAi = toolDir + "/setup.ai";
     s.vecturn = toolDir + "/Vecturn";
