@@ -1,5 +1,6 @@
 #include "core/persist/CQxConfig.h"
 
+#include "core/persist/AsciiChars.h"
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -20,7 +21,6 @@ constexpr const char* kListItem = "Laser";
 
 bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
 std::string_view Trim(std::string_view s)
 {
@@ -57,9 +57,7 @@ std::optional<double> LeadingDouble(std::string_view s)
 
 std::optional<bool> ParseBool(std::string_view s)
 {
-    std::string lower;
-    for (char c : s)
-        lower += AsciiLower(c);
+    const std::string lower = qx::LowerAscii(s);
     if (lower == "1" || lower == "true" || lower == "yes" || lower == "on")
         return true;
     if (lower == "0" || lower == "false" || lower == "no" || lower == "off")

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "core/graphics/fields/CDateOffset.h"
+#include "core/persist/AsciiChars.h"
 #include "core/persist/NumberText.h"
 #include "server/lists/CPropertyMapList.h"
 
@@ -81,17 +82,6 @@ std::string Units(int value, std::string_view unit) { return qx::FormatInt(value
 
 }  // namespace
 
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    return true;
-}
-
 Parsed ParseDateOffset(std::string_view text, int hours)
 {
     int count = 0;
@@ -106,11 +96,11 @@ Parsed ParseDateOffset(std::string_view text, int hours)
     }
     CDateOffset offset;
     offset.hours = hours;
-    if (EqualNoCase(unit, "days"))
+    if (EqualsNoCase(unit, "days"))
         offset.days = count;
-    else if (EqualNoCase(unit, "months"))
+    else if (EqualsNoCase(unit, "months"))
         offset.months = count;
-    else if (EqualNoCase(unit, "years"))
+    else if (EqualsNoCase(unit, "years"))
         offset.years = count;
     else
         return Failure(kDateUnitExpected);
@@ -130,11 +120,11 @@ Parsed ParseTimeOffset(std::string_view text)
         break;
     }
     CDateOffset offset;
-    if (EqualNoCase(unit, "sec"))
+    if (EqualsNoCase(unit, "sec"))
         offset.seconds = count;
-    else if (EqualNoCase(unit, "min"))
+    else if (EqualsNoCase(unit, "min"))
         offset.minutes = count;
-    else if (EqualNoCase(unit, "hours"))
+    else if (EqualsNoCase(unit, "hours"))
         offset.hours = count;
     else
         return Failure(kTimeUnitExpected);
@@ -166,7 +156,7 @@ std::string_view TypeWord(char letter)
 bool IsSettableType(std::string_view word)
 {
     for (std::string_view known : {"Logo", "Serial", "Prompt", "DateOffset", "TimeOffset"})
-        if (EqualNoCase(word, known))
+        if (EqualsNoCase(word, known))
             return true;
     return false;
 }

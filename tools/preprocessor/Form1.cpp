@@ -1,5 +1,6 @@
 #include "tools/preprocessor/Form1.h"
 
+#include "core/persist/AsciiChars.h"
 #include "core/persist/CXmlLibWrapper.h"
 #include "core/persist/MessageSink.h"
 #include "core/persist/PathHelpers.h"
@@ -18,10 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using qx::tools::internal::Lower;
 using qx::tools::internal::OutputBase;
 using qx::tools::internal::Trim;
-using qx::tools::internal::Upper;
 
 namespace fs = std::filesystem;
 
@@ -172,7 +171,7 @@ bool Form1::Copy(const std::string& from, const std::string& to)
 
 bool Form1::ReadOptions(const std::string& text)
 {
-    const std::string t = Upper(text);
+    const std::string t = qx::UpperAscii(text);
     size_t p;
     if (t.find("-F PLOT-AI") != std::string::npos) {
         m_nMode = kPlotAi;
@@ -294,7 +293,7 @@ int Form1::Run(const std::vector<std::string>& args)
     for (size_t i = 1; i < args.size(); ++i)
         received += (i > 1 ? " " : "") + (args.size() >= 3 && i + 2 >= args.size() ? "\"" + args[i] + "\"" : args[i]);
     m_Log.Line("Incoming Command Line: " + received);
-    if (args.size() == 2 && Upper(args[1]) == "-VERSION") {
+    if (args.size() == 2 && qx::UpperAscii(args[1]) == "-VERSION") {
         qx::tools::AppendVersionEntry(kName, kVersion);  // skipped silently when it fails
         m_Log.Close();
         return 0;
@@ -324,7 +323,7 @@ int Form1::Run(const std::vector<std::string>& args)
     }
     CleanUp();
 
-    const std::string letters = Upper(m_sInput.size() >= 3 ? m_sInput.substr(m_sInput.size() - 3) : m_sInput);
+    const std::string letters = qx::UpperAscii(m_sInput.size() >= 3 ? m_sInput.substr(m_sInput.size() - 3) : m_sInput);
     m_sResult = m_sOutput;
     if (letters == "DXF" || letters == "DWG") {
         m_sResult = OutputBase(m_sOutput) + ".svg";
