@@ -56,6 +56,25 @@ std::string IntText(long value)
     return std::string(buffer, end);
 }
 
+std::optional<std::string_view> NextField(std::string_view& rest)
+{
+    const auto colon = rest.find(':');
+    if (colon == std::string_view::npos)
+        return std::nullopt;
+    std::string_view field = rest.substr(0, colon);
+    rest.remove_prefix(colon + 1);
+    return field;
+}
+
+std::optional<int> CountField(std::string_view field)
+{
+    int value = 0;
+    const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (ec != std::errc() || end != field.data() + field.size() || value < 0)
+        return std::nullopt;
+    return value;
+}
+
 FrameStatus FirstFrame(std::string_view buffer, std::size_t cap, std::string_view& message, std::size_t& used)
 {
     const std::size_t colon = buffer.substr(0, 21).find(':');

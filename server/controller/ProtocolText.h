@@ -17,6 +17,12 @@ std::optional<int> ScanInt(std::string_view text);
 std::optional<long> WholeInt(std::string_view text);
 std::string IntText(long value);
 
+// Fields of a reply, each closed by ':'. The next field, taken from rest with its ':';
+// none (rest unchanged) when no ':' follows.
+std::optional<std::string_view> NextField(std::string_view& rest);
+// A count or length field: only decimal digits, in the int range.
+std::optional<int> CountField(std::string_view field);
+
 enum class FrameStatus { Complete, Incomplete, Malformed, TooLong };
 
 // The first frame of the buffer. Malformed: no number before ':' (within 20 characters) or a

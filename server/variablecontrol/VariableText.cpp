@@ -5,6 +5,7 @@
 #include "core/graphics/fields/CDateOffset.h"
 #include "core/persist/AsciiChars.h"
 #include "core/persist/NumberText.h"
+#include "server/controller/ProtocolText.h"
 #include "server/lists/CPropertyMapList.h"
 
 namespace qx::vartext {
@@ -47,23 +48,12 @@ Count ReadCountAndUnit(std::string_view text, int& count, std::string_view& unit
 
 Parsed Failure(std::string_view text) { return Parsed{{}, std::string(text)}; }
 
-std::optional<std::string_view> NextField(std::string_view& rest)
-{
-    const auto colon = rest.find(':');
-    if (colon == std::string_view::npos)
-        return std::nullopt;
-    std::string_view field = rest.substr(0, colon);
-    rest.remove_prefix(colon + 1);
-    return field;
-}
+using qx::protocol::NextField;
 
 std::optional<std::size_t> Length(std::string_view field)
 {
-    int value = 0;
-    const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
-    if (ec != std::errc() || end != field.data() + field.size() || value < 0)
-        return std::nullopt;
-    return static_cast<std::size_t>(value);
+    const auto value = qx::protocol::CountField(field);
+    return value ? std::optional<std::size_t>(static_cast<std::size_t>(*value)) : std::nullopt;
 }
 
 // A length field, then that many characters.

@@ -24,6 +24,28 @@ TEST(ProtocolText, ScanIntReadsAsPercentD)
     EXPECT_FALSE(WholeInt(""));
 }
 
+TEST(ProtocolText, ReplyFieldsAndCounts)
+{
+    std::string_view rest = "VList:2::x";
+    EXPECT_EQ(NextField(rest), std::optional<std::string_view>("VList"));
+    EXPECT_EQ(NextField(rest), std::optional<std::string_view>("2"));
+    EXPECT_EQ(NextField(rest), std::optional<std::string_view>(""));
+    EXPECT_EQ(NextField(rest), std::nullopt);
+    EXPECT_EQ(rest, "x");  // a last field without ':' stays
+
+    struct Case {
+        const char* text;
+        std::optional<int> value;
+    };
+    const Case cases[] = {{"0", 0}, {"17", 17}, {"2147483647", 2147483647}, {"2147483648", std::nullopt},
+                          {"-1", std::nullopt}, {"+1", std::nullopt}, {" 1", std::nullopt}, {"1 ", std::nullopt},
+                          {"", std::nullopt}, {"0x1", std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CountField(c.text), c.value);
+    }
+}
+
 TEST(ProtocolText, FramesOfAStreamWithHostileLengths)
 {
     struct Case {
