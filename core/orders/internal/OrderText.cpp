@@ -1,5 +1,7 @@
 #include "core/orders/internal/OrderText.h"
 
+#include "core/persist/NumberText.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -15,13 +17,6 @@ bool IsSpace(char c)
 bool IsDigit(char c)
 {
     return c >= '0' && c <= '9';
-}
-
-void AppendFixed(std::string& out, double value)
-{
-    char buffer[400];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
-    out.append(buffer, result.ptr);
 }
 
 // Takes an integer at pos the way "%d" does.
@@ -78,21 +73,14 @@ bool Literal(std::string_view text, std::size_t& pos, std::string_view literal)
 
 }  // namespace
 
-std::string FormatG(double value)
-{
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-    return std::string(buffer, result.ptr);
-}
-
 std::string FormatJobPosition(const JobPosition& position)
 {
     std::string out = "x=" + std::to_string(position.x) + ",y=" + std::to_string(position.y) + ",r=";
-    AppendFixed(out, position.rotation);
+    out += qx::FormatFixed(position.rotation, 6);
     out += ",sx=";
-    AppendFixed(out, position.scaleX);
+    out += qx::FormatFixed(position.scaleX, 6);
     out += ",sy=";
-    AppendFixed(out, position.scaleY);
+    out += qx::FormatFixed(position.scaleY, 6);
     return out;
 }
 
