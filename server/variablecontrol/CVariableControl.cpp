@@ -139,8 +139,19 @@ bool CVariableControl::GetList(const std::string& job, CPropertyMapList* list)
 
 bool CVariableControl::ReadValue(const std::string& job, const std::string& name, std::string& value, char& letter)
 {
+    if (!GetConnection()) {
+        SetLastError("No connection");
+        return false;
+    }
+    if (job.empty() || name.empty()) {
+        SetLastError("Invalid Parameter");
+        return false;
+    }
+    const Where where = Target();
+    if (where == Where::None)
+        return false;
     std::string text;
-    if (Target() == Where::Controller) {
+    if (where == Where::Controller) {
         if (!Ask("VNameGetVT:" + name + ":" + job + ":", text))
             return false;
         if (text.empty()) {
@@ -177,16 +188,6 @@ bool CVariableControl::ReadValue(const std::string& job, const std::string& name
 
 bool CVariableControl::GetRawValue(const std::string& job, const std::string& name, std::string& value)
 {
-    if (!GetConnection()) {
-        SetLastError("No connection");
-        return false;
-    }
-    if (job.empty() || name.empty()) {
-        SetLastError("Invalid Parameter");
-        return false;
-    }
-    if (Target() == Where::None)
-        return false;
     char letter = 0;
     return ReadValue(job, name, value, letter);
 }
@@ -194,16 +195,6 @@ bool CVariableControl::GetRawValue(const std::string& job, const std::string& na
 bool CVariableControl::GetValue(const std::string& job, const std::string& name, std::string& value, bool withName)
 {
     std::string raw;
-    if (!GetConnection()) {
-        SetLastError("No connection");
-        return false;
-    }
-    if (job.empty() || name.empty()) {
-        SetLastError("Invalid Parameter");
-        return false;
-    }
-    if (Target() == Where::None)
-        return false;
     char letter = 0;
     if (!ReadValue(job, name, raw, letter))
         return false;
