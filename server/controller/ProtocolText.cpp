@@ -75,6 +75,25 @@ std::optional<int> CountField(std::string_view field)
     return value;
 }
 
+bool BlockHeader::Fits(std::size_t cap) const
+{
+    return size >= 1 && count >= 0 &&
+           static_cast<unsigned long long>(size) * static_cast<unsigned long long>(count) <= cap;
+}
+
+std::optional<BlockHeader> ReadBlockHeader(std::string_view header)
+{
+    const std::string_view rest = header.substr(6);
+    const auto size = ScanInt(rest);
+    const std::size_t c1 = rest.find(':');
+    const auto count = c1 == std::string_view::npos ? std::nullopt : ScanInt(rest.substr(c1 + 1));
+    if (!size || !count)
+        return std::nullopt;
+    const std::size_t c2 = rest.find(':', c1 + 1);
+    const long long total = c2 == std::string_view::npos ? -1 : ScanInt(rest.substr(c2 + 1)).value_or(-1);
+    return BlockHeader{*size, *count, total};
+}
+
 FrameStatus FirstFrame(std::string_view buffer, std::size_t cap, std::string_view& message, std::size_t& used)
 {
     const std::size_t colon = buffer.substr(0, 21).find(':');
