@@ -1,29 +1,24 @@
 #include "server/controller/ProtocolText.h"
 
+#include "core/persist/AsciiChars.h"
+
 #include <charconv>
 #include <limits>
 
 namespace qx::protocol {
 
-namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-}  // namespace
-
 std::optional<int> ScanInt(std::string_view text)
 {
     std::size_t i = 0;
-    while (i < text.size() && IsBlank(text[i]))
+    while (i < text.size() && qx::IsSpace(text[i]))
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         negative = text[i++] == '-';
-    if (i >= text.size() || !IsDigit(text[i]))
+    if (i >= text.size() || !qx::IsDigit(text[i]))
         return std::nullopt;
     long long value = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i) {
+    for (; i < text.size() && qx::IsDigit(text[i]); ++i) {
         value = value * 10 + (text[i] - '0');
         if (value > static_cast<long long>(std::numeric_limits<int>::max()) + 1)
             return std::nullopt;
@@ -100,14 +95,14 @@ FrameStatus FirstFrame(std::string_view buffer, std::size_t cap, std::string_vie
     if (colon == std::string_view::npos)
         return buffer.size() > 20 ? FrameStatus::Malformed : FrameStatus::Incomplete;
     std::size_t i = 0;
-    while (i < colon && IsBlank(buffer[i]))
+    while (i < colon && qx::IsSpace(buffer[i]))
         ++i;
     if (i < colon && buffer[i] == '+')
         ++i;
-    if (i >= colon || !IsDigit(buffer[i]))
+    if (i >= colon || !qx::IsDigit(buffer[i]))
         return FrameStatus::Malformed;
     std::uint64_t n = 0;
-    for (; i < colon && IsDigit(buffer[i]); ++i) {
+    for (; i < colon && qx::IsDigit(buffer[i]); ++i) {
         n = n * 10 + static_cast<std::uint64_t>(buffer[i] - '0');
         if (n > cap + 1)
             return FrameStatus::TooLong;

@@ -2,6 +2,7 @@
 
 #include <optional>
 
+#include "core/persist/AsciiChars.h"
 #include "server/controller/ProtocolText.h"
 #include "server/lists/CPropertyMapList.h"
 
@@ -33,15 +34,13 @@ std::optional<std::string_view> CountedField(std::string_view& rest)
     return field;
 }
 
-bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-
 }  // namespace
 
 std::string CodeText(std::string_view field)
 {
     std::string code(field.empty() ? std::string_view() : field.substr(1));
     if (code.size() > 9) {
-        if (IsAsciiDigit(code[0]))
+        if (qx::IsDigit(code[0]))
             code[0] = 'E';
         if (code.compare(6, 4, "0000") == 0)
             code.erase(6, 4);

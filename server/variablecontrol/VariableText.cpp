@@ -11,11 +11,9 @@
 namespace qx::vartext {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
 void SkipBlanks(std::string_view& rest)
 {
-    while (!rest.empty() && IsBlank(rest.front()))
+    while (!rest.empty() && qx::IsSpace(rest.front()))
         rest.remove_prefix(1);
 }
 
@@ -36,7 +34,7 @@ Count ReadCountAndUnit(std::string_view text, int& count, std::string_view& unit
     text.remove_prefix(static_cast<std::size_t>(end - text.data()));
     SkipBlanks(text);
     std::size_t length = 0;
-    while (length < text.size() && !IsBlank(text[length]))
+    while (length < text.size() && !qx::IsSpace(text[length]))
         ++length;
     if (length == 0)
         return Count::Missing;

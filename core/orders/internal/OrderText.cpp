@@ -1,5 +1,6 @@
 #include "core/orders/internal/OrderText.h"
 
+#include "core/persist/AsciiChars.h"
 #include "core/persist/NumberText.h"
 
 #include <charconv>
@@ -9,25 +10,15 @@ namespace qx::order {
 
 namespace {
 
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // Takes an integer at pos the way "%d" does.
 bool ScanInt(std::string_view text, std::size_t& pos, std::int32_t& value)
 {
-    while (pos < text.size() && IsSpace(text[pos]))
+    while (pos < text.size() && qx::IsSpace(text[pos]))
         ++pos;
     std::size_t start = pos;
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
         ++pos;
-    while (pos < text.size() && IsDigit(text[pos]))
+    while (pos < text.size() && qx::IsDigit(text[pos]))
         ++pos;
     return ParseInt(text.substr(start, pos - start), value);
 }
@@ -35,17 +26,17 @@ bool ScanInt(std::string_view text, std::size_t& pos, std::int32_t& value)
 // Takes a decimal number at pos the way "%f" does (no hexadecimal form).
 bool ScanFloat(std::string_view text, std::size_t& pos, float& value)
 {
-    while (pos < text.size() && IsSpace(text[pos]))
+    while (pos < text.size() && qx::IsSpace(text[pos]))
         ++pos;
     std::size_t start = pos;
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
         ++pos;
     std::size_t digits = 0;
-    while (pos < text.size() && IsDigit(text[pos]))
+    while (pos < text.size() && qx::IsDigit(text[pos]))
         ++pos, ++digits;
     if (pos < text.size() && text[pos] == '.') {
         ++pos;
-        while (pos < text.size() && IsDigit(text[pos]))
+        while (pos < text.size() && qx::IsDigit(text[pos]))
             ++pos, ++digits;
     }
     if (digits == 0)
@@ -54,9 +45,9 @@ bool ScanFloat(std::string_view text, std::size_t& pos, float& value)
         std::size_t exponent = pos + 1;
         if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-'))
             ++exponent;
-        if (exponent < text.size() && IsDigit(text[exponent])) {
+        if (exponent < text.size() && qx::IsDigit(text[exponent])) {
             pos = exponent;
-            while (pos < text.size() && IsDigit(text[pos]))
+            while (pos < text.size() && qx::IsDigit(text[pos]))
                 ++pos;
         }
     }
