@@ -29,7 +29,22 @@ BinArchive::BinArchive(std::span<const std::uint8_t> bytes, const ClassFactory& 
     m_loaded.push_back(Loaded{});  // index 0: null
 }
 
-BinArchive::~BinArchive() = default;
+BinArchive::~BinArchive()
+{
+    // Objects taken live on without this archive.
+    for (auto& [object, index] : m_taken)
+        object->m_pTakenFrom = nullptr;
+}
+
+void BinArchive::Forget(ArchiveObject* object) noexcept
+{
+    auto it = m_taken.find(object);
+    if (it == m_taken.end())
+        return;
+    m_loaded[it->second].object = nullptr;
+    m_loaded[it->second].gone = true;
+    m_taken.erase(it);
+}
 
 void BinArchive::Fail(ArchiveError::Cause cause, const std::string& detail) const
 {
@@ -281,6 +296,8 @@ ArchiveObject* BinArchive::ReadObject()
 
     if ((tag & kBigClassTag) == 0) {
         // A reference to an object read before (0: null).
+        if (tag < m_loaded.size() && m_loaded[tag].gone)
+            Fail(ArchiveError::Cause::BadIndex, "object no longer alive");
         if (tag >= m_loaded.size() || (tag != 0 && m_loaded[tag].object == nullptr))
             Fail(ArchiveError::Cause::BadIndex);
         return m_loaded[tag].object;
@@ -315,7 +332,7 @@ ArchiveObject* BinArchive::ReadObject()
     if (!created)
         Fail(ArchiveError::Cause::BadClass, cls->name);
     ArchiveObject* object = created.get();
-    m_owned.emplace(object, std::move(created));
+    m_owned.emplace(object, Owned{std::move(created), static_cast<std::uint32_t>(m_loaded.size())});
     m_loaded.push_back(Loaded{nullptr, 0, object});  // known before its contents: self-references work
     m_schemaStack.push_back(schema);
     m_reading.push_back(object);
@@ -340,8 +357,10 @@ std::unique_ptr<ArchiveObject> BinArchive::Adopt(ArchiveObject* object)
     auto it = m_owned.find(object);
     if (it == m_owned.end())
         Fail(ArchiveError::Cause::Generic, "object taken twice");
-    std::unique_ptr<ArchiveObject> owned = std::move(it->second);
+    m_taken.emplace(object, it->second.index);  // first: it may throw, nothing moved yet
+    std::unique_ptr<ArchiveObject> owned = std::move(it->second.object);
     m_owned.erase(it);
+    owned->m_pTakenFrom = this;
     return owned;
 }
 

@@ -20,7 +20,8 @@
 //
 // Objects read belong to the archive until taken with Adopt (ReadOwned does both);
 // whatever is not taken is deleted with the archive, so a failed load leaks nothing.
-// A back-reference yields the same object again, not a second copy.
+// A back-reference yields the same object again, not a second copy, while it lives: one
+// taken and since deleted by its owner is a bad index.
 
 namespace qx::platform {
 
@@ -110,6 +111,7 @@ public:
     // Takes an object read by this archive out of its keeping; null stays null. An
     // object taken already, or not from this archive, raises Generic; one still being
     // read (data that makes an object own itself or its container) raises BadIndex.
+    // Back-references reach the object taken until its owner deletes it.
     std::unique_ptr<ArchiveObject> Adopt(ArchiveObject* object);
     template <class T>
     std::unique_ptr<T> ReadOwned()
@@ -126,6 +128,10 @@ public:
     [[noreturn]] void Fail(ArchiveError::Cause cause, const std::string& detail = {}) const;
 
 private:
+    friend class ArchiveObject;
+    // An object taken from this archive is being deleted.
+    void Forget(ArchiveObject* object) noexcept;
+
     void NeedStoring();
     void NeedLoading(std::size_t size);
     std::uint64_t ReadLength(bool& wide);
@@ -136,6 +142,11 @@ private:
         const ClassFactory::ClassInfo* cls = nullptr;  // a class entry
         std::uint16_t schema = 0;
         ArchiveObject* object = nullptr;  // an object entry
+        bool gone = false;                // an object entry whose object was deleted
+    };
+    struct Owned {
+        std::unique_ptr<ArchiveObject> object;
+        std::uint32_t index = 0;  // in m_loaded
     };
 
     const Mode m_mode;
@@ -147,7 +158,8 @@ private:
     std::unordered_map<const ArchiveObject*, std::uint32_t> m_storedObjects;
     std::unordered_map<std::string, std::uint32_t> m_storedClasses;
     std::vector<Loaded> m_loaded;  // by index
-    std::unordered_map<ArchiveObject*, std::unique_ptr<ArchiveObject>> m_owned;
+    std::unordered_map<ArchiveObject*, Owned> m_owned;          // read, not taken
+    std::unordered_map<ArchiveObject*, std::uint32_t> m_taken;  // taken and alive: their index
     std::vector<std::uint16_t> m_schemaStack;
     std::vector<ArchiveObject*> m_reading;  // objects whose Serialize runs, outermost first
 };

@@ -1,6 +1,14 @@
 #include "platform/sys/ClassFactory.h"
 
+#include "platform/sys/BinArchive.h"
+
 namespace qx::platform {
+
+ArchiveObject::~ArchiveObject()
+{
+    if (m_pTakenFrom != nullptr)
+        m_pTakenFrom->Forget(this);
+}
 
 bool ClassFactory::Register(std::string name, std::uint16_t schema, Creator create, bool versionable)
 {

@@ -16,10 +16,20 @@ class BinArchive;
 // A class whose objects go through BinArchive::WriteObject / ReadObject.
 class ArchiveObject {
 public:
-    virtual ~ArchiveObject() = default;
+    ArchiveObject() = default;
+    // A copy is another object: no archive refers to it.
+    ArchiveObject(const ArchiveObject&) noexcept {}
+    ArchiveObject& operator=(const ArchiveObject&) noexcept { return *this; }
+    virtual ~ArchiveObject();
     // The registered name; written once per archive, read back to pick the class.
     virtual std::string_view GetArchiveClassName() const = 0;
     virtual void Serialize(BinArchive& archive) = 0;
+
+private:
+    friend class BinArchive;
+    // The loading archive this object was taken from while that archive lives: it is told
+    // when the object goes, so a later back-reference cannot reach a dead object.
+    BinArchive* m_pTakenFrom = nullptr;
 };
 
 class ClassFactory {

@@ -279,6 +279,40 @@ TEST_F(BinArchiveTest, DataThatMakesAnObjectOwnItselfOrItsContainerRaises)
     ExpectError(loop, ArchiveError::Cause::BadIndex, [](BinArchive& in) { in.ReadObject(); });
 }
 
+TEST_F(BinArchiveTest, BackReferenceReachesATakenObjectOnlyWhileItLives)
+{
+    // CNode 1 with a leaf child (index 4); then CNode 2 whose peer refers back to the leaf.
+    const Bytes bytes = {0xFF, 0xFF, 0x02, 0x00, 0x05, 0x00, 'C', 'N', 'o', 'd', 'e', 1, 0, 0, 0, 0, 0,
+                         0xFF, 0xFF, 0x01, 0x00, 0x05, 0x00, 'C', 'L', 'e', 'a', 'f', 0, 0, 0, 0, 0, 0, 0, 0,
+                         0x00, 0x00, 0x01, 0x80, 2, 0, 0, 0, 0, 0, 0x00, 0x00, 0x04, 0x00};
+    for (bool keepFirst : {true, false}) {
+        SCOPED_TRACE(keepFirst);
+        BinArchive in(bytes, m_factory);
+        std::unique_ptr<ArchiveNode> first = in.ReadOwned<ArchiveNode>();
+        ASSERT_TRUE(first && first->m_pChild);
+        ArchiveObject* leaf = first->m_pChild.get();
+        if (keepFirst) {
+            std::unique_ptr<ArchiveNode> second = in.ReadOwned<ArchiveNode>();
+            EXPECT_EQ(second->m_pPeer, leaf);
+            continue;
+        }
+        first.reset();  // its owner deletes the leaf the archive handed out
+        try {
+            in.ReadOwned<ArchiveNode>();
+            ADD_FAILURE() << "no error";
+        } catch (const ArchiveError& e) {
+            EXPECT_EQ(e.GetCause(), ArchiveError::Cause::BadIndex) << e.what();
+        }
+    }
+    // Objects taken outlive their archive: deleting them later leaves it alone.
+    std::unique_ptr<ArchiveNode> kept;
+    {
+        BinArchive in(bytes, m_factory);
+        kept = in.ReadOwned<ArchiveNode>();
+    }
+    kept.reset();
+}
+
 TEST_F(BinArchiveTest, ObjectsNestedTooDeepRaise)
 {
     // Each node's child is the next node: deeper than the archive allows.

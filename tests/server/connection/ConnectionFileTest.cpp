@@ -1,8 +1,11 @@
 #include "core/graphics/fonts/CCFont.h"
 #include "core/model/CParameterSet.h"
+#include "core/model/CProductConf.h"
+#include "core/orders/COrder.h"
 #include "core/persist/CDBFile.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/CTextString.h"
+#include "core/templatetext/CTemplate.h"
 #include "server/lists/CPropertyMapList.h"
 #include "tests/server/connection/ConnectionFixture.h"
 #include "tests/support/TestFonts.h"
@@ -144,6 +147,63 @@ TEST_F(ConnectionFileTest, TemplateCreatesAMissingFileAndOpensAnExistingOne)
     EXPECT_NE(connection->GetDatabase()->GetEntry("Config", "Note"), nullptr);
     EXPECT_EQ(connection->GetDatabase()->GetEntry("PSet", "Paper"), nullptr);  // opened, not rewritten
     EXPECT_EQ(std::filesystem::last_write_time(existing), before);
+}
+
+TEST_F(ConnectionFileTest, ClassicDeclarationsRefuseDatabasesOfTheProgressiveKind)
+{
+    // Filling with an outline uses the progressive filling and the new fill style; the
+    // meander alone only the latter (the mark behind progressive 2-D codes).
+    const std::string both = "FILLPARAM(MEANDER,NORMAL,YES,NO,100,1000,500,0,1,45,YES,YES,NO,O5)";
+    const std::string meander = "FILLPARAM(MEANDER,NORMAL,YES,NO,100,1000,500,0,1,45,YES,YES,NO)";
+    auto writeJob = [&](const std::string& name, const std::string& text) {
+        CPerDatabase db;
+        EXPECT_NE(AddTickFont(db), nullptr);
+        auto* set = new CParameterSet(&db);
+        EXPECT_TRUE(set->SetParameter(set->NewParameter(), 1));
+        EXPECT_TRUE(db.InsertEntry(set, "PSet", "P1"));
+        auto* conf = new CProductConf(&db);
+        EXPECT_TRUE(conf->SetAttribute("Mode", "0"));
+        EXPECT_TRUE(db.InsertEntry(conf, "Product", "C1"));
+        EXPECT_TRUE(db.InsertEntry(new CTemplate(&db, text.c_str(), static_cast<int>(text.size())), "Template", "T"));
+        auto* order = new COrder(&db);
+        order->SetTemplateName("T");
+        order->SetParameterName("P1");
+        order->SetConfigName("C1");
+        EXPECT_TRUE(db.InsertEntry(order, "Order", "J"));
+        const std::string path = folder + "/" + name;
+        std::string error;
+        EXPECT_TRUE(CDBFile::WriteDatabase(db, path, true, &error)) << error;
+        return path;
+    };
+    const std::string bothPath = writeJob("both.ydb", both);
+    const std::string meanderPath = writeJob("meander.ydb", meander);
+    const struct {
+        const char* type;
+        const char* declared;  // property set before the connect, or none
+        std::string path;
+        bool ok, filling, matrix;
+    } cases[] = {
+        {"Database", "ClassicFilling", bothPath, false, true, false},
+        {"Template", "ClassicFilling", bothPath, false, true, false},
+        {"Database", "ClassicIDMatrix", meanderPath, false, false, true},
+        {"Database", "ClassicFilling", meanderPath, true, false, false},
+        {"Database", nullptr, bothPath, true, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + (c.declared ? c.declared : "-") + " " + c.path);
+        RecordingOwner rowOwner;
+        connection = std::make_unique<CActiveConnection>(&rowOwner);
+        if (c.declared) {
+            ASSERT_TRUE(connection->SetProperty(c.declared, "1"));
+        }
+        bool filling = !c.filling, matrix = !c.matrix;
+        EXPECT_EQ(connection->Connect(c.type, c.path, filling, matrix), c.ok);
+        EXPECT_EQ(filling, c.filling);
+        EXPECT_EQ(matrix, c.matrix);
+        EXPECT_EQ(connection->IsDatabaseConnection(), c.ok);
+        EXPECT_EQ(rowOwner.Count("Connected"), c.ok ? 1 : 0);
+        connection.reset();
+    }
 }
 
 TEST_F(ConnectionFileTest, MessageTextsFallBackToEnglishWithoutALanguageEntry)

@@ -1,7 +1,10 @@
+#include "core/orders/CVarList.h"
 #include "core/persist/COStream.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/PPersistent.h"
+#include "core/templatetext/CTemplate.h"
 #include "server/lists/CPropertyMapList.h"
+#include "tests/core/templatetext/TestLogo.h"
 #include "tests/server/connection/ConnectionFixture.h"
 
 #include <thread>
@@ -110,6 +113,96 @@ TEST_F(ConnectionFixture, NotificationsFromTheController)
     ASSERT_FALSE(control.Events().empty());
     EXPECT_EQ(control.Events().front(), "Message 12:34:56:  Hello world");
     EXPECT_EQ(connection->GetChangesId(), 5);
+}
+
+TEST_F(ConnectionFixture, VariableReportSetsTheActualJobsVariable)
+{
+    Start();
+    sim->WithController([](sim::SimController& c) {
+        const std::string text = "Prompt(5,\"abc\",\"v\")";
+        ASSERT_TRUE(c.Database().InsertEntry(new CTemplate(&c.Database(), text.c_str(), static_cast<int>(text.size())),
+                                             "Template", "T1"));
+        c.DatabaseChanged();
+    });
+    ASSERT_TRUE(ConnectSim());
+    std::string job;
+    ASSERT_TRUE(connection->GetActualJob(job));
+    ASSERT_EQ(job, "J1");
+    CVarList* vars = connection->GetDatabase()->GetVarList();
+    ASSERT_NE(vars, nullptr);
+    RecordingControl control;
+    control.SetConnection(connection.get());
+    const struct {
+        const char* text;
+        const char* value;  // of v afterwards
+    } cases[] = {
+        {"C:x\nP:v:42\n", "42"},
+        {"--P:v:77\n", "42"},  // passed on, sets nothing
+        {"C:y\r\nP:v:7\r\nP:nosuch:1\r\n", "7"},
+    };
+    std::size_t seen = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        sim->Inject(std::string("VLStr:") + c.text);
+        for (int i = 0; i < 150 && control.Events().size() == seen; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        const auto events = control.Events();
+        ASSERT_EQ(events.size(), seen + 1);
+        EXPECT_EQ(events.back(), std::string("Vars ") + c.text);
+        seen = events.size();
+        const auto lock = connection->LockVarList();
+        const std::optional<std::string> raw = vars->GetVariableRaw("J1", "v");
+        ASSERT_TRUE(raw.has_value());
+        EXPECT_EQ(raw->substr(raw->find(':') + 1), std::string(c.value) + ":");
+    }
+}
+
+TEST_F(ConnectionFixture, GetObjectFetchesTheNeededObjectsLastFirst)
+{
+    Start();
+    ASSERT_TRUE(ConnectSim());
+    sim->WithController([](sim::SimController& c) {
+        for (const char* name : {"L1", "L2", "L3"})
+            AddVectorLogo(c.Database(), name, 2000, 1000);
+        for (const char* name : {"T", "U"}) {
+            const std::string text = "ABS(1,2)";
+            ASSERT_TRUE(c.Database().InsertEntry(
+                new CTemplate(&c.Database(), text.c_str(), static_cast<int>(text.size())), "Template", name));
+        }
+        c.DatabaseChanged();
+    });
+    CPerDatabase& local = *connection->GetDatabase();
+    ASSERT_EQ(local.GetEntry("Template", "T"), nullptr);
+    const struct {
+        const char* name;
+        const char* needed;  // the controller's reply
+        std::vector<std::string> exports;
+    } cases[] = {
+        {"T", "CTemplate:Template:T:2:CLogo:Logo:L1:0:CLogo:Logo:L2:0:",
+         {"TExport:Logo:L2:", "TExport:Logo:L1:", "TExport:Template:T:"}},
+        // L1 is here now: only what is missing comes.
+        {"U", "CTemplate:Template:U:2:CLogo:Logo:L1:0:CLogo:Logo:L3:0:", {"TExport:Logo:L3:", "TExport:Template:U:"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        sim->Script(std::string("GetNeeded:Template:") + c.name + ":", {c.needed});
+        sim->Recorder().Clear();
+        PPersistent* object = connection->GetObject("Template", c.name);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object, local.GetEntry("Template", c.name));
+        EXPECT_NE(dynamic_cast<CTemplate*>(object), nullptr);
+        std::vector<std::string> exports;
+        for (const std::string& text : Sent("cmd"))
+            if (const auto at = text.find("TExport:"); at != std::string::npos)
+                exports.push_back(text.substr(at));
+        EXPECT_EQ(exports, c.exports);
+    }
+    for (const char* name : {"L1", "L2", "L3"})
+        EXPECT_NE(dynamic_cast<CLogo*>(local.GetEntry("Logo", name)), nullptr) << name;
+    // Present locally: no traffic.
+    sim->Recorder().Clear();
+    EXPECT_EQ(connection->GetObject("Template", "T"), local.GetEntry("Template", "T"));
+    EXPECT_TRUE(Sent("cmd").empty());
 }
 
 TEST_F(ConnectionFixture, StoredObjectComesBackEqual)

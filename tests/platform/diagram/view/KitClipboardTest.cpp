@@ -7,6 +7,7 @@
 #include "platform/diagram/ComponentArchive.h"
 #include "platform/diagram/view/KitClipboard.h"
 #include "platform/sys/ArchiveError.h"
+#include "platform/sys/BinArchive.h"
 #include "tests/platform/diagram/view/ViewTestSupport.h"
 
 using namespace qx::diagram;
@@ -97,6 +98,14 @@ TEST_F(KitClipboardTest, ForeignBytesRaiseInsideReadClipboardAndPasteNothing)
     hugeCount[6] = char(0xFF);
     hugeCount[7] = char(0x7F);
     static const char kGarbage[] = "\x01\x00\x00\x00\xff\xff\xff\xff junk";
+    // A connection target (read and dropped) that a node after it refers back to.
+    qx::platform::BinArchive refer(qx::test::ViewFactory());
+    refer << std::uint32_t(1);
+    WriteComponent(refer, *s.document.GetNodes()[0]);
+    refer << std::uint32_t(1);
+    WriteComponent(refer, *s.document.GetNodes()[0]);
+    const QByteArray backToDropped(reinterpret_cast<const char*>(refer.GetBytes().data()),
+                                   qsizetype(refer.GetBytes().size()));
     const struct {
         const char* name;
         QByteArray bytes;
@@ -106,6 +115,7 @@ TEST_F(KitClipboardTest, ForeignBytesRaiseInsideReadClipboardAndPasteNothing)
         {"unknown class", unknownClass},
         {"huge count", hugeCount},
         {"empty", QByteArray()},
+        {"back-reference to a dropped node", backToDropped},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.name);

@@ -1,0 +1,126 @@
+#include "tests/core/orders/OrderPrepTestKit.h"
+#include "tests/server/markview/MarkViewFakes.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+using qx::test::FakeViewOwner;
+using qx::test::FakeViewWindow;
+
+class MarkViewDrawTest : public qx::test::OrderPrepFixture {
+protected:
+    void SetUp() override
+    {
+        qx::test::OrderPrepFixture::SetUp();
+        view.SetWindow(&window);
+        view.OnSize(window.width, window.height);
+    }
+
+    std::array<int, 4> Extent()
+    {
+        std::array<int, 4> e{};
+        EXPECT_TRUE(view.GetRecordedExtent(e[0], e[1], e[2], e[3]));
+        return e;
+    }
+
+    FakeViewWindow window;
+    FakeViewOwner owner;
+    CMarkView view{&owner};
+};
+
+TEST_F(MarkViewDrawTest, BeginNeedsASetAndAnOwnerAndEmptiesTheRecording)
+{
+    auto* set = dynamic_cast<CParameterSet*>(db.GetEntry("PSet", "PS"));
+    ASSERT_NE(set, nullptr);
+    EXPECT_FALSE(view.Begin(nullptr));
+    CMarkView lone;
+    EXPECT_FALSE(lone.Begin(set));
+
+    view.GetRecording().MoveTo(0, 0, 1);
+    EXPECT_TRUE(view.Begin(set));
+    EXPECT_EQ(view.GetRecording().GetOperationCount(), 0u);
+    int x0, y0, x1, y1;
+    EXPECT_FALSE(view.GetRecordedExtent(x0, y0, x1, y1));
+}
+
+TEST_F(MarkViewDrawTest, ATemplateIsRecordedUntilEmptiedAndEachJobRepaints)
+{
+    CTemplate* first = AddTemplate("A", "LINE(0,0:10,0)");
+    CTemplate* second = AddTemplate("B", "LINE(-5,-2:-5,7)");
+    CMarkViewJob job;
+    job.pParameterSet = dynamic_cast<CParameterSet*>(db.GetEntry("PSet", "PS"));
+    window.repaints = 0;
+    ASSERT_TRUE(view.Draw(*first, job));
+    EXPECT_EQ(Extent(), (std::array<int, 4>{0, 0, 100000, 0}));
+    ASSERT_TRUE(view.Draw(*second, job));
+    EXPECT_EQ(Extent(), (std::array<int, 4>{-50000, -20000, 100000, 70000}));
+    EXPECT_EQ(window.repaints, 2);
+    // The recording is detached again: later drawing elsewhere does not reach it.
+    EXPECT_EQ(view.GetRecording().GetTarget(), nullptr);
+    // Drawing leaves the template built as often as before.
+    EXPECT_EQ(first->GetBuildCount(), 0);
+
+    view.Empty();
+    int x0, y0, x1, y1;
+    EXPECT_FALSE(view.GetRecordedExtent(x0, y0, x1, y1));
+    // Neither order nor template: nothing drawn.
+    EXPECT_FALSE(view.Draw(*job.pParameterSet->Clone(), job));
+}
+
+TEST_F(MarkViewDrawTest, ANamedOrderHasItsVariablesRefreshedAndIsDrawnOnce)
+{
+    AddTemplate("T", "LINE(0,0:0,20)");
+    COrder* order = AddOrder("O", "T");
+    ASSERT_EQ(order->Assign(false, false, 0, true), 1);
+    int refreshed = 0;
+    CMarkViewJob job;
+    job.refreshVariables = [&](COrder& o) {
+        EXPECT_EQ(&o, order);
+        ++refreshed;
+    };
+    ASSERT_TRUE(view.Draw(*order, job));
+    EXPECT_EQ(refreshed, 1);
+    EXPECT_EQ(order->GetPrepareMode(), 1);
+    EXPECT_EQ(Extent(), (std::array<int, 4>{0, 0, 0, 200000}));
+
+    COrder unnamed(&db);
+    unnamed.Assign(*order);
+    unnamed.SetName("");
+    view.Draw(unnamed, job);
+    EXPECT_EQ(refreshed, 1);
+}
+
+TEST_F(MarkViewDrawTest, FitFirstZoomShowsTheJobWhole)
+{
+    window.width = 1000;
+    CTemplate* wide = AddTemplate("W", "LINE(0,0:100,20)");
+    CTemplate* tiny = AddTemplate("S", "LINE(0,0:0.5,0)");
+    CMarkViewJob job;
+    struct Case {
+        CTemplate* tpl;
+        double angle;  // degrees of the running transform
+        float zoom;
+    };
+    const Case cases[] = {{wide, 0, 10.0f}, {wide, 90, 5.0f}, {tiny, 0, 100.0f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.angle);
+        job.transform = CTransMatrix();
+        job.transform.Rotate(c.angle * M_PI / 180.0);
+        const std::optional<float> zoom = view.FitZoomFor(*c.tpl, job);
+        ASSERT_TRUE(zoom.has_value());
+        EXPECT_NEAR(*zoom, c.zoom, 1e-3);
+    }
+    // An order not yet placed has no size: the closest zoom.
+    COrder* order = AddOrder("O", "W");
+    const std::optional<float> orderZoom = view.FitZoomFor(*order, job);
+    ASSERT_TRUE(orderZoom.has_value());
+    EXPECT_EQ(*orderZoom, 100.0f);
+    CMarkView windowless(&owner);
+    EXPECT_FALSE(windowless.FitZoomFor(*wide, job).has_value());
+    EXPECT_FALSE(view.FitZoomFor(*db.GetEntry("PSet", "PS"), job).has_value());
+}
+
+}  // namespace
