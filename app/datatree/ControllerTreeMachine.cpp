@@ -8,6 +8,7 @@
 #include "app/datatree/internal/ControllerTreeSupport.h"
 #include "core/model/PHead.h"
 #include "core/persist/CPerDatabase.h"
+#include "core/persist/NumberText.h"
 
 using W = CXmlLibWrapper;
 namespace code = qx::treecode;
@@ -88,7 +89,7 @@ bool CXmlDomTreeCtrl::AddMarkingFieldChilds(xmlNodePtr element, int& code, CPerD
     const double maxSquare = std::min({ellipseSquare, double(x), double(y)});
     const double areaX = std::min(f / std::sqrt(2.0), double(y));
     const double areaY = std::min(e / std::sqrt(2.0), double(x));
-    auto mm = [](double units) { return FormatG(units / kUnitsPerMm); };
+    auto mm = [](double units) { return qx::FormatG(units / kUnitsPerMm); };
     const std::string texts[][2] = {
         {"EllipseX", mm(f)},
         {"EllipseY", mm(e)},

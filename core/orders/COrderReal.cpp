@@ -13,6 +13,7 @@
 #include "core/persist/CDeadLockFreeMutex.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/DbNames.h"
+#include "core/persist/NumberText.h"
 
 COrderReal::COrderReal(CPerDatabase* database, COrder* owner)
     : POrder(database), m_pOwner(owner), m_pJobCounter(std::make_unique<CJobCounter>())
@@ -256,9 +257,9 @@ bool COrderReal::GetAttribute(std::string_view name, std::string& value) const
     else if (name == "Parameter")
         value = textOf(m_pParameterName);
     else if (name == "Width")
-        value = qx::order::FormatG(m_iWidth / 10000.0);
+        value = qx::FormatG(m_iWidth / 10000.0);
     else if (name == "Height")
-        value = qx::order::FormatG(m_iHeight / 10000.0);
+        value = qx::FormatG(m_iHeight / 10000.0);
     else if (name == "JobPosition")
         value = qx::order::FormatJobPosition({m_iX, m_iY, m_fRotation, m_fScaleX, m_fScaleY});
     else if (name == "LastError")

@@ -1,4 +1,5 @@
 #pragma once
+#include <string>
 #include <string_view>
 
 // Character classes of the C locale, whatever the process locale says (<cctype>
@@ -34,6 +35,43 @@ template <class Ch> constexpr std::basic_string_view<Ch> TrimSpace(std::basic_st
     while (!s.empty() && IsSpace(s.back()))
         s.remove_suffix(1);
     return s;
+}
+
+// The character in lower (upper) case when it is an ASCII letter; any other unchanged.
+template <class Ch> constexpr Ch ToLowerAscii(Ch c)
+{
+    return c >= Ch('A') && c <= Ch('Z') ? Ch(c - Ch('A') + Ch('a')) : c;
+}
+template <class Ch> constexpr Ch ToUpperAscii(Ch c)
+{
+    return c >= Ch('a') && c <= Ch('z') ? Ch(c - Ch('a') + Ch('A')) : c;
+}
+
+// The text with its ASCII letters in lower (upper) case; other bytes as they are.
+inline std::string LowerAscii(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = ToLowerAscii(c);
+    return out;
+}
+inline std::string UpperAscii(std::string_view text)
+{
+    std::string out(text);
+    for (char& c : out)
+        c = ToUpperAscii(c);
+    return out;
+}
+
+// The same text but for the case of ASCII letters.
+constexpr bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (ToLowerAscii(a[i]) != ToLowerAscii(b[i]))
+            return false;
+    return true;
 }
 
 }  // namespace qx

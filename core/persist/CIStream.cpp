@@ -1,5 +1,6 @@
 #include "core/persist/CIStream.h"
 
+#include "core/persist/AsciiChars.h"
 #include "core/persist/IOInterfaces.h"
 
 #include <algorithm>
@@ -10,16 +11,6 @@
 namespace {
 
 constexpr std::size_t kChunk = 64 * 1024;
-
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 bool IsLetter(char c)
 {
@@ -213,7 +204,7 @@ bool CIStream::StartsSpecial()
 // Returns their count; cap + 1 means too long.
 std::size_t CIStream::ScanNumber(char* text, std::size_t cap, bool allowMinus, bool isFloat)
 {
-    while (Available(1) != 0 && IsSpace(*m_pCur))
+    while (Available(1) != 0 && qx::IsSpace(*m_pCur))
         ++m_pCur;
     std::size_t n = 0;
     auto take = [&]() {
@@ -225,7 +216,7 @@ std::size_t CIStream::ScanNumber(char* text, std::size_t cap, bool allowMinus, b
     if (Available(1) != 0 && (*m_pCur == '+' || (allowMinus && *m_pCur == '-')))
         take();
     bool digits = false;
-    while (Available(1) != 0 && IsDigit(*m_pCur)) {
+    while (Available(1) != 0 && qx::IsDigit(*m_pCur)) {
         take();
         digits = true;
     }
@@ -240,7 +231,7 @@ std::size_t CIStream::ScanNumber(char* text, std::size_t cap, bool allowMinus, b
         }
         if (Available(1) != 0 && *m_pCur == '.') {
             take();
-            while (Available(1) != 0 && IsDigit(*m_pCur)) {
+            while (Available(1) != 0 && qx::IsDigit(*m_pCur)) {
                 take();
                 digits = true;
             }
@@ -249,11 +240,11 @@ std::size_t CIStream::ScanNumber(char* text, std::size_t cap, bool allowMinus, b
         std::size_t avail = Available(3);
         if (digits && avail >= 2 && (m_pCur[0] == 'e' || m_pCur[0] == 'E')) {
             bool sign = m_pCur[1] == '+' || m_pCur[1] == '-';
-            if (IsDigit(m_pCur[1]) || (sign && avail >= 3 && IsDigit(m_pCur[2]))) {
+            if (qx::IsDigit(m_pCur[1]) || (sign && avail >= 3 && qx::IsDigit(m_pCur[2]))) {
                 take();
                 if (sign)
                     take();
-                while (Available(1) != 0 && IsDigit(*m_pCur))
+                while (Available(1) != 0 && qx::IsDigit(*m_pCur))
                     take();
             }
         }

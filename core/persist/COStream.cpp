@@ -1,6 +1,7 @@
 #include "core/persist/COStream.h"
 
 #include "core/persist/CStrDevice.h"
+#include "core/persist/NumberText.h"
 
 #include <charconv>
 #include <cstring>
@@ -92,10 +93,8 @@ COStream& COStream::WriteUInt64(std::uint64_t value)
 
 COStream& COStream::WriteFloat(double value)
 {
-    // The general form with precision 6 is printf's "%g" in the C locale.
-    char buf[64];
-    auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, 6);
-    return WriteBytes(buf, static_cast<std::size_t>(r.ptr - buf));
+    const std::string text = qx::FormatG(value);
+    return WriteBytes(text.data(), text.size());
 }
 
 void COStream::Flush()

@@ -8,6 +8,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "core/persist/AsciiChars.h"
 #include "core/persist/CXmlLibWrapper.h"
 #include "core/persist/Utf.h"
 #include "core/persist/internal/QxConfigFile.h"
@@ -18,15 +19,11 @@ constexpr const char* kFileName = "qxconfig.xml";
 constexpr const char* kRootName = "QXConf";
 constexpr const char* kListItem = "Laser";
 
-bool IsSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
-
 std::string_view Trim(std::string_view s)
 {
-    while (!s.empty() && IsSpace(s.front()))
+    while (!s.empty() && qx::IsSpace(s.front()))
         s.remove_prefix(1);
-    while (!s.empty() && IsSpace(s.back()))
+    while (!s.empty() && qx::IsSpace(s.back()))
         s.remove_suffix(1);
     return s;
 }
@@ -35,7 +32,7 @@ std::string_view Trim(std::string_view s)
 // reads it; none when there is no digit or the value does not fit.
 std::optional<int> LeadingInt(std::string_view s)
 {
-    if (!s.empty() && s.front() == '+' && s.size() > 1 && IsDigit(s[1]))
+    if (!s.empty() && s.front() == '+' && s.size() > 1 && qx::IsDigit(s[1]))
         s.remove_prefix(1);
     int value = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), value);
@@ -57,9 +54,7 @@ std::optional<double> LeadingDouble(std::string_view s)
 
 std::optional<bool> ParseBool(std::string_view s)
 {
-    std::string lower;
-    for (char c : s)
-        lower += AsciiLower(c);
+    const std::string lower = qx::LowerAscii(s);
     if (lower == "1" || lower == "true" || lower == "yes" || lower == "on")
         return true;
     if (lower == "0" || lower == "false" || lower == "no" || lower == "off")

@@ -78,22 +78,6 @@ std::vector<std::string> SplitOptions(std::string_view text)
     return out;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 bool ParseNumber(const std::string& text, double& value)
 {
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
@@ -113,7 +97,7 @@ int WholeSize(double v)
 void RewriteSize(std::vector<std::string>& options)
 {
     for (size_t i = 0; i + 2 < options.size(); ++i) {
-        if (!EqualsNoCase(options[i], "-size"))
+        if (!qx::EqualsNoCase(options[i], "-size"))
             continue;
         double w, h;
         if (!ParseNumber(options[i + 1], w) || !ParseNumber(options[i + 2], h))
@@ -137,11 +121,7 @@ std::string LowerExtension(std::string_view path)
     size_t dot = name.rfind('.');
     if (dot == std::string_view::npos)
         return {};
-    std::string ext(name.substr(dot + 1));
-    for (char& c : ext)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return ext;
+    return qx::LowerAscii(name.substr(dot + 1));
 }
 
 bool IsExecutableFile(const std::string& path)

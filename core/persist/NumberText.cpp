@@ -119,6 +119,13 @@ std::string qx::FormatInt(long long value)
     return std::string(buffer, result.ptr);
 }
 
+std::string qx::FormatG(double value)
+{
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
+    return std::string(buffer, result.ptr);
+}
+
 std::string qx::FormatFixed(double value, int precision)
 {
     char buffer[400];

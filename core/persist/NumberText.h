@@ -12,6 +12,8 @@ namespace qx {
 std::string FormatInt(long long value);
 // "%.<precision>f"; "0" when the value does not fit the form.
 std::string FormatFixed(double value, int precision);
+// "%g": six significant digits, the shorter of the fixed and the exponent form.
+std::string FormatG(double value);
 
 }  // namespace qx
 

@@ -1,5 +1,6 @@
 #include "core/persist/PPersistent.h"
 
+#include "core/persist/AsciiChars.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"
 #include "core/persist/Clock.h"
@@ -9,16 +10,6 @@
 #include <cstring>
 
 namespace {
-
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 // The six stored fields of a time stamp, in record order.
 int* StampField(struct tm& t, int i)
@@ -88,7 +79,7 @@ bool PPersistent::ReadTrailer(CIStream& is)
             is.setstate(CIStream::failbit);
             return false;
         }
-    } else if (next < 0 || !(IsDigit(static_cast<char>(next)) || next == '-' || next == '+')) {
+    } else if (next < 0 || !(qx::IsDigit(static_cast<char>(next)) || next == '-' || next == '+')) {
         return true;  // a record without a trailer keeps its stamp
     }
     int values[6];
@@ -114,7 +105,7 @@ void PPersistent::Restore(CIStream& is)
 bool PPersistent::SetTimeStampFromTextEnd(std::string_view text)
 {
     std::size_t end = text.size();
-    while (end > 0 && IsSpace(text[end - 1]))
+    while (end > 0 && qx::IsSpace(text[end - 1]))
         --end;
     auto parse = [&]() -> bool {
         if (end == 0 || text[end - 1] != ':')
@@ -123,7 +114,7 @@ bool PPersistent::SetTimeStampFromTextEnd(std::string_view text)
         int values[6];
         for (int k = 5; k >= 0; --k) {
             std::size_t start = colon;
-            while (start > 0 && IsDigit(text[start - 1]) && colon - start < 11)
+            while (start > 0 && qx::IsDigit(text[start - 1]) && colon - start < 11)
                 --start;
             if (start == colon)
                 return false;

@@ -7,13 +7,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "core/persist/AsciiChars.h"
 #include "core/persist/TextHelpers.h"
 #include "platform/process/Process.h"
+#include "platform/sys/XdgFolders.h"
 
 namespace {
 
@@ -92,17 +92,7 @@ std::string GetDataRoot()
         if (!RootOverride().empty())
             return RootOverride();
     }
-    const char* xdg = std::getenv("XDG_DATA_HOME");
-    if (xdg && xdg[0] == '/')
-        return std::string(xdg) + "/quorvantix";
-    std::string home;
-    if (const char* h = std::getenv("HOME"); h && h[0])
-        home = h;
-    else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
-        home = pw->pw_dir;
-    else
-        home = "/tmp";
-    return home + "/.local/share/quorvantix";
+    return platform::XdgFolder("XDG_DATA_HOME", ".local/share") + "/quorvantix";
 }
 
 void SetDataRoot(std::string folder)
@@ -242,15 +232,5 @@ bool WriteThreshold(int value)
 
 std::string qx::GetConfigRoot()
 {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg && xdg[0] == '/')
-        return std::string(xdg) + "/quorvantix";
-    std::string home;
-    if (const char* h = std::getenv("HOME"); h && h[0])
-        home = h;
-    else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir)
-        home = pw->pw_dir;
-    else
-        home = "/tmp";
-    return home + "/.config/quorvantix";
+    return qx::platform::XdgFolder("XDG_CONFIG_HOME", ".config") + "/quorvantix";
 }

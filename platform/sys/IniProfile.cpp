@@ -4,36 +4,21 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/process/Process.h"
+#include "platform/sys/XdgFolders.h"
 #include "platform/sys/internal/IniText.h"
 
 namespace qx::platform {
-
-namespace {
-
-std::string HomeDirectory()
-{
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/')
-        return home;
-    if (const passwd* pw = getpwuid(getuid()); pw != nullptr && pw->pw_dir != nullptr)
-        return pw->pw_dir;
-    return "/tmp";
-}
-
-}  // namespace
 
 IniProfile::IniProfile(std::string path) : m_path(std::move(path)) {}
 
 std::string IniProfile::PathFor(std::string_view key, std::string_view program)
 {
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    std::string base = xdg != nullptr && xdg[0] == '/' ? std::string(xdg) : HomeDirectory() + "/.config";
-    return base + "/quorvantix/" + std::string(key) + "/" + std::string(program) + ".ini";
+    return XdgFolder("XDG_CONFIG_HOME", ".config") + "/quorvantix/" + std::string(key) + "/" +
+           std::string(program) + ".ini";
 }
 
 std::string IniProfile::PathForThisProgram(std::string_view key)

@@ -1,16 +1,13 @@
 #include "server/cancontrol/CANFraming.h"
 
+#include "core/persist/AsciiChars.h"
+
 #include <chrono>
 #include <charconv>
 
 namespace qx::can {
 
 namespace {
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
 
 int RemainingMs(std::chrono::steady_clock::time_point deadline)
 {
@@ -40,7 +37,7 @@ FrameResult ReadFrame(ByteSource& source, int timeoutMs, std::string& payload)
             return FrameResult::Malformed;
         if (c == ':')
             break;
-        if (!IsDigit(c))
+        if (!qx::IsDigit(c))
             return FrameResult::Malformed;
         digits += c;
     }

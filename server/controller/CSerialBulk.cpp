@@ -60,21 +60,19 @@ bool CSerialInterface::ReceiveBlocks(std::string_view header, std::string& data,
 {
     data.clear();
     length = 0;
-    std::string_view rest = header.substr(6);
-    const auto size = qx::protocol::ScanInt(rest);
-    const std::size_t c1 = rest.find(':');
-    const auto count = c1 == std::string_view::npos ? std::nullopt : qx::protocol::ScanInt(rest.substr(c1 + 1));
+    const auto announced = qx::protocol::ReadBlockHeader(header);
     // What the controller announces is checked before anything is allocated.
-    if (!size || !count || *size < 1 || *count < 0 ||
-        static_cast<unsigned long long>(*size) * static_cast<unsigned long long>(*count) > Settings().maxBulk) {
+    if (!announced || !announced->Fits(Settings().maxBulk)) {
         Log("bulk header " + std::string(header) + " refused");
         return false;
     }
-    const std::size_t cap = static_cast<std::size_t>(*size) * static_cast<std::size_t>(*count);
+    const int size = announced->size;
+    const int count = announced->count;
+    const std::size_t cap = static_cast<std::size_t>(size) * static_cast<std::size_t>(count);
     if (!m_pThread->QueueSend(std::string_view(&kBlockTaken, 1), timeoutMs, true, true))
         return false;
     int errors = 0;
-    for (int expected = 1; expected <= *count;) {
+    for (int expected = 1; expected <= count;) {
         std::string block;
         if (!m_pThread->TakeReply(timeoutMs, block)) {
             data.clear();
@@ -83,7 +81,7 @@ bool CSerialInterface::ReceiveBlocks(std::string_view header, std::string& data,
         const std::size_t colon = block.find(':');
         const auto number = qx::protocol::ScanInt(block);
         const bool good = colon != std::string::npos && number && *number == expected &&
-                          block.size() - colon - 1 <= static_cast<std::size_t>(*size) &&
+                          block.size() - colon - 1 <= static_cast<std::size_t>(size) &&
                           data.size() + block.size() - colon - 1 <= cap;
         if (good) {
             data.append(block, colon + 1, std::string::npos);
@@ -97,7 +95,7 @@ bool CSerialInterface::ReceiveBlocks(std::string_view header, std::string& data,
             return false;
         }
         if (good && Connection())
-            Connection()->NotifyProgress(expected, *count);
+            Connection()->NotifyProgress(expected, count);
     }
     length = data.size();
     return true;

@@ -73,29 +73,25 @@ bool CTCPIPInterface::ReceiveBlocks(std::string_view header, std::string& data, 
 {
     data.clear();
     length = 0;
-    std::string_view rest = header.substr(6);
-    const auto size = qx::protocol::ScanInt(rest);
-    const std::size_t c1 = rest.find(':');
-    const auto count = c1 == std::string_view::npos ? std::nullopt : qx::protocol::ScanInt(rest.substr(c1 + 1));
-    if (!size || !count)
+    const auto announced = qx::protocol::ReadBlockHeader(header);
+    if (!announced)
         return false;
-    const std::size_t c2 = rest.find(':', c1 + 1);
-    const long long total =
-        c2 == std::string_view::npos ? -1 : qx::protocol::ScanInt(rest.substr(c2 + 1)).value_or(-1);
     // What the controller announces is checked before anything is allocated.
-    if (*size < 1 || *count < 0 ||
-        static_cast<unsigned long long>(*size) * static_cast<unsigned long long>(*count) > Settings().maxBulk) {
+    if (!announced->Fits(Settings().maxBulk)) {
         Log("bulk header " + std::string(header) + " over the limit; link closed");
         m_bCloseAfterCommand = true;
         return false;
     }
+    const int size = announced->size;
+    const int count = announced->count;
+    const long long total = announced->total;
     if (m_commandSocket.SendTimed("1", 1, timeoutMs) != 1)
         return false;
-    if (*count < 1)
+    if (count < 1)
         return true;
-    data.reserve(static_cast<std::size_t>(*size) * static_cast<std::size_t>(*count));
+    data.reserve(static_cast<std::size_t>(size) * static_cast<std::size_t>(count));
     int errors = 0;
-    for (int expected = 1; expected <= *count;) {
+    for (int expected = 1; expected <= count;) {
         std::string block;
         if (!m_commandSocket.ReceiveTimed(block, timeoutMs) || block.empty()) {
             data.clear();
@@ -103,10 +99,11 @@ bool CTCPIPInterface::ReceiveBlocks(std::string_view header, std::string& data, 
         }
         // TCP may cut a block: read on until it holds what the header makes it (when the
         // total fits the blocks), else while more comes within a short pause.
-        std::size_t want = static_cast<std::size_t>(*size);
+        std::size_t want = static_cast<std::size_t>(size);
         int pause = 50;
-        if (total > static_cast<long long>(*size) * (*count - 1) && total <= static_cast<long long>(*size) * *count) {
-            want = static_cast<std::size_t>(std::min<long long>(*size, total - static_cast<long long>(*size) * (expected - 1)));
+        if (total > static_cast<long long>(size) * (count - 1) && total <= static_cast<long long>(size) * count) {
+            want = static_cast<std::size_t>(
+                std::min<long long>(size, total - static_cast<long long>(size) * (expected - 1)));
             pause = timeoutMs;
         }
         std::string piece;
@@ -117,14 +114,14 @@ bool CTCPIPInterface::ReceiveBlocks(std::string_view header, std::string& data, 
         const auto number = qx::protocol::ScanInt(block);
         if (number && *number == expected && colon != std::string::npos) {
             const std::string_view bytes = std::string_view(block).substr(colon + 1);
-            const std::size_t room = static_cast<std::size_t>(*size) * static_cast<std::size_t>(*count) - data.size();
+            const std::size_t room = static_cast<std::size_t>(size) * static_cast<std::size_t>(count) - data.size();
             data.append(bytes.substr(0, room));
             if (m_commandSocket.SendTimed("1", 1, timeoutMs) != 1) {
                 data.clear();
                 return false;
             }
             if (Connection())
-                Connection()->NotifyProgress(expected, *count);
+                Connection()->NotifyProgress(expected, count);
             errors = 0;
             ++expected;
         } else {

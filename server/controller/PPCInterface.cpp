@@ -1,5 +1,6 @@
 #include "server/controller/PPCInterface.h"
 
+#include "core/persist/AsciiChars.h"
 #include "platform/process/Process.h"
 #include "server/controller/PConnectionEvents.h"
 #include "server/controller/ProtocolText.h"
@@ -29,22 +30,6 @@ std::string_view NextField(std::string_view& rest)
     return field;
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = static_cast<char>(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = static_cast<char>(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 PPCInterface::PPCInterface(PConnectionEvents* connection, std::string name, int port, ProtocolSettings settings)
@@ -66,7 +51,7 @@ void PPCInterface::Log(const std::string& line) const
 
 void PPCInterface::CheckKeySwitch(const std::string& state, std::vector<Notification>& after)
 {
-    if (!m_bKeySwitchCheck || EqualsNoCase(state, "Key-switch open"))
+    if (!m_bKeySwitchCheck || qx::EqualsNoCase(state, "Key-switch open"))
         return;
     after.push_back([this] {
         if (m_pConnection)

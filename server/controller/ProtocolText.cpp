@@ -1,29 +1,24 @@
 #include "server/controller/ProtocolText.h"
 
+#include "core/persist/AsciiChars.h"
+
 #include <charconv>
 #include <limits>
 
 namespace qx::protocol {
 
-namespace {
-
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
-}  // namespace
-
 std::optional<int> ScanInt(std::string_view text)
 {
     std::size_t i = 0;
-    while (i < text.size() && IsBlank(text[i]))
+    while (i < text.size() && qx::IsSpace(text[i]))
         ++i;
     bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-'))
         negative = text[i++] == '-';
-    if (i >= text.size() || !IsDigit(text[i]))
+    if (i >= text.size() || !qx::IsDigit(text[i]))
         return std::nullopt;
     long long value = 0;
-    for (; i < text.size() && IsDigit(text[i]); ++i) {
+    for (; i < text.size() && qx::IsDigit(text[i]); ++i) {
         value = value * 10 + (text[i] - '0');
         if (value > static_cast<long long>(std::numeric_limits<int>::max()) + 1)
             return std::nullopt;
@@ -56,20 +51,58 @@ std::string IntText(long value)
     return std::string(buffer, end);
 }
 
+std::optional<std::string_view> NextField(std::string_view& rest)
+{
+    const auto colon = rest.find(':');
+    if (colon == std::string_view::npos)
+        return std::nullopt;
+    std::string_view field = rest.substr(0, colon);
+    rest.remove_prefix(colon + 1);
+    return field;
+}
+
+std::optional<int> CountField(std::string_view field)
+{
+    int value = 0;
+    const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
+    if (ec != std::errc() || end != field.data() + field.size() || value < 0)
+        return std::nullopt;
+    return value;
+}
+
+bool BlockHeader::Fits(std::size_t cap) const
+{
+    return size >= 1 && count >= 0 &&
+           static_cast<unsigned long long>(size) * static_cast<unsigned long long>(count) <= cap;
+}
+
+std::optional<BlockHeader> ReadBlockHeader(std::string_view header)
+{
+    const std::string_view rest = header.substr(6);
+    const auto size = ScanInt(rest);
+    const std::size_t c1 = rest.find(':');
+    const auto count = c1 == std::string_view::npos ? std::nullopt : ScanInt(rest.substr(c1 + 1));
+    if (!size || !count)
+        return std::nullopt;
+    const std::size_t c2 = rest.find(':', c1 + 1);
+    const long long total = c2 == std::string_view::npos ? -1 : ScanInt(rest.substr(c2 + 1)).value_or(-1);
+    return BlockHeader{*size, *count, total};
+}
+
 FrameStatus FirstFrame(std::string_view buffer, std::size_t cap, std::string_view& message, std::size_t& used)
 {
     const std::size_t colon = buffer.substr(0, 21).find(':');
     if (colon == std::string_view::npos)
         return buffer.size() > 20 ? FrameStatus::Malformed : FrameStatus::Incomplete;
     std::size_t i = 0;
-    while (i < colon && IsBlank(buffer[i]))
+    while (i < colon && qx::IsSpace(buffer[i]))
         ++i;
     if (i < colon && buffer[i] == '+')
         ++i;
-    if (i >= colon || !IsDigit(buffer[i]))
+    if (i >= colon || !qx::IsDigit(buffer[i]))
         return FrameStatus::Malformed;
     std::uint64_t n = 0;
-    for (; i < colon && IsDigit(buffer[i]); ++i) {
+    for (; i < colon && qx::IsDigit(buffer[i]); ++i) {
         n = n * 10 + static_cast<std::uint64_t>(buffer[i] - '0');
         if (n > cap + 1)
             return FrameStatus::TooLong;

@@ -17,6 +17,23 @@ std::optional<int> ScanInt(std::string_view text);
 std::optional<long> WholeInt(std::string_view text);
 std::string IntText(long value);
 
+// Fields of a reply, each closed by ':'. The next field, taken from rest with its ':';
+// none (rest unchanged) when no ':' follows.
+std::optional<std::string_view> NextField(std::string_view& rest);
+// A count or length field: only decimal digits, in the int range.
+std::optional<int> CountField(std::string_view field);
+
+// The header of a block transfer, "Block:<size>:<count>[:<total>]".
+struct BlockHeader {
+    int size = 0;         // bytes a block
+    int count = 0;        // blocks
+    long long total = -1;  // bytes in all, -1 when not announced or not a number
+    // At least one byte a block, no negative count, and no more than cap bytes in all.
+    bool Fits(std::size_t cap) const;
+};
+// Size and count as "%d" reads them; none without both. The header starts with "Block:".
+std::optional<BlockHeader> ReadBlockHeader(std::string_view header);
+
 enum class FrameStatus { Complete, Incomplete, Malformed, TooLong };
 
 // The first frame of the buffer. Malformed: no number before ':' (within 20 characters) or a

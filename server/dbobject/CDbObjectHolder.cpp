@@ -288,15 +288,6 @@ bool CDbObjectHolder::WriteImportDump() const
     }
 }
 
-std::string CDbObjectHolder::LowerAscii(std::string_view text)
-{
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return out;
-}
-
 std::string CDbObjectHolder::FileTitle(std::string_view path)
 {
     const std::size_t slash = path.find_last_of("\\/");

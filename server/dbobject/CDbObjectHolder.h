@@ -73,8 +73,6 @@ public:
     bool WriteImportDump() const;
 
 private:
-    // ASCII letters in lower case; formats and extensions compare without case.
-    static std::string LowerAscii(std::string_view text);
     bool ImportLogoThroughMorcel(const std::string& fileName);
     bool ImportConvertedDrawing(const std::string& fileName);
     bool ImportFont(const std::string& type, const std::string& fileName);

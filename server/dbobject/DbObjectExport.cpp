@@ -1,5 +1,6 @@
 #include "server/dbobject/CDbObjectHolder.h"
 
+#include "core/persist/AsciiChars.h"
 #include "core/persist/COStream.h"
 #include "core/persist/GzFile.h"
 #include "core/persist/PPersistent.h"
@@ -43,7 +44,7 @@ bool CDbObjectHolder::Export(const std::string& fileName) const
     std::string path = fileName;
     const std::size_t dot = path.rfind('.');
     if (dot != std::string::npos) {
-        const std::string extension = LowerAscii(std::string_view(path).substr(dot + 1));
+        const std::string extension = qx::LowerAscii(std::string_view(path).substr(dot + 1));
         for (std::string_view known : {"tpl", "tem", "lgo", "par", "prd", "dbf", "fn", "hd", "cf"}) {
             if (extension == known) {
                 path.erase(dot);

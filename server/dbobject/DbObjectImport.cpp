@@ -13,6 +13,7 @@
 #include "core/graphics/shapes/CGraphObject.h"
 #include "core/graphics/shapes/CGraphPolygon.h"
 #include "core/graphics/shapes/CGraphShape.h"
+#include "core/persist/AsciiChars.h"
 #include "core/graphics/shapes/CGraphVector.h"
 #include "core/model/CLens.h"
 #include "core/model/CScanner.h"
@@ -111,7 +112,7 @@ int32_t Truncated(float value)
 
 bool CDbObjectHolder::Import(std::string_view format, const std::string& fileName)
 {
-    const std::string type = LowerAscii(format);
+    const std::string type = qx::LowerAscii(format);
     if (type == "dib")
         return false;
     if (m_pObject && !dynamic_cast<CScaleBitmap*>(m_pObject) && !dynamic_cast<CCFont*>(m_pObject))

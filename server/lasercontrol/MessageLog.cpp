@@ -1,32 +1,16 @@
 #include "server/lasercontrol/MessageLog.h"
 
-#include <charconv>
 #include <optional>
 
+#include "core/persist/AsciiChars.h"
+#include "server/controller/ProtocolText.h"
 #include "server/lists/CPropertyMapList.h"
 
 namespace qx::messagelog {
 namespace {
 
-// The next field up to ':' (consumed with its ':'); none without a ':'.
-std::optional<std::string_view> NextField(std::string_view& rest)
-{
-    const auto colon = rest.find(':');
-    if (colon == std::string_view::npos)
-        return std::nullopt;
-    std::string_view field = rest.substr(0, colon);
-    rest.remove_prefix(colon + 1);
-    return field;
-}
-
-std::optional<int> Decimal(std::string_view field)
-{
-    int value = 0;
-    const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
-    if (ec != std::errc() || end != field.data() + field.size() || value < 0)
-        return std::nullopt;
-    return value;
-}
+using qx::protocol::CountField;
+using qx::protocol::NextField;
 
 // A length, ':', that many characters and one separator. A field announcing more
 // than is left takes the rest of the reply as empty.
@@ -35,7 +19,7 @@ std::optional<std::string_view> CountedField(std::string_view& rest)
     const auto lengthField = NextField(rest);
     if (!lengthField)
         return std::nullopt;
-    const auto length = Decimal(*lengthField);
+    const auto length = CountField(*lengthField);
     if (!length)
         return std::nullopt;
     const auto size = static_cast<std::size_t>(*length);
@@ -50,15 +34,13 @@ std::optional<std::string_view> CountedField(std::string_view& rest)
     return field;
 }
 
-bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-
 }  // namespace
 
 std::string CodeText(std::string_view field)
 {
     std::string code(field.empty() ? std::string_view() : field.substr(1));
     if (code.size() > 9) {
-        if (IsAsciiDigit(code[0]))
+        if (qx::IsDigit(code[0]))
             code[0] = 'E';
         if (code.compare(6, 4, "0000") == 0)
             code.erase(6, 4);
@@ -75,7 +57,7 @@ bool Read(std::string_view reply, CPropertyMapList& list)
     if (!NextField(rest))
         return false;
     const auto countField = NextField(rest);
-    const auto count = countField ? Decimal(*countField) : std::nullopt;
+    const auto count = countField ? CountField(*countField) : std::nullopt;
     if (!count)
         return false;
     for (int entry = 0; entry < *count; ++entry) {

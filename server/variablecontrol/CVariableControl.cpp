@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/orders/CVarList.h"
+#include "core/persist/AsciiChars.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/NumberText.h"
 #include "server/connection/CActiveConnection.h"
@@ -13,7 +14,7 @@
 #include "server/variablecontrol/VariableText.h"
 
 namespace vt = qx::vartext;
-using qx::vartext::EqualNoCase;
+using qx::EqualsNoCase;
 
 namespace {
 
@@ -80,7 +81,7 @@ void CVariableControl::SetLastError(const std::string& text)
 bool CVariableControl::GetProperty(const std::string& name, std::string& value)
 {
     value.clear();
-    if (EqualNoCase(name, "LastError"))
+    if (EqualsNoCase(name, "LastError"))
         value = std::exchange(m_lastError, {});
     return false;
 }
@@ -138,8 +139,19 @@ bool CVariableControl::GetList(const std::string& job, CPropertyMapList* list)
 
 bool CVariableControl::ReadValue(const std::string& job, const std::string& name, std::string& value, char& letter)
 {
+    if (!GetConnection()) {
+        SetLastError("No connection");
+        return false;
+    }
+    if (job.empty() || name.empty()) {
+        SetLastError("Invalid Parameter");
+        return false;
+    }
+    const Where where = Target();
+    if (where == Where::None)
+        return false;
     std::string text;
-    if (Target() == Where::Controller) {
+    if (where == Where::Controller) {
         if (!Ask("VNameGetVT:" + name + ":" + job + ":", text))
             return false;
         if (text.empty()) {
@@ -176,16 +188,6 @@ bool CVariableControl::ReadValue(const std::string& job, const std::string& name
 
 bool CVariableControl::GetRawValue(const std::string& job, const std::string& name, std::string& value)
 {
-    if (!GetConnection()) {
-        SetLastError("No connection");
-        return false;
-    }
-    if (job.empty() || name.empty()) {
-        SetLastError("Invalid Parameter");
-        return false;
-    }
-    if (Target() == Where::None)
-        return false;
     char letter = 0;
     return ReadValue(job, name, value, letter);
 }
@@ -193,16 +195,6 @@ bool CVariableControl::GetRawValue(const std::string& job, const std::string& na
 bool CVariableControl::GetValue(const std::string& job, const std::string& name, std::string& value, bool withName)
 {
     std::string raw;
-    if (!GetConnection()) {
-        SetLastError("No connection");
-        return false;
-    }
-    if (job.empty() || name.empty()) {
-        SetLastError("Invalid Parameter");
-        return false;
-    }
-    if (Target() == Where::None)
-        return false;
     char letter = 0;
     if (!ReadValue(job, name, raw, letter))
         return false;
@@ -248,7 +240,7 @@ bool CVariableControl::SetValue(const std::string& job, const std::string& name,
     const std::string_view trimmed = Trim(value);
     const std::string_view type = trimmed.substr(0, trimmed.find(':'));
     std::string stored;
-    if (EqualNoCase(type, "DateOffset")) {
+    if (EqualsNoCase(type, "DateOffset")) {
         std::string raw;
         if (!GetRawValue(job, name, raw))
             return false;
@@ -259,16 +251,16 @@ bool CVariableControl::SetValue(const std::string& job, const std::string& name,
         }
         if (!StoredForm("DateOffset", From(trimmed, 11), *hours, stored))
             return false;
-    } else if (EqualNoCase(type, "TimeOffset")) {
+    } else if (EqualsNoCase(type, "TimeOffset")) {
         if (!StoredForm("TimeOffset", From(trimmed, 11), 0, stored))
             return false;
-    } else if (EqualNoCase(type, "Prompt")) {
+    } else if (EqualsNoCase(type, "Prompt")) {
         // Blanks of a prompt are its own: taken from the untrimmed value.
         const auto colon = value.find(':');
         stored = colon == std::string::npos ? std::string() : value.substr(colon + 1);
-    } else if (EqualNoCase(type, "Serial")) {
+    } else if (EqualsNoCase(type, "Serial")) {
         stored = From(trimmed, 7);
-    } else if (EqualNoCase(type, "Logo")) {
+    } else if (EqualsNoCase(type, "Logo")) {
         stored = From(trimmed, 5);
     } else {
         SetLastError(kInvalidFormat);
@@ -397,16 +389,16 @@ bool CVariableControl::SetGlobalValue(const std::string& name, const std::string
     }
     const std::string_view type = std::string_view(value).substr(0, value.find(':'));
     std::string stored;
-    if (EqualNoCase(type, "DateOffset") || EqualNoCase(type, "TimeOffset")) {
+    if (EqualsNoCase(type, "DateOffset") || EqualsNoCase(type, "TimeOffset")) {
         // One blank after the ':' may stand there; the number follows.
         std::size_t start = 11;
         if (start < value.size() && value[start] == ' ')
             ++start;
-        if (!StoredForm(EqualNoCase(type, "DateOffset") ? "DateOffset" : "TimeOffset", From(value, start), 0, stored))
+        if (!StoredForm(EqualsNoCase(type, "DateOffset") ? "DateOffset" : "TimeOffset", From(value, start), 0, stored))
             return false;
-    } else if (EqualNoCase(type, "Prompt") || EqualNoCase(type, "Serial")) {
+    } else if (EqualsNoCase(type, "Prompt") || EqualsNoCase(type, "Serial")) {
         stored = From(value, 7);
-    } else if (EqualNoCase(type, "Logo")) {
+    } else if (EqualsNoCase(type, "Logo")) {
         stored = From(value, 5);
     } else {
         SetLastError(kInvalidFormat);

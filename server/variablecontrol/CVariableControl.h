@@ -47,7 +47,9 @@ private:
     CVarList* VarList() const;
     // Sends a command; false on a send failure.
     bool Ask(const std::string& command, std::string& reply);
-    // The raw value and its type letter.
+    // The raw value and its type letter. Checks the connection and the names first
+    // ("No connection", "Invalid Parameter"; false without a word when there is
+    // neither a controller nor a database).
     bool ReadValue(const std::string& job, const std::string& name, std::string& value, char& letter);
     // Stored form of a value by its type word; the error is set on failure.
     bool StoredForm(const std::string& type, const std::string& text, int hours, std::string& stored);

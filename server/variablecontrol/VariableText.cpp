@@ -3,17 +3,17 @@
 #include <charconv>
 
 #include "core/graphics/fields/CDateOffset.h"
+#include "core/persist/AsciiChars.h"
 #include "core/persist/NumberText.h"
+#include "server/controller/ProtocolText.h"
 #include "server/lists/CPropertyMapList.h"
 
 namespace qx::vartext {
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }
-
 void SkipBlanks(std::string_view& rest)
 {
-    while (!rest.empty() && IsBlank(rest.front()))
+    while (!rest.empty() && qx::IsSpace(rest.front()))
         rest.remove_prefix(1);
 }
 
@@ -34,7 +34,7 @@ Count ReadCountAndUnit(std::string_view text, int& count, std::string_view& unit
     text.remove_prefix(static_cast<std::size_t>(end - text.data()));
     SkipBlanks(text);
     std::size_t length = 0;
-    while (length < text.size() && !IsBlank(text[length]))
+    while (length < text.size() && !qx::IsSpace(text[length]))
         ++length;
     if (length == 0)
         return Count::Missing;
@@ -46,23 +46,12 @@ Count ReadCountAndUnit(std::string_view text, int& count, std::string_view& unit
 
 Parsed Failure(std::string_view text) { return Parsed{{}, std::string(text)}; }
 
-std::optional<std::string_view> NextField(std::string_view& rest)
-{
-    const auto colon = rest.find(':');
-    if (colon == std::string_view::npos)
-        return std::nullopt;
-    std::string_view field = rest.substr(0, colon);
-    rest.remove_prefix(colon + 1);
-    return field;
-}
+using qx::protocol::NextField;
 
 std::optional<std::size_t> Length(std::string_view field)
 {
-    int value = 0;
-    const auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), value);
-    if (ec != std::errc() || end != field.data() + field.size() || value < 0)
-        return std::nullopt;
-    return static_cast<std::size_t>(value);
+    const auto value = qx::protocol::CountField(field);
+    return value ? std::optional<std::size_t>(static_cast<std::size_t>(*value)) : std::nullopt;
 }
 
 // A length field, then that many characters.
@@ -81,17 +70,6 @@ std::string Units(int value, std::string_view unit) { return qx::FormatInt(value
 
 }  // namespace
 
-bool EqualNoCase(std::string_view a, std::string_view b)
-{
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lower(a[i]) != lower(b[i]))
-            return false;
-    return true;
-}
-
 Parsed ParseDateOffset(std::string_view text, int hours)
 {
     int count = 0;
@@ -106,11 +84,11 @@ Parsed ParseDateOffset(std::string_view text, int hours)
     }
     CDateOffset offset;
     offset.hours = hours;
-    if (EqualNoCase(unit, "days"))
+    if (EqualsNoCase(unit, "days"))
         offset.days = count;
-    else if (EqualNoCase(unit, "months"))
+    else if (EqualsNoCase(unit, "months"))
         offset.months = count;
-    else if (EqualNoCase(unit, "years"))
+    else if (EqualsNoCase(unit, "years"))
         offset.years = count;
     else
         return Failure(kDateUnitExpected);
@@ -130,11 +108,11 @@ Parsed ParseTimeOffset(std::string_view text)
         break;
     }
     CDateOffset offset;
-    if (EqualNoCase(unit, "sec"))
+    if (EqualsNoCase(unit, "sec"))
         offset.seconds = count;
-    else if (EqualNoCase(unit, "min"))
+    else if (EqualsNoCase(unit, "min"))
         offset.minutes = count;
-    else if (EqualNoCase(unit, "hours"))
+    else if (EqualsNoCase(unit, "hours"))
         offset.hours = count;
     else
         return Failure(kTimeUnitExpected);
@@ -166,7 +144,7 @@ std::string_view TypeWord(char letter)
 bool IsSettableType(std::string_view word)
 {
     for (std::string_view known : {"Logo", "Serial", "Prompt", "DateOffset", "TimeOffset"})
-        if (EqualNoCase(word, known))
+        if (EqualsNoCase(word, known))
             return true;
     return false;
 }

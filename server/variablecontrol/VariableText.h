@@ -33,9 +33,6 @@ Parsed ParseTimeOffset(std::string_view text);
 // The hours field of a stored offset; none when the form does not read.
 std::optional<int> StoredHours(std::string_view stored);
 
-// ASCII letters compared without regard to case.
-bool EqualNoCase(std::string_view a, std::string_view b);
-
 // The type word of a type letter ("D" "DateOffset" ... "C" "ShiftCode"); "unknown" else.
 std::string_view TypeWord(char letter);
 // Whether a type word is one a value may be set with (any case).

@@ -18,25 +18,15 @@ namespace fs = std::filesystem;
 class CLogTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        const char* old = std::getenv("XDG_STATE_HOME");
-        m_oldState = old ? old : "";
-        m_hadState = old != nullptr;
-        ::setenv("XDG_STATE_HOME", m_state.path().c_str(), 1);
+        m_env.Set("XDG_STATE_HOME", m_state.path().string());
         m_clock.SetLocal(2016, 5, 4, 15, 13, 43);
-    }
-    void TearDown() override {
-        if (m_hadState)
-            ::setenv("XDG_STATE_HOME", m_oldState.c_str(), 1);
-        else
-            ::unsetenv("XDG_STATE_HOME");
     }
     fs::path Folder() const { return m_state.path() / "quorvantix" / "qxc_log"; }
     std::string File(const std::string& name) const { return qx::test::ReadAll((Folder() / name).string()); }
 
     qx::test::TempDir m_state;
+    qx::test::ScopedEnv m_env;
     test::ManualClock m_clock;
-    std::string m_oldState;
-    bool m_hadState = false;
 };
 
 TEST_F(CLogTest, NothingBeforeTheFirstSwitchOn) {

@@ -19,6 +19,28 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(m_path, ec);
 }
 
+ScopedEnv::~ScopedEnv() {
+    for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
+        if (it->second)
+            setenv(it->first.c_str(), it->second->c_str(), 1);
+        else
+            unsetenv(it->first.c_str());
+    }
+}
+
+void ScopedEnv::Set(const std::string& name, const std::optional<std::string>& value) {
+    const char* old = std::getenv(name.c_str());
+    m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
+    if (value)
+        setenv(name.c_str(), value->c_str(), 1);
+    else
+        unsetenv(name.c_str());
+}
+
+void ScopedEnv::Set(const std::string& name, const char* value) {
+    Set(name, value ? std::optional<std::string>(value) : std::nullopt);
+}
+
 std::string SourcePath(const std::string& relative) {
     const char* root = std::getenv("QX_SOURCE_DIR");
     // Run by hand, outside CTest: the checkout this program was built from.

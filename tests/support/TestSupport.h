@@ -1,6 +1,9 @@
 #pragma once
 #include <filesystem>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace qx::test {
 
@@ -16,6 +19,22 @@ public:
 
 private:
     std::filesystem::path m_path;
+};
+
+// Sets environment variables for its life and puts the old values back, last set first,
+// also when the test stops at a failed assertion. No value (nullopt, a null pointer) unsets.
+class ScopedEnv {
+public:
+    ScopedEnv() = default;
+    ScopedEnv(const std::string& name, const std::optional<std::string>& value) { Set(name, value); }
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+    void Set(const std::string& name, const std::optional<std::string>& value);
+    void Set(const std::string& name, const char* value);
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 
 // A file or folder of the checkout, named relative to its root. The test environment names the

@@ -1,5 +1,6 @@
 #include "tools/common/ToolCommon.h"
 
+#include "core/persist/AsciiChars.h"
 #include "core/persist/Clock.h"
 #include "core/persist/NumberText.h"
 
@@ -49,16 +50,12 @@ std::string Fixed(double value, int precision)
 }
 
 namespace {
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
-}
 }  // namespace
 
 double LeadingNumber(std::string_view text)
 {
     size_t i = 0;
-    while (i < text.size() && IsBlank(text[i]))
+    while (i < text.size() && qx::IsSpace(text[i]))
         ++i;
     if (i < text.size() && text[i] == '+')
         ++i;
@@ -70,9 +67,9 @@ double LeadingNumber(std::string_view text)
 bool ParseNumber(std::string_view text, double& value)
 {
     size_t b = 0, e = text.size();
-    while (b < e && IsBlank(text[b]))
+    while (b < e && qx::IsSpace(text[b]))
         ++b;
-    while (e > b && IsBlank(text[e - 1]))
+    while (e > b && qx::IsSpace(text[e - 1]))
         --e;
     if (b < e && text[b] == '+')
         ++b;

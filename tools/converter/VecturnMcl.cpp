@@ -3,7 +3,6 @@
 #include "tools/common/ToolCommon.h"
 
 #include <cerrno>
-#include <charconv>
 #include <new>
 #include <string>
 
@@ -63,17 +62,6 @@ std::string WholeWithPoint(double v)
     if (t.size() < 4)
         t.insert(0, 4 - t.size(), ' ');
     return t;
-}
-
-// Appends "%.4f" of v.
-void AppendFixed4(std::string& out, double v)
-{
-    char buffer[400];
-    auto r = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed, 4);
-    if (r.ec == std::errc())
-        out.append(buffer, r.ptr);
-    else
-        out += '0';
 }
 
 std::string Int(double v)
@@ -256,9 +244,9 @@ int Vecturn::ConvertMcl()
                 aiMove.clear();
                 aiFirst = false;
             }
-            AppendFixed4(aiText, static_cast<double>(m_nCurX - m_nMinX) * k);
+            aiText += Fixed(static_cast<double>(m_nCurX - m_nMinX) * k, 4);
             aiText += ' ';
-            AppendFixed4(aiText, static_cast<double>(m_nCurY - m_nMinY) * k);
+            aiText += Fixed(static_cast<double>(m_nCurY - m_nMinY) * k, 4);
             aiText += " L\n";
             if (aiText.size() > (1 << 16)) {
                 put(aiText);

@@ -1,5 +1,6 @@
 #include "tools/manager/QuorvantixManager.h"
 
+#include "core/persist/AsciiChars.h"
 #include "platform/instance/InstanceRegistry.h"
 #include "platform/process/Process.h"
 
@@ -14,14 +15,6 @@
 #include <unistd.h>
 
 namespace {
-
-std::string Lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
 
 int KillProcess(pid_t pid)
 {
@@ -203,7 +196,7 @@ int QuorvantixManager::Run(const std::vector<std::string>& args)
         }
         return Start();
     }
-    const std::string word = Lower(args[1]);
+    const std::string word = qx::LowerAscii(args[1]);
     if (word == "start")
         return Start();
     if (word == "stop")

@@ -1,8 +1,10 @@
 #include "tools/preprocessor/Form1.h"
 
+#include "core/persist/AsciiChars.h"
 #include "core/persist/CXmlLibWrapper.h"
 #include "core/persist/MessageSink.h"
 #include "core/persist/PathHelpers.h"
+#include "platform/sys/XdgFolders.h"
 #include "tools/common/ToolCommon.h"
 #include "tools/preprocessor/internal/TextTools.h"
 #include "tools/preprocessor/ProcessRunner.h"
@@ -17,10 +19,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-using qx::tools::internal::Lower;
 using qx::tools::internal::OutputBase;
 using qx::tools::internal::Trim;
-using qx::tools::internal::Upper;
 
 namespace fs = std::filesystem;
 
@@ -30,15 +30,6 @@ bool Exists(const std::string& path)
 {
     struct stat st {};
     return stat(path.c_str(), &st) == 0;
-}
-
-std::string StateFolder()
-{
-    const char* state = std::getenv("XDG_STATE_HOME");
-    if (state && *state == '/')
-        return state;
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + "/.local/state";
 }
 
 // The text from `from` up to the next blank; false when no blank follows.
@@ -58,7 +49,7 @@ bool WordAt(const std::string& text, size_t from, std::string& word, size_t& bla
 EposculpSetup EposculpSetup::ForInstallation(const std::string& toolDir)
 {
     EposculpSetup s;
-    s.logPath = StateFolder() + "/quorvantix/Eposculp.log";
+    s.logPath = qx::platform::XdgFolder("XDG_STATE_HOME", ".local/state") + "/quorvantix/Eposculp.log";
     s.parameterFiles = {qx::GetDataRoot() + "/ImportParameter.xml", toolDir + "/../ImportParameter.xml"};
     s.setupAi = toolDir + "/setup.ai";
     s.vecturn = toolDir + "/Vecturn";
@@ -180,7 +171,7 @@ bool Form1::Copy(const std::string& from, const std::string& to)
 
 bool Form1::ReadOptions(const std::string& text)
 {
-    const std::string t = Upper(text);
+    const std::string t = qx::UpperAscii(text);
     size_t p;
     if (t.find("-F PLOT-AI") != std::string::npos) {
         m_nMode = kPlotAi;
@@ -302,7 +293,7 @@ int Form1::Run(const std::vector<std::string>& args)
     for (size_t i = 1; i < args.size(); ++i)
         received += (i > 1 ? " " : "") + (args.size() >= 3 && i + 2 >= args.size() ? "\"" + args[i] + "\"" : args[i]);
     m_Log.Line("Incoming Command Line: " + received);
-    if (args.size() == 2 && Upper(args[1]) == "-VERSION") {
+    if (args.size() == 2 && qx::UpperAscii(args[1]) == "-VERSION") {
         qx::tools::AppendVersionEntry(kName, kVersion);  // skipped silently when it fails
         m_Log.Close();
         return 0;
@@ -332,7 +323,7 @@ int Form1::Run(const std::vector<std::string>& args)
     }
     CleanUp();
 
-    const std::string letters = Upper(m_sInput.size() >= 3 ? m_sInput.substr(m_sInput.size() - 3) : m_sInput);
+    const std::string letters = qx::UpperAscii(m_sInput.size() >= 3 ? m_sInput.substr(m_sInput.size() - 3) : m_sInput);
     m_sResult = m_sOutput;
     if (letters == "DXF" || letters == "DWG") {
         m_sResult = OutputBase(m_sOutput) + ".svg";

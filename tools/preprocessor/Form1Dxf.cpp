@@ -1,5 +1,6 @@
 #include "tools/preprocessor/Form1.h"
 
+#include "core/persist/AsciiChars.h"
 #include "dexvelin/cDXF2SVG.h"
 #include "tools/common/ToolCommon.h"
 #include "tools/preprocessor/internal/TextTools.h"
@@ -10,10 +11,8 @@
 
 using qx::tools::Fixed;
 
-using qx::tools::internal::Lower;
 using qx::tools::internal::OutputBase;
 using qx::tools::internal::Trim;
-using qx::tools::internal::Upper;
 
 namespace {
 
@@ -22,7 +21,7 @@ namespace {
 void Form1::DxfPath(const std::string& kindUpper)
 {
     // One spelling for the copies: lower case.
-    std::string kind = Lower(kindUpper);
+    std::string kind = qx::LowerAscii(kindUpper);
     const std::string base = OutputBase(m_sOutput);
     m_Log.Line("Copy " + kindUpper + " input file " + m_sInput + " to " + base + "." + kind);
     m_bConverterResult = Copy(m_sInput, base + "." + kind);

@@ -11,10 +11,8 @@
 
 using qx::tools::Fixed;
 
-using qx::tools::internal::Lower;
 using qx::tools::internal::OutputBase;
 using qx::tools::internal::Trim;
-using qx::tools::internal::Upper;
 
 namespace {
 

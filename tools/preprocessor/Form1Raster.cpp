@@ -1,5 +1,6 @@
 #include "tools/preprocessor/Form1.h"
 
+#include "core/persist/AsciiChars.h"
 #include "core/persist/CXmlLibWrapper.h"
 #include "tools/common/ToolCommon.h"
 #include "tools/preprocessor/internal/TextTools.h"
@@ -10,10 +11,8 @@
 
 using qx::tools::Fixed;
 
-using qx::tools::internal::Lower;
 using qx::tools::internal::OutputBase;
 using qx::tools::internal::Trim;
-using qx::tools::internal::Upper;
 
 namespace {
 
@@ -166,7 +165,7 @@ void Form1::RasterPath(const std::string& letters)
         width = w / 72;
         height = h / 72;
     }
-    const std::string fmt = Upper(format);
+    const std::string fmt = qx::UpperAscii(format);
     const bool formatIsBitmap = OneOf(fmt, {"BMP", "JPEG", "GIF", "TIFF", "PNG"});
 
     // Step 1: a BMP raster for potrace.
@@ -186,7 +185,7 @@ void Form1::RasterPath(const std::string& letters)
         // other "cnv" options are ImageMagick's and have no Ghostscript counterpart.
         int density = 72;
         for (const auto& [name, text] : cnv) {
-            if (Upper(name) == "DENSITY") {
+            if (qx::UpperAscii(name) == "DENSITY") {
                 double d = 0;
                 density = qx::tools::ParseNumber(text, d) && d > 0 && d < 100000 ? static_cast<int>(d) : 72;
                 density = Density(density, width, height);

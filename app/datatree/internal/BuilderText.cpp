@@ -1,5 +1,7 @@
 #include "app/datatree/internal/BuilderText.h"
 
+#include "core/persist/AsciiChars.h"
+
 #include <charconv>
 #include <memory>
 
@@ -7,12 +9,10 @@ namespace qx::builders {
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
-
 std::string_view SkipBlanksAndPlus(std::string_view text, bool& negative)
 {
     std::size_t at = 0;
-    while (at < text.size() && IsBlank(text[at]))
+    while (at < text.size() && qx::IsSpace(text[at]))
         ++at;
     negative = false;
     if (at < text.size() && (text[at] == '+' || text[at] == '-')) {

@@ -62,13 +62,6 @@ bool AddChildrenOrStop(const CXmlDomTreeCtrl& tree, xmlNodePtr parent, std::span
     return true;
 }
 
-std::string FormatG(double value)
-{
-    char buffer[64];
-    auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-    return ec == std::errc() ? std::string(buffer, end) : std::string();
-}
-
 bool StartsWithNumber(const std::string& text)
 {
     std::size_t at = 0;

@@ -41,8 +41,6 @@ bool AddChildren(const CXmlDomTreeCtrl& tree, xmlNodePtr parent, std::span<const
 // Appends the children in order, stopping at the first one not made (false).
 bool AddChildrenOrStop(const CXmlDomTreeCtrl& tree, xmlNodePtr parent, std::span<const ChildSpec> specs);
 
-// "%g" in the C locale.
-std::string FormatG(double value);
 // Whether a floating-point number can be read from the start of the text, as
 // "%lf" would (leading blanks skipped).
 bool StartsWithNumber(const std::string& text);

@@ -1,5 +1,6 @@
 #include "core/graphics/fonts/CodeTable.h"
 
+#include "core/persist/AsciiChars.h"
 #include "core/persist/PathHelpers.h"
 
 #include <algorithm>
@@ -175,13 +176,6 @@ Table RangeTable(int rangeIndex)
     return table;
 }
 
-bool EqualsIgnoringAsciiCase(std::string_view a, std::string_view b)
-{
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                              [&](char x, char y) { return lower(x) == lower(y); });
-}
-
 }  // namespace
 
 namespace qx {
@@ -278,7 +272,7 @@ int WriteCodeTableByRangeName(std::string& path, std::string_view rangeName)
 {
     int index = qx::kDefaultCodeRange;
     for (int r = 0; r < qx::kCodeRangeCount; ++r) {
-        if (EqualsIgnoringAsciiCase(qx::GetCodeRange(r)->name, rangeName)) {
+        if (qx::EqualsNoCase(qx::GetCodeRange(r)->name, rangeName)) {
             index = r;
             break;
         }

@@ -8,6 +8,7 @@
 #include "core/graphics/shapes/CGraphVector.h"
 #include "core/graphics/fonts/CodeTable.h"
 #include "core/graphics/fonts/SvgFontImport.h"
+#include "core/persist/AsciiChars.h"
 #include "core/persist/Bidi.h"
 #include "core/persist/TextHelpers.h"
 
@@ -246,14 +247,6 @@ std::string_view SpecPath(std::string_view spec)
     return spec.substr(0, cut);
 }
 
-std::string LowerAscii(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 bool CodeTableFileExists(std::string& path)
 {
     path = qx::GetDefaultCodeTablePath();
@@ -288,7 +281,7 @@ std::unique_ptr<CCFont> ImportFontFile(std::string_view spec, CPerDatabase* data
     const std::size_t dot = path.rfind('.');
     if (dot == std::string::npos)
         return nullptr;  // the font handed in goes with the unique_ptr
-    const std::string extension = LowerAscii(path.substr(dot + 1));
+    const std::string extension = qx::LowerAscii(path.substr(dot + 1));
     if (!font)
         font = std::make_unique<CCFont>(database);
 

@@ -3,17 +3,13 @@
 #include "core/graphics/shapes/CGraphSpline.h"
 #include "core/graphics/shapes/CGraphVector.h"
 #include "core/graphics/fonts/SvgFontImport.h"
+#include "core/persist/AsciiChars.h"
 
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 
 namespace {
-
-bool IsBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
 
 bool IsAsciiLetter(char c)
 {
@@ -83,7 +79,7 @@ public:
 private:
     void SkipBlanks()
     {
-        while (m_pos < m_text.size() && (IsBlank(m_text[m_pos]) || m_text[m_pos] == ','))
+        while (m_pos < m_text.size() && (qx::IsSpace(m_text[m_pos]) || m_text[m_pos] == ','))
             ++m_pos;
     }
 
@@ -105,7 +101,7 @@ private:
     bool ReadNumber(float& out)
     {
         std::size_t p = m_pos;
-        while (p < m_text.size() && IsBlank(m_text[p]))
+        while (p < m_text.size() && qx::IsSpace(m_text[p]))
             ++p;
         if (p < m_text.size() && m_text[p] == '+')
             ++p;  // from_chars takes only '-'
@@ -124,11 +120,11 @@ private:
             return false;
         out = value;
         m_pos = static_cast<std::size_t>(end - m_text.data());
-        while (m_pos < m_text.size() && IsBlank(m_text[m_pos]))
+        while (m_pos < m_text.size() && qx::IsSpace(m_text[m_pos]))
             ++m_pos;
         if (m_pos < m_text.size() && m_text[m_pos] == ',')
             ++m_pos;
-        while (m_pos < m_text.size() && IsBlank(m_text[m_pos]))
+        while (m_pos < m_text.size() && qx::IsSpace(m_text[m_pos]))
             ++m_pos;
         return true;
     }

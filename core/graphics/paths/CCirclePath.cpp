@@ -1,7 +1,5 @@
 #include "core/graphics/paths/CCirclePath.h"
 
-#include "core/graphics/shapes/CGraphObject.h"
-#include "core/graphics/polygroups/CPolygroup.h"
 #include "core/graphics/paths/PPath.h"
 #include "core/persist/STLpIntVector.h"
 
@@ -10,15 +8,6 @@
 
 namespace {
 constexpr double kPi = std::numbers::pi;
-
-bool IsMark(const PPolygroup* item)
-{
-    if (const auto* object = dynamic_cast<const CGraphObject*>(item))
-        return object->IsCombiningMark();
-    if (const auto* group = dynamic_cast<const CPolygroup*>(item))
-        return group->IsCombiningMark();
-    return false;
-}
 
 float PositiveAngle(float angle)
 {
@@ -121,7 +110,7 @@ void CCirclePath::Recount()
             continue;
         float w = static_cast<float>(item->GetWidth());
         const int c = item->GetHeight();
-        if (IsMark(item)) {
+        if (item->IsCombiningMark()) {
             if (!markPending || w > pending)
                 pending = w;
             markPending = true;
@@ -205,7 +194,7 @@ void CCirclePath::Layout()
         placement.TranslateBy(onArc - anchor);
         record->SetMatrix(placement, false);
 
-        if (!IsMark(item))
+        if (!item->IsCombiningMark())
             theta += sign * (delta + extra);
     }
     m_EndPoint.Set(m_Centre.x + pointRadius * std::cos(theta), m_Centre.y - pointRadius * std::sin(theta));

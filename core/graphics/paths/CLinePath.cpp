@@ -47,15 +47,6 @@ GlyphBox BoxOf(PPolygroup* item, bool wantY, float outlineOffset, float xScale, 
     return box;
 }
 
-bool IsMark(const PPolygroup* item)
-{
-    if (const auto* object = dynamic_cast<const CGraphObject*>(item))
-        return object->IsCombiningMark();
-    if (const auto* group = dynamic_cast<const CPolygroup*>(item))
-        return group->IsCombiningMark();
-    return false;
-}
-
 // The width rules for record i of n: only the first glyph may reach left of
 // its origin, ink beyond the advance counts only on the last glyph, a space
 // is as wide as its advance. Returns the step; `last` tells that no gap follows.
@@ -207,7 +198,7 @@ void CLinePath::Measure()
         bool last = false;
         ApplyWidthRules(i, n, advance, box, last);
         float s = last ? box.xMax : (i == 0 ? advance - box.xMin : advance);
-        if (IsMark(item)) {
+        if (item->IsCombiningMark()) {
             markWidth = inRun ? std::max(markWidth, s) : s;
             inRun = true;
             remembered = true;
@@ -306,7 +297,7 @@ void CLinePath::Place()
         if (IsFinite(matrix))
             record->SetMatrix(matrix, false);
 
-        if (!IsMark(item)) {
+        if (!item->IsCombiningMark()) {
             const float gap = last ? 0.0f : m_fSpacing + extra;
             pen.x += xScale * step + gap * factor;
         }

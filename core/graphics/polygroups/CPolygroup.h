@@ -67,7 +67,7 @@ public:
     // there is no contour list or no contour has been begun.
     int AddPoint(int x, int y);
 
-    bool IsCombiningMark() const { return m_bCombiningMark; }
+    bool IsCombiningMark() const override { return m_bCombiningMark; }
     void SetCombiningMark(bool on) { m_bCombiningMark = on; }
     int GetCapacity() const { return m_iCapacity; }
 

@@ -43,6 +43,9 @@ public:
     virtual std::unique_ptr<PPolygroup> CopyByKind() const { return nullptr; }
     // A new empty item of this item's kind (null where CopyByKind is null).
     virtual std::unique_ptr<PPolygroup> NewOfKind() const { return nullptr; }
+    // A combining mark sits on the glyph before it and moves the pen no further;
+    // only glyph items (polygroups, vector drawings) can be one.
+    virtual bool IsCombiningMark() const { return false; }
 
     // Width / height, 0 when the height is 0.
     float GetAspect() const

@@ -65,7 +65,7 @@ public:
         m_iOriginX = x;
         m_iOriginY = y;
     }
-    bool IsCombiningMark() const { return m_bCombiningMark; }
+    bool IsCombiningMark() const override { return m_bCombiningMark; }
     void SetCombiningMark(bool on) { m_bCombiningMark = on; }
 
     // --- preparation ---

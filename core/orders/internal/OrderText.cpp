@@ -1,5 +1,8 @@
 #include "core/orders/internal/OrderText.h"
 
+#include "core/persist/AsciiChars.h"
+#include "core/persist/NumberText.h"
+
 #include <charconv>
 #include <cmath>
 
@@ -7,32 +10,15 @@ namespace qx::order {
 
 namespace {
 
-bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
-
-bool IsDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-void AppendFixed(std::string& out, double value)
-{
-    char buffer[400];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 6);
-    out.append(buffer, result.ptr);
-}
-
 // Takes an integer at pos the way "%d" does.
 bool ScanInt(std::string_view text, std::size_t& pos, std::int32_t& value)
 {
-    while (pos < text.size() && IsSpace(text[pos]))
+    while (pos < text.size() && qx::IsSpace(text[pos]))
         ++pos;
     std::size_t start = pos;
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
         ++pos;
-    while (pos < text.size() && IsDigit(text[pos]))
+    while (pos < text.size() && qx::IsDigit(text[pos]))
         ++pos;
     return ParseInt(text.substr(start, pos - start), value);
 }
@@ -40,17 +26,17 @@ bool ScanInt(std::string_view text, std::size_t& pos, std::int32_t& value)
 // Takes a decimal number at pos the way "%f" does (no hexadecimal form).
 bool ScanFloat(std::string_view text, std::size_t& pos, float& value)
 {
-    while (pos < text.size() && IsSpace(text[pos]))
+    while (pos < text.size() && qx::IsSpace(text[pos]))
         ++pos;
     std::size_t start = pos;
     if (pos < text.size() && (text[pos] == '+' || text[pos] == '-'))
         ++pos;
     std::size_t digits = 0;
-    while (pos < text.size() && IsDigit(text[pos]))
+    while (pos < text.size() && qx::IsDigit(text[pos]))
         ++pos, ++digits;
     if (pos < text.size() && text[pos] == '.') {
         ++pos;
-        while (pos < text.size() && IsDigit(text[pos]))
+        while (pos < text.size() && qx::IsDigit(text[pos]))
             ++pos, ++digits;
     }
     if (digits == 0)
@@ -59,9 +45,9 @@ bool ScanFloat(std::string_view text, std::size_t& pos, float& value)
         std::size_t exponent = pos + 1;
         if (exponent < text.size() && (text[exponent] == '+' || text[exponent] == '-'))
             ++exponent;
-        if (exponent < text.size() && IsDigit(text[exponent])) {
+        if (exponent < text.size() && qx::IsDigit(text[exponent])) {
             pos = exponent;
-            while (pos < text.size() && IsDigit(text[pos]))
+            while (pos < text.size() && qx::IsDigit(text[pos]))
                 ++pos;
         }
     }
@@ -78,21 +64,14 @@ bool Literal(std::string_view text, std::size_t& pos, std::string_view literal)
 
 }  // namespace
 
-std::string FormatG(double value)
-{
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, 6);
-    return std::string(buffer, result.ptr);
-}
-
 std::string FormatJobPosition(const JobPosition& position)
 {
     std::string out = "x=" + std::to_string(position.x) + ",y=" + std::to_string(position.y) + ",r=";
-    AppendFixed(out, position.rotation);
+    out += qx::FormatFixed(position.rotation, 6);
     out += ",sx=";
-    AppendFixed(out, position.scaleX);
+    out += qx::FormatFixed(position.scaleX, 6);
     out += ",sy=";
-    AppendFixed(out, position.scaleY);
+    out += qx::FormatFixed(position.scaleY, 6);
     return out;
 }
 

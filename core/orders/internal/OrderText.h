@@ -15,8 +15,6 @@ struct JobPosition {
     float scaleY = 1.0f;
 };
 
-// "%g": six significant digits.
-std::string FormatG(double value);
 // "x=%d,y=%d,r=%f,sx=%f,sy=%f".
 std::string FormatJobPosition(const JobPosition& position);
 // Reads the same form as the C library's scanner would (white space before a

@@ -269,32 +269,6 @@ TEST(CQxConfig, ShippedSampleReadsCleanly)
     EXPECT_TRUE(c.HasIOEB("ExampleFiberLaser20"));
 }
 
-// Sets environment variables for one test and puts the old values back.
-class EnvGuard {
-public:
-    void Set(const char* name, const char* value)
-    {
-        const char* old = std::getenv(name);
-        m_saved.emplace_back(name, old ? std::optional<std::string>(old) : std::nullopt);
-        if (value)
-            setenv(name, value, 1);
-        else
-            unsetenv(name);
-    }
-    ~EnvGuard()
-    {
-        for (auto it = m_saved.rbegin(); it != m_saved.rend(); ++it) {
-            if (it->second)
-                setenv(it->first.c_str(), it->second->c_str(), 1);
-            else
-                unsetenv(it->first.c_str());
-        }
-    }
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
-};
-
 TEST(CQxConfig, SearchListFollowsXdg)
 {
     const struct {
@@ -313,7 +287,7 @@ TEST(CQxConfig, SearchListFollowsXdg)
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.leading.front());
-        EnvGuard env;
+        qx::test::ScopedEnv env;
         env.Set("QX_CONFIG_FILE", row.file);
         env.Set("HOME", row.home);
         env.Set("XDG_CONFIG_HOME", row.configHome);

@@ -28,6 +28,36 @@ TEST(NumberText, SignedAndUnsignedNumberChecks)
     }
 }
 
+TEST(NumberText, FixedAndGeneralFormsAsTheCLocaleWritesThem)
+{
+    struct Row {
+        double value;
+        int precision;
+        const char* fixed;
+        const char* general;
+    };
+    const Row rows[] = {
+        {0.0, 6, "0.000000", "0"},
+        {-0.0, 2, "-0.00", "-0"},
+        {1.5, 4, "1.5000", "1.5"},
+        {2.0 / 3.0, 2, "0.67", "0.666667"},
+        {123456789.0, 0, "123456789", "1.23457e+08"},
+        {0.00001234, 6, "0.000012", "1.234e-05"},
+        {100000.0, 1, "100000.0", "100000"},
+        {1e300, 0, nullptr, "1e+300"},  // fixed: all 301 digits, checked below
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.general);
+        if (r.fixed != nullptr) {
+            EXPECT_EQ(qx::FormatFixed(r.value, r.precision), r.fixed);
+        }
+        EXPECT_EQ(qx::FormatG(r.value), r.general);
+    }
+    const std::string big = qx::FormatFixed(1e300, 0);
+    EXPECT_EQ(big.size(), 301u);
+    EXPECT_EQ(big.substr(0, 20), "10000000000000000525");
+}
+
 TEST(NumberText, StripTrailingZeros)
 {
     const std::pair<const char*, const char*> rows[] = {

@@ -114,16 +114,11 @@ TEST_F(PathHelpersTest, TempFolderThatCannotBeMadeGivesZero)
 TEST_F(PathHelpersTest, DefaultDataRootFollowsXdgDataHome)
 {
     qx::SetDataRoot("");
-    const char* old = std::getenv("XDG_DATA_HOME");
-    std::string saved = old ? old : "";
-    setenv("XDG_DATA_HOME", m_dir.path().c_str(), 1);
+    qx::test::ScopedEnv env;
+    env.Set("XDG_DATA_HOME", m_dir.path().string());
     EXPECT_EQ(qx::GetDataRoot(), m_dir.file("quorvantix"));
-    setenv("XDG_DATA_HOME", "relative/ignored", 1);
+    env.Set("XDG_DATA_HOME", "relative/ignored");
     EXPECT_NE(qx::GetDataRoot(), "relative/ignored/quorvantix");
-    if (old)
-        setenv("XDG_DATA_HOME", saved.c_str(), 1);
-    else
-        unsetenv("XDG_DATA_HOME");
 }
 
 TEST_F(PathHelpersTest, ThresholdFileHoldsTheBareNumber)

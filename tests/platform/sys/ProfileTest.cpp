@@ -13,6 +13,7 @@
 using qx::platform::IniProfile;
 using qx::platform::MemoryProfile;
 using qx::platform::ProfileStore;
+using qx::test::ScopedEnv;
 namespace fs = std::filesystem;
 
 namespace {
@@ -33,28 +34,6 @@ protected:
 
 private:
     std::size_t m_failAfter;
-};
-
-// Sets an environment variable for the life of the object.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const std::string& value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        setenv(name, value.c_str(), 1);
-    }
-    ~ScopedEnv()
-    {
-        if (m_old)
-            setenv(m_name, m_old->c_str(), 1);
-        else
-            unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
 };
 
 enum class Store { Ini, Memory };

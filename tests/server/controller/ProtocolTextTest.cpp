@@ -24,6 +24,59 @@ TEST(ProtocolText, ScanIntReadsAsPercentD)
     EXPECT_FALSE(WholeInt(""));
 }
 
+TEST(ProtocolText, ReplyFieldsAndCounts)
+{
+    std::string_view rest = "VList:2::x";
+    EXPECT_EQ(NextField(rest), std::optional<std::string_view>("VList"));
+    EXPECT_EQ(NextField(rest), std::optional<std::string_view>("2"));
+    EXPECT_EQ(NextField(rest), std::optional<std::string_view>(""));
+    EXPECT_EQ(NextField(rest), std::nullopt);
+    EXPECT_EQ(rest, "x");  // a last field without ':' stays
+
+    struct Case {
+        const char* text;
+        std::optional<int> value;
+    };
+    const Case cases[] = {{"0", 0}, {"17", 17}, {"2147483647", 2147483647}, {"2147483648", std::nullopt},
+                          {"-1", std::nullopt}, {"+1", std::nullopt}, {" 1", std::nullopt}, {"1 ", std::nullopt},
+                          {"", std::nullopt}, {"0x1", std::nullopt}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(CountField(c.text), c.value);
+    }
+}
+
+TEST(ProtocolText, BlockHeaderAndItsLimit)
+{
+    struct Case {
+        const char* header;
+        bool read;
+        int size, count;
+        long long total;
+        bool fits;  // within 100 bytes
+    };
+    const Case cases[] = {
+        {"Block:10:3", true, 10, 3, -1, true},      {"Block:10:3:25", true, 10, 3, 25, true},
+        {"Block: 10:+3:x", true, 10, 3, -1, true},  {"Block:10:11", true, 10, 11, -1, false},
+        {"Block:0:3", true, 0, 3, -1, false},       {"Block:10:-1", true, 10, -1, -1, false},
+        {"Block:10:0", true, 10, 0, -1, true},
+        {"Block:2147483647:2147483647", true, 2147483647, 2147483647, -1, false},
+        {"Block:10", false, 0, 0, 0, false},        {"Block:x:3", false, 0, 0, 0, false},
+        {"Block:10:y", false, 0, 0, 0, false},      {"Block:", false, 0, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.header);
+        const auto header = ReadBlockHeader(c.header);
+        ASSERT_EQ(header.has_value(), c.read);
+        if (!header)
+            continue;
+        EXPECT_EQ(header->size, c.size);
+        EXPECT_EQ(header->count, c.count);
+        EXPECT_EQ(header->total, c.total);
+        EXPECT_EQ(header->Fits(100), c.fits);
+    }
+}
+
 TEST(ProtocolText, FramesOfAStreamWithHostileLengths)
 {
     struct Case {

@@ -25,21 +25,8 @@ protected:
         for (const char* p : {"/usr/bin/gs", "/usr/bin/identify", "/usr/bin/convert", "/usr/bin/potrace"})
             if (!fs::exists(p))
                 GTEST_SKIP() << p << " is not installed";
-        for (const char* v : {"XDG_STATE_HOME", "XDG_DATA_HOME"}) {
-            const char* old = std::getenv(v);
-            m_saved.emplace_back(v, old ? std::optional<std::string>(old) : std::nullopt);
-        }
-        setenv("XDG_STATE_HOME", dir.file("state").c_str(), 1);
-        setenv("XDG_DATA_HOME", dir.file("data").c_str(), 1);
-    }
-    void TearDown() override
-    {
-        for (const auto& [name, value] : m_saved) {
-            if (value)
-                setenv(name.c_str(), value->c_str(), 1);
-            else
-                unsetenv(name.c_str());
-        }
+        m_env.Set("XDG_STATE_HOME", dir.file("state"));
+        m_env.Set("XDG_DATA_HOME", dir.file("data"));
     }
     int Run(std::vector<std::string> args)
     {
@@ -60,7 +47,7 @@ protected:
     qx::test::TempDir dir;
 
 private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    qx::test::ScopedEnv m_env;
 };
 
 }  // namespace

@@ -4,22 +4,6 @@
 // Small text helpers of the pre-processor (ASCII only, locale-free).
 namespace qx::tools::internal {
 
-inline std::string Upper(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z')
-            c = static_cast<char>(c - 'a' + 'A');
-    return text;
-}
-
-inline std::string Lower(std::string text)
-{
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 inline std::string Trim(const std::string& s)
 {
     size_t b = s.find_first_not_of(" \t\r\n");

@@ -1,5 +1,7 @@
 #include "core/graphics/polygroups/internal/HpglReader.h"
 
+#include "core/persist/AsciiChars.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -9,8 +11,6 @@ namespace qx {
 namespace {
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
-
-bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f'; }
 
 class PassState {
 public:
@@ -33,7 +33,7 @@ private:
     // left in place; a number that is not finite is taken but unreadable.
     bool Number(double& value)
     {
-        while (m_pos < m_text.size() && (IsBlank(m_text[m_pos]) || m_text[m_pos] == ','))
+        while (m_pos < m_text.size() && (qx::IsSpace(m_text[m_pos]) || m_text[m_pos] == ','))
             ++m_pos;
         std::size_t start = m_pos;
         if (start < m_text.size() && m_text[start] == '+')

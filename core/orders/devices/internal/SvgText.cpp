@@ -1,5 +1,7 @@
 #include "core/orders/devices/internal/SvgText.h"
 
+#include "core/persist/NumberText.h"
+
 #include <charconv>
 
 namespace qx::devices {
@@ -73,12 +75,7 @@ void AppendInt(std::string& out, int64_t value)
 
 void AppendFixed4(std::string& out, double value)
 {
-    char buffer[400];
-    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
-    if (result.ec == std::errc())
-        out.append(buffer, result.ptr);
-    else
-        out += "0.0000";
+    out += qx::FormatFixed(value, 4);
 }
 
 void AppendAttributeText(std::string& out, std::string_view utf8)
