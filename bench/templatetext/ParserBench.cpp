@@ -113,6 +113,29 @@ BENCHMARK(BM_ParseQuotedTexts)
     ->ArgNames({"texts", "blocks"})
     ->Unit(benchmark::kMillisecond);
 
+// One anchored block of `lines` one-word lines (HR or HM, VM): the time per
+// line should stay the same whatever the number of lines.
+std::string AnchoredBlock(int lines, bool middle)
+{
+    std::string text = middle ? "HEIGHT(3) BEG_TEXTCOMP(HM,VM)" : "HEIGHT(3) BEG_TEXTCOMP(HR,VM)";
+    for (int i = 0; i < lines; ++i)
+        text += (i == 0 ? " \"w" : " EOL \"w") + std::to_string(i % 1000) + "\"";
+    return text + " END_TEXTCOMP\n";
+}
+
+void BM_ParseAnchoredBlock(benchmark::State& state)
+{
+    const int lines = static_cast<int>(state.range(0));
+    ParseRepeatedly(state, AnchoredBlock(lines, state.range(1) != 0));
+    state.counters["per_line"] = benchmark::Counter(static_cast<double>(lines),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ParseAnchoredBlock)
+    ->ArgsProduct({{250, 1000, 4000}, {0, 1}})
+    ->ArgNames({"lines", "middle"})
+    ->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();

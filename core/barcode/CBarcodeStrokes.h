@@ -10,6 +10,12 @@
 // (every new value of a field), so its strokes are not worth an allocation
 // each; the block is cleared and refilled in place. Drawn exactly as a
 // polygroup with the same contours would be.
+//
+// A bar is filled with many vertical strokes, each running back along the one
+// before it, a few units apart. Such strokes are kept as a run: the first
+// stroke and the run's length (10 bytes), then one byte per stroke for its
+// distance from the one before; a stroke that does not continue the run starts
+// a new one. Readers see the strokes one by one, exactly as they were added.
 class CBarcodeStrokes : public PPolygroup {
 public:
     struct Stroke {
@@ -25,30 +31,58 @@ public:
     // A null transform is the identity; device points saturate to int32.
     void Draw(PDC* device, const CTransMatrix* transform, float lineWidth, ParamRef parameter,
               ParamRef secondParameter) override;
-    bool IsEmpty() const override { return m_Strokes.empty(); }
+    bool IsEmpty() const override { return m_iCount == 0; }
     // Open contours, as a polygroup's.
     qx::ItemKind GetKind() const override { return qx::ItemKind::Polygroup; }
     std::unique_ptr<PPolygroup> CopyByKind() const override;
     std::unique_ptr<PPolygroup> NewOfKind() const override;
 
     // A stroke from (x1, y1) to (x2, y2), each value cut to 16 bits.
-    void AddStroke(int x1, int y1, int x2, int y2)
-    {
-        m_Strokes.push_back({static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
-                             static_cast<int16_t>(y2)});
-    }
+    void AddStroke(int x1, int y1, int x2, int y2);
     // Drops the strokes and keeps the block for the next generation.
-    void Clear() { m_Strokes.clear(); }
-    // Room for `count` strokes in one allocation.
-    void Reserve(int count)
-    {
-        if (count > 0)
-            m_Strokes.reserve(static_cast<std::size_t>(count));
-    }
+    void Clear();
+    // Room for `count` strokes of runs in one allocation.
+    void Reserve(int count);
 
-    int GetStrokeCount() const { return static_cast<int>(m_Strokes.size()); }
-    const std::vector<Stroke>& GetStrokes() const { return m_Strokes; }
+    int GetStrokeCount() const { return m_iCount; }
+    // The strokes in the order they were added.
+    std::vector<Stroke> GetStrokes() const;
+    // Calls `visit(const Stroke&)` for each stroke in the order they were added.
+    template <class Visit>
+    void ForEachStroke(Visit&& visit) const;
+    // Bytes the strokes take (tests and benchmarks).
+    std::size_t GetStoredBytes() const { return m_Data.size(); }
 
 private:
-    std::vector<Stroke> m_Strokes;
+    // A run's first stroke and its number of strokes, as stored.
+    static constexpr std::size_t kHeaderBytes = 10;
+    struct Header {
+        Stroke first;
+        uint16_t count;
+    };
+    Header ReadHeader(std::size_t at) const;
+    void WriteCount(std::size_t at, uint16_t count);
+
+    // Runs one after another: header, then count - 1 distances.
+    std::vector<uint8_t> m_Data;
+    std::size_t m_iRunStart = 0;  // header of the last run
+    int m_iCount = 0;
+    Stroke m_Last{};  // the last stroke added
 };
+
+template <class Visit>
+void CBarcodeStrokes::ForEachStroke(Visit&& visit) const
+{
+    std::size_t at = 0;
+    while (at < m_Data.size()) {
+        const Header h = ReadHeader(at);
+        at += kHeaderBytes;
+        Stroke s = h.first;
+        visit(static_cast<const Stroke&>(s));
+        for (int i = 1; i < h.count; ++i) {
+            const auto x = static_cast<int16_t>(s.x1 + m_Data[at++]);
+            s = {x, s.y2, x, s.y1};
+            visit(static_cast<const Stroke&>(s));
+        }
+    }
+}

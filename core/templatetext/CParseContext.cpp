@@ -1,6 +1,7 @@
 #include "core/templatetext/CParseContext.h"
 
 #include "core/graphics/fonts/CCFont.h"
+#include "core/graphics/paths/CLinePath.h"
 #include "core/graphics/paths/PDrawingPath.h"
 #include "core/graphics/geometry/PProjection.h"
 #include "core/model/PParameter.h"
@@ -157,6 +158,14 @@ void CParseContext::CopySettings(const CParseContext& other)
     m_pFirstLinePath = other.m_pFirstLinePath;
     m_pLastLinePath = other.m_pLastLinePath;
     m_Anchor = other.m_Anchor;
+}
+
+void CParseContext::EndLineChain()
+{
+    if (m_pFirstLinePath != nullptr)
+        m_pFirstLinePath->EndReading();
+    m_pFirstLinePath = nullptr;
+    m_pLastLinePath = nullptr;
 }
 
 void CParseContext::Assign(const CParseContext& other)

@@ -72,6 +72,9 @@ public:
     // copied, then no drawing path (kind 1) and own clones of its projection,
     // parameter objects and fill record.
     void Assign(const CParseContext& other);
+    // Ends the chain of text lines: the reading of its block ends (its lines
+    // take their final layout) and the next line starts a new chain.
+    void EndLineChain();
     // Destroys the owned drawing path, parameter objects, projection and fill
     // record and clears these references.
     void ReleaseObjects();

@@ -2,6 +2,7 @@
 
 #include "core/barcode/CBarcodePath.h"
 #include "core/graphics/geometry/PProjection.h"
+#include "core/graphics/paths/CLinePath.h"
 #include "core/persist/CQxConfig.h"
 #include "core/persist/Guid.h"
 #include "core/templatetext/internal/NumberRead.h"
@@ -9,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <unordered_set>
 
 namespace {
 
@@ -196,10 +198,25 @@ void CParser::ReadStatements()
     FreeContextStrings();
     CloseDrawingPath();
     Flatten();
-    if (m_pDrawingPathList)
-        for (auto& path : *m_pDrawingPathList)
-            if (path)
-                path->Update(1, 0.0f, nullptr);
+    if (!m_pDrawingPathList)
+        return;
+    for (auto& path : *m_pDrawingPathList)
+        if (path && path->GetPathKind() == qx::PathKind::Line)
+            static_cast<CLinePath*>(path.get())->EndReading();
+    // Every path once more; a block that one of its lines lays out as a whole
+    // is laid out once (each further line would only repeat it).
+    std::unordered_set<const CLinePath*> blocks;
+    for (auto& path : *m_pDrawingPathList) {
+        if (!path)
+            continue;
+        if (path->GetPathKind() == qx::PathKind::Line) {
+            const auto* line = static_cast<const CLinePath*>(path.get());
+            if (line->UpdatesWholeBlock() &&
+                !blocks.insert(line->GetFirst() != nullptr ? line->GetFirst() : line).second)
+                continue;
+        }
+        path->Update(1, 0.0f, nullptr);
+    }
 }
 
 void CParser::Flatten()
@@ -396,8 +413,7 @@ void CParser::ResetContext()
 {
     CParseContext& ctx = *m_pContext;
     m_bFirstItem = 1;
-    ctx.m_pFirstLinePath = nullptr;
-    ctx.m_pLastLinePath = nullptr;
+    ctx.EndLineChain();
     ctx.m_pComponentBase.reset();
     if (ctx.m_Transform != kUnitTransform)
         ctx.m_pComponentBase = std::make_unique<CTransMatrix>(ctx.m_Transform);

@@ -39,8 +39,7 @@ int EncodeOrdinate(double offset, double factor)
 void EndTextBlock(CParseContext& ctx, std::uint8_t& firstItem)
 {
     firstItem = 1;
-    ctx.m_pFirstLinePath = nullptr;
-    ctx.m_pLastLinePath = nullptr;
+    ctx.EndLineChain();
 }
 
 // The uid of LINE, POLYGON, RECT and ARC names the items that follow. Inside

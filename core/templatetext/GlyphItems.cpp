@@ -35,8 +35,10 @@ void CParser::JoinDrawingPath(PPath& record)
             if (ctx.m_pLastLinePath != nullptr)
                 ctx.m_pLastLinePath->SetNext(line.get());
             ctx.m_pLastLinePath = line.get();
-            if (ctx.m_pFirstLinePath == nullptr)
+            if (ctx.m_pFirstLinePath == nullptr) {
                 ctx.m_pFirstLinePath = line.get();
+                line->BeginReading();
+            }
             made = std::move(line);
         }
         path = made.get();

@@ -93,8 +93,7 @@ void CParser::ParseLayer()
 {
     CParseContext& ctx = *m_pContext;
     m_bFirstItem = 1;
-    ctx.m_pFirstLinePath = nullptr;
-    ctx.m_pLastLinePath = nullptr;
+    ctx.EndLineChain();
     if (!ReadParenthesis(0))
         Error(kErrParenthesis);
     if (ReadParenthesis(1)) {

@@ -21,8 +21,7 @@ constexpr int kDynamicLogoLength = 113;
 void StartNewBlock(std::uint8_t& firstItem, CParseContext& ctx)
 {
     firstItem = 1;
-    ctx.m_pFirstLinePath = nullptr;
-    ctx.m_pLastLinePath = nullptr;
+    ctx.EndLineChain();
 }
 
 void AddReferenced(std::vector<CSubject*>* list, CSubject* logo)

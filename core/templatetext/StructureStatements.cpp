@@ -327,8 +327,7 @@ void CParser::ParseMatrix()
 {
     CParseContext& ctx = *m_pContext;
     m_bFirstItem = 1;
-    ctx.m_pFirstLinePath = nullptr;
-    ctx.m_pLastLinePath = nullptr;
+    ctx.EndLineChain();
     if (!ReadParenthesis(0)) {
         RequireClose();
         for (int k = 1; k <= CParseContext::kMatrixValueCount; ++k)
@@ -396,8 +395,7 @@ void CParser::ParseMatrixCell()
 {
     CParseContext& ctx = *m_pContext;
     m_bFirstItem = 1;
-    ctx.m_pFirstLinePath = nullptr;
-    ctx.m_pLastLinePath = nullptr;
+    ctx.EndLineChain();
     ctx.m_iCellFlag = 1;
     if (ReadParenthesis(0)) {
         if (!ReadParenthesis(1)) {

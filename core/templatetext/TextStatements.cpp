@@ -57,8 +57,7 @@ void CParser::StartNewBlockUnlessInside()
     if (m_bTextBlock)
         return;
     m_bFirstItem = 1;
-    m_pContext->m_pFirstLinePath = nullptr;
-    m_pContext->m_pLastLinePath = nullptr;
+    m_pContext->EndLineChain();
 }
 
 void CParser::ParseFont()
@@ -146,8 +145,7 @@ void CParser::ParseMid()
 {
     CParseContext& ctx = *m_pContext;
     m_bFirstItem = 1;
-    ctx.m_pFirstLinePath = nullptr;
-    ctx.m_pLastLinePath = nullptr;
+    ctx.EndLineChain();
     float x = 0.0f, y = 0.0f;
     if (ReadParenthesis(0)) {
         if (!ReadNumberPair(x, y))
@@ -162,8 +160,7 @@ void CParser::ParseRadius()
 {
     CParseContext& ctx = *m_pContext;
     m_bFirstItem = 1;
-    ctx.m_pFirstLinePath = nullptr;
-    ctx.m_pLastLinePath = nullptr;
+    ctx.EndLineChain();
     float r = 0.0f;
     if (!ReadParenthesis(0) || !ReadNumber(r))
         Error(kErrArgument);
@@ -323,8 +320,7 @@ void CParser::ParseEndTextComp()
     }
     m_bTextBlock = 0;
     ctx.m_bFixedWidth = 0;
-    ctx.m_pFirstLinePath = nullptr;
-    ctx.m_pLastLinePath = nullptr;
+    ctx.EndLineChain();
     ctx.m_Anchor.Clear();
 }
 

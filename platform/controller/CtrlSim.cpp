@@ -412,4 +412,13 @@ void CtrlSim::Impl::Reap()
     }
 }
 
+void CtrlSim::CloseDataConnections(bool refuseNew)
+{
+    std::lock_guard<std::mutex> lock(m_p->mutex);
+    for (auto& [fd, conn] : m_p->conns)
+        if (conn->kind == Kind::Data || (refuseNew && conn->kind == Kind::ListenData))
+            conn->closing = true;
+    m_p->Wake();
+}
+
 }  // namespace qx::sim

@@ -76,6 +76,9 @@ public:
     void SerialCollideNext();
     // Connected clients named by their handshake.
     std::vector<std::string> ClientNames() const;
+    // Closes the marking-data connections of port 2230; with refuseNew the port stops
+    // listening too, so that later connects are refused.
+    void CloseDataConnections(bool refuseNew = false);
 
     struct Impl;
 

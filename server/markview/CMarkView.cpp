@@ -74,10 +74,14 @@ bool CMarkView::Draw(PPersistent& object, const CMarkViewJob& job)
             if (tpl->GetFontPool() == nullptr)
                 tpl->SetFontPool(job.pFontPool);
         }
-        // A build nests; the template is left built as often as before.
-        if (tpl->Build(false)) {
+        // A build nests; the template is left built as often as before. A template
+        // already built (the mark control's, with its running parse context) is drawn
+        // as it is: with a font pool Build would read it again from a fresh context.
+        const bool built = tpl->IsBuilt();
+        if (built || tpl->Build(false)) {
             tpl->Draw(&m_Recording, CTransMatrix(), false, true);
-            tpl->Release();
+            if (!built)
+                tpl->Release();
             drawn = true;
         }
     }

@@ -293,14 +293,21 @@ bool CIDMatrix::EncodeDotCode(const std::vector<unsigned char>& text, int quietZ
         std::cout << "\nEncoding failure! - Check input parameters\n" << std::flush;
         return false;
     }
+    // The encoder answers 0 when it cannot have its working memory: out of
+    // memory (which Encode reports), not a text it refuses.
+    if (size == 0)
+        throw std::bad_alloc();
     const int64_t rowBytes = (int64_t{output.width} + 7) / 8;
-    if (size == 0 || output.width <= 0 || output.height <= 0 || rowBytes * output.height != size)
+    if (output.width <= 0 || output.height <= 0 || rowBytes * output.height != size)
         return false;
     std::vector<unsigned char> buffer;
     if (!qx::g_renderBuffer.load()(buffer, static_cast<std::size_t>(size)) || buffer.size() < static_cast<std::size_t>(size))
-        return false;
+        throw std::bad_alloc();
     output.bits = buffer.data();
-    if (encode(input, output, m_bFixedSize, m_bRawFnc1, -1, 1, false) != size)
+    const int32_t rendered = encode(input, output, m_bFixedSize, m_bRawFnc1, -1, 1, false);
+    if (rendered == 0)
+        throw std::bad_alloc();
+    if (rendered != size)
         return false;
 
     const int q = quietZone;

@@ -355,7 +355,18 @@ bool CLinePath::NeedsCommonWidth(bool assumePlaced) const
 
 void CLinePath::Update(int mode, float value, PDynamic* field)
 {
+    // The first line is looked at only where the layout below reads the block.
+    const bool anchored = m_Anchor.m_iFirst != kAnchorNone && m_Anchor.m_iSecond != kAnchorNone;
+    CLinePath* first = m_pFirst != nullptr && (!m_bFixedWidth || anchored) ? m_pFirst : this;
+    if (first->m_Reading.active) {
+        if (mode == 1 && first->UpdateNewestLine(*this))
+            return;
+        // Any other update starts from the block as the updates so far left it.
+        first->CatchUp();
+        first->m_Reading.valid = false;
+    }
     bool wholeBlock = false;
+    float widest = 0.0f;
     if (!m_bFixedWidth && NeedsCommonWidth()) {
         if (m_pFirst != nullptr) {
             m_pFirst->Update(1, value, field);
@@ -366,7 +377,6 @@ void CLinePath::Update(int mode, float value, PDynamic* field)
         // A mode-0 change leaves the lines placed without a limit; any other
         // mode places each line again below, so measuring is enough here.
         const bool placeUnlimited = mode == 0;
-        float widest = 0.0f;
         for (CLinePath* r = this; r != nullptr; r = r->m_pNext) {
             if (r->m_bFixedWidth)
                 continue;
@@ -398,8 +408,125 @@ void CLinePath::Update(int mode, float value, PDynamic* field)
     } else {
         Layout(mode, value);
     }
-    if (m_Anchor.m_iFirst != kAnchorNone && m_Anchor.m_iSecond != kAnchorNone)
+    if (anchored)
         ApplyAnchor(wholeBlock);
+    // A mode-0 layout leaves the lines unplaced in the common width.
+    if (wholeBlock && mode != 0 && m_Reading.active)
+        RememberBlock(widest);
+}
+
+void CLinePath::BeginReading()
+{
+    m_Reading.active = true;
+    m_Reading.valid = false;
+    m_Reading.stale = false;
+    m_Reading.newest = nullptr;
+}
+
+void CLinePath::EndReading()
+{
+    if (!m_Reading.active)
+        return;
+    CatchUp();
+    m_Reading.active = false;
+    m_Reading.valid = false;
+}
+
+void CLinePath::RememberBlock(float widest)
+{
+    // Every line before the newest must be one the whole-block layout
+    // measures and places the same way each time: not fixed-width, with
+    // records and a height, of finite width.
+    Reading& r = m_Reading;
+    r.valid = false;
+    r.stale = false;
+    float before = 0.0f;
+    const CLinePath* line = this;
+    for (; line->m_pNext != nullptr; line = line->m_pNext) {
+        if (line->m_bFixedWidth || !line->CanLayout() || !std::isfinite(line->m_fMeasuredWidth) ||
+            !std::isfinite(line->m_fFieldWidth))
+            return;
+        before = std::max({before, line->m_fMeasuredWidth, line->m_fFieldWidth});
+    }
+    r.newest = line;
+    r.widestBefore = before;
+    r.widest = widest;
+    r.offsetY = m_BlockOffset.y;
+    r.valid = std::isfinite(widest);
+}
+
+bool CLinePath::UpdateNewestLine(CLinePath& line)
+{
+    Reading& r = m_Reading;
+    // The newest line of a block whose first line lays it out as a whole, with
+    // the first line's anchor.
+    if (!r.valid || &line == this || line.m_pNext != nullptr || line.m_bFixedWidth || !line.CanLayout() ||
+        line.m_Anchor.m_iFirst != m_Anchor.m_iFirst || line.m_Anchor.m_iSecond != m_Anchor.m_iSecond ||
+        m_bFixedWidth || !NeedsCommonWidth())
+        return false;
+    if (r.newest != &line) {
+        // The line before it is complete: its width joins the earlier ones.
+        const CLinePath* previous = r.newest;
+        if (previous == nullptr || previous->m_pNext != &line || previous->m_bFixedWidth ||
+            !previous->CanLayout() || previous->m_iMeasuredState == kStateChanged ||
+            !std::isfinite(previous->m_fMeasuredWidth) || !std::isfinite(previous->m_fFieldWidth))
+            return false;
+        r.widestBefore = std::max({r.widestBefore, previous->m_fMeasuredWidth, previous->m_fFieldWidth});
+        r.newest = &line;
+    }
+    // As the whole-block layout measures and places this line.
+    line.m_fWidthLimit = 0.0f;
+    line.Measure();
+    if (!std::isfinite(line.m_fMeasuredWidth) || !std::isfinite(line.m_fFieldWidth))
+        return false;
+    const float widest = std::max({r.widestBefore, line.m_fMeasuredWidth, line.m_fFieldWidth});
+    if (line.m_fWidthLimit != widest) {
+        line.m_fWidthLimit = widest;
+        line.m_fMeasuredWidth = widest;
+    }
+    line.Layout(1, 0.0f);
+    if (widest != r.widest)
+        r.stale = true;
+    r.widest = widest;
+
+    if (m_Anchor.m_iFirst != kAnchorNone && m_Anchor.m_iSecond != kAnchorNone) {
+        const float v = BlockOffsetY(line);
+        if (v != r.offsetY)
+            r.stale = true;
+        r.offsetY = v;
+        line.m_BlockOffset.y = v;
+        line.OffsetRecords(CTransMatrix(m_Transform.a11, m_Transform.a12, m_Transform.a21, m_Transform.a22, 0.0f,
+                                        0.0f),
+                           m_Anchor.m_iFirst);
+        line.m_bPlaced = true;
+    }
+    return true;
+}
+
+void CLinePath::CatchUp()
+{
+    // The lines up to the newest, as the whole-block layout at its update
+    // placed them; a line linked after it is not part of that layout.
+    Reading& r = m_Reading;
+    if (!r.stale)
+        return;
+    r.stale = false;
+    const bool anchored = m_Anchor.m_iFirst != kAnchorNone && m_Anchor.m_iSecond != kAnchorNone;
+    const CTransMatrix linear(m_Transform.a11, m_Transform.a12, m_Transform.a21, m_Transform.a22, 0.0f, 0.0f);
+    for (CLinePath* line = this; line != nullptr; line = line->m_pNext) {
+        if (!line->m_bFixedWidth && line->m_fWidthLimit != r.widest) {
+            line->m_fWidthLimit = r.widest;
+            line->m_fMeasuredWidth = r.widest;
+            line->Layout(1, 0.0f);
+        }
+        if (anchored) {
+            line->m_BlockOffset.y = r.offsetY;
+            line->OffsetRecords(linear, m_Anchor.m_iFirst);
+            line->m_bPlaced = true;
+        }
+        if (line == r.newest)
+            break;
+    }
 }
 
 void CLinePath::ApplyAnchor(bool wholeBlock)
@@ -410,48 +537,53 @@ void CLinePath::ApplyAnchor(bool wholeBlock)
         last = last->m_pNext;
 
     // The block hangs on the first line's start point.
-    float v = 0.0f;
-    switch (m_Anchor.m_iSecond) {
-    case kAnchorHigh:
-        v = -first->m_fTop;
-        break;
-    case kAnchorLow:
-        v = (first->m_Start.y - last->m_Start.y) - last->m_fBottom;
-        break;
-    case kAnchorMiddle: {
-        const float middle = ((first->m_Start.y + first->m_fTop) + (last->m_Start.y + last->m_fBottom)) * 0.5f;
-        v = first->m_Start.y - middle;
-        break;
-    }
-    default:
-        break;
-    }
+    const float v = first->BlockOffsetY(*last);
     const CTransMatrix linear(m_Transform.a11, m_Transform.a12, m_Transform.a21, m_Transform.a22, 0.0f, 0.0f);
     for (CLinePath* r = first; r != nullptr; r = r->m_pNext) {
         r->m_BlockOffset.y = v;
-        if (wholeBlock || r == this) {
-            switch (m_Anchor.m_iFirst) {
-            case kAnchorMiddle:
-                r->m_BlockOffset.x = -r->GetWidth() * 0.5f;
-                break;
-            case kAnchorHigh:
-                r->m_BlockOffset.x = -r->GetWidth();
-                break;
-            default:
-                r->m_BlockOffset.x = 0.0f;
-                break;
-            }
-            CPointF offset = r->m_BlockOffset;
-            linear.Transform(offset);
-            if (std::isfinite(offset.x) && std::isfinite(offset.y)) {
-                if (STLpIntVector* records = r->GetPaths()) {
-                    for (int i = 0; i < records->Count(); ++i)
-                        if (PPath* record = records->GetPtrAt<PPath>(i))
-                            record->SetOffset(offset.x, offset.y);
-                }
-            }
-        }
+        if (wholeBlock || r == this)
+            r->OffsetRecords(linear, m_Anchor.m_iFirst);
         r->m_bPlaced = true;
+    }
+}
+
+float CLinePath::BlockOffsetY(const CLinePath& last) const
+{
+    switch (m_Anchor.m_iSecond) {
+    case kAnchorHigh:
+        return -m_fTop;
+    case kAnchorLow:
+        return (m_Start.y - last.m_Start.y) - last.m_fBottom;
+    case kAnchorMiddle: {
+        const float middle = ((m_Start.y + m_fTop) + (last.m_Start.y + last.m_fBottom)) * 0.5f;
+        return m_Start.y - middle;
+    }
+    default:
+        return 0.0f;
+    }
+}
+
+void CLinePath::OffsetRecords(const CTransMatrix& linear, int horizontalAnchor)
+{
+    switch (horizontalAnchor) {
+    case kAnchorMiddle:
+        m_BlockOffset.x = -GetWidth() * 0.5f;
+        break;
+    case kAnchorHigh:
+        m_BlockOffset.x = -GetWidth();
+        break;
+    default:
+        m_BlockOffset.x = 0.0f;
+        break;
+    }
+    CPointF offset = m_BlockOffset;
+    linear.Transform(offset);
+    if (std::isfinite(offset.x) && std::isfinite(offset.y)) {
+        if (STLpIntVector* records = GetPaths()) {
+            for (int i = 0; i < records->Count(); ++i)
+                if (PPath* record = records->GetPtrAt<PPath>(i))
+                    record->SetOffset(offset.x, offset.y);
+        }
     }
 }
 

@@ -104,6 +104,18 @@ public:
     CLinePath* GetNext() const { return m_pNext; }
     void SetNext(CLinePath* next) { m_pNext = next; }
 
+    // The reader appends lines to the block this line starts. Until EndReading,
+    // an update of the block's newest line lays out that line alone wherever
+    // the whole-block layout would give it the same place, and the earlier
+    // lines take the block's final width and offset once, at the end (a block
+    // of L lines costs L line layouts instead of L whole-block layouts).
+    void BeginReading();
+    // Gives every line of the block the layout the updates so far would have
+    // given it one by one, and ends the reading. Nothing when not reading.
+    void EndReading();
+    // Whether an update of this line lays out its whole block.
+    bool UpdatesWholeBlock() const { return !m_bFixedWidth && NeedsCommonWidth(); }
+
 private:
     CLinePath(const CLinePath& source);
 
@@ -117,6 +129,18 @@ private:
     void ApplyAnchor(bool wholeBlock);
     // NeedsCommonWidth, optionally as if every line had been placed.
     bool NeedsCommonWidth(bool assumePlaced) const;
+    // Reading (on the first line): the update of the newest line `line`, when
+    // the block's state allows laying it out alone; false leaves it to Update.
+    bool UpdateNewestLine(CLinePath& line);
+    // Reading: takes the state of a block just laid out as a whole.
+    void RememberBlock(float widest);
+    // Reading: the earlier lines take the block's width and offsets.
+    void CatchUp();
+    // Sets this line's horizontal block offset for the anchor and moves its
+    // records by the block offset (through the transform's linear part `linear`).
+    void OffsetRecords(const CTransMatrix& linear, int horizontalAnchor);
+    // The vertical block offset (called on the first line) with `last` the last line.
+    float BlockOffsetY(const CLinePath& last) const;
 
     float m_fWidthLimit = 0.0f;
     float m_fFieldWidth = 0.0f;  // the width limit asked for, before the text grew it
@@ -130,4 +154,19 @@ private:
     CLinePath* m_pNext = nullptr;
     CIntPair m_Anchor;
     bool m_bPlaced = false;
+
+    // What the first line of a block being read keeps about it; not copied.
+    struct Reading {
+        bool active = false;                 // BeginReading until EndReading
+        bool valid = false;                  // the values below describe the block
+        bool stale = false;                  // earlier lines wait for width or offset
+        const CLinePath* newest = nullptr;   // the last line laid out
+        float widestBefore = 0.0f;           // widest measure or field width before it
+        float widest = 0.0f;                 // the block's width at the last layout
+        float offsetY = 0.0f;                // and its vertical block offset
+        Reading() = default;
+        Reading(const Reading&) {}
+        Reading& operator=(const Reading&) { return *this; }
+    };
+    Reading m_Reading;
 };

@@ -10,28 +10,9 @@
 
 namespace {
 
-using SharedString = std::shared_ptr<const std::string>;
 
 // Records are made in runs of one layer and one component: a text equal to the
 // last one made shares its copy. One cache per kind of text and thread.
-SharedString SharedText(SharedString& last, std::string_view text)
-{
-    if (!last || *last != text)
-        last = std::make_shared<const std::string>(text);
-    return last;
-}
-
-SharedString& LastLayerUid()
-{
-    thread_local SharedString last;
-    return last;
-}
-
-SharedString& LastComponentName()
-{
-    thread_local SharedString last;
-    return last;
-}
 
 // A whole copy: a transform's own assignment keeps the target's projection
 // when the source has none, which a copied record must not inherit.
@@ -71,7 +52,48 @@ struct PPath::Rare {
     // record goes even when other ones are attached, since a device may still
     // point at them.
     std::unique_ptr<CDrawOptions> m_pOwnedDrawOptions;
+    Marks m_Marks;
 };
+
+const PPath::Marks& PPath::GetMarks() const
+{
+    static const Marks defaults;
+    return m_pRare ? m_pRare->m_Marks : defaults;
+}
+
+void PPath::SetMarks(const Marks& marks)
+{
+    if (m_pRare || !(marks == Marks()))
+        Rarely().m_Marks = marks;
+}
+
+bool PPath::HasStartScript() const { return GetMarks().startScript; }
+bool PPath::HasEndScript() const { return GetMarks().endScript; }
+int32_t PPath::IsControllerScript() const { return GetMarks().controllerScript; }
+int32_t PPath::GetCellIndex() const { return GetMarks().cellIndex; }
+int32_t PPath::GetCellCounter() const { return GetMarks().cellCounter; }
+int32_t PPath::GetZOffset() const { return GetMarks().zOffset; }
+
+void PPath::SetCellIndex(int32_t index)
+{
+    Marks marks = GetMarks();
+    marks.cellIndex = index;
+    SetMarks(marks);
+}
+
+void PPath::SetCellCounter(int32_t counter)
+{
+    Marks marks = GetMarks();
+    marks.cellCounter = counter;
+    SetMarks(marks);
+}
+
+void PPath::SetZOffset(int32_t z)
+{
+    Marks marks = GetMarks();
+    marks.zOffset = z;
+    SetMarks(marks);
+}
 
 PPath::PPath() = default;
 
@@ -149,38 +171,34 @@ void PPath::Init(const CTransMatrix& transform, PPolygroup* item, ParamRef param
     m_iRepeatCount = repeatCount;
     m_iLayerDelay = layerDelay;
     m_iLayerSequence = layerSequence;
-    m_bStartScript = startScript;
-    m_bEndScript = endScript;
-    m_iControllerScript = controllerScript;
+    Marks marks;
+    marks.startScript = startScript;
+    marks.endScript = endScript;
+    marks.controllerScript = controllerScript;
+    SetMarks(marks);
     if (layerUid != nullptr)
-        m_pLayerUid = SharedText(LastLayerUid(), std::string_view(layerUid).substr(0, kLayerUidLength));
+        SetLabels(std::string_view(layerUid).substr(0, kLayerUidLength), std::nullopt);
     else
-        m_pLayerUid.reset();
+        SetLabels(std::nullopt, std::nullopt);
     m_bDrawn = false;
-    m_iCellIndex = -1;
-    m_iCellCounter = -1;
-    m_pComponentName.reset();
     if (m_pRare)
         m_pRare->m_pTexts.reset();
     m_Offset = CPointF();
-    m_iZOffset = 0;
 }
 
 std::unique_ptr<PPath> PPath::Clone() const
 {
     auto clone = std::make_unique<PPath>();
     clone->Init(m_Matrix, m_pItem, m_Parameter, m_iRepeatCount, m_iLayerDelay, m_iLayerSequence,
-                m_bStartScript, m_bEndScript, GetLayerUid(), m_iControllerScript, GetSecondParameter());
+                HasStartScript(), HasEndScript(), GetLayerUid(), IsControllerScript(), GetSecondParameter());
     clone->m_pDrawOptions = m_pDrawOptions;
     if (m_pRare && m_pRare->m_pRendering)
         CopyTransform(clone->Rendered().outer, m_pRare->m_pRendering->outer);
     clone->m_bDrawn = m_bDrawn;
     if (m_pRare && m_pRare->m_pTexts)
         clone->Rarely().m_pTexts = std::make_unique<std::array<std::string, 2>>(*m_pRare->m_pTexts);
-    clone->m_iCellIndex = m_iCellIndex;
-    clone->m_iCellCounter = m_iCellCounter;
-    clone->m_pComponentName = m_pComponentName;
-    clone->m_iZOffset = m_iZOffset;
+    clone->SetMarks(GetMarks());
+    clone->m_pLabels = m_pLabels;
     clone->m_Offset = m_Offset;
     return clone;
 }
@@ -228,14 +246,8 @@ PPath& PPath::operator=(const PPath& source)
     m_iRepeatCount = source.m_iRepeatCount;
     m_iLayerDelay = source.m_iLayerDelay;
     m_iLayerSequence = source.m_iLayerSequence;
-    m_bStartScript = source.m_bStartScript;
-    m_bEndScript = source.m_bEndScript;
-    m_iControllerScript = source.m_iControllerScript;
-    m_iZOffset = source.m_iZOffset;
-    m_pLayerUid = source.m_pLayerUid;
-    m_iCellIndex = source.m_iCellIndex;
-    m_iCellCounter = source.m_iCellCounter;
-    m_pComponentName = source.m_pComponentName;
+    rare.m_Marks = source.GetMarks();
+    m_pLabels = source.m_pLabels;
     rare.m_pTexts = std::move(texts);
     // The recording is not copied; an old one of this record shows another item.
     if (rare.m_pRecording)
@@ -476,10 +488,34 @@ void PPath::SetParameterSet(const CParameterSet* set)
 
 void PPath::SetComponentName(const char* name)
 {
-    if (name != nullptr)
-        m_pComponentName = SharedText(LastComponentName(), name);
-    else
-        m_pComponentName.reset();
+    const char* layer = GetLayerUid();
+    SetLabels(layer ? std::optional<std::string_view>(layer) : std::nullopt,
+              name ? std::optional<std::string_view>(name) : std::nullopt);
+}
+
+void PPath::SetLabels(std::optional<std::string_view> layerUid, std::optional<std::string_view> componentName)
+{
+    if (!layerUid && !componentName) {
+        m_pLabels.reset();
+        return;
+    }
+    // The labels of the record made last, shared when this one has the same.
+    thread_local std::shared_ptr<const Labels> last;
+    const bool same = last && last->hasLayerUid == layerUid.has_value() &&
+                      last->hasComponentName == componentName.has_value() &&
+                      (!layerUid || last->layerUid == *layerUid) &&
+                      (!componentName || last->componentName == *componentName);
+    if (!same) {
+        auto labels = std::make_shared<Labels>();
+        labels->hasLayerUid = layerUid.has_value();
+        labels->hasComponentName = componentName.has_value();
+        if (layerUid)
+            labels->layerUid = *layerUid;
+        if (componentName)
+            labels->componentName = *componentName;
+        last = std::move(labels);
+    }
+    m_pLabels = last;
 }
 
 void PPath::SetTexts(std::string_view uid, std::string_view name)

@@ -92,11 +92,14 @@ public:
     void SetRepeatCount(int32_t count) { m_iRepeatCount = count; }
     int32_t GetLayerDelay() const { return m_iLayerDelay; }
     int32_t GetLayerSequence() const { return m_iLayerSequence; }
-    bool HasStartScript() const { return m_bStartScript; }
-    bool HasEndScript() const { return m_bEndScript; }
-    int32_t IsControllerScript() const { return m_iControllerScript; }
+    bool HasStartScript() const;
+    bool HasEndScript() const;
+    int32_t IsControllerScript() const;
     // Null when the record has no layer uid.
-    const char* GetLayerUid() const { return m_pLayerUid ? m_pLayerUid->c_str() : nullptr; }
+    const char* GetLayerUid() const
+    {
+        return m_pLabels && m_pLabels->hasLayerUid ? m_pLabels->layerUid.c_str() : nullptr;
+    }
     int32_t GetLineWidth() const { return LastRendering().lineWidth; }
     float GetLineOverlap() const { return LastRendering().lineOverlap; }
     bool IsChanged() const { return m_bChanged; }
@@ -105,16 +108,19 @@ public:
     float GetRotation() const { return LastRendering().rotation; }
     float GetFillLineDistance() const { return LastRendering().fillLineDistance; }
     float GetCurveStep() const { return LastRendering().curveStep; }
-    int32_t GetCellIndex() const { return m_iCellIndex; }
-    void SetCellIndex(int32_t index) { m_iCellIndex = index; }
-    int32_t GetCellCounter() const { return m_iCellCounter; }
-    void SetCellCounter(int32_t counter) { m_iCellCounter = counter; }
+    int32_t GetCellIndex() const;
+    void SetCellIndex(int32_t index);
+    int32_t GetCellCounter() const;
+    void SetCellCounter(int32_t counter);
     // Null when none.
-    const char* GetComponentName() const { return m_pComponentName ? m_pComponentName->c_str() : nullptr; }
+    const char* GetComponentName() const
+    {
+        return m_pLabels && m_pLabels->hasComponentName ? m_pLabels->componentName.c_str() : nullptr;
+    }
     // Keeps a copy of the text; null clears it.
     void SetComponentName(const char* name);
-    int32_t GetZOffset() const { return m_iZOffset; }
-    void SetZOffset(int32_t z) { m_iZOffset = z; }
+    int32_t GetZOffset() const;
+    void SetZOffset(int32_t z);
     CDrawOptions* GetDrawOptions() const { return m_pDrawOptions; }
     // Uid and name of the component the record belongs to.
     void SetTexts(std::string_view uid, std::string_view name);
@@ -151,9 +157,22 @@ private:
 
     // A large template holds hundreds of thousands of records (one per glyph):
     // the members are ordered to pack, the texts are shared, and what most
-    // records never have lives apart, made at first use.
+    // records never have lives apart, made at first use (also the values below,
+    // which keep their defaults in almost every record).
     struct Rare;
     Rare& Rarely();
+    struct Marks {
+        int32_t controllerScript = 0;
+        int32_t cellIndex = -1;
+        int32_t cellCounter = -1;
+        int32_t zOffset = 0;
+        bool startScript = false;
+        bool endScript = false;
+        bool operator==(const Marks&) const = default;
+    };
+    const Marks& GetMarks() const;
+    // Sets the values, making the rare part only when they differ from the defaults.
+    void SetMarks(const Marks& marks);
     PPolygroup* m_pItem = nullptr;
     ParamRef m_Parameter;
     CTransMatrix m_Matrix;
@@ -161,19 +180,18 @@ private:
     int32_t m_iRepeatCount = 0;
     int32_t m_iLayerDelay = 0;
     int32_t m_iLayerSequence = 0;
-    int32_t m_iControllerScript = 0;
-    int32_t m_iCellIndex = -1;
-    int32_t m_iCellCounter = -1;
-    int32_t m_iZOffset = 0;
     CPointF m_Offset;
     bool m_bChanged = true;
     bool m_bOwns = false;
-    bool m_bStartScript = false;
-    bool m_bEndScript = false;
     bool m_bDrawn = false;
-    // Layer uid and component name: records of one layer or component share
-    // one copy (the texts never change in place). Null when none.
-    std::shared_ptr<const std::string> m_pLayerUid;
-    std::shared_ptr<const std::string> m_pComponentName;
+    // Layer uid and component name: consecutive records of one layer and
+    // component share one copy (the texts never change in place). Null when
+    // neither is set.
+    struct Labels {
+        std::string layerUid, componentName;
+        bool hasLayerUid = false, hasComponentName = false;
+    };
+    void SetLabels(std::optional<std::string_view> layerUid, std::optional<std::string_view> componentName);
+    std::shared_ptr<const Labels> m_pLabels;
     CDrawOptions* m_pDrawOptions = nullptr;
 };

@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using qx::BarElement;
 using qx::test::ItemOf;
@@ -248,6 +250,60 @@ TEST(BarcodeSegments, AStrokeBlockDrawsAndCopiesAsAPolygroupOfTheSameStrokes)
     EXPECT_TRUE(block.NewOfKind()->IsEmpty());
     block.Clear();
     EXPECT_TRUE(block.IsEmpty());
+}
+
+// A block keeps a bar's strokes as runs; whatever breaks a run (a longer or
+// backward step, a stroke not running back along the last, a slanted one, a
+// value cut to 16 bits) must still give back every stroke as it was added.
+TEST(BarcodeSegments, AStrokeBlockGivesBackEveryStrokeAsAdded)
+{
+    using Stroke = CBarcodeStrokes::Stroke;
+    struct Case {
+        const char* name;
+        std::vector<std::array<int, 4>> strokes;
+    };
+    std::vector<Case> cases = {
+        {"one", {{5, -9, 5, 9}}},
+        {"run with steps 0 and 255", {{0, 0, 0, 100}, {0, 100, 0, 0}, {255, 0, 255, 100}, {510, 100, 510, 0}}},
+        {"step 256 and a step back", {{0, 0, 0, 100}, {256, 100, 256, 0}, {250, 0, 250, 100}, {251, 100, 251, 0}}},
+        {"same direction twice", {{0, 0, 0, 100}, {3, 0, 3, 100}, {6, 100, 6, 0}}},
+        {"other heights", {{0, 0, 0, 100}, {3, 100, 3, 1}, {6, 1, 6, 100}}},
+        {"slanted between vertical", {{0, 0, 0, 100}, {3, 100, 4, 0}, {6, 0, 6, 100}, {9, 100, 9, 0}}},
+        {"horizontal lines", {{32767, 0, 0, 0}, {0, 0, 32767, 0}}},
+        {"cut to 16 bits", {{70000, 2, 70000, -3}, {70002, -3, 70002, 2}, {-32768, 5, -32768, 6}, {32767, 6, 32767, 5}}},
+    };
+    // More strokes in a row than a run's 16-bit length holds.
+    Case longRun{"70000 in a row", {}};
+    for (int i = 0; i < 70000; ++i)
+        longRun.strokes.push_back({i / 3, i % 2 ? 50 : -50, i / 3, i % 2 ? -50 : 50});
+    cases.push_back(longRun);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBarcodeStrokes block;
+        std::vector<Stroke> expected;
+        for (const auto& s : c.strokes) {
+            block.AddStroke(s[0], s[1], s[2], s[3]);
+            expected.push_back({static_cast<int16_t>(s[0]), static_cast<int16_t>(s[1]), static_cast<int16_t>(s[2]),
+                                static_cast<int16_t>(s[3])});
+        }
+        EXPECT_EQ(block.GetStrokeCount(), static_cast<int>(expected.size()));
+        EXPECT_EQ(block.GetStrokes(), expected);
+        EXPECT_EQ(dynamic_cast<const CBarcodeStrokes&>(*block.CopyByKind()).GetStrokes(), expected);
+        // Refilled after Clear, the block holds only the new strokes.
+        block.Clear();
+        block.AddStroke(1, 2, 3, 4);
+        EXPECT_EQ(block.GetStrokes(), (std::vector<Stroke>{{1, 2, 3, 4}}));
+    }
+}
+
+// What the runs are for: a bar of 60 strokes takes a byte per stroke, not eight.
+TEST(BarcodeSegments, ABarsStrokesTakeAboutAByteEach)
+{
+    CBarcodeStrokes block;
+    for (int i = 0; i < 60; ++i)
+        block.AddStroke(i * 9, i % 2 ? 4000 : 0, i * 9, i % 2 ? 0 : 4000);
+    EXPECT_LE(block.GetStoredBytes(), 80u);
 }
 
 TEST(BarcodeSegments, RegeneratedDataRefillsTheRecordsInPlace)

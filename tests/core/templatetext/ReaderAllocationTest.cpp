@@ -80,11 +80,13 @@ const char* const kTemplates[] = {
     "ABS(1,2) LINE(0,0:10,10) RECT(1,1:8:4) HEIGHT(3) \"ab\" EOL\n"
     "BEG_TEXTCOMP(HM,VM) \"c\" EOL Prompt(8,\"Lot\") END_TEXTCOMP\n"
     "ABS(10,40) BC(EAN13,0.33,20,10,OFF,DOWN,ON,1.5) \"590123412345\"\n",
-    // The other shapes, matrix codes, a DataBar code and a right-anchored block.
+    // The other shapes, matrix codes (DotCode's encoder included), a DataBar
+    // code and a right-anchored block.
     "ABS(1,1) POLYGON(0,0:10,0:10,10) ARC(1,1,0,90,ARC_CLOSE,5,6) ELLIPSE(10,5,-3,4) DOT(0.5)\n"
     "BBSPLINE(0,0:1,1:2,1:3,0) RLINE(1,0:0,1)\n"
     "ABS(5,5) IDMATRIX(ECC200,ASCII,16,16,3) \"ABC123\" IDMATRIX\n"
     "ABS(25,5) IDMATRIX(QR,V3,L1,M2,1) Prompt(4,\"1234\",\"qr\") IDMATRIX\n"
+    "ABS(70,5) IDMATRIX(DotCode,0,7,0.5) \"123\" IDMATRIX\n"
     "ABS(50,5) BC(RSSLIM,0.3,10,10,OFF,NONE,OFF,1.5,off,on,10) \"1234567890123\" BC\n"
     "ABS(5,60) HEIGHT(2) BEG_TEXTCOMP(HR,VT) \"a\" EOL \"bb\" END_TEXTCOMP\n",
 };

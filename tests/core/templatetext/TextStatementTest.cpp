@@ -6,6 +6,7 @@
 #include "core/graphics/shapes/CGraphShape.h"
 #include "core/graphics/shapes/CGraphVector.h"
 #include "core/graphics/paths/CLinePath.h"
+#include "core/graphics/paths/PPath.h"
 #include "core/graphics/polygroups/CPolygroup.h"
 #include "core/graphics/fields/CPrompt.h"
 #include "core/persist/CPerDatabase.h"
@@ -15,9 +16,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -323,6 +327,50 @@ TEST(TextBlocks, EndMovesTheExtentToTheAnchor)
     EXPECT_EQ(ctx.m_bFixedWidth, 0);
     EXPECT_EQ(ctx.m_pFirstLinePath, nullptr);
     EXPECT_EQ(ctx.m_pLastLinePath, nullptr);
+}
+
+// The reader lays out each new line of an anchored block alone and the block
+// once more at the end: every line takes the widest line's width and hangs on
+// the anchor by it, and laying the block out again moves no glyph.
+TEST(TextBlocks, AnchoredBlockLinesShareTheWidestLinesWidth)
+{
+    Fonts fonts({"STAND-1L"});
+    const struct {
+        const char* anchor;
+        float share;  // of the width left of the anchor
+    } rows[] = {{"HR,VT", 1.0f}, {"HR,VB", 1.0f}, {"HM,VM", 0.5f}, {"HM,VT", 0.5f}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.anchor);
+        qx::test::TestReader reader(std::string("ABS(40,50) BEG_TEXTCOMP(") + row.anchor +
+                                        ") \"A\" EOL \"ABCD\" EOL \"AB\" EOL \"ABC\" END_TEXTCOMP",
+                                    &fonts.db);
+        ASSERT_FALSE(TryParse(reader).error);
+        const std::vector<CLinePath*> lines = Lines(reader);
+        ASSERT_EQ(lines.size(), 4u);
+        float widest = 0.0f;  // each line keeps its own measure
+        for (CLinePath* line : lines)
+            widest = std::max(widest, line->GetMeasuredWidth());
+        EXPECT_EQ(widest, lines[1]->GetMeasuredWidth());
+        std::vector<std::pair<CTransMatrix, CPointF>> placed;
+        for (CLinePath* line : lines) {
+            EXPECT_NEAR(line->GetWidthLimit(), widest, kEps);
+            EXPECT_NEAR(line->GetBlockOffset().x, -widest * row.share, kEps);
+            for (int i = 0; i < line->GetRecordCount(); ++i) {
+                const PPath* record = line->GetPaths()->GetPtrAt<PPath>(i);
+                placed.emplace_back(*record->GetMatrix(), record->GetOffset());
+                // Every record of the block is moved alike.
+                EXPECT_EQ(record->GetOffset(), placed.front().second);
+            }
+        }
+        lines[0]->Update(1, 0.0f, nullptr);
+        std::size_t k = 0;
+        for (CLinePath* line : lines)
+            for (int i = 0; i < line->GetRecordCount(); ++i, ++k) {
+                const PPath* record = line->GetPaths()->GetPtrAt<PPath>(i);
+                EXPECT_EQ(*record->GetMatrix(), placed[k].first);
+                EXPECT_EQ(record->GetOffset(), placed[k].second);
+            }
+    }
 }
 
 TEST(LineFeeds, HeightCorrectionAndRings)

@@ -720,6 +720,9 @@ TEST(IDMatrixDotCode, RefusedInputPrintsTheMessageAndKeepsTheBitmaps)
     EXPECT_TRUE(item.Set("\xC3\xA9"));  // U+00E9 is one byte
 }
 
+// Out of memory is told apart from a refused text (the reader makes it its
+// out-of-memory error, not a content error), in the size pass, the bitmap and
+// the render pass alike.
 TEST(IDMatrixDotCode, NoMemoryIsAFailureNotABlankSymbol)
 {
     Item item(CIDMatrix::kDotCode);
@@ -729,15 +732,33 @@ TEST(IDMatrixDotCode, NoMemoryIsAFailureNotABlankSymbol)
     auto encoder = qx::SetIdMatrixDotCodeEncoder(
         [](const DotCodeInput&, DotCodeOutput&, bool, bool, int, int, bool) -> int32_t { return 0; });
     EXPECT_FALSE(item.Set("ABC"));
+    EXPECT_TRUE(item.code.RanOutOfMemory());
+    qx::SetIdMatrixDotCodeEncoder(encoder);
+    EXPECT_EQ(Picture(*item.code.GetModuleBitmap()), before);
+
+    // Only the render pass (a bitmap given) lacks memory.
+    encoder = qx::SetIdMatrixDotCodeEncoder(
+        [](const DotCodeInput& in, DotCodeOutput& out, bool fixed, bool raw, int mask, int render, bool verbose) {
+            return render != 0 ? 0 : DotCodeEncode(in, out, fixed, raw, mask, render, verbose);
+        });
+    EXPECT_FALSE(item.Set("ABC"));
+    EXPECT_TRUE(item.code.RanOutOfMemory());
     qx::SetIdMatrixDotCodeEncoder(encoder);
     EXPECT_EQ(Picture(*item.code.GetModuleBitmap()), before);
 
     auto buffer = qx::SetIdMatrixRenderBuffer([](std::vector<unsigned char>&, std::size_t) { return false; });
     EXPECT_FALSE(item.Set("ABC"));
+    EXPECT_TRUE(item.code.RanOutOfMemory());
     qx::SetIdMatrixRenderBuffer(buffer);
     EXPECT_EQ(Picture(*item.code.GetModuleBitmap()), before);
 
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(item.Set("AB#"));  // refused text: no memory problem
+    testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(item.code.RanOutOfMemory());
+
     EXPECT_TRUE(item.Set("ABC"));
+    EXPECT_FALSE(item.code.RanOutOfMemory());
     EXPECT_NE(Picture(*item.code.GetModuleBitmap()), before);
 }
 

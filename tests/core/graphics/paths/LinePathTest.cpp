@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -83,6 +84,26 @@ Span InkOf(const CLinePath& line, int i)
     record->GetMatrix()->Transform(a);
     record->GetMatrix()->Transform(b);
     return {std::min(a.x, b.x), std::max(a.x, b.x)};
+}
+
+// Two lines laid out alike: limit, measure, placement, offsets and every
+// record's transform and offset, exactly.
+void ExpectSameLine(const CLinePath& a, const CLinePath& b)
+{
+    EXPECT_EQ(a.GetWidthLimit(), b.GetWidthLimit());
+    EXPECT_EQ(a.GetMeasuredWidth(), b.GetMeasuredWidth());
+    EXPECT_EQ(a.GetEndPoint(), b.GetEndPoint());
+    EXPECT_EQ(a.GetBlockOffset(), b.GetBlockOffset());
+    EXPECT_EQ(a.GetTop(), b.GetTop());
+    EXPECT_EQ(a.GetBottom(), b.GetBottom());
+    EXPECT_EQ(a.IsPlaced(), b.IsPlaced());
+    ASSERT_EQ(a.GetRecordCount(), b.GetRecordCount());
+    for (int i = 0; i < a.GetRecordCount(); ++i) {
+        const PPath* p = a.GetPaths()->GetPtrAt<PPath>(i);
+        const PPath* q = b.GetPaths()->GetPtrAt<PPath>(i);
+        EXPECT_EQ(*p->GetMatrix(), *q->GetMatrix()) << "record " << i;
+        EXPECT_EQ(p->GetOffset(), q->GetOffset()) << "record " << i;
+    }
 }
 
 Span InkOfLine(const CLinePath& line)
@@ -397,3 +418,66 @@ TEST(LinePathBlock, FieldWidthSurvivesTheCommonWidth)
 }
 
 }  // namespace
+
+// The reader lays out each new line of a block alone and gives the earlier
+// lines the block's width and offsets once, when the block ends. The newest
+// line after each update, and every line at the end, must be exactly where
+// laying out the whole block at each update puts them.
+TEST(LinePathBlock, ReadingLineByLineEndsWhereWholeBlockLayoutsPutTheLines)
+{
+    const CTransMatrix scaled(1000.0f, 0.0f, 0.0f, 1000.0f, 5.0f, 7.0f);
+    struct LineSpec {
+        int glyphs;        // 0: a line without records
+        bool fixed = false;
+        float limit = 0.0f;
+        bool grows = false;  // a field grows it (mode 0) before its update
+    };
+    struct Case {
+        const char* name;
+        CIntPair anchor;
+        std::vector<LineSpec> lines;
+        CTransMatrix transform;
+        int alignment = CLinePath::kLeft;
+    };
+    const std::vector<Case> cases = {
+        {"HM VT widest in the middle", {2, 3}, {{1}, {4}, {2}}, CTransMatrix()},
+        {"HR VB each line wider", {3, 1}, {{1}, {2}, {3}, {4}, {5}}, CTransMatrix()},
+        {"HM VM widest first", {2, 2}, {{4}, {1}, {2}, {1}}, CTransMatrix()},
+        {"HR VM fixed-width line", {3, 2}, {{1}, {2, true, 30.0f}, {3}, {1}}, CTransMatrix()},
+        {"HM VB line without records", {2, 1}, {{2}, {0}, {3}, {1}}, CTransMatrix()},
+        {"HR VT field width wider than the text", {3, 3}, {{1}, {1, false, 40.0f}, {2}}, scaled},
+        {"HM VT a field grows a line", {2, 3}, {{3}, {1, false, 0.0f, true}, {2}}, CTransMatrix()},
+        {"HR VB a field grows the first line", {3, 1}, {{1, false, 0.0f, true}, {3}, {2}}, CTransMatrix()},
+        // Without anchor, lines not LEFT share the widest width too.
+        {"CENTER lines without anchor", {0, 0}, {{2}, {4}, {1}}, CTransMatrix(), CLinePath::kCenter},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineKit wholeKit, readKit;
+        std::vector<CLinePath*> whole, read;
+        for (std::size_t i = 0; i < c.lines.size(); ++i) {
+            const LineSpec& spec = c.lines[i];
+            const CPointF start(3.0f, -12.0f * static_cast<float>(i));
+            for (auto [kit, lines] : {std::pair{&wholeKit, &whole}, std::pair{&readKit, &read}}) {
+                CLinePath* first = lines->empty() ? nullptr : lines->front();
+                CLinePath& line = kit->Line(spec.limit, c.alignment, kit->Glyphs(spec.glyphs), spec.fixed,
+                                            c.anchor, first, start, c.transform);
+                if (!lines->empty())
+                    lines->back()->SetNext(&line);
+                lines->push_back(&line);
+                if (lines == &read && first == nullptr)
+                    line.BeginReading();
+                if (spec.grows)
+                    line.Update(0, 1.0f, nullptr);
+                line.Update(1, 0.0f, nullptr);
+            }
+            SCOPED_TRACE(i);
+            ExpectSameLine(*whole.back(), *read.back());
+        }
+        read.front()->EndReading();
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            SCOPED_TRACE(i);
+            ExpectSameLine(*whole[i], *read[i]);
+        }
+    }
+}

@@ -663,3 +663,57 @@ TEST(PathDefaults, ConstructionAndInit)
 }
 
 }  // namespace
+
+namespace {
+
+// Layer uid and component name are kept together and shared between records
+// made one after another; the per-record values that almost no record has are
+// kept apart. Each record must still see only its own values, and Init must
+// bring back the defaults.
+TEST(PathLabels, EachRecordKeepsItsOwnLayerNameAndMarks)
+{
+    CStandInItem item(ItemKind::GraphObject);
+    PPath a, b;
+    a.Init(CTransMatrix(), &item, ParamRef::Index(1), 1, 0, 0, true, false, "L1", 3, ParamRef());
+    a.SetComponentName("C1");
+    b.Init(CTransMatrix(), &item, ParamRef::Index(1), 1, 0, 0, false, false, "L1", 0, ParamRef());
+    EXPECT_STREQ(b.GetLayerUid(), "L1");
+    EXPECT_EQ(b.GetComponentName(), nullptr);
+    b.SetComponentName("C2");
+    b.SetZOffset(7);
+    b.SetCellIndex(2);
+    b.SetCellCounter(5);
+    EXPECT_STREQ(a.GetComponentName(), "C1");
+    EXPECT_STREQ(a.GetLayerUid(), "L1");
+    EXPECT_EQ(a.GetZOffset(), 0);
+    EXPECT_EQ(a.GetCellIndex(), -1);
+    EXPECT_TRUE(a.HasStartScript());
+    EXPECT_EQ(a.IsControllerScript(), 3);
+    EXPECT_FALSE(b.HasStartScript());
+    EXPECT_EQ(b.IsControllerScript(), 0);
+
+    // Dropping the name keeps the layer; the other record keeps both.
+    a.SetComponentName(nullptr);
+    EXPECT_EQ(a.GetComponentName(), nullptr);
+    EXPECT_STREQ(a.GetLayerUid(), "L1");
+    EXPECT_STREQ(b.GetComponentName(), "C2");
+
+    // An assigned copy takes every value; Init gives the defaults back.
+    PPath c;
+    c = b;
+    EXPECT_STREQ(c.GetLayerUid(), "L1");
+    EXPECT_STREQ(c.GetComponentName(), "C2");
+    EXPECT_EQ(c.GetZOffset(), 7);
+    EXPECT_EQ(c.GetCellIndex(), 2);
+    EXPECT_EQ(c.GetCellCounter(), 5);
+    b.Init(CTransMatrix(), &item, ParamRef::Index(1), 1, 0, 0, false, true, nullptr, 0, ParamRef());
+    EXPECT_EQ(b.GetLayerUid(), nullptr);
+    EXPECT_EQ(b.GetComponentName(), nullptr);
+    EXPECT_EQ(b.GetZOffset(), 0);
+    EXPECT_EQ(b.GetCellIndex(), -1);
+    EXPECT_EQ(b.GetCellCounter(), -1);
+    EXPECT_TRUE(b.HasEndScript());
+    EXPECT_EQ(c.GetZOffset(), 7);
+}
+
+}  // namespace

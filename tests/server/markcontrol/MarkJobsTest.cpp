@@ -1,0 +1,266 @@
+// Database entries, database objects and imported drawings as jobs of the mark control,
+// and Begin with direct marking by the controller's state.
+#include "core/graphics/logos/CLogo.h"
+#include "core/orders/COrder.h"
+#include "core/persist/CDbMap.h"
+#include "core/templatetext/CParseContext.h"
+#include "core/templatetext/CTemplate.h"
+#include "core/persist/Database.h"
+#include "core/persist/DbStreams.h"
+#include "server/dbobject/CActiveDbObject.h"
+#include "server/dbobject/CDbObjectHolder.h"
+#include "tests/server/markcontrol/MarkControlFixture.h"
+#include "tests/support/TestFonts.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+
+namespace qx::test {
+namespace {
+
+// A vector logo of 2 × 1 mm.
+std::unique_ptr<CLogo> MakeLogo(CPerDatabase* db)
+{
+    const std::string record = VectorLogoRecord(20000, 10000);
+    auto logo = std::make_unique<CLogo>(db);
+    CIStream in(record);
+    logo->ReadBody(in);
+    return logo;
+}
+
+std::string Record(PPersistent& object)
+{
+    COStream os;
+    object.Store(os);
+    return os.GetString();
+}
+
+class MarkJobsTest : public MarkControlFixture {};
+
+TEST_F(MarkJobsTest, ADatabaseJobFetchesWhatItNeeds)
+{
+    StartBound();
+    ASSERT_TRUE(BeginWith(true, false));
+    CPerDatabase* db = connection->GetDatabase();
+    // Only the controller holds the job and what it uses.
+    for (const auto& [category, name] : {std::pair{"Order", "J1"}, {"Order", "J2"}, {"Template", "T1"}, {"Template", "T2"},
+                                         {"Product", "C1"}}) {
+        ASSERT_EQ(db->EraseEntry(category, name), 1);
+    }
+    sim->Recorder().Clear();
+
+    EXPECT_EQ(DrawDbEntry("Job", "J1", true), 1);
+    const auto sent = Sent("cmd");
+    ASSERT_FALSE(sent.empty());
+    EXPECT_EQ(sent.front(), Framed("GetNeeded:Order:J1:"));
+    for (const char* object : {"Order:J1:", "Template:T1:", "Product:C1:"}) {
+        SCOPED_TRACE(object);
+        EXPECT_GE(SentCount("TExport:" + std::string(object)), 1);
+        EXPECT_NE(db->GetEntry(std::string(object).substr(0, std::string(object).find(':')).c_str(),
+                               std::string(object).substr(std::string(object).find(':') + 1,
+                                                          std::string(object).size() - std::string(object).find(':') - 2)
+                                   .c_str()),
+                  nullptr);
+    }
+    EXPECT_EQ(SentCount("TExport:PSet:P1:"), 0) << "what the database holds is not fetched";
+    const int withUpdate = SentCount("VNameListT:J1:");
+    EXPECT_EQ(control->GetSequenceCounter(), 1);
+
+    EXPECT_EQ(DrawDbEntry("Job", "Missing", false), -1);
+    EXPECT_EQ(control->GetSequenceCounter(), 1);
+    sim->Recorder().Clear();
+    EXPECT_EQ(DrawDbEntry("Job", "J1", false), 2);
+    // The view reads them for a named order in either case.
+    EXPECT_EQ(SentCount("VNameListT:J1:"), withUpdate - 1) << "the job's own update only when asked";
+}
+
+TEST_F(MarkJobsTest, DatabaseObjectsAreDrawnWithoutTouchingTheDatabase)
+{
+    StartBound();
+    ASSERT_TRUE(BeginWith(true, false));
+    CPerDatabase* db = connection->GetDatabase();
+
+    EXPECT_EQ(DrawDbObject(qx::DispatchPtr(new PlainObject)), -1) << "no ActiveDbObject";
+    auto* empty = new CActiveDbObject;
+    qx::DispatchPtr emptyObject(empty);
+    EXPECT_EQ(DrawDbObject(emptyObject), -1) << "an ActiveDbObject holding nothing";
+
+    auto* active = new CActiveDbObject;
+    qx::DispatchPtr object(active);
+    active->GetHolder()->Hold(MakeLogo(&Database::GetDefault()));
+    const std::int64_t changes = db->GetChangeCount();
+    const std::vector<std::string> categories = db->GetRoot()->GetKeys();
+    EXPECT_EQ(DrawDbObject(object), 1);
+    EXPECT_EQ(db->GetEntry("Logo", "Logo"), nullptr);
+    EXPECT_EQ(db->GetRoot()->GetKeys(), categories);
+    EXPECT_EQ(db->GetChangeCount(), changes);
+    // The logo's 2:1 shape, x along the view's top and bottom.
+    const double across = std::stod(Property("RectTop")) - std::stod(Property("RectBottom"));
+    const double up = std::stod(Property("RectRight")) - std::stod(Property("RectLeft"));
+    EXPECT_GT(up, 0.0);
+    EXPECT_NEAR(across, 2 * up, 0.01);
+    EXPECT_EQ(control->GetParseContext()->m_pDatabase, db);
+}
+
+TEST_F(MarkJobsTest, AStaleOncePromptStopsADirectOrder)
+{
+    StartBound();
+    ASSERT_TRUE(BeginWith(false, true));  // fetches the controller's font
+    CPerDatabase* db = connection->GetDatabase();
+    const std::string text = "Prompt(5,\"abc\",\"P\",2)";
+    ASSERT_TRUE(db->InsertEntry(new CTemplate(db, text.c_str(), static_cast<int>(text.size())), "Template", "TP"));
+    auto* order = new COrder(db);
+    order->SetTemplateName("TP");
+    order->SetParameterName("P1");
+    order->SetConfigName("C");
+    ASSERT_TRUE(db->InsertEntry(order, "Order", "JP"));
+    ASSERT_EQ(order->Assign(false, false, 0, true), POrder::kPrepared);
+    // Marked once without a new value: the prompt is stale.
+    order->Lock();
+    ASSERT_NE(order->GetDynamicList(), nullptr);
+    for (const auto& field : *order->GetDynamicList())
+        field->Update(2);
+    order->Unlock();
+    auto* active = new CActiveDbObject;
+    qx::DispatchPtr object(active);
+    active->GetHolder()->Borrow(order);
+    sim->Recorder().Clear();
+
+    EXPECT_EQ(DrawDbObject(object), -1);
+    EXPECT_EQ(Property("LastError"), "Prompt once error");
+    EXPECT_EQ(SentCount("SetError:TOrder:1028:s:1:P"), 1);
+    EXPECT_EQ(control->GetSequenceCounter(), 0);
+
+    // With a new value the order is marked.
+    order->Lock();
+    for (const auto& field : *order->GetDynamicList())
+        field->SetValue("xyz");
+    order->Unlock();
+    sim->Recorder().Clear();
+    EXPECT_EQ(DrawDbObject(object), 1);
+    EXPECT_EQ(SentCount("SetError:"), 0);
+    EXPECT_TRUE(WaitForText("2230", Dir::Note, "last"));
+    std::string changed;
+    EXPECT_TRUE(active->GetHolder()->GetProperty("HasChanged", changed));
+    EXPECT_EQ(changed, "true");
+    driver.CallBool(IActiveMarkControl::End);
+}
+
+TEST_F(MarkJobsTest, AnImportedDrawingLeavesTheEntryOfItsNameAlone)
+{
+    StartBound();
+    CPerDatabase* db = connection->GetDatabase();
+    CLogo* existing = MakeLogo(db).release();
+    ASSERT_TRUE(db->InsertEntry(existing, "Logo", "L1"));
+    const std::string before = Record(*existing);
+    const std::string dir = root + "/drawings";
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/L1.mcl", std::ios::binary)
+        << std::string("\x01\x00\x00\x00\x00\x04\xE8\x03\x00\x00\x4C\x00\x00\x00\x00", 15);
+    ASSERT_TRUE(BeginWith(true, false));
+
+    EXPECT_EQ(Draw("MCL", dir + "/L1.mcl"), 1);
+    EXPECT_GT(std::stoi(Property("PointCount")), 0) << "the drawing was drawn";
+    EXPECT_EQ(db->GetEntry("Logo", "L1"), existing);
+    EXPECT_EQ(Record(*existing), before);
+    EXPECT_EQ(db->GetCategory("Logo")->GetKeys(), std::vector<std::string>{"L1"}) << "the import is gone again";
+
+    // A file that cannot be read is an empty job.
+    EXPECT_EQ(Draw("MCL", dir + "/missing.mcl"), 2);
+    EXPECT_EQ(db->GetEntry("Logo", "L1"), existing);
+}
+
+TEST_F(MarkJobsTest, BeginWithDirectMarkingReadiesTheController)
+{
+    StartBound();
+    const struct {
+        const char* state;
+        std::optional<std::string> startReply;
+        bool begun;
+        bool stopped;  // port 2211 connected before the job was selected
+        bool started;  // "Start:" sent
+    } rows[] = {
+        {"Marking", {}, true, true, true},
+        {"Laser ready", {}, true, false, true},
+        {"Stand-by", {}, true, false, true},
+        {"Laser ready", "0", false, false, true},
+        {"Stand-by", "0", false, false, true},
+        {"Interlock open", {}, false, false, false},
+        {"Error1", {}, false, false, false},
+    };
+    ASSERT_TRUE(SetProperty("Config", "C"));
+    ASSERT_TRUE(SetProperty("Parameterset", "P1"));
+    ASSERT_TRUE(SetOutput(false, true));
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.state) + (row.startReply ? " start " + *row.startReply : ""));
+        sim->SetState(row.state);
+        if (row.startReply)
+            sim->Script("Start:", {*row.startReply});
+        sim->Recorder().Clear();
+        clock.slept = {};
+        EXPECT_EQ(driver.CallBool(IActiveMarkControl::Begin), row.begun);
+        EXPECT_EQ(control->IsBegun(), row.begun);
+        EXPECT_EQ(IndexOf("2211", Dir::Note, "connected from") >= 0, row.stopped);
+        if (row.stopped) {
+            EXPECT_LT(IndexOf("2211", Dir::Note, "connected from"), IndexOf("cmd", Dir::In, "SyncOrderSelect:"));
+        }
+        EXPECT_EQ(SentCount("Start:"), row.started ? 1 : 0);
+        EXPECT_LT(clock.slept, std::chrono::seconds(1)) << "no waiting for the controller";
+        if (row.begun) {
+            bool stored = false;
+            sim->WithController([&](sim::SimController& c) {
+                stored = c.Database().GetEntry("Order", "DirectTemplate") != nullptr;
+            });
+            EXPECT_TRUE(stored);
+        }
+        driver.CallBool(IActiveMarkControl::End);
+        sim->SetState("Stand-by");
+    }
+}
+
+TEST_F(MarkJobsTest, BeginGivesUpWithoutTheDataPort)
+{
+    StartBound("Laser ready", 2231);
+    ASSERT_TRUE(SetProperty("Config", "C"));
+    ASSERT_TRUE(SetProperty("Parameterset", "P1"));
+    ASSERT_TRUE(SetOutput(false, true));
+    EXPECT_FALSE(driver.CallBool(IActiveMarkControl::Begin));
+    EXPECT_FALSE(control->IsBegun());
+    EXPECT_GE(clock.slept, std::chrono::seconds(5));
+    EXPECT_LT(clock.slept, std::chrono::seconds(7));
+}
+
+TEST_F(MarkJobsTest, ASecondBeginAfterAOneShotOrderSkipsTheControllersReadying)
+{
+    StartBound();
+    CPerDatabase* db = connection->GetDatabase();
+    auto* conf = dynamic_cast<CProductConf*>(db->GetEntry("Product", "C"));
+    ASSERT_TRUE(conf->SetAttribute("BMode", "1"));
+    const std::string text = "Line(0,0:10,0)";
+    ASSERT_TRUE(db->InsertEntry(new CTemplate(db, text.c_str(), static_cast<int>(text.size())), "Template", "TD"));
+    auto* order = new COrder(db);
+    order->SetTemplateName("TD");
+    order->SetParameterName("P1");
+    order->SetConfigName("C");
+    ASSERT_TRUE(db->InsertEntry(order, "Order", "JD"));
+
+    ASSERT_TRUE(BeginWith(false, true));
+    EXPECT_EQ(DrawDbEntry("Job", "JD", false), 1);
+    EXPECT_TRUE(WaitForText("2230", Dir::Note, "last"));
+    driver.CallBool(IActiveMarkControl::End);
+    ASSERT_TRUE(control->GetChannel().IsOneShot());
+
+    sim->SetState("Stand-by");
+    sim->Recorder().Clear();
+    EXPECT_TRUE(driver.CallBool(IActiveMarkControl::Begin));
+    for (const char* command : {"GetState:", "SyncOrderSelect:", "Start:"}) {
+        SCOPED_TRACE(command);
+        EXPECT_EQ(SentCount(command), 0);
+    }
+    driver.CallBool(IActiveMarkControl::End);
+}
+
+}  // namespace
+}  // namespace qx::test
