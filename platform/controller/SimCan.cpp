@@ -15,6 +15,7 @@ void CtrlSim::Impl::ProcessCan(Conn& conn)
             return;
         }
         const std::string payload(cut.message);
+        RecordIn(conn, std::string_view(conn.in).substr(0, cut.used));
         conn.in.erase(0, cut.used);
         HandleCan(conn, payload);
     }

@@ -4,6 +4,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -40,6 +41,9 @@ void CtrlSim::Impl::Accept(Conn& listener)
     const int fd = ::accept4(listener.fd, reinterpret_cast<sockaddr*>(&sa), &len, SOCK_NONBLOCK | SOCK_CLOEXEC);
     if (fd < 0)
         return;
+    // Replies go out at once, not held back for the peer's delayed acknowledgement.
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     char ip[INET_ADDRSTRLEN] = "";
     ::inet_ntop(AF_INET, &sa.sin_addr, ip, sizeof ip);
     auto owned = std::make_unique<Conn>();
@@ -112,12 +116,17 @@ void CtrlSim::Impl::Read(Conn& conn)
     char buffer[65536];
     const ssize_t n = ::recv(conn.fd, buffer, sizeof buffer, 0);
     if (n <= 0) {
-        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK))
+        if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+            if (!conn.in.empty())
+                RecordIn(conn, conn.in);  // never a whole frame
             Close(conn);
+        }
         return;
     }
-    rec.Add(Channel(conn), RecordClient(conn), SimRecord::Dir::In, std::string(buffer, static_cast<std::size_t>(n)));
     conn.in.append(buffer, static_cast<std::size_t>(n));
+    // Framed channels record each frame as it is cut, whatever TCP joined or split.
+    if (conn.kind != Kind::Cmd && conn.kind != Kind::Evt && conn.kind != Kind::Can)
+        RecordIn(conn, std::string_view(buffer, static_cast<std::size_t>(n)));
     switch (conn.kind) {
     case Kind::Cmd: ProcessCommands(conn); break;
     case Kind::Evt: ProcessEvents(conn); break;
@@ -140,8 +149,15 @@ void CtrlSim::Impl::Queue(Conn& conn, std::string bytes, std::chrono::millisecon
     conn.out.push_back({due, std::move(bytes), 0, closeAfter});
 }
 
+void CtrlSim::Impl::RecordIn(const Conn& conn, std::string_view bytes)
+{
+    rec.Add(Channel(conn), RecordClient(conn), SimRecord::Dir::In, std::string(bytes));
+}
+
 void CtrlSim::Impl::Fail(Conn& conn, const std::string& error)
 {
+    if (!conn.in.empty())
+        RecordIn(conn, conn.in);  // what could not be read
     rec.Add(Channel(conn), RecordClient(conn), SimRecord::Dir::Error, error);
     conn.closing = true;
     conn.in.clear();
@@ -180,6 +196,7 @@ void CtrlSim::Impl::ProcessCommands(Conn& conn)
                 Fail(conn, "bulk header flag is not a number");
                 return;
             }
+            RecordIn(conn, std::string_view(conn.in).substr(0, end + 1));
             conn.in.erase(0, end + 1);
             conn.bulkIn = std::make_unique<SimBulkIn>(settings, false, bulkRefusals);
             bulkRefusals = 0;
@@ -194,6 +211,7 @@ void CtrlSim::Impl::ProcessCommands(Conn& conn)
             return;
         }
         const std::string text(cut.message);
+        RecordIn(conn, std::string_view(conn.in).substr(0, cut.used));
         conn.in.erase(0, cut.used);
         Command(conn, text);
     }
@@ -246,6 +264,7 @@ void CtrlSim::Impl::StartBulkOut(Conn& conn, std::string data)
 bool CtrlSim::Impl::ProcessBulkOut(Conn& conn)
 {
     const char answer = conn.in[0];
+    RecordIn(conn, std::string_view(&answer, 1));
     conn.in.erase(0, 1);
     if (answer == '1') {
         ++conn.outNext;
@@ -287,6 +306,7 @@ bool CtrlSim::Impl::ProcessBulkIn(Conn& conn)
                 Fail(conn, "bulk header too long");
             return false;
         }
+        RecordIn(conn, std::string_view(conn.in).substr(0, at + 1));
         answer = bulk.Header(std::string_view(conn.in).substr(0, at + 1));
         conn.in.erase(0, at + 1);
         break;
@@ -306,6 +326,7 @@ bool CtrlSim::Impl::ProcessBulkIn(Conn& conn)
         }
         if (conn.in.size() < colon + 1 + length)
             return false;
+        RecordIn(conn, std::string_view(conn.in).substr(0, colon + 1 + length));
         if (blockRefusals > 0) {
             --blockRefusals;
             answer.reply = "0";
@@ -322,6 +343,7 @@ bool CtrlSim::Impl::ProcessBulkIn(Conn& conn)
             Fail(conn, "\"Ready:\" expected after the last block");
             return false;
         }
+        RecordIn(conn, std::string_view(conn.in).substr(0, 6));
         conn.in.erase(0, 6);
         std::string error;
         if (readyAnswer) {
@@ -361,6 +383,7 @@ void CtrlSim::Impl::ProcessEvents(Conn& conn)
                 return;
             }
             client->second.name = conn.in.substr(0, colon);
+            RecordIn(conn, std::string_view(conn.in).substr(0, colon + 1));
             conn.in.erase(0, colon + 1);
             conn.phase = Conn::Phase::Frames;
             rec.Add("evt", conn.client, SimRecord::Dir::Note, "client " + client->second.name);
@@ -374,6 +397,7 @@ void CtrlSim::Impl::ProcessEvents(Conn& conn)
             return;
         }
         const std::string text(cut.message);
+        RecordIn(conn, std::string_view(conn.in).substr(0, cut.used));
         conn.in.erase(0, cut.used);
         if (conn.phase == Conn::Phase::Tag) {
             if (text.compare(0, 8, "Tag_KEM:") != 0) {

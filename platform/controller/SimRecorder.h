@@ -10,7 +10,8 @@
 namespace qx::sim {
 
 // One thing the simulator saw or did on a channel ("cmd", "evt", "2211", "2230", "2012",
-// "can", "serial", "sim").
+// "can", "serial", "sim"). An In record of "cmd", "evt" and "can" is one frame (or bulk
+// piece) as it was cut from the stream, never a raw read; the other channels record reads.
 struct SimRecord {
     enum class Dir { In, Out, Note, Error };
     std::string channel;

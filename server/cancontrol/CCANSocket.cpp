@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -24,6 +25,9 @@ bool CCANSocket::Create(const std::string& address)
     m_bCreated = true;
     linger off{};
     ::setsockopt(m_fd, SOL_SOCKET, SO_LINGER, &off, sizeof off);
+    // Requests and their answers are small frames each sent in one write: no Nagle delay.
+    const int on = 1;
+    ::setsockopt(m_fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     sockaddr_in peer{};
     peer.sin_family = AF_INET;
     peer.sin_port = htons(m_nPort);

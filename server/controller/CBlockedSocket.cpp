@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -29,7 +30,12 @@ bool CBlockedSocket::Create()
 {
     Close();
     m_hSocket = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    return m_hSocket >= 0;
+    if (m_hSocket < 0)
+        return false;
+    // Writes are whole buffers; the last short one of a job is not held for an ACK.
+    const int on = 1;
+    ::setsockopt(m_hSocket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    return true;
 }
 
 bool CBlockedSocket::Connect(const std::string& address, int port)

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -31,7 +32,13 @@ bool CTimeOutSocket::Create()
     // Linux closes without lingering by default (what SO_DONTLINGER asked for).
     const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
     m_fd = fd;
-    return fd >= 0;
+    if (fd < 0)
+        return false;
+    // Every frame goes out in one send; Nagle would hold a command written right after a
+    // bulk acknowledgement until the controller's delayed ACK (some 40 ms).
+    const int on = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    return true;
 }
 
 bool CTimeOutSocket::Connect(const std::string& address, int port, int waitMs)

@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -161,6 +162,16 @@ TEST(CSocketConnectTest, ReplacedOrOrphanedLookUpsAreDropped) {
     orphan.reset();
     PumpFor(400ms);
     EXPECT_FALSE(reached);
+}
+
+TEST(CSocketConnectTest, TelegramsLeaveWithoutNagleDelay) {
+    test::RawPeer peer;
+    CSocket socket;
+    ASSERT_EQ(socket.ConnectAndWait("127.0.0.1", peer.portText()), sckConnected);
+    int value = 0;
+    socklen_t length = sizeof value;
+    ASSERT_EQ(::getsockopt(socket.SocketHandle(), IPPROTO_TCP, TCP_NODELAY, &value, &length), 0);
+    EXPECT_NE(value, 0);
 }
 
 }  // namespace

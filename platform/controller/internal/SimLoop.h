@@ -80,6 +80,7 @@ struct CtrlSim::Impl {
     void StartBulkOut(Conn& conn, std::string data);
     void DistributeEvents();
     void Queue(Conn& conn, std::string bytes, std::chrono::milliseconds delay, bool split, bool closeAfter = false);
+    void RecordIn(const Conn& conn, std::string_view bytes);
     void Fail(Conn& conn, const std::string& error);
     void Close(Conn& conn);
     std::string Channel(const Conn& conn) const;

@@ -1,5 +1,6 @@
 #include "tests/platform/controller/SimTestKit.h"
 
+#include <algorithm>
 #include <thread>
 
 namespace qx::test {
@@ -93,6 +94,79 @@ TEST_F(CtrlSimHandshakeTest, FramesAreTakenWholeAndBadLengthsCloseOnlyThatClient
         EXPECT_FALSE(sim->Recorder().Texts("cmd", Dir::Error).empty());
     }
     EXPECT_EQ(other.Command("GetState:"), "State:Marking") << "the other client stays";
+}
+
+TEST_F(CtrlSimHandshakeTest, RecordsWhatItReadFrameByFrameHoweverTcpCutsTheBytes)
+{
+    StartSim();
+    RawHost host;
+    OpenHost(host);
+    sim::ScriptedReply bulk;
+    bulk.text = "CLogo:abc";
+    bulk.bulk = true;
+    // The acknowledgement of the last block and the next command, and two event frames.
+    const std::string cmdTail = "110:GetState:";
+    const std::string evtBytes = "9:MB_Ack:0:9:MB_Ack:0:";
+    const auto everyByte = [](std::size_t n) {
+        std::vector<std::size_t> at;
+        for (std::size_t i = 1; i < n; ++i)
+            at.push_back(i);
+        return at;
+    };
+    struct Cut {
+        const char* name;
+        std::vector<std::size_t> cmdAt, evtAt;  // where the bytes are cut into writes
+    };
+    const Cut cuts[] = {
+        {"one write each", {}, {}},
+        {"inside the frames", {1, 5}, {4, 14}},
+        {"every byte", everyByte(cmdTail.size()), everyByte(evtBytes.size())},
+    };
+    const auto send = [](RawSocket& socket, const std::string& bytes, const std::vector<std::size_t>& at) {
+        std::size_t from = 0;
+        for (const std::size_t to : at) {
+            if (!socket.Send(bytes.substr(from, to - from)))
+                return false;
+            from = to;
+            std::this_thread::sleep_for(2ms);
+        }
+        return socket.Send(bytes.substr(from));
+    };
+    for (const Cut& cut : cuts) {
+        SCOPED_TRACE(cut.name);
+        sim->Recorder().Clear();
+        sim->Script("TExport:Logo:L1:", bulk);
+        ASSERT_TRUE(host.cmd.Send(Frame("TExport:Logo:L1:")));
+        EXPECT_EQ(host.cmd.ReadFrame(), "Block:8000:1:9");
+        ASSERT_TRUE(host.cmd.Send("1"));
+        EXPECT_EQ(host.cmd.ReadExactly(11), "1:CLogo:abc");
+        ASSERT_TRUE(send(host.cmd, cmdTail, cut.cmdAt));
+        EXPECT_EQ(host.cmd.ReadFrame(), "State:Stand-by");
+        EXPECT_EQ(sim->Recorder().Texts("cmd", Dir::In),
+                  (std::vector<std::string>{"17:TExport:Logo:L1:", "1", "1", "10:GetState:"}));
+        ASSERT_TRUE(send(host.evt, evtBytes, cut.evtAt));
+        EXPECT_TRUE(sim->Recorder().WaitFor(
+            [](const sim::SimRecorder::Records& records) {
+                return std::count_if(records.begin(), records.end(), [](const sim::SimRecord& r) {
+                           return r.channel == "evt" && r.dir == Dir::In;
+                       }) >= 2;
+            },
+            3000ms));
+        EXPECT_EQ(sim->Recorder().Texts("evt", Dir::In), (std::vector<std::string>{"9:MB_Ack:0:", "9:MB_Ack:0:"}));
+    }
+
+    // Bytes that never became a frame are recorded before the error or the close.
+    RawHost bad;
+    OpenHost(bad, "Bad");
+    sim->Recorder().Clear();
+    ASSERT_TRUE(bad.cmd.Send("x1:GetState:"));
+    EXPECT_TRUE(bad.cmd.WaitClosed());
+    EXPECT_EQ(sim->Recorder().Texts("cmd", Dir::In), std::vector<std::string>{"x1:GetState:"});
+    sim->Recorder().Clear();
+    ASSERT_TRUE(host.cmd.Send("10:GetSt"));
+    host.cmd.Close();
+    EXPECT_TRUE(WaitForText("cmd", Dir::Note, "closed"));
+    EXPECT_EQ(sim->Recorder().Texts("cmd", Dir::In), std::vector<std::string>{"10:GetSt"});
 }
 
 }  // namespace

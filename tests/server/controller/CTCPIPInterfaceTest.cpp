@@ -1,9 +1,12 @@
 #include "server/controller/CBlockedSocket.h"
 #include "server/controller/CTCPIPInterface.h"
+#include "server/controller/CTimeOutSocket.h"
 #include "server/controller/CWinSocketDevice.h"
 #include "tests/platform/controller/SimTestKit.h"
 #include "tests/server/controller/RecordingConnection.h"
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/socket.h>
 
 #include <thread>
@@ -330,6 +333,23 @@ TEST(CWinSocketDeviceTest, WordsAndBytes)
     EXPECT_TRUE(ours.Close());
     EXPECT_TRUE(ours.Close()) << "closing without a socket";
     EXPECT_EQ(ours.Send("x", 1, 1), -1);
+}
+
+// A command written right after a short acknowledgement must not wait for the controller's
+// delayed ACK: the sockets to the controller send without Nagle's delay.
+TEST(ControllerSockets, SendWithoutNagleDelay)
+{
+    const auto noDelay = [](int fd) {
+        int value = 0;
+        socklen_t length = sizeof value;
+        return ::getsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &value, &length) == 0 && value != 0;
+    };
+    CTimeOutSocket commands;
+    ASSERT_TRUE(commands.Create());
+    EXPECT_TRUE(noDelay(commands.Handle())) << "command and event sockets";
+    CBlockedSocket data;
+    ASSERT_TRUE(data.Create());
+    EXPECT_TRUE(noDelay(data.GetHandle())) << "marking data and stop sockets";
 }
 
 }  // namespace
