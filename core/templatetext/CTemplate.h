@@ -85,6 +85,13 @@ public:
     // Builds when needed and measures the extent under the identity transform;
     // a failed build gives 0, 0, 100, 100.
     void CalcExtent();
+    // Before the record goes to the controller: builds when needed and measures, so that
+    // the record carries the extent the controller places the template by.
+    void PrepareStore();
+    // Forgets the build and the extent, and stops watching the fonts and logos it used,
+    // whatever the build count: the next build reads them from the template's database
+    // anew (after the template moved to another database).
+    void ClearPrepared();
     // Estimated marking time (µs) of a dry run; 0 without a parameter set.
     std::int64_t Measure();
     // Marking vectors of a dry run, jumps not counted; 0 without a parameter set.

@@ -218,6 +218,18 @@ void CTemplate::CalcExtent()
     device.GetClippedExtent(m_iXMin, m_iYMin, m_iXMax, m_iYMax, kFailedExtentSize);
 }
 
+void CTemplate::PrepareStore() { CalcExtent(); }
+
+void CTemplate::ClearPrepared()
+{
+    m_iBuildCount = 1;
+    Release();
+    m_bBuilt = 0;
+    // Both belong to the database the template was built for.
+    m_pContext->m_pFont = nullptr;
+    m_pOwnerObject = nullptr;
+}
+
 std::int64_t CTemplate::Measure()
 {
     if (m_pOwnerObject == nullptr)
