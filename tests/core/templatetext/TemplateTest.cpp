@@ -1,4 +1,5 @@
 #include "core/templatetext/CTemplate.h"
+#include "core/templatetext/CParseContext.h"
 
 #include "core/graphics/fonts/CFontPool.h"
 #include "core/graphics/paths/CLinePath.h"
@@ -356,6 +357,34 @@ TEST(TemplateBuild, ForcedBuildParsesAgain)
     EXPECT_EQ((*t.GetPathList())[0]->GetRepeatCount(), 1);
     t.Release();
     EXPECT_EQ(t.GetPathList(), nullptr);
+}
+
+TEST(TemplateBuild, WithoutTextTheObjectsOfTheContextStayWithTheTemplate)
+{
+    // A template whose text is missing (a failed import) still takes the running
+    // context over: the objects it hands in must live on with the template.
+    CParameterSet set;
+    CParseContext context(nullptr);
+    context.OwnParameter(set.NewParameter());
+    context.OwnSecondParameter(set.NewParameter());
+    context.m_FillRecord.Own(std::make_unique<CDrawOptions>());
+    CTemplate t(nullptr);
+    ASSERT_TRUE(t.Assign(context, true, 1));
+
+    const CParseContext& built = *t.GetContext();
+    ASSERT_NE(t.GetLaserParameterList(), nullptr);
+    ASSERT_EQ(t.GetLaserParameterList()->size(), 2u);
+    EXPECT_EQ(built.m_Parameter.GetObject(), (*t.GetLaserParameterList())[0].get());
+    EXPECT_EQ(built.m_SecondParameter.GetObject(), (*t.GetLaserParameterList())[1].get());
+    ASSERT_NE(t.GetFillParameterList(), nullptr);
+    ASSERT_EQ(t.GetFillParameterList()->size(), 1u);
+    EXPECT_EQ(built.m_FillRecord.Get(), (*t.GetFillParameterList())[0].get());
+
+    // The state after the template starts the next job.
+    CParseContext next(nullptr);
+    next.Assign(built);
+    ASSERT_NE(next.m_Parameter.GetObject(), nullptr);
+    EXPECT_STREQ(next.m_Parameter.GetObject()->GetClassName(), set.NewParameter()->GetClassName());
 }
 
 TEST(TemplateBuild, SetTemplateStringNotifiesOnlyForANewText)
