@@ -60,14 +60,24 @@ bool CWinVarList::Store(CSysFontPool* pool)
     if (m_pDatabase == nullptr)
         return false;
     Hold hold(m_Semaphore);
+    // Writing the variables is no change of the database: the root, the category
+    // and the entry keep their stamps (a new entry or category takes the root's).
+    // Every other entry keeps its own.
+    struct tm stamp {};
+    const bool hasStamp = m_pDatabase->GetTimeStamp(stamp);
+    struct tm categoryStamp = stamp;
+    struct tm entryStamp = stamp;
+    if (const CDbMap* category = m_pDatabase->GetCategory(kCategory)) {
+        category->GetTimeStamp(categoryStamp);
+        if (const PPersistent* old = m_pDatabase->GetEntry(kCategory, kEntry))
+            old->GetTimeStamp(entryStamp);
+    }
     const int size = ComputeBlockSize(pool);
     auto text = std::make_unique<CTextString>(m_pDatabase);
     text->SetText(std::string(static_cast<std::size_t>(size), '\0'));
     SetBlock(text->GetBuffer(), size);
     const bool stored = CVarList::Store(pool);
 
-    struct tm stamp {};
-    const bool hasStamp = m_pDatabase->GetTimeStamp(stamp);
     if (!stored) {
         if (CDbMap* category = m_pDatabase->GetCategory(kCategory))
             if (auto old = category->Take(kEntry)) {
@@ -77,8 +87,13 @@ bool CWinVarList::Store(CSysFontPool* pool)
                 }
             }
     }
-    m_pDatabase->InsertEntry(text.release(), kCategory, kEntry);
-    if (hasStamp)
-        m_pDatabase->SetTimeStampAll(stamp);
+    CTextString* inserted = text.get();
+    const bool placed = m_pDatabase->InsertEntry(text.release(), kCategory, kEntry);
+    if (placed && hasStamp) {
+        m_pDatabase->SetTimeStamp(stamp);
+        if (CDbMap* category = m_pDatabase->GetCategory(kCategory))
+            category->SetTimeStamp(categoryStamp);
+        inserted->SetTimeStamp(entryStamp);
+    }
     return stored;
 }

@@ -350,6 +350,12 @@ bool CPerDatabase::GetTimeStamp(struct tm& out) const
     return true;
 }
 
+void CPerDatabase::SetTimeStamp(const struct tm& time)
+{
+    if (m_pRoot)
+        m_pRoot->SetTimeStamp(time);
+}
+
 void CPerDatabase::SetTimeStampAll(const struct tm& time)
 {
     Root().SetTimeStamp(time);

@@ -126,6 +126,8 @@ public:
     // --- time stamps -------------------------------------------------------------
     // The root map's stamp; false without a root.
     bool GetTimeStamp(struct tm& out) const;
+    // The root map's stamp alone; nothing without a root.
+    void SetTimeStamp(const struct tm& time);
     // The stamp of the root, every category and every entry.
     void SetTimeStampAll(const struct tm& time);
 

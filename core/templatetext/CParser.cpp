@@ -114,8 +114,11 @@ void CParser::Parse()
     m_pStatement = m_pText;
     m_iLine = 1;
     m_pEnd = m_pText + m_iLength;
-    if (m_pText == nullptr)
+    if (m_pText == nullptr) {
+        // No text still takes the context over: its objects must outlive the reader.
+        AdoptSeeds();
         return;
+    }
     if (m_iLength > m_iSizeLimit)
         Error(kErrTooLarge);
 
@@ -128,14 +131,8 @@ void CParser::Parse()
     m_bComplete = 1;
 }
 
-void CParser::ReadStatements()
+void CParser::AdoptSeeds()
 {
-    CParseContext& ctx = *m_pContext;
-    m_pReferencedList = std::make_unique<std::vector<CSubject*>>();
-    if (!ctx.m_pComponentMap)
-        ctx.m_pComponentMap = std::make_unique<qx::ComponentMap>();
-
-    // Objects the caller's context handed over go into the lists first.
     if (!m_SeedParameters.empty()) {
         m_pLaserParameterList = std::make_unique<qx::OwnedList<PParameter>>();
         m_pLaserParameterList->reserve(5);
@@ -151,6 +148,16 @@ void CParser::ReadStatements()
         m_pDrawingPathList = std::make_unique<qx::OwnedList<PDrawingPath>>();
         m_pDrawingPathList->push_back(std::move(m_pSeedDrawingPath));
     }
+}
+
+void CParser::ReadStatements()
+{
+    CParseContext& ctx = *m_pContext;
+    m_pReferencedList = std::make_unique<std::vector<CSubject*>>();
+    if (!ctx.m_pComponentMap)
+        ctx.m_pComponentMap = std::make_unique<qx::ComponentMap>();
+
+    AdoptSeeds();
 
     std::string keyword;
     while (m_pCurrent < m_pEnd) {

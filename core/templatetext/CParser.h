@@ -292,6 +292,8 @@ public:
 protected:
     // The statements and quoted texts up to the end of the text.
     void ReadStatements();
+    // The objects the caller's context handed over (LoadContext) go into the lists.
+    void AdoptSeeds();
 
     // --- lexer: each skips blanks and comments first unless said otherwise ------------------
     void SkipBlanks();

@@ -73,13 +73,6 @@ std::string CMarkControl::ParseErrorText(const CTemplate& tpl) const
 long CMarkControl::DrawTemplateJob(CTemplate& tpl, const CTransMatrix& headTransform)
 {
     tpl.SetOwnerObject(m_pParameterSet);
-    if (tpl.GetTemplateString() == nullptr) {
-        // Nothing to read: the running context stays as it is. (The reader given no text
-        // at all would not keep the parameter objects the context hands it.)
-        if (!Output(&tpl, 0))
-            return -1;
-        return ++m_iSequence;
-    }
     if (!tpl.Assign(*m_pContext, true, 1)) {
         m_lastError = ParseErrorText(tpl);
         return -1;

@@ -1,6 +1,7 @@
 #include "core/graphics/fields/CPrompt.h"
 #include "core/orders/CVarList.h"
 #include "core/orders/CWinVarList.h"
+#include "core/persist/CDbMap.h"
 #include "core/graphics/fields/PDynamic.h"
 #include "core/orders/COrder.h"
 #include "core/orders/CSequentialOrder.h"
@@ -387,6 +388,41 @@ TEST_F(VarListTest, WinVarListKeepsTheDatabaseStamp)
     Rebuild(*job);
     EXPECT_TRUE(win.Restore());
     EXPECT_EQ(Value(*job, "n"), "zz");
+}
+
+TEST_F(VarListTest, WinVarListStoreKeepsTheStampOfEveryEntry)
+{
+    // Each entry's own stamp is what the database control reports as its
+    // modification time: storing the variables must leave them all alone.
+    COrder* job = Job("J", "Prompt(5,\"abc\",\"n\")");
+    auto stampOf = [](int day) {
+        struct tm t {};
+        t.tm_year = 120;
+        t.tm_mon = 2;
+        t.tm_mday = day;
+        t.tm_hour = 10;
+        return t;
+    };
+    CWinVarList win;
+    win.SetDatabase(&db);
+    ASSERT_TRUE(win.SetVariable("J", "n", "xy"));
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round == 0 ? "new Dynamics entry" : "replaced Dynamics entry");
+        db.SetTimeStampAll(stampOf(1));
+        job->SetTimeStamp(stampOf(2));
+        db.GetCategory("Order")->SetTimeStamp(stampOf(3));
+        if (PPersistent* old = db.GetEntry("Config", "Dynamics"))
+            old->SetTimeStamp(stampOf(4));
+        ASSERT_TRUE(win.Store());
+        struct tm root {};
+        ASSERT_TRUE(db.GetTimeStamp(root));
+        EXPECT_EQ(root.tm_mday, 1);
+        EXPECT_EQ(job->GetTimeStamp().tm_mday, 2);
+        EXPECT_EQ(db.GetCategory("Order")->GetTimeStamp().tm_mday, 3);
+        EXPECT_EQ(db.GetCategory("Config")->GetTimeStamp().tm_mday, 1);
+        ASSERT_NE(db.GetEntry("Config", "Dynamics"), nullptr);
+        EXPECT_EQ(db.GetEntry("Config", "Dynamics")->GetTimeStamp().tm_mday, round == 0 ? 1 : 4);
+    }
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "core/templatetext/CTemplate.h"
+#include "core/templatetext/CParseContext.h"
 
 #include "core/graphics/fonts/CFontPool.h"
 #include "core/graphics/paths/CLinePath.h"
@@ -358,6 +359,34 @@ TEST(TemplateBuild, ForcedBuildParsesAgain)
     EXPECT_EQ(t.GetPathList(), nullptr);
 }
 
+TEST(TemplateBuild, WithoutTextTheObjectsOfTheContextStayWithTheTemplate)
+{
+    // A template whose text is missing (a failed import) still takes the running
+    // context over: the objects it hands in must live on with the template.
+    CParameterSet set;
+    CParseContext context(nullptr);
+    context.OwnParameter(set.NewParameter());
+    context.OwnSecondParameter(set.NewParameter());
+    context.m_FillRecord.Own(std::make_unique<CDrawOptions>());
+    CTemplate t(nullptr);
+    ASSERT_TRUE(t.Assign(context, true, 1));
+
+    const CParseContext& built = *t.GetContext();
+    ASSERT_NE(t.GetLaserParameterList(), nullptr);
+    ASSERT_EQ(t.GetLaserParameterList()->size(), 2u);
+    EXPECT_EQ(built.m_Parameter.GetObject(), (*t.GetLaserParameterList())[0].get());
+    EXPECT_EQ(built.m_SecondParameter.GetObject(), (*t.GetLaserParameterList())[1].get());
+    ASSERT_NE(t.GetFillParameterList(), nullptr);
+    ASSERT_EQ(t.GetFillParameterList()->size(), 1u);
+    EXPECT_EQ(built.m_FillRecord.Get(), (*t.GetFillParameterList())[0].get());
+
+    // The state after the template starts the next job.
+    CParseContext next(nullptr);
+    next.Assign(built);
+    ASSERT_NE(next.m_Parameter.GetObject(), nullptr);
+    EXPECT_STREQ(next.m_Parameter.GetObject()->GetClassName(), set.NewParameter()->GetClassName());
+}
+
 TEST(TemplateBuild, SetTemplateStringNotifiesOnlyForANewText)
 {
     const std::string one = "LAYER(\"A\",ON,ON,ON,OFF,1,1,1,\"\",\"\",0,1,0,0)";
@@ -452,6 +481,35 @@ TEST(TemplateDraw, ExtentOfTheDrawnItems)
         EXPECT_EQ(ExtentOf(t), row.extent);
         t.Release();
         EXPECT_FALSE(t.IsExtentValid());
+    }
+}
+
+TEST(TemplateDraw, LinesEndExactlyWhereTheTextPutsThem)
+{
+    // Device units are 1/10000 mm; the 16-bit contour of a line must not cost a unit.
+    const struct {
+        const char* text;
+        std::vector<std::string> points;
+    } rows[] = {
+        {"LINE(2,3:12,8)", {"MoveTo 20000 30000 2", "LineTo 120000 80000"}},
+        {"LINE(2,8:12,3)", {"MoveTo 20000 80000 2", "LineTo 120000 30000"}},
+        {"LINE(1,1:1,9)", {"MoveTo 10000 10000 2", "LineTo 10000 90000"}},
+        {"LINE(-3,0.7:250,-40.1)", {"MoveTo -30000 7000 2", "LineTo 2500000 -401000"}},
+        {"LINE(0,0:100,0:100,50:0,0)",
+         {"MoveTo 0 0 4", "LineTo 1000000 0", "LineTo 1000000 500000", "LineTo 0 0"}},
+        {"RLINE(2.3,7.9)", {"MoveTo 0 0 2", "LineTo 23000 79000"}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.text);
+        CTemplate t(nullptr, row.text, static_cast<int>(std::strlen(row.text)));
+        ASSERT_TRUE(t.Build());
+        CCallLogDC dc;
+        t.Draw(&dc, CTransMatrix(), false, false);
+        std::vector<std::string> points;
+        for (const std::string& line : dc.Lines())
+            if (line.rfind("MoveTo", 0) == 0 || line.rfind("LineTo", 0) == 0)
+                points.push_back(line);
+        EXPECT_EQ(points, row.points);
     }
 }
 
