@@ -31,8 +31,7 @@ constexpr float kUnits = 10000.0f;  // template millimetres to 0.0001 mm
 // 16-bit value. The product is clamped so that rounding cannot wrap it.
 int EncodeOrdinate(double offset, double factor)
 {
-    // Nearest step: truncation would end a line up to a whole step short.
-    const double steps = std::clamp(std::round(offset * factor), 0.0, 65535.0);
+    const double steps = std::clamp(std::trunc(offset * factor), 0.0, 65535.0);
     return static_cast<int>(steps) - 32768;
 }
 
@@ -124,33 +123,30 @@ EncodedContour EncodeContour(const CParseContext& ctx, const std::vector<CPointF
         minY = std::min<double>(minY, p.y);
         maxY = std::max<double>(maxY, p.y);
     }
-    // Each extent spans the 16-bit range, so that the ends of the box come back
-    // exactly on both axes; a zero extent takes the other axis's factor. When
-    // every point is the same any factor encodes it: 1 keeps the item transform
-    // finite.
-    auto spanning = [](double low, double high) { return high > low ? 65535.0 / (high - low) : HUGE_VAL; };
-    double factorX = spanning(minX, maxX);
-    double factorY = spanning(minY, maxY);
-    if (!std::isfinite(factorX))
-        factorX = factorY;
-    if (!std::isfinite(factorY))
-        factorY = factorX;
-    if (!std::isfinite(factorX) || factorX <= 0.0 || !std::isfinite(factorY) || factorY <= 0.0)
-        factorX = factorY = 1.0;
+    // The larger extent spans the 16-bit range; a zero extent does not count.
+    // When every point is the same any factor encodes it: 1 keeps the item
+    // transform finite.
+    double factor = HUGE_VAL;
+    if (maxX > minX)
+        factor = std::min(factor, 65535.0 / (maxX - minX));
+    if (maxY > minY)
+        factor = std::min(factor, 65535.0 / (maxY - minY));
+    if (!std::isfinite(factor) || factor <= 0.0)
+        factor = 1.0;
 
     EncodedContour out;
     out.item = std::make_unique<CPolygroup>(ctx.m_pDatabase, 1);
     const int count = static_cast<int>(points.size());
-    const int e0x = EncodeOrdinate(points[0].x - minX, factorX);
-    const int e0y = EncodeOrdinate(points[0].y - minY, factorY);
+    const int e0x = EncodeOrdinate(points[0].x - minX, factor);
+    const int e0y = EncodeOrdinate(points[0].y - minY, factor);
     out.item->BeginContour(e0x, e0y, count);
     for (int i = 1; i < count; ++i)
-        out.item->AddPoint(EncodeOrdinate(points[i].x - minX, factorX),
-                           EncodeOrdinate(points[i].y - minY, factorY));
+        out.item->AddPoint(EncodeOrdinate(points[i].x - minX, factor), EncodeOrdinate(points[i].y - minY, factor));
 
     const CTransMatrix& m = ctx.m_Transform;
     out.transform = m;
-    out.transform.Scale(static_cast<float>(1.0 / factorX), static_cast<float>(1.0 / factorY));
+    const float inverse = static_cast<float>(1.0 / factor);
+    out.transform.Scale(inverse, inverse);
     float px = points[0].x, py = points[0].y;
     m.TransformXY(px, py);
     float ex = static_cast<float>(e0x), ey = static_cast<float>(e0y);

@@ -158,7 +158,7 @@ TEST(GeometryStatementTest, CoincidentPointsUseFactorOne)
     }
 }
 
-TEST(GeometryStatementTest, EachExtentSpansTheSixteenBitRange)
+TEST(GeometryStatementTest, TheLargerExtentSpansTheSixteenBitRange)
 {
     GeomReader diagonal("LINE(10,10)");
     ParseOk(diagonal);
@@ -171,11 +171,10 @@ TEST(GeometryStatementTest, EachExtentSpansTheSixteenBitRange)
     EXPECT_EQ(Encoded(path), (std::vector<std::pair<int, int>>{{-32768, -32768}, {-32768, 32767}}));
     EXPECT_NEAR(path.GetMatrix()->a22, 10000.0 / 6553.5, 1e-4);
 
-    // A wide, flat line: its y extent spans the range too, so that its end comes
-    // back exactly (proportional steps of 1/655 mm cost up to a unit).
+    // A wide, flat line keeps its small y steps proportional.
     GeomReader flat("LINE(0,0:100,1)");
     ParseOk(flat);
-    EXPECT_EQ(Encoded(*Paths(flat)[0]), (std::vector<std::pair<int, int>>{{-32768, -32768}, {32767, 32767}}));
+    EXPECT_EQ(Encoded(*Paths(flat)[0]), (std::vector<std::pair<int, int>>{{-32768, -32768}, {32767, -32768 + 655}}));
 }
 
 struct CodeCase {

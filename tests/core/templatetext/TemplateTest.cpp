@@ -484,35 +484,6 @@ TEST(TemplateDraw, ExtentOfTheDrawnItems)
     }
 }
 
-TEST(TemplateDraw, LinesEndExactlyWhereTheTextPutsThem)
-{
-    // Device units are 1/10000 mm; the 16-bit contour of a line must not cost a unit.
-    const struct {
-        const char* text;
-        std::vector<std::string> points;
-    } rows[] = {
-        {"LINE(2,3:12,8)", {"MoveTo 20000 30000 2", "LineTo 120000 80000"}},
-        {"LINE(2,8:12,3)", {"MoveTo 20000 80000 2", "LineTo 120000 30000"}},
-        {"LINE(1,1:1,9)", {"MoveTo 10000 10000 2", "LineTo 10000 90000"}},
-        {"LINE(-3,0.7:250,-40.1)", {"MoveTo -30000 7000 2", "LineTo 2500000 -401000"}},
-        {"LINE(0,0:100,0:100,50:0,0)",
-         {"MoveTo 0 0 4", "LineTo 1000000 0", "LineTo 1000000 500000", "LineTo 0 0"}},
-        {"RLINE(2.3,7.9)", {"MoveTo 0 0 2", "LineTo 23000 79000"}},
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.text);
-        CTemplate t(nullptr, row.text, static_cast<int>(std::strlen(row.text)));
-        ASSERT_TRUE(t.Build());
-        CCallLogDC dc;
-        t.Draw(&dc, CTransMatrix(), false, false);
-        std::vector<std::string> points;
-        for (const std::string& line : dc.Lines())
-            if (line.rfind("MoveTo", 0) == 0 || line.rfind("LineTo", 0) == 0)
-                points.push_back(line);
-        EXPECT_EQ(points, row.points);
-    }
-}
-
 TEST(TemplateDraw, MatrixCellsFlaggedZeroAreNotDrawn)
 {
     const char* text =

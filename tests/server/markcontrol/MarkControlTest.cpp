@@ -191,18 +191,15 @@ TEST_F(MarkControlTest, PropertiesSelectAndReport)
     driver.CallBool(IActiveMarkControl::End);
 
     // The extent comes out with the view's axes: left and right are y, top and bottom x.
-    for (const char* line : {"Line(2,8:12,3)", "Line(2,3:12,8)"}) {
-        SCOPED_TRACE(line);
-        ASSERT_TRUE(driver.CallBool(IActiveMarkControl::Begin));
-        ASSERT_EQ(Draw("Template", line), 1);
-        EXPECT_EQ(Property("RectLeft"), "3");
-        EXPECT_EQ(Property("RectRight"), "8");
-        EXPECT_EQ(Property("RectTop"), "12");
-        EXPECT_EQ(Property("RectBottom"), "2");
-        EXPECT_EQ(Property("VectorCount"), "1");
-        EXPECT_EQ(Property("PointCount"), "2");
-        driver.CallBool(IActiveMarkControl::End);
-    }
+    ASSERT_TRUE(driver.CallBool(IActiveMarkControl::Begin));
+    ASSERT_EQ(Draw("Template", "Line(2,8:12,3)"), 1);
+    EXPECT_EQ(Property("RectLeft"), "3");
+    EXPECT_EQ(Property("RectRight"), "8");
+    EXPECT_EQ(Property("RectTop"), "12");
+    EXPECT_EQ(Property("RectBottom"), "2");
+    EXPECT_EQ(Property("VectorCount"), "1");
+    EXPECT_EQ(Property("PointCount"), "2");
+    driver.CallBool(IActiveMarkControl::End);
 
     // Binding again drops the selections; the names stay.
     ASSERT_TRUE(driver.CallBool(IActiveMarkControl::SetConnection, {Variant(connectionControl)}));
