@@ -7,6 +7,7 @@
 #include "core/persist/PPersistent.h"
 #include "core/persist/Utf.h"
 #include "core/persist/GzFile.h"
+#include "core/persist/OwnFiles.h"
 
 #include <cerrno>
 #include <cstring>
@@ -79,18 +80,33 @@ bool CDBFile::ReadCompressed(const char16_t* path, std::unique_ptr<char[]>& buff
 bool CDBFile::WriteDatabase(CPerDatabase& database, const std::string& path, bool keepTogether, std::string* error)
 {
     const std::string folder = FileFolder(path);
-    if (!keepTogether && !database.ExportFontsAndLogos(folder)) {
-        if (error)
-            *error = "fonts and logos could not all be written as own files into " + folder;
-        return false;
+    const auto storeMain = [&](POutInterface& device) {
+        COStream os(device);
+        return database.Store(os, true, !keepTogether);
+    };
+    bool ok = false;
+    if (keepTogether) {
+        ok = qx::WriteFileAtomically(path, true, storeMain, error);
+    } else {
+        // The own files and the main file are all written before any is put in
+        // place, so a failed write leaves the previous set. The main file comes
+        // last: an interrupted rename leaves the old main file, whose every
+        // font and logo still has a file.
+        qx::AtomicFileSet files;
+        std::string why;
+        const bool ownOk = database.StoreFontsAndLogos(
+            [&](const std::string& name, qx::OwnFileKind kind, std::string_view record) {
+                const auto ownPath = qx::OwnFilePath(folder, name, kind);
+                return ownPath && files.AddBytes(*ownPath, true, record, &why);
+            });
+        if (!ownOk) {
+            if (error)
+                *error = "fonts and logos could not all be written as own files into " + folder +
+                         (why.empty() ? std::string() : ": " + why);
+            return false;
+        }
+        ok = files.Add(path, true, storeMain, error) && files.Commit(error);
     }
-    const bool ok = qx::WriteFileAtomically(
-        path, true,
-        [&](POutInterface& device) {
-            COStream os(device);
-            return database.Store(os, true, !keepTogether);
-        },
-        error);
     if (ok) {
         database.SetFolder(folder);
         database.ClearChanged();

@@ -27,8 +27,10 @@ public:
     static bool ReadCompressed(const char16_t* path, std::unique_ptr<char[]>& buffer, std::size_t& length);
 
     // Writes the database stream (Store with its flag on) gzip-compressed to
-    // path. Without keepTogether the fonts and logos first go to own files in the
-    // file's folder and the stream holds no bodies for them. On success the
+    // path. Without keepTogether the fonts and logos go to own files in the
+    // file's folder and the stream holds no bodies for them; every file is
+    // written in full before any replaces its old one, so a failed save leaves
+    // the previous set (qx::AtomicFileSet). On success the
     // database's folder becomes the file's folder and its changed flag is
     // cleared. False when any step fails (error tells why).
     static bool WriteDatabase(CPerDatabase& database, const std::string& path, bool keepTogether,

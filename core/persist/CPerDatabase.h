@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -13,6 +14,10 @@ class CSysFontPool;
 class CVarList;
 class PDC;
 class PPersistent;
+
+namespace qx {
+enum class OwnFileKind;
+}
 
 // The object database: categories, each a CDbMap from name to persistent object,
 // under a root map. The database owns every object it holds; GetEntry lends.
@@ -94,6 +99,12 @@ public:
     // "<name>.lgo.gz" in the folder; false when any name is refused or any write
     // fails (the others are still written).
     bool ExportFontsAndLogos(const std::string& folder);
+    // Gives the own-file record of every "Font" and "Logo" entry to sink (name,
+    // kind, record text), stopping at the first one sink refuses; false then, and
+    // for a refused name or a record that cannot be stored (unless sink is
+    // given them all anyway: keepGoing).
+    using OwnFileSink = std::function<bool(const std::string&, qx::OwnFileKind, std::string_view)>;
+    bool StoreFontsAndLogos(const OwnFileSink& sink, bool keepGoing = false);
     // Folder of the own files: where the database file was read or written.
     const std::string& GetFolder() const { return m_folder; }
     void SetFolder(std::string folder) { m_folder = std::move(folder); }

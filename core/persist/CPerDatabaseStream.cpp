@@ -162,6 +162,15 @@ int CPerDatabase::Restore(CIStream& is, bool ownFiles, bool trailers)
 
 bool CPerDatabase::ExportFontsAndLogos(const std::string& folder)
 {
+    return StoreFontsAndLogos(
+        [&](const std::string& name, qx::OwnFileKind kind, std::string_view record) {
+            return qx::WriteOwnFile(folder, name, kind, record);
+        },
+        true);
+}
+
+bool CPerDatabase::StoreFontsAndLogos(const OwnFileSink& sink, bool keepGoing)
+{
     bool ok = true;
     const std::pair<const char*, qx::OwnFileKind> kinds[] = {{qx::db::kFont, qx::OwnFileKind::Font},
                                                               {qx::db::kLogo, qx::OwnFileKind::Logo}};
@@ -170,19 +179,20 @@ bool CPerDatabase::ExportFontsAndLogos(const std::string& folder)
         if (!map)
             continue;
         for (const auto& [name, object] : map->GetNameMap()) {
-            if (!qx::IsSafeOwnFileName(name)) {
-                ok = false;
-                continue;
-            }
+            bool stored = qx::IsSafeOwnFileName(name);
             COStream os;
-            try {
-                object->Store(os);
-            } catch (const std::exception&) {
-                ok = false;
-                continue;
+            if (stored) {
+                try {
+                    object->Store(os);
+                } catch (const std::exception&) {
+                    stored = false;
+                }
             }
-            if (os.fail() || !qx::WriteOwnFile(folder, name, kind, os.GetText()))
+            if (!stored || os.fail() || !sink(name, kind, os.GetText())) {
                 ok = false;
+                if (!keepGoing)
+                    return false;
+            }
         }
     }
     return ok;

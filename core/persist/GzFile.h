@@ -3,6 +3,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 class POutInterface;
 
@@ -28,5 +29,33 @@ bool WriteFileAtomically(const std::string& path, bool gzip, const std::function
 
 // The same for bytes at hand.
 bool WriteBytesAtomically(const std::string& path, bool gzip, std::string_view bytes, std::string* error = nullptr);
+
+// Files that belong together, written so that a failure leaves the previous set:
+// Add writes each file as WriteFileAtomically does but stops before the rename;
+// Commit then renames them over their paths in the order they were added. When a
+// rename fails, the files already replaced get their previous content back (kept
+// meanwhile under a second hard link; a file that was not there is removed).
+// Files added but not put in place are removed with the set.
+class AtomicFileSet {
+public:
+    AtomicFileSet() = default;
+    AtomicFileSet(const AtomicFileSet&) = delete;
+    AtomicFileSet& operator=(const AtomicFileSet&) = delete;
+    ~AtomicFileSet();
+
+    bool Add(const std::string& path, bool gzip, const std::function<bool(POutInterface&)>& fill,
+             std::string* error = nullptr);
+    bool AddBytes(const std::string& path, bool gzip, std::string_view bytes, std::string* error = nullptr);
+    // Puts every added file in place, or none where the file system allows; the
+    // set is empty afterwards.
+    bool Commit(std::string* error = nullptr);
+
+private:
+    struct Entry {
+        std::string path;
+        std::string temp;
+    };
+    std::vector<Entry> m_entries;
+};
 
 }  // namespace qx

@@ -244,12 +244,26 @@ FileReadResult ReadWholeFile(const std::string& path, std::string& out, std::siz
     return FileReadResult::Ok;
 }
 
-bool WriteFileAtomically(const std::string& path, bool gzip, const std::function<bool(POutInterface&)>& fill,
-                         std::string* error)
+namespace {
+
+// Makes the renames in folder reach the disk.
+void SyncFolder(const std::string& folder)
+{
+    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dirFd >= 0) {
+        ::fsync(dirFd);
+        ::close(dirFd);
+    }
+}
+
+// The first half of a save: the content in a new temporary file beside path,
+// flushed to the disk. Its name, or none (nothing left behind, error says why).
+std::optional<std::string> WriteTemporary(const std::string& path, bool gzip,
+                                          const std::function<bool(POutInterface&)>& fill, std::string* error)
 {
     if (path.empty() || path.back() == '/') {
         SetError(error, "no file name");
-        return false;
+        return std::nullopt;
     }
     const std::string folder = FolderPart(path);
     RemoveStaleTemporaries(folder, NamePart(path));
@@ -266,7 +280,7 @@ bool WriteFileAtomically(const std::string& path, bool gzip, const std::function
     }
     if (fd < 0) {
         SetError(error, "cannot create a file in " + folder + ": " + std::strerror(errno));
-        return false;
+        return std::nullopt;
     }
     // Held until the file is closed: a save beside this one leaves the file alone.
     ::flock(fd, LOCK_EX | LOCK_NB);
@@ -319,22 +333,113 @@ bool WriteFileAtomically(const std::string& path, bool gzip, const std::function
         ok = false;
         why = std::string("write error: ") + std::strerror(errno);
     }
-    if (ok && ::rename(temp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        why = "cannot replace " + path + ": " + std::strerror(errno);
-    }
     if (!ok) {
         ::unlink(temp.c_str());
         SetError(error, why);
+        return std::nullopt;
+    }
+    return temp;
+}
+
+// A second name of a temporary file, for the file it replaces; stale ones are
+// removed like the temporary files themselves.
+std::string BackupName(const std::string& temp)
+{
+    return temp.substr(0, temp.size() - 4) + "-0.tmp";
+}
+
+}  // namespace
+
+bool WriteFileAtomically(const std::string& path, bool gzip, const std::function<bool(POutInterface&)>& fill,
+                         std::string* error)
+{
+    const auto temp = WriteTemporary(path, gzip, fill, error);
+    if (!temp)
+        return false;
+    if (::rename(temp->c_str(), path.c_str()) != 0) {
+        SetError(error, "cannot replace " + path + ": " + std::strerror(errno));
+        ::unlink(temp->c_str());
         return false;
     }
     // The rename itself reaches the disk with the folder.
-    const int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dirFd >= 0) {
-        ::fsync(dirFd);
-        ::close(dirFd);
-    }
+    SyncFolder(FolderPart(path));
     return true;
+}
+
+AtomicFileSet::~AtomicFileSet()
+{
+    for (const Entry& entry : m_entries)
+        ::unlink(entry.temp.c_str());
+}
+
+bool AtomicFileSet::Add(const std::string& path, bool gzip, const std::function<bool(POutInterface&)>& fill,
+                        std::string* error)
+{
+    auto temp = WriteTemporary(path, gzip, fill, error);
+    if (!temp)
+        return false;
+    m_entries.push_back({path, std::move(*temp)});
+    return true;
+}
+
+bool AtomicFileSet::AddBytes(const std::string& path, bool gzip, std::string_view bytes, std::string* error)
+{
+    return Add(
+        path, gzip,
+        [&](POutInterface& device) { return device.WriteBytes(bytes.data(), bytes.size()) == bytes.size(); },
+        error);
+}
+
+bool AtomicFileSet::Commit(std::string* error)
+{
+    struct Backup {
+        std::string name;  // a second link to the replaced file; empty when none
+        bool existed = false;
+    };
+    std::vector<Backup> backups(m_entries.size());
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        struct stat st {};
+        backups[i].existed = ::lstat(m_entries[i].path.c_str(), &st) == 0;
+        if (!backups[i].existed)
+            continue;
+        backups[i].name = BackupName(m_entries[i].temp);
+        // Without hard links (some file systems) this file cannot be put back.
+        if (::link(m_entries[i].path.c_str(), backups[i].name.c_str()) != 0)
+            backups[i].name.clear();
+    }
+    std::size_t placed = 0;
+    std::string why;
+    for (; placed < m_entries.size(); ++placed) {
+        if (::rename(m_entries[placed].temp.c_str(), m_entries[placed].path.c_str()) != 0) {
+            why = "cannot replace " + m_entries[placed].path + ": " + std::strerror(errno);
+            break;
+        }
+    }
+    const bool ok = placed == m_entries.size();
+    if (!ok) {
+        // The files already replaced get their previous content back, last first.
+        for (std::size_t i = placed; i-- > 0;) {
+            if (!backups[i].name.empty() && ::rename(backups[i].name.c_str(), m_entries[i].path.c_str()) == 0)
+                backups[i].name.clear();
+            else if (!backups[i].existed)
+                ::unlink(m_entries[i].path.c_str());
+        }
+        for (std::size_t i = placed; i < m_entries.size(); ++i)
+            ::unlink(m_entries[i].temp.c_str());
+        SetError(error, why);
+    }
+    std::vector<std::string> folders;
+    for (std::size_t i = 0; i < m_entries.size(); ++i) {
+        if (!backups[i].name.empty())
+            ::unlink(backups[i].name.c_str());
+        std::string folder = FolderPart(m_entries[i].path);
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.push_back(std::move(folder));
+    }
+    for (const std::string& folder : folders)
+        SyncFolder(folder);
+    m_entries.clear();
+    return ok;
 }
 
 bool WriteBytesAtomically(const std::string& path, bool gzip, std::string_view bytes, std::string* error)

@@ -256,6 +256,46 @@ TEST(CDBFileSave, SaveReplacesAndKeepsPermissions)
     EXPECT_FALSE(CDBFile::WriteDatabase(db, saved.dir.file("no/such/folder/x.gz"), true));
 }
 
+TEST(CDBFileSave, FileSetPutsBackWhatItReplacedWhenARenameFails)
+{
+    qx::test::TempDir dir;
+    qx::test::WriteAll(dir.file("kept"), "old content");
+    fs::create_directory(dir.file("busy"));
+    qx::test::WriteAll(dir.file("busy/inside"), "x");  // a folder in the way: its rename fails
+    {
+        qx::AtomicFileSet files;
+        ASSERT_TRUE(files.AddBytes(dir.file("kept"), false, "new content"));
+        ASSERT_TRUE(files.AddBytes(dir.file("fresh"), false, "new file"));
+        ASSERT_TRUE(files.AddBytes(dir.file("busy"), false, "never placed"));
+        EXPECT_EQ(TemporaryFiles(dir.path()).size(), 3u);
+        std::string error;
+        EXPECT_FALSE(files.Commit(&error));
+        EXPECT_NE(error.find("busy"), std::string::npos) << error;
+    }
+    EXPECT_EQ(qx::test::ReadAll(dir.file("kept")), "old content");
+    EXPECT_FALSE(fs::exists(dir.file("fresh")));
+    EXPECT_TRUE(fs::is_directory(dir.file("busy")));
+    EXPECT_EQ(FileCount(dir.path()), 2);
+
+    // Added but never committed: nothing is left.
+    {
+        qx::AtomicFileSet files;
+        ASSERT_TRUE(files.AddBytes(dir.file("kept"), true, "dropped"));
+    }
+    EXPECT_EQ(qx::test::ReadAll(dir.file("kept")), "old content");
+    EXPECT_EQ(FileCount(dir.path()), 2);
+
+    qx::AtomicFileSet files;
+    ASSERT_TRUE(files.AddBytes(dir.file("kept"), true, "new content"));
+    ASSERT_TRUE(files.AddBytes(dir.file("fresh"), false, "new file"));
+    ASSERT_TRUE(files.Commit());
+    std::string bytes;
+    ASSERT_TRUE(CDBFile::ReadFile(dir.file("kept").c_str(), bytes));
+    EXPECT_EQ(bytes, "new content");
+    EXPECT_EQ(qx::test::ReadAll(dir.file("fresh")), "new file");
+    EXPECT_EQ(FileCount(dir.path()), 3);
+}
+
 TEST(CDBFilePaths, FolderAndExtension)
 {
     const struct {

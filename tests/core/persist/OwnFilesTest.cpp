@@ -5,8 +5,13 @@
 #include "tests/core/persist/DbTestClasses.h"
 #include "tests/support/TestSupport.h"
 
+#include <csignal>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
+#include <map>
+#include <random>
+#include <sys/resource.h>
 
 namespace {
 
@@ -175,6 +180,89 @@ TEST(OwnFiles, UnsafeEntryNamesNeverBecomePaths)
         EXPECT_EQ(e.code, 1793);
     }
     EXPECT_EQ(target.GetEntry("Font", "../escape"), nullptr);
+}
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> FolderContent(const fs::path& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(folder))
+        files[entry.path().filename().string()] = qx::test::ReadAll(entry.path().string());
+    return files;
+}
+
+// Runs body with every write past 1 MiB failing, as on a full disk.
+bool WithFullDiskAt1MiB(const std::function<bool()>& body)
+{
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit old {};
+    getrlimit(RLIMIT_FSIZE, &old);
+    struct rlimit limited = old;
+    limited.rlim_cur = 1 << 20;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    const bool result = body();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, oldHandler);
+    return result;
+}
+
+// Text that gzip cannot bring below 1 MiB.
+std::string Noise()
+{
+    std::mt19937 random(11);
+    std::string text(4 << 20, ' ');
+    for (char& c : text)
+        c = static_cast<char>('0' + random() % 64);
+    return text;
+}
+
+TEST(OwnFiles, FailedSaveApartKeepsThePreviousSet)
+{
+    qx::test::TempDir dir;
+    const std::string path = dir.file("db.gz~");
+    {
+        Database db;
+        Fill(db);
+        ASSERT_TRUE(CDBFile::WriteDatabase(db, path, false));
+    }
+    const auto before = FolderContent(dir.path());
+    ASSERT_EQ(before.size(), 4u);
+    const std::string noise = Noise();
+
+    const struct {
+        const char* what;
+        bool bigFont;  // else the main file is too big
+    } rows[] = {{"the main file fails", false}, {"an own file fails", true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Database db;
+        AddAsset(db, new TestFont(&db), "Font", "STAND-1L", row.bigFont ? noise.c_str() : "new glyph bytes");
+        AddAsset(db, new TestFont(&db), "Font", "Added", "added font body");
+        AddAsset(db, new TestLogo(&db), "Logo", "Brand", "new logo bytes");
+        auto* text = new CTextString(&db);
+        text->SetText(row.bigFont ? "small" : noise);
+        db.InsertEntry(text, "Config", "Note", false);
+        db.SetChanged();
+
+        std::string error;
+        EXPECT_FALSE(WithFullDiskAt1MiB([&] { return CDBFile::WriteDatabase(db, path, false, &error); }));
+        EXPECT_FALSE(error.empty());
+        EXPECT_TRUE(FolderContent(dir.path()) == before);  // no new, changed or temporary file
+        EXPECT_TRUE(db.IsChanged());
+    }
+
+    // Without the limit the same kind of save goes through and reads back.
+    Database db;
+    AddAsset(db, new TestFont(&db), "Font", "STAND-1L", noise.c_str());
+    AddAsset(db, new TestLogo(&db), "Logo", "Brand", "new logo bytes");
+    std::string error;
+    ASSERT_TRUE(CDBFile::WriteDatabase(db, path, false, &error)) << error;
+    Database back;
+    ASSERT_TRUE(CDBFile::ReadDatabase(back, path, &error)) << error;
+    EXPECT_TRUE(Body(back, "Font", "STAND-1L") == noise);
+    EXPECT_EQ(Body(back, "Logo", "Brand"), "new logo bytes");
+    EXPECT_EQ(back.GetEntry("Font", "Second"), nullptr);
+    EXPECT_EQ(FolderContent(dir.path()).size(), 4u);  // Second.fn.gz stays as before
 }
 
 TEST(OwnFiles, ConvertYdbFileMakesTheFolderForm)

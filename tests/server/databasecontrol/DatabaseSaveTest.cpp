@@ -3,6 +3,7 @@
 
 #include <csignal>
 #include <filesystem>
+#include <map>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -125,6 +126,15 @@ TEST_F(SaveTest, AWriteFailingHalfWayKeepsThePreviousFileAndTheFlag)
         const char* exportName;
     } cases[] = {{"old.gz", "old.gz"}, {"plain.tpl", "plain.tpl"}, {"apart.gz~", "apart.gz~"}, {"old2.gz", "old2"},
                  {"open.gz", nullptr}};
+    // Own files of an earlier save apart: a failed one keeps them too.
+    for (const char* own : {"STAND-1L.fn.gz", "F2.fn.gz", "lg.lgo.gz"})
+        WriteAll(dir.file(own), std::string("the previous ") + own);
+    const auto folderContent = [&] {
+        std::map<std::string, std::string> files;
+        for (const auto& entry : fs::directory_iterator(dir.path()))
+            files[entry.path().filename().string()] = ReadAll(entry.path().string());
+        return files;
+    };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.target);
         const std::string target = dir.file(c.target);
@@ -132,12 +142,14 @@ TEST_F(SaveTest, AWriteFailingHalfWayKeepsThePreviousFileAndTheFlag)
             WriteAll(target, "the previous content");
         const std::string before = ReadAll(target);
         ASSERT_FALSE(before.empty());
+        const auto folderBefore = folderContent();
         Live().SetChanged(true);
         const bool written = WithFullDisk([&] {
             return c.exportName ? Control().WriteDatabaseFile(dir.file(c.exportName)) : Control().Save();
         });
         EXPECT_FALSE(written);
         EXPECT_EQ(ReadAll(target), before);
+        EXPECT_TRUE(folderContent() == folderBefore);
         EXPECT_TRUE(Live().IsChanged());
     }
     // Nothing half-written is left beside them: only the files of the cases and own files.
