@@ -57,6 +57,10 @@ struct Bench {
         endpoint->SetKeySwitchCheck(false);
         if (!endpoint->Open())
             throw std::runtime_error("open");
+        // Open returns once the name is sent; the simulator sends messages to a client only
+        // after it has read the name, so on a busy machine the first ones would go nowhere.
+        if (!sim->Recorder().WaitForText("evt", qx::sim::SimRecord::Dir::Note, "client Bench", std::chrono::seconds(10)))
+            throw std::runtime_error("the simulator did not read the client name");
     }
     ~Bench()
     {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <climits>
 
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -64,6 +65,10 @@ bool CBlockedSocket::Accept(CBlockedSocket& client, sockaddr_in& address, const 
         client.m_hSocket = handle;
         client.m_iSendBufferRequest = kSendBufferSize;
         ::setsockopt(handle, SOL_SOCKET, SO_SNDBUF, &kSendBufferSize, sizeof kSendBufferSize);
+        // Request and reply: a reply written after a short one must not wait for the
+        // client's delayed ACK.
+        const int on = 1;
+        ::setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         return true;
     }
 }

@@ -29,8 +29,8 @@ public:
     bool Bind(const sockaddr_in& address);
     bool Listen();
     // Waits for one connection, without time limit unless `stop` turns true (checked
-    // every `pollMilliseconds`). The connection gets SO_SNDBUF 262144 (its outcome
-    // ignored).
+    // every `pollMilliseconds`). The connection gets SO_SNDBUF 262144 and TCP_NODELAY
+    // (their outcomes ignored).
     bool Accept(CBlockedSocket& client, sockaddr_in& address, const std::atomic<bool>* stop = nullptr,
                 int pollMilliseconds = 100);
     void Close();

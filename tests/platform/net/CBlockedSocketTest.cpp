@@ -1,6 +1,7 @@
-// The blocking socket over 127.0.0.1: accept with its send buffer, bounded waits,
+// The blocking socket over 127.0.0.1: accept with its send buffer and TCP_NODELAY, bounded waits,
 // the results of Send and Receive, and a stoppable accept.
 #include <arpa/inet.h>
+#include <netinet/tcp.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -58,6 +59,16 @@ TEST_F(BlockedSocket, AcceptAsksForTheSendBuffer)
     socklen_t length = sizeof size;
     ASSERT_EQ(::getsockopt(accepted.m_hSocket, SOL_SOCKET, SO_SNDBUF, &size, &length), 0);
     EXPECT_GT(size, 65536);  // the kernel doubles the request, within its own cap
+}
+
+// The remote server answers requests: a reply written right after a short one must not wait
+// for the client's delayed ACK.
+TEST_F(BlockedSocket, AcceptedSocketSendsWithoutNagleDelay)
+{
+    int value = 0;
+    socklen_t length = sizeof value;
+    ASSERT_EQ(::getsockopt(accepted.m_hSocket, IPPROTO_TCP, TCP_NODELAY, &value, &length), 0);
+    EXPECT_NE(value, 0);
 }
 
 TEST_F(BlockedSocket, SendReceiveAndTheirResults)
