@@ -199,10 +199,13 @@ TEST_F(ConnectionFixture, GetObjectFetchesTheNeededObjectsLastFirst)
     }
     for (const char* name : {"L1", "L2", "L3"})
         EXPECT_NE(dynamic_cast<CLogo*>(local.GetEntry("Logo", name)), nullptr) << name;
-    // Present locally: no traffic.
+    // Present locally: no request. The simulator may record the acknowledgement ("1") of the
+    // last block of the fetch above only after that fetch returned, so it does not count.
     sim->Recorder().Clear();
     EXPECT_EQ(connection->GetObject("Template", "T"), local.GetEntry("Template", "T"));
-    EXPECT_TRUE(Sent("cmd").empty());
+    std::vector<std::string> requests = Sent("cmd");
+    requests.erase(std::remove(requests.begin(), requests.end(), std::string("1")), requests.end());
+    EXPECT_TRUE(requests.empty()) << requests.front();
 }
 
 TEST_F(ConnectionFixture, StoredObjectComesBackEqual)
