@@ -46,6 +46,9 @@ Count ReadCountAndUnit(std::string_view text, int& count, std::string_view& unit
 
 Parsed Failure(std::string_view text) { return Parsed{{}, std::string(text)}; }
 
+// The failure of a count that could not be read.
+Parsed CountFailure(Count read) { return Failure(read == Count::Missing ? kInvalidFormat : kOutOfRange); }
+
 using qx::protocol::NextField;
 
 std::optional<std::size_t> Length(std::string_view field)
@@ -74,14 +77,8 @@ Parsed ParseDateOffset(std::string_view text, int hours)
 {
     int count = 0;
     std::string_view unit;
-    switch (ReadCountAndUnit(text, count, unit)) {
-    case Count::Missing:
-        return Failure(kInvalidFormat);
-    case Count::OutOfRange:
-        return Failure(kOutOfRange);
-    case Count::Read:
-        break;
-    }
+    if (const Count read = ReadCountAndUnit(text, count, unit); read != Count::Read)
+        return CountFailure(read);
     CDateOffset offset;
     offset.hours = hours;
     if (EqualsNoCase(unit, "days"))
@@ -99,14 +96,8 @@ Parsed ParseTimeOffset(std::string_view text)
 {
     int count = 0;
     std::string_view unit;
-    switch (ReadCountAndUnit(text, count, unit)) {
-    case Count::Missing:
-        return Failure(kInvalidFormat);
-    case Count::OutOfRange:
-        return Failure(kOutOfRange);
-    case Count::Read:
-        break;
-    }
+    if (const Count read = ReadCountAndUnit(text, count, unit); read != Count::Read)
+        return CountFailure(read);
     CDateOffset offset;
     if (EqualsNoCase(unit, "sec"))
         offset.seconds = count;
