@@ -154,6 +154,21 @@ void CtrlSim::Impl::RecordIn(const Conn& conn, std::string_view bytes)
     rec.Add(Channel(conn), RecordClient(conn), SimRecord::Dir::In, std::string(bytes));
 }
 
+bool CtrlSim::Impl::TakeFrame(Conn& conn, LengthRule rule, std::string& text)
+{
+    const FrameCut cut = CutFrame(conn.in, settings.maxFrame, rule);
+    if (cut.kind == FrameCut::Kind::Incomplete)
+        return false;
+    if (cut.kind == FrameCut::Kind::Error) {
+        Fail(conn, cut.error);
+        return false;
+    }
+    text.assign(cut.message);
+    RecordIn(conn, std::string_view(conn.in).substr(0, cut.used));
+    conn.in.erase(0, cut.used);
+    return true;
+}
+
 void CtrlSim::Impl::Fail(Conn& conn, const std::string& error)
 {
     if (!conn.in.empty())
@@ -203,16 +218,9 @@ void CtrlSim::Impl::ProcessCommands(Conn& conn)
             Queue(conn, MakeFrame("1"), replyDelay, true);
             continue;
         }
-        const FrameCut cut = CutFrame(conn.in, settings.maxFrame, LengthRule::MessagePlusOne);
-        if (cut.kind == FrameCut::Kind::Incomplete)
+        std::string text;
+        if (!TakeFrame(conn, LengthRule::MessagePlusOne, text))
             return;
-        if (cut.kind == FrameCut::Kind::Error) {
-            Fail(conn, cut.error);
-            return;
-        }
-        const std::string text(cut.message);
-        RecordIn(conn, std::string_view(conn.in).substr(0, cut.used));
-        conn.in.erase(0, cut.used);
         Command(conn, text);
     }
 }
@@ -389,16 +397,9 @@ void CtrlSim::Impl::ProcessEvents(Conn& conn)
             rec.Add("evt", conn.client, SimRecord::Dir::Note, "client " + client->second.name);
             continue;
         }
-        const FrameCut cut = CutFrame(conn.in, settings.maxFrame, LengthRule::Message);
-        if (cut.kind == FrameCut::Kind::Incomplete)
+        std::string text;
+        if (!TakeFrame(conn, LengthRule::Message, text))
             return;
-        if (cut.kind == FrameCut::Kind::Error) {
-            Fail(conn, cut.error);
-            return;
-        }
-        const std::string text(cut.message);
-        RecordIn(conn, std::string_view(conn.in).substr(0, cut.used));
-        conn.in.erase(0, cut.used);
         if (conn.phase == Conn::Phase::Tag) {
             if (text.compare(0, 8, "Tag_KEM:") != 0) {
                 Fail(conn, "handshake expected, got " + Printable(text, 40));

@@ -4,6 +4,7 @@
 #include "platform/controller/Sim3964.h"
 #include "platform/controller/SimBulkIn.h"
 #include "platform/controller/SimMarkData.h"
+#include "platform/controller/SimText.h"
 
 #include <atomic>
 #include <deque>
@@ -82,6 +83,9 @@ struct CtrlSim::Impl {
     void Queue(Conn& conn, std::string bytes, std::chrono::milliseconds delay, bool split, bool closeAfter = false);
     void RecordIn(const Conn& conn, std::string_view bytes);
     void Fail(Conn& conn, const std::string& error);
+    // Cuts the next whole frame off the connection's input into text and records it; false
+    // when none is whole yet, or when it was bad and the connection failed.
+    bool TakeFrame(Conn& conn, LengthRule rule, std::string& text);
     void Close(Conn& conn);
     std::string Channel(const Conn& conn) const;
     int RecordClient(const Conn& conn) const;
