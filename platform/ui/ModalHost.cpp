@@ -113,9 +113,14 @@ int ModalHost::RunDialog(QDialog& dialog, const ModalRequest& request,
     ModalAnswer answer;
     if (!TakeAnswer(request, &answer))
         return 2;  // Cancel, the dialog never shown
+    // Its entry is the last one now; nested modals of OnInitDialog come after it.
+    const std::size_t entry = State().log.size() - 1;
     dialog.setResult(0);
     dialog.show();
     QApplication::processEvents();
+    // The caption as shown: OnInitDialog may have set it.
+    if (entry < State().log.size())
+        State().log[entry].caption = dialog.windowTitle().toStdString();
     if (answer.drive && dialog.isVisible())
         answer.drive(dialog);
     if (dialog.isVisible())

@@ -1,0 +1,48 @@
+#include "app/ui/controls/DialogTemplate.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+
+namespace qx::appui {
+
+QWidget* MakeStatic()
+{
+    return new QLabel;
+}
+
+QWidget* MakePushButton()
+{
+    return new QPushButton;
+}
+
+QWidget* MakeEdit()
+{
+    return new QLineEdit;
+}
+
+QWidget* MakeCheckBox()
+{
+    return new QCheckBox;
+}
+
+QWidget* MakeRadioButton()
+{
+    return new QRadioButton;
+}
+
+QWidget* MakeGroupBox()
+{
+    return new QGroupBox;
+}
+
+QWidget* MakeComboBox()
+{
+    return new QComboBox;
+}
+
+}  // namespace qx::appui
