@@ -8,6 +8,7 @@
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
+#include "app/ui/controls/ComboDropHeight.h"
 #include "app/ui/controls/ControlMessages.h"
 #include "app/ui/controls/OwnerDrawItems.h"
 #include "platform/ui/DeviceContext.h"
@@ -55,15 +56,22 @@ public:
         }
         case QEvent::MouseButtonRelease:
             return watched == view->viewport();
+        case QEvent::ShortcutOverride:
         case QEvent::KeyPress: {
             auto* key = static_cast<QKeyEvent*>(event);
+            // Enter closes the list without choosing (Qt would choose at its shortcut check:
+            // taking that, the key comes as a key press).
+            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+                if (event->type() == QEvent::KeyPress)
+                    m_combo.hidePopup();
+                event->accept();
+                return true;
+            }
+            if (event->type() != QEvent::KeyPress)
+                return false;
             if (key->key() == Qt::Key_Space) {
                 if (view->currentIndex().isValid())
                     m_combo.Toggle(view->currentIndex().row());
-                return true;
-            }
-            if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
-                m_combo.hidePopup();
                 return true;
             }
             return false;
@@ -79,6 +87,7 @@ private:
 
 CCheckComboBox::CCheckComboBox(QWidget* parent) : QComboBox(parent), m_checks(kInitialItems)
 {
+    qx::appui::UseDropDownList(*this);
     setEditable(false);
     setItemDelegate(new qx::appui::OwnerDrawDelegate(
         this, [this](qx::ui::DeviceContext& dc, const qx::appui::DrawItemInfo& item) { DrawItem(dc, item); },

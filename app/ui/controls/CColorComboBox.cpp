@@ -2,6 +2,7 @@
 
 #include <QFontMetrics>
 
+#include "app/ui/controls/ComboDropHeight.h"
 #include "app/ui/controls/OwnerDrawItems.h"
 #include "platform/ui/DeviceContext.h"
 
@@ -15,6 +16,7 @@ constexpr int kColourRole = Qt::UserRole;
 
 CColorComboBox::CColorComboBox(QWidget* parent) : QComboBox(parent)
 {
+    qx::appui::UseDropDownList(*this);
     const int height = fontMetrics().height() + 4;
     setItemDelegate(new qx::appui::OwnerDrawDelegate(
         this, [this](qx::ui::DeviceContext& dc, const qx::appui::DrawItemInfo& item) { DrawItem(dc, item); },

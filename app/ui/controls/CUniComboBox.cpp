@@ -4,6 +4,7 @@
 #include <cstring>
 #include <optional>
 
+#include "app/ui/controls/ComboDropHeight.h"
 #include "app/ui/controls/CImageList.h"
 #include "app/ui/controls/CUnicodeCombobox.h"
 #include "app/ui/controls/OwnerDrawItems.h"
@@ -21,6 +22,7 @@ constexpr int kImageRoom = 15;
 
 CUniComboBox::CUniComboBox(QWidget* parent) : QComboBox(parent)
 {
+    qx::appui::UseDropDownList(*this);
     setItemDelegate(new qx::appui::OwnerDrawDelegate(
         this, [this](qx::ui::DeviceContext& dc, const qx::appui::DrawItemInfo& item) { DrawItem(dc, item); },
         [this](int item) { return MeasureItem(item); }));

@@ -64,6 +64,8 @@ void CUniListCtrl::DrawSubItem(qx::ui::DeviceContext& dc, const DrawItemInfo& it
             back = m_crBtnFace;
         }
     }
+    // What the cell leaves out shows the list's own background.
+    dc.FillSolidRect(item.rcItem, m_crWindow);
     qx::ui::Rect cell = item.rcItem;
     if (subItem == 0 && GetColumnCount() > 1)
         cell.right = std::min(cell.right, columnViewportPosition(1));

@@ -38,7 +38,10 @@ int FindComboText(const QComboBox& combo, int start, const QString& text, bool e
 
 using qx::ui::ToQString;
 
-CUnicodeCombobox::CUnicodeCombobox(QWidget* parent) : QComboBox(parent) {}
+CUnicodeCombobox::CUnicodeCombobox(QWidget* parent) : QComboBox(parent)
+{
+    qx::appui::UseDropDownList(*this);
+}
 
 int CUnicodeCombobox::AddStringW(std::u16string_view text)
 {

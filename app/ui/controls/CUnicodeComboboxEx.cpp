@@ -81,6 +81,7 @@ private:
 
 CUnicodeComboboxEx::CUnicodeComboboxEx(QWidget* parent) : QComboBox(parent)
 {
+    qx::appui::UseDropDownList(*this);
     // A choice made with the keyboard while the list is closed ends a selection too.
     connect(this, &QComboBox::activated, this, [this](int) { OnSelEndOk(); });
 }

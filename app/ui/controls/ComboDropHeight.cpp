@@ -48,7 +48,7 @@ private:
         const int rowHeight = m_combo.count() > 0 ? view->sizeHintForRow(0) : view->fontMetrics().height();
         if (rows <= 0 || rowHeight <= 0 || !m_pPopup)
             return;
-        // The popup's frame and scroll arrows come and go with its height: twice.
+        // Its frame and scroll bar may change with its height: twice.
         for (int pass = 0; pass < 2; ++pass) {
             const int missing = rows * rowHeight - view->viewport()->height();
             if (missing == 0)
@@ -63,9 +63,18 @@ private:
 
 }  // namespace
 
+void UseDropDownList(QComboBox& combo)
+{
+    static const QString kDropDown = QStringLiteral("combobox-popup: 0;");
+    const QString sheet = combo.styleSheet();
+    if (!sheet.contains(kDropDown))
+        combo.setStyleSheet(sheet.isEmpty() ? kDropDown : sheet + QLatin1Char('\n') + kDropDown);
+}
+
 void SetDropRows(QComboBox& combo, int rows)
 {
     rows = std::max(rows, 1);
+    UseDropDownList(combo);
     combo.setProperty(kRowsProperty, rows);
     combo.setMaxVisibleItems(rows);
     auto* filter = dynamic_cast<DropRowsFilter*>(

@@ -12,6 +12,11 @@ bool SetComboDropHeight(QWidget* dialog, int comboId, int rows);
 
 namespace qx::appui {
 
+// The list opens below the field as the old drop-down lists did, with a scroll bar when
+// it holds more items than rows (rather than over the field with scroll arrows). The
+// program's combo boxes all open so.
+void UseDropDownList(QComboBox& combo);
+
 // The list opens `rows` rows high from now on (at least one): rows × the item height,
 // with room below the items when there are fewer.
 void SetDropRows(QComboBox& combo, int rows);

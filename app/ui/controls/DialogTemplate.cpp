@@ -1,5 +1,7 @@
 #include "app/ui/controls/DialogTemplate.h"
 
+#include "app/ui/controls/ComboDropHeight.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -42,7 +44,9 @@ QWidget* MakeGroupBox()
 
 QWidget* MakeComboBox()
 {
-    return new QComboBox;
+    auto* combo = new QComboBox;
+    UseDropDownList(*combo);
+    return combo;
 }
 
 }  // namespace qx::appui
