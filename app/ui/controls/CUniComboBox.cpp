@@ -55,23 +55,15 @@ int CUniComboBox::InsertOwned(std::string* copy, int index)
     index = index < 0 || index > count ? count : index;
     // The own list in its new order; a list that cannot grow refuses the item, so that the
     // list and the texts stay in step.
-    if (index == count) {
-        if (!m_pTexts->Add(copy)) {
-            delete copy;
-            return -1;
-        }
-    } else {
-        STLpIntVector rebuilt(count + 1);
-        bool ok = true;
-        for (int i = 0; i < count && ok; ++i) {
-            if (i == index)
-                ok = rebuilt.Add(copy) != 0;
-            ok = ok && rebuilt.Add(*m_pTexts->GetAt(i)) != 0;
-        }
-        if (!ok || !m_pTexts->Assign(rebuilt)) {
-            delete copy;
-            return -1;
-        }
+    if (!m_pTexts->Add(copy)) {
+        delete copy;
+        return -1;
+    }
+    if (index < count) {
+        // Room at the index in the one block: the items after it move up.
+        intptr_t* items = m_pTexts->GetAt(0);
+        std::memmove(items + index + 1, items + index, std::size_t(count - index) * sizeof(intptr_t));
+        items[index] = reinterpret_cast<intptr_t>(copy);
         // The caller's pointers move with their items.
         if (m_pItemPtr && m_pItemPtr->Count() > 0) {
             auto moved = std::make_unique<STLMapIntpInt>();
@@ -105,12 +97,26 @@ int CUniComboBox::AddText(std::string_view utf8, int data, bool unique)
     if (!m_bSorted) {
         if (unique && HasEqualText(utf8))
             return -1;
-        return InsertOwned(new std::string(utf8), count());
+        return InsertUnordered(new std::string(utf8), count());
     }
     const std::optional<std::u16string> text = Utf8ToWide(utf8);
     if (!text)
         return -1;
     const QString wanted = qx::ui::ToQString(*text);
+    if (m_bOrdered) {
+        // Every item came in this way: the walk below ends where a binary search does.
+        int low = 0, high = count();
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (qx::appui::CompareNoCase(itemText(middle), wanted) <= 0)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        if (unique && low > 0 && qx::appui::CompareNoCase(itemText(low - 1), wanted) == 0)
+            return -1;
+        return InsertOwned(new std::string(utf8), low);
+    }
     int index = 0;
     for (; index < count(); ++index) {
         const std::string* own = TextAt(index);
@@ -129,7 +135,16 @@ int CUniComboBox::AddText(std::string_view utf8, int data, bool unique)
 int CUniComboBox::InsertText(std::string_view utf8, int index, int data)
 {
     RememberImage(utf8, data);
-    return InsertOwned(new std::string(utf8), index);
+    return InsertUnordered(new std::string(utf8), index);
+}
+
+int CUniComboBox::InsertUnordered(std::string* copy, int index)
+{
+    const bool valid = Utf8ToWide(*copy).has_value();
+    const int inserted = InsertOwned(copy, index);
+    if (inserted >= 0 && (count() > 1 || !valid))
+        m_bOrdered = false;
+    return inserted;
 }
 
 int CUniComboBox::GetItemText(std::string& utf8, int index) const
@@ -211,6 +226,7 @@ void CUniComboBox::ResetContent()
     m_pImageIndex.reset();
     m_pItemPtr.reset();
     clear();
+    m_bOrdered = true;
 }
 
 void CUniComboBox::DeleteItem(int) {}

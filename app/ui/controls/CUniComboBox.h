@@ -61,6 +61,8 @@ protected:
 private:
     // Inserts the owned copy at index: list, own texts, item pointers.
     int InsertOwned(std::string* copy, int index);
+    // Inserted out of the sorted order.
+    int InsertUnordered(std::string* copy, int index);
     const std::string* TextAt(int index) const;
     // An item equal byte for byte, or in any case in UTF-16.
     bool HasEqualText(std::string_view utf8) const;
@@ -71,4 +73,6 @@ private:
     std::unique_ptr<STLMapIntpInt> m_pItemPtr;
     bool m_bSorted = false;
     CImageList* m_pImageList = nullptr;
+    // Every item came through the sorted AddText with a valid text: the list is in order.
+    bool m_bOrdered = true;
 };

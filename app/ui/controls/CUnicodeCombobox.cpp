@@ -48,9 +48,17 @@ int CUnicodeCombobox::AddStringW(std::u16string_view text)
     const QString item = ToQString(text);
     int index = count();
     if (m_bSorted) {
-        index = 0;
-        while (index < count() && qx::appui::CompareNoCase(itemText(index), item) <= 0)
-            ++index;
+        // After the last item that does not sort after it, found by halving as the old
+        // sorted lists did.
+        int low = 0, high = count();
+        while (low < high) {
+            const int middle = low + (high - low) / 2;
+            if (qx::appui::CompareNoCase(itemText(middle), item) <= 0)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        index = low;
     }
     insertItem(index, item);
     return index;

@@ -33,6 +33,16 @@ constexpr int kTipMilliseconds = 500;
 
 CUnicodeComboboxEx* g_pOpenList = nullptr;
 
+// The text folded as a case-insensitive comparison folds it, character by character.
+QString FoldCase(const QString& text)
+{
+    QString folded;
+    folded.reserve(text.size());
+    for (const char32_t c : QStringView(text).toUcs4())
+        folded.append(QChar::fromUcs4(QChar::toCaseFolded(c)));
+    return folded;
+}
+
 std::optional<ComboBoxExItemW> ToWide(const ComboBoxExItemUtf8& item)
 {
     ComboBoxExItemW wide;
@@ -81,6 +91,16 @@ private:
 
 CUnicodeComboboxEx::CUnicodeComboboxEx(QWidget* parent) : QComboBox(parent)
 {
+    const auto changed = [this] { m_bFoldedValid = false; };
+    connect(model(), &QAbstractItemModel::rowsInserted, this, [this] {
+        if (!m_bInserting)
+            m_bFoldedValid = false;
+    });
+    connect(model(), &QAbstractItemModel::rowsRemoved, this, changed);
+    connect(model(), &QAbstractItemModel::rowsMoved, this, changed);
+    connect(model(), &QAbstractItemModel::dataChanged, this, changed);
+    connect(model(), &QAbstractItemModel::modelReset, this, changed);
+    connect(model(), &QAbstractItemModel::layoutChanged, this, changed);
     qx::appui::UseDropDownList(*this);
     // A choice made with the keyboard while the list is closed ends a selection too.
     connect(this, &QComboBox::activated, this, [this](int) { OnSelEndOk(); });
@@ -111,7 +131,12 @@ int CUnicodeComboboxEx::InsertItemW(const ComboBoxExItemW& item)
         index = count();
     if (index > count())
         return -1;
-    insertItem(index, (item.mask & qx::appui::CBEIF_TEXT) ? ToQString(item.text) : QString());
+    const QString text = (item.mask & qx::appui::CBEIF_TEXT) ? ToQString(item.text) : QString();
+    m_bInserting = true;
+    insertItem(index, text);
+    m_bInserting = false;
+    if (m_bFoldedValid)
+        m_foldedTexts.insert(FoldCase(text));
     ComboBoxExItemW fields = item;
     fields.iItem = index;
     fields.mask &= ~qx::appui::CBEIF_TEXT;
@@ -249,9 +274,20 @@ int CUnicodeComboboxEx::SelectStringUtf8(int start, std::string_view utf8)
     return text ? SelectStringW(start, *text) : -1;
 }
 
+bool CUnicodeComboboxEx::HasEqualText(const QString& text) const
+{
+    if (!m_bFoldedValid) {
+        m_foldedTexts.clear();
+        for (int i = 0; i < count(); ++i)
+            m_foldedTexts.insert(FoldCase(itemText(i)));
+        m_bFoldedValid = true;
+    }
+    return m_foldedTexts.contains(FoldCase(text));
+}
+
 int CUnicodeComboboxEx::AddUniqueTextW(const ComboBoxExItemW& item)
 {
-    if (FindStringW(-1, item.text) >= 0)
+    if (HasEqualText(ToQString(item.text)))
         return -1;
     return InsertItemW(item);
 }

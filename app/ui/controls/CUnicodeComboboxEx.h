@@ -1,13 +1,14 @@
 #pragma once
 #include <QComboBox>
+#include <QLabel>
 #include <QPointer>
+#include <QSet>
+#include <QString>
 #include <functional>
 #include <string>
 #include <string_view>
 
 #include "app/ui/controls/ControlRecords.h"
-
-class QLabel;
 
 // An extended combo box (items with text, image indices and data) taking UTF-16 or UTF-8
 // texts; a UTF-8 text that is empty or not valid UTF-8 gives -1 and changes nothing.
@@ -85,6 +86,9 @@ private:
     void OnListMouseMove(const QPoint& position);
     void HideToolTip();
     int FindEqual(int start, const QString& text) const;
+    // Whether an item's text equals the text in any case, through an index of the texts
+    // (kept up to date by this class's insertions, rebuilt after any other change).
+    bool HasEqualText(const QString& text) const;
     QString TextOf(int index) const;
 
     bool m_bBlankItem = false;
@@ -95,4 +99,7 @@ private:
         QPoint position;      // screen position of the tip's top-left corner
     } m_ToolInfo;
     QPointer<QLabel> m_hToolTip;
+    mutable QSet<QString> m_foldedTexts;
+    mutable bool m_bFoldedValid = false;
+    bool m_bInserting = false;
 };

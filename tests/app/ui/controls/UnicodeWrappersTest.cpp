@@ -98,6 +98,14 @@ TEST(CUnicodeComboboxEx, FindIsCaseInsensitiveAndUniqueAddsNothingTwice)
     EXPECT_EQ(2, combo.count());
     EXPECT_EQ(2, combo.AddUniqueTextUtf8(TextItem("abd")));
     EXPECT_EQ(-1, combo.AddUniqueTextUtf8(TextItem(kInvalid)));
+    // Items changed past this class are seen too.
+    combo.setItemText(2, "Straße");
+    EXPECT_EQ(-1, combo.AddUniqueTextUtf8(TextItem("STRAẞE")));
+    combo.removeItem(2);
+    combo.removeItem(0);
+    EXPECT_EQ(1, combo.AddUniqueTextUtf8(TextItem("ABC")));
+    combo.removeItem(1);
+    combo.insertItem(0, "abc");
     EXPECT_EQ(1, combo.SelectStringUtf8(-1, "ωμέγα"));
     std::string text;
     EXPECT_TRUE(combo.GetItemTextUtf8(-1, text));
