@@ -16,8 +16,7 @@ CAnimatedBitmapButton::CAnimatedBitmapButton(QWidget* parent) : QPushButton(pare
     setMouseTracking(true);
 }
 
-CAnimatedBitmapButton::CAnimatedBitmapButton(int normalId, int inactiveId, int pressedId, int fourthId,
-                                             QWidget* parent)
+CAnimatedBitmapButton::CAnimatedBitmapButton(int normalId, int inactiveId, int pressedId, int fourthId, QWidget* parent)
     : CAnimatedBitmapButton(parent)
 {
     SetBitmapIds(normalId, inactiveId, pressedId, fourthId);

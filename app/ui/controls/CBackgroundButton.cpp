@@ -74,7 +74,8 @@ void CBackgroundButton::DrawItem(DeviceContext& dc, const qx::appui::DrawItemInf
     text.right -= 5;
     text.top += 2;
     text.bottom -= 2;
-    const unsigned align = (m_nStyle & qx::appui::BS_CENTER) == qx::appui::BS_RIGHT ? qx::ui::DT_RIGHT : qx::ui::DT_CENTER;
+    const unsigned align =
+        (m_nStyle & qx::appui::BS_CENTER) == qx::appui::BS_RIGHT ? qx::ui::DT_RIGHT : qx::ui::DT_CENTER;
     dc.DrawText(CStringWToUtf8(GetCaption()), text, align | qx::ui::DT_SINGLELINE | qx::ui::DT_VCENTER);
 
     if (item.itemState & qx::appui::ODS_FOCUS) {

@@ -21,8 +21,8 @@ namespace {
 QImage WithTransparentColour(const QImage& image, COLORREF transparent)
 {
     QImage result = image.convertToFormat(QImage::Format_ARGB32);
-    const QRgb key = qRgb(qx::ui::GetRValue(transparent), qx::ui::GetGValue(transparent),
-                          qx::ui::GetBValue(transparent));
+    const QRgb key =
+        qRgb(qx::ui::GetRValue(transparent), qx::ui::GetGValue(transparent), qx::ui::GetBValue(transparent));
     for (int y = 0; y < result.height(); ++y) {
         auto* line = reinterpret_cast<QRgb*>(result.scanLine(y));
         for (int x = 0; x < result.width(); ++x)
@@ -181,7 +181,8 @@ void CBmpButton::DrawItem(DeviceContext& dc, const qx::appui::DrawItemInfo& item
     if (m_bBitmapLoaded)
         text.left += m_bmInfo.width() + 6;
     dc.SetBkColor(m_crFace);
-    const unsigned align = (m_nStyle & qx::appui::BS_CENTER) == qx::appui::BS_RIGHT ? qx::ui::DT_RIGHT : qx::ui::DT_CENTER;
+    const unsigned align =
+        (m_nStyle & qx::appui::BS_CENTER) == qx::appui::BS_RIGHT ? qx::ui::DT_RIGHT : qx::ui::DT_CENTER;
     dc.DrawText(CStringWToUtf8(caption), text, align | qx::ui::DT_SINGLELINE | qx::ui::DT_VCENTER);
 
     if (m_bBitmapLoaded && !drawn.isEmpty() && dc.Painter()) {

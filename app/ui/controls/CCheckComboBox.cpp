@@ -234,13 +234,15 @@ void CCheckComboBox::DrawItem(qx::ui::DeviceContext& dc, const qx::appui::DrawIt
         QStyleOptionButton option;
         option.rect = QRect(check.left, check.top, check.Width(), check.Height());
         option.state = QStyle::State_Enabled | (GetCheck(item.itemID) ? QStyle::State_On : QStyle::State_Off);
-        dc.FillSolidRect(qx::ui::Rect{r.left, r.top, r.left + box, r.bottom}, qx::appui::GetSysColor(qx::appui::COLOR_WINDOW, this));
+        dc.FillSolidRect(qx::ui::Rect{r.left, r.top, r.left + box, r.bottom},
+                         qx::appui::GetSysColor(qx::appui::COLOR_WINDOW, this));
         style()->drawPrimitive(QStyle::PE_IndicatorCheckBox, &option, painter, this);
     }
     qx::ui::Rect text{r.left + box, r.top, r.right, r.bottom};
     const qx::appui::COLORREF back =
         qx::appui::GetSysColor(selected ? qx::appui::COLOR_HIGHLIGHT : qx::appui::COLOR_WINDOW, this);
-    dc.SetTextColor(qx::appui::GetSysColor(selected ? qx::appui::COLOR_HIGHLIGHTTEXT : qx::appui::COLOR_WINDOWTEXT, this));
+    dc.SetTextColor(
+        qx::appui::GetSysColor(selected ? qx::appui::COLOR_HIGHLIGHTTEXT : qx::appui::COLOR_WINDOWTEXT, this));
     dc.SetBkColor(back);
     dc.FillSolidRect(text, back);
     dc.SetBkMode(qx::ui::TRANSPARENT);

@@ -58,10 +58,8 @@ COLORREF CColorComboBox::GetSelectedColor() const
 
 void CColorComboBox::paintEvent(QPaintEvent*)
 {
-    qx::appui::PaintOwnerDrawnCombo(*this,
-                                    [this](qx::ui::DeviceContext& dc, const qx::appui::DrawItemInfo& item) {
-                                        DrawItem(dc, item);
-                                    });
+    qx::appui::PaintOwnerDrawnCombo(
+        *this, [this](qx::ui::DeviceContext& dc, const qx::appui::DrawItemInfo& item) { DrawItem(dc, item); });
 }
 
 void CColorComboBox::DrawItem(qx::ui::DeviceContext& dc, const qx::appui::DrawItemInfo& item)

@@ -238,10 +238,8 @@ int CUniComboBox::MeasureItem(int) const
 
 void CUniComboBox::paintEvent(QPaintEvent*)
 {
-    qx::appui::PaintOwnerDrawnCombo(*this,
-                                    [this](qx::ui::DeviceContext& dc, const qx::appui::DrawItemInfo& item) {
-                                        DrawItem(dc, item);
-                                    });
+    qx::appui::PaintOwnerDrawnCombo(
+        *this, [this](qx::ui::DeviceContext& dc, const qx::appui::DrawItemInfo& item) { DrawItem(dc, item); });
 }
 
 void CUniComboBox::DrawItem(qx::ui::DeviceContext& dc, const qx::appui::DrawItemInfo& item)

@@ -362,8 +362,7 @@ void CUnicodeComboboxEx::CreateToolTip()
     tip->setFont(font());
     QPalette colours = tip->palette();
     colours.setColor(QPalette::Window, qx::ui::ToQColor(qx::appui::GetSysColor(qx::appui::COLOR_INFOBK, this)));
-    colours.setColor(QPalette::WindowText,
-                     qx::ui::ToQColor(qx::appui::GetSysColor(qx::appui::COLOR_INFOTEXT, this)));
+    colours.setColor(QPalette::WindowText, qx::ui::ToQColor(qx::appui::GetSysColor(qx::appui::COLOR_INFOTEXT, this)));
     tip->setPalette(colours);
     tip->setAutoFillBackground(true);
     m_hToolTip = tip;
@@ -382,10 +381,9 @@ void CUnicodeComboboxEx::OnListMouseMove(const QPoint& position)
     if (!under.isValid())
         return;
     const QFontMetrics metrics(view()->font());
-    m_ToolInfo.text = BreakToolTipLines(qx::ui::ToU16(itemText(under.row())), m_hListWnd->width(),
-                                        [&metrics](std::u16string_view part) {
-                                            return metrics.horizontalAdvance(ToQString(part));
-                                        });
+    m_ToolInfo.text =
+        BreakToolTipLines(qx::ui::ToU16(itemText(under.row())), m_hListWnd->width(),
+                          [&metrics](std::u16string_view part) { return metrics.horizontalAdvance(ToQString(part)); });
     m_ToolInfo.position = m_hListWnd->mapToGlobal(m_hListWnd->rect().bottomRight());
     m_hToolTip->setText(ToQString(m_ToolInfo.text));
     m_hToolTip->adjustSize();

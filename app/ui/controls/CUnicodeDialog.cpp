@@ -35,8 +35,7 @@ CUnicodeDialog::CUnicodeDialog(QWidget* parent, bool customColors) : IdDialog(pa
     ApplyColors();
 }
 
-CUnicodeDialog::CUnicodeDialog(const qx::appui::DialogTemplate& dialogTemplate, QWidget* parent,
-                               bool customColors)
+CUnicodeDialog::CUnicodeDialog(const qx::appui::DialogTemplate& dialogTemplate, QWidget* parent, bool customColors)
     : CUnicodeDialog(parent, customColors)
 {
     resize(DluX(dialogTemplate.cx), DluY(dialogTemplate.cy));

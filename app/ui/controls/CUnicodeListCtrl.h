@@ -13,8 +13,8 @@ public:
 
     int InsertColumnW(int column, const qx::appui::LvColumnW& record);
     // Heading, format (LVCFMT_…), width in pixels (-1: the default) and sub-item.
-    int InsertColumnW(int column, std::u16string_view heading, int format = qx::appui::LVCFMT_LEFT,
-                      int width = -1, int subItem = -1);
+    int InsertColumnW(int column, std::u16string_view heading, int format = qx::appui::LVCFMT_LEFT, int width = -1,
+                      int subItem = -1);
     bool SetColumnW(int column, const qx::appui::LvColumnW& record);
     int InsertItemW(const qx::appui::LvItemW& record);
     int InsertItemW(int item, std::u16string_view text);

@@ -19,8 +19,14 @@ constexpr std::uintptr_t MakeCommandParam(int id, int code)
 {
     return (std::uintptr_t(unsigned(id) & 0xFFFF)) | (std::uintptr_t(unsigned(code) & 0xFFFF) << 16);
 }
-constexpr int CommandId(std::uintptr_t wParam) { return int(wParam & 0xFFFF); }
-constexpr int CommandCode(std::uintptr_t wParam) { return int((wParam >> 16) & 0xFFFF); }
+constexpr int CommandId(std::uintptr_t wParam)
+{
+    return int(wParam & 0xFFFF);
+}
+constexpr int CommandCode(std::uintptr_t wParam)
+{
+    return int((wParam >> 16) & 0xFFFF);
+}
 
 // Sends the control's id and the code to the dialog that holds it (the nearest IdDialog
 // above it); nothing when there is none.

@@ -49,7 +49,7 @@ struct DialogItem {
 };
 
 struct DialogTemplate {
-    int captionId = 0;  // catalogue text of the caption; 0 none
+    int captionId = 0;   // catalogue text of the caption; 0 none
     int cx = 0, cy = 0;  // client size in dialog units
     std::span<const DialogItem> items;
 };

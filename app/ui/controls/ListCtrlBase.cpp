@@ -135,9 +135,9 @@ bool ListCtrlBase::SetItemState(int item, unsigned state, unsigned stateMask)
         return false;
     if (stateMask & LVIS_SELECTED) {
         const QModelIndex index = model()->index(item, 0);
-        selectionModel()->select(index, ((state & LVIS_SELECTED) ? QItemSelectionModel::Select
-                                                                  : QItemSelectionModel::Deselect) |
-                                            QItemSelectionModel::Rows);
+        selectionModel()->select(
+            index, ((state & LVIS_SELECTED) ? QItemSelectionModel::Select : QItemSelectionModel::Deselect) |
+                       QItemSelectionModel::Rows);
     }
     if ((stateMask & LVIS_FOCUSED) && (state & LVIS_FOCUSED))
         selectionModel()->setCurrentIndex(model()->index(item, 0), QItemSelectionModel::NoUpdate);

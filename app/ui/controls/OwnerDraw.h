@@ -15,8 +15,8 @@ using qx::ui::COLORREF;
 
 // DrawItem: what to draw and the item's state.
 inline constexpr unsigned ODA_DRAWENTIRE = 0x1, ODA_SELECT = 0x2, ODA_FOCUS = 0x4;
-inline constexpr unsigned ODS_SELECTED = 0x1, ODS_GRAYED = 0x2, ODS_DISABLED = 0x4, ODS_CHECKED = 0x8,
-                          ODS_FOCUS = 0x10, ODS_COMBOBOXEDIT = 0x1000;
+inline constexpr unsigned ODS_SELECTED = 0x1, ODS_GRAYED = 0x2, ODS_DISABLED = 0x4, ODS_CHECKED = 0x8, ODS_FOCUS = 0x10,
+                          ODS_COMBOBOXEDIT = 0x1000;
 
 struct DrawItemInfo {
     int ctlID = 0;
@@ -40,8 +40,8 @@ qx::ui::Brush DefaultCtlColor(const QWidget& control, qx::ui::DeviceContext& dc,
 
 // System colours, from the widget's palette (the application's without one).
 inline constexpr int COLOR_WINDOW = 5, COLOR_WINDOWTEXT = 8, COLOR_CAPTIONTEXT = 9, COLOR_HIGHLIGHT = 13,
-                     COLOR_HIGHLIGHTTEXT = 14, COLOR_BTNFACE = 15, COLOR_GRAYTEXT = 17,
-                     COLOR_INACTIVECAPTIONTEXT = 19, COLOR_INFOTEXT = 23, COLOR_INFOBK = 24;
+                     COLOR_HIGHLIGHTTEXT = 14, COLOR_BTNFACE = 15, COLOR_GRAYTEXT = 17, COLOR_INACTIVECAPTIONTEXT = 19,
+                     COLOR_INFOTEXT = 23, COLOR_INFOBK = 24;
 COLORREF GetSysColor(int index, const QWidget* widget = nullptr);
 COLORREF ToColorRef(const QColor& colour);
 

@@ -77,7 +77,8 @@ void PaintOwnerDrawnCombo(QComboBox& combo, const DrawItemFn& draw)
         QStylePainter painter(&combo);
         painter.drawComplexControl(QStyle::CC_ComboBox, option);
     }
-    const QRect field = combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
+    const QRect field =
+        combo.style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, &combo);
     QPainter painter(&combo);
     painter.setClipRect(field);
     qx::ui::DeviceContext dc(painter);

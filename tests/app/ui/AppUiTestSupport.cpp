@@ -79,11 +79,9 @@ int CountNear(const QImage& image, const QRect& area, int r, int g, int b, int t
     return count;
 }
 
-void SendMouse(QWidget& widget, QEvent::Type type, QPoint position, Qt::MouseButton button,
-               Qt::MouseButtons buttons)
+void SendMouse(QWidget& widget, QEvent::Type type, QPoint position, Qt::MouseButton button, Qt::MouseButtons buttons)
 {
-    QMouseEvent event(type, QPointF(position), QPointF(widget.mapToGlobal(position)), button, buttons,
-                      Qt::NoModifier);
+    QMouseEvent event(type, QPointF(position), QPointF(widget.mapToGlobal(position)), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(&widget, &event);
 }
 

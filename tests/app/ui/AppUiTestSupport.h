@@ -69,7 +69,6 @@ private:
 int CountNear(const QImage& image, const QRect& area, int r, int g, int b, int tolerance = 40);
 
 // Mouse events sent straight to a widget (buttons: the ones held during the event).
-void SendMouse(QWidget& widget, QEvent::Type type, QPoint position, Qt::MouseButton button,
-               Qt::MouseButtons buttons);
+void SendMouse(QWidget& widget, QEvent::Type type, QPoint position, Qt::MouseButton button, Qt::MouseButtons buttons);
 
 }  // namespace qx::test

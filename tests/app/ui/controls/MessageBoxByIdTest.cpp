@@ -45,8 +45,8 @@ TEST(MessageBoxById, BoxesShowTheirTextWithTheProductNameAndTaskModalStyle)
     qx::test::ScopedCatalogue catalogue;
     ScopedUniSink sink;
     const BoxRow rows[] = {
-        {"UniMessageBoxId(9001, MB_YESNO)", [] { return UniMessageBoxId(9001, MB_YESNO); }, IDYES,
-         "Ωμέγα Zeile", MB_YESNO, IDYES},
+        {"UniMessageBoxId(9001, MB_YESNO)", [] { return UniMessageBoxId(9001, MB_YESNO); }, IDYES, "Ωμέγα Zeile",
+         MB_YESNO, IDYES},
         {"UniMessageBoxId(59999, MB_OK)", [] { return UniMessageBoxId(59999, MB_OK); }, IDOK, "", MB_OK, IDOK},
         {"UniMessageBox(u\"Ω\", MB_OKCANCEL)", [] { return UniMessageBox(u"Ω", MB_OKCANCEL | MB_ICONWARNING); },
          IDCANCEL, "Ω", MB_OKCANCEL | MB_ICONWARNING, IDCANCEL},

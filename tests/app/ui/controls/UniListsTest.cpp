@@ -168,6 +168,7 @@ TEST(CUniListCtrl, CellsShowTheirUtf8TextsInTheSelectionColours)
     // Without the focus the selected row lies on the button face.
     const QColor face = list->palette().color(QPalette::Button);
     const QRect row = list->visualRect(list->model()->index(1, 1)).translated(list->viewport()->pos());
-    EXPECT_GT(qx::test::CountPixels(grab, row, {face.red(), face.green(), face.blue()}), row.width() * row.height() / 2);
+    EXPECT_GT(qx::test::CountPixels(grab, row, {face.red(), face.green(), face.blue()}),
+              row.width() * row.height() / 2);
     dialog.hide();
 }
