@@ -100,6 +100,9 @@ CCheckComboBox::CCheckComboBox(QWidget* parent) : QComboBox(parent), m_checks(kI
 
 CCheckComboBox::~CCheckComboBox()
 {
+    // The list and the model go after this part of the object: they must not reach it.
+    delete m_pListWatcher.data();
+    disconnect(model(), nullptr, this, nullptr);
     if (g_pOpenCheckList == this)
         g_pOpenCheckList = nullptr;
 }
@@ -189,9 +192,11 @@ void CCheckComboBox::showPopup()
     QWidget* viewport = view()->viewport();
     if (viewport != m_hListWnd) {
         m_hListWnd = viewport;
+        delete m_pListWatcher.data();
         auto* watcher = new ListWatcher(*this);
         viewport->installEventFilter(watcher);
         view()->installEventFilter(watcher);
+        m_pListWatcher = watcher;
     }
 }
 

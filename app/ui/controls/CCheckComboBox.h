@@ -57,6 +57,7 @@ private:
 
     std::vector<CheckEntry> m_checks;
     QPointer<QWidget> m_hListWnd;  // the list's viewport, once the list showed
+    QPointer<QObject> m_pListWatcher;
     mutable std::string m_strSummary;
     mutable bool m_bSummaryValid = false;
 };

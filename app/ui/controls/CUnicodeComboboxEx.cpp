@@ -108,6 +108,9 @@ CUnicodeComboboxEx::CUnicodeComboboxEx(QWidget* parent) : QComboBox(parent)
 
 CUnicodeComboboxEx::~CUnicodeComboboxEx()
 {
+    // The list and the model go after this part of the object: they must not reach it.
+    delete m_pListWatcher.data();
+    disconnect(model(), nullptr, this, nullptr);
     if (g_pOpenList == this)
         g_pOpenList = nullptr;
     if (m_hListWnd)
@@ -323,7 +326,8 @@ void CUnicodeComboboxEx::showPopup()
     if (m_bToolTips && !m_hListWnd && view()->isVisible()) {
         m_hListWnd = view()->viewport();
         m_hListWnd->setMouseTracking(true);
-        m_hListWnd->installEventFilter(new ListWatcher(*this));
+        m_pListWatcher = new ListWatcher(*this);
+        m_hListWnd->installEventFilter(m_pListWatcher);
         CreateToolTip();
     }
 }

@@ -99,6 +99,7 @@ private:
         QPoint position;      // screen position of the tip's top-left corner
     } m_ToolInfo;
     QPointer<QLabel> m_hToolTip;
+    QPointer<QObject> m_pListWatcher;
     mutable QSet<QString> m_foldedTexts;
     mutable bool m_bFoldedValid = false;
     bool m_bInserting = false;

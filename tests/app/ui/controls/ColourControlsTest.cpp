@@ -108,6 +108,8 @@ TEST(CCheckComboBox, ClicksAndSpaceTickItemsAndTellTheDialogButNeverSelect)
     QTest::keyClick(view, Qt::Key_Space);
     EXPECT_EQ(0, combo->GetCheck(2));
     EXPECT_EQ(3u, dialog.notifications.size());
+    const QImage shot = qx::test::SaveGrab(*view->window(), "check_combobox_list");
+    EXPECT_EQ(view->window()->size(), shot.size());
     QTest::keyClick(view, Qt::Key_Return);
     EXPECT_FALSE(view->isVisible());
     EXPECT_EQ(-1, combo->currentIndex());

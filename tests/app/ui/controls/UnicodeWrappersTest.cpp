@@ -199,6 +199,7 @@ TEST(CUnicodeComboboxEx, TheToolTipShowsTheItemUnderTheMouseAndGoesAfterHalfASec
     std::u16string joined = tip;
     std::erase(joined, u'\n');
     EXPECT_EQ(u"ein sehr langer Name einer Vorlage, der nicht in die Liste passt", joined);
+    qx::test::SaveGrab(*combo->GetToolTip(), "comboboxex_tooltip");
     timers.Advance(499);
     EXPECT_TRUE(combo->GetToolTip()->isVisible());
     timers.Advance(1);
