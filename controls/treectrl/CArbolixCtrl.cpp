@@ -275,6 +275,11 @@ bool CArbolixCtrl::HasInterface(const qx::Guid& iid) const
     return iid == GetInterfaceId();
 }
 
+CTreeDialog* CArbolixCtrl::GetTreeDialog() const
+{
+    return m_pTreeDialog.data();
+}
+
 QWidget* CArbolixCtrl::GetWidget()
 {
     if (!m_pWidget)

@@ -85,7 +85,7 @@ public:
     // The control's window (made again should its host have destroyed it).
     QWidget* GetWidget();
     // Null until CreateTreeW.
-    CTreeDialog* GetTreeDialog() const { return m_pTreeDialog.data(); }
+    CTreeDialog* GetTreeDialog() const;
 
     // Makes the tree dialog (once; a later call only sets the captions).
     void CreateTree(const QString& modified, const QString& vectors, const QString& time);
