@@ -126,6 +126,54 @@ private:
     std::size_t m_pos = 0;
 };
 
+// One converted field of Scan.
+struct ScannedField {
+    std::u16string_view word;  // %Ns
+    int64_t integer = 0;       // %Nd
+    double number = 0.0;       // %f
+};
+
+// Reads text by a format of the old formatted reader: %Ns (a word of at most N
+// characters), %Nd (a decimal integer of at most N characters), %f (a number), a blank
+// (any run of blanks) and literal characters. Returns how many fields were converted
+// before the first that failed, as that reader did.
+std::size_t Scan(std::u16string_view text, std::string_view format, ScannedField* fields, std::size_t capacity)
+{
+    FieldReader reader(text);
+    std::size_t count = 0;
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%') {
+            if (!reader.Literal(static_cast<char16_t>(format[i])))
+                return count;
+            continue;
+        }
+        std::size_t width = 0;
+        while (i + 1 < format.size() && format[i + 1] >= '0' && format[i + 1] <= '9')
+            width = width * 10 + static_cast<std::size_t>(format[++i] - '0');
+        if (count == capacity || i + 1 >= format.size())
+            return count;
+        ScannedField& field = fields[count];
+        bool ok = false;
+        switch (format[++i]) {
+        case 's':
+            ok = reader.Word(width ? width : std::u16string_view::npos, field.word);
+            break;
+        case 'd':
+            ok = reader.Integer(width ? width : 32, field.integer);
+            break;
+        case 'f':
+            ok = reader.Number(field.number);
+            break;
+        default:
+            break;
+        }
+        if (!ok)
+            return count;
+        ++count;
+    }
+    return count;
+}
+
 // The leading integer of a text as the old conversion read it: blanks, a sign, digits;
 // 0 without digits. Saturates instead of overflowing.
 int64_t LeadingInteger(std::u16string_view text)
@@ -163,14 +211,11 @@ bool IsLeapYear(int64_t year)
 // cannot be read or form no valid date and time.
 std::optional<int64_t> ModificationMinutes(std::u16string_view text)
 {
-    FieldReader reader(text);
-    std::u16string_view day, month, year, hour, minute;
-    if (!reader.Word(2, day) || !reader.Literal(u'.') || !reader.Word(2, month) || !reader.Literal(u'.') ||
-        !reader.Word(4, year) || !reader.Literal(u' ') || !reader.Word(2, hour) || !reader.Literal(u':') ||
-        !reader.Word(2, minute))
+    ScannedField f[5];
+    if (Scan(text, "%2s.%2s.%4s %2s:%2s", f, 5) != 5)
         return std::nullopt;
-    const int64_t d = LeadingInteger(day), mo = LeadingInteger(month), y = LeadingInteger(year);
-    const int64_t h = LeadingInteger(hour), mi = LeadingInteger(minute);
+    const int64_t d = LeadingInteger(f[0].word), mo = LeadingInteger(f[1].word), y = LeadingInteger(f[2].word);
+    const int64_t h = LeadingInteger(f[3].word), mi = LeadingInteger(f[4].word);
     static constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
     if (y < 100 || y > 9999 || mo < 1 || mo > 12 || h < 0 || h > 23 || mi < 0 || mi > 59)
         return std::nullopt;
@@ -261,31 +306,19 @@ bool MatchesPattern(const QString& nameText, const QString& patternText)
 
 int64_t MarkingTimeToMs(std::u16string_view text)
 {
-    // "%2d:%2d <unit>" with the unit h, min or s; read as decimal numbers, so that a
-    // leading zero ("1:08 min") is not taken for an octal prefix.
-    auto clock = [&](std::size_t unitWidth, std::u16string_view unit, int64_t& first, int64_t& second) {
-        FieldReader reader(text);
-        std::u16string_view read;
-        return reader.Integer(2, first) && reader.Literal(u':') && reader.Integer(2, second) &&
-               reader.Literal(u' ') && reader.Word(unitWidth, read) && read == unit;
-    };
-    int64_t first = 0, second = 0;
-    if (clock(1, u"h", first, second))
-        return first * 3600000 + second * 60000;
-    if (clock(3, u"min", first, second))
-        return first * 60000 + second * 1000;
-    if (clock(1, u"s", first, second))
-        return first * 1000 + second;
-    auto number = [&](std::size_t unitWidth, double& value, std::u16string_view& unit) {
-        FieldReader reader(text);
-        return reader.Number(value) && reader.Literal(u' ') && reader.Word(unitWidth, unit);
-    };
-    double value = 0.0;
-    std::u16string_view unit;
-    if (number(1, value, unit) && unit == u"s")
-        return Truncated(value * 1000.0);
-    if (number(2, value, unit))
-        return Truncated(value);
+    // The minutes and seconds of a clock form are read as decimal numbers, so that a
+    // leading zero ("1:08 min") is no octal prefix.
+    ScannedField f[3];
+    if (Scan(text, "%2d:%2d %1s", f, 3) == 3 && f[2].word == u"h")
+        return f[0].integer * 3600000 + f[1].integer * 60000;
+    if (Scan(text, "%2d:%2d %3s", f, 3) == 3 && f[2].word == u"min")
+        return f[0].integer * 60000 + f[1].integer * 1000;
+    if (Scan(text, "%2d:%2d %1s", f, 3) == 3 && f[2].word == u"s")
+        return f[0].integer * 1000 + f[1].integer;
+    if (Scan(text, "%f %1s", f, 2) == 2 && f[1].word == u"s")
+        return Truncated(f[0].number * 1000.0);
+    if (Scan(text, "%f %2s", f, 2) == 2)
+        return Truncated(f[0].number);
     return 0;
 }
 
