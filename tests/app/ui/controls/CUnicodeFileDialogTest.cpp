@@ -132,12 +132,18 @@ TEST(CUnicodeFileDialog, SaveNamesAreCheckedBeforeTheDialogTakesThem)
     EXPECT_EQ("Der eingegebene Name ist zu lang!", CatalogueText(7426));
 
     // The longest name that fits: 30 + 1 + 113 + 1 + 113 + 3 = 261 is one too many.
-    for (const auto& [length, accepted] : {std::pair{112u, true}, std::pair{113u, false}}) {
+    struct Case {
+        int length;
+        bool accepted;
+    };
+    for (const Case c : {Case{112, true}, Case{113, false}}) {
+        const int length = c.length;
+        const bool accepted = c.accepted;
         SCOPED_TRACE(length);
         ModalHost::Reset();
         CUnicodeFileDialog fitting(false, "", "", kOpenFlags, "", nullptr, u"");
         fitting.SetFolder(folder.Path());
-        ModalHost::Expect(ModalAnswer{IDCANCEL, {}, [&, length = length](QWidget& shown) {
+        ModalHost::Expect(ModalAnswer{IDCANCEL, {}, [&](QWidget& shown) {
             NameField(shown)->setText(QString(static_cast<qsizetype>(length), u'ü'));
             if (!accepted)
                 ModalHost::Expect(IDOK);
