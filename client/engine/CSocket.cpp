@@ -119,7 +119,9 @@ void CSocket::RemoteHost(const std::string& host) {
         m_remoteHostIP = host;
     else if (renamed)
         m_remoteHostIP.clear();  // the old host's address is not this one's: look it up again
-    if (m_protocol != sckUDPProtocol || !EnsureSocket()) return;
+    if (m_protocol != sckUDPProtocol) return;
+    CheckThread("CSocket.RemoteHost");
+    if (!EnsureSocket()) return;
     const bool broadcast = host.ends_with(".255");
     if (broadcast != m_broadcast) SwitchBroadcast(broadcast);
 }

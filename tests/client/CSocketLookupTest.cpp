@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 
+#include <atomic>
+#include <memory>
 #include <thread>
 
 #include "client/engine/CSocket.h"
@@ -80,26 +82,36 @@ TEST(CSocketLookupTest, TheLocalNameFollowsWithoutWaiting) {
     test::SystemResolvers guard;
     for (const std::string name : {"station-7", ""}) {
         SCOPED_TRACE(name);
-        MSocketSupport::SetAddressResolver([name](uint32_t address) {
-            std::this_thread::sleep_for(100ms);
+        // The look-up answers when the test lets it.
+        auto release = std::make_shared<std::atomic<bool>>(false);
+        auto answered = std::make_shared<std::atomic<bool>>(false);
+        MSocketSupport::SetAddressResolver([name, release, answered](uint32_t address) {
+            const auto end = std::chrono::steady_clock::now() + 5s;
+            while (!*release && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
+            *answered = true;
             return address == htonl(INADDR_LOOPBACK) ? name : std::string("wrong");
         });
         test::RawPeer peer;
         CSocket socket;
         ASSERT_EQ(socket.ConnectAndWait("127.0.0.1", peer.portText()), sckConnected);
-        EXPECT_EQ(socket.LocalHostName(), "127.0.0.1");  // the look-up is still running
-        std::this_thread::sleep_for(300ms);
+        EXPECT_EQ(socket.LocalHostName(), "127.0.0.1");
+        *release = true;
+        ASSERT_TRUE(PumpUntil([&] { return *answered && socket.LocalHostName() == (name.empty() ? "127.0.0.1" : name); }));
+        test::PumpFor(20ms);
         EXPECT_EQ(socket.LocalHostName(), name.empty() ? "127.0.0.1" : name);
     }
 }
 
-// A look-up that takes 2 s holds up nothing else of the thread.
+// A look-up that takes seconds holds up nothing else of the thread.
 TEST(CSocketLookupTest, OtherSocketsAreServedDuringASlowLookUp) {
     test::SystemResolvers guard;
-    MSocketSupport::SetHostResolver([](const std::string& host) {
-        std::this_thread::sleep_for(2s);
+    auto release = std::make_shared<std::atomic<bool>>(false);
+    MSocketSupport::SetHostResolver([release](const std::string& host) {
+        const auto end = std::chrono::steady_clock::now() + 10s;
+        while (!*release && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(1ms);
         return HostLookup{0, host, htonl(INADDR_LOOPBACK)};
     });
+    const auto start = std::chrono::steady_clock::now();
     test::RawPeer slowPeer;
     CSocket slow;
     slow.Connect("slow", slowPeer.portText());
@@ -109,13 +121,15 @@ TEST(CSocketLookupTest, OtherSocketsAreServedDuringASlowLookUp) {
     test::SocketEvents events(busy);
     ASSERT_EQ(busy.ConnectAndWait("127.0.0.1", peer.portText()), sckConnected);
     ASSERT_TRUE(peer.Accept());
-    const auto start = std::chrono::steady_clock::now();
     for (std::size_t i = 1; i <= 5; ++i) {
         ASSERT_TRUE(peer.Write("0000000004:T" + std::to_string(i) + ":"));
         ASSERT_TRUE(PumpUntil([&] { return events.Count("data") == i; }, 1s));
         EXPECT_EQ(slow.State(), sckResolvingHost);
     }
-    EXPECT_LT(test::SecondsSince(start), 1.5);
+    // At least two seconds of look-up, as a slow name server takes.
+    while (test::SecondsSince(start) < 2.0) test::PumpFor(10ms);
+    EXPECT_EQ(slow.State(), sckResolvingHost);
+    *release = true;
     ASSERT_TRUE(PumpUntil([&] { return slow.State() == sckConnected; }));
     EXPECT_EQ(events.Joined(), "connect;data 4 :T1:;data 4 :T2:;data 4 :T3:;data 4 :T4:;data 4 :T5:");
 }
