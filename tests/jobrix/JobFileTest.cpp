@@ -252,18 +252,18 @@ TEST_F(JobFileTest, ImportFailures) {
         const char* name;
         std::string bytes;     // empty: no file at all
         bool parserMessage;    // the parser's reason comes first
-        std::function<void(JobrixTest&)> kept;  // what was read stays
+        std::function<void(JobrixHarness&)> kept;  // what was read stays
     };
     const Row rows[] = {
         {"missing file", "", true, nullptr},
         {"not XML", "<TBR_Job><JobDescription>", true, nullptr},
         {"no Actions", kDeclaration + "<TBR_Job><JobDescription><Runs>9</Runs></JobDescription></TBR_Job>", false,
-         [](JobrixTest& t) { EXPECT_EQ(t.j.Settings().Runs, 9); }},
+         [](JobrixHarness& t) { EXPECT_EQ(t.j.Settings().Runs, 9); }},
         {"no date", JobFile("<Runs>9</Runs><Created>yesterday</Created>", ""), false,
-         [](JobrixTest& t) { EXPECT_EQ(t.j.Settings().Runs, 9); }},
+         [](JobrixHarness& t) { EXPECT_EQ(t.j.Settings().Runs, 9); }},
         {"no number", JobFile("<Runs>x</Runs>", ""), false, nullptr},
         {"too many lines", JobFile("", tooMany), false,
-         [](JobrixTest& t) {
+         [](JobrixHarness& t) {
              EXPECT_EQ(t.j.Grid().TextMatrix(1, kColTemplate), "T1");
              EXPECT_EQ(t.j.Grid().TextMatrix(255, kColTemplate), "T255");
          }},

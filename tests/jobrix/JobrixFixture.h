@@ -41,9 +41,9 @@ inline void StandardModel(FakeAutomation& fake) {
 
 // One job-control program on a scripted host and automation object, with its data root in a
 // temporary folder.
-class JobrixTest : public ::testing::Test {
+class JobrixHarness {
 public:
-    JobrixTest() {
+    JobrixHarness() {
         fake = m_pending.get();
         StandardModel(*fake);
     }
@@ -81,5 +81,7 @@ private:
 public:
     Jobrix j{host, measurer, [this]() -> std::unique_ptr<IAutomation> { return std::move(m_pending); }};
 };
+
+class JobrixTest : public ::testing::Test, public JobrixHarness {};
 
 }  // namespace qx::jobrix::test
