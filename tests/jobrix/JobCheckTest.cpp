@@ -59,10 +59,14 @@ TEST_F(JobCheckTest, DefaultLayerIsValidWithoutLayers) {
     j.CheckJob();
     EXPECT_FALSE(j.State().jobHasErrors);
     EXPECT_EQ(Colours(1), BadAt(0));
-    // The index list of a parameter set without levels is empty and holds no "(Object Settings)".
+    // The index list of a parameter set without levels is empty and holds no "(Object Settings)";
+    // the conflict check then whitens that Index cell again, the flag stays.
     Grid().SetTextMatrix(1, kColParameter, "P2");
-    j.CheckJob();
+    j.CheckRow(1);
     EXPECT_EQ(Colours(1), BadAt(kColIndex));
+    j.CheckJob();
+    EXPECT_TRUE(j.State().jobHasErrors);
+    EXPECT_EQ(Colours(1), BadAt(0));
     // A placeholder parameter set: no index levels, so "(Object Settings)" is unknown too, but only
     // the first invalid cell is marked.
     SetLine(1, {"Mark", "T3", "Default Layer", "No Parameter Sets Defined", "(Object Settings)", "C1", "x", "y"});
