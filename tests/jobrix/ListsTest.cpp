@@ -1,5 +1,8 @@
 // The drop-down lists, the cell defaults and the description's queries.
 #include <gtest/gtest.h>
+#include <libxml/parser.h>
+#include <libxml/xpath.h>
+#include <libxml/xpathInternals.h>
 
 #include "tests/jobrix/JobrixFixture.h"
 
@@ -183,6 +186,90 @@ TEST(DatabaseDescriptionTest, LoadKeepsTheOldDescriptionOnBadText) {
     EXPECT_EQ(d.Select(Query::ParameterSetID, {"offline", "T", {}, {}}), std::vector<std::string>{" 7 "});
     EXPECT_EQ(DatabaseDescription::TypeWord(0), "online");
     EXPECT_EQ(DatabaseDescription::TypeWord(1), "offline");
+}
+
+}  // namespace
+}  // namespace qx::jobrix::test
+
+namespace qx::jobrix::test {
+namespace {
+
+// What the whole query selects, evaluated by libxml2 as it stands, with the names bound.
+std::vector<std::string> WholeQuery(const std::string& document, const std::string& query,
+                                    const DatabaseDescription::Names& names) {
+    std::vector<std::string> texts;
+    xmlDoc* doc = xmlReadMemory(document.data(), static_cast<int>(document.size()), nullptr, nullptr,
+                                XML_PARSE_NOBLANKS | XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    xmlXPathContext* context = xmlXPathNewContext(doc);
+    context->node = xmlDocGetRootElement(doc);
+    const std::pair<const char*, std::string_view> variables[] = {
+        {"W", names.type}, {"T", names.templateName}, {"L", names.layer}, {"I", names.id}};
+    for (const auto& [name, value] : variables)
+        xmlXPathRegisterVariable(context, reinterpret_cast<const xmlChar*>(name),
+                                 xmlXPathNewString(reinterpret_cast<const xmlChar*>(std::string(value).c_str())));
+    xmlXPathObject* result = xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(query.c_str()), context);
+    if (result && result->nodesetval)
+        for (int i = 0; i < result->nodesetval->nodeNr; ++i) {
+            xmlChar* text = xmlNodeGetContent(result->nodesetval->nodeTab[i]);
+            texts.emplace_back(reinterpret_cast<const char*>(text));
+            xmlFree(text);
+        }
+    xmlXPathFreeObject(result);
+    xmlXPathFreeContext(context);
+    xmlFreeDoc(doc);
+    return texts;
+}
+
+// The description answers exactly what the six queries select, also in documents of odd
+// shapes: nested and repeated databases, nested templates, namespaces, missing attributes.
+TEST(DatabaseDescriptionTest, AnswersWhatTheWholeQueriesSelect) {
+    const std::string document =
+        "<Root xmlns:n=\"urn:x\"><Databases>"
+        "<Database Type=\"offline\"><Templates>"
+        "<Template Name=\"T\"><ParameterSetID>1</ParameterSetID><ConfigurationID>c</ConfigurationID>"
+        "<Layers><Layer Name=\"L\"><Repeat>r1</Repeat><Repeat>r2</Repeat><Delay>d1</Delay></Layer>"
+        "<Layer Name=\"M\"><Repeat>m</Repeat></Layer></Layers>"
+        "<Template Name=\"T\"><ParameterSetID>inner</ParameterSetID>"
+        "<Layers><Layer Name=\"L\"><Repeat>r3</Repeat></Layer></Layers></Template></Template>"
+        "<Template><ParameterSetID>no name</ParameterSetID></Template>"
+        "<n:Template Name=\"T\"><ParameterSetID>namespaced</ParameterSetID></n:Template>"
+        "<Template n:Name=\"T\"><ParameterSetID>namespaced attribute</ParameterSetID></Template>"
+        "</Templates>"
+        "<ParameterSets><ParameterSet ID=\"1\" Name=\"P1\"/><ParameterSet ID=\"1\" Name=\"P1b\"/>"
+        "<ParameterSet ID=\"2\"/></ParameterSets>"
+        "<Configurations><Configuration ID=\"c\" Name=\"C\"/></Configurations>"
+        "<Database Type=\"offline\"><Template Name=\"T\"><ParameterSetID>nested same</ParameterSetID></Template>"
+        "</Database>"
+        "<Database Type=\"online\"><Template Name=\"T\"><ParameterSetID>nested online</ParameterSetID></Template>"
+        "</Database>"
+        "</Database>"
+        "<Database Type=\"online\"><Templates><Template Name=\"T\"><ParameterSetID>2</ParameterSetID>"
+        "<ConfigurationID> c </ConfigurationID></Template></Templates>"
+        "<Configurations><Configuration ID=\"c\" Name=\"OC\"/></Configurations></Database>"
+        "<Database><Template Name=\"T\"><ParameterSetID>no type</ParameterSetID></Template></Database>"
+        "</Databases><Template Name=\"T\"><ParameterSetID>outside</ParameterSetID></Template></Root>";
+    DatabaseDescription d;
+    ASSERT_TRUE(d.Load(document));
+    const std::pair<Query, const char*> queries[] = {
+        {Query::LayerRepeat, "//Database[@Type=$W]//Template[@Name=$T]/Layers/Layer[@Name=$L]/Repeat"},
+        {Query::LayerDelay, "//Database[@Type=$W]//Template[@Name=$T]/Layers/Layer[@Name=$L]/Delay"},
+        {Query::ParameterSetID, "//Database[@Type=$W]//Template[@Name=$T]/ParameterSetID"},
+        {Query::ParameterSetName, "//Database[@Type=$W]//ParameterSet[@ID=$I]/@Name"},
+        {Query::ConfigurationID, "//Database[@Type=$W]//Template[@Name=$T]/ConfigurationID"},
+        {Query::ConfigurationName, "//Database[@Type=$W]//Configuration[@ID=$I]/@Name"},
+    };
+    const DatabaseDescription::Names cases[] = {
+        {"offline", "T", "L", "1"}, {"online", "T", "L", "c"}, {"offline", "T", "M", "2"},
+        {"online", "X", "L", " c "}, {"", "T", "L", "1"}, {"offline", "", "", ""},
+    };
+    for (const auto& [query, text] : queries)
+        for (const auto& names : cases) {
+            SCOPED_TRACE(std::string(text) + " W=" + std::string(names.type) + " T=" + std::string(names.templateName));
+            EXPECT_EQ(d.Select(query, names), WholeQuery(document, text, names));
+        }
+    EXPECT_EQ(d.Select(Query::LayerRepeat, {"offline", "T", "L", {}}), (std::vector<std::string>{"r1", "r2", "r3"}));
+    EXPECT_EQ(d.Select(Query::ParameterSetID, {"online", "T", {}, {}}),
+              (std::vector<std::string>{"nested online", "2"}));
 }
 
 }  // namespace
