@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -104,8 +105,8 @@ private:
     template <class Fill>
     void WithoutStatusTimer(Fill&& fill);
     void FillObjectList(DropList& list, int16_t objectType);
-    std::optional<std::string> DefaultName(DatabaseDescription::Query idQuery, DatabaseDescription::Query nameQuery,
-                            const std::string& templateName);
+    std::optional<std::string> DefaultName(DatabaseDescription::Query idQuery,
+                                           DatabaseDescription::Query nameQuery, const std::string& templateName);
     const std::string& Cell(int row, int col) const { return m_grid.TextMatrix(row, col); }
 
     IJobrixHost& m_host;

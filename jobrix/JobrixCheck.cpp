@@ -37,57 +37,55 @@ void Jobrix::CheckRow(int row) {
     const bool redraw = m_grid.Redraw();
     m_state.busy = true;
     m_grid.SetRedraw(false);
-    {
-        m_grid.SetRow(row);
-        const int currentCol = m_grid.Col();
-        int endedAt = kLastJobCol;
-        for (int col = kColHidden; col <= kLastJobCol; ++col) {
-            const std::string text = Cell(row, col);
-            bool valid = true;
-            bool keepColour = false;  // the scan ends at an empty or "Save DB" Action
-            switch (col) {
-                case kColAction:
-                    if (text.empty()) keepColour = true;
-                    else if (FindListItem(text, m_lists.ActionList) < 0) valid = false;
-                    else if (text == kSaveDB) keepColour = true;
-                    break;
-                case kColTemplate: valid = FindListItem(text, m_lists.TemplateList) >= 0; break;
-                case kColLayer:
-                    FillLayerList(Cell(row, kColTemplate));
-                    valid = FindListItem(text, m_lists.LayerList) >= 0 ||
-                            (text == kDefaultLayer && m_lists.LayerList.ListCount() == 0);
-                    break;
-                case kColParameter: valid = FindListItem(text, m_lists.ParameterList) >= 0; break;
-                case kColIndex:
-                    FillIndexList(Cell(row, kColParameter));
-                    valid = FindListItem(text, m_lists.IndexList) >= 0;
-                    break;
-                case kColConfiguration: valid = FindListItem(text, m_lists.ConfigurationList) >= 0; break;
-                case kColRepeat:
-                case kColDelay: {
-                    if (text == kLayerSettings) break;
-                    const auto number = ParseCellNumber(text);
-                    valid = number && *number >= 0;
-                    if (valid) m_grid.SetTextMatrix(row, col, Decimal(*number));
-                    break;
-                }
-                default: break;
-            }
-            if (keepColour) {
-                endedAt = col;
+    m_grid.SetRow(row);
+    const int currentCol = m_grid.Col();
+    int endedAt = kLastJobCol;
+    for (int col = kColHidden; col <= kLastJobCol; ++col) {
+        const std::string text = Cell(row, col);
+        bool valid = true;
+        bool keepColour = false;  // the scan ends at an empty or "Save DB" Action
+        switch (col) {
+            case kColAction:
+                if (text.empty()) keepColour = true;
+                else if (FindListItem(text, m_lists.ActionList) < 0) valid = false;
+                else if (text == kSaveDB) keepColour = true;
+                break;
+            case kColTemplate: valid = FindListItem(text, m_lists.TemplateList) >= 0; break;
+            case kColLayer:
+                FillLayerList(Cell(row, kColTemplate));
+                valid = FindListItem(text, m_lists.LayerList) >= 0 ||
+                        (text == kDefaultLayer && m_lists.LayerList.ListCount() == 0);
+                break;
+            case kColParameter: valid = FindListItem(text, m_lists.ParameterList) >= 0; break;
+            case kColIndex:
+                FillIndexList(Cell(row, kColParameter));
+                valid = FindListItem(text, m_lists.IndexList) >= 0;
+                break;
+            case kColConfiguration: valid = FindListItem(text, m_lists.ConfigurationList) >= 0; break;
+            case kColRepeat:
+            case kColDelay: {
+                if (text == kLayerSettings) break;
+                const auto number = ParseCellNumber(text);
+                valid = number && *number >= 0;
+                if (valid) m_grid.SetTextMatrix(row, col, Decimal(*number));
                 break;
             }
-            if (!valid) {
-                m_grid.SetCellBackColor(row, col, kLightRed);
-                m_state.jobHasErrors = true;
-                endedAt = col;
-                break;
-            }
-            m_grid.SetCellBackColor(row, col, kWhite);
+            default: break;
         }
-        for (int col = endedAt + 1; col <= kLastJobCol; ++col) m_grid.SetCellBackColor(row, col, kWhite);
-        m_grid.SetCol(currentCol);
+        if (keepColour) {
+            endedAt = col;
+            break;
+        }
+        if (!valid) {
+            m_grid.SetCellBackColor(row, col, kLightRed);
+            m_state.jobHasErrors = true;
+            endedAt = col;
+            break;
+        }
+        m_grid.SetCellBackColor(row, col, kWhite);
     }
+    for (int col = endedAt + 1; col <= kLastJobCol; ++col) m_grid.SetCellBackColor(row, col, kWhite);
+    m_grid.SetCol(currentCol);
     // Drawing comes back before the pending events run; the busy flag after them.
     m_grid.SetRedraw(redraw);
     m_host.DoEvents();
