@@ -37,6 +37,17 @@ TEST_F(ConnectionTest, ConnectSetsUpInOrderAndCreatesTheFirstJob) {
     EXPECT_TRUE(host.messages.empty());
 }
 
+TEST_F(ConnectionTest, ReleaseDisconnects) {
+    Connect();
+    std::vector<std::string> seen;  // the fake goes with the release
+    fake->onCall = [&seen](const std::string& call) { seen.push_back(call); };
+    j.ReleaseAutomation();
+    EXPECT_EQ(seen, std::vector<std::string>{"Disconnect()"});
+    EXPECT_EQ(j.Automation(), nullptr);
+    j.ReleaseAutomation();  // once is enough
+    EXPECT_EQ(j.LaserStatusText(), kLaserUnknown);
+}
+
 TEST_F(ConnectionTest, OnlineItemFollowsTheSelector) {
     fake->selector = 0;
     ASSERT_TRUE(j.ConnectAutomation());

@@ -328,5 +328,33 @@ TEST_F(JobFileTest, CancelAtTheSavePromptChangesNothing) {
     EXPECT_FALSE(j.State().busy);
 }
 
+TEST_F(JobFileTest, SetModifiedMarksTheJobChanged) {
+    j.NewJob();
+    host.now = {2026, 1, 2, 3, 4, 5};
+    const int shown = host.preferencesShown, pumps = host.pumps;
+    j.SetModified(true);
+    EXPECT_TRUE(j.State().modified);
+    EXPECT_EQ(j.State().panels.Text(3), "Not saved");
+    EXPECT_EQ(j.Settings().Modified, (DateTime{2026, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(j.Settings().Created, (DateTime{2025, 12, 13, 9, 5, 0}));
+    EXPECT_EQ(host.preferencesShown, shown + 1);
+    EXPECT_GT(host.pumps, pumps);
+    // An export leaves the flag.
+    EXPECT_TRUE(Export(dir.file("m.xml")));
+    EXPECT_TRUE(j.State().modified);
+}
+
+TEST_F(JobFileTest, HideEditControlsKeepsBusyAndDrawing) {
+    j.Lists().LayerList.SetVisible(true);
+    j.Lists().SetInputTextVisible(true);
+    Grid().SetRedraw(false);
+    j.State().busy = false;
+    j.HideEditControls();
+    EXPECT_FALSE(j.Lists().LayerList.Visible());
+    EXPECT_FALSE(j.Lists().InputText.visible);
+    EXPECT_FALSE(Grid().Redraw());
+    EXPECT_FALSE(j.State().busy);
+}
+
 }  // namespace
 }  // namespace qx::jobrix::test
