@@ -1,5 +1,6 @@
 #include "tests/app/ui/dbclient/DbClientTestKit.h"
 
+#include <algorithm>
 #include <fstream>
 
 #include "app/ui/dbclient/CDatabaseClient.h"
