@@ -266,3 +266,49 @@ TEST(CGraphEditCtrl, ParagraphsComeBackAsCarriageReturns)
     QTest::keyClicks(&edit, "abc");
     EXPECT_EQ(u"einsab", Text(edit));
 }
+
+#include "app/ui/controls/CNumEdit.h"
+#include "app/ui/controls/CUnicodeDialog.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+namespace {
+
+// A name, a hexadecimal text, a length and a multi-line comment, from one table.
+constexpr qx::appui::DialogItem kEditItems[] = {
+    {7001, qx::appui::kStatic, 7, 7, 60, 10, 0},
+    {7002, qx::appui::MakeControl<CFilteredEdit>, 70, 5, 120, 14, 0},
+    {7003, qx::appui::kStatic, 7, 25, 60, 10, 0},
+    {7004, qx::appui::MakeControl<CGraphEditCtrl>, 70, 23, 120, 14, 0},
+    {7005, qx::appui::kStatic, 7, 43, 60, 10, 0},
+    {7006, qx::appui::MakeControl<CNumEdit>, 70, 41, 60, 14, 0},
+    {7007, qx::appui::MakeControl<CGraphEditCtrl>, 7, 61, 183, 36, 0},
+};
+constexpr qx::appui::DialogTemplate kEditTemplate{0, 197, 104, kEditItems};
+
+}  // namespace
+
+TEST(EditsScreenshot, NameHexLengthAndComment)
+{
+    CUnicodeDialog dialog(kEditTemplate, nullptr, true);
+    dialog.SetDlgItemText(7001, "Name");
+    dialog.SetDlgItemText(7003, "Daten (hex)");
+    dialog.SetDlgItemText(7005, "Länge (mm)");
+    dialog.Item<CFilteredEdit>(7002)->SetTextUtf8("Ωμέγα Zeile", false);
+    auto* hex = dialog.Item<CGraphEditCtrl>(7004);
+    hex->SetTextW(u"0a1b2", false);
+    hex->SetHexOnly(true);
+    auto* length = dialog.Item<CNumEdit>(7006);
+    length->SetDecimals(3);
+    length->SetScaledValue(254000);
+    auto* comment = dialog.Item<CGraphEditCtrl>(7007);
+    comment->SetMultiLine(true);
+    comment->SetTextW(u"erste Zeile\rzweite Zeile", false);
+    dialog.show();
+    qx::test::ProcessEvents();
+    qx::test::SaveGrab(dialog, "edits_dialog");
+    std::u16string text;
+    hex->GetTextW(text, false);
+    EXPECT_EQ(u"0A1B", text);
+    EXPECT_EQ("25.4", length->text().toStdString());
+    EXPECT_TRUE(dialog.Item<CFilteredEdit>(7002)->geometry().intersects(hex->geometry()) == false);
+}
