@@ -92,8 +92,13 @@ std::u16string CKeypadEdit::GetText() const
 
 void CKeypadEdit::SetText(std::u16string_view text)
 {
-    if (m_pMulti)
-        m_pMulti->setPlainText(qx::ui::ToQString(text));
+    if (m_pMulti) {
+        // Line breaks of any kind ("\r\n" of the old edits, "\r" of rich edits).
+        QString value = qx::ui::ToQString(text);
+        value.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        value.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        m_pMulti->setPlainText(value);
+    }
     else if (m_pLine)
         m_pLine->setText(qx::ui::ToQString(text));
 }

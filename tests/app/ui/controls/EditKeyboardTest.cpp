@@ -220,3 +220,37 @@ TEST(EditKeyboard, SkpEditLimitNeedsAPlacementBit)
     EXPECT_EQ(4, edit.GetKeypadType());
     EXPECT_EQ(0x4000000u, edit.GetKeypadLimit());
 }
+
+#include "controls/keyboard/CKeypadDlg.h"
+#include "platform/ui/ModalHost.h"
+#include "tests/controls/keyboard/KeypadTestSupport.h"
+
+TEST(EditKeyboard, TheLibrarysKeyboardTypesIntoTheEdit)
+{
+    qx::test::TestKeypadHost host;
+    CFilteredEdit edit;
+    edit.SetFilter(0x10);
+    edit.SetValidate(true);
+    edit.EnableOnScreenKeyboard(true);
+    edit.SetKeyboardWidth(900);
+    EXPECT_TRUE(edit.SetOnScreenKeyboard(u"Name", 0, 1, 0x48000000));
+    edit.SetTextW(u"alt", false);
+    qx::ui::ModalAnswer answer;
+    answer.result = 1;
+    answer.drive = [](QWidget& dialog) {
+        auto& keyboard = dynamic_cast<CKeypadDlg&>(dialog);
+        EXPECT_EQ(u"Name (English (US))", keyboard.GetCaption());
+        EXPECT_EQ(0x48000000, keyboard.GetParam(KP_POSITION));
+        EXPECT_EQ(0x00FF00, keyboard.GetParam(KP_COLOR_LED_ON));
+        qx::test::TapKey(keyboard, 42);
+        qx::test::TapKey(keyboard, 16);
+        qx::test::TapKey(keyboard, 42);
+        qx::test::TapKey(keyboard, 17);
+    };
+    qx::ui::ModalHost::Expect(std::move(answer));
+    DoubleClick(edit.viewport());
+    std::u16string text;
+    edit.GetTextW(text, false);
+    EXPECT_EQ(u"Qw", text);
+    EXPECT_EQ(0u, qx::ui::ModalHost::PendingAnswers());
+}
