@@ -13,6 +13,8 @@
 // - editorViewport: the layout editor panel, when it makes its viewport (the property
 //   container's viewport and the viewport's controller); default none, so the editor
 //   lock of the dialogs does nothing.
+// - softkeyEnabled: the application object, from its profile ("Softkey"/"Softkey",
+//   qx::appui::ReadSoftkeySetting); default none, so the setting's default holds: on.
 // - graphModel: the main window, when it makes the layout editor panel (the editor's
 //   model); default none, so the database client hands its database to no editor and
 //   stores variables without the editor's font pool.
@@ -77,6 +79,9 @@ struct UiHooks {
     // The viewport registered with the layout editor's property container (the
     // container is made on first use); null when there is none.
     std::function<IEditorViewport*()> editorViewport;
+    // Whether edits open the on-screen keyboard on a double-click (the application's
+    // IsSoftkeyEnabled).
+    std::function<bool()> softkeyEnabled;
     // The layout editor's model of the main window; null when the editor panel is
     // missing.
     std::function<IGraphModel*()> graphModel;
