@@ -4,9 +4,9 @@
 #include <cmath>
 
 #include "app/shell/DeviceColours.h"
+#include "core/devices/DeviceMath.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/PParameter.h"
-#include "core/orders/devices/DeviceMath.h"
 
 using qx::devices::TruncToInt32;
 using namespace qx::ui;

@@ -2,7 +2,7 @@
 #include <array>
 #include <cstdint>
 
-#include "core/orders/devices/PDC.h"
+#include "core/devices/PDC.h"
 #include "platform/ui/DeviceContext.h"
 
 // The preview device of dialogs: fits an extent of device coordinates into a window or

@@ -9,7 +9,7 @@
 #include "app/shell/ScreenPreview.h"
 #include "core/model/PParameter.h"
 #include "core/model/CParameterSet.h"
-#include "core/orders/devices/DeviceMath.h"
+#include "core/devices/DeviceMath.h"
 
 using qx::devices::TruncToInt32;
 using namespace qx::ui;

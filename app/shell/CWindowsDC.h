@@ -1,7 +1,7 @@
 #pragma once
 #include <cstdint>
 
-#include "core/orders/devices/PDC.h"
+#include "core/devices/PDC.h"
 #include "platform/ui/DeviceContext.h"
 
 // The layout editor's screen device: paints what the marking device would mark into a

@@ -4,9 +4,9 @@
 #include <memory>
 
 #include "app/shell/CQuorvantixJobCompDC.h"
+#include "core/devices/CInfoDC.h"
 #include "core/graphics/fields/CSerial.h"
 #include "core/model/CParameterSet.h"
-#include "core/orders/devices/CInfoDC.h"
 #include "core/persist/CDrawOptions.h"
 #include "core/templatetext/CTemplate.h"
 

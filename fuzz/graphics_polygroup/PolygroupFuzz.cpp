@@ -4,7 +4,7 @@
 // draws and stores.
 #include "core/graphics/polygroups/CPolygroup.h"
 #include "core/graphics/geometry/CTransMatrix.h"
-#include "core/orders/devices/PDC.h"
+#include "core/devices/PDC.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"
 

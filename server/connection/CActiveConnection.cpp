@@ -1,9 +1,9 @@
 #include "server/connection/CActiveConnection.h"
 #include "server/connection/internal/Timeouts.h"
 
+#include "core/devices/CLensCompensation.h"
 #include "core/graphics/fonts/CFontPool.h"
 #include "core/orders/CWinVarList.h"
-#include "core/orders/devices/CLensCompensation.h"
 #include "core/persist/CPerDatabase.h"
 #include "server/connection/PConnectionOwner.h"
 #include "server/connection/PControl.h"

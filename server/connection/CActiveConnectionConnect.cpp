@@ -7,7 +7,7 @@
 #include "core/orders/CWinVarList.h"
 #include "core/persist/CDBFile.h"
 #include "core/persist/CDbMap.h"
-#include "core/orders/devices/CLensCompensation.h"
+#include "core/devices/CLensCompensation.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/CTextString.h"

@@ -25,19 +25,19 @@ TEST(IncludeCheck, FixtureTreeReportsEachBrokenRuleWithFileAndLine)
 {
     const auto findings = qx::includecheck::CheckTree(Table(), QX_INCLUDECHECK_FIXTURE);
     const std::vector<std::string> expected = {
+        "core/devices/PLeaning.h:3: #include \"core/orders/COrder.h\": "
+        "layer devices includes layer orders, which lies above it",
         "core/graphics/geometry/CSkewed.h:4: #include \"core/orders/COrder.h\": "
         "layer geometry includes layer orders, which lies above it",
         "core/orders/COrderPeek.cpp:4: #include \"core/graphics/fields/internal/FieldGlyphs.h\": "
         "the internal/ folder of core/graphics/fields/ is private to core/graphics/fields/",
-        "core/orders/devices/PLeaning.h:3: #include \"core/orders/COrder.h\": "
-        "layer devices includes layer orders, which lies above it",
         "tests/core/barcode/matrix/GridTest.cpp:2: #include \"core/persist/internal/VectorAlloc.h\": "
         "the internal/ folder of core/persist/ is private to core/persist/",
     };
     EXPECT_EQ(Described(findings), expected);
     ASSERT_EQ(findings.size(), expected.size());
-    EXPECT_EQ(findings[0].file, "core/graphics/geometry/CSkewed.h");
-    EXPECT_EQ(findings[0].line, 4);
+    EXPECT_EQ(findings[1].file, "core/graphics/geometry/CSkewed.h");
+    EXPECT_EQ(findings[1].line, 4);
 }
 
 TEST(IncludeCheck, RulesPerInclude)
@@ -51,9 +51,9 @@ TEST(IncludeCheck, RulesPerInclude)
     const Row rows[] = {
         {"core/graphics/fonts/CCFont.cpp", "core/graphics/geometry/CTransMatrix.h", true},
         {"core/graphics/geometry/CPlane.cpp", "core/graphics/fonts/CCFont.h", false},
-        {"core/orders/devices/PDC.h", "core/graphics/geometry/CTransMatrix.h", true},
-        {"core/orders/devices/PDC.h", "core/graphics/paths/PPath.h", false},
-        {"core/graphics/paths/PPath.h", "core/orders/devices/CCacheDC.h", true},
+        {"core/devices/PDC.h", "core/graphics/geometry/CTransMatrix.h", true},
+        {"core/devices/PDC.h", "core/graphics/paths/PPath.h", false},
+        {"core/graphics/paths/PPath.h", "core/devices/CCacheDC.h", true},
         {"core/barcode/CBarcode.cpp", "core/templatetext/CParser.h", false},
         {"core/templatetext/CParser.cpp", "core/barcode/CBarcode.h", true},
         {"core/persist/Database.cpp", "platform/process/Process.h", true},

@@ -11,7 +11,7 @@
 #include "core/graphics/logos/internal/BitmapFrame.h"
 #include "core/graphics/logos/internal/ShapeCells.h"
 #include "core/model/PParameter.h"
-#include "core/orders/devices/PDC.h"
+#include "core/devices/PDC.h"
 #include "core/persist/CDrawOptions.h"
 
 #include <algorithm>

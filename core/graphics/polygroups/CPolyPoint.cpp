@@ -2,8 +2,8 @@
 
 #include "core/graphics/geometry/CTransMatrix.h"
 #include "core/model/PParameter.h"
-#include "core/orders/devices/PDC.h"
-#include "core/orders/devices/DeviceMath.h"
+#include "core/devices/PDC.h"
+#include "core/devices/DeviceMath.h"
 #include "core/persist/Angles.h"
 #include "core/persist/Rounding.h"
 

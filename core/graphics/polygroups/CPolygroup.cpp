@@ -2,8 +2,8 @@
 
 #include "core/graphics/geometry/CTransMatrix.h"
 #include "core/graphics/polygroups/internal/HpglReader.h"
-#include "core/orders/devices/PDC.h"
-#include "core/orders/devices/DeviceMath.h"
+#include "core/devices/PDC.h"
+#include "core/devices/DeviceMath.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"
 

@@ -6,7 +6,7 @@
 #include "core/graphics/geometry/CTransMatrix.h"
 #include "core/graphics/shapes/PointList.h"
 #include "core/graphics/shapes/internal/HatchLists.h"
-#include "core/orders/devices/PDC.h"
+#include "core/devices/PDC.h"
 #include "core/persist/CDrawOptions.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "app/shell/CWindowsDC.h"
 #include "app/shell/DeviceColours.h"
 #include "app/shell/ScreenPreview.h"
-#include "core/orders/devices/CLensCompensation.h"
+#include "core/devices/CLensCompensation.h"
 #include "tests/app/shell/ShellDeviceFixtures.h"
 #include "tests/support/ui/RecordingDeviceContext.h"
 #include "tests/support/ui/UiTestSupport.h"

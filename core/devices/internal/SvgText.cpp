@@ -1,4 +1,4 @@
-#include "core/orders/devices/internal/SvgText.h"
+#include "core/devices/internal/SvgText.h"
 
 #include "core/persist/NumberText.h"
 

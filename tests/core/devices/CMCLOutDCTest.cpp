@@ -1,4 +1,4 @@
-#include "core/orders/devices/CMCLOutDC.h"
+#include "core/devices/CMCLOutDC.h"
 
 #include <gtest/gtest.h>
 

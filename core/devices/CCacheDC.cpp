@@ -1,8 +1,8 @@
-#include "core/orders/devices/CCacheDC.h"
+#include "core/devices/CCacheDC.h"
 
+#include "core/devices/DeviceMath.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/PParameter.h"
-#include "core/orders/devices/DeviceMath.h"
 #include "core/persist/CDrawOptions.h"
 
 #include <bit>

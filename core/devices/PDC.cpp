@@ -1,7 +1,7 @@
-#include "core/orders/devices/PDC.h"
+#include "core/devices/PDC.h"
 
+#include "core/devices/DeviceMath.h"
 #include "core/model/CParameterSet.h"
-#include "core/orders/devices/DeviceMath.h"
 
 #include <algorithm>
 

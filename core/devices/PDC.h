@@ -1,7 +1,7 @@
 #pragma once
+#include "core/devices/CLensCompensation.h"
 #include "core/graphics/geometry/CTransMatrix.h"
 #include "core/model/ParamRef.h"
-#include "core/orders/devices/CLensCompensation.h"
 
 #include <cstdint>
 #include <string_view>

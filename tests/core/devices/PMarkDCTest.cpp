@@ -1,7 +1,7 @@
-#include "core/orders/devices/PMarkDC.h"
+#include "core/devices/PMarkDC.h"
 
 #include "core/model/CParameterSet.h"
-#include "tests/core/orders/devices/DeviceTestKit.h"
+#include "tests/core/devices/DeviceTestKit.h"
 #include "tests/support/RecordingMarkDC.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
-#include "core/orders/devices/CCacheDC.h"
+#include "core/devices/CCacheDC.h"
 
+#include "core/devices/CInfoDC.h"
 #include "core/model/CParameterSet.h"
-#include "core/orders/devices/CInfoDC.h"
 #include "core/persist/CDrawOptions.h"
-#include "tests/core/orders/devices/DeviceTestKit.h"
+#include "tests/core/devices/DeviceTestKit.h"
 #include "tests/support/CallLogDC.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "core/orders/devices/PDC.h"
+#include "core/devices/PDC.h"
 
 #include "core/model/CParameterSet.h"
 #include "core/persist/CDrawOptions.h"
-#include "tests/core/orders/devices/DeviceTestKit.h"
+#include "tests/core/devices/DeviceTestKit.h"
 #include "tests/support/CallLogDC.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/orders/devices/MclRecord.h"
-#include "core/orders/devices/PDC.h"
+#include "core/devices/MclRecord.h"
+#include "core/devices/PDC.h"
 
 #include <cstdint>
 #include <ostream>

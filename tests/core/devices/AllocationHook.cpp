@@ -1,7 +1,7 @@
 // The test program's operator new: counts allocations per thread and can be told
 // to fail, for the no-allocation and out-of-memory checks. Kept in a file of its
 // own so that no inlined new/delete pair of other code meets it.
-#include "tests/core/orders/devices/DeviceTestKit.h"
+#include "tests/core/devices/DeviceTestKit.h"
 
 #include <cstdlib>
 #include <new>

@@ -1,7 +1,7 @@
-#include "core/orders/devices/CSVGOutDC.h"
+#include "core/devices/CSVGOutDC.h"
 
 #include "core/model/CParameterSet.h"
-#include "tests/core/orders/devices/DeviceTestKit.h"
+#include "tests/core/devices/DeviceTestKit.h"
 
 #include <gtest/gtest.h>
 #include <libxml/parser.h>

@@ -1,9 +1,9 @@
-#include "core/orders/devices/CSVGOutDC.h"
+#include "core/devices/CSVGOutDC.h"
 
+#include "core/devices/DeviceMath.h"
+#include "core/devices/internal/SvgText.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/PParameter.h"
-#include "core/orders/devices/DeviceMath.h"
-#include "core/orders/devices/internal/SvgText.h"
 
 #include <algorithm>
 #include <cmath>

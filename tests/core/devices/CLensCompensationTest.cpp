@@ -1,4 +1,4 @@
-#include "core/orders/devices/CLensCompensation.h"
+#include "core/devices/CLensCompensation.h"
 
 #include "tests/support/CallLogDC.h"
 

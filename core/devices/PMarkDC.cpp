@@ -1,8 +1,8 @@
-#include "core/orders/devices/PMarkDC.h"
+#include "core/devices/PMarkDC.h"
 
+#include "core/devices/DeviceMath.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/CSimpleParameter.h"
-#include "core/orders/devices/DeviceMath.h"
 
 #include <algorithm>
 #include <cstdlib>

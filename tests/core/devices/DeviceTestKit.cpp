@@ -1,4 +1,4 @@
-#include "tests/core/orders/devices/DeviceTestKit.h"
+#include "tests/core/devices/DeviceTestKit.h"
 
 #include "core/persist/PPersistent.h"
 

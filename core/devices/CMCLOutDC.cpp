@@ -1,6 +1,6 @@
-#include "core/orders/devices/CMCLOutDC.h"
+#include "core/devices/CMCLOutDC.h"
 
-#include "core/orders/devices/DeviceMath.h"
+#include "core/devices/DeviceMath.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,7 +1,7 @@
-#include "core/orders/devices/CInfoDC.h"
+#include "core/devices/CInfoDC.h"
 
 #include "core/model/CParameterSet.h"
-#include "tests/core/orders/devices/DeviceTestKit.h"
+#include "tests/core/devices/DeviceTestKit.h"
 
 #include <gtest/gtest.h>
 

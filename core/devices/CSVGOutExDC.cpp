@@ -1,5 +1,5 @@
-#include "core/orders/devices/CSVGOutDC.h"
-#include "core/orders/devices/internal/SvgText.h"
+#include "core/devices/CSVGOutDC.h"
+#include "core/devices/internal/SvgText.h"
 
 #include <algorithm>
 
