@@ -1,6 +1,6 @@
 #pragma once
 #include "core/graphics/fields/CPromptCheckResult.h"
-#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/geometry/CTransMatrix.h"
 #include "core/model/CJobCounter.h"
 #include "core/devices/CInfoDC.h"
 #include "core/orders/POrder.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/devices/CCacheDC.h"
-#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/geometry/CTransMatrix.h"
 #include "core/model/ParamRef.h"
 #include "server/markview/IMarkViewWindow.h"
 

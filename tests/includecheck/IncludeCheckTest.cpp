@@ -27,7 +27,7 @@ TEST(IncludeCheck, FixtureTreeReportsEachBrokenRuleWithFileAndLine)
     const std::vector<std::string> expected = {
         "core/devices/PLeaning.h:3: #include \"core/orders/COrder.h\": "
         "layer devices includes layer orders, which lies above it",
-        "core/graphics/geometry/CSkewed.h:4: #include \"core/orders/COrder.h\": "
+        "core/geometry/CSkewed.h:4: #include \"core/orders/COrder.h\": "
         "layer geometry includes layer orders, which lies above it",
         "core/orders/COrderPeek.cpp:4: #include \"core/graphics/fields/internal/FieldGlyphs.h\": "
         "the internal/ folder of core/graphics/fields/ is private to core/graphics/fields/",
@@ -36,7 +36,7 @@ TEST(IncludeCheck, FixtureTreeReportsEachBrokenRuleWithFileAndLine)
     };
     EXPECT_EQ(Described(findings), expected);
     ASSERT_EQ(findings.size(), expected.size());
-    EXPECT_EQ(findings[1].file, "core/graphics/geometry/CSkewed.h");
+    EXPECT_EQ(findings[1].file, "core/geometry/CSkewed.h");
     EXPECT_EQ(findings[1].line, 4);
 }
 
@@ -49,9 +49,9 @@ TEST(IncludeCheck, RulesPerInclude)
         bool allowed;
     };
     const Row rows[] = {
-        {"core/graphics/fonts/CCFont.cpp", "core/graphics/geometry/CTransMatrix.h", true},
-        {"core/graphics/geometry/CPlane.cpp", "core/graphics/fonts/CCFont.h", false},
-        {"core/devices/PDC.h", "core/graphics/geometry/CTransMatrix.h", true},
+        {"core/graphics/fonts/CCFont.cpp", "core/geometry/CTransMatrix.h", true},
+        {"core/geometry/CPlane.cpp", "core/graphics/fonts/CCFont.h", false},
+        {"core/devices/PDC.h", "core/geometry/CTransMatrix.h", true},
         {"core/devices/PDC.h", "core/graphics/paths/PPath.h", false},
         {"core/graphics/paths/PPath.h", "core/devices/CCacheDC.h", true},
         {"core/barcode/CBarcode.cpp", "core/templatetext/CParser.h", false},

@@ -6,7 +6,7 @@
 #include "core/graphics/logos/CScaleBitmap.h"
 
 #include "core/graphics/logos/RoundBitmapCoord.h"
-#include "core/graphics/geometry/StrokeLayout.h"
+#include "core/geometry/StrokeLayout.h"
 #include "core/graphics/polygroups/CPolyPoint.h"
 #include "core/graphics/logos/internal/BitmapFrame.h"
 #include "core/graphics/logos/internal/ShapeCells.h"

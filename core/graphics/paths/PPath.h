@@ -1,7 +1,7 @@
 #pragma once
 #include "core/devices/CCacheDC.h"
-#include "core/graphics/geometry/CPointF.h"
-#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/geometry/CPointF.h"
+#include "core/geometry/CTransMatrix.h"
 #include "core/graphics/polygroups/PPolygroup.h"
 #include "core/model/ParamRef.h"
 

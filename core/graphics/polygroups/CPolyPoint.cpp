@@ -1,6 +1,6 @@
 #include "core/graphics/polygroups/CPolyPoint.h"
 
-#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/geometry/CTransMatrix.h"
 #include "core/model/PParameter.h"
 #include "core/devices/PDC.h"
 #include "core/devices/DeviceMath.h"

@@ -1,6 +1,6 @@
 #include "core/graphics/polygroups/CPolygroup.h"
 
-#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/geometry/CTransMatrix.h"
 #include "core/graphics/polygroups/internal/HpglReader.h"
 #include "core/devices/PDC.h"
 #include "core/devices/DeviceMath.h"

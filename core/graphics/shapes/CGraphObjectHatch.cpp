@@ -3,7 +3,7 @@
 #include "core/graphics/shapes/CGraphObject.h"
 #include "core/graphics/shapes/CGraphPolygon.h"
 #include "core/graphics/shapes/CGraphShape.h"
-#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/geometry/CTransMatrix.h"
 #include "core/graphics/shapes/PointList.h"
 #include "core/graphics/shapes/internal/HatchLists.h"
 #include "core/devices/PDC.h"

@@ -1,3 +1,3 @@
 #pragma once
-#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/geometry/CTransMatrix.h"
 #  include  "core/orders/COrder.h"

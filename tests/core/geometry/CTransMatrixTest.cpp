@@ -1,6 +1,6 @@
-#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/geometry/CTransMatrix.h"
 
-#include "core/graphics/geometry/CPlane.h"
+#include "core/geometry/CPlane.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/graphics/geometry/CTransMatrix.h"
-#include "core/graphics/geometry/PProjection.h"
+#include "core/geometry/CTransMatrix.h"
+#include "core/geometry/PProjection.h"
 
 // Projection onto a tilted and shifted plane, seen from the perspective centre.
 class CPlane : public PProjection {

@@ -1,4 +1,4 @@
-#include "core/graphics/geometry/PProjection.h"
+#include "core/geometry/PProjection.h"
 
 #include <cmath>
 

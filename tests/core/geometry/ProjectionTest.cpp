@@ -1,5 +1,5 @@
-#include "core/graphics/geometry/CEllipsoid.h"
-#include "core/graphics/geometry/CPlane.h"
+#include "core/geometry/CEllipsoid.h"
+#include "core/geometry/CPlane.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/geometry/CTransMatrix.h"
 
 #include <cmath>
 

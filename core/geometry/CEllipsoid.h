@@ -1,6 +1,6 @@
 #pragma once
-#include "core/graphics/geometry/CTransMatrix.h"
-#include "core/graphics/geometry/PProjection.h"
+#include "core/geometry/CTransMatrix.h"
+#include "core/geometry/PProjection.h"
 
 // Projection onto an ellipsoid (mode 0) or a cylinder curved along y only
 // (mode 1, rx = 0) or along x only (mode 2, ry = 0).

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/graphics/geometry/CPointF.h"
-#include "core/graphics/geometry/PProjection.h"
+#include "core/geometry/CPointF.h"
+#include "core/geometry/PProjection.h"
 
 #include <memory>
 

@@ -1,6 +1,6 @@
-#include "core/graphics/geometry/CPlane.h"
+#include "core/geometry/CPlane.h"
 
-#include "core/graphics/geometry/internal/Rotation.h"
+#include "core/geometry/internal/Rotation.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "core/graphics/geometry/StrokeLayout.h"
+#include "core/geometry/StrokeLayout.h"
 
 #include <algorithm>
 #include <cmath>

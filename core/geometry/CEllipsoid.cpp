@@ -1,6 +1,6 @@
-#include "core/graphics/geometry/CEllipsoid.h"
+#include "core/geometry/CEllipsoid.h"
 
-#include "core/graphics/geometry/internal/Rotation.h"
+#include "core/geometry/internal/Rotation.h"
 #include "core/persist/Angles.h"
 
 #include <cmath>
