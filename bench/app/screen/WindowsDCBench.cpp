@@ -5,8 +5,8 @@
 #include <QGuiApplication>
 #include <QImage>
 
-#include "app/shell/CWindowsDC.h"
-#include "app/shell/ScreenPreview.h"
+#include "app/screen/CWindowsDC.h"
+#include "app/screen/ScreenPreview.h"
 #include "core/model/CNdYAGParameter.h"
 #include "core/model/CParameterSet.h"
 #include "platform/ui/DeviceContext.h"
@@ -16,7 +16,7 @@ namespace {
 void BM_WindowsDC100kVectors(benchmark::State& state)
 {
     static int argc = 1;
-    static char name[] = "qx_shell_bench";
+    static char name[] = "qx_screen_bench";
     static char* argv[] = {name, nullptr};
     static QGuiApplication app(argc, argv);
     CParameterSet set;

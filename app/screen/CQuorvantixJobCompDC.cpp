@@ -1,9 +1,9 @@
-#include "app/shell/CQuorvantixJobCompDC.h"
+#include "app/screen/CQuorvantixJobCompDC.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "app/shell/DeviceColours.h"
+#include "app/screen/DeviceColours.h"
 #include "core/devices/DeviceMath.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/PParameter.h"

@@ -1,9 +1,9 @@
-#include "app/shell/DeviceColours.h"
+#include "app/screen/DeviceColours.h"
 
 #include <charconv>
 #include <string>
 
-#include "app/shell/CQuorvantixJobCompDC.h"
+#include "app/screen/CQuorvantixJobCompDC.h"
 #include "core/persist/Rounding.h"
 #include "platform/sys/MemoryProfile.h"
 #include "platform/sys/ProfileStore.h"

@@ -1,4 +1,4 @@
-#include "tests/app/shell/ShellDeviceFixtures.h"
+#include "tests/app/screen/ScreenDeviceFixtures.h"
 
 namespace qx::test {
 

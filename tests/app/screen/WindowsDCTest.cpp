@@ -2,11 +2,11 @@
 
 #include <memory>
 
-#include "app/shell/CWindowsDC.h"
-#include "app/shell/DeviceColours.h"
-#include "app/shell/ScreenPreview.h"
+#include "app/screen/CWindowsDC.h"
+#include "app/screen/DeviceColours.h"
+#include "app/screen/ScreenPreview.h"
 #include "core/devices/CLensCompensation.h"
-#include "tests/app/shell/ShellDeviceFixtures.h"
+#include "tests/app/screen/ScreenDeviceFixtures.h"
 #include "tests/support/ui/RecordingDeviceContext.h"
 #include "tests/support/ui/UiTestSupport.h"
 

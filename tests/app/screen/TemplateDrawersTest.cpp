@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "app/shell/DeviceColours.h"
-#include "app/shell/TemplateDrawers.h"
+#include "app/screen/DeviceColours.h"
+#include "app/screen/TemplateDrawers.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/templatetext/CTemplate.h"
 #include "platform/sys/MemoryProfile.h"

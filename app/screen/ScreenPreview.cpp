@@ -1,4 +1,4 @@
-#include "app/shell/ScreenPreview.h"
+#include "app/screen/ScreenPreview.h"
 
 namespace {
 

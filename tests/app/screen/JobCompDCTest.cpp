@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "app/shell/CQuorvantixJobCompDC.h"
-#include "app/shell/DeviceColours.h"
+#include "app/screen/CQuorvantixJobCompDC.h"
+#include "app/screen/DeviceColours.h"
 #include "platform/sys/MemoryProfile.h"
-#include "tests/app/shell/ShellDeviceFixtures.h"
+#include "tests/app/screen/ScreenDeviceFixtures.h"
 #include "tests/support/ui/RecordingDeviceContext.h"
 #include "tests/support/ui/UiTestSupport.h"
 

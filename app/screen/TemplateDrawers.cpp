@@ -1,9 +1,9 @@
-#include "app/shell/TemplateDrawers.h"
+#include "app/screen/TemplateDrawers.h"
 
 #include <algorithm>
 #include <memory>
 
-#include "app/shell/CQuorvantixJobCompDC.h"
+#include "app/screen/CQuorvantixJobCompDC.h"
 #include "core/devices/CInfoDC.h"
 #include "core/graphics/fields/CSerial.h"
 #include "core/model/CParameterSet.h"

@@ -1,12 +1,12 @@
-#include "app/shell/CWindowsDC.h"
+#include "app/screen/CWindowsDC.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <string>
 
-#include "app/shell/DeviceColours.h"
-#include "app/shell/ScreenPreview.h"
+#include "app/screen/DeviceColours.h"
+#include "app/screen/ScreenPreview.h"
 #include "core/model/PParameter.h"
 #include "core/model/CParameterSet.h"
 #include "core/devices/DeviceMath.h"
