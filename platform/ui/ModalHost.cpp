@@ -113,6 +113,12 @@ int ModalHost::RunDialog(QDialog& dialog, const ModalRequest& request,
     ModalAnswer answer;
     if (!TakeAnswer(request, &answer))
         return 2;  // Cancel, the dialog never shown
+    return RunScriptedDialog(dialog, request, std::move(answer), press);
+}
+
+int ModalHost::RunScriptedDialog(QDialog& dialog, const ModalRequest& request, ModalAnswer answer,
+                                 const std::function<void(int)>& press)
+{
     dialog.setResult(0);
     dialog.show();
     QApplication::processEvents();
