@@ -77,13 +77,17 @@ JobrixProgram::JobrixProgram(Options options) : m_options(std::move(options)) {
     }
     const int dpi = ScreenDpi();
     m_host = std::make_unique<JobrixWindowHost>(*this);
-    m_measurer = std::make_unique<QtTextMeasurer>(QApplication::font(), dpi);
+    // The form's font: 8 points of the sans-serif face, as its sizes in twips were made for.
+    QFont formFont = QApplication::font();
+    formFont.setPointSizeF(8.0);
+    m_measurer = std::make_unique<QtTextMeasurer>(formFont, dpi);
     m_core = std::make_unique<Jobrix>(*m_host, *m_measurer, std::move(automation));
     m_editor = std::make_unique<ProgEditor>(*m_core);
     m_editor->AttachToGrid();
     m_engine = std::make_unique<JobEngine>(*m_core);
     m_shell = std::make_unique<ProgramShell>(*m_core, *m_engine, m_options.commandLine);
     m_window = std::make_unique<ProgramEditor>(*this);
+    m_window->centralWidget()->setFont(formFont);
     m_preferences = std::make_unique<Preferences>(m_core->Settings(), dpi, m_window.get());
     m_preferences->activated = [this] { m_window->PreferencesActivated(); };
     // The end of the session asks as a close does.

@@ -150,10 +150,6 @@ void ProgramEditor::BuildStatusBar() {
     bar.setColor(QPalette::Window, QApplication::palette().color(QPalette::Window));
     m_statusBar->setPalette(bar);
     m_statusBar->setAutoFillBackground(true);
-    // The panels' minimum widths were made for a small status-bar font.
-    QFont font = m_statusBar->font();
-    if (font.pointSizeF() > 8.0) font.setPointSizeF(8.0);
-    m_statusBar->setFont(font);
     for (std::size_t i = 0; i < std::size(kPanels); ++i) {
         auto* panel = new QLabel(m_statusBar);
         panel->setObjectName(QStringLiteral("Panel%1").arg(i + 1));
