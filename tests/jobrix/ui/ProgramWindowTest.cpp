@@ -414,3 +414,29 @@ TEST_F(WindowTest, TheRunShowsItselfInTheWindow) {
 
 }  // namespace
 }  // namespace qx::jobrix::ui::test
+
+namespace qx::jobrix::ui::test {
+namespace {
+
+TEST_F(WindowTest, TheFocusBackFromPreferencesActivatesTheWindowAgain) {
+    Start("-Run");
+    ModalHost::Expect(qx::ui::IDOK);  // the first activation: the new job is empty
+    Show();
+    ASSERT_EQ(LoggedTexts(), std::vector<std::string>{"Empty Program .... run job aborted!"});
+    Window().Command("PeferencesItem");
+    qx::test::ProcessEvents(20);
+    if (!program->PreferencesDialog().isActiveWindow()) GTEST_SKIP() << "this platform activates no windows";
+    // The focus back to the main window: imported and run again, as at the start.
+    ModalHost::Expect(qx::ui::IDOK);
+    program->PreferencesDialog().hide();
+    Window().activateWindow();
+    qx::test::ProcessEvents(20);
+    EXPECT_EQ(LoggedTexts().size(), 2u);
+    // A message box closing or another window are no activation of the form.
+    Window().activateWindow();
+    qx::test::ProcessEvents(20);
+    EXPECT_EQ(LoggedTexts().size(), 2u);
+}
+
+}  // namespace
+}  // namespace qx::jobrix::ui::test
