@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QFileDialog>
 
 #include "jobrix/JobEngine.h"
 #include "jobrix/ProgramShell.h"
@@ -25,6 +26,15 @@ int AnswerId(MessageAnswer answer) {
     }
     return 0;
 }
+
+// The form's common dialog for the job files.
+class JobFileDialog final : public qx::ui::FileChooser {
+public:
+    using FileChooser::FileChooser;
+
+protected:
+    void OnInitDone(QFileDialog& dialog) override { dialog.setObjectName(QStringLiteral("File_Dialog")); }
+};
 
 }  // namespace
 
@@ -56,7 +66,7 @@ MessageAnswer JobrixWindowHost::ShowMessage(const MessageRequest& request) {
 std::optional<std::string> JobrixWindowHost::ChooseFile(bool open, const FileDialogRequest& request) {
     std::string filter = request.filter;
     if (!filter.empty() && filter.back() != '|') filter += '|';
-    qx::ui::FileChooser chooser(open, request.defaultExtension, {}, filter, &m_program.Window());
+    JobFileDialog chooser(open, request.defaultExtension, {}, filter, &m_program.Window());
     // The save dialog asks nothing before a file is replaced, as the original's did.
     chooser.SetConfirmOverwrite(false);
     if (chooser.DoModal() != 1) return std::nullopt;

@@ -68,6 +68,7 @@ TEST_F(JobEngineTest, CyclesRowsAndTheirColours) {
     // Same template in every line: one SetActualTemplate, then laser waits "4".
     EXPECT_EQ(Commands({"SetActualTemplate"}).size(), 1u);
     EXPECT_TRUE(Logged("4:Wait for Laser ready"));
+    EXPECT_TRUE(Logged("E:Wait for Laser ready before reload database"));
     // After the run: white again, the menus back, the grid enabled.
     for (int row = 1; row <= 3; ++row) EXPECT_EQ(Grid().CellBackColor(row, kColAction), kWhite) << row;
     EXPECT_EQ(j.State().runningRow, -1);

@@ -1,6 +1,7 @@
 // The main window: menus, layout, the grid view's input, timers, the close sequence.
 #include <QScrollBar>
 #include <QTimer>
+#include <filesystem>
 #include <functional>
 
 #include "jobrix/ui/Twips.h"
@@ -436,6 +437,30 @@ TEST_F(WindowTest, TheFocusBackFromPreferencesActivatesTheWindowAgain) {
     Window().activateWindow();
     qx::test::ProcessEvents(20);
     EXPECT_EQ(LoggedTexts().size(), 2u);
+}
+
+}  // namespace
+}  // namespace qx::jobrix::ui::test
+
+namespace qx::jobrix::ui::test {
+namespace {
+
+TEST_F(WindowTest, ExportAndImportGoThroughTheFileDialogs) {
+    Start();
+    CleanLines(2);
+    Show();
+    const std::string path = dir.file("saved.xml");
+    ModalHost::Expect(qx::ui::ModalAnswer{qx::ui::IDOK, path, {}});
+    Window().Command("ExportWordItem");
+    ASSERT_TRUE(std::filesystem::exists(path));
+    Window().Command("NewItem");
+    EXPECT_TRUE(Grid().TextMatrix(1, kColAction).empty());
+    ModalHost::Expect(qx::ui::ModalAnswer{qx::ui::IDOK, path, {}});
+    Window().Command("ImportXMLItem");
+    EXPECT_EQ(Grid().TextMatrix(2, kColTemplate), "T1");
+    ASSERT_EQ(ModalHost::Log().size(), 2u);
+    for (const qx::ui::ModalRequest& request : ModalHost::Log()) EXPECT_EQ(request.kind, qx::ui::ModalKind::FileChooser);
+    EXPECT_NE(ModalHost::Log()[0].text.find("*.xml"), std::string::npos);
 }
 
 }  // namespace
