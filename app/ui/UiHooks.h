@@ -1,6 +1,8 @@
 #pragma once
 #include <functional>
 
+class CAccessRights;
+
 // The seam through which the dialog and control layer (app/ui) reaches what the layers
 // above it build: the layout editor, the main window, the panels. The layer that owns
 // a thing fills its member when it makes it and empties it when it goes; until then
@@ -13,6 +15,8 @@
 //   lock of the dialogs does nothing.
 // - softkeyEnabled: the application object, from its profile ("Softkey"/"Softkey",
 //   qx::appui::ReadSoftkeySetting); default none, so the setting's default holds: on.
+// - accessRights: the application object, with the one CAccessRights it holds; default
+//   none, so qx::appui::GetAccessRights makes one and loads it on first use.
 
 namespace qx {
 
@@ -44,6 +48,9 @@ struct UiHooks {
     // Whether edits open the on-screen keyboard on a double-click (the application's
     // IsSoftkeyEnabled).
     std::function<bool()> softkeyEnabled;
+    // The application's access rights (CQuorvantixUIApp::GetAccessRights); null or
+    // empty: the process-wide one of qx::appui::GetAccessRights.
+    std::function<CAccessRights*()> accessRights;
 
     // The hooks in use.
     static UiHooks& Instance();
