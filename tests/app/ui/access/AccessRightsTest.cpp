@@ -5,10 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "app/ui/UiHooks.h"
 #include "app/ui/access/CAccessRights.h"
 #include "app/ui/access/PasswordHash.h"
 #include "core/persist/CQxConfig.h"
 #include "platform/ui/IdDialog.h"
+#include "tests/app/ui/AppUiTestSupport.h"
 #include "tests/app/ui/access/AccessTestSupport.h"
 
 using qx::test::TempConfigFolder;
@@ -222,9 +224,7 @@ TEST(AccessRights, LogInWithTheDefaultPasswords)
     };
     for (const bool atStart : {false, true}) {
         SCOPED_TRACE(atStart);
-        TempConfigFolder folder;
-        if (atStart)
-            folder.WriteRights(kPasswordAtStart);
+        TempConfigFolder folder(atStart ? kPasswordAtStart : nullptr);
         TestAccessRights rights;
         rights.Load();
         for (const Case& c : cases)
@@ -274,9 +274,7 @@ TEST(AccessRights, FirstStartWritesAPrivateFileOfHashes)
 {
     for (const bool atStart : {false, true}) {
         SCOPED_TRACE(atStart);
-        TempConfigFolder folder;
-        if (atStart)
-            folder.WriteRights(kPasswordAtStart);
+        TempConfigFolder folder(atStart ? kPasswordAtStart : nullptr);
         TestAccessRights rights;
         rights.Load();
         EXPECT_TRUE(rights.IsAccessControl());
@@ -464,6 +462,27 @@ TEST(AccessRights, AnOpenPasswordFileBecomesPrivate)
     rights.Load();
     EXPECT_TRUE(rights.SetPassword(1, "neu1"));
     EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write, Mode(folder.PasswordFile()));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(AccessRights, TheApplicationsRightsComeThroughTheHook)
+{
+    TempConfigFolder folder;
+    qx::test::ScopedUiHooks hooks;
+    TestAccessRights own;
+    qx::UiHooks::Instance().accessRights = [&] { return &own; };
+    EXPECT_EQ(&own, &qx::appui::GetAccessRights());
+    // Unset: one made and loaded on first use, the same ever after.
+    qx::UiHooks::Instance().accessRights = nullptr;
+    CAccessRights& made = qx::appui::GetAccessRights();
+    EXPECT_NE(&own, &made);
+    EXPECT_EQ(&made, &qx::appui::GetAccessRights());
+    EXPECT_EQ(2, made.GetLevel());
+    EXPECT_TRUE(made.IsAccessControl());
+    EXPECT_TRUE(fs::exists(folder.PasswordFile()));
 }
 
 }  // namespace

@@ -11,12 +11,15 @@
 
 namespace qx::test {
 
-// A fresh configuration folder (XDG_CONFIG_HOME) for the test's life.
+// A fresh configuration folder (XDG_CONFIG_HOME) for the test's life, with the rights
+// file when one is given.
 class TempConfigFolder {
 public:
-    TempConfigFolder() : m_env("XDG_CONFIG_HOME", m_dir.path().string())
+    explicit TempConfigFolder(const char* rightsXml = nullptr) : m_env("XDG_CONFIG_HOME", m_dir.path().string())
     {
         std::filesystem::create_directories(Root());
+        if (rightsXml)
+            WriteRights(rightsXml);
     }
     std::string Root() const { return m_dir.file("quorvantix"); }
     std::string PasswordFile() const { return Root() + "/Quorvantix.sec"; }
