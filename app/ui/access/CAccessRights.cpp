@@ -21,24 +21,24 @@ struct ControlLevel {
     int level;
 };
 constexpr ControlLevel kDefaultControlLevels[] = {
-    {2057, 0},  {13111, 0},                                                   // product tab
-    {2051, 1},  {2052, 1},  {7103, 1},  {9129, 1},  {9236, 1},  {9177, 1},    // tabs, panels
-    {13109, 1}, {13110, 1}, {13114, 1}, {13221, 1}, {13222, 1}, {13241, 1},   // program settings
-    {13242, 1},                                                               //
-    {2050, 2},  {5121, 2},  {5123, 2},  {5124, 2},  {5125, 2},  {5156, 2},    // product tab, head
-    {5161, 2},  {5162, 2},  {5167, 2},  {5168, 2},                            //
-    {13104, 2}, {13105, 2}, {13108, 2},                                       // password, language
-    {13113, 2}, {13117, 2}, {13121, 2}, {13126, 2}, {13127, 2}, {13213, 2},   // connections
+    {2057, 0},  {13111, 0},                                                  // product tab
+    {2051, 1},  {2052, 1},  {7103, 1},  {9129, 1},  {9236, 1},  {9177, 1},   // tabs, panels
+    {13109, 1}, {13110, 1}, {13114, 1}, {13221, 1}, {13222, 1}, {13241, 1},  // program settings
+    {13242, 1},                                                              //
+    {2050, 2},  {5121, 2},  {5123, 2},  {5124, 2},  {5125, 2},  {5156, 2},   // product tab, head
+    {5161, 2},  {5162, 2},  {5167, 2},  {5168, 2},                           //
+    {13104, 2}, {13105, 2}, {13108, 2},                                      // password, language
+    {13113, 2}, {13117, 2}, {13121, 2}, {13126, 2}, {13127, 2}, {13213, 2},  // connections
     {13219, 2},
 };
 
 // The parameter rights that CanEditAnyParameter looks at.
 constexpr CAccessRights::Right kParameterRights[] = {
-    CAccessRights::kPSetJumpSpeed,    CAccessRights::kPSetMarkSpeed,      CAccessRights::kPSetJumpDelay,
-    CAccessRights::kPSetMarkDelay,    CAccessRights::kPSetStrokeDelay,    CAccessRights::kPSetLaserOnDelay,
-    CAccessRights::kPSetLaserOffDelay, CAccessRights::kPSetLineWidth,     CAccessRights::kPSetOverlap,
-    CAccessRights::kPSetMinVector,    CAccessRights::kPSetMaxVector,      CAccessRights::kPSetPower,
-    CAccessRights::kPSetFrequency,    CAccessRights::kPSetQSWidth,        CAccessRights::kPSetFPSCorrection,
+    CAccessRights::kPSetJumpSpeed,     CAccessRights::kPSetMarkSpeed,   CAccessRights::kPSetJumpDelay,
+    CAccessRights::kPSetMarkDelay,     CAccessRights::kPSetStrokeDelay, CAccessRights::kPSetLaserOnDelay,
+    CAccessRights::kPSetLaserOffDelay, CAccessRights::kPSetLineWidth,   CAccessRights::kPSetOverlap,
+    CAccessRights::kPSetMinVector,     CAccessRights::kPSetMaxVector,   CAccessRights::kPSetPower,
+    CAccessRights::kPSetFrequency,     CAccessRights::kPSetQSWidth,     CAccessRights::kPSetFPSCorrection,
     CAccessRights::kPSetGreyScale,
 };
 

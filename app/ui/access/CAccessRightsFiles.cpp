@@ -1,5 +1,7 @@
 // The files of the access rights: "AccessRights.xml" and the password file in this
 // program's format or the legacy one.
+#include "app/ui/access/CAccessRights.h"
+
 #include <sys/stat.h>
 
 #include <array>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "app/datatree/CXmlDomTreeHolder.h"
-#include "app/ui/access/CAccessRights.h"
 #include "core/persist/AsciiChars.h"
 #include "core/persist/GzFile.h"
 #include "core/persist/PathHelpers.h"
@@ -156,19 +157,19 @@ void CAccessRights::ReadLevelRights(int level, xmlNodePtr element)
         const char* name = CXmlLibWrapper::GetName(child);
         if (!name)
             continue;
-        const std::string_view element(name);
+        const std::string_view tag(name);
         if (level == 3) {
-            if (element == "EditPassword")
+            if (tag == "EditPassword")
                 m_bLevel3Editable = IsGranted(child);
             continue;
         }
-        if (element == "Password") {
+        if (tag == "Password") {
             if (level == 0)
                 m_bPasswordAtStart = IsGranted(child);
             continue;
         }
         for (const RightName& entry : kRightNames) {
-            if (element != entry.name)
+            if (tag != entry.name)
                 continue;
             const bool granted = IsGranted(child);
             m_bRights[std::size_t(entry.right + level)] = granted;
@@ -260,8 +261,8 @@ bool CAccessRights::ReadPasswordFile()
         return false;
     }
     FileContent content;
-    const bool parsed = bytes.starts_with(kPasswordFileMarker) ? ParseNewFormat(bytes, content)
-                                                                : ParseLegacyFormat(bytes, content);
+    const bool parsed =
+        bytes.starts_with(kPasswordFileMarker) ? ParseNewFormat(bytes, content) : ParseLegacyFormat(bytes, content);
     Wipe(bytes);
     if (!parsed) {
         std::cerr << "*** <Error> " << path << ": not a password file; the default passwords are written\n";
@@ -271,8 +272,8 @@ bool CAccessRights::ReadPasswordFile()
         m_strPassword[level] = content.legacy ? NewHash(*content.password[level]) : *content.password[level];
     // A level-3 password of the file's own makes it editable.
     if (const auto& level3 = content.password[3]; level3 && !level3->empty()) {
-        const bool builtIn = content.legacy ? qx::appui::VerifyPassword(*level3, m_strPassword[3])
-                                            : *level3 == m_strPassword[3];
+        const bool builtIn =
+            content.legacy ? qx::appui::VerifyPassword(*level3, m_strPassword[3]) : *level3 == m_strPassword[3];
         if (!builtIn) {
             m_bLevel3Editable = true;
             m_strPassword[3] = content.legacy ? NewHash(*level3) : *level3;

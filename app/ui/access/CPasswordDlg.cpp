@@ -18,7 +18,8 @@ using qx::appui::MakeControl;
 
 namespace {
 
-// The texts 7154, 1 and 2 come with the table. 160 × 62 dialog units: 240 × 101 pixels, wide enough for the level shown at (60, 30).
+// The texts 7154, 1 and 2 come with the table. 160 × 62 dialog units: 240 × 101 pixels, wide enough for the level shown
+// at (60, 30).
 constexpr DialogItem kPasswordItems[] = {
     {CPasswordDlg::IDC_PROMPT, qx::appui::kStatic, 7, 7, 146, 10, CPasswordDlg::IDC_PROMPT},
     {CPasswordDlg::IDC_PASSWORD, MakeControl<CPasswordEditCtrl>, 7, 20, 146, 13, 0},

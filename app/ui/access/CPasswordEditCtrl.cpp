@@ -109,7 +109,8 @@ void CPasswordEditCtrl::OnLButtonDblClk(QMouseEvent* event)
         QLineEdit::mouseDoubleClickEvent(event);
         return;
     }
-    if (const auto accepted = qx::appui::RunPasswordKeyboard(m_keyboard.type, m_keyboard.position, qx::ui::ToU16(text())))
+    if (const auto accepted =
+            qx::appui::RunPasswordKeyboard(m_keyboard.type, m_keyboard.position, qx::ui::ToU16(text())))
         SetTextUtf8(CStringWToUtf8(*accepted));
     QLineEdit::mouseDoubleClickEvent(event);
     // The window the keyboard covered takes the input again.

@@ -68,8 +68,8 @@ TEST(AccessRights, RightsFromTheRightsFile)
         {"True granted", "<AccessRights><Level1><JobSelect>True</JobSelect></Level1></AccessRights>", true, false,
          false},
         {"denied", "<AccessRights><Level1><JobSelect>false</JobSelect></Level1></AccessRights>", false, false, false},
-        {"a trailing blank denies", "<AccessRights><Level1><JobSelect>true </JobSelect></Level1></AccessRights>",
-         false, false, false},
+        {"a trailing blank denies", "<AccessRights><Level1><JobSelect>true </JobSelect></Level1></AccessRights>", false,
+         false, false},
         {"password at start", kPasswordAtStart, true, true, false},
         {"password under Level1 and an unknown element",
          "<AccessRights><Level1><Password>true</Password><Unknown>false</Unknown><jobselect>false</jobselect>"
@@ -103,12 +103,12 @@ TEST(AccessRights, WithoutRightsFileOnlyTemplateEditingIsDeniedAtLevelZero)
     rights.Load();
     using R = CAccessRights;
     const std::vector<bool (R::*)() const> getters = {
-        &R::CanEditTemplate,      &R::CanAdjustMove,       &R::CanAdjustRotate,     &R::CanSelectJob,
-        &R::CanEditJumpSpeed,     &R::CanEditMarkSpeed,    &R::CanEditJumpDelay,    &R::CanEditMarkDelay,
-        &R::CanEditStrokeDelay,   &R::CanEditLaserOnDelay, &R::CanEditLaserOffDelay, &R::CanEditLineWidth,
-        &R::CanEditOverlap,       &R::CanEditMinVector,    &R::CanEditMaxVector,    &R::CanEditPower,
-        &R::CanEditFrequency,     &R::CanEditQSWidth,      &R::CanEditFPSCorrection, &R::CanEditGreyScale,
-        &R::CanEditComment,       &R::CanChangeVariables,
+        &R::CanEditTemplate,    &R::CanAdjustMove,       &R::CanAdjustRotate,      &R::CanSelectJob,
+        &R::CanEditJumpSpeed,   &R::CanEditMarkSpeed,    &R::CanEditJumpDelay,     &R::CanEditMarkDelay,
+        &R::CanEditStrokeDelay, &R::CanEditLaserOnDelay, &R::CanEditLaserOffDelay, &R::CanEditLineWidth,
+        &R::CanEditOverlap,     &R::CanEditMinVector,    &R::CanEditMaxVector,     &R::CanEditPower,
+        &R::CanEditFrequency,   &R::CanEditQSWidth,      &R::CanEditFPSCorrection, &R::CanEditGreyScale,
+        &R::CanEditComment,     &R::CanChangeVariables,
     };
     ASSERT_EQ(22u, getters.size());
     for (const char* password : {"", "6262", "9595", "7093"}) {
@@ -145,8 +145,9 @@ TEST(AccessRights, EveryRightIsReadByItsElementName)
 TEST(AccessRights, ControlsEnabledByLevel)
 {
     TempConfigFolder folder;
-    folder.WriteRights("<AccessRights><Level0><JobSelect>false</JobSelect></Level0>"
-                       "<Level1><JobSelect>false</JobSelect></Level1></AccessRights>");
+    folder.WriteRights(
+        "<AccessRights><Level0><JobSelect>false</JobSelect></Level0>"
+        "<Level1><JobSelect>false</JobSelect></Level1></AccessRights>");
     TestAccessRights rights;
     rights.Load();
     ASSERT_TRUE(rights.IsAccessControl());
@@ -456,8 +457,8 @@ TEST(AccessRights, AnOpenPasswordFileBecomesPrivate)
         TestAccessRights rights;
         rights.Load();
     }
-    fs::permissions(folder.PasswordFile(), fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
-                                               fs::perms::others_read);
+    fs::permissions(folder.PasswordFile(),
+                    fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
     TestAccessRights rights;
     rights.Load();
     EXPECT_TRUE(rights.SetPassword(1, "neu1"));

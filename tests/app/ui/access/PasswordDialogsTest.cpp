@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
@@ -8,7 +9,6 @@
 #include <QTest>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "app/ui/UiHooks.h"
@@ -50,7 +50,6 @@ std::string Text(int id)
 {
     return qx::platform::TextCatalog::Instance().GetText(id);
 }
-
 
 void Press(QWidget& dialog, int id)
 {
@@ -101,20 +100,21 @@ TEST_F(PasswordDialogs, OpeningThePasswordDialog)
 {
     Load();
     CPasswordDlg dialog;
-    ModalHost::Expect(ModalAnswer{IDCANCEL, {}, [&](QWidget& shown) {
-        EXPECT_EQ("Quorvantix", shown.windowTitle().toStdString());
-        EXPECT_EQ("OK", FindControl<QPushButton>(&shown, 1)->text().toStdString());
-        EXPECT_EQ("Abbrechen", FindControl<QPushButton>(&shown, 2)->text().toStdString());
-        EXPECT_EQ("Bitte Passwort eingeben",
-                  FindControl<QLabel>(&shown, CPasswordDlg::IDC_PROMPT)->text().toStdString());
-        EXPECT_EQ(FindControl<QWidget>(&shown, CPasswordDlg::IDC_PASSWORD), shown.focusWidget());
-        EXPECT_EQ(QLineEdit::Password,
-                  FindControl<CPasswordEditCtrl>(&shown, CPasswordDlg::IDC_PASSWORD)->echoMode());
-        const auto instances = qx::platform::FindInstances();
-        ASSERT_EQ(1u, instances.size());
-        EXPECT_EQ(::getpid(), instances.front().pid);
-        qx::test::SaveGrab(shown, "password_dialog");
-    }});
+    ModalHost::Expect(
+        ModalAnswer{IDCANCEL, {}, [&](QWidget& shown) {
+                        EXPECT_EQ("Quorvantix", shown.windowTitle().toStdString());
+                        EXPECT_EQ("OK", FindControl<QPushButton>(&shown, 1)->text().toStdString());
+                        EXPECT_EQ("Abbrechen", FindControl<QPushButton>(&shown, 2)->text().toStdString());
+                        EXPECT_EQ("Bitte Passwort eingeben",
+                                  FindControl<QLabel>(&shown, CPasswordDlg::IDC_PROMPT)->text().toStdString());
+                        EXPECT_EQ(FindControl<QWidget>(&shown, CPasswordDlg::IDC_PASSWORD), shown.focusWidget());
+                        EXPECT_EQ(QLineEdit::Password,
+                                  FindControl<CPasswordEditCtrl>(&shown, CPasswordDlg::IDC_PASSWORD)->echoMode());
+                        const auto instances = qx::platform::FindInstances();
+                        ASSERT_EQ(1u, instances.size());
+                        EXPECT_EQ(::getpid(), instances.front().pid);
+                        qx::test::SaveGrab(shown, "password_dialog");
+                    }});
     EXPECT_EQ(IDCANCEL, dialog.DoModal());
     EXPECT_EQ(ModalKind::Dialog, ModalHost::Log().front().kind);
     EXPECT_EQ("Quorvantix", ModalHost::Log().front().caption);
@@ -133,12 +133,13 @@ TEST_F(PasswordDialogs, AWrongPasswordKeepsTheDialogOpen)
     Load();
     CPasswordDlg dialog;
     ModalHost::Expect(ModalAnswer{IDCANCEL, {}, [&](QWidget& shown) {
-        TypePassword(shown, "x");
-        ModalHost::Expect(IDOK);
-        Press(shown, 1);
-        EXPECT_TRUE(shown.isVisible());
-        EXPECT_EQ(std::vector<std::string>{"Sie haben ein falsches Passwort eingegeben!"}, qx::test::MessageBoxTexts());
-    }});
+                                      TypePassword(shown, "x");
+                                      ModalHost::Expect(IDOK);
+                                      Press(shown, 1);
+                                      EXPECT_TRUE(shown.isVisible());
+                                      EXPECT_EQ(std::vector<std::string>{"Sie haben ein falsches Passwort eingegeben!"},
+                                                qx::test::MessageBoxTexts());
+                                  }});
     EXPECT_EQ(IDCANCEL, dialog.DoModal());
     EXPECT_EQ(2, rights.GetLevel()) << "Cancel changes nothing";
     EXPECT_EQ(Text(7388), qx::test::MessageBoxTexts().front());
@@ -150,34 +151,35 @@ TEST_F(PasswordDialogs, ALogInShowsTheLevelAndEndsByItself)
     rights.Login("6262");
     CPasswordDlg dialog;
     qint64 shownFor = 0;
-    ModalHost::Expect(ModalAnswer{IDCANCEL, {}, [&](QWidget& shown) {
-        TypePassword(shown, "9595");
-        qx::test::SaveGrab(shown, "password_dialog_typed");
-        QTest::keyClick(FindControl<QWidget>(&shown, CPasswordDlg::IDC_PASSWORD), Qt::Key_Return);
-        auto* prompt = FindControl<QLabel>(&shown, CPasswordDlg::IDC_PROMPT);
-        EXPECT_EQ("Ihre Zugangsebene ist 2", prompt->text().toStdString());
-        EXPECT_EQ(QRect(60, 30, 120, 25), prompt->geometry());
-        for (const int id : {CPasswordDlg::IDC_PASSWORD, 1, 2})
-            EXPECT_FALSE(FindControl<QWidget>(&shown, id)->isVisible()) << id;
-        EXPECT_TRUE(shown.isVisible());
-        // Escape neither ends it early nor changes its result.
-        QTest::keyClick(&shown, Qt::Key_Escape);
-        EXPECT_TRUE(shown.isVisible());
-        // The event loop runs: the level is painted.
-        qx::test::ProcessEvents(50);
-        const QImage grab = qx::test::SaveGrab(shown, "password_dialog_level");
-        int dark = 0;
-        for (int y = 30; y < 55; ++y)
-            for (int x = 60; x < 180; ++x) {
-                const qx::test::Rgb c = qx::test::PixelAt(grab, x, y);
-                dark += c.r < 90 && c.g < 90 && c.b < 90;
-            }
-        EXPECT_GT(dark, 20);
-        EXPECT_EQ(0, qx::test::CountNear(grab, QRect(0, 0, 60, grab.height()), 0, 0, 0, 90))
-            << "nothing dark left of the text: edit and buttons are gone";
-        shownFor = WaitUntilClosed(shown, 10000);
-        EXPECT_FALSE(shown.isVisible());
-    }});
+    ModalHost::Expect(
+        ModalAnswer{IDCANCEL, {}, [&](QWidget& shown) {
+                        TypePassword(shown, "9595");
+                        qx::test::SaveGrab(shown, "password_dialog_typed");
+                        QTest::keyClick(FindControl<QWidget>(&shown, CPasswordDlg::IDC_PASSWORD), Qt::Key_Return);
+                        auto* prompt = FindControl<QLabel>(&shown, CPasswordDlg::IDC_PROMPT);
+                        EXPECT_EQ("Ihre Zugangsebene ist 2", prompt->text().toStdString());
+                        EXPECT_EQ(QRect(60, 30, 120, 25), prompt->geometry());
+                        for (const int id : {CPasswordDlg::IDC_PASSWORD, 1, 2})
+                            EXPECT_FALSE(FindControl<QWidget>(&shown, id)->isVisible()) << id;
+                        EXPECT_TRUE(shown.isVisible());
+                        // Escape neither ends it early nor changes its result.
+                        QTest::keyClick(&shown, Qt::Key_Escape);
+                        EXPECT_TRUE(shown.isVisible());
+                        // The event loop runs: the level is painted.
+                        qx::test::ProcessEvents(50);
+                        const QImage grab = qx::test::SaveGrab(shown, "password_dialog_level");
+                        int dark = 0;
+                        for (int y = 30; y < 55; ++y)
+                            for (int x = 60; x < 180; ++x) {
+                                const qx::test::Rgb c = qx::test::PixelAt(grab, x, y);
+                                dark += c.r < 90 && c.g < 90 && c.b < 90;
+                            }
+                        EXPECT_GT(dark, 20);
+                        EXPECT_EQ(0, qx::test::CountNear(grab, QRect(0, 0, 60, grab.height()), 0, 0, 0, 90))
+                            << "nothing dark left of the text: edit and buttons are gone";
+                        shownFor = WaitUntilClosed(shown, 10000);
+                        EXPECT_FALSE(shown.isVisible());
+                    }});
     EXPECT_EQ(IDOK, dialog.DoModal());
     EXPECT_GE(shownFor, 1000 - 60);
     EXPECT_EQ(2, rights.GetLevel());
@@ -190,17 +192,17 @@ TEST_F(PasswordDialogs, TheLevelShowsOneAndAHalfSeconds)
     qx::test::ManualTimers timers;
     CPasswordDlg dialog;
     ModalHost::Expect(ModalAnswer{IDCANCEL, {}, [&](QWidget& shown) {
-        TypePassword(shown, "7093");
-        Press(shown, 1);
-        EXPECT_TRUE(dialog.IsShowingLevel());
-        EXPECT_TRUE(timers.IsRunning(dialog, 1));
-        timers.Advance(CPasswordDlg::kLevelDisplayMs - 1);
-        EXPECT_TRUE(shown.isVisible());
-        Press(shown, 1);
-        timers.Advance(1);
-        EXPECT_FALSE(shown.isVisible());
-        EXPECT_FALSE(timers.IsRunning(dialog, 1));
-    }});
+                                      TypePassword(shown, "7093");
+                                      Press(shown, 1);
+                                      EXPECT_TRUE(dialog.IsShowingLevel());
+                                      EXPECT_TRUE(timers.IsRunning(dialog, 1));
+                                      timers.Advance(CPasswordDlg::kLevelDisplayMs - 1);
+                                      EXPECT_TRUE(shown.isVisible());
+                                      Press(shown, 1);
+                                      timers.Advance(1);
+                                      EXPECT_FALSE(shown.isVisible());
+                                      EXPECT_FALSE(timers.IsRunning(dialog, 1));
+                                  }});
     EXPECT_EQ(IDOK, dialog.DoModal());
     EXPECT_EQ(3, rights.GetLevel());
     EXPECT_GE(CPasswordDlg::kLevelDisplayMs, 1000);
@@ -214,14 +216,14 @@ TEST_F(PasswordDialogs, ServiceCodeMode)
     CPasswordDlg dialog;
     dialog.SetServiceCodeMode(true);
     ModalHost::Expect(ModalAnswer{IDCANCEL, {}, [&](QWidget& shown) {
-        TypePassword(shown, "7093");
-        ModalHost::Expect(IDOK);
-        Press(shown, 1);
-        EXPECT_TRUE(shown.isVisible());
-        TypePassword(shown, "6417");
-        Press(shown, 1);
-        EXPECT_FALSE(shown.isVisible());
-    }});
+                                      TypePassword(shown, "7093");
+                                      ModalHost::Expect(IDOK);
+                                      Press(shown, 1);
+                                      EXPECT_TRUE(shown.isVisible());
+                                      TypePassword(shown, "6417");
+                                      Press(shown, 1);
+                                      EXPECT_FALSE(shown.isVisible());
+                                  }});
     EXPECT_EQ(IDOK, dialog.DoModal());
     EXPECT_EQ(std::vector<std::string>{Text(7388)}, qx::test::MessageBoxTexts());
     EXPECT_EQ(1, rights.GetLevel()) << "the level stays";
@@ -265,21 +267,22 @@ TEST_F(PasswordDialogs, TheChangeDialogOffersTheLevels)
     for (const Case& c : cases) {
         Load(c.xml);
         CChangePassDlg dialog;
-        ModalHost::Expect(ModalAnswer{IDCANCEL, {}, [&](QWidget& shown) {
-            EXPECT_EQ("Passwort ändern", shown.windowTitle().toStdString());
-            EXPECT_EQ(c.entries, LevelEntries(shown));
-            auto* box = FindControl<CUnicodeComboboxEx>(&shown, CChangePassDlg::IDC_LEVEL);
-            EXPECT_EQ(0, box->currentIndex());
-            EXPECT_EQ(box, shown.focusWidget());
-            for (const int id : {CChangePassDlg::IDC_PASSWORD, CChangePassDlg::IDC_REPETITION})
-                EXPECT_EQ(QLineEdit::Password, FindControl<QLineEdit>(&shown, id)->echoMode());
-            EXPECT_EQ("Zugangsebene", FindControl<QLabel>(&shown, 7158)->text().toStdString());
-            EXPECT_EQ("Passwort", FindControl<QLabel>(&shown, 7160)->text().toStdString());
-            EXPECT_EQ("Passwort wiederholen", FindControl<QLabel>(&shown, 7161)->text().toStdString());
-            EXPECT_EQ("Abbrechen", FindControl<QPushButton>(&shown, 2)->text().toStdString());
-            if (c.entries.size() == 4)
-                qx::test::SaveGrab(shown, "change_password_dialog");
-        }});
+        ModalHost::Expect(
+            ModalAnswer{IDCANCEL, {}, [&](QWidget& shown) {
+                            EXPECT_EQ("Passwort ändern", shown.windowTitle().toStdString());
+                            EXPECT_EQ(c.entries, LevelEntries(shown));
+                            auto* box = FindControl<CUnicodeComboboxEx>(&shown, CChangePassDlg::IDC_LEVEL);
+                            EXPECT_EQ(0, box->currentIndex());
+                            EXPECT_EQ(box, shown.focusWidget());
+                            for (const int id : {CChangePassDlg::IDC_PASSWORD, CChangePassDlg::IDC_REPETITION})
+                                EXPECT_EQ(QLineEdit::Password, FindControl<QLineEdit>(&shown, id)->echoMode());
+                            EXPECT_EQ("Zugangsebene", FindControl<QLabel>(&shown, 7158)->text().toStdString());
+                            EXPECT_EQ("Passwort", FindControl<QLabel>(&shown, 7160)->text().toStdString());
+                            EXPECT_EQ("Passwort wiederholen", FindControl<QLabel>(&shown, 7161)->text().toStdString());
+                            EXPECT_EQ("Abbrechen", FindControl<QPushButton>(&shown, 2)->text().toStdString());
+                            if (c.entries.size() == 4)
+                                qx::test::SaveGrab(shown, "change_password_dialog");
+                        }});
         EXPECT_EQ(IDCANCEL, dialog.DoModal());
     }
 }
@@ -297,16 +300,17 @@ TEST_F(PasswordDialogs, RefusedNewPasswordsKeepTheDialogOpen)
     };
     CChangePassDlg dialog;
     ModalHost::Expect(ModalAnswer{IDCANCEL, {}, [&](QWidget& shown) {
-        for (const Case& c : cases) {
-            SCOPED_TRACE(c.password);
-            ModalHost::Reset();
-            EnterNewPassword(shown, c.password, c.repetition);
-            ModalHost::Expect(IDOK);
-            Press(shown, 1);
-            EXPECT_TRUE(shown.isVisible());
-            EXPECT_EQ(std::vector<std::string>{Text(c.message)}, qx::test::MessageBoxTexts());
-        }
-    }});
+                                      for (const Case& c : cases) {
+                                          SCOPED_TRACE(c.password);
+                                          ModalHost::Reset();
+                                          EnterNewPassword(shown, c.password, c.repetition);
+                                          ModalHost::Expect(IDOK);
+                                          Press(shown, 1);
+                                          EXPECT_TRUE(shown.isVisible());
+                                          EXPECT_EQ(std::vector<std::string>{Text(c.message)},
+                                                    qx::test::MessageBoxTexts());
+                                      }
+                                  }});
     EXPECT_EQ(IDCANCEL, dialog.DoModal());
     EXPECT_EQ(1, rights.GetLevelForPassword("6262"));
     EXPECT_EQ("Die Passwörter stimmen nicht überein!", Text(7383));
@@ -319,11 +323,11 @@ TEST_F(PasswordDialogs, ANewPasswordForTheFirstLevel)
     Load();
     CChangePassDlg dialog;
     ModalHost::Expect(ModalAnswer{IDCANCEL, {}, [&](QWidget& shown) {
-        EnterNewPassword(shown, "Abc9", "Abc9");
-        ModalHost::Expect(IDOK);
-        Press(shown, 1);
-        EXPECT_FALSE(shown.isVisible());
-    }});
+                                      EnterNewPassword(shown, "Abc9", "Abc9");
+                                      ModalHost::Expect(IDOK);
+                                      Press(shown, 1);
+                                      EXPECT_FALSE(shown.isVisible());
+                                  }});
     EXPECT_EQ(IDOK, dialog.DoModal());
     EXPECT_EQ(std::vector<std::string>{"Passwort erfolgreich geändert"}, qx::test::MessageBoxTexts());
     EXPECT_EQ(1, rights.GetLevelForPassword("Abc9"));
@@ -342,12 +346,13 @@ TEST_F(PasswordDialogs, AFileThatCannotBeWrittenIsReported)
     Load();
     rights.failWrites = true;
     CChangePassDlg dialog;
-    ModalHost::Expect(ModalAnswer{IDCANCEL, {}, [&](QWidget& shown) {
-        FindControl<CUnicodeComboboxEx>(&shown, CChangePassDlg::IDC_LEVEL)->setCurrentIndex(1);
-        EnterNewPassword(shown, "Zwei2", "Zwei2");
-        ModalHost::Expect(IDOK);
-        Press(shown, 1);
-    }});
+    ModalHost::Expect(
+        ModalAnswer{IDCANCEL, {}, [&](QWidget& shown) {
+                        FindControl<CUnicodeComboboxEx>(&shown, CChangePassDlg::IDC_LEVEL)->setCurrentIndex(1);
+                        EnterNewPassword(shown, "Zwei2", "Zwei2");
+                        ModalHost::Expect(IDOK);
+                        Press(shown, 1);
+                    }});
     EXPECT_EQ(IDOK, dialog.DoModal());
     EXPECT_EQ(std::vector<std::string>{"Unbekannter Fehler ist aufgetreten!"}, qx::test::MessageBoxTexts());
     EXPECT_EQ(2, rights.GetLevelForPassword("Zwei2")) << "for the running program";
