@@ -381,8 +381,8 @@ bool CDatabaseClient::SetJobTemplateText(const std::string& text, const std::str
     if (!m_databaseControl.IsValid())
         return false;
     DbObjectDriver object(DbObjectDriver::kProgId);
-    const std::optional<std::string> templ = OpenJobTemplate(m_databaseControl, job.empty() ? m_strActualJobName : job,
-                                                             object);
+    const std::optional<std::string> templ =
+        OpenJobTemplate(m_databaseControl, job.empty() ? m_strActualJobName : job, object);
     return templ && object.SetPropertyFromPtr("TemplateString", text) &&
            m_databaseControl.InsertDbObjectW(object, kTemplate, *templ);
 }

@@ -39,9 +39,9 @@ constexpr int kTriggerCodes[9][3] = {
 
 // The settings a whole configuration carries to the server, in this order.
 constexpr const char* kSettings[] = {
-    "Mode",     "StartDelay", "StartDist", "AMode",     "AInputChn", "ASlope", "LockDelay",
-    "LockDist", "BMode",      "BInputChn", "BSlope",    "StopDelay", "StopDist", "SMode",
-    "SInputChn", "SSlope",    "Angle",     "Speed",     "DistU",     "MarksU", "Rotation",
+    "Mode",      "StartDelay", "StartDist", "AMode",  "AInputChn", "ASlope",   "LockDelay",
+    "LockDist",  "BMode",      "BInputChn", "BSlope", "StopDelay", "StopDist", "SMode",
+    "SInputChn", "SSlope",     "Angle",     "Speed",  "DistU",     "MarksU",   "Rotation",
 };
 
 const Trigger* FindTrigger(std::string_view name)

@@ -92,9 +92,8 @@ void CDatabaseClient::ShiftParameterReferences(const std::string& parameterSet, 
     const int shift = toIndex - fromIndex;
     for (const std::string& job : SplitJobNames(names)) {
         const auto* order = LocalEntryAs<COrder>(m_pDatabase, "Order", job);
-        const std::vector<std::string>* sets = order && order->IsMultiParameterSetMode()
-                                                   ? order->GetParameterSetNames()
-                                                   : nullptr;
+        const std::vector<std::string>* sets =
+            order && order->IsMultiParameterSetMode() ? order->GetParameterSetNames() : nullptr;
         if (!sets)
             continue;
         std::size_t position = 0;

@@ -28,7 +28,8 @@ void FillWithJobKinds(CPerDatabase& db)
     j3->GetRealOrder()->SetMultiParameterSetMode(true);
     j3->GetRealOrder()->AddParameterSetName("P1");
     j3->GetRealOrder()->AddParameterSetName("P2");
-    dynamic_cast<CTemplate*>(db.GetEntry("Template", "J3"))->SetTemplateString(kReferences, static_cast<int>(std::strlen(kReferences)));
+    dynamic_cast<CTemplate*>(db.GetEntry("Template", "J3"))
+        ->SetTemplateString(kReferences, static_cast<int>(std::strlen(kReferences)));
     auto* j5 = new COrder(&db);
     j5->SetTemplateName("J5");
     db.InsertEntry(j5, "Order", "J5");

@@ -178,11 +178,11 @@ TEST_F(ParameterSetsTest, StoreParameterSet)
         SCOPED_TRACE("new set");
         objects->log.Clear();
         EXPECT_EQ(Client().StoreParameterSet(set.get(), document.Root(), "P5", "", false), CDatabaseClient::kStored);
-        EXPECT_EQ(objects->log.Calls("SetPropertyW"),
-                  (Names{"SetPropertyW(UUID, a00000000-0000-4000-8000-00000000000e)", "SetPropertyW(ActualIndex, 1)",
-                         "SetPropertyW(PARAMETER_UUID, n1)", "SetPropertyW(vMark, 2500)", "SetPropertyW(vJump, 3000)",
-                         "SetPropertyW(ActualIndex, 2)", "SetPropertyW(PARAMETER_UUID, n2)",
-                         "SetPropertyW(vMark, 1200)"}));
+        EXPECT_EQ(
+            objects->log.Calls("SetPropertyW"),
+            (Names{"SetPropertyW(UUID, a00000000-0000-4000-8000-00000000000e)", "SetPropertyW(ActualIndex, 1)",
+                   "SetPropertyW(PARAMETER_UUID, n1)", "SetPropertyW(vMark, 2500)", "SetPropertyW(vJump, 3000)",
+                   "SetPropertyW(ActualIndex, 2)", "SetPropertyW(PARAMETER_UUID, n2)", "SetPropertyW(vMark, 1200)"}));
         EXPECT_EQ(local.GetEntry("PSet", "P5"), set.release());
         EXPECT_EQ(fileManager.calls, (Names{"RefreshView()"}));
     }
@@ -198,7 +198,8 @@ TEST_F(ParameterSetsTest, StoreParameterSet)
         objects->log.Clear();
         CParameterSet* before = LocalSet("P1");
         auto values = std::make_unique<CParameterSet>(&local);
-        EXPECT_EQ(Client().StoreParameterSet(values.get(), document.Root(), "P1", "P1", true), CDatabaseClient::kStored);
+        EXPECT_EQ(Client().StoreParameterSet(values.get(), document.Root(), "P1", "P1", true),
+                  CDatabaseClient::kStored);
         EXPECT_TRUE(objects->log.Calls("CreateDbObject").empty());
         for (const std::string& call : objects->log.calls)
             EXPECT_EQ(call.find("PARAMETER_UUID"), std::string::npos) << call;
@@ -211,7 +212,8 @@ TEST_F(ParameterSetsTest, StoreParameterSet)
     const XmlDocument bad(kBadDocument);
     fileControl->Clear();
     auto other = std::make_unique<CParameterSet>(&local);
-    EXPECT_EQ(Client().StoreParameterSet(other.get(), bad.Root(), "P6", "", false), CDatabaseClient::kStoreBadIndexNode);
+    EXPECT_EQ(Client().StoreParameterSet(other.get(), bad.Root(), "P6", "", false),
+              CDatabaseClient::kStoreBadIndexNode);
     EXPECT_EQ(Client().StoreParameterSet(other.get(), bad.Root(), "P1", "P1", true),
               CDatabaseClient::kStoreBadIndexNode);
     EXPECT_TRUE(fileControl->Calls("InsertDbObjectW").empty());

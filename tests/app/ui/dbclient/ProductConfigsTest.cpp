@@ -97,9 +97,9 @@ TEST_F(ProductConfigsTest, TriggersByTheirCodes)
         }
     }
     fileControl->Clear();
-    for (const auto& [trigger, code] : {std::pair{"StartTrigger", "9"}, std::pair{"StartTrigger", "-1"},
-                                        std::pair{"StartTrigger", "x"}, std::pair{"StartTrigger", ""},
-                                        std::pair{"Start", "8"}})
+    for (const auto& [trigger, code] :
+         {std::pair{"StartTrigger", "9"}, std::pair{"StartTrigger", "-1"}, std::pair{"StartTrigger", "x"},
+          std::pair{"StartTrigger", ""}, std::pair{"Start", "8"}})
         EXPECT_FALSE(Client().SetTrigger("C1", trigger, code)) << trigger << " " << code;
     EXPECT_TRUE(fileControl->Calls().empty());
     EXPECT_FALSE(Client().SetTrigger("C7", "StartTrigger", "8")) << "no such configuration";
@@ -130,7 +130,8 @@ TEST_F(ProductConfigsTest, TheNamesOfTheConfigurations)
     ASSERT_TRUE(first);
     EXPECT_EQ(std::set<std::string>(first->begin(), first->end()), (std::set<std::string>{"B3", "C1", "C2"}));
     EXPECT_EQ(Client().GetProductConfigNames(), first);
-    EXPECT_EQ(fileControl->Calls("GetEntries"), (Names{"GetEntries(Product, <object>)", "GetEntries(Product, <object>)"}))
+    EXPECT_EQ(fileControl->Calls("GetEntries"),
+              (Names{"GetEntries(Product, <object>)", "GetEntries(Product, <object>)"}))
         << "the listing closed after each";
 
     CUniComboBox combo;
@@ -187,9 +188,10 @@ TEST_F(ProductConfigsTest, StoreProductConfig)
         objects->log.Clear();
         EXPECT_EQ(Client().StoreProductConfig(conf.get(), "C5", "", false), CDatabaseClient::kStored);
         Names expected = {"SetPropertyW(HeadName, H1)", "SetPropertyW(UUID, a55555555-0000-4000-8000-000000000005)"};
-        for (const char* setting : {"Mode", "StartDelay", "StartDist", "AMode", "AInputChn", "ASlope", "LockDelay",
-                                    "LockDist", "BMode", "BInputChn", "BSlope", "StopDelay", "StopDist", "SMode",
-                                    "SInputChn", "SSlope", "Angle", "Speed", "DistU", "MarksU", "Rotation"}) {
+        for (const char* setting :
+             {"Mode",      "StartDelay", "StartDist", "AMode",  "AInputChn", "ASlope",   "LockDelay",
+              "LockDist",  "BMode",      "BInputChn", "BSlope", "StopDelay", "StopDist", "SMode",
+              "SInputChn", "SSlope",     "Angle",     "Speed",  "DistU",     "MarksU",   "Rotation"}) {
             std::string value;
             ASSERT_TRUE(conf->GetAttribute(setting, value)) << setting;
             expected.push_back(std::string("SetPropertyW(") + setting + ", " + value + ")");
