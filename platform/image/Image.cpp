@@ -168,6 +168,7 @@ bool DecodeImage(std::span<const std::uint8_t> bytes, ImageFormat format, RgbIma
     out.height = height;
     out.rgb.assign(pixels.get(), pixels.get() + std::size_t(width) * height * 3);
     ReadResolution(bytes, format, out);
+    out.bitsPerPixel = format == ImageFormat::Bmp ? (bytes[28] | (bytes[29] << 8)) : channels * 8;
     return true;
 }
 

@@ -30,6 +30,7 @@ TEST(ImageTest, EveryBmpDepthDecodesUprightWithItsColours)
             ASSERT_EQ(image.width, width);
             ASSERT_EQ(image.height, 3);
             ASSERT_EQ(image.rgb.size(), std::size_t(width) * 3 * 3);
+            EXPECT_EQ(image.bitsPerPixel, bits);
             for (int y = 0; y < 3; ++y)
                 for (int x = 0; x < width; ++x)
                     ASSERT_EQ(image.Pixel(x, y)[1], Corner(x, y)) << x << "," << y;
