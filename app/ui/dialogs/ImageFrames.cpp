@@ -146,7 +146,8 @@ int DecodeImageFrames(std::span<const std::uint8_t> bytes, std::string_view form
     reader.setDecideFormatFromContent(format.empty());
     int given = 0;
     std::int64_t budget = qx::platform::kMaxImagePixels;
-    return Result(ReadFrames(reader, sink, given, budget), given);
+    const Outcome outcome = ReadFrames(reader, sink, given, budget);
+    return Result(outcome, given);
 }
 
 int ReadImageFrames(const std::string& path, std::string_view format, const FrameSink& sink)
@@ -159,7 +160,8 @@ int ReadImageFrames(const std::string& path, std::string_view format, const Fram
     }
     int given = 0;
     std::int64_t budget = qx::platform::kMaxImagePixels;
-    return Result(ReadFrames(reader, sink, given, budget), given);
+    const Outcome outcome = ReadFrames(reader, sink, given, budget);
+    return Result(outcome, given);
 }
 
 QImage ReadImageFile(const std::string& path)
