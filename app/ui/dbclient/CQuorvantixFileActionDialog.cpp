@@ -26,20 +26,23 @@ QWidget* MakeActionList()
     return list;
 }
 
-// 261 × 121 dialog units: the list in its group box, the buttons in a column at the right.
+// 290 × 121 dialog units (the old 261 are too narrow for the group's texts in DejaVu Sans,
+// which stands for "MS Shell Dlg"): the list in its group box, the buttons in a column at
+// the right.
 constexpr DialogItem kActionItems[] = {
-    {CQuorvantixFileActionDialog::IDC_GROUP, qx::appui::kGroupBox, 7, 4, 185, 110, CQuorvantixFileActionDialog::IDC_GROUP},
-    {CQuorvantixFileActionDialog::IDC_LIST, MakeActionList, 14, 16, 171, 91, 0},
-    {CQuorvantixFileActionDialog::IDC_CANCEL, qx::appui::kPushButton, 199, 7, 55, 14,
+    {CQuorvantixFileActionDialog::IDC_GROUP, qx::appui::kGroupBox, 7, 4, 205, 110, CQuorvantixFileActionDialog::IDC_GROUP},
+    {CQuorvantixFileActionDialog::IDC_LIST, MakeActionList, 14, 16, 191, 91, 0},
+    {CQuorvantixFileActionDialog::IDC_CANCEL, qx::appui::kPushButton, 219, 7, 64, 14,
      CQuorvantixFileActionDialog::IDC_CANCEL},
-    {CQuorvantixFileActionDialog::IDC_DELETE, qx::appui::kPushButton, 199, 24, 55, 14,
+    {CQuorvantixFileActionDialog::IDC_DELETE, qx::appui::kPushButton, 219, 24, 64, 14,
      CQuorvantixFileActionDialog::IDC_DELETE},
-    {CQuorvantixFileActionDialog::IDC_SELECT_NONE, qx::appui::kPushButton, 199, 83, 55, 14,
+    {CQuorvantixFileActionDialog::IDC_SELECT_NONE, qx::appui::kPushButton, 219, 83, 64, 14,
      CQuorvantixFileActionDialog::IDC_SELECT_NONE},
-    {CQuorvantixFileActionDialog::IDC_SELECT_ALL, qx::appui::kPushButton, 199, 100, 55, 14,
+    {CQuorvantixFileActionDialog::IDC_SELECT_ALL, qx::appui::kPushButton, 219, 100, 64, 14,
      CQuorvantixFileActionDialog::IDC_SELECT_ALL},
 };
-constexpr qx::appui::DialogTemplate kActionTemplate{CQuorvantixFileActionDialog::kTemplateId, 261, 121, kActionItems};
+constexpr qx::appui::DialogTemplate kActionTemplate{CQuorvantixFileActionDialog::kTemplateId, 290, 121, kActionItems,
+                                                    "MS Shell Dlg", 8};
 
 struct CategoryText {
     std::string_view category;

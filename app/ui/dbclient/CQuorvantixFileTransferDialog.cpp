@@ -21,14 +21,14 @@ QWidget* MakeTransferMessage()
 // 434 × 50 dialog units: the message across the top, the answers in a row below it.
 constexpr DialogItem kTransferItems[] = {
     {TransferDlg::IDC_MESSAGE, MakeTransferMessage, 7, 5, 420, 20, 0},
-    {TransferDlg::IDC_RENAME, qx::appui::kPushButton, 7, 30, 66, 14, TransferDlg::IDC_RENAME},
-    {TransferDlg::IDC_OVERWRITE, qx::appui::kPushButton, 78, 30, 66, 14, TransferDlg::IDC_OVERWRITE},
-    {TransferDlg::IDC_OVERWRITE_ALL, qx::appui::kPushButton, 149, 30, 66, 14, TransferDlg::IDC_OVERWRITE_ALL},
-    {TransferDlg::IDC_SKIP, qx::appui::kPushButton, 220, 30, 66, 14, TransferDlg::IDC_SKIP},
-    {TransferDlg::IDC_SKIP_ALL, qx::appui::kPushButton, 291, 30, 66, 14, TransferDlg::IDC_SKIP_ALL},
-    {TransferDlg::IDC_ABORT, qx::appui::kPushButton, 362, 30, 65, 14, 2},  // the template's own "Abbrechen"
+    {TransferDlg::IDC_RENAME, qx::appui::kPushButton, 7, 30, 62, 14, TransferDlg::IDC_RENAME},
+    {TransferDlg::IDC_OVERWRITE, qx::appui::kPushButton, 73, 30, 64, 14, TransferDlg::IDC_OVERWRITE},
+    {TransferDlg::IDC_OVERWRITE_ALL, qx::appui::kPushButton, 141, 30, 80, 14, TransferDlg::IDC_OVERWRITE_ALL},
+    {TransferDlg::IDC_SKIP, qx::appui::kPushButton, 225, 30, 62, 14, TransferDlg::IDC_SKIP},
+    {TransferDlg::IDC_SKIP_ALL, qx::appui::kPushButton, 291, 30, 78, 14, TransferDlg::IDC_SKIP_ALL},
+    {TransferDlg::IDC_ABORT, qx::appui::kPushButton, 373, 30, 54, 14, 2},  // the template's own "Abbrechen"
 };
-constexpr qx::appui::DialogTemplate kTransferTemplate{TransferDlg::kTemplateId, 434, 50, kTransferItems};
+constexpr qx::appui::DialogTemplate kTransferTemplate{TransferDlg::kTemplateId, 434, 50, kTransferItems, "MS Shell Dlg", 8};
 
 struct Answer {
     int id;

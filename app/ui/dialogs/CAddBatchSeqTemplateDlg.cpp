@@ -18,7 +18,7 @@ constexpr DialogItem kBatchSeqItems[] = {
     {1, qx::appui::kPushButton, 51, 41, 50, 14, 1},
     {2, qx::appui::kPushButton, 108, 41, 50, 14, 2},
 };
-constexpr qx::appui::DialogTemplate kBatchSeqTemplate{kBatchSeqCaption, 165, 62, kBatchSeqItems};
+constexpr qx::appui::DialogTemplate kBatchSeqTemplate{kBatchSeqCaption, 165, 62, kBatchSeqItems, "MS Shell Dlg", 8};
 
 }  // namespace
 

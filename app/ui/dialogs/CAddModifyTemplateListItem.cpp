@@ -32,7 +32,7 @@ constexpr DialogItem kModifyItems[] = {
     {1, qx::appui::kPushButton, 51, 41, 50, 14, 1},
     {2, qx::appui::kPushButton, 108, 41, 50, 14, 2},
 };
-constexpr qx::appui::DialogTemplate kModifyTemplate{kModifyCaption, 165, 62, kModifyItems};
+constexpr qx::appui::DialogTemplate kModifyTemplate{kModifyCaption, 165, 62, kModifyItems, "MS Shell Dlg", 8};
 
 }  // namespace
 

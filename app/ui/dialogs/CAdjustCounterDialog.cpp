@@ -29,7 +29,7 @@ constexpr DialogItem kCounterItems[] = {
     {1, qx::appui::kPushButton, 147, 7, 50, 14, 1},
     {2, qx::appui::kPushButton, 147, 24, 50, 14, 2},
 };
-constexpr qx::appui::DialogTemplate kCounterTemplate{kCounterCaption, 204, 65, kCounterItems};
+constexpr qx::appui::DialogTemplate kCounterTemplate{kCounterCaption, 204, 65, kCounterItems, "MS Shell Dlg", 8};
 
 }  // namespace
 

@@ -21,7 +21,7 @@ constexpr DialogItem kWarningItems[] = {
     {CAdjustCounterWarning::IDC_TEXT, MakeWarningText, 7, 19, 135, 24, CAdjustCounterWarning::IDC_TEXT},
     {1, qx::appui::kPushButton, 147, 22, 50, 14, 1},
 };
-constexpr qx::appui::DialogTemplate kWarningTemplate{0, 204, 65, kWarningItems};
+constexpr qx::appui::DialogTemplate kWarningTemplate{0, 204, 65, kWarningItems, "MS Shell Dlg", 8};
 
 }  // namespace
 

@@ -93,7 +93,7 @@ constexpr DialogItem kBitmapItems[] = {
     {1, qx::appui::kPushButton, 253, 250, 50, 14, 1},
     {2, qx::appui::kPushButton, 309, 250, 50, 14, 2},
 };
-constexpr qx::appui::DialogTemplate kBitmapTemplate{BitmapDlg::kTemplateId, 366, 271, kBitmapItems};
+constexpr qx::appui::DialogTemplate kBitmapTemplate{BitmapDlg::kTemplateId, 366, 271, kBitmapItems, "MS Shell Dlg", 8};
 
 // Pixels per metre as dots per inch: × 2.54 / 100 to the nearest whole number, halves
 // toward zero.
@@ -249,6 +249,19 @@ void CBitmapDialog::UpdateFrameChecks()
 void CBitmapDialog::DoDataExchange(qx::ui::FieldExchange& dx)
 {
     CUnicodeDialog::DoDataExchange(dx);
+    auto* slider = Item<QSlider>(IDC_FRAME_SLIDER);
+    if (!dx.IsSaving()) {
+        // As the dialog writes them everywhere: sizes "%.3f", the resolution "%.4f".
+        const bool linking = m_bLinking;
+        m_bLinking = true;
+        SetNumberText(IDC_SIZE_X, m_fSizeX, 3);
+        SetNumberText(IDC_SIZE_Y, m_fSizeY, 3);
+        SetNumberText(IDC_DPI, m_fDpi, 4);
+        m_bLinking = linking;
+        const QSignalBlocker quiet(slider);
+        slider->setValue(m_nSliderPos);
+        return;
+    }
     double x = m_fSizeX, y = m_fSizeY, dpi = m_fDpi;
     dx.Double(IDC_SIZE_X, x, 3);
     dx.Double(IDC_SIZE_Y, y, 3);
@@ -256,18 +269,12 @@ void CBitmapDialog::DoDataExchange(qx::ui::FieldExchange& dx)
         dx.Double(IDC_DPI, dpi, kMinDpi, kMaxDpi, 4);
     else
         dx.Double(IDC_DPI, dpi, 4);
-    auto* slider = Item<QSlider>(IDC_FRAME_SLIDER);
-    if (dx.IsSaving()) {
-        if (dx.Failed())
-            return;
-        m_fSizeX = float(x);
-        m_fSizeY = float(y);
-        m_fDpi = float(dpi);
-        m_nSliderPos = slider->value();
-    } else {
-        const QSignalBlocker quiet(slider);
-        slider->setValue(m_nSliderPos);
-    }
+    if (dx.Failed())
+        return;
+    m_fSizeX = float(x);
+    m_fSizeY = float(y);
+    m_fDpi = float(dpi);
+    m_nSliderPos = slider->value();
 }
 
 void CBitmapDialog::SetNumberText(int id, double value, int decimals)

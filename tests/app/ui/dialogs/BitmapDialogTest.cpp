@@ -287,6 +287,13 @@ TEST(BitmapDialog, FramesOfAGifFileGoIntoTheEmptiedTemporaryFolder)
         EXPECT_FALSE(allFrames->isChecked());
         EXPECT_FALSE(thisFrame->isChecked());
         bar->setSliderPosition(90);
+
+        auto* filter = FindControl<QComboBox>(&shown, Dlg::IDC_FILTER);
+        filter->setCurrentIndex(Dlg::kPixeltrace);
+        QApplication::processEvents();
+        qx::test::SaveGrab(shown, "bitmap_dialog_frames_pixeltrace");
+        EXPECT_EQ("", qx::test::ClippedTexts(shown));
+        filter->setCurrentIndex(Dlg::kStandard);
     }});
     EXPECT_EQ(qx::ui::IDOK, dialog.DoModal());
     EXPECT_EQ(90, dialog.GetFrames()[2].nThreshold) << "OK saves the shown frame";
@@ -405,6 +412,7 @@ TEST(BitmapDialog, GrabOfAHalfBlackPicture)
     dialog.show();
     QApplication::processEvents();
     const QImage grab = qx::test::SaveGrab(dialog, "bitmap_dialog");
+    EXPECT_EQ("", qx::test::ClippedTexts(dialog));
 
     // Left: fitted to the width, centred vertically.
     const QRect left = FindControl<QWidget>(&dialog, Dlg::IDC_IMAGE)->geometry();

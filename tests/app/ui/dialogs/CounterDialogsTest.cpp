@@ -100,12 +100,14 @@ TEST(CounterDialogs, Grabs)
     QApplication::processEvents();
     QTest::keyClicks(Offset(dialog), "-250");
     qx::test::SaveGrab(dialog, "adjust_counter");
+    EXPECT_EQ("", qx::test::ClippedTexts(dialog));
     dialog.hide();
 
     CAdjustCounterWarning warning;
     warning.show();
     QApplication::processEvents();
     qx::test::SaveGrab(warning, "adjust_counter_warning");
+    EXPECT_EQ("", qx::test::ClippedTexts(warning));
     warning.hide();
 }
 

@@ -153,6 +153,7 @@ TEST(TemplateListDialogs, Grabs)
     list.show();
     QApplication::processEvents();
     const QImage grab = qx::test::SaveGrab(list, "template_list_item");
+    EXPECT_EQ("", qx::test::ClippedTexts(list));
     EXPECT_EQ(list.size(), grab.size());
     list.hide();
 
@@ -161,6 +162,7 @@ TEST(TemplateListDialogs, Grabs)
     batch.show();
     QApplication::processEvents();
     qx::test::SaveGrab(batch, "template_batch_sequence");
+    EXPECT_EQ("", qx::test::ClippedTexts(batch));
     batch.hide();
 }
 
