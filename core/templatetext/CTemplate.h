@@ -1,5 +1,5 @@
 #pragma once
-#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/geometry/CTransMatrix.h"
 #include "core/persist/CSubject.h"
 #include "core/persist/DbHooks.h"
 #include "core/templatetext/CParseContext.h"

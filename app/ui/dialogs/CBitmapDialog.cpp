@@ -7,7 +7,7 @@
 #include <QSlider>
 #include <cmath>
 
-#include "app/shell/DeviceColours.h"
+#include "app/screen/DeviceColours.h"
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/controls/ComboDropHeight.h"
 #include "app/ui/controls/ControlText.h"

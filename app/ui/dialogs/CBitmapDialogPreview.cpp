@@ -6,11 +6,11 @@
 #include <climits>
 #include <cstdint>
 
-#include "app/shell/CQuorvantixJobCompDC.h"
+#include "app/screen/CQuorvantixJobCompDC.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "app/ui/dialogs/CBitmapDialog.h"
 #include "app/ui/dialogs/internal/BitmapPreview.h"
-#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/geometry/CTransMatrix.h"
 #include "core/graphics/logos/CScaleBitmap.h"
 #include "core/graphics/logos/SECScaleBitmap.h"
 #include "core/model/CCO2Parameter.h"

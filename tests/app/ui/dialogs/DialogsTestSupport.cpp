@@ -2,7 +2,7 @@
 
 #include <QTest>
 
-#include "app/shell/DeviceColours.h"
+#include "app/screen/DeviceColours.h"
 #include "core/persist/PathHelpers.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/WindowText.h"
