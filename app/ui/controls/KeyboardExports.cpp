@@ -100,6 +100,9 @@ std::optional<std::u16string> RunEditKeyboard(int type, unsigned position, int w
         // A keyboard that fails counts as cancelled.
         std::cerr << "*** <Error> on-screen keyboard: " << e.what() << '\n';
         accepted.reset();
+    } catch (...) {
+        std::cerr << "*** <Error> on-screen keyboard: unknown failure\n";
+        accepted.reset();
     }
     k.destroyKeyboard();
     return accepted;
