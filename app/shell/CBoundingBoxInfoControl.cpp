@@ -120,9 +120,13 @@ void CBoundingBoxInfoControl::Paint(qx::ui::DeviceContext& dc)
     const unsigned oldAlign = dc.SetTextAlign(qx::ui::TA_CENTER | qx::ui::TA_TOP);
 
     // The width above the box.
+    // The text stands on the pixel row above the line: placed by its top, a font whose ascent
+    // is taller than the old system font's would run its digits into the line.
     const qx::ui::Font oldFont = dc.SelectFont(LabelFont(15, 0));
     DimensionLine(dc, {box.left, box.top - 5}, {box.right, box.top - 5});
-    dc.TextOut((box.left + box.right) / 2, box.top - 18, Dimension(m_fWidth, m_strUnit));
+    dc.SetTextAlign(qx::ui::TA_CENTER | qx::ui::TA_BOTTOM);
+    dc.TextOut((box.left + box.right) / 2, box.top - 6, Dimension(m_fWidth, m_strUnit));
+    dc.SetTextAlign(qx::ui::TA_CENTER | qx::ui::TA_TOP);
 
     // The height beside it, the text turned to run upward along the line.
     DimensionLine(dc, {box.right + 5, box.top}, {box.right + 5, box.bottom});

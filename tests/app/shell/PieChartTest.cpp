@@ -107,7 +107,7 @@ TEST(CBoundingBoxInfoControl, TheBoxItsDimensionsAndCorners)
     info.Paint(dc);
     EXPECT_EQ((std::vector<std::string>{"FrameRect(0,40,280,180) brush=F0B000"}), dc.Calls("FrameRect"));
     EXPECT_EQ((std::vector<std::string>{
-                  "TextOut(140,22,\"100.00 mm\") font=DejaVu Sans Mono,15,esc=0",
+                  "TextOut(140,34,\"100.00 mm\") font=DejaVu Sans Mono,15,esc=0",
                   "TextOut(286,110,\"50.00 mm\") font=DejaVu Sans Mono,13,esc=900",
                   "TextOut(15,150,\"0.00; 0.00 mm\") font=DejaVu Sans Mono,15,esc=0",
                   "TextOut(265,56,\"100.00; 50.00 mm\") font=DejaVu Sans Mono,15,esc=0",
