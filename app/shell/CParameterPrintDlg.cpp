@@ -18,13 +18,14 @@ QWidget* MakeLevelList()
     return list;
 }
 
-// 257 × 119 dialog units; every text is the catalogue's of the control's id.
+// 257 × 119 dialog units; every text is the catalogue's of the control's id. The list is
+// taller than the old one so that three levels of its double-height rows show whole.
 constexpr DialogItem kPrintItems[] = {
-    {Dlg::IDC_GROUP, qx::appui::kGroupBox, 7, 7, 180, 105, Dlg::IDC_GROUP},
+    {Dlg::IDC_GROUP, qx::appui::kGroupBox, 7, 7, 180, 108, Dlg::IDC_GROUP},
     {Dlg::IDC_ALL, qx::appui::kRadioButton, 16, 19, 160, 10, Dlg::IDC_ALL},
     {Dlg::IDC_CURRENT, qx::appui::kRadioButton, 16, 31, 160, 10, Dlg::IDC_CURRENT},
     {Dlg::IDC_CHOSEN, qx::appui::kRadioButton, 16, 43, 160, 10, Dlg::IDC_CHOSEN},
-    {Dlg::IDC_LEVELS, MakeLevelList, 28, 56, 150, 52, 0},
+    {Dlg::IDC_LEVELS, MakeLevelList, 28, 55, 150, 57, 0},
     {Dlg::IDC_PRINT, qx::appui::kPushButton, 200, 7, 50, 14, Dlg::IDC_PRINT},
     {Dlg::IDC_CANCEL, qx::appui::kPushButton, 200, 25, 50, 14, Dlg::IDC_CANCEL},
 };

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTextCursor>
 #include <cstdlib>
 #include <filesystem>
@@ -256,6 +257,9 @@ TEST(CParameterPrintDlg, AllCurrentOrChosenLevels)
             EXPECT_EQ(QStringLiteral("Drucken"), d.Item<QAbstractButton>(CParameterPrintDlg::IDC_PRINT)->text());
             EXPECT_EQ(QStringLiteral("Abbrechen"), d.Item<QAbstractButton>(CParameterPrintDlg::IDC_CANCEL)->text());
             qx::test::SaveGrab(d, "parameter_print_dialog");
+            // Three levels show whole, without a scroll bar.
+            EXPECT_GE(Levels(d).viewport()->height(), 3 * Levels(d).sizeHintForRow(0));
+            EXPECT_FALSE(Levels(d).verticalScrollBar()->isVisible());
         },
         CParameterPrintDlg::IDC_PRINT);
     EXPECT_EQ(IDOK, run.result);
