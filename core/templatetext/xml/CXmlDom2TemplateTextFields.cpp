@@ -229,6 +229,7 @@ bool CXmlDom2TemplateText::WriteVariable(xmlNodePtr node, std::string& out, cons
     if (GetText(node, id))
         variable = FindElementByAttribute(FindElement(FindAncestor(node, "Template"), "Variables"), "ID", id);
     if (variable == nullptr) {
+        m_Refusal = kRefuseNoVariable;
         std::fputs(("A text refers to the field \"" + id +
                     "\", which is no variable of the template: its field cannot be written\n")
                        .c_str(),
