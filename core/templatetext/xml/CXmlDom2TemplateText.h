@@ -44,6 +44,8 @@ public:
     const std::string& GetRefusal() const { return m_Refusal; }
     // Reasons of refusal, each listed in docs/datatree.md.
     static constexpr const char* kRefuseNoVariable = "a text refers to a field that is no Variable of the template";
+    static constexpr const char* kRefuseSerialLimits =
+        "a SERIAL whose start or end is blank, out of its character range or on the wrong side of the other";
 
     // Replaces every occurrence of pattern, scanning on behind each replacement.
     // An empty text, pattern or replacement leaves the text unchanged.

@@ -302,7 +302,11 @@ bool CXmlDom2TemplateText::WriteSerial(xmlNodePtr variable, std::string& out, co
         return false;
     float step = 0.0f;
     ParseNumber(increment, step);
-    return ValidateSerialLimits(start.c_str(), end.c_str(), static_cast<int>(step), rangeStart[0], rangeEnd[0]);
+    if (!ValidateSerialLimits(start.c_str(), end.c_str(), static_cast<int>(step), rangeStart[0], rangeEnd[0])) {
+        m_Refusal = kRefuseSerialLimits;
+        return false;
+    }
+    return true;
 }
 
 bool CXmlDom2TemplateText::WriteShift(xmlNodePtr variable, std::string& out, const std::string& uid,

@@ -108,6 +108,7 @@ public:
         "a quoted text, name or uid that is not UTF-8 or holds a control XML cannot hold";
     static constexpr const char* kRefuseDateFormat =
         "a DATE or TIME whose format needs more than six format words, or one the data tree does not know";
+    static constexpr const char* kRefuseAlignment = "a text aligned FIT, which the data tree does not know";
     static constexpr const char* kRefuseShiftFirst = "a SHIFT whose first text is not its last row's";
     static constexpr const char* kRefuseDuplicateUid = "two objects with one uid";
     static constexpr const char* kRefuseMatrixObject = "an object inside a matrix but before its first MATRIXCELL";
@@ -201,9 +202,8 @@ private:
     std::unique_ptr<CXmlLibWrapper> m_pXml;
     int m_iTextState = kStateField;
     int m_iPendingLineEnds = 0;
-    int m_iCodeTextCounter = 1;
     std::uint8_t m_bInIdMatrix = 0;
-    float m_fTextX = 0.0f;
+    float m_fTextX = 0.0f;  // "TextX", "TextY" of the next text block
     float m_fTextY = 0.0f;
     std::map<int, std::string> m_LayerTable;
     std::string m_Refusal;
@@ -212,6 +212,7 @@ private:
     const PDrawingPath* m_pLinePath = nullptr;  // the current line's
     const PDrawingPath* m_pCodePath = nullptr;  // the open code's
     xmlNodePtr m_pCodeNode = nullptr;           // its "Barcode" or "IDMatrix"
+    xmlNodePtr m_pCodeLine = nullptr;           // the current line of a barcode's text
     Settings m_CodeSettings;
     Settings m_ObjectSettings;  // of the current text object
     const CLinePath* m_pChainHead = nullptr;    // first line of its block

@@ -77,7 +77,6 @@ private:
 
 void CXmlTemplateTextParser::ParseBc()
 {
-    m_iCodeTextCounter = 1;
     Rewind again(*this);
     CParser::ParseBc();
     again.Again();
@@ -165,6 +164,7 @@ void CXmlTemplateTextParser::WriteBarcodeElement(const std::string& uid, const s
     m_fTextY = 0.0f;
     m_iTextState = kStateBarcode;
     m_pCodeNode = code;
+    m_pCodeLine = nullptr;
     m_pCodePath = m_pContext->m_DrawingPath.Get();
     m_CodeSettings = TakeSettings(true);
 }
@@ -320,6 +320,7 @@ void CXmlTemplateTextParser::ParseIdMatrix()
     m_fTextY = 0.0f;
     m_iTextState = kStateIdMatrix;
     m_pCodeNode = code;
+    m_pCodeLine = nullptr;
     m_pCodePath = m_pContext->m_DrawingPath.Get();
     m_CodeSettings = TakeSettings(true);
 }

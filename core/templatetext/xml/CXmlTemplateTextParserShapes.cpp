@@ -30,6 +30,7 @@ void CXmlTemplateTextParser::EndClosedShape()
     EndText();
     m_pCodePath = nullptr;
     m_pCodeNode = nullptr;
+    m_pCodeLine = nullptr;
     m_fTextX = 0.0f;
     m_fTextY = 0.0f;
     m_pObjectNode = nullptr;
@@ -46,6 +47,7 @@ void CXmlTemplateTextParser::EndCodeText()
         return;
     m_pCodePath = nullptr;
     m_pCodeNode = nullptr;
+    m_pCodeLine = nullptr;
     m_iTextState = kStateField;
     m_iPendingLineEnds = 0;
     m_pObjectNode = nullptr;

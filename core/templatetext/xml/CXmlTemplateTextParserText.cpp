@@ -307,10 +307,13 @@ void CXmlTemplateTextParser::PlaceCodePiece(PDynamic* field)
         WriteIdMatrixToken(field);
         return;
     }
-    if (m_pTextNode == nullptr) {
+    // The code's text is its own, whatever text object came between.
+    if (m_pCodeLine == nullptr) {
         OpenTextBlock(m_pCodeNode, "BCodeText");
         OpenLine();
+        m_pCodeLine = m_pTextNode;
     }
+    m_pTextNode = m_pCodeLine;
     WriteFragment(field);
 }
 
@@ -369,6 +372,8 @@ void CXmlTemplateTextParser::OpenLine()
     if (!NewId(line))
         Error(kErrArgument);
     const int alignment = m_pContext->m_iAlignment;
+    if (alignment < 1 || alignment > 4)
+        Refuse(kRefuseAlignment);
     Child(line, "Align", alignment == 2 ? "Right" : alignment == 3 ? "Center" : alignment == 4 ? "Block" : "Left");
     m_pTextNode = line;
     m_iTextState = kStateFragment;
@@ -402,9 +407,10 @@ void CXmlTemplateTextParser::WriteFragment(PDynamic* field)
 
 void CXmlTemplateTextParser::WriteIdMatrixToken(PDynamic* field)
 {
-    if (m_pTextNode == nullptr || !NameIs(m_pTextNode, "IDMatrixText"))
-        m_pTextNode = Child(m_pCodeNode, "IDMatrixText");
-    xmlNodePtr token = Child(m_pTextNode, "IDMToken");
+    xmlNodePtr data = CXmlLibWrapper::FindChild(m_pCodeNode, "IDMatrixText");
+    if (data == nullptr)
+        data = Child(m_pCodeNode, "IDMatrixText");
+    xmlNodePtr token = Child(data, "IDMToken");
     if (!NewId(token))
         Error(kErrArgument);
     if (IsConstantPiece(*field)) {
@@ -440,34 +446,16 @@ void CXmlTemplateTextParser::ParseEol()
         // Every line end of the data is kept: each one opens the next line
         // at once (the written text has one EOL between lines), since a
         // composite code counts them to tell its parts and to hold its place.
-        if (m_pTextNode == nullptr) {
+        if (m_pCodeLine == nullptr) {
             OpenTextBlock(m_pCodeNode, "BCodeText");
             OpenLine();
             PlaceLineEndMarker();  // the first line (empty) carries the text settings
+        } else {
+            m_pTextNode = CXmlLibWrapper::GetParent(m_pCodeLine);
         }
-        if (NameIs(m_pTextNode, "TextLine"))
-            m_pTextNode = CXmlLibWrapper::GetParent(m_pTextNode);
         OpenLine();
+        m_pCodeLine = m_pTextNode;
         return;
-    }
-    // An EOL before any text of a block: its first line stays empty.
-    if (m_pBlockObject != nullptr && m_pObjectNode == m_pBlockObject && m_pTextNode == nullptr &&
-        ctx.m_fStartX == ctx.m_fCurrentX && open == nullptr) {
-        RefuseUncarriedState();
-        m_pBlockObject = nullptr;
-        m_fTextX = ctx.m_fCurrentX;
-        m_fTextY = ctx.m_fCurrentY;
-        m_fObjectX = m_fTextX;
-        OpenTextField(ctx.m_bFixedWidth != 0);
-        m_ObjectSettings = TakeSettings(false);
-        m_pChainHead = ctx.m_pFirstLinePath;
-        m_pLinePath = nullptr;
-        OpenLine();
-        m_fLastPieceHeight = ctx.m_fHeight;
-        m_bLineEndHeld = true;
-        m_fNextX = ctx.m_fCurrentX;
-        m_fNextY = ctx.m_fCurrentY;
-        m_fNextRadius = ctx.m_fRingRadius;
     }
     // The written text's EOL feeds with the block's feed from the last
     // piece's height back to the block's x: the plain reader's must have done
