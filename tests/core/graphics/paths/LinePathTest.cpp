@@ -265,6 +265,40 @@ TEST(LinePathLayout, PerRecordHeightsAndSpacing)
     EXPECT_NEAR(line.GetEndPoint().y, 3.0f, kEps);
 }
 
+// A line of its own that starts where GetStartOf says puts its first glyph
+// where that record of the longer line stood, under any transform and spacing,
+// whatever the glyph's ink left of its origin.
+TEST(LinePathLayout, StartOfARecordPutsItsGlyphBackInPlace)
+{
+    CTransMatrix turned(10000.0f, 0.0f, 0.0f, 10000.0f, 0.0f, 0.0f);
+    turned.Rotate(0.5);
+    turned.Translate(1234.0f, -567.0f);
+    for (const CTransMatrix& transform : {CTransMatrix(), turned}) {
+        LineKit kit;
+        std::vector<PPolygroup*> glyphs = kit.Glyphs(2);
+        auto wide = MakeGlyph(1200, -150, 1100);  // ink left of the origin
+        glyphs.push_back(wide.get());
+        CLinePath line(0.0f, false, 10.0f, 1.5f, {5.0f, 3.0f}, CLinePath::kLeft, {}, transform, 0.0f, nullptr);
+        for (PPolygroup* glyph : glyphs)
+            line.AddPath(kit.Record(glyph));
+        line.Layout(1, 0.0f);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(i);
+            CPointF start;
+            ASSERT_TRUE(line.GetStartOf(i, start));
+            CLinePath alone(0.0f, false, 10.0f, 1.5f, start, CLinePath::kLeft, {}, transform, 0.0f, nullptr);
+            alone.AddPath(kit.Record(glyphs[i]));
+            alone.Layout(1, 0.0f);
+            const CTransMatrix& was = *line.GetPaths()->GetPtrAt<PPath>(i)->GetMatrix();
+            const CTransMatrix& now = *alone.GetPaths()->GetPtrAt<PPath>(0)->GetMatrix();
+            EXPECT_NEAR(now.tx, was.tx, 0.05f);
+            EXPECT_NEAR(now.ty, was.ty, 0.05f);
+        }
+        CPointF none;
+        EXPECT_FALSE(line.GetStartOf(3, none));
+    }
+}
+
 // A block of three chained lines of 1, 2 and 3 glyphs (measured 9, 18, 28).
 struct Block {
     LineKit kit;

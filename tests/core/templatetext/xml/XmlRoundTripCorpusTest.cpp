@@ -12,7 +12,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <map>
@@ -57,9 +56,6 @@ TEST_F(XmlRoundTripCorpusTest, EveryTemplateComesBackTheSameOrIsRefusedForAListe
             testing::internal::GetCapturedStderr();
             testing::internal::GetCapturedStdout();
             ++counts[result.Name()];
-            if (std::getenv("QX_ROUNDTRIP_LIST") != nullptr && result.outcome == RoundTrip::Outcome::Different)
-                std::cout << "DIFF " << file.filename().string() << (uids ? " uids: " : " plain: ") << result.reason
-                          << "\n";
             EXPECT_NE(result.outcome, RoundTrip::Outcome::Different)
                 << result.reason << "\nin\n" << text << "\nwritten\n" << result.written;
             if (result.outcome == RoundTrip::Outcome::Refused) {

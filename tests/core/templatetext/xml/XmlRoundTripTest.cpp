@@ -1,31 +1,19 @@
 // The template corpus through the data tree and back: each template (with uids
 // made by the rewriting reader) → elements → text, compared as models read by
 // the plain reader; writing the elements read from a written text gives it back.
-#include "core/barcode/CBarcode.h"
 #include "core/templatetext/xml/CXmlDom2TemplateText.h"
 
-#include "fuzz/support/TemplateDatabase.h"
 #include "tests/core/templatetext/TestLogo.h"
 #include "tests/core/templatetext/xml/RoundTrip.h"
 #include "tests/core/templatetext/xml/XmlReaderTestSupport.h"
 #include "tests/support/TestSupport.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <iostream>
 #include <filesystem>
-#include <map>
 
 namespace {
 
 using qx::test::RoundTrip;
-
-// Templates holding forms the elements do not carry, with the reason.
-const std::map<std::string, std::string> kExcluded = {
-    {"15_matrix.tpl", "MATRIXCELL with a cell argument and X1/Y1 off the computed corner"},
-    {"16_matrix_after_layer.tpl", "X1/Y1 off the computed corner, objects outside MATRIXCELL: writer gives null"},
-    {"25_duplicate_uid.tpl", "two objects with one uid: the pool holds one object per uid"},
-};
 
 class XmlRoundTripTest : public qx::test::XmlReaderFixture {
 protected:
@@ -80,10 +68,7 @@ TEST_F(XmlRoundTripTest, CorpusKeepsItsModelAndReachesAFixpoint)
         files.push_back(entry.path());
     std::sort(files.begin(), files.end());
     for (const auto& file : files) {
-        const std::string name = file.filename().string();
-        if (kExcluded.count(name) != 0)
-            continue;
-        SCOPED_TRACE(name);
+        SCOPED_TRACE(file.filename().string());
         const std::string text0 = WithUids(qx::test::ReadAll(file.string()));
         const RoundTrip result = Check(text0, true);
         if (result.outcome == RoundTrip::Outcome::Refused)
@@ -101,7 +86,7 @@ TEST_F(XmlRoundTripTest, CorpusKeepsItsModelAndReachesAFixpoint)
         EXPECT_EQ(*text3, *text2);
         ++checked;
     }
-    EXPECT_GE(checked, 25);
+    EXPECT_GE(checked, 25);  // the others are refused (XmlRoundTripCorpusTest checks why)
 }
 
 // Objects the data tree used to move, merge or drop: each keeps its kind,
@@ -140,6 +125,17 @@ const PlaceCase kPlaceCases[] = {
      "HEIGHT(2) ABS(5,5) BC(RSSLIM,0.33,10,10,OFF,NONE,OFF,1.5,ON,2,3,1,OFF) \"1234567890123\"\n"
      "ABS(40,5) BC(EAN13,0.33,20,10,OFF,DOWN,ON,1.5) \"400638133393\"",
      true},
+    // The reader still holds the place after one line end: the ABS counts for
+    // nothing and the next code follows the composite's pen, where the element
+    // puts it too.
+    {"composite code without second part, then ABS and a second code",
+     "HEIGHT(2) ABS(5,5) BC(RSSLIM,0.33,10,10,OFF,NONE,OFF,1.5,ON,2,3,1,OFF) \"1234567890123\" EOL\n"
+     "ABS(40,5) BC(EAN13,0.33,20,10,OFF,DOWN,ON,1.5) \"400638133393\"",
+     true},
+    {"composite code without second part, then ABS and a second code",
+     "HEIGHT(2) ABS(5,5) BC(RSSLIM,0.33,10,10,OFF,NONE,OFF,1.5,ON,2,3,1,OFF) \"1234567890123\" EOL\n"
+     "ABS(40,5) BC(EAN13,0.33,20,10,OFF,DOWN,ON,1.5) \"400638133393\"",
+     false},
 };
 
 // The smallest cases of everyday texts that came back different (FONT,
@@ -206,6 +202,46 @@ TEST_F(XmlPlacesTest, EverydayTextsKeepTheirObjects)
         ExpectPlacesKept(c);
 }
 
+// What the plain reader draws of two codes with no position between them, and
+// of a text after a rectangle: both codes, and the text beside the rectangle.
+TEST_F(XmlPlacesTest, PlainReaderDrawsBothCodesAndTheTextAfterARect)
+{
+    const qx::test::TemplateModel codes =
+        Read("FONT(\"STAND-1L\") HEIGHT(2) ABS(0,20) BC(uid=\"bc\",BC39,0.25,10,10,OFF,NONE,OFF,1,3) \"A\" "
+             "IDMATRIX(uid=\"dm\",ECC200) \"B\"");
+    ASSERT_TRUE(codes.parsed);
+    auto count = [&codes](const char* uid, qx::ItemKind kind) {
+        return std::count_if(codes.paths.begin(), codes.paths.end(), [&](const qx::test::PathModel& p) {
+            return p.uid == uid && p.kind == static_cast<int>(kind);
+        });
+    };
+    EXPECT_GT(count("bc", qx::ItemKind::Polygroup), 0);  // the Code 39's bars
+    EXPECT_EQ(count("dm", qx::ItemKind::IDMatrix), 1);
+    ASSERT_EQ(codes.codes.size(), 2u);
+    EXPECT_EQ(codes.codes[0].second, "A|");
+    EXPECT_EQ(codes.codes[1].second, "B|");
+
+    const qx::test::TemplateModel text = Read("FONT(\"STAND-1L\") HEIGHT(2) RECT(30,0:10:5) \"T\"");
+    ASSERT_TRUE(text.parsed);
+    ASSERT_EQ(text.paths.size(), 2u);
+    // The glyph starts at the corner (30, 0): 300000 units of 0.0001 mm.
+    EXPECT_GT(text.paths[1].m[4], 290000.0f);
+    EXPECT_LT(text.paths[1].m[4], 320000.0f);
+    EXPECT_LT(std::abs(text.paths[1].m[5]), 10000.0f);
+}
+
+// A field without a name in a text without uids: no job's field can lend it
+// its ID, so the writer refuses the template and says which field.
+TEST_F(XmlPlacesTest, NamelessFieldIsRefusedWithAMessage)
+{
+    testing::internal::CaptureStderr();
+    const RoundTrip result = Check("ABS(1,1) Serial(\"1\",\"9\",1,1,zero,1,9)", false);
+    const std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_STREQ(result.Name(), "refused") << result.reason;
+    EXPECT_EQ(result.reason, CXmlDom2TemplateText::kRefuseNoVariable);
+    EXPECT_NE(said.find("its field cannot be written"), std::string::npos) << said;
+}
+
 // A dynamic logo stays refused with a message: without a size it would be a
 // character of a text line, which no element is (the element reader says so);
 // with one its field gets no Variable and the logo element has no place for
@@ -233,42 +269,6 @@ TEST_F(XmlPlacesTest, DynamicLogoIsRefusedWithAMessage)
                 EXPECT_NE(said.find(c.message), std::string::npos) << said;
             }
         }
-}
-
-TEST_F(XmlPlacesTest, Explore)
-{
-    const char* file = std::getenv("QX_EXPLORE");
-    if (file == nullptr)
-        return;
-    CPerDatabase& base = std::getenv("QX_EXPLORE_FUZZDB") != nullptr ? *qx::fuzz::TemplateDatabase() : db;
-    const std::string text = qx::test::ReadAll(file);
-    testing::internal::CaptureStdout();
-    const qx::test::TemplateModel model = qx::test::ReadModel(base, text);
-    testing::internal::GetCapturedStdout();
-    for (const auto& p : model.paths)
-        std::cout << "record uid=" << p.uid.substr(0, 6) << " layer=" << p.layer.substr(0, 6) << " kind=" << p.kind
-                  << " m=" << p.m[0] << "," << p.m[3] << " t=" << p.m[4] << "," << p.m[5] << " box=" << p.width
-                  << "x" << p.height << "\n";
-    for (const auto& [kind, data] : model.codes)
-        std::cout << "code kind " << kind << " data " << data << "\n";
-    for (const auto& f : model.fields)
-        std::cout << "field \"" << f.display << "\" path " << f.pathKind << "\n";
-    for (const bool uids : {false, true}) {
-        testing::internal::CaptureStdout();
-        const RoundTrip result = qx::test::CheckRoundTrip(base, text, uids);
-        testing::internal::GetCapturedStdout();
-        std::cout << (uids ? "uids: " : "plain: ") << result.Name() << " " << result.reason << "\n"
-                  << result.written << "\n";
-        if (std::getenv("QX_EXPLORE_WRITTEN") != nullptr && !result.written.empty()) {
-            testing::internal::CaptureStdout();
-            const qx::test::TemplateModel again = qx::test::ReadModel(base, result.written);
-            testing::internal::GetCapturedStdout();
-            for (const auto& p : again.paths)
-                std::cout << "written record uid=" << p.uid.substr(0, 6) << " layer=" << p.layer.substr(0, 6)
-                          << " kind=" << p.kind << " m=" << p.m[0] << "," << p.m[3] << " t=" << p.m[4] << ","
-                          << p.m[5] << " box=" << p.width << "x" << p.height << "\n";
-        }
-    }
 }
 
 }  // namespace
