@@ -109,6 +109,8 @@ public:
     static constexpr const char* kRefuseDateFormat =
         "a DATE or TIME whose format needs more than six format words, or one the data tree does not know";
     static constexpr const char* kRefuseAlignment = "a text aligned FIT, which the data tree does not know";
+    static constexpr const char* kRefuseFieldsOfOneName =
+        "fields of one name that say different things (the data tree keeps one Variable per name)";
     static constexpr const char* kRefuseShiftFirst = "a SHIFT whose first text is not its last row's";
     static constexpr const char* kRefuseDuplicateUid = "two objects with one uid";
     static constexpr const char* kRefuseMatrixObject = "an object inside a matrix but before its first MATRIXCELL";

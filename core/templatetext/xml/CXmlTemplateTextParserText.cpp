@@ -14,6 +14,7 @@
 #include "core/graphics/fields/CDate.h"
 #include "core/graphics/fields/CPrompt.h"
 #include "core/graphics/fields/DateFormatWords.h"
+#include "core/graphics/fields/CSerial.h"
 #include "core/graphics/fields/CShift.h"
 #include "core/graphics/paths/CLinePath.h"
 #include "core/graphics/paths/PDrawingPath.h"
@@ -24,6 +25,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <type_traits>
+#include <typeinfo>
 
 namespace {
 
@@ -51,6 +55,54 @@ bool HoldsShape(xmlNodePtr object)
 }
 
 bool NewId(xmlNodePtr node) { return CXmlLibWrapper::NewProp(node, "ID", NewGuidId().c_str()) != nullptr; }
+
+// What the data tree keeps of a field's statement, as text: fields of one
+// name share one Variable, so they must all say the same.
+std::string FieldDefinition(const PDynamic& field)
+{
+    std::string text = typeid(field).name();
+    auto add = [&text](const auto& value) {
+        text += '|';
+        if constexpr (std::is_convertible_v<decltype(value), const char*>)
+            text += value != nullptr ? value : "";
+        else
+            text += std::to_string(value);
+    };
+    add(field.GetType());
+    add(field.GetMaxLength());
+    add(field.GetDefault());
+    add(field.GetRepeat());
+    if (const auto* serial = dynamic_cast<const CSerial*>(&field)) {
+        add(serial->GetStartValue());
+        add(serial->GetEndValue());
+        add(serial->GetIncrement());
+        add(serial->GetLeading());
+        add(serial->GetRangeStart());
+        add(serial->GetRangeEnd());
+        add(serial->GetStopOnEnd());
+    } else if (const auto* prompt = dynamic_cast<const CPrompt*>(&field)) {
+        add(prompt->GetPromptOnceMode());
+        add(prompt->IsBinary());
+    } else if (const auto* date = dynamic_cast<const CDate*>(&field)) {
+        add(date->GetValue());  // the offsets
+        for (int i = 0; i < date->GetItemCount(); ++i)
+            add(date->GetItems()[i]);
+        for (int kind = 0; kind < 4; ++kind) {
+            add(date->GetNameWidth(kind));
+            if (const std::vector<std::string>* names = date->GetNames(kind))
+                for (const std::string& name : *names)
+                    add(name.c_str());
+        }
+    } else if (const auto* shift = dynamic_cast<const CShift*>(&field)) {
+        for (const CShiftCode& code : shift->GetShiftCodes()) {
+            add(code.GetWeekday());
+            add(code.GetHour());
+            add(code.GetMinute());
+            add(code.GetText().c_str());
+        }
+    }
+    return text;
+}
 
 // The block a line belongs to: its first line.
 const CLinePath* BlockOf(const CLinePath& line) { return line.GetFirst() != nullptr ? line.GetFirst() : &line; }
@@ -190,6 +242,14 @@ void CXmlTemplateTextParser::PlacePiece(PDynamic* field)
         WriteFragment(field);
         EndText();
         return;
+    }
+    // Fields of one name are one Variable of the data tree: written back, each
+    // says what the first says.
+    if (const char* name = field->GetName()) {
+        const auto first = m_FieldNames.find(name);
+        if (first != m_FieldNames.end() && first->second != field &&
+            FieldDefinition(*first->second) != FieldDefinition(*field))
+            Refuse(kRefuseFieldsOfOneName, name);
     }
     // The data tree keeps a shift's rows; its first text it takes from the last row.
     if (const auto* shift = dynamic_cast<const CShift*>(field)) {
