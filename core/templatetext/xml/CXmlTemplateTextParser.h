@@ -111,6 +111,8 @@ public:
     static constexpr const char* kRefuseAlignment = "a text aligned FIT, which the data tree does not know";
     static constexpr const char* kRefuseFieldsOfOneName =
         "fields of one name that say different things (the data tree keeps one Variable per name)";
+    static constexpr const char* kRefuseDateOffsets =
+        "a DATE or TIME whose offsets need more than one unit (the data tree keeps one)";
     static constexpr const char* kRefuseShiftFirst = "a SHIFT whose first text is not its last row's";
     static constexpr const char* kRefuseDuplicateUid = "two objects with one uid";
     static constexpr const char* kRefuseMatrixObject = "an object inside a matrix but before its first MATRIXCELL";

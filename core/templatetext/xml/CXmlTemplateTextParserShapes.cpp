@@ -185,6 +185,15 @@ void CXmlTemplateTextParser::ParseLogo()
         numbers[3] = penY + sy * emHeight;
         numbers[0] = penX;
         numbers[1] = penY;
+    } else {
+        // The corners as drawn: the first is where the pen went (a composite
+        // code holding its place keeps the pen where it is), and the pen then
+        // moved on by the width.
+        const float width = numbers[2] - numbers[0], height = numbers[3] - numbers[1];
+        numbers[0] = ctx.m_fCurrentX - width;
+        numbers[1] = ctx.m_fCurrentY;
+        numbers[2] = numbers[0] + width;
+        numbers[3] = numbers[1] + height;
     }
     std::string logoUuid;
     if (ctx.m_pDatabase != nullptr)

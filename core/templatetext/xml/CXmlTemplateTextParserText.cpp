@@ -257,10 +257,20 @@ void CXmlTemplateTextParser::PlacePiece(PDynamic* field)
         if (!codes.empty() && codes.front().GetText() != codes.back().GetText())
             Refuse(kRefuseShiftFirst);
     }
-    // It keeps a date's or time's format as six words.
-    if (const auto* date = dynamic_cast<const CDate*>(field);
-        date != nullptr && !qx::FormatWordsHoldAll(date->GetItems(), date->GetItemCount(), date->GetType() == 'T'))
-        Refuse(kRefuseDateFormat);
+    // It keeps a date's or time's format as six words, and its offsets in one
+    // unit (a date's hours being its day change).
+    if (const auto* date = dynamic_cast<const CDate*>(field)) {
+        const bool time = date->GetType() == 'T';
+        if (!qx::FormatWordsHoldAll(date->GetItems(), date->GetItemCount(), time))
+            Refuse(kRefuseDateFormat);
+        const CDateOffset& o = date->GetOffsets();
+        const int units = time ? (o.hours != 0) + (o.minutes != 0) + (o.seconds != 0)
+                               : (o.years != 0) + (o.months != 0) + (o.days != 0 || o.weeks != 0);
+        const bool others = time ? (o.years != 0 || o.months != 0 || o.days != 0 || o.weeks != 0)
+                                 : (o.minutes != 0 || o.seconds != 0);
+        if (units > 1 || others)
+            Refuse(kRefuseDateOffsets);
+    }
     const PDrawingPath* path = m_pContext->m_DrawingPath.Get();
     if (path != nullptr && path == m_pCodePath) {
         PlaceCodePiece(field);
