@@ -274,8 +274,27 @@ void CXmlTemplateTextParser::WritePoints(xmlNodePtr parent, const std::vector<st
 
 // --------------------------------------------------------------- simple overrides
 
+void CXmlTemplateTextParser::CheckOpenCode()
+{
+    // A barcode's printed text takes the component and the cell in force when
+    // its path is finished; the written text finishes it right behind its data.
+    if (m_pCodePath == nullptr || m_pContext->m_DrawingPath.Get() != m_pCodePath || m_pCodeNode == nullptr)
+        return;
+    const Settings now = TakeSettings(true);
+    if (now.component != m_CodeSettings.component || now.cell != m_CodeSettings.cell ||
+        now.cellCounter != m_CodeSettings.cellCounter)
+        Refuse(kRefuseCodeSettings);
+}
+
+void CXmlTemplateTextParser::FinishParse()
+{
+    CheckOpenCode();
+    CParser::FinishParse();
+}
+
 void CXmlTemplateTextParser::BeforeStatement(const std::string& keyword)
 {
+    CheckOpenCode();
     // What no element carries would vanish from the tree. (A projection and a
     // laser parameter object are refused with the first object they reach.)
     static const char* const kWithout[] = {"ELLIPSE", "DOT", "LOGOMCL"};

@@ -90,6 +90,7 @@ public:
     void ParseFixedWidth() override;
     void ParseLayer() override;
     void ParseTemplateParam() override;
+    void FinishParse() override;
     void ParseRLine() override;
     void ParseBbSpline() override;
     bool TakesString(const std::string& content) override;
@@ -141,6 +142,8 @@ private:
     [[noreturn]] void Refuse(const char* reason, const std::string& detail = std::string());
     // Refuses a projection or a laser parameter object in force for an object.
     void RefuseUncarriedState();
+    // Refuses an open barcode whose component or cell changed since it began.
+    void CheckOpenCode();
 
     // Element making; every failure is error 0 (Error throws).
     xmlNodePtr Child(xmlNodePtr parent, const char* name, const char* text = nullptr);
