@@ -115,6 +115,7 @@ public:
     static constexpr const char* kRefuseDateOffsets =
         "a DATE or TIME whose offsets need more than one unit (the data tree keeps one)";
     static constexpr const char* kRefuseShiftFirst = "a SHIFT whose first text is not its last row's";
+    static constexpr const char* kRefuseShiftWeekday = "a SHIFT row whose weekday the data tree cannot name";
     static constexpr const char* kRefuseDuplicateUid = "two objects with one uid";
     static constexpr const char* kRefuseMatrixObject = "an object inside a matrix but before its first MATRIXCELL";
     static constexpr const char* kRefuseCell = "a MATRIXCELL outside a matrix, or with a cell flag or index of its own";

@@ -252,10 +252,16 @@ void CXmlTemplateTextParser::PlacePiece(PDynamic* field)
             Refuse(kRefuseFieldsOfOneName, name);
     }
     // The data tree keeps a shift's rows; its first text it takes from the last row.
+    // It names a row's weekday Monday to Sunday, or every day without weekdays.
     if (const auto* shift = dynamic_cast<const CShift*>(field)) {
         const auto& codes = shift->GetShiftCodes();
         if (!codes.empty() && codes.front().GetText() != codes.back().GetText())
             Refuse(kRefuseShiftFirst);
+        for (std::size_t i = 1; i < codes.size(); ++i) {
+            const int day = codes[i].GetWeekday();
+            if (shift->GetWeekdayMode() ? (day < 1 || day > 7) : day != 0)
+                Refuse(kRefuseShiftWeekday);
+        }
     }
     // It keeps a date's or time's format as six words, and its offsets in one
     // unit (a date's hours being its day change).
