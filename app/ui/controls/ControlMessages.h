@@ -14,6 +14,8 @@ namespace qx::appui {
 inline constexpr unsigned WM_COMMAND = 0x0111;
 inline constexpr int BN_CLICKED = 0;
 inline constexpr int CBN_SELCHANGE = 1, CBN_DROPDOWN = 7, CBN_SELENDOK = 9;
+// Edits: the text changed (a rich edit sends it with ENM_CHANGE in its event mask).
+inline constexpr int EN_CHANGE = 0x0300, EN_UPDATE = 0x0400;
 
 constexpr std::uintptr_t MakeCommandParam(int id, int code)
 {
