@@ -321,12 +321,15 @@ bool CLinePath::GetStartOf(int index, CPointF& start) const
     // the line's map after the glyph's scales, moved so that the scaled
     // reference lands on the mapped pen. Back from it: the pen, and the scales.
     const CTransMatrix& placed = *record->GetMatrix();
-    CTransMatrix inverse(m_Transform.a11, m_Transform.a12, m_Transform.a21, m_Transform.a22, m_Transform.tx,
-                         m_Transform.ty);
-    const float det = inverse.a11 * inverse.a22 - inverse.a21 * inverse.a12;
+    // Inverted here: CTransMatrix::Invert leaves a small map (a line scaled
+    // down below 1/10) as it is, which would give a start far off.
+    const CTransMatrix& t = m_Transform;
+    const float det = t.a11 * t.a22 - t.a21 * t.a12;
     if (!std::isfinite(det) || det == 0.0f)
         return false;
-    inverse.Invert();
+    CTransMatrix inverse(t.a22 / det, -t.a12 / det, -t.a21 / det, t.a11 / det, 0.0f, 0.0f);
+    inverse.tx = -(inverse.a11 * t.tx + inverse.a12 * t.ty);
+    inverse.ty = -(inverse.a21 * t.tx + inverse.a22 * t.ty);
     CPointF reference(static_cast<float>(item->GetRefX()), static_cast<float>(item->GetRefY()));
     CTransMatrix linear(placed.a11, placed.a12, placed.a21, placed.a22, 0.0f, 0.0f);
     linear.Transform(reference);

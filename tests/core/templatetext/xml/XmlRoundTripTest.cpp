@@ -143,28 +143,28 @@ const PlaceCase kPlaceCases[] = {
 std::vector<PlaceCase> EverydayCases()
 {
     static const std::vector<std::pair<std::string, std::string>> texts = {
-        // F1: a position ends a code's data.
-        {"F1 ABS after a barcode's data", std::string(kBc39) + " \"A\" ABS(0,0) \"B\""},
-        {"F1 ABS after a 2-D code's data", "IDMATRIX(ECC200) \"A\" ABS(0,0) \"B\""},
-        {"F1 REL after a barcode's data", std::string(kBc39) + " \"A\" REL(0,-10) \"B\""},
-        // F2: a block that starts at the pen.
-        {"F2 serial behind a text", "ABS(0,10) \"N \" SERIAL(\"1\",\"9\",1,1,zero,0,9,\"s\")"},
-        {"F2 block behind a text", "\"A\" BEG_TEXTCOMP \"B\" END_TEXTCOMP"},
-        // F3: relative places.
-        {"F3 text after REL", "\"A\" REL(0,-10) \"B\""},
-        {"F3 code after REL", "\"A\" REL(0,-10) " + std::string(kBc39) + " \"C\""},
-        // F4: ABS inside a block.
-        {"F4 ABS inside a block", "BEG_TEXTCOMP \"A\" ABS(20,0) \"B\" END_TEXTCOMP"},
-        // F5: a text after a shape and ABS.
-        {"F5 text after POLYGON and ABS", "\"A\" POLYGON(0,0:5,5:10,0) ABS(15,2) \"B\""},
-        {"F5 text after RECT and ABS", "\"A\" RECT(0,0:5:5) ABS(15,2) \"B\""},
-        // F6: layer 0 named by a code before any LAYER.
-        {"F6 2-D code on layer 0", "IDMATRIX(ECC200,L0) \"A\""},
-        {"F6 barcode on layer 0", "BC(BC39,0.25,10,10,OFF,NONE,OFF,1,3,L0) \"A\""},
-        // F7: two codes with no position between.
-        {"F7 barcode then 2-D code", std::string(kBc39) + " \"A\" IDMATRIX(ECC200) \"B\""},
-        // F8: a text after RECT.
-        {"F8 text after RECT", "RECT(30,0:10:5) \"T\""},
+        // A position ends a code's data.
+        {"ABS after a barcode's data", std::string(kBc39) + " \"A\" ABS(0,0) \"B\""},
+        {"ABS after a 2-D code's data", "IDMATRIX(ECC200) \"A\" ABS(0,0) \"B\""},
+        {"REL after a barcode's data", std::string(kBc39) + " \"A\" REL(0,-10) \"B\""},
+        // A block that starts at the pen.
+        {"serial behind a text", "ABS(0,10) \"N \" SERIAL(\"1\",\"9\",1,1,zero,0,9,\"s\")"},
+        {"block behind a text", "\"A\" BEG_TEXTCOMP \"B\" END_TEXTCOMP"},
+        // Relative places.
+        {"text after REL", "\"A\" REL(0,-10) \"B\""},
+        {"code after REL", "\"A\" REL(0,-10) " + std::string(kBc39) + " \"C\""},
+        // ABS inside a block.
+        {"ABS inside a block", "BEG_TEXTCOMP \"A\" ABS(20,0) \"B\" END_TEXTCOMP"},
+        // A text after a shape and ABS.
+        {"text after POLYGON and ABS", "\"A\" POLYGON(0,0:5,5:10,0) ABS(15,2) \"B\""},
+        {"text after RECT and ABS", "\"A\" RECT(0,0:5:5) ABS(15,2) \"B\""},
+        // Layer 0 named by a code before any LAYER.
+        {"2-D code on layer 0", "IDMATRIX(ECC200,L0) \"A\""},
+        {"barcode on layer 0", "BC(BC39,0.25,10,10,OFF,NONE,OFF,1,3,L0) \"A\""},
+        // Two codes with no position between.
+        {"barcode then 2-D code", std::string(kBc39) + " \"A\" IDMATRIX(ECC200) \"B\""},
+        // A text after RECT.
+        {"text after RECT", "RECT(30,0:10:5) \"T\""},
     };
     std::vector<PlaceCase> cases;
     static std::vector<std::string> kept;
