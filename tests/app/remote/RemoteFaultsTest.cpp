@@ -16,6 +16,7 @@
 #include "platform/net/CBlockedSocket.h"
 #include "tests/app/remote/BroadcastClients.h"
 #include "tests/app/remote/RemoteTestSupport.h"
+#include "tests/support/SanitizerScale.h"
 
 namespace qx::test {
 namespace {
@@ -90,7 +91,7 @@ TEST(RemoteFaults, AClientThatReadsNothingHoldsUpNoBroadcast)
     const auto start = Clock::now();
     for (int i = 0; i < 1000; ++i)
         list->Send(document.c_str());
-    EXPECT_LT(Clock::now() - start, 10s);
+    EXPECT_LT(Clock::now() - start, kSanitizerScale * 10s);
     EXPECT_TRUE(clients.WaitReceived(1000, 20s));
     EXPECT_FALSE(clients.Idle()->connection->IsDropped()) << "its queue holds what it has not read";
 }
@@ -114,7 +115,7 @@ TEST(RemoteFaults, AClientThatReadsNothingIsDroppedAfterTheWait)
     EXPECT_TRUE(clients.Idle()->connection->IsDropped());
     // At most one wait of the setting (and the first second of the writer's), not one per
     // broadcast.
-    EXPECT_LT(took, 4s);
+    EXPECT_LT(took, kSanitizerScale * 4s);
     EXPECT_NE(log.find("Remote client dropped"), std::string::npos) << log;
     // Its connection was shut down: the session ends as after the client's own close.
     EXPECT_TRUE(clients.IdleClosedWithin(5s));

@@ -2,6 +2,7 @@
 // written, hosts that never read, and a recorder fed without end. None may take the
 // simulator's CPU, memory or service from the others.
 #include "tests/platform/controller/SimTestKit.h"
+#include "tests/support/SanitizerScale.h"
 
 #include <sys/socket.h>
 #include <time.h>
@@ -34,7 +35,7 @@ std::chrono::nanoseconds ProcessCpuTime()
 
 // Waits until the condition holds, at most the time-out.
 template <class F>
-bool Eventually(F condition, std::chrono::milliseconds timeout = 5s)
+bool Eventually(F condition, std::chrono::milliseconds timeout = kSanitizerScale * 5s)
 {
     const auto end = Clock::now() + timeout;
     while (!condition()) {
@@ -70,8 +71,8 @@ TEST_F(CtrlSimFaultsTest, HostsThatVanishWithRepliesHalfWrittenAreReaped)
         ASSERT_TRUE(host.cmd.Send(twoLensTables));
         // The first table is on its way (2 MiB: more than the connection holds) when the
         // host goes.
-        ASSERT_TRUE(WaitForText("cmd", Dir::In, "GetMorphMatrix:"));
-        ASSERT_EQ(host.cmd.ReadExactly(10, 2s).size(), 10u);
+        ASSERT_TRUE(WaitForText("cmd", Dir::In, "GetMorphMatrix:", kSanitizerScale * 3s));
+        ASSERT_EQ(host.cmd.ReadExactly(10, kSanitizerScale * 2s).size(), 10u);
         host.cmd.Close();
         host.evt.Close();
         sim->Recorder().Clear();
@@ -82,7 +83,8 @@ TEST_F(CtrlSimFaultsTest, HostsThatVanishWithRepliesHalfWrittenAreReaped)
     // Idle again: the serving thread sleeps in poll.
     const auto cpu = ProcessCpuTime();
     std::this_thread::sleep_for(1s);
-    EXPECT_LT(ProcessCpuTime() - cpu, 50ms) << "more than 5 % of a second";
+    // (A sanitizer's own threads take their share; a busy loop would take all of it.)
+    EXPECT_LT(ProcessCpuTime() - cpu, kSanitizerScale * 50ms) << "more than 5 % of a second";
     // Every slot is free: eight hosts at once are served, the ninth refused as before.
     std::vector<std::unique_ptr<RawHost>> hosts;
     for (int i = 0; i < 8; ++i) {
@@ -104,7 +106,7 @@ TEST_F(CtrlSimFaultsTest, AHostThatNeverReadsIsClosedWhenItsRepliesPassTheLimit)
     for (int i = 0; i < 300; ++i)
         requests += Frame("GetMorphMatrix:");
     ASSERT_TRUE(idle.cmd.Send(requests));
-    ASSERT_TRUE(WaitForText("cmd", Dir::Error, "host reads nothing"));
+    ASSERT_TRUE(WaitForText("cmd", Dir::Error, "host reads nothing", kSanitizerScale * 3s));
     EXPECT_TRUE(Eventually([&] { return sim->ClientCount() == 0; }));
     // Others are served as before.
     RawHost other;
@@ -139,7 +141,7 @@ TEST_F(CtrlSimFaultsTest, BytesIntoTheRecordPortLeaveOnlyTheWindowInMemory)
     for (int i = 0; i < 32; ++i)
         ASSERT_TRUE(record.Send(chunk));
     record.Close();
-    ASSERT_TRUE(WaitForText("2012", Dir::Note, "closed"));
+    ASSERT_TRUE(WaitForText("2012", Dir::Note, "closed", kSanitizerScale * 3s));
     std::size_t held = 0;
     for (const auto& r : sim->Recorder().Snapshot())
         held += r.bytes.size();

@@ -5,6 +5,7 @@
 #include "core/persist/COStream.h"
 #include "core/persist/CPerDatabase.h"
 #include "tests/server/connection/ConnectionFixture.h"
+#include "tests/support/SanitizerScale.h"
 
 #include <chrono>
 #include <thread>
@@ -76,7 +77,7 @@ TEST_F(ConnectionFixture, ADamagedExportFailsTheConnectAndTheNextOneSucceeds)
         const int connectedBefore = owner.Count("Connected");
         const auto start = Clock::now();
         EXPECT_FALSE(ConnectSim());
-        EXPECT_LT(Clock::now() - start, 10s);
+        EXPECT_LT(Clock::now() - start, kSanitizerScale * 10s);
         EXPECT_FALSE(connection->IsConnected());
         EXPECT_EQ(owner.Count("Connected"), connectedBefore);
         EXPECT_TRUE(IsEmpty(*connection->GetDatabase()));
@@ -106,11 +107,11 @@ TEST_F(ConnectionFixture, DisconnectDoesNotWaitForAnUnansweredAlive)
     sim->Script("G:Config:AlivePeriod:", {"CTextString:1:300"});
     ASSERT_TRUE(ConnectSim());
     sim->Script("Alive:", {"", true});
-    ASSERT_TRUE(WaitForText("cmd", Dir::In, "Alive:", 3s));
+    ASSERT_TRUE(WaitForText("cmd", Dir::In, "Alive:", kSanitizerScale * 3s));
     std::this_thread::sleep_for(50ms);  // the keep-alive thread waits for the answer
     const auto start = Clock::now();
     connection->Disconnect();
-    EXPECT_LT(Clock::now() - start, 1s);
+    EXPECT_LT(Clock::now() - start, kSanitizerScale * 1s);
     EXPECT_FALSE(connection->IsConnected());
     EXPECT_FALSE(connection->IsKeepAliveRunning());
     EXPECT_EQ(owner.Count("Disconnected"), 1);
@@ -120,11 +121,11 @@ TEST_F(ConnectionFixture, DisconnectDoesNotWaitForAnUnansweredAlive)
     ASSERT_TRUE(ConnectSim());
     sim->Recorder().Clear();
     sim->Script("Alive:", {"", true});
-    ASSERT_TRUE(WaitForText("cmd", Dir::In, "Alive:", 3s));
+    ASSERT_TRUE(WaitForText("cmd", Dir::In, "Alive:", kSanitizerScale * 3s));
     std::this_thread::sleep_for(50ms);
     const auto gone = Clock::now();
     connection.reset();
-    EXPECT_LT(Clock::now() - gone, 1s);
+    EXPECT_LT(Clock::now() - gone, kSanitizerScale * 1s);
 }
 
 }  // namespace

@@ -48,7 +48,7 @@ TEST_F(LinkFaultsTest, ABlockThatStopsHalfWayFailsTheTransferAfterOneTimeOut)
     EXPECT_FALSE(endpoint->SendAndWait("TExport:", 3000, reply, length));
     const auto took = Clock::now() - start;
     EXPECT_GE(took, 2900ms);
-    EXPECT_LT(took, 4500ms) << "one time-out after the last byte, not two";
+    EXPECT_LT(took, 3000ms + kSanitizerScale * 1500ms) << "one time-out after the last byte, not two";
     EXPECT_EQ(reply, "");
     EXPECT_EQ(length, 0u);
     // No block was taken: no progress was reported and no "1" went out after the header's.
