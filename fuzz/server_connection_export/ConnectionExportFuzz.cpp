@@ -12,7 +12,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <iostream>
 #include <memory>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -60,6 +62,11 @@ private:
     bool m_bOpen = true;
 };
 
+class NullBuffer : public std::streambuf {
+protected:
+    int overflow(int c) override { return c; }
+};
+
 class CountingOwner : public PConnectionOwner {
 public:
     void Fire_Connected() override { ++connected; }
@@ -85,6 +92,9 @@ bool Empty(const CPerDatabase& database)
 
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
+    // Each refused export leaves a line on stderr; the fuzzer's own reports stay.
+    static NullBuffer quiet;
+    std::cerr.rdbuf(&quiet);
     qx::RegisterTemplateTextClasses();
     qx::RegisterOrderClasses();
     return 0;

@@ -204,10 +204,18 @@ void CActiveConnection::Disconnect()
 void CActiveConnection::OnLinkLost()
 {
     StopKeepAlive();
-    CLensCompensation::Instance().CreateIdentity();
+    ResetLensTable();
     DeleteVarList();
     FireDisconnected();
     m_bConnected = false;
+}
+
+void CActiveConnection::ResetLensTable()
+{
+    // An identity table already in place is the same table: the 2 MiB are not made again.
+    CLensCompensation& lens = CLensCompensation::Instance();
+    if (!lens.IsValid())
+        lens.CreateIdentity();
 }
 
 void CActiveConnection::FireConnected()

@@ -173,6 +173,8 @@ private:
     bool ConnectTemplate(const std::string& path, bool& progressiveFilling, bool& progressiveIDMatrix);
     void BuildVarList();
     void DeleteVarList();
+    // The process-wide lens table back to the identity (no controller table).
+    static void ResetLensTable();
     void FireConnected();
     void FireDisconnected();
     bool EndpointConnected() const;

@@ -142,7 +142,7 @@ bool CActiveConnection::CompleteConnect(bool& progressiveFilling, bool& progress
     } else {
         if (reply.size() > 1)
             std::cerr << "lens table of " << reply.size() << " bytes ignored\n";
-        lens.CreateIdentity();
+        ResetLensTable();
     }
     m_bConnected = true;
     std::string data;
