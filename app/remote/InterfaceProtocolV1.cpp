@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "app/remote/CQuorvantixCommands.h"
@@ -33,6 +34,25 @@ std::string NumbersBody(const char* name, std::initializer_list<long long> value
         body += ':';
     }
     return body;
+}
+
+// The ten-digit length of the body, then the body made of the parts; empty when the
+// length does not fit the prefix.
+std::string Telegram(std::initializer_list<std::string_view> parts)
+{
+    std::size_t size = 0;
+    for (std::string_view part : parts)
+        size += part.size();
+    if (size > static_cast<std::size_t>(INT_MAX - 10))
+        return {};
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "%.10d", static_cast<int>(size));
+    std::string telegram;
+    telegram.reserve(10 + size);
+    telegram.append(prefix, 10);
+    for (std::string_view part : parts)
+        telegram.append(part);
+    return telegram;
 }
 
 bool IsPrefixBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
@@ -97,14 +117,9 @@ int InterfaceProtocolV1::Send(std::string_view body)
 {
     if (body.empty())
         return 1;
-    if (body.size() > static_cast<std::size_t>(INT_MAX - 10))
+    const std::string telegram = Telegram({body});
+    if (telegram.empty())
         return CBlockedSocket::kSocketError;
-    char prefix[16];
-    std::snprintf(prefix, sizeof prefix, "%.10d", static_cast<int>(body.size()));
-    std::string telegram;
-    telegram.reserve(10 + body.size());
-    telegram.append(prefix, 10);
-    telegram.append(body);
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (!m_pSocket)
         return CBlockedSocket::kSocketError;
@@ -248,19 +263,9 @@ void InterfaceProtocolV1::SendXmlNotification(const char* document)
 {
     if (!document)
         return;
-    const std::string_view text(document);
-    std::string telegram;
-    telegram.reserve(10 + text.size() + 6);
-    telegram.append(10, '0');
-    telegram += ":XML:";
-    telegram.append(text);
-    telegram += ':';
-    if (telegram.size() - 10 > static_cast<std::size_t>(INT_MAX - 10))
+    std::string telegram = Telegram({":XML:", document, ":"});
+    if (telegram.empty())
         return;
-    char prefix[16];
-    std::snprintf(prefix, sizeof prefix, "%.10d", static_cast<int>(telegram.size() - 10));
-    telegram.replace(0, 10, prefix, 10);
-
     std::unique_lock<std::mutex> lock(m_OutboxMutex);
     const auto room = [&] {
         return m_bDropped || m_bWriterStop || m_OutboxBytes == 0 ||
