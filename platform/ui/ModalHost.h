@@ -20,8 +20,9 @@ enum class ModalKind { Dialog, MessageBox, FileChooser, Menu };
 // What a modal asked, as the script log keeps it.
 struct ModalRequest {
     ModalKind kind = ModalKind::Dialog;
-    std::string caption;  // dialog or box title (UTF-8)
+    std::string caption;  // dialog or box title (UTF-8); a dialog's as shown after OnInitDialog
     std::string text;     // message text, dialog class, menu entries
+    unsigned style = 0;   // a message box's MB_ buttons, icon and flags
 };
 
 // One scripted answer. For a dialog, `drive` runs while it is shown (fill fields, press

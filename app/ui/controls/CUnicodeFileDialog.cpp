@@ -4,19 +4,10 @@
 #include <QGridLayout>
 #include <stdexcept>
 
+#include "app/ui/controls/MessageBoxById.h"
 #include "core/persist/TextHelpers.h"
-#include "platform/sys/TextCatalog.h"
-#include "platform/ui/MessageBoxes.h"
 
 namespace {
-
-// The program's message box for a text id (UniMessageBoxId): the catalogue text, the
-// product's caption. The only box this dialog shows.
-int ShowNameMessage(unsigned textId)
-{
-    return qx::ui::MessageBoxes::Show(qx::platform::TextCatalog::Instance().GetText(static_cast<int>(textId)),
-                                      qx::ui::MessageBoxes::DefaultCaption(), qx::ui::MB_ICONEXCLAMATION);
-}
 
 std::string Join(const std::string& folder, const std::string& name)
 {
@@ -122,7 +113,7 @@ bool CUnicodeFileDialog::OnFileNameOK()
 {
     m_strFileName = ReadNameField();
     if (!IsOpenDialog() && HasInvalidFileNameChar(m_strFileName)) {
-        ShowNameMessage(kInvalidCharsText);
+        UniMessageBoxId(kInvalidCharsText, qx::ui::MB_ICONEXCLAMATION);
         FocusNameField();
         return true;
     }
@@ -134,7 +125,7 @@ bool CUnicodeFileDialog::OnFileNameOK()
         Join(ReadFolder(), m_strFileName) + "/" + m_strFileName + ".gz";
     if (Utf8ToCStringW(fullPath).size() <= kMaxPathLength)
         return FileChooser::OnFileNameOK();
-    ShowNameMessage(kNameTooLongText);
+    UniMessageBoxId(kNameTooLongText, qx::ui::MB_ICONEXCLAMATION);
     FocusNameField();
     return true;
 }
