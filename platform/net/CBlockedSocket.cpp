@@ -1,18 +1,67 @@
 #include "platform/net/CBlockedSocket.h"
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <utility>
 
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <unistd.h>
 
+CBlockedSocket::CBlockedSocket(CBlockedSocket&& other) noexcept
+    : m_hSocket(std::exchange(other.m_hSocket, kNoSocket)),
+      m_iLastError(other.m_iLastError),
+      m_iSendBufferRequest(other.m_iSendBufferRequest)
+{
+}
+
+CBlockedSocket& CBlockedSocket::operator=(CBlockedSocket&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        m_hSocket = std::exchange(other.m_hSocket, kNoSocket);
+        m_iLastError = other.m_iLastError;
+        m_iSendBufferRequest = other.m_iSendBufferRequest;
+    }
+    return *this;
+}
+
+CBlockedSocket::~CBlockedSocket()
+{
+    Close();
+}
+
 bool CBlockedSocket::Create(int type)
 {
+    Close();
     m_hSocket = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
     if (m_hSocket < 0) {
         m_iLastError = errno;
         m_hSocket = kNoSocket;
+        return false;
+    }
+    if (type == SOCK_STREAM) {
+        const int on = 1;
+        ::setsockopt(m_hSocket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
+    return true;
+}
+
+bool CBlockedSocket::Connect(const std::string& address, int port)
+{
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (::inet_pton(AF_INET, address.c_str(), &target.sin_addr) != 1) {
+        m_iLastError = EINVAL;
+        return false;
+    }
+    if (m_hSocket == kNoSocket && !Create())
+        return false;
+    if (::connect(m_hSocket, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
+        m_iLastError = errno;
         return false;
     }
     return true;
@@ -62,6 +111,7 @@ bool CBlockedSocket::Accept(CBlockedSocket& client, sockaddr_in& address, const 
             m_iLastError = errno;
             return false;
         }
+        client.Close();
         client.m_hSocket = handle;
         client.m_iSendBufferRequest = kSendBufferSize;
         ::setsockopt(handle, SOL_SOCKET, SO_SNDBUF, &kSendBufferSize, sizeof kSendBufferSize);
@@ -73,13 +123,17 @@ bool CBlockedSocket::Accept(CBlockedSocket& client, sockaddr_in& address, const 
     }
 }
 
-void CBlockedSocket::Close()
+bool CBlockedSocket::Close()
 {
     if (m_hSocket == kNoSocket)
-        return;
+        return true;
     // Linux releases the descriptor also when close reports an error.
-    ::close(m_hSocket);
-    m_hSocket = kNoSocket;
+    const int handle = std::exchange(m_hSocket, kNoSocket);
+    if (::close(handle) != 0) {
+        m_iLastError = errno;
+        return false;
+    }
+    return true;
 }
 
 void CBlockedSocket::Shutdown()
@@ -90,8 +144,11 @@ void CBlockedSocket::Shutdown()
 
 int CBlockedSocket::Wait(short events, int timeoutSeconds)
 {
-    const long long total = timeoutSeconds < 0 ? 0 : static_cast<long long>(timeoutSeconds) * 1000;
-    const int milliseconds = total > INT_MAX ? INT_MAX : static_cast<int>(total);
+    int milliseconds = -1;
+    if (timeoutSeconds >= 0) {
+        const long long total = static_cast<long long>(timeoutSeconds) * 1000;
+        milliseconds = total > INT_MAX ? INT_MAX : static_cast<int>(total);
+    }
     pollfd entry{m_hSocket, events, 0};
     for (;;) {
         const int ready = ::poll(&entry, 1, milliseconds);
@@ -103,6 +160,8 @@ int CBlockedSocket::Wait(short events, int timeoutSeconds)
 
 int CBlockedSocket::Send(const char* data, int length, int timeoutSeconds)
 {
+    if (m_hSocket == kNoSocket)
+        return kTimedOut;
     // A failed wait is reported by the send that follows.
     if (Wait(POLLOUT, timeoutSeconds) == 0)
         return kTimedOut;
@@ -131,6 +190,8 @@ int CBlockedSocket::SendAll(const char* data, int length, int timeoutSeconds)
 
 int CBlockedSocket::Receive(char* buffer, int size, int timeoutSeconds)
 {
+    if (m_hSocket == kNoSocket)
+        return kTimedOut;
     if (Wait(POLLIN, timeoutSeconds) == 0)
         return kTimedOut;
     for (;;) {
