@@ -62,8 +62,7 @@ TEST(RemoteFaults, AMessageWhoseColonComesLateIsRefusedOverTheWire)
 {
     int fds[2];
     ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-    CBlockedSocket socket;
-    socket.m_hSocket = fds[0];
+    CBlockedSocket socket(fds[0]);
     qx::remote::RemoteSettings settings;
     settings.waitSeconds = 2;
     InterfaceProtocolV1 connection(settings);
