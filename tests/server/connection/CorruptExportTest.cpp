@@ -101,14 +101,26 @@ TEST_F(ConnectionFixture, AnExportBlockInTwoHalvesIsReadWhole)
     EXPECT_NE(connection->GetDatabase()->GetEntry("Font", "STAND-1L"), nullptr);
 }
 
-TEST_F(ConnectionFixture, DisconnectDoesNotWaitForAnUnansweredAlive)
+class UnansweredAlive : public ConnectionFixture {
+protected:
+    // The keep-alive may have sent its first "Alive:" while the connect ran (a slow build
+    // takes longer than the period): the one left unanswered is the first one after the
+    // script, known by the simulator's note, never an earlier one that was answered.
+    void LeaveTheNextAliveUnanswered()
+    {
+        sim->Recorder().Clear();
+        sim->Script("Alive:", {"", true});
+        ASSERT_TRUE(WaitForText("cmd", Dir::Note, "scripted reply", kSanitizerScale * 3s));
+        std::this_thread::sleep_for(50ms);  // the keep-alive thread waits for the answer
+    }
+};
+
+TEST_F(UnansweredAlive, DisconnectDoesNotWaitForIt)
 {
     Start();
     sim->Script("G:Config:AlivePeriod:", {"CTextString:1:300"});
     ASSERT_TRUE(ConnectSim());
-    sim->Script("Alive:", {"", true});
-    ASSERT_TRUE(WaitForText("cmd", Dir::In, "Alive:", kSanitizerScale * 3s));
-    std::this_thread::sleep_for(50ms);  // the keep-alive thread waits for the answer
+    ASSERT_NO_FATAL_FAILURE(LeaveTheNextAliveUnanswered());
     const auto start = Clock::now();
     connection->Disconnect();
     EXPECT_LT(Clock::now() - start, kSanitizerScale * 1s);
@@ -119,10 +131,7 @@ TEST_F(ConnectionFixture, DisconnectDoesNotWaitForAnUnansweredAlive)
     // The same when the connection goes away with the "Alive:" outstanding.
     sim->Script("G:Config:AlivePeriod:", {"CTextString:1:300"});
     ASSERT_TRUE(ConnectSim());
-    sim->Recorder().Clear();
-    sim->Script("Alive:", {"", true});
-    ASSERT_TRUE(WaitForText("cmd", Dir::In, "Alive:", kSanitizerScale * 3s));
-    std::this_thread::sleep_for(50ms);
+    ASSERT_NO_FATAL_FAILURE(LeaveTheNextAliveUnanswered());
     const auto gone = Clock::now();
     connection.reset();
     EXPECT_LT(Clock::now() - gone, kSanitizerScale * 1s);
