@@ -1,6 +1,6 @@
 #include "core/graphics/shapes/internal/BoxOverlaps.h"
 
-#include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <numeric>
@@ -14,41 +14,35 @@ bool HasNaN(const EdgeBox& b)
     return std::isnan(b.minX) || std::isnan(b.minY) || std::isnan(b.maxX) || std::isnan(b.maxY);
 }
 
-// About how many pairs of boxes overlap along one axis: each box's interval against a
-// histogram of the lower ends. Decides the axis of the sweep, nothing else.
+// How crowded one axis is: the boxes' summed extent over the whole span, about the
+// number of others each box overlaps along it. Decides the axis of the sweep.
 template <class Low, class High>
-double OverlapEstimate(const std::vector<EdgeBox>& boxes, const std::vector<int>& ids, Low low, High high)
+double Crowding(const std::vector<EdgeBox>& boxes, const std::vector<int>& ids, Low low, High high)
 {
     if (ids.empty())
         return 0;
-    float lo = low(boxes[static_cast<std::size_t>(ids[0])]), hi = lo;
-    for (int i : ids) {
-        lo = std::min(lo, low(boxes[static_cast<std::size_t>(i)]));
-        hi = std::max(hi, high(boxes[static_cast<std::size_t>(i)]));
-    }
-    constexpr int kBins = 256;
-    const double width = (static_cast<double>(hi) - lo) / kBins;
-    if (!(width > 0) || !std::isfinite(width))
-        return static_cast<double>(ids.size()) * static_cast<double>(ids.size());
-    const auto bin = [&](float v) {
-        return static_cast<int>(std::clamp((static_cast<double>(v) - lo) / width, 0.0, kBins - 1.0));
-    };
-    std::array<int, kBins + 1> below{};
-    for (int i : ids)
-        ++below[static_cast<std::size_t>(bin(low(boxes[static_cast<std::size_t>(i)]))) + 1];
-    std::partial_sum(below.begin(), below.end(), below.begin());
-    double pairs = 0;
+    double lo = low(boxes[static_cast<std::size_t>(ids[0])]), hi = lo, sum = 0;
     for (int i : ids) {
         const EdgeBox& b = boxes[static_cast<std::size_t>(i)];
-        pairs += below[static_cast<std::size_t>(bin(high(b))) + 1] - below[static_cast<std::size_t>(bin(low(b)))];
+        lo = std::min<double>(lo, low(b));
+        hi = std::max<double>(hi, high(b));
+        sum += static_cast<double>(high(b)) - low(b);
     }
-    return pairs;
+    return hi > lo ? sum / (hi - lo) : static_cast<double>(ids.size());
 }
 
+// A box as the sweep sees it: its interval on the sweep axis, then on the other.
 struct Span {
-    float low, high;
+    float low, high, otherLow, otherHigh;
     int id;
 };
+
+// Orders floats (no NaN) as unsigned integers do.
+std::uint32_t SortKey(float v)
+{
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(v);
+    return bits & 0x80000000u ? ~bits : bits | 0x80000000u;
+}
 
 }  // namespace
 
@@ -66,27 +60,34 @@ BoxOverlaps::BoxOverlaps(const std::vector<EdgeBox>& boxes)
 
     // Sweep along the axis on which fewer boxes overlap: a vertical outline's boxes
     // mostly overlap in x, a horizontal one's in y.
-    const bool alongX = OverlapEstimate(boxes, ids, [](const EdgeBox& b) { return b.minX; },
+    const bool alongX = Crowding(boxes, ids, [](const EdgeBox& b) { return b.minX; },
                                         [](const EdgeBox& b) { return b.maxX; }) <=
-                        OverlapEstimate(boxes, ids, [](const EdgeBox& b) { return b.minY; },
+                        Crowding(boxes, ids, [](const EdgeBox& b) { return b.minY; },
                                         [](const EdgeBox& b) { return b.maxY; });
-    std::vector<Span> spans;
-    spans.reserve(ids.size());
+    // Sorted on whole words, then laid out in that order for the sweep.
+    std::vector<std::uint64_t> keys;
+    keys.reserve(ids.size());
     for (int i : ids) {
         const EdgeBox& b = boxes[static_cast<std::size_t>(i)];
-        spans.push_back(alongX ? Span{b.minX, b.maxX, i} : Span{b.minY, b.maxY, i});
+        keys.push_back(static_cast<std::uint64_t>(SortKey(alongX ? b.minX : b.minY)) << 32 | static_cast<std::uint32_t>(i));
     }
-    std::sort(spans.begin(), spans.end(),
-              [](const Span& a, const Span& b) { return a.low < b.low || (a.low == b.low && a.id < b.id); });
+    std::sort(keys.begin(), keys.end());
+    std::vector<Span> spans;
+    spans.reserve(keys.size());
+    for (std::uint64_t key : keys) {
+        const int i = static_cast<int>(key & 0xFFFFFFFFu);
+        const EdgeBox& b = boxes[static_cast<std::size_t>(i)];
+        spans.push_back(alongX ? Span{b.minX, b.maxX, b.minY, b.maxY, i} : Span{b.minY, b.maxY, b.minX, b.maxX, i});
+    }
 
     std::vector<std::pair<int, int>> pairs;
     pairs.reserve(2 * spans.size());
-    for (std::size_t i = 0; i < spans.size(); ++i) {
-        const EdgeBox& a = boxes[static_cast<std::size_t>(spans[i].id)];
-        for (std::size_t j = i + 1; j < spans.size() && spans[j].low <= spans[i].high; ++j) {
-            const EdgeBox& b = boxes[static_cast<std::size_t>(spans[j].id)];
-            if (alongX ? (b.minY <= a.maxY && a.minY <= b.maxY) : (b.minX <= a.maxX && a.minX <= b.maxX))
-                pairs.emplace_back(spans[i].id, spans[j].id);
+    const std::size_t n = spans.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const Span a = spans[i];
+        for (std::size_t j = i + 1; j < n && spans[j].low <= a.high; ++j) {
+            if (spans[j].otherLow <= a.otherHigh && a.otherLow <= spans[j].otherHigh)
+                pairs.emplace_back(a.id, spans[j].id);
         }
     }
 
