@@ -56,9 +56,10 @@ public:
     // --- framing ------------------------------------------------------------
     // Prefix and body as one telegram; SendAll's result; 1 for an empty body.
     int Send(std::string_view body);
-    // One message into `buffer` (prefix included; surplus bytes of the last read
-    // stay in it). False on close, time-out, socket error, a malformed prefix or an
-    // announced total above the maximum message size (one line on stderr).
+    // One message into `buffer` (prefix included; surplus bytes of a read that
+    // brought the message's end stay in it). False on close, time-out, socket error,
+    // a malformed prefix or an announced total above the maximum message size (one
+    // line on stderr).
     bool Receive(std::vector<char>& buffer);
     // The total length the prefix announces (characters before the first ':' read
     // as a signed decimal, plus their count); -1 without a ':' followed by a byte.
@@ -111,4 +112,5 @@ private:
     qx::remote::RemoteSettings m_Settings;
     CQuorvantixCommands* m_pExecutor = nullptr;
     bool m_bListed = false;
+    std::unique_ptr<char[]> m_pIntake;  // the first reads of each message
 };

@@ -5,11 +5,13 @@
 
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 bool CBlockedSocket::Create(int type)
 {
     m_hSocket = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    m_iReceiveTimeout = 0;
     if (m_hSocket < 0) {
         m_iLastError = errno;
         m_hSocket = kNoSocket;
@@ -64,6 +66,7 @@ bool CBlockedSocket::Accept(CBlockedSocket& client, sockaddr_in& address, const 
         }
         client.m_hSocket = handle;
         client.m_iSendBufferRequest = kSendBufferSize;
+        client.m_iReceiveTimeout = 0;
         ::setsockopt(handle, SOL_SOCKET, SO_SNDBUF, &kSendBufferSize, sizeof kSendBufferSize);
         // Request and reply: a reply written after a short one must not wait for the
         // client's delayed ACK.
@@ -80,6 +83,7 @@ void CBlockedSocket::Close()
     // Linux releases the descriptor also when close reports an error.
     ::close(m_hSocket);
     m_hSocket = kNoSocket;
+    m_iReceiveTimeout = 0;
 }
 
 void CBlockedSocket::Shutdown()
@@ -103,6 +107,18 @@ int CBlockedSocket::Wait(short events, int timeoutSeconds)
 
 int CBlockedSocket::Send(const char* data, int length, int timeoutSeconds)
 {
+    // A socket with room takes the bytes at once; only a full one is waited for.
+    for (;;) {
+        const ssize_t sent = ::send(m_hSocket, data, static_cast<size_t>(length), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent >= 0)
+            return static_cast<int>(sent);
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            break;
+        m_iLastError = errno;
+        return kSocketError;
+    }
     // A failed wait is reported by the send that follows.
     if (Wait(POLLOUT, timeoutSeconds) == 0)
         return kTimedOut;
@@ -131,6 +147,28 @@ int CBlockedSocket::SendAll(const char* data, int length, int timeoutSeconds)
 
 int CBlockedSocket::Receive(char* buffer, int size, int timeoutSeconds)
 {
+    if (timeoutSeconds > 0) {
+        // The wait is the receive's own (the socket's receive time-out): one call for
+        // what is otherwise a wait and a receive.
+        if (m_iReceiveTimeout != timeoutSeconds) {
+            const timeval limit{timeoutSeconds, 0};
+            if (::setsockopt(m_hSocket, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) == 0)
+                m_iReceiveTimeout = timeoutSeconds;
+        }
+        if (m_iReceiveTimeout == timeoutSeconds) {
+            for (;;) {
+                const ssize_t received = ::recv(m_hSocket, buffer, static_cast<size_t>(size), 0);
+                if (received >= 0)
+                    return static_cast<int>(received);
+                if (errno == EINTR)
+                    continue;
+                if (errno == EAGAIN || errno == EWOULDBLOCK)
+                    return kTimedOut;
+                m_iLastError = errno;
+                return kSocketError;
+            }
+        }
+    }
     if (Wait(POLLIN, timeoutSeconds) == 0)
         return kTimedOut;
     for (;;) {

@@ -38,13 +38,15 @@ public:
     // Send on another thread returns; Close still has to follow.
     void Shutdown();
 
-    // Waits at most timeoutSeconds for the socket to take data, then one send.
-    // Bytes sent; kTimedOut; kSocketError.
+    // Sends what the socket takes at once; when it takes nothing, waits at most
+    // timeoutSeconds for it to take data, then one send. Bytes sent; kTimedOut;
+    // kSocketError.
     int Send(const char* data, int length, int timeoutSeconds);
     // Send until all is out: length, or the first result of Send that is 0 or less.
     int SendAll(const char* data, int length, int timeoutSeconds);
     // Waits at most timeoutSeconds for data, then one receive: bytes, 0 when the peer
-    // closed, kTimedOut, kSocketError.
+    // closed, kTimedOut, kSocketError. A positive time-out becomes the socket's receive
+    // time-out (SO_RCVTIMEO), set again only when it changes.
     int Receive(char* buffer, int size, int timeoutSeconds);
 
     // The errno of the last failed operation.
@@ -61,4 +63,5 @@ private:
 
     int m_iLastError = 0;
     int m_iSendBufferRequest = 0;
+    int m_iReceiveTimeout = 0;  // as last set on the socket; 0 none
 };
