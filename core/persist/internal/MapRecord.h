@@ -39,6 +39,17 @@ bool ReadEntryHead(CIStream& is, std::string& className, std::string& keyToken, 
 std::unique_ptr<PPersistent> MakeEntryObject(const std::string& className, CPerDatabase* database,
                                              const MapReadMode& mode);
 
+// MakeEntryObject for the entries of one map, which mostly share a class: the last
+// class's factory is kept.
+class EntryFactory {
+public:
+    std::unique_ptr<PPersistent> Make(const std::string& className, CPerDatabase* database, const MapReadMode& mode);
+
+private:
+    std::string m_className;
+    std::unique_ptr<PPersistent> (*m_factory)(CPerDatabase*) = nullptr;
+};
+
 // Restores an object made by MakeEntryObject and takes the line end behind it.
 // The object gets the entry name (setName) and, for own-file entries, the own-file
 // flag and no stream trailer first.
