@@ -11,6 +11,8 @@ set -euo pipefail
 source "$(dirname "$0")/scripts_common.sh"
 cd "$qx_root"
 
+usage() { sed -n '2,9s/^# \{0,1\}//p' "$0"; }
+
 asan=0
 fuzz=0
 for arg in "$@"; do
@@ -18,7 +20,8 @@ for arg in "$@"; do
     --asan) asan=1 ;;
     --fuzz) fuzz=1 ;;
     --no-fuzz) ;;
-    *) echo "unknown option: $arg" >&2; exit 2 ;;
+    -h|--help) usage; exit 0 ;;
+    *) echo "unknown option: $arg" >&2; usage >&2; exit 2 ;;
   esac
 done
 

@@ -15,6 +15,8 @@
 #include "client/engine/ClientClock.h"
 #include "client/engine/LogFolder.h"
 #include "client/engine/MSocketSupport.h"
+#include "client/engine/NameLookup.h"
+#include "client/engine/SocketAddress.h"
 #include "client/engine/Unicode.h"
 
 namespace qx::client {
@@ -22,22 +24,6 @@ namespace qx::client {
 namespace {
 
 constexpr char kBadStateText[] = "Wrong protocol or connection state for the requested transaction or request.";
-
-// A dotted IPv4 address in network byte order.
-bool ParseDotted(const std::string& text, uint32_t& address) {
-    in_addr a{};
-    if (::inet_pton(AF_INET, text.c_str(), &a) != 1) return false;
-    address = a.s_addr;
-    return true;
-}
-
-std::string Dotted(uint32_t address) {
-    char text[INET_ADDRSTRLEN] = {};
-    in_addr a{};
-    a.s_addr = address;
-    ::inet_ntop(AF_INET, &a, text, sizeof text);
-    return text;
-}
 
 // A port given as text: optional sign and decimal digits, the whole text.
 bool ParsePort(const std::string& text, int64_t& port) {
@@ -51,11 +37,14 @@ bool ParsePort(const std::string& text, int64_t& port) {
 }  // namespace
 
 CSocket::CSocket()
-    : m_loop(NotifyLoop::Current()), m_owner(std::this_thread::get_id()), m_dumpFolder(DefaultLogFolder()) {}
+    : m_loop(NotifyLoop::Current()),
+      m_owner(std::this_thread::get_id()),
+      m_maxDatagram(MSocketSupport::MaxDatagramSize()),
+      m_dumpFolder(DefaultLogFolder()) {}
 
 CSocket::~CSocket() {
     m_loop->DropLookup(this);
-    DestroySocket();
+    DestroyQuietly();
 }
 
 void CSocket::CheckThread(const char* source) const {
@@ -68,11 +57,13 @@ void CSocket::RaiseError(int32_t number, const std::string& source) {
 }
 
 int CSocket::vbSocket() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_TCP);
+    const bool datagram = m_protocol == sckUDPProtocol;
+    const int fd = ::socket(AF_INET, (datagram ? SOCK_DGRAM : SOCK_STREAM) | SOCK_NONBLOCK | SOCK_CLOEXEC,
+                            datagram ? IPPROTO_UDP : IPPROTO_TCP);
     if (fd < 0) return -1;
     // A telegram is one write and its answer is awaited: Nagle would only add delay.
     const int on = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    if (!datagram) ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     if (!m_loop->RegisterSocket(fd, this)) {
         ::close(fd);
         return -1;
@@ -89,21 +80,50 @@ bool CSocket::EnsureSocket() {
 
 void CSocket::DestroySocket() {
     m_reader.ClearText();
+    m_feed.Clear();
     m_connectPending = false;
     m_streamOpen = false;
+    m_listening = false;
     if (m_socketHandle == -1) return;
     m_loop->DropLookup(this);
+    m_pendingLookup = 0;
     m_loop->UnregisterSocket(m_socketHandle);
-    ::close(m_socketHandle);
+    CloseOffers();
+    const int closed = ::close(m_socketHandle);
+    const int error = errno;
     m_socketHandle = -1;
+    m_bound = false;
+    m_broadcast = false;
+    m_reuseAddress = false;
+    m_localNameLookup.reset();
     m_sendBuffer.clear();
     m_sendOffset = 0;
+    m_datagrams.clear();
+    // The descriptor is gone whatever close says; the error is only told.
+    if (closed != 0 && error != EINTR) RaiseError(MSocketSupport::ErrorFromErrno(error), "CSocket.DestroySocket");
+}
+
+void CSocket::DestroyQuietly() noexcept {
+    try {
+        DestroySocket();
+    } catch (...) {
+    }
 }
 
 void CSocket::RemoteHost(const std::string& host) {
+    const bool renamed = host != m_remoteHost;
     m_remoteHost = host;
+    if (host.empty()) return;
     uint32_t address = 0;
-    if (!host.empty() && ParseDotted(host, address)) m_remoteHostIP = host;
+    if (ParseDotted(host, address))
+        m_remoteHostIP = host;
+    else if (renamed)
+        m_remoteHostIP.clear();  // the old host's address is not this one's: look it up again
+    if (m_protocol != sckUDPProtocol) return;
+    CheckThread("CSocket.RemoteHost");
+    if (!EnsureSocket()) return;
+    const bool broadcast = host.ends_with(".255");
+    if (broadcast != m_broadcast) SwitchBroadcast(broadcast);
 }
 
 void CSocket::StartConnect(uint32_t address, bool keepAlive, const std::string& source) {
@@ -133,7 +153,7 @@ void CSocket::Connect(const std::string& remoteHost, const std::string& remotePo
     static const std::string kSource = "CSocket.CSocket.Connect";
     try {
         if (!EnsureSocket()) return;
-        if (!remoteHost.empty()) m_remoteHost = remoteHost;
+        if (!remoteHost.empty()) RemoteHost(remoteHost);
         int64_t port = 0;
         const bool portGiven = !remotePort.empty() && ParsePort(remotePort, port);
         if (m_remoteHost.empty())
@@ -145,10 +165,11 @@ void CSocket::Connect(const std::string& remoteHost, const std::string& remotePo
                 m_remotePort = static_cast<int32_t>(port);
             }
             m_state = sckResolvingHost;
+            m_lookupPurpose = kLookupConnect;
             try {
                 m_pendingLookup = m_loop->ResolveHost(m_remoteHost, this);
             } catch (...) {
-                DestroySocket();
+                DestroyQuietly();
                 throw;
             }
             return;
@@ -171,6 +192,7 @@ void CSocket::PostGetHostEvent(uint32_t lookupHandle, uint32_t address, const st
     if (errorCode > 0) {
         m_pendingLookup = 0;
         m_state = sckError;
+        m_datagrams.clear();  // they have nowhere to go
         std::string description = MSocketSupport::GetErrorDescription(errorCode);
         bool cancel = false;
         if (OnError) OnError(static_cast<int16_t>(errorCode), description, 0, std::string(), std::string(), 0, cancel);
@@ -183,7 +205,10 @@ void CSocket::PostGetHostEvent(uint32_t lookupHandle, uint32_t address, const st
     m_remoteHostIP = Dotted(address);
     try {
         if (m_socketHandle == -1) RaiseError(10038, kSource);
-        StartConnect(address, false, kSource);
+        if (m_lookupPurpose == kLookupSend)
+            SendBufferedData();
+        else
+            StartConnect(address, false, kSource);
     } catch (const AutomationError& e) {
         std::string description = e.description;
         bool cancel = false;
@@ -213,12 +238,12 @@ void CSocket::CloseSocket() {
         m_state = sckClosed;
         return;
     }
-    if (m_state == sckConnected) {
+    if (m_state == sckConnected && m_protocol == sckTCPProtocol) {
         m_state = sckClosing;
         ::shutdown(m_socketHandle, SHUT_WR);  // a failure ends the close silently
         return;
     }
-    DestroySocket();
+    DestroyQuietly();
     m_state = sckClosed;
 }
 
@@ -230,14 +255,26 @@ int16_t CSocket::CloseAndWait() {
 void CSocket::SendData(const std::string& data) {
     CheckThread("CSocket.SendData");
     static const std::string kSource = "CSocket.SendData";
-    if (m_socketHandle == -1) throw AutomationError(sckBadState, kSource, kBadStateText);
-    // Bytes an earlier call could not write yet stay ahead of the new ones.
-    const std::vector<uint8_t> bytes = Unicode::StringToUtf8(data);
-    if (m_sendOffset > 0 && m_sendOffset == m_sendBuffer.size()) {
-        m_sendBuffer.clear();
-        m_sendOffset = 0;
+    const bool datagram = m_protocol == sckUDPProtocol;
+    if (datagram) {
+        if (!EnsureSocket()) return;
+    } else if (m_socketHandle == -1) {
+        throw AutomationError(sckBadState, kSource, kBadStateText);
     }
-    m_sendBuffer.append(bytes.begin(), bytes.end());
+    const std::vector<uint8_t> bytes = Unicode::StringToUtf8(data);
+    if (datagram) {
+        // Each text is one datagram, queued behind those that could not go yet.
+        if (bytes.size() > static_cast<std::size_t>(m_maxDatagram))
+            throw AutomationError(10040, kSource, MSocketSupport::GetErrorDescription(10040));
+        m_datagrams.emplace_back(bytes.begin(), bytes.end());
+    } else {
+        // Bytes an earlier call could not write yet stay ahead of the new ones.
+        if (m_sendOffset > 0 && m_sendOffset == m_sendBuffer.size()) {
+            m_sendBuffer.clear();
+            m_sendOffset = 0;
+        }
+        m_sendBuffer.append(bytes.begin(), bytes.end());
+    }
     m_sending = true;
     try {
         SendBufferedData();
@@ -249,6 +286,10 @@ void CSocket::SendData(const std::string& data) {
 }
 
 void CSocket::SendBufferedData() {
+    if (m_protocol == sckUDPProtocol) {
+        SendDatagram();
+        return;
+    }
     m_sending = true;
     const std::size_t remaining = m_sendBuffer.size() - m_sendOffset;
     if (remaining == 0) return;
@@ -270,6 +311,7 @@ void CSocket::SendBufferedData() {
 void CSocket::GetData(std::string& text) const { text = m_reader.Text(); }
 
 int32_t CSocket::RecvDataToBuffer() {
+    if (m_protocol == sckUDPProtocol) return ReceiveDatagram();
     const int fd = m_socketHandle;
     const TelegramReader::Status status =
         m_reader.ReadTelegram([fd](char* to, std::size_t max) { return ::recv(fd, to, max, 0); });
@@ -293,7 +335,7 @@ int32_t CSocket::RecvDataToBuffer() {
 // A stream that cannot be cut into telegrams cannot be trusted again: report and close.
 void CSocket::FramingError(const std::string& description) {
     m_state = sckError;
-    DestroySocket();
+    DestroyQuietly();
     std::string text = description;
     bool cancel = false;
     if (OnError) OnError(static_cast<int16_t>(sckTelegramHeaderError), text, 0, std::string(), std::string(), 0, cancel);
@@ -303,7 +345,7 @@ void CSocket::PostSocketEvent(int32_t event, int32_t errorCode) {
     static const std::string kSource = "CSocket.PostSocketEvent";
     if (errorCode > 0) {
         m_state = sckError;
-        DestroySocket();
+        DestroyQuietly();
         std::string description = MSocketSupport::GetErrorDescription(errorCode);
         bool cancel = false;
         if (OnError) OnError(static_cast<int16_t>(errorCode), description, 0, std::string(), std::string(), 0, cancel);
@@ -326,7 +368,13 @@ void CSocket::PostSocketEvent(int32_t event, int32_t errorCode) {
     try {
         switch (event) {
         case kNotifyRead:
-            deliver();
+            if (m_protocol == sckUDPProtocol)
+                ReadDatagrams();
+            else
+                deliver();
+            break;
+        case kNotifyAccept:
+            AcceptPending();
             break;
         case kNotifyWrite:
             if (HasUnsentData()) {
@@ -344,8 +392,9 @@ void CSocket::PostSocketEvent(int32_t event, int32_t errorCode) {
                 m_localIP = Dotted(local.sin_addr.s_addr);
                 m_localPort = ntohs(local.sin_port);
             }
-            // No reverse look-up: it could block, and nothing reads the name.
+            // The name follows from a look-up that nobody waits for.
             m_localHostName = m_localIP;
+            StartNameLookup();
             m_streamOpen = true;
             m_state = sckConnected;
             if (OnConnect) OnConnect();
@@ -362,7 +411,7 @@ void CSocket::PostSocketEvent(int32_t event, int32_t errorCode) {
                                                         m_sendBuffer.size() - m_sendOffset, MSG_NOSIGNAL);
                 }
             }
-            DestroySocket();
+            DestroyQuietly();
             m_state = sckClosed;
             if (OnClose) OnClose();
             break;
@@ -390,6 +439,21 @@ std::string CSocket::Showdata(bool bb) {
         Unicode::Utf8ToString(buffer.substr(received - 100, 100), 100, text);
     }
     return text;
+}
+
+void CSocket::StartNameLookup() {
+    uint32_t address = 0;
+    m_localNameLookup = ParseDotted(m_localIP, address) ? NameLookup::Start(address) : nullptr;
+}
+
+const std::string& CSocket::LocalHostName() const {
+    if (m_localNameLookup) {
+        if (std::optional<std::string> name = m_localNameLookup->Answer()) {
+            if (!name->empty()) m_localHostName = *name;
+            m_localNameLookup.reset();
+        }
+    }
+    return m_localHostName;
 }
 
 }  // namespace qx::client

@@ -173,17 +173,26 @@ int NotifyLoop::Pump(int maxWaitMs) {
         int fd;
         uint64_t token;
         bool connecting;
+        bool streamless;  // a listener or a datagram socket
     };
     std::vector<pollfd> fds;
     std::vector<Watched> watched;
     fds.push_back({m_completions->wakeFd, POLLIN, 0});
     for (const auto& [fd, entry] : m_registry) {
         const bool connecting = entry.socket->ConnectPending();
+        if (!connecting && (entry.socket->Listening() || entry.socket->DatagramOpen())) {
+            short events = POLLIN;
+            // Datagrams waiting for their look-up cannot go out yet.
+            if (entry.socket->HasUnsentData() && !entry.socket->RemoteHostIP().empty()) events |= POLLOUT;
+            fds.push_back({fd, events, 0});
+            watched.push_back({fd, entry.token, false, true});
+            continue;
+        }
         if (!connecting && !entry.socket->StreamOpen()) continue;  // nothing to hear yet
         short events = POLLIN | POLLRDHUP;
         if (connecting || entry.socket->HasUnsentData()) events |= POLLOUT;
         fds.push_back({fd, events, 0});
-        watched.push_back({fd, entry.token, connecting});
+        watched.push_back({fd, entry.token, connecting, false});
     }
     const int timeout = !m_posted.empty() ? 0 : maxWaitMs;
     int ready = ::poll(fds.data(), fds.size(), timeout);
@@ -200,6 +209,10 @@ int NotifyLoop::Pump(int maxWaitMs) {
             if (::getsockopt(w.fd, SOL_SOCKET, SO_ERROR, &error, &len) != 0) error = errno;
             return MSocketSupport::ErrorFromErrno(error);
         };
+        if (w.streamless) {
+            delivered += DeliverStreamless(w.fd, w.token, revents);
+            continue;
+        }
         if (w.connecting) {
             if (revents & (POLLOUT | POLLERR | POLLHUP))
                 delivered += Deliver(w.fd, w.token, kNotifyConnect, socketError()) ? 1 : 0;
@@ -233,6 +246,28 @@ int NotifyLoop::Pump(int maxWaitMs) {
     return delivered;
 }
 
+// A listener hears connections, a datagram socket datagrams; neither has a connection to lose.
+int NotifyLoop::DeliverStreamless(int fd, uint64_t token, short revents) {
+    const auto current = [&] {
+        const auto it = m_registry.find(fd);
+        return it != m_registry.end() && it->second.token == token ? it->second.socket : nullptr;
+    };
+    CSocket* socket = current();
+    if (!socket) return 0;
+    int delivered = 0;
+    if (revents & POLLERR) {
+        // Taking the pending error clears it, so that poll does not report it again.
+        int error = 0;
+        socklen_t len = sizeof error;
+        ::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &len);
+    }
+    if (revents & POLLIN) delivered += Deliver(fd, token, socket->Listening() ? kNotifyAccept : kNotifyRead, 0) ? 1 : 0;
+    socket = current();
+    if ((revents & POLLOUT) && socket && socket->HasUnsentData())
+        delivered += Deliver(fd, token, kNotifyWrite, 0) ? 1 : 0;
+    return delivered;
+}
+
 void NotifyLoop::RunEventPump() {
     if (m_eventPump) m_eventPump();
 }
@@ -246,6 +281,8 @@ uint32_t ResolveHost(const std::string& host, CSocket* socket) {
 }
 int PumpNotifications(int maxWaitMs) { return NotifyLoop::Current()->Pump(maxWaitMs); }
 void SetEventPump(std::function<void()> pump) { NotifyLoop::Current()->SetEventPump(std::move(pump)); }
+
+int32_t MaxDatagramSize() { return 65507; }
 
 void SetHostResolver(HostResolver resolver) {
     std::lock_guard lock(g_resolverMutex);

@@ -9,7 +9,7 @@
 // The socket notification support behind CSocket: a notification loop per thread over poll()
 // in place of a hidden notification window. A socket's notifications are delivered on the
 // thread that registered it, one at a time and in order, each as CSocket::PostSocketEvent(code,
-// error) with the codes 1 read, 2 write, 16 connect and 32 close; host look-ups run on a
+// error) with the codes 1 read, 2 write, 8 accept, 16 connect and 32 close; host look-ups run on a
 // short-lived thread and complete on the owner thread as CSocket::PostGetHostEvent. Nothing is
 // delivered to a socket that has been unregistered, also when its descriptor number is reused,
 // nor for a look-up that was replaced or dropped.
@@ -20,6 +20,7 @@ class CSocket;
 // Notification codes.
 constexpr int32_t kNotifyRead = 1;
 constexpr int32_t kNotifyWrite = 2;
+constexpr int32_t kNotifyAccept = 8;
 constexpr int32_t kNotifyConnect = 16;
 constexpr int32_t kNotifyClose = 32;
 
@@ -76,6 +77,7 @@ private:
     struct Completions;
 
     bool Deliver(int fd, uint64_t token, int32_t code, int32_t error);
+    int DeliverStreamless(int fd, uint64_t token, short revents);
     int DeliverCompletions(bool woken);
 
     std::map<int, Entry> m_registry;
@@ -98,6 +100,9 @@ void SetEventPump(std::function<void()> pump);
 
 // The resolver every look-up uses (process-wide); an empty function restores getaddrinfo.
 void SetHostResolver(HostResolver resolver);
+
+// The largest datagram a socket can send: an IPv4 datagram's payload.
+int32_t MaxDatagramSize();
 
 // Text of a platform error code ("Unknown error." for a code the table does not list).
 std::string GetErrorDescription(int32_t code);

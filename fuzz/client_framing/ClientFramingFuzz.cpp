@@ -1,6 +1,9 @@
 // The client's receive framing on arbitrary bytes in arbitrary pieces: the telegrams it cuts
 // must equal those of a plain splitter over the whole stream, it must stop exactly where the
 // splitter finds the stream broken, and it never allocates more than its limit.
+// With the high bit of the first byte set, the rest is a series of datagrams separated by 0xFF
+// bytes: each one is cut on its own, a broken one costs only itself, and nothing is allocated
+// beyond what the datagram holds.
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "client/engine/DatagramFeed.h"
 #include "client/engine/TelegramReader.h"
 
 namespace {
@@ -46,10 +50,80 @@ Reference Split(const std::string& s) {
     return r;
 }
 
+// The telegrams of one datagram, which must hold whole telegrams only.
+Reference SplitDatagram(const std::string& d) {
+    Reference r;
+    std::size_t at = 0;
+    while (at < d.size()) {
+        if (d.size() - at < 10) {
+            r.broken = true;
+            return r;
+        }
+        int64_t n = 0;
+        for (std::size_t k = 0; k < 10; ++k) {
+            const char c = d[at + k];
+            if (c < '0' || c > '9') {
+                r.broken = true;
+                return r;
+            }
+            n = n * 10 + (c - '0');
+        }
+        at += 10;
+        if (n > kLimit || static_cast<std::size_t>(n) > d.size() - at) {
+            r.broken = true;
+            return r;
+        }
+        if (n == 0) continue;
+        r.telegrams.push_back(d.substr(at, static_cast<std::size_t>(n)));
+        at += static_cast<std::size_t>(n);
+    }
+    return r;
+}
+
+void Datagrams(const std::string& input) {
+    using Status = qx::client::TelegramReader::Status;
+    qx::client::TelegramReader reader;
+    reader.SetLimit(kLimit);
+    qx::client::DatagramFeed feed(reader);
+    std::size_t from = 0;
+    while (from <= input.size()) {
+        std::size_t end = input.find('\xFF', from);
+        if (end == std::string::npos) end = input.size();
+        const std::string datagram = input.substr(from, end - from);
+        from = end + 1;
+
+        feed.Load(datagram);
+        Reference got;
+        // Each call uses up at least ten bytes or the rest of the datagram.
+        for (std::size_t calls = 0; !feed.Empty() && calls <= datagram.size(); ++calls) {
+            const Status status = feed.Next();
+            if (status == Status::Data || status == Status::Xml) {
+                // The buffer is made for each telegram, at its size.
+                if (reader.Buffer().size() > datagram.size()) std::abort();
+                const std::string payload(reader.Buffer());
+                if ((status == Status::Xml) != (payload.compare(0, 5, ":XML:") == 0)) std::abort();
+                got.telegrams.push_back(payload);
+            }
+            if (status == Status::FramingError) {
+                got.broken = true;
+                if (feed.description().empty() || !feed.Empty()) std::abort();
+            }
+            if (status == Status::ReadFailed) std::abort();
+        }
+        if (!feed.Empty()) std::abort();
+        const Reference expected = SplitDatagram(datagram);
+        if (got.telegrams != expected.telegrams || got.broken != expected.broken) std::abort();
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
+    if (data[0] & 0x80) {
+        Datagrams(std::string(reinterpret_cast<const char*>(data) + 1, size - 1));
+        return 0;
+    }
     // The first byte chooses the piece sizes, the rest is the stream.
     unsigned seed = data[0];
     const std::string stream(reinterpret_cast<const char*>(data) + 1, size - 1);

@@ -25,7 +25,7 @@ HRESULT CoerceArgument(const Variant& arg, const ParamSpec& spec, Variant& out)
     if (arg.IsByRef() != spec.byRef)
         return DISP_E_TYPEMISMATCH;
     if (arg.GetKind() == spec.kind) {
-        if (spec.byRef && !arg.RefTarget<void>())
+        if (spec.byRef && !arg.RefTarget<void>() && !spec.nullAllowed)
             return E_POINTER;
         out = arg;
         return S_OK;

@@ -8,10 +8,12 @@
 
 namespace qx {
 
-// A declared parameter: its kind and whether the caller passes its variable.
+// A declared parameter: its kind, whether the caller passes its variable, and
+// whether that variable may be missing (a null pointer the member then checks).
 struct ParamSpec {
     VarKind kind = VarKind::Empty;
     bool byRef = false;
+    bool nullAllowed = false;
 };
 
 // Checks an argument against its declaration. By-reference arguments and

@@ -18,14 +18,14 @@ std::atomic<bool> g_stop{false};
 
 void OnSignal(int) { g_stop = true; }
 
-void Usage()
+void Usage(std::FILE* to)
 {
     std::fputs(
         "usage: ctrlsim [--root DIR] [--address A|auto] [--port P] [--serial] [--no-can]\n"
         "               [--can-password-file FILE] [--record FILE] [--tag N] [--no-tag]\n"
         "               [--version TEXT] [--refuse TEXT] [--limit N] [--manual-clock]\n"
         "stdin: state <text> | inject <message> | advance <ms> | log <flags> <text> | save | clients | quit\n",
-        stderr);
+        to);
 }
 
 bool Number(const char* text, int& out)
@@ -126,9 +126,13 @@ void Console(qx::sim::CtrlSim& sim, const std::string& line)
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
+        Usage(stdout);
+        return 0;
+    }
     qx::sim::SimSettings settings;
     if (!ParseArgs(argc, argv, settings)) {
-        Usage();
+        Usage(stderr);
         return 2;
     }
     struct sigaction sa {};

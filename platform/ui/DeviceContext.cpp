@@ -30,12 +30,24 @@ QColor ToQColor(COLORREF c)
 DeviceContext::DeviceContext() = default;
 
 DeviceContext::DeviceContext(QPaintDevice& device)
-    : m_pDevice(&device), m_pPainter(std::make_unique<QPainter>())
+    : m_pDevice(&device), m_pOwnPainter(std::make_unique<QPainter>())
 {
-    if (!m_pPainter->begin(&device)) {
-        m_pPainter.reset();
+    if (!m_pOwnPainter->begin(&device)) {
+        m_pOwnPainter.reset();
         return;
     }
+    m_pPainter = m_pOwnPainter.get();
+    m_pPainter->setRenderHint(QPainter::Antialiasing, false);
+    ApplyPen();
+    ApplyBrush();
+}
+
+DeviceContext::DeviceContext(QPainter& painter) : m_pDevice(painter.device())
+{
+    if (!painter.isActive())
+        return;
+    m_pPainter = &painter;
+    m_pPainter->save();
     m_pPainter->setRenderHint(QPainter::Antialiasing, false);
     ApplyPen();
     ApplyBrush();
@@ -43,8 +55,10 @@ DeviceContext::DeviceContext(QPaintDevice& device)
 
 DeviceContext::~DeviceContext()
 {
-    if (m_pPainter)
-        m_pPainter->end();
+    if (m_pOwnPainter)
+        m_pOwnPainter->end();
+    else if (m_pPainter)
+        m_pPainter->restore();
 }
 
 bool DeviceContext::IsPrinting() const

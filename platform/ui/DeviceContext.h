@@ -10,6 +10,7 @@
 #include "platform/ui/Region.h"
 
 class QColor;
+class QFont;
 class QPaintDevice;
 class QPainter;
 class QTransform;
@@ -24,16 +25,22 @@ class QTransform;
 namespace qx::ui {
 
 QColor ToQColor(COLORREF color);
+// The Qt font a font of the old interface stands for: the mapped face, |height| pixels
+// (times scaleY; 0 is 13), the weight clamped to Qt's range (100 to 900).
+QFont ToQFont(const Font& font, double scaleY = 1.0);
 
 class DeviceContext {
 public:
     explicit DeviceContext(QPaintDevice& device);
+    // On a painter that is already painting (an item delegate's): its state is saved now
+    // and restored when the context goes.
+    explicit DeviceContext(QPainter& painter);
     virtual ~DeviceContext();
     DeviceContext(const DeviceContext&) = delete;
     DeviceContext& operator=(const DeviceContext&) = delete;
 
     QPaintDevice* Device() const { return m_pDevice; }
-    QPainter* Painter() const { return m_pPainter.get(); }
+    QPainter* Painter() const { return m_pPainter; }
     // A printer or a PDF writer.
     virtual bool IsPrinting() const;
     // The whole drawing area in device pixels.
@@ -51,6 +58,9 @@ public:
     virtual COLORREF SetTextColor(COLORREF color);
     virtual COLORREF SetBkColor(COLORREF color);
     virtual int SetBkMode(int mode);
+    COLORREF GetTextColor() const { return m_textColor; }
+    COLORREF GetBkColor() const { return m_bkColor; }
+    int GetBkMode() const { return m_nBkMode; }
     virtual unsigned SetTextAlign(unsigned align);
     virtual int SetPolyFillMode(int mode);
 
@@ -117,7 +127,8 @@ private:
     QTransform Transform() const;
 
     QPaintDevice* m_pDevice = nullptr;
-    std::unique_ptr<QPainter> m_pPainter;
+    std::unique_ptr<QPainter> m_pOwnPainter;
+    QPainter* m_pPainter = nullptr;  // the own one or a borrowed one
     Pen m_pen = StockPen(BLACK_PEN);
     Brush m_brush = StockBrush(WHITE_BRUSH);
     Font m_font;

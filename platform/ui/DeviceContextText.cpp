@@ -8,7 +8,7 @@
 
 namespace qx::ui {
 
-static QFont MakeFont(const Font& font, double scaleY)
+QFont ToQFont(const Font& font, double scaleY)
 {
     QFont f(ToQString(MapFontFace(font.face)));
     int pixels = font.height == 0 ? 13 : int(std::lround(std::abs(font.height * scaleY)));
@@ -21,7 +21,7 @@ static QFont MakeFont(const Font& font, double scaleY)
 
 QSize DeviceContext::GetTextExtent(std::string_view text) const
 {
-    const QFontMetrics metrics(MakeFont(m_font, m_fScaleY));
+    const QFontMetrics metrics(ToQFont(m_font, m_fScaleY));
     const QString s = ToQString(text);
     const double w = metrics.horizontalAdvance(s) / std::fabs(m_fScaleX);
     const double h = metrics.height() / std::fabs(m_fScaleY);
@@ -32,7 +32,7 @@ bool DeviceContext::TextOut(int x, int y, std::string_view text)
 {
     if (!m_pPainter)
         return m_pDevice == nullptr;
-    const QFont font = MakeFont(m_font, m_fScaleY);
+    const QFont font = ToQFont(m_font, m_fScaleY);
     const QFontMetrics metrics(font);
     const QString s = ToQString(text);
     const int width = metrics.horizontalAdvance(s);
@@ -62,7 +62,7 @@ bool DeviceContext::TextOut(int x, int y, std::string_view text)
 
 int DeviceContext::DrawText(std::string_view text, Rect& r, unsigned format)
 {
-    const QFont font = MakeFont(m_font, m_fScaleY);
+    const QFont font = ToQFont(m_font, m_fScaleY);
     const QFontMetrics metrics(font);
     QString s = ToQString(text);
     s.replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));

@@ -17,6 +17,8 @@ public:
     FieldExchange(IdDialog& dialog, bool save) : m_dialog(dialog), m_bSave(save) {}
 
     bool IsSaving() const { return m_bSave; }
+    // The dialog whose fields are exchanged (for the exchanges of the program's own controls).
+    IdDialog& GetDialog() const { return m_dialog; }
     bool Failed() const { return m_bFailed; }
 
     // Text field (UTF-8); maxChars > 0 limits its length.

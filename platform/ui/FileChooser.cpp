@@ -1,11 +1,46 @@
 #include "platform/ui/FileChooser.h"
 
 #include <QFileDialog>
+#include <QLineEdit>
 
 #include "platform/ui/ModalHost.h"
 #include "platform/ui/QtText.h"
 
 namespace qx::ui {
+
+// Qt's file dialog, asking its chooser before it accepts.
+class FileChooser::Dialog : public QFileDialog {
+public:
+    Dialog(FileChooser& owner, QWidget* parent, const QString& title) : QFileDialog(parent, title), m_owner(owner) {}
+
+    void accept() override
+    {
+        if (m_owner.OnFileNameOK())
+            return;
+        QFileDialog::accept();
+    }
+
+private:
+    FileChooser& m_owner;
+};
+
+namespace {
+
+std::string FileNameOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    if (slash == std::string::npos)
+        return {};
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+}  // namespace
 
 FileChooser::FileChooser(bool open, std::string defaultExt, std::string fileName, std::string filter,
                          QWidget* parent)
@@ -16,6 +51,8 @@ FileChooser::FileChooser(bool open, std::string defaultExt, std::string fileName
         name.truncate(static_cast<qsizetype>(kMaxPath));
     m_strPath = ToUtf8(name);
 }
+
+FileChooser::~FileChooser() = default;
 
 std::vector<FileFilter> FileChooser::ParseFilter(std::string_view filter)
 {
@@ -43,23 +80,28 @@ std::string FileChooser::QtFilter(const FileFilter& filter)
     for (char& c : patterns)
         if (c == ';')
             c = ' ';
-    // Qt reads the patterns from the last parentheses of the entry.
     return filter.description + " (" + patterns + ")";
 }
 
-int FileChooser::DoModal()
+std::string FileChooser::Describe() const
 {
-    ModalRequest request{ModalKind::FileChooser, m_strTitle, m_strPath};
-    if (ModalHost::IsScripted()) {
-        ModalAnswer answer;
-        if (!ModalHost::TakeAnswer(request, &answer) || answer.result != 1)
-            return 2;
-        m_strPath = answer.path;
-        return 1;
-    }
-    QFileDialog dialog(m_pParent, ToQString(m_strTitle));
+    std::string text = "name \"" + m_strPath + "\", default extension \"" + m_strDefExt + "\", filters \"";
+    for (const FileFilter& f : m_filters)
+        text += f.description + "|" + f.pattern + "|";
+    return text + "\"";
+}
+
+void FileChooser::Setup(QFileDialog& dialog)
+{
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    // The descriptions are shown as given, as the class library's dialog did.
+    dialog.setOption(QFileDialog::HideNameFilterDetails);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !m_bConfirmOverwrite);
     dialog.setAcceptMode(m_bOpen ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
-    dialog.setFileMode(m_bOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
+    if (m_bOpen)
+        dialog.setFileMode(m_bMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    else
+        dialog.setFileMode(QFileDialog::AnyFile);
     QStringList filters;
     for (const FileFilter& f : m_filters)
         filters << ToQString(QtFilter(f));
@@ -67,18 +109,132 @@ int FileChooser::DoModal()
         dialog.setNameFilters(filters);
     if (!m_strDefExt.empty())
         dialog.setDefaultSuffix(ToQString(m_strDefExt));
+    if (!m_strFolder.empty())
+        dialog.setDirectory(ToQString(m_strFolder));
     if (!m_strPath.empty())
         dialog.selectFile(ToQString(m_strPath));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    auto changed = [this] { OnFileNameChange(); };
+    QObject::connect(&dialog, &QFileDialog::currentChanged, &dialog, changed);
+    if (QLineEdit* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        QObject::connect(field, &QLineEdit::textChanged, &dialog, changed);
+}
+
+int FileChooser::DoModal()
+{
+    ModalRequest request{ModalKind::FileChooser, m_strTitle, Describe()};
+    if (ModalHost::IsScripted()) {
+        ModalAnswer answer;
+        if (!ModalHost::TakeAnswer(request, &answer))
+            return 2;
+        if (!answer.drive) {
+            if (answer.result != 1)
+                return 2;
+            TakeScripted(answer.paths.empty() ? std::vector<std::string>{answer.path} : answer.paths);
+            return 1;
+        }
+        Dialog dialog(*this, m_pParent, ToQString(m_strTitle));
+        Setup(dialog);
+        m_pDialog = &dialog;
+        OnInitDone(dialog);
+        const int result = ModalHost::RunScriptedDialog(dialog, request, std::move(answer), [&dialog](int id) {
+            if (id == 1)
+                dialog.accept();
+            else
+                dialog.reject();
+        });
+        m_pDialog = nullptr;
+        if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return 2;
+        TakeResult(dialog);
+        return 1;
+    }
+    Dialog dialog(*this, m_pParent, ToQString(m_strTitle));
+    Setup(dialog);
+    m_pDialog = &dialog;
+    OnInitDone(dialog);
+    const int result = dialog.exec();
+    m_pDialog = nullptr;
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return 2;
-    m_strPath = ToUtf8(dialog.selectedFiles().front());
+    TakeResult(dialog);
     return 1;
 }
 
+void FileChooser::TakeScripted(const std::vector<std::string>& paths)
+{
+    m_paths.clear();
+    for (std::string path : paths) {
+        // The dialog's own rule: a name without a dot gets the default extension.
+        if (!m_strDefExt.empty() && !path.empty() && FileNameOf(path).find('.') == std::string::npos)
+            path += "." + m_strDefExt;
+        m_paths.push_back(std::move(path));
+    }
+    m_strPath = m_paths.front();
+    m_strFolder = FolderOf(m_strPath);
+    if (m_paths.size() == 1) {
+        m_strNameText = FileNameOf(m_strPath);
+        return;
+    }
+    m_strNameText.clear();
+    for (const std::string& path : m_paths)
+        m_strNameText += (m_strNameText.empty() ? "\"" : " \"") + FileNameOf(path) + "\"";
+}
+
+void FileChooser::TakeResult(QFileDialog& dialog)
+{
+    m_paths.clear();
+    for (const QString& path : dialog.selectedFiles())
+        m_paths.push_back(ToUtf8(path));
+    m_strPath = m_paths.front();
+    m_strFolder = ToUtf8(dialog.directory().absolutePath());
+    if (const QLineEdit* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+        m_strNameText = ToUtf8(field->text());
+    else
+        m_strNameText = FileNameOf(m_strPath);
+}
+
+QLineEdit* FileChooser::GetNameField() const
+{
+    return m_pDialog ? m_pDialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+}
+
+std::string FileChooser::ReadNameField() const
+{
+    const QLineEdit* field = GetNameField();
+    return field ? ToUtf8(field->text()) : std::string();
+}
+
+void FileChooser::WriteNameField(std::string_view utf8)
+{
+    if (QLineEdit* field = GetNameField())
+        field->setText(ToQString(utf8));
+}
+
+void FileChooser::FocusNameField()
+{
+    if (QLineEdit* field = GetNameField()) {
+        field->setFocus(Qt::OtherFocusReason);
+        field->selectAll();
+    }
+}
+
+std::string FileChooser::ReadFolder() const
+{
+    return m_pDialog ? ToUtf8(m_pDialog->directory().absolutePath()) : m_strFolder;
+}
+
+void FileChooser::OnInitDone(QFileDialog&) {}
+
+bool FileChooser::OnFileNameOK()
+{
+    return false;
+}
+
+void FileChooser::OnFileNameChange() {}
+
 std::string FileChooser::GetFileName() const
 {
-    std::size_t slash = m_strPath.find_last_of('/');
-    return slash == std::string::npos ? m_strPath : m_strPath.substr(slash + 1);
+    return FileNameOf(m_strPath);
 }
 
 std::string FileChooser::GetFileExt() const

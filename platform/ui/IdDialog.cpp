@@ -2,8 +2,6 @@
 
 #include <QAbstractButton>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QLineEdit>
 #include <QPushButton>
 #include <QTimerEvent>
 #include <typeinfo>
@@ -11,6 +9,7 @@
 #include "platform/ui/FieldExchange.h"
 #include "platform/ui/ModalHost.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/WindowText.h"
 
 namespace qx::ui {
 
@@ -51,28 +50,14 @@ void IdDialog::Place(QWidget* control, int id, int x, int y, int cx, int cy)
 
 void IdDialog::SetDlgItemText(int id, const std::string& utf8)
 {
-    QWidget* item = GetDlgItem(id);
-    const QString text = ToQString(utf8);
-    if (auto* edit = dynamic_cast<QLineEdit*>(item))
-        edit->setText(text);
-    else if (auto* label = dynamic_cast<QLabel*>(item))
-        label->setText(text);
-    else if (auto* button = dynamic_cast<QAbstractButton*>(item))
-        button->setText(text);
-    else if (item)
-        item->setWindowTitle(text);
+    if (QWidget* item = GetDlgItem(id))
+        SetWindowText(*item, ToQString(utf8));
 }
 
 std::string IdDialog::GetDlgItemText(int id) const
 {
-    QWidget* item = GetDlgItem(id);
-    if (auto* edit = dynamic_cast<QLineEdit*>(item))
-        return ToUtf8(edit->text());
-    if (auto* label = dynamic_cast<QLabel*>(item))
-        return ToUtf8(label->text());
-    if (auto* button = dynamic_cast<QAbstractButton*>(item))
-        return ToUtf8(button->text());
-    return item ? ToUtf8(item->windowTitle()) : std::string();
+    const QWidget* item = GetDlgItem(id);
+    return item ? ToUtf8(GetWindowText(*item)) : std::string();
 }
 
 bool IdDialog::UpdateData(bool save)

@@ -15,7 +15,7 @@ std::string g_caption = "Quorvantix";
 
 int ShowOnUiThread(const std::string& text, const std::string& caption, unsigned style)
 {
-    ModalRequest request{ModalKind::MessageBox, caption, text};
+    ModalRequest request{ModalKind::MessageBox, caption, text, style};
     if (ModalHost::IsScripted()) {
         ModalAnswer answer;
         if (!ModalHost::TakeAnswer(request, &answer))

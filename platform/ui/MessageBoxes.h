@@ -16,6 +16,7 @@ inline constexpr unsigned MB_YESNOCANCEL = kMsgYesNoCancel;
 inline constexpr unsigned MB_YESNO = kMsgYesNo;
 inline constexpr unsigned MB_ICONERROR = kMsgIconError;
 inline constexpr unsigned MB_ICONSTOP = kMsgIconError;
+inline constexpr unsigned MB_ICONHAND = kMsgIconError;
 inline constexpr unsigned MB_ICONQUESTION = kMsgIconQuestion;
 inline constexpr unsigned MB_ICONWARNING = kMsgIconWarning;
 inline constexpr unsigned MB_ICONEXCLAMATION = kMsgIconWarning;

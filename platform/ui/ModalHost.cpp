@@ -113,9 +113,21 @@ int ModalHost::RunDialog(QDialog& dialog, const ModalRequest& request,
     ModalAnswer answer;
     if (!TakeAnswer(request, &answer))
         return 2;  // Cancel, the dialog never shown
+    return RunScriptedDialog(dialog, request, std::move(answer), press);
+}
+
+int ModalHost::RunScriptedDialog(QDialog& dialog, const ModalRequest& request, ModalAnswer answer,
+                                 const std::function<void(int)>& press)
+{
+    // Its entry, logged when the answer was taken, is the last one now; nested modals of
+    // OnInitDialog come after it.
+    const std::size_t entry = State().log.empty() ? 0 : State().log.size() - 1;
     dialog.setResult(0);
     dialog.show();
     QApplication::processEvents();
+    // The caption as shown: OnInitDialog may have set it.
+    if (entry < State().log.size())
+        State().log[entry].caption = dialog.windowTitle().toStdString();
     if (answer.drive && dialog.isVisible())
         answer.drive(dialog);
     if (dialog.isVisible())

@@ -20,18 +20,22 @@ enum class ModalKind { Dialog, MessageBox, FileChooser, Menu };
 // What a modal asked, as the script log keeps it.
 struct ModalRequest {
     ModalKind kind = ModalKind::Dialog;
-    std::string caption;  // dialog or box title (UTF-8)
+    std::string caption;  // dialog or box title (UTF-8); a dialog's as shown after OnInitDialog
     std::string text;     // message text, dialog class, menu entries
+    unsigned style = 0;   // a message box's MB_ buttons, icon and flags
 };
 
 // One scripted answer. For a dialog, `drive` runs while it is shown (fill fields, press
 // keys); if the dialog is still open afterwards, `result` is pressed as its button (1 OK,
-// 2 Cancel, any other command id). Message boxes and menus return `result`; a file
-// chooser with result 1 (OK) returns `path`.
+// 2 Cancel, any other command id). Message boxes and menus return `result`. A file
+// chooser with result 1 (OK) returns `paths` (several for a multiple selection, in the
+// order chosen), or `path` when `paths` is empty; with `drive` it is shown and driven
+// like a dialog instead, and returns what was chosen in it.
 struct ModalAnswer {
     int result = 0;
     std::string path;
     std::function<void(QWidget&)> drive;
+    std::vector<std::string> paths = {};
 };
 
 class ModalHost {
@@ -60,6 +64,10 @@ public:
     // Runs a dialog modally. `press` ends it as its button id would (may leave it open).
     static int RunDialog(QDialog& dialog, const ModalRequest& request,
                          const std::function<void(int)>& press);
+    // The same under a script with an answer already taken (a runner that looks at the
+    // answer first); shows the dialog, runs `drive`, presses `result`.
+    static int RunScriptedDialog(QDialog& dialog, const ModalRequest& request, ModalAnswer answer,
+                                 const std::function<void(int)>& press);
 
     // Reports a failure of a scripted run (a dialog the script left open...).
     static void ReportFailure(const std::string& what);

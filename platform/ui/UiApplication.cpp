@@ -10,16 +10,21 @@
 
 namespace qx::ui {
 
-UiApplication::UiApplication(int& argc, char** argv, std::string caption)
+UiApplication::UiApplication(int& argc, char** argv, std::string caption, qx::MessageSink sink)
     : m_pApp(std::make_unique<QApplication>(argc, argv))
 {
     std::setlocale(LC_NUMERIC, "C");
     QApplication::setApplicationName(ToQString(caption));
     MessageBoxes::SetDefaultCaption(caption);
     MessageHub::Instance().Attach();
-    qx::SetMessageSink([](std::string_view text, unsigned type) {
+    qx::SetMessageSink(sink ? std::move(sink) : DefaultSink());
+}
+
+qx::MessageSink UiApplication::DefaultSink()
+{
+    return [](std::string_view text, unsigned type) {
         return MessageBoxes::Show(text, MessageBoxes::DefaultCaption(), type);
-    });
+    };
 }
 
 UiApplication::~UiApplication()

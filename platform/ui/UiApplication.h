@@ -2,25 +2,32 @@
 #include <memory>
 #include <string>
 
+#include "core/persist/MessageSink.h"
+
 class QApplication;
 
 // The program's Qt application object. Qt sets the process locale from the environment
 // when it starts; number text of records, protocols and templates needs the C locale's
 // form, so LC_NUMERIC goes back to "C" at once. Messages of the core (qx::ShowMessage)
-// are shown as message boxes while the object lives.
+// go to the sink given (the program's own boxes) or else to message boxes with the
+// default caption, while the object lives.
 
 namespace qx::ui {
 
 class UiApplication {
 public:
     // argc and argv must outlive the object (Qt keeps them).
-    UiApplication(int& argc, char** argv, std::string caption = "Quorvantix");
+    UiApplication(int& argc, char** argv, std::string caption = "Quorvantix", qx::MessageSink sink = {});
     ~UiApplication();  // the standard error output takes the messages again
     UiApplication(const UiApplication&) = delete;
     UiApplication& operator=(const UiApplication&) = delete;
 
     QApplication& Application() { return *m_pApp; }
     int Exec();
+
+    // Message boxes with the default caption (MessageBoxes::DefaultCaption): the sink
+    // used when none is given.
+    static qx::MessageSink DefaultSink();
 
 private:
     std::unique_ptr<QApplication> m_pApp;

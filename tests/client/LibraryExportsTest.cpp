@@ -41,6 +41,11 @@ TEST(QuorvantixComLibraryTest, ExportsOnlyThePublicClasses) {
         }
         EXPECT_TRUE(known) << symbol;
     }
+    // The socket's server, datagram and peek members stay inside the library.
+    for (const char* internal : {"CSocket::Bind(", "CSocket::Listen(", "CSocket::Accept(", "CSocket::PeekData(",
+                                 "CSocket::Protocol(", "CSocket::LocalHostName(", "CSocket::SendDatagram(",
+                                 "CSocket::AcceptPending("})
+        EXPECT_EQ(nm.output.find(internal), std::string::npos) << internal;
     EXPECT_TRUE(seen.count("qx::client::CSocket::"));
     EXPECT_TRUE(seen.count("qx::client::AutomationError::"));
     EXPECT_TRUE(seen.count("qx::client::CQuorvantix::"));

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <utility>
 
 using qx::tools::EscapeXml;
 
@@ -76,6 +77,14 @@ int Vecturn::Run(const std::vector<std::string>& args)
     m_start = std::chrono::steady_clock::now();
     for (const std::string& a : args)
         m_sCommandLine += a + " ";
+
+    // "--help" as console programs know it: the help on the standard output, nothing else done.
+    if (args.size() == 2 && args[1] == "--help") {
+        std::swap(m_pStdErr, m_pStdOut);
+        Help();
+        std::swap(m_pStdErr, m_pStdOut);
+        return kOk;
+    }
 
     // The logs go beside the output named by the first "-o".
     for (size_t i = 1; i < args.size(); ++i) {

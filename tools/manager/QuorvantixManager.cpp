@@ -201,5 +201,5 @@ int QuorvantixManager::Run(const std::vector<std::string>& args)
         return Start();
     if (word == "stop")
         return Stop();
-    return Usage(self, word == "help" ? 0 : 1);
+    return Usage(self, word == "help" || word == "--help" ? 0 : 1);
 }

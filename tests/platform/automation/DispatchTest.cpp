@@ -2,6 +2,7 @@
 
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/DispatchDriver.h"
+#include "platform/automation/DispatchTable.h"
 #include "tests/platform/automation/TestObjects.h"
 
 namespace qx {
@@ -24,6 +25,19 @@ TEST(DispatchTest, ByReferenceArgumentsReceiveTheMembersValues)
     EXPECT_TRUE(Variant::BoolRef(&flag).GetBool());
     VARIANT_BOOL minusOne = -1;
     EXPECT_TRUE(Variant::BoolRef(&minusOne).GetBool()) << "any non-zero reads as true";
+}
+
+TEST(DispatchTest, AMissingVariableReachesOnlyAMemberThatAllowsIt)
+{
+    std::u16string* none = nullptr;
+    std::u16string text = u"x";
+    Variant out;
+    EXPECT_EQ(E_POINTER, CoerceArgument(Variant::Ref(none), {VarKind::BStr, true}, out));
+    EXPECT_EQ(S_OK, CoerceArgument(Variant::Ref(none), {VarKind::BStr, true, true}, out));
+    EXPECT_EQ(nullptr, out.RefTarget<std::u16string>());
+    EXPECT_EQ(S_OK, CoerceArgument(Variant::Ref(&text), {VarKind::BStr, true, true}, out));
+    EXPECT_EQ(&text, out.RefTarget<std::u16string>());
+    EXPECT_EQ(DISP_E_TYPEMISMATCH, CoerceArgument(Variant(u"x"), {VarKind::BStr, true, true}, out));
 }
 
 TEST(DispatchTest, IntegersWidenAndNothingElseConverts)

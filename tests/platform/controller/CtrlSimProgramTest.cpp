@@ -155,5 +155,20 @@ TEST_F(CtrlSimProgramTest, AFailingSaveKeepsTheOldFile)
     EXPECT_NE(reread.Database().GetEntry("Order", "J1"), nullptr);
 }
 
+// The usage asked for goes to standard output; a wrong option's to standard error.
+TEST_F(CtrlSimProgramTest, HelpAndAWrongOption)
+{
+    // Read to the end of the output: the program has ended by then, before any signal.
+    Program help({"--help"});
+    const std::string usage = help.ReadUntil("(to the end)");
+    EXPECT_EQ(usage.rfind("usage: ctrlsim [--root DIR]", 0), 0u) << usage;
+    EXPECT_NE(usage.find("| quit\n"), std::string::npos) << usage;
+    EXPECT_EQ(help.Terminate(5000ms), 0);
+
+    Program wrong({"--bogus"});
+    EXPECT_EQ(wrong.ReadUntil("(to the end)"), "");
+    EXPECT_EQ(wrong.Terminate(5000ms), 2);
+}
+
 }  // namespace
 }  // namespace qx::test

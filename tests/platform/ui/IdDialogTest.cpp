@@ -203,6 +203,27 @@ TEST(IdDialog, OtherButtonsAndTimersReachTheirHandlers)
     EXPECT_EQ(std::vector<int>{5}, dialog.ticks);  // killed after its first tick
 }
 
+TEST(ModalHost, TheLogHoldsABoxsStyleAndADialogsCaptionAsShown)
+{
+    class RetitledDialog : public NumberDialog {
+    protected:
+        bool OnInitDialog() override
+        {
+            setWindowTitle(QString::fromUtf8("Ωμέγα"));
+            return NumberDialog::OnInitDialog();
+        }
+    } dialog;
+    ModalHost::Expect(2);
+    ModalHost::Expect(IDNO);
+    EXPECT_EQ(2, dialog.DoModal());
+    EXPECT_EQ(IDNO, MessageBoxes::Show("Frage", "Titel", MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL));
+    ASSERT_EQ(2u, ModalHost::Log().size());
+    EXPECT_EQ("Ωμέγα", ModalHost::Log()[0].caption);
+    EXPECT_EQ(0u, ModalHost::Log()[0].style);
+    EXPECT_EQ("Titel", ModalHost::Log()[1].caption);
+    EXPECT_EQ(MB_YESNO | MB_ICONQUESTION | MB_TASKMODAL, ModalHost::Log()[1].style);
+}
+
 TEST(CommandKeys, TheMainWindowsTableSendsItsCommands)
 {
     CommandKeys keys{{Qt::CTRL | Qt::SHIFT | Qt::Key_C, 48510}, {Qt::CTRL | Qt::Key_Delete, 48515},

@@ -245,6 +245,10 @@ TEST(Vecturn, CommandLineErrorsShowTheHelp)
                             std::string(25, ' ') + "e specification for pipe/filter mode\n"),
               std::string::npos)
         << help.err;
+    ConverterRun dashes;
+    EXPECT_EQ(dashes({"--help"}), 0);
+    EXPECT_EQ(dashes.err, "");
+    EXPECT_EQ(dashes.out, help.err);
 }
 
 TEST(Vecturn, VersionEntryIsAppended)

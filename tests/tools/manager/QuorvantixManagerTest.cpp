@@ -106,6 +106,7 @@ TEST_F(Manager, Arguments)
     const Row rows[] = {
         {{"help"}, kUsage, 0},
         {{"HeLp", "stop"}, kUsage, 0},
+        {{"--help"}, kUsage, 0},
         {{"-stop"}, kUsage, 1},
         {{"/stop"}, kUsage, 1},
         {{"x"}, kUsage, 1},

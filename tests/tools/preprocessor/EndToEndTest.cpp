@@ -52,6 +52,21 @@ private:
 
 }  // namespace
 
+// "--help" prints the command line on the standard output and runs nothing, logs nothing.
+TEST(EposculpProgram, HelpGoesToStandardOutput)
+{
+    qx::test::TempDir dir;
+    qx::test::ScopedEnv env;
+    env.Set("XDG_STATE_HOME", dir.file("state"));
+    qx::platform::StartOptions options;
+    options.stdoutFile = dir.file("stdout");
+    const qx::platform::RunResult r = qx::platform::RunAndWait({QX_EPOSCULP_PATH, "--help"}, options, 60s);
+    ASSERT_TRUE(r.started);
+    EXPECT_EQ(r.exitCode, 0);
+    EXPECT_EQ(qx::test::ReadAll(dir.file("stdout")).rfind("usage: Eposculp -Version\n", 0), 0u);
+    EXPECT_FALSE(fs::exists(dir.file("state")));
+}
+
 TEST_F(EposculpEndToEnd, TracedBitmapGetsTheTracedBox)
 {
     const std::string png = dir.file("rect.png");

@@ -1,0 +1,5 @@
+#include "app/ui/controls/CButtonText.h"
+
+CButtonText::CButtonText(QWidget* parent) : QWidget(parent) {}
+
+void CButtonText::paintEvent(QPaintEvent*) {}

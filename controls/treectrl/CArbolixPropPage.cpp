@@ -1,0 +1,10 @@
+#include "controls/treectrl/CArbolixPropPage.h"
+
+#include "controls/treectrl/ArbolixLib.h"
+#include "platform/ui/QtText.h"
+
+CArbolixPropPage::CArbolixPropPage(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QString::number(kTemplateId));
+    setWindowTitle(qx::ui::ToQString(ArbolixLib.propPageCaption));
+}

@@ -1,0 +1,20 @@
+#pragma once
+#include <QIcon>
+#include <QSize>
+#include <cstdint>
+
+// The tree's image list: six images of 24 × 23 pixels of our own drawing, their white
+// background left out.
+
+namespace arbolix {
+
+inline constexpr int kImageCount = 6;
+inline constexpr QSize kImageSize{24, 23};
+
+// The image at index (0 … 5), drawn afresh; a null icon for any other index.
+QIcon TreeImage(int index);
+
+// The image of an item of a type: 2 → 2, 3 → 3, 4 → 5, 5 → 4, 6 to 8 → 1, others 0.
+int ImageOfItemType(uint16_t type);
+
+}  // namespace arbolix

@@ -1,0 +1,256 @@
+#include <gtest/gtest.h>
+
+#include <QTest>
+#include <string>
+#include <vector>
+
+#include "app/ui/UiHooks.h"
+#include "app/ui/controls/CFilteredEdit.h"
+#include "app/ui/controls/CGraphEditCtrl.h"
+#include "app/ui/controls/CNumEdit.h"
+#include "app/ui/controls/KeyboardExports.h"
+#include "platform/sys/MemoryProfile.h"
+#include "platform/ui/IdDialog.h"
+#include "tests/app/ui/AppUiTestSupport.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+namespace {
+
+std::string Utf8(const char16_t* text)
+{
+    return text ? QString::fromUtf16(text).toStdString() : "null";
+}
+
+// The keyboard library's exports as calls written down; ShowKeyboard answers `result` and
+// the keyboard's text is `accepted`.
+class RecordingKeyboard {
+public:
+    RecordingKeyboard()
+    {
+        m_exports.createKeyboard = [this] { calls.push_back("CreateKeyboard"); };
+        m_exports.destroyKeyboard = [this] { calls.push_back("DestroyKeyboard"); };
+        m_exports.setKBParam = [this](KEYPAD_PARAM p, int v) {
+            calls.push_back("SetKBParam(" + std::to_string(p) + "," + std::to_string(v) + ")");
+        };
+        m_exports.setKBFontName = [this](KEYPAD_FONT f, char16_t* n) {
+            calls.push_back("SetKBFontName(" + std::to_string(f) + "," + Utf8(n) + ")");
+        };
+        m_exports.setKBCustomKey = [this](int code, int c, char16_t* caption) {
+            calls.push_back("SetKBCustomKey(" + std::to_string(code) + "," + std::string(1, char(c)) + "," + Utf8(caption) + ")");
+        };
+        m_exports.showKeyboard = [this](KEYPAD_TYPE t, int w, char16_t* text, char16_t* title, bool (*check)(char16_t*)) {
+            calls.push_back("ShowKeyboard(" + std::to_string(t) + "," + std::to_string(w) + "," + Utf8(text) + "," +
+                            Utf8(title) + "," + (check ? "check" : "null") + ")");
+            return result;
+        };
+        m_exports.getKeyboardText = [this](char16_t* buffer) {
+            calls.push_back(buffer ? "GetKeyboardText(buffer)" : "GetKeyboardText(null)");
+            if (buffer)
+                std::copy(accepted.c_str(), accepted.c_str() + accepted.size() + 1, buffer);
+            return int(accepted.size());
+        };
+        m_exports.getKeyboardVersionString = [](char16_t*) { return 5; };
+        m_pPrevious = qx::appui::KeyboardExports::Replace(&m_exports);
+    }
+    ~RecordingKeyboard() { qx::appui::KeyboardExports::Replace(m_pPrevious); }
+
+    std::vector<std::string> calls;
+    int result = 1;
+    std::u16string accepted = u"Ωμέγα";
+
+private:
+    qx::appui::KeyboardExports m_exports;
+    const qx::appui::KeyboardExports* m_pPrevious;
+};
+
+// A dialog with the edit under test (id 100) and the next control (101).
+struct EditDialog {
+    template <class Edit>
+    Edit* Add(Edit* edit)
+    {
+        dialog.Place(edit, 100, 5, 5, 100, 12);
+        dialog.Place(next, 101, 5, 25, 100, 12);
+        dialog.show();
+        dialog.activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        edit->setFocus();
+        return edit;
+    }
+    qx::ui::IdDialog dialog;
+    QLineEdit* next = new QLineEdit;
+};
+
+void DoubleClick(QWidget* target)
+{
+    QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+}
+
+}  // namespace
+
+TEST(EditKeyboard, DecimalKeyboardOfAFilteredEdit)
+{
+    RecordingKeyboard keyboard;
+    EditDialog d;
+    auto* edit = d.Add(new CFilteredEdit);
+    edit->SetTextW(u"12", false);
+    edit->EnableOnScreenKeyboard(true);
+    edit->SetOnScreenKeyboard(u"Wert", 101, 5, 0x08000000);
+    DoubleClick(edit->viewport());
+    const std::vector<std::string> expected = {
+        "CreateKeyboard",
+        "SetKBParam(16,65280)",
+        "SetKBCustomKey(-288,-,-)",
+        "SetKBCustomKey(-289,.,.)",
+        "SetKBParam(0,130)",
+        "SetKBParam(2,70)",
+        "SetKBParam(17,134217728)",
+        "ShowKeyboard(5,0,12,Wert,null)",
+        "GetKeyboardText(null)",
+        "GetKeyboardText(buffer)",
+        "DestroyKeyboard",
+    };
+    EXPECT_EQ(expected, keyboard.calls);
+    std::u16string text;
+    edit->GetTextW(text, false);
+    EXPECT_EQ(u"Ωμέγα", text);
+    EXPECT_EQ(d.next, d.dialog.focusWidget());
+
+    // Cancelled: the text stays; the focus moves all the same.
+    keyboard.calls.clear();
+    keyboard.result = 2;
+    edit->setFocus();
+    edit->SetTextW(u"12", false);
+    DoubleClick(edit->viewport());
+    edit->GetTextW(text, false);
+    EXPECT_EQ(u"12", text);
+    EXPECT_EQ("DestroyKeyboard", keyboard.calls.back());
+    EXPECT_EQ(d.next, d.dialog.focusWidget());
+
+    // Disabled: a plain double-click.
+    keyboard.calls.clear();
+    edit->EnableOnScreenKeyboard(false);
+    DoubleClick(edit->viewport());
+    EXPECT_TRUE(keyboard.calls.empty());
+}
+
+TEST(EditKeyboard, SettingsByKeyboardType)
+{
+    RecordingKeyboard keyboard;
+    struct Case {
+        int type;
+        std::vector<std::string> settings;
+    };
+    const Case cases[] = {
+        {7, {"SetKBParam(2,37)", "SetKBParam(0,130)", "SetKBParam(9,16777215)"}},
+        {6, {"SetKBParam(2,80)", "SetKBParam(0,130)", "SetKBParam(9,16777215)"}},
+        {3, {"SetKBParam(2,50)"}},
+        {4, {"SetKBCustomKey(-288,:,:)", "SetKBParam(0,130)", "SetKBParam(2,70)"}},
+        {1, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        keyboard.calls.clear();
+        keyboard.result = 2;
+        CGraphEditCtrl edit;
+        edit.EnableOnScreenKeypad(true);
+        edit.SetKeyboardWidth(640);
+        edit.SetOnScreenKeypadW(u"Text", 0, c.type, 0x40000000);
+        DoubleClick(edit.viewport());
+        std::vector<std::string> expected = {"CreateKeyboard", "SetKBParam(16,65280)"};
+        expected.insert(expected.end(), c.settings.begin(), c.settings.end());
+        expected.push_back("SetKBParam(17,1073741824)");
+        expected.push_back("ShowKeyboard(" + std::to_string(c.type) + ",640,,Text,null)");
+        expected.push_back("DestroyKeyboard");
+        EXPECT_EQ(expected, keyboard.calls);
+    }
+}
+
+TEST(EditKeyboard, NumericEditFollowsTheSoftkeySetting)
+{
+    qx::test::ScopedUiHooks hooks;
+    qx::platform::MemoryProfile profile;
+    qx::UiHooks::Instance().softkeyEnabled = [&profile] { return qx::appui::ReadSoftkeySetting(profile); };
+    RecordingKeyboard keyboard;
+    EditDialog d;
+    auto* edit = d.Add(new CNumEdit);
+    edit->SetDecimals(2);
+    edit->setText("5");
+    ASSERT_TRUE(profile.WriteProfileInt("Softkey", "Softkey", 0));
+    DoubleClick(edit);
+    EXPECT_TRUE(keyboard.calls.empty());
+
+    ASSERT_TRUE(profile.WriteProfileInt("Softkey", "Softkey", 1));
+    keyboard.accepted = u"1.234";
+    DoubleClick(edit);
+    ASSERT_GE(keyboard.calls.size(), 8u);
+    EXPECT_EQ("ShowKeyboard(5,0,5,,null)", keyboard.calls[7]);
+    EXPECT_EQ("1.23", edit->text().toStdString());
+    // A text that is no number is refused by the repair.
+    keyboard.accepted = u"abc";
+    DoubleClick(edit);
+    EXPECT_EQ("1.23", edit->text().toStdString());
+    // Without a next control the edit keeps the focus.
+    EXPECT_EQ(edit, d.dialog.focusWidget());
+}
+
+TEST(EditKeyboard, SoftkeySettingReadsItsProfileValue)
+{
+    qx::test::ScopedUiHooks hooks;
+    qx::UiHooks::Instance().softkeyEnabled = nullptr;
+    EXPECT_TRUE(qx::appui::IsSoftkeyEnabled());
+    qx::platform::MemoryProfile profile;
+    EXPECT_TRUE(qx::appui::ReadSoftkeySetting(profile));
+    profile.WriteProfileString("Softkey", "Softkey", "0");
+    EXPECT_FALSE(qx::appui::ReadSoftkeySetting(profile));
+    profile.WriteProfileString("Softkey", "Softkey", "2");
+    EXPECT_TRUE(qx::appui::ReadSoftkeySetting(profile));
+}
+
+TEST(EditKeyboard, SkpEditLimitNeedsAPlacementBit)
+{
+    CSKPEdit edit;
+    EXPECT_EQ(5, edit.GetKeypadType());
+    EXPECT_EQ(0x40000000u, edit.GetKeypadLimit());
+    EXPECT_TRUE(edit.IsOnScreenKeypadEnabled());
+    EXPECT_FALSE(edit.SetKeypadLimit(0x3FFFFFF));
+    EXPECT_TRUE(edit.SetKeypadLimit(0x4000000));
+    EXPECT_FALSE(edit.SetOnScreenKeypad(u"Zähler", 12, 4, 1));
+    EXPECT_EQ(u"Zähler", edit.GetKeypadCaption());
+    EXPECT_EQ(12, edit.GetNextFocusId());
+    EXPECT_EQ(4, edit.GetKeypadType());
+    EXPECT_EQ(0x4000000u, edit.GetKeypadLimit());
+}
+
+#include "controls/keyboard/CKeypadDlg.h"
+#include "platform/ui/ModalHost.h"
+#include "tests/controls/keyboard/KeypadTestSupport.h"
+
+TEST(EditKeyboard, TheLibrarysKeyboardTypesIntoTheEdit)
+{
+    qx::test::TestKeypadHost host;
+    CFilteredEdit edit;
+    edit.SetFilter(0x10);
+    edit.SetValidate(true);
+    edit.EnableOnScreenKeyboard(true);
+    edit.SetKeyboardWidth(900);
+    EXPECT_TRUE(edit.SetOnScreenKeyboard(u"Name", 0, 1, 0x48000000));
+    edit.SetTextW(u"alt", false);
+    qx::ui::ModalAnswer answer;
+    answer.result = 1;
+    answer.drive = [](QWidget& dialog) {
+        auto& keyboard = dynamic_cast<CKeypadDlg&>(dialog);
+        EXPECT_EQ(u"Name (English (US))", keyboard.GetCaption());
+        EXPECT_EQ(0x48000000, keyboard.GetParam(KP_POSITION));
+        EXPECT_EQ(0x00FF00, keyboard.GetParam(KP_COLOR_LED_ON));
+        qx::test::TapKey(keyboard, 42);
+        qx::test::TapKey(keyboard, 16);
+        qx::test::TapKey(keyboard, 42);
+        qx::test::TapKey(keyboard, 17);
+    };
+    qx::ui::ModalHost::Expect(std::move(answer));
+    DoubleClick(edit.viewport());
+    std::u16string text;
+    edit.GetTextW(text, false);
+    EXPECT_EQ(u"Qw", text);
+    EXPECT_EQ(0u, qx::ui::ModalHost::PendingAnswers());
+}

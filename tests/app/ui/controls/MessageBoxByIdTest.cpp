@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <QLabel>
+#include <QPushButton>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+#include "app/ui/controls/CUnicodeDialog.h"
+#include "app/ui/controls/ControlText.h"
+#include "app/ui/controls/MessageBoxById.h"
+#include "core/graphics/fonts/UniMessageBox.h"
+#include "core/persist/CQxConfig.h"
+#include "platform/ui/ModalHost.h"
+#include "platform/ui/UiApplication.h"
+#include "tests/app/ui/AppUiTestSupport.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+using qx::ui::ModalHost;
+using namespace qx::ui;
+
+namespace {
+
+// The program's sink while the test runs; the test environment's again afterwards.
+class ScopedUniSink {
+public:
+    ScopedUniSink() { qx::SetMessageSink(qx::appui::UniMessageSink()); }
+    ~ScopedUniSink() { qx::SetMessageSink(UiApplication::DefaultSink()); }
+};
+
+struct BoxRow {
+    const char* call;
+    std::function<int()> show;
+    int answer;
+    const char* text;
+    unsigned style;
+    int result;
+};
+
+}  // namespace
+
+TEST(MessageBoxById, BoxesShowTheirTextWithTheProductNameAndTaskModalStyle)
+{
+    qx::test::ScopedCatalogue catalogue;
+    ScopedUniSink sink;
+    const BoxRow rows[] = {
+        {"UniMessageBoxId(9001, MB_YESNO)", [] { return UniMessageBoxId(9001, MB_YESNO); }, IDYES, "Ωμέγα Zeile",
+         MB_YESNO, IDYES},
+        {"UniMessageBoxId(59999, MB_OK)", [] { return UniMessageBoxId(59999, MB_OK); }, IDOK, "", MB_OK, IDOK},
+        {"UniMessageBox(u\"Ω\", MB_OKCANCEL)", [] { return UniMessageBox(u"Ω", MB_OKCANCEL | MB_ICONWARNING); },
+         IDCANCEL, "Ω", MB_OKCANCEL | MB_ICONWARNING, IDCANCEL},
+        {"UniMessageBoxA(\"äöü\", MB_OK)", [] { return UniMessageBoxA("äöü", MB_OK); }, IDOK, "äöü", MB_OK, IDOK},
+    };
+    std::u16string product;
+    CQxConfig::Instance()->GetProductName(product);
+    ASSERT_EQ(u"Quorvantix", product);
+    for (const BoxRow& row : rows) {
+        SCOPED_TRACE(row.call);
+        ModalHost::Reset();
+        ModalHost::Expect(row.answer);
+        EXPECT_EQ(row.result, row.show());
+        ASSERT_EQ(1u, ModalHost::Log().size());
+        const auto& box = ModalHost::Log()[0];
+        EXPECT_EQ(ModalKind::MessageBox, box.kind);
+        EXPECT_EQ(row.text, box.text);
+        EXPECT_EQ("Quorvantix", box.caption);
+        EXPECT_EQ(row.style | MB_TASKMODAL, box.style);
+    }
+}
+
+// Each edition in a process of its own: the configuration is read once per process.
+TEST(MessageBoxByIdDeathTest, TheCaptionIsTheProductNameOfTheEdition)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const struct {
+        int edition;
+        const char* caption;
+    } rows[] = {{2, "Drevka Draw"}, {4, "OlvendDraw"}, {0, "Quorvantix"}};
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("qx_edition_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.edition);
+        const std::filesystem::path file = folder / ("qxconfig" + std::to_string(row.edition) + ".xml");
+        std::ofstream(file) << "<QXConf><Edition>" << row.edition << "</Edition></QXConf>\n";
+        EXPECT_EXIT(
+            {
+                ::setenv("QX_CONFIG_FILE", file.c_str(), 1);
+                ModalHost::Expect(IDOK);
+                UniMessageBoxId(59999, MB_OK);
+                const bool ok = ModalHost::Log().size() == 1 && ModalHost::Log()[0].caption == row.caption &&
+                                ModalHost::Log()[0].text.empty();
+                std::_Exit(ok ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+    std::filesystem::remove_all(folder);
+}
+
+TEST(MessageBoxById, SetDlgItemTextFromIdLocalisesOneControl)
+{
+    qx::test::ScopedCatalogue catalogue;
+    CUnicodeDialog dialog;
+    dialog.Place(new QLabel("alt"), 9001, 7, 7, 100, 10);
+    dialog.Place(new QPushButton("bleibt"), 9002, 7, 20, 50, 14);
+    EXPECT_EQ(-1, SetDlgItemTextFromId(nullptr, 9001));
+    EXPECT_EQ(-1, SetDlgItemTextFromId(&dialog, 9003));
+    EXPECT_EQ(0, SetDlgItemTextFromId(&dialog, 9001));
+    EXPECT_EQ(QString::fromUtf8("Ωμέγα Zeile"), dialog.Item<QLabel>(9001)->text());
+    EXPECT_EQ(0, SetDlgItemTextFromId(&dialog, 9002));
+    EXPECT_EQ(QString("bleibt"), dialog.Item<QPushButton>(9002)->text());
+}

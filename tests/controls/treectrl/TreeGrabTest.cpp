@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTreeWidget>
+
+#include "controls/treectrl/CSearchDialog.h"
+#include "platform/ui/ModalHost.h"
+#include "tests/controls/treectrl/ArbolixFixture.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+namespace arbolix::test {
+namespace {
+
+using qx::Variant;
+using qx::test::PixelAt;
+using qx::test::Rgb;
+
+class TreeGrab : public ArbolixTest {};
+
+TEST_F(TreeGrab, PlaceholderBeforeTheTree)
+{
+    QImage image = qx::test::SaveGrab(*m_pCtrl->GetWidget(), "arbolix_placeholder");
+    ASSERT_EQ(QSize(400, 300), image.size());
+    const Rgb black{0, 0, 0}, white{255, 255, 255};
+    EXPECT_EQ(black, PixelAt(image, 0, 0));
+    EXPECT_EQ(black, PixelAt(image, 399, 150));
+    EXPECT_EQ(black, PixelAt(image, 200, 299));
+    EXPECT_EQ(white, PixelAt(image, 20, 20));
+    EXPECT_EQ(white, PixelAt(image, 380, 280));
+    int dark = 0;
+    for (int y = 130; y < 170; ++y)
+        for (int x = 150; x < 250; ++x) {
+            const Rgb c = PixelAt(image, x, y);
+            dark += c.r + c.g + c.b < 200 ? 1 : 0;
+        }
+    EXPECT_GT(dark, 30) << "the word in the middle";
+    int darkAway = 0;
+    for (int y = 20; y < 100; ++y)
+        for (int x = 20; x < 100; ++x)
+            darkAway += PixelAt(image, x, y) == white ? 0 : 1;
+    EXPECT_EQ(0, darkAway);
+}
+
+TEST_F(TreeGrab, TreeWithItsFirstLayout)
+{
+    CreateTree();
+    Insert(u"Vorlagen (2)", u"Etikett 1", 1, u"07.03.2024 09:05", u"120", u"1:30 h", 2);
+    Insert(u"Vorlagen (2)", u"Etikett 2", 1, u"01.01.2023 10:00", u"9", u"2.5 s", 2);
+    Insert(u"Logos (1)", u"Firmenlogo", 2, u"05.05.2024 14:30", u"3400", u"350 ms", 5);
+    Widget().expandAll();
+    Call(IArbolix::EnableTree, {int32_t{1}});
+    qx::test::SaveGrab(*m_pCtrl->GetWidget(), "arbolix_tree");
+    EXPECT_EQ(140, Widget().columnWidth(0));
+    EXPECT_EQ(100, Widget().columnWidth(1));
+    EXPECT_EQ(80, Widget().columnWidth(2));
+    EXPECT_EQ(80, Widget().columnWidth(3));
+    EXPECT_EQ(QRect(0, 0, 400, 300), Tree().geometry());
+    m_pCtrl->GetWidget()->resize(600, 300);
+    qx::test::SaveGrab(*m_pCtrl->GetWidget(), "arbolix_tree_wide");
+    EXPECT_EQ(140, Widget().columnWidth(0)) << "only the first drawing sets the widths";
+    EXPECT_EQ(QRect(0, 0, 600, 300), Tree().geometry());
+    EXPECT_EQ(QStringLiteral("Geändert"), Widget().headerItem()->text(1));
+}
+
+TEST_F(TreeGrab, SearchDialogWithResults)
+{
+    CreateTree();
+    Call(IArbolix::SetSearchStrings,
+         {Variant(u"Name"), Variant(u"Kategorie"), Variant(u"Größe"), Variant(u"Datum"), Variant(u"Nichts gefunden"),
+          Variant(u"Fonts"), Variant(u"Suche starten"), Variant(u"Abbrechen"), Variant(u"Suchen"),
+          Variant(u"Suchen nach:")});
+    Insert(u"Fonts (2)", u"Arial (12)", 1, u"05.05.2024 10:00", {}, {}, 6);
+    Insert(u"Fonts (2)", u"Arial Narrow (8)", 1, u"06.05.2024 11:00", {}, {}, 6);
+    Insert(u"Logos", u"Arial-Schriftzug", 2, u"02.02.2024 10:00", {}, {}, 5);
+    qx::ui::ModalHost::Expect(qx::ui::ModalAnswer{2, {}, [](QWidget& dialog) {
+        auto* combo = qx::test::FindControl<QWidget>(&dialog, CSearchDialog::kSearchText);
+        ASSERT_NE(nullptr, combo);
+        dialog.findChild<QComboBox*>()->setEditText("arial*");
+        qx::test::FindControl<QPushButton>(&dialog, CSearchDialog::kStartButton)->click();
+        EXPECT_EQ(3, qx::test::FindControl<QTableWidget>(&dialog, CSearchDialog::kResultList)->rowCount());
+        QImage image = qx::test::SaveGrab(dialog, "arbolix_search");
+        EXPECT_EQ((Rgb{234, 234, 234}), PixelAt(image, 4, image.height() - 4));
+        EXPECT_EQ((Rgb{234, 234, 234}), PixelAt(image, image.width() / 2, 4));
+    }});
+    Call(IArbolix::SearchDialog);
+}
+
+}  // namespace
+}  // namespace arbolix::test
