@@ -203,6 +203,8 @@ void CDbMap::RestoreEntries(CIStream& is, const qx::MapReadMode& mode)
         }
         qx::MapReadMode entryMode = mode;
         entryMode.splitCategories = false;
+        entryMode.categoryChangeCount = nullptr;
+        entryMode.entryChangeCount = mode.categoryChangeCount;
         if (mode.splitCategories)
             entryMode.ownFileEntries = IsApartCategory(key);
         // In the map before its record is read, so that a reader's lookups and
@@ -226,6 +228,8 @@ void CDbMap::RestoreEntries(CIStream& is, const qx::MapReadMode& mode)
             Erase(key);
         if (!ok)
             return;
+        if (mode.entryChangeCount != nullptr && !dropped)
+            raw->SetChangeCount(*mode.entryChangeCount);
     }
     PPersistent::Restore(is);
 }

@@ -16,6 +16,10 @@ struct MapReadMode {
     bool ownFileEntries = false;   // the entries' bodies are in their own files
     bool splitCategories = false;  // root map: "Font"/"Logo" categories are own-file maps
     std::string* error = nullptr;  // first error text, when the caller wants it
+    // The database's root: the change count its categories give their entries.
+    const std::int64_t* categoryChangeCount = nullptr;
+    // A category: the change count each entry gets once read.
+    const std::int64_t* entryChangeCount = nullptr;
 };
 
 // How a map writes its entries.
