@@ -22,7 +22,7 @@ std::optional<int32_t> ParseCellNumber(std::string_view text) {
     const bool startsWithPoint = text.size() > 1 && text.front() == '.' && text[1] >= '0' && text[1] <= '9';
     if (!startsWithDigit && !startsWithPoint) return std::nullopt;
     double value = 0.0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::general);
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
     if (ec != std::errc() || end != text.data() + text.size()) return std::nullopt;
     if (negative) value = -value;
     const double rounded = std::nearbyint(value);  // to nearest, halves to even

@@ -114,29 +114,50 @@ void FlexGrid::SetColAlignment(int col, int alignment) {
     Changed();
 }
 
-// LeaveCell before and EnterCell after a move to another cell; any setting of Row or Col
-// reduces the selection to the current cell.
-void FlexGrid::MoveTo(int row, int col) {
+// LeaveCell before and EnterCell after a move to another cell, then SelChange when the
+// selection changed; any setting of Row or Col reduces the selection to the current cell.
+void FlexGrid::MoveTo(int row, int col, int rowSel, int colSel) {
     const bool moves = row != m_row || col != m_col;
-    const bool selectionChanges = moves || m_rowSel != row || m_colSel != col;
+    const bool selectionChanges = moves || m_rowSel != rowSel || m_colSel != colSel;
     if (moves) Raise(events.leaveCell);
-    m_row = m_rowSel = row;
-    m_col = m_colSel = col;
-    if (moves) {
-        Raise(events.enterCell);
+    m_row = row;
+    m_col = col;
+    m_rowSel = rowSel;
+    m_colSel = colSel;
+    if (moves) Raise(events.enterCell);
+    if (selectionChanges) {
         Changed();
+        Raise(events.selChange);
     }
-    if (selectionChanges) Raise(events.selChange);
 }
 
 void FlexGrid::SetRow(int row) {
     CheckRow(row);
-    MoveTo(row, m_col);
+    MoveTo(row, m_col, row, m_col);
 }
 
 void FlexGrid::SetCol(int col) {
     CheckCol(col);
-    MoveTo(m_row, col);
+    MoveTo(m_row, col, m_row, col);
+}
+
+void FlexGrid::SetRowCol(int row, int col) {
+    CheckRow(row);
+    CheckCol(col);
+    MoveTo(row, col, row, col);
+}
+
+void FlexGrid::SetSelection(int row, int col, int rowSel, int colSel) {
+    CheckRow(row);
+    CheckCol(col);
+    CheckRow(rowSel);
+    CheckCol(colSel);
+    MoveTo(row, col, rowSel, colSel);
+}
+
+void FlexGrid::SetMouseCell(int row, int col) {
+    m_mouseRow = row >= 0 && row < Rows() ? row : -1;
+    m_mouseCol = col >= 0 && col < m_cols ? col : -1;
 }
 
 void FlexGrid::SetRowSel(int row) {

@@ -60,6 +60,12 @@ public:
     int Col() const { return m_col; }
     void SetRow(int row);
     void SetCol(int col);
+    // Moves the current cell to another row and column at once: one LeaveCell before and
+    // one EnterCell after (a click on a cell, as the grid control raises them).
+    void SetRowCol(int row, int col);
+    // The current cell and the selection's other corner at once (a click on a header, a
+    // drag): LeaveCell and EnterCell when the current cell moves, then one SelChange.
+    void SetSelection(int row, int col, int rowSel, int colSel);
     // The selection's other corner.
     int RowSel() const { return m_rowSel; }
     int ColSel() const { return m_colSel; }
@@ -73,6 +79,14 @@ public:
     void SetTopRow(int row);
     int LeftCol() const { return m_leftCol; }
     void SetLeftCol(int col);
+
+    // The cell under the mouse, as the window last saw it (-1 when it is not over a cell).
+    int MouseRow() const { return m_mouseRow; }
+    int MouseCol() const { return m_mouseCol; }
+    void SetMouseCell(int row, int col);
+    // The grid's tool tip; empty for none.
+    const std::string& ToolTipText() const { return m_toolTip; }
+    void SetToolTipText(std::string_view text) { m_toolTip.assign(text); }
 
     bool Redraw() const { return m_redraw; }
     void SetRedraw(bool on);
@@ -105,7 +119,7 @@ private:
     void CheckCol(int col) const;
     Cell& At(int row, int col) { return m_cells[static_cast<std::size_t>(row * m_cols + col)]; }
     const Cell& At(int row, int col) const { return m_cells[static_cast<std::size_t>(row * m_cols + col)]; }
-    void MoveTo(int row, int col);
+    void MoveTo(int row, int col, int rowSel, int colSel);
     void Changed();
     static void Raise(const std::function<void()>& handler) {
         if (handler) handler();
@@ -124,6 +138,9 @@ private:
     int m_colSel;
     int m_topRow;
     int m_leftCol;
+    int m_mouseRow = -1;
+    int m_mouseCol = -1;
+    std::string m_toolTip;
     bool m_redraw = true;
     bool m_enabled = true;
     bool m_pendingChange = false;

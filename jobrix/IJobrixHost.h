@@ -22,6 +22,9 @@ struct MessageRequest {
     MessageIcon icon = MessageIcon::None;
     MessageButtons buttons = MessageButtons::Ok;
     bool systemModal = false;  // in front of every window of the session, as far as it can be
+    // The answer when nobody attends the program (unattended mode); none: the cautious one
+    // (OK, else Cancel).
+    std::optional<MessageAnswer> unattendedAnswer = std::nullopt;
 };
 
 struct FileDialogRequest {
@@ -49,6 +52,8 @@ public:
     virtual void SetWaitCursor(bool on) = 0;
     // Ends the program at once, without further events or prompts.
     virtual void EndProgram(int exitCode) = 0;
+    // True when nobody attends the program: its modals are answered at once.
+    virtual bool IsUnattended() = 0;
 
     // The export question when the job is marked changed: true to go on, false when the user
     // cancelled. Answering Yes exports the job (Jobrix::ExportJobXml).
@@ -59,6 +64,11 @@ public:
     virtual void SetUpEditorWindow() = 0;
     // Asks a running job to stop.
     virtual void StopJob() = 0;
+    // The main window above all windows that are not top-most (0) or an ordinary window
+    // again (1); it moves and sizes nothing.
+    virtual void SetWindowTopmost(int mode) = 0;
+    // Shows the main window (in front, after a run's closing step).
+    virtual void ShowMainWindow() = 0;
 };
 
 }  // namespace qx::jobrix

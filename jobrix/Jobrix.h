@@ -56,6 +56,9 @@ public:
     // Polls the laser, shows its state in panel 4 and resynchronises on a database change.
     int32_t LaserStatusText();
     bool Resync();
+    // Rebuilds the description from the automation object (XML__GetRoot): its result, 0 for
+    // a text that does not parse (the previous description stays then).
+    int32_t ReloadDescription();
     // The port of the main program's remote-control server: QX_REMOTE_PORT or "10888".
     static std::string RemotePort();
     // "Ready", "Stand-by", ... for a laser status code; "???" for unknown codes.

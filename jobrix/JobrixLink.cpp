@@ -57,6 +57,13 @@ bool Jobrix::ReadDescription(int32_t& result) {
     return false;
 }
 
+int32_t Jobrix::ReloadDescription() {
+    if (!m_automation) return 0;
+    int32_t result = 0;
+    ReadDescription(result);
+    return result;
+}
+
 bool Jobrix::ConnectAutomation() {
     m_automation = m_automationFactory();
     m_host.SetUpEditorWindow();

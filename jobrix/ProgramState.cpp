@@ -88,6 +88,18 @@ void StatusPanels::SetText(int panel, std::string_view text) {
     if (changed) changed(panel);
 }
 
+void ProgressModel::SetMax(int32_t max) {
+    if (m_max == max) return;
+    m_max = max;
+    if (changed) changed();
+}
+
+void ProgressModel::SetValue(int32_t value) {
+    if (m_value == value) return;
+    m_value = value;
+    if (changed) changed();
+}
+
 void ProgramState::SetCaption(std::string_view caption) {
     m_caption.assign(caption);
     if (captionChanged) captionChanged();

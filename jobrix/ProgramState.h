@@ -88,6 +88,21 @@ private:
     std::array<std::string, kCount> m_texts;
 };
 
+// The progress bar over status panel 1: maximum and value.
+class ProgressModel {
+public:
+    int32_t Max() const { return m_max; }
+    int32_t Value() const { return m_value; }
+    void SetMax(int32_t max);
+    void SetValue(int32_t value);
+
+    std::function<void()> changed;
+
+private:
+    int32_t m_max = 100;
+    int32_t m_value = 0;
+};
+
 // Program-wide values of the job-control program.
 struct ProgramState {
     JobSettings settings;
@@ -104,9 +119,11 @@ struct ProgramState {
     bool jobActive = false;
     bool jobRunning = false;
     bool closingRequested = false;
+    bool closeOption = false;  // -Close: the end of a run's closing step ends the program
     int16_t runningRow = -1;
 
     StatusPanels panels;
+    ProgressModel progress;
     MenuStates menus;
 
     const std::string& Caption() const { return m_caption; }

@@ -9,7 +9,7 @@
 #include <libxml/tree.h>
 
 #include "app/datatree/internal/BuilderText.h"
-#include "core/orders/devices/CInfoDC.h"
+#include "core/devices/CInfoDC.h"
 #include "core/orders/COrder.h"
 #include "core/orders/POrder.h"
 #include "core/persist/CPerDatabase.h"

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <functional>
+#include <string>
 
 // The seam through which the dialog and control layer (app/ui) reaches what the layers
 // above it build: the layout editor, the main window, the panels. The layer that owns
@@ -13,6 +15,14 @@
 //   lock of the dialogs does nothing.
 // - softkeyEnabled: the application object, from its profile ("Softkey"/"Softkey",
 //   qx::appui::ReadSoftkeySetting); default none, so the setting's default holds: on.
+// - graphModel: the main window, when it makes the layout editor panel (the editor's
+//   model); default none, so the database client hands its database to no editor and
+//   stores variables without the editor's font pool.
+// - markAllDirty: the change-flag registry of the shell, at start-up; default none, so
+//   a change of the selected database marks nothing.
+
+class CPerDatabase;
+class CSysFontPool;
 
 namespace qx {
 
@@ -37,6 +47,34 @@ protected:
     ~IEditorViewport() = default;
 };
 
+// What the database client needs of the layout editor's model.
+class IGraphModel {
+public:
+    // Hands the selected side's local database to the editor.
+    virtual void SetDatabase(CPerDatabase* database) = 0;
+    // The editor's pool of system fonts; null when it has none.
+    virtual CSysFontPool* GetFontPool() = 0;
+    // Renumbers the parameter references of the open template's components: mode 1
+    // resets them, mode 0 adds shift to every reference above offset.
+    virtual void ShiftParameterReferences(int mode, int offset, int shift) = 0;
+
+protected:
+    ~IGraphModel() = default;
+};
+
+// The production messages panel, which registers itself with the database client
+// (CDatabaseClient::SetMessagesDialog) when it opens.
+class IMessagesPanel {
+public:
+    // Writes the panel's message list to a text file (a line "new messages" or
+    // "confirmed messages" before each group); the panel tells the user when the file
+    // cannot be opened.
+    virtual void SaveMessages(const std::string& fileName) = 0;
+
+protected:
+    ~IMessagesPanel() = default;
+};
+
 struct UiHooks {
     // The viewport registered with the layout editor's property container (the
     // container is made on first use); null when there is none.
@@ -44,9 +82,19 @@ struct UiHooks {
     // Whether edits open the on-screen keyboard on a double-click (the application's
     // IsSoftkeyEnabled).
     std::function<bool()> softkeyEnabled;
+    // The layout editor's model of the main window; null when the editor panel is
+    // missing.
+    std::function<IGraphModel*()> graphModel;
+    // ORs the bits into every registered change-flag word.
+    std::function<void(std::uint32_t bits)> markAllDirty;
 
     // The hooks in use.
     static UiHooks& Instance();
 };
+
+// The editor model through its hook; null without one.
+IGraphModel* GetGraphModel();
+// Marks the bits in every change-flag word through its hook; nothing without one.
+void MarkAllDirtyFlags(std::uint32_t bits);
 
 }  // namespace qx

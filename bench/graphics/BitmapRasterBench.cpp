@@ -1,9 +1,9 @@
 // Marking large bitmaps: DOT on 1000 x 1000 pixels (first preparation, the
 // drawing from kept shapes, and the memory of the shapes) and GRID on
 // 4000 x 4000 pixels.
+#include "core/devices/PDC.h"
 #include "core/graphics/logos/CScaleBitmap.h"
 #include "core/model/CSimpleParameter.h"
-#include "core/orders/devices/PDC.h"
 #include "core/persist/CDrawOptions.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 
 #include "core/graphics/shapes/CGraphPolygon.h"
 #include "core/graphics/shapes/CGraphSpline.h"
-#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/geometry/CTransMatrix.h"
 #include "core/graphics/shapes/PointList.h"
 
 #include <benchmark/benchmark.h>

@@ -1,10 +1,10 @@
 // Hatch fill of a text-like block: 200 ring-shaped glyphs over 100 x 100 mm,
 // lines 0.02 mm apart (5,000 scan lines over the block).
+#include "core/devices/PDC.h"
 #include "core/graphics/shapes/CGraphObject.h"
 #include "core/graphics/shapes/CGraphPolygon.h"
 #include "core/graphics/shapes/CGraphShape.h"
 #include "core/graphics/shapes/CGraphVector.h"
-#include "core/orders/devices/PDC.h"
 #include "core/persist/CDrawOptions.h"
 
 #include <benchmark/benchmark.h>

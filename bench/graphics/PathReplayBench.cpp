@@ -3,7 +3,7 @@
 // a stroke glyph of 16-bit contours (a ring, a bar and an arc, 76 points).
 #include "core/graphics/polygroups/CPolygroup.h"
 #include "core/graphics/paths/PPath.h"
-#include "core/orders/devices/PDC.h"
+#include "core/devices/PDC.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,8 +1,8 @@
 // A prepared job of 2,000 text glyphs and 5 barcodes drawn into the estimator
 // and into a marking device with a queue that only counts; a forced rebuild.
 #include "bench/orders/OrderBenchJob.h"
-#include "core/orders/devices/CInfoDC.h"
-#include "core/orders/devices/PMarkDC.h"
+#include "core/devices/CInfoDC.h"
+#include "core/devices/PMarkDC.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Private copies of a prepared job (remote previews draw them): the job of the
 // drawing benchmark, 2,000 text glyphs and 5 barcodes, copied and drawn.
 #include "bench/orders/OrderBenchJob.h"
-#include "core/orders/devices/CInfoDC.h"
+#include "core/devices/CInfoDC.h"
 
 #include <benchmark/benchmark.h>
 

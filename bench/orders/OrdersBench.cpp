@@ -1,11 +1,11 @@
 // Drawing many vectors through the devices: marking words, estimate, cache, export.
+#include "core/devices/CCacheDC.h"
+#include "core/devices/CInfoDC.h"
+#include "core/devices/CMCLOutDC.h"
+#include "core/devices/CSVGOutDC.h"
+#include "core/devices/PMarkDC.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/CSimpleParameter.h"
-#include "core/orders/devices/CCacheDC.h"
-#include "core/orders/devices/CInfoDC.h"
-#include "core/orders/devices/CMCLOutDC.h"
-#include "core/orders/devices/CSVGOutDC.h"
-#include "core/orders/devices/PMarkDC.h"
 
 #include <benchmark/benchmark.h>
 

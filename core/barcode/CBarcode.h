@@ -1,8 +1,8 @@
 #pragma once
 #include "core/barcode/BarcodeOptions.h"
-#include "core/graphics/geometry/CPointF.h"
-#include "core/graphics/geometry/CTransMatrix.h"
-#include "core/graphics/geometry/StrokeLayout.h"
+#include "core/geometry/CPointF.h"
+#include "core/geometry/CTransMatrix.h"
+#include "core/geometry/StrokeLayout.h"
 #include "core/graphics/polygroups/PPolygroup.h"
 #include "core/model/ParamRef.h"
 

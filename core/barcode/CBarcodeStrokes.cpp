@@ -1,8 +1,8 @@
 #include "core/barcode/CBarcodeStrokes.h"
 
-#include "core/graphics/geometry/CPointF.h"
-#include "core/graphics/geometry/CTransMatrix.h"
-#include "core/orders/devices/PDC.h"
+#include "core/devices/PDC.h"
+#include "core/geometry/CPointF.h"
+#include "core/geometry/CTransMatrix.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,8 +1,8 @@
 #pragma once
 #include "core/graphics/fields/CPromptCheckResult.h"
-#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/geometry/CTransMatrix.h"
 #include "core/model/CJobCounter.h"
-#include "core/orders/devices/CInfoDC.h"
+#include "core/devices/CInfoDC.h"
 #include "core/orders/POrder.h"
 #include "core/templatetext/CParseContext.h"
 #include "core/templatetext/CParser.h"

@@ -10,7 +10,7 @@
 #include "core/model/PHead.h"
 #include "core/orders/COrder.h"
 #include "core/orders/COrderReal.h"
-#include "core/orders/devices/PMarkDC.h"
+#include "core/devices/PMarkDC.h"
 #include "core/orders/internal/LayerScriptRunner.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/DbNames.h"

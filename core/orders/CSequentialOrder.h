@@ -1,5 +1,5 @@
 #pragma once
-#include "core/orders/devices/CInfoDC.h"
+#include "core/devices/CInfoDC.h"
 #include "core/orders/POrder.h"
 
 #include <cstdint>

@@ -41,6 +41,22 @@ void CTextString::Assign(const PPersistent& other)
     }
 }
 
+bool CTextString::GetAttribute(std::string_view name, std::string& value) const
+{
+    if (name != "Text")
+        return PPersistent::GetAttribute(name, value);
+    value = m_text;
+    return true;
+}
+
+bool CTextString::SetAttribute(std::string_view name, const char* text)
+{
+    if (name != "Text")
+        return PPersistent::SetAttribute(name, text);
+    SetText(text ? text : "");
+    return true;
+}
+
 void CTextString::SetText(const char* text)
 {
     if (text)

@@ -18,6 +18,10 @@ public:
     void Store(COStream& os) override;
     void Restore(CIStream& is) override;
     void Assign(const PPersistent& other) override;
+    // "Text": the text (an object without one answers an empty text).
+    bool GetAttribute(std::string_view name, std::string& value) const override;
+    // "Text" replaces the text (SetText); other names as the base ("UUID").
+    bool SetAttribute(std::string_view name, const char* text) override;
 
     // Replace the text by a copy (a null text empties it) and touch the object.
     void SetText(const char* text);

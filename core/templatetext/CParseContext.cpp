@@ -3,7 +3,7 @@
 #include "core/graphics/fonts/CCFont.h"
 #include "core/graphics/paths/CLinePath.h"
 #include "core/graphics/paths/PDrawingPath.h"
-#include "core/graphics/geometry/PProjection.h"
+#include "core/geometry/PProjection.h"
 #include "core/model/PParameter.h"
 #include "core/persist/CDrawOptions.h"
 #include "core/persist/CPerDatabase.h"

@@ -1,7 +1,7 @@
 #include "core/templatetext/CParser.h"
 
 #include "core/barcode/CBarcodePath.h"
-#include "core/graphics/geometry/PProjection.h"
+#include "core/geometry/PProjection.h"
 #include "core/graphics/paths/CLinePath.h"
 #include "core/persist/CQxConfig.h"
 #include "core/persist/Guid.h"

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/geometry/CTransMatrix.h"
 #include "core/persist/CSubject.h"
 #include "core/persist/DbHooks.h"
 #include "core/templatetext/CParseContext.h"
@@ -155,6 +155,9 @@ public:
     // which every object carries a uid, as the template text.
     void SetRewritingReader(bool on) { m_bRewritingReader = on ? 1 : 0; }
     bool IsRewritingReader() const { return m_bRewritingReader != 0; }
+    // Set: the template must not be edited. Not part of the record, not copied.
+    void SetEditLock(bool locked) { m_bEditLock = locked ? 1 : 0; }
+    bool IsEditLocked() const { return m_bEditLock != 0; }
 
 protected:
     // The reader of a build; a derived template may hand out a derived reader.
@@ -203,6 +206,7 @@ private:
     std::uint8_t m_bFillFlags[2] = {0, 0};
     std::uint8_t m_bZOffsetUsed = 0;
     std::uint8_t m_bRewritingReader = 0;
+    std::uint8_t m_bEditLock = 0;
     std::unique_ptr<qx::ComponentMap> m_pComponentMap;
     int m_iBuildCount = 0;
     std::unique_ptr<CParseContext> m_pContext;

@@ -2,7 +2,7 @@
 #include "core/barcode/CBarcodePath.h"
 #include "core/templatetext/CTemplate.h"
 #include "core/model/CParameterSet.h"
-#include "core/orders/devices/CInfoDC.h"
+#include "core/devices/CInfoDC.h"
 #include "core/templatetext/CFixParser.h"
 
 #include <cstdio>

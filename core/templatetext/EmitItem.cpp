@@ -1,8 +1,8 @@
 #include "core/templatetext/CParser.h"
 
+#include "core/geometry/PProjection.h"
 #include "core/graphics/fonts/CCFont.h"
 #include "core/graphics/fonts/CFontPool.h"
-#include "core/graphics/geometry/PProjection.h"
 #include "core/persist/PPersistent.h"
 
 #include <algorithm>

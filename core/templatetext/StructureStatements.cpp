@@ -2,8 +2,8 @@
 // the z offset and the template's properties. They draw nothing themselves.
 #include "core/templatetext/CParser.h"
 
-#include "core/graphics/geometry/CEllipsoid.h"
-#include "core/graphics/geometry/CPlane.h"
+#include "core/geometry/CEllipsoid.h"
+#include "core/geometry/CPlane.h"
 #include "core/model/CNdYAGParameter.h"
 #include "core/templatetext/internal/NumberRead.h"
 

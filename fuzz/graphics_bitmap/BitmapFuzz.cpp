@@ -1,8 +1,8 @@
 // Bitmap records as they arrive in database files: reading must end cleanly
 // whatever the bytes, and what was read must store and draw.
+#include "core/devices/PDC.h"
 #include "core/graphics/logos/CScaleBitmap.h"
 #include "core/model/CSimpleParameter.h"
-#include "core/orders/devices/PDC.h"
 #include "core/persist/CDrawOptions.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"

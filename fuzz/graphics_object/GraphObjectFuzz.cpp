@@ -3,7 +3,7 @@
 // must end cleanly whatever the bytes; what was read must store, prepare and
 // measure.
 #include "core/graphics/shapes/CGraphObject.h"
-#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/geometry/CTransMatrix.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"
 

@@ -3,8 +3,8 @@
 // 3); whatever the rest holds, reading ends cleanly and the result centres,
 // draws and stores.
 #include "core/graphics/polygroups/CPolygroup.h"
-#include "core/graphics/geometry/CTransMatrix.h"
-#include "core/orders/devices/PDC.h"
+#include "core/geometry/CTransMatrix.h"
+#include "core/devices/PDC.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"
 

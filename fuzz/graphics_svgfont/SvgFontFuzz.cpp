@@ -4,7 +4,7 @@
 // beyond the input.
 #include "core/graphics/fonts/CCFont.h"
 #include "core/graphics/shapes/CGraphShape.h"
-#include "core/graphics/geometry/CPointF.h"
+#include "core/geometry/CPointF.h"
 #include "core/graphics/fonts/CodeTable.h"
 #include "core/graphics/fonts/SvgFontImport.h"
 #include "core/persist/MessageSink.h"

@@ -1,20 +1,71 @@
 #include "platform/net/CBlockedSocket.h"
 
+#include <arpa/inet.h>
 #include <cerrno>
 #include <climits>
+#include <cstdint>
+#include <utility>
 
 #include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/time.h>
 #include <unistd.h>
 
+CBlockedSocket::CBlockedSocket(CBlockedSocket&& other) noexcept
+    : m_hSocket(std::exchange(other.m_hSocket, kNoSocket)),
+      m_iLastError(other.m_iLastError),
+      m_iSendBufferRequest(other.m_iSendBufferRequest),
+      m_iReceiveTimeout(std::exchange(other.m_iReceiveTimeout, 0))
+{
+}
+
+CBlockedSocket& CBlockedSocket::operator=(CBlockedSocket&& other) noexcept
+{
+    if (this != &other) {
+        Close();
+        m_hSocket = std::exchange(other.m_hSocket, kNoSocket);
+        m_iLastError = other.m_iLastError;
+        m_iSendBufferRequest = other.m_iSendBufferRequest;
+        m_iReceiveTimeout = std::exchange(other.m_iReceiveTimeout, 0);
+    }
+    return *this;
+}
+
+CBlockedSocket::~CBlockedSocket()
+{
+    Close();
+}
+
 bool CBlockedSocket::Create(int type)
 {
+    Close();
     m_hSocket = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
     m_iReceiveTimeout = 0;
     if (m_hSocket < 0) {
         m_iLastError = errno;
         m_hSocket = kNoSocket;
+        return false;
+    }
+    if (type == SOCK_STREAM) {
+        const int on = 1;
+        ::setsockopt(m_hSocket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+    }
+    return true;
+}
+
+bool CBlockedSocket::Connect(const std::string& address, int port)
+{
+    sockaddr_in target{};
+    target.sin_family = AF_INET;
+    target.sin_port = htons(static_cast<std::uint16_t>(port));
+    if (::inet_pton(AF_INET, address.c_str(), &target.sin_addr) != 1) {
+        m_iLastError = EINVAL;
+        return false;
+    }
+    if (m_hSocket == kNoSocket && !Create())
+        return false;
+    if (::connect(m_hSocket, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
+        m_iLastError = errno;
         return false;
     }
     return true;
@@ -64,6 +115,7 @@ bool CBlockedSocket::Accept(CBlockedSocket& client, sockaddr_in& address, const 
             m_iLastError = errno;
             return false;
         }
+        client.Close();
         client.m_hSocket = handle;
         client.m_iSendBufferRequest = kSendBufferSize;
         client.m_iReceiveTimeout = 0;
@@ -76,14 +128,18 @@ bool CBlockedSocket::Accept(CBlockedSocket& client, sockaddr_in& address, const 
     }
 }
 
-void CBlockedSocket::Close()
+bool CBlockedSocket::Close()
 {
     if (m_hSocket == kNoSocket)
-        return;
+        return true;
     // Linux releases the descriptor also when close reports an error.
-    ::close(m_hSocket);
-    m_hSocket = kNoSocket;
+    const int handle = std::exchange(m_hSocket, kNoSocket);
     m_iReceiveTimeout = 0;
+    if (::close(handle) != 0) {
+        m_iLastError = errno;
+        return false;
+    }
+    return true;
 }
 
 void CBlockedSocket::Shutdown()
@@ -94,8 +150,11 @@ void CBlockedSocket::Shutdown()
 
 int CBlockedSocket::Wait(short events, int timeoutSeconds)
 {
-    const long long total = timeoutSeconds < 0 ? 0 : static_cast<long long>(timeoutSeconds) * 1000;
-    const int milliseconds = total > INT_MAX ? INT_MAX : static_cast<int>(total);
+    int milliseconds = -1;
+    if (timeoutSeconds >= 0) {
+        const long long total = static_cast<long long>(timeoutSeconds) * 1000;
+        milliseconds = total > INT_MAX ? INT_MAX : static_cast<int>(total);
+    }
     pollfd entry{m_hSocket, events, 0};
     for (;;) {
         const int ready = ::poll(&entry, 1, milliseconds);
@@ -107,6 +166,8 @@ int CBlockedSocket::Wait(short events, int timeoutSeconds)
 
 int CBlockedSocket::Send(const char* data, int length, int timeoutSeconds)
 {
+    if (m_hSocket == kNoSocket)
+        return kTimedOut;
     // A socket with room takes the bytes at once; only a full one is waited for.
     for (;;) {
         const ssize_t sent = ::send(m_hSocket, data, static_cast<size_t>(length), MSG_NOSIGNAL | MSG_DONTWAIT);
@@ -147,6 +208,8 @@ int CBlockedSocket::SendAll(const char* data, int length, int timeoutSeconds)
 
 int CBlockedSocket::Receive(char* buffer, int size, int timeoutSeconds)
 {
+    if (m_hSocket == kNoSocket)
+        return kTimedOut;
     if (timeoutSeconds > 0) {
         // The wait is the receive's own (the socket's receive time-out): one call for
         // what is otherwise a wait and a receive.

@@ -19,19 +19,24 @@ void CommandMenu::AddSeparator()
 
 int CommandMenu::Track(QPoint globalPos, QWidget* parent) const
 {
-    if (ModalHost::IsScripted()) {
-        std::string listing;
+    const auto listing = [this] {
+        std::string text;
         for (const Entry& e : m_entries)
             if (e.id != 0)
-                listing += e.text + '=' + std::to_string(e.id) + ';';
+                text += e.text + '=' + std::to_string(e.id) + ';';
+        return text;
+    };
+    if (int chosen = 0; ModalHost::AnswerUnattended({ModalKind::Menu, {}, listing()}, &chosen))
+        return chosen;
+    if (ModalHost::IsScripted()) {
         ModalAnswer answer;
-        if (!ModalHost::TakeAnswer({ModalKind::Menu, {}, listing}, &answer) || answer.result == 0)
+        if (!ModalHost::TakeAnswer({ModalKind::Menu, {}, listing()}, &answer) || answer.result == 0)
             return 0;
         for (const Entry& e : m_entries)
             if (e.id == answer.result && e.enabled)
                 return e.id;
         ModalHost::ReportFailure("scripted menu choice " + std::to_string(answer.result) +
-                                 " is not an enabled entry of " + listing);
+                                 " is not an enabled entry of " + listing());
         return 0;
     }
     QMenu menu(parent);

@@ -122,6 +122,8 @@ void FileChooser::Setup(QFileDialog& dialog)
 int FileChooser::DoModal()
 {
     ModalRequest request{ModalKind::FileChooser, m_strTitle, Describe()};
+    if (int unattended = 0; ModalHost::AnswerUnattended(request, &unattended))
+        return 2;  // nobody names a path
     if (ModalHost::IsScripted()) {
         ModalAnswer answer;
         if (!ModalHost::TakeAnswer(request, &answer))

@@ -13,18 +13,23 @@ namespace {
 std::mutex g_captionMutex;
 std::string g_caption = "Quorvantix";
 
-int ShowOnUiThread(const std::string& text, const std::string& caption, unsigned style)
+int ShowOnUiThread(const std::string& text, const std::string& caption, unsigned style, int unattendedAnswer)
 {
-    ModalRequest request{ModalKind::MessageBox, caption, text, style};
+    ModalRequest request{ModalKind::MessageBox, caption, text, style, unattendedAnswer};
+    if (int result = 0; ModalHost::AnswerUnattended(request, &result))
+        return result;
     if (ModalHost::IsScripted()) {
         ModalAnswer answer;
         if (!ModalHost::TakeAnswer(request, &answer))
-            return (style & 0xF) == MB_OK ? IDOK : ((style & 0xF) == MB_YESNO ? IDNO : IDCANCEL);
+            return ModalHost::CautiousAnswer(request);
         return answer.result;
     }
     QMessageBox box;
     box.setWindowTitle(ToQString(caption));
-    box.setText(ToQString(text));
+    // A carriage return alone broke the old boxes' lines; Qt breaks at line feeds.
+    box.setText(ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n'));
+    if (style & MB_SYSTEMMODAL)
+        box.setWindowFlag(Qt::WindowStaysOnTopHint);
     switch (style & 0xF0) {
     case MB_ICONERROR:
         box.setIcon(QMessageBox::Critical);
@@ -75,13 +80,13 @@ int ShowOnUiThread(const std::string& text, const std::string& caption, unsigned
 
 }  // namespace
 
-int MessageBoxes::Show(std::string_view text, std::string_view caption, unsigned style)
+int MessageBoxes::Show(std::string_view text, std::string_view caption, unsigned style, int unattendedAnswer)
 {
     std::string t(text), c(caption);
     if (MessageHub::IsUiThread())
-        return ShowOnUiThread(t, c, style);
+        return ShowOnUiThread(t, c, style, unattendedAnswer);
     return static_cast<int>(MessageHub::Instance().RunOnUiThread(
-        [&] { return static_cast<std::intptr_t>(ShowOnUiThread(t, c, style)); }));
+        [&] { return static_cast<std::intptr_t>(ShowOnUiThread(t, c, style, unattendedAnswer)); }));
 }
 
 void MessageBoxes::SetDefaultCaption(std::string caption)

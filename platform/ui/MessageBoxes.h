@@ -23,6 +23,8 @@ inline constexpr unsigned MB_ICONEXCLAMATION = kMsgIconWarning;
 inline constexpr unsigned MB_ICONINFORMATION = kMsgIconInfo;
 // Accepted and without effect: every box is modal to the whole program.
 inline constexpr unsigned MB_TASKMODAL = 0x2000;
+// Modal to the whole program as every box, and kept above all other windows.
+inline constexpr unsigned MB_SYSTEMMODAL = 0x1000;
 
 inline constexpr int IDOK = kMsgIdOk;
 inline constexpr int IDCANCEL = kMsgIdCancel;
@@ -33,7 +35,9 @@ class MessageBoxes {
 public:
     // Shows a box (texts UTF-8) and returns the button chosen. From any thread: a
     // worker's box is shown by the user-interface thread while the worker waits.
-    static int Show(std::string_view text, std::string_view caption, unsigned style);
+    // Unattended (ModalHost) the box answers `unattendedAnswer`, or the cautious button
+    // when that is 0.
+    static int Show(std::string_view text, std::string_view caption, unsigned style, int unattendedAnswer = 0);
 
     // The caption of boxes shown through the message sink ("Quorvantix" until set).
     static void SetDefaultCaption(std::string caption);

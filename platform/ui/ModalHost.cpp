@@ -5,11 +5,14 @@
 #include <deque>
 #include <iostream>
 
+#include "core/persist/MessageSink.h"
+
 namespace qx::ui {
 namespace {
 
 struct Script {
     bool active = false;
+    bool unattended = false;
     ModalHost::FailureHandler onFailure;
     std::deque<ModalAnswer> answers;
     std::vector<ModalRequest> log;
@@ -36,7 +39,84 @@ const char* KindName(ModalKind kind)
     return "modal";
 }
 
+// One line per modal: line breaks, quotes and backslashes of the texts escaped.
+std::string Escaped(const std::string& text)
+{
+    std::string out;
+    for (const char c : text) {
+        switch (c) {
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
+        default:
+            out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace
+
+void ModalHost::BeginUnattended()
+{
+    State().unattended = true;
+}
+
+void ModalHost::EndUnattended()
+{
+    State().unattended = false;
+}
+
+bool ModalHost::IsUnattended()
+{
+    return State().unattended && !State().active;
+}
+
+int ModalHost::CautiousAnswer(const ModalRequest& request)
+{
+    switch (request.kind) {
+    case ModalKind::MessageBox:
+        switch (request.style & 0xF) {
+        case kMsgOk:
+            return kMsgIdOk;
+        case kMsgYesNo:
+            return kMsgIdNo;
+        default:  // OK and Cancel, Yes, No and Cancel, and the rest
+            return kMsgIdCancel;
+        }
+    case ModalKind::Dialog:
+    case ModalKind::FileChooser:
+        return 2;
+    case ModalKind::Menu:
+        return 0;
+    }
+    return 0;
+}
+
+bool ModalHost::AnswerUnattended(const ModalRequest& request, int* result)
+{
+    if (!IsUnattended())
+        return false;
+    int answer = request.unattendedAnswer != 0 ? request.unattendedAnswer : CautiousAnswer(request);
+    if (request.kind == ModalKind::FileChooser)
+        answer = 2;
+    std::cerr << "unattended: " << KindName(request.kind) << " \"" << Escaped(request.caption) << "\": \""
+              << Escaped(request.text) << "\" -> " << answer << std::endl;
+    *result = answer;
+    return true;
+}
 
 void ModalHost::BeginScript(FailureHandler onFailure)
 {
@@ -108,6 +188,8 @@ bool ModalHost::TakeAnswer(const ModalRequest& request, ModalAnswer* answer)
 int ModalHost::RunDialog(QDialog& dialog, const ModalRequest& request,
                          const std::function<void(int)>& press)
 {
+    if (int answer = 0; AnswerUnattended(request, &answer))
+        return answer;  // never shown
     if (!IsScripted())
         return dialog.exec();
     ModalAnswer answer;

@@ -12,6 +12,9 @@ class QWidget;
 // loop runs: each modal takes the next scripted answer, and a modal without one is
 // reported to the script's failure handler and answered with the cautious button (OK,
 // else Cancel, else No), so a test can fail but never hang on a window nobody sees.
+// Unattended (a program run by a script, QX_UNATTENDED=1) nothing is shown either: each
+// modal is answered at once, with the caller's unattended answer or the cautious one, and
+// leaves one line on the standard error output. A test script wins over it.
 
 namespace qx::ui {
 
@@ -23,6 +26,9 @@ struct ModalRequest {
     std::string caption;  // dialog or box title (UTF-8); a dialog's as shown after OnInitDialog
     std::string text;     // message text, dialog class, menu entries
     unsigned style = 0;   // a message box's MB_ buttons, icon and flags
+    // The answer when nobody attends the program; 0 for the cautious one. File choosers
+    // are always cancelled then, since nobody names a path.
+    int unattendedAnswer = 0;
 };
 
 // One scripted answer. For a dialog, `drive` runs while it is shown (fill fields, press
@@ -46,6 +52,18 @@ public:
     static void BeginScript(FailureHandler onFailure);
     static void EndScript();
     static bool IsScripted();
+
+    // Unattended mode on: no modal is shown; each is answered at once and writes
+    // `unattended: <kind> "<caption>": "<text>" -> <answer>` to the standard error output.
+    static void BeginUnattended();
+    static void EndUnattended();
+    static bool IsUnattended();  // on and no script running
+    // For the modal runners: when unattended, logs the line, sets the answer and returns
+    // true; otherwise returns false and the modal runs as usual.
+    static bool AnswerUnattended(const ModalRequest& request, int* result);
+    // OK, else Cancel, else No for a box by its style; Cancel (2) for a dialog or a file
+    // chooser; 0 (nothing chosen) for a menu.
+    static int CautiousAnswer(const ModalRequest& request);
 
     // Queues the answer for the next modal.
     static void Expect(ModalAnswer answer);

@@ -2,10 +2,13 @@
 
 #include <QApplication>
 #include <clocale>
+#include <cstdlib>
+#include <string_view>
 
 #include "core/persist/MessageSink.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/MessageHub.h"
+#include "platform/ui/ModalHost.h"
 #include "platform/ui/QtText.h"
 
 namespace qx::ui {
@@ -18,6 +21,9 @@ UiApplication::UiApplication(int& argc, char** argv, std::string caption, qx::Me
     MessageBoxes::SetDefaultCaption(caption);
     MessageHub::Instance().Attach();
     qx::SetMessageSink(sink ? std::move(sink) : DefaultSink());
+    // A program run by a script: no modal waits for a user (a test script still wins).
+    if (const char* unattended = std::getenv("QX_UNATTENDED"); unattended && std::string_view(unattended) == "1")
+        ModalHost::BeginUnattended();
 }
 
 qx::MessageSink UiApplication::DefaultSink()
@@ -29,6 +35,7 @@ qx::MessageSink UiApplication::DefaultSink()
 
 UiApplication::~UiApplication()
 {
+    ModalHost::EndUnattended();
     qx::SetMessageSink(nullptr);
     MessageHub::Instance().Detach();
 }

@@ -10,7 +10,9 @@ class QApplication;
 // when it starts; number text of records, protocols and templates needs the C locale's
 // form, so LC_NUMERIC goes back to "C" at once. Messages of the core (qx::ShowMessage)
 // go to the sink given (the program's own boxes) or else to message boxes with the
-// default caption, while the object lives.
+// default caption, while the object lives. With QX_UNATTENDED=1 in the environment the
+// modals run unattended (ModalHost::BeginUnattended): answered at once, one line each on
+// the standard error output.
 
 namespace qx::ui {
 

@@ -1,14 +1,15 @@
 #include "server/connection/CActiveConnection.h"
 #include "server/connection/internal/Timeouts.h"
 
+#include "core/devices/CLensCompensation.h"
 #include "core/graphics/fonts/CFontPool.h"
 #include "core/orders/CWinVarList.h"
-#include "core/orders/devices/CLensCompensation.h"
 #include "core/persist/CPerDatabase.h"
 #include "server/connection/PConnectionOwner.h"
 #include "server/connection/PControl.h"
 #include "server/controller/CSerialInterface.h"
 #include "server/controller/CTCPIPInterface.h"
+#include "server/controller/ControllerWords.h"
 #include "server/controller/PPCInterface.h"
 
 #include <algorithm>
@@ -151,7 +152,7 @@ bool CActiveConnection::GetDatabaseName(std::string& name) const
 
 int CActiveConnection::AnswerTimeout(const std::string& text)
 {
-    return text == "S:" ? kLongAnswerTimeoutMs : kAnswerTimeoutMs;
+    return text == qx::ctrl::kSaveDatabase.text ? kLongAnswerTimeoutMs : kAnswerTimeoutMs;
 }
 
 bool CActiveConnection::Send(const std::string& text)
@@ -169,7 +170,7 @@ bool CActiveConnection::SendAndWaitForAnswer(const std::string& text, std::strin
     std::size_t replyLength = 0;
     if (!m_pInterface->SendAndWait(text, AnswerTimeout(text), reply, replyLength))
         return false;
-    if (text == "Alive:")
+    if (text == qx::ctrl::kAlive.text)
         return true;
     answer = std::move(reply);
     length = replyLength;

@@ -7,13 +7,14 @@
 #include "core/orders/CWinVarList.h"
 #include "core/persist/CDBFile.h"
 #include "core/persist/CDbMap.h"
-#include "core/orders/devices/CLensCompensation.h"
+#include "core/devices/CLensCompensation.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/CTextString.h"
 #include "core/persist/PathHelpers.h"
 #include "server/controller/CSerialInterface.h"
 #include "server/controller/CTCPIPInterface.h"
+#include "server/controller/ControllerWords.h"
 
 #include <algorithm>
 #include <charconv>
@@ -25,6 +26,7 @@
 #include <thread>
 
 using namespace qx::connection;
+namespace ctrl = qx::ctrl;
 
 namespace {
 constexpr int kDefaultPort = 2233;
@@ -57,7 +59,7 @@ bool EqualsNoCase(std::string_view a, std::string_view b)
 int CActiveConnection::AlivePeriodFromReply(const std::string& reply)
 {
     long long first = 0, second = 0;
-    if (!ReadTwoNumbers(reply, "CTextString:", first, second))
+    if (!ReadTwoNumbers(reply, ctrl::kTextStringObject, first, second))
         return kSafeAlivePeriodMs;
     const long long period = second * 2 / 3;
     // A period of nothing or of weeks would flood or starve the controller.
@@ -80,7 +82,7 @@ bool CActiveConnection::ConnectEthernet(const std::string& name)
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     std::string reply;
     std::size_t length = 0;
-    if (!m_pInterface->SendAndWait("G:Config:AlivePeriod:", kAnswerTimeoutMs, reply, length) || reply.empty()) {
+    if (!m_pInterface->SendAndWait(ctrl::kGetAlivePeriod, kAnswerTimeoutMs, reply, length) || reply.empty()) {
         m_pInterface->Close();
         return false;
     }
@@ -88,7 +90,7 @@ bool CActiveConnection::ConnectEthernet(const std::string& name)
     m_bConnected = true;  // the keep-alive thread and the commands below go through Send...
     StartKeepAlive();
     reply.clear();
-    const bool init = m_pInterface->SendAndWait("Init:", kAnswerTimeoutMs, reply, length);
+    const bool init = m_pInterface->SendAndWait(ctrl::kInit, kAnswerTimeoutMs, reply, length);
     if (init)
         m_pInterface->ReadInit(reply);
     if (init && m_bRestricted) {
@@ -97,7 +99,7 @@ bool CActiveConnection::ConnectEthernet(const std::string& name)
             Disconnect();
             return false;
         }
-        if (!EqualsNoCase(state, "Key-switch open")) {
+        if (!EqualsNoCase(state, ctrl::StateName(ctrl::kKeySwitchOpen))) {
             SetLastError("Key-switch not open");
             Disconnect();
             return false;
@@ -128,7 +130,7 @@ bool CActiveConnection::CompleteConnect(bool& progressiveFilling, bool& progress
     std::string reply;
     std::size_t length = 0;
     CLensCompensation& lens = CLensCompensation::Instance();
-    if (m_pInterface->SendAndWait("GetMorphMatrix:", kTransferTimeoutMs, reply, length) &&
+    if (m_pInterface->SendAndWait(ctrl::kGetMorphMatrix, kTransferTimeoutMs, reply, length) &&
         reply.size() == kLensTableBytes) {
         CLensCompensation::Table entries(kLensTableBytes / 4);
         const auto* bytes = reinterpret_cast<const unsigned char*>(reply.data());
@@ -159,11 +161,11 @@ bool CActiveConnection::CompleteConnect(bool& progressiveFilling, bool& progress
     }
     if (!CheckCompatibility(progressiveFilling, progressiveIDMatrix))
         return false;
-    m_pInterface->Send("UseActVarLen:", 2000);
+    m_pInterface->Send(ctrl::kUseActVarLen, 2000);
     reply.clear();
-    m_pInterface->SendAndWait("UseActVarLen:", kAnswerTimeoutMs, reply, length);
+    m_pInterface->SendAndWait(ctrl::kUseActVarLen, kAnswerTimeoutMs, reply, length);
     reply.clear();
-    if (m_pInterface->SendAndWait("GetVRestore:", 1000, reply, length) && !reply.empty()) {
+    if (m_pInterface->SendAndWait(ctrl::kGetVRestore, 1000, reply, length) && !reply.empty()) {
         auto dynamics = std::make_unique<CTextString>(m_pDatabase.get());
         CIStream is(std::string_view(reply.data(), std::min(length, reply.size())));
         dynamics->Restore(is);
@@ -172,10 +174,11 @@ bool CActiveConnection::CompleteConnect(bool& progressiveFilling, bool& progress
         BuildVarList();
     }
     reply.clear();
-    if (m_pInterface->SendAndWait("GetChangesID:", kAnswerTimeoutMs, reply, length)) {
+    if (m_pInterface->SendAndWait(ctrl::kGetChangesId, kAnswerTimeoutMs, reply, length)) {
         long value = 0;
-        if (reply.starts_with("GetChangesID:")) {
-            auto [p, ec] = std::from_chars(reply.data() + 13, reply.data() + reply.size(), value);
+        if (reply.starts_with(ctrl::kGetChangesId)) {
+            const std::size_t skip = ctrl::kGetChangesId.text.size();
+            auto [p, ec] = std::from_chars(reply.data() + skip, reply.data() + reply.size(), value);
             if (ec == std::errc())
                 m_iChangesId = value;
         }

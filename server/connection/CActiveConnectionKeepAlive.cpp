@@ -1,5 +1,6 @@
 // The keep-alive thread: "Alive:" once per period while the controller link is up.
 #include "server/connection/CActiveConnection.h"
+#include "server/controller/ControllerWords.h"
 
 #include <chrono>
 
@@ -34,7 +35,7 @@ void CActiveConnection::KeepAliveThread(KeepAliveParams* params)
         lock.unlock();
         std::string answer;
         std::size_t length = 0;
-        const bool alive = params->connection->SendAndWaitForAnswer("Alive:", answer, length);
+        const bool alive = params->connection->SendAndWaitForAnswer(std::string(qx::ctrl::kAlive), answer, length);
         lock.lock();
         if (!alive)
             params->running = false;

@@ -4,6 +4,7 @@
 #include "core/orders/CWinVarList.h"
 #include "core/persist/Clock.h"
 #include "server/connection/PControl.h"
+#include "server/controller/ControllerWords.h"
 
 #include <charconv>
 
@@ -45,7 +46,7 @@ std::string CurrentTimeOfDay()
 std::string CActiveConnection::FormatMessage(const std::string& text)
 {
     const std::string_view all(text);
-    if (all.starts_with("M:")) {
+    if (all.starts_with(qx::ctrl::kMessage)) {
         std::size_t pos = all.find(':', 2);  // end of the code field
         if (pos != std::string_view::npos) {
             ++pos;
@@ -120,7 +121,8 @@ bool CActiveConnection::GetProperty(const std::string& name, std::string& value)
     } else if (name == "EthernetStartAllowed") {
         std::string answer;
         std::size_t length = 0;
-        value = SendAndWaitForAnswer("EthStart:", answer, length) && answer == "1" ? "true" : "false";
+        value =
+            SendAndWaitForAnswer(std::string(qx::ctrl::kEthStart), answer, length) && answer == "1" ? "true" : "false";
     } else if (name == "CompiledWithOS") {
         value = "4.5";
     } else if (name == "MinOS") {

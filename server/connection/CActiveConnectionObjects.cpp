@@ -12,21 +12,25 @@
 #include "core/persist/CTextString.h"
 #include "core/persist/Database.h"
 #include "core/persist/CDbMap.h"
+#include "server/controller/ControllerWords.h"
 #include "server/controller/PPCInterface.h"
+#include "server/controller/ProtocolText.h"
 #include "server/lists/CPropertyMapList.h"
 
 #include <algorithm>
 #include <charconv>
 
 using namespace qx::connection;
-
+using qx::protocol::NextField;
+using qx::protocol::NextFieldOrRest;
+namespace ctrl = qx::ctrl;
 
 bool CActiveConnection::ExportFromController(const std::string& category, const std::string& name, std::string& data,
                                              std::size_t& length)
 {
     if (!EndpointConnected())
         return false;
-    std::string command = "TExport:";
+    std::string command(ctrl::kExport);
     if (!category.empty() || !name.empty()) {
         command += category + ":";
         if (!name.empty())
@@ -37,36 +41,22 @@ bool CActiveConnection::ExportFromController(const std::string& category, const 
     return m_pInterface->SendAndWait(command, kTransferTimeoutMs, data, length);
 }
 
-namespace {
-
-// The next ':'-terminated field; false at the end of the text or without its ':'.
-bool NextField(std::string_view& rest, std::string_view& field)
-{
-    const std::size_t colon = rest.find(':');
-    if (colon == std::string_view::npos)
-        return false;
-    field = rest.substr(0, colon);
-    rest.remove_prefix(colon + 1);
-    return true;
-}
-
-}  // namespace
-
 bool CActiveConnection::ReadEntries(std::string_view text, CPropertyMapList& list)
 {
-    if (text == "0 E10103")
+    if (text == ctrl::kNoEntries.text)
         return true;
-    std::string_view rest = text, field;
-    const bool counted = NextField(rest, field) || (field = rest, rest = {}, true);
+    std::string_view rest = text;
+    const std::string_view field = NextFieldOrRest(rest);
     unsigned long count = 0;
     auto [end, ec] = std::from_chars(field.data(), field.data() + field.size(), count);
-    if (!counted || ec != std::errc() || end != field.data() + field.size())
+    if (ec != std::errc() || end != field.data() + field.size())
         return false;
     // The count is the peer's: nothing is reserved for it, reading stops at the text's end.
     for (unsigned long i = 0; i < count; ++i) {
-        if (!NextField(rest, field) || field.empty())
+        const auto name = NextField(rest);
+        if (!name || name->empty())
             return false;
-        if (!list.AddMap() || !list.SetValue("name", field))
+        if (!list.AddMap() || !list.SetValue("name", *name))
             return false;
     }
     return true;
@@ -76,10 +66,12 @@ bool CActiveConnection::ReadNeeded(std::string_view text, CPropertyMapList& list
 {
     std::string_view rest = text;
     while (!rest.empty()) {
-        std::string_view className, category, name, count;
-        if (!NextField(rest, className) || !NextField(rest, category) || !NextField(rest, name) ||
-            !NextField(rest, count))
-            return false;
+        // class, category, name, count
+        std::optional<std::string_view> fields[4];
+        for (auto& field : fields)
+            if (!(field = NextField(rest)))
+                return false;
+        const std::string_view category = *fields[1], name = *fields[2];
         if (category.empty() || name.empty())
             return false;
         if (!list.AddMap() || !list.SetValue("category", category == "Order" ? "Job" : category) ||
@@ -93,7 +85,8 @@ bool CActiveConnection::GetEntries(const std::string& category, CPropertyMapList
 {
     list.Clear();
     if (EndpointConnected()) {
-        const std::string command = category == "Job" ? "G:Order:" : "G:" + category + ":";
+        const std::string command =
+            category == "Job" ? std::string(ctrl::kGetJobs) : std::string(ctrl::kGet) + category + ":";
         std::string reply;
         std::size_t length = 0;
         if (!SendAndWaitForAnswer(command, reply, length))
@@ -131,7 +124,7 @@ bool CActiveConnection::GetNeeded(const std::string& category, const std::string
     std::string text;
     if (EndpointConnected()) {
         std::size_t length = 0;
-        if (!SendAndWaitForAnswer("GetNeeded:" + cat + ":" + name + ":", text, length))
+        if (!SendAndWaitForAnswer(std::string(ctrl::kGetNeeded) + cat + ":" + name + ":", text, length))
             return false;
         text.resize(std::min(length, text.size()));
     } else if (IsDatabaseConnection()) {

@@ -5,6 +5,7 @@
 #include "core/persist/GzFile.h"
 #include "core/persist/PathHelpers.h"
 #include "server/connection/CActiveConnection.h"
+#include "server/controller/ProtocolText.h"
 #include "server/lists/CPropertyMapList.h"
 
 #include <charconv>
@@ -14,6 +15,8 @@
 #include <vector>
 
 namespace qx::connection {
+
+using qx::protocol::NextFieldOrRest;
 
 namespace {
 
@@ -58,18 +61,9 @@ std::optional<FileLines> Split(std::string_view text, long missingCount)
     return file;
 }
 
-// The next field of a line, up to its ':' (or the end).
-std::string_view Field(std::string_view& rest)
-{
-    const std::size_t colon = rest.find(':');
-    const std::string_view field = rest.substr(0, colon);
-    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-    return field;
-}
-
 std::string_view FirstField(std::string_view line)
 {
-    return Field(line);
+    return NextFieldOrRest(line);
 }
 
 // A port field as a number: its leading digits, 0 without any.
@@ -117,20 +111,20 @@ bool ListConnectionText(std::string_view text, CPropertyMapList& list)
         return false;
     for (std::size_t i = 0; i < file->lines.size() && i < static_cast<std::size_t>(file->count); ++i) {
         std::string_view rest = file->lines[i];
-        const std::string_view name = Field(rest);
+        const std::string_view name = NextFieldOrRest(rest);
         if (rest.empty())
             continue;
-        const std::string_view type = Field(rest);
+        const std::string_view type = NextFieldOrRest(rest);
         if (rest.empty())
             continue;
         list.AddMap();
         list.SetValue("Name", name);
         list.SetValue("Type", type);
         if (type == "COM") {
-            list.SetValue("Port", Field(rest));
+            list.SetValue("Port", NextFieldOrRest(rest));
         } else if (type == "Ethernet") {
-            list.SetValue("IP", Field(rest));
-            list.SetValue("Port", rest.empty() ? std::string_view("2233") : Field(rest));
+            list.SetValue("IP", NextFieldOrRest(rest));
+            list.SetValue("Port", rest.empty() ? std::string_view("2233") : NextFieldOrRest(rest));
         }
     }
     return true;
@@ -144,20 +138,20 @@ bool FindConnectionText(std::string_view text, std::string_view name, std::strin
         return false;
     for (std::size_t i = 0; i < file->lines.size() && i < static_cast<std::size_t>(file->count); ++i) {
         std::string_view rest = file->lines[i];
-        if (Field(rest) != name)
+        if (NextFieldOrRest(rest) != name)
             continue;
         if (rest.empty())
             return true;
-        type = std::string(Field(rest));
+        type = std::string(NextFieldOrRest(rest));
         if (rest.empty())
             return true;
         if (type == "COM") {
-            port = PortNumber(Field(rest));
+            port = PortNumber(NextFieldOrRest(rest));
         } else if (type == "Ethernet") {
-            address = std::string(Field(rest));
+            address = std::string(NextFieldOrRest(rest));
             port = kDefaultConnectionPort;
             if (!rest.empty())
-                port = PortNumber(Field(rest));
+                port = PortNumber(NextFieldOrRest(rest));
         }
         return true;
     }
@@ -185,8 +179,8 @@ bool AddConnectionText(std::string_view text, std::string_view name, std::string
             continue;
         // A line whose third field runs to its end without a ':' is left as it was.
         std::string_view rest = *it;
-        Field(rest);
-        Field(rest);
+        NextFieldOrRest(rest);
+        NextFieldOrRest(rest);
         if (rest.find(':') != std::string_view::npos)
             *it = entry;
         out = Join(lines.size(), lines);

@@ -1,12 +1,14 @@
 // Bulk data on the serial line: to the controller in blocks of 200 bytes, from it in the
 // blocks it announces; each block answered with one byte, 0x05 taken or 0x06 send again.
 #include "server/controller/CSerialInterface.h"
+#include "server/controller/ControllerWords.h"
 #include "server/controller/PConnectionEvents.h"
 #include "server/controller/ProtocolText.h"
 
 #include <algorithm>
 
 using qx::protocol::IntText;
+namespace ctrl = qx::ctrl;
 
 namespace {
 
@@ -25,13 +27,14 @@ bool CSerialInterface::TransferBlock(const char* data, std::size_t length, bool 
     bool ok = true;
     std::string reply;
     if (withHeader) {
-        ok = Exchange(importFlag ? "TImport:1:" : "TImport:0:", true, timeoutMs, reply);
+        ok = Exchange(std::string(ctrl::kImport) + (importFlag ? "1:" : "0:"), true, timeoutMs, reply);
         first = false;
     }
     const std::size_t count = (length + kBlockSize - 1) / kBlockSize;
     const int blocks = static_cast<int>(count);
     // The controller reads the third field as the block size, not as the length.
-    const std::string header = "Block:" + IntText(kBlockSize) + ":" + IntText(blocks) + ":" + IntText(kBlockSize) + ":";
+    const std::string header =
+        std::string(ctrl::kBlock) + IntText(kBlockSize) + ":" + IntText(blocks) + ":" + IntText(kBlockSize) + ":";
     const auto deliver = [&](std::string_view message) {
         for (int attempt = 0; attempt < kSerialTries; ++attempt) {
             if (!Exchange(message, first, timeoutMs, reply))

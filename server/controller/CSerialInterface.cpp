@@ -1,5 +1,6 @@
 #include "server/controller/CSerialInterface.h"
 #include "platform/serial/CWin32ComPort.h"
+#include "server/controller/ControllerWords.h"
 #include "server/controller/PConnectionEvents.h"
 #include "server/controller/ProtocolText.h"
 
@@ -92,7 +93,7 @@ bool CSerialInterface::SendAndWait(std::string_view text, int timeoutMs, std::st
         return false;
     std::string block;
     bool ok = m_pThread->TakeReply(timeoutMs, block);
-    if (ok && block.compare(0, 6, "Block:") == 0) {
+    if (ok && block.starts_with(qx::ctrl::kBlock)) {
         ok = ReceiveBlocks(block, reply, length, timeoutMs);
     } else if (ok) {
         reply = std::move(block);

@@ -1,12 +1,14 @@
 // Bulk data over TCP/IP: to the controller in blocks of 1000000 bytes, from it in the blocks
 // it announces.
 #include "server/controller/CTCPIPInterface.h"
+#include "server/controller/ControllerWords.h"
 #include "server/controller/PConnectionEvents.h"
 
 #include <algorithm>
 
 using namespace std::chrono_literals;
 using qx::protocol::IntText;
+namespace ctrl = qx::ctrl;
 
 namespace {
 
@@ -34,12 +36,12 @@ bool CTCPIPInterface::TransferBlock(const char* data, std::size_t length, bool i
     std::string reply;
     if (withHeader) {
         // The controller reads this header with the length 9, whatever it holds.
-        if (!send("9:TImport:" + std::string(importFlag ? "1" : "0") + ":", timeoutMs))
+        if (!send("9:" + std::string(ctrl::kImport) + (importFlag ? "1" : "0") + ":", timeoutMs))
             return fail();
         m_commandSocket.ReceiveTimed(reply, timeoutMs);
     }
     const std::size_t count = (length + kBlockSize - 1) / kBlockSize;
-    const std::string header = "Block:" + IntText(static_cast<long>(kBlockSize)) + ":" +
+    const std::string header = std::string(ctrl::kBlock) + IntText(static_cast<long>(kBlockSize)) + ":" +
                                IntText(static_cast<long>(count)) + ":" + IntText(static_cast<long>(length)) + ":";
     for (int attempt = 1;; ++attempt) {
         if (!send(header, timeoutMs) || !m_commandSocket.ReceiveTimed(reply, timeoutMs) || reply.empty())
@@ -63,8 +65,8 @@ bool CTCPIPInterface::TransferBlock(const char* data, std::size_t length, bool i
                 return fail();
         }
     }
-    const bool ready = send("Ready:", 100) && m_commandSocket.ReceiveTimed(reply, timeoutMs) && reply.size() > 1 &&
-                       reply.compare(0, 2, ":1") == 0;
+    const bool ready = send(std::string(ctrl::kReady), 100) && m_commandSocket.ReceiveTimed(reply, timeoutMs) &&
+                       reply.starts_with(ctrl::kReadyReply);
     m_commandLock.Release();
     return ready;
 }

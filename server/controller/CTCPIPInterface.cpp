@@ -1,5 +1,6 @@
 #include "server/controller/CTCPIPInterface.h"
 
+#include "server/controller/ControllerWords.h"
 #include "server/controller/PConnectionEvents.h"
 
 #include <cstring>
@@ -8,6 +9,7 @@
 using namespace std::chrono_literals;
 using qx::protocol::FrameStatus;
 using qx::protocol::IntText;
+namespace ctrl = qx::ctrl;
 
 namespace {
 
@@ -99,7 +101,7 @@ bool CTCPIPInterface::Open()
 
 void CTCPIPInterface::Handshake()
 {
-    const std::string hello = Frame("Tag_KEM:33:", 11);
+    const std::string hello = Frame(ctrl::kHello, 11);
     if (m_eventSocket.SendTimed(hello.data(), hello.size(), 1000) != hello.size()) {
         m_eventLock.Release();  // Close takes it; Open's release afterwards is harmless
         Close();
@@ -110,16 +112,16 @@ void CTCPIPInterface::Handshake()
     if (m_commandSocket.ReceiveTimed(answer, 3000)) {
         const std::size_t colon = answer.find(':');
         const std::string_view after = colon == std::string::npos ? std::string_view() : std::string_view(answer).substr(colon + 1);
-        if (after.size() > std::strlen("Tag_KEM") + 2 && after.substr(0, 7) == "Tag_KEM")
-            tag = qx::protocol::ScanInt(after.substr(8)).value_or(0);
+        if (after.size() > ctrl::kHelloReply.text.size() + 1 && after.starts_with(ctrl::kHelloReply))
+            tag = qx::protocol::ScanInt(after.substr(ctrl::kHelloReply.text.size())).value_or(0);
     }
     if (tag != 33) {
         bool report = tag != 0;
         if (tag == 0) {
             std::string reply;
             std::size_t length = 0;
-            report = SendAndWait("V:", 60000, reply, length) && reply.size() >= 8 && reply.compare(0, 2, "V:") == 0 &&
-                     reply.compare(0, 8, "V:OS:5.1") < 0;
+            report = SendAndWait(ctrl::kVersion, 60000, reply, length) && reply.size() >= 8 &&
+                     reply.starts_with(ctrl::kVersion) && reply.compare(0, 8, ctrl::kHandshakeOs) < 0;
         }
         if (report && Connection())
             Connection()->SetLastError("Tag_KEM: " + IntText(tag) + " expected.");
@@ -201,7 +203,7 @@ bool CTCPIPInterface::SendAndWait(std::string_view text, int timeoutMs, std::str
     if (!m_bConnected)
         return false;
     const std::string frame = Frame(text, text.size() + 1);
-    if (text == "Alive:") {
+    if (text == ctrl::kAlive.text) {
         if (!m_commandLock.TryTakeFor(0ms))
             return true;  // a command is running, which proves the link
     } else if (!m_commandLock.TryTakeFor(std::chrono::milliseconds(Settings().commandLockWaitMs))) {
@@ -225,7 +227,7 @@ bool CTCPIPInterface::SendAndWait(std::string_view text, int timeoutMs, std::str
         return false;
     }
     bool ok = true;
-    if (message.compare(0, 6, "Block:") == 0) {
+    if (message.starts_with(ctrl::kBlock)) {
         ok = ReceiveBlocks(message, reply, length, timeoutMs);
     } else {
         reply = std::move(message);

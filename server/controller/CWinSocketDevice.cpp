@@ -1,6 +1,6 @@
 #include "server/controller/CWinSocketDevice.h"
 
-#include "server/controller/CBlockedSocket.h"
+#include "platform/net/CBlockedSocket.h"
 
 #include <poll.h>
 
@@ -54,7 +54,9 @@ void CWinSocketDevice::Flush()
     if (m_pSocket && m_pSocket->IsOpen() && !m_bBroken) {
         std::size_t done = 0;
         while (done < m_output.size()) {
-            const int n = m_pSocket->SendAll(m_output.data() + done, static_cast<int>(m_output.size() - done));
+            // The controller takes the words as fast as it marks: the wait has no limit.
+            const int n = m_pSocket->SendAll(m_output.data() + done, static_cast<int>(m_output.size() - done),
+                                             CBlockedSocket::kNoTimeLimit);
             if (n <= 0) {
                 m_bBroken = true;
                 m_pSocket->Close();

@@ -2,6 +2,7 @@
 
 #include "core/persist/AsciiChars.h"
 #include "platform/process/Process.h"
+#include "server/controller/ControllerWords.h"
 #include "server/controller/PConnectionEvents.h"
 #include "server/controller/ProtocolText.h"
 
@@ -9,26 +10,14 @@
 
 using namespace std::chrono_literals;
 using qx::protocol::IntText;
+using qx::protocol::NextFieldOrRest;
 using qx::protocol::ScanInt;
 using qx::protocol::WholeInt;
+namespace ctrl = qx::ctrl;
 
 namespace {
 
 constexpr auto kCacheWait = 2000ms;
-
-bool StartsWith(std::string_view text, std::string_view head)
-{
-    return text.substr(0, head.size()) == head;
-}
-
-// The next ":"-closed field; the rest when no ':' follows.
-std::string_view NextField(std::string_view& rest)
-{
-    const std::size_t colon = rest.find(':');
-    const std::string_view field = rest.substr(0, colon);
-    rest = colon == std::string_view::npos ? std::string_view() : rest.substr(colon + 1);
-    return field;
-}
 
 }  // namespace
 
@@ -51,7 +40,7 @@ void PPCInterface::Log(const std::string& line) const
 
 void PPCInterface::CheckKeySwitch(const std::string& state, std::vector<Notification>& after)
 {
-    if (!m_bKeySwitchCheck || qx::EqualsNoCase(state, "Key-switch open"))
+    if (!m_bKeySwitchCheck || qx::EqualsNoCase(state, ctrl::StateName(ctrl::kKeySwitchOpen)))
         return;
     after.push_back([this] {
         if (m_pConnection)
@@ -62,26 +51,26 @@ void PPCInterface::CheckKeySwitch(const std::string& state, std::vector<Notifica
 
 bool PPCInterface::ReadInit(std::string_view text)
 {
-    if (!StartsWith(text, "Init:"))
+    if (!text.starts_with(ctrl::kInit))
         return false;
     if (!m_cacheLock.TryTakeFor(kCacheWait))
         return false;
     std::vector<Notification> after;
-    std::string_view rest = text.substr(5);
-    m_actualJob = std::string(NextField(rest));
-    const std::string state(NextField(rest));
+    std::string_view rest = text.substr(ctrl::kInit.text.size());
+    m_actualJob = std::string(NextFieldOrRest(rest));
+    const std::string state(NextFieldOrRest(rest));
     if (state != m_state && m_pConnection)
         after.push_back([this, state] { m_pConnection->NotifyState(state); });
     m_state = state;
     CheckKeySwitch(state, after);
     if (!rest.empty() && rest[0] >= '0' && rest[0] <= '9') {
         for (int& number : m_initNumbers)
-            number = ScanInt(NextField(rest)).value_or(0);
+            number = ScanInt(NextFieldOrRest(rest)).value_or(0);
     }
-    m_actualTemplate = std::string(NextField(rest));
-    m_actualParameter = std::string(NextField(rest));
-    m_actualProductConf = std::string(NextField(rest));
-    const std::string mask(NextField(rest));
+    m_actualTemplate = std::string(NextFieldOrRest(rest));
+    m_actualParameter = std::string(NextFieldOrRest(rest));
+    m_actualProductConf = std::string(NextFieldOrRest(rest));
+    const std::string mask(NextFieldOrRest(rest));
     if (mask != m_laserMask && m_pConnection)
         after.push_back([this, mask] { m_pConnection->NotifyLaserProperty("LaserMask", mask); });
     m_laserMask = mask;
@@ -96,9 +85,9 @@ bool PPCInterface::ReadState(std::string_view text, std::vector<Notification>& a
 {
     if (!m_cacheLock.TryTakeFor(kCacheWait))
         return false;
-    std::string_view rest = text.substr(6);
-    m_state = std::string(NextField(rest));
-    NextField(rest);  // the second field says nothing to the server
+    std::string_view rest = text.substr(ctrl::kState.text.size());
+    m_state = std::string(NextFieldOrRest(rest));
+    NextFieldOrRest(rest);  // the second field says nothing to the server
     if (const auto time = ScanInt(rest))
         m_iMarkingTime = *time;
     const std::string state = m_state;
@@ -113,16 +102,16 @@ bool PPCInterface::ReadCounters(std::string_view text)
     long* const fields[] = {&m_globalPrint, &m_print, &m_product, &m_lot, &m_lotSize};
     if (!m_cacheLock.TryTakeFor(kCacheWait))
         return false;
-    std::string_view rest = text.substr(8);
+    std::string_view rest = text.substr(ctrl::kCounter.text.size());
     std::size_t next = 0;
     while (!rest.empty()) {
-        const std::string_view name = NextField(rest);
+        const std::string_view name = NextFieldOrRest(rest);
         std::size_t index = next;
         while (index < 5 && name != kNames[index])
             ++index;
         if (index == 5)
             break;  // out of order (or unknown): the reading ends
-        const auto value = ScanInt(NextField(rest));
+        const auto value = ScanInt(NextFieldOrRest(rest));
         if (!value)
             break;
         *fields[index] = *value;
@@ -142,65 +131,86 @@ bool PPCInterface::ReadMarkTime(std::string_view text, std::string_view head)
     return true;
 }
 
-bool PPCInterface::IsAckOnly(std::string_view text) { return StartsWith(text, ":0 ") || StartsWith(text, "M:"); }
-bool PPCInterface::IsDebug(std::string_view text) { return StartsWith(text, "DEBUG:"); }
-bool PPCInterface::IsObjectReply(std::string_view text) { return StartsWith(text, "G:"); }
-bool PPCInterface::IsMarkStart(std::string_view text) { return StartsWith(text, "Mark:1:") && ScanInt(text.substr(7)); }
-bool PPCInterface::IsMarkEnd(std::string_view text) { return StartsWith(text, "Mark:0:") && ScanInt(text.substr(7)); }
+bool PPCInterface::IsAckOnly(std::string_view text)
+{
+    return text.starts_with(ctrl::kAckOnly) || text.starts_with(ctrl::kMessage);
+}
+bool PPCInterface::IsDebug(std::string_view text)
+{
+    return text.starts_with(ctrl::kDebug);
+}
+bool PPCInterface::IsObjectReply(std::string_view text)
+{
+    return text.starts_with(ctrl::kGet);
+}
+bool PPCInterface::IsMarkStart(std::string_view text)
+{
+    return text.starts_with(ctrl::kMarkStart) && ScanInt(text.substr(7));
+}
+bool PPCInterface::IsMarkEnd(std::string_view text)
+{
+    return text.starts_with(ctrl::kMarkEnd) && ScanInt(text.substr(7));
+}
 bool PPCInterface::IsReserved(std::string_view) { return false; }
-bool PPCInterface::IsImportNotice(std::string_view text) { return StartsWith(text, "TImport:"); }
-bool PPCInterface::IsVersion(std::string_view text) { return StartsWith(text, "V:"); }
+bool PPCInterface::IsImportNotice(std::string_view text)
+{
+    return text.starts_with(ctrl::kImport);
+}
+bool PPCInterface::IsVersion(std::string_view text)
+{
+    return text.starts_with(ctrl::kVersion);
+}
 
 void PPCInterface::DispatchEvent(std::string_view text, std::size_t length)
 {
     std::vector<Notification> after;
     if (ReadInit(text)) {
-        Send(kAck, 1000);
+        Send(ctrl::kAck, 1000);
         if (m_pConnection)
             m_pConnection->NotifyJob(m_actualJob);
         return;
     }
-    if (StartsWith(text, "State:") && ReadState(text, after)) {
+    if (text.starts_with(ctrl::kState) && ReadState(text, after)) {
         std::string state;
         Cached(m_state, state);
         if (m_pConnection)
             m_pConnection->NotifyState(state);
         for (auto& n : after)
             n();
-        Send(kAck, 1000);
+        Send(ctrl::kAck, 1000);
         return;
     }
-    if (StartsWith(text, "VLStr:")) {
+    if (text.starts_with(ctrl::kVariables)) {
         if (m_pConnection)
-            m_pConnection->NotifyVariables(std::string(text.substr(6)));
-        Send(kAck, 1000);
+            m_pConnection->NotifyVariables(std::string(text.substr(ctrl::kVariables.text.size())));
+        Send(ctrl::kAck, 1000);
         return;
     }
-    if (StartsWith(text, "Counter:") && ReadCounters(text)) {
+    if (text.starts_with(ctrl::kCounter) && ReadCounters(text)) {
         if (m_cacheLock.TryTakeFor(kCacheWait)) {
             const long c[5] = {m_globalPrint, m_print, m_product, m_lot, m_lotSize};
             m_cacheLock.Release();
             if (m_pConnection)
                 m_pConnection->NotifyCounters(c[0], c[1], c[2], c[3], c[4]);
         }
-        Send(kAck, 1000);
+        Send(ctrl::kAck, 1000);
         return;
     }
-    if (StartsWith(text, "M:")) {
+    if (text.starts_with(ctrl::kMessage)) {
         if (m_pConnection)
             m_pConnection->NotifyMessage(std::string(text));
-        Send(kAck, 1000);
+        Send(ctrl::kAck, 1000);
         return;
     }
-    if (StartsWith(text, "DbModified")) {
+    if (text.starts_with(ctrl::kDbModified)) {
         if (m_pConnection)
             m_pConnection->NotifyDbModified();
-        Send(kAck, 1000);
+        Send(ctrl::kAck, 1000);
         return;
     }
-    if (StartsWith(text, "Shutdown")) {
+    if (text.starts_with(ctrl::kShutdown)) {
         Shutdown();
-        Send(kAck, 1000);
+        Send(ctrl::kAck, 1000);
         return;
     }
     HandleMessage(length, text);
@@ -210,40 +220,40 @@ void PPCInterface::HandleMessage(std::size_t length, std::string_view text)
 {
     std::vector<Notification> after;
     if (IsMarkEnd(text) || IsMarkStart(text)) {
-        ReadMarkTime(text, "Mark:0:");
-        Send(kAck, 0);
+        ReadMarkTime(text, ctrl::kMarkEnd);
+        Send(ctrl::kAck, 0);
         return;
     }
-    if (StartsWith(text, "MarkInfo:")) {
-        ReadMarkTime(text, "MarkInfo:");
-        Send(kAck, 0);
+    if (text.starts_with(ctrl::kMarkInfo)) {
+        ReadMarkTime(text, ctrl::kMarkInfo);
+        Send(ctrl::kAck, 0);
         return;
     }
-    if (StartsWith(text, "State:")) {
+    if (text.starts_with(ctrl::kState)) {
         ReadState(text, after);
         for (auto& n : after)
             n();
-        Send(kAck, 0);
+        Send(ctrl::kAck, 0);
         return;
     }
     if (IsReserved(text) || IsImportNotice(text) || IsObjectReply(text))
         return;
     if (IsDebug(text)) {
-        Send(kAck, 0);
+        Send(ctrl::kAck, 0);
         return;
     }
     if (IsVersion(text)) {
         // Only "V:" alone asks for the server's version; on the event channel the length
         // covers the whole read, so it is never answered there.
         if (length == 2)
-            Send("V:SC:1.2.20:", 0);
+            Send(ctrl::kVersionReply, 0);
         return;
     }
-    if (StartsWith(text, "DbIntModified:")) {
-        if (const auto id = ScanInt(text.substr(14)); id && m_pConnection)
+    if (text.starts_with(ctrl::kDbIntModified)) {
+        if (const auto id = ScanInt(text.substr(ctrl::kDbIntModified.text.size())); id && m_pConnection)
             m_pConnection->UpdateChangesId(*id);
     }
-    Send(kAck, 0);
+    Send(ctrl::kAck, 0);
 }
 
 void PPCInterface::Shutdown()
@@ -293,9 +303,9 @@ bool PPCInterface::GetState(std::string& state)
         return true;
     std::string reply;
     std::size_t length = 0;
-    if (!SendAndWait("GetState:", 2000, reply, length))
+    if (!SendAndWait(ctrl::kGetState, 2000, reply, length))
         return false;
-    state = reply.find("State:") != std::string::npos && reply.size() >= 6 ? reply.substr(6) : reply;
+    state = reply.find(ctrl::kState) != std::string::npos && reply.size() >= 6 ? reply.substr(6) : reply;
     return !state.empty();
 }
 
@@ -306,7 +316,7 @@ bool PPCInterface::GetLaserMask(std::string& mask)
     if (!mask.empty())
         return true;
     std::size_t length = 0;
-    if (!SendAndWait("GetLaserMask:", 2000, mask, length))
+    if (!SendAndWait(ctrl::kGetLaserMask, 2000, mask, length))
         return false;
     return !mask.empty();
 }
@@ -317,7 +327,7 @@ bool PPCInterface::GetActualJob(std::string& job)
         return false;
     if (!job.empty())
         return true;
-    Send("Init:", 2000);  // the record comes as a message
+    Send(ctrl::kInit, 2000);  // the record comes as a message
     return false;
 }
 
@@ -350,7 +360,7 @@ void PPCInterface::GetInitNumbers(int numbers[3])
 
 // --- setting commands --------------------------------------------------------------------
 
-bool PPCInterface::SetCounter(const char* keyword, std::string_view value, bool mayBeNegative, long* cached)
+bool PPCInterface::SetCounter(std::string_view keyword, std::string_view value, bool mayBeNegative, long* cached)
 {
     const auto number = WholeInt(value);
     if (!number || (!mayBeNegative && *number < 0))
@@ -367,13 +377,34 @@ bool PPCInterface::SetCounter(const char* keyword, std::string_view value, bool 
     return true;
 }
 
-bool PPCInterface::SetPrintCounter(std::string_view value) { return SetCounter("SetPrintCounter:", value, false, &m_print); }
-bool PPCInterface::SetProductCounter(std::string_view value) { return SetCounter("SetProductCounter:", value, false, &m_product); }
-bool PPCInterface::SetLotCounter(std::string_view value) { return SetCounter("SetLotCounter:", value, false, &m_lot); }
-bool PPCInterface::SetLotSize(std::string_view value) { return SetCounter("SetLotSize:", value, false, &m_lotSize); }
-bool PPCInterface::SetPrintOffset(std::string_view value) { return SetCounter("SetPrintOffset:", value, true, nullptr); }
-bool PPCInterface::SetProductOffset(std::string_view value) { return SetCounter("SetProductOffset:", value, true, nullptr); }
-bool PPCInterface::SetLotOffset(std::string_view value) { return SetCounter("SetLotOffset:", value, true, nullptr); }
+bool PPCInterface::SetPrintCounter(std::string_view value)
+{
+    return SetCounter(ctrl::kSetPrintCounter, value, false, &m_print);
+}
+bool PPCInterface::SetProductCounter(std::string_view value)
+{
+    return SetCounter(ctrl::kSetProductCounter, value, false, &m_product);
+}
+bool PPCInterface::SetLotCounter(std::string_view value)
+{
+    return SetCounter(ctrl::kSetLotCounter, value, false, &m_lot);
+}
+bool PPCInterface::SetLotSize(std::string_view value)
+{
+    return SetCounter(ctrl::kSetLotSize, value, false, &m_lotSize);
+}
+bool PPCInterface::SetPrintOffset(std::string_view value)
+{
+    return SetCounter(ctrl::kSetPrintOffset, value, true, nullptr);
+}
+bool PPCInterface::SetProductOffset(std::string_view value)
+{
+    return SetCounter(ctrl::kSetProductOffset, value, true, nullptr);
+}
+bool PPCInterface::SetLotOffset(std::string_view value)
+{
+    return SetCounter(ctrl::kSetLotOffset, value, true, nullptr);
+}
 
 bool PPCInterface::SetLaserMask(std::string_view mask)
 {
@@ -381,7 +412,7 @@ bool PPCInterface::SetLaserMask(std::string_view mask)
         return false;
     std::string reply;
     std::size_t length = 0;
-    if (!SendAndWait("SetLaserMask:" + std::string(mask) + ":", 2000, reply, length) || reply != "1")
+    if (!SendAndWait(std::string(ctrl::kSetLaserMask) + std::string(mask) + ":", 2000, reply, length) || reply != "1")
         return false;
     if (m_cacheLock.TryTakeFor(kCacheWait)) {
         m_laserMask = std::string(mask);

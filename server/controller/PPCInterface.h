@@ -77,7 +77,6 @@ public:
     void SetLog(std::function<void(const std::string&)> log) { m_log = std::move(log); }
 
 protected:
-    static constexpr const char* kAck = "MB_Ack:0:";
     void Log(const std::string& line) const;
     PConnectionEvents* Connection() const { return m_pConnection; }
 
@@ -88,7 +87,7 @@ private:
     bool ReadCounters(std::string_view text);
     bool ReadMarkTime(std::string_view text, std::string_view head);
     void CheckKeySwitch(const std::string& state, std::vector<Notification>& after);
-    bool SetCounter(const char* keyword, std::string_view value, bool mayBeNegative, long* cached);
+    bool SetCounter(std::string_view keyword, std::string_view value, bool mayBeNegative, long* cached);
     bool Cached(const std::string& field, std::string& out);
     bool CachedNumber(const long& field, std::string& out);
     void Shutdown();

@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <limits>
+#include <utility>
 
 namespace qx::protocol {
 
@@ -59,6 +60,13 @@ std::optional<std::string_view> NextField(std::string_view& rest)
     std::string_view field = rest.substr(0, colon);
     rest.remove_prefix(colon + 1);
     return field;
+}
+
+std::string_view NextFieldOrRest(std::string_view& rest)
+{
+    if (const auto field = NextField(rest))
+        return *field;
+    return std::exchange(rest, std::string_view());
 }
 
 std::optional<int> CountField(std::string_view field)

@@ -20,6 +20,8 @@ std::string IntText(long value);
 // Fields of a reply, each closed by ':'. The next field, taken from rest with its ':';
 // none (rest unchanged) when no ':' follows.
 std::optional<std::string_view> NextField(std::string_view& rest);
+// The same for records whose last field may lack its ':': the whole rest then (rest empty).
+std::string_view NextFieldOrRest(std::string_view& rest);
 // A count or length field: only decimal digits, in the int range.
 std::optional<int> CountField(std::string_view field);
 

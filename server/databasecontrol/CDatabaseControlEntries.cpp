@@ -15,6 +15,7 @@
 #include "core/persist/PPersistent.h"
 #include "core/templatetext/CTemplate.h"
 #include "server/connection/CActiveConnection.h"
+#include "server/controller/ControllerWords.h"
 #include "server/dbobject/CDbObjectHolder.h"
 #include "server/lists/CPropertyMapList.h"
 
@@ -87,7 +88,8 @@ bool CDatabaseControl::EraseEntry(const std::string& category, const std::string
         return true;
     std::string answer;
     std::size_t length = 0;
-    if (!GetConnection()->SendAndWaitForAnswer("E:" + mapped + ":" + name + ":", answer, length))
+    if (!GetConnection()->SendAndWaitForAnswer(std::string(qx::ctrl::kErase) + mapped + ":" + name + ":", answer,
+                                               length))
         return false;
     return std::string_view(answer).substr(0, length) == "1";
 }
@@ -303,7 +305,8 @@ bool CDatabaseControl::GetObjectsDependOn(const std::string& category, const std
     std::string text;
     if (situation == Situation::Online) {
         std::size_t length = 0;
-        if (!GetConnection()->SendAndWaitForAnswer("GetUseingObj:" + mapped + ":" + name + ":", text, length))
+        if (!GetConnection()->SendAndWaitForAnswer(std::string(qx::ctrl::kGetUsingObjects) + mapped + ":" + name + ":",
+                                                   text, length))
             return false;
         text.resize(std::min(length, text.size()));
     } else if (situation == Situation::LocalFile) {
@@ -403,7 +406,8 @@ void CDatabaseControl::ResetTemplateVariables(const std::string& order)
         for (const std::string& field : names) {
             std::string answer;
             std::size_t length = 0;
-            connection->SendAndWaitForAnswer("VNameDefault:" + field + ":" + order + ":", answer, length);
+            connection->SendAndWaitForAnswer(std::string(qx::ctrl::kVNameDefault) + field + ":" + order + ":", answer,
+                                             length);
         }
     }
     job->Lock();

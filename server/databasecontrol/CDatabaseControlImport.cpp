@@ -16,6 +16,7 @@
 #include "core/persist/OwnFiles.h"
 #include "core/persist/PPersistent.h"
 #include "server/connection/CActiveConnection.h"
+#include "server/controller/ControllerWords.h"
 
 #include <cerrno>
 #include <dirent.h>
@@ -194,7 +195,8 @@ bool CDatabaseControl::Import(const std::string& fileName, bool& allowFilling, b
                 // The answer is not examined: an entry the controller keeps is merely left over.
                 std::string answer;
                 std::size_t length = 0;
-                connection->SendAndWaitForAnswer(std::string("E:") + *it + ":" + name + ":", answer, length);
+                connection->SendAndWaitForAnswer(std::string(qx::ctrl::kErase) + *it + ":" + name + ":", answer,
+                                                 length);
             }
     }
 

@@ -11,6 +11,7 @@
 #include "core/persist/GzFile.h"
 #include "core/persist/PathHelpers.h"
 #include "server/connection/CActiveConnection.h"
+#include "server/controller/ControllerWords.h"
 
 #include <optional>
 #include <string>
@@ -128,7 +129,7 @@ bool CDatabaseControl::Save()
         // Only that an answer came counts; the controller saves in its own time.
         std::string answer;
         std::size_t length = 0;
-        if (!connection->SendAndWaitForAnswer("S:", answer, length))
+        if (!connection->SendAndWaitForAnswer(std::string(qx::ctrl::kSaveDatabase), answer, length))
             return false;
         database->ClearChanged();
         return true;

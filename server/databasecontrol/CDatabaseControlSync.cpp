@@ -8,6 +8,7 @@
 #include "core/persist/CPerDatabase.h"
 #include "platform/automation/OleDate.h"
 #include "server/connection/CActiveConnection.h"
+#include "server/controller/ControllerWords.h"
 #include "server/lists/CPropertyMapList.h"
 
 #include <charconv>
@@ -64,8 +65,8 @@ bool CDatabaseControl::GetChanges(CPropertyMapList& list)
     bool result = false;
     std::string answer;
     std::size_t length = 0;
-    if (connection->SendAndWaitForAnswer("GetChanges:" + SyncNumberText(connection->GetChangesId()) + ":", answer,
-                                         length)) {
+    if (connection->SendAndWaitForAnswer(
+            std::string(qx::ctrl::kGetChanges) + SyncNumberText(connection->GetChangesId()) + ":", answer, length)) {
         const std::string_view reply = std::string_view(answer).substr(0, length);
         std::size_t pos = 0;
         long next = 0;
@@ -79,7 +80,7 @@ bool CDatabaseControl::GetChanges(CPropertyMapList& list)
             }
         }
     }
-    connection->Send("Init:");
+    connection->Send(std::string(qx::ctrl::kInit));
     return result;
 }
 
@@ -131,7 +132,7 @@ bool CDatabaseControl::ApplyChanges(CPropertyMapList& list, CPerDatabase& databa
 
 bool CDatabaseControl::ReadModificationTime(std::string_view reply, std::tm& time)
 {
-    constexpr std::size_t kEcho = 20;  // "GetModificationTime:"
+    constexpr std::size_t kEcho = qx::ctrl::kGetModificationTime.text.size();
     if (reply.size() < kEcho)
         return false;
     int fields[6];
@@ -157,7 +158,7 @@ bool CDatabaseControl::GetModificationTime(qx::DATE& date)
     if (situation == Situation::Online) {
         std::string answer;
         std::size_t length = 0;
-        if (!GetConnection()->SendAndWaitForAnswer("GetModificationTime:", answer, length))
+        if (!GetConnection()->SendAndWaitForAnswer(std::string(qx::ctrl::kGetModificationTime), answer, length))
             return false;
         const std::string_view reply = std::string_view(answer).substr(0, length);
         if (reply.empty() || reply == "0" || !ReadModificationTime(reply, stamp))
@@ -206,12 +207,12 @@ bool CDatabaseControl::SetModificationTime(qx::DATE date)
     GetDatabase()->SetTimeStampAll(stamp);
     if (situation != Situation::Online)
         return situation == Situation::LocalFile;
-    std::string command = "SetModificationTime:";
+    std::string command(qx::ctrl::kSetModificationTime);
     for (int value : {stamp.tm_year, stamp.tm_mon, stamp.tm_mday, stamp.tm_hour, stamp.tm_min, stamp.tm_sec})
         command += SyncNumberText(value) + ":";
     std::string answer;
     std::size_t length = 0;
     if (!GetConnection()->SendAndWaitForAnswer(command, answer, length))
         return false;
-    return std::string_view(answer).substr(0, length) == "SetModificationTime:1";
+    return std::string_view(answer).substr(0, length) == std::string(qx::ctrl::kSetModificationTime) + "1";
 }

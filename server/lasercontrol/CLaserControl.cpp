@@ -9,8 +9,9 @@
 #include "core/model/CXmlValidator.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/CTextString.h"
+#include "platform/net/CBlockedSocket.h"
 #include "server/connection/CActiveConnection.h"
-#include "server/controller/CBlockedSocket.h"
+#include "server/controller/ControllerWords.h"
 #include "server/lasercontrol/CActiveLaserControl.h"
 #include "server/lasercontrol/MessageLog.h"
 #include "server/lists/CPropertyMapList.h"
@@ -47,19 +48,19 @@ std::string Scientific(double value)
 bool CLaserControl::Start()
 {
     CActiveConnection* connection = GetConnection();
-    return connection && connection->Send("Start:");
+    return connection && connection->Send(std::string(qx::ctrl::kStart));
 }
 
 bool CLaserControl::Pause()
 {
     CActiveConnection* connection = GetConnection();
-    return connection && connection->Send("Pause:");
+    return connection && connection->Send(std::string(qx::ctrl::kPause));
 }
 
 bool CLaserControl::Resume()
 {
     CActiveConnection* connection = GetConnection();
-    return connection && connection->Send("Resume:");
+    return connection && connection->Send(std::string(qx::ctrl::kResume));
 }
 
 bool CLaserControl::Stop()
@@ -103,7 +104,7 @@ bool CLaserControl::ClearMessageLog()
         return false;
     std::string reply;
     std::size_t length = 0;
-    if (!connection->SendAndWaitForAnswer("MsgErase:", reply, length))
+    if (!connection->SendAndWaitForAnswer(std::string(qx::ctrl::kMsgErase), reply, length))
         return false;
     return reply == "1:" || reply == "1";
 }
@@ -205,7 +206,7 @@ bool CLaserControl::SetProperty(const std::string& name, const std::string& valu
     if (name == "ActualJob") {
         std::string reply;
         std::size_t length = 0;
-        return connection->SendAndWaitForAnswer("SyncOrderSelect:" + value + ":", reply, length);
+        return connection->SendAndWaitForAnswer(std::string(qx::ctrl::kSyncOrderSelect) + value + ":", reply, length);
     }
     if (name == "PilotLaser") {
         const std::string state = UpperCase(value);

@@ -50,7 +50,7 @@ std::string CodeText(std::string_view field)
 
 bool Read(std::string_view reply, CPropertyMapList& list)
 {
-    constexpr std::string_view head = "MsgList:";
+    constexpr std::string_view head = qx::ctrl::kMsgList.text;
     if (!reply.starts_with(head))
         return false;
     std::string_view rest = reply.substr(head.size());

@@ -2,13 +2,15 @@
 #include <string>
 #include <string_view>
 
+#include "server/controller/ControllerWords.h"
+
 class CPropertyMapList;
 
 // The controller's message log as the laser control reads it.
 namespace qx::messagelog {
 
 // The request for the first 29 entries.
-inline constexpr std::string_view kRequest = "MsgList:0:29:";
+inline constexpr std::string_view kRequest = qx::ctrl::kMessageLogRequest.text;
 
 // Appends one map per entry of a "MsgList:" reply ("Msg", "Confirmed", "Error",
 // "Type"). False for a malformed reply or one with text left over; the maps

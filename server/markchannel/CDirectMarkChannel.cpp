@@ -9,6 +9,7 @@
 #include "core/templatetext/CTemplate.h"
 #include "server/connection/CActiveConnection.h"
 #include "server/connection/PControl.h"
+#include "server/controller/ControllerWords.h"
 #include "server/lasercontrol/CLaserControl.h"
 #include "server/markchannel/CMarkDirectDC.h"
 
@@ -18,6 +19,8 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+
+namespace ctrl = qx::ctrl;
 
 namespace {
 
@@ -39,23 +42,24 @@ bool IsOneOf(std::string_view text, std::initializer_list<std::string_view> list
 // not in one-shot mode.
 bool IsBusyState(std::string_view state, bool oneShot)
 {
-    if (!oneShot && EqualNoCase(state, "Wait for trigger"))
+    using ctrl::StateName;
+    if (!oneShot && EqualNoCase(state, StateName(ctrl::kWaitForTrigger)))
         return true;
-    return IsOneOf(state, {"Prepare for marking", "Wait for trigger delay", "Marking", "Wait for pause", "Pause"});
+    return IsOneOf(state, {StateName(ctrl::kPrepareForMarking), StateName(ctrl::kWaitForTriggerDelay),
+                           StateName(ctrl::kMarking), StateName(ctrl::kWaitForPause), StateName(ctrl::kPaused)});
 }
 
 // The replies that end a wait for the controller at once.
 bool IsErrorReply(std::string_view reply)
 {
-    return IsOneOf(reply, {"State:Key-switch open", "State:Laser start-up", "State:Shutterlock open",
-                           "State:Interlock open", "State:Interlock release", "State:Error1", "State:Error2",
-                           "State:Fatal-Error"});
+    return IsOneOf(reply, {ctrl::kKeySwitchOpen, ctrl::kLaserStartUp, ctrl::kShutterlockOpen, ctrl::kInterlockOpen,
+                           ctrl::kInterlockRelease, ctrl::kError1, ctrl::kError2, ctrl::kFatalError});
 }
 
 bool IsBusyReply(std::string_view reply)
 {
-    return IsOneOf(reply, {"State:Prepare for marking", "State:Wait for trigger", "State:Wait for trigger delay",
-                           "State:Wait for pause", "State:Pause", "State:Marking"});
+    return IsOneOf(reply, {ctrl::kPrepareForMarking, ctrl::kWaitForTrigger, ctrl::kWaitForTriggerDelay,
+                           ctrl::kWaitForPause, ctrl::kPaused, ctrl::kMarking});
 }
 
 // Bounds a blocking connect (and send); 0 waits without limit.
@@ -118,12 +122,12 @@ bool CDirectMarkChannel::ReadState(std::string& state)
     CActiveConnection* connection = Connection();
     std::string reply;
     std::size_t length = 0;
-    if (!connection || !connection->SendAndWaitForAnswer("GetState:", reply, length))
+    if (!connection || !connection->SendAndWaitForAnswer(std::string(ctrl::kGetState), reply, length))
         return false;
-    const auto at = reply.find("State:");
+    const auto at = reply.find(ctrl::kState);
     if (at == std::string::npos)
         return false;
-    state = reply.substr(at + 6);
+    state = reply.substr(at + ctrl::kState.text.size());
     m_lastState = state;
     return true;
 }
@@ -138,10 +142,10 @@ bool CDirectMarkChannel::WaitForState(bool busyWanted)
     for (int poll = 0; poll < kStatePolls; ++poll) {
         std::string reply;
         std::size_t length = 0;
-        if (connection->SendAndWaitForAnswer("GetState:", reply, length)) {
+        if (connection->SendAndWaitForAnswer(std::string(ctrl::kGetState), reply, length)) {
             busy = IsBusyReply(reply);
-            if (reply.rfind("State:", 0) == 0)
-                m_lastState = reply.substr(6);
+            if (reply.starts_with(ctrl::kState))
+                m_lastState = reply.substr(ctrl::kState.text.size());
         }
         if (busy == busyWanted)
             return true;
@@ -207,16 +211,18 @@ bool CDirectMarkChannel::Open(const std::string& productConfigurationName, const
             return false;
         std::string reply;
         std::size_t length = 0;
-        if (!connection->SendAndWaitForAnswer("SyncOrderSelect:DirectTemplate:", reply, length) ||
+        if (!connection->SendAndWaitForAnswer(std::string(ctrl::kSyncOrderSelect) + kDirectJobName + ":", reply,
+                                              length) ||
             !EqualNoCase(reply, "1"))
             return false;
     }
 
     // 7. A laser that is only ready is started.
-    if (EqualNoCase(state, "Laser ready") || EqualNoCase(state, "Stand-by")) {
+    if (EqualNoCase(state, ctrl::StateName(ctrl::kLaserReady)) || EqualNoCase(state, ctrl::StateName(ctrl::kStandBy))) {
         std::string reply;
         std::size_t length = 0;
-        if (!connection->SendAndWaitForAnswer("Start:", reply, length) || reply.empty() || reply[0] != '1')
+        if (!connection->SendAndWaitForAnswer(std::string(ctrl::kStart), reply, length) || reply.empty() ||
+            reply[0] != '1')
             return false;
     }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "server/controller/CBlockedSocket.h"
+#include "platform/net/CBlockedSocket.h"
 #include "server/controller/CWinSocketDevice.h"
 
 #include <chrono>

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/graphics/geometry/CTransMatrix.h"
-#include "core/orders/devices/CInfoDC.h"
+#include "core/devices/CInfoDC.h"
+#include "core/geometry/CTransMatrix.h"
 #include "server/markchannel/CMarkDC.h"
 
 class PInterface;

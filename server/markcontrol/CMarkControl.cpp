@@ -12,6 +12,7 @@
 #include "core/persist/NumberText.h"
 #include "core/templatetext/CParseContext.h"
 #include "server/connection/CActiveConnection.h"
+#include "server/controller/ControllerWords.h"
 #include "server/markchannel/CDirectMarkChannel.h"
 #include "server/markcontrol/internal/MarkControlText.h"
 
@@ -268,8 +269,8 @@ namespace {
 
 std::string PositionText(long x, long y, double angle, double scaleX, double scaleY)
 {
-    return "SetPosition:" + qx::FormatInt(x) + ":" + qx::FormatInt(y) + ":" + qx::FormatFixed(angle, 4) + ":" +
-           qx::FormatFixed(scaleX, 4) + ":" + qx::FormatFixed(scaleY, 4) + ":";
+    return std::string(qx::ctrl::kSetPosition) + qx::FormatInt(x) + ":" + qx::FormatInt(y) + ":" +
+           qx::FormatFixed(angle, 4) + ":" + qx::FormatFixed(scaleX, 4) + ":" + qx::FormatFixed(scaleY, 4) + ":";
 }
 
 }  // namespace
@@ -299,7 +300,7 @@ bool CMarkControl::GetPosition(std::string& value)
         return false;
     std::string reply;
     std::size_t length = 0;
-    if (!connection->SendAndWaitForAnswer("GetPosition:", reply, length))
+    if (!connection->SendAndWaitForAnswer(std::string(qx::ctrl::kGetPosition), reply, length))
         return false;
     value = reply.substr(0, std::min(length, reply.size()));
     return !value.empty();
@@ -308,5 +309,5 @@ bool CMarkControl::GetPosition(std::string& value)
 void CMarkControl::SetMarkableMatrixCells(const std::string& templateName, const std::string& order)
 {
     if (CActiveConnection* connection = GetConnection())
-        connection->Send("SetMarkableCells:" + templateName + ":" + order + ":");
+        connection->Send(std::string(qx::ctrl::kSetMarkableCells) + templateName + ":" + order + ":");
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "core/orders/devices/CInfoDC.h"
+#include "core/devices/CInfoDC.h"
 #include "server/connection/PControl.h"
 #include "server/markview/CMarkView.h"
 

@@ -14,6 +14,7 @@
 #include "core/templatetext/CTemplate.h"
 #include "platform/automation/Dispatch.h"
 #include "server/connection/CActiveConnection.h"
+#include "server/controller/ControllerWords.h"
 #include "server/dbobject/CActiveDbObject.h"
 #include "server/dbobject/CDbObjectHolder.h"
 #include "server/markchannel/CDirectMarkChannel.h"
@@ -119,9 +120,9 @@ long CMarkControl::DrawOrderObject(COrder& order, CDbObjectHolder& holder)
         order.Unlock();
         for (const auto& [name, error] : reported) {
             stale = stale || error;
-            const std::string message =
-                "SetError:TOrder:" + qx::FormatInt(error ? POrder::kPromptOnceError : POrder::kPromptOnceWarning) +
-                ":s:" + qx::FormatInt(static_cast<long long>(name.size())) + ":" + name;
+            const std::string message = std::string(qx::ctrl::kSetError) +
+                                        qx::FormatInt(error ? POrder::kPromptOnceError : POrder::kPromptOnceWarning) +
+                                        ":s:" + qx::FormatInt(static_cast<long long>(name.size())) + ":" + name;
             std::string reply;
             std::size_t length = 0;
             connection->SendAndWaitForAnswer(message, reply, length);

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/orders/devices/PDC.h"
+#include "core/devices/PDC.h"
 #include "server/markview/IMarkViewPainter.h"
 
 #include <cstdint>

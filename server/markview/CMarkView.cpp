@@ -1,8 +1,8 @@
 #include "server/markview/CMarkView.h"
 
+#include "core/devices/CInfoDC.h"
 #include "core/graphics/fonts/CFontPool.h"
 #include "core/orders/COrder.h"
-#include "core/orders/devices/CInfoDC.h"
 #include "core/templatetext/CTemplate.h"
 #include "server/markview/internal/ViewInfoDC.h"
 

@@ -1,7 +1,7 @@
 #pragma once
-#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/devices/CCacheDC.h"
+#include "core/geometry/CTransMatrix.h"
 #include "core/model/ParamRef.h"
-#include "core/orders/devices/CCacheDC.h"
 #include "server/markview/IMarkViewWindow.h"
 
 #include <functional>

@@ -9,10 +9,12 @@
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/NumberText.h"
 #include "server/connection/CActiveConnection.h"
+#include "server/controller/ControllerWords.h"
 #include "server/lists/CPropertyMapList.h"
 #include "server/variablecontrol/CActiveVariableControl.h"
 #include "server/variablecontrol/VariableText.h"
 
+namespace ctrl = qx::ctrl;
 namespace vt = qx::vartext;
 using qx::EqualsNoCase;
 
@@ -104,14 +106,14 @@ bool CVariableControl::GetList(const std::string& job, CPropertyMapList* list)
     list->Clear();
     std::string text;
     if (where == Where::Controller) {
-        if (!Ask("VNameListT:" + job + ":", text))
+        if (!Ask(std::string(ctrl::kVNameListT) + job + ":", text))
             return false;
         if (text.empty()) {
             SetLastError(kInvalidFormat);
             return false;
         }
         if (text[0] == '0') {
-            if (text.starts_with("0 E10108"))
+            if (text.starts_with(ctrl::kNoVariables))
                 return true;
             if (text.size() < 8) {
                 SetLastError(ErrorText(text));
@@ -152,7 +154,7 @@ bool CVariableControl::ReadValue(const std::string& job, const std::string& name
         return false;
     std::string text;
     if (where == Where::Controller) {
-        if (!Ask("VNameGetVT:" + name + ":" + job + ":", text))
+        if (!Ask(std::string(ctrl::kVNameGetVT) + name + ":" + job + ":", text))
             return false;
         if (text.empty()) {
             SetLastError(kInvalidFormat);
@@ -280,7 +282,7 @@ bool CVariableControl::SetValue(const std::string& job, const std::string& name,
         return set;
     }
     std::string reply;
-    if (!Ask("VNamePut:" + name + ":" + Counted(stored) + ":" + stored + ":" + job + ":", reply))
+    if (!Ask(std::string(ctrl::kVNamePut) + name + ":" + Counted(stored) + ":" + stored + ":" + job + ":", reply))
         return false;
     if (reply == "1") {
         // Not held while asking: the reader thread takes it for the controller's reports.
@@ -292,7 +294,7 @@ bool CVariableControl::SetValue(const std::string& job, const std::string& name,
         }
         return vars->SetVariable(job.c_str(), name.c_str(), stored.c_str());
     }
-    if (reply.starts_with("0 "))
+    if (reply.starts_with(ctrl::kRefused))
         SetLastError(ErrorText(reply));
     return false;
 }
@@ -313,7 +315,7 @@ bool CVariableControl::SetValueList(const std::string& job, CPropertyMapList* li
         return false;
     }
     bool result = true;
-    std::string command = "VListPut:" + job + ":";
+    std::string command = std::string(ctrl::kVListPut) + job + ":";
     std::vector<std::pair<std::string, std::string>> sent;
     for (bool more = list->StepFirst(); more; more = list->Next()) {
         std::string type, name, value;
@@ -405,11 +407,11 @@ bool CVariableControl::SetGlobalValue(const std::string& name, const std::string
         return false;
     }
     std::string reply;
-    if (!Ask("VGlobalPut:" + name + ":" + Counted(stored) + ":" + stored + ":", reply))
+    if (!Ask(std::string(ctrl::kVGlobalPut) + name + ":" + Counted(stored) + ":" + stored + ":", reply))
         return false;
     if (reply == "1")
         return true;
-    if (reply.starts_with("0 "))
+    if (reply.starts_with(ctrl::kRefused))
         SetLastError(ErrorText(reply));
     return false;
 }
@@ -453,9 +455,9 @@ bool CVariableControl::SetGlobalValueList(CPropertyMapList* list)
             continue;
         }
         std::string reply;
-        if (!Ask("VGlobalPut:" + name + ":" + Counted(stored) + ":" + stored + ":", reply)) {
+        if (!Ask(std::string(ctrl::kVGlobalPut) + name + ":" + Counted(stored) + ":" + stored + ":", reply)) {
             result = false;
-        } else if (reply.starts_with("0 ")) {
+        } else if (reply.starts_with(ctrl::kRefused)) {
             SetLastError(ErrorText(reply));
             result = false;
         }
@@ -472,7 +474,7 @@ bool CVariableControl::SetToDefault(const std::string& job, const std::string& n
     if (Target() != Where::Controller)
         return false;
     std::string reply;
-    if (!Ask("VNameDefault:" + name + ":" + job + ":", reply))
+    if (!Ask(std::string(ctrl::kVNameDefault) + name + ":" + job + ":", reply))
         return false;
     if (reply.empty()) {
         SetLastError(kInvalidFormat);

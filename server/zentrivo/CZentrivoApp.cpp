@@ -6,12 +6,12 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "core/devices/CLensCompensation.h"
 #include "core/model/CNdYAGParameter.h"
 #include "core/model/MessageCatalogue.h"
 #include "core/orders/COrderSettings.h"
 #include "core/orders/CVectorChannelOrder.h"
 #include "core/orders/OrderClasses.h"
-#include "core/orders/devices/CLensCompensation.h"
 #include "core/persist/Database.h"
 #include "core/persist/MessageSink.h"
 #include "core/templatetext/TemplateTextClasses.h"

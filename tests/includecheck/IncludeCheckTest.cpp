@@ -25,19 +25,19 @@ TEST(IncludeCheck, FixtureTreeReportsEachBrokenRuleWithFileAndLine)
 {
     const auto findings = qx::includecheck::CheckTree(Table(), QX_INCLUDECHECK_FIXTURE);
     const std::vector<std::string> expected = {
-        "core/graphics/geometry/CSkewed.h:4: #include \"core/orders/COrder.h\": "
+        "core/devices/PLeaning.h:3: #include \"core/orders/COrder.h\": "
+        "layer devices includes layer orders, which lies above it",
+        "core/geometry/CSkewed.h:4: #include \"core/orders/COrder.h\": "
         "layer geometry includes layer orders, which lies above it",
         "core/orders/COrderPeek.cpp:4: #include \"core/graphics/fields/internal/FieldGlyphs.h\": "
         "the internal/ folder of core/graphics/fields/ is private to core/graphics/fields/",
-        "core/orders/devices/PLeaning.h:3: #include \"core/orders/COrder.h\": "
-        "layer devices includes layer orders, which lies above it",
         "tests/core/barcode/matrix/GridTest.cpp:2: #include \"core/persist/internal/VectorAlloc.h\": "
         "the internal/ folder of core/persist/ is private to core/persist/",
     };
     EXPECT_EQ(Described(findings), expected);
     ASSERT_EQ(findings.size(), expected.size());
-    EXPECT_EQ(findings[0].file, "core/graphics/geometry/CSkewed.h");
-    EXPECT_EQ(findings[0].line, 4);
+    EXPECT_EQ(findings[1].file, "core/geometry/CSkewed.h");
+    EXPECT_EQ(findings[1].line, 4);
 }
 
 TEST(IncludeCheck, RulesPerInclude)
@@ -49,17 +49,35 @@ TEST(IncludeCheck, RulesPerInclude)
         bool allowed;
     };
     const Row rows[] = {
-        {"core/graphics/fonts/CCFont.cpp", "core/graphics/geometry/CTransMatrix.h", true},
-        {"core/graphics/geometry/CPlane.cpp", "core/graphics/fonts/CCFont.h", false},
-        {"core/orders/devices/PDC.h", "core/graphics/geometry/CTransMatrix.h", true},
-        {"core/orders/devices/PDC.h", "core/graphics/paths/PPath.h", false},
-        {"core/graphics/paths/PPath.h", "core/orders/devices/CCacheDC.h", true},
+        {"core/graphics/fonts/CCFont.cpp", "core/geometry/CTransMatrix.h", true},
+        {"core/geometry/CPlane.cpp", "core/graphics/fonts/CCFont.h", false},
+        {"core/devices/PDC.h", "core/geometry/CTransMatrix.h", true},
+        {"core/devices/PDC.h", "core/graphics/paths/PPath.h", false},
+        {"core/graphics/paths/PPath.h", "core/devices/CCacheDC.h", true},
         {"core/barcode/CBarcode.cpp", "core/templatetext/CParser.h", false},
         {"core/templatetext/CParser.cpp", "core/barcode/CBarcode.h", true},
         {"core/persist/Database.cpp", "platform/process/Process.h", true},
         {"platform/process/Process.cpp", "core/persist/Database.h", false},
         {"app/datatree/Tree.cpp", "core/orders/COrder.h", true},
         {"core/orders/COrder.cpp", "app/datatree/Tree.h", false},
+        // The main program's layers: a sub-folder may sit above or below its parent folder.
+        {"app/ui/x.cpp", "app/screen/CWindowsDC.h", true},
+        {"app/screen/x.cpp", "app/ui/x.h", false},
+        {"app/screen/x.cpp", "app/shell/x.h", false},
+        {"app/remote/x.cpp", "app/shell/x.h", false},
+        {"app/shell/x.cpp", "app/config/base/x.h", false},
+        {"app/shell/x.cpp", "app/editor/base/x.h", false},
+        {"app/editor/base/x.cpp", "app/config/base/x.h", true},
+        {"app/config/base/x.cpp", "app/editor/base/x.h", false},
+        {"app/config/pages/x.cpp", "app/editor/panel/x.h", true},
+        {"app/editor/panel/x.cpp", "app/config/pages/x.h", false},
+        {"app/editor/panel/x.cpp", "app/filemanager/x.h", false},
+        {"app/components/pages/x.cpp", "app/editcmds/x.h", true},
+        {"app/editcmds/x.cpp", "app/components/pages/x.h", false},
+        {"app/filemanager/x.cpp", "app/config/x.h", true},
+        {"app/config/x.cpp", "app/filemanager/x.h", false},
+        {"app/remote/executor/x.cpp", "app/filemanager/x.h", true},
+        {"app/filemanager/x.cpp", "app/remote/executor/x.h", false},
         // internal/ of a folder is open to the folder and its sub-folders only.
         {"core/barcode/linear/CBC128.cpp", "core/barcode/linear/internal/Code128Patterns.h", true},
         {"core/barcode/linear/CBC128.cpp", "core/barcode/internal/Shared.h", true},

@@ -42,6 +42,7 @@ TEST_F(JobCheckTest, FirstInvalidCellIsMarked) {
         {"placeholder configuration", kColConfiguration, "No Configurations Defined", kColConfiguration},
         {"negative repeat", kColRepeat, "-1", kColRepeat},
         {"text delay", kColDelay, "abc", kColDelay},
+        {"exponent", kColRepeat, "1e3", kColRepeat},
         {"huge delay", kColDelay, "3000000000", kColDelay},
     };
     for (const Row& row : rows) {
@@ -79,7 +80,7 @@ TEST_F(JobCheckTest, NumbersBecomePlainIntegers) {
         std::string text, checked;
     };
     const Row rows[] = {{"007", "7"}, {"3.7", "4"}, {"2.5", "2"}, {"3.5", "4"}, {" 12", "12"}, {"+5", "5"},
-                        {"1e3", "1000"}, {"-0.4", "0"}, {"(Layer Settings)", "(Layer Settings)"}};
+                        {"1000.", "1000"}, {"-0.4", "0"}, {"(Layer Settings)", "(Layer Settings)"}};
     for (const Row& row : rows) {
         SetLine(1, kGoodLine);
         Grid().SetTextMatrix(1, kColRepeat, row.text);

@@ -47,7 +47,7 @@ TEST(CellNumbersTest, RoundsHalvesToEven) {
     };
     const Row rows[] = {{"007", 7},           {"3.7", 4},      {"2.5", 2},         {"3.5", 4},
                         {"-2.5", -2},         {" 12 ", 12},    {"+5", 5},          {"-1", -1},
-                        {".5", 0},            {"1.", 1},       {"1e3", 1000},      {"2147483647", 2147483647},
+                        {".5", 0},            {"1.", 1},       {"1e3", std::nullopt},      {"2147483647", 2147483647},
                         {"-2147483648", INT32_MIN},            {"2147483648", std::nullopt},
                         {"abc", std::nullopt}, {"", std::nullopt}, {"1,5", std::nullopt}, {"inf", std::nullopt},
                         {"nan", std::nullopt}, {"0x10", std::nullopt}, {"--1", std::nullopt}, {"1 2", std::nullopt}};

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/orders/devices/PMarkDC.h"
+#include "core/devices/PMarkDC.h"
 
 #include <cstdint>
 #include <string>

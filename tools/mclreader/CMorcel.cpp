@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/orders/devices/MclRecord.h"
+#include "core/devices/MclRecord.h"
 
 int nMorcel = 0;  // declared extern "C" in the header
 

@@ -1,6 +1,6 @@
 #pragma once
 
-// Morcel: reads MCL vector files (see core/orders/devices/MclRecord.h) into record
+// Morcel: reads MCL vector files (see core/devices/MclRecord.h) into record
 // counters, extents and an array of polylines, for logo imports.
 //
 // All float members are in points (units × 0.0028125, single precision).

@@ -1,8 +1,8 @@
 #include "core/barcode/matrix/CIDMatrix.h"
 
 #include "core/barcode/matrix/internal/IDMatrixGrid.h"
+#include "core/devices/PDC.h"
 #include "core/graphics/logos/CScaleBitmap.h"
-#include "core/orders/devices/PDC.h"
 #include "core/persist/CDrawOptions.h"
 
 #include <algorithm>

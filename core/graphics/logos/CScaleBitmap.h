@@ -1,5 +1,5 @@
 #pragma once
-#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/geometry/CTransMatrix.h"
 #include "core/graphics/logos/PLogo.h"
 #include "core/graphics/polygroups/PPolygroup.h"
 

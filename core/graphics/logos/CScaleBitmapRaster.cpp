@@ -6,12 +6,12 @@
 #include "core/graphics/logos/CScaleBitmap.h"
 
 #include "core/graphics/logos/RoundBitmapCoord.h"
-#include "core/graphics/geometry/StrokeLayout.h"
+#include "core/geometry/StrokeLayout.h"
 #include "core/graphics/polygroups/CPolyPoint.h"
 #include "core/graphics/logos/internal/BitmapFrame.h"
 #include "core/graphics/logos/internal/ShapeCells.h"
 #include "core/model/PParameter.h"
-#include "core/orders/devices/PDC.h"
+#include "core/devices/PDC.h"
 #include "core/persist/CDrawOptions.h"
 
 #include <algorithm>

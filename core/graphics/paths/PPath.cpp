@@ -1,8 +1,8 @@
 #include "core/graphics/paths/PPath.h"
 
+#include "core/devices/PDC.h"
 #include "core/model/CNdYAGParameter.h"
 #include "core/model/PParameter.h"
-#include "core/orders/devices/PDC.h"
 #include "core/persist/CDrawOptions.h"
 
 #include <algorithm>

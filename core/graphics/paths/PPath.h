@@ -1,9 +1,9 @@
 #pragma once
-#include "core/graphics/geometry/CPointF.h"
-#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/devices/CCacheDC.h"
+#include "core/geometry/CPointF.h"
+#include "core/geometry/CTransMatrix.h"
 #include "core/graphics/polygroups/PPolygroup.h"
 #include "core/model/ParamRef.h"
-#include "core/orders/devices/CCacheDC.h"
 
 #include <array>
 #include <cstdint>

@@ -1,9 +1,9 @@
 #include "core/graphics/polygroups/CPolyPoint.h"
 
-#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/geometry/CTransMatrix.h"
 #include "core/model/PParameter.h"
-#include "core/orders/devices/PDC.h"
-#include "core/orders/devices/DeviceMath.h"
+#include "core/devices/PDC.h"
+#include "core/devices/DeviceMath.h"
 #include "core/persist/Angles.h"
 #include "core/persist/Rounding.h"
 

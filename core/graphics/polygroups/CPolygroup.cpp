@@ -1,9 +1,9 @@
 #include "core/graphics/polygroups/CPolygroup.h"
 
-#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/geometry/CTransMatrix.h"
 #include "core/graphics/polygroups/internal/HpglReader.h"
-#include "core/orders/devices/PDC.h"
-#include "core/orders/devices/DeviceMath.h"
+#include "core/devices/PDC.h"
+#include "core/devices/DeviceMath.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"
 

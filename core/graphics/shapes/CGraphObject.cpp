@@ -2,9 +2,9 @@
 
 #include "core/graphics/shapes/CGraphPolygon.h"
 #include "core/graphics/shapes/CGraphShape.h"
-#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/geometry/CTransMatrix.h"
 #include "core/graphics/shapes/PointList.h"
-#include "core/orders/devices/PDC.h"
+#include "core/devices/PDC.h"
 #include "core/persist/CDrawOptions.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"

@@ -1,6 +1,6 @@
 #pragma once
 #include "core/graphics/shapes/CGraphVector.h"
-#include "core/graphics/geometry/CPointF.h"
+#include "core/geometry/CPointF.h"
 #include "core/graphics/logos/PLogo.h"
 #include "core/graphics/polygroups/PPolygroup.h"
 #include "core/persist/STLpIntVector.h"

@@ -1,10 +1,10 @@
 // Polyline output and outlines of a graph object.
+#include "core/devices/PDC.h"
 #include "core/graphics/shapes/CGraphObject.h"
 #include "core/graphics/shapes/CGraphPolygon.h"
 #include "core/graphics/shapes/CGraphShape.h"
 #include "core/graphics/shapes/PointList.h"
 #include "core/graphics/shapes/internal/HatchLists.h"
-#include "core/orders/devices/PDC.h"
 #include "core/persist/CDrawOptions.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
-#include "core/graphics/geometry/CPointF.h"
-#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/geometry/CPointF.h"
+#include "core/geometry/CTransMatrix.h"
 #include "core/persist/STLpIntVector.h"
 
 #include <cstdint>

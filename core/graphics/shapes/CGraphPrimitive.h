@@ -1,5 +1,5 @@
 #pragma once
-#include "core/graphics/geometry/CPointF.h"
+#include "core/geometry/CPointF.h"
 
 #include <cstdint>
 #include <memory>

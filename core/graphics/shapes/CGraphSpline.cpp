@@ -1,6 +1,6 @@
 #include "core/graphics/shapes/CGraphSpline.h"
 
-#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/geometry/CTransMatrix.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"
 

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/orders/devices/CInfoDC.h"
+#include "core/devices/CInfoDC.h"
 
 // The dry-run device under the view's recording. Its resolutions follow the maximum
 // zoom: the closer the view can come, the finer curves are cut.

@@ -11,7 +11,7 @@
 #include "app/datatree/DataTreeCodes.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/CSimpleParameter.h"
-#include "core/orders/devices/CInfoDC.h"
+#include "core/devices/CInfoDC.h"
 #include "core/orders/COrder.h"
 #include "core/orders/CSequentialOrder.h"
 #include "core/persist/CPerDatabase.h"

@@ -60,7 +60,7 @@ protected:
     {
         int fds[2];
         ASSERT_EQ(::socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
-        socket.m_hSocket = fds[0];
+        socket = CBlockedSocket(fds[0]);
         peer = fds[1];
         connection.Attach(&socket);
     }

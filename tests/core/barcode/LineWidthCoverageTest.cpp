@@ -18,7 +18,7 @@
 #include "core/barcode/databar/CRSSExpanded.h"
 #include "core/barcode/databar/CRSSLimited.h"
 #include "core/barcode/linear/LinearBarcode.h"
-#include "core/orders/devices/CSVGOutDC.h"
+#include "core/devices/CSVGOutDC.h"
 #include "tests/core/barcode/BarcodeTestKit.h"
 #include "tests/support/barcode/Decoders.h"
 #include "tests/support/barcode/SvgRaster.h"

@@ -16,7 +16,7 @@
 #include "core/model/CParameterSet.h"
 #include "core/model/CProductConf.h"
 #include "core/model/MessageCatalogue.h"
-#include "core/orders/devices/CInfoDC.h"
+#include "core/devices/CInfoDC.h"
 #include "core/orders/COrder.h"
 #include "core/orders/COrderReal.h"
 #include "core/persist/CIStream.h"

@@ -2,7 +2,7 @@
 #include "tests/support/CallLogDC.h"
 #include "tests/support/RecordingMarkDC.h"
 
-#include "core/orders/devices/CInfoDC.h"
+#include "core/devices/CInfoDC.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 // The order lock of the proxy: recursive per thread, waited for without limit
 // by other threads, dropped at once by ForceUnlock.
-#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/geometry/CTransMatrix.h"
 #include "core/model/CParameterSet.h"
 #include "core/orders/COrderReal.h"
 #include "core/orders/COrder.h"

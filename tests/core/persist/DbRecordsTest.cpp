@@ -115,6 +115,22 @@ TEST(CTextStringRecord, MalformedRecordsFailAndKeepTheText)
     EXPECT_TRUE(tooLong.fail());
 }
 
+TEST(CTextStringRecord, TextIsAnAttributeForTheAutomationServer)
+{
+    CTextString text;
+    std::string value = "old";
+    EXPECT_TRUE(text.GetAttribute("Text", value));
+    EXPECT_EQ(value, "");
+    EXPECT_TRUE(text.SetAttribute("Text", "Grüße"));
+    EXPECT_STREQ(text.GetText(), "Grüße");
+    EXPECT_TRUE(text.GetAttribute("Text", value));
+    EXPECT_EQ(value, "Grüße");
+    EXPECT_TRUE(text.SetAttribute("Text", nullptr));
+    EXPECT_STREQ(text.GetText(), "");
+    EXPECT_FALSE(text.GetAttribute("text", value));
+    EXPECT_FALSE(text.SetAttribute("Value", "x"));
+}
+
 TEST(CSysMessageRecord, RoundTripAndExactLayout)
 {
     CSysMessage messages;

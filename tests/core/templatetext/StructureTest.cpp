@@ -1,5 +1,5 @@
-#include "core/graphics/geometry/CEllipsoid.h"
-#include "core/graphics/geometry/CPlane.h"
+#include "core/geometry/CEllipsoid.h"
+#include "core/geometry/CPlane.h"
 #include "core/model/CNdYAGParameter.h"
 #include "core/templatetext/CParser.h"
 #include "tests/core/templatetext/TestReader.h"

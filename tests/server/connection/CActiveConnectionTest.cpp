@@ -216,7 +216,7 @@ TEST_F(ConnectionFixture, SerialConnectNeedsNoAliveNorInit)
 }  // namespace
 }  // namespace qx::test
 
-#include "core/orders/devices/CLensCompensation.h"
+#include "core/devices/CLensCompensation.h"
 
 #include <filesystem>
 

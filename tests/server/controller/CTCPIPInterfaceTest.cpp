@@ -1,4 +1,4 @@
-#include "server/controller/CBlockedSocket.h"
+#include "platform/net/CBlockedSocket.h"
 #include "server/controller/CTCPIPInterface.h"
 #include "server/controller/CTimeOutSocket.h"
 #include "server/controller/CWinSocketDevice.h"
@@ -326,7 +326,7 @@ TEST(CWinSocketDeviceTest, WordsAndBytes)
     char buffer[16];
     EXPECT_EQ(peer.Receive(buffer, sizeof buffer, 1), 12);
     EXPECT_EQ(std::string(buffer, 12), std::string("\x00\x12\x34\x56\x00\x48\x00\x00\x00\x00\x00\x05", 12));
-    ASSERT_EQ(peer.SendAll("\x41\xC1", 2), 2);
+    ASSERT_EQ(peer.SendAll("\x41\xC1", 2, 1), 2);
     EXPECT_EQ(device.ReadByte(1000), 0x141);
     EXPECT_EQ(device.ReadByte(1000), 0xC1);
     EXPECT_EQ(device.ReadByte(50), 0);

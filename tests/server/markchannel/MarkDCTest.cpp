@@ -1,6 +1,6 @@
 // The marking devices' words as the simulator reads them from port 2230.
 #include "core/model/CParameterSet.h"
-#include "server/controller/CBlockedSocket.h"
+#include "platform/net/CBlockedSocket.h"
 #include "server/controller/CWinSocketDevice.h"
 #include "server/markchannel/CMarkDirectDC.h"
 #include "tests/platform/controller/SimTestKit.h"

@@ -5,7 +5,7 @@
 #include "core/templatetext/CTemplate.h"
 #include "tests/server/markcontrol/MarkControlFixture.h"
 
-#include "core/orders/devices/CInfoDC.h"
+#include "core/devices/CInfoDC.h"
 
 #include <clocale>
 #include <thread>

@@ -5,8 +5,8 @@
 #include <thread>
 #include <vector>
 
+#include "core/devices/CLensCompensation.h"
 #include "core/orders/COrderSettings.h"
-#include "core/orders/devices/CLensCompensation.h"
 #include "core/persist/CSysMessage.h"
 #include "core/persist/Database.h"
 #include "core/persist/MessageSink.h"

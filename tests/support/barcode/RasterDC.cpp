@@ -1,6 +1,6 @@
 #include "tests/support/barcode/RasterDC.h"
 
-#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/geometry/CTransMatrix.h"
 #include "core/graphics/paths/PPath.h"
 #include "core/model/PParameter.h"
 #include "core/persist/STLpIntVector.h"

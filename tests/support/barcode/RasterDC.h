@@ -1,5 +1,5 @@
 #pragma once
-#include "core/orders/devices/PDC.h"
+#include "core/devices/PDC.h"
 #include "tests/support/barcode/GreyImage.h"
 
 #include <cstdint>

@@ -16,6 +16,10 @@ std::vector<std::string> FakeJobrixHost::MessageTexts() const {
 MessageAnswer FakeJobrixHost::ShowMessage(const MessageRequest& request) {
     messages.push_back(request);
     events.push_back("message:" + request.title + ":" + request.text);
+    if (unattended) {
+        if (request.unattendedAnswer) return *request.unattendedAnswer;
+        return request.buttons == MessageButtons::Ok ? MessageAnswer::Ok : MessageAnswer::Cancel;
+    }
     if (!answers.empty()) {
         const MessageAnswer answer = answers.front();
         answers.pop_front();
@@ -83,5 +87,9 @@ void FakeJobrixHost::StopJob() {
     events.push_back("stop");
     if (onStopJob) onStopJob();
 }
+
+void FakeJobrixHost::SetWindowTopmost(int mode) { events.push_back("topmost:" + std::to_string(mode)); }
+
+void FakeJobrixHost::ShowMainWindow() { events.push_back("show"); }
 
 }  // namespace qx::test

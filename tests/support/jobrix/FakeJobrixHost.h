@@ -18,6 +18,7 @@ public:
     std::vector<std::string> events;
     std::vector<qx::jobrix::MessageRequest> messages;
     // Answers of message boxes in turn; without one the box answers Ok (Yes for Yes/No/Cancel).
+    // Unattended, the boxes answer their own unattended answer, else Ok or Cancel.
     std::deque<qx::jobrix::MessageAnswer> answers;
     // Paths the open and save dialogs return in turn; without one they are cancelled.
     std::deque<std::optional<std::string>> openFiles, saveFiles;
@@ -32,6 +33,7 @@ public:
     int preferencesShown = 0;
     int editorWindowSetUp = 0;
     int stopRequests = 0;
+    bool unattended = false;
 
     // Run inside the matching calls when set.
     std::function<void()> onPump;
@@ -51,10 +53,13 @@ public:
     int64_t TickCount() override { return ticks; }
     void SetWaitCursor(bool on) override;
     void EndProgram(int exitCode) override;
+    bool IsUnattended() override { return unattended; }
     bool ConfirmSaveChanged() override;
     void ShowPreferences() override;
     void SetUpEditorWindow() override;
     void StopJob() override;
+    void SetWindowTopmost(int mode) override;
+    void ShowMainWindow() override;
 };
 
 }  // namespace qx::test

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 #include <gtest/gtest.h>
@@ -53,11 +54,27 @@ private:
 
 }  // namespace
 
+std::filesystem::path GrabFolder()
+{
+    if (const char* named = std::getenv("QX_GRAB_DIR"); named && *named)
+        return named;
+    std::error_code error;
+    const std::filesystem::path program = std::filesystem::read_symlink("/proc/self/exe", error);
+    if (!error)
+        for (std::filesystem::path folder = program.parent_path(); folder.has_relative_path();
+             folder = folder.parent_path())
+            if (std::filesystem::exists(folder / "CMakeCache.txt", error))
+                return folder / "grabs";
+    return std::filesystem::temp_directory_path() / "qx-grabs";
+}
+
 QImage SaveGrab(QWidget& widget, const std::string& name)
 {
     QImage image = widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    std::filesystem::create_directories("grabs");
-    image.save(QString::fromStdString("grabs/" + name + ".png"), "PNG");
+    const std::filesystem::path folder = GrabFolder();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    image.save(QString::fromStdString((folder / (name + ".png")).string()), "PNG");
     return image;
 }
 

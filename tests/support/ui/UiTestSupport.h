@@ -2,6 +2,7 @@
 #include <QImage>
 #include <QString>
 #include <QWidget>
+#include <filesystem>
 #include <ostream>
 #include <string>
 
@@ -18,9 +19,13 @@ T* FindControl(const QWidget* root, int id)
     return root ? root->findChild<T*>(QString::number(id)) : nullptr;
 }
 
-// The widget as drawn (grab()), also written as <name>.png into the folder "grabs" of the
-// test's working folder (the build tree); returns the image.
+// The widget as drawn (grab()), also written as <name>.png into GrabFolder(); returns the
+// image.
 QImage SaveGrab(QWidget& widget, const std::string& name);
+// Where grabs go, never the working folder: the folder QX_GRAB_DIR names, else grabs/ of
+// the build folder the test program lies in (the nearest folder above it holding
+// CMakeCache.txt), else qx-grabs/ in the system temp folder.
+std::filesystem::path GrabFolder();
 
 struct Rgb {
     int r = 0, g = 0, b = 0;

@@ -6,7 +6,7 @@
 #include <sstream>
 #include <vector>
 
-#include "core/orders/devices/CMCLOutDC.h"
+#include "core/devices/CMCLOutDC.h"
 #include "tests/support/TestSupport.h"
 
 namespace {

@@ -1,7 +1,7 @@
 #include "core/graphics/paths/PPath.h"
 
 #include "core/graphics/polygroups/CDynamicPoly.h"
-#include "core/graphics/geometry/CPlane.h"
+#include "core/geometry/CPlane.h"
 #include "core/graphics/polygroups/CPolygroup.h"
 #include "core/model/CCO2Parameter.h"
 #include "core/model/CNdYAGParameter.h"

@@ -1,6 +1,6 @@
 #include "core/graphics/polygroups/CPolyPoint.h"
 
-#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/geometry/CTransMatrix.h"
 #include "core/model/CNdYAGParameter.h"
 #include "tests/support/CallLogDC.h"
 

@@ -1,8 +1,8 @@
 #pragma once
-#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/geometry/CTransMatrix.h"
 #include "core/graphics/polygroups/PPolygroup.h"
-#include "core/orders/devices/PDC.h"
-#include "core/orders/devices/DeviceMath.h"
+#include "core/devices/PDC.h"
+#include "core/devices/DeviceMath.h"
 #include "core/persist/CDrawOptions.h"
 
 #include <memory>

@@ -2,7 +2,7 @@
 #include "core/graphics/shapes/CGraphPolygon.h"
 #include "core/graphics/shapes/CGraphShape.h"
 #include "core/graphics/shapes/CGraphSpline.h"
-#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/geometry/CTransMatrix.h"
 #include "core/persist/CDrawOptions.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"

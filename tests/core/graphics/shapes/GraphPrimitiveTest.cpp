@@ -1,7 +1,7 @@
 #include "core/graphics/shapes/CGraphArc.h"
 #include "core/graphics/shapes/CGraphSpline.h"
 #include "core/graphics/shapes/CGraphVector.h"
-#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/geometry/CTransMatrix.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"
 

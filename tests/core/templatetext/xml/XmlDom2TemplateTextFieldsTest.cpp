@@ -2,7 +2,7 @@
 // data-tree elements: the statement forms, the tree corrections, refusals of
 // values the reader would not read, and the text → elements → text round trip.
 #include "app/datatree/CXmlDomTreeCtrl.h"
-#include "core/graphics/geometry/CTransMatrix.h"
+#include "core/geometry/CTransMatrix.h"
 #include "core/graphics/fields/PDynamic.h"
 #include "core/graphics/paths/PPath.h"
 #include "core/templatetext/xml/CXmlDom2TemplateText.h"

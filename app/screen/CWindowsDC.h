@@ -1,0 +1,87 @@
+#pragma once
+#include <cstdint>
+
+#include "core/devices/PDC.h"
+#include "platform/ui/DeviceContext.h"
+
+// The layout editor's screen device: paints what the marking device would mark into a
+// window's device context. Marked vectors in the pen of their parameter, dots as small
+// circles, and on request jumps with arrowheads, square markers at vector ends and an
+// orange frame around the output of each parameter. The same vector length limits as
+// the marking device; with the lens preview on, every point goes through the lens table.
+// Colours are COLORREF values throughout.
+class CWindowsDC : public PDC {
+public:
+    static constexpr qx::ui::COLORREF kJumpColour = 0xFF0000;
+    static constexpr qx::ui::COLORREF kMarkerColour = 0x00FF00;
+    static constexpr qx::ui::COLORREF kEndMarkerColour = 0x0000FF;
+    static constexpr qx::ui::COLORREF kMarkColour = 0;
+    static constexpr qx::ui::COLORREF kFrameColour = 0x0080FF;
+    static constexpr qx::ui::COLORREF kObjectColour = 0x0000FF;
+
+    CWindowsDC(qx::ui::DeviceContext& dc, const qx::ui::Rect& output, bool showMarkers, bool showJumps,
+               bool drawFrame);
+    ~CWindowsDC() override;
+    CWindowsDC(const CWindowsDC&) = delete;
+
+    void MoveTo(int32_t x, int32_t y, int32_t pointCount) override;
+    void LineTo(int32_t x, int32_t y) override;
+    void JumpTo(int32_t x, int32_t y) override;
+    void SetParameter(ParamRef parameter) override;
+    void Begin() override { m_bFirstPointPending = true; }
+    void End() override {}
+    void SetDrawMode(int32_t mode) override { m_iDrawMode = mode; }
+    float GetMinResolution() const override;
+    float GetMinCurveResolution() const override;
+    void AddPoints(int32_t count) override { m_iRemainingPoints += count; }
+
+    // Later parameter pens take this colour; a 1-pixel pen of it is selected now.
+    void SetCustomColour(qx::ui::COLORREF colour, int alpha);
+
+    // Zoom of the editor in percent; marker and arrowhead sizes are divided by it.
+    float zoom = 100.0f;
+
+    // For tests and callers that measure.
+    int32_t GetLineWidth() const { return m_iLineWidth; }
+    int32_t GetMinVectorLength() const { return m_iMinVector; }
+    int32_t GetMaxVectorLength() const { return m_iMaxVector; }
+    int32_t GetMarkerHalfSize() const;
+    int32_t GetMarkerPenWidth() const;
+    const qx::ui::Pen& GetMarkPen() const { return m_markPen; }
+
+private:
+    struct DevicePoint {
+        int32_t x, y;
+    };
+    DevicePoint Map(int32_t x, int32_t y) const;
+    DevicePoint Compensated(DevicePoint p) const;
+    void Grow(DevicePoint p);
+    void DrawMarker(DevicePoint p, qx::ui::COLORREF colour);
+    void DrawSegment(DevicePoint p);
+    void DrawFrame();
+    void SetLast(DevicePoint p);
+    void SelectMarkPen(const qx::ui::Pen& pen, const qx::ui::Brush& brush);
+    // The smaller side of one device pixel in logical units of the context.
+    double LogicalPixel() const;
+
+    qx::ui::DeviceContext& m_dc;
+    float m_fScaleX = 1.0f, m_fScaleY = 1.0f;
+    int32_t m_iOriginX = 0, m_iOriginY = 0;
+    qx::ui::Rect m_output;
+    qx::ui::Rect m_bounds;
+    bool m_bShowMarkers, m_bShowJumps, m_bDrawFrame;
+    DevicePoint m_last{0, 0};
+    bool m_bFirstPointPending = true;
+    int32_t m_iRemainingPoints = 0;
+    int32_t m_iDrawMode = 0;
+    int32_t m_iMaxVector = 999999;
+    int32_t m_iMinVector = 0;
+    int32_t m_iLineWidth = 100;
+    int32_t m_iZoomLimit = 1000;
+    qx::ui::COLORREF m_customColour = 0;
+    bool m_bCustomColour = false;
+    qx::ui::Pen m_markPen;
+    qx::ui::Brush m_markBrush;
+    qx::ui::Pen m_savedPen;
+    qx::ui::Brush m_savedBrush;
+};

@@ -1,0 +1,193 @@
+// The four default names: product configuration, marking head, parameter set and font.
+// They are read from the defaults file at start-up, compared with the selected side's
+// local database, and kept in the database as the "Defaults" text entries.
+#include "app/ui/dbclient/CDatabaseClient.h"
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+
+#include "core/persist/CDbMap.h"
+#include "core/persist/CPerDatabase.h"
+
+namespace {
+
+struct DefaultNames {
+    std::string config;
+    std::string head;
+    std::string parameterSet;
+    std::string font;
+};
+
+// Process-wide, empty until read or set.
+DefaultNames& Defaults()
+{
+    static DefaultNames names;
+    return names;
+}
+
+struct FileKey {
+    std::string_view key;
+    std::string DefaultNames::*name;
+    std::string_view fallback;
+};
+
+constexpr FileKey kFileKeys[] = {
+    {"DEF_CONF_NAME", &DefaultNames::config, "Ostvalen"},
+    {"DEF_MH_NAME", &DefaultNames::head, "Ostvalen"},
+    {"DEF_PARAM_NAME", &DefaultNames::parameterSet, "Paper"},
+    {"DEF_FONT_NAME", &DefaultNames::font, "STAND-1L"},
+};
+
+// The categories SetDefault takes, compared exactly: the default each sets and the local
+// category its name is looked up in.
+struct DefaultCategory {
+    std::string_view category;
+    std::string DefaultNames::*name;
+    std::string_view lookedUp;
+};
+
+constexpr DefaultCategory kCategories[] = {
+    {"Font", &DefaultNames::font, "Font"},
+    {"PSet", &DefaultNames::parameterSet, "PSet"},
+    {"Product", &DefaultNames::config, "Product"},
+    {"Parameter", &DefaultNames::config, "Product"},
+    {"Head", &DefaultNames::head, "Heads"},
+    {"Heads", &DefaultNames::head, "Heads"},
+};
+
+// The "Defaults" entries, in the order they are stored, each with the category its text
+// is applied as.
+struct StoredEntry {
+    const char* entry;
+    std::string DefaultNames::*name;
+    std::string_view category;
+};
+
+constexpr StoredEntry kStoredEntries[] = {
+    {"Font", &DefaultNames::font, "Font"},
+    {"PSet", &DefaultNames::parameterSet, "PSet"},
+    {"Product", &DefaultNames::config, "Parameter"},
+    {"Head", &DefaultNames::head, "Head"},
+};
+
+constexpr const char* kDefaultsCategory = "Defaults";
+
+bool IsSeparator(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+}  // namespace
+
+bool CDatabaseClient::NextToken(std::string& text, std::string& word)
+{
+    std::size_t start = 0;
+    while (start < text.size() && IsSeparator(text[start]))
+        ++start;
+    std::size_t end = start;
+    while (end < text.size() && !IsSeparator(text[end]))
+        ++end;
+    if (end == start)
+        return false;
+    word = text.substr(start, end - start);
+    text.erase(0, end);
+    return true;
+}
+
+bool CDatabaseClient::ReadDefaultsValue(const std::string& path, std::string_view key, std::string& value)
+{
+    const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "r"));
+    if (!file)
+        return false;
+    bool found = false;
+    // At most 1023 characters per read: the rest of a longer line reads as a line of its own.
+    char buffer[1024];
+    while (std::fgets(buffer, sizeof buffer, file.get())) {
+        const std::size_t length = std::strlen(buffer);
+        if (length <= 1 || buffer[0] == '#')
+            continue;
+        std::string line(buffer, length);
+        std::string first, equals, third;
+        if (!NextToken(line, first) || first != key || !NextToken(line, equals) || equals[0] != '=' ||
+            !NextToken(line, third))
+            continue;
+        const std::size_t begin = third.find_first_not_of('"');
+        if (begin == std::string::npos)
+            continue;  // nothing but quotes: no name, the line does not count
+        const std::size_t last = third.find_last_not_of('"');
+        value = third.substr(begin, last - begin + 1);
+        found = true;
+    }
+    return found;
+}
+
+bool CDatabaseClient::LoadDefaults(const std::string& path)
+{
+    for (const FileKey& row : kFileKeys) {
+        std::string value;
+        Defaults().*row.name = ReadDefaultsValue(path, row.key, value) ? value : std::string(row.fallback);
+    }
+    return true;
+}
+
+bool CDatabaseClient::SetDefault(std::string_view category, const std::string& name, bool store)
+{
+    CDatabaseClient* client = GetInstance();
+    if (!client || !client->m_pDatabase)
+        return false;
+    const DefaultCategory* row = nullptr;
+    for (const DefaultCategory& candidate : kCategories)
+        if (candidate.category == category)
+            row = &candidate;
+    if (!row)
+        return false;
+    std::string& current = Defaults().*row->name;
+    const std::string wanted = name.empty() && !current.empty() ? current : name;
+    const CDbMap* map = client->m_pDatabase->GetCategory(row->lookedUp);
+    if (map && !wanted.empty() && map->Lookup(wanted)) {
+        current = wanted;
+    } else {
+        const char* first = map ? map->GetFirstName() : nullptr;
+        if (!first)
+            return false;
+        current = first;
+    }
+    if (store)
+        StoreDefaults();
+    return true;
+}
+
+bool CDatabaseClient::StoreDefaults()
+{
+    CDatabaseClient* client = GetInstance();
+    if (!client)
+        return false;
+    for (const StoredEntry& row : kStoredEntries)
+        client->CreateTextEntry(kDefaultsCategory, row.entry, Defaults().*row.name);
+    return true;
+}
+
+bool CDatabaseClient::ApplyDefaultsFromDatabase(bool store)
+{
+    CDatabaseClient* client = GetInstance();
+    if (!client)
+        return false;
+    for (const StoredEntry& row : kStoredEntries)
+        SetDefault(row.category, client->GetText(kDefaultsCategory, row.entry), store);
+    return true;
+}
+
+std::string CDatabaseClient::GetDefaultConfigName()
+{
+    return Defaults().config;
+}
+
+std::string CDatabaseClient::GetDefaultHeadName()
+{
+    return Defaults().head;
+}

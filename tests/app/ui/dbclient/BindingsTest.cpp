@@ -1,0 +1,168 @@
+#include "app/ui/dbclient/CDatabaseClient.h"
+
+#include <gtest/gtest.h>
+
+#include "app/ui/dbclient/MarkingField.h"
+#include "platform/automation/DispatchDriver.h"
+#include "server/databasecontrol/CActiveDatabaseControl.h"
+#include "tests/app/ui/dbclient/DbClientTestKit.h"
+
+namespace qx::test {
+namespace {
+
+using Names = std::vector<std::string>;
+
+class BindingsTest : public ClientFixture {};
+
+TEST_F(BindingsTest, OneClientUntilItIsDestroyed)
+{
+    CDatabaseClient* first = CDatabaseClient::GetInstance();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(CDatabaseClient::GetInstance(), first);
+    first->SetActualJobName("J1");
+    first->SetOnline(true);
+    first->SetDatabaseName("Ofen 1");
+    EXPECT_EQ(first->GetActualJobName(), "J1");
+    EXPECT_TRUE(first->IsOnline());
+    EXPECT_EQ(first->GetDatabaseName(), "Ofen 1");
+
+    CDatabaseClient::DestroyInstance();
+    CDatabaseClient* second = CDatabaseClient::GetInstance();
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetActualJobName(), "") << "a new client";
+    EXPECT_FALSE(second->IsOnline());
+    EXPECT_EQ(second->GetDatabaseName(), "");
+    EXPECT_EQ(second->GetDatabase(), nullptr);
+    EXPECT_EQ(second->GetDatabaseControl(), nullptr);
+    EXPECT_EQ(second->GetFileManager(), nullptr);
+    CDatabaseClient::DestroyInstance();
+    CDatabaseClient::DestroyInstance();
+}
+
+TEST_F(BindingsTest, TheLocalDatabaseGoesToTheEditorAndMarksTheChangeFlags)
+{
+    CPerDatabase db;
+    Client().SetDatabase(&db);
+    EXPECT_EQ(Client().GetDatabase(), &db);
+    EXPECT_EQ(hooks->model.databases, (std::vector<CPerDatabase*>{&db}));
+    EXPECT_EQ(hooks->dirtyBits, (std::vector<std::uint32_t>{1}));
+    Client().SetDatabase(nullptr);
+    EXPECT_EQ(Client().GetDatabase(), nullptr);
+    EXPECT_EQ(hooks->model.databases.size(), 1u) << "no database for the editor";
+    EXPECT_EQ(hooks->dirtyBits, (std::vector<std::uint32_t>{1, 1}));
+
+    UiHooks::Instance() = UiHooks{};
+    Client().SetDatabase(&db) ;
+    EXPECT_EQ(Client().GetDatabase(), &db) << "without editor and change flags";
+}
+
+TEST_F(BindingsTest, ControlsAreKeptUntilReplaced)
+{
+    OpenFile();
+    BindFileSide();
+    EXPECT_EQ(Client().GetDatabaseControl().Get(), fileControl.Get());
+    EXPECT_EQ(Client().GetConnectionControl().Get(), fileConnection.Get());
+    const uint32_t held = fileControl->GetRefCount();
+    Client().SetDatabaseControl(nullptr);
+    EXPECT_EQ(fileControl->GetRefCount(), held - 1);
+    EXPECT_EQ(Client().GetDatabaseControl(), nullptr);
+    Client().SetConnectionControl(nullptr);
+    EXPECT_EQ(Client().GetConnectionControl(), nullptr);
+}
+
+TEST_F(BindingsTest, WithoutDatabaseObjectsTheClientIsMadeAndItsOperationsFail)
+{
+    OpenOnline();
+    OpenFile();
+    {
+        ScopedFactory missing("ActiveDbObject", nullptr);
+        BindFileSide();
+    }
+    FakeFileManager fileManager;
+    fileManager.controllerControl = DispatchPtr(onlineControl.Get());
+    Client().SetFileManager(&fileManager);
+    ScopedFactory missing("ActiveDbObject", nullptr);
+    EXPECT_FALSE(Client().CreateTextEntry("Defaults", "Font", "F1"));
+    EXPECT_EQ(Client().GetTextEntry("Defaults", "Font"), "");
+    EXPECT_TRUE(fileControl->Calls("InsertDbObjectW").empty());
+    EXPECT_EQ(Client().RefreshEntryNames("Job"), 3) << "lists are still made";
+}
+
+TEST_F(BindingsTest, AControlThatRefusesTheCallRaisesTheDispatchException)
+{
+    OpenFile();
+    BindFileSide();
+    ASSERT_EQ(Client().RefreshEntryNames("Font"), 2);
+    fileControl->Break(IActiveDatabaseControl::GetEntries);
+    EXPECT_THROW(Client().RefreshEntryNames("Font"), DispatchException);
+    EXPECT_EQ(Client().GetCachedNames("Font").size(), 2u);
+
+    // A control of another kind where the database control belongs.
+    Client().SetDatabaseControl(fileConnection->Inner());
+    try {
+        Client().RefreshEntryNames("Job");
+        ADD_FAILURE() << "no exception";
+    } catch (const DispatchException& e) {
+        EXPECT_EQ(e.GetDispId(), IActiveDatabaseControl::GetEntries);
+    }
+}
+
+TEST_F(BindingsTest, ChangesReachTheFileManager)
+{
+    FakeFileManager fileManager;
+    Client().NotifyTemplateChanged("T");  // no file manager: nothing
+    Client().SetFileManager(&fileManager);
+    EXPECT_EQ(Client().GetFileManager(), &fileManager);
+    Client().NotifyTemplateChanged("T");
+    Client().NotifyParameterSetChanged("P");
+    Client().NotifyProductChanged("C");
+    EXPECT_EQ(fileManager.calls, (Names{"UpdateTemplateItem(T)", "UpdateParameterSetItem(P)", "UpdateProductItem(C)"}));
+    Client().SetFileManager(nullptr);
+    Client().NotifyProductChanged("C");
+    EXPECT_EQ(fileManager.calls.size(), 3u);
+    EXPECT_TRUE(Client().OnObjectStored("P", nullptr));
+}
+
+TEST(FileManagerInterface, EveryMemberHasAHarmlessDefault)
+{
+    DefaultFileManager fileManager;
+    IFileManager& panel = fileManager;
+    panel.RefreshView();
+    panel.UpdateTemplateItem("T");
+    panel.UpdateParameterSetItem("P");
+    panel.UpdateProductItem("C");
+    panel.OnObjectChanged("Template", "T");
+    panel.SetSaveNeeded(true);
+    panel.UpdateStatusText();
+    panel.RefreshDatabaseTree(true);
+    std::string names = "old";
+    EXPECT_EQ(panel.GetEntryNames("actual", "Job", names), 0);
+    EXPECT_EQ(names, "");
+    EXPECT_EQ(panel.GetControllerDatabaseControl(), nullptr);
+    EXPECT_EQ(panel.AutoSave(true), 0);
+    EXPECT_EQ(panel.AutoSaveDatabase(1, false), 0);
+    EXPECT_FALSE(panel.IsFilePaneActive());
+    EXPECT_FALSE(panel.IsFileDatabase());
+}
+
+TEST_F(BindingsTest, TheMessageListIsSavedByThePanel)
+{
+    FakeMessagesPanel panel;
+    Client().SaveMessageList("m.txt");  // no panel: nothing
+    Client().SetMessagesDialog(&panel);
+    Client().SaveMessageList("m.txt");
+    EXPECT_EQ(panel.files, (Names{"m.txt"}));
+}
+
+TEST(EllipticMarkingField, FalseUntilSetThenAsSet)
+{
+    EXPECT_FALSE(IsEllipticMarkingField());
+    SetEllipticMarkingField(true);
+    EXPECT_TRUE(IsEllipticMarkingField());
+    EXPECT_TRUE(IsEllipticMarkingField());
+    SetEllipticMarkingField(false);
+    EXPECT_FALSE(IsEllipticMarkingField());
+}
+
+}  // namespace
+}  // namespace qx::test

@@ -1,0 +1,190 @@
+#include "app/ui/dbclient/CDatabaseClient.h"
+
+#include <gtest/gtest.h>
+
+#include "core/model/CParameterSet.h"
+#include "server/databasecontrol/CActiveDatabaseControl.h"
+#include "tests/app/ui/dbclient/DbClientTestKit.h"
+
+namespace qx::test {
+namespace {
+
+using Names = std::vector<std::string>;
+
+// The four default names: configuration and head by their getters, parameter set and font
+// through the "Defaults" entries StoreDefaults writes.
+struct DefaultSet {
+    std::string config, head, parameterSet, font;
+    bool operator==(const DefaultSet&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& os, const DefaultSet& d)
+{
+    return os << d.config << " / " << d.head << " / " << d.parameterSet << " / " << d.font;
+}
+
+class DefaultNamesTest : public ClientFixture {
+protected:
+    void SetUp() override
+    {
+        ClientFixture::SetUp();
+        ASSERT_TRUE(CDatabaseClient::LoadDefaults(dir.file("none.txt")));
+    }
+    DefaultSet Defaults()
+    {
+        EXPECT_TRUE(CDatabaseClient::StoreDefaults());
+        return {CDatabaseClient::GetDefaultConfigName(), CDatabaseClient::GetDefaultHeadName(),
+                Client().GetText("Defaults", "PSet"), Client().GetText("Defaults", "Font")};
+    }
+    std::string File(const std::string& text)
+    {
+        const std::string path = dir.file("defaults.txt");
+        WriteAll(path, text);
+        return path;
+    }
+};
+
+TEST(DefaultsTokens, NextTokenCutsOneWord)
+{
+    std::string text = "  a\tb", word;
+    ASSERT_TRUE(CDatabaseClient::NextToken(text, word));
+    EXPECT_EQ(word, "a");
+    EXPECT_EQ(text, "\tb");
+    ASSERT_TRUE(CDatabaseClient::NextToken(text, word));
+    EXPECT_EQ(word, "b");
+    EXPECT_EQ(text, "");
+    EXPECT_FALSE(CDatabaseClient::NextToken(text, word));
+    text = "   ";
+    word = "old";
+    EXPECT_FALSE(CDatabaseClient::NextToken(text, word));
+    EXPECT_EQ(word, "old");
+    text = "\r\nx\r\n";
+    ASSERT_TRUE(CDatabaseClient::NextToken(text, word));
+    EXPECT_EQ(word, "x");
+}
+
+TEST_F(DefaultNamesTest, TheDefaultsFile)
+{
+    Client().SetDatabase(&local);
+    const DefaultSet fallbacks{"Ostvalen", "Ostvalen", "Paper", "STAND-1L"};
+    EXPECT_EQ(Defaults(), fallbacks) << "no file";
+
+    const std::pair<std::string, DefaultSet> rows[] = {
+        {"DEF_PARAM_NAME = \"Laser1\"\n", {"Ostvalen", "Ostvalen", "Laser1", "STAND-1L"}},
+        {"DEF_PARAM_NAME=\"x\"\n", fallbacks},
+        {"#DEF_FONT_NAME = F\nx\n", fallbacks},
+        {"DEF_CONF_NAME = A\nDEF_CONF_NAME = B\n", {"B", "Ostvalen", "Paper", "STAND-1L"}},
+        {"DEF_MH_NAME\t=\t\"\"H1\"\"\r\n", {"Ostvalen", "H1", "Paper", "STAND-1L"}},
+        // The second word only has to begin with '='; the third is the value.
+        {"DEF_FONT_NAME =F2 rest\nDEF_CONF_NAME ==C9\n", {"Ostvalen", "Ostvalen", "Paper", "rest"}},
+        {"DEF_FONT_NAME = \"\"\ndef_conf_name = x\nDEF_MH_NAME x H\nDEF_PARAM_NAME =\n", fallbacks},
+        {"DEF_CONF_NAME = A\n" + std::string(1500, 'x') + "\nDEF_MH_NAME = Ä1\n", {"A", "Ä1", "Paper", "STAND-1L"}},
+    };
+    for (const auto& [text, expected] : rows) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(CDatabaseClient::LoadDefaults(File(text)));
+        EXPECT_EQ(Defaults(), expected);
+    }
+}
+
+TEST_F(DefaultNamesTest, OneValueOfTheFile)
+{
+    std::string value = "old";
+    EXPECT_FALSE(CDatabaseClient::ReadDefaultsValue(dir.file("missing.txt"), "DEF_CONF_NAME", value));
+    const std::string path = File("DEF_CONF_NAME = \"A B\"\nDEF_CONF_NAME = C\n");
+    EXPECT_FALSE(CDatabaseClient::ReadDefaultsValue(path, "DEF_MH_NAME", value));
+    EXPECT_EQ(value, "old");
+    ASSERT_TRUE(CDatabaseClient::ReadDefaultsValue(path, "DEF_CONF_NAME", value));
+    EXPECT_EQ(value, "C");
+}
+
+class SetDefaultTest : public DefaultNamesTest {
+protected:
+    void SetUp() override
+    {
+        DefaultNamesTest::SetUp();
+        OpenFile();
+        BindFileSide();
+    }
+};
+
+TEST_F(SetDefaultTest, EachCategorySetsItsDefault)
+{
+    EXPECT_TRUE(CDatabaseClient::SetDefault("PSet", "P2", false));
+    EXPECT_EQ(Defaults().parameterSet, "P2");
+    EXPECT_TRUE(CDatabaseClient::SetDefault("PSet", "", false)) << "an empty name keeps the default";
+    EXPECT_EQ(Defaults().parameterSet, "P2");
+    EXPECT_TRUE(CDatabaseClient::SetDefault("PSet", "Nope", false));
+    EXPECT_EQ(Defaults().parameterSet, "P1") << "the first in key order";
+
+    EXPECT_TRUE(CDatabaseClient::SetDefault("Parameter", "C1", false));
+    EXPECT_EQ(Defaults(), (DefaultSet{"C1", "Ostvalen", "P1", "STAND-1L"}));
+    EXPECT_TRUE(CDatabaseClient::SetDefault("Head", "H1", false));
+    EXPECT_EQ(CDatabaseClient::GetDefaultHeadName(), "H1");
+    ASSERT_TRUE(CDatabaseClient::LoadDefaults(dir.file("none.txt")));
+    EXPECT_TRUE(CDatabaseClient::SetDefault("Heads", "H1", false));
+    EXPECT_EQ(CDatabaseClient::GetDefaultHeadName(), "H1");
+    EXPECT_TRUE(CDatabaseClient::SetDefault("Font", "F1", false));
+    EXPECT_TRUE(CDatabaseClient::SetDefault("Product", "Nope", false));
+    EXPECT_EQ(Defaults(), (DefaultSet{"C1", "H1", "Paper", "F1"}));
+
+    // Another category: nothing changes.
+    EXPECT_FALSE(CDatabaseClient::SetDefault("font", "STAND-1L", false));
+    EXPECT_FALSE(CDatabaseClient::SetDefault("Logo", "F1", false));
+    EXPECT_EQ(Defaults(), (DefaultSet{"C1", "H1", "Paper", "F1"}));
+}
+
+TEST_F(SetDefaultTest, AnEmptyOrMissingCategoryKeepsTheDefault)
+{
+    ASSERT_TRUE(CDatabaseClient::SetDefault("PSet", "P2", false));
+    ASSERT_EQ(local.EraseEntry("PSet", "P1"), 1);
+    ASSERT_EQ(local.EraseEntry("PSet", "P2"), 1);
+    EXPECT_FALSE(CDatabaseClient::SetDefault("PSet", "P1", false));
+    ASSERT_EQ(local.EraseEntry("PSet", nullptr), 1);
+    EXPECT_FALSE(CDatabaseClient::SetDefault("PSet", "", false));
+    EXPECT_EQ(Defaults().parameterSet, "P2");
+
+    Client().SetDatabase(nullptr);
+    EXPECT_FALSE(CDatabaseClient::SetDefault("Font", "F1", true));
+}
+
+TEST_F(SetDefaultTest, StoringWritesTheFourEntriesInOrder)
+{
+    fileControl->Clear();
+    EXPECT_TRUE(CDatabaseClient::SetDefault("PSet", "P2", true));
+    EXPECT_EQ(fileControl->Calls("InsertDbObjectW"),
+              (Names{"InsertDbObjectW(<object>, Defaults, Font, 1, 0, 1)",
+                     "InsertDbObjectW(<object>, Defaults, PSet, 1, 0, 1)",
+                     "InsertDbObjectW(<object>, Defaults, Product, 1, 0, 1)",
+                     "InsertDbObjectW(<object>, Defaults, Head, 1, 0, 1)"}));
+    EXPECT_EQ(Client().GetText("Defaults", "PSet"), "P2");
+}
+
+TEST_F(SetDefaultTest, DefaultsFromTheDatabase)
+{
+    ASSERT_TRUE(CDatabaseClient::LoadDefaults(
+        File("DEF_PARAM_NAME = P2\nDEF_CONF_NAME = C1\nDEF_MH_NAME = Nope\nDEF_FONT_NAME = F1\n")));
+    fileControl->Clear();
+    EXPECT_TRUE(CDatabaseClient::ApplyDefaultsFromDatabase(false));
+    EXPECT_TRUE(fileControl->Calls().empty()) << "nothing stored";
+    EXPECT_EQ(local.GetCategory("Defaults"), nullptr);
+    EXPECT_EQ(Defaults(), (DefaultSet{"C1", "H1", "P2", "F1"}));
+
+    // The entries win where the database holds what they name.
+    ASSERT_TRUE(Client().CreateTextEntry("Defaults", "Font", "STAND-1L"));
+    ASSERT_TRUE(Client().CreateTextEntry("Defaults", "PSet", "Gone"));
+    auto* set = new CParameterSet(&local);
+    ASSERT_TRUE(local.InsertEntry(set, "PSet", "A0"));
+    EXPECT_TRUE(CDatabaseClient::ApplyDefaultsFromDatabase(false));
+    EXPECT_EQ(Defaults(), (DefaultSet{"C1", "H1", "A0", "STAND-1L"})) << "a name the database lacks: its first";
+}
+
+TEST_F(SetDefaultTest, WithoutTheClientsDatabaseNothingIsApplied)
+{
+    Client().SetDatabase(nullptr);
+    EXPECT_TRUE(CDatabaseClient::ApplyDefaultsFromDatabase(false)) << "the client is there";
+    EXPECT_EQ(CDatabaseClient::GetDefaultConfigName(), "Ostvalen");
+}
+
+}  // namespace
+}  // namespace qx::test

@@ -1,0 +1,167 @@
+#include "app/ui/dbclient/CDatabaseClient.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "core/graphics/fonts/CFontPool.h"
+#include "core/orders/CWinVarList.h"
+#include "core/persist/CTextString.h"
+#include "server/connection/IActiveConnectionControl.h"
+#include "tests/app/ui/dbclient/DbClientTestKit.h"
+
+namespace qx::test {
+namespace {
+
+using Names = std::vector<std::string>;
+
+TEST(ConvertOffsetText, AnAmountAndAUnitBecomeSixFields)
+{
+    const std::pair<const char*, const char*> rows[] = {
+        {"15 min", "   0  15   0   0   0   0"},
+        {"-5 HOURS", "   0   0  -5   0   0   0"},
+        {"7 days", "   0   0   0   7   0   0"},
+        {"999 years", "   0   0   0   0   0 999"},
+        {"  3\tsec", "   3   0   0   0   0   0"},
+        {"2 Months", "   0   0   0   0   2   0"},
+        {"-99 min", "   0 -99   0   0   0   0"},
+        {"+4 sec", "   4   0   0   0   0   0"},
+        {"0015 min", "   0  15   0   0   0   0"},
+        {"15min", "   0  15   0   0   0   0"},
+        // Left as they are.
+        {"1000 sec", "1000 sec"},
+        {"-100 min", "-100 min"},
+        {"5 weeks", "5 weeks"},
+        {"min", "min"},
+        {"15", "15"},
+        {"15 minutes", "15 minutes"},
+        {"--5 min", "--5 min"},
+        {"99999999999 min", "99999999999 min"},
+        {"", ""},
+        {"   0  15   0   0   0   0", "   0  15   0   0   0   0"},
+    };
+    for (const auto& [text, stored] : rows) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(CDatabaseClient::ConvertOffsetText(text), stored);
+    }
+}
+
+class VariablesTest : public ClientFixture {
+protected:
+    void SetUp() override
+    {
+        ClientFixture::SetUp();
+        OpenFile();
+        BindFileSide();
+        FillKnownDatabase(controllerSide);
+    }
+    static RefPtr<ScriptedVariableControl> TwoVariables()
+    {
+        return MakeRef<ScriptedVariableControl>(std::vector<ScriptedVariableControl::Map>{
+            {{"Type", "TimeOffset"}, {"Value", "15 min"}, {"Name", "t"}},
+            {{"Type", "Prompt"}, {"Value", "xyz"}, {"Name", "p"}}});
+    }
+    static std::string Value(CWinVarList* list, const char* name)
+    {
+        if (!list)
+            return "<no list>";
+        return list->GetVariableText("J1", name).value_or("<none>");
+    }
+
+    CPerDatabase controllerSide;
+};
+
+TEST_F(VariablesTest, ListedVariablesGoIntoTheListOfTheSide)
+{
+    Client().CreateVarList(CDatabaseClient::kFileVarList, &local);
+    const RefPtr<ScriptedVariableControl> control = TwoVariables();
+    EXPECT_TRUE(Client().LoadVariableList("J1", DispatchPtr(control.Get()), 0));
+    EXPECT_EQ(control->calls, (Names{"GetListW(J1)"}));
+    CWinVarList* list = Client().GetVarList(0);
+    EXPECT_EQ(Value(list, "t"), "24:   0  15   0   0   0   0:T:");
+    EXPECT_EQ(Value(list, "p"), "20:xyz:P:");
+
+    Client().CreateVarList(CDatabaseClient::kControllerVarList, &controllerSide);
+    EXPECT_TRUE(Client().SyncJobVariables("J1", DispatchPtr(control.Get()), true));
+    EXPECT_EQ(Value(Client().GetVarList(1), "t"), "24:   0  15   0   0   0   0:T:");
+    EXPECT_EQ(Value(Client().GetVarList(1), "p"), "20:xyz:P:");
+}
+
+TEST_F(VariablesTest, TheFileSideIsListZero)
+{
+    Client().CreateVarList(0, &local);
+    Client().CreateVarList(1, &controllerSide);
+    const RefPtr<ScriptedVariableControl> control = TwoVariables();
+    EXPECT_TRUE(Client().SyncJobVariables("J1", DispatchPtr(control.Get()), false));
+    EXPECT_EQ(Value(Client().GetVarList(0), "p"), "20:xyz:P:");
+    EXPECT_EQ(Value(Client().GetVarList(1), "p"), "20:abc:P:") << "the controller side untouched";
+}
+
+TEST_F(VariablesTest, WithoutAListObjectOrAListOfTheSideNothingIsLoaded)
+{
+    const RefPtr<ScriptedVariableControl> control = TwoVariables();
+    EXPECT_FALSE(Client().LoadVariableList("J1", DispatchPtr(control.Get()), 0)) << "no list of that side";
+    EXPECT_EQ(Client().GetVarList(0), nullptr);
+    EXPECT_EQ(Client().GetVarList(2), nullptr);
+    Client().CreateVarList(0, &local);
+    Client().CreateVarList(1, &controllerSide);
+    EXPECT_FALSE(Client().LoadVariableList("J1", DispatchPtr(control.Get()), 2));
+    {
+        ScopedFactory missing("ActiveList", nullptr);
+        EXPECT_FALSE(Client().LoadVariableList("J1", DispatchPtr(control.Get()), 0));
+        EXPECT_FALSE(Client().SyncJobVariables("J1", DispatchPtr(control.Get()), true));
+    }
+    EXPECT_TRUE(control->calls.empty());
+    EXPECT_EQ(Value(Client().GetVarList(0), "p"), "20:abc:P:");
+}
+
+TEST_F(VariablesTest, SyncingTheListRestoresThenStoresWithTheEditorsFontPool)
+{
+    EXPECT_FALSE(Client().SyncVarList(1)) << "no list made yet";
+    Client().CreateVarList(1, &controllerSide);
+    CSysFontPool pool(&controllerSide);
+    hooks->model.fontPool = &pool;
+    EXPECT_TRUE(Client().SyncVarList(1));
+    EXPECT_EQ(hooks->model.fontPoolAsked, 1);
+    EXPECT_NE(dynamic_cast<CTextString*>(controllerSide.GetEntry("Config", "Dynamics")), nullptr);
+
+    // What the stored block holds comes back into the jobs before the next store.
+    CWinVarList* list = Client().GetVarList(1);
+    ASSERT_TRUE(list->SetVariable("J1", "p", "kept"));
+    ASSERT_TRUE(list->Store(nullptr));
+    auto* block = dynamic_cast<CTextString*>(controllerSide.GetEntry("Config", "Dynamics"));
+    ASSERT_NE(block, nullptr);
+    const std::size_t at = block->GetView().find("kept");
+    ASSERT_NE(at, std::string_view::npos);
+    std::memcpy(block->GetBuffer() + at, "back", 4);
+    UiHooks::Instance().graphModel = nullptr;
+    EXPECT_TRUE(Client().SyncVarList(1));
+    EXPECT_EQ(Value(list, "p"), "20:back:P:");
+}
+
+TEST_F(VariablesTest, AVariableIsSetOnTheConnectionOfTheSelectedSide)
+{
+    const RefPtr<ScriptedVariableControl> control = MakeRef<ScriptedVariableControl>();
+    ScopedFactory variables("ActiveVariableControl", [&] { return DispatchPtr(control.Get()); });
+    Client().SetActualJobName("J1");
+    Client().SetVariableValue("v", "DateOffset:14 days");
+    EXPECT_EQ(fileConnection->Calls(), (Names{"GetDispatch()"}));
+    EXPECT_EQ(control->calls, (Names{"SetConnection(<object>)", "SetValueW(J1, v, DateOffset:14 days)"}));
+    EXPECT_EQ(control->connection, fileConnection->Inner()) << "the connection control's own interface";
+
+    control->calls.clear();
+    Client().SetConnectionControl(nullptr);
+    Client().SetVariableValue("v", "DateOffset:1 days");
+    EXPECT_TRUE(control->calls.empty());
+}
+
+TEST_F(VariablesTest, NoVariableControlNoCall)
+{
+    ScopedFactory variables("ActiveVariableControl", nullptr);
+    Client().SetActualJobName("J1");
+    Client().SetVariableValue("v", "DateOffset:14 days");
+    EXPECT_TRUE(fileConnection->Calls().empty());
+}
+
+}  // namespace
+}  // namespace qx::test

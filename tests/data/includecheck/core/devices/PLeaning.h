@@ -1,0 +1,3 @@
+#pragma once
+#include "core/geometry/CTransMatrix.h"
+#  include  "core/orders/COrder.h"

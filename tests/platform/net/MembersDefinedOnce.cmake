@@ -1,0 +1,43 @@
+# cmake -DPROGRAM=<file> -DCLASS=<name> -P MembersDefinedOnce.cmake
+# Fails when a member of the class is defined more than once in the program's symbols
+# (two classes of one name linked into one program), or when none is defined at all.
+# Constructors and destructors show twice under one name (complete and base object) at
+# one address: a name counts once per address.
+cmake_minimum_required(VERSION 3.25)
+execute_process(COMMAND nm -C --defined-only "${PROGRAM}"
+                OUTPUT_VARIABLE symbols RESULT_VARIABLE result)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${PROGRAM}")
+endif()
+string(REPLACE "\n" ";" lines "${symbols}")
+set(definitions "")
+set(members "")
+foreach(line IN LISTS lines)
+  # "<address> <kind> <name>": code and data of the class's members, not its local labels.
+  if(line MATCHES "^([0-9a-f]+) [TtWwDdBbRrVvu] (${CLASS}::.*)$")
+    list(APPEND definitions "${CMAKE_MATCH_2}@${CMAKE_MATCH_1}")
+  endif()
+endforeach()
+list(REMOVE_DUPLICATES definitions)
+foreach(definition IN LISTS definitions)
+  string(REGEX REPLACE "@[0-9a-f]+$" "" member "${definition}")
+  list(APPEND members "${member}")
+endforeach()
+list(LENGTH members count)
+if(count EQUAL 0)
+  message(FATAL_ERROR "no member of ${CLASS} defined in ${PROGRAM}")
+endif()
+set(seen "")
+set(twice "")
+foreach(member IN LISTS members)
+  if(member IN_LIST seen)
+    list(APPEND twice "${member}")
+  endif()
+  list(APPEND seen "${member}")
+endforeach()
+if(twice)
+  list(REMOVE_DUPLICATES twice)
+  string(REPLACE ";" "\n  " text "${twice}")
+  message(FATAL_ERROR "defined more than once in ${PROGRAM}:\n  ${text}")
+endif()
+message(STATUS "${count} members of ${CLASS}, each defined once")
