@@ -4,11 +4,12 @@
 
 // The outline offset of a 100-tooth gear at every 100 points from 400 to 5,000, both
 // directions, beside boost::geometry::buffer of the same outline (miter joins, limit 10,
-// as the offset tests compare). The two run in turns within each benchmark, so a
-// loaded machine slows both alike; the counters are the medians of the turns and
-// their ratio.
+// as the offset tests compare). The two run in turns within each benchmark, each
+// timed by the thread's CPU clock, so that waits for a core on a loaded machine count
+// for neither; the counters are the medians of eleven turns and their ratio.
 #include "core/graphics/shapes/CGraphPolygon.h"
 #include "core/graphics/shapes/PointList.h"
+#include "bench/support/ThreadClock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -61,7 +62,7 @@ void BM_GearOffsetBesideBoost(benchmark::State& state)
 
     CGraphPolygon poly;
     std::vector<double> ours, theirs;
-    using Clock = std::chrono::steady_clock;
+    using Clock = qx::bench::ThreadClock;
     for (auto _ : state) {
         const auto t0 = Clock::now();
         bool polygons = false;
@@ -92,7 +93,7 @@ void Sweep(benchmark::internal::Benchmark* b)
         for (int points = 400; points <= 5000; points += 100)
             b->Args({points, d});
 }
-BENCHMARK(BM_GearOffsetBesideBoost)->Apply(Sweep)->UseManualTime()->MinTime(0.05)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GearOffsetBesideBoost)->Apply(Sweep)->UseManualTime()->Iterations(11)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

@@ -1,13 +1,15 @@
 // Loading a plain database file beside fread of the same file into a new block:
 // text-only records (templates) and mixed ones (templates with bitmap-like binary
-// records). The two take turns, so a loaded machine slows both alike; the counters
-// are the medians of the turns and their ratio.
+// records). The two take turns, each timed by the thread's CPU clock (a wait for a
+// core on a loaded machine counts for neither); the counters are the medians of the
+// turns and their ratio.
 #include "core/persist/CDBFile.h"
 #include "core/persist/COStream.h"
 #include "core/persist/CTextString.h"
 #include "core/persist/Database.h"
 #include "core/persist/GzFile.h"
 #include "core/persist/IOInterfaces.h"
+#include "bench/support/ThreadClock.h"
 
 #include <benchmark/benchmark.h>
 
@@ -105,7 +107,7 @@ double Median(std::vector<double>& v)
 void LoadBesideFread(benchmark::State& state, const DatabaseFile& file)
 {
     std::vector<double> ours, theirs;
-    using Clock = std::chrono::steady_clock;
+    using Clock = qx::bench::ThreadClock;
     for (auto _ : state) {
         // The database goes after the turn: only the load is timed.
         auto db = std::make_unique<Database>();
