@@ -199,6 +199,7 @@ void CParser::ReadStatements()
         Handler handler = FindKeyword(keyword.c_str());
         if (handler == nullptr)
             Error(kErrKeyword);
+        BeforeStatement(keyword);
         (this->*handler)();
         SkipBlanks();
     }
@@ -207,6 +208,7 @@ void CParser::ReadStatements()
     FinishParse();
     FreeContextStrings();
     CloseDrawingPath();
+    AfterStatements();
     Flatten();
     if (!m_pDrawingPathList)
         return;
