@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include <libxml/tree.h>
+
 #include "core/model/CParameterSet.h"
 #include "core/model/CProductConf.h"
 
@@ -78,6 +80,7 @@ void ProcessorTest::SetUp()
 {
     TreeDatabase::SetUp();
     FillDatabase();
+    PrepareDatabase();
     UseStoredFixture();
     ASSERT_EQ(tree->BuildFromDatabase(&db, "db", true), 0);
     database = std::make_unique<RecordingDatabase>(&db);
@@ -91,6 +94,34 @@ int ProcessorTest::Run(const char* action, const std::string& location, const st
     const int result = processor->ExecuteHandler(element.get(), action, location.c_str());
     output = ::testing::internal::GetCapturedStdout();
     return result;
+}
+
+bool ProcessorTest::ReplaceNode(const std::string& location, const std::string& xml)
+{
+    xmlNodePtr old = tree->FindNodeAt(location.c_str());
+    CommandElement element(xml);
+    if (!old || !element.get())
+        return false;
+    xmlNodePtr copy = xmlDocCopyNode(element.get(), tree->GetDocument(), 1);
+    xmlReplaceNode(old, copy);
+    xmlFreeNode(old);
+    return true;
+}
+
+xmlNodePtr ProcessorTest::AddPath(const std::string& path)
+{
+    xmlNodePtr node = xmlDocGetRootElement(tree->GetDocument());
+    std::size_t start = std::string("/Root/").size();
+    while (start < path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos)
+            end = path.size();
+        const std::string name = path.substr(start, end - start);
+        xmlNodePtr child = CXmlLibWrapper::FindChild(node, name.c_str());
+        node = child ? child : xmlNewChild(node, nullptr, BAD_CAST name.c_str(), nullptr);
+        start = end + 1;
+    }
+    return node;
 }
 
 std::string ProcessorTest::PathOf(const std::string& location) const

@@ -105,6 +105,12 @@ private:
 class ProcessorTest : public TreeDatabase {
 protected:
     void SetUp() override;
+    // Changes the database before the tree is built from it.
+    virtual void PrepareDatabase() {}
+    // Replaces the node at the location by the element of the text (0 on success).
+    bool ReplaceNode(const std::string& location, const std::string& xml);
+    // Makes the elements of the plain path that are missing; the last one.
+    xmlNodePtr AddPath(const std::string& path);
     // Runs one command; the diagnostics written meanwhile go to `output`.
     int Run(const char* action, const std::string& location, const std::string& elementXml);
     // The text at the location, "<none>" when missing.
