@@ -26,6 +26,7 @@ int CXmlCommandProcessor::ExecuteHandler(xmlNodePtr element, const char* action,
         WriteDiagnostic("01");
         return code;
     }
+    const ScopedLocationResult reuse(location, node, code);
     std::unique_ptr<char[]> plain = CXmlLibWrapper::GetNodePath(node, true);
     if (!plain) {
         WriteDiagnostic("02");
@@ -84,10 +85,11 @@ int CXmlCommandProcessor::HandleVariable(const char* action, const char* locatio
     if (!ActionIs(action, "delete"))
         return qx::xmlcode::kActionRefused;
     const std::string id = Attribute(element, "ID").value_or(std::string());
+    xmlNodePtr templateNode = nullptr;
     std::string templatePath;
-    if (int code = FindTemplatePath(location, templatePath); code != 0)
+    if (int code = FindTemplate(location, templateNode, templatePath); code != 0)
         return code;
-    return IsVariableReferenced(templatePath, id.c_str()) ? qx::xmlcode::kInUse : 0;
+    return IsVariableReferenced(templateNode, id) ? qx::xmlcode::kInUse : 0;
 }
 
 int CXmlCommandProcessor::HandleVariableField(const char* action, const char* location, xmlNodePtr)
@@ -104,17 +106,18 @@ int CXmlCommandProcessor::HandleVariableField(const char* action, const char* lo
     if (!variable)
         return qx::xmlcode::kNotFound;
     const std::string id = Attribute(variable, "ID").value_or(std::string());
+    xmlNodePtr templateNode = nullptr;
     std::string templatePath;
-    if (code = FindTemplatePath(location, templatePath); code != 0)
+    if (code = FindTemplate(location, templateNode, templatePath); code != 0)
         return code;
-    return IsVariableReferenced(templatePath, id.c_str()) ? UpdateTemplate(templatePath) : 0;
+    return IsVariableReferenced(templateNode, id) ? UpdateTemplate(templatePath) : 0;
 }
 
-int CXmlCommandProcessor::FindTemplatePath(const char* location, std::string& path)
+int CXmlCommandProcessor::FindTemplate(const char* location, xmlNodePtr& templateNode, std::string& path)
 {
     int code = 0;
     xmlNodePtr node = FindNode(location, code);
-    xmlNodePtr templateNode = node ? CXmlLibWrapper::FindNamedNode(node, "Template") : nullptr;
+    templateNode = node ? CXmlLibWrapper::FindNamedNode(node, "Template") : nullptr;
     std::unique_ptr<char[]> text = templateNode ? CXmlLibWrapper::GetNodePath(templateNode, false) : nullptr;
     if (!text)
         return qx::xmlcode::kNotFound;
@@ -122,12 +125,15 @@ int CXmlCommandProcessor::FindTemplatePath(const char* location, std::string& pa
     return 0;
 }
 
-bool CXmlCommandProcessor::IsVariableReferenced(const std::string& templatePath, const char* variableId)
+bool CXmlCommandProcessor::IsVariableReferenced(xmlNodePtr templateNode, const std::string& variableId)
 {
-    std::optional<std::string> users =
-        qx::StartsWithPath(templatePath + "/GraphObjectPool" + qx::kAnywhere + "*", variableId ? variableId : "");
-    if (!users)
+    // The test the controller makes with "<template>/GraphObjectPool//*[starts-with(.,"<id>")]",
+    // walked directly instead of evaluated for every element.
+    if (!qx::FitsDoubleQuotes(variableId))
         return false;
-    int code = 0;
-    return FindNode(users->c_str(), code) != nullptr;
+    for (xmlNodePtr pool = FirstElement(templateNode); pool; pool = NextElement(pool)) {
+        if (NameIs(pool, "GraphObjectPool") && HasDescendantStartingWith(pool, variableId))
+            return true;
+    }
+    return false;
 }

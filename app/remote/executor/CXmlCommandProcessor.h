@@ -117,13 +117,13 @@ public:
     const HandlerTable& GetHandlerTable() const { return m_handlers; }
 
 protected:
-    // Whether a graphic object below the template at templatePath shows the variable
-    // (an element text there begins with its ID). An ID holding a double quote can be
-    // in no path and counts as unused.
-    static bool IsVariableReferenced(const std::string& templatePath, const char* variableId);
-    // The predicate path of the nearest "Template" ancestor of the location's node;
-    // 40000 when there is none.
-    static int FindTemplatePath(const char* location, std::string& path);
+    // Whether a graphic object of the template shows the variable: an element below one
+    // of its "GraphObjectPool" children has a text that begins with the ID. An ID
+    // holding a double quote, which no location could quote, counts as unused.
+    static bool IsVariableReferenced(xmlNodePtr templateNode, const std::string& variableId);
+    // The nearest "Template" above the location's node and its predicate path; 40000
+    // when there is none.
+    static int FindTemplate(const char* location, xmlNodePtr& templateNode, std::string& path);
     static void WriteDiagnostic(const char* point);
 
 private:

@@ -6,11 +6,35 @@
 
 namespace qx::processor {
 
+namespace {
+
+struct LocationResult {
+    bool active = false;
+    std::string location;
+    xmlNodePtr node = nullptr;
+    int code = 0;
+};
+
+thread_local LocationResult t_result;
+
+}  // namespace
+
+ScopedLocationResult::ScopedLocationResult(const char* location, xmlNodePtr node, int code)
+{
+    t_result = {location != nullptr, location ? location : "", node, code};
+}
+
+ScopedLocationResult::~ScopedLocationResult() { t_result = {}; }
+
 xmlNodePtr FindNode(const char* location, int& code)
 {
     code = CXmlLibWrapper::kXPathFailed;
     if (!location)
         return nullptr;
+    if (t_result.active && t_result.location == location) {
+        code = t_result.code;
+        return t_result.node;
+    }
     CXmlDomTreeCtrl* tree = CXmlDomTreeHolder::GetInstance()->GetTree();
     return tree ? tree->FindNode(location, code) : nullptr;
 }
@@ -51,6 +75,31 @@ xmlNodePtr ChildElement(xmlNodePtr node, int index)
     for (; child && index > 0; --index)
         child = NextElement(child);
     return child;
+}
+
+bool HasDescendantStartingWith(xmlNodePtr node, std::string_view text)
+{
+    if (!node)
+        return false;
+    // The text below `node` in document order; an element's string value is the slice
+    // from the text before its first descendant to the text after its last one.
+    std::string all;
+    bool found = false;
+    auto walk = [&](auto&& self, xmlNodePtr parent) -> void {
+        for (xmlNodePtr child = parent->children; child && !found; child = child->next) {
+            if (child->type == XML_TEXT_NODE || child->type == XML_CDATA_SECTION_NODE) {
+                if (child->content)
+                    all += reinterpret_cast<const char*>(child->content);
+            } else if (child->type == XML_ELEMENT_NODE) {
+                const std::size_t start = all.size();
+                self(self, child);
+                if (!found && all.size() - start >= text.size() && all.compare(start, text.size(), text) == 0)
+                    found = true;
+            }
+        }
+    };
+    walk(walk, node);
+    return found;
 }
 
 xmlNodePtr ParentElement(xmlNodePtr node)

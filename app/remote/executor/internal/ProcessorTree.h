@@ -2,6 +2,7 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/persist/CXmlLibWrapper.h"
 
@@ -17,6 +18,17 @@ inline bool ActionIs(const char* action, const char* word) { return action && st
 // The node the location selects in the holder's current tree; null with the look-up's
 // code (45023, 1207) otherwise.
 xmlNodePtr FindNode(const char* location, int& code);
+
+// While it lives, FindNode answers the command's own location from this result
+// instead of evaluating it again (handlers look it up several times; they never
+// change the tree). One per thread, not nested.
+class ScopedLocationResult {
+public:
+    ScopedLocationResult(const char* location, xmlNodePtr node, int code);
+    ~ScopedLocationResult();
+    ScopedLocationResult(const ScopedLocationResult&) = delete;
+    ScopedLocationResult& operator=(const ScopedLocationResult&) = delete;
+};
 // The location evaluated on the current tree with the prefix + quoted value form of
 // the ID look-ups; a value holding a double quote selects nothing (45023).
 xmlNodePtr FindByAttribute(const char* prefix, const std::string& value, int& code);
@@ -26,6 +38,9 @@ xmlNodePtr NextElement(xmlNodePtr node);
 xmlNodePtr LastElement(xmlNodePtr node);
 // The n-th child element (0 the first), or null.
 xmlNodePtr ChildElement(xmlNodePtr node, int index);
+// Whether an element below `node` has a string value (its text content) that begins
+// with the text.
+bool HasDescendantStartingWith(xmlNodePtr node, std::string_view text);
 // The parent when it is an element.
 xmlNodePtr ParentElement(xmlNodePtr node);
 
