@@ -288,7 +288,9 @@ int CXmlCommandQXProcessor::HandleLayer(const char* action, const char* location
     if (ActionIs(action, "appendchild"))
         return code::kActionRefused;
     if (ActionIs(action, "delete")) {
-        // As the controller checks it: the "Layers" above the location must keep a layer.
+        // The "Layers" above the location must keep a layer. The check starts above the
+        // location as the controller makes it, so a location that is the "Layers" node
+        // itself finds none and answers the look-up's code.
         int found = 0;
         xmlNodePtr layers = FindNode((std::string(location ? location : "") + "/ancestor::Layers").c_str(), found);
         if (!layers)

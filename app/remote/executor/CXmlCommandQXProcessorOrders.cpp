@@ -83,6 +83,10 @@ std::unique_ptr<char[]> CXmlCommandQXProcessor::RenderOrderSvg(const char* name,
     }
     int assigned = 0;
     std::unique_ptr<COrder> copy = order->CreateCopy(database, assigned, fontPool, &device, true);
+    if (!copy) {
+        code = code::kReferenceMissing;
+        return nullptr;
+    }
     if (r1 != 0 || r2 != 0 || r3 != 0 || r4 != 0) {
         device.m_bMeasureOnly = true;
         copy->Draw(&device);
