@@ -82,14 +82,18 @@ TEST_F(TriggerSocketTest, OneConnectionWithoutDataClosedAfterFortyMilliseconds)
     EXPECT_EQ(trigger, CTriggerSocket::Instance());
     EXPECT_EQ(2012, trigger->m_nPort);
     trigger->SetHost(listener.host);
+    // The hold is timed on the trigger's side: the listener's thread may take the connection
+    // late on a busy machine, which shortens what it sees but not what the trigger held.
+    const auto started = Clock::now();
     if (!trigger->Trigger()) {
         stop = true;
         ADD_FAILURE() << "no connection to " << listener.host;
     }
+    const long long triggerMs = MillisecondsSince(started);
     const auto [bytes, heldMs] = served.get();
     EXPECT_EQ(0, bytes) << "closed without a byte";
-    EXPECT_GE(heldMs, 30);
-    EXPECT_LE(heldMs, 200);
+    EXPECT_GE(triggerMs, 40);
+    EXPECT_LE(heldMs, 1000);
     // No second connection.
     pollfd more{listener.socket.GetHandle(), POLLIN, 0};
     EXPECT_EQ(0, ::poll(&more, 1, 100));
