@@ -193,7 +193,8 @@ bool CSVG2QXLang::OnElement(const std::string& name, const AttributeMap& attribu
     if (name == "circle" || name == "ellipse" || name == "rect" || name == "text") {
         Xform own;
         ParseTransform(attributes, own);
-        if (!m_transformStack.IsEmpty() || !own.IsIdentity()) {
+        // A placement moves these elements too, not only those inside groups.
+        if (!m_transformStack.IsEmpty() || !own.IsIdentity() || m_bPlacement) {
             if (!m_strStatement.empty()) {
                 // The element's own transform applies first, as for the points of the other
                 // elements; the translation goes in whole millimetres, in 1/10000 mm.

@@ -1,0 +1,139 @@
+// The logo and the job stored through the automation server's real controls on a database
+// file, as the file manager binds it to the database client.
+#include <gtest/gtest.h>
+
+#include "app/filemanager/svg/CSVGImporter.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "app/ui/dbclient/ServerDrivers.h"
+#include "core/graphics/shapes/CGraphObject.h"
+#include "core/persist/CIStream.h"
+#include "core/persist/COStream.h"
+#include "core/persist/PathHelpers.h"
+#include "server/databasecontrol/CActiveDatabaseControl.h"
+#include "server/dbobject/CActiveDbObject.h"
+#include "tests/app/filemanager/svg/SvgTestSupport.h"
+#include "tests/app/ui/dbclient/DbClientTestKit.h"
+
+namespace qx::test {
+namespace {
+
+class StoreTest : public ClientFixture {
+protected:
+    void SetUp() override
+    {
+        ClientFixture::SetUp();
+        OpenFile();
+        BindFileSide();
+    }
+
+    // The stored record of the entry through the file's database control; empty when missing.
+    std::string StoredRecord(const char* category, const std::string& name)
+    {
+        dbclient::DbObjectDriver object(dbclient::DbObjectDriver::kProgId);
+        dbclient::DatabaseControlDriver control;
+        control.AttachDispatch(fileControl->Inner());
+        if (!control.GetEntryW(category, name, object))
+            return "";
+        const int32_t size = object.CallLong(IActiveDbObject::GetStoreSize);
+        std::string record(static_cast<std::size_t>(size), '\0');
+        if (!object.CallBool(IActiveDbObject::Store, {Variant(size), Variant(ByteBuffer{record.data(), record.size()})}))
+            return "";
+        return record;
+    }
+
+    static std::string RecordOf(CGraphObject& object)
+    {
+        COStream out;
+        object.Store(out);
+        return out.GetString();
+    }
+
+    // The record without the persistent trailer (the server stamps the time of the insert).
+    static std::string Body(const std::string& record) { return record.substr(0, record.rfind("V1.1:")); }
+
+    static std::string ImportFile()
+    {
+        std::string folder;
+        EXPECT_TRUE(GetTempDirectory(folder));
+        return ReadAll(folder + "/~import");
+    }
+
+    const std::string m_svg = Svg("<circle cx=\"10\" cy=\"20\" r=\"5\"/><polyline points=\"0,0 10,0\"/>");
+};
+
+TEST_F(StoreTest, TheLogoIsStoredAndLeftForTheTakeOver)
+{
+    CSVG2QXLogo logo("Круг");
+    ASSERT_TRUE(ImportSvg(m_svg, logo).result);
+    ExpectNoViolations(fileControl.Get());
+    const std::vector<std::string> inserts = fileControl->Calls("InsertDbObjectW");
+    ASSERT_EQ(inserts.size(), 1u);
+    EXPECT_EQ(inserts[0], "InsertDbObjectW(<object>, Logo, Круг, 1, 0, 1)");
+
+    // The extent from the box: corner, size and reference point.
+    const CGraphObject* object = logo.GetGraphObject();
+    EXPECT_EQ(object->GetRefX(), 0);
+    EXPECT_EQ(object->GetRefY(), -25000);
+    EXPECT_EQ(object->GetWidth(), 15000);
+    EXPECT_EQ(object->GetHeight(), 25000);
+    std::int32_t x = 1, y = 1;
+    object->GetOrigin(x, y);
+    EXPECT_EQ(x, 0);
+    EXPECT_EQ(y, -25000);
+
+    // The server holds the same record, and "~import" the class name before it.
+    const std::string stored = StoredRecord("Logo", "Круг");
+    ASSERT_FALSE(stored.empty());
+    const std::string dump = ImportFile();
+    ASSERT_EQ(dump.rfind("CG:", 0), 0u);
+    CGraphObject restored;
+    CIStream in(std::string_view(dump).substr(3));
+    restored.Restore(in);
+    EXPECT_FALSE(in.fail());
+    EXPECT_EQ(restored.GetShapeCount(), 1);
+    EXPECT_EQ(RecordOf(restored), dump.substr(3));
+    EXPECT_EQ(Body(stored), Body(dump.substr(3)));
+}
+
+TEST_F(StoreTest, ASecondRunWithAPlacementReplacesTheLogo)
+{
+    CSVG2QXLogo first("L1");
+    ASSERT_TRUE(ImportSvg(m_svg, first).result);
+    const std::string before = StoredRecord("Logo", "L1");
+    CSVG2QXLogo second("L1");
+    second.SetPlacement(-10, 20, 0.5f);
+    ASSERT_TRUE(ImportSvg(m_svg, second).result);
+    const std::string after = StoredRecord("Logo", "L1");
+    EXPECT_NE(after, before);
+    EXPECT_EQ("CG:" + Body(after), Body(ImportFile()));
+    EXPECT_EQ(second.GetMinY(), -2500);  // (-25 + 20) · 0.5 mm
+}
+
+TEST_F(StoreTest, WithoutADatabaseControlNothingIsStored)
+{
+    Client().SetDatabaseControl(DispatchPtr());
+    CSVG2QXLogo logo("L2");
+    int error = 0;
+    TempDir files;
+    WriteAll(files.file("a.svg"), m_svg);
+    CSVGImporter importer(files.file("a.svg"));
+    EXPECT_FALSE(importer.Import(logo, error));
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(StoredRecord("Logo", "L2"), "");
+    EXPECT_EQ(ImportFile(), "");
+}
+
+TEST_F(StoreTest, ARefusedStoreFailsTheImport)
+{
+    fileControl->Refuse(IActiveDatabaseControl::InsertDbObjectW);
+    CSVG2QXLogo logo("L3");
+    EXPECT_FALSE(ImportSvg(m_svg, logo).result);
+    fileControl->Refuse(IActiveDatabaseControl::InsertDbObjectW, false);
+    fileControl->Break(IActiveDatabaseControl::InsertDbObjectW);
+    CSVG2QXLogo broken("L3");
+    EXPECT_FALSE(ImportSvg(m_svg, broken).result);
+    EXPECT_EQ(StoredRecord("Logo", "L3"), "");
+}
+
+}  // namespace
+}  // namespace qx::test
