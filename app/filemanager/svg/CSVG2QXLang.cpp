@@ -91,7 +91,9 @@ void CSVGLangPathParser::LineTo(float x0, float y0, float x1, float y1, bool dra
 {
     if (!m_strRun.empty() && (x0 != GetCurrentX() || y0 != GetCurrentY())) {
         // Not a continuation: the poly-line ends here.
-        m_lang.AppendStatement("Line( " + m_strRun + ")\n");
+        m_lang.AppendStatement("Line( ");
+        m_lang.AppendStatement(m_strRun);
+        m_lang.AppendStatement(")\n");
         m_strRun.clear();
         SetClosable(false);
         if (draw)
@@ -105,9 +107,15 @@ void CSVGLangPathParser::LineTo(float x0, float y0, float x1, float y1, bool dra
     m_lang.Widen(x1, y1);
     if (!draw)
         return;
-    if (m_strRun.empty())
-        m_strRun = Number4(x0) + "," + Number4(y0);
-    m_strRun += ":" + Number4(x1) + "," + Number4(y1);
+    if (m_strRun.empty()) {
+        qx::svg::AppendFixed(m_strRun, x0, 4);
+        m_strRun += ',';
+        qx::svg::AppendFixed(m_strRun, y0, 4);
+    }
+    m_strRun += ':';
+    qx::svg::AppendFixed(m_strRun, x1, 4);
+    m_strRun += ',';
+    qx::svg::AppendFixed(m_strRun, y1, 4);
 }
 
 int CSVGLangPathParser::CurveSegments(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3)

@@ -113,15 +113,23 @@ double AtoF(std::string_view text)
     return sign * value;
 }
 
-std::string Fixed(double value, int precision)
+void AppendFixed(std::string& out, double value, int precision)
 {
     if (!std::isfinite(value))
         value = 0.0;
     char buffer[400];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, precision);
     if (result.ec != std::errc())
-        return "0";
-    return std::string(buffer, result.ptr);
+        out += '0';
+    else
+        out.append(buffer, result.ptr);
+}
+
+std::string Fixed(double value, int precision)
+{
+    std::string text;
+    AppendFixed(text, value, precision);
+    return text;
 }
 
 }  // namespace qx::svg

@@ -16,6 +16,8 @@ double AtoF(std::string_view text);
 // "%.<precision>f"; a value that is not finite is written "0", so no text that the
 // template reader cannot take gets into a statement.
 std::string Fixed(double value, int precision);
+// The same appended to out.
+void AppendFixed(std::string& out, double value, int precision);
 
 // White space of the C library (blank, tab, line feed, vertical tab, form feed, return).
 constexpr bool IsSpace(char c)
