@@ -15,12 +15,15 @@
 //   lock of the dialogs does nothing.
 // - softkeyEnabled: the application object, from its profile ("Softkey"/"Softkey",
 //   qx::appui::ReadSoftkeySetting); default none, so the setting's default holds: on.
+// - accessRights: the application object, with the one CAccessRights it holds; default
+//   none, so qx::appui::GetAccessRights makes one and loads it on first use.
 // - graphModel: the main window, when it makes the layout editor panel (the editor's
 //   model); default none, so the database client hands its database to no editor and
 //   stores variables without the editor's font pool.
 // - markAllDirty: the change-flag registry of the shell, at start-up; default none, so
 //   a change of the selected database marks nothing.
 
+class CAccessRights;
 class CPerDatabase;
 class CSysFontPool;
 
@@ -87,6 +90,9 @@ struct UiHooks {
     std::function<IGraphModel*()> graphModel;
     // ORs the bits into every registered change-flag word.
     std::function<void(std::uint32_t bits)> markAllDirty;
+    // The application's access rights (CQuorvantixUIApp::GetAccessRights); null or
+    // empty: the process-wide one of qx::appui::GetAccessRights.
+    std::function<CAccessRights*()> accessRights;
 
     // The hooks in use.
     static UiHooks& Instance();

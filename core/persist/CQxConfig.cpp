@@ -102,6 +102,19 @@ public:
             value = Wide(*text);
     }
 
+    // An Argon2id hash in its encoded string form.
+    void Hash(std::string_view path, std::string& value) const
+    {
+        auto text = Text(path);
+        if (!text)
+            return;
+        if (text->starts_with("$argon2id$") && text->find_first_of(" \t\r\n") == std::string::npos) {
+            value = *text;
+            return;
+        }
+        Report(m_file.string() + ": " + std::string(path) + " is not an Argon2id hash; default kept");
+    }
+
     // Names given as <Laser>name</Laser> children of root/path.
     void List(std::string_view path, std::set<std::string>& names) const
     {
@@ -191,6 +204,8 @@ CQxConfig::CQxConfig(const std::filesystem::path& file) : m_file(file)
         r.List("NonsupportedProperties/ParameterSet/CWOperation", m_unsupported[1]);
         r.List("NonsupportedProperties/ParameterSet/FPSCorrection", m_unsupported[2]);
         r.List("IOEB", m_ioeb);
+        r.Hash("Access/Level3Code", m_strLevel3CodeHash);
+        r.Hash("Access/ServiceCode", m_strServiceCodeHash);
         r.String("ServiceInternational/Header", m_strServiceHeader[0]);
         r.String("ServiceInternational/Content", m_strServiceContent[0]);
         r.String("ServiceLocal/Header", m_strServiceHeader[1]);

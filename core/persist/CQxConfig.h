@@ -63,6 +63,16 @@ public:
     // True when the laser is listed under "IOEB".
     bool HasIOEB(const std::string& laser) const;
 
+    // The level-3 access code and the service code of the password dialogs, kept as
+    // Argon2id hashes in the encoded string form ("$argon2id$v=19$m=…"): "Access/Level3Code"
+    // and "Access/ServiceCode"; by default the hashes of "7093" and "6417".
+    static constexpr const char* kDefaultLevel3CodeHash =
+        "$argon2id$v=19$m=65536,t=2,p=1$iWxMgoFlj0cu4ghT9LpOXA$fN3xTtfOOgKw+f0muDStOK1Mn3mczZW+4m3Hee7+PNo";
+    static constexpr const char* kDefaultServiceCodeHash =
+        "$argon2id$v=19$m=65536,t=2,p=1$0hbT1vNNVHCkAk4Wp0JyNQ$jT5NIIq1Th6jslf9DFU0kuXIqoDQKLgbTf5dOoCJ6ow";
+    const std::string& GetLevel3CodeHash() const { return m_strLevel3CodeHash; }
+    const std::string& GetServiceCodeHash() const { return m_strServiceCodeHash; }
+
     // 0: the international, 1: the local service centre; empty for any other.
     std::u16string GetServiceHeader(int centre) const;
     std::u16string GetServiceContent(int centre) const;
@@ -98,6 +108,8 @@ private:
     int m_iMaxTemplateTextSize = kDefaultMaxTemplateTextSize;
     std::set<std::string> m_unsupported[3];  // grey value, CW operation, FPS correction
     std::set<std::string> m_ioeb;
+    std::string m_strLevel3CodeHash = kDefaultLevel3CodeHash;
+    std::string m_strServiceCodeHash = kDefaultServiceCodeHash;
     std::u16string m_strServiceHeader[2];
     std::u16string m_strServiceContent[2];
 

@@ -23,12 +23,14 @@ FileReadResult ReadWholeFile(const std::string& path, std::string& out, std::siz
 // On failure the temporary file is removed and error (when given) says why.
 // The temporary file is ".<name>.<process id>-<id>.tmp", locked while it is
 // written; before writing, such files of path that no running save holds (left
-// by a killed save) are removed.
+// by a killed save) are removed. The file keeps the mode of the file it replaces;
+// a new file gets newFileMode less the umask.
 bool WriteFileAtomically(const std::string& path, bool gzip, const std::function<bool(POutInterface&)>& fill,
-                         std::string* error = nullptr);
+                         std::string* error = nullptr, unsigned newFileMode = 0666);
 
 // The same for bytes at hand.
-bool WriteBytesAtomically(const std::string& path, bool gzip, std::string_view bytes, std::string* error = nullptr);
+bool WriteBytesAtomically(const std::string& path, bool gzip, std::string_view bytes, std::string* error = nullptr,
+                          unsigned newFileMode = 0666);
 
 // Files that belong together, written so that a failure leaves the previous set:
 // Add writes each file as WriteFileAtomically does but stops before the rename;

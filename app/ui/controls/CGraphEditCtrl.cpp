@@ -3,6 +3,7 @@
 #include "app/ui/controls/ControlText.h"
 #include "core/persist/TextHelpers.h"
 
+namespace qx::appui {
 namespace {
 
 bool IsUpperHex(QChar c)
@@ -10,12 +11,23 @@ bool IsUpperHex(QChar c)
     return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
 }
 
-bool AllUpperHex(const QString& text)
+}  // namespace
+
+bool IsUpperHexText(const QString& text)
 {
     return std::all_of(text.begin(), text.end(), IsUpperHex);
 }
 
-}  // namespace
+QString HexModeText(const QString& text)
+{
+    QString upper = text.toUpper();
+    if (!IsUpperHexText(upper))
+        return QString();
+    upper.truncate(upper.size() & ~qsizetype(1));
+    return upper;
+}
+
+}  // namespace qx::appui
 
 CGraphEditCtrl::CGraphEditCtrl(QWidget* parent) : CRichEditCtrl(parent) {}
 
@@ -27,7 +39,7 @@ std::optional<QString> CGraphEditCtrl::FilterInput(const QString& text, bool typ
         return text;
     // Typed letters become capitals; pasted text must be capitals already.
     const QString value = typed ? text.toUpper() : text;
-    if (!AllUpperHex(value))
+    if (!qx::appui::IsUpperHexText(value))
         return std::nullopt;
     return value;
 }
@@ -38,14 +50,9 @@ bool CGraphEditCtrl::SetHexOnly(bool on)
     if (on) {
         std::u16string text;
         GetTextW(text, false);
-        QString upper = QString::fromStdU16String(text).toUpper();
-        if (AllUpperHex(upper)) {
-            upper.truncate(upper.size() & ~qsizetype(1));
-            if (upper != QString::fromStdU16String(text))
-                SetTextW(upper.toStdU16String(), false);
-        } else {
-            SetTextW(u"", false);
-        }
+        const QString hex = qx::appui::HexModeText(QString::fromStdU16String(text));
+        if (hex != QString::fromStdU16String(text))
+            SetTextW(hex.toStdU16String(), false);
     }
     return m_bHexOnly;
 }

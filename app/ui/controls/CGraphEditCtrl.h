@@ -40,3 +40,13 @@ protected:
 private:
     bool m_bHexOnly = false;
 };
+
+namespace qx::appui {
+
+// Whether the text holds only the digits 0-9 and A-F.
+bool IsUpperHexText(const QString& text);
+// What a switch to the hexadecimal mode leaves of a text: its upper-case form cut to an
+// even count when that holds only such digits, else nothing.
+QString HexModeText(const QString& text);
+
+}  // namespace qx::appui

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <exception>
 #include <iostream>
+#include <utility>
 
 #include "app/ui/UiHooks.h"
 #include "platform/sys/ProfileStore.h"
@@ -78,16 +79,23 @@ const KeyboardExports* KeyboardExports::Replace(const KeyboardExports* exports)
     return previous;
 }
 
-std::optional<std::u16string> RunEditKeyboard(int type, unsigned position, int width, std::u16string_view text,
-                                              std::u16string_view caption)
+namespace {
+
+// Creates the keyboard, sets it up for `type`, shows it as `showType` and reads the
+// accepted text; the extra setting when given; a null caption shows none.
+std::optional<std::u16string> RunKeyboard(int type, unsigned position, KEYPAD_TYPE showType, int width,
+                                          std::u16string_view text, const std::u16string* caption,
+                                          std::optional<std::pair<KEYPAD_PARAM, int>> extra)
 {
     const KeyboardExports& k = KeyboardExports::Get();
     k.createKeyboard();
     std::optional<std::u16string> accepted;
     try {
         Configure(k, type, position);
-        std::u16string textCopy(text), captionCopy(caption);
-        if (k.showKeyboard(KEYPAD_TYPE(type), width, textCopy.data(), captionCopy.data(), nullptr) == 1) {
+        if (extra)
+            k.setKBParam(extra->first, extra->second);
+        std::u16string textCopy(text), captionCopy(caption ? *caption : std::u16string());
+        if (k.showKeyboard(showType, width, textCopy.data(), caption ? captionCopy.data() : nullptr, nullptr) == 1) {
             const int length = k.getKeyboardText(nullptr);
             if (length >= 0) {
                 std::u16string result(std::size_t(length) + 1, u'\0');
@@ -103,6 +111,21 @@ std::optional<std::u16string> RunEditKeyboard(int type, unsigned position, int w
     }
     k.destroyKeyboard();
     return accepted;
+}
+
+}  // namespace
+
+std::optional<std::u16string> RunEditKeyboard(int type, unsigned position, int width, std::u16string_view text,
+                                              std::u16string_view caption)
+{
+    const std::u16string captionText(caption);
+    return RunKeyboard(type, position, KEYPAD_TYPE(type), width, text, &captionText, std::nullopt);
+}
+
+std::optional<std::u16string> RunPasswordKeyboard(int type, unsigned position, std::u16string_view text)
+{
+    return RunKeyboard(type, position, KP_TYPE_PASSWORD, kPasswordKeyboardWidth, text, nullptr,
+                       std::pair{kPasswordKeyboardParam, 1});
 }
 
 bool IsSoftkeyEnabled()

@@ -47,6 +47,13 @@ constexpr bool IsKeyboardPosition(unsigned position)
 std::optional<std::u16string> RunEditKeyboard(int type, unsigned position, int width, std::u16string_view text,
                                               std::u16string_view caption);
 
+// The keyboard of a password edit: set up for the edit's type as RunEditKeyboard does,
+// with the setting 18 at 1, shown with hidden characters, 600 pixels wide, without a title
+// and without a check. The accepted text; none when cancelled or not shown.
+inline constexpr int kPasswordKeyboardWidth = 600;
+inline constexpr KEYPAD_PARAM kPasswordKeyboardParam = KEYPAD_PARAM(18);
+std::optional<std::u16string> RunPasswordKeyboard(int type, unsigned position, std::u16string_view text);
+
 // Whether edits open the keyboard: UiHooks' softkeyEnabled, on while unset.
 bool IsSoftkeyEnabled();
 // The application's reading of the switch: the profile value "Softkey" of the section

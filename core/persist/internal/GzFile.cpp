@@ -259,7 +259,8 @@ void SyncFolder(const std::string& folder)
 // The first half of a save: the content in a new temporary file beside path,
 // flushed to the disk. Its name, or none (nothing left behind, error says why).
 std::optional<std::string> WriteTemporary(const std::string& path, bool gzip,
-                                          const std::function<bool(POutInterface&)>& fill, std::string* error)
+                                          const std::function<bool(POutInterface&)>& fill, std::string* error,
+                                          unsigned newFileMode = 0666)
 {
     if (path.empty() || path.back() == '/') {
         SetError(error, "no file name");
@@ -274,7 +275,7 @@ std::optional<std::string> WriteTemporary(const std::string& path, bool gzip,
         const std::string id = NewGuidId();
         temp = folder + "/." + NamePart(path) + "." + owner + (id.empty() ? std::to_string(attempt) : id.substr(1, 8)) +
                ".tmp";
-        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode_t(newFileMode & 07777));
         if (fd < 0 && errno != EEXIST)
             break;
     }
@@ -351,9 +352,9 @@ std::string BackupName(const std::string& temp)
 }  // namespace
 
 bool WriteFileAtomically(const std::string& path, bool gzip, const std::function<bool(POutInterface&)>& fill,
-                         std::string* error)
+                         std::string* error, unsigned newFileMode)
 {
-    const auto temp = WriteTemporary(path, gzip, fill, error);
+    const auto temp = WriteTemporary(path, gzip, fill, error, newFileMode);
     if (!temp)
         return false;
     if (::rename(temp->c_str(), path.c_str()) != 0) {
@@ -442,12 +443,13 @@ bool AtomicFileSet::Commit(std::string* error)
     return ok;
 }
 
-bool WriteBytesAtomically(const std::string& path, bool gzip, std::string_view bytes, std::string* error)
+bool WriteBytesAtomically(const std::string& path, bool gzip, std::string_view bytes, std::string* error,
+                          unsigned newFileMode)
 {
     return WriteFileAtomically(
         path, gzip,
         [&](POutInterface& device) { return device.WriteBytes(bytes.data(), bytes.size()) == bytes.size(); },
-        error);
+        error, newFileMode);
 }
 
 }  // namespace qx

@@ -2,14 +2,58 @@
 
 #include <QApplication>
 #include <QMouseEvent>
+#include <QString>
 #include <algorithm>
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <string>
 
 #include "platform/sys/TextCatalog.h"
+#include "platform/ui/ModalHost.h"
 
 namespace qx::test {
+namespace {
+
+std::string Utf8(const char16_t* text)
+{
+    return text ? QString::fromUtf16(text).toStdString() : "null";
+}
+
+}  // namespace
+
+RecordingKeyboard::RecordingKeyboard()
+{
+    m_exports.createKeyboard = [this] { calls.push_back("CreateKeyboard"); };
+    m_exports.destroyKeyboard = [this] { calls.push_back("DestroyKeyboard"); };
+    m_exports.setKBParam = [this](KEYPAD_PARAM p, int v) {
+        calls.push_back("SetKBParam(" + std::to_string(p) + "," + std::to_string(v) + ")");
+    };
+    m_exports.setKBFontName = [this](KEYPAD_FONT f, char16_t* n) {
+        calls.push_back("SetKBFontName(" + std::to_string(f) + "," + Utf8(n) + ")");
+    };
+    m_exports.setKBCustomKey = [this](int code, int c, char16_t* caption) {
+        calls.push_back("SetKBCustomKey(" + std::to_string(code) + "," + std::string(1, char(c)) + "," +
+                        Utf8(caption) + ")");
+    };
+    m_exports.showKeyboard = [this](KEYPAD_TYPE t, int w, char16_t* text, char16_t* title, bool (*check)(char16_t*)) {
+        calls.push_back("ShowKeyboard(" + std::to_string(t) + "," + std::to_string(w) + "," + Utf8(text) + "," +
+                        Utf8(title) + "," + (check ? "check" : "null") + ")");
+        return result;
+    };
+    m_exports.getKeyboardText = [this](char16_t* buffer) {
+        calls.push_back(buffer ? "GetKeyboardText(buffer)" : "GetKeyboardText(null)");
+        if (buffer)
+            std::copy(accepted.c_str(), accepted.c_str() + accepted.size() + 1, buffer);
+        return int(accepted.size());
+    };
+    m_exports.getKeyboardVersionString = [](char16_t*) { return 5; };
+    m_pPrevious = qx::appui::KeyboardExports::Replace(&m_exports);
+}
+
+RecordingKeyboard::~RecordingKeyboard()
+{
+    qx::appui::KeyboardExports::Replace(m_pPrevious);
+}
 
 ScopedCatalogue::ScopedCatalogue(std::string_view moreLines)
 {
@@ -63,6 +107,15 @@ void ManualTimers::Advance(int milliseconds)
         fire();
     }
     m_nNow = end;
+}
+
+std::vector<std::string> MessageBoxTexts()
+{
+    std::vector<std::string> texts;
+    for (const qx::ui::ModalRequest& request : qx::ui::ModalHost::Log())
+        if (request.kind == qx::ui::ModalKind::MessageBox)
+            texts.push_back(request.text);
+    return texts;
 }
 
 int CountNear(const QImage& image, const QRect& area, int r, int g, int b, int tolerance)

@@ -4,11 +4,13 @@
 #include <QPoint>
 #include <QWidget>
 #include <functional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/ui/UiHooks.h"
 #include "app/ui/controls/ControlTimers.h"
+#include "app/ui/controls/KeyboardExports.h"
 
 // Support for the tests of the dialog and control layer: the hooks and the text catalogue
 // put back after each test, a manual clock for the controls' timers, mouse events.
@@ -63,6 +65,28 @@ private:
     qx::appui::ControlTimers* m_pPrevious;
     int m_nNow = 0;
 };
+
+// The keyboard library's exports as calls written down ("SetKBParam(16,65280)", a null
+// text as "null"); ShowKeyboard answers `result` and the keyboard's text is `accepted`.
+// In use while the object lives.
+class RecordingKeyboard {
+public:
+    RecordingKeyboard();
+    ~RecordingKeyboard();
+    RecordingKeyboard(const RecordingKeyboard&) = delete;
+    RecordingKeyboard& operator=(const RecordingKeyboard&) = delete;
+
+    std::vector<std::string> calls;
+    int result = 1;
+    std::u16string accepted = u"Ωμέγα";
+
+private:
+    qx::appui::KeyboardExports m_exports;
+    const qx::appui::KeyboardExports* m_pPrevious;
+};
+
+// The texts of the message boxes the modal script answered, in order.
+std::vector<std::string> MessageBoxTexts();
 
 // Pixels of the rectangle within `tolerance` of the colour in each channel: anti-aliased
 // text has few pixels of its exact colour.

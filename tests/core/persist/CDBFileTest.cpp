@@ -16,6 +16,7 @@
 #include <vector>
 #include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -254,6 +255,25 @@ TEST(CDBFileSave, SaveReplacesAndKeepsPermissions)
     ASSERT_TRUE(CDBFile::ReadFile(saved.path.c_str(), stream));
     EXPECT_NE(stream.find("new content"), std::string::npos);
     EXPECT_FALSE(CDBFile::WriteDatabase(db, saved.dir.file("no/such/folder/x.gz"), true));
+}
+
+TEST(CDBFileSave, ANewFileGetsTheModeAskedLessTheUmaskAnOldOneKeepsItsOwn)
+{
+    qx::test::TempDir dir;
+    const mode_t previousMask = ::umask(022);
+    const auto mode = [](const std::string& path) { return fs::status(path).permissions() & fs::perms::all; };
+    const std::string plain = dir.file("plain.txt"), secret = dir.file("secret.txt");
+    EXPECT_TRUE(qx::WriteBytesAtomically(plain, false, "a"));
+    EXPECT_TRUE(qx::WriteBytesAtomically(secret, false, "b", nullptr, 0600));
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+              mode(plain));
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write, mode(secret));
+    // Replacing keeps the replaced file's mode, whatever is asked for new files.
+    EXPECT_TRUE(qx::WriteBytesAtomically(plain, false, "c", nullptr, 0600));
+    EXPECT_EQ(fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read,
+              mode(plain));
+    EXPECT_EQ("c", qx::test::ReadAll(plain));
+    ::umask(previousMask);
 }
 
 TEST(CDBFileSave, FileSetPutsBackWhatItReplacedWhenARenameFails)

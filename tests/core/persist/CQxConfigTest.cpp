@@ -63,6 +63,8 @@ void ExpectDefaults(const CQxConfig& c)
     EXPECT_TRUE(c.IsParameterPropertySupported(CQxConfig::kGreyValue, "M1"));
     EXPECT_FALSE(c.HasIOEB("L1"));
     EXPECT_EQ(c.GetServiceHeader(0), u"");
+    EXPECT_EQ(c.GetLevel3CodeHash(), CQxConfig::kDefaultLevel3CodeHash);
+    EXPECT_EQ(c.GetServiceCodeHash(), CQxConfig::kDefaultServiceCodeHash);
 }
 
 TEST(CQxConfig, ProductNameFollowsTheEdition)
@@ -222,6 +224,18 @@ TEST(CQxConfig, TextsBecomeWideAndTrimmed)
     EXPECT_EQ(c.GetServiceContent(1), u"");
     EXPECT_EQ(c.GetServiceHeader(2), u"");
     EXPECT_EQ(c.GetServiceContent(-1), u"");
+}
+
+TEST(CQxConfig, AccessCodesAreArgon2idHashes)
+{
+    const std::string level3 = "$argon2id$v=19$m=8,t=1,p=1$c2FsdHNhbHRzYWx0c2FsdA$aGFzaA";
+    Loaded l = Load(Wrap("<Access><Level3Code> " + level3 + " </Level3Code><ServiceCode>6417</ServiceCode></Access>"));
+    EXPECT_EQ(l.config->GetLevel3CodeHash(), level3);
+    // A code in the clear is refused and named, without the value.
+    EXPECT_EQ(l.config->GetServiceCodeHash(), CQxConfig::kDefaultServiceCodeHash);
+    EXPECT_EQ(Lines(l.err), 1) << l.err;
+    EXPECT_NE(l.err.find("Access/ServiceCode"), std::string::npos) << l.err;
+    EXPECT_EQ(l.err.find("6417"), std::string::npos) << l.err;
 }
 
 TEST(CQxConfig, ServiceModeFromFileOrRunTime)

@@ -17,8 +17,10 @@ TEST(TextCatalog, BuiltInGermanTexts)
               "Dieses Objekt kann nicht bearbeitet werden.\nEs wurde von einer externen Anwendung erzeugt.");
     EXPECT_EQ(catalog.GetText(11316), "Bildgröße: %d x %d\tFarbtiefe: %d Bit");
     EXPECT_EQ(catalog.GetText(7391), "Der Name darf folgende Zeichen nicht enthalten:\n| \" < > / : ? *");
-    EXPECT_FALSE(catalog.Find(1));
-    EXPECT_EQ(catalog.GetText(1), "");
+    EXPECT_EQ(catalog.GetText(1), "OK");
+    EXPECT_EQ(catalog.GetText(2), "Abbrechen");
+    EXPECT_FALSE(catalog.Find(3));
+    EXPECT_EQ(catalog.GetText(3), "");
 }
 
 TEST(TextCatalog, FormatFillsTheBuiltInText)
@@ -29,7 +31,7 @@ TEST(TextCatalog, FormatFillsTheBuiltInText)
     EXPECT_EQ(catalog.Format(7429, 1, std::u16string(u"/q/stärtup.bat"), 4),
               "Fehler <1>: Batch Datei </q/stärtup.bat> Zeile <4>.konnte nicht ausgeführt werden!");
     EXPECT_EQ(catalog.Format(16139, 0.001, 99.999), "Bitte geben Sie für den Gitterabstand nur Werte zwischen 0.001 und 99.999 ein.");
-    EXPECT_EQ(catalog.Format(1, 5), "");
+    EXPECT_EQ(catalog.Format(3, 5), "");
 }
 
 TEST(TextCatalog, LanguageFileReplacesAllBuiltInTexts)

@@ -14,6 +14,7 @@
 #include "platform/sys/TextCatalog.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ModalHost.h"
+#include "tests/app/ui/AppUiTestSupport.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 namespace {
@@ -74,14 +75,9 @@ std::string CatalogueText(unsigned id)
     return qx::platform::TextCatalog::Instance().GetText(static_cast<int>(id));
 }
 
-// The texts of the message boxes the script answered, in order.
 std::vector<std::string> Messages()
 {
-    std::vector<std::string> texts;
-    for (const qx::ui::ModalRequest& request : ModalHost::Log())
-        if (request.kind == ModalKind::MessageBox)
-            texts.push_back(request.text);
-    return texts;
+    return qx::test::MessageBoxTexts();
 }
 
 TEST(CUnicodeFileDialog, TheWideFilterTextsAreTheEntriesThePatternsFilter)

@@ -14,54 +14,9 @@
 #include "tests/app/ui/AppUiTestSupport.h"
 #include "tests/support/ui/UiTestSupport.h"
 
+using qx::test::RecordingKeyboard;
+
 namespace {
-
-std::string Utf8(const char16_t* text)
-{
-    return text ? QString::fromUtf16(text).toStdString() : "null";
-}
-
-// The keyboard library's exports as calls written down; ShowKeyboard answers `result` and
-// the keyboard's text is `accepted`.
-class RecordingKeyboard {
-public:
-    RecordingKeyboard()
-    {
-        m_exports.createKeyboard = [this] { calls.push_back("CreateKeyboard"); };
-        m_exports.destroyKeyboard = [this] { calls.push_back("DestroyKeyboard"); };
-        m_exports.setKBParam = [this](KEYPAD_PARAM p, int v) {
-            calls.push_back("SetKBParam(" + std::to_string(p) + "," + std::to_string(v) + ")");
-        };
-        m_exports.setKBFontName = [this](KEYPAD_FONT f, char16_t* n) {
-            calls.push_back("SetKBFontName(" + std::to_string(f) + "," + Utf8(n) + ")");
-        };
-        m_exports.setKBCustomKey = [this](int code, int c, char16_t* caption) {
-            calls.push_back("SetKBCustomKey(" + std::to_string(code) + "," + std::string(1, char(c)) + "," + Utf8(caption) + ")");
-        };
-        m_exports.showKeyboard = [this](KEYPAD_TYPE t, int w, char16_t* text, char16_t* title, bool (*check)(char16_t*)) {
-            calls.push_back("ShowKeyboard(" + std::to_string(t) + "," + std::to_string(w) + "," + Utf8(text) + "," +
-                            Utf8(title) + "," + (check ? "check" : "null") + ")");
-            return result;
-        };
-        m_exports.getKeyboardText = [this](char16_t* buffer) {
-            calls.push_back(buffer ? "GetKeyboardText(buffer)" : "GetKeyboardText(null)");
-            if (buffer)
-                std::copy(accepted.c_str(), accepted.c_str() + accepted.size() + 1, buffer);
-            return int(accepted.size());
-        };
-        m_exports.getKeyboardVersionString = [](char16_t*) { return 5; };
-        m_pPrevious = qx::appui::KeyboardExports::Replace(&m_exports);
-    }
-    ~RecordingKeyboard() { qx::appui::KeyboardExports::Replace(m_pPrevious); }
-
-    std::vector<std::string> calls;
-    int result = 1;
-    std::u16string accepted = u"Ωμέγα";
-
-private:
-    qx::appui::KeyboardExports m_exports;
-    const qx::appui::KeyboardExports* m_pPrevious;
-};
 
 // A dialog with the edit under test (id 100) and the next control (101).
 struct EditDialog {
