@@ -7,13 +7,13 @@
 #include "app/filemanager/svg/CSVGImporter.h"
 #include "app/filemanager/svg/SvgErrorSink.h"
 
+#include <unistd.h>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <string_view>
-#include <unistd.h>
 
 namespace {
 
@@ -79,9 +79,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     const std::string_view rest(reinterpret_cast<const char*>(data) + 1, size - 1);
     switch (data[0] % 3) {
-    case 0: FuzzPathData(rest); break;
-    case 1: FuzzTransform(rest); break;
-    default: FuzzFile(data + 1, size - 1); break;
+    case 0:
+        FuzzPathData(rest);
+        break;
+    case 1:
+        FuzzTransform(rest);
+        break;
+    default:
+        FuzzFile(data + 1, size - 1);
+        break;
     }
     return 0;
 }

@@ -85,10 +85,7 @@ bool FunctionTransform(std::string_view name, std::string_view arguments, Xform&
 
 }  // namespace
 
-CSVG2QXDBItem::CSVG2QXDBItem(std::string targetName)
-    : m_strTargetName(std::move(targetName))
-{
-}
+CSVG2QXDBItem::CSVG2QXDBItem(std::string targetName) : m_strTargetName(std::move(targetName)) {}
 
 CSVG2QXDBItem::~CSVG2QXDBItem() = default;
 

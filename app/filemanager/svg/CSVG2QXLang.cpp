@@ -82,10 +82,7 @@ double AxisScale(double a, double b, double sign)
 
 // --- path parser ----------------------------------------------------------------------------
 
-CSVGLangPathParser::CSVGLangPathParser(CSVG2QXLang& lang)
-    : m_lang(lang)
-{
-}
+CSVGLangPathParser::CSVGLangPathParser(CSVG2QXLang& lang) : m_lang(lang) {}
 
 void CSVGLangPathParser::LineTo(float x0, float y0, float x1, float y1, bool draw)
 {
@@ -120,8 +117,7 @@ void CSVGLangPathParser::LineTo(float x0, float y0, float x1, float y1, bool dra
 
 int CSVGLangPathParser::CurveSegments(float x0, float y0, float x1, float y1, float x2, float y2, float x3, float y3)
 {
-    const double length =
-        std::hypot(x1 - x0, y1 - y0) + std::hypot(x2 - x1, y2 - y1) + std::hypot(x3 - x2, y3 - y2);
+    const double length = std::hypot(x1 - x0, y1 - y0) + std::hypot(x2 - x1, y2 - y1) + std::hypot(x3 - x2, y3 - y2);
     if (!std::isfinite(length))
         return 2;
     return static_cast<int>(std::clamp(std::trunc(length), 2.0, static_cast<double>(kMaxCurveSegments)));
@@ -164,8 +160,7 @@ void CSVGLangPathParser::EndPath()
 
 // --- converter ------------------------------------------------------------------------------
 
-CSVG2QXLang::CSVG2QXLang(std::string targetName)
-    : CSVG2QXDBItem(std::move(targetName))
+CSVG2QXLang::CSVG2QXLang(std::string targetName) : CSVG2QXDBItem(std::move(targetName))
 {
     RegisterHandlers();
 }
@@ -207,9 +202,8 @@ bool CSVG2QXLang::OnElement(const std::string& name, const AttributeMap& attribu
                 // The element's own transform applies first, as for the points of the other
                 // elements; the translation goes in whole millimetres, in 1/10000 mm.
                 const Xform m = ElementMatrix(own);
-                m_strOutput += "TransMatrix(" + Fixed(m.a11(), 5) + "," + Fixed(m.a12(), 5) + "," +
-                               Fixed(m.a21(), 5) + "," + Fixed(m.a22(), 5) + "," +
-                               Fixed(RoundHalfAway(m.tx()) * 10000.0, 5) + "," +
+                m_strOutput += "TransMatrix(" + Fixed(m.a11(), 5) + "," + Fixed(m.a12(), 5) + "," + Fixed(m.a21(), 5) +
+                               "," + Fixed(m.a22(), 5) + "," + Fixed(RoundHalfAway(m.tx()) * 10000.0, 5) + "," +
                                Fixed(RoundHalfAway(m.ty()) * 10000.0, 5) + ")\n";
                 m_strOutput += m_strStatement;
                 m_strOutput += "TransMatrix()\n";
@@ -287,7 +281,8 @@ void CSVG2QXLang::WritePoints(const AttributeMap& attributes, const char* keywor
     ParseTransform(attributes, m_elementTransform);
     PushTransform();
     const std::string* points = FindAttribute(attributes, "points");
-    const std::vector<std::string_view> tokens = points ? qx::svg::PointTokens(*points) : std::vector<std::string_view>();
+    const std::vector<std::string_view> tokens =
+        points ? qx::svg::PointTokens(*points) : std::vector<std::string_view>();
     if (!tokens.empty()) {
         std::string statement = keyword;
         for (std::size_t i = 0; i < tokens.size(); i += 2) {
@@ -325,9 +320,8 @@ void CSVG2QXLang::OnLine(const std::string& name, const AttributeMap& attributes
 
 void CSVG2QXLang::OnRect(const std::string& name, const AttributeMap& attributes)
 {
-    std::string statement = "Rect(" + LengthText(attributes, "x", 1.0) + "," + LengthText(attributes, "y", -1.0) +
-                            ":" + LengthText(attributes, "width", 1.0) + ":" +
-                            LengthText(attributes, "height", -1.0);
+    std::string statement = "Rect(" + LengthText(attributes, "x", 1.0) + "," + LengthText(attributes, "y", -1.0) + ":" +
+                            LengthText(attributes, "width", 1.0) + ":" + LengthText(attributes, "height", -1.0);
     if (FindAttribute(attributes, "rx"))
         statement += ":" + LengthText(attributes, "rx", 1.0);
     m_strStatement += statement + ")\n";
@@ -354,8 +348,7 @@ void CSVG2QXLang::WriteArc(const AttributeMap& attributes, bool circle)
 
     // The box: the centre through the groups' transform, the radii scaled by its axes.
     const Xform& top = m_transformStack.Top();
-    const qx::diagram::PointF centre =
-        top.Map(ConvertLength(attributes, "cx"), ConvertLength(attributes, "cy", -1.0));
+    const qx::diagram::PointF centre = top.Map(ConvertLength(attributes, "cx"), ConvertLength(attributes, "cy", -1.0));
     double sx = 1.0;
     double sy = 1.0;
     if (!m_transformStack.IsEmpty()) {

@@ -26,8 +26,8 @@ namespace {
 
 std::int16_t Clamp16(std::int32_t value)
 {
-    return static_cast<std::int16_t>(
-        std::clamp<std::int32_t>(value, std::numeric_limits<std::int16_t>::min(), std::numeric_limits<std::int16_t>::max()));
+    return static_cast<std::int16_t>(std::clamp<std::int32_t>(value, std::numeric_limits<std::int16_t>::min(),
+                                                              std::numeric_limits<std::int16_t>::max()));
 }
 
 std::int32_t Span(std::int32_t low, std::int32_t high)
@@ -46,10 +46,7 @@ CPerDatabase* ClientDatabase()
 
 // --- path parser ----------------------------------------------------------------------------
 
-CSVGLogoPathParser::CSVGLogoPathParser(CSVG2QXLogo& logo)
-    : m_logo(logo)
-{
-}
+CSVGLogoPathParser::CSVGLogoPathParser(CSVG2QXLogo& logo) : m_logo(logo) {}
 
 CSVGLogoPathParser::~CSVGLogoPathParser() = default;
 
@@ -120,8 +117,7 @@ void CSVGLogoPathParser::EndPath()
 // --- converter ------------------------------------------------------------------------------
 
 CSVG2QXLogo::CSVG2QXLogo(std::string targetName)
-    : CSVG2QXDBItem(std::move(targetName))
-    , m_pGraphObject(std::make_unique<CGraphObject>(ClientDatabase()))
+    : CSVG2QXDBItem(std::move(targetName)), m_pGraphObject(std::make_unique<CGraphObject>(ClientDatabase()))
 {
     auto shape = std::make_unique<CGraphShape>();
     m_pShape = shape.get();
@@ -344,9 +340,8 @@ bool CSVG2QXLogo::Finish()
         if (!object.IsValid() || !object.CreateDbObject(CGraphObject::kClassName))
             return false;
         // An object that did not take the record would be stored empty.
-        if (!object.CallBool(IActiveDbObject::Restore,
-                             {qx::Variant(static_cast<std::int32_t>(record.size())),
-                              qx::Variant(qx::ByteBuffer{record.data(), record.size()})}))
+        if (!object.CallBool(IActiveDbObject::Restore, {qx::Variant(static_cast<std::int32_t>(record.size())),
+                                                        qx::Variant(qx::ByteBuffer{record.data(), record.size()})}))
             return false;
         qx::dbclient::DatabaseControlDriver control;
         control.AttachDispatch(client->GetDatabaseControl());

@@ -58,10 +58,7 @@ CSVGImporter::WaitCursorHook CSVGImporter::SetWaitCursorHook(WaitCursorHook hook
     return hook;
 }
 
-CSVGImporter::CSVGImporter(std::string path)
-    : m_strPath(std::move(path))
-{
-}
+CSVGImporter::CSVGImporter(std::string path) : m_strPath(std::move(path)) {}
 
 CSVGImporter::~CSVGImporter() = default;
 

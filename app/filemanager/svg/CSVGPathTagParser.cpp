@@ -12,7 +12,14 @@ constexpr std::size_t kMaxNumberLength = 12;
 bool IsCommand(char c)
 {
     switch (c) {
-    case 'M': case 'm': case 'C': case 'c': case 'L': case 'l': case 'Z': case 'z':
+    case 'M':
+    case 'm':
+    case 'C':
+    case 'c':
+    case 'L':
+    case 'l':
+    case 'Z':
+    case 'z':
         return true;
     default:
         return false;
@@ -34,10 +41,14 @@ bool IsNumberChar(char c)
 const char* CSVGPathTagParser::ErrorLine(int error)
 {
     switch (error) {
-    case kNotInitialised: return "SVG ERROR: Path not initialised\n";
-    case kMemory: return "SVG ERROR: Memory allocation error\n";
-    case kUnknownAttribute: return "SVG ERROR: Unknown attribute\n";
-    default: return "SVG ERROR: Path syntax error\n";
+    case kNotInitialised:
+        return "SVG ERROR: Path not initialised\n";
+    case kMemory:
+        return "SVG ERROR: Memory allocation error\n";
+    case kUnknownAttribute:
+        return "SVG ERROR: Unknown attribute\n";
+    default:
+        return "SVG ERROR: Path syntax error\n";
     }
 }
 

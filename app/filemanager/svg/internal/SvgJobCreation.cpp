@@ -4,10 +4,14 @@
 
 namespace qx::svg {
 
-// INTERIM: the database client's job creation has not landed yet.
 bool CreateJobFromText(const std::string& name, const std::string& text)
 {
-    return false;
+    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    if (!client)
+        return false;
+    // The start-up defaults DEF_PARAM_NAME and DEF_CONF_NAME.
+    return client->CreateJob(name, CDatabaseClient::GetDefaultParameterSetName(),
+                             CDatabaseClient::GetDefaultConfigName(), text);
 }
 
 }  // namespace qx::svg

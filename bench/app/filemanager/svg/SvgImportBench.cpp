@@ -76,8 +76,16 @@ void BM_Synthetic(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0) * 2);
     state.SetComplexityN(state.range(0));
 }
-BENCHMARK_TEMPLATE(BM_Synthetic, Logo)->RangeMultiplier(2)->Range(25000, 200000)->Unit(benchmark::kMillisecond)->Complexity();
-BENCHMARK_TEMPLATE(BM_Synthetic, Lang)->RangeMultiplier(2)->Range(25000, 200000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK_TEMPLATE(BM_Synthetic, Logo)
+    ->RangeMultiplier(2)
+    ->Range(25000, 200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+BENCHMARK_TEMPLATE(BM_Synthetic, Lang)
+    ->RangeMultiplier(2)
+    ->Range(25000, 200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 // The five largest files of the oracle's list, where the icon themes are installed.
 std::vector<std::string> LargestOracleFiles()

@@ -31,7 +31,9 @@ TEST(ImportTest, OutcomesOfBothConverters)
         {"another root", "<html><circle r=\"1\"/></html>", {false, 11388}, {false, 11388}},
         {"rects, pretty-printed", kPrettyRects, {false, 11394}, {true, 0}},
         {"a group alone, one line", "<svg><g transform=\"translate(1,1)\"/></svg>", {false, 11320}, {true, 0}},
-        {"a group alone, pretty-printed", "<svg>\n  <g transform=\"translate(1,1)\"/>\n</svg>\n", {false, 11394},
+        {"a group alone, pretty-printed",
+         "<svg>\n  <g transform=\"translate(1,1)\"/>\n</svg>\n",
+         {false, 11394},
          {true, 0}},
         {"a comment only", "<svg><!-- nothing --></svg>", {false, 11320}, {false, 11320}},
         {"an unknown element", "<svg><foo/></svg>", {false, 11394}, {false, 11394}},
@@ -83,13 +85,13 @@ TEST(ImportTest, FinishDecidesAndTheErrorStaysAsItWas)
 // pretty-printed: the same primitives and the same text, each shape converted once.
 TEST(ImportTest, CompactAndPrettyPrintedGiveTheSameResult)
 {
-    const std::string compact = Svg(
-        "<defs><circle cx=\"1\" cy=\"1\" r=\"1\"/></defs>"
-        "<g transform=\"translate(1,0)\"><g transform=\"scale(2)\"><g transform=\"rotate(90)\">"
-        "<g transform=\"translate(0,1)\"><line x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\"/>"
-        "<path d=\"M0 0 L1 1 Z\"/><text x=\"1\" y=\"1\">A<tspan>B</tspan></text></g></g></g>"
-        "<polygon points=\"0,0 1,0 1,1\"/></g>"
-        "<foo><polyline points=\"5,5 6,6\"/></foo><ellipse rx=\"2\" ry=\"1\"/>");
+    const std::string compact =
+        Svg("<defs><circle cx=\"1\" cy=\"1\" r=\"1\"/></defs>"
+            "<g transform=\"translate(1,0)\"><g transform=\"scale(2)\"><g transform=\"rotate(90)\">"
+            "<g transform=\"translate(0,1)\"><line x1=\"0\" y1=\"0\" x2=\"1\" y2=\"0\"/>"
+            "<path d=\"M0 0 L1 1 Z\"/><text x=\"1\" y=\"1\">A<tspan>B</tspan></text></g></g></g>"
+            "<polygon points=\"0,0 1,0 1,1\"/></g>"
+            "<foo><polyline points=\"5,5 6,6\"/></foo><ellipse rx=\"2\" ry=\"1\"/>");
     const std::string pretty = R"svg(<svg xmlns="http://www.w3.org/2000/svg">
   <defs>
     <circle cx="1" cy="1" r="1"/>

@@ -47,8 +47,7 @@ const std::vector<LangRow>& TextRows()
         {"<polyline points=\" , \"/>", ""},
         {"<line x1=\"1\" y1=\"2\" x2=\"3\" y2=\"4\" transform=\"translate(1,1)\"/>",
          "Line(2.0000,-3.0000:4.0000,-5.0000)\n"},
-        {"<path d=\"M0 0 L10 0 L10 10 Z\"/>",
-         "Polygon(0.0000,0.0000:10.0000,0.0000:10.0000,-10.0000:0.0000,0.0000)\n"},
+        {"<path d=\"M0 0 L10 0 L10 10 Z\"/>", "Polygon(0.0000,0.0000:10.0000,0.0000:10.0000,-10.0000:0.0000,0.0000)\n"},
         {"<path d=\"M0 0 L10 0 M20 0 L30 0 Z\"/>",
          "Line( 0.0000,0.0000:10.0000,0.0000)\nLine(20.0000,0.0000:30.0000,0.0000:20.0000,0.0000)\n"},
         {"<path d=\"M0 0 C0.5 0 1 0 1.5 0\"/>", "Line(0.0000,0.0000:0.7500,0.0000:1.5000,0.0000)\n"},
@@ -114,9 +113,10 @@ TEST(LangTest, ASecondRunWithAPlacementReplacesTheTexts)
     EXPECT_EQ(lang.GetOutput(), "");
     lang.SetPlacement(-10, 0, 2);
     EXPECT_TRUE(ImportSvg(svg, lang).result);
-    EXPECT_EQ(lang.GetOutput(), "Line(0.0000,0.0000:20.0000,0.0000)\n"
-                                "TransMatrix(2.00000,0.00000,0.00000,2.00000,-200000.00000,0.00000)\n" +
-                                    kFill + kCircleArc + "TransMatrix()\n");
+    EXPECT_EQ(lang.GetOutput(),
+              "Line(0.0000,0.0000:20.0000,0.0000)\n"
+              "TransMatrix(2.00000,0.00000,0.00000,2.00000,-200000.00000,0.00000)\n" +
+                  kFill + kCircleArc + "TransMatrix()\n");
     EXPECT_EQ(lang.finished, 2);
 }
 

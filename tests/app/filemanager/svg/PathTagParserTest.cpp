@@ -55,8 +55,10 @@ TEST(PathTagParserTest, CommandsGiveTheirSegmentsAndErrorsTheirLines)
     const PathRow rows[] = {
         // Further pairs after an M only replace the start; the move happens at the next command.
         {"M10 10 20 20 L30 30", true, {"move 20,20 20,20", "line 20,20 30,30", "end"}, ""},
-        {"M0 0 L10 0 L10 10 Z", true,
-         {"move 0,0 0,0", "line 0,0 10,0", "line 10,0 10,10", "line 10,10 0,0", "close", "end"}, ""},
+        {"M0 0 L10 0 L10 10 Z",
+         true,
+         {"move 0,0 0,0", "line 0,0 10,0", "line 10,0 10,10", "line 10,10 0,0", "close", "end"},
+         ""},
         {"L0 0", false, {}, kNotInitialised},
         {"C1 1 2 2 3 3", false, {}, kNotInitialised},
         {"Z", false, {}, kNotInitialised},
@@ -73,8 +75,10 @@ TEST(PathTagParserTest, CommandsGiveTheirSegmentsAndErrorsTheirLines)
         {"m5 5 l1 0 l0 1", true, {"move 5,5 5,5", "line 5,5 6,5", "line 6,5 6,6", "end"}, ""},
         {"M1 1 c1 0 2 0 3 0", true, {"move 1,1 1,1", "curve 2,1 3,1 4,1", "end"}, ""},
         // m does not move the start: z returns to the last absolute move.
-        {"M1 1 L2 2 m5 5 z", true,
-         {"move 1,1 1,1", "line 1,1 2,2", "move 7,7 7,7", "line 7,7 1,1", "close", "end"}, ""},
+        {"M1 1 L2 2 m5 5 z",
+         true,
+         {"move 1,1 1,1", "line 1,1 2,2", "move 7,7 7,7", "line 7,7 1,1", "close", "end"},
+         ""},
         // A pending move at the end is never made; tabs, line feeds and commas separate.
         {"M1\t2,L3\n4 M9 9", true, {"move 1,2 1,2", "line 1,2 3,4", "end"}, ""},
         {"", true, {"end"}, ""},

@@ -25,10 +25,7 @@ std::string Point(const CPointF& p)
 
 }  // namespace
 
-CapturedErrors::CapturedErrors()
-    : m_saved(qx::svg::SetErrorSink([this](std::string_view line) { text += line; }))
-{
-}
+CapturedErrors::CapturedErrors() : m_saved(qx::svg::SetErrorSink([this](std::string_view line) { text += line; })) {}
 
 CapturedErrors::~CapturedErrors()
 {

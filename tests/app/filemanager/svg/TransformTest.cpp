@@ -69,8 +69,8 @@ TEST(TransformTest, FunctionsMapIntoTheYUpFrameInMicrometres)
 TEST(TransformTest, MatrixEqualsTheFunctionsItStandsFor)
 {
     for (const auto& [matrix, functions] : {std::pair{"matrix(0,1,-1,0,0,0)", "rotate(90)"},
-                                             std::pair{"matrix(2,0,0,3,4,5)", "translate(4,5) scale(2,3)"},
-                                             std::pair{"matrix(0,-2,1,0,0,0)", "rotate(-90) scale(2,1)"}}) {
+                                            std::pair{"matrix(2,0,0,3,4,5)", "translate(4,5) scale(2,3)"},
+                                            std::pair{"matrix(0,-2,1,0,0,0)", "rotate(-90) scale(2,1)"}}) {
         SCOPED_TRACE(matrix);
         for (const auto& [px, py] : {std::pair{1.0f, 0.0f}, std::pair{0.0f, 1.0f}, std::pair{3.0f, -7.0f}}) {
             MappingLogo logo;
@@ -97,8 +97,18 @@ TEST(TransformTest, GroupsComposeWithTheElementsInside)
 TEST(TransformTest, LengthsTakeTheirUnits)
 {
     const std::pair<const char*, double> rows[] = {
-        {"2cm", 20.0}, {"1in", 25.4}, {"12pt", 4.2333}, {"1pc", 4.233333}, {"12px", 12.0}, {"12mm", 12.0},
-        {"", 0.0},     {"abc", 0.0},  {" 3.5", 3.5},    {"-2cm", -20.0},  {"1e1", 10.0},  {"5", 5.0},
+        {"2cm", 20.0},
+        {"1in", 25.4},
+        {"12pt", 4.2333},
+        {"1pc", 4.233333},
+        {"12px", 12.0},
+        {"12mm", 12.0},
+        {"", 0.0},
+        {"abc", 0.0},
+        {" 3.5", 3.5},
+        {"-2cm", -20.0},
+        {"1e1", 10.0},
+        {"5", 5.0},
         // The first unit of the list found anywhere decides.
         {"1pt2cm", 10.0},
     };

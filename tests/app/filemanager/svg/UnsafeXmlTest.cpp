@@ -56,12 +56,16 @@ TEST(UnsafeXmlTest, ExternalEntitiesReadNoFileAndReachNoNetwork)
     WriteAll(secret, "SECRET-4711");
     Listener listener;
     ASSERT_NE(listener.Port(), 0);
-    const std::string doctype = "<!DOCTYPE svg [\n"
-                                "  <!ENTITY secret SYSTEM \"file://" + secret + "\">\n"
-                                "  <!ENTITY % remote SYSTEM \"http://127.0.0.1:" + std::to_string(listener.Port()) +
-                                "/x.dtd\">\n"
-                                "  %remote;\n"
-                                "]>\n";
+    const std::string doctype =
+        "<!DOCTYPE svg [\n"
+        "  <!ENTITY secret SYSTEM \"file://" +
+        secret +
+        "\">\n"
+        "  <!ENTITY % remote SYSTEM \"http://127.0.0.1:" +
+        std::to_string(listener.Port()) +
+        "/x.dtd\">\n"
+        "  %remote;\n"
+        "]>\n";
     const std::string files[] = {
         doctype + "<svg><text x=\"1\" y=\"1\">&secret;</text><circle r=\"1\"/></svg>",
         doctype + "<svg><circle r=\"1\" id=\"&secret;\"/><text style=\"&secret;\">a</text></svg>",
@@ -123,8 +127,7 @@ TEST(UnsafeXmlTest, EntityExpansionEndsQuicklyInLittleMemory)
         importer.Import(logo, error);
         std::_Exit(lang.GetOutput().find("lol") == std::string::npos ? 0 : 1);
     };
-    EXPECT_EXIT(importInLimits(),
-        ::testing::ExitedWithCode(0), "");
+    EXPECT_EXIT(importInLimits(), ::testing::ExitedWithCode(0), "");
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
 }
 
