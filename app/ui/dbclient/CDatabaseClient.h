@@ -365,6 +365,8 @@ public:
     static bool ApplyDefaultsFromDatabase(bool store);
     static std::string GetDefaultConfigName();
     static std::string GetDefaultHeadName();
+    // The default parameter-set name ("DEF_PARAM_NAME").
+    static std::string GetDefaultParameterSetName();
 
 private:
     enum NameList { kJobs, kFonts, kLogos, kProducts, kParameterSets, kNameLists };

@@ -191,3 +191,8 @@ std::string CDatabaseClient::GetDefaultHeadName()
 {
     return Defaults().head;
 }
+
+std::string CDatabaseClient::GetDefaultParameterSetName()
+{
+    return Defaults().parameterSet;
+}

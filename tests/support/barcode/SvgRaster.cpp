@@ -148,8 +148,23 @@ std::optional<std::string> Renderable(const std::string& svg, double umPerPixel,
     return out + body;
 }
 
-// Standard output of a program run with an argument list, or nothing when it
-// cannot start or fails.
+std::optional<GreyImage> DecodePng(const std::string& bytes)
+{
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
+        return std::nullopt;
+    image.format = PNG_FORMAT_GRAY;
+    GreyImage out(static_cast<int>(image.width), static_cast<int>(image.height));
+    if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) {
+        png_image_free(&image);
+        return std::nullopt;
+    }
+    return out;
+}
+
+}  // namespace
+
 std::optional<std::string> RunForOutput(const std::vector<std::string>& argv)
 {
     int fds[2];
@@ -190,23 +205,6 @@ std::optional<std::string> RunForOutput(const std::vector<std::string>& argv)
     return output;
 }
 
-std::optional<GreyImage> DecodePng(const std::string& bytes)
-{
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
-        return std::nullopt;
-    image.format = PNG_FORMAT_GRAY;
-    GreyImage out(static_cast<int>(image.width), static_cast<int>(image.height));
-    if (!png_image_finish_read(&image, nullptr, out.pixels.data(), 0, nullptr)) {
-        png_image_free(&image);
-        return std::nullopt;
-    }
-    return out;
-}
-
-}  // namespace
-
 std::optional<GreyImage> RenderExportSvg(const std::string& svg, double umPerPixel, double marginX,
                                          double marginY, std::string& error)
 {
@@ -216,7 +214,12 @@ std::optional<GreyImage> RenderExportSvg(const std::string& svg, double umPerPix
     TempDir dir;
     const std::string file = dir.file("drawing.svg");
     WriteAll(file, *text);
-    const std::optional<std::string> png = RunForOutput({"rsvg-convert", "-b", "white", "-f", "png", file});
+    return RenderSvgFile(file, error);
+}
+
+std::optional<GreyImage> RenderSvgFile(const std::string& path, std::string& error)
+{
+    const std::optional<std::string> png = RunForOutput({"rsvg-convert", "-b", "white", "-f", "png", path});
     if (!png) {
         error = "rsvg-convert did not run (Debian package librsvg2-bin)";
         return std::nullopt;

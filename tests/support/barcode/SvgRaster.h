@@ -3,6 +3,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace qx::test {
 
@@ -16,5 +17,13 @@ namespace qx::test {
 // image cannot be read.
 std::optional<GreyImage> RenderExportSvg(const std::string& svg, double umPerPixel, double marginX,
                                          double marginY, std::string& error);
+
+// Renders an SVG file as it stands with rsvg-convert on white; nothing, with the reason in
+// `error`, when rsvg-convert cannot be run or its image cannot be read.
+std::optional<GreyImage> RenderSvgFile(const std::string& path, std::string& error);
+
+// Standard output of a program run with an argument list (found on PATH unless the name
+// holds a slash), or nothing when it cannot start or fails.
+std::optional<std::string> RunForOutput(const std::vector<std::string>& argv);
 
 }  // namespace qx::test
