@@ -176,6 +176,8 @@ public:
     static bool ApplyDefaultsFromDatabase(bool store);
     static std::string GetDefaultConfigName();
     static std::string GetDefaultHeadName();
+    static std::string GetDefaultParameterSetName();
+    static std::string GetDefaultFontName();
 
 private:
     enum NameList { kJobs, kFonts, kLogos, kProducts, kParameterSets, kNameLists };

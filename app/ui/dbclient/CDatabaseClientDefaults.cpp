@@ -191,3 +191,13 @@ std::string CDatabaseClient::GetDefaultHeadName()
 {
     return Defaults().head;
 }
+
+std::string CDatabaseClient::GetDefaultParameterSetName()
+{
+    return Defaults().parameterSet;
+}
+
+std::string CDatabaseClient::GetDefaultFontName()
+{
+    return Defaults().font;
+}
