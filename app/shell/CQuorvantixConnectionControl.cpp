@@ -5,29 +5,29 @@
 #include "platform/sys/ProfileStore.h"
 
 namespace {
-CQuorvantixConnectionControl* g_pInstance = nullptr;
+CQuorvantixConnectionControl* g_pConnectionSingleton = nullptr;
 constexpr const char* kSection = "Connection";
 }  // namespace
 
 CQuorvantixConnectionControl* CQuorvantixConnectionControl::Instance(QWidget*)
 {
-    if (!g_pInstance) {
-        g_pInstance = new CQuorvantixConnectionControl;
-        g_pInstance->Create(kControlId);
-        g_pInstance->LoadSettings();
+    if (!g_pConnectionSingleton) {
+        g_pConnectionSingleton = new CQuorvantixConnectionControl;
+        g_pConnectionSingleton->Create(kControlId);
+        g_pConnectionSingleton->LoadSettings();
     }
-    return g_pInstance;
+    return g_pConnectionSingleton;
 }
 
 CQuorvantixConnectionControl* CQuorvantixConnectionControl::Peek()
 {
-    return g_pInstance;
+    return g_pConnectionSingleton;
 }
 
 void CQuorvantixConnectionControl::ReleaseInstance()
 {
-    delete g_pInstance;
-    g_pInstance = nullptr;
+    delete g_pConnectionSingleton;
+    g_pConnectionSingleton = nullptr;
 }
 
 CQuorvantixConnectionControl::CQuorvantixConnectionControl() = default;

@@ -12,11 +12,11 @@
 #include "app/shell/CLaserStatus.h"
 #include "app/shell/CQuorvantixConnectionControl.h"
 #include "app/shell/CSplashWnd.h"
+#include "app/shell/CStockButton.h"
 #include "app/remote/ControlModeInterface.h"
 #include "app/shell/ShellMessages.h"
 #include "app/ui/ProgramInstance.h"
 #include "app/ui/access/CAccessRights.h"
-#include "app/ui/controls/CBackgroundButton.h"
 #include "core/persist/CQxConfig.h"
 #include "core/persist/PathHelpers.h"
 #include "core/persist/TextHelpers.h"
@@ -107,7 +107,7 @@ void CQuorvantixUIDlg::MakeControls()
 {
     resize(DluX(kDialogCx), DluY(kDialogCy));
     auto makeTab = [this](int id, int index) {
-        auto* tab = new CBackgroundButton(this);
+        auto* tab = new CStockButton(this);
         Place(tab, id, 3 + index * (kTabCx + 3), kTabY, kTabCx, kTabCy);
         return tab;
     };
@@ -134,7 +134,11 @@ bool CQuorvantixUIDlg::OnInitDialog()
 
     CSplashWnd::ShowSplash(this);
 
-    // The operator tab starts as the active one.
+    // Each tab's accent strip in its own colour; the operator tab starts as the active one.
+    m_pFileTab->SetAccentColor(kTabFile);
+    m_pOperatorTab->SetAccentColor(kTabOperator);
+    m_pLayoutTab->SetAccentColor(kTabLayout);
+    m_pConfigTab->SetAccentColor(kTabConfig);
     SetTabColours(ID_TAB_OPERATOR);
 
     m_pConnection = CQuorvantixConnectionControl::Instance(this);
@@ -296,7 +300,7 @@ void CQuorvantixUIDlg::SetTabColours(int activeTab)
 {
     const std::array<std::pair<int, qx::ui::COLORREF>, 4> own{
         {{ID_TAB_FILE, kTabFile}, {ID_TAB_OPERATOR, kTabOperator}, {ID_TAB_LAYOUT, kTabLayout}, {ID_TAB_CONFIG, kTabConfig}}};
-    const std::array<CBackgroundButton*, 4> tabs{m_pFileTab, m_pOperatorTab, m_pLayoutTab, m_pConfigTab};
+    const std::array<CStockButton*, 4> tabs{m_pFileTab, m_pOperatorTab, m_pLayoutTab, m_pConfigTab};
     for (std::size_t i = 0; i < own.size(); ++i) {
         m_TabColours[i] = own[i].first == activeTab ? own[i].second : kTabGrey;
         tabs[i]->SetBackgroundColor(m_TabColours[i]);

@@ -8,7 +8,7 @@
 #include "app/ui/controls/CUnicodeDialog.h"
 #include "platform/sys/SyncEvent.h"
 
-class CBackgroundButton;
+class CStockButton;
 class CQuorvantixConnectionControl;
 namespace qx::platform {
 class ProfileStore;
@@ -144,10 +144,10 @@ private:
     void SetGate() { m_DirectMarkingGate.Set(); }
 
     QWidget* m_pPanelArea = nullptr;
-    CBackgroundButton* m_pFileTab = nullptr;
-    CBackgroundButton* m_pOperatorTab = nullptr;
-    CBackgroundButton* m_pLayoutTab = nullptr;
-    CBackgroundButton* m_pConfigTab = nullptr;
+    CStockButton* m_pFileTab = nullptr;
+    CStockButton* m_pOperatorTab = nullptr;
+    CStockButton* m_pLayoutTab = nullptr;
+    CStockButton* m_pConfigTab = nullptr;
     std::array<qx::ui::COLORREF, 4> m_TabColours{kTabFile, kTabOperator, kTabLayout, kTabConfig};
     Panel m_CurrentPanel = Panel::None;
     std::unique_ptr<qx::shell::IFilePanel> m_pFilePanel;

@@ -88,6 +88,32 @@ bool JpegTablesAreSound(std::span<const std::uint8_t> b)
     return true;
 }
 
+// The BMP header's pixels per metre, or the JFIF segment's density; zeros when absent.
+void ReadResolution(std::span<const std::uint8_t> b, ImageFormat format, RgbImage& out)
+{
+    if (format == ImageFormat::Bmp) {
+        if (b.size() >= 46 && Le32(b, 14) >= 40) {
+            out.pelsPerMeterX = static_cast<std::int32_t>(Le32(b, 38));
+            out.pelsPerMeterY = static_cast<std::int32_t>(Le32(b, 42));
+        }
+        return;
+    }
+    // SOI, then APP0: length, "JFIF\0", version, units, x density, y density.
+    if (b.size() < 18 || b[2] != 0xFF || b[3] != 0xE0 || b[6] != 'J' || b[7] != 'F' || b[8] != 'I' ||
+        b[9] != 'F' || b[10] != 0)
+        return;
+    const int units = b[13];
+    const int x = (b[14] << 8) | b[15];
+    const int y = (b[16] << 8) | b[17];
+    if (units == 1) {  // dots per inch; a metre is 10000 / 254 inches
+        out.pelsPerMeterX = (x * 10000 + 127) / 254;
+        out.pelsPerMeterY = (y * 10000 + 127) / 254;
+    } else if (units == 2) {  // dots per centimetre
+        out.pelsPerMeterX = x * 100;
+        out.pelsPerMeterY = y * 100;
+    }
+}
+
 int CauseOf(int error)
 {
     switch (error) {
@@ -141,6 +167,8 @@ bool DecodeImage(std::span<const std::uint8_t> bytes, ImageFormat format, RgbIma
     out.width = width;
     out.height = height;
     out.rgb.assign(pixels.get(), pixels.get() + std::size_t(width) * height * 3);
+    ReadResolution(bytes, format, out);
+    out.bitsPerPixel = format == ImageFormat::Bmp ? (bytes[28] | (bytes[29] << 8)) : channels * 8;
     return true;
 }
 

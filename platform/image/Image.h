@@ -15,6 +15,12 @@ struct RgbImage {
     int width = 0;
     int height = 0;
     std::vector<std::uint8_t> rgb;
+    // The resolution the file states, in pixels per metre: a BMP's header fields, a
+    // JPEG's JFIF density (dots per inch or per centimetre); 0 when it states none.
+    int pelsPerMeterX = 0;
+    int pelsPerMeterY = 0;
+    // Bits per pixel as the file stores them (1, 4, 8, 16, 24, 32; a JPEG 8 per component).
+    int bitsPerPixel = 0;
 
     const std::uint8_t* Pixel(int x, int y) const { return rgb.data() + (std::size_t(y) * width + x) * 3; }
 };

@@ -4,6 +4,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <charconv>
+#include <cmath>
 #include <string_view>
 
 #include "platform/ui/IdDialog.h"
@@ -120,6 +121,40 @@ void FieldExchange::Int(int id, int& value, int min, int max)
     int number = 0;
     if (!ParseWhole(Read(field), number) || number < min || number > max) {
         Fail(field, "Geben Sie eine ganze Zahl zwischen " + IntText(min) + " und " + IntText(max) + " ein.");
+        return;
+    }
+    value = number;
+}
+
+void FieldExchange::Int(int id, int& value)
+{
+    if (m_bFailed)
+        return;
+    QWidget* field = Field(id);
+    if (!m_bSave) {
+        Write(field, IntText(value));
+        return;
+    }
+    int number = 0;
+    if (!ParseWhole(Read(field), number)) {
+        Fail(field, "Geben Sie eine ganze Zahl ein.");
+        return;
+    }
+    value = number;
+}
+
+void FieldExchange::Double(int id, double& value, int decimals)
+{
+    if (m_bFailed)
+        return;
+    QWidget* field = Field(id);
+    if (!m_bSave) {
+        Write(field, DoubleText(value, decimals));
+        return;
+    }
+    double number = 0;
+    if (!ParseWhole(Read(field), number) || !std::isfinite(number)) {
+        Fail(field, "Geben Sie eine Zahl ein.");
         return;
     }
     value = number;

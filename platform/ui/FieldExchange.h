@@ -25,8 +25,12 @@ public:
     void Text(int id, std::string& value, int maxChars = 0);
     // Whole number within [min, max].
     void Int(int id, int& value, int min, int max);
+    // Any whole number of the type (the message asks for a whole number, no range).
+    void Int(int id, int& value);
     // Number with a fraction within [min, max].
     void Double(int id, double& value, double min, double max, int decimals = 6);
+    // Any number (the message asks for a number, no range).
+    void Double(int id, double& value, int decimals = 6);
     // Check box state (0, 1).
     void Check(int id, int& value);
 

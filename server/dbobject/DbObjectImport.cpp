@@ -22,7 +22,7 @@
 #include "core/persist/ImportConverter.h"
 #include "core/templatetext/CTemplate.h"
 #include "platform/image/Image.h"
-#include "server/dbobject/SECScaleBitmap.h"
+#include "core/graphics/logos/SECScaleBitmap.h"
 #include "tools/mclreader/CMorcel.h"
 
 namespace {

@@ -44,4 +44,13 @@ inline std::string MakeBmp(int width, int height, int bits, const std::function<
     return b;
 }
 
+// Sets the header's pixels per metre of a file MakeBmp wrote.
+inline void SetBmpResolution(std::string& bmp, int32_t xPelsPerMeter, int32_t yPelsPerMeter)
+{
+    for (int i = 0; i < 4; ++i) {
+        bmp[std::size_t(38 + i)] = char((uint32_t(xPelsPerMeter) >> (8 * i)) & 0xFF);
+        bmp[std::size_t(42 + i)] = char((uint32_t(yPelsPerMeter) >> (8 * i)) & 0xFF);
+    }
+}
+
 }  // namespace qx::test

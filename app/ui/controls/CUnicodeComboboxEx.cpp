@@ -1,12 +1,15 @@
 #include "app/ui/controls/CUnicodeComboboxEx.h"
 
 #include <QAbstractItemView>
+#include <QIcon>
+#include <QPixmap>
 #include <QEvent>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPalette>
 #include <optional>
 
+#include "app/ui/controls/CImageList.h"
 #include "app/ui/controls/ComboDropHeight.h"
 #include "app/ui/controls/ControlTimers.h"
 #include "app/ui/controls/CUnicodeCombobox.h"
@@ -207,8 +210,10 @@ bool CUnicodeComboboxEx::SetItemW(const ComboBoxExItemW& item)
         return false;
     if (item.mask & qx::appui::CBEIF_TEXT)
         setItemText(index, ToQString(item.text));
-    if (item.mask & qx::appui::CBEIF_IMAGE)
+    if (item.mask & qx::appui::CBEIF_IMAGE) {
         setItemData(index, item.iImage, kExImageRole);
+        ShowImage(index);
+    }
     if (item.mask & qx::appui::CBEIF_SELECTEDIMAGE)
         setItemData(index, item.iSelectedImage, kExSelectedImageRole);
     if (item.mask & qx::appui::CBEIF_OVERLAY)
@@ -242,6 +247,26 @@ bool CUnicodeComboboxEx::GetItemW(ComboBoxExItemW& item) const
     if (item.mask & qx::appui::CBEIF_LPARAM)
         item.lParam = std::intptr_t(itemData(index, kExParamRole).toLongLong());
     return true;
+}
+
+CImageList* CUnicodeComboboxEx::SetImageList(CImageList* imageList)
+{
+    CImageList* previous = m_pImageList;
+    m_pImageList = imageList;
+    if (m_pImageList && m_pImageList->GetImageCount() > 0)
+        setIconSize(m_pImageList->GetImageSize());
+    for (int i = 0; i < count(); ++i)
+        ShowImage(i);
+    return previous;
+}
+
+void CUnicodeComboboxEx::ShowImage(int index)
+{
+    const QVariant image = itemData(index, kExImageRole);
+    if (m_pImageList && image.isValid() && image.toInt() >= 0 && image.toInt() < m_pImageList->GetImageCount())
+        setItemIcon(index, QIcon(QPixmap::fromImage(m_pImageList->GetImage(image.toInt()))));
+    else if (itemData(index, Qt::DecorationRole).isValid())
+        setItemIcon(index, QIcon());
 }
 
 int CUnicodeComboboxEx::FindEqual(int start, const QString& text) const

@@ -10,6 +10,8 @@
 
 #include "app/ui/controls/ControlRecords.h"
 
+class CImageList;
+
 // An extended combo box (items with text, image indices and data) taking UTF-16 or UTF-8
 // texts; a UTF-8 text that is empty or not valid UTF-8 gives -1 and changes nothing.
 // Two extras: a blank item " " kept at the end of the list while the list is closed, so
@@ -48,6 +50,11 @@ public:
     int AddUniqueTextUtf8(const qx::appui::ComboBoxExItemUtf8& item);
     // Keeps the blank item " " at the end while the list is closed.
     void EnableBlankItem();
+    // The images the items' image indices choose (CBEM_SETIMAGELIST): each item shows its
+    // image before its text, at the list's image size. Not owned; null shows none. The
+    // previous list is returned.
+    CImageList* SetImageList(CImageList* imageList);
+    CImageList* GetImageList() const { return m_pImageList; }
     // True when there was a tooltip to destroy.
     bool DestroyToolTip();
 
@@ -90,6 +97,8 @@ private:
     // (kept up to date by this class's insertions, rebuilt after any other change).
     bool HasEqualText(const QString& text) const;
     QString TextOf(int index) const;
+    // The item's image from the image list, as its icon.
+    void ShowImage(int index);
 
     bool m_bBlankItem = false;
     bool m_bDropped = false;       // the list was opened here and has not closed yet
@@ -103,4 +112,5 @@ private:
     mutable QSet<QString> m_foldedTexts;
     mutable bool m_bFoldedValid = false;
     bool m_bInserting = false;
+    CImageList* m_pImageList = nullptr;
 };

@@ -1,6 +1,7 @@
 #include "app/ui/controls/CUnicodeDialog.h"
 
 #include <QEvent>
+#include <QFont>
 #include <QPalette>
 
 #include "app/ui/controls/ControlMessages.h"
@@ -38,6 +39,8 @@ CUnicodeDialog::CUnicodeDialog(QWidget* parent, bool customColors) : IdDialog(pa
 CUnicodeDialog::CUnicodeDialog(const qx::appui::DialogTemplate& dialogTemplate, QWidget* parent, bool customColors)
     : CUnicodeDialog(parent, customColors)
 {
+    if (dialogTemplate.fontFace && dialogTemplate.fontPoints > 0)
+        setFont(QFont(QString::fromStdString(qx::ui::MapFontFace(dialogTemplate.fontFace)), dialogTemplate.fontPoints));
     resize(DluX(dialogTemplate.cx), DluY(dialogTemplate.cy));
     if (dialogTemplate.captionId != 0)
         setWindowTitle(qx::ui::ToQString(qx::appui::LoadTextW(unsigned(dialogTemplate.captionId))));

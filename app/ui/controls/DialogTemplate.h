@@ -52,6 +52,10 @@ struct DialogTemplate {
     int captionId = 0;   // catalogue text of the caption; 0 none
     int cx = 0, cy = 0;  // client size in dialog units
     std::span<const DialogItem> items;
+    // The template's font ("MS Shell Dlg", 8), its face mapped to one of this system
+    // (qx::ui::MapFontFace); none keeps the application's font.
+    const char* fontFace = nullptr;
+    int fontPoints = 0;
 };
 
 }  // namespace qx::appui

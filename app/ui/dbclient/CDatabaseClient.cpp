@@ -4,29 +4,17 @@
 
 #include "app/ui/UiHooks.h"
 #include "app/ui/dbclient/IFileManager.h"
+#include "app/ui/dbclient/internal/LocalEntries.h"
 #include "core/graphics/fonts/CCFont.h"
 #include "core/orders/COrder.h"
 #include "core/orders/COrderMap.h"
 #include "core/orders/CSequentialOrder.h"
 #include "core/orders/CWinVarList.h"
-#include "core/persist/CDbMap.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/CTextString.h"
 #include "core/templatetext/CTemplate.h"
 
-namespace {
-
-// The local entry of (category, name); null without a database or entry. An empty name
-// is no entry (it would be the category itself).
-PPersistent* LocalEntry(const CPerDatabase* database, std::string_view category, std::string_view name)
-{
-    if (!database || name.empty())
-        return nullptr;
-    const CDbMap* map = database->GetCategory(category);
-    return map ? map->Lookup(name) : nullptr;
-}
-
-}  // namespace
+using qx::dbclient::LocalEntry;
 
 CDatabaseClient* CDatabaseClient::s_pInstance = nullptr;
 

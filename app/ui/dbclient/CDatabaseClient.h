@@ -1,14 +1,19 @@
 #pragma once
 #include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/ui/dbclient/ServerDrivers.h"
+#include "core/persist/CXmlLibWrapper.h"
 
 class CCFont;
+class CParameterSet;
 class CPerDatabase;
+class CProductConf;
+class CUniComboBox;
 class CWinVarList;
 class POrder;
 class PPersistent;
@@ -147,6 +152,187 @@ public:
     void SaveMessageList(const std::string& fileName);
     // Called by the editors after they stored an object; nothing to do.
     bool OnObjectStored(const std::string& name, PPersistent* object) { return true; }
+
+    // --- jobs ----------------------------------------------------------------------------------------------
+    // A job is a COrder in the local "Order" and a "CJob" in the server's "Job"; it names its
+    // template, which carries the job's name, its parameter set and its product configuration.
+
+    // The product configuration a job made by NewJob names.
+    static constexpr const char* kDefaultProductConfig = "DefaultProductConfig";
+
+    // A new job with a new template holding the text, locally and on the server (the
+    // results of the two stores are not reported); offline the order gets the editor's
+    // font pool. It is prepared and placed at x = y = 0 without rotation. False without a
+    // local database, when a server object cannot be made (nothing local then), or for a
+    // name that can be no entry.
+    bool CreateJob(const std::string& job, const std::string& parameterSet, const std::string& config,
+                   const std::string& templateText);
+    // An empty job of that name: when the local "Order" holds the name already, asks
+    // (16047, OK/Cancel) first; Cancel: false, nothing changed. The empty template and the
+    // order (configuration kDefaultProductConfig) replace the local ones, then go to the
+    // server; when the server took the job it becomes the actual job. Whether it did; the
+    // local template and order stay when it did not.
+    bool NewJob(const std::string& job, const std::string& parameterSet);
+    // Stores a job with its template text and position: new (update false), the same job
+    // again (update with previousName == job: the local COrder and CTemplate and the server
+    // objects change in place, the template's identity stays), or under a new name (the
+    // job and template of previousName go once the new ones are stored, on the server and
+    // locally). A new template gets the identity templateUuid. False when the local objects
+    // or the server objects to update are missing, or a server store fails (nothing of
+    // the old job is lost then). The file manager's view is rebuilt unless it was an update
+    // under the same name.
+    bool StoreJob(const std::string& job, const std::string& previousName, bool update, const std::string& config,
+                  const std::string& parameterSet, const std::string& templateText, const std::string& position,
+                  const std::string& templateUuid);
+
+    // RenameEntry's results.
+    static constexpr int kRenameDone = 0;
+    static constexpr int kRenameFailed = 30000;   // no local database or list object, the server refused
+    static constexpr int kRenameShared = 30001;   // more than one object depends on the entry
+    static constexpr int kRenameBadName = 30002;  // missing locally, or the new name is taken locally
+    // Renames an entry on the server and locally. More than one dependant on the server
+    // (the entry itself counts) refuses it; a local job ("Order", a COrder) goes through
+    // RenameJob. Where the server cannot rename, the entry is stored under the new name and
+    // only then erased under the old one.
+    int RenameEntry(std::string_view category, const std::string& oldName, const std::string& newName);
+    // Renames a job and its template: stored under the new name (the job naming its
+    // template so), then erased under the old, then renamed locally and prepared again.
+    // False at the first step that fails; the old job and template are kept then.
+    bool RenameJob(std::string_view category, const std::string& oldName, const std::string& newName);
+
+    // Sets the job's product configuration locally and on the server; false (no server call)
+    // when the local "Order" entry is no COrder, false without a database control or when
+    // the server's job cannot be changed.
+    bool SetJobConfig(const std::string& job, const std::string& config);
+    // SetJobConfig of the actual job; false without one.
+    bool SetActualJobConfig(const std::string& config);
+    // Sets the job's parameter set locally and on the server. A job combining several sets
+    // that gets a named set has its references reset to the first index and combines no
+    // more. False when the local entry is no COrder, without a database control, or when
+    // the server lacks the job (the local order has changed then).
+    bool SetJobParameterSet(const std::string& job, const std::string& parameterSet);
+    // The job's product configuration on the server. Empty without a database control;
+    // while there is no actual job, and for a job that names none, the default.
+    std::string GetJobConfig(const std::string& job);
+    // The job's parameter set on the server; empty without a database control or job.
+    std::string GetJobParameterSet(const std::string& job);
+    std::string GetActualJobConfig() { return GetJobConfig(m_strActualJobName); }
+    std::string GetActualJobParameterSet() { return GetJobParameterSet(m_strActualJobName); }
+    // Online only: asks the controller for its actual job ("ActualJob:") and answers that
+    // job's product configuration; empty offline, without the controls or on any failure.
+    std::string QueryActualJobConfig();
+    // Sets the job's "JobPosition" (x, y, rotation and scales as the order reads them)
+    // directly on the server's entry. Whether the entry opened and took the text; false
+    // without a local database or database control.
+    bool SetJobPosition(const std::string& job, const std::string& position);
+    // The same for the job's "MarkableCells" (one '0' or '1' per cell); needs only the
+    // database control.
+    bool SetJobMarkableCells(const std::string& job, const std::string& cells);
+    // The text of the job's template on the server; empty without a database control or
+    // when the job or template cannot be read.
+    std::string GetJobTemplateText(const std::string& job);
+    // Writes the text into the template of the job (the actual job for an empty name) on
+    // the server and stores it; the local template stays. Whether it was stored.
+    bool SetJobTemplateText(const std::string& text, const std::string& job);
+    std::string GetActualJobTemplateText() { return GetJobTemplateText(m_strActualJobName); }
+    // Opens the actual job into the job driver (with a database control) and returns it.
+    qx::dbclient::DbObjectDriver& OpenActualJob();
+
+    // --- parameter references in template texts ----------------------------------------------------------
+    // "Parameter(i)" and "Parameter(i,j)" name indices of the job's parameter set.
+    // Sets every reference of the job's template (on the server) to index 1; the editor's
+    // model resets its components when it is the actual job. Nothing for a null order.
+    void ResetParameterReferences(const std::string& job, const POrder* order);
+    // After the indices of a set moved (an index copied from fromIndex to toIndex): in every
+    // job of the selected side that combines several sets, the set among them, each index
+    // of the set above the indices of the sets before it is moved by toIndex - fromIndex
+    // (the editor's model too for the actual job). Nothing without a file manager.
+    void ShiftParameterReferences(const std::string& parameterSet, int fromIndex, int toIndex);
+    // The decimal number in the slice (blanks before it skipped, read up to the first
+    // non-digit, none as 0) replaced by number + shift when it is above the threshold; the
+    // text unchanged otherwise.
+    static std::string ShiftNumberAbove(std::string text, int threshold, int shift, std::size_t position,
+                                        std::size_t length);
+
+    // --- parameter sets ("PSet"; the parameter-set driver) ------------------------------------------------
+    // The sets' store codes (StoreParameterSet, StoreProductConfig).
+    static constexpr int kStored = 0;
+    static constexpr int kStoreNothingGiven = 40005;    // no object, element or name
+    static constexpr int kStoreBadIndexNode = 40007;    // an index node holds a child without name or text
+    static constexpr int kStoreFailed = 40101;          // the server object cannot be made or stored
+    static constexpr int kStoreNoParameterSet = 40107;  // the set to update or rename is not on the server
+    static constexpr int kStoreNoProductConfig = 40108; // the configuration to update or rename is not there
+    static constexpr int kStoreOldEntryKept = 40112;    // the old entry cannot be erased or moved locally
+
+    // A copy of the source set under the new name with a new identity, on the server and
+    // locally (change flags marked with 2). False when the server refuses; false with the
+    // server copy made when there is no local database or local source set.
+    bool CopyParameterSet(const std::string& newName, const std::string& source);
+    // Drops the last index of a set whose highest index is highestIndex (at least 2), on the
+    // server and locally; whether the server stored it. False, nothing changed, for 1 or
+    // less or without the local set.
+    bool SetParameterSetMaxUsedIndex(const std::string& name, int highestIndex);
+    // Sets one value of an index, on the server and locally; whether the server stored it.
+    // False before any change without the local set.
+    bool SetParameterSetValue(const std::string& name, int index, std::string_view property, const std::string& value);
+    // Appends a copy of copiedIndex as newIndex, on the server and locally, then moves the
+    // parameter references of the jobs (ShiftParameterReferences). False when the set is
+    // missing on either side, newIndex is above what the laser takes (before any change),
+    // or the server refuses.
+    bool AddParameterSetIndexCopy(const std::string& name, int newIndex, int copiedIndex);
+    // Opens the actual job's parameter set into the parameter-set driver (with a database
+    // control) and returns it.
+    qx::dbclient::DbObjectDriver& OpenActualParameterSet();
+    // Stores a whole set from an XML element: the attribute "ID" the set's identity, the
+    // first child element one element per index (attribute "ID" the index's identity), each
+    // holding one element per value (name: the key, text: the value). New (update false),
+    // the same set again (update, previousName == name: values only, no identities, the
+    // local database untouched), or renamed (the set of previousName goes once the new one
+    // is stored). A new or renamed set goes into the local database, which takes it over;
+    // otherwise it stays the caller's. Codes kStored ... kStoreOldEntryKept.
+    int StoreParameterSet(CParameterSet* set, xmlNodePtr element, const std::string& name,
+                          const std::string& previousName, bool update);
+    // Sets each child element of the node as a property (name: its element name, value: its
+    // text) on the object; kStoreBadIndexNode at a child without either, else kStored.
+    static int SetPropertiesFromChildren(xmlNodePtr node, qx::dbclient::DbObjectDriver& object);
+
+    // --- product configurations ("Product"; the product driver) -------------------------------------------
+    // A new configuration with the default marking head and a new identity, locally, then on
+    // the server; whether the server stored it. False without a local database or database
+    // control.
+    bool CreateProductConfig(const std::string& name);
+    // Sets one setting on the server and locally; whether the server stored it. False before
+    // any change without the local configuration.
+    bool SetProductConfigProperty(const std::string& name, std::string_view property, const std::string& value);
+    // A trigger ("StartTrigger", "ConsTrigger", "StopTrigger") by its code 0 to 8: its mode,
+    // input channel and slope (SetProductConfigProperty each, all three tried); true when
+    // all three were stored. False for another trigger name or code.
+    bool SetTrigger(const std::string& name, std::string_view trigger, const std::string& code);
+    // SetTrigger for the three trigger names, SetProductConfigProperty for any other.
+    bool SetProductConfigValue(const std::string& name, std::string_view property, const std::string& value);
+    // Opens the actual job's configuration into the product driver (with a database
+    // control) and returns it.
+    qx::dbclient::DbObjectDriver& OpenActualProductConfig();
+    // Opens the listing of the configurations (true at once while open): the actual job's
+    // configuration into the product driver, the list of "Product" into the iteration list
+    // (empty when no list object can be made). False without a database control, or when
+    // the list cannot be made or filled (a failed call); it stays closed then.
+    bool BeginProductIteration();
+    // Closes the listing and lets the list go.
+    void ReleaseDrivers();
+    // The names of the configurations on the server, in the server's order, the listing
+    // closed afterwards; none when it cannot be opened.
+    std::optional<std::vector<std::string>> GetProductConfigNames();
+    // Fills the combo box with GetProductConfigNames in that order (replacing its items);
+    // nothing for null or when there are no names to be had.
+    void FillProductConfigCombo(CUniComboBox* combo);
+    // Stores a whole configuration: new (update false; the default marking head and the
+    // configuration's identity), the same one again (update, previousName == name: the
+    // settings only, the local database untouched), or renamed (the configuration of
+    // previousName goes once the new one is stored); the twenty-one settings always, in
+    // their order. A new or renamed configuration goes into the local database, which takes
+    // it over; otherwise it stays the caller's. Codes kStored ... kStoreOldEntryKept.
+    int StoreProductConfig(CProductConf* conf, const std::string& name, const std::string& previousName, bool update);
 
     // --- default names (no instance needed) --------------------------------------------------------------
     // The defaults file: lines "KEY = value" (a value in double quotes loses them; lines of

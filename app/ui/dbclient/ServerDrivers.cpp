@@ -108,8 +108,9 @@ DispatchPtr ListDriver::FetchDispatch()
 
 bool DatabaseControlDriver::EraseEntryW(std::string_view category, const std::string& name)
 {
+    // The control erases the whole category for an empty name; the client never means that.
     std::u16string wide;
-    if (!ToWide(name, wide))
+    if (name.empty() || !ToWide(name, wide))
         return false;
     return CallBool(IActiveDatabaseControl::EraseEntryW, {Variant(AsciiText(category)), Variant::Ref(&wide)});
 }
@@ -128,8 +129,9 @@ bool DatabaseControlDriver::GetObjectsDependOnW(std::string_view category, const
 bool DatabaseControlDriver::InsertDbObjectW(DbObjectDriver& object, std::string_view category,
                                             const std::string& name)
 {
+    // An empty name would put the object in place of the whole category.
     std::u16string wide;
-    if (!ToWide(name, wide))
+    if (name.empty() || !ToWide(name, wide))
         return false;
     return CallBool(IActiveDatabaseControl::InsertDbObjectW,
                     {Variant(object.GetDispatch()), Variant(AsciiText(category)), Variant::Ref(&wide), Flag(true),
@@ -138,8 +140,9 @@ bool DatabaseControlDriver::InsertDbObjectW(DbObjectDriver& object, std::string_
 
 bool DatabaseControlDriver::GetEntryW(std::string_view category, const std::string& name, DbObjectDriver& object)
 {
+    // An empty name would hand out the whole category.
     std::u16string wide;
-    if (!ToWide(name, wide))
+    if (name.empty() || !ToWide(name, wide))
         return false;
     DispatchPtr target = object.GetDispatch();
     const bool found = CallBool(IActiveDatabaseControl::GetEntryW,
@@ -164,7 +167,7 @@ bool DatabaseControlDriver::RenameW(std::string_view category, const std::string
                                     const std::string& newName)
 {
     std::u16string oldWide, newWide;
-    if (!ToWide(oldName, oldWide) || !ToWide(newName, newWide))
+    if (oldName.empty() || newName.empty() || !ToWide(oldName, oldWide) || !ToWide(newName, newWide))
         return false;
     return CallBool(IActiveDatabaseControl::RenameW,
                     {Variant(AsciiText(category)), Variant::Ref(&oldWide), Variant::Ref(&newWide)});

@@ -55,13 +55,16 @@ public:
 // The hosted database control of a side.
 class DatabaseControlDriver : public DispatchDriver {
 public:
+    // An empty name (the whole category to the control) is refused before the call.
     bool EraseEntryW(std::string_view category, const std::string& name);
     bool GetObjectsDependOnW(std::string_view category, const std::string& name, ListDriver& list);
-    // Stores the object under (category, name): overwrite, not local only, blocking.
+    // Stores the object under (category, name): overwrite, not local only, blocking. An empty
+    // name (the category's own place) is refused before the call.
     bool InsertDbObjectW(DbObjectDriver& object, std::string_view category, const std::string& name);
-    // Fills the object with the entry, blocking.
+    // Fills the object with the entry, blocking; an empty name (the category) is refused.
     bool GetEntryW(std::string_view category, const std::string& name, DbObjectDriver& object);
     bool GetEntries(std::string_view category, ListDriver& list);
+    // Empty names are refused before the call.
     bool RenameW(std::string_view category, const std::string& oldName, const std::string& newName);
 };
 

@@ -77,11 +77,17 @@ public:
 };
 
 // Exchanges one framed message with the remote endpoint; the answer, or "" on failure.
-std::string AskRemote(int port, const std::string& request)
+std::string AskRemote(int port, const std::string& request, std::chrono::milliseconds patience = 3s)
 {
+    // The server thread may still be on its way to listening.
     CBlockedSocket socket;
-    if (!socket.Connect("127.0.0.1", port))
-        return "";
+    const auto until = std::chrono::steady_clock::now() + patience;
+    while (!socket.Connect("127.0.0.1", port)) {
+        if (std::chrono::steady_clock::now() >= until)
+            return "";
+        socket = CBlockedSocket();
+        std::this_thread::sleep_for(20ms);
+    }
     socket.SendAll(request.data(), static_cast<int>(request.size()), 1);
     std::string answer;
     char buffer[64];
@@ -196,7 +202,7 @@ TEST(Program, CancelledStartUpPasswordEndsWithoutWindowOrListener)
     EXPECT_FALSE(app.InitInstance());
     EXPECT_EQ(app.GetMainWindow(), nullptr);
     EXPECT_FALSE(app.IsServerRunning());
-    EXPECT_EQ(AskRemote(world.port, "0000000011:Version:3:"), "");
+    EXPECT_EQ(AskRemote(world.port, "0000000011:Version:3:", 300ms), "");
     EXPECT_EQ(app.ExitInstance(), 0);
 }
 

@@ -30,10 +30,40 @@ TEST(ImageTest, EveryBmpDepthDecodesUprightWithItsColours)
             ASSERT_EQ(image.width, width);
             ASSERT_EQ(image.height, 3);
             ASSERT_EQ(image.rgb.size(), std::size_t(width) * 3 * 3);
+            EXPECT_EQ(image.bitsPerPixel, bits);
             for (int y = 0; y < 3; ++y)
                 for (int x = 0; x < width; ++x)
                     ASSERT_EQ(image.Pixel(x, y)[1], Corner(x, y)) << x << "," << y;
         }
+    }
+}
+
+TEST(ImageTest, TheResolutionComesFromTheHeader)
+{
+    std::string bmp = test::MakeBmp(4, 2, 24, Corner);
+    test::SetBmpResolution(bmp, 11811, 1575);
+    RgbImage image;
+    ASSERT_TRUE(DecodeImage(Span(bmp), ImageFormat::Bmp, image));
+    EXPECT_EQ(image.pelsPerMeterX, 11811);
+    EXPECT_EQ(image.pelsPerMeterY, 1575);
+
+    // JFIF density: units 0 (an aspect ratio only) gives none, 1 dots per inch, 2 per cm.
+    std::string jpeg = test::EncodeJpeg(4, 2, std::vector<std::uint8_t>(4 * 2 * 3, 128));
+    ASSERT_EQ(jpeg.substr(6, 5), std::string("JFIF\0", 5));
+    ASSERT_TRUE(DecodeImage(Span(jpeg), ImageFormat::Jpeg, image));
+    EXPECT_EQ(image.pelsPerMeterX, 0);
+    const struct {
+        char units;
+        int density;
+        int expected;
+    } cases[] = {{1, 300, 11811}, {1, 72, 2835}, {2, 40, 4000}};
+    for (const auto& c : cases) {
+        jpeg[13] = c.units;
+        jpeg[14] = char(c.density >> 8), jpeg[15] = char(c.density & 0xFF);
+        jpeg[16] = char(c.density >> 8), jpeg[17] = char(c.density & 0xFF);
+        ASSERT_TRUE(DecodeImage(Span(jpeg), ImageFormat::Jpeg, image));
+        EXPECT_EQ(image.pelsPerMeterX, c.expected) << int(c.units) << " " << c.density;
+        EXPECT_EQ(image.pelsPerMeterY, c.expected);
     }
 }
 

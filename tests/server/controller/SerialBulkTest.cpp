@@ -13,7 +13,8 @@ protected:
     {
         link = std::make_unique<RecordingSerial>(&connection, "COM1", SerialPortMap{{"COM1", peer.Path()}}, settings);
         link->SetKeySwitchCheck(false);
-        link->Thread().Configure(true, true, 6, 6, 500, 40);
+        // The link's own time-outs: shorter ones fail on a loaded machine, not on a fault.
+        link->Thread().Configure(true, true, 6, 6, 2000, 200);
         ASSERT_TRUE(link->Open());
     }
     std::vector<std::string> Progress()

@@ -128,9 +128,10 @@ TEST_F(DbObjectImportTest, PicturesSetTheBitsOfDarkPixels)
             bitmap->GetSize(w, h);
             ASSERT_EQ(w, width);
             ASSERT_EQ(h, 3);
-            EXPECT_TRUE(bitmap->GetPixel(0, 0)) << "grey 100";
-            EXPECT_FALSE(bitmap->GetPixel(1, 0)) << "grey 200";
-            EXPECT_TRUE(bitmap->GetPixel(0, 2)) << "row 0 is the top row";
+            // Bitmap row 0 is the picture's bottom row: the devices count y upwards.
+            EXPECT_TRUE(bitmap->GetPixel(0, 2)) << "grey 100";
+            EXPECT_FALSE(bitmap->GetPixel(1, 2)) << "grey 200";
+            EXPECT_TRUE(bitmap->GetPixel(0, 0)) << "the dark corner at the bottom left";
             EXPECT_FALSE(bitmap->GetPixel(0, 1));
             EXPECT_EQ(Property("Category"), "Template");
             EXPECT_EQ(Property("DbName"), "Pic");

@@ -1,8 +1,12 @@
 #include "tests/support/ui/UiTestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPushButton>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -115,6 +119,42 @@ void ProcessEvents(int milliseconds)
     do {
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     } while (timer.elapsed() < milliseconds);
+}
+
+}  // namespace qx::test
+
+namespace qx::test {
+
+std::string ClippedTexts(const QWidget& root)
+{
+    std::string clipped;
+    auto report = [&](const QWidget* w, const QString& text) {
+        clipped += w->objectName().toStdString() + " \"" + text.toStdString() + "\"\n";
+    };
+    for (const QWidget* w : root.findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(&root))
+            continue;
+        if (const auto* push = qobject_cast<const QPushButton*>(w)) {
+            // A push button's size hint has a minimum width of the style's; its text needs
+            // only a margin on each side.
+            if (push->fontMetrics().horizontalAdvance(push->text()) + 8 > push->width())
+                report(w, push->text());
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+            if (!button->text().isEmpty() && button->sizeHint().width() > button->width())
+                report(w, button->text());
+        } else if (const auto* label = qobject_cast<const QLabel*>(w)) {
+            if (label->text().isEmpty())
+                continue;
+            const int needed = label->wordWrap() ? label->heightForWidth(label->width()) : label->sizeHint().width();
+            if (needed > (label->wordWrap() ? label->height() : label->width()))
+                report(w, label->text());
+        } else if (const auto* group = qobject_cast<const QGroupBox*>(w)) {
+            const int title = group->fontMetrics().horizontalAdvance(group->title()) + group->fontMetrics().height();
+            if (!group->title().isEmpty() && title > group->width())
+                report(w, group->title());
+        }
+    }
+    return clipped;
 }
 
 }  // namespace qx::test

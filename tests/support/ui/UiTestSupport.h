@@ -39,6 +39,11 @@ int CountPixels(const QImage& image, const QRect& area, Rgb colour);
 // A white RGB32 image.
 QImage WhiteImage(int width, int height);
 
+// The visible buttons, check boxes, labels and group box titles below root whose text
+// does not fit their width (word-wrapped labels: their height), one line each naming the
+// control's id and text; empty when nothing is clipped.
+std::string ClippedTexts(const QWidget& root);
+
 // Lets queued events run for a while (posted messages, timers).
 void ProcessEvents(int milliseconds = 0);
 

@@ -110,7 +110,9 @@ HRESULT RecordingControl::Invoke(DispId id, uint16_t flags, std::span<Variant> a
     ++m_counts[id];
     if (m_broken[id])
         return DISP_E_TYPEMISMATCH;
-    if (m_refused[id] || !m_pInner) {
+    const bool refusedCall = std::any_of(m_refusedCalls.begin(), m_refusedCalls.end(),
+                                         [&](const std::string& text) { return call.rfind(text, 0) == 0; });
+    if (m_refused[id] || refusedCall || !m_pInner) {
         if (result)
             *result = id == IActiveConnectionControl::GetDispatch && m_kind == Kind::Connection
                           ? Variant()
@@ -141,6 +143,34 @@ void ExpectNoViolations(const RecordingControl* control)
         return;
     for (const std::string& call : control->Violations())
         ADD_FAILURE() << "a call the client must not make: " << call;
+}
+
+std::string ServerRecord(const RecordingControl& control, std::string_view category, const std::string& name)
+{
+    dbclient::DatabaseControlDriver reader;
+    reader.AttachDispatch(control.Inner());
+    dbclient::DbObjectDriver object(dbclient::DbObjectDriver::kProgId);
+    if (!reader.GetEntryW(category, name, object))
+        return {};
+    const int32_t size = object.CallLong(IActiveDbObject::GetStoreSize);
+    if (size <= 0)
+        return {};
+    std::string record(static_cast<std::size_t>(size), '\0');
+    if (!object.CallBool(IActiveDbObject::Store, {Variant(size), Variant(ByteBuffer{record.data(), record.size()})}))
+        return {};
+    return record;
+}
+
+std::string ServerProperty(const RecordingControl& control, std::string_view category, const std::string& name,
+                           std::string_view property)
+{
+    dbclient::DatabaseControlDriver reader;
+    reader.AttachDispatch(control.Inner());
+    dbclient::DbObjectDriver object(dbclient::DbObjectDriver::kProgId);
+    std::string value;
+    if (!reader.GetEntryW(category, name, object) || !object.GetPropertyW(property, value))
+        return "<none>";
+    return value;
 }
 
 // --- variable control ------------------------------------------------------------------------------------
@@ -184,6 +214,56 @@ HRESULT ScriptedVariableControl::Invoke(DispId id, uint16_t flags, std::span<Var
     default:
         return DISP_E_MEMBERNOTFOUND;
     }
+}
+
+// --- recording database object -----------------------------------------------------------------------------
+
+std::vector<std::string> DbObjectLog::Calls(const std::string& member) const
+{
+    std::vector<std::string> found;
+    for (const std::string& call : calls)
+        if (call.rfind(member + "(", 0) == 0)
+            found.push_back(call);
+    return found;
+}
+
+HRESULT RecordingDbObject::Invoke(DispId id, uint16_t flags, std::span<Variant> args, Variant* result)
+{
+    auto text = [&](std::size_t i) { return i < args.size() ? Describe(args[i]) : std::string("?"); };
+    DbObjectLog& log = *m_log;
+    switch (id) {
+    case IActiveDbObject::CreateDbObject:
+        log.calls.push_back("CreateDbObject(" + text(0) + ")");
+        if (log.refusedClasses.count(text(0))) {
+            if (result)
+                *result = Variant::FromBool(false);
+            return S_OK;
+        }
+        break;
+    case IActiveDbObject::GetPropertyW:
+        log.calls.push_back("GetPropertyW(" + text(0) + ")");
+        break;
+    case IActiveDbObject::SetPropertyW:
+        log.calls.push_back("SetPropertyW(" + text(0) + ", " + text(1) + ")");
+        break;
+    case IActiveDbObject::SetPropertyFromPtr:
+        if (args.size() == 3 && args[1].GetKind() == VarKind::Bytes) {
+            const ByteBuffer bytes = args[1].GetBytes();
+            const std::size_t length = std::min<std::size_t>(bytes.capacity, std::max(args[2].GetLong(), 0));
+            log.calls.push_back("SetPropertyFromPtr(" + text(0) + ", " + std::string(bytes.data, length) + ")");
+        }
+        break;
+    default:
+        break;
+    }
+    return CActiveDbObject::Invoke(id, flags, args, result);
+}
+
+ScopedDbObjectLog::ScopedDbObjectLog()
+    : m_log(std::make_shared<DbObjectLog>()),
+      log(*m_log),
+      m_factory("ActiveDbObject", [shared = m_log] { return DispatchPtr(new RecordingDbObject(shared)); })
+{
 }
 
 // --- hooks and factories ------------------------------------------------------------------------------------

@@ -3,9 +3,12 @@
 // and connection controls, stand-ins for what the client reaches above it (file manager,
 // editor model, change flags, messages panel), a scripted variable control, and the
 // automation server's real controls bound to a database file or to a simulator.
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "core/persist/CPerDatabase.h"
 #include "platform/automation/Dispatch.h"
 #include "platform/automation/Variant.h"
+#include "server/dbobject/CActiveDbObject.h"
 #include "tests/platform/controller/SimTestKit.h"
 #include "tests/support/TestSupport.h"
 
@@ -51,6 +55,9 @@ public:
     void Refuse(DispId id, bool refuse = true) { m_refused[id] = refuse; }
     // The call itself fails (a type mismatch), as a control refusing its arguments does.
     void Break(DispId id, bool broken = true) { m_broken[id] = broken; }
+    // Calls whose record begins with the text answer false without being passed on
+    // ("InsertDbObjectW(<object>, Job, J1" refuses the store of that job only).
+    void RefuseCallsStarting(std::string text) { m_refusedCalls.push_back(std::move(text)); }
 
     const DispatchPtr& Inner() const { return m_pInner; }
 
@@ -62,12 +69,20 @@ private:
     std::vector<std::string> m_violations;
     std::map<DispId, bool> m_refused;
     std::map<DispId, bool> m_broken;
+    std::vector<std::string> m_refusedCalls;
 };
 
 // The file manager: records the calls the client makes; its controller-side database
-// control is what the test sets.
+// control is what the test sets, the names it lists entryNames.
 class FakeFileManager final : public IFileManager {
 public:
+    void RefreshView() override { calls.push_back("RefreshView()"); }
+    int GetEntryNames(const std::string& side, const std::string& category, std::string& names) override
+    {
+        calls.push_back("GetEntryNames(" + side + ", " + category + ")");
+        names = entryNames;
+        return static_cast<int>(std::count(names.begin(), names.end(), ':'));
+    }
     void UpdateTemplateItem(const std::string& name) override { calls.push_back("UpdateTemplateItem(" + name + ")"); }
     void UpdateParameterSetItem(const std::string& name) override
     {
@@ -78,6 +93,7 @@ public:
 
     std::vector<std::string> calls;
     DispatchPtr controllerControl;
+    std::string entryNames;
 };
 
 // The file manager with nothing overridden: every default.
@@ -91,9 +107,11 @@ public:
         ++fontPoolAsked;
         return fontPool;
     }
-    void ShiftParameterReferences(int mode, int offset, int shift) override {}
+    void ShiftParameterReferences(int mode, int offset, int shift) override { shifts.push_back({mode, offset, shift}); }
 
     std::vector<CPerDatabase*> databases;
+    // (mode, offset, shift) of each call.
+    std::vector<std::array<int, 3>> shifts;
     CSysFontPool* fontPool = nullptr;
     int fontPoolAsked = 0;
 };
@@ -143,6 +161,43 @@ private:
     std::string m_coclass;
 };
 
+// What the database objects the client made in a scope were asked, in order:
+// "CreateDbObject(CJob)", "GetPropertyW(Config)", "SetPropertyW(Config, C1)",
+// "SetPropertyFromPtr(TemplateString, <text>)". A class in refusedClasses cannot be made.
+struct DbObjectLog {
+    std::vector<std::string> calls;
+    std::set<std::string> refusedClasses;
+    // The calls of one member by name.
+    std::vector<std::string> Calls(const std::string& member) const;
+    void Clear() { calls.clear(); }
+};
+
+// A real database object that writes its calls into a log (kept while the object lives).
+class RecordingDbObject final : public CActiveDbObject {
+public:
+    explicit RecordingDbObject(std::shared_ptr<DbObjectLog> log) : m_log(std::move(log)) {}
+    HRESULT Invoke(DispId id, uint16_t flags, std::span<Variant> args, Variant* result) override;
+
+private:
+    std::shared_ptr<DbObjectLog> m_log;
+};
+
+// Every "Zentrivo.ActiveDbObject.1" made in the scope records into log; the client's own
+// drivers only when the client is made in the scope.
+class ScopedDbObjectLog {
+public:
+    ScopedDbObjectLog();
+
+private:
+    std::shared_ptr<DbObjectLog> m_log;
+
+public:
+    DbObjectLog& log;
+
+private:
+    ScopedFactory m_factory;
+};
+
 // Fills a database with what the local-file checks know: fonts "STAND-1L" and "F1", sets
 // P1 and P2, configuration C1, head H1, and the jobs J1 to J3 with their templates (J1 holds
 // the time variable t and the prompt p).
@@ -176,5 +231,14 @@ protected:
 
 // The violations of the doubles, as a test failure.
 void ExpectNoViolations(const RecordingControl* control);
+
+// The record of a server entry (its class's Store), read past the double; empty when the
+// entry cannot be read.
+std::string ServerRecord(const RecordingControl& control, std::string_view category, const std::string& name);
+
+// A property of a server entry, read past the double (not recorded); "<none>" when the
+// entry or the property cannot be read.
+std::string ServerProperty(const RecordingControl& control, std::string_view category, const std::string& name,
+                           std::string_view property);
 
 }  // namespace qx::test

@@ -67,6 +67,22 @@ TEST_F(ServerDriversTest, NamesThatAreNoUtf8AreRefusedBeforeTheCall)
     EXPECT_NE(local.GetEntry("Order", "J1"), nullptr);
 }
 
+TEST_F(ServerDriversTest, AnEmptyNameNeverStandsForTheCategory)
+{
+    OpenFile();
+    DatabaseControlDriver control;
+    control.AttachDispatch(DispatchPtr(fileControl.Get()));
+    DbObjectDriver object(DbObjectDriver::kProgId);
+    ASSERT_TRUE(object.CreateDbObject("CTemplate"));
+    EXPECT_FALSE(control.EraseEntryW("Order", ""));
+    EXPECT_FALSE(control.RenameW("Order", "", "J9"));
+    EXPECT_FALSE(control.RenameW("Order", "J1", ""));
+    EXPECT_FALSE(control.GetEntryW("Order", "", object));
+    EXPECT_FALSE(control.InsertDbObjectW(object, "Order", ""));
+    EXPECT_TRUE(fileControl->Calls().empty());
+    EXPECT_EQ(ServerProperty(*fileControl, "Job", "J1", "Template"), "J1") << "the jobs all there";
+}
+
 TEST_F(ServerDriversTest, WithoutAnObjectEveryCallFails)
 {
     DatabaseControlDriver control;

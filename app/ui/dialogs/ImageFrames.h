@@ -1,0 +1,44 @@
+#pragma once
+#include <QImage>
+#include <cstdint>
+#include <functional>
+#include <span>
+#include <string>
+#include <string_view>
+
+// The program's one reader of picture files with frames, in place of the old image
+// library: Qt's image readers (BMP, GIF with its frames, JPEG, PNG, ICO, and TGA, WBMP,
+// TIFF, WebP through the image-format plugins), and ImageMagick's convert for the formats
+// Qt lacks (PCX, WMF, ...), which converts into a folder of the temporary folder.
+//
+// Every frame's width × height is checked against platform/image's cap before it is
+// decoded, and all frames of a file together may not hold more pixels than the cap: a
+// file beyond it is refused as unreadable. Frames come composed (a GIF frame shows what
+// the earlier ones left), in 32-bit RGB with transparent parts on white.
+
+namespace qx::appui {
+
+inline constexpr int kMaxFrames = 4096;
+
+// Called with each frame in order; false stops the reading after that frame.
+using FrameSink = std::function<bool(int index, const QImage& frame)>;
+
+// Decodes the frames of a picture held in memory with Qt's readers. `format` names the
+// reader ("gif"); empty lets the content decide. The number of frames given to the sink;
+// 0 when the data is no picture of that format or passes the caps. At most kMaxFrames.
+int DecodeImageFrames(std::span<const std::uint8_t> bytes, std::string_view format, const FrameSink& sink);
+
+// The same from a file. With no format named, a file that no Qt reader takes goes through
+// ImageMagick (the extension names its format; only the formats of KnownToImageMagick).
+int ReadImageFrames(const std::string& path, std::string_view format, const FrameSink& sink);
+
+// Only the first frame; a null image when the file cannot be read.
+QImage ReadImageFile(const std::string& path);
+
+// Whether the (lower-case) extension is a picture format ImageMagick converts for us.
+bool KnownToImageMagick(std::string_view extension);
+
+// Writes the frame as an uncompressed 24-bit BMP; false when the file cannot be written.
+bool SaveBmpFile(const QImage& frame, const std::string& path);
+
+}  // namespace qx::appui
