@@ -325,14 +325,15 @@ int CQuorvantixUIApp::ExitInstance()
         qx::ui::MessageHub::Instance().WaitServing(joined, std::chrono::hours(1));
         joiner.join();
     }
-    CQuorvantixCommands::SetInstance(nullptr);
     if (m_pAccelerators)
         m_pAccelerators->Detach();
     qx::keypad::SetMainWindow(nullptr);
     m_pMainDlg.reset();
 
+    // The program-wide singletons, in the old order.
     CDirtyFlagRegistry::ReleaseInstance();
     ShellServices::Instance().directMarking = nullptr;
+    CQuorvantixCommands::SetInstance(nullptr);
     CQuorvantixConnectionControl::ReleaseInstance();
     CXmlDomTreeHolder::ReleaseInstance();
     CXmlQxConnectionList::ReleaseInstance();

@@ -74,3 +74,19 @@ void CLaserStatus::StopLaser()
     } catch (const qx::DispatchException&) {
     }
 }
+
+bool CLaserStatus::IsMarkingState(std::string_view state)
+{
+    return state == "Marking" || state == "Prepare for marking" || state == "Wait for trigger";
+}
+
+bool CLaserStatus::IsOperableState(std::string_view state)
+{
+    return !(state == "Key-switch open" || state == "Error1" || state == "Fatal-error" || state == "Protected service mode");
+}
+
+void CLaserStatus::TakeLaserState(std::string_view state)
+{
+    SetMarkingActive(IsMarkingState(state));
+    SetLaserOperable(IsOperableState(state));
+}

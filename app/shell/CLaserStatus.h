@@ -1,5 +1,6 @@
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "app/shell/CDirtyFlags.h"
 
@@ -28,6 +29,14 @@ public:
     void SetDatabaseControl(qx::dbclient::DatabaseControlDriver* control) { m_pDatabaseControl = control; }
     // The laser control (Stop is its member 3).
     void SetLaserControl(qx::DispatchDriver* control) { m_pLaserControl = control; }
+
+    // What a laser state text means for the two flags (exact texts): marking for "Marking",
+    // "Prepare for marking", "Wait for trigger"; not operable for "Key-switch open",
+    // "Error1", "Fatal-error", "Protected service mode".
+    static bool IsMarkingState(std::string_view state);
+    static bool IsOperableState(std::string_view state);
+    // Both flags from a state text (the production panel, on every state).
+    void TakeLaserState(std::string_view state);
 
     void SetMarkingActive(bool active) { m_bMarkingActive = active; }
     void SetLaserOperable(bool operable) { m_bLaserOperable = operable; }

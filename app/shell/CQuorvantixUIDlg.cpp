@@ -95,10 +95,10 @@ CQuorvantixUIDlg::~CQuorvantixUIDlg()
     m_ConnectionControl2.Destroy();
     m_ConnectionControl1.Destroy();
     // The panels are child windows: their interfaces go before the windows do.
-    m_pOperatorPanel.reset();
-    m_pConfigPanel.reset();
-    m_pLayoutPanel.reset();
-    m_pFilePanel.reset();
+    m_OperatorPanel.reset();
+    m_ConfigPanel.reset();
+    m_LayoutPanel.reset();
+    m_FilePanel.reset();
     if (g_pMainWindow == this)
         g_pMainWindow = nullptr;
 }
@@ -111,13 +111,13 @@ void CQuorvantixUIDlg::MakeControls()
         Place(tab, id, 3 + index * (kTabCx + 3), kTabY, kTabCx, kTabCy);
         return tab;
     };
-    m_pFileTab = makeTab(ID_TAB_FILE, 0);
-    m_pOperatorTab = makeTab(ID_TAB_OPERATOR, 1);
-    m_pLayoutTab = makeTab(ID_TAB_LAYOUT, 2);
-    m_pConfigTab = makeTab(ID_TAB_CONFIG, 3);
-    m_pPanelArea = new QLabel(this);
-    Place(m_pPanelArea, ID_PANEL_AREA, 0, kPanelY, kDialogCx, kDialogCy - kPanelY);
-    m_pPanelArea->hide();
+    m_FileTab = makeTab(ID_TAB_FILE, 0);
+    m_OperatorTab = makeTab(ID_TAB_OPERATOR, 1);
+    m_LayoutTab = makeTab(ID_TAB_LAYOUT, 2);
+    m_ConfigTab = makeTab(ID_TAB_CONFIG, 3);
+    m_PanelArea = new QLabel(this);
+    Place(m_PanelArea, ID_PANEL_AREA, 0, kPanelY, kDialogCx, kDialogCy - kPanelY);
+    m_PanelArea->hide();
 }
 
 bool CQuorvantixUIDlg::OnInitDialog()
@@ -134,11 +134,18 @@ bool CQuorvantixUIDlg::OnInitDialog()
 
     CSplashWnd::ShowSplash(this);
 
+    // The edition's icon file of the program folder, else the program's own.
+    const std::string iconFile = GetModuleDirectory() + "/" + CStringWToUtf8(ProductName()) + ".ico";
+    m_hIconMain = QIcon(QString::fromStdString(iconFile));
+    if (m_hIconMain.isNull() || m_hIconMain.availableSizes().isEmpty())
+        m_hIconMain = QIcon(QString::fromStdString(GetModuleDirectory() + "/quorvantix.ico"));
+    setWindowIcon(m_hIconMain);
+
     // Each tab's accent strip in its own colour; the operator tab starts as the active one.
-    m_pFileTab->SetAccentColor(kTabFile);
-    m_pOperatorTab->SetAccentColor(kTabOperator);
-    m_pLayoutTab->SetAccentColor(kTabLayout);
-    m_pConfigTab->SetAccentColor(kTabConfig);
+    m_FileTab->SetAccentColor(kTabFile);
+    m_OperatorTab->SetAccentColor(kTabOperator);
+    m_LayoutTab->SetAccentColor(kTabLayout);
+    m_ConfigTab->SetAccentColor(kTabConfig);
     SetTabColours(ID_TAB_OPERATOR);
 
     m_pConnection = CQuorvantixConnectionControl::Instance(this);
@@ -186,7 +193,7 @@ bool CQuorvantixUIDlg::OnInitDialog()
     // From now on remote clients are served.
     SignalRemoteServerStart();
 
-    if (!(m_pFilePanel && m_pFilePanel->GetLayoutFlag()) && !(services.databaseOnline && services.databaseOnline())) {
+    if (!(m_FilePanel && m_FilePanel->GetLayoutFlag()) && !(services.databaseOnline && services.databaseOnline())) {
         if (qx::appui::GetAccessRights().GetLevel() == 0)
             OnConfigTab();
         else
@@ -201,13 +208,13 @@ qx::shell::IShellPanel* CQuorvantixUIDlg::PanelOf(Panel panel) const
 {
     switch (panel) {
     case Panel::File:
-        return m_pFilePanel.get();
+        return m_FilePanel.get();
     case Panel::Operator:
-        return m_pOperatorPanel.get();
+        return m_OperatorPanel.get();
     case Panel::Layout:
-        return m_pLayoutPanel.get();
+        return m_LayoutPanel.get();
     case Panel::Config:
-        return m_pConfigPanel.get();
+        return m_ConfigPanel.get();
     case Panel::None:
         break;
     }
@@ -233,28 +240,28 @@ void CQuorvantixUIDlg::CreatePanel(Panel panel)
         m_nMode = GetAppProfile().GetProfileInt("Mode", "Mode", 0);
         const int templateId = m_nMode == 1 ? kFileTemplateMode1 : m_nMode == 2 ? kFileTemplateMode2 : kFileTemplate;
         if (services.filePanel)
-            m_pFilePanel = services.filePanel(this, templateId);
-        if (!m_pFilePanel)
-            m_pFilePanel = std::make_unique<EmptyPanel<IFilePanel>>(this);
+            m_FilePanel = services.filePanel(this, templateId);
+        if (!m_FilePanel)
+            m_FilePanel = std::make_unique<EmptyPanel<IFilePanel>>(this);
         break;
     }
     case Panel::Operator:
         if (services.operatorPanel)
-            m_pOperatorPanel = services.operatorPanel(this);
-        if (!m_pOperatorPanel)
-            m_pOperatorPanel = std::make_unique<EmptyPanel<IOperatorPanel>>(this);
+            m_OperatorPanel = services.operatorPanel(this);
+        if (!m_OperatorPanel)
+            m_OperatorPanel = std::make_unique<EmptyPanel<IOperatorPanel>>(this);
         break;
     case Panel::Layout:
         if (services.editorPanel)
-            m_pLayoutPanel = services.editorPanel(this);
-        if (!m_pLayoutPanel)
-            m_pLayoutPanel = std::make_unique<EmptyPanel<IEditorPanel>>(this);
+            m_LayoutPanel = services.editorPanel(this);
+        if (!m_LayoutPanel)
+            m_LayoutPanel = std::make_unique<EmptyPanel<IEditorPanel>>(this);
         break;
     case Panel::Config:
         if (services.configPanel)
-            m_pConfigPanel = services.configPanel(this);
-        if (!m_pConfigPanel)
-            m_pConfigPanel = std::make_unique<EmptyPanel<IConfigPanel>>(this);
+            m_ConfigPanel = services.configPanel(this);
+        if (!m_ConfigPanel)
+            m_ConfigPanel = std::make_unique<EmptyPanel<IConfigPanel>>(this);
         break;
     case Panel::None:
         return;
@@ -265,7 +272,7 @@ void CQuorvantixUIDlg::CreatePanel(Panel panel)
     if (window->parentWidget() != this)
         window->setParent(this);
     // The panel area's place and size, scaled as the window is now.
-    QRect area = m_pPanelArea->geometry();
+    QRect area = m_PanelArea->geometry();
     area.moveLeft(0);
     area.moveBottom(height() - 1);
     window->setGeometry(area);
@@ -279,20 +286,20 @@ void CQuorvantixUIDlg::CreatePanel(Panel panel)
 
 void CQuorvantixUIDlg::ActivatePanel(Panel panel)
 {
-    if (m_CurrentPanel == panel)
+    if (m_pCurrentPanel == panel)
         return;
-    if (QWidget* current = PanelWindow(m_CurrentPanel))
+    if (QWidget* current = PanelWindow(m_pCurrentPanel))
         current->hide();
     const bool existed = IsPanelCreated(panel);
     if (existed) {
         if (panel == Panel::Config)
-            m_pConfigPanel->SetOffline(!HasDatabase());
+            m_ConfigPanel->SetOffline(!HasDatabase());
         if (QWidget* window = PanelWindow(panel))
             window->show();
     } else {
         CreatePanel(panel);
     }
-    m_CurrentPanel = panel;
+    m_pCurrentPanel = panel;
     update();
 }
 
@@ -300,7 +307,7 @@ void CQuorvantixUIDlg::SetTabColours(int activeTab)
 {
     const std::array<std::pair<int, qx::ui::COLORREF>, 4> own{
         {{ID_TAB_FILE, kTabFile}, {ID_TAB_OPERATOR, kTabOperator}, {ID_TAB_LAYOUT, kTabLayout}, {ID_TAB_CONFIG, kTabConfig}}};
-    const std::array<CStockButton*, 4> tabs{m_pFileTab, m_pOperatorTab, m_pLayoutTab, m_pConfigTab};
+    const std::array<CStockButton*, 4> tabs{m_FileTab, m_OperatorTab, m_LayoutTab, m_ConfigTab};
     for (std::size_t i = 0; i < own.size(); ++i) {
         m_TabColours[i] = own[i].first == activeTab ? own[i].second : kTabGrey;
         tabs[i]->SetBackgroundColor(m_TabColours[i]);
@@ -374,7 +381,7 @@ void CQuorvantixUIDlg::OnConfigTab()
 bool CQuorvantixUIDlg::HasDatabase() const
 {
     auto& services = ShellServices::Instance();
-    const bool fileOpen = m_pFilePanel && m_pFilePanel->GetLayoutFlag();
+    const bool fileOpen = m_FilePanel && m_FilePanel->GetLayoutFlag();
     const bool online = services.databaseOnline && services.databaseOnline();
     switch (m_nMode) {
     case 0:
@@ -390,10 +397,10 @@ bool CQuorvantixUIDlg::HasDatabase() const
 
 void CQuorvantixUIDlg::SetNoDatabase(bool noDatabase)
 {
-    m_pOperatorTab->setEnabled(!noDatabase);
-    m_pLayoutTab->setEnabled(!noDatabase && qx::appui::GetAccessRights().CanEditTemplate());
-    if (m_pConfigPanel)
-        m_pConfigPanel->SetOffline(noDatabase);
+    m_OperatorTab->setEnabled(!noDatabase);
+    m_LayoutTab->setEnabled(!noDatabase && qx::appui::GetAccessRights().CanEditTemplate());
+    if (m_ConfigPanel)
+        m_ConfigPanel->SetOffline(noDatabase);
 }
 
 void CQuorvantixUIDlg::ApplyAccessRights()
@@ -402,36 +409,36 @@ void CQuorvantixUIDlg::ApplyAccessRights()
     rights.EnableDlgItem(this, ID_TAB_FILE);
     rights.EnableDlgItem(this, ID_TAB_CONFIG);
     const bool database = HasDatabase();
-    m_pOperatorTab->setEnabled(rights.GetControlLevel(ID_TAB_OPERATOR) <= rights.GetLevel() && database);
-    m_pLayoutTab->setEnabled(rights.CanEditTemplate() && database);
+    m_OperatorTab->setEnabled(rights.GetControlLevel(ID_TAB_OPERATOR) <= rights.GetLevel() && database);
+    m_LayoutTab->setEnabled(rights.CanEditTemplate() && database);
 }
 
 void CQuorvantixUIDlg::ClearEditorClipboard()
 {
-    if (m_bPanelsCreated && m_pLayoutPanel)
-        m_pLayoutPanel->ClearClipboardIfOwn();
+    if (m_bPanelsCreated && m_LayoutPanel)
+        m_LayoutPanel->ClearClipboardIfOwn();
 }
 
 void CQuorvantixUIDlg::ResetEditorState()
 {
-    if (!m_bPanelsCreated || !m_pLayoutPanel)
+    if (!m_bPanelsCreated || !m_LayoutPanel)
         return;
-    m_pLayoutPanel->ClearClipboardIfOwn();
-    m_pLayoutPanel->RemoveAllComponents(true);
-    m_pLayoutPanel->ClearHistory();
-    m_pLayoutPanel->SnapshotHistory();
+    m_LayoutPanel->ClearClipboardIfOwn();
+    m_LayoutPanel->RemoveAllComponents(true);
+    m_LayoutPanel->ClearHistory();
+    m_LayoutPanel->SnapshotHistory();
 }
 
 void CQuorvantixUIDlg::ResetEditorForDatabase()
 {
     ResetEditorState();
-    if (m_pLayoutPanel)
-        m_pLayoutPanel->SetToolbarShown();
+    if (m_LayoutPanel)
+        m_LayoutPanel->SetToolbarShown();
 }
 
 qx::IGraphModel* CQuorvantixUIDlg::GetGraphModel() const
 {
-    return m_pLayoutPanel ? m_pLayoutPanel->GetGraphModel() : nullptr;
+    return m_LayoutPanel ? m_LayoutPanel->GetGraphModel() : nullptr;
 }
 
 // --- controls' events ------------------------------------------------------------------------------------
@@ -441,17 +448,17 @@ void CQuorvantixUIDlg::OnConnectionEvent(int controlId, qx::DispId id)
     if (controlId != ID_CONNECTION_2)
         return;  // 7150's events are received and ignored
     if (id == qx::shell::CActiveConnectionControl::kDisconnected) {
-        if (m_pOperatorPanel)
-            m_pOperatorPanel->OnLaserDisconnected();
-        if (m_pFilePanel)
-            m_pFilePanel->OnLaserDisconnected();
+        if (m_OperatorPanel)
+            m_OperatorPanel->OnLaserDisconnected();
+        if (m_FilePanel)
+            m_FilePanel->OnLaserDisconnected();
         // A remote direct-marking request must not wait for a controller that is gone.
         SetGate();
     } else if (id == qx::shell::CActiveConnectionControl::kConnected) {
-        if (m_pFilePanel)
-            m_pFilePanel->OnLaserConnected();
-        if (m_pOperatorPanel)
-            m_pOperatorPanel->OnLaserConnected();
+        if (m_FilePanel)
+            m_FilePanel->OnLaserConnected();
+        if (m_OperatorPanel)
+            m_OperatorPanel->OnLaserConnected();
     }
 }
 
@@ -517,11 +524,11 @@ void CQuorvantixUIDlg::StoreWindowRect()
 
 bool CQuorvantixUIDlg::CanClose()
 {
-    if (m_pConfigPanel && !m_pConfigPanel->CanLeave())
+    if (m_ConfigPanel && !m_ConfigPanel->CanLeave())
         return false;
-    if (m_pLayoutPanel && !m_pLayoutPanel->AskSaveBeforeLeave())
+    if (m_LayoutPanel && !m_LayoutPanel->AskSaveBeforeLeave())
         return false;
-    if (m_pFilePanel && !m_pFilePanel->CanLeave())
+    if (m_FilePanel && !m_FilePanel->CanLeave())
         return false;
     return true;
 }
@@ -541,10 +548,10 @@ void CQuorvantixUIDlg::CloseWithoutQuestions()
         return;
     m_bClosing = true;
     ResetEditorState();
-    if (m_pLayoutPanel)
-        m_pLayoutPanel->SavePanelLayout();
-    if (m_pFilePanel)
-        m_pFilePanel->SaveConnectionFile();
+    if (m_LayoutPanel)
+        m_LayoutPanel->SavePanelLayout();
+    if (m_FilePanel)
+        m_FilePanel->SaveConnectionFile();
     if (m_pConnection)
         m_pConnection->DisconnectIfConnected();
     EndDialog(0);
@@ -552,9 +559,13 @@ void CQuorvantixUIDlg::CloseWithoutQuestions()
 
 void CQuorvantixUIDlg::closeEvent(QCloseEvent* event)
 {
+    // The close box: the panels are asked first.
     event->ignore();
-    if (!m_bClosing)
+    m_bCloseClicked = true;
+    if (m_bCloseClicked && !m_bClosing) {
+        m_bCloseClicked = false;
         RequestClose();
+    }
 }
 
 void CQuorvantixUIDlg::showEvent(QShowEvent* event)
@@ -566,7 +577,7 @@ void CQuorvantixUIDlg::showEvent(QShowEvent* event)
     ApplyStoredGeometry();
     ApplyAccessRights();
     auto& services = ShellServices::Instance();
-    if (!(m_pFilePanel && m_pFilePanel->GetLayoutFlag()) && !(services.databaseOnline && services.databaseOnline()))
+    if (!(m_FilePanel && m_FilePanel->GetLayoutFlag()) && !(services.databaseOnline && services.databaseOnline()))
         SetNoDatabase(true);
 }
 
@@ -587,8 +598,8 @@ void CQuorvantixUIDlg::changeEvent(QEvent* event)
 void CQuorvantixUIDlg::resizeEvent(QResizeEvent* event)
 {
     CUnicodeDialog::resizeEvent(event);
-    if (m_CurrentPanel == Panel::Operator && m_pOperatorPanel && !isMinimized())
-        m_pOperatorPanel->RefreshControlPanel();
+    if (m_pCurrentPanel == Panel::Operator && m_OperatorPanel && !isMinimized())
+        m_OperatorPanel->RefreshControlPanel();
 }
 
 void CQuorvantixUIDlg::keyPressEvent(QKeyEvent* event)

@@ -1,4 +1,5 @@
 #pragma once
+#include <QIcon>
 #include <array>
 #include <memory>
 #include <string>
@@ -43,14 +44,14 @@ public:
     static CQuorvantixUIDlg* GetMainWindow();
 
     // --- panels and tabs -------------------------------------------------------------
-    Panel GetCurrentPanel() const { return m_CurrentPanel; }
+    Panel GetCurrentPanel() const { return m_pCurrentPanel; }
     bool IsPanelCreated(Panel panel) const;
-    qx::shell::IFilePanel* GetFilePanel() const { return m_pFilePanel.get(); }
-    qx::shell::IOperatorPanel* GetOperatorPanel() const { return m_pOperatorPanel.get(); }
-    qx::shell::IEditorPanel* GetLayoutPanel() const { return m_pLayoutPanel.get(); }
-    qx::shell::IConfigPanel* GetConfigPanel() const { return m_pConfigPanel.get(); }
+    qx::shell::IFilePanel* GetFilePanel() const { return m_FilePanel.get(); }
+    qx::shell::IOperatorPanel* GetOperatorPanel() const { return m_OperatorPanel.get(); }
+    qx::shell::IEditorPanel* GetLayoutPanel() const { return m_LayoutPanel.get(); }
+    qx::shell::IConfigPanel* GetConfigPanel() const { return m_ConfigPanel.get(); }
     qx::ui::COLORREF GetTabColour(int tabId) const;
-    QWidget* GetPanelArea() const { return m_pPanelArea; }
+    QWidget* GetPanelArea() const { return m_PanelArea; }
 
     void OnFileTab();
     void OnOperatorTab();
@@ -143,17 +144,18 @@ private:
     std::intptr_t OnStopLaser();
     void SetGate() { m_DirectMarkingGate.Set(); }
 
-    QWidget* m_pPanelArea = nullptr;
-    CStockButton* m_pFileTab = nullptr;
-    CStockButton* m_pOperatorTab = nullptr;
-    CStockButton* m_pLayoutTab = nullptr;
-    CStockButton* m_pConfigTab = nullptr;
+    QIcon m_hIconMain;
+    QWidget* m_PanelArea = nullptr;
+    CStockButton* m_FileTab = nullptr;
+    CStockButton* m_OperatorTab = nullptr;
+    CStockButton* m_LayoutTab = nullptr;
+    CStockButton* m_ConfigTab = nullptr;
     std::array<qx::ui::COLORREF, 4> m_TabColours{kTabFile, kTabOperator, kTabLayout, kTabConfig};
-    Panel m_CurrentPanel = Panel::None;
-    std::unique_ptr<qx::shell::IFilePanel> m_pFilePanel;
-    std::unique_ptr<qx::shell::IEditorPanel> m_pLayoutPanel;
-    std::unique_ptr<qx::shell::IConfigPanel> m_pConfigPanel;
-    std::unique_ptr<qx::shell::IOperatorPanel> m_pOperatorPanel;
+    Panel m_pCurrentPanel = Panel::None;
+    std::unique_ptr<qx::shell::IFilePanel> m_FilePanel;
+    std::unique_ptr<qx::shell::IEditorPanel> m_LayoutPanel;
+    std::unique_ptr<qx::shell::IConfigPanel> m_ConfigPanel;
+    std::unique_ptr<qx::shell::IOperatorPanel> m_OperatorPanel;
     qx::ui::ScaleLayout* m_pScaleNode = nullptr;
     qx::shell::CActiveConnectionControl m_ConnectionControl1;
     qx::shell::CActiveConnectionControl m_ConnectionControl2;
@@ -169,6 +171,7 @@ private:
     bool m_bCaptionOnline = false;
     bool m_bCaptionShowTemplate = false;
     bool m_bCaptionDirty = false;
+    bool m_bCloseClicked = false;
     bool m_bClosing = false;
     bool m_bFirstShown = false;
     int m_nMode = 0;

@@ -23,16 +23,16 @@ std::intptr_t CQuorvantixUIDlg::OnMessage(unsigned msg, std::uintptr_t wParam, s
             m_pActiveParameterDialog->ReloadValues();
             return 0;
         }
-        switch (m_CurrentPanel) {
+        switch (m_pCurrentPanel) {
         case Panel::Layout:
-            m_pLayoutPanel->SavePanelLayout();
-            m_pLayoutPanel->ReloadTemplate();
+            m_LayoutPanel->SavePanelLayout();
+            m_LayoutPanel->ReloadTemplate();
             break;
         case Panel::Config:
-            m_pConfigPanel->OnShellMessage(WM_QX_REFRESH_CONFIGURATION, 0, 0);
+            m_ConfigPanel->OnShellMessage(WM_QX_REFRESH_CONFIGURATION, 0, 0);
             break;
         case Panel::Operator:
-            m_pOperatorPanel->OnShellMessage(WM_QX_REFRESH_JOB_VIEW, 0, 0);
+            m_OperatorPanel->OnShellMessage(WM_QX_REFRESH_JOB_VIEW, 0, 0);
             break;
         default:
             break;
@@ -59,10 +59,10 @@ std::intptr_t CQuorvantixUIDlg::OnMessage(unsigned msg, std::uintptr_t wParam, s
             m_pLaserPreview->UpdatePreview(static_cast<int>(wParam));
         return 0;
     case WM_QX_START_DIRECT_MARKING:
-        if (m_pOperatorPanel) {
-            if (!m_pOperatorPanel->IsDirectStarted() && m_pOperatorPanel->GetLaserState() == kLaserStateReady)
-                m_pOperatorPanel->SetLaserState(kLaserStatePrepare);
-            m_pOperatorPanel->SetDirectStarted(true);
+        if (m_OperatorPanel) {
+            if (!m_OperatorPanel->IsDirectStarted() && m_OperatorPanel->GetLaserState() == kLaserStateReady)
+                m_OperatorPanel->SetLaserState(kLaserStatePrepare);
+            m_OperatorPanel->SetDirectStarted(true);
         }
         if (IDirectMarking* direct = ShellServices::Instance().directMarking)
             direct->Start();
@@ -70,13 +70,13 @@ std::intptr_t CQuorvantixUIDlg::OnMessage(unsigned msg, std::uintptr_t wParam, s
     case WM_QX_DIRECT_MARKING_STARTED:
         if (IDirectMarking* direct = ShellServices::Instance().directMarking)
             direct->FinishRun(false);
-        if (m_pOperatorPanel)
-            m_pOperatorPanel->SetDirectStarted(false);
+        if (m_OperatorPanel)
+            m_OperatorPanel->SetDirectStarted(false);
         SetGate();
         return 0;
     case WM_QX_DIRECT_MARKING_STOPPED:
-        if (m_pOperatorPanel)
-            m_pOperatorPanel->SetDirectStarted(false);
+        if (m_OperatorPanel)
+            m_OperatorPanel->SetDirectStarted(false);
         if (IDirectMarking* direct = ShellServices::Instance().directMarking)
             direct->FinishRun(true);
         SetGate();
@@ -88,8 +88,8 @@ std::intptr_t CQuorvantixUIDlg::OnMessage(unsigned msg, std::uintptr_t wParam, s
     case WM_QX_XML_COMMAND_DONE:
         return 0;
     case WM_QX_LASER_STATE_REACHED:
-        if (m_pOperatorPanel)
-            m_pOperatorPanel->SetDirectStarted(false);
+        if (m_OperatorPanel)
+            m_OperatorPanel->SetDirectStarted(false);
         SetGate();
         return 0;
     default:
@@ -101,11 +101,11 @@ std::intptr_t CQuorvantixUIDlg::OnStopLaser()
 {
     std::string answer;
     m_ConnectionControl2.SendAndWaitForAnswer("GetActJob:", answer);
-    if (answer == std::string("ActJob:") + kDirectTemplateJob) {
+    if (answer == kDirectTemplateAnswer) {
         if (IDirectMarking* direct = ShellServices::Instance().directMarking)
             direct->Stop();
-        if (m_pOperatorPanel)
-            m_pOperatorPanel->SetDirectStarted(false);
+        if (m_OperatorPanel)
+            m_OperatorPanel->SetDirectStarted(false);
         SetGate();
         return 0;
     }
@@ -114,8 +114,8 @@ std::intptr_t CQuorvantixUIDlg::OnStopLaser()
     const bool online = services.databaseOnline && services.databaseOnline();
     if (!hasDatabase || !online)
         return 3;
-    if (m_pOperatorPanel)
-        m_pOperatorPanel->StopMarking();
+    if (m_OperatorPanel)
+        m_OperatorPanel->StopMarking();
     return 0;
 }
 
@@ -158,8 +158,8 @@ bool CQuorvantixUIDlg::OnCommand(int id)
         StoreTemplate(true);
         return true;
     case ID_ACCEL_TOOLBOX:
-        if (m_CurrentPanel == Panel::Layout && m_pLayoutPanel)
-            m_pLayoutPanel->SendToToolbox(ID_ACCEL_TOOLBOX);
+        if (m_pCurrentPanel == Panel::Layout && m_LayoutPanel)
+            m_LayoutPanel->SendToToolbox(ID_ACCEL_TOOLBOX);
         return true;
     case ID_EDIT_CLEAR:
     case ID_EDIT_COPY:
@@ -187,28 +187,28 @@ void CQuorvantixUIDlg::RouteCommand(int id)
 {
     if (!m_bForwardCommands)
         return;
-    if (m_CurrentPanel == Panel::Layout && m_pLayoutPanel)
-        m_pLayoutPanel->SendToController(id, id == ID_EDIT_UNDO || id == ID_EDIT_REDO);
+    if (m_pCurrentPanel == Panel::Layout && m_LayoutPanel)
+        m_LayoutPanel->SendToController(id, id == ID_EDIT_UNDO || id == ID_EDIT_REDO);
     if ((id >= ID_ACCEL_COPY_SPECIAL && id <= ID_ACCEL_MEASURE) || id == ID_EDIT_UNDO || id == ID_EDIT_REDO)
         return;
-    if (m_CurrentPanel == Panel::Operator && m_pOperatorPanel && m_pOperatorPanel->HasControlPanel())
-        m_pOperatorPanel->SendToControlPanel(id);
-    if (m_CurrentPanel == Panel::Config && m_pConfigPanel && m_pConfigPanel->HasSubPage())
-        m_pConfigPanel->SendToSubPage(id);
+    if (m_pCurrentPanel == Panel::Operator && m_OperatorPanel && m_OperatorPanel->HasControlPanel())
+        m_OperatorPanel->SendToControlPanel(id);
+    if (m_pCurrentPanel == Panel::Config && m_ConfigPanel && m_ConfigPanel->HasSubPage())
+        m_ConfigPanel->SendToSubPage(id);
 }
 
 void CQuorvantixUIDlg::StoreTemplate(bool saveAll)
 {
-    if (m_CurrentPanel != Panel::Layout || !m_pLayoutPanel)
+    if (m_pCurrentPanel != Panel::Layout || !m_LayoutPanel)
         return;
     {
         qx::ui::WaitCursor wait;
-        const bool saved = m_pLayoutPanel->StoreTemplate();
-        if (!saved && m_pFilePanel)
-            m_pFilePanel->AutoSave();
+        const bool saved = m_LayoutPanel->StoreTemplate();
+        if (!saved && m_FilePanel)
+            m_FilePanel->AutoSave();
     }
-    if (saveAll && m_pFilePanel)
-        m_pFilePanel->OnShellCommand(ID_ACCEL_SAVE_ALL);
+    if (saveAll && m_FilePanel)
+        m_FilePanel->OnShellCommand(ID_ACCEL_SAVE_ALL);
 }
 
 // --- caption status -----------------------------------------------------------------------------------

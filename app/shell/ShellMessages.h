@@ -60,5 +60,7 @@ inline constexpr int kLaserStatePrepare = 4;
 
 // The job name under which the controller reports a directly marked job.
 inline constexpr const char* kDirectTemplateJob = "DirectTemplate";
+// The controller's answer to "GetActJob:" while it marks that job.
+inline constexpr const char* kDirectTemplateAnswer = "ActJob:DirectTemplate";
 
 }  // namespace qx::shell

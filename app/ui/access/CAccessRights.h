@@ -128,6 +128,8 @@ public:
     int GetLevelForPassword(std::string_view text) const;
     // GetLevelForPassword; a level it opens becomes the current one. Its result.
     int Login(std::string_view text);
+    // The same as GetLevelForPassword (the name the password pages use).
+    int GetLevelOfPassword(std::string_view text) const { return GetLevelForPassword(text); }
     // A non-empty text that is the service code.
     bool IsServiceCode(std::string_view text) const;
 

@@ -79,3 +79,60 @@ std::vector<std::string> ShellWorld::Calls(const std::string& prefix) const
 }
 
 }  // namespace qx::test
+
+#include "core/persist/TextHelpers.h"
+#include "server/connectioncontrol/CActiveConnectionControl.h"
+#include "server/zentrivo/CZentrivoApp.h"
+#include "server/zentrivo/ZentrivoModule.h"
+
+namespace qx::test {
+
+qx::HRESULT FakeConnectionControl::Invoke(qx::DispId id, uint16_t, std::span<qx::Variant> args, qx::Variant* result)
+{
+    auto answer = [&](bool value) {
+        if (result)
+            *result = qx::Variant::FromBool(value);
+        return qx::S_OK;
+    };
+    auto text = [&](std::size_t i) { return i < args.size() ? CStringWToUtf8(args[i].GetBStr()) : std::string(); };
+    switch (id) {
+    case 1:
+        calls.push_back("ConnectW(" + text(0) + "," + text(1) + ")");
+        return answer(true);
+    case 2:
+        calls.push_back("Disconnect");
+        connected = false;
+        return answer(true);
+    case 7:
+        return answer(connected);
+    case 8:
+        calls.push_back("SetPropertyW(" + text(0) + "," + text(1) + ")");
+        return answer(true);
+    case 11:
+        calls.push_back("SendAndWaitForAnswerW(" + text(0) + ")");
+        if (auto* reply16 = args[1].RefTarget<std::u16string>())
+            *reply16 = Utf8ToCStringW(reply);
+        if (auto* length = args[2].RefTarget<int32_t>())
+            *length = static_cast<int32_t>(Utf8ToCStringW(reply).size());
+        return answer(!reply.empty());
+    default:
+        return answer(false);
+    }
+}
+
+ScopedFakeConnections::ScopedFakeConnections()
+{
+    SetZentrivoFactory("ActiveConnectionControl", [this] {
+        auto fake = qx::MakeRef<FakeConnectionControl>();
+        fake->reply = reply;
+        made.push_back(fake);
+        return qx::DispatchPtr(fake);
+    });
+}
+
+ScopedFakeConnections::~ScopedFakeConnections()
+{
+    RegisterConnectionControl();
+}
+
+}  // namespace qx::test

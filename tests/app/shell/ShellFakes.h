@@ -167,3 +167,27 @@ public:
 };
 
 }  // namespace qx::test
+
+namespace qx::test {
+
+// A connection control standing in for the automation server's, made through the class
+// table: it records its calls and answers SendAndWaitForAnswerW with a set reply.
+class FakeConnectionControl : public qx::Dispatch {
+public:
+    qx::HRESULT Invoke(qx::DispId id, uint16_t flags, std::span<qx::Variant> args, qx::Variant* result) override;
+    std::vector<std::string> calls;
+    std::string reply;
+    bool connected = false;
+};
+
+// Installs a factory of fakes for the connection control while it lives; the made fakes in
+// order (7150, 7152, then the singleton's when the window makes one).
+class ScopedFakeConnections {
+public:
+    ScopedFakeConnections();
+    ~ScopedFakeConnections();
+    std::vector<qx::RefPtr<FakeConnectionControl>> made;
+    std::string reply;
+};
+
+}  // namespace qx::test
