@@ -3,7 +3,8 @@
 # a built tree (run.sh builds first). First-run files are written when missing: the
 # connection file "LoopBack" → the simulator, access control off, the connection pane's
 # selection. SIGTERM or SIGINT end the program through its exit sequence, then the
-# simulator (by its process id). Usage: start.sh [build folder] [program words...]
+# simulator (by its process id). QX_SIM_ADDRESS puts the simulator on another loopback
+# address. Usage: start.sh [build folder] [program words...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$root/build}
@@ -19,12 +20,13 @@ case "$config" in /*) ;; *) config=$HOME/.config ;; esac
 folder=$config/quorvantix
 umask 077
 mkdir -p "$folder/Quorvantix 10.9"
-[ -e "$folder/Connections.txt" ] || printf '1\nLoopBack:Ethernet:127.0.0.1:2233:\n' > "$folder/Connections.txt"
+address=${QX_SIM_ADDRESS:-127.0.0.1}
+[ -e "$folder/Connections.txt" ] || printf '1\nLoopBack:Ethernet:%s:2233:\n' "$address" > "$folder/Connections.txt"
 [ -e "$folder/Quorvantix.sec" ] || printf 'QXSEC 2\n0\n1\n2\nOFF\n' > "$folder/Quorvantix.sec"
 profile="$folder/Quorvantix 10.9/Quorvantix.ini"
 [ -e "$profile" ] || printf '[Connection]\nLastSelection=LoopBack\nConnectionRight=LoopBack\n' > "$profile"
 
-"$sim" --address 127.0.0.1 --port 2233 </dev/null &
+"$sim" --address "$address" --port 2233 </dev/null &
 sim_pid=$!
 main_pid=
 stop() {

@@ -165,7 +165,10 @@ bool CQuorvantixUIDlg::OnInitDialog()
         [this](qx::DispId id, const std::vector<qx::Variant>&) { OnConnectionEvent(ID_CONNECTION_1, id); });
     m_ConnectionControl2.AdviseEvents(
         [this](qx::DispId id, const std::vector<qx::Variant>&) { OnConnectionEvent(ID_CONNECTION_2, id); });
+    // Every connection control reads the controller's files (comps/) below this folder.
     m_ConnectionControl1.SetPropertyW("WorkingDirectory", g_strStartDirectory);
+    m_ConnectionControl2.SetPropertyW("WorkingDirectory", g_strStartDirectory);
+    m_pConnection->SetPropertyW("WorkingDirectory", g_strStartDirectory);
     m_ConnectionControl1.SetPropertyW("ConfigFile", connectionFile);
     m_ConnectionControl2.SetPropertyW("ConfigFile", connectionFile);
     m_ConnectionControl1.SetPropertyW("CommandLine", g_strCommandLine);

@@ -97,6 +97,7 @@ public:
     qx::shell::ILaserPreview* GetLaserPreview();
     bool HasLaserPreview() const { return m_pLaserPreview != nullptr; }
     void EnableCommandForwarding(bool enable) { m_bForwardCommands = enable; }
+    void EnableEditorCommands(bool enable) { EnableCommandForwarding(enable); }
     // Routes an edit or editor command to the panel in front.
     void RouteCommand(int id);
     // The gate a remote direct-marking request passes (auto-reset, one waiter per signal).

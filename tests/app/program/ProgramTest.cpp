@@ -3,6 +3,8 @@
 // remote endpoint, profile written at exit, and the whole program against the simulator.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QLineEdit>
 #include <QWidget>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +12,7 @@
 #include <unistd.h>
 
 #include "app/program/CQuorvantixUIApp.h"
+#include "app/remote/CQuorvantixCommands.h"
 #include "app/shell/CQuorvantixUIDlg.h"
 #include "app/shell/ShellMessages.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
@@ -277,4 +280,94 @@ TEST_F(ProgramWithSim, ReachesTheControllerFromTheOperatorTab)
     app.Run();
     app.ExitInstance();
     EXPECT_TRUE(WaitForText("cmd", qx::sim::SimRecord::Dir::Note, "closed"));
+}
+
+TEST(Program, TextBufferOfTheFocusedWindow)
+{
+    ProgramWorld world;
+    CQuorvantixUIApp app(world.Options());
+    QWidget window;
+    auto* edit = new QLineEdit(&window);
+    window.show();
+    window.activateWindow();
+    edit->setFocus();
+    ProcessEvents(50);
+    if (QApplication::focusWidget() != edit)
+        GTEST_SKIP() << "no keyboard focus on this platform";
+
+    edit->setText("abc");
+    app.CopyFocusText(nullptr);  // no owner: nothing
+    EXPECT_EQ(app.GetTextBuffer(), "");
+    app.PasteFocusText(&window);  // empty buffer: the window keeps its text
+    EXPECT_EQ(edit->text().toStdString(), "abc");
+    app.CopyFocusTextNoClear(&window);
+    EXPECT_EQ(app.GetTextBuffer(), "abc");
+    EXPECT_EQ(edit->text().toStdString(), "abc");
+    edit->setText("xyz");
+    app.CopyFocusText(&window);  // cut
+    EXPECT_EQ(app.GetTextBuffer(), "xyz");
+    EXPECT_EQ(edit->text().toStdString(), "");
+    app.PasteFocusText(&window);
+    EXPECT_EQ(edit->text().toStdString(), "xyz");
+    // A disabled window: cut changes nothing, copy still fills the buffer.
+    edit->setText("dis");
+    edit->setEnabled(false);
+    if (QApplication::focusWidget() == edit) {
+        app.CopyFocusText(&window);
+        EXPECT_EQ(app.GetTextBuffer(), "xyz");
+        EXPECT_EQ(edit->text().toStdString(), "dis");
+        app.CopyFocusTextNoClear(&window);
+        EXPECT_EQ(app.GetTextBuffer(), "dis");
+    }
+}
+
+TEST(Program, FullPath)
+{
+    TempDir dir;
+    WriteAll(dir.file("a.txt"), "x");
+    const std::string cwd = fs::current_path().string();
+    fs::current_path(dir.path());
+    EXPECT_EQ(MakeFullPath("a.txt"), fs::canonical(dir.file("a.txt")).string());
+    EXPECT_EQ(MakeFullPath("new.txt"), fs::current_path().string() + "/new.txt");
+    EXPECT_EQ(MakeFullPath("/abs/x"), "/abs/x");
+    EXPECT_EQ(MakeFullPath(""), "");
+    fs::current_path(cwd);
+}
+
+namespace {
+
+// An executor whose end-of-session call waits for the main window (a hand-over).
+class HandOverExecutor : public CQuorvantixCommands {
+public:
+    void EnableMainWindow() override
+    {
+        entered.Set();
+        if (CQuorvantixUIDlg* dlg = CQuorvantixUIDlg::GetMainWindow())
+            qx::ui::MessageHub::Instance().Send(dlg->GetTargetId(), qx::shell::WM_QX_XML_COMMAND_DONE);
+        served = true;
+    }
+    qx::platform::SyncEvent entered{qx::platform::SyncEvent::Mode::ManualReset, false};
+    std::atomic<bool> served{false};
+};
+
+}  // namespace
+
+TEST(Program, ExitServesTheServerThreadsHandOver)
+{
+    ProgramWorld world;
+    HandOverExecutor executor;
+    CQuorvantixCommands::SetInstance(&executor);
+    CQuorvantixUIApp app(world.Options());
+    ASSERT_TRUE(app.InitInstance());
+    // A client that handshakes and leaves: the server thread then sends to the main window
+    // while this thread does not serve.
+    EXPECT_EQ(AskRemote(world.port, "0000000011:Version:3:"), "0000000005:ACK:");
+    ASSERT_TRUE(executor.entered.Wait(5s));
+    EXPECT_FALSE(executor.served);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(app.ExitInstance(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_TRUE(executor.served);
+    EXPECT_FALSE(app.IsServerRunning());
+    CQuorvantixCommands::SetInstance(nullptr);
 }

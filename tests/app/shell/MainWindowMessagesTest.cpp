@@ -197,15 +197,21 @@ TEST(MainWindowMessages, FirstOperatorUseConnectsOnce)
     auto dlg = world.Open();
     ASSERT_EQ(fakes.made.size(), 3u);  // the singleton, 7150, 7152
     auto& singleton = *fakes.made[0];
-    EXPECT_TRUE(singleton.calls.empty());
+    ASSERT_EQ(singleton.calls.size(), 1u);
+    EXPECT_EQ(singleton.calls[0].rfind("SetPropertyW(WorkingDirectory,", 0), 0u);
+    singleton.calls.clear();
     EXPECT_EQ(SendFromWorker(*dlg, WM_QX_SHOW_MARKING_PANEL), 0);
     dlg->OnConfigTab();
     dlg->OnOperatorTab();
     EXPECT_EQ(singleton.calls,
               (std::vector<std::string>{"SetPropertyW(ConfigFile,/x/Connections.txt)", "ConnectW(Ethernet,LoopBack)"}));
-    // 7150 and 7152 got the file and the command line.
-    for (int i : {1, 2})
-        EXPECT_EQ(fakes.made[i]->calls[i == 1 ? 1 : 0], "SetPropertyW(ConfigFile,/x/Connections.txt)");
+    // 7150 and 7152 got the working folder, the file and the command line.
+    for (int i : {1, 2}) {
+        ASSERT_EQ(fakes.made[i]->calls.size(), 3u);
+        EXPECT_EQ(fakes.made[i]->calls[0].rfind("SetPropertyW(WorkingDirectory,", 0), 0u);
+        EXPECT_EQ(fakes.made[i]->calls[1], "SetPropertyW(ConfigFile,/x/Connections.txt)");
+        EXPECT_EQ(fakes.made[i]->calls[2].rfind("SetPropertyW(CommandLine,", 0), 0u);
+    }
 }
 
 TEST(MainWindowMessages, NoConnectAfterTheFileTab)
@@ -216,7 +222,8 @@ TEST(MainWindowMessages, NoConnectAfterTheFileTab)
     dlg->OnFileTab();
     dlg->OnOperatorTab();
     ASSERT_FALSE(fakes.made.empty());
-    EXPECT_TRUE(fakes.made[0]->calls.empty());
+    for (const std::string& call : fakes.made[0]->calls)
+        EXPECT_EQ(call.rfind("SetPropertyW(WorkingDirectory,", 0), 0u) << call;
 }
 
 TEST(MainWindowRouting, CommandsGoToThePanelInFront)

@@ -8,6 +8,7 @@
 
 #include "app/shell/CQuorvantixUIDlg.h"
 #include "app/shell/ShellMessages.h"
+#include "core/persist/CQxConfig.h"
 #include "tests/app/shell/ShellFakes.h"
 #include "tests/support/ui/UiTestSupport.h"
 
@@ -253,4 +254,20 @@ TEST(MainWindow, EnterAndEscapeEndNothing)
         ProcessEvents();
         EXPECT_TRUE(dlg->isVisible()) << key;
     }
+}
+
+TEST(MainWindow, ServiceModeKeepsTheWindowMinimised)
+{
+    ShellWorld world(1);
+    auto dlg = world.Open();
+    CQxConfig::Instance()->SetUIServiceMode(true);
+    dlg->showMinimized();
+    ProcessEvents(20);
+    dlg->showNormal();
+    ProcessEvents(20);
+    EXPECT_TRUE(dlg->isMinimized());
+    CQxConfig::Instance()->SetUIServiceMode(false);
+    dlg->showNormal();
+    ProcessEvents(20);
+    EXPECT_FALSE(dlg->isMinimized());
 }
