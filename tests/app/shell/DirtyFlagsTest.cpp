@@ -6,6 +6,8 @@
 #include "app/shell/ControlHost.h"
 #include "app/ui/dbclient/ServerDrivers.h"
 #include "core/persist/TextHelpers.h"
+#include "server/dbobject/CActiveDbObject.h"
+#include "server/zentrivo/ZentrivoModule.h"
 #include "tests/app/shell/ShellFakes.h"
 
 using namespace qx::test;
@@ -155,4 +157,52 @@ TEST(LaserStatus, FlagsFromStateTexts)
     }
     CLaserStatus::ReleaseInstance();
     CDirtyFlagRegistry::ReleaseInstance();
+}
+
+namespace {
+
+// A job object whose "Parameter" is P1.
+class FakeJobObject : public qx::Dispatch {
+public:
+    qx::HRESULT Invoke(qx::DispId id, uint16_t, std::span<qx::Variant> args, qx::Variant* result) override
+    {
+        if (id == 5 && args.size() == 2 && CStringWToUtf8(args[0].GetBStr()) == "Parameter")
+            if (auto* value = args[1].RefTarget<std::u16string>())
+                *value = u"P1";
+        if (result)
+            *result = qx::Variant::FromBool(id == 5);
+        return qx::S_OK;
+    }
+};
+
+}  // namespace
+
+TEST(LaserStatus, ParameterSetReadThenCached)
+{
+    ScopedFakeConnections fakes;
+    ASSERT_TRUE(SetZentrivoFactory("ActiveDbObject", [] { return qx::DispatchPtr(qx::MakeRef<FakeJobObject>()); }));
+    qx::shell::CActiveConnectionControl connection;
+    ASSERT_TRUE(connection.Create(7152));
+    fakes.made[0]->connected = true;
+    auto database = qx::MakeRef<FakeDatabaseControl>();
+    qx::dbclient::DatabaseControlDriver driver;
+    driver.AttachDispatch(database);
+    CLaserStatus* status = CLaserStatus::Instance();
+    status->SetConnectionControl(&connection);
+    status->SetDatabaseControl(&driver);
+    status->SetActualJob("J1");
+    CDirtyFlagRegistry::Instance()->MarkAll(0x20);
+    std::string set;
+    EXPECT_TRUE(status->GetActualParameterSet(set));
+    EXPECT_EQ(set, "P1");
+    EXPECT_FALSE(status->GetFlags().Test(0x20));
+    ASSERT_EQ(database->calls.size(), 1u);
+    EXPECT_NE(database->calls[0].find("Job J1"), std::string::npos);
+    set.clear();
+    EXPECT_TRUE(status->GetActualParameterSet(set));  // cached: no second read
+    EXPECT_EQ(set, "P1");
+    EXPECT_EQ(database->calls.size(), 1u);
+    CLaserStatus::ReleaseInstance();
+    CDirtyFlagRegistry::ReleaseInstance();
+    RegisterDbObjectControls();
 }
