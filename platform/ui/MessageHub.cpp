@@ -13,6 +13,7 @@ struct MessageHub::PendingSend {
     std::uintptr_t wParam = 0;
     std::intptr_t lParam = 0;
     const std::function<std::intptr_t()>* call = nullptr;
+    std::function<void()> queued;  // a call of Queue: nobody waits for it
     bool done = false;
     std::intptr_t result = 0;
 };
@@ -140,6 +141,21 @@ std::intptr_t MessageHub::RunOnUiThread(const std::function<std::intptr_t()>& fn
     return pending->result;
 }
 
+bool MessageHub::Queue(std::function<void()> fn)
+{
+    if (!fn)
+        return false;
+    auto pending = std::make_shared<PendingSend>();
+    pending->queued = std::move(fn);
+    std::lock_guard lock(m_mutex);
+    if (!Pump())
+        return false;
+    m_sends.push_back(pending);
+    Wake();
+    m_sendQueued.Set();
+    return true;
+}
+
 bool MessageHub::Post(TargetId target, unsigned msg, std::uintptr_t wParam, std::intptr_t lParam)
 {
     if (!IsTarget(target))
@@ -189,7 +205,9 @@ void MessageHub::ServeSends()
             }
         }
         std::intptr_t result = 0;
-        if (pending->call)
+        if (pending->queued)
+            pending->queued();
+        else if (pending->call)
             result = (*pending->call)();
         else if (handler)
             result = (*handler)(pending->msg, pending->wParam, pending->lParam);

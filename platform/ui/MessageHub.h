@@ -43,6 +43,10 @@ public:
     // event loop. False for a target that does not exist.
     bool Post(TargetId target, unsigned msg, std::uintptr_t wParam = 0, std::intptr_t lParam = 0);
 
+    // Queues fn for the user-interface thread and returns at once. It runs in order with
+    // the sends, from the event loop and from WaitServing alike (events of hosted controls
+    // reach a thread that waits for a worker). False without an application object.
+    bool Queue(std::function<void()> fn);
     // Runs fn on the user-interface thread like a send (served while it waits too).
     std::intptr_t RunOnUiThread(const std::function<std::intptr_t()>& fn);
 

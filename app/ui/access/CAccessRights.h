@@ -72,10 +72,21 @@ public:
     void Load();
 
     int GetLevel() const { return m_nLevel; }
+    // Makes a level 0..3 the current one (a confirmed log-in does so).
+    void SetLevel(int level)
+    {
+        if (level >= 0 && level <= 3)
+            m_nLevel = level;
+    }
     bool IsAccessControl() const { return m_bAccessControl; }
     // Element "Password" of level 0: a password is asked at start.
     bool IsPasswordAtStart() const { return m_bPasswordAtStart; }
     bool IsLevel3PasswordEditable() const { return m_bLevel3Editable; }
+    // The same three switches as the start-up and the password pages ask them (1 or 0):
+    // the access-control switch, the editable level-3 password, the level-0 password.
+    int IsAccessControlActive() const { return m_bAccessControl ? 1 : 0; }
+    int CanEditLevel3Password() const { return m_bLevel3Editable ? 1 : 0; }
+    int IsLevel0PasswordRequired() const { return m_bPasswordAtStart ? 1 : 0; }
 
     // The rights at the current level: all at level 3, else the level's flag.
     bool HasRight(Right right) const;
@@ -117,6 +128,8 @@ public:
     int GetLevelForPassword(std::string_view text) const;
     // GetLevelForPassword; a level it opens becomes the current one. Its result.
     int Login(std::string_view text);
+    // The same as GetLevelForPassword (the name the password pages use).
+    int GetLevelOfPassword(std::string_view text) const { return GetLevelForPassword(text); }
     // A non-empty text that is the service code.
     bool IsServiceCode(std::string_view text) const;
 

@@ -87,11 +87,11 @@ bool CChangePassDlg::OnInitDialog()
     DrawUnicodeCaption();
     const CAccessRights& rights = qx::appui::GetAccessRights();
     if (auto* levels = Item<CUnicodeComboboxEx>(IDC_LEVEL)) {
-        if (rights.IsPasswordAtStart())
+        if (rights.IsLevel0PasswordRequired())
             levels->AddTextW(LevelEntry(u'0'));
         levels->AddTextW(qx::appui::LoadTextW(kLevelOne));
         levels->AddTextW(qx::appui::LoadTextW(kLevelTwo));
-        if (rights.IsLevel3PasswordEditable())
+        if (rights.CanEditLevel3Password())
             levels->AddTextW(LevelEntry(u'3'));
         levels->setCurrentIndex(0);
         levels->setFocus(Qt::OtherFocusReason);
@@ -116,7 +116,7 @@ void CChangePassDlg::OnOK()
         return refuse(kNotLettersAndDigits);
     CAccessRights& rights = qx::appui::GetAccessRights();
     const auto* levels = Item<CUnicodeComboboxEx>(IDC_LEVEL);
-    const int level = (levels ? levels->currentIndex() : 0) + (rights.IsPasswordAtStart() ? 0 : 1);
+    const int level = (levels ? levels->currentIndex() : 0) + (rights.IsLevel0PasswordRequired() ? 0 : 1);
     const bool written = rights.SetPassword(level, m_strPassword);
     qx::appui::WipeText(m_strPassword);
     qx::appui::WipeText(m_strRepetition);

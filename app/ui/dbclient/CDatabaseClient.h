@@ -367,6 +367,7 @@ public:
     static std::string GetDefaultHeadName();
     // The default parameter-set name ("DEF_PARAM_NAME").
     static std::string GetDefaultParameterSetName();
+    static std::string GetDefaultFontName();
 
 private:
     enum NameList { kJobs, kFonts, kLogos, kProducts, kParameterSets, kNameLists };

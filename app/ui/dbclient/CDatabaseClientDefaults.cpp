@@ -196,3 +196,8 @@ std::string CDatabaseClient::GetDefaultParameterSetName()
 {
     return Defaults().parameterSet;
 }
+
+std::string CDatabaseClient::GetDefaultFontName()
+{
+    return Defaults().font;
+}

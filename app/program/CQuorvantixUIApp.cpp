@@ -1,0 +1,441 @@
+#include "app/program/CQuorvantixUIApp.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextEdit>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+#include "app/datatree/CXmlDomTreeHolder.h"
+#include "app/datatree/CXmlQxConnectionList.h"
+#include "app/remote/CQuorvantixCommands.h"
+#include "app/remote/RemoteSettings.h"
+#include "app/screen/DeviceColours.h"
+#include "app/shell/CDirtyFlags.h"
+#include "app/shell/CQuorvantixConnectionControl.h"
+#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/shell/CSplashWnd.h"
+#include "app/shell/ShellMessages.h"
+#include "app/shell/ShellPanels.h"
+#include "app/shell/StartupBatch.h"
+#include "app/ui/UiHooks.h"
+#include "app/ui/access/CPasswordDlg.h"
+#include "app/ui/controls/KeyboardExports.h"
+#include "app/ui/controls/MessageBoxById.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "controls/keyboard/KeypadHost.h"
+#include "controls/treectrl/ArbolixLib.h"
+#include "core/graphics/GraphicsClasses.h"
+#include "core/model/MessageCatalogue.h"
+#include "core/orders/OrderClasses.h"
+#include "core/persist/CQxConfig.h"
+#include "core/persist/Database.h"
+#include "core/persist/PathHelpers.h"
+#include "core/persist/TextHelpers.h"
+#include "core/templatetext/TemplateTextClasses.h"
+#include "platform/automation/DispatchDriver.h"
+#include "platform/sys/IniProfile.h"
+#include "platform/sys/TextCatalog.h"
+#include "platform/ui/CommandKeys.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/MessageHub.h"
+#include "server/cancontrol/CActiveCANControl.h"
+#include "server/connectioncontrol/CActiveConnectionControl.h"
+#include "server/databasecontrol/CActiveDatabaseControl.h"
+#include "server/dbobject/CActiveDbObject.h"
+#include "server/lasercontrol/CActiveLaserControl.h"
+#include "server/markcontrol/CActiveMarkControl.h"
+#include "server/variablecontrol/CActiveVariableControl.h"
+#include "server/zentrivo/CZentrivoApp.h"
+
+using namespace qx::shell;
+
+namespace {
+
+CQuorvantixUIApp* g_pApp = nullptr;
+constexpr const char* kProfileVersion = "10.9";
+constexpr const char* kDefaultLanguage = "QXLG_DEU.dll";
+constexpr qx::DispId kDatabaseIsBusy = 13;
+
+std::string CurrentDirectory()
+{
+    char buffer[1000];
+    return getcwd(buffer, sizeof buffer) ? std::string(buffer) : std::string();
+}
+
+std::string ProductName()
+{
+    std::u16string name;
+    CQxConfig::Instance()->GetProductName(name);
+    const std::string utf8 = CStringWToUtf8(name);
+    return utf8.empty() ? std::string("Quorvantix") : utf8;
+}
+
+QWidget* FocusWidget()
+{
+    return QApplication::focusWidget();
+}
+
+std::string WidgetText(QWidget* widget)
+{
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        return edit->text().toStdString();
+    if (auto* plain = qobject_cast<QPlainTextEdit*>(widget))
+        return plain->toPlainText().toStdString();
+    if (auto* rich = qobject_cast<QTextEdit*>(widget))
+        return rich->toPlainText().toStdString();
+    return widget->windowTitle().toStdString();
+}
+
+void SetWidgetText(QWidget* widget, const std::string& text)
+{
+    const QString value = QString::fromStdString(text);
+    if (auto* edit = qobject_cast<QLineEdit*>(widget))
+        edit->setText(value);
+    else if (auto* plain = qobject_cast<QPlainTextEdit*>(widget))
+        plain->setPlainText(value);
+    else if (auto* rich = qobject_cast<QTextEdit*>(widget))
+        rich->setPlainText(value);
+    else
+        widget->setWindowTitle(value);
+}
+
+}  // namespace
+
+std::string MakeFullPath(const std::string& name)
+{
+    char buffer[PATH_MAX];
+    if (name.empty() || !realpath(name.c_str(), buffer)) {
+        // A name that does not exist yet: the working folder before it.
+        if (name.empty())
+            return name;
+        if (name.front() == '/')
+            return name;
+        const std::string cwd = CurrentDirectory();
+        return cwd.empty() ? name : cwd + "/" + name;
+    }
+    return buffer;
+}
+
+CQuorvantixUIApp* CQuorvantixUIApp::GetApp()
+{
+    return g_pApp;
+}
+
+CQuorvantixUIApp::CQuorvantixUIApp() : CQuorvantixUIApp(Options{}) {}
+
+CQuorvantixUIApp::CQuorvantixUIApp(Options options) : m_Options(std::move(options))
+{
+    g_pApp = this;
+    m_AccessRights.Load();
+    m_strProgramFolder = m_Options.programFolder.empty() ? GetModuleDirectory() : m_Options.programFolder;
+}
+
+CQuorvantixUIApp::~CQuorvantixUIApp()
+{
+    if (!m_bExited)
+        ExitInstance();
+    if (g_pApp == this)
+        g_pApp = nullptr;
+}
+
+qx::platform::ProfileStore& CQuorvantixUIApp::GetProfile()
+{
+    return GetAppProfile();
+}
+
+void CQuorvantixUIApp::ReadCommandWords(const std::vector<std::string>& arguments, bool& maintenance, bool& allLasers)
+{
+    std::string line;
+    for (const std::string& argument : arguments) {
+        if (!line.empty())
+            line += ' ';
+        line += argument;
+    }
+    maintenance = line.find("maintenance") != std::string::npos;
+    allLasers = line.find("all") != std::string::npos;
+}
+
+bool CQuorvantixUIApp::IsPlainFileName(const std::string& name)
+{
+    return !name.empty() && name.find('/') == std::string::npos && name.find('\\') == std::string::npos &&
+           name.find("..") == std::string::npos;
+}
+
+std::unique_ptr<qx::ui::CommandKeys> CQuorvantixUIApp::MakeAccelerators()
+{
+    return std::make_unique<qx::ui::CommandKeys>(std::initializer_list<qx::ui::CommandKey>{
+        {Qt::CTRL | Qt::SHIFT | Qt::Key_C, ID_ACCEL_COPY_SPECIAL},
+        {Qt::CTRL | Qt::Key_Delete, ID_ACCEL_DELETE},
+        {Qt::CTRL | Qt::Key_Y, ID_EDIT_REDO},
+        {Qt::CTRL | Qt::Key_Z, ID_EDIT_UNDO},
+        {Qt::CTRL | Qt::Key_M, ID_ACCEL_MEASURE},
+        {QKeyCombination(Qt::Key_F12), ID_ACCEL_SAVE_ALL},
+        {Qt::CTRL | Qt::Key_S, ID_ACCEL_STORE},
+        {Qt::CTRL | Qt::Key_A, ID_ACCEL_SELECT_ALL},
+        {QKeyCombination(Qt::Key_F4), ID_ACCEL_TOOLBOX},
+    });
+}
+
+void CQuorvantixUIApp::RegisterClasses()
+{
+    qx::InstallMessageCatalogue();
+    qx::RegisterGraphicsClasses();
+    qx::RegisterTemplateTextClasses();
+    qx::RegisterOrderClasses();
+    RegisterConnectionControl();
+    RegisterLaserControl();
+    RegisterDatabaseControl();
+    RegisterVariableControl();
+    RegisterMarkControl();
+    RegisterCANControl();
+    RegisterDbObjectControls();
+    RegisterArbolixControl();
+}
+
+void CQuorvantixUIApp::FillHooks()
+{
+    auto& hooks = qx::UiHooks::Instance();
+    hooks.softkeyEnabled = [] { return qx::appui::ReadSoftkeySetting(GetAppProfile()); };
+    hooks.accessRights = [this] { return &m_AccessRights; };
+    hooks.markAllDirty = [](std::uint32_t bits) {
+        CDirtyFlagRegistry::Instance()->MarkAll(static_cast<std::int32_t>(bits));
+    };
+    auto& services = ShellServices::Instance();
+    services.databaseOnline = [] {
+        CDatabaseClient* client = CDatabaseClient::GetInstance();
+        return client && client->IsOnline();
+    };
+    services.databaseOpen = [] {
+        CDatabaseClient* client = CDatabaseClient::GetInstance();
+        return client && client->GetDatabase() != nullptr;
+    };
+    services.databaseBusy = [] {
+        CDatabaseClient* client = CDatabaseClient::GetInstance();
+        if (!client)
+            return false;
+        qx::DispatchDriver control;
+        control.AttachDispatch(client->GetDatabaseControl());
+        try {
+            return control.CallBool(kDatabaseIsBusy);
+        } catch (const qx::DispatchException&) {
+            return false;
+        }
+    };
+}
+
+bool CQuorvantixUIApp::InitInstance()
+{
+    const std::string& folder = m_strProgramFolder;
+    // Start-up files of the program folder.
+    StartupBatchOptions batch;
+    batch.limit = m_Options.batchLimit;
+    RunStartupBatch(folder + "/" + kStartupBatchName, batch);
+    CDatabaseClient::LoadDefaults(folder + "/defaults.txt");
+    RegisterConverterPaths();
+    m_strStartDirectory = CurrentDirectory();
+    CSplashWnd::SetImageFolder(folder);
+    CSplashWnd::EnableSplash(true);
+
+    // The classes and controls, then the control library's start-up.
+    RegisterClasses();
+    if (!CZentrivoApp::Instance().EnsureStarted()) {
+        qx::ui::MessageBoxes::Show("OLE not supported", ProductName(), qx::ui::MB_OK);
+        return false;
+    }
+
+    // The profile, under the product's key.
+    const std::string key = ProductName() + " " + kProfileVersion;
+    m_pProfile = std::make_unique<qx::platform::IniProfile>(
+        m_Options.profilePath.empty() ? qx::platform::IniProfile::PathFor(key, "Quorvantix") : m_Options.profilePath);
+    SetAppProfile(m_pProfile.get());
+    FillHooks();
+
+    // The language: a text file of the program folder; a name with a folder part is refused.
+    const std::string language = m_pProfile->GetProfileString("Language", "ResourceDLL", kDefaultLanguage);
+    auto& catalog = qx::platform::TextCatalog::Instance();
+    catalog.SetLanguageFolder(folder);
+    if (!IsPlainFileName(language) || !catalog.SelectLanguage(language))
+        catalog.UseBuiltIn();
+
+    if (m_AccessRights.IsAccessControlActive()) {
+        CPasswordDlg password;
+        if (password.DoModal() != qx::ui::IDOK)
+            return false;
+    }
+
+    m_pAccelerators = MakeAccelerators();
+    DeleteDirectoryContents(GetCustomScriptsDirectory());
+
+    // The server thread waits for the main window's start signal.
+    RemoteServerOptions server;
+    server.settings = qx::remote::RemoteSettings::Load(*m_pProfile);
+    server.executor = CQuorvantixCommands::GetInstance();
+    m_ServerThread.Start(server);
+
+    std::vector<std::string> arguments = m_Options.arguments;
+    ReadCommandWords(arguments, m_bMaintenance, m_bAllLasers);
+
+    std::string commandLine = "Quorvantix";
+    for (const std::string& argument : arguments)
+        commandLine += " " + argument;
+    CQuorvantixUIDlg::SetStartDirectory(m_strStartDirectory);
+    CQuorvantixUIDlg::SetCommandLine(commandLine);
+    m_pMainDlg = std::make_unique<CQuorvantixUIDlg>();
+    m_pAccelerators->Attach(m_pMainDlg.get());
+    qx::keypad::SetMainWindow(m_pMainDlg.get());
+    m_pMainDlg->show();
+    return true;
+}
+
+int CQuorvantixUIApp::Run()
+{
+    if (!m_pMainDlg)
+        return 0;
+    if (m_pMainDlg->isVisible()) {
+        QEventLoop loop;
+        QObject::connect(m_pMainDlg.get(), &QDialog::finished, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return 0;
+}
+
+void CQuorvantixUIApp::EndWithoutQuestions()
+{
+    if (m_pMainDlg)
+        m_pMainDlg->CloseWithoutQuestions();
+}
+
+int CQuorvantixUIApp::ExitInstance()
+{
+    if (m_bExited)
+        return 0;
+    m_bExited = true;
+    // The server thread first: it may be handing a request to the main window, which this
+    // thread serves while it joins.
+    if (m_ServerThread.IsRunning()) {
+        qx::platform::SyncEvent joined(qx::platform::SyncEvent::Mode::ManualReset, false);
+        std::thread joiner([&] {
+            m_ServerThread.Stop();
+            joined.Set();
+        });
+        qx::ui::MessageHub::Instance().WaitServing(joined, std::chrono::hours(1));
+        joiner.join();
+    }
+    if (m_pAccelerators)
+        m_pAccelerators->Detach();
+    qx::keypad::SetMainWindow(nullptr);
+    m_pMainDlg.reset();
+
+    // The program-wide singletons, in the old order.
+    CDirtyFlagRegistry::ReleaseInstance();
+    ShellServices::Instance().directMarking = nullptr;
+    CQuorvantixCommands::SetInstance(nullptr);
+    CQuorvantixConnectionControl::ReleaseInstance();
+    CXmlDomTreeHolder::ReleaseInstance();
+    CXmlQxConnectionList::ReleaseInstance();
+    CDatabaseClient::DestroyInstance();
+    Database::ClearDefault(true);
+
+    auto& hooks = qx::UiHooks::Instance();
+    hooks.softkeyEnabled = nullptr;
+    hooks.accessRights = nullptr;
+    hooks.markAllDirty = nullptr;
+    ShellServices::Instance() = ShellServices{};
+    SetAppProfile(nullptr);
+    CZentrivoApp::Instance().EndLibrary();
+    return 0;
+}
+
+// --- switches ----------------------------------------------------------------------------------------
+
+bool CQuorvantixUIApp::IsAutosaveEnabled()
+{
+    return GetAppProfile().GetProfileInt("Autosave", "Autosave", 1) != 0;
+}
+
+bool CQuorvantixUIApp::IsSoftkeyEnabled()
+{
+    return qx::appui::ReadSoftkeySetting(GetAppProfile());
+}
+
+// --- text buffer ----------------------------------------------------------------------------------------
+
+void CQuorvantixUIApp::CopyFocusText(QWidget* owner)
+{
+    if (!owner)
+        return;
+    QWidget* focus = FocusWidget();
+    if (!focus || !focus->isEnabled())
+        return;
+    m_strTextBuffer = WidgetText(focus);
+    SetWidgetText(focus, "");
+}
+
+void CQuorvantixUIApp::CopyFocusTextNoClear(QWidget* owner)
+{
+    if (!owner)
+        return;
+    if (QWidget* focus = FocusWidget())
+        m_strTextBuffer = WidgetText(focus);
+}
+
+void CQuorvantixUIApp::PasteFocusText(QWidget* owner)
+{
+    if (!owner)
+        return;
+    QWidget* focus = FocusWidget();
+    if (focus && !m_strTextBuffer.empty())
+        SetWidgetText(focus, m_strTextBuffer);
+}
+
+// --- caption status ----------------------------------------------------------------------------------
+
+void CQuorvantixUIApp::SetStatusText(const std::u16string& text)
+{
+    if (CQuorvantixUIDlg* dlg = CQuorvantixUIDlg::GetMainWindow())
+        dlg->SetStatusText(text);
+}
+
+void CQuorvantixUIApp::SetStatusTextUtf8(const std::string& text)
+{
+    SetStatusText(Utf8ToCStringW(text));
+}
+
+void CQuorvantixUIApp::SetStatusJob(const std::u16string& job)
+{
+    if (CQuorvantixUIDlg* dlg = CQuorvantixUIDlg::GetMainWindow())
+        dlg->SetStatusJob(job);
+}
+
+void CQuorvantixUIApp::SetStatusLaser(const std::u16string& laser)
+{
+    if (CQuorvantixUIDlg* dlg = CQuorvantixUIDlg::GetMainWindow())
+        dlg->SetStatusLaser(laser);
+}
+
+void CQuorvantixUIApp::SetStatusOnline(bool online)
+{
+    if (CQuorvantixUIDlg* dlg = CQuorvantixUIDlg::GetMainWindow())
+        dlg->SetStatusOnline(online);
+}
+
+void CQuorvantixUIApp::ShowStatusTemplate(bool show)
+{
+    if (CQuorvantixUIDlg* dlg = CQuorvantixUIDlg::GetMainWindow())
+        dlg->ShowStatusTemplate(show);
+}
+
+std::u16string CQuorvantixUIApp::GetStatusCaption()
+{
+    CQuorvantixUIDlg* dlg = CQuorvantixUIDlg::GetMainWindow();
+    return dlg ? dlg->GetStatusCaption() : std::u16string();
+}
+
+std::string CQuorvantixUIApp::GetStatusCaptionUtf8()
+{
+    return CStringWToUtf8(GetStatusCaption());
+}

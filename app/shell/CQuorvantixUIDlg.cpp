@@ -1,0 +1,612 @@
+#include "app/shell/CQuorvantixUIDlg.h"
+
+#include <QCloseEvent>
+#include <charconv>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QScreen>
+#include <QWindow>
+#include <cstdio>
+
+#include "app/screen/DeviceColours.h"
+#include "app/shell/CLaserStatus.h"
+#include "app/shell/CQuorvantixConnectionControl.h"
+#include "app/shell/CSplashWnd.h"
+#include "app/shell/CStockButton.h"
+#include "app/remote/ControlModeInterface.h"
+#include "app/shell/ShellMessages.h"
+#include "app/ui/ProgramInstance.h"
+#include "app/ui/access/CAccessRights.h"
+#include "core/persist/CQxConfig.h"
+#include "core/persist/PathHelpers.h"
+#include "core/persist/TextHelpers.h"
+#include "platform/sys/ProfileStore.h"
+#include "platform/ui/ScaleLayout.h"
+
+using namespace qx::shell;
+
+namespace {
+
+CQuorvantixUIDlg* g_pMainWindow = nullptr;
+std::string g_strStartDirectory;
+std::string g_strCommandLine;
+
+// Template 7600: the tab row over the panel area, 500 × 338 dialog units (750 × 550).
+constexpr int kDialogCx = 500;
+constexpr int kDialogCy = 338;
+constexpr int kTabY = 3;
+constexpr int kTabCx = 121;
+constexpr int kTabCy = 18;
+constexpr int kPanelY = 24;
+
+constexpr int kFileTemplate = 11600;
+constexpr int kFileTemplateMode1 = 11613;
+constexpr int kFileTemplateMode2 = 11614;
+
+std::u16string ProductName()
+{
+    std::u16string name;
+    CQxConfig::Instance()->GetProductName(name);
+    return name;
+}
+
+// A panel the program did not supply: an empty child window.
+template <class Interface>
+class EmptyPanel : public Interface {
+public:
+    explicit EmptyPanel(QWidget* parent) : m_pWindow(new QWidget(parent)) { m_pWindow->hide(); }
+    QWidget* GetWindow() override { return m_pWindow; }
+
+private:
+    QWidget* m_pWindow;
+};
+
+}  // namespace
+
+CQuorvantixUIDlg* CQuorvantixUIDlg::GetMainWindow()
+{
+    return g_pMainWindow;
+}
+
+void CQuorvantixUIDlg::SetStartDirectory(std::string directory)
+{
+    g_strStartDirectory = std::move(directory);
+}
+
+void CQuorvantixUIDlg::SetCommandLine(std::string commandLine)
+{
+    g_strCommandLine = std::move(commandLine);
+}
+
+CQuorvantixUIDlg::CQuorvantixUIDlg(QWidget* parent) : CUnicodeDialog(parent)
+{
+    g_pMainWindow = this;
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    MakeControls();
+    // The gate is open from construction on.
+    m_DirectMarkingGate.Set();
+}
+
+CQuorvantixUIDlg::~CQuorvantixUIDlg()
+{
+    m_pLaserPreview.reset();
+    CLaserStatus::ReleaseInstance();
+    m_ConnectionControl2.Destroy();
+    m_ConnectionControl1.Destroy();
+    // The panels are child windows: their interfaces go before the windows do.
+    m_OperatorPanel.reset();
+    m_ConfigPanel.reset();
+    m_LayoutPanel.reset();
+    m_FilePanel.reset();
+    if (g_pMainWindow == this)
+        g_pMainWindow = nullptr;
+}
+
+void CQuorvantixUIDlg::MakeControls()
+{
+    resize(DluX(kDialogCx), DluY(kDialogCy));
+    auto makeTab = [this](int id, int index) {
+        auto* tab = new CStockButton(this);
+        Place(tab, id, 3 + index * (kTabCx + 3), kTabY, kTabCx, kTabCy);
+        return tab;
+    };
+    m_FileTab = makeTab(ID_TAB_FILE, 0);
+    m_OperatorTab = makeTab(ID_TAB_OPERATOR, 1);
+    m_LayoutTab = makeTab(ID_TAB_LAYOUT, 2);
+    m_ConfigTab = makeTab(ID_TAB_CONFIG, 3);
+    m_PanelArea = new QLabel(this);
+    Place(m_PanelArea, ID_PANEL_AREA, 0, kPanelY, kDialogCx, kDialogCy - kPanelY);
+    m_PanelArea->hide();
+}
+
+bool CQuorvantixUIDlg::OnInitDialog()
+{
+    CUnicodeDialog::OnInitDialog();
+    qx::appui::RegisterProgramInstance();
+    SetUnicodeTitle(ProductName());
+
+    // Caption status: no template, offline (the job shown).
+    m_bCaptionShowTemplate = false;
+    m_bCaptionOnline = false;
+    m_bCaptionDirty = true;
+    UpdateCaption();
+
+    CSplashWnd::ShowSplash(this);
+
+    // The edition's icon file of the program folder, else the program's own.
+    const std::string iconFile = GetModuleDirectory() + "/" + CStringWToUtf8(ProductName()) + ".ico";
+    m_hIconMain = QIcon(QString::fromStdString(iconFile));
+    if (m_hIconMain.isNull() || m_hIconMain.availableSizes().isEmpty())
+        m_hIconMain = QIcon(QString::fromStdString(GetModuleDirectory() + "/quorvantix.ico"));
+    setWindowIcon(m_hIconMain);
+
+    // Each tab's accent strip in its own colour; the operator tab starts as the active one.
+    m_FileTab->SetAccentColor(kTabFile);
+    m_OperatorTab->SetAccentColor(kTabOperator);
+    m_LayoutTab->SetAccentColor(kTabLayout);
+    m_ConfigTab->SetAccentColor(kTabConfig);
+    SetTabColours(ID_TAB_OPERATOR);
+
+    m_pConnection = CQuorvantixConnectionControl::Instance(this);
+    m_pConnection->AdviseEvents([](qx::DispId, const std::vector<qx::Variant>&) {});
+
+    auto& profile = GetAppProfile();
+    std::string connectionFile = profile.GetProfileString("Connection", "ConnectionFile", "");
+    if (connectionFile.empty()) {
+        profile.WriteProfileString("Connection", "ConnectionFile", CQuorvantixConnectionControl::DefaultConnectionFile());
+        connectionFile = profile.GetProfileString("Connection", "ConnectionFile",
+                                                  CQuorvantixConnectionControl::DefaultConnectionFile());
+    }
+
+    m_ConnectionControl1.Create(ID_CONNECTION_1);
+    m_ConnectionControl2.Create(ID_CONNECTION_2);
+    m_ConnectionControl1.AdviseEvents(
+        [this](qx::DispId id, const std::vector<qx::Variant>&) { OnConnectionEvent(ID_CONNECTION_1, id); });
+    m_ConnectionControl2.AdviseEvents(
+        [this](qx::DispId id, const std::vector<qx::Variant>&) { OnConnectionEvent(ID_CONNECTION_2, id); });
+    // Every connection control reads the controller's files (comps/) below this folder.
+    m_ConnectionControl1.SetPropertyW("WorkingDirectory", g_strStartDirectory);
+    m_ConnectionControl2.SetPropertyW("WorkingDirectory", g_strStartDirectory);
+    m_pConnection->SetPropertyW("WorkingDirectory", g_strStartDirectory);
+    m_ConnectionControl1.SetPropertyW("ConfigFile", connectionFile);
+    m_ConnectionControl2.SetPropertyW("ConfigFile", connectionFile);
+    m_ConnectionControl1.SetPropertyW("CommandLine", g_strCommandLine);
+    m_ConnectionControl2.SetPropertyW("CommandLine", g_strCommandLine);
+    CLaserStatus::Instance()->SetConnectionControl(&m_ConnectionControl2);
+
+    // Panels: layout editor, file manager, configuration, operator (left in front).
+    ActivatePanel(Panel::Layout);
+    ActivatePanel(Panel::File);
+    m_bPanelsCreated = true;
+    ActivatePanel(Panel::Config);
+    ActivatePanel(Panel::Operator);
+
+    m_pScaleNode = new qx::ui::ScaleLayout(this, QSize(750, 550), QSize(1600, 1200));
+    m_pScaleNode->AddAll();
+    m_pScaleNode->Recalc();
+    update();
+
+    ApplyAccessRights();
+
+    auto& services = ShellServices::Instance();
+    if (services.mainWindowReady)
+        services.mainWindowReady(this);
+
+    // From now on remote clients are served.
+    SignalRemoteServerStart();
+
+    if (!(m_FilePanel && m_FilePanel->GetLayoutFlag()) && !(services.databaseOnline && services.databaseOnline())) {
+        if (qx::appui::GetAccessRights().GetLevel() == 0)
+            OnConfigTab();
+        else
+            OnFileTab();
+    }
+    return true;
+}
+
+// --- panels ---------------------------------------------------------------------------------------
+
+qx::shell::IShellPanel* CQuorvantixUIDlg::PanelOf(Panel panel) const
+{
+    switch (panel) {
+    case Panel::File:
+        return m_FilePanel.get();
+    case Panel::Operator:
+        return m_OperatorPanel.get();
+    case Panel::Layout:
+        return m_LayoutPanel.get();
+    case Panel::Config:
+        return m_ConfigPanel.get();
+    case Panel::None:
+        break;
+    }
+    return nullptr;
+}
+
+QWidget* CQuorvantixUIDlg::PanelWindow(Panel panel) const
+{
+    IShellPanel* p = PanelOf(panel);
+    return p ? p->GetWindow() : nullptr;
+}
+
+bool CQuorvantixUIDlg::IsPanelCreated(Panel panel) const
+{
+    return PanelOf(panel) != nullptr;
+}
+
+void CQuorvantixUIDlg::CreatePanel(Panel panel)
+{
+    auto& services = ShellServices::Instance();
+    switch (panel) {
+    case Panel::File: {
+        m_nMode = GetAppProfile().GetProfileInt("Mode", "Mode", 0);
+        const int templateId = m_nMode == 1 ? kFileTemplateMode1 : m_nMode == 2 ? kFileTemplateMode2 : kFileTemplate;
+        if (services.filePanel)
+            m_FilePanel = services.filePanel(this, templateId);
+        if (!m_FilePanel)
+            m_FilePanel = std::make_unique<EmptyPanel<IFilePanel>>(this);
+        break;
+    }
+    case Panel::Operator:
+        if (services.operatorPanel)
+            m_OperatorPanel = services.operatorPanel(this);
+        if (!m_OperatorPanel)
+            m_OperatorPanel = std::make_unique<EmptyPanel<IOperatorPanel>>(this);
+        break;
+    case Panel::Layout:
+        if (services.editorPanel)
+            m_LayoutPanel = services.editorPanel(this);
+        if (!m_LayoutPanel)
+            m_LayoutPanel = std::make_unique<EmptyPanel<IEditorPanel>>(this);
+        break;
+    case Panel::Config:
+        if (services.configPanel)
+            m_ConfigPanel = services.configPanel(this);
+        if (!m_ConfigPanel)
+            m_ConfigPanel = std::make_unique<EmptyPanel<IConfigPanel>>(this);
+        break;
+    case Panel::None:
+        return;
+    }
+    QWidget* window = PanelWindow(panel);
+    if (!window)
+        return;
+    if (window->parentWidget() != this)
+        window->setParent(this);
+    // The panel area's place and size, scaled as the window is now.
+    QRect area = m_PanelArea->geometry();
+    area.moveLeft(0);
+    area.moveBottom(height() - 1);
+    window->setGeometry(area);
+    if (m_pScaleNode)
+        m_pScaleNode->Add(window);
+    if (panel == Panel::Operator)
+        window->show();
+    else if (panel == Panel::Layout)
+        window->hide();
+}
+
+void CQuorvantixUIDlg::ActivatePanel(Panel panel)
+{
+    if (m_pCurrentPanel == panel)
+        return;
+    if (QWidget* current = PanelWindow(m_pCurrentPanel))
+        current->hide();
+    const bool existed = IsPanelCreated(panel);
+    if (existed) {
+        if (panel == Panel::Config)
+            m_ConfigPanel->SetOffline(!HasDatabase());
+        if (QWidget* window = PanelWindow(panel))
+            window->show();
+    } else {
+        CreatePanel(panel);
+    }
+    m_pCurrentPanel = panel;
+    update();
+}
+
+void CQuorvantixUIDlg::SetTabColours(int activeTab)
+{
+    const std::array<std::pair<int, qx::ui::COLORREF>, 4> own{
+        {{ID_TAB_FILE, kTabFile}, {ID_TAB_OPERATOR, kTabOperator}, {ID_TAB_LAYOUT, kTabLayout}, {ID_TAB_CONFIG, kTabConfig}}};
+    const std::array<CStockButton*, 4> tabs{m_FileTab, m_OperatorTab, m_LayoutTab, m_ConfigTab};
+    for (std::size_t i = 0; i < own.size(); ++i) {
+        m_TabColours[i] = own[i].first == activeTab ? own[i].second : kTabGrey;
+        tabs[i]->SetBackgroundColor(m_TabColours[i]);
+        tabs[i]->update();
+    }
+}
+
+qx::ui::COLORREF CQuorvantixUIDlg::GetTabColour(int tabId) const
+{
+    switch (tabId) {
+    case ID_TAB_FILE:
+        return m_TabColours[0];
+    case ID_TAB_OPERATOR:
+        return m_TabColours[1];
+    case ID_TAB_LAYOUT:
+        return m_TabColours[2];
+    case ID_TAB_CONFIG:
+        return m_TabColours[3];
+    default:
+        return 0;
+    }
+}
+
+void CQuorvantixUIDlg::OnFileTab()
+{
+    if (m_bSwitchingLocked)
+        return;
+    ActivatePanel(Panel::File);
+    if (QWidget* operatorWindow = PanelWindow(Panel::Operator))
+        operatorWindow->hide();
+    SetTabColours(ID_TAB_FILE);
+    m_bFirstOperatorShow = false;
+}
+
+void CQuorvantixUIDlg::OnOperatorTab()
+{
+    if (m_bSwitchingLocked)
+        return;
+    auto& services = ShellServices::Instance();
+    if (services.databaseBusy && services.databaseBusy()) {
+        OnFileTab();
+        return;
+    }
+    ActivatePanel(Panel::Operator);
+    SetTabColours(ID_TAB_OPERATOR);
+    if (m_bFirstOperatorShow) {
+        m_bFirstOperatorShow = false;
+        if (m_pConnection)
+            m_pConnection->Connect();
+    }
+}
+
+void CQuorvantixUIDlg::OnLayoutTab()
+{
+    if (m_bSwitchingLocked)
+        return;
+    ActivatePanel(Panel::Layout);
+    SetTabColours(ID_TAB_LAYOUT);
+}
+
+void CQuorvantixUIDlg::OnConfigTab()
+{
+    if (m_bSwitchingLocked)
+        return;
+    ActivatePanel(Panel::Config);
+    SetTabColours(ID_TAB_CONFIG);
+}
+
+// --- database and access --------------------------------------------------------------------------------
+
+bool CQuorvantixUIDlg::HasDatabase() const
+{
+    auto& services = ShellServices::Instance();
+    const bool fileOpen = m_FilePanel && m_FilePanel->GetLayoutFlag();
+    const bool online = services.databaseOnline && services.databaseOnline();
+    switch (m_nMode) {
+    case 0:
+        return fileOpen || online;
+    case 1:
+        return fileOpen;
+    case 2:
+        return online;
+    default:
+        return false;
+    }
+}
+
+void CQuorvantixUIDlg::SetNoDatabase(bool noDatabase)
+{
+    m_OperatorTab->setEnabled(!noDatabase);
+    m_LayoutTab->setEnabled(!noDatabase && qx::appui::GetAccessRights().CanEditTemplate());
+    if (m_ConfigPanel)
+        m_ConfigPanel->SetOffline(noDatabase);
+}
+
+void CQuorvantixUIDlg::ApplyAccessRights()
+{
+    const CAccessRights& rights = qx::appui::GetAccessRights();
+    rights.EnableDlgItem(this, ID_TAB_FILE);
+    rights.EnableDlgItem(this, ID_TAB_CONFIG);
+    const bool database = HasDatabase();
+    m_OperatorTab->setEnabled(rights.GetControlLevel(ID_TAB_OPERATOR) <= rights.GetLevel() && database);
+    m_LayoutTab->setEnabled(rights.CanEditTemplate() && database);
+}
+
+void CQuorvantixUIDlg::ClearEditorClipboard()
+{
+    if (m_bPanelsCreated && m_LayoutPanel)
+        m_LayoutPanel->ClearClipboardIfOwn();
+}
+
+void CQuorvantixUIDlg::ResetEditorState()
+{
+    if (!m_bPanelsCreated || !m_LayoutPanel)
+        return;
+    m_LayoutPanel->ClearClipboardIfOwn();
+    m_LayoutPanel->RemoveAllComponents(true);
+    m_LayoutPanel->ClearHistory();
+    m_LayoutPanel->SnapshotHistory();
+}
+
+void CQuorvantixUIDlg::ResetEditorForDatabase()
+{
+    ResetEditorState();
+    if (m_LayoutPanel)
+        m_LayoutPanel->SetToolbarShown();
+}
+
+qx::IGraphModel* CQuorvantixUIDlg::GetGraphModel() const
+{
+    return m_LayoutPanel ? m_LayoutPanel->GetGraphModel() : nullptr;
+}
+
+// --- controls' events ------------------------------------------------------------------------------------
+
+void CQuorvantixUIDlg::OnConnectionEvent(int controlId, qx::DispId id)
+{
+    if (controlId != ID_CONNECTION_2)
+        return;  // 7150's events are received and ignored
+    if (id == qx::shell::CActiveConnectionControl::kDisconnected) {
+        if (m_OperatorPanel)
+            m_OperatorPanel->OnLaserDisconnected();
+        if (m_FilePanel)
+            m_FilePanel->OnLaserDisconnected();
+        // A remote direct-marking request must not wait for a controller that is gone.
+        SetGate();
+    } else if (id == qx::shell::CActiveConnectionControl::kConnected) {
+        if (m_FilePanel)
+            m_FilePanel->OnLaserConnected();
+        if (m_OperatorPanel)
+            m_OperatorPanel->OnLaserConnected();
+    }
+}
+
+// --- geometry and closing ---------------------------------------------------------------------------------
+
+namespace {
+
+bool ScanPair(const std::string& text, char separator, int& a, int& b)
+{
+    const std::size_t at = text.find(separator);
+    if (at == std::string::npos)
+        return false;
+    auto number = [](std::string_view part, int& out) {
+        std::size_t i = 0;
+        while (i < part.size() && (part[i] == ' ' || part[i] == '\t'))
+            ++i;
+        const char* begin = part.data() + i;
+        const char* end = part.data() + part.size();
+        if (begin < end && *begin == '+')
+            ++begin;
+        const auto [ptr, ec] = std::from_chars(begin, end, out);
+        return ec == std::errc() && ptr != begin;
+    };
+    return number(std::string_view(text).substr(0, at), a) && number(std::string_view(text).substr(at + 1), b);
+}
+
+}  // namespace
+
+QRect CQuorvantixUIDlg::ReadStoredGeometry(const qx::platform::ProfileStore& profile)
+{
+    int cx = 0, cy = 0, x = 0, y = 0;
+    if (!ScanPair(profile.GetProfileString("Resolution", "DefaultResolution", ""), 'x', cx, cy) || cx <= 0 || cy <= 0) {
+        cx = kDefaultWidth;
+        cy = kDefaultHeight;
+    }
+    if (!ScanPair(profile.GetProfileString("Resolution", "Position", ""), ',', x, y)) {
+        x = 0;
+        y = 0;
+    }
+    return QRect(x, y, cx, cy);
+}
+
+void CQuorvantixUIDlg::ApplyStoredGeometry()
+{
+    const QRect stored = ReadStoredGeometry(GetAppProfile());
+    move(stored.topLeft());
+    resize(stored.size());
+}
+
+void CQuorvantixUIDlg::StoreWindowRect()
+{
+    if (isMinimized())
+        return;
+    const QRect frame = frameGeometry();
+    if (frame.left() < 0 && frame.top() < 0 && frame.right() < 0 && frame.bottom() < 0)
+        return;
+    auto& profile = GetAppProfile();
+    const QRect client = geometry();
+    profile.WriteProfileString("Resolution", "DefaultResolution",
+                               std::to_string(client.width()) + "x" + std::to_string(client.height()));
+    profile.WriteProfileString("Resolution", "Position", std::to_string(frame.left()) + "," + std::to_string(frame.top()));
+}
+
+bool CQuorvantixUIDlg::CanClose()
+{
+    if (m_ConfigPanel && !m_ConfigPanel->CanLeave())
+        return false;
+    if (m_LayoutPanel && !m_LayoutPanel->AskSaveBeforeLeave())
+        return false;
+    if (m_FilePanel && !m_FilePanel->CanLeave())
+        return false;
+    return true;
+}
+
+bool CQuorvantixUIDlg::RequestClose()
+{
+    if (!CanClose())
+        return false;
+    StoreWindowRect();
+    CloseWithoutQuestions();
+    return true;
+}
+
+void CQuorvantixUIDlg::CloseWithoutQuestions()
+{
+    if (m_bClosing)
+        return;
+    m_bClosing = true;
+    ResetEditorState();
+    if (m_LayoutPanel)
+        m_LayoutPanel->SavePanelLayout();
+    if (m_FilePanel)
+        m_FilePanel->SaveConnectionFile();
+    if (m_pConnection)
+        m_pConnection->DisconnectIfConnected();
+    EndDialog(0);
+}
+
+void CQuorvantixUIDlg::closeEvent(QCloseEvent* event)
+{
+    // The close box: the panels are asked first.
+    event->ignore();
+    m_bCloseClicked = true;
+    if (m_bCloseClicked && !m_bClosing) {
+        m_bCloseClicked = false;
+        RequestClose();
+    }
+}
+
+void CQuorvantixUIDlg::showEvent(QShowEvent* event)
+{
+    CUnicodeDialog::showEvent(event);
+    if (m_bFirstShown)
+        return;
+    m_bFirstShown = true;
+    ApplyStoredGeometry();
+    ApplyAccessRights();
+    auto& services = ShellServices::Instance();
+    if (!(m_FilePanel && m_FilePanel->GetLayoutFlag()) && !(services.databaseOnline && services.databaseOnline()))
+        SetNoDatabase(true);
+}
+
+void CQuorvantixUIDlg::changeEvent(QEvent* event)
+{
+    CUnicodeDialog::changeEvent(event);
+    if (event->type() != QEvent::WindowStateChange)
+        return;
+    if (!isMinimized() && CQxConfig::Instance()->IsUIServiceMode()) {
+        // Service mode: the window cannot be restored.
+        setWindowState(windowState() | Qt::WindowMinimized);
+        return;
+    }
+    if (isMinimized() && m_bLaserPreviewShown && m_pLaserPreview)
+        m_pLaserPreview->Show(true);
+}
+
+void CQuorvantixUIDlg::resizeEvent(QResizeEvent* event)
+{
+    CUnicodeDialog::resizeEvent(event);
+    if (m_pCurrentPanel == Panel::Operator && m_OperatorPanel && !isMinimized())
+        m_OperatorPanel->RefreshControlPanel();
+}
+
+void CQuorvantixUIDlg::keyPressEvent(QKeyEvent* event)
+{
+    // Keys reaching the main window itself are consumed: Enter and Escape end nothing.
+    event->accept();
+}

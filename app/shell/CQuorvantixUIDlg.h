@@ -1,0 +1,180 @@
+#pragma once
+#include <QIcon>
+#include <array>
+#include <memory>
+#include <string>
+
+#include "app/shell/ControlHost.h"
+#include "app/shell/ShellPanels.h"
+#include "app/ui/controls/CUnicodeDialog.h"
+#include "platform/sys/SyncEvent.h"
+
+class CStockButton;
+class CQuorvantixConnectionControl;
+namespace qx::platform {
+class ProfileStore;
+}
+namespace qx::ui {
+class ScaleLayout;
+}
+
+// The program's main window: four tab buttons over one panel area, the four panels as
+// child windows made on first activation (one shown at a time), the two hosted
+// connection controls 7150 and 7152, a status text in the caption, its size and position
+// in the profile, and a close procedure that lets every panel refuse. Other parts reach
+// it by messages sent to its target id (GetTargetId()), from any thread.
+class CQuorvantixUIDlg : public CUnicodeDialog {
+public:
+    enum class Panel { None, File, Operator, Layout, Config };
+
+    // Tab background colours (0x00BBGGRR).
+    static constexpr qx::ui::COLORREF kTabGrey = 0xE3E3E3;
+    static constexpr qx::ui::COLORREF kTabFile = 0x60B4F2;
+    static constexpr qx::ui::COLORREF kTabOperator = 0x6464FF;
+    static constexpr qx::ui::COLORREF kTabLayout = 0xDCBE96;
+    static constexpr qx::ui::COLORREF kTabConfig = 0xA0D2A0;
+    // The window's size when the profile holds none.
+    static constexpr int kDefaultWidth = 800;
+    static constexpr int kDefaultHeight = 600;
+
+    explicit CQuorvantixUIDlg(QWidget* parent = nullptr);
+    ~CQuorvantixUIDlg() override;
+
+    // The main window of this thread (the one made last and still alive); null if none.
+    static CQuorvantixUIDlg* GetMainWindow();
+
+    // --- panels and tabs -------------------------------------------------------------
+    Panel GetCurrentPanel() const { return m_pCurrentPanel; }
+    bool IsPanelCreated(Panel panel) const;
+    qx::shell::IFilePanel* GetFilePanel() const { return m_FilePanel.get(); }
+    qx::shell::IOperatorPanel* GetOperatorPanel() const { return m_OperatorPanel.get(); }
+    qx::shell::IEditorPanel* GetLayoutPanel() const { return m_LayoutPanel.get(); }
+    qx::shell::IConfigPanel* GetConfigPanel() const { return m_ConfigPanel.get(); }
+    qx::ui::COLORREF GetTabColour(int tabId) const;
+    QWidget* GetPanelArea() const { return m_PanelArea; }
+
+    void OnFileTab();
+    void OnOperatorTab();
+    void OnLayoutTab();
+    void OnConfigTab();
+    // Locks (false) or unlocks the tabs and the panel-switch messages.
+    void EnablePanelSwitching(bool enable) { m_bSwitchingLocked = !enable; }
+    bool IsPanelSwitchingLocked() const { return m_bSwitchingLocked; }
+
+    // --- database, access ----------------------------------------------------------------
+    int GetMode() const { return m_nMode; }
+    bool HasDatabase() const;
+    void SetNoDatabase(bool noDatabase);
+    void EnableDatabasePanels(bool enable) { SetNoDatabase(!enable); }
+    void ApplyAccessRights();
+    void ClearEditorClipboard();
+    void ResetEditorState();
+    void ResetEditorForDatabase();
+    qx::IGraphModel* GetGraphModel() const;
+
+    // --- controls ----------------------------------------------------------------------
+    qx::shell::CActiveConnectionControl* GetConnectionControl1() { return &m_ConnectionControl1; }
+    qx::shell::CActiveConnectionControl* GetConnectionControl2() { return &m_ConnectionControl2; }
+    CQuorvantixConnectionControl* GetConnection() const { return m_pConnection; }
+    // The start directory given to control 7150 as "WorkingDirectory".
+    static void SetStartDirectory(std::string directory);
+    // The command line given to both connection controls as "CommandLine".
+    static void SetCommandLine(std::string commandLine);
+
+    // --- caption status --------------------------------------------------------------------
+    void SetStatusText(std::u16string text);
+    void SetStatusJob(std::u16string job);
+    void SetStatusLaser(std::u16string laser);
+    void SetStatusOnline(bool online);
+    void ShowStatusTemplate(bool show);
+    // The status text, built anew when something changed.
+    std::u16string BuildCaptionStatus();
+    std::u16string GetStatusCaption() { return BuildCaptionStatus(); }
+
+    // --- messages, routing ----------------------------------------------------------------
+    void SetActiveParameterDialog(qx::shell::IParameterDialog* dialog) { m_pActiveParameterDialog = dialog; }
+    qx::shell::IParameterDialog* GetActiveParameterDialog() const { return m_pActiveParameterDialog; }
+    qx::shell::ILaserPreview* GetLaserPreview();
+    bool HasLaserPreview() const { return m_pLaserPreview != nullptr; }
+    void EnableCommandForwarding(bool enable) { m_bForwardCommands = enable; }
+    void EnableEditorCommands(bool enable) { EnableCommandForwarding(enable); }
+    // Routes an edit or editor command to the panel in front.
+    void RouteCommand(int id);
+    // The gate a remote direct-marking request passes (auto-reset, one waiter per signal).
+    qx::platform::SyncEvent& GetDirectMarkingGate() { return m_DirectMarkingGate; }
+
+    // --- closing ---------------------------------------------------------------------------------
+    // The close box: every panel agrees, the rectangle is stored, then the close steps.
+    // False when a panel refused.
+    bool RequestClose();
+    // Asks the configuration, the layout editor and the file manager, stopping at the first
+    // refusal.
+    bool CanClose();
+    // The close steps (the old WM_CLOSE) and the end of the dialog; no questions.
+    void CloseWithoutQuestions();
+    // Stores "Resolution"/"DefaultResolution" and "Position" unless the window is minimised.
+    void StoreWindowRect();
+    // The stored place and size: "%i,%i" and "%ix%i"; 800 × 600 and 0,0 for what is
+    // missing or malformed.
+    static QRect ReadStoredGeometry(const qx::platform::ProfileStore& profile);
+    // Places the window there.
+    void ApplyStoredGeometry();
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+    bool OnCommand(int id) override;
+    std::intptr_t OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
+    void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void MakeControls();
+    void ActivatePanel(Panel panel);
+    QWidget* PanelWindow(Panel panel) const;
+    qx::shell::IShellPanel* PanelOf(Panel panel) const;
+    void CreatePanel(Panel panel);
+    void SetTabColours(int activeTab);
+    void OnConnectionEvent(int controlId, qx::DispId id);
+    void StoreTemplate(bool saveAll);
+    void UpdateCaption();
+    std::intptr_t OnStopLaser();
+    void SetGate() { m_DirectMarkingGate.Set(); }
+
+    QIcon m_hIconMain;
+    QWidget* m_PanelArea = nullptr;
+    CStockButton* m_FileTab = nullptr;
+    CStockButton* m_OperatorTab = nullptr;
+    CStockButton* m_LayoutTab = nullptr;
+    CStockButton* m_ConfigTab = nullptr;
+    std::array<qx::ui::COLORREF, 4> m_TabColours{kTabFile, kTabOperator, kTabLayout, kTabConfig};
+    Panel m_pCurrentPanel = Panel::None;
+    std::unique_ptr<qx::shell::IFilePanel> m_FilePanel;
+    std::unique_ptr<qx::shell::IEditorPanel> m_LayoutPanel;
+    std::unique_ptr<qx::shell::IConfigPanel> m_ConfigPanel;
+    std::unique_ptr<qx::shell::IOperatorPanel> m_OperatorPanel;
+    qx::ui::ScaleLayout* m_pScaleNode = nullptr;
+    qx::shell::CActiveConnectionControl m_ConnectionControl1;
+    qx::shell::CActiveConnectionControl m_ConnectionControl2;
+    bool m_bSwitchingLocked = false;
+    bool m_bFirstOperatorShow = true;
+    bool m_bForwardCommands = true;
+    qx::shell::IParameterDialog* m_pActiveParameterDialog = nullptr;
+    std::unique_ptr<qx::shell::ILaserPreview> m_pLaserPreview;
+    bool m_bLaserPreviewShown = false;
+    bool m_bPanelsCreated = false;
+    qx::platform::SyncEvent m_DirectMarkingGate{qx::platform::SyncEvent::Mode::AutoReset, false};
+    std::u16string m_strCaptionCache, m_strCaptionJob, m_strCaptionLaser, m_strCaptionTemplate;
+    bool m_bCaptionOnline = false;
+    bool m_bCaptionShowTemplate = false;
+    bool m_bCaptionDirty = false;
+    bool m_bCloseClicked = false;
+    bool m_bClosing = false;
+    bool m_bFirstShown = false;
+    int m_nMode = 0;
+    CQuorvantixConnectionControl* m_pConnection = nullptr;
+};

@@ -1,0 +1,155 @@
+#include "app/shell/ControlHost.h"
+
+#include <cstdio>
+
+#include "core/persist/TextHelpers.h"
+#include "platform/automation/ClassRegistry.h"
+#include "platform/automation/DispatchDriver.h"
+#include "platform/ui/MessageHub.h"
+#include "server/connection/IActiveConnectionControl.h"
+#include "server/connectioncontrol/CActiveConnectionControl.h"
+
+namespace qx::shell {
+
+namespace {
+
+// The sink object a control fires into.
+class EventSink : public qx::Dispatch {
+public:
+    explicit EventSink(ControlEventHandler handler) : m_handler(std::move(handler)) {}
+    qx::HRESULT Invoke(qx::DispId id, uint16_t, std::span<qx::Variant> args, qx::Variant*) override
+    {
+        if (m_handler)
+            m_handler(id, std::vector<qx::Variant>(args.begin(), args.end()));
+        return qx::S_OK;
+    }
+
+private:
+    ControlEventHandler m_handler;
+};
+
+std::u16string Wide(std::string_view utf8)
+{
+    return Utf8ToCStringW(utf8);
+}
+
+}  // namespace
+
+qx::EventExecutor UiEventExecutor()
+{
+    return [](std::function<void()> call) {
+        if (!qx::ui::MessageHub::Instance().Queue(call) && qx::ui::MessageHub::IsUiThread())
+            call();  // no event loop (yet): the UI thread runs it at once
+    };
+}
+
+bool ControlSink::Advise(qx::ConnectionPoint& events, ControlEventHandler handler)
+{
+    Unadvise();
+    events.SetExecutor(UiEventExecutor());
+    const std::uint32_t cookie = events.Advise(qx::MakeRef<EventSink>(std::move(handler)));
+    if (cookie == 0)
+        return false;
+    m_pEvents = &events;
+    m_nCookie = cookie;
+    return true;
+}
+
+void ControlSink::Unadvise()
+{
+    if (m_pEvents)
+        m_pEvents->Unadvise(m_nCookie);
+    m_pEvents = nullptr;
+    m_nCookie = 0;
+}
+
+bool CreateControl(qx::DispatchDriver& driver, std::string_view name)
+{
+    driver.AttachDispatch(qx::ClassRegistry::CreateAnywhere(name));
+    return driver.IsValid();
+}
+
+CActiveConnectionControl::~CActiveConnectionControl()
+{
+    Destroy();
+}
+
+bool CActiveConnectionControl::Create(int id, std::string_view classId)
+{
+    m_nId = id;
+    return CreateControl(*this, classId);
+}
+
+bool CActiveConnectionControl::AdviseEvents(ControlEventHandler handler)
+{
+    auto* control = dynamic_cast<::CActiveConnectionControl*>(GetDispatch().Get());
+    return control && m_Sink.Advise(control->GetEvents(), std::move(handler));
+}
+
+void CActiveConnectionControl::Destroy()
+{
+    m_Sink.Unadvise();
+    ReleaseDispatch();
+}
+
+bool CActiveConnectionControl::Guarded(const std::function<bool()>& call)
+{
+    try {
+        return call();
+    } catch (const qx::DispatchException& e) {
+        std::fprintf(stderr, "*** <Error> connection control %d: member %d failed\n", m_nId,
+                     static_cast<int>(e.GetDispId()));
+        return false;
+    }
+}
+
+bool CActiveConnectionControl::SetPropertyW(std::string_view property, const std::string& value)
+{
+    return Guarded([&] {
+        std::u16string wide = Wide(value);
+        if (wide.empty() && !value.empty())
+            return false;
+        return CallBool(IActiveConnectionControl::SetPropertyW,
+                        {qx::Variant(qx::dbclient::AsciiText(property)), qx::Variant::Ref(&wide)});
+    });
+}
+
+bool CActiveConnectionControl::GetPropertyW(std::string_view property, std::string& value)
+{
+    return Guarded([&] {
+        std::u16string answer;
+        if (!CallBool(IActiveConnectionControl::GetPropertyW,
+                      {qx::Variant(qx::dbclient::AsciiText(property)), qx::Variant::Ref(&answer)}))
+            return false;
+        value = CStringWToUtf8(answer);
+        return true;
+    });
+}
+
+bool CActiveConnectionControl::ConnectW(std::string_view type, const std::string& name)
+{
+    return Guarded([&] {
+        std::u16string wide = Wide(name);
+        if (wide.empty() && !name.empty())
+            return false;
+        return CallBool(IActiveConnectionControl::ConnectW,
+                        {qx::Variant(qx::dbclient::AsciiText(type)), qx::Variant::Ref(&wide)});
+    });
+}
+
+bool CActiveConnectionControl::Disconnect()
+{
+    return Guarded([&] { return CallBool(IActiveConnectionControl::Disconnect); });
+}
+
+bool CActiveConnectionControl::IsConnectedToLaser()
+{
+    return Guarded([&] { return CallBool(IActiveConnectionControl::IsConnectedToLaser); });
+}
+
+bool CActiveConnectionControl::SendAndWaitForAnswer(std::string_view command, std::string& answer)
+{
+    return Guarded([&] { return SendAndWaitForAnswerW(command, answer); });
+}
+
+}  // namespace qx::shell

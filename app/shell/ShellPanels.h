@@ -1,0 +1,142 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QWidget;
+namespace qx {
+class IGraphModel;
+}
+
+// The seams through which the main window reaches the panels and services of the layers
+// above the shell (file manager, layout editor, configuration, operator panel, direct
+// marking, laser preview). The program fills ShellServices at start-up; every member may
+// stay empty, and each interface's members do nothing by default, so a window without
+// the panel still runs (tests put recording fakes in).
+namespace qx::shell {
+
+// What every panel is to the main window: a child window, made on first activation.
+class IShellPanel {
+public:
+    virtual ~IShellPanel() = default;
+    // The panel's window (a child of the main window, made by the factory).
+    virtual QWidget* GetWindow() = 0;
+    // A user message sent to the panel's window; its result.
+    virtual std::intptr_t OnShellMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) { return 0; }
+};
+
+class IFilePanel : public IShellPanel {
+public:
+    virtual bool CanLeave() { return true; }
+    // Whether a database file of the PC is open.
+    virtual bool GetLayoutFlag() { return false; }
+    virtual void OnLaserConnected() {}
+    virtual void OnLaserDisconnected() {}
+    virtual void SaveConnectionFile() {}
+    // Saves when "Autosave" is on.
+    virtual void AutoSave() {}
+    // A command sent to the panel's window (its save command 48512).
+    virtual void OnShellCommand(int id) {}
+};
+
+class IOperatorPanel : public IShellPanel {
+public:
+    // Whether the operator panel shows a sub-panel (production or job panel).
+    virtual bool HasControlPanel() { return false; }
+    // A command sent to the sub-panel's window.
+    virtual void SendToControlPanel(int id) {}
+    // Refreshes the shown sub-panel (production: Refresh; job panel: RefreshJobView).
+    virtual void RefreshControlPanel() {}
+    virtual void OnLaserConnected() {}
+    virtual void OnLaserDisconnected() {}
+    // The production panel's stop handler.
+    virtual void StopMarking() {}
+    // The production panel's laser state code and direct-marking flag.
+    virtual int GetLaserState() { return -1; }
+    virtual void SetLaserState(int state) {}
+    virtual bool IsDirectStarted() { return false; }
+    virtual void SetDirectStarted(bool started) {}
+};
+
+class IEditorPanel : public IShellPanel {
+public:
+    // Asks whether to store the changes; false refuses the close.
+    virtual bool AskSaveBeforeLeave() { return true; }
+    virtual void SavePanelLayout() {}
+    virtual void ReloadTemplate() {}
+    // Stores the template without questions; true when that already saved the database.
+    virtual bool StoreTemplate() { return false; }
+    // A command sent to the editor controller's window; saveProperties: an undo or redo
+    // after which an open property window takes its controls' values.
+    virtual void SendToController(int id, bool saveProperties) {}
+    // A command sent to the toolbox window.
+    virtual void SendToToolbox(int id) {}
+    virtual void ClearClipboardIfOwn() {}
+    // Removes every component through the undoable delete.
+    virtual void RemoveAllComponents(bool undoable) {}
+    // Empties the model's active undo history.
+    virtual void ClearHistory() {}
+    virtual void SnapshotHistory() {}
+    virtual void SetToolbarShown() {}
+    virtual qx::IGraphModel* GetGraphModel() { return nullptr; }
+};
+
+class IConfigPanel : public IShellPanel {
+public:
+    virtual bool CanLeave() { return true; }
+    virtual void SetOffline(bool offline) {}
+    virtual bool HasSubPage() { return false; }
+    virtual void SendToSubPage(int id) {}
+};
+
+// The marking-thread controller of direct marking and its run controller.
+class IDirectMarking {
+public:
+    virtual ~IDirectMarking() = default;
+    virtual void Start() {}
+    virtual void Stop() {}
+    // Ends the run, stopping the laser or not.
+    virtual void FinishRun(bool stopLaser) {}
+};
+
+// The laser preview window.
+class ILaserPreview {
+public:
+    virtual ~ILaserPreview() = default;
+    virtual void Show(bool show) {}
+    virtual void UpdatePreview(int reason) {}
+    virtual void SetPreviewSource(int source) {}
+};
+
+// The parameter-set dialog that is open (message 1283 makes it reload its values).
+class IParameterDialog {
+public:
+    virtual void ReloadValues() = 0;
+
+protected:
+    ~IParameterDialog() = default;
+};
+
+struct ShellServices {
+    // Each factory makes its panel as a child of the main window; parent and, for the
+    // file manager, the template chosen by the operating mode (11600, 11613, 11614).
+    std::function<std::unique_ptr<IFilePanel>(QWidget* parent, int templateId)> filePanel;
+    std::function<std::unique_ptr<IOperatorPanel>(QWidget* parent)> operatorPanel;
+    std::function<std::unique_ptr<IEditorPanel>(QWidget* parent)> editorPanel;
+    std::function<std::unique_ptr<IConfigPanel>(QWidget* parent)> configPanel;
+    std::function<std::unique_ptr<ILaserPreview>(QWidget* parent)> laserPreview;
+    // Null: no direct marking.
+    IDirectMarking* directMarking = nullptr;
+    // Whether the database client's database control is busy (IsBusy).
+    std::function<bool()> databaseBusy;
+    // Whether the database client is online.
+    std::function<bool()> databaseOnline;
+    // Whether the database client has a database.
+    std::function<bool()> databaseOpen;
+    // Given the main window and the panels once they exist (the remote executor).
+    std::function<void(QWidget* mainWindow)> mainWindowReady;
+
+    static ShellServices& Instance();
+};
+
+}  // namespace qx::shell

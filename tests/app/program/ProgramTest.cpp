@@ -1,0 +1,373 @@
+// The application object's start-up and exit in temporary program, configuration and
+// runtime folders: profile key, defaults, language, start-up password, command words,
+// remote endpoint, profile written at exit, and the whole program against the simulator.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QWidget>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+#include <unistd.h>
+
+#include "app/program/CQuorvantixUIApp.h"
+#include "app/remote/CQuorvantixCommands.h"
+#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/shell/ShellMessages.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "platform/instance/InstanceRegistry.h"
+#include "platform/net/CBlockedSocket.h"
+#include "platform/sys/IniProfile.h"
+#include "platform/sys/TextCatalog.h"
+#include "platform/ui/MessageHub.h"
+#include "platform/ui/ModalHost.h"
+#include "tests/platform/controller/SimTestKit.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+using namespace qx::test;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kAccessOff = "QXSEC 2\n0\n1\n2\nOFF\n";
+constexpr const char* kAccessOn = "QXSEC 2\n0\n1\n2\nON\n";
+
+// A free TCP port on 127.0.0.1 (bound once, then let go).
+int FreePort()
+{
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    socklen_t length = sizeof address;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
+    close(fd);
+    return ntohs(address.sin_port);
+}
+
+// Temporary program folder, configuration, data and runtime folders.
+class ProgramWorld {
+public:
+    ProgramWorld()
+    {
+        env.Set("XDG_CONFIG_HOME", dir.file("config"));
+        env.Set("XDG_DATA_HOME", dir.file("data"));
+        fs::create_directories(ConfigFolder() + "/Quorvantix 10.9");
+        fs::create_directories(dir.file("program"));
+        WriteAll(ConfigFolder() + "/Quorvantix.sec", kAccessOff);
+        port = FreePort();
+        WriteProfile("[RemoteControl]\nBasePort=" + std::to_string(port) + "\n");
+    }
+    std::string ConfigFolder() const { return dir.file("config") + "/quorvantix"; }
+    std::string ProfilePath() const { return ConfigFolder() + "/Quorvantix 10.9/Quorvantix.ini"; }
+    std::string ProgramFile(const std::string& name) const { return dir.file("program") + "/" + name; }
+    void WriteProfile(const std::string& text) { WriteAll(ProfilePath(), text); }
+    CQuorvantixUIApp::Options Options(std::vector<std::string> arguments = {}) const
+    {
+        CQuorvantixUIApp::Options options;
+        options.programFolder = dir.file("program");
+        options.arguments = std::move(arguments);
+        options.batchLimit = 1s;
+        return options;
+    }
+    TempDir dir;
+    ScopedEnv env;
+    int port = 0;
+};
+
+// Exchanges one framed message with the remote endpoint; the answer, or "" on failure.
+std::string AskRemote(int port, const std::string& request, std::chrono::milliseconds patience = 3s)
+{
+    // The server thread may still be on its way to listening.
+    CBlockedSocket socket;
+    const auto until = std::chrono::steady_clock::now() + patience;
+    while (!socket.Connect("127.0.0.1", port)) {
+        if (std::chrono::steady_clock::now() >= until)
+            return "";
+        socket = CBlockedSocket();
+        std::this_thread::sleep_for(20ms);
+    }
+    socket.SendAll(request.data(), static_cast<int>(request.size()), 1);
+    std::string answer;
+    char buffer[64];
+    const auto deadline = std::chrono::steady_clock::now() + 3s;
+    while (answer.size() < 15 && std::chrono::steady_clock::now() < deadline) {
+        const int got = socket.Receive(buffer, sizeof buffer, 1);
+        if (got > 0)
+            answer.append(buffer, static_cast<std::size_t>(got));
+        else if (got == 0)
+            break;
+    }
+    return answer;
+}
+
+// The same from a worker while this (the user-interface) thread serves.
+std::string AskRemoteServing(int port, const std::string& request)
+{
+    std::string answer;
+    qx::platform::SyncEvent done(qx::platform::SyncEvent::Mode::ManualReset, false);
+    std::thread client([&] {
+        answer = AskRemote(port, request);
+        done.Set();
+    });
+    qx::ui::MessageHub::Instance().WaitServing(done, 10s);
+    client.join();
+    return answer;
+}
+
+}  // namespace
+
+TEST(Program, CommandWordsOverTheArgumentsOnly)
+{
+    struct Case {
+        std::vector<std::string> arguments;
+        bool maintenance, all;
+    };
+    const Case cases[] = {
+        {{}, false, false},
+        {{"maintenance"}, true, false},
+        {{"install"}, false, true},
+        {{"all", "maintenance"}, true, true},
+        {{"Maintenance", "ALL"}, false, false},
+        {{"main", "tenance"}, false, false},
+    };
+    for (const Case& c : cases) {
+        bool maintenance = false, all = false;
+        CQuorvantixUIApp::ReadCommandWords(c.arguments, maintenance, all);
+        EXPECT_EQ(maintenance, c.maintenance) << ::testing::PrintToString(c.arguments);
+        EXPECT_EQ(all, c.all) << ::testing::PrintToString(c.arguments);
+    }
+}
+
+TEST(Program, LanguageNamesArePlainFileNames)
+{
+    for (const auto& [name, plain] : std::initializer_list<std::pair<const char*, bool>>{
+             {"QXLG_DEU.dll", true}, {"../x.dll", false}, {"/etc/x.dll", false}, {"a\\b.dll", false}, {"", false},
+             {"x..dll", false}})
+        EXPECT_EQ(CQuorvantixUIApp::IsPlainFileName(name), plain) << name;
+}
+
+TEST(Program, StartsShowsTheWindowAndServesTheEndpoint)
+{
+    ProgramWorld world;
+    WriteAll(world.ProgramFile("defaults.txt"), "DEF_PARAM_NAME = \"P9\"\n");
+    fs::create_directories(world.dir.file("data") + "/quorvantix/customscripts/sub");
+    WriteAll(world.dir.file("data") + "/quorvantix/customscripts/sub/a.txt", "x");
+    WriteAll(world.dir.file("data") + "/quorvantix/customscripts/b.txt", "x");
+    {
+        CQuorvantixUIApp app(world.Options({"maintenance"}));
+        ASSERT_TRUE(app.InitInstance());
+        ASSERT_NE(app.GetMainWindow(), nullptr);
+        EXPECT_TRUE(app.GetMainWindow()->isVisible());
+        EXPECT_TRUE(app.IsMaintenanceMode());
+        EXPECT_FALSE(app.IsAllLasersMode());
+        EXPECT_EQ(CDatabaseClient::GetDefaultParameterSetName(), "P9");
+        EXPECT_EQ(CDatabaseClient::GetDefaultConfigName(), "Ostvalen");
+        EXPECT_EQ(CDatabaseClient::GetDefaultHeadName(), "Ostvalen");
+        EXPECT_EQ(CDatabaseClient::GetDefaultFontName(), "STAND-1L");
+        EXPECT_TRUE(fs::is_empty(world.dir.file("data") + "/quorvantix/customscripts"));
+        // The main window set the start event: the endpoint answers the handshake.
+        EXPECT_EQ(AskRemoteServing(world.port, "0000000011:Version:3:"), "0000000005:ACK:");
+        EXPECT_TRUE(app.IsServerRunning());
+        EXPECT_EQ(app.ExitInstance(), 0);
+        EXPECT_FALSE(app.IsServerRunning());
+    }
+    qx::platform::IniProfile profile(world.ProfilePath());
+    EXPECT_EQ(profile.GetProfileString("Connection", "LastLaser"), "LoopBack");
+    EXPECT_EQ(profile.GetProfileString("Connection", "ConnectionFile"), world.ConfigFolder() + "/Connections.txt");
+    CDatabaseClient::LoadDefaults(world.ProgramFile("missing.txt"));
+}
+
+TEST(Program, LanguageFileMissingOrRefusedGivesBuiltInTextsSilently)
+{
+    for (const char* language : {"QXLG_ENU.dll", "../x.dll"}) {
+        ProgramWorld world;
+        world.WriteProfile("[Language]\nResourceDLL=" + std::string(language) + "\n");
+        WriteAll(world.dir.file("x.lang"), "7111\tOperator\n");
+        CQuorvantixUIApp app(world.Options());
+        ASSERT_TRUE(app.InitInstance()) << language;
+        EXPECT_EQ(qx::platform::TextCatalog::Instance().GetText(7111), "Laser-Betrieb") << language;
+        EXPECT_TRUE(qx::ui::ModalHost::Log().empty()) << language;
+        app.ExitInstance();
+    }
+}
+
+TEST(Program, CancelledStartUpPasswordEndsWithoutWindowOrListener)
+{
+    ProgramWorld world;
+    WriteAll(world.ConfigFolder() + "/Quorvantix.sec", kAccessOn);
+    qx::ui::ModalHost::Expect(2);
+    CQuorvantixUIApp app(world.Options());
+    EXPECT_FALSE(app.InitInstance());
+    EXPECT_EQ(app.GetMainWindow(), nullptr);
+    EXPECT_FALSE(app.IsServerRunning());
+    EXPECT_EQ(AskRemote(world.port, "0000000011:Version:3:", 300ms), "");
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+TEST(Program, AccessControlOffAsksNoPassword)
+{
+    ProgramWorld world;
+    CQuorvantixUIApp app(world.Options());
+    ASSERT_TRUE(app.InitInstance());
+    EXPECT_TRUE(qx::ui::ModalHost::Log().empty());
+    app.ExitInstance();
+}
+
+TEST(Program, SwitchesFromTheProfile)
+{
+    struct Case {
+        const char* profile;
+        bool softkey, autosave;
+    };
+    for (const Case& c : {Case{"", true, true}, Case{"[Softkey]\nSoftkey=2\n[Autosave]\nAutosave=0\n", true, false},
+                          Case{"[Softkey]\nSoftkey=0\n", false, true}}) {
+        ProgramWorld world;
+        world.WriteProfile(c.profile);
+        CQuorvantixUIApp app(world.Options());
+        ASSERT_TRUE(app.InitInstance());
+        EXPECT_EQ(CQuorvantixUIApp::IsSoftkeyEnabled(), c.softkey) << c.profile;
+        EXPECT_EQ(CQuorvantixUIApp::IsAutosaveEnabled(), c.autosave) << c.profile;
+        app.ExitInstance();
+    }
+}
+
+TEST(Program, ExitWithNothingMade)
+{
+    ProgramWorld world;
+    CQuorvantixUIApp app(world.Options());
+    EXPECT_EQ(app.ExitInstance(), 0);
+}
+
+class ProgramWithSim : public SimFixture {};
+
+TEST_F(ProgramWithSim, ReachesTheControllerFromTheOperatorTab)
+{
+    ProgramWorld world;
+    StartSim();
+    WriteAll(world.ConfigFolder() + "/Connections.txt",
+             "1\nLoopBack:Ethernet:" + sim->Address() + ":" + std::to_string(sim->Port()) + ":\n");
+    CQuorvantixUIApp app(world.Options());
+    app.GetAccessRights().SetLevel(0);
+    ASSERT_TRUE(app.InitInstance());
+    CQuorvantixUIDlg* dlg = app.GetMainWindow();
+    ASSERT_NE(dlg, nullptr);
+
+    // A worker asks for the operator panel; this thread serves the send while it waits.
+    qx::platform::SyncEvent sent(qx::platform::SyncEvent::Mode::ManualReset, false);
+    std::thread worker([&] {
+        qx::ui::MessageHub::Instance().Send(dlg->GetTargetId(), qx::shell::WM_QX_SHOW_MARKING_PANEL);
+        sent.Set();
+    });
+    EXPECT_TRUE(qx::ui::MessageHub::Instance().WaitServing(sent, 20s));
+    worker.join();
+    EXPECT_TRUE(WaitForText("evt", qx::sim::SimRecord::Dir::In, "11:Tag_KEM:33:"));
+    EXPECT_TRUE(WaitForText("cmd", qx::sim::SimRecord::Dir::In, "6:Init:"));
+
+    bool listed = false;
+    for (const auto& entry : qx::platform::FindInstances())
+        listed = listed || entry.pid == getpid();
+    EXPECT_TRUE(listed);
+    SaveGrab(*dlg, "program_main_window");
+    EXPECT_EQ(dlg->size(), QSize(800, 600));
+
+    dlg->close();
+    EXPECT_FALSE(dlg->isVisible());
+    app.Run();
+    app.ExitInstance();
+    EXPECT_TRUE(WaitForText("cmd", qx::sim::SimRecord::Dir::Note, "closed"));
+}
+
+TEST(Program, TextBufferOfTheFocusedWindow)
+{
+    ProgramWorld world;
+    CQuorvantixUIApp app(world.Options());
+    QWidget window;
+    auto* edit = new QLineEdit(&window);
+    window.show();
+    window.activateWindow();
+    edit->setFocus();
+    ProcessEvents(50);
+    if (QApplication::focusWidget() != edit)
+        GTEST_SKIP() << "no keyboard focus on this platform";
+
+    edit->setText("abc");
+    app.CopyFocusText(nullptr);  // no owner: nothing
+    EXPECT_EQ(app.GetTextBuffer(), "");
+    app.PasteFocusText(&window);  // empty buffer: the window keeps its text
+    EXPECT_EQ(edit->text().toStdString(), "abc");
+    app.CopyFocusTextNoClear(&window);
+    EXPECT_EQ(app.GetTextBuffer(), "abc");
+    EXPECT_EQ(edit->text().toStdString(), "abc");
+    edit->setText("xyz");
+    app.CopyFocusText(&window);  // cut
+    EXPECT_EQ(app.GetTextBuffer(), "xyz");
+    EXPECT_EQ(edit->text().toStdString(), "");
+    app.PasteFocusText(&window);
+    EXPECT_EQ(edit->text().toStdString(), "xyz");
+    // A disabled window: cut changes nothing, copy still fills the buffer.
+    edit->setText("dis");
+    edit->setEnabled(false);
+    if (QApplication::focusWidget() == edit) {
+        app.CopyFocusText(&window);
+        EXPECT_EQ(app.GetTextBuffer(), "xyz");
+        EXPECT_EQ(edit->text().toStdString(), "dis");
+        app.CopyFocusTextNoClear(&window);
+        EXPECT_EQ(app.GetTextBuffer(), "dis");
+    }
+}
+
+TEST(Program, FullPath)
+{
+    TempDir dir;
+    WriteAll(dir.file("a.txt"), "x");
+    const std::string cwd = fs::current_path().string();
+    fs::current_path(dir.path());
+    EXPECT_EQ(MakeFullPath("a.txt"), fs::canonical(dir.file("a.txt")).string());
+    EXPECT_EQ(MakeFullPath("new.txt"), fs::current_path().string() + "/new.txt");
+    EXPECT_EQ(MakeFullPath("/abs/x"), "/abs/x");
+    EXPECT_EQ(MakeFullPath(""), "");
+    fs::current_path(cwd);
+}
+
+namespace {
+
+// An executor whose end-of-session call waits for the main window (a hand-over).
+class HandOverExecutor : public CQuorvantixCommands {
+public:
+    void EnableMainWindow() override
+    {
+        entered.Set();
+        if (CQuorvantixUIDlg* dlg = CQuorvantixUIDlg::GetMainWindow())
+            qx::ui::MessageHub::Instance().Send(dlg->GetTargetId(), qx::shell::WM_QX_XML_COMMAND_DONE);
+        served = true;
+    }
+    qx::platform::SyncEvent entered{qx::platform::SyncEvent::Mode::ManualReset, false};
+    std::atomic<bool> served{false};
+};
+
+}  // namespace
+
+TEST(Program, ExitServesTheServerThreadsHandOver)
+{
+    ProgramWorld world;
+    HandOverExecutor executor;
+    CQuorvantixCommands::SetInstance(&executor);
+    CQuorvantixUIApp app(world.Options());
+    ASSERT_TRUE(app.InitInstance());
+    // A client that handshakes and leaves: the server thread then sends to the main window
+    // while this thread does not serve.
+    EXPECT_EQ(AskRemote(world.port, "0000000011:Version:3:"), "0000000005:ACK:");
+    ASSERT_TRUE(executor.entered.Wait(5s));
+    EXPECT_FALSE(executor.served);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(app.ExitInstance(), 0);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 1s);
+    EXPECT_TRUE(executor.served);
+    EXPECT_FALSE(app.IsServerRunning());
+    CQuorvantixCommands::SetInstance(nullptr);
+}

@@ -1,0 +1,208 @@
+// Change-flag words and their registry; the laser status cache over recording controls.
+#include <gtest/gtest.h>
+
+#include "app/shell/CDirtyFlags.h"
+#include "app/shell/CLaserStatus.h"
+#include "app/shell/ControlHost.h"
+#include "app/ui/dbclient/ServerDrivers.h"
+#include "core/persist/TextHelpers.h"
+#include "server/dbobject/CActiveDbObject.h"
+#include "server/zentrivo/ZentrivoModule.h"
+#include "tests/app/shell/ShellFakes.h"
+
+using namespace qx::test;
+
+TEST(DirtyFlags, Words)
+{
+    CDirtyFlags word;
+    EXPECT_TRUE(word.Test(0x01));
+    EXPECT_TRUE(word.Test(0x02));
+    EXPECT_FALSE(word.Test(0x04));
+    struct Case {
+        std::int32_t value;
+        const char* op;
+        std::int32_t mask;
+        std::int32_t after;
+        bool test;
+    };
+    const Case cases[] = {
+        {0x10, "test", 0x1b, 0x10, true}, {0x04, "test", 0x1b, 0x04, false}, {0x1b, "clear", 0x13, 0x08, false},
+        {0x08, "set", 0x21, 0x29, false},
+    };
+    for (const Case& c : cases) {
+        CDirtyFlags w;
+        w.Clear(-1);
+        w.Set(c.value);
+        if (std::string(c.op) == "test")
+            EXPECT_EQ(w.Test(c.mask), c.test) << c.value;
+        else if (std::string(c.op) == "clear")
+            w.Clear(c.mask);
+        else
+            w.Set(c.mask);
+        EXPECT_EQ(w.GetValue(), c.after) << c.op << " " << c.value;
+    }
+}
+
+TEST(DirtyFlags, Registry)
+{
+    CDirtyFlagRegistry* registry = CDirtyFlagRegistry::Instance();
+    registry->MarkAll(0x40);  // an empty registry: nothing happens
+    CDirtyFlags a, b;
+    a.Clear(-1);
+    b.Clear(-1);
+    registry->Register(&a);
+    registry->Register(&b);
+    registry->MarkAll(0x20);
+    EXPECT_EQ(a.GetValue(), 0x20);
+    EXPECT_EQ(b.GetValue(), 0x20);
+    registry->Unregister(&a);
+    registry->Unregister(&a);
+    registry->MarkAll(0x80);
+    EXPECT_EQ(a.GetValue(), 0x20);
+    EXPECT_EQ(b.GetValue(), 0xa0);
+    registry->Unregister(&b);
+    CDirtyFlagRegistry::ReleaseInstance();
+}
+
+namespace {
+
+// A database control and a job object answering the parameter-set read.
+class FakeDatabaseControl : public qx::Dispatch {
+public:
+    qx::HRESULT Invoke(qx::DispId id, uint16_t, std::span<qx::Variant> args, qx::Variant* result) override
+    {
+        std::string call = "member " + std::to_string(id);
+        for (const auto& arg : args)
+            if (arg.GetKind() == qx::VarKind::BStr)
+                call += " " + CStringWToUtf8(arg.GetBStr());
+        calls.push_back(call);
+        if (result)
+            *result = qx::Variant::FromBool(!fail);
+        return qx::S_OK;
+    }
+    std::vector<std::string> calls;
+    bool fail = false;
+};
+
+}  // namespace
+
+TEST(LaserStatus, ActualJobNeedsAConnection)
+{
+    ScopedFakeConnections fakes;
+    qx::shell::CActiveConnectionControl connection;
+    ASSERT_TRUE(connection.Create(7152));
+    CLaserStatus* status = CLaserStatus::Instance();
+    status->SetActualJob("J1");
+    std::string job = "old";
+    EXPECT_FALSE(status->GetActualJob(job));
+    status->SetConnectionControl(&connection);
+    EXPECT_FALSE(status->GetActualJob(job));
+    EXPECT_EQ(job, "old");
+    fakes.made[0]->connected = true;
+    EXPECT_TRUE(status->GetActualJob(job));
+    EXPECT_EQ(job, "J1");
+    EXPECT_FALSE(status->IsLaserOperable());
+    EXPECT_TRUE(status->IsMarkingActive());
+    CLaserStatus::ReleaseInstance();
+    CDirtyFlagRegistry::ReleaseInstance();
+}
+
+TEST(LaserStatus, ParameterSetIsReadOncePerRaise)
+{
+    ScopedFakeConnections fakes;
+    qx::shell::CActiveConnectionControl connection;
+    ASSERT_TRUE(connection.Create(7152));
+    fakes.made[0]->connected = true;
+    auto database = qx::MakeRef<FakeDatabaseControl>();
+    qx::dbclient::DatabaseControlDriver driver;
+    driver.AttachDispatch(database);
+    CLaserStatus* status = CLaserStatus::Instance();
+    status->SetConnectionControl(&connection);
+    status->SetActualJob("J1");
+    std::string set = "unset";
+    EXPECT_FALSE(status->GetActualParameterSet(set));  // no database control
+    status->SetDatabaseControl(&driver);
+    // Bit 0x20 clear: the cached (empty) name, no call.
+    EXPECT_TRUE(status->GetActualParameterSet(set));
+    EXPECT_EQ(set, "");
+    EXPECT_TRUE(database->calls.empty());
+    // Raised and failing: false, the bit stays.
+    CDirtyFlagRegistry::Instance()->MarkAll(0x20);
+    database->fail = true;
+    EXPECT_FALSE(status->GetActualParameterSet(set));
+    EXPECT_TRUE(status->GetFlags().Test(0x20));
+    ASSERT_EQ(database->calls.size(), 1u);
+    EXPECT_NE(database->calls[0].find("Job J1"), std::string::npos);
+    CLaserStatus::ReleaseInstance();
+    CDirtyFlagRegistry::ReleaseInstance();
+}
+
+TEST(LaserStatus, FlagsFromStateTexts)
+{
+    struct Case {
+        const char* state;
+        bool marking, operable;
+    };
+    const Case cases[] = {
+        {"Marking", true, true},          {"Prepare for marking", true, true}, {"Wait for trigger", true, true},
+        {"Laser ready", false, true},     {"Key-switch open", false, false},   {"Error1", false, false},
+        {"Fatal-error", false, false},    {"Protected service mode", false, false},
+        {"marking", false, true},         {"Error2", false, true},
+    };
+    CLaserStatus* status = CLaserStatus::Instance();
+    for (const Case& c : cases) {
+        status->TakeLaserState(c.state);
+        EXPECT_EQ(status->IsMarkingActive(), c.marking) << c.state;
+        EXPECT_EQ(status->IsLaserOperable(), c.operable) << c.state;
+    }
+    CLaserStatus::ReleaseInstance();
+    CDirtyFlagRegistry::ReleaseInstance();
+}
+
+namespace {
+
+// A job object whose "Parameter" is P1.
+class FakeJobObject : public qx::Dispatch {
+public:
+    qx::HRESULT Invoke(qx::DispId id, uint16_t, std::span<qx::Variant> args, qx::Variant* result) override
+    {
+        if (id == 5 && args.size() == 2 && CStringWToUtf8(args[0].GetBStr()) == "Parameter")
+            if (auto* value = args[1].RefTarget<std::u16string>())
+                *value = u"P1";
+        if (result)
+            *result = qx::Variant::FromBool(id == 5);
+        return qx::S_OK;
+    }
+};
+
+}  // namespace
+
+TEST(LaserStatus, ParameterSetReadThenCached)
+{
+    ScopedFakeConnections fakes;
+    ASSERT_TRUE(SetZentrivoFactory("ActiveDbObject", [] { return qx::DispatchPtr(qx::MakeRef<FakeJobObject>()); }));
+    qx::shell::CActiveConnectionControl connection;
+    ASSERT_TRUE(connection.Create(7152));
+    fakes.made[0]->connected = true;
+    auto database = qx::MakeRef<FakeDatabaseControl>();
+    qx::dbclient::DatabaseControlDriver driver;
+    driver.AttachDispatch(database);
+    CLaserStatus* status = CLaserStatus::Instance();
+    status->SetConnectionControl(&connection);
+    status->SetDatabaseControl(&driver);
+    status->SetActualJob("J1");
+    CDirtyFlagRegistry::Instance()->MarkAll(0x20);
+    std::string set;
+    EXPECT_TRUE(status->GetActualParameterSet(set));
+    EXPECT_EQ(set, "P1");
+    EXPECT_FALSE(status->GetFlags().Test(0x20));
+    ASSERT_EQ(database->calls.size(), 1u);
+    EXPECT_NE(database->calls[0].find("Job J1"), std::string::npos);
+    set.clear();
+    EXPECT_TRUE(status->GetActualParameterSet(set));  // cached: no second read
+    EXPECT_EQ(set, "P1");
+    EXPECT_EQ(database->calls.size(), 1u);
+    CLaserStatus::ReleaseInstance();
+    CDirtyFlagRegistry::ReleaseInstance();
+    RegisterDbObjectControls();
+}

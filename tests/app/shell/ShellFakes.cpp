@@ -1,0 +1,138 @@
+#include "tests/app/shell/ShellFakes.h"
+
+#include "app/screen/DeviceColours.h"
+#include "app/shell/CDirtyFlags.h"
+#include "app/shell/CLaserStatus.h"
+#include "app/shell/CQuorvantixConnectionControl.h"
+#include "app/ui/UiHooks.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+namespace qx::test {
+
+ShellWorld::ShellWorld(int level)
+{
+    env.Set("XDG_CONFIG_HOME", dir.file("config"));
+    env.Set("XDG_DATA_HOME", dir.file("data"));
+    SetAppProfile(&profile);
+    rights.SetLevel(level);
+    qx::UiHooks::Instance().accessRights = [this] { return &rights; };
+    auto& services = qx::shell::ShellServices::Instance();
+    services.filePanel = [this](QWidget* parent, int templateId) {
+        log.push_back("make file " + std::to_string(templateId));
+        auto panel = std::make_unique<FakeFilePanel>(parent, "file", log);
+        file = panel.get();
+        return panel;
+    };
+    services.operatorPanel = [this](QWidget* parent) {
+        log.push_back("make operator");
+        auto panel = std::make_unique<FakeOperatorPanel>(parent, "operator", log);
+        operatorPanel = panel.get();
+        return panel;
+    };
+    services.editorPanel = [this](QWidget* parent) {
+        log.push_back("make editor");
+        auto panel = std::make_unique<FakeEditorPanel>(parent, "editor", log);
+        editor = panel.get();
+        return panel;
+    };
+    services.configPanel = [this](QWidget* parent) {
+        log.push_back("make config");
+        auto panel = std::make_unique<FakeConfigPanel>(parent, "config", log);
+        config = panel.get();
+        return panel;
+    };
+    services.laserPreview = [this](QWidget*) {
+        ++previews;
+        return std::make_unique<FakePreview>(log);
+    };
+    services.directMarking = &direct;
+    services.databaseBusy = [this] { return busy; };
+    services.databaseOnline = [this] { return online; };
+    services.databaseOpen = [this] { return database; };
+}
+
+ShellWorld::~ShellWorld()
+{
+    CQuorvantixConnectionControl::ReleaseInstance();
+    CLaserStatus::ReleaseInstance();
+    CDirtyFlagRegistry::ReleaseInstance();
+    qx::shell::ShellServices::Instance() = qx::shell::ShellServices{};
+    qx::UiHooks::Instance().accessRights = nullptr;
+    SetAppProfile(nullptr);
+}
+
+std::unique_ptr<CQuorvantixUIDlg> ShellWorld::Open()
+{
+    auto dlg = std::make_unique<CQuorvantixUIDlg>();
+    dlg->show();
+    ProcessEvents();
+    return dlg;
+}
+
+std::vector<std::string> ShellWorld::Calls(const std::string& prefix) const
+{
+    std::vector<std::string> out;
+    for (const std::string& line : log)
+        if (line.rfind(prefix, 0) == 0)
+            out.push_back(line);
+    return out;
+}
+
+}  // namespace qx::test
+
+#include "core/persist/TextHelpers.h"
+#include "server/connectioncontrol/CActiveConnectionControl.h"
+#include "server/zentrivo/CZentrivoApp.h"
+#include "server/zentrivo/ZentrivoModule.h"
+
+namespace qx::test {
+
+qx::HRESULT FakeConnectionControl::Invoke(qx::DispId id, uint16_t, std::span<qx::Variant> args, qx::Variant* result)
+{
+    auto answer = [&](bool value) {
+        if (result)
+            *result = qx::Variant::FromBool(value);
+        return qx::S_OK;
+    };
+    auto text = [&](std::size_t i) { return i < args.size() ? CStringWToUtf8(args[i].GetBStr()) : std::string(); };
+    switch (id) {
+    case 1:
+        calls.push_back("ConnectW(" + text(0) + "," + text(1) + ")");
+        return answer(true);
+    case 2:
+        calls.push_back("Disconnect");
+        connected = false;
+        return answer(true);
+    case 7:
+        return answer(connected);
+    case 8:
+        calls.push_back("SetPropertyW(" + text(0) + "," + text(1) + ")");
+        return answer(true);
+    case 11:
+        calls.push_back("SendAndWaitForAnswerW(" + text(0) + ")");
+        if (auto* reply16 = args[1].RefTarget<std::u16string>())
+            *reply16 = Utf8ToCStringW(reply);
+        if (auto* length = args[2].RefTarget<int32_t>())
+            *length = static_cast<int32_t>(Utf8ToCStringW(reply).size());
+        return answer(!reply.empty());
+    default:
+        return answer(false);
+    }
+}
+
+ScopedFakeConnections::ScopedFakeConnections()
+{
+    SetZentrivoFactory("ActiveConnectionControl", [this] {
+        auto fake = qx::MakeRef<FakeConnectionControl>();
+        fake->reply = reply;
+        made.push_back(fake);
+        return qx::DispatchPtr(fake);
+    });
+}
+
+ScopedFakeConnections::~ScopedFakeConnections()
+{
+    RegisterConnectionControl();
+}
+
+}  // namespace qx::test

@@ -1,0 +1,193 @@
+#pragma once
+// Recording panels and services for the main window: every call is one line in a shared
+// log, answers are set per fake.
+#include <QWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/shell/ShellPanels.h"
+#include "app/ui/access/CAccessRights.h"
+#include "platform/sys/MemoryProfile.h"
+#include "tests/support/TestSupport.h"
+
+namespace qx::test {
+
+using Log = std::vector<std::string>;
+
+template <class Interface>
+class FakePanelBase : public Interface {
+public:
+    FakePanelBase(QWidget* parent, std::string name, Log& log)
+        : m_pWindow(new QWidget(parent)), m_name(std::move(name)), m_log(log)
+    {
+        m_pWindow->hide();
+    }
+    QWidget* GetWindow() override { return m_pWindow; }
+    std::intptr_t OnShellMessage(unsigned msg, std::uintptr_t, std::intptr_t) override
+    {
+        Note("message " + std::to_string(msg));
+        return 0;
+    }
+
+protected:
+    void Note(const std::string& what) { m_log.push_back(m_name + ": " + what); }
+    QWidget* m_pWindow;
+    std::string m_name;
+    Log& m_log;
+};
+
+class FakeFilePanel : public FakePanelBase<qx::shell::IFilePanel> {
+public:
+    using FakePanelBase::FakePanelBase;
+    bool CanLeave() override
+    {
+        Note("CanLeave");
+        return canLeave;
+    }
+    bool GetLayoutFlag() override { return fileOpen; }
+    void OnLaserConnected() override { Note("OnLaserConnected"); }
+    void OnLaserDisconnected() override { Note("OnLaserDisconnected"); }
+    void SaveConnectionFile() override { Note("SaveConnectionFile"); }
+    void AutoSave() override { Note("AutoSave"); }
+    void OnShellCommand(int id) override { Note("command " + std::to_string(id)); }
+    bool canLeave = true;
+    bool fileOpen = false;
+};
+
+class FakeOperatorPanel : public FakePanelBase<qx::shell::IOperatorPanel> {
+public:
+    using FakePanelBase::FakePanelBase;
+    bool HasControlPanel() override { return hasControlPanel; }
+    void SendToControlPanel(int id) override { Note("sub-panel " + std::to_string(id)); }
+    void RefreshControlPanel() override { Note("Refresh"); }
+    void OnLaserConnected() override { Note("OnLaserConnected"); }
+    void OnLaserDisconnected() override { Note("OnLaserDisconnected"); }
+    void StopMarking() override { Note("StopMarking"); }
+    int GetLaserState() override { return laserState; }
+    void SetLaserState(int state) override { laserState = state; }
+    bool IsDirectStarted() override { return directStarted; }
+    void SetDirectStarted(bool started) override { directStarted = started; }
+    bool hasControlPanel = true;
+    int laserState = -1;
+    bool directStarted = false;
+};
+
+class FakeEditorPanel : public FakePanelBase<qx::shell::IEditorPanel> {
+public:
+    using FakePanelBase::FakePanelBase;
+    bool AskSaveBeforeLeave() override
+    {
+        Note("AskSaveBeforeLeave");
+        return canLeave;
+    }
+    void SavePanelLayout() override { Note("SavePanelLayout"); }
+    void ReloadTemplate() override { Note("ReloadTemplate"); }
+    bool StoreTemplate() override
+    {
+        Note("StoreTemplate");
+        return storeSaved;
+    }
+    void SendToController(int id, bool saveProperties) override
+    {
+        Note("controller " + std::to_string(id) + (saveProperties ? " save" : ""));
+    }
+    void SendToToolbox(int id) override { Note("toolbox " + std::to_string(id)); }
+    void ClearClipboardIfOwn() override { Note("ClearClipboardIfOwn"); }
+    void RemoveAllComponents(bool undoable) override { Note("RemoveAllComponents"); }
+    void ClearHistory() override { Note("ClearHistory"); }
+    void SnapshotHistory() override { Note("SnapshotHistory"); }
+    bool canLeave = true;
+    bool storeSaved = false;
+};
+
+class FakeConfigPanel : public FakePanelBase<qx::shell::IConfigPanel> {
+public:
+    using FakePanelBase::FakePanelBase;
+    bool CanLeave() override
+    {
+        Note("CanLeave");
+        return canLeave;
+    }
+    void SetOffline(bool offline) override { Note(offline ? "SetOffline 1" : "SetOffline 0"); }
+    bool HasSubPage() override { return true; }
+    void SendToSubPage(int id) override { Note("sub-page " + std::to_string(id)); }
+    bool canLeave = true;
+};
+
+class FakeDirectMarking : public qx::shell::IDirectMarking {
+public:
+    explicit FakeDirectMarking(Log& log) : m_log(log) {}
+    void Start() override { m_log.push_back("direct: Start"); }
+    void Stop() override { m_log.push_back("direct: Stop"); }
+    void FinishRun(bool stopLaser) override { m_log.push_back(stopLaser ? "direct: Finish stop" : "direct: Finish"); }
+
+private:
+    Log& m_log;
+};
+
+class FakePreview : public qx::shell::ILaserPreview {
+public:
+    explicit FakePreview(Log& log) : m_log(log) {}
+    void Show(bool show) override { m_log.push_back(show ? "preview: Show 1" : "preview: Show 0"); }
+    void UpdatePreview(int reason) override { m_log.push_back("preview: Update " + std::to_string(reason)); }
+    void SetPreviewSource(int source) override { m_log.push_back("preview: Source " + std::to_string(source)); }
+
+private:
+    Log& m_log;
+};
+
+// The services filled with the fakes, a memory profile, access rights at a level, a
+// temporary configuration folder; all put back when it goes.
+class ShellWorld {
+public:
+    explicit ShellWorld(int level = 1);
+    ~ShellWorld();
+
+    // A main window shown (its initialisation ran).
+    std::unique_ptr<CQuorvantixUIDlg> Open();
+    // Lines of the log that start with the prefix.
+    std::vector<std::string> Calls(const std::string& prefix) const;
+
+    Log log;
+    TempDir dir;
+    ScopedEnv env;
+    qx::platform::MemoryProfile profile;
+    CAccessRights rights;
+    FakeFilePanel* file = nullptr;
+    FakeOperatorPanel* operatorPanel = nullptr;
+    FakeEditorPanel* editor = nullptr;
+    FakeConfigPanel* config = nullptr;
+    FakeDirectMarking direct{log};
+    bool busy = false;
+    bool online = false;
+    bool database = false;
+    int previews = 0;
+};
+
+}  // namespace qx::test
+
+namespace qx::test {
+
+// A connection control standing in for the automation server's, made through the class
+// table: it records its calls and answers SendAndWaitForAnswerW with a set reply.
+class FakeConnectionControl : public qx::Dispatch {
+public:
+    qx::HRESULT Invoke(qx::DispId id, uint16_t flags, std::span<qx::Variant> args, qx::Variant* result) override;
+    std::vector<std::string> calls;
+    std::string reply;
+    bool connected = false;
+};
+
+// Installs a factory of fakes for the connection control while it lives; the made fakes in
+// order (7150, 7152, then the singleton's when the window makes one).
+class ScopedFakeConnections {
+public:
+    ScopedFakeConnections();
+    ~ScopedFakeConnections();
+    std::vector<qx::RefPtr<FakeConnectionControl>> made;
+    std::string reply;
+};
+
+}  // namespace qx::test
