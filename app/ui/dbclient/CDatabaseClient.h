@@ -362,6 +362,8 @@ public:
     static bool ApplyDefaultsFromDatabase(bool store);
     static std::string GetDefaultConfigName();
     static std::string GetDefaultHeadName();
+    // The default font ("DEF_FONT_NAME"), "STAND-1L" until the defaults are read.
+    static std::string GetDefaultFontName();
 
 private:
     enum NameList { kJobs, kFonts, kLogos, kProducts, kParameterSets, kNameLists };

@@ -191,3 +191,9 @@ std::string CDatabaseClient::GetDefaultHeadName()
 {
     return Defaults().head;
 }
+
+std::string CDatabaseClient::GetDefaultFontName()
+{
+    const std::string& font = Defaults().font;
+    return font.empty() ? std::string(kFileKeys[3].fallback) : font;
+}
