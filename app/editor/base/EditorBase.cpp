@@ -1,6 +1,8 @@
 #include "app/editor/base/EditorBase.h"
 
+#include "app/editor/base/CGraphComponentProperties.h"
 #include "app/editor/base/CGraphFillProperties.h"
+#include "app/editor/base/CGraphTemplateComponent.h"
 #include "app/editor/base/CGraphTextProperties.h"
 #include "app/editor/base/IComponentTextReader.h"
 #include "app/editor/base/IEditorSession.h"
@@ -31,6 +33,8 @@ void RegisterEditorBaseClasses(qx::platform::ClassFactory& factory)
     RegisterVersionable<CGraphFillProperties>(factory, "CGraphFillProperties");
     RegisterVersionable<CGraphTextProperties>(factory, "CGraphTextProperties");
     RegisterVersionable<CGraphTwoIntProperty>(factory, "CGraphTwoIntProperty");
+    RegisterVersionable<CGraphComponentProperties>(factory, "CGraphComponentProperties");
+    RegisterVersionable<CGraphTemplateComponent>(factory, "CGraphTemplateComponent");
 }
 
 }  // namespace qx::editor
