@@ -5,6 +5,8 @@
 #include <cstdio>
 
 #include "app/editor/base/CGraphComponentProperties.h"
+#include "app/editor/base/CGraphTemplateTextGenerator.h"
+#include "app/editor/base/CUnitSettings.h"
 #include "app/editor/base/CGraphTextProperties.h"
 #include "app/editor/base/CLayerList.h"
 #include "app/editor/base/IEditorSession.h"
@@ -82,6 +84,11 @@ CGraphTemplateComponent::~CGraphTemplateComponent()
 }
 
 std::unique_ptr<CGraphTemplateComponent> CGraphTemplateComponent::Duplicate(bool) const { return nullptr; }
+
+std::unique_ptr<qx::diagram::Node> CGraphTemplateComponent::Clone() const
+{
+    return std::unique_ptr<qx::diagram::Node>(new CGraphTemplateComponent(*this));
+}
 
 bool CGraphTemplateComponent::SetTemplateText(const std::string& text)
 {
@@ -335,4 +342,71 @@ void CGraphTemplateComponent::Serialize(qx::platform::BinArchive& ar)
     m_strUid = std::move(uid);
     m_strName = std::move(name);
     SetTemplateText(text);
+}
+
+void CGraphTemplateComponent::UpdateRegion()
+{
+    PointNode::UpdateRegion();
+    IEditorSession* session = qx::editor::GetEditorSession();
+    if (GetPoints().size() != 4 || session == nullptr || session->GetUnitSettings().m_iBoundMode == 0)
+        return;
+    std::vector<qx::diagram::IntPoint> points = GetReferencePoints();
+    InflateBounds(points);
+    qx::diagram::Region region;
+    region.polygons.push_back(std::move(points));
+    SetRegion(std::move(region));
+}
+
+void CGraphTemplateComponent::GetParameterLines(std::string& before, std::string& after) const
+{
+    int n = GetParameterIndex();
+    int s = GetSecondParameterIndex();
+    if (n > kMaxParameterIndex)
+        n = 1;
+    before.clear();
+    after.clear();
+    if (s > kMaxParameterIndex) {
+        s = 1;
+        before = "Parameter(" + std::to_string(n) + ",1)\n";
+    } else if (s != 0) {
+        before = "Parameter(" + std::to_string(n) + "," + std::to_string(s) + ")\n";
+    } else if (n > 1) {
+        before = "Parameter(" + std::to_string(n) + ")\n";
+    }
+    if ((n > 1 && n <= kMaxParameterIndex) || s != 0)
+        after = "\nParameter(1)";
+}
+
+std::string CGraphTemplateComponent::GetUidNameText() const
+{
+    std::string text;
+    if (!m_strUid.empty())
+        text += "uid=\"" + CGraphTemplateTextGenerator::DoubleQuotes(m_strUid) + "\",";
+    if (!m_strName.empty())
+        text += "name=\"" + CGraphTemplateTextGenerator::DoubleQuotes(m_strName) + "\",";
+    return text;
+}
+
+bool CGraphTemplateComponent::ApplyText(const std::string& text)
+{
+    if (text != m_strText && !SetTemplateText(text))
+        return false;
+    UpdateRegion();
+    return true;
+}
+
+void CGraphTemplateComponent::CopyCommonFrom(const CGraphTemplateComponent& source, bool newUid)
+{
+    m_strUid = newUid ? NewGuidId() : source.m_strUid;
+    qx::diagram::Node::SetName(source.GetName());
+    m_strName = source.m_strName;
+    m_iLayerId = source.m_iLayerId;
+    m_fPosition = source.m_fPosition;
+    m_iPointMarkers = source.m_iPointMarkers;
+    m_bBarcode = source.m_bBarcode;
+    m_fMarkerScale = source.m_fMarkerScale;
+    SetPoints(source.GetPoints());
+    if (source.GetTransform())
+        SetTransform(source.GetTransform());
+    SetParameterIndex(source.GetParameterIndex(), source.GetSecondParameterIndex());
 }

@@ -32,7 +32,8 @@ public:
 
     std::string_view GetArchiveClassName() const override { return "CGraphTemplateComponent"; }
     void Serialize(qx::platform::BinArchive& archive) override;
-    std::unique_ptr<qx::diagram::Node> Clone() const override { return Duplicate(true); }
+    // A copy with the same uid and settings (the kit's copy).
+    std::unique_ptr<qx::diagram::Node> Clone() const override;
 
     // A new component of the same class with the same settings; null in the base.
     virtual std::unique_ptr<CGraphTemplateComponent> Duplicate(bool newUid) const;
@@ -86,6 +87,9 @@ public:
     void SetPointMarkers(int on) { m_iPointMarkers = on; }
     void SetNotifyParent(bool on) { m_bNotifyParent = on; }
     bool GetNotifyParent() const { return m_bNotifyParent; }
+    // Region of the points; a four-point outline is widened by half the line width when
+    // the editor's bounds lie at the line's outer edge.
+    void UpdateRegion() override;
     std::uint32_t GetDirtyFlags() const { return m_uDirty; }
     void MarkDirty(std::uint32_t bits) { m_uDirty |= bits; }
 
@@ -100,6 +104,15 @@ protected:
     CGraphTemplateComponent(const CGraphTemplateComponent& source);
     // The component's parameter set and its "MaxUsedIndex"; null without one.
     static CParameterSet* FindParameterSet(int* maxUsedIndex);
+    // The parameter lines around a statement: "Parameter(n)" or "Parameter(n,s)" before,
+    // the return to index 1 after; both empty for index 1 without a second index.
+    void GetParameterLines(std::string& before, std::string& after) const;
+    // "uid=\"...\"," and "name=\"...\"," for those that are set, quotes doubled.
+    std::string GetUidNameText() const;
+    // Takes text (when it differs) and recomputes the region; false when it does not read.
+    bool ApplyText(const std::string& text);
+    // Copies what Duplicate takes over from the source (all but the class's own values).
+    void CopyCommonFrom(const CGraphTemplateComponent& source, bool newUid);
     // Rebuilds the template when the rebuild flag is set.
     void RebuildIfFlagged();
 

@@ -2,7 +2,7 @@
 
 #include "app/editor/base/CGraphComponentProperties.h"
 #include "app/editor/base/CGraphFillProperties.h"
-#include "app/editor/base/CGraphTemplateComponent.h"
+#include "app/editor/base/CGraphShapeComponents.h"
 #include "app/editor/base/CGraphTextProperties.h"
 #include "app/editor/base/IComponentTextReader.h"
 #include "app/editor/base/IEditorSession.h"
@@ -35,6 +35,9 @@ void RegisterEditorBaseClasses(qx::platform::ClassFactory& factory)
     RegisterVersionable<CGraphTwoIntProperty>(factory, "CGraphTwoIntProperty");
     RegisterVersionable<CGraphComponentProperties>(factory, "CGraphComponentProperties");
     RegisterVersionable<CGraphTemplateComponent>(factory, "CGraphTemplateComponent");
+    RegisterVersionable<CGraphPolygonComponent>(factory, "CGraphPolygonComponent");
+    RegisterVersionable<CGraphRectComponent>(factory, "CGraphRectComponent");
+    qx::diagram::RegisterDiagramClasses(factory);
 }
 
 }  // namespace qx::editor

@@ -1,13 +1,13 @@
 #pragma once
 #include <gtest/gtest.h>
 
-#include <algorithm>
 
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/editor/base/CLayerList.h"
+#include "app/editor/base/EditorBase.h"
 #include "app/editor/base/CUnitSettings.h"
 #include "app/editor/base/IEditorSession.h"
 #include "app/editor/base/ILayerComponents.h"
@@ -17,9 +17,21 @@
 #include "core/model/PParameter.h"
 #include "core/orders/COrder.h"
 #include "core/persist/CPerDatabase.h"
+#include "platform/sys/ClassFactory.h"
 #include "platform/sys/MemoryProfile.h"
 
 namespace qx::test {
+
+// The editor base's classes and the kit's, for archives.
+inline qx::platform::ClassFactory& EditorFactory()
+{
+    static qx::platform::ClassFactory factory = [] {
+        qx::platform::ClassFactory f;
+        qx::editor::RegisterEditorBaseClasses(f);
+        return f;
+    }();
+    return factory;
+}
 
 // The editor as the components see it, with a layer list and switches the test sets.
 class FakeEditorSession final : public IEditorSession {
@@ -80,13 +92,11 @@ protected:
         client->SetActualJobName("");
         SetAppProfile(nullptr);
     }
-    // Levels 1..count, those in `missing` left empty.
-    CParameterSet* AddParameterSet(int count, const char* maxUsed, std::vector<int> missing = {})
+    // Levels 1..count; "MaxUsedIndex" (the set's level count) set when given.
+    CParameterSet* AddParameterSet(int count, const char* maxUsed)
     {
         auto* set = new CParameterSet(&db);
         for (int i = 1; i <= count; ++i) {
-            if (std::find(missing.begin(), missing.end(), i) != missing.end())
-                continue;
             auto parameter = set->NewParameter();
             EXPECT_TRUE(parameter->SetAttribute("LineWidth", std::to_string(50 + 100 * i).c_str()));
             EXPECT_TRUE(set->SetParameter(std::move(parameter), i));

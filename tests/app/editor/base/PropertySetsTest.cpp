@@ -7,6 +7,7 @@
 #include "app/editor/base/CGraphFillProperties.h"
 #include "app/editor/base/CGraphTextProperties.h"
 #include "app/editor/base/EditorBase.h"
+#include "tests/app/editor/base/EditorBaseFixtures.h"
 #include "app/screen/DeviceColours.h"
 #include "platform/sys/BinArchive.h"
 #include "platform/sys/MemoryProfile.h"
@@ -17,19 +18,9 @@ using qx::platform::BinArchive;
 
 namespace {
 
-qx::platform::ClassFactory& Factory()
-{
-    static qx::platform::ClassFactory factory = [] {
-        qx::platform::ClassFactory f;
-        qx::editor::RegisterEditorBaseClasses(f);
-        return f;
-    }();
-    return factory;
-}
-
 std::vector<std::uint8_t> Store(qx::diagram::Property& property)
 {
-    BinArchive out(Factory());
+    BinArchive out(qx::test::EditorFactory());
     out.WriteObject(&property);
     return out.GetBytes();
 }
@@ -37,7 +28,7 @@ std::vector<std::uint8_t> Store(qx::diagram::Property& property)
 template <class T>
 std::unique_ptr<T> Load(const std::vector<std::uint8_t>& bytes)
 {
-    BinArchive in(bytes, Factory());
+    BinArchive in(bytes, qx::test::EditorFactory());
     return in.ReadOwned<T>();
 }
 
@@ -148,7 +139,7 @@ TEST(FillProperties, ArchiveOrderRoundTripAndCuts)
     Distinct(fill, 0);
     const std::vector<std::uint8_t> bytes = Store(fill);
     // After the class name and the property part: schema 0, then ids 1..10, 12, 11, 13..22.
-    BinArchive in(bytes, Factory());
+    BinArchive in(bytes, qx::test::EditorFactory());
     const std::size_t valuesEnd = bytes.size();
     const std::size_t valuesStart = valuesEnd - 22 * 4;
     auto wordAt = [&](std::size_t pos) {
