@@ -10,6 +10,7 @@
 #include "app/editor/base/CGraphTextProperties.h"
 #include "app/editor/base/CLayerList.h"
 #include "app/editor/base/IEditorSession.h"
+#include "app/screen/CWindowsDC.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/geometry/CTransMatrix.h"
 #include "core/model/CParameterSet.h"
@@ -409,4 +410,63 @@ void CGraphTemplateComponent::CopyCommonFrom(const CGraphTemplateComponent& sour
     if (source.GetTransform())
         SetTransform(source.GetTransform());
     SetParameterIndex(source.GetParameterIndex(), source.GetSecondParameterIndex());
+}
+
+PParameter* CGraphTemplateComponent::ResolveParameter(PDC& device) const
+{
+    int maxUsed = kMaxParameterIndex;
+    CParameterSet* set = FindParameterSet(&maxUsed);
+    if (set == nullptr)
+        return nullptr;
+    device.SetParameterSet(set);
+    int index = GetParameterIndex();
+    if (index < 1 || index > kMaxParameterIndex || index > maxUsed)
+        index = 1;
+    PParameter* parameter = set->GetParameter(index);
+    if (parameter != nullptr)
+        device.SetParameter(ParamRef::Index(index));
+    return parameter;
+}
+
+void CGraphTemplateComponent::Draw(qx::ui::DeviceContext& dc)
+{
+    IEditorSession* session = qx::editor::GetEditorSession();
+    if (session != nullptr && session->IsDrawingSuspended())
+        return;
+    if (const qx::diagram::Property* visible = GetProperties().Find(380)) {
+        if (visible->GetInt() == 0)
+            return;
+    }
+    const CLayer* layer = GetLayer(nullptr);
+    if (layer != nullptr && !layer->m_bVisible)
+        return;
+    const bool inGroup = GetParent() != nullptr && GetParent()->GetName() == qx::diagram::GroupNode::kGroupName;
+    const int markers = layer != nullptr && layer->m_iRepeat == 0 ? 0 : m_iPointMarkers;
+
+    CWindowsDC device(dc, qx::ui::Rect{0, 0, 1000, 1000}, markers != 0, false, m_bExtentFrame != 0);
+    device.SetDrawMode(m_iMarkingOrder);
+    if (!inGroup && session != nullptr && session->IsLayerTransparencyOn()) {
+        const CLayerList* layers = session->GetLayerList();
+        bool translucent = false;
+        if (layers != nullptr) {
+            for (int id : layers->GetIds())
+                translucent = translucent || layers->GetLayer(id)->m_iAlpha != 255;
+        }
+        device.SetLayerTransparency(translucent);
+    }
+    if (inGroup) {
+        device.SetCustomColour(kGroupColour, 255);
+    } else if (layer != nullptr) {
+        device.SetCustomColour(layer->m_uColour, layer->m_iAlpha);
+    } else if (const qx::diagram::Property* line = GetProperties().Find(10)) {
+        device.SetCustomColour(static_cast<std::uint32_t>(line->GetInt()), 255);
+    }
+    RebuildIfFlagged();
+    if (CPerDatabase* database = SelectedDatabase()) {
+        m_pTemplate->SetDatabase(database);
+        ResolveParameter(device);
+    }
+    CTransMatrix matrix;
+    TransformToMatrix(matrix, GetAccumulatedXform());
+    m_pTemplate->Draw(&device, matrix, inGroup, inGroup);
 }

@@ -12,6 +12,7 @@ class CLayerList;
 class CParameterSet;
 class CTemplate;
 class CTransMatrix;
+class PDC;
 class PParameter;
 
 // The base of every editor component: a point node of the diagram kit that stands for
@@ -26,6 +27,8 @@ public:
     static constexpr std::uint32_t kFillProperty = 66610;
     // Change flag 1: rebuild the template before the next paint.
     static constexpr std::uint32_t kRebuildFlag = 1;
+    // The colour of components inside a group (0x00BBGGRR).
+    static constexpr std::uint32_t kGroupColour = 0xFF6F6F;
 
     CGraphTemplateComponent();
     ~CGraphTemplateComponent() override;
@@ -44,6 +47,13 @@ public:
     virtual void BeginScale() {}
     // A matrix is never filtered by its layer; the matrix component answers true.
     virtual bool IsMatrix() const { return false; }
+    // Paints the template through the screen device in the layer's colour and opacity
+    // (inside a group in the group colour); nothing while the editor suspends drawing,
+    // for kit property 380 = 0 or on a hidden layer.
+    void Draw(qx::ui::DeviceContext& dc) override;
+    // Hands the device the job's parameter set and the component's parameter; that
+    // parameter, or null.
+    PParameter* ResolveParameter(PDC& device) const;
     // The kit calls it after a property changed: 65577 and 65600 rebuild the template.
     virtual void OnPropertyChanged(std::uint32_t id);
     virtual bool Refresh() { return true; }
