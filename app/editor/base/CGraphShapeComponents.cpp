@@ -2,6 +2,7 @@
 
 #include "app/editor/base/CGraphFillProperties.h"
 #include "app/editor/base/CGraphTemplateTextGenerator.h"
+#include "app/editor/base/PropertyItems.h"
 #include "core/persist/NumberText.h"
 #include "platform/sys/BinArchive.h"
 
@@ -51,6 +52,8 @@ void CGraphPointWriter::AddPointUnits(qx::diagram::PointNode& node, qx::diagram:
 
 CGraphPolygonComponent::CGraphPolygonComponent()
 {
+    qx::editor::AddPropertyItem(kClosedProperty, 7314, 11, 8, true);
+    qx::editor::AddPropertyItem(kFillProperty, 16119, 0, 16);
     AddShapeProperties(*this, std::make_shared<qx::diagram::BoolProperty>(kClosedProperty, false));
 }
 
@@ -130,6 +133,8 @@ bool CGraphPolygonComponent::SetVertex(std::size_t index, qx::diagram::IntPoint 
 
 CGraphRectComponent::CGraphRectComponent()
 {
+    qx::editor::AddPropertyItem(kFillProperty, 16119, 0, 16);
+    qx::editor::AddPropertyItem(kRadiusProperty, 7317, 3, 1);
     AddShapeProperties(*this, std::make_shared<qx::diagram::IntProperty>(kRadiusProperty, 0));
 }
 

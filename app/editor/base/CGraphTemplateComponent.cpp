@@ -10,9 +10,11 @@
 #include "app/editor/base/CGraphTextProperties.h"
 #include "app/editor/base/CLayerList.h"
 #include "app/editor/base/IEditorSession.h"
+#include "app/editor/base/PropertyItems.h"
 #include "app/screen/CWindowsDC.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/geometry/CTransMatrix.h"
+#include "core/graphics/fields/CDynamicFieldRef.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/PParameter.h"
 #include "core/orders/COrder.h"
@@ -54,6 +56,9 @@ std::string DecimalText(double value, int decimals) { return qx::FormatFixed(val
 
 CGraphTemplateComponent::CGraphTemplateComponent()
 {
+    // The sheet's entries of the two sets every component has (once per process).
+    qx::editor::AddPropertyItem(kComponentProperty, 7342, 0, 16);
+    qx::editor::AddPropertyItem(kParameterProperty, 7366, 3, 1);
     GetProperties().Add(std::make_shared<CGraphComponentProperties>());
     GetProperties().Add(std::make_shared<CGraphTwoIntProperty>(kParameterProperty, 1, 0));
     CPerDatabase* database = SelectedDatabase();
@@ -85,6 +90,12 @@ CGraphTemplateComponent::~CGraphTemplateComponent()
 }
 
 std::unique_ptr<CGraphTemplateComponent> CGraphTemplateComponent::Duplicate(bool) const { return nullptr; }
+
+bool CGraphTemplateComponent::AdoptDynamicFields(std::vector<std::unique_ptr<CDynamicFieldRef>>& fields)
+{
+    fields.clear();
+    return false;
+}
 
 std::unique_ptr<qx::diagram::Node> CGraphTemplateComponent::Clone() const
 {

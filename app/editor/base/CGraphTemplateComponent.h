@@ -7,6 +7,7 @@
 
 #include "platform/diagram/Node.h"
 
+class CDynamicFieldRef;
 class CLayer;
 class CLayerList;
 class CParameterSet;
@@ -40,6 +41,9 @@ public:
 
     // A new component of the same class with the same settings; null in the base.
     virtual std::unique_ptr<CGraphTemplateComponent> Duplicate(bool newUid) const;
+    // Takes over dynamic fields of the same name from the list; the base frees the list
+    // and takes none (false).
+    virtual bool AdoptDynamicFields(std::vector<std::unique_ptr<CDynamicFieldRef>>& fields);
     // Rebuilds text and template from the properties; the base checks the parameter
     // index against the job's parameter set ("MaxUsedIndex"). True on success.
     virtual bool UpdateTemplate();

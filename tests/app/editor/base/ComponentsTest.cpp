@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "app/editor/base/CGraphComponentProperties.h"
 #include "app/editor/base/CGraphFillProperties.h"
 #include "app/editor/base/CGraphShapeComponents.h"
 #include "app/editor/base/CGraphTemplateTextGenerator.h"
 #include "app/editor/base/EditorBase.h"
+#include "app/editor/base/PropertyItems.h"
 #include "platform/sys/BinArchive.h"
 #include "tests/app/editor/base/EditorBaseFixtures.h"
 
@@ -261,4 +264,19 @@ TEST_F(ComponentsInEditor, BoundModeWidensTheRectangleRegion)
     EXPECT_EQ(bounds.right, 100500);
     EXPECT_EQ(std::min(bounds.top, bounds.bottom), -500);
     EXPECT_EQ(std::max(bounds.top, bounds.bottom), 50500);
+}
+
+TEST(PropertyItems, ComponentsListTheirPropertiesOnce)
+{
+    CGraphPolygonComponent polygon;
+    CGraphRectComponent rect;
+    CGraphRectComponent again;
+    std::map<std::uint32_t, std::string> names;
+    for (const qx::editor::PropertyItem& item : qx::editor::GetPropertyItems())
+        EXPECT_TRUE(names.emplace(item.id, item.name).second) << item.id;
+    EXPECT_EQ(names[65600], "Projektion");
+    EXPECT_EQ(names[65577], "Parameter Property");
+    EXPECT_EQ(names[65537], "Close Polygon");
+    EXPECT_EQ(names[66610], "Fülleigenschaften");
+    EXPECT_EQ(names[65554], "Edges");
 }

@@ -281,3 +281,17 @@ TEST(TwoIntProperty, RoundTripAndCopy)
     other.SetSecond(8);
     EXPECT_FALSE(other.IsEqual(pair));
 }
+
+TEST(FillProperties, SubPropertiesWithTextsAreRegistered)
+{
+    CGraphFillProperties fill;
+    const qx::diagram::PropertyTable& table = CGraphFillProperties::Table();
+    ASSERT_TRUE(table.IsBuilt());
+    EXPECT_EQ(table.GetCount(), 12u);  // 13..22 have no texts
+    ASSERT_NE(table.FindById(5), nullptr);
+    EXPECT_EQ(table.FindById(5)->name, "Mehrfachfüllung");
+    EXPECT_EQ(table.FindById(2)->kind, qx::diagram::ValueKind::Float);
+    EXPECT_EQ(table.FindById(15), nullptr);
+    fill.SetFloat(CGraphFillProperties::kOutlineOffset, 2.5f);  // still reachable by sub-id
+    EXPECT_EQ(table.GetValueText(fill, 2), "1000");
+}
