@@ -12,6 +12,10 @@
 // Time-outs are whole seconds: a positive one bounds the wait, 0 only looks, a negative one
 // (kNoTimeLimit) waits without limit. Connect waits as long as the socket's SO_SNDTIMEO lets
 // it (the callers set it). Move-only; the destructor closes a socket still open.
+//
+// Close may come from another thread while a Send, Receive, WaitReadable or Accept waits:
+// that call returns at once (as after the peer's close, or with an error), and the
+// descriptor is released only after it has let go of it.
 class CBlockedSocket {
 public:
     // "No socket" (file descriptor 0 is a valid socket here).
@@ -50,20 +54,24 @@ public:
     bool Accept(CBlockedSocket& client, sockaddr_in& address, const std::atomic<bool>* stop = nullptr,
                 int pollMilliseconds = 100);
     // False when closing the handle fails (the handle is gone all the same); true without a
-    // socket.
+    // socket. Shuts the socket down first, so that a call waiting on another thread ends.
     bool Close();
     // Ends both directions without releasing the descriptor, so a blocked Receive or
     // Send on another thread returns; Close still has to follow.
     void Shutdown();
 
-    // Waits for the socket to take data, then one send: bytes sent, kTimedOut, kSocketError.
+    // Sends what the socket takes at once; when it takes nothing, waits for it to take
+    // data, then one send: bytes sent, kTimedOut, kSocketError.
     int Send(const char* data, int length, int timeoutSeconds);
     // Send until all is out, each send with the time-out: length, or the first result of
     // Send that is 0 or less.
     int SendAll(const char* data, int length, int timeoutSeconds);
     // Waits for data, then one receive: bytes, 0 when the peer closed, kTimedOut,
-    // kSocketError.
+    // kSocketError. A positive time-out becomes the socket's receive time-out
+    // (SO_RCVTIMEO, set again only when it changes), so that the receive waits itself.
     int Receive(char* buffer, int size, int timeoutSeconds);
+    // Data or the peer's close is there within the milliseconds (negative: no limit).
+    bool WaitReadable(int milliseconds);
 
     bool IsOpen() const { return m_hSocket != kNoSocket; }
     int GetHandle() const { return m_hSocket; }
@@ -74,10 +82,14 @@ public:
     int GetSendBufferRequest() const { return m_iSendBufferRequest; }
 
 private:
+    class InUse;
     // poll for the events; 1 ready, 0 time-out, -1 error.
-    int Wait(short events, int timeoutSeconds);
+    static int Wait(int handle, short events, int timeoutSeconds);
 
-    int m_hSocket = kNoSocket;
-    int m_iLastError = 0;
+    std::atomic<int> m_hSocket{kNoSocket};
+    // Calls that use the handle now; Close waits for them after the shutdown.
+    mutable std::atomic<int> m_iUsers{0};
+    std::atomic<int> m_iLastError{0};
     int m_iSendBufferRequest = 0;
+    int m_iReceiveTimeout = 0;  // as last set on the socket; 0 none
 };
