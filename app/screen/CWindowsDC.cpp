@@ -258,14 +258,34 @@ void CWindowsDC::SetParameter(ParamRef parameter)
         if (IntAttribute(*source, "MaxVector", value))
             m_iMaxVector = (value < 10 || value > 999999) ? 999999 : int32_t(value);
     }
-    SelectMarkPen({PS_SOLID, PenWidth(m_fScaleX, m_iLineWidth), colour}, {BS_SOLID, colour});
+    const int alpha = m_bCustomColour && colour == m_customColour ? CustomAlpha() : 255;
+    SelectMarkPen({PS_SOLID, PenWidth(m_fScaleX, m_iLineWidth), colour, alpha},
+                  {BS_SOLID, colour, HS_HORIZONTAL, alpha});
+}
+
+int CWindowsDC::CustomAlpha() const
+{
+    return m_bLayerTransparency ? std::clamp(m_iCustomAlpha, 0, 255) : 255;
+}
+
+void CWindowsDC::SetLayerTransparency(bool on)
+{
+    m_bLayerTransparency = on;
+    if (m_bCustomColour) {
+        m_markPen.alpha = CustomAlpha();
+        m_markBrush.alpha = CustomAlpha();
+        SelectMarkPen(m_markPen, m_markBrush);
+    }
 }
 
 void CWindowsDC::SetCustomColour(COLORREF colour, int alpha)
 {
     m_customColour = colour;
     m_bCustomColour = true;
-    SelectMarkPen({PS_SOLID, 1, colour}, m_markBrush);
+    m_iCustomAlpha = alpha;
+    Brush brush = m_markBrush;
+    brush.alpha = CustomAlpha();
+    SelectMarkPen({PS_SOLID, 1, colour, CustomAlpha()}, brush);
 }
 
 double CWindowsDC::LogicalPixel() const

@@ -35,8 +35,12 @@ public:
     float GetMinCurveResolution() const override;
     void AddPoints(int32_t count) override { m_iRemainingPoints += count; }
 
-    // Later parameter pens take this colour; a 1-pixel pen of it is selected now.
+    // Later parameter pens take this colour and opacity (0..255); a 1-pixel pen of it is
+    // selected now. The opacity shows only while layer transparency is on.
     void SetCustomColour(qx::ui::COLORREF colour, int alpha);
+    // Layers drawn with their transparency (on) or opaque (off, the default).
+    void SetLayerTransparency(bool on);
+    bool GetLayerTransparency() const { return m_bLayerTransparency; }
 
     // Zoom of the editor in percent; marker and arrowhead sizes are divided by it.
     float zoom = 100.0f;
@@ -61,6 +65,8 @@ private:
     void DrawFrame();
     void SetLast(DevicePoint p);
     void SelectMarkPen(const qx::ui::Pen& pen, const qx::ui::Brush& brush);
+    // The opacity of the custom colour as drawn now.
+    int CustomAlpha() const;
     // The smaller side of one device pixel in logical units of the context.
     double LogicalPixel() const;
 
@@ -80,6 +86,8 @@ private:
     int32_t m_iZoomLimit = 1000;
     qx::ui::COLORREF m_customColour = 0;
     bool m_bCustomColour = false;
+    int m_iCustomAlpha = 255;
+    bool m_bLayerTransparency = false;
     qx::ui::Pen m_markPen;
     qx::ui::Brush m_markBrush;
     qx::ui::Pen m_savedPen;

@@ -1,5 +1,6 @@
-// Component records from the clipboard: whatever the bytes, reading gives nodes or an
-// ArchiveError, and the nodes read write an archive that reads again.
+// Component records from the clipboard (the kit's and the editor's): whatever the bytes,
+// reading gives nodes or an ArchiveError, and the nodes read write an archive that reads
+// again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -7,12 +8,29 @@
 #include <span>
 #include <vector>
 
+#include "app/editor/base/EditorBase.h"
 #include "platform/diagram/ComponentArchive.h"
 #include "tests/platform/diagram/DiagramTestClasses.h"
 
+namespace {
+
+const qx::platform::ClassFactory& Factory()
+{
+    static qx::platform::ClassFactory factory = [] {
+        qx::platform::ClassFactory f;
+        qx::diagram::RegisterDiagramClasses(f);
+        f.Register<qx::test::TestSet>("CTestSet", 1);
+        qx::editor::RegisterEditorBaseClasses(f);
+        return f;
+    }();
+    return factory;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    qx::platform::BinArchive in(std::span<const std::uint8_t>(data, size), qx::test::DiagramFactory());
+    qx::platform::BinArchive in(std::span<const std::uint8_t>(data, size), Factory());
     std::vector<std::unique_ptr<qx::diagram::Node>> nodes;
     try {
         std::uint32_t count = in.ReadCount(2);
@@ -22,11 +40,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     // Read back what was read: it must read again.
-    qx::platform::BinArchive out(qx::test::DiagramFactory());
+    qx::platform::BinArchive out(Factory());
     out.WriteCount(static_cast<std::uint32_t>(nodes.size()));
     for (const auto& node : nodes)
         qx::diagram::WriteComponent(out, *node);
-    qx::platform::BinArchive again(out.GetBytes(), qx::test::DiagramFactory());
+    qx::platform::BinArchive again(out.GetBytes(), Factory());
     std::uint32_t count = again.ReadCount(2);
     for (std::uint32_t i = 0; i < count; ++i)
         (void)qx::diagram::ReadComponent(again);

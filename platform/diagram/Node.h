@@ -99,7 +99,7 @@ public:
     std::vector<IntPoint> GetReferencePoints() const;
     // Moves one vertex to a point in model coordinates; false for a bad index or a
     // transform that cannot be inverted.
-    bool SetVertex(std::size_t index, IntPoint model);
+    virtual bool SetVertex(std::size_t index, IntPoint model);
 
     void UpdateRegion() override;
     std::unique_ptr<Node> Clone() const override;

@@ -4,6 +4,7 @@
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QTransform>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -81,7 +82,9 @@ void DeviceContext::ApplyPen()
         m_pPainter->setPen(Qt::NoPen);
         return;
     }
-    QPen pen(ToQColor(m_pen.color));
+    QColor penColour = ToQColor(m_pen.color);
+    penColour.setAlpha(std::clamp(m_pen.alpha, 0, 255));
+    QPen pen(penColour);
     const int width = DeviceWidth(m_pen.width);
     if (width <= 1) {
         // One-pixel lines: solid ones are drawn up to the pixel before their end with
@@ -127,7 +130,9 @@ void DeviceContext::ApplyBrush()
                                                  Qt::BDiagPattern, Qt::CrossPattern, Qt::DiagCrossPattern};
         style = m_brush.hatch >= 0 && m_brush.hatch < 6 ? hatches[m_brush.hatch] : Qt::HorPattern;
     }
-    m_pPainter->setBrush(QBrush(ToQColor(m_brush.color), style));
+    QColor brushColour = ToQColor(m_brush.color);
+    brushColour.setAlpha(std::clamp(m_brush.alpha, 0, 255));
+    m_pPainter->setBrush(QBrush(brushColour, style));
 }
 
 int DeviceContext::DeviceWidth(int logicalWidth) const

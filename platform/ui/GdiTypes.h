@@ -53,6 +53,7 @@ struct Pen {
     int style = PS_SOLID;
     int width = 0;  // logical units; 0 is one pixel whatever the mapping
     COLORREF color = 0;
+    int alpha = 255;  // opacity 0..255; 255 paints opaque
     bool operator==(const Pen&) const = default;
 };
 
@@ -60,6 +61,7 @@ struct Brush {
     int style = BS_SOLID;
     COLORREF color = RGB(255, 255, 255);
     int hatch = HS_HORIZONTAL;
+    int alpha = 255;  // opacity 0..255; 255 paints opaque
     bool operator==(const Brush&) const = default;
 };
 

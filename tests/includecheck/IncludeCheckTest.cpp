@@ -74,6 +74,16 @@ TEST(IncludeCheck, RulesPerInclude)
         {"app/editor/panel/x.cpp", "app/filemanager/x.h", false},
         {"app/components/pages/x.cpp", "app/editcmds/x.h", true},
         {"app/editcmds/x.cpp", "app/components/pages/x.h", false},
+        // The editor's layers: the base below components, matrix and the editor; pages and
+        // the panel above them.
+        {"app/editor/base/x.cpp", "app/editor/x.h", false},
+        {"app/editor/base/x.cpp", "app/matrix/x.h", false},
+        {"app/components/x.cpp", "app/editor/base/x.h", true},
+        {"app/components/x.cpp", "app/editor/x.h", false},
+        {"app/components/pages/x.cpp", "app/editor/x.h", true},
+        {"app/components/pages/x.cpp", "app/editcmds/x.h", true},
+        {"app/editor/x.cpp", "app/components/pages/x.h", false},
+        {"app/editor/panel/x.cpp", "app/matrix/ui/x.h", true},
         {"app/filemanager/x.cpp", "app/config/x.h", true},
         {"app/config/x.cpp", "app/filemanager/x.h", false},
         {"app/remote/executor/x.cpp", "app/filemanager/x.h", true},

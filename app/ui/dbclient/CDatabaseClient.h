@@ -367,6 +367,7 @@ public:
     static std::string GetDefaultHeadName();
     // The default parameter-set name ("DEF_PARAM_NAME").
     static std::string GetDefaultParameterSetName();
+    // The default font ("DEF_FONT_NAME"), "STAND-1L" until the defaults are read.
     static std::string GetDefaultFontName();
 
 private:

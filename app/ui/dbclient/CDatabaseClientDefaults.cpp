@@ -199,5 +199,6 @@ std::string CDatabaseClient::GetDefaultParameterSetName()
 
 std::string CDatabaseClient::GetDefaultFontName()
 {
-    return Defaults().font;
+    const std::string& font = Defaults().font;
+    return font.empty() ? std::string(kFileKeys[3].fallback) : font;
 }

@@ -12,7 +12,8 @@ std::string PenText(const Pen& pen)
         return "null";
     char text[48];
     std::snprintf(text, sizeof text, "%d,%d,%06X", pen.style, pen.width, unsigned(pen.color));
-    return text;
+    // The opacity only when it is not the opaque default.
+    return pen.alpha == 255 ? std::string(text) : std::string(text) + ",a" + std::to_string(pen.alpha);
 }
 
 std::string BrushText(const Brush& brush)
@@ -21,7 +22,7 @@ std::string BrushText(const Brush& brush)
         return "null";
     char text[16];
     std::snprintf(text, sizeof text, "%06X", unsigned(brush.color));
-    return text;
+    return brush.alpha == 255 ? std::string(text) : std::string(text) + ",a" + std::to_string(brush.alpha);
 }
 
 std::string FontText(const Font& font)

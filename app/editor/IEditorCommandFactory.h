@@ -1,0 +1,21 @@
+#pragma once
+#include <memory>
+
+namespace qx::diagram {
+class Command;
+}
+
+// The editor's commands that live in the commands layer above the editor (property,
+// layer, fill, alignment, ... commands): the controller and the model ask this factory
+// for them by kind. The commands layer hands its factory to the controller and the model
+// when the editor is made; without it no such command is made.
+
+class IEditorCommandFactory {
+public:
+    // A command of that kind (the command's type number) made for the current
+    // selection; null when the kind is not known or does not apply.
+    virtual std::unique_ptr<qx::diagram::Command> MakeCommand(int kind) = 0;
+
+protected:
+    ~IEditorCommandFactory() = default;
+};

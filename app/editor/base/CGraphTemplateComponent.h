@@ -1,0 +1,143 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/diagram/Node.h"
+
+class CDynamicFieldRef;
+class CLayer;
+class CLayerList;
+class CParameterSet;
+class CTemplate;
+class CTransMatrix;
+class PDC;
+class PParameter;
+
+// The base of every editor component: a point node of the diagram kit that stands for
+// a piece of template text. It keeps that text and a template built from it (to paint
+// and measure it as it will be marked), its layer, uid and name, the parameter-set
+// index pair (property 65577) and the component settings with the projection (65600).
+// Subclasses write their text from their properties in UpdateTemplate.
+class CGraphTemplateComponent : public qx::diagram::PointNode {
+public:
+    static constexpr std::uint32_t kParameterProperty = 65577;
+    static constexpr std::uint32_t kComponentProperty = 65600;
+    static constexpr std::uint32_t kFillProperty = 66610;
+    // Change flag 1: rebuild the template before the next paint.
+    static constexpr std::uint32_t kRebuildFlag = 1;
+    // The colour of components inside a group (0x00BBGGRR).
+    static constexpr std::uint32_t kGroupColour = 0xFF6F6F;
+
+    CGraphTemplateComponent();
+    ~CGraphTemplateComponent() override;
+
+    std::string_view GetArchiveClassName() const override { return "CGraphTemplateComponent"; }
+    void Serialize(qx::platform::BinArchive& archive) override;
+    // A copy with the same uid and settings (the kit's copy).
+    std::unique_ptr<qx::diagram::Node> Clone() const override;
+
+    // A new component of the same class with the same settings; null in the base.
+    virtual std::unique_ptr<CGraphTemplateComponent> Duplicate(bool newUid) const;
+    // Takes over dynamic fields of the same name from the list; the base frees the list
+    // and takes none (false).
+    virtual bool AdoptDynamicFields(std::vector<std::unique_ptr<CDynamicFieldRef>>& fields);
+    // Rebuilds text and template from the properties; the base checks the parameter
+    // index against the job's parameter set ("MaxUsedIndex"). True on success.
+    virtual bool UpdateTemplate();
+    // Run before interactive scaling; nothing in the base.
+    virtual void BeginScale() {}
+    // A matrix is never filtered by its layer; the matrix component answers true.
+    virtual bool IsMatrix() const { return false; }
+    // Paints the template through the screen device in the layer's colour and opacity
+    // (inside a group in the group colour); nothing while the editor suspends drawing,
+    // for kit property 380 = 0 or on a hidden layer.
+    void Draw(qx::ui::DeviceContext& dc) override;
+    // Hands the device the job's parameter set and the component's parameter; that
+    // parameter, or null.
+    PParameter* ResolveParameter(PDC& device) const;
+    // The kit calls it after a property changed: 65577 and 65600 rebuild the template.
+    virtual void OnPropertyChanged(std::uint32_t id);
+    virtual bool Refresh() { return true; }
+
+    // Stores the text, builds the template on the selected (else the default) database;
+    // whether the text could be read (kept as the valid flag).
+    bool SetTemplateText(const std::string& text);
+    const std::string& GetTemplateText() const { return m_strText; }
+    CTemplate* GetTemplate() const { return m_pTemplate.get(); }
+    bool IsTemplateValid() const { return m_bTemplateValid; }
+
+    // "TransMatrix(m11,m21,m12,m22,dx,dy)\n\n<text>TransMatrix()".
+    std::string GetTransMatrixText(const qx::diagram::Xform& transform) const;
+    // The projection statement of the component settings, its centre moved by (ox, oy) mm.
+    std::string GetProjectionText(float ox, float oy) const;
+    // Degrees 0..<360 of the own transform (or the parents', or the whole chain's).
+    double GetRotation(bool wholeChain, bool parentChain) const;
+    int GetScaledRotation(bool wholeChain, bool parentChain) const;
+    // The line width (micrometres) of the component's laser parameter; 100 without one.
+    float GetLineWidth() const;
+    // Moves the corners of a four-point outline outward by half the line width.
+    void InflateBounds(std::vector<qx::diagram::IntPoint>& points) const;
+    // A new uid (and a rebuilt text) when the editor allows it; see IEditorSession.
+    void RenewUid();
+    // The kit transform as a matrix with its translation rounded.
+    static void TransformToMatrix(CTransMatrix& matrix, const qx::diagram::Xform& transform);
+
+    void SetLayerId(int id, bool notify);
+    int GetLayerId() const { return m_iLayerId; }
+    // The record of the layer in the list, else in the editor's; null for none.
+    CLayer* GetLayer(const CLayerList* list) const;
+
+    // The parameter-set index pair (property 65577).
+    int GetParameterIndex() const;
+    int GetSecondParameterIndex() const;
+    void SetParameterIndex(int index, int second);
+
+    void SetName(const std::string& name) { m_strName = name; }
+    const std::string& GetComponentName() const { return m_strName; }
+    void SetMarkerScale(float scale) { m_fMarkerScale = scale; }
+    void SetPointMarkers(int on) { m_iPointMarkers = on; }
+    void SetNotifyParent(bool on) { m_bNotifyParent = on; }
+    bool GetNotifyParent() const { return m_bNotifyParent; }
+    // Region of the points; a four-point outline is widened by half the line width when
+    // the editor's bounds lie at the line's outer edge.
+    void UpdateRegion() override;
+    std::uint32_t GetDirtyFlags() const { return m_uDirty; }
+    void MarkDirty(std::uint32_t bits) { m_uDirty |= bits; }
+
+    std::string m_strUid;
+    std::array<float, 5> m_fPosition{};
+    unsigned char m_bExtentFrame = 0;
+    int m_iMarkingOrder = 0;
+    unsigned char m_bHitTestExcluded = 0;
+    unsigned char m_bBarcode = 0;
+
+protected:
+    CGraphTemplateComponent(const CGraphTemplateComponent& source);
+    // The component's parameter set and its "MaxUsedIndex"; null without one.
+    static CParameterSet* FindParameterSet(int* maxUsedIndex);
+    // The parameter lines around a statement: "Parameter(n)" or "Parameter(n,s)" before,
+    // the return to index 1 after; both empty for index 1 without a second index.
+    void GetParameterLines(std::string& before, std::string& after) const;
+    // "uid=\"...\"," and "name=\"...\"," for those that are set, quotes doubled.
+    std::string GetUidNameText() const;
+    // Takes text (when it differs) and recomputes the region; false when it does not read.
+    bool ApplyText(const std::string& text);
+    // Copies what Duplicate takes over from the source (all but the class's own values).
+    void CopyCommonFrom(const CGraphTemplateComponent& source, bool newUid);
+    // Rebuilds the template when the rebuild flag is set.
+    void RebuildIfFlagged();
+
+private:
+    int m_iLayerId = -1;
+    std::string m_strText;
+    float m_fMarkerScale = 100.0f;
+    int m_iPointMarkers = 0;
+    std::uint32_t m_uDirty = 0;
+    std::unique_ptr<CTemplate> m_pTemplate;
+    bool m_bTemplateValid = true;
+    bool m_bNotifyParent = true;
+    std::string m_strName;
+};

@@ -1,0 +1,35 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+class CDate;
+class CDynamicFieldRef;
+class CGraphFillProperties;
+class CSerial;
+class CShift;
+class PDynamic;
+
+// The writers of the template statements several components share: the fill line and
+// the text items (font, alignment, field, height and one statement per dynamic field).
+// Every text the reader un-doubles is written with its quotes doubled, so a quote in a
+// name, uid or text cannot end the string early. Numbers in the C locale's form.
+class CGraphTemplateTextGenerator {
+public:
+    virtual ~CGraphTemplateTextGenerator() = default;
+
+    // The FillParam line of the fill set.
+    void WriteFillParam(const CGraphFillProperties& fill, std::string& text) const;
+    // The statements of the items (text is replaced); always true.
+    bool WriteTextItems(const std::vector<std::unique_ptr<CDynamicFieldRef>>& items, std::string& text, bool ring,
+                        float fieldWidth, bool fixedWidth) const;
+    // Appends the statement of one field by its kind letter; always true.
+    bool WriteDynamic(const CGraphFillProperties* fill, const PDynamic* field, std::string& text) const;
+    void WriteDate(const CDate& date, std::string& text) const;
+    void WriteTime(const CDate& time, std::string& text) const;
+    void WriteSerial(const CSerial& serial, std::string& text) const;
+    void WriteShift(const CShift& shift, std::string& text) const;
+
+    // Every double quote doubled.
+    static std::string DoubleQuotes(std::string_view text);
+};

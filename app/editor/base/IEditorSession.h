@@ -1,0 +1,46 @@
+#pragma once
+#include <cstdint>
+
+class CLayerList;
+class CSysFontPool;
+class CUnitSettings;
+class CGraphTemplateComponent;
+
+// What the editor's components and the layer list need of the editor that holds them
+// (its model with its controller). The editor registers itself when it is made and
+// unregisters when it goes; without a session the components work "without a model":
+// they draw, own no font pool, find layers only in a list they are given, use the
+// default unit settings and keep their uids.
+
+class IEditorSession {
+public:
+    // Drawing is suspended while the model rebuilds itself.
+    virtual bool IsDrawingSuspended() const = 0;
+    // The model's pool of system fonts, which the components' templates share.
+    virtual CSysFontPool* GetFontPool() = 0;
+    // The layers of the template being edited.
+    virtual CLayerList* GetLayerList() = 0;
+    virtual const CUnitSettings& GetUnitSettings() const = 0;
+    // Whether layers are drawn with their transparency.
+    virtual bool IsLayerTransparencyOn() const = 0;
+    // The template is a live one (its fields are shown with their current values).
+    virtual bool IsLiveTemplate() const = 0;
+    // The numbering flag of the model (the marking order is shown).
+    virtual bool IsNumberingShown() const = 0;
+    // Repaints the component in the editor's viewport (all when null).
+    virtual void Repaint(CGraphTemplateComponent* component) = 0;
+    // Whether loaded components take new uids: the controller is idle, or moving with
+    // Ctrl held (a copy is being dragged).
+    virtual bool MayRenewUids() const = 0;
+
+protected:
+    ~IEditorSession() = default;
+};
+
+namespace qx::editor {
+
+// The registered session; null without an editor.
+IEditorSession* GetEditorSession();
+void SetEditorSession(IEditorSession* session);
+
+}  // namespace qx::editor
