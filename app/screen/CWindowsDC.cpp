@@ -80,7 +80,7 @@ void CWindowsDC::Grow(DevicePoint p)
 void CWindowsDC::SetLast(DevicePoint p)
 {
     m_last = p;
-    qx::shell::SharedLastPoint() = {p.x, p.y};
+    qx::screen::SharedLastPoint() = {p.x, p.y};
 }
 
 int32_t CWindowsDC::GetMarkerPenWidth() const
@@ -122,7 +122,7 @@ void CWindowsDC::MoveTo(int32_t x, int32_t y, int32_t pointCount)
         DrawMarker(p, kMarkerColour);
     const int32_t w = GetMarkerPenWidth();
     if (m_bShowJumps) {
-        const qx::shell::SharedPoint shared = qx::shell::SharedLastPoint();
+        const qx::screen::SharedPoint shared = qx::screen::SharedLastPoint();
         const DevicePoint from = Compensated({shared.x, shared.y});
         const Pen oldPen = m_dc.SelectPen({PS_SOLID, w, kJumpColour});
         const Brush oldBrush = m_dc.SelectBrush({BS_SOLID, kJumpColour});

@@ -20,13 +20,25 @@ float RoundDeviceCoord(float value);
 qx::platform::ProfileStore& GetAppProfile();
 void SetAppProfile(qx::platform::ProfileStore* profile);
 
-// "r,g,b" of three whole numbers 0..255 → the colour; anything else → false.
-bool ParseColourText(std::string_view text, qx::ui::COLORREF& colour);
+// The colours of the preview device, as the profile's section "View" gives them.
+struct PreviewColours {
+    qx::ui::COLORREF jump = qx::ui::RGB(0, 0, 255);   // "Jump": jump lines and their arrow heads
+    qx::ui::COLORREF end = qx::ui::RGB(255, 0, 0);    // "End": marker on a path's last point
+    qx::ui::COLORREF start = qx::ui::RGB(0, 255, 0);  // "Start": marker on a path's first point
+    // Entry 0 "BackView" (255,255,255), entries 1..10 "Index1".."Index10" (0,0,0).
+    std::array<qx::ui::COLORREF, 11> index{qx::ui::RGB(255, 255, 255)};
+    bool operator==(const PreviewColours&) const = default;
+};
 
-// The ten index colours of "View"/"Index1".."Index10" ("r,g,b", default "0,0,0"; a value
-// that is not three numbers 0..255 counts as the default).
-std::array<qx::ui::COLORREF, 10> ReadIndexColours(const qx::platform::ProfileStore& profile);
+// "r,g,b": each comma-separated part read as a C library atoi reads it (blanks, a sign,
+// the digits up to the first other character; anything else 0), a missing part 0, each
+// value keeping its low 8 bits ("300" is 44, "-1" 255).
+qx::ui::COLORREF ReadColourText(std::string_view text);
 
-// Reads the device's index colours from the profile and selects its first pen and
-// brush (index 1's colour), keeping the ones the context held before.
+// The section "View": "Jump" "0,0,255", "End" "255,0,0", "Start" "0,255,0",
+// "BackView" "255,255,255", "Index1".."Index10" "0,0,0" for missing entries.
+PreviewColours ReadPreviewColours(const qx::platform::ProfileStore& profile);
+
+// Reads the device's colours from the profile and selects its first pen and brush (index
+// 1's colour), keeping the ones the context held before.
 void LoadColours(CQuorvantixJobCompDC& device);

@@ -16,7 +16,7 @@ bool IsHiResDisplay()
     return g_bHiRes;
 }
 
-namespace qx::shell {
+namespace qx::screen {
 
 SharedPoint& SharedLastPoint()
 {
@@ -30,4 +30,4 @@ void ResetScreenState()
     SharedLastPoint() = {};
 }
 
-}  // namespace qx::shell
+}  // namespace qx::screen

@@ -6,7 +6,7 @@
 void ToggleHiResDisplay();
 bool IsHiResDisplay();
 
-namespace qx::shell {
+namespace qx::screen {
 
 struct SharedPoint {
     int x = 0, y = 0;
@@ -15,4 +15,4 @@ SharedPoint& SharedLastPoint();
 // Lens preview off, last point (0, 0): for tests.
 void ResetScreenState();
 
-}  // namespace qx::shell
+}  // namespace qx::screen

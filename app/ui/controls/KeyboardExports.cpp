@@ -108,6 +108,9 @@ std::optional<std::u16string> RunKeyboard(int type, unsigned position, KEYPAD_TY
         // A keyboard that fails counts as cancelled.
         std::cerr << "*** <Error> on-screen keyboard: " << e.what() << '\n';
         accepted.reset();
+    } catch (...) {
+        std::cerr << "*** <Error> on-screen keyboard: unknown failure\n";
+        accepted.reset();
     }
     k.destroyKeyboard();
     return accepted;

@@ -26,31 +26,36 @@ protected:
 
 TEST_F(JobCompDCTest, ColourTexts)
 {
+    // Each part as atoi reads it, a missing part 0, the low 8 bits of each value.
     struct Row {
         const char* text;
-        bool ok;
         COLORREF colour;
     };
-    const Row rows[] = {{"1,2,3", true, RGB(1, 2, 3)}, {"0,255,0", true, RGB(0, 255, 0)},
-                        {" 10 , 20 , 30 ", true, RGB(10, 20, 30)}, {"256,0,0", false, 0},
-                        {"1,2", false, 0}, {"1,2,3,4", false, 0}, {"a,b,c", false, 0},
-                        {"-1,0,0", false, 0}, {"", false, 0}};
+    const Row rows[] = {{"1,2,3", RGB(1, 2, 3)},        {"0,255,0", RGB(0, 255, 0)},
+                        {" 10 , 20 , 30 ", RGB(10, 20, 30)}, {"256,0,0", RGB(0, 0, 0)},
+                        {"300,20", RGB(44, 20, 0)},     {"1,2,3,4", RGB(1, 2, 3)},
+                        {"a,b,c", 0},                   {"-1,0,+7", RGB(255, 0, 7)},
+                        {"12x,3.9,", RGB(12, 3, 0)},    {"", 0},
+                        {"99999999999999999999,0,0", RGB(255, 0, 0)}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
-        COLORREF colour = 0x123456;
-        EXPECT_EQ(row.ok, ParseColourText(row.text, colour));
-        if (row.ok) {
-            EXPECT_EQ(row.colour, colour);
-        }
+        EXPECT_EQ(row.colour, ReadColourText(row.text));
     }
     m_profile.WriteProfileString("View", "Index1", "1,2,3");
     m_profile.WriteProfileString("View", "Index2", "0,255,0");
     m_profile.WriteProfileString("View", "Index4", "300,0,0");
-    const auto colours = ReadIndexColours(m_profile);
-    EXPECT_EQ(RGB(1, 2, 3), colours[0]);
-    EXPECT_EQ(RGB(0, 255, 0), colours[1]);
-    EXPECT_EQ(0u, colours[2]);
-    EXPECT_EQ(0u, colours[3]);
+    m_profile.WriteProfileString("View", "Jump", "10,20,30");
+    const PreviewColours colours = ReadPreviewColours(m_profile);
+    EXPECT_EQ(RGB(1, 2, 3), colours.index[1]);
+    EXPECT_EQ(RGB(0, 255, 0), colours.index[2]);
+    EXPECT_EQ(0u, colours.index[3]);
+    EXPECT_EQ(RGB(44, 0, 0), colours.index[4]);
+    EXPECT_EQ(RGB(10, 20, 30), colours.jump);
+    // Missing entries: the defaults.
+    EXPECT_EQ(RGB(255, 0, 0), colours.end);
+    EXPECT_EQ(RGB(0, 255, 0), colours.start);
+    EXPECT_EQ(RGB(255, 255, 255), colours.index[0]);
+    EXPECT_EQ(PreviewColours{}, ReadPreviewColours(qx::platform::MemoryProfile{}));
 }
 
 TEST_F(JobCompDCTest, FitsTheExtent)

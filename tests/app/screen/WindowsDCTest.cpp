@@ -23,8 +23,8 @@ const Rect kOutput{0, 0, 1000, 1000};
 
 class WindowsDCTest : public ::testing::Test {
 protected:
-    void SetUp() override { qx::shell::ResetScreenState(); }
-    void TearDown() override { qx::shell::ResetScreenState(); }
+    void SetUp() override { qx::screen::ResetScreenState(); }
+    void TearDown() override { qx::screen::ResetScreenState(); }
 };
 
 }  // namespace
@@ -118,7 +118,7 @@ TEST_F(WindowsDCTest, JumpsWithArrowheads)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.triangle);
-        qx::shell::ResetScreenState();
+        qx::screen::ResetScreenState();
         RecordingDeviceContext dc;
         {
             CWindowsDC device(dc, kOutput, false, true, false);
@@ -163,7 +163,7 @@ TEST_F(WindowsDCTest, JumpToDrawsNoArrowheadAndDrawModeOneStartsFresh)
         const Calls moves = next.Calls("MoveTo");
         ASSERT_EQ(1u, moves.size());
         EXPECT_EQ(mode == 0 ? "MoveTo(600,100)" : "MoveTo(800,800)", moves[0]);
-        qx::shell::SharedLastPoint() = {600, 100};
+        qx::screen::SharedLastPoint() = {600, 100};
     }
 }
 

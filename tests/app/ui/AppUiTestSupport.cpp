@@ -38,6 +38,8 @@ RecordingKeyboard::RecordingKeyboard()
     m_exports.showKeyboard = [this](KEYPAD_TYPE t, int w, char16_t* text, char16_t* title, bool (*check)(char16_t*)) {
         calls.push_back("ShowKeyboard(" + std::to_string(t) + "," + std::to_string(w) + "," + Utf8(text) + "," +
                         Utf8(title) + "," + (check ? "check" : "null") + ")");
+        if (fails)
+            throw 42;  // not even a std::exception
         return result;
     };
     m_exports.getKeyboardText = [this](char16_t* buffer) {

@@ -67,7 +67,8 @@ private:
 };
 
 // The keyboard library's exports as calls written down ("SetKBParam(16,65280)", a null
-// text as "null"); ShowKeyboard answers `result` and the keyboard's text is `accepted`.
+// text as "null"); ShowKeyboard answers `result` (or throws an int when `fails`) and the
+// keyboard's text is `accepted`.
 // In use while the object lives.
 class RecordingKeyboard {
 public:
@@ -78,6 +79,7 @@ public:
 
     std::vector<std::string> calls;
     int result = 1;
+    bool fails = false;
     std::u16string accepted = u"Ωμέγα";
 
 private:

@@ -24,6 +24,11 @@ std::string BrushText(const Brush& brush)
     return text;
 }
 
+std::string FontText(const Font& font)
+{
+    return MapFontFace(font.face) + "," + std::to_string(font.height) + ",esc=" + std::to_string(font.escapement);
+}
+
 std::string RecordingDeviceContext::State() const
 {
     return " pen=" + PenText(GetPen()) + " brush=" + BrushText(GetBrush());
@@ -79,6 +84,43 @@ COLORREF RecordingDeviceContext::SetPixel(int x, int y, COLORREF color)
     std::snprintf(text, sizeof text, "SetPixel(%d,%d,%06X)", x, y, unsigned(color));
     calls.push_back(text);
     return color;
+}
+
+bool RecordingDeviceContext::Pie(int left, int top, int right, int bottom, int x1, int y1, int x2, int y2)
+{
+    std::string text = "Pie(";
+    for (int v : {left, top, right, bottom, x1, y1, x2, y2})
+        text += (text.back() == '(' ? "" : ",") + std::to_string(v);
+    calls.push_back(text + ')' + State());
+    return true;
+}
+
+bool RecordingDeviceContext::FrameRect(const Rect& r, const Brush& brush)
+{
+    calls.push_back("FrameRect(" + std::to_string(r.left) + ',' + std::to_string(r.top) + ',' +
+                    std::to_string(r.right) + ',' + std::to_string(r.bottom) + ") brush=" + BrushText(brush));
+    return true;
+}
+
+std::string RecordingDeviceContext::FontState() const
+{
+    return " font=" + FontText(GetFont());
+}
+
+bool RecordingDeviceContext::TextOut(int x, int y, std::string_view text)
+{
+    calls.push_back("TextOut(" + std::to_string(x) + ',' + std::to_string(y) + ",\"" + std::string(text) + "\")" +
+                    FontState());
+    return true;
+}
+
+int RecordingDeviceContext::DrawText(std::string_view text, Rect& r, unsigned format)
+{
+    if (!(format & DT_CALCRECT))
+        calls.push_back("DrawText(\"" + std::string(text) + "\"," + std::to_string(r.left) + ',' +
+                        std::to_string(r.top) + ',' + std::to_string(r.right) + ',' + std::to_string(r.bottom) +
+                        ')' + FontState());
+    return DeviceContext::DrawText(text, r, format);
 }
 
 }  // namespace qx::test

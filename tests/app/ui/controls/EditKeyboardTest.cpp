@@ -176,6 +176,112 @@ TEST(EditKeyboard, SkpEditLimitNeedsAPlacementBit)
     EXPECT_EQ(0x4000000u, edit.GetKeypadLimit());
 }
 
+namespace {
+
+// The focus events an edit's owner sees (an event filter, as a dialog's check on leaving
+// a field would watch).
+class FocusLog : public QObject {
+public:
+    std::vector<std::string> events;
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::FocusOut)
+            events.push_back("out");
+        else if (event->type() == QEvent::FocusIn)
+            events.push_back("in");
+        return false;
+    }
+};
+
+}  // namespace
+
+TEST(EditKeyboard, SkpEditSettingsByKeypadType)
+{
+    RecordingKeyboard keyboard;
+    keyboard.result = 2;
+    struct Case {
+        int type;
+        std::vector<std::string> settings;
+    };
+    const Case cases[] = {
+        {5, {"SetKBCustomKey(-288,-,-)", "SetKBCustomKey(-289,.,.)", "SetKBParam(0,130)", "SetKBParam(2,70)"}},
+        {7, {"SetKBParam(2,37)", "SetKBParam(0,130)", "SetKBParam(9,16777215)"}},
+        {8, {"SetKBParam(2,80)", "SetKBParam(0,130)", "SetKBParam(9,16777215)"}},
+        {1, {}},
+        {2, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        keyboard.calls.clear();
+        CSKPEdit edit;
+        edit.setText("7");
+        EXPECT_TRUE(edit.SetOnScreenKeypad(u"Zähler", 0, c.type, 0x80000000u));
+        DoubleClick(&edit);
+        std::vector<std::string> expected = {"CreateKeyboard", "SetKBParam(16,65280)"};
+        expected.insert(expected.end(), c.settings.begin(), c.settings.end());
+        expected.push_back("SetKBParam(17," + std::to_string(int(0x80000000u)) + ")");
+        expected.push_back("ShowKeyboard(" + std::to_string(c.type) + ",0,7,Zähler,null)");
+        expected.push_back("DestroyKeyboard");
+        EXPECT_EQ(expected, keyboard.calls);
+    }
+}
+
+TEST(EditKeyboard, SkpEditTakesTheConfirmedTextAndMovesTheFocus)
+{
+    RecordingKeyboard keyboard;
+    keyboard.accepted = u"12.5";
+    EditDialog d;
+    auto* edit = d.Add(new CSKPEdit);
+    edit->setText("3");
+    EXPECT_TRUE(edit->SetOnScreenKeypad(u"Wert", 101, 5, 0x4000000u));
+    FocusLog log;
+    edit->installEventFilter(&log);
+    DoubleClick(edit);
+    EXPECT_EQ("12.5", edit->text().toStdString());
+    ASSERT_GE(log.events.size(), 2u);
+    EXPECT_EQ((std::vector<std::string>{"out", "in"}), std::vector<std::string>(log.events.begin(), log.events.begin() + 2));
+    EXPECT_EQ(d.next, d.dialog.focusWidget());
+    EXPECT_EQ("DestroyKeyboard", keyboard.calls.back());
+}
+
+TEST(EditKeyboard, SkpEditKeepsItsTextWhenTheKeyboardIsCancelledOrFails)
+{
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails);
+        RecordingKeyboard keyboard;
+        keyboard.result = 2;
+        keyboard.fails = fails;
+        EditDialog d;
+        auto* edit = d.Add(new CSKPEdit);
+        edit->setText("3");
+        FocusLog log;
+        edit->installEventFilter(&log);
+        DoubleClick(edit);
+        EXPECT_EQ("3", edit->text().toStdString());
+        EXPECT_TRUE(log.events.empty());
+        EXPECT_EQ("DestroyKeyboard", keyboard.calls.back());
+        EXPECT_EQ(edit, d.dialog.focusWidget());  // no next control: the edit keeps it
+    }
+}
+
+TEST(EditKeyboard, SkpEditDisabledIsAPlainEdit)
+{
+    RecordingKeyboard keyboard;
+    CSKPEdit edit;
+    edit.setText("zwei Worte");
+    edit.EnableOnScreenKeypad(false);
+    EXPECT_FALSE(edit.IsOnScreenKeypadEnabled());
+    QTest::mouseDClick(&edit, Qt::LeftButton, Qt::NoModifier, QPoint(3, 5));
+    EXPECT_TRUE(keyboard.calls.empty());
+    EXPECT_EQ("zwei", edit.selectedText().toStdString());  // a word, as a plain edit selects it
+    EXPECT_TRUE(edit.SetKeypadLimit(0x80000000u));
+    EXPECT_EQ(0x80000000u, edit.GetKeypadLimit());
+    EXPECT_FALSE(edit.SetKeypadLimit(0x3FFFFFFu));
+    EXPECT_EQ(0x80000000u, edit.GetKeypadLimit());
+}
+
 #include "controls/keyboard/CKeypadDlg.h"
 #include "platform/ui/ModalHost.h"
 #include "tests/controls/keyboard/KeypadTestSupport.h"
@@ -207,5 +313,28 @@ TEST(EditKeyboard, TheLibrarysKeyboardTypesIntoTheEdit)
     std::u16string text;
     edit.GetTextW(text, false);
     EXPECT_EQ(u"Qw", text);
+    EXPECT_EQ(0u, qx::ui::ModalHost::PendingAnswers());
+}
+
+TEST(EditKeyboard, TheLibrarysKeyboardTypesIntoAnSkpEdit)
+{
+    qx::test::TestKeypadHost host;
+    host.mainArea = QRect(0, 0, 800, 600);  // width 0: the main window's client width
+    CSKPEdit edit;
+    edit.setText("alt");
+    EXPECT_TRUE(edit.SetOnScreenKeypad(u"Name", 0, 1, 0x48000000));
+    qx::ui::ModalAnswer answer;
+    answer.result = 1;
+    answer.drive = [](QWidget& dialog) {
+        auto& keyboard = dynamic_cast<CKeypadDlg&>(dialog);
+        EXPECT_EQ(0x48000000, keyboard.GetParam(KP_POSITION));
+        qx::test::TapKey(keyboard, 42);
+        qx::test::TapKey(keyboard, 16);
+        qx::test::TapKey(keyboard, 42);
+        qx::test::TapKey(keyboard, 17);
+    };
+    qx::ui::ModalHost::Expect(std::move(answer));
+    DoubleClick(&edit);
+    EXPECT_EQ("Qw", edit.text().toStdString());
     EXPECT_EQ(0u, qx::ui::ModalHost::PendingAnswers());
 }
