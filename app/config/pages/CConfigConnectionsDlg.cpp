@@ -392,7 +392,8 @@ void CConfigConnectionsDlg::OnOK()
 void CConfigConnectionsDlg::OnBrowse()
 {
     ShowNameList(true);
-    std::u16string filter = qx::appui::LoadTextW(kTextFilterName) + u" (*.txt)|*.txt|(*.*)|*.*|";
+    std::u16string filter = u"%s (*.txt)|*.txt|(*.*)|*.*|";
+    filter.replace(0, 2, qx::appui::LoadTextW(kTextFilterName));
     CQXFileDialog dialog(true, u"txt", {}, CQXFileDialog::OFN_OVERWRITEPROMPT, filter, this);
     dialog.SetFolder(RememberedFolder());
     if (dialog.DoModal() != qx::ui::IDOK)
