@@ -3,7 +3,8 @@
 # target's corpus, replayed through the target (docs/build.md).
 #   ./test.sh           the ordinary build in build/ (warnings are errors)
 #   ./test.sh --asan    the same tests in a clang build with AddressSanitizer and UBSan
-#                       (build-asan/) instead of the ordinary build
+#                       (build-asan/) instead of the ordinary build, then the reliability
+#                       tests under ThreadSanitizer (build-tsan/, only their programs)
 #   ./test.sh --fuzz    afterwards, the clang fuzz build (build-fuzz/): each fuzz target runs
 #                       for a bounded time on its corpus
 #   ./test.sh --no-fuzz accepted for old habits: the fuzz build only runs with --fuzz
@@ -11,7 +12,7 @@ set -euo pipefail
 source "$(dirname "$0")/scripts_common.sh"
 cd "$qx_root"
 
-usage() { sed -n '2,9s/^# \{0,1\}//p' "$0"; }
+usage() { sed -n '2,10s/^# \{0,1\}//p' "$0"; }
 
 asan=0
 fuzz=0
@@ -29,6 +30,9 @@ qx_install_packages
 if [ "$asan" = 1 ]; then
   CC=clang CXX=clang++ qx_build build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_SANITIZE=ON
   ctest --test-dir build-asan --output-on-failure -j "$qx_jobs"
+  CC=clang CXX=clang++ cmake -S "$qx_root" -B build-tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_TSAN=ON >/dev/null
+  cmake --build build-tsan -j "$qx_jobs" --target qx_reliability_tests
+  ctest --test-dir build-tsan -L reliability --output-on-failure -j "$qx_jobs"
 else
   qx_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
   ctest --test-dir build --output-on-failure -j "$qx_jobs"

@@ -24,7 +24,8 @@ set(QX_TEST_ENVIRONMENT
   QX_TEST_DATA=${PROJECT_SOURCE_DIR}/tests/data
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
   UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp)
+  LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp
+  TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1)
 
 # qx_unity_build(target sources...): compile the target's files in batches, apart from the
 # files named in QX_UNITY_EXCLUDED.
@@ -65,13 +66,15 @@ function(qx_add_library name)
   set_target_properties(${name} PROPERTIES POSITION_INDEPENDENT_CODE ON)
 endfunction()
 
-# qx_add_test(name SOURCES ... DEPS ...): one GoogleTest executable; each of its cases is a
-# CTest test of its own (`ctest -R Suite.Case`), all under QX_TEST_ENVIRONMENT.
+# qx_add_test(name [RELIABILITY] SOURCES ... DEPS ...): one GoogleTest executable; each of its
+# cases is a CTest test of its own (`ctest -R Suite.Case`), all under QX_TEST_ENVIRONMENT.
+# RELIABILITY: tests of links under faults, labelled "reliability" and built by the target
+# qx_reliability_tests (which the ThreadSanitizer build of `./test.sh --asan` runs).
 function(qx_add_test name)
   if(NOT QX_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+  cmake_parse_arguments(A "RELIABILITY" "" "SOURCES;DEPS" ${ARGN})
   if(NOT A_SOURCES)
     return()
   endif()
@@ -79,10 +82,15 @@ function(qx_add_test name)
   qx_unity_build(${name} ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${QX_WARNINGS} ${QX_TEST_COMPILE_OPTIONS})
   target_link_libraries(${name} PRIVATE ${A_DEPS} qx_testsupport GTest::gtest_main GTest::gmock Threads::Threads)
+  set(labels)
+  if(A_RELIABILITY)
+    set(labels LABELS reliability)
+    add_dependencies(qx_reliability_tests ${name})
+  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
-    PROPERTIES TIMEOUT 120)
+    PROPERTIES TIMEOUT 120 ${labels})
   # gtest_discover_tests passes its PROPERTIES on as a flat list, which would split a
   # list-valued ENVIRONMENT; the environment is set on the discovered cases instead, by a
   # script CTest reads right after the one that lists them.

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "app/datatree/internal/BuilderText.h"
-#include "app/datatree/internal/DateFormatWords.h"
+#include "core/graphics/fields/DateFormatWords.h"
 #include "core/graphics/fields/CDate.h"
 #include "core/graphics/fields/CPrompt.h"
 #include "core/graphics/fields/CSerial.h"

@@ -10,7 +10,9 @@ namespace qx {
 class XmlNotificationClient {
 public:
     virtual ~XmlNotificationClient() = default;
-    // Sends one document to the client, framed as ":XML:" + document + ":".
+    // Passes one document on to the client, framed as ":XML:" + document + ":". It may
+    // queue the document but must not wait on a client that does not read: broadcasts
+    // go to the clients one after another.
     virtual void SendXmlNotification(const char* document) = 0;
 };
 }  // namespace qx

@@ -3,9 +3,11 @@
 
 #include <algorithm>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 #include "app/remote/CQuorvantixCommands.h"
@@ -34,6 +36,25 @@ std::string NumbersBody(const char* name, std::initializer_list<long long> value
     return body;
 }
 
+// The ten-digit length of the body, then the body made of the parts; empty when the
+// length does not fit the prefix.
+std::string Telegram(std::initializer_list<std::string_view> parts)
+{
+    std::size_t size = 0;
+    for (std::string_view part : parts)
+        size += part.size();
+    if (size > static_cast<std::size_t>(INT_MAX - 10))
+        return {};
+    char prefix[16];
+    std::snprintf(prefix, sizeof prefix, "%.10d", static_cast<int>(size));
+    std::string telegram;
+    telegram.reserve(10 + size);
+    telegram.append(prefix, 10);
+    for (std::string_view part : parts)
+        telegram.append(part);
+    return telegram;
+}
+
 bool IsPrefixBlank(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; }
 
 }  // namespace
@@ -47,12 +68,14 @@ InterfaceProtocolV1::~InterfaceProtocolV1()
 {
     // A listed connection is kept alive by the list, so this runs after Detach or
     // for one that was never listed.
+    StopWriter();
 }
 
 int InterfaceProtocolV1::Attach(CBlockedSocket* socket)
 {
     {
         std::lock_guard<std::mutex> lock(m_Mutex);
+        std::lock_guard<std::mutex> socketLock(m_SocketLock);
         m_pSocket = socket;
     }
     if (!m_bListed)
@@ -65,8 +88,22 @@ void InterfaceProtocolV1::Detach()
     if (m_bListed)
         CXmlQxConnectionList::GetInstance()->Remove(this);
     m_bListed = false;
+    StopWriter();
     std::lock_guard<std::mutex> lock(m_Mutex);
+    std::lock_guard<std::mutex> socketLock(m_SocketLock);
     m_pSocket = nullptr;
+}
+
+void InterfaceProtocolV1::StopWriter()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_OutboxMutex);
+        m_bWriterStop = true;
+        m_Outbox.clear();
+    }
+    m_OutboxChanged.notify_all();
+    if (m_Writer.joinable())
+        m_Writer.join();
 }
 
 CQuorvantixCommands* InterfaceProtocolV1::GetExecutor() const
@@ -80,14 +117,9 @@ int InterfaceProtocolV1::Send(std::string_view body)
 {
     if (body.empty())
         return 1;
-    if (body.size() > static_cast<std::size_t>(INT_MAX - 10))
+    const std::string telegram = Telegram({body});
+    if (telegram.empty())
         return CBlockedSocket::kSocketError;
-    char prefix[16];
-    std::snprintf(prefix, sizeof prefix, "%.10d", static_cast<int>(body.size()));
-    std::string telegram;
-    telegram.reserve(10 + body.size());
-    telegram.append(prefix, 10);
-    telegram.append(body);
     std::lock_guard<std::mutex> lock(m_Mutex);
     if (!m_pSocket)
         return CBlockedSocket::kSocketError;
@@ -121,11 +153,12 @@ std::int64_t InterfaceProtocolV1::ParseLengthPrefix(const char* data, std::size_
 
 int InterfaceProtocolV1::IsMessageComplete(const char* data, std::size_t count, std::int64_t maxTotal)
 {
-    const char* colon = data ? static_cast<const char*>(std::memchr(data, ':', count)) : nullptr;
-    if (!colon) {
-        // The length may arrive in pieces; a long run without ':' is no length.
+    // The length may arrive in pieces; a long run without ':' is no length, however the
+    // reads cut the bytes: only the first bytes that a prefix may take are searched.
+    const std::size_t searched = std::min(count, kMaxPrefixLength + 1);
+    const char* colon = data ? static_cast<const char*>(std::memchr(data, ':', searched)) : nullptr;
+    if (!colon)
         return count > kMaxPrefixLength ? kMalformed : kIncomplete;
-    }
     if (static_cast<std::size_t>(colon - data) + 1 >= count)
         return kIncomplete;
     const std::int64_t total = ParseLengthPrefix(data, count);
@@ -228,6 +261,76 @@ int InterfaceProtocolV1::SendXmlReply(std::string_view document) { return SendTe
 
 void InterfaceProtocolV1::SendXmlNotification(const char* document)
 {
-    if (document)
-        SendText("XML", document);
+    if (!document)
+        return;
+    std::string telegram = Telegram({":XML:", document, ":"});
+    if (telegram.empty())
+        return;
+    std::unique_lock<std::mutex> lock(m_OutboxMutex);
+    const auto room = [&] {
+        return m_bDropped || m_bWriterStop || m_OutboxBytes == 0 ||
+               m_OutboxBytes + telegram.size() <= static_cast<std::uint64_t>(m_Settings.notifyQueueSize);
+    };
+    if (!m_OutboxChanged.wait_for(lock, std::chrono::seconds(m_Settings.notifyWaitSeconds), room))
+        DropClient("its notifications stayed queued");
+    if (m_bDropped || m_bWriterStop)
+        return;
+    if (!m_Writer.joinable())
+        m_Writer = std::thread(&InterfaceProtocolV1::WriteNotifications, this);
+    m_OutboxBytes += telegram.size();
+    m_Outbox.push_back(std::move(telegram));
+    m_OutboxChanged.notify_all();
+}
+
+bool InterfaceProtocolV1::IsDropped()
+{
+    std::lock_guard<std::mutex> lock(m_OutboxMutex);
+    return m_bDropped;
+}
+
+void InterfaceProtocolV1::WriteNotifications()
+{
+    std::unique_lock<std::mutex> lock(m_OutboxMutex);
+    for (;;) {
+        m_OutboxChanged.wait(lock, [&] { return m_bWriterStop || m_bDropped || !m_Outbox.empty(); });
+        if (m_bWriterStop || m_bDropped)
+            return;
+        const std::string telegram = std::move(m_Outbox.front());
+        m_Outbox.pop_front();
+        lock.unlock();
+        int result = CBlockedSocket::kSocketError;
+        {
+            std::lock_guard<std::mutex> write(m_Mutex);
+            // Each wait for room in the socket is bounded: a client that takes nothing for
+            // that long is not waited for again.
+            if (m_pSocket)
+                result = m_pSocket->SendAll(telegram.data(), static_cast<int>(telegram.size()),
+                                            m_Settings.notifyWaitSeconds);
+        }
+        lock.lock();
+        m_OutboxBytes -= std::min(m_OutboxBytes, telegram.size());
+        if (result == CBlockedSocket::kTimedOut && !m_bWriterStop) {
+            DropClient("it took no notification");
+        } else if (result != static_cast<int>(telegram.size())) {
+            // The connection is gone; the session ends on its own.
+            m_bDropped = true;
+            m_Outbox.clear();
+            m_OutboxBytes = 0;
+        }
+        m_OutboxChanged.notify_all();
+    }
+}
+
+void InterfaceProtocolV1::DropClient(const char* why)
+{
+    if (m_bDropped)
+        return;
+    m_bDropped = true;
+    m_Outbox.clear();
+    m_OutboxBytes = 0;
+    std::fprintf(stderr, "Remote client dropped: %s for %d s\n", why, m_Settings.notifyWaitSeconds);
+    std::lock_guard<std::mutex> socketLock(m_SocketLock);
+    if (m_pSocket)
+        m_pSocket->Shutdown();
+    m_OutboxChanged.notify_all();
 }

@@ -1,10 +1,13 @@
 #pragma once
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <deque>
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "app/datatree/CXmlQxConnectionList.h"
@@ -18,6 +21,11 @@ class CQuorvantixCommands;
 // ("%.10d" body length, then ":name:field:...:"), the "Version" handshake, the
 // command loop and the replies. Every write on the connection (replies and XML
 // notifications from other threads) takes m_Mutex, so telegrams never interleave.
+//
+// XML notifications are queued and written by a thread of the connection, so that a
+// broadcast never waits on a client that does not read: such a client is dropped (its
+// socket shut down) once it takes nothing for notifyWaitSeconds or its queue stays full
+// that long.
 //
 // Shared ownership: the client list holds a connection made by std::make_shared
 // from Attach to Detach, so a broadcast that still runs after the session reaches a
@@ -44,8 +52,9 @@ public:
 
     // Stores the socket (not owned) and, when shared-owned, joins the client list; 1.
     int Attach(CBlockedSocket* socket);
-    // Leaves the client list and forgets the socket, after any write in progress;
-    // later writes fail. Call before the socket is closed.
+    // Leaves the client list, ends the notification writer (queued notifications are
+    // dropped) and forgets the socket, after any write in progress; later writes fail.
+    // Call before the socket is closed.
     void Detach();
     bool Handshake();
     bool RunSession();
@@ -93,7 +102,11 @@ public:
     int SendTemplateText(std::string_view text);
     int SendVersion(std::string_view text);
     int SendXmlReply(std::string_view document);
+    // Queues the document for the writer thread; waits only while the client's queue is
+    // full, at most notifyWaitSeconds, then drops the client.
     void SendXmlNotification(const char* document) override;
+    // The client was dropped for not taking its notifications.
+    bool IsDropped();
 
     bool IsOpen() const { return m_bOpen; }
     CQuorvantixCommands* GetExecutor() const;
@@ -107,8 +120,25 @@ public:
 
 private:
     int SendText(const char* name, std::string_view text);
+    // The writer thread: queued notifications, one at a time, each under m_Mutex.
+    void WriteNotifications();
+    // Shuts the socket down, so that the session ends; the outbox lock is held.
+    void DropClient(const char* why);
+    void StopWriter();
 
     qx::remote::RemoteSettings m_Settings;
     CQuorvantixCommands* m_pExecutor = nullptr;
     bool m_bListed = false;
+
+    // Guards m_pSocket's value for a drop, which must not wait for m_Mutex (a reply to a
+    // client that does not read may hold it for the whole wait).
+    std::mutex m_SocketLock;
+    // Notifications waiting for the writer; bytes count until written.
+    std::mutex m_OutboxMutex;
+    std::condition_variable m_OutboxChanged;
+    std::deque<std::string> m_Outbox;
+    std::size_t m_OutboxBytes = 0;
+    bool m_bWriterStop = false;
+    bool m_bDropped = false;
+    std::thread m_Writer;
 };

@@ -34,6 +34,11 @@ RemoteSettings RemoteSettings::Load(const qx::platform::ProfileStore& store)
     const int wait = store.GetProfileInt(kSettingsSection, "WaitSeconds", settings.waitSeconds);
     if (wait > 0)
         settings.waitSeconds = wait;
+    const int notifyWait = store.GetProfileInt(kSettingsSection, "NotifyWaitSeconds", settings.notifyWaitSeconds);
+    if (notifyWait > 0)
+        settings.notifyWaitSeconds = notifyWait;
+    if (ReadInt64(store.GetProfileString(kSettingsSection, "NotifyQueueSize"), size) && size > 0)
+        settings.notifyQueueSize = size;
     return settings;
 }
 

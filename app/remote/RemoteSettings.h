@@ -17,6 +17,11 @@ struct RemoteSettings {
     std::int64_t maxMessageSize = 64ll * 1024 * 1024;
     // Every wait for a peer's data or for room to send, in seconds.
     int waitSeconds = 86400;
+    // A client that takes no byte of its XML notifications for this long, or whose queue
+    // of notifications stays full this long, is dropped: broadcasts never wait on it longer.
+    int notifyWaitSeconds = 10;
+    // Bytes of notifications queued for one client; a broadcast waits for room beyond it.
+    std::int64_t notifyQueueSize = 16ll * 1024 * 1024;
 
     // The stored values; the defaults above for entries that are missing or out of
     // range (ports 1..65535, sizes and waits above 0).

@@ -196,6 +196,7 @@ void CParser::ReadStatements()
         Handler handler = FindKeyword(keyword.c_str());
         if (handler == nullptr)
             Error(kErrKeyword);
+        BeforeStatement(keyword);
         (this->*handler)();
         SkipBlanks();
     }
@@ -204,6 +205,7 @@ void CParser::ReadStatements()
     FinishParse();
     FreeContextStrings();
     CloseDrawingPath();
+    AfterStatements();
     Flatten();
     if (!m_pDrawingPathList)
         return;

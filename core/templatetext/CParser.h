@@ -205,6 +205,13 @@ public:
     virtual const char* TranslateValue(const char* value = nullptr);
     // Hook after a new uid was generated.
     virtual void NotifyStatement(const char* uid);
+    // Hook for every quoted string read: false makes it error 16.
+    virtual bool TakesString(const std::string& /*content*/) { return true; }
+    // Hook before each statement's handler runs, with its upper-case keyword.
+    virtual void BeforeStatement(const std::string& /*keyword*/) {}
+    // Hook after the last statement, once the open drawing path is finished
+    // (the lines have their final start points).
+    virtual void AfterStatements() {}
 
     // --- plain statement handlers ---------------------------------------------------------
     void ParseYagFrequency();
@@ -390,8 +397,6 @@ protected:
     std::uint8_t m_bComplete = 0;
     PDrawingPath* m_pPendingLine = nullptr;  // the open line, its update put off
     int m_iSizeLimit = 0;
-    // Quoted strings holding a character XML cannot carry are error 16.
-    std::uint8_t m_bXmlTextsOnly = 0;
 
     std::unique_ptr<CParseContext> m_pContext;
     std::map<int, qx::LayerRecord*> m_LayerMap;

@@ -124,9 +124,9 @@ int CParser::ReadString()
         content.push_back(c);
         ++p;
     }
-    // A reader that writes XML refuses what no document can hold rather than
-    // dropping or replacing it.
-    if (m_bXmlTextsOnly && !qx::IsXmlText(content)) {
+    // A derived reader may refuse a string (the one that writes XML refuses
+    // what a document would not keep as it is).
+    if (!TakesString(content)) {
         m_pTokenStart = m_pCurrent;
         Error(kErrText);
     }

@@ -411,6 +411,12 @@ void CParser::ParseIdMatrix()
         CloseDrawingPath();
         return;
     }
+    // A code still open (its data given, no position between) is finished
+    // first: replaced unclosed, it would never be drawn. An open text line is
+    // left to go on as before.
+    if (const PDrawingPath* open = ctx.m_DrawingPath.Get();
+        open != nullptr && (open->GetPathKind() == qx::PathKind::Barcode || open->GetPathKind() == qx::PathKind::IDMatrix))
+        CloseDrawingPath();
     const char* uid = ReadUid(true);
     if (!ctx.m_ComponentName && uid != nullptr)
         m_ComponentName = uid;

@@ -283,9 +283,11 @@ void CParser::ParseRect()
     transform.tx = cx;
     transform.ty = cy;
     EmitItem(std::move(parts.object), transform, false);
-    // Unlike the other statements, RECT leaves the pen at the corner as mapped
-    // by the running transform (device units): the writers rely on it.
-    SetPosition(cx, cy);
+    // The pen goes to the corner in template millimetres, the point the
+    // statement gives, as the other closed shapes leave it at theirs. (The
+    // mapped corner is in units of 0.0001 mm: a text after the rectangle
+    // would land 10000 times as far out.)
+    SetPosition(x, y);
 }
 
 void CParser::ParseArc()

@@ -10,6 +10,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -44,7 +45,10 @@ int Listen(const std::string& address, int port, std::string& error)
 
 }  // namespace
 
-CtrlSim::CtrlSim(SimSettings settings) : m_p(std::make_unique<Impl>(std::move(settings), m_recorder)) {}
+CtrlSim::CtrlSim(SimSettings settings) : m_p(std::make_unique<Impl>(std::move(settings), m_recorder))
+{
+    m_recorder.SetWindow(m_p->settings.recordWindow);
+}
 
 CtrlSim::~CtrlSim()
 {
@@ -205,6 +209,12 @@ void CtrlSim::SerialCollideNext()
     std::lock_guard<std::mutex> lock(m_p->mutex);
     if (m_p->link)
         m_p->link->collideNext = true;
+}
+
+int CtrlSim::ClientCount() const
+{
+    std::lock_guard<std::mutex> lock(m_p->mutex);
+    return static_cast<int>(m_p->clients.size());
 }
 
 std::vector<std::string> CtrlSim::ClientNames() const
@@ -374,6 +384,7 @@ void CtrlSim::Impl::FlushWrites()
                 break;
             }
             o.sent += static_cast<std::size_t>(n);
+            conn.queued -= std::min(conn.queued, static_cast<std::size_t>(n));
             if (o.sent < o.bytes.size())
                 break;
             rec.Add(Channel(conn), RecordClient(conn), SimRecord::Dir::Out, std::move(o.bytes));
@@ -387,10 +398,11 @@ void CtrlSim::Impl::FlushWrites()
 
 void CtrlSim::Impl::Reap()
 {
+    // A closing connection goes at once with whatever it still had to send, also a reply
+    // half written: its host may have vanished, and nothing else would ever take it.
     for (auto it = conns.begin(); it != conns.end();) {
         Conn& conn = *it->second;
-        const bool done = conn.closing && (conn.out.empty() || conn.out.front().sent == 0);
-        if (conn.closing && done) {
+        if (conn.closing) {
             rec.Add(Channel(conn), RecordClient(conn), SimRecord::Dir::Note, "closed");
             ::close(it->first);
             if (conn.client) {

@@ -74,6 +74,8 @@ public:
     void SerialNakNext(int blocks);
     void SerialBadCheckNext(int blocks);
     void SerialCollideNext();
+    // Clients with a command or event socket open.
+    int ClientCount() const;
     // Connected clients named by their handshake.
     std::vector<std::string> ClientNames() const;
     // Closes the marking-data connections of port 2230; with refuseNew the port stops

@@ -138,6 +138,15 @@ void CtrlSim::Impl::Read(Conn& conn)
 
 void CtrlSim::Impl::Queue(Conn& conn, std::string bytes, std::chrono::milliseconds delay, bool split, bool closeAfter)
 {
+    if (conn.closing)
+        return;
+    // A host that reads nothing must not make the simulator hold its replies without end.
+    if (!conn.out.empty() && conn.queued + bytes.size() > settings.maxQueued) {
+        Fail(conn, "host reads nothing: " + NumberText(static_cast<std::int64_t>(conn.queued + bytes.size())) +
+                       " bytes queued, at most " + NumberText(static_cast<std::int64_t>(settings.maxQueued)));
+        return;
+    }
+    conn.queued += bytes.size();
     auto due = Clock::now() + delay;
     if (!conn.out.empty() && conn.out.back().due > due)
         due = conn.out.back().due;  // keep the order of what was queued

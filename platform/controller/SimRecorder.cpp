@@ -4,6 +4,16 @@
 
 namespace qx::sim {
 
+namespace {
+
+// What a record takes in memory, near enough.
+std::size_t Weight(const SimRecord& record)
+{
+    return sizeof(SimRecord) + record.channel.size() + record.bytes.size();
+}
+
+}  // namespace
+
 SimRecorder::~SimRecorder()
 {
     if (m_file)
@@ -35,8 +45,32 @@ void SimRecorder::Add(std::string channel, int client, SimRecord::Dir dir, std::
         std::fwrite(line.data(), 1, line.size(), m_file);
         std::fflush(m_file);
     }
+    m_held += Weight(record);
     m_records.push_back(std::move(record));
+    Trim();
     m_changed.notify_all();
+}
+
+void SimRecorder::SetWindow(std::size_t bytes)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_window = bytes;
+    Trim();
+}
+
+std::size_t SimRecorder::Dropped() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_dropped;
+}
+
+void SimRecorder::Trim()
+{
+    while (!m_records.empty() && m_held > m_window) {
+        m_held -= Weight(m_records.front());
+        m_records.pop_front();
+        ++m_dropped;
+    }
 }
 
 SimRecorder::Records SimRecorder::Snapshot() const
@@ -49,6 +83,7 @@ void SimRecorder::Clear()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
     m_records.clear();
+    m_held = 0;
 }
 
 bool SimRecorder::WaitFor(const Predicate& predicate, std::chrono::milliseconds timeout) const

@@ -1,7 +1,9 @@
 #pragma once
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdio>
+#include <deque>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -21,11 +23,13 @@ struct SimRecord {
     std::string bytes;
 };
 
-// Everything that crossed the simulator's channels, in order; optionally copied line by line
-// into a record file. Thread-safe.
+// What crossed the simulator's channels, in order: in memory the latest records up to a
+// window of bytes (the oldest go first), and optionally every record line by line in a record
+// file. Thread-safe.
 class SimRecorder {
 public:
-    using Records = std::vector<SimRecord>;
+    using Records = std::deque<SimRecord>;
+    static constexpr std::size_t kDefaultWindow = std::size_t{16} << 20;
     using Predicate = std::function<bool(const Records&)>;
 
     SimRecorder() = default;
@@ -35,6 +39,10 @@ public:
 
     // Appends the lines to this file from now on; false when it cannot be opened.
     bool SetFile(const std::string& path);
+    // Bytes of records kept in memory (their texts and a little for each); 0 keeps none.
+    void SetWindow(std::size_t bytes);
+    // Records that left the window so far.
+    std::size_t Dropped() const;
     void Add(std::string channel, int client, SimRecord::Dir dir, std::string bytes);
     Records Snapshot() const;
     void Clear();
@@ -50,6 +58,10 @@ private:
     mutable std::mutex m_mutex;
     mutable std::condition_variable m_changed;
     Records m_records;
+    std::size_t m_window = kDefaultWindow;
+    std::size_t m_held = 0;  // bytes the records in memory take
+    std::size_t m_dropped = 0;
+    void Trim();
     std::FILE* m_file = nullptr;
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
 };

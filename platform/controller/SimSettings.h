@@ -20,6 +20,9 @@ struct SimSettings {
     bool serial = false;  // a 3964R side on a pseudo terminal
     bool can = true;
     std::string recordFile;
+    // Bytes of records the recorder keeps in memory, the latest ones (the record file gets
+    // every record).
+    std::size_t recordWindow = std::size_t{16} << 20;
 
     // Handshake.
     int tag = 33;
@@ -32,6 +35,9 @@ struct SimSettings {
     std::size_t maxFrame = std::size_t{16} << 20;
     std::size_t maxBlock = std::size_t{4} << 20;
     std::size_t maxTotal = std::size_t{512} << 20;
+    // Bytes of replies and messages queued for one connection; a host that lets more pile up
+    // unread is closed.
+    std::size_t maxQueued = std::size_t{64} << 20;
     // Bytes per block of bulk data to the host; with "<j>:" each block fits one 8192-byte read.
     std::size_t exportBlock = 8000;
 

@@ -24,6 +24,9 @@ void Usage(std::FILE* to)
         "usage: ctrlsim [--root DIR] [--address A|auto] [--port P] [--serial] [--no-can]\n"
         "               [--can-password-file FILE] [--record FILE] [--tag N] [--no-tag]\n"
         "               [--version TEXT] [--refuse TEXT] [--limit N] [--manual-clock]\n"
+        "               [--max-queued BYTES] [--record-window BYTES]\n"
+        "--record FILE streams every record to the file and keeps none in memory unless\n"
+        "--record-window asks for some.\n"
         "stdin: state <text> | inject <message> | advance <ms> | log <flags> <text> | save | clients | quit\n",
         to);
 }
@@ -37,8 +40,18 @@ bool Number(const char* text, int& out)
     return true;
 }
 
+bool Bytes(const char* text, std::size_t& out)
+{
+    const auto v = qx::sim::ReadUnsigned(text ? text : "");
+    if (!v || *v > (std::uint64_t{1} << 40))
+        return false;
+    out = static_cast<std::size_t>(*v);
+    return true;
+}
+
 bool ParseArgs(int argc, char** argv, qx::sim::SimSettings& s)
 {
+    bool window = false;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool hasValue = i + 1 < argc;
@@ -62,6 +75,13 @@ bool ParseArgs(int argc, char** argv, qx::sim::SimSettings& s)
                 return false;
         } else if (a == "--record") {
             s.recordFile = value();
+        } else if (a == "--record-window") {
+            if (!Bytes(value(), s.recordWindow))
+                return false;
+            window = true;
+        } else if (a == "--max-queued") {
+            if (!Bytes(value(), s.maxQueued) || s.maxQueued == 0)
+                return false;
         } else if (a == "--tag") {
             if (!Number(value(), s.tag))
                 return false;
@@ -83,6 +103,9 @@ bool ParseArgs(int argc, char** argv, qx::sim::SimSettings& s)
             return false;
         }
     }
+    // Nothing reads the records of a running program but the record file.
+    if (!s.recordFile.empty() && !window)
+        s.recordWindow = 0;
     return true;
 }
 

@@ -10,9 +10,32 @@
 #include <poll.h>
 #include <unistd.h>
 
+// Marks an operation on the handle as running, so that a Close on another thread (which
+// shuts the handle down, waking the operation) releases the descriptor only after it: the
+// number can then not be taken by a new socket while the operation still uses it.
+class CBlockedSocket::InUse {
+public:
+    explicit InUse(const CBlockedSocket& socket) : m_socket(socket)
+    {
+        m_socket.m_iUsers.fetch_add(1);
+        handle = m_socket.m_hSocket.load();
+    }
+    InUse(const InUse&) = delete;
+    InUse& operator=(const InUse&) = delete;
+    ~InUse()
+    {
+        if (m_socket.m_iUsers.fetch_sub(1) == 1)
+            m_socket.m_iUsers.notify_all();
+    }
+    int handle;
+
+private:
+    const CBlockedSocket& m_socket;
+};
+
 CBlockedSocket::CBlockedSocket(CBlockedSocket&& other) noexcept
-    : m_hSocket(std::exchange(other.m_hSocket, kNoSocket)),
-      m_iLastError(other.m_iLastError),
+    : m_hSocket(other.m_hSocket.exchange(kNoSocket)),
+      m_iLastError(other.m_iLastError.load()),
       m_iSendBufferRequest(other.m_iSendBufferRequest)
 {
 }
@@ -21,8 +44,8 @@ CBlockedSocket& CBlockedSocket::operator=(CBlockedSocket&& other) noexcept
 {
     if (this != &other) {
         Close();
-        m_hSocket = std::exchange(other.m_hSocket, kNoSocket);
-        m_iLastError = other.m_iLastError;
+        m_hSocket = other.m_hSocket.exchange(kNoSocket);
+        m_iLastError = other.m_iLastError.load();
         m_iSendBufferRequest = other.m_iSendBufferRequest;
     }
     return *this;
@@ -36,16 +59,16 @@ CBlockedSocket::~CBlockedSocket()
 bool CBlockedSocket::Create(int type)
 {
     Close();
-    m_hSocket = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
-    if (m_hSocket < 0) {
+    const int handle = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    if (handle < 0) {
         m_iLastError = errno;
-        m_hSocket = kNoSocket;
         return false;
     }
     if (type == SOCK_STREAM) {
         const int on = 1;
-        ::setsockopt(m_hSocket, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        ::setsockopt(handle, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
     }
+    m_hSocket = handle;
     return true;
 }
 
@@ -60,8 +83,9 @@ bool CBlockedSocket::Connect(const std::string& address, int port)
     }
     if (m_hSocket == kNoSocket && !Create())
         return false;
-    if (::connect(m_hSocket, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
-        m_iLastError = errno;
+    const InUse use(*this);
+    if (use.handle == kNoSocket || ::connect(use.handle, reinterpret_cast<const sockaddr*>(&target), sizeof target) != 0) {
+        m_iLastError = use.handle == kNoSocket ? EBADF : errno;
         return false;
     }
     return true;
@@ -90,12 +114,13 @@ bool CBlockedSocket::Listen()
 bool CBlockedSocket::Accept(CBlockedSocket& client, sockaddr_in& address, const std::atomic<bool>* stop,
                             int pollMilliseconds)
 {
+    const InUse use(*this);
     for (;;) {
         if (stop && stop->load()) {
             m_iLastError = ECANCELED;
             return false;
         }
-        pollfd entry{m_hSocket, POLLIN, 0};
+        pollfd entry{use.handle, POLLIN, 0};
         const int ready = ::poll(&entry, 1, stop ? pollMilliseconds : -1);
         if (ready < 0 && errno != EINTR) {
             m_iLastError = errno;
@@ -104,7 +129,7 @@ bool CBlockedSocket::Accept(CBlockedSocket& client, sockaddr_in& address, const 
         if (ready <= 0)
             continue;
         socklen_t length = sizeof address;
-        const int handle = ::accept4(m_hSocket, reinterpret_cast<sockaddr*>(&address), &length, SOCK_CLOEXEC);
+        const int handle = ::accept4(use.handle, reinterpret_cast<sockaddr*>(&address), &length, SOCK_CLOEXEC);
         if (handle < 0) {
             if (errno == EINTR || errno == EAGAIN || errno == ECONNABORTED)
                 continue;
@@ -125,10 +150,15 @@ bool CBlockedSocket::Accept(CBlockedSocket& client, sockaddr_in& address, const 
 
 bool CBlockedSocket::Close()
 {
-    if (m_hSocket == kNoSocket)
+    const int handle = m_hSocket.exchange(kNoSocket);
+    if (handle == kNoSocket)
         return true;
+    // A wait or an accept on another thread returns at once; the descriptor goes only after
+    // it has let go of it.
+    ::shutdown(handle, SHUT_RDWR);
+    for (int users = m_iUsers.load(); users > 0; users = m_iUsers.load())
+        m_iUsers.wait(users);
     // Linux releases the descriptor also when close reports an error.
-    const int handle = std::exchange(m_hSocket, kNoSocket);
     if (::close(handle) != 0) {
         m_iLastError = errno;
         return false;
@@ -138,18 +168,33 @@ bool CBlockedSocket::Close()
 
 void CBlockedSocket::Shutdown()
 {
-    if (m_hSocket != kNoSocket)
-        ::shutdown(m_hSocket, SHUT_RDWR);
+    const InUse use(*this);
+    if (use.handle != kNoSocket)
+        ::shutdown(use.handle, SHUT_RDWR);
 }
 
-int CBlockedSocket::Wait(short events, int timeoutSeconds)
+bool CBlockedSocket::WaitReadable(int milliseconds)
+{
+    const InUse use(*this);
+    if (use.handle == kNoSocket)
+        return false;
+    pollfd entry{use.handle, POLLIN, 0};
+    for (;;) {
+        const int ready = ::poll(&entry, 1, milliseconds < 0 ? -1 : milliseconds);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        return ready > 0;
+    }
+}
+
+int CBlockedSocket::Wait(int handle, short events, int timeoutSeconds)
 {
     int milliseconds = -1;
     if (timeoutSeconds >= 0) {
         const long long total = static_cast<long long>(timeoutSeconds) * 1000;
         milliseconds = total > INT_MAX ? INT_MAX : static_cast<int>(total);
     }
-    pollfd entry{m_hSocket, events, 0};
+    pollfd entry{handle, events, 0};
     for (;;) {
         const int ready = ::poll(&entry, 1, milliseconds);
         if (ready < 0 && errno == EINTR)
@@ -160,13 +205,14 @@ int CBlockedSocket::Wait(short events, int timeoutSeconds)
 
 int CBlockedSocket::Send(const char* data, int length, int timeoutSeconds)
 {
-    if (m_hSocket == kNoSocket)
+    const InUse use(*this);
+    if (use.handle == kNoSocket)
         return kTimedOut;
     // A failed wait is reported by the send that follows.
-    if (Wait(POLLOUT, timeoutSeconds) == 0)
+    if (Wait(use.handle, POLLOUT, timeoutSeconds) == 0)
         return kTimedOut;
     for (;;) {
-        const ssize_t sent = ::send(m_hSocket, data, static_cast<size_t>(length), MSG_NOSIGNAL);
+        const ssize_t sent = ::send(use.handle, data, static_cast<size_t>(length), MSG_NOSIGNAL);
         if (sent >= 0)
             return static_cast<int>(sent);
         if (errno == EINTR)
@@ -190,12 +236,13 @@ int CBlockedSocket::SendAll(const char* data, int length, int timeoutSeconds)
 
 int CBlockedSocket::Receive(char* buffer, int size, int timeoutSeconds)
 {
-    if (m_hSocket == kNoSocket)
+    const InUse use(*this);
+    if (use.handle == kNoSocket)
         return kTimedOut;
-    if (Wait(POLLIN, timeoutSeconds) == 0)
+    if (Wait(use.handle, POLLIN, timeoutSeconds) == 0)
         return kTimedOut;
     for (;;) {
-        const ssize_t received = ::recv(m_hSocket, buffer, static_cast<size_t>(size), 0);
+        const ssize_t received = ::recv(use.handle, buffer, static_cast<size_t>(size), 0);
         if (received >= 0)
             return static_cast<int>(received);
         if (errno == EINTR)

@@ -12,6 +12,10 @@
 // Time-outs are whole seconds: a positive one bounds the wait, 0 only looks, a negative one
 // (kNoTimeLimit) waits without limit. Connect waits as long as the socket's SO_SNDTIMEO lets
 // it (the callers set it). Move-only; the destructor closes a socket still open.
+//
+// Close may come from another thread while a Send, Receive, WaitReadable or Accept waits:
+// that call returns at once (as after the peer's close, or with an error), and the
+// descriptor is released only after it has let go of it.
 class CBlockedSocket {
 public:
     // "No socket" (file descriptor 0 is a valid socket here).
@@ -50,7 +54,7 @@ public:
     bool Accept(CBlockedSocket& client, sockaddr_in& address, const std::atomic<bool>* stop = nullptr,
                 int pollMilliseconds = 100);
     // False when closing the handle fails (the handle is gone all the same); true without a
-    // socket.
+    // socket. Shuts the socket down first, so that a call waiting on another thread ends.
     bool Close();
     // Ends both directions without releasing the descriptor, so a blocked Receive or
     // Send on another thread returns; Close still has to follow.
@@ -64,6 +68,8 @@ public:
     // Waits for data, then one receive: bytes, 0 when the peer closed, kTimedOut,
     // kSocketError.
     int Receive(char* buffer, int size, int timeoutSeconds);
+    // Data or the peer's close is there within the milliseconds (negative: no limit).
+    bool WaitReadable(int milliseconds);
 
     bool IsOpen() const { return m_hSocket != kNoSocket; }
     int GetHandle() const { return m_hSocket; }
@@ -74,10 +80,13 @@ public:
     int GetSendBufferRequest() const { return m_iSendBufferRequest; }
 
 private:
+    class InUse;
     // poll for the events; 1 ready, 0 time-out, -1 error.
-    int Wait(short events, int timeoutSeconds);
+    static int Wait(int handle, short events, int timeoutSeconds);
 
-    int m_hSocket = kNoSocket;
-    int m_iLastError = 0;
+    std::atomic<int> m_hSocket{kNoSocket};
+    // Calls that use the handle now; Close waits for them after the shutdown.
+    mutable std::atomic<int> m_iUsers{0};
+    std::atomic<int> m_iLastError{0};
     int m_iSendBufferRequest = 0;
 };

@@ -26,9 +26,13 @@ CActiveConnection::CActiveConnection(PConnectionOwner* owner)
 
 CActiveConnection::~CActiveConnection()
 {
+    // A TCP/IP endpoint still open closes first and reports the lost link; its close also
+    // ends an "Alive:" that waits for its answer, so the keep-alive thread is joined after
+    // it, and the endpoint and the keep-alive's state go only then.
+    RequestKeepAliveStop();
+    if (auto* tcp = dynamic_cast<CTCPIPInterface*>(m_pInterface.get()))
+        tcp->Close();
     StopKeepAlive();
-    // A TCP/IP endpoint still open closes here and reports the lost link from its reader
-    // thread, which stops the keep-alive too: the keep-alive's state goes only after it.
     m_pInterface.reset();
     m_pKeepAlive.reset();
     {
@@ -186,10 +190,13 @@ bool CActiveConnection::TransferBlock(const char* data, std::size_t length, bool
 
 void CActiveConnection::Disconnect()
 {
-    StopKeepAlive();
+    // An "Alive:" still waiting for its answer ends when the endpoint closes, so the
+    // keep-alive thread is told to stop first and joined only after the close.
+    RequestKeepAliveStop();
     m_bConnected = false;
     if (m_pInterface)
         m_pInterface->Close();
+    StopKeepAlive();
     if (m_pDatabase)
         m_pDatabase->Clear(false);
     DeleteVarList();
@@ -198,10 +205,18 @@ void CActiveConnection::Disconnect()
 void CActiveConnection::OnLinkLost()
 {
     StopKeepAlive();
-    CLensCompensation::Instance().CreateIdentity();
+    ResetLensTable();
     DeleteVarList();
     FireDisconnected();
     m_bConnected = false;
+}
+
+void CActiveConnection::ResetLensTable()
+{
+    // An identity table already in place is the same table: the 2 MiB are not made again.
+    CLensCompensation& lens = CLensCompensation::Instance();
+    if (!lens.IsValid())
+        lens.CreateIdentity();
 }
 
 void CActiveConnection::FireConnected()

@@ -54,6 +54,11 @@ public:
     // --- connection management ---------------------------------------------------------
     bool Connect(const std::string& type, const std::string& name, bool& progressiveFilling,
                  bool& progressiveIDMatrix);
+    // Completes a connect over an endpoint that is already open, as after a serial line's
+    // open: the controller's database is copied, no alive period is asked. The endpoint
+    // reports to this connection (a transport of another kind, or a controller scripted
+    // in process).
+    bool ConnectEndpoint(std::unique_ptr<PPCInterface> endpoint, const std::string& name, const std::string& type);
     bool IsDatabaseConnection() const;
     bool GetDatabaseName(std::string& name) const;
     bool CheckCompatibility(bool& progressiveFilling, bool& progressiveIDMatrix);
@@ -151,10 +156,15 @@ public:
 
 private:
     static void KeepAliveThread(KeepAliveParams* params);
+    // Tells the keep-alive thread to end after what it is doing; StopKeepAlive joins it.
+    void RequestKeepAliveStop();
     // Calls f on each registered control, in order; a control removed meanwhile is skipped.
     template <class F>
     void ForEachControl(F&& f);
     bool CompleteConnect(bool& progressiveFilling, bool& progressiveIDMatrix);
+    // Reads the controller's export into the local database; false, the database empty and
+    // the reason in the last error, when the text is refused.
+    bool RestoreExport(const std::string& data, std::size_t length);
     bool ConnectEthernet(const std::string& name);
     bool ConnectSerial(const std::string& name);
     bool ConnectDatabaseFile(const std::string& path, bool& progressiveFilling, bool& progressiveIDMatrix);
@@ -163,6 +173,8 @@ private:
     bool ConnectTemplate(const std::string& path, bool& progressiveFilling, bool& progressiveIDMatrix);
     void BuildVarList();
     void DeleteVarList();
+    // The process-wide lens table back to the identity (no controller table).
+    static void ResetLensTable();
     void FireConnected();
     void FireDisconnected();
     bool EndpointConnected() const;

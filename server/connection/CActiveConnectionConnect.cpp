@@ -11,6 +11,7 @@
 #include "core/persist/CIStream.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/CTextString.h"
+#include "core/persist/PPersistent.h"
 #include "core/persist/PathHelpers.h"
 #include "server/controller/CSerialInterface.h"
 #include "server/controller/CTCPIPInterface.h"
@@ -23,6 +24,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <new>
 #include <thread>
 
 using namespace qx::connection;
@@ -138,20 +140,12 @@ bool CActiveConnection::CompleteConnect(bool& progressiveFilling, bool& progress
     } else {
         if (reply.size() > 1)
             std::cerr << "lens table of " << reply.size() << " bytes ignored\n";
-        lens.CreateIdentity();
+        ResetLensTable();
     }
     m_bConnected = true;
     std::string data;
     std::size_t dataLength = 0;
-    bool restored = ExportFromController("", "", data, dataLength);
-    if (restored) {
-        m_pDatabase->Clear(false);
-        CIStream is(std::string_view(data.data(), std::min(dataLength, data.size())));
-        restored = m_pDatabase->Restore(is) == 1;
-    }
-    if (!restored) {
-        DeleteVarList();
-        m_pDatabase = std::make_unique<CPerDatabase>();
+    if (!ExportFromController("", "", data, dataLength) || !RestoreExport(data, dataLength)) {
         m_bConnected = false;
         return false;
     }
@@ -163,11 +157,19 @@ bool CActiveConnection::CompleteConnect(bool& progressiveFilling, bool& progress
     reply.clear();
     if (m_pInterface->SendAndWait(ctrl::kGetVRestore, 1000, reply, length) && !reply.empty()) {
         auto dynamics = std::make_unique<CTextString>(m_pDatabase.get());
-        CIStream is(std::string_view(reply.data(), std::min(length, reply.size())));
-        dynamics->Restore(is);
-        if (m_pDatabase->InsertEntry(dynamics.get(), "Config", "Dynamics"))
+        bool read = true;
+        try {
+            CIStream is(std::string_view(reply.data(), std::min(length, reply.size())));
+            dynamics->Restore(is);
+        } catch (const PPersistent::Exception& e) {
+            // A damaged variable block is left out; the database's own one stays.
+            std::cerr << "*** <Error> the controller's variable block was refused: " << e.what() << "\n";
+            read = false;
+        }
+        if (read && m_pDatabase->InsertEntry(dynamics.get(), "Config", "Dynamics"))
             dynamics.release();
-        BuildVarList();
+        if (read)
+            BuildVarList();
     }
     reply.clear();
     if (m_pInterface->SendAndWait(ctrl::kGetChangesId, kAnswerTimeoutMs, reply, length)) {
@@ -182,6 +184,33 @@ bool CActiveConnection::CompleteConnect(bool& progressiveFilling, bool& progress
     m_pDatabase->ClearChanged();
     FireConnected();
     return true;
+}
+
+bool CActiveConnection::RestoreExport(const std::string& data, std::size_t length)
+{
+    m_pDatabase->Clear(false);
+    bool restored = false;
+    std::string why;
+    try {
+        CIStream is(std::string_view(data.data(), std::min(length, data.size())));
+        restored = m_pDatabase->Restore(is) == 1;
+        if (!restored)
+            why = m_pDatabase->GetRestoreError();
+    } catch (const PPersistent::Exception& e) {
+        // A record reader refused what the controller sent (a damaged or cut export).
+        why = std::string(e.what()) + " " + std::to_string(e.code);
+    } catch (const std::bad_alloc&) {
+        why = "out of memory";
+    }
+    if (!restored) {
+        std::cerr << "*** <Error> the controller's database was refused: " << why << "\n";
+        // Nothing of a failed copy stays: the database is emptied in place, since controls
+        // and the font pool hold it.
+        DeleteVarList();
+        m_pDatabase->Clear(false);
+        m_pDatabase->ClearChanged();
+    }
+    return restored;
 }
 
 bool CActiveConnection::CheckCompatibility(bool& progressiveFilling, bool& progressiveIDMatrix)
@@ -239,11 +268,24 @@ bool CActiveConnection::Connect(const std::string& type, const std::string& name
 
 bool CActiveConnection::ConnectSerial(const std::string& name)
 {
-    m_pInterface = std::make_unique<CSerialInterface>(this, name, m_serialPorts);
-    m_pInterface->SetKeySwitchCheck(m_bRestricted);
-    m_pInterface->Open();  // a controller that is slow to answer is still taken
+    auto serial = std::make_unique<CSerialInterface>(this, name, m_serialPorts);
+    serial->SetKeySwitchCheck(m_bRestricted);
+    serial->Open();  // a controller that is slow to answer is still taken
+    return ConnectEndpoint(std::move(serial), name, "COM");
+}
+
+bool CActiveConnection::ConnectEndpoint(std::unique_ptr<PPCInterface> endpoint, const std::string& name,
+                                        const std::string& type)
+{
+    if (!endpoint)
+        return false;
+    if (m_bConnected)
+        Disconnect();
+    m_pInterface = std::move(endpoint);
+    m_pDatabase->Clear(true);
+    DeleteVarList();
     m_name = name;
-    m_type = "COM";
+    m_type = type;
     m_bConnected = true;  // the commands below go out through the endpoint
     bool progressiveFilling = false, progressiveIDMatrix = false;
     if (!CompleteConnect(progressiveFilling, progressiveIDMatrix)) {

@@ -42,6 +42,18 @@ void CActiveConnection::KeepAliveThread(KeepAliveParams* params)
     }
 }
 
+void CActiveConnection::RequestKeepAliveStop()
+{
+    KeepAliveParams* params = m_pKeepAlive.get();
+    if (!params)
+        return;
+    {
+        std::lock_guard lock(params->mutex);
+        params->running = false;
+    }
+    params->wake.notify_all();
+}
+
 void CActiveConnection::StopKeepAlive()
 {
     KeepAliveParams* params = m_pKeepAlive.get();

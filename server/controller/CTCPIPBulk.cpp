@@ -5,6 +5,7 @@
 #include "server/controller/PConnectionEvents.h"
 
 #include <algorithm>
+#include <optional>
 
 using namespace std::chrono_literals;
 using qx::protocol::IntText;
@@ -13,6 +14,10 @@ namespace ctrl = qx::ctrl;
 namespace {
 
 constexpr int kTries = 6;
+// Digits a block number may have before its ':'.
+constexpr std::size_t kMaxBlockNumber = 20;
+// The last block of a transfer whose total does not fit the blocks ends with this pause.
+constexpr int kLastBlockQuietMs = 50;
 
 }  // namespace
 
@@ -71,6 +76,40 @@ bool CTCPIPInterface::TransferBlock(const char* data, std::size_t length, bool i
     return ready;
 }
 
+CTCPIPInterface::BlockRead CTCPIPInterface::ReadBlock(std::optional<std::size_t> want, std::size_t size,
+                                                     int timeoutMs, std::string& block)
+{
+    block.clear();
+    std::string piece;
+    if (!m_commandSocket.ReceiveTimed(block, timeoutMs) || block.empty())
+        return BlockRead::Failed;
+    // TCP may cut a block anywhere, also inside its number.
+    std::size_t colon = block.find(':');
+    while (colon == std::string::npos) {
+        if (block.size() > kMaxBlockNumber)
+            return BlockRead::NoNumber;
+        if (!m_commandSocket.ReceiveTimed(piece, timeoutMs) || piece.empty())
+            return BlockRead::Failed;
+        block += piece;
+        colon = block.find(':');
+    }
+    if (colon > kMaxBlockNumber)
+        return BlockRead::NoNumber;
+    if (want) {
+        // Its length is known: the rest must come within the time-out of each wait.
+        while (block.size() - colon - 1 < *want) {
+            if (!m_commandSocket.ReceiveTimed(piece, timeoutMs) || piece.empty())
+                return BlockRead::Failed;
+            block += piece;
+        }
+        return BlockRead::Whole;
+    }
+    // The last block of a transfer without a usable total ends where nothing more comes.
+    while (block.size() - colon - 1 < size && m_commandSocket.ReceiveTimed(piece, kLastBlockQuietMs) && !piece.empty())
+        block += piece;
+    return BlockRead::Whole;
+}
+
 bool CTCPIPInterface::ReceiveBlocks(std::string_view header, std::string& data, std::size_t& length, int timeoutMs)
 {
     data.clear();
@@ -92,29 +131,27 @@ bool CTCPIPInterface::ReceiveBlocks(std::string_view header, std::string& data, 
     if (count < 1)
         return true;
     data.reserve(static_cast<std::size_t>(size) * static_cast<std::size_t>(count));
+    // Every block but the last holds the header's size; the last the rest of the total when
+    // the total fits the blocks, else it is known only by its end.
+    const bool totalFits =
+        total > static_cast<long long>(size) * (count - 1) && total <= static_cast<long long>(size) * count;
     int errors = 0;
     for (int expected = 1; expected <= count;) {
+        std::optional<std::size_t> want;
+        if (expected < count)
+            want = static_cast<std::size_t>(size);
+        else if (totalFits)
+            want = static_cast<std::size_t>(total - static_cast<long long>(size) * (count - 1));
         std::string block;
-        if (!m_commandSocket.ReceiveTimed(block, timeoutMs) || block.empty()) {
+        const auto read = ReadBlock(want, static_cast<std::size_t>(size), timeoutMs, block);
+        if (read == BlockRead::Failed) {
+            // A block that stops short is a failed transfer, never data.
             data.clear();
             return false;
         }
-        // TCP may cut a block: read on until it holds what the header makes it (when the
-        // total fits the blocks), else while more comes within a short pause.
-        std::size_t want = static_cast<std::size_t>(size);
-        int pause = 50;
-        if (total > static_cast<long long>(size) * (count - 1) && total <= static_cast<long long>(size) * count) {
-            want = static_cast<std::size_t>(
-                std::min<long long>(size, total - static_cast<long long>(size) * (expected - 1)));
-            pause = timeoutMs;
-        }
-        std::string piece;
         const std::size_t colon = block.find(':');
-        while (colon != std::string::npos && block.size() - colon - 1 < want &&
-               m_commandSocket.ReceiveTimed(piece, pause) && !piece.empty())
-            block += piece;
         const auto number = qx::protocol::ScanInt(block);
-        if (number && *number == expected && colon != std::string::npos) {
+        if (read == BlockRead::Whole && number && *number == expected) {
             const std::string_view bytes = std::string_view(block).substr(colon + 1);
             const std::size_t room = static_cast<std::size_t>(size) * static_cast<std::size_t>(count) - data.size();
             data.append(bytes.substr(0, room));

@@ -141,6 +141,10 @@ void CTCPIPInterface::Close()
     if (!m_bSocketsCreated.exchange(false))
         return;
     m_bReading = false;
+    // A command or a read waiting on another thread (an unanswered "Alive:", a transfer)
+    // returns at once and lets go of its lock, instead of running out its time-out.
+    m_eventSocket.Shutdown();
+    m_commandSocket.Shutdown();
     const bool event = m_eventLock.TryTakeFor(2000ms);
     m_eventSocket.Close();
     if (event)

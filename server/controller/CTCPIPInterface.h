@@ -4,6 +4,7 @@
 #include "server/controller/ProtocolText.h"
 
 #include <atomic>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -32,6 +33,11 @@ public:
     bool ReceiveBlocks(std::string_view header, std::string& data, std::size_t& length, int timeoutMs);
 
 private:
+    enum class BlockRead { Whole, NoNumber, Failed };
+    // One numbered block of bulk data from the controller: until `want` bytes follow its
+    // number (the size when none is known, then until a short pause). Failed: no byte came
+    // within the time-out, also in the middle of the block.
+    BlockRead ReadBlock(std::optional<std::size_t> want, std::size_t size, int timeoutMs, std::string& block);
     void StartReader();
     void StopReader();
     void Handshake();

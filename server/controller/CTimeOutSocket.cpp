@@ -124,6 +124,13 @@ void CTimeOutSocket::Close()
         ::close(fd);
 }
 
+void CTimeOutSocket::Shutdown()
+{
+    const int fd = m_fd;
+    if (fd >= 0)
+        ::shutdown(fd, SHUT_RDWR);
+}
+
 void CTimeOutSocket::OnReceive(int error)
 {
     if (error != 0) {

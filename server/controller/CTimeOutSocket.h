@@ -27,6 +27,10 @@ public:
     // Bytes waiting now, taken and returned (for dropping a late reply).
     std::string TakeWaiting();
     void Close();
+    // Ends both directions but keeps the descriptor: a wait or a read on another thread
+    // returns at once (the peer's close, as it were), and the descriptor cannot be taken by
+    // a new socket under it. Close still has to follow.
+    void Shutdown();
     bool IsValid() const { return m_fd.load() >= 0; }
     int Handle() const { return m_fd.load(); }
 

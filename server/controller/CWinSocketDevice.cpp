@@ -2,7 +2,6 @@
 
 #include "platform/net/CBlockedSocket.h"
 
-#include <poll.h>
 
 CWinSocketDevice::CWinSocketDevice(std::size_t inputSize, std::size_t outputSize, bool withLock)
     : PInterface(withLock), m_outputSize(outputSize > 0 ? outputSize : 1), m_inputSize(inputSize > 0 ? inputSize : 1)
@@ -91,8 +90,8 @@ int CWinSocketDevice::ReadByte(int timeoutMs)
         m_readPosition = 0;
         if (!m_pSocket || !m_pSocket->IsOpen())
             return 0;
-        pollfd p{m_pSocket->GetHandle(), POLLIN, 0};
-        if (::poll(&p, 1, timeoutMs < 0 ? -1 : timeoutMs) <= 0)
+        // Through the socket, so that a close from another thread ends the wait.
+        if (!m_pSocket->WaitReadable(timeoutMs))
             return 0;
         m_input.resize(m_inputSize);
         const int n = m_pSocket->Receive(m_input.data(), static_cast<int>(m_inputSize), 0);

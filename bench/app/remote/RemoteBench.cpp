@@ -1,6 +1,6 @@
 // The remote-control server in process over 127.0.0.1: round trips of a small
 // request (p50 and p99 as counters) and requests of 1, 10 and 50 MB whose raw
-// tail a handler receives.
+// tail a handler receives; broadcasts to clients of which one reads nothing.
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <memory>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -16,10 +17,12 @@
 
 #include <benchmark/benchmark.h>
 
+#include "app/datatree/CXmlQxConnectionList.h"
 #include "app/remote/CommandV1.h"
 #include "app/remote/ControlModeInterface.h"
 #include "app/remote/InterfaceProtocolV1.h"
 #include "platform/sys/SyncEvent.h"
+#include "tests/app/remote/BroadcastClients.h"
 
 namespace {
 
@@ -146,6 +149,33 @@ void BM_LargeRequest(benchmark::State& state)
     CommandV1::RegisterHandler("SetTemplateText", nullptr);
 }
 BENCHMARK(BM_LargeRequest)->Arg(1)->Arg(10)->Arg(30)->Arg(50)->Unit(benchmark::kMillisecond);
+
+// 1000 broadcasts of a 4 KiB document to three reading clients, without (0) and with (1) a
+// fourth client that reads nothing; the time includes the readers' reception of all.
+void BM_Broadcasts(benchmark::State& state)
+{
+    const bool idle = state.range(0) != 0;
+    const std::string document = "<doc>" + std::string(4096 - 11, 'n') + "</doc>";
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto clients = std::make_unique<qx::test::BroadcastClients>(3, idle);
+        if (!clients->IsReady()) {
+            state.SkipWithError("no clients");
+            break;
+        }
+        state.ResumeTiming();
+        for (int i = 0; i < 1000; ++i)
+            CXmlQxConnectionList::GetInstance()->Send(document.c_str());
+        if (!clients->WaitReceived(1000, std::chrono::seconds(60))) {
+            state.SkipWithError("not all received");
+            break;
+        }
+        state.PauseTiming();
+        clients.reset();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_Broadcasts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

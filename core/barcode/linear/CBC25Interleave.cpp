@@ -195,9 +195,6 @@ void CBC25Interleave::SetPaths(std::unique_ptr<STLpIntVector> list)
 bool CBC25Interleave::WriteOptions(qx::BarcodeSlot slot, qx::IBarcodeTextSink& out) const
 {
     switch (slot) {
-    case qx::BarcodeSlot::kAfterCheck:
-        out.OnOff("DisplayCheckNumber");
-        return true;
     case qx::BarcodeSlot::kTail:
         return out.Number("WideNarrow");
     default:

@@ -309,6 +309,42 @@ void CLinePath::Place()
     m_EndPoint = pen;
 }
 
+bool CLinePath::GetStartOf(int index, CPointF& start) const
+{
+    const STLpIntVector* records = GetPaths();
+    const PPath* record =
+        records != nullptr && index >= 0 && index < records->Count() ? records->GetPtrAt<PPath>(index) : nullptr;
+    PPolygroup* item = record != nullptr ? record->GetItem() : nullptr;
+    if (item == nullptr || item->GetHeight() == 0 || record->GetMatrix() == nullptr)
+        return false;
+    // Place put the glyph's reference point on the pen: the record's map is
+    // the line's map after the glyph's scales, moved so that the scaled
+    // reference lands on the mapped pen. Back from it: the pen, and the scales.
+    const CTransMatrix& placed = *record->GetMatrix();
+    // Inverted here: CTransMatrix::Invert leaves a small map (a line scaled
+    // down below 1/10) as it is, which would give a start far off.
+    const CTransMatrix& t = m_Transform;
+    const float det = t.a11 * t.a22 - t.a21 * t.a12;
+    if (!std::isfinite(det) || det == 0.0f)
+        return false;
+    CTransMatrix inverse(t.a22 / det, -t.a12 / det, -t.a21 / det, t.a11 / det, 0.0f, 0.0f);
+    inverse.tx = -(inverse.a11 * t.tx + inverse.a12 * t.ty);
+    inverse.ty = -(inverse.a21 * t.tx + inverse.a22 * t.ty);
+    CPointF reference(static_cast<float>(item->GetRefX()), static_cast<float>(item->GetRefY()));
+    CTransMatrix linear(placed.a11, placed.a12, placed.a21, placed.a22, 0.0f, 0.0f);
+    linear.Transform(reference);
+    CPointF pen(placed.tx + reference.x, placed.ty + reference.y);
+    inverse.Transform(pen);
+    // The scales: the line's map undone on the record's.
+    CTransMatrix scales(inverse.a11, inverse.a12, inverse.a21, inverse.a22, 0.0f, 0.0f);
+    scales = scales.Multiply(linear);
+    const float xScale = scales.a11, yScale = scales.a22;
+    // A line's first glyph starts its ink at the start.
+    const GlyphBox box = BoxOf(item, true, m_fOutlineOffset, xScale, yScale);
+    start = CPointF(pen.x + box.xMin * xScale, pen.y);
+    return std::isfinite(start.x) && std::isfinite(start.y);
+}
+
 bool CLinePath::NeedsCommonWidth() const { return NeedsCommonWidth(false); }
 
 bool CLinePath::CanPostponeUpdate() const

@@ -84,6 +84,12 @@ public:
     void MoveRecord(PPath* record, int index) { MovePath(record, index); }
     // Records up to and including the last one that has a graphic item.
     int GetGlyphCount() const;
+    // Where a LEFT line of its own (no limit, no anchor, same transform, the
+    // record's height) must start for its first glyph to stand where record
+    // `index` of this line stood at the last placement; false when that record
+    // has no glyph to place (none, or of height 0) or the line's transform is
+    // flat (its map cannot be undone).
+    bool GetStartOf(int index, CPointF& start) const;
 
     float GetWidthLimit() const { return m_fWidthLimit; }
     // The width limit when set, else the measured width.

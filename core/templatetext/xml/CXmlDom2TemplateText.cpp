@@ -52,6 +52,7 @@ char* CXmlDom2TemplateText::Generate(xmlNodePtr templateElement, CParameterSetId
     m_CellObjects.clear();
     m_PoolIndex.clear();
     m_RefLayers.clear();
+    m_Refusal.clear();
     m_pTemplateNode = nullptr;
     if (!IsNamed(templateElement, "Template"))
         return nullptr;
@@ -76,6 +77,7 @@ char* CXmlDom2TemplateText::Generate(xmlNodePtr templateElement, CParameterSetId
     m_pCurrentTree = nullptr;
     if (!ok)
         return nullptr;
+    m_Refusal.clear();
     char* buffer = new char[out.size() + 1];
     std::memcpy(buffer, out.data(), out.size());
     buffer[out.size()] = '\0';
@@ -208,7 +210,8 @@ bool CXmlDom2TemplateText::WriteLayers(xmlNodePtr templateNode, std::string& out
     for (xmlNodePtr layer = FirstElement(layers); layer != nullptr; layer = NextElement(layer), ++number)
         if (!WriteLayer(layer, out, number))
             return false;
-    return number > 0;
+    // A template with nothing on it has no layer: it is its TemplateParam alone.
+    return layers != nullptr;
 }
 
 bool CXmlDom2TemplateText::WriteLayer(xmlNodePtr layer, std::string& out, int number)
@@ -266,7 +269,7 @@ bool CXmlDom2TemplateText::WriteGraphObjects(xmlNodePtr templateNode, std::strin
                 return false;
         }
     }
-    return number > 0;
+    return true;
 }
 
 bool CXmlDom2TemplateText::WriteGraphObject(xmlNodePtr firstChild, std::string& out, int layer,
@@ -524,8 +527,7 @@ bool CXmlDom2TemplateText::WriteMatrix(xmlNodePtr matrix, std::string& out, CPar
         line += "," + text[i];
     out += line + ")\n";
 
-    if (FirstElement(cells) == nullptr)
-        return false;
+    // A matrix without cells holds nothing: its lines alone.
     for (xmlNodePtr cell = FirstElement(cells); cell != nullptr; cell = NextElement(cell)) {
         out += "MatrixCell\n";
         for (xmlNodePtr entry = FirstElement(cell); entry != nullptr; entry = NextElement(entry)) {

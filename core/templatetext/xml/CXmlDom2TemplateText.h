@@ -39,6 +39,13 @@ public:
     // of the tree to write. Returns the text, NUL-terminated, beginning with
     // "TemplateParam(" (release with delete[]), or null.
     char* Generate(xmlNodePtr templateElement, CParameterSetIdList& parameterSets);
+    // Why the last Generate wrote nothing when the tree is sound but holds what
+    // no text can say (docs/datatree.md lists each reason); empty otherwise.
+    const std::string& GetRefusal() const { return m_Refusal; }
+    // Reasons of refusal, each listed in docs/datatree.md.
+    static constexpr const char* kRefuseNoVariable = "a text refers to a field that is no Variable of the template";
+    static constexpr const char* kRefuseSerialLimits =
+        "a SERIAL whose start or end is blank, out of its character range or on the wrong side of the other";
 
     // Replaces every occurrence of pattern, scanning on behind each replacement.
     // An empty text, pattern or replacement leaves the text unchanged.
@@ -188,4 +195,5 @@ private:
     std::map<std::string, bool> m_CellObjects;
     std::map<std::string, xmlNodePtr> m_PoolIndex;
     std::map<std::string, int> m_RefLayers;
+    std::string m_Refusal;
 };

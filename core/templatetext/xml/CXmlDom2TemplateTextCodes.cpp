@@ -100,9 +100,10 @@ bool CollectOptionNodes(xmlNodePtr shape, ElementSink& nodes)
     }
     xmlNodePtr linearPart = node;
     xmlNodePtr textDisplay = W::NextElement(linearPart);
+    // A code whose text gave no data has no text block.
     xmlNodePtr textBlock = W::NextElement(textDisplay);
     if (!W::IsNamed(linearPart, "LinearPartEnabled") || !W::IsNamed(textDisplay, "TextDisplay") ||
-        !W::IsNamed(textBlock, "BCodeText"))
+        (textBlock != nullptr && !W::IsNamed(textBlock, "BCodeText")))
         return false;
     nodes.Add("LinearPartEnabled", linearPart);
     nodes.Add("TextDisplay", textDisplay);
@@ -259,12 +260,22 @@ bool CXmlDom2TemplateText::WriteBarcode(xmlNodePtr shape, std::string& out, int 
     const std::string display = TextOf(nodes.Node("TextDisplay"));
     text += std::string(",") + (display == "None" ? "NONE" : display == "Top" ? "UP" : "DOWN");
     text += std::string(",") + OnOff(nodes.Node("CheckNumber"));
-    if (!code->WriteOptions(qx::BarcodeSlot::kAfterCheck, nodes) || !nodes.Number("ModuleGap") ||
+    if (!code->WriteOptions(qx::BarcodeSlot::kAfterCheck, nodes))
+        return false;
+    // The codes that print their text on either side read whether it shows
+    // the check digit here, every one of them (not given, it does not).
+    if (row->textSide == qx::BarcodeTextSide::kAnySide)
+        nodes.OnOff("DisplayCheckNumber");
+    if (!nodes.Number("ModuleGap") ||
         !code->WriteOptions(qx::BarcodeSlot::kTail, nodes))
         return false;
     text += ",L" + std::to_string(layer) + ")\n";
 
     xmlNodePtr textBlock = nodes.Node("BCodeText");
+    if (textBlock == nullptr) {
+        out += text;  // no data: the statement alone
+        return true;
+    }
     if (!PrependTextSettings(textBlock, text))
         return false;
     if (!WriteTextBlock(textBlock, text, layer, uid, name, tree, std::nullopt, false, false))
@@ -361,9 +372,8 @@ bool CXmlDom2TemplateText::WriteIdMatrix(xmlNodePtr shape, std::string& out, int
             result = false;
     }
 
+    // Without "IDMatrixText" the code had no data: the statement alone.
     xmlNodePtr data = FindElement(shape, "IDMatrixText");
-    if (data == nullptr)
-        return false;
     for (xmlNodePtr token = FirstElement(data); token != nullptr; token = NextElement(token)) {
         xmlNodePtr piece = FirstElement(token);
         if (piece == nullptr) {

@@ -229,6 +229,7 @@ bool CXmlDom2TemplateText::WriteVariable(xmlNodePtr node, std::string& out, cons
     if (GetText(node, id))
         variable = FindElementByAttribute(FindElement(FindAncestor(node, "Template"), "Variables"), "ID", id);
     if (variable == nullptr) {
+        m_Refusal = kRefuseNoVariable;
         std::fputs(("A text refers to the field \"" + id +
                     "\", which is no variable of the template: its field cannot be written\n")
                        .c_str(),
@@ -301,7 +302,11 @@ bool CXmlDom2TemplateText::WriteSerial(xmlNodePtr variable, std::string& out, co
         return false;
     float step = 0.0f;
     ParseNumber(increment, step);
-    return ValidateSerialLimits(start.c_str(), end.c_str(), static_cast<int>(step), rangeStart[0], rangeEnd[0]);
+    if (!ValidateSerialLimits(start.c_str(), end.c_str(), static_cast<int>(step), rangeStart[0], rangeEnd[0])) {
+        m_Refusal = kRefuseSerialLimits;
+        return false;
+    }
+    return true;
 }
 
 bool CXmlDom2TemplateText::WriteShift(xmlNodePtr variable, std::string& out, const std::string& uid,

@@ -22,7 +22,18 @@
 CXmlTemplateTextParser::CXmlTemplateTextParser(CPerDatabase* database, const char* text, int length)
     : CParser(database, text, length, 1), m_pXml(std::make_unique<CXmlLibWrapper>())
 {
-    m_bXmlTextsOnly = 1;
+}
+
+bool CXmlTemplateTextParser::TakesString(const std::string& content)
+{
+    // A document keeps strict UTF-8 without the controls XML cannot hold as it
+    // is; anything else it would turn into other text (Latin-1 read as such,
+    // controls replaced), which no longer reads as the same template.
+    if (qx::ToXmlText(content) == content)
+        return true;
+    m_Refusal = kRefuseString;
+    std::fputs(("The data tree cannot hold this template: " + m_Refusal + "\n").c_str(), stdout);
+    return false;
 }
 
 CXmlTemplateTextParser::~CXmlTemplateTextParser() { DestroyLists(); }
@@ -133,9 +144,12 @@ xmlNodePtr CXmlTemplateTextParser::LayerObjectsNode()
     if (record != nullptr && number == -1 && record->m_bDefined)
         if (auto own = m_LayerTable.find(-1); own != m_LayerTable.end())
             it = own;
+    // A number no LAYER statement described names a record the plain reader
+    // made with the defaults (the first reference before any LAYER): the
+    // default layer holds its objects.
+    if (it == m_LayerTable.end())
+        it = m_LayerTable.find(0);
     if (it == m_LayerTable.end()) {
-        if (number != -1)
-            Error(kErrArgument);
         const std::string id = NewGuidId();
         xmlNodePtr layer = Child(layers, "Layer");
         CXmlLibWrapper::NewProp(layer, "Name", "Default Layer");
@@ -157,17 +171,25 @@ xmlNodePtr CXmlTemplateTextParser::LayerObjectsNode()
 
 xmlNodePtr CXmlTemplateTextParser::MakeGraphObject(const std::string& uid, const std::string& name)
 {
-    // A laser parameter object (YAG statements) is no index: nothing is made.
-    if (m_pContext->m_Parameter.IsObject())
-        Error(kErrArgument);
+    RefuseUncarriedState();
+    // The written matrix holds its cells' objects; one in the matrix but in no
+    // cell would come out of it (and lose the matrix's uid on its records).
+    if (m_bInMatrix && m_pCellNode == nullptr)
+        Refuse(kRefuseMatrixObject, uid);
+    // The pool holds one object per uid.
+    if (CXmlLibWrapper::FindChildByProp(m_pObjectPoolNode, "ID", XmlText(uid.c_str()).c_str()) != nullptr)
+        Refuse(kRefuseDuplicateUid, uid);
     m_pLayerObjectsNode = LayerObjectsNode();
     xmlNodePtr object = Child(m_pObjectPoolNode, "GraphObject");
     xmlNodePtr refs = Child(m_pLayerObjectsNode, "GraphObjectRefs");
     if (!CXmlLibWrapper::NewProp(refs, "ID", NewGuidId().c_str()))
         Error(kErrArgument);
     Child(refs, "GraphObjectRef", uid);
-    if (m_bInMatrix)
-        m_CellUids.push_back(uid);
+    // An object belongs to the cell its records are marked in: the last
+    // MATRIXCELL's, until the next one or the end of the matrix (the plain
+    // reader does nothing at ENDMATRIXCELL).
+    if (m_bInMatrix && m_pCellNode != nullptr)
+        Child(m_pCellNode, "GraphObjectID", uid);
     if (!CXmlLibWrapper::NewProp(object, "ID", XmlText(uid.c_str()).c_str()) ||
         !CXmlLibWrapper::NewProp(object, "Name", XmlText(name.c_str()).c_str()))
         Error(kErrArgument);
@@ -252,25 +274,48 @@ void CXmlTemplateTextParser::WritePoints(xmlNodePtr parent, const std::vector<st
 
 // --------------------------------------------------------------- simple overrides
 
-void CXmlTemplateTextParser::ParseAbs()
+void CXmlTemplateTextParser::CheckOpenCode()
 {
-    CParser::ParseAbs();
-    m_fTextX = m_pContext->m_fCurrentX;
-    m_fTextY = m_pContext->m_fCurrentY;
-    // A free text outside a block is an object of its own for the plain reader:
-    // the piece after ABS starts a new one there instead of following the last
-    // piece in its line, as it does when the rewriting reader has wrapped each.
-    const char* kind = m_pObjectNode != nullptr ? CXmlLibWrapper::GetName(m_pObjectNode) : nullptr;
-    if (!m_bTextBlock && kind != nullptr && std::string_view(kind) == "GraphObject" &&
-        CXmlLibWrapper::FindChild(m_pObjectNode, "TextField") != nullptr) {
-        m_pObjectNode = nullptr;
-        m_pTextNode = nullptr;
-        m_iPendingLineEnds = 0;
-        // A RING or FIXEDWIDTH still waiting for its text keeps waiting.
-        if (m_iTextState == kStateFragment || m_iTextState == kStateLine)
-            m_iTextState = kStateField;
-    }
+    // A barcode's printed text takes the component and the cell in force when
+    // its path is finished; the written text finishes it right behind its data.
+    if (m_pCodePath == nullptr || m_pContext->m_DrawingPath.Get() != m_pCodePath || m_pCodeNode == nullptr)
+        return;
+    const Settings now = TakeSettings(true);
+    if (now.component != m_CodeSettings.component || now.cell != m_CodeSettings.cell ||
+        now.cellCounter != m_CodeSettings.cellCounter)
+        Refuse(kRefuseCodeSettings);
 }
+
+void CXmlTemplateTextParser::FinishParse()
+{
+    CheckOpenCode();
+    CParser::FinishParse();
+}
+
+void CXmlTemplateTextParser::BeforeStatement(const std::string& keyword)
+{
+    CheckOpenCode();
+    // What no element carries would vanish from the tree. (A projection and a
+    // laser parameter object are refused with the first object they reach.)
+    static const char* const kWithout[] = {"ELLIPSE", "DOT", "LOGOMCL"};
+    for (const char* word : kWithout)
+        if (keyword == word)
+            Refuse(kRefuseStatement, keyword);
+}
+
+void CXmlTemplateTextParser::RefuseUncarriedState()
+{
+    // A laser parameter object (YAG statements) is no index, and no element
+    // keeps a projection.
+    if (m_pContext->m_Parameter.IsObject())
+        Refuse(kRefuseStatement, "a laser parameter object of a YAG statement");
+    if (m_pContext->m_Projection.Get() != nullptr)
+        Refuse(kRefuseStatement, "PROJECT");
+}
+
+void CXmlTemplateTextParser::ParseRLine() { Refuse(kRefuseStatement, "RLINE"); }
+
+void CXmlTemplateTextParser::ParseBbSpline() { Refuse(kRefuseStatement, "BBSPLINE"); }
 
 void CXmlTemplateTextParser::ParseRing()
 {
@@ -387,22 +432,17 @@ void CXmlTemplateTextParser::CloseComponent()
     m_fTextY = 0.0f;
     m_bInMatrix = 0;
     m_pMatrixCellsNode = nullptr;
+    m_pCellNode = nullptr;
 }
 
 void CXmlTemplateTextParser::ParseMatrixCell()
 {
+    const int index = m_pContext->m_iCellIndex;
     CParser::ParseMatrixCell();
-    m_CellUids.clear();
+    // The written cell is a bare MATRIXCELL: the next index, flag 1.
+    if (m_pContext->m_iCellFlag != 1 || m_pContext->m_iCellIndex != index + 1 || !m_bInMatrix)
+        Refuse(kRefuseCell);
     m_pCellNode = Child(m_pMatrixCellsNode, "MatrixCell");
 }
 
-void CXmlTemplateTextParser::ParseEndMatrixCell()
-{
-    CParser::ParseEndMatrixCell();
-    if (m_pCellNode == nullptr)
-        Error(kErrArgument);
-    for (const std::string& uid : m_CellUids)
-        Child(m_pCellNode, "GraphObjectID", uid);
-    m_pCellNode = nullptr;
-    m_CellUids.clear();
-}
+void CXmlTemplateTextParser::ParseEndMatrixCell() { CParser::ParseEndMatrixCell(); }

@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
+class CLinePath;
 class CPerDatabase;
+class PDrawingPath;
 class PDynamic;
 namespace qx {
 struct BarcodeOptions;
@@ -27,8 +30,10 @@ struct Symbology;
 // Use: construct; SetTarget; PrepareTemplateProperties; Parse (throws
 // CParser::Exception); DestroyLists; destroy. Elements made before an error stay
 // in the tree. All errors of the element writing are error 0 (the text anchors
-// error 19); a quoted string holding a character XML cannot carry (a C0 control
-// other than tab, line feed, carriage return: qx::IsXmlText) is error 16.
+// error 19); a quoted string a document would not keep as it is (not strict
+// UTF-8, or a control XML cannot carry: qx::ToXmlText changes it) is error 16.
+// Texts the plain reader reads but the elements cannot carry are refused
+// (error 0 or 16) with a reason, GetRefusal.
 class CXmlTemplateTextParser : public CParser {
 public:
     // Text states: what the next text piece opens.
@@ -60,13 +65,16 @@ public:
     const std::string& GetTemplateName() const { return m_TemplateName; }
     int GetTextState() const { return m_iTextState; }
     int GetPendingLineEnds() const { return m_iPendingLineEnds; }
+    // Why the last Parse stopped when the text was sound but holds what the
+    // elements cannot carry (docs/datatree.md lists each reason); empty after
+    // any other end.
+    const std::string& GetRefusal() const { return m_Refusal; }
 
     // --- overrides, in slot order ------------------------------------------------
     void ParseLogo() override;
     void ParseEol() override;
     void ParseBc() override;
     void ParseRing() override;
-    void ParseAbs() override;
     void ParseLine() override;
     void ParsePolygon() override;
     void ParseArc() override;
@@ -82,8 +90,62 @@ public:
     void ParseFixedWidth() override;
     void ParseLayer() override;
     void ParseTemplateParam() override;
+    void FinishParse() override;
+    void ParseRLine() override;
+    void ParseBbSpline() override;
+    bool TakesString(const std::string& content) override;
+    void BeforeStatement(const std::string& keyword) override;
+    void AfterStatements() override;
+
+    // Reasons of refusal (GetRefusal), each listed in docs/datatree.md.
+    static constexpr const char* kRefuseStatement = "a statement that has no element in the data tree";
+    static constexpr const char* kRefuseTextPlace =
+        "a text that goes on at a place its text object cannot give it";
+    static constexpr const char* kRefuseCodeWithoutData = "a barcode or 2-D code without data";
+    static constexpr const char* kRefuseCodeSettings = "a code whose settings change before its data";
+    static constexpr const char* kRefuseLogoInLine = "a logo without size, as a character of a text line";
+    static constexpr const char* kRefuseEmptyPiece = "a field or text that draws nothing";
+    static constexpr const char* kRefuseString =
+        "a quoted text, name or uid that is not UTF-8 or holds a control XML cannot hold";
+    static constexpr const char* kRefuseDateFormat =
+        "a DATE or TIME whose format needs more than six format words, or one the data tree does not know";
+    static constexpr const char* kRefuseAlignment = "a text aligned FIT, which the data tree does not know";
+    static constexpr const char* kRefuseFieldsOfOneName =
+        "fields of one name that say different things (the data tree keeps one Variable per name)";
+    static constexpr const char* kRefuseDateOffsets =
+        "a DATE or TIME whose offsets need more than one unit (the data tree keeps one)";
+    static constexpr const char* kRefuseShiftFirst = "a SHIFT whose first text is not its last row's";
+    static constexpr const char* kRefuseShiftWeekday = "a SHIFT row whose weekday the data tree cannot name";
+    static constexpr const char* kRefuseDuplicateUid = "two objects with one uid";
+    static constexpr const char* kRefuseMatrixObject = "an object inside a matrix but before its first MATRIXCELL";
+    static constexpr const char* kRefuseCell = "a MATRIXCELL outside a matrix, or with a cell flag or index of its own";
 
 private:
+    // The settings the elements write once for a text object or a code (its
+    // frame, fill, block and field); a piece or a line of the object that
+    // would read others cannot be one of its own.
+    struct Settings {
+        int parameter = 0, second = 0, z = 0, cell = 0, cellCounter = 0;
+        const void* fill = nullptr;
+        const void* layer = nullptr;
+        const void* font = nullptr;
+        float transform[6] = {};
+        float spacing = 0.0f, feed = 0.0f, fieldWidth = 0.0f, height = 0.0f;
+        int fixedWidth = 0, anchorH = 0, anchorV = 0, alignment = 0, ringSide = 0;
+        float ringX = 0.0f, ringY = 0.0f, ringStart = 0.0f, ringEnd = 0.0f;
+        std::string component, cellComponent;
+        bool operator==(const Settings&) const = default;
+    };
+    // The settings in force; a code also keeps the font, height and alignment
+    // of its human-readable text (a text writes those per piece and line).
+    Settings TakeSettings(bool code) const;
+    // Stops the parse with error 0 for a form the elements cannot carry.
+    [[noreturn]] void Refuse(const char* reason, const std::string& detail = std::string());
+    // Refuses a projection or a laser parameter object in force for an object.
+    void RefuseUncarriedState();
+    // Refuses an open barcode whose component or cell changed since it began.
+    void CheckOpenCode();
+
     // Element making; every failure is error 0 (Error throws).
     xmlNodePtr Child(xmlNodePtr parent, const char* name, const char* text = nullptr);
     xmlNodePtr Child(xmlNodePtr parent, const char* name, const std::string& text);
@@ -100,8 +162,19 @@ private:
                              const qx::BarcodeOptions& values);
     void WriteFillNode(xmlNodePtr parent, const char* name);
     void WritePoints(xmlNodePtr parent, const std::vector<std::pair<float, float>>& points);
-    // Text placement.
+    // Text placement. A piece goes with the drawing path the plain reader put
+    // it on: a code's data, the next piece of the current line, the next line
+    // of the current text object, or else a text object of its own where the
+    // piece starts.
     void PlacePiece(PDynamic* field);
+    void PlaceCodePiece(PDynamic* field);
+    void StartTextObject(const PDrawingPath& path, const PDynamic& piece);
+    // The piece's line after a line end of the current text object.
+    bool IsNextLine(const PDrawingPath& path) const;
+    // No text object is current any more: the next piece opens one.
+    void EndText();
+    // The object BEG_TEXTCOMP made goes when no text came into it.
+    void DropEmptyBlockObject();
     void OpenTextField(bool fixedWidth);
     void OpenRing();
     void OpenTextBlock(xmlNodePtr parent, const char* name);
@@ -137,10 +210,39 @@ private:
     std::unique_ptr<CXmlLibWrapper> m_pXml;
     int m_iTextState = kStateField;
     int m_iPendingLineEnds = 0;
-    int m_iCodeTextCounter = 1;
     std::uint8_t m_bInIdMatrix = 0;
-    float m_fTextX = 0.0f;
+    float m_fTextX = 0.0f;  // "TextX", "TextY" of the next text block
     float m_fTextY = 0.0f;
     std::map<int, std::string> m_LayerTable;
-    std::vector<std::string> m_CellUids;
+    std::string m_Refusal;
+
+    // The plain reader's paths behind the elements (alive until DestroyLists).
+    const PDrawingPath* m_pLinePath = nullptr;  // the current line's
+    const PDrawingPath* m_pCodePath = nullptr;  // the open code's
+    xmlNodePtr m_pCodeNode = nullptr;           // its "Barcode" or "IDMatrix"
+    xmlNodePtr m_pCodeLine = nullptr;           // the current line of a barcode's text
+    Settings m_CodeSettings;
+    Settings m_ObjectSettings;  // of the current text object
+    const CLinePath* m_pChainHead = nullptr;    // first line of its block
+    float m_LineStartX = 0.0f, m_LineStartY = 0.0f;  // the pen before LINE
+    xmlNodePtr m_pBlockObject = nullptr;        // BEG_TEXTCOMP's, until text comes
+    xmlNodePtr m_pBlockCell = nullptr;          // the matrix cell that lists it
+    std::pair<int, int> m_BlockCell{-1, -1};    // the cell index and counter it was made in
+    float m_fObjectX = 0.0f;                    // its place, as written
+    float m_fLastPieceHeight = 0.0f;
+    // After EOL: where the next line of the current text object starts.
+    bool m_bLineEndHeld = false;
+    float m_fNextX = 0.0f, m_fNextY = 0.0f, m_fNextRadius = 0.0f;
+    std::set<const PDrawingPath*> m_PathsWithText;
+    // Blocks of the plain reader that the elements cut: every line must lay
+    // out on its own (checked at the end).
+    std::set<const CLinePath*> m_CutBlocks;
+    // The place of a text object's first line, final only once the line is
+    // finished (a line after EOL moves by its height): set at the end.
+    struct Place {
+        xmlNodePtr x, y;
+        const CLinePath* line;
+        const PPath* record;  // the object's first glyph, when its line began before it
+    };
+    std::vector<Place> m_Places;
 };

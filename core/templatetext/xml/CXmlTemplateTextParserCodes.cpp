@@ -17,7 +17,8 @@ qx::BarcodeOptions ElementDefaults(const qx::Symbology& row)
     v.quietZone = 10.0f;
     v.moduleGap = 1.5f;
     v.gapNarrow = row.treeGapNarrow;
-    v.displayCheck = true;
+    // Not given, the code shows no check digit: the element says so.
+    v.displayCheck = false;
     v.separatorHeight = 0.1f;
     v.segmentNumber = 20;
     v.separationHeightCC = 1.0f;
@@ -76,7 +77,6 @@ private:
 
 void CXmlTemplateTextParser::ParseBc()
 {
-    m_iCodeTextCounter = 1;
     Rewind again(*this);
     CParser::ParseBc();
     again.Again();
@@ -126,10 +126,13 @@ void CXmlTemplateTextParser::ParseBc()
 void CXmlTemplateTextParser::WriteBarcodeElement(const std::string& uid, const std::string& name,
                                                  const qx::Symbology& row, const qx::BarcodeOptions& v)
 {
+    // The code starts at the pen (where an ABS put it, or where the text
+    // before it ended).
+    EndText();
     xmlNodePtr object = MakeGraphObject(uid, name);
     xmlNodePtr code = Child(object, "Barcode");
-    Child(code, "BCodeX", qx::Format4(m_fTextX));
-    Child(code, "BCodeY", qx::Format4(m_fTextY));
+    Child(code, "BCodeX", qx::Format4(m_pContext->m_fCurrentX));
+    Child(code, "BCodeY", qx::Format4(m_pContext->m_fCurrentY));
     Child(code, "BarcodeTyp", row.treeWord);
     Child(code, "BCodeHeight", qx::Format4(v.height));
     Child(code, "ModuleWidth", qx::Format4(v.moduleWidth));
@@ -160,6 +163,10 @@ void CXmlTemplateTextParser::WriteBarcodeElement(const std::string& uid, const s
     m_fTextX = 0.0f;
     m_fTextY = 0.0f;
     m_iTextState = kStateBarcode;
+    m_pCodeNode = code;
+    m_pCodeLine = nullptr;
+    m_pCodePath = m_pContext->m_DrawingPath.Get();
+    m_CodeSettings = TakeSettings(true);
 }
 
 void CXmlTemplateTextParser::ParseIdMatrix()
@@ -282,10 +289,11 @@ void CXmlTemplateTextParser::ParseIdMatrix()
     const CDrawOptions defaults;
     const CDrawOptions& record = fill != nullptr ? *fill : defaults;
     static const char* const kStyles[] = {"DOT", "GRID", "MEANDER", "SWIPE"};
+    EndText();
     xmlNodePtr object = MakeGraphObject(uid, name);
     xmlNodePtr code = Child(object, "IDMatrix");
-    Child(code, "IDMatrixX", qx::Format4(m_fTextX));
-    Child(code, "IDMatrixY", qx::Format4(m_fTextY));
+    Child(code, "IDMatrixX", qx::Format4(m_pContext->m_fCurrentX));
+    Child(code, "IDMatrixY", qx::Format4(m_pContext->m_fCurrentY));
     Child(code, "IDMatrixType", kIdMatrixWords[type]);
     Child(code, "IDMatrixRows", qx::FormatInt(rows));
     Child(code, "IDMatrixCols", qx::FormatInt(columns));
@@ -311,4 +319,8 @@ void CXmlTemplateTextParser::ParseIdMatrix()
     m_fTextX = 0.0f;
     m_fTextY = 0.0f;
     m_iTextState = kStateIdMatrix;
+    m_pCodeNode = code;
+    m_pCodeLine = nullptr;
+    m_pCodePath = m_pContext->m_DrawingPath.Get();
+    m_CodeSettings = TakeSettings(true);
 }

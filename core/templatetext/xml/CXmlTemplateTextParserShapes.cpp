@@ -26,29 +26,30 @@ std::pair<std::string, std::string> CXmlTemplateTextParser::ReadObjectHead(Rewin
 
 void CXmlTemplateTextParser::EndClosedShape()
 {
+    // A text after a shape is no part of it, nor of the text before it.
+    EndText();
+    m_pCodePath = nullptr;
+    m_pCodeNode = nullptr;
+    m_pCodeLine = nullptr;
     m_fTextX = 0.0f;
     m_fTextY = 0.0f;
     m_pObjectNode = nullptr;
     m_pTextNode = nullptr;
+    if (m_iTextState != kStateRing && m_iTextState != kStateFixedWidth)
+        m_iTextState = kStateField;
 }
 
 void CXmlTemplateTextParser::EndCodeText()
 {
-    // The code element itself is the open object once its text has begun.
-    auto isCode = [](xmlNodePtr node) {
-        const char* name = node != nullptr ? CXmlLibWrapper::GetName(node) : nullptr;
-        return name != nullptr && (std::strcmp(name, "Barcode") == 0 || std::strcmp(name, "IDMatrix") == 0);
-    };
-    const bool inCode = m_iTextState == kStateBarcode || m_iTextState == kStateIdMatrix || isCode(m_pObjectNode) ||
-                        (m_pObjectNode != nullptr && (CXmlLibWrapper::FindChild(m_pObjectNode, "Barcode") != nullptr ||
-                                                      CXmlLibWrapper::FindChild(m_pObjectNode, "IDMatrix") != nullptr));
-    if (!inCode)
+    // The base handler closed the open code: what follows is free text at its
+    // own place (the piece's drawing path tells which).
+    if (m_pCodePath == nullptr)
         return;
-    // The plain reader starts the next text as a line of its own at the pen.
+    m_pCodePath = nullptr;
+    m_pCodeNode = nullptr;
+    m_pCodeLine = nullptr;
     m_iTextState = kStateField;
     m_iPendingLineEnds = 0;
-    m_fTextX = m_pContext->m_fCurrentX;
-    m_fTextY = m_pContext->m_fCurrentY;
     m_pObjectNode = nullptr;
     m_pTextNode = nullptr;
 }
@@ -69,13 +70,17 @@ Points CXmlTemplateTextParser::ReadPoints(Rewind& again)
 void CXmlTemplateTextParser::ParseLine()
 {
     Rewind again(*this);
+    m_LineStartX = m_pContext->m_fCurrentX;
+    m_LineStartY = m_pContext->m_fCurrentY;
     CParser::ParseLine();
     const auto [uid, name] = ReadObjectHead(again);
-    const Points points = ReadPoints(again);
+    Points points = ReadPoints(again);
+    // One point: the line runs from the pen to it; the element gives both ends.
+    if (points.size() == 1)
+        points.insert(points.begin(), {m_LineStartX, m_LineStartY});
     xmlNodePtr object = MakeGraphObject(uid, name);
     WritePoints(Child(object, "Polyline"), points);
-    m_fTextX = 0.0f;
-    m_fTextY = 0.0f;
+    EndClosedShape();
 }
 
 void CXmlTemplateTextParser::ParsePolygon()
@@ -88,8 +93,7 @@ void CXmlTemplateTextParser::ParsePolygon()
     xmlNodePtr polygon = Child(object, "Polygon");
     WriteFillNode(polygon, "PolyFill");
     WritePoints(polygon, points);
-    m_fTextX = 0.0f;
-    m_fTextY = 0.0f;
+    EndClosedShape();
 }
 
 void CXmlTemplateTextParser::ParseRect()
@@ -128,11 +132,8 @@ void CXmlTemplateTextParser::ParseArc()
     }
     static const char* const kTypes[] = {"ARC_CLOSE", "ARC_MID_CLOSE", "ARC_OPEN"};
     const int type = again.Word({"ARC_CLOSE", "ARC_MID_CLOSE", "ARC_OPEN"});
-    float cx = 0.0f, cy = 0.0f;
-    if (again.Comma() && again.Number(cx)) {
-        again.Comma();
-        again.Number(cy);
-    }
+    // The centre is the pen: the one given, or the pen the arc started from.
+    const float cx = m_pContext->m_fCurrentX, cy = m_pContext->m_fCurrentY;
     xmlNodePtr object = MakeGraphObject(uid, name);
     xmlNodePtr arc = Child(object, "Arc");
     Child(arc, "ArcX", qx::Format4(cx));
@@ -149,24 +150,51 @@ void CXmlTemplateTextParser::ParseArc()
 void CXmlTemplateTextParser::ParseLogo()
 {
     Rewind again(*this);
+    const float penX = m_pContext->m_fCurrentX, penY = m_pContext->m_fCurrentY;
     CParser::ParseLogo();
     const auto [uid, name] = ReadObjectHead(again);
     std::string logoName;
     again.String(logoName);
     float numbers[4] = {};
+    int count = 0;
     if (again.Comma()) {
         std::string dynamicName;
-        if (!again.String(dynamicName)) {
-            // The numbers directly behind the name; the dynamic form has none.
-            for (int i = 0; i < 4; ++i) {
-                if (i > 0 && !again.Comma())
-                    break;
-                if (!again.Number(numbers[i]))
-                    break;
-            }
+        if (again.String(dynamicName) && !again.Comma())
+            count = -1;
+        // The numbers behind the name (and the dynamic field's name).
+        for (int i = 0; count >= 0 && i < 4; ++i) {
+            if (i > 0 && !again.Comma())
+                break;
+            if (!again.Number(numbers[i]))
+                break;
+            count = i + 1;
         }
     }
     const CParseContext& ctx = *m_pContext;
+    // The element holds the logo's corners. A logo with a width (and height)
+    // stands at the pen: its corners are the pen and the pen plus its size.
+    // Without any, it is a character of the text line, which no element is.
+    const PPolygroup* item = CDynamicLogo::FindLogoItem(ctx.m_pDatabase, logoName.c_str());
+    if (count <= 0 || item == nullptr)
+        Refuse(kRefuseLogoInLine, logoName);
+    if (count < 4) {
+        const float advance = static_cast<float>(item->GetWidth());
+        const float emHeight = static_cast<float>(item->GetHeight());
+        const float sy = count == 1 ? numbers[0] / advance : numbers[1] / emHeight;
+        numbers[2] = penX + numbers[0];
+        numbers[3] = penY + sy * emHeight;
+        numbers[0] = penX;
+        numbers[1] = penY;
+    } else {
+        // The corners as drawn: the first is where the pen went (a composite
+        // code holding its place keeps the pen where it is), and the pen then
+        // moved on by the width.
+        const float width = numbers[2] - numbers[0], height = numbers[3] - numbers[1];
+        numbers[0] = ctx.m_fCurrentX - width;
+        numbers[1] = ctx.m_fCurrentY;
+        numbers[2] = numbers[0] + width;
+        numbers[3] = numbers[1] + height;
+    }
     std::string logoUuid;
     if (ctx.m_pDatabase != nullptr)
         if (const PPersistent* entry = ctx.m_pDatabase->GetEntry(CDynamicLogo::kCategory, logoName.c_str()))

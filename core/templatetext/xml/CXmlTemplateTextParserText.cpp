@@ -1,13 +1,33 @@
 // Text pieces as data-tree elements: text fields, rings, code texts, lines and
 // fragments, and the pending line ends of EOL.
+//
+// A piece goes where the plain reader puts it: with the drawing path it joins.
+// The data of an open code are the pieces on the code's path; a piece on the
+// path of the current line is the next fragment of that line; a piece on a new
+// line is the next line of the current text object when an EOL of that object
+// led there (same feed, height and start as the written text will have);
+// anything else is a text object of its own, placed where the piece starts.
+// Where the written text could not lay such a piece out as the plain reader
+// does (a cut through a block whose lines share a width), the text is refused.
 #include "core/templatetext/xml/CXmlTemplateTextParser.h"
 
+#include "core/graphics/fields/CDate.h"
 #include "core/graphics/fields/CPrompt.h"
+#include "core/graphics/fields/DateFormatWords.h"
+#include "core/graphics/fields/CSerial.h"
 #include "core/graphics/fields/CShift.h"
+#include "core/graphics/paths/CLinePath.h"
+#include "core/graphics/paths/PDrawingPath.h"
+#include "core/graphics/paths/PPath.h"
 #include "core/persist/Guid.h"
+#include "core/persist/STLpIntVector.h"
 #include "core/templatetext/xml/internal/XmlReaderSupport.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
+#include <type_traits>
+#include <typeinfo>
 
 namespace {
 
@@ -22,7 +42,7 @@ bool IsConstantPiece(const PDynamic& field)
 
 bool NameIs(xmlNodePtr node, const char* name)
 {
-    const char* own = CXmlLibWrapper::GetName(node);
+    const char* own = node != nullptr ? CXmlLibWrapper::GetName(node) : nullptr;
     return own != nullptr && std::strcmp(own, name) == 0;
 }
 
@@ -36,7 +56,168 @@ bool HoldsShape(xmlNodePtr object)
 
 bool NewId(xmlNodePtr node) { return CXmlLibWrapper::NewProp(node, "ID", NewGuidId().c_str()) != nullptr; }
 
+// What the data tree keeps of a field's statement, as text: fields of one
+// name share one Variable, so they must all say the same.
+std::string FieldDefinition(const PDynamic& field)
+{
+    std::string text = typeid(field).name();
+    auto add = [&text](const auto& value) {
+        text += '|';
+        if constexpr (std::is_convertible_v<decltype(value), const char*>)
+            text += value != nullptr ? value : "";
+        else
+            text += std::to_string(value);
+    };
+    add(field.GetType());
+    add(field.GetMaxLength());
+    add(field.GetDefault());
+    add(field.GetRepeat());
+    if (const auto* serial = dynamic_cast<const CSerial*>(&field)) {
+        add(serial->GetStartValue());
+        add(serial->GetEndValue());
+        add(serial->GetIncrement());
+        add(serial->GetLeading());
+        add(serial->GetRangeStart());
+        add(serial->GetRangeEnd());
+        add(serial->GetStopOnEnd());
+    } else if (const auto* prompt = dynamic_cast<const CPrompt*>(&field)) {
+        add(prompt->GetPromptOnceMode());
+        add(prompt->IsBinary());
+    } else if (const auto* date = dynamic_cast<const CDate*>(&field)) {
+        add(date->GetValue());  // the offsets
+        for (int i = 0; i < date->GetItemCount(); ++i)
+            add(date->GetItems()[i]);
+        for (int kind = 0; kind < 4; ++kind) {
+            add(date->GetNameWidth(kind));
+            if (const std::vector<std::string>* names = date->GetNames(kind))
+                for (const std::string& name : *names)
+                    add(name.c_str());
+        }
+    } else if (const auto* shift = dynamic_cast<const CShift*>(&field)) {
+        for (const CShiftCode& code : shift->GetShiftCodes()) {
+            add(code.GetWeekday());
+            add(code.GetHour());
+            add(code.GetMinute());
+            add(code.GetText().c_str());
+        }
+    }
+    return text;
+}
+
+// The block a line belongs to: its first line.
+const CLinePath* BlockOf(const CLinePath& line) { return line.GetFirst() != nullptr ? line.GetFirst() : &line; }
+
+// A line that lays out on its own wherever its block begins: left, without
+// width limit or anchor.
+bool LaysOutAlone(const CLinePath& line)
+{
+    return line.GetAlignment() == CLinePath::kLeft && line.GetWidthLimit() == 0.0f && !line.IsFixedWidth() &&
+           line.GetAnchor().m_iFirst == 0 && line.GetAnchor().m_iSecond == 0;
+}
+
 }  // namespace
+
+CXmlTemplateTextParser::Settings CXmlTemplateTextParser::TakeSettings(bool code) const
+{
+    const CParseContext& ctx = *m_pContext;
+    Settings s;
+    s.parameter = ctx.m_Parameter.GetIndex();
+    s.second = ctx.m_SecondParameter.GetIndex();
+    s.z = ctx.m_iZOffset;
+    s.cell = ctx.m_iCellIndex;
+    s.cellCounter = ctx.m_iCellCounter;
+    s.fill = ctx.m_FillRecord.Get();
+    s.layer = ctx.m_pLayerRecord;
+    const CTransMatrix& m = ctx.m_Transform;
+    const float values[6] = {m.a11, m.a12, m.a21, m.a22, m.tx, m.ty};
+    std::copy(values, values + 6, s.transform);
+    s.spacing = ctx.m_fSpacing;
+    s.feed = ctx.m_fLineFeed;
+    s.fieldWidth = ctx.m_fFieldWidth;
+    s.fixedWidth = ctx.m_bFixedWidth;
+    s.anchorH = ctx.m_Anchor.m_iFirst;
+    s.anchorV = ctx.m_Anchor.m_iSecond;
+    s.ringSide = ctx.m_iRingSide;
+    s.ringX = ctx.m_RingCentre.x;
+    s.ringY = ctx.m_RingCentre.y;
+    s.ringStart = ctx.m_fRingStartAngle;
+    s.ringEnd = ctx.m_fRingEndAngle;
+    if (const char* component = GetComponentName())
+        s.component = component;
+    if (ctx.m_ComponentName)
+        s.cellComponent = *ctx.m_ComponentName;
+    if (code) {
+        s.font = ctx.m_pFont;
+        s.height = ctx.m_fHeight;
+        s.alignment = ctx.m_iAlignment;
+    }
+    return s;
+}
+
+void CXmlTemplateTextParser::Refuse(const char* reason, const std::string& detail)
+{
+    m_Refusal = reason;
+    std::string line = "The data tree cannot hold this template: " + m_Refusal;
+    if (!detail.empty())
+        line += " (" + detail + ")";
+    std::fputs((line + "\n").c_str(), stdout);
+    Error(kErrArgument);
+}
+
+void CXmlTemplateTextParser::EndText()
+{
+    m_pLinePath = nullptr;
+    m_pChainHead = nullptr;
+    m_pTextNode = nullptr;
+    m_bLineEndHeld = false;
+    m_iPendingLineEnds = 0;
+    if (m_pObjectNode != nullptr && m_pObjectNode != m_pBlockObject && !NameIs(m_pObjectNode, "Barcode") &&
+        !NameIs(m_pObjectNode, "IDMatrix"))
+        m_pObjectNode = nullptr;
+}
+
+void CXmlTemplateTextParser::DropEmptyBlockObject()
+{
+    xmlNodePtr object = m_pBlockObject;
+    m_pBlockObject = nullptr;
+    if (object == nullptr || CXmlLibWrapper::FindChild(object, "TextField") != nullptr ||
+        CXmlLibWrapper::FindChild(object, "Ring") != nullptr)
+        return;
+    // Nothing of it is drawn: neither it nor its reference stays.
+    char* id = CXmlLibWrapper::GetProp(object, "ID");
+    const std::string uid = id != nullptr ? id : "";
+    CXmlLibWrapper::Free(id);
+    if (m_pLayerObjectsNode != nullptr)
+        for (xmlNodePtr refs = CXmlLibWrapper::GetChildren(m_pLayerObjectsNode); refs != nullptr;
+             refs = CXmlLibWrapper::GetNext(refs)) {
+            xmlNodePtr ref = CXmlLibWrapper::FindChild(refs, "GraphObjectRef");
+            char* text = ref != nullptr ? CXmlLibWrapper::GetContent(ref) : nullptr;
+            const bool same = text != nullptr && uid == text;
+            CXmlLibWrapper::Free(text);
+            if (same) {
+                CXmlLibWrapper::UnlinkNode(refs);
+                CXmlLibWrapper::FreeNode(refs);
+                break;
+            }
+        }
+    if (m_pBlockCell != nullptr)
+        for (xmlNodePtr entry = CXmlLibWrapper::GetChildren(m_pBlockCell); entry != nullptr;
+             entry = CXmlLibWrapper::GetNext(entry)) {
+            char* text = CXmlLibWrapper::GetContent(entry);
+            const bool same = text != nullptr && uid == text;
+            CXmlLibWrapper::Free(text);
+            if (same) {
+                CXmlLibWrapper::UnlinkNode(entry);
+                CXmlLibWrapper::FreeNode(entry);
+                break;
+            }
+        }
+    m_pBlockCell = nullptr;
+    CXmlLibWrapper::UnlinkNode(object);
+    CXmlLibWrapper::FreeNode(object);
+    if (m_pObjectNode == object)
+        m_pObjectNode = nullptr;
+}
 
 void CXmlTemplateTextParser::RegisterDynamic(PDynamic* field)
 {
@@ -50,37 +231,165 @@ void CXmlTemplateTextParser::RegisterDynamic(PDynamic* field)
 void CXmlTemplateTextParser::PlacePiece(PDynamic* field)
 {
     AdoptOrderVariableId(field);
-    switch (m_iTextState) {
-    case kStateField:
-    case kStateFixedWidth:
-        OpenTextField(m_iTextState == kStateFixedWidth);
-        break;
-    case kStateRing:
-        OpenRing();
-        break;
-    case kStateBarcode: {
-        const int most = m_bPositionHold ? 2 : 1;
-        if (m_iCodeTextCounter > most) {
-            m_iCodeTextCounter = 1;
-            OpenTextField(true);
-        } else {
-            OpenTextBlock(m_pObjectNode, "BCodeText");
-        }
-        ++m_iCodeTextCounter;
-        break;
-    }
-    case kStateIdMatrix:
-        WriteIdMatrixToken(field);
+    if (field->GetType() == 'L') {
+        // A dynamic logo's field: a text object of its own, which the writer
+        // refuses for want of a Variable (the logo element has no place for
+        // the field's name).
+        EndText();
+        m_pObjectNode = nullptr;
+        OpenTextField(false);
+        OpenLine();
+        WriteFragment(field);
+        EndText();
         return;
-    case kStateLine:
-        break;
-    case kStateFragment:
+    }
+    // Fields of one name are one Variable of the data tree: written back, each
+    // says what the first says.
+    if (const char* name = field->GetName()) {
+        const auto first = m_FieldNames.find(name);
+        if (first != m_FieldNames.end() && first->second != field &&
+            FieldDefinition(*first->second) != FieldDefinition(*field))
+            Refuse(kRefuseFieldsOfOneName, name);
+    }
+    // The data tree keeps a shift's rows; its first text it takes from the last row.
+    // It names a row's weekday Monday to Sunday, or every day without weekdays.
+    if (const auto* shift = dynamic_cast<const CShift*>(field)) {
+        const auto& codes = shift->GetShiftCodes();
+        if (!codes.empty() && codes.front().GetText() != codes.back().GetText())
+            Refuse(kRefuseShiftFirst);
+        for (std::size_t i = 1; i < codes.size(); ++i) {
+            const int day = codes[i].GetWeekday();
+            if (shift->GetWeekdayMode() ? (day < 1 || day > 7) : day != 0)
+                Refuse(kRefuseShiftWeekday);
+        }
+    }
+    // It keeps a date's or time's format as six words, and its offsets in one
+    // unit (a date's hours being its day change).
+    if (const auto* date = dynamic_cast<const CDate*>(field)) {
+        const bool time = date->GetType() == 'T';
+        if (!qx::FormatWordsHoldAll(date->GetItems(), date->GetItemCount(), time))
+            Refuse(kRefuseDateFormat);
+        const CDateOffset& o = date->GetOffsets();
+        const int units = time ? (o.hours != 0) + (o.minutes != 0) + (o.seconds != 0)
+                               : (o.years != 0) + (o.months != 0) + (o.days != 0 || o.weeks != 0);
+        const bool others = time ? (o.years != 0 || o.months != 0 || o.days != 0 || o.weeks != 0)
+                                 : (o.minutes != 0 || o.seconds != 0);
+        if (units > 1 || others)
+            Refuse(kRefuseDateOffsets);
+    }
+    const PDrawingPath* path = m_pContext->m_DrawingPath.Get();
+    if (path != nullptr && path == m_pCodePath) {
+        PlaceCodePiece(field);
+        return;
+    }
+    if (path == nullptr || (path->GetPathKind() != qx::PathKind::Line && path->GetPathKind() != qx::PathKind::Circle))
+        Refuse(kRefuseEmptyPiece);
+    if (path == m_pLinePath && m_iTextState == kStateFragment && TakeSettings(false) == m_ObjectSettings) {
+        m_fLastPieceHeight = m_pContext->m_fHeight;
         WriteFragment(field);
         return;
-    default:
-        Error(kErrArgument);
     }
+    if (m_bLineEndHeld && IsNextLine(*path)) {
+        m_bLineEndHeld = false;
+        m_pLinePath = path;
+        m_PathsWithText.insert(path);
+        if (m_iTextState != kStateLine || !NameIs(m_pTextNode, path->GetPathKind() == qx::PathKind::Circle
+                                                                 ? "RingText"
+                                                                 : "TextFieldText"))
+            Refuse(kRefuseTextPlace, "a line without its block");
+        OpenLine();
+        m_fLastPieceHeight = m_pContext->m_fHeight;
+        WriteFragment(field);
+        return;
+    }
+    StartTextObject(*path, *field);
+    m_fLastPieceHeight = m_pContext->m_fHeight;
+    WriteFragment(field);
+}
+
+bool CXmlTemplateTextParser::IsNextLine(const PDrawingPath& path) const
+{
+    const CParseContext& ctx = *m_pContext;
+    if (m_PathsWithText.count(&path) != 0 || TakeSettings(false) != m_ObjectSettings)
+        return false;
+    if (path.GetPathKind() == qx::PathKind::Circle)
+        return m_pChainHead == nullptr && ctx.m_fRingRadius == m_fNextRadius;
+    const auto& line = static_cast<const CLinePath&>(path);
+    return BlockOf(line) == m_pChainHead && line.GetStart().x == m_fNextX && line.GetStart().y == m_fNextY;
+}
+
+void CXmlTemplateTextParser::StartTextObject(const PDrawingPath& path, const PDynamic& piece)
+{
+    const CParseContext& ctx = *m_pContext;
+    const bool ring = path.GetPathKind() == qx::PathKind::Circle;
+    const bool started = m_PathsWithText.count(&path) != 0;  // the piece goes on a line begun before
+    const auto* line = ring ? nullptr : static_cast<const CLinePath*>(&path);
+    if (ring && started)
+        Refuse(kRefuseTextPlace, "a ring text cut apart");
+    // A line that begins a block of its own in the written text: unless it
+    // did so for the plain reader too, it and its block must lay out alone.
+    if (line != nullptr && (started || BlockOf(*line) != line)) {
+        const bool plainContext = ctx.m_iAlignment == CLinePath::kLeft && ctx.m_fFieldWidth == 0.0f &&
+                                  ctx.m_bFixedWidth == 0 && ctx.m_Anchor.m_iFirst == 0 && ctx.m_Anchor.m_iSecond == 0;
+        if (!LaysOutAlone(*line) || !plainContext)
+            Refuse(kRefuseTextPlace, "a text block cut apart");
+        m_CutBlocks.insert(BlockOf(*line));
+    }
+    RefuseUncarriedState();
+    m_pLinePath = nullptr;
+    m_pTextNode = nullptr;
+    m_bLineEndHeld = false;
+    // The object BEG_TEXTCOMP made takes its first text; any further one in
+    // the block, and a free text, get one of their own.
+    if (m_pBlockObject != nullptr && m_BlockCell == std::pair(ctx.m_iCellIndex, ctx.m_iCellCounter)) {
+        m_pObjectNode = m_pBlockObject;
+        m_pBlockObject = nullptr;
+        m_pBlockCell = nullptr;
+    } else {
+        // (A block begun in another cell than its text: the text is the
+        // cell's; the empty object goes.)
+        DropEmptyBlockObject();
+        m_pBlockObject = nullptr;
+        MakeGraphObject(NewGuidId(), std::string());
+    }
+    m_fTextX = ctx.m_fCurrentX;
+    m_fTextY = ctx.m_fCurrentY;
+    m_fObjectX = m_fTextX;
+    if (ring)
+        OpenRing();
+    else
+        OpenTextField(ctx.m_bFixedWidth != 0);
+    xmlNodePtr block = m_pTextNode;
+    if (line != nullptr) {
+        const STLpIntVector* records = piece.GetPaths();
+        const PPath* first = started && records != nullptr && records->Count() > 0 ? records->GetPtrAt<PPath>(0) : nullptr;
+        if (started && first == nullptr)
+            Refuse(kRefuseTextPlace, "a text without glyphs in a line");
+        m_Places.push_back(
+            {CXmlLibWrapper::FindChild(block, "TextX"), CXmlLibWrapper::FindChild(block, "TextY"), line, first});
+    }
+    m_ObjectSettings = TakeSettings(false);
+    m_pChainHead = line != nullptr ? BlockOf(*line) : nullptr;
+    m_pLinePath = &path;
+    m_PathsWithText.insert(&path);
     OpenLine();
+}
+
+void CXmlTemplateTextParser::PlaceCodePiece(PDynamic* field)
+{
+    if (TakeSettings(true) != m_CodeSettings)
+        Refuse(kRefuseCodeSettings);
+    if (NameIs(m_pCodeNode, "IDMatrix")) {
+        WriteIdMatrixToken(field);
+        return;
+    }
+    // The code's text is its own, whatever text object came between.
+    if (m_pCodeLine == nullptr) {
+        OpenTextBlock(m_pCodeNode, "BCodeText");
+        OpenLine();
+        m_pCodeLine = m_pTextNode;
+    }
+    m_pTextNode = m_pCodeLine;
     WriteFragment(field);
 }
 
@@ -139,8 +448,11 @@ void CXmlTemplateTextParser::OpenLine()
     if (!NewId(line))
         Error(kErrArgument);
     const int alignment = m_pContext->m_iAlignment;
+    if (alignment < 1 || alignment > 4)
+        Refuse(kRefuseAlignment);
     Child(line, "Align", alignment == 2 ? "Right" : alignment == 3 ? "Center" : alignment == 4 ? "Block" : "Left");
     m_pTextNode = line;
+    m_iTextState = kStateFragment;
 }
 
 void CXmlTemplateTextParser::WriteFragment(PDynamic* field)
@@ -171,9 +483,10 @@ void CXmlTemplateTextParser::WriteFragment(PDynamic* field)
 
 void CXmlTemplateTextParser::WriteIdMatrixToken(PDynamic* field)
 {
-    if (m_pTextNode == nullptr || !NameIs(m_pTextNode, "IDMatrixText"))
-        m_pTextNode = Child(m_pObjectNode, "IDMatrixText");
-    xmlNodePtr token = Child(m_pTextNode, "IDMToken");
+    xmlNodePtr data = CXmlLibWrapper::FindChild(m_pCodeNode, "IDMatrixText");
+    if (data == nullptr)
+        data = Child(m_pCodeNode, "IDMatrixText");
+    xmlNodePtr token = Child(data, "IDMToken");
     if (!NewId(token))
         Error(kErrArgument);
     if (IsConstantPiece(*field)) {
@@ -189,28 +502,64 @@ void CXmlTemplateTextParser::PlaceLineEndMarker()
 {
     CPrompt marker;
     marker.SetType('E');
-    PlacePiece(&marker);
+    WriteFragment(&marker);
 }
 
 void CXmlTemplateTextParser::ParseEol()
 {
-    CParser::ParseEol();
-    ++m_iPendingLineEnds;
-    if (m_pTextNode == nullptr) {
-        if (m_pObjectNode == nullptr)
-            Error(kErrArgument);
-        PlaceLineEndMarker();
+    CParseContext& ctx = *m_pContext;
+    const PDrawingPath* open = ctx.m_DrawingPath.Get();
+    if (m_pCodePath != nullptr && open == m_pCodePath) {
+        // A line end in a barcode's data: the next line of its text (a
+        // composite code's parts are lines). A 2-D code takes its data as one
+        // run: the pen moves, the data go on.
+        const bool barcode = NameIs(m_pCodeNode, "Barcode");
+        if (barcode && TakeSettings(true) != m_CodeSettings)
+            Refuse(kRefuseCodeSettings);
+        CParser::ParseEol();
+        if (!barcode)
+            return;
+        // Every line end of the data is kept: each one opens the next line
+        // at once (the written text has one EOL between lines), since a
+        // composite code counts them to tell its parts and to hold its place.
+        if (m_pCodeLine == nullptr) {
+            OpenTextBlock(m_pCodeNode, "BCodeText");
+            OpenLine();
+            PlaceLineEndMarker();  // the first line (empty) carries the text settings
+        } else {
+            m_pTextNode = CXmlLibWrapper::GetParent(m_pCodeLine);
+        }
+        OpenLine();
+        m_pCodeLine = m_pTextNode;
         return;
     }
-    m_iTextState = kStateLine;
-    if (NameIs(m_pTextNode, "TextLine")) {
-        m_pTextNode = CXmlLibWrapper::GetParent(m_pTextNode);
-    } else if (!NameIs(m_pTextNode, "TextComponent") && !NameIs(m_pTextNode, "TextFieldText") &&
-               !NameIs(m_pTextNode, "RingText") && !NameIs(m_pTextNode, "BCodeText")) {
-        Error(kErrArgument);
+    // The written text's EOL feeds with the block's feed from the last
+    // piece's height back to the block's x: the plain reader's must have done
+    // the same from where the line (or the EOL before) left the pen.
+    const bool closesLine = open != nullptr && open == m_pLinePath && ctx.m_fHeight == m_fLastPieceHeight;
+    const bool afterLineEnd =
+        open == nullptr && m_bLineEndHeld && ctx.m_fCurrentX == m_fNextX && ctx.m_fCurrentY == m_fNextY;
+    const bool held = m_pTextNode != nullptr && (closesLine || afterLineEnd) &&
+                      ctx.m_fLineFeed == m_ObjectSettings.feed && ctx.m_fStartX == m_fObjectX &&
+                      TakeSettings(false) == m_ObjectSettings;
+    CParser::ParseEol();
+    if (!held) {
+        EndText();
+        return;
     }
+    m_bLineEndHeld = true;
+    m_fNextX = ctx.m_fCurrentX;
+    m_fNextY = ctx.m_fCurrentY;
+    m_fNextRadius = ctx.m_fRingRadius;
+    ++m_iPendingLineEnds;
+    m_iTextState = kStateLine;
+    if (NameIs(m_pTextNode, "TextLine"))
+        m_pTextNode = CXmlLibWrapper::GetParent(m_pTextNode);
     if (m_iPendingLineEnds > 1) {
+        // The line between two EOLs is empty; it keeps the height it was fed with.
+        OpenLine();
         PlaceLineEndMarker();
+        m_fLastPieceHeight = ctx.m_fHeight;
         --m_iPendingLineEnds;
     }
 }
@@ -228,8 +577,13 @@ void CXmlTemplateTextParser::ParseBegTextComp()
         name = again.Name();
     }
     if (uid.empty())
-        uid = NewGuidId();
+        uid = ctx.m_SecondText ? *ctx.m_SecondText : NewGuidId();
+    DropEmptyBlockObject();
+    EndText();
     MakeGraphObject(uid, name);
+    m_pBlockObject = m_pObjectNode;
+    m_pBlockCell = m_bInMatrix ? m_pCellNode : nullptr;
+    m_BlockCell = {ctx.m_iCellIndex, ctx.m_iCellCounter};
     m_pTextNode = nullptr;
     if (m_iTextState != kStateRing && m_iTextState != kStateFixedWidth)
         m_iTextState = kStateField;
@@ -237,16 +591,48 @@ void CXmlTemplateTextParser::ParseBegTextComp()
 
 void CXmlTemplateTextParser::ParseEndTextComp()
 {
-    if (m_iPendingLineEnds > 0) {
-        m_iTextState = kStateLine;
-        if (m_pTextNode != nullptr)
-            PlaceLineEndMarker();
-        m_iPendingLineEnds = 0;
+    if (m_iPendingLineEnds > 0 && m_bLineEndHeld && m_pTextNode != nullptr) {
+        // The EOL before END_TEXTCOMP: an empty last line.
+        OpenLine();
+        PlaceLineEndMarker();
     }
+    m_iPendingLineEnds = 0;
     CParser::ParseEndTextComp();
+    DropEmptyBlockObject();
+    EndText();
     m_fTextX = 0.0f;
     m_fTextY = 0.0f;
     m_iTextState = kStateField;
     m_pObjectNode = nullptr;
     m_pTextNode = nullptr;
+}
+
+void CXmlTemplateTextParser::AfterStatements()
+{
+    DropEmptyBlockObject();
+    // A block of the plain reader that the elements cut in parts lays out
+    // the same in parts only when each of its lines lays out alone.
+    for (const CLinePath* first : m_CutBlocks)
+        for (const CLinePath* line = first; line != nullptr; line = line->GetNext())
+            if (!LaysOutAlone(*line))
+                Refuse(kRefuseTextPlace, "a text block cut apart");
+    // Lines are finished now: each text object begins where its first line
+    // (the part of it that is the object's) begins.
+    for (const Place& place : m_Places) {
+        if (place.x == nullptr || place.y == nullptr)
+            continue;
+        CPointF start = place.line->GetStart();
+        if (place.record != nullptr) {
+            // The object's text began inside a line of the plain reader.
+            const STLpIntVector* records = place.line->GetPaths();
+            int index = -1;
+            for (int i = 0; records != nullptr && i < records->Count() && index < 0; ++i)
+                if (records->GetPtrAt<PPath>(i) == place.record)
+                    index = i;
+            if (!place.line->GetStartOf(index, start))
+                Refuse(kRefuseTextPlace, "a text whose first glyph is not placed");
+        }
+        CXmlLibWrapper::SetContent(place.x, qx::Format4(start.x).c_str());
+        CXmlLibWrapper::SetContent(place.y, qx::Format4(start.y).c_str());
+    }
 }

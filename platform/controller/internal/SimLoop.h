@@ -36,6 +36,7 @@ struct Conn {
     std::string peer;
     std::string in;
     std::deque<Out> out;
+    std::size_t queued = 0;  // bytes of out not yet sent
     bool closing = false;
     enum class Phase { Tag, Name, Frames } phase = Phase::Tag;  // event socket
     std::unique_ptr<SimBulkIn> bulkIn;

@@ -52,9 +52,11 @@ TEST_F(EngineEndToEnd, RequestsRepliesAndNotifications)
     EXPECT_EQ(engine.GetResponseArg(1), "3");
 
     EXPECT_EQ(CXmlQxConnectionList::GetInstance()->Send("<a/>"), 0);
-    // The notification arrives while the engine waits for its next reply.
+    // The notification arrives while the engine waits for a reply; the connection's writer
+    // thread sends it, so it may come after some replies.
     EXPECT_EQ(engine.ExecuteCommand(true, 0, "GetVersion"), protOK);
-    for (int i = 0; i < 50 && arrivals == 0; ++i)
+    const auto end = std::chrono::steady_clock::now() + 5s;
+    while (arrivals == 0 && std::chrono::steady_clock::now() < end)
         engine.ExecuteCommand(true, 0, "GetVersion");
     EXPECT_EQ(arrivals, 1);
     EXPECT_EQ(engine.m_XmlData, ":XML:<a/>:");

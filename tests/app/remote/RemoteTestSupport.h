@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -193,11 +194,13 @@ protected:
     void SetUp() override { basePort = FreePort(); }
     void TearDown() override { server.Stop(); }
 
-    void Start(bool signal = true)
+    void Start(bool signal = true, const std::function<void(qx::remote::RemoteSettings&)>& adjust = {})
     {
         RemoteServerOptions options;
         options.settings.basePort = basePort;
         options.settings.waitSeconds = 20;
+        if (adjust)
+            adjust(options.settings);
         options.executor = &executor;
         options.startEvent = &start;
         options.showMessage = [this](std::string_view text) {

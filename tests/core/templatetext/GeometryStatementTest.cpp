@@ -292,11 +292,11 @@ TEST(GeometryStatementTest, RectanglesPlainAndRounded)
     const CGraphPolygon& box = PolygonOf(p);
     EXPECT_EQ(Kinds(box), "VVV");
     EXPECT_TRUE(box.m_bClosed);
-    // Placed at the mapped corner; the pen goes there in device units.
+    // Placed at the mapped corner; the pen goes to the corner as given.
     EXPECT_FLOAT_EQ(p.GetMatrix()->tx, 10000.0f);
     EXPECT_FLOAT_EQ(p.GetMatrix()->ty, 20000.0f);
-    EXPECT_FLOAT_EQ(plain.GetContext()->m_fCurrentX, 10000.0f);
-    EXPECT_FLOAT_EQ(plain.GetContext()->m_fCurrentY, 20000.0f);
+    EXPECT_FLOAT_EQ(plain.GetContext()->m_fCurrentX, 1.0f);
+    EXPECT_FLOAT_EQ(plain.GetContext()->m_fCurrentY, 2.0f);
 
     GeomReader rounded("RECT(0,0:10:20:100)");
     ParseOk(rounded);

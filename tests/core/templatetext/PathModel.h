@@ -1,12 +1,8 @@
 #pragma once
-// What the plain reader makes of a text, as far as the data-tree elements carry
-// it, for the text → elements → text round trips: per path record the component
-// uid, layer, transform, parameter indices, Z offset, cell, item kind and box,
-// and the fill record.
-#include "core/graphics/paths/PPath.h"
-#include "core/graphics/polygroups/PPolygroup.h"
-#include "core/persist/CDrawOptions.h"
+// Checks of path records for the text → elements → text tests (the model
+// itself is in RoundTrip.h).
 #include "core/templatetext/CParser.h"
+#include "tests/core/templatetext/xml/RoundTrip.h"
 
 #include <gtest/gtest.h>
 
@@ -15,37 +11,6 @@
 #include <string>
 
 namespace qx::test {
-
-struct PathModel {
-    std::string uid, layer;
-    float m[6];
-    int parameter, second, z, cell, kind, width, height;
-    bool hasFill;
-    CDrawOptions fill;
-};
-
-inline PathModel ModelOf(const PPath& path)
-{
-    PathModel p{};
-    p.uid = path.GetComponentName() != nullptr ? path.GetComponentName() : "";
-    p.layer = path.GetLayerUid() != nullptr ? path.GetLayerUid() : "";
-    const CTransMatrix* m = path.GetMatrix();
-    const float values[6] = {m->a11, m->a12, m->a21, m->a22, m->tx, m->ty};
-    std::copy(values, values + 6, p.m);
-    p.parameter = path.GetParameter().GetIndex();
-    p.second = path.GetSecondParameter().GetIndex();
-    p.z = path.GetZOffset();
-    p.cell = path.GetCellIndex();
-    if (PPolygroup* item = path.GetItem()) {
-        p.kind = static_cast<int>(item->GetKind());
-        p.width = item->GetWidth();
-        p.height = item->GetHeight();
-    }
-    p.hasFill = path.GetDrawOptions() != nullptr;
-    if (p.hasFill)
-        p.fill = *path.GetDrawOptions();
-    return p;
-}
 
 // A parse with the reader's messages kept off the test output; false (and a
 // failure naming who read what) on a parse error.

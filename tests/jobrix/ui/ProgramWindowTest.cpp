@@ -431,7 +431,9 @@ TEST_F(WindowTest, TheFocusBackFromPreferencesActivatesTheWindowAgain) {
     ModalHost::Expect(qx::ui::IDOK);
     program->PreferencesDialog().hide();
     Window().activateWindow();
-    qx::test::ProcessEvents(20);
+    // A busy machine may take longer than a few passes to deliver the activation.
+    for (int waited = 0; waited < 2000 && LoggedTexts().size() < 2; waited += 20)
+        qx::test::ProcessEvents(20);
     EXPECT_EQ(LoggedTexts().size(), 2u);
     // A message box closing or another window are no activation of the form.
     Window().activateWindow();

@@ -265,6 +265,74 @@ TEST(LinePathLayout, PerRecordHeightsAndSpacing)
     EXPECT_NEAR(line.GetEndPoint().y, 3.0f, kEps);
 }
 
+// A line of its own that starts where GetStartOf says puts its first glyph
+// where that record of the longer line stood (to 1e-4 mm), under any transform
+// and spacing, whatever the glyph's ink left of its origin or its own height.
+TEST(LinePathLayout, StartOfARecordPutsItsGlyphBackInPlace)
+{
+    CTransMatrix turned(10000.0f, 0.0f, 0.0f, 10000.0f, 0.0f, 0.0f);
+    turned.Rotate(0.5);
+    turned.Translate(1234.0f, -567.0f);
+    CTransMatrix small(0.05f, 0.0f, 0.0f, 0.05f, 0.0f, 0.0f);  // scaled down, still invertible
+    small.Rotate(-1.2);
+    small.Translate(0.3f, 0.7f);
+    const struct {
+        CTransMatrix transform;
+        float unitsPerMm;
+    } cases[] = {{CTransMatrix(), 1.0f}, {turned, 10000.0f}, {small, 0.05f}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.unitsPerMm);
+        LineKit kit;
+        std::vector<PPolygroup*> glyphs = kit.Glyphs(2);
+        auto wide = MakeGlyph(1200, -150, 1100);  // ink left of the origin
+        glyphs.push_back(wide.get());
+        glyphs.push_back(nullptr);  // a record without glyph moves nothing
+        glyphs.push_back(kit.Glyph());
+        const float heights[] = {10.0f, 20.0f, 10.0f, 10.0f, 7.5f};
+        CLinePath line(0.0f, false, 10.0f, 1.5f, {5.0f, 3.0f}, CLinePath::kLeft, {}, c.transform, 0.0f, nullptr);
+        for (std::size_t i = 0; i < glyphs.size(); ++i)
+            line.AddPathWithHeight(kit.Record(glyphs[i]), heights[i]);
+        line.Layout(1, 0.0f);
+        for (int i = 0; i < static_cast<int>(glyphs.size()); ++i) {
+            SCOPED_TRACE(i);
+            CPointF start;
+            if (glyphs[i] == nullptr) {
+                EXPECT_FALSE(line.GetStartOf(i, start));
+                continue;
+            }
+            ASSERT_TRUE(line.GetStartOf(i, start));
+            CLinePath alone(0.0f, false, heights[i], 1.5f, start, CLinePath::kLeft, {}, c.transform, 0.0f, nullptr);
+            alone.AddPath(kit.Record(glyphs[i]));
+            alone.Layout(1, 0.0f);
+            const CTransMatrix& was = *line.GetPaths()->GetPtrAt<PPath>(i)->GetMatrix();
+            const CTransMatrix& now = *alone.GetPaths()->GetPtrAt<PPath>(0)->GetMatrix();
+            EXPECT_NEAR(now.tx, was.tx, 1e-4f * c.unitsPerMm);
+            EXPECT_NEAR(now.ty, was.ty, 1e-4f * c.unitsPerMm);
+            EXPECT_NEAR(now.a11, was.a11, 1e-4f * std::abs(was.a11) + 1e-6f);  // same size, same turn
+            EXPECT_NEAR(now.a21, was.a21, 1e-4f * std::abs(was.a11) + 1e-6f);
+        }
+        CPointF none;
+        EXPECT_FALSE(line.GetStartOf(-1, none));
+        EXPECT_FALSE(line.GetStartOf(static_cast<int>(glyphs.size()), none));
+    }
+}
+
+// No start where the line's map cannot be undone: the place is unknown, and
+// the caller must refuse rather than write a made-up one.
+TEST(LinePathLayout, NoStartThroughAFlatTransform)
+{
+    const CTransMatrix flats[] = {CTransMatrix(0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f),
+                                  CTransMatrix(1.0f, 2.0f, 2.0f, 4.0f, 3.0f, 0.0f)};
+    for (const CTransMatrix& flat : flats) {
+        LineKit kit;
+        CLinePath& line = kit.Line(0.0f, CLinePath::kLeft, kit.Glyphs(2), false, {}, nullptr, {1.0f, 2.0f}, flat);
+        line.Layout(1, 0.0f);
+        CPointF start;
+        EXPECT_FALSE(line.GetStartOf(0, start));
+        EXPECT_FALSE(line.GetStartOf(1, start));
+    }
+}
+
 // A block of three chained lines of 1, 2 and 3 glyphs (measured 9, 18, 28).
 struct Block {
     LineKit kit;

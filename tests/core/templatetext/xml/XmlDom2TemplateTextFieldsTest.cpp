@@ -354,7 +354,7 @@ TEST_F(XmlWriterFieldsTest, BarcodeForms)
         {"BC(uid=\"c\",BC25I,0.5,10,10,OFF,NONE,ON,OFF,1.5,2.5)", nullptr, nullptr,
          {",off,NONE,on,off,1.5000,2.5000,L1)"}, {}, "0.0000"},
         {"BC(uid=\"c\",RSS14S,0.3,10,10,OFF,UP,OFF,1.5,0.5,off)", nullptr, nullptr,
-         {",RSS14S,", ",UP,off,1.5000,0.5000,off,L1)"}, {}, "0.0000"},
+         {",RSS14S,", ",UP,off,off,1.5000,0.5000,off,L1)"}, {}, "0.0000"},
         {"BC(uid=\"c\",RSSEXP,0.3,10,10,OFF,DOWN,OFF,1.5,0.5,4)", nullptr, nullptr, {",1.5000,0.5000,4,L1)"}, {}, "0.0000"},
     };
     for (const Case& c : cases) {
@@ -463,11 +463,12 @@ TEST_F(XmlWriterFieldsTest, RemovedChildrenFail)
         {"BEG_TEXTCOMP(uid=\"b\") \"AB\" EOL \"C\" END_TEXTCOMP", "TextField", {"TextAnchorH", "TextAnchorV"}},
         {"BEG_TEXTCOMP(uid=\"b\") \"AB\" END_TEXTCOMP", "TextFieldText", {}},
         {"BC(uid=\"c\",BC39,0.5,10,10,OFF,DOWN,OFF,1.5,2.5,1.2) \"AB\"", "Barcode",
-         {"QuietZoneRight", "BearerOnTopBottom", "BearerCustomThick", "BearerThick"}},
+         // Without its text the code had no data: the statement alone.
+         {"QuietZoneRight", "BearerOnTopBottom", "BearerCustomThick", "BearerThick", "BCodeText"}},
         {"IDMATRIX(uid=\"m\",QR,V3,L1,M2,1,) \"AB\"", "IDMatrix",
          {"SwipeJumpDistance", "SwipeLineDisplacement", "Inverted", "DotCodeGap", "DotCodeEncoding",
           "DotCodeFixedSize", "AztecSizeMode", "AztecNbLayers", "AztecCorrection", "PDF417CompactionMode",
-          "PDF417CorrectionLevel", "IDMQuietZone"}},
+          "PDF417CorrectionLevel", "IDMQuietZone", "IDMatrixText"}},
     };
     for (const Case& c : cases) {
         xmlNodePtr probe = Import(std::string("#!KEVORA\nABS(5,5) ") + c.text + "\n");

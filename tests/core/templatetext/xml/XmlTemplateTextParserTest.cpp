@@ -87,29 +87,46 @@ TEST_F(XmlReaderTest, DeclaredLayersHoldTheirObjects)
     EXPECT_EQ(ChildTexts(layer), (Names{"7", "6", "", "", "4", "3", "true", "false", "5", "8", "9", "true", "false",
                                         Text(One(layer, "GraphObjects"))}));
     EXPECT_EQ(All(layer, "GraphObjects/GraphObjectRefs").size(), 2u);
-    // A layer number that was never described has no element.
-    EXPECT_EQ(Convert("LAYER(5) LINE(0,0:1,1)"), 0);
+    // A layer number no LAYER described names the plain reader's record with
+    // the defaults: the default layer holds the object.
+    for (const char* text : {"LAYER(5) LINE(0,0:1,1)", "LINE(0,0:1,1,5)", "IDMATRIX(ECC200,L0) \"A\""}) {
+        SCOPED_TRACE(text);
+        ASSERT_EQ(Convert(text), -1) << output;
+        xmlNodePtr only = One(templateNode, "Layers/Layer");
+        EXPECT_EQ(Attr(only, "Name"), "Default Layer");
+        EXPECT_EQ(All(only, "GraphObjects/GraphObjectRefs").size(), 1u);
+    }
 }
 
-// Names and uids go into the document as text an XML parser reads back: UTF-8
-// only when it is strictly so, otherwise the bytes are Latin-1 (controls XML
-// cannot hold are refused, see below).
-TEST_F(XmlReaderTest, NamesThatAreNotStrictUtf8AreTakenAsLatin1)
+// Names and uids go into the document as they are: strict UTF-8 without the
+// controls XML cannot hold. Anything else the document would keep as other
+// text (Latin-1 read as such), which no longer reads as the same template: the
+// text is refused with the text error and says why.
+TEST_F(XmlReaderTest, NamesThatAreNotStrictUtf8AreRefused)
 {
     const struct {
-        const char *name, *expected;
+        const char* name;
+        bool taken;
     } cases[] = {
-        {"Gr\xC3\xBC\xC3\x9F" "e", "Gr\xC3\xBC\xC3\x9F" "e"},
-        {"\xC0\x83", "\xC3\x80\xC2\x83"},             // overlong form
-        {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},  // surrogate
-        {"\xEF\xBF\xBE", "\xC3\xAF\xC2\xBF\xC2\xBE"},  // U+FFFE
-        {"\xF4\x90\x80\x80", "\xC3\xB4\xC2\x90\xC2\x80\xC2\x80"},  // above U+10FFFF
-        {"a\tb\r\nc", "a\tb\r\nc"},
+        {"Gr\xC3\xBC\xC3\x9F" "e", true},
+        {"a\tb\r\nc", true},
+        {"Gr\xFC\xDF" "e", false},          // Latin-1
+        {"\xC0\x83", false},                 // overlong form
+        {"\xED\xA0\x80", false},             // surrogate
+        {"\xEF\xBF\xBE", false},             // U+FFFE
+        {"\xF4\x90\x80\x80", false},         // above U+10FFFF
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.expected);
-        ASSERT_EQ(Convert(std::string("LINE(uid=\"u\",name=\"") + c.name + "\",0,0:1,1)"), -1) << output;
-        EXPECT_EQ(Attr(One(Objects(), "GraphObject"), "Name"), c.expected);
+        SCOPED_TRACE(c.name);
+        const int code = Convert(std::string("LINE(uid=\"u\",name=\"") + c.name + "\",0,0:1,1)");
+        if (c.taken) {
+            ASSERT_EQ(code, -1) << output;
+            EXPECT_EQ(Attr(One(Objects(), "GraphObject"), "Name"), c.name);
+        } else {
+            EXPECT_EQ(code, CParser::kErrText);
+            EXPECT_NE(output.find("not UTF-8"), std::string::npos) << output;
+            EXPECT_TRUE(All(Objects(), "GraphObject").empty());
+        }
     }
 }
 
@@ -145,9 +162,8 @@ TEST_F(XmlReaderTest, TextsXmlCannotHoldAreRefused)
 }
 
 // Uids take the same rule as every other text, whichever element carries them:
-// a byte that is not UTF-8 and U+FFFE are taken as Latin-1, a control character
-// is refused, and the document always parses again. A layer keeps the objects
-// that follow it under its converted uid.
+// strict UTF-8 is kept; a byte that is not UTF-8, U+FFFE and a control
+// character are refused, and the document always parses again.
 TEST_F(XmlReaderTest, UidsTakeTheTextRuleInEveryElement)
 {
     struct Holder {
@@ -161,9 +177,10 @@ TEST_F(XmlReaderTest, UidsTakeTheTextRuleInEveryElement)
     const struct {
         const char *uid, *expected;  // expected nullptr: refused
     } uids[] = {
-        {"\xC7", "\xC3\x87"},
+        {"\xC3\x87", "\xC3\x87"},
+        {"\xC7", nullptr},
         {"\x01", nullptr},
-        {"\xEF\xBF\xBE", "\xC3\xAF\xC2\xBF\xC2\xBE"},
+        {"\xEF\xBF\xBE", nullptr},
     };
     for (const Holder& h : holders) {
         for (const auto& u : uids) {
@@ -221,11 +238,13 @@ TEST_F(XmlReaderTest, ShapeTable)
     const Case cases[] = {
         {"TRANSLATE(1.5,0) LINE(uid=\"l1\",0,0:10,0:10,10)", "Polyline",
          {{"Points", "0.0000,0.0000 10.0000,0.0000 10.0000,10.0000"}}},
-        {"LINE(uid=\"l2\",3.5,-2)", "Polyline", {{"Points", "3.5000,-2.0000"}}},
+        // One point: the line from the pen; the element gives both ends.
+        {"ABS(1,2) LINE(uid=\"l2\",3.5,-2)", "Polyline", {{"Points", "1.0000,2.0000 3.5000,-2.0000"}}},
         {"RECT(0,0:10:20:50)", "Rect", {{"RectWidth", "10.0000"}, {"RectHeight", "20.0000"}, {"arc", "50"}}},
         {"RECT(1,2:10:20)", "Rect", {{"RectX", "1.0000"}, {"RectY", "2.0000"}, {"arc", "0"}}},
-        {"ARC(10,5,0,90,ARC_OPEN)", "Arc",
-         {{"ArcX", "0.0000"}, {"ArcY", "0.0000"}, {"rx", "10.0000"}, {"EndAngle", "90.0000"}, {"ArcType", "ARC_OPEN"}}},
+        // Without a centre the arc is drawn around the pen, which the element gives.
+        {"ABS(2,1) ARC(10,5,0,90,ARC_OPEN)", "Arc",
+         {{"ArcX", "2.0000"}, {"ArcY", "1.0000"}, {"rx", "10.0000"}, {"EndAngle", "90.0000"}, {"ArcType", "ARC_OPEN"}}},
         {"ARC(10,10,350,10,ARC_CLOSE,3,4)", "Arc", {{"ArcX", "3.0000"}, {"ArcY", "4.0000"}, {"ArcType", "ARC_CLOSE"}}},
         {"POLYGON(0,0:5,0:5,5)", "Polygon", {{"Points", "0.0000,0.0000 5.0000,0.0000 5.0000,5.0000"}}},
     };
@@ -262,13 +281,24 @@ TEST_F(XmlReaderTest, LineTransformAndUid)
     EXPECT_EQ(TextAt(object, "IndexParameterSetID"), "");
 }
 
+// Settings take effect through the objects after them; what draws but has no
+// element of its own would vanish from the tree: the text is refused, saying why.
 TEST_F(XmlReaderTest, StatementsWithoutElementOfTheirOwn)
 {
-    for (const char* text : {"RLINE(1,0:0,1)", "ELLIPSE(5,3)", "DOT(0.5,3)", "BBSPLINE(O:0,0:1,1:2,2:3,3)",
-                             "FONT(\"STAND-1L\") HEIGHT(2) FILLPARAM(SQUARE,NORMAL,YES,NO,100,1000,500,0,1,45,YES,YES,NO)"}) {
+    for (const char* text : {"FONT(\"STAND-1L\") HEIGHT(2) FILLPARAM(SQUARE,NORMAL,YES,NO,100,1000,500,0,1,45,YES,YES,NO)",
+                             "PROJECT", "EOL EOL"}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(Convert(text), -1) << output;
         EXPECT_TRUE(All(Objects(), "GraphObject").empty());
+    }
+    for (const char* text : {"RLINE(1,0:0,1)", "ELLIPSE(5,3)", "DOT(0.5,3)", "BBSPLINE(O:0,0:1,1:2,2:3,3)",
+                             "LOGOMCL(\"lg\")", "PROJECT(PLANE,1,0,3,0,0,90) LINE(0,0:1,1)"}) {
+        SCOPED_TRACE(text);
+        CXmlTemplateTextParser reader(&db, text, static_cast<int>(std::strlen(text)));
+        reader.SetTarget(NewTemplate(), "T");
+        EXPECT_EQ(RunReader(reader, &output), 0) << output;
+        EXPECT_STREQ(reader.GetRefusal().c_str(), CXmlTemplateTextParser::kRefuseStatement);
+        EXPECT_NE(output.find("The data tree cannot hold this template"), std::string::npos) << output;
     }
 }
 
@@ -424,7 +454,13 @@ TEST_F(XmlReaderTest, AbsAndABareCodeCloserEndTheOpenFreeText)
     }
 }
 
-TEST_F(XmlReaderTest, EolWithoutAnyObjectFails) { EXPECT_EQ(Convert("EOL"), 0); }
+// EOL without any text moves the pen only, and the next text starts there.
+TEST_F(XmlReaderTest, EolWithoutAnyTextMovesThePen)
+{
+    ASSERT_EQ(Convert("HEIGHT(2) FEED(1.5) ABS(1,10) EOL \"A\""), -1) << output;
+    EXPECT_EQ(TextAt(Objects(), "GraphObject/TextField/TextFieldText/TextX"), "1.0000");
+    EXPECT_EQ(TextAt(Objects(), "GraphObject/TextField/TextFieldText/TextY"), "7.0000");
+}
 
 TEST_F(XmlReaderTest, MatrixWithCell)
 {
@@ -445,7 +481,19 @@ TEST_F(XmlReaderTest, MatrixWithCell)
     EXPECT_EQ(TextAt(matrix, "CellWidth"), "10.0000");
     EXPECT_EQ(TextAt(matrix, "MatrixCells/MatrixCell/GraphObjectID"), "l1");
 
-    EXPECT_EQ(Convert("ENDMATRIXCELL"), 0);
+    // The plain reader does nothing at ENDMATRIXCELL, nor does the element
+    // reader; objects after it stay in the cell their records are marked in.
+    EXPECT_EQ(Convert("ENDMATRIXCELL"), -1);
+    ASSERT_EQ(Convert("MATRIX(uid=\"m1\",3,4,10,5,1,1,2,2,0,0,100,100,1,0,0,2,2,1,1)\n"
+                      "MATRIXCELL LINE(uid=\"l1\",0,0:1,1) ENDMATRIXCELL LINE(uid=\"l2\",0,0:2,2)\n"
+                      "MATRIXCELL LINE(uid=\"l3\",0,0:1,1)\n"
+                      "MATRIX()"),
+              -1)
+        << output;
+    const auto cells = All(templateNode, "Matrices/Matrix/MatrixCells/MatrixCell");
+    ASSERT_EQ(cells.size(), 2u);
+    EXPECT_EQ(ChildTexts(cells[0]), (Names{"l1", "l2"}));
+    EXPECT_EQ(ChildTexts(cells[1]), (Names{"l3"}));
 }
 
 TEST_F(XmlReaderTest, LogoObjects)
@@ -460,8 +508,11 @@ TEST_F(XmlReaderTest, LogoObjects)
          {{"LogoIDREF", "a0123abcd-0000-4000-8000-00000000beef"}, {"LogoXMin", "1.0000"}, {"LogoYMin", "2.0000"},
           {"LogoXMax", "11.0000"}, {"LogoYMax", "7.0000"}, {"LogoName", "lg"}, {"PixelRepresentation", "Dot"},
           {"DisplayInverted", "0"}}},
-        {"LOGO(\"lg\",5)", {{"LogoXMin", "5.0000"}, {"LogoYMin", "0.0000"}, {"LogoXMax", "0.0000"}}},
-        {"LOGO(\"lg\",\"dyn\",5,5)", {{"LogoXMin", "0.0000"}, {"LogoYMin", "0.0000"}}},
+        // A size: the logo stands at the pen; the element holds its corners.
+        {"ABS(1,2) LOGO(\"lg\",5)",
+         {{"LogoXMin", "1.0000"}, {"LogoYMin", "2.0000"}, {"LogoXMax", "6.0000"}, {"LogoYMax", "4.5000"}}},
+        {"LOGO(\"lg\",\"dyn\",5,5)",
+         {{"LogoXMin", "0.0000"}, {"LogoYMin", "0.0000"}, {"LogoXMax", "5.0000"}, {"LogoYMax", "5.0000"}}},
         {"FILLPARAM(SQUARE,NORMAL,YES,YES,100,1000,500,0,1,45,YES,YES,NO) LOGO(\"lg\",1,1)",
          {{"PixelRepresentation", "Grid"}, {"DisplayInverted", "1"}}},
     };
@@ -474,6 +525,9 @@ TEST_F(XmlReaderTest, LogoObjects)
         for (const auto& [name, value] : c.children)
             EXPECT_EQ(TextAt(logo, name), value) << name;
     }
+    // Without a size a logo is a character of the text line: no element is that.
+    EXPECT_EQ(Convert("ABS(1,2) LOGO(\"lg\")"), 0);
+    EXPECT_NE(output.find("a logo without size"), std::string::npos) << output;
 }
 
 TEST_F(XmlReaderTest, FillParameterGivenAsAnObjectFails)

@@ -1,4 +1,4 @@
-#include "app/datatree/internal/DateFormatWords.h"
+#include "core/graphics/fields/DateFormatWords.h"
 
 namespace qx {
 
@@ -39,12 +39,11 @@ const FormatCode* Find(int code, bool time)
     return nullptr;
 }
 
-}  // namespace
-
-std::vector<std::string> FormatWords(const int* items, int count, bool time)
+// The words for the items, and the position after the last item they cover.
+std::vector<std::string> Words(const int* items, int count, bool time, int& position)
 {
     std::vector<std::string> words;
-    int position = 0;
+    position = 0;
     for (int i = 0; i < 6; ++i) {
         const FormatCode* entry = (items && position < count) ? Find(items[position], time) : nullptr;
         if (!entry) {
@@ -62,6 +61,21 @@ std::vector<std::string> FormatWords(const int* items, int count, bool time)
         position = end + 1;
     }
     return words;
+}
+
+}  // namespace
+
+std::vector<std::string> FormatWords(const int* items, int count, bool time)
+{
+    int position = 0;
+    return Words(items, count, time, position);
+}
+
+bool FormatWordsHoldAll(const int* items, int count, bool time)
+{
+    int position = 0;
+    Words(items, count, time, position);
+    return position >= count;
 }
 
 }  // namespace qx

@@ -1,0 +1,2 @@
+#!KEVORA
+ABS(5,5) IDMATRIX(QR,V3,L1,M2,1) Prompt(10,"12345","qr")
