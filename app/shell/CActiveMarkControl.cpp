@@ -28,6 +28,9 @@ CActiveMarkControl::~CActiveMarkControl()
     Destroy();
 }
 
+// The mark control fires no events, so nothing is advised: the control is made by ProgID
+// through the class registry. Once the shell hosts controls through one helper (events
+// queued onto the user-interface thread), this is the one line to hand over to it.
 bool CActiveMarkControl::MakeControl()
 {
     return CreateDispatch(kProgId);
