@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
+#include <memory>
 #include <new>
 
 #include "app/remote/CQuorvantixCommands.h"
@@ -174,14 +175,33 @@ bool InterfaceProtocolV1::Receive(std::vector<char>& buffer)
     buffer.clear();
     if (!m_pSocket)
         return false;
-    std::size_t count = 0;
     try {
+        // Reads go into the connection's intake until the prefix tells the total; then
+        // the rest is read into the message's buffer, which never grows past the total.
+        // No message costs a buffer bigger than itself (and what came with its last read).
+        if (!m_pIntake)
+            m_pIntake = std::make_unique_for_overwrite<char[]>(kReadStep);
+        std::size_t count = 0;
         for (;;) {
-            // Geometric growth: a large message costs a few copies, not one per step.
-            if (buffer.size() - count < kReadStep)
-                buffer.resize(std::max(buffer.size() * 2, count + kReadStep));
-            const int chunk = static_cast<int>(std::min<std::size_t>(buffer.size() - count, INT_MAX));
-            const int received = m_pSocket->Receive(buffer.data() + count, chunk, m_Settings.waitSeconds);
+            const std::int64_t total = count > 0 ? ParseLengthPrefix(buffer.data(), count) : -1;
+            int received = 0;
+            if (total > static_cast<std::int64_t>(count)) {
+                // Geometric growth up to the total: a large message costs a few copies,
+                // and a peer that stops sending has not made us hold its whole total.
+                if (buffer.size() == count) {
+                    const auto size = static_cast<std::size_t>(
+                        std::min<std::int64_t>(total, static_cast<std::int64_t>(std::max(2 * count, count + kReadStep))));
+                    buffer.reserve(size);  // exactly: resize alone would double
+                    buffer.resize(size);
+                }
+                const int chunk = static_cast<int>(std::min<std::size_t>(buffer.size() - count, INT_MAX));
+                received = m_pSocket->Receive(buffer.data() + count, chunk, m_Settings.waitSeconds);
+            } else {
+                received = m_pSocket->Receive(m_pIntake.get(), static_cast<int>(kReadStep), m_Settings.waitSeconds);
+                if (received > 0)
+                    buffer.insert(buffer.begin() + static_cast<std::ptrdiff_t>(count), m_pIntake.get(),
+                                  m_pIntake.get() + received);
+            }
             if (received <= 0) {
                 buffer.resize(count);
                 return false;

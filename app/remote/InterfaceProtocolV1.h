@@ -2,8 +2,8 @@
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -65,9 +65,10 @@ public:
     // --- framing ------------------------------------------------------------
     // Prefix and body as one telegram; SendAll's result; 1 for an empty body.
     int Send(std::string_view body);
-    // One message into `buffer` (prefix included; surplus bytes of the last read
-    // stay in it). False on close, time-out, socket error, a malformed prefix or an
-    // announced total above the maximum message size (one line on stderr).
+    // One message into `buffer` (prefix included; surplus bytes of a read that
+    // brought the message's end stay in it). False on close, time-out, socket error,
+    // a malformed prefix or an announced total above the maximum message size (one
+    // line on stderr).
     bool Receive(std::vector<char>& buffer);
     // The total length the prefix announces (characters before the first ':' read
     // as a signed decimal, plus their count); -1 without a ':' followed by a byte.
@@ -141,4 +142,5 @@ private:
     bool m_bWriterStop = false;
     bool m_bDropped = false;
     std::thread m_Writer;
+    std::unique_ptr<char[]> m_pIntake;  // the first reads of each message
 };

@@ -6,6 +6,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -113,6 +117,35 @@ BENCHMARK(BM_ParseQuotedTexts)
     ->ArgNames({"texts", "blocks"})
     ->Unit(benchmark::kMillisecond);
 
+// The same with SERIAL fields in place of the texts: the time per field should
+// stay the same whatever the count, as it does for quoted texts.
+std::string SerialFields(int count, bool inBlocks)
+{
+    std::string text = "HEIGHT(3)\n";
+    for (int i = 0; i < count; ++i) {
+        if (inBlocks && i % 10 == 0)
+            text += "BEG_TEXTCOMP(HM,VM) ";
+        text += "Serial(\"0001\",\"9999\",1,1,zero,0,9)";
+        text += inBlocks ? (i % 10 == 9 ? " END_TEXTCOMP\n" : " EOL ") : "\n";
+    }
+    if (inBlocks && count % 10 != 0)
+        text += "END_TEXTCOMP\n";
+    return text;
+}
+
+void BM_ParseSerialFields(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    ParseRepeatedly(state, SerialFields(count, state.range(1) != 0));
+    state.counters["per_field"] = benchmark::Counter(static_cast<double>(count),
+                                                     benchmark::Counter::kIsIterationInvariantRate |
+                                                         benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ParseSerialFields)
+    ->ArgsProduct({{2500, 5000, 10000, 20000}, {0, 1}})
+    ->ArgNames({"fields", "blocks"})
+    ->Unit(benchmark::kMillisecond);
+
 // One anchored block of `lines` one-word lines (HR or HM, VM): the time per
 // line should stay the same whatever the number of lines.
 std::string AnchoredBlock(int lines, bool middle)
@@ -135,6 +168,55 @@ BENCHMARK(BM_ParseAnchoredBlock)
     ->ArgsProduct({{250, 1000, 4000}, {0, 1}})
     ->ArgNames({"lines", "middle"})
     ->Unit(benchmark::kMillisecond);
+
+// Peak memory of reading the mixed text at the reader's 16 MiB limit, per byte of
+// text: measured in a child process, as its peak resident size after the read
+// less that before it.
+void BM_PeakMemoryPerTextByte(benchmark::State& state)
+{
+    const std::string text = MixedTemplate(static_cast<std::size_t>(state.range(0)) - 4096);
+    double perByte = 0;
+    for (auto _ : state) {
+        int fds[2];
+        if (::pipe(fds) != 0) {
+            state.SkipWithError("no pipe");
+            return;
+        }
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(fds[0]);
+            CPerDatabase db;
+            qx::test::AddSlashFont(db);
+            rusage before{};
+            ::getrusage(RUSAGE_SELF, &before);
+            long grown = -1;
+            try {
+                CParser reader(&db, text.c_str(), static_cast<int>(text.size()));
+                reader.Parse();
+                rusage after{};
+                ::getrusage(RUSAGE_SELF, &after);
+                grown = after.ru_maxrss - before.ru_maxrss;
+            } catch (...) {
+            }
+            [[maybe_unused]] const ssize_t n = ::write(fds[1], &grown, sizeof grown);
+            ::_exit(0);
+        }
+        ::close(fds[1]);
+        long grown = -1;
+        const ssize_t n = ::read(fds[0], &grown, sizeof grown);
+        ::close(fds[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        if (n != sizeof grown || grown < 0) {
+            state.SkipWithError("the child could not read the text");
+            return;
+        }
+        perByte = static_cast<double>(grown) * 1024.0 / static_cast<double>(text.size());
+    }
+    state.counters["peak_bytes_per_text_byte"] = perByte;
+    state.counters["text_MB"] = static_cast<double>(text.size()) / 1e6;
+}
+BENCHMARK(BM_PeakMemoryPerTextByte)->Arg(16 << 20)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

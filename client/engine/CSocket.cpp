@@ -316,6 +316,9 @@ int32_t CSocket::RecvDataToBuffer() {
     const TelegramReader::Status status =
         m_reader.ReadTelegram([fd](char* to, std::size_t max) { return ::recv(fd, to, max, 0); });
     m_lngByteRecvBufferLen = m_reader.Announced();
+    // The socket will not tell of bytes already read: the next telegram's turn is posted.
+    if (m_reader.HasBuffered() && status != TelegramReader::Status::FramingError)
+        m_loop->PostNotification(fd, kNotifyRead, 0);
     switch (status) {
     case TelegramReader::Status::Data: return m_reader.BytesReceived();
     case TelegramReader::Status::Xml: return -m_reader.BytesReceived();

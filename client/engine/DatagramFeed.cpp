@@ -42,8 +42,12 @@ TelegramReader::Status DatagramFeed::Next() {
         return Broken("Expected " + std::to_string(announced) + " bytes, but got " +
                       std::to_string(left - kHeaderLength));
 
-    const TelegramReader::Status status = m_reader.ReadTelegram([this](char* to, std::size_t max) -> ssize_t {
-        const std::size_t n = std::min(max, m_datagram.size() - m_at);
+    // The reader takes what a read gives it: the reads end with this telegram (a header
+    // that is no number ends it after ten bytes), so that nothing of the next one waits in
+    // the reader; they go on until the telegram is complete.
+    const std::size_t end = m_at + kHeaderLength + (digits ? static_cast<std::size_t>(announced) : 0);
+    const auto read = [this, end](char* to, std::size_t max) -> ssize_t {
+        const std::size_t n = std::min(max, end - m_at);
         if (n == 0) {
             errno = EAGAIN;
             return -1;
@@ -51,7 +55,10 @@ TelegramReader::Status DatagramFeed::Next() {
         std::memcpy(to, m_datagram.data() + m_at, n);
         m_at += n;
         return static_cast<ssize_t>(n);
-    });
+    };
+    TelegramReader::Status status = m_reader.ReadTelegram(read);
+    while (status == TelegramReader::Status::Pending && m_at < end)
+        status = m_reader.ReadTelegram(read);
     if (status == TelegramReader::Status::FramingError) return Broken(m_reader.description());
     return status;
 }

@@ -72,9 +72,13 @@ struct NotifyLoop::Completions {
         const uint64_t one = 1;
         [[maybe_unused]] ssize_t n = ::write(wakeFd, &one, sizeof one);
     }
-    std::vector<Item> Take() {
-        uint64_t count = 0;
-        [[maybe_unused]] ssize_t n = ::read(wakeFd, &count, sizeof count);
+    // The answers so far; the wake-up counter is read only when poll found it set, so
+    // that a pump with nothing to take makes no call for it.
+    std::vector<Item> Take(bool woken) {
+        if (woken) {
+            uint64_t count = 0;
+            [[maybe_unused]] ssize_t n = ::read(wakeFd, &count, sizeof count);
+        }
         std::lock_guard lock(mutex);
         return std::exchange(items, {});
     }
@@ -135,9 +139,9 @@ bool NotifyLoop::Deliver(int fd, uint64_t token, int32_t code, int32_t error) {
     return true;
 }
 
-int NotifyLoop::DeliverCompletions() {
+int NotifyLoop::DeliverCompletions(bool woken) {
     int delivered = 0;
-    for (Completions::Item& item : m_completions->Take()) {
+    for (Completions::Item& item : m_completions->Take(woken)) {
         const auto it = m_lookups.find(item.handle);
         if (it == m_lookups.end()) continue;  // replaced, or its socket has gone
         CSocket* socket = it->second;
@@ -160,7 +164,10 @@ int NotifyLoop::Pump(int maxWaitMs) {
     std::deque<Posted> posted;
     posted.swap(m_posted);
     for (const Posted& p : posted) delivered += Deliver(p.fd, p.token, p.code, p.error) ? 1 : 0;
-    delivered += DeliverCompletions();
+    delivered += DeliverCompletions(false);
+    // What was delivered may be what the caller waits for: it looks again before the
+    // sockets are asked.
+    if (delivered > 0) return delivered;
 
     struct Watched {
         int fd;
@@ -187,10 +194,10 @@ int NotifyLoop::Pump(int maxWaitMs) {
         fds.push_back({fd, events, 0});
         watched.push_back({fd, entry.token, connecting, false});
     }
-    const int timeout = delivered > 0 || !m_posted.empty() ? 0 : maxWaitMs;
+    const int timeout = !m_posted.empty() ? 0 : maxWaitMs;
     int ready = ::poll(fds.data(), fds.size(), timeout);
     if (ready <= 0) return delivered;
-    if (fds[0].revents) delivered += DeliverCompletions();
+    if (fds[0].revents) delivered += DeliverCompletions(true);
 
     for (std::size_t i = 0; i < watched.size(); ++i) {
         const short revents = fds[i + 1].revents;
@@ -216,7 +223,11 @@ int NotifyLoop::Pump(int maxWaitMs) {
             delivered += Deliver(w.fd, w.token, kNotifyClose, error != 0 ? error : 10054) ? 1 : 0;
             continue;
         }
-        if (revents & (POLLIN | POLLRDHUP | POLLHUP)) {
+        if ((revents & POLLIN) && !(revents & (POLLRDHUP | POLLHUP))) {
+            // Data and no end: no need to look first.
+            delivered += Deliver(w.fd, w.token, kNotifyRead, 0) ? 1 : 0;
+        } else if (revents & (POLLIN | POLLRDHUP | POLLHUP)) {
+            // Data before the end is read first; then the end is told.
             char probe;
             const ssize_t n = ::recv(w.fd, &probe, 1, MSG_PEEK | MSG_DONTWAIT);
             if (n > 0)

@@ -54,8 +54,9 @@ public:
     // Forgets the socket's look-up; its completion is dropped.
     void DropLookup(CSocket* socket);
 
-    // Delivers queued notifications and completions, then waits up to maxWaitMs for socket
-    // activity and delivers it. Returns the number of notifications delivered.
+    // Delivers queued notifications and completions; when there were none, waits up to
+    // maxWaitMs for socket activity and delivers it. Returns the number of notifications
+    // delivered.
     int Pump(int maxWaitMs);
 
     // The host's event hook, run by waits that let the host's events in.
@@ -77,7 +78,7 @@ private:
 
     bool Deliver(int fd, uint64_t token, int32_t code, int32_t error);
     int DeliverStreamless(int fd, uint64_t token, short revents);
-    int DeliverCompletions();
+    int DeliverCompletions(bool woken);
 
     std::map<int, Entry> m_registry;
     std::deque<Posted> m_posted;

@@ -10,8 +10,11 @@
 namespace qx::client {
 
 // The receive side of the remote-control framing: a header of ten ASCII digits giving the
-// payload length in bytes, then the payload. Each call reads at most one header and the payload
-// of one telegram, never beyond it, so telegrams that arrive together are taken one per call.
+// payload length in bytes, then the payload. Each call completes at most one telegram and reads
+// at most once: into a small intake, so that a header and a short payload come in one read, or,
+// for the rest of a long payload, straight into the payload buffer and never beyond it. Bytes of
+// later telegrams wait in the intake (HasBuffered) for the next calls, which take them before
+// reading again; telegrams that arrive together are so taken one per call.
 // The header is collected across reads; a header that is not ten digits, or that announces more
 // than the limit, is a framing error and nothing of the announced size is allocated.
 class TelegramReader {
@@ -30,8 +33,10 @@ public:
     static constexpr int32_t kDefaultLimit = 256 * 1024 * 1024;
 
     Status ReadTelegram(const ReadFn& read);
-    // Back to expecting a header, for a new connection.
+    // Back to expecting a header, for a new connection; the intake is emptied.
     void Reset();
+    // Bytes were read beyond the last telegram and wait for the next call.
+    bool HasBuffered() const { return m_intakeBegin < m_intakeEnd; }
 
     void SetLimit(int32_t bytes) { m_limit = bytes < 0 ? 0 : bytes; }
     int32_t Limit() const { return m_limit; }
@@ -50,7 +55,12 @@ public:
     const std::string& description() const { return m_description; }
 
 private:
-    Status ReadPayload(const ReadFn& read);
+    static constexpr std::size_t kIntake = 16 * 1024;
+
+    // Takes what the intake holds for the telegram in progress; Pending when it ran out.
+    Status Consume();
+    Status TakeHeader();
+    Status Complete();
     Status Fail(std::string description);
 
     char m_header[10] = {};
@@ -61,6 +71,9 @@ private:
     int32_t m_readCount = 0;
     int32_t m_limit = kDefaultLimit;
     std::vector<char> m_buffer;
+    std::vector<char> m_intake;  // allocated on first use, never zero-filled again
+    std::size_t m_intakeBegin = 0, m_intakeEnd = 0;
+    bool m_batchCounted = false;  // the intake's bytes were counted as a payload read
     std::string m_text;
     int m_error = 0;
     std::string m_description;

@@ -7,17 +7,25 @@
 #include "core/persist/STLpIntVector.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace {
 
 constexpr float kMaxCoord = 32767.0f;
 constexpr float kMinCoord = -32768.0f;
 
+// floor(v + 0.5) as an int. Truncation, one step down for a negative fraction: the
+// same value as through std::floor (a call of the library on the default target),
+// also for NaN and values beyond the int range (the conversion's own result).
 int RoundHalfUp(float v)
 {
-    return static_cast<int>(std::floor(v + 0.5f));
+    const float w = v + 0.5f;
+    const int i = static_cast<int>(w);
+    return i != std::numeric_limits<int>::min() && static_cast<float>(i) > w ? i - 1 : i;
 }
 
 // A whole copy: a transform's own assignment keeps the target's projection
@@ -241,8 +249,19 @@ float CBarcode::GetParameterLineWidth() const
 
 qx::StrokeLayout CBarcode::LayoutElement(float width) const
 {
+    // A symbol has a few element widths, laid out again and again: the last few are
+    // kept with everything they were computed from.
+    const ElementLayout key{std::bit_cast<std::uint32_t>(width), std::bit_cast<std::uint32_t>(m_fLineWidthUm),
+                            std::bit_cast<std::uint32_t>(m_fOverlap), std::bit_cast<std::uint32_t>(m_fScale), {}};
+    for (const ElementLayout& known : m_LayoutCache)
+        if (known.SameInputs(key))
+            return known.layout;
     qx::StrokeLayout layout = qx::LayoutStrokes(width, m_fLineWidthUm, m_fLineWidthUm * m_fOverlap);
     layout.gap *= m_fScale;
+    ElementLayout& slot = m_LayoutCache[m_iLayoutCacheNext];
+    m_iLayoutCacheNext = (m_iLayoutCacheNext + 1) % static_cast<int>(m_LayoutCache.size());
+    slot = key;
+    slot.layout = layout;
     return layout;
 }
 
@@ -368,26 +387,42 @@ void CBarcode::EnsureSegments(int n)
     m_pSegment = nullptr;
 }
 
-void CBarcode::AddStroke(const CPointF& point, float length)
+CBarcode::StrokeEnds CBarcode::EndsOf(float y, float length) const
 {
-    if (m_pSegment == nullptr)
-        return;
-    const float x = point.x - m_fSegmentOrigin;
-    float y1 = point.y * m_fScale + static_cast<float>(m_iFrameY);
+    // Most elements of a symbol share their ends with the one before.
+    const std::array<std::uint32_t, 4> key{std::bit_cast<std::uint32_t>(y), std::bit_cast<std::uint32_t>(length),
+                                           std::bit_cast<std::uint32_t>(m_fScale),
+                                           static_cast<std::uint32_t>(m_iFrameY)};
+    if (m_bLastEndsKnown && key == m_LastEndsKey)
+        return m_LastEnds;
+    float y1 = y * m_fScale + static_cast<float>(m_iFrameY);
     float y2 = y1 + length * m_fScale;
     if (std::fabs(y1) > kMaxCoord || std::fabs(y2) > kMaxCoord) {
         y1 = std::clamp(y1, kMinCoord, kMaxCoord);
         y2 = std::clamp(y2, kMinCoord, kMaxCoord);
     }
-    const int ix = RoundHalfUp(x);
-    const int iy1 = RoundHalfUp(y1);
-    const int iy2 = RoundHalfUp(y2);
+    m_LastEnds = {RoundHalfUp(y1), RoundHalfUp(y2)};
+    m_LastEndsKey = key;
+    m_bLastEndsKnown = true;
+    return m_LastEnds;
+}
+
+void CBarcode::AddStroke(float x, const StrokeEnds& ends)
+{
+    const int ix = RoundHalfUp(x - m_fSegmentOrigin);
     if (m_iDirection == 0)
-        m_pSegment->AddStroke(ix, iy2, ix, iy1);
+        m_pSegment->AddStroke(ix, ends.y2, ix, ends.y1);
     else
-        m_pSegment->AddStroke(ix, iy1, ix, iy2);
+        m_pSegment->AddStroke(ix, ends.y1, ix, ends.y2);
     ++m_iSegmentStrokes;
     m_iDirection = m_iDirection == 0 ? 1 : 0;
+}
+
+void CBarcode::AddStroke(const CPointF& point, float length)
+{
+    if (m_pSegment == nullptr)
+        return;
+    AddStroke(point.x, EndsOf(point.y, length));
 }
 
 float CBarcode::DrawLines(const CPointF& start, int n, float gap, float length, bool draw)
@@ -399,12 +434,33 @@ float CBarcode::DrawLines(const CPointF& start, int n, float gap, float length, 
         return start.x + width;
     }
     float x = start.x + m_fLineWidth / 2.0f;
-    if (draw)
-        AddStroke(CPointF(x, start.y), length);
-    for (int i = 1; i < n; ++i) {
-        x += m_fPitch + gap;
-        if (draw)
-            AddStroke(CPointF(x, start.y), length);
+    const float step = m_fPitch + gap;
+    if (draw && m_pSegment != nullptr) {
+        // Every stroke of the element has the same ends.
+        const StrokeEnds ends = EndsOf(start.y, length);
+        // The walk along the element in a value of its own, so that x stays in a register.
+        struct Walk {
+            float x, step, origin;
+            bool first = true;
+            int operator()()
+            {
+                if (!first)
+                    x += step;
+                first = false;
+                return RoundHalfUp(x - origin);
+            }
+        } walk{x, step, m_fSegmentOrigin};
+        if (m_iDirection == 0)
+            m_pSegment->AddVerticals(n, ends.y2, ends.y1, walk);
+        else
+            m_pSegment->AddVerticals(n, ends.y1, ends.y2, walk);
+        x = walk.x;
+        m_iSegmentStrokes += n;
+        if (n % 2 != 0)
+            m_iDirection = m_iDirection == 0 ? 1 : 0;
+    } else {
+        for (int i = 1; i < n; ++i)
+            x += step;
     }
     return x + m_fLineWidth / 2.0f;
 }

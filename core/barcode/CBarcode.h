@@ -317,4 +317,28 @@ private:
     // cannot grow.
     CBarcodeStrokes* PlaceSegment(const CTransMatrix& transform, int expected = 0);
     void LabelRecord(PPath& record) const;
+    // LayoutElement's last results, by the bits of its inputs.
+    struct ElementLayout {
+        std::uint32_t width = 0, lineWidth = 0, overlap = 0, scale = 0;
+        qx::StrokeLayout layout;
+        // A fresh slot (all bits 0) matches nothing: a line width of 0 is never laid out.
+        bool SameInputs(const ElementLayout& o) const
+        {
+            return width == o.width && lineWidth == o.lineWidth && overlap == o.overlap && scale == o.scale &&
+                   lineWidth != 0;
+        }
+    };
+    mutable std::array<ElementLayout, 8> m_LayoutCache{};
+    mutable int m_iLayoutCacheNext = 0;
+    // The rounded ends of a stroke at y (µm) of `length` µm in the frame.
+    struct StrokeEnds {
+        int y1, y2;
+    };
+    StrokeEnds EndsOf(float y, float length) const;
+    // EndsOf's last result and the bits of what it was computed from.
+    mutable StrokeEnds m_LastEnds{};
+    mutable std::array<std::uint32_t, 4> m_LastEndsKey{};
+    mutable bool m_bLastEndsKnown = false;
+    // A stroke at normalised x into the current segment (which must exist).
+    void AddStroke(float x, const StrokeEnds& ends);
 };

@@ -4,6 +4,7 @@
 #include "core/geometry/CPointF.h"
 #include "core/geometry/CTransMatrix.h"
 
+#include <algorithm>
 #include <cstring>
 #include <limits>
 
@@ -27,6 +28,7 @@ CBarcodeStrokes::CBarcodeStrokes(const CBarcodeStrokes& source)
     : PPolygroup(),
       m_Data(source.m_Data),
       m_iRunStart(source.m_iRunStart),
+      m_iRunCount(source.m_iRunCount),
       m_iCount(source.m_iCount),
       m_Last(source.m_Last)
 {
@@ -36,46 +38,35 @@ CBarcodeStrokes::CBarcodeStrokes(const CBarcodeStrokes& source)
 CBarcodeStrokes::Header CBarcodeStrokes::ReadHeader(std::size_t at) const
 {
     Header h;
-    std::memcpy(&h.first, &m_Data[at], sizeof h.first);
-    std::memcpy(&h.count, &m_Data[at + sizeof h.first], sizeof h.count);
+    std::memcpy(&h.first, m_Data.at(at), sizeof h.first);
+    std::memcpy(&h.count, m_Data.at(at + sizeof h.first), sizeof h.count);
     return h;
 }
 
-void CBarcodeStrokes::WriteCount(std::size_t at, uint16_t count)
+CBarcodeStrokes::Bytes::Bytes(const Bytes& other) : m_size(other.m_size), m_capacity(other.m_size)
 {
-    std::memcpy(&m_Data[at + sizeof(Stroke)], &count, sizeof count);
+    if (m_size > 0) {
+        m_block = std::make_unique_for_overwrite<uint8_t[]>(m_size);
+        std::memcpy(m_block.get(), other.m_block.get(), m_size);
+    }
 }
 
-void CBarcodeStrokes::AddStroke(int x1, int y1, int x2, int y2)
+void CBarcodeStrokes::Bytes::reserve(std::size_t capacity)
 {
-    const Stroke s{static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
-                   static_cast<int16_t>(y2)};
-    if (m_iCount > 0) {
-        // Continues the run: vertical like the last, back along it, at most 255 units on.
-        const int step = s.x1 - m_Last.x1;
-        const uint16_t count = ReadHeader(m_iRunStart).count;
-        if (s.x1 == s.x2 && m_Last.x1 == m_Last.x2 && s.y1 == m_Last.y2 && s.y2 == m_Last.y1 && step >= 0 &&
-            step <= 255 && count < std::numeric_limits<uint16_t>::max()) {
-            m_Data.push_back(static_cast<uint8_t>(step));
-            WriteCount(m_iRunStart, static_cast<uint16_t>(count + 1));
-            m_Last = s;
-            ++m_iCount;
-            return;
-        }
-    }
-    const std::size_t at = m_Data.size();
-    m_Data.resize(at + kHeaderBytes);
-    std::memcpy(&m_Data[at], &s, sizeof s);
-    m_iRunStart = at;
-    WriteCount(at, 1);
-    m_Last = s;
-    ++m_iCount;
+    if (capacity <= m_capacity)
+        return;
+    auto block = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+    if (m_size > 0)
+        std::memcpy(block.get(), m_block.get(), m_size);
+    m_block = std::move(block);
+    m_capacity = capacity;
 }
 
 void CBarcodeStrokes::Clear()
 {
     m_Data.clear();
     m_iRunStart = 0;
+    m_iRunCount = 0;
     m_iCount = 0;
     m_Last = {};
 }

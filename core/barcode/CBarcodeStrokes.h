@@ -1,7 +1,9 @@
 #pragma once
 #include "core/graphics/polygroups/PPolygroup.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -38,7 +40,27 @@ public:
     std::unique_ptr<PPolygroup> NewOfKind() const override;
 
     // A stroke from (x1, y1) to (x2, y2), each value cut to 16 bits.
-    void AddStroke(int x1, int y1, int x2, int y2);
+    void AddStroke(int x1, int y1, int x2, int y2)
+    {
+        const Stroke s{static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
+                       static_cast<int16_t>(y2)};
+        // Continues the run: vertical like the last, back along it, at most 255 units on.
+        const int step = s.x1 - m_Last.x1;
+        if (m_iCount > 0 && s.x1 == s.x2 && m_Last.x1 == m_Last.x2 && s.y1 == m_Last.y2 && s.y2 == m_Last.y1 &&
+            step >= 0 && step <= 255 && m_iRunCount < kMaxRun) {
+            *m_Data.Extend(1) = static_cast<uint8_t>(step);
+            WriteCount(m_iRunStart, static_cast<uint16_t>(++m_iRunCount));
+            m_Last = s;
+            ++m_iCount;
+            return;
+        }
+        StartRun(s);
+    }
+    // n vertical strokes at the x values nextX() gives one after another, the first from
+    // yFrom to yTo, each next one back along the one before: the same as n calls of
+    // AddStroke, in one pass.
+    template <class NextX>
+    void AddVerticals(int n, int yFrom, int yTo, NextX&& nextX);
     // Drops the strokes and keeps the block for the next generation.
     void Clear();
     // Room for `count` strokes of runs in one allocation.
@@ -54,21 +76,116 @@ public:
     std::size_t GetStoredBytes() const { return m_Data.size(); }
 
 private:
+    // A growable block of bytes that, unlike a vector, lets a caller write what it
+    // appends through a plain pointer.
+    class Bytes {
+    public:
+        Bytes() = default;
+        Bytes(const Bytes& other);
+        Bytes& operator=(const Bytes&) = delete;
+        std::size_t size() const { return m_size; }
+        uint8_t operator[](std::size_t i) const { return m_block[i]; }
+        uint8_t* at(std::size_t i) { return m_block.get() + i; }
+        const uint8_t* at(std::size_t i) const { return m_block.get() + i; }
+        void clear() { m_size = 0; }
+        void reserve(std::size_t capacity);
+        // `count` more bytes at the end (doubling the block when full), to be written.
+        uint8_t* Extend(std::size_t count)
+        {
+            if (m_capacity - m_size < count)
+                reserve(std::max(2 * m_capacity, m_size + count));
+            uint8_t* end = m_block.get() + m_size;
+            m_size += count;
+            return end;
+        }
+        // Gives back bytes at the end.
+        void Truncate(std::size_t size) { m_size = size; }
+
+    private:
+        std::unique_ptr<uint8_t[]> m_block;
+        std::size_t m_size = 0, m_capacity = 0;
+    };
+
     // A run's first stroke and its number of strokes, as stored.
     static constexpr std::size_t kHeaderBytes = 10;
     struct Header {
         Stroke first;
         uint16_t count;
     };
+    static constexpr int kMaxRun = 65535;
     Header ReadHeader(std::size_t at) const;
-    void WriteCount(std::size_t at, uint16_t count);
+    void WriteCount(std::size_t at, uint16_t count)
+    {
+        std::memcpy(m_Data.at(at + sizeof(Stroke)), &count, sizeof count);
+    }
+    void StartRun(const Stroke& s)
+    {
+        m_iRunStart = m_Data.size();
+        uint8_t* header = m_Data.Extend(kHeaderBytes);
+        std::memcpy(header, &s, sizeof s);
+        const uint16_t one = 1;
+        std::memcpy(header + sizeof s, &one, sizeof one);
+        m_iRunCount = 1;
+        m_Last = s;
+        ++m_iCount;
+    }
+    // The k-th of strokes that go back and forth between yFrom and yTo, at x.
+    static Stroke Alternating(int k, int16_t x, int yFrom, int yTo)
+    {
+        const auto from = static_cast<int16_t>(yFrom), to = static_cast<int16_t>(yTo);
+        return k % 2 == 0 ? Stroke{x, from, x, to} : Stroke{x, to, x, from};
+    }
 
     // Runs one after another: header, then count - 1 distances.
-    std::vector<uint8_t> m_Data;
+    Bytes m_Data;
     std::size_t m_iRunStart = 0;  // header of the last run
+    int m_iRunCount = 0;          // its count as stored there
     int m_iCount = 0;
     Stroke m_Last{};  // the last stroke added
 };
+
+template <class NextX>
+void CBarcodeStrokes::AddVerticals(int n, int yFrom, int yTo, NextX&& nextX)
+{
+    if (n <= 0)
+        return;
+    const int first = nextX();
+    AddStroke(first, yFrom, first, yTo);
+    // The rest are vertical and each runs back along the one before: they continue the
+    // run while their steps fit. The loop keeps its state in locals and writes the steps
+    // through a pointer, so that the byte stores need no reloading of the members.
+    for (int k = 1; k < n;) {
+        const std::size_t base = m_Data.size();
+        uint8_t* out = m_Data.Extend(static_cast<std::size_t>(n - k));
+        int16_t last = m_Last.x1;
+        int run = m_iRunCount;
+        int taken = 0;
+        bool broken = false;
+        int16_t x = 0;
+        while (k + taken < n) {
+            x = static_cast<int16_t>(nextX());
+            const int step = x - last;
+            if (step < 0 || step > 255 || run >= kMaxRun) {
+                broken = true;
+                break;
+            }
+            out[taken++] = static_cast<uint8_t>(step);
+            last = x;
+            ++run;
+        }
+        m_Data.Truncate(base + static_cast<std::size_t>(taken));
+        m_iRunCount = run;
+        m_iCount += taken;
+        k += taken;
+        if (taken > 0)
+            m_Last = Alternating(k - 1, last, yFrom, yTo);
+        WriteCount(m_iRunStart, static_cast<uint16_t>(run));
+        if (broken) {
+            StartRun(Alternating(k, x, yFrom, yTo));
+            ++k;
+        }
+    }
+}
 
 template <class Visit>
 void CBarcodeStrokes::ForEachStroke(Visit&& visit) const

@@ -116,15 +116,16 @@ bool CDBFile::WriteDatabase(CPerDatabase& database, const std::string& path, boo
 
 bool CDBFile::ReadDatabase(CPerDatabase& database, const std::string& path, std::string* error)
 {
-    std::string bytes;
-    if (!ReadFile(path.c_str(), bytes)) {
+    // A block that is not zeroed before the file fills it.
+    qx::FileBytes bytes;
+    if (path.empty() || qx::ReadWholeFile(path, bytes, kMaxFileBytes) != qx::FileReadResult::Ok) {
         if (error)
             *error = "cannot read " + path;
         return false;
     }
     const std::string oldFolder = database.GetFolder();
     database.SetFolder(FileFolder(path));
-    CIStream is(bytes);
+    CIStream is(bytes.View());
     int ok = 0;
     try {
         ok = database.Restore(is, true, true);

@@ -6,6 +6,7 @@
 #include "core/persist/internal/KeyCodec.h"
 #include "core/persist/internal/MapRecord.h"
 
+#include <algorithm>
 #include <cstring>
 
 const char* const CDbMap::kClassName = PPersistent::RegisterClass(
@@ -32,17 +33,24 @@ CDbMap::~CDbMap()
 
 const std::string* CDbMap::FindKey(const PPersistent* object) const
 {
-    auto it = m_keyOf.find(object);
-    return it == m_keyOf.end() ? nullptr : &it->second;
+    const std::string* const* key = m_keyOf.Find(object);
+    return key ? *key : nullptr;
+}
+
+bool CDbMap::PutNew(std::string_view name, std::unique_ptr<PPersistent>& object, bool last)
+{
+    const std::string* key = m_names.Insert(name, object.get(), last);
+    if (!key)
+        return false;
+    m_keyOf.Set(object.release(), key);
+    return true;
 }
 
 std::unique_ptr<PPersistent> CDbMap::Put(std::string_view name, std::unique_ptr<PPersistent> object)
 {
     std::unique_ptr<PPersistent> old = Take(name);
-    if (object) {
-        m_keyOf[object.get()] = std::string(name);
-        m_names[name] = object.release();
-    }
+    if (object)
+        PutNew(name, object, false);
     return old;
 }
 
@@ -52,7 +60,7 @@ std::unique_ptr<PPersistent> CDbMap::Take(std::string_view name)
     if (!m_names.Lookup(name, object))
         return nullptr;
     m_names.Erase(name);
-    m_keyOf.erase(object);
+    m_keyOf.Erase(object);
     return std::unique_ptr<PPersistent>(object);
 }
 
@@ -69,7 +77,7 @@ void CDbMap::RemoveAll()
     for (const auto& entry : m_names)
         objects.emplace_back(entry.second);
     m_names.RemoveAll();
-    m_keyOf.clear();
+    m_keyOf.Clear();
     objects.clear();
 }
 
@@ -166,7 +174,11 @@ void CDbMap::RestoreEntries(CIStream& is, const qx::MapReadMode& mode)
         return;
     }
     RemoveAll();
-    std::string className, token, key;
+    // Stored maps are in key order: a key above every key so far is new and goes to
+    // the end without a search.
+    m_keyOf.Reserve(std::min<std::uint32_t>(count, 1u << 16));
+    std::string className, token, key, highest;
+    qx::EntryFactory factory;
     for (std::uint32_t i = 0; i < count; ++i) {
         if (!qx::ReadEntryHead(is, className, token, mode))
             return;
@@ -175,24 +187,35 @@ void CDbMap::RestoreEntries(CIStream& is, const qx::MapReadMode& mode)
             qx::SetReadError(mode, "bad '%' escape in the key \"" + token + "\"");
             return;
         }
-        if (m_names.Contains(key)) {
+        const bool last = i == 0 || highest < key;
+        const auto twice = [&] {
             is.setstate(qx::StreamState::failbit);
             qx::SetReadError(mode, "key \"" + key + "\" twice in one map");
+        };
+        if (!last && m_names.Contains(key)) {
+            twice();
             return;
         }
-        auto object = qx::MakeEntryObject(className, m_pDatabase, mode);
+        auto object = factory.Make(className, m_pDatabase, mode);
         if (!object) {
             is.setstate(qx::StreamState::failbit);
             return;
         }
         qx::MapReadMode entryMode = mode;
         entryMode.splitCategories = false;
+        entryMode.categoryChangeCount = nullptr;
+        entryMode.entryChangeCount = mode.categoryChangeCount;
         if (mode.splitCategories)
             entryMode.ownFileEntries = IsApartCategory(key);
         // In the map before its record is read, so that a reader's lookups and
         // Touch see it where it will be.
         PPersistent* raw = object.get();
-        Put(key, std::move(object));
+        if (!PutNew(key, object, last)) {
+            twice();  // put there meanwhile by a record reader
+            return;
+        }
+        if (last)
+            highest = key;
         bool dropped = false;
         bool ok = false;
         try {
@@ -205,6 +228,8 @@ void CDbMap::RestoreEntries(CIStream& is, const qx::MapReadMode& mode)
             Erase(key);
         if (!ok)
             return;
+        if (mode.entryChangeCount != nullptr && !dropped)
+            raw->SetChangeCount(*mode.entryChangeCount);
     }
     PPersistent::Restore(is);
 }

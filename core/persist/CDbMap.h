@@ -1,11 +1,11 @@
 #pragma once
 #include "core/persist/PPersistent.h"
+#include "core/persist/PointerIndex.h"
 #include "core/persist/STLMaps.h"
 
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 namespace qx {
@@ -64,6 +64,10 @@ public:
     void RestoreEntries(CIStream& is, const qx::MapReadMode& mode);
 
 private:
-    STLMappChar m_names;                                        // owns the objects
-    std::unordered_map<const PPersistent*, std::string> m_keyOf;  // reverse index
+    // Puts an object under a name that is not in the map (false, the object kept by
+    // the caller, when it is); `last`: the name sorts after every name of the map.
+    bool PutNew(std::string_view name, std::unique_ptr<PPersistent>& object, bool last);
+
+    STLMappChar m_names;                             // owns the objects
+    qx::PointerIndex<const std::string*> m_keyOf;  // reverse index, to m_names' keys
 };

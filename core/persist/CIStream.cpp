@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
+#include <limits>
 #include <type_traits>
 #include <cstring>
 
@@ -68,7 +70,7 @@ bool CIStream::AtEnd()
     return Available(1) == 0;
 }
 
-int CIStream::PeekChar()
+int CIStream::PeekCharSlow()
 {
     if (bad())
         return -1;
@@ -79,7 +81,7 @@ int CIStream::PeekChar()
     return static_cast<unsigned char>(*m_pCur);
 }
 
-int CIStream::ReadChar()
+int CIStream::ReadCharSlow()
 {
     ClearForRead();
     if (bad()) {
@@ -101,7 +103,7 @@ CIStream& CIStream::ReadChar(char& c)
     return *this;
 }
 
-CIStream& CIStream::Expect(char c)
+CIStream& CIStream::ExpectSlow(char c)
 {
     ClearForRead();
     if (bad()) {
@@ -263,7 +265,55 @@ CIStream& CIStream::ReadNumber(T& value, bool allowMinus)
         setstate(failbit);
         return *this;
     }
-    char text[kReal ? 128 : 40];
+    constexpr std::size_t kTextSize = kReal ? 128 : 40;
+    if constexpr (!kReal) {
+        // An integer that ends inside the window is read in place, with the results
+        // of the scan below: the same characters taken, the same failures.
+        const char* p = m_pCur;
+        while (p < m_pEnd && qx::IsSpace(*p))
+            ++p;
+        const char* start = p;
+        bool negative = false;
+        if (p < m_pEnd && (*p == '+' || (allowMinus && *p == '-')))
+            negative = *p++ == '-';
+        const char* digits = p;
+        std::uint64_t magnitude = 0;
+        while (p < m_pEnd && qx::IsDigit(*p)) {
+            if (p - digits < 18)
+                magnitude = magnitude * 10 + static_cast<std::uint64_t>(*p - '0');
+            ++p;
+        }
+        if (p < m_pEnd) {
+            m_pCur = p;
+            const std::size_t n = static_cast<std::size_t>(p - start);
+            if (n == 0 || n > kTextSize || p == digits) {
+                setstate(failbit);
+                return *this;
+            }
+            if (p - digits <= 18) {
+                // As from_chars: the value or, out of the type's range, a failure.
+                using Limits = std::numeric_limits<T>;
+                const auto max = static_cast<std::uint64_t>(Limits::max());
+                if (magnitude > max + (negative ? 1 : 0)) {
+                    setstate(failbit);
+                } else if (negative) {
+                    value = magnitude == max + 1 ? Limits::min() : static_cast<T>(-static_cast<T>(magnitude));
+                } else {
+                    value = static_cast<T>(magnitude);
+                }
+                return *this;
+            }
+            const char* first = *start == '+' ? start + 1 : start;
+            T parsed{};
+            const std::from_chars_result r = std::from_chars(first, p, parsed);
+            if (r.ec != std::errc{} || r.ptr != p)
+                setstate(failbit);
+            else
+                value = parsed;
+            return *this;
+        }
+    }
+    char text[kTextSize];
     std::size_t n = ScanNumber(text, sizeof text, allowMinus, kReal);
     if (n == 0 || n > sizeof text) {
         setstate(failbit);

@@ -27,9 +27,21 @@ public:
     virtual ~CIStream();
 
     // Next byte (0..255) without taking it; -1 at the end (sets eof) or when bad.
-    int PeekChar();
+    int PeekChar()
+    {
+        if (m_pCur < m_pEnd && !bad())
+            return static_cast<unsigned char>(*m_pCur);
+        return PeekCharSlow();
+    }
     // One raw byte: 0..255, or -1 (eof and fail) at the end.
-    int ReadChar();
+    int ReadChar()
+    {
+        if (m_pCur < m_pEnd && !bad()) {
+            ClearForRead();
+            return static_cast<unsigned char>(*m_pCur++);
+        }
+        return ReadCharSlow();
+    }
     CIStream& ReadChar(char& c);
 
     // Reads up to delim (taken, not stored) into buffer, always terminated.
@@ -53,7 +65,15 @@ public:
     CIStream& ReadBytes(char* buffer, std::size_t len);
     CIStream& ReadBytes(std::string& out, std::size_t len);
     // Takes the next byte when it equals c; otherwise sets fail and takes nothing.
-    CIStream& Expect(char c);
+    CIStream& Expect(char c)
+    {
+        if (m_pCur < m_pEnd && !bad() && *m_pCur == c) {
+            ClearForRead();
+            ++m_pCur;
+            return *this;
+        }
+        return ExpectSlow(c);
+    }
 
     // Bytes taken since the start.
     std::uint64_t GetOffset() const;
@@ -61,6 +81,11 @@ public:
     bool AtEnd();
 
 private:
+    // The calls above where the window is empty, the stream bad or (Expect) the byte
+    // another.
+    int PeekCharSlow();
+    int ReadCharSlow();
+    CIStream& ExpectSlow(char c);
     // Makes at least n bytes available in [m_pCur, m_pEnd) when the data has them.
     std::size_t Available(std::size_t n);
     // Copies the characters of a number into text (at most cap); false if none.

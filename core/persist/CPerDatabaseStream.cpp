@@ -132,6 +132,7 @@ int CPerDatabase::Restore(CIStream& is, bool ownFiles, bool trailers)
     mode.trailers = trailers;
     mode.splitCategories = line.split != 0;
     mode.error = &m_restoreError;
+    mode.categoryChangeCount = &m_iChangeCount;
     const auto failuresBefore = is.GetFailures();
     try {
         m_pRoot->RestoreEntries(is, mode);
@@ -155,7 +156,15 @@ int CPerDatabase::Restore(CIStream& is, bool ownFiles, bool trailers)
     // The content was replaced: every entry counts as changed since before the
     // stored count, and storing again writes the same stream.
     m_iChangeCount = std::max(m_iChangeCount, static_cast<std::int64_t>(line.changeCount));
-    SetChangeCountAll(m_iChangeCount);
+    // The maps gave their entries the stored count as they read them; only when a
+    // record reader touched something meanwhile is the count a newer one.
+    if (m_iChangeCount == static_cast<std::int64_t>(line.changeCount)) {
+        Root().SetChangeCount(m_iChangeCount);
+        for (const auto& slot : m_pRoot->GetNameMap())
+            slot.second->SetChangeCount(m_iChangeCount);
+    } else {
+        SetChangeCountAll(m_iChangeCount);
+    }
     m_bChanged = false;
     return 1;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +16,14 @@ enum class FileReadResult { Ok, Missing, Failed };
 // comes as it is. Failed for an unreadable, empty, damaged or cut-off file and
 // for more than maxBytes of data.
 FileReadResult ReadWholeFile(const std::string& path, std::string& out, std::size_t maxBytes);
+
+// The same into a block that is not zeroed first (a large file read once).
+struct FileBytes {
+    std::unique_ptr<char[]> data;
+    std::size_t size = 0;
+    std::string_view View() const { return {data.get(), size}; }
+};
+FileReadResult ReadWholeFile(const std::string& path, FileBytes& out, std::size_t maxBytes);
 
 // Writes a file so that it is either wholly new or left as it was: the content
 // goes into a new file in the same folder, which is flushed to the disk and then

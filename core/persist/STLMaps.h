@@ -48,6 +48,16 @@ public:
     }
     template <class K>
     bool Contains(const K& key) const { return m_map.find(key) != m_map.end(); }
+    // Puts a key that is not there yet: its stored copy, or null when it was there. With
+    // `last`, the caller knows the key sorts after every key of the map, which spares
+    // the search (a wrong guess still inserts in order).
+    template <class K>
+    const Key* Insert(const K& key, Value value, bool last = false)
+    {
+        const std::size_t before = m_map.size();
+        auto it = last ? m_map.emplace_hint(m_map.end(), Key(key), value) : m_map.emplace(Key(key), value).first;
+        return m_map.size() == before ? nullptr : &it->first;
+    }
     // True when the key was there.
     template <class K>
     bool Erase(const K& key)

@@ -174,12 +174,15 @@ void CParser::ReadStatements()
             SkipBlanks();
             continue;
         }
-        UpdatePendingLine();
         m_pStatement = m_pTokenStart;
         keyword.assign(m_pTokenStart, m_uTokenLength);
         for (char& c : keyword)
             if (c >= 'a' && c <= 'z')
                 c = char(c - 'a' + 'A');
+        // A field that joins the open line whose layout is put off leaves it put off,
+        // as quoted texts do; every other statement sees the line laid out.
+        if (!JoinsPendingLine(keyword))
+            UpdatePendingLine();
         if (keyword == "GRIDPARAM") {
             while (m_pCurrent < m_pEnd && *m_pCurrent != ')') {
                 if (*m_pCurrent == '\n') {
@@ -226,6 +229,15 @@ void CParser::ReadStatements()
         }
         path->Update(1, 0.0f, nullptr);
     }
+}
+
+bool CParser::JoinsPendingLine(const std::string& keyword) const
+{
+    if (m_pPendingLine == nullptr || m_pPendingLine != m_pContext->m_DrawingPath.Get())
+        return false;
+    const Handler handler = FindKeyword(keyword.c_str());
+    return handler == &CParser::ParseSerial || handler == &CParser::ParseDate || handler == &CParser::ParseTime ||
+           handler == &CParser::ParseShift || handler == &CParser::ParsePrompt;
 }
 
 void CParser::Flatten()

@@ -358,6 +358,8 @@ protected:
     // when the line allows it (CLinePath::CanPostponeUpdate); this does it and
     // moves the pen behind the line, as the text itself would have.
     void UpdatePendingLine();
+    // The statement of the keyword is a field that joins the line whose layout is put off.
+    bool JoinsPendingLine(const std::string& keyword) const;
     // Two-part mode of composite codes, shared by quoted text and fields: in
     // the second part a field inside a barcode becomes its second-part data,
     // anywhere else the mode ends; a barcode in two-part mode attaches the field

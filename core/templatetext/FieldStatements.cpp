@@ -13,6 +13,7 @@
 #include "core/graphics/fields/CSerial.h"
 #include "core/graphics/fields/CShift.h"
 #include "core/graphics/fields/SerialCounter.h"
+#include "core/graphics/paths/CLinePath.h"
 #include "core/persist/AsciiChars.h"
 #include "core/persist/Bidi.h"
 #include "core/persist/CPerDatabase.h"
@@ -228,10 +229,18 @@ public:
         if (path == nullptr)
             return;
         field.SetDrawingPath(path);
-        if (auto* code = dynamic_cast<CBarcodePath*>(path))
+        if (auto* code = dynamic_cast<CBarcodePath*>(path)) {
             code->AddDynamic(&field);
-        else if (auto* matrix = dynamic_cast<CIDMatrixPath*>(path))
+        } else if (auto* matrix = dynamic_cast<CIDMatrixPath*>(path)) {
             matrix->AddDynamic(&field);
+        } else if (path->GetPathKind() == qx::PathKind::Line && static_cast<CLinePath*>(path)->CanPostponeUpdate()) {
+            // Laid out, and the pen moved, once the next statement needs it: a line of
+            // many fields is not laid out again for each.
+            r.m_pPendingLine = path;
+            return;
+        }
+        if (r.m_pPendingLine == path)
+            r.m_pPendingLine = nullptr;  // laid out right here
         r.UpdateWithField(*path);
         ctx.m_fCurrentX = path->GetEndPoint().x;
         ctx.m_fCurrentY = path->GetEndPoint().y;

@@ -145,7 +145,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reader.SetLimit(kLimit);
     std::vector<std::string> telegrams;
     bool broken = false;
-    // Each call consumes at least one byte while bytes are left, so this ends.
+    // Each call consumes at least one byte while bytes are left (read now or held from an
+    // earlier read), so this ends.
     for (std::size_t calls = 0; calls <= stream.size() + 1 && !broken; ++calls) {
         using Status = qx::client::TelegramReader::Status;
         const std::size_t before = at;
@@ -158,7 +159,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         if (status == Status::FramingError) broken = true;
         if (status == Status::ReadFailed) std::abort();
-        if (at == before && at == stream.size()) break;
+        if (at == before && at == stream.size() && !reader.HasBuffered()) break;
     }
     const Reference expected = Split(stream);
     if (telegrams != expected.telegrams || broken != expected.broken) std::abort();

@@ -32,11 +32,16 @@ CodeEncoding Run(zint_symbol* symbol, std::string_view bytes, int rowHeight)
     CodeGrid& grid = result.grid;
     grid.width = symbol->width;
     grid.height = symbol->rows * rowHeight;
-    grid.modules.resize(static_cast<size_t>(grid.width) * static_cast<size_t>(grid.height));
-    for (int r = 0; r < grid.height; ++r)
-        for (int c = 0; c < grid.width; ++c)
-            grid.modules[static_cast<size_t>(r * grid.width + c)] =
-                (symbol->encoded_data[r / rowHeight][c >> 3] >> (c & 7)) & 1;
+    const auto width = static_cast<size_t>(grid.width);
+    grid.modules.resize(width * static_cast<size_t>(grid.height));
+    // One row of modules per libzint row, repeated rowHeight times.
+    for (int zr = 0; zr < symbol->rows; ++zr) {
+        uint8_t* row = grid.modules.data() + static_cast<size_t>(zr) * static_cast<size_t>(rowHeight) * width;
+        for (size_t c = 0; c < width; ++c)
+            row[c] = (symbol->encoded_data[zr][c >> 3] >> (c & 7)) & 1;
+        for (int k = 1; k < rowHeight; ++k)
+            std::memcpy(row + static_cast<size_t>(k) * width, row, width);
+    }
     result.reason = kCodeOk;
     return result;
 }

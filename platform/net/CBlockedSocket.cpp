@@ -8,6 +8,7 @@
 
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 // Marks an operation on the handle as running, so that a Close on another thread (which
@@ -36,7 +37,8 @@ private:
 CBlockedSocket::CBlockedSocket(CBlockedSocket&& other) noexcept
     : m_hSocket(other.m_hSocket.exchange(kNoSocket)),
       m_iLastError(other.m_iLastError.load()),
-      m_iSendBufferRequest(other.m_iSendBufferRequest)
+      m_iSendBufferRequest(other.m_iSendBufferRequest),
+      m_iReceiveTimeout(std::exchange(other.m_iReceiveTimeout, 0))
 {
 }
 
@@ -47,6 +49,7 @@ CBlockedSocket& CBlockedSocket::operator=(CBlockedSocket&& other) noexcept
         m_hSocket = other.m_hSocket.exchange(kNoSocket);
         m_iLastError = other.m_iLastError.load();
         m_iSendBufferRequest = other.m_iSendBufferRequest;
+        m_iReceiveTimeout = std::exchange(other.m_iReceiveTimeout, 0);
     }
     return *this;
 }
@@ -60,6 +63,7 @@ bool CBlockedSocket::Create(int type)
 {
     Close();
     const int handle = ::socket(AF_INET, type | SOCK_CLOEXEC, 0);
+    m_iReceiveTimeout = 0;
     if (handle < 0) {
         m_iLastError = errno;
         return false;
@@ -139,6 +143,7 @@ bool CBlockedSocket::Accept(CBlockedSocket& client, sockaddr_in& address, const 
         client.Close();
         client.m_hSocket = handle;
         client.m_iSendBufferRequest = kSendBufferSize;
+        client.m_iReceiveTimeout = 0;
         ::setsockopt(handle, SOL_SOCKET, SO_SNDBUF, &kSendBufferSize, sizeof kSendBufferSize);
         // Request and reply: a reply written after a short one must not wait for the
         // client's delayed ACK.
@@ -208,6 +213,18 @@ int CBlockedSocket::Send(const char* data, int length, int timeoutSeconds)
     const InUse use(*this);
     if (use.handle == kNoSocket)
         return kTimedOut;
+    // A socket with room takes the bytes at once; only a full one is waited for.
+    for (;;) {
+        const ssize_t sent = ::send(use.handle, data, static_cast<size_t>(length), MSG_NOSIGNAL | MSG_DONTWAIT);
+        if (sent >= 0)
+            return static_cast<int>(sent);
+        if (errno == EINTR)
+            continue;
+        if (errno == EAGAIN || errno == EWOULDBLOCK)
+            break;
+        m_iLastError = errno;
+        return kSocketError;
+    }
     // A failed wait is reported by the send that follows.
     if (Wait(use.handle, POLLOUT, timeoutSeconds) == 0)
         return kTimedOut;
@@ -239,6 +256,29 @@ int CBlockedSocket::Receive(char* buffer, int size, int timeoutSeconds)
     const InUse use(*this);
     if (use.handle == kNoSocket)
         return kTimedOut;
+    if (timeoutSeconds > 0) {
+        // The wait is the receive's own (the socket's receive time-out): one call for
+        // what is otherwise a wait and a receive. A Close on another thread shuts the
+        // socket down, which ends this receive as it ends a wait.
+        if (m_iReceiveTimeout != timeoutSeconds) {
+            const timeval limit{timeoutSeconds, 0};
+            if (::setsockopt(use.handle, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit) == 0)
+                m_iReceiveTimeout = timeoutSeconds;
+        }
+        if (m_iReceiveTimeout == timeoutSeconds) {
+            for (;;) {
+                const ssize_t received = ::recv(use.handle, buffer, static_cast<size_t>(size), 0);
+                if (received >= 0)
+                    return static_cast<int>(received);
+                if (errno == EINTR)
+                    continue;
+                if (errno == EAGAIN || errno == EWOULDBLOCK)
+                    return kTimedOut;
+                m_iLastError = errno;
+                return kSocketError;
+            }
+        }
+    }
     if (Wait(use.handle, POLLIN, timeoutSeconds) == 0)
         return kTimedOut;
     for (;;) {

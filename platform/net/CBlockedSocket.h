@@ -60,13 +60,15 @@ public:
     // Send on another thread returns; Close still has to follow.
     void Shutdown();
 
-    // Waits for the socket to take data, then one send: bytes sent, kTimedOut, kSocketError.
+    // Sends what the socket takes at once; when it takes nothing, waits for it to take
+    // data, then one send: bytes sent, kTimedOut, kSocketError.
     int Send(const char* data, int length, int timeoutSeconds);
     // Send until all is out, each send with the time-out: length, or the first result of
     // Send that is 0 or less.
     int SendAll(const char* data, int length, int timeoutSeconds);
     // Waits for data, then one receive: bytes, 0 when the peer closed, kTimedOut,
-    // kSocketError.
+    // kSocketError. A positive time-out becomes the socket's receive time-out
+    // (SO_RCVTIMEO, set again only when it changes), so that the receive waits itself.
     int Receive(char* buffer, int size, int timeoutSeconds);
     // Data or the peer's close is there within the milliseconds (negative: no limit).
     bool WaitReadable(int milliseconds);
@@ -89,4 +91,5 @@ private:
     mutable std::atomic<int> m_iUsers{0};
     std::atomic<int> m_iLastError{0};
     int m_iSendBufferRequest = 0;
+    int m_iReceiveTimeout = 0;  // as last set on the socket; 0 none
 };

@@ -151,6 +151,14 @@ void CDatabaseClient::NotifyProductChanged(const std::string& name)
         m_pFileManager->UpdateProductItem(name);
 }
 
+void CDatabaseClient::RefreshFileDialog()
+{
+    if (!m_pFileManager)
+        return;
+    m_pFileManager->RefreshDatabaseTree(m_pFileManager->IsFileDatabase());
+    m_pFileManager->UpdateStatusText();
+}
+
 void CDatabaseClient::SaveMessageList(const std::string& fileName)
 {
     if (m_pMessagesPanel)

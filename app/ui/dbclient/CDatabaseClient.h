@@ -148,6 +148,9 @@ public:
     void NotifyTemplateChanged(const std::string& name);
     void NotifyParameterSetChanged(const std::string& name);
     void NotifyProductChanged(const std::string& name);
+    // The file manager rebuilds the object tree of the side it shows and its status text;
+    // nothing without a file manager.
+    void RefreshFileDialog();
     // The messages panel writes its list to the file; nothing without a panel.
     void SaveMessageList(const std::string& fileName);
     // Called by the editors after they stored an object; nothing to do.

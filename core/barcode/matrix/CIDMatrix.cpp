@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -229,14 +230,51 @@ bool CIDMatrix::Transfer(const qx::ModuleGrid& grid, int quietZone)
             return false;
         framed.Clear(false);
     }
-    for (int r = 0; r < grid.height; ++r) {
-        for (int c = 0; c < grid.width; ++c) {
-            if (!grid.Dark(c, r))
-                continue;
-            modules.SetPixel(c, grid.height - 1 - r, true);
-            if (!grid.quietZoneIncluded)
-                framed.SetPixel(c + q, grid.height - 1 - r + q, true);
+    // Module (c, r) is pixel (c, height - 1 - r), and (c + q, height - 1 - r + q) in the
+    // framed bitmap; a pixel is bit x % 8 of byte x / 8 of its row. Both bitmaps are
+    // clear and hold every such pixel. A row's bits gather in a register, a byte at a
+    // time, and everything the loops need sits in locals (a byte store may alias any
+    // member).
+    const int width = grid.width, height = grid.height;
+    const std::uint8_t* const darkRows = grid.dark.data();
+    const auto orRow = [width](std::uint8_t* row, const std::uint8_t* dark, int offset) {
+        std::uint8_t* out = row + (offset >> 3);
+        const int shift = offset & 7;
+        unsigned carry = 0;  // bits that spill into the next byte
+        const auto put = [&](unsigned byte) {
+            const unsigned bits = (byte << shift) | carry;
+            if (bits & 0xFFu)
+                *out = static_cast<std::uint8_t>(*out | (bits & 0xFFu));
+            ++out;
+            carry = bits >> 8;
+        };
+        int c = 0;
+        for (; c + 8 <= width; c += 8) {
+            // Eight modules: each byte that is not 0 becomes 1, and the multiply gathers
+            // byte k's low bit into bit k of the top byte (the products cannot overlap).
+            std::uint64_t v;
+            std::memcpy(&v, dark + c, sizeof v);
+            v = ((((v & 0x7F7F7F7F7F7F7F7Full) + 0x7F7F7F7F7F7F7F7Full) | v) >> 7) & 0x0101010101010101ull;
+            put(static_cast<unsigned>((v * 0x0102040810204080ull) >> 56));
         }
+        unsigned tail = 0;
+        for (int k = 0; c + k < width; ++k)
+            tail |= (dark[c + k] != 0 ? 1u : 0u) << k;
+        if (c < width)
+            put(tail);
+        if (carry != 0)
+            *out = static_cast<std::uint8_t>(*out | carry);
+    };
+    std::uint8_t* const modulePixels = modules.GetPixels();
+    const auto moduleRow = static_cast<std::size_t>(modules.GetBytesPerRow());
+    std::uint8_t* const framedPixels = grid.quietZoneIncluded ? nullptr : framed.GetPixels();
+    const auto framedRow = static_cast<std::size_t>(framed.GetBytesPerRow());
+    for (int r = 0; r < height; ++r) {
+        const std::uint8_t* dark = darkRows + static_cast<std::size_t>(r) * static_cast<std::size_t>(width);
+        const auto y = static_cast<std::size_t>(height - 1 - r);
+        orRow(modulePixels + y * moduleRow, dark, 0);
+        if (framedPixels)
+            orRow(framedPixels + (y + static_cast<std::size_t>(q)) * framedRow, dark, q);
     }
     return true;
 }

@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <iostream>
 #include <new>
+#include <string_view>
 #include <system_error>
 
 namespace qx {
@@ -153,19 +154,21 @@ const char* AsString(const std::vector<unsigned char>& text)
     return reinterpret_cast<const char*>(text.data());
 }
 
-bool ColumnsToGrid(const std::vector<std::vector<uint8_t>>& columns, int width, int height, qx::ModuleGrid& grid)
+// The encoder's grid (row 0 on top, 1 dark) as the item's, width x height of it: the
+// rows are the same bytes, taken over whole when the sizes agree.
+bool TakeGrid(qx::CodeGrid& code, int width, int height, qx::ModuleGrid& grid)
 {
-    if (width <= 0 || height <= 0 || columns.size() != static_cast<std::size_t>(width))
+    if (width <= 0 || height <= 0 || code.width != width || code.height < height)
         return false;
-    grid.Reset(width, height);
-    for (int c = 0; c < width; ++c) {
-        const auto& column = columns[static_cast<std::size_t>(c)];
-        if (column.size() < static_cast<std::size_t>(height))
-            return false;
-        for (int r = 0; r < height; ++r)
-            if (column[static_cast<std::size_t>(r)] != 0)
-                grid.Set(c, r);
+    if (code.height == height) {
+        grid.width = width;
+        grid.height = height;
+        grid.dark = std::move(code.modules);
+        return true;
     }
+    grid.Reset(width, height);
+    std::copy_n(code.modules.begin(), static_cast<std::size_t>(width) * static_cast<std::size_t>(height),
+                grid.dark.begin());
     return true;
 }
 
@@ -325,13 +328,10 @@ bool CIDMatrix::EncodeAztec(const std::vector<unsigned char>& text, qx::ModuleGr
     const std::optional<std::string> bytes = qx::Latin1FromUtf8(AsString(text));
     if (!bytes)
         return false;
-    try {
-        std::unique_ptr<AztecCode, AztecFree> code(
-            AztecCode_encode(bytes->c_str(), AztecLayers(m_iAztecKind, m_iAztecLayers), m_iErrorCorrection));
-        return code && ColumnsToGrid(code->columns, code->size, code->size, grid);
-    } catch (const Exception&) {
-        return false;
-    }
+    qx::CodeEncoding code =
+        qx::EncodeAztec(std::string_view(bytes->c_str()), AztecLayers(m_iAztecKind, m_iAztecLayers), m_iErrorCorrection);
+    // A square of the symbol's width.
+    return code.reason == qx::kCodeOk && TakeGrid(code.grid, code.grid.width, code.grid.width, grid);
 }
 
 bool CIDMatrix::EncodePdf417(const std::vector<unsigned char>& text, qx::ModuleGrid& grid) const
@@ -339,13 +339,9 @@ bool CIDMatrix::EncodePdf417(const std::vector<unsigned char>& text, qx::ModuleG
     const std::optional<std::string> bytes = qx::Latin1FromUtf8(AsString(text));
     if (!bytes)
         return false;
-    try {
-        std::unique_ptr<PDF417Code, Pdf417Free> code(
-            PDF417Code_encode(bytes->c_str(), Pdf417Compaction(m_iCompaction), m_iErrorCorrection, 0));
-        return code && ColumnsToGrid(code->columns, code->width, code->height, grid);
-    } catch (const Exception&) {
-        return false;
-    }
+    qx::CodeEncoding code =
+        qx::EncodePdf417(std::string_view(bytes->c_str()), Pdf417Compaction(m_iCompaction), m_iErrorCorrection);
+    return code.reason == qx::kCodeOk && TakeGrid(code.grid, code.grid.width, code.grid.height, grid);
 }
 
 bool CIDMatrix::EncodeDataMatrix(const std::vector<unsigned char>& text, qx::ModuleGrid& grid) const

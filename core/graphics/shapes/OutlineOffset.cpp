@@ -1,6 +1,7 @@
 #include "core/graphics/shapes/CGraphPolygon.h"
 #include "core/graphics/shapes/PointList.h"
 #include "core/graphics/shapes/internal/CrossingCut.h"
+#include "core/graphics/shapes/internal/LoopSplit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -112,7 +113,10 @@ SegmentClass ClassifySegments(float fx1, float fy1, float fx2, float fy2, float 
     return r;
 }
 
-void SplitLoops(STLpIntVector* list, STLpIntVector& result, bool keepPositive)
+namespace {
+
+// The plain search, for lists that are not closed.
+void SplitOpenLoops(STLpIntVector* list, STLpIntVector& result, bool keepPositive)
 {
     // Worked from an explicit stack (first loop on top) so that long outlines with
     // many crossings cannot exhaust the call stack; the order of the results is that
@@ -146,6 +150,20 @@ void SplitLoops(STLpIntVector* list, STLpIntVector& result, bool keepPositive)
             continue;
         delete cur;
     }
+}
+
+}  // namespace
+
+void SplitLoops(STLpIntVector* list, STLpIntVector& result, bool keepPositive)
+{
+    if (!list)
+        return;
+    const int count = list->Count();
+    // Closed: the last point holds the first one's bits.
+    if (count >= 8 && *list->GetAt(0) == *list->GetAt(count - 2) && *list->GetAt(1) == *list->GetAt(count - 1))
+        qx::SplitClosedLoops(list, result, keepPositive);
+    else
+        SplitOpenLoops(list, result, keepPositive);
 }
 
 void CGraphPolygon::MakeOutlineOffset(float b, bool positive)

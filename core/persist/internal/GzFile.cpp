@@ -198,7 +198,51 @@ void RemoveStaleTemporaries(const std::string& folder, const std::string& name)
 
 }  // namespace
 
-FileReadResult ReadWholeFile(const std::string& path, std::string& out, std::size_t maxBytes)
+namespace {
+
+// What ReadWholeFile fills: a string (zeroed as it grows) or a block (not zeroed).
+struct StringSink {
+    std::string data;
+    std::size_t Capacity() const { return data.capacity(); }
+    std::size_t Size() const { return data.size(); }
+    void Reserve(std::size_t n) { data.reserve(n); }
+    char* Grow(std::size_t n)
+    {
+        const std::size_t old = data.size();
+        data.resize(old + n);
+        return data.data() + old;
+    }
+    void Truncate(std::size_t n) { data.resize(n); }
+};
+
+struct BlockSink {
+    FileBytes bytes;
+    std::size_t capacity = 0;
+    std::size_t Capacity() const { return capacity; }
+    std::size_t Size() const { return bytes.size; }
+    void Reserve(std::size_t n)
+    {
+        if (n <= capacity)
+            return;
+        auto block = std::make_unique_for_overwrite<char[]>(n);
+        if (bytes.size > 0)
+            std::memcpy(block.get(), bytes.data.get(), bytes.size);
+        bytes.data = std::move(block);
+        capacity = n;
+    }
+    char* Grow(std::size_t n)
+    {
+        if (capacity - bytes.size < n)
+            Reserve(std::max(2 * capacity, bytes.size + n));
+        char* at = bytes.data.get() + bytes.size;
+        bytes.size += n;
+        return at;
+    }
+    void Truncate(std::size_t n) { bytes.size = n; }
+};
+
+template <class Sink>
+FileReadResult ReadWholeFileInto(const std::string& path, Sink& data, std::size_t maxBytes)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0)
@@ -210,22 +254,21 @@ FileReadResult ReadWholeFile(const std::string& path, std::string& out, std::siz
         return FileReadResult::Failed;
     }
     gzbuffer(gz, kGzBuffer);
-    std::string data;
-    data.reserve(hint + 1);  // + 1: the read that finds the end
+    data.Reserve(hint + 1);  // + 1: the read that finds the end
     bool ok = true;
     for (;;) {
-        const std::size_t want = data.capacity() > data.size() ? data.capacity() - data.size()
-                                                               : std::max<std::size_t>(data.size(), 1u << 16);
-        const std::size_t room = std::min({want, maxBytes + 1 - data.size(), std::size_t{1} << 30});
-        const std::size_t old = data.size();
-        data.resize(old + room);
-        const int n = gzread(gz, data.data() + old, static_cast<unsigned>(room));
+        const std::size_t want = data.Capacity() > data.Size() ? data.Capacity() - data.Size()
+                                                               : std::max<std::size_t>(data.Size(), 1u << 16);
+        const std::size_t room = std::min({want, maxBytes + 1 - data.Size(), std::size_t{1} << 30});
+        const std::size_t old = data.Size();
+        char* to = data.Grow(room);
+        const int n = gzread(gz, to, static_cast<unsigned>(room));
         if (n < 0) {
             ok = false;
             break;
         }
-        data.resize(old + static_cast<std::size_t>(n));
-        if (data.size() > maxBytes) {
+        data.Truncate(old + static_cast<std::size_t>(n));
+        if (data.Size() > maxBytes) {
             ok = false;
             break;
         }
@@ -238,10 +281,29 @@ FileReadResult ReadWholeFile(const std::string& path, std::string& out, std::siz
         ok = false;  // also a cut-off gzip stream (Z_BUF_ERROR)
     if (gzclose_r(gz) != Z_OK)
         ok = false;
-    if (!ok || data.empty())
+    if (!ok || data.Size() == 0)
         return FileReadResult::Failed;
-    out = std::move(data);
     return FileReadResult::Ok;
+}
+
+}  // namespace
+
+FileReadResult ReadWholeFile(const std::string& path, std::string& out, std::size_t maxBytes)
+{
+    StringSink sink;
+    const FileReadResult result = ReadWholeFileInto(path, sink, maxBytes);
+    if (result == FileReadResult::Ok)
+        out = std::move(sink.data);
+    return result;
+}
+
+FileReadResult ReadWholeFile(const std::string& path, FileBytes& out, std::size_t maxBytes)
+{
+    BlockSink sink;
+    const FileReadResult result = ReadWholeFileInto(path, sink, maxBytes);
+    if (result == FileReadResult::Ok)
+        out = std::move(sink.bytes);
+    return result;
 }
 
 namespace {

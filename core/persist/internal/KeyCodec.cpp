@@ -36,6 +36,11 @@ std::string EncodeKey(std::string_view key)
 
 bool DecodeKey(std::string_view encoded, std::string& out)
 {
+    // Most keys have nothing escaped: the text itself, into the caller's string.
+    if (encoded.find('%') == std::string_view::npos) {
+        out.assign(encoded);
+        return true;
+    }
     std::string result;
     result.reserve(encoded.size());
     for (std::size_t i = 0; i < encoded.size(); ++i) {

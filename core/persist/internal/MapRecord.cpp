@@ -74,6 +74,26 @@ std::unique_ptr<PPersistent> MakeEntryObject(const std::string& className, CPerD
     return object;
 }
 
+std::unique_ptr<PPersistent> EntryFactory::Make(const std::string& className, CPerDatabase* database,
+                                                const MapReadMode& mode)
+{
+    if (!m_factory || className != m_className) {
+        // A registered class keeps its factory: registering a name again changes nothing.
+        m_factory = PPersistent::FindClass(className);
+        m_className = className;
+    }
+    if (!m_factory) {
+        SetReadError(mode, "unknown class \"" + className + "\"");
+        return nullptr;
+    }
+    std::unique_ptr<PPersistent> object = m_factory(database);
+    if (object)
+        object->SetDatabase(database);
+    else
+        SetReadError(mode, "unknown class \"" + className + "\"");
+    return object;
+}
+
 bool RestoreEntryObject(CIStream& is, PPersistent& object, const std::string& name, const MapReadMode& mode,
                         bool& dropped, bool setName)
 {

@@ -16,6 +16,10 @@ struct MapReadMode {
     bool ownFileEntries = false;   // the entries' bodies are in their own files
     bool splitCategories = false;  // root map: "Font"/"Logo" categories are own-file maps
     std::string* error = nullptr;  // first error text, when the caller wants it
+    // The database's root: the change count its categories give their entries.
+    const std::int64_t* categoryChangeCount = nullptr;
+    // A category: the change count each entry gets once read.
+    const std::int64_t* entryChangeCount = nullptr;
 };
 
 // How a map writes its entries.
@@ -38,6 +42,17 @@ bool ReadEntryHead(CIStream& is, std::string& className, std::string& keyToken, 
 // for an unknown class.
 std::unique_ptr<PPersistent> MakeEntryObject(const std::string& className, CPerDatabase* database,
                                              const MapReadMode& mode);
+
+// MakeEntryObject for the entries of one map, which mostly share a class: the last
+// class's factory is kept.
+class EntryFactory {
+public:
+    std::unique_ptr<PPersistent> Make(const std::string& className, CPerDatabase* database, const MapReadMode& mode);
+
+private:
+    std::string m_className;
+    std::unique_ptr<PPersistent> (*m_factory)(CPerDatabase*) = nullptr;
+};
 
 // Restores an object made by MakeEntryObject and takes the line end behind it.
 // The object gets the entry name (setName) and, for own-file entries, the own-file

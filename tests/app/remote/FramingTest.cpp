@@ -2,7 +2,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
+#include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -128,6 +132,39 @@ TEST_F(Replies, ReceiveStopsAtTheLimitWithoutReadingOn)
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Remote message refused: 2000000010 bytes announced, at most 100 allowed\n");
     EXPECT_LT(buffer.capacity(), 1u << 20);
+}
+
+
+// A small message gets a buffer of its own size; a large one, written in pieces, grows
+// its buffer up to its total and no further.
+TEST_F(Replies, ReceivedMessagesTakeNoMoreThanTheirSize)
+{
+    qx::remote::RemoteSettings settings;
+    settings.waitSeconds = 2;
+    InterfaceProtocolV1 reader(settings);
+    reader.Attach(&socket);
+    const std::string small = "000000012:GetVersion:";
+    ASSERT_EQ(::send(peer, small.data(), small.size(), 0), static_cast<ssize_t>(small.size()));
+    std::vector<char> buffer;
+    ASSERT_TRUE(reader.Receive(buffer));
+    EXPECT_EQ(std::string(buffer.begin(), buffer.end()), small);
+    EXPECT_EQ(buffer.capacity(), small.size());
+
+    const std::string body = ":SetTemplateText:" + std::string(300000, 't') + ":";
+    const std::string large = std::to_string(body.size()) + body;
+    std::thread writer([&] {
+        for (std::size_t at = 0; at < large.size(); at += 50000) {
+            const std::size_t n = std::min<std::size_t>(50000, large.size() - at);
+            ::send(peer, large.data() + at, n, 0);
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+    });
+    ASSERT_TRUE(reader.Receive(buffer));
+    writer.join();
+    EXPECT_EQ(buffer.size(), large.size());
+    EXPECT_TRUE(std::equal(buffer.begin(), buffer.end(), large.begin()));
+    EXPECT_LE(buffer.capacity(), large.size());
+    reader.Detach();
 }
 
 }  // namespace

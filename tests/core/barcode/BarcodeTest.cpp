@@ -297,6 +297,52 @@ TEST(BarcodeSegments, AStrokeBlockGivesBackEveryStrokeAsAdded)
     }
 }
 
+// A bar's strokes handed over at once are stored as the same strokes one by one
+// would be, whatever breaks their runs; a stroke before them may be continued.
+TEST(BarcodeSegments, VerticalsAtOnceAreStoredAsOneByOne)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> before;  // a stroke added first: x, y1, x, y2
+        std::vector<int> xs;
+        int yFrom, yTo;
+    };
+    std::vector<Case> cases = {
+        {"plain bar", {}, {10, 16, 22, 28, 34}, 0, 900},
+        {"continues the stroke before", {4, 900, 4, 0}, {10, 16, 22}, 0, 900},
+        {"does not continue it", {4, 0, 4, 900}, {10, 16, 22}, 0, 900},
+        {"steps 0, 255, 256 and back", {}, {0, 0, 255, 511, 500, 501}, -40, 40},
+        {"cut to 16 bits", {}, {65530, 65536, 65540, 131072}, 70000, -70000},
+        {"one stroke", {}, {7}, 3, 4},
+        {"none", {5, 1, 5, 2}, {}, 1, 2},
+    };
+    Case longRun{"70000 in a row", {}, {}, -50, 50};
+    for (int i = 0; i < 70000; ++i)
+        longRun.xs.push_back(i / 3);
+    cases.push_back(longRun);
+
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBarcodeStrokes atOnce, oneByOne;
+        if (!c.before.empty()) {
+            atOnce.AddStroke(c.before[0], c.before[1], c.before[2], c.before[3]);
+            oneByOne.AddStroke(c.before[0], c.before[1], c.before[2], c.before[3]);
+        }
+        std::size_t next = 0;
+        atOnce.AddVerticals(static_cast<int>(c.xs.size()), c.yFrom, c.yTo, [&] { return c.xs[next++]; });
+        for (std::size_t k = 0; k < c.xs.size(); ++k)
+            oneByOne.AddStroke(c.xs[k], k % 2 ? c.yTo : c.yFrom, c.xs[k], k % 2 ? c.yFrom : c.yTo);
+        EXPECT_EQ(next, c.xs.size());
+        EXPECT_EQ(atOnce.GetStrokes(), oneByOne.GetStrokes());
+        EXPECT_EQ(atOnce.GetStrokeCount(), oneByOne.GetStrokeCount());
+        EXPECT_EQ(atOnce.GetStoredBytes(), oneByOne.GetStoredBytes());
+        // And what comes after goes on from the same last stroke.
+        atOnce.AddStroke(c.xs.empty() ? 9 : c.xs.back() + 3, 0, 0, 0);
+        oneByOne.AddStroke(c.xs.empty() ? 9 : c.xs.back() + 3, 0, 0, 0);
+        EXPECT_EQ(atOnce.GetStrokes(), oneByOne.GetStrokes());
+    }
+}
+
 // What the runs are for: a bar of 60 strokes takes a byte per stroke, not eight.
 TEST(BarcodeSegments, ABarsStrokesTakeAboutAByteEach)
 {

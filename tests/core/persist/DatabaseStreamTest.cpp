@@ -85,6 +85,52 @@ TEST(DatabaseStream, ExactLayoutOfASmallDatabase)
                                trailer + "\n" + trailer);
 }
 
+// A stored map is in key order, which a reader may count on only as long as it
+// holds: keys out of order still restore, and a key that comes again is refused
+// wherever it comes.
+TEST(DatabaseStream, KeysOutOfOrderRestoreAndRepeatedOnesAreRefused)
+{
+    const std::string trailer = "V1.1:124:5:12:10:5:7:";
+    const auto stream = [&](std::initializer_list<const char*> keys) {
+        std::string s = "V33:\nDatabase:3:9.9:1:0:1:\n1:\nCDbMap:Config:" + std::to_string(keys.size()) + ":\n";
+        for (const char* key : keys)
+            s += std::string("CTextString:") + key + ":1:" + key[0] + ":" + trailer + "\n";
+        return s + trailer + "\n" + trailer;
+    };
+    const struct {
+        std::initializer_list<const char*> keys;
+        bool ok;
+    } cases[] = {
+        {{"A", "B", "C"}, true},
+        {{"C", "A", "B"}, true},
+        {{"B", "C", "A"}, true},
+        {{"A", "C", "B", "D"}, true},
+        {{"A", "B", "A"}, false},
+        {{"B", "A", "B"}, false},
+        {{"A", "A"}, false},
+    };
+    for (const auto& c : cases) {
+        const std::string text = stream(c.keys);
+        SCOPED_TRACE(text);
+        Database db;
+        CIStream is(text);
+        ASSERT_EQ(db.Restore(is, true, true), c.ok ? 1 : 0) << db.GetRestoreError();
+        if (!c.ok) {
+            EXPECT_NE(db.GetRestoreError().find("twice in one map"), std::string::npos);
+            continue;
+        }
+        for (const char* key : c.keys) {
+            auto* text = dynamic_cast<CTextString*>(db.GetEntry("Config", key));
+            ASSERT_NE(text, nullptr) << key;
+            EXPECT_STREQ(text->GetText(), std::string(1, key[0]).c_str());
+            const std::string* found = db.GetCategory("Config")->FindKey(text);
+            ASSERT_NE(found, nullptr);
+            EXPECT_EQ(*found, key);
+        }
+        EXPECT_EQ(db.GetCategory("Config")->Count(), static_cast<int>(c.keys.size()));
+    }
+}
+
 TEST(DatabaseStream, RoundTripThroughFileIsByteIdentical)
 {
     qx::test::TempDir dir;

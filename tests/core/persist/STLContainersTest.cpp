@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/persist/CIntPair.h"
+#include "core/persist/PointerIndex.h"
 #include "core/persist/STLMaps.h"
 #include "core/persist/STLVector.h"
 #include "core/persist/STLpIntVector.h"
@@ -242,3 +243,37 @@ TEST(CIntPair, SetGetClear)
 }
 
 }  // namespace
+
+// The maps' reverse index: keys come and go (removed slots are taken again), the
+// table grows, and every key still held is found with its value.
+TEST(PointerIndexTest, KeysComeAndGoAndAreFound)
+{
+    qx::PointerIndex<int> index;
+    std::vector<int> objects(5000);
+    EXPECT_EQ(index.Find(&objects[0]), nullptr);
+    EXPECT_FALSE(index.Erase(&objects[0]));
+    for (int round = 0; round < 3; ++round) {
+        for (std::size_t i = 0; i < objects.size(); ++i)
+            index.Set(&objects[i], static_cast<int>(i) + round);
+        for (std::size_t i = 0; i < objects.size(); i += 2)
+            EXPECT_TRUE(index.Erase(&objects[i]));
+        EXPECT_EQ(index.Size(), objects.size() / 2);
+        for (std::size_t i = 0; i < objects.size(); ++i) {
+            const int* value = index.Find(&objects[i]);
+            if (i % 2 == 0) {
+                EXPECT_EQ(value, nullptr) << i;
+            } else {
+                ASSERT_NE(value, nullptr) << i;
+                EXPECT_EQ(*value, static_cast<int>(i) + round);
+            }
+        }
+    }
+    index.Clear();
+    EXPECT_EQ(index.Size(), 0u);
+    EXPECT_EQ(index.Find(&objects[1]), nullptr);
+    index.Reserve(100);
+    index.Set(&objects[1], 7);
+    index.Set(&objects[1], 8);  // the value of a key held is replaced
+    EXPECT_EQ(index.Size(), 1u);
+    EXPECT_EQ(*index.Find(&objects[1]), 8);
+}

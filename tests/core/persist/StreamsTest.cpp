@@ -184,6 +184,40 @@ TEST(CIStream, IntegerReads)
     }
 }
 
+// A number that ends inside the memory window is read in place; one that a device
+// hands out a byte at a time is scanned the long way. Both give the same value,
+// failure, end and next byte for every integer type.
+TEST(CIStream, IntegerReadsAgreeInPlaceAndByteByByte)
+{
+    const std::string inputs[] = {
+        "0:", "7:", "-0:", "+7:", "+-5:", "-+5:", "--5:", "-:", "+:", ":", " \t\n 12:",
+        "123456789:", "1234567890:", "-1234567890:", "2147483647:", "2147483648:", "-2147483648:", "-2147483649:",
+        "4294967295:", "4294967296:", "65535:", "65536:", "999999999999999999:", "-999999999999999999:",
+        "9223372036854775807:", "9223372036854775808:", "-9223372036854775808:", "-9223372036854775809:",
+        "18446744073709551615:", "18446744073709551616:", "000000000000000000000000000000000000042:",
+        "0000000000000000000000000000000000000042:", "00000000000000000000000000000000000000042:",
+        "12x", "1e5:", "1.5:"};
+    for (const std::string& input : inputs) {
+        SCOPED_TRACE(input);
+        const auto compare = [&](auto read) {
+            CIStream inPlace(std::string_view{input});
+            Inputs bytes(input);
+            CIStream byteByByte(bytes.device);
+            const auto a = read(inPlace), b = read(byteByByte);
+            EXPECT_EQ(a, b);
+            EXPECT_EQ(inPlace.fail(), byteByByte.fail());
+            EXPECT_EQ(inPlace.eof(), byteByByte.eof());
+            EXPECT_EQ(inPlace.GetOffset(), byteByByte.GetOffset());
+            EXPECT_EQ(inPlace.PeekChar(), byteByByte.PeekChar());
+        };
+        compare([](CIStream& is) { std::int32_t v = -99; is.ReadInt(v); return std::int64_t{v}; });
+        compare([](CIStream& is) { std::int64_t v = -99; is.ReadInt64(v); return v; });
+        compare([](CIStream& is) { std::uint16_t v = 99; is.ReadUShort(v); return std::uint64_t{v}; });
+        compare([](CIStream& is) { std::uint32_t v = 99; is.ReadUInt(v); return std::uint64_t{v}; });
+        compare([](CIStream& is) { std::uint64_t v = 99; is.ReadUInt64(v); return v; });
+    }
+}
+
 TEST(CIStream, FailedReadLeavesTargetAndBadStays)
 {
     CIStream is(std::string_view("12:34:"));

@@ -277,6 +277,51 @@ TEST_F(FieldStatementTest, Serials)
     EXPECT_EQ(old.GetRangeStart(), '0');
 }
 
+// Fields that join one line lay it out once, when a statement needs it, not each
+// on its own: the records come out as when a statement between every two fields
+// (HEIGHT, which changes nothing here) made the line be laid out after each.
+TEST_F(FieldStatementTest, FieldsOnOneLineAreLaidOutOnceWithTheSameResult)
+{
+    const std::vector<std::string> statements = {
+        "Serial(\"0001\",\"9999\",1,1,zero,0,9)", "\"ab\"", "Serial(\"7\",\"99\",1,1,nozero,0,9)",
+        "Prompt(6,\"Lot\")", "\"c\"", "Serial(\"1\",\"9\",1,1,zero,0,9)", "Prompt(3,\"xyz\")",
+        "Serial(\"0001\",\"9999\",1,1,zero,0,9)"};  // no clock fields: both texts must read alike
+    const std::string starts[] = {"HEIGHT(3) ", "HEIGHT(3) ABS(5,7) ", "HEIGHT(3) FIELD(40) ",
+                                  "HEIGHT(3) ALIGN(RIGHT) FIELD(60) ", "HEIGHT(3) BEG_TEXTCOMP(HM,VM) "};
+    for (const std::string& start : starts) {
+        std::string together = start, apart = start;
+        for (const std::string& statement : statements) {
+            together += statement + " ";
+            apart += statement + " HEIGHT(3) ";
+        }
+        if (start.find("BEG_TEXTCOMP") != std::string::npos) {
+            together += "END_TEXTCOMP";
+            apart += "END_TEXTCOMP";
+        }
+        SCOPED_TRACE(together);
+        const auto a = Parse(together), b = Parse(apart);
+        const auto* pathsA = a->GetPathList();
+        const auto* pathsB = b->GetPathList();
+        ASSERT_NE(pathsA, nullptr);
+        ASSERT_NE(pathsB, nullptr);
+        ASSERT_EQ(pathsA->size(), pathsB->size());
+        for (std::size_t i = 0; i < pathsA->size(); ++i) {
+            const CTransMatrix& ma = *(*pathsA)[i]->GetMatrix();
+            const CTransMatrix& mb = *(*pathsB)[i]->GetMatrix();
+            EXPECT_TRUE(ma.a11 == mb.a11 && ma.a12 == mb.a12 && ma.a21 == mb.a21 && ma.a22 == mb.a22 &&
+                        ma.tx == mb.tx && ma.ty == mb.ty)
+                << "record " << i;
+            EXPECT_EQ((*pathsA)[i]->GetItem(), (*pathsB)[i]->GetItem()) << "record " << i;
+        }
+        ASSERT_EQ(a->GetDrawingPathList()->size(), b->GetDrawingPathList()->size());
+        for (std::size_t i = 0; i < a->GetDrawingPathList()->size(); ++i) {
+            const PDrawingPath& pa = *(*a->GetDrawingPathList())[i];
+            const PDrawingPath& pb = *(*b->GetDrawingPathList())[i];
+            EXPECT_EQ(pa.GetEndPoint(), pb.GetEndPoint());
+        }
+    }
+}
+
 TEST_F(FieldStatementTest, Shifts)
 {
     auto r = Parse("Shift(\"early\",6:00,\"A\",14:00,\"Beta\",u=\"c1\",other,22:00,\"C\") "

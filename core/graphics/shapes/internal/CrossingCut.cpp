@@ -2,29 +2,15 @@
 
 #include "core/graphics/shapes/CGraphPolygon.h"
 #include "core/graphics/shapes/PointList.h"
-
-#include <boost/geometry/algorithms/covered_by.hpp>
-#include <boost/geometry/algorithms/equals.hpp>
-#include <boost/geometry/algorithms/intersects.hpp>
-#include <boost/geometry/geometries/box.hpp>
-#include <boost/geometry/geometries/point.hpp>
-#include <boost/geometry/index/rtree.hpp>
-#include <boost/iterator/function_output_iterator.hpp>
+#include "core/graphics/shapes/internal/BoxOverlaps.h"
 
 #include <algorithm>
 #include <functional>
-#include <iterator>
-#include <utility>
+#include <memory>
 #include <vector>
 
 namespace qx {
 namespace {
-
-namespace bg = boost::geometry;
-namespace bgi = boost::geometry::index;
-using Corner = bg::model::point<float, 2, bg::cs::cartesian>;
-using Box = bg::model::box<Corner>;
-using Entry = std::pair<Box, int>;  // an edge's bounds and the id of its first point
 
 // Number of live points before a point id (a Fenwick tree): the position of a
 // point in the list while points drop out.
@@ -53,7 +39,7 @@ private:
 };
 
 // The outline as a linked list over the ids of its points, with the bounds of
-// its edges in an R-tree. Points keep their ids, so the order of ids is the order
+// its edges and, for each edge, the edges whose bounds may meet them. Points keep their ids, so the order of ids is the order
 // in the list: a cut reuses the ids of dropped points for the crossing point.
 // Edge s runs from point s to the point after it.
 class Outline {
@@ -81,19 +67,23 @@ private:
     int DropInner(const Crossing& c);
     int KeepInner(const Crossing& c);
 
-    Box BoxOf(int s) const;
+    EdgeBox BoxOf(int s) const;
     void Insert(int s);
     void Erase(int s);
     void Kill(int id);
+    // Edge s has a new box, which lies within that of edge `from` before the cut.
+    void Moved(int s, int from);
+    // The live edges from first to last whose boxes meet edge s's, into m_hits.
+    void Candidates(int s, int first, int last);
 
     std::vector<CPointF> m_point;
     std::vector<int> m_next, m_prev;
-    std::vector<Box> m_box;        // bounds of edge s as stored in the tree
-    std::vector<char> m_inTree;
+    std::vector<EdgeBox> m_box;   // bounds of edge s
+    std::vector<char> m_inTree;   // edge s is part of the outline
     int m_head = -1, m_tail = -1, m_count = 0;
     int m_gap;
     LivePositions m_positions;
-    bgi::rtree<Entry, bgi::quadratic<16>> m_edges;
+    std::unique_ptr<BoxOverlaps> m_overlaps;
     std::vector<int> m_hits;
 };
 
@@ -113,35 +103,45 @@ Outline::Outline(const STLpIntVector& list, int gap)
     m_tail = n - 1;
     m_box.resize(n);
     m_inTree.assign(n, 0);
-    std::vector<Entry> entries;
-    entries.reserve(n);
     for (int s = 0; s + 1 < n; ++s) {
         m_box[s] = BoxOf(s);
         m_inTree[s] = 1;
-        entries.emplace_back(m_box[s], s);
     }
-    m_edges = decltype(m_edges)(entries.begin(), entries.end());  // packed
+    m_overlaps = std::make_unique<BoxOverlaps>(std::vector<EdgeBox>(m_box.begin(), m_box.begin() + std::max(n - 1, 0)));
 }
 
-Box Outline::BoxOf(int s) const
+EdgeBox Outline::BoxOf(int s) const
 {
-    const CPointF p = m_point[s], q = m_point[m_next[s]];
-    return Box(Corner(std::min(p.x, q.x), std::min(p.y, q.y)), Corner(std::max(p.x, q.x), std::max(p.y, q.y)));
+    return EdgeBox::Of(m_point[s], m_point[m_next[s]]);
 }
 
 void Outline::Insert(int s)
 {
     m_box[s] = BoxOf(s);
-    m_edges.insert(Entry(m_box[s], s));
     m_inTree[s] = 1;
 }
 
 void Outline::Erase(int s)
 {
-    if (!m_inTree[s])
-        return;
-    m_edges.remove(Entry(m_box[s], s));
     m_inTree[s] = 0;
+}
+
+void Outline::Moved(int s, int from)
+{
+    m_overlaps->Rehome(s, m_box[s], from, [this](int t) { return m_inTree[t] != 0; });
+}
+
+void Outline::Candidates(int s, int first, int last)
+{
+    m_hits.clear();
+    const EdgeBox& box = m_box[s];
+    m_overlaps->ForEach(s, [&](int e) {
+        if (e >= first && e <= last && m_inTree[e] && m_box[e].Meets(box))
+            m_hits.push_back(e);
+    });
+    // Stale lists may name an edge twice.
+    std::sort(m_hits.begin(), m_hits.end(), std::greater<>());
+    m_hits.erase(std::unique(m_hits.begin(), m_hits.end()), m_hits.end());
 }
 
 void Outline::Kill(int id)
@@ -188,11 +188,7 @@ bool Outline::Find(int from, Crossing& c)
         if (last == -1 || first > last)
             continue;
         // Only edges whose bounds meet can cross; the last of them that does wins.
-        m_hits.clear();
-        m_edges.query(bgi::intersects(m_box[a]) &&
-                          bgi::satisfies([first, last](const Entry& e) { return e.second >= first && e.second <= last; }),
-                      boost::make_function_output_iterator([this](const Entry& e) { m_hits.push_back(e.second); }));
-        std::sort(m_hits.begin(), m_hits.end(), std::greater<>());
+        Candidates(a, first, last);
         for (int b : m_hits) {
             if (Crosses(a, b, c.x)) {
                 c.a = a;
@@ -223,16 +219,18 @@ int Outline::DropInner(const Crossing& c)
     const int changed[] = {c.a, a1, c.b};
     for (int s : changed)
         Insert(s);
+    // The crossing point lies on both edges, so every changed box lies within a box
+    // from before the cut: a1's (the point itself) within a's.
+    Moved(a1, c.a);
+    Moved(c.a, c.a);
+    Moved(c.b, c.b);
 
     // Edges before a were free of crossings with every edge left unchanged: only
     // the three changed edges can give them one now.
     int from = c.a;
     for (int s : changed) {
         const int sPos = m_positions.Position(s);
-        m_hits.clear();
-        m_edges.query(bgi::intersects(m_box[s]) &&
-                          bgi::satisfies([a = c.a](const Entry& e) { return e.second < a; }),
-                      boost::make_function_output_iterator([this](const Entry& e) { m_hits.push_back(e.second); }));
+        Candidates(s, 0, c.a - 1);
         for (int e : m_hits) {
             CPointF x;
             if (e < from && sPos >= m_positions.Position(e) + m_gap && s <= LastFor(e) && Crosses(e, s, x))
@@ -267,6 +265,8 @@ int Outline::KeepInner(const Crossing& c)
     m_next[b1] = -1;
     Insert(c.a);
     Insert(c.b);
+    Moved(c.a, c.a);
+    Moved(c.b, c.b);
     return m_head;
 }
 

@@ -12,6 +12,9 @@
 
 #include <ReadBarcode.h>
 #include <gtest/gtest.h>
+#include <zint.h>
+
+#include <cstdint>
 
 #include <string>
 #include <vector>
@@ -815,6 +818,70 @@ TEST(IDMatrixPdf417, CompactionsAndLevelsReadBack)
             EXPECT_EQ(qw, w + 4);
             EXPECT_EQ(qh, h + 4);
         }
+}
+
+// The bitmaps hold libzint's modules exactly: module (c, r) of the symbol (row 0 on
+// top, each PDF417 row three rows high) is pixel (c, h - 1 - r), and moved by the
+// quiet zone in the framed bitmap; nothing else is set. Quiet zones of 0 to 9 put
+// the frame at every bit of a byte.
+TEST(IDMatrixAztecPdf417, BitmapsHoldLibzintsModulesAtEveryQuietZone)
+{
+    // The item's error correction and libzint's option_1 for it.
+    struct Case {
+        int type, symbology, rowHeight;
+        std::string text;
+        int errorCorrection, option1;
+    };
+    const Case cases[] = {
+        {CIDMatrix::kPdf417, BARCODE_PDF417, 3, "SERIAL 0000001234", 5, 5},
+        {CIDMatrix::kPdf417, BARCODE_PDF417, 3, Repeat("Lot 42 Line 7 ", 300), 2, 2},
+        {CIDMatrix::kAztec, BARCODE_AZTEC, 1, "Aztec 42", 23, 2},
+        {CIDMatrix::kAztec, BARCODE_AZTEC, 1, Repeat("0123456789abc", 500), 10, 1},
+    };
+    for (const Case& c : cases) {
+        zint_symbol* symbol = ZBarcode_Create();
+        symbol->symbology = c.symbology;
+        symbol->input_mode = DATA_MODE;
+        symbol->option_1 = c.option1;
+        ASSERT_LT(ZBarcode_Encode(symbol, reinterpret_cast<const unsigned char*>(c.text.data()),
+                                  static_cast<int>(c.text.size())),
+                  ZINT_ERROR);
+        const int width = symbol->width, height = symbol->rows * c.rowHeight;
+        const auto dark = [&](int col, int row) {
+            return col >= 0 && row >= 0 && col < width && row < height &&
+                   ((symbol->encoded_data[row / c.rowHeight][col >> 3] >> (col & 7)) & 1) != 0;
+        };
+        for (int q = 0; q <= 9; ++q) {
+            SCOPED_TRACE(testing::Message() << c.text.size() << " bytes, type " << c.type << ", quiet zone " << q);
+            Item item(c.type);
+            item.code.SetQuietZone(q);
+            item.code.SetErrorCorrection(c.errorCorrection);
+            ASSERT_TRUE(item.Set(c.text));
+            const CScaleBitmap& modules = *item.code.GetModuleBitmap();
+            const CScaleBitmap& framed = *item.code.GetQuietZoneBitmap();
+            int w, h, fw, fh;
+            modules.GetSize(w, h);
+            framed.GetSize(fw, fh);
+            ASSERT_EQ(w, width);
+            ASSERT_EQ(h, height);
+            ASSERT_EQ(fw, width + 2 * q);
+            ASSERT_EQ(fh, height + 2 * q);
+            int wrong = 0;
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    wrong += modules.GetPixel(x, y) != dark(x, h - 1 - y);
+            for (int y = 0; y < fh; ++y)
+                for (int x = 0; x < fw; ++x)
+                    wrong += framed.GetPixel(x, y) != dark(x - q, fh - 1 - y - q);
+            // The padding bits of each row stay clear too.
+            const std::uint8_t* bytes = framed.GetPixels();
+            for (int y = 0; y < fh; ++y)
+                for (int x = fw; x < framed.GetBytesPerRow() * 8; ++x)
+                    wrong += (bytes[static_cast<std::size_t>(y) * framed.GetBytesPerRow() + x / 8] >> (x % 8)) & 1;
+            EXPECT_EQ(wrong, 0);
+        }
+        ZBarcode_Delete(symbol);
+    }
 }
 
 TEST(IDMatrixAztecPdf417, TooLongEmptyAndWideTextFail)
