@@ -2,6 +2,8 @@
 #include <cstdint>
 #include <memory>
 #include <mutex>
+#include <span>
+#include <string>
 #include <vector>
 
 // The lens-compensation table of the marking head: 512 × 512 cells of an x and a y
@@ -39,12 +41,25 @@ public:
     TablePtr GetTable(bool& identity);
     // The identity flag.
     bool IsValid() const;
+    // The same flag under the name the correction tools use.
+    bool IsIdentity() const { return IsValid(); }
 
     // Replaces the table by a new identity table and sets the flag.
     TablePtr CreateIdentity();
     // Takes a loaded table; the flag tells whether every entry is 524288. A table
     // of any other size is refused (false) and the current one stays.
     bool LoadTable(Table entries);
+
+    // Fills the table from a correction-matrix file: each "/Morph/CLines/C" element is one
+    // row, "column·16384 row·16384 x y x y ...". Every load starts from the identity table,
+    // so rows the file leaves out stay uncorrected; rows outside 0..511 are ignored and
+    // points outside columns 0..511 dropped. Prints "Compensation File <path> loaded" on
+    // success. False when the file cannot be opened or parsed or holds no row; the table
+    // and flag are then unchanged.
+    bool Load(const std::string& path);
+    // Takes the controller's table: kEntryCount values of 4 bytes, most significant byte
+    // first. Returns 1; 0 (and the table unchanged) for a buffer of another size.
+    int SetTableNetworkOrder(std::span<const unsigned char> bytes);
 
 private:
     TablePtr CreateIdentityLocked();

@@ -134,12 +134,8 @@ bool CActiveConnection::CompleteConnect(bool& progressiveFilling, bool& progress
     CLensCompensation& lens = CLensCompensation::Instance();
     if (m_pInterface->SendAndWait(ctrl::kGetMorphMatrix, kTransferTimeoutMs, reply, length) &&
         reply.size() == kLensTableBytes) {
-        CLensCompensation::Table entries(kLensTableBytes / 4);
         const auto* bytes = reinterpret_cast<const unsigned char*>(reply.data());
-        for (std::size_t i = 0; i < entries.size(); ++i, bytes += 4)
-            entries[i] = (std::uint32_t(bytes[0]) << 24) | (std::uint32_t(bytes[1]) << 16) |
-                         (std::uint32_t(bytes[2]) << 8) | std::uint32_t(bytes[3]);
-        if (!lens.LoadTable(std::move(entries)))
+        if (lens.SetTableNetworkOrder({bytes, reply.size()}) != 1)
             lens.CreateIdentity();
     } else {
         if (reply.size() > 1)
