@@ -393,10 +393,17 @@ TEST_F(WindowTest, TheRunShowsItselfInTheWindow) {
         EXPECT_EQ(Window().Panel(6)->text(), "Started on 13.12.25 at 09:05:00");
         EXPECT_EQ(Window().Progress()->maximum(), 2);
         EXPECT_EQ(Window().Progress()->value(), 1);
-        View().SyncNow();
-        const QImage running = qx::test::SaveGrab(Window(), "jobrix_running");
+        // The running row is painted once the red-row timer has switched drawing back on
+        // (150 ms), which a busy machine may deliver late.
         const QRect marked = View().CellRectPx(1, kColTemplate);
         const QPoint red = View().mapTo(&Window(), marked.bottomRight() - QPoint(3, 3));
+        QImage running;
+        for (int waited = 0; waited <= 2000; waited += 20) {
+            View().SyncNow();
+            running = qx::test::SaveGrab(Window(), "jobrix_running");
+            if (PixelAt(running, red.x(), red.y()) == Rgb{255, 0, 0}) break;
+            qx::test::ProcessEvents(20);
+        }
         EXPECT_EQ(PixelAt(running, red.x(), red.y()), (Rgb{255, 0, 0}));
         // Its menus are off: their shortcuts do nothing either.
         Window().Command("NewItem");
