@@ -11,11 +11,6 @@ namespace qx::shell {
 
 namespace {
 
-std::u16string Wide(std::string_view utf8)
-{
-    return Utf8ToCStringW(std::string(utf8));
-}
-
 // The control behind a driver, when it is the automation server's mark control.
 ::CActiveMarkControl* ServerControl(const qx::DispatchDriver& driver)
 {
@@ -88,9 +83,9 @@ void CActiveMarkControl::End()
 
 long CActiveMarkControl::DrawDbEntryW(std::string_view command, const std::string& parameter, bool updateVariables)
 {
-    std::u16string wide = Wide(parameter);
+    std::u16string wide = Utf8ToCStringW(parameter);
     return CallLong(IActiveMarkControl::DrawDbEntryW,
-                    {Variant(Wide(command)), Variant::Ref(&wide), Variant::FromBool(updateVariables)});
+                    {Variant(Utf8ToCStringW(command)), Variant::Ref(&wide), Variant::FromBool(updateVariables)});
 }
 
 long CActiveMarkControl::DrawDbObject(const qx::DispatchPtr& dbObject)
@@ -100,14 +95,14 @@ long CActiveMarkControl::DrawDbObject(const qx::DispatchPtr& dbObject)
 
 bool CActiveMarkControl::SetPropertyW(std::string_view name, const std::string& value)
 {
-    std::u16string wide = Wide(value);
-    return CallBool(IActiveMarkControl::SetPropertyW, {Variant(Wide(name)), Variant::Ref(&wide)});
+    std::u16string wide = Utf8ToCStringW(value);
+    return CallBool(IActiveMarkControl::SetPropertyW, {Variant(Utf8ToCStringW(name)), Variant::Ref(&wide)});
 }
 
 bool CActiveMarkControl::GetPropertyW(std::string_view name, std::string& value)
 {
-    std::u16string wide = Wide(value);
-    const bool ok = CallBool(IActiveMarkControl::GetPropertyW, {Variant(Wide(name)), Variant::Ref(&wide)});
+    std::u16string wide = Utf8ToCStringW(value);
+    const bool ok = CallBool(IActiveMarkControl::GetPropertyW, {Variant(Utf8ToCStringW(name)), Variant::Ref(&wide)});
     value = CStringWToUtf8(wide);
     return ok;
 }

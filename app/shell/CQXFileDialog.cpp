@@ -12,11 +12,6 @@
 
 namespace {
 
-std::u16string Wide(std::string_view utf8)
-{
-    return Utf8ToCStringW(utf8);
-}
-
 std::u16string NameOf(std::u16string_view path)
 {
     const std::size_t slash = path.find_last_of(u'/');
@@ -72,8 +67,8 @@ int CQXFileDialog::DoModal()
 {
     const int result = FileChooser::DoModal();
     if (result == 1) {
-        m_szFileName = Wide(FileChooser::GetPathName());
-        m_szFileTitle = Wide(FileChooser::GetFileName());
+        m_szFileName = Utf8ToCStringW(FileChooser::GetPathName());
+        m_szFileTitle = Utf8ToCStringW(FileChooser::GetFileName());
     }
     return result;
 }
@@ -82,10 +77,10 @@ std::u16string CQXFileDialog::GetPathName() const
 {
     if (GetDialog() == nullptr)
         return m_szFileName;
-    const std::u16string name = Wide(ReadNameField());
+    const std::u16string name = Utf8ToCStringW(ReadNameField());
     if (name.empty() || name.front() == u'/')
         return name;
-    std::u16string folder = Wide(ReadFolder());
+    std::u16string folder = Utf8ToCStringW(ReadFolder());
     if (!folder.empty() && folder.back() != u'/')
         folder += u'/';
     return folder + name;
@@ -94,7 +89,7 @@ std::u16string CQXFileDialog::GetPathName() const
 std::u16string CQXFileDialog::GetFileName() const
 {
     if (GetDialog() != nullptr)
-        return Wide(ReadNameField());
+        return Utf8ToCStringW(ReadNameField());
     return m_szFileTitle.empty() ? NameOf(m_szFileName) : m_szFileTitle;
 }
 
@@ -121,14 +116,14 @@ std::u16string CQXFileDialog::GetNextPathName(int& position) const
     const int count = static_cast<int>(paths.size());
     if (position < 1 || position > count)
         throw std::invalid_argument("GetNextPathName: no path at position " + std::to_string(position));
-    std::u16string path = Wide(paths[static_cast<std::size_t>(position - 1)]);
+    std::u16string path = Utf8ToCStringW(paths[static_cast<std::size_t>(position - 1)]);
     position = position < count ? position + 1 : 0;
     return path;
 }
 
 std::u16string CQXFileDialog::GetFolderPath() const
 {
-    return Wide(ReadFolder());
+    return Utf8ToCStringW(ReadFolder());
 }
 
 QWidget* CQXFileDialog::Control(int id) const
