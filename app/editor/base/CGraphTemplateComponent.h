@@ -12,7 +12,7 @@ class CLayer;
 class CLayerList;
 class CParameterSet;
 class CTemplate;
-class CTransMatrix;
+struct CTransMatrix;
 class PDC;
 class PParameter;
 
