@@ -20,6 +20,7 @@
 #include "server/zentrivo/ZentrivoModule.h"
 #include "tests/app/shell/ScriptedObjects.h"
 #include "tests/app/shell/ShellFakes.h"
+#include "tests/support/TestSupport.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 using namespace qx::test;
@@ -30,37 +31,8 @@ using qx::ui::IDOK;
 using qx::ui::ModalAnswer;
 using qx::ui::ModalHost;
 using qx::ui::ModalKind;
-using Row = std::map<std::string, std::string>;
 
 namespace {
-
-// A list cursor over property maps; a property missing from a map cannot be read.
-class FakeList : public ScriptedObject {
-public:
-    FakeList()
-    {
-        On(1, [this](std::span<Variant>) { return std::optional<Variant>(Variant::FromBool(!(cursor = 0, rows.empty()))); });
-        On(2, [this](std::span<Variant>) { return std::optional<Variant>(Variant::FromBool(++cursor < rows.size())); });
-        On(4, [this](std::span<Variant> args) {
-            if (cursor >= rows.size() || !rows[cursor].count(Text(args[0])))
-                return std::optional<Variant>(Variant::FromBool(false));
-            SetText(args[1], rows[cursor][Text(args[0])]);
-            return std::optional<Variant>(Variant::FromBool(true));
-        });
-        On(5, [this](std::span<Variant> args) {
-            if (cursor < rows.size())
-                rows[cursor][Text(args[0])] = Text(args[1]);
-            return std::optional<Variant>(Variant::FromBool(cursor < rows.size()));
-        });
-        On(7, [this](std::span<Variant>) {
-            rows.clear();
-            return std::optional<Variant>(Variant::FromBool(true));
-        });
-        On(8, [this](std::span<Variant>) { return std::optional<Variant>(Variant(DispatchPtr(this))); });
-    }
-    std::vector<Row> rows;
-    std::size_t cursor = 0;
-};
 
 // The page with a scripted laser control (its log filled by the test) and list, a main
 // window with scripted connection controls, and message boxes answered by a script.
@@ -157,14 +129,6 @@ const Row kConfirmed{{"Msg", "ABCDEFGHIJKLMNOPQRST:xyz"}, {"Confirmed", "true"},
 const Row kWarning{{"Msg", "ab:cd"}, {"Confirmed", "false"}, {"Type", "W"}, {"Error", "false"}};
 const Row kNote{{"Msg", "Xm"}, {"Confirmed", "false"}, {"Type", "M"}, {"Error", "true"}};
 const Row kUnreadableType{{"Msg", "Xq"}, {"Confirmed", "false"}, {"Error", "true"}};
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 }  // namespace
 
@@ -314,7 +278,7 @@ TEST(MessagesPage, SavedFileGroupsNewAndConfirmedRows)
             old << "an older, longer file that is replaced entirely";
         }
         page.SaveMessages(path);
-        EXPECT_EQ(ReadFile(path), c.file);
+        EXPECT_EQ(ReadAll(path), c.file);
     }
 }
 
@@ -338,7 +302,7 @@ TEST(MessagesPage, SaveAsksForTheFileAndReportsAnUnwritablePath)
     const std::string path = dir.file("chosen.txt");
     ModalHost::Expect(ModalAnswer{IDOK, path, {}});
     page.OnSaveToFile();
-    EXPECT_EQ(ReadFile(path), "new messages\r\nb:cd \r\n");
+    EXPECT_EQ(ReadAll(path), "new messages\r\nb:cd \r\n");
 
     const std::string unwritable = dir.file("no/such/folder/m.txt");
     ModalHost::Expect(IDOK);

@@ -126,4 +126,34 @@ public:
     std::map<std::string, std::string> properties;
 };
 
+using Row = std::map<std::string, std::string>;
+
+// A list cursor over property maps; a property missing from a map cannot be read.
+class FakeList : public ScriptedObject {
+public:
+    FakeList()
+    {
+        On(1, [this](std::span<Variant>) { return std::optional<Variant>(Variant::FromBool(!(cursor = 0, rows.empty()))); });
+        On(2, [this](std::span<Variant>) { return std::optional<Variant>(Variant::FromBool(++cursor < rows.size())); });
+        On(4, [this](std::span<Variant> args) {
+            if (cursor >= rows.size() || !rows[cursor].count(Text(args[0])))
+                return std::optional<Variant>(Variant::FromBool(false));
+            SetText(args[1], rows[cursor][Text(args[0])]);
+            return std::optional<Variant>(Variant::FromBool(true));
+        });
+        On(5, [this](std::span<Variant> args) {
+            if (cursor < rows.size())
+                rows[cursor][Text(args[0])] = Text(args[1]);
+            return std::optional<Variant>(Variant::FromBool(cursor < rows.size()));
+        });
+        On(7, [this](std::span<Variant>) {
+            rows.clear();
+            return std::optional<Variant>(Variant::FromBool(true));
+        });
+        On(8, [this](std::span<Variant>) { return std::optional<Variant>(Variant(DispatchPtr(this))); });
+    }
+    std::vector<std::map<std::string, std::string>> rows;
+    std::size_t cursor = 0;
+};
+
 }  // namespace qx::test
