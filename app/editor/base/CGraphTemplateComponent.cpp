@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include "app/editor/base/CGraphComponentProperties.h"
 #include "app/editor/base/CGraphFillProperties.h"
@@ -542,12 +543,15 @@ bool CGraphTemplateComponent::IsInGroup() const
 
 void CGraphTemplateComponent::PaintWithChildren(qx::diagram::Node& node, qx::ui::DeviceContext& dc)
 {
-    auto paint = [&dc](qx::diagram::Node& one) {
+    // A group's own paint is empty: its members paint (as in the editor's view).
+    std::function<void(qx::diagram::Node&)> paint = [&dc, &paint](qx::diagram::Node& one) {
         const qx::ui::Pen pen = dc.SelectPen(qx::ui::StockPen(qx::ui::BLACK_PEN));
         const qx::ui::Brush brush = dc.SelectBrush(qx::ui::StockBrush(qx::ui::NULL_BRUSH));
         one.Draw(dc);
         dc.SelectPen(pen);
         dc.SelectBrush(brush);
+        for (const auto& child : one.GetChildren())
+            paint(*child);
     };
     if (node.GetChildren().size() < 2) {
         const auto* component = dynamic_cast<const CGraphTemplateComponent*>(&node);

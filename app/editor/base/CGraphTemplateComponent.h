@@ -120,8 +120,9 @@ public:
     // ring texts, matrices off a multiple of 90 degrees); those scale uniformly.
     virtual bool IsOrthogonal() const { return true; }
     // The picture command's paint: a node with fewer than two children paints itself
-    // unless its layer is hidden, one with more paints each child; the device context's
-    // pen and brush are restored after each.
+    // unless it is a component on a hidden layer, one with more paints each child; a
+    // group paints through its members. The context's pen and brush are restored after
+    // each node.
     static void PaintWithChildren(qx::diagram::Node& node, qx::ui::DeviceContext& dc);
 
     std::string m_strUid;

@@ -227,4 +227,15 @@ TEST_F(Drawing, PaintWithChildrenSkipsHiddenLayersAndRestoresTheContext)
     const QImage one = paint(group);
     EXPECT_GT(Ink(one, upper), 0);
     EXPECT_EQ(Ink(one, lower), 0);
+
+    // A group inside a group of one: its members still paint.
+    session.layers.GetLayer(3)->m_bVisible = true;
+    qx::diagram::GroupNode outer;
+    auto inner = std::make_unique<qx::diagram::GroupNode>();
+    for (auto& child : std::vector<const qx::diagram::Node*>{group.GetChildren()[0].get(), group.GetChildren()[1].get()})
+        inner->InsertChild(group.RemoveChild(child));
+    outer.InsertChild(std::move(inner));
+    const QImage nested = paint(outer);
+    EXPECT_GT(Ink(nested, upper), 0);
+    EXPECT_GT(Ink(nested, lower), 0);
 }
