@@ -70,8 +70,11 @@ CGraphTemplateComponent::CGraphTemplateComponent()
     GetProperties().Add(std::make_shared<CGraphTwoIntProperty>(kParameterProperty, 1, 0));
     CPerDatabase* database = SelectedDatabase();
     m_pTemplate = std::make_unique<CTemplate>(database != nullptr ? database : &Database::GetDefault());
-    if (qx::editor::GetEditorSession() != nullptr)
+    // Inside the editor the templates share its system fonts and read the job's set.
+    if (IEditorSession* session = qx::editor::GetEditorSession()) {
+        m_pTemplate->SetFontPool(session->GetFontPool());
         m_pTemplate->SetOwnerObject(FindParameterSet(nullptr));
+    }
     m_DirtyFlags.Clear(3);
     CDirtyFlagRegistry::Instance()->Register(&m_DirtyFlags);
     m_iLayerId = -1;
