@@ -9,7 +9,7 @@
 #include "app/shell/CQXFileDialog.h"
 #include "app/shell/CDirectMarkingController.h"
 #include "app/shell/CQuorvantixUIDlg.h"
-#include "app/ui/controls/BitmapResources.h"
+#include "app/shell/internal/MessageImages.h"
 #include "app/ui/controls/CBmpButton.h"
 #include "app/ui/controls/CColorStatic.h"
 #include "app/ui/controls/CFontCache.h"
@@ -139,7 +139,7 @@ bool COperationMessagesDialog::OnInitDialog()
     m_pList->setGeometry(QRect(QPoint(cx * 20 / 100, cy * 6 / 100), QPoint(cx * 95 / 100 - 1, cy * 83 / 100 - 1)));
 
     CUnicodeDialog::OnInitDialog();
-    m_ImageList.Create(qx::appui::LoadBitmapResource(kImagesBitmap), kImageWidth, kImageGrowBy, kWhite);
+    m_ImageList.Create(qx::shell::LoadMessageImages(kImagesBitmap), kImageWidth, kImageGrowBy, kWhite);
     m_pList->setIconSize(m_ImageList.GetImageSize().isEmpty() ? QSize(kImageWidth, 16) : m_ImageList.GetImageSize());
 
     m_pLayout = new qx::ui::ScaleLayout(this, client.size(), client.size());
