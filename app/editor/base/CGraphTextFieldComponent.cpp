@@ -394,7 +394,8 @@ void CGraphTextFieldComponent::UpdateRegion()
     if (m_bInRegion)
         return;
     IntRect e;
-    if (GetPoints().empty() || !GetTextExtent(e)) {
+    // A field without text yet (a kit copy before its owner rebuilds it) keeps its points.
+    if (GetPoints().empty() || GetTemplateText().empty() || !GetTextExtent(e)) {
         CGraphTemplateComponent::UpdateRegion();
         return;
     }
