@@ -206,8 +206,9 @@ std::string CGraphTextFieldComponent::ComposeText(bool withName, bool ring, floa
 
 bool CGraphTextFieldComponent::TakeText(const std::string& text)
 {
+    // An unchanged text is not read again; one that did not read still does not.
     if (text == GetTemplateText())
-        return true;
+        return IsTemplateValid();
     return SetTemplateText(text);
 }
 

@@ -8,6 +8,7 @@
 #include "app/editor/base/CGraphTextFieldComponent.h"
 #include "app/editor/base/CGraphTextProperties.h"
 #include "app/editor/base/IComponentTextReader.h"
+#include "app/editor/base/PropertyItems.h"
 #include "core/graphics/fields/CDate.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "core/graphics/fields/CPrompt.h"
@@ -16,6 +17,7 @@
 #include "core/persist/NumberText.h"
 #include <cstring>
 #include <functional>
+#include <map>
 #include "core/templatetext/CParseContext.h"
 #include "core/templatetext/CParser.h"
 #include "core/templatetext/CTemplate.h"
@@ -275,6 +277,20 @@ TEST_F(TextField, ATextTheTemplateCannotReadIsKeptAndReported)
     EXPECT_FALSE(field.SetCharacterData(runs, true, false));
     EXPECT_FALSE(field.IsTemplateValid());
     EXPECT_NE(field.GetTemplateText().find("No such alignment"), std::string::npos);
+    // The same text again is no better.
+    EXPECT_FALSE(field.UpdateTemplate());
+    EXPECT_TRUE(field.SetText(u"AB", 2.0f));
+    EXPECT_TRUE(field.IsTemplateValid());
+}
+
+TEST_F(TextField, RegistersItsSheetEntries)
+{
+    CGraphTextFieldComponent field;
+    std::map<std::uint32_t, int> texts;
+    for (const auto& item : qx::editor::GetPropertyItems())
+        texts[item.id] = item.textId;
+    EXPECT_EQ(texts[CGraphTextFieldComponent::kTextProperty], 7306);
+    EXPECT_EQ(texts[CGraphTemplateComponent::kFillProperty], 16119);
 }
 
 TEST_F(TextField, ClampScaleAndScaleHeightsKeepHeightsInRange)
@@ -303,6 +319,15 @@ TEST_F(TextField, ClampScaleAndScaleHeightsKeepHeightsInRange)
     field.ScaleHeights(0.0001f);
     EXPECT_FLOAT_EQ(field.GetItems()[0]->m_fHeight, 0.01f);
     EXPECT_NE(field.GetTemplateText().find("Height(0.010)"), std::string::npos);
+
+    // The undoable scale clamps the factor before it scales about the handle.
+    field.ScaleHeights(10000.0f);
+    ASSERT_FLOAT_EQ(field.GetItems()[0]->m_fHeight, 99.9f);
+    float sy = 2.0f;
+    field.BeginScale();
+    field.ScaleClamped(2.0f, sy, 0);
+    EXPECT_NEAR(sy, 1.0f, 1e-6);
+    EXPECT_FLOAT_EQ(field.GetItems()[0]->m_fHeight, 99.9f);
 }
 
 TEST_F(TextField, FixedWidthFieldIsScaledWithoutStretchingItsWidth)
