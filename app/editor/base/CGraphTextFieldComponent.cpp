@@ -553,6 +553,7 @@ void CGraphTextFieldComponent::ScaleAbout(double sx, double sy, qx::diagram::Poi
         }
     }
     UpdateRegion();
+    FitToRect();
     SetPreviousBounds(savedPrevious);
     m_bBeginScale = 0;
 }

@@ -46,6 +46,8 @@ public:
     // name but another kind clears noConflict. Whether any was taken.
     bool AdoptDynamicFields(std::vector<std::unique_ptr<CDynamicFieldRef>>& fields, bool& noConflict);
     void BeginScale() override { m_bBeginScale = 1; }
+    // Ring text keeps its proportions (it scales through its radius).
+    bool IsOrthogonal() const override { return !IsRing(); }
     bool UpdateTemplate() override;
     bool SetCharacterData(const std::vector<std::unique_ptr<CDynamicFieldRef>>& items, bool rebuild,
                           bool newUuid) override;

@@ -388,6 +388,21 @@ TEST_F(TextField, AnchorOnTheRightKeepsTheRightEdge)
     EXPECT_LT(after.right - after.left, before.right - before.left);
 }
 
+TEST_F(TextField, ScalingEndsInsideAPendingFitRectangle)
+{
+    CGraphTextFieldComponent field;
+    field.SetText(u"ABCD", 2.0f);
+    const IntRect own = field.GetBounds();
+    // The model left a limit as wide as the text is now.
+    field.SetFitRect(IntRect{own.left - 10, own.top - 10, own.right + 10, own.bottom + 10});
+    field.BeginScale();
+    field.ScaleAbout(2.0, 1.0, {static_cast<double>(own.left), static_cast<double>(own.top)});
+    const IntRect fitted = field.GetBounds();
+    EXPECT_GE(fitted.left, own.left - 11);
+    EXPECT_LE(fitted.right, own.right + 11);
+    EXPECT_GT(fitted.right - fitted.left, (own.right - own.left) / 2);
+}
+
 TEST_F(TextField, RingScalingsWithoutBeginScaleApplyTheRatio)
 {
     CGraphTextFieldComponent field;
