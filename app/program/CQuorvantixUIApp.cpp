@@ -15,6 +15,7 @@
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/remote/RemoteSettings.h"
 #include "app/screen/DeviceColours.h"
+#include "app/shell/CDirectMarking.h"
 #include "app/shell/CDirtyFlags.h"
 #include "app/shell/CQuorvantixConnectionControl.h"
 #include "app/shell/CQuorvantixUIDlg.h"
@@ -206,6 +207,8 @@ void CQuorvantixUIApp::FillHooks()
         CDirtyFlagRegistry::Instance()->MarkAll(static_cast<std::int32_t>(bits));
     };
     auto& services = ShellServices::Instance();
+    static qx::shell::CDirectMarkingService directMarking;
+    services.directMarking = &directMarking;
     services.databaseOnline = [] {
         CDatabaseClient* client = CDatabaseClient::GetInstance();
         return client && client->IsOnline();
@@ -334,6 +337,7 @@ int CQuorvantixUIApp::ExitInstance()
 
     // The program-wide singletons, in the old order.
     CDirtyFlagRegistry::ReleaseInstance();
+    qx::shell::CDirectMarking::ReleaseInstance();
     ShellServices::Instance().directMarking = nullptr;
     CQuorvantixCommands::SetInstance(nullptr);
     CQuorvantixConnectionControl::ReleaseInstance();
