@@ -13,6 +13,7 @@
 #include "app/datatree/CXmlQxConnectionList.h"
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/remote/RemoteSettings.h"
+#include "app/remote/executor/CQuorvantixUICommands.h"
 #include "app/screen/DeviceColours.h"
 #include "app/shell/CDirtyFlags.h"
 #include "app/shell/CQuorvantixConnectionControl.h"
@@ -196,6 +197,18 @@ void CQuorvantixUIApp::RegisterClasses()
     RegisterArbolixControl();
 }
 
+void CQuorvantixUIApp::InstallExecutor(const qx::remote::RemoteSettings& settings)
+{
+    RegisterWindowLaserCommands();
+    // An executor installed before (a test's) stays.
+    if (CQuorvantixCommands::GetInstance()->IsDefault())
+        CQuorvantixCommands::SetInstance(std::make_unique<CQuorvantixUICommands>(settings));
+    ShellServices::Instance().mainWindowReady = [](QWidget* mainWindow) {
+        if (auto* executor = dynamic_cast<CQuorvantixUICommands*>(CQuorvantixCommands::GetInstance()))
+            executor->Attach(dynamic_cast<CQuorvantixUIDlg*>(mainWindow));
+    };
+}
+
 void CQuorvantixUIApp::FillHooks()
 {
     auto& hooks = qx::UiHooks::Instance();
@@ -270,9 +283,11 @@ bool CQuorvantixUIApp::InitInstance()
     m_pAccelerators = MakeAccelerators();
     DeleteDirectoryContents(GetCustomScriptsDirectory());
 
-    // The server thread waits for the main window's start signal.
+    // The server thread waits for the main window's start signal. The executor hands every
+    // command to this thread; the main window gives it its panels once they exist.
     RemoteServerOptions server;
     server.settings = qx::remote::RemoteSettings::Load(*m_pProfile);
+    InstallExecutor(server.settings);
     server.executor = CQuorvantixCommands::GetInstance();
     m_ServerThread.Start(server);
 
@@ -333,7 +348,7 @@ int CQuorvantixUIApp::ExitInstance()
     // The program-wide singletons, in the old order.
     CDirtyFlagRegistry::ReleaseInstance();
     ShellServices::Instance().directMarking = nullptr;
-    CQuorvantixCommands::SetInstance(nullptr);
+    CQuorvantixCommands::ReleaseInstance();
     CQuorvantixConnectionControl::ReleaseInstance();
     CXmlDomTreeHolder::ReleaseInstance();
     CXmlQxConnectionList::ReleaseInstance();

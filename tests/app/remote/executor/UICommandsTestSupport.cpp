@@ -1,0 +1,67 @@
+#include "tests/app/remote/executor/UICommandsTestSupport.h"
+
+namespace qx::test {
+
+void UICommandsServer::SetUp()
+{
+    RegisterWindowLaserCommands();
+    basePort = FreePort();
+    window = std::make_unique<QWidget>();
+    window->setGeometry(100, 120, 640, 480);
+    window->show();
+    executor.mainWindow = window.get();
+    executor.database = &db;
+    executor.m_pMainDlg = mainDlg.id;
+    executor.m_pOperationPanel = operatorPanel.id;
+    executor.m_pConfigPanel = configPanel.id;
+    operatorPanel.answers[1289] = -1;
+}
+
+void UICommandsServer::TearDown()
+{
+    client.reset();
+    server.Stop();
+}
+
+void UICommandsServer::Start(const std::function<void(qx::remote::RemoteSettings&)>& adjust)
+{
+    RemoteServerOptions options;
+    options.settings.basePort = basePort;
+    options.settings.waitSeconds = 20;
+    if (adjust)
+        adjust(options.settings);
+    options.executor = &executor;
+    options.startEvent = &start;
+    options.showMessage = [](std::string_view) {};
+    server.Start(options);
+    start.Set();
+    client = std::make_unique<RawClient>();
+    ASSERT_TRUE(client->Connect(basePort));
+    ASSERT_EQ(Ask(":Version:3:"), "0000000005:ACK:");
+}
+
+bool UICommandsServer::Serve(qx::platform::SyncEvent& done, std::chrono::milliseconds limit)
+{
+    return qx::ui::MessageHub::Instance().WaitServing(done, limit);
+}
+
+std::string UICommandsServer::Ask(const std::string& body, std::chrono::milliseconds limit)
+{
+    return Ask(*client, body, limit);
+}
+
+std::string UICommandsServer::Ask(RawClient& to, const std::string& body, std::chrono::milliseconds limit)
+{
+    std::string reply;
+    qx::platform::SyncEvent done(qx::platform::SyncEvent::Mode::ManualReset, false);
+    std::thread asker([&] {
+        if (to.Request(body))
+            reply = to.ReadTelegram(limit);
+        done.Set();
+    });
+    Serve(done, limit + std::chrono::seconds(1));
+    asker.join();
+    return reply;
+}
+
+}  // namespace qx::test
