@@ -112,11 +112,11 @@ public:
     // --- session and thread hooks ----------------------------------------------------------
     // Gives the main window back to the user (after a remote "MinimizeWnd").
     virtual void EnableMainWindow() {}
-    // Waits for the event at most timeout (milliseconds::max(): no limit); true when it let
-    // the caller through. The user interface's executor serves the server thread's
+    // Waits for the event at most timeout; true when it let the caller through. The user interface's executor serves the server thread's
     // hand-overs meanwhile when the caller is the user-interface thread.
     virtual bool WaitServing(qx::platform::SyncEvent& event, std::chrono::milliseconds timeout);
-    // WaitServing that ends early (false) once waits are cancelled.
+    // WaitServing that ends early (false) once waits are cancelled; milliseconds::max()
+    // waits without limit.
     bool WaitFor(qx::platform::SyncEvent& event, std::chrono::milliseconds timeout);
     // The server is being stopped: waits for the laser state and the direct-marking
     // gate end now and until ResumeWaits.

@@ -133,7 +133,8 @@ void RemoteControlServerThread::Stop()
             m_Thread.join();
             joined.Set();
         });
-        executor->WaitServing(joined, std::chrono::milliseconds::max());
+        while (!executor->WaitServing(joined, std::chrono::seconds(1))) {
+        }
         joiner.join();
     }
     m_pControl.reset();

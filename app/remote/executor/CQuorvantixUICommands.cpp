@@ -335,9 +335,12 @@ int CQuorvantixUICommands::StartLaser()
             return static_cast<int>(qxcLaserStartNotAllowed);
         if (!Hub::Instance().IsTarget(m_pOperationPanel))
             return static_cast<int>(qxcUndefinedError);
-        // Reset before the post: a state reported before the wait begins still ends it.
+        // Reset before the post: a state reported before the wait begins still ends it. The
+        // start is queued where a user-interface thread that waits below serves it too.
         GetLaserStateEvent().Reset();
-        return static_cast<int>(Hub::Instance().Post(m_pOperationPanel, WM_QX_START_LASER) ? qxcOk : qxcUndefinedError);
+        const WindowTarget panel = m_pOperationPanel;
+        const bool posted = Hub::Instance().Queue([panel] { Hub::Instance().Send(panel, WM_QX_START_LASER); });
+        return static_cast<int>(posted ? qxcOk : qxcUndefinedError);
     });
     if (result != qxcOk)
         return result;

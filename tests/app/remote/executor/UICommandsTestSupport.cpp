@@ -1,5 +1,7 @@
 #include "tests/app/remote/executor/UICommandsTestSupport.h"
 
+#include <QCoreApplication>
+
 namespace qx::test {
 
 void UICommandsServer::SetUp()
@@ -11,6 +13,7 @@ void UICommandsServer::SetUp()
     window->show();
     executor.mainWindow = window.get();
     executor.database = &db;
+    executor.config = &config;
     executor.m_pMainDlg = mainDlg.id;
     executor.m_pOperationPanel = operatorPanel.id;
     executor.m_pConfigPanel = configPanel.id;
@@ -21,6 +24,8 @@ void UICommandsServer::TearDown()
 {
     client.reset();
     server.Stop();
+    // Database, database client, controller link and windows were used on this thread only.
+    EXPECT_EQ(executor.check.offUiThread, 0);
 }
 
 void UICommandsServer::Start(const std::function<void(qx::remote::RemoteSettings&)>& adjust)
@@ -42,7 +47,14 @@ void UICommandsServer::Start(const std::function<void(qx::remote::RemoteSettings
 
 bool UICommandsServer::Serve(qx::platform::SyncEvent& done, std::chrono::milliseconds limit)
 {
-    return qx::ui::MessageHub::Instance().WaitServing(done, limit);
+    // As the event loop does: hand-overs and posted messages.
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (qx::ui::MessageHub::Instance().WaitServing(done, std::chrono::milliseconds(5)))
+            return true;
+        QCoreApplication::processEvents();
+    }
+    return done.IsSet();
 }
 
 std::string UICommandsServer::Ask(const std::string& body, std::chrono::milliseconds limit)

@@ -21,6 +21,13 @@
 
 namespace qx::test {
 
+// Replies the tests expect.
+inline const std::string kAck = "0000000005:ACK:";
+inline const std::string kError1 = "0000000009:Error:1:";
+inline const std::string kError2 = "0000000009:Error:2:";
+inline const std::string kError3 = "0000000009:Error:3:";
+inline const std::string kServiceMode = "0000000010:Error:59:";
+
 // Counts the calls made off the user-interface thread (there should be none).
 struct ThreadCheck {
     std::atomic<int> offUiThread{0};
@@ -176,7 +183,7 @@ private:
 // The server with the fake executor and its handlers; panels and the main window as
 // targets; requests asked from a client thread while this thread serves.
 class UICommandsServer : public ::testing::Test {
-protected:
+public:
     void SetUp() override;
     void TearDown() override;
 
@@ -195,6 +202,7 @@ protected:
     FakeTarget operatorPanel{executor.check, "operator"};
     FakeTarget configPanel{executor.check, "config"};
     CPerDatabase db;
+    CQxConfig config;  // defaults: no service mode
     std::unique_ptr<QWidget> window;
     int basePort = 0;
     qx::platform::SyncEvent start{qx::platform::SyncEvent::Mode::ManualReset};
