@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/ShellMessages.h"
+#include "client/engine/CEngine.h"
+#include "tests/client/StateHome.h"
 #include "tests/app/remote/executor/UICommandsTestSupport.h"
 #include "tests/support/ui/UiTestSupport.h"
 
@@ -226,4 +228,41 @@ TEST_F(UICommandsServer, ControllerClock)
     executor.control.connected = false;
     for (const char* request : {":GetLaserDateTime:", ":SetLaserDate:2024:2:3:", ":SetLaserTime:1:2:3:"})
         EXPECT_EQ(Ask(request), kError3) << request;
+}
+
+TEST_F(UICommandsServer, TheClientEngineReadsTheClockAndARefusedStart)
+{
+    Start();
+    client.reset();  // the engine is the one client
+    executor.control.answers["GetCustomTime:"] = "GetCustomTime:2008:5:17:1:2:3:6:";
+    executor.startAllowed = false;
+    std::vector<std::string> clock, start;
+    std::int16_t clockResult = 0, startResult = 0;
+    qx::platform::SyncEvent done(qx::platform::SyncEvent::Mode::ManualReset, false);
+    std::thread user([&] {
+        qx::client::test::StateHome state;
+        qx::client::CEngine engine;
+        std::int16_t connected = 0;
+        for (int attempt = 0; attempt < 100 && connected != qx::client::protOK; ++attempt) {
+            connected = engine.Connect("TCP", "127.0.0.1", std::to_string(basePort));
+            if (connected != qx::client::protOK)
+                std::this_thread::sleep_for(20ms);
+        }
+        if (connected == qx::client::protOK && engine.ExecuteCommand(true, 1, "Version", "3") == qx::client::protOK) {
+            clockResult = engine.ExecuteCommand(true, 0, "GetLaserDateTime");
+            for (int i = 0; i < 7; ++i)
+                clock.push_back(engine.GetResponseArg(i));
+            startResult = engine.ExecuteCommand(true, 0, "StartLaser");
+            for (int i = 0; i < 2; ++i)
+                start.push_back(engine.GetResponseArg(i));
+            engine.Disconnect();
+        }
+        done.Set();
+    });
+    EXPECT_TRUE(Serve(done, 20s));
+    user.join();
+    EXPECT_EQ(clockResult, qx::client::protOK);
+    EXPECT_EQ(clock, (std::vector<std::string>{"SendLaserDateTime", "2008", "5", "17", "1", "2", "3"}));
+    EXPECT_EQ(startResult, qx::client::protOK);
+    EXPECT_EQ(start, (std::vector<std::string>{"Error", "55"}));
 }
