@@ -6,6 +6,7 @@
 
 #include "app/remote/CommandV1.h"
 #include "app/remote/InterfaceProtocolV1.h"
+#include "app/remote/executor/CXmlCommandRemoteProcessor.h"
 #include "core/graphics/fonts/CFontPool.h"
 #include "tests/app/remote/executor/UICommandsTestSupport.h"
 #include "tests/support/ui/UiTestSupport.h"
@@ -266,4 +267,30 @@ TEST(UICommands, ReleaseInstanceDeletesTheExecutorAndItsFontPool)
     int state = 0;
     EXPECT_EQ(CQuorvantixCommands::GetInstance()->GetLaserStatus(state), 1);
     EXPECT_EQ(CQuorvantixCommands::GetInstance()->StartLaser(), 1);
+}
+
+TEST_F(UICommandsServer, TheXmlProcessorsLaserStartOnTheUiThreadServesTheServer)
+{
+    Start();
+    CQuorvantixCommands::SetInstance(&executor);
+    CXmlCommandRemoteProcessor processor;
+    operatorPanel.answers[1289] = 4;
+    // The start waits for the laser's first state on this thread; a client's request is
+    // answered meanwhile.
+    PendingRequest request(*client, ":GetLaserStatus:", 200ms);
+    const auto start = Clock::now();
+    EXPECT_EQ(processor.SetLaserStatus("LaserStatusMarking", nullptr), 0);
+    const auto end = Clock::now();
+    request.Join();
+    CQuorvantixCommands::SetInstance(nullptr);
+    EXPECT_LT(end - start, 3s);
+    EXPECT_EQ(request.reply, "0000000015:LaserStatus:4:");
+    EXPECT_LT(request.at, end);
+    // Refused starts keep their codes through the real executor.
+    CQuorvantixCommands::SetInstance(&executor);
+    executor.startAllowed = false;
+    EXPECT_EQ(processor.SetLaserStatus("LaserStatusMarking", nullptr), 40003);
+    executor.database = nullptr;
+    EXPECT_EQ(processor.SetLaserStatus("LaserStatusMarking", nullptr), 40002);
+    CQuorvantixCommands::SetInstance(nullptr);
 }
