@@ -2,6 +2,7 @@
 
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/ScaleLayout.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -28,6 +29,9 @@ void CConfigurationPage::CreateChild(QWidget* panel)
         return;
     setParent(panel, Qt::Widget);
     m_bCreated = true;
+    // The controls keep their places relative to the page's size.
+    m_pLayout = std::make_unique<qx::ui::ScaleLayout>(this, size(), size());
+    m_pLayout->AddAll();
 }
 
 std::string& CConfigurationPage::TextBuffer()

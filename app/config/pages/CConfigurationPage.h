@@ -2,7 +2,12 @@
 #include "app/ui/controls/CUnicodeDialog.h"
 
 #include <functional>
+#include <memory>
 #include <string>
+
+namespace qx::ui {
+class ScaleLayout;
+}
 
 // A page of the configuration panel: a child dialog made from its template once, the first
 // time the panel needs it, and shown and hidden by the panel. Enter and Escape do nothing
@@ -44,6 +49,7 @@ protected:
 private:
     int m_nTemplateId = 0;
     bool m_bCreated = false;
+    std::unique_ptr<qx::ui::ScaleLayout> m_pLayout;
 };
 
 // A page of the panel that has no content of its own yet: its template's size and title.
