@@ -34,6 +34,7 @@ namespace qx::test {
 namespace {
 
 using qx::ui::ModalAnswer;
+using qx::ui::ModalKind;
 using qx::ui::ModalHost;
 using Panel = CConfigurationBaseDialog;
 using Page = CConfigurationProductDialog;
@@ -429,6 +430,62 @@ TEST_F(ConfigurationPanelTest, NewConfigurationsAreProposedAndNamed)
     ASSERT_FALSE(Boxes().empty());
     EXPECT_EQ("Produkterfassung C2 existiert bereits.\n Überschreiben ?", Boxes().back());
     EXPECT_EQ("Produkt neu 1", page.GetEditedName()) << "Cancel ends it";
+    page.hide();
+}
+
+// The laser control: counts the stops (its member 3).
+class CountingLaser final : public Dispatch {
+public:
+    HRESULT Invoke(DispId id, uint16_t, std::span<Variant>, Variant* result) override
+    {
+        if (id == 3)
+            ++stops;
+        if (result)
+            *result = Variant::FromBool(true);
+        return S_OK;
+    }
+    int stops = 0;
+};
+
+TEST_F(ConfigurationPanelTest, ApplyingTheConfigurationOfTheJobBeingMarkedAsksFirst)
+{
+    Bind();
+    auto laser = MakeRef<CountingLaser>();
+    DispatchDriver laserDriver;
+    laserDriver.AttachDispatch(DispatchPtr(laser.Get()));
+    CLaserStatus& status = *CLaserStatus::Instance();
+    status.SetLaserControl(&laserDriver);
+    status.SetMarkingActive(true);
+    Client().SetActualJobName("J1");  // its configuration is C1
+    Page page;
+    page.show();
+    ASSERT_TRUE(page.SelectProduct("C1"));
+    Client().SetOnline(true);
+    struct Case {
+        int answer;
+        int stops;
+        bool stored;
+    };
+    for (const Case c : {Case{qx::ui::IDCANCEL, 0, false}, Case{qx::ui::IDOK, 1, true}}) {
+        Type(page.Item<QLineEdit>(Page::IDC_START), "12");
+        objects->log.Clear();
+        ModalHost::Reset();
+        laser->stops = 0;
+        ModalHost::Expect(c.answer);
+        page.DispatchCommand(Page::IDC_APPLY);
+        ASSERT_EQ(1u, ModalHost::Log().size());
+        EXPECT_EQ(ModalKind::Dialog, ModalHost::Log()[0].kind);
+        EXPECT_EQ(c.stops, laser->stops);
+        EXPECT_EQ(c.stored, !SetCalls("StartDelay").empty()) << "answer " << c.answer;
+    }
+    // Another configuration than the marked job's is applied without asking.
+    ModalHost::Reset();
+    ASSERT_TRUE(page.SelectProduct("C2"));
+    Type(page.Item<QLineEdit>(Page::IDC_START), "3");
+    page.DispatchCommand(Page::IDC_APPLY);
+    EXPECT_TRUE(ModalHost::Log().empty());
+    Client().SetOnline(false);
+    status.SetLaserControl(nullptr);
     page.hide();
 }
 

@@ -325,6 +325,43 @@ TEST_F(HeadPageTest, AnOperableLaserRefusesTheControllersHead)
     page.hide();
 }
 
+TEST_F(HeadPageTest, OnlineTheLensesComeFromTheController)
+{
+    WriteComps(work, false);  // head types on the PC, lenses on the controller only
+    OpenOnline();
+    FillKnownDatabase(local);
+    objects = std::make_unique<ScopedDbObjectLog>();
+    Client().SetDatabaseControl(DispatchPtr(onlineControl.Get()));
+    Client().SetConnectionControl(DispatchPtr(onlineConnection.Get()));
+    Client().SetDatabase(&local);
+    Client().SetOnline(true);
+    HeadPage page;
+    page.SetCatalogueFolder(work);
+    for (int i = 0; i < 6; ++i)
+        ModalHost::Expect(qx::ui::IDOK);
+    page.show();
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(HeadText(5314), Boxes().front()) << "a new head gets the first head type";
+    ModalHost::Reset();
+    EXPECT_FALSE(page.GetDlgItem(HeadPage::IDC_HEAD_TYPES)->isVisible()) << "online the head type is a text";
+    EXPECT_TRUE(page.GetDlgItem(HeadPage::IDC_HEAD_TYPE_TEXT)->isVisible());
+    EXPECT_EQ((std::vector<std::string>{"LensA", "LensB"}), Items(page.Item<QComboBox>(HeadPage::IDC_LENSES)))
+        << "read with dir: and ReadFile: from the controller's comps";
+    EXPECT_NE("<none>", ServerProperty(*onlineControl, "Heads", CDatabaseClient::GetDefaultHeadName(), "LensName"))
+        << "the head was stored on the controller at once";
+
+    std::filesystem::remove_all(root + "/comps");  // the controller answers "0 ..."
+    page.FillLenses();
+    EXPECT_EQ(0, page.Item<QComboBox>(HeadPage::IDC_LENSES)->count());
+    EXPECT_TRUE(Boxes().empty()) << "no message";
+    Client().SetOnline(false);
+    ModalHost::Reset();
+    for (int i = 0; i < 4; ++i)
+        ModalHost::Expect(qx::ui::IDNO);
+    page.hide();
+    ModalHost::Reset();
+}
+
 // Pixels of a colour in the drawing.
 int Count(const QImage& image, QColor colour)
 {
