@@ -78,6 +78,7 @@ QWidget* MakeRotationSpin()
     spin->setRange(-1, 1);
     spin->setValue(0);
     spin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    spin->setAccelerated(true);
     return spin;
 }
 QWidget* MakeHeadPicture()
