@@ -213,21 +213,6 @@ CDatabaseClient* HeadClient()
     return CDatabaseClient::GetInstance();
 }
 
-bool ReadNumber(const std::string& text, double& value)
-{
-    std::string_view view = text;
-    while (!view.empty() && view.front() == ' ')
-        view.remove_prefix(1);
-    while (!view.empty() && view.back() == ' ')
-        view.remove_suffix(1);
-    if (!view.empty() && view.front() == '+')
-        view.remove_prefix(1);
-    if (view.empty())
-        return false;
-    const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
-    return error == std::errc() && end == view.data() + view.size();
-}
-
 void Warn(unsigned id)
 {
     UniMessageBoxId(id, qx::ui::MB_OK | qx::ui::MB_ICONEXCLAMATION);
@@ -402,14 +387,14 @@ void CConfigurationMarkingHeadDialog::Exchange(bool save)
             // shown decimals and unit).
             const std::string text = qx::ui::ToUtf8(Item<QLineEdit>(f.id)->text());
             double number = 0;
-            if (text != qx::FormatFixed(*f.value / f.scale, f.decimals) && ReadNumber(text, number))
+            if (text != qx::FormatFixed(*f.value / f.scale, f.decimals) && qx::config::ParseEditNumber(text, number))
                 *f.value = number * f.scale;
         }
         for (double* coordinate : {&v.rect.x1, &v.rect.x2, &v.rect.y1, &v.rect.y2})
             *coordinate = std::clamp(*coordinate, -300.0, 300.0);
         double rotation = 0;
         const std::string rotationText = qx::ui::ToUtf8(Item<QLineEdit>(IDC_ROTATION)->text());
-        if (rotationText != qx::FormatFixed(v.rotation, 2) && ReadNumber(rotationText, rotation)) {
+        if (rotationText != qx::FormatFixed(v.rotation, 2) && qx::config::ParseEditNumber(rotationText, rotation)) {
             if (std::fabs(rotation) > 360.01) {
                 Item<QLineEdit>(IDC_ROTATION)->setText(qx::ui::ToQString(qx::FormatFixed(v.rotation, 2)));
                 qx::ui::MessageBoxes::Show("Geben Sie eine Zahl zwischen -360 und 360 ein.",

@@ -2,6 +2,7 @@
 
 #include "app/config/base/CApplyWarningDialog.h"
 #include "app/config/pages/CNewProductDlg.h"
+#include "app/config/pages/HeadRules.h"
 #include "app/config/pages/PlaceholderBitmaps.h"
 #include "app/screen/DeviceColours.h"
 #include "app/shell/CLaserStatus.h"
@@ -134,22 +135,6 @@ constexpr int kEdits[] = {Page::IDC_ANGLE, Page::IDC_START, Page::IDC_LOCK, Page
 std::string Text(unsigned id)
 {
     return CStringWToUtf8(qx::appui::LoadTextW(id));
-}
-
-// The C locale's reading of a whole edit text; false for anything else.
-bool ParseNumber(const std::string& text, double& value)
-{
-    std::string_view view = text;
-    while (!view.empty() && view.front() == ' ')
-        view.remove_prefix(1);
-    while (!view.empty() && view.back() == ' ')
-        view.remove_suffix(1);
-    if (!view.empty() && view.front() == '+')
-        view.remove_prefix(1);
-    if (view.empty())
-        return false;
-    const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
-    return error == std::errc() && end == view.data() + view.size();
 }
 
 // Seven significant digits, as the range message writes its bounds.
@@ -488,7 +473,7 @@ bool CConfigurationProductDialog::Exchange(bool save, bool report)
     const auto read = [&](int id, double& value, double minimum, double maximum, double scale) {
         double number = 0;
         auto* edit = Item<QLineEdit>(id);
-        if (!ParseNumber(qx::ui::ToUtf8(edit->text()), number) || number < minimum || number > maximum) {
+        if (!qx::config::ParseEditNumber(qx::ui::ToUtf8(edit->text()), number) || number < minimum || number > maximum) {
             if (report) {
                 RangeMessage(minimum, maximum);
                 edit->setFocus();

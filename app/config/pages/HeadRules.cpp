@@ -93,6 +93,20 @@ bool ParseRect(std::string_view text, FieldRect& rect)
     return true;
 }
 
+bool ParseEditNumber(std::string_view view, double& value)
+{
+    while (!view.empty() && view.front() == ' ')
+        view.remove_prefix(1);
+    while (!view.empty() && view.back() == ' ')
+        view.remove_suffix(1);
+    if (!view.empty() && view.front() == '+')
+        view.remove_prefix(1);
+    if (view.empty())
+        return false;
+    const auto [end, error] = std::from_chars(view.data(), view.data() + view.size(), value);
+    return error == std::errc() && end == view.data() + view.size();
+}
+
 std::string ComponentBaseName(std::string_view path)
 {
     const std::size_t slash = path.find_last_of("/\\");

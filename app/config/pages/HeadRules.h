@@ -26,6 +26,10 @@ bool ParseXY(std::string_view text, double& x, double& y);
 std::string FormatRect(const FieldRect& rect);
 bool ParseRect(std::string_view text, FieldRect& rect);
 
+// An edit's whole text as a number in the C locale's form (blanks around it and a '+'
+// allowed); false for anything else.
+bool ParseEditNumber(std::string_view text, double& value);
+
 // The file name between the last '/' or '\' and the last '.'.
 std::string ComponentBaseName(std::string_view path);
 
