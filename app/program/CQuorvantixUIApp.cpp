@@ -13,6 +13,7 @@
 #include "app/config/pages/CConfigurationMarkingHeadDialog.h"
 #include "app/datatree/CXmlDomTreeHolder.h"
 #include "app/datatree/CXmlQxConnectionList.h"
+#include "app/editor/base/EditorBase.h"
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/remote/RemoteSettings.h"
 #include "app/screen/DeviceColours.h"
@@ -288,6 +289,7 @@ bool CQuorvantixUIApp::InitInstance()
 
     std::vector<std::string> arguments = m_Options.arguments;
     ReadCommandWords(arguments, m_bMaintenance, m_bAllLasers);
+    qx::editor::SetMaintenanceMode(m_bMaintenance);
 
     std::string commandLine = "Quorvantix";
     for (const std::string& argument : arguments)
