@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "app/config/pages/CConfigurationBaseDialog.h"
+#include "app/config/pages/CConfigurationMarkingHeadDialog.h"
 #include "app/datatree/CXmlDomTreeHolder.h"
 #include "app/datatree/CXmlQxConnectionList.h"
 #include "app/editor/base/EditorBase.h"
@@ -229,6 +231,14 @@ void CQuorvantixUIApp::FillHooks()
     services.databaseOpen = [] {
         CDatabaseClient* client = CDatabaseClient::GetInstance();
         return client && client->GetDatabase() != nullptr;
+    };
+    services.configPanel = [this](QWidget* parent) -> std::unique_ptr<qx::shell::IConfigPanel> {
+        auto panel = std::make_unique<CConfigurationBaseDialog>(parent);
+        panel->GetHeadPage().SetCatalogueFolder(m_strStartDirectory);
+        CDatabaseClient* client = CDatabaseClient::GetInstance();
+        panel->SetOffline(!(client && client->GetDatabase() != nullptr));
+        panel->show();
+        return panel;
     };
     services.databaseBusy = [] {
         CDatabaseClient* client = CDatabaseClient::GetInstance();

@@ -1,0 +1,109 @@
+#pragma once
+#include "app/shell/ShellPanels.h"
+#include "app/ui/controls/CUnicodeDialog.h"
+
+#include <QFont>
+#include <memory>
+#include <string>
+
+class CColorStatic;
+class CConfigurationMarkingHeadDialog;
+class CConfigurationPage;
+class CConfigurationPlaceholderPage;
+class CConfigurationProductDialog;
+class CStockButton;
+
+namespace qx::ui {
+class ScaleLayout;
+}
+
+// The configuration panel: five tab buttons along the top, the page they choose below,
+// a banner along the bottom. Pages are made once, when first needed, and live with the
+// panel; at most one is current. The main window makes it through its configuration
+// panel factory and talks to it as an IConfigPanel. Enter and Escape do nothing.
+class CConfigurationBaseDialog : public CUnicodeDialog, public qx::shell::IConfigPanel {
+public:
+    static constexpr int kTemplateId = 2700;
+    static constexpr int IDC_TAB_PRODUCT = 2050;
+    static constexpr int IDC_TAB_HEAD = 2051;
+    static constexpr int IDC_TAB_SYSTEM = 2052;
+    static constexpr int IDC_TAB_PROGRAM = 2057;
+    static constexpr int IDC_TAB_INFO = 2054;
+    static constexpr int IDC_PAGE_AREA = 2055;
+    static constexpr int IDC_BANNER = 5100;
+    // COLORREF values: a tab's background, the active tab's and the accent strip.
+    static constexpr unsigned kTabColor = 0xE3E3E3;
+    static constexpr unsigned kActiveTabColor = 0xA0D2A0;
+
+    explicit CConfigurationBaseDialog(QWidget* parent = nullptr);
+    ~CConfigurationBaseDialog() override;
+
+    // Taken at the next ApplyAccessRights: while offline the product, head and system
+    // tabs are disabled.
+    void SetOffline(bool offline) override;
+    bool IsOffline() const { return m_bOffline; }
+    // The page shown now, or null.
+    CConfigurationPage* GetCurrentPage() const { return m_pCurrentPage; }
+    // False keeps the program open (the system page refuses); unsaved product and head
+    // edits are offered for applying first.
+    bool QueryClose();
+    // Enables the tabs by the access level and the offline state; the program tab's state.
+    bool ApplyAccessRights();
+    // Shows the current page again (so that it reloads) when it is visible.
+    void RefreshConfiguration();
+
+    // Each makes its page current; showNow shows a page made for the first time at once.
+    void ShowProductPage(bool showNow);
+    void ShowHeadPage(bool showNow);
+    void ShowSystemPage(bool showNow);
+    void ShowProgramPage(bool showNow);
+    void ShowInfoPage(bool showNow);
+
+    // Shows the product page and chooses the configuration there (the file manager's
+    // double-click); false when the page cannot be shown or has no such name.
+    bool SelectProduct(const std::string& name);
+
+    CConfigurationProductDialog& GetProductPage() { return *m_pProductPage; }
+    CConfigurationMarkingHeadDialog& GetHeadPage() { return *m_pHeadPage; }
+    CConfigurationPlaceholderPage& GetSystemPage() { return *m_pSystemPage; }
+    CConfigurationPlaceholderPage& GetProgramPage() { return *m_pProgramPage; }
+    CConfigurationPlaceholderPage& GetInfoPage() { return *m_pInfoPage; }
+    // The tab button shown as active, or null.
+    CStockButton* GetActiveTab() const { return m_pActiveTab; }
+
+    // IConfigPanel.
+    QWidget* GetWindow() override { return this; }
+    std::intptr_t OnShellMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
+    bool CanLeave() override { return QueryClose(); }
+    bool HasSubPage() override { return m_pCurrentPage != nullptr; }
+    void SendToSubPage(int id) override;
+
+protected:
+    bool OnInitDialog() override;
+    bool OnCommand(int id) override;
+    void OnOK() override {}
+    void OnCancel() override {}
+    std::intptr_t OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void Initialize();
+    void ShowPage(CConfigurationPage& page, int tabId, bool showNow);
+    void PlacePage(CConfigurationPage& page);
+    void PlaceBanner();
+    bool HasDatabaseControl() const;
+
+    std::unique_ptr<qx::ui::ScaleLayout> m_pLayout;
+    std::unique_ptr<CConfigurationProductDialog> m_pProductPage;
+    std::unique_ptr<CConfigurationMarkingHeadDialog> m_pHeadPage;
+    std::unique_ptr<CConfigurationPlaceholderPage> m_pSystemPage;
+    std::unique_ptr<CConfigurationPlaceholderPage> m_pProgramPage;
+    std::unique_ptr<CConfigurationPlaceholderPage> m_pInfoPage;
+    CColorStatic* m_pBanner = nullptr;
+    QFont m_BannerFont;
+    CConfigurationPage* m_pCurrentPage = nullptr;
+    CStockButton* m_pActiveTab = nullptr;
+    bool m_bOffline = false;
+    bool m_bInitialized = false;
+};

@@ -1,0 +1,68 @@
+#pragma once
+#include "app/ui/controls/CUnicodeDialog.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace qx::ui {
+class ScaleLayout;
+}
+
+// A page of the configuration panel: a child dialog made from its template once, the first
+// time the panel needs it, and shown and hidden by the panel. Enter and Escape do nothing
+// on a page. What the panel asks of a page has do-nothing defaults here.
+class CConfigurationPage : public CUnicodeDialog {
+public:
+    // The page background and its statics' background, RGB(212,208,200).
+    static constexpr unsigned kPageBkColor = 0xC8D0D4;
+
+    CConfigurationPage(int templateId, const qx::appui::DialogTemplate& dialogTemplate);
+    ~CConfigurationPage() override;
+
+    int GetTemplateId() const { return m_nTemplateId; }
+
+    // Makes the page a child of the panel (once); its controls exist from then on.
+    void CreateChild(QWidget* panel);
+    bool IsCreated() const { return m_bCreated; }
+
+    // Its tab was clicked while it is the current page.
+    virtual void OnReselected() {}
+    // Before an existing page is shown again.
+    virtual void OnBeforeShow() {}
+    // Whether the panel may be left (the program closed); may ask the user.
+    virtual bool CanLeave() { return true; }
+    // True while the page exchanges data with its controls (a refresh waits then).
+    virtual bool IsExchangingData() const { return false; }
+    // Unsaved edits.
+    virtual bool HasChanges() const { return false; }
+
+    // The main window's cut (57635), copy (57634) and paste (57637) on the focused edit of
+    // the page, through the program's one text buffer.
+    void OnEditCommand(int id);
+    static std::string& TextBuffer();
+
+protected:
+    void OnOK() override {}
+    void OnCancel() override {}
+
+private:
+    int m_nTemplateId = 0;
+    bool m_bCreated = false;
+    std::unique_ptr<qx::ui::ScaleLayout> m_pLayout;
+};
+
+// A page of the panel that has no content of its own yet: its template's size and title.
+class CConfigurationPlaceholderPage : public CConfigurationPage {
+public:
+    CConfigurationPlaceholderPage(int templateId, const qx::appui::DialogTemplate& dialogTemplate)
+        : CConfigurationPage(templateId, dialogTemplate)
+    {
+    }
+    // The question asked before the program closes; none: the page may always be left.
+    void SetLeaveQuestion(std::function<bool()> question) { m_leaveQuestion = std::move(question); }
+    bool CanLeave() override { return m_leaveQuestion ? m_leaveQuestion() : true; }
+
+private:
+    std::function<bool()> m_leaveQuestion;
+};
