@@ -1,0 +1,330 @@
+// The printout of the parameter-set editor: one page per level with a header, a table of
+// labels and values and a box with the set's comment, on a QPrinter (a printer or PDF).
+#include "app/config/base/pset/CParameterDlg.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
+
+#include "app/shell/CParameterPrintDlg.h"
+#include "app/ui/controls/CGraphEditCtrl.h"
+#include "app/ui/controls/CUniComboBox.h"
+#include "app/ui/controls/ControlText.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "core/persist/NumberText.h"
+#include "core/persist/Rounding.h"
+#include "platform/ui/GdiTypes.h"
+#include "platform/ui/ModalHost.h"
+#include "platform/ui/QtText.h"
+#include "platform/ui/WindowText.h"
+
+using qx::pset::NumberOf;
+
+struct CParameterDlg::PageValues {
+    std::string jumpSpeed, markSpeed, jumpDelay, markDelay, strokeDelay, intensity, frequency, qSwitch, fps, grey,
+        pulseWidth, onDelay, offDelay, mode, lineWidth, overlap, minVector, maxVector;
+    std::string setName, levelLine;
+};
+
+namespace {
+
+std::string Fixed5(double value)
+{
+    return StripTrailingZeros(qx::FormatFixed(value, 5));
+}
+
+QFont PrintFont(int height)
+{
+    QFont font(qx::ui::ToQString(qx::ui::MapFontFace("Arial Unicode MS")));
+    font.setPixelSize(std::max(1, height));
+    font.setStyleHint(QFont::SansSerif);
+    return font;
+}
+
+}  // namespace
+
+CParameterDlg::PageValues CParameterDlg::CurrentPageValues() const
+{
+    const double factor = qx::pset::UnitFactor(m_bInch);
+    PageValues v;
+    v.jumpSpeed = qx::FormatInt(RoundToInt(m_work.vJump / factor));
+    v.markSpeed = qx::FormatInt(RoundToInt(m_work.vMark / factor));
+    v.jumpDelay = qx::FormatInt(m_work.jumpDelay);
+    v.markDelay = qx::FormatInt(m_work.markDelay);
+    v.strokeDelay = qx::FormatInt(m_work.strokeDelay);
+    v.intensity = Fixed5(m_work.intensity);
+    v.frequency = qx::FormatInt(m_work.mode == 'c' ? m_iDefaultFrequency : m_work.frequency);
+    v.qSwitch = Fixed5(m_work.mode == 'c' ? m_dDefaultQSwitch : m_work.qSwitch);
+    v.fps = Fixed5(m_work.fps);
+    v.grey = qx::FormatInt(m_work.grey);
+    v.pulseWidth = qx::FormatInt(m_work.pulseWidth);
+    v.onDelay = qx::FormatInt(m_work.laserOnDelay);
+    v.offDelay = qx::FormatInt(m_work.laserOffDelay);
+    v.mode = m_work.mode == 'c' ? "c (ON)" : std::string(1, m_work.mode) + " (OFF)";
+    v.lineWidth = Fixed5(m_work.lineWidth / 1000.0 / factor);
+    v.overlap = qx::FormatInt(static_cast<int>(m_work.overlap));
+    v.minVector = Fixed5(m_work.minVector / 1000.0 / factor);
+    v.maxVector = Fixed5(m_work.maxVector / 1000.0 / factor);
+    return v;
+}
+
+CParameterDlg::PageValues CParameterDlg::ObjectPageValues(qx::dbclient::DbObjectDriver& object) const
+{
+    const double factor = qx::pset::UnitFactor(m_bInch);
+    const auto read = [&](const char* property) {
+        std::string value;
+        if (!object.GetPropertyW(property, value))
+            value.clear();
+        return value;
+    };
+    PageValues v;
+    v.jumpSpeed = qx::FormatInt(static_cast<long long>(NumberOf(read("vJump")) / factor));
+    v.markSpeed = qx::FormatInt(static_cast<long long>(NumberOf(read("vMark")) / factor));
+    v.jumpDelay = read("JumpDelay");
+    v.markDelay = read("MarkDelay");
+    v.strokeDelay = read("StrokeDelay");
+    v.intensity = read("MarkingIntensity");
+    const bool cw = read("OperatingMode") == "c";
+    v.frequency = cw ? qx::FormatInt(m_iDefaultFrequency) : read("LaserFrequency");
+    v.qSwitch = cw ? Fixed5(m_dDefaultQSwitch) : read("Queueswitch");
+    v.fps = read("FPSCorrection");
+    v.grey = qx::pset::GreyText(qx::pset::GreyFromStored(read("GreyScale")));
+    v.pulseWidth = read("PulseWidth");
+    v.onDelay = read("LaserOnDelay");
+    v.offDelay = read("LaserOffDelay");
+    v.mode = cw ? "c (ON)" : "q (OFF)";
+    v.lineWidth = Fixed5(NumberOf(read("LineWidth")) / 1000.0 / factor);
+    v.overlap = qx::pset::OverlapText(qx::pset::OverlapFromStored(static_cast<int>(NumberOf(read("LineOverlap")))));
+    v.minVector = Fixed5(NumberOf(read("MinVector")) / 1000.0 / factor);
+    v.maxVector = Fixed5(NumberOf(read("MaxVector")) / 1000.0 / factor);
+    return v;
+}
+
+void CParameterDlg::PaintPage(QPrinter& printer, QPainter& painter, const PageValues& v)
+{
+    const auto label = [this](int id) {
+        const QWidget* control = GetDlgItem(id);
+        return control ? qx::ui::GetWindowText(*control) : QString();
+    };
+    const int dpi = printer.logicalDpiY();
+    const int h = 8 * dpi / 72;
+    const int left = dpi;
+    const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
+    const int offsetX = static_cast<int>(page.x() - paper.x());
+    const int printable = static_cast<int>(paper.width()) - 2 * offsetX;
+    const int width = printable - 2 * dpi;
+    // The painter's origin is the printable area's corner; the margins are measured from it.
+    int y = dpi / 2;
+    const auto line = [&](const QString& text, int height) {
+        painter.setFont(PrintFont(height));
+        painter.drawText(QPoint(left, y + painter.fontMetrics().ascent()), text);
+        y += painter.fontMetrics().height() + h;
+    };
+    const QString now = QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("HH:mm  dddd, MMMM dd, yyyy"));
+    line(now, h);
+    line(label(IDC_SET_GROUP) + QStringLiteral(" : ") + qx::ui::ToQString(v.setName), h * 3 / 2);
+    line(label(IDC_LEVEL_COUNT) + QStringLiteral(" : ") + qx::ui::ToQString(v.levelLine), h * 6 / 5);
+
+    struct Row {
+        QString label, value;
+        bool heading;
+    };
+    std::vector<Row> rows;
+    const auto heading = [&](int id) { rows.push_back({label(id), {}, true}); };
+    const auto value = [&](int id, const std::string& number, int unitId) {
+        rows.push_back({label(id), qx::ui::ToQString(number) + QLatin1Char(' ') + (unitId ? label(unitId) : QString()), false});
+    };
+    heading(IDC_HEAD_GROUP);
+    value(12140, v.jumpSpeed, 12156);
+    value(12141, v.markSpeed, 12156);
+    value(12142, v.jumpDelay, 12157);
+    value(12143, v.markDelay, 12157);
+    value(12144, v.strokeDelay, 12157);
+    heading(IDC_LASER_GROUP);
+    value(12145, v.intensity, 12159);
+    value(12146, v.frequency, 12160);
+    if (m_kind.qSwitched) {
+        value(12147, v.qSwitch, 12157);
+        value(12148, v.fps, 0);
+        value(12166, v.grey, 12159);
+    }
+    if (m_kind.pulseWidth)
+        value(12291, v.pulseWidth, 12294);
+    value(12153, v.onDelay, 12157);
+    value(12154, v.offDelay, 12157);
+    value(IDC_CW, v.mode, 0);
+    heading(IDC_FILL_GROUP);
+    value(12149, v.lineWidth, 12158);
+    value(12150, v.overlap, 12159);
+    heading(IDC_VECTOR_GROUP);
+    value(12151, v.minVector, 12171);
+    value(12152, v.maxVector, 12172);
+
+    QPen pen(Qt::black);
+    pen.setWidth(5);
+    painter.setPen(pen);
+    const int top = y;
+    const int rowHeight = 2 * h;
+    const int labelWidth = width * 7 / 10;
+    const int tableHeight = static_cast<int>(rows.size()) * rowHeight;
+    painter.drawRect(left, top, width, tableHeight);
+    painter.drawLine(left + labelWidth, top, left + labelWidth, top + tableHeight);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const int rowTop = top + static_cast<int>(i) * rowHeight;
+        painter.drawLine(left, rowTop + rowHeight, left + width, rowTop + rowHeight);
+        if (rows[i].heading) {
+            painter.setFont(PrintFont(h * 7 / 5));
+            painter.drawText(QPoint(left + h / 6, rowTop + h / 6 + painter.fontMetrics().ascent()), rows[i].label);
+            continue;
+        }
+        painter.setFont(PrintFont(h));
+        const int base = rowTop + h / 2 + painter.fontMetrics().ascent();
+        painter.drawText(QPoint(left + h / 2, base), rows[i].label);
+        painter.drawText(QPoint(left + labelWidth + h / 2, base), rows[i].value);
+    }
+
+    // The comment box: a heading cell, then the text broken to the box's width.
+    int boxTop = top + tableHeight;
+    painter.setFont(PrintFont(h * 7 / 5));
+    painter.drawText(QPoint(left + 8, boxTop + 4 + painter.fontMetrics().ascent()), label(IDC_COMMENT_GROUP));
+    painter.drawLine(left, boxTop, left, boxTop + rowHeight);
+    painter.drawLine(left + width, boxTop, left + width, boxTop + rowHeight);
+    painter.drawLine(left, boxTop + rowHeight, left + width, boxTop + rowHeight);
+    boxTop += rowHeight;
+    std::string comment;
+    if (const auto* edit = Item<CGraphEditCtrl>(IDC_COMMENT))
+        edit->GetTextUtf8(comment, false);
+    painter.setFont(PrintFont(h));
+    const QFontMetrics metrics = painter.fontMetrics();
+    QString rest = qx::ui::ToQString(comment);
+    int textY = boxTop + 4;
+    const int maxWidth = width - 13 - 26;
+    do {
+        int take = rest.indexOf(QLatin1Char('\n'));
+        take = take < 0 ? static_cast<int>(rest.size()) : take + 1;
+        int fit = 0;
+        while (fit < take && metrics.horizontalAdvance(rest.left(fit + 1)) < maxWidth)
+            ++fit;
+        if (fit == 0 && take > 0)
+            fit = 1;  // one character wider than the box still moves on
+        const QString piece = rest.left(fit);
+        painter.drawText(QPoint(left + 13, textY + metrics.ascent()), QString(piece).remove(QLatin1Char('\n')));
+        textY += metrics.height();
+        rest.remove(0, fit);
+    } while (!rest.isEmpty());
+    painter.drawLine(left, boxTop, left, textY);
+    painter.drawLine(left + width, boxTop, left + width, textY);
+    painter.drawLine(left, textY, left + width, textY);
+}
+
+bool CParameterDlg::PrintCurrentPage(QPrinter& printer)
+{
+    printer.setDocName(QStringLiteral("Parameters"));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    PageValues values = CurrentPageValues();
+    if (const auto* sets = Item<CUniComboBox>(IDC_SET_LIST))
+        sets->GetItemText(values.setName, sets->currentIndex());
+    if (const auto* levels = Item<CUniComboBox>(IDC_LEVEL_LIST))
+        levels->GetItemText(values.levelLine, levels->currentIndex());
+    PaintPage(printer, painter, values);
+    return painter.end();
+}
+
+bool CParameterDlg::PrintLevels(QPrinter& printer, const std::vector<std::string>& levels)
+{
+    printer.setDocName(QStringLiteral("Parameters"));
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    std::string setName;
+    if (const auto* sets = Item<CUniComboBox>(IDC_SET_LIST))
+        sets->GetItemText(setName, sets->currentIndex());
+    const auto* list = Item<CUniComboBox>(IDC_LEVEL_LIST);
+    qx::dbclient::DatabaseControlDriver control;
+    if (CDatabaseClient* client = CDatabaseClient::GetInstance())
+        control.AttachDispatch(client->GetDatabaseControl());
+    qx::dbclient::DbObjectDriver object(qx::dbclient::DbObjectDriver::kProgId);
+    std::string openName;
+    bool first = true;
+    for (const std::string& text : levels) {
+        int d = static_cast<int>(NumberOf(text));
+        std::string heading = " Index " + qx::FormatInt(d);
+        std::string name = m_bMixed ? std::string() : OpenSetName();
+        if (m_bMixed && list) {
+            std::string entry;
+            list->GetItemText(entry, d - 1);
+            const std::size_t open = entry.find('(');
+            if (open != std::string::npos && entry.size() >= open + 2)
+                name = entry.substr(open + 1, entry.size() - open - 2);
+            int firstOfSet = 0;
+            for (int i = 0; i < list->count(); ++i) {
+                std::string other;
+                list->GetItemText(other, i);
+                if (other.find("(" + name + ")", 1) != std::string::npos) {
+                    firstOfSet = i;
+                    break;
+                }
+            }
+            d -= firstOfSet;
+            heading += " (" + name + ")";
+        }
+        if (name != openName || first) {
+            if (control.IsValid() && !name.empty())
+                control.GetEntryW("PSet", name, object);
+            openName = name;
+        }
+        object.SetPropertyW("ActualIndex", qx::FormatInt(d));
+        if (!first && !printer.newPage())
+            break;
+        first = false;
+        PageValues values = ObjectPageValues(object);
+        values.setName = setName;
+        values.levelLine = heading;
+        PaintPage(printer, painter, values);
+    }
+    return painter.end();
+}
+
+void CParameterDlg::OnPrint()
+{
+    if (!ReadFields())
+        return;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("Parameters"));
+    const auto runPrintDialog = [&]() {
+        QPrintDialog dialog(&printer, this);
+        dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+        dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+        dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+        const qx::ui::ModalRequest request{qx::ui::ModalKind::Dialog, "", "QPrintDialog"};
+        return qx::ui::ModalHost::RunDialog(dialog, request, [&dialog](int id) {
+                   dialog.done(id == 1 ? QDialog::Accepted : QDialog::Rejected);
+               }) == 1;
+    };
+    const auto* levels = Item<CUniComboBox>(IDC_LEVEL_LIST);
+    if (!levels || levels->count() < 2) {
+        if (runPrintDialog())
+            PrintCurrentPage(printer);
+        return;
+    }
+    CParameterPrintDlg choice(this);
+    std::vector<std::string> texts;
+    for (int i = 0; i < levels->count(); ++i) {
+        std::string text;
+        levels->GetItemText(text, i);
+        texts.push_back(text);
+    }
+    choice.SetLevelTexts(texts);
+    choice.SetCurrentLevel(qx::FormatInt(levels->currentIndex() + 1));
+    if (choice.DoModal() != qx::ui::IDOK)
+        return;
+    std::vector<std::string> chosen;
+    choice.GetChosenLevels(chosen);
+    if (runPrintDialog())
+        PrintLevels(printer, chosen);
+}
