@@ -346,26 +346,40 @@ void CParameterDlg::SetModified(bool levelChanged)
 
 void CParameterDlg::ShowLevelValues()
 {
+    // What the set object cannot answer keeps its working value.
+    WriteFields();
     m_bFilling = true;
-    m_work.vMark = ToInt(ReadText("vMark"));
-    m_work.vJump = ToInt(ReadText("vJump"));
+    std::string text;
+    const auto read = [&](const char* property) { return m_set.GetPropertyW(property, text); };
+    const auto show = [&](int id, const char* property) {
+        if (read(property))
+            SetText(id, text);
+    };
+    if (read("vMark"))
+        m_work.vMark = ToInt(text);
+    if (read("vJump"))
+        m_work.vJump = ToInt(text);
     SetText(IDC_MARK_SPEED, qx::pset::SpeedText(m_work.vMark, m_bInch));
     SetText(IDC_JUMP_SPEED, qx::pset::SpeedText(m_work.vJump, m_bInch));
-    SetText(IDC_JUMP_DELAY, ReadText("JumpDelay"));
-    SetText(IDC_MARK_DELAY, ReadText("MarkDelay"));
-    SetText(IDC_STROKE_DELAY, ReadText("StrokeDelay"));
-    SetText(IDC_ON_DELAY, ReadText("LaserOnDelay"));
-    SetText(IDC_OFF_DELAY, ReadText("LaserOffDelay"));
-    SetText(IDC_INTENSITY, ReadText("MarkingIntensity"));
-    m_work.lineWidth = ToInt(ReadText("LineWidth"));
+    show(IDC_JUMP_DELAY, "JumpDelay");
+    show(IDC_MARK_DELAY, "MarkDelay");
+    show(IDC_STROKE_DELAY, "StrokeDelay");
+    show(IDC_ON_DELAY, "LaserOnDelay");
+    show(IDC_OFF_DELAY, "LaserOffDelay");
+    show(IDC_INTENSITY, "MarkingIntensity");
+    if (read("LineWidth"))
+        m_work.lineWidth = ToInt(text);
     int decimals = 5;
     if (auto* edit = Item<CNumEdit>(IDC_LINE_WIDTH))
         decimals = edit->GetDecimals();
     SetText(IDC_LINE_WIDTH, qx::pset::LineWidthText(m_work.lineWidth, m_bInch, decimals));
-    m_work.overlap = qx::pset::OverlapFromStored(ToInt(ReadText("LineOverlap")));
+    if (read("LineOverlap"))
+        m_work.overlap = qx::pset::OverlapFromStored(ToInt(text));
     SetText(IDC_OVERLAP, qx::pset::OverlapText(m_work.overlap));
-    m_work.minVector = static_cast<unsigned>(std::max(0, ToInt(ReadText("MinVector"))));
-    m_work.maxVector = static_cast<unsigned>(std::max(0, ToInt(ReadText("MaxVector"))));
+    if (read("MinVector"))
+        m_work.minVector = static_cast<unsigned>(std::max(0, ToInt(text)));
+    if (read("MaxVector"))
+        m_work.maxVector = static_cast<unsigned>(std::max(0, ToInt(text)));
     SetText(IDC_MIN_VECTOR, qx::pset::VectorText(m_work.minVector, m_bInch, decimals));
     SetText(IDC_MAX_VECTOR, qx::pset::VectorText(m_work.maxVector, m_bInch, decimals));
     if (auto* comment = Item<CGraphEditCtrl>(IDC_COMMENT)) {
@@ -374,21 +388,22 @@ void CParameterDlg::ShowLevelValues()
         comment->SetTextUtf8(ReadText("Comment"), false);
     }
     if (m_kind.qSwitched) {
-        SetText(IDC_FPS, ReadText("FPSCorrection"));
-        m_work.grey = qx::pset::GreyFromStored(ReadText("GreyScale"));
+        show(IDC_FPS, "FPSCorrection");
+        if (read("GreyScale"))
+            m_work.grey = qx::pset::GreyFromStored(text);
         SetText(IDC_GREY, qx::pset::GreyText(m_work.grey));
         if (ReadText("OperatingMode") == "c") {
             m_work.mode = 'c';
         } else {
             m_work.mode = 'q';
-            SetText(IDC_FREQUENCY, ReadText("LaserFrequency"));
-            SetText(IDC_QSWITCH, ReadText("Queueswitch"));
+            show(IDC_FREQUENCY, "LaserFrequency");
+            show(IDC_QSWITCH, "Queueswitch");
         }
     } else {
-        SetText(IDC_FREQUENCY, ReadText("LaserFrequency"));
+        show(IDC_FREQUENCY, "LaserFrequency");
     }
     if (m_kind.pulseWidth)
-        SetText(IDC_PULSE_WIDTH, ReadText("PulseWidth"));
+        show(IDC_PULSE_WIDTH, "PulseWidth");
     else
         m_work.pulseWidth = 0;
     if (auto* cw = Item<QCheckBox>(IDC_CW))

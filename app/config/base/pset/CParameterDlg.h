@@ -114,10 +114,25 @@ public:
     void WriteFields();
 
     // --- the printout ---------------------------------------------------------------------------
+    // One printed page: the header's set and level texts and the table's rows (a heading
+    // has no value; a value is the number, a blank and the unit).
+    struct PrintRow {
+        std::string label, value;
+        bool heading = false;
+    };
+    struct PrintPage {
+        std::string setName, levelText;
+        std::vector<PrintRow> rows;
+    };
     void OnPrint();
-    // The pages on an open printer (PDF or a printer); false when nothing was printed.
+    // The pages on a printer (PDF or a printer) as document "Parameters"; false when
+    // nothing was printed.
     bool PrintCurrentPage(QPrinter& printer);
     bool PrintLevels(QPrinter& printer, const std::vector<std::string>& levels);
+    // What those print: the working values, or the chosen levels ("1", "3") read from
+    // the database.
+    PrintPage CurrentPrintPage() const;
+    std::vector<PrintPage> LevelPrintPages(const std::vector<std::string>& levels);
 
     // For the layout editor and tests.
     const Working& GetWorking() const { return m_work; }
@@ -125,6 +140,8 @@ public:
     int GetLineWidthAtOpen() const { return m_iLineWidthAtOpen; }
     const std::string& GetShownName() const { return m_strName; }
     int GetCurrentLevel() const { return m_iLevel; }
+    // The set that is open (in mixed mode one of the job's sets).
+    std::string GetOpenSetName() const { return OpenSetName(); }
     int GetMaxIndex() const { return m_iMaxIndex; }
     int GetMaxUsedIndex() const { return m_iMaxUsedIndex; }
     bool IsMixed() const { return m_bMixed; }
@@ -159,7 +176,8 @@ private:
     void SelectFieldText(int id);
     bool IsInch() const { return m_bInch; }
     int LevelPositionOf(int level) const;
-    void PaintPage(QPrinter& printer, class QPainter& painter, const PageValues& values);
+    void PaintPage(QPrinter& printer, class QPainter& painter, const PrintPage& page);
+    PrintPage MakePage(const PageValues& values) const;
     PageValues CurrentPageValues() const;
     PageValues ObjectPageValues(qx::dbclient::DbObjectDriver& object) const;
 

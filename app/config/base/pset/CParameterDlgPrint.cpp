@@ -102,40 +102,18 @@ CParameterDlg::PageValues CParameterDlg::ObjectPageValues(qx::dbclient::DbObject
     return v;
 }
 
-void CParameterDlg::PaintPage(QPrinter& printer, QPainter& painter, const PageValues& v)
+CParameterDlg::PrintPage CParameterDlg::MakePage(const PageValues& v) const
 {
     const auto label = [this](int id) {
         const QWidget* control = GetDlgItem(id);
-        return control ? qx::ui::GetWindowText(*control) : QString();
+        return control ? qx::ui::ToUtf8(qx::ui::GetWindowText(*control)) : std::string();
     };
-    const int dpi = printer.logicalDpiY();
-    const int h = 8 * dpi / 72;
-    const int left = dpi;
-    const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
-    const QRectF page = printer.pageRect(QPrinter::DevicePixel);
-    const int offsetX = static_cast<int>(page.x() - paper.x());
-    const int printable = static_cast<int>(paper.width()) - 2 * offsetX;
-    const int width = printable - 2 * dpi;
-    // The painter's origin is the printable area's corner; the margins are measured from it.
-    int y = dpi / 2;
-    const auto line = [&](const QString& text, int height) {
-        painter.setFont(PrintFont(height));
-        painter.drawText(QPoint(left, y + painter.fontMetrics().ascent()), text);
-        y += painter.fontMetrics().height() + h;
-    };
-    const QString now = QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("HH:mm  dddd, MMMM dd, yyyy"));
-    line(now, h);
-    line(label(IDC_SET_GROUP) + QStringLiteral(" : ") + qx::ui::ToQString(v.setName), h * 3 / 2);
-    line(label(IDC_LEVEL_COUNT) + QStringLiteral(" : ") + qx::ui::ToQString(v.levelLine), h * 6 / 5);
-
-    struct Row {
-        QString label, value;
-        bool heading;
-    };
-    std::vector<Row> rows;
-    const auto heading = [&](int id) { rows.push_back({label(id), {}, true}); };
+    PrintPage page;
+    page.setName = v.setName;
+    page.levelText = v.levelLine;
+    const auto heading = [&](int id) { page.rows.push_back({label(id), {}, true}); };
     const auto value = [&](int id, const std::string& number, int unitId) {
-        rows.push_back({label(id), qx::ui::ToQString(number) + QLatin1Char(' ') + (unitId ? label(unitId) : QString()), false});
+        page.rows.push_back({label(id), number + " " + (unitId ? label(unitId) : std::string()), false});
     };
     heading(IDC_HEAD_GROUP);
     value(12140, v.jumpSpeed, 12156);
@@ -162,6 +140,32 @@ void CParameterDlg::PaintPage(QPrinter& printer, QPainter& painter, const PageVa
     heading(IDC_VECTOR_GROUP);
     value(12151, v.minVector, 12171);
     value(12152, v.maxVector, 12172);
+    return page;
+}
+
+void CParameterDlg::PaintPage(QPrinter& printer, QPainter& painter, const PrintPage& page)
+{
+    const auto label = [this](int id) {
+        const QWidget* control = GetDlgItem(id);
+        return control ? qx::ui::GetWindowText(*control) : QString();
+    };
+    const int dpi = printer.logicalDpiY();
+    const int h = 8 * dpi / 72;
+    const int left = dpi;
+    const QRectF paper = printer.paperRect(QPrinter::DevicePixel);
+    const QRectF printable = printer.pageRect(QPrinter::DevicePixel);
+    const int offsetX = static_cast<int>(printable.x() - paper.x());
+    const int width = static_cast<int>(paper.width()) - 2 * offsetX - 2 * dpi;
+    // The painter's origin is the printable area's corner; the margins are measured from it.
+    int y = dpi / 2;
+    const auto line = [&](const QString& text, int height) {
+        painter.setFont(PrintFont(height));
+        painter.drawText(QPoint(left, y + painter.fontMetrics().ascent()), text);
+        y += painter.fontMetrics().height() + h;
+    };
+    line(QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("HH:mm  dddd, MMMM dd, yyyy")), h);
+    line(label(IDC_SET_GROUP) + QStringLiteral(" : ") + qx::ui::ToQString(page.setName), h * 3 / 2);
+    line(label(IDC_LEVEL_COUNT) + QStringLiteral(" : ") + qx::ui::ToQString(page.levelText), h * 6 / 5);
 
     QPen pen(Qt::black);
     pen.setWidth(5);
@@ -169,21 +173,23 @@ void CParameterDlg::PaintPage(QPrinter& printer, QPainter& painter, const PageVa
     const int top = y;
     const int rowHeight = 2 * h;
     const int labelWidth = width * 7 / 10;
-    const int tableHeight = static_cast<int>(rows.size()) * rowHeight;
+    const int tableHeight = static_cast<int>(page.rows.size()) * rowHeight;
     painter.drawRect(left, top, width, tableHeight);
     painter.drawLine(left + labelWidth, top, left + labelWidth, top + tableHeight);
-    for (std::size_t i = 0; i < rows.size(); ++i) {
+    for (std::size_t i = 0; i < page.rows.size(); ++i) {
+        const PrintRow& row = page.rows[i];
         const int rowTop = top + static_cast<int>(i) * rowHeight;
         painter.drawLine(left, rowTop + rowHeight, left + width, rowTop + rowHeight);
-        if (rows[i].heading) {
+        if (row.heading) {
             painter.setFont(PrintFont(h * 7 / 5));
-            painter.drawText(QPoint(left + h / 6, rowTop + h / 6 + painter.fontMetrics().ascent()), rows[i].label);
+            painter.drawText(QPoint(left + h / 6, rowTop + h / 6 + painter.fontMetrics().ascent()),
+                             qx::ui::ToQString(row.label));
             continue;
         }
         painter.setFont(PrintFont(h));
         const int base = rowTop + h / 2 + painter.fontMetrics().ascent();
-        painter.drawText(QPoint(left + h / 2, base), rows[i].label);
-        painter.drawText(QPoint(left + labelWidth + h / 2, base), rows[i].value);
+        painter.drawText(QPoint(left + h / 2, base), qx::ui::ToQString(row.label));
+        painter.drawText(QPoint(left + labelWidth + h / 2, base), qx::ui::ToQString(row.value));
     }
 
     // The comment box: a heading cell, then the text broken to the box's width.
@@ -194,30 +200,32 @@ void CParameterDlg::PaintPage(QPrinter& printer, QPainter& painter, const PageVa
     painter.drawLine(left + width, boxTop, left + width, boxTop + rowHeight);
     painter.drawLine(left, boxTop + rowHeight, left + width, boxTop + rowHeight);
     boxTop += rowHeight;
-    std::string comment;
+    std::u16string comment;
     if (const auto* edit = Item<CGraphEditCtrl>(IDC_COMMENT))
-        edit->GetTextUtf8(comment, false);
+        edit->GetTextW(comment, false);
     painter.setFont(PrintFont(h));
     const QFontMetrics metrics = painter.fontMetrics();
-    QString rest = qx::ui::ToQString(comment);
     int textY = boxTop + 4;
-    const int maxWidth = width - 13 - 26;
-    do {
-        int take = rest.indexOf(QLatin1Char('\n'));
-        take = take < 0 ? static_cast<int>(rest.size()) : take + 1;
-        int fit = 0;
-        while (fit < take && metrics.horizontalAdvance(rest.left(fit + 1)) < maxWidth)
-            ++fit;
-        if (fit == 0 && take > 0)
-            fit = 1;  // one character wider than the box still moves on
-        const QString piece = rest.left(fit);
-        painter.drawText(QPoint(left + 13, textY + metrics.ascent()), QString(piece).remove(QLatin1Char('\n')));
+    const auto measure = [&metrics](std::u16string_view text) {
+        return metrics.horizontalAdvance(qx::ui::ToQString(text));
+    };
+    for (const std::u16string& text : qx::pset::WrapLines(comment, width - 13 - 26, measure)) {
+        painter.drawText(QPoint(left + 13, textY + metrics.ascent()), qx::ui::ToQString(text));
         textY += metrics.height();
-        rest.remove(0, fit);
-    } while (!rest.isEmpty());
+    }
     painter.drawLine(left, boxTop, left, textY);
     painter.drawLine(left + width, boxTop, left + width, textY);
     painter.drawLine(left, textY, left + width, textY);
+}
+
+CParameterDlg::PrintPage CParameterDlg::CurrentPrintPage() const
+{
+    PageValues values = CurrentPageValues();
+    if (const auto* sets = Item<CUniComboBox>(IDC_SET_LIST))
+        sets->GetItemText(values.setName, sets->currentIndex());
+    if (const auto* levels = Item<CUniComboBox>(IDC_LEVEL_LIST))
+        levels->GetItemText(values.levelLine, levels->currentIndex());
+    return MakePage(values);
 }
 
 bool CParameterDlg::PrintCurrentPage(QPrinter& printer)
@@ -226,21 +234,13 @@ bool CParameterDlg::PrintCurrentPage(QPrinter& printer)
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    PageValues values = CurrentPageValues();
-    if (const auto* sets = Item<CUniComboBox>(IDC_SET_LIST))
-        sets->GetItemText(values.setName, sets->currentIndex());
-    if (const auto* levels = Item<CUniComboBox>(IDC_LEVEL_LIST))
-        levels->GetItemText(values.levelLine, levels->currentIndex());
-    PaintPage(printer, painter, values);
+    PaintPage(printer, painter, CurrentPrintPage());
     return painter.end();
 }
 
-bool CParameterDlg::PrintLevels(QPrinter& printer, const std::vector<std::string>& levels)
+std::vector<CParameterDlg::PrintPage> CParameterDlg::LevelPrintPages(const std::vector<std::string>& levels)
 {
-    printer.setDocName(QStringLiteral("Parameters"));
-    QPainter painter;
-    if (!painter.begin(&printer))
-        return false;
+    std::vector<PrintPage> pages;
     std::string setName;
     if (const auto* sets = Item<CUniComboBox>(IDC_SET_LIST))
         sets->GetItemText(setName, sets->currentIndex());
@@ -261,31 +261,42 @@ bool CParameterDlg::PrintLevels(QPrinter& printer, const std::vector<std::string
             const std::size_t open = entry.find('(');
             if (open != std::string::npos && entry.size() >= open + 2)
                 name = entry.substr(open + 1, entry.size() - open - 2);
-            int firstOfSet = 0;
             for (int i = 0; i < list->count(); ++i) {
                 std::string other;
                 list->GetItemText(other, i);
                 if (other.find("(" + name + ")", 1) != std::string::npos) {
-                    firstOfSet = i;
+                    d -= i;
                     break;
                 }
             }
-            d -= firstOfSet;
             heading += " (" + name + ")";
         }
-        if (name != openName || first) {
+        if (first || name != openName) {
             if (control.IsValid() && !name.empty())
                 control.GetEntryW("PSet", name, object);
             openName = name;
         }
-        object.SetPropertyW("ActualIndex", qx::FormatInt(d));
-        if (!first && !printer.newPage())
-            break;
         first = false;
+        object.SetPropertyW("ActualIndex", qx::FormatInt(d));
         PageValues values = ObjectPageValues(object);
         values.setName = setName;
         values.levelLine = heading;
-        PaintPage(printer, painter, values);
+        pages.push_back(MakePage(values));
+    }
+    return pages;
+}
+
+bool CParameterDlg::PrintLevels(QPrinter& printer, const std::vector<std::string>& levels)
+{
+    const std::vector<PrintPage> pages = LevelPrintPages(levels);
+    printer.setDocName(QStringLiteral("Parameters"));
+    QPainter painter;
+    if (pages.empty() || !painter.begin(&printer))
+        return false;
+    for (std::size_t i = 0; i < pages.size(); ++i) {
+        if (i > 0 && !printer.newPage())
+            break;
+        PaintPage(printer, painter, pages[i]);
     }
     return painter.end();
 }

@@ -2,6 +2,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 // The rules of the parameter-set editor's value fields without any window: which kind of
 // laser a set belongs to, the display and read-back conversions between stored values and
@@ -130,6 +131,32 @@ double LargestQSwitchTime(int frequency, int minFrequency);
 int LargestFrequency(double qSwitchTime);
 // GetLaserOnDelayMinimum's table.
 int LaserOnDelayMinimum(const LaserKind& kind, int jumpDelay, int frequency, int minFrequency);
+
+// --- the printed comment --------------------------------------------------------------------
+// The text broken into lines: each the longest front part whose width (measure) stays
+// below maxWidth, or the part up to and including the first line feed when that is
+// shorter (printed without the line feed); at least one character per line, so a
+// character wider than the box still moves on. An empty text is one empty line.
+template <class Measure>
+std::vector<std::u16string> WrapLines(std::u16string_view text, int maxWidth, Measure measure)
+{
+    std::vector<std::u16string> lines;
+    do {
+        const std::size_t feed = text.find(u'\n');
+        const std::size_t take = feed == std::u16string_view::npos ? text.size() : feed + 1;
+        std::size_t fit = 0;
+        while (fit < take && measure(text.substr(0, fit + 1)) < maxWidth)
+            ++fit;
+        if (fit == 0 && take > 0)
+            fit = 1;
+        std::u16string line(text.substr(0, fit));
+        if (!line.empty() && line.back() == u'\n')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        text.remove_prefix(fit);
+    } while (!text.empty());
+    return lines;
+}
 
 // --- text helpers -------------------------------------------------------------------------
 // The leading number of the text (C locale), 0 when there is none.

@@ -166,5 +166,25 @@ TEST(PSetFieldRules, RowsShownByLaserKind)
     EXPECT_TRUE(v.pulseWidth);
 }
 
+TEST(PSetFieldRules, CommentWrapsInsideTheBox)
+{
+    // Every character 10 units wide, the box 1000: 99 characters a line.
+    const auto measure = [](std::u16string_view text) { return static_cast<int>(text.size()) * 10; };
+    const std::u16string longText(600, u'x');
+    const auto lines = WrapLines(longText, 1000, measure);
+    ASSERT_EQ(lines.size(), 7u);
+    for (std::size_t i = 0; i + 1 < lines.size(); ++i)
+        EXPECT_EQ(lines[i].size(), 99u);
+    EXPECT_EQ(lines.back().size(), 6u);
+
+    const auto fed = WrapLines(u"ab\ncd", 1000, measure);
+    ASSERT_EQ(fed.size(), 2u);
+    EXPECT_EQ(fed[0], u"ab");
+    EXPECT_EQ(fed[1], u"cd");
+    EXPECT_EQ(WrapLines(u"", 1000, measure), std::vector<std::u16string>{u""});
+    // A character wider than the box still moves on.
+    EXPECT_EQ(WrapLines(u"abc", 5, measure).size(), 3u);
+}
+
 }  // namespace
 }  // namespace qx::pset

@@ -6,7 +6,10 @@
 #include <QSlider>
 #include <QLineEdit>
 #include <QPrinter>
+#include <QProcess>
+#include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <regex>
 #include <sstream>
@@ -14,7 +17,11 @@
 #include "app/ui/UiHooks.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "app/ui/dbclient/IFileManager.h"
+#include "app/ui/access/CAccessRights.h"
+#include "app/ui/controls/CGraphEditCtrl.h"
 #include "core/model/CParameterSet.h"
+#include "core/orders/COrder.h"
+#include "core/orders/COrderReal.h"
 #include "core/persist/CTextString.h"
 #include "core/persist/NumberText.h"
 #include "platform/ui/MessageBoxes.h"
@@ -64,21 +71,59 @@ void Click(QWidget& dialog, int id)
     button->click();
 }
 
+void AddLaserEntry(CPerDatabase& db, const char* name, const std::string& text)
+{
+    auto* entry = new CTextString(&db);
+    entry->SetAttribute("Text", text.c_str());
+    db.InsertEntry(entry, "Laser", name);
+}
+
+// The rows' values that start with the text.
+bool HasValue(const CParameterDlg::PrintPage& page, const std::string& label, const std::string& value)
+{
+    for (const auto& row : page.rows)
+        if (row.label == label && row.value == value)
+            return true;
+    return false;
+}
+
+#ifdef QX_PDFTOTEXT
+// The program's standard output; the program started with its argument list.
+std::string RunCapture(const QStringList& command)
+{
+    QProcess process;
+    process.start(command.front(), command.mid(1));
+    process.waitForFinished(20000);
+    return process.readAllStandardOutput().toStdString();
+}
+#endif
+
+int PdfPages(const std::string& file)
+{
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    const std::string pdf = bytes.str();
+    const std::regex page("/Type\\s*/Page[^s]");
+    return static_cast<int>(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()));
+}
+
 class ParameterDlgTest : public qx::test::ClientFixture {
 protected:
-    // The known database, with the "Laser" entries given (none: no entry).
-    void Open(std::optional<std::string> type = {}, int levels = 1)
+    // The known database, with the "Laser" "TYPE" given (none: no entry), P1 of that many
+    // levels, and whatever more adds.
+    void Open(std::optional<std::string> type = {}, int levels = 1,
+              const std::function<void(CPerDatabase&)>& more = {})
     {
         OpenFile([&](CPerDatabase& db) {
             qx::test::FillKnownDatabase(db);
-            if (type) {
-                auto* entry = new CTextString(&db);
-                entry->SetAttribute("Text", type->c_str());
-                db.InsertEntry(entry, "Laser", "TYPE");
-            }
+            if (type)
+                AddLaserEntry(db, "TYPE", *type);
             auto* set = dynamic_cast<CParameterSet*>(db.GetEntry("PSet", "P1"));
             for (int level = 2; level <= levels; ++level)
                 set->SetParameter(set->NewParameter(), level);
+            if (more)
+                more(db);
         });
         BindFileSide();
         Client().SetFileManager(&files);
@@ -254,24 +299,213 @@ TEST_F(ParameterDlgTest, RowsFollowTheLaserType)
 
 TEST_F(ParameterDlgTest, PrintsOnePageOfTheWorkingValuesToPdf)
 {
-    Open();
+    Open({}, 1, [](CPerDatabase& db) { AddLaserEntry(db, "MAXIMUM_LASER_PULSE_WIDTH", "200"); });
     CParameterDlg dialog("P1");
     dialog.show();
     QApplication::processEvents();
+    // Unapplied edits are printed.
     Type(dialog, CParameterDlg::IDC_JUMP_DELAY, "444");
+    Type(dialog, CParameterDlg::IDC_INTENSITY, "50");
     ASSERT_TRUE(dialog.ReadFields());
+    const CParameterDlg::PrintPage page = dialog.CurrentPrintPage();
+    EXPECT_EQ(page.setName, "P1");
+    EXPECT_EQ(page.levelText, " Index 1");
+    EXPECT_EQ(page.rows.size(), 22u);  // Q-switched with a pulse width
+    EXPECT_TRUE(HasValue(page, "Jump-Delay", "444 µs"));
+    EXPECT_TRUE(HasValue(page, "Markierintensität", "50.0 %"));
+    EXPECT_TRUE(HasValue(page, "Linienbreite", "0.01 mm"));
+    EXPECT_TRUE(HasValue(page, "CW-Betrieb", "q (OFF) "));
+    EXPECT_TRUE(page.rows[12].label == "Pulsweite" && page.rows[13].label == "On-Delay");
+
+    auto* comment = FindControl<CGraphEditCtrl>(&dialog, CParameterDlg::IDC_COMMENT);
+    comment->SetTextUtf8(std::string(600, 'w'), false);
     const std::string file = dir.file("parameters.pdf");
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(QString::fromStdString(file));
     ASSERT_TRUE(dialog.PrintCurrentPage(printer));
-    std::ifstream in(file, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    const std::string pdf = bytes.str();
-    const std::regex page("/Type\\s*/Page[^s]");
-    EXPECT_EQ(std::distance(std::sregex_iterator(pdf.begin(), pdf.end(), page), std::sregex_iterator()), 1);
-    EXPECT_NE(pdf.find("/Title"), std::string::npos);
+    EXPECT_EQ(PdfPages(file), 1);
+#ifdef QX_PDFTOTEXT
+    // With poppler's tools: the text as a reader sees it.
+    const std::string text = RunCapture({QX_PDFTOTEXT, "-layout", QString::fromStdString(file), "-"});
+    EXPECT_NE(text.find("P1"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(text, std::regex("\\d\\d:\\d\\d +\\w+, \\w+ \\d\\d, \\d{4}")));
+    EXPECT_NE(text.find("50.0 %"), std::string::npos);
+    EXPECT_NE(text.find("0.01 mm"), std::string::npos);
+    EXPECT_NE(RunCapture({QX_PDFINFO, QString::fromStdString(file)}).find("Title:           Parameters"), std::string::npos);
+#endif
+}
+
+TEST_F(ParameterDlgTest, PrintsChosenLevelsFromTheDatabase)
+{
+    Open("CO2", 3);
+    CParameterDlg dialog("P1");
+    dialog.show();
+    QApplication::processEvents();
+    const auto pages = dialog.LevelPrintPages({"1", "2", "3"});
+    ASSERT_EQ(pages.size(), 3u);
+    EXPECT_EQ(pages[2].levelText, " Index 3");
+    EXPECT_EQ(pages[0].rows.size(), 18u);
+    EXPECT_TRUE(HasValue(pages[0], "CW-Betrieb", "q (OFF) "));
+    const std::string file = dir.file("levels.pdf");
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(QString::fromStdString(file));
+    ASSERT_TRUE(dialog.PrintLevels(printer, {"1", "2", "3"}));
+    EXPECT_EQ(PdfPages(file), 3);
+}
+
+TEST_F(ParameterDlgTest, CwLevelKeepsItsFrequencyWhenWritten)
+{
+    Open({}, 1, [](CPerDatabase& db) {
+        auto* set = dynamic_cast<CParameterSet*>(db.GetEntry("PSet", "P1"));
+        set->SetAttribute("ActualIndex", "1");
+        set->SetAttribute("OperatingMode", "c");
+        set->SetAttribute("LaserFrequency", "12345");
+        set->SetAttribute("Queueswitch", "7");
+    });
+    CParameterDlg dialog("P1");
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(FindControl<QAbstractButton>(&dialog, CParameterDlg::IDC_CW)->isChecked());
+    for (const int id : {CParameterDlg::IDC_FREQUENCY, CParameterDlg::IDC_QSWITCH, CParameterDlg::IDC_FREQUENCY_SLIDER,
+                         CParameterDlg::IDC_QSWITCH_SLIDER})
+        EXPECT_FALSE(FindControl(&dialog, id)->isEnabled()) << id;
+    std::string defaultFrequency = qx::test::ServerProperty(*fileControl, "PSet", "P1", "DefaultLaserFrequency");
+    EXPECT_EQ(TextOf(FindControl(&dialog, CParameterDlg::IDC_FREQUENCY)), defaultFrequency);
+    Type(dialog, CParameterDlg::IDC_JUMP_DELAY, "310");
+    Click(dialog, CParameterDlg::IDC_APPLY);
+    EXPECT_EQ(qx::test::ServerProperty(*fileControl, "PSet", "P1", "JumpDelay"), "310");
+    EXPECT_EQ(qx::test::ServerProperty(*fileControl, "PSet", "P1", "LaserFrequency"), "12345");
+    EXPECT_EQ(qx::test::ServerProperty(*fileControl, "PSet", "P1", "Queueswitch"), "7");
+    EXPECT_EQ(qx::test::ServerProperty(*fileControl, "PSet", "P1", "OperatingMode"), "c");
+}
+
+TEST_F(ParameterDlgTest, MixedJobListsTheLevelsOfEverySet)
+{
+    Open({}, 1, [](CPerDatabase& db) {
+        for (const auto& [name, count] : {std::pair{"A", 2}, std::pair{"B", 1}}) {
+            auto* set = new CParameterSet(&db);
+            for (int level = 1; level <= count; ++level)
+                set->SetParameter(set->NewParameter(), level);
+            db.InsertEntry(set, "PSet", name);
+        }
+        auto* b = dynamic_cast<CParameterSet*>(db.GetEntry("PSet", "B"));
+        b->SetAttribute("ActualIndex", "1");
+        b->SetAttribute("JumpDelay", "777");
+        auto* job = dynamic_cast<COrder*>(db.GetEntry("Order", "J1"));
+        job->SetParameterName("");
+        job->GetRealOrder()->SetMultiParameterSetMode(true);
+        job->GetRealOrder()->AddParameterSetName("A");
+        job->GetRealOrder()->AddParameterSetName("B");
+        job->GetRealOrder()->SetPrepared(true);
+    });
+    ModalHost::Expect(qx::ui::IDOK);  // no name, but a job: nothing asked; spare answer unused
+    CParameterDlg dialog;
+    dialog.show();
+    QApplication::processEvents();
+    ModalHost::Reset();
+    auto* sets = FindControl<QComboBox>(&dialog, CParameterDlg::IDC_SET_LIST);
+    EXPECT_EQ(sets->currentText().toStdString(), "(mixed parameter set)");
+    auto* levels = FindControl<QComboBox>(&dialog, CParameterDlg::IDC_LEVEL_LIST);
+    ASSERT_EQ(levels->count(), 3);
+    EXPECT_EQ(levels->itemText(0).toStdString(), " Index 1 (A)");
+    EXPECT_EQ(levels->itemText(1).toStdString(), " Index 2 (A)");
+    EXPECT_EQ(levels->itemText(2).toStdString(), " Index 3 (B)");
+    EXPECT_FALSE(FindControl(&dialog, CParameterDlg::IDC_REMOVE_LEVEL)->isEnabled());
+    levels->setCurrentIndex(2);
+    Q_EMIT levels->activated(2);
+    EXPECT_EQ(dialog.GetOpenSetName(), "B");
+    EXPECT_EQ(dialog.GetCurrentLevel(), 1);
+    EXPECT_EQ(TextOf(FindControl(&dialog, CParameterDlg::IDC_JUMP_DELAY)), "777");
+
+    const auto pages = dialog.LevelPrintPages({"1", "3"});
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[1].levelText, " Index 3 (B)");
+    EXPECT_TRUE(HasValue(pages[1], "Jump-Delay", "777 µs"));
+}
+
+TEST_F(ParameterDlgTest, AccessRightsDisableFieldsButNotTheArrows)
+{
+    const CAccessRights::Right parameterRights[] = {
+        CAccessRights::kPSetJumpSpeed,  CAccessRights::kPSetMarkSpeed,     CAccessRights::kPSetJumpDelay,
+        CAccessRights::kPSetMarkDelay,  CAccessRights::kPSetStrokeDelay,   CAccessRights::kPSetLaserOnDelay,
+        CAccessRights::kPSetLaserOffDelay, CAccessRights::kPSetLineWidth,  CAccessRights::kPSetOverlap,
+        CAccessRights::kPSetMinVector,  CAccessRights::kPSetMaxVector,     CAccessRights::kPSetPower,
+        CAccessRights::kPSetFrequency,  CAccessRights::kPSetQSWidth,       CAccessRights::kPSetFPSCorrection,
+        CAccessRights::kPSetGreyScale};
+    struct Case {
+        const char* name;
+        std::vector<CAccessRights::Right> denied;
+        std::vector<int> disabled, enabled;
+    } cases[] = {
+        {"no power",
+         {CAccessRights::kPSetPower},
+         {CParameterDlg::IDC_INTENSITY, CParameterDlg::IDC_INTENSITY_SLIDER},
+         {CParameterDlg::IDC_PULSE_WIDTH, CParameterDlg::IDC_JUMP_DELAY, CParameterDlg::IDC_FREQUENCY_SLIDER}},
+        {"no parameter at all",
+         {std::begin(parameterRights), std::end(parameterRights)},
+         {CParameterDlg::IDC_PULSE_WIDTH, CParameterDlg::IDC_PULSE_WIDTH_SLIDER, CParameterDlg::IDC_JUMP_DELAY},
+         {CParameterDlg::IDC_JUMP_DELAY_SPIN, CParameterDlg::IDC_ON_DELAY_SPIN, CParameterDlg::IDC_MARK_SPEED_SPIN}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open({}, 1, [](CPerDatabase& db) { AddLaserEntry(db, "MAXIMUM_LASER_PULSE_WIDTH", "200"); });
+        qx::test::TempDir config;
+        qx::test::ScopedEnv home("XDG_CONFIG_HOME", config.path().string());
+        std::string xml = "<AccessRights><Level2>";
+        for (const CAccessRights::Right right : c.denied) {
+            const std::string element = CAccessRights::GetRightName(right);
+            xml += "<" + element + ">false</" + element + ">";
+        }
+        xml += "</Level2></AccessRights>";
+        std::filesystem::create_directories(config.file("quorvantix"));
+        std::ofstream(config.file("quorvantix/AccessRights.xml")) << xml;
+        CAccessRights rights;
+        rights.Load();  // level 2
+        qx::UiHooks::Instance().accessRights = [&rights] { return &rights; };
+        CParameterDlg dialog("P1");
+        dialog.show();
+        QApplication::processEvents();
+        for (const int id : c.disabled)
+            EXPECT_FALSE(FindControl(&dialog, id)->isEnabled()) << id;
+        for (const int id : c.enabled)
+            EXPECT_TRUE(FindControl(&dialog, id)->isEnabled()) << id;
+        qx::UiHooks::Instance().accessRights = nullptr;
+        dialog.close();
+        CDatabaseClient::DestroyInstance();
+    }
+}
+
+TEST_F(ParameterDlgTest, RefreshShowsWhatTheDatabaseHoldsNow)
+{
+    Open();
+    CParameterDlg dialog("P1");
+    dialog.show();
+    QApplication::processEvents();
+    Type(dialog, CParameterDlg::IDC_JUMP_DELAY, "401");
+    ASSERT_TRUE(Client().SetParameterSetValue("P1", 1, "JumpDelay", "1234"));
+    static_cast<qx::shell::IParameterDialog&>(dialog).ReloadValues();
+    EXPECT_EQ(TextOf(FindControl(&dialog, CParameterDlg::IDC_JUMP_DELAY)), "1234");
+    EXPECT_EQ(TextOf(FindControl(&dialog, 12273)), "Schließen");
+    EXPECT_FALSE(FindControl(&dialog, CParameterDlg::IDC_APPLY)->isEnabled());
+}
+
+TEST_F(ParameterDlgTest, WithoutDatabaseOrJobTheDialogSaysSo)
+{
+    CDatabaseClient::GetInstance();
+    ModalHost::Reset();
+    ModalHost::Expect(ModalAnswer{-1, {}, [](QWidget& shown) {
+                                      // The starting values, none of them out of range.
+                                      EXPECT_EQ(TextOf(FindControl(&shown, CParameterDlg::IDC_JUMP_DELAY)), "300");
+                                      Click(shown, CParameterDlg::IDC_CANCEL);
+                                  }});
+    ModalHost::Expect(qx::ui::IDOK);
+    EXPECT_EQ(CParameterDlg::Edit("", nullptr), qx::ui::IDCANCEL);
+    bool told = false;
+    for (const auto& request : ModalHost::Log())
+        told |= request.text == "Keine Datenbank ausgewählt.";
+    EXPECT_TRUE(told);
 }
 
 }  // namespace
