@@ -14,6 +14,8 @@
 #include <regex>
 #include <sstream>
 
+#include "app/shell/CLaserStatus.h"
+#include "app/shell/ControlHost.h"
 #include "app/ui/UiHooks.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "app/ui/dbclient/IFileManager.h"
@@ -211,7 +213,11 @@ TEST_F(ParameterDlgTest, ProposedNamesAndNewSet)
 
 TEST_F(ParameterDlgTest, AddAndRemoveLevels)
 {
-    Open({}, 3);
+    Open({}, 3, [](CPerDatabase& db) {
+        auto* set = dynamic_cast<CParameterSet*>(db.GetEntry("PSet", "P1"));
+        set->SetAttribute("ActualIndex", "2");
+        set->SetAttribute("JumpDelay", "222");
+    });
     CParameterDlg dialog("P1");
     dialog.show();
     QApplication::processEvents();
@@ -233,6 +239,10 @@ TEST_F(ParameterDlgTest, AddAndRemoveLevels)
     EXPECT_EQ(dialog.GetCurrentLevel(), 4);
     EXPECT_EQ(LocalP1()->GetCount(), 4);
     EXPECT_EQ(qx::test::ServerProperty(*fileControl, "PSet", "P1", "MaxUsedIndex"), "4");
+    // The new last level is a copy of the one shown when it was added.
+    EXPECT_EQ(TextOf(FindControl(&dialog, CParameterDlg::IDC_JUMP_DELAY)), "222");
+    LocalP1()->SetAttribute("ActualIndex", "4");
+    EXPECT_EQ(LocalValue("JumpDelay"), "222");
 
     levels->setCurrentIndex(3);
     Q_EMIT levels->activated(3);
@@ -489,6 +499,109 @@ TEST_F(ParameterDlgTest, RefreshShowsWhatTheDatabaseHoldsNow)
     EXPECT_EQ(TextOf(FindControl(&dialog, CParameterDlg::IDC_JUMP_DELAY)), "1234");
     EXPECT_EQ(TextOf(FindControl(&dialog, 12273)), "Schließen");
     EXPECT_FALSE(FindControl(&dialog, CParameterDlg::IDC_APPLY)->isEnabled());
+}
+
+// The controller's link as the laser status sees it: connected, nothing else.
+class ConnectedLink final : public qx::shell::CActiveConnectionControl {
+public:
+    bool IsConnectedToLaser() override { return true; }
+};
+
+TEST_F(ParameterDlgTest, ApplyWhileTheJobsSetIsMarkedAsksFirst)
+{
+    struct Case {
+        const char* name;
+        int answer;
+        bool stored;
+        int result;
+    } cases[] = {{"declined", qx::ui::IDCANCEL, false, qx::ui::IDCANCEL}, {"stop and apply", qx::ui::IDOK, true, qx::ui::IDOK}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Open();
+        Client().SetOnline(true);
+        ConnectedLink link;
+        CLaserStatus* status = CLaserStatus::Instance();
+        status->SetConnectionControl(&link);
+        status->SetActualJob("J1");
+        status->SetMarkingActive(true);
+        CParameterDlg dialog("P1");
+        ModalHost::Expect(ModalAnswer{-1, {}, [&](QWidget& shown) {
+                                          Type(shown, CParameterDlg::IDC_JUMP_DELAY, "321");
+                                          ModalHost::Expect(c.answer);
+                                          Click(shown, CParameterDlg::IDC_APPLY);
+                                          Click(shown, CParameterDlg::IDC_CANCEL);
+                                      }});
+        EXPECT_EQ(dialog.DoModal(), c.result);
+        bool warned = false;
+        for (const auto& request : ModalHost::Log())
+            warned |= request.caption == "Hinzufügen";
+        EXPECT_TRUE(warned);
+        EXPECT_EQ(qx::test::ServerProperty(*fileControl, "PSet", "P1", "JumpDelay") == "321", c.stored);
+        status->SetConnectionControl(nullptr);
+        CLaserStatus::ReleaseInstance();
+        CDatabaseClient::DestroyInstance();
+    }
+}
+
+TEST_F(ParameterDlgTest, OpenedForTheJobApplyMakesThePickedSetTheJobs)
+{
+    Open();
+    CParameterDlg dialog;
+    dialog.show();
+    QApplication::processEvents();
+    auto* sets = FindControl<QComboBox>(&dialog, CParameterDlg::IDC_SET_LIST);
+    EXPECT_EQ(sets->currentText().toStdString(), "P1");
+    const int p2 = sets->findText("P2");
+    ASSERT_GE(p2, 0);
+    sets->setCurrentIndex(p2);
+    Q_EMIT sets->activated(p2);
+    // Another set picked: OK and Apply on, Cancel still "Schließen".
+    EXPECT_TRUE(FindControl(&dialog, CParameterDlg::IDC_APPLY)->isEnabled());
+    EXPECT_EQ(TextOf(FindControl(&dialog, 12273)), "Schließen");
+    Click(dialog, CParameterDlg::IDC_APPLY);
+    EXPECT_EQ(Client().GetJobParameterSet("J1"), "P2");
+}
+
+TEST_F(ParameterDlgTest, LevelsAtTheLimitOrInUseStay)
+{
+    Open({}, 10);
+    CParameterDlg dialog("P1");
+    dialog.show();
+    QApplication::processEvents();
+    ASSERT_EQ(dialog.GetMaxIndex(), 10);
+    auto* levels = FindControl<QComboBox>(&dialog, CParameterDlg::IDC_LEVEL_LIST);
+    levels->setCurrentIndex(4);
+    Q_EMIT levels->activated(4);
+    EXPECT_FALSE(FindControl(&dialog, CParameterDlg::IDC_ADD_LEVEL)->isEnabled());
+    dialog.OnAddLevel();
+    EXPECT_EQ(dialog.GetMaxUsedIndex(), 10);
+    EXPECT_EQ(levels->currentIndex(), 0);
+    EXPECT_EQ(dialog.GetCurrentLevel(), 1);
+
+    // A job uses the last level.
+    const auto saved = CParameterSet::SetHighestUsedLevelHook([](const CParameterSet&) { return 10; });
+    levels->setCurrentIndex(9);
+    Q_EMIT levels->activated(9);
+    ModalHost::Expect(qx::ui::IDOK);
+    Click(dialog, CParameterDlg::IDC_REMOVE_LEVEL);
+    CParameterSet::SetHighestUsedLevelHook(saved);
+    EXPECT_EQ(ModalHost::Log().back().text,
+              "Die aktuelle Indestufe wird von folgenden Vorlagen\n verwendet und kann nicht gelöscht werden.\n\n");
+    EXPECT_EQ(dialog.GetMaxUsedIndex(), 10);
+}
+
+TEST_F(ParameterDlgTest, DeleteErasesTheSelectedSetOnBothSides)
+{
+    Open();
+    CParameterDlg dialog("P2");
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(FindControl(&dialog, CParameterDlg::IDC_DELETE)->isVisible());
+    ModalHost::Expect(qx::ui::IDYES);
+    dialog.OnDeleteSet();
+    EXPECT_EQ(local.GetEntry("PSet", "P2"), nullptr);
+    EXPECT_EQ(qx::test::ServerProperty(*fileControl, "PSet", "P2", "MaxUsedIndex"), "<none>");
+    EXPECT_EQ(FindControl<QComboBox>(&dialog, CParameterDlg::IDC_SET_LIST)->findText("P2"), -1);
 }
 
 TEST_F(ParameterDlgTest, WithoutDatabaseOrJobTheDialogSaysSo)
