@@ -176,7 +176,12 @@ private:
     void SelectFieldText(int id);
     bool IsInch() const { return m_bInch; }
     int LevelPositionOf(int level) const;
-    void PaintPage(QPrinter& printer, class QPainter& painter, const PrintPage& page);
+    // The header of the current-level page or of a chosen-level page; the line below it.
+    int PrintPageHeader(QPrinter& printer, class QPainter& painter, const PrintPage& page);
+    int PrintLevelPageHeader(QPrinter& printer, QPainter& painter, const PrintPage& page);
+    // The table and the comment box from that line down.
+    void PrintLevelPage(QPrinter& printer, QPainter& painter, const PrintPage& page, int top);
+    QString LabelText(int id) const;
     PrintPage MakePage(const PageValues& values) const;
     PageValues CurrentPageValues() const;
     PageValues ObjectPageValues(qx::dbclient::DbObjectDriver& object) const;

@@ -131,7 +131,6 @@ void CParameterDlg::ConnectFields()
             slider->setRange(range.minimum, range.maximum);
     if (auto* comment = Item<CGraphEditCtrl>(IDC_COMMENT)) {
         comment->SetOnScreenKeypad(IDC_COMMENT_GROUP, 0, 3, 0);
-        comment->setProperty("qxMaxChars", 1000);
     }
     const bool softkey = qx::UiHooks::Instance().softkeyEnabled ? qx::UiHooks::Instance().softkeyEnabled() : true;
     for (const qx::pset::FieldRow& row : qx::pset::ParameterDlgRows()) {
@@ -163,17 +162,6 @@ void CParameterDlg::ConnectFields()
             if (!checked)
                 WriteFields();
             SetModified(true);
-        });
-    if (auto* comment = Item<CGraphEditCtrl>(IDC_COMMENT))
-        connect(comment, &QTextEdit::textChanged, this, [comment] {
-            // The comment keeps to its 1000 characters.
-            const QString text = comment->toPlainText();
-            if (text.size() > 1000) {
-                QTextCursor cursor = comment->textCursor();
-                comment->setPlainText(text.left(1000));
-                cursor.movePosition(QTextCursor::End);
-                comment->setTextCursor(cursor);
-            }
         });
 }
 

@@ -2,8 +2,12 @@
 // labels and values and a box with the set's comment, on a QPrinter (a printer or PDF).
 #include "app/config/base/pset/CParameterDlg.h"
 
-#include <QDateTime>
-#include <QLocale>
+#include <cstdio>
+#include <ctime>
+#include <iomanip>
+#include <locale>
+#include <sstream>
+
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -35,6 +39,14 @@ std::string Fixed5(double value)
     return StripTrailingZeros(qx::FormatFixed(value, 5));
 }
 
+// The CW row: "%1c (ON)" with 'c' in CW mode, else "%1c (OFF)" with the mode letter.
+std::string ModeText(bool cw, char mode)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, cw ? "%1c (ON)" : "%1c (OFF)", mode);
+    return text;
+}
+
 QFont PrintFont(int height)
 {
     QFont font(qx::ui::ToQString(qx::ui::MapFontFace("Arial Unicode MS")));
@@ -62,7 +74,7 @@ CParameterDlg::PageValues CParameterDlg::CurrentPageValues() const
     v.pulseWidth = qx::FormatInt(m_work.pulseWidth);
     v.onDelay = qx::FormatInt(m_work.laserOnDelay);
     v.offDelay = qx::FormatInt(m_work.laserOffDelay);
-    v.mode = m_work.mode == 'c' ? "c (ON)" : std::string(1, m_work.mode) + " (OFF)";
+    v.mode = ModeText(m_work.mode == 'c', m_work.mode);
     v.lineWidth = Fixed5(m_work.lineWidth / 1000.0 / factor);
     v.overlap = qx::FormatInt(static_cast<int>(m_work.overlap));
     v.minVector = Fixed5(m_work.minVector / 1000.0 / factor);
@@ -94,7 +106,7 @@ CParameterDlg::PageValues CParameterDlg::ObjectPageValues(qx::dbclient::DbObject
     v.pulseWidth = read("PulseWidth");
     v.onDelay = read("LaserOnDelay");
     v.offDelay = read("LaserOffDelay");
-    v.mode = cw ? "c (ON)" : "q (OFF)";
+    v.mode = ModeText(cw, cw ? 'c' : 'q');
     v.lineWidth = Fixed5(NumberOf(read("LineWidth")) / 1000.0 / factor);
     v.overlap = qx::pset::OverlapText(qx::pset::OverlapFromStored(static_cast<int>(NumberOf(read("LineOverlap")))));
     v.minVector = Fixed5(NumberOf(read("MinVector")) / 1000.0 / factor);
@@ -143,12 +155,61 @@ CParameterDlg::PrintPage CParameterDlg::MakePage(const PageValues& v) const
     return page;
 }
 
-void CParameterDlg::PaintPage(QPrinter& printer, QPainter& painter, const PrintPage& page)
+namespace {
+
+// The printed date line: the C locale's names, as "%H:%M  %A, %B %d, %Y" writes them.
+QString DateLine()
 {
-    const auto label = [this](int id) {
-        const QWidget* control = GetDlgItem(id);
-        return control ? qx::ui::GetWindowText(*control) : QString();
-    };
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    std::ostringstream os;
+    os.imbue(std::locale::classic());
+    os << std::put_time(&local, "%H:%M  %A, %B %d, %Y");
+    return qx::ui::ToQString(os.str());
+}
+
+// One header line at the left margin; the line position moves by its height plus H.
+void HeaderLine(QPainter& painter, const QString& text, int height, int left, int h, int& y)
+{
+    painter.setFont(PrintFont(height));
+    painter.drawText(QPoint(left, y + painter.fontMetrics().ascent()), text);
+    y += painter.fontMetrics().height() + h;
+}
+
+}  // namespace
+
+int CParameterDlg::PrintPageHeader(QPrinter& printer, QPainter& painter, const PrintPage& page)
+{
+    const int dpi = printer.logicalDpiY();
+    const int h = 8 * dpi / 72;
+    int y = dpi / 2;
+    HeaderLine(painter, DateLine(), h, dpi, h, y);
+    HeaderLine(painter, LabelText(IDC_SET_GROUP) + QStringLiteral(" : ") + qx::ui::ToQString(page.setName), h * 3 / 2, dpi, h, y);
+    HeaderLine(painter, LabelText(IDC_LEVEL_COUNT) + QStringLiteral(" : ") + qx::ui::ToQString(page.levelText), h * 6 / 5, dpi, h, y);
+    return y;
+}
+
+int CParameterDlg::PrintLevelPageHeader(QPrinter& printer, QPainter& painter, const PrintPage& page)
+{
+    const int dpi = printer.logicalDpiY();
+    const int h = 8 * dpi / 72;
+    int y = dpi / 2;
+    HeaderLine(painter, DateLine(), h, dpi, h, y);
+    HeaderLine(painter, LabelText(IDC_SET_GROUP) + QStringLiteral(": ") + qx::ui::ToQString(page.setName), h * 3 / 2, dpi, h, y);
+    HeaderLine(painter, LabelText(IDC_LEVEL_COUNT) + QStringLiteral(":") + qx::ui::ToQString(page.levelText), h * 6 / 5, dpi, h, y);
+    return y;
+}
+
+QString CParameterDlg::LabelText(int id) const
+{
+    const QWidget* control = GetDlgItem(id);
+    return control ? qx::ui::GetWindowText(*control) : QString();
+}
+
+void CParameterDlg::PrintLevelPage(QPrinter& printer, QPainter& painter, const PrintPage& page, int top)
+{
+    const auto label = [this](int id) { return LabelText(id); };
     const int dpi = printer.logicalDpiY();
     const int h = 8 * dpi / 72;
     const int left = dpi;
@@ -156,21 +217,10 @@ void CParameterDlg::PaintPage(QPrinter& printer, QPainter& painter, const PrintP
     const QRectF printable = printer.pageRect(QPrinter::DevicePixel);
     const int offsetX = static_cast<int>(printable.x() - paper.x());
     const int width = static_cast<int>(paper.width()) - 2 * offsetX - 2 * dpi;
-    // The painter's origin is the printable area's corner; the margins are measured from it.
-    int y = dpi / 2;
-    const auto line = [&](const QString& text, int height) {
-        painter.setFont(PrintFont(height));
-        painter.drawText(QPoint(left, y + painter.fontMetrics().ascent()), text);
-        y += painter.fontMetrics().height() + h;
-    };
-    line(QLocale::c().toString(QDateTime::currentDateTime(), QStringLiteral("HH:mm  dddd, MMMM dd, yyyy")), h);
-    line(label(IDC_SET_GROUP) + QStringLiteral(" : ") + qx::ui::ToQString(page.setName), h * 3 / 2);
-    line(label(IDC_LEVEL_COUNT) + QStringLiteral(" : ") + qx::ui::ToQString(page.levelText), h * 6 / 5);
 
     QPen pen(Qt::black);
     pen.setWidth(5);
     painter.setPen(pen);
-    const int top = y;
     const int rowHeight = 2 * h;
     const int labelWidth = width * 7 / 10;
     const int tableHeight = static_cast<int>(page.rows.size()) * rowHeight;
@@ -203,6 +253,13 @@ void CParameterDlg::PaintPage(QPrinter& printer, QPainter& painter, const PrintP
     std::u16string comment;
     if (const auto* edit = Item<CGraphEditCtrl>(IDC_COMMENT))
         edit->GetTextW(comment, false);
+    // The edit ends its paragraphs with "\r" as the old rich edit did; the box breaks at "\n".
+    for (std::size_t at = comment.find(u'\r'); at != std::u16string::npos; at = comment.find(u'\r', at)) {
+        if (at + 1 < comment.size() && comment[at + 1] == u'\n')
+            comment.erase(at, 1);
+        else
+            comment[at] = u'\n';
+    }
     painter.setFont(PrintFont(h));
     const QFontMetrics metrics = painter.fontMetrics();
     int textY = boxTop + 4;
@@ -234,7 +291,8 @@ bool CParameterDlg::PrintCurrentPage(QPrinter& printer)
     QPainter painter;
     if (!painter.begin(&printer))
         return false;
-    PaintPage(printer, painter, CurrentPrintPage());
+    const PrintPage page = CurrentPrintPage();
+    PrintLevelPage(printer, painter, page, PrintPageHeader(printer, painter, page));
     return painter.end();
 }
 
@@ -296,7 +354,7 @@ bool CParameterDlg::PrintLevels(QPrinter& printer, const std::vector<std::string
     for (std::size_t i = 0; i < pages.size(); ++i) {
         if (i > 0 && !printer.newPage())
             break;
-        PaintPage(printer, painter, pages[i]);
+        PrintLevelPage(printer, painter, pages[i], PrintLevelPageHeader(printer, painter, pages[i]));
     }
     return painter.end();
 }

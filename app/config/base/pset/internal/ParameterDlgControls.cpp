@@ -84,6 +84,8 @@ QWidget* MakeUpDown()
 QWidget* MakeComment()
 {
     auto* edit = new CGraphEditCtrl;
+    edit->SetMultiLine(true);
+    edit->LimitText(1000);
     edit->setLineWrapMode(QTextEdit::WidgetWidth);
     return edit;
 }
