@@ -8,6 +8,7 @@
 #include "app/config/base/CApplyWarningDialog.h"
 #include "app/config/base/pset/CNewParameterNameDlg.h"
 #include "app/config/base/pset/internal/ParameterDlgControls.h"
+#include "app/screen/DeviceColours.h"
 #include "app/shell/CLaserStatus.h"
 #include "app/shell/CQuorvantixUIDlg.h"
 #include "app/ui/UiHooks.h"
@@ -24,6 +25,7 @@
 #include "core/persist/CQxConfig.h"
 #include "core/persist/NumberText.h"
 #include "core/persist/TextHelpers.h"
+#include "platform/sys/ProfileStore.h"
 #include "platform/ui/WaitCursor.h"
 
 using qx::pset::NumberOf;
@@ -138,6 +140,9 @@ int CParameterDlg::Edit(const std::string& name, QWidget* parent)
 bool CParameterDlg::OnInitDialog()
 {
     CUnicodeDialog::OnInitDialog();
+    // Every conversion from now on uses the unit setting (the unit texts follow when
+    // the window is first shown).
+    m_bInch = GetAppProfile().GetProfileInt("Unit", "Unit", 0) == 1;
     SetUnicodeTitle(qx::appui::LoadTextW(kTemplateId));
     for (const int id : kLocalised)
         SetDlgItemTextFromId(this, static_cast<unsigned>(id));

@@ -8,6 +8,7 @@
 #include <QSlider>
 
 #include "app/config/base/pset/internal/ParameterDlgControls.h"
+#include "app/screen/DeviceColours.h"
 #include "app/ui/UiHooks.h"
 #include "app/ui/access/CAccessRights.h"
 #include "app/ui/controls/CGraphEditCtrl.h"
@@ -22,8 +23,6 @@
 #include "platform/sys/ProfileStore.h"
 #include "platform/ui/FieldExchange.h"
 #include "platform/ui/QtText.h"
-
-qx::platform::ProfileStore& GetAppProfile();
 
 using qx::pset::NumberOf;
 

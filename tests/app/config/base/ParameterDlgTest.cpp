@@ -14,6 +14,7 @@
 #include <regex>
 #include <sstream>
 
+#include "app/screen/DeviceColours.h"
 #include "app/shell/CLaserStatus.h"
 #include "app/shell/ControlHost.h"
 #include "app/ui/UiHooks.h"
@@ -26,6 +27,7 @@
 #include "core/orders/COrderReal.h"
 #include "core/persist/CTextString.h"
 #include "core/persist/NumberText.h"
+#include "platform/sys/MemoryProfile.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ModalHost.h"
 #include "platform/ui/QtText.h"
@@ -602,6 +604,31 @@ TEST_F(ParameterDlgTest, DeleteErasesTheSelectedSetOnBothSides)
     EXPECT_EQ(local.GetEntry("PSet", "P2"), nullptr);
     EXPECT_EQ(qx::test::ServerProperty(*fileControl, "PSet", "P2", "MaxUsedIndex"), "<none>");
     EXPECT_EQ(FindControl<QComboBox>(&dialog, CParameterDlg::IDC_SET_LIST)->findText("P2"), -1);
+}
+
+TEST_F(ParameterDlgTest, InchesShowAndKeepTheStoredValues)
+{
+    qx::platform::MemoryProfile profile;
+    profile.WriteProfileInt("Unit", "Unit", 1);
+    SetAppProfile(&profile);
+    Open({}, 1, [](CPerDatabase& db) {
+        auto* set = dynamic_cast<CParameterSet*>(db.GetEntry("PSet", "P1"));
+        set->SetAttribute("ActualIndex", "1");
+        set->SetAttribute("vJump", "2540");
+        set->SetAttribute("LineWidth", "254");
+    });
+    CParameterDlg dialog("P1");
+    dialog.show();
+    QApplication::processEvents();
+    EXPECT_EQ(TextOf(FindControl(&dialog, CParameterDlg::IDC_JUMP_SPEED)), "100.000");
+    EXPECT_EQ(TextOf(FindControl(&dialog, 12156)), "in/s");
+    EXPECT_EQ(TextOf(FindControl(&dialog, 12158)), "in");
+    EXPECT_EQ(TextOf(FindControl(&dialog, CParameterDlg::IDC_LINE_WIDTH)), "0.01000");
+    Type(dialog, CParameterDlg::IDC_MARK_DELAY, "5");
+    Click(dialog, CParameterDlg::IDC_APPLY);
+    EXPECT_EQ(qx::test::ServerProperty(*fileControl, "PSet", "P1", "vJump"), "2540");
+    EXPECT_EQ(qx::test::ServerProperty(*fileControl, "PSet", "P1", "LineWidth"), "254");
+    SetAppProfile(nullptr);
 }
 
 TEST_F(ParameterDlgTest, WithoutDatabaseOrJobTheDialogSaysSo)

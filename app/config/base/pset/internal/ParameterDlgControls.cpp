@@ -1,5 +1,6 @@
 #include "app/config/base/pset/internal/ParameterDlgControls.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QSlider>
@@ -32,15 +33,36 @@ void UpDownControl::SetRangeKeepingField(int minimum, int maximum)
     setRange(minimum, maximum);
 }
 
+int UpDownControl::Acceleration(qint64 heldMilliseconds)
+{
+    if (heldMilliseconds >= 6000)
+        return 10;
+    if (heldMilliseconds >= 4000)
+        return 5;
+    if (heldMilliseconds >= 2000)
+        return 2;
+    return 1;
+}
+
+void UpDownControl::mousePressEvent(QMouseEvent* event)
+{
+    m_held.start();
+    QScrollBar::mousePressEvent(event);
+}
+
 void UpDownControl::Step(int action)
 {
     if (!m_pBuddy)
         return;
+    // Held with the mouse: the longer, the larger the step; keys step by 1.
+    const int step = m_held.isValid() && QApplication::mouseButtons() != Qt::NoButton
+                         ? Acceleration(m_held.elapsed())
+                         : 1;
     int value = static_cast<int>(NumberOf(qx::ui::ToUtf8(m_pBuddy->text())));
     if (action == SliderSingleStepAdd || action == SliderPageStepAdd)
-        ++value;
+        value += step;
     else if (action == SliderSingleStepSub || action == SliderPageStepSub)
-        --value;
+        value -= step;
     else
         return;
     value = std::clamp(value, minimum(), maximum());
