@@ -20,6 +20,8 @@
 // - graphModel: the main window, when it makes the layout editor panel (the editor's
 //   model); default none, so the database client hands its database to no editor and
 //   stores variables without the editor's font pool.
+// - recheckComponents: the layout editor's model, where it fills graphModel; default
+//   none, so storing a parameter set rechecks nothing.
 // - markAllDirty: the change-flag registry of the shell, at start-up; default none, so
 //   a change of the selected database marks nothing.
 
@@ -93,6 +95,9 @@ struct UiHooks {
     // The application's access rights (CQuorvantixUIApp::GetAccessRights); null or
     // empty: the process-wide one of qx::appui::GetAccessRights.
     std::function<CAccessRights*()> accessRights;
+    // The layout editor's model checks its components again (CGraphModel::
+    // RecheckComponents) after a parameter set was stored.
+    std::function<void()> recheckComponents;
 
     // The hooks in use.
     static UiHooks& Instance();

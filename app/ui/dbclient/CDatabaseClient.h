@@ -153,6 +153,8 @@ public:
     // The file manager rebuilds the object tree of the side it shows and its status text;
     // nothing without a file manager.
     void RefreshFileDialog();
+    // The same, by the name the parameter-set editor uses.
+    void RefreshFileManager() { RefreshFileDialog(); }
     // The messages panel writes its list to the file; nothing without a panel.
     void SaveMessageList(const std::string& fileName);
     // Called by the editors after they stored an object; nothing to do.
