@@ -541,14 +541,15 @@ void PPath::SetLabels(const LabelsView& wanted)
             return;
         }
     }
-    // Copied while the record still holds its old labels, which `wanted` may view.
-    auto* labels = new SharedLabels;
+    // Copied while the record still holds its old labels, which `wanted` may view;
+    // a copy that fails frees what it made and leaves the record as it was.
+    auto labels = std::make_unique<SharedLabels>();
     labels->layerUid = wanted.layerUid;
     labels->componentName = wanted.componentName;
     labels->texts = {std::string(wanted.texts[0]), std::string(wanted.texts[1])};
     labels->hasLayerUid = wanted.hasLayerUid;
     labels->hasComponentName = wanted.hasComponentName;
-    m_pLabels = LabelsRef(labels);
+    m_pLabels = LabelsRef(labels.release());
     recent[next] = m_pLabels;
     next = (next + 1) % recent.size();
 }
