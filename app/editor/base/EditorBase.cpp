@@ -3,6 +3,7 @@
 #include "app/editor/base/CGraphComponentProperties.h"
 #include "app/editor/base/CGraphFillProperties.h"
 #include "app/editor/base/CGraphShapeComponents.h"
+#include "app/editor/base/CGraphTextFieldComponent.h"
 #include "app/editor/base/CGraphTextProperties.h"
 #include "app/editor/base/IComponentTextReader.h"
 #include "app/editor/base/IEditorSession.h"
@@ -14,6 +15,7 @@ namespace {
 
 IEditorSession* g_pSession = nullptr;
 IComponentTextReader* g_pTextReader = nullptr;
+bool g_bMaintenance = false;
 
 template <class T>
 void RegisterVersionable(qx::platform::ClassFactory& factory, const char* name)
@@ -28,6 +30,9 @@ void SetEditorSession(IEditorSession* session) { g_pSession = session; }
 IComponentTextReader* GetComponentTextReader() { return g_pTextReader; }
 void SetComponentTextReader(IComponentTextReader* reader) { g_pTextReader = reader; }
 
+void SetMaintenanceMode(bool on) { g_bMaintenance = on; }
+bool IsMaintenanceMode() { return g_bMaintenance; }
+
 void RegisterEditorBaseClasses(qx::platform::ClassFactory& factory)
 {
     RegisterVersionable<CGraphFillProperties>(factory, "CGraphFillProperties");
@@ -37,6 +42,9 @@ void RegisterEditorBaseClasses(qx::platform::ClassFactory& factory)
     RegisterVersionable<CGraphTemplateComponent>(factory, "CGraphTemplateComponent");
     RegisterVersionable<CGraphPolygonComponent>(factory, "CGraphPolygonComponent");
     RegisterVersionable<CGraphRectComponent>(factory, "CGraphRectComponent");
+    factory.Register(
+        "CGraphTextFieldComponent", CGraphTextFieldComponent::kSchema,
+        [] { return std::unique_ptr<qx::platform::ArchiveObject>(new CGraphTextFieldComponent()); }, true);
     qx::diagram::RegisterDiagramClasses(factory);
 }
 
