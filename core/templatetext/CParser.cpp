@@ -17,16 +17,32 @@ namespace {
 // The running transform's start value: identity with the linear part scaled by 10000.
 const CTransMatrix kUnitTransform(10000.0f, 0.0f, 0.0f, 10000.0f, 0.0f, 0.0f);
 
+// Moves the lists of every layer, in layer order, behind `list`. One list alone is
+// taken whole, several are appended into room made once: a large template's
+// records would otherwise be held twice while the list grows.
 template <class T>
-void AppendAll(std::unique_ptr<qx::OwnedList<T>>& list, qx::OwnedList<T>& from)
+void AppendAll(std::unique_ptr<qx::OwnedList<T>>& list, std::map<int, qx::OwnedList<T>>& layers)
 {
-    if (from.empty())
+    std::size_t total = list ? list->size() : 0;
+    for (const auto& [mseq, from] : layers)
+        total += from.size();
+    if (total == 0 || (list && total == list->size())) {
+        layers.clear();
         return;
+    }
     if (!list)
         list = std::make_unique<qx::OwnedList<T>>();
-    for (auto& element : from)
-        list->push_back(std::move(element));
-    from.clear();
+    if (list->empty() && layers.size() == 1) {
+        list->swap(layers.begin()->second);
+    } else {
+        list->reserve(total);
+        for (auto& [mseq, from] : layers) {
+            for (auto& element : from)
+                list->push_back(std::move(element));
+            qx::OwnedList<T>().swap(from);
+        }
+    }
+    layers.clear();
 }
 
 // One error line: the label and at most 79 characters of the text from `from`.
@@ -242,15 +258,9 @@ bool CParser::JoinsPendingLine(const std::string& keyword) const
 
 void CParser::Flatten()
 {
-    for (auto& [mseq, list] : m_LayerPaths)
-        AppendAll(m_pPathList, list);
-    m_LayerPaths.clear();
-    for (auto& [mseq, list] : m_LayerDrawingPaths)
-        AppendAll(m_pDrawingPathList, list);
-    m_LayerDrawingPaths.clear();
-    for (auto& [mseq, list] : m_LayerDynamics)
-        AppendAll(m_pDynamicList, list);
-    m_LayerDynamics.clear();
+    AppendAll(m_pPathList, m_LayerPaths);
+    AppendAll(m_pDrawingPathList, m_LayerDrawingPaths);
+    AppendAll(m_pDynamicList, m_LayerDynamics);
 }
 
 void CParser::Error(int code)

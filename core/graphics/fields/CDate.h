@@ -62,7 +62,7 @@ public:
 
 private:
     void SetNameFormat(int kind, const char* listName, const std::vector<std::string>* names, int width);
-    const char* ListName(int kind) const { return m_ListNames[kind] ? m_ListNames[kind]->c_str() : nullptr; }
+    const char* ListName(int kind) const { return m_ListNames[kind] ? m_ListNames[kind].c_str() : nullptr; }
     // Composes the text and renders it; tells the path when asked and something changed.
     void Refresh(bool notify);
 
@@ -70,7 +70,7 @@ private:
     CDateOffset m_Offsets;
     std::optional<std::string> m_Composed;
     int m_Widths[4] = {0, 0, 0, 0};
-    std::optional<std::string> m_ListNames[4];
+    FieldText m_ListNames[4];
     CTimeRecord m_FixedTime;
     bool m_bFixed = false;
     std::unique_ptr<std::vector<std::string>> m_Names[4];

@@ -57,7 +57,7 @@ int PDynamic::SetValue(const char* text)
         SetDefault(text);
         return 1;
     }
-    if (*m_Default == text && m_bUsesDefault) {
+    if (m_Default.view() == text && m_bUsesDefault) {
         // The default again: the field stays in default mode.
         SetDefault(text);
         WriteSlot(text);
@@ -65,9 +65,9 @@ int PDynamic::SetValue(const char* text)
     }
     // A field showing a value keeps showing one, even when it is the default.
     m_bUsesDefault = false;
-    m_Value = std::string(text);  // text may point into the old value
-    m_iLength = static_cast<int>(m_Value->size());
-    WriteSlot(m_Value->c_str());
+    m_Value = std::string_view(text);  // copied before the old value goes: text may lie in it
+    m_iLength = static_cast<int>(m_Value.size());
+    WriteSlot(m_Value.c_str());
     m_bChanged = true;
     if (m_pDrawingPath != nullptr)
         m_pDrawingPath->Update(0, 0.0f, nullptr);
@@ -76,7 +76,7 @@ int PDynamic::SetValue(const char* text)
 
 void PDynamic::SetDefault(const char* text)
 {
-    if (text == nullptr || (m_Default && text == m_Default->c_str()))
+    if (text == nullptr || (m_Default && text == m_Default.c_str()))
         return;
     m_Default = std::string(text);
     if (m_Value) {
@@ -89,7 +89,7 @@ void PDynamic::SetDefault(const char* text)
 const char* PDynamic::GetValue() const
 {
     if (!m_bUsesDefault && m_Value)
-        return m_Value->c_str();
+        return m_Value.c_str();
     return GetDefault();
 }
 
@@ -110,14 +110,14 @@ bool PDynamic::Relayout()
 
 const char* PDynamic::GetDefault() const
 {
-    return m_Default ? m_Default->c_str() : nullptr;
+    return m_Default ? m_Default.c_str() : nullptr;
 }
 
 const char* PDynamic::GetDisplayText() const
 {
     if (m_bUsesDefault)
         return GetDefault();
-    return m_Value ? m_Value->c_str() : nullptr;
+    return m_Value ? m_Value.c_str() : nullptr;
 }
 
 int PDynamic::GetLength() const
@@ -221,7 +221,7 @@ bool PDynamic::SetRepeatCount(int /*count*/)
 
 bool PDynamic::IsVariable() const
 {
-    return m_Name && !m_Name->empty();
+    return m_Name && !m_Name.empty();
 }
 
 int PDynamic::ReservedA(int value)

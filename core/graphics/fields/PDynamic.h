@@ -1,4 +1,6 @@
 #pragma once
+#include "core/graphics/fields/FieldText.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -140,9 +142,9 @@ public:
     float GetPlacementX() const { return m_fPlacementX; }
     float GetPlacementY() const { return m_fPlacementY; }
 
-    const char* GetName() const { return m_Name ? m_Name->c_str() : nullptr; }
+    const char* GetName() const { return m_Name ? m_Name.c_str() : nullptr; }
     void SetName(const char* name);
-    const char* GetFontName() const { return m_FontName ? m_FontName->c_str() : nullptr; }
+    const char* GetFontName() const { return m_FontName ? m_FontName.c_str() : nullptr; }
     void SetFontName(const char* name);
     // Kind letter: 'D' date, 'T' time, 'P' prompt, 'S' serial, 'C' shift or a
     // code's constant text, 'L' logo, 'E' a code's line end.
@@ -175,7 +177,7 @@ public:
     void SetChanged(bool changed) { m_bChanged = changed; }
     int GetTextDirection() const { return m_iTextDirection; }
     void SetTextDirection(int direction) { m_iTextDirection = direction; }
-    const char* GetUuid() const { return m_Uuid ? m_Uuid->c_str() : nullptr; }
+    const char* GetUuid() const { return m_Uuid ? m_Uuid.c_str() : nullptr; }
     // A copy of `uuid`, or a new one for null.
     void SetUuid(const char* uuid = nullptr);
     // A job copy (it owns the records it copied).
@@ -232,7 +234,7 @@ private:
     float m_fPlacementY = 0.0f;
     PDrawingPath* m_pDrawingPath = nullptr;
     int m_iIndex = 0;
-    std::optional<std::string> m_Default;
+    FieldText m_Default;
     bool m_bUsesDefault = true;
     int m_iMaxLength = 0;
     bool m_bSecondPart = false;
@@ -241,10 +243,10 @@ private:
     bool m_bEndReached = false;
     int m_iTextDirection = -1;
     bool m_bStale = true;
-    std::optional<std::string> m_Value;
-    std::optional<std::string> m_Name;
+    FieldText m_Value;
+    FieldText m_Name;
     char m_cType = 0;
-    std::optional<std::string> m_FontName;
+    FieldText m_FontName;
     bool m_bCopy = false;
-    std::optional<std::string> m_Uuid;
+    FieldText m_Uuid;
 };

@@ -74,7 +74,7 @@ void PDynamic::FetchSystemFont()
 {
     if (!m_bSystemFont || m_pFontPool == nullptr || !m_FontName)
         return;
-    const char* name = m_FontName->c_str();
+    const char* name = m_FontName.c_str();
     CCFont* font = m_pFontPool->Find(name);
     if (font == nullptr) {
         m_pFontPool->Load(name);
@@ -90,9 +90,9 @@ PPolygroup* PDynamic::LookupGlyph(int code, bool usePool)
     PPolygroup* glyph = m_pFont->GetElement(code);
     // Positions past the text (code 0) never make the pool render anything.
     if (glyph == nullptr && usePool && code > 0 && code <= 0xFFFF && m_pFontPool != nullptr && m_FontName &&
-        m_pFontPool->Find(m_FontName->c_str()) == m_pFont) {
+        m_pFontPool->Find(m_FontName.c_str()) == m_pFont) {
         const char16_t wide = static_cast<char16_t>(code);
-        m_pFontPool->LoadGlyphs(m_FontName->c_str(), &wide, 1);
+        m_pFontPool->LoadGlyphs(m_FontName.c_str(), &wide, 1);
         glyph = m_pFont->GetElement(code);
     }
     return m_pFont->GetGlyphOrDefault(glyph, code);

@@ -10,10 +10,6 @@
 
 namespace {
 
-
-// Records are made in runs of one layer and one component: a text equal to the
-// last one made shares its copy. One cache per kind of text and thread.
-
 // A whole copy: a transform's own assignment keeps the target's projection
 // when the source has none, which a copied record must not inherit.
 void CopyTransform(CTransMatrix& target, const CTransMatrix& source)
@@ -39,15 +35,14 @@ bool RotationMoved(float a, float b)
 }  // namespace
 
 // What most records never have: an owned item, a second parameter, the
-// recording and what the last drawing went by, a cached parameter, the
-// component's texts, owned fill parameters.
+// recording and what the last drawing went by, a cached parameter, owned fill
+// parameters.
 struct PPath::Rare {
     std::unique_ptr<PPolygroup> m_pOwnedItem;  // set only in an owning record
     ParamRef m_SecondParameter;
     std::unique_ptr<CCacheDC> m_pRecording;
     std::unique_ptr<Rendering> m_pRendering;
     std::unique_ptr<PParameter> m_pCachedParameter;  // kept for 2-D codes and bitmaps
-    std::unique_ptr<std::array<std::string, 2>> m_pTexts;
     // Fill parameters this record owns (made by assignment). Kept until the
     // record goes even when other ones are attached, since a device may still
     // point at them.
@@ -176,13 +171,13 @@ void PPath::Init(const CTransMatrix& transform, PPolygroup* item, ParamRef param
     marks.endScript = endScript;
     marks.controllerScript = controllerScript;
     SetMarks(marks);
-    if (layerUid != nullptr)
-        SetLabels(std::string_view(layerUid).substr(0, kLayerUidLength), std::nullopt);
-    else
-        SetLabels(std::nullopt, std::nullopt);
+    LabelsView labels;
+    if (layerUid != nullptr) {
+        labels.layerUid = std::string_view(layerUid).substr(0, kLayerUidLength);
+        labels.hasLayerUid = true;
+    }
+    SetLabels(labels);
     m_bDrawn = false;
-    if (m_pRare)
-        m_pRare->m_pTexts.reset();
     m_Offset = CPointF();
 }
 
@@ -195,8 +190,6 @@ std::unique_ptr<PPath> PPath::Clone() const
     if (m_pRare && m_pRare->m_pRendering)
         CopyTransform(clone->Rendered().outer, m_pRare->m_pRendering->outer);
     clone->m_bDrawn = m_bDrawn;
-    if (m_pRare && m_pRare->m_pTexts)
-        clone->Rarely().m_pTexts = std::make_unique<std::array<std::string, 2>>(*m_pRare->m_pTexts);
     clone->SetMarks(GetMarks());
     clone->m_pLabels = m_pLabels;
     clone->m_Offset = m_Offset;
@@ -213,8 +206,6 @@ PPath& PPath::operator=(const PPath& source)
         source.m_pDrawOptions ? std::make_unique<CDrawOptions>(*source.m_pDrawOptions) : nullptr;
     const Rare* from = source.m_pRare.get();
     std::unique_ptr<PParameter> cached = CopyCachedParameter(source.GetCachedParameter());
-    std::unique_ptr<std::array<std::string, 2>> texts =
-        from && from->m_pTexts ? std::make_unique<std::array<std::string, 2>>(*from->m_pTexts) : nullptr;
     std::unique_ptr<Rendering> rendering;
     if (from && from->m_pRendering) {
         const Rendering& last = *from->m_pRendering;
@@ -248,7 +239,6 @@ PPath& PPath::operator=(const PPath& source)
     m_iLayerSequence = source.m_iLayerSequence;
     rare.m_Marks = source.GetMarks();
     m_pLabels = source.m_pLabels;
-    rare.m_pTexts = std::move(texts);
     // The recording is not copied; an old one of this record shows another item.
     if (rare.m_pRecording)
         rare.m_pRecording->Reset();
@@ -488,47 +478,87 @@ void PPath::SetParameterSet(const CParameterSet* set)
 
 void PPath::SetComponentName(const char* name)
 {
-    const char* layer = GetLayerUid();
-    SetLabels(layer ? std::optional<std::string_view>(layer) : std::nullopt,
-              name ? std::optional<std::string_view>(name) : std::nullopt);
+    LabelsView labels = CurrentLabels();
+    labels.hasComponentName = name != nullptr;
+    labels.componentName = name != nullptr ? std::string_view(name) : std::string_view();
+    SetLabels(labels);
 }
 
-void PPath::SetLabels(std::optional<std::string_view> layerUid, std::optional<std::string_view> componentName)
+PPath::LabelsView PPath::CurrentLabels() const
 {
-    if (!layerUid && !componentName) {
+    LabelsView view;
+    if (const Labels* now = m_pLabels.get()) {
+        view.layerUid = now->layerUid;
+        view.componentName = now->componentName;
+        view.texts = {now->texts[0], now->texts[1]};
+        view.hasLayerUid = now->hasLayerUid;
+        view.hasComponentName = now->hasComponentName;
+    }
+    return view;
+}
+
+PPath::LabelsRef::LabelsRef(const SharedLabels* labels) : m_p(labels)
+{
+    if (m_p != nullptr)
+        m_p->holders.fetch_add(1, std::memory_order_relaxed);
+}
+
+PPath::LabelsRef& PPath::LabelsRef::operator=(const LabelsRef& other)
+{
+    if (other.m_p != nullptr)
+        other.m_p->holders.fetch_add(1, std::memory_order_relaxed);
+    reset();
+    m_p = other.m_p;
+    return *this;
+}
+
+void PPath::LabelsRef::reset()
+{
+    if (m_p != nullptr && m_p->holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete m_p;
+    m_p = nullptr;
+}
+
+void PPath::SetLabels(const LabelsView& wanted)
+{
+    if (!wanted.hasLayerUid && !wanted.hasComponentName && wanted.texts[0].empty() && wanted.texts[1].empty()) {
         m_pLabels.reset();
         return;
     }
-    // The labels of the record made last, shared when this one has the same.
-    thread_local std::shared_ptr<const Labels> last;
-    const bool same = last && last->hasLayerUid == layerUid.has_value() &&
-                      last->hasComponentName == componentName.has_value() &&
-                      (!layerUid || last->layerUid == *layerUid) &&
-                      (!componentName || last->componentName == *componentName);
-    if (!same) {
-        auto labels = std::make_shared<Labels>();
-        labels->hasLayerUid = layerUid.has_value();
-        labels->hasComponentName = componentName.has_value();
-        if (layerUid)
-            labels->layerUid = *layerUid;
-        if (componentName)
-            labels->componentName = *componentName;
-        last = std::move(labels);
+    // The sets made last on this thread: a record is labelled in steps (layer,
+    // then component, then texts), and the next record of the run takes the
+    // same steps.
+    thread_local std::array<LabelsRef, 4> recent;
+    thread_local std::size_t next = 0;
+    for (const LabelsRef& made : recent) {
+        if (!made)
+            continue;
+        const Labels& m = *made.get();
+        if (m.hasLayerUid == wanted.hasLayerUid && m.hasComponentName == wanted.hasComponentName &&
+            m.layerUid == wanted.layerUid && m.componentName == wanted.componentName &&
+            m.texts[0] == wanted.texts[0] && m.texts[1] == wanted.texts[1]) {
+            m_pLabels = made;
+            return;
+        }
     }
-    m_pLabels = last;
+    // Copied while the record still holds its old labels, which `wanted` may view;
+    // a copy that fails frees what it made and leaves the record as it was.
+    auto labels = std::make_unique<SharedLabels>();
+    labels->layerUid = wanted.layerUid;
+    labels->componentName = wanted.componentName;
+    labels->texts = {std::string(wanted.texts[0]), std::string(wanted.texts[1])};
+    labels->hasLayerUid = wanted.hasLayerUid;
+    labels->hasComponentName = wanted.hasComponentName;
+    m_pLabels = LabelsRef(labels.release());
+    recent[next] = m_pLabels;
+    next = (next + 1) % recent.size();
 }
 
 void PPath::SetTexts(std::string_view uid, std::string_view name)
 {
-    if (uid.empty() && name.empty()) {
-        if (m_pRare)
-            m_pRare->m_pTexts.reset();
-        return;
-    }
-    auto texts = std::make_unique<std::array<std::string, 2>>();
-    (*texts)[0] = uid;
-    (*texts)[1] = name;
-    Rarely().m_pTexts = std::move(texts);
+    LabelsView labels = CurrentLabels();
+    labels.texts = {uid, name};
+    SetLabels(labels);
 }
 
 const PPath::Rendering& PPath::LastRendering() const
@@ -548,5 +578,5 @@ PPath::Rendering& PPath::Rendered()
 const std::array<std::string, 2>& PPath::GetTexts() const
 {
     static const std::array<std::string, 2> none;
-    return m_pRare && m_pRare->m_pTexts ? *m_pRare->m_pTexts : none;
+    return m_pLabels ? m_pLabels->texts : none;
 }

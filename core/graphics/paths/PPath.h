@@ -6,9 +6,9 @@
 #include "core/model/ParamRef.h"
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -184,14 +184,42 @@ private:
     bool m_bChanged = true;
     bool m_bOwns = false;
     bool m_bDrawn = false;
-    // Layer uid and component name: consecutive records of one layer and
-    // component share one copy (the texts never change in place). Null when
-    // neither is set.
+    // Layer uid, component name and the component's texts: records made in a
+    // run of one layer and component share one copy (the texts never change in
+    // place), counted by the records that hold it. Null when none is set.
     struct Labels {
         std::string layerUid, componentName;
+        std::array<std::string, 2> texts;  // both empty when none
         bool hasLayerUid = false, hasComponentName = false;
     };
-    void SetLabels(std::optional<std::string_view> layerUid, std::optional<std::string_view> componentName);
-    std::shared_ptr<const Labels> m_pLabels;
+    struct SharedLabels : Labels {
+        mutable std::atomic<int> holders{0};
+    };
+    // Holds a share of one set of labels: a pointer's size, as every record has one.
+    class LabelsRef {
+    public:
+        LabelsRef() = default;
+        explicit LabelsRef(const SharedLabels* labels);
+        LabelsRef(const LabelsRef& other) : LabelsRef(other.m_p) {}
+        LabelsRef& operator=(const LabelsRef& other);
+        ~LabelsRef() { reset(); }
+        void reset();
+        const Labels* get() const { return m_p; }
+        const Labels* operator->() const { return m_p; }
+        explicit operator bool() const { return m_p != nullptr; }
+
+    private:
+        const SharedLabels* m_p = nullptr;
+    };
+    // The labels asked for, read from what the caller holds.
+    struct LabelsView {
+        std::string_view layerUid, componentName;
+        std::array<std::string_view, 2> texts;
+        bool hasLayerUid = false, hasComponentName = false;
+    };
+    LabelsView CurrentLabels() const;
+    // Shares an equal set made lately, or keeps a new one.
+    void SetLabels(const LabelsView& wanted);
+    LabelsRef m_pLabels;
     CDrawOptions* m_pDrawOptions = nullptr;
 };

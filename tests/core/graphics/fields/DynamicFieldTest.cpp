@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <string_view>
 
 using qx::test::CGlyphFont;
 using qx::test::CNotedPath;
@@ -435,3 +436,42 @@ TEST(DynamicBase, FormatValueCopiesAndStoreSizeIsTheMaximum)
 }
 
 }  // namespace
+
+// --- the fields' optional texts ---------------------------------------------
+
+// Set or not is kept apart from empty, every byte of a text is kept (also a zero
+// inside it), a copy is a text of its own, and a text taken from the one it
+// replaces is copied before that one goes.
+TEST(FieldTextTest, KeepsSetEmptyAndEveryByteAndCopiesAreIndependent)
+{
+    const std::string longText(300, 'x');
+    const struct {
+        std::string_view text;
+    } rows[] = {{""}, {"A"}, {"0123456789abcdef0123"}, {std::string_view("a\0b", 3)}, {longText}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.text).substr(0, 20));
+        FieldText text;
+        EXPECT_FALSE(text);
+        text = row.text;
+        ASSERT_TRUE(text);
+        EXPECT_EQ(text.view(), row.text);
+        EXPECT_EQ(text.size(), row.text.size());
+        EXPECT_EQ(text.empty(), row.text.empty());
+        EXPECT_EQ(text.c_str()[row.text.size()], '\0');
+
+        FieldText copy = text;
+        text = "other";
+        EXPECT_EQ(copy.view(), row.text);
+        const FieldText& same = copy;
+        copy = same;
+        EXPECT_EQ(copy.view(), row.text);
+        copy = copy.view().substr(copy.size() / 2);
+        EXPECT_EQ(copy.view(), row.text.substr(row.text.size() / 2));
+
+        FieldText unset;
+        copy = unset;
+        EXPECT_FALSE(copy);
+        text.reset();
+        EXPECT_FALSE(text);
+    }
+}

@@ -13,9 +13,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <functional>
+#include <memory>
 #include <numbers>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using qx::ItemKind;
@@ -714,6 +717,51 @@ TEST(PathLabels, EachRecordKeepsItsOwnLayerNameAndMarks)
     EXPECT_EQ(b.GetCellCounter(), -1);
     EXPECT_TRUE(b.HasEndScript());
     EXPECT_EQ(c.GetZOffset(), 7);
+}
+
+// The component's texts are kept with the layer and name: set in any order, each
+// record keeps its own, a share outlives the record that made it, and more sets
+// in a row than are remembered for sharing still each stay right.
+TEST(PathLabels, TextsStayWithTheirRecordAndOutliveTheOneThatMadeThem)
+{
+    CStandInItem item(ItemKind::GraphObject);
+    auto label = [&](PPath& path, const char* layer, const char* name, std::string_view uid) {
+        path.Init(CTransMatrix(), &item, ParamRef::Index(1), 1, 0, 0, false, false, layer, 0, ParamRef());
+        path.SetComponentName(name);
+        path.SetTexts(uid, "n");
+    };
+    auto first = std::make_unique<PPath>();
+    PPath second, copy;
+    label(*first, "L1", "C1", "u1");
+    label(second, "L1", "C1", "u1");
+    second.SetTexts("u2", "");
+    EXPECT_EQ(first->GetTexts()[0], "u1");
+    EXPECT_EQ(first->GetTexts()[1], "n");
+    EXPECT_EQ(second.GetTexts()[0], "u2");
+    EXPECT_EQ(second.GetTexts()[1], "");
+    EXPECT_STREQ(second.GetComponentName(), "C1");
+    copy = *first;
+    first.reset();
+    EXPECT_STREQ(copy.GetLayerUid(), "L1");
+    EXPECT_STREQ(copy.GetComponentName(), "C1");
+    EXPECT_EQ(copy.GetTexts()[0], "u1");
+    // A new name keeps the texts; Init drops them and the name.
+    copy.SetComponentName("C3");
+    EXPECT_EQ(copy.GetTexts()[0], "u1");
+    copy.Init(CTransMatrix(), &item, ParamRef::Index(1), 1, 0, 0, false, false, "L2", 0, ParamRef());
+    EXPECT_STREQ(copy.GetLayerUid(), "L2");
+    EXPECT_EQ(copy.GetComponentName(), nullptr);
+    EXPECT_EQ(copy.GetTexts()[0], "");
+
+    std::array<PPath, 12> run;
+    for (std::size_t i = 0; i < run.size(); ++i)
+        label(run[i], i % 2 == 0 ? "L1" : nullptr, i % 3 == 0 ? nullptr : "C", std::to_string(i % 5));
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(run[i].GetLayerUid() != nullptr, i % 2 == 0);
+        EXPECT_EQ(run[i].GetComponentName() != nullptr, i % 3 != 0);
+        EXPECT_EQ(run[i].GetTexts()[0], std::to_string(i % 5));
+    }
 }
 
 }  // namespace
