@@ -48,7 +48,11 @@ bool FindComponent(const std::filesystem::path& folder, const char* extension, c
         CKeyValueFile values;
         if (!values.Read(file.c_str()))
             continue;
-        if (auto value = values.GetValue("NAME"); value && *value == name)
+        auto value = values.GetValue("NAME");
+        // Files written on the controller end their lines with CR LF.
+        if (value && !value->empty() && value->back() == '\r')
+            value->pop_back();
+        if (value && *value == name)
             return true;
     }
     return false;
