@@ -311,7 +311,7 @@ TEST_F(DatabaseOperations, ImportAiSetsTheDensityOnlyWhileTheLogoIsStored)
                   "<ImportParameter>\r\n<cnv><density>2400</density></cnv>\r\n</ImportParameter>");
         EXPECT_EQ(ReadAll(parameters), fixture);
         EXPECT_FALSE(fs::exists(dataRoot.file("pstoedit/aiimport.cmd")));
-        EXPECT_EQ(TakeRecord(), stored ? Strings{"1284", "main 1283(0)"} : Strings{});
+        EXPECT_EQ(TakeRecord(), (stored ? Strings{"1284", "main 1283(0)"} : Strings{}));
     }
     executor.storeResult = true;
     EXPECT_EQ(Ask(":ImportAi:L1:-f plot-ai:" + root + "/logo.ai:"), kAck);
