@@ -317,8 +317,18 @@ TEST_F(DatabaseOperations, ImportAiSetsTheDensityOnlyWhileTheLogoIsStored)
     EXPECT_EQ(Ask(":ImportAi:L1:-f plot-ai:" + root + "/logo.ai:"), kAck);
     EXPECT_EQ(executor.parameterFileDuringStore, fixture);
     EXPECT_EQ(TakeRecord(), (Strings{"1284", "main 1283(0)"}));
-    // Without a parameter file the density cannot be set: a failed store, nothing left behind.
+    // Started from the program folder's default when the data root has none; no copy stays.
     fs::remove(parameters);
+    std::string program;
+    ASSERT_TRUE(GetProgramDirectory(program));
+    const std::string installed = program + "/ImportParameter.xml";
+    WriteAll(installed, "<ImportParameter><density>1200</density></ImportParameter>");
+    EXPECT_EQ(Ask(":ImportAi:L1:-f plot-ai:" + root + "/logo.ai:5000:"), kAck);
+    EXPECT_EQ(executor.parameterFileDuringStore, "<ImportParameter><density>5000</density></ImportParameter>");
+    EXPECT_FALSE(fs::exists(parameters));
+    EXPECT_EQ(ReadAll(installed), "<ImportParameter><density>1200</density></ImportParameter>");
+    fs::remove(installed);
+    // Without a parameter file the density cannot be set: a failed store, nothing left behind.
     executor.stores.clear();
     EXPECT_EQ(Ask(":ImportAi:L1:-f plot-ai:" + root + "/logo.ai:3000:"), Error(3));
     EXPECT_TRUE(executor.stores.empty());
