@@ -433,3 +433,50 @@ TEST_F(DatabaseOperations, ImportTraceHandsTheCheckedOptionsAsSeparateArguments)
     EXPECT_FALSE(fs::exists(arguments));
     EXPECT_FALSE(fs::exists(dataRoot.file("pstoedit/aiimport.cmd")));
 }
+
+TEST_F(DatabaseOperations, SelectionJobsAndTransfersSendTheirMessages)
+{
+    WriteAll(root + "/in.xml", "<x/>");
+    operatorPanel.onMessage = [this](unsigned msg) {
+        if (msg == WM_QX_GET_ACTUAL_TEMPLATE_NAME)
+            executor.m_strActualTemplate = "Other";
+    };
+    executor.actualJob = "Job";
+    const struct {
+        std::string request, reply;
+        Strings messages;
+    } cases[] = {
+        {":SelectDatabase:offline:", kAck, {"1317", "main 1283(0)"}},
+        {":SaveDatabase:actual:", kAck, {"1316"}},
+        {":SetActualTemplate:Job:", kAck, {"1288", "main 1301(0)"}},
+        {":SetActualTemplate:Missing:", Error(7), {}},
+        {":GetActualTemplateName:", "0000000030:ActualTemplateName:Job:Other:", {}},
+        {":DeleteTemplate:Bare:", kAck, {"1292", "1284", "main 1283(0)"}},
+        {":DeleteTemplate:Missing:", Error(7), {}},
+        {":ImportDBObject:L:logo:1:" + root + "/in.xml:", kAck, {"1326", "main 1283(0)"}},
+        {":ExportDBObject:T:template:0:" + root + "/out.xml:", kAck, {"1327", "main 1283(0)"}},
+        {":ImportTemplate:T:1:0:1:0:1:" + root + "/in.xml:", kAck, {"1337", "main 1283(0)"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Ask(c.request), c.reply) << c.request;
+        EXPECT_EQ(TakeRecord(), c.messages) << c.request;
+    }
+    EXPECT_EQ(executor.events, (Strings{"actual job Job"}));
+    EXPECT_EQ(executor.m_strObjectName, "T");
+    EXPECT_EQ(executor.m_strPath, root + "/in.xml");
+    EXPECT_EQ((Strings{std::to_string(executor.m_bFlag0), std::to_string(executor.m_bFlag1),
+                       std::to_string(executor.m_bFlag2), std::to_string(executor.m_bFlag3),
+                       std::to_string(executor.m_bFlag4)}),
+              (Strings{"1", "0", "1", "0", "1"}));
+
+    // The file manager's codes pass unchanged and no refresh follows.
+    filePanel.answers[WM_QX_IMPORT_DB_OBJECT] = 57;
+    EXPECT_EQ(Ask(":ImportDBObject:L:logo:0:" + root + "/in.xml:"), Error(57));
+    EXPECT_EQ(TakeRecord(), (Strings{"1326"}));
+    filePanel.answers[WM_QX_SELECT_DATABASE] = 1;
+    EXPECT_EQ(Ask(":SelectDatabase:offline:"), Error(1));
+    executor.control.connected = false;
+    EXPECT_EQ(Ask(":SaveDatabase:online:"), Error(3));
+    executor.fileDatabase = true;
+    EXPECT_EQ(Ask(":GetActualTemplateName:"), "0000000024:ActualTemplateName:Job:");
+}
