@@ -11,6 +11,7 @@
 
 #include "app/datatree/CXmlDomTreeHolder.h"
 #include "app/datatree/CXmlQxConnectionList.h"
+#include "app/editor/base/EditorBase.h"
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/remote/CommandV1.h"
 #include "app/remote/RemoteSettings.h"
@@ -296,6 +297,7 @@ bool CQuorvantixUIApp::InitInstance()
 
     std::vector<std::string> arguments = m_Options.arguments;
     ReadCommandWords(arguments, m_bMaintenance, m_bAllLasers);
+    qx::editor::SetMaintenanceMode(m_bMaintenance);
 
     std::string commandLine = "Quorvantix";
     for (const std::string& argument : arguments)

@@ -417,7 +417,7 @@ TEST_F(ProgramWithSim, RemoteCommandsReachTheMainWindowAndTheControllerClock)
     // connection control.
     const std::vector<std::string> replies = RemoteSessionServing(
         world.port, {":ShowMarkingDlg:", ":SetLaserDate:2008:5:17:", ":SetLaserTime:1:2:3:", ":GetLaserDateTime:",
-                     ":ShowTemplateDlg:", ":XML:<Commands/>:"});
+                     ":ShowTemplateDlg:", ":XML:<Commands/>:", ":GetLaserStatus:"});
     const std::vector<std::string> expected = {
         "0000000005:ACK:",
         "0000000005:ACK:",
@@ -425,6 +425,7 @@ TEST_F(ProgramWithSim, RemoteCommandsReachTheMainWindowAndTheControllerClock)
         "0000000035:SendLaserDateTime:2008:5:17:1:2:3:",
         "0000000005:ACK:",
         "0000000017:XML:<Commands/>:",
+        "0000000009:Error:3:",  // no database selected
     };
     EXPECT_EQ(replies, expected);
     EXPECT_TRUE(WaitForText("cmd", qx::sim::SimRecord::Dir::In, "SetCustomTime:2008:5:17:1:2:3:"));

@@ -239,6 +239,29 @@ TEST(UICommands, TheActualJobIsTheControllersByExactName)
     }
 }
 
+TEST(UICommands, TheEditorPreviewFollowsOnlyAnEditorSource)
+{
+    struct Case {
+        std::uint8_t follows;
+        bool preview;
+        int source;
+        bool expected;
+    };
+    const Case cases[] = {
+        {1, true, 1, true},
+        {0, true, 1, false},  // SaveMode switched following off
+        {1, false, 1, false},
+        {1, true, 0, false},  // the preview shows the laser
+    };
+    for (const Case& c : cases) {
+        FakeUICommands executor;
+        executor.m_bPreviewFollows = c.follows;
+        executor.laserPreview = c.preview;
+        executor.previewSource = c.source;
+        EXPECT_EQ(executor.IsEditorPreview(), c.expected) << int(c.follows) << c.preview << c.source;
+    }
+}
+
 namespace {
 
 class CountedExecutor : public CQuorvantixCommands {

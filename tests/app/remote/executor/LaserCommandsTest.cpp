@@ -232,8 +232,7 @@ TEST_F(UICommandsServer, ControllerClock)
 
 TEST_F(UICommandsServer, TheClientEngineReadsTheClockAndARefusedStart)
 {
-    Start();
-    client.reset();  // the engine is the one client
+    Start({}, false);  // the engine is the one client
     executor.control.answers["GetCustomTime:"] = "GetCustomTime:2008:5:17:1:2:3:6:";
     executor.startAllowed = false;
     std::vector<std::string> clock, start;

@@ -28,7 +28,7 @@ void UICommandsServer::TearDown()
     EXPECT_EQ(executor.check.offUiThread, 0);
 }
 
-void UICommandsServer::Start(const std::function<void(qx::remote::RemoteSettings&)>& adjust)
+void UICommandsServer::Start(const std::function<void(qx::remote::RemoteSettings&)>& adjust, bool openClient)
 {
     RemoteServerOptions options;
     options.settings.basePort = basePort;
@@ -40,6 +40,8 @@ void UICommandsServer::Start(const std::function<void(qx::remote::RemoteSettings
     options.showMessage = [](std::string_view) {};
     server.Start(options);
     start.Set();
+    if (!openClient)
+        return;
     client = std::make_unique<RawClient>();
     ASSERT_TRUE(client->Connect(basePort));
     ASSERT_EQ(Ask(":Version:3:"), "0000000005:ACK:");

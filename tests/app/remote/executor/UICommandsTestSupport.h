@@ -187,8 +187,9 @@ public:
     void SetUp() override;
     void TearDown() override;
 
-    // Starts the server (after the settings were adjusted) and opens a client.
-    void Start(const std::function<void(qx::remote::RemoteSettings&)>& adjust = {});
+    // Starts the server (after the settings were adjusted) and opens a client that passed
+    // the handshake, unless told not to.
+    void Start(const std::function<void(qx::remote::RemoteSettings&)>& adjust = {}, bool openClient = true);
     // One request of the client; its reply, or "" when none came within the limit. This
     // thread serves meanwhile.
     std::string Ask(const std::string& body, std::chrono::milliseconds limit = std::chrono::seconds(8));

@@ -201,11 +201,12 @@ TEST_F(UICommandsServer, XmlIsAnsweredThenPassedOn)
 
 TEST_F(UICommandsServer, ABroadcastFromTheUiThreadDropsAClientThatDoesNotRead)
 {
-    // The default wait; a small queue fills soon.
+    // The default wait; a small queue fills soon. The server's own client connects after
+    // the broadcasts, so only the idle one is listed while they run.
     qx::remote::RemoteSettings settings;
     settings.notifyQueueSize = 256 * 1024;
     ASSERT_EQ(settings.notifyWaitSeconds, 5);
-    Start();
+    Start({}, false);
     ListedConnection idle(settings);
     ASSERT_GE(idle.peer, 0);
     const int small = 4096;
@@ -216,9 +217,9 @@ TEST_F(UICommandsServer, ABroadcastFromTheUiThreadDropsAClientThatDoesNotRead)
         CXmlQxConnectionList::GetInstance()->Send(document.c_str());
     EXPECT_LT(std::chrono::steady_clock::now() - start, 6s);
     EXPECT_TRUE(idle.connection->IsDropped());
-    // This thread still serves the server's client (which got the broadcasts too).
-    std::string reply = Ask(":ShowTemplateDlg:");
-    while (reply.compare(10, 5, ":XML:") == 0)
-        reply = client->ReadTelegram(5s);
-    EXPECT_TRUE(reply == kAck) << reply.substr(0, 40);
+    // This thread still serves the server.
+    client = std::make_unique<RawClient>();
+    ASSERT_TRUE(client->Connect(basePort));
+    EXPECT_EQ(Ask(":Version:3:"), kAck);
+    EXPECT_EQ(Ask(":ShowTemplateDlg:"), kAck);
 }
