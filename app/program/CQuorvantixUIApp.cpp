@@ -17,6 +17,7 @@
 #include "app/remote/RemoteSettings.h"
 #include "app/remote/executor/CQuorvantixUICommands.h"
 #include "app/screen/DeviceColours.h"
+#include "app/shell/CDirectMarking.h"
 #include "app/shell/CDirtyFlags.h"
 #include "app/shell/CQuorvantixConnectionControl.h"
 #include "app/shell/CQuorvantixUIDlg.h"
@@ -222,6 +223,8 @@ void CQuorvantixUIApp::FillHooks()
         CDirtyFlagRegistry::Instance()->MarkAll(static_cast<std::int32_t>(bits));
     };
     auto& services = ShellServices::Instance();
+    static qx::shell::CDirectMarkingService directMarking;
+    services.directMarking = &directMarking;
     services.databaseOnline = [] {
         CDatabaseClient* client = CDatabaseClient::GetInstance();
         return client && client->IsOnline();
@@ -352,6 +355,7 @@ int CQuorvantixUIApp::ExitInstance()
 
     // The program-wide singletons, in the old order.
     CDirtyFlagRegistry::ReleaseInstance();
+    qx::shell::CDirectMarking::ReleaseInstance();
     ShellServices::Instance().directMarking = nullptr;
     CQuorvantixCommands::ReleaseInstance();
     CQuorvantixConnectionControl::ReleaseInstance();

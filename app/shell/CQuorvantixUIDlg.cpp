@@ -90,6 +90,9 @@ CQuorvantixUIDlg::CQuorvantixUIDlg(QWidget* parent) : CUnicodeDialog(parent)
 
 CQuorvantixUIDlg::~CQuorvantixUIDlg()
 {
+    // Direct marking lets its worker end while the connection controls still exist.
+    if (IDirectMarking* direct = ShellServices::Instance().directMarking)
+        direct->AttachMainWindow(nullptr);
     m_pLaserPreview.reset();
     CLaserStatus::ReleaseInstance();
     m_ConnectionControl2.Destroy();
@@ -174,6 +177,8 @@ bool CQuorvantixUIDlg::OnInitDialog()
     m_ConnectionControl1.SetPropertyW("CommandLine", g_strCommandLine);
     m_ConnectionControl2.SetPropertyW("CommandLine", g_strCommandLine);
     CLaserStatus::Instance()->SetConnectionControl(&m_ConnectionControl2);
+    if (IDirectMarking* direct = ShellServices::Instance().directMarking)
+        direct->AttachMainWindow(this);
 
     // Panels: layout editor, file manager, configuration, operator (left in front).
     ActivatePanel(Panel::Layout);

@@ -4,6 +4,7 @@
 #include <memory>
 
 class QWidget;
+class CQuorvantixUIDlg;
 namespace qx {
 class IGraphModel;
 }
@@ -99,6 +100,8 @@ public:
     virtual void Stop() {}
     // Ends the run, stopping the laser or not.
     virtual void FinishRun(bool stopLaser) {}
+    // The main window after its initialisation; null when it goes.
+    virtual void AttachMainWindow(CQuorvantixUIDlg* mainWindow) {}
 };
 
 // The laser preview window.

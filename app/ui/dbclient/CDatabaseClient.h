@@ -80,6 +80,8 @@ public:
     qx::IFileManager* GetFileManager() const { return m_pFileManager; }
     // The production messages panel; not owned.
     void SetMessagesDialog(qx::IMessagesPanel* panel) { m_pMessagesPanel = panel; }
+    void SetLaserControl(qx::IMessagesPanel* panel) { SetMessagesDialog(panel); }
+    qx::IMessagesPanel* GetMessagesDialog() const { return m_pMessagesPanel; }
 
     // --- name lists -------------------------------------------------------------------------
     // Reads the names of "Job", "Font", "Product", "Logo" or "PSet" (any case; the server

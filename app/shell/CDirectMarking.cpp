@@ -1,0 +1,193 @@
+#include "app/shell/CDirectMarking.h"
+
+#include <mutex>
+
+#include "app/shell/CDirectMarkingController.h"
+#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/shell/ControlHost.h"
+#include "app/shell/ShellMessages.h"
+#include "core/persist/CDeadLockFreeMutex.h"
+#include "server/lasercontrol/CActiveLaserControl.h"
+
+using namespace std::chrono_literals;
+using qx::ui::MessageHub;
+
+namespace qx::shell {
+
+namespace {
+
+// WM_APP + 1: the worker returned normally (the main window drops it).
+constexpr unsigned kWorkerReturned = 0x8001;
+
+}  // namespace
+
+CDirectMarking::ThreadParam CDirectMarking::s_ThreadParam;
+std::atomic<CDirectMarking::ThreadParam*> CDirectMarking::s_pThreadParam{nullptr};
+CDirectMarking* CDirectMarking::s_pInstance = nullptr;
+
+CDirectMarking* CDirectMarking::Instance()
+{
+    if (!s_pInstance)
+        s_pInstance = new CDirectMarking();
+    return s_pInstance;
+}
+
+void CDirectMarking::ReleaseInstance()
+{
+    if (s_pInstance) {
+        s_pInstance->Stop();
+        s_pInstance->JoinWorker();
+        delete s_pInstance;
+        s_pInstance = nullptr;
+    }
+    CDirectMarkingController::ReleaseInstance();
+}
+
+void CDirectMarking::JoinAnyWorker()
+{
+    if (s_pInstance) {
+        s_pInstance->JoinWorker();
+        s_pInstance->m_pController = nullptr;
+    }
+}
+
+CDirectMarking::CDirectMarking() : m_pLock(std::make_unique<CDeadLockFreeMutex>()) {}
+
+CDirectMarking::~CDirectMarking()
+{
+    m_LaserCtrl.ReleaseDispatch();
+    m_pConnection.Reset();
+}
+
+void CDirectMarking::JoinWorker()
+{
+    if (!m_pThread)
+        return;
+    if (m_pController) {
+        m_pController->SetStopRequested(true);
+        m_pController->GetStopEvent().Set();
+    }
+    // The worker may be sending to the main window: serve it while waiting.
+    MessageHub::Instance().WaitServing(m_ThreadEnded, std::chrono::milliseconds::max());
+    m_pThread->join();
+    m_pThread.reset();
+}
+
+int CDirectMarking::Start()
+{
+    // The previous worker uses the objects the preparation makes anew.
+    JoinWorker();
+
+    m_LaserCtrl.ReleaseDispatch();
+    try {
+        if (!CreateControl(m_LaserCtrl, kLaserControlProgId))
+            return 1;
+        m_pConnectionControl = m_pMainWnd ? m_pMainWnd->GetConnectionControl2() : nullptr;
+        if (!m_pConnectionControl || !m_pConnectionControl->IsConnectedToLaser())
+            return 1;
+        m_pConnection.Reset();
+        m_pConnection = m_pConnectionControl->FetchDispatch();
+        if (!m_pConnection)
+            return 1;
+        m_LaserCtrl.CallBool(IActiveLaserControl::SetConnection, {qx::Variant(m_pConnection)});
+    } catch (const qx::DispatchException&) {
+        return 1;
+    }
+    m_pController = CDirectMarkingController::Instance();
+    // A failed preparation shows as a failed first marking.
+    m_pController->Prepare(std::string());
+
+    s_ThreadParam = ThreadParam{m_pController, m_pMainWnd ? m_pMainWnd->GetTargetId() : 0};
+    m_ThreadEnded.Reset();
+    m_nExitCode.store(-1);
+    m_pThread = std::make_unique<std::thread>([this, param = &s_ThreadParam] {
+        m_nExitCode.store(WorkerProc(param));
+        m_ThreadEnded.Set();
+    });
+    m_bRunning.store(true);
+    return 0;
+}
+
+int CDirectMarking::WorkerProc(ThreadParam* param)
+{
+    s_pThreadParam.store(param);
+    if (!param->controller)
+        return kExitNormal;
+    param->controller->SetStopRequested(false);
+    try {
+        param->controller->RunMarking(param->mainWindow);
+    } catch (...) {
+        if (param->mainWindow != 0)
+            MessageHub::Instance().Post(param->mainWindow, WM_QX_DIRECT_MARKING_STOPPED, 0, 0);
+        return kExitException;
+    }
+    if (param->mainWindow != 0)
+        MessageHub::Instance().Post(param->mainWindow, kWorkerReturned, 0, 0);
+    return kExitNormal;
+}
+
+int CDirectMarking::Stop()
+{
+    if (!m_bRunning.load())
+        return 0;
+    std::lock_guard lock(*m_pLock);
+    m_bRunning.store(false);
+    IMarkingClock& clock = CDirectMarkingController::Clock();
+    if (s_pThreadParam.load() && m_pController) {
+        m_pController->SetStopRequested(true);
+        m_pController->ClearMarking();
+        m_pController->GetStopEvent().Set();
+        clock.Sleep(1ms);
+        MessageHub::Instance().WaitServing(m_pController->GetFinishedEvent(), 500ms);
+        clock.Sleep(1ms);
+    }
+    try {
+        StopLaserControl(m_LaserCtrl);
+    } catch (const qx::DispatchException&) {
+    }
+    if (m_pThread) {
+        clock.Sleep(1ms);
+        const bool ended = MessageHub::Instance().WaitServing(m_ThreadEnded, 500ms);
+        clock.Sleep(1ms);
+        // A worker still blocked keeps its thread object until it ends.
+        if (ended) {
+            m_pThread->join();
+            m_pThread.reset();
+        }
+    }
+    return 0;
+}
+
+// --- the shell's service ------------------------------------------------------------------------------------
+
+void CDirectMarkingService::Start()
+{
+    CDirectMarking::Instance()->Start();
+}
+
+void CDirectMarkingService::Stop()
+{
+    CDirectMarking::Instance()->Stop();
+}
+
+void CDirectMarkingService::FinishRun(bool stopLaser)
+{
+    CDirectMarkingController* controller = CDirectMarkingController::Instance();
+    if (stopLaser)
+        controller->EndMarkingStopLaser();
+    else
+        controller->EndMarkingKeepLaser();
+}
+
+void CDirectMarkingService::AttachMainWindow(CQuorvantixUIDlg* mainWindow)
+{
+    CDirectMarking::Instance()->SetMainWindow(mainWindow);
+    CDirectMarkingController::SetMainWindow(mainWindow);
+    // The main window goes: the controller goes with it (its worker joined first).
+    if (!mainWindow) {
+        CDirectMarking::Instance()->Stop();
+        CDirectMarkingController::ReleaseInstance();
+    }
+}
+
+}  // namespace qx::shell

@@ -1,0 +1,92 @@
+#pragma once
+#include <atomic>
+#include <memory>
+#include <thread>
+
+#include "app/shell/ShellPanels.h"
+#include "platform/automation/DispatchDriver.h"
+#include "platform/sys/SyncEvent.h"
+#include "platform/ui/MessageHub.h"
+
+class CDeadLockFreeMutex;
+class CQuorvantixUIDlg;
+
+namespace qx::shell {
+
+class CActiveConnectionControl;
+class CDirectMarkingController;
+
+// The worker of direct marking: checks the controller connection, prepares the controller
+// and runs its marking loop on a thread of its own, and stops it. User-interface thread
+// only. A worker that does not end within Stop's waits is left to finish its blocked call;
+// its thread is joined at the next Start or at the release, never abandoned.
+class CDirectMarking {
+public:
+    // What the worker is handed.
+    struct ThreadParam {
+        CDirectMarkingController* controller = nullptr;
+        qx::ui::TargetId mainWindow = 0;
+    };
+    // The worker's results.
+    static constexpr int kExitNormal = 0;
+    static constexpr int kExitException = 23;
+
+    static CDirectMarking* Instance();
+    // The program's exit: stops and joins a worker, then releases the controller too.
+    static void ReleaseInstance();
+    // Joins the worker of the instance, if any, after asking its loop to end; the
+    // controller is forgotten (it is about to go).
+    static void JoinAnyWorker();
+
+    void SetMainWindow(CQuorvantixUIDlg* mainWindow) { m_pMainWnd = mainWindow; }
+    // 0 when the worker was started; 1 without a laser control, a controller connection or
+    // its connection object.
+    int Start();
+    // Ends the run: at most two waits of 500 ms for the loop and the thread, serving the
+    // main window's messages meanwhile; the laser is stopped. Returns 0.
+    int Stop();
+    bool IsRunning() const { return m_bRunning.load(); }
+
+    // The worker procedure: RunMarking, then 32769 (returned) or 1304 (an exception).
+    static int WorkerProc(ThreadParam* param);
+    // The last worker's result (-1 while it runs or before the first).
+    int GetExitCode() const { return m_nExitCode.load(); }
+    bool HasWorkerThread() const { return m_pThread != nullptr; }
+
+    CDirectMarking(const CDirectMarking&) = delete;
+    CDirectMarking& operator=(const CDirectMarking&) = delete;
+
+private:
+    CDirectMarking();
+    ~CDirectMarking();
+    // Asks the loop to end and waits for the thread, however long its blocked call takes.
+    void JoinWorker();
+
+    qx::DispatchDriver m_LaserCtrl;
+    CActiveConnectionControl* m_pConnectionControl = nullptr;
+    qx::DispatchPtr m_pConnection;
+    CQuorvantixUIDlg* m_pMainWnd = nullptr;
+    std::unique_ptr<std::thread> m_pThread;
+    CDirectMarkingController* m_pController = nullptr;
+    std::atomic<bool> m_bRunning{false};
+    std::unique_ptr<CDeadLockFreeMutex> m_pLock;
+    // Set by the worker as its last step.
+    qx::platform::SyncEvent m_ThreadEnded{qx::platform::SyncEvent::Mode::ManualReset, true};
+    std::atomic<int> m_nExitCode{-1};
+
+    static ThreadParam s_ThreadParam;
+    // Set by a worker once it ran.
+    static std::atomic<ThreadParam*> s_pThreadParam;
+    static CDirectMarking* s_pInstance;
+};
+
+// Direct marking as the main window reaches it through the shell's services.
+class CDirectMarkingService : public IDirectMarking {
+public:
+    void Start() override;
+    void Stop() override;
+    void FinishRun(bool stopLaser) override;
+    void AttachMainWindow(CQuorvantixUIDlg* mainWindow) override;
+};
+
+}  // namespace qx::shell

@@ -1,0 +1,475 @@
+#include "app/shell/CDirectMarkingController.h"
+
+#include <charconv>
+#include <thread>
+
+#include "app/shell/CActiveMarkControl.h"
+#include "app/shell/CDirectMarking.h"
+#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/shell/ControlHost.h"
+#include "app/shell/ShellMessages.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "controls/markview/CMarkViewWidget.h"
+#include "core/orders/COrder.h"
+#include "core/persist/TextHelpers.h"
+#include "server/databasecontrol/CActiveDatabaseControl.h"
+#include "server/lasercontrol/CActiveLaserControl.h"
+
+using qx::Variant;
+using qx::dbclient::DbObjectDriver;
+using namespace std::chrono_literals;
+
+namespace qx::shell {
+
+namespace {
+
+constexpr std::string_view kDatabaseControlProgId = "Zentrivo.ActiveDatabaseControl.1";
+
+// The selected side as the database client gives it; asked on the user-interface thread.
+class DatabaseClientSide : public IDirectMarkingSide {
+public:
+    std::string GetActualJobName() override
+    {
+        CDatabaseClient* client = CDatabaseClient::GetInstance();
+        return client ? client->GetActualJobName() : std::string();
+    }
+    std::string GetActualJobConfig() override
+    {
+        CDatabaseClient* client = CDatabaseClient::GetInstance();
+        return client ? client->GetActualJobConfig() : std::string();
+    }
+    std::string GetActualJobParameterSet() override
+    {
+        CDatabaseClient* client = CDatabaseClient::GetInstance();
+        return client ? client->GetActualJobParameterSet() : std::string();
+    }
+    std::string GetSingleJobTemplateName() override
+    {
+        CDatabaseClient* client = CDatabaseClient::GetInstance();
+        const auto* job = client ? dynamic_cast<const COrder*>(client->GetActualOrder()) : nullptr;
+        const char* name = job ? job->GetTemplateName() : nullptr;
+        return name ? std::string(name) : std::string();
+    }
+    qx::DispatchPtr GetDatabaseControl() override
+    {
+        CDatabaseClient* client = CDatabaseClient::GetInstance();
+        return client ? client->GetDatabaseControl() : qx::DispatchPtr();
+    }
+    bool GetProductConfigProperty(std::string_view name, std::string& value) override
+    {
+        CDatabaseClient* client = CDatabaseClient::GetInstance();
+        return client && client->OpenActualProductConfig().GetPropertyW(name, value);
+    }
+};
+
+DatabaseClientSide g_DatabaseClientSide;
+IDirectMarkingSide* g_pSide = nullptr;
+IMarkingClock g_RealClock;
+IMarkingClock* g_pClock = nullptr;
+
+IDirectMarkingSide& Side()
+{
+    return g_pSide ? *g_pSide : g_DatabaseClientSide;
+}
+
+// The selected side is the user-interface thread's: a worker asks through it.
+template <class Fn>
+auto OnUiThread(Fn fn)
+{
+    if (qx::ui::MessageHub::IsUiThread())
+        return fn();
+    decltype(fn()) result{};
+    qx::ui::MessageHub::Instance().RunOnUiThread([&]() -> std::intptr_t {
+        result = fn();
+        return 0;
+    });
+    return result;
+}
+
+void PostToMain(qx::ui::TargetId target, unsigned msg)
+{
+    if (target != 0)
+        qx::ui::MessageHub::Instance().Post(target, msg, 0, 0);
+}
+
+bool ParseInt(std::string_view text, int& value)
+{
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+// --- clock ------------------------------------------------------------------------------------------
+
+void IMarkingClock::Sleep(std::chrono::milliseconds duration)
+{
+    std::this_thread::sleep_for(duration);
+}
+
+bool IMarkingClock::Wait(qx::platform::SyncEvent& event, std::chrono::milliseconds timeout)
+{
+    return event.Wait(timeout);
+}
+
+// --- laser control ------------------------------------------------------------------------------------
+
+bool StopLaserControl(qx::DispatchDriver& laserControl)
+{
+    return laserControl.CallBool(IActiveLaserControl::Stop);
+}
+
+bool GetLaserProperty(qx::DispatchDriver& laserControl, std::string_view name, std::string& value)
+{
+    std::u16string answer;
+    const bool ok = laserControl.CallBool(IActiveLaserControl::GetPropertyW,
+                                          {Variant(Utf8ToCStringW(name)), Variant::Ref(&answer)});
+    value = ok ? CStringWToUtf8(answer) : std::string();
+    return ok;
+}
+
+// --- the singleton ----------------------------------------------------------------------------------------
+
+CActiveMarkControl CDirectMarkingController::s_MarkCtrl;
+DbObjectDriver CDirectMarkingController::s_JobObject;
+CQuorvantixUIDlg* CDirectMarkingController::s_pMainWnd = nullptr;
+std::atomic<qx::ui::TargetId> CDirectMarkingController::s_nMainTarget{0};
+CDirectMarkingController* CDirectMarkingController::s_pInstance = nullptr;
+
+CDirectMarkingController* CDirectMarkingController::Instance()
+{
+    if (!s_pInstance)
+        s_pInstance = new CDirectMarkingController();
+    return s_pInstance;
+}
+
+void CDirectMarkingController::ReleaseInstance()
+{
+    if (!s_pInstance)
+        return;
+    // The worker uses the controller until its thread ends.
+    CDirectMarking::JoinAnyWorker();
+    delete s_pInstance;
+    s_pInstance = nullptr;
+}
+
+void CDirectMarkingController::SetMainWindow(CQuorvantixUIDlg* mainWindow)
+{
+    s_pMainWnd = mainWindow;
+    s_nMainTarget.store(mainWindow ? mainWindow->GetTargetId() : 0);
+}
+
+void CDirectMarkingController::SetSelectedSide(IDirectMarkingSide* side)
+{
+    g_pSide = side;
+}
+
+void CDirectMarkingController::SetClock(IMarkingClock* clock)
+{
+    g_pClock = clock;
+}
+
+IMarkingClock& CDirectMarkingController::Clock()
+{
+    return g_pClock ? *g_pClock : g_RealClock;
+}
+
+CDirectMarkingController::~CDirectMarkingController()
+{
+    ReleaseObjects();
+    m_pDbClientDatabase.ReleaseDispatch();
+    m_pConnection.Reset();
+}
+
+void CDirectMarkingController::ReleaseObjects()
+{
+    std::lock_guard lock(m_CallLock);
+    m_DatabaseCtrl.ReleaseDispatch();
+    s_MarkCtrl.ReleaseDispatch();
+    m_LaserCtrl.ReleaseDispatch();
+    s_JobObject.ReleaseDispatch();
+}
+
+void CDirectMarkingController::StopLaser()
+{
+    std::lock_guard lock(m_CallLock);
+    StopLaserControl(m_LaserCtrl);
+}
+
+std::string CDirectMarkingController::ActualJobOfSide()
+{
+    return OnUiThread([] { return Side().GetActualJobName(); });
+}
+
+// --- preparation (user-interface thread) --------------------------------------------------------------
+
+bool CDirectMarkingController::Prepare(const std::string& name)
+{
+    // Fresh events for every run, also one whose preparation fails: its worker still waits
+    // for the stop event.
+    m_hStopEvent.Reset();
+    m_hFinishedEvent.Reset();
+    m_hStateEvent.Reset();
+    m_nMarkingTimeMs = 0;
+
+    IDirectMarkingSide& side = Side();
+    std::string mode;
+    side.GetProductConfigProperty("BMode", mode);
+    if (mode == "2") {
+        m_bRepeat = false;
+    } else {
+        m_bRepeat = true;
+        std::string delay;
+        int microseconds = 0;
+        side.GetProductConfigProperty("LockDelay", delay);
+        m_nLockDelayMs = ParseInt(delay, microseconds) ? microseconds / 1000 : 0;
+    }
+
+    std::string job = side.GetSingleJobTemplateName();
+    if (job.empty())
+        job = name;
+    return Setup(job) == 0;
+}
+
+int CDirectMarkingController::Setup(const std::string& name)
+{
+    try {
+        ReleaseObjects();
+        std::lock_guard lock(m_CallLock);
+        if (!CreateControl(m_DatabaseCtrl, kDatabaseControlProgId) || !CreateControl(s_MarkCtrl, CActiveMarkControl::kProgId) ||
+            !CreateControl(m_LaserCtrl, kLaserControlProgId) || !CreateControl(s_JobObject, DbObjectDriver::kProgId))
+            return 1;
+    } catch (const qx::DispatchException&) {
+        return 1;
+    }
+    IDirectMarkingSide& side = Side();
+    const std::string actualJob = side.GetActualJobName();
+    if (actualJob.empty())
+        return 1;
+
+    m_pConnectionControl = s_pMainWnd ? s_pMainWnd->GetConnectionControl2() : nullptr;
+    try {
+        if (!m_pConnectionControl || !m_pConnectionControl->IsConnectedToLaser())
+            return 3;
+        m_pConnection.Reset();
+        m_pConnection = m_pConnectionControl->FetchDispatch();
+        if (!m_pConnection)
+            return 1;
+        std::lock_guard lock(m_CallLock);
+        s_MarkCtrl.SetConnection(m_pConnection);
+        m_LaserCtrl.CallBool(IActiveLaserControl::SetConnection, {Variant(m_pConnection)});
+        m_DatabaseCtrl.CallBool(IActiveDatabaseControl::SetConnection, {Variant(m_pConnection)});
+    } catch (const qx::DispatchException&) {
+        return 1;
+    }
+
+    m_strActualJob = actualJob;
+    const qx::DispatchPtr database = side.GetDatabaseControl();
+    if (!database)
+        return 1;
+    m_pDbClientDatabase.AttachDispatch(database);
+    m_strJobName = name;
+    try {
+        if (!PrepareJob(actualJob))
+            return 1;
+        std::lock_guard lock(m_CallLock);
+        return s_MarkCtrl.SetOutput(false, true) ? 0 : 1;
+    } catch (const qx::DispatchException&) {
+        return 1;
+    }
+}
+
+bool CDirectMarkingController::CopyEntry(DbObjectDriver& carrier, std::string_view category, const std::string& name,
+                                         std::string_view directName, std::string_view markProperty)
+{
+    if (!m_pDbClientDatabase.GetEntryW(category, name, carrier))
+        return false;
+    if (!m_DatabaseCtrl.InsertDbObjectW(carrier, category, std::string(directName)))
+        return false;
+    std::lock_guard lock(m_CallLock);
+    return s_MarkCtrl.SetPropertyW(markProperty, std::string(directName));
+}
+
+bool CDirectMarkingController::PrepareJob(const std::string& job)
+{
+    IDirectMarkingSide& side = Side();
+    const std::string config = side.GetActualJobConfig();
+    const std::string parameterSet = side.GetActualJobParameterSet();
+    if (config.empty() || parameterSet.empty())
+        return false;
+    try {
+        DbObjectDriver carrier(DbObjectDriver::kProgId);
+        if (!carrier.IsValid())
+            return false;
+        if (!CopyEntry(carrier, "PSet", parameterSet, kDirectParameterSet, "Parameterset"))
+            return false;
+        if (!CopyEntry(carrier, "Product", config, kDirectConfig, "Config"))
+            return false;
+        std::lock_guard lock(m_CallLock);
+        s_JobObject.SetPropertyW("DbPointer", "true");
+        if (!m_pDbClientDatabase.GetEntryW("Job", job, s_JobObject))
+            return false;
+        s_JobObject.SetPropertyW("HasChanged", "false");
+        s_JobObject.SetPropertyW("StopMarking", "false");
+        return true;
+    } catch (const qx::DispatchException&) {
+        return false;
+    }
+}
+
+// --- the run (worker thread) -------------------------------------------------------------------------------
+
+void CDirectMarkingController::RunMarking(qx::ui::TargetId mainWindow)
+{
+    IMarkingClock& clock = Clock();
+    m_bMarking.store(true);
+    const long first = MarkFirst(mainWindow);
+    if (first == -1) {
+        EndMarking(true);
+        return;
+    }
+    if (!m_bRepeat) {
+        if (!m_hStopEvent.IsSet())
+            return;
+        clock.Sleep(1ms);
+        m_hFinishedEvent.Set();
+        return;
+    }
+    while (!m_hStopEvent.IsSet()) {
+        if (IsStopMarkingRequested()) {
+            clock.Sleep(std::chrono::milliseconds(m_nLockDelayMs + 5000));
+            EndMarking(true);
+            m_hFinishedEvent.Set();
+            return;
+        }
+        clock.Sleep(1ms);
+        WaitAndMarkNext(mainWindow);
+    }
+    clock.Sleep(1ms);
+    if (first == -2)
+        EndMarking(true);
+    m_hFinishedEvent.Set();
+}
+
+long CDirectMarkingController::MarkFirst(qx::ui::TargetId mainWindow)
+{
+    return ExecuteMark(s_MarkCtrl, s_JobObject, mainWindow);
+}
+
+long CDirectMarkingController::MarkNext(qx::ui::TargetId mainWindow)
+{
+    if (m_bStopRequested.load())
+        return 0;
+    if (ActualJobOfSide() != m_strActualJob) {
+        StopLaser();
+        return 0;
+    }
+    const long sequence = ExecuteMark(s_MarkCtrl, s_JobObject, mainWindow);
+    if (sequence == -1) {
+        EndMarking(true);
+        return 0;
+    }
+    return sequence;
+}
+
+bool CDirectMarkingController::WaitAndMarkNext(qx::ui::TargetId mainWindow)
+{
+    IMarkingClock& clock = Clock();
+    if (!clock.Wait(m_hStateEvent, std::chrono::milliseconds(m_nLockDelayMs)))
+        return false;
+    if (m_nMarkingTimeMs == 0) {
+        std::string text;
+        {
+            std::lock_guard lock(m_CallLock);
+            GetLaserProperty(m_LaserCtrl, "MarkingTime", text);
+        }
+        // Microseconds as "%e": a C-locale number whatever the process locale.
+        double microseconds = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), microseconds);
+        if (ec == std::errc() && microseconds > 0 && microseconds < 2.0e12)
+            m_nMarkingTimeMs = static_cast<int>(microseconds / 1000);
+    }
+    const int pause = m_nLockDelayMs - m_nMarkingTimeMs;
+    clock.Sleep(std::chrono::milliseconds(pause < 0 ? 1 : pause));
+    MarkNext(mainWindow);
+    return true;
+}
+
+long CDirectMarkingController::ExecuteMark(CActiveMarkControl& markControl, DbObjectDriver& jobObject,
+                                           qx::ui::TargetId mainWindow)
+{
+    long sequence = 0;
+    {
+        std::lock_guard lock(m_CallLock);
+        if (!markControl.Begin())
+            return -2;
+    }
+    Clock().Sleep(1ms);
+    {
+        std::lock_guard lock(m_CallLock);
+        sequence = markControl.DrawDbObject(jobObject.GetDispatch());
+    }
+    PostToMain(mainWindow, WM_QX_DIRECT_MARKING_STARTED);
+    return sequence;
+}
+
+bool CDirectMarkingController::JobPropertyIs(std::string_view property, std::string_view value, bool ignoreCase)
+{
+    std::string text;
+    {
+        std::lock_guard lock(m_CallLock);
+        if (!s_JobObject.GetPropertyW(property, text))
+            return false;
+    }
+    if (!ignoreCase)
+        return text == value;
+    return text.size() == value.size() &&
+           std::equal(text.begin(), text.end(), value.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+}
+
+bool CDirectMarkingController::IsStopMarkingRequested()
+{
+    return JobPropertyIs("StopMarking", "true", false);
+}
+
+void CDirectMarkingController::EndMarking(bool stopLaser)
+{
+    {
+        std::lock_guard lock(m_CallLock);
+        if (stopLaser)
+            StopLaserControl(m_LaserCtrl);
+        s_MarkCtrl.End();
+    }
+    // Sent without the lock: the main window may be waiting for it.
+    const qx::ui::TargetId mainWindow = s_nMainTarget.load();
+    if (JobPropertyIs("HasChanged", "true", true) && mainWindow != 0)
+        qx::ui::MessageHub::Instance().Send(mainWindow, WM_QX_UPDATE_LASER_PREVIEW, 0, 0);
+    if (!m_bRepeat)
+        m_bMarking.store(false);
+}
+
+// --- laser states (user-interface thread) ----------------------------------------------------------------
+
+void CDirectMarkingController::OnLaserState(std::string_view state, int previousState)
+{
+    if (state == "Wait for trigger") {
+        m_hStateEvent.Set();
+        return;
+    }
+    static constexpr std::string_view kEndingStates[] = {"Laser ready", "Prepare for marking", "Fatal-error",
+                                                         "Error1", "Error2", "Key-switch open",
+                                                         "Interlock open", "Shutterlock open"};
+    if (std::find(std::begin(kEndingStates), std::end(kEndingStates), state) == std::end(kEndingStates))
+        return;
+    if (previousState != kStateWaitForTrigger && previousState != kStateMarking)
+        return;
+    try {
+        StopLaser();
+    } catch (const qx::DispatchException&) {
+    }
+    CDirectMarking::Instance()->Stop();
+}
+
+}  // namespace qx::shell
