@@ -15,6 +15,7 @@
 #include "app/datatree/CXmlQxConnectionList.h"
 #include "app/editor/base/EditorBase.h"
 #include "app/remote/CQuorvantixCommands.h"
+#include "app/remote/CommandV1.h"
 #include "app/remote/RemoteSettings.h"
 #include "app/remote/executor/CQuorvantixUICommands.h"
 #include "app/screen/DeviceColours.h"
@@ -204,6 +205,8 @@ void CQuorvantixUIApp::RegisterClasses()
 void CQuorvantixUIApp::InstallExecutor(const qx::remote::RemoteSettings& settings)
 {
     RegisterWindowLaserCommands();
+    RegisterDatabaseCommands();
+    CommandV1::SetWorkingDirectory(GetStartDirectory());
     // An executor installed before (a test's) stays.
     if (CQuorvantixCommands::GetInstance()->IsDefault())
         CQuorvantixCommands::SetInstance(std::make_unique<CQuorvantixUICommands>(settings));

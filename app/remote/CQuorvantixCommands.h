@@ -164,6 +164,90 @@ public:
     }
     virtual int SetSerial(const std::string& /*variable*/, const std::string& /*value*/) { return qxcUndefinedError; }
 
+    // --- databases ------------------------------------------------------------------------------
+    // Sides are "online", "offline" or "actual"; component names empty for none.
+    virtual int ConnectOnlineDB(const std::string& /*connection*/) { return qxcUndefinedError; }
+    virtual int ConnectOfflineDB(const std::string& /*path*/) { return qxcUndefinedError; }
+    virtual int SelectDatabase(const std::string& /*side*/) { return qxcUndefinedError; }
+    virtual int SaveDatabase(const std::string& /*side*/) { return qxcUndefinedError; }
+    virtual int CreateDatabase(const std::string& /*path*/, int /*overwrite*/, const std::string& /*laser*/,
+                               const std::string& /*head*/, const std::string& /*lens*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int GetDBName(std::string& /*text*/) { return qxcUndefinedError; }
+
+    // --- jobs and template text ----------------------------------------------------------------
+    virtual int CreateTemplate(const std::string& /*name*/, const std::string& /*parameterSet*/,
+                               const std::string& /*configuration*/, int /*mode*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int GetActualTemplateName(std::string& /*text*/) { return qxcUndefinedError; }
+    virtual int DeleteTemplate(const std::string& /*name*/) { return qxcUndefinedError; }
+    virtual int SetTemplateText(const std::string& /*name*/, const std::string& /*text*/, int /*append*/,
+                                int /*normalise*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int GetTemplateText(const std::string& /*name*/, std::string& /*text*/) { return qxcUndefinedError; }
+
+    // --- database objects ------------------------------------------------------------------------
+    // Categories "Job", "Logo", "Font", "PSet", "Product" ("Template" for import and export).
+    virtual int GetObjectNames(const std::string& /*side*/, const std::string& /*category*/, std::string& /*text*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int DeleteDbObject(const std::string& /*category*/, const std::string& /*name*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int ImportDBObject(const std::string& /*name*/, const std::string& /*category*/, int /*overwrite*/,
+                               const std::string& /*path*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int ExportDBObject(const std::string& /*name*/, const std::string& /*category*/, int /*overwrite*/,
+                               const std::string& /*path*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int ImportTemplate(const std::string& /*name*/, int /*replace*/, int /*option1*/, int /*option2*/,
+                               int /*option3*/, int /*option4*/, const std::string& /*path*/)
+    {
+        return qxcUndefinedError;
+    }
+
+    // --- file imports ------------------------------------------------------------------------------
+    // `options` are the converter options the command layer checked (ConverterOptions);
+    // density -1 keeps the parameter file's density.
+    virtual int ImportAi(const std::string& /*name*/, const std::string& /*options*/, const std::string& /*path*/,
+                         int /*density*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int ImportLogoFile(const std::string& /*name*/, const std::string& /*path*/) { return qxcUndefinedError; }
+    virtual int ImportBmp(const std::string& /*name*/, const std::string& /*path*/, const std::string& /*intensity*/,
+                          const std::string& /*mode*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int ImportGif(const std::string& /*name*/, const std::string& /*path*/, const std::string& /*intensity*/,
+                          const std::string& /*mode*/)
+    {
+        return qxcUndefinedError;
+    }
+    // Empty style and glyph set become "Regular" and "All glyphs", written back.
+    virtual int ImportTTF(const std::string& /*name*/, const std::string& /*path*/, std::string& /*style*/,
+                          std::string& /*glyphSet*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int ImportTrace(const std::string& /*name*/, const std::string& /*options*/, const std::string& /*path*/)
+    {
+        return qxcUndefinedError;
+    }
+
     // --- the request record: written by an operation, read by the window's handler -------------
     // The windows (MessageHub targets) the operations address.
     WindowTarget m_pMainDlg = 0;
@@ -226,3 +310,7 @@ private:
 // Registers the handlers of the window, laser, controller-clock and "XML" commands with
 // CommandV1::RegisterHandler; the program calls it before the server starts serving.
 void RegisterWindowLaserCommands();
+
+// Registers the handlers of the database, template, database-object and file-import
+// commands; the program calls it with RegisterWindowLaserCommands.
+void RegisterDatabaseCommands();

@@ -71,6 +71,39 @@ public:
     // True when the file opens for reading (a directory does not count).
     static bool FileExists(const char* path);
 
+    // --- database, template and import commands ------------------------------------------
+    // The folder whose "comps" holds the component files (the program's start folder).
+    static void SetWorkingDirectory(std::string folder);
+    static std::string GetWorkingDirectory();
+    // Looks the names up as "NAME" of comps/*.las, *.hd and *.obj: 45 laser, else 44 head,
+    // else 43 lens not found, else 0.
+    static int CheckComponentNames(const std::string& laser, const std::string& head, const std::string& lens);
+    // The file line by line, each line (CR LF or LF) followed by a line feed; false when
+    // it cannot be read.
+    static bool ReadTextFile(const std::string& path, std::string& text);
+    // Splits ImportAi's tail (file, optionally ':' and a density): 0, or 16 for a density
+    // outside 1200..10000; density -1 when none was sent.
+    static int SplitImportAiTail(std::string_view tail, std::string& file, int& density);
+
+    struct CreateTemplateArgs {
+        std::string name, parameterSet, configuration;
+        int overwrite = 0;
+    };
+    struct ImageImportArgs {
+        std::string name, mode, intensity, file;
+    };
+    struct FontImportArgs {
+        std::string name, file, style, glyphSet;
+    };
+    // Read the arguments from the cursor: 0, or the reply's error code. The image file is
+    // only taken here; its test is the caller's (fileOk).
+    int ParseCreateTemplate(CreateTemplateArgs& args);
+    int ParseImageImport(ImageImportArgs& args, const std::function<bool(std::string&)>& fileOk);
+    int ParseFontImport(FontImportArgs& args);
+    bool SetOrAddTemplateText(InterfaceProtocolV1& connection, int append);
+    bool DeleteDbObject(InterfaceProtocolV1& connection, const char* category);
+    bool DoImportMCL(InterfaceProtocolV1& connection);
+
     // The protocol-level handlers.
     bool Version(InterfaceProtocolV1& connection);
     bool GetVersion(InterfaceProtocolV1& connection);

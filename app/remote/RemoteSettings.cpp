@@ -1,7 +1,11 @@
 #include "app/remote/RemoteSettings.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <string>
+
+#include <pwd.h>
+#include <unistd.h>
 
 #include "platform/sys/ProfileStore.h"
 
@@ -43,7 +47,31 @@ RemoteSettings RemoteSettings::Load(const qx::platform::ProfileStore& store)
         store.GetProfileInt(kSettingsSection, "DirectMarkingWaitSeconds", settings.directMarkingWaitSeconds);
     if (directWait > 0)
         settings.directMarkingWaitSeconds = directWait;
+    std::vector<std::string> roots;
+    const std::string rootText = store.GetProfileString(kSettingsSection, "PathRoots");
+    for (std::size_t start = 0; start <= rootText.size();) {
+        std::size_t end = rootText.find(';', start);
+        if (end == std::string::npos)
+            end = rootText.size();
+        if (end > start)
+            roots.push_back(rootText.substr(start, end - start));
+        start = end + 1;
+    }
+    if (!roots.empty())
+        settings.pathRoots = std::move(roots);
+    const std::string options = store.GetProfileString(kSettingsSection, "ConverterOptions");
+    if (!options.empty())
+        settings.converterOptions = options;
     return settings;
+}
+
+std::vector<std::string> RemoteSettings::DefaultPathRoots()
+{
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return {home};
+    if (const passwd* account = ::getpwuid(::getuid()); account && account->pw_dir && *account->pw_dir)
+        return {account->pw_dir};
+    return {};
 }
 
 }  // namespace qx::remote

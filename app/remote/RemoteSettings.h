@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace qx::platform {
 class ProfileStore;
@@ -24,6 +25,17 @@ struct RemoteSettings {
     std::int64_t notifyQueueSize = 16ll * 1024 * 1024;
     // How long a remote direct marking waits for the run before it to end.
     int directMarkingWaitSeconds = 60;
+    // The folders under which paths sent by peers must lie (entry "PathRoots", separated
+    // by ';'); default the user's home folder.
+    std::vector<std::string> pathRoots = DefaultPathRoots();
+    // The external converter's options a peer may send (entry "ConverterOptions"; the
+    // form ConverterOptions reads).
+    std::string converterOptions = kDefaultConverterOptions;
+
+    static constexpr char kDefaultConverterOptions[] =
+        "-f=PLOT-AI,PLAIN-AI,PIXELTRACE,PLOT-SVG;-THRESHOLD=#;-SIZE=#;-DPI=#;-scale=#";
+    // $HOME, or the account's home folder.
+    static std::vector<std::string> DefaultPathRoots();
 
     // The stored values; the defaults above for entries that are missing or out of
     // range (ports 1..65535, sizes and waits above 0).

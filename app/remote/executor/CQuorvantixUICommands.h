@@ -65,6 +65,50 @@ public:
 
     int ExecuteXml(std::string& document) override;
 
+    // --- databases, jobs and database objects (CQuorvantixUICommandsDatabase.cpp) ------------
+    int ConnectOnlineDB(const std::string& connection) override;
+    int ConnectOfflineDB(const std::string& path) override;
+    int SelectDatabase(const std::string& side) override;
+    int SaveDatabase(const std::string& side) override;
+    int CreateDatabase(const std::string& path, int overwrite, const std::string& laser, const std::string& head,
+                       const std::string& lens) override;
+    int GetDBName(std::string& text) override;
+    int CreateTemplate(const std::string& name, const std::string& parameterSet, const std::string& configuration,
+                       int mode) override;
+    int SetActualTemplate(const std::string& name) override;
+    int GetActualTemplateName(std::string& text) override;
+    int DeleteTemplate(const std::string& name) override;
+    int SetTemplateText(const std::string& name, const std::string& text, int append, int normalise) override;
+    int GetTemplateText(const std::string& name, std::string& text) override;
+    int GetObjectNames(const std::string& side, const std::string& category, std::string& text) override;
+    int DeleteDbObject(const std::string& category, const std::string& name) override;
+    int ImportDBObject(const std::string& name, const std::string& category, int overwrite,
+                       const std::string& path) override;
+    int ExportDBObject(const std::string& name, const std::string& category, int overwrite,
+                       const std::string& path) override;
+    int ImportTemplate(const std::string& name, int replace, int option1, int option2, int option3, int option4,
+                       const std::string& path) override;
+
+    // --- file imports (CQuorvantixUICommandsImports.cpp) ------------------------------------
+    int ImportAi(const std::string& name, const std::string& options, const std::string& path, int density) override;
+    int ImportLogoFile(const std::string& name, const std::string& path) override;
+    int ImportBmp(const std::string& name, const std::string& path, const std::string& intensity,
+                  const std::string& mode) override;
+    int ImportGif(const std::string& name, const std::string& path, const std::string& intensity,
+                  const std::string& mode) override;
+    int ImportTTF(const std::string& name, const std::string& path, std::string& style,
+                  std::string& glyphSet) override;
+    int ImportTrace(const std::string& name, const std::string& options, const std::string& path) override;
+    // Sets the density element of "ImportParameter.xml" in the folder (see the .cpp);
+    // false when the file is missing, lacks the tags or cannot be replaced.
+    static bool WriteImportParameter(const std::string& directory, int density);
+    // The index of a glyph-set name in the code-range table, case-insensitive; unknown
+    // names select Basic Latin.
+    static int GlyphSetIndex(const std::string& name);
+    // An uncompressed 24-bit BMP copy of an image file in the folder; the copy's path, or
+    // empty when the file cannot be loaded or the copy not written.
+    static std::string CopyBitmapToFolder(const std::string& path, const std::string& folder);
+
     // --- tests the operations share (user-interface thread) ------------------------------
     // The job is the controller's actual job: the selected database is the controller's
     // and the names are equal (case-sensitive).
@@ -96,6 +140,31 @@ protected:
     // The configuration whose service mode the window operations obey.
     virtual CQxConfig* GetConfig();
 
+    // What the database and import operations use (the file manager's services); tests
+    // replace them. Until a file manager provides them the stores fail.
+    virtual bool IsFileDatabase();
+    virtual std::string GetDatabaseDisplayName();
+    // The profile's last controller connection ("LastSelection", "ConnectionRight").
+    virtual std::string GetLastConnectionName();
+    // Selects the controller connection in the file manager's list; false when unknown.
+    virtual bool SelectConnection(const std::string& name);
+    // Converts (the vector converter with options; empty for its defaults) and stores the
+    // file as a logo.
+    virtual bool StoreLogo(const std::string& name, const std::string& path, const std::string& options);
+    virtual bool StoreScaledBitmap(const std::string& name, const std::string& path, int intensity,
+                                   const std::string& mode);
+    virtual bool StoreGif(const std::string& name, const std::string& path, int intensity, const std::string& mode);
+    virtual bool StoreTrueTypeFont(const std::string& name, const std::string& path, const std::string& style,
+                                   const std::string& glyphSet);
+    // The converter run of a trace (RunImportConverterScript): outName below the temporary
+    // folder; 0 and path replaced by the output on success.
+    virtual int RunTraceConverter(std::string& path, const std::string& outName, const std::string& options);
+    // The database client's actual job.
+    virtual void SetActualJobName(const std::string& name);
+    // The operator panel's actual job (the controller's database is selected).
+    virtual void SetOperatorActualJob(const std::string& name);
+    CQuorvantixUIDlg* GetMainWindowDlg() const { return m_pMainWindow; }
+
     // A message to a window target; none when the target does not exist.
     std::optional<std::intptr_t> SendTo(WindowTarget target, unsigned msg, std::uintptr_t wParam = 0,
                                         std::intptr_t lParam = 0);
@@ -105,6 +174,9 @@ protected:
     bool AskController(const std::string& request, std::string& answer);
 
 private:
+    // ImportDBObject and ExportDBObject: the record, the message, the refresh.
+    int TransferObject(unsigned msg, const std::string& name, const std::string& category, int overwrite,
+                       const std::string& path);
     bool InServiceMode();
     int ShowMainWindow(bool serviceModeRefuses, const std::function<void(QWidget&)>& show);
     // The controller clock, or none when its answer does not parse.

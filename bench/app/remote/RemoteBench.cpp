@@ -18,6 +18,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/datatree/CXmlQxConnectionList.h"
+#include "app/remote/CQuorvantixCommands.h"
 #include "app/remote/CommandV1.h"
 #include "app/remote/ControlModeInterface.h"
 #include "app/remote/InterfaceProtocolV1.h"
@@ -42,10 +43,12 @@ int FreePort()
 // A server thread and one client past the handshake.
 class Session {
 public:
-    Session()
+    explicit Session(CQuorvantixCommands* executor = nullptr)
     {
         RemoteServerOptions options;
         options.settings.basePort = FreePort();
+        if (executor)
+            options.executor = executor;
         options.startEvent = &m_start;
         m_start.Set();
         m_server.Start(options);
@@ -176,6 +179,34 @@ void BM_Broadcasts(benchmark::State& state)
     }
 }
 BENCHMARK(BM_Broadcasts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
+// "SetTemplateText" of 1, 10 and 50 MB through its handler to an executor that takes the
+// text (linear in the size).
+void BM_SetTemplateText(benchmark::State& state)
+{
+    class Taker : public CQuorvantixCommands {
+    public:
+        int SetTemplateText(const std::string&, const std::string& text, int, int) override
+        {
+            received = text.size();
+            return qxcOk;
+        }
+        std::size_t received = 0;
+    } executor;
+    RegisterDatabaseCommands();
+    Session session(&executor);
+    const std::string request =
+        ":SetTemplateText:Job:" + std::string(static_cast<std::size_t>(state.range(0)) << 20, 't') + ":";
+    for (auto _ : state) {
+        if (session.Exchange(request) != "0000000005:ACK:") {
+            state.SkipWithError("no reply");
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) * static_cast<std::int64_t>(request.size()));
+    state.counters["text_bytes"] = static_cast<double>(executor.received);
+}
+BENCHMARK(BM_SetTemplateText)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

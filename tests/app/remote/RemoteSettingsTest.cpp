@@ -49,3 +49,18 @@ TEST(RemoteSettings, DefaultsAndStoredValues)
 }
 
 }  // namespace
+
+TEST(RemoteSettings, PathRootsAndConverterOptions)
+{
+    qx::platform::MemoryProfile store;
+    const RemoteSettings defaults = RemoteSettings::Load(store);
+    EXPECT_EQ(defaults.pathRoots, RemoteSettings::DefaultPathRoots());
+    EXPECT_FALSE(defaults.pathRoots.empty());
+    EXPECT_EQ(defaults.converterOptions, RemoteSettings::kDefaultConverterOptions);
+
+    store.WriteProfileString(kSettingsSection, "PathRoots", "/srv/jobs;;/media/usb;");
+    store.WriteProfileString(kSettingsSection, "ConverterOptions", "-DPI=#");
+    const RemoteSettings stored = RemoteSettings::Load(store);
+    EXPECT_EQ(stored.pathRoots, (std::vector<std::string>{"/srv/jobs", "/media/usb"}));
+    EXPECT_EQ(stored.converterOptions, "-DPI=#");
+}
