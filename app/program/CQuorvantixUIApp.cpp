@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "app/datatree/CXmlDomTreeHolder.h"
+#include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/datatree/CXmlQxConnectionList.h"
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/remote/RemoteSettings.h"
@@ -18,6 +19,7 @@
 #include "app/shell/CQuorvantixConnectionControl.h"
 #include "app/shell/CQuorvantixUIDlg.h"
 #include "app/shell/CSplashWnd.h"
+#include "app/shell/FileManagerHost.h"
 #include "app/shell/ShellMessages.h"
 #include "app/shell/ShellPanels.h"
 #include "app/shell/StartupBatch.h"
@@ -205,6 +207,13 @@ void CQuorvantixUIApp::FillHooks()
         CDirtyFlagRegistry::Instance()->MarkAll(static_cast<std::int32_t>(bits));
     };
     auto& services = ShellServices::Instance();
+    services.filePanel = [](QWidget* parent, int templateId) {
+        auto* mainWindow = dynamic_cast<CQuorvantixUIDlg*>(parent);
+        std::unique_ptr<qx::shell::IFileManagerHost> host;
+        if (mainWindow)
+            host = qx::shell::MakeMainWindowHost(*mainWindow);
+        return MakeFileManagerPanel(parent, templateId, std::move(host));
+    };
     services.databaseOnline = [] {
         CDatabaseClient* client = CDatabaseClient::GetInstance();
         return client && client->IsOnline();
