@@ -35,6 +35,12 @@ Variant Flag(bool value)
     return Variant::FromBool(value);
 }
 
+// The tree control's BOOL arguments are longs.
+Variant TreeFlag(bool value)
+{
+    return Variant(int32_t{value ? 1 : 0});
+}
+
 }  // namespace
 
 bool CreateHostedControl(qx::DispatchDriver& driver, std::string_view progId)
@@ -261,7 +267,7 @@ void CArbolix::SearchDialog()
 
 void CArbolix::EnableTree(bool enable)
 {
-    InvokeHelper(IArbolix::EnableTree, {Flag(enable)});
+    InvokeHelper(IArbolix::EnableTree, {TreeFlag(enable)});
 }
 
 void CArbolix::SetModificationTime(const std::string& parent, const std::string& item, const std::string& time)
@@ -360,7 +366,7 @@ void CArbolix::InsertItemW(const std::string& parent, const std::string& name, l
     InvokeHelper(IArbolix::InsertItemW,
                  {Variant::Ref(&p), Variant::Ref(&n), Variant(static_cast<int32_t>(index)),
                   Variant(static_cast<int32_t>(image)), Variant::Ref(&t), Variant::Ref(&v), Variant::Ref(&m),
-                  Flag(updateParentName), Flag(openItem), Variant(static_cast<int32_t>(type))});
+                  TreeFlag(updateParentName), TreeFlag(openItem), Variant(static_cast<int32_t>(type))});
 }
 
 }  // namespace qx::shell

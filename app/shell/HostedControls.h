@@ -82,7 +82,8 @@ public:
     bool GetPropertyW(std::string_view property, std::string& value);
 };
 
-// _DArbolix, the tree control. Its window is made with the control (Create).
+// _DArbolix, the tree control. Its window is made with the control (Create). Its BOOL
+// arguments go over as longs (1 or 0), as its interface takes them.
 class CArbolix : public qx::DispatchDriver {
 public:
     static constexpr std::string_view kProgId = "Arbolix.ArbolixCtrl.1";

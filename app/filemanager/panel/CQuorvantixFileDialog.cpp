@@ -200,8 +200,11 @@ CUnicodeComboboxEx* Dlg::List(bool left) const
 void Dlg::SetLocalDatabase(bool left, CPerDatabase* database)
 {
     (left ? m_pFileDatabase : m_pLaserDatabase) = database;
-    if ((m_bFilePaneActive != 0) == left)
-        m_pActiveDatabase = database;
+    if ((m_bFilePaneActive != 0) != left)
+        return;
+    m_pActiveDatabase = database;
+    if (CDatabaseClient* client = Client())
+        client->SetDatabase(database);
 }
 
 void Dlg::showEvent(QShowEvent* event)
@@ -226,6 +229,7 @@ void Dlg::MakeHostedControls()
     m_RightTree.Create(GetDlgItem(IDC_RIGHT_TREE));
     // The tree's events reach the panel on the user-interface thread.
     auto advise = [this](qx::shell::CArbolix& tree, qx::shell::ControlSink& sink, bool left) {
+        (left ? m_pLeftTreeEvents : m_pRightTreeEvents) = tree.GetDispatch();
         if (auto* control = dynamic_cast<::CArbolixCtrl*>(tree.GetDispatch().Get()))
             sink.Advise(control->GetEvents(), [this, left](qx::DispId id, const std::vector<qx::Variant>&) { OnTreeEvent(left, id); });
     };

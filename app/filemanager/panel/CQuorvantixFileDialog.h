@@ -246,6 +246,8 @@ private:
     qx::shell::CActiveLaserControl m_LaserControl;
     qx::shell::CArbolix m_LeftTree, m_RightTree;
     qx::shell::ControlSink m_LeftTreeSink, m_RightTreeSink;
+    // The tree controls whose events the sinks take, held while they are advised.
+    qx::DispatchPtr m_pLeftTreeEvents, m_pRightTreeEvents;
     qx::ui::ScaleLayout* m_pLayout = nullptr;
 };
 

@@ -15,9 +15,14 @@ namespace qx::filemanager {
 
 namespace {
 
+// The template under the name, built for its dry run (a template only stored, never
+// drawn, has no paths yet and would measure nothing).
 CTemplate* FindTemplate(CPerDatabase* database, const char* name)
 {
-    return database && name ? dynamic_cast<CTemplate*>(database->GetEntry("Template", name)) : nullptr;
+    auto* tpl = database && name ? dynamic_cast<CTemplate*>(database->GetEntry("Template", name)) : nullptr;
+    if (tpl && !tpl->IsBuilt())
+        tpl->Build();
+    return tpl;
 }
 
 std::int64_t ExtraTime(POrder* order)
