@@ -1,6 +1,7 @@
 #include "tests/app/filemanager/panel/PanelFixture.h"
 
 #include <QTreeWidget>
+#include <filesystem>
 #include <fstream>
 
 #include "app/screen/DeviceColours.h"
@@ -118,6 +119,13 @@ std::vector<std::string> RecordingTree::Calls(const std::string& member) const
     return found;
 }
 
+RefPtr<RecordingTree> PutRecordingTree(qx::shell::CArbolix& tree)
+{
+    auto recording = MakeRef<RecordingTree>();
+    tree.AttachDispatch(DispatchPtr(recording.Get()));
+    return recording;
+}
+
 std::vector<std::string> TreeRows(qx::shell::CArbolix& tree)
 {
     std::vector<std::string> rows;
@@ -175,9 +183,10 @@ void FilePanelTest::MakePanel(int templateId)
     ProcessEvents();
 }
 
-void FilePanelTest::OpenLeftFile(const std::function<void(CPerDatabase&)>& fill)
+void FilePanelTest::OpenLeftFile(const std::function<void(CPerDatabase&)>& fill, const std::string& name)
 {
-    filePath = dir.file("left.ydb");
+    filePath = dir.file(name);
+    std::filesystem::create_directories(std::filesystem::path(filePath).parent_path());
     {
         CPerDatabase db;
         fill(db);

@@ -54,6 +54,9 @@ public:
     bool failVersion = false;
 };
 
+// The recording tree put in place of the wrapper's control.
+RefPtr<RecordingTree> PutRecordingTree(qx::shell::CArbolix& tree);
+
 // One row of a tree as shown: the text of column 0 (groups) or "  " + text, the three
 // columns, the item type and whether it is bold.
 std::vector<std::string> TreeRows(qx::shell::CArbolix& tree);
@@ -67,7 +70,8 @@ protected:
     void MakePanel(int templateId = CQuorvantixFileDialog::kTemplateBoth);
     // The database file written from fill and opened in the left pane, its mirror the
     // panel's local copy of the file side.
-    void OpenLeftFile(const std::function<void(CPerDatabase&)>& fill = FillKnownDatabase);
+    void OpenLeftFile(const std::function<void(CPerDatabase&)>& fill = FillKnownDatabase,
+                      const std::string& name = "left.ydb");
     // The simulator started and the right pane's connection control connected to it.
     void ConnectRight();
 

@@ -52,13 +52,6 @@ void FillOnlyDirectJob(CPerDatabase& db)
     ASSERT_NE(AddTickFont(db), nullptr);
 }
 
-RefPtr<RecordingTree> PutRecordingTree(qx::shell::CArbolix& tree)
-{
-    auto recording = MakeRef<RecordingTree>();
-    tree.AttachDispatch(DispatchPtr(recording.Get()));
-    return recording;
-}
-
 CBmpButton* ButtonOf(Dlg& panel, int id)
 {
     return FindControl<CBmpButton>(&panel, id);
