@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <map>
 
+#include "app/filemanager/panel/PanelBitmaps.h"
 #include "app/filemanager/panel/TreeTexts.h"
 #include "app/screen/DeviceColours.h"
 #include "app/ui/controls/CBanner.h"
@@ -39,6 +40,7 @@ QWidget* MakeTreeHost()
 }
 
 // Template 11600: both panes, the action buttons in a column between them (dialog units).
+// The pane headers are 10 units high (from 26), so that their 16-pixel text is not cut.
 constexpr DialogItem kItemsBoth[] = {
     {Dlg::IDC_LEFT_LIST, MakeControl<CUnicodeComboboxEx>, 24, 13, 129, 133, 0},
     {Dlg::IDC_RIGHT_LIST, MakeControl<CUnicodeComboboxEx>, 249, 13, 126, 137, 0},
@@ -49,8 +51,8 @@ constexpr DialogItem kItemsBoth[] = {
     {Dlg::IDC_EXPORT, MakeControl<CBmpButton>, 164, 83, 54, 18, 0},
     {Dlg::IDC_IMPORT, MakeControl<CBmpButton>, 164, 106, 54, 18, 0},
     {Dlg::IDC_SAVE, MakeControl<CBmpButton>, 164, 129, 54, 18, 0},
-    {Dlg::IDC_LEFT_HEADER, MakeControl<CBanner>, 4, 29, 149, 7, 0},
-    {Dlg::IDC_RIGHT_HEADER, MakeControl<CBanner>, 228, 29, 147, 7, 0},
+    {Dlg::IDC_LEFT_HEADER, MakeControl<CBanner>, 4, 26, 149, 10, 0},
+    {Dlg::IDC_RIGHT_HEADER, MakeControl<CBanner>, 228, 26, 147, 10, 0},
     {Dlg::IDC_BOTTOM_STRIP, MakeControl<CBanner>, 0, 228, 378, 6, 0},
     {Dlg::IDC_LEFT_TREE, MakeTreeHost, 4, 36, 149, 186, 0},
     {Dlg::IDC_RIGHT_TREE, MakeTreeHost, 228, 36, 147, 186, 0},
@@ -66,7 +68,7 @@ constexpr DialogItem kItemsFile[] = {
     {Dlg::IDC_EXPORT, MakeControl<CBmpButton>, 62, 204, 54, 18, 0},
     {Dlg::IDC_DELETE, MakeControl<CBmpButton>, 120, 204, 54, 18, 0},
     {Dlg::IDC_SAVE, MakeControl<CBmpButton>, 178, 204, 54, 18, 0},
-    {Dlg::IDC_LEFT_HEADER, MakeControl<CBanner>, 4, 29, 371, 7, 0},
+    {Dlg::IDC_LEFT_HEADER, MakeControl<CBanner>, 4, 26, 371, 10, 0},
     {Dlg::IDC_RIGHT_HEADER, MakeControl<CBanner>, 0, 0, 6, 6, 0},
     {Dlg::IDC_BOTTOM_STRIP, MakeControl<CBanner>, 0, 228, 378, 6, 0},
     {Dlg::IDC_LEFT_TREE, MakeTreeHost, 4, 36, 371, 164, 0},
@@ -84,7 +86,7 @@ constexpr DialogItem kItemsController[] = {
     {Dlg::IDC_DELETE, MakeControl<CBmpButton>, 120, 204, 54, 18, 0},
     {Dlg::IDC_SAVE, MakeControl<CBmpButton>, 178, 204, 54, 18, 0},
     {Dlg::IDC_LEFT_HEADER, MakeControl<CBanner>, 0, 0, 6, 6, 0},
-    {Dlg::IDC_RIGHT_HEADER, MakeControl<CBanner>, 4, 29, 371, 7, 0},
+    {Dlg::IDC_RIGHT_HEADER, MakeControl<CBanner>, 4, 26, 371, 10, 0},
     {Dlg::IDC_BOTTOM_STRIP, MakeControl<CBanner>, 0, 228, 378, 6, 0},
     {Dlg::IDC_LEFT_TREE, MakeTreeHost, 0, 0, 6, 6, 0},
     {Dlg::IDC_RIGHT_TREE, MakeTreeHost, 4, 36, 371, 164, 0},
@@ -261,6 +263,7 @@ void Dlg::SetUpButtons()
         {IDC_IMPORT, 11816, 0xC8D0D4, 11106}, {IDC_EXPORT, 11817, 0xC8D0D4, 11108}, {IDC_DELETE, 11809, 0xC8D0D4, 11100},
         {IDC_SAVE, 11803, 0xC8D0D4, 11104},
     };
+    qx::filemanager::RegisterPanelBitmaps();
     for (const Row& row : kRows) {
         CBmpButton* button = Button(row.id);
         if (!button)
@@ -326,8 +329,13 @@ bool Dlg::OnInitDialog()
     MakeHostedControls();
     SetUpTrees();
     ApplyTemplateVisibility();
-    m_pLayout = new qx::ui::ScaleLayout(this, size(), size());
+    // The controls stand where the template puts them for its own size; the panel may
+    // already be larger.
+    const qx::appui::DialogTemplate& design = TemplateOf(m_nTemplateId);
+    const QSize reference(DluX(design.cx), DluY(design.cy));
+    m_pLayout = new qx::ui::ScaleLayout(this, reference, reference);
     m_pLayout->AddAll();
+    m_pLayout->Recalc();
 
     if (CBanner* strip = Item<CBanner>(IDC_BOTTOM_STRIP))
         strip->SetBkColor(kActiveHeader);
@@ -343,9 +351,11 @@ bool Dlg::OnInitDialog()
     m_LeftTree.EnableTree(false);
     if (QWidget* right = GetDlgItem(IDC_RIGHT_TREE))
         right->setEnabled(false);
-    // The active pane starts as the file pane, handed to the database client.
-    m_bFilePaneActive = 0;
-    SetActivePane(true);
+    // The active pane starts as the file pane (the controller pane when it is the only
+    // one), handed to the database client.
+    const bool startLeft = m_nTemplateId != kTemplateController;
+    m_bFilePaneActive = startLeft ? 0 : 1;
+    SetActivePane(startLeft);
     if (CDatabaseClient* client = Client())
         client->SetFileManager(this);
     if (CBmpButton* reload = Button(IDC_RELOAD))

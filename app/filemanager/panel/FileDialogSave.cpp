@@ -145,6 +145,7 @@ void Dlg::OpenFileDatabase(const std::string& path)
     UpdateStatusText();
     if (connected) {
         m_bHasFileDatabase = 1;
+        GetTree(true).EnableTree(true);
         RefreshDatabaseTree(m_bFilePaneActive != 0);
     }
     qx::MarkAllDirtyFlags(1);

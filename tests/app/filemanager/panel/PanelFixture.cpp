@@ -170,7 +170,7 @@ void FilePanelTest::TearDown()
     ClientFixture::TearDown();
 }
 
-void FilePanelTest::MakePanel(int templateId)
+void FilePanelTest::MakePanel(int templateId, QSize size)
 {
     ASSERT_TRUE(connection1.Create(7150));
     ASSERT_TRUE(connection2.Create(7152));
@@ -179,6 +179,8 @@ void FilePanelTest::MakePanel(int templateId)
     recording->connections[1] = &connection2;
     host = recording.get();
     panel = std::make_unique<CQuorvantixFileDialog>(nullptr, templateId, std::move(recording));
+    if (size.isValid())
+        panel->resize(size);
     panel->show();
     ProcessEvents();
 }

@@ -2,6 +2,7 @@
 // The file manager panel over the automation server's real controls: the left pane on a
 // database file, the right one on a simulator the test starts, the main window a
 // recording host.
+#include <QSize>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,7 +68,8 @@ protected:
     void TearDown() override;
 
     // The panel made from the template and shown (its set-up runs).
-    void MakePanel(int templateId = CQuorvantixFileDialog::kTemplateBoth);
+    // With a size, it is given that size before it is first shown (as the main window does).
+    void MakePanel(int templateId = CQuorvantixFileDialog::kTemplateBoth, QSize size = {});
     // The database file written from fill and opened in the left pane, its mirror the
     // panel's local copy of the file side.
     void OpenLeftFile(const std::function<void(CPerDatabase&)>& fill = FillKnownDatabase,
