@@ -12,6 +12,7 @@
 #include "app/datatree/CXmlDomTreeHolder.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/datatree/CXmlQxConnectionList.h"
+#include "app/editor/base/EditorBase.h"
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/remote/RemoteSettings.h"
 #include "app/screen/DeviceColours.h"
@@ -287,6 +288,7 @@ bool CQuorvantixUIApp::InitInstance()
 
     std::vector<std::string> arguments = m_Options.arguments;
     ReadCommandWords(arguments, m_bMaintenance, m_bAllLasers);
+    qx::editor::SetMaintenanceMode(m_bMaintenance);
 
     std::string commandLine = "Quorvantix";
     for (const std::string& argument : arguments)

@@ -256,6 +256,7 @@ void Document::ApplyProperty(const std::vector<Node*>& nodes, const Property& pr
     for (Node* node : nodes) {
         if (!node->GetProperties().Change(property, mask))
             node->GetProperties().Set(std::shared_ptr<Property>(property.Clone()));
+        node->OnPropertyChanged(property.GetId());
     }
     AnnounceUpdate(UpdateKind::Properties, nodes);
 }

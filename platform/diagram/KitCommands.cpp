@@ -340,8 +340,10 @@ bool PropertyCmd::Execute()
             m_after.push_back(node->GetProperties().Copy());
         return true;
     }
-    for (std::size_t i = 0; i < nodes.size(); ++i)
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
         nodes[i]->GetProperties().CopyFrom(m_after[i]);
+        nodes[i]->OnPropertyChanged(m_pProperty->GetId());
+    }
     GetDocument().AnnounceUpdate(UpdateKind::Properties, nodes, this);
     return true;
 }
@@ -351,8 +353,10 @@ bool PropertyCmd::Revert()
     const auto& nodes = GetNodes();
     if (m_before.size() != nodes.size())
         return false;
-    for (std::size_t i = 0; i < nodes.size(); ++i)
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
         nodes[i]->GetProperties().CopyFrom(m_before[i]);
+        nodes[i]->OnPropertyChanged(m_pProperty->GetId());
+    }
     GetDocument().AnnounceUpdate(UpdateKind::Properties, nodes, this);
     return true;
 }

@@ -65,6 +65,9 @@ public:
     virtual std::unique_ptr<Node> Clone() const = 0;
     // Painting belongs to the UI layer, which implements it.
     virtual void Draw(ui::DeviceContext& dc) {}
+    // Called after a property of this id was applied to the node, undone or redone;
+    // nodes whose look follows their properties rebuild here.
+    virtual void OnPropertyChanged(std::uint32_t id) {}
 
     // Id, properties, then the children (each as an object with its own transform).
     void Serialize(platform::BinArchive& archive) override;

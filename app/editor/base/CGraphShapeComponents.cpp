@@ -121,6 +121,24 @@ bool CGraphPolygonComponent::UpdateTemplate()
     return ApplyText(before + fill + statement + after);
 }
 
+bool CGraphPolygonComponent::MeasureFillOutline(qx::diagram::IntRect& extent) const
+{
+    return IsClosed() && CGraphTemplateComponent::MeasureFillOutline(extent);
+}
+
+void CGraphPolygonComponent::PlaceMeasuredExtent(std::vector<qx::diagram::IntPoint>& points,
+                                                 const qx::diagram::IntRect& e) const
+{
+    if (points.empty())
+        return;
+    const auto [lowerLeft, upperLeft, upperRight, lowerRight] = CornerIndices(points);
+    // In this order, so that a point that is two corners at once ends as the last.
+    points[lowerLeft] = {e.left, e.top};
+    points[upperLeft] = {e.left, e.bottom};
+    points[upperRight] = {e.right, e.bottom};
+    points[lowerRight] = {e.right, e.top};
+}
+
 bool CGraphPolygonComponent::SetVertex(std::size_t index, qx::diagram::IntPoint model)
 {
     if (!PointNode::SetVertex(index, model))

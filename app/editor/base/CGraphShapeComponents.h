@@ -45,6 +45,13 @@ public:
     void SetVertexEdit(bool on) { m_bVertexEdit = on; }
     CGraphFillProperties* GetFill() const;
 
+protected:
+    // Only a closed polygon is filled.
+    bool MeasureFillOutline(qx::diagram::IntRect& extent) const override;
+    // The four corner points move to the extent's corners; the others stay.
+    void PlaceMeasuredExtent(std::vector<qx::diagram::IntPoint>& points,
+                             const qx::diagram::IntRect& extent) const override;
+
 private:
     CGraphPointWriter m_writer;
     bool m_bVertexEdit = false;

@@ -3,8 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 
 #include "app/editor/base/CGraphComponentProperties.h"
+#include "app/editor/base/CGraphFillProperties.h"
+#include "app/editor/base/EditorBase.h"
 #include "app/editor/base/CGraphTemplateTextGenerator.h"
 #include "app/editor/base/CUnitSettings.h"
 #include "app/editor/base/CGraphTextProperties.h"
@@ -13,7 +16,11 @@
 #include "app/editor/base/PropertyItems.h"
 #include "app/screen/CWindowsDC.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
+#include "core/devices/CInfoDC.h"
+#include "core/devices/CLensCompensation.h"
 #include "core/geometry/CTransMatrix.h"
+#include "core/graphics/paths/PPath.h"
+#include "core/persist/CDrawOptions.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/PParameter.h"
@@ -63,6 +70,13 @@ CGraphTemplateComponent::CGraphTemplateComponent()
     GetProperties().Add(std::make_shared<CGraphTwoIntProperty>(kParameterProperty, 1, 0));
     CPerDatabase* database = SelectedDatabase();
     m_pTemplate = std::make_unique<CTemplate>(database != nullptr ? database : &Database::GetDefault());
+    // Inside the editor the templates share its system fonts and read the job's set.
+    if (IEditorSession* session = qx::editor::GetEditorSession()) {
+        m_pTemplate->SetFontPool(session->GetFontPool());
+        m_pTemplate->SetOwnerObject(FindParameterSet(nullptr));
+    }
+    m_DirtyFlags.Clear(3);
+    CDirtyFlagRegistry::Instance()->Register(&m_DirtyFlags);
     m_iLayerId = -1;
 }
 
@@ -78,7 +92,7 @@ CGraphTemplateComponent::CGraphTemplateComponent(const CGraphTemplateComponent& 
     m_iLayerId = source.m_iLayerId;
     m_fMarkerScale = source.m_fMarkerScale;
     m_iPointMarkers = source.m_iPointMarkers;
-    m_uDirty = source.m_uDirty;
+    m_DirtyFlags = source.m_DirtyFlags;
     m_strName = source.m_strName;
     SetTemplateText(source.m_strText);
 }
@@ -87,6 +101,7 @@ CGraphTemplateComponent::~CGraphTemplateComponent()
 {
     if (m_pTemplate)
         m_pTemplate->DetachBarcodeItems();
+    CDirtyFlagRegistry::Instance()->Unregister(&m_DirtyFlags);
 }
 
 std::unique_ptr<CGraphTemplateComponent> CGraphTemplateComponent::Duplicate(bool) const { return nullptr; }
@@ -114,10 +129,10 @@ bool CGraphTemplateComponent::SetTemplateText(const std::string& text)
 
 void CGraphTemplateComponent::RebuildIfFlagged()
 {
-    if ((m_uDirty & kRebuildFlag) == 0)
+    if (!m_DirtyFlags.Test(kRebuildFlag))
         return;
     SetTemplateText(m_strText);
-    m_uDirty &= ~kRebuildFlag;
+    m_DirtyFlags.Clear(kRebuildFlag);
 }
 
 void CGraphTemplateComponent::OnPropertyChanged(std::uint32_t id)
@@ -197,11 +212,9 @@ float CGraphTemplateComponent::GetLineWidth() const
     return static_cast<float>(kDefaultLineWidth);
 }
 
-void CGraphTemplateComponent::InflateBounds(std::vector<qx::diagram::IntPoint>& points) const
+std::array<std::size_t, 4> CGraphTemplateComponent::CornerIndices(const std::vector<qx::diagram::IntPoint>& points)
 {
-    if (points.size() != 4)
-        return;
-    const auto d = static_cast<std::int32_t>(GetLineWidth() * 10000.0f / 2000.0f);
+    // The first point wins among equals.
     auto pick = [&points](auto key, bool largest) {
         std::size_t best = 0;
         for (std::size_t i = 1; i < points.size(); ++i) {
@@ -214,10 +227,15 @@ void CGraphTemplateComponent::InflateBounds(std::vector<qx::diagram::IntPoint>& 
     };
     auto sum = [](const qx::diagram::IntPoint& p) { return static_cast<long long>(p.x) + p.y; };
     auto diff = [](const qx::diagram::IntPoint& p) { return static_cast<long long>(p.x) - p.y; };
-    const std::size_t minSum = pick(sum, false);
-    const std::size_t minDiff = pick(diff, false);
-    const std::size_t maxSum = pick(sum, true);
-    const std::size_t maxDiff = pick(diff, true);
+    return {pick(sum, false), pick(diff, false), pick(sum, true), pick(diff, true)};
+}
+
+void CGraphTemplateComponent::InflateBounds(std::vector<qx::diagram::IntPoint>& points) const
+{
+    if (points.size() != 4)
+        return;
+    const auto d = static_cast<std::int32_t>(GetLineWidth() * 10000.0f / 2000.0f);
+    const auto [minSum, minDiff, maxSum, maxDiff] = CornerIndices(points);
     std::vector<qx::diagram::IntPoint> moved = points;
     moved[minSum].x -= d;
     moved[minSum].y -= d;
@@ -359,11 +377,22 @@ void CGraphTemplateComponent::Serialize(qx::platform::BinArchive& ar)
 void CGraphTemplateComponent::UpdateRegion()
 {
     PointNode::UpdateRegion();
-    IEditorSession* session = qx::editor::GetEditorSession();
-    if (GetPoints().size() != 4 || session == nullptr || session->GetUnitSettings().m_iBoundMode == 0)
+    if (GetPoints().empty())
         return;
     std::vector<qx::diagram::IntPoint> points = GetReferencePoints();
-    InflateBounds(points);
+    bool changed = false;
+    qx::diagram::IntRect extent;
+    if (m_pTemplate && MeasureFillOutline(extent)) {
+        PlaceMeasuredExtent(points, extent);
+        changed = true;
+    }
+    IEditorSession* session = qx::editor::GetEditorSession();
+    if (points.size() == 4 && session != nullptr && session->GetUnitSettings().m_iBoundMode != 0) {
+        InflateBounds(points);
+        changed = true;
+    }
+    if (!changed)
+        return;
     qx::diagram::Region region;
     region.polygons.push_back(std::move(points));
     SetRegion(std::move(region));
@@ -451,10 +480,13 @@ void CGraphTemplateComponent::Draw(qx::ui::DeviceContext& dc)
     const CLayer* layer = GetLayer(nullptr);
     if (layer != nullptr && !layer->m_bVisible)
         return;
-    const bool inGroup = GetParent() != nullptr && GetParent()->GetName() == qx::diagram::GroupNode::kGroupName;
+    const bool inGroup = IsInGroup();
     const int markers = layer != nullptr && layer->m_iRepeat == 0 ? 0 : m_iPointMarkers;
 
     CWindowsDC device(dc, qx::ui::Rect{0, 0, 1000, 1000}, markers != 0, false, m_bExtentFrame != 0);
+    if (qx::editor::IsMaintenanceMode())
+        device.LoadLensTable();
+    device.zoom = m_fMarkerScale;
     device.SetDrawMode(m_iMarkingOrder);
     if (!inGroup && session != nullptr && session->IsLayerTransparencyOn()) {
         const CLayerList* layers = session->GetLayerList();
@@ -465,8 +497,14 @@ void CGraphTemplateComponent::Draw(qx::ui::DeviceContext& dc)
         }
         device.SetLayerTransparency(translucent);
     }
+    // Group members show their outlines only, at no outline distance.
+    CDrawOptions groupOptions;
+    groupOptions.m_fOutlineDist = 0.0f;
+    groupOptions.m_bFillingActive = 0;
+    groupOptions.m_bOutline = 1;
     if (inGroup) {
         device.SetCustomColour(kGroupColour, 255);
+        device.SetDrawOptions(&groupOptions);
     } else if (layer != nullptr) {
         device.SetCustomColour(layer->m_uColour, layer->m_iAlpha);
     } else if (const qx::diagram::Property* line = GetProperties().Find(10)) {
@@ -477,7 +515,137 @@ void CGraphTemplateComponent::Draw(qx::ui::DeviceContext& dc)
         m_pTemplate->SetDatabase(database);
         ResolveParameter(device);
     }
+    if (COrder* job = ActualJob())
+        job->SetupDevice(&device);
     CTransMatrix matrix;
     TransformToMatrix(matrix, GetAccumulatedXform());
+    // The path records keep a recording of their last paint, which they replay while
+    // nothing they know of changed. A group member paints in other options than the
+    // component alone: both sides of a group paint render afresh.
+    if (inGroup)
+        MarkPathsChanged();
     m_pTemplate->Draw(&device, matrix, inGroup, inGroup);
+    if (inGroup)
+        MarkPathsChanged();
+}
+
+void CGraphTemplateComponent::MarkPathsChanged()
+{
+    if (qx::OwnedList<PPath>* paths = m_pTemplate->GetPathList()) {
+        for (auto& path : *paths) {
+            if (path)
+                path->SetChanged(true);
+        }
+    }
+}
+
+bool CGraphTemplateComponent::IsInGroup() const
+{
+    return GetParent() != nullptr && GetParent()->GetName() == qx::diagram::GroupNode::kGroupName;
+}
+
+void CGraphTemplateComponent::PaintWithChildren(qx::diagram::Node& node, qx::ui::DeviceContext& dc)
+{
+    // A group's own paint is empty: its members paint (as in the editor's view).
+    std::function<void(qx::diagram::Node&)> paint = [&dc, &paint](qx::diagram::Node& one) {
+        const qx::ui::Pen pen = dc.SelectPen(qx::ui::StockPen(qx::ui::BLACK_PEN));
+        const qx::ui::Brush brush = dc.SelectBrush(qx::ui::StockBrush(qx::ui::NULL_BRUSH));
+        one.Draw(dc);
+        dc.SelectPen(pen);
+        dc.SelectBrush(brush);
+        for (const auto& child : one.GetChildren())
+            paint(*child);
+    };
+    if (node.GetChildren().size() < 2) {
+        const auto* component = dynamic_cast<const CGraphTemplateComponent*>(&node);
+        const CLayer* layer = component != nullptr ? component->GetLayer(nullptr) : nullptr;
+        if (layer == nullptr || layer->m_bVisible)
+            paint(node);
+        return;
+    }
+    for (const auto& child : node.GetChildren())
+        paint(*child);
+}
+
+bool CGraphTemplateComponent::MeasureFillOutline(qx::diagram::IntRect& extent) const
+{
+    const auto* fill = dynamic_cast<const CGraphFillProperties*>(GetProperties().Find(kFillProperty));
+    if (fill == nullptr)
+        return false;
+    const float offset = fill->GetFloatValue(CGraphFillProperties::kOutlineOffset);
+    const float distance = fill->GetFloatValue(CGraphFillProperties::kOutlineDistance);
+    const bool outlineOn = fill->GetIntValue(CGraphFillProperties::kOutlineOn) != 0;
+    if (offset == 0.0f && (outlineOn || distance == 0.0f))
+        return false;
+    // Copies of the path records: measuring must not leave its recording in the
+    // records the screen paints from.
+    std::unique_ptr<qx::OwnedList<PPath>> paths = m_pTemplate->ClonePaths();
+    if (!paths)
+        return false;
+    CDrawOptions options;
+    options.m_bFillingActive = 0;
+    options.m_bOutline = 1;
+    options.m_fOutlineDist = outlineOn ? offset : offset + distance;
+    CInfoDC info;
+    info.Begin();
+    info.SetDrawOptions(&options);
+    CTransMatrix matrix;
+    TransformToMatrix(matrix, GetAccumulatedXform());
+    for (auto& path : *paths) {
+        if (path)
+            path->Draw(&info, &matrix, true, true);
+    }
+    std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    info.GetExtent(x0, y0, x1, y1);
+    if (x1 < x0 || y1 < y0)
+        return false;
+    extent = {x0, y0, x1, y1};
+    return true;
+}
+
+void CGraphTemplateComponent::PlaceMeasuredExtent(std::vector<qx::diagram::IntPoint>& points,
+                                                  const qx::diagram::IntRect& e) const
+{
+    points = {{e.left, e.top}, {e.left, e.bottom}, {e.right, e.bottom}, {e.right, e.top}};
+}
+
+void CGraphTemplateComponent::SetFitRect(const qx::diagram::IntRect& rect) { m_rcFit = rect; }
+
+void CGraphTemplateComponent::FitToRect()
+{
+    const qx::diagram::IntRect fit = m_rcFit;
+    m_rcFit = qx::diagram::IntRect{0, 0, -1, -1};
+    if (fit.right <= fit.left || fit.bottom <= fit.top)
+        return;
+    const qx::diagram::IntRect own = GetBounds();
+    if (own.right <= own.left || own.bottom <= own.top)
+        return;
+    // The factor that brings the overhanging sides of [low, high] inside [lo, hi].
+    auto factor = [](double lo, double hi, double low, double high) {
+        const double size = high - low;
+        if (low < lo && hi < high)
+            return (hi - lo) / size;
+        if (hi < high)
+            return (hi - low) / size;
+        if (low < lo)
+            return (high - lo) / size;
+        return 1.0;
+    };
+    double sx = factor(fit.left, fit.right, own.left, own.right);
+    double sy = factor(fit.top, fit.bottom, own.top, own.bottom);
+    const bool leftOnly = own.left < fit.left && !(fit.right < own.right);
+    const bool topOnly = own.top < fit.top && !(fit.bottom < own.bottom);
+    const qx::diagram::PointF about{static_cast<double>(leftOnly ? own.right : own.left),
+                                    static_cast<double>(topOnly ? own.bottom : own.top)};
+    if (!IsOrthogonal())
+        sx = sy = std::min(sx, sy);
+    if (sx == 1.0 && sy == 1.0)
+        return;
+    BeginScale();
+    ScaleAbout(sx, sy, about);
+    const qx::diagram::IntRect scaled = GetBounds();
+    const double dx = own.left < fit.left && fit.right < own.right ? fit.left - scaled.left : 0.0;
+    const double dy = own.top < fit.top && fit.bottom < own.bottom ? fit.top - scaled.top : 0.0;
+    if (dx != 0.0 || dy != 0.0)
+        MoveBy(dx, dy);
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/CDirtyFlags.h"
 #include "platform/diagram/Node.h"
 
 class CDynamicFieldRef;
@@ -26,8 +27,9 @@ public:
     static constexpr std::uint32_t kParameterProperty = 65577;
     static constexpr std::uint32_t kComponentProperty = 65600;
     static constexpr std::uint32_t kFillProperty = 66610;
-    // Change flag 1: rebuild the template before the next paint.
-    static constexpr std::uint32_t kRebuildFlag = 1;
+    // Change flag 1 (a database was selected or opened): rebuild the template before
+    // the next paint.
+    static constexpr std::int32_t kRebuildFlag = 1;
     // The colour of components inside a group (0x00BBGGRR).
     static constexpr std::uint32_t kGroupColour = 0xFF6F6F;
 
@@ -59,7 +61,7 @@ public:
     // parameter, or null.
     PParameter* ResolveParameter(PDC& device) const;
     // The kit calls it after a property changed: 65577 and 65600 rebuild the template.
-    virtual void OnPropertyChanged(std::uint32_t id);
+    void OnPropertyChanged(std::uint32_t id) override;
     virtual bool Refresh() { return true; }
 
     // Stores the text, builds the template on the selected (else the default) database;
@@ -104,8 +106,24 @@ public:
     // Region of the points; a four-point outline is widened by half the line width when
     // the editor's bounds lie at the line's outer edge.
     void UpdateRegion() override;
-    std::uint32_t GetDirtyFlags() const { return m_uDirty; }
-    void MarkDirty(std::uint32_t bits) { m_uDirty |= bits; }
+    // The component's change-flag word; registered with the process's registry, so a
+    // database change marks every component at once.
+    CDirtyFlags& GetDirtyFlags() { return m_DirtyFlags; }
+    const CDirtyFlags& GetDirtyFlags() const { return m_DirtyFlags; }
+
+    // The limit rectangle a scaling of the model left for FitToRect (model units).
+    void SetFitRect(const qx::diagram::IntRect& rect);
+    // Scales the component back inside the pending fit rectangle (and clears it):
+    // overhanging sides are pulled in, about the opposite edge.
+    void FitToRect();
+    // False for a component that must keep its proportions at its present angle (codes,
+    // ring texts, matrices off a multiple of 90 degrees); those scale uniformly.
+    virtual bool IsOrthogonal() const { return true; }
+    // The picture command's paint: a node with fewer than two children paints itself
+    // unless it is a component on a hidden layer, one with more paints each child; a
+    // group paints through its members. The context's pen and brush are restored after
+    // each node.
+    static void PaintWithChildren(qx::diagram::Node& node, qx::ui::DeviceContext& dc);
 
     std::string m_strUid;
     std::array<float, 5> m_fPosition{};
@@ -129,13 +147,26 @@ protected:
     void CopyCommonFrom(const CGraphTemplateComponent& source, bool newUid);
     // Rebuilds the template when the rebuild flag is set.
     void RebuildIfFlagged();
+    // Whether the fill's outline reaches beyond the points (an outline offset, or an
+    // outline distance with the outline off); the measured extent in model units.
+    virtual bool MeasureFillOutline(qx::diagram::IntRect& extent) const;
+    // Puts the measured extent into the outline points: the base takes its four corners.
+    virtual void PlaceMeasuredExtent(std::vector<qx::diagram::IntPoint>& points,
+                                     const qx::diagram::IntRect& extent) const;
+    // The indices of the points with the smallest x + y, smallest x - y, largest x + y
+    // and largest x - y (with y up: lower left, upper left, upper right, lower right).
+    static std::array<std::size_t, 4> CornerIndices(const std::vector<qx::diagram::IntPoint>& points);
+    bool IsInGroup() const;
 
 private:
+    void MarkPathsChanged();
+
     int m_iLayerId = -1;
     std::string m_strText;
     float m_fMarkerScale = 100.0f;
     int m_iPointMarkers = 0;
-    std::uint32_t m_uDirty = 0;
+    CDirtyFlags m_DirtyFlags;
+    qx::diagram::IntRect m_rcFit{0, 0, -1, -1};
     std::unique_ptr<CTemplate> m_pTemplate;
     bool m_bTemplateValid = true;
     bool m_bNotifyParent = true;

@@ -14,6 +14,7 @@ namespace {
 
 IEditorSession* g_pSession = nullptr;
 IComponentTextReader* g_pTextReader = nullptr;
+bool g_bMaintenance = false;
 
 template <class T>
 void RegisterVersionable(qx::platform::ClassFactory& factory, const char* name)
@@ -27,6 +28,9 @@ IEditorSession* GetEditorSession() { return g_pSession; }
 void SetEditorSession(IEditorSession* session) { g_pSession = session; }
 IComponentTextReader* GetComponentTextReader() { return g_pTextReader; }
 void SetComponentTextReader(IComponentTextReader* reader) { g_pTextReader = reader; }
+
+void SetMaintenanceMode(bool on) { g_bMaintenance = on; }
+bool IsMaintenanceMode() { return g_bMaintenance; }
 
 void RegisterEditorBaseClasses(qx::platform::ClassFactory& factory)
 {

@@ -165,3 +165,30 @@ TEST(KitCommands, ThroughTheHistory)
 }
 
 }  // namespace
+
+namespace {
+// A node that records the property ids it was told about.
+class ListeningNode : public PointNode {
+public:
+    ListeningNode() : PointNode({{0, 0}, {10, 10}}) {}
+    void OnPropertyChanged(std::uint32_t id) override { heard.push_back(id); }
+    std::vector<std::uint32_t> heard;
+};
+}  // namespace
+
+// Nodes whose look follows their properties hear of every change a property command
+// makes: when applied, undone and redone.
+TEST(KitCommands, PropertyCommandTellsTheNodesOfTheChange)
+{
+    Document doc;
+    auto* a = static_cast<ListeningNode*>(doc.Append(std::make_unique<ListeningNode>()));
+    auto* b = static_cast<ListeningNode*>(doc.Append(std::make_unique<ListeningNode>()));
+    PropertyCmd cmd(doc, std::make_shared<IntProperty>(kPropColour, 5), 1);
+    cmd.AddNodes({a, b});
+    ASSERT_TRUE(cmd.Execute());
+    ASSERT_TRUE(cmd.Revert());
+    ASSERT_TRUE(cmd.Execute());
+    const std::vector<std::uint32_t> thrice(3, kPropColour);
+    EXPECT_EQ(a->heard, thrice);
+    EXPECT_EQ(b->heard, thrice);
+}

@@ -8,8 +8,11 @@
 #include "app/editor/base/CGraphTemplateTextGenerator.h"
 #include "app/editor/base/EditorBase.h"
 #include "app/editor/base/PropertyItems.h"
+#include "app/shell/CDirtyFlags.h"
+#include "platform/diagram/KitCommands.h"
 #include "platform/sys/BinArchive.h"
 #include "tests/app/editor/base/EditorBaseFixtures.h"
+#include "tests/support/ui/RecordingDeviceContext.h"
 
 using qx::diagram::IntPoint;
 using qx::diagram::Xform;
@@ -279,4 +282,70 @@ TEST(PropertyItems, ComponentsListTheirPropertiesOnce)
     EXPECT_EQ(names[65537], "Close Polygon");
     EXPECT_EQ(names[66610], "Fülleigenschaften");
     EXPECT_EQ(names[65554], "Edges");
+}
+
+// A property command of the kit rewrites the statement of the components it changes,
+// and undo and redo rewrite it again.
+TEST_F(Components, KitPropertyCommandRewritesTheStatement)
+{
+    AddParameterSet(4, nullptr);
+    auto fill = std::make_shared<CGraphFillProperties>();
+    ASSERT_TRUE(fill->SetFloat(CGraphFillProperties::kLineDistance, 750.5f));
+    struct Row {
+        const char* what;
+        std::shared_ptr<qx::diagram::Property> property;
+        const char* written;
+    };
+    const Row rows[] = {
+        {"radius", std::make_shared<qx::diagram::IntProperty>(CGraphRectComponent::kRadiusProperty, 7),
+         "Rect(0.000,0.000:10.000:5.000:7,2)"},
+        {"parameter", std::make_shared<CGraphTwoIntProperty>(CGraphTemplateComponent::kParameterProperty, 3, 0),
+         "Parameter(3)\n"},
+        {"fill", fill, " 750.500000, "},
+    };
+    for (const Row& row : rows) {
+        qx::diagram::Document doc;
+        auto made = std::make_unique<CGraphRectComponent>();
+        made->SetRect(0, 0, 100000, 50000);
+        made->SetLayerId(2, false);
+        made->UpdateTemplate();
+        auto* rect = static_cast<CGraphRectComponent*>(doc.Append(std::move(made)));
+        const std::string before = rect->GetTemplateText();
+        ASSERT_EQ(before.find(row.written), std::string::npos) << row.what;
+
+        qx::diagram::PropertyCmd cmd(doc, row.property, 0xFFFFFFFFu);
+        cmd.AddNode(rect);
+        ASSERT_TRUE(cmd.Execute()) << row.what;
+        const std::string after = rect->GetTemplateText();
+        EXPECT_NE(after.find(row.written), std::string::npos) << row.what << ": " << after;
+        ASSERT_TRUE(cmd.Revert()) << row.what;
+        EXPECT_EQ(rect->GetTemplateText(), before) << row.what;
+        ASSERT_TRUE(cmd.Execute()) << row.what;
+        EXPECT_EQ(rect->GetTemplateText(), after) << row.what;
+    }
+}
+
+// Every component's change word is in the process's registry while the component lives
+// (copies too), starts clear, and a database change marks it until the next paint.
+TEST_F(Components, ChangeFlagsJoinTheRegistryAndRebuildOnPaint)
+{
+    CDirtyFlagRegistry* registry = CDirtyFlagRegistry::Instance();
+    const std::size_t before = registry->GetCount();
+    {
+        CGraphRectComponent rect;
+        rect.SetRect(0, 0, 100000, 50000);
+        EXPECT_EQ(rect.GetDirtyFlags().GetValue(), 0);
+        std::unique_ptr<qx::diagram::Node> copy = rect.Clone();
+        EXPECT_EQ(registry->GetCount(), before + 2);
+
+        registry->MarkAll(CGraphTemplateComponent::kRebuildFlag);
+        auto& copied = static_cast<CGraphTemplateComponent&>(*copy);
+        EXPECT_TRUE(rect.GetDirtyFlags().Test(CGraphTemplateComponent::kRebuildFlag));
+        EXPECT_TRUE(copied.GetDirtyFlags().Test(CGraphTemplateComponent::kRebuildFlag));
+        qx::test::RecordingDeviceContext dc;
+        rect.Draw(dc);
+        EXPECT_FALSE(rect.GetDirtyFlags().Test(CGraphTemplateComponent::kRebuildFlag));
+        EXPECT_TRUE(copied.GetDirtyFlags().Test(CGraphTemplateComponent::kRebuildFlag));
+    }
+    EXPECT_EQ(registry->GetCount(), before);
 }
