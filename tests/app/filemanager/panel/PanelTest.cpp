@@ -96,6 +96,40 @@ TEST_F(FilePanelTest, TheFileTreeBuildsEachCategoryAsItsGroupWithoutThePlacehold
     EXPECT_TRUE(std::regex_match(text, std::regex(R"( PC  \(9\) \d{4}:\d\d:\d\d \d\d:\d\d:\d\d)"))) << text;
 }
 
+// Passes every call to the real control but finds no entry of one job: that job cannot be
+// read, as an entry of a class this program does not know cannot.
+class UnreadableJobControl : public Dispatch {
+public:
+    UnreadableJobControl(DispatchPtr inner, std::u16string job) : m_inner(std::move(inner)), m_job(std::move(job)) {}
+    HRESULT Invoke(DispId id, uint16_t flags, std::span<Variant> args, Variant* result) override
+    {
+        if (id == IActiveDatabaseControl::GetEntryW && args.size() > 1 && args[1].GetBStr() == m_job) {
+            if (result)
+                *result = Variant::FromBool(false);
+            return S_OK;
+        }
+        return m_inner->Invoke(id, flags, args, result);
+    }
+
+private:
+    DispatchPtr m_inner;
+    std::u16string m_job;
+};
+
+TEST_F(FilePanelTest, AJobThatCannotBeReadShowsAsAPlainJobWithoutTime)
+{
+    MakePanel();
+    OpenLeftFile();
+    auto tree = PutRecordingTree(panel->GetTree(true));
+    auto control = MakeRef<UnreadableJobControl>(panel->GetDatabaseControl(true).GetDispatch(), u"J2");
+    panel->GetDatabaseControl(true).AttachDispatch(DispatchPtr(control.Get()));
+    panel->RefreshDatabaseTree(true);
+    const std::vector<std::string> inserts = tree->Calls("InsertItemW(Vorlagen");
+    ASSERT_EQ(inserts.size(), 3u);
+    EXPECT_EQ(inserts[1], "InsertItemW(Vorlagen\t(3) , J2, 0, 0, , , 1)");
+    EXPECT_EQ(inserts[2], "InsertItemW(Vorlagen\t(3) , J3, 0, 0, 0, 0 ms, 1)");
+}
+
 TEST_F(FilePanelTest, TheRealTreeShowsNoGroupWithoutShownEntries)
 {
     MakePanel();
