@@ -58,7 +58,10 @@ void Dlg::EnsureDefaultHead()
     qx::shell::CActiveDbObject head(qx::dbclient::DbObjectDriver::kProgId);
     if (!head.IsValid())
         return;
-    const std::string name = CDatabaseClient::GetDefaultHeadName();
+    // The client's default head, "Ostvalen" while it has none (defaults not read yet).
+    std::string name = CDatabaseClient::GetDefaultHeadName();
+    if (name.empty())
+        name = "Ostvalen";
     try {
         if (!m_RightDatabase.GetEntryW("Heads", name, head)) {
             head.CreateDbObject("CHead");

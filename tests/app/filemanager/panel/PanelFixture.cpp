@@ -9,6 +9,7 @@
 #include "controls/treectrl/CArbolixApp.h"
 #include "controls/treectrl/CArbolixCtrl.h"
 #include "controls/treectrl/CTreeDialog.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CDBFile.h"
 #include "core/persist/TextHelpers.h"
 #include "server/lasercontrol/CActiveLaserControl.h"
@@ -152,6 +153,8 @@ std::vector<std::string> TreeRows(qx::shell::CArbolix& tree)
 void FilePanelTest::SetUp()
 {
     ClientFixture::SetUp();
+    // The default names' fall-backs, whatever an earlier test left.
+    CDatabaseClient::LoadDefaults(dir.file("no-defaults.txt"));
     RegisterLaserControl();
     RegisterArbolixControl();
     CArbolixApp::Instance().SetProfile(&treeProfile);

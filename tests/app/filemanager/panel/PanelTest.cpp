@@ -203,7 +203,7 @@ TEST_F(FilePanelTest, AClickOnTheControllerTreeMakesTheDefaultHead)
 {
     MakePanel();
     ConnectRight();
-    const std::string head = CDatabaseClient::GetDefaultHeadName();
+    const std::string head = "Ostvalen";
     qx::shell::CActiveDbObject probe(qx::dbclient::DbObjectDriver::kProgId);
     ASSERT_FALSE(panel->GetDatabaseControl(false).GetEntryW("Heads", head, probe));
 
