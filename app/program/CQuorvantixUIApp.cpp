@@ -12,6 +12,7 @@
 #include "app/config/pages/CConfigurationBaseDialog.h"
 #include "app/config/pages/CConfigurationMarkingHeadDialog.h"
 #include "app/datatree/CXmlDomTreeHolder.h"
+#include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/datatree/CXmlQxConnectionList.h"
 #include "app/editor/base/EditorBase.h"
 #include "app/remote/CQuorvantixCommands.h"
@@ -24,6 +25,7 @@
 #include "app/shell/CQuorvantixConnectionControl.h"
 #include "app/shell/CQuorvantixUIDlg.h"
 #include "app/shell/CSplashWnd.h"
+#include "app/shell/FileManagerHost.h"
 #include "app/shell/ShellMessages.h"
 #include "app/shell/ShellPanels.h"
 #include "app/shell/StartupBatch.h"
@@ -227,6 +229,13 @@ void CQuorvantixUIApp::FillHooks()
     auto& services = ShellServices::Instance();
     static qx::shell::CDirectMarkingService directMarking;
     services.directMarking = &directMarking;
+    services.filePanel = [](QWidget* parent, int templateId) {
+        auto* mainWindow = dynamic_cast<CQuorvantixUIDlg*>(parent);
+        std::unique_ptr<qx::shell::IFileManagerHost> host;
+        if (mainWindow)
+            host = qx::shell::MakeMainWindowHost(*mainWindow);
+        return MakeFileManagerPanel(parent, templateId, std::move(host));
+    };
     services.databaseOnline = [] {
         CDatabaseClient* client = CDatabaseClient::GetInstance();
         return client && client->IsOnline();

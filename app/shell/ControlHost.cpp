@@ -152,4 +152,23 @@ bool CActiveConnectionControl::SendAndWaitForAnswer(std::string_view command, st
     return Guarded([&] { return SendAndWaitForAnswerW(command, answer); });
 }
 
+int16_t CActiveConnectionControl::GetCurrentDBVer()
+{
+    return static_cast<int16_t>(CallLong(IActiveConnectionControl::GetCurrentDBVer));
+}
+
+bool CActiveConnectionControl::ConnectExW(std::string_view type, const std::string& name, bool& filling,
+                                          bool& idMatrix)
+{
+    std::u16string wide = Wide(name);
+    qx::VARIANT_BOOL fill = filling ? qx::kVariantBoolTrue : qx::kVariantBoolFalse;
+    qx::VARIANT_BOOL matrix = idMatrix ? qx::kVariantBoolTrue : qx::kVariantBoolFalse;
+    const bool done = CallBool(IActiveConnectionControl::ConnectExW,
+                               {qx::Variant(qx::dbclient::AsciiText(type)), qx::Variant::Ref(&wide),
+                                qx::Variant::BoolRef(&fill), qx::Variant::BoolRef(&matrix)});
+    filling = fill != qx::kVariantBoolFalse;
+    idMatrix = matrix != qx::kVariantBoolFalse;
+    return done;
+}
+
 }  // namespace qx::shell

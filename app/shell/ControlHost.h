@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -68,6 +69,11 @@ public:
     virtual bool Disconnect();
     virtual bool IsConnectedToLaser();
     virtual bool SendAndWaitForAnswer(std::string_view command, std::string& answer);
+    // The version of the database the connection holds; a refused call throws.
+    int16_t GetCurrentDBVer();
+    // Connects with the two code-type switches, which the control may change; a refused
+    // call throws.
+    bool ConnectExW(std::string_view type, const std::string& name, bool& filling, bool& idMatrix);
     // Ends the control: the sink goes, then the object.
     void Destroy();
 

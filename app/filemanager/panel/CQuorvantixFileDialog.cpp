@@ -1,0 +1,663 @@
+#include "app/filemanager/panel/CQuorvantixFileDialog.h"
+
+#include <QComboBox>
+#include <QCursor>
+#include <QWidget>
+#include <map>
+
+#include "app/filemanager/panel/PanelBitmaps.h"
+#include "app/filemanager/panel/TreeTexts.h"
+#include "app/screen/DeviceColours.h"
+#include "app/ui/controls/CBanner.h"
+#include "app/ui/controls/CBmpButton.h"
+#include "app/ui/controls/CUnicodeComboboxEx.h"
+#include "app/ui/controls/ControlMessages.h"
+#include "app/ui/controls/DialogTemplate.h"
+#include "app/ui/controls/MessageBoxById.h"
+#include "app/ui/controls/OwnerDraw.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "app/ui/dbclient/CQuorvantixFileTransferDialog.h"
+#include "app/ui/UiHooks.h"
+#include "controls/treectrl/CArbolixCtrl.h"
+#include "core/persist/CQxConfig.h"
+#include "core/persist/PathHelpers.h"
+#include "core/persist/TextHelpers.h"
+#include "platform/sys/ProfileStore.h"
+#include "platform/sys/TextCatalog.h"
+#include "platform/ui/ScaleLayout.h"
+#include "platform/ui/WaitCursor.h"
+
+using qx::appui::DialogItem;
+using qx::appui::MakeControl;
+using qx::filemanager::LoadText;
+using Dlg = CQuorvantixFileDialog;
+
+namespace {
+
+QWidget* MakeTreeHost()
+{
+    return new QWidget;
+}
+
+// Template 11600: both panes, the action buttons in a column between them (dialog units).
+// The pane headers are 10 units high (from 26), so that their 16-pixel text is not cut.
+constexpr DialogItem kItemsBoth[] = {
+    {Dlg::IDC_LEFT_LIST, MakeControl<CUnicodeComboboxEx>, 24, 13, 129, 133, 0},
+    {Dlg::IDC_RIGHT_LIST, MakeControl<CUnicodeComboboxEx>, 249, 13, 126, 137, 0},
+    {Dlg::IDC_RELOAD, MakeControl<CBmpButton>, 6, 13, 15, 12, 0},
+    {Dlg::IDC_RECONNECT, MakeControl<CBmpButton>, 231, 13, 15, 12, 0},
+    {Dlg::IDC_COPY, MakeControl<CBmpButton>, 164, 36, 54, 18, 0},
+    {Dlg::IDC_DELETE, MakeControl<CBmpButton>, 164, 60, 54, 18, 0},
+    {Dlg::IDC_EXPORT, MakeControl<CBmpButton>, 164, 83, 54, 18, 0},
+    {Dlg::IDC_IMPORT, MakeControl<CBmpButton>, 164, 106, 54, 18, 0},
+    {Dlg::IDC_SAVE, MakeControl<CBmpButton>, 164, 129, 54, 18, 0},
+    {Dlg::IDC_LEFT_HEADER, MakeControl<CBanner>, 4, 26, 149, 10, 0},
+    {Dlg::IDC_RIGHT_HEADER, MakeControl<CBanner>, 228, 26, 147, 10, 0},
+    {Dlg::IDC_BOTTOM_STRIP, MakeControl<CBanner>, 0, 228, 378, 6, 0},
+    {Dlg::IDC_LEFT_TREE, MakeTreeHost, 4, 36, 149, 186, 0},
+    {Dlg::IDC_RIGHT_TREE, MakeTreeHost, 228, 36, 147, 186, 0},
+};
+// Template 11613: the file pane over the full width, the buttons in a row at the bottom.
+constexpr DialogItem kItemsFile[] = {
+    {Dlg::IDC_LEFT_LIST, MakeControl<CUnicodeComboboxEx>, 24, 13, 129, 133, 0},
+    {Dlg::IDC_RIGHT_LIST, MakeControl<CUnicodeComboboxEx>, 249, 13, 126, 137, 0},
+    {Dlg::IDC_RELOAD, MakeControl<CBmpButton>, 6, 13, 15, 12, 0},
+    {Dlg::IDC_RECONNECT, MakeControl<CBmpButton>, 231, 13, 15, 12, 0},
+    {Dlg::IDC_COPY, MakeControl<CBmpButton>, 0, 0, 6, 6, 0},
+    {Dlg::IDC_IMPORT, MakeControl<CBmpButton>, 4, 204, 54, 18, 0},
+    {Dlg::IDC_EXPORT, MakeControl<CBmpButton>, 62, 204, 54, 18, 0},
+    {Dlg::IDC_DELETE, MakeControl<CBmpButton>, 120, 204, 54, 18, 0},
+    {Dlg::IDC_SAVE, MakeControl<CBmpButton>, 178, 204, 54, 18, 0},
+    {Dlg::IDC_LEFT_HEADER, MakeControl<CBanner>, 4, 26, 371, 10, 0},
+    {Dlg::IDC_RIGHT_HEADER, MakeControl<CBanner>, 0, 0, 6, 6, 0},
+    {Dlg::IDC_BOTTOM_STRIP, MakeControl<CBanner>, 0, 228, 378, 6, 0},
+    {Dlg::IDC_LEFT_TREE, MakeTreeHost, 4, 36, 371, 164, 0},
+    {Dlg::IDC_RIGHT_TREE, MakeTreeHost, 0, 0, 6, 6, 0},
+};
+// Template 11614: the controller pane over the full width, its list top right.
+constexpr DialogItem kItemsController[] = {
+    {Dlg::IDC_LEFT_LIST, MakeControl<CUnicodeComboboxEx>, 0, 0, 6, 6, 0},
+    {Dlg::IDC_RIGHT_LIST, MakeControl<CUnicodeComboboxEx>, 249, 13, 126, 137, 0},
+    {Dlg::IDC_RELOAD, MakeControl<CBmpButton>, 0, 0, 6, 6, 0},
+    {Dlg::IDC_RECONNECT, MakeControl<CBmpButton>, 231, 13, 15, 12, 0},
+    {Dlg::IDC_COPY, MakeControl<CBmpButton>, 0, 0, 6, 6, 0},
+    {Dlg::IDC_IMPORT, MakeControl<CBmpButton>, 4, 204, 54, 18, 0},
+    {Dlg::IDC_EXPORT, MakeControl<CBmpButton>, 62, 204, 54, 18, 0},
+    {Dlg::IDC_DELETE, MakeControl<CBmpButton>, 120, 204, 54, 18, 0},
+    {Dlg::IDC_SAVE, MakeControl<CBmpButton>, 178, 204, 54, 18, 0},
+    {Dlg::IDC_LEFT_HEADER, MakeControl<CBanner>, 0, 0, 6, 6, 0},
+    {Dlg::IDC_RIGHT_HEADER, MakeControl<CBanner>, 4, 26, 371, 10, 0},
+    {Dlg::IDC_BOTTOM_STRIP, MakeControl<CBanner>, 0, 228, 378, 6, 0},
+    {Dlg::IDC_LEFT_TREE, MakeTreeHost, 0, 0, 6, 6, 0},
+    {Dlg::IDC_RIGHT_TREE, MakeTreeHost, 4, 36, 371, 164, 0},
+};
+
+// Controls a template hides.
+constexpr int kHiddenInFile[] = {Dlg::IDC_COPY, Dlg::IDC_RIGHT_HEADER, Dlg::IDC_RIGHT_TREE};
+constexpr int kHiddenInController[] = {Dlg::IDC_LEFT_LIST, Dlg::IDC_RELOAD, Dlg::IDC_LEFT_HEADER, Dlg::IDC_LEFT_TREE,
+                                       Dlg::IDC_COPY};
+
+const qx::appui::DialogTemplate& TemplateOf(int templateId)
+{
+    static const qx::appui::DialogTemplate kBoth{0, 378, 237, kItemsBoth, "MS Shell Dlg", 10};
+    static const qx::appui::DialogTemplate kFile{0, 378, 237, kItemsFile, "MS Shell Dlg", 10};
+    static const qx::appui::DialogTemplate kController{0, 378, 237, kItemsController, "MS Shell Dlg", 10};
+    return templateId == Dlg::kTemplateFile ? kFile : templateId == Dlg::kTemplateController ? kController : kBoth;
+}
+
+std::map<std::string, Dlg::EntryOpener>& Openers()
+{
+    static std::map<std::string, Dlg::EntryOpener> openers;
+    return openers;
+}
+
+std::string& RequestSide()
+{
+    static std::string side;
+    return side;
+}
+
+std::u16string W(std::string_view utf8)
+{
+    return Utf8ToCStringW(utf8);
+}
+
+CDatabaseClient* Client()
+{
+    return CDatabaseClient::GetInstance();
+}
+
+}  // namespace
+
+void Dlg::SetEntryOpener(const std::string& category, EntryOpener opener)
+{
+    Openers()[category] = std::move(opener);
+}
+
+void Dlg::ClearEntryOpeners()
+{
+    Openers().clear();
+}
+
+Dlg::EntryOpener Dlg::FindEntryOpener(const std::string& category)
+{
+    auto found = Openers().find(category);
+    return found != Openers().end() ? found->second : EntryOpener();
+}
+
+void Dlg::SetRequestSide(std::string side)
+{
+    RequestSide() = std::move(side);
+}
+
+CQuorvantixFileDialog::CQuorvantixFileDialog(QWidget* parent, int templateId,
+                                             std::unique_ptr<qx::shell::IFileManagerHost> host)
+    : CUnicodeDialog(TemplateOf(templateId), parent),
+      m_nTemplateId(templateId),
+      m_pHost(host ? std::move(host) : std::make_unique<qx::shell::IFileManagerHost>())
+{
+    if (parent)
+        setWindowFlags(Qt::Widget);
+    // The temporary copies go to the program's temporary folder, not the start folder.
+    std::string temp;
+    GetTempDirectory(temp);
+    if (!temp.empty() && temp.back() != '/')
+        temp.push_back('/');
+    m_strTempFile = temp + "Temp~";
+    m_strTempGzFile = temp + "Temp.gz~";
+}
+
+CQuorvantixFileDialog::~CQuorvantixFileDialog()
+{
+    m_LeftTreeSink.Unadvise();
+    m_RightTreeSink.Unadvise();
+    m_pTransferDialog.reset();
+    m_pDispatch1.Reset();
+    m_pDispatch2.Reset();
+    m_pDispatch3.Reset();
+    if (CDatabaseClient* client = Client()) {
+        if (client->GetFileManager() == this)
+            client->SetFileManager(nullptr);
+        client->SetConnectionControl({});
+        client->SetDatabaseControl({});
+        client->SetDatabase(nullptr);
+    }
+}
+
+CBmpButton* Dlg::Button(int id) const
+{
+    return Item<CBmpButton>(id);
+}
+
+CBanner* Dlg::Header(bool left) const
+{
+    return Item<CBanner>(left ? IDC_LEFT_HEADER : IDC_RIGHT_HEADER);
+}
+
+CUnicodeComboboxEx* Dlg::List(bool left) const
+{
+    return Item<CUnicodeComboboxEx>(left ? IDC_LEFT_LIST : IDC_RIGHT_LIST);
+}
+
+void Dlg::SetLocalDatabase(bool left, CPerDatabase* database)
+{
+    (left ? m_pFileDatabase : m_pLaserDatabase) = database;
+    if ((m_bFilePaneActive != 0) != left)
+        return;
+    m_pActiveDatabase = database;
+    if (CDatabaseClient* client = Client())
+        client->SetDatabase(database);
+}
+
+void Dlg::showEvent(QShowEvent* event)
+{
+    CUnicodeDialog::showEvent(event);
+    UpdateButtons();
+}
+
+void Dlg::MakeHostedControls()
+{
+    using qx::shell::CreateHostedControl;
+    CreateHostedControl(m_LeftDatabase, qx::shell::CActiveDatabaseControl::kProgId);
+    CreateHostedControl(m_RightDatabase, qx::shell::CActiveDatabaseControl::kProgId);
+    CreateHostedControl(m_ThirdDatabase, qx::shell::CActiveDatabaseControl::kProgId);
+    CreateHostedControl(m_LeftList, qx::dbclient::ListDriver::kProgId);
+    CreateHostedControl(m_RightList, qx::dbclient::ListDriver::kProgId);
+    CreateHostedControl(m_SystemsList, qx::dbclient::ListDriver::kProgId);
+    CreateHostedControl(m_DbObject, qx::dbclient::DbObjectDriver::kProgId);
+    m_OwnConnection.Create(11117);
+    CreateHostedControl(m_LaserControl, qx::shell::CActiveLaserControl::kProgId);
+    m_LeftTree.Create(GetDlgItem(IDC_LEFT_TREE));
+    m_RightTree.Create(GetDlgItem(IDC_RIGHT_TREE));
+    // The tree's events reach the panel on the user-interface thread.
+    auto advise = [this](qx::shell::CArbolix& tree, qx::shell::ControlSink& sink, bool left) {
+        (left ? m_pLeftTreeEvents : m_pRightTreeEvents) = tree.GetDispatch();
+        if (auto* control = dynamic_cast<::CArbolixCtrl*>(tree.GetDispatch().Get()))
+            sink.Advise(control->GetEvents(), [this, left](qx::DispId id, const std::vector<qx::Variant>&) { OnTreeEvent(left, id); });
+    };
+    advise(m_LeftTree, m_LeftTreeSink, true);
+    advise(m_RightTree, m_RightTreeSink, false);
+}
+
+void Dlg::SetUpTrees()
+{
+    for (qx::shell::CArbolix* tree : {&m_LeftTree, &m_RightTree}) {
+        tree->CreateTreeW(LoadText(11368), LoadText(11390), LoadText(11391));
+        const std::string texts[10] = {LoadText(11373), LoadText(11374), LoadText(11375), LoadText(11376),
+                                       LoadText(11377), LoadText(11351), LoadText(11382), LoadText(11383),
+                                       LoadText(11620), LoadText(11621)};
+        tree->SetSearchStrings(texts);
+    }
+}
+
+void Dlg::SetUpButtons()
+{
+    struct Row {
+        int id;
+        int bitmap;
+        qx::appui::COLORREF face;
+        int textId;
+    };
+    static constexpr Row kRows[] = {
+        {IDC_RELOAD, 11807, 0xC8D0D4, 0}, {IDC_RECONNECT, 11813, 0xC0C0C0, 0}, {IDC_COPY, 11810, 0xC8D0D4, 0},
+        {IDC_IMPORT, 11816, 0xC8D0D4, 11106}, {IDC_EXPORT, 11817, 0xC8D0D4, 11108}, {IDC_DELETE, 11809, 0xC8D0D4, 11100},
+        {IDC_SAVE, 11803, 0xC8D0D4, 11104},
+    };
+    qx::filemanager::RegisterPanelBitmaps();
+    for (const Row& row : kRows) {
+        CBmpButton* button = Button(row.id);
+        if (!button)
+            continue;
+        button->SetBitmap(row.bitmap);
+        button->SetFaceColor(row.face);
+        if (row.textId)
+            button->SetCaptionW(W(LoadText(row.textId)));
+    }
+    if (CBmpButton* copy = Button(IDC_COPY))
+        copy->SetCaptionW(u">>");
+    if (CBmpButton* reload = Button(IDC_RELOAD); reload && m_pHost->GetMode() == 2)
+        reload->hide();
+}
+
+void Dlg::ApplyTemplateVisibility()
+{
+    std::span<const int> hidden;
+    if (m_nTemplateId == kTemplateFile)
+        hidden = kHiddenInFile;
+    else if (m_nTemplateId == kTemplateController)
+        hidden = kHiddenInController;
+    for (const int id : hidden) {
+        if (QWidget* control = GetDlgItem(id))
+            control->hide();
+    }
+}
+
+void Dlg::BindPanes()
+{
+    m_pConnection1 = m_pHost->GetConnectionControl(0);
+    m_pConnection2 = m_pHost->GetConnectionControl(1);
+    if (m_pConnection1) {
+        m_pDispatch1 = m_pConnection1->FetchDispatch();
+        m_LeftDatabase.SetConnection(m_pDispatch1);
+    }
+    if (m_pConnection2) {
+        m_pDispatch2 = m_pConnection2->FetchDispatch();
+        m_RightDatabase.SetConnection(m_pDispatch2);
+    }
+    const CQxConfig* config = CQxConfig::Instance();
+    for (qx::shell::CActiveConnectionControl* connection : {m_pConnection1, m_pConnection2, &m_OwnConnection}) {
+        if (!connection)
+            continue;
+        if (config && config->UseClassicFillingsDialog())
+            connection->SetPropertyW("ClassicFilling", "");
+        if (config && config->IsLimitedCodeTypes())
+            connection->SetPropertyW("ClassicIDMatrix", "");
+    }
+    m_pDispatch3 = m_OwnConnection.FetchDispatch();
+    m_ThirdDatabase.SetConnection(m_pDispatch3);
+}
+
+bool Dlg::OnInitDialog()
+{
+    CUnicodeDialog::OnInitDialog();
+    if (m_bInitDone)
+        return true;
+    m_bInitDone = true;
+    static constexpr int kFilters[7] = {11614, 11625, 11615, 11616, 11617, 11619, 11618};
+    for (std::size_t i = 0; i < m_astrFilter.size(); ++i)
+        m_astrFilter[i] = W(LoadText(kFilters[i]));
+    MakeHostedControls();
+    SetUpTrees();
+    ApplyTemplateVisibility();
+    // The controls stand where the template puts them for its own size; the panel may
+    // already be larger.
+    const qx::appui::DialogTemplate& design = TemplateOf(m_nTemplateId);
+    const QSize reference(DluX(design.cx), DluY(design.cy));
+    m_pLayout = new qx::ui::ScaleLayout(this, reference, reference);
+    m_pLayout->AddAll();
+    m_pLayout->Recalc();
+
+    if (CBanner* strip = Item<CBanner>(IDC_BOTTOM_STRIP))
+        strip->SetBkColor(kActiveHeader);
+    Header(true)->SetBkColor(kActiveHeader);
+    UpdatePaneHeader(true);
+    Header(false)->SetBkColor(kActiveHeader);
+    Header(false)->SetTextW(W(qx::platform::TextCatalog::Instance().Format(11367, 0)));
+
+    SetUpButtons();
+    DisableActionButtons();
+    BindPanes();
+    CheckComponentVersions();
+    m_LeftTree.EnableTree(false);
+    if (QWidget* right = GetDlgItem(IDC_RIGHT_TREE))
+        right->setEnabled(false);
+    // The active pane starts as the file pane (the controller pane when it is the only
+    // one), handed to the database client.
+    const bool startLeft = m_nTemplateId != kTemplateController;
+    m_bFilePaneActive = startLeft ? 0 : 1;
+    SetActivePane(startLeft);
+    if (CDatabaseClient* client = Client())
+        client->SetFileManager(this);
+    if (CBmpButton* reload = Button(IDC_RELOAD))
+        reload->setToolTip(QString::fromStdString(m_strToolTip));
+    m_bToolTipActive = 1;
+    return true;
+}
+
+bool Dlg::OnCommand(int id)
+{
+    switch (id) {
+    case IDC_SAVE:
+    case ID_SAVE_COMMAND:
+        OnSave();
+        return true;
+    case IDC_RELOAD:
+        ReloadFileDatabase();
+        return true;
+    default:
+        return CUnicodeDialog::OnCommand(id);
+    }
+}
+
+void Dlg::OnShellCommand(int id)
+{
+    OnCommand(id);
+}
+
+bool Dlg::OnControlNotify(int id, int code)
+{
+    if (id == IDC_LEFT_LIST && code == qx::appui::CBN_DROPDOWN) {
+        PruneDatabaseFileList();
+        return true;
+    }
+    return CUnicodeDialog::OnControlNotify(id, code);
+}
+
+std::intptr_t Dlg::OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    switch (msg) {
+    case WM_CONNECT_OFFLINE_DB:
+        ReloadFileDatabase();
+        return 0;
+    case WM_SAVE_DATABASE:
+        return OnSaveDatabaseRequest();
+    default:
+        return CUnicodeDialog::OnMessage(msg, wParam, lParam);
+    }
+}
+
+std::intptr_t Dlg::OnShellMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam)
+{
+    return OnMessage(msg, wParam, lParam);
+}
+
+qx::ui::Brush Dlg::OnCtlColor(qx::ui::DeviceContext* dc, QWidget* control, unsigned kind)
+{
+    if (kind != qx::appui::CTLCOLOR_DLG || (control && control != this))
+        return CUnicodeDialog::OnCtlColor(dc, control, kind);
+    CUnicodeDialog::OnCtlColor(dc, control, kind);
+    dc->SetBkColor(kBackground);
+    dc->FillSolidRect(qx::ui::Rect{0, 0, width(), height()}, kBackground);
+    return qx::ui::StockBrush(qx::ui::NULL_BRUSH);
+}
+
+// --- buttons and status -------------------------------------------------------------------------
+
+void Dlg::UpdateButtons()
+{
+    const bool connected = m_bConnected != 0;
+    const bool fileOpen = !m_strFilePath.empty();
+    const bool left = m_bFilePaneActive != 0;
+    bool selected = false;
+    if (m_pActiveTree && !m_pActiveTree->GetSelectedItemTextW().empty() && (connected || fileOpen))
+        selected = !m_pActiveTree->GetSelectedItemText().empty();
+    if (QWidget* right = GetDlgItem(IDC_RIGHT_TREE))
+        right->setEnabled(connected);
+    auto enable = [this](int id, bool on) {
+        if (CBmpButton* button = Button(id))
+            button->Enable(on);
+    };
+    enable(IDC_DELETE, selected);
+    enable(IDC_EXPORT, selected);
+    enable(IDC_COPY, connected && selected && fileOpen);
+    const bool activeHasDatabase = (connected && !left) || (fileOpen && left);
+    enable(IDC_IMPORT, activeHasDatabase);
+    if (CBmpButton* save = Button(IDC_SAVE)) {
+        if (m_pHost->IsAutosaveEnabled()) {
+            save->hide();
+        } else {
+            save->show();
+            save->Enable(activeHasDatabase);
+        }
+    }
+    bool noDatabase = !connected && !fileOpen;
+    switch (m_pHost->GetMode()) {
+    case 2:
+        enable(IDC_IMPORT, connected);
+        enable(IDC_SAVE, connected);
+        noDatabase = !connected;
+        break;
+    case 1:
+        noDatabase = !fileOpen;
+        break;
+    default:
+        break;
+    }
+    m_pHost->SetNoDatabase(noDatabase);
+}
+
+void Dlg::DisableActionButtons()
+{
+    for (const int id : {IDC_COPY, IDC_DELETE, IDC_IMPORT, IDC_EXPORT, IDC_SAVE}) {
+        if (CBmpButton* button = Button(id)) {
+            button->Enable(false);
+            button->repaint();
+        }
+    }
+}
+
+void Dlg::UpdateStatusText()
+{
+    CDatabaseClient* client = Client();
+    m_pHost->SetStatusOnline(true);
+    const bool left = m_bFilePaneActive != 0;
+    if (left) {
+        m_pHost->SetStatusOnline(false);
+        m_pHost->SetStatusJob(W(m_strFilePath));
+        if (client && client->IsOnline())
+            client->SetActualJobName({});
+    } else {
+        m_pHost->SetStatusLaser(W(m_strMarkingSystem));
+        const bool connected = m_pConnection2 && m_pConnection2->IsConnectedToLaser();
+        if (!connected) {
+            m_pHost->SetStatusOnline(false);
+        } else if (client && !client->IsOnline()) {
+            m_pHost->SetStatusOnline(true);
+            m_LaserControl.SetConnection(m_pDispatch2);
+            std::string job;
+            m_LaserControl.GetPropertyW("ActualJob", job);
+            client->SetActualJobName(job);
+            m_pHost->SetStatusJob(W(m_strLaserTemplate));
+        }
+    }
+    if (client) {
+        client->SetDatabaseName(left ? m_strFilePath : m_strMarkingSystem);
+        client->SetOnline(!left);
+    }
+}
+
+void Dlg::RememberExpandedGroup(std::string text)
+{
+    text = qx::filemanager::ExpandedGroupOf(text);
+    if (m_pActiveTree)
+        m_pActiveTree->SaveExpandedItems(text);
+}
+
+void Dlg::OpenTreeSearch()
+{
+    if (m_pActiveTree)
+        m_pActiveTree->SearchDialog();
+}
+
+void Dlg::PruneDatabaseFileList()
+{
+    CUnicodeComboboxEx* list = List(true);
+    if (!list)
+        return;
+    const std::string newEntry = LoadText(16033);
+    const std::string browseEntry = LoadText(16032);
+    bool selectedMissing = false;
+    for (int i = 0; i < list->count();) {
+        std::string text;
+        list->GetItemTextUtf8(i, text);
+        if (text == newEntry || text == browseEntry || FileExistsW(W(text))) {
+            ++i;
+            continue;
+        }
+        if (text == m_strToolTip) {
+            selectedMissing = true;
+            ++i;
+            continue;
+        }
+        list->removeItem(i);
+    }
+    // The selected file is written again rather than dropped.
+    if (selectedMissing && !m_LeftDatabase.SaveDatabase(true))
+        UniMessageBoxId(16036, qx::ui::MB_OK);
+}
+
+std::string Dlg::BuildDependenciesText(const std::string& category, const std::string& name)
+{
+    std::string text = LoadText(11362);
+    qx::shell::CActiveList list(qx::dbclient::ListDriver::kProgId);
+    if (!list.IsValid() || !m_pActiveDatabaseControl)
+        return text;
+    m_pActiveDatabaseControl->GetObjectsDependOnW(category, name, list);
+    if (list.GetCount() <= 1)
+        return text;
+    text = LoadText(11361) + " : \n";
+    std::string lines;
+    bool ownSkipped = false;
+    for (bool more = list.StepFirst(); more; more = list.Next()) {
+        std::string entry;
+        list.GetPropertyW("name", entry);
+        if (entry.empty())
+            continue;
+        if (!ownSkipped) {
+            ownSkipped = true;
+            continue;
+        }
+        const std::string line = "  - " + entry + "\n";
+        if (lines.find(line) == std::string::npos)
+            lines += line;
+    }
+    return text + lines;
+}
+
+void Dlg::OnDragMouseMove(const QPoint& position)
+{
+    if (!m_bDragging)
+        return;
+    QWidget* other = GetDlgItem(m_bFilePaneActive ? IDC_RIGHT_TREE : IDC_LEFT_TREE);
+    const bool overOther = other && other->geometry().contains(position);
+    setCursor(overOther ? QCursor(Qt::DragCopyCursor) : QCursor(Qt::ForbiddenCursor));
+}
+
+std::string Dlg::GetToolTipText(int id) const
+{
+    return id == IDC_RELOAD ? m_strToolTip : std::string();
+}
+
+std::intptr_t Dlg::OnSaveDatabaseRequest()
+{
+    const std::string& side = RequestSide();
+    qx::shell::CActiveDatabaseControl* control = nullptr;
+    if (side == "online")
+        control = &m_RightDatabase;
+    else if (side == "offline")
+        control = &m_LeftDatabase;
+    else if (side == "actual")
+        control = m_pActiveDatabaseControl;
+    else
+        return '*';
+    qx::ui::WaitCursor wait;
+    if (control) {
+        try {
+            control->SaveDatabase(true);
+        } catch (const qx::DispatchException&) {
+        }
+    }
+    return 0;
+}
+
+// --- services -------------------------------------------------------------------------------------
+
+bool Dlg::GetActualJob(std::string& job)
+{
+    return m_LaserControl.GetPropertyW("ActualJob", job);
+}
+
+bool Dlg::SelectMarkingSystem(const std::string& name)
+{
+    CUnicodeComboboxEx* list = List(false);
+    const int index = list ? list->FindStringUtf8(-1, name) : -1;
+    if (index < 0)
+        return false;
+    const QSignalBlocker block(list);
+    list->setCurrentIndex(index);
+    return true;
+}
+
+bool Dlg::SelectDatabaseFile(const std::string& path)
+{
+    m_strFilePath = path;
+    CUnicodeComboboxEx* list = List(true);
+    if (!list)
+        return true;
+    int index = list->FindStringUtf8(-1, path);
+    if (index < 0) {
+        qx::appui::ComboBoxExItemUtf8 item;
+        item.mask = qx::appui::CBEIF_TEXT | qx::appui::CBEIF_IMAGE | qx::appui::CBEIF_SELECTEDIMAGE;
+        item.iItem = -1;
+        item.text = path;
+        item.iImage = 4;
+        item.iSelectedImage = 4;
+        index = list->InsertItemUtf8(item);
+    }
+    const QSignalBlocker block(list);
+    list->setCurrentIndex(index);
+    return true;
+}
+
+void Dlg::SaveConnectionFileSetting()
+{
+    std::string file;
+    if (m_pConnection2 && m_pConnection2->GetPropertyW("ConfigFile", file))
+        GetAppProfile().WriteProfileString("Connection", "ConnectionFile", file);
+}
+
+std::unique_ptr<qx::shell::IFilePanel> MakeFileManagerPanel(QWidget* parent, int templateId,
+                                                           std::unique_ptr<qx::shell::IFileManagerHost> host)
+{
+    return std::make_unique<CQuorvantixFileDialog>(parent, templateId, std::move(host));
+}

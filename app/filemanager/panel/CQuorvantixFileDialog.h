@@ -1,0 +1,256 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/shell/ControlHost.h"
+#include "app/shell/FileManagerHost.h"
+#include "app/shell/HostedControls.h"
+#include "app/shell/ShellPanels.h"
+#include "app/ui/controls/CUnicodeDialog.h"
+#include "app/ui/dbclient/IFileManager.h"
+
+class CBanner;
+class CBmpButton;
+class CPerDatabase;
+class CUnicodeComboboxEx;
+class CQuorvantixFileTransferDialog;
+namespace qx::ui {
+class ScaleLayout;
+}
+
+// The file manager panel: two database panes side by side, the left one on a database
+// file of the PC (through the main window's first connection control), the right one on
+// the connected controller (the second). One pane is active: its controls and local copy
+// are the database client's, and the buttons act on its tree. The panel is the file
+// manager the lower layers reach through qx::IFileManager.
+class CQuorvantixFileDialog : public CUnicodeDialog, public qx::shell::IFilePanel, public qx::IFileManager {
+public:
+    // Templates by operating mode: both panes, the file pane only, the controller pane only.
+    static constexpr int kTemplateBoth = 11600;
+    static constexpr int kTemplateFile = 11613;
+    static constexpr int kTemplateController = 11614;
+
+    enum : int {
+        IDC_DELETE = 11100,
+        IDC_RIGHT_LIST = 11101,
+        IDC_LEFT_LIST = 11102,
+        IDC_BOTTOM_STRIP = 11103,
+        IDC_SAVE = 11104,
+        IDC_RECONNECT = 11105,
+        IDC_IMPORT = 11106,
+        IDC_COPY = 11107,
+        IDC_EXPORT = 11108,
+        IDC_RELOAD = 11109,
+        IDC_LEFT_HEADER = 11119,
+        IDC_RIGHT_HEADER = 11120,
+        IDC_LEFT_TREE = 11122,
+        IDC_RIGHT_TREE = 11123,
+        ID_SAVE_COMMAND = 48512,
+    };
+
+    // User messages of the remote executor handled here.
+    static constexpr unsigned WM_CONNECT_OFFLINE_DB = 1282;
+    static constexpr unsigned WM_SAVE_DATABASE = 1316;
+
+    static constexpr qx::ui::COLORREF kBackground = 0xEAEAEA;
+    static constexpr qx::ui::COLORREF kActiveHeader = 0x60B4F2;
+
+    // What double-clicking an entry of a category opens ("Font", "Logo", "PSet",
+    // "Product"; templates the panel opens itself). The panels that own the viewers and
+    // editors register here when the program starts.
+    using EntryOpener = std::function<void(CQuorvantixFileDialog& panel, const std::string& name)>;
+    static void SetEntryOpener(const std::string& category, EntryOpener opener);
+    static void ClearEntryOpeners();
+    // The opener of the category; empty when none is registered.
+    static EntryOpener FindEntryOpener(const std::string& category);
+
+    // The database side of the remote request now handled ("online", "offline", "actual").
+    static void SetRequestSide(std::string side);
+
+    CQuorvantixFileDialog(QWidget* parent, int templateId, std::unique_ptr<qx::shell::IFileManagerHost> host);
+    ~CQuorvantixFileDialog() override;
+
+    // --- qx::shell::IFilePanel ----------------------------------------------------------
+    QWidget* GetWindow() override { return this; }
+    std::intptr_t OnShellMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
+    bool CanLeave() override { return true; }
+    bool GetLayoutFlag() override { return HasFileDatabase(); }
+    void SaveConnectionFile() override { SaveConnectionFileSetting(); }
+    void AutoSave() override { AutoSave(false); }
+    void OnShellCommand(int id) override;
+
+    // --- qx::IFileManager ------------------------------------------------------------------
+    void RefreshView() override { RefreshDatabaseTree(m_bFilePaneActive != 0); }
+    void UpdateTemplateItem(const std::string& name) override { UpdateTemplateEntry(name); }
+    void UpdateParameterSetItem(const std::string& name) override { UpdateParameterSetEntry(name); }
+    void UpdateProductItem(const std::string& name) override { UpdateProductEntry(name); }
+    qx::DispatchPtr GetControllerDatabaseControl() override { return m_RightDatabase.GetDispatch(); }
+    void OnObjectChanged(const std::string& category, const std::string& name) override;
+    void SetSaveNeeded(bool needed) override { m_bSaveNeeded = needed ? 1 : 0; }
+    int AutoSave(bool refresh) override;
+    int AutoSaveDatabase(int side, bool refresh) override;
+    void UpdateStatusText() override;
+    bool IsFilePaneActive() override { return m_bFilePaneActive != 0; }
+    bool IsFileDatabase() override { return HasFileDatabase(); }
+    void RefreshDatabaseTree(bool left) override;
+
+    // --- services for other panels ------------------------------------------------------------
+    void UpdateTemplateEntry(const std::string& name);
+    void UpdateParameterSetEntry(const std::string& name);
+    void UpdateProductEntry(const std::string& name);
+    bool HasFileDatabase() const { return m_bHasFileDatabase != 0; }
+    bool GetActualJob(std::string& job);
+    bool SelectMarkingSystem(const std::string& name);
+    bool SelectDatabaseFile(const std::string& path);
+    void SaveConnectionFileSetting();
+
+    // --- frame ---------------------------------------------------------------------------------
+    void UpdateButtons();
+    void DisableActionButtons();
+    void RememberExpandedGroup(std::string text);
+    void OpenTreeSearch();
+    void PruneDatabaseFileList();
+    std::string BuildDependenciesText(const std::string& category, const std::string& name);
+    void OnDragMouseMove(const QPoint& position);
+    std::intptr_t OnSaveDatabaseRequest();
+    // The tooltip of a control: the selected database file for 11109.
+    std::string GetToolTipText(int id) const;
+
+    // --- version check --------------------------------------------------------------------------
+    int CheckComponentVersions();
+    int ShowMessageOrVersionConflict(unsigned textId);
+
+    // --- trees ---------------------------------------------------------------------------------
+    void UpdatePaneHeader(bool left);
+    static int CountJobEntries(qx::dbclient::ListDriver& list);
+    static std::string GetItemModificationTime(qx::shell::CActiveDatabaseControl& control, std::string_view category,
+                                               const std::string& name);
+    static std::string CategoryFromCaption(const std::string& caption);
+    void GetSelectedEntry(std::string& category, std::string& name);
+    void GetSelectedEntryEx(std::string& category, std::string& name, std::string& count);
+    void GetSelectedGroup(std::string& category);
+    static bool ParseSelectedItem(std::string& selection, std::string& category, std::string& name);
+    void CollectSelectedEntries(std::vector<std::string>& categories, std::vector<std::string>& names,
+                                std::string selection);
+
+    // --- saving ---------------------------------------------------------------------------------
+    void OnSave();
+    int SaveDatabase(bool refresh);
+    void ReloadFileDatabase();
+    void OpenFileDatabase(const std::string& path);
+    bool CanClose();
+    bool AskSaveChanges(bool cancelAllowed);
+
+    // --- active pane and tree events --------------------------------------------------------------
+    void SetActivePane(bool left);
+    void EnsureDefaultHead();
+    void OpenSelectedEntry(bool leftTree);
+    void OnTreeEvent(bool leftTree, qx::DispId id);
+
+    // --- state (tests and the panels that build on it) ----------------------------------------------
+    void SetConnected(bool connected) { m_bConnected = connected ? 1 : 0; }
+    void SetFilePath(std::string path) { m_strFilePath = std::move(path); }
+    const std::string& GetFilePath() const { return m_strFilePath; }
+    void SetMarkingSystem(std::string name) { m_strMarkingSystem = std::move(name); }
+    bool IsSaveNeeded() const { return m_bSaveNeeded != 0; }
+    const std::string& GetTempFile() const { return m_strTempFile; }
+    const std::string& GetTempGzFile() const { return m_strTempGzFile; }
+    // The pane's controls: 11110/11113, 11111/11115, 11122/11123.
+    qx::shell::CActiveDatabaseControl& GetDatabaseControl(bool left) { return left ? m_LeftDatabase : m_RightDatabase; }
+    qx::shell::CActiveList& GetListControl(bool left) { return left ? m_LeftList : m_RightList; }
+    qx::shell::CArbolix& GetTree(bool left) { return left ? m_LeftTree : m_RightTree; }
+    qx::shell::CActiveLaserControl& GetLaserControl() { return m_LaserControl; }
+    qx::shell::CActiveDbObject& GetDbObjectControl() { return m_DbObject; }
+    CPerDatabase* GetLocalDatabase(bool left) const { return left ? m_pFileDatabase : m_pLaserDatabase; }
+    void SetLocalDatabase(bool left, CPerDatabase* database);
+    qx::shell::IFileManagerHost& GetHost() { return *m_pHost; }
+
+protected:
+    bool OnInitDialog() override;
+    bool OnCommand(int id) override;
+    void OnOK() override {}
+    void OnCancel() override {}
+    std::intptr_t OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
+    bool OnControlNotify(int id, int code) override;
+    qx::ui::Brush OnCtlColor(qx::ui::DeviceContext* dc, QWidget* control, unsigned kind) override;
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void MakeHostedControls();
+    void SetUpButtons();
+    void BindPanes();
+    void SetUpTrees();
+    void ApplyTemplateVisibility();
+    void SetHeaderLook(CBanner* header, bool active);
+    void FillGroup(bool left, qx::shell::CActiveList& list, std::string_view category, int captionId, long position,
+                   long image, long type, const char* leftOut, bool reverse);
+    void InsertJobs(bool left, qx::shell::CActiveList& list);
+    void MarkDefaultEntries(qx::shell::CArbolix& tree);
+    qx::shell::CActiveConnectionControl* Connection(bool left) const { return left ? m_pConnection1 : m_pConnection2; }
+    CBmpButton* Button(int id) const;
+    CBanner* Header(bool left) const;
+    CUnicodeComboboxEx* List(bool left) const;
+    void SaveShowingWait(qx::shell::CActiveDatabaseControl& control);
+
+public:
+    // Fields named as the panel's own (tests read some of them).
+    std::uint8_t m_bFilePaneActive = 1;
+    std::uint8_t m_bConnected = 0;
+    std::uint8_t m_bHasFileDatabase = 0;
+    std::uint8_t m_bSaveNeeded = 0;
+    std::uint8_t m_bListHandlingEnabled = 1;
+    int m_bDragging = 0;
+    std::uint8_t m_bCopyToOtherPane = 0;
+    std::uint8_t m_bOverwriteAll = 0;
+    std::uint8_t m_bSkipAll = 0;
+    std::uint8_t m_bTransferCancelled = 0;
+    std::string m_strHandledEntries;
+    std::array<int, 5> m_nTransferAnswer{-1, -1, -1, -1, -1};
+    std::string m_strFilePath;
+    std::string m_strMarkingSystem;
+    std::string m_strFileTemplate;
+    std::string m_strLaserTemplate;
+    std::string m_strTempFile;
+    std::string m_strTempGzFile;
+    std::string m_strToolTip;
+    std::array<std::u16string, 7> m_astrFilter;
+    int m_bToolTipActive = 0;
+
+private:
+    int m_nTemplateId;
+    std::unique_ptr<qx::shell::IFileManagerHost> m_pHost;
+    bool m_bInitDone = false;
+
+    qx::shell::CActiveConnectionControl* m_pConnection1 = nullptr;
+    qx::shell::CActiveConnectionControl* m_pConnection2 = nullptr;
+    qx::DispatchPtr m_pDispatch1, m_pDispatch2, m_pDispatch3;
+    qx::shell::CActiveConnectionControl* m_pActiveConnection = nullptr;
+    qx::shell::CActiveDatabaseControl* m_pActiveDatabaseControl = nullptr;
+    qx::shell::CActiveList* m_pActiveList = nullptr;
+    qx::shell::CArbolix* m_pActiveTree = nullptr;
+    CPerDatabase* m_pFileDatabase = nullptr;
+    CPerDatabase* m_pLaserDatabase = nullptr;
+    CPerDatabase* m_pActiveDatabase = nullptr;
+    std::unique_ptr<CQuorvantixFileTransferDialog> m_pTransferDialog;
+
+    // Hosted controls: databases 11110, 11113, 11116; lists 11111, 11115, 11114; the
+    // database object 11112; the panel's connection 11117; the laser control 11118; trees.
+    qx::shell::CActiveDatabaseControl m_LeftDatabase, m_RightDatabase, m_ThirdDatabase;
+    qx::shell::CActiveList m_LeftList, m_RightList, m_SystemsList;
+    qx::shell::CActiveDbObject m_DbObject;
+    qx::shell::CActiveConnectionControl m_OwnConnection;
+    qx::shell::CActiveLaserControl m_LaserControl;
+    qx::shell::CArbolix m_LeftTree, m_RightTree;
+    qx::shell::ControlSink m_LeftTreeSink, m_RightTreeSink;
+    // The tree controls whose events the sinks take, held while they are advised.
+    qx::DispatchPtr m_pLeftTreeEvents, m_pRightTreeEvents;
+    qx::ui::ScaleLayout* m_pLayout = nullptr;
+};
+
+// The factory the program hands the main window: the panel over the main window's host.
+std::unique_ptr<qx::shell::IFilePanel> MakeFileManagerPanel(QWidget* parent, int templateId,
+                                                           std::unique_ptr<qx::shell::IFileManagerHost> host);

@@ -1,0 +1,345 @@
+// The database tree of a pane: its build, its header and the selection services.
+#include <cstdio>
+
+#include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/JobColumns.h"
+#include "app/filemanager/panel/TreeTexts.h"
+#include "app/ui/controls/CBanner.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "core/graphics/fonts/CCFont.h"
+#include "core/orders/CSequentialOrder.h"
+#include "core/persist/CPerDatabase.h"
+#include "core/persist/AsciiChars.h"
+#include "platform/automation/OleDate.h"
+#include "core/persist/TextHelpers.h"
+#include "platform/sys/TextCatalog.h"
+
+using qx::filemanager::LoadText;
+using Dlg = CQuorvantixFileDialog;
+
+namespace {
+
+CDatabaseClient* TreeClient()
+{
+    return CDatabaseClient::GetInstance();
+}
+
+std::string WithCount(std::string text, int count)
+{
+    std::u16string suffix;
+    AppendCountColumn(suffix, count);
+    return text + CStringWToUtf8(suffix);
+}
+
+// Failing reads of one entry leave it out or without columns; the build goes on.
+template <class F>
+auto Try(F&& call, decltype(call()) fallback = {}) -> decltype(call())
+{
+    try {
+        return call();
+    } catch (const qx::DispatchException&) {
+        return fallback;
+    }
+}
+
+// "%Y:%m:%d %H:%M:%S" of an automation date; empty when it is none.
+std::string FormatDate(qx::DATE date)
+{
+    qx::SYSTEMTIME t;
+    if (!qx::VariantTimeToSystemTime(date, &t))
+        return {};
+    char text[64];
+    std::snprintf(text, sizeof text, "%04u:%02u:%02u %02u:%02u:%02u", unsigned(t.wYear), unsigned(t.wMonth),
+                  unsigned(t.wDay), unsigned(t.wHour), unsigned(t.wMinute), unsigned(t.wSecond));
+    return text;
+}
+
+}  // namespace
+
+int Dlg::CountJobEntries(qx::dbclient::ListDriver& list)
+{
+    int count = 0;
+    for (bool more = list.StepFirst(); more; more = list.Next()) {
+        std::string name;
+        list.GetPropertyW("name", name);
+        if (name != "DirectTemplate")
+            ++count;
+    }
+    list.StepFirst();
+    return count;
+}
+
+std::string Dlg::GetItemModificationTime(qx::shell::CActiveDatabaseControl& control, std::string_view category,
+                                         const std::string& name)
+{
+    std::string value;
+    Try([&] { return control.GetItemModificationTimeW(category, name, value); });
+    return value;
+}
+
+void Dlg::InsertJobs(bool left, qx::shell::CActiveList& list)
+{
+    qx::shell::CActiveDatabaseControl& control = GetDatabaseControl(left);
+    qx::shell::CArbolix& tree = GetTree(left);
+    CDatabaseClient* client = TreeClient();
+    CPerDatabase* local = client ? client->GetDatabase() : nullptr;
+    if (!control.GetEntries("Job", list) || !list.StepFirst())
+        return;
+    const std::string caption = WithCount(LoadText(qx::filemanager::kCaptionTemplates), CountJobEntries(list));
+    for (bool more = list.StepFirst(); more; more = list.Next()) {
+        std::string name;
+        if (!Try([&] { return list.GetPropertyW("name", name); }))
+            continue;
+        std::string itemText = name;
+        qx::filemanager::JobColumns columns;
+        std::string time;
+        long type = 1;  // unknown or unreadable jobs show as plain jobs without time
+        std::string className;
+        const bool loaded = Try([&] { return control.GetEntryW("Job", name, m_DbObject); }) &&
+                            Try([&] { return m_DbObject.GetPropertyW("Classname", className); });
+        if (loaded && className == "CJob") {
+            columns = qx::filemanager::GetJobColumns(local, client ? client->GetActualOrder() : nullptr, name);
+            time = GetItemModificationTime(control, "Template", name);
+        } else if (loaded && className == "COrderMap") {
+            time = GetItemModificationTime(control, "Order", name);
+            qx::filemanager::GetOrderMapColumns(local, itemText, columns);
+            type = 7;
+        } else if (loaded && className == "CSequentialOrder") {
+            time = GetItemModificationTime(control, "Order", name);
+            type = 8;
+            if (auto* sequence = local ? dynamic_cast<CSequentialOrder*>(local->GetEntry("Order", name.c_str())) : nullptr)
+                type = sequence->GetMode() ? 6 : 8;
+            qx::filemanager::GetSequenceColumns(local, itemText, columns);
+        }
+        if (name == "DirectTemplate")
+            continue;
+        tree.InsertItemW(caption, itemText, 0, 0, time, columns.vectors, columns.time, false, false, type);
+    }
+}
+
+void Dlg::FillGroup(bool left, qx::shell::CActiveList& list, std::string_view category, int captionId, long position,
+                    long image, long type, const char* leftOut, bool reverse)
+{
+    qx::shell::CActiveDatabaseControl& control = GetDatabaseControl(left);
+    qx::shell::CArbolix& tree = GetTree(left);
+    if (!control.GetEntries(category, list))
+        return;
+    if (!(reverse ? list.StepLast() : list.StepFirst()))
+        return;
+    const std::string caption = WithCount(LoadText(captionId), list.GetCount());
+    CDatabaseClient* client = TreeClient();
+    const bool fonts = category == "Font";
+    for (bool more = true; more; more = reverse ? list.Prev() : list.Next()) {
+        std::string name;
+        if (!Try([&] { return list.GetPropertyW("name", name); }))
+            continue;
+        if (leftOut && name == leftOut)
+            continue;
+        std::string itemText = name;
+        std::string time = GetItemModificationTime(control, category, name);
+        if (fonts && client && client->GetDatabase()) {
+            CCFont* font = client->FindFont(name);
+            itemText = WithCount(name, font ? font->GetGlyphCount() : 0);
+        }
+        tree.InsertItemW(caption, itemText, position, image, time, {}, {}, false, false, type);
+    }
+}
+
+void Dlg::MarkDefaultEntries(qx::shell::CArbolix& tree)
+{
+    constexpr std::uint32_t kBold = 0x10;
+    tree.SetItemStateW(LoadText(qx::filemanager::kCaptionFonts), CDatabaseClient::GetDefaultFontName(), kBold, 0xFF);
+    tree.SetItemStateW(LoadText(qx::filemanager::kCaptionParameters), CDatabaseClient::GetDefaultParameterSetName(),
+                       kBold, kBold);
+    tree.SetItemStateW(LoadText(qx::filemanager::kCaptionProducts), CDatabaseClient::GetDefaultConfigName(), kBold,
+                       kBold);
+}
+
+void Dlg::RefreshDatabaseTree(bool left)
+{
+    qx::shell::CArbolix& tree = GetTree(left);
+    qx::shell::CActiveList& list = GetListControl(left);
+    tree.DeleteAllItems();
+    if (m_DbObject.IsValid() && list.IsValid()) {
+        InsertJobs(left, list);
+        FillGroup(left, list, "Font", qx::filemanager::kCaptionFonts, 1, 2, 2, nullptr, true);
+        FillGroup(left, list, "Logo", qx::filemanager::kCaptionLogos, 2, 3, 3, nullptr, false);
+        FillGroup(left, list, "PSet", qx::filemanager::kCaptionParameters, 3, 5, 4, "DirectPSet", false);
+        FillGroup(left, list, "Product", qx::filemanager::kCaptionProducts, 4, 4, 5, "DirectConfig", false);
+    }
+    CDatabaseClient::ApplyDefaultsFromDatabase(false);
+    MarkDefaultEntries(tree);
+    tree.ExpandSavedItems();
+    UpdatePaneHeader(left);
+}
+
+void Dlg::UpdatePaneHeader(bool left)
+{
+    qx::shell::CActiveDatabaseControl& control = GetDatabaseControl(left);
+    qx::shell::CActiveList& list = GetListControl(left);
+    std::string time;
+    if (left) {
+        qx::DATE date = 0;
+        if (Try([&] { return control.GetModificationTime(date); }) && date != 0)
+            time = FormatDate(date);
+    }
+    int total = 0;
+    if (list.IsValid()) {
+        Try([&] {
+            if (control.GetEntries("Job", list))
+                total += CountJobEntries(list);
+            for (const char* category : {"Font", "Logo", "PSet", "Product"}) {
+                if (control.GetEntries(category, list))
+                    total += list.GetCount();
+            }
+            return true;
+        });
+    }
+    auto& catalog = qx::platform::TextCatalog::Instance();
+    const std::string text = left ? catalog.Format(11366, total, time) : catalog.Format(11367, total);
+    if (CBanner* header = Header(left)) {
+        header->SetTextW(Utf8ToCStringW(text));
+        header->SetFontWeight(700);
+        header->update();
+    }
+}
+
+std::string Dlg::CategoryFromCaption(const std::string& caption)
+{
+    return qx::filemanager::CategoryFromCaption(caption);
+}
+
+bool Dlg::ParseSelectedItem(std::string& selection, std::string& category, std::string& name)
+{
+    return qx::filemanager::ParseSelectedItem(selection, category, name);
+}
+
+void Dlg::GetSelectedEntry(std::string& category, std::string& name)
+{
+    if (!m_pActiveTree)
+        return;
+    std::string parent = m_pActiveTree->GetParentItemTextW();
+    StripParenthesisSuffix(parent);
+    category = CategoryFromCaption(parent);
+    name = m_pActiveTree->GetSelectedItemTextW();
+    if (category == "Font")
+        StripParenthesisSuffix(name);
+}
+
+void Dlg::GetSelectedEntryEx(std::string& category, std::string& name, std::string& count)
+{
+    if (!m_pActiveTree)
+        return;
+    GetSelectedEntry(category, name);
+    if (category != "Font")
+        return;
+    const std::string text = m_pActiveTree->GetSelectedItemTextW();
+    const std::size_t open = text.find('(');
+    count.clear();
+    if (open == std::string::npos)
+        return;
+    for (const char c : text.substr(open)) {
+        if (c != '(' && c != ')')
+            count.push_back(c);
+    }
+    count = std::string(qx::TrimSpace(std::string_view(count)));
+}
+
+void Dlg::GetSelectedGroup(std::string& category)
+{
+    if (!m_pActiveTree)
+        return;
+    std::string text = m_pActiveTree->GetSelectedItemTextW();
+    StripParenthesisSuffix(text);
+    category = CategoryFromCaption(text);
+}
+
+void Dlg::CollectSelectedEntries(std::vector<std::string>& categories, std::vector<std::string>& names,
+                                 std::string selection)
+{
+    const std::string templates = LoadText(qx::filemanager::kCaptionTemplates);
+    std::string category, name;
+    while (ParseSelectedItem(selection, category, name)) {
+        const std::uint16_t type = m_pActiveTree ? m_pActiveTree->GetSubItemType(templates, name) : 0;
+        if (type >= 6 && type <= 8) {
+            if (category == "Job")
+                StripParenthesisSuffix(name);
+            categories.insert(categories.begin(), category);
+            names.insert(names.begin(), name);
+        } else {
+            categories.push_back(category);
+            names.push_back(name);
+        }
+    }
+}
+
+// --- tree updates for other panels -------------------------------------------------------------------
+
+void Dlg::UpdateTemplateEntry(const std::string& name)
+{
+    (m_bFilePaneActive ? m_strFileTemplate : m_strLaserTemplate) = name;
+    if (!m_pActiveTree || !m_pActiveDatabaseControl || !m_pActiveList)
+        return;
+    std::string caption = LoadText(qx::filemanager::kCaptionTemplates);
+    if (m_pActiveList->IsValid() && m_pActiveDatabaseControl->GetEntries("Job", *m_pActiveList))
+        caption = WithCount(caption, m_pActiveList->GetCount());
+    const std::string time = GetItemModificationTime(*m_pActiveDatabaseControl, "Template", name);
+    CDatabaseClient* client = TreeClient();
+    const qx::filemanager::JobColumns columns = qx::filemanager::GetJobColumns(
+        client ? client->GetDatabase() : nullptr, client ? client->GetActualOrder() : nullptr, name);
+    m_pActiveTree->InsertItemW(caption, name, 0, 0, time, columns.vectors, columns.time, true, true, 1);
+    UpdateStatusText();
+    UpdatePaneHeader(m_bFilePaneActive != 0);
+    qx::MarkAllDirtyFlags(2);
+}
+
+namespace {
+
+struct PlainEntry {
+    const char* category;
+    int captionId;
+    long position, image, type;
+};
+
+}  // namespace
+
+void Dlg::UpdateParameterSetEntry(const std::string& name)
+{
+    if (!m_pActiveTree || !m_pActiveDatabaseControl || !m_pActiveList)
+        return;
+    UpdatePaneHeader(m_bFilePaneActive != 0);
+    std::string caption = LoadText(qx::filemanager::kCaptionParameters);
+    if (m_pActiveList->IsValid() && m_pActiveDatabaseControl->GetEntries("PSet", *m_pActiveList))
+        caption = WithCount(caption, m_pActiveList->GetCount());
+    m_pActiveTree->InsertItemW(caption, name, 3, 5, GetItemModificationTime(*m_pActiveDatabaseControl, "PSet", name),
+                               {}, {}, true, true, 4);
+    UpdateStatusText();
+    qx::MarkAllDirtyFlags(2);
+}
+
+void Dlg::UpdateProductEntry(const std::string& name)
+{
+    if (!m_pActiveTree || !m_pActiveDatabaseControl || !m_pActiveList)
+        return;
+    std::string caption = LoadText(qx::filemanager::kCaptionProducts);
+    if (m_pActiveList->IsValid() && m_pActiveDatabaseControl->GetEntries("Product", *m_pActiveList))
+        caption = WithCount(caption, m_pActiveList->GetCount());
+    m_pActiveTree->InsertItemW(caption, name, 4, 4,
+                               GetItemModificationTime(*m_pActiveDatabaseControl, "Product", name), {}, {}, true, true,
+                               5);
+    UpdateStatusText();
+    qx::MarkAllDirtyFlags(2);
+    UpdatePaneHeader(m_bFilePaneActive != 0);
+}
+
+void Dlg::OnObjectChanged(const std::string& category, const std::string& name)
+{
+    if (!m_pActiveTree || !m_pActiveDatabaseControl)
+        return;
+    const std::string caption = qx::filemanager::CaptionOfObjectCategory(category);
+    const std::string time = GetItemModificationTime(*m_pActiveDatabaseControl, category, name);
+    if (category == "Template")
+        m_pActiveTree->SetItemInfo(caption, name, time, {}, {});
+    else
+        m_pActiveTree->SetModificationTime(caption, name, time);
+}

@@ -1,0 +1,42 @@
+#include "app/shell/FileManagerHost.h"
+
+#include "app/screen/DeviceColours.h"
+#include "app/shell/CQuorvantixUIDlg.h"
+#include "platform/sys/ProfileStore.h"
+
+namespace qx::shell {
+
+namespace {
+
+class MainWindowHost : public IFileManagerHost {
+public:
+    explicit MainWindowHost(CQuorvantixUIDlg& window) : m_window(window) {}
+
+    CActiveConnectionControl* GetConnectionControl(int index) override
+    {
+        return index == 0 ? m_window.GetConnectionControl1() : m_window.GetConnectionControl2();
+    }
+    int GetMode() override { return GetAppProfile().GetProfileInt("Mode", "Mode", 0); }
+    bool IsAutosaveEnabled() override { return GetAppProfile().GetProfileInt("Autosave", "Autosave", 1) != 0; }
+    void SetNoDatabase(bool noDatabase) override { m_window.SetNoDatabase(noDatabase); }
+    void SetStatusLaser(const std::u16string& text) override { m_window.SetStatusLaser(text); }
+    void SetStatusJob(const std::u16string& text) override { m_window.SetStatusJob(text); }
+    void SetStatusOnline(bool laser) override { m_window.SetStatusOnline(laser); }
+    void RecalcLayout() override { m_window.update(); }
+    void ResetEditorState() override { m_window.ResetEditorState(); }
+    void ActivateLayoutEditor() override { m_window.OnLayoutTab(); }
+    void ActivateConfiguration() override { m_window.OnConfigTab(); }
+    void SetActiveParameterDialog(IParameterDialog* dialog) override { m_window.SetActiveParameterDialog(dialog); }
+
+private:
+    CQuorvantixUIDlg& m_window;
+};
+
+}  // namespace
+
+std::unique_ptr<IFileManagerHost> MakeMainWindowHost(CQuorvantixUIDlg& mainWindow)
+{
+    return std::make_unique<MainWindowHost>(mainWindow);
+}
+
+}  // namespace qx::shell

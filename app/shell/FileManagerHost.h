@@ -1,0 +1,47 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "app/shell/ShellPanels.h"
+
+class CQuorvantixUIDlg;
+
+namespace qx::shell {
+
+class CActiveConnectionControl;
+
+// What the file manager panel needs of the main window: its two connection controls,
+// the operating mode and Autosave setting, the caption status, the database panels'
+// switch and the switches to other panels. Every member has a harmless default, so a
+// test gives the panel a recording fake.
+class IFileManagerHost {
+public:
+    virtual ~IFileManagerHost() = default;
+
+    // The main window's first (7150, file side) or second (7152, controller side)
+    // connection control; null when there is none.
+    virtual CActiveConnectionControl* GetConnectionControl(int index) { return nullptr; }
+    // The profile's "Mode" (0 both panes, 1 file pane only, 2 controller pane only).
+    virtual int GetMode() { return 0; }
+    // The profile's "Autosave" (on by default).
+    virtual bool IsAutosaveEnabled() { return true; }
+    // Disables the operator and layout panels' buttons while there is no database.
+    virtual void SetNoDatabase(bool noDatabase) {}
+    // The caption: the controller's name (laser) or the job text, and which one shows.
+    virtual void SetStatusLaser(const std::u16string& text) {}
+    virtual void SetStatusJob(const std::u16string& text) {}
+    virtual void SetStatusOnline(bool laser) {}
+    // The main window lays its panels out again (after the active pane changed).
+    virtual void RecalcLayout() {}
+    // Drops the layout editor's pending state before another template opens.
+    virtual void ResetEditorState() {}
+    virtual void ActivateLayoutEditor() {}
+    virtual void ActivateConfiguration() {}
+    // The parameter dialog that message 1283 reaches; null when none is open.
+    virtual void SetActiveParameterDialog(IParameterDialog* dialog) {}
+};
+
+// The host over the program's main window.
+std::unique_ptr<IFileManagerHost> MakeMainWindowHost(CQuorvantixUIDlg& mainWindow);
+
+}  // namespace qx::shell

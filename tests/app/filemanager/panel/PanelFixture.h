@@ -1,0 +1,88 @@
+#pragma once
+// The file manager panel over the automation server's real controls: the left pane on a
+// database file, the right one on a simulator the test starts, the main window a
+// recording host.
+#include <QSize>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "platform/sys/MemoryProfile.h"
+#include "tests/app/ui/dbclient/DbClientTestKit.h"
+
+namespace qx::test {
+
+// The main window as the panel sees it: connection controls of the test, mode and
+// Autosave as set, and every status and switch call recorded.
+class RecordingHost : public qx::shell::IFileManagerHost {
+public:
+    qx::shell::CActiveConnectionControl* GetConnectionControl(int index) override { return connections[index]; }
+    int GetMode() override { return mode; }
+    bool IsAutosaveEnabled() override { return autosave; }
+    void SetNoDatabase(bool noDatabase) override { noDatabaseCalls.push_back(noDatabase); }
+    void SetStatusLaser(const std::u16string& text) override { calls.push_back("laser " + Utf8(text)); }
+    void SetStatusJob(const std::u16string& text) override { calls.push_back("job " + Utf8(text)); }
+    void SetStatusOnline(bool laser) override { calls.push_back(laser ? "switch laser" : "switch job"); }
+    void ResetEditorState() override { calls.push_back("reset editor"); }
+    void ActivateLayoutEditor() override { calls.push_back("layout editor"); }
+    void ActivateConfiguration() override { calls.push_back("configuration"); }
+
+    static std::string Utf8(const std::u16string& text);
+
+    qx::shell::CActiveConnectionControl* connections[2] = {nullptr, nullptr};
+    int mode = 0;
+    bool autosave = false;
+    std::vector<bool> noDatabaseCalls;
+    std::vector<std::string> calls;
+};
+
+// A tree control that records what it is told and answers the selection it is given.
+class RecordingTree : public Dispatch {
+public:
+    HRESULT Invoke(DispId id, uint16_t flags, std::span<Variant> args, Variant* result) override;
+
+    // "InsertItemW(parent, name, index, image, vectors, time, type)", "SetItemStateW(root,
+    // child, state, mask)", "SetItemInfo(...)", "SetModificationTime(...)", "DeleteAllItems",
+    // "SaveExpandedItems(text)", ...
+    std::vector<std::string> calls;
+    std::vector<std::string> Calls(const std::string& member) const;
+    std::string selected;  // GetSelectedItemText(W)
+    std::string parent;    // GetParentItemTextW
+    std::string selection; // GetSelectedItemsArrayW
+    uint16_t type = 0;     // GetSubItemType
+    int16_t version = 4;
+    bool failVersion = false;
+};
+
+// The recording tree put in place of the wrapper's control.
+RefPtr<RecordingTree> PutRecordingTree(qx::shell::CArbolix& tree);
+
+// One row of a tree as shown: the text of column 0 (groups) or "  " + text, the three
+// columns, the item type and whether it is bold.
+std::vector<std::string> TreeRows(qx::shell::CArbolix& tree);
+
+class FilePanelTest : public ClientFixture {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // The panel made from the template and shown (its set-up runs).
+    // With a size, it is given that size before it is first shown (as the main window does).
+    void MakePanel(int templateId = CQuorvantixFileDialog::kTemplateBoth, QSize size = {});
+    // The database file written from fill and opened in the left pane, its mirror the
+    // panel's local copy of the file side.
+    void OpenLeftFile(const std::function<void(CPerDatabase&)>& fill = FillKnownDatabase,
+                      const std::string& name = "left.ydb");
+    // The simulator started and the right pane's connection control connected to it.
+    void ConnectRight();
+
+    platform::MemoryProfile profile, treeProfile;
+    qx::shell::CActiveConnectionControl connection1, connection2;
+    RecordingHost* host = nullptr;
+    std::unique_ptr<CQuorvantixFileDialog> panel;
+    std::string filePath;
+    CPerDatabase laserLocal;
+};
+
+}  // namespace qx::test

@@ -1,0 +1,250 @@
+#include "tests/app/filemanager/panel/PanelFixture.h"
+
+#include <QImage>
+
+#include "app/ui/controls/CBanner.h"
+#include "app/ui/controls/CBmpButton.h"
+#include "app/ui/controls/CUnicodeComboboxEx.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "platform/ui/ModalHost.h"
+#include "server/connection/IActiveConnectionControl.h"
+#include "server/databasecontrol/CActiveDatabaseControl.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+namespace qx::test {
+namespace {
+
+using Dlg = CQuorvantixFileDialog;
+using qx::ui::ModalHost;
+
+// A database control of a given version and a connection control whose database has
+// another; every call recorded by identifier.
+class VersionControl : public Dispatch {
+public:
+    explicit VersionControl(int16_t version) : m_version(version) {}
+    HRESULT Invoke(DispId id, uint16_t, std::span<Variant>, Variant* result) override
+    {
+        ids.push_back(id);
+        if (result)
+            *result = Variant(m_version);
+        return S_OK;
+    }
+    std::vector<DispId> ids;
+
+private:
+    int16_t m_version;
+};
+
+class FilePanelServicesTest : public FilePanelTest {
+protected:
+    void SetUp() override
+    {
+        FilePanelTest::SetUp();
+        ModalHost::Reset();
+    }
+};
+
+TEST_F(FilePanelServicesTest, RemoteSaveRequestsNameTheirSide)
+{
+    MakePanel();
+    OpenLeftFile();
+    ConnectRight();
+    ASSERT_TRUE(panel->GetDatabaseControl(true).EraseEntryW("PSet", "P2"));
+    struct Case {
+        const char* side;
+        std::intptr_t result;
+        bool leftSaved;
+    };
+    const Case cases[] = {{"x", 42, false}, {"online", 0, false}, {"actual", 0, true}};
+    panel->SetActivePane(true);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.side);
+        Dlg::SetRequestSide(c.side);
+        EXPECT_EQ(panel->OnShellMessage(Dlg::WM_SAVE_DATABASE, 0, 0), c.result);
+        EXPECT_EQ(panel->GetDatabaseControl(true).HasChanged(), !c.leftSaved);
+    }
+    qx::shell::CActiveDbObject set(qx::dbclient::DbObjectDriver::kProgId);
+    ASSERT_TRUE(panel->GetDatabaseControl(true).GetEntryW("PSet", "P1", set));
+    ASSERT_TRUE(panel->GetDatabaseControl(true).InsertDbObjectEx(set, "PSet", "P8", true, true, true));
+    Dlg::SetRequestSide("offline");
+    EXPECT_EQ(panel->OnShellMessage(Dlg::WM_SAVE_DATABASE, 0, 0), 0);
+    EXPECT_FALSE(panel->GetDatabaseControl(true).HasChanged());
+    Dlg::SetRequestSide("");
+}
+
+TEST_F(FilePanelServicesTest, AStoredTemplateAppearsWithItsColumnsAndTheCountsGrow)
+{
+    MakePanel();
+    OpenLeftFile();
+    panel->SetActivePane(true);
+    auto tree = PutRecordingTree(panel->GetTree(true));
+    // The template J4 stored into the file database (as the layout editor does).
+    qx::shell::CActiveDbObject job(qx::dbclient::DbObjectDriver::kProgId);
+    ASSERT_TRUE(panel->GetDatabaseControl(true).GetEntryW("Job", "J3", job));
+    ASSERT_TRUE(panel->GetDatabaseControl(true).InsertDbObjectW(job, "Job", "J4"));
+    hooks->dirtyBits.clear();
+
+    panel->UpdateTemplateEntry("J4");
+    const std::vector<std::string> inserts = tree->Calls("InsertItemW");
+    ASSERT_EQ(inserts.size(), 1u);
+    EXPECT_TRUE(inserts[0].starts_with("InsertItemW(Vorlagen\t(4) , J4, 0, 0, ")) << inserts[0];
+    EXPECT_TRUE(inserts[0].ends_with(", 1)")) << inserts[0];
+    EXPECT_EQ(hooks->dirtyBits, std::vector<std::uint32_t>{2});
+    auto* header = FindControl<CBanner>(panel.get(), Dlg::IDC_LEFT_HEADER);
+    EXPECT_EQ(CStringWToUtf8(header->GetTextW()).substr(0, 10), " PC  (9) 2");
+
+    // A template changed elsewhere loses its columns; a font only gets its time.
+    panel->OnObjectChanged("Template", "J1");
+    panel->OnObjectChanged("Font", "F1");
+    const std::vector<std::string> info = tree->Calls("SetItemInfo");
+    ASSERT_EQ(info.size(), 1u);
+    EXPECT_TRUE(info[0].starts_with("SetItemInfo(Vorlagen, J1, ")) << info[0];
+    EXPECT_TRUE(info[0].ends_with(", , )")) << info[0];
+    ASSERT_EQ(tree->Calls("SetModificationTime").size(), 1u);
+    EXPECT_TRUE(tree->Calls("SetModificationTime")[0].starts_with("SetModificationTime(Zeichensätze, F1, "));
+}
+
+TEST_F(FilePanelServicesTest, ListsAndSettingsForTheRemoteCommands)
+{
+    MakePanel();
+    auto* files = FindControl<CUnicodeComboboxEx>(panel.get(), Dlg::IDC_LEFT_LIST);
+    ASSERT_NE(files, nullptr);
+    const int before = files->count();
+    EXPECT_TRUE(panel->SelectDatabaseFile("/data/a.ydb"));
+    EXPECT_TRUE(panel->SelectDatabaseFile("/data/a.ydb"));
+    EXPECT_EQ(files->count(), before + 1);
+    EXPECT_EQ(files->currentIndex(), before);
+    EXPECT_EQ(panel->GetFilePath(), "/data/a.ydb");
+
+    auto* systems = FindControl<CUnicodeComboboxEx>(panel.get(), Dlg::IDC_RIGHT_LIST);
+    systems->AddTextUtf8("Linie 1");
+    EXPECT_FALSE(panel->SelectMarkingSystem("nope"));
+    EXPECT_TRUE(panel->SelectMarkingSystem("Linie 1"));
+    EXPECT_EQ(systems->currentIndex(), systems->count() - 1);
+
+    ASSERT_TRUE(connection2.SetPropertyW("ConfigFile", dir.file("Connections.txt")));
+    panel->SaveConnectionFileSetting();
+    EXPECT_EQ(profile.GetProfileString("Connection", "ConnectionFile", ""), dir.file("Connections.txt"));
+}
+
+TEST_F(FilePanelServicesTest, TheDropDownForgetsMissingFilesButNotTheSelectedOne)
+{
+    MakePanel();
+    OpenLeftFile();
+    auto* files = FindControl<CUnicodeComboboxEx>(panel.get(), Dlg::IDC_LEFT_LIST);
+    files->AddTextUtf8("< Neue Datenbankdatei >");
+    files->AddTextUtf8("< Durchsuchen ... >");
+    files->AddTextUtf8(dir.file("gone.ydb"));
+    // The selected file vanished: written again rather than dropped.
+    std::filesystem::remove(filePath);
+    panel->PruneDatabaseFileList();
+    std::vector<std::string> left;
+    for (int i = 0; i < files->count(); ++i) {
+        std::string text;
+        files->GetItemTextUtf8(i, text);
+        left.push_back(text);
+    }
+    const std::vector<std::string> expected = {filePath, "< Neue Datenbankdatei >", "< Durchsuchen ... >"};
+    EXPECT_EQ(left, expected);
+    EXPECT_TRUE(std::filesystem::exists(filePath));
+}
+
+TEST_F(FilePanelServicesTest, DependenciesAndTheGroupToReopen)
+{
+    MakePanel();
+    OpenLeftFile();
+    panel->SetActivePane(true);
+    EXPECT_EQ(panel->BuildDependenciesText("PSet", "P1"), "Abhängigkeiten : \n  - J1\n  - J2\n  - J3\n");
+    EXPECT_EQ(panel->BuildDependenciesText("PSet", "P2"), "Keine Abhängigkeiten vorhanden!");
+
+    auto tree = PutRecordingTree(panel->GetTree(true));
+    panel->RememberExpandedGroup("DirectPSet");
+    panel->RememberExpandedGroup("xyz");
+    const std::vector<std::string> saved = {"SaveExpandedItems(Parameter)", "SaveExpandedItems(xyz)"};
+    EXPECT_EQ(tree->Calls("SaveExpandedItems"), saved);
+}
+
+TEST_F(FilePanelServicesTest, TheVersionsOfTheControlsDecideWhetherTheProgramGoesOn)
+{
+    MakePanel();  // the real controls: tree 4, server 20, no message
+    EXPECT_TRUE(ModalHost::Log().empty());
+    EXPECT_EQ(panel->CheckComponentVersions(), 0);
+
+    auto tree = PutRecordingTree(panel->GetTree(true));
+    tree->version = 5;
+    auto server = MakeRef<VersionControl>(19);
+    panel->GetDatabaseControl(true).AttachDispatch(DispatchPtr(server.Get()));
+    EXPECT_EXIT(
+        {
+            ModalHost::Expect(qx::ui::IDOK);
+            panel->CheckComponentVersions();
+        },
+        testing::ExitedWithCode(EXIT_FAILURE), "");
+}
+
+TEST_F(FilePanelServicesTest, AFailedOperationNamesANewerDatabaseInsteadOfItsMessage)
+{
+    MakePanel();
+    panel->SetActivePane(false);
+    auto control = MakeRef<VersionControl>(20);
+    panel->GetDatabaseControl(false).AttachDispatch(DispatchPtr(control.Get()));
+
+    // No connection control bound: nothing shown.
+    auto newer = MakeRef<VersionControl>(21);
+    connection2.AttachDispatch(DispatchPtr());
+    EXPECT_EQ(panel->ShowMessageOrVersionConflict(16036), -1);
+    EXPECT_TRUE(ModalHost::Log().empty());
+
+    connection2.AttachDispatch(DispatchPtr(newer.Get()));
+    ModalHost::Expect(qx::ui::IDOK);
+    EXPECT_EQ(panel->ShowMessageOrVersionConflict(16036), 0);
+    auto same = MakeRef<VersionControl>(20);
+    connection2.AttachDispatch(DispatchPtr(same.Get()));
+    ModalHost::Expect(qx::ui::IDOK);
+    EXPECT_EQ(panel->ShowMessageOrVersionConflict(16036), 0);
+    ASSERT_EQ(ModalHost::Log().size(), 2u);
+    EXPECT_EQ(ModalHost::Log()[0].text,
+              "Versionskonflikt!\n <ActiveConnectionControl> ist neuer als <ActiveDatabaseControl>.\n Quorvantix wird beendet.");
+    EXPECT_EQ(ModalHost::Log()[1].text, "Die Datenbank konnte nicht geschrieben werden.");
+    EXPECT_EQ(newer->ids, std::vector<DispId>{IActiveConnectionControl::GetCurrentDBVer});
+    connection2.AttachDispatch(DispatchPtr());
+}
+
+TEST_F(FilePanelServicesTest, GrabsOfTheThreeTemplates)
+{
+    const std::pair<int, const char*> templates[] = {
+        {Dlg::kTemplateBoth, "filemanager_mode0"},
+        {Dlg::kTemplateFile, "filemanager_mode1"},
+        {Dlg::kTemplateController, "filemanager_mode2"},
+    };
+    for (const auto& [templateId, name] : templates) {
+        SCOPED_TRACE(name);
+        // The size the main window's panel area gives it.
+        MakePanel(templateId, QSize(800, 540));
+        OpenLeftFile();
+        host->autosave = false;
+        panel->UpdateButtons();
+        ProcessEvents(50);
+        SaveGrab(*panel, name);
+        EXPECT_EQ(ClippedTexts(*panel), "");
+        const bool controllerOnly = templateId == Dlg::kTemplateController;
+        EXPECT_EQ(FindControl(panel.get(), Dlg::IDC_LEFT_TREE)->isVisibleTo(panel.get()), !controllerOnly);
+        EXPECT_EQ(FindControl(panel.get(), Dlg::IDC_RELOAD)->isVisibleTo(panel.get()), !controllerOnly);
+        // One and a half times the size: the controls keep their proportions.
+        QWidget* save = FindControl(panel.get(), Dlg::IDC_SAVE);
+        const QRect small = save->geometry();
+        const QSize size = panel->size();
+        panel->resize(size * 3 / 2);
+        ProcessEvents(50);
+        EXPECT_NEAR(save->width(), small.width() * 1.5, 2);
+        EXPECT_NEAR(save->x(), small.x() * 1.5, 2);
+        SaveGrab(*panel, std::string(name) + "_large");
+        panel.reset();
+        connection1.Destroy();
+        connection2.Destroy();
+        local.Clear();
+    }
+}
+
+}  // namespace
+}  // namespace qx::test
