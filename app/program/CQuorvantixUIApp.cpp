@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <unistd.h>
 
+#include "app/config/base/pset/CParameterDlg.h"
 #include "app/config/pages/CConfigurationBaseDialog.h"
 #include "app/config/pages/CConfigurationMarkingHeadDialog.h"
 #include "app/datatree/CXmlDomTreeHolder.h"
@@ -236,6 +237,17 @@ void CQuorvantixUIApp::FillHooks()
             host = qx::shell::MakeMainWindowHost(*mainWindow);
         return MakeFileManagerPanel(parent, templateId, std::move(host));
     };
+    // What a double-click in the file manager opens: a parameter set in its editor, a
+    // product configuration on the configuration panel's product page (the panel has
+    // switched the main window to the configuration panel before it calls this).
+    CQuorvantixFileDialog::SetEntryOpener("PSet", [](CQuorvantixFileDialog& panel, const std::string& name) {
+        CParameterDlg::Edit(name, &panel);
+    });
+    CQuorvantixFileDialog::SetEntryOpener("Product", [this](CQuorvantixFileDialog&, const std::string& name) {
+        CQuorvantixUIDlg* mainWindow = GetMainWindow();
+        if (auto* config = mainWindow ? dynamic_cast<CConfigurationBaseDialog*>(mainWindow->GetConfigPanel()) : nullptr)
+            config->SelectProduct(name);
+    });
     services.databaseOnline = [] {
         CDatabaseClient* client = CDatabaseClient::GetInstance();
         return client && client->IsOnline();

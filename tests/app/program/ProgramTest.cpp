@@ -11,6 +11,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/program/CQuorvantixUIApp.h"
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/shell/CQuorvantixUIDlg.h"
@@ -181,6 +182,18 @@ TEST(Program, StartsShowsTheWindowAndServesTheEndpoint)
     EXPECT_EQ(profile.GetProfileString("Connection", "LastLaser"), "LoopBack");
     EXPECT_EQ(profile.GetProfileString("Connection", "ConnectionFile"), world.ConfigFolder() + "/Connections.txt");
     CDatabaseClient::LoadDefaults(world.ProgramFile("missing.txt"));
+}
+
+TEST(Program, FileManagerOpensParameterSetsAndProductsThroughTheirPanels)
+{
+    ProgramWorld world;
+    CQuorvantixUIApp app(world.Options({}));
+    ASSERT_TRUE(app.InitInstance());
+    // Double-clicking a parameter set or a product configuration in the file manager
+    // reaches the editor and the configuration panel only through these.
+    EXPECT_TRUE(CQuorvantixFileDialog::FindEntryOpener("PSet"));
+    EXPECT_TRUE(CQuorvantixFileDialog::FindEntryOpener("Product"));
+    EXPECT_EQ(app.ExitInstance(), 0);
 }
 
 TEST(Program, LanguageFileMissingOrRefusedGivesBuiltInTextsSilently)
