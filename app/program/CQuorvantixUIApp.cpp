@@ -201,6 +201,7 @@ void CQuorvantixUIApp::RegisterClasses()
 void CQuorvantixUIApp::InstallExecutor(const qx::remote::RemoteSettings& settings)
 {
     RegisterWindowLaserCommands();
+    RegisterParameterLayoutCommands();
     // An executor installed before (a test's) stays.
     if (CQuorvantixCommands::GetInstance()->IsDefault())
         CQuorvantixCommands::SetInstance(std::make_unique<CQuorvantixUICommands>(settings));
