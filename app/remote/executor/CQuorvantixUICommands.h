@@ -65,6 +65,20 @@ public:
 
     int ExecuteXml(std::string& document) override;
 
+    // --- layout editor and job data (CQuorvantixUICommandsJobData.cpp) ---------------------
+    int CenterXY(float x, float y) override;
+    int SetCompPosition(std::int32_t x, std::int32_t y) override;
+    int SetCompSize(std::int32_t width, std::int32_t height) override;
+    int SetCompRotation(std::int32_t tenths) override;
+    int SaveMode(const std::string& mode) override;
+    int SetDate(const std::string& variable, const std::string& unit, const std::string& amount) override;
+    int SetTime(const std::string& variable, const std::string& unit, const std::string& amount) override;
+    int SetSerial(const std::string& variable, const std::string& value) override;
+    int SetExternText(const std::string& variable, const std::string& value) override;
+    int SetVarList(const std::string& side, const std::string& job, const std::string& list) override;
+    int GetVarList(const std::string& side, const std::string& job, std::string& list) override;
+    int GetMarkingTimeLaser(std::string& text) override;
+
     // --- tests the operations share (user-interface thread) ------------------------------
     // The job is the controller's actual job: the selected database is the controller's
     // and the names are equal (case-sensitive).
@@ -101,6 +115,9 @@ protected:
                                         std::intptr_t lParam = 0);
     // qxcConnectionError unless the controller link is connected.
     int CheckConnected();
+    // The job-variable message to the operator panel and its refreshes.
+    int SendJobVariable(unsigned msg, bool checkConnection, const std::string& variable, const std::string& value,
+                        const std::string* unit);
     // One text exchange with the controller; false without an answer.
     bool AskController(const std::string& request, std::string& answer);
 

@@ -1,0 +1,146 @@
+// The layout-editor and job-data operations through the server: what the record holds
+// when the window gets its message, which refreshes follow, and the codes on the way back.
+#include <gtest/gtest.h>
+
+#include "app/remote/CommandV1.h"
+#include "tests/app/remote/executor/UICommandsTestSupport.h"
+
+using namespace qx::test;
+using namespace std::chrono_literals;
+
+namespace {
+
+class LayoutJobData : public UICommandsServer {
+public:
+    void SetUp() override
+    {
+        UICommandsServer::SetUp();
+        RegisterParameterLayoutCommands();
+        layoutId = qx::ui::MessageHub::Instance().Register([this](unsigned msg, std::uintptr_t, std::intptr_t lParam) {
+            executor.check.Note();
+            layout.push_back(std::to_string(msg) + "/" + std::to_string(lParam));
+            if (msg == 1307)
+                centre = {executor.m_fCenterX, executor.m_fCenterY};
+            return layoutAnswer;
+        });
+        executor.m_pLayoutPanel = layoutId;
+        Start();
+    }
+    void TearDown() override
+    {
+        qx::ui::MessageHub::Instance().Unregister(layoutId);
+        UICommandsServer::TearDown();
+    }
+
+    qx::ui::TargetId layoutId = 0;
+    std::intptr_t layoutAnswer = 0;
+    std::vector<std::string> layout;  // on the user-interface thread only
+    std::pair<float, float> centre;
+};
+
+}  // namespace
+
+TEST_F(LayoutJobData, LayoutMessagesCarryTheRequest)
+{
+    EXPECT_EQ(Ask(":CenterXY:1.5:2:"), kAck);
+    EXPECT_EQ(centre, (std::pair<float, float>{15000.0f, 20000.0f}));
+    EXPECT_EQ(Ask(":SetCompRotation:-360:"), kAck);
+    EXPECT_EQ(Ask(":SetCompPosition:100:-200:"), kAck);
+    EXPECT_EQ(executor.m_nPosX, 100);
+    EXPECT_EQ(executor.m_nPosY, -200);
+    EXPECT_EQ(Ask(":SetCompSize:-5:-5:"), kAck);
+    EXPECT_EQ(executor.m_nWidth, -5);
+    EXPECT_EQ(layout, (std::vector<std::string>{"1307/0", "1310/-3600", "1308/0", "1309/0"}));
+
+    // The editor's answer comes back; CenterXY acknowledges whatever the editor did.
+    layoutAnswer = 35;
+    EXPECT_EQ(Ask(":SetCompPosition:1:1:"), "0000000010:Error:35:");
+    EXPECT_EQ(Ask(":CenterXY:0:0:"), kAck);
+    qx::ui::MessageHub::Instance().Unregister(layoutId);
+    EXPECT_EQ(Ask(":SetCompSize:1:1:"), "0000000009:Error:1:");
+}
+
+TEST_F(LayoutJobData, SaveModeSwitchesThePreviewFollowing)
+{
+    executor.laserPreview = true;
+    executor.previewSource = 1;
+    EXPECT_EQ(Ask(":SaveMode:0:"), kAck);
+    EXPECT_EQ(executor.m_bPreviewFollows, 0);
+    EXPECT_TRUE(layout.empty());
+    EXPECT_TRUE(mainDlg.Log().empty());
+    EXPECT_EQ(Ask(":SaveMode:1:"), kAck);
+    EXPECT_EQ(executor.m_bPreviewFollows, 1);
+    EXPECT_EQ(operatorPanel.Log(), std::vector<std::string>{"1286(0)"});
+    EXPECT_EQ(mainDlg.Log(), std::vector<std::string>{"1301(2)"});
+    EXPECT_EQ(layout, std::vector<std::string>{"1325/0"});
+}
+
+TEST_F(LayoutJobData, JobVariables)
+{
+    struct Case {
+        const char* request;
+        bool online, connected, control;
+        std::intptr_t answer;
+        std::string reply;
+        std::vector<std::string> operatorSent;
+    };
+    const Case cases[] = {
+        {":SetDate:V:days:30:", false, false, true, 0, kAck, {"1294(0)", "1286(0)"}},
+        {":SetDate:V:days:30:", true, true, true, 0, kAck, {"1294(0)", "1286(0)"}},
+        {":SetDate:V:days:30:", true, false, true, 0, "0000000009:Error:3:", {}},
+        {":SetTime:V:min:5:", false, true, false, 0, "0000000009:Error:3:", {}},
+        {":SetTime:V:min:5:", false, true, true, 15, "0000000010:Error:15:", {"1295(0)"}},
+        {":SetSerial:V:12:", true, false, false, 0, kAck, {"1296(0)", "1286(0)"}},
+        {":SetExternText:V:a:b:", false, false, true, 14, "0000000010:Error:14:", {"1297(0)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        executor.online = c.online;
+        executor.control.connected = c.connected;
+        executor.hasControl = c.control;
+        for (unsigned msg : {1294u, 1295u, 1296u, 1297u})
+            operatorPanel.answers[msg] = c.answer;
+        operatorPanel.Clear();
+        mainDlg.Clear();
+        EXPECT_EQ(Ask(c.request), c.reply);
+        EXPECT_EQ(operatorPanel.Log(), c.operatorSent);
+        EXPECT_EQ(mainDlg.Log(), c.reply == kAck ? std::vector<std::string>{"1301(0)"} : std::vector<std::string>{});
+    }
+    ASSERT_EQ(Ask(":SetDate:F:days:30:"), "0000000010:Error:14:");
+    EXPECT_EQ(executor.m_strField, "F");
+    EXPECT_EQ(executor.m_strFormat, "days");
+    EXPECT_EQ(executor.m_strValue, "30");
+}
+
+TEST_F(LayoutJobData, VariableListsPassThroughUnchanged)
+{
+    executor.actualJob = "J";
+    EXPECT_EQ(Ask(":SetVarList:offline:J:Prompt:P1:3:a:b:Serial:S1:5:"), kAck);
+    EXPECT_EQ(executor.m_strVarList, "Prompt:P1:3:a:b:Serial:S1:5:");
+    EXPECT_EQ(operatorPanel.Log(), (std::vector<std::string>{"1313(0)", "1286(0)"}));
+    operatorPanel.Clear();
+    // Another job, or the other side, is not what the operator sees: no refresh.
+    EXPECT_EQ(Ask(":SetVarList:offline:K:Serial:S1:5:"), kAck);
+    executor.control.connected = true;
+    EXPECT_EQ(Ask(":SetVarList:online:J:Serial:S1:5:"), kAck);
+    EXPECT_EQ(operatorPanel.Log(), (std::vector<std::string>{"1313(0)", "1313(0)"}));
+    executor.control.connected = false;
+    EXPECT_EQ(Ask(":SetVarList:online:J:Serial:S1:5:"), "0000000009:Error:3:");
+
+    // The operator panel fills the list; a prompt of UTF-8 bytes passes whole.
+    const std::string list = "1:Prompt:P:9:Gr\xC3\xBC\xC3\x9F" "e:x";
+    operatorPanel.onMessage = [&](unsigned msg) {
+        if (msg == 1319)
+            executor.m_strVarList = list;
+    };
+    EXPECT_EQ(Ask(":GetVarList:offline:J:"), "00000000" + std::to_string(14 + list.size()) + ":SendVarList:" + list + ":");
+}
+
+TEST_F(LayoutJobData, MarkingTimeFromTheLaser)
+{
+    operatorPanel.answers[1332] = 13;
+    EXPECT_EQ(Ask(":GetMarkingTimeLaser:"), "0000000009:Error:3:");  // file database
+    executor.online = true;
+    executor.control.connected = true;
+    EXPECT_EQ(Ask(":GetMarkingTimeLaser:"), "0000000025:SendMarkingTimeLaser:13:");
+}
