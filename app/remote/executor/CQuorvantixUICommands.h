@@ -78,6 +78,12 @@ public:
     int SetVarList(const std::string& side, const std::string& job, const std::string& list) override;
     int GetVarList(const std::string& side, const std::string& job, std::string& list) override;
     int GetMarkingTimeLaser(std::string& text) override;
+    int GetLayerNames(const std::string& job, std::string& text) override;
+    int GetLayers(const std::string& job, std::string& text) override;
+    int SetLayerRepeat(const std::string& job, const std::string& layer, int count) override;
+    int SetLayerDelay(const std::string& job, const std::string& layer, int delay) override;
+    int SetLayerLocked(const std::string& job, const std::string& layer, bool locked) override;
+    int SetLayerPrint(const std::string& job, const std::string& layer, bool print) override;
 
     // --- tests the operations share (user-interface thread) ------------------------------
     // The job is the controller's actual job: the selected database is the controller's
@@ -118,6 +124,11 @@ protected:
     // The job-variable message to the operator panel and its refreshes.
     int SendJobVariable(unsigned msg, bool checkConnection, const std::string& variable, const std::string& value,
                         const std::string* unit);
+    // qxcConnectionError without a database, qxcTemplateNotFound without the job.
+    int CheckJob(const std::string& job);
+    // A layer message to the layout editor for the job and the preview refresh after it.
+    int SendLayerChange(unsigned msg, const std::string& job, const std::string& layer,
+                        const std::function<void()>& store);
     // One text exchange with the controller; false without an answer.
     bool AskController(const std::string& request, std::string& answer);
 

@@ -5,6 +5,7 @@
 
 #include "app/remote/executor/CQuorvantixUICommands.h"
 #include "app/shell/ShellMessages.h"
+#include "core/persist/CPerDatabase.h"
 
 using namespace qx::shell;
 
@@ -156,4 +157,82 @@ int CQuorvantixUICommands::GetMarkingTimeLaser(std::string& text)
         text = std::to_string(*answer);
         return static_cast<int>(qxcOk);
     });
+}
+
+// --- layers of a job's template ---------------------------------------------------------------------
+
+int CQuorvantixUICommands::CheckJob(const std::string& job)
+{
+    CPerDatabase* database = GetDatabase();
+    if (!database)
+        return qxcConnectionError;
+    return database->GetEntry("Order", job.c_str()) ? qxcOk : qxcTemplateNotFound;
+}
+
+int CQuorvantixUICommands::GetLayerNames(const std::string& job, std::string& text)
+{
+    return HandOver([&] {
+        if (const int rc = CheckJob(job); rc != qxcOk)
+            return rc;
+        m_strOrderName = job;
+        m_strLayerName.clear();
+        const int result = ResultOf(SendTo(m_pLayoutPanel, WM_QX_GET_LAYER_NAMES));
+        text = m_strLayerName;
+        return result;
+    });
+}
+
+int CQuorvantixUICommands::GetLayers(const std::string& job, std::string& text)
+{
+    return HandOver([&] {
+        if (const int rc = CheckJob(job); rc != qxcOk)
+            return rc;
+        m_strOrderName = job;
+        m_strLayers.clear();
+        const int result = ResultOf(SendTo(m_pLayoutPanel, WM_QX_GET_LAYERS));
+        text = m_strLayers;
+        return result;
+    });
+}
+
+int CQuorvantixUICommands::SendLayerChange(unsigned msg, const std::string& job, const std::string& layer,
+                                           const std::function<void()>& store)
+{
+    return HandOver([&] {
+        if (const int rc = CheckJob(job); rc != qxcOk)
+            return rc;
+        m_strOrderName = job;
+        m_strLayerName = layer;
+        store();
+        const int result = ResultOf(SendTo(m_pLayoutPanel, msg));
+        if (result != qxcOk)
+            return result;
+        // The laser's own job is redrawn from the controller; the editor's preview only
+        // when it follows layer changes.
+        if (IsActualJob(job))
+            SendTo(m_pMainDlg, WM_QX_UPDATE_LASER_PREVIEW, 1);
+        else if (IsEditorPreview())
+            SendTo(m_pMainDlg, WM_QX_UPDATE_LASER_PREVIEW, 2);
+        return static_cast<int>(qxcOk);
+    });
+}
+
+int CQuorvantixUICommands::SetLayerRepeat(const std::string& job, const std::string& layer, int count)
+{
+    return SendLayerChange(WM_QX_SET_LAYER_REPEAT, job, layer, [&] { m_nLayerValue = count; });
+}
+
+int CQuorvantixUICommands::SetLayerDelay(const std::string& job, const std::string& layer, int delay)
+{
+    return SendLayerChange(WM_QX_SET_LAYER_DELAY, job, layer, [&] { m_nLayerDelay = delay; });
+}
+
+int CQuorvantixUICommands::SetLayerLocked(const std::string& job, const std::string& layer, bool locked)
+{
+    return SendLayerChange(WM_QX_SET_LAYER_LOCKED, job, layer, [&] { m_bLayerLocked = locked ? 1 : 0; });
+}
+
+int CQuorvantixUICommands::SetLayerPrint(const std::string& job, const std::string& layer, bool print)
+{
+    return SendLayerChange(WM_QX_SET_LAYER_PRINT, job, layer, [&] { m_bLayerPrint = print ? 1 : 0; });
 }

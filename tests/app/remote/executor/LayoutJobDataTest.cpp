@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "app/remote/CommandV1.h"
+#include "core/orders/COrder.h"
 #include "tests/app/remote/executor/UICommandsTestSupport.h"
 
 using namespace qx::test;
@@ -21,6 +22,8 @@ public:
             layout.push_back(std::to_string(msg) + "/" + std::to_string(lParam));
             if (msg == 1307)
                 centre = {executor.m_fCenterX, executor.m_fCenterY};
+            if (msg == 1324)
+                executor.m_strLayers = layersText;
             return layoutAnswer;
         });
         executor.m_pLayoutPanel = layoutId;
@@ -36,6 +39,7 @@ public:
     std::intptr_t layoutAnswer = 0;
     std::vector<std::string> layout;  // on the user-interface thread only
     std::pair<float, float> centre;
+    std::string layersText;
 };
 
 }  // namespace
@@ -143,4 +147,51 @@ TEST_F(LayoutJobData, MarkingTimeFromTheLaser)
     executor.online = true;
     executor.control.connected = true;
     EXPECT_EQ(Ask(":GetMarkingTimeLaser:"), "0000000025:SendMarkingTimeLaser:13:");
+}
+
+TEST_F(LayoutJobData, LayersOfAJob)
+{
+    ASSERT_TRUE(db.InsertEntry(new COrder(&db), "Order", "J"));
+    ASSERT_TRUE(db.InsertEntry(new COrder(&db), "Order", "K"));
+    executor.online = true;
+    executor.actualJob = "J";
+    struct Case {
+        const char* request;
+        bool preview;
+        std::uint8_t follows;
+        std::intptr_t answer;
+        std::string reply;
+        std::vector<std::string> mainSent;
+    };
+    const Case cases[] = {
+        {":SetLayerRepeat:J:L:3:", false, 1, 0, kAck, {"1301(1)"}},
+        {":SetLayerRepeat:K:L:3:", true, 1, 0, kAck, {"1301(2)"}},
+        {":SetLayerDelay:K:L:3:", true, 0, 0, kAck, {}},
+        {":SetLayerPrint:K:L:0:", false, 1, 0, kAck, {}},
+        {":SetLayerLocked:J:L:yes:", false, 1, 54, "0000000010:Error:54:", {}},
+        {":SetLayerRepeat:X:L:3:", false, 1, 0, "0000000009:Error:7:", {}},
+    };
+    executor.previewSource = 1;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        executor.laserPreview = c.preview;
+        executor.m_bPreviewFollows = c.follows;
+        layoutAnswer = c.answer;
+        mainDlg.Clear();
+        EXPECT_EQ(Ask(c.request), c.reply);
+        EXPECT_EQ(mainDlg.Log(), c.mainSent);
+    }
+    EXPECT_EQ(executor.m_bLayerLocked, 1);
+    EXPECT_EQ(executor.m_bLayerPrint, 0);
+    EXPECT_EQ(executor.m_nLayerValue, 3);
+    EXPECT_EQ(executor.m_strLayerName, "L");
+
+    // GetLayers passes the editor's text on unchanged.
+    layoutAnswer = 0;
+    layout.clear();
+    layersText = "1:Name:Default Layer:Repeat:1:Color:0:0:255";
+    EXPECT_EQ(Ask(":GetLayers:K:"), "0000000056:SendLayers:" + layersText + ":");
+    EXPECT_EQ(layout, std::vector<std::string>{"1324/0"});
+    executor.database = nullptr;
+    EXPECT_EQ(Ask(":GetLayerNames:K:"), "0000000009:Error:3:");
 }
