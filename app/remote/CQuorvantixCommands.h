@@ -284,6 +284,15 @@ public:
         return qxcUndefinedError;
     }
     virtual int GetTemplateAdjust(const std::string& /*job*/, std::string& /*text*/) { return qxcUndefinedError; }
+    // The job panel's side of 1330 and 1331: the request it applies, the values it reports.
+    void GetTemplateAdjustRequest(std::string& job, int& x, int& y, int& rotation) const
+    {
+        job = m_strOrderName, x = m_nAdjustX, y = m_nAdjustY, rotation = m_nAdjustRotation;
+    }
+    void SetTemplateAdjustResult(int x, int y, int rotation)
+    {
+        m_nAdjustX = x, m_nAdjustY = y, m_nAdjustRotation = rotation;
+    }
     virtual int GetMarkingTimeLaser(std::string& /*text*/) { return qxcUndefinedError; }
     virtual int GetMarkingTimeCalc(std::string& /*text*/) { return qxcUndefinedError; }
 

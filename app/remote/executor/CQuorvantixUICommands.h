@@ -78,6 +78,8 @@ public:
     int SetVarList(const std::string& side, const std::string& job, const std::string& list) override;
     int GetVarList(const std::string& side, const std::string& job, std::string& list) override;
     int GetMarkingTimeLaser(std::string& text) override;
+    int SetTemplateAdjust(const std::string& job, int x, int y, int rotation) override;
+    int GetTemplateAdjust(const std::string& job, std::string& text) override;
     int GetLayerNames(const std::string& job, std::string& text) override;
     int GetLayers(const std::string& job, std::string& text) override;
     int SetLayerRepeat(const std::string& job, const std::string& layer, int count) override;

@@ -5,6 +5,7 @@
 
 #include "app/remote/executor/CQuorvantixUICommands.h"
 #include "app/shell/ShellMessages.h"
+#include "core/orders/COrder.h"
 #include "core/persist/CPerDatabase.h"
 
 using namespace qx::shell;
@@ -235,4 +236,39 @@ int CQuorvantixUICommands::SetLayerLocked(const std::string& job, const std::str
 int CQuorvantixUICommands::SetLayerPrint(const std::string& job, const std::string& layer, bool print)
 {
     return SendLayerChange(WM_QX_SET_LAYER_PRINT, job, layer, [&] { m_bLayerPrint = print ? 1 : 0; });
+}
+
+// --- template adjustment ------------------------------------------------------------------------------
+
+int CQuorvantixUICommands::SetTemplateAdjust(const std::string& job, int x, int y, int rotation)
+{
+    // Layout units (600 mm) and 1/10000 degree (one turn).
+    constexpr int kMaxOffset = 6000000;
+    constexpr int kMaxRotation = 3600000;
+    return HandOver([&] {
+        if (const int rc = CheckJob(job); rc != qxcOk)
+            return rc;
+        SetTemplateAdjustResult(x, y, rotation);
+        if (x < -kMaxOffset || x > kMaxOffset || y < -kMaxOffset || y > kMaxOffset)
+            return static_cast<int>(qxcObjectPositionError);
+        if (rotation < -kMaxRotation || rotation > kMaxRotation)
+            return static_cast<int>(qxcObjectRotationError);
+        m_strOrderName = job;
+        return ResultOf(SendTo(m_pOperationPanel, WM_QX_SET_TEMPLATE_ADJUST));
+    });
+}
+
+int CQuorvantixUICommands::GetTemplateAdjust(const std::string& job, std::string& text)
+{
+    return HandOver([&] {
+        CPerDatabase* database = GetDatabase();
+        if (!database)
+            return static_cast<int>(qxcConnectionError);
+        if (!dynamic_cast<COrder*>(database->GetEntry("Order", job.c_str())))
+            return static_cast<int>(qxcTemplateNotFound);
+        m_strName = job;
+        const int result = ResultOf(SendTo(m_pOperationPanel, WM_QX_GET_TEMPLATE_ADJUST));
+        text = std::to_string(m_nAdjustX) + ':' + std::to_string(m_nAdjustY) + ':' + std::to_string(m_nAdjustRotation);
+        return result;
+    });
 }

@@ -195,3 +195,31 @@ TEST_F(LayoutJobData, LayersOfAJob)
     executor.database = nullptr;
     EXPECT_EQ(Ask(":GetLayerNames:K:"), "0000000009:Error:3:");
 }
+
+TEST_F(LayoutJobData, TemplateAdjustment)
+{
+    ASSERT_TRUE(db.InsertEntry(new COrder(&db), "Order", "J"));
+    const struct {
+        const char* request;
+        std::string reply;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {":SetTemplateAdjust:J:6000000:-6000000:3600000:", kAck, {"1330(0)"}},
+        {":SetTemplateAdjust:J:6000001:0:0:", "0000000010:Error:38:", {}},
+        {":SetTemplateAdjust:J:0:-6000001:0:", "0000000010:Error:38:", {}},
+        {":SetTemplateAdjust:J:0:0:-3600001:", "0000000010:Error:37:", {}},
+        {":SetTemplateAdjust:X:0:0:0:", "0000000009:Error:7:", {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.request);
+        operatorPanel.Clear();
+        EXPECT_EQ(Ask(c.request), c.reply);
+        EXPECT_EQ(operatorPanel.Log(), c.sent);
+    }
+    operatorPanel.onMessage = [&](unsigned msg) {
+        if (msg == 1331)
+            executor.SetTemplateAdjustResult(1, 2, 3);
+    };
+    EXPECT_EQ(Ask(":GetTemplateAdjust:J:"), "0000000026:SendTemplateAdjust:1:2:3:");
+    EXPECT_EQ(Ask(":GetTemplateAdjust:X:"), "0000000009:Error:7:");
+}
