@@ -1,6 +1,6 @@
 // Component records from the clipboard (the kit's and the editor's): whatever the bytes,
-// reading gives nodes or an ArchiveError, and the nodes read write an archive that reads
-// again.
+// reading gives nodes, an ArchiveError or (a text field whose stored text does not read
+// again) the reader's parse error, and the nodes read write an archive that reads again.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/editor/base/EditorBase.h"
+#include "core/templatetext/CParser.h"
 #include "platform/diagram/ComponentArchive.h"
 #include "tests/platform/diagram/DiagramTestClasses.h"
 
@@ -37,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (std::uint32_t i = 0; i < count; ++i)
             nodes.push_back(qx::diagram::ReadComponent(in));
     } catch (const qx::platform::ArchiveError&) {
+        return 0;
+    } catch (const CParser::Exception&) {
         return 0;
     }
     // Read back what was read: it must read again.

@@ -86,6 +86,7 @@ Xform Node::GetAccumulatedXform() const
 
 void Node::SetRegion(Region region)
 {
+    m_previousBounds = m_region.GetBounds();
     m_region = std::move(region);
     ++g_geometryGeneration;
 }

@@ -49,13 +49,17 @@ public:
     virtual void UpdateRegion();
     const Region& GetRegion() const { return m_region; }
     IntRect GetBounds() const { return m_region.GetBounds(); }
+    // The bounds before the last region change; every region change overwrites it.
+    const IntRect& GetPreviousBounds() const { return m_previousBounds; }
+    void SetPreviousBounds(const IntRect& bounds) { m_previousBounds = bounds; }
     // Handle points of the bounds: 0 (l,t), 1 top centre, 2 (r,t), 3 right centre,
     // 4 (r,b), 5 bottom centre, 6 (l,b), 7 left centre, 8 centre (t is the smaller y,
     // so with y up 0 is the lower left).
     IntPoint GetHandle(int index) const;
 
     void MoveBy(double dx, double dy);
-    void ScaleAbout(double sx, double sy, PointF about);
+    // Components that must not be distorted (texts, codes) scale themselves.
+    virtual void ScaleAbout(double sx, double sy, PointF about);
     void Rotate(int tenths, PointF centre);
 
     PropertyList& GetProperties() { return m_properties; }
@@ -86,6 +90,7 @@ private:
     std::vector<std::unique_ptr<Node>> m_children;
     std::optional<Xform> m_transform;
     Region m_region;
+    IntRect m_previousBounds{0, 0, -1, -1};
     PropertyList m_properties;
 };
 

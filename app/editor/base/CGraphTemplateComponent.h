@@ -49,6 +49,14 @@ public:
     // Rebuilds text and template from the properties; the base checks the parameter
     // index against the job's parameter set ("MaxUsedIndex"). True on success.
     virtual bool UpdateTemplate();
+    // Replaces the text runs by copies (made with newUuid) and, with rebuild, rebuilds;
+    // false when the rebuild fails. A component without runs takes none (false).
+    virtual bool SetCharacterData(const std::vector<std::unique_ptr<CDynamicFieldRef>>& items, bool rebuild,
+                                  bool newUuid)
+    {
+        (void)items, (void)rebuild, (void)newUuid;
+        return false;
+    }
     // Run before interactive scaling; nothing in the base.
     virtual void BeginScale() {}
     // A matrix is never filtered by its layer; the matrix component answers true.
@@ -100,7 +108,9 @@ public:
     void SetName(const std::string& name) { m_strName = name; }
     const std::string& GetComponentName() const { return m_strName; }
     void SetMarkerScale(float scale) { m_fMarkerScale = scale; }
+    float GetMarkerScale() const { return m_fMarkerScale; }
     void SetPointMarkers(int on) { m_iPointMarkers = on; }
+    int GetPointMarkers() const { return m_iPointMarkers; }
     void SetNotifyParent(bool on) { m_bNotifyParent = on; }
     bool GetNotifyParent() const { return m_bNotifyParent; }
     // Region of the points; a four-point outline is widened by half the line width when

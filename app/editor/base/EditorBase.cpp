@@ -3,6 +3,7 @@
 #include "app/editor/base/CGraphComponentProperties.h"
 #include "app/editor/base/CGraphFillProperties.h"
 #include "app/editor/base/CGraphShapeComponents.h"
+#include "app/editor/base/CGraphTextFieldComponent.h"
 #include "app/editor/base/CGraphTextProperties.h"
 #include "app/editor/base/IComponentTextReader.h"
 #include "app/editor/base/IEditorSession.h"
@@ -41,6 +42,9 @@ void RegisterEditorBaseClasses(qx::platform::ClassFactory& factory)
     RegisterVersionable<CGraphTemplateComponent>(factory, "CGraphTemplateComponent");
     RegisterVersionable<CGraphPolygonComponent>(factory, "CGraphPolygonComponent");
     RegisterVersionable<CGraphRectComponent>(factory, "CGraphRectComponent");
+    factory.Register(
+        "CGraphTextFieldComponent", CGraphTextFieldComponent::kSchema,
+        [] { return std::unique_ptr<qx::platform::ArchiveObject>(new CGraphTextFieldComponent()); }, true);
     qx::diagram::RegisterDiagramClasses(factory);
 }
 

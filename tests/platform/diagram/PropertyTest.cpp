@@ -89,6 +89,7 @@ TEST_F(PropertyTableTest, IdsAscendingWhateverTheRegistrationOrder)
 TEST(PropertyTable, MissingTextEmptiesTheTableUntilALaterConstruction)
 {
     PropertyTable& table = TestSet::Table();
+    table = PropertyTable{};  // an earlier test in this program may have built it
     TestSet::Texts().LoadLanguageText("9001\tGanzzahl\n9003\tText\n");
     TestSet first;
     EXPECT_EQ(table.GetCount(), 0u);

@@ -1,0 +1,61 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "app/components/CComponentClass.h"
+#include "app/editor/base/CGraphParseObjectLists.h"
+#include "app/editor/base/CGraphTemplateComponent.h"
+
+class CGraphBarcodeProperties;
+
+namespace qx::platform {
+class ClassFactory;
+}
+
+// A barcode or 2-D code on the layout. Its symbology settings are the property 65584,
+// its text settings 0x10000. The corner points are written by the template reader and
+// the code tools through ResetPoints and AddPointUnits.
+class CGraphBarcodeComponent : public CGraphTemplateComponent {
+public:
+    static constexpr std::uint32_t kSymbologyProperty = 65584;
+    static constexpr std::uint32_t kTextProperty = 0x10000;
+    static constexpr std::uint16_t kSchema = 1;
+
+    CGraphBarcodeComponent();
+    CGraphBarcodeComponent(const CGraphBarcodeComponent& source);
+    ~CGraphBarcodeComponent() override;
+
+    static const CComponentClass& GetThisClass();
+    virtual const CComponentClass& GetRuntimeClass() const { return GetThisClass(); }
+
+    std::string_view GetArchiveClassName() const override { return "CGraphBarcodeComponent"; }
+    // The schema number first, then the component base's record.
+    void Serialize(qx::platform::BinArchive& archive) override;
+    std::unique_ptr<qx::diagram::Node> Clone() const override;
+    std::unique_ptr<CGraphTemplateComponent> Duplicate(bool newUid) const override;
+
+    // Points, properties and transform of the source's kit part; this component.
+    CGraphBarcodeComponent& CopyPointComponent(const qx::diagram::PointNode& source);
+    // count fresh points; the next AddPointUnits writes the first.
+    void ResetPoints(std::size_t count);
+    // Stores the point (1/10000 mm, before the transform) at the write index and
+    // advances it; a point beyond the count of the last ResetPoints is not taken.
+    void AddPointUnits(qx::diagram::IntPoint point);
+
+    CGraphBarcodeProperties* GetSymbology() const;
+    CGraphParseObjectLists& GetParseObjectLists() { return m_ParseLists; }
+
+private:
+    static void RegisterPropertyItems();
+
+    std::size_t m_uPointIndex = 0;
+    CGraphParseObjectLists m_ParseLists;
+};
+
+namespace qx::components {
+
+// The component classes archives may create.
+void RegisterComponentClasses(qx::platform::ClassFactory& factory);
+
+}  // namespace qx::components

@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include "app/components/CGraphBarcodeComponent.h"
+#include "app/components/CGraphBarcodeProperties.h"
+#include "app/editor/base/EditorBase.h"
+#include "platform/sys/BinArchive.h"
+#include "platform/sys/ClassFactory.h"
+#include "platform/sys/TextCatalog.h"
+
+using qx::diagram::IntPoint;
+
+namespace {
+
+qx::platform::ClassFactory& Factory()
+{
+    static qx::platform::ClassFactory factory = [] {
+        qx::platform::ClassFactory f;
+        qx::editor::RegisterEditorBaseClasses(f);
+        qx::components::RegisterComponentClasses(f);
+        return f;
+    }();
+    return factory;
+}
+
+}  // namespace
+
+TEST(BarcodeComponent, ResetAndAddPointsWriteInOrder)
+{
+    CGraphBarcodeComponent code;
+    code.ResetPoints(4);
+    const std::vector<IntPoint> corners = {{0, 0}, {0, 50000}, {100000, 50000}, {100000, 0}};
+    for (IntPoint p : corners)
+        code.AddPointUnits(p);
+    EXPECT_EQ(code.GetPoints(), corners);
+#ifdef NDEBUG
+    // One more than there is room for is not taken.
+    code.AddPointUnits({7, 7});
+    EXPECT_EQ(code.GetPoints(), corners);
+#endif
+    code.ResetPoints(2);
+    code.AddPointUnits({1, 2});
+    ASSERT_EQ(code.GetPoints().size(), 2u);
+    EXPECT_EQ(code.GetPoints()[0], (IntPoint{1, 2}));
+}
+
+TEST(BarcodeComponent, CopiesKeepThePoints)
+{
+    CGraphBarcodeComponent code;
+    code.ResetPoints(3);
+    const std::vector<IntPoint> points = {{1, 2}, {3, 4}, {5, -6}};
+    for (IntPoint p : points)
+        code.AddPointUnits(p);
+    code.GetSymbology()->m_iCodeType = 20;
+    code.SetTransform(qx::diagram::Xform::Translation(10, 20));
+
+    CGraphBarcodeComponent other;
+    other.CopyPointComponent(code);
+    EXPECT_EQ(other.GetPoints(), points);
+    EXPECT_EQ(other.GetTransform(), code.GetTransform());
+    ASSERT_NE(other.GetSymbology(), nullptr);
+    EXPECT_NE(other.GetSymbology(), code.GetSymbology());
+    EXPECT_EQ(other.GetSymbology()->m_iCodeType, 20);
+
+    std::unique_ptr<CGraphTemplateComponent> dup = code.Duplicate(false);
+    EXPECT_EQ(dup->GetPoints(), points);
+    std::unique_ptr<qx::diagram::Node> clone = code.Clone();
+    EXPECT_EQ(static_cast<CGraphBarcodeComponent&>(*clone).GetPoints(), points);
+}
+
+TEST(BarcodeComponent, RuntimeClassAndArchive)
+{
+    CGraphBarcodeComponent code;
+    const CComponentClass& cls = code.GetRuntimeClass();
+    EXPECT_EQ(cls.name, "CGraphBarcodeComponent");
+    EXPECT_EQ(cls.GetSchemaNumber(), 1u);
+    EXPECT_TRUE(cls.IsVersionable());
+    EXPECT_TRUE(cls.IsDerivedFrom(&GetPointComponentClass()));
+    EXPECT_FALSE(GetPointComponentClass().IsDerivedFrom(&CGraphBarcodeComponent::GetThisClass()));
+
+    code.ResetPoints(1);
+    code.AddPointUnits({5, 6});
+    qx::platform::BinArchive out(Factory());
+    code.Serialize(out);
+    ASSERT_GE(out.GetBytes().size(), 4u);
+    EXPECT_EQ(out.GetBytes()[0], 1);
+    EXPECT_EQ(out.GetBytes()[1] | out.GetBytes()[2] | out.GetBytes()[3], 0);
+
+    qx::platform::BinArchive whole(Factory());
+    whole.WriteObject(&code);
+    qx::platform::BinArchive in(whole.GetBytes(), Factory());
+    auto loaded = in.ReadOwned<CGraphBarcodeComponent>();
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetPoints(), code.GetPoints());
+    ASSERT_NE(loaded->GetSymbology(), nullptr);
+    EXPECT_TRUE(loaded->GetSymbology()->IsEqual(*code.GetSymbology()));
+}
+
+TEST(BarcodeProperties, DefaultsAndFlagSetters)
+{
+    CGraphBarcodeProperties set;
+    EXPECT_EQ(set.GetCodeType(), 8);
+    EXPECT_EQ(set.GetModuleWidth(), 1.0f);
+    EXPECT_EQ(set.GetHeight(), 20.0f);
+    EXPECT_EQ(set.GetQuietZone(), 10.0f);
+    EXPECT_EQ(set.GetTextPosition(), 2);
+    EXPECT_EQ(set.GetCheckDigit(), 1);
+    EXPECT_EQ(set.GetModuleGapRatio(), 2.0f);
+    EXPECT_EQ(set.GetWideNarrowRatio(), 2.0f);
+    EXPECT_EQ(set.GetSeparatorRatio(), 1.0f);
+    EXPECT_EQ(set.m_fRssRowValue, 0.1f);
+    EXPECT_EQ(set.m_iRssSegments, 22);
+    EXPECT_EQ(set.m_bLinearPart, 1);
+    EXPECT_EQ(set.GetIdMatrixType(), 12);
+    EXPECT_EQ(set.GetQrMode(), -2);
+    EXPECT_EQ(set.GetBc128Mode(), -1);
+    EXPECT_EQ(set.GetFrameLineWidth(), 2.0f);
+    EXPECT_EQ(set.GetExtraValue(), 10.0f);
+    EXPECT_EQ(set.GetFrame(), 0);
+    EXPECT_EQ(set.GetGap(), 0.0f);
+
+    set.SetDotCodeRowColModeFixed(5);
+    EXPECT_EQ(set.GetDotCodeRowColModeFixed(), 1);
+    set.SetTextPosition(2);
+    EXPECT_EQ(set.GetTextPosition(), 2);
+    EXPECT_TRUE(set.SetInt(0x2800, 7));
+    EXPECT_EQ(set.m_bDotCodeRowColModeFixed, 1);
+}
+
+TEST(BarcodeProperties, AccessorTableKeepsTheLastOfEachSubId)
+{
+    const CGraphBarcodeProperties::AccessorTable& table = CGraphBarcodeProperties::GetAccessorTable();
+    EXPECT_EQ(table.size(), 25u);
+    struct Case {
+        std::uint32_t subId;
+        int textId;
+    } cases[] = {{0x1000000, 7816}, {0x2000000, 7814}, {0x4000000, 7815}, {0x8000000, 7399},
+                 {0x1, 7323},       {0x2800, 7407},    {0x8, 7326}};
+    for (const Case& k : cases) {
+        auto it = table.find(k.subId);
+        ASSERT_NE(it, table.end()) << k.subId;
+        EXPECT_EQ(it->second.textId, k.textId) << k.subId;
+        EXPECT_FALSE(it->second.name.empty());
+    }
+
+    // A sub-id registered again is replaced; a text the catalogue lacks is skipped.
+    const qx::platform::TextCatalog& texts = qx::platform::TextCatalog::Instance();
+    CGraphBarcodeProperties::AccessorTable own;
+    CGraphBarcodeProperties::Accessor frame;
+    frame.subId = 0x1000000;
+    frame.textId = 7393;
+    frame.getInt = &CGraphBarcodeProperties::GetFrame;
+    CGraphBarcodeProperties::Accessor compaction = frame;
+    compaction.textId = 7816;
+    compaction.getInt = &CGraphBarcodeProperties::GetCompaction;
+    CGraphBarcodeProperties::Accessor extra;
+    extra.subId = 0x2000000;
+    extra.textId = 7809;
+    EXPECT_TRUE(CGraphBarcodeProperties::RegisterAccessor(own, frame, texts));
+    EXPECT_TRUE(CGraphBarcodeProperties::RegisterAccessor(own, compaction, texts));
+    EXPECT_FALSE(CGraphBarcodeProperties::RegisterAccessor(own, extra, texts));
+    ASSERT_EQ(own.size(), 1u);
+    EXPECT_EQ(own.at(0x1000000).textId, 7816);
+    EXPECT_EQ(own.at(0x1000000).name, "Compaction");
+
+    // The generic access goes through the table: 0x1000000 reads the compaction.
+    CGraphBarcodeProperties set;
+    set.m_iFrame = 1;
+    set.m_iCompaction = 4;
+    std::int32_t value = 0;
+    EXPECT_TRUE(set.GetInt(0x1000000, value));
+    EXPECT_EQ(value, 4);
+    EXPECT_EQ(set.GetFrame(), 1);
+    float real = 0;
+    EXPECT_THROW(set.GetInt(0x4, value), qx::diagram::PropertyConversionError);
+    EXPECT_TRUE(set.GetFloat(0x4, real));
+    EXPECT_EQ(real, 20.0f);
+    EXPECT_FALSE(set.GetInt(0x10000000, value));
+}
+
+TEST(BarcodeProperties, CopyEqualIdTestAndArchive)
+{
+    CGraphBarcodeProperties a;
+    CGraphBarcodeProperties b;
+    b.m_fQuietZone = 3.0f;
+    b.m_iFillInverted = 1;
+    b.m_iFillScalable = 1;
+    b.m_bDotCodeRowColModeFixed = 1;
+    b.m_iFrame = 1;
+    b.m_iCompaction = 2;
+    struct Case {
+        std::uint32_t mask;
+        bool quiet, fill, dotFixed, frame;
+    } cases[] = {{0x8, true, false, false, false},
+                 {0x2000, false, true, true, false},
+                 {0x1000000, false, false, false, true},
+                 {0xffff, true, true, true, true},
+                 {0x10000000, false, false, false, false}};
+    for (const Case& k : cases) {
+        CGraphBarcodeProperties c;
+        c.CopyValues(&b, k.mask);
+        EXPECT_EQ(c.m_fQuietZone == 3.0f, k.quiet) << k.mask;
+        EXPECT_EQ(c.m_iFillInverted == 1 && c.m_iFillScalable == 1, k.fill) << k.mask;
+        EXPECT_EQ(c.m_bDotCodeRowColModeFixed == 1, k.dotFixed) << k.mask;
+        EXPECT_EQ(c.m_iFrame == 1 && c.m_iCompaction == 2, k.frame) << k.mask;
+    }
+    CGraphBarcodeProperties d;
+    d.m_bDotCodeRowColModeFixed = 1;
+    EXPECT_FALSE(a.IsEqual(d));
+    a = d;
+    EXPECT_TRUE(a.IsEqual(d));
+    EXPECT_TRUE(a.CompareId(65584));
+    EXPECT_TRUE(a.CompareId(81968));
+    EXPECT_FALSE(a.CompareId(65583));
+    EXPECT_FALSE(a.CompareId(81969));
+
+    qx::platform::BinArchive out(Factory());
+    b.Serialize(out);
+    // Property base (schema, id), own schema, 39 four-byte values and 6 one-byte flags: 48 items.
+    EXPECT_EQ(out.GetBytes().size(), 12u + 39 * 4 + 6);
+    qx::platform::BinArchive in(out.GetBytes(), Factory());
+    CGraphBarcodeProperties read;
+    read.Serialize(in);
+    EXPECT_TRUE(read.IsEqual(b));
+    const std::vector<std::uint8_t>& bytes = out.GetBytes();
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+        const std::vector<std::uint8_t> part(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut));
+        qx::platform::BinArchive partIn(part, Factory());
+        CGraphBarcodeProperties target;
+        EXPECT_THROW(target.Serialize(partIn), qx::platform::ArchiveError) << cut;
+        EXPECT_TRUE(target.IsEqual(CGraphBarcodeProperties())) << cut;
+    }
+}
