@@ -210,6 +210,7 @@ void CQuorvantixUIApp::InstallExecutor(const qx::remote::RemoteSettings& setting
     RegisterWindowLaserCommands();
     RegisterDatabaseCommands();
     CommandV1::SetWorkingDirectory(GetStartDirectory());
+    RegisterParameterLayoutCommands();
     // An executor installed before (a test's) stays.
     if (CQuorvantixCommands::GetInstance()->IsDefault())
         CQuorvantixCommands::SetInstance(std::make_unique<CQuorvantixUICommands>(settings));

@@ -214,6 +214,49 @@ public:
     }
     virtual int ImportTemplate(const std::string& /*name*/, int /*replace*/, int /*option1*/, int /*option2*/,
                                int /*option3*/, int /*option4*/, const std::string& /*path*/)
+    // --- parameter sets and product configurations ------------------------------------------
+    virtual int SetParameterSet(const std::string& /*templateName*/, const std::string& /*setName*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int GetParameterSet(const std::string& /*templateName*/, std::string& /*setName*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int CreateParameterSet(const std::string& /*name*/, const std::string& /*source*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int EditParameterSet(const std::string& /*name*/, int /*index*/, const std::string& /*parameter*/,
+                                 const std::string& /*value*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int GetParameterValue(const std::string& /*name*/, const std::string& /*index*/,
+                                  const std::string& /*parameter*/, std::string& /*value*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int GetParameterSetValues(const std::string& /*name*/, std::string& /*text*/) { return qxcUndefinedError; }
+    virtual int AddIndexLevel(const std::string& /*name*/, int /*copyFrom*/) { return qxcUndefinedError; }
+    virtual int DeleteIndexLevel(const std::string& /*name*/) { return qxcUndefinedError; }
+    virtual int GetNumberIndexLevels(const std::string& /*name*/, std::string& /*text*/) { return qxcUndefinedError; }
+    virtual int CreateProductConfiguration(const std::string& /*name*/) { return qxcUndefinedError; }
+    virtual int EditProductConfiguration(const std::string& /*name*/, const std::string& /*parameter*/,
+                                         const std::string& /*value*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int SetProductConfiguration(const std::string& /*templateName*/, const std::string& /*configuration*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int GetProductConfiguration(const std::string& /*templateName*/, std::string& /*configuration*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int GetProductConfigurationValue(const std::string& /*name*/, const std::string& /*parameter*/,
+                                             std::string& /*value*/)
     {
         return qxcUndefinedError;
     }
@@ -247,6 +290,90 @@ public:
     {
         return qxcUndefinedError;
     }
+    // --- the layout editor's template, its components and layers --------------------------------
+    // Millimetres.
+    virtual int CenterXY(float /*x*/, float /*y*/) { return qxcUndefinedError; }
+    virtual int GroupSelectedComps() { return qxcUndefinedError; }
+    virtual int GroupAllComps() { return qxcUndefinedError; }
+    virtual int UnGroupComps() { return qxcUndefinedError; }
+    // Layout units (1/10000 mm); rotation in tenths of a degree.
+    virtual int SetCompPosition(std::int32_t /*x*/, std::int32_t /*y*/) { return qxcUndefinedError; }
+    virtual int SetCompRotation(std::int32_t /*tenths*/) { return qxcUndefinedError; }
+    virtual int SetCompSize(std::int32_t /*width*/, std::int32_t /*height*/) { return qxcUndefinedError; }
+    virtual int GetCompProps(std::int32_t& /*left*/, std::int32_t& /*top*/, std::int32_t& /*width*/,
+                             std::int32_t& /*height*/, std::int32_t& /*rotation*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int GetLayerNames(const std::string& /*templateName*/, std::string& /*text*/) { return qxcUndefinedError; }
+    virtual int GetLayers(const std::string& /*templateName*/, std::string& /*text*/) { return qxcUndefinedError; }
+    virtual int SetLayerRepeat(const std::string& /*templateName*/, const std::string& /*layer*/, int /*count*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int SetLayerDelay(const std::string& /*templateName*/, const std::string& /*layer*/, int /*delay*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int SetIndexLevelForLayer(const std::string& /*templateName*/, const std::string& /*layer*/, int /*level*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int SetLayerLocked(const std::string& /*templateName*/, const std::string& /*layer*/, bool /*locked*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int SetLayerPrint(const std::string& /*templateName*/, const std::string& /*layer*/, bool /*print*/)
+    {
+        return qxcUndefinedError;
+    }
+    // The flag as received, "0" or "1".
+    virtual int SaveMode(const std::string& /*mode*/) { return qxcUndefinedError; }
+
+    // --- job data, marking times and graphics ---------------------------------------------------
+    virtual int SetDate(const std::string& /*variable*/, const std::string& /*unit*/, const std::string& /*amount*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int SetTime(const std::string& /*variable*/, const std::string& /*unit*/, const std::string& /*amount*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int SetVarList(const std::string& /*side*/, const std::string& /*job*/, const std::string& /*list*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int GetVarList(const std::string& /*side*/, const std::string& /*job*/, std::string& /*list*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int SetMarkableMatrixCells(const std::string& /*side*/, const std::string& /*job*/,
+                                       const std::string& /*flags*/)
+    {
+        return qxcUndefinedError;
+    }
+    // The area to draw in (all 0: the job's own scale) and the cell flags (empty: all).
+    virtual int GetGraphics(const std::string& /*side*/, const std::string& /*job*/, std::string& /*svg*/,
+                            int /*left*/, int /*top*/, int /*width*/, int /*height*/, const std::string& /*flags*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int SetTemplateAdjust(const std::string& /*job*/, int /*x*/, int /*y*/, int /*rotation*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int GetTemplateAdjust(const std::string& /*job*/, std::string& /*text*/) { return qxcUndefinedError; }
+    // The job panel's side of 1330 and 1331: the request it applies, the values it reports.
+    void GetTemplateAdjustRequest(std::string& job, int& x, int& y, int& rotation) const
+    {
+        job = m_strOrderName, x = m_nAdjustX, y = m_nAdjustY, rotation = m_nAdjustRotation;
+    }
+    void SetTemplateAdjustResult(int x, int y, int rotation)
+    {
+        m_nAdjustX = x, m_nAdjustY = y, m_nAdjustRotation = rotation;
+    }
+    virtual int GetMarkingTimeLaser(std::string& /*text*/) { return qxcUndefinedError; }
+    virtual int GetMarkingTimeCalc(std::string& /*text*/) { return qxcUndefinedError; }
 
     // --- the request record: written by an operation, read by the window's handler -------------
     // The windows (MessageHub targets) the operations address.
@@ -314,3 +441,5 @@ void RegisterWindowLaserCommands();
 // Registers the handlers of the database, template, database-object and file-import
 // commands; the program calls it with RegisterWindowLaserCommands.
 void RegisterDatabaseCommands();
+// Registers the parameter-set, configuration, layout, layer, job-data and graphics handlers.
+void RegisterParameterLayoutCommands();

@@ -70,6 +70,13 @@ bool CommandV1::RegisterHandler(std::string_view name, Handler handler)
     return true;
 }
 
+bool CommandV1::HasHandler(std::string_view name)
+{
+    Registry& registry = Handlers();
+    std::lock_guard<std::mutex> lock(registry.mutex);
+    return registry.handlers.find(name) != registry.handlers.end();
+}
+
 void CommandV1::BuildCommandTable()
 {
     m_CommandMap.clear();

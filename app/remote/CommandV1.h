@@ -70,6 +70,30 @@ public:
     static bool CheckObjectName(std::string_view name, bool strict);
     // True when the file opens for reading (a directory does not count).
     static bool FileExists(const char* path);
+    // Whether a handler is registered for the name (the placeholder is not one).
+    static bool HasHandler(std::string_view name);
+
+    // --- job-data arguments: 0 when they pass, else the reply code ------------------------
+    // At most 10 characters whose value, as a 32-bit float, lies in 0..1e10.
+    static int CheckNumberText(std::string_view text);
+    // Valid UTF-8 of 1..512 UTF-16 units without a line feed.
+    static int CheckDisplayText(std::string_view text);
+    // "days" -999..999, "months" -12..240, "years" -20..20; another unit 2, a range 16.
+    static int CheckDateOffset(std::string_view unit, std::string_view offset);
+    // "sec", "min", "hours": -99..999.
+    static int CheckTimeOffset(std::string_view unit, std::string_view offset);
+    // Variable, unit and offset from the cursor, then their check.
+    int ParseDateOffset(std::string& variable, std::string& unit, std::string& offset);
+    int ParseTimeOffset(std::string& variable, std::string& unit, std::string& offset);
+    // Variable and value from the cursor, then CheckNumberText.
+    int ParseSerial(std::string& variable, std::string& value);
+    // Variable from the cursor, the rest of the text, then CheckDisplayText.
+    int ParseExternText(std::string& variable, std::string& text);
+    // Side, template and the entries from the cursor; the entries rebuilt without empty
+    // fields (a prompt's length and raw text kept whole), then CheckVarList.
+    int ParseVarList(std::string& side, std::string& templateName, std::string& list);
+    // The entry list as ParseVarList rebuilds it.
+    static int CheckVarList(std::string_view list);
 
     // --- database, template and import commands ------------------------------------------
     // The folder whose "comps" holds the component files (the program's start folder).

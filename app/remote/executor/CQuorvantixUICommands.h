@@ -108,6 +108,27 @@ public:
     // An uncompressed 24-bit BMP copy of an image file in the folder; the copy's path, or
     // empty when the file cannot be loaded or the copy not written.
     static std::string CopyBitmapToFolder(const std::string& path, const std::string& folder);
+    // --- layout editor and job data (CQuorvantixUICommandsJobData.cpp) ---------------------
+    int CenterXY(float x, float y) override;
+    int SetCompPosition(std::int32_t x, std::int32_t y) override;
+    int SetCompSize(std::int32_t width, std::int32_t height) override;
+    int SetCompRotation(std::int32_t tenths) override;
+    int SaveMode(const std::string& mode) override;
+    int SetDate(const std::string& variable, const std::string& unit, const std::string& amount) override;
+    int SetTime(const std::string& variable, const std::string& unit, const std::string& amount) override;
+    int SetSerial(const std::string& variable, const std::string& value) override;
+    int SetExternText(const std::string& variable, const std::string& value) override;
+    int SetVarList(const std::string& side, const std::string& job, const std::string& list) override;
+    int GetVarList(const std::string& side, const std::string& job, std::string& list) override;
+    int GetMarkingTimeLaser(std::string& text) override;
+    int SetTemplateAdjust(const std::string& job, int x, int y, int rotation) override;
+    int GetTemplateAdjust(const std::string& job, std::string& text) override;
+    int GetLayerNames(const std::string& job, std::string& text) override;
+    int GetLayers(const std::string& job, std::string& text) override;
+    int SetLayerRepeat(const std::string& job, const std::string& layer, int count) override;
+    int SetLayerDelay(const std::string& job, const std::string& layer, int delay) override;
+    int SetLayerLocked(const std::string& job, const std::string& layer, bool locked) override;
+    int SetLayerPrint(const std::string& job, const std::string& layer, bool print) override;
 
     // --- tests the operations share (user-interface thread) ------------------------------
     // The job is the controller's actual job: the selected database is the controller's
@@ -170,6 +191,14 @@ protected:
                                         std::intptr_t lParam = 0);
     // qxcConnectionError unless the controller link is connected.
     int CheckConnected();
+    // The job-variable message to the operator panel and its refreshes.
+    int SendJobVariable(unsigned msg, bool checkConnection, const std::string& variable, const std::string& value,
+                        const std::string* unit);
+    // qxcConnectionError without a database, qxcTemplateNotFound without the job.
+    int CheckJob(const std::string& job);
+    // A layer message to the layout editor for the job and the preview refresh after it.
+    int SendLayerChange(unsigned msg, const std::string& job, const std::string& layer,
+                        const std::function<void()>& store);
     // One text exchange with the controller; false without an answer.
     bool AskController(const std::string& request, std::string& answer);
 

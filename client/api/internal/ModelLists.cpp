@@ -7,7 +7,6 @@
 #include "client/api/internal/NewID.h"
 #include "client/api/internal/ReplyNumbers.h"
 #include "client/engine/CEngine.h"
-#include "client/engine/Unicode.h"
 
 namespace qx::client {
 
@@ -86,7 +85,8 @@ int32_t ParseVarList(const std::string& countText, const std::string& list, std:
             if (!ParseShort(lengthText, length)) return protNonNumericErrorCode;
             if (!next(value)) return protMissingCharacters;
             var.strValue = std::string(value);
-            while (Unicode::Utf16Length(var.strValue) < length) {
+            // The length counts UTF-8 bytes, the unit the server reads prompt texts in.
+            while (length > 0 && var.strValue.size() < static_cast<std::size_t>(length)) {
                 if (!next(value)) return protMissingCharacters;
                 var.strValue += ':';
                 var.strValue += value;

@@ -94,7 +94,9 @@ TEST(CachedModelTest, ReadVarList) {
         {"1", "DateOffset:D:3:months", 1, {{4, "D", "3", 8}}},
         {"2", "Serial:SN:1000:DateOffset:BestBefore:30:days", 2, {{2, "SN", "1000", 0}, {4, "BestBefore", "30", 6}}},
         {"1", ":Serial:SN:7", 1, {{2, "SN", "7", 0}}},
-        {"1", "Prompt:P:2:\xC3\xA4\xC3\xB6", 1, {{3, "P", "\xC3\xA4\xC3\xB6", 0}}},
+        // Prompt lengths count UTF-8 bytes, as SetVarPrompt sends them and the server reads them.
+        {"1", "Prompt:P:4:\xC3\xA4\xC3\xB6", 1, {{3, "P", "\xC3\xA4\xC3\xB6", 0}}},
+        {"1", "Prompt:P:9:Gr\xC3\xBC\xC3\x9F" "e:x", 1, {{3, "P", "Gr\xC3\xBC\xC3\x9F" "e:x", 0}}},
         {"0", "", 0, {}},
         {"-1", "", -20016, {}},
         {"x", "Serial:SN:7", -15008, {}},
