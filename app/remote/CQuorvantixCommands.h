@@ -214,6 +214,40 @@ public:
     }
     virtual int ImportTemplate(const std::string& /*name*/, int /*replace*/, int /*option1*/, int /*option2*/,
                                int /*option3*/, int /*option4*/, const std::string& /*path*/)
+    {
+        return qxcUndefinedError;
+    }
+
+    // --- file imports ------------------------------------------------------------------------------
+    // `options` are the converter options the command layer checked (ConverterOptions);
+    // density -1 keeps the parameter file's density.
+    virtual int ImportAi(const std::string& /*name*/, const std::string& /*options*/, const std::string& /*path*/,
+                         int /*density*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int ImportLogoFile(const std::string& /*name*/, const std::string& /*path*/) { return qxcUndefinedError; }
+    virtual int ImportBmp(const std::string& /*name*/, const std::string& /*path*/, const std::string& /*intensity*/,
+                          const std::string& /*mode*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int ImportGif(const std::string& /*name*/, const std::string& /*path*/, const std::string& /*intensity*/,
+                          const std::string& /*mode*/)
+    {
+        return qxcUndefinedError;
+    }
+    // Empty style and glyph set become "Regular" and "All glyphs", written back.
+    virtual int ImportTTF(const std::string& /*name*/, const std::string& /*path*/, std::string& /*style*/,
+                          std::string& /*glyphSet*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int ImportTrace(const std::string& /*name*/, const std::string& /*options*/, const std::string& /*path*/)
+    {
+        return qxcUndefinedError;
+    }
+
     // --- parameter sets and product configurations ------------------------------------------
     virtual int SetParameterSet(const std::string& /*templateName*/, const std::string& /*setName*/)
     {
@@ -261,35 +295,6 @@ public:
         return qxcUndefinedError;
     }
 
-    // --- file imports ------------------------------------------------------------------------------
-    // `options` are the converter options the command layer checked (ConverterOptions);
-    // density -1 keeps the parameter file's density.
-    virtual int ImportAi(const std::string& /*name*/, const std::string& /*options*/, const std::string& /*path*/,
-                         int /*density*/)
-    {
-        return qxcUndefinedError;
-    }
-    virtual int ImportLogoFile(const std::string& /*name*/, const std::string& /*path*/) { return qxcUndefinedError; }
-    virtual int ImportBmp(const std::string& /*name*/, const std::string& /*path*/, const std::string& /*intensity*/,
-                          const std::string& /*mode*/)
-    {
-        return qxcUndefinedError;
-    }
-    virtual int ImportGif(const std::string& /*name*/, const std::string& /*path*/, const std::string& /*intensity*/,
-                          const std::string& /*mode*/)
-    {
-        return qxcUndefinedError;
-    }
-    // Empty style and glyph set become "Regular" and "All glyphs", written back.
-    virtual int ImportTTF(const std::string& /*name*/, const std::string& /*path*/, std::string& /*style*/,
-                          std::string& /*glyphSet*/)
-    {
-        return qxcUndefinedError;
-    }
-    virtual int ImportTrace(const std::string& /*name*/, const std::string& /*options*/, const std::string& /*path*/)
-    {
-        return qxcUndefinedError;
-    }
     // --- the layout editor's template, its components and layers --------------------------------
     // Millimetres.
     virtual int CenterXY(float /*x*/, float /*y*/) { return qxcUndefinedError; }

@@ -14,7 +14,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class RecordingExecutor : public CQuorvantixCommands {
+class LayoutRecordingExecutor : public CQuorvantixCommands {
 public:
     int result = qxcOk;
     std::string out = "T";
@@ -163,7 +163,7 @@ std::string Telegram(const std::string& body)
     return prefix + body;
 }
 
-struct Case {
+struct LayoutCase {
     const char* request;
     const char* reply;  // the body
     const char* call;   // "" when no operation may run
@@ -187,9 +187,9 @@ protected:
     }
 
     // Runs the table; each row on the same session.
-    void Check(const std::vector<Case>& cases)
+    void Check(const std::vector<LayoutCase>& cases)
     {
-        for (const Case& row : cases) {
+        for (const LayoutCase& row : cases) {
             SCOPED_TRACE(row.request);
             {
                 std::lock_guard<std::mutex> lock(recorder.mutex);
@@ -205,7 +205,7 @@ protected:
         }
     }
 
-    RecordingExecutor recorder;
+    LayoutRecordingExecutor recorder;
     std::unique_ptr<qx::test::RawClient> client;
 };
 
