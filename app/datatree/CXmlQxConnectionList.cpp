@@ -36,7 +36,9 @@ void CXmlQxConnectionList::ReleaseInstance()
     }
 }
 
-int CXmlQxConnectionList::Send(const char* text)
+int CXmlQxConnectionList::Send(const char* text) { return BroadcastExcept(text, nullptr); }
+
+int CXmlQxConnectionList::BroadcastExcept(const char* text, const qx::XmlNotificationClient* sender)
 {
     if (!text)
         return 0;
@@ -46,7 +48,8 @@ int CXmlQxConnectionList::Send(const char* text)
         snapshot = m_Connections;
     }
     for (const auto& client : snapshot)
-        client->SendXmlNotification(text);
+        if (client.get() != sender)
+            client->SendXmlNotification(text);
     return 0;
 }
 

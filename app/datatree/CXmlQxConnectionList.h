@@ -32,6 +32,8 @@ public:
     // Sends the text to every client registered when it starts, in registration
     // order; 0.
     int Send(const char* text) override;
+    // As Send, skipping the sender (the client whose document is passed on); 0.
+    int BroadcastExcept(const char* text, const qx::XmlNotificationClient* sender);
 
     // Registration of client connections; false for none.
     bool Add(std::shared_ptr<qx::XmlNotificationClient> client);

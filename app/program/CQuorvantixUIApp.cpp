@@ -14,6 +14,7 @@
 #include "app/editor/base/EditorBase.h"
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/remote/RemoteSettings.h"
+#include "app/remote/executor/CQuorvantixUICommands.h"
 #include "app/screen/DeviceColours.h"
 #include "app/shell/CDirectMarking.h"
 #include "app/shell/CDirtyFlags.h"
@@ -198,6 +199,18 @@ void CQuorvantixUIApp::RegisterClasses()
     RegisterArbolixControl();
 }
 
+void CQuorvantixUIApp::InstallExecutor(const qx::remote::RemoteSettings& settings)
+{
+    RegisterWindowLaserCommands();
+    // An executor installed before (a test's) stays.
+    if (CQuorvantixCommands::GetInstance()->IsDefault())
+        CQuorvantixCommands::SetInstance(std::make_unique<CQuorvantixUICommands>(settings));
+    ShellServices::Instance().mainWindowReady = [](QWidget* mainWindow) {
+        if (auto* executor = dynamic_cast<CQuorvantixUICommands*>(CQuorvantixCommands::GetInstance()))
+            executor->Attach(dynamic_cast<CQuorvantixUIDlg*>(mainWindow));
+    };
+}
+
 void CQuorvantixUIApp::FillHooks()
 {
     auto& hooks = qx::UiHooks::Instance();
@@ -274,9 +287,11 @@ bool CQuorvantixUIApp::InitInstance()
     m_pAccelerators = MakeAccelerators();
     DeleteDirectoryContents(GetCustomScriptsDirectory());
 
-    // The server thread waits for the main window's start signal.
+    // The server thread waits for the main window's start signal. The executor hands every
+    // command to this thread; the main window gives it its panels once they exist.
     RemoteServerOptions server;
     server.settings = qx::remote::RemoteSettings::Load(*m_pProfile);
+    InstallExecutor(server.settings);
     server.executor = CQuorvantixCommands::GetInstance();
     m_ServerThread.Start(server);
 
@@ -339,7 +354,7 @@ int CQuorvantixUIApp::ExitInstance()
     CDirtyFlagRegistry::ReleaseInstance();
     qx::shell::CDirectMarking::ReleaseInstance();
     ShellServices::Instance().directMarking = nullptr;
-    CQuorvantixCommands::SetInstance(nullptr);
+    CQuorvantixCommands::ReleaseInstance();
     CQuorvantixConnectionControl::ReleaseInstance();
     CXmlDomTreeHolder::ReleaseInstance();
     CXmlQxConnectionList::ReleaseInstance();

@@ -92,6 +92,7 @@ public:
 
 private:
     void RegisterClasses();
+    void InstallExecutor(const qx::remote::RemoteSettings& settings);
     void FillHooks();
 
     Options m_Options;

@@ -1,34 +1,228 @@
 #pragma once
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <memory>
 #include <string>
 
-// The command executor the remote handlers call (the main window's side). This
-// folder knows only the part the connection itself needs; the installed executor
-// is the user interface's, a test's stub, or a default that does nothing.
+#include "platform/sys/SyncEvent.h"
+
+class CSysFontPool;
+
+// The command executor the remote handlers call: the request record the operations fill
+// for the windows that do the work, one virtual per operation, and the events the
+// operations wait on. This folder holds only the record and the defaults (every operation
+// answers qxcUndefinedError); the program installs the user interface's executor, which
+// does the work on the user-interface thread (tests install stubs).
 class CQuorvantixCommands {
 public:
-    CQuorvantixCommands() = default;
+    // What a window target is: a MessageHub id (0: none).
+    using WindowTarget = std::uint32_t;
+
+    // Result codes: 0 is success; n travels as ":Error:n:", the client reports -20000 - n.
+    enum Result : int {
+        qxcOk = 0,
+        qxcUndefinedError = 1,
+        qxcCommandError = 2,
+        qxcConnectionError = 3,
+        qxcTemplateAlreadyExists = 4,
+        qxcParameterSetNotFound = 5,
+        qxcConfigurationNotFound = 6,
+        qxcTemplateNotFound = 7,
+        qxcDatabaseNotFound = 8,
+        qxcLogoNotFound = 9,
+        qxcFontNotFound = 10,
+        qxcUnknownCommand = 11,
+        qxcUnknownVersion = 12,
+        qxcCantDeleteActualTemplate = 13,
+        qxcTypeError = 14,
+        qxcVarNotFound = 15,
+        qxcWrongValue = 16,
+        qxcFileOpenError = 17,
+        qxcFontInUse = 18,
+        qxcLogoInUse = 19,
+        qxcFontImportError = 20,
+        qxcInvalidLaserName = 21,
+        qxcTemplateTextError = 22,
+        qxcPromptOnceError = 23,
+        qxcLayerAlreadyExistsError = 24,
+        qxcLayerNotFoundError = 25,
+        qxcLayerInUseError = 26,
+        qxcParameterSetInUseError = 27,
+        qxcTemplateInUseError = 28,
+        qxcCantDeleteDefaultParameterSetError = 29,
+        qxcUnknownPropertyError = 30,
+        qxcParemeterIndexNotFoundError = 31,
+        qxcCantDeleteDefaultFontError = 32,
+        qxcCantAddIndexError = 33,
+        qxcCantDeleteIndexError = 34,
+        qxcObjectSelectionError = 35,
+        qxcObjectSizeError = 36,
+        qxcObjectRotationError = 37,
+        qxcObjectPositionError = 38,
+        qxcKeySwitchNotOpenError = 39,
+        qxcCantDeleteDefaultConfiguration = 40,
+        qxcConfigurationInUse = 41,
+        qxcDatabaseWriteError = 42,
+        qxcUnknownLensName = 43,
+        qxcUnknownHeadName = 44,
+        qxcUnknownLaserName = 45,
+        qxcDatabaseExistsError = 46,
+        qxcObjectNotFoundError = 47,
+        qxcObjectExistsError = 48,
+        qxcUnknownObjectType = 49,
+        qxcWrongObjectNumber = 50,
+        qxcUnknownComponent = 51,
+        qxcCantCreateFile = 52,
+        qxcWrongFileName = 53,
+        qxcUnknownLayerName = 54,
+        qxcLaserStartNotAllowed = 55,
+        qxcDBObjectNotFound = 56,
+        qxcDBObjectAlreadyExists = 57,
+        qxcImportError = 58,
+        qxcQXUIServiceMode = 59,
+        qxcInvalidName = 60,
+        qxcCantSetActualTemplate = 61,
+    };
+    // The names older callers use.
+    static constexpr int kDone = qxcOk;
+    static constexpr int kNoDatabase = qxcConnectionError;
+
+    // How long StartLaser and DirectMarking wait for the first laser state after the start.
+    static constexpr std::chrono::milliseconds kLaserStateWait{2000};
+
+    CQuorvantixCommands();
     CQuorvantixCommands(const CQuorvantixCommands&) = delete;
     CQuorvantixCommands& operator=(const CQuorvantixCommands&) = delete;
-    virtual ~CQuorvantixCommands() = default;
+    // Deletes m_pFontPool.
+    virtual ~CQuorvantixCommands();
 
+    // --- the installed executor ------------------------------------------------------------
+    // The installed executor, never null (a default that answers 1 while none is).
+    static CQuorvantixCommands* GetInstance();
+    // Installs an executor the caller keeps; null installs the default again.
+    static void SetInstance(CQuorvantixCommands* executor);
+    // Installs an executor that ReleaseInstance deletes.
+    static void SetInstance(std::unique_ptr<CQuorvantixCommands> executor);
+    // Uninstalls the executor, deleting it when it was handed over (the exit path).
+    static void ReleaseInstance();
+    // Whether this is the default that stands in while none is installed.
+    bool IsDefault() const;
+
+    // --- session and thread hooks ----------------------------------------------------------
     // Gives the main window back to the user (after a remote "MinimizeWnd").
     virtual void EnableMainWindow() {}
+    // Waits for the event at most timeout; true when it let the caller through. The user interface's executor serves the server thread's
+    // hand-overs meanwhile when the caller is the user-interface thread.
+    virtual bool WaitServing(qx::platform::SyncEvent& event, std::chrono::milliseconds timeout);
+    // WaitServing that ends early (false) once waits are cancelled; milliseconds::max()
+    // waits without limit.
+    bool WaitFor(qx::platform::SyncEvent& event, std::chrono::milliseconds timeout);
+    // The server is being stopped: waits for the laser state and the direct-marking
+    // gate end now and until ResumeWaits.
+    void CancelWaits();
+    void ResumeWaits();
+    bool AreWaitsCancelled() const { return m_bWaitsCancelled.load(); }
 
-    // Executor codes the callers look at.
-    static constexpr int kDone = 0;
-    static constexpr int kNoDatabase = 3;
+    // --- laser-state event ---------------------------------------------------------------------
+    // Sets the laser-state event; the production panel calls it on every laser state text.
+    void SignalLaserState() { m_LaserStateEvent.Set(); }
+    qx::platform::SyncEvent& GetLaserStateEvent() { return m_LaserStateEvent; }
 
-    // Laser start and stop, the actual template, and the values of a template's prompt
-    // and serial-number variables; the executor's code (0 done). Without the user
-    // interface there is nothing to do it with: kNoDatabase.
-    virtual int StartLaser() { return kNoDatabase; }
-    virtual int StopLaser() { return kNoDatabase; }
-    virtual int SetActualTemplate(const std::string& /*name*/) { return kNoDatabase; }
-    virtual int SetExternText(const std::string& /*variable*/, const std::string& /*value*/) { return kNoDatabase; }
-    virtual int SetSerial(const std::string& /*variable*/, const std::string& /*value*/) { return kNoDatabase; }
+    // --- windows, laser and controller clock ------------------------------------------------------
+    virtual int MaximizeWnd() { return qxcUndefinedError; }
+    virtual int MinimizeWnd() { return qxcUndefinedError; }
+    virtual int RestoreWnd() { return qxcUndefinedError; }
+    virtual int ShowTemplateDlg() { return qxcUndefinedError; }
+    virtual int ShowMarkingDlg() { return qxcUndefinedError; }
+    virtual int ShowPreview(bool /*show*/) { return qxcUndefinedError; }
+    // No result: the command always succeeds.
+    virtual void SetPreviewSource(int /*source*/) {}
+    // The flag is on unless the text is exactly "0".
+    virtual int UIServiceMode(const std::string& /*flag*/) { return qxcUndefinedError; }
+    virtual int GetLaserStatus(int& /*state*/) { return qxcUndefinedError; }
+    virtual int StartLaser() { return qxcUndefinedError; }
+    virtual int StopLaser() { return qxcUndefinedError; }
+    virtual int DirectMarking() { return qxcUndefinedError; }
+    virtual int GetLaserDateTime(int& /*year*/, int& /*month*/, int& /*day*/, int& /*hour*/, int& /*minute*/,
+                                 int& /*second*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int SetLaserDate(int /*year*/, int /*month*/, int /*day*/) { return qxcUndefinedError; }
+    virtual int SetLaserTime(int /*hour*/, int /*minute*/, int /*second*/) { return qxcUndefinedError; }
 
-    // The installed executor, never null.
-    static CQuorvantixCommands* GetInstance();
-    // Installs an executor (not owned); null installs the default again.
-    static void SetInstance(CQuorvantixCommands* executor);
+    // --- XML documents ------------------------------------------------------------------------------
+    // Hands the document to the main window; the document it gives back replaces it.
+    virtual int ExecuteXml(std::string& /*document*/) { return qxcUndefinedError; }
+
+    // --- templates and job variables --------------------------------------------------------------
+    virtual int SetActualTemplate(const std::string& /*name*/) { return qxcUndefinedError; }
+    virtual int SetExternText(const std::string& /*variable*/, const std::string& /*value*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int SetSerial(const std::string& /*variable*/, const std::string& /*value*/) { return qxcUndefinedError; }
+
+    // --- the request record: written by an operation, read by the window's handler -------------
+    // The windows (MessageHub targets) the operations address.
+    WindowTarget m_pMainDlg = 0;
+    WindowTarget m_pLayoutPanel = 0;
+    WindowTarget m_pFilePanel = 0;
+    WindowTarget m_pOperationPanel = 0;
+    WindowTarget m_pConfigPanel = 0;
+    // Set by SaveMode: 0 keeps a laser preview of the editor from following layer changes.
+    std::uint8_t m_bPreviewFollows = 1;
+    std::string m_strName;
+    std::string m_strConfigName;
+    std::string m_strParameterSetName;
+    std::uint8_t m_bFlag0 = 0;
+    std::uint8_t m_bFlag1 = 0;
+    std::uint8_t m_bFlag2 = 0;
+    std::uint8_t m_bFlag3 = 0;
+    std::uint8_t m_bFlag4 = 0;
+    std::uint8_t m_bInteractive = 0;
+    std::string m_strTemplateText;
+    std::string m_strCategory;
+    std::string m_strValue;
+    std::string m_strField;
+    std::string m_strFormat;
+    std::string m_strActualTemplate;
+    std::string m_strSide;
+    std::string m_strOrderName;
+    std::string m_strCellFlags;
+    std::string m_strVarList;
+    std::string m_strPath;
+    std::string m_strLaserName;
+    std::string m_strHeadName;
+    std::string m_strLensName;
+    std::string m_strLayerName;
+    std::string m_strLayers;
+    float m_fCenterX = 0;
+    float m_fCenterY = 0;
+    std::int32_t m_nLayerValue = 0;
+    std::int32_t m_nLayerDelay = 0;
+    std::int32_t m_nPosX = 0;
+    std::int32_t m_nPosY = 0;
+    std::int32_t m_nWidth = 0;
+    std::int32_t m_nHeight = 0;
+    std::int32_t m_nAdjustX = 0;
+    std::int32_t m_nAdjustY = 0;
+    std::int32_t m_nAdjustRotation = 0;
+    std::string m_strObjectName;
+    std::string m_strObjectCategory;
+    std::string m_strXml;
+    std::uint8_t m_bAppendText = 1;
+    // The system-font pool of GetGraphics on a file database: made on first use, owned.
+    CSysFontPool* m_pFontPool = nullptr;
+    std::uint8_t m_bLayerLocked = 0;
+    std::uint8_t m_bLayerPrint = 0;
+
+private:
+    qx::platform::SyncEvent m_LaserStateEvent{qx::platform::SyncEvent::Mode::AutoReset, false};
+    std::atomic<bool> m_bWaitsCancelled{false};
 };
+
+// Registers the handlers of the window, laser, controller-clock and "XML" commands with
+// CommandV1::RegisterHandler; the program calls it before the server starts serving.
+void RegisterWindowLaserCommands();

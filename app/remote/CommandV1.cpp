@@ -130,7 +130,12 @@ bool CommandV1::Execute(InterfaceProtocolV1& connection)
         return false;
     }
     m_Cursor = 0;
-    return found->second(*this, connection);
+    try {
+        return found->second(*this, connection);
+    } catch (...) {
+        connection.SendError(kUndefinedError);
+        return false;
+    }
 }
 
 bool CommandV1::Version(InterfaceProtocolV1& connection)

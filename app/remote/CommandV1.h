@@ -33,7 +33,8 @@ public:
     int Parse(const char* data, std::size_t count);
     static bool HasTerminator(const char* data, std::size_t count);
     int SplitCommand(const char* data, std::size_t count);
-    // The handler's result; unknown names answer "Error" 11 and give false.
+    // The handler's result; unknown names answer "Error" 11 and give false. A handler
+    // that throws answers "Error" 1 and gives false: the session goes on.
     bool Execute(InterfaceProtocolV1& connection);
     void BuildCommandTable();
 
@@ -73,6 +74,9 @@ public:
     // The protocol-level handlers.
     bool Version(InterfaceProtocolV1& connection);
     bool GetVersion(InterfaceProtocolV1& connection);
+    // "XML": the document to the executor, the reply to the sender, the document as
+    // received to every other client (registered by RegisterWindowLaserCommands).
+    bool XML(InterfaceProtocolV1& connection);
 
 private:
     std::string m_strCommand;

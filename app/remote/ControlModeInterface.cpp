@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstring>
 
+#include "app/remote/CQuorvantixCommands.h"
 #include "app/remote/InterfaceProtocolV1.h"
 #include "core/persist/MessageSink.h"
 #include "platform/sys/SyncEvent.h"
@@ -104,9 +105,16 @@ void RemoteServerThreadProc(ControlModeInterface& control, const RemoteServerOpt
     }
 }
 
+CQuorvantixCommands* RemoteControlServerThread::Executor() const
+{
+    return m_pExecutor ? m_pExecutor : CQuorvantixCommands::GetInstance();
+}
+
 void RemoteControlServerThread::Start(const RemoteServerOptions& options)
 {
     Stop();
+    m_pExecutor = options.executor;
+    Executor()->ResumeWaits();
     m_pControl = std::make_unique<ControlModeInterface>(options.settings, options.executor);
     m_Thread = std::thread([control = m_pControl.get(), options] { RemoteServerThreadProc(*control, options); });
 }
@@ -115,7 +123,19 @@ void RemoteControlServerThread::Stop()
 {
     if (m_pControl)
         m_pControl->Stop();
-    if (m_Thread.joinable())
-        m_Thread.join();
+    if (m_Thread.joinable()) {
+        // A command may wait for the laser, the gate or a hand-over to the calling thread:
+        // the waits end, and the join serves hand-overs when this is the UI thread.
+        CQuorvantixCommands* executor = Executor();
+        executor->CancelWaits();
+        qx::platform::SyncEvent joined(qx::platform::SyncEvent::Mode::ManualReset, false);
+        std::thread joiner([this, &joined] {
+            m_Thread.join();
+            joined.Set();
+        });
+        while (!executor->WaitServing(joined, std::chrono::seconds(1))) {
+        }
+        joiner.join();
+    }
     m_pControl.reset();
 }

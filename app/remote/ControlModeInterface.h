@@ -80,10 +80,15 @@ public:
     ~RemoteControlServerThread() { Stop(); }
 
     void Start(const RemoteServerOptions& options);
+    // Stops the server and joins its thread; on the user-interface thread it serves the
+    // server thread's hand-overs while it joins.
     void Stop();
     bool IsRunning() const { return m_Thread.joinable(); }
 
 private:
+    CQuorvantixCommands* Executor() const;
+
+    CQuorvantixCommands* m_pExecutor = nullptr;
     std::unique_ptr<ControlModeInterface> m_pControl;
     std::thread m_Thread;
 };

@@ -39,6 +39,10 @@ RemoteSettings RemoteSettings::Load(const qx::platform::ProfileStore& store)
         settings.notifyWaitSeconds = notifyWait;
     if (ReadInt64(store.GetProfileString(kSettingsSection, "NotifyQueueSize"), size) && size > 0)
         settings.notifyQueueSize = size;
+    const int directWait =
+        store.GetProfileInt(kSettingsSection, "DirectMarkingWaitSeconds", settings.directMarkingWaitSeconds);
+    if (directWait > 0)
+        settings.directMarkingWaitSeconds = directWait;
     return settings;
 }
 

@@ -19,9 +19,11 @@ struct RemoteSettings {
     int waitSeconds = 86400;
     // A client that takes no byte of its XML notifications for this long, or whose queue
     // of notifications stays full this long, is dropped: broadcasts never wait on it longer.
-    int notifyWaitSeconds = 10;
+    int notifyWaitSeconds = 5;
     // Bytes of notifications queued for one client; a broadcast waits for room beyond it.
     std::int64_t notifyQueueSize = 16ll * 1024 * 1024;
+    // How long a remote direct marking waits for the run before it to end.
+    int directMarkingWaitSeconds = 60;
 
     // The stored values; the defaults above for entries that are missing or out of
     // range (ports 1..65535, sizes and waits above 0).

@@ -57,6 +57,8 @@ public:
     virtual void SetLaserState(int state) {}
     virtual bool IsDirectStarted() { return false; }
     virtual void SetDirectStarted(bool started) {}
+    // Whether the controller allows starting over the network (read by the production panel).
+    virtual bool EthernetStartAllowed() { return false; }
 };
 
 class IEditorPanel : public IShellPanel {
@@ -109,6 +111,8 @@ public:
     virtual void Show(bool show) {}
     virtual void UpdatePreview(int reason) {}
     virtual void SetPreviewSource(int source) {}
+    // 0 the laser, 1 the editor.
+    virtual int GetPreviewSource() { return 0; }
 };
 
 // The parameter-set dialog that is open (message 1283 makes it reload its values).

@@ -22,6 +22,7 @@
 #include "platform/sys/TextCatalog.h"
 #include "platform/ui/MessageHub.h"
 #include "platform/ui/ModalHost.h"
+#include "tests/app/remote/RemoteTestSupport.h"
 #include "tests/platform/controller/SimTestKit.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/ui/UiTestSupport.h"
@@ -370,4 +371,67 @@ TEST(Program, ExitServesTheServerThreadsHandOver)
     EXPECT_TRUE(executor.served);
     EXPECT_FALSE(app.IsServerRunning());
     CQuorvantixCommands::SetInstance(nullptr);
+}
+
+namespace {
+
+// One remote session from a worker: the handshake, then the requests in order; this (the
+// user-interface) thread serves the hand-overs meanwhile, as the event loop does.
+std::vector<std::string> RemoteSessionServing(int port, const std::vector<std::string>& bodies)
+{
+    std::vector<std::string> replies;
+    qx::platform::SyncEvent done(qx::platform::SyncEvent::Mode::ManualReset, false);
+    std::thread client([&] {
+        qx::test::RawClient raw;
+        if (raw.Connect(port) && raw.Request(":Version:3:") && raw.ReadTelegram(5s) == "0000000005:ACK:")
+            for (const std::string& body : bodies)
+                replies.push_back(raw.Request(body) ? raw.ReadTelegram(8s) : "");
+        done.Set();
+    });
+    const auto end = std::chrono::steady_clock::now() + 30s;
+    while (!done.IsSet() && std::chrono::steady_clock::now() < end) {
+        qx::ui::MessageHub::Instance().WaitServing(done, 5ms);
+        QApplication::processEvents();
+    }
+    client.join();
+    return replies;
+}
+
+}  // namespace
+
+TEST_F(ProgramWithSim, RemoteCommandsReachTheMainWindowAndTheControllerClock)
+{
+    ProgramWorld world;
+    StartSim([](qx::sim::SimSettings& settings) { settings.manualClock = true; });
+    WriteAll(world.ConfigFolder() + "/Connections.txt",
+             "1\nLoopBack:Ethernet:" + sim->Address() + ":" + std::to_string(sim->Port()) + ":\n");
+    CQuorvantixUIApp app(world.Options());
+    app.GetAccessRights().SetLevel(0);
+    ASSERT_TRUE(app.InitInstance());
+    CQuorvantixUIDlg* dlg = app.GetMainWindow();
+    ASSERT_NE(dlg, nullptr);
+    // As the file manager's online connection does.
+    ASSERT_TRUE(dlg->GetConnectionControl2()->ConnectW("Ethernet", "LoopBack"));
+
+    // The panels through the main window; the controller's clock through its second
+    // connection control.
+    const std::vector<std::string> replies = RemoteSessionServing(
+        world.port, {":ShowMarkingDlg:", ":SetLaserDate:2008:5:17:", ":SetLaserTime:1:2:3:", ":GetLaserDateTime:",
+                     ":ShowTemplateDlg:", ":XML:<Commands/>:", ":GetLaserStatus:"});
+    const std::vector<std::string> expected = {
+        "0000000005:ACK:",
+        "0000000005:ACK:",
+        "0000000005:ACK:",
+        "0000000035:SendLaserDateTime:2008:5:17:1:2:3:",
+        "0000000005:ACK:",
+        "0000000017:XML:<Commands/>:",
+        "0000000009:Error:3:",  // no database selected
+    };
+    EXPECT_EQ(replies, expected);
+    EXPECT_TRUE(WaitForText("cmd", qx::sim::SimRecord::Dir::In, "SetCustomTime:2008:5:17:1:2:3:"));
+    EXPECT_EQ(dlg->GetCurrentPanel(), CQuorvantixUIDlg::Panel::Layout);
+
+    dlg->close();
+    app.Run();
+    app.ExitInstance();
 }

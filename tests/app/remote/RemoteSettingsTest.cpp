@@ -17,7 +17,7 @@ TEST(RemoteSettings, DefaultsAndStoredValues)
     EXPECT_EQ(defaults.basePort, 10888);
     EXPECT_EQ(defaults.maxMessageSize, 64ll * 1024 * 1024);
     EXPECT_EQ(defaults.waitSeconds, 86400);
-    EXPECT_EQ(defaults.notifyWaitSeconds, 10);
+    EXPECT_EQ(defaults.notifyWaitSeconds, 5);
     EXPECT_EQ(defaults.notifyQueueSize, 16ll * 1024 * 1024);
 
     store.WriteProfileString(kSettingsSection, "BindAddress", "0.0.0.0");
@@ -44,7 +44,7 @@ TEST(RemoteSettings, DefaultsAndStoredValues)
     EXPECT_EQ(bad.basePort, 10888);
     EXPECT_EQ(bad.maxMessageSize, 64ll * 1024 * 1024);
     EXPECT_EQ(bad.waitSeconds, 86400);
-    EXPECT_EQ(bad.notifyWaitSeconds, 10);
+    EXPECT_EQ(bad.notifyWaitSeconds, 5);
     EXPECT_EQ(bad.notifyQueueSize, 16ll * 1024 * 1024);
 }
 
