@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QListWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 
@@ -38,6 +39,9 @@ constexpr unsigned kHideReadOnly = 0x00000004;
 constexpr const char* kMessageFontFace = "Arial Unicode MS";
 // Where the display text's colon may start (characters).
 constexpr std::size_t kColonFrom = 20;
+constexpr int kBannerHeight = 14;
+// Between the button column and the list, as between two buttons.
+constexpr int kListGap = 11;
 
 bool ListSetProperty(qx::dbclient::ListDriver& list, std::string_view name, const std::string& value)
 {
@@ -111,7 +115,7 @@ bool COperationMessagesDialog::OnInitDialog()
     CFont* bannerFont = GetFontCache()->GetFont(kMessageFontFace, 18, 400);
     CFont* captionFont = GetFontCache()->GetFont(kMessageFontFace, 20, 700);
 
-    m_pBanner->setGeometry(QRect(QPoint(client.left(), client.bottom() + 1 - 14), QPoint(client.right(), client.bottom() + 1)));
+    m_pBanner->setGeometry(QRect(client.left(), client.bottom() + 1 - kBannerHeight, client.width(), kBannerHeight));
     m_pBanner->SetTextColor(0x000000);
     m_pBanner->SetBkColor(kBannerColour);
     if (bannerFont)
@@ -135,8 +139,11 @@ bool COperationMessagesDialog::OnInitDialog()
         b.button->setEnabled(false);
     }
 
+    // The list takes a fifth of the width on its left, but never less than the button
+    // column: at the page's own size a fifth lies under the buttons.
     const int cx = client.width(), cy = client.height();
-    m_pList->setGeometry(QRect(QPoint(cx * 20 / 100, cy * 6 / 100), QPoint(cx * 95 / 100 - 1, cy * 83 / 100 - 1)));
+    const int listLeft = std::max(cx * 20 / 100, m_pConfirm->geometry().right() + 1 + kListGap);
+    m_pList->setGeometry(QRect(QPoint(listLeft, cy * 6 / 100), QPoint(cx * 95 / 100 - 1, cy * 83 / 100 - 1)));
 
     CUnicodeDialog::OnInitDialog();
     m_ImageList.Create(qx::shell::LoadMessageImages(kImagesBitmap), kImageWidth, kImageGrowBy, kWhite);

@@ -79,7 +79,8 @@ public:
     COperationMessagesDialog& Open(QSize size = {760, 480})
     {
         page = std::make_unique<COperationMessagesDialog>();
-        page->resize(size);
+        if (!size.isEmpty())  // empty: the page's own size
+            page->resize(size);
         page->show();
         ProcessEvents();
         return *page;
@@ -343,4 +344,65 @@ TEST(MessagesPage, Screenshot)
     EXPECT_EQ(page.GetConfirmButton()->GetCaption(), u"Bestätigen");
     EXPECT_EQ(page.GetClearButton()->GetCaption(), u"Löschen");
     EXPECT_EQ(page.GetSaveButton()->GetCaption(), u"Speichern");
+}
+
+// At the page's own size and at the sizes its host gives it (before it is first shown or
+// afterwards), every control lies inside the page, none covers another and no caption is
+// clipped.
+TEST(MessagesPage, ControlsNeitherOverlapNorLeaveThePageAtItsOwnSizeAndLarger)
+{
+    struct Case {
+        const char* name;
+        QSize before;  // empty: the page's own size
+        QSize after;   // empty: not resized once shown
+    } cases[] = {
+        {"own size", {}, {}},
+        {"host size before showing", {760, 480}, {}},
+        {"wide and low", {1200, 300}, {}},
+        {"narrow and high", {441, 700}, {}},
+        {"own size, then enlarged", {}, {900, 600}},
+        {"host size, then back to the own size", {760, 480}, {441, 283}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MessagesWorld world;
+        world.controllerLog = {kConfirmed, kWarning, kNote};
+        auto& page = world.Open(c.before);
+        if (c.before.isEmpty()) {
+            EXPECT_EQ(page.size(), QSize(441, 283)) << "the page's own size";
+        }
+        if (!c.after.isEmpty()) {
+            page.resize(c.after);
+            ProcessEvents();
+        }
+        page.RefreshMessages();
+        ProcessEvents();
+        const QWidget* controls[] = {page.GetConfirmButton(), page.GetClearButton(), page.GetSaveButton(),
+                                     page.GetMessageList(), FindControl(&page, 9102)};
+        for (const QWidget* control : controls) {
+            ASSERT_NE(control, nullptr);
+            EXPECT_TRUE(page.rect().contains(control->geometry())) << control->objectName().toStdString();
+        }
+        for (std::size_t i = 0; i < std::size(controls); ++i)
+            for (std::size_t j = i + 1; j < std::size(controls); ++j)
+                EXPECT_FALSE(controls[i]->geometry().intersects(controls[j]->geometry()))
+                    << controls[i]->objectName().toStdString() << " and " << controls[j]->objectName().toStdString();
+        EXPECT_EQ(ClippedTexts(page), "");
+    }
+}
+
+TEST(MessagesPage, ScreenshotAtItsOwnSize)
+{
+    MessagesWorld world;
+    world.controllerLog = {kConfirmed, kWarning, kNote};
+    auto& page = world.Open(QSize());
+    ASSERT_EQ(page.size(), QSize(441, 283));
+    page.RefreshMessages();
+    ProcessEvents(50);
+    const QImage image = SaveGrab(page, "messages_page_own_size");
+    const QRect buttons = page.GetConfirmButton()->geometry();
+    const QRect list = page.GetMessageList()->geometry();
+    EXPECT_GT(list.left(), buttons.right());
+    // Between the button column and the list the page shows through.
+    EXPECT_EQ(PixelAt(image, (buttons.right() + list.left()) / 2, list.center().y()), (Rgb{212, 208, 200}));
 }
