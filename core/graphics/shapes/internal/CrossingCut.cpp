@@ -66,6 +66,7 @@ private:
     // Both return where the search goes on.
     int DropInner(const Crossing& c);
     int KeepInner(const Crossing& c);
+    bool ChangesNothing(const Crossing& c, bool dropInner) const;
 
     EdgeBox BoxOf(int s) const;
     void Insert(int s);
@@ -270,19 +271,34 @@ int Outline::KeepInner(const Crossing& c)
     return m_head;
 }
 
+bool Outline::ChangesNothing(const Crossing& c, bool dropInner) const
+{
+    if (dropInner) {
+        const int a1 = m_next[c.a];
+        return m_next[a1] == c.b && m_point[a1] == c.x && m_point[c.b] == c.x;
+    }
+    const int b1 = m_next[c.b];
+    return c.a == m_head && m_next[b1] == -1 && m_point[c.a] == c.x && m_point[b1] == c.x;
+}
+
 bool Outline::Run()
 {
     bool cut = false;
     int from = m_head;
     Crossing c;
     while (m_count >= 2 && Find(from, c)) {
-        cut = true;
         const int a = m_positions.Position(c.a), b = m_positions.Position(c.b);
         // The part between the two edges goes when it is the smaller one.
-        if (2 * (b - a) - 1 < 2 * m_count + 2 * a + 1 - 2 * b)
-            from = DropInner(c);
-        else
-            from = KeepInner(c);
+        const bool dropInner = 2 * (b - a) - 1 < 2 * m_count + 2 * a + 1 - 2 * b;
+        // Rounding can class two edges that only meet end to start, both ends already
+        // on the point, as crossing: cutting there changes nothing and would be found
+        // again for ever. Go on after a (a's later candidates were tried first).
+        if (ChangesNothing(c, dropInner)) {
+            from = m_next[c.a];
+            continue;
+        }
+        cut = true;
+        from = dropInner ? DropInner(c) : KeepInner(c);
     }
     return cut;
 }
