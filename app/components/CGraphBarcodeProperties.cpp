@@ -221,8 +221,51 @@ const CGraphBarcodeProperties::AccessorTable& CGraphBarcodeProperties::GetAccess
     return Table();
 }
 
+const CGraphBarcodeProperties::Accessor* CGraphBarcodeProperties::FindSharedAccessor(std::uint32_t subId,
+                                                                                     int codeType)
+{
+    using Group = std::map<std::uint32_t, Accessor>;
+    static const Group qr = {
+        {0x1000000, IntAccessor(0x1000000, 0, kBool, &Set::GetQrCaseSensitive, &Set::SetQrCaseSensitive)},
+        {0x2000000, IntAccessor(0x2000000, 0, kInt, &Set::GetQrVersion, &Set::SetQrVersion)},
+        {0x4000000, IntAccessor(0x4000000, 0, kInt, &Set::GetQrLevel, &Set::SetQrLevel)},
+        {0x8000000, IntAccessor(0x8000000, 0, kInt, &Set::GetQrMode, &Set::SetQrMode)},
+    };
+    static const Group dotCode = {
+        {0x1000000, FloatAccessor(0x1000000, 0, &Set::GetGap, &Set::SetGap)},
+        {0x2000000, IntAccessor(0x2000000, 0, kBool, &Set::GetDotCodeLiteral, &Set::SetDotCodeLiteral)},
+    };
+    static const Group bearer = {
+        {0x1000000, IntAccessor(0x1000000, 0, kInt, &Set::GetFrame, &Set::KeepFrame)},
+        {0x2000000, IntAccessor(0x2000000, 0, kBool, &Set::GetFrameTopBottomOnly, &Set::SetFrameTopBottomOnly)},
+        {0x4000000, IntAccessor(0x4000000, 0, kBool, &Set::GetFrameOwnLineWidth, &Set::SetFrameOwnLineWidth)},
+        {0x8000000, FloatAccessor(0x8000000, 0, &Set::GetFrameLineWidth, &Set::SetFrameLineWidth)},
+    };
+    static const Group pdf417 = {
+        {0x1000000, IntAccessor(0x1000000, 0, kInt, &Set::GetCompaction, &Set::SetCompaction)},
+        {0x4000000, IntAccessor(0x4000000, 0, kInt, &Set::GetErrorCorrection, &Set::SetErrorCorrection)},
+    };
+    static const Group rssLimited = {
+        {0x1000000, IntAccessor(0x1000000, 0, kBool, &Set::GetGpFlag, &Set::SetGpFlag)},
+        {0x2000000, FloatAccessor(0x2000000, 0, &Set::GetExtraValue, &Set::SetExtraValue)},
+    };
+    const Group* group = &rssLimited;
+    switch (codeType) {
+    case 7:
+    case 8: group = &qr; break;
+    case 9: group = &dotCode; break;
+    case 10: group = &bearer; break;
+    case 11: group = &pdf417; break;
+    default: break;
+    }
+    auto it = group->find(subId);
+    return it != group->end() ? &it->second : nullptr;
+}
+
 const CGraphBarcodeProperties::Accessor* CGraphBarcodeProperties::FindAccessor(std::uint32_t subId) const
 {
+    if (subId == 0x1000000 || subId == 0x2000000 || subId == 0x4000000 || subId == 0x8000000)
+        return FindSharedAccessor(subId, m_iCodeType);
     const AccessorTable& table = Table();
     auto it = table.find(subId);
     return it != table.end() ? &it->second : nullptr;

@@ -55,6 +55,10 @@ public:
     bool IsEqual(const Property& other) const override;
 
     // Through the accessor table; a sub-id of the other kind throws PropertyConversionError.
+    // The bits shared between codes (0x1000000 to 0x8000000) answer for the code type:
+    // 7, 8 the QR fields, 9 DotCode gap and literal, 10 the bearer frame (whose switch is
+    // not written this way), 11 PDF417 compaction and error correction, any other the
+    // GP flag and the right quiet zone; a bit the code has no field for gives false.
     using Property::GetInt;
     using Property::SetInt;
     bool GetInt(std::uint32_t subId, std::int32_t& value) const override;
@@ -111,6 +115,7 @@ public:
     QX_BARCODE_FIELD(int, AztecLayers, m_iAztecLayers)
     QX_BARCODE_FIELD(int, AztecMode, m_iAztecMode)
     QX_BARCODE_FIELD(int, Compaction, m_iCompaction)
+    QX_BARCODE_FLAG(GpFlag, m_bGpFlag)
 #undef QX_BARCODE_FIELD
 #undef QX_BARCODE_FLAG
 
@@ -164,4 +169,6 @@ public:
 private:
     static void RegisterProperties();
     const Accessor* FindAccessor(std::uint32_t subId) const;
+    static const Accessor* FindSharedAccessor(std::uint32_t subId, int codeType);
+    void KeepFrame(int) {}
 };

@@ -72,7 +72,14 @@ int Node::IndexOfChild(const Node* child) const
 void Node::SetTransform(std::optional<Xform> transform)
 {
     m_transform = transform;
+    RecomputeRegion(true);
+}
+
+void Node::RecomputeRegion(bool notify)
+{
     UpdateRegion();
+    if (!notify || !NotifiesParent())
+        return;
     // The groups above hold this region in theirs.
     for (Node* p = m_pParent; p != nullptr; p = p->m_pParent)
         p->UpdateRegion();

@@ -47,6 +47,9 @@ public:
 
     // Recomputes the region (and those of the children) from the geometry.
     virtual void UpdateRegion();
+    // Runs UpdateRegion; with notify, the groups above recompute theirs, unless the node
+    // keeps its region changes from them (NotifiesParent).
+    void RecomputeRegion(bool notify);
     const Region& GetRegion() const { return m_region; }
     IntRect GetBounds() const { return m_region.GetBounds(); }
     // The bounds before the last region change; every region change overwrites it.
@@ -80,6 +83,9 @@ public:
     static std::uint64_t GetGeometryGeneration();
 
 protected:
+    // Whether a requested region notice reaches the groups above; the kit's nodes always
+    // send it, components that a group places itself may hold it back.
+    virtual bool NotifiesParent() const { return true; }
     // Copies id-independent state (name, properties, transform, children) into copy.
     void CopyInto(Node& copy) const;
     void SetRegion(Region region);

@@ -552,7 +552,7 @@ void CGraphTextFieldComponent::ScaleAbout(double sx, double sy, qx::diagram::Poi
                    SideShift(vSide, before.top, before.bottom, now.top, now.bottom, yFactor <= 0));
         }
     }
-    UpdateRegion();
+    RecomputeRegion(true);
     FitToRect();
     SetPreviousBounds(savedPrevious);
     m_bBeginScale = 0;

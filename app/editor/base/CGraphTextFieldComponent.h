@@ -87,6 +87,10 @@ public:
     float GetRingCentreX() const { return m_fRingX; }
     float GetRingCentreY() const { return m_fRingY; }
 
+protected:
+    // A group scaling its members switches the notice off and places them itself.
+    bool NotifiesParent() const override { return GetNotifyParent(); }
+
 private:
     struct NoProperties {};
     explicit CGraphTextFieldComponent(NoProperties);

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
 #include "app/editor/base/EditorBase.h"
@@ -162,8 +164,9 @@ TEST(BarcodeProperties, AccessorTableKeepsTheLastOfEachSubId)
     EXPECT_EQ(own.at(0x1000000).textId, 7816);
     EXPECT_EQ(own.at(0x1000000).name, "Compaction");
 
-    // The generic access goes through the table: 0x1000000 reads the compaction.
+    // The generic access goes through the table: 0x1000000 of a PDF417 code reads the compaction.
     CGraphBarcodeProperties set;
+    set.m_iCodeType = 11;
     set.m_iFrame = 1;
     set.m_iCompaction = 4;
     std::int32_t value = 0;
@@ -175,6 +178,86 @@ TEST(BarcodeProperties, AccessorTableKeepsTheLastOfEachSubId)
     EXPECT_TRUE(set.GetFloat(0x4, real));
     EXPECT_EQ(real, 20.0f);
     EXPECT_FALSE(set.GetInt(0x10000000, value));
+}
+
+// The bits shared between codes read and write the field of the set's own code type.
+TEST(BarcodeProperties, SharedBitsAnswerForTheCodeType)
+{
+    enum Kind { Int, Float, Nothing };
+    using Set = CGraphBarcodeProperties;
+    struct Case {
+        int codeType;
+        std::uint32_t subId;
+        Kind kind;
+        double before;  // what the by-id read gives first
+        double written;
+        std::function<void(Set&)> stored;  // the one field the write changes
+    };
+    const Case cases[] = {
+        {7, 0x1000000, Int, 0, 5, [](Set& s) { s.SetQrCaseSensitive(1); }},
+        {8, 0x2000000, Int, 11, 5, [](Set& s) { s.SetQrVersion(5); }},
+        {7, 0x4000000, Int, 12, 3, [](Set& s) { s.SetQrLevel(3); }},
+        {8, 0x8000000, Int, 13, -1, [](Set& s) { s.SetQrMode(-1); }},
+        {9, 0x1000000, Float, 0.25, 0.75, [](Set& s) { s.SetGap(0.75f); }},
+        {9, 0x2000000, Int, 0, 5, [](Set& s) { s.SetDotCodeLiteral(1); }},
+        {9, 0x4000000, Nothing, 0, 1, nullptr},
+        {9, 0x8000000, Nothing, 0, 1, nullptr},
+        // The bearer switch reads but is not written by id.
+        {10, 0x1000000, Int, 7, 5, [](Set&) {}},
+        {10, 0x2000000, Int, 0, 5, [](Set& s) { s.SetFrameTopBottomOnly(1); }},
+        {10, 0x4000000, Int, 0, 5, [](Set& s) { s.SetFrameOwnLineWidth(1); }},
+        {10, 0x8000000, Float, 0.5, 1.5, [](Set& s) { s.SetFrameLineWidth(1.5f); }},
+        {11, 0x1000000, Int, 14, 2, [](Set& s) { s.SetCompaction(2); }},
+        {11, 0x2000000, Nothing, 0, 1, nullptr},
+        {11, 0x4000000, Int, 15, 4, [](Set& s) { s.SetErrorCorrection(4); }},
+        {11, 0x8000000, Nothing, 0, 1, nullptr},
+        {16, 0x1000000, Int, 0, 5, [](Set& s) { s.SetGpFlag(1); }},
+        {16, 0x2000000, Float, 0.125, 4.0, [](Set& s) { s.SetExtraValue(4.0f); }},
+        {0, 0x4000000, Nothing, 0, 1, nullptr},
+        {20, 0x8000000, Nothing, 0, 1, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "code " << c.codeType << " id " << std::hex << c.subId);
+        Set set;
+        set.SetCodeType(c.codeType);
+        set.SetFrame(7);
+        set.SetQrVersion(11);
+        set.SetQrLevel(12);
+        set.SetQrMode(13);
+        set.SetCompaction(14);
+        set.SetErrorCorrection(15);
+        set.SetAztecMode(16);
+        set.SetAztecLayers(17);
+        set.SetGap(0.25f);
+        set.SetFrameLineWidth(0.5f);
+        set.SetExtraValue(0.125f);
+        Set expected(set);
+        std::int32_t i = -99;
+        float f = -99;
+        switch (c.kind) {
+        case Int:
+            ASSERT_TRUE(set.GetInt(c.subId, i));
+            EXPECT_EQ(i, static_cast<std::int32_t>(c.before));
+            EXPECT_THROW(set.GetFloat(c.subId, f), qx::diagram::PropertyConversionError);
+            EXPECT_TRUE(set.SetInt(c.subId, static_cast<std::int32_t>(c.written)));
+            break;
+        case Float:
+            ASSERT_TRUE(set.GetFloat(c.subId, f));
+            EXPECT_EQ(f, static_cast<float>(c.before));
+            EXPECT_THROW(set.GetInt(c.subId, i), qx::diagram::PropertyConversionError);
+            EXPECT_TRUE(set.SetFloat(c.subId, static_cast<float>(c.written)));
+            break;
+        case Nothing:
+            EXPECT_FALSE(set.GetInt(c.subId, i));
+            EXPECT_FALSE(set.GetFloat(c.subId, f));
+            EXPECT_FALSE(set.SetInt(c.subId, 1));
+            EXPECT_FALSE(set.SetFloat(c.subId, 1.0f));
+            break;
+        }
+        if (c.stored)
+            c.stored(expected);
+        EXPECT_TRUE(set.IsEqual(expected));
+    }
 }
 
 TEST(BarcodeProperties, CopyEqualIdTestAndArchive)

@@ -15,6 +15,7 @@
 #include "core/graphics/fields/CSerial.h"
 #include "core/graphics/paths/PPath.h"
 #include "core/persist/NumberText.h"
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -719,4 +720,58 @@ TEST_F(TextField, DrawsInsideItsExtentOnly)
     const QRect widened = inside.adjusted(-2, -2, 2, 2);
     EXPECT_GT(ink(inside), 0);
     EXPECT_EQ(ink(widened), ink(image.rect()));
+}
+
+// The group above a field holds its bounds in its own; whether a change reaches it.
+TEST_F(TextField, TellsItsGroupOnlyWhenAskedAndAllowed)
+{
+    struct Case {
+        const char* what;
+        bool notifyParent;
+        std::function<void(CGraphTextFieldComponent&)> change;
+        bool groupFollows;
+    };
+    const auto move = [](CGraphTextFieldComponent& f) { f.MoveBy(500000, 0); };
+    const auto scale = [](CGraphTextFieldComponent& f) {
+        f.BeginScale();
+        f.ScaleAbout(3.0, 3.0, {0.0, 0.0});
+    };
+    // A new text recomputes the region without asking for the notice.
+    const auto retext = [](CGraphTextFieldComponent& f) { f.SetText(u"ABCDEFGH", 2.0f); };
+    const Case cases[] = {
+        {"move, allowed", true, move, true},
+        {"move, held back", false, move, false},
+        {"scale, allowed", true, scale, true},
+        {"scale, held back", false, scale, false},
+        {"new text, allowed", true, retext, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        qx::diagram::GroupNode group;
+        auto owned = std::make_unique<CGraphTextFieldComponent>();
+        owned->SetText(u"AB", 2.0f);
+        auto* field = static_cast<CGraphTextFieldComponent*>(group.InsertChild(std::move(owned)));
+        group.InsertChild(std::make_unique<qx::diagram::PointNode>(std::vector<IntPoint>{{0, 0}, {10, 10}}));
+        group.UpdateRegion();
+        const IntRect before = group.GetBounds();
+        field->SetNotifyParent(c.notifyParent);
+        c.change(*field);
+        ASSERT_NE(field->GetBounds(), before) << "the field's own region did not change";
+        IntRect expected = before;
+        if (c.groupFollows) {
+            expected = field->GetBounds();
+            expected.left = std::min(expected.left, 0);
+            expected.top = std::min(expected.top, 0);
+            expected.right = std::max(expected.right, 10);
+            expected.bottom = std::max(expected.bottom, 10);
+        }
+        EXPECT_EQ(group.GetBounds(), expected);
+    }
+
+    // The kit's own nodes always tell their group.
+    qx::diagram::GroupNode group;
+    qx::diagram::Node* point = group.InsertChild(std::make_unique<qx::diagram::PointNode>(std::vector<IntPoint>{{0, 0}, {10, 10}}));
+    group.UpdateRegion();
+    point->MoveBy(100, 200);
+    EXPECT_EQ(group.GetBounds(), (IntRect{100, 200, 110, 210}));
 }
