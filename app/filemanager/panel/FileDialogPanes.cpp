@@ -45,7 +45,7 @@ void Dlg::SetActivePane(bool left)
             client->SetConnectionControl(m_pActiveConnection ? m_pActiveConnection->GetDispatch() : qx::DispatchPtr());
             client->SetDatabaseControl(m_pActiveDatabaseControl->GetDispatch());
             client->SetDatabase(m_pActiveDatabase);
-            CDatabaseClient::ApplyDefaultsFromDatabase(false);
+            CDatabaseClient::ReadDefaultNames(false);
         }
         UpdateStatusText();
     }

@@ -167,7 +167,8 @@ void Dlg::RefreshDatabaseTree(bool left)
         FillGroup(left, list, "PSet", qx::filemanager::kCaptionParameters, 3, 5, 4, "DirectPSet", false);
         FillGroup(left, list, "Product", qx::filemanager::kCaptionProducts, 4, 4, 5, "DirectConfig", false);
     }
-    CDatabaseClient::ApplyDefaultsFromDatabase(false);
+    // Read only: storing them here would mark a database changed by merely showing it.
+    CDatabaseClient::ReadDefaultNames(false);
     MarkDefaultEntries(tree);
     tree.ExpandSavedItems();
     UpdatePaneHeader(left);

@@ -364,9 +364,10 @@ public:
     // Stores the four defaults as the "Defaults" text entries "Font", "PSet", "Product" and
     // "Head" (CreateTextEntry); false without the client.
     static bool StoreDefaults();
-    // Takes each default from the local "Defaults" entries (SetDefault); false without the
-    // client.
-    static bool ApplyDefaultsFromDatabase(bool store);
+    // Re-reads the four defaults from the local "Defaults" entries "Font", "PSet", "Product"
+    // and "Head" (SetDefault); with store the four are then stored once, when an entry does
+    // not already name its default. False without the client.
+    static bool ReadDefaultNames(bool store);
     static std::string GetDefaultConfigName();
     static std::string GetDefaultHeadName();
     // The default parameter-set name ("DEF_PARAM_NAME").

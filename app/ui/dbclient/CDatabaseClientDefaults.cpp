@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
 #include <memory>
 
 #include "core/persist/CDbMap.h"
@@ -172,13 +173,25 @@ bool CDatabaseClient::StoreDefaults()
     return true;
 }
 
-bool CDatabaseClient::ApplyDefaultsFromDatabase(bool store)
+bool CDatabaseClient::ReadDefaultNames(bool store)
 {
     CDatabaseClient* client = GetInstance();
     if (!client)
         return false;
-    for (const StoredEntry& row : kStoredEntries)
-        SetDefault(row.category, client->GetText(kDefaultsCategory, row.entry), store);
+    // All four texts are read before any is applied: storing after the first would
+    // overwrite the entries not read yet with the old defaults.
+    std::string texts[std::size(kStoredEntries)];
+    for (std::size_t i = 0; i < std::size(kStoredEntries); ++i)
+        texts[i] = client->GetText(kDefaultsCategory, kStoredEntries[i].entry);
+    // Stored only where an entry does not already name its default: an unchanged database
+    // is not marked changed.
+    bool differs = false;
+    for (std::size_t i = 0; i < std::size(kStoredEntries); ++i) {
+        SetDefault(kStoredEntries[i].category, texts[i], false);
+        differs = differs || texts[i] != Defaults().*kStoredEntries[i].name;
+    }
+    if (store && differs)
+        StoreDefaults();
     return true;
 }
 

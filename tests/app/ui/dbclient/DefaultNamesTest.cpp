@@ -1,5 +1,7 @@
 #include "app/ui/dbclient/CDatabaseClient.h"
 
+#include <array>
+
 #include <gtest/gtest.h>
 
 #include "core/model/CParameterSet.h"
@@ -165,7 +167,7 @@ TEST_F(SetDefaultTest, DefaultsFromTheDatabase)
     ASSERT_TRUE(CDatabaseClient::LoadDefaults(
         File("DEF_PARAM_NAME = P2\nDEF_CONF_NAME = C1\nDEF_MH_NAME = Nope\nDEF_FONT_NAME = F1\n")));
     fileControl->Clear();
-    EXPECT_TRUE(CDatabaseClient::ApplyDefaultsFromDatabase(false));
+    EXPECT_TRUE(CDatabaseClient::ReadDefaultNames(false));
     EXPECT_TRUE(fileControl->Calls().empty()) << "nothing stored";
     EXPECT_EQ(local.GetCategory("Defaults"), nullptr);
     EXPECT_EQ(Defaults(), (DefaultSet{"C1", "H1", "P2", "F1"}));
@@ -175,15 +177,69 @@ TEST_F(SetDefaultTest, DefaultsFromTheDatabase)
     ASSERT_TRUE(Client().CreateTextEntry("Defaults", "PSet", "Gone"));
     auto* set = new CParameterSet(&local);
     ASSERT_TRUE(local.InsertEntry(set, "PSet", "A0"));
-    EXPECT_TRUE(CDatabaseClient::ApplyDefaultsFromDatabase(false));
+    EXPECT_TRUE(CDatabaseClient::ReadDefaultNames(false));
     EXPECT_EQ(Defaults(), (DefaultSet{"C1", "H1", "A0", "STAND-1L"})) << "a name the database lacks: its first";
 }
 
 TEST_F(SetDefaultTest, WithoutTheClientsDatabaseNothingIsApplied)
 {
     Client().SetDatabase(nullptr);
-    EXPECT_TRUE(CDatabaseClient::ApplyDefaultsFromDatabase(false)) << "the client is there";
+    EXPECT_TRUE(CDatabaseClient::ReadDefaultNames(false)) << "the client is there";
     EXPECT_EQ(CDatabaseClient::GetDefaultConfigName(), "Ostvalen");
+}
+
+}  // namespace
+}  // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+// The "Defaults" entries as they lie in the database: Font, PSet, Product, Head ("" none).
+using DefaultEntries = std::array<std::string, 4>;
+
+struct ReadCase {
+    const char* what;
+    DefaultEntries entries;
+    bool store;
+    DefaultSet expected;      // config, head, parameter set, font afterwards
+    DefaultEntries afterwards;  // the entries' texts afterwards
+    bool written;               // whether anything was written to the database
+};
+
+TEST_F(SetDefaultTest, ReadDefaultNamesTable)
+{
+    constexpr const char* kEntries[] = {"Font", "PSet", "Product", "Head"};
+    const ReadCase cases[] = {
+        {"no entries: the file's names where held, else each category's first",
+         {"", "", "", ""}, false, {"C1", "H1", "P1", "STAND-1L"}, {"", "", "", ""}, false},
+        {"entries naming what the database holds win",
+         {"F1", "P2", "C1", "H1"}, false, {"C1", "H1", "P2", "F1"}, {"F1", "P2", "C1", "H1"}, false},
+        {"entries naming what is gone: each category's first, entries untouched",
+         {"Gone", "Gone", "Gone", "Gone"}, false, {"C1", "H1", "P1", "F1"}, {"Gone", "Gone", "Gone", "Gone"},
+         false},
+        {"with the flag the names read are stored back",
+         {"Gone", "P2", "", "H1"}, true, {"C1", "H1", "P2", "F1"}, {"F1", "P2", "C1", "H1"}, true},
+        {"with the flag but entries already in step: nothing written",
+         {"F1", "P2", "C1", "H1"}, true, {"C1", "H1", "P2", "F1"}, {"F1", "P2", "C1", "H1"}, false},
+    };
+    for (const ReadCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(CDatabaseClient::LoadDefaults(dir.file("none.txt")));
+        local.EraseEntry("Defaults", nullptr);
+        for (std::size_t i = 0; i < std::size(kEntries); ++i)
+            if (!c.entries[i].empty()) {
+                ASSERT_TRUE(Client().CreateTextEntry("Defaults", kEntries[i], c.entries[i]));
+            }
+        fileControl->Clear();
+
+        EXPECT_TRUE(CDatabaseClient::ReadDefaultNames(c.store));
+        EXPECT_EQ((DefaultSet{CDatabaseClient::GetDefaultConfigName(), CDatabaseClient::GetDefaultHeadName(),
+                              CDatabaseClient::GetDefaultParameterSetName(), CDatabaseClient::GetDefaultFontName()}),
+                  c.expected);
+        for (std::size_t i = 0; i < std::size(kEntries); ++i)
+            EXPECT_EQ(Client().GetText("Defaults", kEntries[i]), c.afterwards[i]) << kEntries[i];
+        EXPECT_EQ(!fileControl->Calls("InsertDbObjectW").empty(), c.written);
+    }
 }
 
 }  // namespace

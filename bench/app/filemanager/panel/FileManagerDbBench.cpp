@@ -1,0 +1,135 @@
+// The file manager's left pane over a large database file: 500 jobs, 100 fonts of 200
+// glyphs and 200 logos. Rebuilding the tree with the local copy (every job's template
+// measured, every font's characters counted) and without it (names and times only), and
+// saving the file after a change.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <memory>
+#include <string>
+
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "core/graphics/logos/CLogo.h"
+#include "core/orders/COrder.h"
+#include "core/persist/CIStream.h"
+#include "core/templatetext/CTemplate.h"
+#include "tests/app/filemanager/panel/PanelFixture.h"
+#include "tests/support/TestFonts.h"
+
+namespace qx::test {
+namespace {
+
+using namespace qx;
+
+void FillLargeDatabase(CPerDatabase& db)
+{
+    FillKnownDatabase(db);
+    for (int f = 0; f < 100; ++f) {
+        auto font = std::make_unique<CCFont>(&db);
+        font->SetMetrics(kTickMetrics.cellHeight, kTickMetrics.baseline,
+                         kTickMetrics.cellWidth);
+        for (int code = 32; code < 232; ++code) {
+            std::unique_ptr<CPolygroup> glyph = TickGlyph(code);
+            glyph->SetWidth(kTickMetrics.cellWidth);
+            glyph->SetHeight(kTickMetrics.cellHeight);
+            font->SetElement(code, std::move(glyph), kTickMetrics.cellWidth);
+        }
+        font->SetLoaded(true);
+        if (db.InsertEntry(font.get(), "Font", ("Font" + std::to_string(f)).c_str()))
+            (void)font.release();
+    }
+    const std::string logoRecord = VectorLogoRecord(2000, 1000);
+    for (int l = 0; l < 200; ++l) {
+        auto logo = std::make_unique<CLogo>(&db);
+        CIStream in(logoRecord);
+        logo->ReadBody(in);
+        if (db.InsertEntry(logo.get(), "Logo", ("Logo" + std::to_string(l)).c_str()))
+            (void)logo.release();
+    }
+    for (int j = 0; j < 500; ++j) {
+        const std::string name = "Job" + std::to_string(j);
+        const std::string length = std::to_string(j % 50 + 1);
+        const std::string text = "LINE(0,0:" + length + ",0) LINE(0,1:" + length + ",1) LINE(0,2:" + length + ",2)";
+        db.InsertEntry(new CTemplate(&db, text.c_str(), static_cast<int>(text.size())), "Template", name.c_str());
+        auto* order = new COrder(&db);
+        order->SetTemplateName(name.c_str());
+        order->SetParameterName("P1");
+        order->SetConfigName("C1");
+        db.InsertEntry(order, "Order", name.c_str());
+    }
+}
+
+// The panel tests' fixture, driven by hand: set up once for the whole run.
+class Panel : public FilePanelTest {
+public:
+    void TestBody() override {}
+    void Start()
+    {
+        SetUp();
+        MakePanel();
+        OpenLeftFile(FillLargeDatabase, "large.ydb");
+        panel->SetActivePane(true);
+    }
+    void Stop() { TearDown(); }
+    CQuorvantixFileDialog& Dialog() { return *panel; }
+    CPerDatabase& Local() { return local; }
+};
+
+Panel& Fixture()
+{
+    static Panel* fixture = [] {
+        auto* p = new Panel;
+        p->Start();
+        return p;
+    }();
+    return *fixture;
+}
+
+void BM_RefreshTreeMeasured(benchmark::State& state)
+{
+    Panel& p = Fixture();
+    CDatabaseClient::GetInstance()->SetDatabase(&p.Local());
+    for (auto _ : state)
+        p.Dialog().RefreshDatabaseTree(true);
+    state.counters["rows"] = static_cast<double>(TreeRows(p.Dialog().GetTree(true)).size());
+}
+BENCHMARK(BM_RefreshTreeMeasured)->Unit(benchmark::kMillisecond);
+
+void BM_RefreshTreeWithoutLocalCopy(benchmark::State& state)
+{
+    Panel& p = Fixture();
+    CDatabaseClient::GetInstance()->SetDatabase(nullptr);
+    for (auto _ : state)
+        p.Dialog().RefreshDatabaseTree(true);
+    state.counters["rows"] = static_cast<double>(TreeRows(p.Dialog().GetTree(true)).size());
+    CDatabaseClient::GetInstance()->SetDatabase(&p.Local());
+}
+BENCHMARK(BM_RefreshTreeWithoutLocalCopy)->Unit(benchmark::kMillisecond);
+
+void BM_SaveAfterChange(benchmark::State& state)
+{
+    Panel& p = Fixture();
+    for (auto _ : state) {
+        state.PauseTiming();
+        qx::shell::CActiveDbObject set(qx::dbclient::DbObjectDriver::kProgId);
+        p.Dialog().GetDatabaseControl(true).GetEntryW("PSet", "P1", set);
+        p.Dialog().GetDatabaseControl(true).InsertDbObjectEx(set, "PSet", "P2", true, true, true);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(p.Dialog().SaveDatabase(false));
+    }
+}
+BENCHMARK(BM_SaveAfterChange)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace qx::test
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    qx::test::Fixture().Stop();
+    benchmark::Shutdown();
+    return 0;
+}
