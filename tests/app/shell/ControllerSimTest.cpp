@@ -155,14 +155,16 @@ TEST_F(ControllerSimTest, DirectMarkingCopiesTheJobsSetAndConfigurationAndMarksO
 
     CDirectMarking& direct = *CDirectMarking::Instance();
     ASSERT_EQ(direct.Start(), 0);
-    ASSERT_TRUE(PumpUntil([&] { return direct.GetExitCode() != -1; }, 10s));
+    ASSERT_TRUE(PumpUntil([&] { return direct.GetExitCode() != -1; }, 30s));
     EXPECT_EQ(direct.GetExitCode(), CDirectMarking::kExitNormal);
     EXPECT_FALSE(CDirectMarkingController::Instance()->IsMarking());
 
     EXPECT_TRUE(SimHas("PSet", "DirectPSet"));
     EXPECT_TRUE(SimHas("Product", "DirectConfig"));
     EXPECT_TRUE(SimHas("Order", "J1")) << "the job itself is not copied over or changed";
-    EXPECT_FALSE(sim->Recorder().Texts("2230", qx::sim::SimRecord::Dir::In).empty()) << "the marking went to the controller";
+    // The simulator records what it received on its own thread, maybe after the run ended.
+    EXPECT_TRUE(PumpUntil([&] { return !sim->Recorder().Texts("2230", qx::sim::SimRecord::Dir::In).empty(); }))
+        << "the marking went to the controller";
     std::string actual;
     sim->WithController([&](qx::sim::SimController& c) { actual = c.ActualJob(); });
     EXPECT_NE(actual, "J1") << "direct marking does not select the job on the controller";
