@@ -5,11 +5,6 @@
 #include "app/remote/CommandV1.h"
 #include "app/remote/InterfaceProtocolV1.h"
 
-namespace {
-// Message buffers up to this size are always kept for the next message.
-constexpr std::size_t kKeptMessageBuffer = std::size_t{1} << 20;
-}  // namespace
-
 int InterfaceProtocolV1::CheckVersion(const std::string& name, const std::string& arguments) const
 {
     if (name != "Version")
@@ -59,13 +54,7 @@ bool InterfaceProtocolV1::RunSession()
     std::vector<char> message;
     while (Receive(message)) {
         const int parsed = command.Parse(message.data(), message.size());
-        // A large message keeps its buffer for the next one while messages stay large:
-        // fresh memory costs a page fault a page, which for tens of megabytes is most of
-        // the time a message takes. A much smaller message gives it back.
-        if (message.capacity() > kKeptMessageBuffer && message.size() < message.capacity() / 4)
-            message = {};
-        else
-            message.clear();
+        message = {};
         if (parsed != 0)
             SendError(CommandV1::kMalformed);
         else
