@@ -137,7 +137,7 @@ TEST_F(Server, SegmentsAndSizes)
 }
 
 // Messages of one session that shrink and grow again: each reaches the handler whole
-// and nothing of a larger one before it, whatever buffer the session kept.
+// and nothing of a larger one before it.
 TEST_F(Server, LargeAndSmallMessagesInTurnReachTheHandlerWhole)
 {
     std::string tail;
