@@ -4,11 +4,13 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/remote/RemoteSettings.h"
+#include "app/remote/executor/CParameterSetOperations.h"
 
 class CPerDatabase;
 class CQxConfig;
@@ -129,6 +131,32 @@ public:
     int SetLayerDelay(const std::string& job, const std::string& layer, int delay) override;
     int SetLayerLocked(const std::string& job, const std::string& layer, bool locked) override;
     int SetLayerPrint(const std::string& job, const std::string& layer, bool print) override;
+    int SetIndexLevelForLayer(const std::string& job, const std::string& layer, int level) override;
+    int SetMarkableMatrixCells(const std::string& side, const std::string& job, const std::string& flags) override;
+    int GetMarkingTimeCalc(std::string& text) override;
+    int GetGraphics(const std::string& side, const std::string& job, std::string& svg, int left, int top, int width,
+                    int height, const std::string& flags) override;
+
+    // --- parameter sets and product configurations (CQuorvantixUICommandsSets.cpp): each
+    // hands CParameterSetOperations' operation over -------------------------------------------
+    int SetParameterSet(const std::string& job, const std::string& set) override;
+    int GetParameterSet(const std::string& job, std::string& set) override;
+    int CreateParameterSet(const std::string& name, const std::string& source) override;
+    int EditParameterSet(const std::string& name, int index, const std::string& parameter,
+                         const std::string& value) override;
+    int GetParameterValue(const std::string& name, const std::string& index, const std::string& parameter,
+                          std::string& value) override;
+    int GetParameterSetValues(const std::string& name, std::string& text) override;
+    int AddIndexLevel(const std::string& name, int copyFrom) override;
+    int DeleteIndexLevel(const std::string& name) override;
+    int GetNumberIndexLevels(const std::string& name, std::string& text) override;
+    int CreateProductConfiguration(const std::string& name) override;
+    int EditProductConfiguration(const std::string& name, const std::string& parameter,
+                                 const std::string& value) override;
+    int SetProductConfiguration(const std::string& job, const std::string& configuration) override;
+    int GetProductConfiguration(const std::string& job, std::string& configuration) override;
+    int GetProductConfigurationValue(const std::string& name, const std::string& parameter,
+                                     std::string& value) override;
 
     // --- tests the operations share (user-interface thread) ------------------------------
     // The job is the controller's actual job: the selected database is the controller's
@@ -160,6 +188,11 @@ protected:
     virtual qx::platform::SyncEvent* GetDirectMarkingGate();
     // The configuration whose service mode the window operations obey.
     virtual CQxConfig* GetConfig();
+    // What the parameter-set and configuration operations reach (the database client, the
+    // laser status, the refreshes).
+    virtual qx::remote::IParameterSetServices& GetSetServices();
+    // The job the operator panel shows.
+    virtual std::string GetShownJobName();
 
     // What the database and import operations use (the file manager's services); tests
     // replace them. Until a file manager provides them the stores fail.
@@ -212,6 +245,11 @@ private:
     std::optional<std::array<int, 6>> ReadControllerClock();
     int SetControllerClock(const std::array<int, 6>& clock);
 
+    class SetServices;
+    // Runs a parameter-set operation on the user-interface thread.
+    int RunSetOperation(const std::function<int(qx::remote::CParameterSetOperations&)>& operation);
+
+    std::shared_ptr<SetServices> m_pSetServices;
     CQuorvantixUIDlg* m_pMainWindow = nullptr;
     QMetaObject::Connection m_MainWindowGone;
     std::chrono::milliseconds m_DirectMarkingWait;
