@@ -10,7 +10,7 @@
 
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/remote/RemoteSettings.h"
-#include "app/remote/executor/CParameterSetOperations.h"
+#include "app/remote/executor/CQuorvantixSetCommands.h"
 
 class CPerDatabase;
 class CQxConfig;
@@ -27,7 +27,7 @@ class CActiveConnectionControl;
 // state, direct-marking gate) run on the caller's thread, serving hand-overs when that
 // is the user-interface thread. A hand-over that did not run (the application ends) or
 // an operation that threw answers qxcUndefinedError.
-class CQuorvantixUICommands : public CQuorvantixCommands {
+class CQuorvantixUICommands : public CQuorvantixSetCommands {
 public:
     explicit CQuorvantixUICommands(const qx::remote::RemoteSettings& settings = {});
     ~CQuorvantixUICommands() override;
@@ -137,27 +137,6 @@ public:
     int GetGraphics(const std::string& side, const std::string& job, std::string& svg, int left, int top, int width,
                     int height, const std::string& flags) override;
 
-    // --- parameter sets and product configurations (CQuorvantixUICommandsSets.cpp): each
-    // hands CParameterSetOperations' operation over -------------------------------------------
-    int SetParameterSet(const std::string& job, const std::string& set) override;
-    int GetParameterSet(const std::string& job, std::string& set) override;
-    int CreateParameterSet(const std::string& name, const std::string& source) override;
-    int EditParameterSet(const std::string& name, int index, const std::string& parameter,
-                         const std::string& value) override;
-    int GetParameterValue(const std::string& name, const std::string& index, const std::string& parameter,
-                          std::string& value) override;
-    int GetParameterSetValues(const std::string& name, std::string& text) override;
-    int AddIndexLevel(const std::string& name, int copyFrom) override;
-    int DeleteIndexLevel(const std::string& name) override;
-    int GetNumberIndexLevels(const std::string& name, std::string& text) override;
-    int CreateProductConfiguration(const std::string& name) override;
-    int EditProductConfiguration(const std::string& name, const std::string& parameter,
-                                 const std::string& value) override;
-    int SetProductConfiguration(const std::string& job, const std::string& configuration) override;
-    int GetProductConfiguration(const std::string& job, std::string& configuration) override;
-    int GetProductConfigurationValue(const std::string& name, const std::string& parameter,
-                                     std::string& value) override;
-
     // --- tests the operations share (user-interface thread) ------------------------------
     // The job is the controller's actual job: the selected database is the controller's
     // and the names are equal (case-sensitive).
@@ -246,8 +225,8 @@ private:
     int SetControllerClock(const std::array<int, 6>& clock);
 
     class SetServices;
-    // Runs a parameter-set operation on the user-interface thread.
-    int RunSetOperation(const std::function<int(qx::remote::CParameterSetOperations&)>& operation);
+    // The parameter-set operations run whole on the user-interface thread.
+    int RunSetOperation(const SetOperation& operation) override;
 
     std::shared_ptr<SetServices> m_pSetServices;
     CQuorvantixUIDlg* m_pMainWindow = nullptr;

@@ -96,90 +96,10 @@ qx::remote::IParameterSetServices& CQuorvantixUICommands::GetSetServices()
     return *m_pSetServices;
 }
 
-int CQuorvantixUICommands::RunSetOperation(const std::function<int(CParameterSetOperations&)>& operation)
+int CQuorvantixUICommands::RunSetOperation(const SetOperation& operation)
 {
     return HandOver([&] {
         CParameterSetOperations operations(GetSetServices());
         return operation(operations);
     });
-}
-
-int CQuorvantixUICommands::SetParameterSet(const std::string& job, const std::string& set)
-{
-    return RunSetOperation([&](CParameterSetOperations& op) { return op.SetParameterSet(job, set); });
-}
-
-int CQuorvantixUICommands::GetParameterSet(const std::string& job, std::string& set)
-{
-    return RunSetOperation([&](CParameterSetOperations& op) { return op.GetParameterSet(job, set); });
-}
-
-int CQuorvantixUICommands::CreateParameterSet(const std::string& name, const std::string& source)
-{
-    return RunSetOperation([&](CParameterSetOperations& op) { return op.CreateParameterSet(name, source); });
-}
-
-int CQuorvantixUICommands::EditParameterSet(const std::string& name, int index, const std::string& parameter,
-                                            const std::string& value)
-{
-    return RunSetOperation(
-        [&](CParameterSetOperations& op) { return op.EditParameterSet(name, index, parameter, value); });
-}
-
-int CQuorvantixUICommands::GetParameterValue(const std::string& name, const std::string& index,
-                                             const std::string& parameter, std::string& value)
-{
-    return RunSetOperation(
-        [&](CParameterSetOperations& op) { return op.GetParameterValue(name, index, parameter, value); });
-}
-
-int CQuorvantixUICommands::GetParameterSetValues(const std::string& name, std::string& text)
-{
-    return RunSetOperation([&](CParameterSetOperations& op) { return op.GetParameterSetValues(name, text); });
-}
-
-int CQuorvantixUICommands::AddIndexLevel(const std::string& name, int copyFrom)
-{
-    return RunSetOperation([&](CParameterSetOperations& op) { return op.AddIndexLevel(name, copyFrom); });
-}
-
-int CQuorvantixUICommands::DeleteIndexLevel(const std::string& name)
-{
-    return RunSetOperation([&](CParameterSetOperations& op) { return op.DeleteIndexLevel(name); });
-}
-
-int CQuorvantixUICommands::GetNumberIndexLevels(const std::string& name, std::string& text)
-{
-    return RunSetOperation([&](CParameterSetOperations& op) { return op.GetNumberIndexLevels(name, text); });
-}
-
-int CQuorvantixUICommands::CreateProductConfiguration(const std::string& name)
-{
-    return RunSetOperation([&](CParameterSetOperations& op) { return op.CreateProductConfiguration(name); });
-}
-
-int CQuorvantixUICommands::EditProductConfiguration(const std::string& name, const std::string& parameter,
-                                                    const std::string& value)
-{
-    return RunSetOperation(
-        [&](CParameterSetOperations& op) { return op.EditProductConfiguration(name, parameter, value); });
-}
-
-int CQuorvantixUICommands::SetProductConfiguration(const std::string& job, const std::string& configuration)
-{
-    return RunSetOperation(
-        [&](CParameterSetOperations& op) { return op.SetProductConfiguration(job, configuration); });
-}
-
-int CQuorvantixUICommands::GetProductConfiguration(const std::string& job, std::string& configuration)
-{
-    return RunSetOperation(
-        [&](CParameterSetOperations& op) { return op.GetProductConfiguration(job, configuration); });
-}
-
-int CQuorvantixUICommands::GetProductConfigurationValue(const std::string& name, const std::string& parameter,
-                                                        std::string& value)
-{
-    return RunSetOperation(
-        [&](CParameterSetOperations& op) { return op.GetProductConfigurationValue(name, parameter, value); });
 }
