@@ -110,26 +110,26 @@ constexpr DialogItem kPropsItems[] = {
     {Props::IDC_IOEB_MASK, qx::appui::MakeControl<CIpAddressCtrl>, 60, 129, 94, 13, 0},
     {kPropsPilotGroup, qx::appui::kGroupBox, 7, 151, 190, 26, kPropsPilotGroup},
     {Props::IDC_PILOT, qx::appui::kCheckBox, 14, 162, 170, 10, Props::IDC_PILOT},
-    {kPowerChangeLabel, qx::appui::kStatic, 14, 184, 80, 10, kPowerChangeLabel},
-    {Props::IDC_POWER_CHANGE, qx::appui::kEdit, 96, 182, 60, 12, 0},
-    {kUnitPowerChange, MakePropsSeconds, 160, 184, 12, 10, 0},
-    {kStandbyLabel, qx::appui::kStatic, 14, 199, 80, 10, kStandbyLabel},
-    {Props::IDC_STANDBY, qx::appui::kEdit, 96, 197, 60, 12, 0},
-    {kUnitStandby, MakePropsSeconds, 160, 199, 12, 10, 0},
-    {kInterlockLabel, qx::appui::kStatic, 14, 214, 80, 10, kInterlockLabel},
-    {Props::IDC_INTERLOCK, MakeDisabledEdit, 96, 212, 60, 12, 0},
-    {kUnitInterlock, MakePropsSeconds, 160, 214, 12, 10, 0},
+    {kPowerChangeLabel, qx::appui::kStatic, 14, 181, 80, 10, kPowerChangeLabel},
+    {Props::IDC_POWER_CHANGE, qx::appui::kEdit, 96, 179, 60, 12, 0},
+    {kUnitPowerChange, MakePropsSeconds, 160, 181, 12, 10, 0},
+    {kStandbyLabel, qx::appui::kStatic, 14, 195, 80, 10, kStandbyLabel},
+    {Props::IDC_STANDBY, qx::appui::kEdit, 96, 193, 60, 12, 0},
+    {kUnitStandby, MakePropsSeconds, 160, 195, 12, 10, 0},
+    {kInterlockLabel, qx::appui::kStatic, 14, 209, 80, 10, kInterlockLabel},
+    {Props::IDC_INTERLOCK, MakeDisabledEdit, 96, 207, 60, 12, 0},
+    {kUnitInterlock, MakePropsSeconds, 160, 209, 12, 10, 0},
     {kPropsChangesGroup, qx::appui::kGroupBox, 7, 226, 190, 26, kPropsChangesGroup},
     {Props::IDC_APPLY, qx::appui::kPushButton, 14, 235, 85, 14, Props::IDC_APPLY},
     {Props::IDC_RESET, qx::appui::kPushButton, 105, 235, 85, 14, Props::IDC_RESET},
 
-    {kTimeLabel, qx::appui::kStatic, 212, 8, 44, 10, kTimeLabel},
-    {Props::IDC_TIME, MakeTimePicker, 260, 6, 70, 13, 0},
-    {Props::IDC_PC_TIME, qx::appui::kPushButton, 336, 6, 60, 14, Props::IDC_PC_TIME},
-    {kDateLabel, qx::appui::kStatic, 212, 24, 44, 10, kDateLabel},
-    {Props::IDC_DATE, MakeDatePicker, 260, 22, 70, 13, 0},
-    {kZoneLabel, qx::appui::kStatic, 212, 40, 44, 10, kZoneLabel},
-    {Props::IDC_TIME_ZONE, qx::appui::kComboBox, 260, 38, 136, 14, 0},
+    {kTimeLabel, qx::appui::kStatic, 212, 8, 50, 10, kTimeLabel},
+    {Props::IDC_TIME, MakeTimePicker, 264, 6, 70, 13, 0},
+    {Props::IDC_PC_TIME, qx::appui::kPushButton, 340, 6, 56, 14, Props::IDC_PC_TIME},
+    {kDateLabel, qx::appui::kStatic, 212, 24, 50, 10, kDateLabel},
+    {Props::IDC_DATE, MakeDatePicker, 264, 22, 70, 13, 0},
+    {kZoneLabel, qx::appui::kStatic, 212, 40, 50, 10, kZoneLabel},
+    {Props::IDC_TIME_ZONE, qx::appui::kComboBox, 264, 38, 132, 14, 0},
     {Props::IDC_DAYLIGHT, qx::appui::kStatic, 212, 55, 184, 10, 0},
     {kLanguageGroup, qx::appui::kGroupBox, 205, 67, 193, 30, kLanguageGroup},
     {Props::IDC_LANGUAGE, qx::appui::kComboBox, 212, 79, 178, 14, 0},
@@ -859,10 +859,14 @@ void CConfigurationPropertiesDialog::Save()
         }
         WriteEntry("EEPROM", "LANGUAGE", qx::config::ControllerLanguageCode(v.language));
         WriteEntry("EEPROM", "PILOTLASER", v.pilot ? "1" : "0");
-        if (!v.pilot)
-            if (CQuorvantixUIDlg* main = CQuorvantixUIDlg::GetMainWindow())
-                if (qx::shell::IOperatorPanel* panel = main->GetOperatorPanel())
-                    panel->SwitchPilotLaserOff();
+        if (!v.pilot) {
+            qx::shell::IOperatorPanel* panel = m_pOperatorPanel;
+            if (!panel)
+                if (CQuorvantixUIDlg* main = CQuorvantixUIDlg::GetMainWindow())
+                    panel = main->GetOperatorPanel();
+            if (panel)
+                panel->SwitchPilotLaserOff();
+        }
     }
     WriteEntry("Config", "STANDBY_DELAY", qx::FormatInt(v.standbyDelay));
     WriteEntry("Config", "POWER_CHANGE_DELAY", qx::FormatFixed(v.powerChangeDelay, 3));

@@ -3,6 +3,7 @@
 #include "app/config/pages/SystemRules.h"
 #include "app/shell/CDirtyFlags.h"
 #include "app/shell/HostedControls.h"
+#include "app/shell/ShellPanels.h"
 
 #include <memory>
 #include <string>
@@ -49,6 +50,9 @@ public:
     // The folder whose "comps" holds the "*.las" files: the connections' working folder;
     // until set, the working folder at construction.
     void SetProgramFolder(std::string folder) { m_strProgramFolder = std::move(folder); }
+    // The operator panel whose production panel switches the pilot laser off; by default
+    // the main window's.
+    void SetOperatorPanel(qx::shell::IOperatorPanel* panel) { m_pOperatorPanel = panel; }
 
     // Enables the access-controlled controls for the current level.
     void ApplyAccessRights();
@@ -123,4 +127,5 @@ private:
     qx::shell::CActiveDbObject m_Laser;
     std::unique_ptr<CDbMap> m_pLaserMap;
     CDirtyFlags m_Flags;
+    qx::shell::IOperatorPanel* m_pOperatorPanel = nullptr;
 };
