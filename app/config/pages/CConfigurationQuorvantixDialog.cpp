@@ -205,7 +205,7 @@ void CConfigurationQuorvantixDialog::ShowRestartNotice(unsigned textId, const st
 void CConfigurationQuorvantixDialog::Apply()
 {
     qx::platform::ProfileStore& profile = GetAppProfile();
-    qx::appui::GetAccessRights().SetAccessControl(Item<QCheckBox>(IDC_PROTECTION)->isChecked());
+    qx::appui::GetAccessRights().SetProtectionEnabled(Item<QCheckBox>(IDC_PROTECTION)->isChecked());
 
     auto* language = Item<QComboBox>(IDC_LANGUAGE);
     if (language->currentIndex() >= 0) {
@@ -305,7 +305,7 @@ void CConfigurationQuorvantixDialog::OnProtectionClicked()
 
 void CConfigurationQuorvantixDialog::OnLogin()
 {
-    qx::appui::GetAccessRights().SetAccessControl(Item<QCheckBox>(IDC_PROTECTION)->isChecked());
+    qx::appui::GetAccessRights().SetProtectionEnabled(Item<QCheckBox>(IDC_PROTECTION)->isChecked());
     CPasswordDlg dialog(this);
     if (dialog.DoModal() == qx::ui::IDOK)
         RefreshAccessRights();
