@@ -904,7 +904,10 @@ bool CConfigurationPropertiesDialog::QueryApplyChanges()
         }
         Save();
     }
+    // Answered: the page is not asked again when the closing program hides it.
     m_bTimeChanged = m_bDateChanged = false;
+    m_bChanged = m_bZoneChanged = false;
+    SetChangeButtons(false);
     return true;
 }
 

@@ -430,7 +430,8 @@ TEST_F(SystemPagesTest, PropertiesSaveToTheControllerAndTheLocalCopy)
     for (const char* filter : qx::config::kFilterEntries)
         EXPECT_EQ("500", Server("Config", filter)) << filter;
     EXPECT_EQ(1, operatorPanel.pilotOff) << "no pilot laser: the production panel switches it off";
-    EXPECT_TRUE(WasSent("S:")) << "the controller's database saved";
+    EXPECT_NE(std::find_if(sent.begin(), sent.end(), [](const std::string& s) { return s.ends_with("S:") && s.find("Time") == std::string::npos; }), sent.end())
+        << "the controller's database saved";
     EXPECT_FALSE(page.HasChanges());
     EXPECT_FALSE(page.GetDlgItem(Props::IDC_APPLY)->isEnabled());
 
@@ -440,6 +441,16 @@ TEST_F(SystemPagesTest, PropertiesSaveToTheControllerAndTheLocalCopy)
     page.DispatchCommand(Props::IDC_APPLY);
     EXPECT_EQ((std::vector<std::string>{Text(13331)}), Boxes());
     EXPECT_EQ("192.168.0.11", Server("EEPROM", "IP_ADDR"));
+
+    // The program closing with a change: Yes saves, and hiding the page asks no more.
+    ModalHost::Reset();
+    page.Item<QLineEdit>(Props::IDC_NAME)->setText(QStringLiteral("Linie 5"));
+    Q_EMIT page.Item<QLineEdit>(Props::IDC_NAME)->textEdited(QStringLiteral("Linie 5"));
+    ModalHost::Expect(qx::ui::IDYES);
+    EXPECT_TRUE(page.QueryApplyChanges());
+    EXPECT_EQ("Linie 5", Server("EEPROM", "NAME"));
+    page.hide();
+    EXPECT_EQ((std::vector<std::string>{Text(13321)}), Boxes());
 }
 
 TEST_F(SystemPagesTest, PropertiesRefuseBadAddressesAndDelays)
