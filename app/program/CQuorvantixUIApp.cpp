@@ -12,6 +12,7 @@
 #include "app/config/base/pset/CParameterDlg.h"
 #include "app/config/pages/CConfigurationBaseDialog.h"
 #include "app/config/pages/CConfigurationMarkingHeadDialog.h"
+#include "app/config/pages/CConfigurationPropertiesDialog.h"
 #include "app/datatree/CXmlDomTreeHolder.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/datatree/CXmlQxConnectionList.h"
@@ -260,6 +261,7 @@ void CQuorvantixUIApp::FillHooks()
     services.configPanel = [this](QWidget* parent) -> std::unique_ptr<qx::shell::IConfigPanel> {
         auto panel = std::make_unique<CConfigurationBaseDialog>(parent);
         panel->GetHeadPage().SetCatalogueFolder(m_strStartDirectory);
+        panel->GetSystemPage().SetProgramFolder(m_strStartDirectory);
         CDatabaseClient* client = CDatabaseClient::GetInstance();
         panel->SetOffline(!(client && client->GetDatabase() != nullptr));
         panel->show();

@@ -59,6 +59,10 @@ public:
     virtual void SetDirectStarted(bool started) {}
     // Whether the controller allows starting over the network (read by the production panel).
     virtual bool EthernetStartAllowed() { return false; }
+    // The production panel switches its pilot laser off (the system has none any more).
+    virtual void SwitchPilotLaserOff() {}
+    // The job panel enables its access-controlled controls for the current level.
+    virtual void ApplyJobAccessRights() {}
 };
 
 class IEditorPanel : public IShellPanel {

@@ -62,6 +62,8 @@ public:
     // Renumbers the parameter references of the open template's components: mode 1
     // resets them, mode 0 adds shift to every reference above offset.
     virtual void ShiftParameterReferences(int mode, int offset, int shift) = 0;
+    // Switches the unit of lengths at once (0 millimetre, 1 inch).
+    virtual void SetUnit(int unit) {}
 
 protected:
     ~IGraphModel() = default;

@@ -3,6 +3,10 @@
 #include "app/config/pages/CConfigurationMarkingHeadDialog.h"
 #include "app/config/pages/CConfigurationPage.h"
 #include "app/config/pages/CConfigurationProductDialog.h"
+#include "app/config/pages/CConfigurationPropertiesDialog.h"
+#include "app/config/pages/CConfigurationQuorvantixDialog.h"
+#include "app/config/pages/CConfigurationServiceInfoDialog.h"
+#include "app/shell/CQuorvantixUIDlg.h"
 #include "app/shell/CStockButton.h"
 #include "app/shell/ShellMessages.h"
 #include "app/ui/access/CAccessRights.h"
@@ -36,11 +40,6 @@ constexpr DialogItem kPanelItems[] = {
 };
 constexpr qx::appui::DialogTemplate kPanelTemplate{0, 295, 187, kPanelItems, "MS Shell Dlg", 8};
 
-// The pages W3 builds later stand in as empty pages of their template's size.
-constexpr qx::appui::DialogTemplate kSystemTemplate{0, 295, 170, {}, "MS Shell Dlg", 8};
-constexpr qx::appui::DialogTemplate kProgramTemplate{0, 295, 170, {}, "MS Shell Dlg", 8};
-constexpr qx::appui::DialogTemplate kInfoTemplate{0, 295, 170, {}, "MS Shell Dlg", 8};
-
 constexpr int kTabs[] = {Panel::IDC_TAB_PRODUCT, Panel::IDC_TAB_HEAD, Panel::IDC_TAB_SYSTEM, Panel::IDC_TAB_PROGRAM,
                          Panel::IDC_TAB_INFO};
 
@@ -50,9 +49,9 @@ CConfigurationBaseDialog::CConfigurationBaseDialog(QWidget* parent)
     : CUnicodeDialog(kPanelTemplate, parent, false),
       m_pProductPage(std::make_unique<CConfigurationProductDialog>()),
       m_pHeadPage(std::make_unique<CConfigurationMarkingHeadDialog>()),
-      m_pSystemPage(std::make_unique<CConfigurationPlaceholderPage>(13601, kSystemTemplate)),
-      m_pProgramPage(std::make_unique<CConfigurationPlaceholderPage>(13600, kProgramTemplate)),
-      m_pInfoPage(std::make_unique<CConfigurationPlaceholderPage>(3700, kInfoTemplate))
+      m_pSystemPage(std::make_unique<CConfigurationPropertiesDialog>()),
+      m_pProgramPage(std::make_unique<CConfigurationQuorvantixDialog>()),
+      m_pInfoPage(std::make_unique<CConfigurationServiceInfoDialog>())
 {
     setWindowFlags(Qt::Widget);
     SetEditorLock(false);
@@ -66,6 +65,18 @@ CConfigurationBaseDialog::CConfigurationBaseDialog(QWidget* parent)
         qx::appui::SetWindowTextW(*tab, product);
     if (QWidget* area = GetDlgItem(IDC_PAGE_AREA))
         area->hide();
+    // A change of level or protection on the program page reaches every part's
+    // access-controlled controls.
+    m_pProgramPage->SetAccessRightsChain([this] {
+        if (CQuorvantixUIDlg* main = CQuorvantixUIDlg::GetMainWindow()) {
+            main->ApplyAccessRights();
+            if (qx::shell::IOperatorPanel* panel = main->GetOperatorPanel())
+                panel->ApplyJobAccessRights();
+        }
+        ApplyAccessRights();
+        m_pHeadPage->ApplyAccessRights();
+        m_pSystemPage->ApplyAccessRights();
+    });
     Initialize();
 }
 
@@ -295,8 +306,13 @@ std::intptr_t CConfigurationBaseDialog::OnShellMessage(unsigned msg, std::uintpt
 
 void CConfigurationBaseDialog::SendToSubPage(int id)
 {
-    if (m_pCurrentPage == m_pProductPage.get() || m_pCurrentPage == m_pHeadPage.get())
+    constexpr int kCopy = 57634, kCut = 57635, kPaste = 57637;
+    if (!m_pCurrentPage)
+        return;
+    if (id == kCopy || id == kCut || id == kPaste)
         m_pCurrentPage->OnEditCommand(id);
+    else if (m_pCurrentPage == m_pInfoPage.get())
+        m_pInfoPage->DispatchCommand(id);
 }
 
 bool CConfigurationBaseDialog::QueryClose()

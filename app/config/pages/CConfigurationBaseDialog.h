@@ -9,8 +9,10 @@
 class CColorStatic;
 class CConfigurationMarkingHeadDialog;
 class CConfigurationPage;
-class CConfigurationPlaceholderPage;
 class CConfigurationProductDialog;
+class CConfigurationPropertiesDialog;
+class CConfigurationQuorvantixDialog;
+class CConfigurationServiceInfoDialog;
 class CStockButton;
 
 namespace qx::ui {
@@ -65,9 +67,9 @@ public:
 
     CConfigurationProductDialog& GetProductPage() { return *m_pProductPage; }
     CConfigurationMarkingHeadDialog& GetHeadPage() { return *m_pHeadPage; }
-    CConfigurationPlaceholderPage& GetSystemPage() { return *m_pSystemPage; }
-    CConfigurationPlaceholderPage& GetProgramPage() { return *m_pProgramPage; }
-    CConfigurationPlaceholderPage& GetInfoPage() { return *m_pInfoPage; }
+    CConfigurationPropertiesDialog& GetSystemPage() { return *m_pSystemPage; }
+    CConfigurationQuorvantixDialog& GetProgramPage() { return *m_pProgramPage; }
+    CConfigurationServiceInfoDialog& GetInfoPage() { return *m_pInfoPage; }
     // The tab button shown as active, or null.
     CStockButton* GetActiveTab() const { return m_pActiveTab; }
 
@@ -97,9 +99,9 @@ private:
     std::unique_ptr<qx::ui::ScaleLayout> m_pLayout;
     std::unique_ptr<CConfigurationProductDialog> m_pProductPage;
     std::unique_ptr<CConfigurationMarkingHeadDialog> m_pHeadPage;
-    std::unique_ptr<CConfigurationPlaceholderPage> m_pSystemPage;
-    std::unique_ptr<CConfigurationPlaceholderPage> m_pProgramPage;
-    std::unique_ptr<CConfigurationPlaceholderPage> m_pInfoPage;
+    std::unique_ptr<CConfigurationPropertiesDialog> m_pSystemPage;
+    std::unique_ptr<CConfigurationQuorvantixDialog> m_pProgramPage;
+    std::unique_ptr<CConfigurationServiceInfoDialog> m_pInfoPage;
     CColorStatic* m_pBanner = nullptr;
     QFont m_BannerFont;
     CConfigurationPage* m_pCurrentPage = nullptr;

@@ -1,5 +1,7 @@
 #include "app/config/pages/CConfigurationPage.h"
 
+#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/shell/ControlHost.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/ScaleLayout.h"
@@ -60,4 +62,37 @@ void CConfigurationPage::OnEditCommand(int id)
     default:
         break;
     }
+}
+
+namespace {
+qx::shell::CActiveConnectionControl* g_pControllerConnection = nullptr;
+}
+
+qx::shell::CActiveConnectionControl* CConfigurationPage::ControllerConnection()
+{
+    if (g_pControllerConnection)
+        return g_pControllerConnection;
+    CQuorvantixUIDlg* main = CQuorvantixUIDlg::GetMainWindow();
+    qx::shell::CActiveConnectionControl* connection = main ? main->GetConnectionControl2() : nullptr;
+    return connection && connection->IsValid() ? connection : nullptr;
+}
+
+void CConfigurationPage::SetControllerConnection(qx::shell::CActiveConnectionControl* connection)
+{
+    g_pControllerConnection = connection;
+}
+
+bool CConfigurationPage::IsControllerConnected()
+{
+    qx::shell::CActiveConnectionControl* connection = ControllerConnection();
+    return connection && connection->IsConnectedToLaser();
+}
+
+bool CConfigurationPage::SendToController(std::string_view command, std::string& answer)
+{
+    answer.clear();
+    qx::shell::CActiveConnectionControl* connection = ControllerConnection();
+    if (!connection || !connection->IsConnectedToLaser())
+        return false;
+    return connection->SendAndWaitForAnswer(command, answer);
 }

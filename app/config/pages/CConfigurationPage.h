@@ -1,12 +1,15 @@
 #pragma once
 #include "app/ui/controls/CUnicodeDialog.h"
 
-#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace qx::ui {
 class ScaleLayout;
+}
+namespace qx::shell {
+class CActiveConnectionControl;
 }
 
 // A page of the configuration panel: a child dialog made from its template once, the first
@@ -42,6 +45,17 @@ public:
     void OnEditCommand(int id);
     static std::string& TextBuffer();
 
+    // The connection the pages send controller commands through: the main window's second
+    // connection control, or the one set (a program part without a main window, tests);
+    // null when there is none.
+    static qx::shell::CActiveConnectionControl* ControllerConnection();
+    static void SetControllerConnection(qx::shell::CActiveConnectionControl* connection);
+    // Sends a command through it: false, with answer empty, when there is no connection
+    // control, it is not connected to the laser, or the command fails.
+    static bool SendToController(std::string_view command, std::string& answer);
+    // Whether it exists and is connected to the laser.
+    static bool IsControllerConnected();
+
 protected:
     void OnOK() override {}
     void OnCancel() override {}
@@ -50,19 +64,4 @@ private:
     int m_nTemplateId = 0;
     bool m_bCreated = false;
     std::unique_ptr<qx::ui::ScaleLayout> m_pLayout;
-};
-
-// A page of the panel that has no content of its own yet: its template's size and title.
-class CConfigurationPlaceholderPage : public CConfigurationPage {
-public:
-    CConfigurationPlaceholderPage(int templateId, const qx::appui::DialogTemplate& dialogTemplate)
-        : CConfigurationPage(templateId, dialogTemplate)
-    {
-    }
-    // The question asked before the program closes; none: the page may always be left.
-    void SetLeaveQuestion(std::function<bool()> question) { m_leaveQuestion = std::move(question); }
-    bool CanLeave() override { return m_leaveQuestion ? m_leaveQuestion() : true; }
-
-private:
-    std::function<bool()> m_leaveQuestion;
 };

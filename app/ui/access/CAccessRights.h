@@ -136,6 +136,8 @@ public:
     // Switches password protection; from off the current level becomes 2. A change is
     // written to the password file.
     void SetAccessControl(bool on);
+    // The same switch as the program settings page names it.
+    void SetProtectionEnabled(bool on) { SetAccessControl(on); }
     // The password of level 0 to 2, or of level 3 when it is editable (else unchanged),
     // then the password file written: its result. False for any other level. The
     // password in memory holds even when the file cannot be written.

@@ -4,6 +4,9 @@
 #include "app/config/pages/CConfigurationMarkingHeadDialog.h"
 #include "app/config/pages/CConfigurationPage.h"
 #include "app/config/pages/CConfigurationProductDialog.h"
+#include "app/config/pages/CConfigurationPropertiesDialog.h"
+#include "app/config/pages/CConfigurationQuorvantixDialog.h"
+#include "app/config/pages/CConfigurationServiceInfoDialog.h"
 #include "app/config/pages/CNewProductDlg.h"
 #include "app/screen/DeviceColours.h"
 #include "app/shell/CLaserStatus.h"
@@ -234,14 +237,21 @@ TEST_F(ConfigurationPanelTest, ClosingAsksAboutUnsavedProductEdits)
     EXPECT_EQ((std::vector<std::string>{Text(6323)}), Boxes());
     EXPECT_TRUE(SetCalls("StartDelay").empty()) << "nothing stored after No";
 
-    int asked = 0;
-    panel.GetSystemPage().SetLeaveQuestion([&] {
-        ++asked;
-        return false;
-    });
+    // The system page refuses while the controller's key switch is closed, before the
+    // product page is asked again.
+    CConfigurationPropertiesDialog& system = panel.GetSystemPage();
+    Q_EMIT system.Item<QLineEdit>(CConfigurationPropertiesDialog::IDC_NAME)->textEdited(QStringLiteral("X"));
+    ASSERT_TRUE(system.HasChanges());
+    Client().SetOnline(true);
+    CLaserStatus::Instance()->SetLaserOperable(true);
+    ModalHost::Reset();
+    ModalHost::Expect(qx::ui::IDYES);
+    ModalHost::Expect(qx::ui::IDOK);
     EXPECT_FALSE(panel.QueryClose());
-    EXPECT_EQ(1, asked);
-    EXPECT_EQ(1u, Boxes().size()) << "a refusing system page ends it before any question";
+    EXPECT_EQ((std::vector<std::string>{Text(13321), Text(6325)}), Boxes());
+    EXPECT_FALSE(system.HasChanges()) << "the page stays open with its change dropped";
+    CLaserStatus::Instance()->SetLaserOperable(false);
+    Client().SetOnline(false);
     ModalHost::Expect(qx::ui::IDNO);
     panel.hide();
 }

@@ -52,6 +52,7 @@ const std::vector<Member>& MembersOf(RecordingControl::Kind kind)
         {IActiveDatabaseControl::GetEntryW, "GetEntryW", {text, textRef, flag, objectRef}},
         {IActiveDatabaseControl::GetEntries, "GetEntries", {text, objectRef}},
         {IActiveDatabaseControl::RenameW, "RenameW", {text, textRef, textRef}},
+        {IActiveDatabaseControl::SaveDatabase, "SaveDatabase", {flag}},
     };
     static const std::vector<Member> connection{
         {IActiveConnectionControl::SendAndWaitForAnswerW, "SendAndWaitForAnswerW",
