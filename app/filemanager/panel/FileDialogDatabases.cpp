@@ -225,7 +225,8 @@ void Dlg::BrowseDatabaseFile()
 {
     CUnicodeComboboxEx* files = List(true);
     const std::string filter = "Database Files " + CStringWToUtf8(m_astrFilter[0]);
-    CUnicodeFileDialog dialog(true, "*.ydb", m_strFilePath, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, filter, this,
+    // No default extension: a name typed without one is tried with ".gz" below.
+    CUnicodeFileDialog dialog(true, "", m_strFilePath, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, filter, this,
                               Utf8ToCStringW(filter));
     if (dialog.DoModal() != qx::ui::IDOK) {
         m_bHasFileDatabase = 0;
@@ -249,7 +250,7 @@ void Dlg::NewDatabaseFile()
     CUnicodeComboboxEx* files = List(true);
     const std::string startText = ItemText(files, files->currentIndex());
     const std::string filter = "Database Files (*.gz)|*.gz|";
-    CUnicodeFileDialog dialog(false, "*.gz", "", OFN_HIDEREADONLY | CUnicodeFileDialog::OFN_OVERWRITEPROMPT, filter,
+    CUnicodeFileDialog dialog(false, "gz", "", OFN_HIDEREADONLY | CUnicodeFileDialog::OFN_OVERWRITEPROMPT, filter,
                               this, Utf8ToCStringW(filter));
     dialog.SetTitle(LoadText(11389));
     if (dialog.DoModal() != qx::ui::IDOK) {
@@ -268,7 +269,9 @@ void Dlg::NewDatabaseFile()
     }
     std::string folder, file;
     DatabaseLayout(dialog.GetPathName(), folder, file);
-    if (!EnsureDirectoryExists(folder)) {
+    std::error_code error;
+    const bool folderIsNew = !fs::exists(fs::path(folder), error);
+    if (!CreateFolderOfFile(file)) {
         ShowMessageOrVersionConflict(16035);
         return;
     }
@@ -289,10 +292,11 @@ void Dlg::NewDatabaseFile()
         CommonEnding(startText);
         return;
     }
-    // Declined: the new file goes, the previous database file comes back.
-    std::error_code error;
+    // Declined: the new file goes (with the folder made for it and the own files written
+    // beside it), the previous database file comes back.
     fs::remove(fs::path(file), error);
-    fs::remove(fs::path(folder), error);  // only when nothing else is in it
+    if (folderIsNew)
+        DeleteGzFolder(folder);
     const std::string previous = m_strFilePath;
     const int found = files->FindStringUtf8(-1, previous);
     if (found >= 0)
