@@ -1,0 +1,211 @@
+#include "tests/app/filemanager/panel/PanelFixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "app/ui/controls/CUnicodeComboboxEx.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "core/persist/CTextString.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/ModalHost.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+namespace qx::test {
+namespace {
+
+using Dlg = CQuorvantixFileDialog;
+using qx::ui::ModalHost;
+
+std::vector<std::string> Shown()
+{
+    std::vector<std::string> texts;
+    for (const auto& request : ModalHost::Log())
+        texts.push_back(request.text);
+    return texts;
+}
+
+// A controller connection whose error text and version property the test sets.
+class ScriptedConnection : public qx::shell::CActiveConnectionControl {
+public:
+    bool GetPropertyW(std::string_view property, std::string& value) override
+    {
+        const auto found = properties.find(std::string(property));
+        if (found == properties.end())
+            return false;
+        value = found->second;
+        return true;
+    }
+    bool IsConnectedToLaser() override { return connected; }
+    bool Disconnect() override
+    {
+        ++disconnects;
+        connected = false;
+        return true;
+    }
+    std::map<std::string, std::string> properties;
+    bool connected = false;
+    int disconnects = 0;
+};
+
+class FilePanelControllerTest : public FilePanelTest {
+protected:
+    void SetUp() override
+    {
+        FilePanelTest::SetUp();
+        ModalHost::Reset();
+    }
+    CUnicodeComboboxEx* Systems() { return FindControl<CUnicodeComboboxEx>(panel.get(), Dlg::IDC_RIGHT_LIST); }
+    void ChooseSystem(const std::string& name)
+    {
+        const int index = Systems()->FindStringUtf8(-1, name);
+        ASSERT_GE(index, 0) << name;
+        {
+            const QSignalBlocker block(Systems());
+            Systems()->setCurrentIndex(index);
+        }
+        panel->OnConnectionSelectionChanged();
+    }
+    // The simulator started (adjusted) and named "Sim" in the connection file.
+    void StartNamedSim(const std::function<void(sim::SimSettings&)>& adjust = {})
+    {
+        StartSim(adjust);
+        const std::string file = dir.file("Connections.txt");
+        std::ofstream(file) << "1\nSim:Ethernet:" << sim->Address() << ":" << sim->Port() << ":\n";
+        ASSERT_TRUE(connection2.SetPropertyW("ConfigFile", file));
+        panel->FillConnectionList();
+    }
+};
+
+TEST_F(FilePanelControllerTest, ChoosingAMarkingSystemConnectsAndMirrorsItsDatabase)
+{
+    Dlg::SetAllMode(true);
+    MakePanel();
+    StartNamedSim();
+    sim->WithController([](sim::SimController& c) { AddKnownJobs(c); });
+    ChooseSystem("Sim");
+    Dlg::SetAllMode(false);
+
+    EXPECT_TRUE(connection2.IsConnectedToLaser());
+    EXPECT_FALSE(panel->IsFilePaneActive());
+    EXPECT_FALSE(TreeRows(panel->GetTree(false)).empty());
+    EXPECT_TRUE(WaitForText("cmd", sim::SimRecord::Dir::In, "SetClientReady:1:"));
+    CPerDatabase* mirror = panel->GetLocalDatabase(false);
+    ASSERT_NE(mirror, nullptr);
+    EXPECT_EQ(CDatabaseClient::GetInstance()->GetDatabase(), mirror);
+    EXPECT_EQ(profile.GetProfileString("LastSelection", "ConnectionRight", ""), "Sim");
+    EXPECT_TRUE(Shown().empty());
+
+    // Disconnecting while online: no message, the file pane takes over.
+    panel->SetConnected(true);
+    ChooseSystem("<Verbindung trennen>");
+    EXPECT_FALSE(connection2.IsConnectedToLaser());
+    EXPECT_TRUE(panel->IsFilePaneActive());
+    EXPECT_TRUE(Shown().empty());
+    // Offline it only makes the file pane active.
+    panel->SetActivePane(false);
+    ChooseSystem("<Verbindung trennen>");
+    EXPECT_TRUE(panel->IsFilePaneActive());
+    EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(FilePanelControllerTest, AControllerOfAnotherModelIsNotServed)
+{
+    MakePanel();
+    CPerDatabase database;
+    EXPECT_FALSE(panel->IsServedController(database));  // no "Laser"/"NAME"
+    auto* laser = new CTextString(&database);
+    laser->SetText(std::string_view("Model 7"));
+    ASSERT_TRUE(database.InsertEntry(laser, "Laser", "NAME"));
+    EXPECT_TRUE(panel->IsServedController(database));
+    profile.WriteProfileString(Dlg::kRefusedModelsSection, Dlg::kRefusedModelsKey, "Model 1;Model 7");
+    EXPECT_FALSE(panel->IsServedController(database));
+    Dlg::SetAllMode(true);
+    EXPECT_TRUE(panel->IsServedController(database));
+    Dlg::SetAllMode(false);
+}
+
+TEST_F(FilePanelControllerTest, ARefusalForTooManyConnectionsNamesThePeer)
+{
+    MakePanel();
+    StartNamedSim([](sim::SimSettings& s) { s.refusal = "CF:10.0.0.9:1"; });
+    ModalHost::Expect(qx::ui::IDOK);
+    ChooseSystem("Sim");
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Die Maximale Anzahl der Verbindungen zum Laser wurde überschritten.\n\n"
+                                                "Es ist nur 1 Verbindung erlaubt.\nDer Laser ist bereits verbunden "
+                                                "mit\nIP 10.0.0.9."});
+    EXPECT_TRUE(panel->IsFilePaneActive());
+}
+
+TEST_F(FilePanelControllerTest, ALostOrRefusedConnectionIsExplained)
+{
+    ASSERT_TRUE(connection1.Create(7150));
+    ScriptedConnection controller;
+    ASSERT_TRUE(controller.Create(7152));
+    auto recording = std::make_unique<RecordingHost>();
+    recording->connections[0] = &connection1;
+    recording->connections[1] = &controller;
+    panel = std::make_unique<Dlg>(nullptr, Dlg::kTemplateBoth, std::move(recording));
+    ModalHost::Expect(qx::ui::IDCANCEL);
+    panel->show();
+    ProcessEvents();
+
+    const std::string lost = "Keine Verbindung zum Laser! \nGeänderte Daten können nicht auf dem Laser gespeichert werden!";
+    struct Row {
+        const char* error;
+        const char* tag;  // the server's version property; null: not readable
+        bool connected;
+        std::string shown;
+    };
+    const Row rows[] = {
+        {"KEY-SWITCH NOT OPEN", "33", false,
+         "Eine Verbindung zum Laser ist nur bei geöffnetem Schlüsselschalter möglich!"},
+        {"Tag_KEM: 32 expected.", "33", false,
+         "Versionskonflikt!\n <Zentrivo> ist neuer als <KEM>.\n Verbindung zum Laser nicht möglich."},
+        {"Tag_KEM: 34 expected.", "33", false,
+         "Versionskonflikt!\n <KEM> ist neuer als <Zentrivo>.\n Verbindung zum Laser nicht möglich."},
+        {"Tag_KEM: 12 expected.", nullptr, false,
+         "Versionskonflikt!\n <KEM> ist neuer als <Zentrivo>.\n Verbindung zum Laser nicht möglich."},
+        {"socket closed", "33", true, lost},
+        {"Key-switch not open", "33", true,
+         lost + "\n\nEine Verbindung zum Laser ist nur bei geöffnetem Schlüsselschalter möglich!"},
+        {"", "33", false, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.error);
+        ModalHost::Reset();
+        controller.properties = {{"LastError", row.error}};
+        if (row.tag)
+            controller.properties["Tag_KEM"] = row.tag;
+        panel->SetActivePane(false);
+        panel->SetConnected(row.connected);
+        auto rightTree = PutRecordingTree(panel->GetTree(false));
+        if (!row.shown.empty())
+            ModalHost::Expect(qx::ui::IDOK);
+        panel->OnControllerDisconnected();
+        EXPECT_EQ(Shown(), row.shown.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.shown});
+        EXPECT_EQ(rightTree->Calls("EnableTree"), std::vector<std::string>{"EnableTree(0)"});
+        EXPECT_EQ(rightTree->Calls("DeleteAllItems").size(), 1u);
+        EXPECT_TRUE(panel->IsFilePaneActive());
+        EXPECT_FALSE(panel->m_bConnected);
+    }
+    EXPECT_EQ(controller.disconnects, 2);
+    panel.reset();
+    controller.Destroy();
+}
+
+TEST_F(FilePanelControllerTest, ChangesWhileTheFilePaneIsActiveWaitForTheControllerPane)
+{
+    MakePanel();
+    panel->SetActivePane(true);
+    panel->ReloadDatabaseChanges();
+    EXPECT_TRUE(panel->HasPendingChanges());
+    hooks->dirtyBits.clear();
+    panel->SetActivePane(false);
+    EXPECT_FALSE(panel->HasPendingChanges());
+    // The reload ran: the other panels were told.
+    EXPECT_NE(std::find(hooks->dirtyBits.begin(), hooks->dirtyBits.end(), 2u), hooks->dirtyBits.end());
+}
+
+}  // namespace
+}  // namespace qx::test
