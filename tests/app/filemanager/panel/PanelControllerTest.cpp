@@ -7,6 +7,9 @@
 #include "app/ui/controls/CUnicodeComboboxEx.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CTextString.h"
+#include "core/persist/CDBFile.h"
+#include "core/orders/COrder.h"
+#include "core/model/CParameterSet.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ModalHost.h"
 #include "tests/support/ui/UiTestSupport.h"
@@ -205,6 +208,75 @@ TEST_F(FilePanelControllerTest, ChangesWhileTheFilePaneIsActiveWaitForTheControl
     EXPECT_FALSE(panel->HasPendingChanges());
     // The reload ran: the other panels were told.
     EXPECT_NE(std::find(hooks->dirtyBits.begin(), hooks->dirtyBits.end(), 2u), hooks->dirtyBits.end());
+}
+
+}  // namespace
+}  // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+// The controller side on a database file: its changes are listed the same way.
+class FilePanelChangesTest : public FilePanelTest {
+protected:
+    void SetUp() override
+    {
+        FilePanelTest::SetUp();
+        ModalHost::Reset();
+    }
+    void ConnectRightToFile()
+    {
+        const std::string path = dir.file("controller/controller.gz");
+        std::filesystem::create_directories(dir.file("controller"));
+        CPerDatabase db;
+        FillKnownDatabase(db);
+        ASSERT_TRUE(CDBFile::WriteDatabase(db, path, true));
+        ASSERT_TRUE(connection2.ConnectW("Database", path));
+        FillKnownDatabase(laserLocal);
+        auto* extra = new CParameterSet(&laserLocal);
+        ASSERT_TRUE(laserLocal.InsertEntry(extra, "PSet", "P9"));
+        panel->SetLocalDatabase(false, &laserLocal);
+        // What was there at connecting is no change.
+        qx::shell::CActiveList list(qx::dbclient::ListDriver::kProgId);
+        panel->GetDatabaseControl(false).GetChanges(list);
+    }
+    // The entry read and stored again on the controller side: a change.
+    void Touch(std::string_view category, const std::string& name)
+    {
+        qx::shell::CActiveDbObject object(qx::dbclient::DbObjectDriver::kProgId);
+        ASSERT_TRUE(panel->GetDatabaseControl(false).GetEntryW(category, name, object));
+        ASSERT_TRUE(panel->GetDatabaseControl(false).InsertDbObjectEx(object, category, name, true, false, true));
+    }
+};
+
+TEST_F(FilePanelChangesTest, TheMirrorTakesOverChangedEntriesAndDropsVanishedOnes)
+{
+    MakePanel();
+    ConnectRightToFile();
+    Touch("PSet", "P1");
+    Touch("Job", "J1");
+    PPersistent* const p1 = laserLocal.GetEntry("PSet", "P1");
+    PPersistent* const p2 = laserLocal.GetEntry("PSet", "P2");
+    PPersistent* const j1 = laserLocal.GetEntry("Order", "J1");
+    PPersistent* const j2 = laserLocal.GetEntry("Order", "J2");
+    panel->SetActivePane(false);
+    host->calls.clear();
+    hooks->dirtyBits.clear();
+
+    panel->ReloadDatabaseChanges();
+    EXPECT_TRUE(Shown().empty());
+    // Changed entries fetched anew, a changed job as the mirror's order class.
+    EXPECT_NE(laserLocal.GetEntry("PSet", "P1"), p1);
+    ASSERT_NE(laserLocal.GetEntry("PSet", "P1"), nullptr);
+    EXPECT_NE(laserLocal.GetEntry("Order", "J1"), j1);
+    EXPECT_NE(dynamic_cast<COrder*>(laserLocal.GetEntry("Order", "J1")), nullptr);
+    // Unchanged ones kept as they were; a name the controller no longer lists erased.
+    EXPECT_EQ(laserLocal.GetEntry("PSet", "P2"), p2);
+    EXPECT_EQ(laserLocal.GetEntry("Order", "J2"), j2);
+    EXPECT_EQ(laserLocal.GetEntry("PSet", "P9"), nullptr);
+    // The tree rebuilt, the panels told.
+    EXPECT_NE(std::find(hooks->dirtyBits.begin(), hooks->dirtyBits.end(), 2u), hooks->dirtyBits.end());
+    EXPECT_NE(std::find(host->calls.begin(), host->calls.end(), "refresh active panel"), host->calls.end());
 }
 
 }  // namespace
