@@ -43,8 +43,8 @@ QWidget* MakeTreeHost()
 // Template 11600: both panes, the action buttons in a column between them (dialog units).
 // The pane headers are 10 units high (from 26), so that their 16-pixel text is not cut.
 constexpr DialogItem kItemsBoth[] = {
-    {Dlg::IDC_LEFT_LIST, MakeControl<CUnicodeComboboxEx>, 24, 13, 129, 133, 0},
-    {Dlg::IDC_RIGHT_LIST, MakeControl<CUnicodeComboboxEx>, 249, 13, 126, 137, 0},
+    {Dlg::IDC_LEFT_LIST, MakeControl<CUnicodeComboboxEx>, 24, 13, 129, 12, 0},
+    {Dlg::IDC_RIGHT_LIST, MakeControl<CUnicodeComboboxEx>, 249, 13, 126, 12, 0},
     {Dlg::IDC_RELOAD, MakeControl<CBmpButton>, 6, 13, 15, 12, 0},
     {Dlg::IDC_RECONNECT, MakeControl<CBmpButton>, 231, 13, 15, 12, 0},
     {Dlg::IDC_COPY, MakeControl<CBmpButton>, 164, 36, 54, 18, 0},
@@ -60,8 +60,8 @@ constexpr DialogItem kItemsBoth[] = {
 };
 // Template 11613: the file pane over the full width, the buttons in a row at the bottom.
 constexpr DialogItem kItemsFile[] = {
-    {Dlg::IDC_LEFT_LIST, MakeControl<CUnicodeComboboxEx>, 24, 13, 129, 133, 0},
-    {Dlg::IDC_RIGHT_LIST, MakeControl<CUnicodeComboboxEx>, 249, 13, 126, 137, 0},
+    {Dlg::IDC_LEFT_LIST, MakeControl<CUnicodeComboboxEx>, 24, 13, 129, 12, 0},
+    {Dlg::IDC_RIGHT_LIST, MakeControl<CUnicodeComboboxEx>, 249, 13, 126, 12, 0},
     {Dlg::IDC_RELOAD, MakeControl<CBmpButton>, 6, 13, 15, 12, 0},
     {Dlg::IDC_RECONNECT, MakeControl<CBmpButton>, 231, 13, 15, 12, 0},
     {Dlg::IDC_COPY, MakeControl<CBmpButton>, 0, 0, 6, 6, 0},
@@ -78,7 +78,7 @@ constexpr DialogItem kItemsFile[] = {
 // Template 11614: the controller pane over the full width, its list top right.
 constexpr DialogItem kItemsController[] = {
     {Dlg::IDC_LEFT_LIST, MakeControl<CUnicodeComboboxEx>, 0, 0, 6, 6, 0},
-    {Dlg::IDC_RIGHT_LIST, MakeControl<CUnicodeComboboxEx>, 249, 13, 126, 137, 0},
+    {Dlg::IDC_RIGHT_LIST, MakeControl<CUnicodeComboboxEx>, 249, 13, 126, 12, 0},
     {Dlg::IDC_RELOAD, MakeControl<CBmpButton>, 0, 0, 6, 6, 0},
     {Dlg::IDC_RECONNECT, MakeControl<CBmpButton>, 231, 13, 15, 12, 0},
     {Dlg::IDC_COPY, MakeControl<CBmpButton>, 0, 0, 6, 6, 0},

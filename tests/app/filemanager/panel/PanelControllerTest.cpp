@@ -279,5 +279,37 @@ TEST_F(FilePanelChangesTest, TheMirrorTakesOverChangedEntriesAndDropsVanishedOne
     EXPECT_NE(std::find(host->calls.begin(), host->calls.end(), "refresh active panel"), host->calls.end());
 }
 
+TEST_F(FilePanelChangesTest, BothPanesFilledAsTheUserSeesThem)
+{
+    MakePanel(Dlg::kTemplateBoth, QSize(800, 540));
+    OpenLeftFile();
+    ConnectRightToFile();
+    panel->SetConnected(true);
+    panel->GetTree(false).EnableTree(true);
+    panel->RefreshDatabaseTree(false);
+    panel->SetActivePane(true);
+    panel->RefreshDatabaseTree(true);
+    ProcessEvents(50);
+    const QImage image = SaveGrab(*panel, "file_manager_both_panes");
+
+    // Each tree draws inside its own rectangle, and the two do not meet.
+    const QRect left = FindControl(panel.get(), Dlg::IDC_LEFT_TREE)->geometry();
+    const QRect right = FindControl(panel.get(), Dlg::IDC_RIGHT_TREE)->geometry();
+    EXPECT_FALSE(left.intersects(right));
+    for (const QRect& tree : {left, right}) {
+        const int area = tree.width() * tree.height();
+        EXPECT_LT(CountPixels(image, tree, {0xEA, 0xEA, 0xEA}), area) << "the tree draws nothing";
+    }
+    const QRect gap(left.right() + 1, left.top(), right.left() - left.right() - 1, left.height());
+    const QRect buttons = FindControl(panel.get(), Dlg::IDC_COPY)->geometry().united(
+        FindControl(panel.get(), Dlg::IDC_SAVE)->geometry());
+    EXPECT_TRUE(gap.contains(buttons));
+    // The active (left) pane's header in the panel's orange, the other in the background.
+    const QRect leftHeader = FindControl(panel.get(), Dlg::IDC_LEFT_HEADER)->geometry();
+    const QRect rightHeader = FindControl(panel.get(), Dlg::IDC_RIGHT_HEADER)->geometry();
+    EXPECT_EQ(PixelAt(image, leftHeader.left() + 2, leftHeader.top() + 2), (Rgb{242, 180, 96}));
+    EXPECT_EQ(PixelAt(image, rightHeader.left() + 2, rightHeader.top() + 2), (Rgb{234, 234, 234}));
+}
+
 }  // namespace
 }  // namespace qx::test
