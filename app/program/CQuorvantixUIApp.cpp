@@ -334,6 +334,7 @@ bool CQuorvantixUIApp::InitInstance()
 
     std::vector<std::string> arguments = m_Options.arguments;
     ReadCommandWords(arguments, m_bMaintenance, m_bAllLasers);
+    CQuorvantixFileDialog::SetAllMode(m_bAllLasers);
     qx::editor::SetMaintenanceMode(m_bMaintenance);
 
     std::string commandLine = "Quorvantix";

@@ -2,6 +2,8 @@
 
 #include "app/screen/DeviceColours.h"
 #include "app/shell/CQuorvantixUIDlg.h"
+#include "app/shell/ShellMessages.h"
+#include "platform/ui/MessageHub.h"
 #include "platform/sys/ProfileStore.h"
 
 namespace qx::shell {
@@ -27,6 +29,18 @@ public:
     void ActivateLayoutEditor() override { m_window.OnLayoutTab(); }
     void ActivateConfiguration() override { m_window.OnConfigTab(); }
     void SetActiveParameterDialog(IParameterDialog* dialog) override { m_window.SetActiveParameterDialog(dialog); }
+    void RefreshEditorViews() override { m_window.update(); }
+    void ActivateFileManager() override { m_window.OnFileTab(); }
+    bool IsFileTabEnabled() override
+    {
+        const QWidget* tab = m_window.GetDlgItem(7103);
+        return tab && tab->isEnabled();
+    }
+    bool IsMainWindowVisible() override { return m_window.isVisible(); }
+    void RefreshActivePanel() override
+    {
+        qx::ui::MessageHub::Instance().Send(m_window.GetTargetId(), WM_QX_REFRESH_ACTIVE_PANEL);
+    }
 
 private:
     CQuorvantixUIDlg& m_window;

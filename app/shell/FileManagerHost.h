@@ -39,6 +39,20 @@ public:
     virtual void ActivateConfiguration() {}
     // The parameter dialog that message 1283 reaches; null when none is open.
     virtual void SetActiveParameterDialog(IParameterDialog* dialog) {}
+    // The layout editor's view and the laser preview brought up to date.
+    virtual void RefreshEditorViews() {}
+    // The main window shows the file manager panel.
+    virtual void ActivateFileManager() {}
+    // Whether the main window's file tab (7103) is enabled.
+    virtual bool IsFileTabEnabled() { return false; }
+    // Whether the main window is shown (connection failures are told only then).
+    virtual bool IsMainWindowVisible() { return true; }
+    // The main window's active panel refreshes itself (message 1283).
+    virtual void RefreshActivePanel() {}
+    // Stops the layout editor's marking test when it runs.
+    virtual void StopMarkingTest() {}
+    // Cancels the registered parameter dialog when it is shown.
+    virtual void CancelParameterDialog() {}
 };
 
 // The host over the program's main window.

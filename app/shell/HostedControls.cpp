@@ -140,6 +140,24 @@ bool CActiveDatabaseControl::InsertDbObjectEx(qx::dbclient::DbObjectDriver& obje
                      Flag(localOnly), Flag(blocking)});
 }
 
+bool CActiveDatabaseControl::GetCategoryW(std::string_view category, qx::dbclient::DbObjectDriver& object)
+{
+    std::u16string none;
+    qx::DispatchPtr target = object.GetDispatch();
+    const bool found = CallBool(IActiveDatabaseControl::GetEntryW,
+                                {Variant(AsciiText(category)), Variant::Ref(&none), Flag(true), Variant::Ref(&target)});
+    if (target != object.GetDispatch())
+        object.AttachDispatch(target);
+    return found;
+}
+
+bool CActiveDatabaseControl::InsertCategoryW(qx::dbclient::DbObjectDriver& object, std::string_view category)
+{
+    std::u16string none;
+    return CallBool(IActiveDatabaseControl::InsertDbObjectW, {Variant(object.GetDispatch()), Variant(AsciiText(category)),
+                                                              Variant::Ref(&none), Flag(true), Flag(false), Flag(true)});
+}
+
 // --- list and database object -------------------------------------------------------------
 
 bool CActiveList::Prev()

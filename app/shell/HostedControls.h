@@ -42,6 +42,10 @@ public:
     // Stores the object under (category, name) with the given flags.
     bool InsertDbObjectEx(qx::dbclient::DbObjectDriver& object, std::string_view category, const std::string& name,
                           bool overwrite, bool localOnly, bool blocking);
+    // The category's own place (no name): the whole category into object, blocking, and an
+    // object stored in place of it (overwrite, not local only, blocking).
+    bool GetCategoryW(std::string_view category, qx::dbclient::DbObjectDriver& object);
+    bool InsertCategoryW(qx::dbclient::DbObjectDriver& object, std::string_view category);
 };
 
 // IActiveList.

@@ -100,6 +100,9 @@ struct UiHooks {
     // The layout editor's model checks its components again (CGraphModel::
     // RecheckComponents) after a parameter set was stored.
     std::function<void()> recheckComponents;
+    // The laser preview of the side (0 file, 1 controller) draws its database again after
+    // the side's local copy was replaced; default none.
+    std::function<void(int side)> redrawPreview;
 
     // The hooks in use.
     static UiHooks& Instance();

@@ -26,6 +26,7 @@
 #include "platform/sys/TextCatalog.h"
 #include "platform/ui/ScaleLayout.h"
 #include "platform/ui/WaitCursor.h"
+#include "server/databasecontrol/CActiveDatabaseControl.h"
 
 using qx::appui::DialogItem;
 using qx::appui::MakeControl;
@@ -42,8 +43,8 @@ QWidget* MakeTreeHost()
 // Template 11600: both panes, the action buttons in a column between them (dialog units).
 // The pane headers are 10 units high (from 26), so that their 16-pixel text is not cut.
 constexpr DialogItem kItemsBoth[] = {
-    {Dlg::IDC_LEFT_LIST, MakeControl<CUnicodeComboboxEx>, 24, 13, 129, 133, 0},
-    {Dlg::IDC_RIGHT_LIST, MakeControl<CUnicodeComboboxEx>, 249, 13, 126, 137, 0},
+    {Dlg::IDC_LEFT_LIST, MakeControl<CUnicodeComboboxEx>, 24, 13, 129, 12, 0},
+    {Dlg::IDC_RIGHT_LIST, MakeControl<CUnicodeComboboxEx>, 249, 13, 126, 12, 0},
     {Dlg::IDC_RELOAD, MakeControl<CBmpButton>, 6, 13, 15, 12, 0},
     {Dlg::IDC_RECONNECT, MakeControl<CBmpButton>, 231, 13, 15, 12, 0},
     {Dlg::IDC_COPY, MakeControl<CBmpButton>, 164, 36, 54, 18, 0},
@@ -59,8 +60,8 @@ constexpr DialogItem kItemsBoth[] = {
 };
 // Template 11613: the file pane over the full width, the buttons in a row at the bottom.
 constexpr DialogItem kItemsFile[] = {
-    {Dlg::IDC_LEFT_LIST, MakeControl<CUnicodeComboboxEx>, 24, 13, 129, 133, 0},
-    {Dlg::IDC_RIGHT_LIST, MakeControl<CUnicodeComboboxEx>, 249, 13, 126, 137, 0},
+    {Dlg::IDC_LEFT_LIST, MakeControl<CUnicodeComboboxEx>, 24, 13, 129, 12, 0},
+    {Dlg::IDC_RIGHT_LIST, MakeControl<CUnicodeComboboxEx>, 249, 13, 126, 12, 0},
     {Dlg::IDC_RELOAD, MakeControl<CBmpButton>, 6, 13, 15, 12, 0},
     {Dlg::IDC_RECONNECT, MakeControl<CBmpButton>, 231, 13, 15, 12, 0},
     {Dlg::IDC_COPY, MakeControl<CBmpButton>, 0, 0, 6, 6, 0},
@@ -77,7 +78,7 @@ constexpr DialogItem kItemsFile[] = {
 // Template 11614: the controller pane over the full width, its list top right.
 constexpr DialogItem kItemsController[] = {
     {Dlg::IDC_LEFT_LIST, MakeControl<CUnicodeComboboxEx>, 0, 0, 6, 6, 0},
-    {Dlg::IDC_RIGHT_LIST, MakeControl<CUnicodeComboboxEx>, 249, 13, 126, 137, 0},
+    {Dlg::IDC_RIGHT_LIST, MakeControl<CUnicodeComboboxEx>, 249, 13, 126, 12, 0},
     {Dlg::IDC_RELOAD, MakeControl<CBmpButton>, 0, 0, 6, 6, 0},
     {Dlg::IDC_RECONNECT, MakeControl<CBmpButton>, 231, 13, 15, 12, 0},
     {Dlg::IDC_COPY, MakeControl<CBmpButton>, 0, 0, 6, 6, 0},
@@ -171,6 +172,8 @@ CQuorvantixFileDialog::~CQuorvantixFileDialog()
 {
     m_LeftTreeSink.Unadvise();
     m_RightTreeSink.Unadvise();
+    m_LeftDatabaseSink.Unadvise();
+    m_RightDatabaseSink.Unadvise();
     m_pTransferDialog.reset();
     m_pDispatch1.Reset();
     m_pDispatch2.Reset();
@@ -237,6 +240,26 @@ void Dlg::MakeHostedControls()
     };
     advise(m_LeftTree, m_LeftTreeSink, true);
     advise(m_RightTree, m_RightTreeSink, false);
+    auto adviseDatabase = [this](qx::shell::CActiveDatabaseControl& control, qx::shell::ControlSink& sink, bool left) {
+        if (auto* server = dynamic_cast<::CActiveDatabaseControl*>(control.GetDispatch().Get()))
+            sink.Advise(server->GetEvents(),
+                        [this, left](qx::DispId id, const std::vector<qx::Variant>&) { OnDatabaseEvent(left, id); });
+    };
+    adviseDatabase(m_LeftDatabase, m_LeftDatabaseSink, true);
+    adviseDatabase(m_RightDatabase, m_RightDatabaseSink, false);
+    // A choice in a pane's list is handled as the user makes it.
+    if (CUnicodeComboboxEx* files = List(true))
+        connect(files, &QComboBox::activated, this, [this](int) { OnFileSelectionChanged(); });
+    if (CUnicodeComboboxEx* systems = List(false))
+        connect(systems, &QComboBox::activated, this, [this](int) { OnConnectionSelectionChanged(); });
+}
+
+void Dlg::OnDatabaseEvent(bool left, qx::DispId id)
+{
+    if (id == IActiveDatabaseControlEvents::Complete)
+        LoadPaneCopy(left);
+    else if (id == IActiveDatabaseControlEvents::ExternalDbModification && !left)
+        ReloadDatabaseChanges();
 }
 
 void Dlg::SetUpTrees()
@@ -358,6 +381,7 @@ bool Dlg::OnInitDialog()
     SetActivePane(startLeft);
     if (CDatabaseClient* client = Client())
         client->SetFileManager(this);
+    InitPaneSelections();
     if (CBmpButton* reload = Button(IDC_RELOAD))
         reload->setToolTip(QString::fromStdString(m_strToolTip));
     m_bToolTipActive = 1;
@@ -373,6 +397,9 @@ bool Dlg::OnCommand(int id)
         return true;
     case IDC_RELOAD:
         ReloadFileDatabase();
+        return true;
+    case IDC_RECONNECT:
+        OnReconnect();
         return true;
     default:
         return CUnicodeDialog::OnCommand(id);
@@ -401,6 +428,11 @@ std::intptr_t Dlg::OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t 
         return 0;
     case WM_SAVE_DATABASE:
         return OnSaveDatabaseRequest();
+    case WM_DELETE_TEMPLATE:
+    case WM_DELETE_DB_OBJECT:
+    case WM_GET_OBJECT_NAMES:
+    case WM_SELECT_DATABASE:
+        return OnRemoteRequest(msg);
     default:
         return CUnicodeDialog::OnMessage(msg, wParam, lParam);
     }

@@ -55,6 +55,25 @@ public:
     // User messages of the remote executor handled here.
     static constexpr unsigned WM_CONNECT_OFFLINE_DB = 1282;
     static constexpr unsigned WM_SAVE_DATABASE = 1316;
+    static constexpr unsigned WM_DELETE_TEMPLATE = 1292;
+    static constexpr unsigned WM_DELETE_DB_OBJECT = 1293;
+    static constexpr unsigned WM_GET_OBJECT_NAMES = 1314;
+    static constexpr unsigned WM_SELECT_DATABASE = 1317;
+
+    // The controller software: the name of the version property of the connection control,
+    // and the marker in its error text ("Tag_KEM: 32 expected."); the software's name.
+    static constexpr const char* kVersionTag = "Tag_KEM";
+    static constexpr const char* kControllerSoftware = "KEM";
+    // The automation server's name in the version conflict text.
+    static constexpr const char* kServerSoftware = "Zentrivo";
+    // Profile entry of the controller models the panel does not serve (names separated by
+    // ";"; empty by default).
+    static constexpr const char* kRefusedModelsSection = "FileManager";
+    static constexpr const char* kRefusedModelsKey = "RefusedControllers";
+
+    // Started with the word "all": the controller-model check passes every database.
+    static void SetAllMode(bool all);
+    static bool IsAllMode();
 
     static constexpr qx::ui::COLORREF kBackground = 0xEAEAEA;
     static constexpr qx::ui::COLORREF kActiveHeader = 0x60B4F2;
@@ -145,6 +164,42 @@ public:
     bool CanClose();
     bool AskSaveChanges(bool cancelAllowed);
 
+    // --- database files and marking systems -----------------------------------------------------
+    void InitPaneSelections();
+    // -1 nothing selected, 2 refused in mode 2, else 0.
+    int OnFileSelectionChanged();
+    void OnConnectionSelectionChanged();
+    void OnReconnect();
+    void ConnectToMarkingSystem(const std::string& name);
+    void EditConnections();
+    void FillConnectionList();
+    void SaveProfileState();
+    bool CreateFileDatabase();
+    void ReloadPane(bool left, bool exportCopy);
+    void LoadPaneCopy(bool left);
+    // Whether the controller's database is one the program serves.
+    bool IsServedController(const CPerDatabase& database) const;
+    // The new-database dialog the panel runs (the program's own unless a test sets one):
+    // true on OK.
+    using NewDatabaseRunner = std::function<bool(CQuorvantixFileDialog& panel)>;
+    void SetNewDatabaseRunner(NewDatabaseRunner runner) { m_newDatabaseRunner = std::move(runner); }
+
+    // --- controller connection ------------------------------------------------------------------
+    void OnControllerConnected();
+    void OnControllerDisconnected();
+    void ReloadDatabaseChanges();
+    bool HasPendingChanges() const { return m_bChangesPending != 0; }
+
+    // --- remote requests ------------------------------------------------------------------------
+    bool DeleteTemplateJob(const std::string& category, const std::string& name);
+    // 0 deleted, 1 failed, 18/19/27/41 refused for dependants.
+    int DeleteDbObject(const std::string& category, const std::string& name);
+    // 0 with the reply ("<count>:<name>..."), 1 without a list.
+    int GetObjectNames(const std::string& selector, const std::string& category, std::string& reply);
+    int SelectDatabase(const std::string& selector);
+    bool DeleteOfflineFile(const std::string& category, const std::string& name);
+    int GetEntryNames(const std::string& side, const std::string& category, std::string& names) override;
+
     // --- active pane and tree events --------------------------------------------------------------
     void SetActivePane(bool left);
     void EnsureDefaultHead();
@@ -195,6 +250,15 @@ private:
     CBanner* Header(bool left) const;
     CUnicodeComboboxEx* List(bool left) const;
     void SaveShowingWait(qx::shell::CActiveDatabaseControl& control);
+    void OnDatabaseEvent(bool left, qx::DispId id);
+    void AppendFileItem(const std::string& path);
+    void OpenSelectedFile(int index, const std::string& text);
+    void FailOpen(bool flagged);
+    void CommonEnding(const std::string& startText);
+    void NewDatabaseFile();
+    void BrowseDatabaseFile();
+    bool ConnectionConnected() const;
+    std::intptr_t OnRemoteRequest(unsigned msg);
 
 public:
     // Fields named as the panel's own (tests read some of them).
@@ -249,6 +313,14 @@ private:
     // The tree controls whose events the sinks take, held while they are advised.
     qx::DispatchPtr m_pLeftTreeEvents, m_pRightTreeEvents;
     qx::ui::ScaleLayout* m_pLayout = nullptr;
+    qx::shell::ControlSink m_LeftDatabaseSink, m_RightDatabaseSink;
+    // The local copies LoadPaneCopy made (left, right).
+    std::unique_ptr<CPerDatabase> m_ownCopy[2];
+    std::string m_strLastOpened;
+    int m_nPreviousFileSelection = -1;
+    // Controller changes that arrived while the file pane was active.
+    std::uint8_t m_bChangesPending = 0;
+    NewDatabaseRunner m_newDatabaseRunner;
 };
 
 // The factory the program hands the main window: the panel over the main window's host.

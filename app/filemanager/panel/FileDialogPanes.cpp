@@ -50,6 +50,8 @@ void Dlg::SetActivePane(bool left)
         UpdateStatusText();
     }
     UpdateButtons();
+    if (!left && m_bChangesPending)
+        ReloadDatabaseChanges();
 }
 
 void Dlg::EnsureDefaultHead()

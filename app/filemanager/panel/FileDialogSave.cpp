@@ -2,6 +2,7 @@
 #include <sys/stat.h>
 
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/PanelCalls.h"
 #include "app/ui/controls/CUnicodeComboboxEx.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
@@ -44,30 +45,15 @@ bool AgreeToWrite(const std::string& path)
     return true;
 }
 
-bool Save(qx::shell::CActiveDatabaseControl& control)
-{
-    try {
-        return control.SaveDatabase(true);
-    } catch (const qx::DispatchException&) {
-        return false;
-    }
-}
-
-bool Changed(qx::shell::CActiveDatabaseControl& control)
-{
-    try {
-        return control.HasChanged();
-    } catch (const qx::DispatchException&) {
-        return false;
-    }
-}
+using qx::filemanager::HasChangedQuietly;
+using qx::filemanager::SaveQuietly;
 
 }  // namespace
 
 void Dlg::SaveShowingWait(qx::shell::CActiveDatabaseControl& control)
 {
     qx::ui::WaitCursor wait;
-    if (!Save(control))
+    if (!SaveQuietly(control))
         UniMessageBoxId(16036, qx::ui::MB_OK);
 }
 
@@ -78,7 +64,7 @@ void Dlg::OnSave()
     if (!(client && client->IsOnline()) && !AgreeToWrite(m_strFilePath))
         return;
     m_bSaveNeeded = 0;
-    if (m_pActiveDatabaseControl && !Save(*m_pActiveDatabaseControl))
+    if (m_pActiveDatabaseControl && !SaveQuietly(*m_pActiveDatabaseControl))
         UniMessageBoxId(16036, qx::ui::MB_OK);
     RefreshDatabaseTree(m_bFilePaneActive != 0);
 }
@@ -86,9 +72,9 @@ void Dlg::OnSave()
 int Dlg::SaveDatabase(bool refresh)
 {
     if (m_bFilePaneActive) {
-        if (!Changed(m_LeftDatabase))
+        if (!HasChangedQuietly(m_LeftDatabase))
             return 0;
-        if (!Save(m_LeftDatabase)) {
+        if (!SaveQuietly(m_LeftDatabase)) {
             UniMessageBoxId(16036, qx::ui::MB_OK);
             return 1;
         }
@@ -97,9 +83,9 @@ int Dlg::SaveDatabase(bool refresh)
             RefreshDatabaseTree(true);
         return 0;
     }
-    if (!m_pConnection2 || !m_pConnection2->IsConnectedToLaser() || !Changed(m_RightDatabase))
+    if (!m_pConnection2 || !m_pConnection2->IsConnectedToLaser() || !HasChangedQuietly(m_RightDatabase))
         return 0;
-    if (!Save(m_RightDatabase)) {
+    if (!SaveQuietly(m_RightDatabase)) {
         UniMessageBoxId(16036, qx::ui::MB_OK);
         return 1;
     }
@@ -168,7 +154,7 @@ bool Dlg::AskSaveChanges(bool cancelAllowed)
     const unsigned buttons = (cancelAllowed ? qx::ui::MB_YESNOCANCEL : qx::ui::MB_YESNO) | qx::ui::MB_ICONQUESTION;
     auto& catalog = qx::platform::TextCatalog::Instance();
     const std::string question = " :  " + catalog.GetText(16037);
-    if (Changed(m_LeftDatabase)) {
+    if (HasChangedQuietly(m_LeftDatabase)) {
         if (!AgreeToWrite(m_strFilePath))
             return false;
         const int answer = UniMessageBox(Utf8ToCStringW(m_strFilePath + question), buttons);
@@ -177,7 +163,7 @@ bool Dlg::AskSaveChanges(bool cancelAllowed)
         if (answer == qx::ui::IDYES)
             SaveShowingWait(m_LeftDatabase);
     }
-    if (m_pConnection2 && m_pConnection2->IsConnectedToLaser() && Changed(m_RightDatabase)) {
+    if (m_pConnection2 && m_pConnection2->IsConnectedToLaser() && HasChangedQuietly(m_RightDatabase)) {
         const int answer = UniMessageBox(Utf8ToCStringW(catalog.GetText(16045) + question), buttons);
         if (answer == qx::ui::IDCANCEL)
             return false;

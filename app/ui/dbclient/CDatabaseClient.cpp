@@ -159,6 +159,12 @@ void CDatabaseClient::RefreshFileDialog()
     m_pFileManager->UpdateStatusText();
 }
 
+void CDatabaseClient::RedrawPreview(int side)
+{
+    if (const auto& redraw = qx::UiHooks::Instance().redrawPreview)
+        redraw(side);
+}
+
 void CDatabaseClient::SaveMessageList(const std::string& fileName)
 {
     if (m_pMessagesPanel)

@@ -155,6 +155,9 @@ public:
     void RefreshFileDialog();
     // The same, by the name the parameter-set editor uses.
     void RefreshFileManager() { RefreshFileDialog(); }
+    // The laser preview of the side (0 file, 1 controller) draws anew; nothing when no
+    // preview is registered.
+    void RedrawPreview(int side);
     // The messages panel writes its list to the file; nothing without a panel.
     void SaveMessageList(const std::string& fileName);
     // Called by the editors after they stored an object; nothing to do.

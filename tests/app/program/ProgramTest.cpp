@@ -17,6 +17,9 @@
 #include "app/shell/CQuorvantixUIDlg.h"
 #include "app/shell/ShellMessages.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
+#include "core/persist/CDBFile.h"
+#include "core/persist/CPerDatabase.h"
+#include "server/connection/DefaultDatabase.h"
 #include "platform/instance/InstanceRegistry.h"
 #include "platform/net/CBlockedSocket.h"
 #include "platform/sys/IniProfile.h"
@@ -62,12 +65,27 @@ public:
         fs::create_directories(dir.file("program"));
         WriteAll(ConfigFolder() + "/Quorvantix.sec", kAccessOff);
         port = FreePort();
+        // A program used before: its last database file is opened at start-up (a first
+        // start would ask for one).
+        fs::create_directories(dir.file("db"));
+        CPerDatabase database;
+        qx::FillDefaultDatabase(database);
+        // The defaults file's names stand: the database stores none and holds "P9", the
+        // parameter set the start-up test's defaults file names.
+        database.EraseEntry("Defaults", nullptr);
+        database.RenameEntry("PSet", "Paper", "P9");
+        CDBFile::WriteDatabase(database, DatabaseFile(), false);
         WriteProfile("[RemoteControl]\nBasePort=" + std::to_string(port) + "\n");
     }
+    std::string DatabaseFile() const { return dir.file("db") + "/line.gz"; }
     std::string ConfigFolder() const { return dir.file("config") + "/quorvantix"; }
     std::string ProfilePath() const { return ConfigFolder() + "/Quorvantix 10.9/Quorvantix.ini"; }
     std::string ProgramFile(const std::string& name) const { return dir.file("program") + "/" + name; }
-    void WriteProfile(const std::string& text) { WriteAll(ProfilePath(), text); }
+    void WriteProfile(const std::string& text)
+    {
+        WriteAll(ProfilePath(), text + "\n[LastRecentFiles]\nFileLeft1=" + DatabaseFile() +
+                                    "\n[LastSelection]\nConnectionLeft=" + DatabaseFile() + "\n");
+    }
     CQuorvantixUIApp::Options Options(std::vector<std::string> arguments = {}) const
     {
         CQuorvantixUIApp::Options options;

@@ -11,6 +11,7 @@
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/graphics/logos/CLogo.h"
 #include "core/orders/COrder.h"
+#include "core/persist/CDbMap.h"
 #include "core/persist/CIStream.h"
 #include "core/templatetext/CTemplate.h"
 #include "tests/app/filemanager/panel/PanelFixture.h"
@@ -119,6 +120,19 @@ void BM_SaveAfterChange(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SaveAfterChange)->Unit(benchmark::kMillisecond);
+
+// The pane's local copy made anew: the database exported to the temporary folder and
+// read back (what opening a file or choosing a marking system costs beyond the tree).
+void BM_ReloadPaneWithCopy(benchmark::State& state)
+{
+    Panel& p = Fixture();
+    for (auto _ : state)
+        p.Dialog().ReloadPane(true, true);
+    const CPerDatabase* copy = p.Dialog().GetLocalDatabase(true);
+    const CDbMap* jobs = copy ? copy->GetCategory("Order") : nullptr;
+    state.counters["jobs"] = jobs ? static_cast<double>(jobs->GetNames().size()) : 0.0;
+}
+BENCHMARK(BM_ReloadPaneWithCopy)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace qx::test

@@ -12,6 +12,8 @@
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CDBFile.h"
 #include "core/persist/TextHelpers.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/ModalHost.h"
 #include "server/lasercontrol/CActiveLaserControl.h"
 #include "tests/support/ui/UiTestSupport.h"
 
@@ -184,8 +186,12 @@ void FilePanelTest::MakePanel(int templateId, QSize size)
     panel = std::make_unique<CQuorvantixFileDialog>(nullptr, templateId, std::move(recording));
     if (size.isValid())
         panel->resize(size);
+    // A first start: the profile names no database file, so the browse dialog comes; it is
+    // cancelled and the log starts empty for the test.
+    qx::ui::ModalHost::Expect(qx::ui::IDCANCEL);
     panel->show();
     ProcessEvents();
+    qx::ui::ModalHost::Reset();
 }
 
 void FilePanelTest::OpenLeftFile(const std::function<void(CPerDatabase&)>& fill, const std::string& name)

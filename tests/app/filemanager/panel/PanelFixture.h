@@ -27,6 +27,7 @@ public:
     void ResetEditorState() override { calls.push_back("reset editor"); }
     void ActivateLayoutEditor() override { calls.push_back("layout editor"); }
     void ActivateConfiguration() override { calls.push_back("configuration"); }
+    void RefreshActivePanel() override { calls.push_back("refresh active panel"); }
 
     static std::string Utf8(const std::u16string& text);
 

@@ -131,9 +131,8 @@ TEST_F(FilePanelServicesTest, TheDropDownForgetsMissingFilesButNotTheSelectedOne
 {
     MakePanel();
     OpenLeftFile();
+    // The list starts with its two fixed entries.
     auto* files = FindControl<CUnicodeComboboxEx>(panel.get(), Dlg::IDC_LEFT_LIST);
-    files->AddTextUtf8("< Neue Datenbankdatei >");
-    files->AddTextUtf8("< Durchsuchen ... >");
     files->AddTextUtf8(dir.file("gone.ydb"));
     // The selected file vanished: written again rather than dropped.
     std::filesystem::remove(filePath);
@@ -144,7 +143,7 @@ TEST_F(FilePanelServicesTest, TheDropDownForgetsMissingFilesButNotTheSelectedOne
         files->GetItemTextUtf8(i, text);
         left.push_back(text);
     }
-    const std::vector<std::string> expected = {filePath, "< Neue Datenbankdatei >", "< Durchsuchen ... >"};
+    const std::vector<std::string> expected = {"< Durchsuchen ... >", "< Neue Datenbankdatei >", filePath};
     EXPECT_EQ(left, expected);
     EXPECT_TRUE(std::filesystem::exists(filePath));
 }

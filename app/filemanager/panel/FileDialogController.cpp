@@ -1,0 +1,227 @@
+// The controller pane following its connection, and its mirror taking over changes made
+// to the controller's database elsewhere.
+#include <cstdlib>
+#include <memory>
+#include <set>
+
+#include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/TreeTexts.h"
+#include "app/ui/controls/CBmpButton.h"
+#include "app/ui/controls/MessageBoxById.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "app/ui/dbclient/CQuorvantixFileTransferDialog.h"
+#include "app/ui/UiHooks.h"
+#include "core/persist/CDbMap.h"
+#include "core/persist/CIStream.h"
+#include "core/persist/CPerDatabase.h"
+#include "core/persist/PPersistent.h"
+#include "core/persist/TextHelpers.h"
+#include "platform/sys/TextCatalog.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/WaitCursor.h"
+
+using qx::filemanager::LoadText;
+using Dlg = CQuorvantixFileDialog;
+
+namespace {
+
+bool SameLettersNoCase(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    }
+    return true;
+}
+
+// The leading decimal digits as a number; 0 without any.
+long LeadingDecimal(const std::string& text)
+{
+    long value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9' || value > 100000000)
+            break;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+}  // namespace
+
+void Dlg::OnControllerConnected()
+{
+    if (!m_pConnection2)
+        return;
+    if (m_pConnection2->IsConnectedToLaser()) {
+        m_bConnected = 1;
+        if (CBmpButton* reconnect = Button(IDC_RECONNECT))
+            reconnect->SetBitmap(11814);
+        m_RightTree.EnableTree(true);
+        SetActivePane(false);
+    }
+    if (m_pHost->GetMode() == 1)
+        SetActivePane(true);
+}
+
+void Dlg::OnControllerDisconnected()
+{
+    if (!m_pConnection2)
+        return;
+    std::string error;
+    if (!m_pConnection2->GetPropertyW("LastError", error))
+        error.clear();
+    auto& catalog = qx::platform::TextCatalog::Instance();
+    if (SameLettersNoCase(error, "Key-switch not open")) {
+        error = LoadText(11349);
+    } else {
+        const std::string marker = std::string(kVersionTag) + ": ";
+        const std::size_t at = error.find(marker);
+        if (at == std::string::npos) {
+            error.clear();
+        } else {
+            const std::size_t from = at + marker.size();
+            const std::string controllerText =
+                error.size() >= from + 10 ? error.substr(from, error.size() - 10 - from) : std::string();
+            std::string serverText;
+            if (!m_pConnection2->GetPropertyW(kVersionTag, serverText))
+                serverText = "0";
+            const bool controllerNewer = LeadingDecimal(serverText) < LeadingDecimal(controllerText);
+            error = controllerNewer ? catalog.Format(11386, kControllerSoftware, kServerSoftware)
+                                    : catalog.Format(11386, kServerSoftware, kControllerSoftware);
+        }
+    }
+    const unsigned style = qx::ui::MB_OK | qx::ui::MB_SYSTEMMODAL;
+    if (m_bConnected) {
+        std::string message = LoadText(11325);
+        if (!error.empty())
+            message += "\n\n" + error;
+        UniMessageBox(Utf8ToCStringW(message), style);
+        m_bConnected = 0;
+        if (CDatabaseClient* client = CDatabaseClient::GetInstance(); client && client->IsOnline())
+            client->SetActualJobName({});
+        m_pConnection2->Disconnect();
+        if (m_pHost->IsFileTabEnabled() && !m_bFilePaneActive)
+            m_pHost->ActivateFileManager();
+        m_pHost->StopMarkingTest();
+        m_pHost->CancelParameterDialog();
+        if (m_pTransferDialog && m_pTransferDialog->isVisible())
+            m_pTransferDialog->EndDialog(2);
+    } else if (!error.empty()) {
+        UniMessageBox(Utf8ToCStringW(error), style);
+    }
+    if (CBmpButton* reconnect = Button(IDC_RECONNECT))
+        reconnect->SetBitmap(11813);
+    m_RightTree.EnableTree(false);
+    m_RightTree.DeleteAllItems();
+    UpdatePaneHeader(false);
+    UpdateStatusText();
+    SetActivePane(true);
+}
+
+void Dlg::ReloadDatabaseChanges()
+{
+    // Changes that come while the file pane is active are taken over when the controller
+    // pane becomes active again, so that its mirror never goes stale.
+    if (m_bFilePaneActive) {
+        m_bChangesPending = 1;
+        return;
+    }
+    m_bChangesPending = 0;
+    qx::ui::WaitCursor wait;
+    qx::shell::CActiveList changes(qx::dbclient::ListDriver::kProgId);
+    bool listed = false;
+    try {
+        listed = changes.IsValid() && m_RightDatabase.GetChanges(changes);
+    } catch (const qx::DispatchException&) {
+    }
+    if (listed) {
+        qx::shell::CActiveDbObject object(qx::dbclient::DbObjectDriver::kProgId);
+        if (!object.IsValid())
+            return;
+        CPerDatabase* mirror = m_pLaserDatabase;
+        // First pass: every added or changed entry fetched anew, a vanished one erased.
+        for (bool more = changes.StepFirst(); more; more = changes.Next()) {
+            std::string modified, category, name;
+            if (!changes.GetPropertyW("Modified", modified) || modified != "1")
+                continue;
+            changes.GetPropertyW("Category", category);
+            changes.GetPropertyW("DbName", name);
+            bool exists = false;
+            try {
+                exists = m_RightDatabase.GetEntryW(category, name, object);
+            } catch (const qx::DispatchException&) {
+            }
+            if (!mirror)
+                continue;
+            if (!exists) {
+                mirror->EraseEntry(category.c_str(), name.c_str());
+                continue;
+            }
+            bool taken = false;
+            try {
+                const long size = object.GetStoreSize();
+                std::string className;
+                if (size > 0 && object.GetPropertyW("Classname", className)) {
+                    if (className == "CJob")
+                        className = "COrder";
+                    std::unique_ptr<char[]> buffer(new char[static_cast<std::size_t>(size)]);
+                    std::unique_ptr<PPersistent> made = mirror->CreateObject(className);
+                    if (made && object.Store(size, buffer.get())) {
+                        CIStream is(buffer.get(), static_cast<std::size_t>(size));
+                        made->Restore(is);
+                        if (!is.fail() && mirror->InsertEntry(made.get(), category.c_str(), name.c_str())) {
+                            made.release();
+                            taken = true;
+                        }
+                    }
+                }
+            } catch (const qx::DispatchException&) {
+            } catch (const PPersistent::Exception&) {
+            }
+            if (!taken)
+                UniMessageBoxId(11365, qx::ui::MB_OK | qx::ui::MB_ICONEXCLAMATION);
+        }
+        // Second pass: a category's run of entries lists all it now holds; the mirror's
+        // other names of that category go.
+        if (mirror) {
+            bool more = changes.StepFirst();
+            while (more) {
+                std::string category, modified;
+                if (!changes.GetPropertyW("Category", category) || !changes.GetPropertyW("Modified", modified))
+                    break;
+                std::set<std::string> listedNames;
+                std::string runCategory = category;
+                while (more && category == runCategory) {
+                    std::string name;
+                    changes.GetPropertyW("DbName", name);
+                    listedNames.insert(name);
+                    more = changes.Next();
+                    if (more && (!changes.GetPropertyW("Category", category) ||
+                                 !changes.GetPropertyW("Modified", modified))) {
+                        more = false;
+                        category.clear();
+                    }
+                }
+                PPersistent* held = mirror->GetEntry(runCategory.c_str());
+                if (!held)
+                    continue;  // nothing of it mirrored: nothing to remove
+                CDbMap* map = dynamic_cast<CDbMap*>(held);
+                if (!map)
+                    break;
+                std::vector<std::string> gone;
+                for (const char* name : map->GetNames()) {
+                    if (!listedNames.count(name))
+                        gone.emplace_back(name);
+                }
+                for (const std::string& name : gone)
+                    mirror->EraseEntry(runCategory.c_str(), name.c_str());
+            }
+            mirror->PrepareOrders();
+        }
+    }
+    RefreshDatabaseTree(false);
+    qx::MarkAllDirtyFlags(2);
+    m_pHost->RefreshActivePanel();
+}

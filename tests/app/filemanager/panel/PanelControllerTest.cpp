@@ -1,0 +1,315 @@
+#include "tests/app/filemanager/panel/PanelFixture.h"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "app/ui/controls/CUnicodeComboboxEx.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "core/persist/CTextString.h"
+#include "core/persist/CDBFile.h"
+#include "core/orders/COrder.h"
+#include "core/model/CParameterSet.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/ModalHost.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+namespace qx::test {
+namespace {
+
+using Dlg = CQuorvantixFileDialog;
+using qx::ui::ModalHost;
+
+std::vector<std::string> Shown()
+{
+    std::vector<std::string> texts;
+    for (const auto& request : ModalHost::Log())
+        texts.push_back(request.text);
+    return texts;
+}
+
+// A controller connection whose error text and version property the test sets.
+class ScriptedConnection : public qx::shell::CActiveConnectionControl {
+public:
+    bool GetPropertyW(std::string_view property, std::string& value) override
+    {
+        const auto found = properties.find(std::string(property));
+        if (found == properties.end())
+            return false;
+        value = found->second;
+        return true;
+    }
+    bool IsConnectedToLaser() override { return connected; }
+    bool Disconnect() override
+    {
+        ++disconnects;
+        connected = false;
+        return true;
+    }
+    std::map<std::string, std::string> properties;
+    bool connected = false;
+    int disconnects = 0;
+};
+
+class FilePanelControllerTest : public FilePanelTest {
+protected:
+    void SetUp() override
+    {
+        FilePanelTest::SetUp();
+        ModalHost::Reset();
+    }
+    CUnicodeComboboxEx* Systems() { return FindControl<CUnicodeComboboxEx>(panel.get(), Dlg::IDC_RIGHT_LIST); }
+    void ChooseSystem(const std::string& name)
+    {
+        const int index = Systems()->FindStringUtf8(-1, name);
+        ASSERT_GE(index, 0) << name;
+        {
+            const QSignalBlocker block(Systems());
+            Systems()->setCurrentIndex(index);
+        }
+        panel->OnConnectionSelectionChanged();
+    }
+    // The simulator started (adjusted) and named "Sim" in the connection file.
+    void StartNamedSim(const std::function<void(sim::SimSettings&)>& adjust = {})
+    {
+        StartSim(adjust);
+        const std::string file = dir.file("Connections.txt");
+        std::ofstream(file) << "1\nSim:Ethernet:" << sim->Address() << ":" << sim->Port() << ":\n";
+        ASSERT_TRUE(connection2.SetPropertyW("ConfigFile", file));
+        panel->FillConnectionList();
+    }
+};
+
+TEST_F(FilePanelControllerTest, ChoosingAMarkingSystemConnectsAndMirrorsItsDatabase)
+{
+    Dlg::SetAllMode(true);
+    MakePanel();
+    StartNamedSim();
+    sim->WithController([](sim::SimController& c) { AddKnownJobs(c); });
+    ChooseSystem("Sim");
+    Dlg::SetAllMode(false);
+
+    EXPECT_TRUE(connection2.IsConnectedToLaser());
+    EXPECT_FALSE(panel->IsFilePaneActive());
+    EXPECT_FALSE(TreeRows(panel->GetTree(false)).empty());
+    EXPECT_TRUE(WaitForText("cmd", sim::SimRecord::Dir::In, "SetClientReady:1:"));
+    CPerDatabase* mirror = panel->GetLocalDatabase(false);
+    ASSERT_NE(mirror, nullptr);
+    EXPECT_EQ(CDatabaseClient::GetInstance()->GetDatabase(), mirror);
+    EXPECT_EQ(profile.GetProfileString("LastSelection", "ConnectionRight", ""), "Sim");
+    EXPECT_TRUE(Shown().empty());
+
+    // Disconnecting while online: no message, the file pane takes over.
+    panel->SetConnected(true);
+    ChooseSystem("<Verbindung trennen>");
+    EXPECT_FALSE(connection2.IsConnectedToLaser());
+    EXPECT_TRUE(panel->IsFilePaneActive());
+    EXPECT_TRUE(Shown().empty());
+    // Offline it only makes the file pane active.
+    panel->SetActivePane(false);
+    ChooseSystem("<Verbindung trennen>");
+    EXPECT_TRUE(panel->IsFilePaneActive());
+    EXPECT_TRUE(Shown().empty());
+}
+
+TEST_F(FilePanelControllerTest, AControllerOfAnotherModelIsNotServed)
+{
+    MakePanel();
+    CPerDatabase database;
+    EXPECT_FALSE(panel->IsServedController(database));  // no "Laser"/"NAME"
+    auto* laser = new CTextString(&database);
+    laser->SetText(std::string_view("Model 7"));
+    ASSERT_TRUE(database.InsertEntry(laser, "Laser", "NAME"));
+    EXPECT_TRUE(panel->IsServedController(database));
+    profile.WriteProfileString(Dlg::kRefusedModelsSection, Dlg::kRefusedModelsKey, "Model 1;Model 7");
+    EXPECT_FALSE(panel->IsServedController(database));
+    Dlg::SetAllMode(true);
+    EXPECT_TRUE(panel->IsServedController(database));
+    Dlg::SetAllMode(false);
+}
+
+TEST_F(FilePanelControllerTest, ARefusalForTooManyConnectionsNamesThePeer)
+{
+    MakePanel();
+    StartNamedSim([](sim::SimSettings& s) { s.refusal = "CF:10.0.0.9:1"; });
+    ModalHost::Expect(qx::ui::IDOK);
+    ChooseSystem("Sim");
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Die Maximale Anzahl der Verbindungen zum Laser wurde überschritten.\n\n"
+                                                "Es ist nur 1 Verbindung erlaubt.\nDer Laser ist bereits verbunden "
+                                                "mit\nIP 10.0.0.9."});
+    EXPECT_TRUE(panel->IsFilePaneActive());
+}
+
+TEST_F(FilePanelControllerTest, ALostOrRefusedConnectionIsExplained)
+{
+    ASSERT_TRUE(connection1.Create(7150));
+    ScriptedConnection controller;
+    ASSERT_TRUE(controller.Create(7152));
+    auto recording = std::make_unique<RecordingHost>();
+    recording->connections[0] = &connection1;
+    recording->connections[1] = &controller;
+    panel = std::make_unique<Dlg>(nullptr, Dlg::kTemplateBoth, std::move(recording));
+    ModalHost::Expect(qx::ui::IDCANCEL);
+    panel->show();
+    ProcessEvents();
+
+    const std::string lost = "Keine Verbindung zum Laser! \nGeänderte Daten können nicht auf dem Laser gespeichert werden!";
+    struct Row {
+        const char* error;
+        const char* tag;  // the server's version property; null: not readable
+        bool connected;
+        std::string shown;
+    };
+    const Row rows[] = {
+        {"KEY-SWITCH NOT OPEN", "33", false,
+         "Eine Verbindung zum Laser ist nur bei geöffnetem Schlüsselschalter möglich!"},
+        {"Tag_KEM: 32 expected.", "33", false,
+         "Versionskonflikt!\n <Zentrivo> ist neuer als <KEM>.\n Verbindung zum Laser nicht möglich."},
+        {"Tag_KEM: 34 expected.", "33", false,
+         "Versionskonflikt!\n <KEM> ist neuer als <Zentrivo>.\n Verbindung zum Laser nicht möglich."},
+        {"Tag_KEM: 12 expected.", nullptr, false,
+         "Versionskonflikt!\n <KEM> ist neuer als <Zentrivo>.\n Verbindung zum Laser nicht möglich."},
+        {"socket closed", "33", true, lost},
+        {"Key-switch not open", "33", true,
+         lost + "\n\nEine Verbindung zum Laser ist nur bei geöffnetem Schlüsselschalter möglich!"},
+        {"", "33", false, ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.error);
+        ModalHost::Reset();
+        controller.properties = {{"LastError", row.error}};
+        if (row.tag)
+            controller.properties["Tag_KEM"] = row.tag;
+        panel->SetActivePane(false);
+        panel->SetConnected(row.connected);
+        auto rightTree = PutRecordingTree(panel->GetTree(false));
+        if (!row.shown.empty())
+            ModalHost::Expect(qx::ui::IDOK);
+        panel->OnControllerDisconnected();
+        EXPECT_EQ(Shown(), row.shown.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.shown});
+        EXPECT_EQ(rightTree->Calls("EnableTree"), std::vector<std::string>{"EnableTree(0)"});
+        EXPECT_EQ(rightTree->Calls("DeleteAllItems").size(), 1u);
+        EXPECT_TRUE(panel->IsFilePaneActive());
+        EXPECT_FALSE(panel->m_bConnected);
+    }
+    EXPECT_EQ(controller.disconnects, 2);
+    panel.reset();
+    controller.Destroy();
+}
+
+TEST_F(FilePanelControllerTest, ChangesWhileTheFilePaneIsActiveWaitForTheControllerPane)
+{
+    MakePanel();
+    panel->SetActivePane(true);
+    panel->ReloadDatabaseChanges();
+    EXPECT_TRUE(panel->HasPendingChanges());
+    hooks->dirtyBits.clear();
+    panel->SetActivePane(false);
+    EXPECT_FALSE(panel->HasPendingChanges());
+    // The reload ran: the other panels were told.
+    EXPECT_NE(std::find(hooks->dirtyBits.begin(), hooks->dirtyBits.end(), 2u), hooks->dirtyBits.end());
+}
+
+}  // namespace
+}  // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+// The controller side on a database file: its changes are listed the same way.
+class FilePanelChangesTest : public FilePanelTest {
+protected:
+    void SetUp() override
+    {
+        FilePanelTest::SetUp();
+        ModalHost::Reset();
+    }
+    void ConnectRightToFile()
+    {
+        const std::string path = dir.file("controller/controller.gz");
+        std::filesystem::create_directories(dir.file("controller"));
+        CPerDatabase db;
+        FillKnownDatabase(db);
+        ASSERT_TRUE(CDBFile::WriteDatabase(db, path, true));
+        ASSERT_TRUE(connection2.ConnectW("Database", path));
+        FillKnownDatabase(laserLocal);
+        auto* extra = new CParameterSet(&laserLocal);
+        ASSERT_TRUE(laserLocal.InsertEntry(extra, "PSet", "P9"));
+        panel->SetLocalDatabase(false, &laserLocal);
+        // What was there at connecting is no change.
+        qx::shell::CActiveList list(qx::dbclient::ListDriver::kProgId);
+        panel->GetDatabaseControl(false).GetChanges(list);
+    }
+    // The entry read and stored again on the controller side: a change.
+    void Touch(std::string_view category, const std::string& name)
+    {
+        qx::shell::CActiveDbObject object(qx::dbclient::DbObjectDriver::kProgId);
+        ASSERT_TRUE(panel->GetDatabaseControl(false).GetEntryW(category, name, object));
+        ASSERT_TRUE(panel->GetDatabaseControl(false).InsertDbObjectEx(object, category, name, true, false, true));
+    }
+};
+
+TEST_F(FilePanelChangesTest, TheMirrorTakesOverChangedEntriesAndDropsVanishedOnes)
+{
+    MakePanel();
+    ConnectRightToFile();
+    Touch("PSet", "P1");
+    Touch("Job", "J1");
+    PPersistent* const p1 = laserLocal.GetEntry("PSet", "P1");
+    PPersistent* const p2 = laserLocal.GetEntry("PSet", "P2");
+    PPersistent* const j1 = laserLocal.GetEntry("Order", "J1");
+    PPersistent* const j2 = laserLocal.GetEntry("Order", "J2");
+    panel->SetActivePane(false);
+    host->calls.clear();
+    hooks->dirtyBits.clear();
+
+    panel->ReloadDatabaseChanges();
+    EXPECT_TRUE(Shown().empty());
+    // Changed entries fetched anew, a changed job as the mirror's order class.
+    EXPECT_NE(laserLocal.GetEntry("PSet", "P1"), p1);
+    ASSERT_NE(laserLocal.GetEntry("PSet", "P1"), nullptr);
+    EXPECT_NE(laserLocal.GetEntry("Order", "J1"), j1);
+    EXPECT_NE(dynamic_cast<COrder*>(laserLocal.GetEntry("Order", "J1")), nullptr);
+    // Unchanged ones kept as they were; a name the controller no longer lists erased.
+    EXPECT_EQ(laserLocal.GetEntry("PSet", "P2"), p2);
+    EXPECT_EQ(laserLocal.GetEntry("Order", "J2"), j2);
+    EXPECT_EQ(laserLocal.GetEntry("PSet", "P9"), nullptr);
+    // The tree rebuilt, the panels told.
+    EXPECT_NE(std::find(hooks->dirtyBits.begin(), hooks->dirtyBits.end(), 2u), hooks->dirtyBits.end());
+    EXPECT_NE(std::find(host->calls.begin(), host->calls.end(), "refresh active panel"), host->calls.end());
+}
+
+TEST_F(FilePanelChangesTest, BothPanesFilledAsTheUserSeesThem)
+{
+    MakePanel(Dlg::kTemplateBoth, QSize(800, 540));
+    OpenLeftFile();
+    ConnectRightToFile();
+    panel->SetConnected(true);
+    panel->GetTree(false).EnableTree(true);
+    panel->RefreshDatabaseTree(false);
+    panel->SetActivePane(true);
+    panel->RefreshDatabaseTree(true);
+    ProcessEvents(50);
+    const QImage image = SaveGrab(*panel, "file_manager_both_panes");
+
+    // Each tree draws inside its own rectangle, and the two do not meet.
+    const QRect left = FindControl(panel.get(), Dlg::IDC_LEFT_TREE)->geometry();
+    const QRect right = FindControl(panel.get(), Dlg::IDC_RIGHT_TREE)->geometry();
+    EXPECT_FALSE(left.intersects(right));
+    for (const QRect& tree : {left, right}) {
+        const int area = tree.width() * tree.height();
+        EXPECT_LT(CountPixels(image, tree, {0xEA, 0xEA, 0xEA}), area) << "the tree draws nothing";
+    }
+    const QRect gap(left.right() + 1, left.top(), right.left() - left.right() - 1, left.height());
+    const QRect buttons = FindControl(panel.get(), Dlg::IDC_COPY)->geometry().united(
+        FindControl(panel.get(), Dlg::IDC_SAVE)->geometry());
+    EXPECT_TRUE(gap.contains(buttons));
+    // The active (left) pane's header in the panel's orange, the other in the background.
+    const QRect leftHeader = FindControl(panel.get(), Dlg::IDC_LEFT_HEADER)->geometry();
+    const QRect rightHeader = FindControl(panel.get(), Dlg::IDC_RIGHT_HEADER)->geometry();
+    EXPECT_EQ(PixelAt(image, leftHeader.left() + 2, leftHeader.top() + 2), (Rgb{242, 180, 96}));
+    EXPECT_EQ(PixelAt(image, rightHeader.left() + 2, rightHeader.top() + 2), (Rgb{234, 234, 234}));
+}
+
+}  // namespace
+}  // namespace qx::test
