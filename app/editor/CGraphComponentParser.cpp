@@ -202,6 +202,16 @@ void CGraphComponentParser::PrepareComponent(CGraphTemplateComponent& component,
     component.SetLayerId(m_iCurrentLayer, false);
     if (loadFlag)
         component.SetPointMarkers(m_iLoadFlag);
+    // The writers put a component's projection back from its settings; without this
+    // a template's projections would be lost at the next store.
+    if (m_pContext->m_Projection.Get() == nullptr || m_ProjectionValues[1] == 0.0f)
+        return;
+    auto* settings = dynamic_cast<CGraphComponentProperties*>(
+        component.GetProperties().Find(CGraphTemplateComponent::kComponentProperty));
+    if (settings == nullptr)
+        return;
+    for (std::uint32_t k = 1; k < m_ProjectionValues.size(); ++k)
+        settings->SetFloat(k, m_ProjectionValues[k]);
 }
 
 void CGraphComponentParser::ApplyParameterIndex(CGraphTemplateComponent& component, bool second) const
@@ -339,6 +349,46 @@ int CGraphComponentParser::ReadYesNo()
         return index;
     m_pCurrent = before;
     return -1;
+}
+
+// ------------------------------------------------------------------ projection
+
+void CGraphComponentParser::BeforeStatement(const std::string& keyword)
+{
+    if (keyword != "PROJECT")
+        return;
+    const ReadPosition start = Here();
+    std::array<float, 13> values{};
+    float read[9] = {};
+    int count = 0;
+    if (ReadParenthesis(0)) {
+        const int kind = ReadWord({"PLANE", "SPHERE"});
+        if (kind >= 0) {
+            while (count < 9 && ReadComma() && ReadNumber(read[count]))
+                ++count;
+            values[1] = static_cast<float>(kind + 1);
+            values[2] = read[0];
+            values[3] = read[1];
+            values[4] = read[2];
+            if (kind == 0) {
+                values[8] = read[3];
+                values[9] = read[4];
+                values[10] = read[5];
+            } else {
+                // The writer puts each radius times its switch (+1 or -1).
+                values[5] = std::fabs(read[3]);
+                values[11] = read[3] < 0.0f ? -1.0f : 1.0f;
+                values[6] = std::fabs(read[4]);
+                values[12] = read[4] < 0.0f ? -1.0f : 1.0f;
+                values[7] = read[5];
+                values[8] = read[6];
+                values[9] = read[7];
+                values[10] = read[8];
+            }
+        }
+    }
+    m_ProjectionValues = values;
+    GoTo(start);
 }
 
 // ------------------------------------------------------------------ placement

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -100,6 +101,9 @@ public:
     void ParseTemplateParam() override;
     void ParseGroup() override;
     void ParseEndGroup() override;
+    // PROJECT is read here as well (without consuming it): the components made while
+    // its projection is in force keep it in their settings (65600).
+    void BeforeStatement(const std::string& keyword) override;
 
     // --- state the tests and the model look at --------------------------------------
     int GetCurrentLayerId() const { return m_iCurrentLayer; }
@@ -198,4 +202,7 @@ private:
     // The enclosing group's member count when the matrix began: the matrix counts
     // once, whatever its cells hold.
     int m_iMatrixGroupMembers = 0;
+    // The last PROJECT statement as the component settings hold it (value 1 the kind:
+    // 1 plane, 2 sphere; index = sub-id); kind 0 when none was read.
+    std::array<float, 13> m_ProjectionValues{};
 };

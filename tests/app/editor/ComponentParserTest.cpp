@@ -12,6 +12,7 @@
 #include "app/components/CGraphLogoComponent.h"
 #include "app/editor/CGraphComponentParser.h"
 #include "app/editor/CGraphComponentTextReader.h"
+#include "app/editor/base/CGraphComponentProperties.h"
 #include "app/editor/base/CGraphFillProperties.h"
 #include "app/editor/base/CGraphShapeComponents.h"
 #include "app/editor/base/CGraphTemplateTextGenerator.h"
@@ -545,6 +546,8 @@ TEST_F(ComponentParser, ComponentsReadBackTheirOwnText)
         "BEG_TEXTCOMP(uid=\"t4\",HL,VB,-1) FIXED_WIDTH Field(20) \"W\" END_TEXTCOMP",
         "Radius(10)\nRing(IN,0,180)\nBEG_TEXTCOMP(uid=\"t5\",HL,VB,-1) \"ring\" END_TEXTCOMP",
         "Parameter(2,3)\nBEG_TEXTCOMP(uid=\"t6\",HL,VB,-1) \"P\" END_TEXTCOMP",
+        "Project(Plane,1,2,3,10,20,30)\nBEG_TEXTCOMP(uid=\"t7\",HL,VB,-1) \"plane\" END_TEXTCOMP",
+        "Project(Sphere,1,2,3,40,-50,60,10,20,30)\nBEG_TEXTCOMP(uid=\"t8\",HL,VB,-1) \"sphere\" END_TEXTCOMP",
     };
     for (const std::string& text : corpus) {
         auto& first = Parse(text).GetComponents();
@@ -557,6 +560,22 @@ TEST_F(ComponentParser, ComponentsReadBackTheirOwnText)
         auto& again = dynamic_cast<CGraphTemplateComponent&>(*second[0]);
         EXPECT_EQ(again.GetTransMatrixText(again.GetLocalXform()), written) << text;
     }
+}
+
+TEST_F(ComponentParser, ProjectionInForceGoesIntoTheComponentSettings)
+{
+    auto& list = Parse("Project(Sphere,1,2,3,40,-50,60,10,20,30)\nRect(0,0:1:1,0)\nProject\nRect(0,0:1:1,0)")
+                     .GetComponents();
+    ASSERT_EQ(list.size(), 2u);
+    const auto* set = dynamic_cast<const CGraphComponentProperties*>(
+        list[0]->GetProperties().Find(CGraphTemplateComponent::kComponentProperty));
+    ASSERT_NE(set, nullptr);
+    const float expected[] = {0, 2, 1, 2, 3, 40, 50, 60, 10, 20, 30, 1, -1};
+    for (std::uint32_t k = 1; k <= 12; ++k)
+        EXPECT_EQ(set->GetValue(k), expected[k]) << k;
+    const auto* none = dynamic_cast<const CGraphComponentProperties*>(
+        list[1]->GetProperties().Find(CGraphTemplateComponent::kComponentProperty));
+    EXPECT_EQ(none->GetValue(1), 0.0f);
 }
 
 TEST_F(ComponentParser, LoadedTextFieldGetsItsRunsBackFromTheReader)
