@@ -61,6 +61,9 @@ public:
     virtual void BeginScale() {}
     // A matrix is never filtered by its layer; the matrix component answers true.
     virtual bool IsMatrix() const { return false; }
+    // A component whose statement writer is not built yet: it writes no template text,
+    // so a template holding one must not be stored (it would lose the component).
+    virtual bool IsProvisional() const { return false; }
     // Paints the template through the screen device in the layer's colour and opacity
     // (inside a group in the group colour); nothing while the editor suspends drawing,
     // for kit property 380 = 0 or on a hidden layer.
