@@ -5,6 +5,7 @@
 #include <map>
 #include <set>
 
+#include "app/editor/CGraphComponentParser.h"
 #include "app/editor/base/CGraphFillProperties.h"
 #include "app/editor/base/CGraphTemplateComponent.h"
 #include "app/editor/base/CGraphTextFieldComponent.h"
@@ -40,6 +41,34 @@ std::function<std::unique_ptr<ITemplateComponentReader>()>& DefaultReaderFactory
     static std::function<std::unique_ptr<ITemplateComponentReader>()> factory;
     return factory;
 }
+
+// The editor's own reader: the component parser on the whole text.
+class ComponentParserReader final : public ITemplateComponentReader {
+public:
+    bool Read(const std::string& text, CSysFontPool* fontPool, CParameterSet* owner, bool flag, TemplateReadResult& result,
+              CGraphParseObjectLists& lists) override
+    {
+        CGraphComponentParser parser(text.c_str(), static_cast<int>(text.size()));
+        parser.SetFontPool(fontPool);
+        parser.SetOwnerObject(owner);
+        parser.SetLoadFlag(flag ? 1 : 0);
+        try {
+            parser.Parse();
+        } catch (const CParser::Exception&) {
+            parser.ReleaseLists();
+            parser.DeleteComponents();
+            return false;
+        }
+        result.bNotEditable = parser.IsZOffsetUsed();
+        parser.TransferLists(lists);
+        result.units = parser.TakeUnitSettings();
+        result.layers = parser.TakeLayerList();
+        result.bFoundLayer = result.layers && result.layers->GetCount() > 0;
+        result.components = std::move(parser.GetComponents());
+        parser.GetComponents().clear();
+        return true;
+    }
+};
 
 CGraphTemplateComponent* AsTemplate(Node* node) { return dynamic_cast<CGraphTemplateComponent*>(node); }
 const CGraphTemplateComponent* AsTemplate(const Node* node) { return dynamic_cast<const CGraphTemplateComponent*>(node); }
@@ -126,7 +155,8 @@ bool CGraphModel::LoadFromText(const std::string& text, bool flag)
     }
     m_ParseLists.ResetRecord();
     auto& factory = m_readerFactory ? m_readerFactory : DefaultReaderFactory();
-    std::unique_ptr<ITemplateComponentReader> reader = factory ? factory() : nullptr;
+    std::unique_ptr<ITemplateComponentReader> reader =
+        factory ? factory() : std::make_unique<ComponentParserReader>();
     if (!reader)
         return false;
     CSysFontPool* pool = GetFontPool();

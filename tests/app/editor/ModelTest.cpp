@@ -13,6 +13,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ModalHost.h"
 #include "tests/app/editor/EditorFixtures.h"
+#include "tests/app/editor/base/EditorBaseFixtures.h"
 
 using qx::diagram::GroupNode;
 using qx::diagram::IntRect;
@@ -384,6 +385,60 @@ TEST_F(Model, TransparentLayerAndBounds)
     EXPECT_EQ(model->GetBounds(), (IntRect{0, 0, 0, 0}));
     AddRects({1, 1});
     EXPECT_EQ(model->GetBounds(), (IntRect{0, 0, 30000, 10000}));
+}
+
+}  // namespace
+
+namespace {
+
+// The editor's own reader on real template text.
+class ModelReading : public qx::test::EditorDatabase {
+protected:
+    void SetUp() override
+    {
+        EditorDatabase::SetUp();
+        ModalHost::Reset();
+        model = std::make_unique<CGraphModel>();
+    }
+    void TearDown() override
+    {
+        model.reset();
+        EditorDatabase::TearDown();
+    }
+    std::unique_ptr<CGraphModel> model;
+};
+
+TEST_F(ModelReading, TextWithoutLayersAndErrors)
+{
+    ASSERT_TRUE(model->LoadFromText("Rect(0,0:1:1,0)\nRect(0,0:2:2,0)\n", false));
+    ASSERT_EQ(model->GetNodes().size(), 2u);
+    ASSERT_EQ(model->GetLayerList()->GetCount(), 1);
+    EXPECT_EQ(model->GetLayerList()->GetLayer(0)->m_strName, "Default Layer");
+    for (const auto& node : model->GetNodes())
+        EXPECT_EQ(dynamic_cast<CGraphTemplateComponent&>(*node).GetLayerId(), 0);
+
+    Node* first = model->GetNodes()[0].get();
+    EXPECT_FALSE(model->LoadFromText("Rect(0,0:1", false));
+    ASSERT_EQ(model->GetNodes().size(), 2u);
+    EXPECT_EQ(model->GetNodes()[0].get(), first);
+    EXPECT_EQ(model->GetLayerList()->GetCount(), 1);
+}
+
+TEST_F(ModelReading, LayersOfTheTextAndTheExternalMark)
+{
+    ASSERT_TRUE(model->LoadFromText("Layer(\"A\",ON,ON,ON,OFF,1,1,1,\"\",\"\",0,2,2,255,4,\"a\")\nRect(0,0:1:1,0)\n"
+                                    "Layer(\"B\",ON,ON,ON,OFF,1,1,1,\"\",\"\",0,1,1,255,3,\"b\")\nRect(0,0:1:1,0)\n",
+                                    false));
+    EXPECT_EQ(model->GetLayerList()->GetCount(), 2);
+    EXPECT_EQ(model->GetNodes().size(), 2u);
+    EXPECT_NE(model->GetLayerList()->GetActiveLayer(), nullptr);
+
+    ModalHost::Expect(qx::ui::IDOK);
+    ASSERT_TRUE(model->LoadFromText("ZOFFSET(1)\nRect(0,0:1:1,0)\n", false));
+    ASSERT_EQ(ModalHost::Log().size(), 1u);
+    EXPECT_EQ(ModalHost::Log()[0].text,
+              "Dieses Objekt kann nicht bearbeitet werden.\nEs wurde von einer externen Anwendung erzeugt.");
+    EXPECT_EQ(model->GetNodes().size(), 1u);
 }
 
 }  // namespace
