@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "app/editcmds/CGraphPropertyCommand.h"
 #include "app/editor/CGraphEditorCommands.h"
+#include "app/editor/base/CGraphTextProperties.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/base/CGraphTextFieldComponent.h"
 #include "core/graphics/fields/CDate.h"
@@ -224,6 +226,39 @@ TEST_F(Commands, SetLayerUndoRestoresEveryFormerLayer)
     EXPECT_EQ(layers(), (std::vector<int>{7, 7, 7, 7}));
     ASSERT_TRUE(model->GetHistory().Undo());
     EXPECT_EQ(layers(), (std::vector<int>{1, 2, 3, 4}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Commands, PropertyCommandExpandsGroupsAndKeepsToTheCell)
+{
+    auto group = std::make_unique<GroupNode>();
+    group->InsertChild(Rect(0, 0, 0, 10000, 10000));
+    group->InsertChild(Rect(0, 20000, 0, 30000, 10000));
+    Node* g = model->Append(std::move(group));
+    auto property = std::make_shared<CGraphTwoIntProperty>(CGraphTwoIntProperty::kParameterId, 3, 0);
+    auto command = std::make_unique<CGraphPropertyCommand>(*model, property);
+    command->SetExpandGroups(true);
+    command->AddComponents({g});
+    EXPECT_EQ(command->GetNodes().size(), 2u);
+    EXPECT_EQ(command->GetType(), 7);
+    ASSERT_EQ(model->Do(std::move(command)), nullptr);
+    for (const auto& member : g->GetChildren())
+        EXPECT_EQ(dynamic_cast<CGraphTemplateComponent&>(*member).GetParameterIndex(), 3);
+
+    // In a cell too small for the components the change is taken back.
+    auto radius = std::make_shared<qx::diagram::IntProperty>(CGraphRectComponent::kRadiusProperty, 2);
+    auto inCell = std::make_unique<CGraphPropertyCommand>(*model, radius);
+    inCell->SetExpandGroups(true);
+    inCell->AddComponents({g});
+    inCell->SetRect(0, 0, 15000, 10000);
+    ModalHost::Expect(qx::ui::IDOK);
+    EXPECT_NE(model->Do(std::move(inCell)), nullptr);
+    ASSERT_EQ(ModalHost::Log().size(), 1u);
+    EXPECT_EQ(ModalHost::Log()[0].text, "Changes can not be applied because of limited cell size.");
+    EXPECT_EQ(dynamic_cast<CGraphRectComponent&>(*g->GetChildren()[0]).GetRadius(), 0);
 }
 
 }  // namespace
