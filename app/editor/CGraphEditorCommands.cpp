@@ -7,6 +7,7 @@
 #include "app/editor/base/CGraphTemplateComponent.h"
 #include "app/editor/base/CGraphTextFieldComponent.h"
 #include "app/editor/base/CLayerList.h"
+#include "app/matrix/CGraphMatrixComponent.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "core/graphics/fields/PDynamic.h"
@@ -318,8 +319,20 @@ void CSetLayerCommand::Record(Node* node)
         Record(child.get());
 }
 
+CSetLayerCommand::~CSetLayerCommand() = default;
+
 void CSetLayerCommand::SetLayer(Node* node)
 {
+    // A matrix keeps copies of its cells for the undo.
+    if (auto* matrix = dynamic_cast<CGraphMatrixComponent*>(node)) {
+        auto& saved = m_savedCells[node->GetId()];
+        saved.clear();
+        for (const auto& cell : matrix->GetCells()) {
+            saved.emplace_back();
+            for (const auto& member : cell)
+                saved.back().push_back(member->Clone());
+        }
+    }
     if (auto* t = dynamic_cast<CGraphTemplateComponent*>(node)) {
         t->SetLayerId(m_iLayerId, false);
         t->UpdateTemplate();
@@ -330,6 +343,18 @@ void CSetLayerCommand::SetLayer(Node* node)
 
 void CSetLayerCommand::RestoreLayer(Node* node)
 {
+    if (auto* matrix = dynamic_cast<CGraphMatrixComponent*>(node)) {
+        auto it = m_savedCells.find(node->GetId());
+        if (it != m_savedCells.end()) {
+            std::vector<std::vector<Node*>> cells;
+            for (const auto& cell : it->second) {
+                cells.emplace_back();
+                for (const auto& member : cell)
+                    cells.back().push_back(member.get());
+            }
+            matrix->SetAllCellContents(cells);
+        }
+    }
     if (auto* t = dynamic_cast<CGraphTemplateComponent*>(node)) {
         auto it = m_formerLayers.find(node->GetId());
         if (it != m_formerLayers.end()) {

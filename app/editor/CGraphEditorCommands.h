@@ -122,6 +122,7 @@ public:
     static constexpr int kType = 10;
     CSetLayerCommand(CGraphModel& model, qx::diagram::Node* component, int layerId, bool update);
     CSetLayerCommand(CGraphModel& model, const std::vector<qx::diagram::Node*>& components, int layerId, bool update);
+    ~CSetLayerCommand() override;
     std::string GetDescription() const override { return "SetLayer Command"; }
     bool Execute() override;
     bool Revert() override;
@@ -137,4 +138,6 @@ private:
     std::vector<qx::diagram::Node*> m_components;
     // Former layer id by component id.
     std::map<std::uint32_t, int> m_formerLayers;
+    // A matrix's cells as they were, by component id.
+    std::map<std::uint32_t, std::vector<std::vector<std::unique_ptr<qx::diagram::Node>>>> m_savedCells;
 };

@@ -3,6 +3,7 @@
 #include "app/editcmds/CGraphPropertyCommand.h"
 #include "app/editor/CGraphEditorCommands.h"
 #include "app/editor/base/CGraphTextProperties.h"
+#include "app/matrix/CGraphMatrixComponent.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/base/CGraphTextFieldComponent.h"
 #include "core/graphics/fields/CDate.h"
@@ -259,6 +260,30 @@ TEST_F(Commands, PropertyCommandExpandsGroupsAndKeepsToTheCell)
     ASSERT_EQ(ModalHost::Log().size(), 1u);
     EXPECT_EQ(ModalHost::Log()[0].text, "Changes can not be applied because of limited cell size.");
     EXPECT_EQ(dynamic_cast<CGraphRectComponent&>(*g->GetChildren()[0]).GetRadius(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Commands, SetLayerOnAMatrixGivesBackItsLayerAndCells)
+{
+    auto matrix = std::make_unique<CGraphMatrixComponent>();
+    matrix->GetMatrixProperties()->ResizeRows(1);
+    matrix->GetMatrixProperties()->ResizeColumns(2);
+    auto cell = Rect(2, 0, 0, 10, 10);
+    matrix->SetAllCellContents({{cell.get()}, {}});
+    matrix->SetLayerId(2, false);
+    Node* m = model->Append(std::move(matrix));
+    auto command = std::make_unique<CSetLayerCommand>(*model, m, 5, false);
+    ASSERT_EQ(model->Do(std::move(command)), nullptr);
+    auto& after = dynamic_cast<CGraphMatrixComponent&>(*m);
+    EXPECT_EQ(after.GetLayerId(), 5);
+    ASSERT_TRUE(model->GetHistory().Undo());
+    EXPECT_EQ(after.GetLayerId(), 2);
+    ASSERT_FALSE(after.GetCells().empty());
+    ASSERT_EQ(after.GetCells()[0].size(), 1u);
+    EXPECT_EQ(dynamic_cast<CGraphTemplateComponent&>(*after.GetCells()[0][0]).GetLayerId(), 2);
 }
 
 }  // namespace
