@@ -9,6 +9,8 @@
 #include "app/editor/base/EditorTree.h"
 #include "app/editor/base/IEditorSession.h"
 #include "app/ui/UiHooks.h"
+#include "core/graphics/fonts/CCFont.h"
+#include "core/graphics/fonts/CFontPool.h"
 #include "platform/diagram/KitCommands.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ModalHost.h"
@@ -439,6 +441,25 @@ TEST_F(ModelReading, LayersOfTheTextAndTheExternalMark)
     EXPECT_EQ(ModalHost::Log()[0].text,
               "Dieses Objekt kann nicht bearbeitet werden.\nEs wurde von einer externen Anwendung erzeugt.");
     EXPECT_EQ(model->GetNodes().size(), 1u);
+}
+
+TEST_F(ModelReading, FontsSharedByBothTemplatesSurviveTheReload)
+{
+    CSysFontPool* pool = model->GetFontPool();
+    ASSERT_NE(pool, nullptr);
+    for (const char* name : {"A", "B"}) {
+        auto font = std::make_unique<CCFont>(nullptr);
+        font->SetLoaded(true);
+        font->SetMetrics(1000, 0, 1000);
+        pool->Add(name, std::move(font));
+    }
+    ASSERT_TRUE(model->LoadFromText("FONT(\"A\")\nFONT(\"B\")\nRect(0,0:1:1,0)\n", false));
+    CCFont* a = pool->Find("A");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(pool->Find("B"), nullptr);
+    ASSERT_TRUE(model->LoadFromText("FONT(\"A\")\nRect(0,0:1:1,0)\n", false));
+    EXPECT_EQ(pool->Find("A"), a);
+    EXPECT_EQ(pool->Find("B"), nullptr);
 }
 
 }  // namespace
