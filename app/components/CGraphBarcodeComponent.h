@@ -60,6 +60,10 @@ public:
     bool IsProvisional() const override { return true; }
     CGraphParseObjectLists& GetParseObjectLists() { return m_ParseLists; }
 
+protected:
+    // Held back while a group scales its members one by one.
+    bool NotifiesParent() const override { return GetNotifyParent(); }
+
 private:
     static void RegisterPropertyItems();
 
