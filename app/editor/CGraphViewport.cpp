@@ -129,7 +129,8 @@ void CGraphViewport::AlignPageToGrid()
     const auto cy = static_cast<long long>(std::lround(units.m_fGridCentreY * kUnitsPerMm));
     const long long ex = (origin.x - cx) % sx;
     const long long ey = (origin.y - cy) % sy;
-    if (ex + ey == 0)
+    // Both offsets, not their sum: remainders of opposite sign would cancel.
+    if (ex == 0 && ey == 0)
         return;
     m_model.SetPage({static_cast<std::int32_t>(origin.x - sx - ex), static_cast<std::int32_t>(origin.y - sy - ey)},
                     m_model.GetPageSize());

@@ -21,6 +21,7 @@ using qx::diagram::IntPoint;
 using qx::diagram::IntRect;
 using qx::diagram::view::RulerUnit;
 using qx::diagram::view::Tracking;
+using qx::test::Layer;
 
 namespace {
 
@@ -399,6 +400,44 @@ TEST_F(Viewport, ScreenshotWithFieldGridAndRectangle)
     // The rectangle's left edge is drawn in something other than the field's colour.
     const QPoint edge = at(-200000, 0);
     EXPECT_NE(image.pixel(edge) & 0xFFFFFF, qRgb(255, 255, 255) & 0xFFFFFF);
+}
+
+TEST_F(Viewport, PickForEditingSkipsHiddenLayersAndTakesTheTopmost)
+{
+    model->GetLayerList()->AddLayer(Layer(1, 1));
+    model->GetLayerList()->AddLayer(Layer(2, 2));
+    view->InitialUpdate();
+    qx::diagram::Node* low = model->Append(qx::test::Rect(1, 0, 0, 100000, 100000));
+    qx::diagram::Node* high = model->Append(qx::test::Rect(2, 0, 0, 100000, 100000));
+    EXPECT_EQ(view->PickForEditing({50000, 0}), high);
+    model->GetLayerList()->GetLayer(2)->m_bVisible = false;
+    EXPECT_EQ(view->PickForEditing({50000, 0}), low);
+    EXPECT_EQ(view->PickForEditing({500000, 500000}), nullptr);
+}
+
+TEST_F(Viewport, PicturesHaveNoPointMarkersAndKeepTheSwitch)
+{
+    model->GetLayerList()->AddDefaultLayer();
+    auto* marked = static_cast<CGraphTemplateComponent*>(model->Append(qx::test::Rect(0, 0, 0, 100000, 100000)));
+    qx::test::RecordingDeviceContext plain;
+    view->DrawComponentsTo(plain, nullptr);
+    marked->SetPointMarkers(1);
+    qx::test::RecordingDeviceContext picture;
+    view->DrawComponentsTo(picture, nullptr);
+    EXPECT_EQ(picture.calls, plain.calls);
+    EXPECT_EQ(marked->GetPointMarkers(), 1);
+}
+
+TEST_F(Viewport, PageOriginAlignsToTheGrid)
+{
+    view->InitialUpdate();
+    model->SetPage({-11250000, 7510000}, model->GetPageSize());
+    view->AlignPageToGrid();
+    const IntPoint origin = model->GetPageOrigin();
+    EXPECT_EQ(origin.x % 20000, 0);
+    EXPECT_EQ(origin.y % 20000, 0);
+    view->AlignPageToGrid();
+    EXPECT_EQ(model->GetPageOrigin(), origin);
 }
 
 }  // namespace
