@@ -518,6 +518,27 @@ void CGraphViewport::PaintCentreCross(qx::ui::DeviceContext& dc)
     dc.SelectPen(old);
 }
 
+void CGraphViewport::OnDocumentUpdate(const qx::diagram::UpdateNotice& notice)
+{
+    View::OnDocumentUpdate(notice);
+    if (m_model.GetUnitSettings().m_iBoundMode != 0)
+        return;
+    for (Node* node : notice.nodes) {
+        if (node == nullptr)
+            continue;
+        const CGraphTemplateComponent* first = dynamic_cast<CGraphTemplateComponent*>(node);
+        if (first == nullptr) {
+            if (auto leaves = m_model.GetTemplateComponents(node); leaves && !leaves->empty())
+                first = leaves->front();
+        }
+        if (first == nullptr)
+            continue;
+        const int half = RoundAway(first->GetLineWidth() * kUnitsPerMm / 2000.0);
+        IntRect b = node->GetBounds();
+        InvalidateLogical({b.left - half, b.top - half, b.right + half, b.bottom + half});
+    }
+}
+
 void CGraphViewport::PaintComponents(qx::ui::DeviceContext& dc)
 {
     View::PaintComponents(dc);

@@ -105,6 +105,9 @@ protected:
     void PaintGrid(qx::ui::DeviceContext& dc) override;
     void PaintComponents(qx::ui::DeviceContext& dc) override;
     void PaintGridDots(qx::ui::DeviceContext& dc);
+    // With bounds at the line centre, a repainted component's area is widened by half
+    // the line width (the line's outer half lies beyond its bounds).
+    void OnDocumentUpdate(const qx::diagram::UpdateNotice& notice) override;
     void PaintCentreCross(qx::ui::DeviceContext& dc);
 
 private:

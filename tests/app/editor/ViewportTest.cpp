@@ -440,4 +440,24 @@ TEST_F(Viewport, PageOriginAlignsToTheGrid)
     EXPECT_EQ(model->GetPageOrigin(), origin);
 }
 
+TEST_F(Viewport, RepaintOfAComponentReachesTheOuterHalfOfItsLine)
+{
+    view->InitialUpdate();
+    view->SetZoomPercent(10001);
+    view->CentreOn({0, 0});
+    view->Render();
+    model->GetLayerList()->AddDefaultLayer();
+    qx::diagram::Node* rect = model->Append(qx::test::Rect(0, 0, 0, 100000, 100000));
+    view->Render();
+    model->AnnounceUpdate(qx::diagram::UpdateKind::Changed, {rect});
+    // Without a parameter set the line is 100 wide: 500 units (about 19 pixels here) on
+    // each side of the bounds are repainted.
+    const QPoint corner = view->LPtoDP(IntPoint{0, 0});
+    EXPECT_TRUE(view->GetDirtyRegion().contains(corner + QPoint(-15, 0)));
+    model->GetUnits().m_iBoundMode = 1;
+    view->Render();
+    model->AnnounceUpdate(qx::diagram::UpdateKind::Changed, {rect});
+    EXPECT_FALSE(view->GetDirtyRegion().contains(corner + QPoint(-15, 0)));
+}
+
 }  // namespace
