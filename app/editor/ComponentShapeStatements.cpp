@@ -364,15 +364,22 @@ void CGraphComponentParser::ReadBarcodeValues(CGraphBarcodeProperties& s)
         s.SetCodeType(code);
     const int type = s.GetCodeType();
 
+    // Each reads ", value"; when no such value follows, nothing is read.
     auto number = [this](auto setter) {
+        const ReadPosition before = Here();
         float value = 0.0f;
         if (ReadComma() && ReadNumber(value))
             setter(value);
+        else
+            GoTo(before);
     };
     auto onOff = [this](auto setter) {
+        const ReadPosition before = Here();
         std::uint8_t value = 0;
         if (ReadComma() && ReadOnOff(value))
             setter(value);
+        else
+            GoTo(before);
     };
     number([&](float v) { s.SetModuleWidth(v); });
     number([&](float v) { s.SetHeight(v); });
@@ -416,29 +423,52 @@ void CGraphComponentParser::ReadBarcodeValues(CGraphBarcodeProperties& s)
     default:
         break;
     }
+    // The ratios and what follows them, in the order the barcode's writer puts them;
+    // a value that is not there (the layer reference comes first) keeps its default.
     number([&](float v) { s.SetModuleGapRatio(v); });
-    if (type != 5 && type != 6 && type != 13 && type != 16 && type != 11 && type != 12) {
-        if (ReadComma()) {
-            if (ReadLayerReference(false, true) && PeekChar(')'))
-                return;
-            float value = 0.0f;
-            if (type == 14 || type == 15 || type == 18) {
-                if (ReadNumber(value))
-                    s.m_fRssRowValue = value;
-                if (type == 18) {
-                    float rows = 0.0f;
-                    if (ReadComma() && ReadNumber(rows))
-                        s.m_iRssSegments = static_cast<int>(rows);
-                }
-            } else if (ReadNumber(value)) {
-                s.SetWideNarrowRatio(value);
-                const ReadPosition before = Here();
-                float last = 0.0f;
-                if (ReadComma() && !PeekChar('L') && ReadNumber(last))
-                    s.SetSeparatorRatio(last);
-                else
-                    GoTo(before);
+    const bool oneRatio = type == 5 || type == 6 || type == 11 || type == 12 || (type >= 13 && type <= 16) || type == 18;
+    if (type == 1) {
+        number([&](float v) { s.SetWideNarrowRatio(v); });
+    } else if (!oneRatio) {
+        number([&](float v) { s.SetWideNarrowRatio(v); });
+        number([&](float v) { s.SetSeparatorRatio(v); });
+    }
+    if (type == 14 || type == 15 || type == 18)
+        number([&](float v) { s.m_fRssRowValue = v; });
+    if (type == 18)
+        number([&](float v) { s.m_iRssSegments = static_cast<int>(v); });
+    if (type == 14 || type == 16) {
+        std::uint8_t composite = 0;
+        if (ReadComma() && ReadOnOff(composite)) {
+            s.m_bComposite = composite;
+            if (composite != 0) {
+                number([&](float v) { s.m_fSeparatorRowHeight = v; });
+                number([&](float v) { s.m_fCompositeHeight = v; });
+                number([&](float v) { s.m_fCompositeQuietZone = v; });
+                onOff([&](int v) { s.m_bLinearPart = v != 0 ? 0 : 1; });
             }
+        }
+    }
+    if (type == 16) {
+        std::uint8_t extra = 0;
+        const ReadPosition before = Here();
+        if (ReadComma() && !PeekChar('L') && ReadOnOff(extra)) {
+            s.SetGpFlag(extra);
+            if (extra != 0)
+                number([&](float v) { s.SetExtraValue(v); });
+        } else {
+            GoTo(before);
+        }
+    }
+    if (type == 10) {
+        const ReadPosition before = Here();
+        if (ReadComma() && !PeekChar('L')) {
+            GoTo(before);
+            onOff([&](int v) { s.SetFrameTopBottomOnly(v); });
+            onOff([&](int v) { s.SetFrameOwnLineWidth(v); });
+            number([&](float v) { s.SetFrameLineWidth(v); });
+        } else {
+            GoTo(before);
         }
     }
 }

@@ -243,6 +243,28 @@ TEST_F(ComponentParser, BarcodeStatementsFillTheSymbology)
     }
 }
 
+TEST_F(ComponentParser, BarcodeValuesFollowTheWritersOrder)
+{
+    auto& scc = Only<CGraphBarcodeComponent>("BC(SCC14,0.5,10,10,off,on,DOWN,on,2,on,off,0.3,L0)\"1234567890123\"");
+    const CGraphBarcodeProperties& s = *scc.GetSymbology();
+    EXPECT_EQ(s.GetCodeType(), 10);
+    EXPECT_EQ(s.GetFrame(), 1);
+    EXPECT_EQ(s.GetModuleGapRatio(), 2.0f);
+    EXPECT_EQ(s.GetFrameTopBottomOnly(), 1);
+    EXPECT_EQ(s.GetFrameOwnLineWidth(), 0);
+    EXPECT_EQ(s.GetFrameLineWidth(), 0.3f);
+
+    auto& bc128 = Only<CGraphBarcodeComponent>("BC(BC128,0.5,10,10,on,2,UP,off,1.5,2.5,1.25,L0)\"1234\"");
+    const CGraphBarcodeProperties& t = *bc128.GetSymbology();
+    EXPECT_EQ(t.GetInverted(), 1);
+    EXPECT_EQ(t.GetBc128Mode(), 2);
+    EXPECT_EQ(t.GetTextPosition(), 1);
+    EXPECT_EQ(t.GetCheckDigit(), 0);
+    EXPECT_EQ(t.GetModuleGapRatio(), 1.5f);
+    EXPECT_EQ(t.GetWideNarrowRatio(), 2.5f);
+    EXPECT_EQ(t.GetSeparatorRatio(), 1.25f);
+}
+
 TEST_F(ComponentParser, BarcodeDropsAPendingFill)
 {
     auto& list = Parse("FillParam(SQUARE,NORMAL,YES,NO,1,1,0,0,1,0,YES,NO,NO)\n"
