@@ -5,6 +5,7 @@
 #include "app/components/CGraphBarcodeProperties.h"
 #include "app/editor/base/CGraphTextProperties.h"
 #include "app/editor/base/PropertyItems.h"
+#include "core/graphics/fields/CDynamicFieldRef.h"
 #include "platform/sys/BinArchive.h"
 #include "platform/sys/ClassFactory.h"
 
@@ -33,10 +34,30 @@ CGraphBarcodeComponent::CGraphBarcodeComponent(const CGraphBarcodeComponent& sou
 {
     RegisterPropertyItems();
     CopyPointComponent(source);
+    SetBarcodeText(source.m_Elements, false, false);
     m_bBarcode = 1;
 }
 
-CGraphBarcodeComponent::~CGraphBarcodeComponent() { m_ParseLists.ClearDrawingLists(); }
+CGraphBarcodeComponent::~CGraphBarcodeComponent()
+{
+    m_Elements.clear();
+    m_ParseLists.ClearDrawingLists();
+}
+
+void CGraphBarcodeComponent::SetBarcodeText(const std::vector<std::unique_ptr<CDynamicFieldRef>>& items,
+                                            bool rebuild, bool newUuid)
+{
+    std::vector<std::unique_ptr<CDynamicFieldRef>> copies;
+    copies.reserve(items.size());
+    for (const auto& item : items)
+        if (item)
+            copies.push_back(item->Clone(newUuid));
+    m_Elements = std::move(copies);
+    if (rebuild)
+        UpdateTemplate();
+}
+
+void CGraphBarcodeComponent::UpdateDynamicPaths() {}
 
 void CGraphBarcodeComponent::RegisterPropertyItems()
 {
@@ -95,6 +116,7 @@ std::unique_ptr<CGraphTemplateComponent> CGraphBarcodeComponent::Duplicate(bool 
         if (own != nullptr && theirs != nullptr)
             theirs->CopyValues(own, 0xffff);
     }
+    copy->SetBarcodeText(m_Elements, false, newUid);
     copy->UpdateTemplate();
     return copy;
 }

@@ -2,11 +2,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "app/components/CComponentClass.h"
 #include "app/editor/base/CGraphParseObjectLists.h"
 #include "app/editor/base/CGraphTemplateComponent.h"
 
+class CDynamicFieldRef;
 class CGraphBarcodeProperties;
 
 namespace qx::platform {
@@ -44,6 +46,18 @@ public:
     void AddPointUnits(qx::diagram::IntPoint point);
 
     CGraphBarcodeProperties* GetSymbology() const;
+
+    // The code's content: constant texts and dynamic fields, one run each.
+    std::vector<std::unique_ptr<CDynamicFieldRef>>& GetDynamicElements() { return m_Elements; }
+    const std::vector<std::unique_ptr<CDynamicFieldRef>>& GetDynamicElements() const { return m_Elements; }
+    // Replaces the content by copies of the runs (new field ids with newUuid); with
+    // rebuild the template is rebuilt.
+    void SetBarcodeText(const std::vector<std::unique_ptr<CDynamicFieldRef>>& items, bool rebuild, bool newUuid);
+    // A 2-D code (code type 20) takes its four corner points from its content's
+    // paths; until the code's writer exists the points stay as the reader put them.
+    void UpdateDynamicPaths();
+    // The statement writer of codes is still to come: nothing is written.
+    bool IsProvisional() const override { return true; }
     CGraphParseObjectLists& GetParseObjectLists() { return m_ParseLists; }
 
 protected:
@@ -54,6 +68,7 @@ private:
     static void RegisterPropertyItems();
 
     std::size_t m_uPointIndex = 0;
+    std::vector<std::unique_ptr<CDynamicFieldRef>> m_Elements;
     CGraphParseObjectLists m_ParseLists;
 };
 

@@ -16,6 +16,7 @@
 #include "app/datatree/CXmlDomTreeHolder.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/datatree/CXmlQxConnectionList.h"
+#include "app/editor/CGraphComponentTextReader.h"
 #include "app/editor/base/EditorBase.h"
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/remote/CommandV1.h"
@@ -336,6 +337,8 @@ bool CQuorvantixUIApp::InitInstance()
     ReadCommandWords(arguments, m_bMaintenance, m_bAllLasers);
     CQuorvantixFileDialog::SetAllMode(m_bAllLasers);
     qx::editor::SetMaintenanceMode(m_bMaintenance);
+    // Loaded text fields, codes and matrices re-read their text through the editor's reader.
+    qx::editor::RegisterComponentTextReader();
 
     std::string commandLine = "Quorvantix";
     for (const std::string& argument : arguments)

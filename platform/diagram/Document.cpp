@@ -87,6 +87,32 @@ std::unique_ptr<Node> Document::Remove(const Node* node)
     return removed;
 }
 
+void Document::Reorder(const std::vector<Node*>& order)
+{
+    std::vector<std::unique_ptr<Node>> sorted;
+    sorted.reserve(m_nodes.size());
+    std::map<const Node*, std::size_t> where;
+    for (std::size_t i = 0; i < m_nodes.size(); ++i)
+        where[m_nodes[i].get()] = i;
+    for (Node* node : order) {
+        auto it = where.find(node);
+        if (it != where.end() && m_nodes[it->second])
+            sorted.push_back(std::move(m_nodes[it->second]));
+    }
+    for (auto& node : m_nodes)
+        if (node)
+            sorted.push_back(std::move(node));
+    std::vector<Node*> moved;
+    for (std::size_t i = 0; i < sorted.size(); ++i)
+        if (where[sorted[i].get()] != i)
+            moved.push_back(sorted[i].get());
+    m_nodes = std::move(sorted);
+    if (moved.empty())
+        return;
+    MarkChanged();
+    AnnounceUpdate(UpdateKind::Moved, moved);
+}
+
 int Document::IndexOf(const Node* node) const
 {
     for (std::size_t i = 0; i < m_nodes.size(); ++i)

@@ -35,7 +35,7 @@ public:
     using Observer = std::function<void(const UpdateNotice&)>;
 
     Document();
-    ~Document();
+    virtual ~Document();
     Document(const Document&) = delete;
     Document& operator=(const Document&) = delete;
 
@@ -46,6 +46,9 @@ public:
     Node* InsertAt(std::unique_ptr<Node> node, const NodePlace& place);
     // Takes the node out of the document or of its group.
     std::unique_ptr<Node> Remove(const Node* node);
+    // Puts the top-level nodes into the given stacking order; nodes not listed follow in
+    // their present order, others in the list are ignored. Observers hear of the move.
+    void Reorder(const std::vector<Node*>& order);
     // The stacking index among the top-level nodes; -1 for another node.
     int IndexOf(const Node* node) const;
     // Where the node is (a top-level node or one inside a group); false when not here.
@@ -74,7 +77,8 @@ public:
     // Dissolves the group: each member's transform becomes its own then the group's; the
     // members take the group's place, in order. Returns the group (now empty and out of
     // the document); *members gets the members. None for a node that is no group here.
-    std::unique_ptr<Node> Ungroup(Node* group, std::vector<Node*>* members = nullptr);
+    // Virtual: an editor's document renumbers its stacking after an ungroup.
+    virtual std::unique_ptr<Node> Ungroup(Node* group, std::vector<Node*>* members = nullptr);
     // Puts a dissolved group back with its members at index (-1: at the end) of parent
     // (none: the document).
     Node* Regroup(std::unique_ptr<Node> group, const std::vector<Node*>& members, int index,

@@ -361,6 +361,19 @@ bool PropertyCmd::Revert()
     return true;
 }
 
+std::vector<Property*> PropertyCmd::GetHeldProperties() const
+{
+    std::vector<Property*> held;
+    if (!m_pProperty)
+        return held;
+    held.push_back(m_pProperty.get());
+    for (const auto* lists : {&m_before, &m_after})
+        for (const PropertyList& list : *lists)
+            if (Property* p = list.Find(m_pProperty->GetId()))
+                held.push_back(p);
+    return held;
+}
+
 std::unique_ptr<Command> PropertyCmd::Clone() const
 {
     auto copy = std::make_unique<PropertyCmd>(GetDocument(), std::shared_ptr<Property>(m_pProperty->Clone()), m_mask);

@@ -165,6 +165,12 @@ private:
 class PropertyCmd : public Command {
 public:
     PropertyCmd(Document& document, std::shared_ptr<Property> property, std::uint32_t mask);
+    // The property applied (an editor shifts the parameter index it holds).
+    Property* GetProperty() const { return m_pProperty.get(); }
+    std::uint32_t GetMask() const { return m_mask; }
+    // The applied property and the properties of its id in the saved lists of the nodes
+    // (before and after), so that a renumbering reaches what undo and redo restore.
+    std::vector<Property*> GetHeldProperties() const;
     std::string GetDescription() const override;
     bool Execute() override;
     bool Revert() override;

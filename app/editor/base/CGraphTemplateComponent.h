@@ -61,6 +61,9 @@ public:
     virtual void BeginScale() {}
     // A matrix is never filtered by its layer; the matrix component answers true.
     virtual bool IsMatrix() const { return false; }
+    // A component whose statement writer is not built yet: it writes no template text,
+    // so a template holding one must not be stored (it would lose the component).
+    virtual bool IsProvisional() const { return false; }
     // Paints the template through the screen device in the layer's colour and opacity
     // (inside a group in the group colour); nothing while the editor suspends drawing,
     // for kit property 380 = 0 or on a hidden layer.
@@ -134,6 +137,28 @@ public:
     // group paints through its members. The context's pen and brush are restored after
     // each node.
     static void PaintWithChildren(qx::diagram::Node& node, qx::ui::DeviceContext& dc);
+
+    // Helpers over a component tree: a template component, or a kit group with its
+    // members (recursively). Null is allowed and does nothing (answers false or null).
+    // Gives every template component the counter's next value as its order number
+    // (the number shown with the marking order), group members depth first.
+    static void CountComponents(qx::diagram::Node* component, int& counter);
+    // The layer id without a repaint, then the template rebuilt.
+    static void SetLayerRecursive(qx::diagram::Node* component, int layerId);
+    // The layer id shared by every template component below; -1 when they differ.
+    static int GetLayerIdRecursive(const qx::diagram::Node* component);
+    static CGraphTemplateComponent* FindFirstTemplateComponent(qx::diagram::Node* component);
+    // A group is excluded when any member is.
+    static bool IsHitTestExcluded(const qx::diagram::Node* component);
+    static void SetHitTestExcludedRecursive(qx::diagram::Node* component, bool excluded);
+    static void SetPointMarkersRecursive(qx::diagram::Node* component, int on);
+    static void SetAttributeRecursive(qx::diagram::Node* component, float markerScale);
+    // Whether the component may be scaled along one axis only; strict also refuses
+    // linear codes. A group asks its members strictly.
+    static bool ValidateAll(const qx::diagram::Node* component, bool strict);
+    // Whether this component may be stretched (the tree walk above asks it).
+    // Codes: never strictly, and only at whole quarter turns.
+    virtual bool CanStretch(bool strict) const;
 
     std::string m_strUid;
     std::array<float, 5> m_fPosition{};

@@ -142,11 +142,35 @@ void View::ZoomToRect(const IntRect& rect)
     if (rect.IsEmpty() || m_client.isEmpty())
         return;
     double w = std::max(1.0, double(rect.right) - rect.left), h = std::max(1.0, double(rect.bottom) - rect.top);
-    double px = m_client.width() * 100.0 / (w * kPixelsPerUnit);
-    double py = m_client.height() * 100.0 / (h * kPixelsPerUnit);
+    // The rulers cover the top and left band: the rectangle goes beside them.
+    const int band = GetRulerSize();
+    const double width = std::max(1, m_client.width() - band), height = std::max(1, m_client.height() - band);
+    double px = width * 100.0 / (w * kPixelsPerUnit);
+    double py = height * 100.0 / (h * kPixelsPerUnit);
     int percent = int(std::floor(std::min(px, py)));
     SetZoomPercent(percent, percent);
-    CentreOn({(double(rect.left) + rect.right) / 2, (double(rect.top) + rect.bottom) / 2});
+    Remap({(double(rect.left) + rect.right) / 2, (double(rect.top) + rect.bottom) / 2},
+          QPointF(band + width / 2.0, band + height / 2.0));
+    KeepInsidePage();
+}
+
+void View::KeepInsidePage()
+{
+    const IntRect page = GetVirtualRect();
+    const IntRect visible = GetVisibleRect();
+    auto shift = [](double lo, double hi, double pageLo, double pageHi) {
+        if (hi - lo >= pageHi - pageLo)
+            return (pageLo + pageHi) / 2 - (lo + hi) / 2;
+        if (lo < pageLo)
+            return pageLo - lo;
+        if (hi > pageHi)
+            return pageHi - hi;
+        return 0.0;
+    };
+    const double dx = shift(visible.left, visible.right, page.left, page.right);
+    const double dy = shift(visible.top, visible.bottom, page.top, page.bottom);
+    if (dx != 0 || dy != 0)
+        SetOrigin({m_origin.x + dx, m_origin.y + dy});
 }
 
 void View::ScrollPixels(int dx, int dy)
@@ -256,6 +280,11 @@ void View::SetTracking(Tracking tracking)
     Invalidate(TrackingRect());
     m_tracking = std::move(tracking);
     Invalidate(TrackingRect());
+    // The ruler bands carry the tracking marks.
+    if (m_bRulers) {
+        Invalidate(QRect(0, 0, m_client.width(), m_rulerSize));
+        Invalidate(QRect(0, 0, m_rulerSize, m_client.height()));
+    }
 }
 
 QRect View::TrackingRect() const

@@ -79,8 +79,12 @@ public:
     void SetZoomLimits(int minimum, int maximum);
     int GetMinZoom() const { return m_minZoom; }
     int GetMaxZoom() const { return m_maxZoom; }
-    // The largest zoom (within limits) showing the rectangle, centred on it.
+    // The largest zoom (within limits) showing the rectangle, centred on it as far as
+    // the visible area stays inside the page.
     void ZoomToRect(const IntRect& rect);
+    // Scrolls so that the visible area lies inside the page (centred on an axis where the
+    // page is the smaller).
+    void KeepInsidePage();
     void CentreOn(PointF point);
 
     // Scrolling: by lines (line step in logical units) and pages.
@@ -135,6 +139,8 @@ public:
     static constexpr ui::COLORREF kHandleColour = ui::RGB(0, 96, 192);
     // Pixels around a point that still hit a node.
     static constexpr int kHitTolerance = 3;
+    // The ruler marks of a dragged move or resize.
+    static constexpr ui::COLORREF kRulerTrackColour = ui::RGB(255, 0, 0);
 
     // The top node under the logical point (within kHitTolerance pixels), or none: what a
     // click selects.

@@ -249,6 +249,19 @@ void View::PaintRuler(ui::DeviceContext& dc, bool horizontal)
     }
     painter.drawLine(horizontal ? 0 : m_rulerSize - 1, horizontal ? m_rulerSize - 1 : 0,
                      horizontal ? length : m_rulerSize - 1, horizontal ? m_rulerSize - 1 : length);
+    // While a move or resize is dragged, the band marks the dragged bounds' edges.
+    if ((m_tracking.kind == Tracking::Kind::Outline || m_tracking.kind == Tracking::Kind::Rectangle) &&
+        m_tracking.points.size() >= 2) {
+        painter.setPen(ui::ToQColor(kRulerTrackColour));
+        for (const IntPoint& p : {m_tracking.points[0], m_tracking.points[1]}) {
+            QPointF d = LPtoDPF(p.x, p.y);
+            int at = int(std::lround(horizontal ? d.x() : d.y()));
+            if (horizontal)
+                painter.drawLine(at, 0, at, m_rulerSize - 1);
+            else
+                painter.drawLine(0, at, m_rulerSize - 1, at);
+        }
+    }
     painter.restore();
 }
 

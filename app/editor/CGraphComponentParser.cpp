@@ -1,0 +1,1011 @@
+#include "app/editor/CGraphComponentParser.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "app/components/CGraphBarcodeComponent.h"
+#include "app/components/CGraphBarcodeProperties.h"
+#include "app/editor/base/CGraphComponentProperties.h"
+#include "app/editor/base/CGraphFillProperties.h"
+#include "app/editor/base/CGraphParseObjectLists.h"
+#include "app/editor/base/CGraphTemplateComponent.h"
+#include "app/editor/base/CGraphTextFieldComponent.h"
+#include "app/editor/base/CGraphTextProperties.h"
+#include "app/editor/base/CLayer.h"
+#include "app/editor/base/CLayerList.h"
+#include "app/editor/base/CUnitSettings.h"
+#include "app/matrix/CGraphMatrixComponent.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "core/geometry/PProjection.h"
+#include "core/graphics/fields/CDynamicFieldRef.h"
+#include "core/graphics/fields/CPrompt.h"
+#include "core/graphics/fields/PDynamic.h"
+#include "core/persist/Guid.h"
+#include "platform/sys/TextCatalog.h"
+
+namespace {
+
+constexpr int kTextComponentText = 7305;
+constexpr int kBarcodeComponentText = 7340;
+constexpr int kMatrixComponentText = 7390;
+constexpr int kGroupText = 22131;
+constexpr double kRadiansPerDegree = 0.017453292;
+// The largest grid a matrix statement may ask for; larger ones fail the parse before
+// anything is allocated (the reader refuses the same).
+constexpr long long kMaxMatrixCells = 1000000;
+
+CPerDatabase* CurrentDatabase()
+{
+    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    return client != nullptr ? client->GetDatabase() : nullptr;
+}
+
+int Truncated(double value)
+{
+    if (!(value == value))
+        return 0;
+    if (value >= 2147483647.0)
+        return 2147483647;
+    if (value <= -2147483648.0)
+        return -2147483647 - 1;
+    return static_cast<int>(value);
+}
+
+int TenthsOf(const qx::diagram::Xform& x)
+{
+    const double tenths = x.GetAngle() * 10.0;
+    return static_cast<int>(tenths < 0 ? -std::floor(-tenths + 0.5) : std::floor(tenths + 0.5));
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ lifecycle
+
+CGraphComponentParser::CGraphComponentParser(const char* text, int length)
+    : CParser(CurrentDatabase(), text, length, 1), m_pLayerList(std::make_unique<CLayerList>()),
+      m_pUnitSettings(std::make_unique<CUnitSettings>()),
+      m_pSaved(std::make_unique<CParseContext>(CurrentDatabase()))
+{
+    m_pSaved->CopySettings(*m_pContext);
+}
+
+CGraphComponentParser::~CGraphComponentParser()
+{
+    m_pPendingFill.reset();
+    ClearTextItems(m_TextItems);
+    DeleteCellVector();
+    m_CellLists.clear();
+    m_pContext->m_Projection.Reset();
+    m_GroupTransforms.clear();
+    // The saved settings refer to the reader's objects; they go before the reader.
+    m_pSaved.reset();
+    m_pPending = nullptr;
+    m_pPendingOwned.reset();
+    m_pMatrix.reset();
+    m_SideList.clear();
+}
+
+CGraphComponentParser::ComponentList& CGraphComponentParser::GetComponents()
+{
+    SetPosition(0.0f, 0.0f);
+    return m_Components;
+}
+
+std::vector<std::vector<qx::diagram::Node*>> CGraphComponentParser::GetCellContents() const
+{
+    std::vector<std::vector<qx::diagram::Node*>> cells;
+    cells.reserve(m_CellVector.size());
+    for (const ComponentList& list : m_CellVector) {
+        std::vector<qx::diagram::Node*> cell;
+        for (const auto& node : list)
+            cell.push_back(node.get());
+        cells.push_back(std::move(cell));
+    }
+    return cells;
+}
+
+std::unique_ptr<CLayerList> CGraphComponentParser::TakeLayerList() { return std::move(m_pLayerList); }
+
+std::unique_ptr<CUnitSettings> CGraphComponentParser::TakeUnitSettings() { return std::move(m_pUnitSettings); }
+
+void CGraphComponentParser::TransferLists(CGraphParseObjectLists& target)
+{
+    target.SetReferencedObjectList(TakeReferencedObjectList());
+    target.AddDynamicList(TakeDynamicList());
+    target.AddPathList(TakePathList());
+    target.AddFillParameterList(TakeFillParameterList());
+    target.AddLaserParameterList(TakeLaserParameterList());
+    target.AddDrawingPathList(TakeDrawingPathList());
+    target.AddPolygroupList(TakePolygroupList());
+    // The context may still refer to objects that now belong to the record.
+    m_pContext->m_FillRecord.Refer(nullptr);
+    m_pContext->m_DrawingPath.Refer(nullptr);
+    m_pContext->m_pFirstLinePath = nullptr;
+    m_pContext->m_pLastLinePath = nullptr;
+    m_pSaved->m_FillRecord.Refer(nullptr);
+    m_pSaved->m_DrawingPath.Refer(nullptr);
+}
+
+void CGraphComponentParser::ReleaseLists()
+{
+    CParseContext& ctx = *m_pContext;
+    ctx.m_Projection.Reset();
+    if (auto* parameters = GetLaserParameterList()) {
+        for (auto& parameter : *parameters) {
+            ctx.ForgetParameterObject(parameter.get());
+            m_pSaved->ForgetParameterObject(parameter.get());
+        }
+        TakeLaserParameterList().reset();
+    }
+    if (auto* fields = GetDynamicList()) {
+        for (auto& field : *fields)
+            if (field)
+                field->ReleasePaths();
+    }
+    DeleteDynamics();
+    m_pSaved->m_DrawingPath.Refer(nullptr);
+    DeleteDrawingPaths();
+    DeletePathRecords();
+    DeleteGraphicItems();
+    if (auto* fills = GetFillParameterList()) {
+        for (auto& fill : *fills) {
+            if (ctx.m_FillRecord.Get() == fill.get())
+                ctx.m_FillRecord.Refer(nullptr);
+            if (m_pSaved->m_FillRecord.Get() == fill.get())
+                m_pSaved->m_FillRecord.Refer(nullptr);
+        }
+        TakeFillParameterList().reset();
+    }
+    TakeReferencedObjectList().reset();
+}
+
+void CGraphComponentParser::DeleteComponents() { m_Components.clear(); }
+
+// ------------------------------------------------------------------ shared steps
+
+void CGraphComponentParser::AddComponent(std::unique_ptr<qx::diagram::Node> component)
+{
+    if (!component)
+        return;
+    m_Components.push_back(std::move(component));
+    if (m_bGroupOpen)
+        ++m_iGroupMembers;
+}
+
+void CGraphComponentParser::ApplyTransforms(CGraphTemplateComponent& component) const
+{
+    if (m_PendingTransMatrix.IsIdentity() && m_Placement.IsIdentity())
+        return;
+    component.SetTransform(m_Placement.Then(m_PendingTransMatrix));
+}
+
+void CGraphComponentParser::ClearTextItems(TextItems& list) { list.clear(); }
+
+void CGraphComponentParser::SaveSettings() { m_pSaved->CopySettings(*m_pContext); }
+
+void CGraphComponentParser::GoTo(const ReadPosition& position)
+{
+    m_pCurrent = position.at;
+    m_iLine = position.line;
+    m_pLineStart = position.lineStart;
+}
+
+void CGraphComponentParser::TakeReaderLayer()
+{
+    const qx::LayerRecord* record = m_pContext->m_pLayerRecord;
+    if (record != nullptr && record->m_iNumber != -1)
+        m_iCurrentLayer = record->m_iNumber;
+}
+
+void CGraphComponentParser::PrepareComponent(CGraphTemplateComponent& component, bool loadFlag) const
+{
+    component.SetLayerId(m_iCurrentLayer, false);
+    if (loadFlag)
+        component.SetPointMarkers(m_iLoadFlag);
+    // The writers put a component's projection back from its settings; without this
+    // a template's projections would be lost at the next store.
+    if (m_pContext->m_Projection.Get() == nullptr || m_ProjectionValues[1] == 0.0f)
+        return;
+    auto* settings = dynamic_cast<CGraphComponentProperties*>(
+        component.GetProperties().Find(CGraphTemplateComponent::kComponentProperty));
+    if (settings == nullptr)
+        return;
+    for (std::uint32_t k = 1; k < m_ProjectionValues.size(); ++k)
+        settings->SetFloat(k, m_ProjectionValues[k]);
+}
+
+void CGraphComponentParser::ApplyParameterIndex(CGraphTemplateComponent& component, bool second) const
+{
+    auto* pair = dynamic_cast<CGraphTwoIntProperty*>(
+        component.GetProperties().Find(CGraphTemplateComponent::kParameterProperty));
+    if (pair == nullptr)
+        return;
+    if (second && m_iSecondParameter > 0 && m_iSecondParameter <= kMaxParameterIndex)
+        pair->SetSecond(m_iSecondParameter);
+    if (m_iParameterIndex > 1 && m_iParameterIndex <= kMaxParameterIndex)
+        pair->SetInt(m_iParameterIndex);
+}
+
+bool CGraphComponentParser::ApplyPendingFill(CGraphTemplateComponent& component)
+{
+    if (!m_pPendingFill)
+        return false;
+    if (qx::diagram::Property* own = component.GetProperties().Find(CGraphTemplateComponent::kFillProperty))
+        own->CopyValues(m_pPendingFill.get(), 0xFFFFFFFFu);
+    else
+        component.GetProperties().Set(std::shared_ptr<qx::diagram::Property>(m_pPendingFill->Clone()));
+    m_pPendingFill.reset();
+    return true;
+}
+
+void CGraphComponentParser::TakeReaderUid(CGraphTemplateComponent& component)
+{
+    CParseContext& ctx = *m_pContext;
+    if (ctx.m_Uid)
+        component.m_strUid = *ctx.m_Uid;
+    ctx.m_Uid.reset();
+}
+
+void CGraphComponentParser::ResetPerComponent()
+{
+    m_PendingTransMatrix = qx::diagram::Xform{};
+    m_iParameterIndex = 1;
+    m_iSecondParameter = 0;
+}
+
+void CGraphComponentParser::FinishWithFill(std::unique_ptr<CGraphTemplateComponent> component, int typeText,
+                                           bool uid, bool second)
+{
+    ApplyParameterIndex(*component, second);
+    if (uid)
+        TakeReaderUid(*component);
+    ApplyPendingFill(*component);
+    component->UpdateTemplate();
+    SetTypeName(*component, typeText);
+    AddComponent(std::move(component));
+    ResetPerComponent();
+}
+
+void CGraphComponentParser::SetTypeName(qx::diagram::Node& node, int textId)
+{
+    node.qx::diagram::Node::SetName(qx::platform::TextCatalog::Instance().GetText(textId));
+}
+
+std::string CGraphComponentParser::AlignmentWord(int alignment)
+{
+    switch (alignment) {
+    case 1:
+        return "Left";
+    case 2:
+        return "Right";
+    case 3:
+        return "Center";
+    case 4:
+        return "Block";
+    default:
+        return {};
+    }
+}
+
+void CGraphComponentParser::DescribeItem(CDynamicFieldRef& item) const
+{
+    item.m_fHeight = m_pContext->m_fHeight;
+    item.m_strFontName = m_strFontName.empty() ? CDatabaseClient::GetDefaultFontName() : m_strFontName;
+    item.m_bSystemFont = m_bSystemFontMode;
+    item.m_strAlignment = AlignmentWord(m_pContext->m_iAlignment);
+}
+
+// ------------------------------------------------------------------ re-reading
+
+bool CGraphComponentParser::PeekChar(char c)
+{
+    SkipBlanks();
+    return m_pCurrent < m_pEnd && *m_pCurrent == c;
+}
+
+void CGraphComponentParser::SkipUidAndName(std::string* name)
+{
+    if (ReadIdentifier("uid")) {
+        ReadEquals();
+        ReadString();
+        ReadComma();
+    }
+    if (ReadIdentifier("name")) {
+        ReadEquals();
+        if (ReadString() && name != nullptr)
+            *name = m_StringBuffer.substr(0, m_uTokenLength);
+        ReadComma();
+    }
+}
+
+int CGraphComponentParser::ReadPoints(std::vector<std::pair<float, float>>& points)
+{
+    float x = 0.0f, y = 0.0f;
+    if (ReadNumberPair(x, y))
+        points.emplace_back(x, y);
+    while (ReadColon()) {
+        if (ReadNumberPair(x, y))
+            points.emplace_back(x, y);
+    }
+    return static_cast<int>(points.size());
+}
+
+bool CGraphComponentParser::ReadOptionalNumber(float& value)
+{
+    SkipBlanks();
+    const char* before = m_pCurrent;
+    if (ReadNumber(value))
+        return true;
+    m_pCurrent = before;
+    return false;
+}
+
+int CGraphComponentParser::ReadYesNo()
+{
+    SkipBlanks();
+    const char* before = m_pCurrent;
+    const int index = ReadWord({"NO", "YES"});
+    if (index >= 0)
+        return index;
+    m_pCurrent = before;
+    return -1;
+}
+
+// ------------------------------------------------------------------ projection
+
+void CGraphComponentParser::BeforeStatement(const std::string& keyword)
+{
+    if (keyword != "PROJECT")
+        return;
+    const ReadPosition start = Here();
+    std::array<float, 13> values{};
+    float read[9] = {};
+    int count = 0;
+    if (ReadParenthesis(0)) {
+        const int kind = ReadWord({"PLANE", "SPHERE"});
+        if (kind >= 0) {
+            while (count < 9 && ReadComma() && ReadNumber(read[count]))
+                ++count;
+            values[1] = static_cast<float>(kind + 1);
+            values[2] = read[0];
+            values[3] = read[1];
+            values[4] = read[2];
+            if (kind == 0) {
+                values[8] = read[3];
+                values[9] = read[4];
+                values[10] = read[5];
+            } else {
+                // The writer puts each radius times its switch (+1 or -1).
+                values[5] = std::fabs(read[3]);
+                values[11] = read[3] < 0.0f ? -1.0f : 1.0f;
+                values[6] = std::fabs(read[4]);
+                values[12] = read[4] < 0.0f ? -1.0f : 1.0f;
+                values[7] = read[5];
+                values[8] = read[6];
+                values[9] = read[7];
+                values[10] = read[8];
+            }
+        }
+    }
+    m_ProjectionValues = values;
+    GoTo(start);
+}
+
+// ------------------------------------------------------------------ placement
+
+void CGraphComponentParser::ParseAbs()
+{
+    const ReadPosition start = Here();
+    CParser::ParseAbs();
+    const ReadPosition end = Here();
+    GoTo(start);
+    float x = 0.0f, y = 0.0f;
+    if (ReadParenthesis(0) && ReadNumberPair(x, y)) {
+        m_iPositionX = Truncated(static_cast<double>(x) * 10000.0);
+        m_iPositionY = Truncated(static_cast<double>(y) * 10000.0);
+        m_Placement.dx = static_cast<float>(m_iPositionX);
+        m_Placement.dy = static_cast<float>(m_iPositionY);
+        m_bPositionSet = 1;
+    }
+    GoTo(end);
+}
+
+void CGraphComponentParser::ParseRotate()
+{
+    const ReadPosition start = Here();
+    CParser::ParseRotate();
+    const ReadPosition end = Here();
+    GoTo(start);
+    float degrees = 0.0f;
+    if (ReadParenthesis(0) && ReadNumber(degrees)) {
+        m_iRotation = Truncated(static_cast<double>(degrees) * 10.0);
+        const int delta = m_iRotation - TenthsOf(m_Placement);
+        if (delta != 0)
+            m_Placement.Rotate(delta);
+    }
+    GoTo(end);
+}
+
+void CGraphComponentParser::ParseScale()
+{
+    float sx = 1.0f, sy = 1.0f;
+    if (ReadParenthesis(0)) {
+        if (!ReadNumberPair(sx, sy))
+            Error(kErrArgument);
+        RequireClose();
+    }
+    if (sx == 1.0f && sy == 1.0f)
+        return;
+    const float tx = std::round(m_Placement.dx);
+    const float ty = std::round(m_Placement.dy);
+    m_Placement.dx -= tx;
+    m_Placement.dy -= ty;
+    m_Placement.m11 *= sx;
+    m_Placement.m21 *= sx;
+    m_Placement.dx *= sx;
+    m_Placement.m12 *= sy;
+    m_Placement.m22 *= sy;
+    m_Placement.dy *= sy;
+    m_Placement.dx += tx;
+    m_Placement.dy += ty;
+}
+
+void CGraphComponentParser::ParseTransMatrix()
+{
+    CParser::ParseTransMatrix();
+    m_PendingTransMatrix = qx::diagram::Xform{};
+    const CTransMatrix* matrix = GetLastMatrix();
+    if (matrix == nullptr)
+        return;  // "TransMatrix()": no transform
+    m_PendingTransMatrix.m11 = matrix->a11 / 10000.0f;
+    m_PendingTransMatrix.m21 = matrix->a12 / 10000.0f;
+    m_PendingTransMatrix.m12 = matrix->a21 / 10000.0f;
+    m_PendingTransMatrix.m22 = matrix->a22 / 10000.0f;
+    m_PendingTransMatrix.dx = static_cast<float>(Truncated(matrix->tx));
+    m_PendingTransMatrix.dy = static_cast<float>(Truncated(matrix->ty));
+}
+
+void CGraphComponentParser::ParseParameter()
+{
+    const ReadPosition start = Here();
+    CParser::ParseParameter();
+    const ReadPosition end = Here();
+    GoTo(start);
+    float n = 1.0f, m = 0.0f;
+    if (ReadParenthesis(0) && ReadNumber(n)) {
+        m_iParameterIndex = Truncated(n);
+        m_iSecondParameter = (ReadComma() && ReadNumber(m)) ? Truncated(m) : 0;
+    }
+    GoTo(end);
+}
+
+void CGraphComponentParser::SetPosition(float x, float y)
+{
+    if (!m_TextItems.empty()) {
+        m_pContext->m_fStartX = m_pSaved->m_fStartX;
+        m_pContext->m_fStartY = m_pSaved->m_fStartY;
+    }
+    CParser::SetPosition(x, y);
+    SaveSettings();
+}
+
+void CGraphComponentParser::ParseFont()
+{
+    CParser::ParseFont();
+    m_strFontName = m_SystemFontName ? *m_SystemFontName : std::string();
+}
+
+void CGraphComponentParser::ParseFixedWidth() { CParser::ParseFixedWidth(); }
+
+// ------------------------------------------------------------------ text components
+
+void CGraphComponentParser::FinishParse() { FinishPendingCode(); }
+
+void CGraphComponentParser::FinishPendingCode()
+{
+    CParser::FinishParse();
+    auto* code = dynamic_cast<CGraphBarcodeComponent*>(m_pPending);
+    if (code == nullptr)
+        return;
+    code->SetBarcodeText(m_TextItems, true, false);
+    code->SetLayerId(m_iCurrentLayer, false);
+    const CGraphBarcodeProperties* symbology = code->GetSymbology();
+    if (symbology != nullptr && symbology->GetCodeType() == 20) {
+        code->UpdateTemplate();
+        code->UpdateDynamicPaths();
+        SetTypeName(*code, kBarcodeComponentText);
+        if (m_pPendingOwned.get() == code)
+            AddComponent(std::move(m_pPendingOwned));
+    }
+    m_pPendingOwned.reset();
+    m_pPending = nullptr;
+}
+
+void CGraphComponentParser::ParseBegTextComp()
+{
+    FinishParse();
+    const ReadPosition start = Here();
+    CParser::ParseBegTextComp();
+    const ReadPosition end = Here();
+    TakeReaderLayer();
+    GoTo(start);
+    if (ReadParenthesis(0)) {
+        std::string name;
+        SkipUidAndName(&name);
+        m_strTextComponentName = name;
+        ReadAlignment();
+        ReadComma();
+        ReadLayerReference(false, false);
+        if (!ReadParenthesis(1))
+            Error(kErrParenthesis);
+    }
+    GoTo(end);
+    m_bInTextComponent = 1;
+    ClearTextItems(m_TextItems);
+}
+
+void CGraphComponentParser::RegisterDynamic(PDynamic* field)
+{
+    std::unique_ptr<PDynamic> owned(field);
+    const int mode = m_pContext->m_iDrawingPathKind;
+    const bool textMode = mode == CParseContext::kCirclePath || mode == CParseContext::kLinePath;
+    auto* pendingText = dynamic_cast<CGraphTextFieldComponent*>(m_pPending);
+    if (textMode) {
+        if (!m_bInTextComponent || pendingText == nullptr)
+            FinishParse();
+        if (!m_bInTextComponent)
+            ClearTextItems(m_TextItems);
+    }
+    auto item = std::make_unique<CDynamicFieldRef>();
+    item->SetField(field->Clone(false));
+    CDynamicFieldRef& run = *item;
+    m_TextItems.push_back(std::move(item));
+    CParser::RegisterDynamic(owned.release());
+    if (!textMode)
+        return;
+    pendingText = dynamic_cast<CGraphTextFieldComponent*>(m_pPending);
+    if (m_bInTextComponent && pendingText != nullptr) {
+        DescribeItem(run);
+        return;
+    }
+
+    CParseContext& ctx = *m_pContext;
+    auto component = std::make_unique<CGraphTextFieldComponent>();
+    component->SetLayerId(m_iCurrentLayer, false);
+    component->SetPointMarkers(m_iLoadFlag);
+    component->SetName(m_strTextComponentName);
+    ApplyTransforms(*component);
+    PrepareComponent(*component);
+    m_pPending = m_bInTextComponent ? component.get() : nullptr;
+    if (CGraphTextProperties* text = component->GetTextProperties()) {
+        text->m_fSpacing = ctx.m_fSpacing;
+        text->m_fLineFeed = ctx.m_fLineFeed;
+        text->m_strFontName = m_strFontName.empty() ? CDatabaseClient::GetDefaultFontName() : m_strFontName;
+        text->m_fHeight = ctx.m_fHeight;
+        if (mode == CParseContext::kCirclePath) {
+            text->m_iRinged = 1;
+            text->m_fRadius = ctx.m_fRingRadius;
+            text->m_fStartAngle = static_cast<float>(ctx.m_fRingStartAngle / kRadiansPerDegree);
+            text->m_fEndAngle = static_cast<float>(ctx.m_fRingEndAngle / kRadiansPerDegree);
+            text->m_iRingType = ctx.m_iRingSide != 0 ? 1 : 0;
+        }
+    }
+    if (ctx.m_bFixedWidth) {
+        component->SetFixedWidth(1);
+        component->SetFieldWidth(ctx.m_fFieldWidth, false);
+    }
+    DescribeItem(run);
+    if (mode == CParseContext::kCirclePath)
+        component->SetOffset(ctx.m_RingCentre.x, ctx.m_RingCentre.y, false);
+    if (ctx.m_SecondText) {
+        component->m_strUid = *ctx.m_SecondText;
+    } else {
+        ctx.m_SecondText = NewGuidId();
+        component->m_strUid = *ctx.m_SecondText;
+    }
+    if (!m_bInTextComponent)
+        ctx.m_SecondText.reset();
+    component->SetCharacterData(m_TextItems, false, false);
+    auto* pair = dynamic_cast<CGraphTwoIntProperty*>(
+        component->GetProperties().Find(CGraphTemplateComponent::kParameterProperty));
+    if (pair != nullptr) {
+        if (m_iSecondParameter > 0 && m_iSecondParameter <= kMaxParameterIndex)
+            pair->SetSecond(m_iSecondParameter);
+        if (m_iParameterIndex > 1 && m_iParameterIndex <= kMaxParameterIndex) {
+            pair->SetInt(m_iParameterIndex);
+            component->OnPropertyChanged(CGraphTemplateComponent::kParameterProperty);
+        } else {
+            component->UpdateTemplate();
+        }
+    } else {
+        component->UpdateTemplate();
+    }
+    SetTypeName(*component, kTextComponentText);
+    CGraphTextFieldComponent* made = component.get();
+    AddComponent(std::move(component));
+    m_PendingTransMatrix = qx::diagram::Xform{};
+    if (!m_bInTextComponent) {
+        m_iParameterIndex = 1;
+        m_iSecondParameter = 0;
+        if (ApplyPendingFill(*made))
+            made->UpdateTemplate();
+    }
+}
+
+void CGraphComponentParser::ParseEol()
+{
+    CParseContext& ctx = *m_pContext;
+    const bool codeText = ctx.m_DrawingPath && (ctx.m_iDrawingPathKind == CParseContext::kBarcodePath ||
+                                                ctx.m_iDrawingPathKind == CParseContext::kIDMatrixPath);
+    if (m_bInTextComponent || codeText) {
+        auto end = std::make_unique<CPrompt>();
+        end->SetName(nullptr);
+        end->SetType('E');
+        auto item = std::make_unique<CDynamicFieldRef>();
+        item->SetField(std::move(end));
+        DescribeItem(*item);
+        m_TextItems.push_back(std::move(item));
+    }
+    CParser::ParseEol();
+}
+
+void CGraphComponentParser::ParseEndTextComp()
+{
+    if (auto* text = dynamic_cast<CGraphTextFieldComponent*>(m_pPending)) {
+        text->SetPointMarkers(m_iLoadFlag);
+        text->SetCharacterData(m_TextItems, false, false);
+        text->SetAlignment(m_pContext->m_Anchor.m_iFirst, m_pContext->m_Anchor.m_iSecond);
+        ApplyPendingFill(*text);
+        text->UpdateTemplate();
+    }
+    // The reader's own end of the block, without its layout of the block's extent.
+    m_bTextBlock = 0;
+    m_pContext->m_bFixedWidth = 0;
+    m_pContext->EndLineChain();
+    m_pContext->m_Anchor.Clear();
+    m_pContext->m_SecondText.reset();
+    m_bInTextComponent = 0;
+    m_pPending = nullptr;
+    m_iSecondParameter = 0;
+    m_iParameterIndex = 1;
+}
+
+// ------------------------------------------------------------------ fills
+
+void CGraphComponentParser::ParseFillParam()
+{
+    const ReadPosition start = Here();
+    CParser::ParseFillParam();
+    const ReadPosition end = Here();
+    if (!m_pPendingFill)
+        m_pPendingFill = std::make_unique<CGraphFillProperties>(CGraphFillProperties::kPropertyId);
+    GoTo(start);
+    ReadFillValues(*m_pPendingFill);
+    GoTo(end);
+}
+
+void CGraphComponentParser::ReadFillValues(CGraphFillProperties& fill)
+{
+    using F = CGraphFillProperties;
+    if (!ReadParenthesis(0))
+        return;
+    const int kind = ReadWord({"DOT", "SQUARE", "MEANDER", "SWIPE"});
+    const int type = kind == 0 ? 0 : kind == 2 ? 2 : kind == 3 ? 3 : 1;
+    fill.SetInt(F::kFillType, type);
+    auto yesNoInto = [&](std::uint32_t id) {
+        if (!ReadComma())
+            return false;
+        const int value = ReadYesNo();
+        if (value >= 0)
+            fill.SetInt(id, value);
+        return true;
+    };
+    auto floatInto = [&](std::uint32_t id) {
+        float value = 0.0f;
+        if (!ReadComma())
+            return false;
+        if (ReadNumber(value))
+            fill.SetFloat(id, value);
+        return true;
+    };
+    if (!ReadComma())
+        return;
+    (void)ReadWord({"FLOYD", "NORMAL"});
+    if (!yesNoInto(F::kScalable) || !yesNoInto(F::kInverted))
+        return;
+    if (!floatInto(F::kCurveResolution) || !floatInto(F::kLineDistance) || !floatInto(F::kOutlineDistance) ||
+        !floatInto(F::kFillDirection))
+        return;
+    if (!ReadComma())
+        return;
+    float passes = 0.0f;
+    if (ReadNumber(passes))
+        fill.SetInt(F::kFillPasses, Truncated(passes));
+    if (!floatInto(F::kAngleOffset) || !yesNoInto(F::kFillingOn) || !yesNoInto(F::kOutlineOn) ||
+        !yesNoInto(F::kPolylinesCoverable))
+        return;
+    if (type == 3 && (!floatInto(F::kUnnamed13) || !floatInto(F::kUnnamed14)))
+        return;
+
+    // The lettered groups: a comma and the letter; another letter gives the comma back.
+    auto lettered = [this](char letter) {
+        SkipBlanks();
+        const char* before = m_pCurrent;
+        if (!ReadComma())
+            return false;
+        SkipBlanks();
+        if (m_pCurrent < m_pEnd && *m_pCurrent == letter) {
+            ++m_pCurrent;
+            return true;
+        }
+        m_pCurrent = before;
+        return false;
+    };
+    float value = 0.0f;
+    if (lettered('O') && ReadNumber(value))
+        fill.SetFloat(F::kOutlineOffset, value);
+    float lastA = 0.0f;
+    bool haveA = false;
+    if (lettered('A') && ReadNumber(value)) {
+        fill.SetFloat(F::kOutlineAccelerationBegin, value);
+        lastA = value;
+        haveA = true;
+    }
+    if (lettered('A')) {
+        float a = 0.0f, b = 0.0f, c = 0.0f;
+        if (ReadNumber(a))
+            fill.SetFloat(F::kOutlineAccelerationEnd, a);
+        if (ReadComma() && ReadNumber(b))
+            fill.SetFloat(F::kAccelerationBegin, b);
+        if (ReadComma() && ReadNumber(c))
+            fill.SetFloat(F::kAccelerationEnd, c);
+    } else if (PeekChar(',')) {
+        const float v = haveA ? lastA : 0.0f;
+        fill.SetFloat(F::kOutlineAccelerationEnd, v);
+        fill.SetFloat(F::kAccelerationBegin, v);
+        fill.SetFloat(F::kAccelerationEnd, v);
+    }
+    const std::pair<char, std::uint32_t> flags[] = {{'B', F::kBidirectional}, {'S', F::kFlag21}, {'M', F::kFlag22}};
+    for (const auto& [letter, id] : flags) {
+        if (lettered(letter)) {
+            const int yes = ReadYesNo();
+            if (yes >= 0)
+                fill.SetInt(id, yes);
+        }
+    }
+}
+
+// ------------------------------------------------------------------ layers and settings
+
+void CGraphComponentParser::ParseLayer()
+{
+    CParser::ParseLayer();
+    const qx::LayerRecord* record = m_pContext->m_pLayerRecord;
+    if (m_bInMatrix) {
+        if (record != nullptr)
+            m_iCurrentLayer = record->m_iNumber;
+        return;
+    }
+    if (record == nullptr) {
+        m_iCurrentLayer = -1;
+        return;
+    }
+    if (!record->m_Name) {
+        // A reference to a layer by its number defines nothing.
+        m_iCurrentLayer = record->m_iNumber;
+        return;
+    }
+    auto layer = std::make_unique<CLayer>();
+    layer->m_strName = *record->m_Name;
+    layer->m_bVisible = record->m_bVisible != 0;
+    layer->m_bPrint = record->m_bPrint != 0;
+    layer->m_bActive = record->m_bActive != 0;
+    layer->m_bUnlocked = record->m_bLocked == 0;
+    layer->m_iMSeq = record->m_iMSeq;
+    layer->m_iVSeq = record->m_iVSeq;
+    layer->m_iIndexLevel = record->m_iDefaultIndex;
+    layer->m_strStartScript = record->m_StartScript.value_or(std::string());
+    layer->m_strEndScript = record->m_EndScript.value_or(std::string());
+    layer->m_iDelay = record->m_iDelay;
+    layer->m_iRepeat = record->m_iRepeat;
+    layer->m_uColour = static_cast<std::uint32_t>(record->m_iColour);
+    layer->m_iAlpha = record->m_iTransparency;
+    layer->m_iOpacity = static_cast<int>(std::ceil(static_cast<double>(record->m_iTransparency) / 255.0 * 100.0));
+    layer->m_iNumber = record->m_iNumber;
+    layer->m_strUuid = record->m_Uid.value_or(std::string());
+    m_iCurrentLayer = m_pLayerList->AddLayer(std::move(layer));
+}
+
+void CGraphComponentParser::ParseTemplateParam()
+{
+    CParser::ParseTemplateParam();
+    const qx::TemplateParams& p = m_pContext->m_TemplateParams;
+    CUnitSettings& u = *m_pUnitSettings;
+    u.m_fGridCentreX = p.m_fBox[0];
+    u.m_fGridCentreY = p.m_fBox[1];
+    u.m_fGridSpacingX = p.m_fBox[2];
+    u.m_fGridSpacingY = p.m_fBox[3];
+    u.m_bGrid = p.m_bFlags[0];
+    u.m_bSecondSwitch = p.m_bFlags[1];
+    u.m_fCentreX = p.m_fValues[0];
+    u.m_fCentreY = p.m_fValues[1];
+    u.m_iBoundMode = p.m_iValue;
+    u.m_iUnit = p.m_iUnit;
+    u.m_iSortAngle = p.m_iExtra1;
+    u.m_iSortMode = p.m_iExtra2;
+}
+
+// ------------------------------------------------------------------ groups
+
+void CGraphComponentParser::ParseGroup()
+{
+    FinishParse();
+    CParser::ParseGroup();
+    if (m_bGroupOpen)
+        m_GroupCounts.push_back(m_iGroupMembers);
+    else
+        m_bGroupOpen = 1;
+    if (m_PendingTransMatrix.IsIdentity())
+        m_GroupTransforms.emplace_back(std::nullopt);
+    else
+        m_GroupTransforms.emplace_back(m_PendingTransMatrix);
+    m_iGroupMembers = 0;
+}
+
+void CGraphComponentParser::ParseEndGroup()
+{
+    FinishParse();
+    CParser::ParseEndGroup();
+    if (m_GroupTransforms.empty())
+        return;  // no GROUP open: nothing to end
+    std::optional<qx::diagram::Xform> transform = m_GroupTransforms.back();
+    m_GroupTransforms.pop_back();
+
+    const int members = m_iGroupMembers;
+    const std::size_t count = m_Components.size();
+    std::unique_ptr<qx::diagram::GroupNode> group;
+    if (members > 1 && count >= static_cast<std::size_t>(members)) {
+        group = std::make_unique<qx::diagram::GroupNode>();
+        SetTypeName(*group, kGroupText);
+        const std::size_t first = count - static_cast<std::size_t>(members);
+        for (std::size_t i = first; i < count; ++i) {
+            if (auto* code = dynamic_cast<CGraphBarcodeComponent*>(m_Components[i].get()))
+                code->UpdateDynamicPaths();
+            group->InsertChild(std::move(m_Components[i]));
+        }
+        m_Components.resize(first);
+        group->UpdateRegion();
+        if (transform) {
+            if (!transform->IsIdentity())
+                group->SetTransform(*transform);
+        } else {
+            const qx::diagram::IntRect bounds = group->GetBounds();
+            for (const auto& child : group->GetChildren()) {
+                qx::diagram::Xform own = child->GetLocalXform();
+                own.Translate(-static_cast<double>(bounds.left), -static_cast<double>(bounds.top));
+                child->SetTransform(own);
+            }
+            group->SetTransform(qx::diagram::Xform::Translation(bounds.left, bounds.top));
+        }
+        group->UpdateRegion();
+    }
+    if (!m_GroupCounts.empty()) {
+        m_iGroupMembers = m_GroupCounts.back();
+        m_GroupCounts.pop_back();
+    } else {
+        m_bGroupOpen = 0;
+        m_iGroupMembers = 0;
+    }
+    if (group)
+        AddComponent(std::move(group));
+}
+
+// ------------------------------------------------------------------ matrices
+
+void CGraphComponentParser::DeleteCellVector() { m_CellVector.clear(); }
+
+void CGraphComponentParser::ResetContext()
+{
+    // Rows and columns come from outside: refuse a grid no plant would mark before
+    // anything is sized by it.
+    const double rows = m_pContext->GetMatrixValue(1);
+    const double columns = m_pContext->GetMatrixValue(2);
+    if (rows < 0.0 || columns < 0.0 || rows * columns > static_cast<double>(kMaxMatrixCells))
+        Error(rows < 0.0 || columns < 0.0 ? kErrBelowMinimum : kErrAboveMaximum);
+    FinishParse();
+    CParser::ResetContext();
+    m_bInMatrix = 1;
+    DeleteCellVector();
+    m_CellLists.clear();
+    m_iMatrixGroupMembers = m_iGroupMembers;
+    m_pMatrix = std::make_unique<CGraphMatrixComponent>();
+    if (const char* name = GetComponentName())
+        m_pMatrix->SetNameText(name);
+    SetTypeName(*m_pMatrix, kMatrixComponentText);
+    ApplyTransforms(*m_pMatrix);
+    PrepareComponent(*m_pMatrix, false);
+    m_PendingTransMatrix = qx::diagram::Xform{};
+    FillMatrixProperties(*m_pMatrix);
+    for (auto& component : m_Components)
+        m_SideList.push_back(std::move(component));
+    m_Components.clear();
+    m_pContext->m_iCellIndex = -1;
+    m_pContext->m_iCellCounter = -1;
+}
+
+void CGraphComponentParser::FillMatrixProperties(CGraphMatrixComponent& matrix) const
+{
+    CGraphMatrixProperties* properties = matrix.GetMatrixProperties();
+    if (properties == nullptr)
+        return;
+    const CParseContext& ctx = *m_pContext;
+    properties->ResizeRows(Truncated(ctx.GetMatrixValue(1)));
+    properties->ResizeColumns(Truncated(ctx.GetMatrixValue(2)));
+    for (int k = 3; k <= CGraphMatrixProperties::kValueCount; ++k) {
+        if (k >= 9 && k <= 12)
+            continue;  // the frame
+        double value = ctx.GetMatrixValue(k);
+        if (k == 20 && value == -1.0)
+            value = 1.0;
+        else if (k == 21 && value == -1.0)
+            value = 3.0;
+        else if (k == 22 && value == 0.0)
+            value = 22.0;
+        properties->SetValue(k, value);
+    }
+    matrix.SetFrame(static_cast<float>(ctx.GetMatrixValue(9)), static_cast<float>(ctx.GetMatrixValue(10)),
+                    static_cast<float>(ctx.GetMatrixValue(11)), static_cast<float>(ctx.GetMatrixValue(12)));
+}
+
+void CGraphComponentParser::ParseEndMatrixCell()
+{
+    FinishParse();
+    CParser::ParseEndMatrixCell();
+    if (!m_pMatrix)
+        return;
+    const CParseContext& ctx = *m_pContext;
+    ComponentList& cell = m_CellLists[ctx.m_iCellIndex];
+    for (auto& component : m_Components)
+        cell.push_back(std::move(component));
+    m_Components.clear();
+    if (CGraphMatrixProperties* properties = m_pMatrix->GetMatrixProperties())
+        properties->SetCellFlag(ctx.m_iCellCounter, ctx.m_iCellFlag != 0 ? 1 : 0);
+}
+
+void CGraphComponentParser::CloseComponent()
+{
+    CParser::CloseComponent();
+    if (!m_pMatrix) {
+        m_bInMatrix = 0;
+        return;
+    }
+    const CGraphMatrixProperties* properties = m_pMatrix->GetMatrixProperties();
+    const long long cells = properties != nullptr ? static_cast<long long>(properties->GetRows()) *
+                                                        static_cast<long long>(properties->GetColumns())
+                                                  : 0;
+    DeleteCellVector();
+    for (long long i = 0; i < cells; ++i) {
+        auto it = m_CellLists.find(static_cast<int>(i));
+        if (it != m_CellLists.end()) {
+            m_CellVector.push_back(std::move(it->second));
+            m_CellLists.erase(it);
+        } else {
+            m_CellVector.emplace_back();
+        }
+    }
+    m_bInMatrix = 0;
+    m_pMatrix->SetAllCellContents(GetCellContents());
+    m_pMatrix->SetPointMarkers(m_iLoadFlag);
+    m_pMatrix->UpdateTemplate();
+    m_SideList.push_back(std::move(m_pMatrix));
+    // Components read in the matrix outside any cell are dropped with it.
+    m_Components.clear();
+    ComponentList side = std::move(m_SideList);
+    m_SideList.clear();
+    for (auto& component : side)
+        m_Components.push_back(std::move(component));
+    if (m_bGroupOpen)
+        m_iGroupMembers = m_iMatrixGroupMembers + 1;
+    m_pContext->m_iCellIndex = -1;
+    m_pContext->m_iCellCounter = -1;
+}

@@ -1,0 +1,208 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/templatetext/CParser.h"
+#include "platform/diagram/Node.h"
+#include "platform/diagram/Xform.h"
+
+class CDynamicFieldRef;
+class CGraphFillProperties;
+class CGraphMatrixComponent;
+class CGraphParseObjectLists;
+class CGraphTemplateComponent;
+class CLayerList;
+class CUnitSettings;
+
+// Reads template text into the layout editor's components. Besides everything the
+// template reader does (its settings and result lists), each drawing statement makes
+// one component with the statement's values as properties; the parser collects the
+// components, layers, groups, matrices and template settings the editor needs.
+//
+// Calling order: construct; optionally SetFontPool, SetOwnerObject, SetLoadFlag;
+// Parse; then either TransferLists and take the components (GetComponents), the layer
+// list and the unit settings, or ReleaseLists and DeleteComponents; destroy. A parse
+// error leaves Parse as CParser::Exception; what was made so far stays for
+// ReleaseLists and the destructor.
+class CGraphComponentParser : public CParser {
+public:
+    // Components in template order; whoever takes them owns them.
+    using ComponentList = std::vector<std::unique_ptr<qx::diagram::Node>>;
+    using TextItems = std::vector<std::unique_ptr<CDynamicFieldRef>>;
+
+    // Largest parameter-set index; 1 is every component's default.
+    static constexpr int kMaxParameterIndex = 1024;
+
+    // On the database client's current database, with code generation on.
+    CGraphComponentParser(const char* text, int length);
+    ~CGraphComponentParser() override;
+
+    void SetLoadFlag(int flag) { m_iLoadFlag = flag; }
+
+    // The components read (not a copy); the pen is first moved back to (0, 0).
+    ComponentList& GetComponents();
+    // The forwarding name other callers use.
+    ComponentList& GetComponentList() { return GetComponents(); }
+    // The runs of the text read last (not a copy); codes and text fields take theirs
+    // from here.
+    TextItems& GetTextItems() { return m_TextItems; }
+    // The cells of the last matrix, one list each, in cell order; the parser keeps the
+    // components.
+    std::vector<std::vector<qx::diagram::Node*>> GetCellContents() const;
+    // The layer list and unit settings; the caller takes them (Take*) or they die with
+    // the parser.
+    CLayerList* GetLayerList() const { return m_pLayerList.get(); }
+    std::unique_ptr<CLayerList> TakeLayerList();
+    CUnitSettings* GetUnitSettings() const { return m_pUnitSettings.get(); }
+    std::unique_ptr<CUnitSettings> TakeUnitSettings();
+
+    // Hands the reader's result lists to the record: referenced objects (replacing),
+    // dynamic fields, paths, fill records, laser parameters, drawing paths and graphic
+    // items (each appended, or adopted when the record has none).
+    void TransferLists(CGraphParseObjectLists& target);
+    // Frees every result list nobody took.
+    void ReleaseLists();
+    // Deletes the components nobody took.
+    void DeleteComponents();
+
+    // --- the reader's handlers this parser extends, in the reader's order ----------
+    void FinishParse() override;
+    void ParseFillParam() override;
+    void ParseLogo() override;
+    void ParseEol() override;
+    void ParseBc() override;
+    void ParseFont() override;
+    void ParseScale() override;
+    void ParseRotate() override;
+    void ParseAbs() override;
+    void ParseParameter() override;
+    void ParseLine() override;
+    void ParseRLine() override;
+    void ParsePolygon() override;
+    void ParseArc() override;
+    void SetPosition(float x, float y) override;
+    void ParseIdMatrix() override;
+    void RegisterDynamic(PDynamic* field) override;
+    void ParseRect() override;
+    void ParseBbSpline() override;
+    void ParseBegTextComp() override;
+    void ParseEndTextComp() override;
+    void ParseTransMatrix() override;
+    void ResetContext() override;    // start of a matrix
+    void CloseComponent() override;  // end of a matrix ("Matrix()")
+    void ParseEndMatrixCell() override;
+    void ParseFixedWidth() override;
+    void ParseLayer() override;
+    void ParseTemplateParam() override;
+    void ParseGroup() override;
+    void ParseEndGroup() override;
+    // PROJECT is read here as well (without consuming it): the components made while
+    // its projection is in force keep it in their settings (65600).
+    void BeforeStatement(const std::string& keyword) override;
+
+    // --- state the tests and the model look at --------------------------------------
+    int GetCurrentLayerId() const { return m_iCurrentLayer; }
+    const qx::diagram::Xform& GetPlacement() const { return m_Placement; }
+    const qx::diagram::Xform& GetPendingTransMatrix() const { return m_PendingTransMatrix; }
+    CGraphFillProperties* GetPendingFill() const { return m_pPendingFill.get(); }
+    bool IsGroupOpen() const { return m_bGroupOpen != 0; }
+
+private:
+    // The steps the handlers share.
+    void AddComponent(std::unique_ptr<qx::diagram::Node> component);
+    void ApplyTransforms(CGraphTemplateComponent& component) const;
+    static void ClearTextItems(TextItems& list);
+    // The reader's FinishParse, then the code waiting for its text gets it.
+    void FinishPendingCode();
+    // Saved settings := the reader's, and the read position to return to.
+    void SaveSettings();
+    struct ReadPosition {
+        const char* at = nullptr;
+        int line = 1;
+        const char* lineStart = nullptr;
+    };
+    ReadPosition Here() const { return {m_pCurrent, m_iLine, m_pLineStart}; }
+    void GoTo(const ReadPosition& position);
+    // The id of the reader's current layer record when it has one other than -1.
+    void TakeReaderLayer();
+    // A new component gets layer, load flag and the projection in force.
+    void PrepareComponent(CGraphTemplateComponent& component, bool loadFlag = true) const;
+    // Parameter index (and with `second` the second value) into property 65577.
+    void ApplyParameterIndex(CGraphTemplateComponent& component, bool second) const;
+    // The pending fill goes to the component (a copy) and is deleted; true when there was one.
+    bool ApplyPendingFill(CGraphTemplateComponent& component);
+    // The common end of LINE, RLINE, POLYGON, RECT, ARC.
+    void FinishWithFill(std::unique_ptr<CGraphTemplateComponent> component, int typeText, bool uid, bool second);
+    void TakeReaderUid(CGraphTemplateComponent& component);
+    void ResetPerComponent();
+    // The run of the text being read: height, font, system-font flag, alignment word.
+    void DescribeItem(CDynamicFieldRef& item) const;
+    static std::string AlignmentWord(int alignment);
+    static void SetTypeName(qx::diagram::Node& node, int textId);
+
+    // Re-reading helpers: each skips blanks first.
+    bool PeekChar(char c);
+    bool PeekAlpha();
+    void SkipUidAndName(std::string* name);
+    int ReadPoints(std::vector<std::pair<float, float>>& points);
+    void ReadLayerNumber();
+    bool ReadOptionalNumber(float& value);
+    // YES/NO -> 1/0; -1 when neither follows.
+    int ReadYesNo();
+
+    // Shapes and codes.
+    void ReadPolyline(bool closed);
+    void SetUpFromSaved(CGraphTemplateComponent& component) const;
+    void ReadBarcodeValues(class CGraphBarcodeProperties& symbology);
+    void ReadIdMatrixValues(class CGraphBarcodeProperties& symbology);
+    // Fill values of FILLPARAM after the reader consumed them.
+    void ReadFillValues(CGraphFillProperties& fill);
+    // Matrix properties from the reader's matrix settings.
+    void FillMatrixProperties(CGraphMatrixComponent& matrix) const;
+    void DeleteCellVector();
+
+    std::unique_ptr<CLayerList> m_pLayerList;
+    std::unique_ptr<CUnitSettings> m_pUnitSettings;
+    int m_iCurrentLayer = -1;
+    std::uint8_t m_bGroupOpen = 0;
+    int m_iGroupMembers = 0;
+    std::vector<int> m_GroupCounts;
+    std::vector<std::optional<qx::diagram::Xform>> m_GroupTransforms;
+    std::string m_strTextComponentName;
+    TextItems m_TextItems;
+    ComponentList m_Components;
+    ComponentList m_SideList;
+    // The text field being filled, or the code waiting for its text.
+    CGraphTemplateComponent* m_pPending = nullptr;
+    // A 2-D code waits outside the list until its text is read.
+    std::unique_ptr<CGraphTemplateComponent> m_pPendingOwned;
+    std::unique_ptr<CGraphMatrixComponent> m_pMatrix;
+    std::map<int, ComponentList> m_CellLists;
+    std::vector<ComponentList> m_CellVector;
+    int m_iReserved = 0;
+    int m_iLoadFlag = 0;
+    std::uint8_t m_bInTextComponent = 0;
+    std::uint8_t m_bInMatrix = 0;
+    qx::diagram::Xform m_PendingTransMatrix;
+    std::string m_strFontName;
+    int m_iParameterIndex = 1;
+    int m_iSecondParameter = 0;
+    std::unique_ptr<CGraphFillProperties> m_pPendingFill;
+    int m_iPositionX = 0;
+    int m_iPositionY = 0;
+    int m_iRotation = 0;
+    qx::diagram::Xform m_Placement;
+    std::uint8_t m_bPositionSet = 0;
+    std::unique_ptr<CParseContext> m_pSaved;
+    // The enclosing group's member count when the matrix began: the matrix counts
+    // once, whatever its cells hold.
+    int m_iMatrixGroupMembers = 0;
+    // The last PROJECT statement as the component settings hold it (value 1 the kind:
+    // 1 plane, 2 sphere; index = sub-id); kind 0 when none was read.
+    std::array<float, 13> m_ProjectionValues{};
+};

@@ -1,0 +1,47 @@
+#include "app/editor/CGraphComponentTextReader.h"
+
+#include "app/components/CGraphBarcodeComponent.h"
+#include "app/editor/CGraphComponentParser.h"
+#include "app/editor/base/CGraphTextFieldComponent.h"
+#include "app/editor/base/IEditorSession.h"
+#include "app/matrix/CGraphMatrixComponent.h"
+
+bool CGraphComponentTextReader::ReadInto(CGraphTemplateComponent& component, const std::string& text)
+{
+    CGraphComponentParser parser(text.c_str(), static_cast<int>(text.size()));
+    parser.ToggleIgnoreUids();
+    if (IEditorSession* session = qx::editor::GetEditorSession())
+        parser.SetFontPool(session->GetFontPool());
+    try {
+        parser.Parse();
+    } catch (...) {
+        parser.ReleaseLists();
+        parser.DeleteComponents();
+        throw;
+    }
+    bool taken = true;
+    if (auto* field = dynamic_cast<CGraphTextFieldComponent*>(&component)) {
+        field->SetCharacterData(parser.GetTextItems(), false, false);
+        parser.TransferLists(field->GetParseObjectLists());
+    } else if (auto* code = dynamic_cast<CGraphBarcodeComponent*>(&component)) {
+        code->SetBarcodeText(parser.GetTextItems(), false, false);
+        parser.TransferLists(code->GetParseObjectLists());
+    } else if (auto* matrix = dynamic_cast<CGraphMatrixComponent*>(&component)) {
+        matrix->SetAllCellContents(parser.GetCellContents());
+    } else {
+        taken = false;
+    }
+    parser.ReleaseLists();
+    parser.DeleteComponents();
+    return taken;
+}
+
+namespace qx::editor {
+
+void RegisterComponentTextReader()
+{
+    static CGraphComponentTextReader reader;
+    SetComponentTextReader(&reader);
+}
+
+}  // namespace qx::editor

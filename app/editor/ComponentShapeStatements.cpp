@@ -1,0 +1,641 @@
+// The statements that make shape and code components: LINE, RLINE, POLYGON, RECT,
+// ARC, BBSPLINE, LOGO, BC and IDMATRIX. Each lets the reader consume the statement
+// (it raises the statement's errors), then reads the same text again for the component.
+
+#include <cmath>
+
+#include "app/components/CGraphBBSplineComponent.h"
+#include "app/components/CGraphBarcodeComponent.h"
+#include "app/components/CGraphBarcodeProperties.h"
+#include "app/components/CGraphEllipseComponent.h"
+#include "app/components/CGraphLogoComponent.h"
+#include "app/editor/CGraphComponentParser.h"
+#include "app/editor/base/CGraphFillProperties.h"
+#include "app/editor/base/CGraphShapeComponents.h"
+#include "app/editor/base/CGraphTextProperties.h"
+
+namespace {
+
+constexpr int kPolygonText = 7313;
+constexpr int kRectText = 7316;
+constexpr int kBBSplineText = 7321;
+constexpr int kBarcodeText = 7340;
+constexpr int kEllipseText = 7345;
+constexpr int kLogoText = 7358;
+
+std::int32_t Units(double millimetres)
+{
+    const double units = millimetres * 10000.0;
+    if (!(units == units))
+        return 0;
+    if (units >= 2147483647.0)
+        return 2147483647;
+    if (units <= -2147483648.0)
+        return -2147483647 - 1;
+    return static_cast<std::int32_t>(units);
+}
+
+std::vector<qx::diagram::IntPoint> ToUnits(const std::vector<std::pair<float, float>>& points)
+{
+    std::vector<qx::diagram::IntPoint> out;
+    out.reserve(points.size());
+    for (const auto& [x, y] : points)
+        out.push_back({Units(x), Units(y)});
+    return out;
+}
+
+}  // namespace
+
+// Shared opening of the shape handlers: the reader reads the statement; the
+// re-reading starts over at its beginning and the reader's end is where it stops.
+#define QX_SHAPE_OPENING(readerHandler)         \
+    FinishParse();                              \
+    SaveSettings();                             \
+    const ReadPosition start = Here();          \
+    CParser::readerHandler();                   \
+    const ReadPosition end = Here();            \
+    TakeReaderLayer();                          \
+    GoTo(start)
+
+void CGraphComponentParser::ReadLayerNumber() { ReadLayerReference(true, false); }
+
+void CGraphComponentParser::ReadPolyline(bool closed)
+{
+    auto polygon = std::make_unique<CGraphPolygonComponent>();
+    PrepareComponent(*polygon);
+    ApplyTransforms(*polygon);
+    std::string name;
+    std::vector<std::pair<float, float>> points;
+    if (ReadParenthesis(0)) {
+        SkipUidAndName(&name);
+        ReadPoints(points);
+    }
+    polygon->SetName(name);
+    polygon->SetPoints(ToUnits(points));
+    polygon->SetClosed(closed);
+    FinishWithFill(std::move(polygon), kPolygonText, true, closed);
+}
+
+void CGraphComponentParser::ParseLine()
+{
+    QX_SHAPE_OPENING(ParseLine);
+    ReadPolyline(false);
+    GoTo(end);
+}
+
+void CGraphComponentParser::ParsePolygon()
+{
+    QX_SHAPE_OPENING(ParsePolygon);
+    ReadPolyline(true);
+    GoTo(end);
+}
+
+void CGraphComponentParser::ParseRLine()
+{
+    FinishParse();
+    SaveSettings();
+    // The start and the transform before the reader moves the pen to the line's end.
+    const float startX = m_pContext->m_fStartX;
+    const float startY = m_pContext->m_fStartY;
+    const CTransMatrix transform = m_pContext->m_Transform;
+    const ReadPosition start = Here();
+    CParser::ParseRLine();
+    const ReadPosition end = Here();
+    TakeReaderLayer();
+    GoTo(start);
+
+    auto polygon = std::make_unique<CGraphPolygonComponent>();
+    PrepareComponent(*polygon);
+    ApplyTransforms(*polygon);
+    std::vector<qx::diagram::IntPoint> points;
+    // The reader's transform holds the factor 10000 in its linear part (and its
+    // translation in units), so one mapping gives units: also after TRANSMATRIX the
+    // points are scaled once, never twice.
+    auto add = [&](float x, float y) {
+        float mx = x, my = y;
+        transform.TransformXY(mx, my);
+        points.push_back({Units(mx / 10000.0), Units(my / 10000.0)});
+    };
+    float x = startX, y = startY;
+    add(x, y);
+    if (ReadParenthesis(0)) {
+        float dx = 0.0f, dy = 0.0f;
+        if (ReadNumberPair(dx, dy)) {
+            x += dx;
+            y += dy;
+            add(x, y);
+        }
+        while (ReadColon()) {
+            if (ReadNumberPair(dx, dy)) {
+                x += dx;
+                y += dy;
+                add(x, y);
+            }
+        }
+    }
+    polygon->SetPoints(std::move(points));
+    FinishWithFill(std::move(polygon), kPolygonText, false, false);
+    GoTo(end);
+}
+
+void CGraphComponentParser::ParseRect()
+{
+    QX_SHAPE_OPENING(ParseRect);
+    auto rect = std::make_unique<CGraphRectComponent>();
+    PrepareComponent(*rect);
+    ApplyTransforms(*rect);
+    std::string name;
+    float x = 0.0f, y = 0.0f, w = 0.0f, h = 0.0f, r = 0.0f;
+    if (ReadParenthesis(0)) {
+        SkipUidAndName(&name);
+        if (ReadNumberPair(x, y) && ReadColon() && ReadNumber(w) && ReadColon() && ReadNumber(h)) {
+            if (ReadColon())
+                ReadNumber(r);
+        }
+    }
+    rect->SetName(name);
+    rect->SetPoints({{Units(x), Units(y)},
+                     {Units(x), Units(static_cast<double>(y) + h)},
+                     {Units(static_cast<double>(x) + w), Units(static_cast<double>(y) + h)},
+                     {Units(static_cast<double>(x) + w), Units(y)}});
+    if (qx::diagram::Property* radius = rect->GetProperties().Find(CGraphRectComponent::kRadiusProperty))
+        radius->SetInt(static_cast<std::int32_t>(std::trunc(r)));
+    FinishWithFill(std::move(rect), kRectText, true, true);
+    GoTo(end);
+}
+
+void CGraphComponentParser::ParseArc()
+{
+    QX_SHAPE_OPENING(ParseArc);
+    auto ellipse = std::make_unique<CGraphEllipseComponent>();
+    PrepareComponent(*ellipse);
+    std::string name;
+    float rx = 0.0f, ry = 0.0f, a1 = 0.0f, a2 = 360.0f, cx = 0.0f, cy = 0.0f;
+    // The writers always write a kind; without one the arc is closed.
+    int kind = 3;
+    if (ReadParenthesis(0)) {
+        SkipUidAndName(&name);
+        if (ReadNumber(rx) && ReadComma() && ReadNumber(ry) && ReadComma() && ReadNumber(a1) && ReadComma() &&
+            ReadNumber(a2) && ReadComma()) {
+            const int word = ReadWord({"ARC_CLOSE", "ARC_MID_CLOSE", "ARC_OPEN"});
+            if (word >= 0)
+                kind = 3 - word;
+            const ReadPosition beforeCentre = Here();
+            float ox = 0.0f, oy = 0.0f;
+            if (ReadComma() && ReadNumber(ox) && ReadComma() && ReadNumber(oy)) {
+                cx = ox;
+                cy = oy;
+            } else {
+                GoTo(beforeCentre);
+            }
+        }
+    }
+    ApplyTransforms(*ellipse);
+    ellipse->SetName(name);
+    ellipse->SetPoints({{Units(static_cast<double>(cx) - rx), Units(static_cast<double>(cy) - ry)},
+                        {Units(static_cast<double>(cx) - rx), Units(static_cast<double>(cy) + ry)},
+                        {Units(static_cast<double>(cx) + rx), Units(static_cast<double>(cy) + ry)},
+                        {Units(static_cast<double>(cx) + rx), Units(static_cast<double>(cy) - ry)}});
+    ellipse->SetArc(static_cast<int>(std::trunc(a1)), static_cast<int>(std::trunc(a2)), kind);
+    FinishWithFill(std::move(ellipse), kEllipseText, true, true);
+    GoTo(end);
+}
+
+void CGraphComponentParser::ParseBbSpline()
+{
+    QX_SHAPE_OPENING(ParseBbSpline);
+    auto spline = std::make_unique<CGraphBBSplineComponent>();
+    PrepareComponent(*spline, false);
+    ApplyTransforms(*spline);
+    bool closed = false;
+    std::vector<std::pair<float, float>> points;
+    if (ReadParenthesis(0)) {
+        SkipBlanks();
+        if (m_pCurrent < m_pEnd && !(*m_pCurrent >= '0' && *m_pCurrent <= '9') && *m_pCurrent != '-') {
+            closed = *m_pCurrent == 'C';
+            m_pCurrent = m_pCurrent + 2 <= m_pEnd ? m_pCurrent + 2 : m_pEnd;
+        }
+        ReadPoints(points);
+    }
+    // Whole cubic segments only: 1 + 3k points, the surplus dropped.
+    const std::size_t count = points.empty() ? 0 : points.size() - (points.size() - 1) % 3;
+    points.resize(count);
+    spline->SetPoints(ToUnits(points));
+    ApplyPendingFill(*spline);
+    spline->SetClosed(closed);
+    ApplyParameterIndex(*spline, false);
+    SetTypeName(*spline, kBBSplineText);
+    AddComponent(std::move(spline));
+    ResetPerComponent();
+    GoTo(end);
+}
+
+void CGraphComponentParser::ParseLogo()
+{
+    QX_SHAPE_OPENING(ParseLogo);
+    auto logo = std::make_unique<CGraphLogoComponent>();
+    PrepareComponent(*logo);
+    std::string name;
+    std::string logoName;
+    qx::diagram::Xform local;
+    if (ReadParenthesis(0)) {
+        SkipUidAndName(&name);
+        // The reader's unescaped text: a doubled quote is one quote.
+        if (ReadString())
+            logoName = m_StringBuffer.substr(0, m_uTokenLength);
+        const ReadPosition afterName = Here();
+        float x1 = 0.0f, y1 = 0.0f;
+        if (ReadComma() && ReadNumber(x1)) {
+            logo->m_fLeft = x1;
+            if (ReadComma() && ReadNumber(y1))
+                logo->m_fBottom = y1;
+            const ReadPosition afterFirst = Here();
+            float x2 = 0.0f, y2 = 0.0f;
+            if (ReadComma() && ReadNumber(x2) && ReadComma() && ReadNumber(y2)) {
+                logo->m_fRight = x2;
+                logo->m_fTop = y2;
+            } else {
+                GoTo(afterFirst);
+                local.dx = std::round(m_Placement.dx);
+                local.dy = std::round(m_Placement.dy);
+            }
+        } else {
+            // The logo's extent from the database needs the editor's controller;
+            // without it the bounds stay "not set".
+            GoTo(afterName);
+        }
+    }
+    logo->SetName(name);
+    const qx::diagram::Xform combined = local.Then(m_PendingTransMatrix);
+    if (!combined.IsIdentity())
+        logo->SetTransform(combined);
+    logo->ClearLogo(4);
+    logo->SetLogoName(logoName);
+    ApplyPendingFill(*logo);
+    TakeReaderUid(*logo);
+    ApplyParameterIndex(*logo, true);
+    SetTypeName(*logo, kLogoText);
+    CGraphLogoComponent* made = logo.get();
+    AddComponent(std::move(logo));
+    ResetPerComponent();
+    made->UpdateTemplate();
+    GoTo(end);
+}
+
+void CGraphComponentParser::SetUpFromSaved(CGraphTemplateComponent& component) const
+{
+    component.m_fPosition[0] = m_pSaved->m_fStartX;
+    component.m_fPosition[1] = m_pSaved->m_fStartY;
+    component.m_fPosition[2] = m_pSaved->m_fAngle;
+}
+
+void CGraphComponentParser::ParseBc()
+{
+    ClearTextItems(m_TextItems);
+    QX_SHAPE_OPENING(ParseBc);
+    auto code = std::make_unique<CGraphBarcodeComponent>();
+    PrepareComponent(*code);
+    if (CGraphTextProperties* text =
+            dynamic_cast<CGraphTextProperties*>(code->GetProperties().Find(CGraphBarcodeComponent::kTextProperty))) {
+        const CParseContext& ctx = *m_pSaved;
+        text->m_fSpacing = ctx.m_fSpacing;
+        text->m_fHeight = ctx.m_fHeight;
+        text->m_strFontName = m_strFontName;
+        text->m_iSystemFont = m_bSystemFontMode != 0 ? 1 : 0;
+        switch (ctx.m_iAlignment) {
+        case 3:
+            text->m_strAlignment = "Center";
+            break;
+        case 2:
+            text->m_strAlignment = "Right";
+            break;
+        case 4:
+            text->m_strAlignment = "Block";
+            break;
+        default:
+            text->m_strAlignment = "Left";
+            break;
+        }
+    }
+    if (!m_PendingTransMatrix.IsIdentity())
+        code->SetTransform(m_PendingTransMatrix);
+    std::string name;
+    if (ReadParenthesis(0)) {
+        SkipUidAndName(&name);
+        if (CGraphBarcodeProperties* symbology = code->GetSymbology())
+            ReadBarcodeValues(*symbology);
+    }
+    code->SetName(name);
+    ApplyParameterIndex(*code, false);
+    code->ResetPoints(4);
+    SetUpFromSaved(*code);
+    code->UpdateDynamicPaths();
+    SetTypeName(*code, kBarcodeText);
+    TakeReaderUid(*code);
+    ApplyTransforms(*code);
+    m_pPending = code.get();
+    AddComponent(std::move(code));
+    ResetPerComponent();
+    m_pPendingFill.reset();
+    GoTo(end);
+}
+
+void CGraphComponentParser::ReadBarcodeValues(CGraphBarcodeProperties& s)
+{
+    static const char* const kWords[] = {"BC25",   "BC25I",   "BC39",   "BC39E",   "BC93",  "EAN8",   "EAN13",
+                                         "BC128",  "EAN128",  "POSTNET", "SCC14",  "UPC_A", "UPC_E",  "RSS14",
+                                         "RSS14S", "RSS14SO", "RSSLIM",  nullptr,  "RSSEXP", "PZN"};
+    int code = -1;
+    if (ReadIdentifier()) {
+        const std::string word(m_pTokenStart, m_uTokenLength);
+        for (int i = 0; i < static_cast<int>(std::size(kWords)); ++i) {
+            if (kWords[i] == nullptr || word.size() != std::char_traits<char>::length(kWords[i]))
+                continue;
+            bool same = true;
+            for (std::size_t k = 0; k < word.size() && same; ++k)
+                same = std::toupper(static_cast<unsigned char>(word[k])) == kWords[i][k];
+            if (same) {
+                code = i;
+                break;
+            }
+        }
+    }
+    if (code >= 0)
+        s.SetCodeType(code);
+    const int type = s.GetCodeType();
+
+    // Each reads ", value"; when no such value follows, nothing is read.
+    auto number = [this](auto setter) {
+        const ReadPosition before = Here();
+        float value = 0.0f;
+        if (ReadComma() && ReadNumber(value))
+            setter(value);
+        else
+            GoTo(before);
+    };
+    auto onOff = [this](auto setter) {
+        const ReadPosition before = Here();
+        std::uint8_t value = 0;
+        if (ReadComma() && ReadOnOff(value))
+            setter(value);
+        else
+            GoTo(before);
+    };
+    number([&](float v) { s.SetModuleWidth(v); });
+    number([&](float v) { s.SetHeight(v); });
+    number([&](float v) { s.SetQuietZone(v); });
+    onOff([&](int v) { s.SetInverted(v); });
+    if (type == 10)
+        onOff([&](int v) { s.SetFrame(v); });
+    if (type == 7) {
+        const ReadPosition before = Here();
+        float mode = 0.0f;
+        if (ReadComma() && !PeekAlpha() && ReadNumber(mode))
+            s.SetBc128Mode(static_cast<int>(mode));
+        else
+            GoTo(before);
+    }
+    if (ReadComma()) {
+        const int position = ReadWord({"NONE", "UP", "DOWN"});
+        if (position >= 0)
+            s.SetTextPosition(position);
+    }
+    onOff([&](int v) { s.SetCheckDigit(v); });
+    switch (type) {
+    case 1: {
+        std::uint8_t value = 0;
+        if (ReadComma() && ReadOnOff(value))
+            s.m_iShowCheckDigit = value;
+        break;
+    }
+    case 13:
+    case 14:
+    case 15:
+    case 16: {
+        const ReadPosition before = Here();
+        std::uint8_t value = 0;
+        if (ReadComma() && ReadOnOff(value))
+            s.m_iShowCheckDigit = value;
+        else
+            GoTo(before);
+        break;
+    }
+    default:
+        break;
+    }
+    // The ratios and what follows them, in the order the barcode's writer puts them;
+    // a value that is not there (the layer reference comes first) keeps its default.
+    number([&](float v) { s.SetModuleGapRatio(v); });
+    const bool oneRatio = type == 5 || type == 6 || type == 11 || type == 12 || (type >= 13 && type <= 16) || type == 18;
+    if (type == 1) {
+        number([&](float v) { s.SetWideNarrowRatio(v); });
+    } else if (!oneRatio) {
+        number([&](float v) { s.SetWideNarrowRatio(v); });
+        number([&](float v) { s.SetSeparatorRatio(v); });
+    }
+    if (type == 14 || type == 15 || type == 18)
+        number([&](float v) { s.m_fRssRowValue = v; });
+    if (type == 18)
+        number([&](float v) { s.m_iRssSegments = static_cast<int>(v); });
+    if (type == 14 || type == 16) {
+        std::uint8_t composite = 0;
+        if (ReadComma() && ReadOnOff(composite)) {
+            s.m_bComposite = composite;
+            if (composite != 0) {
+                number([&](float v) { s.m_fSeparatorRowHeight = v; });
+                number([&](float v) { s.m_fCompositeHeight = v; });
+                number([&](float v) { s.m_fCompositeQuietZone = v; });
+                onOff([&](int v) { s.m_bLinearPart = v != 0 ? 0 : 1; });
+            }
+        }
+    }
+    if (type == 16) {
+        std::uint8_t extra = 0;
+        const ReadPosition before = Here();
+        if (ReadComma() && !PeekChar('L') && ReadOnOff(extra)) {
+            s.SetGpFlag(extra);
+            if (extra != 0)
+                number([&](float v) { s.SetExtraValue(v); });
+        } else {
+            GoTo(before);
+        }
+    }
+    if (type == 10) {
+        const ReadPosition before = Here();
+        if (ReadComma() && !PeekChar('L')) {
+            GoTo(before);
+            onOff([&](int v) { s.SetFrameTopBottomOnly(v); });
+            onOff([&](int v) { s.SetFrameOwnLineWidth(v); });
+            number([&](float v) { s.SetFrameLineWidth(v); });
+        } else {
+            GoTo(before);
+        }
+    }
+}
+
+bool CGraphComponentParser::PeekAlpha()
+{
+    SkipBlanks();
+    return m_pCurrent < m_pEnd && ((*m_pCurrent >= 'A' && *m_pCurrent <= 'Z') || (*m_pCurrent >= 'a' && *m_pCurrent <= 'z'));
+}
+
+void CGraphComponentParser::ParseIdMatrix()
+{
+    FinishParse();
+    ClearTextItems(m_TextItems);
+    QX_SHAPE_OPENING(ParseIdMatrix);
+    auto code = std::make_unique<CGraphBarcodeComponent>();
+    PrepareComponent(*code);
+    CGraphBarcodeProperties* symbology = code->GetSymbology();
+    if (symbology != nullptr)
+        symbology->SetCodeType(20);
+    if (!m_PendingTransMatrix.IsIdentity())
+        code->SetTransform(m_PendingTransMatrix);
+    std::string name;
+    if (ReadParenthesis(0)) {
+        SkipUidAndName(&name);
+        if (symbology != nullptr)
+            ReadIdMatrixValues(*symbology);
+    }
+    code->SetName(name);
+    ApplyParameterIndex(*code, false);
+    code->ResetPoints(4);
+    if (m_pPendingFill && symbology != nullptr) {
+        using F = CGraphFillProperties;
+        symbology->SetRepresentation(m_pPendingFill->GetIntValue(F::kFillType));
+        symbology->SetFillInverted(m_pPendingFill->GetIntValue(F::kInverted));
+        symbology->SetJumpDistance(m_pPendingFill->GetFloatValue(F::kUnnamed13));
+        symbology->SetLineDisplacement(m_pPendingFill->GetFloatValue(F::kUnnamed14));
+        m_pPendingFill.reset();
+    }
+    TakeReaderUid(*code);
+    ApplyTransforms(*code);
+    SetUpFromSaved(*code);
+    if (auto* text =
+            dynamic_cast<CGraphTextProperties*>(code->GetProperties().Find(CGraphBarcodeComponent::kTextProperty)))
+        text->m_iRinged = 0;
+    ResetPerComponent();
+    m_pPending = code.get();
+    m_pPendingOwned = std::move(code);
+    GoTo(end);
+}
+
+void CGraphComponentParser::ReadIdMatrixValues(CGraphBarcodeProperties& s)
+{
+    const int type = ReadWord({"ECC000", "ECC050", "ECC080", "ECC100", "ECC140", "ECC200", "ECCplain", "QR",
+                               "microQR", "DotCode", "Aztec", "PDF417"});
+    if (type < 0)
+        return;
+    s.SetIdMatrixType(type);
+    // Skips to the next ',' or ')' (not past it).
+    auto skipElement = [this] {
+        while (m_pCurrent < m_pEnd && *m_pCurrent != ',' && *m_pCurrent != ')')
+            ++m_pCurrent;
+    };
+    auto letterThenInt = [&](char letter, int& out) {
+        const ReadPosition before = Here();
+        if (!ReadComma() || !PeekChar(letter)) {
+            GoTo(before);
+            return false;
+        }
+        ++m_pCurrent;
+        int value = 0;
+        if (ReadUnsigned(value))
+            out = value;
+        skipElement();
+        return true;
+    };
+    bool encodingFollows = type != 6;
+    int encoding = type == 5 || type == 6 ? 5 : -1;
+    if (type == 7 || type == 8) {
+        int version = s.GetQrVersion(), level = s.GetQrLevel(), mask = s.GetQrMode();
+        letterThenInt('V', version);
+        letterThenInt('L', level);
+        letterThenInt('M', mask);
+        s.SetQrVersion(version);
+        s.SetQrLevel(level);
+        s.SetQrMode(mask);
+        if (ReadComma()) {
+            SkipBlanks();
+            s.SetQrCaseSensitive(m_pCurrent < m_pEnd && *m_pCurrent == '1' ? 1 : 0);
+            skipElement();
+        }
+        encodingFollows = false;
+    } else if (type == 9) {
+        int rows = 0, columns = 0;
+        float dot = 0.0f;
+        if (ReadComma() && ReadUnsigned(rows))
+            s.SetRows(rows);
+        if (ReadComma() && ReadUnsigned(columns))
+            s.SetColumns(columns);
+        if (ReadComma() && ReadNumber(dot))
+            s.SetGap(dot);
+        for (char letter : {'I', 'F'}) {
+            const ReadPosition before = Here();
+            if (ReadComma() && PeekChar(letter)) {
+                ++m_pCurrent;
+                const bool on = m_pCurrent < m_pEnd && *m_pCurrent == '1';
+                if (m_pCurrent < m_pEnd)
+                    ++m_pCurrent;
+                if (letter == 'I')
+                    s.SetDotCodeLiteral(on ? 1 : 0);
+                else
+                    s.SetDotCodeRowColModeFixed(on ? 1 : 0);
+            } else {
+                GoTo(before);
+            }
+        }
+    } else if (type == 10) {
+        int values[3] = {s.GetErrorCorrection(), s.GetAztecMode(), s.GetAztecLayers()};
+        for (int& value : values) {
+            int v = 0;
+            if (ReadComma() && ReadUnsigned(v))
+                value = v;
+        }
+        s.SetErrorCorrection(values[0]);
+        s.SetAztecMode(values[1]);
+        s.SetAztecLayers(values[2]);
+    } else if (type == 11) {
+        if (ReadComma()) {
+            const int mode = ReadWord({"NONE", "AUTO", "TEXT", "BYTE", "NUM"});
+            if (mode >= 0)
+                s.SetCompaction(mode);
+        }
+        int value = 0;
+        if (ReadComma() && ReadUnsigned(value))
+            s.SetErrorCorrection(value);
+    }
+    if (encodingFollows) {
+        const ReadPosition before = Here();
+        if (ReadComma() && PeekAlpha() && !PeekChar('L')) {
+            const int word = ReadWord({"NUM", "UPALPHA", "UPALPHANUMDOT", "UPALPHANUM", "ASCII128"});
+            encoding = word >= 0 ? word : 5;
+        } else {
+            GoTo(before);
+        }
+    }
+    if (encoding >= 0)
+        s.SetTextType(encoding);
+
+    float module = type == 7 ? 2.0f : 0.0f;
+    const ReadPosition beforeSize = Here();
+    if (ReadComma() && !PeekChar('L')) {
+        float rows = 0.0f, columns = 0.0f;
+        if (ReadNumber(rows) && ReadComma() && ReadNumber(columns)) {
+            s.SetRows(static_cast<int>(rows));
+            s.SetColumns(static_cast<int>(columns));
+        }
+        const ReadPosition beforeLayer = Here();
+        if (!(ReadComma() && PeekChar('L')))
+            GoTo(beforeLayer);
+        else
+            ReadLayerReference(false, true);
+    } else {
+        GoTo(beforeSize);
+        ReadLayerReference(true, true);
+    }
+    float value = 0.0f;
+    if (ReadComma() && ReadNumber(value))
+        module = value;
+    s.SetModuleWidth(module);
+}

@@ -1,0 +1,178 @@
+#include "app/editor/base/CGraphTemplateComponent.h"
+#include "app/editor/base/CGraphTextProperties.h"
+#include "app/editor/base/EditorTree.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "core/model/CParameterSet.h"
+#include "core/orders/COrder.h"
+#include "core/persist/Database.h"
+
+using qx::diagram::Node;
+
+void CGraphTemplateComponent::CountComponents(Node* component, int& counter)
+{
+    if (component == nullptr)
+        return;
+    if (auto* t = dynamic_cast<CGraphTemplateComponent*>(component)) {
+        t->m_iMarkingOrder = ++counter;
+        return;
+    }
+    for (const auto& child : component->GetChildren())
+        CountComponents(child.get(), counter);
+}
+
+void CGraphTemplateComponent::SetLayerRecursive(Node* component, int layerId)
+{
+    if (component == nullptr)
+        return;
+    if (auto* t = dynamic_cast<CGraphTemplateComponent*>(component)) {
+        t->SetLayerId(layerId, false);
+        t->UpdateTemplate();
+        return;
+    }
+    for (const auto& child : component->GetChildren())
+        SetLayerRecursive(child.get(), layerId);
+}
+
+int CGraphTemplateComponent::GetLayerIdRecursive(const Node* component)
+{
+    if (component == nullptr)
+        return -1;
+    if (const auto* t = dynamic_cast<const CGraphTemplateComponent*>(component))
+        return t->GetLayerId();
+    int shared = -1;
+    bool first = true;
+    for (const auto& child : component->GetChildren()) {
+        const int id = GetLayerIdRecursive(child.get());
+        if (id < 0 || (!first && id != shared))
+            return -1;
+        shared = id;
+        first = false;
+    }
+    return shared;
+}
+
+CGraphTemplateComponent* CGraphTemplateComponent::FindFirstTemplateComponent(Node* component)
+{
+    if (component == nullptr)
+        return nullptr;
+    if (auto* t = dynamic_cast<CGraphTemplateComponent*>(component))
+        return t;
+    for (const auto& child : component->GetChildren()) {
+        if (CGraphTemplateComponent* found = FindFirstTemplateComponent(child.get()))
+            return found;
+    }
+    return nullptr;
+}
+
+bool CGraphTemplateComponent::IsHitTestExcluded(const Node* component)
+{
+    if (component == nullptr)
+        return false;
+    if (const auto* t = dynamic_cast<const CGraphTemplateComponent*>(component))
+        return t->m_bHitTestExcluded != 0;
+    for (const auto& child : component->GetChildren()) {
+        if (IsHitTestExcluded(child.get()))
+            return true;
+    }
+    return false;
+}
+
+void CGraphTemplateComponent::SetHitTestExcludedRecursive(Node* component, bool excluded)
+{
+    if (component == nullptr)
+        return;
+    if (auto* t = dynamic_cast<CGraphTemplateComponent*>(component))
+        t->m_bHitTestExcluded = excluded ? 1 : 0;
+    for (const auto& child : component->GetChildren())
+        SetHitTestExcludedRecursive(child.get(), excluded);
+}
+
+void CGraphTemplateComponent::SetPointMarkersRecursive(Node* component, int on)
+{
+    if (component == nullptr)
+        return;
+    if (auto* t = dynamic_cast<CGraphTemplateComponent*>(component)) {
+        t->SetPointMarkers(on);
+        return;
+    }
+    for (const auto& child : component->GetChildren())
+        SetPointMarkersRecursive(child.get(), on);
+}
+
+void CGraphTemplateComponent::SetAttributeRecursive(Node* component, float markerScale)
+{
+    if (component == nullptr)
+        return;
+    if (auto* t = dynamic_cast<CGraphTemplateComponent*>(component)) {
+        t->SetMarkerScale(markerScale);
+        return;
+    }
+    for (const auto& child : component->GetChildren())
+        SetAttributeRecursive(child.get(), markerScale);
+}
+
+bool CGraphTemplateComponent::ValidateAll(const Node* component, bool strict)
+{
+    if (component == nullptr)
+        return true;
+    if (const auto* t = dynamic_cast<const CGraphTemplateComponent*>(component))
+        return t->CanStretch(strict);
+    for (const auto& child : component->GetChildren()) {
+        if (!ValidateAll(child.get(), true))
+            return false;
+    }
+    return true;
+}
+
+bool CGraphTemplateComponent::CanStretch(bool strict) const
+{
+    if (m_bBarcode != 0) {
+        if (strict)
+            return false;
+        for (bool wholeChain : {false, true})
+            if (GetScaledRotation(wholeChain, false) % 90 != 0)
+                return false;
+    }
+    return IsOrthogonal();
+}
+
+namespace qx::editor {
+
+CParameterSet* GetEditorJobParameterSet()
+{
+    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    CPerDatabase* database = client != nullptr ? client->GetDatabase() : nullptr;
+    if (database == nullptr || client->GetActualJobName().empty())
+        return nullptr;
+    auto* job = dynamic_cast<COrder*>(database->GetEntry("Order", client->GetActualJobName().c_str()));
+    if (job == nullptr)
+        return nullptr;
+    const char* name = job->GetParameterName();
+    if (name != nullptr && *name != '\0')
+        return dynamic_cast<CParameterSet*>(database->GetEntry("PSet", name));
+    return job->GetParameterSet();
+}
+
+bool ShiftParameterValues(CGraphTwoIntProperty* property, bool reset, int threshold, int amount)
+{
+    if (property == nullptr)
+        return false;
+    if (reset) {
+        property->SetInt(1);
+        property->SetSecond(0);
+        return true;
+    }
+    bool indexGrew = false;
+    bool secondGrew = false;
+    if (property->GetInt() > threshold) {
+        property->SetInt(property->GetInt() + amount);
+        indexGrew = true;
+    }
+    if (property->GetSecond() > threshold) {
+        property->SetSecond(property->GetSecond() + amount);
+        secondGrew = true;
+    }
+    return secondGrew || indexGrew;
+}
+
+}  // namespace qx::editor

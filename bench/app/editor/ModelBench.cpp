@@ -1,0 +1,116 @@
+// The editor model and viewport: loading a template into the model, painting all of it
+// or a small region, a point query and a rubber band over many components.
+#include <benchmark/benchmark.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <string>
+
+#include "app/editor/CGraphModel.h"
+#include "app/editor/CGraphViewport.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "core/persist/CPerDatabase.h"
+#include "tests/support/TestFonts.h"
+
+namespace {
+
+// N rectangles and 3-line texts on a 100-column raster, 2 layers.
+std::string Layout(int count)
+{
+    std::string text;
+    for (int layer = 0; layer < 2; ++layer)
+        text += "Layer(\"L" + std::to_string(layer) + "\",ON,ON," + (layer == 0 ? "ON" : "OFF") + ",OFF,1," +
+                std::to_string(layer + 1) + ",1,\"\",\"\",0," + std::to_string(layer + 1) + "," +
+                std::to_string(layer + 1) + ",255," + std::to_string(layer) + ",\"u" + std::to_string(layer) + "\")\n";
+    for (int i = 0; i < count; ++i) {
+        const std::string at = std::to_string(i % 100 * 4) + "," + std::to_string(i / 100 * 4);
+        if (i % 2 == 0)
+            text += "Rect(" + at + ":3.000:2.000:0," + std::to_string(i % 2) + ")\n";
+        else
+            text += "BEG_TEXTCOMP(HL,VB,1) Abs(" + at + ") \"A1\" EOL \"B2\" EOL \"C3\" END_TEXTCOMP\n";
+    }
+    return text;
+}
+
+void EnsureApplication()
+{
+    static int argc = 1;
+    static char name[] = "qx_editor_bench";
+    static char* argv[] = {name, nullptr};
+    static QGuiApplication app(argc, argv);
+}
+
+struct Editor {
+    explicit Editor(int count)
+    {
+        EnsureApplication();
+        qx::test::AddTickFont(db);
+        CDatabaseClient::GetInstance()->SetDatabase(&db);
+        model.LoadFromText(Layout(count), false);
+    }
+    ~Editor() { CDatabaseClient::GetInstance()->SetDatabase(nullptr); }
+    CPerDatabase db;
+    CGraphModel model;
+};
+
+void BM_LoadTemplate(benchmark::State& state)
+{
+    Editor editor(0);
+    const std::string text = Layout(static_cast<int>(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(editor.model.LoadFromText(text, false));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+}
+BENCHMARK(BM_LoadTemplate)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+void BM_PaintAll(benchmark::State& state)
+{
+    Editor editor(static_cast<int>(state.range(0)));
+    CGraphViewport view(editor.model);
+    view.SetClientSize({1920, 1080});
+    view.InitialUpdate();
+    view.ZoomToRect({0, -50000, 4000000, 400000});
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    for (auto _ : state)
+        view.PaintAll(image);
+}
+BENCHMARK(BM_PaintAll)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_PaintRegion(benchmark::State& state)
+{
+    Editor editor(1000);
+    CGraphViewport view(editor.model);
+    view.SetClientSize({1920, 1080});
+    view.InitialUpdate();
+    view.ZoomToRect({0, -50000, 4000000, 400000});
+    view.Render();
+    for (auto _ : state) {
+        view.Invalidate(QRect(900, 500, 64, 64));
+        benchmark::DoNotOptimize(view.Render().width());
+    }
+}
+BENCHMARK(BM_PaintRegion)->Unit(benchmark::kMillisecond);
+
+void BM_HitTest(benchmark::State& state)
+{
+    Editor editor(5000);
+    std::vector<qx::diagram::Node*> hits;
+    int i = 0;
+    for (auto _ : state) {
+        const int x = (i % 100) * 40000 + 15000, y = (i / 100 % 50) * 40000 + 10000;
+        benchmark::DoNotOptimize(editor.model.FindComponentsAt(hits, x, y, 100));
+        ++i;
+    }
+}
+BENCHMARK(BM_HitTest)->Unit(benchmark::kMicrosecond);
+
+void BM_RubberBand(benchmark::State& state)
+{
+    Editor editor(5000);
+    std::vector<qx::diagram::Node*> hits;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(editor.model.FindComponentsInRect(hits, 0, 0, 2000000, 1000000));
+}
+BENCHMARK(BM_RubberBand)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,638 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/components/CGraphBBSplineComponent.h"
+#include "app/components/CGraphBarcodeComponent.h"
+#include "app/components/CGraphBarcodeProperties.h"
+#include "app/components/CGraphEllipseComponent.h"
+#include "app/components/CGraphLogoComponent.h"
+#include "app/editor/CGraphComponentParser.h"
+#include "app/editor/CGraphComponentTextReader.h"
+#include "app/editor/base/CGraphComponentProperties.h"
+#include "app/editor/base/CGraphFillProperties.h"
+#include "app/editor/base/CGraphShapeComponents.h"
+#include "app/editor/base/CGraphTemplateTextGenerator.h"
+#include "app/editor/base/CGraphTextFieldComponent.h"
+#include "app/editor/base/CGraphTextProperties.h"
+#include "app/editor/base/CLayer.h"
+#include "app/editor/base/CLayerList.h"
+#include "app/editor/base/CUnitSettings.h"
+#include "app/matrix/CGraphMatrixComponent.h"
+#include "core/graphics/fields/CDynamicFieldRef.h"
+#include "core/graphics/fields/PDynamic.h"
+#include "platform/sys/BinArchive.h"
+#include "tests/app/editor/base/EditorBaseFixtures.h"
+#include "tests/core/templatetext/TestLogo.h"
+#include "tests/support/TestFonts.h"
+
+namespace {
+
+using qx::diagram::IntPoint;
+using qx::diagram::Node;
+using Points = std::vector<IntPoint>;
+
+// A database with the stroke font "STAND-1L" selected in the client, the editor's
+// session registered and the reader registered for loading components.
+class ComponentParser : public qx::test::EditorDatabase {
+protected:
+    void SetUp() override
+    {
+        EditorDatabase::SetUp();
+        ASSERT_NE(qx::test::AddTickFont(db), nullptr);
+        qx::editor::SetEditorSession(&session);
+        qx::editor::RegisterComponentTextReader();
+    }
+    void TearDown() override
+    {
+        for (auto& parser : parsers) {
+            parser->ReleaseLists();
+            parser->DeleteComponents();
+        }
+        parsers.clear();
+        qx::editor::SetComponentTextReader(nullptr);
+        qx::editor::SetEditorSession(nullptr);
+        EditorDatabase::TearDown();
+    }
+
+    // Parses the text (kept alive with its parser until the test ends).
+    CGraphComponentParser& Parse(const std::string& text)
+    {
+        texts.push_back(std::make_unique<std::string>(text));
+        parsers.push_back(std::make_unique<CGraphComponentParser>(texts.back()->c_str(),
+                                                                  static_cast<int>(texts.back()->size())));
+        CGraphComponentParser& parser = *parsers.back();
+        parser.Parse();
+        return parser;
+    }
+    // The only component of the text, of the type asked.
+    template <class T>
+    T& Only(const std::string& text)
+    {
+        auto& list = Parse(text).GetComponents();
+        EXPECT_EQ(list.size(), 1u) << text;
+        T* component = list.empty() ? nullptr : dynamic_cast<T*>(list.front().get());
+        if (component == nullptr)
+            throw std::runtime_error("no component of the type asked in: " + text);
+        return *component;
+    }
+    static int ParseErrorOf(const std::string& text)
+    {
+        CGraphComponentParser parser(text.c_str(), static_cast<int>(text.size()));
+        try {
+            parser.Parse();
+        } catch (const CParser::Exception& e) {
+            parser.ReleaseLists();
+            parser.DeleteComponents();
+            return e.code;
+        }
+        parser.ReleaseLists();
+        parser.DeleteComponents();
+        return -1;
+    }
+
+    qx::test::FakeEditorSession session;
+    std::vector<std::unique_ptr<std::string>> texts;
+    std::vector<std::unique_ptr<CGraphComponentParser>> parsers;
+};
+
+std::string TextOf(const CDynamicFieldRef& item)
+{
+    std::string value;
+    if (PDynamic* field = item.GetField()) {
+        if (const char* text = field->GetValue())
+            value = text;
+    }
+    return value;
+}
+
+// ------------------------------------------------------------------ placement
+
+TEST_F(ComponentParser, PlacementStatementsGiveTheComponentsTransform)
+{
+    struct Row {
+        const char* text;
+        double angle;
+        double scale;
+        float dx, dy;
+        bool transformed;
+    };
+    const Row rows[] = {
+        {"Rotate(90)\nRotate(90)\nRect(0,0:1:1,0)", 90.0, 1.0, 0.0f, 0.0f, true},
+        {"Scale(2,2)\nScale(2,2)\nRect(0,0:1:1,0)", 0.0, 4.0, 0.0f, 0.0f, true},
+        {"Rotate(30)\nAbs(5,5)\nRect(0,0:1:1,0)", 30.0, 1.0, 50000.0f, 50000.0f, true},
+        {"TransMatrix(1,0,0,1,15000,0)\nRect(0,0:1:1,0)", 0.0, 1.0, 15000.0f, 0.0f, true},
+        {"TransMatrix()\nRect(0,0:1:1,0)", 0.0, 1.0, 0.0f, 0.0f, false},
+    };
+    for (const Row& row : rows) {
+        auto& rect = Only<CGraphRectComponent>(row.text);
+        EXPECT_EQ(rect.GetTransform().has_value(), row.transformed) << row.text;
+        const qx::diagram::Xform x = rect.GetLocalXform();
+        EXPECT_NEAR(x.GetAngle(), row.angle, 1e-3) << row.text;
+        EXPECT_NEAR(x.GetScaleX(), row.scale, 1e-5) << row.text;
+        EXPECT_NEAR(x.GetScaleY(), row.scale, 1e-5) << row.text;
+        EXPECT_EQ(x.dx, row.dx) << row.text;
+        EXPECT_EQ(x.dy, row.dy) << row.text;
+    }
+}
+
+TEST_F(ComponentParser, TransMatrixIsUsedOnceAndThePlacementStays)
+{
+    auto& list = Parse("Abs(1,2)\nTransMatrix(1,0,0,1,15000,0)\nRect(0,0:1:1,0)\nRect(0,0:1:1,0)").GetComponents();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(list[0]->GetLocalXform().dx, 25000.0f);
+    EXPECT_EQ(list[0]->GetLocalXform().dy, 20000.0f);
+    EXPECT_EQ(list[1]->GetLocalXform().dx, 10000.0f);
+    EXPECT_EQ(list[1]->GetLocalXform().dy, 20000.0f);
+}
+
+// ------------------------------------------------------------------ shapes
+
+TEST_F(ComponentParser, ShapeStatementsGiveTheirComponents)
+{
+    struct Row {
+        const char* text;
+        const char* typeName;
+        Points points;
+    };
+    const Row rows[] = {
+        {"LINE(uid=\"a\",0,0:10,0:10,5,1)", "PolygonComponent", {{0, 0}, {100000, 0}, {100000, 50000}}},
+        {"POLYGON(uid=\"a\",0,0:10,0:10,5,1)", "PolygonComponent", {{0, 0}, {100000, 0}, {100000, 50000}}},
+        {"RECT(1,2:3:4,1)", "RectComponent", {{10000, 20000}, {10000, 60000}, {40000, 60000}, {40000, 20000}}},
+        {"ARC(5,3,0,360,ARC_CLOSE,2,1,1)", "EllipseComponent",
+         {{-30000, -20000}, {-30000, 40000}, {70000, 40000}, {70000, -20000}}},
+        {"ARC(5,3,0,360,ARC_CLOSE)", "EllipseComponent",
+         {{-50000, -30000}, {-50000, 30000}, {50000, 30000}, {50000, -30000}}},
+        {"BBSPLINE(0,0:1,0:2,0:3,0:4,0:5,0,1)", "BBSplineComponent",
+         {{0, 0}, {10000, 0}, {20000, 0}, {30000, 0}}},
+        {"BBSPLINE(C:0,0:1,0:2,0:3,0:4,0:5,0:6,0:7,0,1)", "BBSplineComponent",
+         {{0, 0}, {10000, 0}, {20000, 0}, {30000, 0}, {40000, 0}, {50000, 0}, {60000, 0}}},
+    };
+    for (const Row& row : rows) {
+        auto& list = Parse(std::string("Layer(\"L\",ON,ON,ON,OFF,1,1,1,\"\",\"\",0,1,0,255,3,\"u\")\n") + row.text)
+                         .GetComponents();
+        ASSERT_EQ(list.size(), 1u) << row.text;
+        auto* component = dynamic_cast<CGraphTemplateComponent*>(list.front().get());
+        ASSERT_NE(component, nullptr) << row.text;
+        EXPECT_EQ(component->GetName(), row.typeName) << row.text;
+        EXPECT_EQ(component->GetPoints(), row.points) << row.text;
+        EXPECT_EQ(component->GetLayerId(), 3) << row.text;
+    }
+}
+
+TEST_F(ComponentParser, ShapeDetails)
+{
+    auto& line = Only<CGraphPolygonComponent>("LINE(uid=\"a\",0,0:10,0:10,5,1)");
+    EXPECT_FALSE(line.IsClosed());
+    EXPECT_EQ(line.m_strUid, "a");
+    EXPECT_TRUE(Only<CGraphPolygonComponent>("POLYGON(uid=\"a\",0,0:10,0:10,5,1)").IsClosed());
+
+    EXPECT_EQ(Only<CGraphRectComponent>("RECT(1,2:3:4,1)").GetRadius(), 0);
+    EXPECT_EQ(Only<CGraphRectComponent>("RECT(1,2:3:4:2.7,1)").GetRadius(), 2);
+
+    auto& arc = Only<CGraphEllipseComponent>("ARC(5,3,0,360,ARC_CLOSE,2,1,1)");
+    EXPECT_EQ(arc.GetArcKind(), 3);
+    EXPECT_EQ(arc.GetStartAngle(), 0);
+    EXPECT_EQ(arc.GetEndAngle(), 360);
+    EXPECT_EQ(Only<CGraphEllipseComponent>("ARC(5,3,10,200,ARC_OPEN)").GetArcKind(), 1);
+
+    EXPECT_TRUE(Only<CGraphBBSplineComponent>("BBSPLINE(C:0,0:1,0:2,0:3,0,1)").IsClosed());
+    EXPECT_FALSE(Only<CGraphBBSplineComponent>("BBSPLINE(c:0,0:1,0:2,0:3,0,1)").IsClosed());
+    EXPECT_FALSE(Only<CGraphBBSplineComponent>("BBSPLINE(0,0:1,0:2,0:3,0,1)").IsClosed());
+}
+
+TEST_F(ComponentParser, RelativeLineStartsAtThePenAndIsScaledOnce)
+{
+    auto& line = Only<CGraphPolygonComponent>("Abs(1,1)\nRLINE(2,0:0,3,1)");
+    EXPECT_EQ(line.GetPoints(), (Points{{10000, 10000}, {30000, 10000}, {30000, 40000}}));
+    EXPECT_FALSE(line.IsClosed());
+    EXPECT_TRUE(line.m_strUid.empty());
+    // After a TRANSMATRIX the reader's matrix holds the factor 10000 as well: the
+    // points are still in units, not scaled a second time.
+    auto& moved = Only<CGraphPolygonComponent>("TransMatrix(1,0,0,1,0,0)\nRLINE(2,0,1)");
+    EXPECT_EQ(moved.GetPoints(), (Points{{0, 0}, {20000, 0}}));
+}
+
+// ------------------------------------------------------------------ codes and logos
+
+TEST_F(ComponentParser, BarcodeStatementsFillTheSymbology)
+{
+    struct Row {
+        const char* text;
+        int code;
+        int textPosition;
+    };
+    const Row rows[] = {
+        {"BC(BC39,0.5,10,10,off,NONE,on,2,2,1,L0)\"ABC\"", 2, 0},
+        {"BC(BC39,0.5,10,10,off,UP,on,2,2,1,L0)\"ABC\"", 2, 1},
+        {"BC(EAN13,0.5,10,10,off,DOWN,on,2,L0)\"590123412345\"", 6, 2},
+        {"BC(PZN,0.5,10,10,off,DOWN,off,2,2,1,L0)\"123456\"", 19, 2},
+    };
+    for (const Row& row : rows) {
+        auto& code = Only<CGraphBarcodeComponent>(row.text);
+        ASSERT_NE(code.GetSymbology(), nullptr);
+        EXPECT_EQ(code.GetSymbology()->GetCodeType(), row.code) << row.text;
+        EXPECT_EQ(code.GetSymbology()->GetTextPosition(), row.textPosition) << row.text;
+        EXPECT_EQ(code.GetSymbology()->GetModuleWidth(), 0.5f) << row.text;
+        EXPECT_EQ(code.GetName(), "BarcodeComponent");
+        EXPECT_EQ(code.GetPoints().size(), 4u);
+        ASSERT_FALSE(code.GetDynamicElements().empty()) << row.text;
+    }
+}
+
+TEST_F(ComponentParser, BarcodeValuesFollowTheWritersOrder)
+{
+    auto& scc = Only<CGraphBarcodeComponent>("BC(SCC14,0.5,10,10,off,on,DOWN,on,2,on,off,0.3,L0)\"1234567890123\"");
+    const CGraphBarcodeProperties& s = *scc.GetSymbology();
+    EXPECT_EQ(s.GetCodeType(), 10);
+    EXPECT_EQ(s.GetFrame(), 1);
+    EXPECT_EQ(s.GetModuleGapRatio(), 2.0f);
+    EXPECT_EQ(s.GetFrameTopBottomOnly(), 1);
+    EXPECT_EQ(s.GetFrameOwnLineWidth(), 0);
+    EXPECT_EQ(s.GetFrameLineWidth(), 0.3f);
+
+    auto& bc128 = Only<CGraphBarcodeComponent>("BC(BC128,0.5,10,10,on,2,UP,off,1.5,2.5,1.25,L0)\"1234\"");
+    const CGraphBarcodeProperties& t = *bc128.GetSymbology();
+    EXPECT_EQ(t.GetInverted(), 1);
+    EXPECT_EQ(t.GetBc128Mode(), 2);
+    EXPECT_EQ(t.GetTextPosition(), 1);
+    EXPECT_EQ(t.GetCheckDigit(), 0);
+    EXPECT_EQ(t.GetModuleGapRatio(), 1.5f);
+    EXPECT_EQ(t.GetWideNarrowRatio(), 2.5f);
+    EXPECT_EQ(t.GetSeparatorRatio(), 1.25f);
+}
+
+TEST_F(ComponentParser, BarcodeDropsAPendingFill)
+{
+    auto& list = Parse("FillParam(SQUARE,NORMAL,YES,NO,1,1,0,0,1,0,YES,NO,NO)\n"
+                       "BC(BC39,0.5,10,10,off,DOWN,on,2,2,1,L0)\"A\"\nRect(0,0:1:1,0)")
+                     .GetComponents();
+    ASSERT_EQ(list.size(), 2u);
+    auto* rect = dynamic_cast<CGraphRectComponent*>(list[1].get());
+    ASSERT_NE(rect, nullptr);
+    EXPECT_EQ(rect->GetFill()->GetIntValue(CGraphFillProperties::kFillType),
+              CGraphFillProperties().GetIntValue(CGraphFillProperties::kFillType));
+    EXPECT_EQ(rect->GetFill()->GetFloatValue(CGraphFillProperties::kLineDistance),
+              CGraphFillProperties().GetFloatValue(CGraphFillProperties::kLineDistance));
+}
+
+TEST_F(ComponentParser, TwoDimensionalCodeJoinsTheListOnceItsTextIsRead)
+{
+    CGraphComponentParser& parser = Parse("IDMatrix(QR,V3,L1,M2,1,L2)\"abc\"\nRect(0,0:1:1,0)");
+    auto& list = parser.GetComponents();
+    ASSERT_EQ(list.size(), 2u);
+    auto* code = dynamic_cast<CGraphBarcodeComponent*>(list[0].get());
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code->GetSymbology()->GetCodeType(), 20);
+    EXPECT_EQ(code->GetSymbology()->GetIdMatrixType(), 7);
+    EXPECT_EQ(code->GetSymbology()->GetModuleWidth(), 2.0f);
+    ASSERT_EQ(code->GetDynamicElements().size(), 1u);
+    EXPECT_EQ(TextOf(*code->GetDynamicElements()[0]), "abc");
+    EXPECT_EQ(code->GetName(), "BarcodeComponent");
+}
+
+TEST_F(ComponentParser, LogoKeepsItsNameUnescapedAndItsBoundsUnset)
+{
+    qx::test::AddVectorLogo(db, "a\"b", 100, 100);
+    auto& logo = Only<CGraphLogoComponent>("LOGO(\"a\"\"b\")");
+    EXPECT_EQ(logo.GetLogoName(), "a\"b");
+    EXPECT_EQ(logo.m_fLeft, 1.1754944e-38f);
+    EXPECT_EQ(logo.m_fBottom, 1.1754944e-38f);
+    EXPECT_EQ(logo.m_fRight, 1.1754944e-38f);
+    EXPECT_EQ(logo.m_fTop, 1.1754944e-38f);
+    EXPECT_EQ(logo.GetName(), "LogoComponent");
+    EXPECT_EQ(logo.GetPoints().size(), 4u);
+    EXPECT_TRUE(logo.IsProvisional());
+    EXPECT_TRUE(logo.GetTemplateText().empty());
+
+    auto& placed = Only<CGraphLogoComponent>("LOGO(\"a\"\"b\",1,2,5,6)");
+    EXPECT_EQ(placed.m_fLeft, 1.0f);
+    EXPECT_EQ(placed.m_fBottom, 2.0f);
+    EXPECT_EQ(placed.m_fRight, 5.0f);
+    EXPECT_EQ(placed.m_fTop, 6.0f);
+}
+
+// ------------------------------------------------------------------ texts
+
+TEST_F(ComponentParser, TextComponentCollectsItsRuns)
+{
+    auto& text =
+        Only<CGraphTextFieldComponent>("BEG_TEXTCOMP(uid=\"t1\",name=\"n1\",HL,VB,-1) \"A\" EOL \"B\" END_TEXTCOMP");
+    EXPECT_EQ(text.GetName(), "TextComponent");
+    EXPECT_EQ(text.m_strUid, "t1");
+    EXPECT_EQ(text.GetComponentName(), "n1");
+    EXPECT_EQ(text.GetAlignment().GetFirst(), 1);
+    EXPECT_EQ(text.GetAlignment().GetSecond(), 1);
+    const auto& items = text.GetItems();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0]->GetField()->GetType(), 'C');
+    EXPECT_EQ(TextOf(*items[0]), "A");
+    EXPECT_EQ(items[1]->GetField()->GetType(), 'E');
+    EXPECT_EQ(items[2]->GetField()->GetType(), 'C');
+    EXPECT_EQ(TextOf(*items[2]), "B");
+    for (const auto& item : items)
+        EXPECT_EQ(item->m_strFontName, CDatabaseClient::GetDefaultFontName());
+    EXPECT_EQ(text.GetTextProperties()->m_strFontName, CDatabaseClient::GetDefaultFontName());
+}
+
+TEST_F(ComponentParser, QuotedTextsOutsideABlockAreComponentsOfTheirOwn)
+{
+    auto& list = Parse("\"A\" \"B\"").GetComponents();
+    ASSERT_EQ(list.size(), 2u);
+    for (const auto& node : list) {
+        auto* text = dynamic_cast<CGraphTextFieldComponent*>(node.get());
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->GetItems().size(), 1u);
+        EXPECT_FALSE(text->m_strUid.empty());
+    }
+}
+
+TEST_F(ComponentParser, ParameterIndexReachesTheNextText)
+{
+    struct Row {
+        const char* text;
+        int index;
+    };
+    const Row rows[] = {{"Parameter(2)\n\"A\"", 2}, {"Parameter(1)\n\"A\"", 1}};
+    AddParameterSet(4, nullptr);
+    for (const Row& row : rows)
+        EXPECT_EQ(Only<CGraphTextFieldComponent>(row.text).GetParameterIndex(), row.index) << row.text;
+    auto& list = Parse("Parameter(2)\n\"A\"\n\"B\"").GetComponents();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(dynamic_cast<CGraphTemplateComponent&>(*list[1]).GetParameterIndex(), 1);
+}
+
+TEST_F(ComponentParser, MissingParenthesisOfATextBlockIsError8)
+{
+    EXPECT_EQ(ParseErrorOf("BEG_TEXTCOMP(uid=\"t1\",HL,VB,-1 \"A\" END_TEXTCOMP"), CParser::kErrParenthesis);
+}
+
+// ------------------------------------------------------------------ fills
+
+TEST_F(ComponentParser, FillParamReachesTheNextComponentOnceAndWritesBack)
+{
+    struct Row {
+        std::string line;
+        std::string expected;  // empty: the same line
+    };
+    const std::string tail = ",O0.500000,A1.500000,A2.500000,3.500000,4.500000,BYES,SNO,MYES)\n";
+    const std::string head = "1.000000, 0.100000, 0.000000, 45.000000, 2, 0.000000, YES, YES, NO";
+    const Row rows[] = {
+        {"FillParam(SQUARE,NORMAL,YES,NO," + head + tail, ""},
+        {"FillParam(DOT,NORMAL,YES,YES," + head + tail, ""},
+        {"FillParam(SQUARE,FLOYD,NO,NO," + head + tail, "FillParam(SQUARE,NORMAL,YES,NO," + head + tail},
+        {"FillParam(MEANDER,NORMAL,YES,NO," + head + tail, "FillParam(DOT,NORMAL,YES,NO," + head + tail},
+        {"FillParam(SWIPE,NORMAL,YES,NO," + head + ",3,4" + tail, "FillParam(DOT,NORMAL,YES,NO," + head + tail},
+    };
+    for (const Row& row : rows) {
+        auto& list = Parse(row.line + "Rect(0,0:1:1,0)\nRect(0,0:1:1,0)\nRect(0,0:1:1,0)").GetComponents();
+        ASSERT_EQ(list.size(), 3u);
+        const CGraphFillProperties* fill = dynamic_cast<CGraphRectComponent&>(*list[0]).GetFill();
+        ASSERT_NE(fill, nullptr);
+        std::string written;
+        CGraphTemplateTextGenerator().WriteFillParam(*fill, written);
+        EXPECT_EQ(written, row.expected.empty() ? row.line : row.expected);
+        const CGraphFillProperties defaults;
+        for (std::size_t k = 1; k < list.size(); ++k)
+            EXPECT_TRUE(dynamic_cast<CGraphRectComponent&>(*list[k]).GetFill()->IsEqual(defaults)) << row.line;
+    }
+    const CGraphFillProperties* fill =
+        Only<CGraphRectComponent>("FillParam(SQUARE,NORMAL,YES,NO," + head + ",O0,A1.5,A2.5,3.5,4.5)\nRect(0,0:1:1,0)")
+            .GetFill();
+    EXPECT_EQ(fill->GetFloatValue(18), 1.5f);
+    EXPECT_EQ(fill->GetFloatValue(19), 2.5f);
+    EXPECT_EQ(fill->GetFloatValue(16), 3.5f);
+    EXPECT_EQ(fill->GetFloatValue(17), 4.5f);
+}
+
+// ------------------------------------------------------------------ layers, settings, groups, matrices
+
+TEST_F(ComponentParser, LayerStatementReadsBackAsWritten)
+{
+    CLayer layer;
+    layer.m_strName = "Marks \"x\"";
+    layer.m_strUuid = "{1234}";
+    layer.m_bActive = true;
+    layer.m_bVisible = false;
+    layer.m_bPrint = false;
+    layer.m_bUnlocked = false;
+    layer.m_uColour = 0x123456;
+    layer.SetOpacity(50);
+    layer.m_iRepeat = 3;
+    layer.m_iDelay = 7;
+    layer.m_iIndexLevel = 4;
+    layer.m_iVSeq = 5;
+    layer.m_iMSeq = 6;
+    layer.m_iNumber = 9;
+    layer.m_strStartScript = "start";
+    layer.m_strEndScript = "say \"x\"";
+    CGraphComponentParser& parser = Parse(layer.GetTemplateText() + "\nRect(0,0:1:1,9)\nLayer()\nRect(0,0:1:1,-1)");
+    CLayer* read = parser.GetLayerList()->GetLayer(9);
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->GetTemplateText(), layer.GetTemplateText());
+    EXPECT_EQ(read->m_bUnlocked, false);
+    EXPECT_EQ(read->m_iAlpha, layer.m_iAlpha);
+    auto& list = parser.GetComponents();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_EQ(dynamic_cast<CGraphTemplateComponent&>(*list[0]).GetLayerId(), 9);
+    EXPECT_EQ(dynamic_cast<CGraphTemplateComponent&>(*list[1]).GetLayerId(), -1);
+}
+
+TEST_F(ComponentParser, TemplateParamFillsTheUnitSettingsInOrder)
+{
+    const CUnitSettings& u = *Parse("TEMPLATEPARAM(1,2,3,4,OFF,ON,5,6,1,1,3,1)").GetUnitSettings();
+    EXPECT_EQ(u.m_fGridCentreX, 1.0f);
+    EXPECT_EQ(u.m_fGridCentreY, 2.0f);
+    EXPECT_EQ(u.m_fGridSpacingX, 3.0f);
+    EXPECT_EQ(u.m_fGridSpacingY, 4.0f);
+    EXPECT_EQ(u.m_bGrid, 0);
+    EXPECT_EQ(u.m_bSecondSwitch, 1);
+    EXPECT_EQ(u.m_fCentreX, 5.0f);
+    EXPECT_EQ(u.m_fCentreY, 6.0f);
+    EXPECT_EQ(u.m_iBoundMode, 1);
+    EXPECT_EQ(u.m_iUnit, 1);
+    EXPECT_EQ(u.m_iSortAngle, 3);
+    EXPECT_EQ(u.m_iSortMode, 1);
+}
+
+TEST_F(ComponentParser, GroupsNestAndSingleMembersStayLoose)
+{
+    const std::string rect = "Rect(0,0:1:1,0)\n";
+    // One member: no group, and the member does not count for the outer group.
+    auto& single = Parse("Group\n" + rect + "End_Group\n").GetComponents();
+    ASSERT_EQ(single.size(), 1u);
+    EXPECT_FALSE(single[0]->IsGroup());
+    // The outer group counts two members and takes the last two of the list.
+    auto& outer = Parse("Group\n" + rect + "Group\n" + rect + "End_Group\n" + rect + "End_Group\n").GetComponents();
+    ASSERT_EQ(outer.size(), 2u);
+    EXPECT_FALSE(outer[0]->IsGroup());
+    EXPECT_EQ(outer[1]->GetChildren().size(), 2u);
+
+    auto& nested = Parse("Group\n" + rect + "Group\n" + rect + rect + "End_Group\n" + rect + "End_Group\n").GetComponents();
+    ASSERT_EQ(nested.size(), 1u);
+    ASSERT_EQ(nested[0]->GetChildren().size(), 3u);
+    EXPECT_EQ(nested[0]->GetName(), "Group");
+    EXPECT_TRUE(nested[0]->GetChildren()[1]->IsGroup());
+    EXPECT_EQ(nested[0]->GetChildren()[1]->GetChildren().size(), 2u);
+
+    // Without a transform the group sits at its bounds' corner, its members moved back.
+    auto& placed = Parse("Group\nRect(1,2:1:1,0)\nRect(3,4:1:1,0)\nEnd_Group\n").GetComponents();
+    ASSERT_EQ(placed.size(), 1u);
+    const qx::diagram::IntRect bounds = placed[0]->GetBounds();
+    EXPECT_EQ(placed[0]->GetLocalXform().dx, static_cast<float>(bounds.left));
+    EXPECT_EQ(placed[0]->GetLocalXform().dy, static_cast<float>(bounds.top));
+    EXPECT_EQ(placed[0]->GetChildren()[0]->GetLocalXform().dx, -static_cast<float>(bounds.left));
+    EXPECT_EQ(bounds.left, 10000);
+    EXPECT_EQ(bounds.top, 20000);
+
+    // A group transform written before GROUP becomes the group's.
+    auto& moved = Parse("TransMatrix(1,0,0,1,5000,0)\nGroup\n" + rect + rect + "End_Group\nTransMatrix()\n").GetComponents();
+    ASSERT_EQ(moved.size(), 1u);
+    EXPECT_EQ(moved[0]->GetLocalXform().dx, 5000.0f);
+
+    // END_GROUP without GROUP changes nothing.
+    auto& stray = Parse(rect + rect + "End_Group\n").GetComponents();
+    EXPECT_EQ(stray.size(), 2u);
+}
+
+const char* const kMatrix = "Matrix(uid=\"M1\",2,2,1,1,0,0,0,0,0,0,10,10,1,0,0,0,0,0,0)\n";
+
+TEST_F(ComponentParser, MatrixTakesItsCellsAndFollowsTheComponentsBeforeIt)
+{
+    CGraphComponentParser& parser = Parse(std::string("Rect(0,0:1:1,0)\n") + kMatrix +
+                                          "MatrixCell(0,1)\nRect(0,0:2:2,0)\nRect(0,0:3:3,0)\nEndMatrixCell\n"
+                                          "MatrixCell(1,3)\nRect(0,0:4:4,0)\nEndMatrixCell\nMatrix()\n");
+    auto& list = parser.GetComponents();
+    ASSERT_EQ(list.size(), 2u);
+    EXPECT_NE(dynamic_cast<CGraphRectComponent*>(list[0].get()), nullptr);
+    auto* matrix = dynamic_cast<CGraphMatrixComponent*>(list[1].get());
+    ASSERT_NE(matrix, nullptr);
+    EXPECT_EQ(matrix->GetName(), "MatrixComponent");
+    EXPECT_EQ(matrix->GetNameText(), "M1");
+    const CGraphMatrixProperties& properties = *matrix->GetMatrixProperties();
+    EXPECT_EQ(properties.GetRows(), 2);
+    EXPECT_EQ(properties.GetColumns(), 2);
+    EXPECT_EQ(properties.GetValue(20), 1.0);
+    EXPECT_EQ(properties.GetValue(21), 3.0);
+    EXPECT_EQ(properties.GetValue(22), 22.0);
+    // The first cell read is counter 0 and not markable; the second is marked.
+    EXPECT_EQ(properties.GetCellFlag(0), 0);
+    EXPECT_EQ(properties.GetCellFlag(1), 1);
+    ASSERT_EQ(matrix->GetCells().size(), 4u);
+    EXPECT_EQ(matrix->GetCells()[1].size(), 2u);
+    EXPECT_EQ(matrix->GetCells()[3].size(), 1u);
+    EXPECT_TRUE(matrix->GetCells()[0].empty());
+    const auto cells = parser.GetCellContents();
+    ASSERT_EQ(cells.size(), 4u);
+    EXPECT_EQ(cells[1].size(), 2u);
+}
+
+TEST_F(ComponentParser, MatrixWithNegativeRowsFailsTheParse)
+{
+    EXPECT_NE(ParseErrorOf("Matrix(uid=\"M1\",-1,2,1,1,0,0,0,0,0,0,10,10,1,0,0,0,0,0,0)\nMatrix()"), -1);
+    EXPECT_NE(ParseErrorOf("Matrix(uid=\"M1\",5000,5000,1,1,0,0,0,0,0,0,10,10,1,0,0,0,0,0,0)\nMatrix()"), -1);
+}
+
+TEST_F(ComponentParser, ErrorsInsideOpenStructuresLeaveNothingBehind)
+{
+    const std::string bad = "Rect(0,0:1:1\n";
+    const std::string texts[] = {
+        std::string("\"A\"\n") + kMatrix + "MatrixCell(1,0)\nRect(0,0:1:1,0)\n" + bad,
+        "Group\nRect(0,0:1:1,0)\nGroup\nRect(0,0:1:1,0)\n" + bad,
+        "BEG_TEXTCOMP(uid=\"t\",HL,VB,-1) \"A\" EOL\n" + bad,
+        "FillParam(SQUARE,NORMAL,YES,NO,1,1,0,0,1,0,YES,NO,NO)\nIDMatrix(QR,V3,L1,M2,1,L2)\"abc\"\n" + bad,
+    };
+    for (const std::string& text : texts)
+        EXPECT_NE(ParseErrorOf(text), -1) << text;
+}
+
+// ------------------------------------------------------------------ round trips
+
+TEST_F(ComponentParser, ComponentsReadBackTheirOwnText)
+{
+    AddParameterSet(4, nullptr);
+    const std::string corpus[] = {
+        "Rect(uid=\"r1\",name=\"n\",1.000,2.000:3.000:4.000:5,0)",
+        "Polygon(uid=\"p1\",0.000,0.000:10.000,0.000:10.000,5.000,0)",
+        "Line(uid=\"l1\",0.000,0.000:1.000,1.000,0)",
+        "Parameter(3)\nRect(uid=\"r2\",0.000,0.000:1.000:1.000:0,0)\nParameter(1)",
+        "FillParam(SQUARE,NORMAL,YES,NO,1.000, 0.100, 0.000, 45.000, 2, 0.000, YES, YES, NO)\n"
+        "Rect(uid=\"r3\",0.000,0.000:1.000:1.000:0,0)",
+        "TransMatrix(0.000,1.000,-1.000,0.000,10000,20000)\nRect(uid=\"r4\",0.000,0.000:1.000:1.000:0,0)",
+        "BEG_TEXTCOMP(uid=\"t1\",name=\"n1\",HL,VB,-1) \"A\" EOL \"B\" END_TEXTCOMP",
+        "BEG_TEXTCOMP(uid=\"t2\",HL,VB,-1) Date(dd.mm.yyyy,\"D1\") END_TEXTCOMP",
+        "BEG_TEXTCOMP(uid=\"t3\",HL,VB,-1) Serial(\"1\",\"9\",1,1,zero,0,9,\"S1\") END_TEXTCOMP",
+        "BEG_TEXTCOMP(uid=\"t4\",HL,VB,-1) FIXED_WIDTH Field(20) \"W\" END_TEXTCOMP",
+        "Radius(10)\nRing(IN,0,180)\nBEG_TEXTCOMP(uid=\"t5\",HL,VB,-1) \"ring\" END_TEXTCOMP",
+        "Parameter(2,3)\nBEG_TEXTCOMP(uid=\"t6\",HL,VB,-1) \"P\" END_TEXTCOMP",
+        "Project(Plane,1,2,3,10,20,30)\nBEG_TEXTCOMP(uid=\"t7\",HL,VB,-1) \"plane\" END_TEXTCOMP",
+        "Project(Sphere,1,2,3,40,-50,60,10,20,30)\nBEG_TEXTCOMP(uid=\"t8\",HL,VB,-1) \"sphere\" END_TEXTCOMP",
+    };
+    for (const std::string& text : corpus) {
+        auto& first = Parse(text).GetComponents();
+        ASSERT_EQ(first.size(), 1u) << text;
+        auto& component = dynamic_cast<CGraphTemplateComponent&>(*first[0]);
+        const std::string written = component.GetTransMatrixText(component.GetLocalXform());
+        ASSERT_FALSE(written.empty()) << text;
+        auto& second = Parse(written).GetComponents();
+        ASSERT_EQ(second.size(), 1u) << written;
+        auto& again = dynamic_cast<CGraphTemplateComponent&>(*second[0]);
+        EXPECT_EQ(again.GetTransMatrixText(again.GetLocalXform()), written) << text;
+    }
+}
+
+TEST_F(ComponentParser, ProjectionInForceGoesIntoTheComponentSettings)
+{
+    auto& list = Parse("Project(Sphere,1,2,3,40,-50,60,10,20,30)\nRect(0,0:1:1,0)\nProject\nRect(0,0:1:1,0)")
+                     .GetComponents();
+    ASSERT_EQ(list.size(), 2u);
+    const auto* set = dynamic_cast<const CGraphComponentProperties*>(
+        list[0]->GetProperties().Find(CGraphTemplateComponent::kComponentProperty));
+    ASSERT_NE(set, nullptr);
+    const float expected[] = {0, 2, 1, 2, 3, 40, 50, 60, 10, 20, 30, 1, -1};
+    for (std::uint32_t k = 1; k <= 12; ++k)
+        EXPECT_EQ(set->GetValue(k), expected[k]) << k;
+    const auto* none = dynamic_cast<const CGraphComponentProperties*>(
+        list[1]->GetProperties().Find(CGraphTemplateComponent::kComponentProperty));
+    EXPECT_EQ(none->GetValue(1), 0.0f);
+}
+
+TEST_F(ComponentParser, LoadedTextFieldGetsItsRunsBackFromTheReader)
+{
+    auto& field = Only<CGraphTextFieldComponent>(
+        "BEG_TEXTCOMP(uid=\"t1\",HL,VB,-1) Date(dd.mm.yyyy,\"D1\") EOL Serial(\"1\",\"9\",1,1,zero,0,9,\"S1\") "
+        "END_TEXTCOMP");
+    qx::platform::BinArchive out(qx::test::EditorFactory());
+    out.WriteObject(&field);
+    qx::platform::BinArchive in(out.GetBytes(), qx::test::EditorFactory());
+    auto loaded = in.ReadOwned<CGraphTextFieldComponent>();
+    ASSERT_NE(loaded, nullptr);
+    const auto& items = loaded->GetItems();
+    ASSERT_EQ(items.size(), 3u);
+    EXPECT_EQ(items[0]->GetField()->GetType(), 'D');
+    EXPECT_STREQ(items[0]->GetField()->GetName(), "D1");
+    EXPECT_EQ(items[1]->GetField()->GetType(), 'E');
+    EXPECT_EQ(items[2]->GetField()->GetType(), 'S');
+    EXPECT_STREQ(items[2]->GetField()->GetName(), "S1");
+    EXPECT_FALSE(loaded->GetParseObjectLists().IsEmpty());
+}
+
+TEST_F(ComponentParser, LoadingAnUnreadableTextEndsWithTheReadersError)
+{
+    CGraphTextFieldComponent field;
+    field.SetTemplateText("BEG_TEXTCOMP(uid=\"t1\",HL,VB,-1 \"A\" END_TEXTCOMP");
+    qx::platform::BinArchive out(qx::test::EditorFactory());
+    out.WriteObject(&field);
+    qx::platform::BinArchive in(out.GetBytes(), qx::test::EditorFactory());
+    try {
+        in.ReadOwned<CGraphTextFieldComponent>();
+        FAIL() << "loaded";
+    } catch (const CParser::Exception& e) {
+        EXPECT_EQ(e.code, CParser::kErrParenthesis);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,465 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/components/CGraphBarcodeComponent.h"
+#include "app/editor/CGraphModel.h"
+#include "app/editor/base/CGraphFillProperties.h"
+#include "app/editor/base/CGraphTextProperties.h"
+#include "app/editor/base/EditorTree.h"
+#include "app/editor/base/IEditorSession.h"
+#include "app/ui/UiHooks.h"
+#include "core/graphics/fonts/CCFont.h"
+#include "core/graphics/fonts/CFontPool.h"
+#include "platform/diagram/KitCommands.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/ModalHost.h"
+#include "tests/app/editor/EditorFixtures.h"
+#include "tests/app/editor/base/EditorBaseFixtures.h"
+
+using qx::diagram::GroupNode;
+using qx::diagram::IntRect;
+using qx::diagram::Node;
+using qx::test::Layer;
+using qx::test::Rect;
+using qx::ui::ModalHost;
+
+namespace {
+
+class Model : public qx::test::EditorModel {
+protected:
+    void SetUp() override
+    {
+        ModalHost::Reset();
+        EditorModel::SetUp();
+    }
+    // A group of rectangles on the layers given, appended to the model.
+    Node* AddGroup(const std::vector<int>& layers, int y = 50000)
+    {
+        auto group = std::make_unique<GroupNode>();
+        group->SetName("Group");
+        int x = 0;
+        for (int layer : layers) {
+            group->InsertChild(Rect(layer, x, y, x + 10000, y + 10000));
+            x += 20000;
+        }
+        group->UpdateRegion();
+        return model->Append(std::move(group));
+    }
+    void UseLayers(const std::vector<std::pair<int, int>>& idAndVSeq)
+    {
+        auto list = std::make_unique<CLayerList>();
+        for (auto [id, vseq] : idAndVSeq)
+            list->AddLayer(Layer(id, vseq));
+        model->SetLayerList(std::move(list));
+    }
+};
+
+TEST_F(Model, RegistersItselfAsSessionAndGraphModelWhileItLives)
+{
+    EXPECT_EQ(qx::editor::GetEditorSession(), model.get());
+    ASSERT_TRUE(qx::UiHooks::Instance().graphModel);
+    EXPECT_EQ(qx::GetGraphModel(), model.get());
+    EXPECT_TRUE(qx::UiHooks::Instance().recheckComponents);
+    model.reset();
+    EXPECT_EQ(qx::editor::GetEditorSession(), nullptr);
+    EXPECT_EQ(qx::GetGraphModel(), nullptr);
+    EXPECT_FALSE(qx::UiHooks::Instance().recheckComponents);
+}
+
+TEST_F(Model, LoadingATextWithoutLayersPutsEverythingOnTheDefaultLayer)
+{
+    texts["A"] = [](TemplateReadResult& r, CSysFontPool*) {
+        r.components.push_back(Rect(7, 0, 0, 1000, 1000));
+        auto group = std::make_unique<GroupNode>();
+        group->InsertChild(Rect(3, 0, 0, 1000, 1000));
+        group->InsertChild(Rect(4, 0, 0, 1000, 1000));
+        r.components.push_back(std::move(group));
+    };
+    ASSERT_TRUE(model->LoadFromText("A", false));
+    ASSERT_EQ(model->GetLayerList()->GetCount(), 1);
+    CLayer* layer = model->GetLayerList()->GetLayer(0);
+    ASSERT_NE(layer, nullptr);
+    EXPECT_EQ(layer->m_strName, "Default Layer");
+    EXPECT_EQ(model->GetLayerList()->GetActiveLayer(), layer);
+    auto leaves = model->GetTemplateComponents();
+    ASSERT_EQ(leaves->size(), 3u);
+    for (CGraphTemplateComponent* c : *leaves)
+        EXPECT_EQ(c->GetLayerId(), 0);
+    EXPECT_EQ(model->GetNodes().size(), 2u);
+}
+
+TEST_F(Model, EmptyTextGivesTheDefaultLayerAndNoComponents)
+{
+    AddRects({0, 0});
+    UseLayers({{1, 1}, {2, 2}});
+    EXPECT_TRUE(model->LoadFromText("", false));
+    EXPECT_TRUE(model->GetNodes().empty());
+    ASSERT_EQ(model->GetLayerList()->GetCount(), 1);
+    EXPECT_NE(model->GetLayerList()->GetLayer(0), nullptr);
+}
+
+TEST_F(Model, TextThatDoesNotParseKeepsComponentsAndLayers)
+{
+    auto before = AddRects({1, 2});
+    UseLayers({{1, 1}, {2, 2}});
+    CLayerList* layers = model->GetLayerList();
+    EXPECT_FALSE(model->LoadFromText("broken", false));
+    EXPECT_EQ(Nodes(), before);
+    EXPECT_EQ(model->GetLayerList(), layers);
+    EXPECT_EQ(layers->GetCount(), 2);
+}
+
+TEST_F(Model, TemplateFromAnotherProgramIsShownWithTheMessageAndLoaded)
+{
+    texts["Z"] = [](TemplateReadResult& r, CSysFontPool*) {
+        r.bNotEditable = true;
+        r.components.push_back(Rect(0, 0, 0, 1000, 1000));
+    };
+    ModalHost::Expect(qx::ui::IDOK);
+    ASSERT_TRUE(model->LoadFromText("Z", false));
+    ASSERT_EQ(ModalHost::Log().size(), 1u);
+    EXPECT_EQ(ModalHost::Log()[0].text,
+              "Dieses Objekt kann nicht bearbeitet werden.\nEs wurde von einer externen Anwendung erzeugt.");
+    EXPECT_EQ(model->GetNodes().size(), 1u);
+}
+
+TEST_F(Model, LayersWithoutAnActiveOneGetTheSmallestIdActiveAndStackByVisibleSequence)
+{
+    texts["L"] = [](TemplateReadResult& r, CSysFontPool*) {
+        r.bFoundLayer = true;
+        r.layers = std::make_unique<CLayerList>();
+        r.layers->AddLayer(Layer(5, 1));
+        r.layers->AddLayer(Layer(2, 3));
+        r.layers->AddLayer(Layer(9, 2));
+        for (int layer : {2, 5, 9, 2, 5})
+            r.components.push_back(Rect(layer, 0, 0, 1000, 1000));
+    };
+    ASSERT_TRUE(model->LoadFromText("L", false));
+    EXPECT_EQ(model->GetLayerList()->GetActiveLayer(), model->GetLayerList()->GetLayer(2));
+    std::vector<int> layersInOrder;
+    for (const auto& node : model->GetNodes())
+        layersInOrder.push_back(dynamic_cast<CGraphTemplateComponent&>(*node).GetLayerId());
+    // Layer 5 (sequence 1) holds the smallest indexes, then 9, then 2.
+    EXPECT_EQ(layersInOrder, (std::vector<int>{5, 5, 9, 2, 2}));
+    EXPECT_EQ(model->GetMinZIndexOfLayer(5), 0);
+    EXPECT_EQ(model->GetMaxZIndexOfLayer(2), 4);
+    EXPECT_EQ(model->GetMaxZIndexOfLayer(77), -1);
+}
+
+TEST_F(Model, MoveToZIndexShiftsTheOthersAndBack)
+{
+    auto nodes = AddRects({0, 0, 0, 0, 0, 0, 0});
+    model->MoveToZIndex(nodes[5], 2);
+    EXPECT_EQ(Nodes(), (std::vector<Node*>{nodes[0], nodes[1], nodes[5], nodes[2], nodes[3], nodes[4], nodes[6]}));
+    model->MoveToZIndex(nodes[5], 5);
+    EXPECT_EQ(Nodes(), nodes);
+}
+
+TEST_F(Model, TemplateComponentsOfContainers)
+{
+    auto leafOnly = Rect(0, 0, 0, 10, 10);
+    EXPECT_EQ(model->GetTemplateComponents(leafOnly.get()), nullptr);
+    GroupNode kitOnly;
+    kitOnly.InsertChild(std::make_unique<qx::diagram::PointNode>(std::vector<qx::diagram::IntPoint>{{0, 0}, {5, 5}}));
+    auto none = model->GetTemplateComponents(&kitOnly);
+    ASSERT_NE(none, nullptr);
+    EXPECT_TRUE(none->empty());
+    EXPECT_EQ(model->GetTemplateComponents(), nullptr);  // empty model
+}
+
+TEST_F(Model, RectangleQueryGivesAGroupsLeaves)
+{
+    AddRects({0});
+    Node* group = AddGroup({0, 0});
+    std::vector<Node*> found;
+    EXPECT_EQ(model->FindComponentsInRect(found, -100000, -100000, 100000, 100000), 3);
+    EXPECT_EQ(found[1], group->GetChildren()[0].get());
+    EXPECT_EQ(found[2], group->GetChildren()[1].get());
+}
+
+TEST_F(Model, PointQueryLeavesOutExcludedComponentsAndGroupsHoldingOne)
+{
+    auto nodes = AddRects({0});
+    Node* group = AddGroup({0, 0}, 0);  // overlaps the rectangle at (5000, 5000)
+    std::vector<Node*> found;
+    EXPECT_EQ(model->FindComponentsAt(found, 5000, 5000, 10), 2);
+    model->SetHitTestExcluded({group->GetChildren()[1].get()}, true);
+    EXPECT_EQ(model->FindComponentsAt(found, 5000, 5000, 10), 1);
+    EXPECT_EQ(found[0], nodes[0]);
+    model->SetHitTestExcluded({nodes[0]}, true);
+    EXPECT_EQ(model->FindComponentsAt(found, 5000, 5000, 10), 0);
+}
+
+TEST_F(Model, ComponentsOfLayerByRule)
+{
+    UseLayers({{0, 1}, {1, 2}, {2, 3}});
+    Node* onOne = AddRects({1})[0];
+    Node* noRecord = AddRects({42})[0];
+    Node* groupOnOne = AddGroup({1, 1});
+    Node* groupMixed = AddGroup({1, 2});
+    struct Case {
+        int layer;
+        bool anyChild;
+        std::vector<Node*> expected;
+    } cases[] = {
+        {-2, false, {onOne, noRecord, groupOnOne, groupMixed}},
+        {1, false, {onOne, groupOnOne}},
+        {1, true, {onOne, groupOnOne, groupMixed}},
+        {2, true, {groupMixed}},
+        {2, false, {}},
+        {-1, true, {noRecord, groupMixed}},
+        {-1, false, {noRecord}},
+        {0, true, {}},
+    };
+    for (const Case& k : cases)
+        EXPECT_EQ(model->GetComponentsOfLayer(k.layer, k.anyChild), k.expected) << k.layer << " " << k.anyChild;
+}
+
+TEST_F(Model, UngroupRenumbersByLayers)
+{
+    UseLayers({{1, 1}, {2, 2}});
+    Node* top = AddRects({2})[0];
+    Node* group = AddGroup({1, 2});
+    Node* first = group->GetChildren()[0].get();
+    Node* second = group->GetChildren()[1].get();
+    ASSERT_NE(model->Ungroup(group), nullptr);
+    EXPECT_EQ(Nodes(), (std::vector<Node*>{first, top, second}));
+}
+
+TEST_F(Model, BarcodeOffQuarterTurnsScalesUniformly)
+{
+    auto code = std::make_unique<CGraphBarcodeComponent>();
+    code->SetPoints({{0, 0}, {0, 10000}, {20000, 10000}, {20000, 0}});
+    code->Rotate(450, {0, 0});
+    Node* added = model->Append(std::move(code));
+    double sx = 2, sy = -3;
+    model->ScaleComponent(added, sx, sy, 8, nullptr);
+    EXPECT_EQ(sx, 3);
+    EXPECT_EQ(sy, -3);
+    // At a quarter turn the factors stay.
+    auto straight = std::make_unique<CGraphBarcodeComponent>();
+    straight->SetPoints({{0, 0}, {0, 10000}, {20000, 10000}, {20000, 0}});
+    Node* other = model->Append(std::move(straight));
+    sx = 2, sy = -3;
+    model->ScaleComponent(other, sx, sy, 8, nullptr);
+    EXPECT_EQ(sx, 2);
+    EXPECT_EQ(sy, -3);
+}
+
+TEST_F(Model, ScalingAGroupKeepsItInsideTheLimit)
+{
+    Node* group = AddGroup({0, 0}, 0);  // (0,0)..(30000,10000)
+    const IntRect limit{0, -100000, 45000, 100000};
+    double sx = 2, sy = 2;
+    model->ScaleComponent(group, sx, sy, 6, &limit);
+    EXPECT_NEAR(sx, 1.5, 1e-6);
+    EXPECT_NEAR(sy, 2, 1e-6);
+    EXPECT_LE(group->GetBounds().right, limit.right);
+}
+
+TEST_F(Model, ShiftParameterIndexesReachesComponentsAndPropertyCommands)
+{
+    auto nodes = AddRects({0, 0, 0});
+    auto& a = dynamic_cast<CGraphTemplateComponent&>(*nodes[0]);
+    auto& b = dynamic_cast<CGraphTemplateComponent&>(*nodes[1]);
+    a.SetParameterIndex(3, 0);
+    b.SetParameterIndex(2, 5);
+    auto property = std::make_shared<CGraphTwoIntProperty>(CGraphTwoIntProperty::kParameterId, 4, 0);
+    auto command = std::make_unique<qx::diagram::PropertyCmd>(*model, property, 0xFFFFFFFF);
+    command->AddNode(nodes[2]);
+    ASSERT_EQ(model->Do(std::move(command)), nullptr);
+
+    model->ShiftParameterIndexes({false, 2, 1});
+    EXPECT_EQ(a.GetParameterIndex(), 4);
+    EXPECT_EQ(b.GetParameterIndex(), 2);
+    EXPECT_EQ(b.GetSecondParameterIndex(), 6);
+    EXPECT_EQ(property->GetInt(), 5);
+    // Undo then redo brings the shifted value back, not the old one.
+    ASSERT_TRUE(model->GetHistory().Undo());
+    ASSERT_TRUE(model->GetHistory().Redo());
+    EXPECT_EQ(dynamic_cast<CGraphTemplateComponent&>(*nodes[2]).GetParameterIndex(), 5);
+
+    model->ShiftParameterIndexes({true, 0, 0});
+    EXPECT_EQ(a.GetParameterIndex(), 1);
+    EXPECT_EQ(b.GetSecondParameterIndex(), 0);
+}
+
+TEST(ShiftParameterValues, Table)
+{
+    struct Case {
+        bool reset;
+        int index, second, threshold, amount;
+        bool result;
+        int newIndex, newSecond;
+    } cases[] = {
+        {true, 7, 3, 0, 0, true, 1, 0},     {false, 3, 0, 2, 1, true, 4, 0},  {false, 2, 0, 2, 1, false, 2, 0},
+        {false, 1, 5, 2, 2, true, 1, 7},    {false, 9, 9, 2, -1, true, 8, 8},
+    };
+    for (const Case& k : cases) {
+        CGraphTwoIntProperty p(CGraphTwoIntProperty::kParameterId, k.index, k.second);
+        EXPECT_EQ(qx::editor::ShiftParameterValues(&p, k.reset, k.threshold, k.amount), k.result);
+        EXPECT_EQ(p.GetInt(), k.newIndex);
+        EXPECT_EQ(p.GetSecond(), k.newSecond);
+    }
+    EXPECT_FALSE(qx::editor::ShiftParameterValues(nullptr, true, 0, 0));
+}
+
+TEST_F(Model, FillAndParameterSummaries)
+{
+    auto nodes = AddRects({0, 0});
+    auto fillOf = [&](int i) {
+        auto* c = dynamic_cast<CGraphTemplateComponent*>(nodes[i]);
+        auto* fill = dynamic_cast<CGraphFillProperties*>(c->GetProperties().Find(CGraphFillProperties::kPropertyId));
+        if (fill == nullptr) {
+            c->GetProperties().Add(std::make_shared<CGraphFillProperties>());
+            fill = dynamic_cast<CGraphFillProperties*>(c->GetProperties().Find(CGraphFillProperties::kPropertyId));
+        }
+        return fill;
+    };
+    fillOf(0)->SetFloat(CGraphFillProperties::kLineDistance, 1000);
+    fillOf(1)->SetFloat(CGraphFillProperties::kLineDistance, 500);
+    fillOf(0)->SetInt(CGraphFillProperties::kFillPasses, 1);
+    fillOf(1)->SetInt(CGraphFillProperties::kFillPasses, 2);
+    fillOf(0)->SetInt(CGraphFillProperties::kFillingOn, 1);
+    fillOf(1)->SetInt(CGraphFillProperties::kFillingOn, 0);
+    fillOf(0)->SetFloat(CGraphFillProperties::kAngleOffset, 7);
+    fillOf(1)->SetFloat(CGraphFillProperties::kAngleOffset, 7);
+    CGraphFillProperties record;
+    int flag = 0;
+    model->CollectFillSettings(record, nodes, flag);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(record.GetFloatValue(CGraphFillProperties::kLineDistance), -1.0f);
+    EXPECT_EQ(record.GetFloatValue(CGraphFillProperties::kAngleOffset), 7.0f);
+    EXPECT_EQ(record.GetIntValue(CGraphFillProperties::kFillPasses), 1);
+    EXPECT_EQ(record.GetIntValue(CGraphFillProperties::kFillingOn), 0);
+    fillOf(1)->SetInt(CGraphFillProperties::kFillingOn, 1);
+    model->CollectFillSettings(record, nodes, flag);
+    EXPECT_EQ(record.GetIntValue(CGraphFillProperties::kFillingOn), 1);
+
+    dynamic_cast<CGraphTemplateComponent*>(nodes[0])->SetParameterIndex(2, 0);
+    dynamic_cast<CGraphTemplateComponent*>(nodes[1])->SetParameterIndex(3, 0);
+    CGraphTwoIntProperty index(CGraphTwoIntProperty::kParameterId, 0, 0);
+    model->CollectParameterIndex(index, nodes, flag);
+    EXPECT_EQ(index.GetInt(), -1);
+    model->CollectParameterIndex(index, nodes[1], flag);
+    EXPECT_EQ(index.GetInt(), 3);
+}
+
+TEST_F(Model, FillableOnlyFromAShapeOn)
+{
+    auto code = std::make_unique<CGraphBarcodeComponent>();
+    code->SetPoints({{0, 0}, {0, 10000}, {20000, 10000}, {20000, 0}});
+    Node* barcode = model->Append(std::move(code));
+    bool allValid = false, fillable = true;
+    model->CheckFillable(std::vector<Node*>{barcode}, allValid, fillable, false);
+    EXPECT_TRUE(allValid);
+    EXPECT_FALSE(fillable);
+    Node* shape = AddRects({0})[0];
+    model->CheckFillable(std::vector<Node*>{barcode, shape}, allValid, fillable, false);
+    EXPECT_TRUE(fillable);
+    model->CheckFillable(std::vector<Node*>{barcode}, allValid, fillable, true);
+    EXPECT_FALSE(allValid);  // a code never stretches strictly
+}
+
+TEST_F(Model, CellHistorySwitchesAndEmpties)
+{
+    model->EnterCellHistory();
+    EXPECT_TRUE(model->IsInCellHistory());
+    EXPECT_EQ(&model->GetHistory(), &model->GetHistory(1));
+    auto nodes = AddRects({0});
+    auto move = std::make_unique<qx::diagram::MoveCmd>(*model, 10, 10);
+    move->AddNode(nodes[0]);
+    model->Do(std::move(move));
+    EXPECT_TRUE(model->GetHistory(1).CanUndo());
+    model->LeaveCellHistory();
+    EXPECT_FALSE(model->IsInCellHistory());
+    EXPECT_FALSE(model->GetHistory(1).CanUndo());
+    EXPECT_EQ(&model->GetHistory(), &model->GetHistory(0));
+}
+
+TEST_F(Model, TransparentLayerAndBounds)
+{
+    UseLayers({{1, 1}});
+    EXPECT_FALSE(model->HasTransparentLayer());
+    model->GetLayerList()->GetLayer(1)->SetOpacity(50);
+    EXPECT_TRUE(model->HasTransparentLayer());
+    EXPECT_EQ(model->GetBounds(), (IntRect{0, 0, 0, 0}));
+    AddRects({1, 1});
+    EXPECT_EQ(model->GetBounds(), (IntRect{0, 0, 30000, 10000}));
+}
+
+}  // namespace
+
+namespace {
+
+// The editor's own reader on real template text.
+class ModelReading : public qx::test::EditorDatabase {
+protected:
+    void SetUp() override
+    {
+        EditorDatabase::SetUp();
+        ModalHost::Reset();
+        model = std::make_unique<CGraphModel>();
+    }
+    void TearDown() override
+    {
+        model.reset();
+        EditorDatabase::TearDown();
+    }
+    std::unique_ptr<CGraphModel> model;
+};
+
+TEST_F(ModelReading, TextWithoutLayersAndErrors)
+{
+    ASSERT_TRUE(model->LoadFromText("Rect(0,0:1:1,0)\nRect(0,0:2:2,0)\n", false));
+    ASSERT_EQ(model->GetNodes().size(), 2u);
+    ASSERT_EQ(model->GetLayerList()->GetCount(), 1);
+    EXPECT_EQ(model->GetLayerList()->GetLayer(0)->m_strName, "Default Layer");
+    for (const auto& node : model->GetNodes())
+        EXPECT_EQ(dynamic_cast<CGraphTemplateComponent&>(*node).GetLayerId(), 0);
+
+    Node* first = model->GetNodes()[0].get();
+    EXPECT_FALSE(model->LoadFromText("Rect(0,0:1", false));
+    ASSERT_EQ(model->GetNodes().size(), 2u);
+    EXPECT_EQ(model->GetNodes()[0].get(), first);
+    EXPECT_EQ(model->GetLayerList()->GetCount(), 1);
+}
+
+TEST_F(ModelReading, LayersOfTheTextAndTheExternalMark)
+{
+    ASSERT_TRUE(model->LoadFromText("Layer(\"A\",ON,ON,ON,OFF,1,1,1,\"\",\"\",0,2,2,255,4,\"a\")\nRect(0,0:1:1,0)\n"
+                                    "Layer(\"B\",ON,ON,ON,OFF,1,1,1,\"\",\"\",0,1,1,255,3,\"b\")\nRect(0,0:1:1,0)\n",
+                                    false));
+    EXPECT_EQ(model->GetLayerList()->GetCount(), 2);
+    EXPECT_EQ(model->GetNodes().size(), 2u);
+    EXPECT_NE(model->GetLayerList()->GetActiveLayer(), nullptr);
+
+    ModalHost::Expect(qx::ui::IDOK);
+    ASSERT_TRUE(model->LoadFromText("ZOFFSET(1)\nRect(0,0:1:1,0)\n", false));
+    ASSERT_EQ(ModalHost::Log().size(), 1u);
+    EXPECT_EQ(ModalHost::Log()[0].text,
+              "Dieses Objekt kann nicht bearbeitet werden.\nEs wurde von einer externen Anwendung erzeugt.");
+    EXPECT_EQ(model->GetNodes().size(), 1u);
+}
+
+TEST_F(ModelReading, FontsSharedByBothTemplatesSurviveTheReload)
+{
+    CSysFontPool* pool = model->GetFontPool();
+    ASSERT_NE(pool, nullptr);
+    for (const char* name : {"A", "B"}) {
+        auto font = std::make_unique<CCFont>(nullptr);
+        font->SetLoaded(true);
+        font->SetMetrics(1000, 0, 1000);
+        pool->Add(name, std::move(font));
+    }
+    ASSERT_TRUE(model->LoadFromText("FONT(\"A\")\nFONT(\"B\")\nRect(0,0:1:1,0)\n", false));
+    CCFont* a = pool->Find("A");
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(pool->Find("B"), nullptr);
+    ASSERT_TRUE(model->LoadFromText("FONT(\"A\")\nRect(0,0:1:1,0)\n", false));
+    EXPECT_EQ(pool->Find("A"), a);
+    EXPECT_EQ(pool->Find("B"), nullptr);
+}
+
+}  // namespace
