@@ -11,7 +11,6 @@
 #include "platform/ui/ScaleLayout.h"
 
 using qx::appui::DialogItem;
-using namespace qx::shell;
 
 namespace {
 
@@ -279,7 +278,7 @@ void COperationBaseDialog::GetJobPanelJobName(std::string& name)
 
 std::intptr_t COperationBaseDialog::OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam)
 {
-    if (msg >= WM_QX_FIRST && msg <= WM_QX_LAST)
+    if (msg >= qx::shell::WM_QX_FIRST && msg <= qx::shell::WM_QX_LAST)
         return OnShellMessage(msg, wParam, lParam);
     return CUnicodeDialog::OnMessage(msg, wParam, lParam);
 }
@@ -289,39 +288,39 @@ std::intptr_t COperationBaseDialog::OnShellMessage(unsigned msg, std::uintptr_t,
     CQuorvantixCommands& request = *CQuorvantixCommands::GetInstance();
     // Without a job panel the job requests fail as the automation server would.
     constexpr int kNoJobPanel = CQuorvantixCommands::qxcUndefinedError;
-    IOperationJobPanel* job = m_pJobPanel.get();
+    qx::shell::IOperationJobPanel* job = m_pJobPanel.get();
     switch (msg) {
-    case WM_QX_REFRESH_JOB_VIEW:
+    case qx::shell::WM_QX_REFRESH_JOB_VIEW:
         if (job) {
             job->RefreshJobSelection();
             job->RefreshJobView();
         }
         m_pControlPanel->Refresh();
         return 0;
-    case WM_QX_GET_LASER_STATUS:
+    case qx::shell::WM_QX_GET_LASER_STATUS:
         return m_pControlPanel->GetLaserState();
-    case WM_QX_START_LASER:
+    case qx::shell::WM_QX_START_LASER:
         m_pControlPanel->OnStart();
         return 0;
-    case WM_QX_SET_DATE:
-    case WM_QX_SET_TIME: {
+    case qx::shell::WM_QX_SET_DATE:
+    case qx::shell::WM_QX_SET_TIME: {
         const std::string name = request.m_strField, value = request.m_strValue, unit = request.m_strFormat;
         if (!job)
             return kNoJobPanel;
-        return msg == WM_QX_SET_DATE ? job->SetDateVariable(name, value, unit) : job->SetTimeVariable(name, value, unit);
+        return msg == qx::shell::WM_QX_SET_DATE ? job->SetDateVariable(name, value, unit) : job->SetTimeVariable(name, value, unit);
     }
-    case WM_QX_SET_SERIAL:
-    case WM_QX_SET_EXTERN_TEXT: {
+    case qx::shell::WM_QX_SET_SERIAL:
+    case qx::shell::WM_QX_SET_EXTERN_TEXT: {
         const std::string name = request.m_strField, value = request.m_strValue;
         if (!job)
             return kNoJobPanel;
-        return msg == WM_QX_SET_SERIAL ? job->SetSerialVariable(name, value) : job->SetPromptVariable(name, value);
+        return msg == qx::shell::WM_QX_SET_SERIAL ? job->SetSerialVariable(name, value) : job->SetPromptVariable(name, value);
     }
-    case WM_QX_SET_VAR_LIST: {
+    case qx::shell::WM_QX_SET_VAR_LIST: {
         const std::string online = request.m_strSide, name = request.m_strOrderName, list = request.m_strVarList;
         return job ? job->SetVariableList(online, name, list) : kNoJobPanel;
     }
-    case WM_QX_GET_VAR_LIST: {
+    case qx::shell::WM_QX_GET_VAR_LIST: {
         const std::string online = request.m_strSide, name = request.m_strOrderName;
         if (!job)
             return kNoJobPanel;
@@ -330,13 +329,13 @@ std::intptr_t COperationBaseDialog::OnShellMessage(unsigned msg, std::uintptr_t,
         request.m_strVarList = list;
         return result;
     }
-    case WM_QX_SET_TEMPLATE_ADJUST: {
+    case qx::shell::WM_QX_SET_TEMPLATE_ADJUST: {
         std::string name;
         int x = 0, y = 0, angle = 0;
         request.GetTemplateAdjustRequest(name, x, y, angle);
         return job ? job->SetTemplateAdjust(name, x, y, angle, 1.0, 1.0) : kNoJobPanel;
     }
-    case WM_QX_GET_TEMPLATE_ADJUST: {
+    case qx::shell::WM_QX_GET_TEMPLATE_ADJUST: {
         const std::string name = request.m_strName;
         if (!job)
             return kNoJobPanel;
@@ -346,13 +345,13 @@ std::intptr_t COperationBaseDialog::OnShellMessage(unsigned msg, std::uintptr_t,
         request.SetTemplateAdjustResult(x, y, angle);
         return result;
     }
-    case WM_QX_GET_MARKING_TIME_LASER:
+    case qx::shell::WM_QX_GET_MARKING_TIME_LASER:
         return m_pControlPanel->GetMarkingTimeMs();
-    case WM_QX_SET_MARKABLE_MATRIX_CELLS: {
+    case qx::shell::WM_QX_SET_MARKABLE_MATRIX_CELLS: {
         const std::string name = request.m_strOrderName, cells = request.m_strCellFlags;
         return job ? job->SetMarkableMatrixCells(name, cells) : kNoJobPanel;
     }
-    case WM_QX_GET_ACTUAL_TEMPLATE_NAME: {
+    case qx::shell::WM_QX_GET_ACTUAL_TEMPLATE_NAME: {
         std::string name;
         m_pControlPanel->GetActualTemplateName(name);
         request.m_strActualTemplate = name;

@@ -10,6 +10,7 @@
 #include "app/shell/HostedControls.h"
 #include "app/ui/controls/CUnicodeDialog.h"
 #include "platform/automation/DispatchDriver.h"
+#include "platform/ui/MessageHub.h"
 
 class CBmpButton;
 class CColorStatic;
@@ -169,6 +170,11 @@ public:
     // The state table; code unchanged for unknown texts.
     static int StateCode(std::string_view state, int previous);
 
+    // Where 1329 goes (0: the main window) and an operating mode in place of the main
+    // window's (-1: the main window's); for tests.
+    static void SetStateReachedTarget(qx::ui::TargetId target);
+    static void SetModeOverride(int mode);
+
     // Process-wide flags: 1329 posted since the last re-arming; counters not yet read.
     static bool s_bStatePosted;
     static bool s_bCountersPending;
@@ -196,7 +202,11 @@ private:
     bool GetLaserProperty(std::string_view name, std::string& value);
     bool SetLaserProperty(std::string_view name, const std::string& value);
     void OnLaserEvent(qx::DispId id, const std::vector<qx::Variant>& args);
-    std::string FirstJobOfList();
+    bool ConnectionInfo(std::string& name, std::string& ip);
+    std::string GetValueText(int id) const;
+    // The first job of the database control's job list; made false when no list object
+    // could be made.
+    std::string FirstJobOfList(bool& made);
     int Mode() const;
 
     CColorStatic* m_StatusBar = nullptr;
