@@ -88,7 +88,9 @@ void COperationBaseDialog::Initialize()
     if (const JobPanelFactory& factory = JobPanelFactorySlot())
         m_pJobPanel = factory(this);
 
-    // The panels cover the placeholder's rectangle below the tabs.
+    // The production panel lays itself out at its own size; then the panels cover the
+    // placeholder's rectangle below the tabs and scale into it.
+    m_pControlPanel->Initialize();
     QWidget* placeholder = GetDlgItem(IDC_PLACEHOLDER);
     const QRect area = placeholder ? placeholder->geometry() : rect();
     if (placeholder)
@@ -101,7 +103,6 @@ void COperationBaseDialog::Initialize()
         panel->setWindowFlags(Qt::Widget);
         panel->setGeometry(area);
     }
-    m_pControlPanel->Initialize();
     ShowPanel(JobPanelWindow(), false);
     ShowPanel(m_pMessagesPanel.get(), false);
     ShowPanel(m_pControlPanel.get(), true);

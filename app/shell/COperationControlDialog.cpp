@@ -278,7 +278,8 @@ int g_nModeOverride = -1;
 
 // --- construction ---------------------------------------------------------------------------------
 
-COperationControlDialog::COperationControlDialog(QWidget* parent) : CUnicodeDialog(kControlTemplate, parent)
+COperationControlDialog::COperationControlDialog(QWidget* parent)
+    : CUnicodeDialog(kControlTemplate, parent)
 {
     setWindowFlags(Qt::Widget);
     setObjectName(QString::number(kTemplateId));
@@ -382,6 +383,7 @@ void COperationControlDialog::Initialize()
         lamp->setObjectName(QString::number(kLampIds[i]));
         lamp->SetRaisedBorder(false);
         lamp->SetFaceColor(kPanelColour);
+        lamp->SetBkColor(kPanelColour);
         lamp->SetBitmap(kLampBitmaps[i]);
         lamp->setFocusPolicy(Qt::NoFocus);
         lamp->setGeometry(QRect(lampArea.topLeft(), QSize(lampArea.width() / 2 + 6, lampArea.height())));
@@ -730,7 +732,8 @@ qx::ui::Brush COperationControlDialog::OnCtlColor(qx::ui::DeviceContext* dc, QWi
     }
     if (kind == qx::appui::CTLCOLOR_DLG && dc) {
         dc->SetBkColor(kPanelColour);
-        return qx::ui::Brush{qx::ui::BS_SOLID, kPanelColour};
+        dc->FillSolidRect(qx::ui::Rect{0, 0, width(), height()}, kPanelColour);
+        return qx::ui::StockBrush(qx::ui::NULL_BRUSH);
     }
     return CUnicodeDialog::OnCtlColor(dc, control, kind);
 }

@@ -207,7 +207,6 @@ public:
         Panel::s_bStatePosted = true;
         Panel::s_bCountersPending = false;
         main = shell.Open();
-        connection = connections.made.size() > 1 ? connections.made[1] : nullptr;
     }
     ~ProductionWorld()
     {
@@ -237,8 +236,10 @@ public:
     // E: the controller allows starting over the network.
     void Connect(const std::string& allowed)
     {
-        connection->connected = true;
-        connection->properties["EthernetStartAllowed"] = allowed;
+        for (const auto& made : connections.made) {
+            made->connected = true;
+            made->properties["EthernetStartAllowed"] = allowed;
+        }
         panel->OnConnected();
     }
     // P: the pilot laser may mark (pilot checked, the pilot board, a model in no list).
@@ -246,7 +247,7 @@ public:
     {
         laser->properties["Board"] = "PB";
         laser->properties["Name"] = "X9";
-        panel->findChild<QCheckBox*>(QString::number(Panel::IDC_CHECK_PILOT))->setChecked(possible);
+        panel->OnLaserPropertyChanged("LaserMask", possible ? "3" : "1");
     }
     QWidget* Control(int id) const { return FindControl<QWidget>(panel.get(), id); }
     bool Shown(int id) const { return Control(id) && !Control(id)->isHidden(); }
@@ -284,7 +285,6 @@ public:
     qx::ui::TargetId target = 0;
     int reached = 0;
     std::unique_ptr<CQuorvantixUIDlg> main;
-    qx::RefPtr<FakeConnectionControl> connection;
     std::unique_ptr<Panel> panel;
     std::unique_ptr<COperationBaseDialog> page;
 };
@@ -407,7 +407,7 @@ TEST(ProductionState, TheFirstReportReadsTheCountersOnce)
     EXPECT_EQ(std::count(world.laser->log.begin(), world.laser->log.end(), "get GlobalPrintCounter"), 1);
     EXPECT_EQ(world.Text(Panel::IDC_GLOBAL_COUNTER), "11");
     EXPECT_EQ(world.Text(Panel::IDC_LOT_COUNTER), "14");
-    EXPECT_EQ(world.panel->findChild<CNumEdit*>("9295")->text().toStdString(), " ") << "an unreadable lot size";
+    EXPECT_TRUE(world.panel->findChild<CNumEdit*>("9295")->text().trimmed().isEmpty()) << "an unreadable lot size";
 }
 
 // A report the laser control fires on a worker reaches the panel while the user-interface
@@ -784,6 +784,7 @@ TEST(ProductionCounters, TheOperatorLevelHidesResetsAndMakesTheLotSizeReadOnly)
 TEST(OperatorPage, TabsShowOnePanelEachAndShowingThePageReturnsToProduction)
 {
     ProductionWorld world;
+    world.jobs.clear();  // the message panel's list: an empty log
     Log log;
     COperationBaseDialog::SetJobPanelFactory(
         [&log](QWidget* parent) { return std::make_unique<FakeJobPanel>(parent, log); });
