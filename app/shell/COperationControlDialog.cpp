@@ -437,15 +437,9 @@ void COperationControlDialog::Initialize()
     if (control2 && control2->IsValid()) {
         try {
             m_pConnection = control2->FetchDispatch();
-            m_LaserCtrl.CallBool(IActiveLaserControl::SetConnection, {Variant(m_pConnection)});
-            qx::DispatchPtr others = m_pConnection;
-            if (Mode() == 1 && main->GetConnectionControl1()->IsValid()) {
+            if (Mode() == 1 && main->GetConnectionControl1()->IsValid())
                 m_pConnection2 = main->GetConnectionControl1()->FetchDispatch();
-                others = m_pConnection2;
-            }
-            m_MarkCtrl.SetConnection(others);
-            m_VariableCtrl.CallBool(1, {Variant(others)});
-            m_DatabaseCtrl.SetConnection(others);
+            BindConnections();
             m_MarkCtrl.SetPropertyW("ShowScrollbars", "false");
             m_MarkCtrl.SetOutput(true, false);
             m_MarkCtrl.SetPropertyW("MaxZoom", "FitFirst");
@@ -489,6 +483,20 @@ void COperationControlDialog::Initialize()
     SetEnabled(GetDlgItem(IDC_CHECK_PILOT), false);
     SetEnabled(GetDlgItem(IDC_CHECK_LASER), false);
     m_LotSizeEdit->SetNumberType(0);
+}
+
+void COperationControlDialog::BindConnections()
+{
+    if (!m_pConnection)
+        return;
+    const qx::DispatchPtr& others = m_pConnection2 ? m_pConnection2 : m_pConnection;
+    try {
+        m_LaserCtrl.CallBool(IActiveLaserControl::SetConnection, {Variant(m_pConnection)});
+        m_MarkCtrl.SetConnection(others);
+        m_VariableCtrl.CallBool(IActiveVariableControl::SetConnection, {Variant(others)});
+        m_DatabaseCtrl.SetConnection(others);
+    } catch (const qx::DispatchException&) {
+    }
 }
 
 void COperationControlDialog::AdviseEvents()
@@ -617,6 +625,8 @@ void COperationControlDialog::UpdateServiceButton()
 
 void COperationControlDialog::OnConnected()
 {
+    // A connection made after the panel: the controls bind to it only now.
+    BindConnections();
     std::string name, ip;
     if (ConnectionInfo(name, ip)) {
         SetValueText(IDC_CONNECTION_NAME, name);
