@@ -388,7 +388,7 @@ void COperationControlDialog::Initialize()
         lamp->setFocusPolicy(Qt::NoFocus);
         lamp->setGeometry(QRect(lampArea.topLeft(), QSize(lampArea.width() / 2 + 6, lampArea.height())));
         lamp->move(lampArea.center() - lamp->rect().center());
-        m_Lamps.push_back(lamp);
+        m_Lamp.push_back(lamp);
     }
 
     // 8: the lot toggle beside its label; the lot rows start hidden.
@@ -898,8 +898,8 @@ void COperationControlDialog::UpdateStateDisplay()
     if (!row) {
         m_StateText->SetTextFromId(kDisconnectedText);
         m_BtnStart->setEnabled(false);
-        for (std::size_t i = 0; i < m_Lamps.size(); ++i)
-            m_Lamps[i]->setVisible(kLampIds[i] == IDC_LAMP_DISCONNECTED);
+        for (std::size_t i = 0; i < m_Lamp.size(); ++i)
+            m_Lamp[i]->setVisible(kLampIds[i] == IDC_LAMP_DISCONNECTED);
         return;
     }
     m_StateText->SetTextFromId(row->text);
@@ -927,12 +927,12 @@ void COperationControlDialog::UpdateStateDisplay()
     apply(m_BtnStop, row->stop);
     apply(m_BtnService, row->service);
     if (!row->keepAll) {
-        for (std::size_t i = 0; i < m_Lamps.size(); ++i) {
+        for (std::size_t i = 0; i < m_Lamp.size(); ++i) {
             const int id = kLampIds[i];
             if (row->keepReady && id == IDC_LAMP_READY)
                 continue;
             const bool shown = id == row->lamp || (row->code == 2 && id == IDC_LAMP_STARTUP);
-            m_Lamps[i]->setVisible(shown);
+            m_Lamp[i]->setVisible(shown);
         }
     }
     if (row->markingLamp >= 0)

@@ -217,7 +217,7 @@ private:
     CBmpButton* m_BtnLot = nullptr;
     QWidget* m_pBtnApplyMask = nullptr;
     bool m_bLotCollapsed = true;
-    std::vector<CBmpButton*> m_Lamps;
+    std::vector<CBmpButton*> m_Lamp;
     CBmpButton* m_BtnService = nullptr;
     CUnicodeStatic* m_StateText = nullptr;
     CNumEdit* m_LotSizeEdit = nullptr;
