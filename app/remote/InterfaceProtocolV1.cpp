@@ -10,6 +10,9 @@
 #include <initializer_list>
 #include <memory>
 #include <new>
+#include <vector>
+
+#include <sys/mman.h>
 
 #include "app/remote/CQuorvantixCommands.h"
 #include "platform/net/CBlockedSocket.h"
@@ -17,6 +20,26 @@
 namespace {
 
 constexpr std::size_t kReadStep = 64 * 1024;
+// Buffers from this size on are backed by large pages where the system grants them.
+constexpr std::size_t kLargePageBuffer = std::size_t{4} << 20;
+constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
+
+// Moves the first `count` bytes into a buffer of exactly `size` bytes' room. Touching
+// fresh memory costs a page fault a page, which for a message of tens of megabytes
+// is most of its reception: a large buffer asks for large pages before it is touched.
+void GrowInto(std::vector<char>& buffer, std::size_t count, std::size_t size)
+{
+    std::vector<char> grown;
+    grown.reserve(size);  // exactly: resize alone would double
+    if (size >= kLargePageBuffer) {
+        const auto from = (reinterpret_cast<std::uintptr_t>(grown.data()) + kLargePage - 1) & ~(kLargePage - 1);
+        const auto to = (reinterpret_cast<std::uintptr_t>(grown.data()) + size) & ~(kLargePage - 1);
+        if (to > from)
+            ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);  // a hint only
+    }
+    grown.assign(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(count));
+    buffer.swap(grown);
+}
 
 void AppendNumber(std::string& out, long long value)
 {
@@ -191,7 +214,8 @@ bool InterfaceProtocolV1::Receive(std::vector<char>& buffer)
                 if (buffer.size() == count) {
                     const auto size = static_cast<std::size_t>(
                         std::min<std::int64_t>(total, static_cast<std::int64_t>(std::max(2 * count, count + kReadStep))));
-                    buffer.reserve(size);  // exactly: resize alone would double
+                    if (buffer.capacity() < size)
+                        GrowInto(buffer, count, size);
                     buffer.resize(size);
                 }
                 const int chunk = static_cast<int>(std::min<std::size_t>(buffer.size() - count, INT_MAX));

@@ -451,9 +451,9 @@ float CBarcode::DrawLines(const CPointF& start, int n, float gap, float length, 
             }
         } walk{x, step, m_fSegmentOrigin};
         if (m_iDirection == 0)
-            m_pSegment->AddVerticals(n, ends.y2, ends.y1, walk);
+            walk = m_pSegment->AddVerticals(n, ends.y2, ends.y1, walk);
         else
-            m_pSegment->AddVerticals(n, ends.y1, ends.y2, walk);
+            walk = m_pSegment->AddVerticals(n, ends.y1, ends.y2, walk);
         x = walk.x;
         m_iSegmentStrokes += n;
         if (n % 2 != 0)

@@ -58,9 +58,11 @@ public:
     }
     // n vertical strokes at the x values nextX() gives one after another, the first from
     // yFrom to yTo, each next one back along the one before: the same as n calls of
-    // AddStroke, in one pass.
+    // AddStroke, in one pass. Returns nextX as the last call left it. It is taken by
+    // value: a copy of its own stays in registers, where the caller's object would be
+    // reloaded after every byte stored, as a byte store may alias it.
     template <class NextX>
-    void AddVerticals(int n, int yFrom, int yTo, NextX&& nextX);
+    NextX AddVerticals(int n, int yFrom, int yTo, NextX nextX);
     // Drops the strokes and keeps the block for the next generation.
     void Clear();
     // Room for `count` strokes of runs in one allocation.
@@ -145,10 +147,10 @@ private:
 };
 
 template <class NextX>
-void CBarcodeStrokes::AddVerticals(int n, int yFrom, int yTo, NextX&& nextX)
+NextX CBarcodeStrokes::AddVerticals(int n, int yFrom, int yTo, NextX nextX)
 {
     if (n <= 0)
-        return;
+        return nextX;
     const int first = nextX();
     AddStroke(first, yFrom, first, yTo);
     // The rest are vertical and each runs back along the one before: they continue the
@@ -185,6 +187,7 @@ void CBarcodeStrokes::AddVerticals(int n, int yFrom, int yTo, NextX&& nextX)
             ++k;
         }
     }
+    return nextX;
 }
 
 template <class Visit>

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -80,13 +81,10 @@ public:
     {
         char prefix[16];
         std::snprintf(prefix, sizeof prefix, "%.9d", static_cast<int>(body.size()));
-        const std::string request = prefix + body;
-        for (std::size_t done = 0; done < request.size();) {
-            const ssize_t n = ::send(m_fd, request.data() + done, request.size() - done, MSG_NOSIGNAL);
-            if (n <= 0)
-                return {};
-            done += static_cast<std::size_t>(n);
-        }
+        // Prefix and body as they are: a copy of a body of tens of megabytes into fresh
+        // memory would cost this side more than the server's whole reception.
+        if (!SendAll(prefix, MSG_MORE) || !SendAll(body, 0))
+            return {};
         std::string reply;
         char buffer[4096];
         while (reply.size() < 10 || reply.size() < 10 + std::stoul(reply.substr(0, 10))) {
@@ -99,6 +97,17 @@ public:
     }
 
 private:
+    bool SendAll(std::string_view bytes, int flags)
+    {
+        for (std::size_t done = 0; done < bytes.size();) {
+            const ssize_t n = ::send(m_fd, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL | flags);
+            if (n <= 0)
+                return false;
+            done += static_cast<std::size_t>(n);
+        }
+        return true;
+    }
+
     qx::platform::SyncEvent m_start{qx::platform::SyncEvent::Mode::ManualReset};
     RemoteControlServerThread m_server;
     int m_fd = -1;

@@ -2,6 +2,7 @@
 #include <arpa/inet.h>
 #include <unistd.h>
 
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -132,6 +133,38 @@ TEST_F(Server, SegmentsAndSizes)
         client.Write("0000000011:Vers");
     }
     auto next = OpenClient();
+    CommandV1::RegisterHandler("SetTemplateText", nullptr);
+}
+
+// Messages of one session that shrink and grow again: each reaches the handler whole
+// and nothing of a larger one before it.
+TEST_F(Server, LargeAndSmallMessagesInTurnReachTheHandlerWhole)
+{
+    std::string tail;
+    std::mutex tailMutex;
+    ASSERT_TRUE(CommandV1::RegisterHandler("SetTemplateText", [&](CommandV1& command, InterfaceProtocolV1& connection) {
+        std::lock_guard<std::mutex> lock(tailMutex);
+        tail = command.RawTail();
+        connection.SendAck();
+        return true;
+    }));
+    Start();
+    auto client = OpenClient();
+    const std::size_t sizes[] = {6'000'000, 2'500'000, 9'000'000, 5'000, 7'000'000, 7'000'001, 1, 4'200'000};
+    char fill = 'a';
+    for (const std::size_t size : sizes) {
+        SCOPED_TRACE(size);
+        std::string text(size, fill++);
+        text.back() = '#';
+        ASSERT_TRUE(client->Request(":SetTemplateText:" + text + ":"));
+        EXPECT_EQ(client->ReadTelegram(10s), "0000000005:ACK:");
+        {
+            std::lock_guard<std::mutex> lock(tailMutex);
+            EXPECT_TRUE(tail == text) << "tail of " << tail.size() << " bytes";
+        }
+        ASSERT_TRUE(client->Request(":GetVersion:"));
+        EXPECT_EQ(client->ReadTelegram(), "0000000017:SendVersion:3.0:");
+    }
     CommandV1::RegisterHandler("SetTemplateText", nullptr);
 }
 
