@@ -490,9 +490,10 @@ void COperationJobDialog::OnShowWindow(bool show)
         ReshowVariables(false);
         ApplyVariable(false);
     }
-    const unsigned unitText = JpProfileUnit() == 1 ? 16186u : 16185u;
-    SetDlgItemTextFromId(GetDlgItem(IDC_X_UNIT), unitText);
-    SetDlgItemTextFromId(GetDlgItem(IDC_Y_UNIT), unitText);
+    const QString unitText = qx::ui::ToQString(qx::appui::LoadTextW(JpProfileUnit() == 1 ? 16186u : 16185u));
+    for (int id : {IDC_X_UNIT, IDC_Y_UNIT})
+        if (auto* label = Item<QLabel>(id))
+            label->setText(unitText);
     m_pXEdit->SetDecimals(3);
     m_pYEdit->SetDecimals(3);
     ApplyAccessRights();
