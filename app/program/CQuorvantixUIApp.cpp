@@ -23,6 +23,7 @@
 #include "app/screen/DeviceColours.h"
 #include "app/shell/CDirectMarking.h"
 #include "app/shell/CDirtyFlags.h"
+#include "app/shell/COperationBaseDialog.h"
 #include "app/shell/CQuorvantixConnectionControl.h"
 #include "app/shell/CQuorvantixUIDlg.h"
 #include "app/shell/CSplashWnd.h"
@@ -256,6 +257,9 @@ void CQuorvantixUIApp::FillHooks()
     services.databaseOpen = [] {
         CDatabaseClient* client = CDatabaseClient::GetInstance();
         return client && client->GetDatabase() != nullptr;
+    };
+    services.operatorPanel = [](QWidget* parent) -> std::unique_ptr<qx::shell::IOperatorPanel> {
+        return std::make_unique<COperationBaseDialog>(parent);
     };
     services.configPanel = [this](QWidget* parent) -> std::unique_ptr<qx::shell::IConfigPanel> {
         auto panel = std::make_unique<CConfigurationBaseDialog>(parent);

@@ -1,0 +1,101 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "app/shell/IOperationJobPanel.h"
+#include "app/shell/ShellPanels.h"
+#include "app/ui/controls/CUnicodeDialog.h"
+
+class COperationControlDialog;
+class COperationMessagesDialog;
+class CStockButton;
+namespace qx::ui {
+class ScaleLayout;
+}
+
+// The operator page of the main window: three tab buttons along the top and, below them,
+// the panel the selected tab shows: the production panel (9121), the job panel (9122) or
+// the controller's message list (9123). It is also the window to which the remote
+// executor sends the production requests (user messages 1286 to 1336); each handler takes
+// copies of the executor's request fields, calls the panel that does the work and
+// returns its result. The job panel comes from the factory registered at start-up; until
+// one is, the page shows an empty job tab and the job requests answer 1.
+// User-interface thread only. Enter and Escape do not close the page.
+class COperationBaseDialog : public CUnicodeDialog, public qx::shell::IOperatorPanel {
+public:
+    static constexpr int kTemplateId = 9610;
+    static constexpr int IDC_TAB_MARK = 9121;
+    static constexpr int IDC_TAB_SETUP = 9122;
+    static constexpr int IDC_TAB_MESSAGES = 9123;
+    static constexpr int IDC_PLACEHOLDER = 9126;
+    // COLORREF values (0x00BBGGRR).
+    static constexpr unsigned kTabColor = 0xE3E3E3;        // RGB(227, 227, 227)
+    static constexpr unsigned kSelectedTabColor = 0x6464FF;  // RGB(255, 100, 100)
+
+    // What makes the job panel: its window a child of parent (the page); null for none.
+    using JobPanelFactory = std::function<std::unique_ptr<qx::shell::IOperationJobPanel>(QWidget* parent)>;
+    // Registers the factory pages made from now on use; an empty one restores the default.
+    static void SetJobPanelFactory(JobPanelFactory factory);
+
+    explicit COperationBaseDialog(QWidget* parent = nullptr);
+    ~COperationBaseDialog() override;
+
+    // The production panel (the panel the main window and the configuration address).
+    COperationControlDialog* GetControlPanel() const { return m_pCurrentPanel; }
+    COperationControlDialog& GetProductionPanel() { return *m_pControlPanel; }
+    // Null while no job panel factory is registered.
+    qx::shell::IOperationJobPanel* GetJobPanel() const { return m_pJobPanel.get(); }
+    COperationMessagesDialog& GetMessagesPanel() { return *m_pMessagesPanel; }
+    // The panel window of the last tab chosen; null for the message panel.
+    QWidget* GetShownPanel() const { return m_pShownPanel; }
+
+    // Tab commands.
+    void OnTabMark();
+    void OnTabSetup();
+    void OnTabMessages();
+
+    // For the remote commands CreateTemplate, SetTemplateText, SetActualTemplate.
+    void SetActualJob(const std::string& job);
+    // For GetMarkingTimeCalc: the job the job panel shows.
+    void GetJobPanelJobName(std::string& name);
+
+    // IOperatorPanel.
+    QWidget* GetWindow() override { return this; }
+    std::intptr_t OnShellMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
+    bool HasControlPanel() override { return m_pShownPanel != nullptr; }
+    void SendToControlPanel(int id) override;
+    void RefreshControlPanel() override;
+    void OnLaserConnected() override;
+    void OnLaserDisconnected() override;
+    void StopMarking() override;
+    int GetLaserState() override;
+    void SetLaserState(int state) override;
+    bool IsDirectStarted() override;
+    void SetDirectStarted(bool started) override;
+    bool EthernetStartAllowed() override;
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+    bool OnCommand(int id) override;
+    std::intptr_t OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void Initialize();
+    // Resets every tab to grey at once, then marks the selected one.
+    void SelectTab(int id);
+    QWidget* JobPanelWindow() const;
+
+    std::unique_ptr<COperationControlDialog> m_pControlPanel;
+    std::unique_ptr<qx::shell::IOperationJobPanel> m_pJobPanel;
+    std::unique_ptr<COperationMessagesDialog> m_pMessagesPanel;
+    COperationControlDialog* m_pCurrentPanel = nullptr;
+    QWidget* m_pShownPanel = nullptr;
+    bool m_bInitialized = false;
+    std::unique_ptr<qx::ui::ScaleLayout> m_pLayout;
+};

@@ -1,0 +1,245 @@
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/shell/CActiveMarkControl.h"
+#include "app/shell/ControlHost.h"
+#include "app/shell/HostedControls.h"
+#include "app/ui/controls/CUnicodeDialog.h"
+#include "platform/automation/DispatchDriver.h"
+#include "platform/ui/MessageHub.h"
+
+class CBmpButton;
+class CColorStatic;
+class CNumEdit;
+class CUnicodeStatic;
+class QCheckBox;
+class QPushButton;
+namespace qx::ui {
+class ScaleLayout;
+}
+
+// The production panel of the operator page: the controller's state as a large text and
+// a lamp, start and stop, the laser and pilot-laser choice, the actual job with its
+// parameter set, product configuration and preview, the marking time, the counters and
+// the lot. It never talks to the controller itself: it hosts the laser, database, mark
+// and variable controls of the automation server and calls them; their events reach it
+// on the user-interface thread. The operator page makes it (template 9601); the main
+// window and the configuration reach it through the page. Enter and Escape do nothing.
+class COperationControlDialog : public CUnicodeDialog {
+public:
+    static constexpr int kTemplateId = 9601;
+    // Controls.
+    static constexpr int IDC_LOT_TOGGLE = 9000;
+    static constexpr int IDC_START = 9100;
+    static constexpr int IDC_STOP = 9101;
+    static constexpr int IDC_LAMP_MARKING = 9105;
+    static constexpr int IDC_BANNER = 9106;
+    static constexpr int IDC_STATE_TEXT = 9107;
+    static constexpr int IDC_LAMP_READY = 9114;
+    static constexpr int IDC_LAMP_KEYSWITCH = 9115;
+    static constexpr int IDC_LAMP_STARTUP = 9116;
+    static constexpr int IDC_LAMP_DISCONNECTED = 9117;
+    static constexpr int IDC_LAMP_ERROR = 9118;
+    static constexpr int IDC_LAMP_INTERLOCK = 9119;
+    static constexpr int IDC_GROUP_LASER = 9120;
+    static constexpr int IDC_GROUP_PREVIEW = 9124;
+    static constexpr int IDC_LASER_CONTROL = 9164;
+    static constexpr int IDC_DATABASE_CONTROL = 9165;
+    static constexpr int IDC_MARK_CONTROL = 9166;
+    static constexpr int IDC_CONNECTION_NAME = 9172;
+    static constexpr int IDC_JOB = 9173;
+    static constexpr int IDC_CONFIG = 9174;
+    static constexpr int IDC_PARAMETER_SET = 9175;
+    static constexpr int IDC_MARKING_TIME = 9176;
+    static constexpr int IDC_GLOBAL_COUNTER = 9178;
+    static constexpr int IDC_PRINT_COUNTER = 9180;
+    static constexpr int IDC_PRODUCT_COUNTER = 9182;
+    static constexpr int IDC_LOT_COUNTER = 9185;
+    static constexpr int IDC_VARIABLE_CONTROL = 9231;
+    static constexpr int IDC_CHECK_LASER = 9237;
+    static constexpr int IDC_CHECK_PILOT = 9238;
+    static constexpr int IDC_APPLY_MASK = 9239;
+    static constexpr int IDC_RESET_PRINT = 9287;
+    static constexpr int IDC_ADJUST_PRINT = 9288;
+    static constexpr int IDC_RESET_PRODUCT = 9289;
+    static constexpr int IDC_ADJUST_PRODUCT = 9290;
+    static constexpr int IDC_RESET_LOT = 9291;
+    static constexpr int IDC_APPLY_LOT_SIZE = 9292;
+    static constexpr int IDC_ADJUST_LOT = 9293;
+    static constexpr int IDC_CANCEL_LOT_SIZE = 9294;
+    static constexpr int IDC_LOT_SIZE = 9295;
+    static constexpr int IDC_LOT_LABEL = 9296;
+    static constexpr int IDC_LOT_COUNTER_LABEL = 9900;
+    static constexpr int IDC_LOT_SIZE_LABEL = 9901;
+    static constexpr int IDC_SERVICE = 9902;
+    static constexpr int IDC_GROUP_STATUS = 4242;
+    // Window timer that runs while the controller marks.
+    static constexpr int kMarkingTimer = 9104;
+    // COLORREF values.
+    static constexpr unsigned kPanelColour = 0xC8D0D4;   // RGB(212, 208, 200)
+    static constexpr unsigned kBannerColour = 0x6464FF;  // RGB(255, 100, 100)
+    // The job name under which the controller reports a directly marked job.
+    static constexpr std::string_view kDirectTemplate = "DirectTemplate";
+
+    explicit COperationControlDialog(QWidget* parent = nullptr);
+    ~COperationControlDialog() override;
+
+    // Makes the controls, the hosted controls and the connections once (the page calls it
+    // when it makes the panel; the first showing does it otherwise).
+    void Initialize();
+
+    // --- connection -----------------------------------------------------------------------
+    void OnConnected();
+    void OnDisconnected();
+    // Reads state and actual job again.
+    void Refresh();
+
+    // --- laser state and laser mask ---------------------------------------------------------
+    void OnStateChanged(const std::string& state);
+    // The state table step: the code into m_nLaserState, 1329 to the main window, the
+    // remote executor's laser-state event.
+    void MapStateText(const std::string& state);
+    void UpdateStateDisplay();
+    bool IsPilotMarkingPossible();
+    void UpdateLaserMaskControls();
+    void ReadLaserMask();
+    void OnLaserPropertyChanged(const std::string& name, const std::string& value);
+    // The configuration turned the pilot laser off: a mask with the pilot laser becomes
+    // the marking laser alone.
+    void SwitchOffPilotLaser();
+    void SwitchPilotLaserOff() { SwitchOffPilotLaser(); }
+    void OnLaserCheck();
+    void OnPilotCheck();
+    void OnApplyLaserMask();
+
+    // --- start, stop, job ---------------------------------------------------------------------
+    void OnStart();
+    void OnStop();
+    void OnJobChanged(const std::string& job, bool updateVariables);
+    void ShowJobPreview(bool updateVariables);
+    void UpdateMarkingTime();
+    // The controller's marking time in milliseconds; 0 when it gives none.
+    int GetMarkingTimeMs();
+    void GetActualTemplateName(std::string& name);
+
+    // --- counters and lot -------------------------------------------------------------------
+    void OnCounterChanged(std::int32_t global, std::int32_t print, std::int32_t product, std::int32_t lot,
+                          std::int32_t lotSize);
+    void ReadCounters();
+    void ToggleLotRows();
+    void OnResetCounter(int id);
+    void OnAdjustCounter(int id);
+    void OnApplyLotSize();
+    void OnCancelLotSize();
+    void OnLotSizeChanged();
+
+    // The service button: a trigger connection to the controller (in state 1 after the
+    // service code).
+    void OnServiceButton();
+
+    // --- state the main window and tests read ----------------------------------------------
+    int GetLaserState() const { return m_nLaserState; }
+    void SetLaserState(int state) { m_nLaserState = state; }
+    bool IsDirectStarted() const { return m_bDirectStarted; }
+    void SetDirectStarted(bool started) { m_bDirectStarted = started; }
+    bool IsEthernetStartAllowed() const { return m_bEthernetStartAllowed; }
+    bool IsShown() const { return m_bShown; }
+    bool IsLotCollapsed() const { return m_bLotCollapsed; }
+    int GetLaserCheck() const { return m_nLaserCheck; }
+    int GetPilotCheck() const { return m_nPilotCheck; }
+    const std::string& GetJob() const { return m_strJob; }
+    // The hosted controls (tests put doubles in).
+    qx::DispatchDriver& GetLaserControl() { return m_LaserCtrl; }
+    qx::shell::CActiveDatabaseControl& GetDatabaseControl() { return m_DatabaseCtrl; }
+    qx::shell::CActiveMarkControl& GetMarkControl() { return m_MarkCtrl; }
+    // Advises the panel's sinks on the hosted controls' events again (after a test swapped
+    // a control).
+    void AdviseEvents();
+
+    // The text of a "MarkingTime" value as the panel shows it; " " for none.
+    static std::u16string FormatMarkingTime(std::string_view value);
+    // "MarkingTime" (microseconds, "%e" or plain) in whole milliseconds, rounded half up;
+    // false when empty or not a number.
+    static bool ParseMarkingTimeMs(std::string_view value, long long& ms);
+    // Cuts a name longer than 19 characters to its first 19 and "...".
+    static std::string AbbreviateName(const std::string& name);
+    // The state table; code unchanged for unknown texts.
+    static int StateCode(std::string_view state, int previous);
+
+    // Where 1329 goes (0: the main window) and an operating mode in place of the main
+    // window's (-1: the main window's); for tests.
+    static void SetStateReachedTarget(qx::ui::TargetId target);
+    static void SetModeOverride(int mode);
+
+    // Process-wide flags: 1329 posted since the last re-arming; counters not yet read.
+    static bool s_bStatePosted;
+    static bool s_bCountersPending;
+
+    qx::ui::Brush OnCtlColor(qx::ui::DeviceContext* dc, QWidget* control, unsigned kind) override;
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override {}
+    void OnCancel() override {}
+    bool OnCommand(int id) override;
+    bool OnControlNotify(int id, int code) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void OnShowWindow(bool show);
+    void ApplyAccessLevel();
+    void UpdateControlsFromMembers();
+    void UpdateMembersFromControls();
+    void ShowLamp(int id, bool show);
+    void UpdateServiceButton();
+    void SetValueText(int id, const std::string& utf8);
+    bool GetLaserProperty(std::string_view name, std::string& value);
+    bool SetLaserProperty(std::string_view name, const std::string& value);
+    void OnLaserEvent(qx::DispId id, const std::vector<qx::Variant>& args);
+    bool ConnectionInfo(std::string& name, std::string& ip);
+    std::string GetValueText(int id) const;
+    // The first job of the database control's job list; made false when no list object
+    // could be made.
+    std::string FirstJobOfList(bool& made);
+    int Mode() const;
+
+    CColorStatic* m_StatusBar = nullptr;
+    CBmpButton* m_BtnStart = nullptr;
+    CBmpButton* m_BtnStop = nullptr;
+    CBmpButton* m_BtnLot = nullptr;
+    QWidget* m_pBtnApplyMask = nullptr;
+    bool m_bLotCollapsed = true;
+    std::vector<CBmpButton*> m_Lamps;
+    CBmpButton* m_BtnService = nullptr;
+    CUnicodeStatic* m_StateText = nullptr;
+    CNumEdit* m_LotSizeEdit = nullptr;
+    std::unique_ptr<qx::ui::Brush> m_pBkBrush;
+    bool m_bMarkingLamp = true;
+    bool m_bEthernetStartAllowed = false;
+    bool m_bFitPending = true;
+    bool m_bMarkingTimeKnown = false;
+    int m_nLaserCheck = 1;
+    int m_nPilotCheck = 0;
+    int m_nLastLotSize = -1;
+    qx::DispatchPtr m_pConnection;
+    qx::DispatchPtr m_pConnection2;
+    qx::DispatchDriver m_LaserCtrl;
+    qx::shell::CActiveDatabaseControl m_DatabaseCtrl;
+    qx::shell::CActiveMarkControl m_MarkCtrl;
+    qx::DispatchDriver m_VariableCtrl;
+    qx::shell::ControlSink m_LaserSink;
+    qx::shell::ControlSink m_VariableSink;
+    bool m_bShown = true;
+    int m_nLaserState = -1;
+    bool m_bDirectStarted = false;
+    std::string m_strJob;
+    std::string m_strMarkingTimeText;
+    bool m_bInitialized = false;
+    std::unique_ptr<qx::ui::ScaleLayout> m_pLayout;
+};

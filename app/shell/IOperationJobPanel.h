@@ -1,0 +1,66 @@
+#pragma once
+#include <string>
+
+class QWidget;
+
+namespace qx::shell {
+
+// The operator page's job panel (template 9600) as the page sees it: the page makes it
+// through the factory registered with COperationBaseDialog::SetJobPanelFactory, hosts its
+// window as the second tab and hands it the job requests of remote clients. Texts are
+// UTF-8. Results are the remote result codes: 0 success, 1 failure of the automation
+// server, 3 no usable connection, 14 another variable type, 15 no such variable. Every
+// member has a default so a page without the panel still runs: operations answer 1.
+class IOperationJobPanel {
+public:
+    virtual ~IOperationJobPanel() = default;
+
+    // The panel's window, made by the factory as a child of the page.
+    virtual QWidget* GetWindow() = 0;
+
+    // The controller connection came (the page's OnLaserConnected).
+    virtual void EnableJobSelection() {}
+    // Message 1286: the job list, then the job view.
+    virtual void RefreshJobSelection() {}
+    virtual void RefreshJobView() {}
+    // Makes the job the actual one (remote CreateTemplate, SetTemplateText, SetActualTemplate).
+    virtual void SetActualJob(const std::string& /*job*/) {}
+    // The name of the job the panel shows; empty when none.
+    virtual void GetShownJobName(std::string& name) { name.clear(); }
+
+    // 1294 to 1297: job variables by name.
+    virtual int SetDateVariable(const std::string& /*name*/, const std::string& /*value*/, const std::string& /*unit*/)
+    {
+        return 1;
+    }
+    virtual int SetTimeVariable(const std::string& /*name*/, const std::string& /*value*/, const std::string& /*unit*/)
+    {
+        return 1;
+    }
+    virtual int SetSerialVariable(const std::string& /*name*/, const std::string& /*value*/) { return 1; }
+    virtual int SetPromptVariable(const std::string& /*name*/, const std::string& /*value*/) { return 1; }
+    // 1313 and 1319: a job's variable list on the side the flag text names ("online", ...).
+    virtual int SetVariableList(const std::string& /*online*/, const std::string& /*job*/, const std::string& /*list*/)
+    {
+        return 1;
+    }
+    virtual int GetVariableList(const std::string& /*online*/, const std::string& /*job*/, std::string& /*list*/)
+    {
+        return 1;
+    }
+    // 1330 and 1331: the job's adjustment (layout units, angle) and its scale factors.
+    virtual int SetTemplateAdjust(const std::string& /*job*/, int /*x*/, int /*y*/, int /*angle*/, double /*scaleX*/,
+                                  double /*scaleY*/)
+    {
+        return 1;
+    }
+    virtual int GetTemplateAdjust(const std::string& /*job*/, int& /*x*/, int& /*y*/, int& /*angle*/,
+                                  double& /*scaleX*/, double& /*scaleY*/)
+    {
+        return 1;
+    }
+    // 1335: which matrix cells of the job are marked.
+    virtual int SetMarkableMatrixCells(const std::string& /*job*/, const std::string& /*cells*/) { return 1; }
+};
+
+}  // namespace qx::shell
