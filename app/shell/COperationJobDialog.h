@@ -9,6 +9,7 @@
 #include "app/shell/CDirtyFlags.h"
 #include "app/shell/ControlHost.h"
 #include "app/shell/HostedControls.h"
+#include "app/shell/IOperationJobPanel.h"
 #include "app/ui/controls/CImageList.h"
 #include "app/ui/controls/CUnicodeDialog.h"
 #include "app/ui/dbclient/ServerDrivers.h"
@@ -36,7 +37,7 @@ class ScaleLayout;
 // Two sides: the controller side (the main window's second connection control) and the PC
 // side (its first); each has a mark control and a variable control, one mark control is
 // shown, the database client's IsOnline decides which. User-interface thread only.
-class COperationJobDialog : public CUnicodeDialog {
+class COperationJobDialog : public CUnicodeDialog, public qx::shell::IOperationJobPanel {
 public:
     static constexpr int kTemplateId = 9600;
     static constexpr int IDC_PREVIEW_FRAME = 9125;
@@ -137,15 +138,16 @@ public:
     ~COperationJobDialog() override;
 
     // Called by the operator page and the main window.
-    void SetActualJob(const std::string& job);
-    void EnableJobSelection();
-    void RefreshJobSelection();
+    QWidget* GetWindow() override { return this; }
+    void SetActualJob(const std::string& job) override;
+    void EnableJobSelection() override;
+    void RefreshJobSelection() override;
     // Alias of the file manager's.
     void RefreshJobList() { RefreshJobSelection(); }
-    void RefreshJobView();
+    void RefreshJobView() override;
     // Enables the job controls by the current access level.
     void ApplyAccessRights();
-    void GetShownJobName(std::string& name) const { name = m_strShownJob; }
+    void GetShownJobName(std::string& name) override { name = m_strShownJob; }
 
     // Job selection.
     void FillJobList(CUnicodeComboboxEx* box);
