@@ -13,6 +13,7 @@
 #include "app/ui/controls/CImageList.h"
 #include "app/ui/controls/CUnicodeDialog.h"
 #include "app/ui/dbclient/ServerDrivers.h"
+#include "controls/markview/CMarkViewWidget.h"
 
 class CBmpButton;
 class CColorStatic;
