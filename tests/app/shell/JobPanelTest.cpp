@@ -19,7 +19,9 @@
 
 #include "app/shell/CLaserStatus.h"
 #include "controls/markview/CMarkViewWidget.h"
+#include "app/shell/COperationBaseDialog.h"
 #include "app/shell/COperationJobDialog.h"
+#include "app/shell/ShellMessages.h"
 #include "app/shell/CQuorvantixUIDlg.h"
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/controls/CSKPEdit.h"
@@ -923,4 +925,42 @@ TEST(JobPanel, RightsDisableTheJobSelectionAndKeypadsFollowTheSoftkeySetting)
         EXPECT_FALSE(FindControl<CSKPEdit>(&panel, id)->IsOnScreenKeypadEnabled()) << id;
     EXPECT_FALSE(FindControl<CGraphEditCtrl>(&panel, JobDlg::IDC_PROMPT)->GetKeyboard().enabled);
     qx::UiHooks::Instance().softkeyEnabled = nullptr;
+}
+
+TEST(JobPanel, TheOperatorPageShowsThePanelOnItsSetupTabAndRoutesTheJobRequests)
+{
+    JobPanelWorld world;
+    world.AddSingle("J1");
+    world.AddSingle("J2");
+    world.client->SetActualJobName("J2");
+    COperationBaseDialog::SetJobPanelFactory(
+        [](QWidget* parent) -> std::unique_ptr<qx::shell::IOperationJobPanel> { return std::make_unique<JobDlg>(parent); });
+    {
+        COperationBaseDialog page;
+        page.resize(800, 600);
+        page.show();
+        ProcessEvents();
+        auto* panel = dynamic_cast<JobDlg*>(page.GetJobPanel());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->parentWidget(), &page);
+        page.OnTabSetup();
+        ProcessEvents();
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_EQ(panel->GetJobCombo()->count(), 2);
+        EXPECT_EQ(panel->GetShownJob(), "J2");
+
+        // 1286: the selection, then the view.
+        world.client->SetActualJobName("J1");
+        world.Take();
+        page.OnShellMessage(qx::shell::WM_QX_REFRESH_JOB_VIEW, 0, 0);
+        std::string shown;
+        page.GetJobPanelJobName(shown);
+        EXPECT_EQ(shown, "J1");
+        EXPECT_EQ(world.Take("mark DrawDbEntryW"), (JobLines{"mark DrawDbEntryW(Job,J1,false)"}));
+
+        world.Take();
+        page.SetActualJob("J2");
+        EXPECT_EQ(world.Take("laser"), (JobLines{"laser Set ActualJob=J2"}));
+    }
+    COperationBaseDialog::SetJobPanelFactory({});
 }
