@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QEvent>
+#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -54,7 +55,8 @@ constexpr qx::appui::MakeControlFn kJpGroup = qx::appui::kGroupBox;
 constexpr qx::appui::MakeControlFn kJpLabel = qx::appui::kStatic;
 constexpr qx::appui::MakeControlFn kJpButton = qx::appui::kPushButton;
 
-// Dialog 9600 (dialog units). The two previews, the banner and the hosted controls without
+// Dialog 9600 (dialog units). The window layer's dialog units are those of the 8-point
+// font, so the template's font is taken at that size: a bigger one would not fit them. The two previews, the banner and the hosted controls without
 // windows are made in OnInitDialog.
 constexpr DialogItem kJpItems[] = {
     // Job selection.
@@ -79,14 +81,14 @@ constexpr DialogItem kJpItems[] = {
     // Position.
     {JpDlg::IDC_POSITION_FRAME, kJpGroup, 7, 153, 162, 84, JpDlg::IDC_POSITION_FRAME},
     {JpDlg::IDC_X_LABEL, kJpLabel, 12, 167, 54, 9, JpDlg::IDC_X_LABEL},
-    {JpDlg::IDC_X, MakeControl<CNumEdit>, 67, 165, 38, 13, 0},
-    {JpDlg::IDC_X_UNIT, kJpLabel, 107, 167, 10, 9, JpDlg::IDC_X_UNIT},
+    {JpDlg::IDC_X, MakeControl<CNumEdit>, 67, 165, 35, 13, 0},
+    {JpDlg::IDC_X_UNIT, kJpLabel, 104, 167, 14, 9, JpDlg::IDC_X_UNIT},
     {JpDlg::IDC_Y_LABEL, kJpLabel, 12, 187, 54, 9, JpDlg::IDC_Y_LABEL},
-    {JpDlg::IDC_Y, MakeControl<CNumEdit>, 67, 185, 38, 13, 0},
-    {JpDlg::IDC_Y_UNIT, kJpLabel, 107, 187, 10, 9, JpDlg::IDC_Y_UNIT},
+    {JpDlg::IDC_Y, MakeControl<CNumEdit>, 67, 185, 35, 13, 0},
+    {JpDlg::IDC_Y_UNIT, kJpLabel, 104, 187, 14, 9, JpDlg::IDC_Y_UNIT},
     {JpDlg::IDC_ROTATION_LABEL, kJpLabel, 12, 213, 54, 9, JpDlg::IDC_ROTATION_LABEL},
-    {JpDlg::IDC_ROTATION, MakeControl<CNumEdit>, 67, 211, 38, 13, 0},
-    {JpDlg::IDC_ROTATION_UNIT, kJpLabel, 107, 213, 10, 9, JpDlg::IDC_ROTATION_UNIT},
+    {JpDlg::IDC_ROTATION, MakeControl<CNumEdit>, 67, 211, 35, 13, 0},
+    {JpDlg::IDC_ROTATION_UNIT, kJpLabel, 104, 213, 14, 9, JpDlg::IDC_ROTATION_UNIT},
     {JpDlg::IDC_MOVE_FRAME, kJpGroup, 119, 160, 45, 38, 0},
     {JpDlg::IDC_UP, MakeControl<CBmpButton>, 134, 165, 14, 10, 0},
     {JpDlg::IDC_LEFT, MakeControl<CBmpButton>, 122, 174, 14, 10, 0},
@@ -106,7 +108,7 @@ constexpr DialogItem kJpItems[] = {
     {JpDlg::IDC_ZOOM_IN, MakeControl<CBmpButton>, 295, 217, 18, 14, 0},
     {JpDlg::IDC_ZOOM_OUT, MakeControl<CBmpButton>, 316, 217, 18, 14, 0},
 };
-constexpr qx::appui::DialogTemplate kJpTemplate{0, 346, 248, kJpItems, "MS Shell Dlg", 12};
+constexpr qx::appui::DialogTemplate kJpTemplate{0, 346, 248, kJpItems, "MS Shell Dlg", 8};
 
 // Where the two previews lie (dialog units).
 constexpr int kJpPreviewX = 180, kJpPreviewY = 14, kJpPreviewCx = 154, kJpPreviewCy = 199;
@@ -596,10 +598,19 @@ void COperationJobDialog::OnPaint()
 {
     if (!m_bVisible)
         return;
-    const QFont font = GetPositionLabelFont();
-    for (int id : {IDC_X_LABEL, IDC_Y_LABEL})
-        if (QWidget* label = GetDlgItem(id); label && label->font() != font)
+    // This system's stand-in face is wider than the original: the chosen font is made
+    // smaller until the caption fits its label.
+    const QFont chosen = GetPositionLabelFont();
+    for (int id : {IDC_X_LABEL, IDC_Y_LABEL}) {
+        auto* label = Item<QLabel>(id);
+        if (!label)
+            continue;
+        QFont font = chosen;
+        while (font.pixelSize() > 8 && QFontMetrics(font).horizontalAdvance(label->text()) > label->width())
+            font.setPixelSize(font.pixelSize() - 1);
+        if (label->font() != font)
             label->setFont(font);
+    }
 }
 
 QFont COperationJobDialog::GetPositionLabelFont() const

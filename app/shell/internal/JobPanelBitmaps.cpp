@@ -128,8 +128,9 @@ void RegisterJobPanelBitmaps()
 
 QImage LoadJobImages(int bitmapId)
 {
+    // The program's picture of that id, when it holds both images.
     QImage image = qx::appui::LoadBitmapResource(bitmapId);
-    if (!image.isNull())
+    if (image.width() >= 2 * 24)
         return image;
     // A single job: a sheet with lines; a job list: three stacked sheets.
     image = JpBlank(48, 24, Qt::white);

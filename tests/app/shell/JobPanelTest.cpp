@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QFontMetrics>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -778,13 +779,22 @@ TEST(JobPanel, PositionLabelsTakeTheSmallFontWhenNarrow)
     JobPanelWorld world;
     JobDlg& panel = world.Open();
     QWidget* label = FindControl(&panel, JobDlg::IDC_X_LABEL);
-    label->resize(79, label->height());
-    panel.repaint();
-    EXPECT_EQ(label->font().pixelSize(), 17);
-    EXPECT_EQ(FindControl(&panel, JobDlg::IDC_Y_LABEL)->font().pixelSize(), 17);
-    label->resize(80, label->height());
-    panel.repaint();
-    EXPECT_EQ(label->font().pixelSize(), 20);
+    const struct {
+        int width;
+        int font;
+    } cases[] = {{79, 17}, {80, 20}, {400, 20}};
+    for (const auto& c : cases) {
+        label->resize(c.width, label->height());
+        panel.repaint();
+        EXPECT_EQ(panel.GetPositionLabelFont().pixelSize(), c.font) << c.width;
+        // Made smaller only where the caption would not fit.
+        for (int id : {JobDlg::IDC_X_LABEL, JobDlg::IDC_Y_LABEL}) {
+            auto* shown = FindControl<QLabel>(&panel, id);
+            EXPECT_LE(shown->font().pixelSize(), c.font) << c.width;
+            EXPECT_LE(QFontMetrics(shown->font()).horizontalAdvance(shown->text()), std::max(shown->width(), label->width()));
+        }
+    }
+    EXPECT_EQ(label->font().pixelSize(), 20) << "wide enough for the big font";
 }
 
 TEST(JobPanel, JobControlProgramStartsOnceByItsAbsolutePath)
