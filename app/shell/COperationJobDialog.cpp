@@ -29,6 +29,7 @@
 #include "app/ui/controls/CUniComboBox.h"
 #include "app/ui/controls/CUnicodeComboboxEx.h"
 #include "app/ui/controls/ComboDropHeight.h"
+#include "app/ui/controls/ControlMessages.h"
 #include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/KeyboardExports.h"
 #include "app/ui/controls/OwnerDraw.h"
@@ -198,33 +199,33 @@ COperationJobDialog::~COperationJobDialog()
 
 void COperationJobDialog::CreateControls()
 {
-    m_pBanner = new CColorStatic(this);
-    m_pBanner->setObjectName(QString::number(IDC_BANNER));
+    m_Banner = new CColorStatic(this);
+    m_Banner->setObjectName(QString::number(IDC_BANNER));
     m_pValueLabel = GetDlgItem(IDC_VALUE_LABEL);
-    m_pNumberEdit = Item<CSKPEdit>(IDC_NUMBER);
-    m_pSerialEdit = Item<CSKPEdit>(IDC_SERIAL);
-    m_pPromptEdit = Item<CGraphEditCtrl>(IDC_PROMPT);
-    m_pHiddenJobCombo = Item<QComboBox>(IDC_HIDDEN_JOB);
-    m_pJobCombo = Item<CUnicodeComboboxEx>(IDC_JOB);
-    m_pUnitCombo = Item<CUniComboBox>(IDC_UNIT);
-    m_pVariableCombo = Item<CUniComboBox>(IDC_VARIABLE);
-    m_pLogoCombo = Item<CUniComboBox>(IDC_LOGO);
-    m_pRotationEdit = Item<CNumEdit>(IDC_ROTATION);
-    m_pXEdit = Item<CNumEdit>(IDC_X);
-    m_pYEdit = Item<CNumEdit>(IDC_Y);
-    m_pZoomEdit = Item<CNumEdit>(IDC_ZOOM);
-    m_pZoomInButton = Item<CBmpButton>(IDC_ZOOM_IN);
-    m_pZoomOutButton = Item<CBmpButton>(IDC_ZOOM_OUT);
-    m_pFitButton = Item<CBmpButton>(IDC_FIT);
-    m_pBtnUp = Item<CBmpButton>(IDC_UP);
-    m_pBtnDown = Item<CBmpButton>(IDC_DOWN);
-    m_pBtnLeft = Item<CBmpButton>(IDC_LEFT);
-    m_pBtnRight = Item<CBmpButton>(IDC_RIGHT);
-    m_pBtnCw = Item<CBmpButton>(IDC_CW);
-    m_pBtnCcw = Item<CBmpButton>(IDC_CCW);
-    m_pBtnCw2 = Item<CBmpButton>(IDC_CW2);
-    m_pBtnCcw2 = Item<CBmpButton>(IDC_CCW2);
-    m_pHiddenJobCombo->hide();
+    m_NumberEdit = Item<CSKPEdit>(IDC_NUMBER);
+    m_SerialEdit = Item<CSKPEdit>(IDC_SERIAL);
+    m_PromptEdit = Item<CGraphEditCtrl>(IDC_PROMPT);
+    m_HiddenJobCombo = Item<QComboBox>(IDC_HIDDEN_JOB);
+    m_JobCombo = Item<CUnicodeComboboxEx>(IDC_JOB);
+    m_UnitCombo = Item<CUniComboBox>(IDC_UNIT);
+    m_VariableCombo = Item<CUniComboBox>(IDC_VARIABLE);
+    m_LogoCombo = Item<CUniComboBox>(IDC_LOGO);
+    m_RotationEdit = Item<CNumEdit>(IDC_ROTATION);
+    m_XEdit = Item<CNumEdit>(IDC_X);
+    m_YEdit = Item<CNumEdit>(IDC_Y);
+    m_ZoomEdit = Item<CNumEdit>(IDC_ZOOM);
+    m_ZoomInButton = Item<CBmpButton>(IDC_ZOOM_IN);
+    m_ZoomOutButton = Item<CBmpButton>(IDC_ZOOM_OUT);
+    m_FitButton = Item<CBmpButton>(IDC_FIT);
+    m_BtnUp = Item<CBmpButton>(IDC_UP);
+    m_BtnDown = Item<CBmpButton>(IDC_DOWN);
+    m_BtnLeft = Item<CBmpButton>(IDC_LEFT);
+    m_BtnRight = Item<CBmpButton>(IDC_RIGHT);
+    m_BtnCw = Item<CBmpButton>(IDC_CW);
+    m_BtnCcw = Item<CBmpButton>(IDC_CCW);
+    m_BtnCw2 = Item<CBmpButton>(IDC_CW2);
+    m_BtnCcw2 = Item<CBmpButton>(IDC_CCW2);
+    m_HiddenJobCombo->hide();
     GetDlgItem(IDC_SEQUENCE_CONTROL)->setEnabled(false);
     for (int id : {IDC_NUMBER, IDC_SERIAL, IDC_X, IDC_Y, IDC_ROTATION, IDC_ZOOM})
         if (auto* edit = Item<QLineEdit>(id))
@@ -237,15 +238,21 @@ void COperationJobDialog::ConnectSignals()
 {
     // A user's choice in the job box reports a change and a confirmation; both run the
     // selection. The panel's own changes of the box report nothing.
-    QObject::connect(m_pJobCombo, &QComboBox::currentIndexChanged, this, [this] {
+    QObject::connect(m_JobCombo, &QComboBox::currentIndexChanged, this, [this] {
         if (m_nSelecting == 0)
             OnJobSelected();
     });
-    QObject::connect(m_pJobCombo, &QComboBox::activated, this, [this] {
+    QObject::connect(m_JobCombo, &QComboBox::activated, this, [this] {
         if (m_nSelecting == 0)
             OnJobSelected();
     });
-    QObject::connect(m_pZoomEdit, &QLineEdit::textChanged, this, [this] { OnZoomTextChanged(); });
+    QObject::connect(m_ZoomEdit, &QLineEdit::textChanged, this, [this] { OnZoomTextChanged(); });
+    // The variable editors.
+    QObject::connect(m_VariableCombo, &QComboBox::activated, this, [this] { ShowSelectedVariable(); });
+    QObject::connect(m_NumberEdit, &QLineEdit::textChanged, this, [this] { OnNumberChanged(); });
+    QObject::connect(m_SerialEdit, &QLineEdit::textChanged, this, [this] { OnSerialChanged(); });
+    QObject::connect(m_LogoCombo, &QComboBox::currentIndexChanged, this, [this] { OnLogoChanged(); });
+    QObject::connect(m_UnitCombo, &QComboBox::currentIndexChanged, this, [this] { OnUnitChanged(); });
 }
 
 bool COperationJobDialog::OnInitDialog()
@@ -256,23 +263,23 @@ bool COperationJobDialog::OnInitDialog()
 
     for (int id : kJpLocalised)
         SetDlgItemTextFromId(this, unsigned(id));
-    if (m_pPromptEdit)
-        m_pPromptEdit->SetEventMask(CRichEditCtrl::ENM_CHANGE);
+    if (m_PromptEdit)
+        m_PromptEdit->SetEventMask(CRichEditCtrl::ENM_CHANGE);
 
     CDirtyFlagRegistry::Instance()->Register(&m_DirtyFlags);
 
     // The banner along the bottom edge.
     const QRect client = rect();
-    m_pBanner->setGeometry(QRect(client.left(), client.bottom() + 1 - kJpBannerHeight, client.width(), kJpBannerHeight + 1));
-    m_pBanner->SetTextColor(0x000000);
-    m_pBanner->SetBkColor(kBannerColour);
+    m_Banner->setGeometry(QRect(client.left(), client.bottom() + 1 - kJpBannerHeight, client.width(), kJpBannerHeight + 1));
+    m_Banner->SetTextColor(0x000000);
+    m_Banner->SetBkColor(kBannerColour);
     if (m_pBannerFont)
-        m_pBanner->setFont(m_pBannerFont->GetQFont());
+        m_Banner->setFont(m_pBannerFont->GetQFont());
     if (CQxConfig* config = CQxConfig::Instance())
-        m_pBanner->SetTextW(config->GetBanner());
-    m_pBanner->show();
+        m_Banner->SetTextW(config->GetBanner());
+    m_Banner->show();
 
-    m_pHiddenJobCombo->setMaxCount(100);
+    m_HiddenJobCombo->setMaxCount(100);
 
     // The hosted controls: laser control, list cursor, the two sides' mark and variable
     // controls.
@@ -337,36 +344,36 @@ bool COperationJobDialog::OnInitDialog()
         ShowItem(id, false);
 
     // On-screen keypads.
-    if (m_pPromptEdit)
-        m_pPromptEdit->SetOnScreenKeypad(9328, 0, kJpKeypadText, kJpKeypadLimit);
-    m_pNumberEdit->SetOnScreenKeypad(9318u, 0, kJpKeypadNumeric, kJpKeypadLimit);
-    m_pSerialEdit->SetOnScreenKeypad(9327u, 0, kJpKeypadNumeric, kJpKeypadLimit);
-    m_pNumberEdit->setMaxLength(4);
+    if (m_PromptEdit)
+        m_PromptEdit->SetOnScreenKeypad(9328, 0, kJpKeypadText, kJpKeypadLimit);
+    m_NumberEdit->SetOnScreenKeypad(9318u, 0, kJpKeypadNumeric, kJpKeypadLimit);
+    m_SerialEdit->SetOnScreenKeypad(9327u, 0, kJpKeypadNumeric, kJpKeypadLimit);
+    m_NumberEdit->setMaxLength(4);
 
     CreateBitmaps();
     CreateLayout();
     ApplyAccessRights();
 
     m_JobImages.Create(qx::shell::LoadJobImages(kJobImagesBitmap), kJobImageWidth, 2, 0xFFFFFF);
-    m_pJobCombo->SetImageList(&m_JobImages);
+    m_JobCombo->SetImageList(&m_JobImages);
 
     if (JobControlExists())
         EnableItem(IDC_SEQUENCE_CONTROL, true);
 
-    m_pRotationEdit->SetRange(-360.0f, 360.0f);
-    m_pRotationEdit->SetDecimals(3);
-    m_pRotationEdit->EnableRangeCheck(true);
-    m_pRotationEdit->SetOnScreenKeypad(unsigned(IDC_ROTATION_LABEL), IDC_X, kJpKeypadNumeric, kJpKeypadLimit);
+    m_RotationEdit->SetRange(-360.0f, 360.0f);
+    m_RotationEdit->SetDecimals(3);
+    m_RotationEdit->EnableRangeCheck(true);
+    m_RotationEdit->SetOnScreenKeypad(unsigned(IDC_ROTATION_LABEL), IDC_X, kJpKeypadNumeric, kJpKeypadLimit);
 
     ReadUnitFactor();
     SetPositionRanges();
-    for (CNumEdit* edit : {m_pXEdit, m_pYEdit}) {
+    for (CNumEdit* edit : {m_XEdit, m_YEdit}) {
         edit->SetDecimals(3);
         edit->EnableRangeCheck(true);
     }
-    m_pXEdit->SetOnScreenKeypad(unsigned(IDC_X_LABEL), IDC_Y, kJpKeypadNumeric, kJpKeypadLimit);
-    m_pYEdit->SetOnScreenKeypad(unsigned(IDC_Y_LABEL), IDC_ROTATION, kJpKeypadNumeric, kJpKeypadLimit);
-    m_pZoomEdit->SetOnScreenKeypad(unsigned(IDC_ZOOM_BUTTON), 0, kJpKeypadNumeric, kJpKeypadLimit);
+    m_XEdit->SetOnScreenKeypad(unsigned(IDC_X_LABEL), IDC_Y, kJpKeypadNumeric, kJpKeypadLimit);
+    m_YEdit->SetOnScreenKeypad(unsigned(IDC_Y_LABEL), IDC_ROTATION, kJpKeypadNumeric, kJpKeypadLimit);
+    m_ZoomEdit->SetOnScreenKeypad(unsigned(IDC_ZOOM_BUTTON), 0, kJpKeypadNumeric, kJpKeypadLimit);
 
     EnableKeypads();
     ReadUnitFactor();
@@ -380,10 +387,10 @@ void COperationJobDialog::CreateBitmaps()
     const struct {
         CBmpButton* button;
         int bitmap;
-    } buttons[] = {{m_pZoomInButton, 9804}, {m_pZoomOutButton, 9805}, {m_pFitButton, 9812},
-                   {m_pBtnUp, 9616},        {m_pBtnDown, 9613},        {m_pBtnLeft, 9614},
-                   {m_pBtnRight, 9615},     {m_pBtnCcw2, 9617},        {m_pBtnCcw, 9618},
-                   {m_pBtnCw2, 9619},       {m_pBtnCw, 9620}};
+    } buttons[] = {{m_ZoomInButton, 9804}, {m_ZoomOutButton, 9805}, {m_FitButton, 9812},
+                   {m_BtnUp, 9616},        {m_BtnDown, 9613},        {m_BtnLeft, 9614},
+                   {m_BtnRight, 9615},     {m_BtnCcw2, 9617},        {m_BtnCcw, 9618},
+                   {m_BtnCw2, 9619},       {m_BtnCw, 9620}};
     qx::shell::RegisterJobPanelBitmaps();
     for (const auto& b : buttons) {
         b.button->SetBitmap(b.bitmap);
@@ -393,29 +400,29 @@ void COperationJobDialog::CreateBitmaps()
         b.button->SetFitBitmap(true);
     }
     // The move and rotate buttons repeat while held.
-    for (CBmpButton* button : {m_pBtnUp, m_pBtnDown, m_pBtnLeft, m_pBtnRight, m_pBtnCw, m_pBtnCcw, m_pBtnCw2, m_pBtnCcw2})
+    for (CBmpButton* button : {m_BtnUp, m_BtnDown, m_BtnLeft, m_BtnRight, m_BtnCw, m_BtnCcw, m_BtnCw2, m_BtnCcw2})
         button->SetAutoRepeat(true);
 }
 
 void COperationJobDialog::CreateLayout()
 {
-    m_pLayout = new qx::ui::ScaleLayout(this, size(), size());
+    m_LayoutFactory = new qx::ui::ScaleLayout(this, size(), size());
     for (int id : kJpScaledControls)
         if (QWidget* control = GetDlgItem(id))
-            m_pLayout->Add(control);
-    m_pLayout->Recalc();
-    m_pHiddenJobCombo->update();
-    m_pVariableCombo->update();
+            m_LayoutFactory->Add(control);
+    m_LayoutFactory->Recalc();
+    m_HiddenJobCombo->update();
+    m_VariableCombo->update();
 }
 
 void COperationJobDialog::EnableKeypads()
 {
     const bool on = qx::appui::IsSoftkeyEnabled();
-    if (m_pPromptEdit)
-        m_pPromptEdit->EnableOnScreenKeypad(on);
-    for (CSKPEdit* edit : {m_pNumberEdit, m_pSerialEdit, static_cast<CSKPEdit*>(m_pXEdit),
-                           static_cast<CSKPEdit*>(m_pYEdit), static_cast<CSKPEdit*>(m_pRotationEdit),
-                           static_cast<CSKPEdit*>(m_pZoomEdit)})
+    if (m_PromptEdit)
+        m_PromptEdit->EnableOnScreenKeypad(on);
+    for (CSKPEdit* edit : {m_NumberEdit, m_SerialEdit, static_cast<CSKPEdit*>(m_XEdit),
+                           static_cast<CSKPEdit*>(m_YEdit), static_cast<CSKPEdit*>(m_RotationEdit),
+                           static_cast<CSKPEdit*>(m_ZoomEdit)})
         edit->EnableOnScreenKeypad(on);
 }
 
@@ -496,13 +503,13 @@ void COperationJobDialog::OnShowWindow(bool show)
     for (int id : {IDC_X_UNIT, IDC_Y_UNIT})
         if (auto* label = Item<QLabel>(id))
             label->setText(unitText);
-    m_pXEdit->SetDecimals(3);
-    m_pYEdit->SetDecimals(3);
+    m_XEdit->SetDecimals(3);
+    m_YEdit->SetDecimals(3);
     ApplyAccessRights();
     EnableKeypads();
 
     CAccessRights& rights = qx::appui::GetAccessRights();
-    const bool selectable = m_pJobCombo->count() > 0 && rights.CanSelectJob();
+    const bool selectable = m_JobCombo->count() > 0 && rights.CanSelectJob();
     EnableItem(IDC_JOB_SEQUENCES, selectable);
     EnableItem(IDC_JOB_BATCHES, selectable);
     const bool hiddenAllowed = rights.EnableDlgItem(this, IDC_HIDDEN_JOB);
@@ -516,8 +523,8 @@ void COperationJobDialog::ReadUnitFactor()
 
 void COperationJobDialog::SetPositionRanges()
 {
-    m_pXEdit->SetRange(-kJpMaxOffset / m_fUnitFactor, kJpMaxOffset / m_fUnitFactor);
-    m_pYEdit->SetRange(-kJpMaxOffset / m_fUnitFactor, kJpMaxOffset / m_fUnitFactor);
+    m_XEdit->SetRange(-kJpMaxOffset / m_fUnitFactor, kJpMaxOffset / m_fUnitFactor);
+    m_YEdit->SetRange(-kJpMaxOffset / m_fUnitFactor, kJpMaxOffset / m_fUnitFactor);
 }
 
 void COperationJobDialog::SetPosition(float x, float y, float rotation)
@@ -533,47 +540,47 @@ void COperationJobDialog::DoDataExchange(qx::ui::FieldExchange& dx)
     const bool inches = JpProfileUnit() != 0;
     if (dx.IsSaving()) {
         std::u16string prompt;
-        if (m_pPromptEdit && m_pPromptEdit->GetTextW(prompt, false))
+        if (m_PromptEdit && m_PromptEdit->GetTextW(prompt, false))
             m_strPromptValue = CStringWToUtf8(prompt);
-        m_strSelectedVariable = m_pVariableCombo->currentText().toStdString();
-        m_strLogoValue = m_pLogoCombo->currentText().toStdString();
-        m_strSerialValue = m_pSerialEdit->text().toStdString();
-        JpParseNumber(m_pRotationEdit->text().toStdString(), m_fRotation);
+        m_strSelectedVariable = m_VariableCombo->currentText().toStdString();
+        m_strLogoValue = m_LogoCombo->currentText().toStdString();
+        m_strSerialValue = m_SerialEdit->text().toStdString();
+        JpParseNumber(m_RotationEdit->text().toStdString(), m_fRotation);
         if (!inches) {
             if (!(m_bEditingX && m_bEventRefresh))
-                JpParseNumber(m_pXEdit->text().toStdString(), m_fOffsetX);
+                JpParseNumber(m_XEdit->text().toStdString(), m_fOffsetX);
             if (!(m_bEditingY && m_bEventRefresh))
-                JpParseNumber(m_pYEdit->text().toStdString(), m_fOffsetY);
+                JpParseNumber(m_YEdit->text().toStdString(), m_fOffsetY);
         } else {
             float x = 0, y = 0;
-            if (JpParseNumber(m_pXEdit->text().toStdString(), x))
+            if (JpParseNumber(m_XEdit->text().toStdString(), x))
                 m_fOffsetX = float(x * kJpInch);
-            if (JpParseNumber(m_pYEdit->text().toStdString(), y))
+            if (JpParseNumber(m_YEdit->text().toStdString(), y))
                 m_fOffsetY = float(y * kJpInch);
         }
         if (m_bZoomIdle)
-            JpParseNumber(m_pZoomEdit->text().toStdString(), m_dZoom);
+            JpParseNumber(m_ZoomEdit->text().toStdString(), m_dZoom);
         return;
     }
-    if (!(m_bEventRefresh && m_pFocusWnd == m_pPromptEdit) && m_pPromptEdit) {
+    if (!(m_bEventRefresh && m_pFocusWnd == m_PromptEdit) && m_PromptEdit) {
         m_strShownPrompt = Utf8ToCStringW(m_strPromptValue);
-        m_pPromptEdit->SetTextW(m_strShownPrompt, false);
+        m_PromptEdit->SetTextW(m_strShownPrompt, false);
     }
-    if (!(m_bEventRefresh && m_pFocusWnd == m_pSerialEdit))
-        m_pSerialEdit->setText(QString::fromStdString(m_strSerialValue));
+    if (!(m_bEventRefresh && m_pFocusWnd == m_SerialEdit))
+        m_SerialEdit->setText(QString::fromStdString(m_strSerialValue));
     if (!m_bEditingRotation)
-        m_pRotationEdit->setText(QString::fromStdString(JpFormatPosition(m_fRotation)));
+        m_RotationEdit->setText(QString::fromStdString(JpFormatPosition(m_fRotation)));
     if (!inches) {
-        m_pXEdit->setText(QString::fromStdString(JpFormatPosition(m_fOffsetX)));
-        m_pYEdit->setText(QString::fromStdString(JpFormatPosition(m_fOffsetY)));
+        m_XEdit->setText(QString::fromStdString(JpFormatPosition(m_fOffsetX)));
+        m_YEdit->setText(QString::fromStdString(JpFormatPosition(m_fOffsetY)));
     } else {
         if (!(m_bEditingX && m_bEventRefresh))
-            m_pXEdit->setText(QString::fromStdString(JpFormatPosition(m_fOffsetX / kJpInch)));
+            m_XEdit->setText(QString::fromStdString(JpFormatPosition(m_fOffsetX / kJpInch)));
         if (!(m_bEditingY && m_bEventRefresh))
-            m_pYEdit->setText(QString::fromStdString(JpFormatPosition(m_fOffsetY / kJpInch)));
+            m_YEdit->setText(QString::fromStdString(JpFormatPosition(m_fOffsetY / kJpInch)));
     }
     if (m_bZoomIdle)
-        m_pZoomEdit->setText(QString::fromStdString(qx::FormatG(m_dZoom)));
+        m_ZoomEdit->setText(QString::fromStdString(qx::FormatG(m_dZoom)));
 }
 
 qx::ui::Brush COperationJobDialog::OnCtlColor(qx::ui::DeviceContext* dc, QWidget* control, unsigned kind)
@@ -646,7 +653,7 @@ bool COperationJobDialog::eventFilter(QObject* watched, QEvent* event)
     switch (event->type()) {
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
-        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && PreTranslateEnter(widget))
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && PreTranslateMessage(widget))
             return true;
         break;
     }
@@ -699,7 +706,7 @@ bool COperationJobDialog::eventFilter(QObject* watched, QEvent* event)
     return CUnicodeDialog::eventFilter(watched, event);
 }
 
-bool COperationJobDialog::PreTranslateEnter(QWidget* focus)
+bool COperationJobDialog::PreTranslateMessage(QWidget* focus)
 {
     switch (IdOf(focus)) {
     case IDC_NUMBER:
@@ -779,6 +786,15 @@ bool COperationJobDialog::OnCommand(int id)
     }
 }
 
+bool COperationJobDialog::OnControlNotify(int id, int code)
+{
+    if (id == IDC_PROMPT && code == qx::appui::EN_CHANGE) {
+        OnPromptChanged();
+        return true;
+    }
+    return CUnicodeDialog::OnControlNotify(id, code);
+}
+
 void COperationJobDialog::ShowItem(int id, bool show)
 {
     if (QWidget* item = GetDlgItem(id))
@@ -797,3 +813,10 @@ void COperationJobDialog::RebuildVariableBox() {}
 void COperationJobDialog::ReshowVariables(bool) {}
 void COperationJobDialog::ApplyVariable(bool) {}
 void COperationJobDialog::ApplyPosition() {}
+void COperationJobDialog::ShowSelectedVariable() {}
+void COperationJobDialog::OnVariableDropDown() {}
+void COperationJobDialog::OnNumberChanged() {}
+void COperationJobDialog::OnSerialChanged() {}
+void COperationJobDialog::OnPromptChanged() {}
+void COperationJobDialog::OnLogoChanged() {}
+void COperationJobDialog::OnUnitChanged() {}

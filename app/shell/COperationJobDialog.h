@@ -108,7 +108,7 @@ public:
     static constexpr int kModeBatches = 1;
     static constexpr int kModeSequences = 2;
 
-    // The job-lists dialog, run modally over the panel in a mode with the panel's laser
+    // The job-lists dialog (COperationJoblistDlg), run modally over the panel in a mode with the panel's laser
     // control; true when it ended with OK. The dialog lives in a higher layer, which puts
     // its runner here at start-up; without one nothing runs (as a cancel).
     using JobListsDialogRunner = std::function<bool(QWidget* parent, int mode, qx::shell::CActiveLaserControl& laser)>;
@@ -179,6 +179,14 @@ public:
     virtual void ReshowVariables(bool keepSelection);
     virtual void ApplyVariable(bool fromEditor);
     virtual void ApplyPosition();
+    // The variable editors' notifications, routed here for the variable editing.
+    virtual void ShowSelectedVariable();
+    virtual void OnVariableDropDown();
+    virtual void OnNumberChanged();
+    virtual void OnSerialChanged();
+    virtual void OnPromptChanged();
+    virtual void OnLogoChanged();
+    virtual void OnUnitChanged();
 
     // For the operator page and tests.
     CDirtyFlags& GetDirtyFlags() { return m_DirtyFlags; }
@@ -198,8 +206,8 @@ public:
     qx::shell::CActiveMarkControl& GetOnlineMarkControl() { return m_OnlineMarkControl; }
     qx::shell::CActiveMarkControl& GetOfflineMarkControl() { return m_OfflineMarkControl; }
     qx::shell::CActiveLaserControl& GetLaserControl() { return m_LaserControl; }
-    CUnicodeComboboxEx* GetJobCombo() const { return m_pJobCombo; }
-    CColorStatic* GetBanner() const { return m_pBanner; }
+    CUnicodeComboboxEx* GetJobCombo() const { return m_JobCombo; }
+    CColorStatic* GetBanner() const { return m_Banner; }
     const CImageList& GetJobImages() const { return m_JobImages; }
     QFont GetPositionLabelFont() const;
 
@@ -210,6 +218,7 @@ protected:
     void OnOK() override;
     void OnCancel() override;
     bool OnCommand(int id) override;
+    bool OnControlNotify(int id, int code) override;
     void DoDataExchange(qx::ui::FieldExchange& dx) override;
     void OnPaint() override;
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -221,7 +230,7 @@ protected:
     // The focused window at a focus change of a variable editor.
     void TrackFocus();
     // Enter in a control of the panel; true when the key was used.
-    bool PreTranslateEnter(QWidget* focus);
+    bool PreTranslateMessage(QWidget* focus);
     void ReadUnitFactor();
     void SetPositionRanges();
     void OnZoomTextChanged();
@@ -250,25 +259,30 @@ private:
     // Notification guard while the panel changes the job box itself.
     int m_nSelecting = 0;
 
-    // Members in the order of their construction.
-    CColorStatic* m_pBanner = nullptr;
+    // Members in the order of their construction. The controls are the window's children
+    // (it owns them); the members point at them. The hosted controls: the laser control
+    // (ActiveLaserControl, 9178), the two mark controls (ActiveMarkControl, 9233 and 9234),
+    // the two variable controls (ActiveVariableControl, 9181 and 9232), the list cursor
+    // (ActiveList, 9182); only the mark controls have windows. The scale layout stands in
+    // for the kit's layout factory.
+    CColorStatic* m_Banner = nullptr;
     CFont* m_pBannerFont = nullptr;
     CFont* m_pSmallLabelFont = nullptr;
     CFont* m_pLabelFont = nullptr;
     std::unique_ptr<qx::ui::Brush> m_pBkBrush;
     QWidget* m_pValueLabel = nullptr;
-    CSKPEdit* m_pNumberEdit = nullptr;
+    CSKPEdit* m_NumberEdit = nullptr;
     std::string m_strDateAmount;
     std::string m_strTimeAmount;
-    CSKPEdit* m_pSerialEdit = nullptr;
+    CSKPEdit* m_SerialEdit = nullptr;
     std::string m_strSerialValue;
-    CGraphEditCtrl* m_pPromptEdit = nullptr;
+    CGraphEditCtrl* m_PromptEdit = nullptr;
     std::string m_strPromptValue;
-    QComboBox* m_pHiddenJobCombo = nullptr;
-    CUnicodeComboboxEx* m_pJobCombo = nullptr;
-    CUniComboBox* m_pUnitCombo = nullptr;
-    CUniComboBox* m_pVariableCombo = nullptr;
-    CUniComboBox* m_pLogoCombo = nullptr;
+    QComboBox* m_HiddenJobCombo = nullptr;
+    CUnicodeComboboxEx* m_JobCombo = nullptr;
+    CUniComboBox* m_UnitCombo = nullptr;
+    CUniComboBox* m_VariableCombo = nullptr;
+    CUniComboBox* m_LogoCombo = nullptr;
     std::string m_strLogoValue;
     CImageList m_JobImages;
     qx::DispatchPtr m_pOnlineConnection;
@@ -291,10 +305,10 @@ private:
     float m_fRotation = 0;
     float m_fScaleX = 1.0f;
     float m_fScaleY = 1.0f;
-    CNumEdit* m_pRotationEdit = nullptr;
-    CNumEdit* m_pXEdit = nullptr;
-    CNumEdit* m_pYEdit = nullptr;
-    CNumEdit* m_pZoomEdit = nullptr;
+    CNumEdit* m_RotationEdit = nullptr;
+    CNumEdit* m_XEdit = nullptr;
+    CNumEdit* m_YEdit = nullptr;
+    CNumEdit* m_ZoomEdit = nullptr;
     float m_fOffsetX = 0;
     float m_fOffsetY = 0;
     float m_fUnitFactor = 1.0f;
@@ -303,18 +317,18 @@ private:
     bool m_bVariableModified = false;
     std::string m_strSelectedVariable;
     double m_dZoom = 100.0;
-    CBmpButton* m_pZoomInButton = nullptr;
-    CBmpButton* m_pZoomOutButton = nullptr;
-    CBmpButton* m_pFitButton = nullptr;
-    qx::ui::ScaleLayout* m_pLayout = nullptr;
-    CBmpButton* m_pBtnUp = nullptr;
-    CBmpButton* m_pBtnDown = nullptr;
-    CBmpButton* m_pBtnLeft = nullptr;
-    CBmpButton* m_pBtnRight = nullptr;
-    CBmpButton* m_pBtnCw = nullptr;
-    CBmpButton* m_pBtnCcw = nullptr;
-    CBmpButton* m_pBtnCw2 = nullptr;
-    CBmpButton* m_pBtnCcw2 = nullptr;
+    CBmpButton* m_ZoomInButton = nullptr;
+    CBmpButton* m_ZoomOutButton = nullptr;
+    CBmpButton* m_FitButton = nullptr;
+    qx::ui::ScaleLayout* m_LayoutFactory = nullptr;
+    CBmpButton* m_BtnUp = nullptr;
+    CBmpButton* m_BtnDown = nullptr;
+    CBmpButton* m_BtnLeft = nullptr;
+    CBmpButton* m_BtnRight = nullptr;
+    CBmpButton* m_BtnCw = nullptr;
+    CBmpButton* m_BtnCcw = nullptr;
+    CBmpButton* m_BtnCw2 = nullptr;
+    CBmpButton* m_BtnCcw2 = nullptr;
     bool m_bEventRefresh = false;
     QWidget* m_pFocusWnd = nullptr;
     std::string m_strShownValue;

@@ -248,8 +248,8 @@ void COperationJobDialog::OnZoomButton()
 
 void COperationJobDialog::OnZoomTextChanged()
 {
-    const QString text = m_pZoomEdit->text();
+    const QString text = m_ZoomEdit->text();
     if (IsUnsignedNumber(text.toStdU16String()))
         return;
-    m_pZoomEdit->setText(QString::fromStdString(qx::FormatFixed(m_dZoom, 1)));
+    m_ZoomEdit->setText(QString::fromStdString(qx::FormatFixed(m_dZoom, 1)));
 }

@@ -165,7 +165,7 @@ void COperationJobDialog::FillJobList(CUnicodeComboboxEx* box)
 void COperationJobDialog::EnableJobSelection()
 {
     EnableItem(IDC_JOB, true);
-    FillJobList(m_pJobCombo);
+    FillJobList(m_JobCombo);
     for (int id : {IDC_JOB_LISTS, IDC_ROTATION, IDC_X, IDC_Y})
         EnableItem(id, true);
     ApplyAccessRights();
@@ -185,17 +185,17 @@ void COperationJobDialog::RefreshJobSelection()
 
     JpSelectingGuard guard(m_nSelecting);
     // The hidden box holds nothing, so its selection fails and the variables are reloaded.
-    if (m_pHiddenJobCombo->findText(QString::fromStdString(name), Qt::MatchFixedString) < 0)
+    if (m_HiddenJobCombo->findText(QString::fromStdString(name), Qt::MatchFixedString) < 0)
         m_bReloadVariables = true;
-    const int found = m_pJobCombo->FindStringUtf8(-1, name);
+    const int found = m_JobCombo->FindStringUtf8(-1, name);
     if (found >= 0) {
-        m_pJobCombo->setCurrentIndex(found);
+        m_JobCombo->setCurrentIndex(found);
         return;
     }
-    m_pJobCombo->setCurrentIndex(m_pJobCombo->count() > 0 ? 0 : -1);
+    m_JobCombo->setCurrentIndex(m_JobCombo->count() > 0 ? 0 : -1);
     m_bReloadVariables = true;
     std::string first;
-    if (m_pJobCombo->currentIndex() >= 0 && m_pJobCombo->GetItemTextUtf8(0, first) && !first.empty())
+    if (m_JobCombo->currentIndex() >= 0 && m_JobCombo->GetItemTextUtf8(0, first) && !first.empty())
         m_strShownJob = first;
 }
 
@@ -213,10 +213,10 @@ void COperationJobDialog::RefreshJobView()
 void COperationJobDialog::OnJobSelected()
 {
     qx::ui::WaitCursor wait;
-    m_pVariableCombo->clear();
+    m_VariableCombo->clear();
     std::string name;
-    if (const int index = m_pJobCombo->currentIndex(); index >= 0)
-        m_pJobCombo->GetItemTextUtf8(index, name);
+    if (const int index = m_JobCombo->currentIndex(); index >= 0)
+        m_JobCombo->GetItemTextUtf8(index, name);
     m_strShownJob = name;
 
     CDatabaseClient* client = CDatabaseClient::GetInstance();
@@ -257,8 +257,8 @@ void COperationJobDialog::OnJobChanged(const std::string& job)
     if (IsOnline()) {
         {
             JpSelectingGuard guard(m_nSelecting);
-            m_pHiddenJobCombo->setCurrentIndex(m_pHiddenJobCombo->findText(QString::fromStdString(job)));
-            m_pJobCombo->SelectStringUtf8(-1, job);
+            m_HiddenJobCombo->setCurrentIndex(m_HiddenJobCombo->findText(QString::fromStdString(job)));
+            m_JobCombo->SelectStringUtf8(-1, job);
         }
         m_strShownJob = job;
         ShowJob(job);
@@ -310,14 +310,14 @@ void COperationJobDialog::OnJobBatches()
 void COperationJobDialog::RunJobListsDialog(int mode)
 {
     std::u16string selected;
-    if (const int index = m_pJobCombo->currentIndex(); index >= 0)
-        m_pJobCombo->GetItemTextW(index, selected);
+    if (const int index = m_JobCombo->currentIndex(); index >= 0)
+        m_JobCombo->GetItemTextW(index, selected);
     const JobListsDialogRunner& runner = JpJobListsRunner();
     if (!runner || !runner(this, mode, m_LaserControl))
         return;
-    FillJobList(m_pJobCombo);
+    FillJobList(m_JobCombo);
     JpSelectingGuard guard(m_nSelecting);
-    m_pJobCombo->SelectStringW(-1, selected);
+    m_JobCombo->SelectStringW(-1, selected);
 }
 
 void COperationJobDialog::OnSequenceControl()

@@ -746,6 +746,9 @@ TEST(JobPanel, EnterAndEscapeKeys)
     panel.resize(JobDlg::Dlu(0, 0, 346, 248).size());
     panel.show();
     ProcessEvents();
+    // Showing a single job shows its variables again and applies them, without an editor.
+    EXPECT_EQ(panel.reshow, 1);
+    EXPECT_EQ(panel.applied, (std::vector<bool>{false}));
     world.Mark()->properties["MaxZoom"] = "1000";
     auto press = [&](int id, int key) {
         QWidget* target = FindControl(&panel, id);
