@@ -46,6 +46,10 @@ public:
     CGraphBarcodeProperties* GetSymbology() const;
     CGraphParseObjectLists& GetParseObjectLists() { return m_ParseLists; }
 
+protected:
+    // Held back while a group scales its members one by one.
+    bool NotifiesParent() const override { return GetNotifyParent(); }
+
 private:
     static void RegisterPropertyItems();
 

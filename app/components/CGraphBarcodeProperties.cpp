@@ -266,6 +266,19 @@ const CGraphBarcodeProperties::Accessor* CGraphBarcodeProperties::FindAccessor(s
 {
     if (subId == 0x1000000 || subId == 0x2000000 || subId == 0x4000000 || subId == 0x8000000)
         return FindSharedAccessor(subId, m_iCodeType);
+    // Ids whose by-id answer differs from their registration: 512 reads and writes the
+    // module/gap field; the DotCode fixed flag reads as an int but is not written by id
+    // (SetInt); the swipe values are written as floats but not read by id.
+    static const std::map<std::uint32_t, Accessor> special = [] {
+        std::map<std::uint32_t, Accessor> m;
+        m[0x200] = FloatAccessor(0x200, 7332, &Set::GetModuleGapRatio, &Set::SetModuleGapRatio);
+        m[0x2800] = IntAccessor(0x2800, 7407, kInt, &Set::GetDotCodeRowColModeFixed, nullptr);
+        m[0x40000000] = FloatAccessor(0x40000000, 7807, nullptr, &Set::SetJumpDistance);
+        m[0x80000000] = FloatAccessor(0x80000000, 7806, nullptr, &Set::SetLineDisplacement);
+        return m;
+    }();
+    if (auto s = special.find(subId); s != special.end())
+        return &s->second;
     const AccessorTable& table = Table();
     auto it = table.find(subId);
     return it != table.end() ? &it->second : nullptr;
@@ -286,6 +299,9 @@ bool CGraphBarcodeProperties::SetInt(std::uint32_t subId, std::int32_t value)
 {
     const Accessor* a = FindAccessor(subId);
     if (a == nullptr)
+        return false;
+    // The DotCode fixed flag is an int field that refuses an int write by id.
+    if (subId == 0x2800)
         return false;
     if (a->setInt == nullptr)
         throw qx::diagram::PropertyConversionError(subId);

@@ -5,6 +5,7 @@
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
 #include "app/editor/base/EditorBase.h"
+#include "platform/diagram/Node.h"
 #include "platform/sys/BinArchive.h"
 #include "platform/sys/ClassFactory.h"
 #include "platform/sys/TextCatalog.h"
@@ -124,7 +125,8 @@ TEST(BarcodeProperties, DefaultsAndFlagSetters)
     EXPECT_EQ(set.GetDotCodeRowColModeFixed(), 1);
     set.SetTextPosition(2);
     EXPECT_EQ(set.GetTextPosition(), 2);
-    EXPECT_TRUE(set.SetInt(0x2800, 7));
+    // The flag is written only directly: an int write by id is refused.
+    EXPECT_FALSE(set.SetInt(0x2800, 0));
     EXPECT_EQ(set.m_bDotCodeRowColModeFixed, 1);
 }
 
@@ -257,6 +259,70 @@ TEST(BarcodeProperties, SharedBitsAnswerForTheCodeType)
         if (c.stored)
             c.stored(expected);
         EXPECT_TRUE(set.IsEqual(expected));
+    }
+}
+
+// Ids whose by-id answer is not their registration's.
+TEST(BarcodeProperties, IrregularIdsAnswerByKind)
+{
+    using Set = CGraphBarcodeProperties;
+    Set set;
+    set.SetModuleGapRatio(0.5f);
+    set.SetSeparatorRatio(2.0f);
+    set.SetDotCodeRowColModeFixed(1);
+    set.SetJumpDistance(3.0f);
+    set.SetLineDisplacement(4.0f);
+
+    // 512 reads and writes the module/gap field, never the separator ratio.
+    float f = 0;
+    ASSERT_TRUE(set.GetFloat(512, f));
+    EXPECT_EQ(f, 0.5f);
+    Set expected(set);
+    EXPECT_TRUE(set.SetFloat(512, 1.25f));
+    expected.SetModuleGapRatio(1.25f);
+    EXPECT_TRUE(set.IsEqual(expected));
+    EXPECT_EQ(set.GetSeparatorRatio(), 2.0f);
+
+    // The DotCode fixed flag reads as an int; an int write is refused and stores nothing.
+    std::int32_t i = 0;
+    ASSERT_TRUE(set.GetInt(0x2800, i));
+    EXPECT_EQ(i, 1);
+    EXPECT_FALSE(set.SetInt(0x2800, 0));
+    EXPECT_TRUE(set.IsEqual(expected));
+    EXPECT_THROW(set.GetFloat(0x2800, f), qx::diagram::PropertyConversionError);
+
+    // The swipe values: a float write stores, a float read throws.
+    struct Swipe {
+        std::uint32_t id;
+        float (Set::*get)() const;
+    };
+    for (const Swipe& s : {Swipe{0x40000000, &Set::GetJumpDistance}, Swipe{0x80000000, &Set::GetLineDisplacement}}) {
+        SCOPED_TRACE(testing::Message() << std::hex << s.id);
+        EXPECT_TRUE(set.SetFloat(s.id, 7.5f));
+        EXPECT_EQ((set.*s.get)(), 7.5f);
+        EXPECT_THROW(set.GetFloat(s.id, f), qx::diagram::PropertyConversionError);
+        EXPECT_THROW(set.SetInt(s.id, 1), qx::diagram::PropertyConversionError);
+    }
+}
+
+// A barcode held back from telling its group (while a group scales its members) leaves the
+// group's bounds alone; allowed, the group follows it.
+TEST(BarcodeComponent, TellsItsGroupOnlyWhenAllowed)
+{
+    for (bool allowed : {true, false}) {
+        SCOPED_TRACE(allowed ? "allowed" : "held back");
+        qx::diagram::GroupNode group;
+        auto owned = std::make_unique<CGraphBarcodeComponent>();
+        owned->ResetPoints(4);
+        for (IntPoint p : {IntPoint{0, 0}, IntPoint{0, 50}, IntPoint{100, 50}, IntPoint{100, 0}})
+            owned->AddPointUnits(p);
+        qx::diagram::Node* code = group.InsertChild(std::move(owned));
+        group.UpdateRegion();
+        const qx::diagram::IntRect before = group.GetBounds();
+        static_cast<CGraphBarcodeComponent*>(code)->SetNotifyParent(allowed);
+        code->MoveBy(1000, 0);
+        ASSERT_NE(code->GetBounds(), before);
+        EXPECT_EQ(group.GetBounds(), allowed ? code->GetBounds() : before);
     }
 }
 
