@@ -50,8 +50,8 @@ void COperationBaseDialog::SetJobPanelFactory(JobPanelFactory factory)
 
 COperationBaseDialog::COperationBaseDialog(QWidget* parent)
     : CUnicodeDialog(kPageTemplate, parent, false),
-      m_pControlPanel(std::make_unique<COperationControlDialog>()),
-      m_pMessagesPanel(std::make_unique<COperationMessagesDialog>())
+      m_ControlPanel(std::make_unique<COperationControlDialog>()),
+      m_MessagesPanel(std::make_unique<COperationMessagesDialog>())
 {
     setWindowFlags(Qt::Widget);
     setObjectName(QString::number(kTemplateId));
@@ -64,14 +64,14 @@ COperationBaseDialog::~COperationBaseDialog()
     // The panels go before the page's window: messages, job, production.
     m_pShownPanel = nullptr;
     m_pCurrentPanel = nullptr;
-    m_pMessagesPanel.reset();
-    m_pJobPanel.reset();
-    m_pControlPanel.reset();
+    m_MessagesPanel.reset();
+    m_JobPanel.reset();
+    m_ControlPanel.reset();
 }
 
 QWidget* COperationBaseDialog::JobPanelWindow() const
 {
-    return m_pJobPanel ? m_pJobPanel->GetWindow() : nullptr;
+    return m_JobPanel ? m_JobPanel->GetWindow() : nullptr;
 }
 
 void COperationBaseDialog::Initialize()
@@ -79,6 +79,10 @@ void COperationBaseDialog::Initialize()
     if (m_bInitialized)
         return;
     m_bInitialized = true;
+    m_Placeholder = GetDlgItem(IDC_PLACEHOLDER);
+    m_BtnMark = Item<CStockButton>(IDC_TAB_MARK);
+    m_BtnSetup = Item<CStockButton>(IDC_TAB_SETUP);
+    m_BtnMessages = Item<CStockButton>(IDC_TAB_MESSAGES);
     for (const int id : kTabs) {
         if (auto* tab = Item<CStockButton>(id)) {
             tab->SetBackgroundColor(id == IDC_TAB_MARK ? kSelectedTabColor : kTabColor);
@@ -86,27 +90,28 @@ void COperationBaseDialog::Initialize()
         }
     }
     if (const JobPanelFactory& factory = JobPanelFactorySlot())
-        m_pJobPanel = factory(this);
+        m_JobPanel = factory(this);
 
-    // The panels cover the placeholder's rectangle below the tabs.
-    QWidget* placeholder = GetDlgItem(IDC_PLACEHOLDER);
+    // The production panel lays itself out at its own size; then the panels cover the
+    // placeholder's rectangle below the tabs and scale into it.
+    m_ControlPanel->Initialize();
+    QWidget* placeholder = m_Placeholder;
     const QRect area = placeholder ? placeholder->geometry() : rect();
     if (placeholder)
         placeholder->hide();
-    for (QWidget* panel : {static_cast<QWidget*>(m_pControlPanel.get()), JobPanelWindow(),
-                           static_cast<QWidget*>(m_pMessagesPanel.get())}) {
+    for (QWidget* panel : {static_cast<QWidget*>(m_ControlPanel.get()), JobPanelWindow(),
+                           static_cast<QWidget*>(m_MessagesPanel.get())}) {
         if (!panel)
             continue;
         panel->setParent(this);
         panel->setWindowFlags(Qt::Widget);
         panel->setGeometry(area);
     }
-    m_pControlPanel->Initialize();
     ShowPanel(JobPanelWindow(), false);
-    ShowPanel(m_pMessagesPanel.get(), false);
-    ShowPanel(m_pControlPanel.get(), true);
-    m_pCurrentPanel = m_pControlPanel.get();
-    m_pShownPanel = m_pControlPanel.get();
+    ShowPanel(m_MessagesPanel.get(), false);
+    ShowPanel(m_ControlPanel.get(), true);
+    m_pCurrentPanel = m_ControlPanel.get();
+    m_pShownPanel = m_ControlPanel.get();
 
     m_pLayout = std::make_unique<qx::ui::ScaleLayout>(this, size(), size());
     m_pLayout->AddAll();
@@ -139,16 +144,16 @@ void COperationBaseDialog::OnTabMark()
 {
     SelectTab(IDC_TAB_MARK);
     ShowPanel(JobPanelWindow(), false);
-    ShowPanel(m_pMessagesPanel.get(), false);
-    ShowPanel(m_pControlPanel.get(), true);
-    m_pShownPanel = m_pControlPanel.get();
+    ShowPanel(m_MessagesPanel.get(), false);
+    ShowPanel(m_ControlPanel.get(), true);
+    m_pShownPanel = m_ControlPanel.get();
 }
 
 void COperationBaseDialog::OnTabSetup()
 {
     SelectTab(IDC_TAB_SETUP);
-    ShowPanel(m_pControlPanel.get(), false);
-    ShowPanel(m_pMessagesPanel.get(), false);
+    ShowPanel(m_ControlPanel.get(), false);
+    ShowPanel(m_MessagesPanel.get(), false);
     ShowPanel(JobPanelWindow(), true);
     m_pShownPanel = JobPanelWindow();
 }
@@ -156,10 +161,10 @@ void COperationBaseDialog::OnTabSetup()
 void COperationBaseDialog::OnTabMessages()
 {
     SelectTab(IDC_TAB_MESSAGES);
-    ShowPanel(m_pControlPanel.get(), false);
+    ShowPanel(m_ControlPanel.get(), false);
     ShowPanel(JobPanelWindow(), false);
-    ShowPanel(m_pMessagesPanel.get(), true);
-    m_pMessagesPanel->setFocus(Qt::OtherFocusReason);
+    ShowPanel(m_MessagesPanel.get(), true);
+    m_MessagesPanel->setFocus(Qt::OtherFocusReason);
     m_pShownPanel = nullptr;
 }
 
@@ -194,84 +199,84 @@ void COperationBaseDialog::hideEvent(QHideEvent* event)
         return;
     if (QWidget* job = JobPanelWindow())
         job->hide();
-    m_pControlPanel->hide();
+    m_ControlPanel->hide();
 }
 
 // --- what the main window asks ------------------------------------------------------------------
 
 void COperationBaseDialog::SendToControlPanel(int id)
 {
-    if (m_pShownPanel == m_pControlPanel.get())
-        m_pControlPanel->DispatchCommand(id);
+    if (m_pShownPanel == m_ControlPanel.get())
+        m_ControlPanel->DispatchCommand(id);
     else if (auto* dialog = dynamic_cast<qx::ui::IdDialog*>(m_pShownPanel))
         dialog->DispatchCommand(id);
 }
 
 void COperationBaseDialog::RefreshControlPanel()
 {
-    if (m_pShownPanel == m_pControlPanel.get())
-        m_pControlPanel->Refresh();
-    else if (m_pShownPanel && m_pJobPanel)
-        m_pJobPanel->RefreshJobView();
+    if (m_pShownPanel == m_ControlPanel.get())
+        m_ControlPanel->Refresh();
+    else if (m_pShownPanel && m_JobPanel)
+        m_JobPanel->RefreshJobView();
 }
 
 void COperationBaseDialog::OnLaserConnected()
 {
     if (m_pCurrentPanel)
         m_pCurrentPanel->OnConnected();
-    if (m_pJobPanel)
-        m_pJobPanel->EnableJobSelection();
-    m_pMessagesPanel->OnConnectionChange();
+    if (m_JobPanel)
+        m_JobPanel->EnableJobSelection();
+    m_MessagesPanel->OnConnectionChange();
 }
 
 void COperationBaseDialog::OnLaserDisconnected()
 {
     if (m_pCurrentPanel)
         m_pCurrentPanel->OnDisconnected();
-    m_pMessagesPanel->OnConnectionChange();
+    m_MessagesPanel->OnConnectionChange();
 }
 
 void COperationBaseDialog::StopMarking()
 {
-    m_pControlPanel->OnStop();
+    m_ControlPanel->OnStop();
 }
 
 int COperationBaseDialog::GetLaserState()
 {
-    return m_pControlPanel->GetLaserState();
+    return m_ControlPanel->GetLaserState();
 }
 
 void COperationBaseDialog::SetLaserState(int state)
 {
-    m_pControlPanel->SetLaserState(state);
+    m_ControlPanel->SetLaserState(state);
 }
 
 bool COperationBaseDialog::IsDirectStarted()
 {
-    return m_pControlPanel->IsDirectStarted();
+    return m_ControlPanel->IsDirectStarted();
 }
 
 void COperationBaseDialog::SetDirectStarted(bool started)
 {
-    m_pControlPanel->SetDirectStarted(started);
+    m_ControlPanel->SetDirectStarted(started);
 }
 
 bool COperationBaseDialog::EthernetStartAllowed()
 {
-    return m_pControlPanel->IsEthernetStartAllowed();
+    return m_ControlPanel->IsEthernetStartAllowed();
 }
 
 void COperationBaseDialog::SetActualJob(const std::string& job)
 {
-    if (m_pJobPanel)
-        m_pJobPanel->SetActualJob(job);
+    if (m_JobPanel)
+        m_JobPanel->SetActualJob(job);
 }
 
 void COperationBaseDialog::GetJobPanelJobName(std::string& name)
 {
     name.clear();
-    if (m_pJobPanel)
-        m_pJobPanel->GetShownJobName(name);
+    if (m_JobPanel)
+        m_JobPanel->GetShownJobName(name);
 }
 
 // --- the remote executor's requests -------------------------------------------------------------
@@ -288,19 +293,19 @@ std::intptr_t COperationBaseDialog::OnShellMessage(unsigned msg, std::uintptr_t,
     CQuorvantixCommands& request = *CQuorvantixCommands::GetInstance();
     // Without a job panel the job requests fail as the automation server would.
     constexpr int kNoJobPanel = CQuorvantixCommands::qxcUndefinedError;
-    qx::shell::IOperationJobPanel* job = m_pJobPanel.get();
+    qx::shell::IOperationJobPanel* job = m_JobPanel.get();
     switch (msg) {
     case qx::shell::WM_QX_REFRESH_JOB_VIEW:
         if (job) {
             job->RefreshJobSelection();
             job->RefreshJobView();
         }
-        m_pControlPanel->Refresh();
+        m_ControlPanel->Refresh();
         return 0;
     case qx::shell::WM_QX_GET_LASER_STATUS:
-        return m_pControlPanel->GetLaserState();
+        return m_ControlPanel->GetLaserState();
     case qx::shell::WM_QX_START_LASER:
-        m_pControlPanel->OnStart();
+        m_ControlPanel->OnStart();
         return 0;
     case qx::shell::WM_QX_SET_DATE:
     case qx::shell::WM_QX_SET_TIME: {
@@ -346,14 +351,14 @@ std::intptr_t COperationBaseDialog::OnShellMessage(unsigned msg, std::uintptr_t,
         return result;
     }
     case qx::shell::WM_QX_GET_MARKING_TIME_LASER:
-        return m_pControlPanel->GetMarkingTimeMs();
+        return m_ControlPanel->GetMarkingTimeMs();
     case qx::shell::WM_QX_SET_MARKABLE_MATRIX_CELLS: {
         const std::string name = request.m_strOrderName, cells = request.m_strCellFlags;
         return job ? job->SetMarkableMatrixCells(name, cells) : kNoJobPanel;
     }
     case qx::shell::WM_QX_GET_ACTUAL_TEMPLATE_NAME: {
         std::string name;
-        m_pControlPanel->GetActualTemplateName(name);
+        m_ControlPanel->GetActualTemplateName(name);
         request.m_strActualTemplate = name;
         return 0;
     }

@@ -44,10 +44,10 @@ public:
 
     // The production panel (the panel the main window and the configuration address).
     COperationControlDialog* GetControlPanel() const { return m_pCurrentPanel; }
-    COperationControlDialog& GetProductionPanel() { return *m_pControlPanel; }
+    COperationControlDialog& GetProductionPanel() { return *m_ControlPanel; }
     // Null while no job panel factory is registered.
-    qx::shell::IOperationJobPanel* GetJobPanel() const { return m_pJobPanel.get(); }
-    COperationMessagesDialog& GetMessagesPanel() { return *m_pMessagesPanel; }
+    qx::shell::IOperationJobPanel* GetJobPanel() const { return m_JobPanel.get(); }
+    COperationMessagesDialog& GetMessagesPanel() { return *m_MessagesPanel; }
     // The panel window of the last tab chosen; null for the message panel.
     QWidget* GetShownPanel() const { return m_pShownPanel; }
 
@@ -91,10 +91,15 @@ private:
     void SelectTab(int id);
     QWidget* JobPanelWindow() const;
 
-    std::unique_ptr<COperationControlDialog> m_pControlPanel;
-    std::unique_ptr<qx::shell::IOperationJobPanel> m_pJobPanel;
-    std::unique_ptr<COperationMessagesDialog> m_pMessagesPanel;
+    std::unique_ptr<COperationControlDialog> m_ControlPanel;
+    std::unique_ptr<qx::shell::IOperationJobPanel> m_JobPanel;
+    std::unique_ptr<COperationMessagesDialog> m_MessagesPanel;
     COperationControlDialog* m_pCurrentPanel = nullptr;
+    // The hidden placeholder whose rectangle the panels take, and the tab buttons.
+    QWidget* m_Placeholder = nullptr;
+    CStockButton* m_BtnMark = nullptr;
+    CStockButton* m_BtnSetup = nullptr;
+    CStockButton* m_BtnMessages = nullptr;
     QWidget* m_pShownPanel = nullptr;
     bool m_bInitialized = false;
     std::unique_ptr<qx::ui::ScaleLayout> m_pLayout;

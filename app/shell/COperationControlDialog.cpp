@@ -278,7 +278,8 @@ int g_nModeOverride = -1;
 
 // --- construction ---------------------------------------------------------------------------------
 
-COperationControlDialog::COperationControlDialog(QWidget* parent) : CUnicodeDialog(kControlTemplate, parent)
+COperationControlDialog::COperationControlDialog(QWidget* parent)
+    : CUnicodeDialog(kControlTemplate, parent)
 {
     setWindowFlags(Qt::Widget);
     setObjectName(QString::number(kTemplateId));
@@ -382,11 +383,12 @@ void COperationControlDialog::Initialize()
         lamp->setObjectName(QString::number(kLampIds[i]));
         lamp->SetRaisedBorder(false);
         lamp->SetFaceColor(kPanelColour);
+        lamp->SetBkColor(kPanelColour);
         lamp->SetBitmap(kLampBitmaps[i]);
         lamp->setFocusPolicy(Qt::NoFocus);
         lamp->setGeometry(QRect(lampArea.topLeft(), QSize(lampArea.width() / 2 + 6, lampArea.height())));
         lamp->move(lampArea.center() - lamp->rect().center());
-        m_Lamps.push_back(lamp);
+        m_Lamp.push_back(lamp);
     }
 
     // 8: the lot toggle beside its label; the lot rows start hidden.
@@ -435,15 +437,9 @@ void COperationControlDialog::Initialize()
     if (control2 && control2->IsValid()) {
         try {
             m_pConnection = control2->FetchDispatch();
-            m_LaserCtrl.CallBool(IActiveLaserControl::SetConnection, {Variant(m_pConnection)});
-            qx::DispatchPtr others = m_pConnection;
-            if (Mode() == 1 && main->GetConnectionControl1()->IsValid()) {
+            if (Mode() == 1 && main->GetConnectionControl1()->IsValid())
                 m_pConnection2 = main->GetConnectionControl1()->FetchDispatch();
-                others = m_pConnection2;
-            }
-            m_MarkCtrl.SetConnection(others);
-            m_VariableCtrl.CallBool(1, {Variant(others)});
-            m_DatabaseCtrl.SetConnection(others);
+            BindConnections();
             m_MarkCtrl.SetPropertyW("ShowScrollbars", "false");
             m_MarkCtrl.SetOutput(true, false);
             m_MarkCtrl.SetPropertyW("MaxZoom", "FitFirst");
@@ -487,6 +483,20 @@ void COperationControlDialog::Initialize()
     SetEnabled(GetDlgItem(IDC_CHECK_PILOT), false);
     SetEnabled(GetDlgItem(IDC_CHECK_LASER), false);
     m_LotSizeEdit->SetNumberType(0);
+}
+
+void COperationControlDialog::BindConnections()
+{
+    if (!m_pConnection)
+        return;
+    const qx::DispatchPtr& others = m_pConnection2 ? m_pConnection2 : m_pConnection;
+    try {
+        m_LaserCtrl.CallBool(IActiveLaserControl::SetConnection, {Variant(m_pConnection)});
+        m_MarkCtrl.SetConnection(others);
+        m_VariableCtrl.CallBool(IActiveVariableControl::SetConnection, {Variant(others)});
+        m_DatabaseCtrl.SetConnection(others);
+    } catch (const qx::DispatchException&) {
+    }
 }
 
 void COperationControlDialog::AdviseEvents()
@@ -615,6 +625,8 @@ void COperationControlDialog::UpdateServiceButton()
 
 void COperationControlDialog::OnConnected()
 {
+    // A connection made after the panel: the controls bind to it only now.
+    BindConnections();
     std::string name, ip;
     if (ConnectionInfo(name, ip)) {
         SetValueText(IDC_CONNECTION_NAME, name);
@@ -730,7 +742,8 @@ qx::ui::Brush COperationControlDialog::OnCtlColor(qx::ui::DeviceContext* dc, QWi
     }
     if (kind == qx::appui::CTLCOLOR_DLG && dc) {
         dc->SetBkColor(kPanelColour);
-        return qx::ui::Brush{qx::ui::BS_SOLID, kPanelColour};
+        dc->FillSolidRect(qx::ui::Rect{0, 0, width(), height()}, kPanelColour);
+        return qx::ui::StockBrush(qx::ui::NULL_BRUSH);
     }
     return CUnicodeDialog::OnCtlColor(dc, control, kind);
 }
@@ -885,8 +898,8 @@ void COperationControlDialog::UpdateStateDisplay()
     if (!row) {
         m_StateText->SetTextFromId(kDisconnectedText);
         m_BtnStart->setEnabled(false);
-        for (std::size_t i = 0; i < m_Lamps.size(); ++i)
-            m_Lamps[i]->setVisible(kLampIds[i] == IDC_LAMP_DISCONNECTED);
+        for (std::size_t i = 0; i < m_Lamp.size(); ++i)
+            m_Lamp[i]->setVisible(kLampIds[i] == IDC_LAMP_DISCONNECTED);
         return;
     }
     m_StateText->SetTextFromId(row->text);
@@ -914,12 +927,12 @@ void COperationControlDialog::UpdateStateDisplay()
     apply(m_BtnStop, row->stop);
     apply(m_BtnService, row->service);
     if (!row->keepAll) {
-        for (std::size_t i = 0; i < m_Lamps.size(); ++i) {
+        for (std::size_t i = 0; i < m_Lamp.size(); ++i) {
             const int id = kLampIds[i];
             if (row->keepReady && id == IDC_LAMP_READY)
                 continue;
             const bool shown = id == row->lamp || (row->code == 2 && id == IDC_LAMP_STARTUP);
-            m_Lamps[i]->setVisible(shown);
+            m_Lamp[i]->setVisible(shown);
         }
     }
     if (row->markingLamp >= 0)

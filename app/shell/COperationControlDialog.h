@@ -203,6 +203,8 @@ private:
     bool SetLaserProperty(std::string_view name, const std::string& value);
     void OnLaserEvent(qx::DispId id, const std::vector<qx::Variant>& args);
     bool ConnectionInfo(std::string& name, std::string& ip);
+    // Hands the connection objects to the hosted controls (the laser control the main one).
+    void BindConnections();
     std::string GetValueText(int id) const;
     // The first job of the database control's job list; made false when no list object
     // could be made.
@@ -215,7 +217,7 @@ private:
     CBmpButton* m_BtnLot = nullptr;
     QWidget* m_pBtnApplyMask = nullptr;
     bool m_bLotCollapsed = true;
-    std::vector<CBmpButton*> m_Lamps;
+    std::vector<CBmpButton*> m_Lamp;
     CBmpButton* m_BtnService = nullptr;
     CUnicodeStatic* m_StateText = nullptr;
     CNumEdit* m_LotSizeEdit = nullptr;

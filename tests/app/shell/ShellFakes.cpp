@@ -108,6 +108,22 @@ qx::HRESULT FakeConnectionControl::Invoke(qx::DispId id, uint16_t, std::span<qx:
     case 8:
         calls.push_back("SetPropertyW(" + text(0) + "," + text(1) + ")");
         return answer(true);
+    case 6:
+        if (args.size() < 4)
+            return answer(false);
+        if (auto* target = args[0].RefTarget<std::u16string>())
+            *target = Utf8ToCStringW(name);
+        if (auto* target = args[2].RefTarget<std::u16string>())
+            *target = Utf8ToCStringW(address);
+        return answer(!name.empty());
+    case 9: {
+        const auto found = properties.find(text(0));
+        if (found == properties.end() || args.size() < 2)
+            return answer(false);
+        if (auto* target = args[1].RefTarget<std::u16string>())
+            *target = Utf8ToCStringW(found->second);
+        return answer(true);
+    }
     case 11:
         calls.push_back("SendAndWaitForAnswerW(" + text(0) + ")");
         if (auto* reply16 = args[1].RefTarget<std::u16string>())

@@ -2,6 +2,7 @@
 // Recording panels and services for the main window: every call is one line in a shared
 // log, answers are set per fake.
 #include <QWidget>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -178,6 +179,10 @@ public:
     std::vector<std::string> calls;
     std::string reply;
     bool connected = false;
+    // What GetPropertyW answers (a missing name fails) and GetConnectionInfoW's name and address.
+    std::map<std::string, std::string> properties;
+    std::string name;
+    std::string address;
 };
 
 // Installs a factory of fakes for the connection control while it lives; the made fakes in
