@@ -72,6 +72,9 @@ bool CommandV1::RegisterHandler(std::string_view name, Handler handler)
 
 bool CommandV1::HasHandler(std::string_view name)
 {
+    // The handshake's own two, which the command table always answers itself.
+    if (name == "Version" || name == "GetVersion")
+        return true;
     Registry& registry = Handlers();
     std::lock_guard<std::mutex> lock(registry.mutex);
     return registry.handlers.find(name) != registry.handlers.end();

@@ -70,7 +70,8 @@ public:
     static bool CheckObjectName(std::string_view name, bool strict);
     // True when the file opens for reading (a directory does not count).
     static bool FileExists(const char* path);
-    // Whether a handler is registered for the name (the placeholder is not one).
+    // Whether the name has a handler: registered, or the handshake's own "Version" and
+    // "GetVersion" (the placeholder is not one).
     static bool HasHandler(std::string_view name);
 
     // --- job-data arguments: 0 when they pass, else the reply code ------------------------

@@ -4,11 +4,13 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/remote/RemoteSettings.h"
+#include "app/remote/executor/CQuorvantixSetCommands.h"
 
 class CPerDatabase;
 class CQxConfig;
@@ -25,7 +27,7 @@ class CActiveConnectionControl;
 // state, direct-marking gate) run on the caller's thread, serving hand-overs when that
 // is the user-interface thread. A hand-over that did not run (the application ends) or
 // an operation that threw answers qxcUndefinedError.
-class CQuorvantixUICommands : public CQuorvantixCommands {
+class CQuorvantixUICommands : public CQuorvantixSetCommands {
 public:
     explicit CQuorvantixUICommands(const qx::remote::RemoteSettings& settings = {});
     ~CQuorvantixUICommands() override;
@@ -129,6 +131,11 @@ public:
     int SetLayerDelay(const std::string& job, const std::string& layer, int delay) override;
     int SetLayerLocked(const std::string& job, const std::string& layer, bool locked) override;
     int SetLayerPrint(const std::string& job, const std::string& layer, bool print) override;
+    int SetIndexLevelForLayer(const std::string& job, const std::string& layer, int level) override;
+    int SetMarkableMatrixCells(const std::string& side, const std::string& job, const std::string& flags) override;
+    int GetMarkingTimeCalc(std::string& text) override;
+    int GetGraphics(const std::string& side, const std::string& job, std::string& svg, int left, int top, int width,
+                    int height, const std::string& flags) override;
 
     // --- tests the operations share (user-interface thread) ------------------------------
     // The job is the controller's actual job: the selected database is the controller's
@@ -160,6 +167,11 @@ protected:
     virtual qx::platform::SyncEvent* GetDirectMarkingGate();
     // The configuration whose service mode the window operations obey.
     virtual CQxConfig* GetConfig();
+    // What the parameter-set and configuration operations reach (the database client, the
+    // laser status, the refreshes).
+    virtual qx::remote::IParameterSetServices& GetSetServices();
+    // The job the operator panel shows.
+    virtual std::string GetShownJobName();
 
     // What the database and import operations use (the file manager's services); tests
     // replace them. Until a file manager provides them the stores fail.
@@ -212,6 +224,11 @@ private:
     std::optional<std::array<int, 6>> ReadControllerClock();
     int SetControllerClock(const std::array<int, 6>& clock);
 
+    class SetServices;
+    // The parameter-set operations run whole on the user-interface thread.
+    int RunSetOperation(const SetOperation& operation) override;
+
+    std::shared_ptr<SetServices> m_pSetServices;
     CQuorvantixUIDlg* m_pMainWindow = nullptr;
     QMetaObject::Connection m_MainWindowGone;
     std::chrono::milliseconds m_DirectMarkingWait;

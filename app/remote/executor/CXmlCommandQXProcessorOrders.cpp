@@ -7,7 +7,7 @@
 #include "app/remote/executor/IProcessorDatabase.h"
 #include "app/remote/executor/ProcessorCodes.h"
 #include "app/remote/executor/internal/ProcessorTree.h"
-#include "core/devices/CSVGOutDC.h"
+#include "app/remote/executor/JobSvg.h"
 #include "core/graphics/fonts/CFontPool.h"
 #include "core/orders/COrder.h"
 #include "core/orders/COrderMap.h"
@@ -71,38 +71,20 @@ std::unique_ptr<char[]> CXmlCommandQXProcessor::RenderOrderSvg(const char* name,
         code = code::kReferenceMissing;
         return nullptr;
     }
-    std::ostringstream stream;
-    CSVGOutDC device(stream);
     CSysFontPool* fontPool = nullptr;
     if (!Database().IsOnline()) {
         // A database file draws its TrueType texts from the processor's own pool.
         if (!m_pFontPool)
             m_pFontPool = new CSysFontPool(database);
-        m_pFontPool->SuspendPurge();
         fontPool = m_pFontPool;
     }
-    int assigned = 0;
-    std::unique_ptr<COrder> copy = order->CreateCopy(database, assigned, fontPool, &device, true);
-    if (!copy) {
+    std::string text;
+    if (!qx::remote::RenderJobSvg(*order, database, fontPool, {r1, r2, r3, r4}, nullptr, text)) {
         code = code::kReferenceMissing;
         return nullptr;
     }
-    if (r1 != 0 || r2 != 0 || r3 != 0 || r4 != 0) {
-        device.m_bMeasureOnly = true;
-        copy->Draw(&device);
-        device.m_bMeasureOnly = false;
-        device.FitToRect(r1, r2, r3, r4);
-        copy->SetPrepareMode(1);
-    }
-    // Drawn once: a second pass would write every path twice.
-    device.Begin();
-    copy->Draw(&device);
-    device.End();
-    const std::string text = stream.str();
     auto buffer = std::make_unique<char[]>(text.size() + 1);
     std::memcpy(buffer.get(), text.c_str(), text.size() + 1);
-    if (fontPool)
-        fontPool->PurgeUnused();
     return buffer;
 }
 

@@ -411,4 +411,15 @@ TEST(ParameterLayoutRegistration, EveryCommandOfTheGroupHasItsHandler)
     EXPECT_FALSE(CommandV1::HasHandler("NoSuchCommand"));
 }
 
+// With the program's three registrations no command of the table is left on the placeholder.
+TEST(ParameterLayoutRegistration, TheCommandTableIsComplete)
+{
+    RegisterWindowLaserCommands();
+    RegisterDatabaseCommands();
+    RegisterParameterLayoutCommands();
+    EXPECT_EQ(CommandV1::CommandNames().size(), 88u);
+    for (const char* name : CommandV1::CommandNames())
+        EXPECT_TRUE(CommandV1::HasHandler(name)) << name;
+}
+
 }  // namespace

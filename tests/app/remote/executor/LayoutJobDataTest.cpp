@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "app/remote/CommandV1.h"
+#include "core/model/CParameterSet.h"
+#include "core/model/CProductConf.h"
 #include "core/orders/COrder.h"
 #include "tests/app/remote/executor/UICommandsTestSupport.h"
 
@@ -222,4 +224,61 @@ TEST_F(LayoutJobData, TemplateAdjustment)
     };
     EXPECT_EQ(Ask(":GetTemplateAdjust:J:"), "0000000026:SendTemplateAdjust:1:2:3:");
     EXPECT_EQ(Ask(":GetTemplateAdjust:X:"), "0000000009:Error:7:");
+}
+
+TEST_F(LayoutJobData, IndexLevelForLayer)
+{
+    auto* set = new CParameterSet(&db);
+    for (int level = 1; level <= 3; ++level)
+        ASSERT_TRUE(set->SetParameter(set->NewParameter(), level));
+    ASSERT_TRUE(db.InsertEntry(set, "PSet", "P"));
+    ASSERT_TRUE(db.InsertEntry(new CProductConf(&db), "PSet", "NotASet"));
+    const std::pair<const char*, const char*> jobs[] = {{"J", "P"}, {"K", "P"}, {"Lost", "X"}, {"Odd", "NotASet"}};
+    for (const auto& [job, setName] : jobs) {
+        auto* order = new COrder(&db);
+        order->SetParameterName(setName);
+        ASSERT_TRUE(db.InsertEntry(order, "Order", job));
+    }
+    ASSERT_TRUE(db.InsertEntry(new COrder(&db), "Order", "Bare"));
+    executor.actualJob = "J";
+    executor.previewSource = 1;
+    executor.laserPreview = true;
+    executor.m_bPreviewFollows = 1;
+    struct Case {
+        const char* request;
+        bool online;
+        std::string reply;
+        std::vector<std::string> layoutSent, operatorSent, mainSent;
+    };
+    const Case cases[] = {
+        {":SetIndexLevelForLayer:J:L:0:", false, kError2, {}, {}, {}},
+        {":SetIndexLevelForLayer:J:L:1025:", false, kError2, {}, {}, {}},
+        {":SetIndexLevelForLayer:J:L:4:", false, "0000000010:Error:31:", {}, {}, {}},
+        {":SetIndexLevelForLayer:Bare:L:1:", false, kError1, {}, {}, {}},
+        {":SetIndexLevelForLayer:X:L:1:", false, kError1, {}, {}, {}},
+        {":SetIndexLevelForLayer:Lost:L:1:", false, "0000000009:Error:5:", {}, {}, {}},
+        {":SetIndexLevelForLayer:Odd:L:1:", false, kError1, {}, {}, {}},
+        // The controller's actual job, the file's actual job, another job.
+        {":SetIndexLevelForLayer:J:L:3:", true, kAck, {"1322/0"}, {"1286(0)"}, {"1301(1)"}},
+        {":SetIndexLevelForLayer:J:L:3:", false, kAck, {"1322/0"}, {"1286(0)"}, {}},
+        {":SetIndexLevelForLayer:K:L:2:", true, kAck, {"1322/0"}, {}, {"1301(2)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.request);
+        executor.online = c.online;
+        layout.clear();
+        operatorPanel.Clear();
+        mainDlg.Clear();
+        EXPECT_EQ(Ask(c.request), c.reply);
+        EXPECT_EQ(layout, c.layoutSent);
+        EXPECT_EQ(operatorPanel.Log(), c.operatorSent);
+        EXPECT_EQ(mainDlg.Log(), c.mainSent);
+    }
+    EXPECT_EQ(executor.m_strOrderName, "K");
+    EXPECT_EQ(executor.m_strLayerName, "L");
+    EXPECT_EQ(executor.m_nLayerValue, 2);
+    layoutAnswer = 54;
+    EXPECT_EQ(Ask(":SetIndexLevelForLayer:K:Nope:1:"), "0000000010:Error:54:");
+    executor.database = nullptr;
+    EXPECT_EQ(Ask(":SetIndexLevelForLayer:K:L:1:"), kError3);
 }

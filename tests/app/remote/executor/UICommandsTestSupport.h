@@ -90,8 +90,11 @@ public:
     QWidget* mainWindow = nullptr;
     qx::platform::SyncEvent gate{qx::platform::SyncEvent::Mode::AutoReset, true};
     CQxConfig* config = nullptr;
+    // Replaces the parameter-set services when set.
+    qx::remote::IParameterSetServices* setServices = nullptr;
 
     using CQuorvantixUICommands::IsActualJob;
+    qx::remote::IParameterSetServices& GetSetServicesForTest() { return CQuorvantixUICommands::GetSetServices(); }
 
 protected:
     CPerDatabase* GetDatabase() override
@@ -133,6 +136,10 @@ protected:
     }
     qx::platform::SyncEvent* GetDirectMarkingGate() override { return &gate; }
     CQxConfig* GetConfig() override { return config ? config : CQuorvantixUICommands::GetConfig(); }
+    qx::remote::IParameterSetServices& GetSetServices() override
+    {
+        return setServices ? *setServices : CQuorvantixUICommands::GetSetServices();
+    }
 };
 
 // A window target that notes its messages (on the user-interface thread) and answers
