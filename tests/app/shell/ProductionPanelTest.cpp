@@ -185,6 +185,7 @@ public:
     explicit ProductionWorld(int level = 1) : shell(level)
     {
         qx::RegisterOrderClasses();
+        RegisterDbObjectControls();
         ModalHost::BeginScript([](const std::string& what) { ADD_FAILURE() << "unscripted " << what; });
         SetZentrivoFactory("ActiveLaserControl", [this] { return DispatchPtr(laser); });
         SetZentrivoFactory("ActiveList", [this] {
