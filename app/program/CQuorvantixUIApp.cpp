@@ -26,6 +26,7 @@
 #include "app/shell/CDirectMarking.h"
 #include "app/shell/CDirtyFlags.h"
 #include "app/shell/COperationBaseDialog.h"
+#include "app/shell/COperationJobDialog.h"
 #include "app/shell/CQuorvantixConnectionControl.h"
 #include "app/shell/CQuorvantixUIDlg.h"
 #include "app/shell/CSplashWnd.h"
@@ -263,6 +264,9 @@ void CQuorvantixUIApp::FillHooks()
     services.operatorPanel = [](QWidget* parent) -> std::unique_ptr<qx::shell::IOperatorPanel> {
         return std::make_unique<COperationBaseDialog>(parent);
     };
+    COperationBaseDialog::SetJobPanelFactory([](QWidget* parent) -> std::unique_ptr<qx::shell::IOperationJobPanel> {
+        return std::make_unique<COperationJobDialog>(parent);
+    });
     services.configPanel = [this](QWidget* parent) -> std::unique_ptr<qx::shell::IConfigPanel> {
         auto panel = std::make_unique<CConfigurationBaseDialog>(parent);
         panel->GetHeadPage().SetCatalogueFolder(m_strStartDirectory);

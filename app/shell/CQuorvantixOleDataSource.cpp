@@ -4,6 +4,7 @@
 #include <QDrag>
 #include <QGuiApplication>
 #include <QUrl>
+#include <QWidget>
 
 #include <filesystem>
 #include <stdexcept>

@@ -213,6 +213,14 @@ bool CActiveLaserControl::GetPropertyW(std::string_view property, std::string& v
     return true;
 }
 
+bool CActiveLaserControl::SetPropertyW(std::string_view property, const std::string& value)
+{
+    std::u16string wide;
+    if (!qx::dbclient::ToWide(value, wide))
+        return false;
+    return CallBool(IActiveLaserControl::SetPropertyW, {Variant(AsciiText(property)), Variant::Ref(&wide)});
+}
+
 // --- tree control ------------------------------------------------------------------------------
 
 bool CArbolix::Create(QWidget* host)

@@ -84,6 +84,8 @@ public:
     bool SetConnection(const qx::DispatchPtr& connectionControl);
     // value emptied first; the answer on true.
     bool GetPropertyW(std::string_view property, std::string& value);
+    // False for a value that is not valid UTF-8, before any call.
+    bool SetPropertyW(std::string_view property, const std::string& value);
 };
 
 // _DArbolix, the tree control. Its window is made with the control (Create). Its BOOL

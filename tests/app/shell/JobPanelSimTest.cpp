@@ -1,0 +1,214 @@
+// The job panel on the controller side against the controller simulator: the main window's
+// controller connection is connected to it, the panel's controls are the automation
+// server's own, so the job box, the selection and the preview go over the wire.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemView>
+#include <QComboBox>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "app/shell/CLaserStatus.h"
+#include "app/shell/COperationJobDialog.h"
+#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/ui/controls/CUnicodeComboboxEx.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "core/model/MessageCatalogue.h"
+#include "core/orders/COrder.h"
+#include "core/orders/COrderMap.h"
+#include "core/orders/OrderClasses.h"
+#include "core/persist/CPerDatabase.h"
+#include "core/templatetext/TemplateTextClasses.h"
+#include "platform/automation/DispatchDriver.h"
+#include "platform/ui/MessageHub.h"
+#include "platform/ui/ModalHost.h"
+#include "server/connectioncontrol/CActiveConnectionControl.h"
+#include "server/databasecontrol/CActiveDatabaseControl.h"
+#include "server/dbobject/CActiveDbObject.h"
+#include "server/lasercontrol/CActiveLaserControl.h"
+#include "server/markcontrol/CActiveMarkControl.h"
+#include "server/variablecontrol/CActiveVariableControl.h"
+#include "server/zentrivo/ZentrivoModule.h"
+#include "tests/app/shell/ShellFakes.h"
+#include "tests/platform/controller/SimTestKit.h"
+#include "tests/support/SanitizerScale.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+using namespace qx::test;
+using namespace std::chrono_literals;
+using qx::DispatchPtr;
+using qx::Variant;
+
+namespace {
+
+class JobPanelSimTest : public SimFixture {
+protected:
+    void SetUp() override
+    {
+        qx::RegisterTemplateTextClasses();
+        qx::RegisterOrderClasses();
+        ASSERT_TRUE(qx::InstallMessageCatalogue());
+        RegisterConnectionControl();
+        RegisterDatabaseControl();
+        RegisterLaserControl();
+        RegisterMarkControl();
+        RegisterDbObjectControls();
+        RegisterVariableControl();
+        qx::ui::ModalHost::BeginScript([](const std::string& what) { ADD_FAILURE() << "unscripted " << what; });
+        StartSim();
+        // A job list beside the known jobs.
+        sim->WithController([](qx::sim::SimController& c) {
+            c.Database().InsertEntry(new COrderMap(&c.Database()), "Order", "L1");
+            c.DatabaseChanged();
+        });
+        const std::string configFile = root + "/Connections.txt";
+        std::ofstream(configFile) << "1\nSim:Ethernet:" << sim->Address() << ":" << sim->Port() << ":\n";
+        main = shell.Open();
+        auto* control = main->GetConnectionControl2();
+        ASSERT_TRUE(control->IsValid());
+        ASSERT_TRUE(control->SetPropertyW("ConfigFile", configFile));
+        ASSERT_TRUE(control->ConnectW("Ethernet", "Sim"));
+        ASSERT_TRUE(control->IsConnectedToLaser());
+        CLaserStatus::Instance()->SetConnectionControl(control);
+
+        // The database client on the controller side, with the jobs' kinds in its local copy.
+        ASSERT_TRUE(database.CreateDispatch("Zentrivo.ActiveDatabaseControl.1"));
+        ASSERT_TRUE(database.CallBool(IActiveDatabaseControl::SetConnection, {Variant(control->FetchDispatch())}));
+        for (const char* job : {"J1", "J2"})
+            local.InsertEntry(new COrder(&local), "Order", job);
+        local.InsertEntry(new COrderMap(&local), "Order", "L1");
+        client = CDatabaseClient::GetInstance();
+        client->SetDatabase(&local);
+        client->SetDatabaseControl(database.GetDispatch());
+        client->SetConnectionControl(control->FetchDispatch());
+        client->SetOnline(true);
+        client->SetActualJobName("J1");
+    }
+    void TearDown() override
+    {
+        panel.reset();
+        CDatabaseClient::DestroyInstance();
+        database.ReleaseDispatch();
+        if (main)
+            main->GetConnectionControl2()->Disconnect();
+        main.reset();
+        qx::ui::ModalHost::EndScript();
+        SimFixture::TearDown();
+    }
+    template <class Pred>
+    bool PumpUntil(Pred pred, std::chrono::milliseconds timeout = 5s)
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout * kSanitizerScale;
+        while (std::chrono::steady_clock::now() < end) {
+            ProcessEvents();
+            qx::ui::MessageHub::Instance().ServeSends();
+            if (pred())
+                return true;
+            std::this_thread::sleep_for(1ms);
+        }
+        return pred();
+    }
+    COperationJobDialog& Open()
+    {
+        panel = std::make_unique<COperationJobDialog>();
+        panel->resize(COperationJobDialog::Dlu(0, 0, 346, 248).size());
+        panel->show();
+        ProcessEvents();
+        return *panel;
+    }
+    std::vector<std::string> BoxTexts() const
+    {
+        std::vector<std::string> texts;
+        for (int i = 0; i < panel->GetJobCombo()->count(); ++i) {
+            std::string text;
+            panel->GetJobCombo()->GetItemTextUtf8(i, text);
+            texts.push_back(text);
+        }
+        return texts;
+    }
+    std::string ControllerJob()
+    {
+        std::string job;
+        sim->WithController([&](qx::sim::SimController& c) { job = c.ActualJob(); });
+        return job;
+    }
+
+    ShellWorld shell{3};
+    std::unique_ptr<CQuorvantixUIDlg> main;
+    qx::DispatchDriver database;
+    CPerDatabase local;
+    CDatabaseClient* client = nullptr;
+    std::unique_ptr<COperationJobDialog> panel;
+};
+
+TEST_F(JobPanelSimTest, ChoosingAJobMakesItTheControllersActualJobAndItsEventKeepsIt)
+{
+    CDirtyFlags word;
+    word.Clear(0xFF);
+    CDirtyFlagRegistry::Instance()->Register(&word);
+    COperationJobDialog& job = Open();
+    ASSERT_EQ(BoxTexts(), (std::vector<std::string>{"J1", "J2", "L1"}));
+    main->GetLaserPreview();
+    EXPECT_EQ(job.GetMarkControl(), &job.GetOnlineMarkControl());
+    shell.log.clear();
+
+    job.GetJobCombo()->setCurrentIndex(1);     // the change
+    Q_EMIT job.GetJobCombo()->activated(1);   // and the confirmation
+    EXPECT_EQ(client->GetActualJobName(), "J2");
+    std::string cached;
+    ASSERT_TRUE(CLaserStatus::Instance()->GetActualJob(cached));
+    EXPECT_EQ(cached, "J2");
+    EXPECT_TRUE(WaitForText("cmd", qx::sim::SimRecord::Dir::In, "SyncOrderSelect:J2:"));
+    EXPECT_TRUE(word.Test(0x08));
+    EXPECT_EQ(shell.Calls("editor: RemoveAllComponents").size(), 1u) << "the second run finds J2 already actual";
+    std::string maxZoom;
+    ASSERT_TRUE(job.GetOnlineMarkControl().GetPropertyW("MaxZoom", maxZoom));
+    EXPECT_EQ(job.GetShownJob(), "J2");
+
+    // The controller's report of the change keeps J2 and redraws the laser preview.
+    EXPECT_TRUE(PumpUntil([&] { return !shell.Calls("preview: Update 1").empty(); }));
+    EXPECT_EQ(job.GetJobCombo()->currentIndex(), 1);
+    EXPECT_EQ(job.GetShownJob(), "J2");
+    EXPECT_EQ(ControllerJob(), "J2");
+
+    // SetActualJob only asks the controller; the panel follows its report.
+    shell.log.clear();
+    job.SetActualJob("J1");
+    EXPECT_TRUE(PumpUntil([&] { return ControllerJob() == "J1" && job.GetShownJob() == "J1"; }));
+    EXPECT_EQ(client->GetActualJobName(), "J2") << "only the controller's actual job is written";
+    CDirtyFlagRegistry::Instance()->Unregister(&word);
+}
+
+TEST_F(JobPanelSimTest, ThePanelShowsTheJobBoxWithItsImagesAndDrawsTheJob)
+{
+    COperationJobDialog& job = Open();
+    job.RefreshJobSelection();
+    job.RefreshJobView();
+    ASSERT_EQ(job.GetShownJob(), "J1");
+    ProcessEvents(50);
+    const QImage grab = SaveGrab(job, "job_panel");
+    EXPECT_EQ(PixelAt(grab, 4, 4), (Rgb{212, 208, 200}));
+    EXPECT_EQ(PixelAt(grab, grab.width() / 2, grab.height() - 2), (Rgb{255, 100, 100}));
+
+    // The preview holds more than its background.
+    QWidget* preview = FindControl(&job, COperationJobDialog::IDC_ONLINE_MARK);
+    ASSERT_NE(preview, nullptr);
+    const QRect area = preview->geometry().adjusted(2, 2, -2, -2);
+    const Rgb background = PixelAt(grab, area.left() + 1, area.top() + 1);
+    EXPECT_LT(CountPixels(grab, area, background), area.width() * area.height());
+
+    // The open box: a single job and a job list with their own images.
+    const CImageList& images = job.GetJobImages();
+    ASSERT_EQ(images.GetImageCount(), 2);
+    EXPECT_NE(images.GetImage(0), images.GetImage(1));
+    job.GetJobCombo()->showPopup();
+    ProcessEvents(50);
+    QWidget* list = job.GetJobCombo()->view()->window();
+    SaveGrab(*list, "job_panel_box");
+    job.GetJobCombo()->hidePopup();
+}
+
+}  // namespace

@@ -1,0 +1,979 @@
+// The job panel against control doubles: the job box, selection, the side, the preview and
+// its zoom, the data exchange and keys, the job-lists and job-control buttons, the rights.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QLineEdit>
+
+#include <clocale>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/shell/CLaserStatus.h"
+#include "controls/markview/CMarkViewWidget.h"
+#include "app/shell/COperationBaseDialog.h"
+#include "app/shell/COperationJobDialog.h"
+#include "app/shell/ShellMessages.h"
+#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/ui/controls/CNumEdit.h"
+#include "app/ui/controls/CSKPEdit.h"
+#include "app/ui/controls/CGraphEditCtrl.h"
+#include "app/ui/controls/CUnicodeComboboxEx.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "core/model/MessageCatalogue.h"
+#include "core/orders/CDirectOrder.h"
+#include "core/orders/COrder.h"
+#include "core/orders/COrderMap.h"
+#include "core/orders/CSequentialOrder.h"
+#include "core/orders/OrderClasses.h"
+#include "core/persist/CPerDatabase.h"
+#include "core/persist/NumberText.h"
+#include "platform/ui/ModalHost.h"
+#include "server/databasecontrol/CActiveDatabaseControl.h"
+#include "server/dbobject/CActiveDbObject.h"
+#include "server/dbobject/CActiveList.h"
+#include "app/ui/UiHooks.h"
+#include "app/ui/controls/KeyboardExports.h"
+#include "platform/process/Process.h"
+#include <QPushButton>
+#include "server/lasercontrol/CActiveLaserControl.h"
+#include "server/markcontrol/CActiveMarkControl.h"
+#include "server/variablecontrol/CActiveVariableControl.h"
+#include "server/zentrivo/ZentrivoModule.h"
+#include "tests/app/shell/ScriptedObjects.h"
+#include "tests/app/shell/ShellFakes.h"
+#include "tests/support/TestSupport.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+using namespace qx::test;
+using qx::DispatchPtr;
+using qx::Variant;
+using qx::ui::ModalHost;
+using JobDlg = COperationJobDialog;
+
+namespace {
+
+using JobLines = std::vector<std::string>;
+
+// The automation server's mark control (so that the wrapper makes its window), its
+// members recorded and answered by a script: properties in a map, a zoom that stops at
+// `reachable`, Fit going to `fitZoom`.
+class JobMarkControl : public ::CActiveMarkControl {
+public:
+    explicit JobMarkControl(JobLines& log) : m_log(log) {}
+    qx::HRESULT Invoke(qx::DispId id, uint16_t, std::span<Variant> args, Variant* result) override
+    {
+        auto text = [&](std::size_t i) { return i < args.size() ? ScriptedObject::Text(args[i]) : std::string(); };
+        Variant answer = Variant::FromBool(true);
+        switch (id) {
+        case IActiveMarkControl::SetPropertyW:
+            m_log.push_back("mark Set " + text(0) + "=" + text(1));
+            if (refused.count(text(0)))
+                answer = Variant::FromBool(false);
+            else
+                properties[text(0)] = text(1);
+            break;
+        case IActiveMarkControl::GetPropertyW: {
+            auto it = properties.find(text(0));
+            if (text(0) == "ZoomFactor" && zoom >= 0)
+                ScriptedObject::SetText(args[1], qx::FormatG(zoom));
+            else if (it != properties.end())
+                ScriptedObject::SetText(args[1], it->second);
+            else
+                answer = Variant::FromBool(false);
+            break;
+        }
+        case IActiveMarkControl::Begin:
+            m_log.push_back("mark Begin");
+            break;
+        case IActiveMarkControl::End:
+            m_log.push_back("mark End");
+            break;
+        case IActiveMarkControl::ClearView:
+            m_log.push_back("mark ClearView");
+            break;
+        case IActiveMarkControl::DrawDbEntryW:
+            m_log.push_back("mark DrawDbEntryW(" + text(0) + "," + text(1) + "," + (args[2].GetBool() ? "true" : "false") + ")");
+            answer = Variant(int32_t(1));
+            break;
+        case IActiveMarkControl::DrawDbObject:
+            m_log.push_back("mark DrawDbObject");
+            answer = Variant(int32_t(1));
+            break;
+        case IActiveMarkControl::Fit:
+            m_log.push_back("mark Fit");
+            if (fitZoom >= 0)
+                zoom = fitZoom;
+            break;
+        case IActiveMarkControl::ZoomFactor:
+            m_log.push_back("mark ZoomFactor(" + qx::FormatG(args[0].GetDouble()) + ")");
+            zoom = std::min(args[0].GetDouble(), reachable);
+            break;
+        default:
+            break;
+        }
+        if (result)
+            *result = answer;
+        return qx::S_OK;
+    }
+    std::map<std::string, std::string> properties;
+    std::set<std::string> refused;
+    double zoom = -1;
+    double fitZoom = 100;
+    double reachable = 1e9;
+
+private:
+    JobLines& m_log;
+};
+
+// A list cursor that also walks backwards.
+class JobListCursor : public FakeList {
+public:
+    JobListCursor()
+    {
+        On(IActiveList::StepLast, [this](std::span<Variant>) {
+            cursor = rows.empty() ? 0 : rows.size() - 1;
+            return std::optional<Variant>(Variant::FromBool(!rows.empty()));
+        });
+        On(IActiveList::Prev, [this](std::span<Variant>) {
+            if (cursor == 0)
+                return std::optional<Variant>(Variant::FromBool(false));
+            --cursor;
+            return std::optional<Variant>(Variant::FromBool(true));
+        });
+    }
+};
+
+struct JobEntryRecord {
+    std::string config;
+    std::string parameterSet;
+};
+
+// The panel over doubles: a local database with orders, a database control listing jobs and
+// filling objects, scripted laser and variable controls, recording mark controls, a main
+// window with fake connection controls.
+class JobPanelWorld {
+public:
+    explicit JobPanelWorld(bool online = false)
+    {
+        qx::RegisterOrderClasses();
+        EXPECT_TRUE(qx::InstallMessageCatalogue());
+        ModalHost::BeginScript([](const std::string& what) { ADD_FAILURE() << "unscripted " << what; });
+        SetZentrivoFactory("ActiveMarkControl", [this] {
+            auto mark = qx::MakeRef<JobMarkControl>(log);
+            marks.push_back(mark);
+            return DispatchPtr(mark);
+        });
+        SetZentrivoFactory("ActiveList", [this] {
+            ++listsMade;
+            if (!listMakeable)
+                return DispatchPtr();
+            auto list = qx::MakeRef<JobListCursor>();
+            return DispatchPtr(list);
+        });
+        SetZentrivoFactory("ActiveDbObject", [this] {
+            auto object = qx::MakeRef<FakeDbObject>();
+            objects.push_back(object);
+            return DispatchPtr(object);
+        });
+        SetZentrivoFactory("ActiveVariableControl", [] { return DispatchPtr(qx::MakeRef<ScriptedObject>()); });
+        SetZentrivoFactory("ActiveLaserControl", [this] {
+            laser = qx::MakeRef<ScriptedObject>();
+            laser->On(IActiveLaserControl::GetPropertyW, [this](std::span<Variant> args) -> std::optional<Variant> {
+                auto it = laserProperties.find(ScriptedObject::Text(args[0]));
+                if (it == laserProperties.end())
+                    return Variant::FromBool(false);
+                ScriptedObject::SetText(args[1], it->second);
+                return Variant::FromBool(true);
+            });
+            laser->On(IActiveLaserControl::SetPropertyW, [this](std::span<Variant> args) -> std::optional<Variant> {
+                log.push_back("laser Set " + ScriptedObject::Text(args[0]) + "=" + ScriptedObject::Text(args[1]));
+                return Variant::FromBool(true);
+            });
+            return DispatchPtr(laser);
+        });
+        database = qx::MakeRef<ScriptedObject>();
+        database->On(IActiveDatabaseControl::GetEntries, [this](std::span<Variant> args) -> std::optional<Variant> {
+            auto* target = args[1].RefTarget<DispatchPtr>();
+            if (auto* list = target ? dynamic_cast<JobListCursor*>(target->Get()) : nullptr)
+                for (const std::string& name : listed)
+                    list->rows.push_back({{"name", name}});
+            return Variant::FromBool(true);
+        });
+        database->On(IActiveDatabaseControl::GetEntryW, [this](std::span<Variant> args) -> std::optional<Variant> {
+            const std::string name = ScriptedObject::Text(args[1]);
+            log.push_back("db GetEntryW " + name);
+            auto* target = args[3].RefTarget<DispatchPtr>();
+            auto* object = target ? dynamic_cast<FakeDbObject*>(target->Get()) : nullptr;
+            auto it = jobs.find(name);
+            if (!object || it == jobs.end())
+                return Variant::FromBool(false);
+            object->Set("Config", it->second.config);
+            object->Set("Parameter", it->second.parameterSet);
+            return Variant::FromBool(true);
+        });
+        connection = qx::MakeRef<ScriptedObject>();
+        client = CDatabaseClient::GetInstance();
+        client->SetDatabase(&local);
+        client->SetDatabaseControl(DispatchPtr(database));
+        client->SetConnectionControl(DispatchPtr(connection));
+        client->SetOnline(online);
+        connections = std::make_unique<ScopedFakeConnections>();
+        main = shell.Open();
+    }
+    ~JobPanelWorld()
+    {
+        panel.reset();
+        main.reset();
+        CDatabaseClient::DestroyInstance();
+        ModalHost::EndScript();
+        RegisterMarkControl();
+        RegisterDbObjectControls();
+        RegisterLaserControl();
+        RegisterVariableControl();
+        JobDlg::SetJobListsDialog({});
+        JobDlg::SetJobControlLauncher({});
+    }
+    void AddOrder(const std::string& name, POrder* order, const JobEntryRecord& record = {"C1", "P1"})
+    {
+        ASSERT_TRUE(local.InsertEntry(order, "Order", name.c_str()));
+        listed.push_back(name);
+        jobs[name] = record;
+    }
+    void AddSingle(const std::string& name, const JobEntryRecord& record = {"C1", "P1"})
+    {
+        AddOrder(name, new COrder(&local), record);
+    }
+    JobDlg& Open(bool show = true)
+    {
+        panel = std::make_unique<JobDlg>();
+        panel->resize(JobDlg::Dlu(0, 0, 346, 248).size());
+        if (show) {
+            panel->show();
+            ProcessEvents();
+        }
+        return *panel;
+    }
+    std::vector<std::pair<std::string, int>> Box() const
+    {
+        std::vector<std::pair<std::string, int>> rows;
+        CUnicodeComboboxEx* box = panel->GetJobCombo();
+        for (int i = 0; i < box->count(); ++i) {
+            qx::appui::ComboBoxExItemUtf8 item;
+            std::string text;
+            box->GetItemTextUtf8(i, text);
+            qx::appui::ComboBoxExItemW wide;
+            wide.mask = qx::appui::CBEIF_IMAGE | qx::appui::CBEIF_SELECTEDIMAGE;
+            wide.iItem = i;
+            box->GetItemW(wide);
+            rows.emplace_back(text, wide.iImage == wide.iSelectedImage ? wide.iImage : -1);
+        }
+        return rows;
+    }
+    // Log lines starting with the prefix since the last Take.
+    JobLines Take(const std::string& prefix = "")
+    {
+        JobLines out;
+        for (const std::string& line : log)
+            if (line.rfind(prefix, 0) == 0)
+                out.push_back(line);
+        log.clear();
+        return out;
+    }
+    JobMarkControl* Mark() const
+    {
+        return panel->GetMarkControl() ? dynamic_cast<JobMarkControl*>(panel->GetMarkControl()->GetDispatch().Get())
+                                       : nullptr;
+    }
+    QWidget* Item(int id) const { return FindControl(panel.get(), id); }
+
+    ShellWorld shell{3};
+    CPerDatabase local;
+    std::unique_ptr<ScopedFakeConnections> connections;
+    std::unique_ptr<CQuorvantixUIDlg> main;
+    CDatabaseClient* client = nullptr;
+    std::unique_ptr<JobDlg> panel;
+    qx::RefPtr<ScriptedObject> database;
+    qx::RefPtr<ScriptedObject> connection;
+    qx::RefPtr<ScriptedObject> laser;
+    std::vector<qx::RefPtr<JobMarkControl>> marks;
+    std::vector<qx::RefPtr<FakeDbObject>> objects;
+    std::map<std::string, std::string> laserProperties;
+    std::vector<std::string> listed;
+    std::map<std::string, JobEntryRecord> jobs;
+    bool listMakeable = true;
+    int listsMade = 0;
+    JobLines log;
+};
+
+}  // namespace
+
+TEST(JobPanel, FillJobListSortsWithoutRegardToCaseAndLeavesOutDirectAndUnknownJobs)
+{
+    JobPanelWorld world;
+    world.AddSingle("b");
+    world.AddOrder("A", new COrderMap(&world.local));
+    world.AddOrder("c", new CSequentialOrder(&world.local));
+    world.AddOrder("D", new CDirectOrder(&world.local));
+    world.AddSingle(JobDlg::kDirectTemplate);
+    world.listed.push_back("x");  // listed by the control, no "Order" entry here
+    JobDlg& panel = world.Open();
+    panel.FillJobList(panel.GetJobCombo());
+    EXPECT_EQ(world.Box(), (std::vector<std::pair<std::string, int>>{{"A", 1}, {"b", 0}, {"c", 1}}));
+
+    // Without a local database, or without a list object: an empty box.
+    world.client->SetDatabase(nullptr);
+    panel.FillJobList(panel.GetJobCombo());
+    EXPECT_EQ(panel.GetJobCombo()->count(), 0);
+    world.client->SetDatabase(&world.local);
+    world.listMakeable = false;
+    panel.FillJobList(panel.GetJobCombo());
+    EXPECT_EQ(panel.GetJobCombo()->count(), 0);
+}
+
+TEST(JobPanel, CompareJobNamesOrdersDescendingWithoutRegardToCase)
+{
+    const struct {
+        const char* a;
+        const char* b;
+        bool before;
+    } cases[] = {{"b", "A", true}, {"A", "b", false}, {"abc", "ABD", false}, {"ab", "A", true}, {"X", "x", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(JobDlg::CompareJobNames({c.a, 0}, {c.b, 0}), c.before) << c.a << " " << c.b;
+}
+
+TEST(JobPanel, FirstShowingChoosesTheSideRefreshesTheSelectionAndClearsOnlyTheTemplateBit)
+{
+    JobPanelWorld world;
+    world.AddSingle("J1");
+    world.AddSingle("J2");
+    world.client->SetActualJobName("J2");
+    JobDlg& panel = world.Open(false);
+    EXPECT_EQ(panel.GetDirtyFlags().GetValue(), 7);
+    panel.show();
+    ProcessEvents();
+    EXPECT_EQ(panel.GetDirtyFlags().GetValue(), 3);
+    EXPECT_EQ(panel.GetShownJob(), "J2");
+    EXPECT_EQ(panel.GetJobCombo()->currentIndex(), 1);
+    // The PC side: its preview shown, the controller's hidden.
+    EXPECT_FALSE(world.Item(JobDlg::IDC_ONLINE_MARK)->isVisible());
+    EXPECT_TRUE(world.Item(JobDlg::IDC_OFFLINE_MARK)->isVisible());
+    EXPECT_EQ(panel.GetMarkControl(), &panel.GetOfflineMarkControl());
+
+    // The next refresh of the view clears the side bit; a new side sets it again.
+    panel.RefreshJobView();
+    EXPECT_EQ(panel.GetDirtyFlags().GetValue(), 2);
+    world.client->SetOnline(true);
+    world.client->SetConnectionControl(DispatchPtr(qx::MakeRef<ScriptedObject>()));
+    EXPECT_TRUE(panel.SelectSide());
+    EXPECT_TRUE(panel.GetDirtyFlags().Test(0x01));
+    EXPECT_TRUE(world.Item(JobDlg::IDC_ONLINE_MARK)->isVisible());
+    EXPECT_FALSE(world.Item(JobDlg::IDC_OFFLINE_MARK)->isVisible());
+    EXPECT_EQ(panel.GetMarkControl(), &panel.GetOnlineMarkControl());
+}
+
+TEST(JobPanel, WithoutAConnectionControlNoSideIsChosenAndThePreviewDoesNothing)
+{
+    JobPanelWorld world;
+    world.AddSingle("J1");
+    world.client->SetConnectionControl(DispatchPtr());
+    JobDlg& panel = world.Open();
+    EXPECT_FALSE(panel.SelectSide());
+    EXPECT_EQ(panel.GetMarkControl(), nullptr);
+    world.Take();
+    panel.ShowJob("J1");
+    panel.OnZoomIn();
+    panel.OnZoomOut();
+    panel.OnFit();
+    panel.SetZoom(400);
+    EXPECT_TRUE(world.Take("mark").empty());
+}
+
+TEST(JobPanel, RefreshJobSelectionFallsBackToTheFirstJob)
+{
+    const struct {
+        const char* name;
+        std::vector<std::string> jobs;
+        std::string actual;
+        std::string shownBefore;
+        int selected;
+        std::string shown;
+    } cases[] = {
+        {"in the box", {"J1", "J2"}, "J2", "", 1, "J2"},
+        {"not in the box", {"J1", "J2"}, "J9", "", 0, "J1"},
+        {"empty actual", {"J1", "J2"}, "", "J2", 0, "J1"},
+        {"empty box", {}, "J9", "", -1, "J9"},
+        {"empty box, empty actual", {}, "", "K", -1, "K"},
+    };
+    for (const auto& c : cases) {
+        JobPanelWorld world;
+        for (const std::string& job : c.jobs)
+            world.AddSingle(job);
+        world.client->SetActualJobName(c.shownBefore);
+        JobDlg& panel = world.Open();
+        world.client->SetActualJobName(c.actual);
+        panel.RefreshJobSelection();
+        EXPECT_EQ(panel.GetJobCombo()->currentIndex(), c.selected) << c.name;
+        EXPECT_EQ(panel.GetShownJob(), c.shown) << c.name;
+        EXPECT_TRUE(panel.IsReloadVariables()) << c.name;
+    }
+}
+
+// Counts the operations the variable and position editing fills in.
+class CountingJobPanel : public JobDlg {
+public:
+    using COperationJobDialog::COperationJobDialog;
+    void ReadJobPosition() override { ++readPosition; }
+    void RebuildVariableBox() override { ++rebuild; }
+    void ReshowVariables(bool) override { ++reshow; }
+    void ApplyVariable(bool fromEditor) override { applied.push_back(fromEditor); }
+    void ApplyPosition() override { ++applyPosition; }
+    int readPosition = 0, rebuild = 0, reshow = 0, applyPosition = 0;
+    std::vector<bool> applied;
+};
+
+TEST(JobPanel, SelectingAJobMakesItTheActualJobOnceAndLeavesTheSameStateOnTheSecondRun)
+{
+    JobPanelWorld world;
+    world.AddSingle("J1");
+    world.AddSingle("J2", {"C2", "P2"});
+    world.client->SetActualJobName("J1");
+    CDirtyFlags other;
+    other.Clear(0xFF);
+    CDirtyFlagRegistry::Instance()->Register(&other);
+    JobDlg& panel = world.Open();
+    world.Take();
+    world.shell.log.clear();
+
+    panel.GetJobCombo()->setCurrentIndex(1);  // the change; then the confirmation
+    const JobLines first = world.Take("mark");
+    Q_EMIT panel.GetJobCombo()->activated(1);
+    const JobLines second = world.Take("mark");
+    EXPECT_EQ(world.client->GetActualJobName(), "J2");
+    EXPECT_EQ(world.shell.Calls("editor: RemoveAllComponents").size(), 1u);
+    EXPECT_TRUE(other.Test(0x08));
+    EXPECT_EQ(first, second);
+    const JobLines expected = {"mark Set MaxZoom=FitFirst", "mark ClearView", "mark Set Config=C2",
+                            "mark Set Parameterset=P2", "mark Begin", "mark DrawDbEntryW(Job,J2,false)",
+                            "mark End", "mark Fit", "mark Fit"};
+    EXPECT_EQ(first, expected);
+    EXPECT_EQ(panel.GetShownJob(), "J2");
+    EXPECT_TRUE(world.Take("laser").empty()) << "the PC side leaves the controller alone";
+
+    // A job change reported on the PC side only tells the laser status the shown job.
+    panel.OnJobChanged("J1");
+    EXPECT_EQ(panel.GetShownJob(), "J2");
+    EXPECT_TRUE(world.Take("mark").empty());
+
+    // SetActualJob writes "ActualJob" and nothing else.
+    panel.SetActualJob("J1");
+    EXPECT_EQ(world.Take(), (JobLines{"laser Set ActualJob=J1"}));
+    EXPECT_EQ(world.client->GetActualJobName(), "J2");
+    CDirtyFlagRegistry::Instance()->Unregister(&other);
+}
+
+TEST(JobPanel, ShowJobSetsTheControlsAndDrawsByKind)
+{
+    struct Case {
+        const char* name;
+        std::string job;
+        bool move = true, rotate = true;
+        JobLines drawn;
+        int readPosition = 1, rebuild = 1;
+        bool positionShown = true;
+    };
+    const JobLines drawnJ1 = {"mark ClearView",       "mark Set Config=C1", "mark Set Parameterset=P1", "mark Begin",
+                           "mark DrawDbEntryW(Job,J1,false)", "mark End", "mark Fit"};
+    const JobLines drawnList = {"mark ClearView", "mark Set Config=C1", "mark Set Parameterset=P1", "mark Begin",
+                             "mark DrawDbEntryW(Job,L1,false)", "mark End", "mark Fit"};
+    const Case cases[] = {
+        {"single", "J1", true, true, drawnJ1, 1, 1, true},
+        {"moving not allowed", "J1", false, true, drawnJ1, 1, 1, false},
+        {"a job list", "L1", true, true, drawnList, 0, 0, false},
+        {"empty", "", true, true, {"mark ClearView"}, 0, 0, false},
+    };
+    for (const Case& c : cases) {
+        JobPanelWorld world;
+        world.AddSingle("J1");
+        world.AddOrder("L1", new COrderMap(&world.local));
+        if (!c.move) {
+            std::filesystem::create_directories(std::filesystem::path(CAccessRights::GetRightsFilePath()).parent_path());
+            std::ofstream(CAccessRights::GetRightsFilePath())
+                << "<AccessRights><Level0><TplAdjustMove>false</TplAdjustMove></Level0></AccessRights>\n";
+            world.shell.rights.Load();
+            world.shell.rights.SetLevel(0);
+            ASSERT_FALSE(world.shell.rights.CanAdjustMove());
+        }
+        auto panelPtr = std::make_unique<CountingJobPanel>();
+        auto& panel = *panelPtr;
+        world.panel = std::move(panelPtr);
+        panel.show();
+        ProcessEvents();
+        world.Take();
+        panel.readPosition = panel.rebuild = 0;
+        panel.SetVariablesChanged(false);
+        // Reload set, as after a selection.
+        panel.RefreshJobSelection();
+        panel.ShowJob(c.job);
+        EXPECT_EQ(world.Take("mark"), c.drawn) << c.name;
+        EXPECT_EQ(panel.readPosition, c.readPosition) << c.name;
+        EXPECT_EQ(panel.rebuild, c.rebuild) << c.name;
+        for (int id : {JobDlg::IDC_UP, JobDlg::IDC_DOWN, JobDlg::IDC_LEFT, JobDlg::IDC_RIGHT, JobDlg::IDC_MOVE_FRAME})
+            EXPECT_EQ(world.Item(id)->isVisible(), c.positionShown) << c.name << " " << id;
+        EXPECT_EQ(world.Item(JobDlg::IDC_X)->isEnabled(), c.positionShown) << c.name;
+        EXPECT_EQ(world.Item(JobDlg::IDC_Y)->isEnabled(), c.positionShown) << c.name;
+        if (std::string(c.name) == "moving not allowed") {
+            // Level 0 keeps the default rights: rotation allowed.
+            EXPECT_TRUE(world.Item(JobDlg::IDC_CW)->isVisible());
+            EXPECT_TRUE(world.Item(JobDlg::IDC_ROTATION)->isEnabled());
+        }
+        if (std::string(c.name) == "a job list") {
+            EXPECT_FALSE(world.Item(JobDlg::IDC_VARIABLE)->isVisible());
+            EXPECT_FALSE(world.Item(JobDlg::IDC_ROTATION)->isEnabled());
+        }
+        if (c.job.empty()) {
+            EXPECT_EQ(panel.GetRequestedJob(), "");
+        }
+    }
+}
+
+TEST(JobPanel, ShowJobDrawsTheSetOrRefusesAndTheDirectTemplateDrawsTheActualJob)
+{
+    JobPanelWorld world;
+    world.AddSingle("J1");
+    world.AddSingle("N1", {"C1", ""});
+    world.AddSingle("NC", {"", "P1"});
+    world.client->SetActualJobName("J1");
+    JobDlg& panel = world.Open();
+    world.Take();
+
+    panel.ShowJob("N1");  // no set of its own: the job's parameters
+    EXPECT_EQ(world.Take("mark"), (JobLines{"mark ClearView", "mark Set Config=C1", "mark Set TmpPSet=N1", "mark Begin",
+                                         "mark DrawDbEntryW(Job,N1,false)", "mark End", "mark Fit"}));
+    world.Mark()->refused.insert("TmpPSet");
+    panel.ShowJob("N1");
+    EXPECT_EQ(world.Take("mark"), (JobLines{"mark ClearView", "mark Set Config=C1", "mark Set TmpPSet=N1"}));
+    panel.ShowJob("NC");  // no configuration
+    EXPECT_EQ(world.Take("mark"), (JobLines{"mark ClearView"}));
+
+    panel.ShowJob(JobDlg::kDirectTemplate);
+    EXPECT_EQ(world.Take("mark"), (JobLines{"mark ClearView", "mark Set Config=DirectConfig",
+                                         "mark Set Parameterset=DirectPSet", "mark Begin", "mark DrawDbObject",
+                                         "mark End", "mark Fit"}));
+    EXPECT_EQ(panel.GetShownJob(), "J1");
+    EXPECT_EQ(world.objects.back()->Get("DbPointer"), "true");
+}
+
+TEST(JobPanel, ShowJobDrawsTheActualJobInModeOneAndTheControllersTemplateOnline)
+{
+    {
+        JobPanelWorld world;
+        world.AddSingle("J1");
+        world.AddSingle("J2");
+        world.client->SetActualJobName("J2");
+        world.shell.profile.WriteProfileInt("Mode", "Mode", 1);
+        world.main.reset();
+        world.main = world.shell.Open();
+        ASSERT_EQ(world.main->GetMode(), 1);
+        JobDlg& panel = world.Open();
+        world.Take();
+        panel.ShowJob("J1");
+        EXPECT_EQ(world.Take("mark DrawDbEntryW"), (JobLines{"mark DrawDbEntryW(Job,J2,false)"}));
+        EXPECT_EQ(panel.GetShownJob(), "J1");
+    }
+    {
+        JobPanelWorld world(true);
+        world.AddSingle("J1");
+        world.AddSingle("T9");
+        world.laserProperties["ActualTemplate"] = "T9";
+        JobDlg& panel = world.Open();
+        world.Take();
+        panel.ShowJob("J1");
+        EXPECT_EQ(world.Take("mark DrawDbEntryW"), (JobLines{"mark DrawDbEntryW(Job,T9,false)"}));
+    }
+}
+
+TEST(JobPanel, AHiddenPanelOnlyHandsOnChangedVariables)
+{
+    JobPanelWorld world;
+    world.AddSingle("J1");
+    JobDlg& panel = world.Open();
+    panel.hide();
+    world.Take();
+    panel.SetVariablesChanged(true);
+    panel.ShowJob("J1");
+    EXPECT_FALSE(panel.IsVariablesChanged());
+    EXPECT_TRUE(world.Take("mark").empty());
+    EXPECT_TRUE(world.Take("db").empty()) << "no job is loaded";
+}
+
+TEST(JobPanel, ZoomButtonsAndTheZoomLimit)
+{
+    JobPanelWorld world;
+    world.AddSingle("J1");
+    world.client->SetActualJobName("J1");
+    JobDlg& panel = world.Open();
+    JobMarkControl& mark = *world.Mark();
+    auto fieldText = [&] { return FindControl<QLineEdit>(&panel, JobDlg::IDC_ZOOM)->text().toStdString(); };
+
+    // Out at 3: nothing; out at 100: 75.
+    mark.zoom = 3;
+    panel.RefreshZoom();
+    world.Take();
+    panel.OnZoomOut();
+    EXPECT_TRUE(world.Take("mark").empty());
+    mark.zoom = 100;
+    panel.RefreshZoom();
+    panel.OnZoomOut();
+    EXPECT_EQ(world.Take("mark"), (JobLines{"mark ZoomFactor(75)"}));
+    EXPECT_EQ(fieldText(), "75");
+
+    // In at 100: 150, under the limit.
+    mark.zoom = 100;
+    mark.properties["MaxZoom"] = "1000";
+    panel.RefreshZoom();
+    panel.OnZoomIn();
+    EXPECT_EQ(world.Take("mark"), (JobLines{"mark ZoomFactor(150)"}));
+
+    // Above the limit: the limit goes to factor + 1 and the job is drawn again once the
+    // preview reaches the factor.
+    const struct {
+        double reachable;
+        bool redrawn;
+        std::string field;
+    } limits[] = {{400, true, "400"}, {350, false, "350"}};
+    mark.fitZoom = -1;  // a fit that keeps the zoom
+    for (const auto& c : limits) {
+        mark.properties["MaxZoom"] = "300";
+        mark.reachable = c.reachable;
+        world.Take();
+        panel.SetZoom(400);
+        EXPECT_EQ(mark.properties["MaxZoom"], "401");
+        const JobLines drawn = world.Take("mark DrawDbEntryW");
+        EXPECT_EQ(drawn.size(), c.redrawn ? 1u : 0u) << c.reachable;
+        EXPECT_EQ(fieldText(), c.field) << c.reachable;
+    }
+    mark.reachable = 1e9;
+}
+
+TEST(JobPanel, ZoomFieldPutsBackTheZoomForTextThatIsNoNumberAndAppliesOnlyOnEnter)
+{
+    JobPanelWorld world;
+    world.AddSingle("J1");
+    world.client->SetActualJobName("J1");
+    JobDlg& panel = world.Open();
+    JobMarkControl& mark = *world.Mark();
+    mark.zoom = 100;
+    mark.properties["MaxZoom"] = "1000";
+    panel.RefreshZoom();
+    auto* field = FindControl<QLineEdit>(&panel, JobDlg::IDC_ZOOM);
+    // The field's own filter refuses what is no number at all; what it lets through that
+    // is no unsigned number the panel replaces by the zoom with one decimal.
+    field->setText("12a");
+    EXPECT_EQ(field->text().toStdString(), "100");
+    field->setText("-5");
+    EXPECT_EQ(field->text().toStdString(), "100.0");
+
+    // Focus leaving keeps the typed zoom without applying it.
+    panel.activateWindow();
+    field->setFocus();
+    ProcessEvents();
+    EXPECT_FALSE(panel.IsZoomIdle());
+    field->setText("250");
+    world.Take();
+    FindControl(&panel, JobDlg::IDC_X)->setFocus();
+    ProcessEvents();
+    EXPECT_TRUE(panel.IsZoomIdle());
+    EXPECT_EQ(panel.GetZoom(), 250);
+    EXPECT_TRUE(world.Take("mark ZoomFactor").empty());
+
+    // Enter applies it.
+    field->setFocus();
+    ProcessEvents();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(field, &enter);
+    EXPECT_EQ(world.Take("mark ZoomFactor"), (JobLines{"mark ZoomFactor(250)"}));
+}
+
+TEST(JobPanel, PositionsAreShownWithThreeDecimalsInTheUnitOfTheProfile)
+{
+    for (const char* locale : {"C", "de_DE.UTF-8"}) {
+        std::setlocale(LC_ALL, locale);
+        JobPanelWorld world;
+        JobDlg& panel = world.Open();
+        panel.SetPosition(0.9995f, -0.0004f, 0.0f);
+        panel.UpdateData(false);
+        EXPECT_EQ(FindControl<QLineEdit>(&panel, JobDlg::IDC_X)->text().toStdString(), "1.000") << locale;
+        EXPECT_EQ(FindControl<QLineEdit>(&panel, JobDlg::IDC_Y)->text().toStdString(), "-0.000") << locale;
+        EXPECT_EQ(FindControl<QLineEdit>(&panel, JobDlg::IDC_ROTATION)->text().toStdString(), "0.000") << locale;
+        EXPECT_EQ(FindControl<QLabel>(&panel, JobDlg::IDC_X_UNIT)->text().toStdString(), "mm");
+    }
+    std::setlocale(LC_ALL, "C");
+
+    JobPanelWorld world;
+    world.shell.profile.WriteProfileInt("Unit", "Unit", 1);
+    JobDlg& panel = world.Open();
+    EXPECT_EQ(FindControl<QLabel>(&panel, JobDlg::IDC_X_UNIT)->text().toStdString(), "in");
+    EXPECT_EQ(FindControl<QLabel>(&panel, JobDlg::IDC_Y_UNIT)->text().toStdString(), "in");
+    float low = 0, high = 0;
+    FindControl<CNumEdit>(&panel, JobDlg::IDC_X)->GetRange(low, high);
+    EXPECT_FLOAT_EQ(high, 500.0f / 25.4f);
+    EXPECT_FLOAT_EQ(low, -500.0f / 25.4f);
+    FindControl<QLineEdit>(&panel, JobDlg::IDC_X)->setText("1.000");
+    panel.UpdateData(true);
+    EXPECT_FLOAT_EQ(panel.GetOffsetX(), 25.4f);
+    panel.UpdateData(false);
+    EXPECT_EQ(FindControl<QLineEdit>(&panel, JobDlg::IDC_X)->text().toStdString(), "1.000");
+}
+
+TEST(JobPanel, EnterAndEscapeKeys)
+{
+    JobPanelWorld world;
+    world.AddSingle("J1");
+    world.client->SetActualJobName("J1");
+    auto panelPtr = std::make_unique<CountingJobPanel>();
+    CountingJobPanel& panel = *panelPtr;
+    world.panel = std::move(panelPtr);
+    panel.resize(JobDlg::Dlu(0, 0, 346, 248).size());
+    panel.show();
+    ProcessEvents();
+    // Showing a single job shows its variables again and applies them, without an editor.
+    EXPECT_EQ(panel.reshow, 1);
+    EXPECT_EQ(panel.applied, (std::vector<bool>{false}));
+    world.Mark()->properties["MaxZoom"] = "1000";
+    auto press = [&](int id, int key) {
+        QWidget* target = FindControl(&panel, id);
+        target->show();
+        target->setFocus();
+        ProcessEvents();
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+    };
+
+    const struct {
+        bool applyEnabled;
+        std::vector<bool> applied;
+    } cases[] = {{false, {}}, {true, {true}}};
+    for (const auto& c : cases) {
+        panel.applied.clear();
+        FindControl(&panel, JobDlg::IDC_APPLY)->setEnabled(c.applyEnabled);
+        world.Take();
+        press(JobDlg::IDC_NUMBER, Qt::Key_Return);
+        EXPECT_EQ(panel.applied, c.applied);
+        EXPECT_EQ(world.Take("mark ZoomFactor").size(), 1u) << "then the zoom";
+    }
+    press(JobDlg::IDC_X, Qt::Key_Return);
+    EXPECT_EQ(panel.applyPosition, 1);
+    press(JobDlg::IDC_X, Qt::Key_Escape);
+    EXPECT_TRUE(panel.isVisible()) << "Escape does nothing";
+}
+
+TEST(JobPanel, PositionLabelsTakeTheSmallFontWhenNarrow)
+{
+    JobPanelWorld world;
+    JobDlg& panel = world.Open();
+    QWidget* label = FindControl(&panel, JobDlg::IDC_X_LABEL);
+    const struct {
+        int width;
+        int font;
+    } cases[] = {{79, 17}, {80, 20}, {400, 20}};
+    for (const auto& c : cases) {
+        label->resize(c.width, label->height());
+        panel.repaint();
+        EXPECT_EQ(panel.GetPositionLabelFont().pixelSize(), c.font) << c.width;
+        // Made smaller only where the caption would not fit.
+        for (int id : {JobDlg::IDC_X_LABEL, JobDlg::IDC_Y_LABEL}) {
+            auto* shown = FindControl<QLabel>(&panel, id);
+            EXPECT_LE(shown->font().pixelSize(), c.font) << c.width;
+            EXPECT_LE(QFontMetrics(shown->font()).horizontalAdvance(shown->text()), std::max(shown->width(), label->width()));
+        }
+    }
+    EXPECT_EQ(label->font().pixelSize(), 20) << "wide enough for the big font";
+}
+
+TEST(JobPanel, JobControlProgramStartsOnceByItsAbsolutePath)
+{
+    JobPanelWorld world;
+    TempDir folder;
+    const std::string programFolder = folder.file("Program Files");
+    std::filesystem::create_directories(programFolder);
+    bool running = false;
+    std::vector<std::vector<std::string>> started;
+    JobDlg::SetJobControlLauncher({[&] { return programFolder; },
+                                  [&](std::string_view name) {
+                                      EXPECT_EQ(name, "Jobrix");
+                                      return running;
+                                  },
+                                  [&](const std::vector<std::string>& argv) {
+                                      started.push_back(argv);
+                                      return 0;
+                                  }});
+    // Without the file the button stays disabled at every level.
+    for (int level : {0, 3}) {
+        world.shell.rights.SetLevel(level);
+        JobDlg& panel = world.Open();
+        EXPECT_FALSE(world.Item(JobDlg::IDC_SEQUENCE_CONTROL)->isEnabled()) << level;
+        panel.ApplyAccessRights();
+        EXPECT_FALSE(world.Item(JobDlg::IDC_SEQUENCE_CONTROL)->isEnabled()) << level;
+    }
+    const std::string program = programFolder + "/Jobrix";
+    std::ofstream(program) << "#!/bin/sh\n";
+    world.shell.rights.SetLevel(3);
+    JobDlg& panel = world.Open();
+    ASSERT_TRUE(world.Item(JobDlg::IDC_SEQUENCE_CONTROL)->isEnabled());
+    static_cast<QPushButton*>(world.Item(JobDlg::IDC_SEQUENCE_CONTROL))->click();
+    EXPECT_EQ(started, (std::vector<std::vector<std::string>>{{program}}));
+    running = true;
+    panel.OnSequenceControl();
+    EXPECT_EQ(started.size(), 1u);
+}
+
+TEST(JobPanel, AJobControlProgramThatRunsIsFoundByItsExecutableName)
+{
+    JobPanelWorld world;
+    TempDir folder;
+    const std::string program = folder.file("Jobrix");
+    std::filesystem::copy_file("/bin/sleep", program);
+    std::vector<std::vector<std::string>> started;
+    JobDlg::SetJobControlLauncher({[&] { return folder.file(""); }, {}, [&](const std::vector<std::string>& argv) {
+                                      started.push_back(argv);
+                                      return 0;
+                                  }});
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        execl(program.c_str(), "Jobrix", "30", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    for (int i = 0; i < 200 && !qx::platform::IsProgramRunning("JOBRIX"); ++i)
+        usleep(10000);
+    JobDlg& panel = world.Open();
+    panel.OnSequenceControl();
+    EXPECT_TRUE(started.empty());
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
+TEST(JobPanel, JobListButtonsRunTheDialogInTheirModeAndRefillOnlyAfterOk)
+{
+    JobPanelWorld world;
+    world.AddSingle("J1");
+    world.AddSingle("J2");
+    world.client->SetActualJobName("J2");
+    JobDlg& panel = world.Open();
+    std::vector<int> modes;
+    bool ok = true;
+    JobDlg::SetJobListsDialog([&](QWidget* parent, int mode, qx::shell::CActiveLaserControl& laser) {
+        EXPECT_EQ(parent, &panel);
+        EXPECT_EQ(&laser, &panel.GetLaserControl());
+        modes.push_back(mode);
+        world.AddSingle("A0");  // a new job list comes first
+        return ok;
+    });
+    const struct {
+        int button;
+        int mode;
+    } buttons[] = {{JobDlg::IDC_JOB_LISTS, 0}, {JobDlg::IDC_JOB_BATCHES, 1}, {JobDlg::IDC_JOB_SEQUENCES, 2}};
+    for (const auto& b : buttons) {
+        static_cast<QPushButton*>(world.Item(b.button))->setEnabled(true);
+        static_cast<QPushButton*>(world.Item(b.button))->click();
+        EXPECT_EQ(modes.back(), b.mode);
+    }
+    EXPECT_EQ(world.Box().front().first, "A0");
+    std::string selected;
+    panel.GetJobCombo()->GetItemTextUtf8(panel.GetJobCombo()->currentIndex(), selected);
+    EXPECT_EQ(selected, "J2") << "the earlier entry again";
+
+    ok = false;
+    world.listed.insert(world.listed.begin(), "0first");
+    world.AddSingle("00");
+    const int before = panel.GetJobCombo()->count();
+    panel.OnJobLists();
+    EXPECT_EQ(panel.GetJobCombo()->count(), before) << "cancelled: not refilled";
+}
+
+TEST(JobPanel, RightsDisableTheJobSelectionAndKeypadsFollowTheSoftkeySetting)
+{
+    JobPanelWorld world;
+    world.AddSingle("J1");
+    std::filesystem::create_directories(std::filesystem::path(CAccessRights::GetRightsFilePath()).parent_path());
+    std::ofstream(CAccessRights::GetRightsFilePath())
+        << "<AccessRights><Level0><JobSelect>false</JobSelect></Level0></AccessRights>\n";
+    world.shell.rights.Load();
+    world.shell.rights.SetAccessControl(true);
+    world.shell.rights.SetLevel(0);
+    world.shell.profile.WriteProfileInt("Softkey", "Softkey", 0);
+    qx::UiHooks::Instance().softkeyEnabled = [&] { return qx::appui::ReadSoftkeySetting(world.shell.profile); };
+    JobDlg& panel = world.Open();
+    panel.EnableJobSelection();
+    for (int id : {JobDlg::IDC_JOB, JobDlg::IDC_JOB_LISTS, JobDlg::IDC_JOB_SEQUENCES, JobDlg::IDC_JOB_BATCHES})
+        EXPECT_FALSE(world.Item(id)->isEnabled()) << id;
+
+    // After a showing: sequences and batches only with a job in the box and the right.
+    world.shell.rights.SetLevel(3);
+    panel.hide();
+    panel.show();
+    ProcessEvents();
+    EXPECT_TRUE(world.Item(JobDlg::IDC_JOB_SEQUENCES)->isEnabled());
+    EXPECT_TRUE(world.Item(JobDlg::IDC_JOB_BATCHES)->isEnabled());
+    world.listed.clear();
+    panel.FillJobList(panel.GetJobCombo());
+    panel.hide();
+    panel.show();
+    ProcessEvents();
+    EXPECT_FALSE(world.Item(JobDlg::IDC_JOB_SEQUENCES)->isEnabled());
+    EXPECT_FALSE(world.Item(JobDlg::IDC_JOB_BATCHES)->isEnabled());
+    EXPECT_FALSE(world.Item(JobDlg::IDC_JOB_LISTS)->isEnabled());
+
+    for (int id : {JobDlg::IDC_NUMBER, JobDlg::IDC_SERIAL, JobDlg::IDC_X, JobDlg::IDC_Y, JobDlg::IDC_ROTATION, JobDlg::IDC_ZOOM})
+        EXPECT_FALSE(FindControl<CSKPEdit>(&panel, id)->IsOnScreenKeypadEnabled()) << id;
+    EXPECT_FALSE(FindControl<CGraphEditCtrl>(&panel, JobDlg::IDC_PROMPT)->GetKeyboard().enabled);
+    qx::UiHooks::Instance().softkeyEnabled = nullptr;
+}
+
+TEST(JobPanel, TheOperatorPageShowsThePanelOnItsSetupTabAndRoutesTheJobRequests)
+{
+    JobPanelWorld world;
+    world.AddSingle("J1");
+    world.AddSingle("J2");
+    world.client->SetActualJobName("J2");
+    COperationBaseDialog::SetJobPanelFactory(
+        [](QWidget* parent) -> std::unique_ptr<qx::shell::IOperationJobPanel> { return std::make_unique<JobDlg>(parent); });
+    {
+        COperationBaseDialog page;
+        page.resize(800, 600);
+        page.show();
+        ProcessEvents();
+        auto* panel = dynamic_cast<JobDlg*>(page.GetJobPanel());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_EQ(panel->parentWidget(), &page);
+        page.OnTabSetup();
+        ProcessEvents();
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_EQ(panel->GetJobCombo()->count(), 2);
+        EXPECT_EQ(panel->GetShownJob(), "J2");
+
+        // 1286: the selection, then the view.
+        world.client->SetActualJobName("J1");
+        world.Take();
+        page.OnShellMessage(qx::shell::WM_QX_REFRESH_JOB_VIEW, 0, 0);
+        std::string shown;
+        page.GetJobPanelJobName(shown);
+        EXPECT_EQ(shown, "J1");
+        EXPECT_EQ(world.Take("mark DrawDbEntryW"), (JobLines{"mark DrawDbEntryW(Job,J1,false)"}));
+
+        world.Take();
+        page.SetActualJob("J2");
+        EXPECT_EQ(world.Take("laser"), (JobLines{"laser Set ActualJob=J2"}));
+    }
+    COperationBaseDialog::SetJobPanelFactory({});
+}
