@@ -724,6 +724,11 @@ void CGraphModel::ShiftParameterIndexes(const ParameterIndexChange& change)
     ShiftCommandIndexes(GetHistory().GetRedoList(), change);
 }
 
+void CGraphModel::SetUnit(int unit)
+{
+    m_pUnitSettings->m_iUnit = unit == 1 ? 1 : 0;
+}
+
 void CGraphModel::ShiftParameterReferences(int mode, int offset, int shift)
 {
     ShiftParameterIndexes({mode == 1, offset, shift});

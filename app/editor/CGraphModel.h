@@ -171,6 +171,8 @@ public:
     // IGraphModel
     void SetDatabase(CPerDatabase* database) override;
     void ShiftParameterReferences(int mode, int offset, int shift) override;
+    // The unit of lengths the pages and the viewport's live values show (0 mm, 1 inch).
+    void SetUnit(int unit) override;
 
 private:
     const CLayerList* Layers(const CLayerList* given) const { return given != nullptr ? given : m_pLayerList.get(); }

@@ -75,6 +75,8 @@ public:
     bool IsDirectStarted() override;
     void SetDirectStarted(bool started) override;
     bool EthernetStartAllowed() override;
+    void SwitchPilotLaserOff() override;
+    void ApplyJobAccessRights() override;
 
 protected:
     bool OnInitDialog() override;

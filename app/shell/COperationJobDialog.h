@@ -147,7 +147,7 @@ public:
     void RefreshJobList() { RefreshJobSelection(); }
     void RefreshJobView() override;
     // Enables the job controls by the current access level.
-    void ApplyAccessRights();
+    void ApplyAccessRights() override;
     void GetShownJobName(std::string& name) override { name = m_strShownJob; }
 
     // Job selection.

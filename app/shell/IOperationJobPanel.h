@@ -27,6 +27,8 @@ public:
     virtual void SetActualJob(const std::string& /*job*/) {}
     // The name of the job the panel shows; empty when none.
     virtual void GetShownJobName(std::string& name) { name.clear(); }
+    // The user's access level changed (the configuration's program page).
+    virtual void ApplyAccessRights() {}
 
     // 1294 to 1297: job variables by name.
     virtual int SetDateVariable(const std::string& /*name*/, const std::string& /*value*/, const std::string& /*unit*/)

@@ -67,6 +67,18 @@ TEST_F(Model, RegistersItselfAsSessionAndGraphModelWhileItLives)
     EXPECT_FALSE(qx::UiHooks::Instance().recheckComponents);
 }
 
+// The program page switches the unit through the hook the database client knows.
+TEST_F(Model, UnitSwitchReachesTheUnitSettingsAtOnce)
+{
+    qx::IGraphModel* hooked = qx::GetGraphModel();
+    ASSERT_NE(hooked, nullptr);
+    hooked->SetUnit(1);
+    EXPECT_EQ(model->GetUnitSettings().m_iUnit, 1);
+    EXPECT_DOUBLE_EQ(model->GetUnitSettings().GetUnitFactor(), 25.4);
+    hooked->SetUnit(0);
+    EXPECT_EQ(model->GetUnitSettings().m_iUnit, 0);
+}
+
 TEST_F(Model, LoadingATextWithoutLayersPutsEverythingOnTheDefaultLayer)
 {
     texts["A"] = [](TemplateReadResult& r, CSysFontPool*) {

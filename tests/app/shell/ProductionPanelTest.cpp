@@ -132,6 +132,7 @@ public:
     void EnableJobSelection() override { m_log.push_back("EnableJobSelection"); }
     void RefreshJobSelection() override { m_log.push_back("RefreshJobSelection"); }
     void RefreshJobView() override { m_log.push_back("RefreshJobView"); }
+    void ApplyAccessRights() override { m_log.push_back("ApplyAccessRights"); }
     int SetDateVariable(const std::string& n, const std::string& v, const std::string& u) override
     {
         return Note("SetDate " + n + "," + v + "," + u);
@@ -894,6 +895,16 @@ TEST(OperatorPage, RemoteRequestsReachTheirPanelWithTheStoredArguments)
     page.OnLaserConnected();
     EXPECT_EQ(log, std::vector<std::string>{"EnableJobSelection"});
     EXPECT_NE(jobPanel, nullptr);
+
+    // What the configuration pages ask of the operator page.
+    log.clear();
+    qx::shell::IOperatorPanel& asPanel = page;
+    asPanel.ApplyJobAccessRights();
+    EXPECT_EQ(log, std::vector<std::string>{"ApplyAccessRights"});
+    world.laser->properties["LaserMask"] = "3";
+    world.laser->log.clear();
+    asPanel.SwitchPilotLaserOff();
+    EXPECT_EQ(world.laser->Writes(), std::vector<std::string>{"LaserMask=1"});
 }
 
 TEST(OperatorPage, WithoutAJobPanelTheJobRequestsFail)
