@@ -2,12 +2,15 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string_view>
 
 #include "app/components/CComponentClass.h"
 #include "app/editor/base/CGraphParseObjectLists.h"
 #include "app/editor/base/CGraphTemplateComponent.h"
 
 class CGraphBarcodeProperties;
+class PDynamic;
 
 namespace qx::platform {
 class ClassFactory;
@@ -44,6 +47,15 @@ public:
     void AddPointUnits(qx::diagram::IntPoint point);
 
     CGraphBarcodeProperties* GetSymbology() const;
+
+    // Whether the set's symbology can represent the content (UTF-16): 0 accepted, else
+    // refused with the text id of the message in messageId (0 or an id on entry). Linear
+    // codes check a second line (after the first line break) as the code's second part;
+    // an empty 2-D content passes only with allowEmpty. Never throws, changes nothing.
+    static int CheckContent(const CGraphBarcodeProperties& set, std::u16string_view content, int& messageId,
+                            bool secondLine, bool allowEmpty);
+    // The content the dynamic elements show now, checked as one: 0 accepted, -1 refused.
+    static int CheckElements(const CGraphBarcodeProperties& set, std::span<PDynamic* const> elements, int& messageId);
     CGraphParseObjectLists& GetParseObjectLists() { return m_ParseLists; }
 
 protected:
