@@ -61,6 +61,8 @@ public:
 protected:
     // Held back while a group scales its members one by one.
     bool NotifiesParent() const override { return GetNotifyParent(); }
+    // A 2-D code never scales freely, a linear one not inside a group; else its angles.
+    int FreeScaleAnswer(bool strict) const override;
 
 private:
     static void RegisterPropertyItems();
