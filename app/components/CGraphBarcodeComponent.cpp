@@ -145,3 +145,11 @@ void RegisterComponentClasses(qx::platform::ClassFactory& factory)
 }
 
 }  // namespace qx::components
+
+int CGraphBarcodeComponent::FreeScaleAnswer(bool strict) const
+{
+    const CGraphBarcodeProperties* set = GetSymbology();
+    if ((set != nullptr && set->GetCodeType() == 20) || strict)
+        return 0;
+    return -1;
+}

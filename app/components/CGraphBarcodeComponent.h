@@ -2,6 +2,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <string_view>
 #include <vector>
 
 #include "app/components/CComponentClass.h"
@@ -10,6 +12,7 @@
 
 class CDynamicFieldRef;
 class CGraphBarcodeProperties;
+class PDynamic;
 
 namespace qx::platform {
 class ClassFactory;
@@ -58,11 +61,21 @@ public:
     void UpdateDynamicPaths();
     // The statement writer of codes is still to come: nothing is written.
     bool IsProvisional() const override { return true; }
+    // Whether the set's symbology can represent the content (UTF-16): 0 accepted, else
+    // refused with the text id of the message in messageId (0 or an id on entry). Linear
+    // codes check a second line (after the first line break) as the code's second part;
+    // an empty 2-D content passes only with allowEmpty. Never throws, changes nothing.
+    static int CheckContent(const CGraphBarcodeProperties& set, std::u16string_view content, int& messageId,
+                            bool secondLine, bool allowEmpty);
+    // The content the dynamic elements show now, checked as one: 0 accepted, -1 refused.
+    static int CheckElements(const CGraphBarcodeProperties& set, std::span<PDynamic* const> elements, int& messageId);
     CGraphParseObjectLists& GetParseObjectLists() { return m_ParseLists; }
 
 protected:
     // Held back while a group scales its members one by one.
     bool NotifiesParent() const override { return GetNotifyParent(); }
+    // A 2-D code never scales freely, a linear one not inside a group; else its angles.
+    int FreeScaleAnswer(bool strict) const override;
 
 private:
     static void RegisterPropertyItems();

@@ -61,7 +61,7 @@ bool CGraphOrderUpDownCommand::Step(bool forward)
 
 void CGraphOrderUpDownCommand::Renumber()
 {
-    int counter = 0;
+    int counter = 1;
     for (const auto& node : m_model.GetNodes())
         CGraphTemplateComponent::CountComponents(node.get(), counter);
 }

@@ -8,31 +8,6 @@
 
 using qx::diagram::Node;
 
-void CGraphTemplateComponent::CountComponents(Node* component, int& counter)
-{
-    if (component == nullptr)
-        return;
-    if (auto* t = dynamic_cast<CGraphTemplateComponent*>(component)) {
-        t->m_iMarkingOrder = ++counter;
-        return;
-    }
-    for (const auto& child : component->GetChildren())
-        CountComponents(child.get(), counter);
-}
-
-void CGraphTemplateComponent::SetLayerRecursive(Node* component, int layerId)
-{
-    if (component == nullptr)
-        return;
-    if (auto* t = dynamic_cast<CGraphTemplateComponent*>(component)) {
-        t->SetLayerId(layerId, false);
-        t->UpdateTemplate();
-        return;
-    }
-    for (const auto& child : component->GetChildren())
-        SetLayerRecursive(child.get(), layerId);
-}
-
 int CGraphTemplateComponent::GetLayerIdRecursive(const Node* component)
 {
     if (component == nullptr)
@@ -99,7 +74,7 @@ void CGraphTemplateComponent::SetPointMarkersRecursive(Node* component, int on)
         SetPointMarkersRecursive(child.get(), on);
 }
 
-void CGraphTemplateComponent::SetAttributeRecursive(Node* component, float markerScale)
+void CGraphTemplateComponent::SetMarkerScaleRecursive(Node* component, float markerScale)
 {
     if (component == nullptr)
         return;
@@ -108,7 +83,7 @@ void CGraphTemplateComponent::SetAttributeRecursive(Node* component, float marke
         return;
     }
     for (const auto& child : component->GetChildren())
-        SetAttributeRecursive(child.get(), markerScale);
+        SetMarkerScaleRecursive(child.get(), markerScale);
 }
 
 bool CGraphTemplateComponent::ValidateAll(const Node* component, bool strict)

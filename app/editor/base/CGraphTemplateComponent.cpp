@@ -189,12 +189,23 @@ bool CGraphTemplateComponent::UpdateTemplate()
     COrder* job = ActualJob();
     if (job == nullptr || job->GetParameterName() == nullptr || *job->GetParameterName() == '\0')
         return false;
-    CPerDatabase* database = SelectedDatabase();
-    auto* set = dynamic_cast<CParameterSet*>(database->GetEntry("PSet", job->GetParameterName()));
-    std::string text;
-    if (set != nullptr && set->GetAttribute("MaxUsedIndex", text) && GetParameterIndex() > std::atoi(text.c_str()))
-        SetParameterIndex(1, GetSecondParameterIndex());
+    CheckParameterSetIndex();
     return true;
+}
+
+int CGraphTemplateComponent::CheckParameterSetIndex()
+{
+    COrder* job = ActualJob();
+    CPerDatabase* database = SelectedDatabase();
+    if (job == nullptr || database == nullptr || job->GetParameterName() == nullptr || *job->GetParameterName() == '\0')
+        return 0;
+    auto* set = dynamic_cast<CParameterSet*>(database->GetEntry("PSet", job->GetParameterName()));
+    if (set == nullptr)
+        return 0;
+    std::string text;
+    if (set->GetAttribute("MaxUsedIndex", text) && GetParameterIndex() > std::atoi(text.c_str()))
+        SetParameterIndex(1, GetSecondParameterIndex());
+    return 1;
 }
 
 float CGraphTemplateComponent::GetLineWidth() const

@@ -138,13 +138,39 @@ public:
     // each node.
     static void PaintWithChildren(qx::diagram::Node& node, qx::ui::DeviceContext& dc);
 
+    // Names the tree helpers and the pages use for the layer and the index check.
+    void SetLayerNumber(int number, bool redraw) { SetLayerId(number, redraw); }
+    int GetLayerNumber() const { return GetLayerId(); }
+    // The index check of the job's parameter set ("MaxUsedIndex"): 1, or 0 when the
+    // database, the actual job or its set is missing.
+    int CheckParameterSetIndex();
+    // The uid text becomes a copy of uid, or empty for null; nothing is rebuilt.
+    void SetUid(const char* uid) { m_strUid = uid != nullptr ? uid : ""; }
+
+    // Helpers over a component tree. A template component is a leaf (see
+    // CanScaleFreely for the exception); any other node with children is a group.
+    static void SetLayerRecursive(qx::diagram::Node* node, int layer);
+    static int GetCommonLayer(const qx::diagram::Node* node);
+    static std::unique_ptr<qx::diagram::Node> DuplicateRecursive(const qx::diagram::Node* node);
+    // A plain group ("Group") of the children's duplicates, with the group's transform.
+    static std::unique_ptr<qx::diagram::Node> DuplicateGroup(const qx::diagram::Node& group);
+    // Numbers the components depth-first from counter on.
+    static void CountComponents(qx::diagram::Node* node, int& counter);
+    static int CountOnLayer(const qx::diagram::Node* node, int layer);
+    static void SetExcludedRecursive(qx::diagram::Node* node, bool excluded);
+    static bool IsExcludedRecursive(const qx::diagram::Node* node);
+    static void SetDrawModeRecursive(qx::diagram::Node* node, int mode);
+    static void SetAttributeRecursive(qx::diagram::Node* node, float zoom);
+    // Whether two independent factors may resize it; inside a group (strict) a linear
+    // code never may.
+    static bool CanScaleFreely(const qx::diagram::Node& node, bool strict);
+
+    int GetNumber() const { return m_iNumber; }
+    int GetDrawMode() const { return m_iDrawMode; }
+    float GetZoom() const { return m_fZoom; }
+
     // Helpers over a component tree: a template component, or a kit group with its
     // members (recursively). Null is allowed and does nothing (answers false or null).
-    // Gives every template component the counter's next value as its order number
-    // (the number shown with the marking order), group members depth first.
-    static void CountComponents(qx::diagram::Node* component, int& counter);
-    // The layer id without a repaint, then the template rebuilt.
-    static void SetLayerRecursive(qx::diagram::Node* component, int layerId);
     // The layer id shared by every template component below; -1 when they differ.
     static int GetLayerIdRecursive(const qx::diagram::Node* component);
     static CGraphTemplateComponent* FindFirstTemplateComponent(qx::diagram::Node* component);
@@ -152,7 +178,7 @@ public:
     static bool IsHitTestExcluded(const qx::diagram::Node* component);
     static void SetHitTestExcludedRecursive(qx::diagram::Node* component, bool excluded);
     static void SetPointMarkersRecursive(qx::diagram::Node* component, int on);
-    static void SetAttributeRecursive(qx::diagram::Node* component, float markerScale);
+    static void SetMarkerScaleRecursive(qx::diagram::Node* component, float markerScale);
     // Whether the component may be scaled along one axis only; strict also refuses
     // linear codes. A group asks its members strictly.
     static bool ValidateAll(const qx::diagram::Node* component, bool strict);
@@ -193,10 +219,23 @@ protected:
     static std::array<std::size_t, 4> CornerIndices(const std::vector<qx::diagram::IntPoint>& points);
     bool IsInGroup() const;
 
+    // What a kind answers to CanScaleFreely without children: 1 yes, 0 no, -1 as its
+    // angles decide (both a multiple of 90 degrees).
+    virtual int FreeScaleAnswer(bool strict) const
+    {
+        (void)strict;
+        return 1;
+    }
+    // Takes the next number; a matrix numbers its cells instead.
+    virtual void TakeNumber(int& counter) { m_iNumber = counter++; }
+
 private:
     void MarkPathsChanged();
 
     int m_iLayerId = -1;
+    int m_iNumber = 0;
+    int m_iDrawMode = 0;
+    float m_fZoom = 100.0f;
     std::string m_strText;
     float m_fMarkerScale = 100.0f;
     int m_iPointMarkers = 0;

@@ -90,6 +90,8 @@ public:
 protected:
     // A group scaling its members switches the notice off and places them itself.
     bool NotifiesParent() const override { return GetNotifyParent(); }
+    // Text on a ring never scales freely; else its angles decide.
+    int FreeScaleAnswer(bool) const override { return IsRing() ? 0 : -1; }
 
 private:
     struct NoProperties {};

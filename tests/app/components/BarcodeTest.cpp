@@ -4,6 +4,7 @@
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
+#include "app/editor/base/CGraphComponentProperties.h"
 #include "app/editor/base/EditorBase.h"
 #include "platform/diagram/Node.h"
 #include "platform/sys/BinArchive.h"
@@ -378,4 +379,22 @@ TEST(BarcodeProperties, CopyEqualIdTestAndArchive)
         EXPECT_THROW(target.Serialize(partIn), qx::platform::ArchiveError) << cut;
         EXPECT_TRUE(target.IsEqual(CGraphBarcodeProperties())) << cut;
     }
+}
+
+TEST(BarcodeComponent, ExactIdFindsTheProjectionSetInsideTheSymbologyRange)
+{
+    CGraphBarcodeProperties symbology;
+    struct Case {
+        std::uint32_t id;
+        bool claimed;
+    } cases[] = {{65584, true}, {81968, true}, {65583, false}, {81969, false}};
+    for (const Case& c : cases)
+        EXPECT_EQ(symbology.CompareId(c.id), c.claimed) << c.id;
+
+    CGraphBarcodeComponent code;
+    EXPECT_NE(dynamic_cast<CGraphComponentProperties*>(code.GetProperties().Find(65600)), nullptr);
+    EXPECT_NE(dynamic_cast<CGraphBarcodeProperties*>(code.GetProperties().Find(65584)), nullptr);
+    std::int32_t value = 0;
+    EXPECT_THROW(symbology.GetInt(0x4, value), qx::diagram::PropertyConversionError);
+    EXPECT_FALSE(symbology.GetInt(0x10000000, value));
 }

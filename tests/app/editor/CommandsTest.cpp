@@ -80,7 +80,7 @@ protected:
     {
         std::vector<int> order;
         for (const auto& n : model->GetNodes())
-            order.push_back(dynamic_cast<CGraphTemplateComponent&>(*n).m_iMarkingOrder);
+            order.push_back(dynamic_cast<CGraphTemplateComponent&>(*n).GetNumber());
         return order;
     }
 };
@@ -105,10 +105,10 @@ TEST_F(Commands, OrderStepMovesAndRenumbersAndTakesBackOnlyWhatItMoved)
     ASSERT_EQ(model->Do(std::move(middle)), nullptr);
     EXPECT_EQ(Nodes(), (std::vector<Node*>{nodes[1], nodes[0], nodes[2]}));
     EXPECT_EQ(Order(), (std::vector<int>{1, 2, 3}));
-    EXPECT_EQ(dynamic_cast<CGraphTemplateComponent&>(*nodes[1]).m_iMarkingOrder, 1);
+    EXPECT_EQ(dynamic_cast<CGraphTemplateComponent&>(*nodes[1]).GetNumber(), 1);
     ASSERT_TRUE(model->GetHistory().Undo());
     EXPECT_EQ(Nodes(), nodes);
-    EXPECT_EQ(dynamic_cast<CGraphTemplateComponent&>(*nodes[1]).m_iMarkingOrder, 2);
+    EXPECT_EQ(dynamic_cast<CGraphTemplateComponent&>(*nodes[1]).GetNumber(), 2);
 
     selection = {nodes[2]};
     auto last = std::make_unique<CGraphOrderUpDownCommand>(*model);

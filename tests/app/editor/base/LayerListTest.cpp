@@ -293,3 +293,41 @@ TEST(LayerRecord, OpacityAndAlpha)
         EXPECT_EQ(layer.Clone()->m_iOpacity, c.percent) << c.percent;
     }
 }
+
+TEST(LayerRecord, CloneRecomputesOpacityAndTrimsBothRecords)
+{
+    CLayer layer;
+    layer.m_iAlpha = 178;
+    layer.m_iOpacity = 10;
+    layer.m_strStartScript = "  s  ";
+    layer.m_strEndScript = "\te\n";
+    layer.m_strUuid = "a-kept";
+    const std::unique_ptr<CLayer> copy = layer.Clone();
+    EXPECT_EQ(copy->m_iOpacity, 70);
+    EXPECT_EQ(layer.m_iOpacity, 70);
+    for (const CLayer* record : {&layer, copy.get()}) {
+        EXPECT_EQ(record->m_strStartScript, "s");
+        EXPECT_EQ(record->m_strEndScript, "e");
+        EXPECT_EQ(record->m_strUuid, "a-kept");
+    }
+}
+
+TEST(LayerRecord, NewLayerStatementAndQuotesInEveryText)
+{
+    CLayer layer;
+    layer.m_strName = "L1";
+    layer.m_iNumber = 0;
+    layer.m_iMSeq = 1;
+    layer.m_iVSeq = 1;
+    const std::string text = layer.GetTemplateText();
+    const std::string head = "Layer(\"L1\",ON,ON,OFF,OFF,1,1,1,\"\",\"\",0,1,0,255,0,\"a";
+    ASSERT_EQ(text.rfind(head, 0), 0u) << text;
+    ASSERT_EQ(layer.m_strUuid.size(), 37u);
+    EXPECT_EQ(text, head + layer.m_strUuid.substr(1) + "\")");
+
+    layer.m_strName = "L\"1";
+    layer.m_strStartScript = "a\"b";
+    const std::string quoted = layer.GetTemplateText();
+    EXPECT_EQ(quoted.rfind("Layer(\"L\"\"1\",", 0), 0u) << quoted;
+    EXPECT_NE(quoted.find(",\"a\"\"b\",\"\","), std::string::npos) << quoted;
+}

@@ -295,3 +295,22 @@ TEST(FillProperties, SubPropertiesWithTextsAreRegistered)
     fill.SetFloat(CGraphFillProperties::kOutlineOffset, 2.5f);  // still reachable by sub-id
     EXPECT_EQ(table.GetValueText(fill, 2), "1000");
 }
+
+TEST(TextProperties, TableNamesTheSubIdsAndKeepsTheRingValue)
+{
+    CGraphTextProperties text;
+    const qx::diagram::PropertyTable& table = CGraphTextProperties::Table();
+    ASSERT_EQ(table.GetCount(), 11u);
+    struct Case {
+        std::uint32_t subId;
+        const char* name;
+    } cases[] = {{4, "Linefeed"}, {10, "Spacing"}, {2, "Height"}, {3, "Alignment"}};
+    for (const Case& c : cases) {
+        ASSERT_NE(table.FindById(c.subId), nullptr) << c.subId;
+        EXPECT_EQ(table.FindById(c.subId)->name, c.name) << c.subId;
+    }
+    EXPECT_TRUE(text.SetInt(CGraphTextProperties::kRinged, 2));
+    std::int32_t ringed = 0;
+    EXPECT_TRUE(text.GetInt(CGraphTextProperties::kRinged, ringed));
+    EXPECT_EQ(ringed, 2);
+}
