@@ -210,8 +210,11 @@ void CGraphComponentParser::PrepareComponent(CGraphTemplateComponent& component,
         component.GetProperties().Find(CGraphTemplateComponent::kComponentProperty));
     if (settings == nullptr)
         return;
-    for (std::uint32_t k = 1; k < m_ProjectionValues.size(); ++k)
-        settings->SetFloat(k, m_ProjectionValues[k]);
+    // The switches are whole numbers in the set; the rest are floats.
+    for (std::uint32_t k = 1; k < m_ProjectionValues.size(); ++k) {
+        if (!settings->SetFloat(k, m_ProjectionValues[k]))
+            settings->SetInt(k, static_cast<std::int32_t>(std::lround(m_ProjectionValues[k])));
+    }
 }
 
 void CGraphComponentParser::ApplyParameterIndex(CGraphTemplateComponent& component, bool second) const
