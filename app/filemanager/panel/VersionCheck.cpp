@@ -5,6 +5,7 @@
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/filemanager/panel/VersionCheck.h"
 #include "app/ui/controls/MessageBoxById.h"
+#include "core/persist/CPerDatabase.h"
 #include "core/persist/TextHelpers.h"
 #include "platform/sys/TextCatalog.h"
 #include "platform/ui/MessageBoxes.h"
@@ -55,9 +56,11 @@ int CQuorvantixFileDialog::ShowMessageOrVersionConflict(unsigned textId)
     if (!m_pActiveDatabaseControl || !m_pActiveConnection || !m_pActiveDatabaseControl->IsValid() ||
         !m_pActiveConnection->IsValid())
         return -1;
-    const int controlVersion = m_pActiveDatabaseControl->GetVersion();
+    // The connection reports the file version of its database; the control's own
+    // version numbers its interface, not files, so the database counts as newer only
+    // past the highest file version this program reads.
     const int databaseVersion = m_pActiveConnection->GetCurrentDBVer();
-    if (databaseVersion > controlVersion) {
+    if (databaseVersion > CPerDatabase::kFileVersion) {
         // The text says the program ends; it goes on, since nothing is lost by going on.
         UniMessageBox(Utf8ToCStringW(qx::filemanager::VersionConflictText(
                           {"ActiveConnectionControl", "ActiveDatabaseControl"})),

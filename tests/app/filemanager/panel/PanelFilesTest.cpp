@@ -160,12 +160,8 @@ TEST_F(FilePanelFilesTest, OldYdbFilesAreConvertedOnceIntoTheirOwnFolder)
     ModalHost::Expect(qx::ui::IDOK);
     ModalHost::Expect(qx::ui::IDOK);
     Choose(t("second.ydb"));
-    // The report is version-aware: the server's database control (20) counts as older than
-    // the database the connection still holds (file version 33), so the conflict text may
-    // stand in place of 16034.
-    const std::string failure = Logged(ModalKind::MessageBox).back();
-    EXPECT_TRUE(failure == "Datenbank konnte nicht gelesen werden." || failure.rfind("Versionskonflikt!", 0) == 0)
-        << failure;
+    // The database the connection holds is of this program's file version: no conflict.
+    EXPECT_EQ(Logged(ModalKind::MessageBox).back(), "Datenbank konnte nicht gelesen werden.");
     EXPECT_EQ(Files()->FindStringUtf8(-1, t("second/second.gz")), -1);
     EXPECT_EQ(Selected(), "< Durchsuchen ... >");
     EXPECT_EQ(panel->GetFilePath(), "");

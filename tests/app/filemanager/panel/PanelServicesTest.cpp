@@ -6,6 +6,7 @@
 #include "app/ui/controls/CBmpButton.h"
 #include "app/ui/controls/CUnicodeComboboxEx.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
+#include "core/persist/CPerDatabase.h"
 #include "platform/ui/ModalHost.h"
 #include "server/connection/IActiveConnectionControl.h"
 #include "server/databasecontrol/CActiveDatabaseControl.h"
@@ -189,7 +190,8 @@ TEST_F(FilePanelServicesTest, AFailedOperationNamesANewerDatabaseInsteadOfItsMes
     panel->GetDatabaseControl(false).AttachDispatch(DispatchPtr(control.Get()));
 
     // No connection control bound: nothing shown.
-    auto newer = MakeRef<VersionControl>(21);
+    // The connection's database file version against the highest one this program reads.
+    auto newer = MakeRef<VersionControl>(CPerDatabase::kFileVersion + 1);
     connection2.AttachDispatch(DispatchPtr());
     EXPECT_EQ(panel->ShowMessageOrVersionConflict(16036), -1);
     EXPECT_TRUE(ModalHost::Log().empty());
@@ -197,7 +199,7 @@ TEST_F(FilePanelServicesTest, AFailedOperationNamesANewerDatabaseInsteadOfItsMes
     connection2.AttachDispatch(DispatchPtr(newer.Get()));
     ModalHost::Expect(qx::ui::IDOK);
     EXPECT_EQ(panel->ShowMessageOrVersionConflict(16036), 0);
-    auto same = MakeRef<VersionControl>(20);
+    auto same = MakeRef<VersionControl>(CPerDatabase::kFileVersion);
     connection2.AttachDispatch(DispatchPtr(same.Get()));
     ModalHost::Expect(qx::ui::IDOK);
     EXPECT_EQ(panel->ShowMessageOrVersionConflict(16036), 0);
