@@ -1,7 +1,7 @@
 #pragma once
 
 class CSysFontPool;
-class CTransMatrix;
+struct CTransMatrix;
 class PDC;
 
 // Drawing a template text without a window: the editor measures logos with it, the
