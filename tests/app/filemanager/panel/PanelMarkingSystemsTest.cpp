@@ -14,6 +14,7 @@
 #include "app/ui/controls/CUnicodeComboboxEx.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/model/CScanner.h"
+#include "core/persist/CDBFile.h"
 #include "core/persist/CTextString.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ModalHost.h"
@@ -168,21 +169,27 @@ TEST_F(FilePanelMarkingSystemsTest, EditingTheMarkingSystemsKeepsTheConnectionWh
     };
     const Row rows[] = {
         {"cancelled", qx::ui::IDCANCEL, {}, {disconnect, edit, "Sim"}, "Sim", true},
-        {"another system added", qx::ui::IDOK,
+        {"another system added",
+         qx::ui::IDOK,
          [](QWidget& shown) {
              Click(shown, CConfigConnectionsDlg::IDC_NEW);
              TypeName(shown, "Line 2");
              FindControl<CIpAddressCtrl>(&shown, CConfigConnectionsDlg::IDC_ADDRESS)->SetAddress("10.0.0.2");
          },
-         {disconnect, edit, "Line 2", "Sim"}, "Sim", true},
-        {"the connected one renamed", qx::ui::IDOK,
+         {disconnect, edit, "Line 2", "Sim"},
+         "Sim",
+         true},
+        {"the connected one renamed",
+         qx::ui::IDOK,
          [](QWidget& shown) {
              auto* names = FindControl<QComboBox>(&shown, CConfigConnectionsDlg::IDC_NAMES);
              names->setCurrentIndex(names->findText("Sim"));
              TypeName(shown, "Sim 2");
              Click(shown, CConfigConnectionsDlg::IDC_APPLY);
          },
-         {disconnect, edit, "Line 2", "Sim 2"}, disconnect, false},
+         {disconnect, edit, "Line 2", "Sim 2"},
+         disconnect,
+         false},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -297,6 +304,63 @@ TEST_F(FilePanelMarkingSystemsTest, ANewFileTakesItsDefaultComponentsFromTheCont
     EXPECT_FALSE(dialog.CreateDefaultComponents({}, {}, {}, false, error));
     EXPECT_EQ(error, 11330);
     CFileNewDBDlg::SetStartDirectory({});
+}
+
+// A text the local copy may be told to refuse, as an entry this program cannot take over.
+class CFussyText : public CTextString {
+public:
+    using CTextString::CTextString;
+    const char* GetClassName() const override { return "CFussyText"; }
+    bool IsValid(std::string_view, std::string_view) const override { return !refused; }
+    static inline bool refused = false;
+};
+
+TEST_F(FilePanelMarkingSystemsTest, AChangeTheCopyCannotTakeIsReportedAndTheOldEntryKept)
+{
+    PPersistent::RegisterClass("CFussyText", [](CPerDatabase* db) -> std::unique_ptr<PPersistent> {
+        return std::make_unique<CFussyText>(db);
+    });
+    const auto fill = [](CPerDatabase& db) {
+        FillKnownDatabase(db);
+        auto* text = new CFussyText(&db);
+        text->SetText(std::string_view("v1"));
+        ASSERT_TRUE(db.InsertEntry(text, "Notes", "Fussy"));
+    };
+    MakePanel();
+    const std::string path = dir.file("controller/controller.gz");
+    fs::create_directories(dir.file("controller"));
+    {
+        CPerDatabase db;
+        fill(db);
+        ASSERT_TRUE(CDBFile::WriteDatabase(db, path, true));
+    }
+    ASSERT_TRUE(connection2.ConnectW("Database", path));
+    fill(laserLocal);
+    panel->SetLocalDatabase(false, &laserLocal);
+    auto& controller = panel->GetDatabaseControl(false);
+    {
+        qx::shell::CActiveList list(qx::dbclient::ListDriver::kProgId);
+        controller.GetChanges(list);
+    }
+    for (const auto& [category, name] : {std::pair{"Notes", "Fussy"}, std::pair{"PSet", "P1"}}) {
+        qx::shell::CActiveDbObject object(qx::dbclient::DbObjectDriver::kProgId);
+        ASSERT_TRUE(controller.GetEntryW(category, name, object));
+        ASSERT_TRUE(controller.InsertDbObjectEx(object, category, name, true, false, true));
+    }
+    panel->SetActivePane(false);
+    PPersistent* const fussy = laserLocal.GetEntry("Notes", "Fussy");
+    PPersistent* const p1 = laserLocal.GetEntry("PSet", "P1");
+    ASSERT_NE(fussy, nullptr);
+
+    CFussyText::refused = true;
+    ModalHost::Expect(qx::ui::IDOK);
+    panel->ReloadDatabaseChanges();
+    CFussyText::refused = false;
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Fehler beim Nachladen von Datenbankänderungen."});
+    // The refused entry stays as it was; the other change is taken over all the same.
+    EXPECT_EQ(laserLocal.GetEntry("Notes", "Fussy"), fussy);
+    EXPECT_NE(laserLocal.GetEntry("PSet", "P1"), p1);
+    EXPECT_NE(laserLocal.GetEntry("PSet", "P1"), nullptr);
 }
 
 }  // namespace
