@@ -322,11 +322,13 @@ bool Dlg::CreateDefaultComponents(const std::string& laser, const std::string& h
             if (!m_ControllerDatabase.GetEntryW("Scanner", headName, object) ||
                 !m_FileDatabase.InsertDbObjectW(object, "Scanner", headName))
                 return fail(11330);
+            // A lens read from a component file keeps its name under the file's key "NAME".
             std::string lensFile;
             if (!m_ControllerDatabase.GetEntryW("EEPROM", "LENS_OBJECTIV", object) ||
                 !object.GetPropertyW("Text", lensFile) ||
                 !m_ControllerDatabase.GetEntryW("CLens", lensFile + ".obj", object) ||
-                !object.GetPropertyW("Name", lensName) || !m_FileDatabase.InsertDbObjectW(object, "Lenses", lensName))
+                !(object.GetPropertyW("Name", lensName) || object.GetPropertyW("NAME", lensName)) ||
+                !m_FileDatabase.InsertDbObjectW(object, "Lenses", lensName))
                 return fail(11331);
         }
         // The common part: what every database needs; their results are not looked at.
