@@ -145,6 +145,7 @@ private:
     SimReply GetPosition(FieldReader& f, int client);
     SimReply Version(FieldReader& f, int client);
     SimReply Accept(FieldReader& f, int client);
+    SimReply EthernetStart(FieldReader& f, int client);
     // clock, files, counters of the hardware (SimSystemCommands.cpp)
     SimReply GetCustomTime(FieldReader& f, int client);
     SimReply SetCustomTime(FieldReader& f, int client);

@@ -63,7 +63,7 @@ const std::vector<SimController::Command>& SimController::Commands()
         {"ReadFile:", &SimController::ReadFile},
         {"Alive:", &SimController::Accept},
         {"UseActVarLen:", &SimController::Accept},
-        {"EthStart:", &SimController::Accept},
+        {"EthStart:", &SimController::EthernetStart},
         {"SetClientReady:", &SimController::Accept},
         {"SetError:", &SimController::Accept},
         {"SetMarkableCells:", &SimController::Accept},
@@ -230,6 +230,11 @@ SimReply SimController::Version(FieldReader&, int)
 SimReply SimController::Accept(FieldReader&, int)
 {
     return {"1"};
+}
+
+SimReply SimController::EthernetStart(FieldReader&, int)
+{
+    return {m_settings.ethernetStart ? "1" : "0"};
 }
 
 }  // namespace qx::sim

@@ -49,6 +49,8 @@ struct SimSettings {
     std::string state = "Stand-by";
     std::string laserMask = "3";
     std::string pumpSerial = "PC-0001";
+    // Whether the controller lets the host start marking ("EthStart:" answers "1" or "0").
+    bool ethernetStart = true;
     // Marking time of one job on the schedule, ms of the simulator's clock.
     int markingTime = 500;
     // The schedule runs on a clock the tests advance (AdvanceClock) instead of the real one.

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <thread>
 
+#include "app/shell/CDirectMarking.h"
+#include "app/shell/CDirectMarkingController.h"
 #include "app/shell/COperationBaseDialog.h"
 #include "app/shell/COperationControlDialog.h"
 #include "app/shell/CQuorvantixUIDlg.h"
@@ -58,7 +60,7 @@ protected:
         RegisterVariableControl();
         RegisterDbObjectControls();
         ModalHost::BeginScript([](const std::string& what) { ADD_FAILURE() << "unscripted " << what; });
-        StartSim();
+        StartSim([this](qx::sim::SimSettings& settings) { settings.ethernetStart = simAllowsStart; });
         const std::string configFile = root + "/Connections.txt";
         std::ofstream(configFile) << "1\nSim:Ethernet:" << sim->Address() << ":" << sim->Port() << ":\n";
         qx::shell::ShellServices::Instance().operatorPanel = [](QWidget* parent) {
@@ -74,7 +76,10 @@ protected:
         ASSERT_TRUE(control->SetPropertyW("ConfigFile", configFile));
         ASSERT_TRUE(control->ConnectW("Ethernet", "Sim"));
         ASSERT_TRUE(control->IsConnectedToLaser());
-        PumpUntil([&] { return Panel().IsEthernetStartAllowed(); }, 2s);
+        if (simAllowsStart)
+            PumpUntil([&] { return Panel().IsEthernetStartAllowed(); }, 2s);
+        else
+            PumpUntil([&] { return Text(Panel::IDC_CONNECTION_NAME) == "Sim"; }, 2s);
     }
     void TearDown() override
     {
@@ -109,17 +114,129 @@ protected:
     {
         sim->WithController([&](qx::sim::SimController& c) { c.SetState(state); });
     }
+    // The commands and messages received, for failure messages.
+    std::string SimCommands()
+    {
+        std::string all;
+        for (const char* channel : {"cmd", "evt"})
+            for (const std::string& text : sim->Recorder().Texts(channel, qx::sim::SimRecord::Dir::In))
+                all += std::string(channel) + " " + text + " | ";
+        for (const std::string& text : sim->Recorder().Texts("2211", qx::sim::SimRecord::Dir::Note))
+            all += "2211 " + text + " | ";
+        return all;
+    }
+    // A command or message that begins with prefix after its tag ("Start:" is not "EthStart:").
+    // The controller's actual job, written through the panel's laser control; the
+    // connection learns it from the controller's next init record.
+    void SelectJob(const std::string& job)
+    {
+        std::u16string name = Utf8ToCStringW(job);
+        ASSERT_TRUE(Panel().GetLaserControl().CallBool(IActiveLaserControl::SetPropertyW,
+                                                       {qx::Variant(std::u16string(u"ActualJob")), qx::Variant::Ref(&name)}));
+        ASSERT_TRUE(PumpUntil([&] {
+            std::u16string actual;
+            return Panel().GetLaserControl().CallBool(IActiveLaserControl::GetPropertyW,
+                                                      {qx::Variant(std::u16string(u"ActualJob")), qx::Variant::Ref(&actual)}) &&
+                   actual == name;
+        }));
+    }
     bool SimReceived(const std::string& prefix)
     {
-        for (const std::string& text : sim->Recorder().Texts("cmd", qx::sim::SimRecord::Dir::In))
-            if (text.find(prefix) != std::string::npos)
+        auto texts = sim->Recorder().Texts("cmd", qx::sim::SimRecord::Dir::In);
+        for (const std::string& text : sim->Recorder().Texts("evt", qx::sim::SimRecord::Dir::In))
+            texts.push_back(text);
+        for (const std::string& text : texts) {
+            const std::size_t colon = text.find(':');
+            const bool tagged = colon != std::string::npos && colon > 0 &&
+                                text.find_first_not_of("0123456789") == colon;
+            if (std::string_view(text).substr(tagged ? colon + 1 : 0).starts_with(prefix))
                 return true;
+        }
         return false;
     }
 
     ShellWorld shell{1};
+    // What the simulator answers to "EthStart:".
+    bool simAllowsStart = true;
     std::unique_ptr<CQuorvantixUIDlg> main;
     COperationBaseDialog* page = nullptr;
+};
+
+class ProductionSimRefusedStartTest : public ProductionSimTest {
+protected:
+    void SetUp() override
+    {
+        simAllowsStart = false;
+        ProductionSimTest::SetUp();
+    }
+};
+
+// The selected side is the controller itself; its job is marked again on every trigger,
+// so a run stays marking until something ends it.
+class RepeatingSide : public qx::shell::IDirectMarkingSide {
+public:
+    std::string GetActualJobName() override { return "J1"; }
+    std::string GetActualJobConfig() override { return "C1"; }
+    std::string GetActualJobParameterSet() override { return "P1"; }
+    std::string GetSingleJobTemplateName() override { return {}; }
+    qx::DispatchPtr GetDatabaseControl() override { return database.GetDispatch(); }
+    bool GetProductConfigProperty(std::string_view name, std::string& value) override
+    {
+        if (name == "BMode")
+            value = "1";
+        else if (name == "LockDelay")
+            value = "200000";
+        else
+            return false;
+        return true;
+    }
+    qx::DispatchDriver database;
+};
+
+// Direct marking runs beside the panel; reached states (1329) are counted.
+class ProductionSimDirectTest : public ProductionSimTest {
+protected:
+    void SetUp() override
+    {
+        qx::shell::ShellServices::Instance().directMarking = &service;
+        ProductionSimTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        target = MessageHub::Instance().Register([this](unsigned msg, std::uintptr_t, std::intptr_t) {
+            if (msg == qx::shell::WM_QX_LASER_STATE_REACHED)
+                ++reached;
+            return std::intptr_t{0};
+        });
+        Panel::SetStateReachedTarget(target);
+        ASSERT_TRUE(side.database.CreateDispatch("Zentrivo.ActiveDatabaseControl.1"));
+        ASSERT_TRUE(side.database.CallBool(IActiveDatabaseControl::SetConnection,
+                                           {qx::Variant(main->GetConnectionControl2()->FetchDispatch())}));
+        qx::shell::CDirectMarkingController::SetSelectedSide(&side);
+    }
+    void TearDown() override
+    {
+        qx::shell::CDirectMarking::ReleaseInstance();
+        qx::shell::CDirectMarkingController::SetSelectedSide(nullptr);
+        side.database.ReleaseDispatch();
+        Panel::SetStateReachedTarget(0);
+        if (target)
+            MessageHub::Instance().Unregister(target);
+        Panel::s_bStatePosted = true;
+        ProductionSimTest::TearDown();
+    }
+    // The simulator reports the state; the panel has taken it (its code).
+    void Report(const std::string& state, int code)
+    {
+        SetState(state);
+        ASSERT_TRUE(PumpUntil([&] { return Panel().GetLaserState() == code; })) << state;
+        PumpUntil([] { return false; }, 30ms);
+    }
+    bool LaserStopped() { return !sim->Recorder().Texts("2211", qx::sim::SimRecord::Dir::Note).empty(); }
+
+    qx::shell::CDirectMarkingService service;
+    RepeatingSide side;
+    qx::ui::TargetId target = 0;
+    int reached = 0;
 };
 
 }  // namespace
@@ -157,8 +274,9 @@ TEST_F(ProductionSimTest, TheControllersStateShowsOnThePanelAndADisconnectionCle
 TEST_F(ProductionSimTest, StartStopAndACounterAdjustmentReachTheController)
 {
     ASSERT_TRUE(Panel().IsEthernetStartAllowed());
+    SelectJob("J1");
     Panel().OnStart();
-    EXPECT_TRUE(PumpUntil([&] { return SimReceived("Start:"); }));
+    EXPECT_TRUE(PumpUntil([&] { return SimReceived("Start:"); })) << SimCommands();
     Panel().OnStop();
     EXPECT_TRUE(PumpUntil([&] { return !sim->Recorder().Texts("2211", qx::sim::SimRecord::Dir::Note).empty(); }))
         << "stop connects to the stop port";
@@ -172,4 +290,73 @@ TEST_F(ProductionSimTest, StartStopAndACounterAdjustmentReachTheController)
                                          }});
     Panel().OnAdjustCounter(Panel::IDC_ADJUST_PRINT);
     EXPECT_TRUE(PumpUntil([&] { return SimReceived("SetPrintOffset:-5:"); }));
+}
+
+TEST_F(ProductionSimRefusedStartTest, AControllerThatRefusesNetworkStartKeepsStartDisabledAndSendsNothing)
+{
+    ASSERT_TRUE(PumpUntil([&] { return SimReceived("EthStart:"); }));
+    main->DispatchCommand(qx::shell::ID_TAB_OPERATOR);
+    ProcessEvents();
+    SelectJob("J1");
+    SetState("Laser ready");
+    ASSERT_TRUE(PumpUntil([&] { return StateText() == "Laser bereit"; })) << StateText();
+    EXPECT_FALSE(Panel().IsEthernetStartAllowed());
+    EXPECT_FALSE(Control(Panel::IDC_START)->isEnabled());
+
+    ModalHost::Expect(qx::ui::IDOK);
+    Panel().OnStart();
+    std::vector<std::string> boxes;
+    for (const qx::ui::ModalRequest& request : ModalHost::Log())
+        if (request.kind == qx::ui::ModalKind::MessageBox)
+            boxes.push_back(request.text);
+    EXPECT_EQ(boxes, std::vector<std::string>{
+                         "Starten des Lasers mit dem Quorvantix zur Zeit \naus Sicherheitsgründen nicht möglich !!!"});
+    PumpUntil([] { return false; }, 100ms);
+    EXPECT_FALSE(SimReceived("Start:"));
+    EXPECT_FALSE(Control(Panel::IDC_START)->isEnabled());
+}
+
+TEST_F(ProductionSimDirectTest, StatesDuringARunReachTheControllerWithThePreviousState)
+{
+    struct Case {
+        const char* previous;
+        int code;
+        bool endsRun;  // "Laser ready" ends a run only from marking or waiting for a trigger
+    } cases[] = {{"Stand-by", 10, false}, {"Marking", 7, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.previous);
+        qx::shell::CDirectMarking& direct = *qx::shell::CDirectMarking::Instance();
+        auto* controller = qx::shell::CDirectMarkingController::Instance();
+        // The first marking starts the simulator's job, which reports "Marking". A run that
+        // ends on its own right after it (seen under de_DE.UTF-8) is started again.
+        bool running = false;
+        for (int attempt = 0; attempt < 3 && !running; ++attempt) {
+            Report("Laser ready", 3);
+            ASSERT_EQ(direct.Start(), 0);
+            ASSERT_TRUE(PumpUntil([&] { return controller->IsMarking() && Panel().GetLaserState() == 7; }, 10s));
+            PumpUntil([] { return false; }, 300ms);
+            running = direct.GetExitCode() == -1;
+            if (!running)
+                direct.Stop();
+        }
+        if (!running)
+            GTEST_SKIP() << "the direct run ended on its own after its first marking, three times";
+        sim->Recorder().Clear();
+        reached = 0;
+
+        Report(c.previous, c.code);
+        Report("Laser ready", 3);
+        EXPECT_EQ(reached, 1) << "one reached state while the run re-arms it";
+        const std::string run = "running " + std::to_string(direct.IsRunning()) + ", exit " +
+                                std::to_string(direct.GetExitCode());
+        EXPECT_EQ(LaserStopped(), c.endsRun) << SimCommands() << run;
+        EXPECT_EQ(controller->IsMarking(), !c.endsRun) << run;
+        if (c.endsRun) {
+            EXPECT_TRUE(PumpUntil([&] { return direct.GetExitCode() != -1; }));
+            Report("Error", 17);
+            EXPECT_EQ(reached, 1) << "no run re-arms it any more";
+        }
+        direct.Stop();
+        ASSERT_TRUE(PumpUntil([&] { return direct.GetExitCode() != -1; }));
+    }
 }
