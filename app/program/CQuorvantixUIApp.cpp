@@ -253,6 +253,9 @@ void CQuorvantixUIApp::FillHooks()
         if (auto* config = mainWindow ? dynamic_cast<CConfigurationBaseDialog*>(mainWindow->GetConfigPanel()) : nullptr)
             config->SelectProduct(name);
     });
+    services.copyFocusText = [this](QWidget* owner) { CopyFocusTextNoClear(owner); };
+    services.cutFocusText = [this](QWidget* owner) { CopyFocusText(owner); };
+    services.pasteFocusText = [this](QWidget* owner) { PasteFocusText(owner); };
     services.databaseOnline = [] {
         CDatabaseClient* client = CDatabaseClient::GetInstance();
         return client && client->IsOnline();

@@ -18,6 +18,8 @@
 #include "app/screen/DeviceColours.h"
 #include "app/shell/CLaserStatus.h"
 #include "app/shell/CQuorvantixUIDlg.h"
+#include "app/shell/ShellMessages.h"
+#include "app/shell/ShellPanels.h"
 #include "app/shell/internal/JobPanelBitmaps.h"
 #include "app/ui/access/CAccessRights.h"
 #include "app/ui/controls/CBmpButton.h"
@@ -48,6 +50,13 @@ using qx::Variant;
 using JpDlg = COperationJobDialog;
 
 namespace {
+
+// The program's text-buffer operation, when there is one.
+void JpFocusText(const std::function<void(QWidget*)>& operation, QWidget* owner)
+{
+    if (operation)
+        operation(owner);
+}
 
 using qx::appui::DialogItem;
 using qx::appui::MakeControl;
@@ -780,6 +789,15 @@ bool COperationJobDialog::OnCommand(int id)
         OnFit();
         return true;
     case IDC_MOVE_FRAME:
+        return true;
+    case qx::shell::ID_EDIT_COPY:
+        JpFocusText(qx::shell::ShellServices::Instance().copyFocusText, this);
+        return true;
+    case qx::shell::ID_EDIT_CUT:
+        JpFocusText(qx::shell::ShellServices::Instance().cutFocusText, this);
+        return true;
+    case qx::shell::ID_EDIT_PASTE:
+        JpFocusText(qx::shell::ShellServices::Instance().pasteFocusText, this);
         return true;
     default:
         return CUnicodeDialog::OnCommand(id);

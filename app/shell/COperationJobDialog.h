@@ -1,6 +1,7 @@
 #pragma once
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -118,8 +119,9 @@ public:
     struct JobControlLauncher {
         // The program folder (empty: the running program's).
         std::function<std::string()> folder;
-        // Whether a process of that executable name runs (no regard to case).
-        std::function<bool(std::string_view name)> isRunning;
+        // Whether a process of that executable name runs (no regard to case); empty when
+        // the process list cannot be read.
+        std::function<std::optional<bool>(std::string_view name)> isRunning;
         // Starts the argument vector detached; 0 or an errno.
         std::function<int(const std::vector<std::string>& argv)> start;
     };

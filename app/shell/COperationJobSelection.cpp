@@ -93,7 +93,14 @@ COperationJobDialog::JobControlLauncher COperationJobDialog::DefaultJobControlLa
         GetProgramDirectory(folder);
         return folder;
     };
-    launcher.isRunning = [](std::string_view name) { return qx::platform::IsProgramRunning(name); };
+    launcher.isRunning = [](std::string_view name) -> std::optional<bool> {
+        // Without a readable process list nothing can be said about a running instance.
+        std::error_code error;
+        const std::filesystem::directory_iterator processes("/proc", error);
+        if (error)
+            return std::nullopt;
+        return qx::platform::IsProgramRunning(name);
+    };
     launcher.start = [](const std::vector<std::string>& argv) { return qx::platform::StartDetached(argv); };
     return launcher;
 }
@@ -325,8 +332,10 @@ void COperationJobDialog::OnSequenceControl()
     const std::string path = JobControlPath();
     if (path.empty())
         return;
-    // One instance at most: a running one is left as it is.
-    if (JpLauncher().isRunning(kJobControlProgram))
+    // One instance at most: a running one is left as it is, and so is the start when it
+    // cannot be told whether one runs.
+    const std::optional<bool> running = JpLauncher().isRunning(kJobControlProgram);
+    if (!running || *running)
         return;
     // By absolute path as the whole argument vector: blanks in the folder stay in it.
     JpLauncher().start({path});

@@ -146,6 +146,11 @@ struct ShellServices {
     std::function<bool()> databaseOpen;
     // Given the main window and the panels once they exist (the remote executor).
     std::function<void(QWidget* mainWindow)> mainWindowReady;
+    // The program's copy (keeps the text), cut (clears it) and paste of the focused window's
+    // text through its own text buffer, for the panel that got the command.
+    std::function<void(QWidget* owner)> copyFocusText;
+    std::function<void(QWidget* owner)> cutFocusText;
+    std::function<void(QWidget* owner)> pasteFocusText;
 
     static ShellServices& Instance();
 };

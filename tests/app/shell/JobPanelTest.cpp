@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <set>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include "app/shell/COperationBaseDialog.h"
 #include "app/shell/COperationJobDialog.h"
 #include "app/shell/ShellMessages.h"
+#include "app/shell/ShellPanels.h"
 #include "app/shell/CQuorvantixUIDlg.h"
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/controls/CSKPEdit.h"
@@ -806,7 +808,7 @@ TEST(JobPanel, JobControlProgramStartsOnceByItsAbsolutePath)
     TempDir folder;
     const std::string programFolder = folder.file("Program Files");
     std::filesystem::create_directories(programFolder);
-    bool running = false;
+    std::optional<bool> running = false;
     std::vector<std::vector<std::string>> started;
     JobDlg::SetJobControlLauncher({[&] { return programFolder; },
                                   [&](std::string_view name) {
@@ -832,6 +834,10 @@ TEST(JobPanel, JobControlProgramStartsOnceByItsAbsolutePath)
     ASSERT_TRUE(world.Item(JobDlg::IDC_SEQUENCE_CONTROL)->isEnabled());
     static_cast<QPushButton*>(world.Item(JobDlg::IDC_SEQUENCE_CONTROL))->click();
     EXPECT_EQ(started, (std::vector<std::vector<std::string>>{{program}}));
+    // A process list that cannot be read tells nothing about a running one: no start.
+    running = std::nullopt;
+    panel.OnSequenceControl();
+    EXPECT_EQ(started.size(), 1u);
     running = true;
     panel.OnSequenceControl();
     EXPECT_EQ(started.size(), 1u);
@@ -974,6 +980,55 @@ TEST(JobPanel, TheOperatorPageShowsThePanelOnItsSetupTabAndRoutesTheJobRequests)
         world.Take();
         page.SetActualJob("J2");
         EXPECT_EQ(world.Take("laser"), (JobLines{"laser Set ActualJob=J2"}));
+    }
+    COperationBaseDialog::SetJobPanelFactory({});
+}
+
+TEST(JobPanel, CopyCutAndPasteFromTheOperatorPageUseTheProgramsTextBuffer)
+{
+    JobPanelWorld world;
+    world.AddSingle("J1");
+    COperationBaseDialog::SetJobPanelFactory(
+        [](QWidget* parent) -> std::unique_ptr<qx::shell::IOperationJobPanel> { return std::make_unique<JobDlg>(parent); });
+    {
+        COperationBaseDialog page;
+        page.resize(800, 600);
+        page.show();
+        ProcessEvents();
+        auto* panel = dynamic_cast<JobDlg*>(page.GetJobPanel());
+        ASSERT_NE(panel, nullptr);
+        page.OnTabSetup();
+        ProcessEvents();
+        ASSERT_TRUE(panel->isVisible());
+
+        using Call = std::pair<std::string, QWidget*>;
+        std::vector<Call> calls;
+        auto& services = qx::shell::ShellServices::Instance();
+        services.copyFocusText = [&](QWidget* owner) { calls.emplace_back("copy", owner); };
+        services.cutFocusText = [&](QWidget* owner) { calls.emplace_back("cut", owner); };
+        services.pasteFocusText = [&](QWidget* owner) { calls.emplace_back("paste", owner); };
+        const struct {
+            int command;
+            const char* operation;
+        } cases[] = {
+            {qx::shell::ID_EDIT_COPY, "copy"},
+            {qx::shell::ID_EDIT_CUT, "cut"},
+            {qx::shell::ID_EDIT_PASTE, "paste"},
+        };
+        for (const auto& c : cases) {
+            calls.clear();
+            page.SendToControlPanel(c.command);
+            EXPECT_EQ(calls, (std::vector<Call>{{c.operation, panel}})) << c.command;
+        }
+
+        // A program without the text buffer: the commands do nothing.
+        services.copyFocusText = nullptr;
+        services.cutFocusText = nullptr;
+        services.pasteFocusText = nullptr;
+        calls.clear();
+        for (const auto& c : cases)
+            page.SendToControlPanel(c.command);
+        EXPECT_TRUE(calls.empty());
     }
     COperationBaseDialog::SetJobPanelFactory({});
 }
