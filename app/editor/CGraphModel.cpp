@@ -279,7 +279,7 @@ std::unique_ptr<Node> CGraphModel::Ungroup(Node* group, std::vector<Node*>* memb
 void CGraphModel::SetHitTestExcluded(const std::vector<Node*>& components, bool excluded)
 {
     for (Node* node : components)
-        CGraphTemplateComponent::SetHitTestExcludedRecursive(node, excluded);
+        CGraphTemplateComponent::SetExcludedRecursive(node, excluded);
 }
 
 void CGraphModel::UpdateRegions(const std::vector<Node*>& components)
@@ -551,7 +551,7 @@ int CGraphModel::FindComponentsAt(std::vector<Node*>& out, int x, int y, int tol
     // The document's index narrows the candidates by bounds; each is then tested
     // against its region, in stacking order.
     for (Node* node : PointQuery({x, y}, tolerance))
-        if (!CGraphTemplateComponent::IsHitTestExcluded(node))
+        if (!CGraphTemplateComponent::IsExcludedRecursive(node))
             out.push_back(node);
     return static_cast<int>(out.size());
 }

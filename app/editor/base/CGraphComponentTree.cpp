@@ -8,24 +8,6 @@
 
 using qx::diagram::Node;
 
-int CGraphTemplateComponent::GetLayerIdRecursive(const Node* component)
-{
-    if (component == nullptr)
-        return -1;
-    if (const auto* t = dynamic_cast<const CGraphTemplateComponent*>(component))
-        return t->GetLayerId();
-    int shared = -1;
-    bool first = true;
-    for (const auto& child : component->GetChildren()) {
-        const int id = GetLayerIdRecursive(child.get());
-        if (id < 0 || (!first && id != shared))
-            return -1;
-        shared = id;
-        first = false;
-    }
-    return shared;
-}
-
 CGraphTemplateComponent* CGraphTemplateComponent::FindFirstTemplateComponent(Node* component)
 {
     if (component == nullptr)
@@ -37,29 +19,6 @@ CGraphTemplateComponent* CGraphTemplateComponent::FindFirstTemplateComponent(Nod
             return found;
     }
     return nullptr;
-}
-
-bool CGraphTemplateComponent::IsHitTestExcluded(const Node* component)
-{
-    if (component == nullptr)
-        return false;
-    if (const auto* t = dynamic_cast<const CGraphTemplateComponent*>(component))
-        return t->m_bHitTestExcluded != 0;
-    for (const auto& child : component->GetChildren()) {
-        if (IsHitTestExcluded(child.get()))
-            return true;
-    }
-    return false;
-}
-
-void CGraphTemplateComponent::SetHitTestExcludedRecursive(Node* component, bool excluded)
-{
-    if (component == nullptr)
-        return;
-    if (auto* t = dynamic_cast<CGraphTemplateComponent*>(component))
-        t->m_bHitTestExcluded = excluded ? 1 : 0;
-    for (const auto& child : component->GetChildren())
-        SetHitTestExcludedRecursive(child.get(), excluded);
 }
 
 void CGraphTemplateComponent::SetPointMarkersRecursive(Node* component, int on)

@@ -169,14 +169,9 @@ public:
     int GetDrawMode() const { return m_iDrawMode; }
     float GetZoom() const { return m_fZoom; }
 
-    // Helpers over a component tree: a template component, or a kit group with its
+    // More helpers over a component tree: a template component, or a kit group with its
     // members (recursively). Null is allowed and does nothing (answers false or null).
-    // The layer id shared by every template component below; -1 when they differ.
-    static int GetLayerIdRecursive(const qx::diagram::Node* component);
     static CGraphTemplateComponent* FindFirstTemplateComponent(qx::diagram::Node* component);
-    // A group is excluded when any member is.
-    static bool IsHitTestExcluded(const qx::diagram::Node* component);
-    static void SetHitTestExcludedRecursive(qx::diagram::Node* component, bool excluded);
     static void SetPointMarkersRecursive(qx::diagram::Node* component, int on);
     static void SetMarkerScaleRecursive(qx::diagram::Node* component, float markerScale);
     // Whether the component may be scaled along one axis only; strict also refuses
