@@ -117,15 +117,16 @@ void BM_RubberBand(benchmark::State& state)
 }
 BENCHMARK(BM_RubberBand)->Unit(benchmark::kMicrosecond);
 
-// 100 parameter-index changes on 500 components while the numbers are shown: each
-// command is followed by the update notice of all components, which the viewport takes.
+// 100 parameter-index changes on 500 components, numbers shown (1) or not (0): while
+// they are shown each command is followed by the update notice of all components,
+// which the viewport takes.
 void BM_ExecuteCommandNumbered(benchmark::State& state)
 {
     Editor editor(500);
     CGraphViewport view(editor.model);
     view.SetClientSize({1920, 1080});
     view.InitialUpdate();
-    editor.model.SetNumberingShown(true);
+    editor.model.SetNumberingShown(state.range(0) != 0);
     std::vector<qx::diagram::Node*> nodes;
     for (const auto& node : editor.model.GetNodes())
         nodes.push_back(node.get());
@@ -145,6 +146,6 @@ void BM_ExecuteCommandNumbered(benchmark::State& state)
     }
     state.SetItemsProcessed(state.iterations() * 100);
 }
-BENCHMARK(BM_ExecuteCommandNumbered)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExecuteCommandNumbered)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
