@@ -154,7 +154,7 @@ bool CGraphModel::LoadFromText(const std::string& text, bool flag)
     if (pool != nullptr)
         pool->SuspendPurge();
     TemplateReadResult result;
-    if (!reader->Read(text, pool, qx::editor::GetEditorJobParameterSet(), flag, result, m_ParseLists)) {
+    if (!reader->Read(text, pool, GetActualOrderParameterSet(), flag, result, m_ParseLists)) {
         m_ParseLists.ResetRecord();
         return false;
     }
