@@ -441,6 +441,38 @@ TEST_F(ComponentParser, LayerStatementReadsBackAsWritten)
     EXPECT_EQ(dynamic_cast<CGraphTemplateComponent&>(*list[1]).GetLayerId(), -1);
 }
 
+// Names and uids go between quotes with every quote doubled; the reader takes them back.
+TEST_F(ComponentParser, LayerNamesWithQuotesReadBackUnchanged)
+{
+    for (const char* name : {"L\"1", "\"", "a\"\"b", "L1", "\"end\""}) {
+        CLayer layer;
+        layer.m_strName = name;
+        layer.m_iNumber = 3;
+        layer.m_iMSeq = 1;
+        layer.m_iVSeq = 1;
+        CGraphComponentParser& parser = Parse(layer.GetTemplateText());
+        const CLayer* read = parser.GetLayerList()->GetLayer(3);
+        ASSERT_NE(read, nullptr) << name;
+        EXPECT_EQ(read->m_strName, name);
+        EXPECT_EQ(read->m_strUuid, layer.m_strUuid) << name;
+    }
+}
+
+TEST_F(ComponentParser, ComponentsHandedOverAreTheParsersOwnArray)
+{
+    struct Case {
+        const char* text;
+        std::size_t count;
+    } cases[] = {{"", 0}, {"Layer()", 0}, {"Rect(0,0:1:1,0)\nRect(0,0:2:2,0)", 2}};
+    for (const Case& c : cases) {
+        CGraphComponentParser& parser = Parse(c.text);
+        auto& first = parser.GetComponents();
+        auto& second = parser.GetComponents();
+        EXPECT_EQ(&first, &second) << c.text;
+        EXPECT_EQ(second.size(), c.count) << c.text;
+    }
+}
+
 TEST_F(ComponentParser, TemplateParamFillsTheUnitSettingsInOrder)
 {
     const CUnitSettings& u = *Parse("TEMPLATEPARAM(1,2,3,4,OFF,ON,5,6,1,1,3,1)").GetUnitSettings();
