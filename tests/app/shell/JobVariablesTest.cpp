@@ -638,3 +638,20 @@ TEST(JobVariables, RemoteAdjustmentsAnswerFromThePanelOrTheStoredPlacement)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JobVariables, GrabOfThePanelWithTheVariableEditors)
+{
+    VariableWorld v;
+    v.AddJ1();
+    v.Open();
+    for (const char* name : {"D1", "S1"}) {
+        v.Select(name);
+        ProcessEvents();
+        const QImage grab = SaveGrab(*v.world.panel, std::string("job_panel_variable_") + name);
+        ASSERT_FALSE(grab.isNull());
+    }
+}
+
+}  // namespace
