@@ -120,45 +120,23 @@ int COperationJobDialog::SetVariableList(const std::string& side, const std::str
 int COperationJobDialog::ParseVariableList(const std::string& job, const std::string& text,
                                            qx::shell::CActiveList& list)
 {
-    jobtext::ListReader reader(text);
-    std::string type;
-    if (!reader.Next(type))
-        return kDone;
-    for (;;) {
-        std::string name, first, value;
-        reader.Next(name);
-        reader.Next(first);
-        if (type == "DateOffset" || type == "TimeOffset") {
-            std::string unit;
-            reader.Next(unit);
-            value = first + unit;
-        } else if (type == "Prompt") {
-            // The text's length in bytes; the text may hold the separator.
-            const int count = jobtext::LeadingInt(first);
-            if (count < 0 || !reader.Take(std::size_t(count), value))
-                return kRefused;
-        } else if (type == "Serial") {
-            value = first;
-            if (!PadSerialValue(job, name, value))
-                return kRefused;
-        } else {
-            return kRefused;
-        }
-        std::string found;
-        if (!GetVariableType(job, name, found))
-            return kNoVariable;
-        if (found != type)
-            return kOtherType;
+    jobtext::ListParseHooks hooks;
+    hooks.padSerial = [&job](const std::string& name, std::string& value) { return PadSerialValue(job, name, value); };
+    hooks.typeOf = [this, &job](const std::string& name) -> std::optional<std::string> {
+        std::string type;
+        if (!GetVariableType(job, name, type))
+            return std::nullopt;
+        return type;
+    };
+    hooks.insert = [&list](const std::string& type, const std::string& name, const std::string& value) {
         try {
-            if (!list.Insert() || !list.SetPropertyW("Type", type) || !list.SetPropertyW("Name", name) ||
-                !list.SetPropertyW("Value", value))
-                return kRefused;
+            return list.Insert() && list.SetPropertyW("Type", type) && list.SetPropertyW("Name", name) &&
+                   list.SetPropertyW("Value", value);
         } catch (const qx::DispatchException&) {
-            return kRefused;
+            return false;
         }
-        if (!reader.Next(type))
-            return kDone;
-    }
+    };
+    return jobtext::ParseVariableListText(text, hooks);
 }
 
 int COperationJobDialog::GetVariableList(const std::string& side, const std::string& job, std::string& text)

@@ -236,6 +236,45 @@ bool ListReader::Take(std::size_t n, std::string& bytes)
     return true;
 }
 
+int ParseVariableListText(std::string_view text, const ListParseHooks& hooks)
+{
+    constexpr int kDone = 0, kRefused = 1, kOtherType = 14, kNoVariable = 15;
+    ListReader reader(text);
+    std::string type;
+    if (!reader.Next(type))
+        return kDone;
+    for (;;) {
+        std::string name, first, value;
+        reader.Next(name);
+        reader.Next(first);
+        if (type == "DateOffset" || type == "TimeOffset") {
+            std::string unit;
+            reader.Next(unit);
+            value = first + unit;
+        } else if (type == "Prompt") {
+            // The text's length in bytes; the text may hold the separator.
+            const int count = LeadingInt(first);
+            if (count < 0 || !reader.Take(std::size_t(count), value))
+                return kRefused;
+        } else if (type == "Serial") {
+            value = first;
+            if (!hooks.padSerial || !hooks.padSerial(name, value))
+                return kRefused;
+        } else {
+            return kRefused;
+        }
+        const std::optional<std::string> found = hooks.typeOf ? hooks.typeOf(name) : std::nullopt;
+        if (!found)
+            return kNoVariable;
+        if (*found != type)
+            return kOtherType;
+        if (!hooks.insert || !hooks.insert(type, name, value))
+            return kRefused;
+        if (!reader.Next(type))
+            return kDone;
+    }
+}
+
 bool ReadPlacement(std::string_view text, Placement& placement)
 {
     Placement read;

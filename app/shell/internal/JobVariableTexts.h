@@ -1,6 +1,8 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -54,6 +56,20 @@ private:
     std::string_view m_text;
     std::size_t m_pos = 0;
 };
+
+// What parsing a remote variable list asks of its caller.
+struct ListParseHooks {
+    // Pads a serial value for the named variable; false when it cannot.
+    std::function<bool(const std::string& name, std::string& value)> padSerial;
+    // The named variable's type; none when the job has no variable of that name.
+    std::function<std::optional<std::string>(const std::string& name)> typeOf;
+    // Adds the entry to the list that is written; false when refused.
+    std::function<bool(const std::string& type, const std::string& name, const std::string& value)> insert;
+};
+// Parses "Type:name:..." entries (no count in front) and hands each on; remote result codes:
+// 0 all taken (also for an empty text), 1 malformed or refused, 14 a variable of another type,
+// 15 no variable of that name. Entries before a failing one have been handed on.
+int ParseVariableListText(std::string_view text, const ListParseHooks& hooks);
 
 // A job's placement: x and y in 1/10000 mm, rotation in degrees, the scale factors.
 struct Placement {
