@@ -515,9 +515,9 @@ TEST_F(ComponentParser, MatrixTakesItsCellsAndFollowsTheComponentsBeforeIt)
     const CGraphMatrixProperties& properties = *matrix->GetMatrixProperties();
     EXPECT_EQ(properties.GetRows(), 2);
     EXPECT_EQ(properties.GetColumns(), 2);
-    EXPECT_EQ(properties.GetValue(20), 1.0);
-    EXPECT_EQ(properties.GetValue(21), 3.0);
-    EXPECT_EQ(properties.GetValue(22), 22.0);
+    EXPECT_EQ(properties.nGroupAlignmentX, 1);
+    EXPECT_EQ(properties.nGroupAlignmentY, 3);
+    EXPECT_EQ(properties.nMarkingOrder, 22u);
     // The first cell read is counter 0 and not markable; the second is marked.
     EXPECT_EQ(properties.GetCellFlag(0), 0);
     EXPECT_EQ(properties.GetCellFlag(1), 1);
