@@ -922,8 +922,11 @@ void CGraphComponentParser::ResetContext()
     m_CellLists.clear();
     m_iMatrixGroupMembers = m_iGroupMembers;
     m_pMatrix = std::make_unique<CGraphMatrixComponent>();
-    if (const char* name = GetComponentName())
+    if (const char* name = GetComponentName()) {
+        // The statement's uid names the matrix; it writes it back as its uid.
         m_pMatrix->SetNameText(name);
+        m_pMatrix->SetUid(name);
+    }
     SetTypeName(*m_pMatrix, kMatrixComponentText);
     ApplyTransforms(*m_pMatrix);
     PrepareComponent(*m_pMatrix, false);

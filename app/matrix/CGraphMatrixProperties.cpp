@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/sys/BinArchive.h"
+#include "platform/sys/ClassFactory.h"
 #include "platform/sys/TextCatalog.h"
 
 using qx::diagram::PropertyValue;
@@ -405,3 +406,14 @@ void CGraphMatrixProperties::Serialize(qx::platform::BinArchive& ar)
     nFlagColumns = read.nFlagColumns;
     nFlagRows = read.nFlagRows;
 }
+
+namespace qx::matrix {
+
+void RegisterMatrixClasses(qx::platform::ClassFactory& factory)
+{
+    factory.Register(
+        "CGraphMatrixProperties", 0, [] { return std::unique_ptr<qx::platform::ArchiveObject>(new CGraphMatrixProperties()); },
+        true);
+}
+
+}  // namespace qx::matrix

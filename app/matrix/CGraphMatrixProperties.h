@@ -10,6 +10,7 @@
 #include "platform/diagram/PropertyContainer.h"
 
 namespace qx::platform {
+class ClassFactory;
 class TextCatalog;
 }
 
@@ -145,3 +146,10 @@ private:
     int nFlagColumns = 0;
     int nFlagRows = 0;
 };
+
+namespace qx::matrix {
+
+// Registers the matrix's archive classes (the settings record, versionable schema 0).
+void RegisterMatrixClasses(qx::platform::ClassFactory& factory);
+
+}  // namespace qx::matrix

@@ -6,6 +6,7 @@
 
 #include "app/matrix/CGraphMatrixProperties.h"
 #include "platform/sys/BinArchive.h"
+#include "platform/sys/ClassFactory.h"
 #include "platform/sys/TextCatalog.h"
 
 using qx::diagram::PropertyConversionError;
@@ -250,6 +251,27 @@ TEST(MatrixProperties, TableStaysEmptyWhileANameIsMissing)
     // Text for the first two entries, single float for the others.
     EXPECT_EQ(table.FindById(CGraphMatrixProperties::kOffsetCellToFrameX)->valueType, 8);
     EXPECT_EQ(table.FindById(CGraphMatrixProperties::kRows)->valueType, 4);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MatrixProperties, TravelsAsAnArchiveObject)
+{
+    qx::platform::ClassFactory factory;
+    qx::matrix::RegisterMatrixClasses(factory);
+    CGraphMatrixProperties record;
+    record.SetInt(CGraphMatrixProperties::kColumns, 4);
+    record.SetCellFlag(3, 0);
+    BinArchive out(factory);
+    out.WriteObject(&record);
+    BinArchive in(out.GetBytes(), factory);
+    const auto back = in.ReadOwned<CGraphMatrixProperties>();
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(back->GetId(), CGraphMatrixProperties::kPropertyId);
+    EXPECT_TRUE(back->IsEqual(record));
+    EXPECT_EQ(Flags(*back), Flags(record));
 }
 
 }  // namespace
