@@ -459,3 +459,43 @@ int CGraphMatrixComponent::SetViewFlag(int on)
             SetPointMarkersRecursive(node.get(), on);
     return static_cast<int>(m_Cells.size());
 }
+
+bool CGraphMatrixComponent::ApplyDynamicFields(const std::vector<std::unique_ptr<CDynamicFieldRef>>& fields, bool& ok)
+{
+    // The cell rectangles exist only for the unrotated matrix.
+    const int degrees = GetScaledRotation(false, false);
+    const qx::diagram::IntRect bounds = GetBounds();
+    const qx::diagram::PointF corner{static_cast<double>(bounds.left), static_cast<double>(bounds.top)};
+    if (degrees != 0)
+        CGraphTemplateComponent::Rotate(-degrees * 10, corner);
+    ok = true;
+    bool changed = false;
+    bool stopped = false;
+    for (std::size_t i = 0; i < m_Cells.size() && !stopped; ++i) {
+        const std::array<int, 4> cell = GetCellRect(static_cast<int>(i));
+        for (const auto& node : m_Cells[i]) {
+            std::vector<CGraphTemplateComponent*> targets;
+            if (auto* templ = dynamic_cast<CGraphTemplateComponent*>(node.get()))
+                targets.push_back(templ);
+            else
+                for (const auto& member : node->GetChildren())
+                    if (auto* m = dynamic_cast<CGraphTemplateComponent*>(member.get()))
+                        targets.push_back(m);
+            for (CGraphTemplateComponent* target : targets) {
+                if (target->ApplyDynamicFields(fields, ok)) {
+                    FitIntoCell(*target, cell);
+                    changed = true;
+                }
+                if (!ok) {
+                    stopped = true;
+                    break;
+                }
+            }
+            if (stopped)
+                break;
+        }
+    }
+    if (degrees != 0)
+        CGraphTemplateComponent::Rotate(degrees * 10, corner);
+    return stopped ? false : changed;
+}

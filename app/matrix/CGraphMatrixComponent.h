@@ -144,6 +144,10 @@ public:
     void NumberComponents(int& counter);
     int CountComponentsOnLayer(int layer) const;
     std::vector<CDynamicFieldRef*> GetDynamicElements() const;
+    // Hands the fields to every component in the cells (group members too) and fits
+    // each changed one back into its cell; an unrotated matrix is assumed meanwhile.
+    // False after a component cleared ok.
+    bool ApplyDynamicFields(const std::vector<std::unique_ptr<CDynamicFieldRef>>& fields, bool& ok) override;
     void SetZoom(float zoom);
     int SetViewFlag(int on);
     void RequestRebuild() { m_bResetScaleRef = true; }

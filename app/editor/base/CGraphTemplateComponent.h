@@ -46,6 +46,13 @@ public:
     // Takes over dynamic fields of the same name from the list; the base frees the list
     // and takes none (false).
     virtual bool AdoptDynamicFields(std::vector<std::unique_ptr<CDynamicFieldRef>>& fields);
+    // Takes the values of the list's fields into same-named fields of its own; clearing
+    // ok stops the caller's walk. Whether anything changed; the base has no fields.
+    virtual bool ApplyDynamicFields(const std::vector<std::unique_ptr<CDynamicFieldRef>>& fields, bool& ok)
+    {
+        (void)fields, (void)ok;
+        return false;
+    }
     // Rebuilds text and template from the properties; the base checks the parameter
     // index against the job's parameter set ("MaxUsedIndex"). True on success.
     virtual bool UpdateTemplate();

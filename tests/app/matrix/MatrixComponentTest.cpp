@@ -6,6 +6,7 @@
 
 #include "app/editor/base/CLayer.h"
 #include "app/editor/base/CLayerList.h"
+#include "core/graphics/fields/CDynamicFieldRef.h"
 #include "tests/app/matrix/MatrixTestSupport.h"
 
 using qx::diagram::IntPoint;
@@ -430,6 +431,61 @@ TEST(MatrixEditing, ScaleAboutHandleKeepsThatHandle)
     EXPECT_EQ(b.bottom, 190000);
     EXPECT_EQ(b.right, 380000);
     EXPECT_EQ(b.top, -190000);
+}
+
+// A rectangle that, given fields, widens to twice its width (its text grew), and can
+// ask the walk to stop.
+class GrowingRect : public CGraphRectComponent {
+public:
+    bool ApplyDynamicFields(const std::vector<std::unique_ptr<CDynamicFieldRef>>&, bool& ok) override
+    {
+        ++calls;
+        if (stop)
+            ok = false;
+        const IntRect b = GetBounds();
+        ScaleAbout(2.0, 1.0, {static_cast<double>(b.left), static_cast<double>(b.top)});
+        return true;
+    }
+    int calls = 0;
+    bool stop = false;
+};
+
+TEST(MatrixEditing, FieldUpdatesAreFittedBackIntoTheirCells)
+{
+    for (bool rotated : {false, true}) {
+        auto matrix = SmallMatrix();
+        std::vector<CGraphMatrixComponent::CellList> cells(9);
+        auto first = std::make_unique<GrowingRect>();
+        first->SetRect(10000, 130000, 40000, 20000);  // in cell 0, 10 mm spare on the right
+        GrowingRect* grown = first.get();
+        cells[0].push_back(std::move(first));
+        auto group = std::make_unique<qx::diagram::GroupNode>();
+        auto member = std::make_unique<GrowingRect>();
+        member->SetRect(70000, 70000, 10000, 10000);
+        GrowingRect* inGroup = member.get();
+        group->InsertChild(std::move(member));
+        cells[4].push_back(std::move(group));
+        matrix->TakeCellContents(std::move(cells));
+        if (rotated)
+            matrix->Rotate(900, {0, 0});
+        const IntRect before = matrix->GetBounds();
+
+        bool ok = false;
+        EXPECT_TRUE(matrix->ApplyDynamicFields({}, ok));
+        EXPECT_TRUE(ok);
+        EXPECT_EQ(grown->calls, 1);
+        EXPECT_EQ(inGroup->calls, 1);
+        // 80 mm wide would stick out: shrunk to the cell's 50 mm about the lower left.
+        EXPECT_EQ(grown->GetBounds(), (IntRect{10000, 130000, 60000, 142500})) << rotated;
+        EXPECT_EQ(inGroup->GetBounds(), (IntRect{70000, 70000, 90000, 80000})) << rotated;
+        EXPECT_EQ(matrix->GetBounds(), before);
+        EXPECT_EQ(matrix->GetScaledRotation(false, false), rotated ? 90 : 0);
+
+        grown->stop = true;
+        EXPECT_FALSE(matrix->ApplyDynamicFields({}, ok));
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(inGroup->calls, 1);
+    }
 }
 
 // ------------------------------------------------------------------ order
