@@ -36,6 +36,8 @@ public:
     // content over).
     std::unique_ptr<qx::diagram::Node> Clone() const override;
     bool IsMatrix() const override { return true; }
+    // Off a multiple of 90 degrees the cells would shear: it keeps its proportions.
+    bool IsOrthogonal() const override { return GetScaledRotation(true, false) % 90 == 0; }
     void OnPropertyChanged(std::uint32_t id) override;
     void Rotate(int tenths, qx::diagram::PointF centre) override;
     bool UpdateTemplate() override { return RebuildTemplate(); }

@@ -4,6 +4,8 @@
 #include <clocale>
 #include <vector>
 
+#include "app/components/CGraphBarcodeComponent.h"
+#include "app/editor/base/CGraphTextFieldComponent.h"
 #include "app/editor/base/CLayer.h"
 #include "app/editor/base/CLayerList.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
@@ -212,6 +214,55 @@ TEST(MatrixModel, CopiesStartWithoutCellsAndWithTheirOwnSettings)
     EXPECT_EQ(copy.GetPoints(), matrix->GetPoints());
     ASSERT_NE(copy.GetMatrixProperties(), matrix->GetMatrixProperties());
     EXPECT_TRUE(copy.GetMatrixProperties()->IsEqual(*matrix->GetMatrixProperties()));
+}
+
+TEST(MatrixModel, ReferencePositionOnTheBounds)
+{
+    const int expected[9][2] = {{0, 0},          {95000, 0},      {190000, 0},      {0, 95000},     {95000, 95000},
+                                {190000, 95000}, {0, 190000},     {95000, 190000}, {190000, 190000}};
+    auto matrix = SmallMatrix();
+    for (int p = 0; p < 9; ++p) {
+        Settings(*matrix).nReferencePoint = p;
+        const IntPoint at = matrix->GetReferencePosition();
+        EXPECT_EQ(at.x, expected[p][0]) << p;
+        EXPECT_EQ(at.y, expected[p][1]) << p;
+    }
+}
+
+TEST(MatrixModel, ZoomViewFlagAndFieldsReachTheCellComponents)
+{
+    auto matrix = SmallMatrix();
+    std::vector<CGraphMatrixComponent::CellList> cells(9);
+    auto field = std::make_unique<CGraphTextFieldComponent>();
+    std::vector<std::unique_ptr<CDynamicFieldRef>> runs;
+    runs.push_back(std::make_unique<CDynamicFieldRef>());
+    runs.push_back(std::make_unique<CDynamicFieldRef>());
+    field->SetCharacterData(runs, false, false);
+    auto code = std::make_unique<CGraphBarcodeComponent>();
+    code->GetDynamicElements().push_back(std::make_unique<CDynamicFieldRef>());
+    const CDynamicFieldRef* codeElement = code->GetDynamicElements().front().get();
+    auto group = std::make_unique<qx::diagram::GroupNode>();
+    auto hidden = std::make_unique<CGraphBarcodeComponent>();
+    hidden->GetDynamicElements().push_back(std::make_unique<CDynamicFieldRef>());
+    group->InsertChild(std::move(hidden));
+    group->InsertChild(MatrixRect(1, 0, 0, 10, 10));
+    cells[1].push_back(std::move(code));
+    cells[3].push_back(std::move(field));
+    cells[3].push_back(std::move(group));
+    matrix->TakeCellContents(std::move(cells));
+
+    // Cell by cell; groups are not opened.
+    const std::vector<CDynamicFieldRef*> elements = matrix->GetDynamicElements();
+    ASSERT_EQ(elements.size(), 3u);
+    EXPECT_EQ(elements[0], codeElement);
+
+    matrix->SetZoom(250.0f);
+    EXPECT_EQ(matrix->GetZoom(), 250.0f);
+    EXPECT_EQ(matrix->SetViewFlag(1), 9);
+    const auto& member = dynamic_cast<CGraphTemplateComponent&>(*matrix->GetCells()[3][1]->GetChildren()[1]);
+    EXPECT_EQ(member.GetZoom(), 250.0f);
+    EXPECT_EQ(member.GetPointMarkers(), 1);
+    EXPECT_EQ(dynamic_cast<CGraphTemplateComponent&>(*matrix->GetCells()[1][0]).GetZoom(), 250.0f);
 }
 
 // ------------------------------------------------------------------ cells
