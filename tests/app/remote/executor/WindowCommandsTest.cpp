@@ -40,6 +40,9 @@ TEST_F(UICommandsServer, WindowCommandsChangeTheShowStateOnly)
     EXPECT_FALSE(window->isMinimized());
     EXPECT_TRUE(window->isEnabled());
     EXPECT_EQ(window->geometry(), before);
+    // The window system reports the restore after the fact; a maximise that overtakes that
+    // report would keep the maximised size as the normal one.
+    qx::test::ProcessEvents(50);
     EXPECT_EQ(Ask(":MaximizeWnd:"), kAck);
     EXPECT_TRUE(window->isMaximized());
     EXPECT_TRUE(window->isEnabled());
