@@ -28,6 +28,7 @@ constexpr int kBarcodeText = 7322;
 constexpr int kFontText = 7306;
 constexpr int kMaxParameterIndex = 1024;
 constexpr int kMatrixCode = 20;
+constexpr std::uint32_t kEditProperty = 40;
 
 std::string Fixed3(double value) { return qx::FormatFixed(value, 3); }
 const char* OnOff(int value) { return value != 0 ? "on," : "off,"; }
@@ -72,7 +73,9 @@ CGraphBarcodeComponent::CGraphBarcodeComponent()
     RegisterPropertyItems();
     m_bBarcode = 1;
     GetProperties().Add(std::make_shared<CGraphBarcodeProperties>(kSymbologyProperty));
-    GetProperties().Add(std::make_shared<CGraphTextProperties>(kTextProperty));
+    auto text = std::make_shared<CGraphTextProperties>(kTextProperty);
+    text->m_fHeight = 5.0f;
+    GetProperties().Add(text);
 }
 
 CGraphBarcodeComponent::CGraphBarcodeComponent(const CGraphBarcodeComponent& source) : CGraphTemplateComponent()
@@ -429,9 +432,12 @@ std::unique_ptr<CGraphTemplateComponent> CGraphBarcodeComponent::Duplicate(bool 
     if (GetTransform())
         copy->SetTransform(GetTransform());
     copy->SetParameterIndex(GetParameterIndex(), GetSecondParameterIndex());
+    // The editor makes every 2-D code without the kit's edit flag; so is its copy.
     if (!copy->IsNotIDMatrix()) {
-        if (qx::diagram::Property* edit = copy->GetProperties().Find(40))
+        if (qx::diagram::Property* edit = copy->GetProperties().Find(kEditProperty))
             edit->SetInt(0);
+        else
+            copy->GetProperties().Add(std::make_shared<qx::diagram::IntProperty>(kEditProperty, 0));
     }
     copy->UpdateRegion();
     return copy;

@@ -102,11 +102,9 @@ void CGraphLogoComponent::UpdateRegion()
         CGraphTemplateComponent::UpdateRegion();
         return;
     }
+    // A logo the template cannot draw (not in the database) measures as nothing drawn:
+    // it keeps a 1 mm outline to be found and selected by.
     const std::unique_ptr<qx::OwnedList<PPath>> paths = tmpl->ClonePaths();
-    if (!paths) {
-        CGraphTemplateComponent::UpdateRegion();
-        return;
-    }
     CDrawOptions options;
     options.m_bFillingActive = 1;
     // Right after a load the fill outline is left out of the measurement.
@@ -121,9 +119,11 @@ void CGraphLogoComponent::UpdateRegion()
     info.Begin();
     info.SetDrawOptions(&options);
     CTransMatrix identity;
-    for (auto& path : *paths)
-        if (path)
-            path->Draw(&info, &identity, true, true);
+    if (paths) {
+        for (auto& path : *paths)
+            if (path)
+                path->Draw(&info, &identity, true, true);
+    }
     std::int32_t x0 = 0, y0 = 0, x2 = 0, y2 = 0;
     info.GetClippedExtent(x0, y0, x2, y2, kMinimumSize);
     m_bInRegion = true;
