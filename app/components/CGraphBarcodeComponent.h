@@ -120,7 +120,6 @@ public:
     // Takes the set's values by mask into the symbology, rewrites, and keeps the
     // anchored side in place for a module width (2) or height (4) change.
     void ChangeSymbology(const CGraphBarcodeProperties& values, std::uint32_t mask);
-    bool IsOrthogonal() const override { return false; }
     void SetStepFlag(bool on) { m_bStep = on ? 1 : 0; }
 
     int GetHorizontalAnchor() const { return m_iAnchorX; }
