@@ -10,6 +10,7 @@
 #include "app/components/CGraphLogoComponent.h"
 #include "app/components/CurrentShift.h"
 #include "app/editor/base/CGraphTextProperties.h"
+#include "app/editor/base/CLayer.h"
 #include "core/graphics/fields/CDate.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "core/graphics/fields/CPrompt.h"
@@ -17,6 +18,9 @@
 #include "core/graphics/fields/CShift.h"
 #include "core/templatetext/CTemplate.h"
 #include "platform/diagram/Node.h"
+#include "platform/ui/DeviceContext.h"
+#include "tests/support/ui/UiTestSupport.h"
+#include <QImage>
 #include "tests/app/editor/base/EditorBaseFixtures.h"
 #include "tests/support/TestFonts.h"
 
@@ -673,4 +677,46 @@ TEST_F(ShapeStatements, LogoValuesAndOutline)
     logo.SetLogoName("a\"b");
     logo.UpdateTemplateText();
     EXPECT_NE(logo.GetTemplateText().find("Logo(\"a\"\"b\",0)"), std::string::npos);
+}
+
+// ---------------------------------------------------------------- drawing
+
+TEST_F(CodeStatement, DrawsNothingWhenInvisibleOrOnAHiddenLayer)
+{
+    qx::test::FakeEditorSession session;
+    qx::editor::SetEditorSession(&session);
+    session.layers.AddDefaultLayer();
+    auto layer = std::make_unique<CLayer>();
+    layer->m_iNumber = 1;
+    session.layers.AddLayer(std::move(layer));
+
+    auto code = Code([](CGraphBarcodeProperties& s) {
+        s.SetCodeType(7);
+        s.SetModuleWidth(0.3f);
+        s.SetHeight(10.0f);
+        s.SetQuietZone(1.0f);
+        s.SetTextPosition(0);
+    });
+    code->SetLayerId(1, false);
+    std::vector<std::unique_ptr<CDynamicFieldRef>> content;
+    content.push_back(Constant("1234"));
+    ASSERT_TRUE(code->SetBarcodeText(content, true, false)) << code->GetTemplateText();
+    auto paint = [&code] {
+        QImage image = qx::test::WhiteImage(200, 200);
+        qx::ui::DeviceContext dc(image);
+        dc.SetMapMode(qx::ui::MM_ANISOTROPIC);
+        dc.SetWindowExt(100000, 100000);
+        dc.SetViewportExt(100, 100);
+        dc.SetViewportOrg(50, 50);
+        code->Draw(dc);
+        return 200 * 200 - qx::test::CountPixels(image, image.rect(), qx::test::Rgb{255, 255, 255});
+    };
+    EXPECT_GT(paint(), 0);
+    code->GetProperties().Add(std::make_shared<qx::diagram::IntProperty>(380, 0));
+    EXPECT_EQ(paint(), 0);
+    code->GetProperties().Find(380)->SetInt(1);
+    EXPECT_GT(paint(), 0);
+    session.layers.GetLayer(1)->m_bVisible = false;
+    EXPECT_EQ(paint(), 0);
+    qx::editor::SetEditorSession(nullptr);
 }
