@@ -245,13 +245,14 @@ std::string CGraphBarcodeComponent::MatrixStatement()
 std::string CGraphBarcodeComponent::ContentStatements() const
 {
     CGraphTemplateTextGenerator generator;
+    const auto* font = dynamic_cast<const CGraphTextProperties*>(GetProperties().Find(kTextProperty));
     std::string content;
     std::string one;
     for (const auto& element : m_Elements) {
         if (!element)
             continue;
         one.clear();
-        generator.WriteDynamic(nullptr, element->GetField(), one);
+        generator.WriteDynamicField(font, element->GetField(), one);
         content += one;
     }
     return content;
@@ -349,7 +350,11 @@ bool CGraphBarcodeComponent::AdoptDynamicFields(std::vector<std::unique_ptr<CDyn
 void CGraphBarcodeComponent::Draw(qx::ui::DeviceContext& dc)
 {
     IEditorSession* session = qx::editor::GetEditorSession();
+    // A rebuilt template (live values, or another database) is measured again.
+    if (GetDirtyFlags().Test(kRebuildFlag))
+        m_bMeasured = false;
     if (session != nullptr && session->IsLiveTemplate() && GetTemplate() != nullptr) {
+        m_bMeasured = false;
         try {
             GetTemplate()->Build(true, 1);
         } catch (const std::exception&) {

@@ -170,6 +170,11 @@ private:
     unsigned char m_bStop = 0;
     unsigned char m_bStep = 0;
     bool m_bInRegion = false;
+    // The last measured outline of a linear code and the text it was measured for: a
+    // move or a repaint does not draw the template again.
+    mutable std::string m_strMeasuredText;
+    mutable std::vector<qx::diagram::IntPoint> m_MeasuredOutline;
+    mutable bool m_bMeasured = false;
     std::vector<std::unique_ptr<CDynamicFieldRef>> m_Elements;
     CGraphParseObjectLists m_ParseLists;
 };

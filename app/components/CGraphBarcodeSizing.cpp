@@ -254,6 +254,10 @@ bool CGraphBarcodeComponent::MeasureLinearOutline(std::vector<IntPoint>& outline
     CTemplate* tmpl = GetTemplate();
     if (tmpl == nullptr || GetTemplateText().empty())
         return false;
+    if (m_bMeasured && m_strMeasuredText == GetTemplateText()) {
+        outline = m_MeasuredOutline;
+        return true;
+    }
     const std::unique_ptr<qx::OwnedList<PPath>> paths = tmpl->ClonePaths();
     if (!paths || paths->empty())
         return false;
@@ -271,6 +275,9 @@ bool CGraphBarcodeComponent::MeasureLinearOutline(std::vector<IntPoint>& outline
     x0 -= e;
     x2 += e;
     outline = {{x0, y0}, {x0, y2}, {x2, y2}, {x2, y0}};
+    m_strMeasuredText = GetTemplateText();
+    m_MeasuredOutline = outline;
+    m_bMeasured = true;
     return true;
 }
 
