@@ -11,7 +11,9 @@
 #include "app/components/CurrentShift.h"
 #include "app/editor/base/CGraphTextProperties.h"
 #include "app/editor/base/CLayer.h"
+#include "core/barcode/matrix/CIDMatrix.h"
 #include "core/graphics/fields/CDate.h"
+#include "core/graphics/paths/PPath.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "core/graphics/fields/CPrompt.h"
 #include "core/graphics/fields/CSerial.h"
@@ -591,19 +593,52 @@ TEST_F(CodeScaling, MatrixCodesStepInLineWidths)
         std::vector<std::unique_ptr<CDynamicFieldRef>> content;
         content.push_back(Constant("123"));
         code->SetBarcodeText(content, true, false);
-        // A grid of 10 modules (quiet zone included or not, as the symbol reports it)
-        // across 100000 units.
+        // A module pitch of 1 mm (10000 units) across the symbol's grid; the line width
+        // is 100 um (no parameter set): one step is 1000 units, a tenth of the pitch.
+        int n = 0, m = 0;
+        {
+            const auto paths = code->GetTemplate()->ClonePaths();
+            ASSERT_TRUE(paths && !paths->empty());
+            const auto* symbol = dynamic_cast<const CIDMatrix*>(paths->front()->GetItem());
+            ASSERT_NE(symbol, nullptr);
+            symbol->GetModuleCount(n, m);
+        }
+        ASSERT_GT(n, 0);
         float gapW = 0, gapH = 0;
         code->GetDotCodeGaps(gapW, gapH);
         EXPECT_EQ(gapW, 0.0f);
-        code->SetPoints({{0, 0}, {0, 100000}, {100000, 100000}, {100000, 0}});
+        const std::int32_t width = n * 10000;
+        code->SetPoints({{0, 0}, {0, width}, {width, width}, {width, 0}});
         code->SetStepFlag(r.step);
         code->ScaleAbout(r.sx, r.sy, {0.0, 0.0});
         const qx::diagram::Xform t = code->GetLocalXform();
         SCOPED_TRACE(r.sx);
-        EXPECT_NEAR(t.m11, r.fx * 12.0 / 12.0, 0.11);
-        EXPECT_NEAR(t.m22, r.fy, 0.11);
+        EXPECT_NEAR(t.m11, r.fx, 1e-6);  // the kit keeps floats
+        EXPECT_NEAR(t.m22, r.fy, 1e-6);  // the kit keeps floats
     }
+}
+
+// A DotCode whose gaps take more than its width: no pitch to step, the kit's factors.
+TEST_F(CodeScaling, MatrixWithoutRoomForItsModulesScalesAsGiven)
+{
+    auto code = Code([](CGraphBarcodeProperties& s) {
+        s.SetCodeType(20);
+        s.SetIdMatrixType(9);
+        s.SetRows(0);
+        s.SetColumns(9);
+        s.SetGap(1000.0f);
+        s.SetQuietZone(3.0f);
+    });
+    std::vector<std::unique_ptr<CDynamicFieldRef>> content;
+    content.push_back(Constant("12"));
+    ASSERT_TRUE(code->SetBarcodeText(content, true, false)) << code->GetTemplateText();
+    float gapW = 0, gapH = 0;
+    code->GetDotCodeGaps(gapW, gapH);
+    ASSERT_GT(gapW, 0.0f);
+    code->SetPoints({{0, 0}, {0, 1000}, {1000, 1000}, {1000, 0}});
+    code->ScaleAbout(1.55, 1.2, {0.0, 0.0});
+    EXPECT_NEAR(code->GetLocalXform().m11, 1.55, 1e-6);  // the kit keeps floats
+    EXPECT_NEAR(code->GetLocalXform().m22, 1.2, 1e-6);  // the kit keeps floats
 }
 
 // ---------------------------------------------------------------- ellipse and logo
