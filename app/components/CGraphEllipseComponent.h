@@ -7,19 +7,29 @@
 
 class CGraphFillProperties;
 
-// An ellipse or arc: four outline points, start and end angle (degrees), the arc kind
-// (1 open, 2 closed through the centre, 3 closed) and a fill. Its statement writer
-// comes with the shape tools; until then it writes no text.
+// An ellipse, circle or arc, written as one "Arc(" statement: four outline points (the
+// full ellipse's bounding rectangle), start and end angle (whole degrees), the arc
+// type (0 closed ellipse, 1 open arc, 2 closed through the centre; any other value
+// writes a closed ellipse) and a fill.
 class CGraphEllipseComponent : public CGraphTemplateComponent {
 public:
     static constexpr std::uint32_t kStartAngleProperty = 65570;
     static constexpr std::uint32_t kEndAngleProperty = 65571;
     static constexpr std::uint32_t kArcKindProperty = 65572;
+    static constexpr std::uint16_t kSchema = 1;
 
     CGraphEllipseComponent();
     std::string_view GetArchiveClassName() const override { return "CGraphEllipseComponent"; }
+    // The base's record; a load re-checks a prompt.
+    void Serialize(qx::platform::BinArchive& archive) override;
     std::unique_ptr<qx::diagram::Node> Clone() const override;
-    bool IsProvisional() const override { return true; }
+    std::unique_ptr<CGraphTemplateComponent> Duplicate(bool newUid) const override;
+    void OnPropertyChanged(std::uint32_t id) override;
+    bool SetVertex(std::size_t index, qx::diagram::IntPoint model) override;
+    // Writes the statement; an unchanged text only updates the region. False when a
+    // new text does not build (the region then stays).
+    bool UpdateTemplateText();
+    bool UpdateTemplate() override { return UpdateTemplateText(); }
 
     void ResetPoints(std::size_t count) { m_writer.ResetPoints(*this, count); }
     // Millimetres, stored times 10000 truncated.

@@ -6,24 +6,43 @@
 
 #include "app/editor/base/CGraphTemplateComponent.h"
 
-// A logo of the database placed on the layout: its name (property 65559) and its
-// outline as four bound values in millimetres (left, bottom, right, top; FLT_MIN
-// means "not set"). Its statement writer comes with the logo tool; until then it
-// writes no text.
+class CGraphFillProperties;
+
+// A logo of the database placed on the layout, written as one "Logo(" statement that
+// names it (property 65559), with a fill. The statement's optional values o1..o4 are
+// the four bounds (left, bottom, right, top in millimetres); FLT_MIN means "not
+// given". The outline is what the template draws, at least 1 mm each way.
 class CGraphLogoComponent : public CGraphTemplateComponent {
 public:
     static constexpr std::uint32_t kLogoNameProperty = 65559;
     static constexpr float kNotSet = FLT_MIN;
+    static constexpr std::uint16_t kSchema = 1;
+    // The least width and height of the outline (1 mm).
+    static constexpr std::int32_t kMinimumSize = 10000;
 
     CGraphLogoComponent();
     std::string_view GetArchiveClassName() const override { return "CGraphLogoComponent"; }
+    // The base's record; a load sets the loaded flag and re-checks a prompt.
+    void Serialize(qx::platform::BinArchive& archive) override;
     std::unique_ptr<qx::diagram::Node> Clone() const override;
-    bool IsProvisional() const override { return true; }
+    std::unique_ptr<CGraphTemplateComponent> Duplicate(bool newUid) const override;
+    void OnPropertyChanged(std::uint32_t id) override;
+    bool SetVertex(std::size_t index, qx::diagram::IntPoint model) override;
+    // Writes the statement and sets the outline from the template; false when a new
+    // text does not build (the outline then stays).
+    bool UpdateTemplateText();
+    bool UpdateTemplate() override { return UpdateTemplateText(); }
+    // The outline from the template's extent (local), then the region.
+    void SetOutlineFromTemplate();
+    // The measured outline: the drawn extent, at least 1 mm each way.
+    void UpdateRegion() override;
 
     // Forgets the logo and makes room for `count` fresh points.
     void ClearLogo(std::size_t count);
     std::string GetLogoName() const;
     void SetLogoName(const std::string& name);
+    CGraphFillProperties* GetFill() const;
+    bool IsLoaded() const { return m_bLoaded != 0; }
 
     float m_fLeft = kNotSet;
     float m_fBottom = kNotSet;
@@ -32,4 +51,7 @@ public:
 
 private:
     CGraphLogoComponent(const CGraphLogoComponent& source) = default;
+
+    unsigned char m_bLoaded = 0;
+    bool m_bInRegion = false;
 };

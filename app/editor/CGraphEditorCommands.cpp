@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "app/components/CGraphBarcodeComponent.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/base/CGraphTemplateComponent.h"
 #include "app/editor/base/CGraphTextFieldComponent.h"
@@ -155,6 +156,21 @@ bool CGraphInsertCommand::Execute()
     return false;
 }
 
+namespace {
+
+// The runs whose named fields the insert command keeps consistent: those of text
+// fields and of codes; null for other components.
+const std::vector<std::unique_ptr<CDynamicFieldRef>>* RunsOf(const CGraphTemplateComponent* leaf)
+{
+    if (const auto* text = dynamic_cast<const CGraphTextFieldComponent*>(leaf))
+        return &text->GetItems();
+    if (const auto* code = dynamic_cast<const CGraphBarcodeComponent*>(leaf))
+        return &code->GetDynamicElements();
+    return nullptr;
+}
+
+}  // namespace
+
 bool CGraphInsertCommand::Reconcile()
 {
     // The components to keep consistent with the inserted ones.
@@ -178,10 +194,10 @@ bool CGraphInsertCommand::Reconcile()
     for (Node* node : inserted)
         CollectLeaves(node, insertedLeaves);
     for (CGraphTemplateComponent* leaf : insertedLeaves) {
-        const auto* text = dynamic_cast<CGraphTextFieldComponent*>(leaf);
-        if (text == nullptr)
+        const Fields* runs = RunsOf(leaf);
+        if (runs == nullptr)
             continue;
-        for (const auto& item : text->GetItems()) {
+        for (const auto& item : *runs) {
             const PDynamic* field = item ? item->GetField() : nullptr;
             if (field == nullptr || !IsSharedKind(field->GetType()) || field->GetName() == nullptr)
                 continue;
@@ -200,19 +216,23 @@ bool CGraphInsertCommand::Reconcile()
     for (Node* node : references)
         CollectLeaves(node, targets);
     for (CGraphTemplateComponent* leaf : targets) {
-        auto* text = dynamic_cast<CGraphTextFieldComponent*>(leaf);
-        if (text == nullptr)
+        const Fields* runs = RunsOf(leaf);
+        if (runs == nullptr)
             continue;
         Fields saved;
-        for (const auto& item : text->GetItems())
+        for (const auto& item : *runs)
             saved.push_back(item ? item->Clone(false) : nullptr);
         Fields offer;
         for (const auto& field : collected)
             offer.push_back(field->Clone(false));
         bool noConflict = true;
-        const bool changed = text->AdoptDynamicFields(offer, noConflict);
+        bool changed = false;
+        if (auto* text = dynamic_cast<CGraphTextFieldComponent*>(leaf))
+            changed = text->AdoptDynamicFields(offer, noConflict);
+        else if (auto* code = dynamic_cast<CGraphBarcodeComponent*>(leaf))
+            changed = code->ReplaceDynamicFields(offer, noConflict);
         if (changed) {
-            m_changed.push_back(text);
+            m_changed.push_back(leaf);
             m_saved.push_back(std::move(saved));
         }
         if (!noConflict)
@@ -227,6 +247,8 @@ void CGraphInsertCommand::RestoreChanged()
     for (std::size_t i = 0; i < m_changed.size() && i < m_saved.size(); ++i)
         if (auto* text = dynamic_cast<CGraphTextFieldComponent*>(m_changed[i]))
             text->SetCharacterData(m_saved[i], true, false);
+        else if (auto* code = dynamic_cast<CGraphBarcodeComponent*>(m_changed[i]))
+            code->SetBarcodeText(m_saved[i], true, false);
     std::vector<Node*> changed(m_changed.begin(), m_changed.end());
     if (!changed.empty())
         m_model.AnnounceUpdate(qx::diagram::UpdateKind::Changed, changed, this);

@@ -5,6 +5,8 @@
 #include <map>
 #include <set>
 
+#include "app/components/CGraphBarcodeComponent.h"
+#include "app/components/CGraphBarcodeProperties.h"
 #include "app/editor/CGraphComponentParser.h"
 #include "app/editor/base/CGraphFillProperties.h"
 #include "app/editor/base/CGraphTemplateComponent.h"
@@ -305,8 +307,12 @@ bool CGraphModel::RefreshComponent(Node* component)
 {
     if (component == nullptr)
         return false;
-    if (CGraphTemplateComponent* t = AsTemplate(component))
+    if (CGraphTemplateComponent* t = AsTemplate(component)) {
+        // A code's outline follows its symbol.
+        if (auto* code = dynamic_cast<CGraphBarcodeComponent*>(t))
+            code->UpdateDynamicPaths();
         return t->Refresh();
+    }
     component->RecomputeRegion(false);
     bool ok = true;
     if (auto leaves = GetTemplateComponents(component))
@@ -618,9 +624,18 @@ void CGraphModel::ScaleOnce(Node* component, double sx, double sy, int anchor, c
             leaf->SetTransform(leaf->GetLocalXform().Then(Xform::Scaling(1.0 / sx, 1.0 / sy, local.x, local.y)));
             leaf->RecomputeRegion(false);
             leaf->SetNotifyParent(true);
+            // A code at its least bar height cannot fit lower, one at the line width
+            // as its module not narrower: the fit to the limit leaves that axis alone.
+            if (const auto* code = dynamic_cast<const CGraphBarcodeComponent*>(leaf)) {
+                if (const CGraphBarcodeProperties* set = code->GetSymbology(); set != nullptr && code->IsNotIDMatrix()) {
+                    if (set->GetHeight() <= 0.1f)
+                        fixedY = true;
+                    if (set->GetModuleWidth() == static_cast<float>(code->GetPulseParameter() / 1000.0f))
+                        fixedX = true;
+                }
+            }
         }
     }
-    (void)fixedX, (void)fixedY;
     component->ScaleAbout(sx, sy, {static_cast<double>(g.x), static_cast<double>(g.y)});
 }
 

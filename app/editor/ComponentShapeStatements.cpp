@@ -586,15 +586,17 @@ void CGraphComponentParser::ReadIdMatrixValues(CGraphBarcodeProperties& s)
             }
         }
     } else if (type == 10) {
-        int values[3] = {s.GetErrorCorrection(), s.GetAztecMode(), s.GetAztecLayers()};
+        // Mode, layers, error correction, as the code's writer and the template reader
+        // have them.
+        int values[3] = {s.GetAztecMode(), s.GetAztecLayers(), s.GetErrorCorrection()};
         for (int& value : values) {
             int v = 0;
             if (ReadComma() && ReadUnsigned(v))
                 value = v;
         }
-        s.SetErrorCorrection(values[0]);
-        s.SetAztecMode(values[1]);
-        s.SetAztecLayers(values[2]);
+        s.SetAztecMode(values[0]);
+        s.SetAztecLayers(values[1]);
+        s.SetErrorCorrection(values[2]);
     } else if (type == 11) {
         if (ReadComma()) {
             const int mode = ReadWord({"NONE", "AUTO", "TEXT", "BYTE", "NUM"});
@@ -617,7 +619,9 @@ void CGraphComponentParser::ReadIdMatrixValues(CGraphBarcodeProperties& s)
     if (encoding >= 0)
         s.SetTextType(encoding);
 
-    float module = type == 7 ? 2.0f : 0.0f;
+    // The last value is the quiet zone (modules); without one the template reader's
+    // defaults: 2 for QR, else 1.
+    float quietZone = type == 7 ? 2.0f : 1.0f;
     const ReadPosition beforeSize = Here();
     if (ReadComma() && !PeekChar('L')) {
         float rows = 0.0f, columns = 0.0f;
@@ -636,6 +640,6 @@ void CGraphComponentParser::ReadIdMatrixValues(CGraphBarcodeProperties& s)
     }
     float value = 0.0f;
     if (ReadComma() && ReadNumber(value))
-        module = value;
-    s.SetModuleWidth(module);
+        quietZone = value;
+    s.SetQuietZone(quietZone);
 }

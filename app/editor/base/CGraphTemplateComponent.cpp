@@ -19,6 +19,7 @@
 #include "core/devices/CInfoDC.h"
 #include "core/devices/CLensCompensation.h"
 #include "core/geometry/CTransMatrix.h"
+#include "core/graphics/fields/PDynamic.h"
 #include "core/graphics/paths/PPath.h"
 #include "core/persist/CDrawOptions.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
@@ -125,6 +126,19 @@ bool CGraphTemplateComponent::SetTemplateText(const std::string& text)
     m_pTemplate->SetDatabase(database != nullptr ? database : &Database::GetDefault());
     m_bTemplateValid = m_pTemplate->Build();
     return m_bTemplateValid;
+}
+
+void CGraphTemplateComponent::UpdatePromptText()
+{
+    const qx::OwnedList<PDynamic>* fields = m_pTemplate ? m_pTemplate->GetDynamicList() : nullptr;
+    if (fields == nullptr)
+        return;
+    for (const auto& field : *fields) {
+        if (field && field->GetType() == 'P') {
+            SetTemplateText(m_strText);
+            return;
+        }
+    }
 }
 
 void CGraphTemplateComponent::RebuildIfFlagged()

@@ -99,6 +99,12 @@ public:
     int GetScaledRotation(bool wholeChain, bool parentChain) const;
     // The line width (micrometres) of the component's laser parameter; 100 without one.
     float GetLineWidth() const;
+    float GetPulseParameter() const { return GetLineWidth(); }
+    // After a load: a template with a prompt is built again, so that the prompt's
+    // current text shows and the valid flag follows it.
+    void UpdatePromptText();
+    // The kit's property-changed notice under the name the components call.
+    void OnPropertyChange(std::uint32_t id) { OnPropertyChanged(id); }
     // Moves the corners of a four-point outline outward by half the line width.
     void InflateBounds(std::vector<qx::diagram::IntPoint>& points) const;
     // A new uid (and a rebuilt text) when the editor allows it; see IEditorSession.

@@ -6,6 +6,7 @@
 class CDate;
 class CDynamicFieldRef;
 class CGraphFillProperties;
+class CGraphTextProperties;
 class CSerial;
 class CShift;
 class PDynamic;
@@ -25,6 +26,12 @@ public:
                         float fieldWidth, bool fixedWidth) const;
     // Appends the statement of one field by its kind letter; always true.
     bool WriteDynamic(const CGraphFillProperties* fill, const PDynamic* field, std::string& text) const;
+    // The same for a field of a code's content (the text set does not change it).
+    bool WriteDynamicField(const CGraphTextProperties* text, const PDynamic* field, std::string& out) const
+    {
+        (void)text;
+        return WriteDynamic(nullptr, field, out);
+    }
     void WriteDate(const CDate& date, std::string& text) const;
     void WriteTime(const CDate& time, std::string& text) const;
     void WriteSerial(const CSerial& serial, std::string& text) const;

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "app/components/CGraphBarcodeComponent.h"
+#include "app/components/CGraphBarcodeProperties.h"
+
 #include "app/editcmds/CGraphPropertyCommand.h"
 #include "app/editor/CGraphEditorCommands.h"
 #include "app/editor/base/CGraphTextProperties.h"
@@ -161,6 +164,29 @@ TEST_F(Commands, InsertedDateReplacesTheTemplatesDateAndUndoRestoresIt)
 
     ASSERT_TRUE(model->GetHistory().Undo());
     EXPECT_EQ(model->GetNodes().size(), 1u);
+    EXPECT_EQ(existing->GetTemplateText(), textBefore);
+}
+
+TEST_F(Commands, InsertedDateReachesACodeAndUndoRestoresIt)
+{
+    // A BC128 code showing date "D1"; a text with another "D1" is inserted.
+    auto code = std::make_unique<CGraphBarcodeComponent>();
+    code->GetSymbology()->SetCodeType(7);
+    Runs runs;
+    runs.push_back(::Run(Date("D1", 1)));
+    code->SetBarcodeText(runs, true, false);
+    auto* existing = static_cast<CGraphBarcodeComponent*>(model->Append(std::move(code)));
+    const PDynamic* before = existing->GetDynamicElements()[0]->GetField();
+    const std::string textBefore = existing->GetTemplateText();
+
+    auto command = std::make_unique<CGraphInsertCommand>(*model);
+    command->SetTopLevel(true);
+    command->AddNew(TextWith(Date("D1", 2)));
+    ASSERT_EQ(model->Do(std::move(command)), nullptr);
+    EXPECT_NE(existing->GetDynamicElements()[0]->GetField(), before);
+    EXPECT_NE(existing->GetTemplateText(), textBefore);
+
+    ASSERT_TRUE(model->GetHistory().Undo());
     EXPECT_EQ(existing->GetTemplateText(), textBefore);
 }
 

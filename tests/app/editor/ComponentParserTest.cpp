@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,6 +25,7 @@
 #include "app/editor/base/CUnitSettings.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
+#include "core/graphics/fields/CPrompt.h"
 #include "core/graphics/fields/PDynamic.h"
 #include "platform/sys/BinArchive.h"
 #include "tests/app/editor/base/EditorBaseFixtures.h"
@@ -288,7 +291,8 @@ TEST_F(ComponentParser, TwoDimensionalCodeJoinsTheListOnceItsTextIsRead)
     ASSERT_NE(code, nullptr);
     EXPECT_EQ(code->GetSymbology()->GetCodeType(), 20);
     EXPECT_EQ(code->GetSymbology()->GetIdMatrixType(), 7);
-    EXPECT_EQ(code->GetSymbology()->GetModuleWidth(), 2.0f);
+    // No quiet zone given: QR's 2 modules.
+    EXPECT_EQ(code->GetSymbology()->GetQuietZone(), 2.0f);
     ASSERT_EQ(code->GetDynamicElements().size(), 1u);
     EXPECT_EQ(TextOf(*code->GetDynamicElements()[0]), "abc");
     EXPECT_EQ(code->GetName(), "BarcodeComponent");
@@ -305,8 +309,13 @@ TEST_F(ComponentParser, LogoKeepsItsNameUnescapedAndItsBoundsUnset)
     EXPECT_EQ(logo.m_fTop, 1.1754944e-38f);
     EXPECT_EQ(logo.GetName(), "LogoComponent");
     EXPECT_EQ(logo.GetPoints().size(), 4u);
-    EXPECT_TRUE(logo.IsProvisional());
-    EXPECT_TRUE(logo.GetTemplateText().empty());
+    // The logo writes its statement at once, its name's quote doubled again.
+    EXPECT_FALSE(logo.IsProvisional());
+    EXPECT_NE(logo.GetTemplateText().find("\"a\"\"b\",-1)"), std::string::npos) << logo.GetTemplateText();
+    const std::vector<qx::diagram::IntPoint> outline = logo.GetPoints();
+    ASSERT_EQ(outline.size(), 4u);
+    EXPECT_GE(outline[2].x - outline[0].x, CGraphLogoComponent::kMinimumSize);
+    EXPECT_GE(outline[2].y - outline[0].y, CGraphLogoComponent::kMinimumSize);
 
     auto& placed = Only<CGraphLogoComponent>("LOGO(\"a\"\"b\",1,2,5,6)");
     EXPECT_EQ(placed.m_fLeft, 1.0f);
@@ -711,3 +720,144 @@ TEST_F(ComponentParser, LoadingAnUnreadableTextEndsWithTheReadersError)
 }
 
 }  // namespace
+
+// ------------------------------------------------------------------ code and shape round trips
+
+namespace {
+
+qx::platform::ClassFactory& ComponentFactory()
+{
+    static qx::platform::ClassFactory factory = [] {
+        qx::platform::ClassFactory f;
+        qx::editor::RegisterEditorBaseClasses(f);
+        qx::components::RegisterComponentClasses(f);
+        return f;
+    }();
+    return factory;
+}
+
+}  // namespace
+
+TEST_F(ComponentParser, CodeAndShapeStatementsReadBackAsWritten)
+{
+    struct Row {
+        const char* what;
+        std::function<void(CGraphBarcodeProperties&)> setUp;
+        const char* content;
+    };
+    const Row rows[] = {
+        {"BC128", [](CGraphBarcodeProperties& s) { s.SetCodeType(7); s.SetBc128Mode(2); }, "1234"},
+        {"SCC14 bearers",
+         [](CGraphBarcodeProperties& s) {
+             s.SetCodeType(10);
+             s.SetFrame(1);
+             s.SetFrameTopBottomOnly(1);
+             s.SetFrameLineWidth(1.5f);
+         },
+         "1234567890123"},
+        {"RSSLIM composite",
+         [](CGraphBarcodeProperties& s) {
+             s.SetCodeType(16);
+             s.m_bComposite = 1;
+             s.SetGpFlag(1);
+             s.SetExtraValue(6.0f);
+         },
+         "0123456789012"},
+        {"RSSEXP", [](CGraphBarcodeProperties& s) { s.SetCodeType(18); s.m_iRssSegments = 4; }, "(01)12345678901231"},
+        {"EAN13 above", [](CGraphBarcodeProperties& s) { s.SetCodeType(6); s.SetTextPosition(0); }, "590123412345"},
+        {"QR",
+         [](CGraphBarcodeProperties& s) {
+             s.SetCodeType(20);
+             s.SetIdMatrixType(7);
+             s.SetQrVersion(2);
+             s.SetQrLevel(1);
+             s.SetQuietZone(4.0f);
+         },
+         "abc"},
+        {"Aztec",
+         [](CGraphBarcodeProperties& s) {
+             s.SetCodeType(20);
+             s.SetIdMatrixType(10);
+             s.SetAztecMode(3);
+             s.SetAztecLayers(0);
+             s.SetErrorCorrection(23);
+             s.SetQuietZone(0.0f);
+         },
+         "abc"},
+        {"DotCode",
+         [](CGraphBarcodeProperties& s) {
+             s.SetCodeType(20);
+             s.SetIdMatrixType(9);
+             s.SetRows(0);
+             s.SetColumns(9);
+             s.SetQuietZone(3.0f);
+         },
+         "12"},
+        {"ECC200 fixed",
+         [](CGraphBarcodeProperties& s) {
+             s.SetCodeType(20);
+             s.SetIdMatrixType(5);
+             s.SetTextType(5);  // Data Matrix takes any byte: read as ASCII
+             s.SetRows(12);
+             s.SetColumns(12);
+         },
+         "1234567"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        CGraphBarcodeComponent code;
+        code.SetLayerId(0, false);
+        row.setUp(*code.GetSymbology());
+        code.SetUid("u\"1");
+        code.SetName("x\"y");
+        auto constant = std::make_unique<CPrompt>();
+        constant->SetType('C');
+        constant->SetValue(row.content);
+        std::vector<std::unique_ptr<CDynamicFieldRef>> content;
+        content.push_back(std::make_unique<CDynamicFieldRef>());
+        content.back()->SetField(std::move(constant));
+        EXPECT_TRUE(code.SetBarcodeText(content, true, false)) << code.GetTemplateText();
+        const std::string text = code.GetTemplateText();
+
+        auto& read = Only<CGraphBarcodeComponent>(text);
+        CGraphBarcodeProperties expected(*code.GetSymbology());
+        EXPECT_TRUE(read.GetSymbology()->IsEqual(expected)) << text;
+        EXPECT_EQ(read.GetComponentName(), "x\"y");
+        ASSERT_EQ(read.GetDynamicElements().size(), 1u);
+        EXPECT_EQ(TextOf(*read.GetDynamicElements()[0]), row.content);
+        read.SetLayerId(0, false);
+        read.SetUid("u\"1");
+        read.UpdateTemplateText();
+        EXPECT_EQ(read.GetTemplateText(), text);
+
+        // The clipboard record: one word after the base's part; loading rebuilds the
+        // content from the text, and storing again gives the same bytes.
+        code.UpdateDynamicPaths();
+        qx::platform::BinArchive out(ComponentFactory());
+        out.WriteObject(&code);
+        qx::platform::BinArchive in(out.GetBytes(), ComponentFactory());
+        auto loaded = in.ReadOwned<CGraphBarcodeComponent>();
+        ASSERT_NE(loaded, nullptr);
+        EXPECT_EQ(loaded->GetTemplateText(), text);
+        ASSERT_EQ(loaded->GetDynamicElements().size(), 1u);
+        EXPECT_EQ(TextOf(*loaded->GetDynamicElements()[0]), row.content);
+        qx::platform::BinArchive again(ComponentFactory());
+        again.WriteObject(loaded.get());
+        const auto& a = again.GetBytes();
+        const auto& b = out.GetBytes();
+        const auto differ = std::mismatch(a.begin(), a.end(), b.begin(), b.end());
+        EXPECT_TRUE(differ.first == a.end() && differ.second == b.end())
+            << "first difference at byte " << (differ.first - a.begin()) << " of " << a.size() << "/" << b.size();
+    }
+
+    CGraphEllipseComponent ellipse;
+    ellipse.SetLayerId(1, false);
+    ellipse.SetPoints({{10000, 20000}, {10000, 60000}, {90000, 60000}, {90000, 20000}});
+    ellipse.SetArc(30, 120, 1);
+    ASSERT_TRUE(ellipse.UpdateTemplateText()) << ellipse.GetTemplateText();
+    auto& arc = Only<CGraphEllipseComponent>(ellipse.GetTemplateText());
+    EXPECT_EQ(arc.GetPoints(), ellipse.GetPoints());
+    EXPECT_EQ(arc.GetStartAngle(), 30);
+    EXPECT_EQ(arc.GetEndAngle(), 120);
+    EXPECT_EQ(arc.GetArcKind(), 1);
+}
