@@ -1,5 +1,7 @@
 #include "platform/ui/FileChooser.h"
 
+#include <algorithm>
+
 #include <QFileDialog>
 #include <QLineEdit>
 
@@ -189,6 +191,7 @@ void FileChooser::TakeResult(QFileDialog& dialog)
         m_paths.push_back(ToUtf8(path));
     m_strPath = m_paths.front();
     m_strFolder = ToUtf8(dialog.directory().absolutePath());
+    m_nFilterIndex = std::max(1, static_cast<int>(dialog.nameFilters().indexOf(dialog.selectedNameFilter())) + 1);
     if (const QLineEdit* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
         m_strNameText = ToUtf8(field->text());
     else

@@ -401,6 +401,15 @@ bool Dlg::OnCommand(int id)
     case IDC_RECONNECT:
         OnReconnect();
         return true;
+    case IDC_COPY:
+        OnTransfer();
+        return true;
+    case IDC_DELETE:
+        DeleteSelectedEntries();
+        return true;
+    case IDC_EXPORT:
+        ExportSelectedEntries();
+        return true;
     default:
         return CUnicodeDialog::OnCommand(id);
     }

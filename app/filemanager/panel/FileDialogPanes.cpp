@@ -138,6 +138,13 @@ void Dlg::OnTreeEvent(bool leftTree, qx::DispId id)
     case ArbolixEvents::DblClick:
         OpenSelectedEntry(leftTree);
         break;
+    case ArbolixEvents::RClick:
+        SetActivePane(leftTree);
+        ShowTreeContextMenu();
+        break;
+    case ArbolixEvents::Delete:
+        DeleteSelectedEntries();
+        break;
     default:
         break;
     }
