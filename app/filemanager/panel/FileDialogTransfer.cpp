@@ -235,7 +235,8 @@ void Dlg::CopyEntryWithDependencies(const std::string& category, const std::stri
                 row.target = newName;
             rows.push_back(row);
         }
-        // Questions by kind; a template follows the answer given for its job.
+        // Questions by kind; a template follows the answer given for the entry of its name
+        // (its job), wherever the server lists the two.
         static const char* const kAskOrder[] = {"Font", "Logo", "PSet", "Product", "Job", "Template"};
         for (const char* kind : kAskOrder) {
             for (Row& row : rows) {
@@ -265,7 +266,7 @@ void Dlg::CopyEntryWithDependencies(const std::string& category, const std::stri
                     continue;
                 }
                 for (const Row& first : rows) {
-                    if (first.name == row.name) {
+                    if (first.name == row.name && first.category != "Template") {
                         row.answer = first.answer;
                         row.target = first.target;
                         break;
