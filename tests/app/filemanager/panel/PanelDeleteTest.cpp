@@ -1,0 +1,253 @@
+#include "tests/app/filemanager/panel/PanelFixture.h"
+
+#include <filesystem>
+
+#include "app/ui/access/CAccessRights.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "app/ui/dbclient/CQuorvantixFileActionDialog.h"
+#include "core/model/CHead.h"
+#include "core/model/CParameterSet.h"
+#include "core/model/CProductConf.h"
+#include "core/orders/COrder.h"
+#include "core/persist/CDBFile.h"
+#include "core/templatetext/CTemplate.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/ModalHost.h"
+#include "tests/support/TestFonts.h"
+
+namespace qx::test {
+namespace {
+
+namespace fs = std::filesystem;
+using qx::ui::ModalAnswer;
+using qx::ui::ModalHost;
+using qx::ui::ModalKind;
+using ActionDlg = CQuorvantixFileActionDialog;
+
+// Three fonts nothing uses; sets "P1", "PJ", "P2"; configurations "C1", "CJ", "C2"; job "J"
+// alone on "PJ"/"CJ", job "K" on "P1"/"C1"; "P2" and "C2" unused.
+void FillDeleteDatabase(CPerDatabase& db)
+{
+    ASSERT_NE(AddTickFont(db), nullptr);
+    for (const char* font : {"F1", "F2"})
+        ASSERT_NE(AddStrokeFont(db, kTickMetrics, TickGlyph, font), nullptr);
+    for (const char* name : {"P1", "PJ", "P2"}) {
+        auto* set = new CParameterSet(&db);
+        ASSERT_TRUE(set->SetParameter(set->NewParameter(), 1));
+        ASSERT_TRUE(db.InsertEntry(set, "PSet", name));
+    }
+    ASSERT_TRUE(db.InsertEntry(new CHead(&db), "Heads", "H1"));
+    for (const char* name : {"C1", "CJ", "C2"}) {
+        auto* conf = new CProductConf(&db);
+        ASSERT_TRUE(conf->SetAttribute("Mode", "0"));
+        ASSERT_TRUE(conf->SetHeadName("H1"));
+        ASSERT_TRUE(db.InsertEntry(conf, "Product", name));
+    }
+    for (const char* job : {"J", "K"}) {
+        const std::string text = "LINE(0,0:1,0)";
+        ASSERT_TRUE(db.InsertEntry(new CTemplate(&db, text.c_str(), static_cast<int>(text.size())), "Template", job));
+        auto* order = new COrder(&db);
+        order->SetTemplateName(job);
+        order->SetParameterName(std::string_view(job) == "J" ? "PJ" : "P1");
+        order->SetConfigName(std::string_view(job) == "J" ? "CJ" : "C1");
+        ASSERT_TRUE(db.InsertEntry(order, "Order", job));
+    }
+}
+
+class FilePanelDeleteTest : public FilePanelTest {
+protected:
+    void SetUp() override
+    {
+        FilePanelTest::SetUp();
+        ModalHost::Reset();
+    }
+    void TearDown() override
+    {
+        qx::appui::GetAccessRights().SetLevel(level);
+        FilePanelTest::TearDown();
+    }
+    // A fresh panel on a fresh file written with its fonts apart; the left tree a recording
+    // one showing the groups in tree order.
+    void Fresh(const std::string& name)
+    {
+        if (panel) {
+            panel.reset();
+            connection1.Destroy();
+            connection2.Destroy();
+            local.Clear();
+        }
+        MakePanel();
+        filePath = dir.file(name + "/" + name + ".gz");
+        fs::create_directories(fs::path(filePath).parent_path());
+        {
+            CPerDatabase db;
+            FillDeleteDatabase(db);
+            ASSERT_TRUE(CDBFile::WriteDatabase(db, filePath, false));
+        }
+        FillDeleteDatabase(local);
+        panel->SetLocalDatabase(true, &local);
+        panel->OpenFileDatabase(filePath);
+        CDatabaseClient::SetDefault("Font", "STAND-1L", false);
+        CDatabaseClient::SetDefault("PSet", "P1", false);
+        CDatabaseClient::SetDefault("Product", "C1", false);
+        tree = PutRecordingTree(panel->GetTree(true));
+        tree->items = {{"Zeichensätze (3)", ""},     {"STAND-1L (95)", "Zeichensätze (3)"},
+                       {"F1 (95)", "Zeichensätze (3)"}, {"F2 (95)", "Zeichensätze (3)"},
+                       {"Parameter", ""},             {"P1", "Parameter"},
+                       {"PJ", "Parameter"},           {"P2", "Parameter"},
+                       {"Produkterfassungen", ""},    {"C1", "Produkterfassungen"},
+                       {"CJ", "Produkterfassungen"},  {"C2", "Produkterfassungen"}};
+        ModalHost::Reset();
+    }
+    bool Holds(std::string_view category, const std::string& name)
+    {
+        qx::shell::CActiveDbObject object(qx::dbclient::DbObjectDriver::kProgId);
+        return panel->GetDatabaseControl(true).GetEntryW(category, name, object);
+    }
+    std::vector<std::string> Boxes()
+    {
+        std::vector<std::string> texts;
+        for (const auto& request : ModalHost::Log())
+            if (request.kind == ModalKind::MessageBox)
+                texts.push_back(request.text);
+        return texts;
+    }
+    std::vector<std::string> DialogCaptions()
+    {
+        std::vector<std::string> texts;
+        for (const auto& request : ModalHost::Log())
+            if (request.kind == ModalKind::Dialog)
+                texts.push_back(request.caption);
+        return texts;
+    }
+
+    RefPtr<RecordingTree> tree;
+    int level = qx::appui::GetAccessRights().GetLevel();
+};
+
+const char* const kAllFonts = "\"Zeichensätze\":\"STAND-1L (95)\",\"Zeichensätze\":\"F1 (95)\",\"Zeichensätze\":\"F2 (95)\",";
+
+TEST_F(FilePanelDeleteTest, SelectionsAndWhatTheyLeave)
+{
+    struct Row {
+        const char* what;
+        std::string selection;
+        std::vector<std::pair<const char*, const char*>> erased, kept;
+        std::vector<std::string> captions;  // action dialogs shown
+        const char* defaultFont;
+    };
+    const Row rows[] = {
+        {"the default font and another",
+         "\"Zeichensätze\":\"STAND-1L (95)\",\"Zeichensätze\":\"F1 (95)\",",
+         {{"Font", "STAND-1L"}, {"Font", "F1"}},
+         {{"Font", "F2"}},
+         {},
+         "F2"},
+        {"every font", kAllFonts, {{"Font", "STAND-1L"}, {"Font", "F1"}}, {{"Font", "F2"}},
+         {"Die Elemente können nicht gelöscht werden"}, "F2"},
+        {"a set a job uses", "\"Parameter\":\"PJ\",", {}, {{"PSet", "PJ"}, {"Job", "J"}},
+         {"Die Elemente können nicht gelöscht werden"}, "STAND-1L"},
+        {"an unused set and the default one a job uses", "\"Parameter\":\"P2\",\"Parameter\":\"P1\",",
+         {{"PSet", "P2"}}, {{"PSet", "P1"}}, {"Die Elemente können nicht gelöscht werden"}, "STAND-1L"},
+    };
+    int n = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        Fresh("rows" + std::to_string(n++));
+        tree->selection = row.selection;
+        ModalHost::Expect(qx::ui::IDYES);
+        for (std::size_t i = 0; i < row.captions.size(); ++i)
+            ModalHost::Expect(qx::ui::IDCANCEL);
+        panel->DeleteSelectedEntries();
+        EXPECT_EQ(ModalHost::PendingAnswers(), 0u);
+        EXPECT_EQ(DialogCaptions(), row.captions);
+        for (const auto& [category, name] : row.erased) {
+            EXPECT_FALSE(Holds(category, name)) << name;
+            EXPECT_EQ(local.GetEntry(category, name), nullptr) << name;
+        }
+        for (const auto& [category, name] : row.kept)
+            EXPECT_TRUE(Holds(category, name)) << name;
+        EXPECT_EQ(CDatabaseClient::GetDefaultFontName(), row.defaultFont);
+        EXPECT_TRUE(panel->IsSaveNeeded());
+        EXPECT_FALSE(tree->Calls("DeleteAllItems").empty()) << "the tree is rebuilt";
+    }
+    // The default set being deleted handed over to the next one and was stored: P1 is used
+    // by K and stays, so the default stays P1 too.
+    EXPECT_EQ(CDatabaseClient::GetDefaultParameterSetName(), "P1");
+}
+
+TEST_F(FilePanelDeleteTest, UnusedObjectsOfADeletedJobAreOfferedAndGoWithoutANewQuestion)
+{
+    Fresh("offer");
+    tree->selection = "\"Vorlagen\":\"J\",";
+    std::vector<std::string> offered;
+    ModalHost::Expect(qx::ui::IDYES);
+    ModalHost::Expect(ModalAnswer{ActionDlg::IDC_DELETE, {}, [&](QWidget& widget) {
+                                      auto& dialog = dynamic_cast<ActionDlg&>(widget);
+                                      std::vector<std::string> categories;
+                                      dialog.GetItems(categories, offered);
+                                      dialog.DispatchCommand(ActionDlg::IDC_SELECT_ALL);
+                                  }});
+    panel->DeleteSelectedEntries();
+    EXPECT_EQ(ModalHost::PendingAnswers(), 0u);
+    EXPECT_FALSE(Holds("Job", "J"));
+    EXPECT_FALSE(Holds("Template", "J"));
+    EXPECT_EQ(offered, (std::vector<std::string>{"PJ", "CJ"}));
+    EXPECT_FALSE(Holds("PSet", "PJ"));
+    EXPECT_FALSE(Holds("Product", "CJ"));
+    EXPECT_EQ(Boxes().size(), 1u) << "one confirmation";
+    EXPECT_EQ(DialogCaptions(), (std::vector<std::string>{"Elemente löschen"}));
+}
+
+TEST_F(FilePanelDeleteTest, RefusalsThatChangeNothing)
+{
+    // "No" to the question: nothing at all, not even the tree.
+    Fresh("no");
+    tree->selection = "\"Zeichensätze\":\"F1 (95)\",";
+    ModalHost::Expect(qx::ui::IDNO);
+    panel->DeleteSelectedEntries();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], "Möchten Sie die ausgewählten Einträge löschen?");
+    EXPECT_TRUE(Holds("Font", "F1"));
+    EXPECT_TRUE(tree->Calls("DeleteAllItems").empty());
+    EXPECT_FALSE(panel->IsSaveNeeded());
+
+    // A configuration at access level 1: refused, and the font selected with it stays too.
+    Fresh("level");
+    qx::appui::GetAccessRights().SetLevel(1);
+    tree->selection = "\"Zeichensätze\":\"F1 (95)\",\"Produkterfassungen\":\"C2\",";
+    ModalHost::Expect(qx::ui::IDYES);
+    ModalHost::Expect(qx::ui::IDOK);
+    panel->DeleteSelectedEntries();
+    ASSERT_EQ(Boxes().size(), 2u);
+    EXPECT_EQ(Boxes()[1], "Sie haben nicht die Rechte, um die Operation auszuführen.");
+    EXPECT_TRUE(Holds("Font", "F1"));
+    EXPECT_TRUE(Holds("Product", "C2"));
+}
+
+TEST_F(FilePanelDeleteTest, AFontOfTheFilePaneTakesItsOwnFile)
+{
+    Fresh("files");
+    const fs::path folder = fs::path(filePath).parent_path();
+    ASSERT_TRUE(fs::exists(folder / "F1.fn.gz"));
+    tree->selection = "\"Zeichensätze\":\"F1 (95)\",";
+    ModalHost::Expect(qx::ui::IDYES);
+    panel->DeleteSelectedEntries();
+    EXPECT_FALSE(Holds("Font", "F1"));
+    EXPECT_FALSE(fs::exists(folder / "F1.fn.gz"));
+    EXPECT_TRUE(fs::exists(folder / "F2.fn.gz"));
+}
+
+TEST_F(FilePanelDeleteTest, ListedEntriesCompareWithoutRegardToCase)
+{
+    CQuorvantixFileDialog::EntryLists lists;
+    CQuorvantixFileDialog::AddEntryToLists(lists, "Parameter", "Paper");
+    CQuorvantixFileDialog::AddEntryToLists(lists, "PSet", "PAPER");
+    CQuorvantixFileDialog::AddEntryToLists(lists, "Font", "Paper");
+    EXPECT_EQ(lists.categories, (std::vector<std::string>{"PSet", "Font"}));
+    EXPECT_TRUE(CQuorvantixFileDialog::ListsContainEntry(lists, "pset", "paper"));
+    EXPECT_FALSE(CQuorvantixFileDialog::ListsContainEntry(lists, "Logo", "Paper"));
+}
+
+}  // namespace
+}  // namespace qx::test
