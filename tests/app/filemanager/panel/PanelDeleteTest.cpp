@@ -3,12 +3,14 @@
 #include <filesystem>
 
 #include "app/ui/access/CAccessRights.h"
+#include "app/ui/controls/CFilteredEdit.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "app/ui/dbclient/CQuorvantixFileActionDialog.h"
 #include "core/model/CHead.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/CProductConf.h"
 #include "core/orders/COrder.h"
+#include "core/orders/COrderMap.h"
 #include "core/persist/CDBFile.h"
 #include "core/templatetext/CTemplate.h"
 #include "platform/ui/MessageBoxes.h"
@@ -247,6 +249,98 @@ TEST_F(FilePanelDeleteTest, ListedEntriesCompareWithoutRegardToCase)
     EXPECT_EQ(lists.categories, (std::vector<std::string>{"PSet", "Font"}));
     EXPECT_TRUE(CQuorvantixFileDialog::ListsContainEntry(lists, "pset", "paper"));
     EXPECT_FALSE(CQuorvantixFileDialog::ListsContainEntry(lists, "Logo", "Paper"));
+}
+
+
+// The name prompt answered with a text (OK), or cancelled.
+ModalAnswer NamePrompt(const std::string& name, int result = qx::ui::IDOK)
+{
+    return ModalAnswer{result, {}, [name](QWidget& dialog) {
+                           auto* edit = dialog.findChild<CFilteredEdit*>();
+                           ASSERT_NE(edit, nullptr);
+                           edit->SetTextUtf8(name, false);
+                       }};
+}
+
+TEST_F(FilePanelDeleteTest, RenameRefusals)
+{
+    Fresh("rename");
+    struct Row {
+        const char* what;
+        const char* parent;
+        const char* selected;
+        ModalAnswer answer;
+        const char* message;  // empty: no message
+    };
+    const Row rows[] = {
+        {"the same name", "Parameter", "P2", NamePrompt("P2"), ""},
+        {"cancelled", "Parameter", "P2", NamePrompt("Q", qx::ui::IDCANCEL), ""},
+        {"a slash", "Parameter", "P2", NamePrompt("a/b"), "Der eingegebene Name ist nicht erlaubt."},
+        {"a backslash", "Parameter", "P2", NamePrompt("a\\b"), "Der eingegebene Name ist nicht erlaubt."},
+        {"the default set", "Parameter", "P1", NamePrompt("Q"), "Default Parametersatz P1 kann nicht umbenannt werden."},
+        {"the default font", "Zeichensätze (3)", "STAND-1L (95)", NamePrompt("Q"),
+         "Default Zeichensatz STAND-1L kann nicht umbenannt werden."},
+        {"the default configuration", "Produkterfassungen", "C1", NamePrompt("Q"),
+         "Default Produkterfassung C1 kann nicht umbenannt werden."},
+        {"a set in use", "Parameter", "PJ", NamePrompt("Q"),
+         "Der Eintrag kann nicht umbenannt werden, da er Abhängigkeiten zu anderen Datenbankeinträgen hat."},
+        {"an existing name", "Parameter", "P2", NamePrompt("PJ"),
+         "Der Eintrag kann nicht umbenannt werden, da der Eintrag PJ schon vorhanden ist."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        ModalHost::Reset();
+        tree->calls.clear();
+        tree->parent = row.parent;
+        tree->selected = row.selected;
+        ModalHost::Expect(row.answer);
+        if (*row.message)
+            ModalHost::Expect(qx::ui::IDOK);
+        panel->RenameSelectedEntry();
+        EXPECT_EQ(ModalHost::PendingAnswers(), 0u);
+        const std::vector<std::string> shown = Boxes();
+        EXPECT_EQ(shown, *row.message ? std::vector<std::string>{row.message} : std::vector<std::string>{});
+        EXPECT_TRUE(tree->Calls("SetSelectedItemText").empty());
+        EXPECT_FALSE(panel->IsSaveNeeded());
+    }
+    for (const char* name : {"P1", "P2", "PJ"})
+        EXPECT_TRUE(Holds("PSet", name)) << name;
+}
+
+TEST_F(FilePanelDeleteTest, RenamedEntriesAreFollowedEverywhere)
+{
+    Fresh("follow");
+    auto* list = new COrderMap(&local);
+    ASSERT_TRUE(list->SetJobName(3, "K"));
+    ASSERT_TRUE(list->SetJobName(5, "J"));
+    ASSERT_TRUE(local.InsertEntry(list, "Config", "OrderMap"));
+    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    client->SetActualJobName("K");
+
+    // A job of the marking list that is also the actual job.
+    tree->parent = "Vorlagen";
+    tree->selected = "K";
+    ModalHost::Expect(NamePrompt("K2"));
+    panel->RenameSelectedEntry();
+    EXPECT_TRUE(Holds("Job", "K2"));
+    EXPECT_FALSE(Holds("Job", "K"));
+    EXPECT_EQ(client->GetActualJobName(), "K2");
+    EXPECT_STREQ(list->GetJobName(3), "K2");
+    EXPECT_STREQ(list->GetJobName(5), "J");
+    EXPECT_EQ(tree->Calls("SetSelectedItemText"), (std::vector<std::string>{"SetSelectedItemText(K2)"}));
+
+    // A font of the file pane: its count stays in the tree, its own file follows the name.
+    const fs::path folder = fs::path(filePath).parent_path();
+    ASSERT_TRUE(fs::exists(folder / "F1.fn.gz"));
+    tree->calls.clear();
+    tree->parent = "Zeichensätze (3)";
+    tree->selected = "F1 (120)";
+    ModalHost::Expect(NamePrompt("new"));
+    panel->RenameSelectedEntry();
+    EXPECT_TRUE(Holds("Font", "new"));
+    EXPECT_EQ(tree->Calls("SetSelectedItemText"), (std::vector<std::string>{"SetSelectedItemText(new (120))"}));
+    EXPECT_TRUE(fs::exists(folder / "new.fn.gz"));
+    EXPECT_FALSE(fs::exists(folder / "F1.fn.gz"));
 }
 
 }  // namespace
