@@ -8,6 +8,7 @@
 #include "app/ui/access/CAccessRights.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
+#include "core/graphics/logos/CLogo.h"
 #include "core/graphics/shapes/CGraphObject.h"
 #include "core/persist/CQxConfig.h"
 #include "core/persist/TextHelpers.h"
@@ -74,7 +75,8 @@ Dlg::TreeMenu Dlg::BuildTreeContextMenu()
     bool glyph = false;
     if (c == "Logo" && !menu.name.empty() && !(CQxConfig::Instance() && CQxConfig::Instance()->IsLogoToGlyphHidden())) {
         CDatabaseClient* client = CDatabaseClient::GetInstance();
-        glyph = client && dynamic_cast<CGraphObject*>(client->FindLogo(menu.name)) != nullptr;
+        const PPersistent* logo = client ? client->FindLogo(menu.name) : nullptr;
+        glyph = dynamic_cast<const CGraphObject*>(logo) || dynamic_cast<const CLogo*>(logo);
     }
     bool makeDefault = !menu.group && (c == "Font" || c == "PSet" || c == "Product");
     if (makeDefault) {

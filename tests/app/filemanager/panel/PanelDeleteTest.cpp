@@ -6,6 +6,8 @@
 #include "app/ui/controls/CFilteredEdit.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "app/ui/dbclient/CQuorvantixFileActionDialog.h"
+#include "core/graphics/logos/CScaleBitmap.h"
+#include "core/graphics/shapes/CGraphObject.h"
 #include "core/model/CHead.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/CProductConf.h"
@@ -341,6 +343,135 @@ TEST_F(FilePanelDeleteTest, RenamedEntriesAreFollowedEverywhere)
     EXPECT_EQ(tree->Calls("SetSelectedItemText"), (std::vector<std::string>{"SetSelectedItemText(new (120))"}));
     EXPECT_TRUE(fs::exists(folder / "new.fn.gz"));
     EXPECT_FALSE(fs::exists(folder / "F1.fn.gz"));
+}
+
+using Dlg = CQuorvantixFileDialog;
+
+// The entries of the menu as "id" or "id-" (disabled).
+std::vector<std::string> Entries(const Dlg::TreeMenu& menu)
+{
+    std::vector<std::string> out;
+    for (const Dlg::MenuEntry& entry : menu.entries)
+        out.push_back(std::to_string(entry.id) + (entry.enabled ? "" : "-"));
+    return out;
+}
+
+bool Has(const Dlg::TreeMenu& menu, int id, bool enabled = true)
+{
+    for (const Dlg::MenuEntry& entry : menu.entries)
+        if (entry.id == id)
+            return entry.enabled == enabled;
+    return false;
+}
+
+TEST_F(FilePanelDeleteTest, ContextMenuFollowsTheSelectionAndTheConnection)
+{
+    Fresh("menu");
+    auto* vector = new CGraphObject(&local);
+    vector->SetWidth(1200);
+    vector->SetHeight(800);
+    ASSERT_TRUE(local.InsertEntry(vector, "Logo", "V"));
+    auto* bitmap = new CScaleBitmap(&local);
+    ASSERT_TRUE(bitmap->Resize(64, 32));
+    ASSERT_TRUE(local.InsertEntry(bitmap, "Logo", "B"));
+
+    // Left pane, controller not connected: everything for a set but the transfer.
+    tree->parent = "Parameter";
+    tree->selected = "P2";
+    Dlg::TreeMenu menu = panel->BuildTreeContextMenu();
+    EXPECT_EQ(Entries(menu), (std::vector<std::string>{"50500", "50519", "50501", "50502-", "50503", "50504",
+                                                       "50508", "50505", "50518", "50521"}));
+    EXPECT_EQ(menu.entries[0].text, "Öffnen");
+    panel->SetConnected(true);
+    EXPECT_TRUE(Has(panel->BuildTreeContextMenu(), Dlg::kCmdTransfer));
+    host->mode = 1;
+    EXPECT_TRUE(Has(panel->BuildTreeContextMenu(), Dlg::kCmdTransfer, false)) << "a mode other than 0";
+    host->mode = 0;
+
+    struct Row {
+        const char* what;
+        const char* parent;
+        const char* selected;
+        long state;
+        std::vector<int> present, absent, disabled;
+    };
+    const Row rows[] = {
+        {"a vector logo", "Logos", "V", 0, {Dlg::kCmdLogoToGlyph}, {Dlg::kCmdMakeDefault}, {}},
+        {"a bitmap logo", "Logos", "B", 0, {}, {Dlg::kCmdLogoToGlyph, Dlg::kCmdMakeDefault}, {}},
+        {"the default font (bold)", "Zeichensätze (3)", "STAND-1L (95)", 0x10, {}, {Dlg::kCmdMakeDefault}, {}},
+        {"another font", "Zeichensätze (3)", "F1 (95)", 0, {Dlg::kCmdMakeDefault}, {}, {}},
+        {"a job", "Vorlagen", "J", 0, {Dlg::kCmdOpen}, {Dlg::kCmdMakeDefault}, {Dlg::kCmdDependencies}},
+        {"a group", "", "Parameter", 0, {}, {Dlg::kCmdMakeDefault},
+         {Dlg::kCmdOpen, Dlg::kCmdRename, Dlg::kCmdDependencies}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        tree->parent = row.parent;
+        tree->selected = row.selected;
+        tree->itemState = row.state;
+        menu = panel->BuildTreeContextMenu();
+        for (const int id : row.present)
+            EXPECT_TRUE(Has(menu, id)) << id;
+        for (const int id : row.absent)
+            EXPECT_FALSE(Has(menu, id) || Has(menu, id, false)) << id;
+        for (const int id : row.disabled)
+            EXPECT_TRUE(Has(menu, id, false)) << id;
+    }
+
+    // Access level 1: a configuration can be neither opened nor deleted.
+    qx::appui::GetAccessRights().SetLevel(1);
+    tree->parent = "Produkterfassungen";
+    tree->selected = "C2";
+    tree->itemState = 0;
+    menu = panel->BuildTreeContextMenu();
+    EXPECT_TRUE(Has(menu, Dlg::kCmdOpen, false));
+    EXPECT_TRUE(Has(menu, Dlg::kCmdDelete, false));
+}
+
+TEST_F(FilePanelDeleteTest, ContextMenuCommands)
+{
+    Fresh("commands");
+    // Right pane without a controller: no menu at all.
+    panel->m_bFilePaneActive = 0;
+    panel->ShowTreeContextMenu();
+    EXPECT_TRUE(ModalHost::Log().empty());
+    panel->m_bFilePaneActive = 1;
+
+    // Making a font the default: stored, the tree rebuilt with its groups kept.
+    tree->parent = "Zeichensätze (3)";
+    tree->selected = "F1 (95)";
+    ModalHost::Expect(Dlg::kCmdMakeDefault);
+    panel->ShowTreeContextMenu();
+    EXPECT_EQ(CDatabaseClient::GetDefaultFontName(), "F1");
+    EXPECT_FALSE(tree->Calls("SaveExpandedItems()").empty());
+    EXPECT_FALSE(tree->Calls("DeleteAllItems").empty());
+    EXPECT_FALSE(tree->Calls("ExpandSavedItems").empty());
+
+    // A font group imports through the submenu; the file import gets the category.
+    std::vector<std::string> imported;
+    Dlg::SetMenuAction(Dlg::kCmdImportFile, [&](Dlg&, const std::string& category, const std::string&) {
+        imported.push_back(category);
+    });
+    tree->parent = "";
+    tree->selected = "Zeichensätze (3)";
+    ModalHost::Reset();
+    ModalHost::Expect(Dlg::kCmdImport);
+    ModalHost::Expect(Dlg::kCmdImportFile);
+    panel->ShowTreeContextMenu();
+    ASSERT_EQ(ModalHost::Log().size(), 2u);
+    EXPECT_EQ(ModalHost::Log()[1].text, "TTF importieren=50506;Datei importieren=50507;");
+    EXPECT_EQ(imported, (std::vector<std::string>{"Font"}));
+    Dlg::ClearMenuActions();
+
+    // Dependencies of an entry as an information message.
+    tree->parent = "Parameter";
+    tree->selected = "PJ";
+    ModalHost::Reset();
+    ModalHost::Expect(Dlg::kCmdDependencies);
+    ModalHost::Expect(qx::ui::IDOK);
+    panel->ShowTreeContextMenu();
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], panel->BuildDependenciesText("PSet", "PJ"));
 }
 
 }  // namespace
