@@ -6,6 +6,7 @@
 #include "core/devices/CMCLOutDC.h"
 #include "core/devices/CSVGOutDC.h"
 #include "core/orders/COrder.h"
+#include "core/persist/CDbMap.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/GzFile.h"
 #include "core/templatetext/CTemplate.h"
@@ -22,6 +23,17 @@ bool DrawTemplate(CPerDatabase& database, const std::string& templateName, PDC& 
     try {
         COrder job(&database);
         job.SetTemplateName(templateName.c_str());
+        // Drawn with the settings of a job of that template when there is one.
+        if (CDbMap* orders = database.GetCategory("Order")) {
+            for (const auto& [name, object] : orders->GetNameMap()) {
+                const auto* stored = dynamic_cast<const COrder*>(object);
+                if (stored && stored->GetTemplateName() && templateName == stored->GetTemplateName()) {
+                    job.SetParameterName(stored->GetParameterName());
+                    job.SetConfigName(stored->GetConfigName());
+                    break;
+                }
+            }
+        }
         int assigned = 0;
         std::unique_ptr<COrder> copy = job.CreateCopy(&database, assigned, nullptr, &device, true);
         if (!copy)

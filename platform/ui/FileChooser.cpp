@@ -1,6 +1,5 @@
 #include "platform/ui/FileChooser.h"
 
-#include <algorithm>
 
 #include <QFileDialog>
 #include <QLineEdit>
@@ -191,7 +190,17 @@ void FileChooser::TakeResult(QFileDialog& dialog)
         m_paths.push_back(ToUtf8(path));
     m_strPath = m_paths.front();
     m_strFolder = ToUtf8(dialog.directory().absolutePath());
-    m_nFilterIndex = std::max(1, static_cast<int>(dialog.nameFilters().indexOf(dialog.selectedNameFilter())) + 1);
+    // The chosen entry as the dialog shows it: without its pattern part when the details
+    // are hidden.
+    m_nFilterIndex = 1;
+    const QStringList filters = dialog.nameFilters();
+    const QString chosen = dialog.selectedNameFilter();
+    for (qsizetype i = 0; i < filters.size(); ++i) {
+        if (filters[i] == chosen || (!chosen.isEmpty() && filters[i].startsWith(chosen))) {
+            m_nFilterIndex = static_cast<int>(i) + 1;
+            break;
+        }
+    }
     if (const QLineEdit* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
         m_strNameText = ToUtf8(field->text());
     else
