@@ -304,6 +304,25 @@ public:
     // The save dialog's filter for a category.
     std::string ExportFilter(const std::string& category) const;
 
+    // --- remote database commands (results for the executor) ---------------------------------
+    static constexpr unsigned WM_CONNECT_ONLINE_DB = 1281;
+    static constexpr unsigned WM_REFRESH_FILE_LISTS = 1284;
+    static constexpr unsigned WM_CREATE_DATABASE = 1318;
+    static constexpr unsigned WM_IMPORT_DB_OBJECT = 1326;
+    static constexpr unsigned WM_EXPORT_DB_OBJECT = 1327;
+    static constexpr unsigned WM_IMPORT_TEMPLATE = 1337;
+    // 0 connected, 1 not.
+    int OnConnectOnlineDb();
+    int OnRefreshFileLists();
+    // 0 created and open on the left, 52 not created, 1 no default components.
+    int OnCreateDatabase();
+    // 0, 57 exists and no overwrite, 3 template file not opened, 1 otherwise.
+    int OnImportDbObject();
+    // 0, 56 no such object, 1 otherwise.
+    int OnExportDbObject();
+    // 0, 57 exists and no overwrite, 3 template file not opened, 1 otherwise.
+    int OnImportTemplate();
+
     // --- active pane and tree events --------------------------------------------------------------
     void SetActivePane(bool left);
     void EnsureDefaultHead();
@@ -375,8 +394,13 @@ private:
         m_uncheckedNames.push_back(name);
     }
     void ShowUncheckedEntries();
-    // The job with all it needs as a template database file at path (replaced on success).
-    bool WriteTemplateFile(const std::string& job, const std::string& path);
+    // The job with all it needs as a template database file at path (replaced on success),
+    // the job and its template named newName (empty: the file's stem).
+    bool WriteTemplateFile(const std::string& job, const std::string& path, const std::string& newName = {});
+    bool FirstJobOfThirdDatabase(std::string& job);
+    // The panel's own connection on an existing template file.
+    bool OpenTemplateFile(const std::string& path);
+    void ResetTransferFlags();
     void DeleteJobOffering(const std::string& name, const EntryLists& remove, EntryLists& unused);
 
 public:

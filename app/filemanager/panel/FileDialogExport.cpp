@@ -180,7 +180,7 @@ void Dlg::ExportSelectedEntries()
     }
 }
 
-bool Dlg::WriteTemplateFile(const std::string& job, const std::string& path)
+bool Dlg::WriteTemplateFile(const std::string& job, const std::string& path, const std::string& name)
 {
     if (!m_pActiveDatabaseControl)
         return false;
@@ -192,7 +192,8 @@ bool Dlg::WriteTemplateFile(const std::string& job, const std::string& path)
     bool saved = false;
     try {
         m_OwnConnection.ConnectW("Template", temporary.string());
-        std::string newName = target.stem().string();
+        std::string newName = name.empty() ? target.stem().string() : name;
+        ResetTransferFlags();
         CopyEntryWithDependencies("Job", job, *m_pActiveDatabaseControl, m_ThirdDatabase, false, false, newName);
         ReloadPane(m_bFilePaneActive != 0, false);
         saved = qx::filemanager::SaveQuietly(m_ThirdDatabase) && fs::exists(temporary, error);

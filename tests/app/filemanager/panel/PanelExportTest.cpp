@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "app/filemanager/panel/EntryNames.h"
+#include "app/remote/CQuorvantixCommands.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/orders/COrder.h"
 #include "core/orders/TemplateExport.h"
@@ -264,6 +265,103 @@ TEST_F(FilePanelExportTest, SvgAndMclOfATemplateLeaveTheDatabaseAsItWas)
     std::string kept;
     old >> kept;
     EXPECT_EQ(kept, "old");
+}
+
+
+// The request fields as the executor leaves them, then the message.
+std::intptr_t Remote(CQuorvantixFileDialog& panel, unsigned msg, const std::string& name, const std::string& category,
+                     const std::string& path, bool overwrite, std::array<bool, 4> kinds = {})
+{
+    CQuorvantixCommands* request = CQuorvantixCommands::GetInstance();
+    request->m_strName = name;
+    request->m_strObjectName = name;
+    request->m_strObjectCategory = category;
+    request->m_strPath = path;
+    request->m_bFlag0 = overwrite ? 1 : 0;
+    request->m_bFlag1 = kinds[0] ? 1 : 0;
+    request->m_bFlag2 = kinds[1] ? 1 : 0;
+    request->m_bFlag3 = kinds[2] ? 1 : 0;
+    request->m_bFlag4 = kinds[3] ? 1 : 0;
+    return panel.OnShellMessage(msg, 0, 0);
+}
+
+TEST_F(FilePanelExportTest, RemoteImportsAndExportsOfObjects)
+{
+    MakeExportPanel();
+    using Dlg = CQuorvantixFileDialog;
+    auto holds = [&](std::string_view category, const std::string& name) {
+        qx::shell::CActiveDbObject object(qx::dbclient::DbObjectDriver::kProgId);
+        return panel->GetDatabaseControl(true).GetEntryW(category, name, object);
+    };
+    // A set written in its own format, and a template file of J.
+    const std::string par = dir.file("p2.par"), tpl = dir.file("j.tpl");
+    EXPECT_EQ(Remote(*panel, Dlg::WM_EXPORT_DB_OBJECT, "P2", "PSet", par, false), 0);
+    ASSERT_TRUE(fs::exists(par));
+    EXPECT_EQ(Remote(*panel, Dlg::WM_EXPORT_DB_OBJECT, "J", "Template", tpl, false), 0);
+    ASSERT_TRUE(fs::exists(tpl));
+
+    ASSERT_TRUE(local.InsertEntry(new CTemplate(&local, "LINE(0,0:1,0)", 13), "Template", "T0"));
+    struct Row {
+        const char* what;
+        unsigned msg;
+        const char* name;
+        const char* category;
+        std::string path;
+        bool overwrite;
+        std::intptr_t result;
+    };
+    const Row rows[] = {
+        {"a set that exists, no overwrite", Dlg::WM_IMPORT_DB_OBJECT, "P1", "PSet", par, false, 57},
+        {"a set that exists, overwrite", Dlg::WM_IMPORT_DB_OBJECT, "P1", "PSet", par, true, 0},
+        {"a new set", Dlg::WM_IMPORT_DB_OBJECT, "P7", "PSet", par, false, 0},
+        {"a font", Dlg::WM_IMPORT_DB_OBJECT, "F9", "Font", par, false, 1},
+        {"a template file as a new job", Dlg::WM_IMPORT_DB_OBJECT, "J9", "Template", tpl, false, 0},
+        {"a template file that is missing", Dlg::WM_IMPORT_DB_OBJECT, "J8", "Template", dir.file("no/x.tpl"), false,
+         3},
+        {"export of a name that is only a template", Dlg::WM_EXPORT_DB_OBJECT, "T0", "Template", dir.file("t0.tpl"),
+         false, 56},
+        {"refresh", Dlg::WM_REFRESH_FILE_LISTS, "", "", "", false, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(Remote(*panel, row.msg, row.name, row.category, row.path, row.overwrite), row.result);
+    }
+    EXPECT_TRUE(holds("PSet", "P7"));
+    EXPECT_TRUE(holds("Job", "J9"));
+    EXPECT_TRUE(holds("Template", "J9"));
+    EXPECT_FALSE(holds("Job", "J8"));
+    EXPECT_FALSE(fs::exists(dir.file("t0.tpl")));
+    EXPECT_TRUE(ModalHost::Log().empty()) << "remote commands show nothing";
+}
+
+TEST_F(FilePanelExportTest, RemoteTemplateImportKeepsWhatItIsToldToKeep)
+{
+    MakeExportPanel();
+    using Dlg = CQuorvantixFileDialog;
+    const std::string tpl = dir.file("j.tpl");
+    ASSERT_EQ(Remote(*panel, Dlg::WM_EXPORT_DB_OBJECT, "J", "Template", tpl, false), 0);
+    EXPECT_EQ(Remote(*panel, Dlg::WM_IMPORT_TEMPLATE, "J", "", tpl, false), 57);
+    EXPECT_EQ(Remote(*panel, Dlg::WM_IMPORT_TEMPLATE, "N", "", dir.file("none.tpl"), false), 3);
+    EXPECT_EQ(panel->m_nTransferAnswer, (std::array<int, 5>{-1, -1, -1, -1, -1}));
+    EXPECT_EQ(Remote(*panel, Dlg::WM_IMPORT_TEMPLATE, "N", "", tpl, false, {false, false, false, false}), 0);
+    EXPECT_EQ(panel->m_nTransferAnswer, (std::array<int, 5>{-1, -1, -1, -1, -1}));
+    auto* job = dynamic_cast<COrder*>(local.GetEntry("Order", "N"));
+    ASSERT_NE(job, nullptr) << "the local copy holds the imported job";
+    EXPECT_STREQ(job->GetParameterName(), "P1") << "the existing set is kept and named";
+    EXPECT_NE(local.GetEntry("Template", "N"), nullptr);
+    EXPECT_TRUE(ModalHost::Log().empty());
+}
+
+TEST_F(FilePanelExportTest, RemoteCreationAndConnection)
+{
+    MakeExportPanel();
+    using Dlg = CQuorvantixFileDialog;
+    panel->SetActivePane(true);
+    EXPECT_EQ(Remote(*panel, Dlg::WM_CREATE_DATABASE, "", "", dir.file("no/such/folder/new.gz"), false), 52);
+    EXPECT_TRUE(panel->IsFilePaneActive());
+    EXPECT_EQ(panel->GetFilePath(), dir.file("no/such/folder/new.gz"));
+    // No marking system answers.
+    EXPECT_EQ(Remote(*panel, Dlg::WM_CONNECT_ONLINE_DB, "Nowhere", "", "", false), 1);
 }
 
 }  // namespace
