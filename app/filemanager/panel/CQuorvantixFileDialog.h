@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/CQuorvantixOleDataSource.h"
 #include "app/shell/ControlHost.h"
 #include "app/shell/FileManagerHost.h"
 #include "app/shell/HostedControls.h"
@@ -229,6 +230,10 @@ public:
                                      qx::shell::CActiveDatabaseControl* from = nullptr);
     bool WriteOfflineObjectFile(PPersistent& object, const std::string& category, const std::string& name);
     bool RenewTemplateText(const std::string& name, std::string& text);
+    // The trees' BeginDrag: the selected entries dragged out as files written on demand.
+    void BeginDragEntries(bool left);
+    // The drag's data of the tree's selection (the drag takes it; tests read it).
+    CQuorvantixOleDataSource* MakeDragData(bool left);
     // Entries a transfer left out because the target could not be asked about them.
     const std::vector<std::string>& GetUncheckedNames() const { return m_uncheckedNames; }
 
@@ -465,6 +470,8 @@ private:
     std::uint8_t m_bChangesPending = 0;
     NewDatabaseRunner m_newDatabaseRunner;
     std::vector<std::string> m_uncheckedCategories, m_uncheckedNames;
+    // The entries of the drag running now (its data source reads them).
+    CQuorvantixOleDataSource::Items m_dragItems;
 };
 
 // The factory the program hands the main window: the panel over the main window's host.

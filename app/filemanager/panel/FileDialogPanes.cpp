@@ -145,6 +145,9 @@ void Dlg::OnTreeEvent(bool leftTree, qx::DispId id)
     case ArbolixEvents::Delete:
         DeleteSelectedEntries();
         break;
+    case ArbolixEvents::BeginDrag:
+        BeginDragEntries(leftTree);
+        break;
     default:
         break;
     }

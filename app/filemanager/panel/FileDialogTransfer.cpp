@@ -1,12 +1,15 @@
 // Copying entries between the panes (and within one database): a job travels with
 // everything it needs, existing entries are asked about, the target pane's local copy and
 // the own files of fonts and logos follow.
+#include <QWidget>
 #include <algorithm>
+#include <filesystem>
 
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/filemanager/panel/EntryNames.h"
 #include "app/filemanager/panel/TreeTexts.h"
 #include "app/shell/CPromptDialog.h"
+#include "app/shell/CQuorvantixOleDataSource.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "app/ui/dbclient/CQuorvantixFileActionDialog.h"
@@ -18,6 +21,7 @@
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/Guid.h"
 #include "core/persist/OwnFiles.h"
+#include "core/persist/PathHelpers.h"
 #include "core/persist/TextHelpers.h"
 #include "core/templatetext/CFixParser.h"
 #include "core/templatetext/CTemplate.h"
@@ -578,4 +582,46 @@ bool Dlg::RenewTemplateText(const std::string& name, std::string& text)
     } catch (const PPersistent::Exception&) {
     }
     return true;
+}
+
+// --- dragging entries out of a tree ----------------------------------------------------------------------------------
+
+CQuorvantixOleDataSource* Dlg::MakeDragData(bool left)
+{
+    m_dragItems = {};
+    // The data source writes the files into the program's temporary folder.
+    std::string folder;
+    GetTempDirectory(folder);
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(folder), error);
+    qx::shell::CArbolix& tree = GetTree(left);
+    CollectSelectedEntries(m_dragItems.categories, m_dragItems.names, tree.GetSelectedItemsArrayW());
+    auto* data = new CQuorvantixOleDataSource;
+    data->SetItems(&m_dragItems);
+    data->SetDatabaseControl(GetDatabaseControl(left).GetDispatch());
+    data->SetTemplateDatabaseControl(m_ThirdDatabase.GetDispatch());
+    data->SetDbObject(m_DbObject.GetDispatch());
+    data->SetFileManager(this);
+    data->SetTemplateObject(m_OwnConnection.GetDispatch());
+    // A dragged job: the data source opens its template file on the panel's own connection,
+    // the job goes in with all it needs (named as the file), the data source saves it.
+    data->SetTemplateExport([this, left](const std::string& job, const std::string& path) {
+        std::string newName = std::filesystem::path(path).stem().string();
+        ResetTransferFlags();
+        CopyEntryWithDependencies("Job", job, GetDatabaseControl(left), m_ThirdDatabase, false, false, newName);
+    });
+    if (QWidget* window = tree.GetWindow())
+        data->SetSourceRect(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
+    return data;
+}
+
+void Dlg::BeginDragEntries(bool left)
+{
+    m_bDragging = 1;
+    SetActivePane(left);
+    CQuorvantixOleDataSource* data = MakeDragData(left);
+    CQuorvantixOleDropSource drop(data);
+    const Qt::DropAction action = drop.StartDrag(GetTree(left).GetWindow() ? GetTree(left).GetWindow() : this);
+    if (action == Qt::IgnoreAction)
+        m_bDragging = 0;
 }

@@ -1,9 +1,13 @@
 #include "tests/app/filemanager/panel/PanelFixture.h"
 
 #include <QLabel>
+#include <QTreeWidget>
+#include <QUrl>
 #include <filesystem>
 
 #include "app/shell/CPromptDialog.h"
+#include "controls/treectrl/CArbolixCtrl.h"
+#include "controls/treectrl/CTreeDialog.h"
 #include "app/ui/controls/CFilteredEdit.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "app/ui/dbclient/CQuorvantixFileTransferDialog.h"
@@ -11,6 +15,7 @@
 #include "core/model/CParameterSet.h"
 #include "core/model/CProductConf.h"
 #include "core/orders/COrder.h"
+#include "core/persist/CDBFile.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/templatetext/CTemplate.h"
 #include "platform/ui/MessageBoxes.h"
@@ -295,6 +300,72 @@ TEST_F(FilePanelTransferTest, NamesTypedForACopyFollowTheNameRules)
         EXPECT_EQ(ModalHost::Log().back().text, "Der eingegebene Name ist nicht erlaubt.");
         EXPECT_FALSE(Holds(true, "PSet", bad));
     }
+}
+
+
+TEST_F(FilePanelTransferTest, DraggedEntriesBecomeFilesWhenTheDropAsksForThem)
+{
+    MakePanel();
+    OpenLeftFile(FillTransferDatabase);
+    auto tree = PutRecordingTree(panel->GetTree(true));
+    tree->selection = kJobSelection + "\"Parameter\":\"PJ\",";
+    std::unique_ptr<CQuorvantixOleDataSource> data(panel->MakeDragData(true));
+    ASSERT_NE(data, nullptr);
+    EXPECT_TRUE(data->hasFormat(CQuorvantixOleDataSource::kUriList));
+    data->SetCursorSource([] { return QPoint(-30000, -30000); });
+    ASSERT_TRUE(data->PrepareFiles());
+    const QList<QUrl> urls = data->RenderFileList();
+    ASSERT_EQ(urls.size(), 2);
+    const std::string tpl = urls[0].toLocalFile().toStdString(), par = urls[1].toLocalFile().toStdString();
+    EXPECT_EQ(fs::path(tpl).filename().string(), "J.tpl");
+    EXPECT_EQ(fs::path(par).filename().string(), "PJ.par");
+    EXPECT_TRUE(fs::exists(par));
+    CPerDatabase written;
+    std::string error;
+    ASSERT_TRUE(CDBFile::ReadDatabase(written, tpl, &error)) << error;
+    EXPECT_NE(written.GetEntry("Order", "J"), nullptr);
+    EXPECT_NE(written.GetEntry("Template", "J"), nullptr);
+    EXPECT_NE(written.GetEntry("Logo", "lg"), nullptr);
+    EXPECT_TRUE(ModalHost::Log().empty());
+}
+
+
+TEST_F(FilePanelTransferTest, TheTargetPaneAfterATransferAsTheUserSeesIt)
+{
+    MakePanel(Dlg::kTemplateBoth, QSize(800, 540));
+    OpenLeftFile(FillTransferDatabase);
+    ConnectRight();
+    panel->GetTree(false).EnableTree(true);
+    panel->SetActivePane(true);
+    ModalHost::Reset();
+    ModalHost::Expect(Answer(TransferDlg::IDC_SKIP));
+    panel->TransferSelectedEntries(kJobSelection);
+    ProcessEvents(50);
+    const QImage image = SaveGrab(*panel, "file_manager_after_transfer");
+    const QRect rightHeader = FindControl(panel.get(), Dlg::IDC_RIGHT_HEADER)->geometry();
+    EXPECT_EQ(PixelAt(image, rightHeader.left() + 2, rightHeader.top() + 2), (Rgb{242, 180, 96}));
+
+    // J's row in the controller's tree holds dark text.
+    auto* control = dynamic_cast<CArbolixCtrl*>(panel->GetTree(false).GetDispatch().Get());
+    ASSERT_TRUE(control && control->GetTreeDialog());
+    QTreeWidget& widget = control->GetTreeDialog()->GetTree();
+    const QList<QTreeWidgetItem*> found = widget.findItems("J", Qt::MatchExactly | Qt::MatchRecursive, 0);
+    ASSERT_FALSE(found.isEmpty());
+    QTreeWidgetItem* row = found.front();
+    widget.scrollToItem(row);
+    if (row->parent())
+        row->parent()->setExpanded(true);
+    ProcessEvents(20);
+    const QImage again = SaveGrab(*panel, "file_manager_after_transfer");
+    QRect area = widget.visualItemRect(row);
+    area.moveTopLeft(widget.viewport()->mapTo(panel.get(), area.topLeft()));
+    int dark = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const Rgb c = PixelAt(again, x, y);
+            dark += (c.r < 80 && c.g < 80 && c.b < 80) ? 1 : 0;
+        }
+    EXPECT_GT(dark, 5);
 }
 
 }  // namespace
