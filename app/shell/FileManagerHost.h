@@ -53,6 +53,8 @@ public:
     virtual void StopMarkingTest() {}
     // Cancels the registered parameter dialog when it is shown.
     virtual void CancelParameterDialog() {}
+    // The job panel lists the jobs anew and keeps its selection (after a rename).
+    virtual void RefreshJobList() {}
 };
 
 // The host over the program's main window.

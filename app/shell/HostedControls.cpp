@@ -189,6 +189,12 @@ bool CActiveDbObject::ImportW(std::string_view format, const std::string& fileNa
     return CallBool(IActiveDbObject::ImportW, {Variant(AsciiText(format)), Variant::Ref(&wide)});
 }
 
+bool CActiveDbObject::ExportW(const std::string& fileName)
+{
+    std::u16string wide = W(fileName);
+    return CallBool(IActiveDbObject::ExportW, {Variant::Ref(&wide)});
+}
+
 qx::DispatchPtr CActiveDbObject::FetchDispatch()
 {
     Variant result;

@@ -73,6 +73,8 @@ public:
     explicit CActiveDbObject(std::string_view progId) : DbObjectDriver(progId) {}
 
     bool ImportW(std::string_view format, const std::string& fileName);
+    // Writes the object into the file in its own format (".par", ".prd", ".lgo", ".fn").
+    bool ExportW(const std::string& fileName);
     // The object's own interface (GetDispatch); none without an object.
     qx::DispatchPtr FetchDispatch();
     long GetStoreSize();

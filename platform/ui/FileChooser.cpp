@@ -1,5 +1,6 @@
 #include "platform/ui/FileChooser.h"
 
+
 #include <QFileDialog>
 #include <QLineEdit>
 
@@ -189,6 +190,17 @@ void FileChooser::TakeResult(QFileDialog& dialog)
         m_paths.push_back(ToUtf8(path));
     m_strPath = m_paths.front();
     m_strFolder = ToUtf8(dialog.directory().absolutePath());
+    // The chosen entry as the dialog shows it: without its pattern part when the details
+    // are hidden.
+    m_nFilterIndex = 1;
+    const QStringList filters = dialog.nameFilters();
+    const QString chosen = dialog.selectedNameFilter();
+    for (qsizetype i = 0; i < filters.size(); ++i) {
+        if (filters[i] == chosen || (!chosen.isEmpty() && filters[i].startsWith(chosen))) {
+            m_nFilterIndex = static_cast<int>(i) + 1;
+            break;
+        }
+    }
     if (const QLineEdit* field = dialog.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
         m_strNameText = ToUtf8(field->text());
     else

@@ -52,6 +52,8 @@ public:
     std::string GetFileTitle() const;  // name without extension
     // Every path chosen, in the order chosen (one unless a multiple selection).
     const std::vector<std::string>& GetPathNames() const { return m_paths; }
+    // The filter entry chosen, counted from 1 (1 when the dialog was not shown).
+    int GetFilterIndex() const { return m_nFilterIndex; }
     // The folder the dialog showed when it ended.
     const std::string& GetFolder() const { return m_strFolder; }
     // The name field as the user left it (several names each in double quotes).
@@ -100,6 +102,7 @@ private:
     std::string m_strNameText;
     std::vector<std::string> m_paths;
     std::vector<FileFilter> m_filters;
+    int m_nFilterIndex = 1;
     QWidget* m_pParent;
     QFileDialog* m_pDialog = nullptr;
 };

@@ -401,6 +401,15 @@ bool Dlg::OnCommand(int id)
     case IDC_RECONNECT:
         OnReconnect();
         return true;
+    case IDC_COPY:
+        OnTransfer();
+        return true;
+    case IDC_DELETE:
+        DeleteSelectedEntries();
+        return true;
+    case IDC_EXPORT:
+        ExportSelectedEntries();
+        return true;
     default:
         return CUnicodeDialog::OnCommand(id);
     }
@@ -433,6 +442,18 @@ std::intptr_t Dlg::OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t 
     case WM_GET_OBJECT_NAMES:
     case WM_SELECT_DATABASE:
         return OnRemoteRequest(msg);
+    case WM_CONNECT_ONLINE_DB:
+        return OnConnectOnlineDb();
+    case WM_REFRESH_FILE_LISTS:
+        return OnRefreshFileLists();
+    case WM_CREATE_DATABASE:
+        return OnCreateDatabase();
+    case WM_IMPORT_DB_OBJECT:
+        return OnImportDbObject();
+    case WM_EXPORT_DB_OBJECT:
+        return OnExportDbObject();
+    case WM_IMPORT_TEMPLATE:
+        return OnImportTemplate();
     default:
         return CUnicodeDialog::OnMessage(msg, wParam, lParam);
     }

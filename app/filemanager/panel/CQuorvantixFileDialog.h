@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/CQuorvantixOleDataSource.h"
 #include "app/shell/ControlHost.h"
 #include "app/shell/FileManagerHost.h"
 #include "app/shell/HostedControls.h"
@@ -16,6 +17,7 @@
 class CBanner;
 class CBmpButton;
 class CPerDatabase;
+class PPersistent;
 class CUnicodeComboboxEx;
 class CQuorvantixFileTransferDialog;
 namespace qx::ui {
@@ -200,6 +202,132 @@ public:
     bool DeleteOfflineFile(const std::string& category, const std::string& name);
     int GetEntryNames(const std::string& side, const std::string& category, std::string& names) override;
 
+    // --- transfers between the panes ----------------------------------------------------------
+    // Button 11107 and command 50502: the active pane's selection into the other pane.
+    void OnTransfer();
+    void TransferSelectedEntries(std::string selection);
+    void CopyEntry(const std::string& category, const std::string& name, qx::shell::CActiveDatabaseControl& source,
+                   qx::shell::CActiveDatabaseControl& target, bool ask, bool templateIdentity);
+    // A job with everything it needs; newName in: the job's name in the target (empty: its
+    // own), out: the name it was stored under.
+    void CopyEntryWithDependencies(const std::string& category, const std::string& name,
+                                   qx::shell::CActiveDatabaseControl& source, qx::shell::CActiveDatabaseControl& target,
+                                   bool templateIdentity, bool ask, std::string& newName);
+    bool CopySingleEntry(const std::string& category, const std::string& name, std::string& targetName,
+                         qx::shell::CActiveDatabaseControl& source, qx::shell::CActiveDatabaseControl& target, bool ask);
+    // 0 absent from the target, else an answer of the transfer dialog (10..16); -1 when the
+    // target cannot be asked.
+    int ResolveNameConflict(const std::string& category, std::string& targetName,
+                            qx::shell::CActiveDatabaseControl& source, qx::shell::CActiveDatabaseControl& target, bool ask);
+    // templateTarget: the name a copied job's template is stored under (empty: targetName).
+    bool CopyDbObject(const std::string& category, const std::string& name, const std::string& targetName,
+                      qx::shell::CActiveDatabaseControl& source, qx::shell::CActiveDatabaseControl& target,
+                      bool templateIdentity, bool orderPass, const std::string& templateTarget = {});
+    // The entry as the control (the client's when none) holds it, into the receiving pane's
+    // local copy under targetName.
+    bool FetchEntryIntoLocalDatabase(const std::string& category, const std::string& name, std::string targetName,
+                                     bool writeFiles, const std::string& newTemplateId,
+                                     qx::shell::CActiveDatabaseControl* from = nullptr);
+    bool WriteOfflineObjectFile(PPersistent& object, const std::string& category, const std::string& name);
+    bool RenewTemplateText(const std::string& name, std::string& text);
+    // The trees' BeginDrag: the selected entries dragged out as files written on demand.
+    void BeginDragEntries(bool left);
+    // The drag's data of the tree's selection (the drag takes it; tests read it).
+    CQuorvantixOleDataSource* MakeDragData(bool left);
+    // Entries a transfer left out because the target could not be asked about them.
+    const std::vector<std::string>& GetUncheckedNames() const { return m_uncheckedNames; }
+
+    // --- deleting ----------------------------------------------------------------------------
+    // Parallel (category, name) arrays of one deletion.
+    struct EntryLists {
+        std::vector<std::string> categories, names;
+    };
+    // Button 11100, the trees' Delete event and command 50503.
+    void DeleteSelectedEntries();
+    // The names under the group caption in the active tree, in tree order.
+    void CollectGroupEntries(const std::string& caption, std::vector<std::string>& names);
+    // Category and name compared without regard to case.
+    static bool ListsContainEntry(const EntryLists& lists, const std::string& category, const std::string& name);
+    // caption: a group caption or a category; nothing when the entry is listed already.
+    static void AddEntryToLists(EntryLists& lists, const std::string& caption, const std::string& name);
+
+    // --- renaming and duplicating --------------------------------------------------------------
+    // Command 50501.
+    void RenameSelectedEntry();
+    // Command 50519: each selected entry copied under a name the user gives.
+    void DuplicateSelectedEntries();
+    void DuplicateEntry(const std::string& category, std::string name, qx::shell::CActiveDatabaseControl& control);
+
+    // --- context menu of the trees ---------------------------------------------------------------
+    enum : int {
+        kCmdOpen = 50500,
+        kCmdRename = 50501,
+        kCmdTransfer = 50502,
+        kCmdDelete = 50503,
+        kCmdDependencies = 50504,
+        kCmdImport = 50505,
+        kCmdImportTrueType = 50506,
+        kCmdImportFile = 50507,
+        kCmdExport = 50508,
+        kCmdSearch = 50518,
+        kCmdDuplicate = 50519,
+        kCmdMakeDefault = 50521,
+        kCmdLogoToGlyph = 50522,
+    };
+    struct MenuEntry {
+        int id;
+        std::string text;
+        bool enabled;
+    };
+    // The menu for the selected item: its entries in order; for fonts "Importieren" leads
+    // to the import submenu.
+    struct TreeMenu {
+        std::string category, name;
+        bool group = false;
+        std::vector<MenuEntry> entries;
+        std::vector<MenuEntry> importSubmenu;
+    };
+    TreeMenu BuildTreeContextMenu();
+    // The trees' right click: the menu at the mouse, then its command.
+    void ShowTreeContextMenu();
+    void RunTreeCommand(int command, const TreeMenu& menu);
+    // What the import commands (50506, 50507 with the category preset; 50505 for other
+    // kinds runs 50507's) and the logo-to-glyph command run; the importers register them.
+    using MenuAction = std::function<void(CQuorvantixFileDialog& panel, const std::string& category,
+                                          const std::string& name)>;
+    static void SetMenuAction(int command, MenuAction action);
+    static void ClearMenuActions();
+
+    // --- exporting ---------------------------------------------------------------------------
+    // Button 11108 and command 50508: a save dialog per selected entry.
+    void ExportSelectedEntries();
+    // The active pane's local copy as "<folder>/<stem>/<stem>.gz" beside the chosen file,
+    // fonts and logos in their own files there; false when nothing was written.
+    bool SaveDatabaseToFolder(const std::string& path);
+    // One object of the active pane's local copy as an XML document; 16035 on failure.
+    bool ExportObjectAsXml(const std::string& category, const std::string& name, const std::string& path);
+    // The save dialog's filter for a category.
+    std::string ExportFilter(const std::string& category) const;
+
+    // --- remote database commands (results for the executor) ---------------------------------
+    static constexpr unsigned WM_CONNECT_ONLINE_DB = 1281;
+    static constexpr unsigned WM_REFRESH_FILE_LISTS = 1284;
+    static constexpr unsigned WM_CREATE_DATABASE = 1318;
+    static constexpr unsigned WM_IMPORT_DB_OBJECT = 1326;
+    static constexpr unsigned WM_EXPORT_DB_OBJECT = 1327;
+    static constexpr unsigned WM_IMPORT_TEMPLATE = 1337;
+    // 0 connected, 1 not.
+    int OnConnectOnlineDb();
+    int OnRefreshFileLists();
+    // 0 created and open on the left, 52 not created, 1 no default components.
+    int OnCreateDatabase();
+    // 0, 57 exists and no overwrite, 3 template file not opened, 1 otherwise.
+    int OnImportDbObject();
+    // 0, 56 no such object, 1 otherwise.
+    int OnExportDbObject();
+    // 0, 57 exists and no overwrite, 3 template file not opened, 1 otherwise.
+    int OnImportTemplate();
+
     // --- active pane and tree events --------------------------------------------------------------
     void SetActivePane(bool left);
     void EnsureDefaultHead();
@@ -259,6 +387,26 @@ private:
     void BrowseDatabaseFile();
     bool ConnectionConnected() const;
     std::intptr_t OnRemoteRequest(unsigned msg);
+    static int PresetAnswerIndex(const std::string& category);
+    bool IsHandled(const std::string& category, const std::string& name) const;
+    void MarkHandled(const std::string& category, const std::string& name);
+    bool AskNewName(std::string& name);
+    int AskTransferQuestion(const std::string& category, const std::string& name);
+    void GiveNewIdentity(const std::string& category, const std::string& name);
+    void NoteUnchecked(const std::string& category, const std::string& name)
+    {
+        m_uncheckedCategories.push_back(category);
+        m_uncheckedNames.push_back(name);
+    }
+    void ShowUncheckedEntries();
+    // The job with all it needs as a template database file at path (replaced on success),
+    // the job and its template named newName (empty: the file's stem).
+    bool WriteTemplateFile(const std::string& job, const std::string& path, const std::string& newName = {});
+    bool FirstJobOfThirdDatabase(std::string& job);
+    // The panel's own connection on an existing template file.
+    bool OpenTemplateFile(const std::string& path);
+    void ResetTransferFlags();
+    void DeleteJobOffering(const std::string& name, const EntryLists& remove, EntryLists& unused);
 
 public:
     // Fields named as the panel's own (tests read some of them).
@@ -321,6 +469,9 @@ private:
     // Controller changes that arrived while the file pane was active.
     std::uint8_t m_bChangesPending = 0;
     NewDatabaseRunner m_newDatabaseRunner;
+    std::vector<std::string> m_uncheckedCategories, m_uncheckedNames;
+    // The entries of the drag running now (its data source reads them).
+    CQuorvantixOleDataSource::Items m_dragItems;
 };
 
 // The factory the program hands the main window: the panel over the main window's host.

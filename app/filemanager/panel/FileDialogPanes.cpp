@@ -138,6 +138,16 @@ void Dlg::OnTreeEvent(bool leftTree, qx::DispId id)
     case ArbolixEvents::DblClick:
         OpenSelectedEntry(leftTree);
         break;
+    case ArbolixEvents::RClick:
+        SetActivePane(leftTree);
+        ShowTreeContextMenu();
+        break;
+    case ArbolixEvents::Delete:
+        DeleteSelectedEntries();
+        break;
+    case ArbolixEvents::BeginDrag:
+        BeginDragEntries(leftTree);
+        break;
     default:
         break;
     }

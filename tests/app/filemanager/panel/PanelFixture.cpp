@@ -53,6 +53,7 @@ const char* TreeMember(DispId id)
     case IArbolix::SaveExpandedItems: return "SaveExpandedItems";
     case IArbolix::ExpandSavedItems: return "ExpandSavedItems";
     case IArbolix::SearchDialog: return "SearchDialog";
+    case IArbolix::SetSelectedItemText: return "SetSelectedItemText";
     case IArbolix::EnableTree: return "EnableTree";
     default: return nullptr;
     }
@@ -82,6 +83,21 @@ HRESULT RecordingTree::Invoke(DispId id, uint16_t, std::span<Variant> args, Vari
     case IArbolix::GetSubItemType:
         if (result)
             *result = Variant(type);
+        return S_OK;
+    case IArbolix::GetItemTextW:
+    case IArbolix::GetParentItemTextAtW: {
+        std::string text;
+        if (!args.empty()) {
+            const long at = args.front().GetLong();
+            if (at >= 0 && static_cast<std::size_t>(at) < items.size())
+                text = id == IArbolix::GetItemTextW ? items[at].first : items[at].second;
+        }
+        answer(text);
+        return S_OK;
+    }
+    case IArbolix::GetItemStateW:
+        if (result)
+            *result = Variant(static_cast<int32_t>(itemState));
         return S_OK;
     case IArbolix::GetVersion:
         if (failVersion)

@@ -52,6 +52,9 @@ public:
     std::string parent;    // GetParentItemTextW
     std::string selection; // GetSelectedItemsArrayW
     uint16_t type = 0;     // GetSubItemType
+    // GetItemTextW / GetParentItemTextAtW by index: (text, parent); past the end empty.
+    std::vector<std::pair<std::string, std::string>> items;
+    long itemState = 0;    // GetItemStateW
     int16_t version = 4;
     bool failVersion = false;
 };

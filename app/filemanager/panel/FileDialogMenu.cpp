@@ -1,0 +1,185 @@
+// The context menu of the database trees: its entries by the selected item, the user's
+// rights, the configuration and the connection, and the commands it carries out.
+#include <QCursor>
+#include <map>
+
+#include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/TreeTexts.h"
+#include "app/ui/access/CAccessRights.h"
+#include "app/ui/controls/MessageBoxById.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "core/graphics/logos/CLogo.h"
+#include "core/graphics/shapes/CGraphObject.h"
+#include "core/persist/CQxConfig.h"
+#include "core/persist/TextHelpers.h"
+#include "platform/ui/CommandMenu.h"
+#include "platform/ui/MessageBoxes.h"
+
+using Dlg = CQuorvantixFileDialog;
+using qx::filemanager::LoadText;
+
+namespace {
+
+std::map<int, Dlg::MenuAction>& RegisteredMenuActions()
+{
+    static std::map<int, Dlg::MenuAction> actions;
+    return actions;
+}
+
+}  // namespace
+
+void Dlg::SetMenuAction(int command, MenuAction action)
+{
+    if (action)
+        RegisteredMenuActions()[command] = std::move(action);
+    else
+        RegisteredMenuActions().erase(command);
+}
+
+void Dlg::ClearMenuActions()
+{
+    RegisteredMenuActions().clear();
+}
+
+Dlg::TreeMenu Dlg::BuildTreeContextMenu()
+{
+    TreeMenu menu;
+    if (!m_pActiveTree)
+        return menu;
+    std::string parent = m_pActiveTree->GetParentItemTextW();
+    menu.group = parent.empty();
+    if (menu.group)
+        GetSelectedGroup(menu.category);
+    else
+        GetSelectedEntry(menu.category, menu.name);
+    const std::string& c = menu.category;
+    const CAccessRights& rights = qx::appui::GetAccessRights();
+    const int level = rights.GetLevel();
+
+    auto add = [&](int id, bool enabled = true) { menu.entries.push_back({id, LoadText(id), enabled}); };
+    bool open = true, rename = true, dependencies = true, remove = true;
+    if (c == "Job") {
+        dependencies = false;
+        open = rights.CanEditTemplate();
+    } else if (c == "PSet") {
+        open = rights.CanEditAnyParameter();
+    }
+    if (menu.group)
+        open = rename = dependencies = false;
+    if (level == 1 && (c == "PSet" || c == "Product")) {
+        remove = false;
+        if (c == "Product")
+            open = false;
+    }
+    const bool transfer = m_bConnected && m_pHost->GetMode() == 0;
+    bool glyph = false;
+    if (c == "Logo" && !menu.name.empty() && !(CQxConfig::Instance() && CQxConfig::Instance()->IsLogoToGlyphHidden())) {
+        CDatabaseClient* client = CDatabaseClient::GetInstance();
+        const PPersistent* logo = client ? client->FindLogo(menu.name) : nullptr;
+        glyph = dynamic_cast<const CGraphObject*>(logo) || dynamic_cast<const CLogo*>(logo);
+    }
+    bool makeDefault = !menu.group && (c == "Font" || c == "PSet" || c == "Product");
+    if (makeDefault) {
+        const int caption = c == "Font"   ? qx::filemanager::kCaptionFonts
+                            : c == "PSet" ? qx::filemanager::kCaptionParameters
+                                          : qx::filemanager::kCaptionProducts;
+        long state = 0;
+        try {
+            state = m_pActiveTree->GetItemStateW(LoadText(caption), menu.name, 255);
+        } catch (const qx::DispatchException&) {
+        }
+        // Bold: the entry is the default already.
+        makeDefault = (state & 0x10) == 0;
+    }
+    add(kCmdOpen, open);
+    add(kCmdDuplicate);
+    add(kCmdRename, rename);
+    add(kCmdTransfer, transfer);
+    add(kCmdDelete, remove);
+    add(kCmdDependencies, dependencies);
+    add(kCmdExport);
+    add(kCmdImport);
+    if (c == "Font")
+        menu.importSubmenu = {{kCmdImportTrueType, LoadText(kCmdImportTrueType), true},
+                              {kCmdImportFile, LoadText(kCmdImportFile), true}};
+    add(kCmdSearch);
+    if (makeDefault)
+        add(kCmdMakeDefault);
+    if (glyph)
+        add(kCmdLogoToGlyph);
+    return menu;
+}
+
+void Dlg::ShowTreeContextMenu()
+{
+    if (!m_bFilePaneActive && !m_bConnected)
+        return;
+    const TreeMenu menu = BuildTreeContextMenu();
+    if (menu.entries.empty())
+        return;
+    qx::ui::CommandMenu popup;
+    for (const MenuEntry& entry : menu.entries)
+        popup.Add(entry.text, entry.id, entry.enabled);
+    const QPoint where = QCursor::pos();
+    int command = popup.Track(where, this);
+    if (command == kCmdImport && !menu.importSubmenu.empty()) {
+        // Fonts import either a TrueType font or a file.
+        qx::ui::CommandMenu import;
+        for (const MenuEntry& entry : menu.importSubmenu)
+            import.Add(entry.text, entry.id, entry.enabled);
+        command = import.Track(where, this);
+    }
+    RunTreeCommand(command, menu);
+}
+
+void Dlg::RunTreeCommand(int command, const TreeMenu& menu)
+{
+    switch (command) {
+    case kCmdOpen:
+        OpenSelectedEntry(m_bFilePaneActive != 0);
+        break;
+    case kCmdDuplicate:
+        DuplicateSelectedEntries();
+        break;
+    case kCmdRename:
+        RenameSelectedEntry();
+        break;
+    case kCmdTransfer:
+        OnTransfer();
+        break;
+    case kCmdDelete:
+        DeleteSelectedEntries();
+        break;
+    case kCmdExport:
+        ExportSelectedEntries();
+        break;
+    case kCmdSearch:
+        OpenTreeSearch();
+        break;
+    case kCmdDependencies:
+        UniMessageBox(Utf8ToCStringW(BuildDependenciesText(menu.category, menu.name)),
+                      qx::ui::MB_OK | qx::ui::MB_ICONINFORMATION);
+        break;
+    case kCmdMakeDefault:
+        if (m_pActiveTree) {
+            m_pActiveTree->SaveExpandedItems({});
+            CDatabaseClient::SetDefault(menu.category, menu.name, true);
+            RefreshDatabaseTree(m_bFilePaneActive != 0);
+            m_pActiveTree->ExpandSavedItems();
+            AutoSave(true);
+        }
+        break;
+    case kCmdImport:
+    case kCmdImportFile:
+    case kCmdImportTrueType:
+    case kCmdLogoToGlyph: {
+        // The importers register their commands; the file import gets the category preset.
+        const auto found = RegisteredMenuActions().find(command == kCmdImport ? kCmdImportFile : command);
+        if (found != RegisteredMenuActions().end())
+            found->second(*this, menu.category, menu.name);
+        break;
+    }
+    default:
+        break;
+    }
+}

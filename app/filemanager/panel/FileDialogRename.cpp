@@ -1,0 +1,181 @@
+// Renaming the selected entry and duplicating the selected entries within the active
+// pane's database.
+#include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/EntryNames.h"
+#include "app/filemanager/panel/TreeTexts.h"
+#include "app/shell/CPromptDialog.h"
+#include "app/ui/controls/MessageBoxById.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "app/ui/UiHooks.h"
+#include "core/orders/COrderMap.h"
+#include "core/persist/CPerDatabase.h"
+#include "core/persist/TextHelpers.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/WaitCursor.h"
+
+using Dlg = CQuorvantixFileDialog;
+using qx::filemanager::LoadText;
+
+namespace {
+
+void ShowRenameRefusal(int id, const std::string& value, unsigned style)
+{
+    UniMessageBox(Utf8ToCStringW(qx::filemanager::FormatLoadedText(id, {value})), style);
+}
+
+}  // namespace
+
+void Dlg::RenameSelectedEntry()
+{
+    if (!m_pActiveTree)
+        return;
+    std::string category, name, count;
+    GetSelectedEntryEx(category, name, count);
+    if (category.empty() || name.empty())
+        return;
+    const std::uint16_t type = m_pActiveTree->GetSubItemType(LoadText(qx::filemanager::kCaptionTemplates), name);
+    if (type >= 6 && type <= 8)
+        StripParenthesisSuffix(name);
+    CPromptDialog prompt(Utf8ToCStringW(LoadText(11318)), name, this);
+    if (prompt.DoModal() != qx::ui::IDOK)
+        return;
+    const std::string newName = prompt.GetValue();
+    if (newName == name)
+        return;
+    qx::ui::WaitCursor wait;
+    if (category == "Job")
+        category = "Order";
+    const unsigned ok = qx::ui::MB_OK;
+    if (category == "Product" && name == CDatabaseClient::GetDefaultConfigName())
+        return ShowRenameRefusal(11157, name, ok);
+    if (category == "PSet" && name == CDatabaseClient::GetDefaultParameterSetName())
+        return ShowRenameRefusal(11159, name, ok);
+    if (category == "Font" && name == CDatabaseClient::GetDefaultFontName())
+        return ShowRenameRefusal(11155, name, ok);
+    if (category == "Order" && !m_bFilePaneActive) {
+        std::string actual;
+        try {
+            m_LaserControl.GetPropertyW("ActualJob", actual);
+        } catch (const qx::DispatchException&) {
+        }
+        if (actual == name) {
+            UniMessageBoxId(11363, ok | qx::ui::MB_ICONEXCLAMATION);
+            return;
+        }
+    }
+    if (!qx::filemanager::IsAllowedEntryName(newName)) {
+        UniMessageBoxId(11360, ok | qx::ui::MB_ICONEXCLAMATION | qx::ui::MB_SYSTEMMODAL);
+        return;
+    }
+    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    if (!client)
+        return;
+    int result = CDatabaseClient::kRenameFailed;
+    try {
+        result = client->RenameEntry(category, name, newName);
+    } catch (const qx::DispatchException&) {
+    }
+    if (result == CDatabaseClient::kRenameShared)
+        return void(UniMessageBoxId(11364, ok));
+    if (result == CDatabaseClient::kRenameBadName)
+        return ShowRenameRefusal(11356, newName, ok);
+    if (result != CDatabaseClient::kRenameDone)
+        return void(UniMessageBoxId(11359, ok));
+
+    if (client->GetActualJobName() == name) {
+        client->SetActualJobName(newName);
+        qx::MarkAllDirtyFlags(128);
+    }
+    CPerDatabase* local = client->GetDatabase();
+    if (m_bFilePaneActive && (category == "Font" || category == "Logo") && local) {
+        if (PPersistent* renamed = local->GetEntry(category.c_str(), newName.c_str())) {
+            WriteOfflineObjectFile(*renamed, category, newName);
+            DeleteOfflineFile(category, name);
+        }
+    }
+    m_pHost->RefreshJobList();
+    // The marking list names jobs only; other kinds leave it alone.
+    if (category == "Order" && local) {
+        if (auto* list = dynamic_cast<COrderMap*>(local->GetEntry("Config", "OrderMap"))) {
+            for (int position = 0; position < list->GetJobCount(); ++position) {
+                const std::int32_t index = list->GetIndexAt(position);
+                if (index == -1)
+                    continue;
+                const char* job = list->GetJobName(index);
+                if (job && name == job)
+                    list->SetJobName(index, newName.c_str());
+            }
+        }
+    }
+    std::string text = newName;
+    if (category == "Font")
+        text += " (" + std::to_string(std::atoi(count.c_str())) + ")";
+    m_pActiveTree->SetSelectedItemText(text);
+    AutoSave(true);
+}
+
+void Dlg::DuplicateSelectedEntries()
+{
+    m_bOverwriteAll = m_bSkipAll = 0;
+    if (!m_pActiveTree)
+        return;
+    std::string selection = m_pActiveTree->GetSelectedItemsArrayW();
+    qx::ui::WaitCursor wait;
+    qx::shell::CActiveDatabaseControl* control = m_pActiveDatabaseControl;
+    if (!control)
+        return;
+    std::string category, name;
+    while (ParseSelectedItem(selection, category, name)) {
+        if (category.empty() && name.empty())
+            continue;
+        if (m_pActiveDatabaseControl != control)
+            break;
+        DuplicateEntry(category, name, *control);
+        RememberExpandedGroup(category);
+        if (m_bFilePaneActive && category == "Job")
+            qx::MarkAllDirtyFlags(4);
+    }
+    RefreshDatabaseTree(m_bFilePaneActive != 0);
+    AutoSave(true);
+}
+
+void Dlg::DuplicateEntry(const std::string& category, std::string name, qx::shell::CActiveDatabaseControl& control)
+{
+    std::string newName = LoadText(11379) + name;
+    CPromptDialog prompt(Utf8ToCStringW(LoadText(11318)), newName, this);
+    if (prompt.DoModal() != qx::ui::IDOK)
+        return;
+    newName = prompt.GetValue();
+    if (!qx::filemanager::IsAllowedEntryName(newName)) {
+        UniMessageBoxId(11360, qx::ui::MB_OK | qx::ui::MB_ICONEXCLAMATION | qx::ui::MB_SYSTEMMODAL);
+        return;
+    }
+    m_bOverwriteAll = m_bSkipAll = m_bTransferCancelled = 0;
+    try {
+        qx::shell::CActiveDbObject object(qx::dbclient::DbObjectDriver::kProgId);
+        if (!object.IsValid())
+            return;
+        if (category != "Job") {
+            if (control.GetEntryW(category, name, object))
+                CopySingleEntry(category, name, newName, control, control, true);
+            return;
+        }
+        if (m_pActiveTree) {
+            const std::uint16_t type =
+                m_pActiveTree->GetSubItemType(LoadText(qx::filemanager::kCaptionTemplates), name);
+            if (type >= 6 && type <= 8)
+                StripParenthesisSuffix(name);
+        }
+        if (!control.GetEntryW("Job", name, object))
+            return;
+        // The copy draws a copy of the job's own template, whatever that one is named.
+        std::string templateName;
+        object.GetPropertyW("Template", templateName);
+        if (templateName.empty())
+            templateName = name;
+        std::string jobName = newName;
+        if (CopySingleEntry("Job", name, jobName, control, control, true))
+            CopySingleEntry("Template", templateName, jobName, control, control, true);
+    } catch (const qx::DispatchException&) {
+    }
+}
