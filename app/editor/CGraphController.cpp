@@ -5,6 +5,7 @@
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
+#include "app/editor/CGraphComponentTextReader.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/IEditorPanel.h"
@@ -60,6 +61,9 @@ int PageOf(const Node& node)
 CGraphController::CGraphController(CGraphViewport& viewport, const qx::platform::ClassFactory& factory)
     : Interaction(viewport, factory), m_viewport(viewport), m_model(viewport.GetModel()), m_classes(factory)
 {
+    // Pasted and dropped text fields re-read their stored text through the editor's reader.
+    if (qx::editor::GetComponentTextReader() == nullptr)
+        qx::editor::RegisterComponentTextReader();
 }
 
 CGraphController::~CGraphController() = default;

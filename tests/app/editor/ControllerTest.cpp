@@ -5,6 +5,7 @@
 #include <QMimeData>
 #include <cmath>
 #include <map>
+#include <random>
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
@@ -131,6 +132,7 @@ protected:
     }
     void TearDown() override
     {
+        qx::editor::SetComponentTextReader(nullptr);
         controller.reset();
         viewport.reset();
         model.reset();
@@ -714,6 +716,44 @@ TEST_F(Controller, HostileClipboardDataPastesNothing)
     EXPECT_EQ(pasteBytes(foreign), 0u);
     // The intact data pastes.
     EXPECT_EQ(pasteBytes(valid), 1u);
+}
+
+TEST_F(Controller, ThousandMutatedArchivesPasteWholeOrNothing)
+{
+    Node* a = Add(NamedRect(0, 0, 10000, 10000));
+    auto text = std::make_unique<CGraphTextFieldComponent>();
+    text->SetText(u"abc", 2.0f);
+    Node* t = Add(std::move(text));
+    controller->SelectComponents({a, t});
+    controller->OnCommand(57634);
+    const QByteArray valid = QGuiApplication::clipboard()->mimeData()->data(view::kKitMimeType);
+    controller->OnCommand(57637);
+    ASSERT_EQ(model->GetNodes().size(), 4u);  // the intact data pastes both
+    controller->OnUndo();
+    std::mt19937 random(1234);
+    for (int i = 0; i < 1000; ++i) {
+        QByteArray bytes = valid;
+        const int edits = 1 + int(random() % 4);
+        for (int e = 0; e < edits && !bytes.isEmpty(); ++e) {
+            const int at = int(random() % std::uint32_t(bytes.size()));
+            switch (random() % 3) {
+            case 0: bytes[at] = char(random()); break;
+            case 1: bytes.truncate(at); break;
+            default: bytes.insert(at, char(random())); break;
+            }
+        }
+        auto* mime = new QMimeData;
+        mime->setData(view::kKitMimeType, bytes);
+        QGuiApplication::clipboard()->setMimeData(mime);
+        const std::size_t before = model->GetNodes().size();
+        controller->OnCommand(57637);
+        const std::size_t added = model->GetNodes().size() - before;
+        // What reads is pasted whole, in one step.
+        ASSERT_TRUE(added == 0 || added == 2) << i;
+        if (added != 0)
+            controller->OnUndo();
+        ASSERT_EQ(model->GetNodes().size(), 2u) << i;
+    }
 }
 
 TEST_F(Controller, PastedTextFieldWhoseTextDoesNotReadIsAbandoned)
