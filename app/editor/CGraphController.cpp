@@ -15,6 +15,8 @@
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 
+#include <QWidget>
+
 using qx::diagram::Command;
 using qx::diagram::Node;
 namespace view = qx::diagram::view;
@@ -64,9 +66,19 @@ CGraphController::CGraphController(CGraphViewport& viewport, const qx::platform:
     // Pasted and dropped text fields re-read their stored text through the editor's reader.
     if (qx::editor::GetComponentTextReader() == nullptr)
         qx::editor::RegisterComponentTextReader();
+    // While a cell is edited, a drag step that would take a component out of it is not shown.
+    m_viewport.SetFeedbackChecks(
+        [this](const IntRect& b, IntPoint d) {
+            return !m_bConfined ||
+                   (std::int64_t(b.left) + d.x >= m_rcConfine.left && std::int64_t(b.right) + d.x <= m_rcConfine.right &&
+                    std::int64_t(b.top) + d.y >= m_rcConfine.top && std::int64_t(b.bottom) + d.y <= m_rcConfine.bottom);
+        },
+        [this](const IntRect& b, double sx, double sy, int anchor) {
+            return !m_bConfined || FitsScaledIntoConfinement(b, sx, sy, anchor);
+        });
 }
 
-CGraphController::~CGraphController() = default;
+CGraphController::~CGraphController() { m_viewport.SetFeedbackChecks({}, {}); }
 
 const qx::platform::ClassFactory& CGraphController::EditorClasses()
 {
@@ -88,9 +100,9 @@ void CGraphController::SetToolMode(int mode)
 
 bool CGraphController::IsEditingEnabled() const
 {
-    if (m_pPanel == nullptr || (!m_pPanel->HasToolbar() && !m_pPanel->HasPageWindow()))
-        return m_pPanel == nullptr;
-    return m_pPanel->IsToolbarEnabled() || m_pPanel->IsPageWindowEnabled();
+    if (m_pToolbar == nullptr && m_pWndPage == nullptr)
+        return true;
+    return (m_pToolbar != nullptr && m_pToolbar->isEnabled()) || (m_pWndPage != nullptr && m_pWndPage->isEnabled());
 }
 
 bool CGraphController::OnCommand(int id)
@@ -223,7 +235,7 @@ bool CGraphController::IsCommandEnabled(int id) const
 void CGraphController::OnCommandExecuted(Command& command)
 {
     (void)command;
-    if (m_pPanel != nullptr)
+    if (m_pWndPage != nullptr && m_pPanel != nullptr)
         m_pPanel->UpdatePageData();
 }
 
@@ -234,20 +246,20 @@ void CGraphController::UpdateEditorState()
     if (State() == view::kStateZoomReady || State() == view::kStateZoomDrag) {
         m_pPanel->ShowPropertyContainer(m_nPageShowCmd);
         m_pPanel->SelectPage(IEditorPanel::kPageZoom);
-        m_pPanel->SetPageComponent(nullptr);
+        m_pPanel->SetComponent(nullptr);
     } else {
-        m_pPanel->SetPageViewport(&m_viewport);
+        m_pPanel->SetViewport(&m_viewport);
         m_pPanel->ShowPropertyContainer(m_nPageShowCmd);
         const NodeList& selection = GetView().GetSelection();
         if (selection.size() != 1) {
             if (!selection.empty())
-                m_pPanel->SetPageModel(&m_model);
+                m_pPanel->SetModel(&m_model);
             m_pPanel->SelectPage(IEditorPanel::kPageSelection);
-            m_pPanel->SetPageComponent(nullptr);
+            m_pPanel->SetComponent(nullptr);
         } else {
-            m_pPanel->SetPageModel(&m_model);
+            m_pPanel->SetModel(&m_model);
             m_pPanel->SelectPage(PageOf(*selection.front()));
-            m_pPanel->SetPageComponent(selection.front());
+            m_pPanel->SetComponent(selection.front());
         }
     }
     m_pPanel->RefreshMatrixDialog();
@@ -307,8 +319,18 @@ void CGraphController::SetShowNumbers(bool on)
 
 void CGraphController::EnableEditing(bool on)
 {
+    if (m_pToolbar != nullptr)
+        m_pToolbar->setEnabled(on);
+    if (m_pWndPage != nullptr)
+        m_pWndPage->setEnabled(on);
     if (m_pPanel != nullptr)
         m_pPanel->EnableEditing(on);
+}
+
+void CGraphController::UpdateMatrixPropDlgUnits()
+{
+    if (m_pMatrixDlg != nullptr && m_pPanel != nullptr)
+        m_pPanel->UpdateMatrixDialogUnits();
 }
 
 void CGraphController::MessageBoxWhileDisabled(const std::u16string& text)

@@ -13,6 +13,7 @@ class CGraphViewport;
 class CLayerList;
 class IEditorCommandFactory;
 class IEditorPanel;
+class QWidget;
 
 // The layout editor's controller: mouse, keyboard and command input on the editor
 // window become undoable edits of the model; the property pages and tool windows follow
@@ -94,6 +95,16 @@ public:
     IEditorPanel* GetPanel() const { return m_pPanel; }
     void SetCommandFactory(IEditorCommandFactory* factory) { m_pCommandFactory = factory; }
 
+    // The surrounding windows: the tool bar (set by the tool bar when it is made), the
+    // page window whose data exchange runs after commands, the floating matrix dialog.
+    void SetToolbar(QWidget* toolbar) { m_pToolbar = toolbar; }
+    QWidget* GetToolbar() const { return m_pToolbar; }
+    void SetPageWindow(QWidget* page) { m_pWndPage = page; }
+    QWidget* GetPageWindow() const { return m_pWndPage; }
+    void SetMatrixPropDlg(QWidget* dialog) { m_pMatrixDlg = dialog; }
+    QWidget* GetMatrixPropDlg() const { return m_pMatrixDlg; }
+    void UpdateMatrixPropDlgUnits();
+
     // Tools.
     void SetToolMode(int mode);
     int GetToolMode() const { return m_nToolMode; }
@@ -101,7 +112,7 @@ public:
     void SetLogoName(std::string name) { m_strLogoName = std::move(name); }
     const std::string& GetLogoName() const { return m_strLogoName; }
     // Undo, redo, copy, cut and paste only run while the tool bar or the page window is
-    // enabled (an editor without a panel is always enabled).
+    // enabled (an editor without either window, as in a preview, always is).
     bool IsEditingEnabled() const;
 
     // Commands.
@@ -208,6 +219,8 @@ public:
     void OnUndo();
     void OnRedo();
     void DeleteSelection();
+    // The same for the property pages.
+    void DeleteSelectionForPage() { DeleteSelection(); }
     void OnGroup();
     void OnUngroup();
     void OnBringToFront();
@@ -237,6 +250,7 @@ private:
     void ClearMeasurement();
     void NudgeSelection(int key);
     bool ConfinedDrawStep();
+    Qt::KeyboardModifiers WithPageProportions(Qt::KeyboardModifiers modifiers) const;
     void SetPageText(int control, const std::u16string& text);
     // Edit helpers (CGraphControllerEdit.cpp).
     bool RefusedByConfinement(const NodeList& components, double dx, double dy) const;
@@ -252,6 +266,9 @@ private:
     const qx::platform::ClassFactory& m_classes;
     IEditorPanel* m_pPanel = nullptr;
     IEditorCommandFactory* m_pCommandFactory = nullptr;
+    QWidget* m_pToolbar = nullptr;
+    QWidget* m_pWndPage = nullptr;
+    QWidget* m_pMatrixDlg = nullptr;
 
     QPoint m_ptLastDown{-1, -1};
     int m_nLastKey = 0;

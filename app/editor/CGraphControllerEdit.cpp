@@ -599,7 +599,7 @@ void CGraphController::OnProjectionDialog()
 void CGraphController::OnLayersDialog()
 {
     if (m_pPanel != nullptr && m_pPanel->RunLayersDialog())
-        m_pPanel->UpdatePageSelection();
+        m_pPanel->UpdateSelection();
 }
 
 void CGraphController::OnTemplateProperties()

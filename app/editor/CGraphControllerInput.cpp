@@ -91,10 +91,10 @@ void CGraphController::OnLButtonUp(Qt::KeyboardModifiers modifiers, QPoint point
         if (point == m_ptLastDown)
             m_pPanel->ZoomInAt(point);
         else
-            m_pPanel->SetZoomDragged();
+            m_pPanel->SetDragged();
     }
     m_ptMove = point;
-    Interaction::OnLButtonUp(modifiers, point);
+    Interaction::OnLButtonUp(WithPageProportions(modifiers), point);
 }
 
 void CGraphController::OnRButtonUp(Qt::KeyboardModifiers modifiers, QPoint point)
@@ -126,11 +126,16 @@ void CGraphController::OnMouseMove(Qt::KeyboardModifiers modifiers, QPoint point
         else if (m_bMeasureShown)
             ClearMeasurement();
     }
+    Interaction::OnMouseMove(WithPageProportions(modifiers), point);
+}
+
+Qt::KeyboardModifiers CGraphController::WithPageProportions(Qt::KeyboardModifiers modifiers) const
+{
     // The page's keep-proportions option resizes as if Shift were held.
     if (State() == view::kStateResize && m_pPanel != nullptr && m_pPanel->CanChangeAspect() &&
         m_pPanel->IsKeepProportions())
         modifiers |= Qt::ShiftModifier;
-    Interaction::OnMouseMove(modifiers, point);
+    return modifiers;
 }
 
 void CGraphController::ShowMeasurement(QPoint point)
@@ -237,7 +242,7 @@ void CGraphController::NudgeSelection(int key)
         GetView().ScrollLines(sx, sy);
         GetView().SetLineStep(saved);
     }
-    if (m_pPanel->GetPageComponent() != nullptr)
+    if (m_pPanel->GetComponent() != nullptr)
         m_pPanel->UpdatePageData();
 }
 

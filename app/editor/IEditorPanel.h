@@ -47,12 +47,12 @@ public:
 
     // The property container.
     virtual void ShowPropertyContainer(int showCommand) { (void)showCommand; }
-    virtual void SetPageViewport(CGraphViewport* viewport) { (void)viewport; }
-    virtual void SetPageModel(CGraphModel* model) { (void)model; }
+    virtual void SetViewport(CGraphViewport* viewport) { (void)viewport; }
+    virtual void SetModel(CGraphModel* model) { (void)model; }
     virtual void SelectPage(int page) { (void)page; }
     // The component the active page edits; null clears it.
-    virtual void SetPageComponent(qx::diagram::Node* component) { (void)component; }
-    virtual qx::diagram::Node* GetPageComponent() const { return nullptr; }
+    virtual void SetComponent(qx::diagram::Node* component) { (void)component; }
+    virtual qx::diagram::Node* GetComponent() const { return nullptr; }
     // The active page's number; -1 for none.
     virtual int GetActivePage() const { return -1; }
     // A control of the active page shows the text (the selection page's position and
@@ -74,20 +74,18 @@ public:
     // The zoom page.
     virtual void ZoomInAt(QPoint point) { (void)point; }
     virtual void ZoomOutAt(QPoint point) { (void)point; }
-    virtual void SetZoomDragged() {}
+    virtual void SetDragged() {}
     virtual void EnableZoomToSelection(bool on) { (void)on; }
 
     // The floating text editor.
     virtual bool IsTextEditorVisible() const { return false; }
     virtual void TextEditorCommand(TextEdit command) { (void)command; }
 
-    // The tool bar and the page window: whether they exist as windows and are enabled.
-    virtual bool HasToolbar() const { return false; }
-    virtual bool IsToolbarEnabled() const { return false; }
-    virtual bool HasPageWindow() const { return false; }
-    virtual bool IsPageWindowEnabled() const { return false; }
-    // Enables or disables the tool bar, page window, active page and container.
+    // Enables or disables the active page and the container (the controller enables
+    // the tool bar and page window itself).
     virtual void EnableEditing(bool on) { (void)on; }
+    // The floating matrix dialog takes the unit setting again.
+    virtual void UpdateMatrixDialogUnits() {}
     virtual void ShowTextToolbar() {}
     virtual void EnableMatrixTool(bool on) { (void)on; }
     virtual void EnableDirectMarking(bool on) { (void)on; }
@@ -103,8 +101,8 @@ public:
     virtual bool RunTemplateProperties() { return false; }
     virtual bool RunLayersDialog() { return false; }
     virtual bool RunProjectionDialog(qx::diagram::Node& component) { (void)component; return false; }
-    // Message 1334 to the active page (the selection's layer changed).
-    virtual void UpdatePageSelection() {}
+    // Message 1334 (UpdateSelection) to the active page: the selection's layer changed.
+    virtual void UpdateSelection() {}
 
 protected:
     ~IEditorPanel() = default;

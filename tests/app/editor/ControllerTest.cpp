@@ -3,6 +3,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QWidget>
 #include <cmath>
 #include <map>
 #include <random>
@@ -45,30 +46,26 @@ public:
     void ReloadTemplate() override {}
     void UpdateControls() override { ++controlUpdates; }
     void ShowPropertyContainer(int) override { ++shows; }
-    void SetPageModel(CGraphModel* m) override { model = m; }
+    void SetModel(CGraphModel* m) override { model = m; }
     void SelectPage(int p) override
     {
         page = p;
         pages.push_back(p);
     }
-    void SetPageComponent(Node* c) override
+    void SetComponent(Node* c) override
     {
         component = c;
         componentSet = true;
     }
-    Node* GetPageComponent() const override { return component; }
+    Node* GetComponent() const override { return component; }
     int GetActivePage() const override { return page; }
     void SetPageText(int id, const std::u16string& text) override { texts[id] = text; }
     bool CanChangeAspect() const override { return aspect; }
     bool IsKeepProportions() const override { return keep; }
     void ZoomInAt(QPoint p) override { zoomIn.push_back(p); }
     void ZoomOutAt(QPoint p) override { zoomOut.push_back(p); }
-    void SetZoomDragged() override { ++dragged; }
+    void SetDragged() override { ++dragged; }
     void EnableZoomToSelection(bool on) override { zoomToSelection = on; }
-    bool HasToolbar() const override { return true; }
-    bool IsToolbarEnabled() const override { return toolbar; }
-    bool HasPageWindow() const override { return true; }
-    bool IsPageWindowEnabled() const override { return pageWindow; }
     void EnableEditing(bool on) override { enables.push_back(on); }
 
     int page = -1;
@@ -79,7 +76,7 @@ public:
     int shows = 0;
     int controlUpdates = 0;
     std::map<int, std::u16string> texts;
-    bool aspect = true, keep = false, toolbar = true, pageWindow = true;
+    bool aspect = true, keep = false;
     std::vector<QPoint> zoomIn, zoomOut;
     int dragged = 0;
     bool zoomToSelection = false;
@@ -292,20 +289,26 @@ TEST_F(Controller, WithToolbarAndPageWindowDisabledUndoCopyAndPasteDoNothing)
     controller->SelectComponents({a});
     controller->OnCommand(57632);  // delete does not ask
     ASSERT_TRUE(model->GetNodes().empty());
-    panel.toolbar = panel.pageWindow = false;
+    QWidget toolbar, page;
+    controller->SetToolbar(&toolbar);
+    controller->SetPageWindow(&page);
+    controller->EnableEditing(false);
+    EXPECT_FALSE(toolbar.isEnabled());
     EXPECT_FALSE(controller->IsEditingEnabled());
     controller->OnCommand(57643);
     EXPECT_TRUE(model->GetNodes().empty());
-    panel.toolbar = true;
+    page.setEnabled(true);
     controller->OnCommand(57643);
     ASSERT_EQ(model->GetNodes().size(), 1u);
     controller->SelectComponents({model->GetNodes().front().get()});
-    panel.toolbar = false;
+    page.setEnabled(false);
     controller->OnCommand(57634);
     EXPECT_FALSE(view::HoldsKitData(QGuiApplication::clipboard()->mimeData()));
     QGuiApplication::clipboard()->setText("Hallo");
     controller->OnCommand(57637);
     EXPECT_EQ(model->GetNodes().size(), 1u);
+    controller->SetToolbar(nullptr);
+    controller->SetPageWindow(nullptr);
 }
 
 // --- measuring -------------------------------------------------------------------------
@@ -437,6 +440,52 @@ TEST_F(Controller, InACellEditAPressOutsideIsIgnoredExceptInTheZoomTool)
     controller->OnCommand(CGraphController::kIdZoomTool);
     controller->OnLButtonDown({}, outside);
     EXPECT_EQ(controller->GetLastDown(), outside);
+}
+
+TEST_F(Controller, DraggingInACellStopsAtItsEdge)
+{
+    const IntRect cell{0, -400000, 400000, 0};
+    EnterCell(cell);
+    Node* a = Add(NamedRect(100000, -300000, 200000, -200000));
+    cellList = {a};
+    controller->SelectComponents({a});
+    const IntRect before = a->GetBounds();
+    const QPoint p = Device(150000, -250000);
+    // Far beyond the right edge: the step is not taken, the release moves nothing.
+    controller->OnLButtonDown({}, p);
+    controller->OnMouseMove({}, p + QPoint(300, 0));
+    controller->OnLButtonUp({}, p + QPoint(300, 0));
+    EXPECT_EQ(a->GetBounds(), before);
+    // A step inside the cell moves.
+    controller->OnLButtonDown({}, p);
+    controller->OnMouseMove({}, p + QPoint(20, 0));
+    controller->OnLButtonUp({}, p + QPoint(20, 0));
+    EXPECT_GT(a->GetBounds().left, before.left);
+    EXPECT_LE(a->GetBounds().right, cell.right);
+}
+
+TEST_F(Controller, ResizeFollowsThePagesProportionRules)
+{
+    const struct {
+        bool aspect, keep, equal;
+    } cases[] = {{true, false, false}, {true, true, true}, {false, false, true}};
+    for (const auto& c : cases) {
+        model->Reset();
+        Node* a = Add(NamedRect(0, -200000, 200000, 0));
+        controller->SelectComponents({a});
+        panel.aspect = c.aspect;
+        panel.keep = c.keep;
+        // The top-right handle dragged right only.
+        const QPoint handle = viewport->GetHandlePoint(2);
+        controller->OnLButtonDown({}, handle);
+        ASSERT_EQ(controller->State(), view::kStateResize);
+        controller->OnMouseMove({}, handle + QPoint(40, 0));
+        controller->OnLButtonUp({}, handle + QPoint(40, 0));
+        const IntRect b = a->GetBounds();
+        const bool equal = std::abs((b.right - b.left) - (b.bottom - b.top)) <= 2;
+        EXPECT_EQ(equal, c.equal) << c.aspect << c.keep;
+        EXPECT_GT(b.right - b.left, 200000);
+    }
 }
 
 TEST_F(Controller, ZoomRectangleOfFourUnitsOrLessZoomsNothing)
