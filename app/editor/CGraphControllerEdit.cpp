@@ -441,8 +441,10 @@ bool CGraphController::CreateUngroupCommand()
             members.push_back(node);
     }
     m_model.SetDrawingSuspended(true);
-    auto command = std::make_unique<qx::diagram::UngroupCmd>(m_model);
+    auto command = std::make_unique<CGraphUngroupCommand>(m_model);
     command->AddNodes(selection);
+    if (m_bCellEdit)
+        command->SetTargetList(m_pActiveCell);
     const bool done = Execute(std::move(command)) != nullptr;
     m_model.RenumberZOrderByLayers();
     if (done)

@@ -630,6 +630,27 @@ TEST_F(Controller, DeleteInACellLeavesTheCellAndUndoPutsItBack)
     EXPECT_EQ(cellList, std::vector<Node*>{b});
 }
 
+TEST_F(Controller, GroupAndUngroupInACellKeepTheCellListInStep)
+{
+    EnterCell({0, 0, 100000, 100000});
+    Node* a = Add(NamedRect(10000, 10000, 20000, 20000));
+    Node* b = Add(NamedRect(30000, 10000, 40000, 20000));
+    cellList = {a, b};
+    controller->SelectComponents({a, b});
+    controller->OnGroup();
+    ASSERT_EQ(cellList.size(), 1u);
+    Node* group = cellList[0];
+    EXPECT_EQ(a->GetParent(), group);
+    controller->SelectComponents({group});
+    controller->OnCommand(44550);
+    EXPECT_EQ(cellList, (std::vector<Node*>{a, b}));
+    EXPECT_EQ(controller->GetView().GetSelection(), (std::vector<Node*>{a, b}));
+    controller->OnUndo();
+    EXPECT_EQ(cellList, std::vector<Node*>{group});
+    controller->OnRedo();
+    EXPECT_EQ(cellList, (std::vector<Node*>{a, b}));
+}
+
 TEST_F(Controller, CentringMovesTheSelectionsCentreToTheCentringPoint)
 {
     model->GetUnits().m_fCentreX = 5.0f;
