@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QClipboard>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QWidget>
@@ -309,6 +311,50 @@ TEST_F(Controller, WithToolbarAndPageWindowDisabledUndoCopyAndPasteDoNothing)
     EXPECT_EQ(model->GetNodes().size(), 1u);
     controller->SetToolbar(nullptr);
     controller->SetPageWindow(nullptr);
+}
+
+TEST_F(Controller, SwitchesForNewComponentsReachEveryComponentAndGroupMember)
+{
+    Node* a = Add(NamedRect(0, 0, 10000, 10000));
+    Node* b = Add(NamedRect(20000, 0, 30000, 10000));
+    Node* c = Add(NamedRect(40000, 0, 50000, 10000));
+    model->Group({a, b});
+    controller->SetNewDrawSwitch(2);
+    controller->SetNewMarkerScale(50.0f);
+    for (Node* n : {a, b, c}) {
+        auto* t = static_cast<CGraphTemplateComponent*>(n);
+        EXPECT_EQ(t->GetPointMarkers(), 1);
+        EXPECT_EQ(t->GetMarkerScale(), 50.0f);
+    }
+    controller->SetShowNumbers(true);
+    EXPECT_TRUE(model->IsNumberingShown());
+    EXPECT_TRUE(model->IsRefreshAfterCommand());
+    std::vector<int> numbers;
+    for (Node* n : {a, b, c})
+        numbers.push_back(static_cast<CGraphTemplateComponent*>(n)->GetNumber());
+    std::sort(numbers.begin(), numbers.end());
+    EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3}));
+    controller->SetShowNumbers(false);
+    EXPECT_FALSE(model->IsRefreshAfterCommand());
+}
+
+TEST_F(Controller, ReleasingShiftDuringADragChangesNothing)
+{
+    CGraphWnd window(*viewport, *controller);
+    window.resize(600, 400);
+    viewport->SetClientSize(window.viewport()->size());
+    Node* a = Add(NamedRect(0, 0, 200000, 200000));
+    controller->SelectComponents({a});
+    const QPoint p = Device(100000, 100000);
+    controller->OnLButtonDown({}, p);
+    controller->OnMouseMove(Qt::ShiftModifier, p + QPoint(30, 7));
+    ASSERT_EQ(controller->State(), view::kStateMove);
+    const auto tracking = viewport->GetTracking().points;
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Shift, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &release);
+    EXPECT_EQ(viewport->GetTracking().points, tracking);
+    EXPECT_EQ(controller->State(), view::kStateMove);
+    controller->OnLButtonUp({}, p + QPoint(30, 7));
 }
 
 // --- measuring -------------------------------------------------------------------------
