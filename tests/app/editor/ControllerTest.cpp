@@ -1029,13 +1029,16 @@ TEST_F(Controller, UndoingTheInsertOfTheSelectedComponentEmptiesSelectionAndPage
 
 TEST_F(Controller, LayerRemovalDeletesThroughOneUndoableCommand)
 {
-    Node* a = Add(NamedRect(0, 0, 10000, 10000));
-    Add(qx::test::Rect(5, 20000, 0, 30000, 10000));
-    EXPECT_EQ(controller->CollectLayerComponents(0), std::vector<Node*>{a});
-    controller->DeleteComponents({a});
+    model->GetLayerList()->AddLayer(qx::test::Layer(5, 2));
+    Node* a = Add(qx::test::Rect(5, 0, 0, 10000, 10000));
+    Node* b = Add(qx::test::Rect(5, 20000, 0, 30000, 10000));
+    Add(NamedRect(40000, 0, 50000, 10000));
+    controller->SelectComponents({a, b});
+    EXPECT_EQ(model->GetLayerList()->RemoveLayer(5, controller.get(), true), 2);
     EXPECT_EQ(model->GetNodes().size(), 1u);
+    EXPECT_TRUE(controller->GetView().GetSelection().empty());
     controller->OnCommand(57643);
-    EXPECT_EQ(model->GetNodes().size(), 2u);
+    EXPECT_EQ(model->GetNodes().size(), 3u);
 }
 
 // --- the window ------------------------------------------------------------------------
