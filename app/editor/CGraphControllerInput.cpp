@@ -286,17 +286,8 @@ void CGraphController::OnZoomRectangle(const IntRect& kitRect)
 
 void CGraphController::ZoomToSelection()
 {
-    const NodeList& selection = GetView().GetSelection();
-    IntRect box{0, 0, -1, -1};
-    for (const Node* node : selection) {
-        IntRect b = node->GetBounds();
-        if (b.IsEmpty())
-            continue;
-        box = box.IsEmpty() ? b
-                            : IntRect{std::min(box.left, b.left), std::min(box.top, b.top), std::max(box.right, b.right),
-                                      std::max(box.bottom, b.bottom)};
-    }
-    if (box.IsEmpty() || box.right == box.left || box.bottom == box.top)
+    const IntRect box = GetView().GetSelectionBounds();
+    if (GetView().GetSelection().empty() || box.IsEmpty() || box.right == box.left || box.bottom == box.top)
         return;
     m_viewport.ZoomToRect(box);
     GetView().InvalidateAll();

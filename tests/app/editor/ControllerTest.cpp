@@ -558,6 +558,21 @@ TEST_F(Controller, ZoomRectangleOfFourUnitsOrLessZoomsNothing)
     controller->OnLButtonUp({}, QPoint(50, 60));
     ASSERT_EQ(panel.zoomIn.size(), 1u);
     EXPECT_EQ(panel.zoomIn[0], QPoint(50, 60));
+    // The zoom page's zoom-to-selection follows the selection and fits it.
+    Node* a = Add(NamedRect(100000, 100000, 120000, 110000));
+    controller->SelectComponents({a});
+    EXPECT_TRUE(panel.zoomToSelection);
+    viewport->SetZoomPercent(100);
+    controller->ZoomToSelection();
+    EXPECT_GT(viewport->GetZoomPercent(), 1000);
+    const IntRect visible = viewport->GetVisibleRect();
+    // Within the last pixel (the visible rectangle ends one pixel short of the client).
+    const IntRect b = a->GetBounds();
+    const int pixel = int(std::ceil(viewport->UnitsPerPixelX()));
+    EXPECT_TRUE(visible.Contains({b.left + pixel, b.top + pixel, b.right - pixel, b.bottom - pixel}));
+    panel.page = IEditorPanel::kPageZoom;
+    controller->DeselectAll();
+    EXPECT_FALSE(panel.zoomToSelection);
 }
 
 // --- factories -------------------------------------------------------------------------
