@@ -163,8 +163,6 @@ public:
     void OnRButtonUp(Qt::KeyboardModifiers modifiers, QPoint point) override;
     void OnMouseMove(Qt::KeyboardModifiers modifiers, QPoint point) override;
     bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
-    // Releases of Shift or Ctrl change nothing (no drag step is re-run).
-    void OnKeyUp(int key) { (void)key; }
     void ToggleMeasurement();
     void StartMeasureTool();
     void StartZoomTool();
