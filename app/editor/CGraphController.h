@@ -288,5 +288,6 @@ private:
     bool m_bHasSelection = false;
 
     QPoint m_ptMove;            // the last pointer position
+    NodeList m_lastSelection;   // compared only, never used after its nodes left the model
     IntPoint m_ptPaste;         // where the next paste goes
 };

@@ -13,6 +13,7 @@
 #include "app/editor/IEditorPanel.h"
 #include "app/editor/base/CGraphShapeComponents.h"
 #include "app/editor/base/CGraphTemplateComponent.h"
+#include "app/matrix/CGraphMatrixComponent.h"
 #include "core/persist/NumberText.h"
 
 using qx::diagram::IntPoint;
@@ -428,6 +429,12 @@ void CGraphController::OnSelectionChanged(const NodeList& selection)
 {
     if (m_pPanel != nullptr)
         m_pPanel->UpdateControls();  // the layer list follows the selection
+    // A matrix that left the selection (and is still in the model) has no active cell.
+    for (Node* node : m_lastSelection)
+        if (std::find(selection.begin(), selection.end(), node) == selection.end() && m_model.IndexOf(node) >= 0)
+            if (auto* matrix = dynamic_cast<CGraphMatrixComponent*>(node))
+                matrix->ResetActiveCell();
+    m_lastSelection = selection;
     m_bHasSelection = !selection.empty();
     if (m_pPanel != nullptr && m_pPanel->GetActivePage() == IEditorPanel::kPageZoom)
         m_pPanel->EnableZoomToSelection(m_bHasSelection);

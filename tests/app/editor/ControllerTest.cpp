@@ -1022,7 +1022,13 @@ TEST_F(Controller, SelectOnlyMatrixNeedsExactlyOne)
     controller->SelectOnlyMatrix();
     EXPECT_EQ(controller->GetView().GetSelection(), std::vector<Node*>{m1});
     EXPECT_TRUE(controller->HasSelection());
+    // Deselecting a matrix resets its active cell.
+    auto* grid = static_cast<CGraphMatrixComponent*>(m1);
+    grid->GetMatrixProperties()->ResizeRows(2);
+    grid->GetMatrixProperties()->ResizeColumns(2);
+    ASSERT_TRUE(grid->SetActiveCell(3));
     controller->DeselectAll();
+    EXPECT_EQ(grid->GetActiveCell(), -1);
     Add(matrix());
     controller->SelectOnlyMatrix();
     EXPECT_TRUE(controller->GetView().GetSelection().empty());
