@@ -646,6 +646,10 @@ void CGraphViewport::ShowResizeFeedback(QWidget* page, const IntRect& rect, doub
 
 int CGraphViewport::OnMoveFeedback(IntPoint offset)
 {
+    if (m_moveCheck)
+        for (const qx::diagram::Node* node : GetSelection())
+            if (!m_moveCheck(node->GetBounds(), offset))
+                return 0;
     if (QWidget* page = m_pageSource ? m_pageSource() : nullptr) {
         SetFeedbackControls(page);
         ShowMoveFeedback(page, GetSelectionBounds(), offset.x, offset.y);
@@ -655,6 +659,10 @@ int CGraphViewport::OnMoveFeedback(IntPoint offset)
 
 int CGraphViewport::OnResizeFeedback(double sx, double sy, int anchor)
 {
+    if (m_resizeCheck)
+        for (const qx::diagram::Node* node : GetSelection())
+            if (!m_resizeCheck(node->GetBounds(), sx, sy, anchor))
+                return 0;
     if (QWidget* page = m_pageSource ? m_pageSource() : nullptr) {
         SetFeedbackControls(page);
         ShowResizeFeedback(page, GetSelectionBounds(), sx, sy, anchor);

@@ -96,6 +96,15 @@ public:
     // "%-8.5f" without trailing zeros (one decimal kept).
     static std::string FormatValue(double value);
 
+    // The controller's checks of a dragged component's rectangle (moved by an offset,
+    // scaled by factors about an anchor): a step that fails one is refused.
+    using MoveCheck = std::function<bool(const qx::diagram::IntRect&, qx::diagram::IntPoint)>;
+    using ResizeCheck = std::function<bool(const qx::diagram::IntRect&, double, double, int)>;
+    void SetFeedbackChecks(MoveCheck move, ResizeCheck resize)
+    {
+        m_moveCheck = std::move(move);
+        m_resizeCheck = std::move(resize);
+    }
     int OnMoveFeedback(qx::diagram::IntPoint offset) override;
     int OnResizeFeedback(double sx, double sy, int anchor) override;
     qx::diagram::Node* PickForEditing(qx::diagram::IntPoint point) const override;
@@ -122,4 +131,6 @@ private:
     double m_fUnitScale = 1.0;
     std::function<bool(MarkingFieldInput&)> m_fieldSource;
     std::function<QWidget*()> m_pageSource;
+    MoveCheck m_moveCheck;
+    ResizeCheck m_resizeCheck;
 };

@@ -38,6 +38,8 @@ std::string Layout(int count)
 
 void EnsureApplication()
 {
+    if (QCoreApplication::instance() != nullptr)
+        return;
     static int argc = 1;
     static char name[] = "qx_editor_bench";
     static char* argv[] = {name, nullptr};

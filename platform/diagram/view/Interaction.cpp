@@ -21,9 +21,12 @@ bool IsDrawingState(int state)
 }
 }  // namespace
 
-Interaction::Interaction(View& view, const platform::ClassFactory& factory) : m_view(view), m_factory(factory) {}
+Interaction::Interaction(View& view, const platform::ClassFactory& factory) : m_view(view), m_factory(factory)
+{
+    m_view.SetSelectionPrunedHandler([this] { OnSelectionChanged(m_view.GetSelection()); });
+}
 
-Interaction::~Interaction() = default;
+Interaction::~Interaction() { m_view.SetSelectionPrunedHandler({}); }
 
 void Interaction::SetTool(int state)
 {

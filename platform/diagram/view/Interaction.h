@@ -10,6 +10,7 @@
 #include "platform/diagram/view/View.h"
 #include "platform/sys/ClassFactory.h"
 
+class QDrag;
 class QMimeData;
 
 // The kit's controller: turns mouse and key input on a View into selection, gestures,
@@ -167,9 +168,11 @@ public:
     virtual void StartDragDrop(QPoint point);
     // A drop at a client pixel; false (nothing inserted) for data of another kind or
     // damaged data.
-    bool Drop(const QMimeData& data, QPoint point);
+    virtual bool Drop(const QMimeData& data, QPoint point);
 
 protected:
+    // Runs the drag loop; the platform's answer (tests give their own).
+    virtual Qt::DropAction ExecDrag(QDrag& drag, Qt::DropActions actions);
     IntPoint ToLogical(QPoint point) const { return m_view.DPtoLP(point); }
     void EndGesture();
 

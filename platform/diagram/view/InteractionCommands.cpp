@@ -258,12 +258,14 @@ void Interaction::StartDragDrop(QPoint point)
     auto* drag = new QDrag(QGuiApplication::instance());
     // The drag origin is where the drag began: a drop puts that point under the pointer.
     drag->setMimeData(MakeDragData(m_bCapture ? m_pressLogical : ToLogical(point)).release());
-    Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction);
+    Qt::DropAction action = ExecDrag(*drag, Qt::CopyAction | Qt::MoveAction);
     EndGesture();
     if (action == Qt::MoveAction)
         ClearSelectionNodes();
     drag->deleteLater();
 }
+
+Qt::DropAction Interaction::ExecDrag(QDrag& drag, Qt::DropActions actions) { return drag.exec(actions); }
 
 bool Interaction::Drop(const QMimeData& data, QPoint point)
 {

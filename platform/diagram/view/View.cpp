@@ -17,7 +17,14 @@ std::int32_t Clamp32(double v)
 
 View::View(Document& document) : m_document(document)
 {
-    m_observer = m_document.AddObserver([this](const UpdateNotice& notice) { OnDocumentUpdate(notice); });
+    m_observer = m_document.AddObserver([this](const UpdateNotice& notice) {
+        const std::size_t before = m_selection.size();
+        OnDocumentUpdate(notice);
+        // Nodes that left the document left the selection: whoever follows the selection
+        // (the pages) must hear of it like any other change.
+        if (m_selection.size() < before && m_onSelectionPruned)
+            m_onSelectionPruned();
+    });
 }
 
 View::~View() { m_document.RemoveObserver(m_observer); }

@@ -3,6 +3,7 @@
 #include <QPoint>
 #include <QRect>
 #include <QRegion>
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -127,6 +128,8 @@ public:
 
     // Selection.
     const std::vector<Node*>& GetSelection() const { return m_selection; }
+    // Called after a document change took nodes out of the selection.
+    void SetSelectionPrunedHandler(std::function<void()> handler) { m_onSelectionPruned = std::move(handler); }
     void SetSelection(std::vector<Node*> nodes);
     bool IsSelected(const Node* node) const;
     IntRect GetSelectionBounds() const;
@@ -216,6 +219,7 @@ private:
     ui::COLORREF m_background = ui::RGB(255, 255, 255);
     ui::COLORREF m_pageOutside = ui::RGB(224, 224, 224);
     std::vector<Node*> m_selection;
+    std::function<void()> m_onSelectionPruned;
     bool m_bVertexHandles = false;
     Tracking m_tracking;
     QImage m_buffer;

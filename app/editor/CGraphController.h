@@ -1,0 +1,293 @@
+#pragma once
+#include <QPoint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/editor/base/ILayerComponents.h"
+#include "platform/diagram/view/Interaction.h"
+
+class CGraphMatrixComponent;
+class CGraphModel;
+class CGraphViewport;
+class CLayerList;
+class IEditorCommandFactory;
+class IEditorPanel;
+class QWidget;
+
+// The layout editor's controller: mouse, keyboard and command input on the editor
+// window become undoable edits of the model; the property pages and tool windows follow
+// the selection. Beside the kit's gestures it keeps the program's tool, the point
+// markers and marker scale of new components, the matrix cell being edited and the
+// rectangle every edit stays inside while a cell is edited.
+//
+// The behaviour is spread over four files: the frame and command table
+// (CGraphController.cpp), pointer, keyboard and selection (CGraphControllerInput.cpp),
+// the command factories (CGraphControllerEdit.cpp) and clipboard and drag
+// (CGraphControllerClipboard.cpp).
+class CGraphController : public qx::diagram::view::Interaction, public ILayerComponents {
+public:
+    using Node = qx::diagram::Node;
+    using IntRect = qx::diagram::IntRect;
+    using IntPoint = qx::diagram::IntPoint;
+    using NodeList = std::vector<Node*>;
+
+    // The program's tools.
+    enum ToolMode : int {
+        kToolSelect = 0,
+        kToolMeasure = 1,
+        kToolText = 2,
+        kToolRectangle = 3,
+        kToolEllipse = 4,
+        kToolBarcode = 5,
+        kToolIdMatrix = 6,
+        kToolLogo = 7,
+        kToolMatrix = 8,
+        kToolLogoStored = 9,
+    };
+    // Command ids the controller handles itself.
+    enum CommandId : int {
+        kIdCenterSelection = 48510,
+        kIdMeasureToggle = 48516,
+        kIdSelectAll = 48511,
+        kIdProperties = 44546,
+        kIdZoomTool = 44553,
+        kIdPolylineTool = 44522,
+        kIdSelectTool = 44525,
+        kIdMeasureTool = 48507,
+        kIdTextTool = 44526,
+        kIdRectangleTool = 44524,
+        kIdEllipseTool = 44516,
+        kIdBarcodeTool = 48500,
+        kIdIdMatrixTool = 48501,
+        kIdMatrixTool = 48506,
+        kIdLogoTool = 48502,
+        kIdIndexLevels = 48503,
+        kIdTestDialog = 48504,
+        kIdToolbarCtrlDown = 49016,
+        kIdToolbarCtrlUp = 49017,
+        kIdToFront = 44533,
+        kIdToBack = 44507,
+    };
+    // Selection page controls the controller writes.
+    enum PageControl : int {
+        kCtrlX = 14906,
+        kCtrlY = 14907,
+        kCtrlWidth = 14908,
+        kCtrlHeight = 14909,
+        kCtrlDistance = 14910,
+        kCtrlAngle = 14911,
+    };
+    static constexpr int kMsgCellTooSmall = 16232;
+    static constexpr int kCtrlKey = 17;
+
+    explicit CGraphController(CGraphViewport& viewport,
+                              const qx::platform::ClassFactory& factory = EditorClasses());
+    ~CGraphController() override;
+
+    // The classes the editor's clipboard and drops may make: the kit's and the editor's
+    // components and properties, nothing else.
+    static const qx::platform::ClassFactory& EditorClasses();
+
+    CGraphViewport& GetViewport() const { return m_viewport; }
+    CGraphModel& GetModel() const { return m_model; }
+    void SetPanel(IEditorPanel* panel) { m_pPanel = panel; }
+    IEditorPanel* GetPanel() const { return m_pPanel; }
+    void SetCommandFactory(IEditorCommandFactory* factory) { m_pCommandFactory = factory; }
+
+    // The surrounding windows: the tool bar (set by the tool bar when it is made), the
+    // page window whose data exchange runs after commands, the floating matrix dialog.
+    void SetToolbar(QWidget* toolbar) { m_pToolbar = toolbar; }
+    QWidget* GetToolbar() const { return m_pToolbar; }
+    void SetPageWindow(QWidget* page) { m_pWndPage = page; }
+    QWidget* GetPageWindow() const { return m_pWndPage; }
+    void SetMatrixPropDlg(QWidget* dialog) { m_pMatrixDlg = dialog; }
+    QWidget* GetMatrixPropDlg() const { return m_pMatrixDlg; }
+    void UpdateMatrixPropDlgUnits();
+
+    // Tools.
+    void SetToolMode(int mode);
+    int GetToolMode() const { return m_nToolMode; }
+    bool IsStickyTool() const { return m_bStickyTool; }
+    void SetLogoName(std::string name) { m_strLogoName = std::move(name); }
+    const std::string& GetLogoName() const { return m_strLogoName; }
+    // Undo, redo, copy, cut and paste only run while the tool bar or the page window is
+    // enabled (an editor without either window, as in a preview, always is).
+    bool IsEditingEnabled() const;
+
+    // Commands.
+    bool OnCommand(int id) override;
+    bool IsCommandEnabled(int id) const override;
+    void OnCommandExecuted(qx::diagram::Command& command) override;
+    // Property pages, matrix dialog and focus after every selection change and edit.
+    void UpdateEditorState();
+
+    // State the other parts read and set.
+    void SetPropertyContainerShow(int showCommand) { m_nPageShowCmd = showCommand; }
+    bool HasSelection() const { return m_bHasSelection; }
+    int GetLastKey() const { return m_nLastKey; }
+    QPoint GetLastDown() const { return m_ptLastDown; }
+    bool IsCellEditing() const { return m_bCellEdit; }
+    std::vector<Node*>* GetActiveCell() const { return m_pActiveCell; }
+    CGraphMatrixComponent* GetEditedMatrix() const { return m_pEditedMatrix; }
+    bool HasConfinementRect() const { return m_bConfined; }
+    const IntRect& GetConfinementRect() const { return m_rcConfine; }
+    // Enters a cell edit: the matrix, the cell's component list and the cell's
+    // rectangle, which confines every edit until EndCellEdit. Grid snapping is off
+    // meanwhile.
+    void BeginCellEdit(CGraphMatrixComponent* matrix, std::vector<Node*>* cell, const IntRect& confine);
+    void EndCellEdit();
+
+    void SetNewMarkerScale(float scale);
+    float GetNewMarkerScale() const { return m_fNewMarkerScale; }
+    void SetNewDrawSwitch(unsigned char on);
+    unsigned char GetNewDrawSwitch() const { return m_bNewDrawSwitch; }
+    void SetShowNumbers(bool on);
+    bool IsShowingNumbers() const { return m_bShowNumbers; }
+    void EnableEditing(bool on);
+    void MessageBoxWhileDisabled(const std::u16string& text);
+    void SelectComponents(const NodeList& components);
+    void SelectOnlyMatrix();
+    NodeList GetComponentsOfLayer(int layerId, bool anyChild) const;
+    int CountComponentsOnLayer(int layerId) const;
+
+    // ILayerComponents
+    NodeList CollectLayerComponents(int layerId) override;
+    void DeleteComponents(const NodeList& components) override;
+
+    // Pointer, keyboard and selection.
+    bool IsOutsideConfinement(QPoint point) const;
+    bool GetDragRect(QPoint point, IntRect& rect);
+    void OnLButtonDown(Qt::KeyboardModifiers modifiers, QPoint point) override;
+    void OnLButtonUp(Qt::KeyboardModifiers modifiers, QPoint point) override;
+    void OnRButtonUp(Qt::KeyboardModifiers modifiers, QPoint point) override;
+    void OnMouseMove(Qt::KeyboardModifiers modifiers, QPoint point) override;
+    bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
+    void ToggleMeasurement();
+    void StartMeasureTool();
+    void StartZoomTool();
+    void ZoomToSelection();
+    void OnZoomDragEnd(IntPoint point) override;
+    void OnZoomRightClick(IntPoint point) override;
+    void OnZoomRectangle(const IntRect& rect) override;
+    bool OnLineDrag(IntPoint from, IntPoint to) override;
+    void OnLineEnd(IntPoint from, IntPoint to) override;
+    bool OnAutoScroll(QPoint delta) override;
+    bool OnPolylineDrag(const std::vector<IntPoint>& points) override;
+    bool OnPolygonDrag(const std::vector<IntPoint>& points) override;
+    bool OnCurveDrag(const std::vector<IntPoint>& points) override;
+    bool OnRectangleDrag(const IntRect& rect) override;
+    bool OnEllipseDrag(const IntRect& rect) override;
+    bool OnVertexDrag(Node& node, int vertex, IntPoint point) override;
+    bool OnVertexDrop(Node& node, int vertex, IntPoint point) override;
+    bool CanEditVertices() const override;
+    bool OnMoveDrag(IntPoint offset) override;
+    bool OnResizeDrag(double sx, double sy, int anchor) override;
+    bool OnResizeEnd(double sx, double sy, int anchor) override;
+    void OnRubberBandEnd(const IntRect& rect) override;
+    void OnSelectAll();
+    void DeselectAll();
+    void OnSelectionChanged(const NodeList& selection) override;
+    // The last device point of a drawing drag that lay inside the confinement.
+    QPoint GetLastInside() const { return m_ptLastInside; }
+
+    // Command factories; each runs its command (null or false: refused or failed).
+    bool CreateMoveCommand(double dx, double dy) override;
+    bool CreateRotateCommand(int tenths, qx::diagram::PointF centre) override;
+    bool CreateScaleCommand(double sx, double sy, int anchor) override;
+    qx::diagram::Command* CreateMoveCommand(const NodeList& components, double dx, double dy);
+    qx::diagram::Command* CreateRotateCommand(const NodeList& components, int tenths, qx::diagram::PointF centre);
+    qx::diagram::Command* CreateScaleCommand(const NodeList& components, double sx, double sy, int anchor);
+    bool CreateGroupCommand() override;
+    bool CreateUngroupCommand() override;
+    bool InsertComponent(std::unique_ptr<Node> component) override;
+    bool InsertComponents(std::vector<std::unique_ptr<Node>> components, int mode) override;
+    qx::diagram::Command* CreateLayerCommand(std::unique_ptr<CLayerList> layers);
+    qx::diagram::Command* CreateSetLayerCommand(const NodeList& components, int layerId, bool flag);
+    // Whether the rectangle scaled by (fx, fy) about the anchor (0-8) lies inside the
+    // confinement rectangle.
+    bool FitsScaledIntoConfinement(const IntRect& bounds, double fx, double fy, int anchor) const;
+    // Moves and scales the component into the confinement rectangle when change is
+    // allowed; whether it lies inside.
+    bool FitIntoConfinement(Node* component, bool allowChange, bool keepProportion);
+    // "_Copy" appended to the name, cut to at most 30 bytes on a character boundary;
+    // group members each.
+    static void RenameAsCopy(Node* component);
+    static std::string CopyName(const std::string& name);
+    void OnUndo();
+    void OnRedo();
+    void DeleteSelection();
+    // The same for the property pages.
+    void DeleteSelectionForPage() { DeleteSelection(); }
+    void OnGroup();
+    void OnUngroup();
+    void OnBringToFront();
+    void OnSendToBack();
+    void OnMarkingOrderForward();
+    void OnMarkingOrderBack();
+    void OnCenterSelection();
+    void OnProjectionDialog();
+    void OnLayersDialog();
+    void OnTemplateProperties();
+    // Runs the command through the model; the command, or null when it failed.
+    qx::diagram::Command* Execute(std::unique_ptr<qx::diagram::Command> command);
+
+    // Clipboard and drag.
+    void OnCopy();
+    void OnCut();
+    void OnPaste();
+    bool ReadClipboard(qx::diagram::view::ClipboardContent& content) override;
+    std::unique_ptr<Node> CreateTextComponent(const std::string& text) override;
+    void StartDragDrop(QPoint point) override;
+    bool Drop(const QMimeData& data, QPoint point) override;
+    IntPoint GetPastePosition() const { return m_ptPaste; }
+
+private:
+    // Input helpers (CGraphControllerInput.cpp).
+    void ShowMeasurement(QPoint point);
+    void ClearMeasurement();
+    void NudgeSelection(int key);
+    bool ConfinedDrawStep();
+    Qt::KeyboardModifiers WithPageProportions(Qt::KeyboardModifiers modifiers) const;
+    void SetPageText(int control, const std::u16string& text);
+    // Edit helpers (CGraphControllerEdit.cpp).
+    bool RefusedByConfinement(const NodeList& components, double dx, double dy) const;
+    void AssignActiveLayer(Node* component, bool withIndex);
+    void OrderStep(int direction);
+    void MoveToLayerEnd(bool front);
+    // Clipboard helpers (CGraphControllerClipboard.cpp).
+    void UpdateUidRule();
+    bool PasteNodes(std::vector<std::unique_ptr<Node>> nodes);
+
+    CGraphViewport& m_viewport;
+    CGraphModel& m_model;
+    const qx::platform::ClassFactory& m_classes;
+    IEditorPanel* m_pPanel = nullptr;
+    IEditorCommandFactory* m_pCommandFactory = nullptr;
+    QWidget* m_pToolbar = nullptr;
+    QWidget* m_pWndPage = nullptr;
+    QWidget* m_pMatrixDlg = nullptr;
+
+    QPoint m_ptLastDown{-1, -1};
+    int m_nLastKey = 0;
+    bool m_bShowNumbers = false;
+    int m_nToolMode = kToolSelect;
+    bool m_bStickyTool = false;
+    unsigned char m_bNewDrawSwitch = 0;
+    float m_fNewMarkerScale = 100.0f;
+    std::string m_strLogoName;
+    bool m_bMeasureShown = false;
+    bool m_bCellEdit = false;
+    bool m_bConfined = false;
+    CGraphMatrixComponent* m_pEditedMatrix = nullptr;
+    std::vector<Node*>* m_pActiveCell = nullptr;
+    IntRect m_rcConfine{0, 0, 0, 0};
+    QPoint m_ptLastInside{0, 0};
+    bool m_bSnapSuspended = false;
+    int m_nPageShowCmd = 0;
+    bool m_bHasSelection = false;
+
+    QPoint m_ptMove;            // the last pointer position
+    NodeList m_lastSelection;   // compared only, never used after its nodes left the model
+    IntPoint m_ptPaste;         // where the next paste goes
+};
