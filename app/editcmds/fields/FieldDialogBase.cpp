@@ -1,6 +1,12 @@
 #include "app/editcmds/fields/FieldDialogBase.h"
 
+#include <QElapsedTimer>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <algorithm>
+#include <memory>
 #include <QTextCursor>
 #include <charconv>
 
@@ -71,6 +77,51 @@ std::string IntText(int value)
     char digits[16];
     const auto written = std::to_chars(digits, digits + sizeof digits, value);
     return std::string(digits, written.ptr);
+}
+
+QWidget* MakeFieldSpin()
+{
+    auto* spin = new QSpinBox;
+    spin->setRange(-1, 1);
+    spin->setValue(0);
+    spin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
+    spin->setFocusPolicy(Qt::NoFocus);
+    return spin;
+}
+
+void ConfigureFieldSpin(QSpinBox* spin, QLineEdit* buddy, int min, int max, int step)
+{
+    if (!spin || !buddy)
+        return;
+    spin->setProperty("qxMin", min);
+    spin->setProperty("qxMax", max);
+    spin->setProperty("qxStep", step);
+    if (spin->property("qxBound").toBool())
+        return;
+    spin->setProperty("qxBound", true);
+    auto held = std::make_shared<QElapsedTimer>();
+    auto last = std::make_shared<QElapsedTimer>();
+    QObject::connect(spin, &QSpinBox::valueChanged, spin, [spin, buddy, held, last](int direction) {
+        if (direction == 0)
+            return;
+        {
+            const QSignalBlocker block(spin);
+            spin->setValue(0);
+        }
+        // Presses closer than a held arrow repeats belong to one hold.
+        if (!last->isValid() || last->elapsed() > 600)
+            held->start();
+        last->start();
+        const qint64 seconds = held->elapsed() / 1000;
+        const int factor = seconds >= 2 ? 50 : seconds >= 1 ? 10 : 1;
+        const int min = spin->property("qxMin").toInt(), max = spin->property("qxMax").toInt();
+        const long long step = static_cast<long long>(spin->property("qxStep").toInt()) * factor * direction;
+        int value = 0;
+        const std::string text = buddy->text().toStdString();
+        std::from_chars(text.data(), text.data() + text.size(), value);
+        const long long next = std::clamp<long long>(value + step, min, max);
+        buddy->setText(QString::fromStdString(IntText(static_cast<int>(next))));
+    });
 }
 
 std::string QuotedFieldName(std::string_view name)
@@ -146,14 +197,19 @@ void CFieldDialogBase::ColourButtons(std::initializer_list<int> ids)
     }
 }
 
-bool CFieldDialogBase::CheckBarcodeContent(std::u16string_view text, bool secondLine, bool allowEmpty, int focusId)
+bool CFieldDialogBase::CheckBarcodeContent(std::u16string_view text, bool secondLine, bool allowEmpty, int focusId,
+                                           bool ownBox)
 {
     if (!m_pBarcode)
         return true;
     int messageId = 0;
     if (CGraphBarcodeComponent::CheckContent(*m_pBarcode, text, messageId, secondLine, allowEmpty) == 0)
         return true;
-    UniMessageBoxId(static_cast<unsigned>(messageId), qx::ui::MB_ICONINFORMATION);
+    if (ownBox)
+        qx::ui::MessageBoxes::Show(qx::platform::TextCatalog::Instance().GetText(messageId), "",
+                                   qx::ui::MB_ICONINFORMATION);
+    else
+        UniMessageBoxId(static_cast<unsigned>(messageId), qx::ui::MB_ICONINFORMATION);
     FocusItem(focusId);
     return false;
 }

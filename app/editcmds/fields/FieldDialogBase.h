@@ -9,6 +9,8 @@
 
 class CGraphBarcodeProperties;
 class CUnicodeComboboxEx;
+class QLineEdit;
+class QSpinBox;
 class CPerDatabase;
 class CQuorvantixStatic;
 class CSysFontPool;
@@ -47,6 +49,12 @@ void FillComboLines(CUnicodeComboboxEx* combo, int textId);
 // A whole number in the C locale's form.
 std::string IntText(int value);
 
+// An up-down control beside a number edit (the edit is its buddy).
+QWidget* MakeFieldSpin();
+// Each arrow press steps the buddy's number by `step` (by 10 and 50 times that after the
+// arrow was held one and two seconds) within min..max; may be called again to change it.
+void ConfigureFieldSpin(QSpinBox* spin, QLineEdit* buddy, int min, int max, int step);
+
 // The maximum length of field names.
 inline constexpr int kFieldNameLimit = 29;
 // OK, Cancel and the other push buttons of these dialogs.
@@ -72,7 +80,9 @@ protected:
     void ColourButtons(std::initializer_list<int> ids);
     // The barcode's check of the text; on refusal its message (by id with MB_ICONINFORMATION)
     // and the focus to `focusId`. True when there is no barcode.
-    bool CheckBarcodeContent(std::u16string_view text, bool secondLine, bool allowEmpty, int focusId);
+    // With ownBox the message is the dialog's own box with an empty caption.
+    bool CheckBarcodeContent(std::u16string_view text, bool secondLine, bool allowEmpty, int focusId,
+                             bool ownBox = false);
     // A catalogue message and the focus to the control.
     void Refuse(unsigned textId, int focusId);
     void FocusItem(int id);
