@@ -1,6 +1,7 @@
 #include <QLineEdit>
 
 #include "app/editcmds/fields/CGraphBarcodeSerialDlg.h"
+#include "app/shell/CQuorvantixStatic.h"
 #include "app/ui/controls/CGraphEditCtrl.h"
 #include "core/graphics/fields/CSerial.h"
 #include "tests/app/editcmds/fields/FieldDialogFixture.h"
@@ -189,6 +190,31 @@ TEST_F(SerialDialogTest, AFieldReadsBackWithoutLeadingZerosAndKeepsItsUid)
     EXPECT_STREQ(serial->GetUuid(), field.GetUuid());
     EXPECT_TRUE(serial->GetStopOnEnd());
     EXPECT_STREQ(serial->GetEndValue(), "500");
+}
+
+TEST_F(SerialDialogTest, TheTestPreviewPaintsTheSteppedValueAsTheSameConstantText)
+{
+    CPerDatabase narrowOne;
+    ASSERT_NE(AddNarrowOneFont(narrowOne), nullptr);
+    ed::GetFieldDialogServices().database = [&narrowOne] { return &narrowOne; };
+    SerialDlg dialog;
+    dialog.SetFieldName("S");
+    Run(
+        dialog,
+        [&](QWidget& shown) {
+            Set(shown, SerialDlg::IDC_START, "1");
+            Set(shown, SerialDlg::IDC_END, "9");
+            Set(shown, SerialDlg::IDC_TESTS, "3");
+            FindControl<QPushButton>(&shown, SerialDlg::IDC_TEST)->click();
+            ASSERT_EQ(dialog.GetTestCount(), 3u);
+            auto* preview = FindControl<CQuorvantixStatic>(&shown, SerialDlg::IDC_PREVIEW);
+            const QImage stepped = *preview->GetMemoryDC();
+            ASSERT_TRUE(ed::PaintFieldPreview(*preview, "\"3\"", 0));
+            EXPECT_EQ(stepped, *preview->GetMemoryDC());
+            ASSERT_TRUE(ed::PaintFieldPreview(*preview, "\"1\"", 0));
+            EXPECT_NE(stepped, *preview->GetMemoryDC());
+        },
+        qx::ui::IDCANCEL);
 }
 
 TEST_F(SerialDialogTest, EmptyNameIsRefused)
