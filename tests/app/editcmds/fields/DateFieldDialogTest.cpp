@@ -271,6 +271,10 @@ TEST_F(DateDialogTest, TheIdentifierRowsMustBeCompleteBeforeOk)
             dialog,
             [&](QWidget& shown) {
                 EXPECT_TRUE(FindControl<QWidget>(&shown, 1)->isEnabled());
+                if (c.id == cases[0].id) {
+                    SaveGrab(shown, "own_identifiers_dialog");
+                    EXPECT_EQ(ClippedTexts(shown), "");
+                }
                 FindControl<CGraphEditCtrl>(&shown, c.id)->SetTextUtf8(c.text, false);
                 EXPECT_EQ(FindControl<QWidget>(&shown, 1)->isEnabled(), c.ok);
             },

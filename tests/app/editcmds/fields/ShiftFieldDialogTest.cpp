@@ -178,6 +178,32 @@ TEST_F(ShiftDialogTest, WeekdayModeListsMondayFirstAndByTimeWithinADay)
     EXPECT_STREQ(AsShift(again.GetShiftField())->GetUuid(), shift->GetUuid());
 }
 
+TEST_F(ShiftDialogTest, TheEntryDialogShowsTheWeekdayOnlyInWeekdayMode)
+{
+    for (const bool weekdays : {false, true}) {
+        EnterDlg enter;
+        enter.SetWeekdayMode(weekdays);
+        enter.SetTitle("Schichtcode bearbeiten");
+        enter.SetTimeText("06:30");
+        enter.SetWeekdayText("Mittwoch");
+        enter.SetCode("F");
+        ASSERT_EQ(Run(enter,
+                      [&](QWidget& shown) {
+                          EXPECT_EQ(FindControl<QWidget>(&shown, EnterDlg::IDC_WEEKDAY)->isVisible(), weekdays);
+                          EXPECT_EQ(FindControl<QWidget>(&shown, EnterDlg::IDC_WEEKDAY_LABEL)->isVisible(), weekdays);
+                          EXPECT_EQ(shown.windowTitle().toStdString(), "Schichtcode bearbeiten");
+                          SaveGrab(shown, weekdays ? "shift_entry_dialog_weekdays" : "shift_entry_dialog");
+                          EXPECT_EQ(ClippedTexts(shown), "");
+                      }),
+                  qx::ui::IDOK);
+        EXPECT_EQ(enter.GetTimeText(), "06:30");
+        EXPECT_EQ(enter.GetCode(), "F");
+        if (weekdays) {
+            EXPECT_EQ(enter.GetWeekdayText(), "Mittwoch");
+        }
+    }
+}
+
 TEST_F(ShiftDialogTest, ACodeTheBarcodeCannotShowKeepsTheDialogOpen)
 {
     CGraphBarcodeProperties ean13;
