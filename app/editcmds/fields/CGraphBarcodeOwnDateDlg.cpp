@@ -137,6 +137,11 @@ bool OwnDateDlg::OnControlNotify(int id, int code)
 
 void OwnDateDlg::OnOK()
 {
+    OnOkButton();
+}
+
+void OwnDateDlg::OnOkButton()
+{
     m_Statements.clear();
     m_Kinds.clear();
     m_Names.clear();

@@ -37,6 +37,8 @@ public:
 
     // Enables OK when all four rows pass; whether they do.
     bool ValidateRows();
+    // OK: the four lists from the named rows, then closed (no data exchange).
+    void OnOkButton();
 
 protected:
     bool OnInitDialog() override;

@@ -112,6 +112,11 @@ void ShiftDlg::SetColumns()
     }
 }
 
+void ShiftDlg::SortRows()
+{
+    ed::SortShiftRows(m_Rows, m_nWeekdayMode != 0);
+}
+
 void ShiftDlg::FillList(int select)
 {
     auto* list = Item<CUnicodeListCtrl>(IDC_LIST);
@@ -172,7 +177,7 @@ bool ShiftDlg::PutRow(const ed::ShiftRow& row, int replaced)
         if (index >= 0)
             m_Rows.erase(m_Rows.begin() + index);
     m_Rows.push_back(row);
-    ed::SortShiftRows(m_Rows, m_nWeekdayMode != 0);
+    SortRows();
     FillList(static_cast<int>(std::find(m_Rows.begin(), m_Rows.end(), row) - m_Rows.begin()));
     return true;
 }
@@ -218,7 +223,7 @@ void ShiftDlg::OnWeekdayMode()
     // On: every row becomes a Monday row. Off: every row stays with its time and code.
     for (ed::ShiftRow& row : m_Rows)
         row.weekday = m_nWeekdayMode ? 1 : 0;
-    ed::SortShiftRows(m_Rows, m_nWeekdayMode != 0);
+    SortRows();
     SetColumns();
     FillList();
 }

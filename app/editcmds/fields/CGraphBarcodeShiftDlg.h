@@ -44,6 +44,8 @@ protected:
 
 private:
     void SetColumns();
+    // Weekday mode: by weekday, then time; otherwise by time, as the list sorts its texts.
+    void SortRows();
     void FillList(int select = -1);
     int SelectedRow() const;
     // Runs the entry dialog; false unless OK.
