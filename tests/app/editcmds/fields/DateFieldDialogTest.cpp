@@ -1,11 +1,16 @@
+#include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QRadioButton>
 
+#include "app/components/CGraphBarcodeComponent.h"
+#include "app/components/CGraphBarcodeProperties.h"
 #include "app/editcmds/fields/CGraphBarcodeDateDlg.h"
 #include "app/shell/CQuorvantixStatic.h"
 #include "app/ui/controls/CGraphEditCtrl.h"
 #include "app/ui/controls/CUnicodeComboboxEx.h"
 #include "core/graphics/fields/CDate.h"
+#include "platform/sys/TextCatalog.h"
 #include "tests/app/editcmds/fields/FieldDialogFixture.h"
 
 namespace qx::test {
@@ -302,6 +307,53 @@ TEST_F(DateDialogTest, RenamedSetsReplaceTheirItemsAndCombosKeepTheirPlace)
         EXPECT_NE(dialog.GetExpression().find("\nSetmonth(\"Eigener Monat:JAN:"), std::string::npos);
         EXPECT_NE(dialog.GetExpression().find("SetWday(\"Kurztag:Mo:"), std::string::npos);
     });
+}
+
+TEST_F(DateDialogTest, ADateTheBarcodeCannotShowKeepsTheDialogOpenAndSetsNoVariable)
+{
+    CGraphBarcodeProperties ean13;
+    ean13.SetCodeType(6);
+    int expectedId = 0;
+    ASSERT_NE(CGraphBarcodeComponent::CheckContent(ean13, u"14.12.26", expectedId, ean13.m_bLinearPart != 0, false), 0);
+    Dlg dialog;
+    dialog.SetFieldName("Datum1");
+    dialog.SetBarcode(&ean13);
+    EXPECT_EQ(Run(
+                  dialog,
+                  [&](QWidget& shown) {
+                      EXPECT_EQ(PressExpectingMessage(shown, 1),
+                                qx::platform::TextCatalog::Instance().GetText(expectedId));
+                      EXPECT_EQ(shown.focusWidget(), FindControl<QWidget>(&shown, Dlg::IDC_PRESET));
+                      // Digits only: accepted.
+                      FindControl<QComboBox>(&shown, Dlg::IDC_PRESET)->setCurrentIndex(8);
+                  }),
+              qx::ui::IDOK);
+    EXPECT_EQ(jobVariables.size(), 1u);
+}
+
+TEST_F(DateDialogTest, TheDialogIsDraggedByItsClientArea)
+{
+    Dlg dialog;
+    dialog.SetFieldName("Datum1");
+    Run(
+        dialog,
+        [](QWidget& shown) {
+            EXPECT_EQ(shown.cursor().shape(), Qt::SizeAllCursor);
+            EXPECT_EQ(FindControl<QWidget>(&shown, Dlg::IDC_NAME)->cursor().shape(), Qt::IBeamCursor);
+            const QPoint before = shown.pos();
+            const auto send = [&shown](QEvent::Type type, QPoint at, Qt::MouseButton button, Qt::MouseButtons buttons) {
+                QMouseEvent event(type, QPointF(at), QPointF(shown.mapToGlobal(at)), button, buttons, Qt::NoModifier);
+                QApplication::sendEvent(&shown, &event);
+            };
+            send(QEvent::MouseButtonPress, {5, 5}, Qt::LeftButton, Qt::LeftButton);
+            send(QEvent::MouseMove, {25, 15}, Qt::NoButton, Qt::LeftButton);
+            send(QEvent::MouseButtonRelease, {25, 15}, Qt::LeftButton, Qt::NoButton);
+            EXPECT_EQ(shown.pos(), before + QPoint(20, 10));
+            // Released: moving does nothing.
+            send(QEvent::MouseMove, {45, 35}, Qt::NoButton, Qt::NoButton);
+            EXPECT_EQ(shown.pos(), before + QPoint(20, 10));
+        },
+        qx::ui::IDCANCEL);
 }
 
 TEST_F(DateDialogTest, ThePreviewPaintsTheFieldAndNothingForTextThatDoesNotRead)

@@ -1,7 +1,10 @@
+#include <QComboBox>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QRadioButton>
 
 #include "app/editcmds/fields/CGraphBarcodeTimeDlg.h"
+#include "app/shell/CQuorvantixStatic.h"
 #include "app/ui/controls/CGraphEditCtrl.h"
 #include "core/graphics/fields/CDate.h"
 #include "tests/app/editcmds/fields/FieldDialogFixture.h"
@@ -108,6 +111,28 @@ TEST_F(TimeDialogTest, AFieldReadsBackWithItsPresetUnitAndName)
         EXPECT_STREQ(time->GetUuid(), field.GetUuid());
         EXPECT_EQ(jobVariables, (std::vector<std::pair<std::string, std::string>>{{"Uhr", c.variable}}));
     }
+}
+
+TEST_F(TimeDialogTest, ThePreviewIsRefreshedTwiceASecond)
+{
+    TimeDlg dialog;
+    dialog.SetFieldName("Zeit1");
+    Run(
+        dialog,
+        [](QWidget& shown) {
+            auto* preview = FindControl<CQuorvantixStatic>(&shown, TimeDlg::IDC_PREVIEW);
+            EXPECT_TRUE(preview->IsTimerRunning());
+            // Each refresh draws a new image of the running time.
+            const qint64 before = preview->GetMemoryDC()->cacheKey();
+            const QImage drawn = *preview->GetMemoryDC();
+            QElapsedTimer waited;
+            waited.start();
+            while (preview->GetMemoryDC()->cacheKey() == before && waited.elapsed() < 5000)
+                ProcessEvents(50);
+            EXPECT_NE(preview->GetMemoryDC()->cacheKey(), before);
+            EXPECT_LT(CountPixels(drawn, drawn.rect(), Rgb{255, 255, 255}), drawn.width() * drawn.height());
+        },
+        qx::ui::IDCANCEL);
 }
 
 TEST_F(TimeDialogTest, EmptyNameAndEmptyFormatKeepTheDialogOpen)
