@@ -69,6 +69,45 @@ CCFont* AddStrokeFont(CPerDatabase& db, const StrokeFontMetrics& metrics, MakeGl
     return font.release();
 }
 
+// The same with glyphs of their own widths: the glyph for each code 32..126 is
+// makeGlyph(code, width) with width = widthOf(code), which is also its advance.
+template <class MakeGlyph, class WidthOf>
+CCFont* AddStrokeFontWithWidths(CPerDatabase& db, const StrokeFontMetrics& metrics, MakeGlyph makeGlyph,
+                                WidthOf widthOf, const char* name = "STAND-1L")
+{
+    auto font = std::make_unique<CCFont>(&db);
+    font->SetMetrics(metrics.cellHeight, metrics.baseline, metrics.cellWidth);
+    for (int code = 32; code < 127; ++code) {
+        const int width = widthOf(code);
+        std::unique_ptr<CPolygroup> glyph = makeGlyph(code, width);
+        glyph->SetWidth(width);
+        glyph->SetHeight(metrics.cellHeight);
+        font->SetElement(code, std::move(glyph), width);
+    }
+    font->SetLoaded(true);
+    if (!db.InsertEntry(font.get(), "Font", name))
+        return nullptr;
+    return font.release();
+}
+
+// A diagonal across the glyph's box and a bar whose height tells the code.
+inline std::unique_ptr<CPolygroup> BoxGlyph(int code, int width)
+{
+    auto glyph = std::make_unique<CPolygroup>(nullptr, 4);
+    glyph->BeginContour(0, 0, 2);
+    glyph->AddPoint(width, 1000);
+    const int y = 100 + (code % 16) * 50;
+    glyph->BeginContour(width / 6, y, 2);
+    glyph->AddPoint(width - width / 6, y);
+    return glyph;
+}
+
+// "STAND-1L" whose "1" is half as wide as every other glyph (300 against 600).
+inline CCFont* AddNarrowOneFont(CPerDatabase& db)
+{
+    return AddStrokeFontWithWidths(db, kTickMetrics, BoxGlyph, [](int code) { return code == '1' ? 300 : 600; });
+}
+
 inline void PutBigEndian(std::string& out, std::uint32_t v)
 {
     for (int shift = 24; shift >= 0; shift -= 8)

@@ -144,6 +144,9 @@ public:
     // Sets the variable of the actual job through a new variable control bound to the
     // selected side's connection; nothing without a connection control.
     void SetVariableValue(const std::string& name, const std::string& value);
+    // The same for a dynamic field's dialog: the field's variable (a date or time offset
+    // text, or empty) in the actual job.
+    void SetJobVariable(const std::string& name, const std::string& value) { SetVariableValue(name, value); }
 
     // --- notifications ---------------------------------------------------------------------------------
     // The file manager updates that object's item; nothing without a file manager.

@@ -84,6 +84,27 @@ TEST_F(TemplateDrawersTest, SerialFieldsShowTheValueStepsOn)
     EXPECT_NE(current, Draw(serial, 2));
 }
 
+TEST(TemplateDrawersWidthsTest, ASteppedSerialIsPlacedLikeTheSameConstantText)
+{
+    CPerDatabase db;
+    ASSERT_NE(qx::test::AddNarrowOneFont(db), nullptr);
+    qx::platform::MemoryProfile profile;
+    SetAppProfile(&profile);
+    const auto draw = [&db](const std::string& text, int serialStep) {
+        QImage image = qx::test::WhiteImage(200, 100);
+        DeviceContext dc(image);
+        DrawTemplateToWindowDC(dc, text, &db, nullptr, serialStep);
+        return image;
+    };
+    // "1" is narrower than "3": the stepped value must not keep the box of the "1".
+    const std::string serial = "Serial(\"1\",\"9\",1,1,nozero,0,9,\"s\")";
+    EXPECT_EQ(draw(serial, 0), draw("\"1\"", 0));
+    EXPECT_EQ(draw(serial, 2), draw("\"3\"", 0));
+    const std::string twoDigits = "Serial(\"09\",\"99\",1,1,zero,0,9,\"s\")";
+    EXPECT_EQ(draw(twoDigits, 2), draw("\"11\"", 0));
+    SetAppProfile(nullptr);
+}
+
 TEST_F(TemplateDrawersTest, PreviewDrawsABuiltTemplateAndNothingOtherwise)
 {
     const std::string good = "LINE(0,0:10,5)";

@@ -155,6 +155,21 @@ TEST_F(VariablesTest, AVariableIsSetOnTheConnectionOfTheSelectedSide)
     EXPECT_TRUE(control->calls.empty());
 }
 
+TEST_F(VariablesTest, AFieldDialogSetsItsVariableInTheActualJob)
+{
+    const RefPtr<ScriptedVariableControl> control = MakeRef<ScriptedVariableControl>();
+    ScopedFactory variables("ActiveVariableControl", [&] { return DispatchPtr(control.Get()); });
+    Client().SetActualJobName("Job 7");
+    Client().SetJobVariable("Datum1", "Dateoffset: 3 days");
+    Client().SetJobVariable("Zeit1", "");
+    EXPECT_EQ(control->calls, (Names{"SetConnection(<object>)", "SetValueW(Job 7, Datum1, Dateoffset: 3 days)",
+                                     "SetConnection(<object>)", "SetValueW(Job 7, Zeit1, )"}));
+    control->calls.clear();
+    Client().SetConnectionControl(nullptr);
+    Client().SetJobVariable("Datum1", "");
+    EXPECT_TRUE(control->calls.empty());
+}
+
 TEST_F(VariablesTest, NoVariableControlNoCall)
 {
     ScopedFactory variables("ActiveVariableControl", nullptr);
