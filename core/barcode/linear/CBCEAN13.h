@@ -95,6 +95,24 @@ protected:
     void PlaceDigits(const std::string& digits, float x, float size);
 
     const ParityTable* m_pParity = nullptr;
+
+private:
+    // An element of 0-4 modules, bar or space, as FillElement lays it out.
+    struct DigitElement {
+        int count = 0;
+        float gap = 0.0f;
+        float advance = 0.0f;  // the x it moves on by when not drawn
+    };
+    // The elements for the layout inputs they were made from (their bits), made once
+    // for a symbol rather than looked up again for each of its sixty elements.
+    struct DigitElements {
+        std::array<std::uint32_t, 7> key{};
+        bool known = false;
+        DigitElement element[2][5];  // [bar][modules]
+    };
+    const DigitElements& CurrentDigitElements();
+
+    DigitElements m_DigitElements;
 };
 
 // EAN-8 ("EAN8"): 7 data digits and a check digit, drawn from module
