@@ -18,7 +18,7 @@
 // stroke and the run's length (10 bytes), then one byte per stroke for its
 // distance from the one before; a stroke that does not continue the run starts
 // a new one. Readers see the strokes one by one, exactly as they were added.
-class CBarcodeStrokes : public PPolygroup {
+class CBarcodeStrokes final : public PPolygroup {
 public:
     struct Stroke {
         int16_t x1, y1, x2, y2;

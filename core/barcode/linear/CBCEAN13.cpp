@@ -104,9 +104,18 @@ char CBCEAN13::CheckDigit() const
 
 char CBCEAN13::CarriedCheckDigit() const
 {
-    const std::string all = BufferText();
+    return CarriedCheckDigit(BufferText());
+}
+
+char CBCEAN13::CarriedCheckDigit(const std::string& buffer) const
+{
     const auto n = static_cast<std::size_t>(EncodedDigits());
-    return all.size() > n ? all[n] : CheckDigit();
+    if (buffer.size() > n)
+        return buffer[n];
+    // CheckDigit's digits, from the buffer at hand.
+    std::string digits = buffer;
+    digits.resize(n, '0');
+    return qx::Mod10CheckDigit(digits);
 }
 
 bool CBCEAN13::HasText() const
@@ -211,8 +220,11 @@ void CBCEAN13::Generate(bool useParameter)
 {
     if (!BeginGeneration(useParameter))
         return;
-    const std::string digits = ScanBuffer(12);
-    const char check = CarriedCheckDigit();
+    // The buffer read once: the digits as ScanBuffer(12) gives them, and the check digit.
+    const std::string buffer = BufferText();
+    std::string digits = buffer;
+    digits.resize(12, '0');
+    const char check = CarriedCheckDigit(buffer);
 
     float x = DrawQuietZoneStart();
     const float x0 = x;

@@ -83,6 +83,8 @@ protected:
     // The check digit the symbol carries: the byte after the encoded digits
     // when the buffer has one, else CheckDigit.
     char CarriedCheckDigit() const;
+    // The same for the data buffer as BufferText gave it.
+    char CarriedCheckDigit(const std::string& buffer) const;
     // Quiet zones: marked from the guard extension up when inverse (the text
     // area below stays blank), skipped otherwise. The trailing one records
     // the extent.
