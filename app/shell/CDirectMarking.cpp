@@ -117,6 +117,8 @@ int CDirectMarking::WorkerProc(ThreadParam* param)
     try {
         param->controller->RunMarking(param->mainWindow);
     } catch (...) {
+        // The run is over, also in repeat mode, whose end step keeps the flag.
+        param->controller->ClearMarking();
         if (param->mainWindow != 0)
             MessageHub::Instance().Post(param->mainWindow, WM_QX_DIRECT_MARKING_STOPPED, 0, 0);
         return kExitException;

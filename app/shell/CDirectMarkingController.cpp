@@ -326,6 +326,8 @@ void CDirectMarkingController::RunMarking(qx::ui::TargetId mainWindow)
     const long first = MarkFirst(mainWindow);
     if (first == -1) {
         EndMarking(true);
+        // The run is over: no worker is left to end it, so nothing may still count it as marking.
+        ClearMarking();
         return;
     }
     if (!m_bRepeat) {

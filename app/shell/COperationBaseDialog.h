@@ -59,7 +59,7 @@ public:
     // For the remote commands CreateTemplate, SetTemplateText, SetActualTemplate.
     void SetActualJob(const std::string& job);
     // For GetMarkingTimeCalc: the job the job panel shows.
-    void GetJobPanelJobName(std::string& name);
+    void GetJobPanelJobName(std::string& name) override;
 
     // IOperatorPanel.
     QWidget* GetWindow() override { return this; }

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 
 class QWidget;
 class CQuorvantixUIDlg;
@@ -63,6 +64,8 @@ public:
     virtual void SwitchPilotLaserOff() {}
     // The job panel enables its access-controlled controls for the current level.
     virtual void ApplyJobAccessRights() {}
+    // The name of the job the job panel shows (empty without a job panel).
+    virtual void GetJobPanelJobName(std::string& name) { name.clear(); }
 };
 
 class IEditorPanel : public IShellPanel {

@@ -164,9 +164,14 @@ CActiveConnectionControl* CQuorvantixUICommands::GetConnectionControl()
 
 bool CQuorvantixUICommands::IsLaserOperable() { return CLaserStatus::Instance()->IsLaserOperable(); }
 
+IOperatorPanel* CQuorvantixUICommands::GetOperatorPanel()
+{
+    return m_pMainWindow ? m_pMainWindow->GetOperatorPanel() : nullptr;
+}
+
 bool CQuorvantixUICommands::IsEthernetStartAllowed()
 {
-    IOperatorPanel* panel = m_pMainWindow ? m_pMainWindow->GetOperatorPanel() : nullptr;
+    IOperatorPanel* panel = GetOperatorPanel();
     return panel && panel->EthernetStartAllowed();
 }
 

@@ -19,6 +19,7 @@ class CQuorvantixUIDlg;
 class QWidget;
 namespace qx::shell {
 class CActiveConnectionControl;
+class IOperatorPanel;
 }
 
 // The program's command executor. Every operation is handed whole to the user-interface
@@ -172,7 +173,9 @@ protected:
     // laser status, the refreshes).
     virtual qx::remote::IParameterSetServices& GetSetServices();
     // The job the operator panel shows.
-    virtual std::string GetShownJobName();
+    std::string GetShownJobName();
+    // The main window's operator page; null before there is one.
+    virtual qx::shell::IOperatorPanel* GetOperatorPanel();
 
     // What the database and import operations use (the file manager's services); tests
     // replace them. Until a file manager provides them the stores fail.

@@ -5,6 +5,7 @@
 #include "app/remote/executor/CQuorvantixUICommands.h"
 #include "app/remote/executor/JobSvg.h"
 #include "app/shell/ShellMessages.h"
+#include "app/shell/ShellPanels.h"
 #include "core/graphics/fonts/CFontPool.h"
 #include "core/model/CParameterSet.h"
 #include "core/orders/COrder.h"
@@ -28,8 +29,17 @@ COrder* OrderOf(CPerDatabase& database, const std::string& job)
 
 }  // namespace
 
-// The job panel shows the database client's actual job.
-std::string CQuorvantixUICommands::GetShownJobName() { return GetActualJobName(); }
+// The job panel may show another job than the actual one; without an operator page the
+// actual job is the one shown.
+std::string CQuorvantixUICommands::GetShownJobName()
+{
+    IOperatorPanel* panel = GetOperatorPanel();
+    if (!panel)
+        return GetActualJobName();
+    std::string name;
+    panel->GetJobPanelJobName(name);
+    return name;
+}
 
 int CQuorvantixUICommands::SetIndexLevelForLayer(const std::string& job, const std::string& layer, int level)
 {

@@ -417,6 +417,7 @@ TEST(DirectMarking, RepeatModeIsPacedByTheLockDelayAndEndsOnEachCondition)
              EXPECT_TRUE(w.log.Has("laser Stop"));
              EXPECT_LT(w.IndexOf("laser Stop"), w.IndexOf("main 32769"));
              EXPECT_TRUE(w.WorkerEnded());
+             EXPECT_FALSE(w.Controller().IsMarking()) << "the run has ended";
          }},
         {"a later drawing fails", [](DirectMarkingWorld& w) { w.draws = {1, -1}; },
          [&](DirectMarkingWorld& w) {
@@ -438,6 +439,7 @@ TEST(DirectMarking, RepeatModeIsPacedByTheLockDelayAndEndsOnEachCondition)
              ASSERT_TRUE(w.PumpUntil([&] { return w.WorkerEnded(); }));
              EXPECT_EQ(w.Direct().GetExitCode(), CDirectMarking::kExitException);
              EXPECT_FALSE(w.log.Has("main 32769"));
+             EXPECT_FALSE(w.Controller().IsMarking()) << "the run has ended";
          }},
     };
     for (const Case& c : cases) {

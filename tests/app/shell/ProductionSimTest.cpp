@@ -327,20 +327,13 @@ TEST_F(ProductionSimDirectTest, StatesDuringARunReachTheControllerWithThePreviou
         SCOPED_TRACE(c.previous);
         qx::shell::CDirectMarking& direct = *qx::shell::CDirectMarking::Instance();
         auto* controller = qx::shell::CDirectMarkingController::Instance();
-        // The first marking starts the simulator's job, which reports "Marking". A run that
-        // ends on its own right after it (seen under de_DE.UTF-8) is started again.
-        bool running = false;
-        for (int attempt = 0; attempt < 3 && !running; ++attempt) {
-            Report("Laser ready", 3);
-            ASSERT_EQ(direct.Start(), 0);
-            ASSERT_TRUE(PumpUntil([&] { return controller->IsMarking() && Panel().GetLaserState() == 7; }, 10s));
-            PumpUntil([] { return false; }, 300ms);
-            running = direct.GetExitCode() == -1;
-            if (!running)
-                direct.Stop();
-        }
-        if (!running)
-            GTEST_SKIP() << "the direct run ended on its own after its first marking, three times";
+        // The first marking starts the simulator's job, which reports "Marking"; the run
+        // goes on, waiting for the next trigger.
+        Report("Laser ready", 3);
+        ASSERT_EQ(direct.Start(), 0);
+        ASSERT_TRUE(PumpUntil([&] { return controller->IsMarking() && Panel().GetLaserState() == 7; }, 10s));
+        PumpUntil([] { return false; }, 300ms);
+        ASSERT_EQ(direct.GetExitCode(), -1) << "the run ended after its first marking";
         sim->Recorder().Clear();
         reached = 0;
 

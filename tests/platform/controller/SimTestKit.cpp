@@ -1,5 +1,6 @@
 #include "tests/platform/controller/SimTestKit.h"
 
+#include "core/model/CHead.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/CProductConf.h"
 #include "core/orders/COrder.h"
@@ -213,7 +214,10 @@ void AddKnownJobs(sim::SimController& controller)
     auto* set = new CParameterSet(&db);
     ASSERT_TRUE(set->SetParameter(set->NewParameter(), 1));
     ASSERT_TRUE(db.InsertEntry(set, "PSet", "P1"));
+    // A controller's configuration always names its head: marking needs one.
+    ASSERT_TRUE(db.InsertEntry(new CHead(&db), "Heads", "H1"));
     auto* conf = new CProductConf(&db);
+    ASSERT_TRUE(conf->SetHeadName("H1"));
     ASSERT_TRUE(conf->SetAttribute("Mode", "0"));
     ASSERT_TRUE(db.InsertEntry(conf, "Product", "C1"));
     for (const auto& [templ, text] : {std::pair<const char*, std::string>{"T1", "Date(dd.mm.yyyy,\"v\")"},

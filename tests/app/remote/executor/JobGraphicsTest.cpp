@@ -8,6 +8,7 @@
 #include <charconv>
 #include <memory>
 
+#include "app/shell/ShellPanels.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/CProductConf.h"
 #include "core/model/MessageCatalogue.h"
@@ -199,6 +200,22 @@ TEST_F(JobGraphics, CalculatedMarkingTime)
     executor.actualJob = "T";
     const std::string body = ":SendMarkingTimeCalc:" + std::to_string(micros / 1000) + ":";
     EXPECT_EQ(Ask(":GetMarkingTimeCalc:"), std::string(8, '0') + std::to_string(body.size()) + body);
+
+    // With an operator page, the job its job panel shows counts, not the actual job.
+    struct ShownJobPage : qx::shell::IOperatorPanel {
+        QWidget* GetWindow() override { return nullptr; }
+        void GetJobPanelJobName(std::string& name) override { name = shown; }
+        std::string shown;
+    } page;
+    executor.operatorPage = &page;
+    executor.actualJob = "Missing";
+    page.shown = "T";
+    EXPECT_EQ(Ask(":GetMarkingTimeCalc:"), std::string(8, '0') + std::to_string(body.size()) + body);
+    executor.actualJob = "T";
+    page.shown = "";
+    EXPECT_EQ(Ask(":GetMarkingTimeCalc:"), kError1) << "a page without a shown job";
+    executor.operatorPage = nullptr;
+
     executor.database = nullptr;
     EXPECT_EQ(Ask(":GetMarkingTimeCalc:"), kError3);
 }

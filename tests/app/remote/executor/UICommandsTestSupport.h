@@ -83,6 +83,8 @@ public:
     bool hasControl = true;
     bool online = false;
     std::string actualJob;
+    // The operator page the executor asks for its shown job; none by default.
+    qx::shell::IOperatorPanel* operatorPage = nullptr;
     bool laserOperable = false;
     bool startAllowed = true;
     bool laserPreview = false;
@@ -122,6 +124,7 @@ protected:
         check.Note();
         return laserOperable;
     }
+    qx::shell::IOperatorPanel* GetOperatorPanel() override { return operatorPage; }
     bool IsEthernetStartAllowed() override
     {
         check.Note();
