@@ -922,8 +922,11 @@ void CGraphComponentParser::ResetContext()
     m_CellLists.clear();
     m_iMatrixGroupMembers = m_iGroupMembers;
     m_pMatrix = std::make_unique<CGraphMatrixComponent>();
-    if (const char* name = GetComponentName())
+    if (const char* name = GetComponentName()) {
+        // The statement's uid names the matrix; it writes it back as its uid.
         m_pMatrix->SetNameText(name);
+        m_pMatrix->SetUid(name);
+    }
     SetTypeName(*m_pMatrix, kMatrixComponentText);
     ApplyTransforms(*m_pMatrix);
     PrepareComponent(*m_pMatrix, false);
@@ -938,26 +941,10 @@ void CGraphComponentParser::ResetContext()
 
 void CGraphComponentParser::FillMatrixProperties(CGraphMatrixComponent& matrix) const
 {
-    CGraphMatrixProperties* properties = matrix.GetMatrixProperties();
-    if (properties == nullptr)
-        return;
-    const CParseContext& ctx = *m_pContext;
-    properties->ResizeRows(Truncated(ctx.GetMatrixValue(1)));
-    properties->ResizeColumns(Truncated(ctx.GetMatrixValue(2)));
-    for (int k = 3; k <= CGraphMatrixProperties::kValueCount; ++k) {
-        if (k >= 9 && k <= 12)
-            continue;  // the frame
-        double value = ctx.GetMatrixValue(k);
-        if (k == 20 && value == -1.0)
-            value = 1.0;
-        else if (k == 21 && value == -1.0)
-            value = 3.0;
-        else if (k == 22 && value == 0.0)
-            value = 22.0;
-        properties->SetValue(k, value);
-    }
-    matrix.SetFrame(static_cast<float>(ctx.GetMatrixValue(9)), static_cast<float>(ctx.GetMatrixValue(10)),
-                    static_cast<float>(ctx.GetMatrixValue(11)), static_cast<float>(ctx.GetMatrixValue(12)));
+    std::array<double, CParseContext::kMatrixValueCount> values{};
+    for (int k = 1; k <= CParseContext::kMatrixValueCount; ++k)
+        values[static_cast<std::size_t>(k - 1)] = m_pContext->GetMatrixValue(k);
+    matrix.SetStatementValues(values);
 }
 
 void CGraphComponentParser::ParseEndMatrixCell()

@@ -19,6 +19,7 @@
 #include "app/ui/dbclient/IFileManager.h"
 #include "core/graphics/fonts/CFontPool.h"
 #include "core/graphics/shapes/CGraphObject.h"
+#include "core/model/CHead.h"
 #include "core/persist/CPerDatabase.h"
 #include "platform/diagram/KitCommands.h"
 
@@ -109,10 +110,7 @@ CGraphModel::~CGraphModel()
         hooks.recheckComponents = nullptr;
     }
     // The commands point into the components; both go before the layers they use.
-    GetHistory(0).Clear();
-    GetHistory(1).Clear();
-    while (!GetNodes().empty())
-        Remove(GetNodes().back().get());
+    DropComponents();
     m_ParseLists.ResetRecord();
     if (m_pLayerList)
         m_pLayerList->RemoveAll();
@@ -139,17 +137,10 @@ bool CGraphModel::LoadFromActualTemplate(bool flag)
 bool CGraphModel::LoadFromText(const std::string& text, bool flag)
 {
     // The components of the template shown so far go; their commands with them.
-    auto dropComponents = [this] {
-        GetHistory(0).Clear();
-        GetHistory(1).Clear();
-        while (!GetNodes().empty())
-            Remove(GetNodes().back().get());
-        AnnounceUpdate(UpdateKind::Reset, {});
-    };
     if (text.empty()) {
         m_pLayerList->Clear(true);
         m_pLayerList->AddDefaultLayer();
-        dropComponents();
+        Reset();
         RenumberZOrderByLayers();
         return true;
     }
@@ -163,7 +154,7 @@ bool CGraphModel::LoadFromText(const std::string& text, bool flag)
     if (pool != nullptr)
         pool->SuspendPurge();
     TemplateReadResult result;
-    if (!reader->Read(text, pool, qx::editor::GetEditorJobParameterSet(), flag, result, m_ParseLists)) {
+    if (!reader->Read(text, pool, GetActualOrderParameterSet(), flag, result, m_ParseLists)) {
         m_ParseLists.ResetRecord();
         return false;
     }
@@ -185,7 +176,7 @@ bool CGraphModel::LoadFromText(const std::string& text, bool flag)
         const std::vector<int> ids = m_pLayerList->GetIds();
         m_pLayerList->SetActiveLayer(m_pLayerList->GetLayer(*std::min_element(ids.begin(), ids.end())));
     }
-    dropComponents();
+    Reset();
     InsertByLayers(std::move(result.components));
     RenumberZOrderByLayers();
     return true;
@@ -195,6 +186,22 @@ bool CGraphModel::ResetPage()
 {
     Document::ResetPage();
     return true;
+}
+
+void CGraphModel::DropComponents()
+{
+    // A command left in a history would point at a deleted component: undo afterwards
+    // must find nothing to do.
+    GetHistory(0).Clear();
+    GetHistory(1).Clear();
+    while (!GetNodes().empty())
+        Remove(GetNodes().back().get());
+}
+
+void CGraphModel::Reset()
+{
+    DropComponents();
+    AnnounceUpdate(UpdateKind::Reset, {});
 }
 
 // ---- components ----
@@ -686,7 +693,7 @@ void CGraphModel::ShiftParameterIndex(Node* component, const ParameterIndexChang
         if (pair != nullptr) {
             const int index = pair->GetInt();
             const int second = pair->GetSecond();
-            qx::editor::ShiftParameterValues(pair, change.bReset, change.threshold, change.delta);
+            ShiftIndexProperty(pair, change.bReset, change.threshold, change.delta);
             if (pair->GetInt() != index || pair->GetSecond() != second)
                 t->UpdateTemplate();
             return;
@@ -711,8 +718,7 @@ void CGraphModel::ShiftCommandIndexes(const std::vector<std::unique_ptr<Command>
             property->GetProperty()->GetId() != CGraphTemplateComponent::kParameterProperty)
             continue;
         for (qx::diagram::Property* held : property->GetHeldProperties())
-            qx::editor::ShiftParameterValues(dynamic_cast<CGraphTwoIntProperty*>(held), change.bReset, change.threshold,
-                                             change.delta);
+            ShiftIndexProperty(dynamic_cast<CGraphTwoIntProperty*>(held), change.bReset, change.threshold, change.delta);
     }
 }
 
@@ -830,12 +836,24 @@ void CGraphModel::CheckFillable(Node* component, bool& allValid, bool& fillable,
 
 // ---- commands and histories ----
 
+int CGraphModel::ExecuteCommand(std::unique_ptr<Command> command, std::unique_ptr<Command>* refused)
+{
+    if (!command)
+        return 0;
+    std::unique_ptr<Command> failed = GetHistory().Do(std::move(command));
+    const int result = failed ? 0 : 1;
+    if (refused != nullptr)
+        *refused = std::move(failed);
+    if (m_bNumbering)
+        UpdateAllComponents();
+    return result;
+}
+
 std::unique_ptr<Command> CGraphModel::Do(std::unique_ptr<Command> command)
 {
-    std::unique_ptr<Command> failed = GetHistory().Do(std::move(command));
-    if (!failed && m_bRefreshAfterCommand)
-        UpdateAllComponents();
-    return failed;
+    std::unique_ptr<Command> refused;
+    ExecuteCommand(std::move(command), &refused);
+    return refused;
 }
 
 void CGraphModel::UpdateAllComponents()
@@ -846,13 +864,13 @@ void CGraphModel::UpdateAllComponents()
     AnnounceUpdate(UpdateKind::Changed, all);
 }
 
-void CGraphModel::EnterCellHistory()
+void CGraphModel::BeginTemporaryHistory()
 {
     m_iSecondHistory = 1;
     SetActiveHistory(1);
 }
 
-void CGraphModel::LeaveCellHistory()
+void CGraphModel::EndTemporaryHistory()
 {
     m_iSecondHistory = 0;
     GetHistory(1).Clear();
@@ -870,6 +888,8 @@ void CGraphModel::SetLayerList(std::unique_ptr<CLayerList> list)
 
 bool CGraphModel::HasTransparentLayer() const
 {
+    if (!m_pLayerList)
+        return false;
     for (int id : m_pLayerList->GetIds()) {
         const CLayer* layer = m_pLayerList->GetLayer(id);
         if (layer != nullptr && layer->m_iAlpha != 255)
@@ -894,11 +914,32 @@ CSysFontPool* CGraphModel::GetFontPool()
     return m_pFontPool.get();
 }
 
+void CGraphModel::SetFontPoolDatabase(CPerDatabase* database)
+{
+    if (m_pFontPool)
+        m_pFontPool->SetDatabase(database);
+}
+
 void CGraphModel::SetDatabase(CPerDatabase* database)
 {
     m_pDatabase = database;
-    if (m_pFontPool)
-        m_pFontPool->SetDatabase(database);
+    SetFontPoolDatabase(database);
+}
+
+CHead* CGraphModel::GetDefaultHead() const
+{
+    CPerDatabase* database = ClientDatabase();
+    if (database == nullptr)
+        return nullptr;
+    const std::string name = CDatabaseClient::GetDefaultHeadName();
+    return dynamic_cast<CHead*>(database->GetEntry("Heads", name.c_str()));
+}
+
+CParameterSet* CGraphModel::GetActualOrderParameterSet() { return qx::editor::GetEditorJobParameterSet(); }
+
+bool CGraphModel::ShiftIndexProperty(CGraphTwoIntProperty* property, bool reset, int position, int delta)
+{
+    return qx::editor::ShiftParameterValues(property, reset, position, delta);
 }
 
 void CGraphModel::Repaint(CGraphTemplateComponent* component)

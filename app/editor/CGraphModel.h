@@ -13,6 +13,7 @@
 class CGraphFillProperties;
 class CGraphTemplateComponent;
 class CGraphTwoIntProperty;
+class CHead;
 class CLayerList;
 class CParameterSet;
 class CPerDatabase;
@@ -70,6 +71,9 @@ public:
     void SetTemplateReader(std::function<std::unique_ptr<ITemplateComponentReader>()> factory);
     static void SetDefaultTemplateReader(std::function<std::unique_ptr<ITemplateComponentReader>()> factory);
     bool ResetPage();
+    // Removes every component, the last first. Page, colour and zoom stay; both
+    // histories are emptied with the components their commands point into.
+    void Reset() override;
 
     // Components.
     void AddComponents(std::vector<std::unique_ptr<qx::diagram::Node>> nodes);
@@ -132,18 +136,29 @@ public:
     void CheckFillable(const std::vector<qx::diagram::Node*>& list, bool& allValid, bool& fillable, bool flag) const;
     void CheckFillable(qx::diagram::Node* component, bool& allValid, bool& fillable, bool flag) const;
 
-    // Commands: run through the active history; with the refresh flag every component
-    // is updated after it. The command comes back when it failed.
+    // Commands run through the current history: non-zero when the command ran, 0 when
+    // it was refused. A refused command comes back through *refused when that is given,
+    // else it is deleted. While the numbering is shown every component is announced
+    // changed after each execution, whatever its result, so each is drawn again with its
+    // number.
+    int ExecuteCommand(std::unique_ptr<qx::diagram::Command> command,
+                       std::unique_ptr<qx::diagram::Command>* refused = nullptr);
+    // The same; the command comes back when it was refused.
     std::unique_ptr<qx::diagram::Command> Do(std::unique_ptr<qx::diagram::Command> command);
-    void SetRefreshAfterCommand(bool on) { m_bRefreshAfterCommand = on; }
-    bool IsRefreshAfterCommand() const { return m_bRefreshAfterCommand; }
+    // The controller's switch for the shown numbers is the refresh after every command.
+    void SetRefreshAfterCommand(bool on) { SetNumberingShown(on); }
+    bool IsRefreshAfterCommand() const { return m_bNumbering; }
     // Announces an update of every component to the observers (views repaint).
     void UpdateAllComponents();
 
-    // The second history (matrix cell editing).
-    void EnterCellHistory();
-    void LeaveCellHistory();
-    bool IsInCellHistory() const { return m_iSecondHistory != 0; }
+    // The temporary history (matrix cell editing): commands go there until it ends;
+    // ending drops them and makes the ordinary history current again.
+    void BeginTemporaryHistory();
+    void EndTemporaryHistory();
+    bool IsTemporaryHistory() const { return m_iSecondHistory != 0; }
+    void EnterCellHistory() { BeginTemporaryHistory(); }
+    void LeaveCellHistory() { EndTemporaryHistory(); }
+    bool IsInCellHistory() const { return IsTemporaryHistory(); }
 
     // Layers, units, resources.
     void SetLayerList(std::unique_ptr<CLayerList> list);
@@ -153,6 +168,20 @@ public:
     void SetDrawingSuspended(bool on) { m_iDrawingSuspended = on ? 1 : 0; }
     void SetLayerTransparency(bool on) { m_bLayerTransparency = on; }
     void SetNumberingShown(bool on) { m_bNumbering = on; }
+    // While set, template components rebuild their template before they draw.
+    bool IsLiveTemplates() const { return m_bLiveTemplates; }
+    void SetLiveTemplates(bool on) { m_bLiveTemplates = on; }
+    // Hands the database to the font pool when there is one.
+    void SetFontPoolDatabase(CPerDatabase* database);
+    // The marking head of "Heads" named by the defaults; null without a database or
+    // when that entry is missing or no head.
+    CHead* GetDefaultHead() const;
+    // The actual job's parameter set; null at any missing step.
+    static CParameterSet* GetActualOrderParameterSet();
+    // A parameter-set index pair (outline, fill): reset gives (1, 0); else each value
+    // above position moves by delta (a fill of 0, "as the outline", stays). True when
+    // the pair changed; false without one.
+    static bool ShiftIndexProperty(CGraphTwoIntProperty* property, bool reset, int position, int delta);
     void SetMayRenewUids(bool on) { m_bMayRenewUids = on; }
     // The page colour (kit property 370).
     std::uint32_t GetPageColour() const;
@@ -163,7 +192,7 @@ public:
     CLayerList* GetLayerList() override { return m_pLayerList.get(); }
     const CUnitSettings& GetUnitSettings() const override { return *m_pUnitSettings; }
     bool IsLayerTransparencyOn() const override { return m_bLayerTransparency; }
-    bool IsLiveTemplate() const override { return false; }
+    bool IsLiveTemplate() const override { return m_bLiveTemplates; }
     bool IsNumberingShown() const override { return m_bNumbering; }
     void Repaint(CGraphTemplateComponent* component) override;
     bool MayRenewUids() const override { return m_bMayRenewUids; }
@@ -176,6 +205,7 @@ public:
 
 private:
     const CLayerList* Layers(const CLayerList* given) const { return given != nullptr ? given : m_pLayerList.get(); }
+    void DropComponents();
     int LayerIdOf(const CGraphTemplateComponent& component, const CLayerList* layers) const;
     void CollectTemplateComponents(const qx::diagram::Node& node, std::vector<CGraphTemplateComponent*>& out) const;
     void ReorderNodes(const std::vector<qx::diagram::Node*>& order);
@@ -185,7 +215,6 @@ private:
                    bool& fixedX, bool& fixedY);
 
     std::unique_ptr<CUnitSettings> m_pUnitSettings;
-    bool m_bRefreshAfterCommand = false;
     std::unique_ptr<CLayerList> m_pLayerList;
     int m_iDrawingSuspended = 0;
     std::unique_ptr<CSysFontPool> m_pFontPool;
@@ -194,6 +223,7 @@ private:
     int m_iSecondHistory = 0;
     bool m_bLayerTransparency = false;
     bool m_bNumbering = false;
+    bool m_bLiveTemplates = false;
     bool m_bMayRenewUids = true;
     std::function<std::unique_ptr<ITemplateComponentReader>()> m_readerFactory;
 };

@@ -252,15 +252,7 @@ void CGraphViewport::DrawComponentsTo(qx::ui::DeviceContext& dc, const std::vect
 
 // ---- marking field ----
 
-CHead* CGraphViewport::GetCurrentHead() const
-{
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    CPerDatabase* database = client != nullptr ? client->GetDatabase() : nullptr;
-    if (database == nullptr)
-        return nullptr;
-    const std::string name = CDatabaseClient::GetDefaultHeadName();
-    return dynamic_cast<CHead*>(database->GetEntry("Heads", name.c_str()));
-}
+CHead* CGraphViewport::GetCurrentHead() const { return m_model.GetDefaultHead(); }
 
 bool CGraphViewport::ReadField(MarkingFieldInput& in) const
 {

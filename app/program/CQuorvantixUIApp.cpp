@@ -27,6 +27,7 @@
 #include "app/shell/CDirtyFlags.h"
 #include "app/shell/COperationBaseDialog.h"
 #include "app/shell/COperationJobDialog.h"
+#include "app/shell/COperationJoblistDlg.h"
 #include "app/shell/CQuorvantixConnectionControl.h"
 #include "app/shell/CQuorvantixUIDlg.h"
 #include "app/shell/CSplashWnd.h"
@@ -270,6 +271,7 @@ void CQuorvantixUIApp::FillHooks()
     COperationBaseDialog::SetJobPanelFactory([](QWidget* parent) -> std::unique_ptr<qx::shell::IOperationJobPanel> {
         return std::make_unique<COperationJobDialog>(parent);
     });
+    COperationJobDialog::SetJobListsDialog(&COperationJoblistDlg::Run);
     services.configPanel = [this](QWidget* parent) -> std::unique_ptr<qx::shell::IConfigPanel> {
         auto panel = std::make_unique<CConfigurationBaseDialog>(parent);
         panel->GetHeadPage().SetCatalogueFolder(m_strStartDirectory);

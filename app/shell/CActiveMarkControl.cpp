@@ -112,6 +112,35 @@ void CActiveMarkControl::Fit()
     InvokeHelper(IActiveMarkControl::Fit, {});
 }
 
+bool CActiveMarkControl::GetPosition(std::string& value)
+{
+    value.clear();
+    std::u16string wide;
+    const bool ok = CallBool(IActiveMarkControl::GetPosition, {Variant::Ref(&wide)});
+    value = CStringWToUtf8(wide);
+    return ok;
+}
+
+void CActiveMarkControl::SetPosition(long x, long y, double rotation, double scaleX, double scaleY)
+{
+    InvokeHelper(IActiveMarkControl::SetPosition, {Variant(static_cast<int32_t>(x)), Variant(static_cast<int32_t>(y)),
+                                                    Variant(rotation), Variant(scaleX), Variant(scaleY)});
+}
+
+void CActiveMarkControl::SetJobPosition(long x, long y, double rotation, double scaleX, double scaleY,
+                                        const std::string& job)
+{
+    InvokeHelper(IActiveMarkControl::SetJobPosition,
+                 {Variant(static_cast<int32_t>(x)), Variant(static_cast<int32_t>(y)), Variant(rotation),
+                  Variant(scaleX), Variant(scaleY), Variant(Utf8ToCStringW(job))});
+}
+
+void CActiveMarkControl::SetMarkableMatrixCells(const std::string& job, const std::string& cells)
+{
+    InvokeHelper(IActiveMarkControl::SetMarkableMatrixCells,
+                 {Variant(Utf8ToCStringW(job)), Variant(Utf8ToCStringW(cells))});
+}
+
 void CActiveMarkControl::ZoomFactor(double factor)
 {
     InvokeHelper(IActiveMarkControl::ZoomFactor, {Variant(factor)});

@@ -48,6 +48,13 @@ public:
     bool GetPropertyW(std::string_view name, std::string& value);
     void Fit();
     void ZoomFactor(double factor);
+    // The placement of the drawn job ("x=..,y=..,r=..,sx=..,sy=.."); value emptied first.
+    bool GetPosition(std::string& value);
+    // Moves the drawn job (x, y in 1/10000 mm, rotation in degrees).
+    void SetPosition(long x, long y, double rotation, double scaleX, double scaleY);
+    // The same for a named job of the controller's database.
+    void SetJobPosition(long x, long y, double rotation, double scaleX, double scaleY, const std::string& job);
+    void SetMarkableMatrixCells(const std::string& job, const std::string& cells);
 
 private:
     bool MakeControl();

@@ -9,6 +9,7 @@
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QPushButton>
 
@@ -45,6 +46,7 @@
 #include "platform/ui/QtText.h"
 #include "platform/ui/ScaleLayout.h"
 #include "server/lasercontrol/CActiveLaserControl.h"
+#include "server/variablecontrol/CActiveVariableControl.h"
 
 using qx::Variant;
 using JpDlg = COperationJobDialog;
@@ -81,8 +83,8 @@ constexpr DialogItem kJpItems[] = {
     {JpDlg::IDC_VARIABLE_FRAME, kJpGroup, 7, 74, 162, 76, JpDlg::IDC_VARIABLE_FRAME},
     {JpDlg::IDC_VARIABLE, MakeControl<CUniComboBox>, 14, 86, 148, 14, 0},
     {JpDlg::IDC_VALUE_LABEL, kJpLabel, 14, 103, 148, 9, JpDlg::IDC_VALUE_LABEL},
-    {JpDlg::IDC_NUMBER, MakeControl<CSKPEdit>, 14, 113, 96, 13, 0},
-    {JpDlg::IDC_UNIT, MakeControl<CUniComboBox>, 114, 113, 48, 14, 0},
+    {JpDlg::IDC_NUMBER, MakeControl<CSKPEdit>, 14, 113, 76, 13, 0},
+    {JpDlg::IDC_UNIT, MakeControl<CUniComboBox>, 94, 113, 68, 14, 0},
     {JpDlg::IDC_SERIAL, MakeControl<CSKPEdit>, 14, 113, 148, 13, 0},
     {JpDlg::IDC_PROMPT, MakeControl<CGraphEditCtrl>, 14, 113, 148, 13, 0},
     {JpDlg::IDC_LOGO, MakeControl<CUniComboBox>, 14, 113, 148, 14, 0},
@@ -194,6 +196,8 @@ COperationJobDialog::~COperationJobDialog()
         status->SetLaserControl(nullptr);
     }
     m_LaserSink.Unadvise();
+    m_OnlineVariableSink.Unadvise();
+    m_OfflineVariableSink.Unadvise();
     m_pOnlineConnection.Reset();
     m_pOfflineConnection.Reset();
     m_pSideConnectionRef.Reset();
@@ -239,7 +243,7 @@ void COperationJobDialog::CreateControls()
     for (int id : {IDC_NUMBER, IDC_SERIAL, IDC_X, IDC_Y, IDC_ROTATION, IDC_ZOOM})
         if (auto* edit = Item<QLineEdit>(id))
             edit->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    for (int id : {IDC_NUMBER, IDC_SERIAL, IDC_PROMPT, IDC_LOGO, IDC_UNIT, IDC_X, IDC_Y, IDC_ROTATION, IDC_ZOOM})
+    for (int id : {IDC_NUMBER, IDC_SERIAL, IDC_PROMPT, IDC_LOGO, IDC_UNIT, IDC_X, IDC_Y, IDC_ROTATION, IDC_ZOOM, IDC_VARIABLE})
         GetDlgItem(id)->installEventFilter(this);
 }
 
@@ -262,6 +266,11 @@ void COperationJobDialog::ConnectSignals()
     QObject::connect(m_SerialEdit, &QLineEdit::textChanged, this, [this] { OnSerialChanged(); });
     QObject::connect(m_LogoCombo, &QComboBox::currentIndexChanged, this, [this] { OnLogoChanged(); });
     QObject::connect(m_UnitCombo, &QComboBox::currentIndexChanged, this, [this] { OnUnitChanged(); });
+    // The position fields' text check.
+    for (CNumEdit* edit : {m_XEdit, m_YEdit, m_RotationEdit}) {
+        const int id = IdOf(edit);
+        QObject::connect(edit, &QLineEdit::textChanged, this, [this, id] { OnPositionTextChanged(id); });
+    }
 }
 
 bool COperationJobDialog::OnInitDialog()
@@ -302,6 +311,16 @@ bool COperationJobDialog::OnInitDialog()
     qx::shell::CreateHostedControl(m_VariableList, qx::dbclient::ListDriver::kProgId);
     qx::shell::CreateHostedControl(m_OnlineVariableControl, qx::dbclient::VariableControlDriver::kProgId);
     qx::shell::CreateHostedControl(m_OfflineVariableControl, qx::dbclient::VariableControlDriver::kProgId);
+    const struct {
+        qx::dbclient::VariableControlDriver& control;
+        qx::shell::ControlSink& sink;
+    } variableSides[] = {{m_OnlineVariableControl, m_OnlineVariableSink}, {m_OfflineVariableControl, m_OfflineVariableSink}};
+    for (const auto& side : variableSides)
+        if (auto* variables = dynamic_cast<::CActiveVariableControl*>(side.control.GetDispatch().Get()))
+            side.sink.Advise(variables->GetEvents(), [this](qx::DispId id, const std::vector<Variant>& args) {
+                if (id == IActiveVariableControlEvents::VariableChanged)
+                    OnVariableChanged(args.empty() ? std::string() : CStringWToUtf8(args[0].GetBStr()));
+            });
     const QRect preview = Dlu(kJpPreviewX, kJpPreviewY, kJpPreviewCx, kJpPreviewCy);
     const struct {
         qx::shell::CActiveMarkControl& control;
@@ -388,6 +407,7 @@ bool COperationJobDialog::OnInitDialog()
     ReadUnitFactor();
     SetComboDropHeight(this, IDC_JOB, 5);
     SetComboDropHeight(this, IDC_HIDDEN_JOB, 5);
+    SetComboDropHeight(this, IDC_VARIABLE, 5);
     return true;
 }
 
@@ -660,8 +680,15 @@ bool COperationJobDialog::eventFilter(QObject* watched, QEvent* event)
     auto* widget = qobject_cast<QWidget*>(watched);
     const int id = IdOf(widget);
     switch (event->type()) {
+    case QEvent::MouseButtonPress:
+        // The variable box asks about unapplied changes before its list opens.
+        if (id == IDC_VARIABLE && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
+            OnVariableDropDown();
+        break;
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
+        if (id == IDC_VARIABLE && (key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier))))
+            OnVariableDropDown();
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && PreTranslateMessage(widget))
             return true;
         break;
@@ -699,6 +726,11 @@ bool COperationJobDialog::eventFilter(QObject* watched, QEvent* event)
         case IDC_LOGO:
         case IDC_UNIT:
             TrackFocus();
+            break;
+        case IDC_X:
+        case IDC_Y:
+        case IDC_ROTATION:
+            OnPositionFocusLost(id);
             break;
         case IDC_ZOOM:
             // A typed zoom is kept, not applied, until the button or Enter.
@@ -790,6 +822,32 @@ bool COperationJobDialog::OnCommand(int id)
         return true;
     case IDC_MOVE_FRAME:
         return true;
+    case IDC_APPLY:
+        OnApply();
+        return true;
+    case IDC_RESET:
+        OnReset();
+        return true;
+    case IDC_UP:
+        OnMoveUp();
+        return true;
+    case IDC_DOWN:
+        OnMoveDown();
+        return true;
+    case IDC_LEFT:
+        OnMoveLeft();
+        return true;
+    case IDC_RIGHT:
+        OnMoveRight();
+        return true;
+    case IDC_CW:
+    case IDC_CW2:
+        OnRotateCw();
+        return true;
+    case IDC_CCW:
+    case IDC_CCW2:
+        OnRotateCcw();
+        return true;
     case qx::shell::ID_EDIT_COPY:
         JpFocusText(qx::shell::ShellServices::Instance().copyFocusText, this);
         return true;
@@ -824,17 +882,3 @@ void COperationJobDialog::EnableItem(int id, bool enable)
     if (QWidget* item = GetDlgItem(id))
         item->setEnabled(enable);
 }
-
-// The operations filled where variables and positions are edited.
-void COperationJobDialog::ReadJobPosition() {}
-void COperationJobDialog::RebuildVariableBox() {}
-void COperationJobDialog::ReshowVariables(bool) {}
-void COperationJobDialog::ApplyVariable(bool) {}
-void COperationJobDialog::ApplyPosition() {}
-void COperationJobDialog::ShowSelectedVariable() {}
-void COperationJobDialog::OnVariableDropDown() {}
-void COperationJobDialog::OnNumberChanged() {}
-void COperationJobDialog::OnSerialChanged() {}
-void COperationJobDialog::OnPromptChanged() {}
-void COperationJobDialog::OnLogoChanged() {}
-void COperationJobDialog::OnUnitChanged() {}

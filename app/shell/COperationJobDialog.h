@@ -174,21 +174,55 @@ public:
     bool SelectSide();
     void EnableKeypads();
 
-    // The variable and position operations (filled where variables and positions are
-    // edited); here they do nothing.
-    virtual void ReadJobPosition();
-    virtual void RebuildVariableBox();
+    // Variables of the shown job (COperationJobVariables.cpp): the variable box 9185 and one
+    // editor per type; values are written as texts through the side's variable control.
+    virtual void RebuildVariableBox(const std::string& job);
     virtual void ReshowVariables(bool keepSelection);
-    virtual void ApplyVariable(bool fromEditor);
+    // Writes the edited value; without full only a time offset, without its range check.
+    virtual void ApplyVariable(bool full);
+    void ShowSelectedVariable();
+    void OnApply();
+    void OnReset();
+    void OnVariableDropDown();
+    void OnNumberChanged();
+    void OnSerialChanged();
+    void OnPromptChanged();
+    void OnLogoChanged();
+    void OnUnitChanged();
+    // A variable control's VariableChanged event.
+    void OnVariableChanged(const std::string& name);
+    // Pads a serial value to its field's length with the field's fill; false without a local
+    // database or the job's order.
+    static bool PadSerialValue(const std::string& job, const std::string& name, std::string& value);
+    static void ReportVariableError(const std::string& name);
+
+    // Remote variable requests (COperationJobRemote.cpp); remote result codes.
+    bool GetVariableType(const std::string& job, const std::string& name, std::string& type);
+    int SetDateVariable(const std::string& name, const std::string& amount, const std::string& unit) override;
+    int SetTimeVariable(const std::string& name, const std::string& amount, const std::string& unit) override;
+    int SetSerialVariable(const std::string& name, const std::string& value) override;
+    int SetPromptVariable(const std::string& name, const std::string& text) override;
+    int SetVariableList(const std::string& side, const std::string& job, const std::string& list) override;
+    int ParseVariableList(const std::string& job, const std::string& text, qx::shell::CActiveList& list);
+    int GetVariableList(const std::string& side, const std::string& job, std::string& list) override;
+
+    // The shown job's placement (COperationJobPosition.cpp).
+    virtual void ReadJobPosition(const std::string& job, qx::dbclient::DbObjectDriver& object);
+    void StorePosition();
     virtual void ApplyPosition();
-    // The variable editors' notifications, routed here for the variable editing.
-    virtual void ShowSelectedVariable();
-    virtual void OnVariableDropDown();
-    virtual void OnNumberChanged();
-    virtual void OnSerialChanged();
-    virtual void OnPromptChanged();
-    virtual void OnLogoChanged();
-    virtual void OnUnitChanged();
+    void OnMoveUp();
+    void OnMoveDown();
+    void OnMoveLeft();
+    void OnMoveRight();
+    void OnRotateCw();
+    void OnRotateCcw();
+    // Text check, and the store when a field loses the focus (9157, 9161, 9162).
+    void OnPositionTextChanged(int id);
+    void OnPositionFocusLost(int id);
+    int SetTemplateAdjust(const std::string& job, int x, int y, int angle, double scaleX, double scaleY) override;
+    int GetTemplateAdjust(const std::string& job, int& x, int& y, int& angle, double& scaleX,
+                          double& scaleY) override;
+    int SetMarkableMatrixCells(const std::string& job, const std::string& cells) override;
 
     // For the operator page and tests.
     CDirtyFlags& GetDirtyFlags() { return m_DirtyFlags; }
@@ -251,13 +285,31 @@ private:
     void SetLaserProperty(std::string_view name, const std::string& value);
     // Whether the database client is online (the controller side).
     static bool IsOnline();
-    void ShowJobControls(bool single);
+    void ShowJobControls(bool single, const std::string& job);
     // The drawing steps of ShowJob on the created database object.
     void DrawJob(const std::string& name, qx::dbclient::DbObjectDriver& object);
     void ClearView();
     // The job-control program's absolute path, and whether that file exists.
     static std::string JobControlPath();
     static bool JobControlExists();
+    // The variable editors: the list cursor's entry shown in the editor of its type.
+    void ShowVariableEntry();
+    void ShowDateEditor(const std::string& value);
+    void ShowTimeEditor(const std::string& value);
+    void ShowLogoEditor(const std::string& value);
+    void ShowEditorsOf(const std::string& type);
+    // Moves the list cursor to the index-th entry whose name reads; false when there is none.
+    bool StepToVariable(int index);
+    // The panel's list cursor filled with the job's variables of the side in use.
+    bool LoadVariables(const std::string& job);
+    void SetVariableButtons(bool enable);
+    bool WriteVariable(qx::dbclient::VariableControlDriver& control, const std::string& job, const std::string& name,
+                       const std::string& text);
+    // The side a remote list request names ("online": the controller's).
+    qx::dbclient::VariableControlDriver& VariableControlOf(const std::string& side);
+    // The remote single-variable requests after the side and the type are checked.
+    int SetRemoteVariable(const std::string& job, const std::string& name, const char* type, std::string text,
+                          bool pad);
     // Notification guard while the panel changes the job box itself.
     int m_nSelecting = 0;
 
@@ -293,6 +345,8 @@ private:
     qx::DispatchPtr m_pSideConnectionRef;  // keeps the compared control alive
     qx::shell::CActiveLaserControl m_LaserControl;
     qx::shell::ControlSink m_LaserSink;
+    qx::shell::ControlSink m_OnlineVariableSink;
+    qx::shell::ControlSink m_OfflineVariableSink;
     qx::dbclient::DatabaseControlDriver m_DatabaseControl;
     qx::dbclient::DatabaseControlDriver* m_pDatabaseControl = nullptr;
     qx::shell::CActiveMarkControl* m_pMarkControl = nullptr;

@@ -8,6 +8,7 @@
 #include "app/shell/COperationJobDialog.h"
 #include "app/shell/CQuorvantixUIDlg.h"
 #include "app/ui/access/CAccessRights.h"
+#include "app/ui/controls/CNumEdit.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/NumberText.h"
 #include "platform/ui/WaitCursor.h"
@@ -73,15 +74,15 @@ void COperationJobDialog::ShowJob(std::string name)
     }
     const bool single = kind == kJpSingleJob;
     if (single)
-        ReadJobPosition();
-    ShowJobControls(single);
+        ReadJobPosition(name, object);
+    ShowJobControls(single, name);
     ClearView();
     if (name.empty())
         return;  // the object goes with its driver on every path
     DrawJob(name, object);
 }
 
-void COperationJobDialog::ShowJobControls(bool single)
+void COperationJobDialog::ShowJobControls(bool single, const std::string& job)
 {
     CAccessRights& rights = qx::appui::GetAccessRights();
     const bool move = single && rights.CanAdjustMove();
@@ -98,7 +99,7 @@ void COperationJobDialog::ShowJobControls(bool single)
         for (int id : kJpVariableControls)
             ShowItem(id, false);
     } else if (m_bReloadVariables) {
-        RebuildVariableBox();
+        RebuildVariableBox(job);
         m_bReloadVariables = false;
     }
 }

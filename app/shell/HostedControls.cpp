@@ -170,6 +170,19 @@ bool CActiveList::StepLast()
     return CallBool(IActiveList::StepLast);
 }
 
+bool CActiveList::Insert()
+{
+    return CallBool(IActiveList::Insert);
+}
+
+bool CActiveList::SetPropertyW(std::string_view property, const std::string& value)
+{
+    std::u16string wide;
+    if (!qx::dbclient::ToWide(value, wide))
+        return false;
+    return CallBool(IActiveList::SetPropertyW, {Variant(AsciiText(property)), Variant::Ref(&wide)});
+}
+
 bool CActiveDbObject::ImportW(std::string_view format, const std::string& fileName)
 {
     std::u16string wide = W(fileName);

@@ -58,6 +58,10 @@ public:
 
     bool Prev();
     bool StepLast();
+    // Appends an empty map and puts the cursor on it.
+    bool Insert();
+    // Sets a property of the map under the cursor; false for a value that is not UTF-8.
+    bool SetPropertyW(std::string_view property, const std::string& value);
 };
 
 // IActiveDbObject.

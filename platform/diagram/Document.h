@@ -92,8 +92,9 @@ public:
     void RemoveObserver(int id);
     void AnnounceUpdate(UpdateKind kind, std::vector<Node*> nodes, const Command* command = nullptr);
 
-    // Empties the document and both histories and sets the page defaults.
-    void Reset();
+    // Empties the document and both histories and sets the page defaults. Virtual: an
+    // editor's document keeps its page on a reset.
+    virtual void Reset();
 
     History& GetHistory() { return m_histories[m_activeHistory]; }
     History& GetHistory(int which) { return m_histories[which == 0 ? 0 : 1]; }

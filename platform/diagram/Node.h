@@ -63,7 +63,7 @@ public:
     void MoveBy(double dx, double dy);
     // Components that must not be distorted (texts, codes) scale themselves.
     virtual void ScaleAbout(double sx, double sy, PointF about);
-    void Rotate(int tenths, PointF centre);
+    virtual void Rotate(int tenths, PointF centre);
 
     PropertyList& GetProperties() { return m_properties; }
     const PropertyList& GetProperties() const { return m_properties; }

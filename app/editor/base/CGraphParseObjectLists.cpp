@@ -19,9 +19,23 @@ void Append(std::unique_ptr<qx::OwnedList<T>>& target, std::unique_ptr<qx::Owned
         target = std::move(source);
         return;
     }
-    target->reserve(target->size() + source->size());
-    for (auto& entry : *source)
-        target->push_back(std::move(entry));
+    CGraphParseObjectLists::AppendPointerList(*target, std::move(source));
+}
+
+// From the front, each non-null element after before(element), then the list itself.
+template <class T, class Before>
+void Release(std::unique_ptr<qx::OwnedList<T>>& list, Before before)
+{
+    if (!list)
+        return;
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        std::unique_ptr<T>& element = (*list)[i];
+        if (!element)
+            continue;
+        before(*element);
+        element.reset();
+    }
+    list.reset();
 }
 
 }  // namespace
@@ -67,26 +81,19 @@ void CGraphParseObjectLists::SetReferencedObjectList(std::unique_ptr<std::vector
 
 void CGraphParseObjectLists::ClearDrawingLists()
 {
-    m_pLaserParameters.reset();
-    if (m_pDynamics) {
-        for (auto& field : *m_pDynamics) {
-            if (field)
-                field->ReleasePaths();
-            field.reset();
-        }
-        m_pDynamics.reset();
-    }
-    if (m_pDrawingPaths) {
-        for (auto& path : *m_pDrawingPaths) {
-            if (path && path->GetPathKind() == qx::PathKind::Barcode)
-                static_cast<CBarcodePath&>(*path).DetachItems();
-            path.reset();
-        }
-        m_pDrawingPaths.reset();
-    }
-    m_pPaths.reset();
-    m_pPolygroups.reset();
-    m_pFillParameters.reset();
+    // Fields and code paths let go of the shared path records before those go.
+    const auto nothing = [](auto&) {};
+    Release(m_pLaserParameters, nothing);
+    Release(m_pDynamics, [](PDynamic& field) { field.ReleasePaths(); });
+    Release(m_pDrawingPaths, [](PDrawingPath& path) {
+        if (path.GetPathKind() == qx::PathKind::Barcode)
+            static_cast<CBarcodePath&>(path).DetachItems();
+    });
+    Release(m_pPaths, nothing);
+    // Item destructors cannot throw here (they are noexcept), so one item cannot stop
+    // the release of the rest.
+    Release(m_pPolygroups, nothing);
+    Release(m_pFillParameters, nothing);
     m_pReferenced.reset();
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "core/templatetext/CParser.h"
@@ -36,7 +37,24 @@ public:
     void AddFillParameterList(std::unique_ptr<qx::OwnedList<CDrawOptions>> list);
     // Replaces the list (the objects are the database's).
     void SetReferencedObjectList(std::unique_ptr<std::vector<CSubject*>> list);
-    // Releases everything, fields and code paths before the records they share.
+    // Moves the source's elements, in order, to the end of the target. An element the
+    // target cannot make room for is left out (and freed); null adds nothing.
+    template <class T>
+    static void AppendPointerList(qx::OwnedList<T>& target, std::unique_ptr<qx::OwnedList<T>> source)
+    {
+        if (!source)
+            return;
+        for (auto& element : *source) {
+            try {
+                target.push_back(std::move(element));
+            } catch (const std::bad_alloc&) {
+                // push_back left the element in place; it goes with the source.
+            }
+        }
+    }
+    // Releases everything in the order laser parameters, fields, drawing paths, path
+    // records, items, fill records, references, so that fields and code paths let go of
+    // the records they share first.
     void ClearDrawingLists();
     bool IsEmpty() const;
 

@@ -46,6 +46,13 @@ public:
     // Takes over dynamic fields of the same name from the list; the base frees the list
     // and takes none (false).
     virtual bool AdoptDynamicFields(std::vector<std::unique_ptr<CDynamicFieldRef>>& fields);
+    // Takes the values of the list's fields into same-named fields of its own; clearing
+    // ok stops the caller's walk. Whether anything changed; the base has no fields.
+    virtual bool ApplyDynamicFields(const std::vector<std::unique_ptr<CDynamicFieldRef>>& fields, bool& ok)
+    {
+        (void)fields, (void)ok;
+        return false;
+    }
     // Rebuilds text and template from the properties; the base checks the parameter
     // index against the job's parameter set ("MaxUsedIndex"). True on success.
     virtual bool UpdateTemplate();
@@ -83,7 +90,8 @@ public:
     bool IsTemplateValid() const { return m_bTemplateValid; }
 
     // "TransMatrix(m11,m21,m12,m22,dx,dy)\n\n<text>TransMatrix()".
-    std::string GetTransMatrixText(const qx::diagram::Xform& transform) const;
+    // A matrix writes its whole block in place of the stored text.
+    virtual std::string GetTransMatrixText(const qx::diagram::Xform& transform) const;
     // The projection statement of the component settings, its centre moved by (ox, oy) mm.
     std::string GetProjectionText(float ox, float oy) const;
     // Degrees 0..<360 of the own transform (or the parents', or the whole chain's).
@@ -98,8 +106,9 @@ public:
     // The kit transform as a matrix with its translation rounded.
     static void TransformToMatrix(CTransMatrix& matrix, const qx::diagram::Xform& transform);
 
-    void SetLayerId(int id, bool notify);
-    int GetLayerId() const { return m_iLayerId; }
+    // A matrix answers for, and sets, the layer of its cells' components.
+    virtual void SetLayerId(int id, bool notify);
+    virtual int GetLayerId() const { return m_iLayerId; }
     // The record of the layer in the list, else in the editor's; null for none.
     CLayer* GetLayer(const CLayerList* list) const;
 

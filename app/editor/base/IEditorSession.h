@@ -23,7 +23,8 @@ public:
     virtual const CUnitSettings& GetUnitSettings() const = 0;
     // Whether layers are drawn with their transparency.
     virtual bool IsLayerTransparencyOn() const = 0;
-    // The template is a live one (its fields are shown with their current values).
+    // Live templates: components rebuild their template before they draw (set while
+    // the parameter sets have just changed).
     virtual bool IsLiveTemplate() const = 0;
     // The numbering flag of the model (the marking order is shown).
     virtual bool IsNumberingShown() const = 0;

@@ -223,4 +223,12 @@ bool VariableControlDriver::SetValueW(const std::string& job, const std::string&
                     {Variant::Ref(&wideJob), Variant::Ref(&wideName), Variant::Ref(&wideValue)});
 }
 
+bool VariableControlDriver::SetValueListW(const std::string& job, DispatchPtr list)
+{
+    std::u16string wide;
+    if (!ToWide(job, wide))
+        return false;
+    return CallBool(IActiveVariableControl::SetValueListW, {Variant::Ref(&wide), Variant(list)});
+}
+
 }  // namespace qx::dbclient

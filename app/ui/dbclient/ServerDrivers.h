@@ -92,6 +92,8 @@ public:
     // variables ("Type", "Value", "Name").
     bool GetListW(const std::string& job, DispatchPtr list);
     bool SetValueW(const std::string& job, const std::string& name, const std::string& value);
+    // Writes the values of the list behind the interface (maps "Type", "Name", "Value").
+    bool SetValueListW(const std::string& job, DispatchPtr list);
 };
 
 // The program's ASCII word as the automation layer takes it.

@@ -1,5 +1,6 @@
 // The editor model and viewport: loading a template into the model, painting all of it
-// or a small region, a point query and a rubber band over many components.
+// or a small region, a point query, a rubber band over many components and property
+// commands while the component numbers are shown.
 #include <benchmark/benchmark.h>
 
 #include <QGuiApplication>
@@ -8,6 +9,9 @@
 
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
+#include "app/editor/base/CGraphTemplateComponent.h"
+#include "app/editor/base/CGraphTextProperties.h"
+#include "app/editcmds/CGraphPropertyCommand.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CPerDatabase.h"
 #include "tests/support/TestFonts.h"
@@ -112,5 +116,36 @@ void BM_RubberBand(benchmark::State& state)
         benchmark::DoNotOptimize(editor.model.FindComponentsInRect(hits, 0, 0, 2000000, 1000000));
 }
 BENCHMARK(BM_RubberBand)->Unit(benchmark::kMicrosecond);
+
+// 100 parameter-index changes on 500 components, numbers shown (1) or not (0): while
+// they are shown each command is followed by the update notice of all components,
+// which the viewport takes.
+void BM_ExecuteCommandNumbered(benchmark::State& state)
+{
+    Editor editor(500);
+    CGraphViewport view(editor.model);
+    view.SetClientSize({1920, 1080});
+    view.InitialUpdate();
+    editor.model.SetNumberingShown(state.range(0) != 0);
+    std::vector<qx::diagram::Node*> nodes;
+    for (const auto& node : editor.model.GetNodes())
+        nodes.push_back(node.get());
+    int round = 0;
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i) {
+            auto index = std::make_shared<CGraphTwoIntProperty>(CGraphTemplateComponent::kParameterProperty,
+                                                                1 + (round + i) % 2, 0);
+            auto command = std::make_unique<CGraphPropertyCommand>(editor.model, index, 0xffff);
+            command->AddComponents({nodes[static_cast<std::size_t>(i * 5)]});
+            benchmark::DoNotOptimize(editor.model.ExecuteCommand(std::move(command)));
+        }
+        ++round;
+        state.PauseTiming();
+        editor.model.GetHistory().Clear();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_ExecuteCommandNumbered)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

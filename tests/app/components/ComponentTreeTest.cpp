@@ -144,6 +144,11 @@ TEST(ComponentTree, UidAndForwarders)
     EXPECT_EQ(rect.m_strUid, "a-1");
     rect.SetUid(nullptr);
     EXPECT_EQ(rect.m_strUid, "");
+    rect.UpdateTemplate();
+    EXPECT_EQ(rect.GetTemplateText().find("uid="), std::string::npos) << rect.GetTemplateText();
+    rect.SetUid("a-2");
+    rect.UpdateTemplate();
+    EXPECT_NE(rect.GetTemplateText().find("uid=\"a-2\""), std::string::npos) << rect.GetTemplateText();
     rect.SetLayerNumber(5, false);
     EXPECT_EQ(rect.GetLayerId(), 5);
     EXPECT_EQ(rect.CheckParameterSetIndex(), 0);  // no database, job or set here

@@ -441,6 +441,38 @@ TEST_F(ComponentParser, LayerStatementReadsBackAsWritten)
     EXPECT_EQ(dynamic_cast<CGraphTemplateComponent&>(*list[1]).GetLayerId(), -1);
 }
 
+// Names and uids go between quotes with every quote doubled; the reader takes them back.
+TEST_F(ComponentParser, LayerNamesWithQuotesReadBackUnchanged)
+{
+    for (const char* name : {"L\"1", "\"", "a\"\"b", "L1", "\"end\""}) {
+        CLayer layer;
+        layer.m_strName = name;
+        layer.m_iNumber = 3;
+        layer.m_iMSeq = 1;
+        layer.m_iVSeq = 1;
+        CGraphComponentParser& parser = Parse(layer.GetTemplateText());
+        const CLayer* read = parser.GetLayerList()->GetLayer(3);
+        ASSERT_NE(read, nullptr) << name;
+        EXPECT_EQ(read->m_strName, name);
+        EXPECT_EQ(read->m_strUuid, layer.m_strUuid) << name;
+    }
+}
+
+TEST_F(ComponentParser, ComponentsHandedOverAreTheParsersOwnArray)
+{
+    struct Case {
+        const char* text;
+        std::size_t count;
+    } cases[] = {{"", 0}, {"Layer()", 0}, {"Rect(0,0:1:1,0)\nRect(0,0:2:2,0)", 2}};
+    for (const Case& c : cases) {
+        CGraphComponentParser& parser = Parse(c.text);
+        auto& first = parser.GetComponents();
+        auto& second = parser.GetComponents();
+        EXPECT_EQ(&first, &second) << c.text;
+        EXPECT_EQ(second.size(), c.count) << c.text;
+    }
+}
+
 TEST_F(ComponentParser, TemplateParamFillsTheUnitSettingsInOrder)
 {
     const CUnitSettings& u = *Parse("TEMPLATEPARAM(1,2,3,4,OFF,ON,5,6,1,1,3,1)").GetUnitSettings();
@@ -515,9 +547,9 @@ TEST_F(ComponentParser, MatrixTakesItsCellsAndFollowsTheComponentsBeforeIt)
     const CGraphMatrixProperties& properties = *matrix->GetMatrixProperties();
     EXPECT_EQ(properties.GetRows(), 2);
     EXPECT_EQ(properties.GetColumns(), 2);
-    EXPECT_EQ(properties.GetValue(20), 1.0);
-    EXPECT_EQ(properties.GetValue(21), 3.0);
-    EXPECT_EQ(properties.GetValue(22), 22.0);
+    EXPECT_EQ(properties.nGroupAlignmentX, 1);
+    EXPECT_EQ(properties.nGroupAlignmentY, 3);
+    EXPECT_EQ(properties.nMarkingOrder, 22u);
     // The first cell read is counter 0 and not markable; the second is marked.
     EXPECT_EQ(properties.GetCellFlag(0), 0);
     EXPECT_EQ(properties.GetCellFlag(1), 1);
@@ -582,6 +614,49 @@ TEST_F(ComponentParser, ComponentsReadBackTheirOwnText)
         auto& again = dynamic_cast<CGraphTemplateComponent&>(*second[0]);
         EXPECT_EQ(again.GetTransMatrixText(again.GetLocalXform()), written) << text;
     }
+}
+
+// A matrix writes a block that reads back to a matrix writing the same block: settings,
+// frame, uid, flags by marking position and the cells' content.
+TEST_F(ComponentParser, MatrixReadsBackItsOwnBlock)
+{
+    const std::string source =
+        "Matrix(uid=\"m1\",3,2,5.000,10.000,1.000,2.000,1.000,2.000,100000,50000,290000,430000,0,1.500,0.000,2,0,"
+        "1.000,0.000,2,4,129)\n"
+        "MatrixCell(1,5)\nRect(uid=\"r1\",0.000,0.000:3.000:4.000:0,0)\nEndMatrixCell\n"
+        "MatrixCell(0,2)\nEndMatrixCell\n"
+        "MatrixCell(1,4)\nBEG_TEXTCOMP(uid=\"t1\",HL,VB,-1) \"A\" END_TEXTCOMP\n"
+        "Rect(uid=\"r2\",1.000,1.000:1.000:1.000:0,0)\nEndMatrixCell\n"
+        "MatrixCell(1,1)\nEndMatrixCell\nMatrixCell(1,3)\nEndMatrixCell\nMatrixCell(1,0)\nEndMatrixCell\nMatrix()\n";
+    auto& first = Parse(source).GetComponents();
+    ASSERT_EQ(first.size(), 1u);
+    auto& matrix = dynamic_cast<CGraphMatrixComponent&>(*first[0]);
+    EXPECT_FALSE(matrix.IsProvisional());
+    const CGraphMatrixProperties& s = *matrix.GetMatrixProperties();
+    EXPECT_EQ(s.nColumns, 3);
+    EXPECT_EQ(s.nRows, 2);
+    EXPECT_EQ(s.nGroupX, 2);
+    EXPECT_EQ(s.nGroupAlignmentX, 2);
+    EXPECT_EQ(s.nGroupAlignmentY, 4);
+    EXPECT_EQ(s.nMarkingOrder, 129u);
+    EXPECT_EQ(s.GetCellFlag(1), 0);
+    EXPECT_EQ(matrix.GetPoints()[0], (IntPoint{100000, 50000}));
+    EXPECT_EQ(matrix.GetPoints()[2], (IntPoint{290000, 430000}));
+    ASSERT_EQ(matrix.GetCells().size(), 6u);
+    EXPECT_EQ(matrix.GetCells()[5].size(), 1u);
+    EXPECT_EQ(matrix.GetCells()[4].size(), 2u);
+
+    const std::string written = matrix.GetTransMatrixText(matrix.GetLocalXform());
+    EXPECT_NE(written.find("Matrix(uid=\"m1\",3,2,5.000,10.000,1.000,2.000,1.000,2.000,100000,50000,290000,430000,0,"
+                           "1.500,0.000,2,0,1.000,0.000,2,4,129)\nMatrixCell(1,5)\n"),
+              std::string::npos)
+        << written;
+    EXPECT_NE(written.find("MatrixCell(0,2)\n\nEndMatrixCell\n"), std::string::npos) << written;
+    auto& second = Parse(written).GetComponents();
+    ASSERT_EQ(second.size(), 1u) << written;
+    auto& again = dynamic_cast<CGraphMatrixComponent&>(*second[0]);
+    EXPECT_EQ(again.GetTransMatrixText(again.GetLocalXform()), written);
+    EXPECT_EQ(again.GetTemplateText(), again.GetFrameText());
 }
 
 TEST_F(ComponentParser, ProjectionInForceGoesIntoTheComponentSettings)

@@ -11,6 +11,7 @@
 #include "app/ui/UiHooks.h"
 #include "core/graphics/fonts/CCFont.h"
 #include "core/graphics/fonts/CFontPool.h"
+#include "core/model/CHead.h"
 #include "platform/diagram/KitCommands.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ModalHost.h"
@@ -390,6 +391,136 @@ TEST_F(Model, CellHistorySwitchesAndEmpties)
     EXPECT_EQ(&model->GetHistory(), &model->GetHistory(0));
 }
 
+TEST(ShiftIndexProperty, OutlineAndFillIndexes)
+{
+    struct Case {
+        int index, second;
+        bool reset;
+        int position, delta;
+        bool moved;
+        int newIndex, newSecond;
+    } cases[] = {
+        {3, 0, false, 1, 1, true, 4, 0},   // the fill "as the outline" stays 0
+        {1, 0, false, 1, 1, false, 1, 0},  // nothing above the position
+        {5, 2, false, 1, 1, true, 6, 3},   // both above
+        {4, 9, true, 0, 0, true, 1, 0},    // reset
+    };
+    for (const Case& c : cases) {
+        CGraphTwoIntProperty p(CGraphTwoIntProperty::kParameterId, c.index, c.second);
+        EXPECT_EQ(CGraphModel::ShiftIndexProperty(&p, c.reset, c.position, c.delta), c.moved) << c.index;
+        EXPECT_EQ(p.GetInt(), c.newIndex) << c.index;
+        EXPECT_EQ(p.GetSecond(), c.newSecond) << c.index;
+    }
+    EXPECT_FALSE(CGraphModel::ShiftIndexProperty(nullptr, true, 0, 0));
+}
+
+// A command that runs or is refused without touching the document.
+class FixedCommand : public qx::diagram::Command {
+public:
+    FixedCommand(qx::diagram::Document& document, bool runs) : Command(document, 10), m_bRuns(runs) {}
+    bool Execute() override { return m_bRuns; }
+    bool Revert() override { return true; }
+
+private:
+    bool m_bRuns;
+};
+
+TEST_F(Model, ShownNumbersBringOneUpdateOfAllComponentsAfterEveryCommand)
+{
+    const std::vector<Node*> all = AddRects({0, 0, 0});
+    std::vector<qx::diagram::UpdateNotice> notices;
+    const int observer = model->AddObserver([&](const qx::diagram::UpdateNotice& n) { notices.push_back(n); });
+    struct Case {
+        bool shown;
+        bool runs;
+        int result;
+        std::size_t updates;
+    } cases[] = {{true, false, 0, 1}, {true, true, 1, 1}, {false, false, 0, 0}, {false, true, 1, 0}};
+    for (const Case& c : cases) {
+        notices.clear();
+        model->SetNumberingShown(c.shown);
+        std::unique_ptr<qx::diagram::Command> refused;
+        EXPECT_EQ(model->ExecuteCommand(std::make_unique<FixedCommand>(*model, c.runs), &refused), c.result);
+        EXPECT_EQ(refused != nullptr, !c.runs);
+        EXPECT_EQ(notices.size(), c.updates) << c.shown << c.runs;
+        if (c.updates == 1 && notices.size() == 1) {
+            EXPECT_EQ(notices[0].kind, qx::diagram::UpdateKind::Changed);
+            EXPECT_EQ(notices[0].nodes, all);
+        }
+    }
+    // The refused command is deleted when the caller does not take it back.
+    model->SetNumberingShown(true);
+    notices.clear();
+    EXPECT_EQ(model->ExecuteCommand(std::make_unique<FixedCommand>(*model, false)), 0);
+    EXPECT_EQ(notices.size(), 1u);
+    model->RemoveObserver(observer);
+}
+
+TEST_F(Model, TemporaryHistoryLeavesTheOrdinaryOneAsItWas)
+{
+    auto nodes = AddRects({0});
+    auto move = [&](int dx) {
+        auto command = std::make_unique<qx::diagram::MoveCmd>(*model, dx, 0);
+        command->AddNode(nodes[0]);
+        return model->ExecuteCommand(std::move(command));
+    };
+    ASSERT_EQ(move(10), 1);
+    std::vector<const qx::diagram::Command*> before;
+    for (const auto& c : model->GetHistory().GetUndoList())
+        before.push_back(c.get());
+
+    model->BeginTemporaryHistory();
+    EXPECT_TRUE(model->IsTemporaryHistory());
+    ASSERT_EQ(move(20), 1);
+    ASSERT_EQ(move(30), 1);
+    EXPECT_EQ(model->GetHistory().GetUndoList().size(), 2u);
+    ASSERT_TRUE(model->GetHistory().Undo());  // something to redo in the temporary one
+    model->EndTemporaryHistory();
+
+    EXPECT_FALSE(model->IsTemporaryHistory());
+    std::vector<const qx::diagram::Command*> after;
+    for (const auto& c : model->GetHistory().GetUndoList())
+        after.push_back(c.get());
+    EXPECT_EQ(after, before);
+    EXPECT_FALSE(model->GetHistory().CanRedo());
+    EXPECT_FALSE(model->GetHistory(1).CanUndo());
+    EXPECT_FALSE(model->GetHistory(1).CanRedo());
+}
+
+TEST_F(Model, ResetRemovesTheComponentsAndKeepsPageAndLayers)
+{
+    UseLayers({{1, 1}, {2, 2}});
+    auto nodes = AddRects({1, 2});
+    model->SetPage({-100, 100}, {200, -200});
+    auto move = std::make_unique<qx::diagram::MoveCmd>(*model, 5, 5);
+    move->AddNode(nodes[0]);
+    ASSERT_EQ(model->ExecuteCommand(std::move(move)), 1);
+    std::vector<qx::diagram::UpdateKind> kinds;
+    const int observer = model->AddObserver([&](const qx::diagram::UpdateNotice& n) { kinds.push_back(n.kind); });
+
+    qx::diagram::Document& document = *model;
+    document.Reset();
+    EXPECT_TRUE(model->GetNodes().empty());
+    EXPECT_EQ(model->GetPageOrigin(), (qx::diagram::IntPoint{-100, 100}));
+    EXPECT_EQ(model->GetPageSize(), (qx::diagram::IntPoint{200, -200}));
+    EXPECT_EQ(model->GetLayerList()->GetCount(), 2);
+    EXPECT_EQ(kinds, std::vector<qx::diagram::UpdateKind>{qx::diagram::UpdateKind::Reset});
+    // The move pointed at a component that is gone: there is nothing left to undo.
+    EXPECT_FALSE(model->GetHistory().CanUndo());
+    EXPECT_FALSE(model->GetHistory().Undo());
+    model->RemoveObserver(observer);
+}
+
+TEST_F(Model, LiveTemplatesFlagIsWhatComponentsSee)
+{
+    EXPECT_FALSE(model->IsLiveTemplates());
+    model->SetLiveTemplates(true);
+    EXPECT_TRUE(model->IsLiveTemplates());
+    EXPECT_TRUE(qx::editor::GetEditorSession()->IsLiveTemplate());
+    model->SetLiveTemplates(false);
+    EXPECT_FALSE(qx::editor::GetEditorSession()->IsLiveTemplate());
+}
+
 TEST_F(Model, TransparentLayerAndBounds)
 {
     UseLayers({{1, 1}});
@@ -472,6 +603,57 @@ TEST_F(ModelReading, FontsSharedByBothTemplatesSurviveTheReload)
     ASSERT_TRUE(model->LoadFromText("FONT(\"A\")\nRect(0,0:1:1,0)\n", false));
     EXPECT_EQ(pool->Find("A"), a);
     EXPECT_EQ(pool->Find("B"), nullptr);
+}
+
+TEST_F(ModelReading, ActualJobsParameterSetOrNothingAtAMissingStep)
+{
+    EXPECT_EQ(CGraphModel::GetActualOrderParameterSet(), nullptr);  // the job names a set not there
+    CParameterSet* set = AddParameterSet(2, nullptr);
+    EXPECT_EQ(CGraphModel::GetActualOrderParameterSet(), set);
+    client->SetActualJobName("Other");
+    EXPECT_EQ(CGraphModel::GetActualOrderParameterSet(), nullptr);
+    client->SetActualJobName("Job");
+    client->SetDatabase(nullptr);
+    EXPECT_EQ(CGraphModel::GetActualOrderParameterSet(), nullptr);
+}
+
+TEST_F(ModelReading, DefaultHeadOnlyWhenTheEntryIsAHead)
+{
+    EXPECT_EQ(model->GetDefaultHead(), nullptr);
+    auto* head = new CHead(&db);
+    ASSERT_TRUE(db.InsertEntry(head, "Heads", "H1"));
+    ASSERT_TRUE(db.InsertEntry(new COrder(&db), "Heads", "H2"));
+    ASSERT_TRUE(CDatabaseClient::SetDefault("Head", "H1", false));
+    EXPECT_EQ(model->GetDefaultHead(), head);
+    ASSERT_TRUE(CDatabaseClient::SetDefault("Head", "H2", false));
+    EXPECT_EQ(model->GetDefaultHead(), nullptr);
+    ASSERT_TRUE(CDatabaseClient::SetDefault("Head", "H1", false));
+    client->SetDatabase(nullptr);
+    EXPECT_EQ(model->GetDefaultHead(), nullptr);
+}
+
+TEST_F(ModelReading, FontPoolTakesTheDatabaseOnlyOnceItExists)
+{
+    CPerDatabase other;
+    model->SetFontPoolDatabase(&other);  // no pool yet: nothing to hand it to
+    CSysFontPool* pool = model->GetFontPool();
+    ASSERT_NE(pool, nullptr);
+    EXPECT_EQ(pool->GetDatabase(), &db);
+    model->SetFontPoolDatabase(&other);
+    EXPECT_EQ(pool->GetDatabase(), &other);
+}
+
+TEST_F(ModelReading, NewModelTakesTheUnitFromTheProfile)
+{
+    model.reset();
+    profile.WriteProfileInt("Unit", "Unit", 1);
+    model = std::make_unique<CGraphModel>();
+    EXPECT_EQ(model->GetUnitSettings().m_iUnit, 1);
+    EXPECT_EQ(model->GetUnitSettings().m_fGridSpacingX, 2.0f);
+    EXPECT_EQ(model->GetUnitSettings().m_fGridSpacingY, 2.0f);
+    EXPECT_FALSE(model->IsNumberingShown());
+    EXPECT_FALSE(model->IsTemporaryHistory());
+    EXPECT_EQ(model->GetLayerList()->GetCount(), 0);
 }
 
 }  // namespace

@@ -13,14 +13,18 @@
 
 #include "app/shell/CLaserStatus.h"
 #include "app/shell/COperationJobDialog.h"
+#include "app/shell/COperationJoblistDlg.h"
 #include "app/shell/CQuorvantixUIDlg.h"
 #include "app/ui/controls/CUnicodeComboboxEx.h"
+#include "app/ui/controls/CUnicodeListCtrl.h"
+#include <QLineEdit>
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/model/MessageCatalogue.h"
 #include "core/orders/COrder.h"
 #include "core/orders/COrderMap.h"
 #include "core/orders/OrderClasses.h"
 #include "core/persist/CPerDatabase.h"
+#include "core/templatetext/CTemplate.h"
 #include "core/templatetext/TemplateTextClasses.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/ui/MessageHub.h"
@@ -209,6 +213,59 @@ TEST_F(JobPanelSimTest, ThePanelShowsTheJobBoxWithItsImagesAndDrawsTheJob)
     QWidget* list = job.GetJobCombo()->view()->window();
     SaveGrab(*list, "job_panel_box");
     job.GetJobCombo()->hidePopup();
+}
+
+TEST_F(JobPanelSimTest, PlacementAndMarkableCellsReachTheController)
+{
+    COperationJobDialog& job = Open();
+    ASSERT_EQ(job.GetShownJob(), "J1");
+    // The shown job: stored and sent to the controller's view. (The simulator keeps no
+    // placement: what the panel reads back afterwards is its default.)
+    EXPECT_EQ(job.SetTemplateAdjust("J1", 15000, -25000, 900000, 1.0, 1.0), 0);
+    EXPECT_TRUE(WaitForText("evt", qx::sim::SimRecord::Dir::In, "SetPosition:15000:-25000:90.0000:1.0000:1.0000:"));
+
+    // Another job: its entry and the controller's job.
+    EXPECT_EQ(job.SetTemplateAdjust("J2", 10000, 20000, 900000, 1.0, 1.0), 0);
+    EXPECT_TRUE(WaitForText("evt", qx::sim::SimRecord::Dir::In, "SetPosition:10000:20000:90.0000:1.0000:1.0000:J2:"));
+    int x = 0, y = 0, angle = 0;
+    double sx = 0, sy = 0;
+    EXPECT_EQ(job.GetTemplateAdjust("J2", x, y, angle, sx, sy), 0);
+    EXPECT_EQ(std::tie(x, y, angle), std::make_tuple(10000, 20000, 900000));
+
+    EXPECT_EQ(job.SetMarkableMatrixCells("J1", "101"), 0);
+    EXPECT_TRUE(WaitForText("evt", qx::sim::SimRecord::Dir::In, "SetMarkableCells:J1:101:"));
+}
+
+TEST_F(JobPanelSimTest, TheJobListsDialogWritesATemplateListToTheControllerAndLocally)
+{
+    for (const char* name : {"TplA", "TplB"}) {
+        const std::string text = "Text(\"a\")";
+        ASSERT_TRUE(local.InsertEntry(new CTemplate(&local, text.c_str(), int(text.size())), "Template", name));
+    }
+    COperationJobDialog& job = Open();
+    COperationJoblistDlg dialog(&job, 0, &job.GetLaserControl());
+    qx::ui::ModalHost::Expect(qx::ui::ModalAnswer{1, {}, [&](QWidget&) {
+        for (const auto& [number, index] : {std::pair{"5", 0}, std::pair{"7", 1}}) {
+            qx::ui::ModalHost::Expect(qx::ui::ModalAnswer{1, {}, [number = number, index = index](QWidget& pick) {
+                FindControl<QComboBox>(&pick, 9282)->setCurrentIndex(index);
+                FindControl<QLineEdit>(&pick, 9283)->setText(number);
+            }});
+            dialog.OnAddElement();
+        }
+    }});
+    EXPECT_EQ(dialog.DoModal(), 1);
+    std::vector<std::string> controller;
+    sim->WithController([&](qx::sim::SimController& c) {
+        if (auto* list = dynamic_cast<COrderMap*>(c.Database().GetEntry("Order", "L1")))
+            for (int i = 0; i < 256; ++i)
+                if (const char* templ = list->GetJobName(i))
+                    controller.push_back(std::to_string(i) + ":" + templ);
+    });
+    EXPECT_EQ(controller, (std::vector<std::string>{"5:TplA", "7:TplB"}));
+    auto* mine = dynamic_cast<COrderMap*>(local.GetEntry("Order", "L1"));
+    ASSERT_NE(mine, nullptr);
+    EXPECT_STREQ(mine->GetJobName(5), "TplA");
+    EXPECT_STREQ(mine->GetJobName(7), "TplB");
 }
 
 }  // namespace

@@ -1,0 +1,124 @@
+// The two texts of a matrix: its own template (a filled rectangle over the frame) and
+// the matrix block the layout is stored with. Numbers in the C locale.
+#include <cmath>
+#include <string>
+
+#include "app/matrix/CGraphMatrixComponent.h"
+#include "core/persist/NumberText.h"
+
+namespace {
+
+const char* const kFrameFill =
+    "FillParam(SQUARE,NORMAL,YES,NO,100.000000, 1000.000000, 500.000000, 0.000000, 1, 45.000000, NO, YES, NO)";
+
+std::string Mm(double value) { return qx::FormatFixed(value, 3); }
+std::string Int(long long value) { return qx::FormatInt(value); }
+
+float RoundHalfAway(float value) { return value < 0 ? -std::floor(-value + 0.5f) : std::floor(value + 0.5f); }
+
+// The transform statement of a group, as the components write theirs.
+std::string TransformLine(const qx::diagram::Xform& t)
+{
+    return "TransMatrix(" + qx::FormatFixed(t.m11, 5) + "," + qx::FormatFixed(t.m21, 5) + "," +
+           qx::FormatFixed(t.m12, 5) + "," + qx::FormatFixed(t.m22, 5) + "," +
+           qx::FormatFixed(RoundHalfAway(t.dx), 5) + "," + qx::FormatFixed(RoundHalfAway(t.dy), 5) + ")\n";
+}
+
+}  // namespace
+
+std::string CGraphMatrixComponent::GetFrameText() const
+{
+    const std::vector<qx::diagram::IntPoint>& points = GetPoints();
+    const qx::diagram::IntPoint p0 = points.empty() ? qx::diagram::IntPoint{} : points[0];
+    return std::string(kFrameFill) + "Rect(" + Mm(p0.x / 10000.0) + "," + Mm(p0.y / 10000.0) + ":" +
+           Mm(GetTotalWidth()) + ":" + Mm(GetTotalHeight()) + ":0)\nTransMatrix()\n";
+}
+
+bool CGraphMatrixComponent::RebuildTemplate()
+{
+    CheckParameterSetIndex();
+    return SetTemplateText(GetFrameText());
+}
+
+void CGraphMatrixComponent::AppendComponentText(const qx::diagram::Node& component, std::string& text)
+{
+    if (const auto* templ = dynamic_cast<const CGraphTemplateComponent*>(&component)) {
+        text += templ->GetTransMatrixText(templ->GetLocalXform());
+        text += '\n';
+        return;
+    }
+    if (component.GetChildren().empty())
+        return;
+    text += TransformLine(component.GetLocalXform());
+    text += "GROUP\n";
+    for (const auto& member : component.GetChildren())
+        AppendComponentText(*member, text);
+    text += "END_GROUP\nTransMatrix()\n";
+}
+
+std::string CGraphMatrixComponent::GetMatrixBlock() const
+{
+    const CGraphMatrixProperties& s = Settings();
+    const std::vector<qx::diagram::IntPoint>& points = GetPoints();
+    const qx::diagram::IntPoint p0 = points.size() > 0 ? points[0] : qx::diagram::IntPoint{};
+    const qx::diagram::IntPoint p2 = points.size() > 2 ? points[2] : qx::diagram::IntPoint{};
+    std::string text = "Matrix(";
+    if (!m_strUid.empty())
+        text += "uid=\"" + m_strUid + "\",";
+    const std::string values[] = {
+        Int(s.nColumns),
+        Int(s.nRows),
+        Mm(s.fCellWidth),
+        Mm(s.fCellHeight),
+        Mm(s.fOffsetCellToFrameX),
+        Mm(s.fOffsetCellToFrameY),
+        Mm(s.fOffsetCellToCellX),
+        Mm(s.fOffsetCellToCellY),
+        Int(p0.x),
+        Int(p0.y),
+        Int(p2.x),
+        Int(p2.y),
+        Int(s.nCellOrientation),
+        Mm(s.fInterleaveX),
+        Mm(s.fInterleaveY),
+        Int(s.nGroupX),
+        Int(s.nGroupY),
+        Mm(s.fOffsetGroupX),
+        Mm(s.fOffsetGroupY),
+        Int(s.nGroupAlignmentX),
+        Int(s.nGroupAlignmentY),
+        // The statement reads it back as a signed 32-bit number.
+        Int(static_cast<std::int32_t>(s.nMarkingOrder)),
+    };
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+        text += values[i];
+        text += i + 1 < std::size(values) ? "," : ")\n";
+    }
+    const std::vector<int> order = BuildOrderTable();
+    for (std::size_t p = 0; p < order.size(); ++p) {
+        const int v = order[p];
+        text += "MatrixCell(";
+        text += s.GetCellFlag(static_cast<int>(p)) != 0 ? "1" : "0";
+        text += "," + Int(v) + ")\n";
+        // The open cell's content is in the editor meanwhile.
+        if (!(m_bCellOpen && v == m_nOpenCell)) {
+            if (static_cast<std::size_t>(v) < m_Cells.size())
+                for (const auto& component : m_Cells[static_cast<std::size_t>(v)])
+                    AppendComponentText(*component, text);
+            text += '\n';
+        }
+        text += "EndMatrixCell\n";
+    }
+    text += "Matrix()\n";
+    return text;
+}
+
+std::string CGraphMatrixComponent::GetTransMatrixText(const qx::diagram::Xform& transform) const
+{
+    // The base frames its stored text (the frame text) with the transform statement;
+    // the block takes the stored text's place.
+    const std::string framed = CGraphTemplateComponent::GetTransMatrixText(transform);
+    const std::size_t statementEnd = framed.find("\n\n");
+    const std::string statement = statementEnd != std::string::npos ? framed.substr(0, statementEnd + 2) : "";
+    return statement + GetMatrixBlock() + "TransMatrix()";
+}

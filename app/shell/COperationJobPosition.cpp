@@ -1,0 +1,240 @@
+// The job panel's placement of a single job: offsets and rotation in the fields 9157, 9161
+// and 9162, the move and rotate buttons, and the remote adjustment requests. The placement
+// is the job's "JobPosition" text; x and y in 1/10000 mm.
+#include <QLineEdit>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "app/shell/COperationJobDialog.h"
+#include "app/shell/internal/JobVariableTexts.h"
+#include "app/ui/controls/CNumEdit.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "core/persist/NumberText.h"
+#include "platform/ui/WaitCursor.h"
+
+namespace jobtext = qx::shell::jobtext;
+
+namespace {
+
+constexpr double kUnitsPerMm = 10000.0;
+constexpr float kMoveLimit = 500.0f;
+constexpr float kFullTurn = 360.0f;
+// The smallest change of an offset that is stored when a field loses the focus (mm).
+constexpr float kOffsetStep = 0.001f;
+
+std::int32_t JpUnits(float millimetres)
+{
+    return static_cast<std::int32_t>(double(millimetres) * kUnitsPerMm);
+}
+
+}  // namespace
+
+void COperationJobDialog::ReadJobPosition(const std::string& job, qx::dbclient::DbObjectDriver& object)
+{
+    std::string text;
+    try {
+        if (IsOnline()) {
+            if (m_pMarkControl && !m_pMarkControl->GetPosition(text))
+                text.clear();
+        } else if (!object.GetPropertyW("JobPosition", text)) {
+            text.clear();
+        }
+    } catch (const qx::DispatchException&) {
+        text.clear();
+    }
+    jobtext::Placement placement;
+    if (jobtext::ReadPlacement(text, placement)) {
+        if (CDatabaseClient* client = CDatabaseClient::GetInstance())
+            client->SetJobPosition(job, text);
+    } else {
+        placement = {};
+    }
+    m_fOffsetX = float(placement.x / kUnitsPerMm);
+    m_fOffsetY = float(placement.y / kUnitsPerMm);
+    m_fRotation = placement.rotation;
+    m_fScaleX = placement.scaleX;
+    m_fScaleY = placement.scaleY;
+}
+
+void COperationJobDialog::StorePosition()
+{
+    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    if (!client || !client->GetDatabase())
+        return;
+    const jobtext::Placement placement{JpUnits(m_fOffsetX), JpUnits(m_fOffsetY), m_fRotation, m_fScaleX, m_fScaleY};
+    if (!client->SetJobPosition(m_strShownJob, jobtext::PlacementText(placement)))
+        return;
+    if (m_pMarkControl) {
+        try {
+            m_pMarkControl->SetPosition(placement.x, placement.y, placement.rotation, placement.scaleX,
+                                        placement.scaleY);
+        } catch (const qx::DispatchException&) {
+        }
+    }
+    UpdateData(false);
+    ShowJob(m_strShownJob);
+}
+
+void COperationJobDialog::ApplyPosition()
+{
+    qx::ui::WaitCursor wait;
+    UpdateData(true);
+    StorePosition();
+}
+
+void COperationJobDialog::OnMoveUp()
+{
+    m_fOffsetY = std::min(m_fOffsetY + 1.0f, kMoveLimit);
+    UpdateData(false);
+    ApplyPosition();
+}
+
+void COperationJobDialog::OnMoveDown()
+{
+    m_fOffsetY = std::max(m_fOffsetY - 1.0f, -kMoveLimit);
+    UpdateData(false);
+    ApplyPosition();
+}
+
+void COperationJobDialog::OnMoveLeft()
+{
+    m_fOffsetX = std::max(m_fOffsetX - 1.0f, -kMoveLimit);
+    UpdateData(false);
+    ApplyPosition();
+}
+
+void COperationJobDialog::OnMoveRight()
+{
+    m_fOffsetX = std::min(m_fOffsetX + 1.0f, kMoveLimit);
+    UpdateData(false);
+    ApplyPosition();
+}
+
+void COperationJobDialog::OnRotateCw()
+{
+    m_fRotation = std::fmod(m_fRotation + kFullTurn - 1.0f, kFullTurn);
+    UpdateData(false);
+    ApplyPosition();
+}
+
+void COperationJobDialog::OnRotateCcw()
+{
+    m_fRotation = std::fmod(m_fRotation + 1.0f, kFullTurn);
+    UpdateData(false);
+    ApplyPosition();
+}
+
+void COperationJobDialog::OnPositionTextChanged(int id)
+{
+    auto* edit = Item<QLineEdit>(id);
+    if (!edit)
+        return;
+    // An empty field or a lone minus is a number being typed.
+    const std::string text = edit->text().trimmed().toStdString();
+    if (text.empty() || text == "-" || IsSignedNumber(text))
+        return;
+    const float value = id == IDC_X ? m_fOffsetX / m_fUnitFactor
+                        : id == IDC_Y ? m_fOffsetY / m_fUnitFactor
+                                      : m_fRotation;
+    edit->setText(QString::fromStdString(qx::FormatFixed(value, 3)));
+}
+
+void COperationJobDialog::OnPositionFocusLost(int id)
+{
+    switch (id) {
+    case IDC_X:
+    case IDC_Y: {
+        float& offset = id == IDC_X ? m_fOffsetX : m_fOffsetY;
+        const float before = offset;
+        UpdateData(true);
+        if (std::fabs(offset - before) >= kOffsetStep)
+            StorePosition();
+        (id == IDC_X ? m_bEditingX : m_bEditingY) = false;
+        break;
+    }
+    case IDC_ROTATION: {
+        const std::string text = m_RotationEdit->text().trimmed().toStdString();
+        float rotation = 0;
+        const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), rotation);
+        if (error == std::errc() && end == text.data() + text.size())
+            m_fRotation = rotation;
+        StorePosition();
+        m_bEditingRotation = false;
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+int COperationJobDialog::SetTemplateAdjust(const std::string& job, int x, int y, int angle, double scaleX,
+                                           double scaleY)
+{
+    const float rotation = float(angle / kUnitsPerMm);
+    if (job != m_strShownJob) {
+        const jobtext::Placement placement{x, y, rotation, float(scaleX), float(scaleY)};
+        CDatabaseClient* client = CDatabaseClient::GetInstance();
+        const int code = client && client->SetJobPosition(job, jobtext::PlacementText(placement)) ? 0 : 1;
+        if (m_pMarkControl) {
+            try {
+                m_pMarkControl->SetJobPosition(x, y, rotation, float(scaleX), float(scaleY), job);
+            } catch (const qx::DispatchException&) {
+            }
+        }
+        return code;
+    }
+    m_fOffsetX = float(x / kUnitsPerMm);
+    m_fOffsetY = float(y / kUnitsPerMm);
+    m_fRotation = rotation;
+    m_fScaleX = float(scaleX);
+    m_fScaleY = float(scaleY);
+    UpdateData(false);
+    ApplyPosition();
+    return 0;
+}
+
+int COperationJobDialog::GetTemplateAdjust(const std::string& job, int& x, int& y, int& angle, double& scaleX,
+                                           double& scaleY)
+{
+    if (job == m_strRequestedJob) {
+        x = JpUnits(m_fOffsetX);
+        y = JpUnits(m_fOffsetY);
+        angle = JpUnits(m_fRotation);
+        scaleX = m_fScaleX;
+        scaleY = m_fScaleY;
+        return 0;
+    }
+    qx::shell::CActiveDbObject object;
+    try {
+        if (!m_pDatabaseControl || !qx::shell::CreateHostedControl(object, qx::dbclient::DbObjectDriver::kProgId))
+            return 1;
+        jobtext::Placement placement;
+        std::string text;
+        if (!m_pDatabaseControl->GetEntryW("Job", job, object) || !object.GetPropertyW("JobPosition", text) ||
+            !jobtext::ReadPlacement(text, placement))
+            placement = {};
+        x = placement.x;
+        y = placement.y;
+        angle = JpUnits(placement.rotation);
+        scaleX = placement.scaleX;
+        scaleY = placement.scaleY;
+    } catch (const qx::DispatchException&) {
+        x = y = angle = 0;
+    }
+    return 0;
+}
+
+int COperationJobDialog::SetMarkableMatrixCells(const std::string& job, const std::string& cells)
+{
+    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    const bool stored = client && client->SetJobMarkableCells(job, cells);
+    if (m_pMarkControl) {
+        try {
+            m_pMarkControl->SetMarkableMatrixCells(job, cells);
+        } catch (const qx::DispatchException&) {
+        }
+    }
+    return stored ? 0 : 1;
+}

@@ -1,0 +1,27 @@
+#pragma once
+#include <memory>
+
+#include "app/editor/base/CGraphShapeComponents.h"
+#include "app/matrix/CGraphMatrixComponent.h"
+
+namespace qx::test {
+
+// A rectangle component with the given layout bounds on a layer.
+inline std::unique_ptr<CGraphRectComponent> MatrixRect(int layer, int left, int bottom, int right, int top)
+{
+    auto rect = std::make_unique<CGraphRectComponent>();
+    rect->SetRect(left, bottom, right - left, top - bottom);
+    rect->SetLayerId(layer, false);
+    return rect;
+}
+
+// A 3 x 3 matrix of 5 mm cells with 1 mm gaps and margins over (0, 0)..(19, 19) mm.
+inline std::unique_ptr<CGraphMatrixComponent> SmallMatrix()
+{
+    auto matrix = std::make_unique<CGraphMatrixComponent>();
+    matrix->InitFromRectangle(0, 0, 190000, 190000);
+    matrix->RecomputeRegion(false);
+    return matrix;
+}
+
+}  // namespace qx::test
