@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "platform/sys/SyncEvent.h"
 
@@ -185,7 +186,8 @@ public:
     }
     virtual int GetActualTemplateName(std::string& /*text*/) { return qxcUndefinedError; }
     virtual int DeleteTemplate(const std::string& /*name*/) { return qxcUndefinedError; }
-    virtual int SetTemplateText(const std::string& /*name*/, const std::string& /*text*/, int /*append*/,
+    // The text is a view into the received request: copy what is kept.
+    virtual int SetTemplateText(const std::string& /*name*/, std::string_view /*text*/, int /*append*/,
                                 int /*normalise*/)
     {
         return qxcUndefinedError;

@@ -103,12 +103,22 @@ bool CommandV1::HasTerminator(const char* data, std::size_t count)
     return data && count > 0 && data[count - 1] == ':';
 }
 
-int CommandV1::SplitCommand(const char* data, std::size_t count)
+void CommandV1::Clear()
 {
     m_strCommand.clear();
-    m_strArguments.clear();
+    m_Arguments = {};
     m_Cursor = 0;
-    const char* first = static_cast<const char*>(std::memchr(data, ':', count));
+    std::vector<char>().swap(m_Message);
+}
+
+int CommandV1::SplitKept()
+{
+    m_strCommand.clear();
+    m_Arguments = {};
+    m_Cursor = 0;
+    const char* data = m_Message.data();
+    const std::size_t count = m_Message.size();
+    const char* first = count > 0 ? static_cast<const char*>(std::memchr(data, ':', count)) : nullptr;
     if (!first)
         return kMalformed;
     const std::size_t i1 = static_cast<std::size_t>(first - data);
@@ -118,18 +128,36 @@ int CommandV1::SplitCommand(const char* data, std::size_t count)
         static_cast<const char*>(std::memchr(data + i1 + 1, ':', count - i1 - 1)) - data);
     m_strCommand.assign(data + i1 + 1, i2 - i1 - 1);
     if (i2 + 2 < count)
-        m_strArguments.assign(data + i2 + 1, count - i2 - 1);
+        m_Arguments = std::string_view(data + i2 + 1, count - i2 - 1);
     return 0;
+}
+
+int CommandV1::SplitCommand(const char* data, std::size_t count)
+{
+    // A copy first: the bytes may be the kept message's own.
+    std::vector<char> copy(data, data + count);
+    m_Message.swap(copy);
+    return SplitKept();
 }
 
 int CommandV1::Parse(const char* data, std::size_t count)
 {
     if (!HasTerminator(data, count)) {
-        m_strCommand.clear();
-        m_strArguments.clear();
+        Clear();
         return kMalformed;
     }
     return SplitCommand(data, count);
+}
+
+int CommandV1::Parse(std::vector<char>&& message)
+{
+    m_Message = std::move(message);
+    message.clear();
+    if (!HasTerminator(m_Message.data(), m_Message.size())) {
+        Clear();
+        return kMalformed;
+    }
+    return SplitKept();
 }
 
 bool CommandV1::Execute(InterfaceProtocolV1& connection)
@@ -150,7 +178,7 @@ bool CommandV1::Execute(InterfaceProtocolV1& connection)
 
 bool CommandV1::Version(InterfaceProtocolV1& connection)
 {
-    const int result = connection.CheckVersion(m_strCommand, m_strArguments);
+    const int result = connection.CheckVersion(m_strCommand, m_Arguments);
     if (result == 0)
         connection.SendAck();
     else

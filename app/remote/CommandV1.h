@@ -10,6 +10,9 @@ class InterfaceProtocolV1;
 
 // One received message as a command name and an argument text, the table of the
 // 88 remote commands and the rules by which handlers read their arguments.
+// The command keeps the message's bytes; the argument text and raw tails are views
+// into them, valid until the next Parse, SplitCommand or Clear. A request of tens of
+// megabytes thus reaches its handler without a copy.
 // Handlers are registered by name for the whole process; a command of the table
 // without a registered handler answers "Error" 1.
 class CommandV1 {
@@ -30,9 +33,15 @@ public:
     virtual ~CommandV1();
 
     // 0, or 11 for a malformed message (the whole buffer, length prefix included).
+    // The bytes are copied.
     int Parse(const char* data, std::size_t count);
+    // The same for a received message, which the command takes over (no copy).
+    int Parse(std::vector<char>&& message);
     static bool HasTerminator(const char* data, std::size_t count);
+    // Parse without the terminator test; the bytes are copied.
     int SplitCommand(const char* data, std::size_t count);
+    // Drops the message, so that a large one is not held after its handler.
+    void Clear();
     // The handler's result; unknown names answer "Error" 11 and give false. A handler
     // that throws answers "Error" 1 and gives false: the session goes on.
     bool Execute(InterfaceProtocolV1& connection);
@@ -45,18 +54,20 @@ public:
     static bool RegisterHandler(std::string_view name, Handler handler);
 
     const std::string& GetCommand() const { return m_strCommand; }
-    const std::string& GetArguments() const { return m_strArguments; }
+    // Everything behind the name's ':', the final ':' included.
+    std::string_view GetArguments() const { return m_Arguments; }
 
-    // --- arguments: a cursor over m_strArguments ---------------------------------
+    // --- arguments: a cursor over the argument text -----------------------------------
     static constexpr std::size_t kNoField = std::string::npos;
     void ResetCursor() { m_Cursor = 0; }
     std::size_t GetCursor() const { return m_Cursor; }
     // Skips ':' at the cursor; false (cursor kNoField) when nothing is left, else the
     // field up to the next ':' and the cursor behind it.
     bool NextField(std::string& field);
-    // From the cursor (or `from`) to before the final ':'; empty when none.
-    std::string RawTail() const { return RawTail(m_Cursor); }
-    std::string RawTail(std::size_t from) const;
+    // From the cursor (or `from`) to before the final ':'; empty when none. A view
+    // into the message: copy what must outlive the next Parse.
+    std::string_view RawTail() const { return RawTail(m_Cursor); }
+    std::string_view RawTail(std::size_t from) const;
 
     // atoi in the C locale, saturated at the 32-bit limits.
     static int ToInt(std::string_view text);
@@ -137,8 +148,12 @@ public:
     bool XML(InterfaceProtocolV1& connection);
 
 private:
+    // Splits the kept message into name and argument text.
+    int SplitKept();
+
     std::string m_strCommand;
-    std::string m_strArguments;
+    std::vector<char> m_Message;
+    std::string_view m_Arguments;  // into m_Message
     std::unordered_map<std::string, Handler> m_CommandMap;
     std::size_t m_Cursor = 0;
 };

@@ -32,24 +32,24 @@ bool CommandV1::NextField(std::string& field)
     if (m_Cursor == kNoField)
         return false;
     std::size_t start = m_Cursor;
-    while (start < m_strArguments.size() && m_strArguments[start] == ':')
+    while (start < m_Arguments.size() && m_Arguments[start] == ':')
         ++start;
-    if (start >= m_strArguments.size()) {
+    if (start >= m_Arguments.size()) {
         m_Cursor = kNoField;
         return false;
     }
-    const std::size_t end = m_strArguments.find(':', start);
-    field = m_strArguments.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    m_Cursor = end == std::string::npos ? m_strArguments.size() : end + 1;
+    const std::size_t end = m_Arguments.find(':', start);
+    field.assign(m_Arguments.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start));
+    m_Cursor = end == std::string_view::npos ? m_Arguments.size() : end + 1;
     return true;
 }
 
-std::string CommandV1::RawTail(std::size_t from) const
+std::string_view CommandV1::RawTail(std::size_t from) const
 {
     // The argument text ends with the message's final ':', which is not part of it.
-    if (from == kNoField || m_strArguments.empty() || from >= m_strArguments.size() - 1)
+    if (from == kNoField || m_Arguments.empty() || from >= m_Arguments.size() - 1)
         return {};
-    return m_strArguments.substr(from, m_strArguments.size() - 1 - from);
+    return m_Arguments.substr(from, m_Arguments.size() - 1 - from);
 }
 
 int CommandV1::ToInt(std::string_view text)

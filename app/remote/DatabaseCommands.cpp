@@ -62,7 +62,7 @@ bool FindComponent(const std::filesystem::path& folder, const char* extension, c
 
 bool ConnectOnlineDB(CommandV1& command, InterfaceProtocolV1& connection)
 {
-    return SendResult(connection, connection.GetExecutor()->ConnectOnlineDB(command.RawTail(0)));
+    return SendResult(connection, connection.GetExecutor()->ConnectOnlineDB(std::string(command.RawTail(0))));
 }
 
 bool ConnectOfflineDB(CommandV1& command, InterfaceProtocolV1& connection)
@@ -109,7 +109,7 @@ bool CreateDatabase(CommandV1& command, InterfaceProtocolV1& connection)
     } else if (const int result = CommandV1::CheckComponentNames(names[0], names[1], names[2]); result != 0) {
         return SendRefusal(connection, result);
     }
-    const std::string file = command.RawTail();
+    const std::string file(command.RawTail());
     if (file.empty())
         return SendRefusal(connection, Executor::qxcCommandError);
     const bool hasFolder = file.find_first_of("\\/") != std::string::npos;
@@ -168,7 +168,7 @@ bool ImportTemplateText(CommandV1& command, InterfaceProtocolV1& connection)
     std::string name;
     if (!command.NextField(name))
         return SendRefusal(connection, Executor::qxcCommandError);
-    const std::string file = command.RawTail();
+    const std::string file(command.RawTail());
     const auto path = CommandV1::CheckObjectName(name, false) ? Policy(connection).Readable(file) : std::nullopt;
     if (!path)
         return SendRefusal(connection, Executor::qxcCommandError);
@@ -284,7 +284,7 @@ bool ImportTemplate(CommandV1& command, InterfaceProtocolV1& connection)
         if (!ReadFlag(command, flag))
             return SendRefusal(connection, Executor::qxcCommandError);
     }
-    const std::string file = command.RawTail();
+    const std::string file(command.RawTail());
     if (file.empty())
         return SendRefusal(connection, Executor::qxcCommandError);
     const auto path = Policy(connection).Readable(file);

@@ -40,7 +40,7 @@ bool ImportAi(CommandV1& command, InterfaceProtocolV1& connection)
     std::string name, script;
     if (!command.NextField(name) || command.GetArguments().size() < name.size() + 2 || !command.NextField(script))
         return SendRefusal(connection, Executor::qxcCommandError);
-    const std::string tail = command.RawTail();
+    const std::string_view tail = command.RawTail();
     if (tail.empty())
         return SendRefusal(connection, Executor::qxcCommandError);
     std::string file;
@@ -63,7 +63,7 @@ bool ImportTrace(CommandV1& command, InterfaceProtocolV1& connection)
     std::string name, script;
     if (!command.NextField(name) || !command.NextField(script))
         return SendRefusal(connection, Executor::qxcCommandError);
-    const std::string file = command.RawTail();
+    const std::string_view file = command.RawTail();
     if (file.empty())
         return SendRefusal(connection, Executor::qxcCommandError);
     if (!CommandV1::CheckObjectName(name, true))
@@ -154,7 +154,7 @@ bool CommandV1::DoImportMCL(InterfaceProtocolV1& connection)
     std::string name;
     if (!NextField(name))
         return SendRefusal(connection, kMissingArgument);
-    const std::string file = RawTail();
+    const std::string_view file = RawTail();
     if (file.empty())
         return SendRefusal(connection, kMissingArgument);
     if (!CheckObjectName(name, true))

@@ -59,7 +59,7 @@ public:
     bool Handshake();
     bool RunSession();
     // 0 accepted, 11 no or more than one field, 12 not "Version" or out of range.
-    int CheckVersion(const std::string& name, const std::string& arguments) const;
+    int CheckVersion(const std::string& name, std::string_view arguments) const;
     bool Dispatch(CommandV1& command);
 
     // --- framing ------------------------------------------------------------

@@ -1,11 +1,13 @@
 // The "Version" handshake and the command loop of one connection.
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/remote/CommandV1.h"
 #include "app/remote/InterfaceProtocolV1.h"
 
-int InterfaceProtocolV1::CheckVersion(const std::string& name, const std::string& arguments) const
+int InterfaceProtocolV1::CheckVersion(const std::string& name, std::string_view arguments) const
 {
     if (name != "Version")
         return CommandV1::kRefused;
@@ -16,10 +18,10 @@ int InterfaceProtocolV1::CheckVersion(const std::string& name, const std::string
     if (start >= arguments.size())
         return CommandV1::kMalformed;
     const std::size_t end = arguments.find(':', start);
-    const std::size_t after = end == std::string::npos ? arguments.size() : end + 1;
+    const std::size_t after = end == std::string_view::npos ? arguments.size() : end + 1;
     if (after < arguments.size())
         return CommandV1::kMalformed;
-    const std::string field = arguments.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    const std::string_view field = arguments.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
     const float version = static_cast<float>(CommandV1::ToReal(field));
     // A NaN compares false both ways and is refused.
     return m_fMinVersion <= version && version <= m_fMaxVersion ? 0 : CommandV1::kRefused;
@@ -31,11 +33,10 @@ bool InterfaceProtocolV1::Handshake()
     std::vector<char> message;
     if (!Receive(message))
         return false;
-    if (command.Parse(message.data(), message.size()) != 0) {
+    if (command.Parse(std::move(message)) != 0) {
         SendError(CommandV1::kMalformed);
         return false;
     }
-    message = {};
     const int result = CheckVersion(command.GetCommand(), command.GetArguments());
     if (result != 0) {
         SendError(result);
@@ -53,12 +54,12 @@ bool InterfaceProtocolV1::RunSession()
     CommandV1 command;
     std::vector<char> message;
     while (Receive(message)) {
-        const int parsed = command.Parse(message.data(), message.size());
-        message = {};
-        if (parsed != 0)
+        // The command takes the message over; its handler reads the arguments in place.
+        if (command.Parse(std::move(message)) != 0)
             SendError(CommandV1::kMalformed);
         else
             Dispatch(command);
+        command.Clear();
     }
     // A remote "MinimizeWnd" leaves the main window disabled; the end of the
     // connection always gives it back.

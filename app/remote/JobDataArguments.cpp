@@ -132,7 +132,7 @@ int CommandV1::ParseVarList(std::string& side, std::string& templateName, std::s
     list.clear();
     if (!NextField(side) || !NextField(templateName))
         return kMissingArgument;
-    const std::string& arguments = GetArguments();
+    const std::string_view arguments = GetArguments();
     std::string field;
     while (m_Cursor != kNoField && m_Cursor < arguments.size()) {
         if (!NextField(field))
@@ -151,7 +151,7 @@ int CommandV1::ParseVarList(std::string& side, std::string& templateName, std::s
         const int count = ToInt(length);
         if (count < 0 || m_Cursor == kNoField || static_cast<std::size_t>(count) >= arguments.size() - m_Cursor)
             return kMissingArgument;
-        const std::string text = arguments.substr(m_Cursor, static_cast<std::size_t>(count));
+        const std::string_view text = arguments.substr(m_Cursor, static_cast<std::size_t>(count));
         if (const int rc = CheckDisplayText(text); rc != job_data::kOk)
             return rc;
         list += std::to_string(count);

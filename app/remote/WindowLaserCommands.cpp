@@ -31,7 +31,7 @@ bool Refuse(InterfaceProtocolV1& connection, int code)
 // No argument text, or just one more ':'.
 bool HasNoArguments(const CommandV1& command)
 {
-    const std::string& arguments = command.GetArguments();
+    const std::string_view arguments = command.GetArguments();
     return arguments.empty() || arguments == ":";
 }
 
@@ -138,10 +138,11 @@ bool GetLaserDateTime(CommandV1&, InterfaceProtocolV1& connection)
 // clients the document as it was sent, after the reply.
 bool CommandV1::XML(InterfaceProtocolV1& connection)
 {
-    std::string document = RawTail();
-    if (document.empty())
+    if (RawTail().empty())
         return Refuse(connection, Executor::qxcCommandError);
-    const std::string received = document;
+    // The executor may rewrite its copy; the others get the text as received.
+    const std::string received(RawTail());
+    std::string document = received;
     connection.GetExecutor()->ExecuteXml(document);
     connection.SendXmlReply(document);
     CXmlQxConnectionList::GetInstance()->BroadcastExcept(received.c_str(), &connection);

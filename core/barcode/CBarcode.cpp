@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <typeinfo>
 
 namespace {
 
@@ -333,7 +334,10 @@ CBarcodeStrokes* CBarcode::PlaceSegment(const CTransMatrix& transform, int expec
             LabelRecord(*record);
             item = fresh.release();
         } else {
-            item = dynamic_cast<CBarcodeStrokes*>(record->GetItem());
+            // The class is final: its type alone tells, without the cost of a cast's search.
+            PPolygroup* held = record->GetItem();
+            item = held != nullptr && typeid(*held) == typeid(CBarcodeStrokes) ? static_cast<CBarcodeStrokes*>(held)
+                                                                                : nullptr;
             if (item != nullptr) {
                 // The previous generation's block, refilled in place.
                 item->Clear();

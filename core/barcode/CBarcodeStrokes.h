@@ -18,7 +18,7 @@
 // stroke and the run's length (10 bytes), then one byte per stroke for its
 // distance from the one before; a stroke that does not continue the run starts
 // a new one. Readers see the strokes one by one, exactly as they were added.
-class CBarcodeStrokes : public PPolygroup {
+class CBarcodeStrokes final : public PPolygroup {
 public:
     struct Stroke {
         int16_t x1, y1, x2, y2;
@@ -161,20 +161,27 @@ NextX CBarcodeStrokes::AddVerticals(int n, int yFrom, int yTo, NextX nextX)
         uint8_t* out = m_Data.Extend(static_cast<std::size_t>(n - k));
         int16_t last = m_Last.x1;
         int run = m_iRunCount;
+        // The strokes the run may still take, so that the loop tests only the steps.
+        const int room = std::min(n - k, kMaxRun - run);
         int taken = 0;
         bool broken = false;
         int16_t x = 0;
-        while (k + taken < n) {
+        while (taken < room) {
             x = static_cast<int16_t>(nextX());
             const int step = x - last;
-            if (step < 0 || step > 255 || run >= kMaxRun) {
+            if (static_cast<unsigned>(step) > 255u) {
                 broken = true;
                 break;
             }
             out[taken++] = static_cast<uint8_t>(step);
             last = x;
-            ++run;
         }
+        if (!broken && k + taken < n) {
+            // The run is full: the next stroke starts another.
+            x = static_cast<int16_t>(nextX());
+            broken = true;
+        }
+        run += taken;
         m_Data.Truncate(base + static_cast<std::size_t>(taken));
         m_iRunCount = run;
         m_iCount += taken;

@@ -6,6 +6,7 @@
 #include "core/persist/STLpIntVector.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <vector>
 
@@ -241,6 +242,21 @@ void CBarcodeTextExt::AddTextGlyph(int character, const CPointF& position, float
     PlaceTextRecord(t, glyph);
 }
 
+void CBarcodeTextExt::AbsoluteScale(float& sx, float& sy) const
+{
+    const std::array<std::uint32_t, 4> key{std::bit_cast<std::uint32_t>(m_Matrix.a11),
+                                           std::bit_cast<std::uint32_t>(m_Matrix.a12),
+                                           std::bit_cast<std::uint32_t>(m_Matrix.a21),
+                                           std::bit_cast<std::uint32_t>(m_Matrix.a22)};
+    if (!m_bScaleKnown || key != m_ScaleKey) {
+        AbsScaleFactors(m_Matrix, m_fAbsScaleX, m_fAbsScaleY);
+        m_ScaleKey = key;
+        m_bScaleKnown = true;
+    }
+    sx = m_fAbsScaleX;
+    sy = m_fAbsScaleY;
+}
+
 void CBarcodeTextExt::PlaceDigitGlyph(int character, const CPointF& position, float size)
 {
     if (m_pFont == nullptr)
@@ -252,7 +268,7 @@ void CBarcodeTextExt::PlaceDigitGlyph(int character, const CPointF& position, fl
     const int gh = glyph->GetHeight();
     float sx = 0.0f;
     float sy = 0.0f;
-    AbsScaleFactors(m_Matrix, sx, sy);
+    AbsoluteScale(sx, sy);
     if (gw == 0 || gh == 0 || !(sy > 0.0f))
         return;
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "app/remote/CommandV1.h"
 #include "app/remote/InterfaceProtocolV1.h"
@@ -32,7 +33,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             (void)command.RawTail();
     }
     command.ResetCursor();
-    const std::string tail = command.RawTail();
+    const std::string_view tail = command.RawTail();
     if (tail.size() >= command.GetArguments().size() + (command.GetArguments().empty() ? 1 : 0))
         std::abort();
     return 0;

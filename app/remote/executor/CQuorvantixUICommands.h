@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/remote/RemoteSettings.h"
@@ -81,7 +82,7 @@ public:
     int SetActualTemplate(const std::string& name) override;
     int GetActualTemplateName(std::string& text) override;
     int DeleteTemplate(const std::string& name) override;
-    int SetTemplateText(const std::string& name, const std::string& text, int append, int normalise) override;
+    int SetTemplateText(const std::string& name, std::string_view text, int append, int normalise) override;
     int GetTemplateText(const std::string& name, std::string& text) override;
     int GetObjectNames(const std::string& side, const std::string& category, std::string& text) override;
     int DeleteDbObject(const std::string& category, const std::string& name) override;

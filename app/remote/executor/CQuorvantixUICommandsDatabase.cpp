@@ -209,7 +209,7 @@ int CQuorvantixUICommands::CreateTemplate(const std::string& name, const std::st
     });
 }
 
-int CQuorvantixUICommands::SetTemplateText(const std::string& name, const std::string& text, int append,
+int CQuorvantixUICommands::SetTemplateText(const std::string& name, std::string_view text, int append,
                                            int normalise)
 {
     return HandOver([&] {
@@ -220,15 +220,18 @@ int CQuorvantixUICommands::SetTemplateText(const std::string& name, const std::s
         if (!job)
             return static_cast<int>(qxcTemplateNotFound);
         const bool actual = IsActualJob(name);
-        std::string newText = text;
+        std::string newText;
         if (append && !actual) {
             CTemplate* layout = FindTemplate(*database, *job);
             if (!layout)
                 return static_cast<int>(qxcTemplateNotFound);
             const char* old = layout->GetTemplateString();
-            if (old && *old)
-                newText = std::string(old) + "\n" + text;
+            if (old && *old) {
+                newText = old;
+                newText += '\n';
+            }
         }
+        newText.append(text);
         m_strName = name;
         m_strTemplateText = std::move(newText);
         m_bAppendText = normalise ? 1 : 0;

@@ -195,7 +195,7 @@ void BM_SetTemplateText(benchmark::State& state)
 {
     class Taker : public CQuorvantixCommands {
     public:
-        int SetTemplateText(const std::string&, const std::string& text, int, int) override
+        int SetTemplateText(const std::string&, std::string_view text, int, int) override
         {
             received = text.size();
             return qxcOk;

@@ -1,6 +1,9 @@
 #include "core/barcode/linear/CBCEAN13.h"
 
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cstdint>
 
 namespace {
 
@@ -101,14 +104,50 @@ char CBCEAN13::CheckDigit() const
 
 char CBCEAN13::CarriedCheckDigit() const
 {
-    const std::string all = BufferText();
+    return CarriedCheckDigit(BufferText());
+}
+
+char CBCEAN13::CarriedCheckDigit(const std::string& buffer) const
+{
     const auto n = static_cast<std::size_t>(EncodedDigits());
-    return all.size() > n ? all[n] : CheckDigit();
+    if (buffer.size() > n)
+        return buffer[n];
+    // CheckDigit's digits, from the buffer at hand.
+    std::string digits = buffer;
+    digits.resize(n, '0');
+    return qx::Mod10CheckDigit(digits);
 }
 
 bool CBCEAN13::HasText() const
 {
     return GetTextSize() > 0.0f && GetDataText() != nullptr;
+}
+
+const CBCEAN13::DigitElements& CBCEAN13::CurrentDigitElements()
+{
+    const std::array<std::uint32_t, 7> key{
+        std::bit_cast<std::uint32_t>(m_fModuleWidth), std::bit_cast<std::uint32_t>(m_fSpaceFactor),
+        std::bit_cast<std::uint32_t>(m_fLineWidthUm), std::bit_cast<std::uint32_t>(m_fOverlap),
+        std::bit_cast<std::uint32_t>(m_fScale),       std::bit_cast<std::uint32_t>(m_fPitch),
+        std::bit_cast<std::uint32_t>(m_fLineWidth)};
+    if (m_DigitElements.known && key == m_DigitElements.key)
+        return m_DigitElements;
+    for (int bar = 0; bar < 2; ++bar) {
+        for (int modules = 0; modules < 5; ++modules) {
+            // The width exactly as an element computes it.
+            float width = static_cast<float>(modules) * m_fModuleWidth;
+            if (bar == 0)
+                width *= m_fSpaceFactor;
+            const qx::StrokeLayout layout = LayoutElement(width);
+            DigitElement& element = m_DigitElements.element[bar][modules];
+            element.count = layout.count;
+            element.gap = layout.gap;
+            element.advance = SegmentWidth(layout.count, layout.gap);
+        }
+    }
+    m_DigitElements.key = key;
+    m_DigitElements.known = true;
+    return m_DigitElements;
 }
 
 float CBCEAN13::DrawDigit(int value, int set, float x, bool fullHeight)
@@ -118,15 +157,19 @@ float CBCEAN13::DrawDigit(int value, int set, float x, bool fullHeight)
         return x;
     const bool guard = value >= kNormalGuard;
     const float y0 = guard || fullHeight ? 0.0f : GetGuardExtension();
+    const float length = m_fHeight - y0;
     const ElementRow& row = kElements[value];
-    // Set B runs the widths backwards; set C starts with a bar.
+    const DigitElements& elements = CurrentDigitElements();
+    // Set B runs the widths backwards; set C starts with a bar. What FillElement does,
+    // with the layouts looked up once.
     bool bar = set == kSetC;
     for (int i = 0; i < row.count; ++i) {
         const int modules = row.widths[set == kSetB ? row.count - 1 - i : i];
-        float width = static_cast<float>(modules) * m_fModuleWidth;
-        if (!bar)
-            width *= m_fSpaceFactor;
-        x = FillElement(x, y0, width, m_fHeight - y0, bar != m_bInverse);
+        const DigitElement& element = elements.element[bar ? 1 : 0][modules];
+        if (bar == m_bInverse || element.count <= 0)
+            x = x + element.advance;
+        else
+            x = DrawLines(CPointF(x, y0), element.count, element.gap, length, true);
         bar = !bar;
     }
     return x;
@@ -177,8 +220,11 @@ void CBCEAN13::Generate(bool useParameter)
 {
     if (!BeginGeneration(useParameter))
         return;
-    const std::string digits = ScanBuffer(12);
-    const char check = CarriedCheckDigit();
+    // The buffer read once: the digits as ScanBuffer(12) gives them, and the check digit.
+    const std::string buffer = BufferText();
+    std::string digits = buffer;
+    digits.resize(12, '0');
+    const char check = CarriedCheckDigit(buffer);
 
     float x = DrawQuietZoneStart();
     const float x0 = x;

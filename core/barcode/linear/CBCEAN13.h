@@ -83,6 +83,8 @@ protected:
     // The check digit the symbol carries: the byte after the encoded digits
     // when the buffer has one, else CheckDigit.
     char CarriedCheckDigit() const;
+    // The same for the data buffer as BufferText gave it.
+    char CarriedCheckDigit(const std::string& buffer) const;
     // Quiet zones: marked from the guard extension up when inverse (the text
     // area below stays blank), skipped otherwise. The trailing one records
     // the extent.
@@ -95,6 +97,24 @@ protected:
     void PlaceDigits(const std::string& digits, float x, float size);
 
     const ParityTable* m_pParity = nullptr;
+
+private:
+    // An element of 0-4 modules, bar or space, as FillElement lays it out.
+    struct DigitElement {
+        int count = 0;
+        float gap = 0.0f;
+        float advance = 0.0f;  // the x it moves on by when not drawn
+    };
+    // The elements for the layout inputs they were made from (their bits), made once
+    // for a symbol rather than looked up again for each of its sixty elements.
+    struct DigitElements {
+        std::array<std::uint32_t, 7> key{};
+        bool known = false;
+        DigitElement element[2][5];  // [bar][modules]
+    };
+    const DigitElements& CurrentDigitElements();
+
+    DigitElements m_DigitElements;
 };
 
 // EAN-8 ("EAN8"): 7 data digits and a check digit, drawn from module

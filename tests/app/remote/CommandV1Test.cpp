@@ -6,6 +6,7 @@
 #include <fstream>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -40,6 +41,19 @@ TEST(CommandParse, Table)
         EXPECT_EQ(command.Parse(row.message.data(), row.message.size()), row.result);
         EXPECT_EQ(command.GetCommand(), row.name);
         EXPECT_EQ(command.GetArguments(), row.arguments);
+        // A received message handed over: the same answers, read from the command's own
+        // bytes after the sender's buffer is gone; Clear forgets them.
+        CommandV1 taken;
+        {
+            std::vector<char> received(row.message.begin(), row.message.end());
+            EXPECT_EQ(taken.Parse(std::move(received)), row.result);
+        }
+        EXPECT_EQ(taken.GetCommand(), row.name);
+        EXPECT_EQ(taken.GetArguments(), row.arguments);
+        EXPECT_EQ(taken.RawTail(), command.RawTail());
+        taken.Clear();
+        EXPECT_EQ(taken.GetCommand(), "");
+        EXPECT_EQ(taken.GetArguments(), "");
     }
 }
 

@@ -5,6 +5,8 @@
 
 #include <filesystem>
 #include <mutex>
+#include <string>
+#include <string_view>
 
 #include "app/remote/CommandV1.h"
 #include "app/remote/ConverterOptions.h"
@@ -44,9 +46,9 @@ public:
     int SetActualTemplate(const std::string& name) override { return Note("SetActualTemplate", {name}); }
     int GetActualTemplateName(std::string& out) override { return Text("GetActualTemplateName", {}, out); }
     int DeleteTemplate(const std::string& name) override { return Note("DeleteTemplate", {name}); }
-    int SetTemplateText(const std::string& name, const std::string& body, int append, int normalise) override
+    int SetTemplateText(const std::string& name, std::string_view body, int append, int normalise) override
     {
-        return Note("SetTemplateText", {name, body, std::to_string(append), std::to_string(normalise)});
+        return Note("SetTemplateText", {name, std::string(body), std::to_string(append), std::to_string(normalise)});
     }
     int GetTemplateText(const std::string& name, std::string& out) override
     {

@@ -306,20 +306,28 @@ TEST(BarcodeSegments, VerticalsAtOnceAreStoredAsOneByOne)
         std::vector<int> before;  // a stroke added first: x, y1, x, y2
         std::vector<int> xs;
         int yFrom, yTo;
+        int firstCall;  // when not 0, the strokes handed over in a first call, the rest in a second
     };
     std::vector<Case> cases = {
-        {"plain bar", {}, {10, 16, 22, 28, 34}, 0, 900},
-        {"continues the stroke before", {4, 900, 4, 0}, {10, 16, 22}, 0, 900},
-        {"does not continue it", {4, 0, 4, 900}, {10, 16, 22}, 0, 900},
-        {"steps 0, 255, 256 and back", {}, {0, 0, 255, 511, 500, 501}, -40, 40},
-        {"cut to 16 bits", {}, {65530, 65536, 65540, 131072}, 70000, -70000},
-        {"one stroke", {}, {7}, 3, 4},
-        {"none", {5, 1, 5, 2}, {}, 1, 2},
+        {"plain bar", {}, {10, 16, 22, 28, 34}, 0, 900, 0},
+        {"continues the stroke before", {4, 900, 4, 0}, {10, 16, 22}, 0, 900, 0},
+        {"does not continue it", {4, 0, 4, 900}, {10, 16, 22}, 0, 900, 0},
+        {"steps 0, 255, 256 and back", {}, {0, 0, 255, 511, 500, 501}, -40, 40, 0},
+        {"cut to 16 bits", {}, {65530, 65536, 65540, 131072}, 70000, -70000, 0},
+        {"one stroke", {}, {7}, 3, 4, 0},
+        {"none", {5, 1, 5, 2}, {}, 1, 2, 0},
     };
-    Case longRun{"70000 in a row", {}, {}, -50, 50};
+    Case longRun{"70000 in a row", {}, {}, -50, 50, 0};
     for (int i = 0; i < 70000; ++i)
         longRun.xs.push_back(i / 3);
     cases.push_back(longRun);
+    // Handed over in two calls: the second finds the run full, or one stroke short of it.
+    for (int first : {65535, 65534}) {
+        Case split = longRun;
+        split.name = first == 65535 ? "a full run, then the rest" : "a run one short of full, then the rest";
+        split.firstCall = first;
+        cases.push_back(split);
+    }
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -329,7 +337,14 @@ TEST(BarcodeSegments, VerticalsAtOnceAreStoredAsOneByOne)
             oneByOne.AddStroke(c.before[0], c.before[1], c.before[2], c.before[3]);
         }
         std::size_t next = 0;
-        atOnce.AddVerticals(static_cast<int>(c.xs.size()), c.yFrom, c.yTo, [&] { return c.xs[next++]; });
+        const int count = static_cast<int>(c.xs.size());
+        const int first = c.firstCall > 0 ? c.firstCall : count;
+        atOnce.AddVerticals(first, c.yFrom, c.yTo, [&] { return c.xs[next++]; });
+        if (first < count) {
+            const bool odd = first % 2 != 0;
+            atOnce.AddVerticals(count - first, odd ? c.yTo : c.yFrom, odd ? c.yFrom : c.yTo,
+                                [&] { return c.xs[next++]; });
+        }
         for (std::size_t k = 0; k < c.xs.size(); ++k)
             oneByOne.AddStroke(c.xs[k], k % 2 ? c.yTo : c.yFrom, c.xs[k], k % 2 ? c.yFrom : c.yTo);
         EXPECT_EQ(next, c.xs.size());
