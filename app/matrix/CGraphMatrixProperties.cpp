@@ -394,8 +394,11 @@ void CGraphMatrixProperties::Serialize(qx::platform::BinArchive& ar)
     const long long cells = static_cast<long long>(read.nColumns) * read.nRows;
     if (read.nColumns < 0 || read.nRows < 0 || static_cast<unsigned long long>(cells) > ar.GetRemaining())
         ar.Fail(qx::platform::ArchiveError::Cause::EndOfFile, "matrix cell flags");
-    read.ResizeRows(read.nRows);
-    read.ResizeColumns(read.nColumns);
+    // A fresh grid of the read size: resizing the copied grid one axis at a time would size it
+    // by the old column count and the new row count first.
+    read.pCellFlags = cells > 0 ? NewFlags(cells) : nullptr;
+    read.nFlagColumns = read.nColumns;
+    read.nFlagRows = read.nRows;
     for (long long i = 0; i < cells; ++i) {
         std::uint8_t flag = 0;
         ar >> flag;

@@ -85,6 +85,24 @@ TEST(MatrixProperties, SmallGridOfZerosReloadsExactly)
     EXPECT_EQ(Flags(back), (std::vector<int>{0, 0, 0, 0}));
 }
 
+// A wide grid read over by a tall one: the new grid is sized by the read counts alone (sized
+// one axis at a time it took 200000 x 200000 bytes on the way).
+TEST(MatrixProperties, ATallGridReadOverAWideOneTakesOnlyItsOwnCells)
+{
+    CGraphMatrixProperties tall;
+    tall.SetInt(CGraphMatrixProperties::kColumns, 1);
+    tall.SetInt(CGraphMatrixProperties::kRows, 200000);
+    tall.SetCellFlag(199999, 0);
+    CGraphMatrixProperties record;
+    record.SetInt(CGraphMatrixProperties::kRows, 1);
+    record.SetInt(CGraphMatrixProperties::kColumns, 200000);
+    Load(record, Store(tall));
+    EXPECT_EQ(record.GetFlagColumns(), 1);
+    EXPECT_EQ(record.GetFlagRows(), 200000);
+    EXPECT_EQ(record.GetCellFlag(199999), 0);
+    EXPECT_EQ(record.GetCellFlag(0), 1);
+}
+
 TEST(MatrixProperties, MaskedCopyTakesCountsButKeepsTheGrid)
 {
     CGraphMatrixProperties source;
