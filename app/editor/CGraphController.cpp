@@ -313,7 +313,6 @@ void CGraphController::SetShowNumbers(bool on)
     for (const auto& node : m_model.GetNodes())
         CGraphTemplateComponent::CountComponents(node.get(), counter);
     m_model.SetNumberingShown(on);
-    m_model.SetRefreshAfterCommand(on);
     m_viewport.InvalidateAll();
 }
 

@@ -145,9 +145,6 @@ public:
                        std::unique_ptr<qx::diagram::Command>* refused = nullptr);
     // The same; the command comes back when it was refused.
     std::unique_ptr<qx::diagram::Command> Do(std::unique_ptr<qx::diagram::Command> command);
-    // The controller's switch for the shown numbers is the refresh after every command.
-    void SetRefreshAfterCommand(bool on) { SetNumberingShown(on); }
-    bool IsRefreshAfterCommand() const { return m_bNumbering; }
     // Announces an update of every component to the observers (views repaint).
     void UpdateAllComponents();
 
@@ -156,9 +153,6 @@ public:
     void BeginTemporaryHistory();
     void EndTemporaryHistory();
     bool IsTemporaryHistory() const { return m_iSecondHistory != 0; }
-    void EnterCellHistory() { BeginTemporaryHistory(); }
-    void LeaveCellHistory() { EndTemporaryHistory(); }
-    bool IsInCellHistory() const { return IsTemporaryHistory(); }
 
     // Layers, units, resources.
     void SetLayerList(std::unique_ptr<CLayerList> list);

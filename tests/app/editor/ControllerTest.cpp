@@ -328,14 +328,13 @@ TEST_F(Controller, SwitchesForNewComponentsReachEveryComponentAndGroupMember)
     }
     controller->SetShowNumbers(true);
     EXPECT_TRUE(model->IsNumberingShown());
-    EXPECT_TRUE(model->IsRefreshAfterCommand());
     std::vector<int> numbers;
     for (Node* n : {a, b, c})
         numbers.push_back(static_cast<CGraphTemplateComponent*>(n)->GetNumber());
     std::sort(numbers.begin(), numbers.end());
     EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3}));
     controller->SetShowNumbers(false);
-    EXPECT_FALSE(model->IsRefreshAfterCommand());
+    EXPECT_FALSE(model->IsNumberingShown());
 }
 
 TEST_F(Controller, ReleasingShiftDuringADragChangesNothing)

@@ -377,16 +377,16 @@ TEST_F(Model, FillableOnlyFromAShapeOn)
 
 TEST_F(Model, CellHistorySwitchesAndEmpties)
 {
-    model->EnterCellHistory();
-    EXPECT_TRUE(model->IsInCellHistory());
+    model->BeginTemporaryHistory();
+    EXPECT_TRUE(model->IsTemporaryHistory());
     EXPECT_EQ(&model->GetHistory(), &model->GetHistory(1));
     auto nodes = AddRects({0});
     auto move = std::make_unique<qx::diagram::MoveCmd>(*model, 10, 10);
     move->AddNode(nodes[0]);
     model->Do(std::move(move));
     EXPECT_TRUE(model->GetHistory(1).CanUndo());
-    model->LeaveCellHistory();
-    EXPECT_FALSE(model->IsInCellHistory());
+    model->EndTemporaryHistory();
+    EXPECT_FALSE(model->IsTemporaryHistory());
     EXPECT_FALSE(model->GetHistory(1).CanUndo());
     EXPECT_EQ(&model->GetHistory(), &model->GetHistory(0));
 }
