@@ -255,6 +255,8 @@ private:
     void AssignActiveLayer(Node* component, bool withIndex);
     void OrderStep(int direction);
     void MoveToLayerEnd(bool front);
+    // After an undo or redo of a resize, each resized component's begin-scale hook.
+    void AfterResize(const qx::diagram::Command& command);
     // Clipboard helpers (CGraphControllerClipboard.cpp).
     void UpdateUidRule();
     bool PasteNodes(std::vector<std::unique_ptr<Node>> nodes);

@@ -12,6 +12,7 @@
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
+#include "app/editcmds/CGraphEditorCommandFactory.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
@@ -128,11 +129,14 @@ protected:
         viewport->SetGridSpacing(20000, 20000);
         controller = std::make_unique<TestController>(*viewport);
         controller->SetPanel(&panel);
+        factory = std::make_unique<CGraphEditorCommandFactory>(*model);
+        controller->SetCommandFactory(factory.get());
     }
     void TearDown() override
     {
         qx::editor::SetComponentTextReader(nullptr);
         controller.reset();
+        factory.reset();
         viewport.reset();
         model.reset();
         EditorDatabase::TearDown();
@@ -159,6 +163,7 @@ protected:
     std::unique_ptr<CGraphModel> model;
     std::unique_ptr<CGraphViewport> viewport;
     std::unique_ptr<TestController> controller;
+    std::unique_ptr<CGraphEditorCommandFactory> factory;
     RecordingPanel panel;
     std::vector<Node*> cellList;
 };
