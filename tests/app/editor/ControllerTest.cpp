@@ -18,6 +18,7 @@
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/CGraphWnd.h"
 #include "app/editor/IEditorPanel.h"
+#include "app/editor/base/CGraphComponentProperties.h"
 #include "app/editor/base/CGraphShapeComponents.h"
 #include "app/editor/base/CGraphTextFieldComponent.h"
 #include "app/editor/base/CLayerList.h"
@@ -70,7 +71,17 @@ public:
     void SetDragged() override { ++dragged; }
     void EnableZoomToSelection(bool on) override { zoomToSelection = on; }
     void EnableEditing(bool on) override { enables.push_back(on); }
+    bool EditProjection(const Node&, qx::diagram::Property& projection) override
+    {
+        ++projectionDialogs;
+        if (auto* settings = dynamic_cast<CGraphComponentProperties*>(&projection))
+            settings->m_nKind = projectionKind;
+        return projectionOk;
+    }
 
+    int projectionDialogs = 0;
+    int projectionKind = 1;
+    bool projectionOk = true;
     int page = -1;
     std::vector<int> pages;
     Node* component = nullptr;
@@ -1091,6 +1102,53 @@ TEST_F(Controller, AClickedRectangleShowsItsEightHandles)
         const QPoint c = viewport->GetHandlePoint(h) + offset;
         EXPECT_GT(qx::test::CountPixels(image, QRect(c - QPoint(3, 3), QSize(7, 7)), handle), 4) << h;
     }
+}
+
+}  // namespace ctltest
+
+namespace ctltest {
+
+TEST_F(Controller, AResizeIsTheEditorsScaleCommandAndItsUndoStartsTheNextScaleAfresh)
+{
+    auto made = std::make_unique<CGraphTextFieldComponent>();
+    made->SetText(u"AB", 2.0f);
+    auto* text = static_cast<CGraphTextFieldComponent*>(Add(std::move(made)));
+    const IntRect before = text->GetBounds();
+    qx::diagram::Command* command = controller->CreateScaleCommand({text}, 2.0, 2.0, 6);
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->GetType(), 3);
+    EXPECT_EQ(command->GetDescription(), "Scale Command: x = 200.0%  y = 200.0%  ref point = 6");
+    EXPECT_GT(text->GetBounds().right - text->GetBounds().left, before.right - before.left);
+    EXPECT_FALSE(text->IsBeginScale());
+    controller->OnUndo();
+    EXPECT_TRUE(text->IsBeginScale());
+    EXPECT_NEAR(text->GetBounds().right - text->GetBounds().left, before.right - before.left, 2);
+}
+
+TEST_F(Controller, TheProjectionDialogsValuesAreOneUndoableChange)
+{
+    Node* rect = Add(NamedRect(0, 0, 20000, 10000));
+    auto* settings = dynamic_cast<CGraphComponentProperties*>(
+        rect->GetProperties().Find(CGraphTemplateComponent::kComponentProperty));
+    ASSERT_NE(settings, nullptr);
+    const int kindBefore = settings->m_nKind;
+    panel.projectionKind = kindBefore == 2 ? 1 : 2;
+    controller->SelectComponents({rect});
+    panel.projectionOk = false;
+    controller->OnProjectionDialog();
+    EXPECT_FALSE(model->GetHistory().CanUndo());
+    panel.projectionOk = true;
+    controller->OnProjectionDialog();
+    EXPECT_EQ(panel.projectionDialogs, 2);
+    auto kind = [&] {
+        return dynamic_cast<CGraphComponentProperties*>(
+                   rect->GetProperties().Find(CGraphTemplateComponent::kComponentProperty))
+            ->m_nKind;
+    };
+    EXPECT_EQ(kind(), panel.projectionKind);
+    ASSERT_TRUE(model->GetHistory().CanUndo());
+    controller->OnUndo();
+    EXPECT_EQ(kind(), kindBefore);
 }
 
 }  // namespace ctltest
