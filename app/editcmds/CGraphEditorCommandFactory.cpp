@@ -2,6 +2,7 @@
 
 #include "app/editcmds/CGraphPropertyCommand.h"
 #include "app/editcmds/CGraphScaleCommand.h"
+#include "app/editcmds/CGraphTextCommand.h"
 #include "app/editcmds/CGraphUngroupCommand.h"
 #include "platform/diagram/Property.h"
 
@@ -18,6 +19,8 @@ std::unique_ptr<Command> CGraphEditorCommandFactory::MakeCommand(int kind)
         return std::make_unique<CGraphPropertyCommand>(m_model);
     case qx::diagram::kCmdUngroup:
         return std::make_unique<CGraphUngroupCommand>(m_model);
+    case CGraphTextCommand::kType:
+        return std::make_unique<CGraphTextCommand>(m_model);
     default:
         return nullptr;
     }
@@ -66,14 +69,41 @@ std::unique_ptr<Command> CGraphEditorCommandFactory::MakeTextCommand(const std::
                                                                      const TextCommandRequest& request,
                                                                      const IntRect* limit)
 {
-    (void)components, (void)request, (void)limit;
-    return nullptr;
+    if (components.empty())
+        return nullptr;
+    auto command = std::make_unique<CGraphTextCommand>(m_model);
+    command->AddNodes(components);
+    command->SetBarcodeTarget(request.barcode);
+    command->SetMode(request.mode);
+    switch (request.mode) {
+    case TextCommandRequest::kContent:
+        if (request.runs != nullptr)
+            command->SetNewElements(*request.runs);
+        if (request.barcode && request.textProperties != nullptr)
+            command->SetTextProperties(*request.textProperties);
+        if (request.scope != nullptr)
+            command->SetScope(*request.scope);
+        else
+            command->SetWholeModelScope(request.wholeModel);
+        break;
+    case TextCommandRequest::kRing:
+        command->SetRing(request.ring, request.radius, request.startAngle, request.endAngle, request.ringType,
+                         request.centreX, request.centreY);
+        break;
+    default:
+        command->SetFieldWidth(request.fixedWidth, request.fieldWidth);
+        command->SetReferencePoint(request.referenceX, request.referenceY);
+        break;
+    }
+    if (limit != nullptr)
+        command->SetRect(limit->left, limit->top, limit->right, limit->bottom);
+    return command;
 }
 
 int CGraphEditorCommandFactory::GetErrorId(const Command& command) const
 {
-    (void)command;
-    return 0;
+    const auto* text = dynamic_cast<const CGraphTextCommand*>(&command);
+    return text != nullptr ? text->GetErrorId() : 0;
 }
 
 std::unique_ptr<Command> CGraphEditorCommandFactory::MakeMatrixCommand(const std::vector<Node*>& components,

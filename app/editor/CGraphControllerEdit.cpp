@@ -207,6 +207,114 @@ bool CGraphController::CreateScaleCommand(double sx, double sy, int anchor)
     return CreateScaleCommand(GetView().GetSelection(), sx, sy, anchor) != nullptr;
 }
 
+Command* CGraphController::ExecuteText(const NodeList& components, const TextCommandRequest& request, int* error)
+{
+    if (error != nullptr)
+        *error = 0;
+    if (components.empty() || m_pCommandFactory == nullptr)
+        return nullptr;
+    std::unique_ptr<Command> command =
+        m_pCommandFactory->MakeTextCommand(components, request, m_bConfined ? &m_rcConfine : nullptr);
+    if (command == nullptr)
+        return nullptr;
+    Command* raw = command.get();
+    std::unique_ptr<Command> refused = m_model.Do(std::move(command));
+    if (refused != nullptr) {
+        if (error != nullptr)
+            *error = m_pCommandFactory->GetErrorId(*refused);
+        return nullptr;
+    }
+    OnCommandExecuted(*raw);
+    return raw;
+}
+
+Command* CGraphController::CreateTextCommand(const NodeList& components, const Runs& items, int* error)
+{
+    TextCommandRequest request;
+    request.mode = TextCommandRequest::kContent;
+    request.runs = &items;
+    // In a cell the shared fields are carried within the cell, else through the layout.
+    if (m_bCellEdit && m_pActiveCell != nullptr)
+        request.scope = m_pActiveCell;
+    else
+        request.wholeModel = true;
+    return ExecuteText(components, request, error);
+}
+
+Command* CGraphController::CreateTextPropertyCommand(const NodeList& components, const Runs& items,
+                                                     const qx::diagram::Property& textProperties, int* error)
+{
+    TextCommandRequest request;
+    request.mode = TextCommandRequest::kContent;
+    request.barcode = true;
+    request.runs = &items;
+    request.textProperties = &textProperties;
+    request.wholeModel = !m_bCellEdit;
+    return ExecuteText(components, request, error);
+}
+
+Command* CGraphController::CreateTextFormatCommand(const NodeList& components, int ring, float radius, float startAngle,
+                                                   float endAngle, int ringType, float centreX, float centreY)
+{
+    TextCommandRequest request;
+    request.mode = TextCommandRequest::kRing;
+    request.ring = ring;
+    request.radius = radius;
+    request.startAngle = startAngle;
+    request.endAngle = endAngle;
+    request.ringType = ringType;
+    request.centreX = centreX;
+    request.centreY = centreY;
+    return ExecuteText(components, request, nullptr);
+}
+
+Command* CGraphController::CreateTextPairCommand(const NodeList& components, int fixedWidth, float fieldWidth,
+                                                 int referenceX, int referenceY)
+{
+    TextCommandRequest request;
+    request.mode = TextCommandRequest::kField;
+    request.fixedWidth = fixedWidth;
+    request.fieldWidth = fieldWidth;
+    request.referenceX = referenceX;
+    request.referenceY = referenceY;
+    return ExecuteText(components, request, nullptr);
+}
+
+namespace {
+
+constexpr std::uint32_t kMatrixMarkingOrder = 0x40000;
+constexpr std::uint32_t kMatrixReferencePoint = 1024;
+
+}  // namespace
+
+Command* CGraphController::CreateMatrixPropertyCommand(const NodeList& components, float value, std::uint32_t type)
+{
+    if (components.empty() || m_pCommandFactory == nullptr)
+        return nullptr;
+    // The marking order and the reference point have their own factory; here they set
+    // nothing and the command still runs.
+    if (type == kMatrixMarkingOrder || type == kMatrixReferencePoint)
+        type = 0;
+    return Execute(m_pCommandFactory->MakeMatrixCommand(components, type, value));
+}
+
+Command* CGraphController::CreateMatrixCommand(const NodeList& components, float value, std::uint32_t type)
+{
+    if (components.empty() || m_pCommandFactory == nullptr)
+        return nullptr;
+    if (type != kMatrixMarkingOrder && type != kMatrixReferencePoint)
+        type = 0;
+    return Execute(m_pCommandFactory->MakeMatrixCommand(components, type, value));
+}
+
+Command* CGraphController::CreateMatrixContentCommand(const NodeList& components, int operation,
+                                                      const std::vector<std::vector<Node*>>& given)
+{
+    if (components.empty() || m_pCommandFactory == nullptr)
+        return nullptr;
+    return Execute(m_pCommandFactory->MakeMatrixContentCommand(components, operation, given));
+}
+
 bool CGraphController::FitIntoConfinement(Node* component, bool allowChange, bool keepProportion)
 {
     if (!m_bConfined)

@@ -25,6 +25,9 @@
 #include "app/editor/base/CUnitSettings.h"
 #include "app/editor/base/IComponentTextReader.h"
 #include "app/matrix/CGraphMatrixComponent.h"
+#include "core/graphics/fields/CDate.h"
+#include "core/graphics/fields/CDynamicFieldRef.h"
+#include "core/graphics/fields/CSerial.h"
 #include "core/persist/Guid.h"
 #include "platform/diagram/KitCommands.h"
 #include "platform/diagram/view/KitClipboard.h"
@@ -1149,6 +1152,65 @@ TEST_F(Controller, TheProjectionDialogsValuesAreOneUndoableChange)
     ASSERT_TRUE(model->GetHistory().CanUndo());
     controller->OnUndo();
     EXPECT_EQ(kind(), kindBefore);
+}
+
+
+std::vector<std::unique_ptr<CDynamicFieldRef>> FieldRuns(std::unique_ptr<PDynamic> field)
+{
+    std::vector<std::unique_ptr<CDynamicFieldRef>> runs;
+    runs.push_back(std::make_unique<CDynamicFieldRef>());
+    runs.back()->m_strFontName = "STAND-1L";
+    runs.back()->m_fHeight = 2.0f;
+    runs.back()->m_strAlignment = "Left";
+    runs.back()->SetField(std::move(field));
+    return runs;
+}
+
+std::unique_ptr<PDynamic> NamedSerial(const char* first)
+{
+    auto serial = std::make_unique<CSerial>();
+    serial->SetParameters(first, "99", 1, 2, 2, true, '0', '9', true);
+    serial->SetType('S');
+    serial->SetName("SN");
+    return serial;
+}
+
+std::unique_ptr<PDynamic> NamedDate()
+{
+    auto date = std::make_unique<CDate>();
+    int items[] = {1, 1};
+    date->SetFormat(items, 2, {});
+    date->SetType('D');
+    date->SetName("SN");
+    return date;
+}
+
+TEST_F(Controller, TextContentCarriesFieldsWithinTheCellOrTheLayoutAndReportsConflicts)
+{
+    auto makeText = [](std::unique_ptr<PDynamic> field, int x) {
+        auto text = std::make_unique<CGraphTextFieldComponent>();
+        text->SetCharacterData(FieldRuns(std::move(field)), true, false);
+        text->MoveBy(x, 0);
+        return text;
+    };
+    Node* edited = Add(makeText(NamedSerial("1"), 10000));
+    Node* date = Add(makeText(NamedDate(), 500000));
+    const std::vector<Node*> one{edited};
+
+    // Through the layout the date of the same name conflicts: refused, error 0.
+    int error = -1;
+    EXPECT_EQ(controller->CreateTextCommand(one, FieldRuns(NamedSerial("5")), &error), nullptr);
+    EXPECT_EQ(error, 0);
+    EXPECT_FALSE(model->GetHistory().CanUndo());
+
+    // Inside a cell only the cell's components are reached.
+    EnterCell({0, -100000, 400000, 100000});
+    cellList = {edited};
+    error = -1;
+    ASSERT_NE(controller->CreateTextCommand(one, FieldRuns(NamedSerial("5")), &error), nullptr);
+    EXPECT_EQ(error, 0);
+    EXPECT_TRUE(model->GetHistory().CanUndo());
+    (void)date;
 }
 
 }  // namespace ctltest
