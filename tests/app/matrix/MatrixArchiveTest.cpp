@@ -154,9 +154,9 @@ protected:
             qx::ui::DeviceContext dc(image);
             dc.SetMapMode(qx::ui::MM_ANISOTROPIC);
             dc.SetWindowOrg(-10000, 200000);
-            dc.SetWindowExt(1000, 1000);
+            dc.SetWindowExt(1000000000, 1000000000);
             dc.SetViewportOrg(0, 0);
-            dc.SetViewportExt(1, -1);
+            dc.SetViewportExt(1000000, -1000000);
             matrix.Draw(dc);
         }
         image.save(QString::fromStdString((qx::test::GrabFolder() / name).string()));
