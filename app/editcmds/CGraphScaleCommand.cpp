@@ -197,7 +197,7 @@ void CGraphScaleCommand::ScaleMatrix(CGraphMatrixComponent& matrix)
         const auto it = m_records.find(&matrix);
         matrix.SetScaling();
         if (m_iSnapshot < m_snapshots.size())
-            matrix.SetAllCellContents(cmd::ViewCells(m_snapshots[m_iSnapshot]));
+            cmd::RestoreCells(matrix, m_snapshots[m_iSnapshot]);
         ++m_iSnapshot;
         matrix.ResetActiveCell();
         if (it != m_records.end())

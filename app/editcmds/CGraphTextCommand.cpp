@@ -369,8 +369,7 @@ void CGraphTextCommand::RestorePropagated()
     for (std::size_t i = 0; i < m_propagated.size(); ++i) {
         Node* node = m_propagated[i];
         if (auto* matrix = dynamic_cast<CGraphMatrixComponent*>(node)) {
-            matrix->SetAllCellContents(cmd::ViewCells(m_propagatedCells[i]));
-            matrix->RebuildTemplate();
+            cmd::RestoreCells(*matrix, m_propagatedCells[i]);
         } else if (auto* text = dynamic_cast<CGraphTextFieldComponent*>(node)) {
             text->SetCharacterData(m_propagatedRuns[i], true, false);
         } else if (auto* code = dynamic_cast<CGraphBarcodeComponent*>(node)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/editor/base/CGraphTemplateComponent.h"
+#include "app/matrix/CGraphMatrixComponent.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
 
 namespace qx::editcmds {
@@ -61,6 +62,12 @@ std::vector<std::vector<Node*>> ViewCells(const CellCopies& cells)
         for (const auto& node : cells[i])
             view[i].push_back(node.get());
     return view;
+}
+
+void RestoreCells(CGraphMatrixComponent& matrix, const CellCopies& cells)
+{
+    matrix.TakeCellContents(CopyCells(cells));
+    matrix.RebuildTemplate();
 }
 
 Runs CopyRuns(const Runs& runs)

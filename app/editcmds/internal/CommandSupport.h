@@ -6,6 +6,7 @@
 #include "platform/diagram/Node.h"
 
 class CDynamicFieldRef;
+class CGraphMatrixComponent;
 
 // What the editor's commands share: walks over component trees, copies that keep a
 // component's content and uid, the limit-rectangle test and the update notices.
@@ -34,6 +35,9 @@ CellCopies CopyCells(const CellCopies& cells);
 // Borrowed pointers of the copies, as the matrix takes them.
 std::vector<std::vector<Node*>> ViewCells(const CellCopies& cells);
 Runs CopyRuns(const Runs& runs);
+// Gives the matrix copies of the saved cells, uids kept (undo gives back what was), and
+// rebuilds its template.
+void RestoreCells(CGraphMatrixComponent& matrix, const CellCopies& cells);
 // The first component whose bounds leave the limit (touching passes, empty bounds pass);
 // none when all lie inside.
 Node* FirstOutside(const NodeList& nodes, const qx::diagram::IntRect& limit);
