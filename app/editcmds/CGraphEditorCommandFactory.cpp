@@ -1,5 +1,7 @@
 #include "app/editcmds/CGraphEditorCommandFactory.h"
 
+#include "app/editcmds/CGraphMatrixCommand.h"
+#include "app/editcmds/CGraphMatrixContentCommand.h"
 #include "app/editcmds/CGraphPropertyCommand.h"
 #include "app/editcmds/CGraphScaleCommand.h"
 #include "app/editcmds/CGraphTextCommand.h"
@@ -21,6 +23,10 @@ std::unique_ptr<Command> CGraphEditorCommandFactory::MakeCommand(int kind)
         return std::make_unique<CGraphUngroupCommand>(m_model);
     case CGraphTextCommand::kType:
         return std::make_unique<CGraphTextCommand>(m_model);
+    case CGraphMatrixCommand::kType:
+        return std::make_unique<CGraphMatrixCommand>(m_model);
+    case CGraphMatrixContentCommand::kType:
+        return std::make_unique<CGraphMatrixContentCommand>(m_model);
     default:
         return nullptr;
     }
@@ -109,13 +115,22 @@ int CGraphEditorCommandFactory::GetErrorId(const Command& command) const
 std::unique_ptr<Command> CGraphEditorCommandFactory::MakeMatrixCommand(const std::vector<Node*>& components,
                                                                        std::uint32_t type, double value)
 {
-    (void)components, (void)type, (void)value;
-    return nullptr;
+    if (components.empty())
+        return nullptr;
+    auto command = std::make_unique<CGraphMatrixCommand>(m_model);
+    command->AddNodes(components);
+    command->Request(type, value);
+    return command;
 }
 
 std::unique_ptr<Command> CGraphEditorCommandFactory::MakeMatrixContentCommand(
     const std::vector<Node*>& components, int operation, const std::vector<std::vector<Node*>>& givenCells)
 {
-    (void)components, (void)operation, (void)givenCells;
-    return nullptr;
+    if (components.empty())
+        return nullptr;
+    auto command = std::make_unique<CGraphMatrixContentCommand>(m_model);
+    command->AddNodes(components);
+    command->SetOperation(operation);
+    command->SetGivenCells(givenCells);
+    return command;
 }
