@@ -185,7 +185,11 @@ bool CGraphMatrixContentCommand::Revert()
         const auto saved = m_saved.find(*it);
         if (matrix == nullptr || saved == m_saved.end())
             continue;
-        cmd::RestoreCells(*matrix, saved->second);
+        // The saved cells themselves go back (a redo saves anew): no copy of every
+        // component on each undo.
+        matrix->TakeCellContents(std::move(saved->second));
+        m_saved.erase(saved);
+        matrix->RebuildTemplate();
         matrix->RecomputeRegion(true);
     }
     cmd::Announce(GetDocument(), GetNodes(), cmd::kUpdateRestored, this);

@@ -6,6 +6,7 @@
 #include "app/editcmds/CGraphTextCommand.h"
 #include "app/editor/base/CGraphTextProperties.h"
 #include "app/matrix/CGraphMatrixComponent.h"
+#include "platform/sys/TextCatalog.h"
 #include "tests/app/editcmds/CommandFixtures.h"
 
 using qx::diagram::GroupNode;
@@ -165,6 +166,8 @@ TEST_F(TextCommands, AFieldChangeLargerThanTheLimitIsRefusedWithTheRenderError)
     auto refused = model->Do(factory.MakeTextCommand({text}, field, &narrow));
     ASSERT_NE(refused, nullptr);
     EXPECT_EQ(factory.GetErrorId(*refused), CGraphTextCommand::kRenderError);
+    EXPECT_EQ(qx::platform::TextCatalog::Instance().GetText(CGraphTextCommand::kRenderError),
+              "Fehler beim Rendern. Die Änderungen können nicht übernommen werden.");
     EXPECT_EQ(text->GetBounds(), before);
     EXPECT_EQ(TextOf(text), textBefore);
     EXPECT_FALSE(text->IsFixedWidth());
