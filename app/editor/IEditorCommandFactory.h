@@ -49,8 +49,8 @@ struct TextCommandRequest {
 
 class IEditorCommandFactory {
 public:
-    // A command of that kind (the command's type number) made for the current
-    // selection; null when the kind is not known or does not apply.
+    // An empty command of that kind (the command's type number) on the editor's model, for
+    // the caller to fill; null when the kind is not known.
     virtual std::unique_ptr<qx::diagram::Command> MakeCommand(int kind) = 0;
 
     // The resize of components by (sx, sy) about the anchor handle (0..8).

@@ -470,4 +470,20 @@ TEST_F(EditCommands, ARenamedGroupStaysWholeAndWithoutACellNoListIsTouched)
     EXPECT_EQ(model->GetNodes().size(), 2u);
 }
 
+// ---------------------------------------------------------------- factory
+
+TEST_F(EditCommands, TheFactoryMakesEachCommandByItsTypeNumber)
+{
+    CGraphEditorCommandFactory factory(*model);
+    for (int type : {3, 7, 10, 17, 1025, 1026}) {
+        auto command = factory.MakeCommand(type);
+        ASSERT_NE(command, nullptr) << type;
+        EXPECT_EQ(command->GetType(), type);
+        EXPECT_EQ(&command->GetDocument(), model.get());
+    }
+    EXPECT_EQ(factory.MakeCommand(1), nullptr);
+    EXPECT_EQ(factory.MakeScaleCommand({}, 2, 2, 0, nullptr), nullptr);
+    EXPECT_EQ(factory.GetErrorId(*factory.MakeCommand(3)), 0);
+}
+
 }  // namespace
