@@ -127,6 +127,28 @@ TEST_F(MatrixArchive, TruncatedRecordsAreRefused)
     }
 }
 
+TEST_F(MatrixArchive, DamagedRecordsLoadConsistentlyOrAreRefused)
+{
+    auto matrix = SmallMatrix();
+    std::vector<CellList> cells(9);
+    cells[4].push_back(WrittenRect(70000, 70000, 90000, 90000));
+    matrix->TakeCellContents(std::move(cells));
+    const auto bytes = Store(*matrix);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        for (std::uint8_t value : {std::uint8_t{0xFF}, std::uint8_t{0x7F}}) {
+            std::vector<std::uint8_t> damaged = bytes;
+            damaged[i] = value;
+            try {
+                auto loaded = Load(damaged);
+                if (loaded != nullptr) {
+                    ASSERT_EQ(loaded->GetCells().size(), static_cast<std::size_t>(loaded->GetCellCount())) << i;
+                }
+            } catch (const qx::platform::ArchiveError&) {
+            }
+        }
+    }
+}
+
 // ------------------------------------------------------------------ drawing
 
 // A device that records its region fills and otherwise draws nothing.
