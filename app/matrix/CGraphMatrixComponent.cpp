@@ -91,9 +91,10 @@ void CGraphMatrixComponent::Serialize(qx::platform::BinArchive& ar)
     // The cells come back from the text; one that does not read leaves them empty.
     bool read = false;
     if (IComponentTextReader* reader = qx::editor::GetComponentTextReader()) {
+        // The reader throws its parse errors (of no common type).
         try {
             read = reader->ReadInto(*this, GetTemplateText());
-        } catch (const std::exception&) {
+        } catch (...) {
             read = false;
         }
     }

@@ -7,7 +7,11 @@
 #include <vector>
 
 #include "app/editor/CGraphComponentTextReader.h"
+#include "app/editor/base/CLayer.h"
+#include "app/editor/base/CLayerList.h"
+#include "app/editor/base/CUnitSettings.h"
 #include "app/editor/base/IComponentTextReader.h"
+#include "app/editor/base/IEditorSession.h"
 #include "platform/sys/BinArchive.h"
 #include "platform/ui/DeviceContext.h"
 #include "platform/ui/Region.h"
@@ -127,6 +131,28 @@ TEST_F(MatrixArchive, TruncatedRecordsAreRefused)
     }
 }
 
+TEST_F(MatrixArchive, DamagedRecordsLoadConsistentlyOrAreRefused)
+{
+    auto matrix = SmallMatrix();
+    std::vector<CellList> cells(9);
+    cells[4].push_back(WrittenRect(70000, 70000, 90000, 90000));
+    matrix->TakeCellContents(std::move(cells));
+    const auto bytes = Store(*matrix);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        for (std::uint8_t value : {std::uint8_t{0xFF}, std::uint8_t{0x7F}}) {
+            std::vector<std::uint8_t> damaged = bytes;
+            damaged[i] = value;
+            try {
+                auto loaded = Load(damaged);
+                if (loaded != nullptr) {
+                    ASSERT_EQ(loaded->GetCells().size(), static_cast<std::size_t>(loaded->GetCellCount())) << i;
+                }
+            } catch (const qx::platform::ArchiveError&) {
+            }
+        }
+    }
+}
+
 // ------------------------------------------------------------------ drawing
 
 // A device that records its region fills and otherwise draws nothing.
@@ -177,6 +203,7 @@ protected:
         s.fOffsetCellToCellX = s.fOffsetCellToCellY = 1.0f;
         s.fOffsetCellToFrameX = s.fOffsetCellToFrameY = 1.0f;
         m->SetFrameRectangle(0, 0, 190000, 190000);
+        m->RebuildTemplate();
         return m;
     }
 };
@@ -217,6 +244,62 @@ TEST_F(MatrixPaint, TurnedMatrixHasNoFills)
     for (int y = 0; y < kSize; ++y)
         for (int x = 0; x < kSize; ++x)
             ASSERT_NE(image.pixel(x, y), qRgb(230, 230, 230)) << x << "," << y;
+}
+
+// An editor holding layer 2, hidden, in red, and layer 3 in red.
+class LayerSession final : public IEditorSession {
+public:
+    LayerSession()
+    {
+        for (int number : {2, 3}) {
+            auto layer = std::make_unique<CLayer>();
+            layer->m_iNumber = number;
+            layer->m_bVisible = number != 2;
+            layer->m_uColour = qx::ui::RGB(255, 0, 0);
+            layers.AddLayer(std::move(layer));
+        }
+    }
+    bool IsDrawingSuspended() const override { return false; }
+    CSysFontPool* GetFontPool() override { return nullptr; }
+    CLayerList* GetLayerList() override { return &layers; }
+    const CUnitSettings& GetUnitSettings() const override { return units; }
+    bool IsLayerTransparencyOn() const override { return false; }
+    bool IsLiveTemplate() const override { return false; }
+    bool IsNumberingShown() const override { return false; }
+    void Repaint(CGraphTemplateComponent*) override {}
+    bool MayRenewUids() const override { return false; }
+    CLayerList layers;
+    CUnitSettings units;
+};
+
+TEST_F(MatrixPaint, ContentOnHiddenLayersIsLeftOut)
+{
+    auto m = TwoByTwo();
+    std::vector<CellList> cells(4);
+    // One rectangle 2 mm inside cell 0 on the hidden layer, one inside cell 3 on a layer
+    // without record, one inside cell 1 on the shown layer.
+    auto hidden = MatrixRect(2, 30000, 130000, 70000, 170000);
+    auto unknown = MatrixRect(9, 120000, 30000, 160000, 70000);
+    auto shown = MatrixRect(3, 120000, 130000, 160000, 170000);
+    for (auto* r : {hidden.get(), unknown.get(), shown.get()})
+        r->UpdateTemplate();
+    cells[0].push_back(std::move(hidden));
+    cells[3].push_back(std::move(unknown));
+    cells[1].push_back(std::move(shown));
+    m->TakeCellContents(std::move(cells));
+    LayerSession session;
+    qx::editor::SetEditorSession(&session);
+    const QImage image = Paint(*m, "matrix-layers.png");
+    qx::editor::SetEditorSession(nullptr);
+    const auto whiteAlong = [&](int x0, int x1, int y) {
+        for (int x = x0; x <= x1; x += 1000)
+            if (At(image, x, y) != qRgb(255, 255, 255))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(whiteAlong(25000, 75000, 150000));
+    EXPECT_FALSE(whiteAlong(115000, 165000, 50000));
+    EXPECT_FALSE(whiteAlong(115000, 165000, 150000));
 }
 
 TEST_F(MatrixPaint, LargeFramesAreFilledInTiles)
