@@ -26,7 +26,8 @@ class CGraphTextCommand : public qx::diagram::Command {
 public:
     using Runs = std::vector<std::unique_ptr<CDynamicFieldRef>>;
     static constexpr int kType = 10;
-    // The text of the reason a change could not be rendered.
+    // The reason a change could not be rendered: "Fehler beim Rendern. Die Änderungen
+    // können nicht übernommen werden."
     static constexpr int kRenderError = 16224;
     enum Mode : int { kModeNone = 0, kModeContent = 1, kModeRing = 2, kModeField = 3 };
 
