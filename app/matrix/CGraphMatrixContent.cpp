@@ -24,7 +24,7 @@ CGraphMatrixComponent::CellList CGraphMatrixComponent::CloneCell(const CellRefs&
     CellList copy;
     copy.reserve(cell.size());
     for (const Node* node : cell)
-        if (auto duplicate = DuplicateRecursive(node))
+        if (auto duplicate = CloneComponent(node))
             copy.push_back(std::move(duplicate));
     return copy;
 }

@@ -135,7 +135,10 @@ TEST(MatrixContent, OpenCellContentOnlyWhileOpen)
     matrix->PutOpenCellContent({other.get()});
     EXPECT_EQ(matrix->GetCells()[2].size(), 1u);
 
-    matrix->SetActiveCell(2);
+    EXPECT_FALSE(matrix->SetActiveCellAt({-5, -5}));
+    EXPECT_EQ(matrix->GetActiveCell(), -1);
+    ASSERT_TRUE(matrix->SetActiveCellAt({130000, 150000}));
+    EXPECT_EQ(matrix->GetActiveCell(), 2);
     matrix->BeginCellEdit();
     auto open = matrix->GetOpenCellContent();
     ASSERT_TRUE(open.has_value());
