@@ -106,6 +106,20 @@ TEST(MatrixContent, ModelSpaceCopyGoesBackToItsPlace)
     EXPECT_FALSE(matrix->GetCellContentInModelSpace(-1).has_value());
 }
 
+TEST(MatrixContent, ContentOfATurnedMatrixTurnsIntoModelSpaceAndBack)
+{
+    auto matrix = SmallMatrix();
+    FillCells(*matrix, {0});
+    const IntRect inCell = matrix->GetCells()[0][0]->GetBounds();
+    matrix->Rotate(900, {0, 0});
+    auto model = matrix->GetCellContentInModelSpace(0);
+    ASSERT_TRUE(model.has_value());
+    // A quarter turn about the origin: (x, y) -> (-y, x).
+    EXPECT_EQ((*model)[0]->GetBounds(), (IntRect{-inCell.bottom, inCell.left, -inCell.top, inCell.right}));
+    matrix->PutCellContent(0, CGraphMatrixComponent::Refs(*model), true);
+    EXPECT_EQ(matrix->GetCells()[0][0]->GetBounds(), inCell);
+}
+
 TEST(MatrixContent, ClearingAndPuttingOutsideTheCellsChangeNothing)
 {
     auto matrix = SmallMatrix();
