@@ -638,8 +638,15 @@ bool CFileImporter::ImportTemplateFile(const std::string& path)
     qx::shell::CActiveList jobs(qx::dbclient::ListDriver::kProgId);
     if (!control || !jobs.IsValid())
         return true;
+    // The sorted list where the server offers it, else its own order.
+    bool listed = false;
     try {
-        if (!m_panel.m_ThirdDatabase.GetEntriesEx("Job", true, jobs))
+        listed = m_panel.m_ThirdDatabase.GetEntriesEx("Job", true, jobs);
+    } catch (const qx::DispatchException&) {
+        listed = false;
+    }
+    try {
+        if (!listed && !m_panel.m_ThirdDatabase.GetEntries("Job", jobs))
             return true;
         // Last first, as the list is walked backwards.
         for (bool more = jobs.StepLast(); more; more = jobs.Prev()) {

@@ -62,7 +62,13 @@ bool ConvertPictureWithImageMagick(const std::string& path, const std::string& b
     if (program.empty())
         return false;
     std::error_code error;
-    const std::string source = bmpCopy + ".source";
+    // A fixed name with the file's own extension, by which ImageMagick knows the format.
+    std::string extension;
+    for (const char c : qx::filemanager::FileExtension(path))
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9'))
+            extension += c;
+    const std::string source =
+        std::filesystem::path(bmpCopy).parent_path().string() + "/source" + (extension.empty() ? "" : "." + extension);
     if (!std::filesystem::copy_file(path, source, std::filesystem::copy_options::overwrite_existing, error))
         return false;
     const std::vector<std::string> argv = {program, source + "[0]", "BMP3:" + bmpCopy};
