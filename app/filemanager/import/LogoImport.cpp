@@ -7,6 +7,7 @@
 
 #include "app/filemanager/import/CFileImporter.h"
 #include "app/filemanager/import/ImportNames.h"
+#include "app/filemanager/import/PictureCopy.h"
 #include "app/filemanager/import/SvgPlacement.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/filemanager/panel/TreeTexts.h"
@@ -102,6 +103,17 @@ void CFileImporter::SetPictureReader(PictureReader reader)
     PictureReaderHook() = std::move(reader);
 }
 
+bool qx::filemanager::WritePictureAsBmp(const std::string& path, const std::string& target)
+{
+    const CFileImporter::PictureReader& reader = PictureReaderHook();
+    const bool read = reader ? reader(path, target) : ReadPictureAsBmp(path, target);
+    if (read || ConvertPictureWithImageMagick(path, target))
+        return true;
+    std::error_code error;
+    std::filesystem::remove(target, error);
+    return false;
+}
+
 bool CFileImporter::StoreLogo(const std::string& name, const std::string& file)
 {
     const std::string format = qx::filemanager::FileExtension(file);
@@ -179,13 +191,8 @@ bool CFileImporter::CopyBitmapToTemp(const std::string& file, std::string& copy)
     if (name.empty() || name == "." || name == "..")
         name = "tmp.bmp";
     const std::string target = folder + "/" + name;
-    const PictureReader& reader = PictureReaderHook();
-    const bool read = reader ? reader(file, target) : ReadPictureAsBmp(file, target);
-    if (!read && !ConvertPictureWithImageMagick(file, target)) {
-        std::error_code error;
-        std::filesystem::remove(target, error);
+    if (!qx::filemanager::WritePictureAsBmp(file, target))
         return false;
-    }
     copy = target;
     return true;
 }
