@@ -1,5 +1,8 @@
 // The import run: the button's menu and dialog, the file type it remembers, presets from
 // the trees, and dropped files.
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
 #include <QWidget>
 #include <filesystem>
 #include <fstream>
@@ -151,6 +154,21 @@ TEST_F(ImportRunTest, DroppedFilesGoToTheTreeTheyLandOn)
     EXPECT_TRUE(ServerHolds(true, "Logo", "dropped"));
     EXPECT_EQ(ReadAll(other), before);
     EXPECT_EQ(fs::last_write_time(other), written);
+
+    // Through the panel's own drop: the files of the drag reach the importer.
+    std::vector<std::string> got;
+    QPoint where;
+    Dlg::SetDropHandler([&](Dlg&, const QPoint& point, const std::vector<std::string>& files) {
+        where = point;
+        got = files;
+    });
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(logo)), QUrl(QStringLiteral("https://example.org/x.svg"))});
+    QDropEvent drop(QPointF(onLeft), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    // Straight to the panel: the application delivers drops only while a drag runs.
+    static_cast<QObject*>(panel.get())->event(&drop);
+    EXPECT_EQ(got, std::vector<std::string>{logo}) << "local files only";
+    EXPECT_EQ(where, onLeft);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // Logos: drawings placed in the marking field, pictures as scalable bitmaps, GIF frames,
 // traced pictures, and what a failed store says.
 #include <QCheckBox>
+#include <QComboBox>
 #include <QScrollBar>
 #include <QSlider>
 #include <filesystem>
@@ -16,6 +17,7 @@
 #include "tests/app/filemanager/import/ImporterFixture.h"
 #include "tests/app/ui/dialogs/GifWriter.h"
 #include "tests/support/BmpFiles.h"
+#include "tests/support/TestFonts.h"
 #include "tests/support/TestSupport.h"
 
 namespace qx::test {
@@ -201,6 +203,31 @@ TEST_F(LogoImportTest, GifFramesAreStoredUnderNumberedNames)
     ASSERT_TRUE(Import(File("one.gif", MakeGif(4, 2, {black})), 3));
     EXPECT_TRUE(ServerHolds(true, "Logo", "one"));
     EXPECT_FALSE(ServerHolds(true, "Logo", "one_1"));
+}
+
+TEST_F(LogoImportTest, NoToReplacingTheFirstTracedFrameEndsTheImport)
+{
+    MakeLeft();
+    UseRecordingConverter();
+    CPerDatabase* local = panel->GetLocalDatabase(true);
+    ASSERT_TRUE(AddTestLogo(*local));
+    local->RenameEntry("Logo", "lg", "t_1");
+    ASSERT_TRUE(LocalHolds(true, "Logo", "t_1"));
+    const std::vector<std::uint8_t> black(4 * 2, 0), white(4 * 2, 1);
+    ModalHost::Expect(ModalAnswer{qx::ui::IDOK, {}, [](QWidget& dialog) {
+                                      auto* filter = dialog.findChild<QComboBox*>(QString::number(CBitmapDialog::IDC_FILTER));
+                                      ASSERT_NE(filter, nullptr);
+                                      filter->setCurrentIndex(CBitmapDialog::kPixeltrace);
+                                  }});
+    ModalHost::Expect(Prompt("t"));
+    ModalHost::Expect(kNo);
+    ASSERT_TRUE(Import(File("two.gif", MakeGif(4, 2, {black, white})), 3));
+    EXPECT_EQ(Boxes().size(), 1u);
+    EXPECT_FALSE(ServerHolds(true, "Logo", "t_2")) << "no frame after the first";
+    EXPECT_TRUE(LocalHolds(true, "Logo", "t_1"));
+    // Only the dialog's own trace ran.
+    const std::string log = ConverterLog();
+    EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
 }
 
 TEST_F(LogoImportTest, AFailedStoreAfterTheDialogSaysSoTwice)
