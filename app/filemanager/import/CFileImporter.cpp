@@ -284,6 +284,8 @@ bool CFileImporter::ImportFile(const std::string& path, bool& refreshed)
         }
         file = copy;
     }
+    m_strSourcePath = path;
+    m_strCopyPath = copy;
     bool result = false;
     if (ConfirmGlyphCount(file)) {
         result = ImportFileByType(file, refreshed);
@@ -293,7 +295,14 @@ bool CFileImporter::ImportFile(const std::string& path, bool& refreshed)
         std::error_code error;
         std::filesystem::remove(copy, error);
     }
+    m_strSourcePath.clear();
+    m_strCopyPath.clear();
     return result;
+}
+
+std::string CFileImporter::ShownPath(const std::string& path) const
+{
+    return !m_strCopyPath.empty() && path == m_strCopyPath ? m_strSourcePath : path;
 }
 
 bool CFileImporter::ConfirmGlyphCount(const std::string& path)
@@ -384,11 +393,11 @@ bool CFileImporter::ReadByServer(const std::string& path, const std::string& ext
         std::error_code error;
         const auto size = std::filesystem::file_size(path, error);
         if (error) {
-            ShowCannotOpen(path);
+            ShowCannotOpen(ShownPath(path));
             return false;
         }
         if (size == 0) {
-            UniMessageBox(Utf8ToCStringW(qx::filemanager::FormatLoadedText(int(kEmptyFile), {path})),
+            UniMessageBox(Utf8ToCStringW(qx::filemanager::FormatLoadedText(int(kEmptyFile), {ShownPath(path)})),
                           qx::ui::MB_OK | qx::ui::MB_ICONERROR);
             return false;
         }
@@ -402,7 +411,7 @@ bool CFileImporter::ReadByServer(const std::string& path, const std::string& ext
         read = false;
     }
     if (!read) {
-        ShowCannotOpen(path);
+        ShowCannotOpen(ShownPath(path));
         return false;
     }
     std::string category;
@@ -412,7 +421,7 @@ bool CFileImporter::ReadByServer(const std::string& path, const std::string& ext
         category = "Font";
     } else if (IsOneOf(extension, {"svg"})) {
         if (!IsSvgFontFile(path)) {
-            ShowCannotOpen(path);
+            ShowCannotOpen(ShownPath(path));
             return false;
         }
         category = "Font";
@@ -432,7 +441,7 @@ bool CFileImporter::ReadByServer(const std::string& path, const std::string& ext
             stored = false;
         }
         if (!stored) {
-            ShowCannotOpen(path);
+            ShowCannotOpen(ShownPath(path));
             return false;
         }
         TakeOverImportedObject(category, name);

@@ -126,6 +126,10 @@ private:
     qx::shell::CActiveDatabaseControl* ActiveControl() const;
     bool ImportPicture(const std::string& file, bool& refreshed, bool fromJpeg);
 
+    // The path the user sees for a file: the chosen file, not its private copy.
+    std::string ShownPath(const std::string& path) const;
+
     CQuorvantixFileDialog& m_panel;
     std::unique_ptr<qx::filemanager::PrivateTempFolder> m_pFolder;
+    std::string m_strSourcePath, m_strCopyPath;
 };

@@ -208,7 +208,7 @@ bool CFileImporter::ImportBmp(const std::string& file, bool& refreshed)
     };
     CBitmapDialog dialog(&m_panel);
     if (!dialog.LoadDib(copy)) {
-        ShowPictureUnreadable(copy);
+        ShowPictureUnreadable(ShownPath(file));
         dropCopy();
         return true;
     }
@@ -221,7 +221,7 @@ bool CFileImporter::ImportBmp(const std::string& file, bool& refreshed)
     const bool isTraced = dialog.GetTracedFile(traced);
     std::error_code error;
     if (!std::filesystem::is_regular_file(copy, error)) {
-        ShowPictureUnreadable(copy);
+        ShowPictureUnreadable(ShownPath(file));
         return true;
     }
     int intensity = 127;
@@ -268,7 +268,7 @@ bool CFileImporter::ImportGif(const std::string& file)
     CBitmapDialog dialog(&m_panel);
     std::string first = file;
     if (!dialog.LoadImageFrames(first)) {
-        ShowPictureUnreadable(file);
+        ShowPictureUnreadable(ShownPath(file));
         return true;
     }
     if (dialog.DoModal() != qx::ui::IDOK)

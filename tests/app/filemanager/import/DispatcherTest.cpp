@@ -23,7 +23,7 @@ namespace fs = std::filesystem;
 using qx::ui::ModalAnswer;
 using qx::ui::ModalHost;
 
-const char* const kCannotOpen = "Datei läßt sich nicht öffnen.\n";
+const std::string kCannotOpen = "Datei läßt sich nicht öffnen.\n";
 
 TEST_F(ImporterTest, EachExtensionAndFileTypeBecomesItsKindOfObject)
 {
@@ -88,8 +88,7 @@ TEST_F(ImporterTest, EachExtensionAndFileTypeBecomesItsKindOfObject)
         case kRefused: {
             EXPECT_FALSE(result);
             ASSERT_EQ(Boxes().size(), 1u);
-            EXPECT_EQ(Boxes()[0].rfind(kCannotOpen, 0), 0u) << Boxes()[0];
-            EXPECT_NE(Boxes()[0].find(row.file), std::string::npos);
+            EXPECT_EQ(Boxes()[0], kCannotOpen + path) << "the chosen file, not its private copy";
             EXPECT_FALSE(ServerHolds(true, "Font", name));
             break;
         }
@@ -139,8 +138,7 @@ TEST_F(ImporterTest, AnEmptyDrawingIsRefusedBeforeTheServerReadsIt)
     const std::string path = File("empty.eps", "");
     EXPECT_FALSE(Import(path, 2));
     ASSERT_EQ(Boxes().size(), 1u);
-    EXPECT_EQ(Boxes()[0].rfind("Die Datei ", 0), 0u);
-    EXPECT_NE(Boxes()[0].find("empty.eps ist leer und kann nicht importiert werden"), std::string::npos) << Boxes()[0];
+    EXPECT_EQ(Boxes()[0], "Die Datei " + path + " ist leer und kann nicht importiert werden");
     EXPECT_EQ(ConverterLog(), "");
     EXPECT_FALSE(ServerHolds(true, "Logo", "empty"));
 }
