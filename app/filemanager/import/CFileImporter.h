@@ -28,7 +28,7 @@ public:
     // File types of the import dialog's filter list (the profile's "File"/"Filetype").
     enum FileType : int { kNone = 0, kTemplate = 1, kParameterSet = 2, kLogo = 3, kFont = 4, kProduct = 5,
                           kDatabase = 6, kAllFiles = 7 };
-    static constexpr int kImportMenu = 11503;
+    static constexpr int kImportMenu = 11503;  // "FILE_MENU_IMPORTIEREN"
     static constexpr int kGlyphQuestionLimit = 2000;
     static constexpr const char* kSvgConversion = "__svgtmp.svg";
     static constexpr const char* kTracedBitmap = "__bmptmp.ai";

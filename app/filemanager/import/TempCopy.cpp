@@ -82,9 +82,28 @@ bool WriteAllBytes(int fd, const char* data, std::size_t size)
 
 }  // namespace
 
+namespace {
+
+int CopyIntoFolder(const std::string& source, const std::string& folder, std::string& copy);
+
+}  // namespace
+
 int MakeTempCopyOfFile(const std::string& source, const std::string& folder, std::string& copy)
 {
     copy.clear();
+    try {
+        return CopyIntoFolder(source, folder, copy);
+    } catch (const std::exception&) {
+        copy.clear();
+        std::fprintf(stderr, "CQuorvantixFileDialog::MakeTempCopyOfFile() failed. Unknown error\n");
+        return 1;
+    }
+}
+
+namespace {
+
+int CopyIntoFolder(const std::string& source, const std::string& folder, std::string& copy)
+{
     std::error_code error;
     if (folder.empty() || !std::filesystem::is_directory(folder, error)) {
         ReportCopyFailure("Missing temporary folder <" + folder + ">");
@@ -137,5 +156,7 @@ int MakeTempCopyOfFile(const std::string& source, const std::string& folder, std
     copy = target;
     return 0;
 }
+
+}  // namespace
 
 }  // namespace qx::filemanager

@@ -243,6 +243,23 @@ TEST_F(LogoImportTest, AFailedStoreAfterTheDialogSaysSoTwice)
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"Unbekannter Fehler!", "Unbekannter Fehler beim importieren. "}));
 }
 
+TEST_F(LogoImportTest, TheControllerPaneTakesTheLogoIntoItsOwnCopyOnly)
+{
+    MakeLeft();
+    ConnectRight();
+    panel->SetActivePane(false);
+    std::string folder;
+    ASSERT_TRUE(connection1.GetPropertyW("OfflineDBPath", folder));
+    ModalHost::Expect(Prompt("onsim"));
+    ModalHost::Expect(kNo);
+    ASSERT_TRUE(Import(File("onsim.svg", Drawing(0, 0, 5, 5)), 3));
+    EXPECT_TRUE(ServerHolds(false, "Logo", "onsim"));
+    EXPECT_TRUE(LocalHolds(false, "Logo", "onsim"));
+    EXPECT_FALSE(ServerHolds(true, "Logo", "onsim"));
+    EXPECT_FALSE(LocalHolds(true, "Logo", "onsim"));
+    EXPECT_FALSE(fs::exists(folder + "/onsim.lgo.gz"));
+}
+
 TEST_F(LogoImportTest, ALogoOfTheFilePaneGetsItsOwnFile)
 {
     MakeLeft();
