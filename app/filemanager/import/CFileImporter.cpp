@@ -200,14 +200,14 @@ void CFileImporter::OnImport(const std::string& presetCategory)
         // The preview dialog writes the code table when one is picked; none from before.
         if (const std::string table = TempFolderPath(kCodeTable); !table.empty())
             std::remove(table.c_str());
-        m_panel.m_nTransferAnswer[0] = -1;
+        // What a cancelled copy left must not stop the files of this run.
+        m_panel.m_bTransferCancelled = 0;
         OpenRequest request{&m_panel, filter, preset ? forced : fileType};
         std::vector<std::string> paths;
         int chosen = 0;
         const OpenDialog& dialog = OpenDialogHook();
         const bool ok = dialog ? dialog(request, paths, chosen) : RunPlainOpenDialog(request, paths, chosen);
         if (ok) {
-            m_panel.m_nTransferAnswer.fill(-1);
             m_panel.ResetTransferFlags();
             if (preset)
                 chosen = forced;
@@ -221,7 +221,6 @@ void CFileImporter::OnImport(const std::string& presetCategory)
                     ImportFile(path, refreshed);
                 m_panel.m_strHandledEntries.clear();
             }
-            m_panel.m_nTransferAnswer.fill(-1);
             m_panel.ResetTransferFlags();
             if (!refreshed)
                 m_panel.RefreshDatabaseTree(m_panel.m_bFilePaneActive != 0);
@@ -247,7 +246,6 @@ void CFileImporter::OnDropFiles(QPoint point, const std::vector<std::string>& fi
         return;
     m_panel.SetActivePane(left);
     qx::ui::WaitCursor wait;
-    m_panel.m_nTransferAnswer.fill(-1);
     m_panel.ResetTransferFlags();
     bool refreshNeeded = false;
     for (const std::string& path : files) {
@@ -262,7 +260,6 @@ void CFileImporter::OnDropFiles(QPoint point, const std::vector<std::string>& fi
         }
         m_panel.m_strHandledEntries.clear();
     }
-    m_panel.m_nTransferAnswer.fill(-1);
     m_panel.ResetTransferFlags();
     if (refreshNeeded)
         m_panel.RefreshDatabaseTree(m_panel.m_bFilePaneActive != 0);

@@ -1,5 +1,6 @@
 // The dispatcher by extension and file type, the names it offers, the questions before it
 // replaces anything, and the template and database files.
+#include <QAbstractButton>
 #include <QPoint>
 #include <filesystem>
 
@@ -141,6 +142,33 @@ TEST_F(ImporterTest, AnEmptyDrawingIsRefusedBeforeTheServerReadsIt)
     EXPECT_EQ(Boxes()[0], "Die Datei " + path + " ist leer und kann nicht importiert werden");
     EXPECT_EQ(ConverterLog(), "");
     EXPECT_FALSE(ServerHolds(true, "Logo", "empty"));
+}
+
+TEST_F(ImporterTest, IllustratorFilesAskForTheirOptionsFirst)
+{
+    MakeLeft();
+    UseRecordingConverter();
+    const std::string path = File("art.ai", "%!PS-Adobe-3.0\n");
+    // Cancel: nothing is read.
+    ModalHost::Expect(qx::ui::IDCANCEL);
+    EXPECT_TRUE(Import(path, 3));
+    EXPECT_EQ(Modals(), std::vector<std::string>{"dialog"});
+    EXPECT_EQ(ConverterLog(), "");
+    EXPECT_FALSE(ServerHolds(true, "Logo", "art"));
+
+    // OK with the option on: the converter finds the threshold, the logo is named and stored.
+    ModalHost::Reset();
+    ModalHost::Expect(ModalAnswer{qx::ui::IDOK, {}, [](QWidget& dialog) {
+                                      auto* box = dialog.findChild<QWidget*>(QString::number(11229));
+                                      ASSERT_NE(box, nullptr);
+                                      static_cast<QAbstractButton*>(box)->click();
+                                  }});
+    ModalHost::Expect(Prompt("art"));
+    EXPECT_TRUE(Import(path, 3));
+    EXPECT_EQ(ReadAll(temp + "/threshold.ini"), "45");
+    EXPECT_NE(ConverterLog().find("__aitmp.ai"), std::string::npos) << ConverterLog();
+    EXPECT_TRUE(ServerHolds(true, "Logo", "art"));
+    EXPECT_TRUE(LocalHolds(true, "Logo", "art"));
 }
 
 TEST_F(ImporterTest, ParameterSetsAndConfigurationsAreNamedAndAskedAboutOnce)
