@@ -347,6 +347,15 @@ bool CGraphBarcodeComponent::AdoptDynamicFields(std::vector<std::unique_ptr<CDyn
     return taken;
 }
 
+bool CGraphBarcodeComponent::ApplyDynamicFields(const std::vector<std::unique_ptr<CDynamicFieldRef>>& fields, bool& ok)
+{
+    bool valid = true;
+    const bool replaced = ReplaceDynamicFields(fields, valid);
+    if (!valid)
+        ok = false;
+    return replaced;
+}
+
 void CGraphBarcodeComponent::Draw(qx::ui::DeviceContext& dc)
 {
     IEditorSession* session = qx::editor::GetEditorSession();

@@ -75,6 +75,8 @@ public:
     bool ReplaceDynamicFields(const std::vector<std::unique_ptr<CDynamicFieldRef>>& elements, bool& valid);
     // The insert command's reconciliation: as ReplaceDynamicFields; the list is freed.
     bool AdoptDynamicFields(std::vector<std::unique_ptr<CDynamicFieldRef>>& fields) override;
+    // As ReplaceDynamicFields; a conflict or a refused replacement clears ok.
+    bool ApplyDynamicFields(const std::vector<std::unique_ptr<CDynamicFieldRef>>& fields, bool& ok) override;
     // A live template is rebuilt before it is painted; 380 = 0 and hidden layers paint
     // nothing (the base's rules).
     void Draw(qx::ui::DeviceContext& dc) override;

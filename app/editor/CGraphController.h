@@ -7,7 +7,9 @@
 #include "app/editor/base/ILayerComponents.h"
 #include "platform/diagram/view/Interaction.h"
 
+class CDynamicFieldRef;
 class CGraphMatrixComponent;
+struct TextCommandRequest;
 class CGraphModel;
 class CGraphViewport;
 class CLayerList;
@@ -204,6 +206,25 @@ public:
     bool InsertComponents(std::vector<std::unique_ptr<Node>> components, int mode) override;
     qx::diagram::Command* CreateLayerCommand(std::unique_ptr<CLayerList> layers);
     qx::diagram::Command* CreateSetLayerCommand(const NodeList& components, int layerId, bool flag);
+    // The text and code pages' changes: content of a text field, content and text
+    // settings of a code (both carry changed shared fields on, within the edited cell or
+    // the whole layout), ring marking, and fixed width with the reference point. On
+    // failure the reason's text id goes to *error (0: a conflicting shared field).
+    using Runs = std::vector<std::unique_ptr<CDynamicFieldRef>>;
+    qx::diagram::Command* CreateTextCommand(const NodeList& components, const Runs& items, int* error);
+    qx::diagram::Command* CreateTextPropertyCommand(const NodeList& components, const Runs& items,
+                                                    const qx::diagram::Property& textProperties, int* error);
+    qx::diagram::Command* CreateTextFormatCommand(const NodeList& components, int ring, float radius, float startAngle,
+                                                  float endAngle, int ringType, float centreX, float centreY);
+    qx::diagram::Command* CreateTextPairCommand(const NodeList& components, int fixedWidth, float fieldWidth,
+                                                int referenceX, int referenceY);
+    // The matrix pages' changes: one grid setting (its flag as type; the marking order
+    // 0x40000 and the reference point 1024 through CreateMatrixCommand), and the content
+    // operations 1 to 5 with the edited cell's components for 5.
+    qx::diagram::Command* CreateMatrixPropertyCommand(const NodeList& components, float value, std::uint32_t type);
+    qx::diagram::Command* CreateMatrixCommand(const NodeList& components, float value, std::uint32_t type);
+    qx::diagram::Command* CreateMatrixContentCommand(const NodeList& components, int operation,
+                                                     const std::vector<std::vector<Node*>>& given);
     // Whether the rectangle scaled by (fx, fy) about the anchor (0-8) lies inside the
     // confinement rectangle.
     bool FitsScaledIntoConfinement(const IntRect& bounds, double fx, double fy, int anchor) const;
@@ -255,6 +276,9 @@ private:
     void AssignActiveLayer(Node* component, bool withIndex);
     void OrderStep(int direction);
     void MoveToLayerEnd(bool front);
+    qx::diagram::Command* ExecuteText(const NodeList& components, const TextCommandRequest& request, int* error);
+    // After an undo or redo of a resize, each resized component's begin-scale hook.
+    void AfterResize(const qx::diagram::Command& command);
     // Clipboard helpers (CGraphControllerClipboard.cpp).
     void UpdateUidRule();
     bool PasteNodes(std::vector<std::unique_ptr<Node>> nodes);

@@ -10,6 +10,7 @@
 #include "app/editor/CGraphEditorCommands.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
+#include "app/editor/IEditorCommandFactory.h"
 #include "app/editor/IEditorPanel.h"
 #include "app/editor/base/CGraphTemplateComponent.h"
 #include "app/editor/base/CLayer.h"
@@ -190,14 +191,128 @@ Command* CGraphController::CreateScaleCommand(const NodeList& components, double
                 return nullptr;
         }
     }
-    auto command = std::make_unique<qx::diagram::ScaleCmd>(m_model, sx, sy, anchor);
-    command->AddNodes(components);
+    std::unique_ptr<Command> command;
+    if (m_pCommandFactory != nullptr)
+        command = m_pCommandFactory->MakeScaleCommand(components, sx, sy, anchor, m_bConfined ? &m_rcConfine : nullptr);
+    else {
+        // Without the commands layer (a preview) the kit scales geometrically.
+        command = std::make_unique<qx::diagram::ScaleCmd>(m_model, sx, sy, anchor);
+        command->AddNodes(components);
+    }
     return Execute(std::move(command));
 }
 
 bool CGraphController::CreateScaleCommand(double sx, double sy, int anchor)
 {
     return CreateScaleCommand(GetView().GetSelection(), sx, sy, anchor) != nullptr;
+}
+
+Command* CGraphController::ExecuteText(const NodeList& components, const TextCommandRequest& request, int* error)
+{
+    if (error != nullptr)
+        *error = 0;
+    if (components.empty() || m_pCommandFactory == nullptr)
+        return nullptr;
+    std::unique_ptr<Command> command =
+        m_pCommandFactory->MakeTextCommand(components, request, m_bConfined ? &m_rcConfine : nullptr);
+    if (command == nullptr)
+        return nullptr;
+    Command* raw = command.get();
+    std::unique_ptr<Command> refused = m_model.Do(std::move(command));
+    if (refused != nullptr) {
+        if (error != nullptr)
+            *error = m_pCommandFactory->GetErrorId(*refused);
+        return nullptr;
+    }
+    OnCommandExecuted(*raw);
+    return raw;
+}
+
+Command* CGraphController::CreateTextCommand(const NodeList& components, const Runs& items, int* error)
+{
+    TextCommandRequest request;
+    request.mode = TextCommandRequest::kContent;
+    request.runs = &items;
+    // In a cell the shared fields are carried within the cell, else through the layout.
+    if (m_bCellEdit && m_pActiveCell != nullptr)
+        request.scope = m_pActiveCell;
+    else
+        request.wholeModel = true;
+    return ExecuteText(components, request, error);
+}
+
+Command* CGraphController::CreateTextPropertyCommand(const NodeList& components, const Runs& items,
+                                                     const qx::diagram::Property& textProperties, int* error)
+{
+    TextCommandRequest request;
+    request.mode = TextCommandRequest::kContent;
+    request.barcode = true;
+    request.runs = &items;
+    request.textProperties = &textProperties;
+    request.wholeModel = !m_bCellEdit;
+    return ExecuteText(components, request, error);
+}
+
+Command* CGraphController::CreateTextFormatCommand(const NodeList& components, int ring, float radius, float startAngle,
+                                                   float endAngle, int ringType, float centreX, float centreY)
+{
+    TextCommandRequest request;
+    request.mode = TextCommandRequest::kRing;
+    request.ring = ring;
+    request.radius = radius;
+    request.startAngle = startAngle;
+    request.endAngle = endAngle;
+    request.ringType = ringType;
+    request.centreX = centreX;
+    request.centreY = centreY;
+    return ExecuteText(components, request, nullptr);
+}
+
+Command* CGraphController::CreateTextPairCommand(const NodeList& components, int fixedWidth, float fieldWidth,
+                                                 int referenceX, int referenceY)
+{
+    TextCommandRequest request;
+    request.mode = TextCommandRequest::kField;
+    request.fixedWidth = fixedWidth;
+    request.fieldWidth = fieldWidth;
+    request.referenceX = referenceX;
+    request.referenceY = referenceY;
+    return ExecuteText(components, request, nullptr);
+}
+
+namespace {
+
+constexpr std::uint32_t kMatrixMarkingOrder = 0x40000;
+constexpr std::uint32_t kMatrixReferencePoint = 1024;
+
+}  // namespace
+
+Command* CGraphController::CreateMatrixPropertyCommand(const NodeList& components, float value, std::uint32_t type)
+{
+    if (components.empty() || m_pCommandFactory == nullptr)
+        return nullptr;
+    // The marking order and the reference point have their own factory; here they set
+    // nothing and the command still runs.
+    if (type == kMatrixMarkingOrder || type == kMatrixReferencePoint)
+        type = 0;
+    return Execute(m_pCommandFactory->MakeMatrixCommand(components, type, value));
+}
+
+Command* CGraphController::CreateMatrixCommand(const NodeList& components, float value, std::uint32_t type)
+{
+    if (components.empty() || m_pCommandFactory == nullptr)
+        return nullptr;
+    if (type != kMatrixMarkingOrder && type != kMatrixReferencePoint)
+        type = 0;
+    return Execute(m_pCommandFactory->MakeMatrixCommand(components, type, value));
+}
+
+Command* CGraphController::CreateMatrixContentCommand(const NodeList& components, int operation,
+                                                      const std::vector<std::vector<Node*>>& given)
+{
+    if (components.empty() || m_pCommandFactory == nullptr)
+        return nullptr;
+    return Execute(m_pCommandFactory->MakeMatrixContentCommand(components, operation, given));
 }
 
 bool CGraphController::FitIntoConfinement(Node* component, bool allowChange, bool keepProportion)
@@ -440,11 +555,17 @@ bool CGraphController::CreateUngroupCommand()
         else
             members.push_back(node);
     }
+    std::unique_ptr<Command> command;
+    if (m_pCommandFactory != nullptr)
+        command = m_pCommandFactory->MakeUngroupCommand(selection, m_bCellEdit ? m_pActiveCell : nullptr);
+    else if (!m_bCellEdit) {
+        command = std::make_unique<qx::diagram::UngroupCmd>(m_model);
+        command->AddNodes(selection);
+    }
+    // A cell's list cannot be kept in step without the commands layer: no ungroup.
+    if (command == nullptr)
+        return false;
     m_model.SetDrawingSuspended(true);
-    auto command = std::make_unique<CGraphUngroupCommand>(m_model);
-    command->AddNodes(selection);
-    if (m_bCellEdit)
-        command->SetTargetList(m_pActiveCell);
     const bool done = Execute(std::move(command)) != nullptr;
     m_model.RenumberZOrderByLayers();
     if (done)
@@ -486,6 +607,17 @@ void CGraphController::DeleteSelection()
     UpdateEditorState();
 }
 
+void CGraphController::AfterResize(const Command& command)
+{
+    // A resize undone or redone: the next interactive scaling starts from the sizes the
+    // components have now (a text field takes a new reference extent).
+    if (command.GetType() != qx::diagram::kCmdScale)
+        return;
+    for (Node* node : command.GetNodes())
+        if (auto* component = dynamic_cast<CGraphTemplateComponent*>(node))
+            component->BeginScale();
+}
+
 void CGraphController::OnUndo()
 {
     if (!IsEditingEnabled())
@@ -505,6 +637,7 @@ void CGraphController::OnUndo()
         for (Node* node : command->GetNodes())
             if (std::find(m_pActiveCell->begin(), m_pActiveCell->end(), node) == m_pActiveCell->end())
                 m_pActiveCell->push_back(node);
+    AfterResize(*command);
     UpdateEditorState();
     if (m_bShowNumbers)
         GetView().InvalidateAll();
@@ -527,6 +660,7 @@ void CGraphController::OnRedo()
     if (m_bCellEdit && m_pActiveCell != nullptr && command->GetType() == qx::diagram::kCmdDelete)
         for (Node* node : command->GetNodes())
             std::erase(*m_pActiveCell, node);
+    AfterResize(*command);
     OnCommandExecuted(*command);
     UpdateEditorState();
     if (m_bShowNumbers)
@@ -589,13 +723,27 @@ void CGraphController::OnCenterSelection()
 
 void CGraphController::OnProjectionDialog()
 {
-    const NodeList& selection = GetView().GetSelection();
+    const NodeList selection = GetView().GetSelection();
     if (selection.empty() || m_pPanel == nullptr)
         return;
-    if (m_pPanel->RunProjectionDialog(*selection.front())) {
-        GetView().InvalidateAll();
-        m_model.UpdateAllComponents();
+    Node* component = selection.front();
+    const qx::diagram::Property* own = component->GetProperties().Find(CGraphTemplateComponent::kComponentProperty);
+    if (own == nullptr || m_pCommandFactory == nullptr) {
+        // A panel that edits the component itself (no undo step).
+        if (m_pPanel->RunProjectionDialog(*component)) {
+            GetView().InvalidateAll();
+            m_model.UpdateAllComponents();
+        }
+        return;
     }
+    const std::unique_ptr<qx::diagram::Property> edited = own->Clone();
+    if (!m_pPanel->EditProjection(*component, *edited))
+        return;
+    // The dialog's values replace the projection settings as a whole (mask 1).
+    Execute(m_pCommandFactory->MakePropertyCommand({component}, *edited, 1, false,
+                                                   m_bConfined ? &m_rcConfine : nullptr));
+    GetView().InvalidateAll();
+    m_model.UpdateAllComponents();
 }
 
 void CGraphController::OnLayersDialog()

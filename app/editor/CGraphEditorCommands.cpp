@@ -128,49 +128,6 @@ std::unique_ptr<qx::diagram::Command> CGraphGroupCommand::Clone() const
     return copy;
 }
 
-// ---- ungroup ----
-
-CGraphUngroupCommand::CGraphUngroupCommand(CGraphModel& model) : UngroupCmd(model) {}
-
-bool CGraphUngroupCommand::Execute()
-{
-    if (m_members.empty())
-        for (Node* node : GetNodes())
-            if (node->IsGroup() && node->GetName() == qx::diagram::GroupNode::kGroupName) {
-                std::vector<Node*> members;
-                for (const auto& child : node->GetChildren())
-                    members.push_back(child.get());
-                m_members.emplace_back(node, std::move(members));
-            }
-    if (!UngroupCmd::Execute())
-        return false;
-    if (m_pTarget != nullptr)
-        for (const auto& [group, members] : m_members)
-            if (std::find(m_pTarget->begin(), m_pTarget->end(), group) != m_pTarget->end()) {
-                Erase(*m_pTarget, group);
-                m_pTarget->insert(m_pTarget->end(), members.begin(), members.end());
-            }
-    return true;
-}
-
-bool CGraphUngroupCommand::Revert()
-{
-    if (!UngroupCmd::Revert())
-        return false;
-    if (m_pTarget != nullptr)
-        for (const auto& [group, members] : m_members) {
-            bool held = false;
-            for (Node* member : members)
-                if (std::find(m_pTarget->begin(), m_pTarget->end(), member) != m_pTarget->end()) {
-                    Erase(*m_pTarget, member);
-                    held = true;
-                }
-            if (held)
-                m_pTarget->push_back(group);
-        }
-    return true;
-}
-
 // ---- insert ----
 
 CGraphInsertCommand::CGraphInsertCommand(CGraphModel& model) : InsertCmd(model), m_model(model) {}

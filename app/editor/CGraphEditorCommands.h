@@ -58,21 +58,6 @@ private:
     std::vector<qx::diagram::Node*>* m_pTarget = nullptr;
 };
 
-// Dissolves the command's groups; with a target list (a matrix cell's components) each
-// group and its members change places in it too.
-class CGraphUngroupCommand : public qx::diagram::UngroupCmd {
-public:
-    explicit CGraphUngroupCommand(CGraphModel& model);
-    void SetTargetList(std::vector<qx::diagram::Node*>* list) { m_pTarget = list; }
-    bool Execute() override;
-    bool Revert() override;
-
-private:
-    std::vector<qx::diagram::Node*>* m_pTarget = nullptr;
-    // Per dissolved group its members, as they were before the first run.
-    std::vector<std::pair<qx::diagram::Node*, std::vector<qx::diagram::Node*>>> m_members;
-};
-
 // Inserts components and keeps the template's dynamic fields consistent: a date, time,
 // serial or prompt of the inserted components replaces the field of the same name and
 // kind in the other components. A field of the same name but another kind refuses the

@@ -728,12 +728,14 @@ void CGraphModel::ShiftCommandIndexes(const std::vector<std::unique_ptr<Command>
                                       const ParameterIndexChange& change)
 {
     for (const auto& command : commands) {
+        // A property command may carry several properties: only the index pairs shift.
         const auto* property = dynamic_cast<const qx::diagram::PropertyCmd*>(command.get());
-        if (property == nullptr || property->GetProperty() == nullptr ||
-            property->GetProperty()->GetId() != CGraphTemplateComponent::kParameterProperty)
+        if (property == nullptr)
             continue;
         for (qx::diagram::Property* held : property->GetHeldProperties())
-            ShiftIndexProperty(dynamic_cast<CGraphTwoIntProperty*>(held), change.bReset, change.threshold, change.delta);
+            if (held != nullptr && held->GetId() == CGraphTemplateComponent::kParameterProperty)
+                ShiftIndexProperty(dynamic_cast<CGraphTwoIntProperty*>(held), change.bReset, change.threshold,
+                                   change.delta);
     }
 }
 

@@ -7,6 +7,7 @@ class CGraphModel;
 class CGraphViewport;
 namespace qx::diagram {
 class Node;
+class Property;
 }
 
 // The layout editor panel as the editor (model, controller, viewport) reaches it: its
@@ -101,6 +102,14 @@ public:
     virtual bool RunTemplateProperties() { return false; }
     virtual bool RunLayersDialog() { return false; }
     virtual bool RunProjectionDialog(qx::diagram::Node& component) { (void)component; return false; }
+    // The projection dialog over a copy of the component's projection settings (property
+    // 65600): true when it ended with OK and the copy holds the values to apply; the
+    // controller applies them as one undoable property change.
+    virtual bool EditProjection(const qx::diagram::Node& component, qx::diagram::Property& projection)
+    {
+        (void)component, (void)projection;
+        return false;
+    }
     // Message 1334 (UpdateSelection) to the active page: the selection's layer changed.
     virtual void UpdateSelection() {}
 

@@ -299,9 +299,9 @@ void Document::RemoveObserver(int id)
     m_observers.erase(id);
 }
 
-void Document::AnnounceUpdate(UpdateKind kind, std::vector<Node*> nodes, const Command* command)
+void Document::AnnounceUpdate(UpdateKind kind, std::vector<Node*> nodes, const Command* command, int code)
 {
-    UpdateNotice notice{kind, std::move(nodes), command};
+    UpdateNotice notice{kind, std::move(nodes), command, code};
     for (auto& [id, observer] : m_observers)
         observer(notice);
 }

@@ -22,6 +22,9 @@ struct UpdateNotice {
     UpdateKind kind = UpdateKind::Changed;
     std::vector<Node*> nodes;
     const Command* command = nullptr;
+    // The editor's update code: 1 a component changed by a command, 2 one a command
+    // restored or rebuilt; 0 for the kit's own notices.
+    int code = 0;
 };
 
 // A place of a node: its parent (none: the document) and its index there.
@@ -90,7 +93,7 @@ public:
 
     int AddObserver(Observer observer);
     void RemoveObserver(int id);
-    void AnnounceUpdate(UpdateKind kind, std::vector<Node*> nodes, const Command* command = nullptr);
+    void AnnounceUpdate(UpdateKind kind, std::vector<Node*> nodes, const Command* command = nullptr, int code = 0);
 
     // Empties the document and both histories and sets the page defaults. Virtual: an
     // editor's document keeps its page on a reset.

@@ -170,7 +170,7 @@ public:
     std::uint32_t GetMask() const { return m_mask; }
     // The applied property and the properties of its id in the saved lists of the nodes
     // (before and after), so that a renumbering reaches what undo and redo restore.
-    std::vector<Property*> GetHeldProperties() const;
+    virtual std::vector<Property*> GetHeldProperties() const;
     std::string GetDescription() const override;
     bool Execute() override;
     bool Revert() override;

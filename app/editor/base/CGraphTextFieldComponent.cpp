@@ -627,6 +627,21 @@ bool CGraphTextFieldComponent::AdoptDynamicFields(std::vector<std::unique_ptr<CD
     return adopted;
 }
 
+bool CGraphTextFieldComponent::ApplyDynamicFields(const std::vector<std::unique_ptr<CDynamicFieldRef>>& fields,
+                                                  bool& ok)
+{
+    std::vector<std::unique_ptr<CDynamicFieldRef>> copies;
+    copies.reserve(fields.size());
+    for (const auto& field : fields)
+        if (field != nullptr)
+            copies.push_back(field->Clone(false));
+    bool noConflict = true;
+    const bool adopted = AdoptDynamicFields(copies, noConflict);
+    if (!noConflict)
+        ok = false;
+    return adopted;
+}
+
 // ---------------------------------------------------------------- archive
 
 void CGraphTextFieldComponent::Serialize(qx::platform::BinArchive& ar)

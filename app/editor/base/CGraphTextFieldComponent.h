@@ -45,6 +45,9 @@ public:
     // Fields of the same name and kind replace the runs' fields; a field of the same
     // name but another kind clears noConflict. Whether any was taken.
     bool AdoptDynamicFields(std::vector<std::unique_ptr<CDynamicFieldRef>>& fields, bool& noConflict);
+    // The same with the list left to the caller; a field of the same name but another
+    // kind clears ok.
+    bool ApplyDynamicFields(const std::vector<std::unique_ptr<CDynamicFieldRef>>& fields, bool& ok) override;
     void BeginScale() override { m_bBeginScale = 1; }
     // Ring text keeps its proportions (it scales through its radius).
     bool IsOrthogonal() const override { return !IsRing(); }

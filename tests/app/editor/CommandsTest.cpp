@@ -269,7 +269,8 @@ TEST_F(Commands, PropertyCommandExpandsGroupsAndKeepsToTheCell)
     auto command = std::make_unique<CGraphPropertyCommand>(*model, property);
     command->SetExpandGroups(true);
     command->AddComponents({g});
-    EXPECT_EQ(command->GetNodes().size(), 2u);
+    // The group stays the command's component; the members are what changes.
+    EXPECT_EQ(command->GetNodes(), std::vector<Node*>{g});
     EXPECT_EQ(command->GetType(), 7);
     ASSERT_EQ(model->Do(std::move(command)), nullptr);
     for (const auto& member : g->GetChildren())

@@ -12,17 +12,22 @@
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
+#include "app/editcmds/CGraphEditorCommandFactory.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/CGraphWnd.h"
 #include "app/editor/IEditorPanel.h"
+#include "app/editor/base/CGraphComponentProperties.h"
 #include "app/editor/base/CGraphShapeComponents.h"
 #include "app/editor/base/CGraphTextFieldComponent.h"
 #include "app/editor/base/CLayerList.h"
 #include "app/editor/base/CUnitSettings.h"
 #include "app/editor/base/IComponentTextReader.h"
 #include "app/matrix/CGraphMatrixComponent.h"
+#include "core/graphics/fields/CDate.h"
+#include "core/graphics/fields/CDynamicFieldRef.h"
+#include "core/graphics/fields/CSerial.h"
 #include "core/persist/Guid.h"
 #include "platform/diagram/KitCommands.h"
 #include "platform/diagram/view/KitClipboard.h"
@@ -69,7 +74,17 @@ public:
     void SetDragged() override { ++dragged; }
     void EnableZoomToSelection(bool on) override { zoomToSelection = on; }
     void EnableEditing(bool on) override { enables.push_back(on); }
+    bool EditProjection(const Node&, qx::diagram::Property& projection) override
+    {
+        ++projectionDialogs;
+        if (auto* settings = dynamic_cast<CGraphComponentProperties*>(&projection))
+            settings->m_nKind = projectionKind;
+        return projectionOk;
+    }
 
+    int projectionDialogs = 0;
+    int projectionKind = 1;
+    bool projectionOk = true;
     int page = -1;
     std::vector<int> pages;
     Node* component = nullptr;
@@ -128,11 +143,14 @@ protected:
         viewport->SetGridSpacing(20000, 20000);
         controller = std::make_unique<TestController>(*viewport);
         controller->SetPanel(&panel);
+        factory = std::make_unique<CGraphEditorCommandFactory>(*model);
+        controller->SetCommandFactory(factory.get());
     }
     void TearDown() override
     {
         qx::editor::SetComponentTextReader(nullptr);
         controller.reset();
+        factory.reset();
         viewport.reset();
         model.reset();
         EditorDatabase::TearDown();
@@ -159,6 +177,7 @@ protected:
     std::unique_ptr<CGraphModel> model;
     std::unique_ptr<CGraphViewport> viewport;
     std::unique_ptr<TestController> controller;
+    std::unique_ptr<CGraphEditorCommandFactory> factory;
     RecordingPanel panel;
     std::vector<Node*> cellList;
 };
@@ -1086,6 +1105,112 @@ TEST_F(Controller, AClickedRectangleShowsItsEightHandles)
         const QPoint c = viewport->GetHandlePoint(h) + offset;
         EXPECT_GT(qx::test::CountPixels(image, QRect(c - QPoint(3, 3), QSize(7, 7)), handle), 4) << h;
     }
+}
+
+}  // namespace ctltest
+
+namespace ctltest {
+
+TEST_F(Controller, AResizeIsTheEditorsScaleCommandAndItsUndoStartsTheNextScaleAfresh)
+{
+    auto made = std::make_unique<CGraphTextFieldComponent>();
+    made->SetText(u"AB", 2.0f);
+    auto* text = static_cast<CGraphTextFieldComponent*>(Add(std::move(made)));
+    const IntRect before = text->GetBounds();
+    qx::diagram::Command* command = controller->CreateScaleCommand({text}, 2.0, 2.0, 6);
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(command->GetType(), 3);
+    EXPECT_EQ(command->GetDescription(), "Scale Command: x = 200.0%  y = 200.0%  ref point = 6");
+    EXPECT_GT(text->GetBounds().right - text->GetBounds().left, before.right - before.left);
+    EXPECT_FALSE(text->IsBeginScale());
+    controller->OnUndo();
+    EXPECT_TRUE(text->IsBeginScale());
+    EXPECT_NEAR(text->GetBounds().right - text->GetBounds().left, before.right - before.left, 2);
+}
+
+TEST_F(Controller, TheProjectionDialogsValuesAreOneUndoableChange)
+{
+    Node* rect = Add(NamedRect(0, 0, 20000, 10000));
+    auto* settings = dynamic_cast<CGraphComponentProperties*>(
+        rect->GetProperties().Find(CGraphTemplateComponent::kComponentProperty));
+    ASSERT_NE(settings, nullptr);
+    const int kindBefore = settings->m_nKind;
+    panel.projectionKind = kindBefore == 2 ? 1 : 2;
+    controller->SelectComponents({rect});
+    panel.projectionOk = false;
+    controller->OnProjectionDialog();
+    EXPECT_FALSE(model->GetHistory().CanUndo());
+    panel.projectionOk = true;
+    controller->OnProjectionDialog();
+    EXPECT_EQ(panel.projectionDialogs, 2);
+    auto kind = [&] {
+        return dynamic_cast<CGraphComponentProperties*>(
+                   rect->GetProperties().Find(CGraphTemplateComponent::kComponentProperty))
+            ->m_nKind;
+    };
+    EXPECT_EQ(kind(), panel.projectionKind);
+    ASSERT_TRUE(model->GetHistory().CanUndo());
+    controller->OnUndo();
+    EXPECT_EQ(kind(), kindBefore);
+}
+
+
+std::vector<std::unique_ptr<CDynamicFieldRef>> FieldRuns(std::unique_ptr<PDynamic> field)
+{
+    std::vector<std::unique_ptr<CDynamicFieldRef>> runs;
+    runs.push_back(std::make_unique<CDynamicFieldRef>());
+    runs.back()->m_strFontName = "STAND-1L";
+    runs.back()->m_fHeight = 2.0f;
+    runs.back()->m_strAlignment = "Left";
+    runs.back()->SetField(std::move(field));
+    return runs;
+}
+
+std::unique_ptr<PDynamic> NamedSerial(const char* first)
+{
+    auto serial = std::make_unique<CSerial>();
+    serial->SetParameters(first, "99", 1, 2, 2, true, '0', '9', true);
+    serial->SetType('S');
+    serial->SetName("SN");
+    return serial;
+}
+
+std::unique_ptr<PDynamic> NamedDate()
+{
+    auto date = std::make_unique<CDate>();
+    int items[] = {1, 1};
+    date->SetFormat(items, 2, {});
+    date->SetType('D');
+    date->SetName("SN");
+    return date;
+}
+
+TEST_F(Controller, TextContentCarriesFieldsWithinTheCellOrTheLayoutAndReportsConflicts)
+{
+    auto makeText = [](std::unique_ptr<PDynamic> field, int x) {
+        auto text = std::make_unique<CGraphTextFieldComponent>();
+        text->SetCharacterData(FieldRuns(std::move(field)), true, false);
+        text->MoveBy(x, 0);
+        return text;
+    };
+    Node* edited = Add(makeText(NamedSerial("1"), 10000));
+    Node* date = Add(makeText(NamedDate(), 500000));
+    const std::vector<Node*> one{edited};
+
+    // Through the layout the date of the same name conflicts: refused, error 0.
+    int error = -1;
+    EXPECT_EQ(controller->CreateTextCommand(one, FieldRuns(NamedSerial("5")), &error), nullptr);
+    EXPECT_EQ(error, 0);
+    EXPECT_FALSE(model->GetHistory().CanUndo());
+
+    // Inside a cell only the cell's components are reached.
+    EnterCell({0, -100000, 400000, 100000});
+    cellList = {edited};
+    error = -1;
+    ASSERT_NE(controller->CreateTextCommand(one, FieldRuns(NamedSerial("5")), &error), nullptr);
+    EXPECT_EQ(error, 0);
+    EXPECT_TRUE(model->GetHistory().CanUndo());
+    (void)date;
 }
 
 }  // namespace ctltest
