@@ -8,6 +8,7 @@
 #include "platform/diagram/view/Interaction.h"
 
 class CGraphMatrixComponent;
+class CGraphTemplateComponent;
 class CGraphModel;
 class CGraphViewport;
 class CLayerList;
@@ -232,6 +233,21 @@ public:
     // Runs the command through the model; the command, or null when it failed.
     qx::diagram::Command* Execute(std::unique_ptr<qx::diagram::Command> command);
 
+    // Creation tools (CGraphControllerTools.cpp): each handler builds the component of
+    // its tool with the kind's defaults and inserts it as one undoable step.
+    void OnRectangleDrawn(const IntRect& rect) override;
+    void OnEllipseDrawn(const IntRect& rect) override;
+    void OnPolylineDoubleClick(const std::vector<IntPoint>& points) override;
+    void OnCurveDoubleClick(const std::vector<IntPoint>& points) override;
+    void OnPlaceClick(QPoint point) override;
+    bool CreateTextComponent(const IntRect& rect);
+    bool CreateRectComponent(const IntRect& rect);
+    bool CreateBarcodeComponent(const IntRect& rect);
+    bool CreateMatrixComponent(const IntRect& rect);
+    // The stored position and size (mm) of a vector logo of the local database; false
+    // without a database or such a logo.
+    static bool GetLogoExtent(const std::string& name, int& x, int& y, int& width, int& height);
+
     // Clipboard and drag.
     void OnCopy();
     void OnCut();
@@ -255,6 +271,12 @@ private:
     void AssignActiveLayer(Node* component, bool withIndex);
     void OrderStep(int direction);
     void MoveToLayerEnd(bool front);
+    // Tool helpers (CGraphControllerTools.cpp): the common finishing steps of a new
+    // component (point markers, marker scale, kit type, uid), the end of a tool (stays
+    // ready when sticky) and the drawn size of a logo (whole mm).
+    void FinishNewComponent(CGraphTemplateComponent& component, int typeText) const;
+    void EndOfTool();
+    void MeasureLogo(const std::string& name, int& width, int& height) const;
     // Clipboard helpers (CGraphControllerClipboard.cpp).
     void UpdateUidRule();
     bool PasteNodes(std::vector<std::unique_ptr<Node>> nodes);

@@ -813,7 +813,7 @@ TEST_F(Controller, PlainTextBecomesOneTextComponent)
     EXPECT_EQ(text->GetName(), "TextComponent");
     EXPECT_NE(text->GetTemplateText().find("Hallo"), std::string::npos) << text->GetTemplateText();
     EXPECT_NE(text->GetTemplateText().find("2.0"), std::string::npos) << text->GetTemplateText();
-    EXPECT_EQ(text->m_strUid.size(), 1 + NewGuidId().size());
+    EXPECT_EQ(text->m_strUid.size(), 37u);  // "a" and the GUID, as every new component
     EXPECT_EQ(text->m_strUid[0], 'a');
     // Without an actual job nothing is pasted.
     client->SetActualJobName("");
