@@ -248,6 +248,12 @@ public:
     // without a database or such a logo.
     static bool GetLogoExtent(const std::string& name, int& x, int& y, int& width, int& height);
 
+    // Calibration patterns for the current head's marking field, inserted as one
+    // undoable step; false (nothing made) without a viewport field or head.
+    bool CreateStandardGridPattern();
+    // margin in millimetres; with or without the rulers.
+    bool CreateMarkingFieldPattern(double margin, bool withRulers);
+
     // Clipboard and drag.
     void OnCopy();
     void OnCut();

@@ -14,6 +14,7 @@
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
+#include "app/editor/CTestPatternBuilder.h"
 #include "app/editor/IEditorPanel.h"
 #include "app/editor/base/CGraphShapeComponents.h"
 #include "app/editor/base/CGraphTextFieldComponent.h"
@@ -410,4 +411,24 @@ void CGraphController::OnPlaceClick(QPoint point)
     EndOfTool();
     if (m_pPanel != nullptr)
         m_pPanel->SetProportionLock(true);
+}
+
+bool CGraphController::CreateStandardGridPattern()
+{
+    MarkingFieldInput field;
+    CTestPatternBuilder builder;
+    if (!m_viewport.GetFieldInput(field) || !builder.SetField(field))
+        return false;
+    builder.BuildStandardGrid();
+    return InsertComponents(builder.Take(), 1);
+}
+
+bool CGraphController::CreateMarkingFieldPattern(double margin, bool withRulers)
+{
+    MarkingFieldInput field;
+    CTestPatternBuilder builder;
+    if (!m_viewport.GetFieldInput(field) || !builder.SetField(field))
+        return false;
+    builder.BuildMarkingField(margin, withRulers);
+    return InsertComponents(builder.Take(), 1);
 }
