@@ -263,6 +263,7 @@ void CGraphController::UpdateEditorState()
         }
     }
     m_pPanel->RefreshMatrixDialog();
+    UpdateMatrixPropDlg();
     m_pPanel->FocusEditor();
 }
 
@@ -276,18 +277,6 @@ void CGraphController::BeginCellEdit(CGraphMatrixComponent* matrix, std::vector<
     m_bSnapSuspended = m_bCellEdit && m_viewport.IsSnapOn();
     if (m_bSnapSuspended)
         m_viewport.SetSnapToGrid(false);
-}
-
-void CGraphController::EndCellEdit()
-{
-    if (m_bSnapSuspended)
-        m_viewport.SetSnapToGrid(true);
-    m_bSnapSuspended = false;
-    m_bCellEdit = false;
-    m_bConfined = false;
-    m_pEditedMatrix = nullptr;
-    m_pActiveCell = nullptr;
-    m_rcConfine = {0, 0, 0, 0};
 }
 
 void CGraphController::SetNewMarkerScale(float scale)

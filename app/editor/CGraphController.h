@@ -15,6 +15,9 @@ class CLayerList;
 class IEditorCommandFactory;
 class IEditorPanel;
 class QWidget;
+namespace qx::ui {
+class CommandMenu;
+}
 
 // The layout editor's controller: mouse, keyboard and command input on the editor
 // window become undoable edits of the model; the property pages and tool windows follow
@@ -137,7 +140,37 @@ public:
     // rectangle, which confines every edit until EndCellEdit. Grid snapping is off
     // meanwhile.
     void BeginCellEdit(CGraphMatrixComponent* matrix, std::vector<Node*>* cell, const IntRect& confine);
+
+    // Matrix cells (CGraphControllerCells.cpp). The hit component is the one the last
+    // double click or right click found (the menus and the cell edit act on it).
+    enum ContentMode : int {
+        kContentClearAll = 1,
+        kContentCopyKeeping = 2,
+        kContentCopyReplacing = 3,
+        kContentClearCell = 4,
+        kContentStoreCell = 5,
+    };
+    Node* GetHitComponent() const { return LiveHitComponent(); }
+    void SetHitComponent(Node* component) { m_pHitComponent = component; }
+    // Opens the active cell of the hit matrix (cell 0 when none is active): its
+    // components come into the layout, all others leave the hit test, undo covers the
+    // cell only; nothing during a cell edit or for another component.
+    void BeginCellEdit();
+    // Closes the cell: its components go back into the matrix, as one content command
+    // in the ordinary history when the cell was changed.
     void EndCellEdit();
+    void OnSelectDoubleClick(QPoint point) override;
+    void TogglePolygonClosed();
+    void ToggleMatrixPropDlg();
+    void UpdateMatrixPropDlg();
+    void DeleteMatrixContents();
+    void CopyCellToAllCells();
+    void DeleteCellContents();
+    // The marking flag of the cell: from the component menu the hit matrix's active cell
+    // at its marking-order place, from the background menu the edited cell at its index.
+    void SetCellFlag(bool fromComponentMenu, int value);
+    // The flag; -1 when no cell is known.
+    int GetCellFlag(bool fromComponentMenu) const;
 
     void SetNewMarkerScale(float scale);
     float GetNewMarkerScale() const { return m_fNewMarkerScale; }
@@ -248,6 +281,14 @@ public:
     // without a database or such a logo.
     static bool GetLogoExtent(const std::string& name, int& x, int& y, int& width, int& height);
 
+    // Context menus (CGraphControllerMenus.cpp): the component menu when something is
+    // selected, else the background menu; the chosen entry runs at once.
+    static constexpr int kIdMarkCell = 49120;
+    static constexpr int kIdUnmarkCell = 49121;
+    void OnContextMenu(QPoint point) override;
+    // Runs a menu entry; the two cell-flag entries name their cell as the menu does.
+    void RunMenuCommand(int id, bool fromComponentMenu);
+
     // Calibration patterns for the current head's marking field, inserted as one
     // undoable step; false (nothing made) without a viewport field or head.
     bool CreateStandardGridPattern();
@@ -283,6 +324,17 @@ private:
     void FinishNewComponent(CGraphTemplateComponent& component, int typeText) const;
     void EndOfTool();
     void MeasureLogo(const std::string& name, int& width, int& height) const;
+    // Menu helpers (CGraphControllerMenus.cpp).
+    qx::ui::CommandMenu ComponentMenu() const;
+    qx::ui::CommandMenu BackgroundMenu() const;
+    void SetCellFlagItems(qx::ui::CommandMenu& menu, int flag) const;
+    // Cell helpers (CGraphControllerCells.cpp): the topmost component under a client
+    // point that takes part in the hit test, and a content command run through the
+    // commands layer's factory.
+    Node* ComponentAt(QPoint point) const;
+    // The hit component while it is still a top-level component of the layout.
+    Node* LiveHitComponent() const;
+    bool RunMatrixContentCommand(CGraphMatrixComponent& matrix, int mode, const std::vector<std::vector<Node*>>& given);
     // Clipboard helpers (CGraphControllerClipboard.cpp).
     void UpdateUidRule();
     bool PasteNodes(std::vector<std::unique_ptr<Node>> nodes);
@@ -312,6 +364,8 @@ private:
     IntRect m_rcConfine{0, 0, 0, 0};
     QPoint m_ptLastInside{0, 0};
     bool m_bSnapSuspended = false;
+    Node* m_pHitComponent = nullptr;
+    std::vector<Node*> m_cellList;  // the open cell's components while they are in the layout
     int m_nPageShowCmd = 0;
     bool m_bHasSelection = false;
 

@@ -1006,7 +1006,8 @@ TEST_F(Controller, SelectAllInACellSelectsExactlyTheCell)
     EXPECT_EQ(controller->GetView().GetSelection(), (std::vector<Node*>{a, c}));
     controller->EndCellEdit();
     controller->OnCommand(CGraphController::kIdSelectAll);
-    EXPECT_EQ(controller->GetView().GetSelection().size(), 4u);
+    // Closing the cell took its two components back out of the layout.
+    EXPECT_EQ(controller->GetView().GetSelection().size(), 2u);
 }
 
 TEST_F(Controller, SelectOnlyMatrixNeedsExactlyOne)
