@@ -4,6 +4,7 @@
 // content as one undoable step. Also the double click, the floating matrix dialog,
 // the content commands and the cell flags.
 #include <algorithm>
+#include <optional>
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
@@ -33,33 +34,6 @@ constexpr unsigned kAskClearCell = 16212;
 constexpr int kHitPixels = 3;
 
 bool IsUnrotated(const CGraphMatrixComponent& matrix) { return matrix.GetScaledRotation(false, false) == 0; }
-
-// Copies of the open cell's components placed in layout space: the matrix's own scale
-// and shift applied to each. (The matrix keeps its content relative to itself.)
-std::vector<std::unique_ptr<Node>> OpenCellCopies(const CGraphMatrixComponent& matrix)
-{
-    std::vector<std::unique_ptr<Node>> copies;
-    const int open = matrix.GetOpenCell();
-    if (open < 0 || static_cast<std::size_t>(open) >= matrix.GetCells().size())
-        return copies;
-    const auto& own = matrix.GetTransform();
-    for (const auto& node : matrix.GetCells()[static_cast<std::size_t>(open)]) {
-        std::unique_ptr<Node> copy = CGraphTemplateComponent::DuplicateRecursive(node.get());
-        if (copy == nullptr)
-            continue;
-        if (own) {
-            qx::diagram::Xform t = copy->GetTransform().value_or(qx::diagram::Xform{});
-            t.m11 *= own->m11;
-            t.m22 *= own->m22;
-            t.dx += own->dx;
-            t.dy += own->dy;
-            copy->SetTransform(t);
-        }
-        copy->RecomputeRegion(false);
-        copies.push_back(std::move(copy));
-    }
-    return copies;
-}
 
 }  // namespace
 
@@ -116,8 +90,11 @@ void CGraphController::BeginCellEdit()
     m_model.SetHitTestExcluded(all, true);
     Select({});
     m_cellList.clear();
-    for (auto& copy : OpenCellCopies(*matrix))
-        m_cellList.push_back(m_model.Append(std::move(copy)));
+    // The open cell's content moved into layout space (copies; the matrix keeps its own).
+    if (std::optional<CGraphMatrixComponent::CellList> content = matrix->GetOpenCellContent())
+        for (auto& copy : *content)
+            if (copy != nullptr)
+                m_cellList.push_back(m_model.Append(std::move(copy)));
     m_pActiveCell = &m_cellList;
     if (m_pPanel != nullptr)
         m_pPanel->UpdatePageData();
