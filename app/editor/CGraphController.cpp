@@ -5,6 +5,7 @@
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
+#include "app/editor/CGraphComponentParser.h"
 #include "app/editor/CGraphComponentTextReader.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
@@ -66,6 +67,8 @@ CGraphController::CGraphController(CGraphViewport& viewport, const qx::platform:
     // Pasted and dropped text fields re-read their stored text through the editor's reader.
     if (qx::editor::GetComponentTextReader() == nullptr)
         qx::editor::RegisterComponentTextReader();
+    // Logo statements without bounds take the database logo's place while an editor exists.
+    CGraphComponentParser::SetLogoExtentSource(&CGraphController::GetLogoExtent);
     // While a cell is edited, a drag step that would take a component out of it is not shown.
     m_viewport.SetFeedbackChecks(
         [this](const IntRect& b, IntPoint d) {
@@ -78,7 +81,11 @@ CGraphController::CGraphController(CGraphViewport& viewport, const qx::platform:
         });
 }
 
-CGraphController::~CGraphController() { m_viewport.SetFeedbackChecks({}, {}); }
+CGraphController::~CGraphController()
+{
+    m_viewport.SetFeedbackChecks({}, {});
+    CGraphComponentParser::SetLogoExtentSource(nullptr);
+}
 
 const qx::platform::ClassFactory& CGraphController::EditorClasses()
 {

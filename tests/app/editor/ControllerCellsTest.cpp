@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include "app/components/CGraphBarcodeComponent.h"
+#include "app/components/CGraphBarcodeProperties.h"
 #include "app/editor/IEditorCommandFactory.h"
 #include "app/editor/base/CGraphShapeComponents.h"
 #include "app/editor/base/CGraphTextFieldComponent.h"
@@ -172,6 +174,65 @@ TEST_F(CellEdit, DoubleClickOpensACellOfAnUnrotatedMatrixOnly)
     matrix->RecomputeRegion(false);
     controller->OnSelectDoubleClick(Device(95000, 95000));
     EXPECT_FALSE(controller->IsCellEditing());
+}
+
+TEST_F(CellEdit, DoubleClicksOpenTheActivePagesEditorsAndClosePolygons)
+{
+    auto polygon = std::make_unique<CGraphPolygonComponent>();
+    polygon->SetPoints({{0, 0}, {100000, 0}, {100000, 100000}});
+    polygon->SetClosed(false);
+    polygon->UpdateTemplate();
+    auto* open = static_cast<CGraphPolygonComponent*>(model->Append(std::move(polygon)));
+    controller->OnSelectDoubleClick(Device(100000, 50000));
+    EXPECT_TRUE(open->IsClosed());
+    controller->OnSelectDoubleClick(Device(100000, 50000));
+    EXPECT_FALSE(open->IsClosed());
+
+    struct Case {
+        int type;
+        int page;
+        std::vector<bool> edits;
+    };
+    const Case cases[] = {{20, IEditorPanel::kPageIdMatrix, {true}}, {10, IEditorPanel::kPageBarcode, {false}},
+                          {10, IEditorPanel::kPageText, {}}};
+    for (const Case& c : cases) {
+        model->Reset();
+        auto code = std::make_unique<CGraphBarcodeComponent>();
+        code->GetSymbology()->SetCodeType(c.type);
+        code->SetPoints({{300000, 0}, {300000, 100000}, {400000, 100000}, {400000, 0}});
+        code->RecomputeRegion(false);
+        model->Append(std::move(code));
+        panel.page = c.page;
+        panel.contentEdits.clear();
+        controller->OnSelectDoubleClick(Device(350000, 50000));
+        EXPECT_EQ(panel.contentEdits, c.edits) << c.type << " " << c.page;
+    }
+}
+
+TEST_F(CellEdit, TheMatrixDialogShowsTheMatrixOrTheEditedCell)
+{
+    CGraphMatrixComponent* matrix = AddMatrix(0, 0, 190000);
+    controller->SetHitComponent(matrix);
+    controller->ToggleMatrixPropDlg();
+    EXPECT_TRUE(panel.matrixDialogShown);
+    EXPECT_EQ(panel.matrixDialogComponent, matrix);
+    EXPECT_EQ(panel.matrixDialogMode, 1);
+    // The selection's matrix, and with nothing selected outside a cell edit nothing.
+    controller->SelectComponents({matrix});
+    EXPECT_EQ(panel.matrixDialogComponent, matrix);
+    controller->DeselectAll();
+    EXPECT_EQ(panel.matrixDialogComponent, nullptr);
+    controller->BeginCellEdit();
+    controller->UpdateMatrixPropDlg();
+    EXPECT_EQ(panel.matrixDialogComponent, matrix);
+    EXPECT_EQ(panel.matrixDialogMode, 0);
+    controller->ToggleMatrixPropDlg();
+    EXPECT_FALSE(panel.matrixDialogShown);
+    controller->EndCellEdit();
+    // Without the dialog nothing happens.
+    controller->SetMatrixPropDlg(nullptr);
+    controller->ToggleMatrixPropDlg();
+    EXPECT_FALSE(panel.matrixDialogShown);
 }
 
 TEST_F(CellEdit, ANarrowCellSuspendsSnappingUntilTheEditEnds)

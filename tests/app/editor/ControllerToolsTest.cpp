@@ -7,6 +7,7 @@
 #include "app/components/CGraphBarcodeProperties.h"
 #include "app/components/CGraphEllipseComponent.h"
 #include "app/components/CGraphLogoComponent.h"
+#include "app/editor/CGraphComponentParser.h"
 #include "app/editor/base/CGraphShapeComponents.h"
 #include "app/editor/base/CGraphTextFieldComponent.h"
 #include "app/editor/base/CGraphTextProperties.h"
@@ -297,6 +298,43 @@ TEST_F(Tools, LogoToolPlacesAtTheClickAtTheStoredPlaceOrRefuses)
     EXPECT_FLOAT_EQ(logo->m_fBottom, cy);
     EXPECT_FLOAT_EQ(logo->m_fRight, cx + 20);
     EXPECT_FLOAT_EQ(logo->m_fTop, cy + 20);
+}
+
+TEST_F(Tools, ALogoStatementWithoutBoundsTakesTheStoredPlaceWhileAnEditorExists)
+{
+    AddLogo("G1", 10000, 20000, 30000, 40000);
+    auto read = [](const std::string& text) {
+        CGraphComponentParser parser(text.c_str(), static_cast<int>(text.size()));
+        parser.Parse();
+        auto list = std::move(parser.GetComponents());
+        parser.ReleaseLists();
+        return list;
+    };
+    struct Case {
+        const char* text;
+        float left, bottom, right, top;
+    };
+    const Case cases[] = {
+        {"LOGO(\"G1\")", 10, 20, 40, 60},
+        // After a position statement the logo goes there instead.
+        {"ABS(5,6) LOGO(\"G1\")", 5, 6, 35, 46},
+    };
+    for (const Case& c : cases) {
+        auto list = read(c.text);
+        ASSERT_EQ(list.size(), 1u) << c.text;
+        auto* logo = dynamic_cast<CGraphLogoComponent*>(list.front().get());
+        ASSERT_NE(logo, nullptr);
+        EXPECT_FLOAT_EQ(logo->m_fLeft, c.left) << c.text;
+        EXPECT_FLOAT_EQ(logo->m_fBottom, c.bottom) << c.text;
+        EXPECT_FLOAT_EQ(logo->m_fRight, c.right) << c.text;
+        EXPECT_FLOAT_EQ(logo->m_fTop, c.top) << c.text;
+    }
+    // A vector logo of another kind, and no editor: the bounds stay unset.
+    controller.reset();
+    auto list = read("LOGO(\"G1\")");
+    ASSERT_EQ(list.size(), 1u);
+    EXPECT_EQ(static_cast<CGraphLogoComponent*>(list.front().get())->m_fLeft, CGraphLogoComponent::kNotSet);
+    controller = std::make_unique<CGraphController>(*viewport);
 }
 
 TEST_F(Tools, MatrixToolDividesTheRectangleAndGesturesOutsideTheCellAreDropped)
