@@ -288,6 +288,9 @@ public:
     void OnContextMenu(QPoint point) override;
     // Runs a menu entry; the two cell-flag entries name their cell as the menu does.
     void RunMenuCommand(int id, bool fromComponentMenu);
+    // The two menus prepared for the present state, as OnContextMenu shows them.
+    qx::ui::CommandMenu ComponentMenu() const;
+    qx::ui::CommandMenu BackgroundMenu() const;
 
     // Calibration patterns for the current head's marking field, inserted as one
     // undoable step; false (nothing made) without a viewport field or head.
@@ -325,8 +328,6 @@ private:
     void EndOfTool();
     void MeasureLogo(const std::string& name, int& width, int& height) const;
     // Menu helpers (CGraphControllerMenus.cpp).
-    qx::ui::CommandMenu ComponentMenu() const;
-    qx::ui::CommandMenu BackgroundMenu() const;
     void SetCellFlagItems(qx::ui::CommandMenu& menu, int flag) const;
     // Cell helpers (CGraphControllerCells.cpp): the topmost component under a client
     // point that takes part in the hit test, and a content command run through the

@@ -8,6 +8,7 @@
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/IEditorPanel.h"
 #include "app/matrix/CGraphMatrixComponent.h"
+#include "app/matrix/CGraphMatrixProperties.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "platform/ui/CommandMenu.h"
 
@@ -168,8 +169,10 @@ CommandMenu CGraphController::ComponentMenu() const
             menu.Remove(49062);
         }
         menu.Check(49057, dialogShown);
-        if (matrix->GetActiveCell() >= 0)
-            flag = GetCellFlag(true);
+        // The selected matrix's active cell, at its place in the marking order.
+        const CGraphMatrixProperties* settings = matrix->GetMatrixProperties();
+        if (matrix->GetActiveCell() >= 0 && settings != nullptr)
+            flag = settings->GetCellFlag(matrix->GetMarkingPosition(matrix->GetActiveCell()));
     } else {
         menu.EnablePopup(kMatrixPopup, false);
         menu.Enable(49057, false);

@@ -184,10 +184,16 @@ int CommandMenu::Track(QPoint globalPos, QWidget* parent) const
                                  " is not an enabled entry of " + listing);
         return 0;
     }
-    QMenu menu(parent);
-    Fill(menu);
-    QAction* chosen = menu.exec(globalPos);
+    std::unique_ptr<QMenu> menu = CreateWindow(parent);
+    QAction* chosen = menu->exec(globalPos);
     return chosen ? chosen->data().toInt() : 0;
+}
+
+std::unique_ptr<QMenu> CommandMenu::CreateWindow(QWidget* parent) const
+{
+    auto menu = std::make_unique<QMenu>(parent);
+    Fill(*menu);
+    return menu;
 }
 
 }  // namespace qx::ui

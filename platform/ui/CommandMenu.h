@@ -46,6 +46,9 @@ public:
     // Shows the menu at a global position; the chosen id or 0. Under a script the answer
     // must be an enabled entry whose sub-menus are enabled too.
     int Track(QPoint globalPos, QWidget* parent = nullptr) const;
+    // The window Track shows (entries' ids as their actions' data), for a caller that
+    // shows it itself.
+    std::unique_ptr<QMenu> CreateWindow(QWidget* parent = nullptr) const;
 
 private:
     struct Entry {

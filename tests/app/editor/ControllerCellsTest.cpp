@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QMenu>
 #include <QWidget>
+
+#include "platform/ui/CommandMenu.h"
+#include "tests/support/ui/UiTestSupport.h"
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
@@ -447,6 +452,39 @@ TEST_F(CellEdit, BackgroundMenuFollowsJobGridAndContent)
     for (const char* grey : {"Einfügen=49023[grey];", "Abstand messen=49034[grey];", "Layer=49071[grey];",
                              "Markierfeld=49117[grey];", "Standard Gitter=49118[grey];", "Ellipse=49119[grey];"})
         EXPECT_NE(listing.find(grey), std::string::npos) << grey << " in " << listing;
+}
+
+TEST_F(CellEdit, TheTwoMenusAsShown)
+{
+    CGraphMatrixComponent* matrix = AddMatrix(0, 0, 190000);
+    ASSERT_TRUE(matrix->SetActiveCell(0));
+    controller->SelectComponents({matrix});
+    ASSERT_TRUE(matrix->SetActiveCell(0));
+    struct Shown {
+        qx::ui::CommandMenu menu;
+        const char* grab;
+    };
+    Shown menus[] = {{controller->ComponentMenu(), "editor-menu-component"},
+                     {qx::ui::CommandMenu{}, "editor-menu-background"}};
+    controller->DeselectAll();
+    menus[1].menu = controller->BackgroundMenu();
+    for (Shown& shown : menus) {
+        std::unique_ptr<QMenu> window = shown.menu.CreateWindow();
+        window->popup(QPoint(0, 0));
+        QApplication::processEvents();
+        qx::test::SaveGrab(*window, shown.grab);
+        EXPECT_EQ("", qx::test::ClippedTexts(*window));
+        // The matrix sub-menu too.
+        for (QAction* action : window->actions()) {
+            if (action->menu() == nullptr || action->text() != "Matrix")
+                continue;
+            action->menu()->popup(QPoint(0, 0));
+            QApplication::processEvents();
+            qx::test::SaveGrab(*action->menu(), std::string(shown.grab) + "-matrix");
+            action->menu()->close();
+        }
+        window->close();
+    }
 }
 
 }  // namespace
