@@ -17,6 +17,7 @@
 #include "app/editor/CTestPatternBuilder.h"
 #include "app/editor/IEditorPanel.h"
 #include "app/editor/base/CGraphShapeComponents.h"
+#include "app/editor/base/CGraphTemplateTextGenerator.h"
 #include "app/editor/base/CGraphTextFieldComponent.h"
 #include "app/editor/base/CGraphTextProperties.h"
 #include "app/editor/base/TemplateDrawing.h"
@@ -340,13 +341,7 @@ void CGraphController::MeasureLogo(const std::string& name, int& width, int& hei
 {
     // The drawn extent of a template holding only the logo; a quote in the name is
     // doubled so that the name stays one text.
-    std::string quoted;
-    for (char c : name) {
-        quoted += c;
-        if (c == '"')
-            quoted += '"';
-    }
-    const std::string text = "Logo(\"" + quoted + "\")";
+    const std::string text = "Logo(\"" + CGraphTemplateTextGenerator::DoubleQuotes(name) + "\")";
     CInfoDC device;
     CTransMatrix identity;
     width = height = 0;

@@ -18,6 +18,7 @@
 #include "core/graphics/shapes/CGraphPolygon.h"
 #include "core/graphics/shapes/CGraphShape.h"
 #include "tests/app/editor/ToolFixture.h"
+#include "tests/core/templatetext/TestLogo.h"
 
 using qx::diagram::IntPoint;
 using qx::diagram::IntRect;
@@ -287,6 +288,18 @@ TEST_F(Tools, LogoToolPlacesAtTheClickAtTheStoredPlaceOrRefuses)
         EXPECT_TRUE(panel.proportionLock);
         EXPECT_EQ(controller->GetToolMode(), CGraphController::kToolLogo);
     }
+
+    // A logo that is no vector graphic is measured as drawn; a quote in its name is
+    // doubled in the measuring text, so the text still reads.
+    model->Reset();
+    qx::test::AddVectorLogo(db, "q\"uote", 20000, 10000);
+    controller->SetLogoName("q\"uote");
+    controller->OnLButtonDown({}, click);
+    auto* measured = dynamic_cast<CGraphLogoComponent*>(Only());
+    ASSERT_NE(measured, nullptr);
+    EXPECT_GT(measured->m_fRight - measured->m_fLeft, 0.5f);
+    EXPECT_GT(measured->m_fTop - measured->m_fBottom, 0.5f);
+    EXPECT_FLOAT_EQ(measured->m_fRight - measured->m_fLeft, std::round(measured->m_fRight - measured->m_fLeft));
 
     // Without an actual job: 20 x 20 mm at the click.
     model->Reset();
