@@ -309,6 +309,27 @@ TEST_F(CellEdit, AChangedCellIsStoredAsOneUndoableStep)
     EXPECT_EQ(matrix->GetCells()[0].size(), 1u);
 }
 
+TEST_F(CellEdit, ClearingTheOpenCellDeletesItsComponentsAfterTheQuestion)
+{
+    CGraphMatrixComponent* matrix = AddMatrix(0, 0, 190000);
+    controller->SetHitComponent(matrix);
+    controller->BeginCellEdit();
+    ASSERT_EQ(controller->GetActiveCell()->size(), 1u);
+    ModalHost::Expect(qx::ui::IDNO);
+    controller->DeleteCellContents();
+    EXPECT_EQ(controller->GetActiveCell()->size(), 1u);
+    ModalHost::Expect(qx::ui::IDYES);
+    controller->DeleteCellContents();
+    EXPECT_EQ(ModalHost::Log().back().text, "Zelleninhalt löschen?");
+    EXPECT_TRUE(controller->GetActiveCell()->empty());
+    controller->DeleteCellContents();  // an empty cell: no question
+    controller->EndCellEdit();
+    EXPECT_EQ(factory->modes, std::vector<int>{5});
+    EXPECT_TRUE(matrix->GetCells()[0].empty());
+    controller->OnUndo();
+    EXPECT_EQ(matrix->GetCells()[0].size(), 1u);
+}
+
 TEST_F(CellEdit, CopyToAllCellsAsksWhenOtherCellsHoldContent)
 {
     CGraphMatrixComponent* matrix = AddMatrix(0, 0, 190000);

@@ -191,6 +191,13 @@ TEST_F(Tools, ShiftMakesACircleAndEveryNewShapeHasAUidAndTheActiveLayer)
     EXPECT_EQ(b.right - b.left, b.bottom - b.top);
     EXPECT_EQ(ellipse->GetPoints().size(), 4u);
 
+    // The reader's points come in millimetres, truncated to whole units.
+    CGraphEllipseComponent read;
+    read.ResetPoints(2);
+    read.AddPointMm(CPointF(1.23456f, -2.0f));
+    read.AddPoint(IntPoint{7, 8});
+    EXPECT_EQ(read.GetPoints(), (std::vector<IntPoint>{{12345, -20000}, {7, 8}}));
+
     controller->OnCommand(CGraphController::kIdRectangleTool);
     Drag({-200000, -200000}, {-100000, -150000});
     controller->SetTool(qx::diagram::view::kStatePolyline);
