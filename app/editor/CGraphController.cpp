@@ -68,7 +68,8 @@ CGraphController::CGraphController(CGraphViewport& viewport, const qx::platform:
     if (qx::editor::GetComponentTextReader() == nullptr)
         qx::editor::RegisterComponentTextReader();
     // Logo statements without bounds take the database logo's place while an editor exists.
-    CGraphComponentParser::SetLogoExtentSource(&CGraphController::GetLogoExtent);
+    if (s_nControllers++ == 0)
+        CGraphComponentParser::SetLogoExtentSource(&CGraphController::GetLogoExtent);
     // While a cell is edited, a drag step that would take a component out of it is not shown.
     m_viewport.SetFeedbackChecks(
         [this](const IntRect& b, IntPoint d) {
@@ -84,7 +85,8 @@ CGraphController::CGraphController(CGraphViewport& viewport, const qx::platform:
 CGraphController::~CGraphController()
 {
     m_viewport.SetFeedbackChecks({}, {});
-    CGraphComponentParser::SetLogoExtentSource(nullptr);
+    if (--s_nControllers == 0)
+        CGraphComponentParser::SetLogoExtentSource(nullptr);
 }
 
 const qx::platform::ClassFactory& CGraphController::EditorClasses()

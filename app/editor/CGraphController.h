@@ -340,6 +340,10 @@ private:
     void UpdateUidRule();
     bool PasteNodes(std::vector<std::unique_ptr<Node>> nodes);
 
+    // Controllers alive (the user-interface thread's): the reader's logo source is set
+    // while there is one.
+    static inline int s_nControllers = 0;
+
     CGraphViewport& m_viewport;
     CGraphModel& m_model;
     const qx::platform::ClassFactory& m_classes;
