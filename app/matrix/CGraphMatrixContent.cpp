@@ -19,12 +19,14 @@ void ComposeInto(CGraphMatrixComponent::CellList& cell, const Xform& matrix)
 
 }  // namespace
 
+// A cell's copy is the same content: components keep their uids (the template text and
+// undo name them by uid); only filling other cells from one makes new ones.
 CGraphMatrixComponent::CellList CGraphMatrixComponent::CloneCell(const CellRefs& cell)
 {
     CellList copy;
     copy.reserve(cell.size());
     for (const Node* node : cell)
-        if (auto duplicate = DuplicateRecursive(node))
+        if (auto duplicate = CloneComponent(node))
             copy.push_back(std::move(duplicate));
     return copy;
 }
