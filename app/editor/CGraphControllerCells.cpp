@@ -192,7 +192,7 @@ void CGraphController::OnSelectDoubleClick(QPoint point)
         return;
     }
     if (auto* matrix = dynamic_cast<CGraphMatrixComponent*>(hit); matrix != nullptr && IsUnrotated(*matrix)) {
-        if (!matrix->SelectCellAt(GetView().DPtoLP(point)))
+        if (!matrix->SetActiveCellAt(GetView().DPtoLP(point)))
             return;
         m_ptLastDown = point;
         BeginCellEdit();
