@@ -4,6 +4,7 @@
 
 #include "app/editor/base/CGraphShapeComponents.h"
 #include "app/editor/base/CGraphTemplateComponent.h"
+#include "core/geometry/CPointF.h"
 
 class CGraphFillProperties;
 
@@ -31,9 +32,13 @@ public:
     bool UpdateTemplateText();
     bool UpdateTemplate() override { return UpdateTemplateText(); }
 
+    // Empties the points and makes room for count of them, filled by the adds below.
     void ResetPoints(std::size_t count) { m_writer.ResetPoints(*this, count); }
     // Millimetres, stored times 10000 truncated.
     void AddPoint(double x, double y) { m_writer.AddPoint(*this, x, y); }
+    void AddPointMm(const CPointF& point) { m_writer.AddPoint(*this, point.x, point.y); }
+    // A point in layout units.
+    void AddPoint(qx::diagram::IntPoint point) { m_writer.AddPointUnits(*this, point); }
     int GetStartAngle() const;
     int GetEndAngle() const;
     int GetArcKind() const;

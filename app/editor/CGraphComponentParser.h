@@ -38,6 +38,13 @@ public:
     // Largest parameter-set index; 1 is every component's default.
     static constexpr int kMaxParameterIndex = 1024;
 
+    // Where a logo statement without bounds finds the logo's stored origin and size
+    // (mm): the layout editor's controller registers it while it exists; without it the
+    // bounds stay "not set". False: no such logo.
+    using LogoExtentSource = bool (*)(const std::string& name, int& x, int& y, int& width, int& height);
+    static void SetLogoExtentSource(LogoExtentSource source);
+    static LogoExtentSource GetLogoExtentSource();
+
     // On the database client's current database, with code generation on.
     CGraphComponentParser(const char* text, int length);
     ~CGraphComponentParser() override;

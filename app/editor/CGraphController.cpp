@@ -5,6 +5,7 @@
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
+#include "app/editor/CGraphComponentParser.h"
 #include "app/editor/CGraphComponentTextReader.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
@@ -66,6 +67,9 @@ CGraphController::CGraphController(CGraphViewport& viewport, const qx::platform:
     // Pasted and dropped text fields re-read their stored text through the editor's reader.
     if (qx::editor::GetComponentTextReader() == nullptr)
         qx::editor::RegisterComponentTextReader();
+    // Logo statements without bounds take the database logo's place while an editor exists.
+    if (s_nControllers++ == 0)
+        CGraphComponentParser::SetLogoExtentSource(&CGraphController::GetLogoExtent);
     // While a cell is edited, a drag step that would take a component out of it is not shown.
     m_viewport.SetFeedbackChecks(
         [this](const IntRect& b, IntPoint d) {
@@ -78,7 +82,12 @@ CGraphController::CGraphController(CGraphViewport& viewport, const qx::platform:
         });
 }
 
-CGraphController::~CGraphController() { m_viewport.SetFeedbackChecks({}, {}); }
+CGraphController::~CGraphController()
+{
+    m_viewport.SetFeedbackChecks({}, {});
+    if (--s_nControllers == 0)
+        CGraphComponentParser::SetLogoExtentSource(nullptr);
+}
 
 const qx::platform::ClassFactory& CGraphController::EditorClasses()
 {
@@ -264,6 +273,7 @@ void CGraphController::UpdateEditorState()
         }
     }
     m_pPanel->RefreshMatrixDialog();
+    UpdateMatrixPropDlg();
     m_pPanel->FocusEditor();
 }
 
@@ -277,18 +287,6 @@ void CGraphController::BeginCellEdit(CGraphMatrixComponent* matrix, std::vector<
     m_bSnapSuspended = m_bCellEdit && m_viewport.IsSnapOn();
     if (m_bSnapSuspended)
         m_viewport.SetSnapToGrid(false);
-}
-
-void CGraphController::EndCellEdit()
-{
-    if (m_bSnapSuspended)
-        m_viewport.SetSnapToGrid(true);
-    m_bSnapSuspended = false;
-    m_bCellEdit = false;
-    m_bConfined = false;
-    m_pEditedMatrix = nullptr;
-    m_pActiveCell = nullptr;
-    m_rcConfine = {0, 0, 0, 0};
 }
 
 void CGraphController::SetNewMarkerScale(float scale)

@@ -10,12 +10,16 @@
 class CDynamicFieldRef;
 class CGraphMatrixComponent;
 struct TextCommandRequest;
+class CGraphTemplateComponent;
 class CGraphModel;
 class CGraphViewport;
 class CLayerList;
 class IEditorCommandFactory;
 class IEditorPanel;
 class QWidget;
+namespace qx::ui {
+class CommandMenu;
+}
 
 // The layout editor's controller: mouse, keyboard and command input on the editor
 // window become undoable edits of the model; the property pages and tool windows follow
@@ -138,7 +142,37 @@ public:
     // rectangle, which confines every edit until EndCellEdit. Grid snapping is off
     // meanwhile.
     void BeginCellEdit(CGraphMatrixComponent* matrix, std::vector<Node*>* cell, const IntRect& confine);
+
+    // Matrix cells (CGraphControllerCells.cpp). The hit component is the one the last
+    // double click or right click found (the menus and the cell edit act on it).
+    enum ContentMode : int {
+        kContentClearAll = 1,
+        kContentCopyKeeping = 2,
+        kContentCopyReplacing = 3,
+        kContentClearCell = 4,
+        kContentStoreCell = 5,
+    };
+    Node* GetHitComponent() const { return LiveHitComponent(); }
+    void SetHitComponent(Node* component) { m_pHitComponent = component; }
+    // Opens the active cell of the hit matrix (cell 0 when none is active): its
+    // components come into the layout, all others leave the hit test, undo covers the
+    // cell only; nothing during a cell edit or for another component.
+    void BeginCellEdit();
+    // Closes the cell: its components go back into the matrix, as one content command
+    // in the ordinary history when the cell was changed.
     void EndCellEdit();
+    void OnSelectDoubleClick(QPoint point) override;
+    void TogglePolygonClosed();
+    void ToggleMatrixPropDlg();
+    void UpdateMatrixPropDlg();
+    void DeleteMatrixContents();
+    void CopyCellToAllCells();
+    void DeleteCellContents();
+    // The marking flag of the cell: from the component menu the hit matrix's active cell
+    // at its marking-order place, from the background menu the edited cell at its index.
+    void SetCellFlag(bool fromComponentMenu, int value);
+    // The flag; -1 when no cell is known.
+    int GetCellFlag(bool fromComponentMenu) const;
 
     void SetNewMarkerScale(float scale);
     float GetNewMarkerScale() const { return m_fNewMarkerScale; }
@@ -253,6 +287,38 @@ public:
     // Runs the command through the model; the command, or null when it failed.
     qx::diagram::Command* Execute(std::unique_ptr<qx::diagram::Command> command);
 
+    // Creation tools (CGraphControllerTools.cpp): each handler builds the component of
+    // its tool with the kind's defaults and inserts it as one undoable step.
+    void OnRectangleDrawn(const IntRect& rect) override;
+    void OnEllipseDrawn(const IntRect& rect) override;
+    void OnPolylineDoubleClick(const std::vector<IntPoint>& points) override;
+    void OnCurveDoubleClick(const std::vector<IntPoint>& points) override;
+    void OnPlaceClick(QPoint point) override;
+    bool CreateTextComponent(const IntRect& rect);
+    bool CreateRectComponent(const IntRect& rect);
+    bool CreateBarcodeComponent(const IntRect& rect);
+    bool CreateMatrixComponent(const IntRect& rect);
+    // The stored position and size (mm) of a vector logo of the local database; false
+    // without a database or such a logo.
+    static bool GetLogoExtent(const std::string& name, int& x, int& y, int& width, int& height);
+
+    // Context menus (CGraphControllerMenus.cpp): the component menu when something is
+    // selected, else the background menu; the chosen entry runs at once.
+    static constexpr int kIdMarkCell = 49120;
+    static constexpr int kIdUnmarkCell = 49121;
+    void OnContextMenu(QPoint point) override;
+    // Runs a menu entry; the two cell-flag entries name their cell as the menu does.
+    void RunMenuCommand(int id, bool fromComponentMenu);
+    // The two menus prepared for the present state, as OnContextMenu shows them.
+    qx::ui::CommandMenu ComponentMenu() const;
+    qx::ui::CommandMenu BackgroundMenu() const;
+
+    // Calibration patterns for the current head's marking field, inserted as one
+    // undoable step; false (nothing made) without a viewport field or head.
+    bool CreateStandardGridPattern();
+    // margin in millimetres; with or without the rulers.
+    bool CreateMarkingFieldPattern(double margin, bool withRulers);
+
     // Clipboard and drag.
     void OnCopy();
     void OnCut();
@@ -279,9 +345,28 @@ private:
     qx::diagram::Command* ExecuteText(const NodeList& components, const TextCommandRequest& request, int* error);
     // After an undo or redo of a resize, each resized component's begin-scale hook.
     void AfterResize(const qx::diagram::Command& command);
+    // Tool helpers (CGraphControllerTools.cpp): the common finishing steps of a new
+    // component (point markers, marker scale, kit type, uid), the end of a tool (stays
+    // ready when sticky) and the drawn size of a logo (whole mm).
+    void FinishNewComponent(CGraphTemplateComponent& component, int typeText) const;
+    void EndOfTool();
+    void MeasureLogo(const std::string& name, int& width, int& height) const;
+    // Menu helpers (CGraphControllerMenus.cpp).
+    void SetCellFlagItems(qx::ui::CommandMenu& menu, int flag) const;
+    // Cell helpers (CGraphControllerCells.cpp): the topmost component under a client
+    // point that takes part in the hit test, and a content command run through the
+    // commands layer's factory.
+    Node* ComponentAt(QPoint point) const;
+    // The hit component while it is still a top-level component of the layout.
+    Node* LiveHitComponent() const;
+    bool RunMatrixContentCommand(CGraphMatrixComponent& matrix, int mode, const std::vector<std::vector<Node*>>& given);
     // Clipboard helpers (CGraphControllerClipboard.cpp).
     void UpdateUidRule();
     bool PasteNodes(std::vector<std::unique_ptr<Node>> nodes);
+
+    // Controllers alive (the user-interface thread's): the reader's logo source is set
+    // while there is one.
+    static inline int s_nControllers = 0;
 
     CGraphViewport& m_viewport;
     CGraphModel& m_model;
@@ -308,6 +393,8 @@ private:
     IntRect m_rcConfine{0, 0, 0, 0};
     QPoint m_ptLastInside{0, 0};
     bool m_bSnapSuspended = false;
+    Node* m_pHitComponent = nullptr;
+    std::vector<Node*> m_cellList;  // the open cell's components while they are in the layout
     int m_nPageShowCmd = 0;
     bool m_bHasSelection = false;
 

@@ -103,7 +103,7 @@ std::unique_ptr<Node> CGraphController::CreateTextComponent(const std::string& t
     component->Node::SetName("TextComponent");
     component->SetPointMarkers(m_bNewDrawSwitch != 0 ? 1 : 0);
     component->SetMarkerScale(m_fNewMarkerScale);
-    component->SetUid(("a" + NewGuidId()).c_str());
+    component->SetUid(NewGuidId().c_str());
     component->SetText(QString::fromStdString(text).toStdU16String(), kPastedTextHeight);
     return component;
 }

@@ -66,6 +66,8 @@ public:
     // Marking field.
     // The current head (database "Heads", the default head name) when it is a CHead.
     CHead* GetCurrentHead() const;
+    // What the field is computed from (the head's, or the source's); false without a head.
+    bool GetFieldInput(MarkingFieldInput& in) const { return ReadField(in); }
     // Replaces the head as the field's source (tests, a preview): false means no head.
     void SetFieldSource(std::function<bool(MarkingFieldInput&)> source) { m_fieldSource = std::move(source); }
     void UpdateFieldSizeElliptic();

@@ -263,6 +263,25 @@ void CGraphComponentParser::ParseLogo()
             // The logo's extent from the database needs the editor's controller;
             // without it the bounds stay "not set".
             GoTo(afterName);
+            int x = 0, y = 0, width = 0, height = 0;
+            const LogoExtentSource source = GetLogoExtentSource();
+            if (source != nullptr && source(logoName, x, y, width, height)) {
+                float left = static_cast<float>(x), bottom = static_cast<float>(y);
+                qx::diagram::Xform placement = m_Placement;
+                if (m_bPositionSet != 0) {
+                    // The position statement places the logo: its stored origin is moved
+                    // there, the placement's translation taken back by as much.
+                    left = static_cast<float>(m_iPositionX / 10000.0);
+                    bottom = static_cast<float>(m_iPositionY / 10000.0);
+                    placement.dx -= static_cast<float>(m_iPositionX);
+                    placement.dy -= static_cast<float>(m_iPositionY);
+                }
+                logo->m_fLeft = left;
+                logo->m_fBottom = bottom;
+                logo->m_fTop = bottom + static_cast<float>(height);
+                logo->m_fRight = left + static_cast<float>(width);
+                local = placement;
+            }
         }
     }
     logo->SetName(name);
@@ -643,3 +662,11 @@ void CGraphComponentParser::ReadIdMatrixValues(CGraphBarcodeProperties& s)
         quietZone = value;
     s.SetQuietZone(quietZone);
 }
+
+namespace {
+CGraphComponentParser::LogoExtentSource g_logoExtentSource = nullptr;
+}  // namespace
+
+void CGraphComponentParser::SetLogoExtentSource(LogoExtentSource source) { g_logoExtentSource = source; }
+
+CGraphComponentParser::LogoExtentSource CGraphComponentParser::GetLogoExtentSource() { return g_logoExtentSource; }

@@ -95,6 +95,17 @@ public:
     virtual void FocusEditor() {}
     // The floating matrix dialog is refreshed when it is visible.
     virtual void RefreshMatrixDialog() {}
+    // The floating matrix dialog: shown or hidden, the matrix it edits (null: none) and
+    // its mode (0 the edited cell, 1 the matrix); it refreshes its pages when told.
+    virtual bool IsMatrixDialogVisible() const { return false; }
+    virtual void ShowMatrixDialog(bool show) { (void)show; }
+    virtual void SetMatrixDialogComponent(qx::diagram::Node* matrix, int mode) { (void)matrix, (void)mode; }
+
+    // The active page's editors: the text page opens its text for editing, the barcode
+    // and ID-matrix pages their content; the logo page switches its proportion lock on.
+    virtual void EditText() {}
+    virtual void EditContent(bool idMatrix) { (void)idMatrix; }
+    virtual void SetProportionLock(bool on) { (void)on; }
 
     // Dialogs: each runs modally. The template properties answer whether the sort
     // values changed with OK; the layers dialog whether it ended with OK or a change;

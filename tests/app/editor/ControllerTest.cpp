@@ -832,7 +832,7 @@ TEST_F(Controller, PlainTextBecomesOneTextComponent)
     EXPECT_EQ(text->GetName(), "TextComponent");
     EXPECT_NE(text->GetTemplateText().find("Hallo"), std::string::npos) << text->GetTemplateText();
     EXPECT_NE(text->GetTemplateText().find("2.0"), std::string::npos) << text->GetTemplateText();
-    EXPECT_EQ(text->m_strUid.size(), 1 + NewGuidId().size());
+    EXPECT_EQ(text->m_strUid.size(), 37u);  // "a" and the GUID, as every new component
     EXPECT_EQ(text->m_strUid[0], 'a');
     // Without an actual job nothing is pasted.
     client->SetActualJobName("");
@@ -1025,7 +1025,8 @@ TEST_F(Controller, SelectAllInACellSelectsExactlyTheCell)
     EXPECT_EQ(controller->GetView().GetSelection(), (std::vector<Node*>{a, c}));
     controller->EndCellEdit();
     controller->OnCommand(CGraphController::kIdSelectAll);
-    EXPECT_EQ(controller->GetView().GetSelection().size(), 4u);
+    // Closing the cell took its two components back out of the layout.
+    EXPECT_EQ(controller->GetView().GetSelection().size(), 2u);
 }
 
 TEST_F(Controller, SelectOnlyMatrixNeedsExactlyOne)

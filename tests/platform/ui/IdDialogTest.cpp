@@ -314,3 +314,44 @@ TEST(CommandMenu, ReturnsTheScriptedEntryOrZero)
     EXPECT_NONFATAL_FAILURE(chosen = menu.Track(QPoint(10, 10)), "not an enabled entry");
     EXPECT_EQ(0, chosen);
 }
+
+TEST(CommandMenu, SubMenusChecksAndRemovalShowInTheLoggedListing)
+{
+    CommandMenu menu;
+    menu.Add("Einfügen", 49023);
+    menu.Add("Gitter", 49024, true, true);
+    CommandMenu& group = menu.AddPopup("Gruppierung");
+    group.Add("Gruppieren", 49011);
+    group.Add("Gruppierung aufheben", 49012);
+    CommandMenu& matrix = menu.AddPopup("Matrix");
+    matrix.Add("Zelle markieren", 49120);
+
+    EXPECT_TRUE(menu.Enable(49011, false));  // found inside the sub-menu
+    EXPECT_TRUE(menu.Check(49023, true));
+    EXPECT_TRUE(menu.Check(49024, false));
+    EXPECT_TRUE(menu.Remove(49012));
+    EXPECT_FALSE(menu.Remove(49012));
+    EXPECT_FALSE(menu.Enable(4711, true));
+    EXPECT_TRUE(menu.EnablePopup("Matrix", false));
+    EXPECT_FALSE(menu.EnablePopup("Layer", false));
+    EXPECT_TRUE(menu.IsChecked(49023));
+    EXPECT_FALSE(menu.IsEnabled(49011));
+    EXPECT_FALSE(menu.Contains(49012));
+    const std::string listing =
+        "Einfügen=49023[check];Gitter=49024;Gruppierung{Gruppieren=49011[grey];}"
+        "Matrix[grey]{Zelle markieren=49120;}";
+    EXPECT_EQ(listing, menu.Listing());
+
+    // An entry of an enabled sub-menu can be chosen; one under a greyed sub-menu cannot.
+    ASSERT_TRUE(menu.EnablePopup("Matrix", true));
+    ModalHost::Expect(49120);
+    EXPECT_EQ(49120, menu.Track(QPoint(0, 0)));
+    EXPECT_EQ(ModalKind::Menu, ModalHost::Log().back().kind);
+    EXPECT_EQ("Einfügen=49023[check];Gitter=49024;Gruppierung{Gruppieren=49011[grey];}Matrix{Zelle markieren=49120;}",
+              ModalHost::Log().back().text);
+    ASSERT_TRUE(menu.EnablePopup("Matrix", false));
+    int chosen = -1;
+    ModalHost::Expect(49120);
+    EXPECT_NONFATAL_FAILURE(chosen = menu.Track(QPoint(0, 0)), "not an enabled entry");
+    EXPECT_EQ(0, chosen);
+}

@@ -1,0 +1,429 @@
+// The drawing tools' ends: each builds the new component, gives it the defaults of its
+// kind and inserts it on the active layer (into the edited cell during a cell edit)
+// as one undoable step. Then the tool stays ready (sticky) or the tool bar goes back
+// to the selection tool.
+#include <QString>
+#include <algorithm>
+#include <cmath>
+
+#include "app/components/CGraphBBSplineComponent.h"
+#include "app/components/CGraphBarcodeComponent.h"
+#include "app/components/CGraphBarcodeProperties.h"
+#include "app/components/CGraphEllipseComponent.h"
+#include "app/components/CGraphLogoComponent.h"
+#include "app/editor/CGraphController.h"
+#include "app/editor/CGraphModel.h"
+#include "app/editor/CGraphViewport.h"
+#include "app/editor/CTestPatternBuilder.h"
+#include "app/editor/IEditorPanel.h"
+#include "app/editor/base/CGraphShapeComponents.h"
+#include "app/editor/base/CGraphTemplateTextGenerator.h"
+#include "app/editor/base/CGraphTextFieldComponent.h"
+#include "app/editor/base/CGraphTextProperties.h"
+#include "app/editor/base/TemplateDrawing.h"
+#include "app/matrix/CGraphMatrixComponent.h"
+#include "app/ui/controls/MessageBoxById.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "core/devices/CInfoDC.h"
+#include "core/geometry/CTransMatrix.h"
+#include "core/graphics/fields/CDynamicFieldRef.h"
+#include "core/graphics/fields/CPrompt.h"
+#include "core/graphics/shapes/CGraphObject.h"
+#include "core/persist/CPerDatabase.h"
+#include "core/persist/Database.h"
+#include "core/persist/Guid.h"
+#include "core/persist/Rounding.h"
+#include "core/templatetext/CParseContext.h"
+#include "platform/sys/TextCatalog.h"
+
+using qx::diagram::IntPoint;
+using qx::diagram::IntRect;
+using qx::diagram::Node;
+namespace view = qx::diagram::view;
+
+namespace {
+
+constexpr double kUnitsPerMm = 10000.0;
+constexpr int kTextText = 7305;
+constexpr int kPolygonText = 7313;
+constexpr int kRectText = 7316;
+constexpr int kSplineText = 7321;
+constexpr int kBarcodeText = 7340;
+constexpr int kEllipseText = 7345;
+constexpr int kLogoText = 7358;
+constexpr int kMatrixText = 7390;
+constexpr unsigned kMsgRenderFailed = 16224;
+constexpr int kDataMatrix = 5;
+constexpr int kLastIdMatrixType = 11;
+constexpr unsigned kMsgNoLogo = 16051;
+constexpr unsigned kMsgLogoOutside = 16167;
+// Half the page, whole millimetres.
+constexpr int kHalfPageWidthMm = CGraphModel::kPageWidth / 20000;
+constexpr int kHalfPageHeightMm = CGraphModel::kPageHeight / 20000;
+// Curve flattening step (µm) when a logo's size is measured.
+constexpr float kExtentCurveStep = 10.0f;
+// A logo placed without an actual job.
+constexpr int kDefaultLogoSizeMm = 20;
+
+// One text run: a constant text at the height, in the default font, left aligned.
+std::unique_ptr<CDynamicFieldRef> ConstantRun(const char* text, float height)
+{
+    auto run = std::make_unique<CDynamicFieldRef>();
+    run->SetField(CPrompt::MakeConstant(text));
+    run->m_fHeight = height;
+    run->m_strFontName = CDatabaseClient::GetDefaultFontName();
+    run->m_strAlignment = "Left";
+    return run;
+}
+
+void Repaint(qx::diagram::view::View& view, const IntRect& rect)
+{
+    // The rectangle and a millimetre around it.
+    view.InvalidateLogical({rect.left - 10000, rect.top - 10000, rect.right + 10000, rect.bottom + 10000});
+}
+
+// The placement translation of a component, added to what it has.
+void Translate(Node& node, double dx, double dy)
+{
+    if (dx == 0 && dy == 0)
+        return;
+    qx::diagram::Xform t = node.GetTransform() ? *node.GetTransform() : qx::diagram::Xform{};
+    t.dx += dx;
+    t.dy += dy;
+    node.SetTransform(t);
+}
+
+}  // namespace
+
+void CGraphController::FinishNewComponent(CGraphTemplateComponent& component, int typeText) const
+{
+    component.SetPointMarkers(m_bNewDrawSwitch != 0 ? 1 : 0);
+    component.SetMarkerScale(m_fNewMarkerScale);
+    component.Node::SetName(qx::platform::TextCatalog::Instance().GetText(typeText));
+    component.SetUid(NewGuidId().c_str());
+}
+
+void CGraphController::EndOfTool()
+{
+    if (m_bStickyTool)
+        return;  // the kit keeps the tool ready
+    if (m_pPanel != nullptr)
+        m_pPanel->ShowTextToolbar();
+    else
+        OnCommand(kIdSelectTool);
+}
+
+void CGraphController::OnRectangleDrawn(const IntRect& kitRect)
+{
+    IntRect rect = kitRect;
+    // A release outside the edited cell ends at the last point inside it.
+    if (IsOutsideConfinement(m_ptMove) && !GetDragRect(m_ptLastInside, rect))
+        rect = {0, 0, 0, 0};
+    bool text = false;
+    if (rect.right > rect.left && rect.bottom > rect.top) {
+        switch (m_nToolMode) {
+        case kToolText:
+            text = CreateTextComponent(rect);
+            break;
+        case kToolRectangle:
+            CreateRectComponent(rect);
+            break;
+        case kToolBarcode:
+        case kToolIdMatrix:
+            CreateBarcodeComponent(rect);
+            break;
+        case kToolMatrix:
+            CreateMatrixComponent(rect);
+            break;
+        default:
+            break;
+        }
+    }
+    EndOfTool();
+    if (text && m_pPanel != nullptr)
+        m_pPanel->EditText();
+}
+
+bool CGraphController::CreateTextComponent(const IntRect& rect)
+{
+    CParseContext context(&Database::GetDefault());
+    const float height = float((double(rect.bottom) - rect.top) / kUnitsPerMm);
+    context.m_fHeight = height;
+    std::vector<std::unique_ptr<CDynamicFieldRef>> items;
+    items.push_back(ConstantRun("Text", height));
+    auto component = std::make_unique<CGraphTextFieldComponent>();
+    AssignActiveLayer(component.get(), false);
+    FinishNewComponent(*component, kTextText);
+    Translate(*component, rect.left, rect.top);
+    component->InitFromContext(context, items);
+    if (!component->IsTemplateValid()) {
+        UniMessageBoxId(kMsgRenderFailed, 0);
+        Repaint(GetView(), rect);
+        return false;
+    }
+    return InsertComponent(std::move(component));
+}
+
+bool CGraphController::CreateRectComponent(const IntRect& rect)
+{
+    auto component = std::make_unique<CGraphRectComponent>();
+    AssignActiveLayer(component.get(), false);
+    component->SetPoints({{rect.left, rect.top}, {rect.left, rect.bottom}, {rect.right, rect.bottom}, {rect.right, rect.top}});
+    component->UpdateTemplate();
+    FinishNewComponent(*component, kRectText);
+    return InsertComponent(std::move(component));
+}
+
+bool CGraphController::CreateMatrixComponent(const IntRect& rect)
+{
+    auto matrix = std::make_unique<CGraphMatrixComponent>();
+    AssignActiveLayer(matrix.get(), false);
+    // The matrix keeps y up: its bottom is the kit rectangle's smaller y.
+    matrix->InitFromRectangle(rect.left, rect.top, rect.right, rect.bottom);
+    matrix->UpdateTemplate();
+    FinishNewComponent(*matrix, kMatrixText);
+    return InsertComponent(std::move(matrix));
+}
+
+bool CGraphController::CreateBarcodeComponent(const IntRect& rect)
+{
+    const bool linear = m_nToolMode == kToolBarcode;
+    double h = (double(rect.bottom) - rect.top) / kUnitsPerMm;
+    const double w = (double(rect.right) - rect.left) / kUnitsPerMm;
+    auto code = std::make_unique<CGraphBarcodeComponent>();
+    AssignActiveLayer(code.get(), false);
+    code->m_fPosition[0] = float(rect.left / kUnitsPerMm);
+    code->m_fPosition[1] = float(rect.top / kUnitsPerMm);
+    code->m_fPosition[4] = 0.0f;
+    code->SetPointMarkers(m_bNewDrawSwitch != 0 ? 1 : 0);
+    code->SetMarkerScale(m_fNewMarkerScale);
+    qx::diagram::Xform transform;
+    CGraphBarcodeProperties* set = code->GetSymbology();
+    std::vector<std::unique_ptr<CDynamicFieldRef>> content;
+    if (linear) {
+        code->m_fPosition[1] = float(-h);
+        h = std::max(h, 1.0);
+        const double module = std::max({w / 129.0, 0.1, double(code->GetLineWidth()) / 1000.0});
+        if (set != nullptr) {
+            set->SetCodeType(10);
+            set->SetModuleWidth(float(module));
+            set->SetHeight(float(0.65 * h));
+            set->SetQuietZone(10.0f);
+            set->SetInverted(0);
+            set->SetTextPosition(2);
+            set->SetCheckDigit(1);
+            set->SetModuleGapRatio(1.0f);
+            set->SetWideNarrowRatio(2.0f);
+            set->SetSeparatorRatio(1.7f);
+        }
+        content.push_back(ConstantRun("3071234500001", float(0.225 * h)));
+        if (auto* text = dynamic_cast<CGraphTextProperties*>(
+                code->GetProperties().Find(CGraphBarcodeComponent::kTextProperty)))
+            text->m_fHeight = float(0.225 * h);
+        code->SetBarcodeText(content, false, false);
+        transform.dx = rect.left;
+        transform.dy = rect.top + 0.35 * h * kUnitsPerMm;
+    } else {
+        if (set != nullptr) {
+            set->SetCodeType(20);
+            // The record's default kind names no 2-D code (no statement could be
+            // written): a new ID matrix is a Data Matrix (ECC200).
+            if (set->GetIdMatrixType() < 0 || set->GetIdMatrixType() > kLastIdMatrixType)
+                set->SetIdMatrixType(kDataMatrix);
+            set->SetModuleWidth(1.0f);
+            set->SetRows(5);
+            set->SetColumns(5);
+        }
+        content.push_back(ConstantRun("123", float(h)));
+        code->SetBarcodeText(content, false, false);
+        code->UpdateTemplate();
+        transform.dx = rect.left;
+        transform.dy = rect.top;
+    }
+    code->SetTransform(transform);
+    code->UpdateTemplate();
+    code->UpdateDynamicPaths();
+    FinishNewComponent(*code, kBarcodeText);
+    if (!code->IsTemplateValid()) {
+        UniMessageBoxId(kMsgRenderFailed, 0);
+        Repaint(GetView(), rect);
+        return false;
+    }
+    if (!FitIntoConfinement(code.get(), true, linear)) {
+        UniMessageBoxId(kMsgCellTooSmall, 0);
+        Repaint(GetView(), rect);
+        return false;
+    }
+    return InsertComponent(std::move(code));
+}
+
+void CGraphController::OnEllipseDrawn(const IntRect& kitRect)
+{
+    IntRect rect = kitRect;
+    if (IsOutsideConfinement(m_ptMove) && !GetDragRect(m_ptLastInside, rect))
+        rect = {0, 0, 0, 0};
+    if (rect.right > rect.left && rect.bottom > rect.top) {
+        GetView().SetTracking({});
+        auto ellipse = std::make_unique<CGraphEllipseComponent>();
+        AssignActiveLayer(ellipse.get(), false);
+        ellipse->ResetPoints(8);
+        ellipse->ResetPoints(4);
+        for (IntPoint p : {IntPoint{rect.left, rect.top}, IntPoint{rect.left, rect.bottom},
+                           IntPoint{rect.right, rect.bottom}, IntPoint{rect.right, rect.top}})
+            ellipse->AddPoint(p);
+        ellipse->UpdateTemplate();
+        FinishNewComponent(*ellipse, kEllipseText);
+        InsertComponent(std::move(ellipse));
+    }
+    EndOfTool();
+}
+
+void CGraphController::OnPolylineDoubleClick(const std::vector<IntPoint>& points)
+{
+    if (points.size() <= 1) {
+        SetTool(view::kStatePolyline);  // the kit's cancel: the tool stays ready
+        return;
+    }
+    GetView().SetTracking({});
+    auto polygon = std::make_unique<CGraphPolygonComponent>();
+    AssignActiveLayer(polygon.get(), false);
+    polygon->SetPoints(points);
+    polygon->UpdateTemplate();
+    FinishNewComponent(*polygon, kPolygonText);
+    InsertComponent(std::move(polygon));
+    EndOfTool();
+}
+
+void CGraphController::OnCurveDoubleClick(const std::vector<IntPoint>& points)
+{
+    if (points.size() <= 3) {
+        SetTool(view::kStateCurve);
+        return;
+    }
+    GetView().SetTracking({});
+    // Whole cubic segments only: 4, 7, 10, ... points.
+    const std::size_t count = points.size() - (points.size() - 1) % 3;
+    auto spline = std::make_unique<CGraphBBSplineComponent>();
+    AssignActiveLayer(spline.get(), false);
+    spline->SetPoints(std::vector<IntPoint>(points.begin(), points.begin() + std::ptrdiff_t(count)));
+    spline->UpdateTemplate();
+    FinishNewComponent(*spline, kSplineText);
+    InsertComponent(std::move(spline));
+    EndOfTool();
+}
+
+bool CGraphController::GetLogoExtent(const std::string& name, int& x, int& y, int& width, int& height)
+{
+    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    CPerDatabase* database = client != nullptr ? client->GetDatabase() : nullptr;
+    if (database == nullptr || name.empty())
+        return false;
+    auto* logo = dynamic_cast<CGraphObject*>(database->GetEntry("Logo", name.c_str()));
+    if (logo == nullptr)
+        return false;
+    std::int32_t ox = 0, oy = 0;
+    logo->GetOrigin(ox, oy);
+    // The size of the outlines as drawn, untransformed; the computed points are
+    // dropped again afterwards.
+    CPointF low, high;
+    if (!logo->CalcShapes(nullptr, kExtentCurveStep, 0.0f, 0.0f) || !logo->GetShapesBounds(low, high))
+        low = high = CPointF{};
+    logo->ResetShapes();
+    // The object keeps micrometres.
+    x = ox / 1000;
+    y = oy / 1000;
+    width = int((double(high.x) - low.x) / 1000.0);
+    height = int((double(high.y) - low.y) / 1000.0);
+    return true;
+}
+
+void CGraphController::MeasureLogo(const std::string& name, int& width, int& height) const
+{
+    // The drawn extent of a template holding only the logo; a quote in the name is
+    // doubled so that the name stays one text.
+    const std::string text = "Logo(\"" + CGraphTemplateTextGenerator::DoubleQuotes(name) + "\")";
+    CInfoDC device;
+    CTransMatrix identity;
+    width = height = 0;
+    if (!DrawTemplateToStream(&device, identity, text.c_str(), int(text.size()), nullptr, 0, 0, m_model.GetFontPool()))
+        return;
+    std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    device.GetExtent(x0, y0, x1, y1);
+    if (x1 < x0 || y1 < y0)
+        return;
+    width = int(RoundHalfAway((double(x1) - x0) / kUnitsPerMm));
+    height = int(RoundHalfAway((double(y1) - y0) / kUnitsPerMm));
+}
+
+void CGraphController::OnPlaceClick(QPoint point)
+{
+    if (IsOutsideConfinement(point))
+        return;
+    const IntPoint at = GetView().DPtoLP(point);
+    const bool logoTool = m_nToolMode == kToolLogo || m_nToolMode == kToolLogoStored;
+    if (logoTool && m_strLogoName.empty()) {
+        UniMessageBoxId(kMsgNoLogo, 0);
+        SetTool(view::kStateSelect);
+        m_nToolMode = kToolSelect;
+        return;
+    }
+    const double cx = at.x / kUnitsPerMm, cy = at.y / kUnitsPerMm;
+    double x0 = cx, y0 = cy, x1 = cx + kDefaultLogoSizeMm, y1 = cy + kDefaultLogoSizeMm;
+    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    if (client != nullptr && client->GetActualOrder() != nullptr) {
+        const bool stored = m_nToolMode == kToolLogoStored;
+        int x = 0, y = 0, w = 0, h = 0;
+        if (!GetLogoExtent(m_strLogoName, x, y, w, h)) {
+            MeasureLogo(m_strLogoName, w, h);
+            x = stored ? 0 : int(cx);
+            y = stored ? 0 : int(cy);
+        }
+        if (stored) {
+            if (x < -kHalfPageWidthMm || x > kHalfPageWidthMm || y < -kHalfPageHeightMm || y > kHalfPageHeightMm) {
+                UniMessageBoxId(kMsgLogoOutside, 0);
+                x = y = 0;
+            }
+            x0 = x, y0 = y, x1 = double(x) + w, y1 = double(y) + h;
+        } else {
+            x1 = cx + w, y1 = cy + h;
+        }
+    }
+    auto logo = std::make_unique<CGraphLogoComponent>();
+    AssignActiveLayer(logo.get(), false);
+    logo->SetPointMarkers(m_bNewDrawSwitch != 0 ? 1 : 0);
+    logo->SetMarkerScale(m_fNewMarkerScale);
+    logo->ClearLogo(4);
+    logo->m_fLeft = float(x0);
+    logo->m_fBottom = float(y0);
+    logo->m_fRight = float(x1);
+    logo->m_fTop = float(y1);
+    logo->SetLogoName(m_strLogoName);
+    logo->UpdateTemplate();
+    FinishNewComponent(*logo, kLogoText);
+    InsertComponent(std::move(logo));
+    if (m_nToolMode == kToolLogoStored)
+        m_nToolMode = kToolLogo;
+    EndOfTool();
+    if (m_pPanel != nullptr)
+        m_pPanel->SetProportionLock(true);
+}
+
+bool CGraphController::CreateStandardGridPattern()
+{
+    MarkingFieldInput field;
+    CTestPatternBuilder builder;
+    if (!m_viewport.GetFieldInput(field) || !builder.SetField(field))
+        return false;
+    builder.BuildStandardGrid();
+    return InsertComponents(builder.Take(), 1);
+}
+
+bool CGraphController::CreateMarkingFieldPattern(double margin, bool withRulers)
+{
+    MarkingFieldInput field;
+    CTestPatternBuilder builder;
+    if (!m_viewport.GetFieldInput(field) || !builder.SetField(field))
+        return false;
+    builder.BuildMarkingField(margin, withRulers);
+    return InsertComponents(builder.Take(), 1);
+}
