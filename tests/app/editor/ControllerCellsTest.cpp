@@ -87,6 +87,30 @@ class ContentFactory final : public IEditorCommandFactory {
 public:
     explicit ContentFactory(qx::diagram::Document& document) : m_document(document) {}
     std::unique_ptr<qx::diagram::Command> MakeCommand(int) override { return nullptr; }
+    std::unique_ptr<qx::diagram::Command> MakeScaleCommand(const std::vector<Node*>&, double, double, int,
+                                                           const qx::diagram::IntRect*) override
+    {
+        return nullptr;
+    }
+    std::unique_ptr<qx::diagram::Command> MakeUngroupCommand(const std::vector<Node*>&, std::vector<Node*>*) override
+    {
+        return nullptr;
+    }
+    std::unique_ptr<qx::diagram::Command> MakePropertyCommand(const std::vector<Node*>&, const qx::diagram::Property&,
+                                                              std::uint32_t, bool, const qx::diagram::IntRect*) override
+    {
+        return nullptr;
+    }
+    std::unique_ptr<qx::diagram::Command> MakeTextCommand(const std::vector<Node*>&, const TextCommandRequest&,
+                                                          const qx::diagram::IntRect*) override
+    {
+        return nullptr;
+    }
+    int GetErrorId(const qx::diagram::Command&) const override { return 0; }
+    std::unique_ptr<qx::diagram::Command> MakeMatrixCommand(const std::vector<Node*>&, std::uint32_t, double) override
+    {
+        return nullptr;
+    }
     std::unique_ptr<qx::diagram::Command> MakeMatrixContentCommand(const std::vector<Node*>& components, int mode,
                                                                    const std::vector<std::vector<Node*>>& given) override
     {
