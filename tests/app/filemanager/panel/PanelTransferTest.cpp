@@ -130,15 +130,6 @@ protected:
             count += request.kind == kind ? 1 : 0;
         return count;
     }
-    // The prompt answered with a name.
-    static ModalAnswer Prompt(const std::string& name)
-    {
-        return ModalAnswer{qx::ui::IDOK, {}, [name](QWidget& dialog) {
-                               auto* edit = dialog.findChild<CFilteredEdit*>();
-                               ASSERT_NE(edit, nullptr);
-                               edit->SetTextUtf8(name, false);
-                           }};
-    }
 };
 
 const std::string kJobSelection = "\"Vorlagen\":\"J\",";
@@ -253,7 +244,7 @@ TEST_F(FilePanelTransferTest, ExistingEntriesAreAskedAbout)
     };
     const ModalAnswer over = Answer(TransferDlg::IDC_OVERWRITE);
     const Row rows[] = {
-        {"rename the job", {over, over, over, over, Answer(TransferDlg::IDC_RENAME), Prompt("J2")}, 5,
+        {"rename the job", {over, over, over, over, Answer(TransferDlg::IDC_RENAME), NamePrompt("J2")}, 5,
          {"Font:STAND-1L", "PSet:PJ", "Job:J", "Template:J"}, {}, true},
         {"overwrite each", {over, over, over, over, over}, 5, {"Logo:lg", "Product:CJ", "Job:J"}, {}, false},
         {"overwrite all at the font", {Answer(TransferDlg::IDC_OVERWRITE_ALL)}, 1,
@@ -338,7 +329,7 @@ TEST_F(FilePanelTransferTest, DuplicatingAJobCopiesItsTemplateWithFreshIdentitie
 
     // A parameter set's copy gets a new identity of its own.
     ModalHost::Reset();
-    ModalHost::Expect(Prompt("PJ2"));
+    ModalHost::Expect(NamePrompt("PJ2"));
     panel->DuplicateEntry("PSet", "PJ", panel->GetDatabaseControl(true));
     ASSERT_TRUE(Holds(true, "PSet", "PJ2"));
     const std::string oldId = Property(true, "PSet", "PJ", "UUID"), newId = Property(true, "PSet", "PJ2", "UUID");
@@ -353,7 +344,7 @@ TEST_F(FilePanelTransferTest, NamesTypedForACopyFollowTheNameRules)
     for (const char* bad : {"a/b", "a\\b"}) {
         SCOPED_TRACE(bad);
         ModalHost::Reset();
-        ModalHost::Expect(Prompt(bad));
+        ModalHost::Expect(NamePrompt(bad));
         ModalHost::Expect(qx::ui::IDOK);
         panel->DuplicateEntry("PSet", "PJ", panel->GetDatabaseControl(true));
         ASSERT_EQ(ModalHost::Log().size(), 2u);
