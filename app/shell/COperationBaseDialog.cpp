@@ -283,6 +283,12 @@ void COperationBaseDialog::SetActualJob(const std::string& job)
         m_JobPanel->SetActualJob(job);
 }
 
+void COperationBaseDialog::RefreshJobList()
+{
+    if (m_JobPanel)
+        m_JobPanel->RefreshJobSelection();
+}
+
 void COperationBaseDialog::GetJobPanelJobName(std::string& name)
 {
     name.clear();

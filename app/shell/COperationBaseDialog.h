@@ -77,6 +77,7 @@ public:
     bool EthernetStartAllowed() override;
     void SwitchPilotLaserOff() override;
     void ApplyJobAccessRights() override;
+    void RefreshJobList() override;
 
 protected:
     bool OnInitDialog() override;

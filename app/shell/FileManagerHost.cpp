@@ -41,6 +41,11 @@ public:
     {
         qx::ui::MessageHub::Instance().Send(m_window.GetTargetId(), WM_QX_REFRESH_ACTIVE_PANEL);
     }
+    void RefreshJobList() override
+    {
+        if (IOperatorPanel* panel = m_window.GetOperatorPanel())
+            panel->RefreshJobList();
+    }
 
 private:
     CQuorvantixUIDlg& m_window;

@@ -66,6 +66,8 @@ public:
     virtual void ApplyJobAccessRights() {}
     // The name of the job the job panel shows (empty without a job panel).
     virtual void GetJobPanelJobName(std::string& name) { name.clear(); }
+    // The job panel lists the jobs anew and keeps its selection (a job was renamed).
+    virtual void RefreshJobList() {}
 };
 
 class IEditorPanel : public IShellPanel {

@@ -62,5 +62,5 @@ void QtMarkViewPainter::DrawCenteredText(int left, int top, int right, int botto
 {
     Rect r{left, top, right, bottom};
     m_dc.SetBkMode(TRANSPARENT);
-    m_dc.DrawText(text, r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    m_dc.DrawText(text, r, DT_CENTER | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
 }

@@ -202,8 +202,13 @@ bool CPerDatabase::InsertEntry(PPersistent* object, const char* category, const 
     if (old) {
         auto* oldSubject = dynamic_cast<CSubject*>(old.get());
         auto* newSubject = dynamic_cast<CSubject*>(object);
-        if (oldSubject && newSubject)
+        if (oldSubject && newSubject && oldSubject->IsObserved()) {
             oldSubject->MoveObserversTo(*newSubject);
+            // The observers still hold what they built from the old entry (a job's fields
+            // point into the old font); they rebuild from the new one while the old one
+            // still exists.
+            newSubject->Notify();
+        }
         old.reset();  // observers left behind are told by the subject's destructor
     }
     CategoryChanged(changed);

@@ -106,6 +106,10 @@ void SimController::DatabaseChanged()
     m_pDatabase->RegisterVarList(m_pVarList.get());
     m_pVarList->SetDatabase(m_pDatabase.get());
     m_pVarList->SetAutoStore(true);
+    // Jobs prepared again (an entry they use was replaced, or the database was read)
+    // take their values from the block before it is written anew.
+    if (m_pDatabase->GetEntry(CWinVarList::kCategory, CWinVarList::kEntry))
+        m_pVarList->Restore();
     m_pVarList->Store();
     if (m_actJob.empty() || !m_pDatabase->GetEntry("Order", m_actJob.c_str())) {
         const char* first = m_pDatabase->GetFirstEntryName("Order");

@@ -60,22 +60,50 @@ bool DeviceContext::TextOut(int x, int y, std::string_view text)
     return true;
 }
 
+namespace {
+
+// The text as shown when '&' marks the next character as the mnemonic: each single '&'
+// dropped, "&&" one '&'.
+QString WithoutPrefixes(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('&')) {
+            if (i + 1 >= text.size())
+                break;
+            ++i;
+        }
+        out += text[i];
+    }
+    return out;
+}
+
+}  // namespace
+
 int DeviceContext::DrawText(std::string_view text, Rect& r, unsigned format)
 {
     const QFont font = ToQFont(m_font, m_fScaleY);
     const QFontMetrics metrics(font);
     QString s = ToQString(text);
     s.replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
+    // Unless told otherwise, '&' marks the mnemonic (underlined) and "&&" shows one '&'.
+    const bool prefixes = !(format & DT_NOPREFIX);
     const Rect d = LPtoDP(r);
     if (format & DT_CALCRECT) {
-        const Point end = DPtoLP(Point{d.left + metrics.horizontalAdvance(s), d.top + metrics.height()});
+        const int width = metrics.horizontalAdvance(prefixes ? WithoutPrefixes(s) : s);
+        const Point end = DPtoLP(Point{d.left + width, d.top + metrics.height()});
         r.right = end.x;
         r.bottom = end.y;
         return int(std::lround(metrics.height() / std::fabs(m_fScaleY)));
     }
-    if (format & DT_END_ELLIPSIS)
-        s = metrics.elidedText(s, Qt::ElideRight, d.Width());
-    int flags = Qt::TextSingleLine;
+    if ((format & DT_END_ELLIPSIS) && metrics.horizontalAdvance(prefixes ? WithoutPrefixes(s) : s) > d.Width()) {
+        // Cut short, the text keeps its characters but no mnemonic.
+        s = metrics.elidedText(prefixes ? WithoutPrefixes(s) : s, Qt::ElideRight, d.Width());
+        if (prefixes)
+            s.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    }
+    int flags = Qt::TextSingleLine | (prefixes ? Qt::TextShowMnemonic : 0);
     flags |= (format & DT_CENTER) ? Qt::AlignHCenter : (format & DT_RIGHT) ? Qt::AlignRight : Qt::AlignLeft;
     flags |= (format & DT_VCENTER) ? Qt::AlignVCenter : (format & DT_BOTTOM) ? Qt::AlignBottom : Qt::AlignTop;
     if (m_pPainter) {

@@ -12,6 +12,7 @@
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"
 #include "core/persist/CPerDatabase.h"
+#include "core/persist/CSubject.h"
 #include "core/persist/PPersistent.h"
 #include "core/templatetext/CTemplate.h"
 #include "server/connection/CActiveConnection.h"
@@ -70,6 +71,14 @@ LockedVarList VarListOf(CActiveConnection& connection)
 bool HasVariables(const PPersistent* object)
 {
     return dynamic_cast<const POrder*>(object) || dynamic_cast<const CTemplate*>(object);
+}
+
+// An entry that jobs watch (a font, logo, set or configuration they use): replacing it
+// prepares those jobs again from their templates, so their variables are read back after.
+bool IsWatched(const PPersistent* entry)
+{
+    const auto* subject = dynamic_cast<const CSubject*>(entry);
+    return subject && subject->IsObserved();
 }
 
 }  // namespace
@@ -138,7 +147,7 @@ bool CDatabaseControl::InsertNow(CDbObjectHolder& holder, const std::string& cat
         LockedVarList vars = VarListOf(*connection);
         if (!vars.list)
             return false;
-        const bool variables = HasVariables(copy.get());
+        const bool variables = HasVariables(copy.get()) || IsWatched(database->GetEntry(mapped.c_str(), entryName));
         if (!database->InsertEntry(copy.get(), mapped.c_str(), entryName, true))
             return false;
         copy.release();
@@ -159,7 +168,7 @@ bool CDatabaseControl::InsertNow(CDbObjectHolder& holder, const std::string& cat
     LockedVarList vars = VarListOf(*connection);
     if (!vars.list)
         return false;
-    const bool variables = HasVariables(copy.get());
+    const bool variables = HasVariables(copy.get()) || IsWatched(database->GetEntry(mapped.c_str(), entryName));
     if (!database->InsertEntry(copy.get(), mapped.c_str(), entryName, true))
         return false;
     copy.release();

@@ -41,6 +41,6 @@ void CBanner::DrawItem(qx::ui::DeviceContext& dc, const qx::appui::DrawItemInfo&
     // On the band itself, not on a box of the dialog's colour.
     dc.SetBkMode(qx::ui::TRANSPARENT);
     qx::ui::Rect r = item.rcItem;
-    dc.DrawText(CStringWToUtf8(m_strText), r, GetStyle() & ~3u);
+    dc.DrawText(CStringWToUtf8(m_strText), r, (GetStyle() & ~3u) | qx::ui::DT_NOPREFIX);
     dc.SelectFont(old);
 }

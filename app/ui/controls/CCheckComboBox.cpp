@@ -252,7 +252,7 @@ void CCheckComboBox::DrawItem(qx::ui::DeviceContext& dc, const qx::appui::DrawIt
     dc.FillSolidRect(text, back);
     dc.SetBkMode(qx::ui::TRANSPARENT);
     dc.DrawText(" " + qx::ui::ToUtf8(itemText(item.itemID)), text,
-                qx::ui::DT_END_ELLIPSIS | qx::ui::DT_SINGLELINE | qx::ui::DT_VCENTER);
+                qx::ui::DT_END_ELLIPSIS | qx::ui::DT_SINGLELINE | qx::ui::DT_VCENTER | qx::ui::DT_NOPREFIX);
     if (selected && (item.itemState & qx::appui::ODS_FOCUS))
         qx::appui::DrawFocusRect(dc, text);
 }

@@ -80,6 +80,6 @@ void CColorComboBox::DrawItem(qx::ui::DeviceContext& dc, const qx::appui::DrawIt
         dc.SetTextColor(0x000000);
         dc.SetBkMode(qx::ui::TRANSPARENT);
         qx::ui::Rect r = item.rcItem;
-        dc.DrawText(m_strLabel, r, qx::ui::DT_CENTER | qx::ui::DT_SINGLELINE | qx::ui::DT_VCENTER);
+        dc.DrawText(m_strLabel, r, qx::ui::DT_CENTER | qx::ui::DT_SINGLELINE | qx::ui::DT_VCENTER | qx::ui::DT_NOPREFIX);
     }
 }

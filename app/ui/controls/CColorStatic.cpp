@@ -66,6 +66,6 @@ void CColorStatic::DrawItem(qx::ui::DeviceContext& dc, const qx::appui::DrawItem
     dc.FillSolidRect(item.rcItem, background);
     const qx::appui::COLORREF old = dc.SetTextColor(m_crText.value_or(dc.GetTextColor()));
     qx::ui::Rect r = item.rcItem;
-    dc.DrawText(CStringWToUtf8(GetDisplayText()), r, qx::ui::DT_CENTER | qx::ui::DT_SINGLELINE | qx::ui::DT_VCENTER);
+    dc.DrawText(CStringWToUtf8(GetDisplayText()), r, qx::ui::DT_CENTER | qx::ui::DT_SINGLELINE | qx::ui::DT_VCENTER | qx::ui::DT_NOPREFIX);
     dc.SetTextColor(old);
 }

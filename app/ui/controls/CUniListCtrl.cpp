@@ -76,6 +76,6 @@ void CUniListCtrl::DrawSubItem(qx::ui::DeviceContext& dc, const DrawItemInfo& it
     if (!utf8.empty()) {
         dc.SetTextColor(text);
         dc.SetBkMode(qx::ui::TRANSPARENT);
-        dc.DrawText(" " + utf8, cell, qx::ui::DT_LEFT | qx::ui::DT_SINGLELINE | qx::ui::DT_VCENTER);
+        dc.DrawText(" " + utf8, cell, qx::ui::DT_LEFT | qx::ui::DT_SINGLELINE | qx::ui::DT_VCENTER | qx::ui::DT_NOPREFIX);
     }
 }

@@ -67,7 +67,7 @@ void CUnicodeStatic::DrawItem(DeviceContext& dc, const qx::appui::DrawItemInfo& 
         const qx::ui::COLORREF oldColour =
             dc.SetTextColor(isEnabled() ? dc.GetTextColor() : qx::ui::COLORREF(0x808080));
         dc.SetBkMode(qx::ui::TRANSPARENT);
-        dc.DrawText(CStringWToUtf8(m_strText), r, qx::ui::DT_RIGHT | ((m_nStyle & 1) ? qx::ui::DT_CENTER : 0));
+        dc.DrawText(CStringWToUtf8(m_strText), r, qx::ui::DT_NOPREFIX | qx::ui::DT_RIGHT | ((m_nStyle & 1) ? qx::ui::DT_CENTER : 0));
         dc.SetTextColor(oldColour);
         dc.SelectFont(m_oldFont);
         return;
@@ -77,5 +77,5 @@ void CUnicodeStatic::DrawItem(DeviceContext& dc, const qx::appui::DrawItemInfo& 
     dc.SetBkMode(qx::ui::TRANSPARENT);
     if (!isEnabled())
         dc.SetTextColor(qx::appui::GetSysColor(qx::appui::COLOR_GRAYTEXT, this));
-    dc.DrawText(qx::ui::ToUtf8(windowTitle()), r, qx::ui::DT_LEFT);
+    dc.DrawText(qx::ui::ToUtf8(windowTitle()), r, qx::ui::DT_LEFT | qx::ui::DT_NOPREFIX);
 }

@@ -59,7 +59,7 @@ void DrawTextItem(qx::ui::DeviceContext& dc, const DrawItemInfo& item, std::stri
         qx::ui::Rect r = item.rcItem;
         r.left += indent;
         const int oldMode = dc.SetBkMode(qx::ui::TRANSPARENT);
-        dc.DrawText(" " + std::string(utf8), r, qx::ui::DT_LEFT | qx::ui::DT_SINGLELINE | qx::ui::DT_VCENTER);
+        dc.DrawText(" " + std::string(utf8), r, qx::ui::DT_LEFT | qx::ui::DT_SINGLELINE | qx::ui::DT_VCENTER | qx::ui::DT_NOPREFIX);
         dc.SetBkMode(oldMode);
     }
     dc.SetTextColor(oldText);

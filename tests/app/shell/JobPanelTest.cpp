@@ -726,6 +726,11 @@ TEST(JobPanel, TheOperatorPageShowsThePanelOnItsSetupTabAndRoutesTheJobRequests)
         world.Take();
         page.SetActualJob("J2");
         EXPECT_EQ(world.Take("laser"), (JobLines{"laser Set ActualJob=J2"}));
+
+        // A job added meanwhile (the file manager renamed one): listed anew.
+        world.AddSingle("J3");
+        page.RefreshJobList();
+        EXPECT_EQ(panel->GetJobCombo()->count(), 3);
     }
     COperationBaseDialog::SetJobPanelFactory({});
 }

@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "app/shell/CQuorvantixUIDlg.h"
+#include "app/shell/FileManagerHost.h"
 #include "app/shell/ShellMessages.h"
 #include "core/persist/CQxConfig.h"
 #include "tests/app/shell/ShellFakes.h"
@@ -81,6 +82,17 @@ TEST(MainWindow, DefaultSizeAndGrab)
     EXPECT_LT(right, dlg->width());
     EXPECT_NEAR(world.config->GetWindow()->geometry().bottom(), dlg->height() - 1, 1);
     SaveGrab(*dlg, "main_window");
+}
+
+// The file manager reaches the job panel through the main window after a rename.
+TEST(MainWindow, TheFileManagersHostRefreshesTheJobList)
+{
+    ShellWorld world;
+    auto dlg = world.Open();
+    std::unique_ptr<qx::shell::IFileManagerHost> host = qx::shell::MakeMainWindowHost(*dlg);
+    world.log.clear();
+    host->RefreshJobList();
+    EXPECT_EQ(world.log, std::vector<std::string>{"operator: RefreshJobList"});
 }
 
 TEST(MainWindow, LockedSwitchingChangesNothing)

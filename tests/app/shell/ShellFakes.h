@@ -70,6 +70,7 @@ public:
     void SetLaserState(int state) override { laserState = state; }
     bool IsDirectStarted() override { return directStarted; }
     void SetDirectStarted(bool started) override { directStarted = started; }
+    void RefreshJobList() override { Note("RefreshJobList"); }
     bool hasControlPanel = true;
     int laserState = -1;
     bool directStarted = false;

@@ -8,6 +8,7 @@
 #include "core/persist/Database.h"
 
 #include <atomic>
+#include <functional>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -295,3 +296,59 @@ TEST_F(OrderPrepareTest, PromptResultsAreCopiesThatOutliveTheOrder)
 }
 
 }  // namespace
+
+// An entry a prepared job watches is replaced under its name (a font, template, set or
+// configuration sent again): the job is prepared anew with the new entry before the old
+// one goes, so nothing of the job points at a deleted object.
+TEST_F(OrderPrepareTest, ReplacingAWatchedEntryPreparesTheJobWithTheNewOne)
+{
+    struct Case {
+        const char* label;
+        std::function<PPersistent*()> replace;  // the new entry
+        std::function<bool(COrder&, PPersistent*)> uses;
+    };
+    const std::string wider = "Prompt(4,\"ab\",\"p\") LINE(0,0:1,0) LINE(0,0:2,0)";
+    const Case cases[] = {
+        {"font", [&] { return qx::test::AddSlashFont(db); },
+         [](COrder& order, PPersistent* font) {
+             const std::vector<PDynamic*> fields = Fields(order);
+             return !fields.empty() && fields[0]->GetFont() == font;
+         }},
+        {"template",
+         [&] {
+             auto* t = new CTemplate(&db, wider.c_str(), static_cast<int>(wider.size()));
+             EXPECT_TRUE(db.InsertEntry(t, "Template", "T"));
+             return t;
+         },
+         [&](COrder& order, PPersistent*) {
+             COrder* fresh = AddOrder("Fresh", "T");
+             return fresh->Assign(false, false, 0, true) == 1 && Records(order).size() == Records(*fresh).size() &&
+                    Records(order).size() > 2u;
+         }},
+        {"set", [&] { return AddParameterSet("PS", 2); },
+         [](COrder& order, PPersistent* set) { return order.GetParameterSet() == set; }},
+        {"configuration", [&] { return AddConfig("C", 0, 0.0f); },
+         [](COrder& order, PPersistent* conf) { return order.GetProductConf() == conf; }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.label);
+        AddTemplate("T", "Prompt(4,\"ab\",\"p\") LINE(0,0:1,0)");
+        COrder* order = AddOrder("O", "T");
+        ASSERT_EQ(order->Assign(false, false, 0, true), 1) << Attribute(*order, "LastError");
+        ASSERT_EQ(Fields(*order).size(), 1u);
+        ASSERT_EQ(Fields(*order)[0]->GetFont(), db.GetEntry("Font", "STAND-1L"));
+
+        PPersistent* next = c.replace();
+        ASSERT_NE(next, nullptr);
+        EXPECT_TRUE(order->IsPrepared()) << Attribute(*order, "LastError");
+        EXPECT_TRUE(c.uses(*order, next));
+        const std::vector<PDynamic*> fields = Fields(*order);
+        ASSERT_EQ(fields.size(), 1u);
+        EXPECT_EQ(fields[0]->GetFont(), db.GetEntry("Font", "STAND-1L"));
+        EXPECT_TRUE(fields[0]->Relayout());
+        CCallLogDC dc;
+        EXPECT_TRUE(order->Draw(&dc));
+        // The next preparation of the job finds nothing stale.
+        EXPECT_EQ(order->Assign(true, true, 0, true), 1);
+    }
+}

@@ -663,7 +663,8 @@ TEST_F(SequenceTest, ErasedElementIsResolvedAgain)
     ASSERT_EQ(seq.Assign(false, false, 0, true), 1);
     auto* replacement = new FakeOrder(&db, "B2", &log);
     ASSERT_TRUE(db.InsertEntry(replacement, "Order", "B"));  // replaces (and deletes) B
-    EXPECT_FALSE(seq.IsPrepared());
+    // Told by the replacement, the sequence resolved its names again at once.
+    EXPECT_TRUE(seq.IsPrepared());
     CCallLogDC dc;
     ASSERT_EQ(seq.Assign(false, false, 0, true), 1);
     for (int i = 0; i < 3; ++i)

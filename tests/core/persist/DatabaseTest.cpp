@@ -41,8 +41,14 @@ TEST(DatabaseEntries, InsertOverObservedMovesObserversAndDeletesOld)
     ASSERT_EQ(order->GetSubjects().size(), 1u);
     EXPECT_EQ(order->GetSubjects()[0], newFont);
     EXPECT_TRUE(newFont->IsObserved());
+    EXPECT_EQ(order->m_updates, 1);  // told by the replacement, to build from it
     newFont->Notify();
-    EXPECT_EQ(order->m_updates, 1);
+    EXPECT_EQ(order->m_updates, 2);
+
+    // An entry nobody watches is replaced without telling anyone.
+    ASSERT_TRUE(db.InsertEntry(new TestFont(&db), "Font", "F2", false));
+    ASSERT_TRUE(db.InsertEntry(new TestFont(&db), "Font", "F2", false));
+    EXPECT_EQ(order->m_updates, 2);
 }
 
 TEST(DatabaseEntries, ReinsertingTheStoredObjectChangesNothing)

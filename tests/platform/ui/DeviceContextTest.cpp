@@ -204,6 +204,50 @@ TEST(DeviceContext, DrawTextStaysInsideItsRectangle)
     EXPECT_NEAR(ink.top() - 10, 40 - (ink.bottom() + 1), 4);
 }
 
+// '&' marks the mnemonic (underlined, not shown), "&&" shows one '&'; DT_NOPREFIX shows the
+// text as it is. Each row draws like its plain counterpart and measures like it.
+TEST(DeviceContext, DrawTextMnemonics)
+{
+    struct Row {
+        const char* text;
+        unsigned format;
+        const char* plain;  // drawn with DT_NOPREFIX
+        bool underline;     // the mnemonic adds ink below the plain text
+    } rows[] = {
+        {"&Test", 0, "Test", true},
+        {"a&&b", 0, "a&b", false},
+        {"Kopf && Fu\xc3\x9f", 0, "Kopf & Fu\xc3\x9f", false},
+        {"&Test", DT_NOPREFIX, "&Test", false},
+        {"Test&", 0, "Test", false},  // a '&' at the end marks nothing
+    };
+    auto draw = [](const char* text, unsigned format) {
+        QImage image = qx::test::WhiteImage(160, 40);
+        DeviceContext dc(image);
+        dc.SetBkMode(TRANSPARENT);
+        dc.SelectFont({"MS Shell Dlg", -16, FW_NORMAL, false, false, 0});
+        Rect r{4, 4, 156, 36};
+        dc.DrawText(text, r, format | DT_SINGLELINE | DT_VCENTER);
+        Rect calc{0, 0, 0, 0};
+        dc.DrawText(text, calc, format | DT_CALCRECT | DT_SINGLELINE);
+        return std::pair{image, calc.right};
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        const auto [shown, width] = draw(row.text, row.format);
+        const auto [plain, plainWidth] = draw(row.plain, DT_NOPREFIX);
+        EXPECT_EQ(width, plainWidth);
+        if (!row.underline) {
+            EXPECT_EQ(shown, plain);
+            continue;
+        }
+        // The same letters, and ink of the underline below them.
+        const QRect a = InkBox(shown), b = InkBox(plain);
+        EXPECT_NE(shown, plain);
+        EXPECT_EQ(a.left(), b.left());
+        EXPECT_GE(a.bottom(), b.bottom());
+    }
+}
+
 TEST(DeviceContext, MappingWithYUpAndClipping)
 {
     QImage image = qx::test::WhiteImage(100, 100);

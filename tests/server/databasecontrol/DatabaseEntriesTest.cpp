@@ -6,9 +6,11 @@
 #include "core/graphics/fields/PDynamic.h"
 #include "core/graphics/logos/CLogo.h"
 #include "core/model/CLens.h"
+#include "core/graphics/fonts/CCFont.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/CProductConf.h"
 #include "core/orders/COrder.h"
+#include "core/orders/CWinVarList.h"
 #include "core/persist/CCountDevice.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"
@@ -268,6 +270,69 @@ TEST_F(DatabaseEntriesTest, TemplateFromAnotherDatabaseIsMeasuredForTheControlle
         t->GetExtent(stored[0], stored[1], stored[2], stored[3]);
     });
     EXPECT_EQ(std::vector<std::int32_t>(stored, stored + 4), std::vector<std::int32_t>(here, here + 4));
+}
+
+// A font replaced on the controller while jobs hold variable fields in it: both sides lay
+// the jobs out with the new font, the values stay, and the next job goes in as usual.
+TEST_F(DatabaseEntriesTest, FontReplacedWhileJobsHoldVariables)
+{
+    Start();
+    sim->WithController([](sim::SimController& c) {
+        AddTemplate(c.Database(), "TV", "Prompt(5,\"aaaaa\",\"p\") LINE(0,0:1,0)");
+        AddOrder(c.Database(), "JV", "TV");
+        c.DatabaseChanged();
+        ASSERT_TRUE(c.VarList().SetVariable("JV", "p", "xyz", nullptr));
+    });
+    ASSERT_TRUE(ConnectSim());
+    ASSERT_TRUE(Bind(connection.get()));
+    {
+        auto vars = connection->LockVarList();
+        CVarList* list = Db().GetVarList();
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->SetVariable("JV", "p", "xyz", nullptr));
+        ASSERT_TRUE(list->Store(nullptr));
+    }
+    // The font of a field of JV, as the side's database holds it.
+    auto fieldFont = [](CPerDatabase& db) -> const void* {
+        auto* order = dynamic_cast<COrder*>(db.GetEntry("Order", "JV"));
+        if (!order || order->Assign(false, false, 0, true) != 1 || !order->GetDynamicList() ||
+            order->GetDynamicList()->empty())
+            return nullptr;
+        return order->GetDynamicList()->front()->GetFont();
+    };
+    ASSERT_NE(fieldFont(Db()), nullptr);
+
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        CPerDatabase other;
+        CCFont* font = round == 0 ? AddSlashFont(other) : AddTickFont(other);
+        ASSERT_NE(font, nullptr);
+        auto object = NewObject();
+        object->GetHolder()->Hold(other.CloneEntry(font));
+        ASSERT_TRUE(Insert(qx::DispatchPtr(object.Get()), "Font", "STAND-1L", true, false));
+
+        EXPECT_EQ(fieldFont(Db()), Db().GetEntry("Font", "STAND-1L"));
+        EXPECT_EQ(Db().GetVarList()->GetVariableText("JV", "p").value_or("<none>"), "20:xyz:P:");
+        sim->WithController([&](sim::SimController& c) {
+            EXPECT_EQ(fieldFont(c.Database()), c.Database().GetEntry("Font", "STAND-1L"));
+            EXPECT_EQ(c.VarList().GetVariableText("JV", "p").value_or("<none>"), "20:xyz:P:");
+        });
+
+        // The next job goes in on both sides; the variables are read back with it.
+        auto job = NewObject();
+        {
+            auto order = std::make_unique<COrder>(&Db());
+            order->SetTemplateName("TV");
+            order->SetParameterName("P1");
+            order->SetConfigName("C1");
+            job->GetHolder()->Hold(std::move(order));
+        }
+        EXPECT_TRUE(Insert(qx::DispatchPtr(job.Get()), "Job", "JN" + std::to_string(round), true, false));
+        EXPECT_NE(Db().GetEntry("Order", ("JN" + std::to_string(round)).c_str()), nullptr);
+        sim->WithController([&](sim::SimController& c) {
+            EXPECT_NE(c.Database().GetEntry("Order", ("JN" + std::to_string(round)).c_str()), nullptr);
+        });
+    }
 }
 
 // --- get entry ----------------------------------------------------------------------------

@@ -254,16 +254,6 @@ TEST_F(FilePanelDeleteTest, ListedEntriesCompareWithoutRegardToCase)
 }
 
 
-// The name prompt answered with a text (OK), or cancelled.
-ModalAnswer NamePrompt(const std::string& name, int result = qx::ui::IDOK)
-{
-    return ModalAnswer{result, {}, [name](QWidget& dialog) {
-                           auto* edit = dialog.findChild<CFilteredEdit*>();
-                           ASSERT_NE(edit, nullptr);
-                           edit->SetTextUtf8(name, false);
-                       }};
-}
-
 TEST_F(FilePanelDeleteTest, RenameRefusals)
 {
     Fresh("rename");

@@ -9,6 +9,7 @@
 #include "controls/treectrl/CArbolixApp.h"
 #include "controls/treectrl/CArbolixCtrl.h"
 #include "controls/treectrl/CTreeDialog.h"
+#include "app/ui/controls/CFilteredEdit.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CDBFile.h"
 #include "core/persist/TextHelpers.h"
@@ -223,6 +224,15 @@ void FilePanelTest::OpenLeftFile(const std::function<void(CPerDatabase&)>& fill,
     fill(local);
     panel->SetLocalDatabase(true, &local);
     panel->OpenFileDatabase(filePath);
+}
+
+qx::ui::ModalAnswer NamePrompt(const std::string& name, int result)
+{
+    return qx::ui::ModalAnswer{result, {}, [name](QWidget& dialog) {
+                                   auto* edit = dialog.findChild<CFilteredEdit*>();
+                                   ASSERT_NE(edit, nullptr);
+                                   edit->SetTextUtf8(name, false);
+                               }};
 }
 
 void FilePanelTest::ConnectRight()

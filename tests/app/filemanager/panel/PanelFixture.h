@@ -9,6 +9,8 @@
 
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "platform/sys/MemoryProfile.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/ModalHost.h"
 #include "tests/app/ui/dbclient/DbClientTestKit.h"
 
 namespace qx::test {
@@ -65,6 +67,9 @@ RefPtr<RecordingTree> PutRecordingTree(qx::shell::CArbolix& tree);
 // One row of a tree as shown: the text of column 0 (groups) or "  " + text, the three
 // columns, the item type and whether it is bold.
 std::vector<std::string> TreeRows(qx::shell::CArbolix& tree);
+
+// The name prompt answered with a text (OK), or cancelled.
+qx::ui::ModalAnswer NamePrompt(const std::string& name, int result = qx::ui::IDOK);
 
 class FilePanelTest : public ClientFixture {
 protected:

@@ -14,10 +14,13 @@
 #include "app/ui/controls/CUnicodeComboboxEx.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/model/CScanner.h"
+#include "core/orders/COrder.h"
 #include "core/persist/CDBFile.h"
 #include "core/persist/CTextString.h"
+#include "core/templatetext/CTemplate.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ModalHost.h"
+#include "tests/support/TestFonts.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 namespace qx::test {
@@ -141,6 +144,98 @@ TEST_F(FilePanelMarkingSystemsTest, TheControllersActualJobIsNotDeletedButTheSam
     qx::shell::CActiveDbObject object(qx::dbclient::DbObjectDriver::kProgId);
     EXPECT_FALSE(panel->GetDatabaseControl(true).GetEntryW("Job", "J1", object));
     EXPECT_TRUE(ControllerHolds("Order", "J1"));
+}
+
+TEST_F(FilePanelMarkingSystemsTest, TheControllersActualJobKeepsItsName)
+{
+    MakePanel();
+    OpenLeftFile();
+    StartNamedSim([](sim::SimController& c) {
+        AddKnownJobs(c);
+        // A job stored under its template's name, as the program stores them.
+        const std::string text = "Prompt(3,\"abc\",\"p\")";
+        ASSERT_TRUE(c.Database().InsertEntry(new CTemplate(&c.Database(), text.c_str(), static_cast<int>(text.size())),
+                                             "Template", "JR"));
+        auto* order = new COrder(&c.Database());
+        order->SetTemplateName("JR");
+        order->SetParameterName("P1");
+        order->SetConfigName("C1");
+        ASSERT_TRUE(c.Database().InsertEntry(order, "Order", "JR"));
+    });
+    ChooseSystem("Sim");
+    panel->SetConnected(true);
+    ASSERT_FALSE(panel->IsFilePaneActive());
+    RefPtr<RecordingTree> tree = PutRecordingTree(panel->GetTree(false));
+    std::string actual;
+    sim->WithController([&](sim::SimController& c) { actual = c.ActualJob(); });
+    ASSERT_EQ(actual, "J1");
+    struct Row {
+        const char* job;
+        std::vector<std::string> shown;
+        bool renamed;
+    } rows[] = {
+        {"J1", {"Die aktuelle Vorlage kann nicht umbenannt werden."}, false},
+        {"JR", {}, true},  // another job of the controller
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.job);
+        ModalHost::Reset();
+        tree->calls.clear();
+        tree->parent = "Vorlagen";
+        tree->selected = row.job;
+        const std::string next = std::string(row.job) + "x";
+        ModalHost::Expect(NamePrompt(next));
+        if (!row.renamed)
+            ModalHost::Expect(qx::ui::IDOK);
+        panel->RenameSelectedEntry();
+        EXPECT_EQ(ModalHost::PendingAnswers(), 0u);
+        std::vector<std::string> boxes;
+        for (const auto& request : ModalHost::Log())
+            if (request.kind == qx::ui::ModalKind::MessageBox)
+                boxes.push_back(request.text);
+        EXPECT_EQ(boxes, row.shown);
+        EXPECT_EQ(ControllerHolds("Order", row.job), !row.renamed);
+        EXPECT_EQ(ControllerHolds("Order", next.c_str()), row.renamed);
+        EXPECT_EQ(tree->Calls("SetSelectedItemText").size(), row.renamed ? 1u : 0u);
+    }
+}
+
+// A font deleted on the controller leaves the file pane's own file of that name; deleted in
+// the file pane, the file goes with it.
+TEST_F(FilePanelMarkingSystemsTest, OnlyTheFilePaneDeletesAFontsOwnFile)
+{
+    MakePanel();
+    OpenLeftFile([](CPerDatabase& db) {
+        FillKnownDatabase(db);
+        ASSERT_NE(AddStrokeFont(db, kTickMetrics, TickGlyph, "F1"), nullptr);
+    });
+    StartNamedSim([](sim::SimController& c) {
+        AddKnownJobs(c);
+        ASSERT_NE(AddStrokeFont(c.Database(), kTickMetrics, TickGlyph, "F1"), nullptr);
+    });
+    ChooseSystem("Sim");
+    panel->SetConnected(true);
+    const fs::path own = fs::path(filePath).parent_path() / "F1.fn.gz";
+    std::ofstream(own) << "font";
+    RefPtr<RecordingTree> trees[2] = {PutRecordingTree(panel->GetTree(false)), PutRecordingTree(panel->GetTree(true))};
+    struct Row {
+        bool left;
+        bool fileStays;
+    } rows[] = {{false, true}, {true, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.left ? "file pane" : "controller pane");
+        panel->SetActivePane(row.left);
+        ModalHost::Reset();
+        trees[row.left ? 1 : 0]->selection = "\"Zeichensätze\":\"F1 (95)\",";
+        ModalHost::Expect(qx::ui::IDYES);
+        panel->DeleteSelectedEntries();
+        EXPECT_EQ(ModalHost::PendingAnswers(), 0u);
+        EXPECT_EQ(Shown(), std::vector<std::string>{"Möchten Sie die ausgewählten Einträge löschen?"});
+        qx::shell::CActiveDbObject object(qx::dbclient::DbObjectDriver::kProgId);
+        EXPECT_FALSE(panel->GetDatabaseControl(row.left).GetEntryW("Font", "F1", object));
+        EXPECT_EQ(fs::exists(own), row.fileStays);
+    }
+    EXPECT_FALSE(ControllerHolds("Font", "F1"));
 }
 
 TEST_F(FilePanelMarkingSystemsTest, EditingTheMarkingSystemsKeepsTheConnectionWhileItsNameStays)

@@ -15,6 +15,8 @@
 #include "core/model/CParameterSet.h"
 #include "core/model/CProductConf.h"
 #include "core/orders/COrder.h"
+#include "core/orders/CWinVarList.h"
+#include "core/graphics/fields/PDynamic.h"
 #include "core/persist/CDBFile.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/templatetext/CTemplate.h"
@@ -53,8 +55,7 @@ ModalAnswer Answer(int result)
 // Fonts "STAND-1L" and "F1", sets "P1" and "PJ", configurations "C1" and "CJ", the logo "lg",
 // a job "J" drawing text and the logo with "PJ" and "CJ", and a job "K" sharing the font,
 // the set and the configuration.
-// No job holds a variable field: replacing a font on the controller while one of its jobs
-// holds such a field is not safe yet (see the report), and these tests replace fonts.
+// J holds the variable "n" in that font.
 void FillTransferDatabase(CPerDatabase& db)
 {
     ASSERT_NE(AddTickFont(db), nullptr);
@@ -73,7 +74,7 @@ void FillTransferDatabase(CPerDatabase& db)
         ASSERT_TRUE(db.InsertEntry(conf, "Product", name));
     }
     const std::pair<const char*, std::string> jobs[] = {
-        {"J", "FONT(\"STAND-1L\") \"ab\" LOGO(\"lg\",20,5)"},
+        {"J", "FONT(\"STAND-1L\") \"ab\" LOGO(\"lg\",20,5) Prompt(3,\"xyz\",\"n\")"},
         {"K", "FONT(\"STAND-1L\") \"k\""},
     };
     for (const auto& [job, text] : jobs) {
@@ -129,15 +130,6 @@ protected:
             count += request.kind == kind ? 1 : 0;
         return count;
     }
-    // The prompt answered with a name.
-    static ModalAnswer Prompt(const std::string& name)
-    {
-        return ModalAnswer{qx::ui::IDOK, {}, [name](QWidget& dialog) {
-                               auto* edit = dialog.findChild<CFilteredEdit*>();
-                               ASSERT_NE(edit, nullptr);
-                               edit->SetTextUtf8(name, false);
-                           }};
-    }
 };
 
 const std::string kJobSelection = "\"Vorlagen\":\"J\",";
@@ -175,6 +167,65 @@ TEST_F(FilePanelTransferTest, AJobArrivesWithEverythingItNeeds)
     EXPECT_EQ(panel->m_bCopyToOtherPane, 0);
 }
 
+// The controller's font is overwritten while its jobs hold variables in it: the controller
+// lays them out with the new font and keeps their values, and the jobs that follow go in.
+TEST_F(FilePanelTransferTest, AJobOverwritesTheControllersFontOnce)
+{
+    MakeBothPanes();
+    const void* oldFont = nullptr;
+    sim->WithController([&](sim::SimController& c) {
+        const std::string text = "Prompt(5,\"aaaaa\",\"p\")";
+        ASSERT_TRUE(c.Database().InsertEntry(new CTemplate(&c.Database(), text.c_str(), static_cast<int>(text.size())),
+                                             "Template", "JV"));
+        auto* order = new COrder(&c.Database());
+        order->SetTemplateName("JV");
+        order->SetParameterName("P1");
+        order->SetConfigName("C1");
+        ASSERT_TRUE(c.Database().InsertEntry(order, "Order", "JV"));
+        c.DatabaseChanged();
+        ASSERT_TRUE(c.VarList().SetVariable("JV", "p", "xyz", nullptr));
+        oldFont = c.Database().GetEntry("Font", "STAND-1L");
+    });
+    hooks->dirtyBits.clear();
+    panel->m_strHandledEntries.clear();
+    QuestionTexts().clear();
+    // Asked once, for J; K shares the font and is not asked about it again.
+    ModalHost::Expect(Answer(TransferDlg::IDC_OVERWRITE));
+    panel->TransferSelectedEntries(kJobSelection + "\"Vorlagen\":\"K\",");
+    EXPECT_EQ(QuestionTexts(), std::vector<std::string>{"Zeichensatz STAND-1L ist bereits vorhanden."});
+    EXPECT_EQ(ModalHost::PendingAnswers(), 0u);
+
+    const std::pair<const char*, const char*> arrived[] = {{"Order", "J"},      {"Template", "J"}, {"PSet", "PJ"},
+                                                           {"Product", "CJ"},   {"Font", "STAND-1L"}, {"Logo", "lg"},
+                                                           {"Order", "K"},      {"Template", "K"}};
+    for (const auto& [category, name] : arrived) {
+        SCOPED_TRACE(std::string(category) + " " + name);
+        EXPECT_NE(laserLocal.GetEntry(category, name), nullptr) << "the controller's mirror";
+        sim->WithController(
+            [&](sim::SimController& c) { EXPECT_NE(c.Database().GetEntry(category, name), nullptr); });
+    }
+    const std::string& handled = panel->m_strHandledEntries;
+    EXPECT_NE(handled.find("\"Font:STAND-1L\","), std::string::npos) << handled;
+    EXPECT_FALSE(panel->IsFilePaneActive()) << "the target pane is active";
+    EXPECT_NE(std::find(hooks->dirtyBits.begin(), hooks->dirtyBits.end(), 4u), hooks->dirtyBits.end());
+
+    sim->WithController([&](sim::SimController& c) {
+        const PPersistent* font = c.Database().GetEntry("Font", "STAND-1L");
+        EXPECT_NE(font, oldFont) << "overwritten";
+        for (const char* job : {"JV", "J", "J1"}) {
+            SCOPED_TRACE(job);
+            auto* order = dynamic_cast<COrder*>(c.Database().GetEntry("Order", job));
+            ASSERT_NE(order, nullptr);
+            ASSERT_EQ(order->Assign(false, false, 0, true), 1);
+            ASSERT_NE(order->GetDynamicList(), nullptr);
+            for (const auto& field : *order->GetDynamicList())
+                EXPECT_EQ(field->GetFont(), font);
+        }
+        EXPECT_EQ(c.VarList().GetVariableText("JV", "p").value_or("<none>"), "20:xyz:P:");
+        EXPECT_TRUE(c.VarList().GetVariableText("J", "n").has_value());
+    });
+}
+
 TEST_F(FilePanelTransferTest, ExistingEntriesAreAskedAbout)
 {
     MakeBothPanes();
@@ -193,7 +244,7 @@ TEST_F(FilePanelTransferTest, ExistingEntriesAreAskedAbout)
     };
     const ModalAnswer over = Answer(TransferDlg::IDC_OVERWRITE);
     const Row rows[] = {
-        {"rename the job", {over, over, over, over, Answer(TransferDlg::IDC_RENAME), Prompt("J2")}, 5,
+        {"rename the job", {over, over, over, over, Answer(TransferDlg::IDC_RENAME), NamePrompt("J2")}, 5,
          {"Font:STAND-1L", "PSet:PJ", "Job:J", "Template:J"}, {}, true},
         {"overwrite each", {over, over, over, over, over}, 5, {"Logo:lg", "Product:CJ", "Job:J"}, {}, false},
         {"overwrite all at the font", {Answer(TransferDlg::IDC_OVERWRITE_ALL)}, 1,
@@ -278,7 +329,7 @@ TEST_F(FilePanelTransferTest, DuplicatingAJobCopiesItsTemplateWithFreshIdentitie
 
     // A parameter set's copy gets a new identity of its own.
     ModalHost::Reset();
-    ModalHost::Expect(Prompt("PJ2"));
+    ModalHost::Expect(NamePrompt("PJ2"));
     panel->DuplicateEntry("PSet", "PJ", panel->GetDatabaseControl(true));
     ASSERT_TRUE(Holds(true, "PSet", "PJ2"));
     const std::string oldId = Property(true, "PSet", "PJ", "UUID"), newId = Property(true, "PSet", "PJ2", "UUID");
@@ -293,7 +344,7 @@ TEST_F(FilePanelTransferTest, NamesTypedForACopyFollowTheNameRules)
     for (const char* bad : {"a/b", "a\\b"}) {
         SCOPED_TRACE(bad);
         ModalHost::Reset();
-        ModalHost::Expect(Prompt(bad));
+        ModalHost::Expect(NamePrompt(bad));
         ModalHost::Expect(qx::ui::IDOK);
         panel->DuplicateEntry("PSet", "PJ", panel->GetDatabaseControl(true));
         ASSERT_EQ(ModalHost::Log().size(), 2u);

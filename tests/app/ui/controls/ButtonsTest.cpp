@@ -86,6 +86,30 @@ TEST(CBackgroundButton, CaptionColoursNormalUnderTheMouseAndDisabled)
     dialog.hide();
 }
 
+// Button captions follow the platform's rule: '&' marks the next letter as the mnemonic
+// (underlined, the '&' not shown), "&&" shows one '&'.
+TEST(CBackgroundButton, AnAmpersandMarksTheMnemonicAndTwoShowOne)
+{
+    // The caption's dark ink.
+    auto ink = [](const char* caption) {
+        CommandDialog dialog;
+        auto* button = new CBackgroundButton;
+        button->setText(caption);
+        button->SetBackgroundColor(0xEAEAEA);
+        dialog.Place(button, 3003, 7, 7, 70, 16);
+        dialog.show();
+        const QImage grab = button->grab().toImage();
+        const int count = qx::test::CountNear(grab, CaptionArea(*button), 0, 0, 0);
+        dialog.hide();
+        return count;
+    };
+    EXPECT_EQ(ink("&"), 0) << "a lone '&' marks nothing and shows nothing";
+    EXPECT_GT(ink("&&"), 0) << "two show one";
+    EXPECT_GT(ink("&Test"), ink("Test")) << "the underline of the T";
+    EXPECT_GT(ink("Test&&"), ink("Test"));
+    EXPECT_LT(ink("&Test"), ink("Test&&"));
+}
+
 TEST(CBackgroundButton, PressingSinksTheFrameAndTheClickIsOneCommand)
 {
     CommandDialog dialog;

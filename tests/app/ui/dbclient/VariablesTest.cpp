@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/graphics/fonts/CFontPool.h"
+#include "core/orders/COrder.h"
 #include "core/orders/CWinVarList.h"
+#include "core/templatetext/CTemplate.h"
 #include "core/persist/CTextString.h"
 #include "server/connection/IActiveConnectionControl.h"
 #include "tests/app/ui/dbclient/DbClientTestKit.h"
@@ -168,6 +171,75 @@ TEST_F(VariablesTest, AFieldDialogSetsItsVariableInTheActualJob)
     Client().SetConnectionControl(nullptr);
     Client().SetJobVariable("Datum1", "");
     EXPECT_TRUE(control->calls.empty());
+}
+
+// The field dialogs' call against the controller: the actual job's variable takes the value
+// through the real variable control and connection; without a connection control nothing
+// goes out.
+class ControllerVariablesTest : public ClientFixture {};
+
+TEST_F(ControllerVariablesTest, AFieldDialogSetsTheControllersActualJobVariable)
+{
+    OpenOnline();
+    sim->WithController([](sim::SimController& c) {
+        const std::string text = "Prompt(5,\"aaaaa\",\"p\") Date(dd.mm.yyyy,\"Datum1\")";
+        ASSERT_TRUE(c.Database().InsertEntry(new CTemplate(&c.Database(), text.c_str(), static_cast<int>(text.size())),
+                                             "Template", "JV"));
+        auto* order = new COrder(&c.Database());
+        order->SetTemplateName("JV");
+        order->SetParameterName("P1");
+        order->SetConfigName("C1");
+        ASSERT_TRUE(c.Database().InsertEntry(order, "Order", "JV"));
+        c.DatabaseChanged();
+    });
+    Client().SetConnectionControl(DispatchPtr(onlineConnection.Get()));
+    Client().SetDatabaseControl(DispatchPtr(onlineControl.Get()));
+    Client().SetActualJobName("JV");
+    auto value = [&](const char* name) {
+        std::string text;
+        sim->WithController([&](sim::SimController& c) { text = c.VarList().GetVariableText("JV", name).value_or("<none>"); });
+        return text;
+    };
+    ASSERT_NE(value("Datum1"), "<none>");
+
+    // What reached the controller, the keep-alive left out.
+    auto sent = [&] {
+        std::vector<std::string> texts = sim->Recorder().Texts("cmd", sim::SimRecord::Dir::In);
+        std::erase_if(texts, [](const std::string& t) { return t.find("Alive:") != std::string::npos; });
+        return texts;
+    };
+    struct Row {
+        const char* name;
+        const char* value;
+        bool changes;  // the controller's variable takes it
+    } rows[] = {
+        {"Datum1", "Dateoffset: 3 days", true},
+        {"Datum1", "", false},  // no value of any kind: refused before anything goes out
+        {"p", "Prompt:xyz", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.name) + " " + row.value);
+        const std::string before = value(row.name);
+        sim->Recorder().Clear();
+        Client().SetJobVariable(row.name, row.value);
+        EXPECT_EQ(value(row.name) != before, row.changes) << value(row.name);
+        const std::vector<std::string> commands = sent();
+        const auto puts = std::count_if(commands.begin(), commands.end(), [&](const std::string& text) {
+            return text.find(std::string("VNamePut:") + row.name + ":") != std::string::npos &&
+                   text.find(":JV:") != std::string::npos;
+        });
+        EXPECT_EQ(puts, row.changes ? 1 : 0) << ::testing::PrintToString(commands);
+        if (!row.changes) {
+            EXPECT_TRUE(commands.empty()) << ::testing::PrintToString(commands);
+        }
+    }
+    EXPECT_EQ(value("p"), "20:xyz:P:");
+
+    Client().SetConnectionControl(nullptr);
+    sim->Recorder().Clear();
+    Client().SetJobVariable("p", "Prompt:zzz");
+    EXPECT_EQ(value("p"), "20:xyz:P:");
+    EXPECT_TRUE(sent().empty()) << ::testing::PrintToString(sent());
 }
 
 TEST_F(VariablesTest, NoVariableControlNoCall)
