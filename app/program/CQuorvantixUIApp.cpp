@@ -12,6 +12,7 @@
 #include "app/config/base/pset/CParameterDlg.h"
 #include "app/config/pages/CConfigurationBaseDialog.h"
 #include "app/config/pages/CConfigurationMarkingHeadDialog.h"
+#include "app/editor/panel/CLayoutEditGraphDialog.h"
 #include "app/config/pages/CConfigurationPropertiesDialog.h"
 #include "app/datatree/CXmlDomTreeHolder.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
@@ -272,6 +273,9 @@ void CQuorvantixUIApp::FillHooks()
         return std::make_unique<COperationJobDialog>(parent);
     });
     COperationJobDialog::SetJobListsDialog(&COperationJoblistDlg::Run);
+    services.editorPanel = [](QWidget* parent) -> std::unique_ptr<qx::shell::IEditorPanel> {
+        return std::make_unique<CLayoutEditGraphDialog>(parent);
+    };
     services.configPanel = [this](QWidget* parent) -> std::unique_ptr<qx::shell::IConfigPanel> {
         auto panel = std::make_unique<CConfigurationBaseDialog>(parent);
         panel->GetHeadPage().SetCatalogueFolder(m_strStartDirectory);
