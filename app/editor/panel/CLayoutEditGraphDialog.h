@@ -13,6 +13,7 @@
 #include "platform/diagram/Region.h"
 
 class CBanner;
+class CGraphComponentParser;
 class CGraphController;
 class CGraphModel;
 class CGraphViewport;
@@ -149,6 +150,9 @@ public:
     void BuildTemplateText(std::string& text, CLayerList* layers = nullptr, const NodeList* components = nullptr,
                            const CUnitSettings* units = nullptr) const;
     static void AppendComponentText(const Node& component, std::string& text);
+    // The text of what a reader read (its settings, layers and components); nothing when
+    // it has no settings or no layer list.
+    void BuildTextFromParse(CGraphComponentParser& parser, std::string& text) const;
     void GetSelectionText(std::string& text) const;
     // Keeps only the components of the text (no settings or layers); kBadText when it does
     // not parse.

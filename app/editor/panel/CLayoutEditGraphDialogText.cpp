@@ -93,10 +93,12 @@ void Dlg::AppendComponentText(const Node& component, std::string& text)
     if (component.GetChildren().empty())
         return;
     text += TransformLine(component.GetLocalXform());
-    text += "\nGROUP\n";
+    text += '\n';
+    text += "GROUP\n";
     for (const auto& member : component.GetChildren())
         AppendComponentText(*member, text);
-    text += "END_GROUP\nTransMatrix()";
+    text += "END_GROUP\n";
+    text += "TransMatrix()";
 }
 
 void Dlg::BuildTemplateText(std::string& text, CLayerList* layers, const NodeList* components,
@@ -125,6 +127,16 @@ void Dlg::BuildTemplateText(std::string& text, CLayerList* layers, const NodeLis
         for (const auto& component : m_pModel->GetNodes())
             AppendComponentText(*component, text);
     }
+}
+
+void Dlg::BuildTextFromParse(CGraphComponentParser& parser, std::string& text) const
+{
+    if (!parser.GetUnitSettings() || !parser.GetLayerList())
+        return;
+    NodeList components;
+    for (const auto& component : parser.GetComponents())
+        components.push_back(component.get());
+    BuildTemplateText(text, parser.GetLayerList(), &components, parser.GetUnitSettings());
 }
 
 void Dlg::GetSelectionText(std::string& text) const

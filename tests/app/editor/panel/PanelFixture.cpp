@@ -7,6 +7,7 @@
 #include "app/shell/CDirtyFlags.h"
 #include "app/ui/dbclient/IFileManager.h"
 #include "core/model/CHead.h"
+#include "core/model/CProductConf.h"
 #include "core/persist/CPerDatabase.h"
 
 namespace qx::test {
@@ -29,6 +30,11 @@ void AddJob(CPerDatabase& db, const char* name, const std::string& text, const c
 void FillPanelDatabase(CPerDatabase& db)
 {
     FillKnownDatabase(db);
+    for (const char* name : {"C2", "B0"}) {
+        auto* conf = new CProductConf(&db);
+        conf->SetHeadName("H1");
+        ASSERT_TRUE(db.InsertEntry(conf, "Product", name));
+    }
     const std::string rect = "Rect(uid=\"r1\",0.000,0.000:10.000:5.000:0,0)\n";
     AddJob(db, "L3",
            LayerText("Back", 1, 2) + "\n" + LayerText("Front", 2, 1) + "\n" + LayerText("Default Layer", 0, 3, true) +

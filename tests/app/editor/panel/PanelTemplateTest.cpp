@@ -10,7 +10,10 @@
 #include "platform/diagram/KitCommands.h"
 #include "platform/ui/MessageBoxes.h"
 #include "server/databasecontrol/CActiveDatabaseControl.h"
+#include "app/shell/CLaserStatus.h"
+#include "app/shell/ControlHost.h"
 #include "tests/app/editor/panel/PanelFixture.h"
+#include "tests/app/shell/ScriptedObjects.h"
 
 namespace qx::test {
 namespace {
@@ -365,6 +368,110 @@ TEST_F(PanelTest, AnUnreadableTemplateOffersThePreviousOne)
     Load("J2");
     EXPECT_EQ(ModalHost::Log().back().text, "Die Vorlage ist fehlerhaft und kann nicht geöffnet werden!");
     EXPECT_EQ(Client().GetActualJobName(), "");
+}
+
+}  // namespace
+}  // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+using qx::ui::ModalHost;
+using Dlg = CLayoutEditGraphDialog;
+
+// The controller link as the laser status cache sees it: connected, marking a job; the
+// laser control records its Stop.
+class MarkingLaser {
+public:
+    MarkingLaser(const std::string& job)
+    {
+        connectionObject = MakeRef<ScriptedObject>();
+        laserObject = MakeRef<ScriptedObject>();
+        laserObject->On(3, [this](std::span<Variant>) {
+            ++stops;
+            return std::optional<Variant>(Variant::FromBool(true));
+        });
+        connection.AttachDispatch(DispatchPtr(connectionObject.Get()));
+        laser.AttachDispatch(DispatchPtr(laserObject.Get()));
+        CLaserStatus* status = CLaserStatus::Instance();
+        status->SetConnectionControl(&connection);
+        status->SetLaserControl(&laser);
+        status->SetActualJob(job);
+        status->SetMarkingActive(true);
+    }
+    ~MarkingLaser()
+    {
+        CLaserStatus* status = CLaserStatus::Instance();
+        status->SetConnectionControl(nullptr);
+        status->SetLaserControl(nullptr);
+        status->SetActualJob("");
+    }
+    RefPtr<ScriptedObject> connectionObject, laserObject;
+    qx::shell::CActiveConnectionControl connection;
+    DispatchDriver laser;
+    int stops = 0;
+};
+
+// Hiding the panel with changes asks; while the laser marks the same job the apply
+// warning decides: Cancel stores nothing, OK stops the laser and stores. No at the
+// question makes the next show reload the stored template.
+TEST_F(PanelTest, LeavingAChangedTemplateWhileTheLaserMarksIt)
+{
+    panel->show();
+    Load("J3");
+    const std::string before = LocalText("J3");
+    MarkingLaser marking("J3");
+    struct Case {
+        const char* name;
+        int warningAnswer;
+        bool stored;
+        int stops;
+    } cases[] = {{"Cancel", qx::ui::IDCANCEL, false, 0}, {"OK", qx::ui::IDOK, true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        marking.stops = 0;
+        MoveAll(10000);
+        Client().SetOnline(true);
+        ModalHost::Expect(qx::ui::IDYES);
+        ModalHost::Expect(c.warningAnswer);
+        panel->hide();
+        Client().SetOnline(false);
+        EXPECT_EQ(ModalHost::Log()[ModalHost::Log().size() - 2].text, "Wollen Sie die Änderung in der Vorlage speichern?");
+        EXPECT_EQ(ModalHost::Log().back().kind, qx::ui::ModalKind::Dialog);
+        EXPECT_EQ(LocalText("J3") != before, c.stored);
+        EXPECT_EQ(marking.stops, c.stops);
+        panel->show();
+        Load("J3");
+    }
+
+    // No: the editor is emptied; the next show raises bit 8 and loads the stored text.
+    MoveAll(10000);
+    const std::string stored = LocalText("J3");
+    ModalHost::Expect(qx::ui::IDNO);
+    panel->hide();
+    EXPECT_TRUE(panel->GetModel().GetNodes().empty());
+    EXPECT_TRUE(panel->IsReloadPending());
+    EXPECT_EQ(LocalText("J3"), stored);
+    panel->GetDirtyFlags().Clear(0xFF);
+    panel->show();
+    EXPECT_EQ(panel->GetModel().GetNodes().size(), 1u);
+    EXPECT_FALSE(panel->IsHistoryChanged(History()));
+    panel->hide();
+}
+
+// The executor's grouping: the controller's group command, then the store request.
+TEST_F(PanelTest, GroupingThroughTheControllerIsStored)
+{
+    Load("L3");
+    panel->GetModel().Append(std::make_unique<CGraphRectComponent>())->GetBounds();
+    panel->SendToController(CGraphController::kIdSelectAll, false);
+    panel->SendToController(44536, false);
+    EXPECT_EQ(qx::ui::MessageHub::Instance().Send(target, 1325), 0);
+    EXPECT_NE(LocalText("L3").find("GROUP\n"), std::string::npos) << LocalText("L3");
+    qx::diagram::IntRect bounds{};
+    int rotation = -1;
+    EXPECT_EQ(panel->GetSelectedComponentProps(bounds, rotation), 0) << "the group is one suitable component";
+    EXPECT_EQ(rotation, 0);
 }
 
 }  // namespace

@@ -135,3 +135,81 @@ TEST_F(PanelTest, GrabOfThePanel)
 
 }  // namespace
 }  // namespace qx::test
+
+#include "app/editor/panel/CLayoutProductListDlg.h"
+#include "app/ui/controls/CUniComboBox.h"
+#include "app/ui/dbclient/IFileManager.h"
+
+namespace qx::test {
+namespace {
+
+using qx::ui::ModalAnswer;
+using qx::ui::ModalHost;
+
+class SavingFileManager final : public IFileManager {
+public:
+    int AutoSave(bool) override
+    {
+        ++saves;
+        return 1;
+    }
+    int saves = 0;
+};
+
+std::vector<std::string> Items(const CUniComboBox& box)
+{
+    std::vector<std::string> items;
+    for (int i = 0; i < box.count(); ++i) {
+        std::string text;
+        box.GetItemText(text, i);
+        items.push_back(text);
+    }
+    return items;
+}
+
+// The product choice: the list of the database, the job's configuration chosen; the same
+// one writes and saves nothing, another is assigned and saved, Cancel changes nothing.
+TEST_F(PanelTest, ChoosingTheProductConfiguration)
+{
+    SavingFileManager files;
+    Client().SetFileManager(&files);
+    Client().SetActualJobName("J1");
+    struct Case {
+        const char* name;
+        const char* choose;  // null: leave the selection
+        int button;
+        const char* config;
+        int saves;
+    } cases[] = {
+        {"the same", nullptr, qx::ui::IDOK, "C1", 0},
+        {"Cancel", "C2", qx::ui::IDCANCEL, "C1", 0},
+        {"another", "C2", qx::ui::IDOK, "C2", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        files.saves = 0;
+        fileControl->Clear();
+        CLayoutProductListDlg dialog;
+        ModalHost::Expect(ModalAnswer{c.button, {}, [&](QWidget& shown) {
+                                          auto* box = FindControl<CUniComboBox>(&shown, CLayoutProductListDlg::IDC_PRODUCTS);
+                                          ASSERT_NE(box, nullptr);
+                                          EXPECT_EQ(Items(*box), (std::vector<std::string>{"B0", "C1", "C2"}));
+                                          EXPECT_EQ(box->currentText().toStdString(), "C1");
+                                          EXPECT_EQ(shown.windowTitle().toStdString(), "Produkterfassung auswählen");
+                                          if (c.choose)
+                                              box->SelectText(c.choose);
+                                          EXPECT_EQ(ClippedTexts(shown), "");
+                                          SaveGrab(shown, "product-choice");
+                                      }});
+        EXPECT_EQ(dialog.DoModal(), c.button);
+        EXPECT_EQ(Client().GetJobConfig("J1"), c.config);
+        EXPECT_EQ(files.saves, c.saves);
+        if (c.saves == 0) {
+            EXPECT_TRUE(fileControl->Calls("InsertDbObjectW").empty());
+        }
+    }
+    Client().SetFileManager(nullptr);
+}
+
+}  // namespace
+}  // namespace qx::test
