@@ -417,6 +417,7 @@ void Dlg::OnShowWindow(bool show)
         return;
     }
     m_bVisible = true;
+    m_bLeaveAnswered = false;
     if (mainWindow)
         mainWindow->ShowStatusTemplate(true);
     static bool placed = false;

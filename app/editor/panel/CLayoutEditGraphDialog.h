@@ -257,4 +257,6 @@ private:
     // that a new command made where a freed one lay does not pass for it.
     std::vector<std::pair<const qx::diagram::Command*, std::uint64_t>> m_HistorySnapshot;
     bool m_bReloadPending = false;
+    // AskSaveBeforeLeave asked and was answered; the leave step asks no more.
+    bool m_bLeaveAnswered = false;
 };

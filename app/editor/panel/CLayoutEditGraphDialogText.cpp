@@ -394,6 +394,8 @@ bool Dlg::AskSaveBeforeLeave()
     const int answer = UniMessageBoxId(kAskStoreChangesText, qx::ui::MB_YESNOCANCEL);
     if (answer == qx::ui::IDCANCEL)
         return false;
+    // The panel is hidden next (the main window closes): not asked a second time.
+    m_bLeaveAnswered = true;
     if (answer == qx::ui::IDYES) {
         bool stored = false;
         StoreTemplate(stored, true);
@@ -419,7 +421,8 @@ void Dlg::LeaveEditor()
         RebuildMarkingField();
         return;
     }
-    const bool changed = IsChangedForLeave();
+    const bool changed = IsChangedForLeave() && !m_bLeaveAnswered;
+    m_bLeaveAnswered = false;
     m_pToolWindows->ResetToolbox();
     if (IsLaserConnected() && changed && client && client->IsActualTemplateEditable()) {
         HideToolWindows();

@@ -476,3 +476,22 @@ TEST_F(PanelTest, GroupingThroughTheControllerIsStored)
 
 }  // namespace
 }  // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+// Closing the program asks once: the answer to the close question holds for the hiding
+// that follows.
+TEST_F(PanelTest, ClosingAsksOnlyOnce)
+{
+    panel->show();
+    Load("J3");
+    MoveAll(10000);
+    qx::ui::ModalHost::Expect(qx::ui::IDNO);
+    EXPECT_TRUE(panel->AskSaveBeforeLeave());
+    panel->hide();  // no second question: the script holds no answer for one
+    EXPECT_EQ(LocalText("J3"), "LINE(0,0:1,0)");
+}
+
+}  // namespace
+}  // namespace qx::test
