@@ -7,6 +7,8 @@
 #include "app/shell/CDirtyFlags.h"
 #include "app/ui/dbclient/IFileManager.h"
 #include "core/model/CHead.h"
+#include "core/model/CParameterSet.h"
+#include "core/model/PParameter.h"
 #include "core/model/CProductConf.h"
 #include "core/persist/CPerDatabase.h"
 
@@ -30,6 +32,13 @@ void AddJob(CPerDatabase& db, const char* name, const std::string& text, const c
 void FillPanelDatabase(CPerDatabase& db)
 {
     FillKnownDatabase(db);
+    // P1 with a second index level.
+    auto* set = dynamic_cast<CParameterSet*>(db.GetEntry("PSet", "P1"));
+    ASSERT_NE(set, nullptr);
+    auto second = set->NewParameter();
+    ASSERT_TRUE(second->SetAttribute("LineWidth", "300"));
+    ASSERT_TRUE(set->SetParameter(std::move(second), 2));
+    ASSERT_TRUE(set->SetAttribute("MaxUsedIndex", "2"));
     for (const char* name : {"C2", "B0"}) {
         auto* conf = new CProductConf(&db);
         conf->SetHeadName("H1");

@@ -212,3 +212,41 @@ TEST_F(PanelTest, ReloadingAnOrderWritesItsText)
 
 }  // namespace
 }  // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+using namespace qx::shell;
+
+TEST_F(PanelTest, CentringTheSelectionStoresIt)
+{
+    Load("Plain");
+    const std::string before = LocalText("Plain");
+    EXPECT_EQ(Send(WM_QX_CENTER_XY), 0) << "nothing selected: nothing happens";
+    EXPECT_EQ(LocalText("Plain"), before);
+    auto* rect = panel->GetModel().GetNodes().front().get();
+    panel->GetController()->SelectComponents({rect});
+    Request().m_fCenterX = 200000.0f;
+    Request().m_fCenterY = -100000.0f;
+    EXPECT_EQ(Send(WM_QX_CENTER_XY), 0);
+    const auto bounds = rect->GetBounds();
+    EXPECT_NEAR((bounds.left + bounds.right) / 2.0, 200000.0, 1.0);
+    EXPECT_NEAR((bounds.top + bounds.bottom) / 2.0, -100000.0, 1.0);
+    EXPECT_NE(LocalText("Plain"), before);
+}
+
+TEST_F(PanelTest, IndexLevelOfTheEditorsLayer)
+{
+    Load("L3");
+    Request().m_strOrderName = "L3";
+    Request().m_strLayerName = "Default Layer";
+    Request().m_nLayerValue = 2;
+    EXPECT_EQ(Send(WM_QX_SET_INDEX_LEVEL_FOR_LAYER), 0);
+    auto* component = dynamic_cast<CGraphTemplateComponent*>(panel->GetModel().GetNodes().front().get());
+    ASSERT_NE(component, nullptr);
+    EXPECT_EQ(component->GetParameterIndex(), 2);
+    EXPECT_NE(LocalText("L3").find("Parameter(2)"), std::string::npos) << "stored";
+}
+
+}  // namespace
+}  // namespace qx::test
