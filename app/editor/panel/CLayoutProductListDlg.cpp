@@ -27,11 +27,12 @@ constexpr qx::appui::DialogTemplate kTemplate{CLayoutProductListDlg::kTemplateId
 
 }  // namespace
 
-CLayoutProductListDlg::CLayoutProductListDlg(QWidget* parent) : CUnicodeDialog(kTemplate, parent) {}
+CLayoutProductListDlg::CLayoutProductListDlg(QWidget* parent)
+    : CUnicodeDialog(kTemplate, parent), m_cbProducts(Item<CUniComboBox>(IDC_PRODUCTS))
+{
+}
 
 CLayoutProductListDlg::~CLayoutProductListDlg() = default;
-
-CUniComboBox* CLayoutProductListDlg::GetProductList() const { return Item<CUniComboBox>(IDC_PRODUCTS); }
 
 bool CLayoutProductListDlg::OnInitDialog()
 {

@@ -16,7 +16,7 @@ public:
     explicit CLayoutProductListDlg(QWidget* parent = nullptr);
     ~CLayoutProductListDlg() override;
 
-    CUniComboBox* GetProductList() const;
+    CUniComboBox* GetProductList() const { return m_cbProducts; }
     const std::string& GetCurrentConfig() const { return m_strCurrentConfig; }
 
 protected:
@@ -24,5 +24,6 @@ protected:
     void OnOK() override;
 
 private:
+    CUniComboBox* m_cbProducts = nullptr;
     std::string m_strCurrentConfig;
 };
