@@ -86,6 +86,7 @@ const qx::platform::ClassFactory& CGraphController::EditorClasses()
         qx::platform::ClassFactory f;
         qx::editor::RegisterEditorBaseClasses(f);
         qx::components::RegisterComponentClasses(f);
+        qx::matrix::RegisterMatrixClasses(f);
         return f;
     }();
     return factory;

@@ -8,25 +8,19 @@
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/editor/base/CGraphTextFieldComponent.h"
 #include "app/editor/base/CLayerList.h"
+#include "app/editor/base/IComponentTextReader.h"
 #include "app/editor/base/IEditorSession.h"
 #include "app/editor/base/PropertyItems.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "core/persist/NumberText.h"
+#include "platform/sys/BinArchive.h"
+#include "platform/sys/ClassFactory.h"
+#include "platform/sys/TextCatalog.h"
 
 using qx::diagram::IntPoint;
 using qx::diagram::Node;
 
 namespace {
-
-// A template component copies itself with its content (uid kept); other nodes
-// through the kit.
-std::unique_ptr<Node> CopyNode(const Node& node)
-{
-    if (const auto* component = dynamic_cast<const CGraphTemplateComponent*>(&node))
-        if (auto copy = component->Duplicate(false))
-            return copy;
-    return node.Clone();
-}
 
 // ceil(count / group) in single precision; 0 groups without grouping.
 int GroupCount(int count, int group)
@@ -42,15 +36,72 @@ CGraphMatrixComponent::CGraphMatrixComponent()
 {
     SetPoints(std::vector<IntPoint>(4));
     GetProperties().Add(std::make_shared<CGraphMatrixProperties>());
-    qx::editor::AddPropertyItem(CGraphMatrixProperties::kPropertyId, kNameText, 0, 16);
+    RegisterProperties();
     m_Cells.reserve(4);
 }
 
 CGraphMatrixComponent::CGraphMatrixComponent(const CGraphMatrixComponent& source)
     : CGraphTemplateComponent(source), m_strNameText(source.m_strNameText)
 {
-    qx::editor::AddPropertyItem(CGraphMatrixProperties::kPropertyId, kNameText, 0, 16);
+    RegisterProperties();
     InitOwnFields();
+    // The record says rows x columns: the cells are there, empty, so that every cell
+    // query of the copy stays inside the list.
+    CreateEmptyCells();
+}
+
+bool CGraphMatrixComponent::RegisterProperties()
+{
+    static bool registered = false;
+    if (registered)
+        return true;
+    // Without its name text nothing is registered; the next construction tries again.
+    if (qx::platform::TextCatalog::Instance().GetText(kNameText).empty())
+        return false;
+    qx::editor::AddPropertyItem(CGraphMatrixProperties::kPropertyId, kNameText, 0, 16);
+    registered = true;
+    return true;
+}
+
+std::string CGraphMatrixComponent::GetArchiveText() const
+{
+    // The archive carries the present grid and content in the text (the identity
+    // without a transform of its own).
+    return GetTransMatrixText(GetLocalXform());
+}
+
+std::unique_ptr<qx::platform::ArchiveObject> CGraphMatrixComponent::CreateObject()
+{
+    return std::unique_ptr<qx::platform::ArchiveObject>(new CGraphMatrixComponent());
+}
+
+void CGraphMatrixComponent::Serialize(qx::platform::BinArchive& ar)
+{
+    if (ar.IsStoring()) {
+        CGraphTemplateComponent::Serialize(ar);
+        ar << kSchema;
+        return;
+    }
+    CGraphTemplateComponent::Serialize(ar);
+    std::uint32_t schema = 0;
+    ar >> schema;
+    m_ParserLists.ClearDrawingLists();
+    m_Cells.clear();
+    InitOwnFields();
+    // The cells come back from the text; one that does not read leaves them empty.
+    bool read = false;
+    if (IComponentTextReader* reader = qx::editor::GetComponentTextReader()) {
+        // The reader throws its parse errors (of no common type).
+        try {
+            read = reader->ReadInto(*this, GetTemplateText());
+        } catch (...) {
+            read = false;
+        }
+    }
+    if (!read || m_Cells.size() != static_cast<std::size_t>(GetCellCount()))
+        SetAllCellContents({});
+    UpdatePromptText();
+    RecomputeRegion(false);
 }
 
 void CGraphMatrixComponent::InitOwnFields()
@@ -344,31 +395,12 @@ bool CGraphMatrixComponent::AnyCellHasContent(bool skipActive) const
     return false;
 }
 
-void CGraphMatrixComponent::SetAllCellContents(const std::vector<std::vector<Node*>>& cells)
-{
-    std::vector<CellList> copies(static_cast<std::size_t>(GetCellCount()));
-    for (std::size_t i = 0; i < copies.size() && i < cells.size(); ++i)
-        for (const Node* node : cells[i])
-            if (node != nullptr)
-                copies[i].push_back(CopyNode(*node));
-    m_Cells = std::move(copies);
-}
-
 void CGraphMatrixComponent::TakeCellContents(std::vector<CellList> cells)
 {
     cells.resize(static_cast<std::size_t>(GetCellCount()));
     for (CellList& cell : cells)
         std::erase_if(cell, [](const auto& node) { return node == nullptr; });
     m_Cells = std::move(cells);
-}
-
-CGraphMatrixComponent::CellList CGraphMatrixComponent::GetCellComponentList() const
-{
-    CellList list;
-    for (const CellList& cell : m_Cells)
-        for (const auto& node : cell)
-            list.push_back(CopyNode(*node));
-    return list;
 }
 
 // ------------------------------------------------------------------ tree and editor
@@ -387,14 +419,6 @@ int CGraphMatrixComponent::GetLayerId() const
         }
     }
     return common;
-}
-
-void CGraphMatrixComponent::SetLayerId(int id, bool notify)
-{
-    for (const CellList& cell : m_Cells)
-        for (const auto& node : cell)
-            SetLayerRecursive(node.get(), id);
-    CGraphTemplateComponent::SetLayerId(id, notify);
 }
 
 CLayer* CGraphMatrixComponent::GetLayerRecord(const CLayerList* list) const
@@ -499,3 +523,15 @@ bool CGraphMatrixComponent::ApplyDynamicFields(const std::vector<std::unique_ptr
         CGraphTemplateComponent::Rotate(degrees * 10, corner);
     return stopped ? false : changed;
 }
+
+namespace qx::matrix {
+
+void RegisterMatrixClasses(qx::platform::ClassFactory& factory)
+{
+    factory.Register(
+        "CGraphMatrixProperties", 0, [] { return std::unique_ptr<qx::platform::ArchiveObject>(new CGraphMatrixProperties()); },
+        true);
+    factory.Register("CGraphMatrixComponent", CGraphMatrixComponent::kSchema, &CGraphMatrixComponent::CreateObject, true);
+}
+
+}  // namespace qx::matrix

@@ -11,6 +11,12 @@
 #include "app/matrix/CGraphMatrixProperties.h"
 
 class CDynamicFieldRef;
+class PDynamic;
+
+namespace qx::ui {
+class DeviceContext;
+struct Brush;
+}
 
 // A grid of cells repeating layout content: a four-point frame (lower-left,
 // upper-left, upper-right, lower-right, local coordinates) divided by the settings of
@@ -23,6 +29,12 @@ class CDynamicFieldRef;
 class CGraphMatrixComponent : public CGraphTemplateComponent {
 public:
     using CellList = std::vector<std::unique_ptr<qx::diagram::Node>>;
+    // A cell's components as the caller holds them (not owned).
+    using CellRefs = std::vector<qx::diagram::Node*>;
+    using Rect4 = std::array<int, 4>;
+    static constexpr std::uint32_t kSchema = 1;
+    // Fills are split into tiles of at most this many layout units per side.
+    static constexpr int kFillTile = 1000000;
     static constexpr int kNameText = 7411;
     // The editor's largest layout, mm.
     static constexpr float kMaxWidth = 2250.0f;
@@ -32,9 +44,27 @@ public:
     CGraphMatrixComponent();
     ~CGraphMatrixComponent() override;
     std::string_view GetArchiveClassName() const override { return "CGraphMatrixComponent"; }
-    // A copy of frame, transform and settings; its cells start empty (the callers carry
-    // content over).
+    // A copy of frame, transform and settings; its cells are rows x columns empty ones
+    // (the callers carry content over).
     std::unique_ptr<qx::diagram::Node> Clone() const override;
+    static std::unique_ptr<qx::platform::ArchiveObject> CreateObject();
+    // The matrix property's entry in the shared property list; true once it is there.
+    static bool RegisterProperties();
+    // The base record, its text first regenerated from grid and cells, then the schema
+    // word. Loading re-reads the text into the cells (empty cells when it does not read).
+    void Serialize(qx::platform::BinArchive& archive) override;
+    // Grey frame, white cells with their outlines, the active or open cell on top, the
+    // cell content, then the base's own template.
+    void Draw(qx::ui::DeviceContext& dc) override;
+    // While the kit paints the matrix as a drag image only the base's drawing runs.
+    void SetDrawnAsDragImage(bool on) { m_bDragImage = on; }
+    // Fills the rectangle hanging from the origin along the axes turned by degrees;
+    // areas over kFillTile units are filled in tiles. With exclude the open cell stays out.
+    void FillRotatedRect(qx::ui::DeviceContext& dc, const qx::ui::Brush& brush, int x0, int y0, double width,
+                         double height, double degrees, bool exclude) const;
+    // Paints one cell component under the matrix transform; not on a hidden layer.
+    void DrawCellComponent(qx::ui::DeviceContext& dc, CGraphTemplateComponent& component,
+                           const CLayerList* layers) const;
     bool IsMatrix() const override { return true; }
     // Off a multiple of 90 degrees the cells would shear: it keeps its proportions.
     bool IsOrthogonal() const override { return GetScaledRotation(true, false) % 90 == 0; }
@@ -46,8 +76,9 @@ public:
     // The common layer of all cell components; -1 when none, when one has none or when
     // they differ.
     int GetLayerId() const override;
-    // Puts the matrix and every cell component on the layer.
-    void SetLayerId(int id, bool notify) override;
+    // Puts every cell component on the layer (the matrix's own layer stays).
+    void SetLayerId(int id, bool notify) override { SetLayer(id, notify); }
+    void SetLayer(int id, bool announce);
     CLayer* GetLayerRecord(const CLayerList* list) const;
 
     CGraphMatrixProperties* GetMatrixProperties() const;
@@ -87,12 +118,69 @@ public:
     bool AnyCellHasContent(bool skipActive) const;
     const std::vector<CellList>& GetCells() const { return m_Cells; }
     int GetCellCount() const;
-    // Copies of the given components into the cells (missing cells stay empty).
-    void SetAllCellContents(const std::vector<std::vector<qx::diagram::Node*>>& cells);
+    // Copies of the given cells (rows x columns of them, missing ones empty); the
+    // caller keeps its lists and components.
+    void SetAllCellContents(const std::vector<CellRefs>& cells);
     // Takes the components into the cells, one list per cell index.
     void TakeCellContents(std::vector<CellList> cells);
-    // New copies of the components of every cell, in cell order.
-    CellList GetCellComponentList() const;
+    // New copies of every cell, in cell order.
+    std::vector<CellList> GetCellComponentList() const;
+    // Independent copies in source order; a component that cannot be copied is left out.
+    static CellList CloneCell(const CellList& cell);
+    static CellList CloneCell(const CellRefs& cell);
+    static CellRefs Refs(const CellList& cell);
+    void ClearActiveCell();
+    void ClearAllCells();
+    // A copy of the cell moved into model space (scale and translation of the matrix
+    // transform; a turned matrix's content keeps its own turn); none for a bad index.
+    std::optional<CellList> GetCellContentInModelSpace(int index) const;
+    std::optional<CellList> GetOpenCellContent() const;
+    // Replaces the cell by a copy of the content, brought back from model space with
+    // convert; nothing for a bad index.
+    void PutCellContent(int index, const CellRefs& content, bool convert);
+    void PutOpenCellContent(const CellRefs& content);
+
+    // Filling every cell from one (-1: the active cell), each copy moved to its cell and
+    // its dynamic fields made per cell as chosen. 0 done, -1 cancelled (nothing changed).
+    int CopyCellToAll(int source, bool clear);
+    // Copy i of the component into target collection i (appended when missing), or
+    // into group i; 0, or -1 when the user cancelled.
+    int DistributeComponent(const CGraphTemplateComponent& component, std::vector<CellList>& targets, bool& first);
+    int DistributeComponent(const CGraphTemplateComponent& component, CellList& groups, bool& first);
+    int DistributeGroup(const qx::diagram::Node& group, CellList& groups, bool& first);
+    int GetInsertModeAll() const { return m_nInsertModeAll; }
+    int GetInsertParamAll() const { return m_nInsertParamAll; }
+
+    // Setting changes: the frame grows or shrinks about the reference point and the
+    // content stays where it belongs in its cell.
+    void SetCellWidth(float value, bool adjust);
+    void SetCellHeight(float value, bool adjust);
+    void SetFrameOffsetX(float value);
+    void SetFrameOffsetY(float value);
+    void SetInterleaveX(float value);
+    void SetInterleaveY(float value);
+    void SetGroupX(int value);
+    void SetGroupY(int value);
+    void SetGroupOffsetX(float value);
+    void SetGroupOffsetY(float value);
+    void SetCellToCellOffsetX(float value);
+    void SetCellToCellOffsetY(float value);
+    void SetRowCount(int count);
+    void SetColumnCount(int count);
+    void MirrorColumns();
+    void MirrorRows();
+    // A negative size mirrors; reference -1 is the record's.
+    void SetTotalWidth(float width, int reference, bool scaleContent);
+    void SetTotalHeight(float height, int reference, bool scaleContent);
+    // The kit's scale: the grid is resized, the frame keeps the edge at the anchor.
+    void ScaleAbout(double sx, double sy, qx::diagram::PointF about) override;
+    void ScaleAlongX(double factor, double anchor, float refHeight, float refWidth);
+    void ScaleAlongY(double factor, double anchor, float refHeight, float refWidth);
+    // Turns the content of every cell by degrees; quarter turns swap the cell size.
+    void RotateCells(int degrees);
+    bool IsScaling() const { return m_bScaling; }
+    float GetScalePass() const { return m_fScalePass; }
+    bool IsMirrored() const { return m_bMirrored; }
     CGraphParseObjectLists& GetParserLists() { return m_ParserLists; }
 
     // Layout and hit test (layout units, rectangles left, bottom, right, top).
@@ -159,13 +247,33 @@ public:
     bool IsResetScaleRefRequested() const { return m_bResetScaleRef; }
 
 protected:
+    std::string GetArchiveText() const override;
     void TakeNumber(int& counter) override { NumberComponents(counter); }
     // Off a multiple of 90 degrees a matrix keeps its proportions.
     int FreeScaleAnswer(bool) const override { return -1; }
 
 private:
+    friend class MatrixFill;  // the fill's copy maker
     CGraphMatrixComponent(const CGraphMatrixComponent& source);
     void InitOwnFields();
+    CGraphMatrixProperties& EditSettings();
+    // Cell rectangles of the unrotated frame in the matrix's own coordinates, by index.
+    std::vector<Rect4> LocalCellRects() const;
+    // Moves every cell's content by the move of its rectangle (rows and columns kept).
+    void MoveContentWithCells(const std::vector<Rect4>& before, int beforeColumns, const std::vector<Rect4>& after,
+                              int afterColumns);
+    // Changes settings, grows the frame by the change of the totals about the
+    // reference point and moves the content with its cells.
+    template <class Change>
+    void ChangeGrid(Change change);
+    void FinishChange();
+    void SetInterleave(bool x, float value);
+    void SetCellSize(bool x, float value, bool adjust);
+    void SetTotalSize(bool x, float size, int reference, bool scaleContent);
+    void ScaleAlong(bool x, double factor, double anchor, float refHeight, float refWidth);
+    // Turns the matrix back to 0 degrees about the lower-left bounds corner (and back).
+    int BeginUnrotated(qx::diagram::PointF& corner);
+    void EndUnrotated(int degrees, qx::diagram::PointF corner);
     const CGraphMatrixProperties& Settings() const;
     bool FitsX(const CGraphMatrixProperties& settings) const;
     bool FitsY(const CGraphMatrixProperties& settings) const;
@@ -185,5 +293,6 @@ private:
     float m_fScalePass = 0.0f;
     bool m_bAnchorByEdge = true;
     bool m_bMirrored = false;
+    bool m_bDragImage = false;
     std::string m_strNameText;
 };

@@ -409,14 +409,3 @@ void CGraphMatrixProperties::Serialize(qx::platform::BinArchive& ar)
     nFlagColumns = read.nFlagColumns;
     nFlagRows = read.nFlagRows;
 }
-
-namespace qx::matrix {
-
-void RegisterMatrixClasses(qx::platform::ClassFactory& factory)
-{
-    factory.Register(
-        "CGraphMatrixProperties", 0, [] { return std::unique_ptr<qx::platform::ArchiveObject>(new CGraphMatrixProperties()); },
-        true);
-}
-
-}  // namespace qx::matrix

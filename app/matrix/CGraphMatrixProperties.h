@@ -149,7 +149,8 @@ private:
 
 namespace qx::matrix {
 
-// Registers the matrix's archive classes (the settings record, versionable schema 0).
+// Registers the matrix's archive classes: the settings record (versionable schema 0)
+// and the component (versionable schema 1).
 void RegisterMatrixClasses(qx::platform::ClassFactory& factory);
 
 }  // namespace qx::matrix

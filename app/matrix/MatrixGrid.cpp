@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/matrix/CGraphMatrixProperties.h"
+#include "platform/diagram/Node.h"
 
 namespace qx::matrix {
 
@@ -31,6 +32,16 @@ float Total(int count, int group, float groupGap, float gap, float margin, float
 }
 
 }  // namespace
+
+void ShiftComponent(qx::diagram::Node& node, double dx, double dy)
+{
+    if (dx == 0.0 && dy == 0.0)
+        return;
+    qx::diagram::Xform t = node.GetLocalXform();
+    t.dx = static_cast<float>(t.dx + dx);
+    t.dy = static_cast<float>(t.dy + dy);
+    node.SetTransform(t);
+}
 
 MatrixGrid::MatrixGrid(const CGraphMatrixProperties& s, const std::array<int, 4>& bounds)
     : m_settings(s),

@@ -3,7 +3,15 @@
 
 class CGraphMatrixProperties;
 
+namespace qx::diagram {
+class Node;
+}
+
 namespace qx::matrix {
+
+// Moves a cell component: adds to the translation of its transform (an identity one
+// when it has none).
+void ShiftComponent(qx::diagram::Node& node, double dx, double dy);
 
 // The cell arithmetic of a matrix over its settings and its layout bounds (left,
 // bottom, right, top; layout units, y up). Groups are counted from the left (upper)

@@ -1,11 +1,14 @@
-// Matrix settings from clipboard bytes: whatever the bytes, reading gives a record or an
-// ArchiveError (never a grid sized by counts the data cannot hold), and a record read
-// writes bytes that read back to the same bytes.
+// Matrix settings and matrix components from clipboard bytes: whatever the bytes,
+// reading gives a record (a component) or an ArchiveError (never a grid sized by counts
+// the data cannot hold), and a record read writes bytes that read back to the same
+// bytes; a component read has one cell per grid place and stores and reads back so.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
 
+#include "app/editor/base/EditorBase.h"
+#include "app/matrix/CGraphMatrixComponent.h"
 #include "app/matrix/CGraphMatrixProperties.h"
 #include "platform/diagram/Node.h"
 #include "platform/sys/BinArchive.h"
@@ -17,17 +20,41 @@ const qx::platform::ClassFactory& Factory()
 {
     static qx::platform::ClassFactory factory = [] {
         qx::platform::ClassFactory f;
-        qx::diagram::RegisterDiagramClasses(f);
+        qx::editor::RegisterEditorBaseClasses(f);
         qx::matrix::RegisterMatrixClasses(f);
         return f;
     }();
     return factory;
 }
 
+void CheckComponent(const std::uint8_t* data, std::size_t size)
+{
+    std::unique_ptr<qx::diagram::Node> node;
+    try {
+        qx::platform::BinArchive in(std::span<const std::uint8_t>(data, size), Factory());
+        node = in.ReadOwned<qx::diagram::Node>();
+    } catch (const qx::platform::ArchiveError&) {
+        return;
+    }
+    const auto* matrix = dynamic_cast<const CGraphMatrixComponent*>(node.get());
+    if (matrix == nullptr)
+        return;
+    if (matrix->GetCells().size() != static_cast<std::size_t>(matrix->GetCellCount()))
+        __builtin_trap();
+    qx::platform::BinArchive out(Factory());
+    out.WriteObject(matrix);
+    qx::platform::BinArchive again(out.GetBytes(), Factory());
+    const auto back = again.ReadOwned<qx::diagram::Node>();
+    const auto* copy = dynamic_cast<const CGraphMatrixComponent*>(back.get());
+    if (copy == nullptr || copy->GetCells().size() != matrix->GetCells().size())
+        __builtin_trap();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
+    CheckComponent(data, size);
     std::unique_ptr<qx::diagram::Property> record;
     try {
         qx::platform::BinArchive in(std::span<const std::uint8_t>(data, size), Factory());

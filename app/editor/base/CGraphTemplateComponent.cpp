@@ -370,7 +370,7 @@ void CGraphTemplateComponent::Serialize(qx::platform::BinArchive& ar)
         ar << std::uint32_t{0};
         for (float v : m_fPosition)
             ar << v;
-        ar.WriteString(m_strText);
+        ar.WriteString(GetArchiveText());
         ar << static_cast<std::uint32_t>(m_iPointMarkers) << m_fMarkerScale << static_cast<std::uint32_t>(m_iLayerId);
         ar.WriteString(m_strUid);
         ar.WriteString(m_strName);

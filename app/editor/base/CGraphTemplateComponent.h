@@ -205,6 +205,8 @@ public:
 
 protected:
     CGraphTemplateComponent(const CGraphTemplateComponent& source);
+    // The text the archive record carries: the stored text (a matrix writes its block).
+    virtual std::string GetArchiveText() const { return m_strText; }
     // The component's parameter set and its "MaxUsedIndex"; null without one.
     static CParameterSet* FindParameterSet(int* maxUsedIndex);
     // The parameter lines around a statement: "Parameter(n)" or "Parameter(n,s)" before,

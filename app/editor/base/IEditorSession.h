@@ -1,10 +1,18 @@
 #pragma once
 #include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/diagram/Region.h"
 
 class CLayerList;
 class CSysFontPool;
 class CUnitSettings;
 class CGraphTemplateComponent;
+
+namespace qx::diagram {
+class Node;
+}
 
 // What the editor's components and the layer list need of the editor that holds them
 // (its model with its controller). The editor registers itself when it is made and
@@ -33,6 +41,15 @@ public:
     // Whether loaded components take new uids: the controller is idle, or moving with
     // Ctrl held (a copy is being dragged).
     virtual bool MayRenewUids() const = 0;
+    // Scales a component (a group member by member) by the factors about its kit handle
+    // (0-8) inside the limit; the factors come back as applied. Without the model's
+    // rules: a plain scale about the handle.
+    virtual void ScaleComponent(qx::diagram::Node* component, double& sx, double& sy, int anchor,
+                                const qx::diagram::IntRect* limit);
+    // The template components among the members of a group, nested groups searched;
+    // null for a node without members.
+    virtual std::unique_ptr<std::vector<CGraphTemplateComponent*>> GetTemplateComponents(
+        const qx::diagram::Node* container) const;
 
 protected:
     ~IEditorSession() = default;
@@ -43,5 +60,11 @@ namespace qx::editor {
 // The registered session; null without an editor.
 IEditorSession* GetEditorSession();
 void SetEditorSession(IEditorSession* session);
+
+// The session's scale of a component, or the plain scale without a session.
+void ScaleComponent(qx::diagram::Node* component, double& sx, double& sy, int anchor,
+                    const qx::diagram::IntRect* limit);
+// The session's list, or the plain tree walk without a session.
+std::unique_ptr<std::vector<CGraphTemplateComponent*>> GetTemplateComponents(const qx::diagram::Node* container);
 
 }  // namespace qx::editor

@@ -1,13 +1,21 @@
 // A click into a large matrix (300 x 300 cells with groups and interleave: the hit test
-// the editor runs per click) and writing the block of a 100 x 100 matrix with one
-// rectangle per cell (what storing the layout does).
+// the editor runs per click), writing the block of a 100 x 100 matrix with one
+// rectangle per cell (what storing the layout does), painting a 20 x 20 matrix with two
+// components per cell into an image, and filling a 50 x 50 matrix from one cell of
+// three components, one of them with a serial number made per cell.
 #include <benchmark/benchmark.h>
 
+#include <QImage>
 #include <memory>
 #include <vector>
 
 #include "app/editor/base/CGraphShapeComponents.h"
+#include "app/editor/base/CGraphTextFieldComponent.h"
 #include "app/matrix/CGraphMatrixComponent.h"
+#include "app/matrix/IMatrixInsertModeChooser.h"
+#include "core/graphics/fields/CDynamicFieldRef.h"
+#include "core/graphics/fields/CSerial.h"
+#include "platform/ui/DeviceContext.h"
 
 namespace {
 
@@ -59,6 +67,82 @@ void BM_MatrixBlock(benchmark::State& state)
         benchmark::DoNotOptimize(matrix->GetTransMatrixText(matrix->GetLocalXform()));
 }
 BENCHMARK(BM_MatrixBlock)->Unit(benchmark::kMillisecond);
+
+std::unique_ptr<CGraphRectComponent> Rect(int left, int bottom, int width, int height)
+{
+    auto rect = std::make_unique<CGraphRectComponent>();
+    rect->SetRect(left, bottom, width, height);
+    rect->UpdateTemplate();
+    return rect;
+}
+
+void BM_MatrixPaint(benchmark::State& state)
+{
+    auto matrix = std::make_unique<CGraphMatrixComponent>();
+    matrix->InitFromRectangle(0, 0, 1900000, 1900000);
+    matrix->SetColumnCount(20);
+    matrix->SetRowCount(20);
+    std::vector<CGraphMatrixComponent::CellList> cells(400);
+    for (int i = 0; i < 400; ++i) {
+        const auto r = matrix->GetCellRect(i);
+        cells[static_cast<std::size_t>(i)].push_back(Rect(r[0] + 1000, r[1] + 1000, 8000, 3000));
+        cells[static_cast<std::size_t>(i)].push_back(Rect(r[0] + 1000, r[1] + 5000, 8000, 3000));
+    }
+    matrix->TakeCellContents(std::move(cells));
+    matrix->SetActiveCell(5);
+    QImage image(800, 800, QImage::Format_RGB32);
+    for (auto _ : state) {
+        image.fill(Qt::white);
+        qx::ui::DeviceContext dc(image);
+        dc.SetMapMode(qx::ui::MM_ANISOTROPIC);
+        dc.SetWindowOrg(0, 2000000);
+        dc.SetWindowExt(1000000000, 1000000000);
+        dc.SetViewportOrg(0, 0);
+        dc.SetViewportExt(400000, -400000);
+        matrix->Draw(dc);
+    }
+}
+BENCHMARK(BM_MatrixPaint)->Unit(benchmark::kMillisecond);
+
+// Serial start and step per cell position, names unchanged.
+class PositionChooser final : public IMatrixInsertModeChooser {
+public:
+    bool Choose(char, const std::string&, bool, MatrixInsertChoice& choice) override
+    {
+        choice = {0x800 | 0x400 | 0x10, 1, false};
+        return true;
+    }
+};
+
+void BM_MatrixCopyCellToAll(benchmark::State& state)
+{
+    PositionChooser chooser;
+    qx::matrix::SetInsertModeChooser(&chooser);
+    auto matrix = std::make_unique<CGraphMatrixComponent>();
+    matrix->InitFromRectangle(0, 0, 1900000, 1900000);
+    matrix->SetColumnCount(50);
+    matrix->SetRowCount(50);
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::vector<CGraphMatrixComponent::CellList> cells(2500);
+        cells[0].push_back(Rect(1000, 1890000, 2000, 1000));
+        cells[0].push_back(Rect(1000, 1893000, 2000, 1000));
+        auto serial = std::make_unique<CSerial>();
+        serial->SetParameters("1", "9999999", 1, 1, 7, false, '0', '9', false);
+        serial->SetType('S');
+        std::vector<std::unique_ptr<CDynamicFieldRef>> runs;
+        runs.push_back(std::make_unique<CDynamicFieldRef>());
+        runs.back()->SetField(std::move(serial));
+        auto text = std::make_unique<CGraphTextFieldComponent>();
+        text->SetCharacterData(runs, false, false);
+        cells[0].push_back(std::move(text));
+        matrix->TakeCellContents(std::move(cells));
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(matrix->CopyCellToAll(0, true));
+    }
+    qx::matrix::SetInsertModeChooser(nullptr);
+}
+BENCHMARK(BM_MatrixCopyCellToAll)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 BENCHMARK_MAIN();

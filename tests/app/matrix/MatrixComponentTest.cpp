@@ -200,7 +200,7 @@ TEST(MatrixModel, NumberingLeavesOneNumberAfterEachCellComponentWhenStartedAbove
     EXPECT_EQ(number(2, 1), 9);
 }
 
-TEST(MatrixModel, CopiesStartWithoutCellsAndWithTheirOwnSettings)
+TEST(MatrixModel, CopiesStartWithEmptyCellsAndWithTheirOwnSettings)
 {
     auto matrix = SmallMatrix();
     std::vector<CGraphMatrixComponent::CellList> cells(9);
@@ -209,8 +209,14 @@ TEST(MatrixModel, CopiesStartWithoutCellsAndWithTheirOwnSettings)
     matrix->SetActiveCell(2);
     auto clone = matrix->Clone();
     auto& copy = dynamic_cast<CGraphMatrixComponent&>(*clone);
-    EXPECT_TRUE(copy.GetCells().empty());
+    // As many cells as the record says, all empty, so cell queries stay inside.
+    ASSERT_EQ(copy.GetCells().size(), 9u);
+    EXPECT_FALSE(copy.AnyCellHasContent(false));
+    copy.RecomputeRegion(false);
+    EXPECT_EQ(copy.HitTest({15000, 150000}), 0);
     EXPECT_EQ(copy.GetActiveCell(), -1);
+    EXPECT_TRUE(copy.SetActiveCell(0));
+    EXPECT_FALSE(copy.ActiveCellHasContent());
     EXPECT_EQ(copy.GetPoints(), matrix->GetPoints());
     ASSERT_NE(copy.GetMatrixProperties(), matrix->GetMatrixProperties());
     EXPECT_TRUE(copy.GetMatrixProperties()->IsEqual(*matrix->GetMatrixProperties()));

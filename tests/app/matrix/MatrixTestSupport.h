@@ -2,7 +2,9 @@
 #include <memory>
 
 #include "app/editor/base/CGraphShapeComponents.h"
+#include "app/editor/base/EditorBase.h"
 #include "app/matrix/CGraphMatrixComponent.h"
+#include "platform/sys/ClassFactory.h"
 
 namespace qx::test {
 
@@ -22,6 +24,18 @@ inline std::unique_ptr<CGraphMatrixComponent> SmallMatrix()
     matrix->InitFromRectangle(0, 0, 190000, 190000);
     matrix->RecomputeRegion(false);
     return matrix;
+}
+
+// The archive classes of the editor base and the matrix.
+inline const qx::platform::ClassFactory& MatrixClasses()
+{
+    static const qx::platform::ClassFactory factory = [] {
+        qx::platform::ClassFactory f;
+        qx::editor::RegisterEditorBaseClasses(f);
+        qx::matrix::RegisterMatrixClasses(f);
+        return f;
+    }();
+    return factory;
 }
 
 }  // namespace qx::test
