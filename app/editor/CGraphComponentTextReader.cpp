@@ -28,6 +28,8 @@ bool CGraphComponentTextReader::ReadInto(CGraphTemplateComponent& component, con
         parser.TransferLists(code->GetParseObjectLists());
     } else if (auto* matrix = dynamic_cast<CGraphMatrixComponent*>(&component)) {
         matrix->SetAllCellContents(parser.GetCellContents());
+        matrix->GetParserLists().ClearDrawingLists();
+        parser.TransferLists(matrix->GetParserLists());
     } else {
         taken = false;
     }

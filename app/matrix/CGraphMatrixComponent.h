@@ -187,6 +187,8 @@ public:
     std::array<int, 4> GetCellRect(int index) const;
     int HitTest(qx::diagram::IntPoint point) const;
     bool SelectCellAt(qx::diagram::IntPoint point);
+    // The cell under the point (layout units) becomes active, -1 when none; false then.
+    bool SetActiveCellAt(qx::diagram::IntPoint point) { return SelectCellAt(point); }
     std::array<int, 4> BeginCellEdit();
     std::array<int, 4> EndCellEdit();
     bool IsCellOpen() const { return m_bCellOpen; }

@@ -17,34 +17,16 @@ void ComposeInto(CGraphMatrixComponent::CellList& cell, const Xform& matrix)
         node->SetTransform(node->GetLocalXform().Then(matrix));
 }
 
-// A cell's copy is the same content: components keep their uids (the template text and
-// undo name them by uid); only filling other cells from one makes new ones.
-std::unique_ptr<Node> CopyKeepingUid(const Node* node)
-{
-    if (node == nullptr)
-        return nullptr;
-    if (const auto* component = dynamic_cast<const CGraphTemplateComponent*>(node))
-        return component->Duplicate(false);
-    if (node->GetChildren().empty())
-        return nullptr;
-    auto group = std::make_unique<qx::diagram::GroupNode>();
-    group->SetName(node->GetName());
-    for (const auto& child : node->GetChildren())
-        if (auto copy = CopyKeepingUid(child.get()))
-            group->InsertChild(std::move(copy));
-    if (node->GetTransform())
-        group->SetTransform(node->GetTransform());
-    return group;
-}
-
 }  // namespace
 
+// A cell's copy is the same content: components keep their uids (the template text and
+// undo name them by uid); only filling other cells from one makes new ones.
 CGraphMatrixComponent::CellList CGraphMatrixComponent::CloneCell(const CellRefs& cell)
 {
     CellList copy;
     copy.reserve(cell.size());
     for (const Node* node : cell)
-        if (auto duplicate = CopyKeepingUid(node))
+        if (auto duplicate = CloneComponent(node))
             copy.push_back(std::move(duplicate));
     return copy;
 }

@@ -169,6 +169,8 @@ public:
     static std::unique_ptr<qx::diagram::Node> DuplicateRecursive(const qx::diagram::Node* node);
     // A plain group ("Group") of the children's duplicates, with the group's transform.
     static std::unique_ptr<qx::diagram::Node> DuplicateGroup(const qx::diagram::Node& group);
+    // The same with the uids kept: a matrix cell's copy.
+    static std::unique_ptr<qx::diagram::Node> CloneComponent(const qx::diagram::Node* node);
     // Numbers the components depth-first from counter on.
     static void CountComponents(qx::diagram::Node* node, int& counter);
     static int CountOnLayer(const qx::diagram::Node* node, int layer);

@@ -65,18 +65,39 @@ std::unique_ptr<qx::diagram::Node> CGraphTemplateComponent::DuplicateRecursive(c
     return DuplicateGroup(*node);
 }
 
-std::unique_ptr<qx::diagram::Node> CGraphTemplateComponent::DuplicateGroup(const qx::diagram::Node& group)
+namespace {
+
+std::unique_ptr<qx::diagram::Node> CopyGroup(const qx::diagram::Node& group,
+                                             std::unique_ptr<qx::diagram::Node> (*copyMember)(const qx::diagram::Node*))
 {
     auto copy = std::make_unique<qx::diagram::GroupNode>();
     const std::string name = qx::platform::TextCatalog::Instance().GetText(22131);
     copy->SetName(name.empty() ? qx::diagram::GroupNode::kGroupName : name);
     for (const auto& child : group.GetChildren()) {
-        if (auto duplicate = DuplicateRecursive(child.get()))
+        if (auto duplicate = copyMember(child.get()))
             copy->InsertChild(std::move(duplicate));
     }
     if (group.GetTransform())
         copy->SetTransform(group.GetTransform());
     return copy;
+}
+
+}  // namespace
+
+std::unique_ptr<qx::diagram::Node> CGraphTemplateComponent::DuplicateGroup(const qx::diagram::Node& group)
+{
+    return CopyGroup(group, &DuplicateRecursive);
+}
+
+std::unique_ptr<qx::diagram::Node> CGraphTemplateComponent::CloneComponent(const qx::diagram::Node* node)
+{
+    if (node == nullptr)
+        return nullptr;
+    if (const CGraphTemplateComponent* component = AsComponent(node))
+        return component->Duplicate(false);
+    if (node->GetChildren().empty())
+        return nullptr;
+    return CopyGroup(*node, &CloneComponent);
 }
 
 void CGraphTemplateComponent::CountComponents(qx::diagram::Node* node, int& counter)

@@ -106,6 +106,20 @@ TEST(MatrixContent, ModelSpaceCopyGoesBackToItsPlace)
     EXPECT_FALSE(matrix->GetCellContentInModelSpace(-1).has_value());
 }
 
+TEST(MatrixContent, ContentOfATurnedMatrixTurnsIntoModelSpaceAndBack)
+{
+    auto matrix = SmallMatrix();
+    FillCells(*matrix, {0});
+    const IntRect inCell = matrix->GetCells()[0][0]->GetBounds();
+    matrix->Rotate(900, {0, 0});
+    auto model = matrix->GetCellContentInModelSpace(0);
+    ASSERT_TRUE(model.has_value());
+    // A quarter turn about the origin: (x, y) -> (-y, x).
+    EXPECT_EQ((*model)[0]->GetBounds(), (IntRect{-inCell.bottom, inCell.left, -inCell.top, inCell.right}));
+    matrix->PutCellContent(0, CGraphMatrixComponent::Refs(*model), true);
+    EXPECT_EQ(matrix->GetCells()[0][0]->GetBounds(), inCell);
+}
+
 TEST(MatrixContent, ClearingAndPuttingOutsideTheCellsChangeNothing)
 {
     auto matrix = SmallMatrix();
@@ -135,7 +149,10 @@ TEST(MatrixContent, OpenCellContentOnlyWhileOpen)
     matrix->PutOpenCellContent({other.get()});
     EXPECT_EQ(matrix->GetCells()[2].size(), 1u);
 
-    matrix->SetActiveCell(2);
+    EXPECT_FALSE(matrix->SetActiveCellAt({-5, -5}));
+    EXPECT_EQ(matrix->GetActiveCell(), -1);
+    ASSERT_TRUE(matrix->SetActiveCellAt({130000, 150000}));
+    EXPECT_EQ(matrix->GetActiveCell(), 2);
     matrix->BeginCellEdit();
     auto open = matrix->GetOpenCellContent();
     ASSERT_TRUE(open.has_value());

@@ -4,6 +4,8 @@
 #include <memory>
 #include <vector>
 
+#include "app/components/CGraphBarcodeComponent.h"
+#include "app/components/CGraphBarcodeProperties.h"
 #include "tests/app/matrix/MatrixTestSupport.h"
 
 using qx::diagram::IntPoint;
@@ -163,6 +165,24 @@ TEST(MatrixSetters, CellWidthScalesTheContentInsideItsCell)
         EXPECT_EQ(code.right - code.left, 40000) << degrees;
         EXPECT_EQ(code.bottom - code.top, 40000) << degrees;
     }
+}
+
+TEST(MatrixSetters, CellWidthScalesATwoDimensionalCodeBothWays)
+{
+    auto m = Grid();
+    auto code = std::make_unique<CGraphBarcodeComponent>();
+    code->GetSymbology()->SetCodeType(20);
+    const auto r4 = m->GetCellRect(4);
+    code->SetPoints({{r4[0] + 10000, r4[1] + 10000}, {r4[0] + 10000, r4[1] + 30000}, {r4[0] + 30000, r4[1] + 30000},
+                     {r4[0] + 30000, r4[1] + 10000}});
+    std::vector<CellList> cells(9);
+    cells[4].push_back(std::move(code));
+    m->TakeCellContents(std::move(cells));
+    const IntRect before = m->GetCells()[4][0]->GetBounds();
+    m->SetCellWidth(20.0f, true);
+    const IntRect after = m->GetCells()[4][0]->GetBounds();
+    EXPECT_EQ(after.right - after.left, 2 * (before.right - before.left));
+    EXPECT_EQ(after.bottom - after.top, 2 * (before.bottom - before.top));
 }
 
 TEST(MatrixSetters, CellSizeFromZeroMovesNoContent)
