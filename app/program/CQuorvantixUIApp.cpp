@@ -16,6 +16,7 @@
 #include "app/editor/panel/CLayoutEditGraphDialog.h"
 #include "app/config/pages/CConfigurationPropertiesDialog.h"
 #include "app/datatree/CXmlDomTreeHolder.h"
+#include "app/filemanager/import/CFileImporter.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/datatree/CXmlQxConnectionList.h"
 #include "app/editor/CGraphComponentTextReader.h"
@@ -248,6 +249,8 @@ void CQuorvantixUIApp::FillHooks()
     // What a double-click in the file manager opens: a parameter set in its editor, a
     // product configuration on the configuration panel's product page (the panel has
     // switched the main window to the configuration panel before it calls this).
+    // The file manager's import button, the trees' import command and dropped files.
+    CFileImporter::Register();
     CQuorvantixFileDialog::SetEntryOpener("PSet", [](CQuorvantixFileDialog& panel, const std::string& name) {
         CParameterDlg::Edit(name, &panel);
     });

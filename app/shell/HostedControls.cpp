@@ -125,8 +125,9 @@ bool CActiveDatabaseControl::ImportExW(const std::string& fileName, bool blockin
 bool CActiveDatabaseControl::GetEntriesEx(std::string_view category, bool sorting, qx::dbclient::ListDriver& list)
 {
     qx::DispatchPtr target = list.FetchDispatch();
-    return CallBool(IActiveDatabaseControl::GetEntriesEx,
-                    {Variant(AsciiText(category)), Flag(sorting), Variant::Ref(&target)});
+    // The server's parameter is a long; true goes over as -1, as a converted BOOL would.
+    const Variant order(static_cast<int32_t>(sorting ? -1 : 0));
+    return CallBool(IActiveDatabaseControl::GetEntriesEx, {Variant(AsciiText(category)), order, Variant::Ref(&target)});
 }
 
 bool CActiveDatabaseControl::InsertDbObjectEx(qx::dbclient::DbObjectDriver& object, std::string_view category,

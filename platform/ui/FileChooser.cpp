@@ -106,8 +106,11 @@ void FileChooser::Setup(QFileDialog& dialog)
     QStringList filters;
     for (const FileFilter& f : m_filters)
         filters << ToQString(QtFilter(f));
-    if (!filters.isEmpty())
+    if (!filters.isEmpty()) {
         dialog.setNameFilters(filters);
+        if (m_nFilterIndex >= 1 && m_nFilterIndex <= filters.size())
+            dialog.selectNameFilter(filters[m_nFilterIndex - 1]);
+    }
     if (!m_strDefExt.empty())
         dialog.setDefaultSuffix(ToQString(m_strDefExt));
     if (!m_strFolder.empty())

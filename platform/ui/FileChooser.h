@@ -38,6 +38,9 @@ public:
     void SetMultiSelect(bool multi) { m_bMultiSelect = multi; }
     // Save dialogs: ask before replacing a file (on unless switched off).
     void SetConfirmOverwrite(bool confirm) { m_bConfirmOverwrite = confirm; }
+    // The filter entry shown first, counted from 1; also what GetFilterIndex reports when
+    // the choice comes without the dialog (a script).
+    void SetFilterIndex(int index) { m_nFilterIndex = index > 0 ? index : 1; }
     // Entries in place of those of the filter given to the constructor.
     void SetFilters(std::vector<FileFilter> filters) { m_filters = std::move(filters); }
 

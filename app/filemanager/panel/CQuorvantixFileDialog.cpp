@@ -159,6 +159,8 @@ CQuorvantixFileDialog::CQuorvantixFileDialog(QWidget* parent, int templateId,
 {
     if (parent)
         setWindowFlags(Qt::Widget);
+    // Files dropped on the trees are imported (FileDialogDrop.cpp).
+    setAcceptDrops(true);
     // The temporary copies go to the program's temporary folder, not the start folder.
     std::string temp;
     GetTempDirectory(temp);
@@ -409,6 +411,9 @@ bool Dlg::OnCommand(int id)
         return true;
     case IDC_EXPORT:
         ExportSelectedEntries();
+        return true;
+    case IDC_IMPORT:
+        RunMenuAction(*this, IDC_IMPORT, {}, {});
         return true;
     default:
         return CUnicodeDialog::OnCommand(id);

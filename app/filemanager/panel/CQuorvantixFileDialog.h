@@ -297,6 +297,15 @@ public:
                                           const std::string& name)>;
     static void SetMenuAction(int command, MenuAction action);
     static void ClearMenuActions();
+    // Runs what is registered for the command (also the import button 11106); false when
+    // nothing is.
+    static bool RunMenuAction(CQuorvantixFileDialog& panel, int command, const std::string& category,
+                              const std::string& name);
+    // Files dropped on the panel, at a point of its own coordinates; the importer registers
+    // what takes them (nothing happens without it).
+    using DropHandler = std::function<void(CQuorvantixFileDialog& panel, const QPoint& point,
+                                           const std::vector<std::string>& files)>;
+    static void SetDropHandler(DropHandler handler);
 
     // --- exporting ---------------------------------------------------------------------------
     // Button 11108 and command 50508: a save dialog per selected entry.
@@ -361,8 +370,14 @@ protected:
     bool OnControlNotify(int id, int code) override;
     qx::ui::Brush OnCtlColor(qx::ui::DeviceContext* dc, QWidget* control, unsigned kind) override;
     void showEvent(QShowEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    // The file import works on the panel's controls and copy-step state.
+    friend class CFileImporter;
+
     void MakeHostedControls();
     void SetUpButtons();
     void BindPanes();

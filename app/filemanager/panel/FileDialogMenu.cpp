@@ -41,6 +41,18 @@ void Dlg::ClearMenuActions()
     RegisteredMenuActions().clear();
 }
 
+bool Dlg::RunMenuAction(CQuorvantixFileDialog& panel, int command, const std::string& category,
+                        const std::string& name)
+{
+    const auto found = RegisteredMenuActions().find(command);
+    if (found == RegisteredMenuActions().end())
+        return false;
+    // A copy: the action may register actions anew.
+    const MenuAction action = found->second;
+    action(panel, category, name);
+    return true;
+}
+
 Dlg::TreeMenu Dlg::BuildTreeContextMenu()
 {
     TreeMenu menu;

@@ -185,7 +185,8 @@ protected:
     virtual qx::shell::IOperatorPanel* GetOperatorPanel();
 
     // What the database and import operations use (the file manager's services); tests
-    // replace them. Until a file manager provides them the stores fail.
+    // replace them. The stores go through the file manager panel's import and fail
+    // without the panel.
     virtual bool IsFileDatabase();
     virtual std::string GetDatabaseDisplayName();
     // The profile's last controller connection ("LastSelection", "ConnectionRight").

@@ -3,6 +3,8 @@
 // operator panel asked by message, and the refreshes that follow a change.
 #include "app/remote/executor/CQuorvantixUICommands.h"
 
+#include "app/filemanager/import/CFileImporter.h"
+#include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/screen/DeviceColours.h"
 #include "app/shell/CLaserStatus.h"
 #include "app/shell/CQuorvantixUIDlg.h"
@@ -58,14 +60,49 @@ std::string CQuorvantixUICommands::GetLastConnectionName()
 // The file manager's handler of ConnectOnlineDB selects the connection m_strName names.
 bool CQuorvantixUICommands::SelectConnection(const std::string&) { return m_pFilePanel != 0; }
 
-bool CQuorvantixUICommands::StoreLogo(const std::string&, const std::string&, const std::string&) { return false; }
+namespace {
 
-bool CQuorvantixUICommands::StoreScaledBitmap(const std::string&, const std::string&, int, const std::string&)
+// The file manager panel of the main window; null before it is made.
+CQuorvantixFileDialog* FileManagerPanel(CQuorvantixUIDlg* mainWindow)
 {
-    return false;
+    return dynamic_cast<CQuorvantixFileDialog*>(mainWindow ? mainWindow->GetFilePanel() : nullptr);
 }
 
-bool CQuorvantixUICommands::StoreGif(const std::string&, const std::string&, int, const std::string&) { return false; }
+}  // namespace
+
+bool CQuorvantixUICommands::StoreLogo(const std::string& name, const std::string& path, const std::string& options)
+{
+    CQuorvantixFileDialog* panel = FileManagerPanel(GetMainWindowDlg());
+    if (!panel)
+        return false;
+    CFileImporter importer(*panel);
+    if (options.empty())
+        return importer.StoreLogo(name, path);
+    // Converted with the caller's options into the import's own folder first.
+    if (importer.Folder().empty())
+        return false;
+    std::string converted = path;
+    const std::string folder = importer.Folder();
+    const std::string outName = folder.substr(folder.rfind('/') + 1) + "/__aitmp.ai";
+    if (RunTraceConverter(converted, outName, options) != 0)
+        return false;
+    return importer.StoreLogo(name, converted);
+}
+
+bool CQuorvantixUICommands::StoreScaledBitmap(const std::string& name, const std::string& path, int intensity,
+                                              const std::string& mode)
+{
+    CQuorvantixFileDialog* panel = FileManagerPanel(GetMainWindowDlg());
+    return panel && CFileImporter(*panel).StoreScaledBitmap(name, path, std::to_string(intensity), mode);
+}
+
+bool CQuorvantixUICommands::StoreGif(const std::string& name, const std::string& path, int intensity,
+                                     const std::string& mode)
+{
+    // The first frame, without any dialog.
+    CQuorvantixFileDialog* panel = FileManagerPanel(GetMainWindowDlg());
+    return panel && CFileImporter(*panel).ImportBitmapFile(name, path, std::to_string(intensity), mode);
+}
 
 bool CQuorvantixUICommands::StoreTrueTypeFont(const std::string&, const std::string&, const std::string&,
                                               const std::string&)

@@ -13,6 +13,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "app/filemanager/import/PictureCopy.h"
 #include "app/shell/ShellMessages.h"
 #include "core/graphics/fonts/CodeTable.h"
 #include "core/persist/ImportConverter.h"
@@ -166,30 +167,8 @@ std::string CQuorvantixUICommands::CopyBitmapToFolder(const std::string& path, c
 {
     const std::string name = std::filesystem::path(qx::NormalizePath(path)).filename().string();
     const std::string copy = folder + "/" + (name.empty() ? std::string("tmp.bmp") : name);
-    QImageReader reader(QString::fromStdString(path));
-    QImage image = reader.read();
-    if (image.isNull()) {
-        // Formats Qt lacks: ImageMagick writes the uncompressed BMP directly.
-        QProcess convert;
-        convert.start("convert", {QString::fromStdString(path) + "[0]", "bmp3:" + QString::fromStdString(copy)});
-        if (!convert.waitForFinished(kConvertTimeoutMs) || convert.exitStatus() != QProcess::NormalExit ||
-            convert.exitCode() != 0) {
-            convert.kill();
-            convert.waitForFinished(1000);
-            std::remove(copy.c_str());
-            return {};
-        }
-        image = QImage(QString::fromStdString(copy), "BMP");
-        if (image.isNull()) {
-            std::remove(copy.c_str());
-            return {};
-        }
-    }
-    if (!image.convertToFormat(QImage::Format_RGB888).save(QString::fromStdString(copy), "BMP")) {
-        std::remove(copy.c_str());
-        return {};
-    }
-    return copy;
+    // The file manager's picture copy: one reader for the remote and the interactive import.
+    return qx::filemanager::WritePictureAsBmp(path, copy) ? copy : std::string();
 }
 
 int CQuorvantixUICommands::RunTraceConverter(std::string& path, const std::string& outName,

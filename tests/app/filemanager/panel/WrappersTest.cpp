@@ -109,7 +109,7 @@ std::vector<Case> AllCases()
         {"GetVersion", IActiveDatabaseControl::GetVersion, {}, On<DB>([](DB& w) { w.GetVersion(); })},
         {"ImportExW", IActiveDatabaseControl::ImportExW, {textRef, flag, flagRef, flagRef},
          On<DB>([a, b](DB& w) mutable { w.ImportExW("f", true, a, b); })},
-        {"GetEntriesEx", IActiveDatabaseControl::GetEntriesEx, {text, flag, dispatchRef},
+        {"GetEntriesEx", IActiveDatabaseControl::GetEntriesEx, {text, number, dispatchRef},
          On<DB>([](DB& w) { qx::dbclient::ListDriver l; w.GetEntriesEx("Job", true, l); })},
         // List.
         {"StepFirst", IActiveList::StepFirst, {}, On<L>([](L& w) { w.StepFirst(); })},
