@@ -12,6 +12,8 @@
 #include "app/config/base/pset/CParameterDlg.h"
 #include "app/config/pages/CConfigurationBaseDialog.h"
 #include "app/config/pages/CConfigurationMarkingHeadDialog.h"
+#include "app/editor/panel/CLaserPreviewDlg.h"
+#include "app/editor/panel/CLayoutEditGraphDialog.h"
 #include "app/config/pages/CConfigurationPropertiesDialog.h"
 #include "app/datatree/CXmlDomTreeHolder.h"
 #include "app/filemanager/import/CFileImporter.h"
@@ -275,6 +277,12 @@ void CQuorvantixUIApp::FillHooks()
         return std::make_unique<COperationJobDialog>(parent);
     });
     COperationJobDialog::SetJobListsDialog(&COperationJoblistDlg::Run);
+    services.editorPanel = [](QWidget* parent) -> std::unique_ptr<qx::shell::IEditorPanel> {
+        return std::make_unique<CLayoutEditGraphDialog>(parent);
+    };
+    services.laserPreview = [](QWidget* parent) -> std::unique_ptr<qx::shell::ILaserPreview> {
+        return std::make_unique<CLaserPreviewDlg>(parent);
+    };
     services.configPanel = [this](QWidget* parent) -> std::unique_ptr<qx::shell::IConfigPanel> {
         auto panel = std::make_unique<CConfigurationBaseDialog>(parent);
         panel->GetHeadPage().SetCatalogueFolder(m_strStartDirectory);

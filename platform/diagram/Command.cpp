@@ -1,10 +1,15 @@
 #include "platform/diagram/Command.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace qx::diagram {
 
-Command::Command(Document& document, int type) : m_document(document), m_type(type) {}
+namespace {
+std::atomic<std::uint64_t> g_nextSerial{1};
+}  // namespace
+
+Command::Command(Document& document, int type) : m_document(document), m_type(type), m_serial(g_nextSerial++) {}
 
 Command::~Command() = default;
 

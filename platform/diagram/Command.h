@@ -25,6 +25,8 @@ public:
     void AddNodes(const std::vector<Node*>& nodes);
 
     int GetType() const { return m_type; }
+    // Unique in the process: tells a command from a later one made at the same address.
+    std::uint64_t GetSerial() const { return m_serial; }
     virtual std::string GetDescription() const;
     bool IsUndoable() const { return m_bUndoable; }
     void SetUndoable(bool undoable) { m_bUndoable = undoable; }
@@ -48,6 +50,7 @@ private:
     int m_type;
     bool m_bUndoable = true;
     int m_updateCode = 0;
+    std::uint64_t m_serial;
 };
 
 }  // namespace qx::diagram

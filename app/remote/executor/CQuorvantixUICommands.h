@@ -1,4 +1,5 @@
 #pragma once
+#include <initializer_list>
 #include <QMetaObject>
 #include <array>
 #include <chrono>
@@ -15,6 +16,7 @@
 
 class CPerDatabase;
 class CQxConfig;
+class CLayoutEditGraphDialog;
 class CQuorvantixUIDlg;
 class QWidget;
 namespace qx::shell {
@@ -118,6 +120,11 @@ public:
     int SetCompSize(std::int32_t width, std::int32_t height) override;
     int SetCompRotation(std::int32_t tenths) override;
     int SaveMode(const std::string& mode) override;
+    int GroupSelectedComps() override;
+    int GroupAllComps() override;
+    int UnGroupComps() override;
+    int GetCompProps(std::int32_t& left, std::int32_t& top, std::int32_t& width, std::int32_t& height,
+                     std::int32_t& rotation) override;
     int SetDate(const std::string& variable, const std::string& unit, const std::string& amount) override;
     int SetTime(const std::string& variable, const std::string& unit, const std::string& amount) override;
     int SetSerial(const std::string& variable, const std::string& value) override;
@@ -218,6 +225,10 @@ protected:
                         const std::function<void()>& store);
     // One text exchange with the controller; false without an answer.
     bool AskController(const std::string& request, std::string& answer);
+    // The main window's layout editor panel; null without one.
+    CLayoutEditGraphDialog* GetEditorPanel() const;
+    // Editor commands to the panel's controller, then its store (1325) and that result.
+    int RunEditorCommands(std::initializer_list<int> commands);
 
 private:
     // ImportDBObject and ExportDBObject: the record, the message, the refresh.

@@ -3,7 +3,9 @@
 // on the user-interface thread.
 #include <string>
 
+#include "app/editor/panel/CLayoutEditGraphDialog.h"
 #include "app/remote/executor/CQuorvantixUICommands.h"
+#include "app/shell/CQuorvantixUIDlg.h"
 #include "app/shell/ShellMessages.h"
 #include "core/orders/COrder.h"
 #include "core/persist/CPerDatabase.h"
@@ -54,10 +56,58 @@ int CQuorvantixUICommands::SetCompRotation(std::int32_t tenths)
     return HandOver([&] { return ResultOf(SendTo(m_pLayoutPanel, WM_QX_SET_COMP_ROTATION, 0, tenths)); });
 }
 
+// The layout editor panel of the main window; null without one.
+CLayoutEditGraphDialog* CQuorvantixUICommands::GetEditorPanel() const
+{
+    return m_pMainWindow ? dynamic_cast<CLayoutEditGraphDialog*>(m_pMainWindow->GetLayoutPanel()) : nullptr;
+}
+
+int CQuorvantixUICommands::RunEditorCommands(std::initializer_list<int> commands)
+{
+    return HandOver([&] {
+        CLayoutEditGraphDialog* panel = GetEditorPanel();
+        if (!panel)
+            return static_cast<int>(qxcUndefinedError);
+        for (int id : commands)
+            panel->SendToController(id, false);
+        return ResultOf(SendTo(m_pLayoutPanel, WM_QX_STORE_TEMPLATE));
+    });
+}
+
+int CQuorvantixUICommands::GroupSelectedComps() { return RunEditorCommands({ID_GROUP}); }
+
+int CQuorvantixUICommands::GroupAllComps() { return RunEditorCommands({ID_ACCEL_SELECT_ALL, ID_GROUP}); }
+
+int CQuorvantixUICommands::UnGroupComps() { return RunEditorCommands({ID_UNGROUP}); }
+
+int CQuorvantixUICommands::GetCompProps(std::int32_t& left, std::int32_t& top, std::int32_t& width,
+                                        std::int32_t& height, std::int32_t& rotation)
+{
+    // Read on the user-interface thread: the selection may change under a reader elsewhere.
+    return HandOver([&] {
+        CLayoutEditGraphDialog* panel = GetEditorPanel();
+        if (!panel)
+            return static_cast<int>(qxcUndefinedError);
+        qx::diagram::IntRect bounds{};
+        int tenths = 0;
+        const int result = panel->GetSelectedComponentProps(bounds, tenths);
+        if (result != qxcOk)
+            return result;
+        left = bounds.left;
+        top = bounds.top;
+        width = bounds.right - bounds.left;
+        height = bounds.bottom - bounds.top;
+        rotation = tenths * 1000;  // 1/10000 degree
+        return static_cast<int>(qxcOk);
+    });
+}
+
 int CQuorvantixUICommands::SaveMode(const std::string& mode)
 {
     return HandOver([&] {
         m_bPreviewFollows = mode != "0" ? 1 : 0;
+        if (CLayoutEditGraphDialog* panel = GetEditorPanel())
+            panel->SetStoreAfterRemoteChange(m_bPreviewFollows != 0);
         if (!m_bPreviewFollows)
             return static_cast<int>(qxcOk);
         if (IsEditorPreview()) {

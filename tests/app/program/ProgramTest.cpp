@@ -25,6 +25,7 @@
 #include "platform/sys/IniProfile.h"
 #include "platform/sys/TextCatalog.h"
 #include "platform/ui/MessageHub.h"
+#include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ModalHost.h"
 #include "tests/app/remote/RemoteTestSupport.h"
 #include "tests/platform/controller/SimTestKit.h"
@@ -445,7 +446,8 @@ TEST_F(ProgramWithSim, RemoteCommandsReachTheMainWindowAndTheControllerClock)
     ASSERT_TRUE(dlg->GetConnectionControl2()->ConnectW("Ethernet", "LoopBack"));
 
     // The panels through the main window; the controller's clock through its second
-    // connection control.
+    // connection control. The layout editor, shown without a database, says so.
+    qx::ui::ModalHost::Expect(qx::ui::IDOK);
     const std::vector<std::string> replies = RemoteSessionServing(
         world.port, {":ShowMarkingDlg:", ":SetLaserDate:2008:5:17:", ":SetLaserTime:1:2:3:", ":GetLaserDateTime:",
                      ":ShowTemplateDlg:", ":XML:<Commands/>:", ":GetLaserStatus:"});
@@ -461,6 +463,8 @@ TEST_F(ProgramWithSim, RemoteCommandsReachTheMainWindowAndTheControllerClock)
     EXPECT_EQ(replies, expected);
     EXPECT_TRUE(WaitForText("cmd", qx::sim::SimRecord::Dir::In, "SetCustomTime:2008:5:17:1:2:3:"));
     EXPECT_EQ(dlg->GetCurrentPanel(), CQuorvantixUIDlg::Panel::Layout);
+    ASSERT_FALSE(qx::ui::ModalHost::Log().empty());
+    EXPECT_EQ(qx::ui::ModalHost::Log().back().text, "Sie müssen eine Datenbank auswählen.");
 
     dlg->close();
     app.Run();

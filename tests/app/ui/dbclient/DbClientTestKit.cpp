@@ -53,11 +53,13 @@ const std::vector<Member>& MembersOf(RecordingControl::Kind kind)
         {IActiveDatabaseControl::GetEntries, "GetEntries", {text, objectRef}},
         {IActiveDatabaseControl::RenameW, "RenameW", {text, textRef, textRef}},
         {IActiveDatabaseControl::SaveDatabase, "SaveDatabase", {flag}},
+        {IActiveDatabaseControl::ResetTemplateVariablesW, "ResetTemplateVariablesW", {textRef}},
     };
     static const std::vector<Member> connection{
         {IActiveConnectionControl::SendAndWaitForAnswerW, "SendAndWaitForAnswerW",
          {text, textRef, {VarKind::Long, true}}},
         {IActiveConnectionControl::GetDispatch, "GetDispatch", {}},
+        {IActiveConnectionControl::IsConnectedToLaser, "IsConnectedToLaser", {}},
     };
     return kind == RecordingControl::Kind::Database ? database : connection;
 }

@@ -1,0 +1,461 @@
+// The layout editor panel's frame: its windows, the tool windows' places, showing and
+// hiding, the maintenance keys and the panel as the editor and the main window see it.
+#include "app/editor/panel/CLayoutEditGraphDialog.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QScreen>
+#include <algorithm>
+#include <cmath>
+
+#include "app/config/base/correction/CCorrectionMatrixSet.h"
+#include "app/editor/CGraphController.h"
+#include "app/editor/CGraphModel.h"
+#include "app/editor/CGraphViewport.h"
+#include "app/editor/CGraphWnd.h"
+#include "app/editor/base/CUnitSettings.h"
+#include "app/editor/base/EditorBase.h"
+#include "app/editor/panel/internal/PanelHelpers.h"
+#include "app/screen/DeviceColours.h"
+#include "app/screen/ScreenPreview.h"
+#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/ui/UiHooks.h"
+#include "app/ui/controls/CBanner.h"
+#include "app/ui/controls/MessageBoxById.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "platform/automation/DispatchDriver.h"
+#include "platform/diagram/view/KitClipboard.h"
+#include "platform/sys/ProfileStore.h"
+#include "platform/ui/ScaleLayout.h"
+#include "server/connection/IActiveConnectionControl.h"
+
+using Dlg = CLayoutEditGraphDialog;
+using qx::editorpanel::Client;
+
+namespace {
+
+constexpr unsigned kNoDatabaseText = 16083;
+constexpr unsigned kNoHeadText = 16082;
+constexpr int kShowState = 5;  // the controller's page state while the panel shows
+
+Dlg::ToolWindowsFactory& ToolWindowsMaker()
+{
+    static Dlg::ToolWindowsFactory factory;
+    return factory;
+}
+
+std::u16string U16(const std::string& utf8) { return QString::fromStdString(utf8).toStdU16String(); }
+
+}  // namespace
+
+// The panel as the editor (model, controller, viewport) reaches it.
+class CLayoutEditGraphDialog::EditorSide final : public ::IEditorPanel {
+public:
+    // The editor lock of the dialogs: the hooks' viewport and its controller.
+    class Lock final : public qx::IEditorViewport, public qx::IEditorController {
+    public:
+        explicit Lock(Dlg& panel) : m_panel(panel) {}
+        qx::IEditorController* GetEditorController() override { return this; }
+        void EnableEditing(bool enable) override
+        {
+            if (CGraphController* controller = m_panel.GetController())
+                controller->EnableEditing(enable);
+        }
+
+    private:
+        Dlg& m_panel;
+    };
+
+    explicit EditorSide(Dlg& panel) : m_panel(panel), m_lock(panel) {}
+    Lock* GetLock() { return &m_lock; }
+    void EnableEditing(bool on) override { m_panel.GetToolWindows().EnablePages(on); }
+    QWidget* GetWindow(Window which) override
+    {
+        IEditorToolWindows& windows = m_panel.GetToolWindows();
+        switch (which) {
+        case Window::PropertyPages:
+            return windows.GetPropertyContainer();
+        case Window::Palette:
+            return windows.GetToolbox();
+        default:
+            return nullptr;
+        }
+    }
+    bool StoreTemplate() override
+    {
+        bool stored = false;
+        return m_panel.StoreTemplate(stored, true);
+    }
+    void ReloadTemplate() override { m_panel.ReloadTemplate(); }
+    void UpdateControls() override { m_panel.GetToolWindows().RefreshPages(); }
+    void SelectPage(int page) override { m_panel.GetToolWindows().ShowPage(page); }
+    void ShowTextToolbar() override { m_panel.GetToolWindows().ResetToolbox(); }
+    void FocusEditor() override
+    {
+        if (QWidget* window = m_panel.GetGraphWnd())
+            window->setFocus();
+    }
+
+private:
+    Dlg& m_panel;
+    Lock m_lock;
+};
+
+void Dlg::SetToolWindowsFactory(ToolWindowsFactory factory) { ToolWindowsMaker() = std::move(factory); }
+
+Dlg::CLayoutEditGraphDialog(QWidget* parent)
+    : CUnicodeDialog(parent), m_pModel(std::make_unique<CGraphModel>()), m_pEditorSide(std::make_unique<EditorSide>(*this)),
+      m_pToolWindows(std::make_unique<IEditorToolWindows>())
+{
+    setWindowFlags(Qt::Widget);
+    setObjectName(QString::number(kTemplateId));
+    resize(DluX(295), DluY(174));
+    m_pBanner = new CBanner(this);
+    Place(m_pBanner, IDC_BANNER, 0, 166, 295, 8);
+    m_pViewport = std::make_unique<CGraphViewport>(*m_pModel);
+    m_pController = std::make_unique<CGraphController>(*m_pViewport);
+    m_pController->SetPanel(m_pEditorSide.get());
+    m_pGraphWnd = new CGraphWnd(*m_pViewport, *m_pController, this);
+    Place(m_pGraphWnd, IDC_GRAPHWND, 0, 0, 295, 166);
+}
+
+Dlg::~CLayoutEditGraphDialog()
+{
+    if (m_bInitialised)
+        CDirtyFlagRegistry::Instance()->Unregister(&m_DirtyFlags);
+    qx::UiHooks& hooks = qx::UiHooks::Instance();
+    if (hooks.editorViewport && hooks.editorViewport() == m_pEditorSide->GetLock())
+        hooks.editorViewport = nullptr;
+    // The window and the tool windows refer to the viewport and controller; they go first.
+    delete m_pGraphWnd;
+    m_pGraphWnd = nullptr;
+    m_pToolWindows.reset();
+    m_pController.reset();
+    m_pViewport.reset();
+    m_HistorySnapshot.clear();
+    m_pModel.reset();
+}
+
+bool Dlg::OnInitDialog()
+{
+    CUnicodeDialog::OnInitDialog();
+    SetEditorLock(false);
+    if (m_bInitialised)
+        return true;
+    m_pBanner->SetBkColor(kBannerColour);
+    // The children stand where the template puts them for its own size.
+    const QSize design(DluX(295), DluY(174));
+    m_pLayout = new qx::ui::ScaleLayout(this, design, design);
+    m_pLayout->AddAll();
+    m_pLayout->Recalc();
+    CDirtyFlagRegistry::Instance()->Register(&m_DirtyFlags);
+    m_pModel->Reset();
+    m_pGraphWnd->Resize();
+    if (ToolWindowsMaker()) {
+        if (auto windows = ToolWindowsMaker()(*this))
+            m_pToolWindows = std::move(windows);
+    }
+    if (QWidget* container = m_pToolWindows->GetPropertyContainer())
+        container->hide();
+    if (QWidget* matrix = m_pToolWindows->GetMatrixDialog()) {
+        matrix->hide();
+        m_pController->SetMatrixPropDlg(matrix);
+    }
+    m_pController->SetToolbar(m_pToolWindows->GetSecondToolbar());
+    if (QWidget* toolbox = m_pToolWindows->GetToolbox())
+        toolbox->hide();
+    ShowEditor(false);
+    qx::UiHooks::Instance().editorViewport = [lock = m_pEditorSide->GetLock()]() -> qx::IEditorViewport* { return lock; };
+    m_bInitialised = true;
+    return true;
+}
+
+void Dlg::showEvent(QShowEvent* event)
+{
+    CUnicodeDialog::showEvent(event);
+    OnShowWindow(true);
+}
+
+void Dlg::hideEvent(QHideEvent* event)
+{
+    CUnicodeDialog::hideEvent(event);
+    OnShowWindow(false);
+}
+
+void Dlg::resizeEvent(QResizeEvent* event)
+{
+    CUnicodeDialog::resizeEvent(event);
+    if (m_pLayout)
+        m_pLayout->Recalc();
+    OnWindowPosChanged(kSwpNoZOrder, width(), height());
+}
+
+void Dlg::keyPressEvent(QKeyEvent* event)
+{
+    // Return and Escape never close the panel.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    if (OnMaintenanceKey(event->key(), event->modifiers())) {
+        event->accept();
+        return;
+    }
+    CUnicodeDialog::keyPressEvent(event);
+}
+
+// --- accessors -----------------------------------------------------------------------------
+
+void Dlg::ShowToolbar(bool show)
+{
+    m_bToolbarShown = show;
+    ShowToolWindow(m_pToolWindows->GetSecondToolbar(), show);
+}
+
+void Dlg::ShowToolWindow(QWidget* window, bool show)
+{
+    if (window)
+        window->setVisible(show);
+}
+
+bool Dlg::IsLaserConnected()
+{
+    if (!m_bOnlineAtShow)
+        return true;
+    CDatabaseClient* client = Client();
+    if (!client)
+        return false;
+    qx::DispatchDriver connection;
+    connection.AttachDispatch(client->GetConnectionControl());
+    try {
+        return connection.CallBool(IActiveConnectionControl::IsConnectedToLaser);
+    } catch (const qx::DispatchException&) {
+        return false;
+    }
+}
+
+void Dlg::HideToolWindows()
+{
+    ShowToolWindow(m_pToolWindows->GetPropertyContainer(), false);
+    ShowToolWindow(m_pToolWindows->GetToolbox(), false);
+    ShowToolWindow(m_pToolWindows->GetSecondToolbar(), false);
+}
+
+void Dlg::EnableTools(bool enable)
+{
+    for (QWidget* window : {m_pToolWindows->GetToolbox(), m_pToolWindows->GetSecondToolbar()}) {
+        if (window)
+            window->setEnabled(enable);
+    }
+    m_pToolWindows->EnablePages(enable);
+    if (QWidget* container = m_pToolWindows->GetPropertyContainer())
+        container->setEnabled(enable);
+}
+
+void Dlg::ClearClipboardIfOwn()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    if (data && data->hasFormat(qx::diagram::view::kKitMimeType))
+        clipboard->clear();
+}
+
+CHead* Dlg::GetDefaultHead() const { return m_pModel->GetDefaultHead(); }
+
+qx::IGraphModel* Dlg::GetGraphModel() { return m_pModel.get(); }
+
+void Dlg::SendToController(int id, bool saveProperties)
+{
+    if (saveProperties)
+        m_pToolWindows->RefreshActivePage();
+    m_pController->OnCommand(id);
+}
+
+void Dlg::SendToToolbox(int id)
+{
+    // The toolbox's commands are the controller's tools.
+    m_pController->OnCommand(id);
+}
+
+bool Dlg::ShowEditor(bool show)
+{
+    m_bEditorShown = m_pModel->ResetPage();
+    if (!m_bEditorShown)
+        return false;
+    m_pGraphWnd->Resize();
+    m_pGraphWnd->show();
+    RebuildMarkingField();
+    const double z = std::min(m_pViewport->GetMagnificationX(), m_pViewport->GetMagnificationY());
+    m_fZoomFactor = z != 0 ? 100.0 / z : 1.0;
+    CDatabaseClient* client = Client();
+    if (!client || client->IsActualTemplateEditable()) {
+        ShowToolWindow(m_pToolWindows->GetSecondToolbar(), show);
+    } else {
+        ShowToolWindow(m_pToolWindows->GetToolbox(), false);
+        m_bToolbarShown = m_bVisible;
+        ShowToolWindow(m_pToolWindows->GetSecondToolbar(), m_bVisible);
+    }
+    m_bEditorShown = true;
+    return true;
+}
+
+void Dlg::RebuildMarkingField()
+{
+    m_pGraphWnd->Resize();
+    m_pViewport->UpdateFieldSizeElliptic();
+    qx::diagram::IntRect field{};
+    m_pViewport->GetFieldExtent(field);
+    m_pViewport->InvalidateAll();
+}
+
+// --- tool-window places ----------------------------------------------------------------------
+
+void Dlg::PlaceWindow(QWidget* window, const char* section, int defaultX, int defaultY, int screenWidth,
+                      int screenHeight)
+{
+    if (!window)
+        return;
+    const qx::platform::ProfileStore& profile = GetAppProfile();
+    int x = profile.GetProfileInt(section, "X", defaultX);
+    int y = profile.GetProfileInt(section, "Y", defaultY);
+    if (x > screenWidth)
+        x = defaultX;
+    if (y > screenHeight)
+        y = defaultY;
+    window->move(x, y);
+    window->hide();
+}
+
+void Dlg::PlaceToolWindows(const QRect& m, int screenWidth, int screenHeight)
+{
+    const int centreX = m.left() + m.width() / 2;
+    if (QWidget* container = m_pToolWindows->GetPropertyContainer()) {
+        PlaceWindow(container, kPropertyPageSection, centreX - container->width() / 2,
+                    m.top() + m.height() - container->height() - 45, screenWidth, screenHeight);
+    }
+    if (QWidget* toolbar = m_pToolWindows->GetSecondToolbar()) {
+        m_bToolbarShown = true;
+        PlaceWindow(toolbar, kToolbarSection, centreX - toolbar->width() / 2, m.top() + 105, screenWidth, screenHeight);
+    }
+    if (QWidget* toolbox = m_pToolWindows->GetToolbox()) {
+        PlaceWindow(toolbox, kToolboxSection, m.left() + m.width() - toolbox->width() - 30,
+                    m.top() + m.height() / 2 - toolbox->height() / 2, screenWidth, screenHeight);
+    }
+}
+
+void Dlg::SaveWindowPlace(QWidget* window, const char* section, bool shown)
+{
+    if (!window)
+        return;
+    qx::platform::ProfileStore& profile = GetAppProfile();
+    profile.WriteProfileInt(section, "X", window->x());
+    profile.WriteProfileInt(section, "Y", window->y());
+    profile.WriteProfileInt(section, "SHOW", shown ? 1 : 0);
+}
+
+void Dlg::SavePanelLayout()
+{
+    if (!m_bFirstShow)
+        return;
+    QWidget* container = m_pToolWindows->GetPropertyContainer();
+    QWidget* toolbox = m_pToolWindows->GetToolbox();
+    QWidget* toolbar = m_pToolWindows->GetSecondToolbar();
+    SaveWindowPlace(container, kPropertyPageSection, container && container->isVisible());
+    SaveWindowPlace(toolbox, kToolboxSection, toolbox && toolbox->isVisible());
+    SaveWindowPlace(toolbar, kToolbarSection, m_bToolbarShown);
+    m_pModel->GetUnits().m_bGrid = m_pViewport->IsGridVisible() ? 1 : 0;
+    HideToolWindows();
+    ShowToolWindow(m_pToolWindows->GetMatrixDialog(), false);
+}
+
+void Dlg::OnWindowPosChanged(unsigned flags, int width, int height)
+{
+    if (flags == kSwpNoZOrder)
+        m_bVisible = width != 0 && height != 0;
+}
+
+bool Dlg::OnMaintenanceKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (!qx::editor::IsMaintenanceMode() || key == Qt::Key_F2 || !(modifiers & Qt::ShiftModifier))
+        return false;
+    constexpr const char16_t* kLoaded = u"File loaded, please redraw template (for example zoom out or zoomm in)";
+    switch (key) {
+    case Qt::Key_F9:
+        ToggleHiResDisplay();
+        UniMessageBox(IsHiResDisplay() ? u"HiRes is active" : u"HiRes is deactive", qx::ui::MB_OK);
+        return true;
+    case Qt::Key_F7:
+        CCorrectionMatrixSet::Instance().LoadFirstMatrix();
+        UniMessageBox(kLoaded, qx::ui::MB_OK);
+        return true;
+    case Qt::Key_F8:
+        CCorrectionMatrixSet::Instance().LoadSecondMatrix();
+        UniMessageBox(kLoaded, qx::ui::MB_OK);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// --- showing and hiding -----------------------------------------------------------------------
+
+void Dlg::OnShowWindow(bool show)
+{
+    CQuorvantixUIDlg* mainWindow = CQuorvantixUIDlg::GetMainWindow();
+    CDatabaseClient* client = Client();
+    if (!show) {
+        HideToolWindows();
+        if (m_bFirstShow) {
+            LeaveEditor();
+            SavePanelLayout();
+            m_pController->SetPropertyContainerShow(0);
+        }
+        HideToolWindows();
+        return;
+    }
+    m_bVisible = true;
+    m_bLeaveAnswered = false;
+    if (mainWindow)
+        mainWindow->ShowStatusTemplate(true);
+    static bool placed = false;
+    if (!placed) {
+        placed = true;
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect area = screen ? screen->geometry() : QRect(0, 0, 1920, 1080);
+        const QRect m = mainWindow ? mainWindow->frameGeometry() : window()->frameGeometry();
+        PlaceToolWindows(m, area.width(), area.height());
+    }
+    if (mainWindow && client)
+        mainWindow->SetStatusJob(U16(client->GetActualJobName()));
+    if (m_DirtyFlags.Test(kFlagRenamed)) {
+        CDirtyFlagRegistry::Instance()->MarkAll(kFlagActualJob);
+        ReloadTemplate();
+        m_DirtyFlags.Clear(kFlagRenamed);
+    }
+    const bool shownBefore = m_bFirstShow;
+    if (!client || !client->GetDatabase() || !GetDefaultHead()) {
+        UniMessageBoxId(!client || !client->GetDatabase() ? kNoDatabaseText : kNoHeadText, qx::ui::MB_OK);
+        if (shownBefore)
+            HideToolWindows();
+        return;
+    }
+    m_bFirstShow = true;
+    m_bOnlineAtShow = client->IsOnline();
+    if (client->GetActualJobTemplateText().empty())
+        m_pModel->SetUnit(GetAppProfile().GetProfileInt("Unit", "Unit", 0));
+    if (m_bReloadPending) {
+        CDirtyFlagRegistry::Instance()->MarkAll(kFlagActualJob);
+        m_bReloadPending = false;
+    }
+    ReloadTemplate();
+    if (!shownBefore && m_bOnlineAtShow)
+        ReloadTemplate();
+    if (!shownBefore)
+        RebuildMarkingField();
+    ShowToolWindow(m_pToolWindows->GetSecondToolbar(), m_bToolbarShown);
+    m_pController->SetPropertyContainerShow(kShowState);
+    m_pToolWindows->SetTemplateSheetChanged(false);
+}

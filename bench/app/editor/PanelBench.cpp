@@ -1,0 +1,70 @@
+// The layout editor panel: the template text of a large layout (the text stored on every
+// store of the editor).
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <string>
+
+#include "app/editor/CGraphModel.h"
+#include "app/editor/panel/CLayoutEditGraphDialog.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "core/orders/COrder.h"
+#include "core/persist/CPerDatabase.h"
+#include "tests/support/TestFonts.h"
+
+namespace {
+
+// N rectangles and 3-line texts on a 100-column raster, every tenth pair in a group.
+std::string Layout(int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i) {
+        const std::string at = std::to_string(i % 100 * 4) + "," + std::to_string(i / 100 * 4);
+        const bool group = i % 20 == 0 && i + 1 < count;
+        if (group)
+            text += "Group\n";
+        if (i % 2 == 0)
+            text += "Rect(" + at + ":3.000:2.000:0,0)\n";
+        else
+            text += "BEG_TEXTCOMP(HL,VB,1) Abs(" + at + ") \"A1\" EOL \"B2\" EOL \"C3\" END_TEXTCOMP\n";
+        if (i % 20 == 1)
+            text += "End_Group\n";
+    }
+    return text;
+}
+
+void BM_BuildText(benchmark::State& state)
+{
+    if (QCoreApplication::instance() == nullptr) {
+        static int argc = 1;
+        static char name[] = "qx_editorpanel_bench";
+        static char* argv[] = {name, nullptr};
+        static QApplication app(argc, argv);
+    }
+    CPerDatabase db;
+    qx::test::AddTickFont(db);
+    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    client->SetDatabase(&db);
+    client->SetActualJobName("Job");
+    db.InsertEntry(new COrder(&db), "Order", "Job");
+    {
+        CLayoutEditGraphDialog panel;
+        panel.GetModel().LoadFromText(Layout(int(state.range(0))), false);
+        std::size_t size = 0;
+        for (auto _ : state) {
+            std::string text;
+            panel.BuildTemplateText(text);
+            size = text.size();
+            benchmark::DoNotOptimize(text.data());
+        }
+        state.counters["components"] = double(panel.GetModel().GetNodes().size());
+        state.counters["bytes"] = double(size);
+    }
+    client->SetActualJobName("");
+    client->SetDatabase(nullptr);
+}
+BENCHMARK(BM_BuildText)->Arg(5000)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
