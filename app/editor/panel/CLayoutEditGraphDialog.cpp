@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "app/config/base/correction/CCorrectionMatrixSet.h"
+#include "app/editcmds/CGraphEditorCommandFactory.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
@@ -118,6 +119,8 @@ Dlg::CLayoutEditGraphDialog(QWidget* parent)
     m_pViewport = std::make_unique<CGraphViewport>(*m_pModel);
     m_pController = std::make_unique<CGraphController>(*m_pViewport);
     m_pController->SetPanel(m_pEditorSide.get());
+    m_pCommandFactory = std::make_unique<CGraphEditorCommandFactory>(*m_pModel);
+    m_pController->SetCommandFactory(m_pCommandFactory.get());
     m_pGraphWnd = new CGraphWnd(*m_pViewport, *m_pController, this);
     Place(m_pGraphWnd, IDC_GRAPHWND, 0, 0, 295, 166);
 }
@@ -134,6 +137,7 @@ Dlg::~CLayoutEditGraphDialog()
     m_pGraphWnd = nullptr;
     m_pToolWindows.reset();
     m_pController.reset();
+    m_pCommandFactory.reset();
     m_pViewport.reset();
     m_HistorySnapshot.clear();
     m_pModel.reset();

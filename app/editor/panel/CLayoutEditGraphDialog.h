@@ -16,6 +16,7 @@ class CBanner;
 class CGraphComponentParser;
 class CGraphController;
 class CGraphModel;
+class CGraphEditorCommandFactory;
 class CGraphViewport;
 class CGraphWnd;
 class CHead;
@@ -236,6 +237,8 @@ private:
     qx::ui::ScaleLayout* m_pLayout = nullptr;
     CBanner* m_pBanner = nullptr;
     std::unique_ptr<CGraphModel> m_pModel;
+    // The commands layer's commands for the controller (scale, ungroup, text, matrix, ...).
+    std::unique_ptr<CGraphEditorCommandFactory> m_pCommandFactory;
     std::unique_ptr<CGraphViewport> m_pViewport;
     std::unique_ptr<CGraphController> m_pController;
     CGraphWnd* m_pGraphWnd = nullptr;

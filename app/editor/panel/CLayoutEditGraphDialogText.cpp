@@ -17,6 +17,7 @@
 #include "app/editor/panel/CLayoutEditGraphDialog.h"
 #include "app/editor/panel/internal/PanelHelpers.h"
 #include "app/config/base/CApplyWarningDialog.h"
+#include "app/editcmds/CGraphTextCommand.h"
 #include "app/screen/DeviceColours.h"
 #include "app/shell/CLaserStatus.h"
 #include "app/shell/CQuorvantixUIDlg.h"
@@ -61,7 +62,9 @@ std::function<bool(const Command&)>& TextCommandTest()
 
 bool IsTextCommand(const Command* command)
 {
-    return command != nullptr && TextCommandTest() && TextCommandTest()(*command);
+    if (command == nullptr)
+        return false;
+    return TextCommandTest() ? TextCommandTest()(*command) : command->GetType() == CGraphTextCommand::kType;
 }
 
 bool IsAutosaveEnabled() { return GetAppProfile().GetProfileInt("Autosave", "Autosave", 1) != 0; }

@@ -2,6 +2,7 @@
 // into both databases and reloading.
 #include <gtest/gtest.h>
 
+#include "app/editcmds/CGraphScaleCommand.h"
 #include "app/editor/CGraphComponentParser.h"
 #include "app/editor/base/CGraphShapeComponents.h"
 #include "app/editor/base/CLayerList.h"
@@ -179,6 +180,26 @@ TEST_F(PanelTest, TextCommandsSinceTheSnapshot)
     panel->SnapshotHistory();  // unchanged: hiding asks nothing
     panel->hide();
     Dlg::SetTextCommandTest(nullptr);
+}
+
+// The panel hands its controller the commands layer's factory: a resize is the editor's
+// own scale command, and without a test hook a text command counts as one.
+TEST_F(PanelTest, TheControllerMakesItsCommandsThroughTheCommandsLayer)
+{
+    Load("J3");
+    panel->show();
+    std::vector<qx::diagram::Node*> all;
+    for (const auto& node : panel->GetModel().GetNodes())
+        all.push_back(node.get());
+    ASSERT_FALSE(all.empty());
+    History()->Clear();
+    panel->SnapshotHistory();
+    qx::diagram::Command* scale = panel->GetController()->CreateScaleCommand(all, 2.0, 2.0, 0);
+    ASSERT_NE(scale, nullptr);
+    EXPECT_NE(dynamic_cast<CGraphScaleCommand*>(scale), nullptr);
+    EXPECT_FALSE(panel->HasTextCommandsSinceSnapshot(History()));
+    panel->SnapshotHistory();  // unchanged: hiding asks nothing
+    panel->hide();
 }
 
 TEST_F(PanelTest, LeavingAsksOnlyAfterAChange)
