@@ -189,8 +189,10 @@ void CGraphBBSplinePP::ApplyPosition()
     if (spline == nullptr || (m_fX == oldX && m_fY == oldY))
         return;
     if (CGraphController* controller = Controller())
-        controller->MoveComponents(Set(*spline), std::trunc((m_fX - oldX) * kUnitsPerMm),
-                                   std::trunc((m_fY - oldY) * kUnitsPerMm));
+        // Rounded, not truncated: both are whole hundredths already, and a truncation
+        // would lose a unit to the binary fraction (12.35 - 10 = 2.3499...).
+        controller->MoveComponents(Set(*spline), std::round((m_fX - oldX) * kUnitsPerMm),
+                                   std::round((m_fY - oldY) * kUnitsPerMm));
     UpdateData(false);
 }
 
