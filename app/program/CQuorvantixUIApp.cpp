@@ -14,6 +14,7 @@
 #include "app/config/pages/CConfigurationMarkingHeadDialog.h"
 #include "app/editor/panel/CLaserPreviewDlg.h"
 #include "app/editor/panel/CLayoutEditGraphDialog.h"
+#include "app/program/EditorToolWindows.h"
 #include "app/config/pages/CConfigurationPropertiesDialog.h"
 #include "app/datatree/CXmlDomTreeHolder.h"
 #include "app/filemanager/import/CFileImporter.h"
@@ -280,6 +281,7 @@ void CQuorvantixUIApp::FillHooks()
     services.editorPanel = [](QWidget* parent) -> std::unique_ptr<qx::shell::IEditorPanel> {
         return std::make_unique<CLayoutEditGraphDialog>(parent);
     };
+    qx::program::RegisterEditorToolWindows();
     services.laserPreview = [](QWidget* parent) -> std::unique_ptr<qx::shell::ILaserPreview> {
         return std::make_unique<CLaserPreviewDlg>(parent);
     };

@@ -1,0 +1,112 @@
+#include "app/program/EditorToolWindows.h"
+
+#include <memory>
+#include <stdexcept>
+
+#include "app/components/pages/CGraphPropertyContainer.h"
+#include "app/editcmds/IPropertyPage.h"
+#include "app/editor/panel/CLayoutEditGraphDialog.h"
+
+namespace qx::program {
+
+namespace {
+
+constexpr int kZoomPage = 3;
+
+// The panel's tool windows over the program's one property container.
+class EditorToolWindows final : public IEditorToolWindows {
+public:
+    explicit EditorToolWindows(CLayoutEditGraphDialog& panel) : m_pHost(CGraphPropertyContainer::GetInstance())
+    {
+        if (m_pHost == nullptr)
+            return;
+        m_pHost->Create(&panel);
+        m_pHost->SetPanel(&panel, [&panel] { return panel.GetZoomFactor(); });
+        m_pHost->CreatePages();
+        m_pHost->SetController(panel.GetController());
+        m_pHost->SetModel(&panel.GetModel());
+        m_pHost->SetViewport(panel.GetViewport());
+    }
+    ~EditorToolWindows() override
+    {
+        if (m_pHost != nullptr && CGraphPropertyContainer::HasInstance())
+            m_pHost->DestroyWindow();
+    }
+
+    QWidget* GetPropertyContainer() override { return m_pHost; }
+    void RefreshPages() override { RefreshActivePage(); }
+    void RefreshActivePage() override
+    {
+        if (IPropertyPage* page = Active())
+            page->RefreshPage();
+    }
+    bool IsZoomPageActive() override { return m_pHost != nullptr && m_pHost->GetActiveIndex() == kZoomPage; }
+    void ShowPage(int page) override
+    {
+        if (m_pHost == nullptr)
+            return;
+        try {
+            m_pHost->SelectPage(page);
+        } catch (const std::invalid_argument&) {
+            // The controller asked for no page of the table: the bar stays as it is.
+        }
+    }
+    void EnablePages(bool on) override
+    {
+        if (m_pHost == nullptr)
+            return;
+        if (QWidget* page = m_pHost->GetActivePage())
+            page->setEnabled(on);
+        m_pHost->setEnabled(on);
+    }
+    void SetPageComponent(qx::diagram::Node* component) override
+    {
+        if (m_pHost != nullptr)
+            m_pHost->SetComponent(component);
+    }
+    qx::diagram::Node* GetPageComponent() const override { return m_pHost ? m_pHost->GetComponent() : nullptr; }
+    void SetPageModel(CGraphModel* model) override
+    {
+        if (m_pHost != nullptr)
+            m_pHost->SetModel(model);
+    }
+    void SetPageViewport(CGraphViewport* viewport) override
+    {
+        if (m_pHost != nullptr)
+            m_pHost->SetViewport(viewport);
+    }
+    int GetActivePageIndex() const override { return m_pHost ? m_pHost->GetActiveIndex() : -1; }
+    bool IsFreeResize() const override { return m_pHost == nullptr || m_pHost->IsFreeResize(); }
+    bool IsKeepRatio() const override { return m_pHost != nullptr && m_pHost->IsKeepRatio(); }
+    void SetPageText(int controlId, const std::u16string& text) override
+    {
+        QWidget* page = m_pHost ? m_pHost->GetActivePage() : nullptr;
+        if (QWidget* control = page ? page->findChild<QWidget*>(QString::number(controlId)) : nullptr)
+            control->setProperty("text", QString::fromStdU16String(text));
+    }
+    void UpdateSelection() override
+    {
+        if (IPropertyPage* page = Active())
+            page->UpdateSelection();
+    }
+
+private:
+    IPropertyPage* Active() const
+    {
+        return m_pHost != nullptr ? dynamic_cast<IPropertyPage*>(m_pHost->GetActivePage()) : nullptr;
+    }
+
+    CGraphPropertyContainer* m_pHost;
+};
+
+}  // namespace
+
+void RegisterEditorToolWindows()
+{
+    CLayoutEditGraphDialog::SetToolWindowsFactory(
+        [](CLayoutEditGraphDialog& panel) -> std::unique_ptr<IEditorToolWindows> {
+            return std::make_unique<EditorToolWindows>(panel);
+        });
+}
+
+}  // namespace qx::program
