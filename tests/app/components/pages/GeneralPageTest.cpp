@@ -4,6 +4,7 @@
 #include <QComboBox>
 
 #include "app/components/CGraphBarcodeComponent.h"
+#include "app/components/CGraphBarcodeProperties.h"
 #include "app/components/pages/CGraphTextOutlinePP.h"
 #include "app/editcmds/PageControls.h"
 #include "app/editor/base/CGraphFillProperties.h"
@@ -78,6 +79,7 @@ TEST_F(GeneralPage, CodesInsideFixTheProportionsAndCannotBeFilled)
 {
     auto rect = qx::test::Rect(0, 0, 0, 10 * kMm, 10 * kMm);
     auto code = std::make_unique<CGraphBarcodeComponent>();
+    code->GetSymbology()->SetCodeType(20);
     code->SetPoints({{20 * kMm, 0}, {20 * kMm, 10 * kMm}, {30 * kMm, 10 * kMm}, {30 * kMm, 0}});
     Node* mixed = model->Group({Add(std::move(rect)), Add(std::move(code))});
     P* page = ShowGeneral(mixed);
