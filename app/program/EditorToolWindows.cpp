@@ -29,7 +29,8 @@ public:
     }
     ~EditorToolWindows() override
     {
-        if (m_pHost != nullptr && CGraphPropertyContainer::HasInstance())
+        // Only the container this made: another may have replaced it meanwhile.
+        if (m_pHost != nullptr && CGraphPropertyContainer::HasInstance() && CGraphPropertyContainer::GetInstance() == m_pHost)
             m_pHost->DestroyWindow();
     }
 

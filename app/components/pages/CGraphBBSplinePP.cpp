@@ -1,6 +1,7 @@
 #include "app/components/pages/CGraphBBSplinePP.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <cmath>
 
 #include "app/components/CGraphBBSplineComponent.h"
@@ -8,6 +9,7 @@
 #include "app/editcmds/PageControls.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/base/CGraphTextProperties.h"
+#include "app/ui/controls/CNumEdit.h"
 #include "core/persist/NumberText.h"
 #include "platform/diagram/Node.h"
 #include "platform/diagram/Property.h"

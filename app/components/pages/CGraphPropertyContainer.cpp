@@ -60,6 +60,12 @@ public:
     void RefreshPage() override {}
 
 protected:
+    bool OnInitDialog() override
+    {
+        CUnicodeDialog::OnInitDialog();
+        SetEditorLock(false);
+        return true;
+    }
     void OnOK() override {}
     void OnCancel() override {}
 };
@@ -72,6 +78,14 @@ public:
         setObjectName(QString::number(CGraphPropertyContainer::kTextEditTemplateId));
         SetEditorLock(false);
         hide();
+    }
+
+protected:
+    bool OnInitDialog() override
+    {
+        CUnicodeDialog::OnInitDialog();
+        SetEditorLock(false);
+        return true;
     }
 };
 
@@ -303,6 +317,14 @@ void CGraphPropertyContainer::ApplyProperty(const qx::diagram::Property& propert
     }
     command->AddComponents({m_pComponent});
     m_pModel->ExecuteCommand(std::move(command));
+}
+
+bool CGraphPropertyContainer::OnInitDialog()
+{
+    CUnicodeDialog::OnInitDialog();
+    // The bar belongs to the editor: it never locks it.
+    SetEditorLock(false);
+    return true;
 }
 
 void CGraphPropertyContainer::showEvent(QShowEvent* event)

@@ -97,6 +97,7 @@ public:
     int m_nSkipNextApply = 0;
 
 protected:
+    bool OnInitDialog() override;
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void OnOK() override {}
