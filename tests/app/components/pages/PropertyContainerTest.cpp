@@ -203,9 +203,11 @@ TEST_F(PropertyContainer, TheBarAndItsPagesNeverLockTheEditor)
     host->SelectPage(6);
     host->show();
     EXPECT_FALSE(host->IsEditorLock());
-    for (int i = 0; i < host->GetPageCount(); ++i)
-        if (auto* page = dynamic_cast<CUnicodeDialog*>(host->GetPage(i)))
+    for (int i = 0; i < host->GetPageCount(); ++i) {
+        if (auto* page = dynamic_cast<CUnicodeDialog*>(host->GetPage(i))) {
             EXPECT_FALSE(page->IsEditorLock()) << i;
+        }
+    }
     host->hide();
 }
 
