@@ -1,3 +1,5 @@
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QTabBar>
 
 #include "app/editcmds/CGraphTabCtrl.h"
@@ -243,6 +245,26 @@ TEST_F(MatrixDialogTest, WithoutAMatrixThePagesShowZerosAndApplyNothing)
     Type(Page(PropDlg::kFrame), Frame::IDC_ROWS, "5");
     Type(Page(PropDlg::kCells), CGraphMatrixCellPage::IDC_CELL_WIDTH, "5");
     ExpectChanges({});
+}
+
+TEST_F(MatrixDialogTest, KeysNeverCloseItTheCloseBoxHidesItAndAClickSelectsTheOnlyMatrix)
+{
+    Open(kBigCells);
+    dialog->show();
+    ProcessEvents();
+    for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+        QCoreApplication::sendEvent(dialog.get(), &press);
+        EXPECT_TRUE(dialog->isVisible()) << key;
+    }
+    EXPECT_TRUE(controller->GetView().GetSelection().empty());
+    QMouseEvent click(QEvent::MouseButtonPress, QPointF(5, 150), QPointF(5, 150), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(dialog.get(), &click);
+    EXPECT_EQ(controller->GetView().GetSelection(), (std::vector<qx::diagram::Node*>{matrix}));
+    dialog->close();
+    EXPECT_FALSE(dialog->isVisible());
+    EXPECT_EQ(dialog->GetPage(PropDlg::kCells)->GetWindow()->parent(), dialog.get());  // still there
 }
 
 TEST_F(MatrixDialogTest, EveryTabDrawsOnTheLightGreyWithNothingClipped)
