@@ -98,8 +98,12 @@ public:
     {
         m_panel.GetToolWindows().SetMatrixDialogComponent(matrix, mode);
     }
-    // Also while hidden: the controller refreshes the dialog just before it shows it.
-    void RefreshMatrixDialog() override { m_panel.GetToolWindows().RefreshMatrixDialog(); }
+    void RefreshMatrixDialog() override
+    {
+        IEditorToolWindows& windows = m_panel.GetToolWindows();
+        if (windows.IsMatrixDialogVisible())
+            windows.RefreshMatrixDialog();
+    }
     void UpdateMatrixDialogUnits() override { m_panel.GetToolWindows().UpdateMatrixDialogUnits(); }
     void SelectPage(int page) override { m_panel.GetToolWindows().ShowPage(page); }
     void ShowTextToolbar() override { m_panel.GetToolWindows().ResetToolbox(); }

@@ -103,6 +103,7 @@ std::vector<int> CellPage::ReadMatrix() const
 
 void CellPage::ShowValues()
 {
+    DropStaleMatrix();
     const CGraphMatrixProperties* s = m_pMatrix != nullptr ? m_pMatrix->GetMatrixProperties() : nullptr;
     m_nOrientation = s != nullptr ? s->nCellOrientation : 0;
     CMatrixValuePage::ShowValues();
@@ -148,6 +149,7 @@ void CellPage::AfterShow()
 
 void CellPage::OnOrientation(int angle)
 {
+    DropStaleMatrix();
     if (m_pController == nullptr || m_pMatrix == nullptr || m_nOrientation == angle) {
         CheckTurnButton(m_nOrientation);
         return;

@@ -456,7 +456,8 @@ void MatrixBar::OnSizeDone()
     CGraphController* controller = m_host.GetController();
     if (controller != nullptr) {
         controller->CreateScaleCommand({matrix}, sx, sy, 8);
-        if (auto* dialog = dynamic_cast<CGraphMatrixPropDlg*>(controller->GetMatrixPropDlg()))
+        auto* dialog = dynamic_cast<CGraphMatrixPropDlg*>(controller->GetMatrixPropDlg());
+        if (dialog != nullptr && dialog->isVisible())
             dialog->RefreshPages();
     }
     ShowValues();

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/editor/CGraphController.h"
+#include "app/editor/CGraphModel.h"
 #include "app/editor/base/CUnitSettings.h"
 #include "app/editor/base/IEditorSession.h"
 #include "app/matrix/CGraphMatrixComponent.h"
@@ -57,6 +58,20 @@ bool ReadPlainWhole(const QString& text, int& value)
     return true;
 }
 
+bool Holds(const std::vector<std::unique_ptr<qx::diagram::Node>>& nodes, const qx::diagram::Node* wanted,
+           CGraphMatrixComponent*& found)
+{
+    for (const auto& node : nodes) {
+        if (node.get() == wanted) {
+            found = dynamic_cast<CGraphMatrixComponent*>(node.get());
+            return true;
+        }
+        if (Holds(node->GetChildren(), wanted, found))
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 // --- CMatrixTabPage -------------------------------------------------------------------------
@@ -79,6 +94,16 @@ void CMatrixTabPage::SetComponent(CGraphMatrixComponent* matrix)
 {
     m_pMatrix = matrix;
     ShowValues();
+}
+
+void CMatrixTabPage::DropStaleMatrix()
+{
+    if (m_pMatrix == nullptr || m_pController == nullptr)
+        return;
+    CGraphMatrixComponent* live = nullptr;
+    if (!Holds(m_pController->GetModel().GetNodes(), m_pMatrix, live))
+        live = nullptr;
+    m_pMatrix = live;
 }
 
 void CMatrixTabPage::EnableControls(bool on)
@@ -208,6 +233,7 @@ void CMatrixValuePage::SetSpinPositions()
 
 void CMatrixValuePage::ShowValues()
 {
+    DropStaleMatrix();
     m_Values = ReadMatrix();
     m_Values.resize(m_Fields.size(), 0);
     for (std::size_t i = 0; i < m_Fields.size(); ++i) {
@@ -272,6 +298,7 @@ bool CMatrixValuePage::ApplyChanges()
     if (m_bApplying)
         return false;
     m_bApplying = true;
+    DropStaleMatrix();
     if (!ReadFields()) {
         m_bApplying = false;
         return false;

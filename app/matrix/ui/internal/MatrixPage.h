@@ -70,6 +70,8 @@ protected:
     void OnOK() override {}
     void OnCancel() override {}
     void keyPressEvent(QKeyEvent* event) override;
+    // Forgets a matrix that is no longer in the controller's model (deleted meanwhile).
+    void DropStaleMatrix();
 
     CGraphMatrixComponent* m_pMatrix = nullptr;
     CGraphController* m_pController = nullptr;

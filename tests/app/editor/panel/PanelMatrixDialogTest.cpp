@@ -56,7 +56,10 @@ TEST_F(PanelTest, TheMatrixCommandShowsAndHidesTheDialogOverTheSelectedMatrix)
     ASSERT_FALSE(windows->requests.empty());
     EXPECT_EQ(windows->requests.back(), (std::pair<qx::diagram::Node*, int>{node, 1}));
     EXPECT_TRUE(windows->dialog.IsPagesEnabled());
-    EXPECT_GT(windows->refreshes, 0);
+    // The editor's refresh reaches it while it is shown.
+    const int before = windows->refreshes;
+    editor.GetController()->GetPanel()->RefreshMatrixDialog();
+    EXPECT_EQ(windows->refreshes, before + 1);
 
     // The selection gone: no matrix, pages disabled.
     editor.GetController()->SelectComponents({});
@@ -66,6 +69,8 @@ TEST_F(PanelTest, TheMatrixCommandShowsAndHidesTheDialogOverTheSelectedMatrix)
 
     editor.GetController()->ToggleMatrixPropDlg();
     EXPECT_FALSE(windows->dialog.isVisible());
+    editor.GetController()->GetPanel()->RefreshMatrixDialog();
+    EXPECT_EQ(windows->refreshes, before + 1);
 }
 
 }  // namespace

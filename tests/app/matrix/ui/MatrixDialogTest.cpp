@@ -267,6 +267,16 @@ TEST_F(MatrixDialogTest, KeysNeverCloseItTheCloseBoxHidesItAndAClickSelectsTheOn
     EXPECT_EQ(dialog->GetPage(PropDlg::kCells)->GetWindow()->parent(), dialog.get());  // still there
 }
 
+TEST_F(MatrixDialogTest, AMatrixTakenOutOfTheModelIsNoLongerShown)
+{
+    Open(kBigCells);
+    std::unique_ptr<qx::diagram::Node> removed = model->Remove(matrix);
+    dialog->RefreshPages();
+    EXPECT_EQ(Text(Page(PropDlg::kFrame), Frame::IDC_COLUMNS), "0");
+    Type(Page(PropDlg::kFrame), Frame::IDC_ROWS, "5");
+    ExpectChanges({});
+}
+
 TEST_F(MatrixDialogTest, EveryTabDrawsOnTheLightGreyWithNothingClipped)
 {
     Open(kBigCells);
