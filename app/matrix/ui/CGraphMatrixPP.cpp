@@ -20,6 +20,7 @@
 #include "app/matrix/ui/CGraphMatrixPropDlg.h"
 #include "app/matrix/ui/IMatrixBarHost.h"
 #include "app/matrix/ui/MatrixBitmaps.h"
+#include "app/matrix/ui/internal/MatrixPage.h"
 #include "app/matrix/ui/internal/MatrixPicture.h"
 #include "app/matrix/ui/internal/MatrixSpin.h"
 #include "app/ui/controls/BitmapResources.h"

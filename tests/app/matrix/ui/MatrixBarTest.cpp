@@ -2,6 +2,7 @@
 #include <QPushButton>
 
 #include "app/editor/base/CLayer.h"
+#include "core/orders/COrder.h"
 #include "app/matrix/ui/CGraphMatrixPP.h"
 #include "app/matrix/ui/MatrixBitmaps.h"
 #include "app/matrix/ui/internal/MatrixPicture.h"
@@ -168,6 +169,16 @@ TEST_F(MatrixBarTest, IndexListRunsToTheSetsLastUsedIndexAndAChangeIsUndoable)
 TEST_F(MatrixBarTest, WithoutAnOrderTheIndexListHoldsOnlyOne)
 {
     client->SetActualJobName("");
+    Open(1000000, 1000000);
+    EXPECT_EQ(FindControl<CUniComboBox>(bar.get(), Bar::IDC_INDEX)->count(), 1);
+}
+
+TEST_F(MatrixBarTest, AnUnnamedUnpreparedJobGivesOnlyOne)
+{
+    AddParameterSet(6, "4");
+    auto* job = dynamic_cast<COrder*>(db.GetEntry("Order", "Job"));
+    ASSERT_NE(job, nullptr);
+    job->SetParameterName("");
     Open(1000000, 1000000);
     EXPECT_EQ(FindControl<CUniComboBox>(bar.get(), Bar::IDC_INDEX)->count(), 1);
 }

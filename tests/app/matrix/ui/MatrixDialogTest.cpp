@@ -277,6 +277,43 @@ TEST_F(MatrixDialogTest, AMatrixTakenOutOfTheModelIsNoLongerShown)
     ExpectChanges({});
 }
 
+// A marking-order page as its owner would register it: what the dialog asked of it.
+class OrderPage final : public QWidget, public IMatrixTabPage {
+public:
+    explicit OrderPage(QWidget* parent) : QWidget(parent) { setObjectName("17624"); }
+    QWidget* GetWindow() override { return this; }
+    void SetController(CGraphController* c) override { controller = c; }
+    void SetComponent(CGraphMatrixComponent* m) override { matrix = m; }
+    void EnableControls(bool on) override { calls.push_back(on ? "enable" : "disable"); }
+    void ShowValues() override { calls.push_back("show"); }
+    void ApplyValues() override { calls.push_back("apply"); }
+    void SetUnits(float factor, const std::u16string&) override { calls.push_back("units " + std::to_string(int(factor))); }
+
+    CGraphController* controller = nullptr;
+    CGraphMatrixComponent* matrix = nullptr;
+    std::vector<std::string> calls;
+};
+
+TEST_F(MatrixDialogTest, ARegisteredMarkingOrderPageTakesTheFifthTab)
+{
+    OrderPage* order = nullptr;
+    PropDlg::SetMarkingOrderPageFactory([&order](QWidget* parent) { return order = new OrderPage(parent); });
+    Open(kBigCells);
+    PropDlg::SetMarkingOrderPageFactory(nullptr);
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(dialog->GetPage(PropDlg::kMarkingOrder), order);
+    EXPECT_EQ(order->parent(), dialog.get());
+    EXPECT_EQ(order->controller, controller.get());
+    EXPECT_EQ(order->matrix, matrix);
+    dialog->GetTabCtrl()->setCurrentIndex(PropDlg::kMarkingOrder);
+    dialog->GetTabCtrl()->setCurrentIndex(PropDlg::kFrame);
+    dialog->SetEnabled(false);
+    model->GetUnits().m_iUnit = 1;
+    dialog->UpdateUnits();
+    EXPECT_EQ(order->calls, (std::vector<std::string>{"show", "apply", "disable", "units 25"}));
+    EXPECT_FALSE(order->isVisibleTo(dialog.get()));
+}
+
 TEST_F(MatrixDialogTest, EveryTabDrawsOnTheLightGreyWithNothingClipped)
 {
     Open(kBigCells);
