@@ -281,7 +281,6 @@ void CQuorvantixUIApp::FillHooks()
     services.editorPanel = [](QWidget* parent) -> std::unique_ptr<qx::shell::IEditorPanel> {
         return std::make_unique<CLayoutEditGraphDialog>(parent);
     };
-    qx::program::RegisterEditorToolWindows();
     services.laserPreview = [](QWidget* parent) -> std::unique_ptr<qx::shell::ILaserPreview> {
         return std::make_unique<CLaserPreviewDlg>(parent);
     };
@@ -365,6 +364,7 @@ bool CQuorvantixUIApp::InitInstance()
     qx::editor::SetMaintenanceMode(m_bMaintenance);
     // Loaded text fields, codes and matrices re-read their text through the editor's reader.
     qx::editor::RegisterComponentTextReader();
+    qx::program::InstallEditorToolWindows();
 
     std::string commandLine = "Quorvantix";
     for (const std::string& argument : arguments)

@@ -6,6 +6,8 @@
 #include "app/components/pages/CGraphPropertyContainer.h"
 #include "app/editcmds/IPropertyPage.h"
 #include "app/editor/panel/CLayoutEditGraphDialog.h"
+#include "app/matrix/ui/CGraphMatrixInsertModeDlg.h"
+#include "app/matrix/ui/CGraphMatrixPropDlg.h"
 
 namespace qx::program {
 
@@ -13,11 +15,15 @@ namespace {
 
 constexpr int kZoomPage = 3;
 
-// The panel's tool windows over the program's one property container.
-class EditorToolWindows final : public IEditorToolWindows {
+// The panel's tool windows of the program: the one property container with its pages,
+// and the matrix dialog, which floats above the panel's window and goes with the panel.
+class ProgramToolWindows final : public IEditorToolWindows {
 public:
-    explicit EditorToolWindows(CLayoutEditGraphDialog& panel) : m_pHost(CGraphPropertyContainer::GetInstance())
+    explicit ProgramToolWindows(CLayoutEditGraphDialog& panel)
+        : m_pHost(CGraphPropertyContainer::GetInstance()),
+          m_pMatrixDialog(std::make_unique<CGraphMatrixPropDlg>(&panel))
     {
+        m_pMatrixDialog->SetController(panel.GetController());
         if (m_pHost == nullptr)
             return;
         m_pHost->Create(&panel);
@@ -27,13 +33,23 @@ public:
         m_pHost->SetModel(&panel.GetModel());
         m_pHost->SetViewport(panel.GetViewport());
     }
-    ~EditorToolWindows() override
+    ~ProgramToolWindows() override
     {
         // Only the container this made: another may have replaced it meanwhile.
         if (m_pHost != nullptr && CGraphPropertyContainer::HasInstance() && CGraphPropertyContainer::GetInstance() == m_pHost)
             m_pHost->DestroyWindow();
     }
 
+    // --- the matrix dialog
+    QWidget* GetMatrixDialog() override { return m_pMatrixDialog.get(); }
+    void SetMatrixDialogComponent(qx::diagram::Node* matrix, int mode) override
+    {
+        m_pMatrixDialog->SetEditorComponent(matrix, mode);
+    }
+    void RefreshMatrixDialog() override { m_pMatrixDialog->RefreshPages(); }
+    void UpdateMatrixDialogUnits() override { m_pMatrixDialog->UpdateUnits(); }
+
+    // --- the property container
     QWidget* GetPropertyContainer() override { return m_pHost; }
     void RefreshPages() override { RefreshActivePage(); }
     void RefreshActivePage() override
@@ -98,16 +114,16 @@ private:
     }
 
     CGraphPropertyContainer* m_pHost;
+    std::unique_ptr<CGraphMatrixPropDlg> m_pMatrixDialog;
 };
 
 }  // namespace
 
-void RegisterEditorToolWindows()
+void InstallEditorToolWindows()
 {
+    qx::matrixui::RegisterMatrixWindows();
     CLayoutEditGraphDialog::SetToolWindowsFactory(
-        [](CLayoutEditGraphDialog& panel) -> std::unique_ptr<IEditorToolWindows> {
-            return std::make_unique<EditorToolWindows>(panel);
-        });
+        [](CLayoutEditGraphDialog& panel) { return std::make_unique<ProgramToolWindows>(panel); });
 }
 
 }  // namespace qx::program

@@ -2,8 +2,9 @@
 
 namespace qx::program {
 
-// Hands the layout editor panel its floating windows as their layers make them: the
-// property container with its pages (the other tool windows join as they land).
-void RegisterEditorToolWindows();
+// Hands the layout editor panel its floating tool windows as the program makes them
+// (CLayoutEditGraphDialog::SetToolWindowsFactory): the property container with its pages
+// and the matrix dialog.
+void InstallEditorToolWindows();
 
 }  // namespace qx::program

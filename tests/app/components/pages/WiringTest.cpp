@@ -29,7 +29,7 @@ protected:
 
 TEST_F(Wiring, ThePanelDrivesTheProgramsContainer)
 {
-    qx::program::RegisterEditorToolWindows();
+    qx::program::InstallEditorToolWindows();
     {
         OpenPanel panel;
         panel.OnInitDialog();
