@@ -1,5 +1,7 @@
 #include "app/components/CGraphBBSplineComponent.h"
 #include "app/editor/base/CGraphFillProperties.h"
+#include "app/editor/base/CGraphTemplateTextGenerator.h"
+#include "core/persist/NumberText.h"
 
 namespace {
 
@@ -37,3 +39,41 @@ void CGraphBBSplineComponent::SetClosed(bool closed)
 
 CGraphFillProperties* CGraphBBSplineComponent::GetFill() const { return FillOf(*this); }
 
+
+bool CGraphBBSplineComponent::UpdateTemplateText()
+{
+    CheckParameterSetIndex();
+    const std::vector<qx::diagram::IntPoint>& points = GetPoints();
+    if (points.empty())
+        return false;
+    const int index = GetParameterIndex();
+    const bool framed = index > 1 && index <= 1024;
+    std::string text;
+    if (framed)
+        text += "Parameter(" + std::to_string(index) + ")\n";
+    if (const CGraphFillProperties* fill = GetFill()) {
+        std::string statement;
+        CGraphTemplateTextGenerator().WriteFillParam(*fill, statement);
+        text += statement;
+    }
+    const qx::diagram::Property* closed = GetProperties().Find(kClosedProperty);
+    text += closed != nullptr && closed->GetBool() ? "BBSpline(C:" : "BBSpline(";
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        if (i > 0)
+            text += ":";
+        text += qx::FormatFixed(points[i].x / 10000.0, 3) + "," + qx::FormatFixed(points[i].y / 10000.0, 3);
+    }
+    text += ")";
+    if (framed)
+        text += "\nParameter(1)";
+    const bool built = SetTemplateText(text);
+    UpdateRegion();
+    return built;
+}
+
+void CGraphBBSplineComponent::OnPropertyChanged(std::uint32_t id)
+{
+    CGraphTemplateComponent::OnPropertyChanged(id);
+    if (id == kClosedProperty || id == kFillProperty)
+        UpdateTemplateText();
+}

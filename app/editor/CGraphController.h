@@ -234,6 +234,17 @@ public:
     qx::diagram::Command* CreateMoveCommand(const NodeList& components, double dx, double dy);
     qx::diagram::Command* CreateRotateCommand(const NodeList& components, int tenths, qx::diagram::PointF centre);
     qx::diagram::Command* CreateScaleCommand(const NodeList& components, double sx, double sy, int anchor);
+    // The property pages' geometric edits of a component set (each null when refused):
+    // a move in 1/10000 mm, a turn in tenths of a degree about the set's centre, a scale
+    // about a handle of the set's bounds (0-7, 8 the centre).
+    qx::diagram::Command* MoveComponents(const NodeList& components, double dx, double dy);
+    qx::diagram::Command* RotateComponents(const NodeList& components, int tenths);
+    qx::diagram::Command* ScaleComponents(const NodeList& components, double sx, double sy, int handle);
+    // Whether the marking field is an ellipse (the editor's elliptic-field setting); the
+    // pages then confine their property changes to the field's rectangle.
+    bool IsEllipticField() const;
+    // The marking field's rectangle (1/10000 mm, unrotated); empty without a head.
+    void GetMarkingRect(IntRect& rect) const;
     bool CreateGroupCommand() override;
     bool CreateUngroupCommand() override;
     bool InsertComponent(std::unique_ptr<Node> component) override;

@@ -3,6 +3,7 @@
 // deletion, grouping, stacking, marking order, centring and the insertion of new and
 // pasted components.
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 
@@ -19,6 +20,7 @@
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
+#include "app/ui/dbclient/MarkingField.h"
 #include "core/model/CParameterSet.h"
 #include "core/orders/COrder.h"
 #include "core/persist/CPerDatabase.h"
@@ -205,6 +207,42 @@ Command* CGraphController::CreateScaleCommand(const NodeList& components, double
 bool CGraphController::CreateScaleCommand(double sx, double sy, int anchor)
 {
     return CreateScaleCommand(GetView().GetSelection(), sx, sy, anchor) != nullptr;
+}
+
+Command* CGraphController::MoveComponents(const NodeList& components, double dx, double dy)
+{
+    return CreateMoveCommand(components, dx, dy);
+}
+
+Command* CGraphController::RotateComponents(const NodeList& components, int tenths)
+{
+    if (components.empty())
+        return nullptr;
+    IntRect b = components.front()->GetBounds();
+    for (const Node* node : components) {
+        const IntRect r = node->GetBounds();
+        b = {std::min(b.left, r.left), std::min(b.top, r.top), std::max(b.right, r.right), std::max(b.bottom, r.bottom)};
+    }
+    const PointF centre{(double(b.left) + b.right) / 2.0, (double(b.top) + b.bottom) / 2.0};
+    return CreateRotateCommand(components, tenths, centre);
+}
+
+Command* CGraphController::ScaleComponents(const NodeList& components, double sx, double sy, int handle)
+{
+    return CreateScaleCommand(components, sx, sy, handle);
+}
+
+bool CGraphController::IsEllipticField() const { return qx::IsEllipticMarkingField(); }
+
+void CGraphController::GetMarkingRect(IntRect& rect) const
+{
+    rect = {0, 0, -1, -1};
+    std::array<IntPoint, 4> corners{};
+    if (!m_viewport.GetFieldCorners(corners))
+        return;
+    rect = {corners[0].x, corners[0].y, corners[0].x, corners[0].y};
+    for (const IntPoint& p : corners)
+        rect = {std::min(rect.left, p.x), std::min(rect.top, p.y), std::max(rect.right, p.x), std::max(rect.bottom, p.y)};
 }
 
 Command* CGraphController::ExecuteText(const NodeList& components, const TextCommandRequest& request, int* error)

@@ -579,6 +579,7 @@ void CGraphViewport::ShowFeedbackValues(QWidget* page, double x, double y, doubl
     if (page == nullptr)
         return;
     const double values[] = {x, y, width, height};
+    bool written = false;
     for (int i = 0; i < 4; ++i) {
         if (values[i] == kUnchanged || m_feedbackIds[i] == 0)
             continue;
@@ -590,7 +591,10 @@ void CGraphViewport::ShowFeedbackValues(QWidget* page, double x, double y, doubl
             edit->setText(text);
         else
             control->setProperty("text", text);
+        written = true;
     }
+    if (written && m_feedbackWritten)
+        m_feedbackWritten();
 }
 
 void CGraphViewport::ShowMoveFeedback(QWidget* page, const IntRect& rect, double dx, double dy)

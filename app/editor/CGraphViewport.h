@@ -95,6 +95,9 @@ public:
     const std::array<int, 5>& GetFeedbackControls() const { return m_feedbackIds; }
     // The page the live values go to (the panel's active property page); none by default.
     void SetPageSource(std::function<QWidget*()> source) { m_pageSource = std::move(source); }
+    // Told after live values were written into a page (the property container then lets
+    // the page's next position or size apply pass); none by default.
+    void SetFeedbackWritten(std::function<void()> hook) { m_feedbackWritten = std::move(hook); }
     // "%-8.5f" without trailing zeros (one decimal kept).
     static std::string FormatValue(double value);
 
@@ -133,6 +136,7 @@ private:
     double m_fUnitScale = 1.0;
     std::function<bool(MarkingFieldInput&)> m_fieldSource;
     std::function<QWidget*()> m_pageSource;
+    std::function<void()> m_feedbackWritten;
     MoveCheck m_moveCheck;
     ResizeCheck m_resizeCheck;
 };

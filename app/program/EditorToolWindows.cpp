@@ -1,7 +1,10 @@
 #include "app/program/EditorToolWindows.h"
 
 #include <memory>
+#include <stdexcept>
 
+#include "app/components/pages/CGraphPropertyContainer.h"
+#include "app/editcmds/IPropertyPage.h"
 #include "app/editor/panel/CLayoutEditGraphDialog.h"
 #include "app/matrix/ui/CGraphMatrixInsertModeDlg.h"
 #include "app/matrix/ui/CGraphMatrixPropDlg.h"
@@ -10,16 +13,34 @@ namespace qx::program {
 
 namespace {
 
-// The panel's tool windows of the program. The matrix dialog floats above the panel's
-// window and goes with the panel.
+constexpr int kZoomPage = 3;
+
+// The panel's tool windows of the program: the one property container with its pages,
+// and the matrix dialog, which floats above the panel's window and goes with the panel.
 class ProgramToolWindows final : public IEditorToolWindows {
 public:
     explicit ProgramToolWindows(CLayoutEditGraphDialog& panel)
-        : m_pMatrixDialog(std::make_unique<CGraphMatrixPropDlg>(&panel))
+        : m_pHost(CGraphPropertyContainer::GetInstance()),
+          m_pMatrixDialog(std::make_unique<CGraphMatrixPropDlg>(&panel))
     {
         m_pMatrixDialog->SetController(panel.GetController());
+        if (m_pHost == nullptr)
+            return;
+        m_pHost->Create(&panel);
+        m_pHost->SetPanel(&panel, [&panel] { return panel.GetZoomFactor(); });
+        m_pHost->CreatePages();
+        m_pHost->SetController(panel.GetController());
+        m_pHost->SetModel(&panel.GetModel());
+        m_pHost->SetViewport(panel.GetViewport());
+    }
+    ~ProgramToolWindows() override
+    {
+        // Only the container this made: another may have replaced it meanwhile.
+        if (m_pHost != nullptr && CGraphPropertyContainer::HasInstance() && CGraphPropertyContainer::GetInstance() == m_pHost)
+            m_pHost->DestroyWindow();
     }
 
+    // --- the matrix dialog
     QWidget* GetMatrixDialog() override { return m_pMatrixDialog.get(); }
     void SetMatrixDialogComponent(qx::diagram::Node* matrix, int mode) override
     {
@@ -28,7 +49,71 @@ public:
     void RefreshMatrixDialog() override { m_pMatrixDialog->RefreshPages(); }
     void UpdateMatrixDialogUnits() override { m_pMatrixDialog->UpdateUnits(); }
 
+    // --- the property container
+    QWidget* GetPropertyContainer() override { return m_pHost; }
+    void RefreshPages() override { RefreshActivePage(); }
+    void RefreshActivePage() override
+    {
+        if (IPropertyPage* page = Active())
+            page->RefreshPage();
+    }
+    bool IsZoomPageActive() override { return m_pHost != nullptr && m_pHost->GetActiveIndex() == kZoomPage; }
+    void ShowPage(int page) override
+    {
+        if (m_pHost == nullptr)
+            return;
+        try {
+            m_pHost->SelectPage(page);
+        } catch (const std::invalid_argument&) {
+            // The controller asked for no page of the table: the bar stays as it is.
+        }
+    }
+    void EnablePages(bool on) override
+    {
+        if (m_pHost == nullptr)
+            return;
+        if (QWidget* page = m_pHost->GetActivePage())
+            page->setEnabled(on);
+        m_pHost->setEnabled(on);
+    }
+    void SetPageComponent(qx::diagram::Node* component) override
+    {
+        if (m_pHost != nullptr)
+            m_pHost->SetComponent(component);
+    }
+    qx::diagram::Node* GetPageComponent() const override { return m_pHost ? m_pHost->GetComponent() : nullptr; }
+    void SetPageModel(CGraphModel* model) override
+    {
+        if (m_pHost != nullptr)
+            m_pHost->SetModel(model);
+    }
+    void SetPageViewport(CGraphViewport* viewport) override
+    {
+        if (m_pHost != nullptr)
+            m_pHost->SetViewport(viewport);
+    }
+    int GetActivePageIndex() const override { return m_pHost ? m_pHost->GetActiveIndex() : -1; }
+    bool IsFreeResize() const override { return m_pHost == nullptr || m_pHost->IsFreeResize(); }
+    bool IsKeepRatio() const override { return m_pHost != nullptr && m_pHost->IsKeepRatio(); }
+    void SetPageText(int controlId, const std::u16string& text) override
+    {
+        QWidget* page = m_pHost ? m_pHost->GetActivePage() : nullptr;
+        if (QWidget* control = page ? page->findChild<QWidget*>(QString::number(controlId)) : nullptr)
+            control->setProperty("text", QString::fromStdU16String(text));
+    }
+    void UpdateSelection() override
+    {
+        if (IPropertyPage* page = Active())
+            page->UpdateSelection();
+    }
+
 private:
+    IPropertyPage* Active() const
+    {
+        return m_pHost != nullptr ? dynamic_cast<IPropertyPage*>(m_pHost->GetActivePage()) : nullptr;
+    }
+
+    CGraphPropertyContainer* m_pHost;
     std::unique_ptr<CGraphMatrixPropDlg> m_pMatrixDialog;
 };
 

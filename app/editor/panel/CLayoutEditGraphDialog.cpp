@@ -106,6 +106,24 @@ public:
     }
     void UpdateMatrixDialogUnits() override { m_panel.GetToolWindows().UpdateMatrixDialogUnits(); }
     void SelectPage(int page) override { m_panel.GetToolWindows().ShowPage(page); }
+    void SetComponent(Node* component) override { m_panel.GetToolWindows().SetPageComponent(component); }
+    Node* GetComponent() const override { return m_panel.GetToolWindows().GetPageComponent(); }
+    void SetModel(CGraphModel* model) override { m_panel.GetToolWindows().SetPageModel(model); }
+    void SetViewport(CGraphViewport* viewport) override { m_panel.GetToolWindows().SetPageViewport(viewport); }
+    int GetActivePage() const override { return m_panel.GetToolWindows().GetActivePageIndex(); }
+    bool CanChangeAspect() const override { return m_panel.GetToolWindows().IsFreeResize(); }
+    bool IsKeepProportions() const override { return m_panel.GetToolWindows().IsKeepRatio(); }
+    double GetUnitFactor() const override { return m_panel.GetZoomFactor(); }
+    void SetPageText(int controlId, const std::u16string& text) override
+    {
+        m_panel.GetToolWindows().SetPageText(controlId, text);
+    }
+    void UpdateSelection() override { m_panel.GetToolWindows().UpdateSelection(); }
+    void ShowPropertyContainer(int showCommand) override
+    {
+        if (QWidget* container = m_panel.GetToolWindows().GetPropertyContainer())
+            container->setVisible(showCommand != 0);
+    }
     void ShowTextToolbar() override { m_panel.GetToolWindows().ResetToolbox(); }
     void FocusEditor() override
     {

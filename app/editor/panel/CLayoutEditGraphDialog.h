@@ -57,6 +57,19 @@ public:
     // The template property sheet's changed flag.
     virtual bool IsTemplateSheetChanged() { return false; }
     virtual void SetTemplateSheetChanged(bool changed) { (void)changed; }
+    // The property container as the editor drives it through the panel: the edited
+    // component, the model and viewport its pages work on, the active page's number
+    // (-1 none), its resize answers, its control texts and the refresh after a layer
+    // change (message 1334).
+    virtual void SetPageComponent(qx::diagram::Node* component) { (void)component; }
+    virtual qx::diagram::Node* GetPageComponent() const { return nullptr; }
+    virtual void SetPageModel(CGraphModel* model) { (void)model; }
+    virtual void SetPageViewport(CGraphViewport* viewport) { (void)viewport; }
+    virtual int GetActivePageIndex() const { return -1; }
+    virtual bool IsFreeResize() const { return true; }
+    virtual bool IsKeepRatio() const { return false; }
+    virtual void SetPageText(int controlId, const std::u16string& text) { (void)controlId, (void)text; }
+    virtual void UpdateSelection() {}
     // The matrix dialog as the editor drives it: shown or hidden, the matrix it edits
     // (null: none) with its mode (1 the matrix, 0 an open cell of it or none: the pages
     // are disabled), its pages shown again, the editor's unit taken again.

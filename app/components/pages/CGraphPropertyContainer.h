@@ -1,0 +1,122 @@
+#pragma once
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "app/editcmds/IPropertyHost.h"
+#include "app/ui/controls/CUnicodeDialog.h"
+
+class IPropertyPage;
+namespace qx::diagram {
+struct Xform;
+}
+
+// The layout editor's one floating property bar: a borderless strip that holds every
+// component property page, shows one of them at a time and tells it which component it
+// edits. Pages reach the component, the model, the viewport and the controller through
+// it (IPropertyHost); the editor controller picks the page by the selected component's
+// kind. It exists once per program: GetInstance makes it on first use, DestroyWindow
+// ends it (the next GetInstance makes a new one).
+//
+// The page table (12 slots, in this order): 0 text, 1 general (outline text), 2 selection
+// (active first), 3 zoom, 4 line, 5 rectangle, 6 ellipse, 7 spline, 8 barcode, 9 2-D code,
+// 10 logo, 11 matrix. Pages of other layers come from the factories registered with
+// SetPageFactory (the matrix layer registers slot 11); a slot without a page of its own
+// and without a factory holds an empty page.
+class CGraphPropertyContainer : public CUnicodeDialog, public IPropertyHost {
+public:
+    using Node = qx::diagram::Node;
+    static constexpr int kTemplateId = 17106;
+    static constexpr int kTextEditTemplateId = 17115;
+    static constexpr int kPageCount = 12;
+    enum Slot : int {
+        kText = 0, kGeneral = 1, kSelection = 2, kZoom = 3, kLine = 4, kRect = 5, kEllipse = 6,
+        kSpline = 7, kBarcode = 8, kIdMatrix = 9, kLogo = 10, kMatrix = 11,
+    };
+
+    // Makes the page of a slot (the page then belongs to the container). Registered by the
+    // layers that build those pages, before the container makes its pages.
+    using PageFactory = std::function<std::unique_ptr<QWidget>()>;
+    static void SetPageFactory(int slot, PageFactory factory);
+    // Makes the floating text-edit window, a child of the container; none: an empty one.
+    using TextEditFactory = std::function<std::unique_ptr<QWidget>(QWidget* container)>;
+    static void SetTextEditFactory(TextEditFactory factory);
+
+    // The container, made on first use (no window yet); null when it could not be made.
+    static CGraphPropertyContainer* GetInstance();
+    // Whether one exists now (without making it).
+    static bool HasInstance();
+
+    // Its window, owned by the panel, hidden until the controller shows it.
+    void Create(QWidget* owner);
+    // The twelve pages in slot order; the selection page becomes active right after it
+    // is added.
+    void CreatePages();
+    void AddPage(std::unique_ptr<QWidget> page);
+    void ShowPage(QWidget* page);
+    // std::invalid_argument for a slot outside the table (nothing changes); the active
+    // page is not refreshed again.
+    void SelectPage(int index);
+    void SetComponent(Node* component);
+    Node* GetComponent() const override { return m_pComponent; }
+    CGraphModel* GetModel() const override { return m_pModel; }
+    void SetModel(CGraphModel* model) { m_pModel = model; }
+    CGraphViewport* GetViewport() const override { return m_pViewport; }
+    // Also routes the view's live values to the active page and lets them raise the
+    // skip flag.
+    void SetViewport(CGraphViewport* viewport);
+    CGraphController* GetController() const override { return m_pController; }
+    void SetController(CGraphController* controller) { m_pController = controller; }
+    QWidget* GetActivePage() const override { return m_pActivePage; }
+    int GetActiveIndex() const;
+    int GetPageCount() const { return static_cast<int>(m_pages.size()); }
+    QWidget* GetPage(int index) const;
+    QWidget* GetTextEditWindow() const { return m_pTextEdit; }
+    // The owning panel and its view factor (100 / the smaller zoom scale).
+    void SetPanel(QWidget* panel, std::function<double()> unitFactor);
+    QWidget* GetPanel() const { return m_pPanel; }
+    void GetUnitFactor(double& factor) const override;
+    bool IsKeepRatio() const override;
+    bool IsFreeResize() const override;
+    int GetSkipNextApply() const override { return m_nSkipNextApply; }
+    void SetSkipNextApply(int value) override { m_nSkipNextApply = value; }
+    // Tenths of a degree, 0 to 3599, of a transform's rotation (scale and mirroring left
+    // out); pages show it divided by 10.
+    static int GetRotationAngle(const qx::diagram::Xform& transform);
+    // Clears the active page, deletes the pages, the window and the container itself.
+    void DestroyWindow();
+
+    // IPropertyHost
+    qx::diagram::Property* GetProperty(std::uint32_t id) override;
+    void ApplyProperty(const qx::diagram::Property& property, std::uint32_t mask) override;
+    QWidget* GetWindow() override { return this; }
+
+    // Read and written directly by the viewport and the pages.
+    int m_nSkipNextApply = 0;
+
+protected:
+    bool OnInitDialog() override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void OnOK() override {}
+    void OnCancel() override {}
+
+private:
+    CGraphPropertyContainer();
+    ~CGraphPropertyContainer() override;
+    std::unique_ptr<QWidget> MakePage(int slot);
+    IPropertyPage* PageOf(QWidget* page) const;
+
+    std::vector<std::unique_ptr<QWidget>> m_pages;
+    QWidget* m_pActivePage = nullptr;
+    Node* m_pComponent = nullptr;
+    CGraphModel* m_pModel = nullptr;
+    CGraphViewport* m_pViewport = nullptr;
+    CGraphController* m_pController = nullptr;
+    QWidget* m_pPanel = nullptr;
+    std::function<double()> m_unitFactor;
+    QWidget* m_pTextEdit = nullptr;
+    std::unique_ptr<QWidget> m_pTextEditOwner;
+};
