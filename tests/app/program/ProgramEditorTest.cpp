@@ -51,8 +51,8 @@ TEST_F(ProgramEditor, GroupingThroughTheServerStoresTheEditedTemplate)
     ShowEditor();
     ASSERT_EQ(program.Editor()->GetModel().GetNodes().size(), 2u);
     // Nothing selected yet; then the group of both, reported and stored on both sides.
-    const std::vector<std::string> replies =
-        program.Remote({":GetCompProps:", ":GroupAllComps:", ":GetCompProps:", ":SetCompRotation:45:", ":GetCompProps:"});
+    const std::vector<std::string> replies = program.Remote(
+        {":GetCompProps:", ":GroupAllComps:", ":GetCompProps:", ":SetCompRotation:45:", ":GetCompProps:"});
     ASSERT_EQ(replies.size(), 5u);
     EXPECT_EQ(replies[0], kNoSingleObject);
     EXPECT_EQ(replies[1], kAck);
@@ -104,8 +104,9 @@ TEST_F(ProgramEditor, ImportedDrawingsTakeTheEditorsMarkingFieldOnceItHasOne)
 {
     // A drawing of 120 × 50 mm imported as a template, centred (Yes to 11395).
     const std::string svg = program.world.dir.file("wide.svg");
-    WriteAll(svg, "<svg xmlns=\"http://www.w3.org/2000/svg\"><polyline fill=\"none\" stroke=\"black\" "
-                  "points=\"0,0 120,50\"/></svg>");
+    WriteAll(svg,
+             "<svg xmlns=\"http://www.w3.org/2000/svg\"><polyline fill=\"none\" stroke=\"black\" "
+             "points=\"0,0 120,50\"/></svg>");
     auto import = [&](const std::string& name) {
         CFileImporter importer(*program.Files());
         ModalHost::Reset();

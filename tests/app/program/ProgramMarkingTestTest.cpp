@@ -82,7 +82,8 @@ protected:
     void Start(const std::string& profile = {})
     {
         if (!profile.empty())
-            program.world.WriteProfile("[RemoteControl]\nBasePort=" + std::to_string(program.world.port) + "\n" + profile);
+            program.world.WriteProfile("[RemoteControl]\nBasePort=" + std::to_string(program.world.port) + "\n" +
+                                       profile);
         program.Start();
         // The program's own service, noted.
         if (services.directMarking != &noting)
@@ -149,27 +150,30 @@ TEST_F(ProgramMarkingTest, OpeningStoresTheEditedTemplateAndStopEndsARunningDire
     ASSERT_EQ(program.ServerText("J1"), kTwoRects);
 
     CLayoutTestDlg dialog(&editor);
-    EXPECT_EQ(OpenTest(dialog,
-                       [&](QWidget& shown) {
-                           std::string built;
-                           editor.BuildTemplateText(built);
-                           EXPECT_EQ(program.ServerText("J1"), built);
-                           EXPECT_EQ(program.LocalText("J1"), built);
-                           EXPECT_NE(built.find("TransMatrix(1.00000,0.00000,0.00000,1.00000,100000.00000,"), std::string::npos) << built;
-                           EXPECT_TRUE(dialog.GetStartButton()->isEnabled());
-                           SaveGrab(shown, "program-marking-test");
+    EXPECT_EQ(
+        OpenTest(
+            dialog,
+            [&](QWidget& shown) {
+                std::string built;
+                editor.BuildTemplateText(built);
+                EXPECT_EQ(program.ServerText("J1"), built);
+                EXPECT_EQ(program.LocalText("J1"), built);
+                EXPECT_NE(built.find("TransMatrix(1.00000,0.00000,0.00000,1.00000,100000.00000,"), std::string::npos)
+                    << built;
+                EXPECT_TRUE(dialog.GetStartButton()->isEnabled());
+                SaveGrab(shown, "program-marking-test");
 
-                           dialog.OnStart();
-                           ASSERT_TRUE(PumpUntil([] {
-                               auto* controller = qx::shell::CDirectMarkingController::Instance();
-                               return controller && controller->IsMarking();
-                           })) << "the direct marking runs (the simulator's clock stands)";
-                           dialog.OnStop();
-                           EXPECT_EQ(noting.calls, (std::vector<std::string>{"Start", "Stop"}));
-                           EXPECT_TRUE(PumpUntil([] { return !qx::shell::CDirectMarking::Instance()->IsRunning(); }));
-                           EXPECT_FALSE(qx::shell::CDirectMarkingController::Instance()->IsMarking());
-                       }),
-              qx::ui::IDCANCEL);
+                dialog.OnStart();
+                ASSERT_TRUE(PumpUntil([] {
+                    auto* controller = qx::shell::CDirectMarkingController::Instance();
+                    return controller && controller->IsMarking();
+                })) << "the direct marking runs (the simulator's clock stands)";
+                dialog.OnStop();
+                EXPECT_EQ(noting.calls, (std::vector<std::string>{"Start", "Stop"}));
+                EXPECT_TRUE(PumpUntil([] { return !qx::shell::CDirectMarking::Instance()->IsRunning(); }));
+                EXPECT_FALSE(qx::shell::CDirectMarkingController::Instance()->IsMarking());
+            }),
+        qx::ui::IDCANCEL);
 }
 
 TEST_F(ProgramMarkingTest, StopGoesToTheDirectMarkingOnlyInModeOneOrWhileItRuns)
@@ -178,7 +182,7 @@ TEST_F(ProgramMarkingTest, StopGoesToTheDirectMarkingOnlyInModeOneOrWhileItRuns)
         const char* profile;
         std::vector<std::string> calls;
     } rows[] = {
-        {"", {}},                           // the laser control stops
+        {"", {}},                        // the laser control stops
         {"[Mode]\nMode=1\n", {"Stop"}},  // production mode 1: the direct marking stops
     };
     for (const auto& row : rows) {

@@ -32,7 +32,10 @@ protected:
         program.Start();
     }
     std::string In(const std::string& name) const { return program.world.dir.file("in") + "/" + name; }
-    PPersistent* Local(const char* name) const { return program.Files()->GetLocalDatabase(true)->GetEntry("Logo", name); }
+    PPersistent* Local(const char* name) const
+    {
+        return program.Files()->GetLocalDatabase(true)->GetEntry("Logo", name);
+    }
     std::string ServerClass(const std::string& name) const { return program.ServerProperty("Logo", name, "Classname"); }
 
     RunningProgram program;
@@ -58,7 +61,7 @@ TEST_F(ProgramRemoteImport, LogosAndPicturesLandInTheOpenDatabaseFile)
         ":ImportBmp:B3:0:128:" + program.world.dir.file("db") + "/outside.bmp" + ":",
     });
     const std::vector<std::string> expected = {
-        "0000000005:ACK:", "0000000005:ACK:", "0000000005:ACK:",
+        "0000000005:ACK:",      "0000000005:ACK:", "0000000005:ACK:",
         "0000000009:Error:1:",   // not a picture: nothing stored
         "0000000010:Error:17:",  // a picture outside the allowed folders
     };

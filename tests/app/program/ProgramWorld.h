@@ -123,7 +123,8 @@ inline std::vector<std::string> RemoteSessionServing(int port, const std::vector
     qx::platform::SyncEvent done(qx::platform::SyncEvent::Mode::ManualReset, false);
     std::thread client([&] {
         RawClient raw;
-        if (raw.Connect(port) && raw.Request(":Version:3:") && raw.ReadTelegram(std::chrono::seconds(5)) == "0000000005:ACK:")
+        if (raw.Connect(port) && raw.Request(":Version:3:") &&
+            raw.ReadTelegram(std::chrono::seconds(5)) == "0000000005:ACK:")
             for (const std::string& body : bodies)
                 replies.push_back(raw.Request(body) ? raw.ReadTelegram(std::chrono::seconds(8)) : "");
         done.Set();
