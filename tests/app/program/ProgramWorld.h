@@ -115,18 +115,13 @@ inline std::string AskRemoteServing(int port, const std::string& request)
     return answer;
 }
 
-// One remote session from a worker: the handshake, then the requests in order; this (the
-// user-interface) thread serves the hand-overs meanwhile, as the event loop does.
-inline std::vector<std::string> RemoteSessionServing(int port, const std::vector<std::string>& bodies)
+// Runs work on a worker while this (the user-interface) thread serves the hand-overs and
+// events, as the event loop does; at most 30 s.
+inline void RunServing(const std::function<void()>& work)
 {
-    std::vector<std::string> replies;
     qx::platform::SyncEvent done(qx::platform::SyncEvent::Mode::ManualReset, false);
-    std::thread client([&] {
-        RawClient raw;
-        if (raw.Connect(port) && raw.Request(":Version:3:") &&
-            raw.ReadTelegram(std::chrono::seconds(5)) == "0000000005:ACK:")
-            for (const std::string& body : bodies)
-                replies.push_back(raw.Request(body) ? raw.ReadTelegram(std::chrono::seconds(8)) : "");
+    std::thread worker([&] {
+        work();
         done.Set();
     });
     const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
@@ -134,7 +129,20 @@ inline std::vector<std::string> RemoteSessionServing(int port, const std::vector
         qx::ui::MessageHub::Instance().WaitServing(done, std::chrono::milliseconds(5));
         QApplication::processEvents();
     }
-    client.join();
+    worker.join();
+}
+
+// One remote session from a worker: the handshake, then the requests in order.
+inline std::vector<std::string> RemoteSessionServing(int port, const std::vector<std::string>& bodies)
+{
+    std::vector<std::string> replies;
+    RunServing([&] {
+        RawClient raw;
+        if (raw.Connect(port) && raw.Request(":Version:3:") &&
+            raw.ReadTelegram(std::chrono::seconds(5)) == "0000000005:ACK:")
+            for (const std::string& body : bodies)
+                replies.push_back(raw.Request(body) ? raw.ReadTelegram(std::chrono::seconds(8)) : "");
+    });
     return replies;
 }
 
@@ -144,32 +152,19 @@ class RemoteSession {
 public:
     explicit RemoteSession(int port) : m_port(port) {}
     // The replies to the requests in order ("" for one that got none); the handshake first
-    // when the session is not open yet. This (the user-interface) thread serves meanwhile.
+    // when the session is not open yet.
     std::vector<std::string> Ask(const std::vector<std::string>& bodies)
     {
         std::vector<std::string> replies;
-        qx::platform::SyncEvent done(qx::platform::SyncEvent::Mode::ManualReset, false);
-        std::thread client([&] {
+        RunServing([&] {
             if (!m_open)
                 m_open = m_raw.Connect(m_port) && m_raw.Request(":Version:3:") &&
                          m_raw.ReadTelegram(std::chrono::seconds(5)) == "0000000005:ACK:";
             if (m_open)
                 for (const std::string& body : bodies)
                     replies.push_back(m_raw.Request(body) ? m_raw.ReadTelegram(std::chrono::seconds(8)) : "");
-            done.Set();
         });
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-        while (!done.IsSet() && std::chrono::steady_clock::now() < end) {
-            qx::ui::MessageHub::Instance().WaitServing(done, std::chrono::milliseconds(5));
-            QApplication::processEvents();
-        }
-        client.join();
         return replies;
-    }
-    void Close()
-    {
-        m_raw.Close();
-        m_open = false;
     }
 
 private:
