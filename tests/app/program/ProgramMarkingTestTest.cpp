@@ -167,7 +167,9 @@ TEST_F(ProgramMarkingTest, OpeningStoresTheEditedTemplateAndStopEndsARunningDire
                 ASSERT_TRUE(PumpUntil([] {
                     auto* controller = qx::shell::CDirectMarkingController::Instance();
                     return controller && controller->IsMarking();
-                })) << "the direct marking runs (the simulator's clock stands)";
+                })) << "the direct marking runs (the simulator's clock stands); exit code "
+                    << qx::shell::CDirectMarking::Instance()->GetExitCode() << ", running "
+                    << qx::shell::CDirectMarking::Instance()->IsRunning();
                 dialog.OnStop();
                 EXPECT_EQ(noting.calls, (std::vector<std::string>{"Start", "Stop"}));
                 EXPECT_TRUE(PumpUntil([] { return !qx::shell::CDirectMarking::Instance()->IsRunning(); }));
