@@ -60,15 +60,6 @@ private:
     std::function<bool(QObject*, QEvent*)> m_onEvent;
 };
 
-// Stand-ins for the tool windows the panel enables and disables.
-class StandInWindows final : public IEditorToolWindows {
-public:
-    QWidget* GetPropertyContainer() override { return &container; }
-    QWidget* GetToolbox() override { return &toolbox; }
-    QWidget* GetSecondToolbar() override { return &toolbar; }
-    QWidget container, toolbox, toolbar;
-};
-
 class ProgramMarkingTest : public SimFixture {
 protected:
     void SetUp() override
@@ -76,8 +67,6 @@ protected:
         StartSim([](qx::sim::SimSettings& settings) { settings.manualClock = true; });
         WriteAll(program.world.ConfigFolder() + "/Connections.txt",
                  "1\nLoopBack:Ethernet:" + sim->Address() + ":" + std::to_string(sim->Port()) + ":\n");
-        CLayoutEditGraphDialog::SetToolWindowsFactory(
-            [](CLayoutEditGraphDialog&) { return std::unique_ptr<IEditorToolWindows>(new StandInWindows); });
     }
     void Start(const std::string& profile = {})
     {
@@ -101,7 +90,6 @@ protected:
         program.Stop();
         if (real)
             services.directMarking = real;
-        CLayoutEditGraphDialog::SetToolWindowsFactory(nullptr);
         SimFixture::TearDown();
     }
     void Connect() { ASSERT_TRUE(program.Main()->GetConnectionControl2()->ConnectW("Ethernet", "LoopBack")); }
@@ -210,26 +198,38 @@ TEST_F(ProgramMarkingTest, StopGoesToTheDirectMarkingOnlyInModeOneOrWhileItRuns)
 TEST_F(ProgramMarkingTest, WithoutTheControllerTheToolsAreDisabledWhileItSaysSo)
 {
     Start();
-    QWidget* toolbox = program.Editor()->GetToolbarDialog();
-    ASSERT_NE(toolbox, nullptr);
-    // Each change of the toolbox's state with the number of modals shown by then.
+    // The tool windows the program gave the panel that the panel enables and disables.
+    IEditorToolWindows& tools = program.Editor()->GetToolWindows();
+    std::vector<QWidget*> windows;
+    for (QWidget* window : {tools.GetToolbox(), tools.GetSecondToolbar(), tools.GetPropertyContainer()})
+        if (window)
+            windows.push_back(window);
+    // Each change of a window's state with the number of modals shown by then.
     std::vector<std::pair<bool, std::size_t>> changes;
-    EventSpy spy([&](QObject*, QEvent* event) {
+    EventSpy spy([&](QObject* watched, QEvent* event) {
         if (event->type() == QEvent::EnabledChange)
-            changes.emplace_back(toolbox->isEnabled(), ModalHost::Log().size());
+            changes.emplace_back(static_cast<QWidget*>(watched)->isEnabled(), ModalHost::Log().size());
         return false;
     });
-    toolbox->installEventFilter(&spy);
+    for (QWidget* window : windows)
+        window->installEventFilter(&spy);
     {
         CLayoutTestDlg dialog(program.Editor());
         ModalHost::Expect(qx::ui::IDCANCEL);  // the dialog, which ends itself
         ModalHost::Expect(qx::ui::IDOK);      // its message
         EXPECT_EQ(dialog.DoModal(), qx::ui::IDCANCEL);
     }
-    toolbox->removeEventFilter(&spy);
+    for (QWidget* window : windows)
+        window->removeEventFilter(&spy);
     ASSERT_EQ(ModalHost::Log().size(), 2u);
     EXPECT_EQ(ModalHost::Log().back().text, "Verbindung getrennt");
-    // Off after the dialog opened, on again after the message.
-    EXPECT_EQ(changes, (std::vector<std::pair<bool, std::size_t>>{{false, 1}, {true, 2}}));
-    EXPECT_TRUE(toolbox->isEnabled());
+    // Each window off after the dialog opened, on again after the message.
+    std::vector<std::pair<bool, std::size_t>> expected;
+    for (std::size_t n = 0; n < windows.size(); ++n)
+        expected.emplace_back(false, 1);
+    for (std::size_t n = 0; n < windows.size(); ++n)
+        expected.emplace_back(true, 2);
+    EXPECT_EQ(changes, expected);
+    for (QWidget* window : windows)
+        EXPECT_TRUE(window->isEnabled());
 }
