@@ -21,6 +21,7 @@
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/datatree/CXmlQxConnectionList.h"
 #include "app/editor/CGraphComponentTextReader.h"
+#include "app/editor/CGraphViewport.h"
 #include "app/editor/base/EditorBase.h"
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/remote/CommandV1.h"
@@ -252,6 +253,19 @@ void CQuorvantixUIApp::FillHooks()
     // switched the main window to the configuration panel before it calls this).
     // The file manager's import button, the trees' import command and dropped files.
     CFileImporter::Register();
+    // Drawings are placed in the layout editor's marking field once the editor has one.
+    CFileImporter::SetEditorField([](long& width, long& height) {
+        CQuorvantixUIDlg* mainWindow = CQuorvantixUIDlg::GetMainWindow();
+        auto* editor = mainWindow ? dynamic_cast<CLayoutEditGraphDialog*>(mainWindow->GetLayoutPanel()) : nullptr;
+        const CGraphViewport* viewport = editor ? editor->GetViewport() : nullptr;
+        if (!viewport)
+            return false;
+        int fieldWidth = 0, fieldHeight = 0;
+        viewport->GetFieldSize(fieldWidth, fieldHeight);
+        width = fieldWidth;
+        height = fieldHeight;
+        return fieldWidth > 0 && fieldHeight > 0;
+    });
     CQuorvantixFileDialog::SetEntryOpener("PSet", [](CQuorvantixFileDialog& panel, const std::string& name) {
         CParameterDlg::Edit(name, &panel);
     });

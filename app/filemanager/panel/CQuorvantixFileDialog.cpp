@@ -177,6 +177,9 @@ CQuorvantixFileDialog::~CQuorvantixFileDialog()
     m_LeftDatabaseSink.Unadvise();
     m_RightDatabaseSink.Unadvise();
     m_pTransferDialog.reset();
+    // The object control may still hold the last object it fetched, which refers to a pane's
+    // copy; the copies go before the control, so it lets the object go first.
+    m_DbObject.ReleaseDispatch();
     m_pDispatch1.Reset();
     m_pDispatch2.Reset();
     m_pDispatch3.Reset();

@@ -31,116 +31,11 @@
 #include "tests/platform/controller/SimTestKit.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/ui/UiTestSupport.h"
+#include "tests/app/program/ProgramWorld.h"
 
 using namespace qx::test;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-
-namespace {
-
-constexpr const char* kAccessOff = "QXSEC 2\n0\n1\n2\nOFF\n";
-constexpr const char* kAccessOn = "QXSEC 2\n0\n1\n2\nON\n";
-
-// A free TCP port on 127.0.0.1 (bound once, then let go).
-int FreePort()
-{
-    const int fd = socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    socklen_t length = sizeof address;
-    getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length);
-    close(fd);
-    return ntohs(address.sin_port);
-}
-
-// Temporary program folder, configuration, data and runtime folders.
-class ProgramWorld {
-public:
-    ProgramWorld()
-    {
-        env.Set("XDG_CONFIG_HOME", dir.file("config"));
-        env.Set("XDG_DATA_HOME", dir.file("data"));
-        fs::create_directories(ConfigFolder() + "/Quorvantix 10.9");
-        fs::create_directories(dir.file("program"));
-        WriteAll(ConfigFolder() + "/Quorvantix.sec", kAccessOff);
-        port = FreePort();
-        // A program used before: its last database file is opened at start-up (a first
-        // start would ask for one).
-        fs::create_directories(dir.file("db"));
-        CPerDatabase database;
-        qx::FillDefaultDatabase(database);
-        // The defaults file's names stand: the database stores none and holds "P9", the
-        // parameter set the start-up test's defaults file names.
-        database.EraseEntry("Defaults", nullptr);
-        database.RenameEntry("PSet", "Paper", "P9");
-        CDBFile::WriteDatabase(database, DatabaseFile(), false);
-        WriteProfile("[RemoteControl]\nBasePort=" + std::to_string(port) + "\n");
-    }
-    std::string DatabaseFile() const { return dir.file("db") + "/line.gz"; }
-    std::string ConfigFolder() const { return dir.file("config") + "/quorvantix"; }
-    std::string ProfilePath() const { return ConfigFolder() + "/Quorvantix 10.9/Quorvantix.ini"; }
-    std::string ProgramFile(const std::string& name) const { return dir.file("program") + "/" + name; }
-    void WriteProfile(const std::string& text)
-    {
-        WriteAll(ProfilePath(), text + "\n[LastRecentFiles]\nFileLeft1=" + DatabaseFile() +
-                                    "\n[LastSelection]\nConnectionLeft=" + DatabaseFile() + "\n");
-    }
-    CQuorvantixUIApp::Options Options(std::vector<std::string> arguments = {}) const
-    {
-        CQuorvantixUIApp::Options options;
-        options.programFolder = dir.file("program");
-        options.arguments = std::move(arguments);
-        options.batchLimit = 1s;
-        return options;
-    }
-    TempDir dir;
-    ScopedEnv env;
-    int port = 0;
-};
-
-// Exchanges one framed message with the remote endpoint; the answer, or "" on failure.
-std::string AskRemote(int port, const std::string& request, std::chrono::milliseconds patience = 3s)
-{
-    // The server thread may still be on its way to listening.
-    CBlockedSocket socket;
-    const auto until = std::chrono::steady_clock::now() + patience;
-    while (!socket.Connect("127.0.0.1", port)) {
-        if (std::chrono::steady_clock::now() >= until)
-            return "";
-        socket = CBlockedSocket();
-        std::this_thread::sleep_for(20ms);
-    }
-    socket.SendAll(request.data(), static_cast<int>(request.size()), 1);
-    std::string answer;
-    char buffer[64];
-    const auto deadline = std::chrono::steady_clock::now() + 3s;
-    while (answer.size() < 15 && std::chrono::steady_clock::now() < deadline) {
-        const int got = socket.Receive(buffer, sizeof buffer, 1);
-        if (got > 0)
-            answer.append(buffer, static_cast<std::size_t>(got));
-        else if (got == 0)
-            break;
-    }
-    return answer;
-}
-
-// The same from a worker while this (the user-interface) thread serves.
-std::string AskRemoteServing(int port, const std::string& request)
-{
-    std::string answer;
-    qx::platform::SyncEvent done(qx::platform::SyncEvent::Mode::ManualReset, false);
-    std::thread client([&] {
-        answer = AskRemote(port, request);
-        done.Set();
-    });
-    qx::ui::MessageHub::Instance().WaitServing(done, 10s);
-    client.join();
-    return answer;
-}
-
-}  // namespace
 
 TEST(Program, CommandWordsOverTheArgumentsOnly)
 {
@@ -405,31 +300,6 @@ TEST(Program, ExitServesTheServerThreadsHandOver)
     CQuorvantixCommands::SetInstance(nullptr);
 }
 
-namespace {
-
-// One remote session from a worker: the handshake, then the requests in order; this (the
-// user-interface) thread serves the hand-overs meanwhile, as the event loop does.
-std::vector<std::string> RemoteSessionServing(int port, const std::vector<std::string>& bodies)
-{
-    std::vector<std::string> replies;
-    qx::platform::SyncEvent done(qx::platform::SyncEvent::Mode::ManualReset, false);
-    std::thread client([&] {
-        qx::test::RawClient raw;
-        if (raw.Connect(port) && raw.Request(":Version:3:") && raw.ReadTelegram(5s) == "0000000005:ACK:")
-            for (const std::string& body : bodies)
-                replies.push_back(raw.Request(body) ? raw.ReadTelegram(8s) : "");
-        done.Set();
-    });
-    const auto end = std::chrono::steady_clock::now() + 30s;
-    while (!done.IsSet() && std::chrono::steady_clock::now() < end) {
-        qx::ui::MessageHub::Instance().WaitServing(done, 5ms);
-        QApplication::processEvents();
-    }
-    client.join();
-    return replies;
-}
-
-}  // namespace
 
 TEST_F(ProgramWithSim, RemoteCommandsReachTheMainWindowAndTheControllerClock)
 {

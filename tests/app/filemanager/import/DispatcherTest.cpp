@@ -340,6 +340,71 @@ TEST_F(ImporterTest, ATemplateFileBringsItsJobsWithTheirObjects)
     EXPECT_EQ(Boxes(), std::vector<std::string>{"Die Datei konnte nicht glesen werden."});
 }
 
+// Whether the program's connections take only the classic fillings is read once per process
+// from the configuration: each case runs in a process of its own with its configuration.
+using ImporterDeathTest = ImporterTest;
+
+TEST_F(ImporterDeathTest, ATemplateFileWithProgressiveFillingsIsRefusedWhereOnlyClassicOnesAre)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The outline fill ("O5") is the progressive kind; the meander alone is not.
+    const std::string progressive = "FILLPARAM(MEANDER,NORMAL,YES,NO,100,1000,500,0,1,45,YES,YES,NO,O5)";
+    const std::string classic = "FILLPARAM(MEANDER,NORMAL,YES,NO,100,1000,500,0,1,45,YES,YES,NO)";
+    const struct {
+        const char* what;
+        const char* classicOnly;  // the configuration's switch
+        std::string fill;
+        bool imported;
+    } rows[] = {
+        {"classic only, progressive file", "1", progressive, false},
+        {"classic only, classic file", "1", classic, true},
+        {"both kinds, progressive file", "0", progressive, true},
+    };
+    const std::string config = dir.file("qxconfig.xml");
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        WriteAll(config, std::string("<?xml version=\"1.0\"?>\n<QXConf><UI><ClassicFillingsDialog>") +
+                             row.classicOnly + "</ClassicFillingsDialog></UI></QXConf>\n");
+        ScopedEnv env;
+        env.Set("QX_CONFIG_FILE", config);
+        EXPECT_EXIT(
+            {
+                MakeLeft();
+                const std::string tpl = dir.file("in/fill.tpl");
+                fs::create_directories(dir.file("in"));
+                {
+                    CPerDatabase db;
+                    AddStrokeFont(db, kTickMetrics, TickGlyph, "FT");
+                    auto* set = new CParameterSet(&db);
+                    set->SetParameter(set->NewParameter(), 1);
+                    db.InsertEntry(set, "PSet", "PF");
+                    auto* conf = new CProductConf(&db);
+                    conf->SetAttribute("Mode", "0");
+                    db.InsertEntry(conf, "Product", "CF");
+                    db.InsertEntry(new CTemplate(&db, row.fill.c_str(), int(row.fill.size())), "Template", "F1");
+                    auto* order = new COrder(&db);
+                    order->SetTemplateName("F1");
+                    order->SetParameterName("PF");
+                    order->SetConfigName("CF");
+                    db.InsertEntry(order, "Order", "F1");
+                    CDBFile::WriteDatabase(db, tpl, true);
+                }
+                if (!row.imported)
+                    ModalHost::Expect(qx::ui::IDOK);
+                const bool imported = Import(tpl, 1);
+                const std::vector<std::string> expected =
+                    row.imported ? std::vector<std::string>{}
+                                 : std::vector<std::string>{
+                                       "Datei konnte wegen nicht unterstützter erweiterter Inhalte nicht importiert werden."};
+                const bool ok = imported == row.imported && Boxes() == expected &&
+                                ServerHolds(true, "Job", "F1") == row.imported &&
+                                LocalHolds(true, "Template", "F1") == row.imported;
+                std::_Exit(ok ? 0 : 1);
+            },
+            ::testing::ExitedWithCode(0), "");
+    }
+}
+
 TEST_F(ImporterTest, ADatabaseFileReplacesThePaneOnlyAfterOk)
 {
     MakePanel();

@@ -1,0 +1,235 @@
+// The layout editor's marking test in the running program: the main window's second
+// connection on the controller simulator, the editor panel of the main window, direct
+// marking through the program's own service.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QEvent>
+#include <thread>
+
+#include "app/editor/CGraphController.h"
+#include "app/editor/CGraphModel.h"
+#include "app/editor/panel/CLayoutTestDlg.h"
+#include "app/shell/CDirectMarking.h"
+#include "app/shell/CDirectMarkingController.h"
+#include "app/shell/ShellPanels.h"
+#include "app/ui/controls/CBmpButton.h"
+#include "platform/ui/MessageBoxes.h"
+#include "platform/ui/MessageHub.h"
+#include "server/connectioncontrol/CActiveConnectionControl.h"
+#include "tests/app/program/RunningProgram.h"
+#include "tests/platform/controller/SimTestKit.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+using namespace qx::test;
+using namespace std::chrono_literals;
+using qx::ui::ModalAnswer;
+using qx::ui::ModalHost;
+
+namespace {
+
+// The program's direct marking, each call noted before it is passed on.
+class NotingDirectMarking final : public qx::shell::IDirectMarking {
+public:
+    void PassTo(qx::shell::IDirectMarking* real) { m_real = real; }
+    void Start() override
+    {
+        calls.push_back("Start");
+        m_real->Start();
+    }
+    void Stop() override
+    {
+        calls.push_back("Stop");
+        m_real->Stop();
+    }
+    void FinishRun(bool stopLaser) override { m_real->FinishRun(stopLaser); }
+    void AttachMainWindow(CQuorvantixUIDlg* mainWindow) override { m_real->AttachMainWindow(mainWindow); }
+    std::vector<std::string> calls;
+
+private:
+    qx::shell::IDirectMarking* m_real = nullptr;
+};
+
+// Calls a function for each event of the objects it filters.
+class EventSpy final : public QObject {
+public:
+    explicit EventSpy(std::function<bool(QObject*, QEvent*)> onEvent) : m_onEvent(std::move(onEvent)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override { return m_onEvent(watched, event); }
+
+private:
+    std::function<bool(QObject*, QEvent*)> m_onEvent;
+};
+
+class ProgramMarkingTest : public SimFixture {
+protected:
+    void SetUp() override
+    {
+        StartSim([](qx::sim::SimSettings& settings) { settings.manualClock = true; });
+        WriteAll(program.world.ConfigFolder() + "/Connections.txt",
+                 "1\nLoopBack:Ethernet:" + sim->Address() + ":" + std::to_string(sim->Port()) + ":\n");
+    }
+    void Start(const std::string& profile = {})
+    {
+        if (!profile.empty())
+            program.world.WriteProfile("[RemoteControl]\nBasePort=" + std::to_string(program.world.port) + "\n" +
+                                       profile);
+        program.Start();
+        // The program's own service, noted.
+        if (services.directMarking != &noting)
+            real = services.directMarking;
+        ASSERT_NE(real, nullptr);
+        noting.PassTo(real);
+        services.directMarking = &noting;
+        ASSERT_EQ(program.Remote({":ShowTemplateDlg:"}), std::vector<std::string>{"0000000005:ACK:"});
+    }
+    void TearDown() override
+    {
+        qx::shell::CDirectMarking::JoinAnyWorker();
+        if (program.Main())
+            program.Main()->GetConnectionControl2()->Disconnect();
+        program.Stop();
+        if (real)
+            services.directMarking = real;
+        SimFixture::TearDown();
+    }
+    void Connect() { ASSERT_TRUE(program.Main()->GetConnectionControl2()->ConnectW("Ethernet", "LoopBack")); }
+    // Serves the window's messages until the condition holds.
+    template <class Pred>
+    bool PumpUntil(Pred pred, std::chrono::milliseconds timeout = 10s)
+    {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < end) {
+            QApplication::processEvents();
+            qx::ui::MessageHub::Instance().ServeSends();
+            if (pred())
+                return true;
+            std::this_thread::sleep_for(1ms);
+        }
+        return pred();
+    }
+    // Opens the test dialog of the editor; drive runs while it is shown, then it ends.
+    int OpenTest(CLayoutTestDlg& dialog, const std::function<void(QWidget&)>& drive)
+    {
+        ModalHost::Expect(ModalAnswer{qx::ui::IDCANCEL, {}, drive});
+        return dialog.DoModal();
+    }
+    // Connections to the controller's stop port so far.
+    std::size_t StopsAtController() { return sim->Recorder().Texts("2211", qx::sim::SimRecord::Dir::Note).size(); }
+
+    RunningProgram program;
+    qx::shell::ShellServices& services = qx::shell::ShellServices::Instance();
+    qx::shell::IDirectMarking* real = nullptr;
+    NotingDirectMarking noting;
+};
+
+}  // namespace
+
+TEST_F(ProgramMarkingTest, OpeningStoresTheEditedTemplateAndStopEndsARunningDirectMarking)
+{
+    Start();
+    Connect();
+    // An edit not stored yet: both rectangles 10 mm to the right.
+    CLayoutEditGraphDialog& editor = *program.Editor();
+    std::vector<qx::diagram::Node*> all;
+    for (const auto& node : editor.GetModel().GetNodes())
+        all.push_back(node.get());
+    editor.GetController()->SelectComponents(all);
+    ASSERT_TRUE(editor.GetController()->CreateMoveCommand(100000, 0));
+    ASSERT_EQ(program.ServerText("J1"), kTwoRects);
+
+    CLayoutTestDlg dialog(&editor);
+    EXPECT_EQ(
+        OpenTest(
+            dialog,
+            [&](QWidget& shown) {
+                std::string built;
+                editor.BuildTemplateText(built);
+                EXPECT_EQ(program.ServerText("J1"), built);
+                EXPECT_EQ(program.LocalText("J1"), built);
+                EXPECT_NE(built.find("TransMatrix(1.00000,0.00000,0.00000,1.00000,100000.00000,"), std::string::npos)
+                    << built;
+                EXPECT_TRUE(dialog.GetStartButton()->isEnabled());
+                SaveGrab(shown, "program-marking-test");
+
+                dialog.OnStart();
+                ASSERT_TRUE(PumpUntil([] {
+                    auto* controller = qx::shell::CDirectMarkingController::Instance();
+                    return controller && controller->IsMarking();
+                })) << "the direct marking runs (the simulator's clock stands); exit code "
+                    << qx::shell::CDirectMarking::Instance()->GetExitCode() << ", running "
+                    << qx::shell::CDirectMarking::Instance()->IsRunning();
+                dialog.OnStop();
+                EXPECT_EQ(noting.calls, (std::vector<std::string>{"Start", "Stop"}));
+                EXPECT_TRUE(PumpUntil([] { return !qx::shell::CDirectMarking::Instance()->IsRunning(); }));
+                EXPECT_FALSE(qx::shell::CDirectMarkingController::Instance()->IsMarking());
+            }),
+        qx::ui::IDCANCEL);
+}
+
+TEST_F(ProgramMarkingTest, StopGoesToTheDirectMarkingOnlyInModeOneOrWhileItRuns)
+{
+    const struct {
+        const char* profile;
+        std::vector<std::string> calls;
+    } rows[] = {
+        {"", {}},                        // the laser control stops
+        {"[Mode]\nMode=1\n", {"Stop"}},  // production mode 1: the direct marking stops
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.profile);
+        Start(row.profile);
+        Connect();
+        noting.calls.clear();
+        const std::size_t stops = StopsAtController();
+        {
+            CLayoutTestDlg dialog(program.Editor());
+            OpenTest(dialog, [&](QWidget&) { dialog.OnStop(); });
+        }
+        EXPECT_EQ(noting.calls, row.calls);
+        // The laser control stops through the controller's stop port.
+        if (row.calls.empty()) {
+            EXPECT_TRUE(PumpUntil([&] { return StopsAtController() > stops; }));
+        }
+        program.Main()->GetConnectionControl2()->Disconnect();
+        program.Stop();
+    }
+}
+
+TEST_F(ProgramMarkingTest, WithoutTheControllerTheToolsAreDisabledWhileItSaysSo)
+{
+    Start();
+    // The tool windows the program gave the panel that the panel enables and disables.
+    IEditorToolWindows& tools = program.Editor()->GetToolWindows();
+    std::vector<QWidget*> windows;
+    for (QWidget* window : {tools.GetToolbox(), tools.GetSecondToolbar(), tools.GetPropertyContainer()})
+        if (window)
+            windows.push_back(window);
+    // Each change of a window's state with the number of modals shown by then.
+    std::vector<std::pair<bool, std::size_t>> changes;
+    EventSpy spy([&](QObject* watched, QEvent* event) {
+        if (event->type() == QEvent::EnabledChange)
+            changes.emplace_back(static_cast<QWidget*>(watched)->isEnabled(), ModalHost::Log().size());
+        return false;
+    });
+    for (QWidget* window : windows)
+        window->installEventFilter(&spy);
+    {
+        CLayoutTestDlg dialog(program.Editor());
+        ModalHost::Expect(qx::ui::IDCANCEL);  // the dialog, which ends itself
+        ModalHost::Expect(qx::ui::IDOK);      // its message
+        EXPECT_EQ(dialog.DoModal(), qx::ui::IDCANCEL);
+    }
+    for (QWidget* window : windows)
+        window->removeEventFilter(&spy);
+    ASSERT_EQ(ModalHost::Log().size(), 2u);
+    EXPECT_EQ(ModalHost::Log().back().text, "Verbindung getrennt");
+    // Each window off after the dialog opened, on again after the message.
+    std::vector<std::pair<bool, std::size_t>> expected;
+    for (std::size_t n = 0; n < windows.size(); ++n)
+        expected.emplace_back(false, 1);
+    for (std::size_t n = 0; n < windows.size(); ++n)
+        expected.emplace_back(true, 2);
+    EXPECT_EQ(changes, expected);
+    for (QWidget* window : windows)
+        EXPECT_TRUE(window->isEnabled());
+}
