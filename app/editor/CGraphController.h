@@ -51,6 +51,13 @@ public:
         kToolMatrix = 8,
         kToolLogoStored = 9,
     };
+    // The program's cursors over the layout (pictures in cursors/): the zoom tool, the
+    // logo tool's placement and the measure tool.
+    enum Cursor : int {
+        kCursorZoomTool = 1015,
+        kCursorLogoTool = 1020,
+        kCursorMeasureTool = 14110,
+    };
     // Command ids the controller handles itself.
     enum CommandId : int {
         kIdCenterSelection = 48510,

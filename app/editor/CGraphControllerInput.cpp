@@ -175,6 +175,8 @@ void CGraphController::StartMeasureTool()
     if (m_pPanel != nullptr && m_pPanel->GetActivePage() == IEditorPanel::kPageSelection)
         SetPageText(kCtrlAngle, AngleText(0));
     SetTool(view::kStateLine);
+    // The kit's line cursor gives way to the measure tool's own.
+    LoadCursor(kCursorMeasureTool);
 }
 
 void CGraphController::ToggleMeasurement()
@@ -282,6 +284,7 @@ void CGraphController::OnZoomRectangle(const IntRect& kitRect)
         GetView().InvalidateAll();
     }
     GetView().SetTracking({});
+    LoadCursor(kCursorZoomTool);
     UpdateEditorState();
 }
 
