@@ -230,6 +230,9 @@ public:
     void OnRubberBandEnd(const IntRect& rect) override;
     void OnSelectAll();
     void DeselectAll();
+    // Whether a rubber band or select-all in a cell may take the component: its edit
+    // switch and the model's allow selection.
+    bool MaySelect(const Node& node) const;
     void OnSelectionChanged(const NodeList& selection) override;
     // The last device point of a drawing drag that lay inside the confinement.
     QPoint GetLastInside() const { return m_ptLastInside; }

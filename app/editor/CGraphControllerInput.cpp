@@ -15,6 +15,7 @@
 #include "app/editor/base/CGraphTemplateComponent.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "core/persist/NumberText.h"
+#include "platform/diagram/EditSwitches.h"
 
 using qx::diagram::IntPoint;
 using qx::diagram::IntRect;
@@ -394,7 +395,7 @@ void CGraphController::OnRubberBandEnd(const IntRect& rect)
     bool added = false;
     if (mode == 0 || mode == 1) {
         for (Node* node : m_model.RectQuery(rect, mode)) {
-            if (GetView().IsSelected(node) || CGraphTemplateComponent::IsExcludedRecursive(node))
+            if (GetView().IsSelected(node) || CGraphTemplateComponent::IsExcludedRecursive(node) || !MaySelect(*node))
                 continue;
             selection.push_back(node);
             added = true;
@@ -415,7 +416,7 @@ void CGraphController::OnSelectAll()
     if (m_bCellEdit && m_pActiveCell != nullptr) {
         NodeList selection = GetView().GetSelection();
         for (Node* node : *m_pActiveCell)
-            if (!GetView().IsSelected(node) && m_model.IndexOf(node) >= 0)
+            if (!GetView().IsSelected(node) && m_model.IndexOf(node) >= 0 && MaySelect(*node))
                 selection.push_back(node);
         Select(selection);
         return;
@@ -427,6 +428,13 @@ void CGraphController::OnSelectAll()
 }
 
 void CGraphController::DeselectAll() { Select({}); }
+
+bool CGraphController::MaySelect(const Node& node) const
+{
+    // The component's edit switch and the page's.
+    return qx::diagram::GetEditSwitch(node.GetProperties(), qx::diagram::kEditSelect) &&
+           qx::diagram::GetEditSwitch(m_model.GetProperties(), qx::diagram::kEditSelect);
+}
 
 void CGraphController::OnSelectionChanged(const NodeList& selection)
 {

@@ -30,6 +30,7 @@
 #include "core/graphics/fields/CSerial.h"
 #include "core/persist/Guid.h"
 #include "core/templatetext/CTemplate.h"
+#include "platform/diagram/EditSwitches.h"
 #include "platform/diagram/KitCommands.h"
 #include "platform/diagram/view/KitClipboard.h"
 #include "platform/sys/BinArchive.h"
@@ -1077,9 +1078,16 @@ TEST_F(Controller, RubberBandAddsToTheSelectionAndSkipsExcluded)
     Node* b = Add(NamedRect(100000, 0, 110000, 10000));
     Node* c = Add(NamedRect(130000, 0, 140000, 10000));
     static_cast<CGraphTemplateComponent*>(c)->m_bHitTestExcluded = 1;
+    Node* d = Add(NamedRect(115000, 0, 120000, 10000));
+    qx::diagram::SetEditSwitch(d->GetProperties(), qx::diagram::kEditSelect, false);
     controller->SelectComponents({a});
     controller->OnRubberBandEnd({90000, -10000, 150000, 20000});
     EXPECT_EQ(controller->GetView().GetSelection(), (std::vector<Node*>{a, b}));
+    // The page's edit switch off: the band takes nothing.
+    controller->SelectComponents({a});
+    model->GetProperties().Set(std::make_shared<qx::diagram::BoolProperty>(qx::diagram::kPropEdit, false));
+    controller->OnRubberBandEnd({90000, -10000, 150000, 20000});
+    EXPECT_EQ(controller->GetView().GetSelection(), (std::vector<Node*>{a}));
 }
 
 TEST_F(Controller, SelectAllInACellSelectsExactlyTheCell)
