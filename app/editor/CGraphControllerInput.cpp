@@ -446,6 +446,10 @@ void CGraphController::OnSelectionChanged(const NodeList& selection)
             if (auto* matrix = dynamic_cast<CGraphMatrixComponent*>(node))
                 matrix->ResetActiveCell();
     m_lastSelection = selection;
+    // A selected matrix takes the cell under the last press as its active cell.
+    for (Node* node : selection)
+        if (auto* matrix = dynamic_cast<CGraphMatrixComponent*>(node))
+            matrix->SetActiveCellAt(GetView().DPtoLP(m_ptLastDown));
     m_bHasSelection = !selection.empty();
     if (m_pPanel != nullptr && m_pPanel->GetActivePage() == IEditorPanel::kPageZoom)
         m_pPanel->EnableZoomToSelection(m_bHasSelection);
