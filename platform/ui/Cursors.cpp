@@ -1,5 +1,6 @@
 #include "platform/ui/Cursors.h"
 
+#include <QCoreApplication>
 #include <map>
 #include <mutex>
 
@@ -18,10 +19,24 @@ Registry& Cursors()
     return registry;
 }
 
+void ForgetCursors()
+{
+    Registry& r = Cursors();
+    std::lock_guard guard(r.lock);
+    r.cursors.clear();
+}
+
 }  // namespace
 
 void RegisterCursor(int id, const QCursor& cursor)
 {
+    // Cursor pictures go with the application object, not after it.
+    static const bool cleared = [] {
+        if (QCoreApplication::instance() != nullptr)
+            qAddPostRoutine(&ForgetCursors);
+        return true;
+    }();
+    (void)cleared;
     Registry& r = Cursors();
     std::lock_guard guard(r.lock);
     r.cursors.insert_or_assign(id, cursor);
