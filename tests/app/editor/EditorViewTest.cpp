@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QCursor>
 #include <QImage>
+#include <QLabel>
+#include <QPainter>
 #include <QPixmap>
 #include <string>
 
@@ -120,9 +122,17 @@ TEST_F(EditorView, TheWindowShowsTheEditorsCursorPictures)
     const Case cases[] = {{CGraphController::kIdZoomTool, {11, 11}},
                           {CGraphController::kIdLogoTool, {10, 10}},
                           {CGraphController::kIdMeasureTool, {10, 10}}};
+    // The three pictures side by side, four times enlarged, on a mid grey, for a look.
+    QImage sheet(3 * 160, 160, QImage::Format_RGB32);
+    sheet.fill(QColor(128, 128, 128));
+    int column = 0;
     for (const Case& c : cases) {
         controller->OnCommand(c.command);
         const QCursor shown = wnd.viewport()->cursor();
+        {
+            QPainter painter(&sheet);
+            painter.drawPixmap(QRect(column++ * 160 + 16, 16, 128, 128), shown.pixmap());
+        }
         EXPECT_EQ(shown.shape(), Qt::BitmapCursor) << c.command;
         EXPECT_EQ(shown.hotSpot(), c.hotSpot) << c.command;
         const QImage picture = shown.pixmap().toImage();
@@ -142,6 +152,10 @@ TEST_F(EditorView, TheWindowShowsTheEditorsCursorPictures)
     }
     controller->OnCommand(CGraphController::kIdSelectTool);
     EXPECT_EQ(wnd.viewport()->cursor().shape(), Qt::ArrowCursor);
+    QLabel pictures;
+    pictures.setPixmap(QPixmap::fromImage(sheet));
+    pictures.resize(sheet.size());
+    qx::test::SaveGrab(pictures, "editor-cursors");
 }
 
 // ---- the marking order over the layout ----------------------------------------------------
