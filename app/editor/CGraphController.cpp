@@ -22,6 +22,7 @@
 #include <QPixmap>
 #include <QWidget>
 
+#include "platform/diagram/KitCommands.h"
 #include "platform/ui/Cursors.h"
 
 using qx::diagram::Command;
