@@ -659,7 +659,8 @@ void CGraphComponentParser::ParseEndTextComp()
         text->SetCharacterData(m_TextItems, false, false);
         text->SetAlignment(m_pContext->m_Anchor.m_iFirst, m_pContext->m_Anchor.m_iSecond);
         ApplyPendingFill(*text);
-        text->UpdateTemplate();
+        if (!m_bRunsOnly)
+            text->UpdateTemplate();
     }
     // The reader's own end of the block, without its layout of the block's extent.
     m_bTextBlock = 0;

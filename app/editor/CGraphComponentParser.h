@@ -50,6 +50,9 @@ public:
     ~CGraphComponentParser() override;
 
     void SetLoadFlag(int flag) { m_iLoadFlag = flag; }
+    // The text components made are only read for their runs and lists (a component
+    // re-reading its own text) and are not built.
+    void SetRunsOnly(bool on) { m_bRunsOnly = on; }
 
     // The components read (not a copy); the pen is first moved back to (0, 0).
     ComponentList& GetComponents();
@@ -193,6 +196,7 @@ private:
     std::vector<ComponentList> m_CellVector;
     int m_iReserved = 0;
     int m_iLoadFlag = 0;
+    bool m_bRunsOnly = false;
     std::uint8_t m_bInTextComponent = 0;
     std::uint8_t m_bInMatrix = 0;
     qx::diagram::Xform m_PendingTransMatrix;

@@ -10,6 +10,8 @@ bool CGraphComponentTextReader::ReadInto(CGraphTemplateComponent& component, con
 {
     CGraphComponentParser parser(text.c_str(), static_cast<int>(text.size()));
     parser.ToggleIgnoreUids();
+    // The parsed component is thrown away: building it would be wasted.
+    parser.SetRunsOnly(true);
     if (IEditorSession* session = qx::editor::GetEditorSession())
         parser.SetFontPool(session->GetFontPool());
     try {

@@ -16,7 +16,14 @@
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 
+#include <QCursor>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPixmap>
 #include <QWidget>
+
+#include "platform/diagram/KitCommands.h"
+#include "platform/ui/Cursors.h"
 
 using qx::diagram::Command;
 using qx::diagram::Node;
@@ -59,11 +66,38 @@ int PageOf(const Node& node)
     return IEditorPanel::kPageGeneric;
 }
 
+// The editor's cursor pictures, registered once a window system is up; the kit's zoom
+// tool shows the editor's magnifier too.
+void RegisterEditorCursors()
+{
+    static bool registered = false;
+    if (registered || qobject_cast<QGuiApplication*>(QCoreApplication::instance()) == nullptr)
+        return;
+    registered = true;
+    struct Picture {
+        int id;
+        QPoint hotSpot;
+    };
+    static constexpr Picture kPictures[] = {{CGraphController::kCursorZoomTool, {11, 11}},
+                                            {CGraphController::kCursorLogoTool, {10, 10}},
+                                            {CGraphController::kCursorMeasureTool, {10, 10}}};
+    for (const Picture& picture : kPictures) {
+        const QImage image(QStringLiteral(":/cursors/%1.xpm").arg(picture.id));
+        if (image.isNull())
+            continue;
+        const QCursor cursor(QPixmap::fromImage(image), picture.hotSpot.x(), picture.hotSpot.y());
+        qx::ui::RegisterCursor(picture.id, cursor);
+        if (picture.id == CGraphController::kCursorZoomTool)
+            qx::ui::RegisterCursor(view::kCursorZoom, cursor);
+    }
+}
+
 }  // namespace
 
 CGraphController::CGraphController(CGraphViewport& viewport, const qx::platform::ClassFactory& factory)
     : Interaction(viewport, factory), m_viewport(viewport), m_model(viewport.GetModel()), m_classes(factory)
 {
+    RegisterEditorCursors();
     // Pasted and dropped text fields re-read their stored text through the editor's reader.
     if (qx::editor::GetComponentTextReader() == nullptr)
         qx::editor::RegisterComponentTextReader();
@@ -80,11 +114,19 @@ CGraphController::CGraphController(CGraphViewport& viewport, const qx::platform:
         [this](const IntRect& b, double sx, double sy, int anchor) {
             return !m_bConfined || FitsScaledIntoConfinement(b, sx, sy, anchor);
         });
+    // While the marking order is shown, the panel's text of the layout is drawn over it.
+    m_viewport.SetOverlaySource([this](std::string& text) {
+        if (!m_bShowNumbers || m_pPanel == nullptr)
+            return false;
+        m_pPanel->GetSelectionText(text);
+        return !text.empty();
+    });
 }
 
 CGraphController::~CGraphController()
 {
     m_viewport.SetFeedbackChecks({}, {});
+    m_viewport.SetOverlaySource({});
     if (--s_nControllers == 0)
         CGraphComponentParser::SetLogoExtentSource(nullptr);
 }
@@ -195,6 +237,7 @@ bool CGraphController::OnCommand(int id)
     case kIdLogoTool:
         SetToolMode(kToolLogo);
         SetTool(kStatePlace);
+        LoadCursor(kCursorLogoTool);
         return true;
     case kIdIndexLevels:
     case kIdTestDialog:

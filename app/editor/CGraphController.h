@@ -51,6 +51,13 @@ public:
         kToolMatrix = 8,
         kToolLogoStored = 9,
     };
+    // The program's cursors over the layout (pictures in cursors/): the zoom tool, the
+    // logo tool's placement and the measure tool.
+    enum Cursor : int {
+        kCursorZoomTool = 1015,
+        kCursorLogoTool = 1020,
+        kCursorMeasureTool = 14110,
+    };
     // Command ids the controller handles itself.
     enum CommandId : int {
         kIdCenterSelection = 48510,
@@ -223,6 +230,9 @@ public:
     void OnRubberBandEnd(const IntRect& rect) override;
     void OnSelectAll();
     void DeselectAll();
+    // Whether a rubber band or select-all in a cell may take the component: its edit
+    // switch and the model's allow selection.
+    bool MaySelect(const Node& node) const;
     void OnSelectionChanged(const NodeList& selection) override;
     // The last device point of a drawing drag that lay inside the confinement.
     QPoint GetLastInside() const { return m_ptLastInside; }

@@ -15,6 +15,7 @@
 #include "app/editor/base/CGraphTemplateComponent.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "core/persist/NumberText.h"
+#include "platform/diagram/EditSwitches.h"
 
 using qx::diagram::IntPoint;
 using qx::diagram::IntRect;
@@ -175,6 +176,8 @@ void CGraphController::StartMeasureTool()
     if (m_pPanel != nullptr && m_pPanel->GetActivePage() == IEditorPanel::kPageSelection)
         SetPageText(kCtrlAngle, AngleText(0));
     SetTool(view::kStateLine);
+    // The kit's line cursor gives way to the measure tool's own.
+    LoadCursor(kCursorMeasureTool);
 }
 
 void CGraphController::ToggleMeasurement()
@@ -282,6 +285,7 @@ void CGraphController::OnZoomRectangle(const IntRect& kitRect)
         GetView().InvalidateAll();
     }
     GetView().SetTracking({});
+    LoadCursor(kCursorZoomTool);
     UpdateEditorState();
 }
 
@@ -391,7 +395,7 @@ void CGraphController::OnRubberBandEnd(const IntRect& rect)
     bool added = false;
     if (mode == 0 || mode == 1) {
         for (Node* node : m_model.RectQuery(rect, mode)) {
-            if (GetView().IsSelected(node) || CGraphTemplateComponent::IsExcludedRecursive(node))
+            if (GetView().IsSelected(node) || CGraphTemplateComponent::IsExcludedRecursive(node) || !MaySelect(*node))
                 continue;
             selection.push_back(node);
             added = true;
@@ -412,7 +416,7 @@ void CGraphController::OnSelectAll()
     if (m_bCellEdit && m_pActiveCell != nullptr) {
         NodeList selection = GetView().GetSelection();
         for (Node* node : *m_pActiveCell)
-            if (!GetView().IsSelected(node) && m_model.IndexOf(node) >= 0)
+            if (!GetView().IsSelected(node) && m_model.IndexOf(node) >= 0 && MaySelect(*node))
                 selection.push_back(node);
         Select(selection);
         return;
@@ -425,6 +429,13 @@ void CGraphController::OnSelectAll()
 
 void CGraphController::DeselectAll() { Select({}); }
 
+bool CGraphController::MaySelect(const Node& node) const
+{
+    // The component's edit switch and the page's.
+    return qx::diagram::GetEditSwitch(node.GetProperties(), qx::diagram::kEditSelect) &&
+           qx::diagram::GetEditSwitch(m_model.GetProperties(), qx::diagram::kEditSelect);
+}
+
 void CGraphController::OnSelectionChanged(const NodeList& selection)
 {
     if (m_pPanel != nullptr)
@@ -435,6 +446,10 @@ void CGraphController::OnSelectionChanged(const NodeList& selection)
             if (auto* matrix = dynamic_cast<CGraphMatrixComponent*>(node))
                 matrix->ResetActiveCell();
     m_lastSelection = selection;
+    // A selected matrix takes the cell under the last press as its active cell.
+    for (Node* node : selection)
+        if (auto* matrix = dynamic_cast<CGraphMatrixComponent*>(node))
+            matrix->SetActiveCellAt(GetView().DPtoLP(m_ptLastDown));
     m_bHasSelection = !selection.empty();
     if (m_pPanel != nullptr && m_pPanel->GetActivePage() == IEditorPanel::kPageZoom)
         m_pPanel->EnableZoomToSelection(m_bHasSelection);

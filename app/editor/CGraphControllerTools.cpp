@@ -34,6 +34,7 @@
 #include "core/persist/Guid.h"
 #include "core/persist/Rounding.h"
 #include "core/templatetext/CParseContext.h"
+#include "platform/diagram/EditSwitches.h"
 #include "platform/sys/TextCatalog.h"
 
 using qx::diagram::IntPoint;
@@ -237,6 +238,8 @@ bool CGraphController::CreateBarcodeComponent(const IntRect& rect)
         content.push_back(ConstantRun("123", float(h)));
         code->SetBarcodeText(content, false, false);
         code->UpdateTemplate();
+        // A 2-D code is square: the kit resizes it in proportion.
+        qx::diagram::SetEditSwitch(code->GetProperties(), qx::diagram::kEditStretch, false);
         transform.dx = rect.left;
         transform.dy = rect.top;
     }

@@ -7,15 +7,19 @@
 #include <cmath>
 #include <cstring>
 
+#include "app/components/CGraphBarcodeComponent.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/base/CGraphTemplateComponent.h"
 #include "app/editor/base/CLayerList.h"
 #include "app/editor/base/CUnitSettings.h"
+#include "app/editor/base/TemplateDrawing.h"
+#include "app/screen/CWindowsDC.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "app/ui/dbclient/MarkingField.h"
 #include "core/model/CHead.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/NumberText.h"
+#include "platform/diagram/EditSwitches.h"
 #include "platform/diagram/KitCommands.h"
 #include "platform/ui/DeviceContext.h"
 
@@ -30,6 +34,8 @@ namespace {
 constexpr double kUnitsPerMm = 10000.0;
 constexpr double kUnitsPerInch = 254000.0;
 constexpr double kPi = 3.1415927;
+// The overlay device's zoom per logical unit of one pixel: arrowheads of ~12 pixels.
+constexpr double kArrowZoom = 1250.0;
 // The editor's background beyond the marking field.
 constexpr qx::ui::COLORREF kBackground = qx::ui::RGB(224, 224, 224);
 
@@ -72,7 +78,8 @@ double EllipseY(double e, double f, double x)
 
 }  // namespace
 
-CGraphViewport::CGraphViewport(CGraphModel& model) : View(model), m_model(model)
+CGraphViewport::CGraphViewport(CGraphModel& model)
+    : View(model), m_model(model), m_pOverlay(std::make_unique<CTemplateDrawingCache>())
 {
     SetBackgroundColour(kBackground);
 }
@@ -512,6 +519,21 @@ void CGraphViewport::PaintCentreCross(qx::ui::DeviceContext& dc)
 
 void CGraphViewport::OnDocumentUpdate(const qx::diagram::UpdateNotice& notice)
 {
+    // A code that kept the rectangle it was painted with changed inside it (its content,
+    // its symbology): its outline follows the symbol again before the area is repainted.
+    if (notice.kind != qx::diagram::UpdateKind::Removed && notice.kind != qx::diagram::UpdateKind::Reset) {
+        for (Node* node : notice.nodes) {
+            auto* code = dynamic_cast<CGraphBarcodeComponent*>(node);
+            if (code == nullptr)
+                continue;
+            const Node* top = node;
+            while (top->GetParent() != nullptr)
+                top = top->GetParent();
+            QRect stored;
+            if (GetPaintedRect(top, stored) && stored == LPtoDP(top->GetBounds()))
+                code->UpdateDynamicPaths();
+        }
+    }
     View::OnDocumentUpdate(notice);
     if (m_model.GetUnitSettings().m_iBoundMode != 0)
         return;
@@ -534,7 +556,27 @@ void CGraphViewport::OnDocumentUpdate(const qx::diagram::UpdateNotice& notice)
 void CGraphViewport::PaintComponents(qx::ui::DeviceContext& dc)
 {
     View::PaintComponents(dc);
+    PaintOrderOverlay(dc);
 }
+
+void CGraphViewport::PaintOrderOverlay(qx::ui::DeviceContext& dc)
+{
+    std::string text;
+    if (!m_overlaySource || !m_overlaySource(text) || text.empty())
+        return;
+    ApplyLogicalMapping(dc);
+    // The marking order as the screen device shows jumps: no point markers, no frame,
+    // each run starting where the last ended.
+    CWindowsDC device(dc, qx::ui::Rect{0, 0, 1000, 1000}, false, true, false);
+    // The device sizes its arrowheads in template units divided by its zoom (5 x 3000 /
+    // zoom long). Our 100 % is real size, where the zoom percent would give heads of
+    // 0.015 mm; the zoom handed over keeps them about 12 pixels long at every zoom.
+    device.zoom = static_cast<float>(kArrowZoom / std::max(UnitsPerPixelX(), 1e-6));
+    device.SetDrawMode(1);
+    m_pOverlay->Draw(&device, text, m_model.GetFontPool());
+}
+
+int CGraphViewport::GetOverlayBuildCount() const { return m_pOverlay->GetBuildCount(); }
 
 Node* CGraphViewport::PickForEditing(IntPoint point) const
 {
@@ -543,9 +585,9 @@ Node* CGraphViewport::PickForEditing(IntPoint point) const
     m_model.FindComponentsAt(hits, point.x, point.y, tolerance);
     if (const CLayerList* layers = m_model.GetLayerList(); layers != nullptr)
         layers->RemoveFilteredComponents(&hits, 5);
-    // The topmost one a double click edits.
+    // The topmost one a double click edits, when its edit switch allows it.
     for (auto it = hits.rbegin(); it != hits.rend(); ++it)
-        if ((*it)->GetParent() == nullptr)
+        if ((*it)->GetParent() == nullptr && qx::diagram::GetEditSwitch((*it)->GetProperties(), qx::diagram::kEditSelect))
             return *it;
     return nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 
 class CGraphModel;
 class CHead;
+class CTemplateDrawingCache;
 class QWidget;
 
 // What the marking field is computed from, read from the current head: the ellipse
@@ -114,6 +116,14 @@ public:
     int OnResizeFeedback(double sx, double sy, int anchor) override;
     qx::diagram::Node* PickForEditing(qx::diagram::IntPoint point) const override;
 
+    // The marking-order overlay: while the source gives a template text (the controller
+    // shows the marking order), that text is drawn over the components with its jumps
+    // and arrowheads, in the model's fonts. The text is read again only when it changes.
+    using OverlaySource = std::function<bool(std::string&)>;
+    void SetOverlaySource(OverlaySource source) { m_overlaySource = std::move(source); }
+    // How often the overlay's text was built (tests, benchmarks).
+    int GetOverlayBuildCount() const;
+
 protected:
     void PaintBackground(qx::ui::DeviceContext& dc) override;
     void PaintGrid(qx::ui::DeviceContext& dc) override;
@@ -123,6 +133,7 @@ protected:
     // the line width (the line's outer half lies beyond its bounds).
     void OnDocumentUpdate(const qx::diagram::UpdateNotice& notice) override;
     void PaintCentreCross(qx::ui::DeviceContext& dc);
+    void PaintOrderOverlay(qx::ui::DeviceContext& dc);
 
 private:
     bool ReadField(MarkingFieldInput& in) const;
@@ -139,4 +150,6 @@ private:
     std::function<void()> m_feedbackWritten;
     MoveCheck m_moveCheck;
     ResizeCheck m_resizeCheck;
+    OverlaySource m_overlaySource;
+    std::unique_ptr<CTemplateDrawingCache> m_pOverlay;
 };

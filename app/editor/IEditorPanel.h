@@ -45,6 +45,9 @@ public:
     virtual void ReloadTemplate() = 0;
     // Updates the panel's controls after the selection or the template changed.
     virtual void UpdateControls() = 0;
+    // The template text of the selected components, or of the whole template (units and
+    // layers first) without a selection; empty without a panel.
+    virtual void GetSelectionText(std::string& text) const { (void)text; }
 
     // The property container.
     virtual void ShowPropertyContainer(int showCommand) { (void)showCommand; }

@@ -1,5 +1,6 @@
 #include "platform/ui/WaitCursor.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 
 namespace qx::ui {

@@ -125,6 +125,7 @@ bool CGraphTemplateComponent::SetTemplateText(const std::string& text)
     CPerDatabase* database = SelectedDatabase();
     m_pTemplate->SetDatabase(database != nullptr ? database : &Database::GetDefault());
     m_bTemplateValid = m_pTemplate->Build();
+    m_bBuildPending = false;
     return m_bTemplateValid;
 }
 
@@ -396,7 +397,12 @@ void CGraphTemplateComponent::Serialize(qx::platform::BinArchive& ar)
     m_iLayerId = static_cast<int>(layer);
     m_strUid = std::move(uid);
     m_strName = std::move(name);
-    SetTemplateText(text);
+    if (BuildsStoredText()) {
+        SetTemplateText(text);
+    } else {
+        m_strText = std::move(text);
+        m_bBuildPending = true;
+    }
 }
 
 void CGraphTemplateComponent::UpdateRegion()

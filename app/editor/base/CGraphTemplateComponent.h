@@ -88,6 +88,8 @@ public:
     const std::string& GetTemplateText() const { return m_strText; }
     CTemplate* GetTemplate() const { return m_pTemplate.get(); }
     bool IsTemplateValid() const { return m_bTemplateValid; }
+    // Read from an archive and not built yet (see BuildsStoredText).
+    bool IsBuildPending() const { return m_bBuildPending; }
 
     // "TransMatrix(m11,m21,m12,m22,dx,dy)\n\n<text>TransMatrix()".
     // A matrix writes its whole block in place of the stored text.
@@ -243,6 +245,11 @@ protected:
     // Takes the next number; a matrix numbers its cells instead.
     virtual void TakeNumber(int& counter) { m_iNumber = counter++; }
 
+protected:
+    // Whether reading from an archive builds the stored text at once; a component that
+    // makes its text again after reading (a text field) builds only that one.
+    virtual bool BuildsStoredText() const { return true; }
+
 private:
     void MarkPathsChanged();
 
@@ -257,6 +264,7 @@ private:
     qx::diagram::IntRect m_rcFit{0, 0, -1, -1};
     std::unique_ptr<CTemplate> m_pTemplate;
     bool m_bTemplateValid = true;
+    bool m_bBuildPending = false;
     bool m_bNotifyParent = true;
     std::string m_strName;
 };

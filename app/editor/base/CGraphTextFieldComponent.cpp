@@ -207,7 +207,7 @@ std::string CGraphTextFieldComponent::ComposeText(bool withName, bool ring, floa
 bool CGraphTextFieldComponent::TakeText(const std::string& text)
 {
     // An unchanged text is not read again; one that did not read still does not.
-    if (text == GetTemplateText())
+    if (text == GetTemplateText() && !IsBuildPending())
         return IsTemplateValid();
     return SetTemplateText(text);
 }
@@ -672,5 +672,8 @@ void CGraphTextFieldComponent::Serialize(qx::platform::BinArchive& ar)
     IComponentTextReader* reader = qx::editor::GetComponentTextReader();
     if (reader == nullptr || !reader->ReadInto(*this, GetTemplateText()))
         throw CParser::Exception{CParser::kErrKeyword, 1, 1};
+    // A new uid makes the text again and builds it; otherwise the stored text is built.
     RenewUid();
+    if (IsBuildPending())
+        SetTemplateText(GetTemplateText());
 }

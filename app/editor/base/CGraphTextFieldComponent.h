@@ -95,6 +95,8 @@ protected:
     bool NotifiesParent() const override { return GetNotifyParent(); }
     // Text on a ring never scales freely; else its angles decide.
     int FreeScaleAnswer(bool) const override { return IsRing() ? 0 : -1; }
+    // Reading makes the runs and the text again: only that text is built.
+    bool BuildsStoredText() const override { return false; }
 
 private:
     struct NoProperties {};

@@ -22,6 +22,26 @@ CPerDatabase* DrawingDatabase()
     return &fallback;
 }
 
+// The parameter set of that name, or the actual job's without a name.
+CParameterSet* DrawingParameterSet(CPerDatabase* database, const char* parameterSetName)
+{
+    if (parameterSetName != nullptr && *parameterSetName != '\0')
+        return dynamic_cast<CParameterSet*>(database->GetEntry("PSet", parameterSetName));
+    return qx::editor::GetEditorJobParameterSet();
+}
+
+std::unique_ptr<CTemplate> BuildDrawingTemplate(CPerDatabase* database, CParameterSet* set, const char* text,
+                                                int length, CSysFontPool* fontPool)
+{
+    auto templ = std::make_unique<CTemplate>(database, text, length);
+    templ->SetOwnerObject(set);
+    if (fontPool != nullptr)
+        templ->SetFontPool(fontPool);
+    if (!templ->Build())
+        return nullptr;
+    return templ;
+}
+
 }  // namespace
 
 bool DrawTemplateToStream(PDC* device, const CTransMatrix& transform, const char* text, int length,
@@ -31,16 +51,9 @@ bool DrawTemplateToStream(PDC* device, const CTransMatrix& transform, const char
     if (device == nullptr || text == nullptr || length <= 0)
         return false;
     CPerDatabase* database = DrawingDatabase();
-    CParameterSet* set = nullptr;
-    if (parameterSetName != nullptr && *parameterSetName != '\0')
-        set = dynamic_cast<CParameterSet*>(database->GetEntry("PSet", parameterSetName));
-    else
-        set = qx::editor::GetEditorJobParameterSet();
-    auto templ = std::make_unique<CTemplate>(database, text, length);
-    templ->SetOwnerObject(set);
-    if (fontPool != nullptr)
-        templ->SetFontPool(fontPool);
-    if (!templ->Build())
+    CParameterSet* set = DrawingParameterSet(database, parameterSetName);
+    const std::unique_ptr<CTemplate> templ = BuildDrawingTemplate(database, set, text, length, fontPool);
+    if (!templ)
         return false;
     if (set != nullptr)
         device->SetParameterSet(set);
@@ -51,4 +64,37 @@ bool DrawTemplateToStream(PDC* device, const CTransMatrix& transform, const char
 bool DrawTemplateToDevice(PDC* device, const char* text, int length, int flag, CSysFontPool* fontPool)
 {
     return DrawTemplateToStream(device, CTransMatrix(), text, length, nullptr, flag, 0, fontPool);
+}
+
+CTemplateDrawingCache::CTemplateDrawingCache() = default;
+CTemplateDrawingCache::~CTemplateDrawingCache() = default;
+
+void CTemplateDrawingCache::Clear()
+{
+    m_pTemplate.reset();
+    m_text.clear();
+    m_bBuilt = false;
+}
+
+bool CTemplateDrawingCache::Draw(PDC* device, const std::string& text, CSysFontPool* fontPool)
+{
+    if (device == nullptr || text.empty())
+        return false;
+    CPerDatabase* database = DrawingDatabase();
+    CParameterSet* set = DrawingParameterSet(database, nullptr);
+    if (!m_bBuilt || text != m_text || database != m_pDatabase || set != m_pSet || fontPool != m_pFontPool) {
+        m_pTemplate = BuildDrawingTemplate(database, set, text.c_str(), static_cast<int>(text.size()), fontPool);
+        m_text = text;
+        m_pDatabase = database;
+        m_pSet = set;
+        m_pFontPool = fontPool;
+        m_bBuilt = true;
+        ++m_nBuilds;
+    }
+    if (!m_pTemplate)
+        return false;
+    if (set != nullptr)
+        device->SetParameterSet(set);
+    m_pTemplate->Draw(device, CTransMatrix(), true, false);
+    return true;
 }

@@ -1,5 +1,5 @@
 // The editor model and viewport: loading a template into the model, painting all of it
-// or a small region, a point query, a rubber band over many components and property
+// (also with the marking order over it) or a small region, a point query, a rubber band over many components and property
 // commands while the component numbers are shown.
 #include <benchmark/benchmark.h>
 
@@ -81,6 +81,27 @@ void BM_PaintAll(benchmark::State& state)
         view.PaintAll(image);
 }
 BENCHMARK(BM_PaintAll)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// The same with the marking order drawn over it (the layout's text given every paint,
+// built once).
+void BM_PaintAllWithOrder(benchmark::State& state)
+{
+    Editor editor(static_cast<int>(state.range(0)));
+    CGraphViewport view(editor.model);
+    const std::string text = Layout(static_cast<int>(state.range(0)));
+    view.SetOverlaySource([&text](std::string& out) {
+        out = text;
+        return true;
+    });
+    view.SetClientSize({1920, 1080});
+    view.InitialUpdate();
+    view.ZoomToRect({0, -50000, 4000000, 400000});
+    QImage image(1920, 1080, QImage::Format_RGB32);
+    for (auto _ : state)
+        view.PaintAll(image);
+    state.counters["builds"] = view.GetOverlayBuildCount();
+}
+BENCHMARK(BM_PaintAllWithOrder)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_PaintRegion(benchmark::State& state)
 {

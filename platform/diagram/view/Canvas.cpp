@@ -10,6 +10,7 @@
 #include "platform/diagram/view/Interaction.h"
 #include "platform/diagram/view/KitClipboard.h"
 #include "platform/diagram/view/View.h"
+#include "platform/ui/Cursors.h"
 
 namespace qx::diagram::view {
 
@@ -20,6 +21,9 @@ Canvas::Canvas(View& view, Interaction& interaction, QWidget* parent)
     setAcceptDrops(true);
     viewport()->setMouseTracking(true);
     viewport()->setAttribute(Qt::WA_OpaquePaintEvent);
+    // The pointer shows the interaction's cursor over the drawing.
+    viewport()->setCursor(ui::LoadCursor(m_interaction.GetCursor()));
+    m_interaction.SetCursorHandler([this](int id) { viewport()->setCursor(ui::LoadCursor(id)); });
     m_autoScroll.setInterval(50);
     QObject::connect(&m_autoScroll, &QTimer::timeout, this, [this] {
         if (!m_interaction.AutoScrollStep())
@@ -34,7 +38,11 @@ Canvas::Canvas(View& view, Interaction& interaction, QWidget* parent)
     });
 }
 
-Canvas::~Canvas() { m_view.GetDocument().RemoveObserver(m_observer); }
+Canvas::~Canvas()
+{
+    m_interaction.SetCursorHandler({});
+    m_view.GetDocument().RemoveObserver(m_observer);
+}
 
 void Canvas::UpdateFromView()
 {

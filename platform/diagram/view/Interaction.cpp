@@ -5,7 +5,9 @@
 #include <cmath>
 
 #include "platform/diagram/KitCommands.h"
+#include "platform/diagram/EditSwitches.h"
 #include "platform/diagram/view/VertexCmd.h"
+#include "platform/ui/Cursors.h"
 
 namespace qx::diagram::view {
 
@@ -19,9 +21,19 @@ bool IsDrawingState(int state)
 {
     return state >= kStateLine && state <= kStatePlace;
 }
+
+int ToolCursor(int state)
+{
+    if (state == kStateLine)
+        return kCursorLine;
+    if (state == kStateZoomReady)
+        return kCursorZoom;
+    return IsDrawingState(state) ? ui::kCursorCross : ui::kCursorArrow;
+}
 }  // namespace
 
-Interaction::Interaction(View& view, const platform::ClassFactory& factory) : m_view(view), m_factory(factory)
+Interaction::Interaction(View& view, const platform::ClassFactory& factory)
+    : m_view(view), m_factory(factory), m_cursor(ui::kCursorArrow)
 {
     m_view.SetSelectionPrunedHandler([this] { OnSelectionChanged(m_view.GetSelection()); });
 }
@@ -34,6 +46,35 @@ void Interaction::SetTool(int state)
     m_tool = state;
     m_state = state;
     m_points.clear();
+    LoadCursor(ToolCursor(state));
+}
+
+void Interaction::LoadCursor(int id)
+{
+    if (id == m_cursor)
+        return;
+    m_cursor = id;
+    if (m_onCursor)
+        m_onCursor(id);
+}
+
+void Interaction::HoverCursor(QPoint point)
+{
+    // Over a handle of the selection the size cursor of its direction (y up: handle 0 is
+    // the lower left corner on the screen), over a selected node the move cursor.
+    static constexpr int kHandleCursors[] = {ui::kCursorSizeNESW, ui::kCursorSizeNS, ui::kCursorSizeNWSE,
+                                             ui::kCursorSizeWE,   ui::kCursorSizeNESW, ui::kCursorSizeNS,
+                                             ui::kCursorSizeNWSE, ui::kCursorSizeWE};
+    int cursor = ui::kCursorArrow;
+    const int handle = CanEditVertices() ? -1 : m_view.HandleAt(point);
+    if (handle >= 0 && handle < 8) {
+        cursor = kHandleCursors[handle];
+    } else if (!m_view.GetSelection().empty()) {
+        Node* hit = m_view.HitTest(ToLogical(point));
+        if (hit != nullptr && m_view.IsSelected(hit))
+            cursor = ui::kCursorSizeAll;
+    }
+    LoadCursor(cursor);
 }
 
 void Interaction::EndGesture()
@@ -132,8 +173,11 @@ void Interaction::OnMouseMove(Qt::KeyboardModifiers modifiers, QPoint point)
         ToolMove(modifiers, point);  // the rubber segment follows without a button
         return;
     }
-    if (!m_bCapture)
+    if (!m_bCapture) {
+        if (m_state == kStateSelect)
+            HoverCursor(point);
         return;
+    }
     if (!m_bDragged && (point - m_pressDevice).manhattanLength() < 2)
         return;
     if (!m_bDragged)
@@ -247,7 +291,12 @@ void Interaction::ResizeFactors(Qt::KeyboardModifiers modifiers, QPoint point, d
         sx = (xs[kX[h]] + dx - xs[kX[a]]) / (double(xs[kX[h]]) - xs[kX[a]]);
     if (kY[h] != 1 && b.bottom > b.top)
         sy = (ys[kY[h]] + dy - ys[kY[a]]) / (double(ys[kY[h]]) - ys[kY[a]]);
-    if (m_bProportional || (modifiers & Qt::ShiftModifier)) {
+    // A node that must keep its aspect ratio (its edit switch) resizes the whole
+    // selection in proportion.
+    bool keepAspect = m_bProportional || (modifiers & Qt::ShiftModifier);
+    for (const Node* node : m_view.GetSelection())
+        keepAspect = keepAspect || !GetEditSwitch(node->GetProperties(), kEditStretch);
+    if (keepAspect) {
         // One factor for both: the edge's own, or the one that changed more.
         double f = kX[h] == 1 ? sy : kY[h] == 1 ? sx : (std::fabs(sx - 1) >= std::fabs(sy - 1) ? sx : sy);
         sx = sy = f;

@@ -1,6 +1,7 @@
 #pragma once
 #include <QPoint>
 #include <Qt>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -51,6 +52,13 @@ enum KitCommandId : int {
     kIdUngroup = 44550,
 };
 
+// The kit's own cursors (numbers beside platform/ui's standard ones); a program may
+// register pictures for them, else they show as the cross.
+enum KitCursor : int {
+    kCursorLine = 32700,
+    kCursorZoom = 32701,
+};
+
 // What the clipboard gave: kit components, or else a text (text option on).
 struct ClipboardContent {
     std::vector<std::unique_ptr<Node>> nodes;
@@ -74,6 +82,11 @@ public:
     // or a drawing state).
     void SetTool(int state);
     int GetTool() const { return m_tool; }
+    // The cursor over the view, a number of platform/ui's Cursors: each tool loads its
+    // own, the selection tool the size cursors over the handles. The canvas follows it.
+    int GetCursor() const { return m_cursor; }
+    void LoadCursor(int id);
+    void SetCursorHandler(std::function<void(int)> handler) { m_onCursor = std::move(handler); }
     // 0: the rubber band takes nodes inside it; 1: also those it touches.
     void SetSelectionMode(int mode) { m_nSelectionMode = mode; }
     int GetSelectionMode() const { return m_nSelectionMode; }
@@ -187,6 +200,7 @@ private:
     int RotateTenths(QPoint point) const;
     IntRect DragRect(Qt::KeyboardModifiers modifiers, QPoint point) const;
     std::vector<IntPoint> PointsWith(IntPoint last) const;
+    void HoverCursor(QPoint point);
 
     View& m_view;
     const platform::ClassFactory& m_factory;
@@ -209,6 +223,8 @@ private:
     int m_lastTenths = 0;
     std::vector<IntPoint> m_points;  // polyline, polygon, curve
     IntPoint m_pastePosition;
+    int m_cursor;
+    std::function<void(int)> m_onCursor;
 };
 
 }  // namespace qx::diagram::view

@@ -349,6 +349,15 @@ void View::OnDocumentUpdate(const UpdateNotice& notice)
     InvalidateLogical(GetSelectionBounds());
 }
 
+bool View::GetPaintedRect(const Node* node, QRect& rect) const
+{
+    const auto it = m_painted.find(node);
+    if (it == m_painted.end())
+        return false;
+    rect = it->second;
+    return true;
+}
+
 void View::PruneSelection()
 {
     // Grouping and undo take nodes out without a removal notice (the command keeps them

@@ -183,6 +183,9 @@ protected:
     virtual void PaintRulers(ui::DeviceContext& dc);
     // Repaints the device areas of updated nodes.
     virtual void OnDocumentUpdate(const UpdateNotice& notice);
+    // The pixel bounds a top-level node had when it was last painted; false when it has
+    // not been painted since it came into the view.
+    bool GetPaintedRect(const Node* node, QRect& rect) const;
 
     // Maps dc's logical units as this view does.
     void ApplyLogicalMapping(ui::DeviceContext& dc) const;

@@ -205,6 +205,26 @@ TEST_F(CellEdit, DoubleClickOpensACellOfAnUnrotatedMatrixOnly)
     EXPECT_FALSE(controller->IsCellEditing());
 }
 
+TEST_F(CellEdit, AClickSelectingAMatrixMakesTheCellUnderItActive)
+{
+    CGraphMatrixComponent* matrix = AddMatrix(0, 0, 190000, false);
+    auto click = [&](QPoint at) {
+        controller->OnLButtonDown({}, at);
+        controller->OnLButtonUp({}, at);
+    };
+    for (int cell : {4, 8, 0}) {
+        click(CellPoint(*matrix, cell));
+        ASSERT_EQ(controller->GetView().GetSelection(), std::vector<Node*>{matrix});
+        EXPECT_EQ(matrix->GetActiveCell(), cell);
+        click(Device(400000, 300000));  // empty space: deselected, no active cell
+        EXPECT_TRUE(controller->GetView().GetSelection().empty());
+        EXPECT_EQ(matrix->GetActiveCell(), -1);
+    }
+    // Selected otherwise (the last press was beside it): no active cell.
+    controller->SelectComponents({matrix});
+    EXPECT_EQ(matrix->GetActiveCell(), -1);
+}
+
 TEST_F(CellEdit, DoubleClicksOpenTheActivePagesEditorsAndClosePolygons)
 {
     auto polygon = std::make_unique<CGraphPolygonComponent>();

@@ -29,12 +29,15 @@
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "core/graphics/fields/CSerial.h"
 #include "core/persist/Guid.h"
+#include "core/templatetext/CTemplate.h"
+#include "platform/diagram/EditSwitches.h"
 #include "platform/diagram/KitCommands.h"
 #include "platform/diagram/view/KitClipboard.h"
 #include "platform/sys/BinArchive.h"
 #include "platform/ui/ModalHost.h"
 #include "tests/app/editor/EditorFixtures.h"
 #include "tests/app/editor/base/EditorBaseFixtures.h"
+#include "tests/support/TestFonts.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 using qx::diagram::IntPoint;
@@ -905,6 +908,72 @@ TEST_F(Controller, ThousandMutatedArchivesPasteWholeOrNothing)
     }
 }
 
+TEST_F(Controller, TextFieldsReadFromTheClipboardAreTheCopiedOnes)
+{
+    ASSERT_NE(qx::test::AddTickFont(db), nullptr);
+    struct Case {
+        const char16_t* text;
+        bool fixed;
+    };
+    for (const Case& c : {Case{u"abc", false}, Case{u"A1\r\nB2\r\nC3", false}, Case{u"fixed", true}}) {
+        SCOPED_TRACE(QString::fromStdU16String(c.text).toStdString());
+        model->Reset();
+        auto made = std::make_unique<CGraphTextFieldComponent>();
+        made->SetUid("a-original");
+        ASSERT_TRUE(made->SetText(c.text, 10.0f));
+        if (c.fixed) {
+            made->SetFixedWidth(1);
+            made->SetFieldWidth(30.0f, false);
+            ASSERT_TRUE(made->UpdateTemplate());
+        }
+        qx::diagram::Xform at;
+        at.dx = 40000;
+        at.dy = -30000;
+        made->SetTransform(at);
+        auto* original = static_cast<CGraphTextFieldComponent*>(Add(std::move(made)));
+        controller->SelectComponents({original});
+        controller->OnCommand(57634);
+        // Near enough that the middle of the text is no handle.
+        const IntRect bounds = original->GetBounds();
+        viewport->SetZoomPercent(1000);
+        viewport->CentreOn({bounds.left / 2.0 + bounds.right / 2.0, bounds.top / 2.0 + bounds.bottom / 2.0});
+        // Read in the selection state (a new uid) and while moving (the uid kept).
+        for (bool moving : {false, true}) {
+            SCOPED_TRACE(moving);
+            const IntRect box = original->GetBounds();
+            const QPoint p = viewport->LPtoDP(IntPoint{box.left / 2 + box.right / 2, box.top / 2 + box.bottom / 2});
+            if (moving) {
+                controller->OnLButtonDown({}, p);
+                controller->OnMouseMove({}, p + QPoint(10, 10));
+                ASSERT_EQ(controller->State(), view::kStateMove);
+            }
+            view::ClipboardContent content;
+            ASSERT_TRUE(controller->ReadClipboard(content));
+            if (moving)
+                controller->OnLButtonUp({}, p);
+            ASSERT_EQ(content.nodes.size(), 1u);
+            auto* read = dynamic_cast<CGraphTextFieldComponent*>(content.nodes[0].get());
+            ASSERT_NE(read, nullptr);
+            EXPECT_EQ(read->m_strUid == original->m_strUid, moving);
+            std::string expected = original->GetTemplateText();
+            ASSERT_NE(expected.find("a-original"), std::string::npos);
+            for (std::size_t at = expected.find(original->m_strUid); at != std::string::npos;
+                 at = expected.find(original->m_strUid, at + read->m_strUid.size()))
+                expected.replace(at, original->m_strUid.size(), read->m_strUid);
+            EXPECT_EQ(read->GetTemplateText(), expected);
+            EXPECT_TRUE(read->IsTemplateValid());
+            EXPECT_FALSE(read->IsBuildPending());
+            EXPECT_EQ(read->GetBounds(), original->GetBounds());
+            EXPECT_FLOAT_EQ(read->GetFieldWidth(), original->GetFieldWidth());
+            EXPECT_EQ(read->GetItems().size(), original->GetItems().size());
+            std::int32_t a[4] = {}, b[4] = {};
+            original->GetTemplate()->GetExtent(a[0], a[1], a[2], a[3]);
+            read->GetTemplate()->GetExtent(b[0], b[1], b[2], b[3]);
+            EXPECT_EQ(std::vector<std::int32_t>(b, b + 4), std::vector<std::int32_t>(a, a + 4));
+        }
+    }
+}
+
 TEST_F(Controller, PastedTextFieldWhoseTextDoesNotReadIsAbandoned)
 {
     // A text field needs the component reader to load its text; without one (or with a
@@ -1009,9 +1078,16 @@ TEST_F(Controller, RubberBandAddsToTheSelectionAndSkipsExcluded)
     Node* b = Add(NamedRect(100000, 0, 110000, 10000));
     Node* c = Add(NamedRect(130000, 0, 140000, 10000));
     static_cast<CGraphTemplateComponent*>(c)->m_bHitTestExcluded = 1;
+    Node* d = Add(NamedRect(115000, 0, 120000, 10000));
+    qx::diagram::SetEditSwitch(d->GetProperties(), qx::diagram::kEditSelect, false);
     controller->SelectComponents({a});
     controller->OnRubberBandEnd({90000, -10000, 150000, 20000});
     EXPECT_EQ(controller->GetView().GetSelection(), (std::vector<Node*>{a, b}));
+    // The page's edit switch off: the band takes nothing.
+    controller->SelectComponents({a});
+    model->GetProperties().Set(std::make_shared<qx::diagram::BoolProperty>(qx::diagram::kPropEdit, false));
+    controller->OnRubberBandEnd({90000, -10000, 150000, 20000});
+    EXPECT_EQ(controller->GetView().GetSelection(), (std::vector<Node*>{a}));
 }
 
 TEST_F(Controller, SelectAllInACellSelectsExactlyTheCell)

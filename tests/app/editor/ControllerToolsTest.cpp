@@ -19,6 +19,7 @@
 #include "core/graphics/shapes/CGraphShape.h"
 #include "tests/app/editor/ToolFixture.h"
 #include "tests/core/templatetext/TestLogo.h"
+#include "platform/diagram/EditSwitches.h"
 
 using qx::diagram::IntPoint;
 using qx::diagram::IntRect;
@@ -147,6 +148,9 @@ TEST_F(Tools, CodeToolsGiveTheirDefaults)
         EXPECT_NEAR(code->GetTransform()->dy, c.rect.top + c.dy, 0.01);
         EXPECT_EQ(code->GetLayerId(), 2);
         EXPECT_EQ(code->m_strUid.size(), 37u);
+        // Codes are picked for editing; a 2-D code keeps its aspect when resized.
+        EXPECT_TRUE(qx::diagram::GetEditSwitch(code->GetProperties(), qx::diagram::kEditSelect));
+        EXPECT_EQ(qx::diagram::GetEditSwitch(code->GetProperties(), qx::diagram::kEditStretch), c.type != 20);
     }
 }
 

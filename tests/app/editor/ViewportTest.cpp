@@ -11,6 +11,7 @@
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/CGraphWnd.h"
 #include "app/editor/base/CUnitSettings.h"
+#include "platform/diagram/EditSwitches.h"
 #include "platform/diagram/view/Interaction.h"
 #include "platform/ui/DeviceContext.h"
 #include "tests/app/editor/EditorFixtures.h"
@@ -413,6 +414,10 @@ TEST_F(Viewport, PickForEditingSkipsHiddenLayersAndTakesTheTopmost)
     model->GetLayerList()->GetLayer(2)->m_bVisible = false;
     EXPECT_EQ(view->PickForEditing({50000, 0}), low);
     EXPECT_EQ(view->PickForEditing({500000, 500000}), nullptr);
+    // A component whose edit switch refuses selection is passed over.
+    model->GetLayerList()->GetLayer(2)->m_bVisible = true;
+    qx::diagram::SetEditSwitch(high->GetProperties(), qx::diagram::kEditSelect, false);
+    EXPECT_EQ(view->PickForEditing({50000, 0}), low);
 }
 
 TEST_F(Viewport, PicturesHaveNoPointMarkersAndKeepTheSwitch)

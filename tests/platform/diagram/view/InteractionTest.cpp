@@ -5,7 +5,9 @@
 #include <QTest>
 #include <cmath>
 
+#include "platform/diagram/EditSwitches.h"
 #include "platform/diagram/KitCommands.h"
+#include "platform/ui/Cursors.h"
 #include "tests/platform/diagram/view/ViewTestSupport.h"
 
 using namespace qx::diagram;
@@ -216,6 +218,100 @@ TEST_F(InteractionTest, ProportionalResizeGivesEqualFactors)
     s.Mouse(QEvent::MouseButtonRelease, handle + QPoint(50, -10), Qt::LeftButton, Qt::ShiftModifier);
     ASSERT_EQ(R().scales.size(), 2u);
     EXPECT_DOUBLE_EQ(R().scales[1].sx, R().scales[1].sy);
+}
+
+TEST_F(InteractionTest, ANodeThatMustKeepItsAspectResizesTheSelectionInProportion)
+{
+    Node* free = s.AddSquare({0, 0}, 100);
+    Node* square = s.AddSquare({Px(200), 0}, 100);
+    SetEditSwitch(square->GetProperties(), kEditStretch, false);
+    struct Case {
+        std::vector<Node*> selection;
+        bool equal;
+    };
+    for (const Case& c : {Case{{free}, false}, Case{{square}, true}, Case{{free, square}, true}}) {
+        SCOPED_TRACE(c.selection.size());
+        R().scales.clear();
+        s.interaction->Select(c.selection);
+        const QPoint handle = s.view->GetHandlePoint(4);
+        s.Drag(handle, handle + QPoint(50, -10));
+        ASSERT_EQ(R().scales.size(), 1u);
+        EXPECT_EQ(R().scales[0].sx == R().scales[0].sy, c.equal);
+        s.interaction->OnCommand(kIdUndo);
+    }
+}
+
+TEST(EditSwitches, AbsentOnOffAndBitsProperties)
+{
+    PropertyList none;
+    EXPECT_TRUE(GetEditSwitch(none, kEditSelect));
+    EXPECT_TRUE(GetEditSwitch(none, kEditStretch));
+    // The page's plain flag is the first switch only.
+    PropertyList page;
+    page.Set(std::make_shared<BoolProperty>(kPropEdit, false));
+    EXPECT_FALSE(GetEditSwitch(page, kEditSelect));
+    EXPECT_TRUE(GetEditSwitch(page, kEditStretch));
+    SetEditSwitch(page, kEditStretch, false);
+    EXPECT_FALSE(GetEditSwitch(page, kEditSelect));
+    EXPECT_FALSE(GetEditSwitch(page, kEditStretch));
+    // Clearing one switch of a node leaves the other on; setting it again restores it.
+    PropertyList node;
+    SetEditSwitch(node, kEditStretch, false);
+    EXPECT_TRUE(GetEditSwitch(node, kEditSelect));
+    EXPECT_FALSE(GetEditSwitch(node, kEditStretch));
+    ASSERT_NE(node.Find(kPropEdit), nullptr);
+    PropertyList copy = node.Copy();
+    EXPECT_FALSE(GetEditSwitch(copy, kEditStretch));
+    SetEditSwitch(node, kEditStretch, true);
+    EXPECT_TRUE(GetEditSwitch(node, kEditStretch));
+}
+
+TEST_F(InteractionTest, CursorFollowsTheToolAndTheHandlesUnderThePointer)
+{
+    const std::pair<int, int> tools[] = {
+        {kStateZoomReady, kCursorZoom},        {kStateLine, kCursorLine},
+        {kStateRectangle, qx::ui::kCursorCross}, {kStateEllipse, qx::ui::kCursorCross},
+        {kStatePolyline, qx::ui::kCursorCross},  {kStateCurve, qx::ui::kCursorCross},
+        {kStatePlace, qx::ui::kCursorCross},     {kStateRotateReady, qx::ui::kCursorArrow},
+        {kStateSelect, qx::ui::kCursorArrow},
+    };
+    for (auto [tool, cursor] : tools) {
+        s.interaction->SetTool(tool);
+        EXPECT_EQ(s.interaction->GetCursor(), cursor) << tool;
+    }
+    Node* node = s.AddSquare({0, 0}, 100);
+    s.interaction->Select({node});
+    // y up: handle 0 is the lower left corner on the screen.
+    const std::pair<int, Qt::CursorShape> handles[] = {
+        {0, Qt::SizeBDiagCursor}, {1, Qt::SizeVerCursor}, {2, Qt::SizeFDiagCursor}, {3, Qt::SizeHorCursor},
+        {4, Qt::SizeBDiagCursor}, {5, Qt::SizeVerCursor}, {6, Qt::SizeFDiagCursor}, {7, Qt::SizeHorCursor},
+    };
+    for (auto [handle, shape] : handles) {
+        s.Mouse(QEvent::MouseMove, s.view->GetHandlePoint(handle));
+        EXPECT_EQ(s.canvas->viewport()->cursor().shape(), shape) << handle;
+    }
+    s.Mouse(QEvent::MouseMove, s.Dp({Px(10), Px(10)}));
+    EXPECT_EQ(s.interaction->GetCursor(), qx::ui::kCursorSizeAll);
+    EXPECT_EQ(s.canvas->viewport()->cursor().shape(), Qt::SizeAllCursor);
+    s.Mouse(QEvent::MouseMove, s.Dp({Px(250), Px(150)}));
+    EXPECT_EQ(s.canvas->viewport()->cursor().shape(), Qt::ArrowCursor);
+    // A tool's cursor stays while the pointer moves.
+    s.interaction->SetTool(kStateRectangle);
+    s.Mouse(QEvent::MouseMove, s.view->GetHandlePoint(0));
+    EXPECT_EQ(s.canvas->viewport()->cursor().shape(), Qt::CrossCursor);
+}
+
+TEST(Cursors, RegisteredPicturesComeFirstUnknownNumbersGiveTheArrow)
+{
+    EXPECT_EQ(qx::ui::LoadCursor(qx::ui::kCursorCross).shape(), Qt::CrossCursor);
+    EXPECT_EQ(qx::ui::LoadCursor(4711).shape(), Qt::ArrowCursor);
+    EXPECT_FALSE(qx::ui::IsCursorRegistered(4711));
+    QPixmap picture(16, 16);
+    picture.fill(Qt::black);
+    qx::ui::RegisterCursor(4711, QCursor(picture, 3, 4));
+    const QCursor loaded = qx::ui::LoadCursor(4711);
+    EXPECT_EQ(loaded.shape(), Qt::BitmapCursor);
+    EXPECT_EQ(loaded.hotSpot(), QPoint(3, 4));
 }
 
 TEST_F(InteractionTest, RotateToolTurnsAboutTheSelectionCentre)
