@@ -128,6 +128,12 @@ void CFileImporter::Register()
         // A preset without a category of its own still skips the import menu.
         CFileImporter(panel).OnImport(category.empty() ? std::string("-") : category);
     });
+    Dlg::SetMenuAction(Dlg::kCmdImportTrueType, [](Dlg& panel, const std::string&, const std::string&) {
+        CFileImporter(panel).ImportTrueTypeFont();
+    });
+    Dlg::SetMenuAction(Dlg::kCmdLogoToGlyph, [](Dlg& panel, const std::string&, const std::string& name) {
+        CFileImporter(panel).ConvertLogoToGlyph(name);
+    });
     Dlg::SetDropHandler([](Dlg& panel, const QPoint& point, const std::vector<std::string>& files) {
         CFileImporter(panel).OnDropFiles(point, files);
     });

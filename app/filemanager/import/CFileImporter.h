@@ -105,6 +105,20 @@ public:
     // 0 and converted = the SVG made of the drawing; -1 when no converter made one.
     int ConvertToSvg(const std::string& file, std::string& converted);
 
+    // --- fonts ---------------------------------------------------------------------------
+    // Command 50506: the TrueType import sheet, then the name, then the server reads the face.
+    void ImportTrueTypeFont();
+    // The installed face (or a font file) of that style as the font "name" of the active
+    // pane; the codes come from "_system.ccl". Asks nothing: a font of that name is replaced.
+    bool StoreTrueTypeFont(const std::string& name, const std::string& face, const std::string& style,
+                           const std::string& range);
+    // True when that many characters are to be imported: a question above kGlyphQuestionLimit.
+    bool ConfirmCharacterCount(int count);
+    // Command 50522: the logo becomes one glyph of a new or existing font.
+    void ConvertLogoToGlyph(const std::string& logoName);
+    // "Glyph:<c>:<left>:<right>:<baseline>" with two decimals each.
+    static std::string GlyphRecordName(char16_t character, float left, float right, float baseline);
+
     // The stored name that equals name but for case in the category of the pane's local
     // copy; empty when none.
     std::string FindLocalName(const std::string& category, const std::string& name) const;
