@@ -45,7 +45,7 @@ public:
         int initialIndex = 0;
     };
     using OpenDialog = std::function<bool(const OpenRequest& request, std::vector<std::string>& paths, int& chosenIndex)>;
-    // Replaces the dialog; an empty one restores the plain file dialog.
+    // Replaces the dialog; an empty one restores the font preview dialog (CPreviewFileDlg).
     static void SetOpenDialog(OpenDialog dialog);
 
     // The layout editor's marking field in 1/10000 mm; false when there is none.
