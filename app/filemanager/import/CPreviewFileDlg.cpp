@@ -73,11 +73,11 @@ constexpr DialogItem kPreviewItems[] = {
     {CPreviewFileDlg::IDC_RANGES_LABEL, qx::appui::kStatic, 10, 48, 40, 9, CPreviewFileDlg::IDC_RANGES_LABEL},
     {CPreviewFileDlg::IDC_RANGES, qx::filemanager::MakeRangeList, 52, 46, 130, 12, 0},
     {CPreviewFileDlg::IDC_CCL, qx::appui::kCheckBox, 186, 47, 34, 10, CPreviewFileDlg::IDC_CCL},
-    {CPreviewFileDlg::IDC_COUNT_LABEL, qx::appui::kStatic, 224, 48, 76, 9, CPreviewFileDlg::IDC_COUNT_LABEL},
-    {CPreviewFileDlg::IDC_COUNT, MakeReadOnlyField, 302, 46, 50, 12, 0},
+    {CPreviewFileDlg::IDC_COUNT_LABEL, qx::appui::kStatic, 224, 48, 86, 9, CPreviewFileDlg::IDC_COUNT_LABEL},
+    {CPreviewFileDlg::IDC_COUNT, MakeReadOnlyField, 312, 46, 50, 12, 0},
     {CPreviewFileDlg::IDC_GROUP, qx::appui::kGroupBox, 8, 62, 384, 98, CPreviewFileDlg::IDC_GROUP},
-    {CPreviewFileDlg::IDC_SAMPLE_LABEL, qx::appui::kStatic, 14, 75, 66, 9, CPreviewFileDlg::IDC_SAMPLE_LABEL},
-    {CPreviewFileDlg::IDC_SAMPLE, qx::appui::kEdit, 82, 73, 150, 12, 0},
+    {CPreviewFileDlg::IDC_SAMPLE_LABEL, qx::appui::kStatic, 14, 75, 76, 9, CPreviewFileDlg::IDC_SAMPLE_LABEL},
+    {CPreviewFileDlg::IDC_SAMPLE, qx::appui::kEdit, 92, 73, 150, 12, 0},
     {CPreviewFileDlg::IDC_PREVIEW, MakeFontPreview, 14, 89, 372, 54, 0},
     {CPreviewFileDlg::IDC_SIZE_LABEL, qx::appui::kStatic, 14, 147, 372, 9, CPreviewFileDlg::IDC_SIZE_LABEL},
 };
@@ -218,8 +218,15 @@ std::string CPreviewFileDlg::SelectedPath() const
 {
     if (!GetDialog())
         return {};
-    const QStringList chosen = GetDialog()->selectedFiles();
-    return chosen.isEmpty() ? std::string() : chosen.front().toStdString();
+    // The name field as the user left it: one name, or the first of several in quotes.
+    std::string name = ReadNameField();
+    if (!name.empty() && name.front() == '"') {
+        const std::size_t end = name.find('"', 1);
+        name = name.substr(1, end == std::string::npos ? std::string::npos : end - 1);
+    }
+    if (name.empty())
+        return {};
+    return name.front() == '/' ? name : ReadFolder() + "/" + name;
 }
 
 void CPreviewFileDlg::EnableOk(bool enable)
@@ -362,6 +369,8 @@ int CPreviewFileDlg::WriteCheckedRanges()
         ClearCodeTable();
     } else {
         WriteCodeArrayFile(table.data(), path);
+        // The counts read the program's table: it holds the same selection.
+        std::copy(table.begin(), table.end(), qx::GetCodeTable());
     }
     return checked;
 }
