@@ -47,29 +47,29 @@ QWidget* MakeGlyphPercent()
 
 constexpr int kPercentLeft = -1, kPercentRight = -2, kPercentBaseline = -3;
 
-// 200 × 140 dialog units: the font (existing or new), the character, the three numbers.
+// 220 × 142 dialog units: the font (existing or new), the character, the three numbers.
 constexpr DialogItem kGlyphItems[] = {
     {CLogoToGlyphDlg::IDC_USE_EXISTING, qx::appui::kRadioButton, 7, 8, 10, 10, 0},
-    {CLogoToGlyphDlg::IDC_EXISTING_LABEL, qx::appui::kStatic, 19, 9, 84, 9, CLogoToGlyphDlg::IDC_EXISTING_LABEL},
-    {CLogoToGlyphDlg::IDC_FONTS, MakeGlyphFontList, 105, 7, 88, 13, 0},
+    {CLogoToGlyphDlg::IDC_EXISTING_LABEL, qx::appui::kStatic, 19, 9, 100, 9, CLogoToGlyphDlg::IDC_EXISTING_LABEL},
+    {CLogoToGlyphDlg::IDC_FONTS, MakeGlyphFontList, 121, 7, 92, 13, 0},
     {CLogoToGlyphDlg::IDC_USE_NEW, qx::appui::kRadioButton, 7, 26, 10, 10, 0},
-    {CLogoToGlyphDlg::IDC_NEW_LABEL, qx::appui::kStatic, 19, 27, 84, 9, CLogoToGlyphDlg::IDC_NEW_LABEL},
-    {CLogoToGlyphDlg::IDC_NEW_FONT, qx::appui::kEdit, 105, 25, 88, 13, 0},
-    {CLogoToGlyphDlg::IDC_CHARACTER_LABEL, qx::appui::kStatic, 7, 48, 96, 9, CLogoToGlyphDlg::IDC_CHARACTER_LABEL},
-    {CLogoToGlyphDlg::IDC_CHARACTER, qx::appui::kEdit, 105, 46, 30, 13, 0},
-    {CLogoToGlyphDlg::IDC_LEFT_LABEL, qx::appui::kStatic, 7, 66, 96, 9, CLogoToGlyphDlg::IDC_LEFT_LABEL},
-    {CLogoToGlyphDlg::IDC_LEFT, MakeGlyphNumber, 105, 64, 44, 13, 0},
-    {kPercentLeft, MakeGlyphPercent, 152, 66, 12, 9, 0},
-    {CLogoToGlyphDlg::IDC_RIGHT_LABEL, qx::appui::kStatic, 7, 84, 96, 9, CLogoToGlyphDlg::IDC_RIGHT_LABEL},
-    {CLogoToGlyphDlg::IDC_RIGHT, MakeGlyphNumber, 105, 82, 44, 13, 0},
-    {kPercentRight, MakeGlyphPercent, 152, 84, 12, 9, 0},
-    {CLogoToGlyphDlg::IDC_BASELINE_LABEL, qx::appui::kStatic, 7, 102, 96, 9, CLogoToGlyphDlg::IDC_BASELINE_LABEL},
-    {CLogoToGlyphDlg::IDC_BASELINE, MakeGlyphNumber, 105, 100, 44, 13, 0},
-    {kPercentBaseline, MakeGlyphPercent, 152, 102, 12, 9, 0},
-    {1, qx::appui::kPushButton, 89, 121, 50, 14, 1},
-    {2, qx::appui::kPushButton, 143, 121, 50, 14, 2},
+    {CLogoToGlyphDlg::IDC_NEW_LABEL, qx::appui::kStatic, 19, 27, 100, 9, CLogoToGlyphDlg::IDC_NEW_LABEL},
+    {CLogoToGlyphDlg::IDC_NEW_FONT, qx::appui::kEdit, 121, 25, 92, 13, 0},
+    {CLogoToGlyphDlg::IDC_CHARACTER_LABEL, qx::appui::kStatic, 7, 48, 112, 9, CLogoToGlyphDlg::IDC_CHARACTER_LABEL},
+    {CLogoToGlyphDlg::IDC_CHARACTER, qx::appui::kEdit, 121, 46, 30, 13, 0},
+    {CLogoToGlyphDlg::IDC_LEFT_LABEL, qx::appui::kStatic, 7, 66, 112, 9, CLogoToGlyphDlg::IDC_LEFT_LABEL},
+    {CLogoToGlyphDlg::IDC_LEFT, MakeGlyphNumber, 121, 64, 44, 13, 0},
+    {kPercentLeft, MakeGlyphPercent, 168, 66, 12, 9, 0},
+    {CLogoToGlyphDlg::IDC_RIGHT_LABEL, qx::appui::kStatic, 7, 84, 112, 9, CLogoToGlyphDlg::IDC_RIGHT_LABEL},
+    {CLogoToGlyphDlg::IDC_RIGHT, MakeGlyphNumber, 121, 82, 44, 13, 0},
+    {kPercentRight, MakeGlyphPercent, 168, 84, 12, 9, 0},
+    {CLogoToGlyphDlg::IDC_BASELINE_LABEL, qx::appui::kStatic, 7, 102, 112, 9, CLogoToGlyphDlg::IDC_BASELINE_LABEL},
+    {CLogoToGlyphDlg::IDC_BASELINE, MakeGlyphNumber, 121, 100, 44, 13, 0},
+    {kPercentBaseline, MakeGlyphPercent, 168, 102, 12, 9, 0},
+    {1, qx::appui::kPushButton, 109, 121, 50, 14, 1},
+    {2, qx::appui::kPushButton, 163, 121, 50, 14, 2},
 };
-constexpr qx::appui::DialogTemplate kGlyphTemplate{CLogoToGlyphDlg::kTemplateId, 200, 142, kGlyphItems};
+constexpr qx::appui::DialogTemplate kGlyphTemplate{CLogoToGlyphDlg::kTemplateId, 220, 142, kGlyphItems};
 
 CPerDatabase* LocalCopy()
 {
