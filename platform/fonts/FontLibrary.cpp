@@ -331,8 +331,7 @@ FontFace* FontLibrary::Open(std::string_view faceName, int weight, bool italic)
 {
     // A key no face name has: the styled faces live beside the plain names.
     std::string key = std::string(faceName) + '\x01' + std::to_string(weight) + (italic ? "i" : "r");
-    return OpenCached(std::move(key),
-                      [&](FaceFile& file) { return FindFaceFile(faceName, weight, italic, file); });
+    return OpenCached(std::move(key), [&](FaceFile& file) { return FindFaceFile(faceName, weight, italic, file); });
 }
 
 FontFace* FontLibrary::OpenCached(std::string key, const std::function<bool(FaceFile&)>& find)

@@ -12,8 +12,8 @@
 #include "core/persist/CStrDevice.h"
 #include "core/persist/Database.h"
 #include "core/persist/DbStreams.h"
-#include "core/persist/PathHelpers.h"
 #include "core/persist/GzFile.h"
+#include "core/persist/PathHelpers.h"
 #include "core/persist/TextHelpers.h"
 #include "core/persist/Utf.h"
 

@@ -7,12 +7,12 @@
 // configuration comes back when the object goes. Link Fontconfig::Fontconfig.
 #include <fontconfig/fontconfig.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
 namespace qx::test {
 

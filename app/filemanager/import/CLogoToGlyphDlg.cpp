@@ -208,8 +208,7 @@ void CLogoToGlyphDlg::OnOK()
         return;
     }
     if (CCFont* font = FindLocalFont(m_strFontName)) {
-        if (newFont &&
-            UniMessageBoxId(kFontExists, qx::ui::MB_YESNO | qx::ui::MB_ICONQUESTION) != qx::ui::IDYES)
+        if (newFont && UniMessageBoxId(kFontExists, qx::ui::MB_YESNO | qx::ui::MB_ICONQUESTION) != qx::ui::IDYES)
             return;
         if (font->GetElement(m_strCharacter.front()) != nullptr &&
             UniMessageBoxId(kCharacterExists, qx::ui::MB_YESNO | qx::ui::MB_ICONQUESTION) != qx::ui::IDYES)

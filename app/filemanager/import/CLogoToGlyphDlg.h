@@ -34,8 +34,7 @@ public:
 
     // After OK: the font name (UTF-8), the character (one UTF-16 unit at most), the margins
     // and the baseline offset.
-    void GetResult(std::string& fontName, std::u16string& character, float& left, float& right,
-                   float& baseline) const;
+    void GetResult(std::string& fontName, std::u16string& character, float& left, float& right, float& baseline) const;
 
 protected:
     bool OnInitDialog() override;

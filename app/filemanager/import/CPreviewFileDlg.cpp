@@ -85,20 +85,20 @@ constexpr qx::appui::DialogTemplate kPreviewTemplate{CPreviewFileDlg::kTemplateI
 
 // The controls shown only with the preview.
 constexpr int kPreviewControls[] = {
-    CPreviewFileDlg::IDC_NAME_LABEL, CPreviewFileDlg::IDC_NAME,      CPreviewFileDlg::IDC_STYLES_LABEL,
-    CPreviewFileDlg::IDC_STYLES,     CPreviewFileDlg::IDC_RANGES_LABEL, CPreviewFileDlg::IDC_RANGES,
-    CPreviewFileDlg::IDC_TABS,       CPreviewFileDlg::IDC_GROUP,     CPreviewFileDlg::IDC_SAMPLE,
-    CPreviewFileDlg::IDC_PREVIEW,    CPreviewFileDlg::IDC_SIZE_LABEL, CPreviewFileDlg::IDC_SAMPLE_LABEL,
-    CPreviewFileDlg::IDC_COUNT_LABEL, CPreviewFileDlg::IDC_COUNT,    CPreviewFileDlg::IDC_CCL,
+    CPreviewFileDlg::IDC_NAME_LABEL,  CPreviewFileDlg::IDC_NAME,         CPreviewFileDlg::IDC_STYLES_LABEL,
+    CPreviewFileDlg::IDC_STYLES,      CPreviewFileDlg::IDC_RANGES_LABEL, CPreviewFileDlg::IDC_RANGES,
+    CPreviewFileDlg::IDC_TABS,        CPreviewFileDlg::IDC_GROUP,        CPreviewFileDlg::IDC_SAMPLE,
+    CPreviewFileDlg::IDC_PREVIEW,     CPreviewFileDlg::IDC_SIZE_LABEL,   CPreviewFileDlg::IDC_SAMPLE_LABEL,
+    CPreviewFileDlg::IDC_COUNT_LABEL, CPreviewFileDlg::IDC_COUNT,        CPreviewFileDlg::IDC_CCL,
 };
 
 bool EndsWithNoCase(const std::string& text, std::string_view end)
 {
     if (text.size() < end.size())
         return false;
-    return std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()),
-                      [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
-                                                  std::tolower(static_cast<unsigned char>(b)); });
+    return std::equal(end.begin(), end.end(), text.end() - static_cast<std::ptrdiff_t>(end.size()), [](char a, char b) {
+        return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+    });
 }
 
 bool IsAscii(const std::string& text)
@@ -125,9 +125,8 @@ public:
         ranges->onCloseUp = [this] { m_owner.OnRangesChanged(false); };
         connect(Item<QCheckBox>(IDC_PREVIEW_ON), &QCheckBox::toggled, this, [this](bool) { m_owner.UpdatePreview(); });
         connect(Item<QCheckBox>(IDC_CCL), &QCheckBox::clicked, this, [this](bool) { m_owner.OnCclClicked(); });
-        connect(Item<QLineEdit>(IDC_SAMPLE), &QLineEdit::textChanged, this, [this](const QString&) {
-            m_owner.OnSampleChanged();
-        });
+        connect(Item<QLineEdit>(IDC_SAMPLE), &QLineEdit::textChanged, this,
+                [this](const QString&) { m_owner.OnSampleChanged(); });
         for (const int id : {IDC_PREVIEW_ON, IDC_RANGES_LABEL, IDC_GROUP, IDC_SIZE_LABEL, IDC_SAMPLE_LABEL,
                              IDC_NAME_LABEL, IDC_COUNT_LABEL, IDC_STYLES_LABEL, IDC_CCL})
             SetDlgItemTextFromId(this, unsigned(id));
@@ -335,8 +334,8 @@ void CPreviewFileDlg::FillRanges(const std::string& path)
     ranges->clear();
     m_rangeIndex.clear();
     std::vector<std::int32_t> counts(qx::kCodeRangeCount, 0);
-    const int handled = IsSvgFontFile(path) ? CountSvgGlyphsPerRange(path, counts.data())
-                                            : CountGlyphsPerRange(path, counts.data());
+    const int handled =
+        IsSvgFontFile(path) ? CountSvgGlyphsPerRange(path, counts.data()) : CountGlyphsPerRange(path, counts.data());
     for (int i = 0; i < std::min(handled, qx::kCodeRangeCount); ++i) {
         if (counts[std::size_t(i)] < 1)
             continue;

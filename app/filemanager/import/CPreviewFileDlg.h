@@ -37,7 +37,7 @@ public:
     static constexpr int IDC_STYLES_LABEL = 11158;
     static constexpr int IDC_STYLES = 11159;
     static constexpr int IDC_CCL = 11160;
-    static constexpr int kCollapsedExtra = 20;   // pixels below the file dialog's own height
+    static constexpr int kCollapsedExtra = 20;  // pixels below the file dialog's own height
     static constexpr int kExpandedExtra = 270;
     static constexpr const char* kCclFilter = "Code Character Table Files (*.ccl)|*.ccl|";
     static constexpr unsigned kUnknownError = 11320;

@@ -102,8 +102,10 @@ const std::string& CTTFImportDlg::GetRangeText()
 }
 
 CTTFImportDlg::CTTFImportDlg(QWidget* parent)
-    : CUnicodeDialog(kTtfTemplate, parent, true), m_pLibrary(&qx::FontLibrary::Shared()),
-      m_glyphs(qx::kCodeTableSize, 0), m_rangeCounts(qx::kCodeRangeCount, 0)
+    : CUnicodeDialog(kTtfTemplate, parent, true),
+      m_pLibrary(&qx::FontLibrary::Shared()),
+      m_glyphs(qx::kCodeTableSize, 0),
+      m_rangeCounts(qx::kCodeRangeCount, 0)
 {
     auto* families = Item<CUniComboBox>(IDC_FAMILIES);
     connect(families, &QComboBox::activated, this, [this](int) { OnFamilyChanged(); });

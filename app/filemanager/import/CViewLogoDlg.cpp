@@ -5,6 +5,7 @@
 #include "app/filemanager/panel/TreeTexts.h"
 #include "app/ui/controls/ControlText.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
+#include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ScaleLayout.h"
 
 using qx::appui::DialogItem;

@@ -5,8 +5,8 @@
 #include "core/graphics/fonts/TrueTypeGlyphs.h"
 #include "platform/fonts/FontLibrary.h"
 
-#include <charconv>
 #include <sys/stat.h>
+#include <charconv>
 #include <vector>
 
 std::unique_ptr<CCFont> ImportTrueTypeFont(std::string_view fileName, CPerDatabase* database)

@@ -4,8 +4,8 @@
 #include "core/graphics/shapes/CGraphPolygon.h"
 #include "core/graphics/shapes/CGraphShape.h"
 #include "core/graphics/shapes/CGraphVector.h"
-#include "core/persist/Database.h"
 #include "core/persist/COStream.h"
+#include "core/persist/Database.h"
 #include "tests/server/dbobject/DbObjectFixture.h"
 #include "tests/support/PrivateFontConfig.h"
 
@@ -110,11 +110,11 @@ TEST_F(SystemFontRequestTest, GlyphRecordNamesCarryPercentages)
         bool ok;
         int code, advance;
     };
-    for (const Case& c : {Case{"Glyph:A:0.00:0.00:0.00", true, 'A', 2000}, Case{"Glyph:B:10.00:10.00:0.00", true, 'B', 2400},
-                          Case{"Glyph:::10.00:5.50:-2.00", true, ':', 2310},
-                          Case{"Glyph:\xc3\xa4:0.00:0.00:0.00", true, 0xE4, 2000},
-                          Case{"Glyph:C:101.00:0.00:0.00", false, 'C', 0}, Case{"Glyph:C:0:0", false, 'C', 0},
-                          Case{"Glyph::0.00:0.00:0.00", false, 0, 0}, Case{"Glyph:C:x:0:0", false, 'C', 0}}) {
+    for (const Case& c :
+         {Case{"Glyph:A:0.00:0.00:0.00", true, 'A', 2000}, Case{"Glyph:B:10.00:10.00:0.00", true, 'B', 2400},
+          Case{"Glyph:::10.00:5.50:-2.00", true, ':', 2310}, Case{"Glyph:\xc3\xa4:0.00:0.00:0.00", true, 0xE4, 2000},
+          Case{"Glyph:C:101.00:0.00:0.00", false, 'C', 0}, Case{"Glyph:C:0:0", false, 'C', 0},
+          Case{"Glyph::0.00:0.00:0.00", false, 0, 0}, Case{"Glyph:C:x:0:0", false, 'C', 0}}) {
         EXPECT_EQ(m_pHolder->SetPropertyFromBuffer(c.name, record.data(), record.size()), c.ok) << c.name;
         auto* font = dynamic_cast<CCFont*>(m_pHolder->GetObject());
         if (c.ok) {

@@ -202,25 +202,27 @@ TEST_F(FontDialogsTest, TheFontPageOffersStylesAndOnlyRangesWithGlyphs)
 
 TEST_F(FontDialogsTest, SymbolAndBig5MapsOnTheFontPage)
 {
-    RunSheet([&](CTTFImportSheet&, CTTFImportDlg& page) {
-        ChooseFamily(page, "Qx Symbol Map");
-        ASSERT_NE(page.GetFont(), nullptr);
-        std::set<int> codes;
-        for (const auto& [code, glyph] : page.GetFont()->GetGlyphs())
-            codes.insert(code);
-        EXPECT_EQ(codes, (std::set<int>{0xF020, 0xF041, 0xF042}));
+    RunSheet(
+        [&](CTTFImportSheet&, CTTFImportDlg& page) {
+            ChooseFamily(page, "Qx Symbol Map");
+            ASSERT_NE(page.GetFont(), nullptr);
+            std::set<int> codes;
+            for (const auto& [code, glyph] : page.GetFont()->GetGlyphs())
+                codes.insert(code);
+            EXPECT_EQ(codes, (std::set<int>{0xF020, 0xF041, 0xF042}));
 
-        ChooseFamily(page, "Qx Big5 Map");
-        auto* ranges = page.Item<RangeList>(CTTFImportDlg::IDC_RANGES);
-        EXPECT_EQ(Items(*ranges), std::vector<std::string>{"All glyphs"});
-        EXPECT_EQ(ranges->GetCheck(0), 1);
-        EXPECT_FALSE(ranges->isEnabled());
-        EXPECT_EQ(page.GetDlgItemText(CTTFImportDlg::IDC_COUNT), "");
-        ASSERT_NE(page.GetFont(), nullptr);
-        EXPECT_EQ(page.GetFont()->GetGlyphCount(), 0);
-        // Nothing to draw: the empty size.
-        EXPECT_EQ(page.GetSizeText(), "Abmessung der Simulationsbox :0.0mm x 0.0mm");
-    }, qx::ui::IDCANCEL);
+            ChooseFamily(page, "Qx Big5 Map");
+            auto* ranges = page.Item<RangeList>(CTTFImportDlg::IDC_RANGES);
+            EXPECT_EQ(Items(*ranges), std::vector<std::string>{"All glyphs"});
+            EXPECT_EQ(ranges->GetCheck(0), 1);
+            EXPECT_FALSE(ranges->isEnabled());
+            EXPECT_EQ(page.GetDlgItemText(CTTFImportDlg::IDC_COUNT), "");
+            ASSERT_NE(page.GetFont(), nullptr);
+            EXPECT_EQ(page.GetFont()->GetGlyphCount(), 0);
+            // Nothing to draw: the empty size.
+            EXPECT_EQ(page.GetSizeText(), "Abmessung der Simulationsbox :0.0mm x 0.0mm");
+        },
+        qx::ui::IDCANCEL);
 }
 
 // A character table that notes what the page asks of it.
@@ -231,8 +233,8 @@ public:
     void SetUp(bool readOnly, bool showCaret, int columns, int rows, int cellWidth, int cellHeight) override
     {
         m_calls.push_back("setup " + std::to_string(readOnly) + std::to_string(showCaret) + " " +
-                          std::to_string(columns) + " " + std::to_string(rows) + " " + std::to_string(cellWidth) +
-                          " " + std::to_string(cellHeight));
+                          std::to_string(columns) + " " + std::to_string(rows) + " " + std::to_string(cellWidth) + " " +
+                          std::to_string(cellHeight));
     }
     void SetFont(CCFont* font) override { m_calls.push_back(font ? "font" : "no font"); }
     void Refresh() override { m_calls.push_back("refresh"); }
@@ -245,15 +247,16 @@ private:
 TEST_F(FontDialogsTest, TheCharacterPageHandsTheBuiltFontToItsTableAfterATimer)
 {
     std::vector<std::string> calls;
-    CTTFCharSetDlg::SetCharTableFactory(
-        [&](QWidget*) { return std::make_unique<RecordingTable>(calls); });
-    RunSheet([&](CTTFImportSheet& sheet, CTTFImportDlg& page) {
-        ChooseFamily(page, "DejaVu Sans");
-        sheet.SetActivePage(1);
-        EXPECT_EQ(calls, std::vector<std::string>{"setup 10 13 10 22 15"});
-        qx::test::ProcessEvents(250);
-        EXPECT_EQ(calls, (std::vector<std::string>{"setup 10 13 10 22 15", "font", "refresh"}));
-    }, qx::ui::IDCANCEL);
+    CTTFCharSetDlg::SetCharTableFactory([&](QWidget*) { return std::make_unique<RecordingTable>(calls); });
+    RunSheet(
+        [&](CTTFImportSheet& sheet, CTTFImportDlg& page) {
+            ChooseFamily(page, "DejaVu Sans");
+            sheet.SetActivePage(1);
+            EXPECT_EQ(calls, std::vector<std::string>{"setup 10 13 10 22 15"});
+            qx::test::ProcessEvents(250);
+            EXPECT_EQ(calls, (std::vector<std::string>{"setup 10 13 10 22 15", "font", "refresh"}));
+        },
+        qx::ui::IDCANCEL);
     CTTFCharSetDlg::SetCharTableFactory({});
 }
 
@@ -393,22 +396,24 @@ TEST_F(PreviewFileDlgTest, NonAsciiPathsArePreviewedFromAPrivateCopyThatGoesWith
     const std::string font = Put("Schrift-ä.ttf", dejaVu);
     const std::string broken = PutText("broken.ttf", "no font at all");
     std::string copy;
-    auto dialog = Run([&](CPreviewFileDlg& d) {
-        Tick(d, true);
-        Select(d, font);
-        copy = d.GetPreviewedPath();
-        EXPECT_NE(copy, font);
-        EXPECT_TRUE(fs::exists(copy));
-        EXPECT_EQ(fs::path(copy).filename(), fs::path(font).filename());
-        // A plain ".ttf": the style list shows the file's style.
-        auto* styles = d.GetPanel()->Item<QComboBox>(CPreviewFileDlg::IDC_STYLES);
-        EXPECT_TRUE(styles->isVisible());
-        EXPECT_EQ(styles->currentText().toStdString(), "Book");
+    auto dialog = Run(
+        [&](CPreviewFileDlg& d) {
+            Tick(d, true);
+            Select(d, font);
+            copy = d.GetPreviewedPath();
+            EXPECT_NE(copy, font);
+            EXPECT_TRUE(fs::exists(copy));
+            EXPECT_EQ(fs::path(copy).filename(), fs::path(font).filename());
+            // A plain ".ttf": the style list shows the file's style.
+            auto* styles = d.GetPanel()->Item<QComboBox>(CPreviewFileDlg::IDC_STYLES);
+            EXPECT_TRUE(styles->isVisible());
+            EXPECT_EQ(styles->currentText().toStdString(), "Book");
 
-        Select(d, broken);
-        EXPECT_EQ(d.GetPanel()->GetDlgItemText(CPreviewFileDlg::IDC_NAME), "???");
-        EXPECT_EQ(d.GetPanel()->GetDlgItemText(CPreviewFileDlg::IDC_COUNT), "???");
-    }, 2);
+            Select(d, broken);
+            EXPECT_EQ(d.GetPanel()->GetDlgItemText(CPreviewFileDlg::IDC_NAME), "???");
+            EXPECT_EQ(d.GetPanel()->GetDlgItemText(CPreviewFileDlg::IDC_COUNT), "???");
+        },
+        2);
     dialog.reset();
     EXPECT_FALSE(fs::exists(copy));
     EXPECT_FALSE(fs::exists(fs::path(copy).parent_path()));
@@ -418,22 +423,24 @@ TEST_F(PreviewFileDlgTest, ACodeTableFileReplacesTheRangesUntilCancelled)
 {
     const std::string font = Put("a.ttf", dejaVu);
     const std::string ccl = PutText("mine.ccl", "0041\r\n0042\n");
-    auto dialog = Run([&](CPreviewFileDlg& d) {
-        Tick(d, true);
-        Select(d, font);
-        auto* box = d.GetPanel()->Item<QCheckBox>(CPreviewFileDlg::IDC_CCL);
-        QWidget* ranges = d.GetPanel()->GetDlgItem(CPreviewFileDlg::IDC_RANGES);
-        ModalHost::Expect(ModalAnswer{1, ccl, {}});
-        box->click();
-        EXPECT_FALSE(ranges->isVisible());
-        EXPECT_EQ(CodeTableLines(), (std::vector<std::string>{"0041", "0042"}));
-        box->click();
-        EXPECT_TRUE(ranges->isVisible());
-        ModalHost::Expect(2);
-        box->click();
-        EXPECT_TRUE(ranges->isVisible());
-        EXPECT_FALSE(box->isChecked());
-    }, 2);
+    auto dialog = Run(
+        [&](CPreviewFileDlg& d) {
+            Tick(d, true);
+            Select(d, font);
+            auto* box = d.GetPanel()->Item<QCheckBox>(CPreviewFileDlg::IDC_CCL);
+            QWidget* ranges = d.GetPanel()->GetDlgItem(CPreviewFileDlg::IDC_RANGES);
+            ModalHost::Expect(ModalAnswer{1, ccl, {}});
+            box->click();
+            EXPECT_FALSE(ranges->isVisible());
+            EXPECT_EQ(CodeTableLines(), (std::vector<std::string>{"0041", "0042"}));
+            box->click();
+            EXPECT_TRUE(ranges->isVisible());
+            ModalHost::Expect(2);
+            box->click();
+            EXPECT_TRUE(ranges->isVisible());
+            EXPECT_FALSE(box->isChecked());
+        },
+        2);
     const auto log = ModalHost::Log();
     ASSERT_GE(log.size(), 2u);
     EXPECT_NE(log[1].text.find("Code Character Table Files"), std::string::npos) << log[1].text;

@@ -93,22 +93,22 @@ protected:
     static ModalAnswer GlyphDialog(const std::string& font, bool newFont, const std::string& character,
                                    const char* left = "0", const char* right = "0", const char* baseline = "0")
     {
-        return ModalAnswer{qx::ui::IDOK, {}, [=](QWidget& window) {
-                               auto& dialog = dynamic_cast<CLogoToGlyphDlg&>(window);
-                               dialog.Item<QRadioButton>(newFont ? CLogoToGlyphDlg::IDC_USE_NEW
-                                                                 : CLogoToGlyphDlg::IDC_USE_EXISTING)
-                                   ->click();
-                               if (newFont) {
-                                   dialog.Item<QLineEdit>(CLogoToGlyphDlg::IDC_NEW_FONT)->setText(QString::fromStdString(font));
-                               } else {
-                                   auto* fonts = dialog.Item<CUniComboBox>(CLogoToGlyphDlg::IDC_FONTS);
-                                   fonts->setCurrentIndex(fonts->FindText(font));
-                               }
-                               dialog.Item<QLineEdit>(CLogoToGlyphDlg::IDC_CHARACTER)->setText(QString::fromStdString(character));
-                               dialog.Item<CNumEdit>(CLogoToGlyphDlg::IDC_LEFT)->SetText(left);
-                               dialog.Item<CNumEdit>(CLogoToGlyphDlg::IDC_RIGHT)->SetText(right);
-                               dialog.Item<CNumEdit>(CLogoToGlyphDlg::IDC_BASELINE)->SetText(baseline);
-                           }};
+        return ModalAnswer{
+            qx::ui::IDOK, {}, [=](QWidget& window) {
+                auto& dialog = dynamic_cast<CLogoToGlyphDlg&>(window);
+                dialog.Item<QRadioButton>(newFont ? CLogoToGlyphDlg::IDC_USE_NEW : CLogoToGlyphDlg::IDC_USE_EXISTING)
+                    ->click();
+                if (newFont) {
+                    dialog.Item<QLineEdit>(CLogoToGlyphDlg::IDC_NEW_FONT)->setText(QString::fromStdString(font));
+                } else {
+                    auto* fonts = dialog.Item<CUniComboBox>(CLogoToGlyphDlg::IDC_FONTS);
+                    fonts->setCurrentIndex(fonts->FindText(font));
+                }
+                dialog.Item<QLineEdit>(CLogoToGlyphDlg::IDC_CHARACTER)->setText(QString::fromStdString(character));
+                dialog.Item<CNumEdit>(CLogoToGlyphDlg::IDC_LEFT)->SetText(left);
+                dialog.Item<CNumEdit>(CLogoToGlyphDlg::IDC_RIGHT)->SetText(right);
+                dialog.Item<CNumEdit>(CLogoToGlyphDlg::IDC_BASELINE)->SetText(baseline);
+            }};
     }
 
     PrivateFontConfig fonts{false};
@@ -187,7 +187,6 @@ TEST_F(FontImportRunTest, AFontFilePathStandsForTheFace)
     ASSERT_TRUE(importer.StoreTrueTypeFont("File", file, "Regular", "Basic Latin"));
     ASSERT_NE(LocalFont("File"), nullptr);
     EXPECT_NE(LocalFont("File")->FindElement('A'), nullptr);
-
 }
 
 TEST_F(FontImportRunTest, ALogoBecomesAGlyphOfANewOrAnExistingFont)
@@ -242,19 +241,54 @@ TEST_F(FontImportRunTest, TheGlyphDialogRefusesWhatCannotBeAGlyph)
     };
     const std::string thirty(30, 'x');
     const Case cases[] = {
-        {"empty character", "N", true, "", "0", {qx::ui::IDOK}, {"Buchstabenbezeichnung kann nicht leer sein!"},
+        {"empty character",
+         "N",
+         true,
+         "",
+         "0",
+         {qx::ui::IDOK},
+         {"Buchstabenbezeichnung kann nicht leer sein!"},
          CLogoToGlyphDlg::IDC_CHARACTER},
-        {"empty name", "", true, "A", "0", {qx::ui::IDOK}, {"Name der Schriftart kann nicht leer sein!"},
+        {"empty name",
+         "",
+         true,
+         "A",
+         "0",
+         {qx::ui::IDOK},
+         {"Name der Schriftart kann nicht leer sein!"},
          CLogoToGlyphDlg::IDC_NEW_FONT},
-        {"30 characters", thirty, true, "A", "0", {qx::ui::IDOK}, {"Der eingegebene Name ist zu lang!"},
+        {"30 characters",
+         thirty,
+         true,
+         "A",
+         "0",
+         {qx::ui::IDOK},
+         {"Der eingegebene Name ist zu lang!"},
          CLogoToGlyphDlg::IDC_NEW_FONT},
-        {"slash", "a/b", true, "A", "0", {qx::ui::IDOK},
-         {"Der Name darf folgende Zeichen nicht enthalten:\n| \" < > / : ? *"}, CLogoToGlyphDlg::IDC_NEW_FONT},
-        {"existing font as new", "G", true, "B", "0", {kNo},
+        {"slash",
+         "a/b",
+         true,
+         "A",
+         "0",
+         {qx::ui::IDOK},
+         {"Der Name darf folgende Zeichen nicht enthalten:\n| \" < > / : ? *"},
+         CLogoToGlyphDlg::IDC_NEW_FONT},
+        {"existing font as new",
+         "G",
+         true,
+         "B",
+         "0",
+         {kNo},
          {"Eine Schriftart mit demselben Namen exisitiert bereits in der Datenbank. Wollen Sie den Namen anpassen?"},
          0},
-        {"character held", "G", false, "A", "0", {kNo},
-         {"Der angegebene Buchstabe existiert in der Schriftart. Möchten Sie Ihn ersetzen?"}, 0},
+        {"character held",
+         "G",
+         false,
+         "A",
+         "0",
+         {kNo},
+         {"Der angegebene Buchstabe existiert in der Schriftart. Möchten Sie Ihn ersetzen?"},
+         0},
         {"left margin 101", "N", true, "A", "101", {}, {}, CLogoToGlyphDlg::IDC_LEFT},
     };
     for (const Case& c : cases) {
@@ -287,13 +321,13 @@ TEST_F(FontImportRunTest, TheGlyphDialogRefusesWhatCannotBeAGlyph)
     // "AB" leaves "A"; 29 characters are a name.
     ModalHost::Reset();
     CLogoToGlyphDlg dialog(panel.get());
-    ModalHost::Expect(ModalAnswer{qx::ui::IDOK, {}, [&](QWidget&) {
-                                      GlyphDialog(std::string(29, 'y'), true, "AB").drive(dialog);
-                                      EXPECT_EQ(dialog.Item<QLineEdit>(CLogoToGlyphDlg::IDC_CHARACTER)->text().toStdString(),
-                                                "A");
-                                      qx::test::SaveGrab(dialog, "LogoToGlyphDlg");
-                                      EXPECT_EQ(qx::test::ClippedTexts(dialog), "");
-                                  }});
+    ModalHost::Expect(
+        ModalAnswer{qx::ui::IDOK, {}, [&](QWidget&) {
+                        GlyphDialog(std::string(29, 'y'), true, "AB").drive(dialog);
+                        EXPECT_EQ(dialog.Item<QLineEdit>(CLogoToGlyphDlg::IDC_CHARACTER)->text().toStdString(), "A");
+                        qx::test::SaveGrab(dialog, "LogoToGlyphDlg");
+                        EXPECT_EQ(qx::test::ClippedTexts(dialog), "");
+                    }});
     ASSERT_EQ(dialog.DoModal(), qx::ui::IDOK);
     std::string font;
     std::u16string character;
@@ -333,24 +367,25 @@ TEST_F(FontImportRunTest, TheViewersDrawInsideTheirPreview)
     // The font viewer opened from the tree's opener: name, sample, drawing.
     CViewFontDlg fontViewer(panel.get());
     fontViewer.SetFont(LocalFont("Dj"), "Dj");
-    ModalHost::Expect(ModalAnswer{qx::ui::IDOK, {}, [&](QWidget&) {
-                                      EXPECT_EQ(fontViewer.windowTitle().toStdString(), "Zeichensatz");
-                                      EXPECT_EQ(fontViewer.GetDlgItemText(CViewFontDlg::IDC_NAME), "Dj");
-                                      fontViewer.Item<CGraphEditCtrl>(CViewFontDlg::IDC_SAMPLE)->SetTextUtf8("a\"b", false);
-                                      EXPECT_EQ(fontViewer.GetSample(), "a\"b");
-                                      EXPECT_NE(fontViewer.GetPreviewTemplate().find("\"a\"\"b\""), std::string::npos);
-                                      qx::test::ProcessEvents();
-                                      const QImage grab = qx::test::SaveGrab(fontViewer, "ViewFontDlg");
-                                      QWidget* preview = fontViewer.GetDlgItem(CViewFontDlg::IDC_PREVIEW);
-                                      const QRect area(preview->mapTo(&fontViewer, QPoint(0, 0)), preview->size());
-                                      const QColor background = grab.pixelColor(area.topLeft());
-                                      int inside = 0;
-                                      for (int y = area.top(); y <= area.bottom(); ++y)
-                                          for (int x = area.left(); x <= area.right(); ++x)
-                                              inside += grab.pixelColor(x, y) != background;
-                                      EXPECT_GT(inside, 0);
-                                      EXPECT_EQ(qx::test::ClippedTexts(fontViewer), "");
-                                  }});
+    ModalHost::Expect(
+        ModalAnswer{qx::ui::IDOK, {}, [&](QWidget&) {
+                        EXPECT_EQ(fontViewer.windowTitle().toStdString(), "Zeichensatz");
+                        EXPECT_EQ(fontViewer.GetDlgItemText(CViewFontDlg::IDC_NAME), "Dj");
+                        fontViewer.Item<CGraphEditCtrl>(CViewFontDlg::IDC_SAMPLE)->SetTextUtf8("a\"b", false);
+                        EXPECT_EQ(fontViewer.GetSample(), "a\"b");
+                        EXPECT_NE(fontViewer.GetPreviewTemplate().find("\"a\"\"b\""), std::string::npos);
+                        qx::test::ProcessEvents();
+                        const QImage grab = qx::test::SaveGrab(fontViewer, "ViewFontDlg");
+                        QWidget* preview = fontViewer.GetDlgItem(CViewFontDlg::IDC_PREVIEW);
+                        const QRect area(preview->mapTo(&fontViewer, QPoint(0, 0)), preview->size());
+                        const QColor background = grab.pixelColor(area.topLeft());
+                        int inside = 0;
+                        for (int y = area.top(); y <= area.bottom(); ++y)
+                            for (int x = area.left(); x <= area.right(); ++x)
+                                inside += grab.pixelColor(x, y) != background;
+                        EXPECT_GT(inside, 0);
+                        EXPECT_EQ(qx::test::ClippedTexts(fontViewer), "");
+                    }});
     fontViewer.DoModal();
 
     // The logo viewers: a plain name, a name with a quote, and one of 300 characters.
@@ -358,26 +393,27 @@ TEST_F(FontImportRunTest, TheViewersDrawInsideTheirPreview)
         ModalHost::Reset();
         CViewLogoDlg logoViewer(panel.get());
         logoViewer.SetLogoName(name);
-        ModalHost::Expect(ModalAnswer{qx::ui::IDOK, {}, [&](QWidget&) {
-                                          EXPECT_EQ(logoViewer.windowTitle().toStdString(), "Logo : " + name);
-                                          auto* drawing = static_cast<qx::filemanager::TemplatePreviewArea*>(logoViewer.GetDrawing());
-                                          ASSERT_NE(drawing, nullptr);
-                                          EXPECT_EQ(drawing->GetTemplateText(), qx::filemanager::LogoPreviewTemplate(name));
-                                          qx::test::ProcessEvents();
-                                          const QImage grab = qx::test::SaveGrab(logoViewer, name == "L" ? "ViewLogoDlg" : "ViewLogoDlgOther");
-                                          const QRect area(drawing->mapTo(&logoViewer, QPoint(0, 0)), drawing->size());
-                                          const QColor background = grab.pixelColor(area.topLeft());
-                                          int inside = 0;
-                                          for (int y = area.top(); y <= area.bottom(); ++y)
-                                              for (int x = area.left(); x <= area.right(); ++x)
-                                                  inside += grab.pixelColor(x, y) != background;
-                                          if (name.size() < 300) {
-                                              EXPECT_GT(inside, 0) << name;
-                                          }
-                                          // The drawing keeps 10 pixels inside the area's frame.
-                                          QWidget* frame = logoViewer.GetDlgItem(CViewLogoDlg::IDC_PREVIEW);
-                                          EXPECT_EQ(drawing->geometry(), frame->rect().adjusted(10, 10, -10, -10));
-                                      }});
+        ModalHost::Expect(ModalAnswer{
+            qx::ui::IDOK, {}, [&](QWidget&) {
+                EXPECT_EQ(logoViewer.windowTitle().toStdString(), "Logo : " + name);
+                auto* drawing = static_cast<qx::filemanager::TemplatePreviewArea*>(logoViewer.GetDrawing());
+                ASSERT_NE(drawing, nullptr);
+                EXPECT_EQ(drawing->GetTemplateText(), qx::filemanager::LogoPreviewTemplate(name));
+                qx::test::ProcessEvents();
+                const QImage grab = qx::test::SaveGrab(logoViewer, name == "L" ? "ViewLogoDlg" : "ViewLogoDlgOther");
+                const QRect area(drawing->mapTo(&logoViewer, QPoint(0, 0)), drawing->size());
+                const QColor background = grab.pixelColor(area.topLeft());
+                int inside = 0;
+                for (int y = area.top(); y <= area.bottom(); ++y)
+                    for (int x = area.left(); x <= area.right(); ++x)
+                        inside += grab.pixelColor(x, y) != background;
+                if (name.size() < 300) {
+                    EXPECT_GT(inside, 0) << name;
+                }
+                // The drawing keeps 10 pixels inside the area's frame.
+                QWidget* frame = logoViewer.GetDlgItem(CViewLogoDlg::IDC_PREVIEW);
+                EXPECT_EQ(drawing->geometry(), frame->rect().adjusted(10, 10, -10, -10));
+            }});
         logoViewer.DoModal();
     }
 }

@@ -91,9 +91,9 @@ TEST(FontStyles, StyleWordsAndRequests)
         int weight;
         bool italic;
     };
-    for (const Word& w : {Word{"Regular", true, 400, false}, Word{"bold", true, 700, false},
-                          Word{"Italic", true, 400, true}, Word{"Bolditalic", true, 700, true},
-                          Word{"Oblique", false, 0, false}, Word{"", false, 0, false}}) {
+    for (const Word& w :
+         {Word{"Regular", true, 400, false}, Word{"bold", true, 700, false}, Word{"Italic", true, 400, true},
+          Word{"Bolditalic", true, 700, true}, Word{"Oblique", false, 0, false}, Word{"", false, 0, false}}) {
         qx::FontStyle style;
         EXPECT_EQ(qx::ParseFontStyleName(w.text, style), w.known) << w.text;
         if (w.known) {
@@ -265,10 +265,10 @@ TEST(LogoGlyphs, MarginsAndOffsetArePercentagesOfTheLogo)
         int advance, refX, refY;
     };
     // Logo box (100, 50) 2000 × 1000.
-    for (const Case& c : {Case{0, 0, 0, true, 2000, 100, 50}, Case{10, 10, 0, true, 2400, -100, 50},
-                          Case{10, 5.5f, -2, true, 2310, -100, 70}, Case{0, 0, 100, true, 2000, 100, -950},
-                          Case{101, 0, 0, false, 0, 0, 0}, Case{0, -1, 0, false, 0, 0, 0},
-                          Case{0, 0, -100.5f, false, 0, 0, 0}}) {
+    for (const Case& c :
+         {Case{0, 0, 0, true, 2000, 100, 50}, Case{10, 10, 0, true, 2400, -100, 50},
+          Case{10, 5.5f, -2, true, 2310, -100, 70}, Case{0, 0, 100, true, 2000, 100, -950},
+          Case{101, 0, 0, false, 0, 0, 0}, Case{0, -1, 0, false, 0, 0, 0}, Case{0, 0, -100.5f, false, 0, 0, 0}}) {
         CCFont font(&Database::GetDefault());
         EXPECT_EQ(qx::AddLogoGlyph(font, 'L', BoxLogo(100, 50, 2000, 1000), c.left, c.right, c.offset), c.ok)
             << c.left << " " << c.right << " " << c.offset;

@@ -1,11 +1,11 @@
+#include "core/graphics/fonts/CodeTable.h"
+#include "core/graphics/fonts/TrueTypeGlyphs.h"
 #include "core/graphics/shapes/CGraphPolygon.h"
 #include "core/graphics/shapes/CGraphShape.h"
 #include "core/graphics/shapes/CGraphSpline.h"
 #include "core/graphics/shapes/CGraphVector.h"
-#include "core/graphics/fonts/CodeTable.h"
-#include "core/graphics/fonts/TrueTypeGlyphs.h"
-#include "tests/core/graphics/fonts/NativeOutlineData.h"
 #include "platform/process/Process.h"
+#include "tests/core/graphics/fonts/NativeOutlineData.h"
 
 #include <gtest/gtest.h>
 
