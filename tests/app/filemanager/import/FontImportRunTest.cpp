@@ -141,6 +141,9 @@ TEST_F(FontImportRunTest, AnInstalledFaceBecomesAFontOfThePaneUnderTheGivenName)
     ASSERT_NE(bold, nullptr);
     EXPECT_EQ(bold->GetGlyphCount(), 0x7E - 0x20 + 1);
     EXPECT_TRUE(fs::exists(offline + "/Dj.fn.gz"));
+    const std::vector<std::string> rows = TreeRows(panel->GetTree(true));
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [](const std::string& row) { return row.rfind("  Dj", 0) == 0; }))
+        << "the tree shows the new font";
     const std::string boldA = GlyphBody(bold, 'A');
     EXPECT_FALSE(boldA.empty());
 
