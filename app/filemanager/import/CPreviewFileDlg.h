@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <QPointer>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -83,7 +84,7 @@ private:
     void EnableOk(bool enable);
     void RedrawPreview();
 
-    CUnicodeDialog* m_pPanel = nullptr;
+    QPointer<CUnicodeDialog> m_pPanel;  // a child of the file dialog: gone with it
     std::unique_ptr<CCFont> m_pFont;
     std::vector<int> m_rangeIndex;
     std::string m_strSample = "Test";
