@@ -62,21 +62,31 @@ void CStaticFont::paintEvent(QPaintEvent*)
     Paint(dc);
 }
 
-void CStaticFont::Paint(qx::ui::DeviceContext& dc)
+PPolygroup* CStaticFont::GlyphOf(char16_t& code) const
+{
+    PPolygroup* glyph = m_pFont->GetElement(code);
+    if (glyph == nullptr && m_bQuestionMarkForMissing) {
+        code = u'?';
+        glyph = m_pFont->GetElement(code);
+    }
+    return glyph;
+}
+
+bool CStaticFont::GetFittedRect(float& left, float& bottom, float& right, float& top)
 {
     const qx::ui::Rect client{0, 0, width(), height()};
-    dc.FillSolidRect(client, dc.GetBkColor());
     if (m_pFont == nullptr || client.IsEmpty())
-        return;
+        return false;
     const std::u16string codes = Utf8ToCStringW(m_strText);
 
     // The text's extent under the plain scale.
     CTransMatrix scale;
     scale.Scale(m_fScale, m_fScale);
     bool found = false, first = true;
-    float left = 0.0f, yMin = 0.0f, yMax = 0.0f, advance = 0.0f;
-    for (const char16_t code : codes) {
-        PPolygroup* glyph = m_pFont->GetElement(code);
+    float yMin = 0.0f, yMax = 0.0f, advance = 0.0f;
+    left = 0.0f;
+    for (char16_t code : codes) {
+        PPolygroup* glyph = GlyphOf(code);
         if (glyph == nullptr)
             continue;
         Extent e{};
@@ -92,13 +102,13 @@ void CStaticFont::Paint(qx::ui::DeviceContext& dc)
         advance += Advance(*m_pFont, *glyph, code) * m_fScale;
     }
     if (!found)
-        return;
+        return false;
 
     // A logical rectangle of the client's aspect ratio that holds the whole text.
     const float w = std::max(advance, kLeast);
     const float h = std::max(yMax - yMin, kLeast);
     const float cw = static_cast<float>(client.Width()), ch = static_cast<float>(client.Height());
-    float right = 0.0f, top = 0.0f;
+    bottom = yMin;
     if (w / cw > h / ch) {
         right = left + w;
         top = yMin + w * ch / cw;
@@ -106,13 +116,24 @@ void CStaticFont::Paint(qx::ui::DeviceContext& dc)
         right = left + h * cw / ch;
         top = yMin + h;
     }
-    CQuorvantixJobCompDC device(dc, TruncToInt32(left), TruncToInt32(yMin), TruncToInt32(right), TruncToInt32(top));
+    return true;
+}
 
+void CStaticFont::Paint(qx::ui::DeviceContext& dc)
+{
+    const qx::ui::Rect client{0, 0, width(), height()};
+    dc.FillSolidRect(client, dc.GetBkColor());
+    float left = 0.0f, bottom = 0.0f, right = 0.0f, top = 0.0f;
+    if (!GetFittedRect(left, bottom, right, top))
+        return;
+    CQuorvantixJobCompDC device(dc, TruncToInt32(left), TruncToInt32(bottom), TruncToInt32(right), TruncToInt32(top));
+
+    const std::u16string codes = Utf8ToCStringW(m_strText);
     CTransMatrix start = m_Transform;
     start.Scale(m_fScale, m_fScale);
     float x = 0.0f;
-    for (const char16_t code : codes) {
-        PPolygroup* glyph = m_pFont->GetElement(code);
+    for (char16_t code : codes) {
+        PPolygroup* glyph = GlyphOf(code);
         if (glyph == nullptr)
             continue;
         CTransMatrix placed = start;

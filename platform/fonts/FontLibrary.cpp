@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 namespace qx {
 
@@ -27,7 +28,19 @@ std::int32_t Scaled(double value, double scale)
 
 // ---------------------------------------------------------------- fontconfig
 
-bool FindFaceFile(std::string_view faceName, FaceFile& out)
+namespace {
+
+bool IsTrueTypeOutline(FcPattern* font)
+{
+    FcBool scalable = FcFalse;
+    FcChar8* format = nullptr;
+    if (FcPatternGetBool(font, FC_SCALABLE, 0, &scalable) != FcResultMatch || !scalable)
+        return false;
+    return FcPatternGetString(font, FC_FONTFORMAT, 0, &format) == FcResultMatch &&
+           std::strcmp(reinterpret_cast<const char*>(format), "TrueType") == 0;
+}
+
+bool FindFace(std::string_view faceName, const int* weight, bool italic, FaceFile& out)
 {
     static const bool initialised = FcInit() == FcTrue;
     if (!initialised)
@@ -37,6 +50,10 @@ bool FindFaceFile(std::string_view faceName, FaceFile& out)
     if (!pattern)
         return false;
     FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+    if (weight) {
+        FcPatternAddInteger(pattern, FC_WEIGHT, FcWeightFromOpenType(std::clamp(*weight, 1, 1000)));
+        FcPatternAddInteger(pattern, FC_SLANT, italic ? FC_SLANT_ITALIC : FC_SLANT_ROMAN);
+    }
     FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
     FcDefaultSubstitute(pattern);
     FcResult result = FcResultNoMatch;
@@ -68,6 +85,56 @@ bool FindFaceFile(std::string_view faceName, FaceFile& out)
         FcFontSetDestroy(candidates);
     FcPatternDestroy(pattern);
     return found;
+}
+
+}  // namespace
+
+bool FindFaceFile(std::string_view faceName, FaceFile& out)
+{
+    return FindFace(faceName, nullptr, false, out);
+}
+
+bool FindFaceFile(std::string_view faceName, int weight, bool italic, FaceFile& out)
+{
+    return FindFace(faceName, &weight, italic, out);
+}
+
+unsigned GetFamilyStyles(std::string_view family)
+{
+    static const bool initialised = FcInit() == FcTrue;
+    const std::string name(family);
+    if (!initialised || name.empty())
+        return 0;
+    FcPattern* pattern = FcPatternCreate();
+    FcObjectSet* objects =
+        FcObjectSetBuild(FC_FAMILY, FC_WEIGHT, FC_SLANT, FC_WIDTH, FC_SCALABLE, FC_FONTFORMAT, nullptr);
+    FcFontSet* fonts = nullptr;
+    if (pattern && objects) {
+        FcPatternAddString(pattern, FC_FAMILY, reinterpret_cast<const FcChar8*>(name.c_str()));
+        fonts = FcFontList(nullptr, pattern, objects);
+    }
+    unsigned styles = 0;
+    for (int i = 0; fonts && i < fonts->nfont; ++i) {
+        FcPattern* font = fonts->fonts[i];
+        int weight = FC_WEIGHT_REGULAR, slant = FC_SLANT_ROMAN, width = FC_WIDTH_NORMAL;
+        FcPatternGetInteger(font, FC_WEIGHT, 0, &weight);
+        FcPatternGetInteger(font, FC_SLANT, 0, &slant);
+        FcPatternGetInteger(font, FC_WIDTH, 0, &width);
+        if (!IsTrueTypeOutline(font) || width != FC_WIDTH_NORMAL)
+            continue;
+        const bool italic = slant != FC_SLANT_ROMAN;
+        if (weight >= FC_WEIGHT_DEMIBOLD)
+            styles |= italic ? kStyleBoldItalic : kStyleBold;
+        else if (weight >= FC_WEIGHT_BOOK && weight <= FC_WEIGHT_MEDIUM)
+            styles |= italic ? kStyleItalic : kStyleRegular;
+    }
+    if (fonts)
+        FcFontSetDestroy(fonts);
+    if (objects)
+        FcObjectSetDestroy(objects);
+    if (pattern)
+        FcPatternDestroy(pattern);
+    return styles;
 }
 
 // ---------------------------------------------------------------- faces
@@ -197,7 +264,9 @@ std::vector<UnicodeRange> FontFace::GetUnicodeRanges()
     std::lock_guard guard(m_lock);
     std::vector<UnicodeRange> ranges;
     FT_Face face = m_pImpl->face;
-    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0)
+    // A symbol font maps its characters into the private area (0xF000 + code), which is
+    // what the system reports as its ranges.
+    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0 && FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) != 0)
         return ranges;
     FT_UInt index = 0;
     for (FT_ULong code = FT_Get_First_Char(face, &index); index != 0; code = FT_Get_Next_Char(face, code, &index)) {
@@ -255,15 +324,27 @@ std::unique_ptr<FontFace> FontLibrary::OpenFile(const std::string& path, int ind
 
 FontFace* FontLibrary::Open(std::string_view faceName)
 {
+    return OpenCached(std::string(faceName), [&](FaceFile& file) { return FindFaceFile(faceName, file); });
+}
+
+FontFace* FontLibrary::Open(std::string_view faceName, int weight, bool italic)
+{
+    // A key no face name has: the styled faces live beside the plain names.
+    std::string key = std::string(faceName) + '\x01' + std::to_string(weight) + (italic ? "i" : "r");
+    return OpenCached(std::move(key), [&](FaceFile& file) { return FindFaceFile(faceName, weight, italic, file); });
+}
+
+FontFace* FontLibrary::OpenCached(std::string key, const std::function<bool(FaceFile&)>& find)
+{
     {
         std::lock_guard guard(m_lock);
-        auto cached = m_faces.find(faceName);
+        auto cached = m_faces.find(key);
         if (cached != m_faces.end())
             return cached->second.get();
     }
     FaceFile file;
     std::unique_ptr<FontFace> face;
-    if (FindFaceFile(faceName, file)) {
+    if (find(file)) {
         face = OpenFile(file.path, file.index);
         if (face)
             face->m_file.family = file.family;
@@ -271,7 +352,7 @@ FontFace* FontLibrary::Open(std::string_view faceName)
     FontFace* result = nullptr;
     {
         std::lock_guard guard(m_lock);
-        auto& slot = m_faces[std::string(faceName)];
+        auto& slot = m_faces[key];
         if (!slot)
             slot = std::move(face);
         result = slot.get();

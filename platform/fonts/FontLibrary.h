@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -55,6 +56,15 @@ struct FaceFile {
     std::string family;
 };
 bool FindFaceFile(std::string_view faceName, FaceFile& out);
+// The same for a weight (100..900, 400 regular, 700 bold) and slant: fontconfig ranks the
+// family first, then the style, so a family without that style gives its nearest face.
+bool FindFaceFile(std::string_view faceName, int weight, bool italic, FaceFile& out);
+
+// The styles a family has faces of (no synthesised ones): bits of FontStyleBits. Only
+// scalable TrueType faces of normal width count; regular is book to medium weight, bold
+// demibold and heavier, italic any slant but roman.
+enum FontStyleBits : unsigned { kStyleRegular = 1, kStyleBold = 2, kStyleItalic = 4, kStyleBoldItalic = 8 };
+unsigned GetFamilyStyles(std::string_view family);
 
 class FontLibrary;
 
@@ -78,7 +88,8 @@ public:
     // through the face's character map. False when the glyph has no outline.
     bool GetNativeOutline(std::uint32_t glyph, bool byIndex, GlyphMetrics& metrics,
                           std::vector<std::uint8_t>& out);
-    // The Unicode characters the face maps, folded into ranges, ascending.
+    // The Unicode characters the face maps, folded into ranges, ascending; a face with only a
+    // symbol map gives the codes of that map (0xF020 ...).
     std::vector<UnicodeRange> GetUnicodeRanges();
 
 private:
@@ -101,6 +112,8 @@ public:
     // The face for a name, opened on first use and kept; null when no TrueType
     // face can be found or opened (also remembered).
     FontFace* Open(std::string_view faceName);
+    // The face of a style (weight, italic), cached apart from the plain names.
+    FontFace* Open(std::string_view faceName, int weight, bool italic);
     // A face from a file (fonts that are no system fonts, tests); not cached.
     std::unique_ptr<FontFace> OpenFile(const std::string& path, int index = 0);
 
@@ -109,6 +122,8 @@ public:
 
 private:
     struct Impl;
+    FontFace* OpenCached(std::string key, const std::function<bool(FaceFile&)>& find);
+
     std::mutex m_lock;
     std::unique_ptr<Impl> m_pImpl;
     std::map<std::string, std::unique_ptr<FontFace>, std::less<>> m_faces;

@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "core/graphics/fonts/CCFont.h"
+#include "core/graphics/fonts/SystemFontBuild.h"
 #include "core/graphics/shapes/CGraphObject.h"
 #include "core/model/CInternalTime.h"
 #include "core/model/CParameterSet.h"
@@ -11,8 +12,8 @@
 #include "core/persist/CStrDevice.h"
 #include "core/persist/Database.h"
 #include "core/persist/DbStreams.h"
-#include "core/persist/PathHelpers.h"
 #include "core/persist/GzFile.h"
+#include "core/persist/PathHelpers.h"
 #include "core/persist/TextHelpers.h"
 #include "core/persist/Utf.h"
 
@@ -238,16 +239,18 @@ bool CDbObjectHolder::SetPropertyFromBuffer(std::string_view name, const char* b
     if (length == 0 || !buffer || !font)
         return false;
 
-    // Code, x offset, width, y offset.
+    // "<character>:<left>:<right>:<baseline>": the numbers are the last three fields, so
+    // the character may be a colon itself.
     std::string_view rest = name.substr(kGlyph.size());
     std::string_view fields[4];
-    for (int i = 0; i < 4; ++i) {
-        const std::size_t colon = rest.find(':');
-        if (i < 3 && colon == std::string_view::npos)
+    for (int i = 3; i > 0; --i) {
+        const std::size_t colon = rest.rfind(':');
+        if (colon == std::string_view::npos)
             return false;
-        fields[i] = i < 3 ? rest.substr(0, colon) : rest;
-        rest = i < 3 ? rest.substr(colon + 1) : std::string_view();
+        fields[i] = rest.substr(colon + 1);
+        rest = rest.substr(0, colon);
     }
+    fields[0] = rest;
     const std::optional<std::u16string> code = Utf8ToWide(fields[0]);
     float numbers[3] = {};
     if (!code || code->empty())
@@ -266,7 +269,7 @@ bool CDbObjectHolder::SetPropertyFromBuffer(std::string_view name, const char* b
     } catch (const PPersistent::Exception&) {
         return false;
     }
-    if (!font->AddGlyph((*code)[0], std::move(glyph), numbers[0], numbers[1], numbers[2]))
+    if (!qx::AddLogoGlyph(*font, (*code)[0], std::move(glyph), numbers[0], numbers[1], numbers[2]))
         return false;
     return WriteImportDump();
 }

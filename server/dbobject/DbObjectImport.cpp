@@ -304,16 +304,26 @@ bool CDbObjectHolder::ImportFont(const std::string& type, const std::string& fil
 {
     if (!IsOneOf(type, {"ttf", "otf", "pfb", "pfa", "afb", "svg"}) && !IsSvgFontFile(fileName))
         return false;
-    if (fileName.find('.', 1) == std::string::npos) {
-        // A system font: "<face>:<form>:<form>:<name>".
+    SystemFontRequest request;
+    if (!IsExistingFontFile(fileName) && ParseSystemFontRequest(fileName, request)) {
+        // "<face or file>:<style>:<range>:<name>" into the held font.
         auto* font = dynamic_cast<CCFont*>(m_pObject);
-        const std::size_t last = fileName.rfind(':');
-        if (!font || last == std::string::npos || !ImportSystemFont(fileName, *font))
+        if (!font)
             return false;
+        if (IsExistingFontFile(request.face)) {
+            std::unique_ptr<CCFont> read = ImportFontFile(request.face, &Database::GetDefault());
+            if (!read || read->GetGlyphCount() == 0)
+                return false;
+            Hold(std::move(read));
+        } else if (!ImportSystemFont(request, *font)) {
+            return false;
+        }
         m_sCategory = "Font";
-        m_sName = fileName.substr(last + 1);
+        m_sName = request.name;
         return true;
     }
+    if (fileName.find('.', 1) == std::string::npos)
+        return false;
     std::unique_ptr<CCFont> font = ImportTrueTypeFont(fileName, &Database::GetDefault());
     if (!font)
         return false;

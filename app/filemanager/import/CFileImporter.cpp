@@ -13,6 +13,9 @@
 #include "app/config/base/correction/CCorrectionMatrixSet.h"
 #include "app/editor/base/EditorBase.h"
 #include "app/filemanager/import/CAiImportDialog.h"
+#include "app/filemanager/import/CPreviewFileDlg.h"
+#include "app/filemanager/import/CViewFontDlg.h"
+#include "app/filemanager/import/CViewLogoDlg.h"
 #include "app/filemanager/import/ImportNames.h"
 #include "app/filemanager/import/SvgPlacement.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
@@ -22,14 +25,14 @@
 #include "app/filemanager/svg/CSVGImporter.h"
 #include "app/screen/DeviceColours.h"
 #include "app/shell/CPromptDialog.h"
+#include "app/ui/UiHooks.h"
 #include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
-#include "app/ui/UiHooks.h"
 #include "core/graphics/fonts/FontImport.h"
 #include "core/graphics/fonts/SvgFontImport.h"
-#include "core/persist/CIStream.h"
 #include "core/persist/CDbMap.h"
+#include "core/persist/CIStream.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/CQxConfig.h"
 #include "core/persist/ImportConverter.h"
@@ -69,10 +72,10 @@ CFileImporter::EditorField& EditorFieldHook()
     return hook;
 }
 
-bool RunPlainOpenDialog(const CFileImporter::OpenRequest& request, std::vector<std::string>& paths, int& chosen)
+// The font preview dialog over the filter list: several files at once.
+bool RunPreviewOpenDialog(const CFileImporter::OpenRequest& request, std::vector<std::string>& paths, int& chosen)
 {
-    qx::ui::FileChooser chooser(true, {}, {}, request.filter, request.parent);
-    chooser.SetMultiSelect(true);
+    CPreviewFileDlg chooser(true, {}, {}, CUnicodeFileDialog::OFN_ALLOWMULTISELECT, request.filter, request.parent);
     chooser.SetFilterIndex(request.initialIndex > 0 ? request.initialIndex : 1);
     if (chooser.DoModal() != 1)
         return false;
@@ -127,6 +130,27 @@ void CFileImporter::Register()
     Dlg::SetMenuAction(Dlg::kCmdImportFile, [](Dlg& panel, const std::string& category, const std::string&) {
         // A preset without a category of its own still skips the import menu.
         CFileImporter(panel).OnImport(category.empty() ? std::string("-") : category);
+    });
+    Dlg::SetMenuAction(Dlg::kCmdImportTrueType, [](Dlg& panel, const std::string&, const std::string&) {
+        CFileImporter(panel).ImportTrueTypeFont();
+    });
+    Dlg::SetMenuAction(Dlg::kCmdLogoToGlyph, [](Dlg& panel, const std::string&, const std::string& name) {
+        CFileImporter(panel).ConvertLogoToGlyph(name);
+    });
+    // A double-click on a font or a logo opens its viewer.
+    Dlg::SetEntryOpener("Font", [](Dlg& panel, const std::string& name) {
+        CDatabaseClient* client = CDatabaseClient::GetInstance();
+        CCFont* font = client ? client->FindFont(name) : nullptr;
+        if (!font)
+            return;
+        CViewFontDlg viewer(&panel);
+        viewer.SetFont(font, name);
+        viewer.DoModal();
+    });
+    Dlg::SetEntryOpener("Logo", [](Dlg& panel, const std::string& name) {
+        CViewLogoDlg viewer(&panel);
+        viewer.SetLogoName(name);
+        viewer.DoModal();
     });
     Dlg::SetDropHandler([](Dlg& panel, const QPoint& point, const std::vector<std::string>& files) {
         CFileImporter(panel).OnDropFiles(point, files);
@@ -206,7 +230,7 @@ void CFileImporter::OnImport(const std::string& presetCategory)
         std::vector<std::string> paths;
         int chosen = 0;
         const OpenDialog& dialog = OpenDialogHook();
-        const bool ok = dialog ? dialog(request, paths, chosen) : RunPlainOpenDialog(request, paths, chosen);
+        const bool ok = dialog ? dialog(request, paths, chosen) : RunPreviewOpenDialog(request, paths, chosen);
         if (ok) {
             m_panel.ResetTransferFlags();
             if (preset)

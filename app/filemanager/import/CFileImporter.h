@@ -45,7 +45,7 @@ public:
         int initialIndex = 0;
     };
     using OpenDialog = std::function<bool(const OpenRequest& request, std::vector<std::string>& paths, int& chosenIndex)>;
-    // Replaces the dialog; an empty one restores the plain file dialog.
+    // Replaces the dialog; an empty one restores the font preview dialog (CPreviewFileDlg).
     static void SetOpenDialog(OpenDialog dialog);
 
     // The layout editor's marking field in 1/10000 mm; false when there is none.
@@ -104,6 +104,20 @@ public:
     int ImportFileAsLogo(const std::string& file, const std::string& name, int& error);
     // 0 and converted = the SVG made of the drawing; -1 when no converter made one.
     int ConvertToSvg(const std::string& file, std::string& converted);
+
+    // --- fonts ---------------------------------------------------------------------------
+    // Command 50506: the TrueType import sheet, then the name, then the server reads the face.
+    void ImportTrueTypeFont();
+    // The installed face (or a font file) of that style as the font "name" of the active
+    // pane; the codes come from "_system.ccl". Asks nothing: a font of that name is replaced.
+    bool StoreTrueTypeFont(const std::string& name, const std::string& face, const std::string& style,
+                           const std::string& range);
+    // True when that many characters are to be imported: a question above kGlyphQuestionLimit.
+    bool ConfirmCharacterCount(int count);
+    // Command 50522: the logo becomes one glyph of a new or existing font.
+    void ConvertLogoToGlyph(const std::string& logoName);
+    // "Glyph:<c>:<left>:<right>:<baseline>" with two decimals each.
+    static std::string GlyphRecordName(char16_t character, float left, float right, float baseline);
 
     // The stored name that equals name but for case in the category of the pane's local
     // copy; empty when none.

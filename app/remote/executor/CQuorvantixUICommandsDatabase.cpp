@@ -104,10 +104,13 @@ bool CQuorvantixUICommands::StoreGif(const std::string& name, const std::string&
     return panel && CFileImporter(*panel).ImportBitmapFile(name, path, std::to_string(intensity), mode);
 }
 
-bool CQuorvantixUICommands::StoreTrueTypeFont(const std::string&, const std::string&, const std::string&,
-                                              const std::string&)
+bool CQuorvantixUICommands::StoreTrueTypeFont(const std::string& name, const std::string& path,
+                                              const std::string& style, const std::string& glyphSet)
 {
-    return false;
+    // The file path stands where the file manager puts a face name; the codes are those
+    // ImportTTF wrote into "_system.ccl".
+    CQuorvantixFileDialog* panel = FileManagerPanel(GetMainWindowDlg());
+    return panel && CFileImporter(*panel).StoreTrueTypeFont(name, path, style, glyphSet);
 }
 
 void CQuorvantixUICommands::SetActualJobName(const std::string& name)

@@ -4,6 +4,9 @@
 #include <string>
 #include <string_view>
 
+#include "core/graphics/fonts/SystemFontBuild.h"
+#include "platform/fonts/FontLibrary.h"
+
 class CCFont;
 class CPerDatabase;
 struct FT_GlyphSlotRec_;
@@ -37,11 +40,27 @@ std::unique_ptr<CCFont> ImportFontFile(std::string_view spec, CPerDatabase* data
 // file (or an SVG font); none on failure. ImportFontFile without a given font.
 std::unique_ptr<CCFont> ImportTrueTypeFont(std::string_view fileName, CPerDatabase* database);
 
-// Draws the glyphs of an installed font into the stroke font. The description is
-// "<face>:<weight>:<italic>:<name>": the face name chooses the face, weight
-// (a number) and italic ("1" or "0") are kept in the logical font for what they
-// say; the name is the caller's. The codes are those the process code table
-// selects, 32..255 when it selects none. False when no glyph could be drawn.
+// The "ttf" request of the database object: "<face or file>:<style>:<range>:<name>". The
+// style is a word ("Regular", "Bold", "Italic", "BoldItalic", ASCII case ignored); the older
+// form "<face>:<weight>:<italic 1 or 0>:<name>" is read too. The range text only says what
+// the user chose: the codes come from the code table file (below). The face or file field
+// ends at the third colon from the end, so a file path may hold colons.
+struct SystemFontRequest {
+    std::string face;
+    qx::FontStyle style;
+    std::string range;
+    std::string name;
+};
+bool ParseSystemFontRequest(std::string_view description, SystemFontRequest& out);
+// The path names an existing regular file (the request's first field then names a file).
+bool IsExistingFontFile(const std::string& path);
+
+// Draws the glyphs of the installed face of that style into the font (its glyphs replaced):
+// the codes "_system.ccl" of the temp folder lists when that file can be read, else those
+// the process code table selects, else 32..255 (see SystemFontBuild.h for what each
+// character map gives). False when the face cannot be opened or no glyph was drawn.
+bool ImportSystemFont(const SystemFontRequest& request, CCFont& font,
+                      qx::FontLibrary& library = qx::FontLibrary::Shared());
 bool ImportSystemFont(std::string_view description, CCFont& font);
 
 // Stores the outline loaded into the glyph slot (unscaled) as the glyph of the

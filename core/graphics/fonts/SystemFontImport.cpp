@@ -1,10 +1,11 @@
 #include "core/graphics/fonts/CCFont.h"
 #include "core/graphics/fonts/CodeTable.h"
 #include "core/graphics/fonts/FontImport.h"
+#include "core/graphics/fonts/SystemFontBuild.h"
 #include "core/graphics/fonts/TrueTypeGlyphs.h"
-#include "core/graphics/shapes/CGraphObject.h"
-#include "core/graphics/shapes/CGraphShape.h"
+#include "platform/fonts/FontLibrary.h"
 
+#include <sys/stat.h>
 #include <charconv>
 #include <vector>
 
@@ -13,53 +14,75 @@ std::unique_ptr<CCFont> ImportTrueTypeFont(std::string_view fileName, CPerDataba
     return ImportFontFile(fileName, database);
 }
 
+bool ParseSystemFontRequest(std::string_view description, SystemFontRequest& out)
+{
+    // The last three colons part the fields: the face or file may hold colons itself.
+    std::size_t cuts[3];
+    std::size_t end = description.size();
+    for (int i = 2; i >= 0; --i) {
+        const std::size_t colon = end == 0 ? std::string_view::npos : description.rfind(':', end - 1);
+        if (colon == std::string_view::npos)
+            return false;
+        cuts[i] = colon;
+        end = colon;
+    }
+    const std::string_view face = description.substr(0, cuts[0]);
+    const std::string_view style = description.substr(cuts[0] + 1, cuts[1] - cuts[0] - 1);
+    const std::string_view third = description.substr(cuts[1] + 1, cuts[2] - cuts[1] - 1);
+    if (face.empty())
+        return false;
+    SystemFontRequest request;
+    request.face = face;
+    request.name = description.substr(cuts[2] + 1);
+    int weight = 0;
+    const char* styleEnd = style.data() + style.size();
+    if (!style.empty() && std::from_chars(style.data(), styleEnd, weight).ptr == styleEnd) {
+        // The older numeric form: weight and an italic flag.
+        if (weight > 0)
+            request.style.weight = weight;
+        request.style.italic = third == "1";
+    } else if (qx::ParseFontStyleName(style, request.style)) {
+        request.range = third;
+    } else {
+        return false;
+    }
+    out = std::move(request);
+    return true;
+}
+
+bool IsExistingFontFile(const std::string& path)
+{
+    struct stat info {};
+    return !path.empty() && ::stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+bool ImportSystemFont(const SystemFontRequest& request, CCFont& font, qx::FontLibrary& library)
+{
+    qx::FontFace* face = library.Open(request.face, request.style.weight, request.style.italic);
+    if (!face)
+        return false;
+    std::vector<std::int32_t> codes(qx::kCodeTableSize, 0);
+    int selected = -1;
+    const std::string tablePath = qx::GetDefaultCodeTablePath();
+    if (!tablePath.empty() && FileCanBeRead(tablePath))
+        selected = ReadCodeTableFileInto(tablePath, codes.data());
+    if (selected < 0) {
+        selected = 0;
+        if (const std::int32_t* table = qx::GetCodeTable())
+            for (int code = 0; code < qx::kCodeTableSize; ++code)
+                selected += (codes[code] = table[code] != 0 ? 1 : 0);
+        if (selected == 0)
+            std::fill(codes.begin() + 32, codes.begin() + 256, 1);
+    }
+    font.ClearElements();
+    if (qx::BuildFontFromFace(face, codes.data(), qx::kCodeTableSize - 1, font) != qx::FontBuild::Built)
+        return false;
+    font.UpdateCellWidth();
+    return font.GetGlyphCount() > 0;
+}
+
 bool ImportSystemFont(std::string_view description, CCFont& font)
 {
-    std::vector<std::string_view> fields;
-    for (std::size_t start = 0;;) {
-        const std::size_t colon = description.find(':', start);
-        fields.push_back(description.substr(start, colon - start));
-        if (colon == std::string_view::npos)
-            break;
-        start = colon + 1;
-    }
-    if (fields.size() != 4 || fields[0].empty())
-        return false;
-    std::unique_ptr<qx::LogFont> logFont = MakeSystemLogFont(fields[0]);
-    if (!logFont)
-        return false;
-    int weight = 0;
-    const char* end = fields[1].data() + fields[1].size();
-    if (std::from_chars(fields[1].data(), end, weight).ptr == end && weight > 0)
-        logFont->weight = weight;
-    logFont->italic = fields[2] == "1";
-
-    std::vector<int> codes;
-    if (const std::int32_t* table = qx::GetCodeTable()) {
-        for (int code = 0; code < qx::kCodeTableSize; ++code)
-            if (table[code] != 0)
-                codes.push_back(code);
-    }
-    if (codes.empty())
-        for (int code = 32; code <= 255; ++code)
-            codes.push_back(code);
-
-    if (font.GetCellHeight() == 0)
-        font.SetMetrics(logFont->height, 0, 0);
-    int drawn = 0;
-    for (int code : codes) {
-        qx::GlyphMetrics metrics;
-        std::unique_ptr<CGraphShape> shape = GetGlyphShape(logFont.get(), code, metrics);
-        if (!shape)
-            continue;
-        auto glyph = std::make_unique<CGraphObject>(font.GetDatabase());
-        if (!glyph->AddShape(shape.release()))
-            continue;
-        glyph->SetHeight(logFont->height);
-        if (font.AddGlyph(code, std::move(glyph), 0.0f, static_cast<float>(metrics.cellIncX), 0.0f))
-            ++drawn;
-    }
-    font.UpdateCellWidth();
-    font.SetLoaded(true);
-    return drawn > 0;
+    SystemFontRequest request;
+    return ParseSystemFontRequest(description, request) && ImportSystemFont(request, font);
 }

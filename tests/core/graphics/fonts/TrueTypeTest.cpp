@@ -1,10 +1,11 @@
+#include "core/graphics/fonts/CodeTable.h"
+#include "core/graphics/fonts/TrueTypeGlyphs.h"
 #include "core/graphics/shapes/CGraphPolygon.h"
 #include "core/graphics/shapes/CGraphShape.h"
 #include "core/graphics/shapes/CGraphSpline.h"
 #include "core/graphics/shapes/CGraphVector.h"
-#include "core/graphics/fonts/CodeTable.h"
-#include "core/graphics/fonts/TrueTypeGlyphs.h"
 #include "platform/process/Process.h"
+#include "tests/core/graphics/fonts/NativeOutlineData.h"
 
 #include <gtest/gtest.h>
 
@@ -189,46 +190,7 @@ TEST(Cmap, AccessorsLocateTheFourArrays)
 
 namespace {
 
-void Le16(std::vector<std::uint8_t>& b, int v)
-{
-    b.push_back(static_cast<std::uint8_t>(v & 0xFF));
-    b.push_back(static_cast<std::uint8_t>((v >> 8) & 0xFF));
-}
-
-void Le32(std::vector<std::uint8_t>& b, std::uint32_t v)
-{
-    Le16(b, static_cast<int>(v & 0xFFFF));
-    Le16(b, static_cast<int>(v >> 16));
-}
-
-void Point(std::vector<std::uint8_t>& b, double x, double y)
-{
-    Le32(b, static_cast<std::uint32_t>(static_cast<std::int32_t>(x * 65536)));
-    Le32(b, static_cast<std::uint32_t>(static_cast<std::int32_t>(y * 65536)));
-}
-
-struct Curve {
-    int type;
-    std::vector<std::pair<double, double>> points;
-};
-
-std::vector<std::uint8_t> Polygon(double x, double y, const std::vector<Curve>& curves)
-{
-    std::vector<std::uint8_t> b;
-    Le32(b, 0);
-    Le32(b, 24);
-    Point(b, x, y);
-    for (const auto& c : curves) {
-        Le16(b, c.type);
-        Le16(b, static_cast<int>(c.points.size()));
-        for (auto [px, py] : c.points)
-            Point(b, px, py);
-    }
-    const auto size = static_cast<std::uint32_t>(b.size());
-    for (int k = 0; k < 4; ++k)
-        b[k] = static_cast<std::uint8_t>(size >> (8 * k));
-    return b;
-}
+using namespace qx::test;
 
 std::unique_ptr<CGraphShape> Convert(const std::vector<std::uint8_t>& data)
 {
