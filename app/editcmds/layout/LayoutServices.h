@@ -1,0 +1,41 @@
+#pragma once
+#include <functional>
+#include <string>
+#include <string_view>
+
+class CGraphModel;
+class CPerDatabase;
+class COrder;
+
+// What the layout dialogs and the palette ask of the program beyond the database
+// client's local state: the server's count of entries of a category, the product
+// configuration's "Angle", the parameter-set editor. Tests put in their own answers.
+
+namespace qx::editcmds {
+
+struct LayoutServices {
+    // CDatabaseClient::RefreshEntryNames.
+    std::function<int(std::string_view category)> entryCount;
+    // The actual product configuration's property "Angle"; empty without one.
+    std::function<std::string()> productAngle;
+    // Runs the parameter-set editor modally, registered as the main window's parameter
+    // dialog meanwhile; its result.
+    std::function<int()> runParameterDialog;
+};
+LayoutServices& GetLayoutServices();
+// Back to the program's services.
+void ResetLayoutServices();
+
+// The database client's selected database; null when none.
+CPerDatabase* SelectedDatabase();
+// The actual job when it is a COrder; null otherwise.
+COrder* ActualJob();
+// The layout editor's model of the main window; null without the editor.
+CGraphModel* LayoutModel();
+// The index levels of the actual job's parameter set (its "MaxUsedIndex"); 0 when there
+// is no job or set.
+int ActualIndexLevels();
+// A name between double quotes for template text, every quote inside doubled.
+std::string QuotedTemplateName(std::string_view name);
+
+}  // namespace qx::editcmds
