@@ -27,6 +27,8 @@ public:
     virtual void ReloadTemplate() = 0;
     // Shows or hides the editor's second toolbar (a show command, SW_SHOWNORMAL 1).
     virtual void ShowEditorWindow(int showCommand) = 0;
+    // The editor window paints the layout again.
+    virtual void RedrawEditor() = 0;
     // The editor toolbar's save button is enabled (after the layers changed).
     virtual void EnableSaveButton() = 0;
     // The property container's active page shows its component's data again.

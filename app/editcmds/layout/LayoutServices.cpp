@@ -1,6 +1,10 @@
 #include "app/editcmds/layout/LayoutServices.h"
 
+#include <QGuiApplication>
+
 #include "app/config/base/pset/CParameterDlg.h"
+#include "app/shell/CQuorvantixUIDlg.h"
+#include "core/persist/CQxConfig.h"
 #include "app/editor/CGraphModel.h"
 #include "app/ui/UiHooks.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
@@ -28,6 +32,23 @@ LayoutServices LayoutProgramServices()
         return angle;
     };
     services.runParameterDialog = [] { return CParameterDlg::Edit({}, nullptr); };
+    services.ctrlDown = [] { return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0; };
+    services.enableEditorCommands = [](bool on) {
+        if (CQuorvantixUIDlg* main = CQuorvantixUIDlg::GetMainWindow())
+            main->EnableEditorCommands(on);
+    };
+    services.setActiveParameterDialog = [](qx::shell::IParameterDialog* dialog) {
+        if (CQuorvantixUIDlg* main = CQuorvantixUIDlg::GetMainWindow())
+            main->SetActiveParameterDialog(dialog);
+    };
+    services.classicInfoDialog = [] {
+        const CQxConfig* config = CQxConfig::Instance();
+        return config != nullptr && config->UseClassicInfoDialog();
+    };
+    services.actualJobNeedsReload = [] {
+        CDatabaseClient* client = CDatabaseClient::GetInstance();
+        return client != nullptr && client->ActualJobCombinesParameterSets();
+    };
     return services;
 }
 

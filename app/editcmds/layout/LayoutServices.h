@@ -6,6 +6,9 @@
 class CGraphModel;
 class CPerDatabase;
 class COrder;
+namespace qx::shell {
+class IParameterDialog;
+}
 
 // What the layout dialogs and the palette ask of the program beyond the database
 // client's local state: the server's count of entries of a category, the product
@@ -21,6 +24,17 @@ struct LayoutServices {
     // Runs the parameter-set editor modally, registered as the main window's parameter
     // dialog meanwhile; its result.
     std::function<int()> runParameterDialog;
+    // Whether the Ctrl key is held down now.
+    std::function<bool()> ctrlDown;
+    // The main window passes its keyboard commands on to the editor, or stops.
+    std::function<void(bool)> enableEditorCommands;
+    // The main window's active parameter dialog (null clears it).
+    std::function<void(qx::shell::IParameterDialog*)> setActiveParameterDialog;
+    // The configuration asks for the classic layout information.
+    std::function<bool()> classicInfoDialog;
+    // The actual job carries parameter sets of its own (the editor reloads it after the
+    // parameter-set editor).
+    std::function<bool()> actualJobNeedsReload;
 };
 LayoutServices& GetLayoutServices();
 // Back to the program's services.

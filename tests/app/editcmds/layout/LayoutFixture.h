@@ -27,8 +27,14 @@ public:
     void GetTemplateText(std::string& text) override { text += templateText; }
     void ReloadTemplate() override { calls.push_back("reload"); }
     void ShowEditorWindow(int show) override { calls.push_back("toolbar " + std::to_string(show)); }
+    void RedrawEditor() override { calls.push_back("redraw"); }
     void EnableSaveButton() override { calls.push_back("save enabled"); }
-    void RefreshActivePage() override { calls.push_back("page refreshed"); }
+    void RefreshActivePage() override
+    {
+        calls.push_back("page refreshed");
+        if (onRefresh)
+            onRefresh();
+    }
     std::unique_ptr<qx::ui::IdDialog> CreateProductDialog() override
     {
         return makeDialog ? makeDialog("product") : nullptr;
@@ -41,6 +47,7 @@ public:
     std::string templateText;
     std::vector<std::string> calls;
     std::function<std::unique_ptr<qx::ui::IdDialog>(const std::string&)> makeDialog;
+    std::function<void()> onRefresh;
 };
 
 // The tool fixture's model, controller, database and profile; the main window's model
@@ -58,7 +65,17 @@ protected:
             return category == "Logo" ? logoCount : 0;
         };
         services.productAngle = [this] { return angles.empty() ? std::string() : angles.front(); };
-        services.runParameterDialog = [this] { return parameterResult; };
+        services.runParameterDialog = [this] {
+            calls.push_back("parameter editor");
+            return parameterResult;
+        };
+        services.ctrlDown = [this] { return ctrlDown; };
+        services.enableEditorCommands = [this](bool on) { calls.push_back(on ? "commands on" : "commands off"); };
+        services.setActiveParameterDialog = [this](qx::shell::IParameterDialog* dialog) {
+            calls.push_back(dialog != nullptr ? "parameter dialog set" : "parameter dialog cleared");
+        };
+        services.classicInfoDialog = [this] { return classicInfo; };
+        services.actualJobNeedsReload = [this] { return needsReload; };
     }
     void TearDown() override
     {
@@ -76,6 +93,10 @@ protected:
     int logoCount = 0;
     std::vector<std::string> angles;
     int parameterResult = 2;
+    bool ctrlDown = false;
+    bool classicInfo = false;
+    bool needsReload = false;
+    std::vector<std::string> calls;  // what the services were asked
 };
 
 }  // namespace qx::test
