@@ -117,7 +117,7 @@ Palette::~CGraphBitmapButtonToolbarDialog()
 {
     m_pProductDlg.reset();
     m_pTestDlg.reset();
-    m_pToolTip.reset();
+    m_wndToolTip.reset();
 }
 
 CBitmapButton* Palette::GetButton(int id) const { return Item<CBitmapButton>(id); }
@@ -147,12 +147,12 @@ bool Palette::OnInitDialog()
     }
     const ToolButton* select = FindTool(IDC_SELECT);
     MakeActive(GetButton(IDC_SELECT), select->active, select->bitmaps);
-    m_pToolTip = std::make_unique<CGraphToolTipCtrl>(true);
+    m_wndToolTip = std::make_unique<CGraphToolTipCtrl>(true);
     for (const ToolButton& b : kPaletteButtons)
         if (CBitmapButton* button = GetButton(b.id))
-            m_pToolTip->AddTool(button, b.tooltip);
+            m_wndToolTip->AddTool(button, b.tooltip);
     if (QLabel* picture = GetPicture())
-        m_pToolTip->AddTool(picture, kPictureTip);
+        m_wndToolTip->AddTool(picture, kPictureTip);
     return true;
 }
 

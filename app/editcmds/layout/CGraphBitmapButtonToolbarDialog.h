@@ -70,7 +70,7 @@ public:
     qx::editcmds::CBitmapButton* GetActiveButton() const { return m_pActiveButton; }
     qx::editcmds::CBitmapButton* GetButton(int id) const;
     QLabel* GetPicture() const;
-    CGraphToolTipCtrl* GetToolTips() const { return m_pToolTip.get(); }
+    CGraphToolTipCtrl* GetToolTips() const { return m_wndToolTip.get(); }
     // Whether the palette may move to that top-left corner: at least the margin of it
     // stays on the work area each way.
     static bool IsPlaceAllowed(QPoint topLeft, QSize client, const QRect& workArea);
@@ -100,7 +100,7 @@ private:
     qx::editcmds::ILayoutEditor* m_pLayoutEditor = nullptr;
     qx::editcmds::CBitmapButton* m_pActiveButton = nullptr;
     std::array<int, 4> m_nActiveBitmaps{};
-    std::unique_ptr<CGraphToolTipCtrl> m_pToolTip;
+    std::unique_ptr<CGraphToolTipCtrl> m_wndToolTip;
     std::unique_ptr<qx::ui::IdDialog> m_pProductDlg;
     std::unique_ptr<qx::ui::IdDialog> m_pTestDlg;
     bool m_bDragging = false;
