@@ -323,7 +323,7 @@ void Palette::OnParameterEditor()
     const int result = Services().runParameterDialog ? Services().runParameterDialog() : qx::ui::IDCANCEL;
     if (result != qx::ui::IDOK) {
         FocusPicture();
-        if (m_pLayoutEditor != nullptr && Services().actualJobNeedsReload && Services().actualJobNeedsReload())
+        if (m_pLayoutEditor != nullptr && qx::editcmds::ActualJobNeedsReload())
             m_pLayoutEditor->ReloadTemplate();
         return;
     }

@@ -52,9 +52,10 @@ CGraphLayoutOpenLogoDlg::~CGraphLayoutOpenLogoDlg() = default;
 
 std::string CGraphLayoutOpenLogoDlg::PreviewText(const std::string& name)
 {
-    return "FillParam(SQUARE,NORMAL,YES,NO,100.000000, 1000.000000, 500.000000, 0.000000, 1, 45.000000, YES, YES, "
-           "NO)Logo(" +
-           qx::editcmds::QuotedTemplateName(name) + ")";
+    // A filling statement, then the logo (the text the preview has always drawn).
+    static constexpr const char* kFill =
+        "FillParam(SQUARE,NORMAL,YES,NO,100.000000, 1000.000000, 500.000000, 0.000000, 1, 45.000000, YES, YES, NO)Logo(";
+    return kFill + qx::editcmds::QuotedTemplateName(name) + ")";
 }
 
 void CGraphLayoutOpenLogoDlg::FillList()

@@ -89,6 +89,12 @@ int ActualIndexLevels()
     return LayerCellNumber(value);
 }
 
+bool ActualJobNeedsReload()
+{
+    const auto& services = GetLayoutServices();
+    return services.actualJobNeedsReload && services.actualJobNeedsReload();
+}
+
 std::string QuotedTemplateName(std::string_view name)
 {
     std::string quoted = "\"";

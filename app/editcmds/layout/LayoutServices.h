@@ -49,6 +49,8 @@ CGraphModel* LayoutModel();
 // The index levels of the actual job's parameter set (its "MaxUsedIndex"); 0 when there
 // is no job or set.
 int ActualIndexLevels();
+// Whether the actual job carries parameter sets of its own (the services' answer).
+bool ActualJobNeedsReload();
 // A name between double quotes for template text, every quote inside doubled.
 std::string QuotedTemplateName(std::string_view name);
 
