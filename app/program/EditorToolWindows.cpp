@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
 #include "app/editor/panel/CLayoutEditGraphDialog.h"
 #include "app/matrix/ui/CGraphMatrixInsertModeDlg.h"
 #include "app/matrix/ui/CGraphMatrixPropDlg.h"
@@ -10,15 +11,19 @@ namespace qx::program {
 
 namespace {
 
-// The panel's tool windows of the program. The matrix dialog floats above the panel's
-// window and goes with the panel.
+// The panel's tool windows of the program. The matrix dialog and the tool palette float
+// above the panel's window and go with the panel (which tells the palette its editor).
 class ProgramToolWindows final : public IEditorToolWindows {
 public:
     explicit ProgramToolWindows(CLayoutEditGraphDialog& panel)
-        : m_pMatrixDialog(std::make_unique<CGraphMatrixPropDlg>(&panel))
+        : m_pMatrixDialog(std::make_unique<CGraphMatrixPropDlg>(&panel)),
+          m_pPalette(std::make_unique<CGraphBitmapButtonToolbarDialog>(&panel))
     {
         m_pMatrixDialog->SetController(panel.GetController());
     }
+
+    QWidget* GetToolbox() override { return m_pPalette.get(); }
+    void ResetToolbox() override { m_pPalette->ActivateSelectTool(); }
 
     QWidget* GetMatrixDialog() override { return m_pMatrixDialog.get(); }
     void SetMatrixDialogComponent(qx::diagram::Node* matrix, int mode) override
@@ -30,6 +35,7 @@ public:
 
 private:
     std::unique_ptr<CGraphMatrixPropDlg> m_pMatrixDialog;
+    std::unique_ptr<CGraphBitmapButtonToolbarDialog> m_pPalette;
 };
 
 }  // namespace
