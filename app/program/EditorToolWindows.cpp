@@ -5,6 +5,7 @@
 
 #include "app/components/pages/CGraphPropertyContainer.h"
 #include "app/editcmds/IPropertyPage.h"
+#include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
 #include "app/editor/panel/CLayoutEditGraphDialog.h"
 #include "app/matrix/ui/CGraphMatrixInsertModeDlg.h"
 #include "app/matrix/ui/CGraphMatrixPropDlg.h"
@@ -15,13 +16,15 @@ namespace {
 
 constexpr int kZoomPage = 3;
 
-// The panel's tool windows of the program: the one property container with its pages,
-// and the matrix dialog, which floats above the panel's window and goes with the panel.
+// The panel's tool windows of the program: the one property container with its pages, the
+// matrix dialog and the tool palette, which float above the panel's window and go with the
+// panel (which tells the palette its editor).
 class ProgramToolWindows final : public IEditorToolWindows {
 public:
     explicit ProgramToolWindows(CLayoutEditGraphDialog& panel)
         : m_pHost(CGraphPropertyContainer::GetInstance()),
-          m_pMatrixDialog(std::make_unique<CGraphMatrixPropDlg>(&panel))
+          m_pMatrixDialog(std::make_unique<CGraphMatrixPropDlg>(&panel)),
+          m_pPalette(std::make_unique<CGraphBitmapButtonToolbarDialog>(&panel))
     {
         m_pMatrixDialog->SetController(panel.GetController());
         if (m_pHost == nullptr)
@@ -39,6 +42,10 @@ public:
         if (m_pHost != nullptr && CGraphPropertyContainer::HasInstance() && CGraphPropertyContainer::GetInstance() == m_pHost)
             m_pHost->DestroyWindow();
     }
+
+    // --- the tool palette
+    QWidget* GetToolbox() override { return m_pPalette.get(); }
+    void ResetToolbox() override { m_pPalette->ActivateSelectTool(); }
 
     // --- the matrix dialog
     QWidget* GetMatrixDialog() override { return m_pMatrixDialog.get(); }
@@ -115,6 +122,7 @@ private:
 
     CGraphPropertyContainer* m_pHost;
     std::unique_ptr<CGraphMatrixPropDlg> m_pMatrixDialog;
+    std::unique_ptr<CGraphBitmapButtonToolbarDialog> m_pPalette;
 };
 
 }  // namespace

@@ -13,12 +13,18 @@
 
 #include "app/config/base/correction/CCorrectionMatrixSet.h"
 #include "app/editcmds/CGraphEditorCommandFactory.h"
+#include "app/editcmds/ILayoutEditor.h"
+#include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
+#include "app/editcmds/layout/CGraphLayersDlg.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/CGraphWnd.h"
 #include "app/editor/base/CUnitSettings.h"
+#include "app/editor/base/CLayerList.h"
 #include "app/editor/base/EditorBase.h"
+#include "app/editor/panel/CLayoutProductListDlg.h"
+#include "app/editor/panel/CLayoutTestDlg.h"
 #include "app/editor/panel/internal/PanelHelpers.h"
 #include "app/screen/DeviceColours.h"
 #include "app/screen/ScreenPreview.h"
@@ -52,8 +58,9 @@ std::u16string U16(const std::string& utf8) { return QString::fromStdString(utf8
 
 }  // namespace
 
-// The panel as the editor (model, controller, viewport) reaches it.
-class CLayoutEditGraphDialog::EditorSide final : public ::IEditorPanel {
+// The panel as the editor (model, controller, viewport) and the commands layer's dialogs
+// and palette reach it.
+class CLayoutEditGraphDialog::EditorSide final : public ::IEditorPanel, public qx::editcmds::ILayoutEditor {
 public:
     // The editor lock of the dialogs: the hooks' viewport and its controller.
     class Lock final : public qx::IEditorViewport, public qx::IEditorController {
@@ -130,6 +137,55 @@ public:
         if (QWidget* window = m_panel.GetGraphWnd())
             window->setFocus();
     }
+    void EnableMatrixTool(bool on) override
+    {
+        if (auto* palette = Palette())
+            palette->EnableMatrixTool(on);
+    }
+    void EnableDirectMarking(bool on) override
+    {
+        if (auto* palette = Palette())
+            palette->EnableTestMarking(on);
+    }
+    bool RunLayersDialog() override
+    {
+        CGraphLayersDlg dialog;
+        dialog.SetController(m_panel.GetController());
+        dialog.SetLayoutEditor(this);
+        if (const CLayerList* layers = m_panel.GetModel().GetLayerList())
+            dialog.SetLayerList(*layers);
+        const int result = dialog.DoModal();
+        return result == qx::ui::IDOK || dialog.IsApplied();
+    }
+
+    // qx::editcmds::ILayoutEditor
+    QWidget* GetEditorWindow() override { return &m_panel; }
+    CGraphController* GetController() override { return m_panel.GetController(); }
+    void GetTemplateText(std::string& text) override { m_panel.BuildTemplateText(text); }
+    void ShowEditorWindow(int showCommand) override { m_panel.ShowToolbar(showCommand != 0); }
+    void RedrawEditor() override
+    {
+        if (QWidget* window = m_panel.GetGraphWnd())
+            window->update();
+    }
+    void EnableSaveButton() override
+    {
+        if (QWidget* toolbar = m_panel.GetToolWindows().GetSecondToolbar())
+            if (QWidget* save = toolbar->findChild<QWidget*>(QString::number(CGraphLayersDlg::IDC_SAVE_BUTTON)))
+                save->setEnabled(true);
+    }
+    void RefreshActivePage() override { m_panel.GetToolWindows().RefreshActivePage(); }
+    std::unique_ptr<qx::ui::IdDialog> CreateProductDialog() override { return std::make_unique<CLayoutProductListDlg>(); }
+    std::unique_ptr<qx::ui::IdDialog> CreateTestDialog() override { return std::make_unique<CLayoutTestDlg>(); }
+    // The test dialog stores the edited layout itself before it marks (the panel's
+    // StoreTemplate), so nothing is handed over here.
+    void WriteTemplateText(qx::ui::IdDialog&) override {}
+
+    // The tool palette when the tool windows' factory made one.
+    CGraphBitmapButtonToolbarDialog* Palette() const
+    {
+        return dynamic_cast<CGraphBitmapButtonToolbarDialog*>(m_panel.GetToolWindows().GetToolbox());
+    }
 
 private:
     Dlg& m_panel;
@@ -200,6 +256,10 @@ bool Dlg::OnInitDialog()
         m_pController->SetMatrixPropDlg(matrix);
     }
     m_pController->SetToolbar(m_pToolWindows->GetSecondToolbar());
+    if (auto* palette = m_pEditorSide->Palette()) {
+        palette->SetGraphWnd(m_pGraphWnd);
+        palette->SetLayoutEditor(m_pEditorSide.get());
+    }
     if (QWidget* toolbox = m_pToolWindows->GetToolbox())
         toolbox->hide();
     ShowEditor(false);

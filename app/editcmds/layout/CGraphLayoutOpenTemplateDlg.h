@@ -1,0 +1,22 @@
+#pragma once
+
+#include "app/ui/controls/CUnicodeDialog.h"
+
+// "Vorlage öffnen": one of the database's jobs (never "DirectTemplate") to become the
+// actual job; the opener then loads it.
+class CGraphLayoutOpenTemplateDlg : public CUnicodeDialog {
+public:
+    static constexpr int kTemplateId = 17136;
+    static constexpr int IDC_GROUP = 15307;
+    static constexpr int IDC_JOBS = 14898;
+    static constexpr int IDC_OK = 1;
+    static constexpr int IDC_CANCEL = 2;
+    static constexpr const char* kDirectTemplate = "DirectTemplate";
+
+    explicit CGraphLayoutOpenTemplateDlg(QWidget* parent = nullptr);
+    ~CGraphLayoutOpenTemplateDlg() override;
+
+protected:
+    bool OnInitDialog() override;
+    void OnOK() override;
+};

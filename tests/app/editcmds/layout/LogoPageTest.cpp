@@ -1,0 +1,198 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+
+#include "app/components/CGraphLogoComponent.h"
+#include "app/editcmds/layout/CGraphLogoPP.h"
+#include "app/editcmds/layout/LogoPageRules.h"
+#include "app/ui/controls/CUniComboBox.h"
+#include "core/graphics/logos/CScaleBitmap.h"
+#include "core/graphics/shapes/CGraphObject.h"
+#include "core/graphics/shapes/CGraphPolygon.h"
+#include "core/graphics/shapes/CGraphPrimitive.h"
+#include "core/graphics/shapes/CGraphShape.h"
+#include "core/graphics/shapes/CGraphVector.h"
+#include "platform/ui/MessageBoxes.h"
+#include "tests/app/editcmds/layout/LayoutFixture.h"
+
+using namespace qx::editcmds;
+using qx::test::FindControl;
+using qx::ui::ModalAnswer;
+using qx::ui::ModalHost;
+
+namespace {
+
+TEST(LogoPageRules, QuarterTurnsStayWithinOneTurn)
+{
+    struct Case {
+        int rotation;
+        bool plus;
+        int step;
+    };
+    for (const Case& c : {Case{3000, true, -2700}, Case{0, true, 900}, Case{2699, true, 900}, Case{2700, true, -2700},
+                          Case{-3000, false, 2700}, Case{0, false, -900}, Case{-2699, false, -900}})
+        EXPECT_EQ(QuarterTurnStep(c.rotation, c.plus), c.step) << c.rotation << (c.plus ? "+" : "-");
+}
+
+TEST(LogoPageRules, ProportionsFollowTheChangedSideWithoutMinimum)
+{
+    double fx = 0, fy = 0;
+    ProportionalFactors(200, 100, 150, 100, true, fx, fy);
+    EXPECT_EQ(fx, 2.0);
+    EXPECT_EQ(fy, 2.0);
+    ProportionalFactors(100, 100, 50, 100, true, fx, fy);
+    EXPECT_EQ(fx, 0.5) << "the width unchanged: it follows the height";
+    EXPECT_EQ(fy, 0.5);
+    ProportionalFactors(200, 100, 150, 100, false, fx, fy);
+    EXPECT_EQ(fy, 1.5);
+    ProportionalFactors(0.001, 100, 100, 100, true, fx, fy);
+    EXPECT_DOUBLE_EQ(fx, 0.00001) << "no minimum correction";
+    EXPECT_DOUBLE_EQ(fy, 0.00001);
+}
+
+class LogoPage : public qx::test::LayoutTest {
+protected:
+    void SetUp() override
+    {
+        LayoutTest::SetUp();
+        AddParameterSet(2, nullptr);
+        // Logos draw 10 mm high: these draw 35.7 x 10 and 800 x 10 mm.
+        AddVectorLogo("Klein", 357000, 100000);
+        AddVectorLogo("Riesig", 8000000, 100000);
+        auto* bitmap = new CScaleBitmap(&db);
+        bitmap->SetWidth(200);
+        bitmap->SetHeight(50);
+        ASSERT_TRUE(db.InsertEntry(bitmap, "Logo", "Bild"));
+        logoCount = 3;
+        auto logo = std::make_unique<CGraphLogoComponent>();
+        logo->SetLogoName("Klein");
+        logo->SetLayerId(2, false);
+        logo->m_fLeft = 10.0f;
+        logo->m_fBottom = 10.0f;
+        logo->m_fRight = 20.0f;
+        logo->m_fTop = 20.0f;
+        logo->UpdateTemplate();
+        component = static_cast<CGraphLogoComponent*>(model->Append(std::move(logo)));
+        page = std::make_unique<CGraphLogoPP>();
+        page->SetTarget(component, model.get(), controller.get());
+        page->show();
+        QApplication::processEvents();
+    }
+    void TearDown() override
+    {
+        CGraphLogoPP::SetFillDialogRunner(nullptr);
+        page.reset();
+        LayoutTest::TearDown();
+    }
+    // A vector logo: a rectangle of that size.
+    void AddVectorLogo(const char* name, float width, float height)
+    {
+        auto* logo = new CGraphObject(&db);
+        auto* polygon = new CGraphPolygon();
+        const CPointF corners[] = {{0, 0}, {width, 0}, {width, height}, {0, height}};
+        polygon->AddPrimitive(new CGraphDot(corners[0]));
+        for (int i = 0; i < 4; ++i)
+            polygon->AddPrimitive(new CGraphVector(corners[i], corners[(i + 1) % 4]));
+        polygon->m_bClosed = true;
+        auto* shape = new CGraphShape();
+        shape->AddPolygon(polygon);
+        ASSERT_TRUE(logo->AddShape(shape));
+        logo->SetWidth(static_cast<std::int32_t>(width));
+        logo->SetHeight(static_cast<std::int32_t>(height));
+        ASSERT_TRUE(db.InsertEntry(logo, "Logo", name));
+    }
+    void Choose(const char* name)
+    {
+        auto* logos = FindControl<CUniComboBox>(page.get(), CGraphLogoPP::IDC_LOGO);
+        logos->setCurrentIndex(logos->FindText(name));
+        page->OnNewLogo();
+    }
+
+    CGraphLogoComponent* component = nullptr;
+    std::unique_ptr<CGraphLogoPP> page;
+};
+
+TEST_F(LogoPage, ANewLogoSizesTheBoxToWholeMillimetresUpTo600)
+{
+    Choose("Klein");
+    EXPECT_FLOAT_EQ(component->m_fRight - component->m_fLeft, 35.0f);
+    EXPECT_FLOAT_EQ(component->m_fTop - component->m_fBottom, 10.0f);
+    EXPECT_FLOAT_EQ(component->m_fLeft, 10.0f) << "from the left top corner";
+    EXPECT_FLOAT_EQ(component->m_fTop, 20.0f);
+
+    Choose("Riesig");
+    EXPECT_EQ(component->GetLogoName(), "Riesig");
+    EXPECT_FLOAT_EQ(component->m_fRight - component->m_fLeft, 600.0f);
+    EXPECT_FLOAT_EQ(component->m_fTop - component->m_fBottom, 600.0f);
+}
+
+TEST_F(LogoPage, WithoutJobTheBoxStaysAndTheNameGoesWithTheNextApply)
+{
+    client->SetActualJobName("");
+    const float right = component->m_fRight;
+    const std::size_t before = model->GetHistory().GetUndoList().size();
+    Choose("Riesig");
+    EXPECT_EQ(component->m_fRight, right);
+    EXPECT_EQ(component->GetLogoName(), "Klein");
+    EXPECT_EQ(model->GetHistory().GetUndoList().size(), before);
+    page->Save();
+    EXPECT_EQ(component->GetLogoName(), "Riesig");
+    EXPECT_EQ(model->GetHistory().GetUndoList().size(), before + 1);
+}
+
+TEST_F(LogoPage, AMissingLogoShowsTheFirstEntryWithoutFill)
+{
+    component->SetLogoName("Verschwunden");
+    page->Load();
+    auto* logos = FindControl<CUniComboBox>(page.get(), CGraphLogoPP::IDC_LOGO);
+    EXPECT_EQ(logos->currentIndex(), 0);
+    EXPECT_FALSE(FindControl(page.get(), CGraphLogoPP::IDC_FILL)->isEnabled());
+    EXPECT_EQ(component->GetLogoName(), "Verschwunden") << "kept until an apply";
+}
+
+TEST_F(LogoPage, FillOpensTheDisplayDialogForBitmapsAndTheFillDialogForVectors)
+{
+    bool runnerCalled = false;
+    bool allowed = true;
+    CGraphLogoPP::SetFillDialogRunner([&](CGraphLogoComponent&, CGraphModel&, CGraphController*, bool fillAllowed) {
+        runnerCalled = true;
+        allowed = fillAllowed;
+        return false;
+    });
+    Choose("Bild");
+    EXPECT_TRUE(FindControl(page.get(), CGraphLogoPP::IDC_FILL)->isEnabled());
+    ModalHost::Expect(ModalAnswer{qx::ui::IDCANCEL, {}, [](QWidget& shown) {
+                                      EXPECT_EQ(shown.windowTitle().toStdString(), "Logo Eigenschaften");
+                                      qx::test::SaveGrab(shown, "logo-page-display-dialog");
+                                  }});
+    page->DispatchCommand(CGraphLogoPP::IDC_FILL);
+    EXPECT_FALSE(runnerCalled);
+
+    Choose("Riesig");
+    EXPECT_EQ(page->GetShownLogoName(), "Riesig");
+    // No shape with its area flag: filling is not allowed in the fill dialog.
+    auto* riesig = dynamic_cast<CGraphObject*>(db.GetEntry("Logo", "Riesig"));
+    ASSERT_NE(riesig, nullptr);
+    riesig->GetShape(0)->m_bArea = false;
+    page->DispatchCommand(CGraphLogoPP::IDC_FILL);
+    EXPECT_TRUE(runnerCalled);
+    EXPECT_FALSE(allowed);
+    runnerCalled = false;
+    Choose("Klein");
+    page->DispatchCommand(CGraphLogoPP::IDC_FILL);
+    EXPECT_TRUE(runnerCalled);
+    EXPECT_TRUE(allowed);
+}
+
+TEST_F(LogoPage, PageShowsItsFieldsOnTheGreyGround)
+{
+    page->resize(qx::ui::IdDialog::DluX(451), qx::ui::IdDialog::DluY(34));
+    const QImage grab = qx::test::SaveGrab(*page, "logo-page");
+    EXPECT_EQ(qx::test::PixelAt(grab, 1, 1), (qx::test::Rgb{234, 234, 234}));
+    EXPECT_EQ("", qx::test::ClippedTexts(*page));
+    EXPECT_FALSE(FindControl(page.get(), CGraphLogoPP::IDC_CLOSE)->isVisible());
+    EXPECT_EQ(FindControl<CUniComboBox>(page.get(), CGraphLogoPP::IDC_LOGO)->count(), 3);
+}
+
+}  // namespace
