@@ -79,6 +79,8 @@ public:
 
     explicit EditorSide(Dlg& panel) : m_panel(panel), m_lock(panel) {}
     Lock* GetLock() { return &m_lock; }
+    // The marking-order overlay draws the selection's (or the whole layout's) template text.
+    void GetSelectionText(std::string& text) const override { m_panel.GetSelectionText(text); }
     void EnableEditing(bool on) override { m_panel.GetToolWindows().EnablePages(on); }
     QWidget* GetWindow(Window which) override
     {
