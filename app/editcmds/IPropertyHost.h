@@ -4,6 +4,7 @@
 namespace qx::diagram {
 class Property;
 }
+class CGraphBasePP;
 class QWidget;
 
 // The property container that hosts the components' property pages, as the pages of
@@ -19,6 +20,8 @@ public:
     // Applies the changed values the mask names to the selection (undoable).
     virtual void ApplyProperty(const qx::diagram::Property& property, std::uint32_t mask) = 0;
     virtual QWidget* GetWindow() = 0;
+    // The page shown now (the one an in-place text edit reports to); null when none.
+    virtual CGraphBasePP* GetActivePage() { return nullptr; }
 
 protected:
     ~IPropertyHost() = default;
