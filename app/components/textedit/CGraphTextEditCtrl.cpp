@@ -344,8 +344,12 @@ void CGraphTextEditCtrl::InsertText(int position, const std::u16string& text, co
     for (int i = 0; i < count; ++i) {
         CDynamicFieldRef& element = *m_Elements[i];
         const int end = start + m_Lengths[i];
-        const bool plain = IsPlain(element);
         const int p = position;
+        if (p > end && i + 1 < count) {
+            start = end;
+            continue;
+        }
+        const bool plain = IsPlain(element);
         if (p == start && plain) {
             if (SameFormat(element)) {
                 SetElementText(element, text + ElementText(element));

@@ -26,10 +26,16 @@ void CTextBufferSurface::SetSel(int anchor, int active)
     m_nActive = std::clamp(active, 0, length);
 }
 
-int CTextBufferSurface::ParagraphOf(int position) const
+int CTextBufferSurface::MarkAfter(int position) const
 {
-    const auto end = m_Text.begin() + std::clamp(position, 0, GetTextLength());
-    return static_cast<int>(std::count(m_Text.begin(), end, u'\r'));
+    const std::size_t mark = m_Text.find(u'\r', static_cast<std::size_t>(std::clamp(position, 0, GetTextLength())));
+    return mark == std::u16string::npos ? -1 : static_cast<int>(mark);
+}
+
+int& CTextBufferSurface::AlignmentOf(int position)
+{
+    const int mark = MarkAfter(position);
+    return mark < 0 ? m_nLastAlignment : m_Formats[static_cast<std::size_t>(mark)].alignment;
 }
 
 void CTextBufferSurface::ReplaceSel(std::u16string_view text)
@@ -37,46 +43,46 @@ void CTextBufferSurface::ReplaceSel(std::u16string_view text)
     int start = 0;
     int end = 0;
     GetSel(start, end);
-    const int firstParagraph = ParagraphOf(start);
-    const int removedMarks = ParagraphOf(end) - firstParagraph;
+    const int alignment = AlignmentOf(start);
     m_Text.erase(static_cast<std::size_t>(start), static_cast<std::size_t>(end - start));
     m_Formats.erase(m_Formats.begin() + start, m_Formats.begin() + end);
-    m_Paragraphs.erase(m_Paragraphs.begin() + firstParagraph + 1,
-                       m_Paragraphs.begin() + firstParagraph + 1 + removedMarks);
     std::u16string inserted(text);
-    int marks = 0;
     for (char16_t& c : inserted)
-        if (textbuffer_surface::IsMark(c)) {
+        if (textbuffer_surface::IsMark(c))
             c = u'\r';
-            ++marks;
-        }
     m_Text.insert(static_cast<std::size_t>(start), inserted);
-    m_Formats.insert(m_Formats.begin() + start, inserted.size(), CharFormat{});
-    const int alignment = m_Paragraphs[static_cast<std::size_t>(firstParagraph)];
-    m_Paragraphs.insert(m_Paragraphs.begin() + firstParagraph + 1, static_cast<std::size_t>(marks), alignment);
+    m_Formats.insert(m_Formats.begin() + start, inserted.size(), CharFormat{false, false, alignment});
     m_nAnchor = m_nActive = start + static_cast<int>(inserted.size());
 }
 
 void CTextBufferSurface::FormatRange(int start, int end, bool field, bool singleFormat, int alignment)
 {
     const int length = GetTextLength();
-    for (int p = std::clamp(start, 0, length); p < std::clamp(end, 0, length); ++p)
-        m_Formats[static_cast<std::size_t>(p)] = CharFormat{field, singleFormat};
+    for (int p = std::clamp(start, 0, length); p < std::clamp(end, 0, length); ++p) {
+        CharFormat& format = m_Formats[static_cast<std::size_t>(p)];
+        format.field = field;
+        format.singleFormat = singleFormat;
+    }
     if (alignment != kKeep)
         AlignParagraphs(start, end, alignment);
 }
 
 void CTextBufferSurface::AlignParagraphs(int start, int end, int alignment)
 {
-    const int first = ParagraphOf(start);
-    const int last = ParagraphOf(std::max(start, end));
-    for (int p = first; p <= last && p < static_cast<int>(m_Paragraphs.size()); ++p)
-        m_Paragraphs[static_cast<std::size_t>(p)] = alignment;
+    const int length = GetTextLength();
+    const int last = MarkAfter(std::max(start, end));
+    const int stop = last < 0 ? length : last + 1;
+    for (int p = std::clamp(start, 0, length); p < stop; ++p)
+        if (m_Text[static_cast<std::size_t>(p)] == u'\r')
+            m_Formats[static_cast<std::size_t>(p)].alignment = alignment;
+    if (last < 0)
+        m_nLastAlignment = alignment;
 }
 
 int CTextBufferSurface::GetParagraphAlignment(int position) const
 {
-    return m_Paragraphs[static_cast<std::size_t>(ParagraphOf(position))];
+    const int mark = MarkAfter(position);
+    return mark < 0 ? m_nLastAlignment : m_Formats[static_cast<std::size_t>(mark)].alignment;
 }
 
 int CTextBufferSurface::CharFromPos(int x, int y) const

@@ -15,6 +15,7 @@ public:
     struct CharFormat {
         bool field = false;
         bool singleFormat = false;
+        int alignment = kLeft;  // of the paragraph a mark ends
     };
 
     std::u16string GetText() const override { return m_Text; }
@@ -40,12 +41,13 @@ public:
     void SetFocused(bool focus) { m_bFocus = focus; }
 
 private:
-    int ParagraphOf(int position) const;
+    // The paragraph of the position ends at this mark; -1: the last paragraph.
+    int MarkAfter(int position) const;
+    int& AlignmentOf(int position);
 
     std::u16string m_Text;
     std::vector<CharFormat> m_Formats;
-    // Alignment per paragraph; one more paragraph than paragraph marks.
-    std::vector<int> m_Paragraphs{kLeft};
+    int m_nLastAlignment = kLeft;
     int m_nAnchor = 0;
     int m_nActive = 0;
     int m_nResizeRequests = 0;
