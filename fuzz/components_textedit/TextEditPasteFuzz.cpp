@@ -4,6 +4,7 @@
 // once, then a range of it deleted and pasted again over a selection.
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -22,10 +23,22 @@ std::unique_ptr<CDynamicFieldRef> Element(std::unique_ptr<PDynamic> field)
     return element;
 }
 
-void Check(const CGraphTextEditCtrl& ctrl, const qx::components::CTextBufferSurface& surface)
+void Print(const char* what, const std::u16string& text)
 {
-    if (ctrl.ComposeText() != surface.GetText())
-        std::abort();
+    std::fprintf(stderr, "%s:", what);
+    for (char16_t c : text)
+        std::fprintf(stderr, " %04x", static_cast<unsigned>(c));
+    std::fprintf(stderr, "\n");
+}
+
+void Check(const CGraphTextEditCtrl& ctrl, const qx::components::CTextBufferSurface& surface, int step)
+{
+    if (ctrl.ComposeText() == surface.GetText())
+        return;
+    std::fprintf(stderr, "out of step after step %d\n", step);
+    Print("list", ctrl.ComposeText());
+    Print("window", surface.GetText());
+    std::abort();
 }
 
 }  // namespace
@@ -60,13 +73,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 3; i + 1 < size; i += 2)
         text.push_back(static_cast<char16_t>(data[i] | (data[i + 1] << 8)));
     ctrl.PasteText(text);
-    Check(ctrl, surface);
+    Check(ctrl, surface, 1);
     const int now = surface.GetTextLength();
     surface.SetSel(data[2] % (now + 1), data[1] % (now + 1));
     ctrl.OnKeyDown(CGraphTextEditCtrl::VK_DELETE, [] {});
-    Check(ctrl, surface);
+    Check(ctrl, surface, 2);
     surface.SetSel(data[1] % (surface.GetTextLength() + 1), data[2] % (surface.GetTextLength() + 1));
     ctrl.PasteText(text);
-    Check(ctrl, surface);
+    Check(ctrl, surface, 3);
     return 0;
 }

@@ -59,14 +59,6 @@ bool IsWindowBreak(char16_t c)
     return c == u'\r' || c == u'\n' || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1;
 }
 
-// Line break characters inside a run would start a paragraph the list does not know.
-std::u16string WithoutBreaks(std::u16string text)
-{
-    for (char16_t& c : text)
-        if (IsWindowBreak(c))
-            c = u' ';
-    return text;
-}
 
 }  // namespace textedit_model
 
@@ -104,7 +96,7 @@ std::u16string CGraphTextEditCtrl::DisplayText(const CDynamicFieldRef& element)
 {
     if (IsBreak(element))
         return u"\r";
-    std::u16string text = textedit_model::WithoutBreaks(ElementText(element));
+    std::u16string text = StorableText(ElementText(element));
     if (text.empty())
         text = u" ";
     return text;
@@ -113,6 +105,24 @@ std::u16string CGraphTextEditCtrl::DisplayText(const CDynamicFieldRef& element)
 int CGraphTextEditCtrl::Length(const CDynamicFieldRef& element)
 {
     return static_cast<int>(DisplayText(element).size());
+}
+
+std::u16string CGraphTextEditCtrl::StorableText(std::u16string_view text)
+{
+    std::u16string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 && text[i + 1] <= 0xDFFF) {
+            out.push_back(c);
+            out.push_back(text[++i]);
+        } else if (c == 0 || (c >= 0xD800 && c <= 0xDFFF)) {
+            out.push_back(0xFFFD);
+        } else {
+            out.push_back(textedit_model::IsWindowBreak(c) ? u' ' : c);
+        }
+    }
+    return out;
 }
 
 std::u16string CGraphTextEditCtrl::ComposeText() const
@@ -234,6 +244,24 @@ int CGraphTextEditCtrl::FieldAround(int position) const
     return -1;
 }
 
+bool CGraphTextEditCtrl::SplitsPair(const std::u16string& text, int position)
+{
+    return position > 0 && position < static_cast<int>(text.size()) && text[position - 1] >= 0xD800 &&
+           text[position - 1] <= 0xDBFF && text[position] >= 0xDC00 && text[position] <= 0xDFFF;
+}
+
+void CGraphTextEditCtrl::NormaliseSelection()
+{
+    int s = 0;
+    int e = 0;
+    m_Surface.GetSel(s, e);
+    const std::u16string text = m_Surface.GetText();
+    const int s1 = SplitsPair(text, s) ? s - 1 : s;
+    const int e1 = SplitsPair(text, e) ? e + 1 : e;
+    if (s1 != s || e1 != e)
+        m_Surface.SetSel(s1, e1);
+}
+
 void CGraphTextEditCtrl::RemoveFromWindow(int start, int end)
 {
     if (end <= start)
@@ -326,10 +354,11 @@ void CGraphTextEditCtrl::Rebuild()
 
 // ---------------------------------------------------------------- editing
 
-void CGraphTextEditCtrl::InsertText(int position, const std::u16string& text, const std::string& fontName)
+void CGraphTextEditCtrl::InsertText(int position, const std::u16string& given, const std::string& fontName)
 {
-    if (m_bLocked || text.empty())
+    if (m_bLocked || given.empty())
         return;
+    const std::u16string text = StorableText(given);
     if (!fontName.empty()) {
         m_strFontName = fontName;
         m_bSystemFont = IsDatabaseFont(fontName) ? 0 : 1;
@@ -452,6 +481,7 @@ void CGraphTextEditCtrl::InsertDynamicField(const PDynamic& field, bool newUuid)
     if (m_bLocked || (m_bSingleLine && field.GetType() == 'E'))
         return;
     m_bChanged = true;
+    NormaliseSelection();
     int s = 0;
     int e = 0;
     m_Surface.GetSel(s, e);
@@ -672,7 +702,8 @@ void CGraphTextEditCtrl::TypeText(const std::u16string& typed, const std::string
 {
     if (m_bLocked || typed.empty())
         return;
-    const std::u16string text = textedit_model::WithoutBreaks(typed);
+    const std::u16string text = StorableText(typed);
+    NormaliseSelection();
     int s = 0;
     int e = 0;
     m_Surface.GetSel(s, e);

@@ -203,6 +203,9 @@ public:
     // without text one blank.
     static std::u16string DisplayText(const CDynamicFieldRef& element);
     static int Length(const CDynamicFieldRef& element);
+    // Text as a run can hold it: line and paragraph breaks become blanks, NUL and halves
+    // of surrogate pairs U+FFFD (the runs keep UTF-8).
+    static std::u16string StorableText(std::u16string_view text);
     // The element list as the window must show it.
     std::u16string ComposeText() const;
     // The largest number of leading characters of text that fit the fixed Data Matrix size.
@@ -228,6 +231,10 @@ private:
     void ApplyFormat(int start, int end, const std::function<bool(const CDynamicFieldRef&)>& has,
                      const std::function<void(CDynamicFieldRef&)>& set);
     void ChangedAndResize();
+    // A selection end between the halves of a surrogate pair moves out of it (the start
+    // before the pair, the end behind it).
+    void NormaliseSelection();
+    static bool SplitsPair(const std::u16string& text, int position);
     // Every change of the list goes through these, which keep the lengths in step.
     void InsertAt(int index, std::unique_ptr<CDynamicFieldRef> element);
     void EraseAt(int index);

@@ -74,6 +74,8 @@ bool CGraphTextEditCtrl::OnKeyDown(int key, const DefaultProc& defaultProc)
     }
     if (m_bLocked)
         return true;
+    if (key == VK_BACK || key == VK_DELETE || key == VK_RETURN)
+        NormaliseSelection();
     int s0 = 0;
     int e0 = 0;
     m_Surface.GetSel(s0, e0);
@@ -116,10 +118,16 @@ bool CGraphTextEditCtrl::OnKeyDown(int key, const DefaultProc& defaultProc)
             RemoveFromWindow(s0, e0);
             DeleteRange(s0, e0, before);
         } else if (key == VK_BACK) {
-            if (s0 > 0) {
+            if (SplitsPair(before, s0 - 1)) {
+                RemoveFromWindow(s0 - 2, s0);
+                DeleteRange(s0 - 2, s0, before);
+            } else if (s0 > 0) {
                 RemoveFromWindow(s0 - 1, s0);
                 DeleteBackward(s0);
             }
+        } else if (SplitsPair(before, s0 + 1)) {
+            RemoveFromWindow(s0, s0 + 2);
+            DeleteRange(s0, s0 + 2, before);
         } else if (s0 < length) {
             RemoveFromWindow(s0, s0 + 1);
             DeleteForward(s0);
@@ -427,6 +435,8 @@ void CGraphTextEditCtrl::Copy()
     if (m_bLocked)
         return;
     const bool drag = HasDragSelection();
+    if (!drag)
+        NormaliseSelection();
     int rs = 0;
     int re = 0;
     if (drag) {
@@ -465,6 +475,7 @@ void CGraphTextEditCtrl::Cut(bool fromKey)
 {
     if (m_bLocked)
         return;
+    NormaliseSelection();
     int s = 0;
     int e = 0;
     m_Surface.GetSel(s, e);
@@ -514,6 +525,7 @@ void CGraphTextEditCtrl::PasteText(const std::u16string& pasted)
 {
     if (m_bLocked || pasted.empty())
         return;
+    NormaliseSelection();
     int s = 0;
     int e = 0;
     m_Surface.GetSel(s, e);
@@ -537,6 +549,7 @@ void CGraphTextEditCtrl::PasteText(const std::u16string& pasted)
     auto flush = [&] {
         if (piece.empty())
             return;
+        piece = StorableText(piece);
         InsertText(p, piece, {});
         m_Surface.SetSel(p, p);
         m_Surface.ReplaceSel(piece);
@@ -556,7 +569,7 @@ void CGraphTextEditCtrl::PasteText(const std::u16string& pasted)
             ++p;
             m_Surface.SetSel(p, p);
         } else {
-            piece.push_back(c == 0xFDD0 || c == 0xFDD1 ? u' ' : c);
+            piece.push_back(c);
         }
     }
     flush();
@@ -582,6 +595,7 @@ void CGraphTextEditCtrl::PasteInternal()
 {
     if (m_bLocked || m_CopyBuffer.empty())
         return;
+    NormaliseSelection();
     int s = 0;
     int e = 0;
     m_Surface.GetSel(s, e);

@@ -276,8 +276,11 @@ void CGraphTextEditSurface::keyPressEvent(QKeyEvent* event)
     const QString text = event->text();
     const bool command = (held & Qt::ControlModifier) || ((held & Qt::AltModifier) && !(held & Qt::GroupSwitchModifier));
     if (!command && !text.isEmpty() && text.at(0).isPrint()) {
-        for (QChar c : text)
-            m_Ctrl.OnChar(c.unicode());
+        // A character outside the basic plane comes as a surrogate pair: one insertion.
+        if (text.size() == 1)
+            m_Ctrl.OnChar(text.at(0).unicode());
+        else
+            m_Ctrl.TypeText(textedit_surface::FromQString(text), {});
         event->accept();
         return;
     }
