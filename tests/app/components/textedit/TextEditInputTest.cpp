@@ -234,3 +234,24 @@ TEST_F(TextEditTest, DraggedSelectionMovesWhole)
     ctrl.MoveDraggedSelection(1);
     EXPECT_EQ(Now(), "\"ab\" \"cd\" {P:P1}");
 }
+
+TEST_F(TextEditTest, TextTheRunsCannotHoldIsReplaced)
+{
+    Load({});
+    // A lone half of a surrogate pair and NUL: U+FFFD in list and window alike.
+    ctrl.PasteText(std::u16string{u'a', char16_t(0xD800), u'b', char16_t(0), u'c'});
+    EXPECT_EQ(surface.GetText(), (std::u16string{u'a', char16_t(0xFFFD), u'b', char16_t(0xFFFD), u'c'}));
+    ExpectInStep();
+    // A whole pair stays; Backspace behind it and a selection ending inside it take both halves.
+    ctrl.PasteText(u"\U0001F600x");
+    ExpectInStep();
+    Caret(surface.GetTextLength() - 1);
+    Key(C::VK_BACK);
+    EXPECT_EQ(WideToUtf8(surface.GetText()).value_or("?"), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD" "cx");
+    ExpectInStep();
+    ctrl.PasteText(u"\U0001F600");
+    surface.SetSel(1, surface.GetTextLength() - 1);
+    Key(C::VK_DELETE);
+    EXPECT_EQ(surface.GetText(), u"ax");
+    ExpectInStep();
+}
