@@ -211,41 +211,41 @@ CGraphEditTextDialog::CGraphEditTextDialog(IPropertyHost* host, QWidget* parent)
     colours.setColor(QPalette::Window, Qt::white);
     setPalette(colours);
     setAutoFillBackground(true);
-    m_pEdit = Item<CGraphTextEditSurface>(IDC_EDIT);
-    m_pEdit->GetCtrl().SetOwner(this);
-    m_pEdit->SetOwnerWindow(this);
-    m_pEdit->SetResizeHandler([this](int width, int height) { OnRequestResize(width, height); });
-    m_pEdit->setMouseTracking(true);
-    m_pEdit->viewport()->installEventFilter(this);
-    QObject::connect(m_pEdit, &QTextEdit::textChanged, this, [this] { m_bTextChanged = true; });
+    m_wndEdit = Item<CGraphTextEditSurface>(IDC_EDIT);
+    m_wndEdit->GetCtrl().SetOwner(this);
+    m_wndEdit->SetOwnerWindow(this);
+    m_wndEdit->SetResizeHandler([this](int width, int height) { OnRequestResize(width, height); });
+    m_wndEdit->setMouseTracking(true);
+    m_wndEdit->viewport()->installEventFilter(this);
+    QObject::connect(m_wndEdit, &QTextEdit::textChanged, this, [this] { m_bTextChanged = true; });
     if (const auto& factory = edit_text_dialog::ToolbarFactory()) {
-        m_pToolbar = factory(this);
-        if (m_pToolbar)
-            m_pToolbar->SetTarget(&m_pEdit->GetCtrl());
+        m_wndToolbar = factory(this);
+        if (m_wndToolbar)
+            m_wndToolbar->SetTarget(&m_wndEdit->GetCtrl());
     }
-    m_pInsertChar = std::make_unique<CGraphInsertCharacterDlg>(this);
-    m_pInsertChar->SetEditControl(&m_pEdit->GetCtrl());
-    m_pInsertChar->SetOwnWindows({this});
+    m_dlgInsertChar = std::make_unique<CGraphInsertCharacterDlg>(this);
+    m_dlgInsertChar->SetEditControl(&m_wndEdit->GetCtrl());
+    m_dlgInsertChar->SetOwnWindows({this});
     hide();
 }
 
 CGraphEditTextDialog::~CGraphEditTextDialog()
 {
-    m_pInsertChar.reset();
-    m_pToolbar.reset();
+    m_dlgInsertChar.reset();
+    m_wndToolbar.reset();
 }
 
 bool CGraphEditTextDialog::OnInitDialog()
 {
     CUnicodeDialog::OnInitDialog();
-    m_pEdit->SetEventMask(0x042F0011);
-    m_pEdit->setReadOnly(false);
+    m_wndEdit->SetEventMask(0x042F0011);
+    m_wndEdit->setReadOnly(false);
     return true;
 }
 
 CGraphTextEditCtrl& CGraphEditTextDialog::GetEditCtrl() const
 {
-    return m_pEdit->GetCtrl();
+    return m_wndEdit->GetCtrl();
 }
 
 void CGraphEditTextDialog::SetPlacement(int left, int top, int right, int bottom)
@@ -255,9 +255,9 @@ void CGraphEditTextDialog::SetPlacement(int left, int top, int right, int bottom
 
 void CGraphEditTextDialog::EnableToolbarControl(int id, bool enable)
 {
-    if (!m_pToolbar || m_pToolbar->GetWindow() == nullptr)
+    if (!m_wndToolbar || m_wndToolbar->GetWindow() == nullptr)
         return;
-    if (QWidget* control = m_pToolbar->GetWindow()->findChild<QWidget*>(QString::number(id)))
+    if (QWidget* control = m_wndToolbar->GetWindow()->findChild<QWidget*>(QString::number(id)))
         control->setEnabled(enable);
 }
 
@@ -338,8 +338,8 @@ void CGraphEditTextDialog::Show(bool show)
 {
     if (!show) {
         hide();
-        if (m_pToolbar && m_pToolbar->GetWindow())
-            m_pToolbar->GetWindow()->hide();
+        if (m_wndToolbar && m_wndToolbar->GetWindow())
+            m_wndToolbar->GetWindow()->hide();
         SetIDMatrixMode(false);
         SetBarcodeMode(false);
         m_bMatrixContext = false;
@@ -348,11 +348,11 @@ void CGraphEditTextDialog::Show(bool show)
     }
     if (!isVisible()) {
         m_bTextChanged = true;
-        m_pEdit->RequestResize();
+        m_wndEdit->RequestResize();
     }
     QWidget::show();
-    if (m_pToolbar && m_pToolbar->GetWindow()) {
-        QWidget* bar = m_pToolbar->GetWindow();
+    if (m_wndToolbar && m_wndToolbar->GetWindow()) {
+        QWidget* bar = m_wndToolbar->GetWindow();
         bar->move(ToolbarPosition(geometry(), bar->size(), m_rcAnchor));
         if (GetEditCtrl().IsToolbarShown())
             bar->show();
@@ -361,9 +361,9 @@ void CGraphEditTextDialog::Show(bool show)
 
 void CGraphEditTextDialog::MoveCaretToEnd()
 {
-    m_pEdit->setFocus(Qt::OtherFocusReason);
-    const int length = m_pEdit->GetTextLength();
-    m_pEdit->SetSel(length, length);
+    m_wndEdit->setFocus(Qt::OtherFocusReason);
+    const int length = m_wndEdit->GetTextLength();
+    m_wndEdit->SetSel(length, length);
 }
 
 // ---------------------------------------------------------------- size
@@ -374,9 +374,9 @@ void CGraphEditTextDialog::OnRequestResize(int width, int height)
         return;
     m_bTextChanged = false;
     m_rcRequested = QRect(0, 0, width, height);
-    const std::u16string text = m_pEdit->GetText();
+    const std::u16string text = m_wndEdit->GetText();
     const int widening =
-        TrailingBlankWidening(text, [this](int position) { return m_pEdit->GetParagraphAlignment(position); });
+        TrailingBlankWidening(text, [this](int position) { return m_wndEdit->GetParagraphAlignment(position); });
     m_rcRequested.setWidth(m_rcRequested.width() + widening);
     Reposition(false);
 }
@@ -387,15 +387,15 @@ void CGraphEditTextDialog::Reposition(bool keepTop)
                                               m_rcRequested.height(), keepTop, m_bBarcodeMode);
     m_rcPlacement = placed.component;
     setGeometry(placed.window);
-    m_pEdit->setGeometry(placed.edit);
-    m_pEdit->setHorizontalScrollBarPolicy(placed.horizontalScroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    m_pEdit->setVerticalScrollBarPolicy(placed.verticalScroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    m_wndEdit->setGeometry(placed.edit);
+    m_wndEdit->setHorizontalScrollBarPolicy(placed.horizontalScroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    m_wndEdit->setVerticalScrollBarPolicy(placed.verticalScroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }
 
 void CGraphEditTextDialog::FollowToolbar(int dx, int dy)
 {
-    if (m_pToolbar && m_pToolbar->GetWindow())
-        m_rcPlacement.moveLeft(m_pToolbar->GetWindow()->geometry().left());
+    if (m_wndToolbar && m_wndToolbar->GetWindow())
+        m_rcPlacement.moveLeft(m_wndToolbar->GetWindow()->geometry().left());
     const int height = m_rcPlacement.height();
     m_rcPlacement.setTop(geometry().top() + dy);
     m_rcPlacement.setHeight(height);
@@ -406,32 +406,32 @@ void CGraphEditTextDialog::FollowToolbar(int dx, int dy)
 
 void CGraphEditTextDialog::ShowToolbar(bool show)
 {
-    if (m_pToolbar && m_pToolbar->GetWindow())
-        m_pToolbar->GetWindow()->setVisible(show);
+    if (m_wndToolbar && m_wndToolbar->GetWindow())
+        m_wndToolbar->GetWindow()->setVisible(show);
 }
 
 void CGraphEditTextDialog::EnableToolbar(bool enable)
 {
-    if (m_pToolbar && m_pToolbar->GetWindow())
-        m_pToolbar->GetWindow()->setEnabled(enable);
+    if (m_wndToolbar && m_wndToolbar->GetWindow())
+        m_wndToolbar->GetWindow()->setEnabled(enable);
 }
 
 void CGraphEditTextDialog::ShowFontSelection(const std::string& fontName, int systemFont)
 {
-    if (m_pToolbar)
-        m_pToolbar->ShowFontSelection(fontName, systemFont);
+    if (m_wndToolbar)
+        m_wndToolbar->ShowFontSelection(fontName, systemFont);
 }
 
 void CGraphEditTextDialog::ShowAlignment(const std::string& alignment)
 {
-    if (m_pToolbar)
-        m_pToolbar->ShowAlignment(alignment);
+    if (m_wndToolbar)
+        m_wndToolbar->ShowAlignment(alignment);
 }
 
 void CGraphEditTextDialog::ShowHeight(float height)
 {
-    if (m_pToolbar)
-        m_pToolbar->ShowHeight(height);
+    if (m_wndToolbar)
+        m_wndToolbar->ShowHeight(height);
 }
 
 void CGraphEditTextDialog::ShowMessage(const std::u16string& text)
@@ -521,7 +521,7 @@ void CGraphEditTextDialog::EditDateField(int index)
     RunFieldDialog<CGraphBarcodeDateDlg>(
         *this, index, 16005, &CGraphBarcodeDateDlg::SetDateField, &CGraphBarcodeDateDlg::GetDateField,
         [this, index](std::unique_ptr<PDynamic> f) { PutField(std::move(f), index); }, ElementAt(index), GetEditCtrl());
-    m_pEdit->setFocus(Qt::OtherFocusReason);
+    m_wndEdit->setFocus(Qt::OtherFocusReason);
 }
 
 void CGraphEditTextDialog::EditTimeField(int index)
@@ -530,7 +530,7 @@ void CGraphEditTextDialog::EditTimeField(int index)
     RunFieldDialog<CGraphBarcodeTimeDlg>(
         *this, index, 16013, &CGraphBarcodeTimeDlg::SetTimeField, &CGraphBarcodeTimeDlg::GetTimeField,
         [this, index](std::unique_ptr<PDynamic> f) { PutField(std::move(f), index); }, ElementAt(index), GetEditCtrl());
-    m_pEdit->setFocus(Qt::OtherFocusReason);
+    m_wndEdit->setFocus(Qt::OtherFocusReason);
 }
 
 void CGraphEditTextDialog::EditSerialField(int index)
@@ -539,7 +539,7 @@ void CGraphEditTextDialog::EditSerialField(int index)
     RunFieldDialog<CGraphBarcodeSerialDlg>(
         *this, index, 16055, &CGraphBarcodeSerialDlg::SetSerialField, &CGraphBarcodeSerialDlg::GetSerialField,
         [this, index](std::unique_ptr<PDynamic> f) { PutField(std::move(f), index); }, ElementAt(index), GetEditCtrl());
-    m_pEdit->setFocus(Qt::OtherFocusReason);
+    m_wndEdit->setFocus(Qt::OtherFocusReason);
 }
 
 void CGraphEditTextDialog::EditPromptField(int index)
@@ -572,7 +572,7 @@ void CGraphEditTextDialog::EditPromptField(int index)
                      index);
         }
     }
-    m_pEdit->setFocus(Qt::OtherFocusReason);
+    m_wndEdit->setFocus(Qt::OtherFocusReason);
 }
 
 void CGraphEditTextDialog::EditShiftField(int index)
@@ -585,7 +585,7 @@ void CGraphEditTextDialog::EditShiftField(int index)
     if (dialog.DoModal() == 1)
         if (std::unique_ptr<PDynamic> field = dialog.GetShiftField())
             PutField(std::move(field), index);
-    m_pEdit->setFocus(Qt::OtherFocusReason);
+    m_wndEdit->setFocus(Qt::OtherFocusReason);
 }
 
 void CGraphEditTextDialog::EditMatrixVariable(int index)
@@ -602,26 +602,26 @@ void CGraphEditTextDialog::EditMatrixVariable(int index)
         variable->SetMaxLength(static_cast<int>(value.size()));
         PutField(std::move(variable), index);
     }
-    m_pEdit->setFocus(Qt::OtherFocusReason);
+    m_wndEdit->setFocus(Qt::OtherFocusReason);
 }
 
 void CGraphEditTextDialog::ShowInsertCharacterDialog()
 {
     CGraphTextEditCtrl& ctrl = GetEditCtrl();
-    m_pInsertChar->SetFontNames(ctrl.GetDatabaseFonts());
+    m_dlgInsertChar->SetFontNames(ctrl.GetDatabaseFonts());
     std::string font;
-    if (m_pToolbar) {
-        font = m_pToolbar->GetFontName();
+    if (m_wndToolbar) {
+        font = m_wndToolbar->GetFontName();
     } else {
         unsigned char flag = 0;
         ctrl.GetFontSelection(font, flag);
     }
     if (m_bBarcodeMode)
-        m_pInsertChar->SelectBarcodeFont(font);
+        m_dlgInsertChar->SelectBarcodeFont(font);
     else
-        m_pInsertChar->SelectTextFont(m_pToolbar && m_pToolbar->IsSystemFontShown() ? std::string() : font);
-    m_pInsertChar->show();
-    m_pInsertChar->Refresh();
+        m_dlgInsertChar->SelectTextFont(m_wndToolbar && m_wndToolbar->IsSystemFontShown() ? std::string() : font);
+    m_dlgInsertChar->show();
+    m_dlgInsertChar->Refresh();
 }
 
 // ---------------------------------------------------------------- editor commands
@@ -671,11 +671,11 @@ int CGraphEditTextDialog::FinishEditing(bool changed)
     const int result = page->CommitContent(copies, changed);
     m_bEnding = false;
     if (result == 0) {
-        m_pEdit->setFocus(Qt::OtherFocusReason);
+        m_wndEdit->setFocus(Qt::OtherFocusReason);
         return 0;
     }
     Show(false);
-    m_pInsertChar->hide();
+    m_dlgInsertChar->hide();
     m_pEditedComponent = nullptr;
     return 1;
 }
@@ -699,12 +699,12 @@ void CGraphEditTextDialog::closeEvent(QCloseEvent* event)
 bool CGraphEditTextDialog::eventFilter(QObject* watched, QEvent* event)
 {
     // Field tooltips: the kind of field under the pointer.
-    if (watched == m_pEdit->viewport() && event->type() == QEvent::ToolTip) {
+    if (watched == m_wndEdit->viewport() && event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         std::u16string text;
         if (GetEditCtrl().HitTestField(help->pos().x(), help->pos().y(), text) != 0)
             QToolTip::showText(help->globalPos(),
-                               QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())), m_pEdit);
+                               QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())), m_wndEdit);
         else
             QToolTip::hideText();
         return true;

@@ -111,9 +111,9 @@ public:
     void Reposition(bool keepTop);
 
     CGraphTextEditCtrl& GetEditCtrl() const;
-    CGraphTextEditSurface& GetEditWindow() const { return *m_pEdit; }
-    ITextEditToolbar* GetToolbar() const { return m_pToolbar.get(); }
-    CGraphInsertCharacterDlg& GetInsertCharacterDlg() const { return *m_pInsertChar; }
+    CGraphTextEditSurface& GetEditWindow() const { return *m_wndEdit; }
+    ITextEditToolbar* GetToolbar() const { return m_wndToolbar.get(); }
+    CGraphInsertCharacterDlg& GetInsertCharacterDlg() const { return *m_dlgInsertChar; }
     const QRect& GetPlacement() const { return m_rcPlacement; }
     const QRect& GetRequested() const { return m_rcRequested; }
     bool IsBarcodeMode() const { return m_bBarcodeMode; }
@@ -143,9 +143,9 @@ private:
     QRect m_rcPlacement;
     QRect m_rcAnchor;
     QRect m_rcRequested;
-    std::unique_ptr<ITextEditToolbar> m_pToolbar;
-    CGraphTextEditSurface* m_pEdit = nullptr;
-    std::unique_ptr<CGraphInsertCharacterDlg> m_pInsertChar;
+    std::unique_ptr<ITextEditToolbar> m_wndToolbar;
+    CGraphTextEditSurface* m_wndEdit = nullptr;
+    std::unique_ptr<CGraphInsertCharacterDlg> m_dlgInsertChar;
     bool m_bEnding = false;
     CGraphTemplateComponent* m_pEditedComponent = nullptr;
     bool m_bTextChanged = false;

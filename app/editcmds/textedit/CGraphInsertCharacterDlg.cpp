@@ -58,8 +58,10 @@ CGraphInsertCharacterDlg::CGraphInsertCharacterDlg(QWidget* parent)
     setObjectName(QString::number(kTemplateId));
     setWindowFlags(Qt::Tool);
     SetEditorLock(false);
-    m_pTable = Item<CGraphCharTable>(IDC_TABLE);
-    m_pTable->SetMouseHandler([this](CGraphCharTable::MouseEvent event, QPoint point) {
+    m_wndTable = Item<CGraphCharTable>(IDC_TABLE);
+    m_cbFont = Item<CUniComboBox>(IDC_FONT);
+    m_wndPageBar = Item<QScrollBar>(IDC_PAGE_BAR);
+    m_wndTable->SetMouseHandler([this](CGraphCharTable::MouseEvent event, QPoint point) {
         OnTableMouse(static_cast<int>(event), point);
     });
     if (auto* bar = GetPageBar()) {
@@ -82,7 +84,7 @@ CGraphInsertCharacterDlg::CGraphInsertCharacterDlg(QWidget* parent)
         });
         QObject::connect(bar, &QScrollBar::sliderReleased, this, [this, bar] { OnHScroll(4, bar->sliderPosition()); });
     }
-    if (auto* font = Item<CUniComboBox>(IDC_FONT))
+    if (auto* font = m_cbFont)
         QObject::connect(font, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
 }
 
@@ -90,19 +92,19 @@ CGraphInsertCharacterDlg::~CGraphInsertCharacterDlg() = default;
 
 QScrollBar* CGraphInsertCharacterDlg::GetPageBar() const
 {
-    return Item<QScrollBar>(IDC_PAGE_BAR);
+    return m_wndPageBar;
 }
 
 bool CGraphInsertCharacterDlg::OnInitDialog()
 {
     CUnicodeDialog::OnInitDialog();
     SetUnicodeTitleUtf8(qx::platform::TextCatalog::Instance().GetText(kTemplateId));
-    m_pTable->SetPosition(kTableX, kTableY);
+    m_wndTable->SetPosition(kTableX, kTableY);
     for (int id : {IDC_INSERT, IDC_CLOSE})
         if (auto* button = Item<CBackgroundButton>(id))
             button->SetBackgroundColor(0xE3E3E3);
     if (auto* bar = GetPageBar())
-        bar->setGeometry(18, kTableY + m_pTable->height() + 10, m_pTable->width() + 5, bar->height());
+        bar->setGeometry(18, kTableY + m_wndTable->height() + 10, m_wndTable->width() + 5, bar->height());
     UpdatePageLabel();
     return true;
 }
@@ -147,7 +149,7 @@ CCFont* CGraphInsertCharacterDlg::FindStrokeFont(const std::string& name)
 
 std::string CGraphInsertCharacterDlg::CurrentFontName() const
 {
-    const auto* list = Item<CUniComboBox>(IDC_FONT);
+    const auto* list = m_cbFont;
     std::string name;
     if (list != nullptr && list->currentIndex() >= 0)
         list->GetItemText(name, list->currentIndex());
@@ -157,7 +159,7 @@ std::string CGraphInsertCharacterDlg::CurrentFontName() const
 void CGraphInsertCharacterDlg::SetFontNames(const std::vector<std::string>& names)
 {
     m_fontNames = names;
-    auto* list = Item<CUniComboBox>(IDC_FONT);
+    auto* list = m_cbFont;
     if (list == nullptr)
         return;
     const QSignalBlocker quiet(list);
@@ -169,20 +171,20 @@ void CGraphInsertCharacterDlg::SetFontNames(const std::vector<std::string>& name
 
 void CGraphInsertCharacterDlg::SelectBarcodeFont(const std::string& name)
 {
-    auto* list = Item<CUniComboBox>(IDC_FONT);
+    auto* list = m_cbFont;
     if (list != nullptr) {
         const QSignalBlocker quiet(list);
         list->setCurrentIndex(list->FindText(name));
         list->setEnabled(false);
     }
-    m_pTable->SetFont(m_lookup ? m_lookup(name) : FindStrokeFont(name));
+    m_wndTable->SetFont(m_lookup ? m_lookup(name) : FindStrokeFont(name));
     if (QWidget* insert = GetDlgItem(IDC_INSERT))
         insert->setEnabled(false);
 }
 
 void CGraphInsertCharacterDlg::SelectTextFont(const std::string& name)
 {
-    auto* list = Item<CUniComboBox>(IDC_FONT);
+    auto* list = m_cbFont;
     std::string chosen = name;
     if (list != nullptr) {
         const QSignalBlocker quiet(list);
@@ -191,7 +193,7 @@ void CGraphInsertCharacterDlg::SelectTextFont(const std::string& name)
         list->setEnabled(true);
         chosen = CurrentFontName();
     }
-    m_pTable->SetFont(m_lookup ? m_lookup(chosen) : FindStrokeFont(chosen));
+    m_wndTable->SetFont(m_lookup ? m_lookup(chosen) : FindStrokeFont(chosen));
     if (QWidget* insert = GetDlgItem(IDC_INSERT))
         insert->setEnabled(false);
 }
@@ -199,9 +201,9 @@ void CGraphInsertCharacterDlg::SelectTextFont(const std::string& name)
 void CGraphInsertCharacterDlg::Refresh()
 {
     const std::string name = CurrentFontName();
-    m_pTable->SetFont(m_lookup ? m_lookup(name) : FindStrokeFont(name));
-    m_pTable->Reset();
-    m_nPageCount = std::max(1, m_pTable->GetPageCount());
+    m_wndTable->SetFont(m_lookup ? m_lookup(name) : FindStrokeFont(name));
+    m_wndTable->Reset();
+    m_nPageCount = std::max(1, m_wndTable->GetPageCount());
     m_nPage = 1;
     UpdatePageLabel();
     if (auto* bar = GetPageBar()) {
@@ -237,7 +239,7 @@ void CGraphInsertCharacterDlg::ShowKey(int code)
 
 bool CGraphInsertCharacterDlg::InsideTable(QPoint point) const
 {
-    return QRect(m_pTable->GetPosition(), m_pTable->size()).contains(point);
+    return QRect(m_wndTable->GetPosition(), m_wndTable->size()).contains(point);
 }
 
 void CGraphInsertCharacterDlg::OnTableMouse(int event, QPoint point)
@@ -250,11 +252,11 @@ void CGraphInsertCharacterDlg::OnTableMouse(int event, QPoint point)
         if (insert != nullptr)
             insert->setEnabled(inside);
         if (inside)
-            ShowKey(m_pTable->GetCode());
+            ShowKey(m_wndTable->GetCode());
         break;
     case CGraphCharTable::MouseEvent::Move:
         if (inside)
-            ShowKey(m_pTable->GetCode());
+            ShowKey(m_wndTable->GetCode());
         break;
     case CGraphCharTable::MouseEvent::DoubleClick:
         if (inside)
@@ -282,7 +284,7 @@ void CGraphInsertCharacterDlg::OnHScroll(int code, int position)
         }
         break;
     case 5:
-        m_pTable->GoToPage(m_pTable->GetPage());
+        m_wndTable->GoToPage(m_wndTable->GetPage());
         SetDlgItemText(IDC_KEY_LABEL, "");
         if (bar != nullptr)
             QToolTip::showText(bar->mapToGlobal(QPoint(13, bar->height() + 1)),
@@ -302,7 +304,7 @@ void CGraphInsertCharacterDlg::OnHScroll(int code, int position)
         const QSignalBlocker quiet(bar);
         bar->setValue(next);
     }
-    m_nPage = m_pTable->GoToPage(next);
+    m_nPage = m_wndTable->GoToPage(next);
     UpdatePageLabel();
     SetDlgItemText(IDC_KEY_LABEL, "");
 }
@@ -311,7 +313,7 @@ void CGraphInsertCharacterDlg::InsertSelectedCharacter()
 {
     if (m_pEdit == nullptr)
         return;
-    const int code = m_pTable->GetCode();
+    const int code = m_wndTable->GetCode();
     if (code <= 0 || code > 0xFFFF)
         return;
     m_pEdit->TypeText(std::u16string(1, static_cast<char16_t>(code)), CurrentFontName());

@@ -8,6 +8,7 @@
 class CCFont;
 class CGraphCharTable;
 class CGraphTextEditCtrl;
+class CUniComboBox;
 class QScrollBar;
 
 // "Zeichen einfügen": the modeless character picker of the floating text-edit window. It
@@ -56,7 +57,7 @@ public:
     // Mouse notices from the table, the point in the picker's coordinates.
     void OnTableMouse(int event, QPoint point);
 
-    CGraphCharTable& GetTable() const { return *m_pTable; }
+    CGraphCharTable& GetTable() const { return *m_wndTable; }
     int GetPage() const { return m_nPage; }
     int GetPageCount() const { return m_nPageCount; }
     QScrollBar* GetPageBar() const;
@@ -74,7 +75,9 @@ private:
 
     std::vector<std::string> m_fontNames;
     CGraphTextEditCtrl* m_pEdit = nullptr;
-    CGraphCharTable* m_pTable = nullptr;
+    CUniComboBox* m_cbFont = nullptr;
+    CGraphCharTable* m_wndTable = nullptr;
+    QScrollBar* m_wndPageBar = nullptr;
     int m_nPage = 1;
     int m_nPageCount = 1;
     bool m_bThumbTracking = false;
