@@ -2,6 +2,8 @@
 // current shift and its screenshot with a toolbar stand-in.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QHBoxLayout>
@@ -9,6 +11,7 @@
 #include "app/components/textedit/CGraphTextEditSurface.h"
 #include "app/editcmds/CGraphBasePP.h"
 #include "app/editcmds/IPropertyHost.h"
+#include "app/editcmds/fields/CGraphDynamicVarDlg.h"
 #include "app/editcmds/textedit/CGraphEditTextDialog.h"
 #include "app/editcmds/textedit/CGraphInsertCharacterDlg.h"
 #include "app/components/CurrentShift.h"
@@ -269,4 +272,31 @@ TEST_F(EditTextDialogTest, ScreenshotWithToolbar)
     ASSERT_TRUE(toolbar->isVisible());
     EXPECT_EQ(toolbar->pos(), QPoint(window.x(), window.y() - 60));
     qx::test::SaveGrab(*toolbar, "edit_text_toolbar_standin");
+}
+
+TEST_F(EditTextDialogTest, MatrixVariableFromItsDialog)
+{
+    CGraphEditTextDialog window(&host);
+    Elements list;
+    list.push_back(Named('C', nullptr, "Nr "));
+    window.SetFieldList(list);
+    window.SetMatrixCellCount(4, 3);
+    window.GetEditWindow().SetSel(3, 3);
+    qx::ui::ModalHost::Expect(qx::ui::ModalAnswer{1, {}, [](QWidget& shown) {
+        qx::test::FindControl<QComboBox>(&shown, CGraphDynamicVarDlg::IDC_TYPE)->setCurrentIndex(2);
+        qx::test::FindControl<QCheckBox>(&shown, CGraphDynamicVarDlg::IDC_START_AT_ZERO)->setChecked(true);
+    }});
+    window.EditMatrixVariable(-1);
+    const auto& elements = window.GetEditCtrl().GetElements();
+    ASSERT_EQ(elements.size(), 2u);
+    EXPECT_EQ(elements[1]->GetField()->GetType(), 'V');
+    EXPECT_STREQ(elements[1]->GetField()->GetName(), "num");
+    EXPECT_EQ(window.GetEditWindow().GetText(), u"Nr 11");
+    EXPECT_TRUE(window.GetEditCtrl().IsChanged());
+
+    // A field dialog closed with Cancel changes nothing.
+    qx::ui::ModalHost::Expect(2);
+    window.EditDateField(-1);
+    EXPECT_EQ(window.GetEditCtrl().GetElements().size(), 2u);
+    EXPECT_EQ(qx::ui::ModalHost::PendingAnswers(), 0u);
 }
