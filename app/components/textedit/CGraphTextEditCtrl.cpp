@@ -776,10 +776,18 @@ void CGraphTextEditCtrl::Align(const char* alignment, int paragraphAlignment)
     m_bChanged = true;
 }
 
-void CGraphTextEditCtrl::ApplyFormat(int rangeStart, int rangeEnd,
-                                     const std::function<bool(const CDynamicFieldRef&)>& has,
+void CGraphTextEditCtrl::ApplyFormat(const std::function<bool(const CDynamicFieldRef&)>& has,
                                      const std::function<void(CDynamicFieldRef&)>& set)
 {
+    int rangeStart = 0;
+    int rangeEnd = 0;
+    m_Surface.GetSel(rangeStart, rangeEnd);
+    if (m_bApplyToAll) {
+        rangeStart = 0;
+        rangeEnd = m_Surface.GetTextLength();
+    } else if (rangeStart == rangeEnd) {
+        return;  // only the format of what is typed next
+    }
     int start = 0;
     for (int i = 0; i < static_cast<int>(m_Elements.size()); ++i) {
         const int end = start + m_Lengths[i];
@@ -822,6 +830,7 @@ void CGraphTextEditCtrl::ApplyFormat(int rangeStart, int rangeEnd,
         }
         start = end;
     }
+    m_bChanged = true;
 }
 
 void CGraphTextEditCtrl::SetHeight(float height)
@@ -834,21 +843,10 @@ void CGraphTextEditCtrl::SetHeight(float height)
         m_bChanged = true;
         return;
     }
-    int s = 0;
-    int e = 0;
-    m_Surface.GetSel(s, e);
-    if (m_bApplyToAll) {
-        s = 0;
-        e = m_Surface.GetTextLength();
-    }
     m_fHeight = height;
-    if (s == e && !m_bApplyToAll)
-        return;
     const float value = height / m_fScale;
-    ApplyFormat(
-        s, e, [value](const CDynamicFieldRef& element) { return element.m_fHeight == value; },
-        [value](CDynamicFieldRef& element) { element.m_fHeight = value; });
-    m_bChanged = true;
+    ApplyFormat([value](const CDynamicFieldRef& element) { return element.m_fHeight == value; },
+                [value](CDynamicFieldRef& element) { element.m_fHeight = value; });
 }
 
 void CGraphTextEditCtrl::SetFont(const std::string& fontName, unsigned char systemFont)
@@ -863,19 +861,9 @@ void CGraphTextEditCtrl::SetFont(const std::string& fontName, unsigned char syst
         m_bChanged = true;
         return;
     }
-    int s = 0;
-    int e = 0;
-    m_Surface.GetSel(s, e);
-    if (m_bApplyToAll) {
-        s = 0;
-        e = m_Surface.GetTextLength();
-    }
     m_strFontName = fontName;
     m_bSystemFont = systemFont;
-    if (s == e && !m_bApplyToAll)
-        return;
     ApplyFormat(
-        s, e,
         [&](const CDynamicFieldRef& element) {
             return element.m_strFontName == fontName && element.m_bSystemFont == systemFont;
         },
@@ -883,7 +871,6 @@ void CGraphTextEditCtrl::SetFont(const std::string& fontName, unsigned char syst
             element.m_strFontName = fontName;
             element.m_bSystemFont = systemFont;
         });
-    m_bChanged = true;
 }
 
 void CGraphTextEditCtrl::FormatRange(int start, int end, bool plain, const std::string& alignment)

@@ -227,13 +227,16 @@ private:
         const CDynamicFieldRef& element, int offset);
     void SynchroniseNamedFields(int index);
     void Align(const char* alignment, int paragraphAlignment);
-    // Applies a value to the elements overlapping the range, splitting plain runs.
-    void ApplyFormat(int start, int end, const std::function<bool(const CDynamicFieldRef&)>& has,
+    // Applies a value to the elements overlapping the selection (all with apply-to-all),
+    // splitting plain runs; an empty selection changes nothing.
+    void ApplyFormat(const std::function<bool(const CDynamicFieldRef&)>& has,
                      const std::function<void(CDynamicFieldRef&)>& set);
     void ChangedAndResize();
     // A selection end between the halves of a surrogate pair moves out of it (the start
     // before the pair, the end behind it).
     void NormaliseSelection();
+    // The active end inside a field moves to the field's start or end.
+    void SnapToField(int anchor, int active, bool toEnd);
     static bool SplitsPair(const std::u16string& text, int position);
     // Every change of the list goes through these, which keep the lengths in step.
     void InsertAt(int index, std::unique_ptr<CDynamicFieldRef> element);

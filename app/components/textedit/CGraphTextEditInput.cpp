@@ -357,36 +357,28 @@ void CGraphTextEditCtrl::OnKillFocus(bool ownWindow, bool stillFocused)
 
 // ---------------------------------------------------------------- caret around fields
 
-void CGraphTextEditCtrl::SnapToFieldStart(int anchor, int active, int /*defaultLength*/)
+void CGraphTextEditCtrl::SnapToField(int anchor, int active, bool toEnd)
 {
     int start = 0;
     for (std::size_t i = 0; i < m_Elements.size(); ++i) {
         const int end = start + m_Lengths[i];
         if (IsFieldElement(*m_Elements[i]) && start < active && active < end) {
-            if (anchor == active)
-                m_Surface.SetSel(start, start);
-            else
-                m_Surface.SetSel(anchor, start);
+            const int target = toEnd ? end : start;
+            m_Surface.SetSel(anchor == active ? target : anchor, target);
             return;
         }
         start = end;
     }
 }
 
+void CGraphTextEditCtrl::SnapToFieldStart(int anchor, int active, int /*defaultLength*/)
+{
+    SnapToField(anchor, active, false);
+}
+
 void CGraphTextEditCtrl::SnapToFieldEnd(int anchor, int active, int /*defaultLength*/)
 {
-    int start = 0;
-    for (std::size_t i = 0; i < m_Elements.size(); ++i) {
-        const int end = start + m_Lengths[i];
-        if (IsFieldElement(*m_Elements[i]) && start < active && active < end) {
-            if (anchor == active)
-                m_Surface.SetSel(end, end);
-            else
-                m_Surface.SetSel(anchor, end);
-            return;
-        }
-        start = end;
-    }
+    SnapToField(anchor, active, true);
 }
 
 int CGraphTextEditCtrl::ExpandSelectionToFields()
