@@ -3,6 +3,7 @@
 
 #include <QPoint>
 
+#include "app/components/CGraphBarcodeProperties.h"
 #include "platform/ui/ModalHost.h"
 #include "tests/app/components/textedit/TextEditFixture.h"
 
@@ -254,4 +255,30 @@ TEST_F(TextEditTest, TextTheRunsCannotHoldIsReplaced)
     Key(C::VK_DELETE);
     EXPECT_EQ(surface.GetText(), u"ax");
     ExpectInStep();
+}
+
+TEST_F(TextEditTest, RefusedContentKeepsTheEditOnFocusLoss)
+{
+    qx::ui::ModalHost::Reset();
+    CGraphBarcodeProperties ean;
+    ean.SetCodeType(6);
+    ctrl.SetBarcode(&ean);
+    Elements e;
+    e.push_back(TextRun("1234567890123"));
+    Load(std::move(e));
+    surface.SetFocused(false);
+    qx::ui::ModalHost::Expect(1);
+    ctrl.OnKillFocus(false, false);
+    EXPECT_TRUE(owner.finished.empty());
+    EXPECT_TRUE(surface.HasFocus());
+    EXPECT_EQ(ctrl.GetBarcode(), &ean);
+    // Accepted content ends the edit; the code record is dropped when the focus is gone.
+    Elements twelve;
+    twelve.push_back(TextRun("123456789012"));
+    Load(std::move(twelve));
+    surface.SetFocused(false);
+    ctrl.OnKillFocus(false, false);
+    EXPECT_EQ(owner.finished, std::vector<bool>{false});
+    EXPECT_EQ(ctrl.GetBarcode(), nullptr);
+    EXPECT_EQ(qx::ui::ModalHost::PendingAnswers(), 0u);
 }
