@@ -93,7 +93,7 @@ public:
 
     // Queries. Leaf template components are found through groups.
     // Null when the container has no children.
-    std::unique_ptr<std::vector<CGraphTemplateComponent*>> GetTemplateComponents(const qx::diagram::Node* container) const;
+    std::unique_ptr<std::vector<CGraphTemplateComponent*>> GetTemplateComponents(const qx::diagram::Node* container) const override;
     std::unique_ptr<std::vector<CGraphTemplateComponent*>> GetTemplateComponents() const;
     std::vector<qx::diagram::Node*> GetGroups(const std::vector<qx::diagram::Node*>* list = nullptr) const;
     std::vector<CGraphTemplateComponent*> ExpandToTemplateComponents(const std::vector<qx::diagram::Node*>& list) const;
@@ -121,7 +121,7 @@ public:
 
     // Scaling about a handle (0-8) of the bounds; the factors come back as applied.
     void ScaleComponent(qx::diagram::Node* component, double& sx, double& sy, int anchor,
-                        const qx::diagram::IntRect* limit);
+                        const qx::diagram::IntRect* limit) override;
 
     // Parameter references.
     void ShiftParameterIndex(qx::diagram::Node* component, const ParameterIndexChange& change);

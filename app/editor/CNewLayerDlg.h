@@ -35,5 +35,5 @@ protected:
     bool OnCommand(int id) override;
 
 private:
-    void OnOK();
+    void OnOK() override;
 };

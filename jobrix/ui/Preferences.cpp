@@ -81,7 +81,7 @@ Preferences::Preferences(JobSettings& settings, int dpi, QWidget* parent)
     setModal(false);
     setFixedSize(Tw(0, 0, 8640, 5835).size());
 
-    const auto place = [this](QWidget* widget, const char* name, QRect geometry) {
+    const auto place = [](QWidget* widget, const char* name, QRect geometry) {
         if (name) widget->setObjectName(QString::fromLatin1(name));
         widget->setGeometry(geometry);
         return widget;

@@ -75,7 +75,7 @@ bool ShiftDlg::OnInitDialog()
     for (const auto& [id, handler] : {std::pair{IDC_ADD, &ShiftDlg::OnAddEntry}, std::pair{IDC_DELETE, &ShiftDlg::OnDeleteEntry},
                                       std::pair{IDC_EDIT, &ShiftDlg::OnEditEntry}})
         if (auto* button = Item<CBackgroundButton>(id))
-            connect(button, &QAbstractButton::clicked, this, [this, handler] { (this->*handler)(); });
+            connect(button, &QAbstractButton::clicked, this, [this, onClick = handler] { (this->*onClick)(); });
     if (m_pField)
         m_Rows = ed::ReadShiftRows(*m_pField);
     else

@@ -202,7 +202,9 @@ TEST_F(FilePanelTransferTest, AJobOverwritesTheControllersFontOnce)
         SCOPED_TRACE(std::string(category) + " " + name);
         EXPECT_NE(laserLocal.GetEntry(category, name), nullptr) << "the controller's mirror";
         sim->WithController(
-            [&](sim::SimController& c) { EXPECT_NE(c.Database().GetEntry(category, name), nullptr); });
+            [&, category = category, name = name](sim::SimController& c) {
+                EXPECT_NE(c.Database().GetEntry(category, name), nullptr);
+            });
     }
     const std::string& handled = panel->m_strHandledEntries;
     EXPECT_NE(handled.find("\"Font:STAND-1L\","), std::string::npos) << handled;

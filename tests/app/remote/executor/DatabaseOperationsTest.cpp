@@ -97,7 +97,7 @@ protected:
         executor.m_pLayoutPanel = layoutPanel.id;
         executor.m_pFilePanel = filePanel.id;
         for (FakeTarget* target : {&layoutPanel, &filePanel}) {
-            target->onMessage = [this, target](unsigned msg) { record.push_back(Snapshot(msg)); };
+            target->onMessage = [this](unsigned msg) { record.push_back(Snapshot(msg)); };
         }
         const std::string text = "A";
         ASSERT_TRUE(db.InsertEntry(new CTemplate(&db, text.c_str(), 1), "Template", "T"));
