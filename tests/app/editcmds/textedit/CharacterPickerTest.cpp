@@ -167,3 +167,25 @@ TEST(CharacterPicker, OnePageHidesTheBarAndGrab)
     EXPECT_EQ(qx::test::ClippedTexts(picker), "");
     picker.hide();
 }
+
+TEST(CharacterPicker, DoubleClickInTheLastColumnAndRowInserts)
+{
+    qx::ui::ModalHost::Reset();
+    auto font = MakeFont(240);
+    CGraphInsertCharacterDlg picker;
+    picker.SetFontLookup([&](const std::string&) { return font.get(); });
+    picker.SetFontNames({"TICK"});
+    picker.SelectTextFont("");
+    picker.Refresh();
+    qx::components::CTextBufferSurface surface;
+    CGraphTextEditCtrl ctrl(surface);
+    ctrl.Rebuild();
+    picker.SetEditControl(&ctrl);
+    for (int index : {CGraphCharTable::kColumns - 1, CGraphCharTable::kPageEntries - 1}) {
+        const auto& cell = picker.GetTable().GetCells().at(static_cast<std::size_t>(index));
+        ASSERT_TRUE(picker.GetTable().HitTest(cell.rect.center().x(), cell.rect.center().y()));
+        picker.OnTableMouse(2, cell.rect.center() + picker.GetTable().GetPosition());
+    }
+    EXPECT_EQ(surface.GetText(), (std::u16string{char16_t(33 + 23), char16_t(33 + 239)}));
+    EXPECT_EQ(ctrl.ComposeText(), surface.GetText());
+}
