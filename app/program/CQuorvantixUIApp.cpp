@@ -21,6 +21,7 @@
 #include "app/datatree/CXmlQxConnectionList.h"
 #include "app/editor/CGraphComponentTextReader.h"
 #include "app/editor/base/EditorBase.h"
+#include "app/program/EditorToolWindows.h"
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/remote/CommandV1.h"
 #include "app/remote/RemoteSettings.h"
@@ -363,6 +364,7 @@ bool CQuorvantixUIApp::InitInstance()
     qx::editor::SetMaintenanceMode(m_bMaintenance);
     // Loaded text fields, codes and matrices re-read their text through the editor's reader.
     qx::editor::RegisterComponentTextReader();
+    qx::program::InstallEditorToolWindows();
 
     std::string commandLine = "Quorvantix";
     for (const std::string& argument : arguments)

@@ -92,6 +92,19 @@ public:
     }
     void ReloadTemplate() override { m_panel.ReloadTemplate(); }
     void UpdateControls() override { m_panel.GetToolWindows().RefreshPages(); }
+    bool IsMatrixDialogVisible() const override { return m_panel.GetToolWindows().IsMatrixDialogVisible(); }
+    void ShowMatrixDialog(bool show) override { m_panel.GetToolWindows().ShowMatrixDialog(show); }
+    void SetMatrixDialogComponent(qx::diagram::Node* matrix, int mode) override
+    {
+        m_panel.GetToolWindows().SetMatrixDialogComponent(matrix, mode);
+    }
+    void RefreshMatrixDialog() override
+    {
+        IEditorToolWindows& windows = m_panel.GetToolWindows();
+        if (windows.IsMatrixDialogVisible())
+            windows.RefreshMatrixDialog();
+    }
+    void UpdateMatrixDialogUnits() override { m_panel.GetToolWindows().UpdateMatrixDialogUnits(); }
     void SelectPage(int page) override { m_panel.GetToolWindows().ShowPage(page); }
     void ShowTextToolbar() override { m_panel.GetToolWindows().ResetToolbox(); }
     void FocusEditor() override

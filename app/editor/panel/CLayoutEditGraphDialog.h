@@ -1,5 +1,6 @@
 #pragma once
 #include <QRect>
+#include <QWidget>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -56,6 +57,22 @@ public:
     // The template property sheet's changed flag.
     virtual bool IsTemplateSheetChanged() { return false; }
     virtual void SetTemplateSheetChanged(bool changed) { (void)changed; }
+    // The matrix dialog as the editor drives it: shown or hidden, the matrix it edits
+    // (null: none) with its mode (1 the matrix, 0 an open cell of it or none: the pages
+    // are disabled), its pages shown again, the editor's unit taken again.
+    virtual bool IsMatrixDialogVisible()
+    {
+        QWidget* dialog = GetMatrixDialog();
+        return dialog != nullptr && dialog->isVisible();
+    }
+    virtual void ShowMatrixDialog(bool show)
+    {
+        if (QWidget* dialog = GetMatrixDialog())
+            dialog->setVisible(show);
+    }
+    virtual void SetMatrixDialogComponent(qx::diagram::Node* matrix, int mode) { (void)matrix, (void)mode; }
+    virtual void RefreshMatrixDialog() {}
+    virtual void UpdateMatrixDialogUnits() {}
 };
 
 // The layout editor panel: the editor window over the model, viewport and controller of
