@@ -1,5 +1,8 @@
 #pragma once
+#include <memory>
+#include <vector>
 
+class CDynamicFieldRef;
 class CNumEdit;
 
 // What the component property pages share: their spin steps for position, size and
@@ -25,6 +28,13 @@ public:
     // The common length step: 1 mm in millimetre, 0.1 inch in inch; minimum and maximum
     // are internal lengths (1/10000 mm).
     int StepSpinValue(int delta, CNumEdit& field, int minimum, int maximum, float unitScale) const;
+
+    // The floating text-edit window hands the edited elements over when an edit ends: 1
+    // accepts them, 0 keeps the edit open. Pages that edit no text accept.
+    virtual int CommitContent(const std::vector<std::unique_ptr<CDynamicFieldRef>>& elements, bool changed)
+    {
+        return 1;
+    }
 
     float m_fMinSize = 0.0f;
     float m_fMaxSize = 600.0f;

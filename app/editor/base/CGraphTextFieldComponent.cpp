@@ -248,6 +248,12 @@ bool CGraphTextFieldComponent::SetCharacterData(const std::vector<std::unique_pt
     return rebuild ? UpdateTemplate() : true;
 }
 
+int CGraphTextFieldComponent::SetElements(const std::vector<std::unique_ptr<CDynamicFieldRef>>& elements,
+                                          bool rewrite, bool newUuid)
+{
+    return SetCharacterData(elements, rewrite, newUuid) ? 1 : 0;
+}
+
 bool CGraphTextFieldComponent::SetText(const std::u16string& wide, float height)
 {
     m_Items.clear();

@@ -81,6 +81,11 @@ public:
     bool GetTextExtent(qx::diagram::IntRect& extent) const;
 
     const std::vector<std::unique_ptr<CDynamicFieldRef>>& GetItems() const { return m_Items; }
+    // The edited element list of the in-place editor: clones of the elements (new field
+    // identifiers with newUuid); with rewrite the template is built again and its result
+    // returned (0 failure), else 1.
+    int SetElements(const std::vector<std::unique_ptr<CDynamicFieldRef>>& elements, bool rewrite, bool newUuid);
+    std::vector<std::unique_ptr<CDynamicFieldRef>>* GetElements() { return &m_Items; }
     CGraphTextProperties* GetTextProperties() const;
     CGraphFillProperties* GetFill() const;
     // What the re-read of a loaded text leaves (the reader hands it over).

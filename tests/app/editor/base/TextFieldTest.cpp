@@ -146,6 +146,26 @@ TEST_F(TextField, SetTextMakesOneRunPerLineAndLineEnd)
     }
 }
 
+TEST_F(TextField, SetElementsTakesClonesOfTheEditedList)
+{
+    CGraphTextFieldComponent field;
+    Runs edited;
+    edited.push_back(TextRun(CPrompt::MakeConstant("Lot ")));
+    edited.push_back(TextRun(NamedSerial("S1")));
+    edited[1]->GetField()->SetUuid();
+    // Without a rewrite the template text stays as it was.
+    const std::string before = field.GetTemplateText();
+    EXPECT_EQ(field.SetElements(edited, false, false), 1);
+    EXPECT_EQ(field.GetTemplateText(), before);
+    ASSERT_EQ(field.GetElements()->size(), 2u);
+    EXPECT_NE((*field.GetElements())[1].get(), edited[1].get());
+    EXPECT_STREQ((*field.GetElements())[1]->GetField()->GetUuid(), edited[1]->GetField()->GetUuid());
+    // With a rewrite the text is built from the new list; new identifiers when asked.
+    EXPECT_EQ(field.SetElements(edited, true, true), 1);
+    EXPECT_NE(field.GetTemplateText().find("Lot "), std::string::npos);
+    EXPECT_STRNE((*field.GetElements())[1]->GetField()->GetUuid(), edited[1]->GetField()->GetUuid());
+}
+
 TEST_F(TextField, SetTextForgetsTheRingScaling)
 {
     CGraphTextFieldComponent field;

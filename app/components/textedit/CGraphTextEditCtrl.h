@@ -1,0 +1,291 @@
+#pragma once
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/components/textedit/ITextEditOwner.h"
+#include "app/components/textedit/ITextSurface.h"
+
+class CDynamicFieldRef;
+class CGraphBarcodeProperties;
+class CGraphTextProperties;
+class PDynamic;
+class QPoint;
+
+// The in-place editor of a text's or a code's content. The truth is the element list:
+// runs of constant text, line breaks and dynamic fields, each with its font, system-font
+// flag, height and alignment. The window text (the surface) is always the concatenation
+// of the elements' displayed texts, a line break one paragraph mark; every operation
+// changes both together. Fields are edited only whole: the caret never rests inside one
+// and deleting any part of a field deletes all of it.
+//
+// The window lives apart (the surface, a QTextEdit adapter in the program) and the host
+// window one layer up (ITextEditOwner). Keys, characters and mouse actions arrive through
+// the On... handlers; a handler that would let the window act on its own instead gets
+// the window's default processing as a function.
+class CGraphTextEditCtrl {
+public:
+    using ITextSurface = qx::components::ITextSurface;
+    using ITextEditOwner = qx::components::ITextEditOwner;
+    using IKeyboardState = qx::components::IKeyboardState;
+    using ITextClipboard = qx::components::ITextClipboard;
+    using Elements = std::vector<std::unique_ptr<CDynamicFieldRef>>;
+    using DefaultProc = std::function<void()>;
+
+    // Virtual keys of the handlers.
+    enum Key : int {
+        VK_BACK = 8, VK_TAB = 9, VK_RETURN = 13, VK_SHIFT = 16, VK_CONTROL = 17, VK_MENU = 18,
+        VK_CAPITAL = 20, VK_ESCAPE = 27, VK_PRIOR = 33, VK_NEXT = 34, VK_END = 35, VK_HOME = 36,
+        VK_LEFT = 37, VK_UP = 38, VK_RIGHT = 39, VK_DOWN = 40, VK_INSERT = 45, VK_DELETE = 46,
+        VK_NUMPAD0 = 96, VK_NUMPAD9 = 105,
+    };
+    // Field kinds of HitTestField.
+    enum FieldCode : int { kNoField = 0, kDate = 1, kTime = 2, kPrompt = 3, kSerial = 4, kShift = 5 };
+    // The context menu and its commands.
+    enum MenuId : int {
+        IDR_TEXTEDIT_MENU = 17009, IDD_PASTE_CHOICE = 17167,
+        ID_CUT = 49049, ID_COPY = 49050, ID_PASTE_INTERNAL = 49051, ID_PASTE_WINDOWS = 49106,
+        ID_ADD_DATE = 49037, ID_ADD_TIME = 49038, ID_ADD_PROMPT = 49039, ID_ADD_SERIAL = 49035,
+        ID_ADD_SHIFT = 49036, ID_ADD_MATRIX_VARIABLE = 49105, ID_RING_MARKING = 49053, ID_SHOW_TOOLBAR = 49043,
+        IDS_ADD_POPUP = 16653,
+    };
+    static constexpr int kMaxAltDigits = 6;
+    static constexpr const char* kWindowFace = "Arial Unicode MS";
+    static constexpr int kWindowTwips = 250;
+
+    explicit CGraphTextEditCtrl(ITextSurface& surface);
+    ~CGraphTextEditCtrl();
+    CGraphTextEditCtrl(const CGraphTextEditCtrl&) = delete;
+    CGraphTextEditCtrl& operator=(const CGraphTextEditCtrl&) = delete;
+
+    void SetOwner(ITextEditOwner* owner) { m_pOwner = owner; }
+    void SetKeyboardState(const IKeyboardState* state) { m_pKeyboard = state; }
+    void SetClipboard(ITextClipboard* clipboard) { m_pClipboard = clipboard; }
+    ITextSurface& GetSurface() const { return m_Surface; }
+
+    // ---- set-up
+    // Copies of the elements (fields keep their identifiers); the control's list, which
+    // the host reads when the edit ends. Rebuild follows.
+    Elements* SetElements(const Elements& elements);
+    const Elements& GetElements() const { return m_Elements; }
+    void Rebuild();
+    void SetSingleFormat(bool on) { m_bSingleFormat = on; }
+    void SetSingleLine(bool on) { m_bSingleLine = on; }
+    void SetApplyToAll(bool on) { m_bApplyToAll = on; }
+    void SetToolbarShown(bool on) { m_bToolbarShown = on; }
+    void SetSystemFontsAllowed(bool on) { m_bSystemFontsAllowed = on; }
+    bool IsSingleFormat() const { return m_bSingleFormat; }
+    bool IsSingleLine() const { return m_bSingleLine; }
+    bool IsApplyToAll() const { return m_bApplyToAll; }
+    bool IsToolbarShown() const { return m_bToolbarShown; }
+    // A copy; null removes it.
+    void SetTextProperties(const CGraphTextProperties* properties);
+    CGraphTextProperties* GetTextProperties() const { return m_pTextProperties.get(); }
+    void SetBarcode(const CGraphBarcodeProperties* barcode) { m_pBarcode = barcode; }
+    const CGraphBarcodeProperties* GetBarcode() const { return m_pBarcode; }
+    void SetScale(float scale);
+    float GetScale() const { return m_fScale; }
+    bool IsChanged() const { return m_bChanged; }
+    bool IsLoaded() const { return m_bLoaded; }
+    bool IsLocked() const { return m_bLocked; }
+    int GetLineCount() const { return m_nLineCount; }
+    void GetFontSelection(std::string& fontName, unsigned char& systemFont) const;
+    void SetCurrentFormat(const std::string& fontName, unsigned char systemFont, float height, const std::string& alignment);
+    float GetCurrentHeight() const { return m_fHeight; }
+    const std::string& GetCurrentAlignment() const { return m_strAlignment; }
+
+    // Font names: those of the database's "Font" category and the system fonts the
+    // toolbar lists.
+    void AddDatabaseFont(std::string name) { m_DatabaseFonts.push_back(std::move(name)); }
+    void AddSystemFont(std::string name) { m_SystemFonts.push_back(std::move(name)); }
+    void ClearDatabaseFonts() { m_DatabaseFonts.clear(); }
+    void ClearSystemFonts() { m_SystemFonts.clear(); }
+    std::vector<std::string> GetDatabaseFonts() const { return m_DatabaseFonts; }
+    std::vector<std::string> GetSystemFonts() const { return m_SystemFonts; }
+    bool IsDatabaseFont(const std::string& name) const;
+
+    void SelectAll();
+    // The selection deleted as the Delete key deletes it.
+    void DeleteSelection();
+    // The editor's undo and redo reach here while the text is edited: the surface's own
+    // undo is off and the element list is the truth, so neither does anything.
+    void Undo() {}
+    void Redo() {}
+
+    // ---- editing (each sets the changed flag and asks for a new size unless said)
+    void InsertText(int position, const std::u16string& text, const std::string& fontName);
+    // The count characters the window already holds at the position.
+    void InsertTextFromWindow(int position, int count, const std::string& fontName);
+    void InsertLineBreak(int position);
+    // A copy of the field (new identifier with newUuid) at the selection, in the list and
+    // the window.
+    void InsertDynamicField(const PDynamic& field, bool newUuid);
+    // Element k takes the new element's field (with a new identifier) and keeps its format;
+    // a null element removes element k. With synchronise, fields of the same name follow.
+    void ReplaceDynamicField(int index, const CDynamicFieldRef* element, bool synchronise);
+    // The window has lost the character at (forward) or before (backward) the position.
+    void DeleteForward(int position);
+    void DeleteBackward(int position);
+    // The window has lost start..end (old text oldText). Fields the range covers in part
+    // are removed whole, in the window too.
+    void DeleteRange(int start, int end, const std::u16string& oldText);
+    void InsertElement(int index, std::unique_ptr<CDynamicFieldRef> element);
+    // Typed text (or a picked character, in that font) replacing the selection, in the
+    // window and the list; nothing inside a field.
+    void TypeText(const std::u16string& text, const std::string& fontName);
+    void RemoveElement(int index);
+
+    void SetAlignment(const std::string& alignment);
+    void AlignLeft() { Align("Left", ITextSurface::kLeft); }
+    void AlignCenter() { Align("Center", ITextSurface::kCenter); }
+    void AlignRight() { Align("Right", ITextSurface::kRight); }
+    void AlignBlock() { Align("Block", ITextSurface::kJustify); }
+    // Height in shown units (element height times scale).
+    void SetHeight(float height);
+    void SetFont(const std::string& fontName, unsigned char systemFont);
+
+    // ---- display and checking
+    void FormatRange(int start, int end, bool plain, const std::string& alignment);
+    void UpdateFormatDisplay();
+    bool ValidateContent();
+    void ShowMessage(const std::u16string& text);
+    int EndEdit(bool changed);
+    // The kind of the field under the point and its name (kNoField and empty when none).
+    int HitTestField(int x, int y, std::u16string& text) const;
+
+    // ---- input
+    // A key press with the window's own processing. True when the key was used or dropped.
+    bool OnKeyDown(int key, const DefaultProc& defaultProc);
+    void OnKeyUp(int key);
+    void OnSysKeyDown(int key);
+    void OnChar(char16_t character);
+    void OnImeEndComposition(const std::u16string& result);
+    void OnLButtonDown(const DefaultProc& defaultProc);
+    void OnMouseMove(const DefaultProc& defaultProc);
+    void OnLButtonUp(const DefaultProc& defaultProc);
+    void OnLButtonDblClk(const DefaultProc& defaultProc);
+    void OnSetCursor();
+    // A press on a field at the client point.
+    void OnLinkClick(int x, int y);
+    // The focus went elsewhere; ownWindow: to a window of this edit (toolbar, picker, host).
+    void OnKillFocus(bool ownWindow, bool stillFocused);
+    void OnContextMenu(const QPoint& globalPosition);
+    // The menu entries with their states (what OnContextMenu shows).
+    std::string ContextMenuListing() const;
+    void RunMenuCommand(int command);
+
+    void SnapToFieldStart(int anchor, int active, int defaultLength);
+    void SnapToFieldEnd(int anchor, int active, int defaultLength);
+    int ExpandSelectionToFields();
+
+    // ---- clipboards
+    void Copy();
+    // fromKey: Ctrl+X, whose text also goes to the system clipboard.
+    void Cut(bool fromKey = false);
+    void Paste();
+    void PasteText(const std::u16string& text);
+    void PasteInternal();
+    void PasteWindowsClipboard();
+    // A drag inside the window ended: the dragged selection moves to the drop position
+    // (a position of the text before the move), fields whole. A drop inside the dragged
+    // text moves nothing.
+    void MoveDraggedSelection(int dropPosition);
+    const Elements& GetCopyBuffer() const { return m_CopyBuffer; }
+    void SetDragSelection(int start, int end, std::u16string text);
+    bool HasDragSelection() const { return m_nDragStart != m_nDragEnd; }
+
+    // ---- element helpers
+    static bool IsBreak(const CDynamicFieldRef& element);
+    static bool IsPlain(const CDynamicFieldRef& element);
+    static bool IsFieldElement(const CDynamicFieldRef& element) { return !IsPlain(element) && !IsBreak(element); }
+    // What the window shows for the element: a line break one paragraph mark, an element
+    // without text one blank.
+    static std::u16string DisplayText(const CDynamicFieldRef& element);
+    static int Length(const CDynamicFieldRef& element);
+    // Text as a run can hold it: line and paragraph breaks become blanks, NUL and halves
+    // of surrogate pairs U+FFFD (the runs keep UTF-8).
+    static std::u16string StorableText(std::u16string_view text);
+    // The element list as the window must show it.
+    std::u16string ComposeText() const;
+    // The largest number of leading characters of text that fit the fixed Data Matrix size.
+    static int LargestFittingCount(int rows, int columns, std::u16string_view text);
+
+private:
+    struct Span {
+        int start;
+        int end;
+    };
+    std::vector<Span> Spans() const;
+    bool SameFormat(const CDynamicFieldRef& element) const;
+    std::unique_ptr<CDynamicFieldRef> NewTextElement(const std::u16string& text) const;
+    std::unique_ptr<CDynamicFieldRef> NewBreakElement() const;
+    static void SetElementText(CDynamicFieldRef& element, const std::u16string& text);
+    static std::u16string ElementText(const CDynamicFieldRef& element);
+    // Copies split at offset: the text before and the rest.
+    static std::pair<std::unique_ptr<CDynamicFieldRef>, std::unique_ptr<CDynamicFieldRef>> Split(
+        const CDynamicFieldRef& element, int offset);
+    void SynchroniseNamedFields(int index);
+    void Align(const char* alignment, int paragraphAlignment);
+    // Applies a value to the elements overlapping the selection (all with apply-to-all),
+    // splitting plain runs; an empty selection changes nothing.
+    void ApplyFormat(const std::function<bool(const CDynamicFieldRef&)>& has,
+                     const std::function<void(CDynamicFieldRef&)>& set);
+    void ChangedAndResize();
+    // A selection end between the halves of a surrogate pair moves out of it (the start
+    // before the pair, the end behind it).
+    void NormaliseSelection();
+    // The active end inside a field moves to the field's start or end.
+    void SnapToField(int anchor, int active, bool toEnd);
+    static bool SplitsPair(const std::u16string& text, int position);
+    // Every change of the list goes through these, which keep the lengths in step.
+    void InsertAt(int index, std::unique_ptr<CDynamicFieldRef> element);
+    void EraseAt(int index);
+    void Touch(int index);
+    void AltCompose();
+    void RemoveFromWindow(int start, int end);
+    int AltValue() const;
+    // The element whose inside holds the position (start < p < end), or -1.
+    int FieldAround(int position) const;
+    void InsertBuffered(const Elements& buffer);
+
+    ITextSurface& m_Surface;
+    ITextEditOwner* m_pOwner = nullptr;
+    const IKeyboardState* m_pKeyboard = nullptr;
+    ITextClipboard* m_pClipboard = nullptr;
+
+    bool m_bBusy = false;
+    bool m_bLocked = false;
+    Elements m_Elements;
+    std::vector<int> m_Lengths;
+    Elements m_CopyBuffer;
+    Elements m_DragBuffer;
+    int m_nAnchorStart = 0;
+    int m_nAnchorEnd = 0;
+    bool m_bShiftHeld = false;
+    bool m_bToolbarShown = true;
+    bool m_bSingleLine = false;
+    bool m_bApplyToAll = false;
+    bool m_bSingleFormat = false;
+    bool m_bChanged = true;
+    std::unique_ptr<CGraphTextProperties> m_pTextProperties;
+    const CGraphBarcodeProperties* m_pBarcode = nullptr;
+    std::vector<std::string> m_DatabaseFonts;
+    std::vector<std::string> m_SystemFonts;
+    bool m_bFieldClick = false;
+    bool m_bLoaded = false;
+    float m_fHeight = 0.0f;
+    std::string m_strAlignment;
+    std::string m_strFontName;
+    unsigned char m_bSystemFont = 0;
+    float m_fScale = 1.0f;
+    bool m_bAltHeld = false;
+    std::string m_AltDigits;
+    int m_nLineCount = 1;
+    bool m_bSystemFontsAllowed = false;
+    int m_nPendingCaret = -1;
+    int m_nDragStart = 0;
+    int m_nDragEnd = 0;
+    std::u16string m_DragText;
+    bool m_bMouseSelecting = false;
+};

@@ -1,0 +1,714 @@
+#include "app/editcmds/textedit/CGraphEditTextDialog.h"
+
+#include <QCloseEvent>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QScrollBar>
+#include <QToolTip>
+#include <algorithm>
+#include <charconv>
+
+#include "app/components/CGraphBarcodeProperties.h"
+#include "app/components/CurrentShift.h"
+#include "app/components/textedit/CGraphTextEditSurface.h"
+#include "app/editcmds/CGraphBasePP.h"
+#include "app/editcmds/IPropertyHost.h"
+#include "app/editcmds/fields/CGraphBarcodeDateDlg.h"
+#include "app/editcmds/fields/CGraphBarcodeExternTextDlg.h"
+#include "app/editcmds/fields/CGraphBarcodeSerialDlg.h"
+#include "app/editcmds/fields/CGraphBarcodeShiftDlg.h"
+#include "app/editcmds/fields/CGraphBarcodeTimeDlg.h"
+#include "app/editcmds/fields/CGraphDynamicVarDlg.h"
+#include "app/editcmds/textedit/CGraphInsertCharacterDlg.h"
+#include "app/ui/controls/DialogTemplate.h"
+#include "core/graphics/fields/CDynamicFieldRef.h"
+#include "core/graphics/fields/CPrompt.h"
+#include "core/graphics/fields/CShift.h"
+#include "core/persist/Utf.h"
+#include "platform/sys/TextCatalog.h"
+
+namespace edit_text_dialog {
+
+TextEditToolbarFactory& ToolbarFactory()
+{
+    static TextEditToolbarFactory factory;
+    return factory;
+}
+
+// Template 17115: a thin-bordered pop-up of 180 x 68 dialog units holding the rich edit.
+QWidget* MakeSurface()
+{
+    return new CGraphTextEditSurface;
+}
+constexpr qx::appui::DialogItem kItems[] = {
+    {CGraphEditTextDialog::IDC_EDIT, &MakeSurface, 0, 0, 180, 68, 0},
+};
+constexpr qx::appui::DialogTemplate kTemplate{0, 180, 68, kItems, "MS Shell Dlg", 8};
+
+constexpr int kMinWidth = 40;
+constexpr int kLeastSize = 26;
+constexpr int kScrollBar = 20;
+
+std::string CatalogUtf8(int id)
+{
+    return qx::platform::TextCatalog::Instance().GetText(id);
+}
+
+}  // namespace edit_text_dialog
+
+void SetTextEditToolbarFactory(TextEditToolbarFactory factory)
+{
+    edit_text_dialog::ToolbarFactory() = std::move(factory);
+}
+
+// ---------------------------------------------------------------- rules without a window
+
+CGraphEditTextDialog::Placement CGraphEditTextDialog::ComputePlacement(QRect p, const QRect& a, int w, int h,
+                                                                        bool keepTop, bool barcodeMode)
+{
+    using namespace edit_text_dialog;
+    Placement result;
+    h += 3;
+    if (p.left() < a.left())
+        p.moveLeft(a.left());
+    if (!keepTop && p.top() < a.top())
+        p.moveTop(a.top());
+    const int right = a.left() + a.width();
+    const int bottom = a.top() + a.height();
+    if (p.left() + w > right) {
+        result.horizontalScroll = w > kMinWidth;
+        w = right - p.left();
+        if (w < kMinWidth) {
+            p.moveLeft(right - kLeastSize);
+            w = kLeastSize;
+        }
+    }
+    if (p.top() + h > bottom) {
+        result.verticalScroll = h > kLeastSize;
+        h = bottom - p.top();
+        if (h <= kLeastSize - 1) {
+            h = kLeastSize;
+            if (!keepTop)
+                p.moveTop(bottom - kLeastSize);
+        }
+    }
+    if (result.horizontalScroll)
+        h += kScrollBar;
+    int y = p.top();
+    const int componentBottom = p.top() + p.height();
+    if (barcodeMode && componentBottom >= a.top() && componentBottom <= bottom)
+        y = componentBottom - h;
+    result.component = p;
+    result.window = QRect(p.left(), y, w + 6, h);
+    result.edit = QRect(2, 0, w, h);
+    return result;
+}
+
+QPoint CGraphEditTextDialog::ToolbarPosition(const QRect& window, const QSize& toolbar, const QRect& anchor)
+{
+    int x = window.left();
+    const int anchorRight = anchor.left() + anchor.width();
+    if (window.left() + toolbar.width() >= anchorRight)
+        x = anchorRight - toolbar.width();
+    const int above = window.top() - 60;
+    const int y = above > 0 ? above : window.top() + window.height() + 10;
+    return {x, y};
+}
+
+int CGraphEditTextDialog::TrailingBlankWidening(const std::u16string& text, const std::function<int(int)>& alignmentAt)
+{
+    // Lines at "\r\n" (the window's own text has "\r" alone: both are taken).
+    struct Line {
+        std::size_t start;
+        std::size_t length;
+    };
+    std::vector<Line> lines;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= text.size(); ++i) {
+        if (i == text.size() || text[i] == u'\r') {
+            lines.push_back({start, i - start});
+            if (i + 1 < text.size() && text[i + 1] == u'\n')
+                ++i;
+            start = i + 1;
+        }
+    }
+    std::size_t longest = 0;
+    std::size_t before = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        if (lines[i].length >= lines[longest].length) {
+            if (i != longest)
+                before = lines[longest].length;
+            longest = i;
+        }
+    const Line line = lines[longest];
+    if (line.length == 0)
+        return 0;
+    const char16_t first = text[line.start];
+    const char16_t last = text[line.start + line.length - 1];
+    if (first != u' ' && last != u' ')
+        return 0;
+    std::size_t trimmed = line.length;
+    const int probe = static_cast<int>(line.start + line.length) - 2;
+    if (alignmentAt && alignmentAt(std::max(probe, static_cast<int>(line.start))) == qx::components::ITextSurface::kLeft)
+        while (trimmed > 0 && text[line.start + trimmed - 1] == u' ')
+            --trimmed;
+    const std::size_t kept = std::max(trimmed, before);
+    return line.length > kept ? static_cast<int>(line.length - kept) * 5 : 0;
+}
+
+std::u16string CGraphEditTextDialog::BuildDynamicText(const CShift& shift)
+{
+    return qx::components::CurrentShiftText(shift);
+}
+
+std::unique_ptr<CPrompt> CGraphEditTextDialog::MakePromptField(const std::string& name, std::u16string text,
+                                                               int maxLength, bool binary, bool once, int onceMode,
+                                                               const char* uuid)
+{
+    auto prompt = std::make_unique<CPrompt>();
+    prompt->SetName(name.c_str());
+    prompt->SetType('P');
+    prompt->SetMaxLength(maxLength);
+    std::u16string shown = maxLength >= 0 && text.size() > static_cast<std::size_t>(maxLength)
+                               ? text.substr(0, static_cast<std::size_t>(maxLength))
+                               : text;
+    if (shown.empty())
+        shown.push_back(u' ');
+    prompt->SetBinary(binary);
+    prompt->SetDefaultW(shown.c_str(), 0);
+    prompt->SetPromptOnce(once);
+    prompt->SetPromptOnceMode(onceMode);
+    prompt->SetUuid(uuid);
+    return prompt;
+}
+
+std::string CGraphEditTextDialog::MatrixVariableValue(const std::string& name, int rows, int columns, bool startAtZero)
+{
+    long long value = 0;
+    if (name == "row")
+        value = rows;
+    else if (name == "col")
+        value = columns;
+    else if (name == "num")
+        value = static_cast<long long>(rows) * columns;
+    if (startAtZero)
+        value -= 1;
+    char buffer[24];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    return std::string(buffer, result.ptr);
+}
+
+// ---------------------------------------------------------------- window
+
+CGraphEditTextDialog::CGraphEditTextDialog(IPropertyHost* host, QWidget* parent)
+    : CUnicodeDialog(edit_text_dialog::kTemplate, parent), m_pHost(host)
+{
+    setObjectName(QString::number(kTemplateId));
+    setWindowFlags(Qt::Tool | Qt::FramelessWindowHint);
+    SetEditorLock(false);
+    setStyleSheet(QStringLiteral("CGraphEditTextDialog { background: white; border: 1px solid #808080; }"));
+    QPalette colours = palette();
+    colours.setColor(QPalette::Window, Qt::white);
+    setPalette(colours);
+    setAutoFillBackground(true);
+    m_wndEdit = Item<CGraphTextEditSurface>(IDC_EDIT);
+    m_wndEdit->GetCtrl().SetOwner(this);
+    m_wndEdit->SetOwnerWindow(this);
+    m_wndEdit->SetResizeHandler([this](int width, int height) { OnRequestResize(width, height); });
+    m_wndEdit->setMouseTracking(true);
+    m_wndEdit->viewport()->installEventFilter(this);
+    QObject::connect(m_wndEdit, &QTextEdit::textChanged, this, [this] { m_bTextChanged = true; });
+    if (const auto& factory = edit_text_dialog::ToolbarFactory()) {
+        m_wndToolbar = factory(this);
+        if (m_wndToolbar)
+            m_wndToolbar->SetTarget(&m_wndEdit->GetCtrl());
+    }
+    m_dlgInsertChar = std::make_unique<CGraphInsertCharacterDlg>(this);
+    m_dlgInsertChar->SetEditControl(&m_wndEdit->GetCtrl());
+    m_dlgInsertChar->SetOwnWindows({this});
+    hide();
+}
+
+CGraphEditTextDialog::~CGraphEditTextDialog()
+{
+    m_dlgInsertChar.reset();
+    m_wndToolbar.reset();
+}
+
+bool CGraphEditTextDialog::OnInitDialog()
+{
+    CUnicodeDialog::OnInitDialog();
+    m_wndEdit->SetEventMask(0x042F0011);
+    m_wndEdit->setReadOnly(false);
+    return true;
+}
+
+CGraphTextEditCtrl& CGraphEditTextDialog::GetEditCtrl() const
+{
+    return m_wndEdit->GetCtrl();
+}
+
+void CGraphEditTextDialog::SetPlacement(int left, int top, int right, int bottom)
+{
+    m_rcPlacement = QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+void CGraphEditTextDialog::EnableToolbarControl(int id, bool enable)
+{
+    if (!m_wndToolbar || m_wndToolbar->GetWindow() == nullptr)
+        return;
+    if (QWidget* control = m_wndToolbar->GetWindow()->findChild<QWidget*>(QString::number(id)))
+        control->setEnabled(enable);
+}
+
+void CGraphEditTextDialog::SetBarcodeMode(bool on)
+{
+    m_bBarcodeMode = on;
+    CGraphTextEditCtrl& ctrl = GetEditCtrl();
+    ctrl.SetSingleFormat(on);
+    ctrl.SetSingleLine(on);
+    ctrl.SetApplyToAll(on);
+    SetBarcode(nullptr);
+}
+
+void CGraphEditTextDialog::SetIDMatrixMode(bool on)
+{
+    m_bIDMatrixMode = on;
+    if (on)
+        SetBarcodeMode(true);
+    for (int id : {kFontChooser, kHeightChooser, kAlignmentButtons[0], kAlignmentButtons[1], kAlignmentButtons[2],
+                   kAlignmentButtons[3]})
+        EnableToolbarControl(id, !on);
+}
+
+void CGraphEditTextDialog::SetBarcode(const CGraphBarcodeProperties* record)
+{
+    m_pBarcodeRecord = record;
+    CGraphTextEditCtrl& ctrl = GetEditCtrl();
+    if (record != nullptr) {
+        const int type = record->GetCodeType();
+        const bool twoLines = record->m_bComposite != 0 && (type == 14 || type == 16);
+        ctrl.SetSingleLine(!twoLines);
+        if (type == 5 || type == 6 || type == 10 || type == 11 || type == 12)
+            for (int id : kAlignmentButtons)
+                EnableToolbarControl(id, false);
+    } else {
+        ctrl.SetSingleLine(false);
+    }
+    ctrl.SetBarcode(record);
+}
+
+void CGraphEditTextDialog::SetTextProperties(const CGraphTextProperties* properties)
+{
+    GetEditCtrl().SetTextProperties(properties);
+}
+
+CGraphTextProperties* CGraphEditTextDialog::GetTextProperties() const
+{
+    return GetEditCtrl().GetTextProperties();
+}
+
+void CGraphEditTextDialog::SetScale(float scale)
+{
+    GetEditCtrl().SetScale(scale);
+}
+
+void CGraphEditTextDialog::SetSystemFontsAllowed(bool allowed)
+{
+    GetEditCtrl().SetSystemFontsAllowed(allowed);
+}
+
+void CGraphEditTextDialog::SetFieldList(const std::vector<std::unique_ptr<CDynamicFieldRef>>& elements)
+{
+    m_pFieldList = GetEditCtrl().SetElements(elements);
+    GetEditCtrl().Rebuild();
+}
+
+void CGraphEditTextDialog::SetMatrixCellCount(int columns, int rows)
+{
+    if (columns == -1 || rows == -1)
+        return;
+    m_nMatrixColumns = columns;
+    m_nMatrixRows = rows;
+    m_bMatrixContext = true;
+    EnableToolbarControl(kMatrixVariableButton, true);
+}
+
+void CGraphEditTextDialog::Show(bool show)
+{
+    if (!show) {
+        hide();
+        if (m_wndToolbar && m_wndToolbar->GetWindow())
+            m_wndToolbar->GetWindow()->hide();
+        SetIDMatrixMode(false);
+        SetBarcodeMode(false);
+        m_bMatrixContext = false;
+        EnableToolbarControl(kMatrixVariableButton, false);
+        return;
+    }
+    if (!isVisible()) {
+        m_bTextChanged = true;
+        m_wndEdit->RequestResize();
+    }
+    QWidget::show();
+    if (m_wndToolbar && m_wndToolbar->GetWindow()) {
+        QWidget* bar = m_wndToolbar->GetWindow();
+        bar->move(ToolbarPosition(geometry(), bar->size(), m_rcAnchor));
+        if (GetEditCtrl().IsToolbarShown())
+            bar->show();
+    }
+}
+
+void CGraphEditTextDialog::MoveCaretToEnd()
+{
+    m_wndEdit->setFocus(Qt::OtherFocusReason);
+    const int length = m_wndEdit->GetTextLength();
+    m_wndEdit->SetSel(length, length);
+}
+
+// ---------------------------------------------------------------- size
+
+void CGraphEditTextDialog::OnRequestResize(int width, int height)
+{
+    if (!m_bTextChanged)
+        return;
+    m_bTextChanged = false;
+    m_rcRequested = QRect(0, 0, width, height);
+    const std::u16string text = m_wndEdit->GetText();
+    const int widening =
+        TrailingBlankWidening(text, [this](int position) { return m_wndEdit->GetParagraphAlignment(position); });
+    m_rcRequested.setWidth(m_rcRequested.width() + widening);
+    Reposition(false);
+}
+
+void CGraphEditTextDialog::Reposition(bool keepTop)
+{
+    const Placement placed = ComputePlacement(m_rcPlacement, m_rcAnchor, m_rcRequested.width(),
+                                              m_rcRequested.height(), keepTop, m_bBarcodeMode);
+    m_rcPlacement = placed.component;
+    setGeometry(placed.window);
+    m_wndEdit->setGeometry(placed.edit);
+    m_wndEdit->setHorizontalScrollBarPolicy(placed.horizontalScroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    m_wndEdit->setVerticalScrollBarPolicy(placed.verticalScroll ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+}
+
+void CGraphEditTextDialog::FollowToolbar(int dx, int dy)
+{
+    if (m_wndToolbar && m_wndToolbar->GetWindow())
+        m_rcPlacement.moveLeft(m_wndToolbar->GetWindow()->geometry().left());
+    const int height = m_rcPlacement.height();
+    m_rcPlacement.setTop(geometry().top() + dy);
+    m_rcPlacement.setHeight(height);
+    Reposition(true);
+}
+
+// ---------------------------------------------------------------- toolbar
+
+void CGraphEditTextDialog::ShowToolbar(bool show)
+{
+    if (m_wndToolbar && m_wndToolbar->GetWindow())
+        m_wndToolbar->GetWindow()->setVisible(show);
+}
+
+void CGraphEditTextDialog::EnableToolbar(bool enable)
+{
+    if (m_wndToolbar && m_wndToolbar->GetWindow())
+        m_wndToolbar->GetWindow()->setEnabled(enable);
+}
+
+void CGraphEditTextDialog::ShowFontSelection(const std::string& fontName, int systemFont)
+{
+    if (m_wndToolbar)
+        m_wndToolbar->ShowFontSelection(fontName, systemFont);
+}
+
+void CGraphEditTextDialog::ShowAlignment(const std::string& alignment)
+{
+    if (m_wndToolbar)
+        m_wndToolbar->ShowAlignment(alignment);
+}
+
+void CGraphEditTextDialog::ShowHeight(float height)
+{
+    if (m_wndToolbar)
+        m_wndToolbar->ShowHeight(height);
+}
+
+void CGraphEditTextDialog::ShowMessage(const std::u16string& text)
+{
+    GetEditCtrl().ShowMessage(text);
+}
+
+// ---------------------------------------------------------------- fields
+
+std::string CGraphEditTextDialog::MakeUniqueName(const std::string& base) const
+{
+    for (int n = 1;; ++n) {
+        const std::string name = base + std::to_string(n);
+        bool taken = false;
+        if (m_pFieldList != nullptr)
+            for (const auto& element : *m_pFieldList) {
+                const PDynamic* field = element->GetField();
+                if (field != nullptr && field->GetName() != nullptr && name == field->GetName()) {
+                    taken = true;
+                    break;
+                }
+            }
+        if (!taken)
+            return name;
+    }
+}
+
+const CDynamicFieldRef* CGraphEditTextDialog::ElementAt(int index) const
+{
+    const auto& elements = GetEditCtrl().GetElements();
+    if (index < 0 || index >= static_cast<int>(elements.size()))
+        return nullptr;
+    return elements[static_cast<std::size_t>(index)].get();
+}
+
+void CGraphEditTextDialog::SingleLineForFields()
+{
+    GetEditCtrl().SetSingleLine(m_pBarcodeRecord != nullptr && m_pBarcodeRecord->m_bComposite == 0);
+}
+
+void CGraphEditTextDialog::PutField(std::unique_ptr<PDynamic> field, int index)
+{
+    CGraphTextEditCtrl& ctrl = GetEditCtrl();
+    const CDynamicFieldRef* old = ElementAt(index);
+    if (old == nullptr) {
+        ctrl.InsertDynamicField(*field, false);
+    } else {
+        CDynamicFieldRef element;
+        element.m_strFontName = old->m_strFontName;
+        element.m_bSystemFont = old->m_bSystemFont;
+        element.m_fHeight = old->m_fHeight;
+        element.m_strAlignment = old->m_strAlignment;
+        element.SetField(std::move(field));
+        ctrl.ReplaceDynamicField(index, &element, true);
+    }
+}
+
+template <class Dialog, class SetField, class GetField>
+static void RunFieldDialog(CGraphEditTextDialog& window, int index, int defaultNameId, SetField setField,
+                           GetField getField, const std::function<void(std::unique_ptr<PDynamic>)>& put,
+                           const CDynamicFieldRef* existing, CGraphTextEditCtrl& ctrl)
+{
+    Dialog dialog(&window);
+    std::string font;
+    unsigned char systemFont = 0;
+    ctrl.GetFontSelection(font, systemFont);
+    dialog.SetPreviewFont(font, systemFont);
+    if (existing == nullptr) {
+        dialog.SetFieldName(window.MakeUniqueName(edit_text_dialog::CatalogUtf8(defaultNameId)));
+    } else {
+        (dialog.*setField)(existing->GetField());
+        const char* name = existing->GetField()->GetName();
+        dialog.SetFieldName(name != nullptr ? name : "");
+    }
+    if (dialog.DoModal() != 1)
+        return;
+    std::unique_ptr<PDynamic> field = (dialog.*getField)();
+    if (!field)
+        return;
+    field->Update(1);
+    put(std::move(field));
+}
+
+void CGraphEditTextDialog::EditDateField(int index)
+{
+    SingleLineForFields();
+    RunFieldDialog<CGraphBarcodeDateDlg>(
+        *this, index, 16005, &CGraphBarcodeDateDlg::SetDateField, &CGraphBarcodeDateDlg::GetDateField,
+        [this, index](std::unique_ptr<PDynamic> f) { PutField(std::move(f), index); }, ElementAt(index), GetEditCtrl());
+    m_wndEdit->setFocus(Qt::OtherFocusReason);
+}
+
+void CGraphEditTextDialog::EditTimeField(int index)
+{
+    SingleLineForFields();
+    RunFieldDialog<CGraphBarcodeTimeDlg>(
+        *this, index, 16013, &CGraphBarcodeTimeDlg::SetTimeField, &CGraphBarcodeTimeDlg::GetTimeField,
+        [this, index](std::unique_ptr<PDynamic> f) { PutField(std::move(f), index); }, ElementAt(index), GetEditCtrl());
+    m_wndEdit->setFocus(Qt::OtherFocusReason);
+}
+
+void CGraphEditTextDialog::EditSerialField(int index)
+{
+    SingleLineForFields();
+    RunFieldDialog<CGraphBarcodeSerialDlg>(
+        *this, index, 16055, &CGraphBarcodeSerialDlg::SetSerialField, &CGraphBarcodeSerialDlg::GetSerialField,
+        [this, index](std::unique_ptr<PDynamic> f) { PutField(std::move(f), index); }, ElementAt(index), GetEditCtrl());
+    m_wndEdit->setFocus(Qt::OtherFocusReason);
+}
+
+void CGraphEditTextDialog::EditPromptField(int index)
+{
+    SingleLineForFields();
+    const CDynamicFieldRef* existing = ElementAt(index);
+    CGraphBarcodeExternTextDlg dialog(this);
+    if (existing == nullptr) {
+        dialog.SetFieldName(MakeUniqueName(edit_text_dialog::CatalogUtf8(16226)));
+    } else {
+        const auto* prompt = dynamic_cast<const CPrompt*>(existing->GetField());
+        const PDynamic* field = existing->GetField();
+        dialog.SetStandardText(field->GetDisplayTextW(0).value_or(std::u16string()));
+        dialog.SetFieldName(field->GetName() != nullptr ? field->GetName() : "");
+        dialog.SetLength(field->GetMaxLength());
+        if (prompt != nullptr) {
+            dialog.SetOnceFlag(prompt->IsPromptOnce() ? 1 : 0);
+            dialog.SetOnceMode(prompt->GetPromptOnceMode());
+            dialog.SetBinary(prompt->IsBinary());
+        }
+    }
+    if (dialog.DoModal() == 1) {
+        if (dialog.GetStandardText().empty() && dialog.GetFieldName().empty()) {
+            if (existing != nullptr)
+                GetEditCtrl().ReplaceDynamicField(index, nullptr, false);
+        } else {
+            const char* uuid = existing != nullptr ? existing->GetField()->GetUuid() : nullptr;
+            PutField(MakePromptField(dialog.GetFieldName(), dialog.GetStandardText(), dialog.GetLength(),
+                                     dialog.IsBinary(), dialog.GetOnceFlag() != 0, dialog.GetOnceMode(), uuid),
+                     index);
+        }
+    }
+    m_wndEdit->setFocus(Qt::OtherFocusReason);
+}
+
+void CGraphEditTextDialog::EditShiftField(int index)
+{
+    SingleLineForFields();
+    const CDynamicFieldRef* existing = ElementAt(index);
+    CGraphBarcodeShiftDlg dialog(this);
+    if (existing != nullptr)
+        dialog.SetShiftField(existing->GetField());
+    if (dialog.DoModal() == 1)
+        if (std::unique_ptr<PDynamic> field = dialog.GetShiftField())
+            PutField(std::move(field), index);
+    m_wndEdit->setFocus(Qt::OtherFocusReason);
+}
+
+void CGraphEditTextDialog::EditMatrixVariable(int index)
+{
+    CGraphDynamicVarDlg dialog(this);
+    if (dialog.DoModal() == 1) {
+        auto variable = std::make_unique<CPrompt>();
+        variable->SetName(dialog.GetName().c_str());
+        variable->SetType('V');
+        const std::string value =
+            MatrixVariableValue(dialog.GetName(), m_nMatrixRows, m_nMatrixColumns, dialog.GetStartAtZero());
+        variable->SetValue(value.c_str());
+        variable->SetLength(static_cast<int>(value.size()));
+        variable->SetMaxLength(static_cast<int>(value.size()));
+        PutField(std::move(variable), index);
+    }
+    m_wndEdit->setFocus(Qt::OtherFocusReason);
+}
+
+void CGraphEditTextDialog::ShowInsertCharacterDialog()
+{
+    CGraphTextEditCtrl& ctrl = GetEditCtrl();
+    m_dlgInsertChar->SetFontNames(ctrl.GetDatabaseFonts());
+    std::string font;
+    if (m_wndToolbar) {
+        font = m_wndToolbar->GetFontName();
+    } else {
+        unsigned char flag = 0;
+        ctrl.GetFontSelection(font, flag);
+    }
+    if (m_bBarcodeMode)
+        m_dlgInsertChar->SelectBarcodeFont(font);
+    else
+        m_dlgInsertChar->SelectTextFont(m_wndToolbar && m_wndToolbar->IsSystemFontShown() ? std::string() : font);
+    m_dlgInsertChar->show();
+    m_dlgInsertChar->Refresh();
+}
+
+// ---------------------------------------------------------------- editor commands
+
+void CGraphEditTextDialog::Cut()
+{
+    GetEditCtrl().Cut(false);
+}
+
+void CGraphEditTextDialog::Copy()
+{
+    GetEditCtrl().Copy();
+}
+
+void CGraphEditTextDialog::Paste()
+{
+    GetEditCtrl().Paste();
+}
+
+void CGraphEditTextDialog::DeleteSelection()
+{
+    GetEditCtrl().DeleteSelection();
+}
+
+void CGraphEditTextDialog::SelectAll()
+{
+    GetEditCtrl().SelectAll();
+}
+
+// ---------------------------------------------------------------- ending
+
+int CGraphEditTextDialog::FinishEditing(bool changed)
+{
+    if (!isVisible() || m_bEnding)
+        return 1;
+    m_bEnding = true;
+    // The page the edit reports to: the host's active page, when it is one of the editor's.
+    auto* page = m_pHost != nullptr ? dynamic_cast<CGraphBasePP*>(m_pHost->GetActivePage()) : nullptr;
+    if (page == nullptr) {
+        m_bEnding = false;
+        return 1;
+    }
+    CGraphTextEditCtrl& ctrl = GetEditCtrl();
+    ctrl.SetScale(1.0f);
+    std::vector<std::unique_ptr<CDynamicFieldRef>> copies;
+    for (const auto& element : ctrl.GetElements())
+        copies.push_back(element->Clone(false));
+    const int result = page->CommitContent(copies, changed);
+    m_bEnding = false;
+    if (result == 0) {
+        m_wndEdit->setFocus(Qt::OtherFocusReason);
+        return 0;
+    }
+    Show(false);
+    m_dlgInsertChar->hide();
+    m_pEditedComponent = nullptr;
+    return 1;
+}
+
+void CGraphEditTextDialog::EndEdit(bool changed)
+{
+    FinishEditing(changed);
+}
+
+void CGraphEditTextDialog::OnCancel()
+{
+    EndEdit(false);
+}
+
+void CGraphEditTextDialog::closeEvent(QCloseEvent* event)
+{
+    EndEdit(false);
+    event->ignore();
+}
+
+bool CGraphEditTextDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    // Field tooltips: the kind of field under the pointer.
+    if (watched == m_wndEdit->viewport() && event->type() == QEvent::ToolTip) {
+        auto* help = static_cast<QHelpEvent*>(event);
+        std::u16string text;
+        if (GetEditCtrl().HitTestField(help->pos().x(), help->pos().y(), text) != 0)
+            QToolTip::showText(help->globalPos(),
+                               QString::fromUtf16(text.data(), static_cast<qsizetype>(text.size())), m_wndEdit);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return CUnicodeDialog::eventFilter(watched, event);
+}
