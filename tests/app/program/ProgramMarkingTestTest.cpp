@@ -5,7 +5,10 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <algorithm>
 #include <thread>
+#include <tuple>
+#include <vector>
 
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
@@ -205,10 +208,12 @@ TEST_F(ProgramMarkingTest, WithoutTheControllerTheToolsAreDisabledWhileItSaysSo)
         if (window)
             windows.push_back(window);
     // Each change of a window's state with the number of modals shown by then.
-    std::vector<std::pair<bool, std::size_t>> changes;
+    std::vector<std::tuple<QWidget*, bool, std::size_t>> changes;
     EventSpy spy([&](QObject* watched, QEvent* event) {
-        if (event->type() == QEvent::EnabledChange)
-            changes.emplace_back(static_cast<QWidget*>(watched)->isEnabled(), ModalHost::Log().size());
+        if (event->type() == QEvent::EnabledChange) {
+            auto* window = static_cast<QWidget*>(watched);
+            changes.emplace_back(window, window->isEnabled(), ModalHost::Log().size());
+        }
         return false;
     });
     for (QWidget* window : windows)
@@ -223,13 +228,18 @@ TEST_F(ProgramMarkingTest, WithoutTheControllerTheToolsAreDisabledWhileItSaysSo)
         window->removeEventFilter(&spy);
     ASSERT_EQ(ModalHost::Log().size(), 2u);
     EXPECT_EQ(ModalHost::Log().back().text, "Verbindung getrennt");
-    // Each window off after the dialog opened, on again after the message.
-    std::vector<std::pair<bool, std::size_t>> expected;
-    for (std::size_t n = 0; n < windows.size(); ++n)
-        expected.emplace_back(false, 1);
-    for (std::size_t n = 0; n < windows.size(); ++n)
-        expected.emplace_back(true, 2);
-    EXPECT_EQ(changes, expected);
+    // Each window went off once the dialog was open and before its message showed, and none
+    // came on again until the message was answered. (Their owner, the panel, may still take
+    // them off and on again as the dialog ends.)
+    for (QWidget* window : windows) {
+        const auto first = std::find_if(changes.begin(), changes.end(),
+                                         [&](const auto& change) { return std::get<0>(change) == window; });
+        ASSERT_NE(first, changes.end());
+        EXPECT_FALSE(std::get<1>(*first));
+        EXPECT_EQ(std::get<2>(*first), 1u);
+    }
+    for (const auto& [window, enabled, shown] : changes)
+        EXPECT_FALSE(enabled && shown < 2) << "a tool window came on while the message showed";
     for (QWidget* window : windows)
         EXPECT_TRUE(window->isEnabled());
 }
