@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "app/components/pages/CGraphPropertyContainer.h"
+#include "app/components/pages/CGraphTextPP.h"
 #include "app/editcmds/IPropertyPage.h"
 #include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
 #include "app/editor/panel/CLayoutEditGraphDialog.h"
@@ -58,6 +59,11 @@ public:
 
     // --- the property container
     QWidget* GetPropertyContainer() override { return m_pHost; }
+    void EditText() override
+    {
+        if (auto* page = m_pHost != nullptr ? dynamic_cast<CGraphTextPP*>(m_pHost->GetActivePage()) : nullptr)
+            page->StartTextEdit();
+    }
     void RefreshPages() override { RefreshActivePage(); }
     void RefreshActivePage() override
     {
@@ -125,10 +131,17 @@ private:
     std::unique_ptr<CGraphBitmapButtonToolbarDialog> m_pPalette;
 };
 
+// The text page in slot 0 of the property container.
+void RegisterTextPage()
+{
+    CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kText, [] { return std::make_unique<CGraphTextPP>(); });
+}
+
 }  // namespace
 
 void InstallEditorToolWindows()
 {
+    RegisterTextPage();
     qx::matrixui::RegisterMatrixWindows();
     CLayoutEditGraphDialog::SetToolWindowsFactory(
         [](CLayoutEditGraphDialog& panel) { return std::make_unique<ProgramToolWindows>(panel); });

@@ -130,6 +130,7 @@ public:
         m_panel.GetToolWindows().SetPageText(controlId, text);
     }
     void UpdateSelection() override { m_panel.GetToolWindows().UpdateSelection(); }
+    void EditText() override { m_panel.GetToolWindows().EditText(); }
     void ShowPropertyContainer(int showCommand) override
     {
         if (QWidget* container = m_panel.GetToolWindows().GetPropertyContainer())

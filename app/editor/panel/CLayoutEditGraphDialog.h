@@ -70,6 +70,8 @@ public:
     virtual bool IsKeepRatio() const { return false; }
     virtual void SetPageText(int controlId, const std::u16string& text) { (void)controlId, (void)text; }
     virtual void UpdateSelection() {}
+    // The active page opens its text for editing in place (the text page).
+    virtual void EditText() {}
     // The matrix dialog as the editor drives it: shown or hidden, the matrix it edits
     // (null: none) with its mode (1 the matrix, 0 an open cell of it or none: the pages
     // are disabled), its pages shown again, the editor's unit taken again.
