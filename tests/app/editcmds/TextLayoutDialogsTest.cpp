@@ -7,6 +7,7 @@
 #include "app/editcmds/CGraphTextFieldDlg.h"
 #include "app/editcmds/CGraphTextRingmarking.h"
 #include "app/editcmds/PageControls.h"
+#include "app/editor/base/IEditorSession.h"
 #include "app/ui/controls/ControlText.h"
 #include "platform/ui/MessageBoxes.h"
 #include "tests/app/components/pages/PageFixture.h"
@@ -141,6 +142,28 @@ TEST_F(TextFieldDialog, TheFixedWidthBoxSwitchesTheWidthControls)
     dialog.OnOK();
     EXPECT_EQ(dialog.IsFixedWidth(), 1);
     EXPECT_FLOAT_EQ(dialog.GetFieldWidth(), 30.0f);
+}
+
+// Without an open editor the text field dialog takes the unit from the profile; the ring
+// dialog then shows millimetres.
+class DialogsWithoutEditor : public qx::test::EditorDatabase {};
+
+TEST_F(DialogsWithoutEditor, TheProfilesUnitDecides)
+{
+    ASSERT_EQ(qx::editor::GetEditorSession(), nullptr);
+    for (int unit : {0, 1}) {
+        profile.WriteProfileInt("Unit", "Unit", unit);
+        Field field;
+        field.SetFixedWidth(1);
+        field.show();
+        EXPECT_EQ(field.GetUnitCode(), unit);
+        EXPECT_EQ(qx::appui::GetWindowTextW(*FindControl(&field, Field::IDC_UNIT)), unit == 1 ? u"in" : u"mm");
+        field.EndDialog(2);
+        Ring ring(1.0f);
+        ring.show();
+        EXPECT_EQ(qx::appui::GetWindowTextW(*FindControl(&ring, 15207)), u"mm");
+        ring.EndDialog(2);
+    }
 }
 
 // ---------------------------------------------------------------- ring marking
