@@ -325,6 +325,26 @@ TEST_F(TextPage, KeepingProportionsScalesBothSides)
     EXPECT_NEAR(double(after.right - after.left) / (r.right - r.left), 2.0, 0.02);
 }
 
+TEST_F(TextPage, LeavingAnUnchangedFieldInInchMovesNothing)
+{
+    // A length shows rounded to five decimals of an inch (2.54 units a digit): read back it
+    // is no change; a typed change still moves.
+    SetInch();
+    Page* page = ShowText(qx::test::OneRun(qx::test::ConstantField("AB"), 5.0f));
+    controller->MoveComponents({text}, 12345, 6789);
+    page = Reshow();
+    const std::size_t before = Commands();
+    const IntRect r = text->GetBounds();
+    page->ApplyPosition();
+    page->ApplySize();
+    EXPECT_EQ(Commands(), before);
+    EXPECT_EQ(text->GetBounds(), r);
+    Type(page, Page::IDC_X, "1");
+    page->ApplyPosition();
+    EXPECT_EQ(Commands(), before + 1);
+    EXPECT_EQ(text->GetBounds().left, 254000);
+}
+
 TEST_F(TextPage, StartTextEditOpensTheWindowOverTheText)
 {
     Page* page = ShowText(qx::test::OneRun(qx::test::ConstantField("AB"), 5.0f));
