@@ -119,6 +119,12 @@ void CGraphViewport::SetGridSpacingX(double value)
     SetGridSpacing(RoundAway(value * perMeasure), GetGridSpacingY());
 }
 
+void CGraphViewport::SetGridSpacingMeasure(double x, double y)
+{
+    const double perMeasure = GetRulerUnit() == RulerUnit::Inch ? kUnitsPerInch : kUnitsPerMm;
+    SetGridSpacing(RoundAway(x * perMeasure), RoundAway(y * perMeasure));
+}
+
 double CGraphViewport::GetGridSpacingMeasure(bool x) const
 {
     const double perMeasure = GetRulerUnit() == RulerUnit::Inch ? kUnitsPerInch : kUnitsPerMm;

@@ -48,6 +48,8 @@ public:
     void ApplyUnitSettings();
     double GetUnitScale() const { return m_fUnitScale; }
     void SetGridSpacingX(double value);
+    // Both spacings in the rulers' unit (millimetres or inches).
+    void SetGridSpacingMeasure(double x, double y);
     // The grid spacing in the rulers' unit.
     double GetGridSpacingMeasure(bool x) const;
     // Moves the page origin onto the grid.
