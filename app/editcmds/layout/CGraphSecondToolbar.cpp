@@ -562,12 +562,13 @@ bool Toolbar::PrintLayout(QPaintDevice& device, CGraphViewport& viewport, int co
     qx::ui::DeviceContext dc(device);
     if (dc.Painter() == nullptr)
         return false;
-    // Isotropic: the area's larger extent meets the page's edges, y grows upward.
+    // Isotropic: the area's larger extent meets the page's edges, y grows upward; the
+    // last pixel row and column take the outline of the far edges.
     dc.SetMapMode(qx::ui::MM_ISOTROPIC);
     dc.SetWindowOrg(area.left, area.bottom);
     dc.SetWindowExt(width, height);
     dc.SetViewportOrg(0, 0);
-    dc.SetViewportExt(device.width(), -device.height());
+    dc.SetViewportExt(std::max(device.width() - 1, 1), -std::max(device.height() - 1, 1));
     viewport.PaintFieldArea(dc);
     viewport.DrawComponentsTo(dc, nullptr);
     return true;
