@@ -15,6 +15,7 @@
 #include "app/editcmds/CGraphPropertyCommand.h"
 #include "app/editcmds/IPropertyHost.h"
 #include "app/editcmds/PageControls.h"
+#include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
 #include "app/editcmds/layout/EditorBarBitmaps.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
@@ -700,24 +701,33 @@ void Page::OnFill()
     const std::vector<Node*> selection = Selection();
     if (model == nullptr || selection.empty())
         return;
+    // The common values of the selection: the first component's, "same" cleared when
+    // another one's differ.
     auto fill = std::make_shared<CGraphFillProperties>(CGraphFillProperties::kPropertyId);
     auto index = std::make_shared<CGraphTwoIntProperty>(static_cast<std::uint32_t>(-1), 1, 0);
-    bool same = true, first = true;
+    bool sameFill = true, firstFill = true, firstIndex = true;
     for (Node* node : selection) {
         CGraphFillProperties nodeFill(CGraphFillProperties::kPropertyId);
         bool nodeSame = true;
-        if (!qx::editor::GetCommonFillProperties(nodeFill, node, nodeSame))
-            continue;
-        if (first) {
-            fill = std::make_shared<CGraphFillProperties>(nodeFill);
-            first = false;
-        } else if (!nodeFill.IsEqual(*fill)) {
-            same = false;
+        if (qx::editor::GetCommonFillProperties(nodeFill, node, nodeSame)) {
+            if (firstFill)
+                fill = std::make_shared<CGraphFillProperties>(nodeFill);
+            else if (!nodeFill.IsEqual(*fill))
+                sameFill = false;
+            firstFill = false;
+            sameFill = sameFill && nodeSame;
         }
-        same = same && nodeSame;
+        CGraphTwoIntProperty nodeIndex(static_cast<std::uint32_t>(-1), 1, 0);
+        nodeSame = true;
+        if (qx::editor::GetCommonIndexProperty(nodeIndex, node, nodeSame)) {
+            // Mixed indexes stay as they are unless the user changes the one shown.
+            if (firstIndex)
+                index = std::make_shared<CGraphTwoIntProperty>(nodeIndex);
+            firstIndex = false;
+        }
     }
-    bool sameIndex = true;
-    qx::editor::GetCommonIndexProperty(*index, selection.front(), sameIndex);
+    const auto fillBefore = std::make_shared<CGraphFillProperties>(*fill);
+    const int firstBefore = index->GetInt(), secondBefore = index->GetSecond();
 
     std::unique_ptr<CGraphFillParameterBaseDlg> dialog = MakeFillDialog();
     dialog->m_pHost = m_pHost;
@@ -729,16 +739,27 @@ void Page::OnFill()
         return;
     const std::uint32_t mask = static_cast<std::uint32_t>(dialog->m_nResult);
     dialog.reset();
+    // Nothing changed and nothing mixed: no empty undo step.
+    const bool fillChanged = !fill->IsEqual(*fillBefore) || !sameFill;
+    const bool indexChanged = index->GetInt() != firstBefore || index->GetSecond() != secondBefore;
+    if (!fillChanged && !indexChanged)
+        return;
     qx::ui::WaitCursor wait;
-    auto command = std::make_unique<CGraphPropertyCommand>(*model, fill->Clone(), mask);
+    auto command = std::make_unique<CGraphPropertyCommand>(*model);
+    if (fillChanged)
+        command->AddProperty(fill->Clone(), mask);
+    if (indexChanged)
+        command->AddProperty(std::make_shared<CGraphTwoIntProperty>(CGraphTemplateComponent::kParameterProperty,
+                                                                     index->GetInt(), index->GetSecond()),
+                             CGraphTemplateComponent::kParameterProperty);
     if (controller != nullptr && controller->HasConfinementRect()) {
         const qx::diagram::IntRect& r = controller->GetConfinementRect();
         command->SetRect(r.left, r.top, r.right, r.bottom);
     }
     command->SetExpandGroups(true);
     command->AddComponents(Selection());
+    // A refused command comes back from the model and is freed there.
     model->ExecuteCommand(std::move(command));
-    (void)same;
 }
 
 // ---------------------------------------------------------------- messages
@@ -799,13 +820,10 @@ void Page::DragTo(QPoint global)
     QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
     if (screen == nullptr)
         return;
-    const QRect area = screen->availableGeometry();
-    const int left = global.x() - m_ptGrab.x();
-    const int top = global.y() - m_ptGrab.y();
     // At least 20 pixels stay on the work area.
-    if (left + width() - 20 > area.left() && left + 20 < area.right() + 1 && top + height() - 20 > area.top() &&
-        top + 20 < area.bottom() + 1)
-        window->move(left, top);
+    const QPoint target = global - m_ptGrab;
+    if (CGraphBitmapButtonToolbarDialog::IsPlaceAllowed(target, size(), screen->availableGeometry()))
+        window->move(target);
 }
 
 void Page::EndDrag() { m_bDragging = false; }

@@ -10,6 +10,7 @@
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
 #include "app/editcmds/CGraphSelectionPP.h"
+#include "app/editor/base/CGraphFillProperties.h"
 #include "app/editor/base/CGraphTextProperties.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "platform/ui/MessageBoxes.h"
@@ -170,6 +171,33 @@ TEST_F(SelectionPage, ChoosingAnIndexSendsOneUndoableCommandForTheSelection)
     db.EraseEntry("PSet", "PSet1");
     page->RefreshPage();
     EXPECT_EQ(list->count(), 0);
+}
+
+TEST_F(SelectionPage, FillDialogChangesTheWholeSelectionInOneStep)
+{
+    qx::editcmds::SetFillDialogChoice([] { return true; });
+    Node* a = Add(qx::test::Rect(0, 0, 0, 10 * kSelMm, 10 * kSelMm));
+    Node* b = Add(qx::test::Rect(0, 20 * kSelMm, 0, 30 * kSelMm, 10 * kSelMm));
+    Select({a, b});
+    // OK without a change: no empty undo step.
+    ModalHost::Expect(qx::ui::IDOK);
+    page->OnFill();
+    EXPECT_EQ(Commands(), 0u);
+    qx::ui::ModalAnswer answer;
+    answer.result = qx::ui::IDOK;
+    answer.drive = [](QWidget& dialog) {
+        auto* lineDistance = FindControl<QLineEdit>(&dialog, 14338);
+        ASSERT_NE(lineDistance, nullptr);
+        lineDistance->setText("2");
+    };
+    ModalHost::Expect(answer);
+    page->OnFill();
+    ASSERT_EQ(Commands(), 1u);
+    for (Node* n : {a, b}) {
+        const auto* fill = dynamic_cast<const CGraphFillProperties*>(n->GetProperties().Find(CGraphFillProperties::kPropertyId));
+        ASSERT_NE(fill, nullptr);
+        EXPECT_FLOAT_EQ(fill->GetFloatValue(CGraphFillProperties::kLineDistance), 2000.0f);
+    }
 }
 
 TEST_F(SelectionPage, LongTemplateNameEndsInDots)

@@ -261,6 +261,20 @@ TEST_F(SecondToolbar, PrintedPageFillsThePrintableAreaAlikeInBothDirections)
     EXPECT_FALSE(T::PrintLayout(page, *viewport, T::kCmdPrintAll));
 }
 
+TEST_F(SecondToolbar, DraggingKeepsTwentyPixelsOnTheWorkArea)
+{
+    toolbar->move(100, 100);
+    const QPoint grab = toolbar->pos() + QPoint(5, 5);
+    toolbar->BeginDrag(grab);
+    toolbar->DragTo(grab + QPoint(40, 30));
+    EXPECT_EQ(toolbar->pos(), QPoint(140, 130));
+    // Far beyond the left edge: the toolbar stays where it was.
+    toolbar->DragTo(QPoint(-toolbar->width() - 500, grab.y()));
+    EXPECT_EQ(toolbar->pos(), QPoint(140, 130));
+    toolbar->EndDrag();
+    EXPECT_FALSE(toolbar->IsDragging());
+}
+
 TEST_F(SecondToolbar, GrabShowsTheButtonRowOnTheToolbarColour)
 {
     EXPECT_EQ(toolbar->width(), CUnicodeDialog::DluX(359));
