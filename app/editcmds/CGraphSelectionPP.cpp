@@ -317,7 +317,6 @@ void Page::LoadSelection()
     // The common index and layer of every template component, groups searched through.
     int commonIndex = 0, commonLayer = -2;
     bool sameIndex = true;
-    bool freeScaling = true, fillable = false;
     for (Node* node : selection) {
         for (CGraphTemplateComponent* templ : TemplateComponents(node)) {
             const int i = templ->GetParameterIndex();
@@ -325,14 +324,12 @@ void Page::LoadSelection()
                 commonIndex = i;
             else if (commonIndex != i)
                 sameIndex = false;
-            const int l = templ->GetLayerId();
-            commonLayer = commonLayer == -2 ? l : (commonLayer == l ? l : -1);
         }
-        bool nodeFree = true, nodeFill = false;
-        qx::editor::GetResizeAndFillFlags(node, nodeFree, nodeFill);
-        freeScaling = freeScaling && nodeFree;
-        fillable = fillable || nodeFill;
+        const int l = CGraphTemplateComponent::GetLayerIdRecursive(node);
+        commonLayer = commonLayer == -2 || commonLayer == l ? l : -1;
     }
+    bool freeScaling = true, fillable = false;
+    CGraphModel::GetSelectionFillState(selection, freeScaling, fillable);
     if (index != nullptr)
         index->setCurrentIndex(sameIndex && commonIndex >= 1 && commonIndex <= index->count() ? commonIndex - 1 : -1);
     CGraphModel* model = Model();

@@ -490,11 +490,8 @@ bool Toolbar::RunCreateFlow(CreateMode mode, unsigned titleId, bool* created)
         client->NotifyTemplateChanged(name);
     MarkAll(kFlagTemplateCreated);
     if (m_pController != nullptr) {
-        CGraphViewport& viewport = m_pController->GetViewport();
-        viewport.UpdateFieldSizeElliptic();
         qx::diagram::IntRect field{};
-        viewport.GetFieldExtent(field);
-        viewport.InvalidateAll();
+        m_pController->GetViewport().UpdateMarkingField(field);
     }
     if (qx::IFileManager* files = Files())
         files->OnObjectChanged("Template", name);

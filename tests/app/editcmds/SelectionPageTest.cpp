@@ -12,6 +12,8 @@
 #include "app/editcmds/CGraphSelectionPP.h"
 #include "app/editor/base/CGraphFillProperties.h"
 #include "app/editor/base/CGraphTextProperties.h"
+#include "app/editor/base/CLayer.h"
+#include "app/ui/controls/CUniComboBox.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "platform/ui/MessageBoxes.h"
 #include "tests/app/components/pages/PageFixture.h"
@@ -198,6 +200,35 @@ TEST_F(SelectionPage, FillDialogChangesTheWholeSelectionInOneStep)
         ASSERT_NE(fill, nullptr);
         EXPECT_FLOAT_EQ(fill->GetFloatValue(CGraphFillProperties::kLineDistance), 2000.0f);
     }
+}
+
+TEST_F(SelectionPage, LayerListShowsTheOneLayerOfTheSelectionAndMovesIt)
+{
+    auto second = std::make_unique<CLayer>();
+    second->m_iNumber = 2;
+    second->m_strName = "Zwei";
+    model->GetLayerList()->AddLayer(std::move(second));
+    Node* a = Add(qx::test::Rect(0, 0, 0, 10 * kSelMm, 10 * kSelMm));
+    Node* b = Add(qx::test::Rect(2, 20 * kSelMm, 0, 30 * kSelMm, 10 * kSelMm));
+    Node* group = model->Group({Add(qx::test::Rect(2, 40 * kSelMm, 0, 50 * kSelMm, 10 * kSelMm)),
+                                Add(qx::test::Rect(2, 60 * kSelMm, 0, 70 * kSelMm, 10 * kSelMm))});
+    auto* list = FindControl<CUniComboBox>(page, P::IDC_LAYER);
+    struct Case {
+        const char* name;
+        std::vector<Node*> selection;
+        const char* shown;
+    } cases[] = {{"one", {a}, "Default Layer"}, {"group and member of 2", {b, group}, "Zwei"}, {"mixed", {a, b}, ""}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Select(c.selection);
+        EXPECT_EQ(list->currentText().toStdString(), c.shown);
+    }
+    // Choosing "Zwei" for the mixed selection moves both, undoably.
+    list->setCurrentIndex(list->findText("Zwei"));
+    page->OnLayerChanged();
+    EXPECT_EQ(CGraphTemplateComponent::GetLayerIdRecursive(a), 2);
+    page->RefreshPage();
+    EXPECT_EQ(list->currentText().toStdString(), "Zwei");
 }
 
 TEST_F(SelectionPage, LongTemplateNameEndsInDots)
