@@ -169,6 +169,23 @@ TEST_F(SelectionPage, ChoosingAnIndexSendsOneUndoableCommandForTheSelection)
     controller->OnCommand(57643);  // undo
     EXPECT_EQ(dynamic_cast<CGraphTemplateComponent*>(a)->GetParameterIndex(), 1);
 
+    // Inside an edited cell the command carries the cell's rectangle: a component outside
+    // it makes the model refuse the change.
+    CGraphMatrixComponent matrix;
+    std::vector<Node*> cell;
+    controller->BeginCellEdit(&matrix, &cell, {0, 0, 15 * kSelMm, 15 * kSelMm});
+    const std::size_t inCell = Commands();
+    ModalHost::Expect(qx::ui::IDOK);
+    page->OnIndexChanged(3);
+    EXPECT_EQ(ModalHost::Log().back().text, "Changes can not be applied because of limited cell size.");
+    EXPECT_EQ(Commands(), inCell);
+    EXPECT_EQ(dynamic_cast<CGraphTemplateComponent*>(a)->GetParameterIndex(), 1);
+    Select({a});
+    page->OnIndexChanged(3);
+    EXPECT_EQ(Commands(), inCell + 1);
+    EXPECT_EQ(dynamic_cast<CGraphTemplateComponent*>(a)->GetParameterIndex(), 4);
+    controller->BeginCellEdit(nullptr, nullptr, {});
+
     // A job naming a set that is missing offers no index.
     db.EraseEntry("PSet", "PSet1");
     page->RefreshPage();
