@@ -114,6 +114,18 @@ TEST_F(PanelSecondToolbar, NewTemplateMakesAnEmptyPendingJob)
     EXPECT_NE(local.GetEntry("Order", "Neu"), nullptr);
     EXPECT_TRUE(editor->IsNewTemplate());
     EXPECT_TRUE(editor->GetModel().GetNodes().empty());
+
+    // Saved as another existing job while pending: asked too; Cancel keeps "L3".
+    const std::string before = LocalText("L3");
+    ModalHost::Reset();
+    ModalHost::Expect(T::kCmdSaveAs);
+    ExpectName("L3");
+    ModalHost::Expect(qx::ui::IDCANCEL);
+    toolbar().OnSaveMenu();
+    ASSERT_EQ(ModalHost::Log().size(), 3u);
+    EXPECT_EQ(ModalHost::Log()[2].text, "Vorlage L3 existiert bereits.\n Überschreiben ?");
+    EXPECT_EQ(LocalText("L3"), before);
+    EXPECT_EQ(Client().GetActualJobName(), "Neu");
 }
 
 TEST_F(PanelSecondToolbar, SavingWhileTheLaserMarksTheJobNeedsTheWarning)
