@@ -9,6 +9,7 @@
 #include "app/editor/panel/CLayoutEditGraphDialog.h"
 #include "app/matrix/ui/CGraphMatrixInsertModeDlg.h"
 #include "app/matrix/ui/CGraphMatrixPropDlg.h"
+#include "app/program/PluggedWindows.h"
 
 namespace qx::program {
 
@@ -130,6 +131,10 @@ private:
 void InstallEditorToolWindows()
 {
     qx::matrixui::RegisterMatrixWindows();
+    // Pages and windows built beside their hosts.
+    InstallMatrixPages();
+    InstallLogoPage();
+    InstallTextEditWindow();
     CLayoutEditGraphDialog::SetToolWindowsFactory(
         [](CLayoutEditGraphDialog& panel) { return std::make_unique<ProgramToolWindows>(panel); });
 }

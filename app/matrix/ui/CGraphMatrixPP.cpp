@@ -121,7 +121,8 @@ int ReadMaxUsedIndex(CParameterSet* set)
 MatrixBar::CGraphMatrixPP(IMatrixBarHost& host, QWidget* parent) : CUnicodeDialog(kBarTemplate, parent, true), m_host(host)
 {
     qx::matrixui::RegisterMatrixBitmaps();
-    setObjectName(QString::number(kTemplateId));
+    // The view finds the bar's fields and reference point for its live values by this name.
+    setObjectName(QStringLiteral("CGraphMatrixPP"));
     setWindowFlags(Qt::Widget);
     setCursor(Qt::SizeAllCursor);
     SetEditorLock(false);
@@ -277,6 +278,7 @@ void MatrixBar::ShowKeepAspect()
 void MatrixBar::ShowReference(int index)
 {
     m_nReference = index;
+    setProperty("referencePoint", index);
     for (int i = 0; i < int(kReferenceIds.size()); ++i)
         Item<CMatrixPicture>(kReferenceIds[std::size_t(i)])
             ->SetBitmap(i == index ? qx::matrixui::kBitmapPointChosen : qx::matrixui::kBitmapPoint);
