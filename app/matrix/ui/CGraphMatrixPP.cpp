@@ -26,6 +26,7 @@
 #include "app/ui/controls/BitmapResources.h"
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/controls/CUniComboBox.h"
+#include "app/ui/dbclient/ActualIndexCount.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/model/CParameterSet.h"
 #include "core/orders/COrder.h"
@@ -101,19 +102,6 @@ int Tenths(const CGraphMatrixComponent& matrix)
 {
     const long tenths = std::lround(matrix.GetRotation(true, false) * 10.0);
     return static_cast<int>(((tenths % 3600) + 3600) % 3600);
-}
-
-int ReadMaxUsedIndex(CParameterSet* set)
-{
-    std::string text;
-    if (set == nullptr || !set->GetAttribute("MaxUsedIndex", text))
-        return 1;
-    int n = 1;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
-    (void)end;
-    if (error != std::errc())
-        return 1;
-    return std::clamp(n, 1, kBarMaxIndex);
 }
 
 }  // namespace
@@ -233,21 +221,8 @@ void MatrixBar::FillIndexList(CGraphMatrixComponent& matrix)
 {
     auto* list = Item<CUniComboBox>(IDC_INDEX);
     list->ResetContent();
-    int n = 1;
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    CPerDatabase* database = client != nullptr ? client->GetDatabase() : nullptr;
-    POrder* order = database != nullptr ? client->GetActualOrder() : nullptr;
-    if (order != nullptr) {
-        auto* job = dynamic_cast<COrder*>(order);
-        const char* name = order->GetParameterName();
-        const bool unnamed = name == nullptr || *name == '\0';
-        if (!(unnamed && job != nullptr && !job->IsPrepared())) {
-            CParameterSet* set = unnamed && job != nullptr ? job->GetParameterSet() : nullptr;
-            if (set == nullptr)
-                set = dynamic_cast<CParameterSet*>(database->GetEntry("PSet", unnamed ? "" : name));
-            n = ReadMaxUsedIndex(set);
-        }
-    }
+    const qx::dbclient::ActualIndexCount read = qx::dbclient::ReadActualIndexCount(CDatabaseClient::GetInstance());
+    const int n = read.count ? std::clamp(*read.count, 1, kBarMaxIndex) : 1;
     for (int i = 1; i <= n; ++i)
         list->AddText(std::to_string(i));
     if (matrix.GetParameterIndex() > n)
