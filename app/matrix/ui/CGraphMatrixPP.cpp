@@ -253,7 +253,9 @@ void MatrixBar::ShowKeepAspect()
 void MatrixBar::ShowReference(int index)
 {
     m_nReference = index;
-    setProperty("referencePoint", index);
+    // For the view's live position during a drag; it numbers the points from the top row
+    // down, the matrix from the bottom row up.
+    setProperty("referencePoint", index >= 0 && index <= 8 ? (2 - index / 3) * 3 + index % 3 : index);
     for (int i = 0; i < int(kReferenceIds.size()); ++i)
         Item<CMatrixPicture>(kReferenceIds[std::size_t(i)])
             ->SetBitmap(i == index ? qx::matrixui::kBitmapPointChosen : qx::matrixui::kBitmapPoint);

@@ -17,6 +17,7 @@
 #include "app/editcmds/textedit/CGraphEditTextDialog.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
+#include "app/editor/CGraphViewport.h"
 #include "app/filemanager/import/CTTFCharSetDlg.h"
 #include "app/filemanager/import/CTTFImportDlg.h"
 #include "app/filemanager/import/CTTFImportSheet.h"
@@ -140,9 +141,24 @@ TEST_F(ProgramPluggedWindows, ASelectedMatrixShowsTheMatrixBarWhichAnswersThroug
     bar->OnSizeDone();
     EXPECT_EQ(matrix->GetBounds().right - matrix->GetBounds().left, 300000);
 
-    // The reference point the view measures its live position from.
+    // The view's live values of a drag reach the bar's fields (by the bar's name) and raise
+    // the container's flag; the position is the chosen reference point's, as the bar shows
+    // it after the move.
+    CGraphViewport* view = program.Editor()->GetViewport();
+    for (int point : {0, 4, 8}) {
+        SCOPED_TRACE(point);
+        bar->OnReferencePoint(point);
+        const int x = bar->GetX(), y = bar->GetY();
+        container->SetSkipNextApply(0);
+        ASSERT_EQ(view->OnMoveFeedback({-50000, 20000}), 1);
+        EXPECT_EQ(FindControl<CNumEdit>(bar, CGraphMatrixPP::IDC_X)->text().toStdString(),
+                  CGraphViewport::FormatValue((x - 50000) / 10000.0));
+        EXPECT_EQ(FindControl<CNumEdit>(bar, CGraphMatrixPP::IDC_Y)->text().toStdString(),
+                  CGraphViewport::FormatValue((y + 20000) / 10000.0));
+        EXPECT_EQ(container->GetSkipNextApply(), 1);
+    }
+    container->SetSkipNextApply(0);
     bar->OnReferencePoint(8);
-    EXPECT_EQ(bar->property("referencePoint").toInt(), 8);
 
     // As the active page, and only then, the bar follows what the matrix dialog changes.
     const auto turned = matrix->GetBounds();
