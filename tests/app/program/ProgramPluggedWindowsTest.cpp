@@ -282,12 +282,14 @@ TEST_F(ProgramPluggedWindows, ASelectedLogoShowsTheLogoPageWithTheFillDialogs)
     page->DispatchCommand(CGraphLogoPP::IDC_FILL);
     EXPECT_EQ(ModalHost::PendingAnswers(), 0u);
 
-    // Live values written by the view: the next position apply only takes the flag back.
+    // The view's live values of a drag reach the page's fields by its name and raise the
+    // container's flag: the next position apply only takes it back.
     auto* x = FindControl<CNumEdit>(page, CGraphLogoPP::IDC_X);
     ASSERT_NE(x, nullptr);
     const int left = component->GetBounds().left;
-    x->SetScaledValue(left + 50000);
-    container->SetSkipNextApply(1);
+    ASSERT_EQ(program.Editor()->GetViewport()->OnMoveFeedback({50000, 0}), 1);
+    EXPECT_EQ(x->text().toStdString(), CGraphViewport::FormatValue((left + 50000) / 10000.0));
+    EXPECT_EQ(container->GetSkipNextApply(), 1);
     page->OnApplyPosition();
     EXPECT_EQ(container->GetSkipNextApply(), 0);
     EXPECT_EQ(component->GetBounds().left, left);
