@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "app/components/pages/CGraphPropertyContainer.h"
 #include "app/editcmds/CGraphPropertyCommand.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
@@ -98,10 +99,10 @@ CGraphMatrixPP*& ActiveBar()
     return bar;
 }
 
+// The rotation in tenths (0..3599) as the property container reads every component's.
 int Tenths(const CGraphMatrixComponent& matrix)
 {
-    const long tenths = std::lround(matrix.GetRotation(true, false) * 10.0);
-    return static_cast<int>(((tenths % 3600) + 3600) % 3600);
+    return matrix.GetTransform() ? CGraphPropertyContainer::GetRotationAngle(*matrix.GetTransform()) : 0;
 }
 
 }  // namespace
