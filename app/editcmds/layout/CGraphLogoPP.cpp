@@ -82,9 +82,9 @@ constexpr DialogItem kLogoPageItems[] = {
     {LP::IDC_LOGO_LABEL, qx::appui::kStatic, 212, 4, 40, 9, LP::IDC_LOGO_LABEL},
     {LP::IDC_LOGO, MakeLogoCombo, 254, 2, 122, 13, 0},
     {LP::IDC_INDEX_LABEL, qx::appui::kStatic, 212, 20, 40, 9, LP::IDC_INDEX_LABEL},
-    {LP::IDC_INDEX, qx::appui::kComboBox, 254, 18, 30, 13, 0},
-    {LP::IDC_LAYER_LABEL, qx::appui::kStatic, 288, 20, 26, 9, LP::IDC_LAYER_LABEL},
-    {LP::IDC_LAYER, qx::appui::MakeControl<CUniComboBox>, 314, 18, 62, 13, 0},
+    {LP::IDC_INDEX, qx::appui::kComboBox, 254, 18, 26, 13, 0},
+    {LP::IDC_LAYER_LABEL, qx::appui::kStatic, 283, 20, 22, 9, LP::IDC_LAYER_LABEL},
+    {LP::IDC_LAYER, qx::appui::MakeControl<CUniComboBox>, 305, 18, 71, 13, 0},
     {LP::IDC_FILL, qx::appui::MakeControl<CBackgroundButton>, 380, 9, 50, 15, LP::IDC_FILL},
     {LP::IDC_CLOSE, MakePageButton, 436, 2, 12, 12, 0},
 };
