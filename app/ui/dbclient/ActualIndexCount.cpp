@@ -50,6 +50,7 @@ ActualIndexCount ReadActualIndexCount(const CDatabaseClient* client)
             set = order->GetParameterSet();
         }
     }
+    result.looked = true;
     if (set == nullptr)
         set = database->GetEntry("PSet", result.named ? name : "");
     std::string text;

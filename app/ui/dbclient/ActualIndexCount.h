@@ -12,6 +12,9 @@ namespace qx::dbclient {
 // "PSet" entry of the empty name when it has none). Each caller keeps its own answer for
 // the cases without a count.
 struct ActualIndexCount {
+    // A set was looked for: there are a database and an actual job, and the job is not
+    // one naming none that waits for its preparation.
+    bool looked = false;
     // The job names its parameter set.
     bool named = false;
     // The set's highest index in use; none without a database, an actual job, a set (a job

@@ -63,19 +63,20 @@ TEST_F(ActualIndexCountTest, TheNamedSetOfTheActualJobGivesTheCount)
     ASSERT_TRUE(local.InsertEntry(sequence, "Order", "Seq"));
     struct Row {
         const char* job;
-        bool named;
+        bool looked, named;
         std::optional<int> count;
     } rows[] = {
-        {"J", true, 4},
-        {"Seq", true, 4},          // a sequence's first job
-        {"Gone", true, {}},        // its set is not in the database
-        {"Own", false, {}},        // names none and is not prepared
-        {"Nobody", false, {}},     // no such job
+        {"J", true, true, 4},
+        {"Seq", true, true, 4},        // a sequence's first job
+        {"Gone", true, true, {}},      // its set is not in the database
+        {"Own", false, false, {}},     // names none and is not prepared
+        {"Nobody", false, false, {}},  // no such job
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.job);
         Client().SetActualJobName(row.job);
         const ActualIndexCount read = ReadActualIndexCount(&Client());
+        EXPECT_EQ(read.looked, row.looked);
         EXPECT_EQ(read.named, row.named);
         EXPECT_EQ(read.count, row.count);
     }
