@@ -346,14 +346,20 @@ void CGraphComponentPage::SaveGeometry()
     const float f = static_cast<float>(UnitScale() * 10000.0);
     const int minPos = static_cast<int>(-600.0f * f), maxPos = static_cast<int>(600.0f * f);
     const int minSize = static_cast<int>(m_fMinPageSize * f), maxSize = static_cast<int>(m_fMaxPageSize * f);
-    auto read = [this](int id, int& member, int lo, int hi) {
+    // A field shows its length rounded to its decimals; read back within half a shown
+    // digit it is the value it was given (in inch a digit is 2.54 units), not a change.
+    int decimals = 4;
+    float scale = 1.0f;
+    GetDisplayPrecision(decimals, scale);
+    const double halfDigit = 0.5 * std::pow(10.0, -decimals) * double(f);
+    auto read = [this, halfDigit](int id, int& member, int lo, int hi) {
         CNumEdit* e = Edit(id);
         if (e == nullptr)
             return;
         int value = 0;
         bool ok = false;
         e->GetScaledValue(value, ok);
-        if (ok)
+        if (ok && std::fabs(double(value) - member) >= halfDigit)
             member = std::clamp(value, lo, hi);
     };
     read(m_ids.x, m_nPosX, minPos, maxPos);

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "app/components/pages/CGraphPropertyContainer.h"
+#include "app/components/pages/CGraphTextPP.h"
 #include "app/editcmds/CGraphSelectionPP.h"
 #include "app/editcmds/IPropertyPage.h"
 #include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
@@ -79,6 +80,11 @@ public:
 
     // --- the property container
     QWidget* GetPropertyContainer() override { return m_pHost; }
+    void EditText() override
+    {
+        if (auto* page = m_pHost != nullptr ? dynamic_cast<CGraphTextPP*>(m_pHost->GetActivePage()) : nullptr)
+            page->StartTextEdit();
+    }
     void RefreshPages() override { RefreshActivePage(); }
     void RefreshActivePage() override
     {
@@ -152,6 +158,12 @@ private:
     std::unique_ptr<CGraphSecondToolbar> m_pToolbar;
 };
 
+// The text page in slot 0 of the property container.
+void RegisterTextPage()
+{
+    CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kText, [] { return std::make_unique<CGraphTextPP>(); });
+}
+
 // The selection page of the property bar.
 void RegisterSelectionPage()
 {
@@ -163,6 +175,7 @@ void RegisterSelectionPage()
 
 void InstallEditorToolWindows()
 {
+    RegisterTextPage();
     qx::matrixui::RegisterMatrixWindows();
     RegisterSelectionPage();
     // Pages and windows built beside their hosts.

@@ -20,6 +20,7 @@ class CPrompt;
 class PDynamic;
 class CShift;
 class IPropertyHost;
+class PDynamic;
 
 // The small window that lies over a component while its text, or a code's content, is
 // edited in place: the text edit control over the whole client area, the format toolbar

@@ -13,6 +13,7 @@
 
 #include "app/config/base/correction/CCorrectionMatrixSet.h"
 #include "app/editcmds/CGraphEditorCommandFactory.h"
+#include "app/editcmds/CGraphProjectionPropertiesDlg.h"
 #include "app/editcmds/ILayoutEditor.h"
 #include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
 #include "app/editcmds/layout/CGraphSecondToolbar.h"
@@ -21,6 +22,7 @@
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/CGraphWnd.h"
+#include "app/editor/base/CGraphComponentProperties.h"
 #include "app/editor/base/CUnitSettings.h"
 #include "app/editor/base/CLayerList.h"
 #include "app/editor/base/EditorBase.h"
@@ -129,6 +131,7 @@ public:
         m_panel.GetToolWindows().SetPageText(controlId, text);
     }
     void UpdateSelection() override { m_panel.GetToolWindows().UpdateSelection(); }
+    void EditText() override { m_panel.GetToolWindows().EditText(); }
     void ShowPropertyContainer(int showCommand) override
     {
         if (QWidget* container = m_panel.GetToolWindows().GetPropertyContainer())
@@ -159,6 +162,14 @@ public:
             dialog.SetLayerList(*layers);
         const int result = dialog.DoModal();
         return result == qx::ui::IDOK || dialog.IsApplied();
+    }
+    bool EditProjection(const Node&, qx::diagram::Property& projection) override
+    {
+        auto* settings = dynamic_cast<CGraphComponentProperties*>(&projection);
+        if (settings == nullptr)
+            return false;
+        CGraphProjectionPropertiesDlg dialog(settings, &m_panel);
+        return dialog.DoModal() == qx::ui::IDOK;
     }
 
     // qx::editcmds::ILayoutEditor

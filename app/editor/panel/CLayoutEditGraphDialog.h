@@ -70,6 +70,8 @@ public:
     virtual bool IsKeepRatio() const { return false; }
     virtual void SetPageText(int controlId, const std::u16string& text) { (void)controlId, (void)text; }
     virtual void UpdateSelection() {}
+    // The active page opens its text for editing in place (the text page).
+    virtual void EditText() {}
     // The selection page (slot 2): a command to it (its measuring switch, 48516); false
     // when there is no such page. Its grid switch set from outside.
     virtual bool SendToSelectionPage(int command) { (void)command; return false; }

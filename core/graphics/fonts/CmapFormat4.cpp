@@ -13,9 +13,11 @@ std::span<const std::uint16_t> SegmentArray(std::span<const std::uint16_t> subta
     if (count <= 0)
         return {};
     const auto n = static_cast<std::size_t>(count);
-    const std::size_t at = kHeaderWords + k * n + (k > 0 ? 1 : 0);  // the pad word follows the ends
-    if (at + n > subtable.size())
+    // A header whose four arrays (and the pad word) do not all fit is refused as a
+    // whole: no array of it is used.
+    if (kHeaderWords + 4 * n + 1 > subtable.size())
         return {};
+    const std::size_t at = kHeaderWords + k * n + (k > 0 ? 1 : 0);  // the pad word follows the ends
     return subtable.subspan(at, n);
 }
 

@@ -9,9 +9,9 @@
 // end codes, a pad word, the start codes, the deltas, the range offsets and the
 // glyph index array.
 //
-// Every accessor checks its array against the words there are: an array that
-// does not fit comes back empty, so a malformed font reads nothing beyond its
-// subtable.
+// Every accessor checks the four arrays against the words there are: when they
+// do not all fit, each comes back empty, so a malformed font reads nothing beyond
+// its subtable.
 
 // Byte-order swap: the big-endian bytes of a subtable, up to its length field
 // (and at most the bytes given), into words. False when the bytes do not hold

@@ -186,6 +186,82 @@ TEST(Cmap, AccessorsLocateTheFourArrays)
     EXPECT_EQ(GetCmapRangeOffsets(words)[1], 8);
 }
 
+TEST(Cmap, TwoSegmentArraysLieAtTheirByteOffsetsAroundThePadWord)
+{
+    // Every array value differs from the pad word (0), so a misplaced array shows.
+    const auto words = Words(Format4({{1, 2, 3, 4}, {5, 6, 7, 8}}));
+    const auto offset = [&words](std::span<const std::uint16_t> array) {
+        return array.empty() ? -1 : static_cast<int>(array.data() - words.data()) * 2;
+    };
+    EXPECT_EQ(offset(GetCmapSegmentEnds(words)), 14);
+    EXPECT_EQ(offset(GetCmapSegmentStarts(words)), 20);
+    EXPECT_EQ(offset(GetCmapDeltas(words)), 24);
+    EXPECT_EQ(offset(GetCmapRangeOffsets(words)), 28);
+    EXPECT_EQ(words[9], 0);  // the pad word at byte 18 belongs to no array
+    for (auto array : {GetCmapSegmentEnds(words), GetCmapSegmentStarts(words), GetCmapDeltas(words),
+                       GetCmapRangeOffsets(words)})
+        EXPECT_EQ(array.size(), 2u);
+}
+
+TEST(Cmap, WithoutSegmentsOnlyTheGlyphWordsUpToTheLengthAreConverted)
+{
+    // Glyph index words from byte 16 to the length; two more words behind the length
+    // stay outside the subtable.
+    auto bytes = Format4({}, {0x0102, 0xA0B0, 0x7FFF});
+    EXPECT_EQ((bytes[2] << 8) | bytes[3], 22);
+    Be16(bytes, 0x1111), Be16(bytes, 0x2222);
+    const auto words = Words(bytes);
+    ASSERT_EQ(words.size(), 11u);
+    EXPECT_EQ(GetCmapSegmentCount(words), 0);
+    EXPECT_EQ(std::vector<int>(words.begin() + 8, words.end()), (std::vector<int>{0x0102, 0xA0B0, 0x7FFF}));
+    for (auto array : {GetCmapSegmentEnds(words), GetCmapSegmentStarts(words), GetCmapDeltas(words),
+                       GetCmapRangeOffsets(words)})
+        EXPECT_TRUE(array.empty());
+}
+
+TEST(Cmap, AHeaderWhoseArraysDoNotFitIsRefused)
+{
+    // The header's segment count or length claims more than the subtable or the buffer
+    // holds: the arrays come back empty and nothing outside the words is read (ASan
+    // watches the exact-size blocks); a buffer shorter than the header is refused.
+    struct Case {
+        int segCountX2;  // -1: as built
+        int length;      // -1: as built
+        std::size_t bufferBytes;
+        bool arrays;
+    } cases[] = {
+        {-1, -1, 32, true},         // two segments, exactly fitting
+        {6, -1, 32, false},         // three segments claimed
+        {0xFFFE, -1, 32, false},    // the largest count
+        {-1, 30, 32, false},        // the length ends inside the range offsets
+        {-1, 0xFFFF, 31, false},    // the buffer ends inside them
+        {-1, 0xFFFF, 0xFFFF, true}, // a long buffer, the length bounds it
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.segCountX2 << " " << c.length << " " << c.bufferBytes);
+        auto bytes = Format4({{1, 2, 3, 4}, {5, 6, 7, 8}}, {}, c.segCountX2);
+        if (c.length >= 0)
+            bytes[2] = static_cast<std::uint8_t>(c.length >> 8), bytes[3] = static_cast<std::uint8_t>(c.length);
+        bytes.resize(c.bufferBytes, 0x55);
+        bytes.shrink_to_fit();
+        std::vector<std::uint16_t> words;
+        ASSERT_TRUE(SwapCmapSubtable(bytes, words));
+        words.shrink_to_fit();
+        EXPECT_LE(words.size() * 2, std::min<std::size_t>(bytes.size(), static_cast<std::size_t>((bytes[2] << 8) | bytes[3])));
+        for (auto array : {GetCmapSegmentEnds(words), GetCmapSegmentStarts(words), GetCmapDeltas(words),
+                           GetCmapRangeOffsets(words)}) {
+            EXPECT_EQ(!array.empty(), c.arrays);
+            if (!array.empty()) {
+                EXPECT_LE(array.data() + array.size(), words.data() + words.size());
+            }
+        }
+    }
+    std::vector<std::uint16_t> words{1, 2, 3};
+    const std::vector<std::uint8_t> header(13, 0);
+    EXPECT_FALSE(SwapCmapSubtable(header, words));
+    EXPECT_TRUE(words.empty());
+}
+
 // ---------------------------------------------------------------- outlines
 
 namespace {
