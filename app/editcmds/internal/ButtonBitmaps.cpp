@@ -107,17 +107,38 @@ void DrawGlyph(QPainter& p, ButtonGlyph glyph, const QRectF& r, const QColor& in
     case ButtonGlyph::Serial: Letters(p, r, ink, "#", 0.6); break;
     case ButtonGlyph::CharTable: Letters(p, r, ink, "Ω", 0.6); break;
     case ButtonGlyph::Variable: Letters(p, r, ink, "V", 0.6); break;
+    case ButtonGlyph::BoundCentre:
+    case ButtonGlyph::BoundOuter: {
+        // A thick line and the bounding rectangle at its centre or around its outer edge.
+        const double stroke = h * 0.18;
+        const QRectF line = r.adjusted(w * 0.25, h * 0.3, -w * 0.25, -h * 0.3);
+        p.setPen(QPen(QColor(128, 128, 128), stroke));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(line);
+        const double grow = glyph == ButtonGlyph::BoundOuter ? stroke / 2 : 0.0;
+        p.setPen(QPen(QColor(200, 0, 0), 1.0, Qt::DashLine));
+        p.drawRect(line.adjusted(-grow, -grow, grow, grow));
+        break;
+    }
     }
 }
 
 QImage ButtonImage(ButtonGlyph glyph, ButtonState state, int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
+    const QRectF all(0, 0, width, height);
+    if (glyph == ButtonGlyph::BoundCentre || glyph == ButtonGlyph::BoundOuter) {
+        // A picture on the dialog's background, no button face.
+        image.fill(QColor(234, 234, 234));
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        DrawGlyph(p, glyph, all, QColor(0, 0, 0));
+        return image;
+    }
     const QColor face = state == ButtonState::Pressed ? QColor(200, 200, 200) : QColor(227, 227, 227);
     image.fill(face);
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const QRectF all(0, 0, width, height);
     // Raised edge, or sunken when pressed.
     const QColor light(255, 255, 255), dark(128, 128, 128);
     p.setPen(state == ButtonState::Pressed ? dark : light);

@@ -10,6 +10,7 @@ enum class ButtonGlyph {
     MarkingField, ZoomIn, ZoomOut, ZoomSelection, Back, Forward,
     AlignLeft, AlignCenter, AlignRight, AlignBlock,
     Date, Time, ExternText, Shift, Serial, CharTable, Variable,
+    BoundCentre, BoundOuter,
 };
 enum class ButtonState { Normal, Pressed, Focus, Disabled };
 
