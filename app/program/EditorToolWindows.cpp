@@ -6,6 +6,7 @@
 #include "app/components/pages/CGraphPropertyContainer.h"
 #include "app/editcmds/CGraphTemplatePropsDlg.h"
 #include "app/editcmds/CGraphZoomPP.h"
+#include "app/editcmds/textedit/CGraphTextEditToolbar.h"
 #include "app/editcmds/IPropertyPage.h"
 #include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
 #include "app/editor/panel/CLayoutEditGraphDialog.h"
@@ -175,10 +176,12 @@ private:
     std::unique_ptr<CGraphTemplatePropsDlg> m_pTemplateSheet;
 };
 
-// The zoom page in slot 3 of the property bar.
-void InstallZoomPage()
+// The zoom page in slot 3 of the property bar, and the "Format" toolbar of every floating
+// text-edit window.
+void InstallZoomPageAndFormatToolbar()
 {
     CGraphPropertyContainer::SetPageFactory(kZoomPage, [] { return std::make_unique<CGraphZoomPP>(); });
+    qx::editcmds::RegisterTextEditToolbar();
 }
 
 }  // namespace
@@ -186,7 +189,7 @@ void InstallZoomPage()
 void InstallEditorToolWindows()
 {
     qx::matrixui::RegisterMatrixWindows();
-    InstallZoomPage();
+    InstallZoomPageAndFormatToolbar();
     CLayoutEditGraphDialog::SetToolWindowsFactory(
         [](CLayoutEditGraphDialog& panel) { return std::make_unique<ProgramToolWindows>(panel); });
 }

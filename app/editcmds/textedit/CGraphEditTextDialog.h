@@ -17,6 +17,7 @@ class CGraphTextEditCtrl;
 class CGraphTextEditSurface;
 class CGraphTextProperties;
 class CPrompt;
+class PDynamic;
 class CShift;
 class IPropertyHost;
 
@@ -114,6 +115,7 @@ public:
     CGraphTextEditSurface& GetEditWindow() const { return *m_wndEdit; }
     ITextEditToolbar* GetToolbar() const { return m_wndToolbar.get(); }
     CGraphInsertCharacterDlg& GetInsertCharacterDlg() const { return *m_dlgInsertChar; }
+    IPropertyHost* GetHost() const { return m_pHost; }
     const QRect& GetPlacement() const { return m_rcPlacement; }
     const QRect& GetRequested() const { return m_rcRequested; }
     bool IsBarcodeMode() const { return m_bBarcodeMode; }

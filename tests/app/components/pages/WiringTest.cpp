@@ -6,6 +6,9 @@
 #include "app/components/pages/CGraphPropertyContainer.h"
 #include "app/editcmds/CGraphTemplatePropsDlg.h"
 #include "app/editcmds/CGraphZoomPP.h"
+#include "app/editcmds/textedit/CGraphEditTextDialog.h"
+#include "app/editcmds/textedit/CGraphTextEditToolbar.h"
+#include "app/ui/controls/CUnicodeComboboxEx.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/base/CUnitSettings.h"
 #include "platform/ui/ModalHost.h"
@@ -31,6 +34,7 @@ protected:
     {
         CLayoutEditGraphDialog::SetToolWindowsFactory(nullptr);
         CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kZoom, nullptr);
+        SetTextEditToolbarFactory(nullptr);
         EXPECT_EQ(qx::ui::ModalHost::PendingAnswers(), 0u);
         qx::ui::ModalHost::Reset();
         EditorDatabase::TearDown();
@@ -106,6 +110,20 @@ TEST_F(Wiring, ClicksZoomThroughTheZoomPageAndTheSheetRunsFromTheController)
     EXPECT_TRUE(panel.GetToolWindows().RunTemplateProperties());
     EXPECT_EQ(panel.GetModel().GetUnits().m_iSortAngle, 45);
     EXPECT_FALSE(panel.GetToolWindows().IsTemplateSheetChanged());
+}
+
+TEST_F(Wiring, TextEditWindowsGetTheFormatToolbar)
+{
+    qx::program::InstallEditorToolWindows();
+    CGraphEditTextDialog window(nullptr);
+    auto* bar = dynamic_cast<CGraphTextEditToolbar*>(window.GetToolbar());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->parentWidget(), &window);
+    // The window's modes reach the toolbar's controls by id.
+    window.SetIDMatrixMode(true);
+    EXPECT_FALSE(bar->GetFontBox().isEnabledTo(bar));
+    window.SetIDMatrixMode(false);
+    EXPECT_TRUE(bar->GetFontBox().isEnabledTo(bar));
 }
 
 }  // namespace
