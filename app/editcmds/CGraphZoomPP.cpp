@@ -18,6 +18,7 @@
 #include "app/editor/CGraphViewport.h"
 #include "controls/tooltip/CGraphToolTipCtrl.h"
 #include "core/persist/NumberText.h"
+#include "platform/sys/TextFormat.h"
 #include "platform/ui/FieldExchange.h"
 
 using qx::appui::DialogItem;
@@ -216,7 +217,7 @@ void CGraphZoomPP::Redraw() const
 void CGraphZoomPP::SetLevelText(double level)
 {
     m_pLevel->setCurrentIndex(-1);
-    m_pLevel->setEditText(QString::fromStdString(qx::FormatFixed(level, 0) + " %"));
+    m_pLevel->setEditText(QString::fromStdString(qx::platform::FormatText("%.0f %%", {level})));
 }
 
 void CGraphZoomPP::EnableSelectionZoom(bool enable) { Enable(IDC_SELECTION, enable); }

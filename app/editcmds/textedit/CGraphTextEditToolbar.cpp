@@ -37,6 +37,7 @@
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/NumberText.h"
 #include "platform/fonts/FontFamilies.h"
+#include "platform/sys/TextFormat.h"
 
 using qx::appui::DialogItem;
 using qx::editcmds::CBitmapButton;
@@ -113,7 +114,7 @@ constexpr int kAlignButtons[] = {Bar::IDC_LEFT, Bar::IDC_CENTER, Bar::IDC_RIGHT,
 constexpr const char* kAlignNames[] = {"Left", "Center", "Right", "Block"};
 constexpr double kSizes[] = {2.0, 5.0, 10.0, 15.0, 20.0};
 // The text-edit window's family: activating one of them keeps the edit going. The ring
-// marking dialog is known by its template number.
+// marking dialog (CGraphTextRingmarking) is known by its template number.
 constexpr int kRingMarkingTemplate = 17154;
 
 Bar::FontFamilySource& FamilySource()
@@ -399,8 +400,7 @@ void Bar::TakeValues()
         m_bSuppressDeactivation = true;
         if (m_pEditCtrl != nullptr)
             m_pEditCtrl->SetLocked(true);
-        const std::string text = "Please enter a number between " + qx::FormatFixed(low, 5) + " and " +
-                                 qx::FormatFixed(high, 5);
+        const std::string text = qx::platform::FormatText("Please enter a number between %.5f and %.5f", {low, high});
         UniMessageBoxA(text.c_str(), 0);
         m_bSuppressDeactivation = false;
         if (m_pEditCtrl != nullptr)

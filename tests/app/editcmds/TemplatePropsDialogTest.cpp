@@ -260,6 +260,17 @@ TEST_F(TemplatePropsTest, OkAppliesAndCancelWritesNothing)
     EXPECT_FALSE(dialog->isVisible());
 }
 
+TEST_F(TemplatePropsTest, WithoutAnEditorThePagesHaveNoRecord)
+{
+    Dlg alone;
+    alone.show();
+    EXPECT_EQ(qx::test::FindControl(alone.GetPage(Dlg::kGrid), Grid::IDC_UNIT_1)->property("text").toString().toStdString(),
+              "mm");
+    alone.Apply();  // nothing to write, nothing to refresh
+    EXPECT_FALSE(alone.IsChanged());
+    EXPECT_EQ(alone.GetSettings(), nullptr);
+}
+
 TEST_F(TemplatePropsTest, Screenshots)
 {
     const char* names[] = {"template_props_general", "template_props_bound", "template_props_grid", "template_props_sort"};

@@ -16,6 +16,7 @@
 #include "app/editor/CGraphViewport.h"
 #include "controls/tooltip/CGraphToolTipCtrl.h"
 #include "platform/ui/ModalHost.h"
+#include "tests/app/editor/EditorFixtures.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 namespace {
@@ -291,6 +292,33 @@ TEST_F(ZoomPageTest, SelectionZoomFollowsTheControllerAndTipsAreOnTheFourZoomBut
     }
     EXPECT_FALSE(tips.HasTool(page->GetDlgItem(Page::IDC_BACK)));
     EXPECT_FALSE(tips.HasTool(page->GetDlgItem(Page::IDC_FORWARD)));
+}
+
+TEST_F(ZoomPageTest, ZoomToTheSelectionRecordsTheNewLevel)
+{
+    qx::diagram::Node* rect = model->Append(qx::test::Rect(0, 100000, 100000, 110000, 105000));
+    controller->SelectComponents({rect});
+    page->Load();
+    EXPECT_TRUE(Enabled(Page::IDC_SELECTION));
+    const std::size_t entries = page->GetHistory().size();
+    page->OnZoomToSelection();
+    EXPECT_GT(viewport->GetZoomPercent(), 100);
+    EXPECT_EQ(page->GetHistory().size(), entries + 1);
+    EXPECT_EQ(page->GetHistory().back().level, viewport->GetZoomPercent());
+    // Once more at the same level: nothing new to record.
+    page->OnZoomToSelection();
+    EXPECT_EQ(page->GetHistory().size(), entries + 1);
+}
+
+TEST_F(ZoomPageTest, WithoutViewportNothingHappens)
+{
+    host.viewport = nullptr;
+    page->ClearHistory();
+    page->OnZoomIn();
+    page->ZoomInAt(5, 5);
+    page->OnZoomToField();
+    EXPECT_TRUE(page->GetHistory().empty());
+    EXPECT_EQ(viewport->GetZoomPercent(), 100);
 }
 
 TEST_F(ZoomPageTest, Screenshot)
