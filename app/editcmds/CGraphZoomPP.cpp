@@ -6,12 +6,12 @@
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QWheelEvent>
-#include <charconv>
 #include <cmath>
 
 #include "app/editcmds/IPropertyHost.h"
 #include "app/editcmds/PageControls.h"
 #include "app/editcmds/internal/ButtonBitmaps.h"
+#include "app/editcmds/internal/LeadingNumber.h"
 #include "app/editcmds/layout/LayoutBitmaps.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
@@ -75,31 +75,8 @@ constexpr qx::editcmds::ButtonBitmapIds kBitmaps[] = {
 };
 constexpr int kButtons[] = {Page::IDC_FIELD, Page::IDC_ZOOM_IN, Page::IDC_ZOOM_OUT, Page::IDC_SELECTION, Page::IDC_BACK, Page::IDC_FORWARD};
 
-std::string Trimmed(const QString& text) { return text.trimmed().toStdString(); }
-
-// The leading whole number of a text ("110 %" → 110); 0 without digits.
-int LeadingInt(const QString& text)
-{
-    const std::string s = Trimmed(text);
-    const char* first = s.c_str();
-    if (*first == '+')
-        ++first;
-    int value = 0;
-    const auto [ptr, ec] = std::from_chars(first, s.c_str() + s.size(), value);
-    return ec == std::errc() ? value : 0;
-}
-
-// The leading decimal number of a text, as "%f" reads it; 0 without one.
-double LeadingDouble(const QString& text)
-{
-    const std::string s = Trimmed(text);
-    const char* first = s.c_str();
-    if (*first == '+')
-        ++first;
-    double value = 0.0;
-    const auto [ptr, ec] = std::from_chars(first, s.c_str() + s.size(), value, std::chars_format::fixed);
-    return ec == std::errc() && std::isfinite(value) ? value : 0.0;
-}
+using qx::editcmds::LeadingDouble;
+using qx::editcmds::LeadingInt;
 
 }  // namespace zoom_page
 
@@ -297,28 +274,19 @@ void CGraphZoomPP::ZoomStep(bool in)
     PushHistory();
 }
 
-void CGraphZoomPP::ZoomInAt(int x, int y)
-{
-    CGraphViewport* viewport = Viewport();
-    QWidget* button = GetDlgItem(IDC_ZOOM_IN);
-    if (viewport == nullptr || button == nullptr || !button->isEnabledTo(this))
-        return;
-    const qx::diagram::IntPoint before = viewport->DPtoLP(QPoint(x, y));
-    ZoomStep(true);
-    const qx::diagram::IntPoint after = viewport->DPtoLP(QPoint(x, y));
-    const auto origin = viewport->GetOrigin();
-    viewport->SetOrigin({origin.x + (before.x - after.x), origin.y + (before.y - after.y)});
-    Redraw();
-}
+void CGraphZoomPP::ZoomInAt(int x, int y) { ZoomAt(true, x, y); }
 
-void CGraphZoomPP::ZoomOutAt(int x, int y)
+void CGraphZoomPP::ZoomOutAt(int x, int y) { ZoomAt(false, x, y); }
+
+void CGraphZoomPP::ZoomAt(bool in, int x, int y)
 {
     CGraphViewport* viewport = Viewport();
-    QWidget* button = GetDlgItem(IDC_ZOOM_OUT);
+    QWidget* button = GetDlgItem(in ? IDC_ZOOM_IN : IDC_ZOOM_OUT);
     if (viewport == nullptr || button == nullptr || !button->isEnabledTo(this))
         return;
     const qx::diagram::IntPoint before = viewport->DPtoLP(QPoint(x, y));
-    ZoomStep(false);
+    ZoomStep(in);
+    // The logical point under the mouse stays under it.
     const qx::diagram::IntPoint after = viewport->DPtoLP(QPoint(x, y));
     const auto origin = viewport->GetOrigin();
     viewport->SetOrigin({origin.x + (before.x - after.x), origin.y + (before.y - after.y)});

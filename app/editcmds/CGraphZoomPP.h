@@ -110,6 +110,7 @@ protected:
 
 private:
     void ZoomStep(bool in);
+    void ZoomAt(bool in, int x, int y);
     void PushHistory();
     void GoToEntry();
     void EnableStepButtons();

@@ -7,7 +7,6 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QMoveEvent>
-#include <charconv>
 #include <cmath>
 
 #include "app/components/textedit/CGraphTextEditCtrl.h"
@@ -19,6 +18,7 @@
 #include "app/editcmds/fields/CGraphBarcodeTimeDlg.h"
 #include "app/editcmds/fields/CGraphDynamicVarDlg.h"
 #include "app/editcmds/internal/ButtonBitmaps.h"
+#include "app/editcmds/internal/LeadingNumber.h"
 #include "app/editcmds/layout/LayoutBitmaps.h"
 #include "app/editcmds/textedit/CGraphEditTextDialog.h"
 #include "app/editcmds/textedit/CGraphInsertCharacterDlg.h"
@@ -128,18 +128,6 @@ std::vector<std::u16string> InstalledFamilies()
     if (FamilySource())
         return FamilySource()();
     return qx::ListInstalledFontFamilies();
-}
-
-// "%f" of a text: the leading decimal number, 0 without one.
-double LeadingDouble(const QString& text)
-{
-    const std::string s = text.trimmed().toStdString();
-    const char* first = s.c_str();
-    if (*first == '+')
-        ++first;
-    double value = 0.0;
-    const auto [ptr, ec] = std::from_chars(first, s.c_str() + s.size(), value, std::chars_format::fixed);
-    return ec == std::errc() && std::isfinite(value) ? value : 0.0;
 }
 
 bool IsEditingFamily(const QWidget* window)
@@ -388,7 +376,7 @@ void Bar::TakeValues()
         return;
     const double factor = Factor();
     const double low = 0.01 / factor, high = 100.0 / factor;
-    const double value = format_toolbar::LeadingDouble(m_pSizeBox->currentText());
+    const double value = qx::editcmds::LeadingDouble(m_pSizeBox->currentText());
     if (value >= low && value <= high) {
         if (static_cast<float>(value) != m_fCurrentSize) {
             if (m_pEditCtrl != nullptr)
