@@ -66,7 +66,7 @@ public:
     void EnableAlignment(bool enable);
     void ShowFont(const std::string& name, bool system);
     void ShowSize(float height);
-    void ShowAlignment(const std::string& alignment);
+    void ShowAlignment(const std::string& alignment) override;
     std::string GetSelectedFont() const;
     bool IsSystemFontSelected() const;
 

@@ -114,6 +114,9 @@ TEST_F(TemplatePropsTest, TabsAndTheApplyButton)
     EXPECT_EQ(dialog->GetDlgItem(Dlg::IDC_APPLY)->property("text").toString().toStdString(), "Übernehmen");
     EXPECT_EQ(dialog->GetDlgItem(Dlg::IDC_CANCEL)->property("text").toString().toStdString(), "Abbrechen");
     EXPECT_FALSE(ApplyEnabled());
+    // Escape does nothing; Enter moves the focus on.
+    QTest::keyClick(dialog.get(), Qt::Key_Escape);
+    EXPECT_TRUE(dialog->isVisible());
     QTest::keyClick(Edit(Dlg::kGeneral, General::IDC_X), Qt::Key_5);
     EXPECT_TRUE(ApplyEnabled());
     Press(Dlg::IDC_APPLY);

@@ -302,6 +302,10 @@ TEST_F(ToolbarTest, ChoosingFonts)
     toolbar->ShowFont("B", true);
     EXPECT_EQ(toolbar->GetFontBox().currentIndex(), 4);
     EXPECT_TRUE(toolbar->IsSystemFontSelected());
+    // An empty name (mixed fonts) shows the blank item.
+    toolbar->ShowFont("", false);
+    EXPECT_EQ(toolbar->GetFontBox().currentText().toStdString(), " ");
+    toolbar->ShowFont("B", true);
     // What the toolbar shows is the current format already: nothing goes to the control.
     toolbar->TakeFont(toolbar->GetFontBox().currentText());
     ctrl.GetFontSelection(font, systemFont);
