@@ -297,7 +297,7 @@ void CGraphZoomPP::OnZoomToField()
 {
     if (CGraphViewport* viewport = Viewport()) {
         qx::diagram::IntRect field{};
-        viewport->GetFieldExtent(field);
+        viewport->UpdateMarkingField(field);
     }
     Load();
     SetLevelText(100.0);
