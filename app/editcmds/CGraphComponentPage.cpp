@@ -631,16 +631,7 @@ void CGraphComponentPage::DragTo(QPoint global)
     if (!m_bDragging)
         return;
     QWidget* window = m_pHost != nullptr && m_pHost->GetWindow() != nullptr ? m_pHost->GetWindow() : this->window();
-    QScreen* screen = window->screen() != nullptr ? window->screen() : QGuiApplication::primaryScreen();
-    if (screen == nullptr)
-        return;
-    const QRect area = screen->availableGeometry();
-    const int left = global.x() - m_ptGrab.x();
-    const int top = global.y() - m_ptGrab.y();
-    // At least 20 pixels stay on the work area.
-    if (left + width() - 20 > area.left() && left + 20 < area.right() + 1 && top + height() - 20 > area.top() &&
-        top + 20 < area.bottom() + 1)
-        window->move(left, top);
+    qx::editcmds::DragFloatingWindow(*window, *this, global, m_ptGrab);
 }
 
 void CGraphComponentPage::EndDrag() { m_bDragging = false; }

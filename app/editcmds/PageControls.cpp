@@ -1,10 +1,12 @@
 #include "app/editcmds/PageControls.h"
 
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPushButton>
+#include <QScreen>
 #include <QSlider>
 #include <QVariant>
 #include <algorithm>
@@ -355,6 +357,19 @@ QImage PageBitmap(int id)
 {
     QImage image = qx::appui::LoadBitmapResource(id);
     return image.isNull() ? Draw(id) : image;
+}
+
+void DragFloatingWindow(QWidget& window, const QWidget& page, QPoint global, QPoint grab)
+{
+    QScreen* screen = window.screen() != nullptr ? window.screen() : QGuiApplication::primaryScreen();
+    if (screen == nullptr)
+        return;
+    const QRect area = screen->availableGeometry();
+    const int left = global.x() - grab.x();
+    const int top = global.y() - grab.y();
+    if (left + page.width() - 20 > area.left() && left + 20 < area.right() + 1 && top + page.height() - 20 > area.top() &&
+        top + 20 < area.bottom() + 1)
+        window.move(left, top);
 }
 
 }  // namespace qx::editcmds

@@ -81,4 +81,9 @@ QImage PageBitmap(int id);
 void SetBitmap(QWidget* control, int id);
 int GetBitmap(const QWidget* control);
 
+// Dragging a floating bar by its page: moves `window` so that the page's point `grab`
+// (page coordinates) lies at the global point, but only when at least 20 pixels of the
+// page stay inside the desktop work area on every side.
+void DragFloatingWindow(QWidget& window, const QWidget& page, QPoint global, QPoint grab);
+
 }  // namespace qx::editcmds

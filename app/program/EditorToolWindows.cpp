@@ -6,6 +6,9 @@
 #include "app/components/pages/CGraphPropertyContainer.h"
 #include "app/components/pages/CGraphTextPP.h"
 #include "app/editcmds/CGraphSelectionPP.h"
+#include "app/editcmds/CGraphTemplatePropsDlg.h"
+#include "app/editcmds/CGraphZoomPP.h"
+#include "app/editcmds/textedit/CGraphTextEditToolbar.h"
 #include "app/editcmds/IPropertyPage.h"
 #include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
 #include "app/editcmds/layout/CGraphSecondToolbar.h"
@@ -141,7 +144,54 @@ public:
             page->UpdateSelection();
     }
 
+    // --- the zoom page and the template property sheet
+    void ZoomInAt(QPoint point) override
+    {
+        if (CGraphZoomPP* zoom = ZoomPage())
+            zoom->ZoomInAt(point.x(), point.y());
+    }
+    void ZoomOutAt(QPoint point) override
+    {
+        if (CGraphZoomPP* zoom = ZoomPage())
+            zoom->ZoomOutAt(point.x(), point.y());
+    }
+    void NoteMouseZoom() override
+    {
+        if (CGraphZoomPP* zoom = ZoomPage())
+            zoom->NoteMouseZoom();
+    }
+    void EnableSelectionZoom(bool on) override
+    {
+        if (CGraphZoomPP* zoom = ZoomPage())
+            zoom->EnableSelectionZoom(on);
+    }
+    void ClearZoomHistory() override
+    {
+        if (CGraphZoomPP* zoom = ZoomPage())
+            zoom->ClearHistory();
+    }
+    bool RunTemplateProperties() override { return TemplateSheet().Run(); }
+    bool IsTemplateSheetChanged() override { return m_pTemplateSheet != nullptr && m_pTemplateSheet->IsChanged(); }
+    void SetTemplateSheetChanged(bool changed) override
+    {
+        if (m_pTemplateSheet != nullptr)
+            m_pTemplateSheet->SetChanged(changed);
+    }
+
 private:
+    CGraphZoomPP* ZoomPage() const
+    {
+        return m_pHost != nullptr ? dynamic_cast<CGraphZoomPP*>(m_pHost->GetPage(kZoomPage)) : nullptr;
+    }
+    // Made at its first showing, over the container's panel and controller.
+    CGraphTemplatePropsDlg& TemplateSheet()
+    {
+        if (m_pTemplateSheet == nullptr) {
+            m_pTemplateSheet = std::make_unique<CGraphTemplatePropsDlg>(m_pHost != nullptr ? m_pHost->GetPanel() : nullptr);
+            m_pTemplateSheet->SetController(m_pHost != nullptr ? m_pHost->GetController() : nullptr);
+        }
+        return *m_pTemplateSheet;
+    }
     CGraphSelectionPP* SelectionPage() const
     {
         return m_pHost != nullptr ? dynamic_cast<CGraphSelectionPP*>(m_pHost->GetPage(CGraphPropertyContainer::kSelection))
@@ -155,6 +205,7 @@ private:
     CGraphPropertyContainer* m_pHost;
     std::unique_ptr<CGraphMatrixPropDlg> m_pMatrixDialog;
     std::unique_ptr<CGraphBitmapButtonToolbarDialog> m_pPalette;
+    std::unique_ptr<CGraphTemplatePropsDlg> m_pTemplateSheet;
     std::unique_ptr<CGraphSecondToolbar> m_pToolbar;
 };
 
@@ -162,6 +213,14 @@ private:
 void RegisterTextPage()
 {
     CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kText, [] { return std::make_unique<CGraphTextPP>(); });
+}
+
+// The zoom page in slot 3 of the property bar, and the "Format" toolbar of every floating
+// text-edit window.
+void InstallZoomPageAndFormatToolbar()
+{
+    CGraphPropertyContainer::SetPageFactory(kZoomPage, [] { return std::make_unique<CGraphZoomPP>(); });
+    qx::editcmds::RegisterTextEditToolbar();
 }
 
 // The selection page of the property bar.
@@ -182,6 +241,7 @@ void InstallEditorToolWindows()
     InstallMatrixPages();
     InstallLogoPage();
     InstallTextEditWindow();
+    InstallZoomPageAndFormatToolbar();
     CLayoutEditGraphDialog::SetToolWindowsFactory(
         [](CLayoutEditGraphDialog& panel) { return std::make_unique<ProgramToolWindows>(panel); });
 }

@@ -89,6 +89,9 @@ public:
     bool IsChanged() const { return m_bChanged; }
     bool IsLoaded() const { return m_bLoaded; }
     bool IsLocked() const { return m_bLocked; }
+    // Locked while a message about the edit shows (also one its toolbar shows): nothing
+    // edits, and losing the focus does not end the edit.
+    void SetLocked(bool on) { m_bLocked = on; }
     int GetLineCount() const { return m_nLineCount; }
     void GetFontSelection(std::string& fontName, unsigned char& systemFont) const;
     void SetCurrentFormat(const std::string& fontName, unsigned char systemFont, float height, const std::string& alignment);

@@ -116,6 +116,7 @@ public:
     CGraphTextEditSurface& GetEditWindow() const { return *m_wndEdit; }
     ITextEditToolbar* GetToolbar() const { return m_wndToolbar.get(); }
     CGraphInsertCharacterDlg& GetInsertCharacterDlg() const { return *m_dlgInsertChar; }
+    IPropertyHost* GetHost() const { return m_pHost; }
     const QRect& GetPlacement() const { return m_rcPlacement; }
     const QRect& GetRequested() const { return m_rcRequested; }
     bool IsBarcodeMode() const { return m_bBarcodeMode; }

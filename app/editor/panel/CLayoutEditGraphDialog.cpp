@@ -132,6 +132,11 @@ public:
     }
     void UpdateSelection() override { m_panel.GetToolWindows().UpdateSelection(); }
     void EditText() override { m_panel.GetToolWindows().EditText(); }
+    void ZoomInAt(QPoint point) override { m_panel.GetToolWindows().ZoomInAt(point); }
+    void ZoomOutAt(QPoint point) override { m_panel.GetToolWindows().ZoomOutAt(point); }
+    void SetDragged() override { m_panel.GetToolWindows().NoteMouseZoom(); }
+    void EnableZoomToSelection(bool on) override { m_panel.GetToolWindows().EnableSelectionZoom(on); }
+    bool RunTemplateProperties() override { return m_panel.GetToolWindows().RunTemplateProperties(); }
     void ShowPropertyContainer(int showCommand) override
     {
         if (QWidget* container = m_panel.GetToolWindows().GetPropertyContainer())

@@ -92,6 +92,16 @@ public:
     virtual void SetMatrixDialogComponent(qx::diagram::Node* matrix, int mode) { (void)matrix, (void)mode; }
     virtual void RefreshMatrixDialog() {}
     virtual void UpdateMatrixDialogUnits() {}
+    // The zoom page as the controller drives it while it is the active page (device points
+    // of the view), and its history, emptied when the template is loaded again.
+    virtual void ZoomInAt(QPoint point) { (void)point; }
+    virtual void ZoomOutAt(QPoint point) { (void)point; }
+    virtual void NoteMouseZoom() {}
+    virtual void EnableSelectionZoom(bool on) { (void)on; }
+    virtual void ClearZoomHistory() {}
+    // The template property sheet, run modally: true when it ended with OK and changed the
+    // sort values.
+    virtual bool RunTemplateProperties() { return false; }
 };
 
 // The layout editor panel: the editor window over the model, viewport and controller of

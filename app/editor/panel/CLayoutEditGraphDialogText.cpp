@@ -503,6 +503,7 @@ void Dlg::ReloadTemplate()
                 return;
         }
         m_strPreviousTemplate = ActualJobName();
+        m_pToolWindows->ClearZoomHistory();
         if (show)
             m_pToolWindows->RefreshPages();
         m_DirtyFlags.Clear(kFlagDatabase | kFlagContent | kFlagHeads);

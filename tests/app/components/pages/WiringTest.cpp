@@ -1,7 +1,17 @@
 // The property container as the program hands it to the layout editor panel.
 #include <gtest/gtest.h>
 
+#include <QLineEdit>
+
 #include "app/components/pages/CGraphPropertyContainer.h"
+#include "app/editcmds/CGraphTemplatePropsDlg.h"
+#include "app/editcmds/CGraphZoomPP.h"
+#include "app/editcmds/textedit/CGraphEditTextDialog.h"
+#include "app/editcmds/textedit/CGraphTextEditToolbar.h"
+#include "app/ui/controls/CUnicodeComboboxEx.h"
+#include "app/editor/CGraphViewport.h"
+#include "app/editor/base/CUnitSettings.h"
+#include "platform/ui/ModalHost.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/IEditorPanel.h"
@@ -23,6 +33,10 @@ protected:
     void TearDown() override
     {
         CLayoutEditGraphDialog::SetToolWindowsFactory(nullptr);
+        CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kZoom, nullptr);
+        SetTextEditToolbarFactory(nullptr);
+        EXPECT_EQ(qx::ui::ModalHost::PendingAnswers(), 0u);
+        qx::ui::ModalHost::Reset();
         EditorDatabase::TearDown();
     }
 };
@@ -57,6 +71,59 @@ TEST_F(Wiring, ThePanelDrivesTheProgramsContainer)
     }
     // The panel's end ends the container.
     EXPECT_FALSE(CGraphPropertyContainer::HasInstance());
+}
+
+TEST_F(Wiring, ClicksZoomThroughTheZoomPageAndTheSheetRunsFromTheController)
+{
+    qx::program::InstallEditorToolWindows();
+    OpenPanel panel;
+    panel.OnInitDialog();
+    CGraphPropertyContainer* host = CGraphPropertyContainer::GetInstance();
+    auto* zoom = dynamic_cast<CGraphZoomPP*>(host->GetPage(CGraphPropertyContainer::kZoom));
+    ASSERT_NE(zoom, nullptr);
+    CGraphViewport& viewport = *panel.GetViewport();
+    viewport.SetClientSize({600, 400});
+    // The panel shows its view factor's zoom as 100 %.
+    viewport.SetZoomPercent(10);
+    ASSERT_DOUBLE_EQ(panel.GetZoomFactor(), 100.0);
+    host->SelectPage(CGraphPropertyContainer::kZoom);
+    CGraphController& controller = *panel.GetController();
+    controller.OnLButtonDown(Qt::NoModifier, QPoint(200, 150));
+    controller.OnLButtonUp(Qt::NoModifier, QPoint(200, 150));
+    EXPECT_EQ(viewport.GetZoomPercent(), 11);
+    EXPECT_EQ(zoom->GetLevelBox().currentText().toStdString(), "1100 %");
+    const std::size_t entries = zoom->GetHistory().size();
+    panel.ReloadTemplate();  // a new template: the history starts again
+    EXPECT_LE(zoom->GetHistory().size(), entries);
+
+    // The controller's "template properties" run the program's sheet modally.
+    qx::ui::ModalHost::Expect(qx::ui::ModalAnswer{CGraphTemplatePropsDlg::IDC_CANCEL, {}, {}});
+    controller.OnTemplateProperties();
+    ASSERT_FALSE(qx::ui::ModalHost::Log().empty());
+    EXPECT_EQ(qx::ui::ModalHost::Log().back().caption, "Vorlage Eigenschaften");
+    EXPECT_FALSE(panel.GetToolWindows().IsTemplateSheetChanged());
+    // OK with a new sort angle; the selection page is not active, so the flag stays clear.
+    host->SelectPage(CGraphPropertyContainer::kZoom);
+    qx::ui::ModalHost::Expect(qx::ui::ModalAnswer{CGraphTemplatePropsDlg::IDC_OK, {}, [](QWidget& shown) {
+                                                      shown.findChild<QLineEdit*>("15197")->setText("45");
+                                                  }});
+    EXPECT_TRUE(panel.GetToolWindows().RunTemplateProperties());
+    EXPECT_EQ(panel.GetModel().GetUnits().m_iSortAngle, 45);
+    EXPECT_FALSE(panel.GetToolWindows().IsTemplateSheetChanged());
+}
+
+TEST_F(Wiring, TextEditWindowsGetTheFormatToolbar)
+{
+    qx::program::InstallEditorToolWindows();
+    CGraphEditTextDialog window(nullptr);
+    auto* bar = dynamic_cast<CGraphTextEditToolbar*>(window.GetToolbar());
+    ASSERT_NE(bar, nullptr);
+    EXPECT_EQ(bar->parentWidget(), &window);
+    // The window's modes reach the toolbar's controls by id.
+    window.SetIDMatrixMode(true);
+    EXPECT_FALSE(bar->GetFontBox().isEnabledTo(bar));
+    window.SetIDMatrixMode(false);
+    EXPECT_TRUE(bar->GetFontBox().isEnabledTo(bar));
 }
 
 }  // namespace
