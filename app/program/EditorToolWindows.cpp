@@ -3,6 +3,7 @@
 #include <memory>
 #include <stdexcept>
 
+#include "app/components/pages/CGraphBarcodePP.h"
 #include "app/components/pages/CGraphPropertyContainer.h"
 #include "app/editcmds/IPropertyPage.h"
 #include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
@@ -125,10 +126,18 @@ private:
     std::unique_ptr<CGraphBitmapButtonToolbarDialog> m_pPalette;
 };
 
+// The code pages of the property bar: the barcode page.
+void InstallCodePages()
+{
+    CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kBarcode,
+                                            [] { return std::make_unique<CGraphBarcodePP>(); });
+}
+
 }  // namespace
 
 void InstallEditorToolWindows()
 {
+    InstallCodePages();
     qx::matrixui::RegisterMatrixWindows();
     CLayoutEditGraphDialog::SetToolWindowsFactory(
         [](CLayoutEditGraphDialog& panel) { return std::make_unique<ProgramToolWindows>(panel); });
