@@ -17,6 +17,8 @@ namespace {
 
 constexpr int kZoomPage = 3;
 
+void EditCodeContent(CGraphPropertyContainer* host, bool idMatrix);
+
 // The panel's tool windows of the program: the one property container with its pages, the
 // matrix dialog and the tool palette, which float above the panel's window and go with the
 // panel (which tells the palette its editor).
@@ -114,6 +116,7 @@ public:
         if (IPropertyPage* page = Active())
             page->UpdateSelection();
     }
+    void EditContent(bool idMatrix) override { EditCodeContent(m_pHost, idMatrix); }
 
 private:
     IPropertyPage* Active() const
@@ -126,11 +129,19 @@ private:
     std::unique_ptr<CGraphBitmapButtonToolbarDialog> m_pPalette;
 };
 
-// The code pages of the property bar: the barcode page.
+// The code pages of the property bar: the barcode page, and the in-place editing of a
+// code's content that a double-click starts on the active one.
 void InstallCodePages()
 {
     CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kBarcode,
                                             [] { return std::make_unique<CGraphBarcodePP>(); });
+}
+
+void EditCodeContent(CGraphPropertyContainer* host, bool idMatrix)
+{
+    QWidget* page = host != nullptr ? host->GetActivePage() : nullptr;
+    if (auto* barcode = dynamic_cast<CGraphBarcodePP*>(page); barcode != nullptr && !idMatrix)
+        barcode->EditContentInPlace();
 }
 
 }  // namespace

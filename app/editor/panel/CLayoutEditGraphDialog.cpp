@@ -128,6 +128,7 @@ public:
         m_panel.GetToolWindows().SetPageText(controlId, text);
     }
     void UpdateSelection() override { m_panel.GetToolWindows().UpdateSelection(); }
+    void EditContent(bool idMatrix) override { m_panel.GetToolWindows().EditContent(idMatrix); }
     void ShowPropertyContainer(int showCommand) override
     {
         if (QWidget* container = m_panel.GetToolWindows().GetPropertyContainer())

@@ -70,6 +70,8 @@ public:
     virtual bool IsKeepRatio() const { return false; }
     virtual void SetPageText(int controlId, const std::u16string& text) { (void)controlId, (void)text; }
     virtual void UpdateSelection() {}
+    // A double-click on a code: its page opens the content in the text-edit window.
+    virtual void EditContent(bool idMatrix) { (void)idMatrix; }
     // The matrix dialog as the editor drives it: shown or hidden, the matrix it edits
     // (null: none) with its mode (1 the matrix, 0 an open cell of it or none: the pages
     // are disabled), its pages shown again, the editor's unit taken again.

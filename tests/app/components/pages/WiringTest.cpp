@@ -1,7 +1,14 @@
 // The property container as the program hands it to the layout editor panel.
 #include <gtest/gtest.h>
 
+#include "app/components/CGraphBarcodeComponent.h"
+#include "app/components/CGraphBarcodeProperties.h"
+#include "app/components/pages/CGraphBarcodePP.h"
 #include "app/components/pages/CGraphPropertyContainer.h"
+#include "app/editcmds/textedit/CGraphEditTextDialog.h"
+#include "core/graphics/fields/CDynamicFieldRef.h"
+#include "core/graphics/fields/CPrompt.h"
+#include "tests/support/TestFonts.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/IEditorPanel.h"
@@ -23,6 +30,8 @@ protected:
     void TearDown() override
     {
         CLayoutEditGraphDialog::SetToolWindowsFactory(nullptr);
+        CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kBarcode, nullptr);
+        CGraphPropertyContainer::SetTextEditFactory(nullptr);
         EditorDatabase::TearDown();
     }
 };
@@ -57,6 +66,39 @@ TEST_F(Wiring, ThePanelDrivesTheProgramsContainer)
     }
     // The panel's end ends the container.
     EXPECT_FALSE(CGraphPropertyContainer::HasInstance());
+}
+
+TEST_F(Wiring, DoubleClickOnABarcodeOpensItsContent)
+{
+    ASSERT_NE(qx::test::AddTickFont(db), nullptr);
+    qx::program::InstallEditorToolWindows();
+    CGraphPropertyContainer::SetTextEditFactory([](QWidget* container) -> std::unique_ptr<QWidget> {
+        return std::make_unique<CGraphEditTextDialog>(dynamic_cast<CGraphPropertyContainer*>(container), container);
+    });
+    OpenPanel panel;
+    panel.OnInitDialog();
+    CGraphPropertyContainer* host = CGraphPropertyContainer::GetInstance();
+    ASSERT_NE(dynamic_cast<CGraphBarcodePP*>(host->GetPage(CGraphPropertyContainer::kBarcode)), nullptr);
+
+    auto code = std::make_unique<CGraphBarcodeComponent>();
+    code->SetLayerId(0, false);
+    code->GetSymbology()->SetCodeType(7);
+    std::vector<std::unique_ptr<CDynamicFieldRef>> content;
+    auto field = std::make_unique<CPrompt>();
+    field->SetType('C');
+    field->SetValue("ABC");
+    content.push_back(std::make_unique<CDynamicFieldRef>());
+    content.back()->SetField(std::move(field));
+    code->SetBarcodeText(content, true, false);
+    code->UpdateRegion();
+    code->qx::diagram::Node::SetName("BarcodeComponent");
+    qx::diagram::Node* node = panel.GetModel().Append(std::move(code));
+    panel.GetController()->SelectComponents({node});
+    panel.GetController()->UpdateEditorState();
+    ASSERT_EQ(host->GetActiveIndex(), IEditorPanel::kPageBarcode);
+    panel.GetController()->GetPanel()->EditContent(false);
+    EXPECT_TRUE(host->GetTextEditWindow()->isVisible());
+    host->GetTextEditWindow()->hide();
 }
 
 }  // namespace
