@@ -1,29 +1,18 @@
 #include "app/components/pages/CGraphBarcodePP.h"
 
-#include <QApplication>
 #include <QComboBox>
-#include <QGuiApplication>
-#include <QScreen>
 #include <functional>
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
 #include "app/components/pages/CGraphBarcodeSpecDlg.h"
-#include "app/components/pages/CGraphPropertyContainer.h"
 #include "app/editcmds/PageControls.h"
-#include "app/editcmds/textedit/CGraphEditTextDialog.h"
-#include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
-#include "app/editor/CGraphViewport.h"
-#include "app/editor/CGraphWnd.h"
-#include "app/editor/base/CGraphTextProperties.h"
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/CUnicodeComboboxEx.h"
 #include "app/ui/controls/ControlText.h"
-#include "app/ui/controls/MessageBoxById.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "platform/diagram/Node.h"
-#include "platform/diagram/Xform.h"
 
 namespace {
 
@@ -106,19 +95,9 @@ CGraphComponentPage::Ids BarcodePageIds()
     return ids;
 }
 
-// Where the viewport's client origin lies on the screen: the editor window showing it,
-// else the origin itself (no window, as in a test).
-QPoint ViewOrigin(const CGraphViewport* viewport)
-{
-    for (QWidget* widget : QApplication::allWidgets())
-        if (auto* view = dynamic_cast<CGraphWnd*>(widget); view != nullptr && &view->GetViewport() == viewport)
-            return view->mapToGlobal(QPoint(0, 0));
-    return {};
-}
-
 }  // namespace
 
-CGraphBarcodePP::CGraphBarcodePP(QWidget* parent) : CGraphComponentPage(kBarcodeTemplate, BarcodePageIds(), parent)
+CGraphBarcodePP::CGraphBarcodePP(QWidget* parent) : CGraphCodePage(kBarcodeTemplate, BarcodePageIds(), parent)
 {
     setObjectName(QStringLiteral("CGraphBarcodePP"));
     if (auto* types = Combo(IDC_CODE_TYPE)) {
@@ -164,8 +143,6 @@ bool CGraphBarcodePP::Accepts(const Node& component) const
     const auto* code = dynamic_cast<const CGraphBarcodeComponent*>(&component);
     return code != nullptr && code->IsNotIDMatrix();
 }
-
-CGraphBarcodeComponent* CGraphBarcodePP::Barcode() const { return static_cast<CGraphBarcodeComponent*>(FindComponent()); }
 
 void CGraphBarcodePP::LoadProperties(Node& component)
 {
@@ -265,7 +242,7 @@ void CGraphBarcodePP::RebuildTextPositionList(int codeType)
     if (list == nullptr)
         return;
     if (codeType < 0) {
-        const CGraphBarcodeComponent* code = Barcode();
+        const CGraphBarcodeComponent* code = Code();
         codeType = code != nullptr && code->GetSymbology() != nullptr ? code->GetSymbology()->GetCodeType() : 0;
     }
     list->clear();
@@ -291,7 +268,7 @@ void CGraphBarcodePP::OnTextPositionChanged()
 
 void CGraphBarcodePP::OnCodeTypeChanged()
 {
-    CGraphBarcodeComponent* code = Barcode();
+    CGraphBarcodeComponent* code = Code();
     CGraphBarcodeProperties* set = code != nullptr ? code->GetSymbology() : nullptr;
     QComboBox* types = Combo(IDC_CODE_TYPE);
     if (set == nullptr || types == nullptr || types->currentIndex() < 0)
@@ -320,7 +297,7 @@ void CGraphBarcodePP::OnCodeTypeChanged()
             refusal = messageId != 0 ? messageId : kCannotShow;
     }
     if (refusal != 0) {
-        UniMessageBoxId(static_cast<unsigned>(refusal), qx::ui::MB_OK | qx::ui::MB_ICONINFORMATION);
+        ShowRefusal(refusal);
         types->setCurrentIndex(m_nCodeTypeIndex);
         return;
     }
@@ -337,7 +314,7 @@ void CGraphBarcodePP::OnCodeTypeChanged()
 
 void CGraphBarcodePP::OnMore()
 {
-    CGraphBarcodeComponent* code = Barcode();
+    CGraphBarcodeComponent* code = Code();
     if (code == nullptr)
         return;
     CGraphBarcodeSpecDlg dialog(this);
@@ -355,89 +332,4 @@ bool CGraphBarcodePP::OnCommand(int id)
         return true;
     }
     return CGraphComponentPage::OnCommand(id);
-}
-
-// ---------------------------------------------------------------- in-place editing
-
-CGraphEditTextDialog* CGraphBarcodePP::TextEditWindow() const
-{
-    auto* container = dynamic_cast<CGraphPropertyContainer*>(m_pHost);
-    return container != nullptr ? dynamic_cast<CGraphEditTextDialog*>(container->GetTextEditWindow()) : nullptr;
-}
-
-void CGraphBarcodePP::EditContentInPlace()
-{
-    CGraphBarcodeComponent* code = Barcode();
-    CGraphEditTextDialog* window = TextEditWindow();
-    CGraphController* controller = Controller();
-    if (code == nullptr || window == nullptr || controller == nullptr)
-        return;
-    const CGraphViewport& viewport = controller->GetViewport();
-    const QPoint origin = ViewOrigin(&viewport);
-    const QRect device = viewport.LPtoDP(code->GetBounds()).translated(origin);
-    window->SetPlacement(device.left(), device.top(), device.right() + 1, device.bottom() + 1);
-    QRect anchor(origin, viewport.GetClientSize());
-    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
-        const QSize size = screen->geometry().size();
-        anchor.setLeft(std::max(anchor.left(), 0));
-        anchor.setRight(std::min(anchor.right(), size.width() - 1));
-        anchor.setBottom(std::min(anchor.bottom(), size.height() - 1));
-    }
-    window->SetAnchorRect(anchor);
-    if (const auto& transform = code->GetTransform())
-        window->SetScale(static_cast<float>(transform->GetScaleX()));
-    window->SetBarcodeMode(true);
-    window->SetBarcode(code->GetSymbology());
-    window->SetTextProperties(
-        dynamic_cast<const CGraphTextProperties*>(code->GetProperties().Find(CGraphBarcodeComponent::kTextProperty)));
-    window->SetEditedComponent(code);
-    m_EditElements.clear();
-    for (const auto& element : code->GetDynamicElements())
-        if (element != nullptr)
-            m_EditElements.push_back(element->Clone(false));
-    window->SetFieldList(m_EditElements);
-    setEnabled(false);
-    controller->EnableEditing(false);
-    window->Show(true);
-    window->MoveCaretToEnd();
-}
-
-int CGraphBarcodePP::CommitContent(const std::vector<std::unique_ptr<CDynamicFieldRef>>& elements, bool changed)
-{
-    CGraphBarcodeComponent* code = Barcode();
-    CGraphController* controller = Controller();
-    if (code == nullptr || controller == nullptr)
-        return 0;
-    if (changed) {
-        CGraphEditTextDialog* window = TextEditWindow();
-        const qx::diagram::Property* text = window != nullptr ? window->GetTextProperties() : nullptr;
-        if (text == nullptr)
-            text = code->GetProperties().Find(CGraphBarcodeComponent::kTextProperty);
-        int error = 0;
-        qx::diagram::Command* done =
-            text != nullptr ? controller->CreateTextPropertyCommand({code}, elements, *text, &error)
-                            : controller->CreateTextCommand({code}, elements, &error);
-        if (done == nullptr) {
-            const std::u16string message = qx::appui::LoadTextW(static_cast<unsigned>(error != 0 ? error : kRefused));
-            if (window != nullptr)
-                window->ShowMessage(message);
-            return 0;
-        }
-        // A code that draws nothing keeps its last outline here, so no content counts as
-        // no extent too.
-        const qx::diagram::IntRect b = code->GetBounds();
-        if (b.right == b.left || b.bottom == b.top || code->GetDynamicElements().empty()) {
-            // Nothing left to mark: the barcode goes, and the page lets go of it.
-            controller->SelectComponents({code});
-            controller->DeleteSelection();
-            if (auto* container = dynamic_cast<CGraphPropertyContainer*>(m_pHost))
-                container->SetComponent(nullptr);
-        }
-    }
-    m_EditElements.clear();
-    controller->EnableEditing(true);
-    setEnabled(true);
-    UpdateData(true);
-    UpdateData(false);
-    return 1;
 }

@@ -1,18 +1,12 @@
 #pragma once
-#include <memory>
-#include <vector>
+#include "app/components/pages/CGraphCodePage.h"
 
-#include "app/editcmds/CGraphComponentPage.h"
-
-class CDynamicFieldRef;
-class CGraphBarcodeComponent;
-class CGraphEditTextDialog;
 
 // The property page of a linear barcode (template 17102): the common geometry, index
 // and layer controls, the code type (with "RSSLIMGP", RSS Limited with the GP flag),
 // where the human-readable text stands, "mehr..." for the barcode properties dialog, and
 // the in-place editing of the content in the floating text-edit window.
-class CGraphBarcodePP : public CGraphComponentPage {
+class CGraphBarcodePP : public CGraphCodePage {
 public:
     static constexpr int kTemplateId = 17102;
     enum : int {
@@ -26,7 +20,6 @@ public:
     static constexpr int kGpPosition = 17;
     static constexpr int kRssLimited = 16;
     static constexpr int kCannotShow = 16004;
-    static constexpr int kRefused = 16200;
 
     explicit CGraphBarcodePP(QWidget* parent = nullptr);
     ~CGraphBarcodePP() override;
@@ -41,9 +34,7 @@ public:
     // -1), selecting the page's text position.
     void RebuildTextPositionList(int codeType = -1);
     void OnMore();
-    // Double-click on the barcode: its content goes into the floating text-edit window.
-    void EditContentInPlace();
-    int CommitContent(const std::vector<std::unique_ptr<CDynamicFieldRef>>& elements, bool changed) override;
+    void EditContentInPlace() override { OpenTextEdit(false); }
 
     int GetCodeTypeIndex() const { return m_nCodeTypeIndex; }
     int GetTextPosition() const { return m_nTextPosition; }
@@ -57,14 +48,10 @@ protected:
     bool OnCommand(int id) override;
 
 private:
-    CGraphBarcodeComponent* Barcode() const;
-    CGraphEditTextDialog* TextEditWindow() const;
     // The text position the list's choice stands for with that code type.
     int ListToTextPosition(int listPosition, int codeType) const;
     int SelectedCodeType(bool* gp = nullptr) const;
 
     int m_nCodeTypeIndex = 8;
     int m_nTextPosition = 2;
-    // The copy of the content the text-edit window edits.
-    std::vector<std::unique_ptr<CDynamicFieldRef>> m_EditElements;
 };
