@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "app/components/pages/CGraphBarcodePP.h"
+#include "app/components/pages/CGraphIDMatrixPP.h"
 #include "app/components/pages/CGraphPropertyContainer.h"
 #include "app/editcmds/IPropertyPage.h"
 #include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
@@ -129,19 +130,23 @@ private:
     std::unique_ptr<CGraphBitmapButtonToolbarDialog> m_pPalette;
 };
 
-// The code pages of the property bar: the barcode page, and the in-place editing of a
+// The code pages of the property bar (barcode, 2-D code), and the in-place editing of a
 // code's content that a double-click starts on the active one.
 void InstallCodePages()
 {
     CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kBarcode,
                                             [] { return std::make_unique<CGraphBarcodePP>(); });
+    CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kIdMatrix,
+                                            [] { return std::make_unique<CGraphIDMatrixPP>(); });
 }
 
 void EditCodeContent(CGraphPropertyContainer* host, bool idMatrix)
 {
     QWidget* page = host != nullptr ? host->GetActivePage() : nullptr;
-    if (auto* barcode = dynamic_cast<CGraphBarcodePP*>(page); barcode != nullptr && !idMatrix)
-        barcode->EditContentInPlace();
+    auto* code = idMatrix ? static_cast<CGraphCodePage*>(dynamic_cast<CGraphIDMatrixPP*>(page))
+                          : static_cast<CGraphCodePage*>(dynamic_cast<CGraphBarcodePP*>(page));
+    if (code != nullptr)
+        code->EditContentInPlace();
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
 #include "app/components/pages/CGraphBarcodeSpecDlg.h"
+#include "app/editcmds/IPropertyHost.h"
 #include "app/editcmds/PageControls.h"
 #include "app/editor/CGraphModel.h"
 #include "app/ui/controls/CBackgroundButton.h"

@@ -1,10 +1,12 @@
 #pragma once
+#include <functional>
 #include <memory>
 #include <vector>
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
 #include "app/components/pages/CGraphBarcodePP.h"
+#include "app/components/pages/CGraphIDMatrixPP.h"
 #include "app/editcmds/textedit/CGraphEditTextDialog.h"
 #include "app/editor/base/CGraphTextProperties.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
@@ -22,6 +24,8 @@ protected:
     {
         CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kBarcode,
                                                 [] { return std::make_unique<CGraphBarcodePP>(); });
+        CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kIdMatrix,
+                                                [] { return std::make_unique<CGraphIDMatrixPP>(); });
         CGraphPropertyContainer::SetTextEditFactory([](QWidget* container) -> std::unique_ptr<QWidget> {
             return std::make_unique<CGraphEditTextDialog>(dynamic_cast<CGraphPropertyContainer*>(container), container);
         });
@@ -32,7 +36,9 @@ protected:
     {
         PageFixture::TearDown();
         CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kBarcode, nullptr);
+        CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kIdMatrix, nullptr);
         CGraphPropertyContainer::SetTextEditFactory(nullptr);
+        CGraphIDMatrixPP::SetLimitedCodeTypesChoice(nullptr);
     }
 
     static std::unique_ptr<CDynamicFieldRef> Run(char kind, const char* text)
@@ -75,6 +81,28 @@ protected:
         code->SetBarcodeText(Content(text), true, false);
         code->UpdateRegion();
         return static_cast<CGraphBarcodeComponent*>(Add(std::move(code)));
+    }
+    // A 2-D code of that type (ECC000 ... PDF417) in the model.
+    CGraphBarcodeComponent* AddMatrix(int matrixType, const std::string& text,
+                                      const std::function<void(CGraphBarcodeProperties&)>& setUp = {})
+    {
+        auto code = std::make_unique<CGraphBarcodeComponent>();
+        code->SetLayerId(0, false);
+        CGraphBarcodeProperties& set = *code->GetSymbology();
+        set.SetCodeType(20);
+        set.SetIdMatrixType(matrixType);
+        set.SetTextType(5);
+        set.SetQuietZone(1.0f);
+        set.SetModuleWidth(0.5f);
+        if (setUp)
+            setUp(set);
+        code->SetBarcodeText(Content(text), true, false);
+        code->UpdateDynamicPaths();
+        return static_cast<CGraphBarcodeComponent*>(Add(std::move(code)));
+    }
+    CGraphIDMatrixPP* ShowMatrix(CGraphBarcodeComponent* code)
+    {
+        return Show<CGraphIDMatrixPP>(CGraphPropertyContainer::kIdMatrix, code);
     }
     CGraphBarcodePP* ShowCode(CGraphBarcodeComponent* code)
     {
