@@ -173,8 +173,8 @@ bool CGraphIDMatrixPP::OnInitDialog()
     if (auto* more = Item<CBackgroundButton>(IDC_MORE))
         more->SetBackgroundColor(kFillFace);
     SetBitmap(GetDlgItem(IDC_CHAIN), kChainImage);
-    if (auto* types = Combo(IDC_TYPE)) {
-        types->clear();
+    // Filled once: a later first showing runs this again and must keep the choice.
+    if (auto* types = Combo(IDC_TYPE); types != nullptr && types->count() == 0) {
         const int count = IsLimitedCodeTypes() ? kLimitedTypes : static_cast<int>(std::size(kMatrixTypes));
         for (int i = 0; i < count; ++i)
             types->addItem(QString::fromLatin1(kMatrixTypes[i]));

@@ -193,6 +193,9 @@ TEST_F(IDMatrixPage, KeepsProportionsAndOpensTheContent)
 TEST_F(IDMatrixPage, GrabOfTheBar)
 {
     MP* page = ShowMatrix(AddMatrix(3, "12"));
+    host->show();
+    // Shown for the first time: the choice stays.
+    EXPECT_EQ(FindControl<QComboBox>(page, MP::IDC_TYPE)->currentText().toStdString(), "ECC100");
     EXPECT_EQ(page->size(), QSize(CUnicodeDialog::DluX(451), CUnicodeDialog::DluY(34)));
     host->show();
     const QImage image = qx::test::SaveGrab(*host, "bar-idmatrix");
