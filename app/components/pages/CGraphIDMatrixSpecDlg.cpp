@@ -71,8 +71,7 @@ constexpr DialogItem kFullItems[] = {
     {FullDlg::IDC_MODE, kComboBox, 214, 50, 60, 12, 0},
     {FullDlg::IDC_CASE, kCheckBox, 172, 66, 146, 10, FullDlg::IDC_CASE},
     {15496, kGroupBox, 165, 86, 158, 30, 15496},
-    {FullDlg::IDC_MICRO_VERSION, kComboBox, 214, 98, 40, 12, 0},
-    {15497, kStatic, 172, 100, 40, 8, 15497},
+    {FullDlg::IDC_MICRO_VERSION, kComboBox, 172, 98, 40, 12, 0},
     {15427, kGroupBox, 165, 120, 158, 46, 15427},
     {FullDlg::IDC_LABEL_GAP, kStatic, 172, 134, 50, 8, FullDlg::IDC_LABEL_GAP},
     {FullDlg::IDC_GAP, MakeLengthEdit, 226, 132, 48, 12, 0},
@@ -100,7 +99,7 @@ constexpr int kDotCodeControls[] = {15427, FullDlg::IDC_LABEL_GAP, FullDlg::IDC_
 constexpr int kAztecControls[] = {15482, 15483, FullDlg::IDC_AZTEC_MODE, 15485, FullDlg::IDC_AZTEC_LAYERS,
                                   FullDlg::IDC_ERROR_CORRECTION};
 constexpr int kPdfControls[] = {15492, 15493, FullDlg::IDC_COMPACTION_ON, FullDlg::IDC_COMPACTION, FullDlg::IDC_PDF_LEVEL};
-constexpr int kMicroControls[] = {15496, FullDlg::IDC_MICRO_VERSION, 15497};
+constexpr int kMicroControls[] = {15496, FullDlg::IDC_MICRO_VERSION};
 constexpr int kRenderingButtons[4] = {FullDlg::IDC_DOTS, FullDlg::IDC_RASTER, FullDlg::IDC_MEANDER, FullDlg::IDC_SWIPE};
 
 }  // namespace
@@ -181,8 +180,7 @@ bool CGraphIDMatrixSpecDlg::OnInitDialog()
         for (int level = 0; level <= 8; ++level)
             levels->addItem(QStringLiteral("L") + QString::number(level));
     }
-    for (int id : {17625, 17626, 17627, 17628, 14427, 15428, 15427, 15481, 15482, 15483, 15485, 15487, 15492, 15493, 15497,
-                   15496})
+    for (int id : {17625, 17626, 17627, 17628, 14427, 15428, 15427, 15481, 15482, 15483, 15485, 15487, 15492, 15493, 15496})
         SetDlgItemTextFromId(this, static_cast<unsigned>(id));
     const bool inch = m_pModel->GetUnits().m_iUnit == 1;
     for (int id : {int(IDC_UNIT_JUMP), int(IDC_UNIT_LINE), int(IDC_UNIT_GAP)})
@@ -211,6 +209,27 @@ bool CGraphIDMatrixSpecDlg::OnInitDialog()
     for (int id : kMicroControls)
         Show(id, t == kMicroQr);
     Show(IDC_LABEL_ERROR_CORRECTION, t == kAztec || t == kPdf417);
+    // One type's values show at a time: they take the top of the right column. Micro QR
+    // chooses its version in the QR group, where QR has its version field.
+    auto moveUp = [this](std::initializer_list<int> ids, int fromDlu) {
+        const int dy = DluY(fromDlu) - DluY(6);
+        for (int id : ids)
+            if (QWidget* w = GetDlgItem(id))
+                w->move(w->x(), w->y() - dy);
+    };
+    if (t == kMicroQr) {
+        Show(IDC_QR_GROUP, true);
+        for (int id : kMicroControls)
+            Show(id, id == IDC_MICRO_VERSION);
+        if (QWidget* list = GetDlgItem(IDC_MICRO_VERSION); list != nullptr && GetDlgItem(IDC_VERSION) != nullptr)
+            list->move(GetDlgItem(IDC_VERSION)->pos());
+    } else if (t == kDotCode) {
+        moveUp({15427, IDC_LABEL_GAP, IDC_GAP, IDC_UNIT_GAP, IDC_LITERAL}, 120);
+    } else if (t == kAztec || t == kPdf417) {
+        moveUp({15482, 15492, 15483, IDC_AZTEC_MODE, 15485, IDC_AZTEC_LAYERS, 15493, IDC_COMPACTION_ON, IDC_COMPACTION,
+                IDC_LABEL_ERROR_CORRECTION, IDC_ERROR_CORRECTION, IDC_PDF_LEVEL},
+               170);
+    }
     m_nRendering = std::clamp(m_nRendering, 0, 3);
     SetChecked(kRenderingButtons[m_nRendering], true);
     OnRenderingClicked(m_nRendering);
@@ -418,7 +437,8 @@ void CGraphIDMatrixSpecDlg::SelectMode(int mode)
     else if (mode == 3)
         entry = (m_nType == kQr || m_nVersion >= 3) ? 2 : 1;
     modes->setCurrentIndex(std::min(entry, modes->count() - 1));
-    Show(IDC_CASE, mode != 2);
+    if (m_nType == kQr || m_nType == kMicroQr)
+        Show(IDC_CASE, mode != 2);
 }
 
 int CGraphIDMatrixSpecDlg::GetMode()
