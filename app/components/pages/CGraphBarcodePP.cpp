@@ -270,7 +270,7 @@ void CGraphBarcodePP::OnTextPositionChanged()
 void CGraphBarcodePP::OnCodeTypeChanged()
 {
     CGraphBarcodeComponent* code = Code();
-    CGraphBarcodeProperties* set = code != nullptr ? code->GetSymbology() : nullptr;
+    const CGraphBarcodeProperties* set = code != nullptr ? code->GetSymbology() : nullptr;
     QComboBox* types = Combo(IDC_CODE_TYPE);
     if (set == nullptr || types == nullptr || types->currentIndex() < 0)
         return;
@@ -302,11 +302,11 @@ void CGraphBarcodePP::OnCodeTypeChanged()
         types->setCurrentIndex(m_nCodeTypeIndex);
         return;
     }
+    // The new position goes with the type in the one command (not into the component
+    // beforehand), so an undo gives the old position back too.
     if (IsEanFamily(old) || IsEanFamily(n)) {
-        if (m_nTextPosition != 0) {
+        if (m_nTextPosition != 0)
             m_nTextPosition = 2;
-            set->SetTextPosition(2);
-        }
         RebuildTextPositionList(n);
     }
     UpdateData(true);

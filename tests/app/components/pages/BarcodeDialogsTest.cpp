@@ -7,6 +7,7 @@
 #include "app/components/pages/CGraphBarcodeCCDlg.h"
 #include "app/components/pages/CGraphBarcodeSpecDlg.h"
 #include "app/ui/controls/ControlText.h"
+#include "app/ui/dbclient/MarkingField.h"
 #include "tests/app/components/pages/CodePageFixture.h"
 
 using qx::test::FindControl;
@@ -273,6 +274,31 @@ TEST_F(BarcodeDialogs, CompositeDialogOpensWithTheSetsValues)
     EXPECT_EQ(dialog.result(), 1);
     EXPECT_EQ(dialog.GetOutputLinearPart(), 0);
     EXPECT_FLOAT_EQ(dialog.GetSeparatorHeight(), -1.5f);
+}
+
+TEST_F(BarcodeDialogs, RefusedCommandKeepsTheDialogOpen)
+{
+    // An elliptic field of 5 mm half-axes: a code with 3 mm modules does not fit.
+    qx::SetEllipticMarkingField(true);
+    viewport->SetFieldSource([](MarkingFieldInput& in) {
+        in.bElliptic = true;
+        in.e = in.f = in.eDb = in.fDb = in.x = in.y = in.xDb = in.yDb = 50000;
+        return true;
+    });
+    CGraphBarcodeComponent* code = AddCode(7, "AB");
+    const float module = code->GetSymbology()->GetModuleWidth();
+    Spec dialog;
+    Open(dialog, code);
+    Set(dialog, Spec::IDC_MODULE_WIDTH, "3.0");
+    qx::ui::ModalHost::Expect(1);  // the command's limit message
+    qx::ui::ModalHost::Expect(1);  // ours
+    dialog.OnOK();
+    qx::SetEllipticMarkingField(false);
+    EXPECT_TRUE(LastMessage(Spec::kRefused));
+    EXPECT_TRUE(dialog.isVisible());
+    EXPECT_EQ(Commands(), 0u);
+    EXPECT_FLOAT_EQ(code->GetSymbology()->GetModuleWidth(), module);
+    dialog.hide();
 }
 
 TEST_F(BarcodeDialogs, Grabs)

@@ -103,6 +103,11 @@ TEST_F(BarcodePage, EanTextBelowStaysBelowOnBc128)
     EXPECT_EQ(code->GetSymbology()->GetTextPosition(), 2);
     EXPECT_EQ(ListItems(TextPositions(page)), (std::vector<std::string>{"nicht", "oben", "unten"}));
     EXPECT_EQ(TextPositions(page)->currentIndex(), 2);
+    // One undo gives the EAN13 with its own position back.
+    EXPECT_EQ(Commands(), 1u);
+    model->GetHistory().Undo();
+    EXPECT_EQ(code->GetSymbology()->GetCodeType(), 6);
+    EXPECT_EQ(code->GetSymbology()->GetTextPosition(), 1);
 }
 
 TEST_F(BarcodePage, StoredTwoOfTheEanFamilyShowsBelowWithoutACommand)

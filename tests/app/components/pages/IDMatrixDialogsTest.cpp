@@ -274,6 +274,20 @@ TEST_F(IDMatrixDialogs, ClassicDialogSetsSizeAndRendering)
     EXPECT_EQ(LastMask(), 0x7800u);
 }
 
+TEST_F(IDMatrixDialogs, RefusedCommandKeepsTheDialogOpen)
+{
+    // Our encoder makes no ECC000 symbol: the model refuses the command that needs one.
+    CGraphBarcodeComponent* code = AddMatrix(0, "12", [](CGraphBarcodeProperties& s) {
+        s.SetRows(10);
+        s.SetColumns(10);
+    });
+    Full dialog;
+    Open(dialog, code);
+    RefusedWith(dialog, Utf8(qx::appui::LoadTextW(Full::kRefused)));
+    EXPECT_EQ(dialog.result(), 0);
+    dialog.hide();
+}
+
 TEST_F(IDMatrixDialogs, Grabs)
 {
     struct Row {
