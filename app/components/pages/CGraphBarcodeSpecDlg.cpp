@@ -117,6 +117,7 @@ void ShowMessage(int textId)
 CGraphBarcodeSpecDlg::CGraphBarcodeSpecDlg(QWidget* parent) : CUnicodeDialog(kSpecTemplate, parent, true)
 {
     setObjectName(QString::number(kTemplateId));
+    setCursor(Qt::SizeAllCursor);
     for (int id : {int(IDC_QUIET_ZONE), int(IDC_RIGHT_QUIET_ZONE), int(IDC_MODULE_GAP), int(IDC_WIDE_NARROW),
                    int(IDC_SEPARATOR), int(IDC_ROW_VALUE)})
         if (auto* edit = Item<QLineEdit>(id))
@@ -586,22 +587,18 @@ void CGraphBarcodeSpecDlg::OnOK()
 
 void CGraphBarcodeSpecDlg::mousePressEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton) {
-        m_bDragging = true;
-        m_ptGrab = event->globalPosition().toPoint() - pos();
-    }
+    m_drag.Press(*this, *event);
     CUnicodeDialog::mousePressEvent(event);
 }
 
 void CGraphBarcodeSpecDlg::mouseMoveEvent(QMouseEvent* event)
 {
-    if (m_bDragging)
-        move(event->globalPosition().toPoint() - m_ptGrab);
+    m_drag.Move(*this, *event);
     CUnicodeDialog::mouseMoveEvent(event);
 }
 
 void CGraphBarcodeSpecDlg::mouseReleaseEvent(QMouseEvent* event)
 {
-    m_bDragging = false;
+    m_drag.Release();
     CUnicodeDialog::mouseReleaseEvent(event);
 }

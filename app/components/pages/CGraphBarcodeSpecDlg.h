@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/components/pages/internal/ClientAreaDrag.h"
 #include "app/ui/controls/CUnicodeDialog.h"
 
 class CGraphBarcodeComponent;
@@ -93,6 +94,5 @@ private:
     CGraphBarcodeComponent* m_pComponent = nullptr;
     CGraphModel* m_pModel = nullptr;
     CGraphController* m_pController = nullptr;
-    bool m_bDragging = false;
-    QPoint m_ptGrab;
+    qx::pages::ClientAreaDrag m_drag;
 };

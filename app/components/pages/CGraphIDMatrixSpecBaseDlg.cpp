@@ -30,6 +30,7 @@ constexpr int kButtonFace = 0xE3E3E3;
 CGraphIDMatrixSpecBaseDlg::CGraphIDMatrixSpecBaseDlg(const qx::appui::DialogTemplate& dialogTemplate, QWidget* parent)
     : CUnicodeDialog(dialogTemplate, parent, true)
 {
+    setCursor(Qt::SizeAllCursor);
     if (auto* sizes = Item<QComboBox>(IDC_SIZES)) {
         for (const auto& [rows, columns] : Ecc200Sizes())
             sizes->addItem(QString::number(rows) + QStringLiteral(" x ") + QString::number(columns));
@@ -320,4 +321,22 @@ void CGraphIDMatrixSpecBaseDlg::Apply(const CGraphBarcodeProperties& set, std::u
         return;
     }
     EndDialog(1);
+}
+
+void CGraphIDMatrixSpecBaseDlg::mousePressEvent(QMouseEvent* event)
+{
+    m_drag.Press(*this, *event);
+    CUnicodeDialog::mousePressEvent(event);
+}
+
+void CGraphIDMatrixSpecBaseDlg::mouseMoveEvent(QMouseEvent* event)
+{
+    m_drag.Move(*this, *event);
+    CUnicodeDialog::mouseMoveEvent(event);
+}
+
+void CGraphIDMatrixSpecBaseDlg::mouseReleaseEvent(QMouseEvent* event)
+{
+    m_drag.Release();
+    CUnicodeDialog::mouseReleaseEvent(event);
 }

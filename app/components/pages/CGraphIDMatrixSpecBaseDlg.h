@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "app/components/pages/internal/ClientAreaDrag.h"
 #include "app/ui/controls/CUnicodeDialog.h"
 
 class CGraphBarcodeComponent;
@@ -68,6 +69,9 @@ protected:
     bool OnInitDialog() override;
     void DoDataExchange(qx::ui::FieldExchange& dx) override;
     bool OnCommand(int id) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
     const CGraphBarcodeProperties* Symbology() const;
     void Show(int id, bool show);
@@ -93,4 +97,5 @@ protected:
     CGraphBarcodeComponent* m_pComponent = nullptr;
     CGraphModel* m_pModel = nullptr;
     CGraphController* m_pController = nullptr;
+    qx::pages::ClientAreaDrag m_drag;
 };

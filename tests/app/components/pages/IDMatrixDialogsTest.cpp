@@ -2,7 +2,9 @@
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QApplication>
 #include <QLineEdit>
+#include <QMouseEvent>
 
 #include "app/components/pages/CGraphIDMatrixSpecClassicDlg.h"
 #include "app/components/pages/CGraphIDMatrixSpecDlg.h"
@@ -285,6 +287,24 @@ TEST_F(IDMatrixDialogs, RefusedCommandKeepsTheDialogOpen)
     Open(dialog, code);
     RefusedWith(dialog, Utf8(qx::appui::LoadTextW(Full::kRefused)));
     EXPECT_EQ(dialog.result(), 0);
+    dialog.hide();
+}
+
+TEST_F(IDMatrixDialogs, DraggedByItsBackground)
+{
+    Full dialog;
+    Open(dialog, AddMatrix(7, "ABC"));
+    const QPoint start = dialog.pos();
+    const QPoint at = dialog.mapToGlobal(QPoint(5, 5));
+    auto send = [&dialog](QEvent::Type type, QPoint global, Qt::MouseButtons buttons) {
+        QMouseEvent event(type, dialog.mapFromGlobal(global), global, Qt::LeftButton, buttons, Qt::NoModifier);
+        QApplication::sendEvent(&dialog, &event);
+    };
+    send(QEvent::MouseButtonPress, at, Qt::LeftButton);
+    send(QEvent::MouseMove, at + QPoint(30, 20), Qt::LeftButton);
+    send(QEvent::MouseButtonRelease, at + QPoint(30, 20), Qt::NoButton);
+    EXPECT_EQ(dialog.pos(), start + QPoint(30, 20));
+    EXPECT_EQ(dialog.cursor().shape(), Qt::SizeAllCursor);
     dialog.hide();
 }
 
