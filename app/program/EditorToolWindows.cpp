@@ -6,8 +6,10 @@
 #include "app/components/pages/CGraphBarcodePP.h"
 #include "app/components/pages/CGraphIDMatrixPP.h"
 #include "app/components/pages/CGraphPropertyContainer.h"
+#include "app/editcmds/CGraphSelectionPP.h"
 #include "app/editcmds/IPropertyPage.h"
 #include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
+#include "app/editcmds/layout/CGraphSecondToolbar.h"
 #include "app/editor/panel/CLayoutEditGraphDialog.h"
 #include "app/matrix/ui/CGraphMatrixInsertModeDlg.h"
 #include "app/matrix/ui/CGraphMatrixPropDlg.h"
@@ -28,7 +30,8 @@ public:
     explicit ProgramToolWindows(CLayoutEditGraphDialog& panel)
         : m_pHost(CGraphPropertyContainer::GetInstance()),
           m_pMatrixDialog(std::make_unique<CGraphMatrixPropDlg>(&panel)),
-          m_pPalette(std::make_unique<CGraphBitmapButtonToolbarDialog>(&panel))
+          m_pPalette(std::make_unique<CGraphBitmapButtonToolbarDialog>(&panel)),
+          m_pToolbar(std::make_unique<CGraphSecondToolbar>(&panel))
     {
         m_pMatrixDialog->SetController(panel.GetController());
         if (m_pHost == nullptr)
@@ -50,6 +53,23 @@ public:
     // --- the tool palette
     QWidget* GetToolbox() override { return m_pPalette.get(); }
     void ResetToolbox() override { m_pPalette->ActivateSelectTool(); }
+
+    // --- the second toolbar and the selection page
+    QWidget* GetSecondToolbar() override { return m_pToolbar.get(); }
+    void ReadSecondToolbar() override { m_pToolbar->Refresh(); }
+    bool SendToSelectionPage(int command) override
+    {
+        CGraphSelectionPP* page = SelectionPage();
+        if (page == nullptr || command != CGraphSelectionPP::kCmdMeasureToggle)
+            return false;
+        page->OnMeasure();
+        return true;
+    }
+    void SetGridCheck(bool on) override
+    {
+        if (CGraphSelectionPP* page = SelectionPage(); page != nullptr && page->IsGridShown() != on)
+            page->OnGrid();
+    }
 
     // --- the matrix dialog
     QWidget* GetMatrixDialog() override { return m_pMatrixDialog.get(); }
@@ -120,6 +140,11 @@ public:
     void EditContent(bool idMatrix) override { EditCodeContent(m_pHost, idMatrix); }
 
 private:
+    CGraphSelectionPP* SelectionPage() const
+    {
+        return m_pHost != nullptr ? dynamic_cast<CGraphSelectionPP*>(m_pHost->GetPage(CGraphPropertyContainer::kSelection))
+                                  : nullptr;
+    }
     IPropertyPage* Active() const
     {
         return m_pHost != nullptr ? dynamic_cast<IPropertyPage*>(m_pHost->GetActivePage()) : nullptr;
@@ -128,6 +153,7 @@ private:
     CGraphPropertyContainer* m_pHost;
     std::unique_ptr<CGraphMatrixPropDlg> m_pMatrixDialog;
     std::unique_ptr<CGraphBitmapButtonToolbarDialog> m_pPalette;
+    std::unique_ptr<CGraphSecondToolbar> m_pToolbar;
 };
 
 // The code pages of the property bar (barcode, 2-D code), and the in-place editing of a
@@ -149,12 +175,20 @@ void EditCodeContent(CGraphPropertyContainer* host, bool idMatrix)
         code->EditContentInPlace();
 }
 
+// The selection page of the property bar.
+void RegisterSelectionPage()
+{
+    CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kSelection,
+                                            [] { return std::make_unique<CGraphSelectionPP>(); });
+}
+
 }  // namespace
 
 void InstallEditorToolWindows()
 {
     InstallCodePages();
     qx::matrixui::RegisterMatrixWindows();
+    RegisterSelectionPage();
     CLayoutEditGraphDialog::SetToolWindowsFactory(
         [](CLayoutEditGraphDialog& panel) { return std::make_unique<ProgramToolWindows>(panel); });
 }
