@@ -471,8 +471,10 @@ void CGraphComponentPage::ApplySize()
             f = minimum / other;
         fx = fy = f;
     }
-    if (CGraphController* controller = Controller())
+    if (CGraphController* controller = Controller()) {
+        BeforeScale(*component);
         controller->ScaleComponents(Set(*component), fx, fy, kHandleTopLeft);
+    }
     UpdateData(false);
 }
 

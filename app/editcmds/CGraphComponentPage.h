@@ -137,6 +137,8 @@ protected:
     virtual void ExchangeLast(qx::ui::FieldExchange& dx) { (void)dx; }
     // Whether two independent factors may resize the component.
     virtual bool CanScaleFreely(const Node& component) const;
+    // Right before the size apply hands the component to the controller's scale.
+    virtual void BeforeScale(Node& component) { (void)component; }
 
     // --- shared steps -------------------------------------------------------------------
     // One undoable property command on the host's model with the component as target,

@@ -3,6 +3,8 @@
 #include <memory>
 #include <stdexcept>
 
+#include "app/components/pages/CGraphBarcodePP.h"
+#include "app/components/pages/CGraphIDMatrixPP.h"
 #include "app/components/pages/CGraphPropertyContainer.h"
 #include "app/components/pages/CGraphTextPP.h"
 #include "app/editcmds/CGraphSelectionPP.h"
@@ -22,6 +24,8 @@ namespace qx::program {
 namespace {
 
 constexpr int kZoomPage = 3;
+
+void EditCodeContent(CGraphPropertyContainer* host, bool idMatrix);
 
 // The panel's tool windows of the program: the one property container with its pages, the
 // matrix dialog and the tool palette, which float above the panel's window and go with the
@@ -143,6 +147,7 @@ public:
         if (IPropertyPage* page = Active())
             page->UpdateSelection();
     }
+    void EditContent(bool idMatrix) override { EditCodeContent(m_pHost, idMatrix); }
 
     // --- the zoom page and the template property sheet
     void ZoomInAt(QPoint point) override
@@ -223,6 +228,25 @@ void InstallZoomPageAndFormatToolbar()
     qx::editcmds::RegisterTextEditToolbar();
 }
 
+// The code pages of the property bar (barcode, 2-D code), and the in-place editing of a
+// code's content that a double-click starts on the active one.
+void InstallCodePages()
+{
+    CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kBarcode,
+                                            [] { return std::make_unique<CGraphBarcodePP>(); });
+    CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kIdMatrix,
+                                            [] { return std::make_unique<CGraphIDMatrixPP>(); });
+}
+
+void EditCodeContent(CGraphPropertyContainer* host, bool idMatrix)
+{
+    QWidget* page = host != nullptr ? host->GetActivePage() : nullptr;
+    auto* code = idMatrix ? static_cast<CGraphCodePage*>(dynamic_cast<CGraphIDMatrixPP*>(page))
+                          : static_cast<CGraphCodePage*>(dynamic_cast<CGraphBarcodePP*>(page));
+    if (code != nullptr)
+        code->EditContentInPlace();
+}
+
 // The selection page of the property bar.
 void RegisterSelectionPage()
 {
@@ -235,6 +259,7 @@ void RegisterSelectionPage()
 void InstallEditorToolWindows()
 {
     RegisterTextPage();
+    InstallCodePages();
     qx::matrixui::RegisterMatrixWindows();
     RegisterSelectionPage();
     // Pages and windows built beside their hosts.

@@ -14,6 +14,7 @@
 #include "core/persist/NumberText.h"
 #include "core/persist/STLpIntVector.h"
 #include "platform/ui/FieldExchange.h"
+#include "platform/ui/MessageBoxes.h"
 
 using qx::appui::DialogItem;
 using qx::appui::MakeControl;

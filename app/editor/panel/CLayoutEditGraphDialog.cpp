@@ -137,6 +137,7 @@ public:
     void SetDragged() override { m_panel.GetToolWindows().NoteMouseZoom(); }
     void EnableZoomToSelection(bool on) override { m_panel.GetToolWindows().EnableSelectionZoom(on); }
     bool RunTemplateProperties() override { return m_panel.GetToolWindows().RunTemplateProperties(); }
+    void EditContent(bool idMatrix) override { m_panel.GetToolWindows().EditContent(idMatrix); }
     void ShowPropertyContainer(int showCommand) override
     {
         if (QWidget* container = m_panel.GetToolWindows().GetPropertyContainer())

@@ -3,22 +3,28 @@
 
 #include <QLineEdit>
 
+#include "app/components/CGraphBarcodeComponent.h"
+#include "app/components/CGraphBarcodeProperties.h"
+#include "app/components/pages/CGraphBarcodePP.h"
 #include "app/components/pages/CGraphPropertyContainer.h"
 #include "app/editcmds/CGraphTemplatePropsDlg.h"
 #include "app/editcmds/CGraphZoomPP.h"
 #include "app/editcmds/textedit/CGraphEditTextDialog.h"
 #include "app/editcmds/textedit/CGraphTextEditToolbar.h"
-#include "app/ui/controls/CUnicodeComboboxEx.h"
-#include "app/editor/CGraphViewport.h"
-#include "app/editor/base/CUnitSettings.h"
-#include "platform/ui/ModalHost.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
+#include "app/editor/CGraphViewport.h"
 #include "app/editor/IEditorPanel.h"
+#include "app/editor/base/CUnitSettings.h"
 #include "app/editor/panel/CLayoutEditGraphDialog.h"
 #include "app/program/EditorToolWindows.h"
+#include "app/ui/controls/CUnicodeComboboxEx.h"
+#include "core/graphics/fields/CDynamicFieldRef.h"
+#include "core/graphics/fields/CPrompt.h"
+#include "platform/ui/ModalHost.h"
 #include "tests/app/editor/EditorFixtures.h"
 #include "tests/app/editor/base/EditorBaseFixtures.h"
+#include "tests/support/TestFonts.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 namespace {
@@ -37,6 +43,8 @@ protected:
         SetTextEditToolbarFactory(nullptr);
         EXPECT_EQ(qx::ui::ModalHost::PendingAnswers(), 0u);
         qx::ui::ModalHost::Reset();
+        CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kBarcode, nullptr);
+        CGraphPropertyContainer::SetTextEditFactory(nullptr);
         EditorDatabase::TearDown();
     }
 };
@@ -124,6 +132,39 @@ TEST_F(Wiring, TextEditWindowsGetTheFormatToolbar)
     EXPECT_FALSE(bar->GetFontBox().isEnabledTo(bar));
     window.SetIDMatrixMode(false);
     EXPECT_TRUE(bar->GetFontBox().isEnabledTo(bar));
+}
+
+TEST_F(Wiring, DoubleClickOnABarcodeOpensItsContent)
+{
+    ASSERT_NE(qx::test::AddTickFont(db), nullptr);
+    qx::program::InstallEditorToolWindows();
+    CGraphPropertyContainer::SetTextEditFactory([](QWidget* container) -> std::unique_ptr<QWidget> {
+        return std::make_unique<CGraphEditTextDialog>(dynamic_cast<CGraphPropertyContainer*>(container), container);
+    });
+    OpenPanel panel;
+    panel.OnInitDialog();
+    CGraphPropertyContainer* host = CGraphPropertyContainer::GetInstance();
+    ASSERT_NE(dynamic_cast<CGraphBarcodePP*>(host->GetPage(CGraphPropertyContainer::kBarcode)), nullptr);
+
+    auto code = std::make_unique<CGraphBarcodeComponent>();
+    code->SetLayerId(0, false);
+    code->GetSymbology()->SetCodeType(7);
+    std::vector<std::unique_ptr<CDynamicFieldRef>> content;
+    auto field = std::make_unique<CPrompt>();
+    field->SetType('C');
+    field->SetValue("ABC");
+    content.push_back(std::make_unique<CDynamicFieldRef>());
+    content.back()->SetField(std::move(field));
+    code->SetBarcodeText(content, true, false);
+    code->UpdateRegion();
+    code->qx::diagram::Node::SetName("BarcodeComponent");
+    qx::diagram::Node* node = panel.GetModel().Append(std::move(code));
+    panel.GetController()->SelectComponents({node});
+    panel.GetController()->UpdateEditorState();
+    ASSERT_EQ(host->GetActiveIndex(), IEditorPanel::kPageBarcode);
+    panel.GetController()->GetPanel()->EditContent(false);
+    EXPECT_TRUE(host->GetTextEditWindow()->isVisible());
+    host->GetTextEditWindow()->hide();
 }
 
 }  // namespace
