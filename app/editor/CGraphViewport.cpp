@@ -549,6 +549,9 @@ void CGraphViewport::OnDocumentUpdate(const qx::diagram::UpdateNotice& notice)
             continue;
         const int half = RoundAway(first->GetLineWidth() * kUnitsPerMm / 2000.0);
         IntRect b = node->GetBounds();
+        // Nothing drawn (empty bounds: sentinel corners that the widening would overflow).
+        if (b.IsEmpty())
+            continue;
         InvalidateLogical({b.left - half, b.top - half, b.right + half, b.bottom + half});
     }
 }
