@@ -324,7 +324,10 @@ void CGraphComponentPage::LoadGeometry(const Node& component)
     m_nRotation = component.GetTransform() ? RotationAngle(*component.GetTransform()) : 0;
     if (CNumEdit* e = Edit(m_ids.rotation))
         e->SetText(qx::FormatFixed(m_nRotation / 10.0, 1));
-    const IntRect b = component.GetBounds();
+    // A component without extent (a group emptied by an ungroup) has empty bounds, whose
+    // sentinel corners would overflow the width: it shows as a point at the origin.
+    const IntRect bounds = component.GetBounds();
+    const IntRect b = bounds.IsEmpty() ? IntRect{} : bounds;
     m_nPosX = b.left;
     m_nPosY = b.bottom;  // y up: the top the page shows is the larger y
     m_nWidth = b.right - b.left;

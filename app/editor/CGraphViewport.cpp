@@ -5,7 +5,9 @@
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/editor/CGraphModel.h"
@@ -562,8 +564,16 @@ void CGraphViewport::OnDocumentUpdate(const qx::diagram::UpdateNotice& notice)
         if (first == nullptr)
             continue;
         const int half = RoundAway(first->GetLineWidth() * kUnitsPerMm / 2000.0);
-        IntRect b = node->GetBounds();
-        InvalidateLogical({b.left - half, b.top - half, b.right + half, b.bottom + half});
+        const IntRect b = node->GetBounds();
+        // Nothing drawn (empty bounds: sentinel corners).
+        if (b.IsEmpty())
+            continue;
+        // Widened by the half line, saturated: bounds may reach the end of the int range.
+        const auto widen = [](std::int32_t v, std::int64_t by) {
+            return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+                v + by, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+        };
+        InvalidateLogical({widen(b.left, -half), widen(b.top, -half), widen(b.right, half), widen(b.bottom, half)});
     }
 }
 

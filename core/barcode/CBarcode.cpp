@@ -25,6 +25,10 @@ constexpr float kMinCoord = -32768.0f;
 int RoundHalfUp(float v)
 {
     const float w = v + 0.5f;
+    // From 0 up truncation is the floor (beyond the int range the conversion's result as
+    // below), without the conversion back: nearly every stroke lands here.
+    if (w >= 0.0f)
+        return static_cast<int>(w);
     const int i = static_cast<int>(w);
     return i != std::numeric_limits<int>::min() && static_cast<float>(i) > w ? i - 1 : i;
 }
@@ -360,9 +364,7 @@ void CBarcode::NewSegment(float x)
 {
     m_fSegmentOrigin = x;
     CTransMatrix transform(m_Matrix);
-    CPointF shift(static_cast<float>(m_iFrameX) + x, 0.0f);
-    m_Matrix.TransformVector(shift);
-    transform.TranslateBy(shift);
+    transform.TranslateBy(MapVector(m_Matrix, CPointF(static_cast<float>(m_iFrameX) + x, 0.0f)));
     // The symbol characters of a symbology take similar numbers of strokes:
     // a new segment expects as many as the one before it.
     const int expected = m_iSegmentStrokes;
@@ -394,10 +396,7 @@ void CBarcode::EnsureSegments(int n)
 CBarcode::StrokeEnds CBarcode::EndsOf(float y, float length) const
 {
     // Most elements of a symbol share their ends with the one before.
-    const std::array<std::uint32_t, 4> key{std::bit_cast<std::uint32_t>(y), std::bit_cast<std::uint32_t>(length),
-                                           std::bit_cast<std::uint32_t>(m_fScale),
-                                           static_cast<std::uint32_t>(m_iFrameY)};
-    if (m_bLastEndsKnown && key == m_LastEndsKey)
+    if (m_bLastEndsKnown && SameBits(m_LastEndsKey, y, length, m_fScale, m_iFrameY))
         return m_LastEnds;
     float y1 = y * m_fScale + static_cast<float>(m_iFrameY);
     float y2 = y1 + length * m_fScale;
@@ -406,7 +405,8 @@ CBarcode::StrokeEnds CBarcode::EndsOf(float y, float length) const
         y2 = std::clamp(y2, kMinCoord, kMaxCoord);
     }
     m_LastEnds = {RoundHalfUp(y1), RoundHalfUp(y2)};
-    m_LastEndsKey = key;
+    m_LastEndsKey = {std::bit_cast<std::uint32_t>(y), std::bit_cast<std::uint32_t>(length),
+                     std::bit_cast<std::uint32_t>(m_fScale), static_cast<std::uint32_t>(m_iFrameY)};
     m_bLastEndsKnown = true;
     return m_LastEnds;
 }

@@ -7,6 +7,7 @@
 #include "core/model/ParamRef.h"
 
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -252,6 +253,27 @@ public:
     void TrimSegments();
 
 protected:
+    // Whether the values, bit for bit, are those kept in `key`. Compared one by one
+    // from where they are: a key built on the stack and compared as a block is read
+    // back in wide words before its narrow stores have landed, a stall each time.
+    template <std::size_t N, class... Values>
+    static bool SameBits(const std::array<std::uint32_t, N>& key, Values... values)
+    {
+        static_assert(sizeof...(Values) == N);
+        std::size_t i = 0;
+        return ((key[i++] == std::bit_cast<std::uint32_t>(values)) && ...);
+    }
+    // v under the linear part of `m` (and its projection), as TransformVector gives it.
+    // Without a projection the sums are made here, so that v stays in registers: a vector
+    // handed to TransformVector is stored in halves and read back whole, a stall.
+    static CPointF MapVector(const CTransMatrix& m, CPointF v)
+    {
+        if (m.GetProjection() != nullptr) {
+            m.TransformVector(v);
+            return v;
+        }
+        return {m.a11 * v.x + m.a12 * v.y, m.a21 * v.x + m.a22 * v.y};
+    }
     // Stroke layout of one element of `width` µm with the layout's line width
     // and pitch; the gap in normalised units.
     qx::StrokeLayout LayoutElement(float width) const;

@@ -158,24 +158,26 @@ NextX CBarcodeStrokes::AddVerticals(int n, int yFrom, int yTo, NextX nextX)
     // through a pointer, so that the byte stores need no reloading of the members.
     for (int k = 1; k < n;) {
         const std::size_t base = m_Data.size();
-        uint8_t* out = m_Data.Extend(static_cast<std::size_t>(n - k));
-        int16_t last = m_Last.x1;
+        uint8_t* const begin = m_Data.Extend(static_cast<std::size_t>(n - k));
+        // The last x widened once, not again for every step.
+        int last = m_Last.x1;
         int run = m_iRunCount;
         // The strokes the run may still take, so that the loop tests only the steps.
-        const int room = std::min(n - k, kMaxRun - run);
-        int taken = 0;
+        uint8_t* const end = begin + std::min(n - k, kMaxRun - run);
+        uint8_t* out = begin;
         bool broken = false;
         int16_t x = 0;
-        while (taken < room) {
+        while (out != end) {
             x = static_cast<int16_t>(nextX());
             const int step = x - last;
             if (static_cast<unsigned>(step) > 255u) {
                 broken = true;
                 break;
             }
-            out[taken++] = static_cast<uint8_t>(step);
+            *out++ = static_cast<uint8_t>(step);
             last = x;
         }
+        const int taken = static_cast<int>(out - begin);
         if (!broken && k + taken < n) {
             // The run is full: the next stroke starts another.
             x = static_cast<int16_t>(nextX());
@@ -187,7 +189,7 @@ NextX CBarcodeStrokes::AddVerticals(int n, int yFrom, int yTo, NextX nextX)
         m_iCount += taken;
         k += taken;
         if (taken > 0)
-            m_Last = Alternating(k - 1, last, yFrom, yTo);
+            m_Last = Alternating(k - 1, static_cast<int16_t>(last), yFrom, yTo);
         WriteCount(m_iRunStart, static_cast<uint16_t>(run));
         if (broken) {
             StartRun(Alternating(k, x, yFrom, yTo));

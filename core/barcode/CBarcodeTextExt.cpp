@@ -244,13 +244,10 @@ void CBarcodeTextExt::AddTextGlyph(int character, const CPointF& position, float
 
 void CBarcodeTextExt::AbsoluteScale(float& sx, float& sy) const
 {
-    const std::array<std::uint32_t, 4> key{std::bit_cast<std::uint32_t>(m_Matrix.a11),
-                                           std::bit_cast<std::uint32_t>(m_Matrix.a12),
-                                           std::bit_cast<std::uint32_t>(m_Matrix.a21),
-                                           std::bit_cast<std::uint32_t>(m_Matrix.a22)};
-    if (!m_bScaleKnown || key != m_ScaleKey) {
+    if (!m_bScaleKnown || !SameBits(m_ScaleKey, m_Matrix.a11, m_Matrix.a12, m_Matrix.a21, m_Matrix.a22)) {
         AbsScaleFactors(m_Matrix, m_fAbsScaleX, m_fAbsScaleY);
-        m_ScaleKey = key;
+        m_ScaleKey = {std::bit_cast<std::uint32_t>(m_Matrix.a11), std::bit_cast<std::uint32_t>(m_Matrix.a12),
+                      std::bit_cast<std::uint32_t>(m_Matrix.a21), std::bit_cast<std::uint32_t>(m_Matrix.a22)};
         m_bScaleKnown = true;
     }
     sx = m_fAbsScaleX;
@@ -273,13 +270,9 @@ void CBarcodeTextExt::PlaceDigitGlyph(int character, const CPointF& position, fl
         return;
 
     CTransMatrix t(m_Matrix);
-    CPointF origin(static_cast<float>(m_iFrameX) + position.x, static_cast<float>(m_iFrameY));
-    t.TransformVector(origin);
-    t.TranslateBy(origin);
+    t.TranslateBy(MapVector(t, CPointF(static_cast<float>(m_iFrameX) + position.x, static_cast<float>(m_iFrameY))));
     t.Scale(1.0f, kGlyphHeightFactor / sy);
-    CPointF lift(0.0f, position.y);
-    t.TransformVector(lift);
-    t.TranslateBy(lift);
+    t.TranslateBy(MapVector(t, CPointF(0.0f, position.y)));
     t.Scale(m_fTextPitch / static_cast<float>(gw), kGlyphCellFactor * size / static_cast<float>(gh));
     PlaceTextRecord(t, glyph);
 }

@@ -7,6 +7,23 @@
 
 namespace qx::ui {
 
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The end of a wait of `timeout` from now. milliseconds::max() (forever, as SyncEvent takes
+// it) and any other time-out past the clock's range end at the clock's own end: now + timeout
+// would overflow there.
+Clock::time_point DeadlineAfter(std::chrono::milliseconds timeout)
+{
+    const Clock::time_point now = Clock::now();
+    if (timeout >= std::chrono::duration_cast<std::chrono::milliseconds>(Clock::time_point::max() - now))
+        return Clock::time_point::max();
+    return now + timeout;
+}
+
+}  // namespace
+
 struct MessageHub::PendingSend {
     TargetId target = 0;  // 0: a call of RunOnUiThread
     unsigned msg = 0;
@@ -224,10 +241,10 @@ bool MessageHub::WaitServing(const std::function<bool(std::chrono::milliseconds)
     if (!IsUiThread())
         return wait(timeout);
     Attach();
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const Clock::time_point deadline = DeadlineAfter(timeout);
     for (;;) {
         ServeSends();
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left < std::chrono::milliseconds(0))
             left = std::chrono::milliseconds(0);
         // Short slices: a send that arrives meanwhile waits at most one of them.
@@ -247,10 +264,12 @@ bool MessageHub::WaitServing(qx::platform::SyncEvent& event, std::chrono::millis
     if (!IsUiThread())
         return event.Wait(timeout);
     Attach();
-    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    const Clock::time_point deadline = DeadlineAfter(timeout);
+    const bool forever = deadline == Clock::time_point::max();
     for (;;) {
         ServeSends();
-        auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+        auto left = forever ? std::chrono::milliseconds::max()
+                            : std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
         if (left < std::chrono::milliseconds(0))
             left = std::chrono::milliseconds(0);
         const int which = qx::platform::SyncEvent::WaitAny({&event, &m_sendQueued}, left);

@@ -117,12 +117,13 @@ CGraphLogoPP::CGraphLogoPP(QWidget* parent) : CUnicodeDialog(kLogoPageTemplate, 
                 else
                     OnApplySize();
             });
-    // The spins step their field by one click and apply it.
+    // The spins step their field by one click and apply it. The bindings are captured by
+    // init-capture: clang before 16 cannot capture a structured binding by name.
     const std::pair<int, int> spins[] = {{IDC_X_SPIN, IDC_X}, {IDC_Y_SPIN, IDC_Y}, {IDC_WIDTH_SPIN, IDC_WIDTH},
                                          {IDC_HEIGHT_SPIN, IDC_HEIGHT}, {IDC_ROTATION_SPIN, IDC_ROTATION}};
     for (const auto& [spinId, fieldId] : spins)
         if (auto* spin = Item<QSpinBox>(spinId))
-            QObject::connect(spin, &QSpinBox::valueChanged, this, [this, spin, spinId, fieldId](int value) {
+            QObject::connect(spin, &QSpinBox::valueChanged, this, [this, spin, spinId = spinId, fieldId = fieldId](int value) {
                 if (value == 0)
                     return;
                 CNumEdit* field = Field(fieldId);
@@ -154,7 +155,13 @@ CGraphLogoPP::CGraphLogoPP(QWidget* parent) : CUnicodeDialog(kLogoPageTemplate, 
         QObject::connect(keep, &QCheckBox::toggled, this, [this] { OnKeepProportions(); });
 }
 
-CGraphLogoPP::~CGraphLogoPP() = default;
+CGraphLogoPP::~CGraphLogoPP()
+{
+    // The base's destructor hides the page, which takes the focus from a field: its
+    // editingFinished must not reach this page once its own part is gone.
+    for (QObject* child : findChildren<QObject*>())
+        QObject::disconnect(child, nullptr, this, nullptr);
+}
 
 CNumEdit* CGraphLogoPP::Field(int id) const { return Item<CNumEdit>(id); }
 

@@ -125,12 +125,8 @@ bool CBCEAN13::HasText() const
 
 const CBCEAN13::DigitElements& CBCEAN13::CurrentDigitElements()
 {
-    const std::array<std::uint32_t, 7> key{
-        std::bit_cast<std::uint32_t>(m_fModuleWidth), std::bit_cast<std::uint32_t>(m_fSpaceFactor),
-        std::bit_cast<std::uint32_t>(m_fLineWidthUm), std::bit_cast<std::uint32_t>(m_fOverlap),
-        std::bit_cast<std::uint32_t>(m_fScale),       std::bit_cast<std::uint32_t>(m_fPitch),
-        std::bit_cast<std::uint32_t>(m_fLineWidth)};
-    if (m_DigitElements.known && key == m_DigitElements.key)
+    if (m_DigitElements.known && SameBits(m_DigitElements.key, m_fModuleWidth, m_fSpaceFactor, m_fLineWidthUm,
+                                          m_fOverlap, m_fScale, m_fPitch, m_fLineWidth))
         return m_DigitElements;
     for (int bar = 0; bar < 2; ++bar) {
         for (int modules = 0; modules < 5; ++modules) {
@@ -145,7 +141,11 @@ const CBCEAN13::DigitElements& CBCEAN13::CurrentDigitElements()
             element.advance = SegmentWidth(layout.count, layout.gap);
         }
     }
-    m_DigitElements.key = key;
+    m_DigitElements.key = {
+        std::bit_cast<std::uint32_t>(m_fModuleWidth), std::bit_cast<std::uint32_t>(m_fSpaceFactor),
+        std::bit_cast<std::uint32_t>(m_fLineWidthUm), std::bit_cast<std::uint32_t>(m_fOverlap),
+        std::bit_cast<std::uint32_t>(m_fScale),       std::bit_cast<std::uint32_t>(m_fPitch),
+        std::bit_cast<std::uint32_t>(m_fLineWidth)};
     m_DigitElements.known = true;
     return m_DigitElements;
 }

@@ -451,12 +451,13 @@ void PPath::SetOuterTransform(CTransMatrix transform)
 
 float PPath::SetItem(PPolygroup* item)
 {
-    const float oldAspect = m_pItem != nullptr ? m_pItem->GetAspect() : 0.0f;
-    const float newAspect = item != nullptr ? item->GetAspect() : 0.0f;
+    // The same item again (a barcode's digit glyphs, every generation) costs no divisions.
     if (item == m_pItem)
         return 0.0f;
     if (m_bOwns && m_pItem != nullptr)
         return 0.0f;
+    const float oldAspect = m_pItem != nullptr ? m_pItem->GetAspect() : 0.0f;
+    const float newAspect = item != nullptr ? item->GetAspect() : 0.0f;
     m_pItem = item;
     m_bChanged = true;
     return newAspect - oldAspect;

@@ -173,28 +173,34 @@ TEST(JobListsDialog, EachModeShowsItsKindWithItsCaptionColumnsAndControls)
 
 TEST(JobListsDialog, ElementsGetAProposedUniqueNumberAndEditsAreNotChecked)
 {
-    ListsWorld w;
-    w.Run(0, 2, [&](ListDlg& dialog) {
-        // 0, 5, 7: 8 is proposed.
-        ModalHost::Expect(ModalAnswer{1, {}, [](QWidget& pick) {
-                                          EXPECT_EQ(FindControl<QLineEdit>(&pick, 9283)->text().toStdString(), "8");
-                                      }});
-        dialog.OnAddElement();
-        EXPECT_EQ(ListsWorld::Rows(dialog).back(), "8|TplA");
-        // 5 again is refused.
-        ModalHost::Expect(ModalAnswer{1, {}, [](QWidget& pick) { FindControl<QLineEdit>(&pick, 9283)->setText("5"); }});
-        ModalHost::Expect(1);
-        w.Boxes();
-        dialog.OnAddElement();
-        EXPECT_EQ(w.Boxes().back(), "Die Vorlagennummer muß eindeutig sein!");
-        EXPECT_EQ(ListsWorld::Rows(dialog).size(), 4u);
-        // Editing the last element to 5 is accepted.
-        ListsWorld::SelectRow(dialog, 3);
-        ModalHost::Expect(ModalAnswer{1, {}, [](QWidget& pick) { FindControl<QLineEdit>(&pick, 9283)->setText("5"); }});
-        dialog.OnEditElement();
-        EXPECT_EQ(ListsWorld::Rows(dialog)[3], "5|TplA");
-        EXPECT_TRUE(ListsWorld::Enabled(dialog, 1));
-    });
+    // Each world in a block of its own: the worlds share the database client, which the
+    // first to end destroys.
+    {
+        ListsWorld w;
+        w.Run(0, 2, [&](ListDlg& dialog) {
+            // 0, 5, 7: 8 is proposed.
+            ModalHost::Expect(ModalAnswer{1, {}, [](QWidget& pick) {
+                                              EXPECT_EQ(FindControl<QLineEdit>(&pick, 9283)->text().toStdString(), "8");
+                                          }});
+            dialog.OnAddElement();
+            EXPECT_EQ(ListsWorld::Rows(dialog).back(), "8|TplA");
+            // 5 again is refused.
+            ModalHost::Expect(
+                ModalAnswer{1, {}, [](QWidget& pick) { FindControl<QLineEdit>(&pick, 9283)->setText("5"); }});
+            ModalHost::Expect(1);
+            w.Boxes();
+            dialog.OnAddElement();
+            EXPECT_EQ(w.Boxes().back(), "Die Vorlagennummer muß eindeutig sein!");
+            EXPECT_EQ(ListsWorld::Rows(dialog).size(), 4u);
+            // Editing the last element to 5 is accepted.
+            ListsWorld::SelectRow(dialog, 3);
+            ModalHost::Expect(
+                ModalAnswer{1, {}, [](QWidget& pick) { FindControl<QLineEdit>(&pick, 9283)->setText("5"); }});
+            dialog.OnEditElement();
+            EXPECT_EQ(ListsWorld::Rows(dialog)[3], "5|TplA");
+            EXPECT_TRUE(ListsWorld::Enabled(dialog, 1));
+        });
+    }
 
     // An empty list proposes 0.
     ListsWorld empty;

@@ -10,6 +10,7 @@
 
 #include "platform/process/Process.h"
 #include "tests/support/FakeRemoteServer.h"
+#include "tests/support/SanitizerScale.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -64,12 +65,13 @@ public:
         EXPECT_TRUE(process) << error;
         return process;
     }
-    // Runs it to its end; the exit code, -1 when it was still running after `within`.
+    // Runs it to its end; the exit code, -1 when it was still running after `within` (longer in
+    // a sanitizer build, whose program starts slowly).
     int Run(const std::vector<std::string>& words, const std::string& port, std::chrono::milliseconds within = 5000ms) {
         std::unique_ptr<Process> process = Launch(words, port);
         if (!process) return -1;
         int code = -1;
-        if (process->Wait(within, &code) != Process::WaitResult::Exited) return -1;
+        if (process->Wait(qx::test::kSanitizerScale * within, &code) != Process::WaitResult::Exited) return -1;
         return code;
     }
     // The "unattended:" lines the program wrote.
@@ -124,7 +126,7 @@ TEST_F(JobrixProcessTest, WhatCannotGoOnEndsWithItsOneLine) {
         }
         const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(Run(row.words, port), 1);
-        EXPECT_LT(std::chrono::steady_clock::now() - start, 5s);
+        EXPECT_LT(std::chrono::steady_clock::now() - start, qx::test::kSanitizerScale * 5s);
         const std::vector<std::string> lines = UnattendedLines();
         ASSERT_EQ(lines.size(), 1u) << qx::test::ReadAll(dir.file("stderr.txt"));
         EXPECT_EQ(lines[0].rfind(row.line, 0), 0u) << lines[0];

@@ -123,6 +123,33 @@ TEST(MessageHub, WaitServingServesAWorkersSendWhileTheUiThreadWaits)
     EXPECT_TRUE(window.ranOnUiThread);
 }
 
+// Without a time-out (milliseconds::max(), as SyncEvent takes it) the wait lasts until the
+// event and serves meanwhile, in both forms: its deadline lies beyond the clock's range.
+TEST(MessageHub, WaitServingWithoutTimeOutWaitsForTheEventAndServesMeanwhile)
+{
+    for (const bool sliced : {false, true}) {
+        SCOPED_TRACE(sliced ? "wait in slices" : "wait for the event");
+        Window window;
+        SyncEvent done(SyncEvent::Mode::AutoReset, false);
+        std::intptr_t sent = -1;
+        std::thread worker([&] {
+            std::this_thread::sleep_for(50ms);
+            sent = MessageHub::Instance().Send(window.GetTargetId(), 1291);
+            done.Set();
+        });
+        const auto forever = std::chrono::milliseconds::max();
+        const bool signalled =
+            sliced ? MessageHub::Instance().WaitServing([&](std::chrono::milliseconds slice) { return done.Wait(slice); },
+                                                        forever)
+                   : MessageHub::Instance().WaitServing(done, forever);
+        if (!signalled)
+            MessageHub::Instance().WaitServing(done, 2000ms);  // lets the worker's send finish
+        worker.join();
+        EXPECT_TRUE(signalled);
+        EXPECT_EQ(3, sent);
+    }
+}
+
 TEST(MessageHub, WaitServingTimesOutWhenTheEventStaysClear)
 {
     SyncEvent never(SyncEvent::Mode::ManualReset, false);
