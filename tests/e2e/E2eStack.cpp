@@ -1,5 +1,10 @@
 #include "tests/e2e/E2eStack.h"
 
+#include "core/model/CParameterSet.h"
+#include "core/persist/CPerDatabase.h"
+#include "platform/controller/SimController.h"
+#include "server/connection/DefaultDatabase.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -32,7 +37,7 @@ int FreeLoopbackPort()
     return port;
 }
 
-bool PortAnswers(int port)
+unsigned long ListenerInode(int port)
 {
     // Read from the kernel's socket table rather than by connecting: a probe would be a
     // session of the one-client server.
@@ -42,12 +47,18 @@ bool PortAnswers(int port)
     std::snprintf(wanted, sizeof wanted, ":%04X", port);
     while (std::getline(table, line)) {
         std::istringstream fields(line);
-        std::string slot, local, remote, state;
-        fields >> slot >> local >> remote >> state;
+        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout;
+        unsigned long inode = 0;
+        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
         if (state == "0A" && local.size() > 5 && local.compare(local.size() - 5, 5, wanted) == 0)
-            return true;
+            return inode;
     }
-    return false;
+    return 0;
+}
+
+bool PortAnswers(int port)
+{
+    return ListenerInode(port) != 0;
 }
 
 std::string BinFolder()
@@ -91,8 +102,25 @@ bool E2eStack::Prepare(std::string& error)
     settings.state = "Laser ready";
     settings.ethernetStart = true;
     settings.markingTime = 500;
-    m_sim = std::make_unique<sim::CtrlSim>(settings);
-    if (!m_sim->Start(error))
+    // Another simulator may take the same free address between the look and the bind.
+    for (int attempt = 0;; ++attempt) {
+        m_sim = std::make_unique<sim::CtrlSim>(settings);
+        if (m_sim->Start(error))
+            break;
+        if (attempt == 4)
+            return false;
+        std::this_thread::sleep_for(100ms);
+    }
+    // A delivered controller's database: the built-in font and the parameter set "Paper" with
+    // one index level (a set without levels cannot be read by a client).
+    bool filled = false;
+    m_sim->WithController([&](sim::SimController& controller) {
+        filled = FillDefaultDatabase(controller.Database(), &error);
+        auto* paper = dynamic_cast<CParameterSet*>(controller.Database().GetEntry("PSet", "Paper"));
+        filled = filled && paper && paper->SetParameter(paper->NewParameter(), 1);
+        controller.DatabaseChanged();
+    });
+    if (!filled)
         return false;
     m_simAddress = m_sim->Address();
     m_remotePort = FreeLoopbackPort();
@@ -119,8 +147,16 @@ bool E2eStack::StartMain(std::string& error)
     options.stderrFile = StderrPath() + ".part";
     options.stdoutFile = Home() + "/main.stdout";
     // Earlier runs' output is kept: the stderr file grows by each run's lines.
-    const std::string program = BinFolder() + "/Quorvantix";
-    m_main = platform::Process::Start({program}, options, &error);
+    // QX_E2E_MAIN_PREFIX (words split at spaces) runs the main program under a tool, e.g. a
+    // debugger, when a scenario is run by hand.
+    std::vector<std::string> argv;
+    if (const char* prefix = std::getenv("QX_E2E_MAIN_PREFIX")) {
+        std::istringstream words(prefix);
+        for (std::string word; words >> word;)
+            argv.push_back(word);
+    }
+    argv.push_back(BinFolder() + "/Quorvantix");
+    m_main = platform::Process::Start(argv, options, &error);
     if (!m_main)
         return false;
     const auto until = std::chrono::steady_clock::now() + 30s;
@@ -171,6 +207,19 @@ bool E2eStack::WaitListening(std::chrono::milliseconds timeout) const
     return true;
 }
 
+bool E2eStack::WaitNewListener(unsigned long old, std::chrono::milliseconds timeout) const
+{
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        const unsigned long inode = ListenerInode(m_remotePort);
+        if (inode != 0 && inode != old)
+            return true;
+        if (std::chrono::steady_clock::now() >= until)
+            return false;
+        std::this_thread::sleep_for(20ms);
+    }
+}
+
 std::size_t E2eStack::StderrMark() const
 {
     return ReadAll(StderrPath()).size() + ReadAll(StderrPath() + ".part").size();
@@ -204,9 +253,13 @@ std::string E2eStack::KeepArtefacts(const std::string& name) const
 {
     const std::string folder = ArtefactFolder(name);
     WriteAll(folder + "/Quorvantix.stderr", ReadAll(StderrPath()) + ReadAll(StderrPath() + ".part"));
+    WriteAll(folder + "/Quorvantix.stdout", ReadAll(Home() + "/main.stdout"));
     if (m_sim) {
         std::ostringstream record;
-        for (const sim::SimRecord& r : m_sim->Recorder().Snapshot()) {
+        const auto records = m_sim->Recorder().Snapshot();
+        for (const sim::SimRecord& r : records) {
+            record << std::chrono::duration_cast<std::chrono::milliseconds>(r.time - records.front().time).count()
+                   << ' ';
             static const char* const kDir[] = {"in", "out", "note", "error"};
             record << r.channel << ' ' << r.client << ' ' << kDir[static_cast<int>(r.dir)] << ' ';
             for (const char c : r.bytes.substr(0, 400))

@@ -20,6 +20,8 @@ using namespace std::chrono_literals;
 int FreeLoopbackPort();
 // True when something accepts connections on 127.0.0.1:port.
 bool PortAnswers(int port);
+// The inode of the socket listening on 127.0.0.1:port; 0 when none.
+unsigned long ListenerInode(int port);
 // The folder of the built programs (build/bin), found beside this test program.
 std::string BinFolder();
 
@@ -42,8 +44,11 @@ public:
     bool StartMain(std::string& error);
     // SIGTERM, SIGKILL after 5 s; true when it ended by itself.
     bool StopMain();
-    // Waits until the remote server listens (it does not while it serves a client).
+    // Waits until the remote server listens.
     bool WaitListening(std::chrono::milliseconds timeout) const;
+    // The server keeps its listener while it serves a client (a second client waits in its
+    // queue) and opens a new one after the session: waits for a listener other than old.
+    bool WaitNewListener(unsigned long old, std::chrono::milliseconds timeout) const;
     bool MainRunning() const { return m_main && m_main->IsRunning(); }
     pid_t MainPid() const { return m_main ? m_main->GetPid() : 0; }
 

@@ -9,8 +9,10 @@ void E2eSuite::SetUpTestSuite()
 {
     s_stack = std::make_unique<E2eStack>();
     s_error.clear();
-    if (!s_stack->Prepare(s_error) || !s_stack->StartMain(s_error))
-        s_error = "the stack did not start: " + s_error;
+    // A start that succeeds may leave the text of an attempt that did not.
+    std::string error;
+    if (!s_stack->Prepare(error) || !s_stack->StartMain(error))
+        s_error = "the stack did not start: " + error;
 }
 
 void E2eSuite::TearDownTestSuite()
@@ -31,7 +33,11 @@ void E2eSuite::TearDown()
 {
     if (!s_stack)
         return;
-    for (const std::string& line : s_stack->UnexpectedUnattended(m_mark, expectedUnattended))
+    // The first start without a database asks for a database file once, whenever the
+    // start-up gets there.
+    std::vector<std::string> expected = expectedUnattended;
+    expected.push_back("file chooser \"\": \"name \\\"\\\", default extension \\\"\\\", filters \\\"Database Files");
+    for (const std::string& line : s_stack->UnexpectedUnattended(m_mark, expected))
         ADD_FAILURE() << "the main program answered a question by itself: " << line;
     if (HasFailure()) {
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
