@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 
+class CGraphComponentParser;
 class CGraphController;
 class QWidget;
 namespace qx::ui {
@@ -38,6 +39,30 @@ public:
     virtual std::unique_ptr<qx::ui::IdDialog> CreateProductDialog() = 0;
     virtual std::unique_ptr<qx::ui::IdDialog> CreateTestDialog() = 0;
     virtual void WriteTemplateText(qx::ui::IdDialog& testDialog) = 0;
+
+    // --- what the second toolbar's template flows ask (defaults: an editor without a
+    // template of its own) ---
+    // Online: whether the controller link is up; offline always true.
+    virtual bool IsLaserConnected() { return true; }
+    // A template made by "new" that was never stored, and the flag's setter.
+    virtual bool IsNewTemplate() const { return false; }
+    virtual void SetNewTemplate(bool on) { (void)on; }
+    // Whether the layout differs from what was last loaded or stored.
+    virtual bool IsTemplateChanged() const { return false; }
+    // Writes the layout into the actual job's template; quiet asks nothing (else a
+    // pending new template asks whether to keep it). autoSaved tells that the file
+    // database was saved with it. False when nothing could be stored.
+    virtual bool StoreTemplate(bool& autoSaved, bool quiet)
+    {
+        (void)quiet;
+        autoSaved = false;
+        return false;
+    }
+    // The template text of what the parser read (units, its layers, its components),
+    // appended to text.
+    virtual void GetParsedTemplateText(CGraphComponentParser& parser, std::string& text) { (void)parser, (void)text; }
+    // The layout as it is now counts as stored (after a save under a new name).
+    virtual void SetLayerList() {}
 
 protected:
     ~ILayoutEditor() = default;

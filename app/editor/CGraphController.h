@@ -187,6 +187,12 @@ public:
     unsigned char GetNewDrawSwitch() const { return m_bNewDrawSwitch; }
     void SetShowNumbers(bool on);
     bool IsShowingNumbers() const { return m_bShowNumbers; }
+    // The selection page's display switches: the jumps are the marking-order overlay,
+    // the waypoints the point markers of every component.
+    void SetShowJumps(bool on) { SetShowNumbers(on); }
+    bool IsShowingJumps() const { return m_bShowNumbers; }
+    void SetShowWaypoints(bool on) { SetNewDrawSwitch(on ? 1 : 0); }
+    bool IsShowingWaypoints() const { return m_bNewDrawSwitch != 0; }
     void EnableEditing(bool on);
     void MessageBoxWhileDisabled(const std::u16string& text);
     void SelectComponents(const NodeList& components);

@@ -1,5 +1,7 @@
 #include "app/editor/CGraphModel.h"
 
+#include "app/editor/CommonProperties.h"
+
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -965,4 +967,17 @@ void CGraphModel::Repaint(CGraphTemplateComponent* component)
         UpdateAllComponents();
     else
         AnnounceUpdate(UpdateKind::Changed, {component});
+}
+
+void CGraphModel::GetSelectionFillState(const std::vector<qx::diagram::Node*>& selection, bool& freeScaling,
+                                        bool& fillable)
+{
+    freeScaling = true;
+    fillable = false;
+    for (const qx::diagram::Node* node : selection) {
+        bool nodeFree = true, nodeFill = false;
+        qx::editor::GetResizeAndFillFlags(node, nodeFree, nodeFill);
+        freeScaling = freeScaling && nodeFree;
+        fillable = fillable || nodeFill;
+    }
 }

@@ -95,6 +95,10 @@ public:
     // Null when the container has no children.
     std::unique_ptr<std::vector<CGraphTemplateComponent*>> GetTemplateComponents(const qx::diagram::Node* container) const override;
     std::unique_ptr<std::vector<CGraphTemplateComponent*>> GetTemplateComponents() const;
+    // Over a selection (group members searched too): whether every template component
+    // may be resized with two factors, and whether any can take a fill.
+    static void GetSelectionFillState(const std::vector<qx::diagram::Node*>& selection, bool& freeScaling,
+                                      bool& fillable);
     std::vector<qx::diagram::Node*> GetGroups(const std::vector<qx::diagram::Node*>* list = nullptr) const;
     std::vector<CGraphTemplateComponent*> ExpandToTemplateComponents(const std::vector<qx::diagram::Node*>& list) const;
     qx::diagram::IntRect GetBounds() const;

@@ -119,6 +119,20 @@ void CGraphViewport::SetGridSpacingX(double value)
     SetGridSpacing(RoundAway(value * perMeasure), GetGridSpacingY());
 }
 
+bool CGraphViewport::UpdateMarkingField(qx::diagram::IntRect& rect)
+{
+    UpdateFieldSizeElliptic();
+    const bool found = GetFieldExtent(rect);
+    InvalidateAll();
+    return found;
+}
+
+void CGraphViewport::SetGridSpacingMeasure(double x, double y)
+{
+    const double perMeasure = GetRulerUnit() == RulerUnit::Inch ? kUnitsPerInch : kUnitsPerMm;
+    SetGridSpacing(RoundAway(x * perMeasure), RoundAway(y * perMeasure));
+}
+
 double CGraphViewport::GetGridSpacingMeasure(bool x) const
 {
     const double perMeasure = GetRulerUnit() == RulerUnit::Inch ? kUnitsPerInch : kUnitsPerMm;

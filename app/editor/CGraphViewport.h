@@ -48,6 +48,8 @@ public:
     void ApplyUnitSettings();
     double GetUnitScale() const { return m_fUnitScale; }
     void SetGridSpacingX(double value);
+    // Both spacings in the rulers' unit (millimetres or inches).
+    void SetGridSpacingMeasure(double x, double y);
     // The grid spacing in the rulers' unit.
     double GetGridSpacingMeasure(bool x) const;
     // Moves the page origin onto the grid.
@@ -73,6 +75,9 @@ public:
     // Replaces the head as the field's source (tests, a preview): false means no head.
     void SetFieldSource(std::function<bool(MarkingFieldInput&)> source) { m_fieldSource = std::move(source); }
     void UpdateFieldSizeElliptic();
+    // The marking field's outline anew from the head, the view fitted to its bounds
+    // (given in rect), and a redraw; false without a head.
+    bool UpdateMarkingField(qx::diagram::IntRect& rect);
     void UpdateFieldSizeRect(int& x1, int& x2, int& y1, int& y2);
     void GetFieldSize(int& width, int& height) const;
     // The four corners, not rotated; false without a head.

@@ -4,8 +4,10 @@
 #include <stdexcept>
 
 #include "app/components/pages/CGraphPropertyContainer.h"
+#include "app/editcmds/CGraphSelectionPP.h"
 #include "app/editcmds/IPropertyPage.h"
 #include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
+#include "app/editcmds/layout/CGraphSecondToolbar.h"
 #include "app/editor/panel/CLayoutEditGraphDialog.h"
 #include "app/matrix/ui/CGraphMatrixInsertModeDlg.h"
 #include "app/matrix/ui/CGraphMatrixPropDlg.h"
@@ -24,7 +26,8 @@ public:
     explicit ProgramToolWindows(CLayoutEditGraphDialog& panel)
         : m_pHost(CGraphPropertyContainer::GetInstance()),
           m_pMatrixDialog(std::make_unique<CGraphMatrixPropDlg>(&panel)),
-          m_pPalette(std::make_unique<CGraphBitmapButtonToolbarDialog>(&panel))
+          m_pPalette(std::make_unique<CGraphBitmapButtonToolbarDialog>(&panel)),
+          m_pToolbar(std::make_unique<CGraphSecondToolbar>(&panel))
     {
         m_pMatrixDialog->SetController(panel.GetController());
         if (m_pHost == nullptr)
@@ -46,6 +49,23 @@ public:
     // --- the tool palette
     QWidget* GetToolbox() override { return m_pPalette.get(); }
     void ResetToolbox() override { m_pPalette->ActivateSelectTool(); }
+
+    // --- the second toolbar and the selection page
+    QWidget* GetSecondToolbar() override { return m_pToolbar.get(); }
+    void ReadSecondToolbar() override { m_pToolbar->Refresh(); }
+    bool SendToSelectionPage(int command) override
+    {
+        CGraphSelectionPP* page = SelectionPage();
+        if (page == nullptr || command != CGraphSelectionPP::kCmdMeasureToggle)
+            return false;
+        page->OnMeasure();
+        return true;
+    }
+    void SetGridCheck(bool on) override
+    {
+        if (CGraphSelectionPP* page = SelectionPage(); page != nullptr && page->IsGridShown() != on)
+            page->OnGrid();
+    }
 
     // --- the matrix dialog
     QWidget* GetMatrixDialog() override { return m_pMatrixDialog.get(); }
@@ -115,6 +135,11 @@ public:
     }
 
 private:
+    CGraphSelectionPP* SelectionPage() const
+    {
+        return m_pHost != nullptr ? dynamic_cast<CGraphSelectionPP*>(m_pHost->GetPage(CGraphPropertyContainer::kSelection))
+                                  : nullptr;
+    }
     IPropertyPage* Active() const
     {
         return m_pHost != nullptr ? dynamic_cast<IPropertyPage*>(m_pHost->GetActivePage()) : nullptr;
@@ -123,13 +148,22 @@ private:
     CGraphPropertyContainer* m_pHost;
     std::unique_ptr<CGraphMatrixPropDlg> m_pMatrixDialog;
     std::unique_ptr<CGraphBitmapButtonToolbarDialog> m_pPalette;
+    std::unique_ptr<CGraphSecondToolbar> m_pToolbar;
 };
+
+// The selection page of the property bar.
+void RegisterSelectionPage()
+{
+    CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kSelection,
+                                            [] { return std::make_unique<CGraphSelectionPP>(); });
+}
 
 }  // namespace
 
 void InstallEditorToolWindows()
 {
     qx::matrixui::RegisterMatrixWindows();
+    RegisterSelectionPage();
     CLayoutEditGraphDialog::SetToolWindowsFactory(
         [](CLayoutEditGraphDialog& panel) { return std::make_unique<ProgramToolWindows>(panel); });
 }

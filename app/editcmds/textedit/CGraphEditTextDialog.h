@@ -17,6 +17,7 @@ class CGraphTextEditCtrl;
 class CGraphTextEditSurface;
 class CGraphTextProperties;
 class CPrompt;
+class PDynamic;
 class CShift;
 class IPropertyHost;
 

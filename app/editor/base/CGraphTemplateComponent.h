@@ -176,6 +176,9 @@ public:
     // Numbers the components depth-first from counter on.
     static void CountComponents(qx::diagram::Node* node, int& counter);
     static int CountOnLayer(const qx::diagram::Node* node, int layer);
+    // The layer of a component, or the one layer of all template components inside a
+    // group; -1 when they differ or there is none.
+    static int GetLayerIdRecursive(const qx::diagram::Node* node);
     static void SetExcludedRecursive(qx::diagram::Node* node, bool excluded);
     static bool IsExcludedRecursive(const qx::diagram::Node* node);
     static void SetDrawModeRecursive(qx::diagram::Node* node, int mode);

@@ -124,6 +124,28 @@ int CGraphTemplateComponent::CountOnLayer(const qx::diagram::Node* node, int lay
     return count;
 }
 
+int CGraphTemplateComponent::GetLayerIdRecursive(const qx::diagram::Node* node)
+{
+    if (node == nullptr)
+        return -1;
+    if (const CGraphTemplateComponent* component = AsComponent(node))
+        return component->GetLayerId();
+    int common = -1;
+    bool first = true;
+    for (const auto& child : node->GetChildren()) {
+        // A member that is neither a template component nor holds any has no say.
+        if (AsComponent(child.get()) == nullptr && child->GetChildren().empty())
+            continue;
+        const int id = GetLayerIdRecursive(child.get());
+        if (first)
+            common = id;
+        else if (id != common)
+            return -1;
+        first = false;
+    }
+    return common;
+}
+
 void CGraphTemplateComponent::SetExcludedRecursive(qx::diagram::Node* node, bool excluded)
 {
     if (node == nullptr)

@@ -15,6 +15,7 @@
 #include "app/editcmds/CGraphEditorCommandFactory.h"
 #include "app/editcmds/ILayoutEditor.h"
 #include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
+#include "app/editcmds/layout/CGraphSecondToolbar.h"
 #include "app/editcmds/layout/CGraphLayersDlg.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
@@ -182,6 +183,24 @@ public:
     // The test dialog stores the edited layout itself before it marks (the panel's
     // StoreTemplate), so nothing is handed over here.
     void WriteTemplateText(qx::ui::IdDialog&) override {}
+    // The second toolbar's template flows.
+    bool IsLaserConnected() override { return m_panel.IsLaserConnected(); }
+    bool IsNewTemplate() const override { return m_panel.IsNewTemplate(); }
+    void SetNewTemplate(bool on) override { m_panel.SetNewTemplate(on); }
+    bool IsTemplateChanged() const override { return m_panel.IsHistoryChanged(&m_panel.GetModel().GetHistory()); }
+    bool StoreTemplate(bool& autoSaved, bool quiet) override
+    {
+        autoSaved = false;
+        return m_panel.StoreTemplate(autoSaved, quiet);
+    }
+    void GetParsedTemplateText(CGraphComponentParser& parser, std::string& text) override
+    {
+        m_panel.BuildTextFromParse(parser, text);
+    }
+    void SetLayerList() override { m_panel.SnapshotHistory(); }
+    // The selection page as the controller reaches it (its measuring switch, the grid).
+    bool SendToSelectionPage(int command) override { return m_panel.GetToolWindows().SendToSelectionPage(command); }
+    void SetGridCheck(bool on) override { m_panel.GetToolWindows().SetGridCheck(on); }
 
     // The tool palette when the tool windows' factory made one.
     CGraphBitmapButtonToolbarDialog* Palette() const
@@ -258,6 +277,8 @@ bool Dlg::OnInitDialog()
         m_pController->SetMatrixPropDlg(matrix);
     }
     m_pController->SetToolbar(m_pToolWindows->GetSecondToolbar());
+    if (auto* toolbar = dynamic_cast<CGraphSecondToolbar*>(m_pToolWindows->GetSecondToolbar()))
+        toolbar->SetLayoutEditor(m_pEditorSide.get());
     if (auto* palette = m_pEditorSide->Palette()) {
         palette->SetGraphWnd(m_pGraphWnd);
         palette->SetLayoutEditor(m_pEditorSide.get());

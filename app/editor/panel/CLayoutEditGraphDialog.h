@@ -70,6 +70,10 @@ public:
     virtual bool IsKeepRatio() const { return false; }
     virtual void SetPageText(int controlId, const std::u16string& text) { (void)controlId, (void)text; }
     virtual void UpdateSelection() {}
+    // The selection page (slot 2): a command to it (its measuring switch, 48516); false
+    // when there is no such page. Its grid switch set from outside.
+    virtual bool SendToSelectionPage(int command) { (void)command; return false; }
+    virtual void SetGridCheck(bool on) { (void)on; }
     // The matrix dialog as the editor drives it: shown or hidden, the matrix it edits
     // (null: none) with its mode (1 the matrix, 0 an open cell of it or none: the pages
     // are disabled), its pages shown again, the editor's unit taken again.

@@ -41,9 +41,30 @@ public:
     }
     std::unique_ptr<qx::ui::IdDialog> CreateTestDialog() override { return makeDialog ? makeDialog("test") : nullptr; }
     void WriteTemplateText(qx::ui::IdDialog&) override { calls.push_back("template written"); }
+    bool IsLaserConnected() override { return connected; }
+    bool IsNewTemplate() const override { return newTemplate; }
+    void SetNewTemplate(bool on) override
+    {
+        newTemplate = on;
+        calls.push_back(on ? "pending new" : "not pending");
+    }
+    bool IsTemplateChanged() const override { return changed; }
+    bool StoreTemplate(bool& autoSaved, bool quiet) override
+    {
+        calls.push_back(quiet ? "store quiet" : "store asking");
+        autoSaved = storeAutoSaves;
+        return storeResult;
+    }
+    void GetParsedTemplateText(CGraphComponentParser&, std::string& text) override
+    {
+        calls.push_back("parsed text");
+        text += templateText;
+    }
+    void SetLayerList() override { calls.push_back("stored state"); }
 
     std::unique_ptr<QWidget> window = std::make_unique<QWidget>();
     CGraphController* controller = nullptr;
+    bool connected = true, newTemplate = false, changed = false, storeResult = true, storeAutoSaves = false;
     std::string templateText;
     std::vector<std::string> calls;
     std::function<std::unique_ptr<qx::ui::IdDialog>(const std::string&)> makeDialog;

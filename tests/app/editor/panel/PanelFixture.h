@@ -18,6 +18,9 @@
 #include "platform/sys/MemoryProfile.h"
 #include "platform/ui/MessageHub.h"
 #include "platform/ui/ModalHost.h"
+#include "app/shell/CLaserStatus.h"
+#include "app/shell/ControlHost.h"
+#include "tests/app/shell/ScriptedObjects.h"
 #include "tests/app/ui/dbclient/DbClientTestKit.h"
 
 namespace qx::test {
@@ -45,6 +48,39 @@ inline std::string LayerText(const char* name, int number, int sequence, bool ac
 // Front, Back, Default Layer); "Plain", whose template has no Layer statement; "NoSet",
 // whose order names a parameter set that is missing; "Bare", without parameter set.
 void FillPanelDatabase(CPerDatabase& db);
+
+// The controller link as the laser status cache sees it: connected, marking a job; the
+// laser control records its Stop.
+class MarkingLaser {
+public:
+    explicit MarkingLaser(const std::string& job)
+    {
+        connectionObject = MakeRef<ScriptedObject>();
+        laserObject = MakeRef<ScriptedObject>();
+        laserObject->On(3, [this](std::span<Variant>) {
+            ++stops;
+            return std::optional<Variant>(Variant::FromBool(true));
+        });
+        connection.AttachDispatch(DispatchPtr(connectionObject.Get()));
+        laser.AttachDispatch(DispatchPtr(laserObject.Get()));
+        CLaserStatus* status = CLaserStatus::Instance();
+        status->SetConnectionControl(&connection);
+        status->SetLaserControl(&laser);
+        status->SetActualJob(job);
+        status->SetMarkingActive(true);
+    }
+    ~MarkingLaser()
+    {
+        CLaserStatus* status = CLaserStatus::Instance();
+        status->SetConnectionControl(nullptr);
+        status->SetLaserControl(nullptr);
+        status->SetActualJob("");
+    }
+    RefPtr<ScriptedObject> connectionObject, laserObject;
+    qx::shell::CActiveConnectionControl connection;
+    DispatchDriver laser;
+    int stops = 0;
+};
 
 class PanelTest : public ClientFixture {
 protected:

@@ -415,39 +415,6 @@ namespace {
 using qx::ui::ModalHost;
 using Dlg = CLayoutEditGraphDialog;
 
-// The controller link as the laser status cache sees it: connected, marking a job; the
-// laser control records its Stop.
-class MarkingLaser {
-public:
-    MarkingLaser(const std::string& job)
-    {
-        connectionObject = MakeRef<ScriptedObject>();
-        laserObject = MakeRef<ScriptedObject>();
-        laserObject->On(3, [this](std::span<Variant>) {
-            ++stops;
-            return std::optional<Variant>(Variant::FromBool(true));
-        });
-        connection.AttachDispatch(DispatchPtr(connectionObject.Get()));
-        laser.AttachDispatch(DispatchPtr(laserObject.Get()));
-        CLaserStatus* status = CLaserStatus::Instance();
-        status->SetConnectionControl(&connection);
-        status->SetLaserControl(&laser);
-        status->SetActualJob(job);
-        status->SetMarkingActive(true);
-    }
-    ~MarkingLaser()
-    {
-        CLaserStatus* status = CLaserStatus::Instance();
-        status->SetConnectionControl(nullptr);
-        status->SetLaserControl(nullptr);
-        status->SetActualJob("");
-    }
-    RefPtr<ScriptedObject> connectionObject, laserObject;
-    qx::shell::CActiveConnectionControl connection;
-    DispatchDriver laser;
-    int stops = 0;
-};
-
 // Hiding the panel with changes asks; while the laser marks the same job the apply
 // warning decides: Cancel stores nothing, OK stops the laser and stores. No at the
 // question makes the next show reload the stored template.
