@@ -138,6 +138,34 @@ TEST_F(E2eScenario, ConnectsReachesTheControllerAndAnswersUnknownCommands)
     Release(second);
 }
 
+// An XML telegram goes to the main program and comes back to its sender as an XML event.
+TEST_F(E2eScenario, XmlTelegramsComeBackAsOneEvent)
+{
+    CQuorvantix q;
+    OpenOnline(q);
+    int arrivals = 0;
+    std::string data;
+    q.OnXMLArrival = [&] {
+        ++arrivals;
+        data = q.m_XmlData;
+    };
+    q.put_m_iCommandTimeout(2);
+    const std::string document = "<Commands><Command Action=\"modify\" Location=\"/Root/a:b\"/></Commands>";
+    std::string reply;
+    // The echo is an XML telegram, not a reply: the call itself runs into its time-out.
+    EXPECT_EQ(q.ProtocolHub(":XML:" + document + ":", reply), -15011);
+    EXPECT_EQ(arrivals, 1);
+    EXPECT_EQ(data, ":XML:" + document + ":");
+    q.put_m_iCommandTimeout(10);
+    EXPECT_EQ(q.GetLaserStatus(), 1) << "the session goes on (the simulator is \"Laser ready\")";
+    arrivals = 0;
+    reply.clear();
+    q.ProtocolHub(":XML::", reply);
+    EXPECT_EQ(reply, "10::Error:2:");
+    EXPECT_EQ(arrivals, 0);
+    Release(q);
+}
+
 TEST_F(E2eScenario, TemplatesAreStoredAsTheMainProgramRewritesThem)
 {
     CQuorvantix q;
