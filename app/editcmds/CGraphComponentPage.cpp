@@ -22,6 +22,7 @@
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/controls/CUniComboBox.h"
+#include "app/ui/dbclient/ActualIndexCount.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/model/CParameterSet.h"
 #include "core/orders/COrder.h"
@@ -180,26 +181,9 @@ bool CGraphComponentPage::CanScaleFreely(const Node& component) const
 
 int CGraphComponentPage::ParameterIndexCount()
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    CPerDatabase* database = client != nullptr ? client->GetDatabase() : nullptr;
-    POrder* job = client != nullptr ? client->GetActualOrder() : nullptr;
-    if (database == nullptr || job == nullptr)
-        return 1;
-    CParameterSet* set = nullptr;
-    const char* name = job->GetParameterName();
-    if (name != nullptr && *name != '\0') {
-        set = dynamic_cast<CParameterSet*>(database->GetEntry("PSet", name));
-    } else if (auto* order = dynamic_cast<COrder*>(job)) {
-        if (!order->IsPrepared())
-            return 1;
-        set = order->GetParameterSet();
-    }
-    std::string text;
-    if (set == nullptr || !set->GetAttribute("MaxUsedIndex", text))
-        return 1;
-    const int count = std::atoi(text.c_str());
+    const qx::dbclient::ActualIndexCount read = qx::dbclient::ReadActualIndexCount(CDatabaseClient::GetInstance());
     // A damaged value must not fill the list with millions of entries.
-    return std::clamp(count, 1, kMaxIndexes);
+    return read.count ? std::clamp(*read.count, 1, kMaxIndexes) : 1;
 }
 
 int CGraphComponentPage::RotationAngle(const qx::diagram::Xform& t)

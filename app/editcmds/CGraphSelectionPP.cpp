@@ -31,6 +31,7 @@
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/controls/CUniComboBox.h"
 #include "app/ui/controls/MessageBoxById.h"
+#include "app/ui/dbclient/ActualIndexCount.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/model/CParameterSet.h"
 #include "core/orders/COrder.h"
@@ -138,29 +139,11 @@ std::vector<CGraphTemplateComponent*> TemplateComponents(Node* node)
 // an order not prepared yet; -1 when the job names a set that is missing (no items).
 int IndexCount()
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    CPerDatabase* database = client != nullptr ? client->GetDatabase() : nullptr;
-    POrder* job = client != nullptr ? client->GetActualOrder() : nullptr;
-    if (database == nullptr || job == nullptr)
+    const qx::dbclient::ActualIndexCount read = qx::dbclient::ReadActualIndexCount(CDatabaseClient::GetInstance());
+    if (!read.looked)
         return 1;
-    CParameterSet* set = nullptr;
-    const char* name = job->GetParameterName();
-    if (name != nullptr && *name != '\0') {
-        set = dynamic_cast<CParameterSet*>(database->GetEntry("PSet", name));
-        if (set == nullptr)
-            return -1;
-    } else if (auto* order = dynamic_cast<COrder*>(job)) {
-        if (!order->IsPrepared())
-            return 1;
-        set = order->GetParameterSet();
-        if (set == nullptr)
-            set = dynamic_cast<CParameterSet*>(database->GetEntry("PSet"));
-    }
-    std::string text;
-    if (set == nullptr || !set->GetAttribute("MaxUsedIndex", text))
-        return -1;
     // A damaged value must not fill the list with millions of entries.
-    return std::clamp(std::atoi(text.c_str()), 0, kMaxSelectionIndexes);
+    return read.count ? std::clamp(*read.count, 0, kMaxSelectionIndexes) : -1;
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "app/editor/base/CUnitSettings.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/ui/controls/MessageBoxById.h"
+#include "app/ui/dbclient/ActualIndexCount.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "app/ui/dbclient/MarkingField.h"
 #include "core/model/CParameterSet.h"
@@ -47,23 +48,12 @@ bool Inside(const IntRect& outer, const IntRect& inner)
            inner.bottom <= outer.bottom;
 }
 
-// The "MaxUsedIndex" of the actual job's parameter set in the local database; 1 without a
-// database, job or set name.
+// The "MaxUsedIndex" of the parameter set the actual job names; 1 without a database, job,
+// set name or count.
 int MaxUsedParameterIndex()
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    CPerDatabase* database = client != nullptr ? client->GetDatabase() : nullptr;
-    if (database == nullptr || client->GetActualJobName().empty())
-        return 1;
-    auto* job = dynamic_cast<COrder*>(database->GetEntry("Order", client->GetActualJobName().c_str()));
-    const char* name = job != nullptr ? job->GetParameterName() : nullptr;
-    if (name == nullptr || *name == '\0')
-        return 1;
-    auto* set = dynamic_cast<CParameterSet*>(database->GetEntry("PSet", name));
-    std::string text;
-    if (set == nullptr || !set->GetAttribute("MaxUsedIndex", text))
-        return 1;
-    return std::atoi(text.c_str());
+    const qx::dbclient::ActualIndexCount read = qx::dbclient::ReadActualIndexCount(CDatabaseClient::GetInstance());
+    return read.named && read.count ? *read.count : 1;
 }
 
 // One axis of a scaled rectangle: the side kept (0 low, 1 centre, 2 high), size × |f|,

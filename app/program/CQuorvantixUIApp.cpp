@@ -15,6 +15,7 @@
 #include "app/editor/panel/CLaserPreviewDlg.h"
 #include "app/editor/panel/CLayoutEditGraphDialog.h"
 #include "app/program/EditorToolWindows.h"
+#include "app/program/PluggedWindows.h"
 #include "app/config/pages/CConfigurationPropertiesDialog.h"
 #include "app/datatree/CXmlDomTreeHolder.h"
 #include "app/filemanager/import/CFileImporter.h"
@@ -253,6 +254,7 @@ void CQuorvantixUIApp::FillHooks()
     // switched the main window to the configuration panel before it calls this).
     // The file manager's import button, the trees' import command and dropped files.
     CFileImporter::Register();
+    qx::program::InstallImportCharTable();
     // Drawings are placed in the layout editor's marking field once the editor has one.
     CFileImporter::SetEditorField([](long& width, long& height) {
         CQuorvantixUIDlg* mainWindow = CQuorvantixUIDlg::GetMainWindow();

@@ -11,6 +11,7 @@
 #include "app/editor/panel/CLayoutEditGraphDialog.h"
 #include "app/matrix/ui/CGraphMatrixInsertModeDlg.h"
 #include "app/matrix/ui/CGraphMatrixPropDlg.h"
+#include "app/program/PluggedWindows.h"
 
 namespace qx::program {
 
@@ -164,6 +165,10 @@ void InstallEditorToolWindows()
 {
     qx::matrixui::RegisterMatrixWindows();
     RegisterSelectionPage();
+    // Pages and windows built beside their hosts.
+    InstallMatrixPages();
+    InstallLogoPage();
+    InstallTextEditWindow();
     CLayoutEditGraphDialog::SetToolWindowsFactory(
         [](CLayoutEditGraphDialog& panel) { return std::make_unique<ProgramToolWindows>(panel); });
 }

@@ -4,6 +4,7 @@
 #include <QRadioButton>
 
 #include "app/editcmds/CGraphPropertyCommand.h"
+#include "app/editcmds/layout/LogoPageRules.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/base/CGraphFillProperties.h"
@@ -140,11 +141,7 @@ void CGraphLogoMoreDlg::OnApply()
     values->SetInt(CGraphFillProperties::kInverted, inverted ? 1 : 0);
     values->SetInt(CGraphFillProperties::kScalable, scalable ? 1 : 0);
     auto command = std::make_unique<CGraphPropertyCommand>(*m_pModel, copy, hint);
+    qx::editcmds::SetLogoCommandLimit(*command, m_pController);
     command->AddComponents({m_pComponent});
-    // Inside an edited matrix cell the logo stays within the cell.
-    if (m_pController != nullptr && m_pController->HasConfinementRect()) {
-        const auto& limit = m_pController->GetConfinementRect();
-        command->SetRect(limit.left, limit.top, limit.right, limit.bottom);
-    }
     m_pModel->ExecuteCommand(std::move(command));
 }

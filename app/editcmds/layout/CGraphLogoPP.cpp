@@ -8,6 +8,7 @@
 
 #include "app/components/CGraphLogoComponent.h"
 #include "app/editcmds/CGraphPropertyCommand.h"
+#include "app/editcmds/IPropertyHost.h"
 #include "app/editcmds/layout/CGraphLogoMoreDlg.h"
 #include "app/editcmds/layout/LayoutBitmaps.h"
 #include "app/editcmds/layout/LayoutServices.h"
@@ -81,9 +82,9 @@ constexpr DialogItem kLogoPageItems[] = {
     {LP::IDC_LOGO_LABEL, qx::appui::kStatic, 212, 4, 40, 9, LP::IDC_LOGO_LABEL},
     {LP::IDC_LOGO, MakeLogoCombo, 254, 2, 122, 13, 0},
     {LP::IDC_INDEX_LABEL, qx::appui::kStatic, 212, 20, 40, 9, LP::IDC_INDEX_LABEL},
-    {LP::IDC_INDEX, qx::appui::kComboBox, 254, 18, 30, 13, 0},
-    {LP::IDC_LAYER_LABEL, qx::appui::kStatic, 288, 20, 26, 9, LP::IDC_LAYER_LABEL},
-    {LP::IDC_LAYER, qx::appui::MakeControl<CUniComboBox>, 314, 18, 62, 13, 0},
+    {LP::IDC_INDEX, qx::appui::kComboBox, 254, 18, 26, 13, 0},
+    {LP::IDC_LAYER_LABEL, qx::appui::kStatic, 283, 20, 22, 9, LP::IDC_LAYER_LABEL},
+    {LP::IDC_LAYER, qx::appui::MakeControl<CUniComboBox>, 305, 18, 71, 13, 0},
     {LP::IDC_FILL, qx::appui::MakeControl<CBackgroundButton>, 380, 9, 50, 15, LP::IDC_FILL},
     {LP::IDC_CLOSE, MakePageButton, 436, 2, 12, 12, 0},
 };
@@ -100,6 +101,8 @@ CGraphLogoPP::CGraphLogoPP(QWidget* parent) : CUnicodeDialog(kLogoPageTemplate, 
 {
     qx::editcmds::EnsureLayoutBitmaps();
     setWindowFlags(Qt::Widget);
+    // The view finds the page's fields for its live values by this name.
+    setObjectName(QStringLiteral("CGraphLogoPP"));
     m_fMinSize = kMinimum;
     m_fMaxSize = kLimit;
     for (int id : {IDC_X, IDC_Y, IDC_WIDTH, IDC_HEIGHT, IDC_ROTATION})
@@ -154,6 +157,37 @@ CGraphLogoPP::CGraphLogoPP(QWidget* parent) : CUnicodeDialog(kLogoPageTemplate, 
 CGraphLogoPP::~CGraphLogoPP() = default;
 
 CNumEdit* CGraphLogoPP::Field(int id) const { return Item<CNumEdit>(id); }
+
+void CGraphLogoPP::SetHost(IPropertyHost* host)
+{
+    m_pHost = host;
+    SetHostWindow(host != nullptr ? host->GetWindow() : nullptr);
+}
+
+void CGraphLogoPP::RefreshPage()
+{
+    if (m_pHost == nullptr)
+        return;
+    SetTarget(dynamic_cast<CGraphLogoComponent*>(m_pHost->GetComponent()), m_pHost->GetModel(),
+              m_pHost->GetController());
+    Load();
+}
+
+void CGraphLogoPP::UpdateSelection()
+{
+    if (m_pHost != nullptr)
+        SetTarget(dynamic_cast<CGraphLogoComponent*>(m_pHost->GetComponent()), m_pHost->GetModel(),
+                  m_pHost->GetController());
+    OnUpdateSelection();
+}
+
+bool CGraphLogoPP::TakeSkipFlag()
+{
+    if (m_pHost == nullptr || m_pHost->GetSkipNextApply() == 0)
+        return false;
+    m_pHost->SetSkipNextApply(0);
+    return true;
+}
 
 void CGraphLogoPP::SetTarget(CGraphLogoComponent* logo, CGraphModel* model, CGraphController* controller)
 {
@@ -290,7 +324,8 @@ void CGraphLogoPP::Load()
     FillIndexList();
     FillLayerList();
     if (m_pLogo != nullptr) {
-        m_bKeepProportions = !CGraphTemplateComponent::CanScaleFreely(*m_pLogo, false);
+        m_bFreeResize = CGraphTemplateComponent::CanScaleFreely(*m_pLogo, false);
+        m_bKeepProportions = !m_bFreeResize;
         if (auto* keep = Item<QCheckBox>(IDC_KEEP)) {
             const QSignalBlocker block(keep);
             keep->setChecked(m_bKeepProportions);
@@ -331,11 +366,8 @@ void CGraphLogoPP::Save()
         return;
     auto execute = [this](std::shared_ptr<qx::diagram::Property> property) {
         auto command = std::make_unique<CGraphPropertyCommand>(*m_pModel, std::move(property));
+        qx::editcmds::SetLogoCommandLimit(*command, m_pController);
         command->AddComponents({m_pLogo});
-        if (m_pController != nullptr && m_pController->HasConfinementRect()) {
-            const auto& limit = m_pController->GetConfinementRect();
-            command->SetRect(limit.left, limit.top, limit.right, limit.bottom);
-        }
         m_pModel->ExecuteCommand(std::move(command));
     };
     if (auto* box = Item<QComboBox>(IDC_INDEX); box != nullptr && box->currentIndex() >= 0)
@@ -411,7 +443,7 @@ void CGraphLogoPP::OnMirror(bool horizontal)
 
 void CGraphLogoPP::OnApplyPosition()
 {
-    if (m_pLogo == nullptr || m_pController == nullptr)
+    if (TakeSkipFlag() || m_pLogo == nullptr || m_pController == nullptr)
         return;
     const qx::diagram::IntRect b = m_pLogo->GetBounds();
     const double limit = kLimit * 10000.0;
@@ -424,7 +456,7 @@ void CGraphLogoPP::OnApplyPosition()
 
 void CGraphLogoPP::OnApplySize()
 {
-    if (m_pLogo == nullptr || m_pController == nullptr)
+    if (TakeSkipFlag() || m_pLogo == nullptr || m_pController == nullptr)
         return;
     const qx::diagram::IntRect b = m_pLogo->GetBounds();
     const double oldWidth = b.right - b.left, oldHeight = b.bottom - b.top;

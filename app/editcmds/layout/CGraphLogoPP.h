@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/editcmds/CGraphBasePP.h"
+#include "app/editcmds/IPropertyPage.h"
 #include "app/ui/controls/CUnicodeDialog.h"
 
 class CGraphController;
@@ -17,10 +18,10 @@ class PPersistent;
 // dialog for a bitmap logo or the fill dialog for a vector logo. Each field applies when it
 // is left; every change but the geometric ones is one undoable property command.
 //
-// The page works on the target it is given (SetTarget); the property container hands it the
-// component it edits, its model and the editor controller, and the vector logos' fill dialog
-// (SetFillDialogRunner) once the fill dialogs are there.
-class CGraphLogoPP : public CUnicodeDialog, public CGraphBasePP {
+// The page works on the target it is given (SetTarget). As a page of the property container
+// it takes the host's component, model and controller at every refresh; the program gives it
+// the vector logos' fill dialog (SetFillDialogRunner).
+class CGraphLogoPP : public CUnicodeDialog, public CGraphBasePP, public IPropertyPage {
 public:
     static constexpr int kTemplateId = 17131;
     static constexpr int IDC_X = 14464, IDC_X_SPIN = 14630, IDC_X_LABEL = 14628;
@@ -49,10 +50,22 @@ public:
     // The window the close picture hides (the property container).
     void SetHostWindow(QWidget* host) { m_pHostWindow = host; }
 
+    // IPropertyPage: the host's component (when it is a logo), model and controller into
+    // the fields.
+    void SetHost(IPropertyHost* host) override;
+    void RefreshPage() override;
+    void UpdateSelection() override;
+    bool IsKeepRatio() const override { return m_bKeepProportions; }
+    bool IsFreeResize() const override { return m_bFreeResize; }
+
     // Fields from the component (false) or to it (true, sending the commands).
     void Load();
     void Save();
     const std::string& GetShownLogoName() const { return m_strLogoName; }
+
+    // The view wrote live values into the fields: the next position or size apply only
+    // clears the host's flag (true then).
+    bool TakeSkipFlag();
 
     // Handlers.
     void OnNewLogo();
@@ -91,7 +104,9 @@ private:
     CGraphModel* m_pModel = nullptr;
     CGraphController* m_pController = nullptr;
     QWidget* m_pHostWindow = nullptr;
+    IPropertyHost* m_pHost = nullptr;
     std::string m_strLogoName;
     bool m_bKeepProportions = false;
+    bool m_bFreeResize = true;
     bool m_bLoading = false;
 };

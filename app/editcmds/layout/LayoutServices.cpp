@@ -7,6 +7,7 @@
 #include "core/persist/CQxConfig.h"
 #include "app/editor/CGraphModel.h"
 #include "app/ui/UiHooks.h"
+#include "app/ui/dbclient/ActualIndexCount.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "app/ui/dbclient/ServerDrivers.h"
 #include "core/orders/COrder.h"
@@ -78,15 +79,8 @@ CGraphModel* LayoutModel() { return dynamic_cast<CGraphModel*>(qx::GetGraphModel
 
 int ActualIndexLevels()
 {
-    COrder* job = ActualJob();
-    CPerDatabase* database = SelectedDatabase();
-    if (job == nullptr || database == nullptr || job->GetParameterName() == nullptr)
-        return 0;
-    const PPersistent* set = database->GetEntry("PSet", job->GetParameterName());
-    std::string value;
-    if (set == nullptr || !set->GetAttribute("MaxUsedIndex", value))
-        return 0;
-    return LayerCellNumber(value);
+    const qx::dbclient::ActualIndexCount read = qx::dbclient::ReadActualIndexCount(CDatabaseClient::GetInstance());
+    return read.named && read.count ? *read.count : 0;
 }
 
 bool ActualJobNeedsReload()

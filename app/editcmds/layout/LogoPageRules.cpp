@@ -3,7 +3,9 @@
 #include <cstdlib>
 
 #include "app/components/CGraphLogoComponent.h"
+#include "app/editcmds/CGraphPropertyCommand.h"
 #include "app/editcmds/layout/LayoutServices.h"
+#include "app/editor/CGraphController.h"
 #include "app/editor/base/TemplateDrawing.h"
 #include "core/devices/CInfoDC.h"
 #include "core/geometry/CTransMatrix.h"
@@ -85,6 +87,20 @@ bool IsLogoFillAllowed(const PPersistent* logo)
         if (const CGraphShape* shape = object->GetShape(i); shape != nullptr && shape->m_bArea)
             return true;
     return false;
+}
+
+void SetLogoCommandLimit(CGraphPropertyCommand& command, const CGraphController* controller)
+{
+    if (controller == nullptr)
+        return;
+    if (controller->IsEllipticField()) {
+        qx::diagram::IntRect field{};
+        controller->GetMarkingRect(field);
+        command.SetRect(field.left, field.top, field.right, field.bottom);
+    } else if (controller->HasConfinementRect()) {
+        const qx::diagram::IntRect& cell = controller->GetConfinementRect();
+        command.SetRect(cell.left, cell.top, cell.right, cell.bottom);
+    }
 }
 
 }  // namespace qx::editcmds

@@ -1,7 +1,9 @@
 #pragma once
 #include <string>
 
+class CGraphController;
 class CGraphLogoComponent;
+class CGraphPropertyCommand;
 class PPersistent;
 
 // What the logo page decides without its window: the quarter turns, the factors of a size
@@ -32,5 +34,10 @@ enum class LogoFillKind { None, Bitmap, Vector };
 LogoFillKind GetLogoFillKind(const PPersistent* logo);
 // Whether a vector logo may be filled: one of its shapes has its first flag set.
 bool IsLogoFillAllowed(const PPersistent* logo);
+
+// The limit of a property command of the logo page or its display dialog: the controller's
+// marking rectangle while it draws an elliptic marking field, else the matrix cell edited in
+// place; none otherwise.
+void SetLogoCommandLimit(CGraphPropertyCommand& command, const CGraphController* controller);
 
 }  // namespace qx::editcmds

@@ -41,6 +41,21 @@ void CGraphCharTable::SetFont(CCFont* font)
     m_pFont = font;
 }
 
+void CGraphCharTable::SetGrid(int columns, int rows, int cellWidth, int cellHeight)
+{
+    // Bounded so that a page image stays small whatever a caller passes.
+    m_nColumns = std::clamp(columns, 1, 64);
+    m_nRows = std::clamp(rows, 1, 64);
+    m_nCellWidth = std::clamp(cellWidth, 1, 100);
+    m_nCellHeight = std::clamp(cellHeight, 1, 100);
+    const int width = m_nColumns * m_nCellWidth + 1;
+    const int height = m_nRows * m_nCellHeight + 1;
+    setFixedSize(width, height);
+    m_PageImage = QImage(width, height, QImage::Format_RGB32);
+    m_PageImage.fill(char_table::kBackground);
+    Reset();
+}
+
 void CGraphCharTable::SetPosition(int x, int y)
 {
     m_ptPos = QPoint(x, y);
@@ -107,48 +122,50 @@ void CGraphCharTable::Render()
     m_cells.clear();
     const float cellWidth = static_cast<float>(std::max(1, m_pFont->GetCellWidth()));
     const float cellHeight = static_cast<float>(std::max(1, m_pFont->GetCellHeight()));
-    m_fScale = std::min((kCellWidth - 2) / cellWidth, (kCellHeight - 6) / cellHeight);
+    const int cw = m_nCellWidth, ch = m_nCellHeight;
+    m_fScale = std::max(0.0f, std::min((cw - 2) / cellWidth, (ch - 6) / cellHeight));
+    const int width = m_nColumns * cw + 1, height = m_nRows * ch + 1;
     move(m_ptPos);
-    resize(kWidth, kHeight);
+    resize(width, height);
 
-    m_PageImage = QImage(kWidth, kHeight, QImage::Format_RGB32);
+    m_PageImage = QImage(width, height, QImage::Format_RGB32);
     m_PageImage.fill(char_table::kBackground);
     QPainter painter(&m_PageImage);
     painter.setPen(char_table::kGrid);
-    for (int index = 0; index < kPageEntries; ++index) {
-        const int c = index % kColumns;
-        const int r = index / kColumns;
-        const int x = c * kCellWidth;
-        const int y = r * kCellHeight;
-        painter.drawLine(x, y, x, y + kCellHeight);
-        painter.drawLine(x, y, x + kCellWidth, y);
-        if (r == kRows - 1)
-            painter.drawLine(x, y + kCellHeight, x + kCellWidth, y + kCellHeight);
-        if (c == kColumns - 1)
-            painter.drawLine(x + kCellWidth, y, x + kCellWidth, y + kCellHeight);
+    const int entries = GetPageEntries();
+    for (int index = 0; index < entries; ++index) {
+        const int c = index % m_nColumns;
+        const int r = index / m_nColumns;
+        const int x = c * cw;
+        const int y = r * ch;
+        painter.drawLine(x, y, x, y + ch);
+        painter.drawLine(x, y, x + cw, y);
+        if (r == m_nRows - 1)
+            painter.drawLine(x, y + ch, x + cw, y + ch);
+        if (c == m_nColumns - 1)
+            painter.drawLine(x + cw, y, x + cw, y + ch);
     }
     const std::vector<int> codes = CharacterList(*m_pFont);
-    const std::size_t first = static_cast<std::size_t>(std::max(0, m_nPage - 1)) * kPageEntries;
+    const auto pageEntries = static_cast<std::size_t>(entries);
+    const std::size_t first = static_cast<std::size_t>(std::max(0, m_nPage - 1)) * pageEntries;
     int cell = 0;
     painter.setPen(Qt::black);
-    for (std::size_t i = first; i < codes.size() && i < first + kPageEntries; ++i) {
+    for (std::size_t i = first; i < codes.size() && i < first + pageEntries; ++i) {
         const int code = codes[i];
         const float advance = static_cast<float>(m_pFont->GetCharWidth(code)) * m_fScale;
         if (advance == 0.0f || m_pFont->FindElement(code) == nullptr)
             continue;
-        const int c = cell % kColumns;
-        const int r = cell / kColumns;
+        const int c = cell % m_nColumns;
+        const int r = cell / m_nColumns;
         ++cell;
-        m_cells.push_back({QRect(QPoint(c * kCellWidth, r * kCellHeight),
-                                 QPoint((c + 1) * kCellWidth, (r + 1) * kCellHeight)),
-                           code});
-        const float x = static_cast<float>(c * kCellWidth) + (kCellWidth - advance) / 2.0f;
-        const float y = static_cast<float>((r + 1) * kCellHeight - 6);
+        m_cells.push_back({QRect(QPoint(c * cw, r * ch), QPoint((c + 1) * cw, (r + 1) * ch)), code});
+        const float x = static_cast<float>(c * cw) + (static_cast<float>(cw) - advance) / 2.0f;
+        const float y = static_cast<float>((r + 1) * ch - 6);
         DrawGlyph(painter, code, m_fScale, x, y);
     }
     painter.end();
     if (m_nPageCount == 0)
-        m_nPageCount = static_cast<int>((codes.size() + kPageEntries - 1) / kPageEntries);
+        m_nPageCount = static_cast<int>((codes.size() + pageEntries - 1) / pageEntries);
     update();
 }
 

@@ -13,7 +13,8 @@ class CCFont;
 // cell. The table draws each page once into an image and paints from it.
 //
 // Used by the character picker and the TrueType character-set dialog of the font import:
-// construct, SetPosition, SetFont, Reset; then the paging and hit-test calls.
+// construct, SetPosition, SetFont, Reset; then the paging and hit-test calls. The font
+// import sets a grid of its own (SetGrid); the picker keeps the one above.
 class CGraphCharTable : public QWidget {
 public:
     static constexpr int kCellWidth = 19;
@@ -34,6 +35,15 @@ public:
 
     explicit CGraphCharTable(QWidget* parent = nullptr);
     ~CGraphCharTable() override;
+
+    // Columns and rows of a page and the cell size in pixels (each at least 1); the table
+    // takes the size of the grid and shows page 1 again.
+    void SetGrid(int columns, int rows, int cellWidth, int cellHeight);
+    int GetColumns() const { return m_nColumns; }
+    int GetRows() const { return m_nRows; }
+    int GetCellWidth() const { return m_nCellWidth; }
+    int GetCellHeight() const { return m_nCellHeight; }
+    int GetPageEntries() const { return m_nColumns * m_nRows; }
 
     // Not owned; null shows an empty grid.
     void SetFont(CCFont* font);
@@ -78,6 +88,10 @@ private:
     void DrawGlyph(QPainter& painter, int code, float scale, float baseX, float baseY);
 
     CCFont* m_pFont = nullptr;
+    int m_nColumns = kColumns;
+    int m_nRows = kRows;
+    int m_nCellWidth = kCellWidth;
+    int m_nCellHeight = kCellHeight;
     int m_nPage = 0;
     int m_nPageCount = 0;
     float m_fScale = 1.0f;

@@ -22,8 +22,9 @@ public:
     public:
         virtual ~ICharTable() = default;
         virtual QWidget* GetWindow() = 0;
-        // Read only, caret hidden, set up with (13, 10) and cells of 22 × 15.
-        virtual void SetUp(bool readOnly, bool showCaret, int columns, int rows, int cellWidth, int cellHeight) = 0;
+        // Read only, caret hidden, 13 columns and 10 rows of cells 22 pixels high and 15
+        // wide (the cell height first, as the table keeps its metrics).
+        virtual void SetUp(bool readOnly, bool showCaret, int columns, int rows, int cellHeight, int cellWidth) = 0;
         virtual void SetFont(CCFont* font) = 0;
         virtual void Refresh() = 0;
     };

@@ -10,6 +10,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "app/components/pages/CGraphPropertyContainer.h"
 #include "app/editcmds/CGraphPropertyCommand.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
@@ -26,6 +27,7 @@
 #include "app/ui/controls/BitmapResources.h"
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/controls/CUniComboBox.h"
+#include "app/ui/dbclient/ActualIndexCount.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/model/CParameterSet.h"
 #include "core/orders/COrder.h"
@@ -97,23 +99,10 @@ CGraphMatrixPP*& ActiveBar()
     return bar;
 }
 
+// The rotation in tenths (0..3599) as the property container reads every component's.
 int Tenths(const CGraphMatrixComponent& matrix)
 {
-    const long tenths = std::lround(matrix.GetRotation(true, false) * 10.0);
-    return static_cast<int>(((tenths % 3600) + 3600) % 3600);
-}
-
-int ReadMaxUsedIndex(CParameterSet* set)
-{
-    std::string text;
-    if (set == nullptr || !set->GetAttribute("MaxUsedIndex", text))
-        return 1;
-    int n = 1;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
-    (void)end;
-    if (error != std::errc())
-        return 1;
-    return std::clamp(n, 1, kBarMaxIndex);
+    return matrix.GetTransform() ? CGraphPropertyContainer::GetRotationAngle(*matrix.GetTransform()) : 0;
 }
 
 }  // namespace
@@ -121,7 +110,8 @@ int ReadMaxUsedIndex(CParameterSet* set)
 MatrixBar::CGraphMatrixPP(IMatrixBarHost& host, QWidget* parent) : CUnicodeDialog(kBarTemplate, parent, true), m_host(host)
 {
     qx::matrixui::RegisterMatrixBitmaps();
-    setObjectName(QString::number(kTemplateId));
+    // The view finds the bar's fields and reference point for its live values by this name.
+    setObjectName(QStringLiteral("CGraphMatrixPP"));
     setWindowFlags(Qt::Widget);
     setCursor(Qt::SizeAllCursor);
     SetEditorLock(false);
@@ -232,21 +222,8 @@ void MatrixBar::FillIndexList(CGraphMatrixComponent& matrix)
 {
     auto* list = Item<CUniComboBox>(IDC_INDEX);
     list->ResetContent();
-    int n = 1;
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    CPerDatabase* database = client != nullptr ? client->GetDatabase() : nullptr;
-    POrder* order = database != nullptr ? client->GetActualOrder() : nullptr;
-    if (order != nullptr) {
-        auto* job = dynamic_cast<COrder*>(order);
-        const char* name = order->GetParameterName();
-        const bool unnamed = name == nullptr || *name == '\0';
-        if (!(unnamed && job != nullptr && !job->IsPrepared())) {
-            CParameterSet* set = unnamed && job != nullptr ? job->GetParameterSet() : nullptr;
-            if (set == nullptr)
-                set = dynamic_cast<CParameterSet*>(database->GetEntry("PSet", unnamed ? "" : name));
-            n = ReadMaxUsedIndex(set);
-        }
-    }
+    const qx::dbclient::ActualIndexCount read = qx::dbclient::ReadActualIndexCount(CDatabaseClient::GetInstance());
+    const int n = read.count ? std::clamp(*read.count, 1, kBarMaxIndex) : 1;
     for (int i = 1; i <= n; ++i)
         list->AddText(std::to_string(i));
     if (matrix.GetParameterIndex() > n)
@@ -277,6 +254,9 @@ void MatrixBar::ShowKeepAspect()
 void MatrixBar::ShowReference(int index)
 {
     m_nReference = index;
+    // For the view's live position during a drag; it numbers the points from the top row
+    // down, the matrix from the bottom row up.
+    setProperty("referencePoint", index >= 0 && index <= 8 ? (2 - index / 3) * 3 + index % 3 : index);
     for (int i = 0; i < int(kReferenceIds.size()); ++i)
         Item<CMatrixPicture>(kReferenceIds[std::size_t(i)])
             ->SetBitmap(i == index ? qx::matrixui::kBitmapPointChosen : qx::matrixui::kBitmapPoint);

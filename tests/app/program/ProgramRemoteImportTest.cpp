@@ -1,12 +1,14 @@
-// Logos and pictures sent by a remote client to the running program: through the server,
+// Logos, pictures and TrueType fonts sent by a remote client to the running program: through the server,
 // the executor on the user-interface thread and the file manager's import into the open
 // database file, on its server and in the panel's local copy.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
+#include "core/graphics/fonts/CCFont.h"
 #include "core/graphics/logos/CScaleBitmap.h"
 #include "core/graphics/shapes/CGraphObject.h"
+#include "core/persist/COStream.h"
 #include "core/persist/PathHelpers.h"
 #include "tests/app/program/RunningProgram.h"
 #include "tests/app/ui/dialogs/GifWriter.h"
@@ -86,5 +88,60 @@ TEST_F(ProgramRemoteImport, LogosAndPicturesLandInTheOpenDatabaseFile)
     for (const char* name : {"B2", "B3"}) {
         EXPECT_EQ(ServerClass(name), "<none>") << name;
         EXPECT_EQ(Local(name), nullptr) << name;
+    }
+}
+
+// A glyph's record without its version and uuid, which every glyph has its own of.
+static std::string RemoteGlyphBody(CCFont* font, int code)
+{
+    auto* glyph = font ? dynamic_cast<CGraphObject*>(font->FindElement(code)) : nullptr;
+    if (!glyph)
+        return {};
+    COStream os;
+    glyph->Store(os);
+    const std::string text = os.GetString();
+    return text.substr(text.find(':', text.find(':') + 1) + 1);
+}
+
+TEST_F(ProgramRemoteImport, TrueTypeFilesBecomeFontsOfTheOpenDatabaseFile)
+{
+    const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
+    WriteAll(In("bold.ttf"), ReadAll(dejavu + "DejaVuSans-Bold.ttf"));
+    WriteAll(In("plain.ttf"), ReadAll(dejavu + "DejaVuSans.ttf"));
+    WriteAll(In("bad.ttf"), "no font");
+    WriteAll(program.world.dir.file("db") + "/outside.ttf", ReadAll(In("plain.ttf")));
+
+    const std::vector<std::string> replies = program.Remote({
+        ":ImportTTF:TB:" + In("bold.ttf") + ":Bold:Basic Latin:",
+        ":ImportTTF:TR:" + In("plain.ttf") + ":Regular:basic latin:",
+        ":ImportTTF:TX:" + In("bad.ttf") + ":",
+        ":ImportTTF:TO:" + program.world.dir.file("db") + "/outside.ttf:",
+    });
+    const std::vector<std::string> expected = {
+        "0000000005:ACK:", "0000000005:ACK:",
+        "0000000010:Error:20:",  // not a font: nothing stored
+        "0000000010:Error:20:",  // a font outside the allowed folders: a failed import
+    };
+    EXPECT_EQ(replies, expected);
+
+    // Each file's Basic Latin glyphs under its name, on the server, in the copy and as the
+    // offline file beside the database; the bold file's "A" is not the regular one's.
+    for (const char* name : {"TB", "TR"}) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(program.ServerProperty("Font", name, "Classname"), "<none>");
+        auto* font = dynamic_cast<CCFont*>(program.Files()->GetLocalDatabase(true)->GetEntry("Font", name));
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(font->GetGlyphCount(), 0x7E - 0x20 + 1);
+        EXPECT_EQ(font->GetGlyphs().begin()->first, 0x20);
+        EXPECT_EQ(font->GetGlyphs().rbegin()->first, 0x7E);
+        EXPECT_TRUE(fs::exists(program.world.dir.file("db") + "/" + name + ".fn.gz"));
+    }
+    auto* local = program.Files()->GetLocalDatabase(true);
+    const std::string boldA = RemoteGlyphBody(dynamic_cast<CCFont*>(local->GetEntry("Font", "TB")), 'A');
+    EXPECT_FALSE(boldA.empty());
+    EXPECT_NE(RemoteGlyphBody(dynamic_cast<CCFont*>(local->GetEntry("Font", "TR")), 'A'), boldA);
+    for (const char* name : {"TX", "TO"}) {
+        EXPECT_EQ(program.ServerProperty("Font", name, "Classname"), "<none>") << name;
+        EXPECT_EQ(local->GetEntry("Font", name), nullptr) << name;
     }
 }

@@ -7,6 +7,10 @@
 #include "app/editcmds/layout/CGraphLogoPP.h"
 #include "app/editcmds/layout/LogoPageRules.h"
 #include "app/ui/controls/CUniComboBox.h"
+#include "app/ui/dbclient/MarkingField.h"
+#include "app/editor/CGraphViewport.h"
+#include "app/editor/base/CGraphTextProperties.h"
+#include <QComboBox>
 #include "core/graphics/logos/CScaleBitmap.h"
 #include "core/graphics/shapes/CGraphObject.h"
 #include "core/graphics/shapes/CGraphPolygon.h"
@@ -183,6 +187,42 @@ TEST_F(LogoPage, FillOpensTheDisplayDialogForBitmapsAndTheFillDialogForVectors)
     page->DispatchCommand(CGraphLogoPP::IDC_FILL);
     EXPECT_TRUE(runnerCalled);
     EXPECT_TRUE(allowed);
+}
+
+TEST_F(LogoPage, AnEllipticFieldsRectangleLimitsThePagesCommands)
+{
+    // The index change of a logo at 10..20 mm: the field's rectangle limits it only while
+    // the field is elliptic; a refusal leaves the index and the undo list as they were.
+    struct Case {
+        bool elliptic;
+        double halfAxes;  // of the field
+        bool applied;
+    } cases[] = {{true, 50000, false}, {true, 5000000, true}, {false, 50000, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.elliptic) + " " + std::to_string(c.halfAxes));
+        qx::SetEllipticMarkingField(c.elliptic);
+        viewport->SetFieldSource([&c](MarkingFieldInput& in) {
+            in.bElliptic = c.elliptic;
+            in.e = in.f = in.eDb = in.fDb = in.x = in.y = in.xDb = in.yDb = c.halfAxes;
+            in.x1 = in.y1 = -10000;
+            in.x2 = in.y2 = 10000;
+            return true;
+        });
+        const auto* index = component->GetProperties().Find(CGraphTwoIntProperty::kParameterId);
+        ASSERT_NE(index, nullptr);
+        const int before = index->GetInt();
+        const std::size_t undo = model->GetHistory().GetUndoList().size();
+        FindControl<QComboBox>(page.get(), CGraphLogoPP::IDC_INDEX)->setCurrentIndex(before == 1 ? 1 : 0);
+        if (!c.applied)
+            ModalHost::Expect(qx::ui::IDOK);  // the refusal's message
+        page->Save();
+        qx::SetEllipticMarkingField(false);
+        viewport->SetFieldSource({});
+        index = component->GetProperties().Find(CGraphTwoIntProperty::kParameterId);
+        EXPECT_EQ(index->GetInt() != before, c.applied);
+        EXPECT_EQ(model->GetHistory().GetUndoList().size(), undo + (c.applied ? 1u : 0u));
+        EXPECT_EQ(ModalHost::PendingAnswers(), 0u);
+    }
 }
 
 TEST_F(LogoPage, PageShowsItsFieldsOnTheGreyGround)

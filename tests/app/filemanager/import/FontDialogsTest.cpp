@@ -230,11 +230,11 @@ class RecordingTable : public CTTFCharSetDlg::ICharTable {
 public:
     explicit RecordingTable(std::vector<std::string>& calls) : m_calls(calls) {}
     QWidget* GetWindow() override { return &m_window; }
-    void SetUp(bool readOnly, bool showCaret, int columns, int rows, int cellWidth, int cellHeight) override
+    void SetUp(bool readOnly, bool showCaret, int columns, int rows, int cellHeight, int cellWidth) override
     {
         m_calls.push_back("setup " + std::to_string(readOnly) + std::to_string(showCaret) + " " +
-                          std::to_string(columns) + " " + std::to_string(rows) + " " + std::to_string(cellWidth) + " " +
-                          std::to_string(cellHeight));
+                          std::to_string(columns) + " " + std::to_string(rows) + " " + std::to_string(cellHeight) + " " +
+                          std::to_string(cellWidth));
     }
     void SetFont(CCFont* font) override { m_calls.push_back(font ? "font" : "no font"); }
     void Refresh() override { m_calls.push_back("refresh"); }

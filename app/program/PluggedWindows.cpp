@@ -1,0 +1,170 @@
+#include "app/program/PluggedWindows.h"
+
+#include <QScrollBar>
+#include <memory>
+
+#include "app/components/CGraphLogoComponent.h"
+#include "app/components/pages/CGraphMatrixMarkingOrderPage.h"
+#include "app/components/pages/CGraphPropertyContainer.h"
+#include "app/editcmds/CGraphFillParameterBaseDlg.h"
+#include "app/editcmds/IPropertyHost.h"
+#include "app/editcmds/IPropertyPage.h"
+#include "app/editcmds/layout/CGraphLogoPP.h"
+#include "app/editcmds/textedit/CGraphCharTable.h"
+#include "app/editcmds/textedit/CGraphEditTextDialog.h"
+#include "app/filemanager/import/CTTFCharSetDlg.h"
+#include "app/matrix/ui/CGraphMatrixPP.h"
+#include "app/matrix/ui/CGraphMatrixPropDlg.h"
+#include "app/matrix/ui/IMatrixBarHost.h"
+#include "app/matrix/ui/IMatrixTabPage.h"
+#include "platform/ui/MessageBoxes.h"
+
+namespace qx::program {
+
+namespace {
+
+// What the matrix bar asks of its panel, answered by the property container that hosts it.
+// A base of the page below, so that it exists before the bar is made with it.
+class ContainerMatrixHost : public IMatrixBarHost {
+public:
+    qx::diagram::Node* GetComponent() const override { return m_pHost ? m_pHost->GetComponent() : nullptr; }
+    CGraphController* GetController() const override { return m_pHost ? m_pHost->GetController() : nullptr; }
+    bool TakeSkipFlag() override
+    {
+        if (m_pHost == nullptr || m_pHost->GetSkipNextApply() == 0)
+            return false;
+        m_pHost->SetSkipNextApply(0);
+        return true;
+    }
+    QWidget* GetPanelWindow() const override { return m_pHost ? m_pHost->GetWindow() : nullptr; }
+    int GetActivePage() const override
+    {
+        return m_pHost != nullptr && m_pPage != nullptr && m_pHost->GetActivePage() == m_pPage ? CGraphMatrixPP::kPageNumber
+                                                                                                : -1;
+    }
+
+protected:
+    ~ContainerMatrixHost() = default;
+    IPropertyHost* m_pHost = nullptr;
+    QWidget* m_pPage = nullptr;
+};
+
+// The matrix bar as a page of the property container.
+class CMatrixBarPage final : private ContainerMatrixHost, public CGraphMatrixPP, public IPropertyPage {
+public:
+    CMatrixBarPage() : CGraphMatrixPP(static_cast<IMatrixBarHost&>(*this)) { m_pPage = this; }
+
+    void SetHost(IPropertyHost* host) override { m_pHost = host; }
+    void RefreshPage() override { ShowValues(); }
+    bool IsKeepRatio() const override { return IsKeepAspect(); }
+    bool IsFreeResize() const override { return IsMayChangeAspect(); }
+};
+
+// The marking-order page as a tab of the matrix property dialog. Each choice is applied
+// when it is made, so the dialog's apply has nothing left to send.
+class CMatrixOrderTab final : public CGraphMatrixMarkingOrderPage, public IMatrixTabPage {
+public:
+    explicit CMatrixOrderTab(QWidget* parent) : CGraphMatrixMarkingOrderPage(parent) {}
+
+    QWidget* GetWindow() override { return this; }
+    void SetController(CGraphController* controller) override
+    {
+        CGraphMatrixMarkingOrderPage::SetController(controller);
+    }
+    void SetComponent(CGraphMatrixComponent* matrix) override
+    {
+        m_pMatrix = matrix;
+        CGraphMatrixMarkingOrderPage::SetComponent(matrix);
+    }
+    void EnableControls(bool on) override { CGraphMatrixMarkingOrderPage::EnableControls(on); }
+    void ShowValues() override { CGraphMatrixMarkingOrderPage::SetComponent(m_pMatrix); }
+    void ApplyValues() override {}
+
+private:
+    CGraphMatrixComponent* m_pMatrix = nullptr;
+};
+
+// The import sheet's character table: the editor's table with the sheet's grid, and a page
+// bar beside it when the font fills more than one page.
+class CImportCharTable final : public CTTFCharSetDlg::ICharTable {
+public:
+    explicit CImportCharTable(QWidget* parent)
+        : m_pWindow(new QWidget(parent)), m_pTable(new CGraphCharTable(m_pWindow)), m_pPages(new QScrollBar(Qt::Vertical, m_pWindow))
+    {
+        m_pPages->setObjectName(QStringLiteral("ImportCharTablePages"));
+        m_pPages->setPageStep(1);
+        m_pPages->hide();
+        QObject::connect(m_pPages, &QScrollBar::valueChanged, m_pTable, [table = m_pTable](int page) { table->GoToPage(page); });
+        Place();
+    }
+
+    QWidget* GetWindow() override { return m_pWindow; }
+    void SetUp(bool readOnly, bool showCaret, int columns, int rows, int cellHeight, int cellWidth) override
+    {
+        // The table takes no input and has no caret: only the grid is the sheet's own.
+        (void)readOnly;
+        (void)showCaret;
+        m_pTable->SetGrid(columns, rows, cellWidth, cellHeight);
+        Place();
+    }
+    void SetFont(CCFont* font) override { m_pTable->SetFont(font); }
+    void Refresh() override
+    {
+        m_pTable->Reset();
+        const int pages = m_pTable->GetPageCount();
+        const QSignalBlocker block(m_pPages);
+        m_pPages->setRange(1, std::max(1, pages));
+        m_pPages->setValue(m_pTable->GetPage() > 0 ? m_pTable->GetPage() : 1);
+        m_pPages->setVisible(pages > 1);
+    }
+
+private:
+    void Place()
+    {
+        m_pTable->SetPosition(0, 0);
+        m_pPages->setGeometry(m_pTable->width() + 4, 0, m_pPages->sizeHint().width(), m_pTable->height());
+    }
+
+    QWidget* m_pWindow;
+    CGraphCharTable* m_pTable;
+    QScrollBar* m_pPages;
+};
+
+}  // namespace
+
+void InstallMatrixPages()
+{
+    CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kMatrix,
+                                            [] { return std::make_unique<CMatrixBarPage>(); });
+    CGraphMatrixPropDlg::SetMarkingOrderPageFactory(
+        [](QWidget* parent) -> IMatrixTabPage* { return new CMatrixOrderTab(parent); });
+}
+
+void InstallLogoPage()
+{
+    CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kLogo,
+                                            [] { return std::make_unique<CGraphLogoPP>(); });
+    CGraphLogoPP::SetFillDialogRunner(
+        [](CGraphLogoComponent& logo, CGraphModel& model, CGraphController* controller, bool fillAllowed) {
+            std::unique_ptr<CGraphFillParameterBaseDlg> dialog = qx::editcmds::MakeFillDialog();
+            dialog->m_pHost = CGraphPropertyContainer::HasInstance() ? CGraphPropertyContainer::GetInstance() : nullptr;
+            dialog->m_bFillAllowed = fillAllowed;
+            dialog->SetTarget(&logo, &model, controller);
+            return dialog->DoModal() == qx::ui::IDOK;
+        });
+}
+
+void InstallTextEditWindow()
+{
+    CGraphPropertyContainer::SetTextEditFactory([](QWidget* container) -> std::unique_ptr<QWidget> {
+        return std::make_unique<CGraphEditTextDialog>(dynamic_cast<IPropertyHost*>(container), container);
+    });
+}
+
+void InstallImportCharTable()
+{
+    CTTFCharSetDlg::SetCharTableFactory(
+        [](QWidget* parent) -> std::unique_ptr<CTTFCharSetDlg::ICharTable> { return std::make_unique<CImportCharTable>(parent); });
+}
+
+}  // namespace qx::program
