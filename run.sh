@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts what the system has so far.
+# Installs what is missing, builds, and starts the system: the controller simulator on
+# 127.0.0.1:2233 and the windowed main program against it (start.sh: on the display, else
+# under Xvfb). Ctrl-C (SIGINT) or SIGTERM ends both.
 set -euo pipefail
 source "$(dirname "$0")/scripts_common.sh"
 cd "$qx_root"
@@ -7,6 +9,6 @@ cd "$qx_root"
 qx_install_packages
 qx_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_BUILD_TESTS=OFF -DQX_BUILD_BENCH=OFF
 
-# The controller simulator and the main program (start.sh): the program talks to the
-# simulator; both are stopped when the program ends.
+# The controller simulator and the main program (start.sh); the simulator is stopped when
+# the program ends.
 exec "$qx_root/start.sh" "$qx_root/build" "$@"

@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Starts the controller simulator on 127.0.0.1:2233 and the main program against it, from
-# a built tree (run.sh builds first). First-run files are written when missing: the
-# connection file "LoopBack" → the simulator, access control off, the connection pane's
-# selection. SIGTERM or SIGINT end the program through its exit sequence, then the
-# simulator (by its process id). QX_SIM_ADDRESS puts the simulator on another loopback
-# address. Usage: start.sh [build folder] [program words...]
+# Starts the controller simulator on 127.0.0.1:2233 and the main program against it, from a
+# built tree (run.sh builds first). First-run files are written when missing (never over a
+# file that is there): the connection file "LoopBack" → the simulator, access control off,
+# the connection pane's selection. The program runs on the display when DISPLAY or
+# WAYLAND_DISPLAY is set, as QT_QPA_PLATFORM says when that is set, else under Xvfb
+# (xvfb-run -a). When the program ends, the simulator is stopped by its process id; SIGTERM
+# or SIGINT end the program through its exit sequence, then the simulator (and Xvfb).
+# QX_SIM_ADDRESS puts the simulator on another loopback address.
+# Usage: start.sh [build folder] [program words...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$root/build}
@@ -24,20 +27,83 @@ address=${QX_SIM_ADDRESS:-127.0.0.1}
 [ -e "$folder/Connections.txt" ] || printf '1\nLoopBack:Ethernet:%s:2233:\n' "$address" > "$folder/Connections.txt"
 [ -e "$folder/Quorvantix.sec" ] || printf 'QXSEC 2\n0\n1\n2\nOFF\n' > "$folder/Quorvantix.sec"
 profile="$folder/Quorvantix 10.9/Quorvantix.ini"
-[ -e "$profile" ] || printf '[Connection]\nLastSelection=LoopBack\nConnectionRight=LoopBack\n' > "$profile"
+[ -e "$profile" ] || printf '[Connection]\nLastLaser=LoopBack\n[LastSelection]\nConnectionRight=LoopBack\n' > "$profile"
+
+# Where the program shows its windows.
+if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
+  how=display
+elif [ -n "${QT_QPA_PLATFORM:-}" ]; then
+  how=platform
+elif command -v xvfb-run >/dev/null; then
+  how=xvfb
+  echo "start.sh: no display (neither DISPLAY nor WAYLAND_DISPLAY is set): Quorvantix runs under Xvfb (xvfb-run -a)"
+else
+  echo "start.sh: no display and no xvfb-run (Debian package xvfb); set DISPLAY or QT_QPA_PLATFORM" >&2
+  exit 1
+fi
 
 "$sim" --address "$address" --port 2233 </dev/null &
 sim_pid=$!
 main_pid=
+runner_pid=
+
+# Waits at most $2 tenths of a second for process $1 to end; false when it still runs.
+ended_within() {
+  local i
+  for ((i = 0; i < $2; i++)); do
+    kill -0 "$1" 2>/dev/null || return 0
+    sleep 0.1
+  done
+  ! kill -0 "$1" 2>/dev/null
+}
+
+# The program itself: under xvfb-run it is the runner's child.
+find_main() {
+  if [ "$how" = xvfb ]; then
+    main_pid=$(pgrep -P "$runner_pid" -x Quorvantix || true)
+  else
+    main_pid=$runner_pid
+  fi
+}
+
 stop() {
-  [ -n "$main_pid" ] && kill -TERM "$main_pid" 2>/dev/null && wait "$main_pid" 2>/dev/null
-  kill "$sim_pid" 2>/dev/null
+  trap - TERM INT EXIT
+  local xvfb=
+  if [ -n "$runner_pid" ]; then
+    find_main
+    [ "$how" = xvfb ] && xvfb=$(pgrep -P "$runner_pid" -x Xvfb || true)
+    [ -n "$main_pid" ] && kill -TERM "$main_pid" 2>/dev/null
+    if ! ended_within "$runner_pid" 40; then
+      [ -n "$main_pid" ] && kill -KILL "$main_pid" 2>/dev/null
+      ended_within "$runner_pid" 5 || kill -KILL "$runner_pid" 2>/dev/null
+    fi
+    # xvfb-run stops its Xvfb on its way out; one left behind is stopped here.
+    [ -n "$xvfb" ] && kill -TERM "$xvfb" 2>/dev/null
+    wait "$runner_pid" 2>/dev/null || true
+  fi
+  kill -TERM "$sim_pid" 2>/dev/null
+  ended_within "$sim_pid" 10 || kill -KILL "$sim_pid" 2>/dev/null
   wait "$sim_pid" 2>/dev/null || true
 }
 trap 'stop; exit 0' TERM INT
 trap stop EXIT
-sleep 0.5
-"$main" "$@" </dev/null &
-main_pid=$!
-wait "$main_pid" || true
-main_pid=
+
+# The simulator listens before the program looks for it (at most 5 s).
+for _ in $(seq 50); do
+  (: </dev/tcp/"$address"/2233) 2>/dev/null && break
+  kill -0 "$sim_pid" 2>/dev/null || { echo "start.sh: the simulator ended" >&2; exit 1; }
+  sleep 0.1
+done
+
+case "$how" in
+  xvfb)
+    # xvfb-run keeps its authority file in a temporary folder: the runtime folder when there is one.
+    TMPDIR=${XDG_RUNTIME_DIR:-${TMPDIR:-/tmp}} xvfb-run -a -s "-screen 0 1600x1200x24" "$main" "$@" </dev/null &
+    ;;
+  *)
+    "$main" "$@" </dev/null &
+    ;;
+esac
+runner_pid=$!
+wait "$runner_pid" || true
+runner_pid=

@@ -8,6 +8,7 @@
 #include "core/persist/CDBFile.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/CPerDatabase.h"
+#include "core/persist/CTextString.h"
 #include "core/persist/ControllerRoot.h"
 #include "core/persist/PPersistent.h"
 #include "core/templatetext/TemplateTextClasses.h"
@@ -90,6 +91,13 @@ void SimController::Seed()
         for (std::size_t i = 0; i < bytes.size(); i += 4)
             bytes[i + 1] = '\x08';
         std::ofstream(table, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    // A controller knows its laser model: a host reads "Laser"/"NAME" to see that it serves
+    // this controller, and disconnects from one without it.
+    if (!m_pDatabase->GetEntry("Laser", "NAME")) {
+        auto* model = new CTextString(m_pDatabase.get());
+        model->SetText(std::string_view(kSimLaserModel));
+        m_pDatabase->InsertEntry(model, "Laser", "NAME");
     }
     DatabaseChanged();
 }

@@ -14,6 +14,9 @@ class CWinVarList;
 
 namespace qx::sim {
 
+// The laser model the database of a fresh root names under "Laser"/"NAME".
+inline constexpr const char* kSimLaserModel = "Simulator";
+
 class FieldReader;
 class SimRecorder;
 

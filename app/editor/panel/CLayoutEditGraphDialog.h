@@ -199,13 +199,17 @@ public:
     void BuildTemplateText(std::string& text, CLayerList* layers = nullptr, const NodeList* components = nullptr,
                            const CUnitSettings* units = nullptr) const;
     static void AppendComponentText(const Node& component, std::string& text);
+    // The unit settings' line and the Layer statements in marking order.
+    static void AppendUnitsAndLayers(const CUnitSettings& units, CLayerList* layers, std::string& text);
     // The text of what a reader read (its settings, layers and components); nothing when
     // it has no settings or no layer list.
     void BuildTextFromParse(CGraphComponentParser& parser, std::string& text) const;
     void GetSelectionText(std::string& text) const;
-    // Keeps only the components of the text (no settings or layers); kBadText when it does
-    // not parse.
-    static int NormalizeTemplateText(const std::string& in, std::string& out);
+    // Keeps the components of the text; kBadText when it does not parse.
+    // keepLayers: a whole template's text also keeps its unit settings and Layer statements
+    // (without them its components' layers are lost); text appended to a template keeps
+    // only its components.
+    static int NormalizeTemplateText(const std::string& in, std::string& out, bool keepLayers = false);
     int WriteTemplateText(COrder* order, std::string text, bool normalise, bool resetVariables);
     int StoreEditorTemplate(bool resetVariables);
     bool StoreTemplate(bool& stored, bool noQuestions);

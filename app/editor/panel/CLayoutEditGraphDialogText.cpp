@@ -111,8 +111,20 @@ void Dlg::BuildTemplateText(std::string& text, CLayerList* layers, const NodeLis
         layers = m_pModel->GetLayerList();
     if (!units)
         units = &m_pModel->GetUnitSettings();
+    AppendUnitsAndLayers(*units, layers, text);
+    if (components) {
+        for (const Node* component : *components)
+            AppendComponentText(*component, text);
+    } else {
+        for (const auto& component : m_pModel->GetNodes())
+            AppendComponentText(*component, text);
+    }
+}
+
+void Dlg::AppendUnitsAndLayers(const CUnitSettings& units, CLayerList* layers, std::string& text)
+{
     std::string line;
-    units->GetTemplateParamText(line);
+    units.GetTemplateParamText(line);
     text += line;
     text += '\n';
     if (layers) {
@@ -122,13 +134,6 @@ void Dlg::BuildTemplateText(std::string& text, CLayerList* layers, const NodeLis
                 text += '\n';
             }
         }
-    }
-    if (components) {
-        for (const Node* component : *components)
-            AppendComponentText(*component, text);
-    } else {
-        for (const auto& component : m_pModel->GetNodes())
-            AppendComponentText(*component, text);
     }
 }
 
@@ -153,7 +158,7 @@ void Dlg::GetSelectionText(std::string& text) const
         AppendComponentText(*component, text);
 }
 
-int Dlg::NormalizeTemplateText(const std::string& in, std::string& out)
+int Dlg::NormalizeTemplateText(const std::string& in, std::string& out, bool keepLayers)
 {
     CGraphComponentParser parser(in.c_str(), static_cast<int>(in.size()));
     try {
@@ -164,6 +169,8 @@ int Dlg::NormalizeTemplateText(const std::string& in, std::string& out)
         return kBadText;
     }
     std::string text;
+    if (keepLayers && parser.GetUnitSettings())
+        AppendUnitsAndLayers(*parser.GetUnitSettings(), parser.GetLayerList(), text);
     for (const auto& component : parser.GetComponents())
         AppendComponentText(*component, text);
     parser.ReleaseLists();
@@ -176,7 +183,7 @@ int Dlg::WriteTemplateText(COrder* order, std::string text, bool normalise, bool
 {
     if (normalise) {
         std::string normalised;
-        if (NormalizeTemplateText(text, normalised) != kOk)
+        if (NormalizeTemplateText(text, normalised, true) != kOk)
             return kBadText;
         text = std::move(normalised);
     }

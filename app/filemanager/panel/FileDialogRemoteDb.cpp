@@ -33,9 +33,14 @@ std::string LocalCategory(const std::string& category)
 int Dlg::OnConnectOnlineDb()
 {
     CQuorvantixCommands* request = CQuorvantixCommands::GetInstance();
-    if (request && !request->m_strName.empty())
-        SelectMarkingSystem(request->m_strName);
+    // A name the connection file does not hold must not connect whatever is selected.
+    if (request && !request->m_strName.empty() && !SelectMarkingSystem(request->m_strName))
+        return CQuorvantixCommands::qxcInvalidLaserName;
     OnReconnect();
+    // The connection's own event marks the pane connected later, from the event loop; the
+    // caller is answered now, so the pane takes the state the control already has.
+    if (!m_bConnected && m_pConnection2 && m_pConnection2->IsConnectedToLaser())
+        OnControllerConnected();
     return m_bConnected ? 0 : 1;
 }
 

@@ -133,6 +133,9 @@ int CQuorvantixUICommands::ConnectOnlineDB(const std::string& connection)
             return static_cast<int>(qxcInvalidLaserName);
         m_strName = name;
         const auto result = SendTo(m_pFilePanel, WM_QX_CONNECT_ONLINE_DB);
+        // The file manager answers qxcInvalidLaserName for a name its connection file lacks.
+        if (result && *result == qxcInvalidLaserName)
+            return static_cast<int>(qxcInvalidLaserName);
         SendTo(m_pMainDlg, WM_QX_REFRESH_ACTIVE_PANEL);
         return result && *result == 0 ? static_cast<int>(qxcOk) : static_cast<int>(qxcConnectionError);
     });

@@ -65,7 +65,8 @@ TEST_F(ConnectionFixture, ADamagedExportFailsTheConnectAndTheNextOneSucceeds)
         {"a font record cut after its name", "V33:\nDatabase:0::0:0:0:\n1:\nCDbMap:Font:1:\nCFont:A:\n"},
         {"a flipped glyph byte", flipped},
         {"a record count past the records", Replaced(plain, "CDbMap:Order:2:", "CDbMap:Order:3:")},
-        {"a category count past the categories", Replaced(plain, "\n7:\n", "\n8:\n")},
+        // Seven categories of the known jobs and the "Laser" of a fresh simulator root.
+        {"a category count past the categories", Replaced(plain, "\n8:\n", "\n9:\n")},
         {"a hole in the text", plain.substr(0, 1500) + plain.substr(2500)},
         {"no text at all", ""},
     };

@@ -79,6 +79,21 @@ TEST_F(PanelTest, NormalisingKeepsOnlyComponents)
     EXPECT_EQ(bad, "unchanged");
 }
 
+// A whole template's text keeps its layers, so that its components stay on them: written
+// again, it is the same text.
+TEST_F(PanelTest, NormalisingAWholeTextKeepsItsLayers)
+{
+    const std::string text = LayerText("Top", 1, 1) + "\n" + LayerText("Bottom", 2, 2) +
+                             "\nRect(uid=\"r\",0.000,0.000:1.000:1.000:0,2)\n";
+    std::string once, twice;
+    ASSERT_EQ(Dlg::NormalizeTemplateText(text, once, true), 0);
+    EXPECT_NE(once.find("Layer(\"Top\""), std::string::npos) << once;
+    EXPECT_NE(once.find("Layer(\"Bottom\""), std::string::npos) << once;
+    EXPECT_NE(once.find(":0,2)"), std::string::npos) << "the rectangle left its layer: " << once;
+    ASSERT_EQ(Dlg::NormalizeTemplateText(once, twice, true), 0);
+    EXPECT_EQ(twice, once);
+}
+
 // Shapes, fields, nested groups and three layers: load, write, load, write gives the
 // same text twice.
 TEST_F(PanelTest, TextsReadBackToTheSameText)

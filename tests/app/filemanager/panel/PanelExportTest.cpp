@@ -360,8 +360,10 @@ TEST_F(FilePanelExportTest, RemoteCreationAndConnection)
     EXPECT_EQ(Remote(*panel, Dlg::WM_CREATE_DATABASE, "", "", dir.file("no/such/folder/new.gz"), false), 52);
     EXPECT_TRUE(panel->IsFilePaneActive());
     EXPECT_EQ(panel->GetFilePath(), dir.file("no/such/folder/new.gz"));
+    // A name the connection file lacks connects nothing.
+    EXPECT_EQ(Remote(*panel, Dlg::WM_CONNECT_ONLINE_DB, "Nowhere", "", "", false), 21);
     // No marking system answers.
-    EXPECT_EQ(Remote(*panel, Dlg::WM_CONNECT_ONLINE_DB, "Nowhere", "", "", false), 1);
+    EXPECT_EQ(Remote(*panel, Dlg::WM_CONNECT_ONLINE_DB, "", "", "", false), 1);
 }
 
 }  // namespace

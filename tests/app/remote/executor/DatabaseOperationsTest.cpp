@@ -246,6 +246,10 @@ TEST_F(DatabaseOperations, ListsAndNames)
     EXPECT_EQ(Ask(":ConnectOnlineDB:"), kAck);
     EXPECT_EQ(executor.m_strName, "Line 1");
     EXPECT_EQ(TakeRecord(), (Strings{"1281", "main 1283(0)"}));
+    // The file manager does not know the name: that error, nothing refreshed.
+    filePanel.answers[WM_QX_CONNECT_ONLINE_DB] = 21;
+    EXPECT_EQ(Ask(":ConnectOnlineDB:Line 1:"), Error(21));
+    EXPECT_EQ(TakeRecord(), (Strings{"1281"}));
 }
 
 TEST_F(DatabaseOperations, TemplateText)
