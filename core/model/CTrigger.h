@@ -34,6 +34,8 @@ private:
     static int Slot(int trigger) { return trigger < 0 ? 0 : trigger > 2 ? 2 : trigger; }
     qx::product::FieldTable<9> Fields() const;
 
-    // Mode, input channel, slope of start, follow and stop trigger.
-    int32_t m_values[9] = {1, 0, 0, 2, 1, 1, 2, 1, 1};
+    // Mode, input channel, slope of start, follow and stop trigger. A new configuration starts
+    // automatically and has no follow or stop trigger: settings every peer can name (a remote
+    // client reads each configuration's triggers as one code when it connects).
+    int32_t m_values[9] = {0, 0, 0, 2, 0, 0, 2, 0, 0};
 };
