@@ -310,6 +310,8 @@ void CGraphComponentParser::SetUpFromSaved(CGraphTemplateComponent& component) c
 
 void CGraphComponentParser::ParseBc()
 {
+    // A code still open takes its data first: clearing the runs before would leave it empty.
+    FinishParse();
     ClearTextItems(m_TextItems);
     QX_SHAPE_OPENING(ParseBc);
     auto code = std::make_unique<CGraphBarcodeComponent>();

@@ -298,6 +298,25 @@ TEST_F(ComponentParser, TwoDimensionalCodeJoinsTheListOnceItsTextIsRead)
     EXPECT_EQ(code->GetName(), "BarcodeComponent");
 }
 
+TEST_F(ComponentParser, ACodeFollowedByABarcodeKeepsItsData)
+{
+    // The first code's data, a text and a serial number, must survive the barcode after it.
+    const std::string data = " \"A \" Serial(\"0041\",\"9999\",1,1,zero,0,9,\"sn\")\n";
+    const std::string bc128 = "ABS(5,30) BC(BC128,0.3,10,10,OFF,NONE,OFF,1.5,2,1)";
+    const std::string second = " \"B\"\n";
+    for (const std::string& first : {std::string("ABS(5,5) IDMATRIX(ECC200)"), bc128}) {
+        SCOPED_TRACE(first);
+        auto& list = Parse(first + data + bc128 + second).GetComponents();
+        ASSERT_EQ(list.size(), 2u);
+        auto* code = dynamic_cast<CGraphBarcodeComponent*>(list[0].get());
+        ASSERT_NE(code, nullptr);
+        ASSERT_EQ(code->GetDynamicElements().size(), 2u);
+        EXPECT_EQ(TextOf(*code->GetDynamicElements()[0]), "A ");
+        EXPECT_EQ(TextOf(*code->GetDynamicElements()[1]), "0041");
+        EXPECT_NE(code->GetTemplateText().find("Serial(\"0041\""), std::string::npos) << code->GetTemplateText();
+    }
+}
+
 TEST_F(ComponentParser, LogoKeepsItsNameUnescapedAndItsBoundsUnset)
 {
     qx::test::AddVectorLogo(db, "a\"b", 100, 100);
