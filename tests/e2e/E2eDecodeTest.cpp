@@ -16,6 +16,7 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "client/api/CQuorvantix.h"
@@ -39,11 +40,11 @@ using sim::SimRecord;
 const std::string kCodesText =
     "ABS(5,5) IDMATRIX(QR,V3,L1,M-2,1,) \"QR \" Serial(\"0041\",\"9999\",1,1,zero,0,9,\"sn\") \" \" "
     "Date(dd|.|mm|.|yyyy|,\"dt\")\n"
-    "ABS(30,5) IDMATRIX(ECC200) \"DM \" Serial(\"0041\",\"9999\",1,1,zero,0,9,\"sn\") \" \" "
+    "ABS(45,5) IDMATRIX(ECC200) \"DM \" Serial(\"0041\",\"9999\",1,1,zero,0,9,\"sn\") \" \" "
     "Date(dd|.|mm|.|yyyy|,\"dt\")\n"
-    "ABS(5,30) BC(BC128,0.3,10,10,OFF,NONE,OFF,1.5,2,1) \"C \" Serial(\"0041\",\"9999\",1,1,zero,0,9,\"sn\") \" \" "
+    "ABS(5,45) BC(BC128,0.3,10,10,OFF,NONE,OFF,1.5,2,1) \"C \" Serial(\"0041\",\"9999\",1,1,zero,0,9,\"sn\") \" \" "
     "Date(dd|.|mm|.|yyyy|,\"dt\")\n"
-    "ABS(5,50) BC(RSSEXP,0.3,10,10,OFF,NONE,OFF,1.5,0.5,4) \"(01)09501101530003(11)\" Date(yy|mm|dd|,\"dg\") "
+    "ABS(5,65) BC(RSSEXP,0.3,10,10,OFF,NONE,OFF,1.5,0.5,22) \"(01)09501101530003(11)\" Date(yy|mm|dd|,\"dg\") "
     "\"(21)\" Serial(\"0041\",\"9999\",1,1,zero,0,9,\"sn\")\n";
 
 // A stroke of the marking head in device units (0.1 um).
@@ -52,7 +53,9 @@ struct Stroke {
 };
 
 constexpr double kUnitsPerMicrometre = 10.0;
-constexpr double kMicrometresPerPixel = 25.0;
+constexpr double kUnitsPerMillimetre = 10000.0;
+// A Code 128 module (0.3 mm) is 6 pixels, a 2-D code module (1 mm) 20.
+constexpr double kMicrometresPerPixel = 50.0;
 
 // One marking's steps as the simulator read them: the words of one job on port 2230.
 struct Marking {
@@ -60,16 +63,15 @@ struct Marking {
     bool ended = false;
 };
 
-// Feeds the bytes of port 2230 that arrived after `from` through the simulator's reader, one
+// Feeds the bytes of port 2230 that arrived since `from` through the simulator's reader, one
 // reader per connection, and collects each job's steps.
-std::vector<Marking> ReadMarkings(const sim::SimRecorder::Records& records, std::size_t from)
+std::vector<Marking> ReadMarkings(const sim::SimRecorder::Records& records, std::chrono::steady_clock::time_point from)
 {
     std::map<int, sim::SimMarkData> readers;
     std::map<int, Marking> open;
     std::vector<Marking> jobs;
-    for (std::size_t i = from; i < records.size(); ++i) {
-        const SimRecord& r = records[i];
-        if (r.channel != "2230" || r.dir != SimRecord::Dir::In)
+    for (const SimRecord& r : records) {
+        if (r.time < from || r.channel != "2230" || r.dir != SimRecord::Dir::In)
             continue;
         const sim::SimMarkData::Result result = readers[r.client].Feed(r.bytes);
         EXPECT_TRUE(result.error.empty()) << result.error;
@@ -126,38 +128,33 @@ std::vector<Stroke> Strokes(const Marking& job, const std::map<int, double>& wid
     return strokes;
 }
 
-// Black strokes with round ends on white, y upwards, `margin` pixels around: a pixel is black
-// when its centre lies within half a line width of a stroke.
-GreyImage Draw(const std::vector<Stroke>& strokes, int margin)
+// A rectangle of the marking field in millimetres, y upwards as the marking data has it.
+struct Area {
+    double left, bottom, right, top;
+};
+
+// The strokes inside the area as black lines with round ends on white: a pixel is black when
+// its centre lies within half a line width of a stroke.
+GreyImage Draw(const std::vector<Stroke>& strokes, const Area& area)
 {
-    double left = std::numeric_limits<double>::max(), bottom = left;
-    double right = std::numeric_limits<double>::lowest(), top = right;
-    for (const Stroke& s : strokes) {
-        const double r = s.width / 2;
-        left = std::min({left, s.x0 - r, s.x1 - r});
-        right = std::max({right, s.x0 + r, s.x1 + r});
-        bottom = std::min({bottom, s.y0 - r, s.y1 - r});
-        top = std::max({top, s.y0 + r, s.y1 + r});
-    }
     const double pixel = kMicrometresPerPixel * kUnitsPerMicrometre;
-    GreyImage image(static_cast<int>(std::ceil((right - left) / pixel)) + 2 * margin,
-                    static_cast<int>(std::ceil((top - bottom) / pixel)) + 2 * margin);
+    const double left = area.left * kUnitsPerMillimetre, top = area.top * kUnitsPerMillimetre;
+    GreyImage image(static_cast<int>(std::ceil((area.right - area.left) * kUnitsPerMillimetre / pixel)),
+                    static_cast<int>(std::ceil((area.top - area.bottom) * kUnitsPerMillimetre / pixel)));
+    const auto px = [&](double v) { return (v - left) / pixel; };
+    const auto py = [&](double v) { return (top - v) / pixel; };
     for (const Stroke& s : strokes) {
         const double r = s.width / 2;
-        // Device units of a pixel centre, and the pixel of a device point.
-        const auto px = [&](double v) { return (v - left) / pixel + margin; };
-        const auto py = [&](double v) { return (top - v) / pixel + margin; };
         const int i0 = std::max(0, static_cast<int>(std::floor(px(std::min(s.x0, s.x1) - r))));
         const int i1 = std::min(image.width - 1, static_cast<int>(std::ceil(px(std::max(s.x0, s.x1) + r))));
         const int j0 = std::max(0, static_cast<int>(std::floor(py(std::max(s.y0, s.y1) + r))));
         const int j1 = std::min(image.height - 1, static_cast<int>(std::ceil(py(std::min(s.y0, s.y1) - r))));
         const double dx = s.x1 - s.x0, dy = s.y1 - s.y0, length2 = dx * dx + dy * dy;
         for (int j = j0; j <= j1; ++j) {
-            const double cy = top - (j - margin + 0.5) * pixel;
+            const double cy = top - (j + 0.5) * pixel;
             for (int i = i0; i <= i1; ++i) {
-                const double cx = left + (i - margin + 0.5) * pixel;
-                double t = length2 > 0 ? ((cx - s.x0) * dx + (cy - s.y0) * dy) / length2 : 0;
-                t = std::clamp(t, 0.0, 1.0);
+                const double cx = left + (i + 0.5) * pixel;
+                const double t = length2 > 0 ? std::clamp(((cx - s.x0) * dx + (cy - s.y0) * dy) / length2, 0.0, 1.0) : 0.0;
                 const double ex = cx - (s.x0 + t * dx), ey = cy - (s.y0 + t * dy);
                 if (ex * ex + ey * ey <= r * r)
                     image.At(i, j) = 0;
@@ -214,24 +211,24 @@ protected:
         });
         return widths;
     }
-    // Marks the actual template directly and returns the steps of that one job.
+    // Marks the actual template directly and returns the steps of that one job. A job is some
+    // hundred thousand steps: the recorder keeps far more than its default window here, and
+    // the end is looked for by polling (a predicate runs under the recorder's lock at every
+    // record and would hold up the simulator).
     static Marking MarkOnce(CQuorvantix& q)
     {
-        const std::size_t from = Stack().Sim().Recorder().Snapshot().size();
+        Stack().Sim().Recorder().SetWindow(std::size_t{512} << 20);
+        const auto start = std::chrono::steady_clock::now();
         EXPECT_EQ(q.DirectMark(), 1);
-        // The simulator notes the end of a job as it reads it; the bytes are read once it came.
-        EXPECT_TRUE(Stack().Sim().Recorder().WaitFor(
-            [&](const sim::SimRecorder::Records& records) {
-                for (std::size_t i = from; i < records.size(); ++i)
-                    if (records[i].channel == "2230" && records[i].dir == SimRecord::Dir::Note &&
-                        records[i].bytes.starts_with("endjob"))
-                        return true;
-                return false;
-            },
-            30s))
-            << "no marking job ended on the marking-data port";
-        const std::vector<Marking> jobs = ReadMarkings(Stack().Sim().Recorder().Snapshot(), from);
-        EXPECT_EQ(jobs.size(), 1u) << "one marking job on the marking-data port";
+        const auto until = start + 60s;
+        std::vector<Marking> jobs;
+        for (;;) {
+            jobs = ReadMarkings(Stack().Sim().Recorder().Snapshot(), start);
+            if (!jobs.empty() || std::chrono::steady_clock::now() >= until)
+                break;
+            std::this_thread::sleep_for(200ms);
+        }
+        EXPECT_EQ(jobs.size(), 1u) << "one marking job ended on the marking-data port";
         return jobs.empty() ? Marking{} : jobs.front();
     }
 };
@@ -251,6 +248,7 @@ std::pair<std::string, std::string> Today()
 
 struct CodeCase {
     const char* format;  // zxing-cpp's name
+    Area area;           // where the template puts the code, its quiet zone included
     std::string expected;
 };
 
@@ -282,31 +280,33 @@ TEST_F(E2eDecode, MarkedCodesReadAsTheTemplatesSerialAndDate)
         const std::vector<Stroke> strokes = Strokes(job, widths, problem);
         ASSERT_TRUE(problem.empty()) << problem;
         ASSERT_FALSE(strokes.empty()) << "no mark step";
-        const GreyImage image = Draw(strokes, 40);
         const std::string base = E2eStack::ArtefactFolder("E2eDecode") + "/marking" + std::to_string(marking);
-        SavePng(image, base + ".png");
+        SavePng(Draw(strokes, {0, 0, 120, 90}), base + ".png");
         std::string steps;
         for (const std::string& step : job.steps)
             steps += step + "\n";
         WriteAll(base + ".steps", steps);
 
-        for (const std::string& date : {dateBefore, dateAfter}) {
-            const std::string gs1Date = date == dateBefore ? gs1Before : gs1After;
+        // A marking around midnight may carry either day.
+        for (const auto& [date, gs1Date] : {std::pair{dateBefore, gs1Before}, std::pair{dateAfter, gs1After}}) {
             const CodeCase codes[] = {
-                {"QRCode", "QR " + serial + " " + date},
-                {"DataMatrix", "DM " + serial + " " + date},
-                {"Code128", "C " + serial + " " + date},
-                {"DataBarExpanded", "0109501101530003" "11" + gs1Date + "21" + serial},
+                {"QRCode", {0, 0, 40, 40}, "QR " + serial + " " + date},
+                {"DataMatrix", {40, 0, 70, 40}, "DM " + serial + " " + date},
+                {"Code128", {0, 40, 120, 60}, "C " + serial + " " + date},
+                {"DataBarExpanded", {0, 60, 120, 90}, "0109501101530003" "11" + gs1Date + "21" + serial},
             };
             for (const CodeCase& c : codes) {
+                const GreyImage image = Draw(strokes, c.area);
+                const std::string png = base + "-" + c.format + ".png";
+                SavePng(image, png);
                 const std::vector<DecodedSymbol> found = DecodeZXing(image, c.format);
                 if (found.empty()) {
                     unread.push_back(std::string(c.format) + " of marking " + std::to_string(marking));
                     continue;
                 }
-                ASSERT_EQ(found.size(), 1u) << c.format << " not read in " << base << ".png";
+                ASSERT_EQ(found.size(), 1u) << c.format << " in " << png;
                 if (Plain(found.front().text) == c.expected || date == dateAfter) {
-                    EXPECT_EQ(Plain(found.front().text), c.expected) << c.format;
+                    EXPECT_EQ(Plain(found.front().text), c.expected) << c.format << " in " << png;
                 }
             }
             if (dateBefore == dateAfter)

@@ -298,6 +298,33 @@ TEST_F(ComponentParser, TwoDimensionalCodeJoinsTheListOnceItsTextIsRead)
     EXPECT_EQ(code->GetName(), "BarcodeComponent");
 }
 
+TEST_F(ComponentParser, TwoDimensionalCodeTakesTheRepresentationItIsMarkedWith)
+{
+    // The reader marks a code as the fill in force says; without one, as the default record
+    // (square modules). The component, and so the text written back, must say the same.
+    const std::string dots = "FILLPARAM(DOT,NORMAL,NO,NO,100,1000,500,0,1,45,YES,YES,YES) ";
+    const struct {
+        std::string text;
+        int representation;
+    } cases[] = {
+        {"IDMATRIX(ECC200) \"A\"", 1},
+        {dots + "IDMATRIX(ECC200) \"A\"", 0},
+        // A fill applied to a shape before stays in force for the code after it.
+        {dots + "RECT(0,0:1:1) IDMATRIX(ECC200) \"A\"", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto& list = Parse(c.text).GetComponents();
+        ASSERT_FALSE(list.empty());
+        auto* code = dynamic_cast<CGraphBarcodeComponent*>(list.back().get());
+        ASSERT_NE(code, nullptr);
+        EXPECT_EQ(code->GetSymbology()->GetRepresentation(), c.representation);
+        EXPECT_NE(code->GetTemplateText().find(c.representation == 1 ? "FillParam(SQUARE," : "FillParam(DOT,"),
+                  std::string::npos)
+            << code->GetTemplateText();
+    }
+}
+
 TEST_F(ComponentParser, ACodeFollowedByABarcodeKeepsItsData)
 {
     // The first code's data, a text and a serial number, must survive the barcode after it.
