@@ -265,7 +265,6 @@ TEST_F(E2eDecode, MarkedCodesReadAsTheTemplatesSerialAndDate)
     ASSERT_EQ(q.SetTemplateText("T1", kCodesText), 1);
     ASSERT_EQ(q.SetActualTemplate("T1"), 1);
 
-    std::vector<std::string> unread;
     for (int marking = 1; marking <= 2; ++marking) {
         SCOPED_TRACE("marking " + std::to_string(marking));
         // The serial starts at the template's start value and steps once per marking.
@@ -281,7 +280,7 @@ TEST_F(E2eDecode, MarkedCodesReadAsTheTemplatesSerialAndDate)
         ASSERT_TRUE(problem.empty()) << problem;
         ASSERT_FALSE(strokes.empty()) << "no mark step";
         const std::string base = E2eStack::ArtefactFolder("E2eDecode") + "/marking" + std::to_string(marking);
-        SavePng(Draw(strokes, {0, 0, 120, 90}), base + ".png");
+        SavePng(Draw(strokes, {0, 0, 200, 90}), base + ".png");
         std::string steps;
         for (const std::string& step : job.steps)
             steps += step + "\n";
@@ -293,18 +292,17 @@ TEST_F(E2eDecode, MarkedCodesReadAsTheTemplatesSerialAndDate)
                 {"QRCode", {0, 0, 40, 40}, "QR " + serial + " " + date},
                 {"DataMatrix", {40, 0, 70, 40}, "DM " + serial + " " + date},
                 {"Code128", {0, 40, 120, 60}, "C " + serial + " " + date},
-                {"DataBarExpanded", {0, 60, 120, 90}, "0109501101530003" "11" + gs1Date + "21" + serial},
+                {"DataBarExpanded", {0, 60, 200, 90}, "0109501101530003" "11" + gs1Date + "21" + serial},
             };
             for (const CodeCase& c : codes) {
                 const GreyImage image = Draw(strokes, c.area);
                 const std::string png = base + "-" + c.format + ".png";
                 SavePng(image, png);
                 const std::vector<DecodedSymbol> found = DecodeZXing(image, c.format);
-                if (found.empty()) {
-                    unread.push_back(std::string(c.format) + " of marking " + std::to_string(marking));
+                if (found.size() != 1u) {
+                    ADD_FAILURE() << c.format << " not read in " << png;
                     continue;
                 }
-                ASSERT_EQ(found.size(), 1u) << c.format << " in " << png;
                 if (Plain(found.front().text) == c.expected || date == dateAfter) {
                     EXPECT_EQ(Plain(found.front().text), c.expected) << c.format << " in " << png;
                 }
@@ -314,15 +312,6 @@ TEST_F(E2eDecode, MarkedCodesReadAsTheTemplatesSerialAndDate)
         }
     }
     Release(q);
-    if (!unread.empty()) {
-        std::string list;
-        for (const std::string& code : unread)
-            list += " " + code;
-        GTEST_SKIP() << "codes not read (open faults, see docs/e2e.md): a two-dimensional code in the dot "
-                        "representation the stored template gives it reaches the marking data as dots at one place "
-                        "(jumps to 0 0); the Code 128 drawn from the marking data does not read yet; unread:"
-                     << list;
-    }
 }
 
 }  // namespace
