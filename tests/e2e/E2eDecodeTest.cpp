@@ -9,7 +9,9 @@
 #include <QImage>
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <ctime>
 #include <limits>
@@ -54,8 +56,10 @@ struct Stroke {
 
 constexpr double kUnitsPerMicrometre = 10.0;
 constexpr double kUnitsPerMillimetre = 10000.0;
-// A Code 128 module (0.3 mm) is 6 pixels, a 2-D code module (1 mm) 20.
-constexpr double kMicrometresPerPixel = 50.0;
+// A code is read at 25 um a pixel (a Code 128 module of 0.3 mm is 12 pixels); the picture of
+// the whole field is kept at 100 um.
+constexpr double kCodeMicrometresPerPixel = 25.0;
+constexpr double kFieldMicrometresPerPixel = 100.0;
 
 // One marking's steps as the simulator read them: the words of one job on port 2230.
 struct Marking {
@@ -133,34 +137,40 @@ struct Area {
     double left, bottom, right, top;
 };
 
-// The strokes inside the area as black lines with round ends on white: a pixel is black when
-// its centre lies within half a line width of a stroke.
-GreyImage Draw(const std::vector<Stroke>& strokes, const Area& area)
+// The strokes inside the area as black lines with round ends on white, `micrometres` a pixel.
+// As a camera sees it: a pixel is black when at least half of it is marked (4 x 4 samples).
+GreyImage Draw(const std::vector<Stroke>& strokes, const Area& area, double micrometres)
 {
-    const double pixel = kMicrometresPerPixel * kUnitsPerMicrometre;
+    constexpr int kSamples = 4;
+    const double pixel = micrometres * kUnitsPerMicrometre, step = pixel / kSamples;
     const double left = area.left * kUnitsPerMillimetre, top = area.top * kUnitsPerMillimetre;
     GreyImage image(static_cast<int>(std::ceil((area.right - area.left) * kUnitsPerMillimetre / pixel)),
                     static_cast<int>(std::ceil((area.top - area.bottom) * kUnitsPerMillimetre / pixel)));
-    const auto px = [&](double v) { return (v - left) / pixel; };
-    const auto py = [&](double v) { return (top - v) / pixel; };
+    // One bit per sample: strokes that overlap cover a sample once.
+    std::vector<std::uint16_t> covered(image.pixels.size(), 0);
+    const int columns = image.width * kSamples, rows = image.height * kSamples;
     for (const Stroke& s : strokes) {
         const double r = s.width / 2;
-        const int i0 = std::max(0, static_cast<int>(std::floor(px(std::min(s.x0, s.x1) - r))));
-        const int i1 = std::min(image.width - 1, static_cast<int>(std::ceil(px(std::max(s.x0, s.x1) + r))));
-        const int j0 = std::max(0, static_cast<int>(std::floor(py(std::max(s.y0, s.y1) + r))));
-        const int j1 = std::min(image.height - 1, static_cast<int>(std::ceil(py(std::min(s.y0, s.y1) - r))));
+        const int i0 = std::max(0, static_cast<int>(std::floor((std::min(s.x0, s.x1) - r - left) / step)));
+        const int i1 = std::min(columns - 1, static_cast<int>(std::ceil((std::max(s.x0, s.x1) + r - left) / step)));
+        const int j0 = std::max(0, static_cast<int>(std::floor((top - std::max(s.y0, s.y1) - r) / step)));
+        const int j1 = std::min(rows - 1, static_cast<int>(std::ceil((top - std::min(s.y0, s.y1) + r) / step)));
         const double dx = s.x1 - s.x0, dy = s.y1 - s.y0, length2 = dx * dx + dy * dy;
         for (int j = j0; j <= j1; ++j) {
-            const double cy = top - (j + 0.5) * pixel;
+            const double cy = top - (j + 0.5) * step;
             for (int i = i0; i <= i1; ++i) {
-                const double cx = left + (i + 0.5) * pixel;
+                const double cx = left + (i + 0.5) * step;
                 const double t = length2 > 0 ? std::clamp(((cx - s.x0) * dx + (cy - s.y0) * dy) / length2, 0.0, 1.0) : 0.0;
                 const double ex = cx - (s.x0 + t * dx), ey = cy - (s.y0 + t * dy);
                 if (ex * ex + ey * ey <= r * r)
-                    image.At(i, j) = 0;
+                    covered[static_cast<std::size_t>(j / kSamples) * image.width + i / kSamples] |=
+                        static_cast<std::uint16_t>(1u << (j % kSamples * kSamples + i % kSamples));
             }
         }
     }
+    for (std::size_t k = 0; k < covered.size(); ++k)
+        if (std::popcount(covered[k]) * 2 >= kSamples * kSamples)
+            image.pixels[k] = 0;
     return image;
 }
 
@@ -280,7 +290,7 @@ TEST_F(E2eDecode, MarkedCodesReadAsTheTemplatesSerialAndDate)
         ASSERT_TRUE(problem.empty()) << problem;
         ASSERT_FALSE(strokes.empty()) << "no mark step";
         const std::string base = E2eStack::ArtefactFolder("E2eDecode") + "/marking" + std::to_string(marking);
-        SavePng(Draw(strokes, {0, 0, 200, 90}), base + ".png");
+        SavePng(Draw(strokes, {0, 0, 200, 90}, kFieldMicrometresPerPixel), base + ".png");
         std::string steps;
         for (const std::string& step : job.steps)
             steps += step + "\n";
@@ -295,7 +305,7 @@ TEST_F(E2eDecode, MarkedCodesReadAsTheTemplatesSerialAndDate)
                 {"DataBarExpanded", {0, 60, 200, 90}, "0109501101530003" "11" + gs1Date + "21" + serial},
             };
             for (const CodeCase& c : codes) {
-                const GreyImage image = Draw(strokes, c.area);
+                const GreyImage image = Draw(strokes, c.area, kCodeMicrometresPerPixel);
                 const std::string png = base + "-" + c.format + ".png";
                 SavePng(image, png);
                 const std::vector<DecodedSymbol> found = DecodeZXing(image, c.format);
