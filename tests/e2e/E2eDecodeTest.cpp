@@ -39,15 +39,18 @@ using client::CQuorvantix;
 using sim::SimRecord;
 
 // Serial "sn" and the dates "dt" (day.month.year) and "dg" (the GS1 form) in all four codes.
+// The linear codes have spaces as wide as bars (module gap 1: the laser line is thin, nothing
+// to make up for); the DataBar data is the element string itself, application identifiers
+// without brackets.
 const std::string kCodesText =
     "ABS(5,5) IDMATRIX(QR,V3,L1,M-2,1,) \"QR \" Serial(\"0041\",\"9999\",1,1,zero,0,9,\"sn\") \" \" "
     "Date(dd|.|mm|.|yyyy|,\"dt\")\n"
     "ABS(45,5) IDMATRIX(ECC200) \"DM \" Serial(\"0041\",\"9999\",1,1,zero,0,9,\"sn\") \" \" "
     "Date(dd|.|mm|.|yyyy|,\"dt\")\n"
-    "ABS(5,45) BC(BC128,0.3,10,10,OFF,NONE,OFF,1.5,2,1) \"C \" Serial(\"0041\",\"9999\",1,1,zero,0,9,\"sn\") \" \" "
+    "ABS(5,45) BC(BC128,0.3,10,10,OFF,NONE,OFF,1,2,1) \"C \" Serial(\"0041\",\"9999\",1,1,zero,0,9,\"sn\") \" \" "
     "Date(dd|.|mm|.|yyyy|,\"dt\")\n"
-    "ABS(5,65) BC(RSSEXP,0.3,10,10,OFF,NONE,OFF,1.5,0.5,22) \"(01)09501101530003(11)\" Date(yy|mm|dd|,\"dg\") "
-    "\"(21)\" Serial(\"0041\",\"9999\",1,1,zero,0,9,\"sn\")\n";
+    "ABS(5,65) BC(RSSEXP,0.3,10,10,OFF,NONE,OFF,1,0.5,22) \"0109501101530003\" \"11\" Date(yy|mm|dd|,\"dg\") "
+    "\"21\" Serial(\"0041\",\"9999\",1,1,zero,0,9,\"sn\")\n";
 
 // A stroke of the marking head in device units (0.1 um).
 struct Stroke {
