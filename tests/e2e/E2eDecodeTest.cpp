@@ -293,7 +293,7 @@ TEST_F(E2eDecode, MarkedCodesReadAsTheTemplatesSerialAndDate)
         ASSERT_TRUE(problem.empty()) << problem;
         ASSERT_FALSE(strokes.empty()) << "no mark step";
         const std::string base = E2eStack::ArtefactFolder("E2eDecode") + "/marking" + std::to_string(marking);
-        SavePng(Draw(strokes, {0, 0, 200, 90}, kFieldMicrometresPerPixel), base + ".png");
+        SavePng(Draw(strokes, {0, 0, 100, 80}, kFieldMicrometresPerPixel), base + ".png");
         std::string steps;
         for (const std::string& step : job.steps)
             steps += step + "\n";
@@ -304,8 +304,8 @@ TEST_F(E2eDecode, MarkedCodesReadAsTheTemplatesSerialAndDate)
             const CodeCase codes[] = {
                 {"QRCode", {0, 0, 40, 40}, "QR " + serial + " " + date},
                 {"DataMatrix", {40, 0, 70, 40}, "DM " + serial + " " + date},
-                {"Code128", {0, 40, 120, 60}, "C " + serial + " " + date},
-                {"DataBarExpanded", {0, 60, 200, 90}, "0109501101530003" "11" + gs1Date + "21" + serial},
+                {"Code128", {0, 40, 100, 60}, "C " + serial + " " + date},
+                {"DataBarExpanded", {0, 60, 100, 80}, "0109501101530003" "11" + gs1Date + "21" + serial},
             };
             for (const CodeCase& c : codes) {
                 const GreyImage image = Draw(strokes, c.area, kCodeMicrometresPerPixel);
