@@ -42,8 +42,20 @@ else
   exit 1
 fi
 
+# Another simulator on the port would answer in place of ours, which then ends at once.
+if (: </dev/tcp/"$address"/2233) 2>/dev/null; then
+  echo "start.sh: $address:2233 is taken (another simulator?); QX_SIM_ADDRESS names another address" >&2
+  exit 1
+fi
+
+# The simulator and the program run in process groups of their own (job control on while
+# they start): a terminal's Ctrl-C reaches this script alone, which stops the program first,
+# then the simulator. Otherwise the simulator and Xvfb would end at once, and the program
+# would lose its controller and its display in the middle of its exit sequence.
+set -m
 "$sim" --address "$address" --port 2233 </dev/null &
 sim_pid=$!
+set +m
 main_pid=
 runner_pid=
 
@@ -94,7 +106,9 @@ for _ in $(seq 50); do
   kill -0 "$sim_pid" 2>/dev/null || { echo "start.sh: the simulator ended" >&2; exit 1; }
   sleep 0.1
 done
+kill -0 "$sim_pid" 2>/dev/null || { echo "start.sh: the simulator ended" >&2; exit 1; }
 
+set -m
 case "$how" in
   xvfb)
     # xvfb-run keeps its authority file in a temporary folder: the runtime folder when there is one.
@@ -105,5 +119,6 @@ case "$how" in
     ;;
 esac
 runner_pid=$!
+set +m
 wait "$runner_pid" || true
 runner_pid=
