@@ -211,5 +211,23 @@ TEST_F(E2eScreenshot, TheMainWindowAndJobrixShowOnTheDisplay)
     std::cerr << "pictures in " << folder << "\n";
 }
 
+// The first start without a database asks for a database file in a modal chooser. SIGTERM
+// (run.sh's stop, a shutdown) ends the program all the same, with nobody there to answer.
+TEST_F(E2eScreenshot, SigtermEndsTheMainProgramWhileItAsksForADatabase)
+{
+    E2eStack::Options onDisplay;
+    onDisplay.platform.clear();
+    E2eStack stack(onDisplay);
+    ScopedEnv attended("QX_UNATTENDED", std::nullopt);
+    std::string error;
+    ASSERT_TRUE(stack.Prepare(error) && stack.StartMain(error)) << error;
+    std::string tree;
+    const std::string chooser = WaitForWindow(stack, "Open", true, tree);
+    ASSERT_FALSE(chooser.empty()) << "no database chooser (\"Open\") within 30 s:\n" << tree;
+    const std::string folder = E2eStack::ArtefactFolder("E2eScreenshot");
+    Grab(stack, chooser, folder + "/DatabaseChooser.png", [](const Picture&) { return true; });
+    EXPECT_TRUE(stack.StopMain()) << "the main program did not end on SIGTERM within 5 s";
+}
+
 }  // namespace
 }  // namespace qx::test
