@@ -80,14 +80,25 @@ run_once() {
     grep -q "runs under Xvfb" "$out" || fail "none: run.sh did not say that it uses Xvfb"
     auth=$(ls "$home"/run/xvfb-run.*/Xauthority 2>/dev/null | head -1)
   fi
-  # A top-level window (a child of the root) named "Quorvantix…".
-  local window=
-  while [ -z "$window" ] && [ $SECONDS -lt $deadline ] && [ -n "$display" ]; do
-    window=$(DISPLAY=$display XAUTHORITY=$auth xwininfo -root -tree 2>/dev/null | grep -E '^     0x[0-9a-f]+ "Quorvantix' | head -1)
-    [ -n "$window" ] || sleep 1
+  # The main window: a top-level window (a child of the root) named "Quorvantix…", not Qt's
+  # 1×1 helper of the same name; and a window of the program the user sees. On a first start
+  # without a database that is the database chooser, with the main window behind it unmapped
+  # until it is answered (the file manager asks while it starts).
+  local window= shown= tree w
+  while [ -z "$shown" ] && [ $SECONDS -lt $deadline ] && [ -n "$display" ]; do
+    tree=$(DISPLAY=$display XAUTHORITY=$auth xwininfo -root -tree 2>/dev/null)
+    window=$(echo "$tree" | grep -E '^     0x[0-9a-f]+ "Quorvantix[^"]*": \(' | grep -v ' 1x1+' | head -1)
+    if [ -n "$window" ]; then
+      for w in $(echo "$tree" | grep -E '^     0x[0-9a-f]+ .*\("Quorvantix" "Quorvantix"\)' | awk '{print $1}'); do
+        DISPLAY=$display XAUTHORITY=$auth xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable' &&
+          shown=$(echo "$tree" | grep -E "^     $w " | grep -o '"[^"]*"' | head -1) && break
+      done
+    fi
+    [ -n "$shown" ] || sleep 1
   done
-  [ -n "$window" ] && echo "$mode: window$window after $((SECONDS - begin)) s" ||
-    fail "$mode: no top-level window named Quorvantix within 60 s"
+  [ -n "$window" ] && echo "$mode: main window $(echo "$window" | grep -o '"[^"]*"' | head -1) after $((SECONDS - begin)) s, shown: $shown" ||
+    fail "$mode: no top-level window named Quorvantix… within 60 s"
+  [ -n "$shown" ] || fail "$mode: no window of the program shown within 60 s"
   # A client of the remote server on the default port, as an automation host connects.
   local answers=
   while [ $SECONDS -lt $deadline ]; do
