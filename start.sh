@@ -85,16 +85,19 @@ stop() {
     find_main
     [ "$how" = xvfb ] && xvfb=$(pgrep -P "$runner_pid" -x Xvfb || true)
     [ -n "$main_pid" ] && kill -TERM "$main_pid" 2>/dev/null
-    if ! ended_within "$runner_pid" 40; then
+    # All within 5 s: the program 3.5 s for its exit sequence, the rest for what follows.
+    if ! ended_within "$runner_pid" 35; then
       [ -n "$main_pid" ] && kill -KILL "$main_pid" 2>/dev/null
       ended_within "$runner_pid" 5 || kill -KILL "$runner_pid" 2>/dev/null
     fi
-    # xvfb-run stops its Xvfb on its way out; one left behind is stopped here.
-    [ -n "$xvfb" ] && kill -TERM "$xvfb" 2>/dev/null
     wait "$runner_pid" 2>/dev/null || true
   fi
+  # xvfb-run stops its Xvfb on its way out, without waiting for it; Xvfb is not our child, so
+  # it is waited for here (also one that a killed xvfb-run left behind).
+  [ -n "$xvfb" ] && kill -TERM "$xvfb" 2>/dev/null
   kill -TERM "$sim_pid" 2>/dev/null
-  ended_within "$sim_pid" 10 || kill -KILL "$sim_pid" 2>/dev/null
+  ended_within "$sim_pid" 8 || kill -KILL "$sim_pid" 2>/dev/null
+  [ -z "$xvfb" ] || ended_within "$xvfb" 5 || kill -KILL "$xvfb" 2>/dev/null
   wait "$sim_pid" 2>/dev/null || true
 }
 trap 'stop; exit 0' TERM INT

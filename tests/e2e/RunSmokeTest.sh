@@ -108,8 +108,11 @@ run_once() {
   echo "$mode: client: $(echo $answers)"
   echo "$answers" | grep -qx "Connect 1" || fail "$mode: Connect answered: $answers"
   echo "$answers" | grep -qx "ConnectOnlineDB 1" || fail "$mode: ConnectOnlineDB answered: $answers"
-  # The main program's connection to the simulator.
-  ss -Htnp state established '( dport = :2233 )' 2>/dev/null | grep -q '"Quorvantix"' ||
+  # The main program's connection to the simulator (other programs on the machine may have
+  # theirs to simulators on other loopback addresses).
+  local main
+  main=$(pgrep -s "$pid" -x Quorvantix | head -1)
+  [ -n "$main" ] && ss -Htnp state established dst 127.0.0.1:2233 2>/dev/null | grep -q "\"Quorvantix\",pid=$main," ||
     fail "$mode: the main program is not connected to the simulator"
   # SIGINT ends everything run.sh started within 5 s.
   local group=
