@@ -202,10 +202,14 @@ TEST_F(E2eScreenshot, TheMainWindowAndJobrixShowOnTheDisplay)
         EXPECT_TRUE(blueHeader(*picture)) << "Jobrix's picture has no blue (0,0,255) header cells";
     }
 
-    // Jobrix ends on SIGTERM; the main program's stderr joins the artefacts.
+    // Jobrix ends on SIGTERM; the main program's stderr joins the artefacts. Neither answered
+    // a question by itself but the first start's database chooser.
     ::kill(jobrix->GetPid(), SIGTERM);
     int code = 0;
     EXPECT_EQ(jobrix->Wait(10s, &code), platform::Process::WaitResult::Exited) << "Jobrix did not end on SIGTERM";
+    EXPECT_EQ(ReadAll(options.stderrFile).find("unattended:"), std::string::npos) << ReadAll(options.stderrFile);
+    for (const std::string& line : stack.UnexpectedUnattended(0, {"file chooser \"\": \"name \\\"\\\""}))
+        ADD_FAILURE() << "the main program answered a question by itself: " << line;
     EXPECT_TRUE(stack.StopMain()) << "the main program did not end on SIGTERM within 5 s";
     stack.KeepArtefacts("E2eScreenshot");
     std::cerr << "pictures in " << folder << "\n";
