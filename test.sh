@@ -35,7 +35,9 @@ if [ "$asan" = 1 ]; then
   cmake --build build-tsan -j "$qx_jobs" --target qx_reliability_tests
   ctest --test-dir build-tsan -L reliability --output-on-failure -j "$qx_jobs"
 else
-  qx_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+  # Tests and benchmarks named, since ./run.sh builds the same folder without them and the
+  # cache would keep that.
+  qx_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_BUILD_TESTS=ON -DQX_BUILD_BENCH=ON
   # Here the smoke test of ./run.sh runs too (a clean clone that builds the programs once
   # more with the warm compiler cache, docs/e2e.md); QX_E2E_RUN_SMOKE=0 leaves it out.
   QX_E2E_RUN_SMOKE=${QX_E2E_RUN_SMOKE:-1} ctest --test-dir build --output-on-failure -j "$qx_jobs"
