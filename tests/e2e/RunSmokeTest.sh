@@ -41,6 +41,9 @@ git clone -q "$src" "$home/qx" || { echo "clone failed"; exit 1; }
 status=0
 fail() { echo "FAIL: $*"; status=1; }
 started=$SECONDS
+# What each run printed and what its display showed, beside the test programs (build folder).
+artefacts=$(dirname "$client")/e2e-artefacts/RunSmoke
+mkdir -p "$artefacts"
 
 # One run of ./run.sh; $1: "outer" (DISPLAY of an outer Xvfb) or "none".
 run_once() {
@@ -99,6 +102,8 @@ run_once() {
   [ -n "$window" ] && echo "$mode: main window $(echo "$window" | grep -o '"[^"]*"' | head -1) after $((SECONDS - begin)) s, shown: $shown" ||
     fail "$mode: no top-level window named Quorvantix… within 60 s"
   [ -n "$shown" ] || fail "$mode: no window of the program shown within 60 s"
+  [ -z "$display" ] || ! command -v import >/dev/null ||
+    DISPLAY=$display XAUTHORITY=$auth timeout 10 import -window root "$artefacts/$mode.png" 2>/dev/null
   # A client of the remote server on the default port, as an automation host connects.
   local answers=
   while [ $SECONDS -lt $deadline ]; do
@@ -128,6 +133,7 @@ run_once() {
   fi
   wait "$pid" 2>/dev/null
   ls -d "$home"/run/xvfb-run.* >/dev/null 2>&1 && fail "$mode: xvfb-run's folder left behind"
+  cp "$out" "$artefacts/run-$mode.out"
   [ $status = 0 ] || tail -20 "$out"
 }
 
