@@ -115,8 +115,8 @@ protected:
         return ReadAll(options.stdoutFile);
     }
 
-    // Waits at most 30 s for a top-level window whose name begins with prefix (or is name,
-    // when exact) and that is mapped; its id, or empty.
+    // Waits at most 30 s for a mapped top-level window whose name begins with name (is name,
+    // when exact); its id, or empty. seen gets the last window tree.
     std::string WaitForWindow(E2eStack& stack, const std::string& name, bool exact, std::string& seen)
     {
         const auto until = std::chrono::steady_clock::now() + 30s;
