@@ -60,26 +60,6 @@ protected:
     {
         return Count(Stack().Sim().Recorder().Snapshot(), channel, dir, text);
     }
-    // A configuration made by CreateConfiguration keeps the model's trigger defaults, which
-    // have no trigger code: the server answers its trigger queries with error 1, and a client
-    // reads every configuration when it connects, so no client connects any more. Scenarios
-    // that need a connection after "C1" exists are skipped until that is mended.
-    static void SkipWhenConfigurationUnreadable()
-    {
-        CQuorvantix raw;
-        if (raw.ConnectXML("TCP", "127.0.0.1", Stack().PortText()) != 1)
-            return;
-        std::string names, trigger;
-        raw.ProtocolHub(":Version:3:", names);
-        raw.ProtocolHub(":GetObjectNames:online:configuration:", names);
-        if (names.find(":C1:") != std::string::npos)
-            raw.ProtocolHub(":GetProductConfigurationValue:C1:StartTrigger:", trigger);
-        Release(raw);
-        if (trigger.find(":Error:1:") != std::string::npos)
-            GTEST_SKIP() << "known fault: the trigger values of a configuration made by CreateConfiguration have "
-                            "no trigger code (GetProductConfigurationValue C1 StartTrigger answers error 1), so a "
-                            "client's Connect fails with -20001 once C1 exists";
-    }
     static std::size_t Handshakes() { return Count("evt", SimRecord::Dir::In, "11:Tag_KEM:33:"); }
     // The controller's database holds "P1", "C1" and "T1" of the template text; a scenario run
     // alone makes them.
@@ -192,9 +172,6 @@ TEST_F(E2eScenario, TemplatesAreStoredAsTheMainProgramRewritesThem)
 
 TEST_F(E2eScenario, LayerRepeatsReachTheTemplate)
 {
-    SkipWhenConfigurationUnreadable();
-    if (IsSkipped())
-        return;
     std::string tpl = "T1", top = "Top", bottom = "Bottom", nope = "Nope";
     {
         CQuorvantix q;
@@ -226,9 +203,6 @@ struct LaserStateCase {
 
 TEST_F(E2eScenario, LaserStatusFollowsTheControllerAndMarkingStarts)
 {
-    SkipWhenConfigurationUnreadable();
-    if (IsSkipped())
-        return;
     CQuorvantix q;
     OpenOnline(q);
     NeedTemplate(q);
