@@ -36,8 +36,9 @@ public:
     {
         s_stack = std::make_unique<E2eStack>();
         s_error.clear();
-        if (!s_stack->Prepare(s_error))
-            s_error = "the stack did not start: " + s_error;
+        std::string error;
+        if (!s_stack->Prepare(error))
+            s_error = "the stack did not start: " + error;
     }
     static void TearDownTestSuite() { s_stack.reset(); }
 
