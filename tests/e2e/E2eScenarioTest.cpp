@@ -4,6 +4,8 @@
 // (the remote server serves one client at a time).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -59,6 +61,20 @@ protected:
     static std::size_t Count(const std::string& channel, SimRecord::Dir dir, const std::string& text)
     {
         return Count(Stack().Sim().Recorder().Snapshot(), channel, dir, text);
+    }
+    // Everything the client's log folder holds, file after file in name order.
+    static std::string ClientLogText()
+    {
+        std::vector<std::filesystem::path> files;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(Stack().ClientLogFolder(), ignored))
+            if (entry.is_regular_file())
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        std::string text;
+        for (const auto& file : files)
+            text += ReadAll(file.string());
+        return text;
     }
     static std::size_t Handshakes() { return Count("evt", SimRecord::Dir::In, "11:Tag_KEM:33:"); }
     // The controller's database holds "P1", "C1" and "T1" of the template text; a scenario run
@@ -183,8 +199,16 @@ TEST_F(E2eScenario, LayerRepeatsReachTheTemplate)
         const int topBefore = q.GetLayerRepeat(0, tpl, top);
         EXPECT_EQ(q.SetLayerRepeat(0, tpl, bottom, 4), 1);
         EXPECT_EQ(q.SetLayerApply(0, tpl), 1);
-        // A layer the template lacks: refused by the client.
+        // A layer the template lacks: refused by the client, which sends nothing (its log,
+        // which notes every telegram sent, stays as it was).
+        q.put_m_bDoLog(true);
+        const std::string logged = ClientLogText();
         EXPECT_EQ(q.SetLayerRepeat(0, tpl, nope, 4), -20025);
+        EXPECT_EQ(ClientLogText(), logged);
+        std::string version;
+        EXPECT_EQ(q.GetVersion(0, version), 1);
+        EXPECT_NE(ClientLogText(), logged) << "the log notes what is sent";
+        q.put_m_bDoLog(false);
         Release(q);
         CQuorvantix fresh;
         Open(fresh);
