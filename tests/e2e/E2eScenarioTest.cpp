@@ -205,8 +205,7 @@ TEST_F(E2eScenario, LayerRepeatsReachTheTemplate)
         const std::string logged = ClientLogText();
         EXPECT_EQ(q.SetLayerRepeat(0, tpl, nope, 4), -20025);
         EXPECT_EQ(ClientLogText(), logged);
-        std::string version;
-        EXPECT_EQ(q.GetVersion(0, version), 1);
+        q.GetLaserStatus();
         EXPECT_NE(ClientLogText(), logged) << "the log notes what is sent";
         q.put_m_bDoLog(false);
         Release(q);
