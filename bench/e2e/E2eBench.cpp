@@ -1,14 +1,15 @@
 // The deliverables together on one stack (tests/e2e): the main program's remote server
 // driven through the client library beside the controller simulator, and Jobrix running a
 // job. Measured, never asserted:
-//   - GetLaserStatus round trips, p50 and p99, the client's protocol log off and on;
-//   - ReadDatabaseObjects(0) with 100 and 1000 templates on the controller's database: time
-//     and the requests it takes;
-//   - SetTemplateText and GetTemplateText of 1 MB and 10 MB;
+//   - 10,000 GetLaserStatus round trips, p50 and p99, the client's protocol log off and on;
 //   - a Jobrix job of 50 Mark lines, simulated and marking: the time per line against the
-//     same client calls made directly.
-// --quick (CTest, CI) takes fewer round trips, job lines and repetitions. The results go to
-// bench_e2e.json (Google Benchmark's JSON) and bench_e2e.txt (the table) in the build folder.
+//     same client calls made directly;
+//   - SetTemplateText and GetTemplateText of 1 MB (10 MB with --10mb);
+//   - ReadDatabaseObjects(0) with 100 and 1000 templates on the controller's database: time
+//     and the requests it takes.
+// --quick (the CTest test, so CI) takes 1,000 round trips, 5 job lines, 100 templates and no
+// big texts. The results go to bench_e2e.json (Google Benchmark's JSON) and bench_e2e.txt
+// (the table) in the build folder.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -37,6 +38,7 @@ using qx::test::E2eStack;
 
 E2eStack* g_stack = nullptr;
 bool g_quick = false;
+bool g_tenMegabytes = false;
 
 // Two layers, "Top" with a text field and "Bottom" with a rectangle: the job's template.
 const std::string kJobTemplate =
@@ -66,19 +68,20 @@ void Close(CQuorvantix& q)
     g_stack->WaitNewListener(listener, 10s);
 }
 
-// Requests the client has written to its protocol log so far (" s " lines of its newest file).
+// Requests the client has written to its protocol log so far (" s " lines of every file;
+// the log goes on in a new file past a size).
 std::size_t LoggedRequests()
 {
-    fs::path newest;
-    std::error_code ignored;
-    for (const auto& entry : fs::directory_iterator(g_stack->ClientLogFolder(), ignored))
-        if (newest.empty() || entry.path().filename() > newest.filename())
-            newest = entry.path();
-    std::ifstream log(newest);
     std::size_t n = 0;
-    for (std::string line; std::getline(log, line);) {
-        const std::size_t blank = line.find(' ');
-        n += blank != std::string::npos && line.compare(blank, 3, " s ") == 0 ? 1 : 0;
+    std::error_code ignored;
+    for (const auto& entry : fs::recursive_directory_iterator(g_stack->ClientLogFolder(), ignored)) {
+        if (!entry.is_regular_file())
+            continue;
+        std::ifstream log(entry.path());
+        for (std::string line; std::getline(log, line);) {
+            const std::size_t blank = line.find(' ');
+            n += blank != std::string::npos && line.compare(blank, 3, " s ") == 0 ? 1 : 0;
+        }
     }
     return n;
 }
@@ -155,65 +158,6 @@ void BM_GetLaserStatus(benchmark::State& state)
 }
 BENCHMARK(BM_GetLaserStatus)->ArgName("log")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A template text of about `bytes`: rectangles, each followed by a text field of 100
-// characters at its own place (the rectangle ends the field before, so each field is laid
-// out on its own).
-std::string BigTemplateText(std::size_t bytes)
-{
-    std::string text = "Layer(\"Big\",ON,ON,ON,OFF,1,1,1,\"\",\"\",0,1,0,255,1,\"u-big\")\n";
-    const std::string content(100, 'X');
-    for (int i = 0; text.size() < bytes; ++i) {
-        const std::string n = std::to_string(i);
-        const std::string x = std::to_string(i % 100) + ".000", y = std::to_string(i / 100 % 100) + ".000";
-        text += "Rect(uid=\"r" + n + "\"," + x + "," + y + ":1.000:1.000:0,0)\n";
-        text += "BEG_TEXTCOMP(uid=\"t" + n + "\",HL,VB,-1) \"" + content + "\" END_TEXTCOMP\n";
-    }
-    return text;
-}
-
-void BM_TemplateText(benchmark::State& state)
-{
-    const bool set = state.range(0) == 0;
-    if (g_quick && state.range(1) > 1) {
-        // A 1 MB text keeps the main program about a minute and 2 GB busy: too long for CI.
-        state.SkipWithError("not run with --quick");
-        return;
-    }
-    const std::size_t bytes = static_cast<std::size_t>(state.range(1)) << 20;
-    const std::string text = BigTemplateText(bytes);
-    CQuorvantix q;
-    if (!Open(q)) {
-        state.SkipWithError("no client connection");
-        return;
-    }
-    // Storing a big text takes the main program minutes: the command waits for it.
-    q.put_m_iCommandTimeout(1800);
-    std::string stored;
-    if (q.GetTemplateText("BIG", stored) != 1 && q.CreateTemplate("BIG", "P1", "C1", true) != 1) {
-        state.SkipWithError("the template BIG could not be made");
-        Close(q);
-        return;
-    }
-    if (!set && q.SetTemplateText("BIG", text) != 1) {
-        state.SkipWithError("SetTemplateText failed");
-        Close(q);
-        return;
-    }
-    for (auto _ : state) {
-        const int result = set ? q.SetTemplateText("BIG", text) : q.GetTemplateText("BIG", stored);
-        if (result != 1) {
-            const std::string kept = g_stack->KeepArtefacts("bench_e2e.TemplateText");
-            state.SkipWithError(("the call returned " + std::to_string(result) + "; see " + kept).c_str());
-            break;
-        }
-    }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-    state.counters["text_bytes"] = static_cast<double>(set ? text.size() : stored.size());
-    Close(q);
-}
-BENCHMARK(BM_TemplateText)->ArgNames({"get", "MB"})->Args({0, 1})->Args({1, 1})->Args({0, 10})->Args({1, 10})
-    ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
-
 // The rows' durations (milliseconds) of a Jobrix log.
 std::vector<double> RowDurations(const std::string& log)
 {
@@ -276,6 +220,7 @@ void BM_JobrixJob(benchmark::State& state)
     std::vector<double> rows;
     double wall = 0;
     for (auto _ : state) {
+        const unsigned long listener = qx::test::ListenerInode(g_stack->RemotePort());
         const qx::test::JobrixRun run = qx::test::RunJobrix(*g_stack, words, std::chrono::minutes(5));
         if (!run.ended || run.exitCode != 0) {
             state.SkipWithError(("Jobrix ended with " + std::to_string(run.exitCode) + ": " + run.stderrText).c_str());
@@ -283,8 +228,8 @@ void BM_JobrixJob(benchmark::State& state)
         }
         wall = static_cast<double>(run.took.count());
         rows = RowDurations(qx::test::ReadAll(job.logFileName));
-        // Jobrix has ended its session; the next client waits for the server's new listener.
-        g_stack->WaitListening(10s);
+        // Jobrix has ended its session; the next client needs the server's new listener.
+        g_stack->WaitNewListener(listener, 10s);
     }
     if (rows.size() != static_cast<std::size_t>(lines)) {
         state.SkipWithError("the job log does not hold a duration for every line");
@@ -308,10 +253,78 @@ void BM_JobrixJob(benchmark::State& state)
 }
 BENCHMARK(BM_JobrixJob)->ArgName("marking")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// After the job: the big template, while it lives, slows every reload of the database.
+// A template text of about `bytes`: rectangles, each followed by a text field of 100
+// characters at its own place (the rectangle ends the field before, so each field is laid
+// out on its own).
+std::string BigTemplateText(std::size_t bytes)
+{
+    std::string text = "Layer(\"Big\",ON,ON,ON,OFF,1,1,1,\"\",\"\",0,1,0,255,1,\"u-big\")\n";
+    const std::string content(100, 'X');
+    for (int i = 0; text.size() < bytes; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string x = std::to_string(i % 100) + ".000", y = std::to_string(i / 100 % 100) + ".000";
+        text += "Rect(uid=\"r" + n + "\"," + x + "," + y + ":1.000:1.000:0,0)\n";
+        text += "BEG_TEXTCOMP(uid=\"t" + n + "\",HL,VB,-1) \"" + content + "\" END_TEXTCOMP\n";
+    }
+    return text;
+}
+
+void BM_TemplateText(benchmark::State& state)
+{
+    const bool set = state.range(0) == 0;
+    // A 1 MB text keeps the main program about a minute and over 3 GB busy: not in the short
+    // form. 10 MB would take ten times that (more than the shared machine's memory), so it runs
+    // only when asked for.
+    if (g_quick || (state.range(1) > 1 && !g_tenMegabytes)) {
+        state.SkipWithError(g_quick ? "not run with --quick" : "run with --10mb");
+        return;
+    }
+    const std::size_t bytes = static_cast<std::size_t>(state.range(1)) << 20;
+    const std::string text = BigTemplateText(bytes);
+    CQuorvantix q;
+    if (!Open(q)) {
+        state.SkipWithError("no client connection");
+        return;
+    }
+    // Storing a big text takes the main program minutes: the command waits for it.
+    q.put_m_iCommandTimeout(1800);
+    std::string stored;
+    if (q.GetTemplateText("BIG", stored) != 1 && q.CreateTemplate("BIG", "P1", "C1", true) != 1) {
+        state.SkipWithError("the template BIG could not be made");
+        Close(q);
+        return;
+    }
+    if (!set && q.SetTemplateText("BIG", text) != 1) {
+        state.SkipWithError("SetTemplateText failed");
+        Close(q);
+        return;
+    }
+    for (auto _ : state) {
+        const int result = set ? q.SetTemplateText("BIG", text) : q.GetTemplateText("BIG", stored);
+        if (result != 1) {
+            const std::string kept = g_stack->KeepArtefacts("bench_e2e.TemplateText");
+            state.SkipWithError(("the call returned " + std::to_string(result) + "; see " + kept).c_str());
+            break;
+        }
+    }
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
+    state.counters["text_bytes"] = static_cast<double>(set ? text.size() : stored.size());
+    // The big template would slow every later reload of the database.
+    q.DeleteTemplate("BIG");
+    Close(q);
+}
+BENCHMARK(BM_TemplateText)->ArgNames({"get", "MB"})->Args({0, 1})->Args({1, 1})->Args({0, 10})->Args({1, 10})
+    ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Last: the thousand templates would slow every later connection (a client reads them all).
 void BM_ReadDatabaseObjects(benchmark::State& state)
 {
     const int templates = static_cast<int>(state.range(0));
+    if (g_quick && templates > 100) {
+        state.SkipWithError("not run with --quick");
+        return;
+    }
     std::string error;
     if (!HaveTemplates(templates, error)) {
         state.SkipWithError(error.c_str());
@@ -359,8 +372,8 @@ int main(int argc, char** argv)
     std::vector<char*> args;
     bool outGiven = false;
     for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--quick") == 0) {
-            g_quick = true;
+        if (std::strcmp(argv[i], "--quick") == 0 || std::strcmp(argv[i], "--10mb") == 0) {
+            (argv[i][2] == 'q' ? g_quick : g_tenMegabytes) = true;
             continue;
         }
         outGiven = outGiven || std::strncmp(argv[i], "--benchmark_out=", 16) == 0;
