@@ -2,6 +2,9 @@
 // Jobrix beside the stack as a plant runs it: a job file in the form the program writes its
 // own, the program started by argument list (offscreen and unattended through the stack's
 // environment) on the stack's remote port, every wait bounded.
+#include <libxml/entities.h>
+#include <libxml/xmlmemory.h>
+
 #include <chrono>
 #include <string>
 #include <vector>
@@ -27,20 +30,12 @@ struct JobFile {
     std::vector<JobLine> lines;
 };
 
-// Names go into element text: the five XML specials escaped.
+// Names go into element text with libxml2's escapes.
 inline std::string XmlEscaped(const std::string& text)
 {
-    std::string out;
-    for (const char c : text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c;
-        }
-    }
+    xmlChar* escaped = xmlEncodeSpecialChars(nullptr, reinterpret_cast<const xmlChar*>(text.c_str()));
+    std::string out = escaped ? reinterpret_cast<const char*>(escaped) : "";
+    xmlFree(escaped);
     return out;
 }
 
