@@ -270,6 +270,12 @@ Dlg::~CLayoutEditGraphDialog()
     m_pModel.reset();
 }
 
+void Dlg::EnsureInitialised()
+{
+    if (!m_bInitialised)
+        OnInitDialog();
+}
+
 bool Dlg::OnInitDialog()
 {
     CUnicodeDialog::OnInitDialog();
