@@ -38,6 +38,25 @@ TEST_F(PanelTest, LayersOfTheEditorsTemplate)
     EXPECT_EQ(Request().m_strLayers, kDefaultLayerReply);
 }
 
+// A panel never shown (the operator is on another page) still hears that its template
+// changed: a remote text with two layers reaches the layers it answers for.
+TEST_F(PanelTest, AHiddenPanelAnswersWithTheTemplatesNewLayers)
+{
+    TestPanel hidden;
+    Client().SetActualJobName("J3");
+    hidden.ReloadTemplate();
+    Request().m_strName = "J3";
+    Request().m_strTemplateText = LayerText("Top", 1, 1) + "\n" + LayerText("Bottom", 2, 2) +
+                                  "\nRect(uid=\"r\",0.000,0.000:1.000:1.000:0,2)\n";
+    Request().m_bAppendText = 1;
+    ASSERT_EQ(hidden.OnShellMessage(WM_QX_RELOAD_ORDER, 0, 0), 0);
+    Request().m_strOrderName = "J3";
+    ASSERT_EQ(hidden.OnShellMessage(WM_QX_GET_LAYERS, 0, 0), 0);
+    EXPECT_EQ(Request().m_strLayers.rfind("2:Name:", 0), 0u) << Request().m_strLayers;
+    EXPECT_NE(Request().m_strLayers.find(":Name:Top:"), std::string::npos) << Request().m_strLayers;
+    EXPECT_NE(Request().m_strLayers.find(":Name:Bottom:"), std::string::npos) << Request().m_strLayers;
+}
+
 TEST_F(PanelTest, ALayerIsFoundByItsExactName)
 {
     Request().m_strOrderName = "L3";
