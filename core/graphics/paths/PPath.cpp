@@ -118,7 +118,6 @@ const CCacheDC& PPath::GetRecording() const
 void PPath::FreeOwned()
 {
     m_pItem = nullptr;
-    m_pDrawOptions = nullptr;
     if (!m_pRare)
         return;
     m_pRare->m_pOwnedItem.reset();
@@ -148,9 +147,18 @@ void PPath::Init(const CTransMatrix& transform, PPolygroup* item, ParamRef param
                  int32_t layerDelay, int32_t layerSequence, bool startScript, bool endScript,
                  const char* layerUid, int32_t controllerScript, ParamRef secondParameter)
 {
+    LabelsView labels;
+    if (layerUid != nullptr) {
+        labels.layerUid = std::string_view(layerUid).substr(0, kLayerUidLength);
+        labels.hasLayerUid = true;
+    }
+    labels.layer = {repeatCount, layerDelay, layerSequence};
+    // Made first: the fill parameters freed below may be the ones the old labels name.
+    LabelsRef shared = ShareLabels(labels);
     // The item may be one this record owns; keep it alive until it is replaced.
     std::unique_ptr<PPolygroup> previousItem = m_pRare ? std::move(m_pRare->m_pOwnedItem) : nullptr;
     FreeOwned();
+    m_pLabels = shared;
     m_pItem = item;
     if (previousItem && item == previousItem.get())
         Rarely().m_pOwnedItem = std::move(previousItem);
@@ -163,20 +171,11 @@ void PPath::Init(const CTransMatrix& transform, PPolygroup* item, ParamRef param
             m_pRare->m_pRecording->Reset();
     }
     m_bChanged = true;
-    m_iRepeatCount = repeatCount;
-    m_iLayerDelay = layerDelay;
-    m_iLayerSequence = layerSequence;
     Marks marks;
     marks.startScript = startScript;
     marks.endScript = endScript;
     marks.controllerScript = controllerScript;
     SetMarks(marks);
-    LabelsView labels;
-    if (layerUid != nullptr) {
-        labels.layerUid = std::string_view(layerUid).substr(0, kLayerUidLength);
-        labels.hasLayerUid = true;
-    }
-    SetLabels(labels);
     m_bDrawn = false;
     m_Offset = CPointF();
 }
@@ -184,9 +183,8 @@ void PPath::Init(const CTransMatrix& transform, PPolygroup* item, ParamRef param
 std::unique_ptr<PPath> PPath::Clone() const
 {
     auto clone = std::make_unique<PPath>();
-    clone->Init(m_Matrix, m_pItem, m_Parameter, m_iRepeatCount, m_iLayerDelay, m_iLayerSequence,
+    clone->Init(m_Matrix, m_pItem, m_Parameter, GetRepeatCount(), GetLayerDelay(), GetLayerSequence(),
                 HasStartScript(), HasEndScript(), GetLayerUid(), IsControllerScript(), GetSecondParameter());
-    clone->m_pDrawOptions = m_pDrawOptions;
     if (m_pRare && m_pRare->m_pRendering)
         CopyTransform(clone->Rendered().outer, m_pRare->m_pRendering->outer);
     clone->m_bDrawn = m_bDrawn;
@@ -202,8 +200,11 @@ PPath& PPath::operator=(const PPath& source)
         return *this;
     // Copies first: the source may share an object this record owns (a clone).
     std::unique_ptr<PPolygroup> item = source.m_pItem ? source.m_pItem->CopyByKind() : nullptr;
-    std::unique_ptr<CDrawOptions> options =
-        source.m_pDrawOptions ? std::make_unique<CDrawOptions>(*source.m_pDrawOptions) : nullptr;
+    CDrawOptions* sourceOptions = source.GetDrawOptions();
+    std::unique_ptr<CDrawOptions> options = sourceOptions ? std::make_unique<CDrawOptions>(*sourceOptions) : nullptr;
+    LabelsView wanted = source.CurrentLabels();
+    wanted.drawOptions = options.get();
+    LabelsRef labels = ShareLabels(wanted);
     const Rare* from = source.m_pRare.get();
     std::unique_ptr<PParameter> cached = CopyCachedParameter(source.GetCachedParameter());
     std::unique_ptr<Rendering> rendering;
@@ -223,7 +224,6 @@ PPath& PPath::operator=(const PPath& source)
     rare.m_pOwnedItem = std::move(item);
     m_pItem = rare.m_pOwnedItem.get();
     rare.m_pOwnedDrawOptions = std::move(options);
-    m_pDrawOptions = rare.m_pOwnedDrawOptions.get();
     rare.m_pCachedParameter = std::move(cached);
     m_bOwns = true;
 
@@ -234,11 +234,8 @@ PPath& PPath::operator=(const PPath& source)
     m_Offset = source.m_Offset;
     m_bDrawn = source.m_bDrawn;
     m_bChanged = source.m_bChanged;
-    m_iRepeatCount = source.m_iRepeatCount;
-    m_iLayerDelay = source.m_iLayerDelay;
-    m_iLayerSequence = source.m_iLayerSequence;
     rare.m_Marks = source.GetMarks();
-    m_pLabels = source.m_pLabels;
+    m_pLabels = labels;
     // The recording is not copied; an old one of this record shows another item.
     if (rare.m_pRecording)
         rare.m_pRecording->Reset();
@@ -275,17 +272,18 @@ void PPath::Draw(PDC* device, const CTransMatrix* outer, bool useDeviceOptions, 
     m_bChanged = false;
     float fillLineDistance = 0.0f;
     float curveStep = 0.0f;
-    if (m_pDrawOptions != nullptr) {
-        fillLineDistance = std::max(m_pDrawOptions->m_fLineSpace, device->GetMinResolution());
-        curveStep = std::max(m_pDrawOptions->m_fCurveStep, device->GetMinCurveResolution());
+    const CDrawOptions* options = GetDrawOptions();
+    if (options != nullptr) {
+        fillLineDistance = std::max(options->m_fLineSpace, device->GetMinResolution());
+        curveStep = std::max(options->m_fCurveStep, device->GetMinCurveResolution());
     }
 
     const Rendering& last = LastRendering();
     if (t != last.outer)
         m_bChanged = true;
-    else if (m_pDrawOptions != nullptr && fillLineDistance != last.fillLineDistance)
+    else if (options != nullptr && fillLineDistance != last.fillLineDistance)
         m_bChanged = true;
-    else if (m_pDrawOptions != nullptr && curveStep != last.curveStep)
+    else if (options != nullptr && curveStep != last.curveStep)
         m_bChanged = true;
     else if (parameter != nullptr && (parameter->GetLineWidth() != last.lineWidth ||
                                       parameter->GetLineOverlapFactor() != last.lineOverlap))
@@ -343,13 +341,14 @@ void PPath::Render(PDC* device, const CTransMatrix& outer, bool useDeviceOptions
     const ParamRef secondParameter = m_pRare->m_SecondParameter;
     CDrawOptions* fill = const_cast<CDrawOptions*>(recording->GetDrawOptions());
     recording->SetParameter(m_Parameter);
+    CDrawOptions* own = GetDrawOptions();
     if (useDeviceOptions) {
-        if (fill != nullptr && m_pDrawOptions != nullptr)
-            fill->m_bInverted = m_pDrawOptions->m_bInverted;
+        if (fill != nullptr && own != nullptr)
+            fill->m_bInverted = own->m_bInverted;
         recording->SetDrawOptions(fill);
     } else {
-        recording->SetDrawOptions(m_pDrawOptions);
-        fill = m_pDrawOptions;
+        recording->SetDrawOptions(own);
+        fill = own;
     }
     const std::uint8_t fillSwitch = fill != nullptr ? fill->m_bFillingActive : 0;
     if (fill != nullptr && !keepFill)
@@ -465,8 +464,17 @@ float PPath::SetItem(PPolygroup* item)
 
 void PPath::SetDrawOptions(CDrawOptions* options)
 {
-    m_pDrawOptions = options;
+    LabelsView labels = CurrentLabels();
+    labels.drawOptions = options;
+    SetLabels(labels);
     m_bChanged = true;
+}
+
+void PPath::SetRepeatCount(int32_t count)
+{
+    LabelsView labels = CurrentLabels();
+    labels.layer.repeatCount = count;
+    SetLabels(labels);
 }
 
 void PPath::SetParameterSet(const CParameterSet* set)
@@ -492,6 +500,8 @@ PPath::LabelsView PPath::CurrentLabels() const
         view.layerUid = now->layerUid;
         view.componentName = now->componentName;
         view.texts = {now->texts[0], now->texts[1]};
+        view.layer = now->layer;
+        view.drawOptions = now->drawOptions;
         view.hasLayerUid = now->hasLayerUid;
         view.hasComponentName = now->hasComponentName;
     }
@@ -520,12 +530,11 @@ void PPath::LabelsRef::reset()
     m_p = nullptr;
 }
 
-void PPath::SetLabels(const LabelsView& wanted)
+PPath::LabelsRef PPath::ShareLabels(const LabelsView& wanted)
 {
-    if (!wanted.hasLayerUid && !wanted.hasComponentName && wanted.texts[0].empty() && wanted.texts[1].empty()) {
-        m_pLabels.reset();
-        return;
-    }
+    if (!wanted.hasLayerUid && !wanted.hasComponentName && wanted.texts[0].empty() && wanted.texts[1].empty() &&
+        wanted.layer == LayerNumbers() && wanted.drawOptions == nullptr)
+        return LabelsRef();
     // The sets made last on this thread: a record is labelled in steps (layer,
     // then component, then texts), and the next record of the run takes the
     // same steps.
@@ -536,11 +545,10 @@ void PPath::SetLabels(const LabelsView& wanted)
             continue;
         const Labels& m = *made.get();
         if (m.hasLayerUid == wanted.hasLayerUid && m.hasComponentName == wanted.hasComponentName &&
-            m.layerUid == wanted.layerUid && m.componentName == wanted.componentName &&
-            m.texts[0] == wanted.texts[0] && m.texts[1] == wanted.texts[1]) {
-            m_pLabels = made;
-            return;
-        }
+            m.layer == wanted.layer && m.drawOptions == wanted.drawOptions && m.layerUid == wanted.layerUid &&
+            m.componentName == wanted.componentName && m.texts[0] == wanted.texts[0] &&
+            m.texts[1] == wanted.texts[1])
+            return made;
     }
     // Copied while the record still holds its old labels, which `wanted` may view;
     // a copy that fails frees what it made and leaves the record as it was.
@@ -548,11 +556,14 @@ void PPath::SetLabels(const LabelsView& wanted)
     labels->layerUid = wanted.layerUid;
     labels->componentName = wanted.componentName;
     labels->texts = {std::string(wanted.texts[0]), std::string(wanted.texts[1])};
+    labels->layer = wanted.layer;
+    labels->drawOptions = wanted.drawOptions;
     labels->hasLayerUid = wanted.hasLayerUid;
     labels->hasComponentName = wanted.hasComponentName;
-    m_pLabels = LabelsRef(labels.release());
-    recent[next] = m_pLabels;
+    LabelsRef shared(labels.release());
+    recent[next] = shared;
     next = (next + 1) % recent.size();
+    return shared;
 }
 
 void PPath::SetTexts(std::string_view uid, std::string_view name)

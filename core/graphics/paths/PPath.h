@@ -88,10 +88,10 @@ public:
     ParamRef GetParameter() const { return m_Parameter; }
     ParamRef GetSecondParameter() const;
     const PParameter* GetCachedParameter() const;
-    int32_t GetRepeatCount() const { return m_iRepeatCount; }
-    void SetRepeatCount(int32_t count) { m_iRepeatCount = count; }
-    int32_t GetLayerDelay() const { return m_iLayerDelay; }
-    int32_t GetLayerSequence() const { return m_iLayerSequence; }
+    int32_t GetRepeatCount() const { return m_pLabels ? m_pLabels->layer.repeatCount : 0; }
+    void SetRepeatCount(int32_t count);
+    int32_t GetLayerDelay() const { return m_pLabels ? m_pLabels->layer.delay : 0; }
+    int32_t GetLayerSequence() const { return m_pLabels ? m_pLabels->layer.sequence : 0; }
     bool HasStartScript() const;
     bool HasEndScript() const;
     int32_t IsControllerScript() const;
@@ -121,7 +121,7 @@ public:
     void SetComponentName(const char* name);
     int32_t GetZOffset() const;
     void SetZOffset(int32_t z);
-    CDrawOptions* GetDrawOptions() const { return m_pDrawOptions; }
+    CDrawOptions* GetDrawOptions() const { return m_pLabels ? m_pLabels->drawOptions : nullptr; }
     // Uid and name of the component the record belongs to.
     void SetTexts(std::string_view uid, std::string_view name);
     void SetTexts(const std::array<std::string, 2>& texts) { SetTexts(texts[0], texts[1]); }
@@ -177,19 +177,23 @@ private:
     ParamRef m_Parameter;
     CTransMatrix m_Matrix;
     std::unique_ptr<Rare> m_pRare;
-    int32_t m_iRepeatCount = 0;
-    int32_t m_iLayerDelay = 0;
-    int32_t m_iLayerSequence = 0;
     CPointF m_Offset;
     bool m_bChanged = true;
     bool m_bOwns = false;
     bool m_bDrawn = false;
-    // Layer uid, component name and the component's texts: records made in a
-    // run of one layer and component share one copy (the texts never change in
-    // place), counted by the records that hold it. Null when none is set.
+    // What the records made in a run of one layer, component and fill have in
+    // common: the layer's numbers and uid, the component name and texts, the
+    // fill parameters. Records with equal values share one copy (never changed
+    // in place), counted by the records that hold it. Null when all are unset.
+    struct LayerNumbers {
+        int32_t repeatCount = 0, delay = 0, sequence = 0;
+        bool operator==(const LayerNumbers&) const = default;
+    };
     struct Labels {
         std::string layerUid, componentName;
         std::array<std::string, 2> texts;  // both empty when none
+        LayerNumbers layer;
+        CDrawOptions* drawOptions = nullptr;  // not owned
         bool hasLayerUid = false, hasComponentName = false;
     };
     struct SharedLabels : Labels {
@@ -215,11 +219,13 @@ private:
     struct LabelsView {
         std::string_view layerUid, componentName;
         std::array<std::string_view, 2> texts;
+        LayerNumbers layer;
+        CDrawOptions* drawOptions = nullptr;
         bool hasLayerUid = false, hasComponentName = false;
     };
     LabelsView CurrentLabels() const;
-    // Shares an equal set made lately, or keeps a new one.
-    void SetLabels(const LabelsView& wanted);
+    // An equal set made lately, or a new one.
+    static LabelsRef ShareLabels(const LabelsView& wanted);
+    void SetLabels(const LabelsView& wanted) { m_pLabels = ShareLabels(wanted); }
     LabelsRef m_pLabels;
-    CDrawOptions* m_pDrawOptions = nullptr;
 };
