@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -497,9 +498,10 @@ PPath::LabelsView PPath::CurrentLabels() const
 {
     LabelsView view;
     if (const Labels* now = m_pLabels.get()) {
-        view.layerUid = now->layerUid;
-        view.componentName = now->componentName;
-        view.texts = {now->texts[0], now->texts[1]};
+        view.layerUid = std::string_view(now->LayerUid(), now->layerUidLength);
+        view.componentName = std::string_view(now->ComponentName(), now->componentNameLength);
+        if (now->texts)
+            view.texts = {(*now->texts)[0], (*now->texts)[1]};
         view.layer = now->layer;
         view.drawOptions = now->drawOptions;
         view.hasLayerUid = now->hasLayerUid;
@@ -508,7 +510,7 @@ PPath::LabelsView PPath::CurrentLabels() const
     return view;
 }
 
-PPath::LabelsRef::LabelsRef(const SharedLabels* labels) : m_p(labels)
+PPath::LabelsRef::LabelsRef(const Labels* labels) : m_p(labels)
 {
     if (m_p != nullptr)
         m_p->holders.fetch_add(1, std::memory_order_relaxed);
@@ -525,8 +527,10 @@ PPath::LabelsRef& PPath::LabelsRef::operator=(const LabelsRef& other)
 
 void PPath::LabelsRef::reset()
 {
-    if (m_p != nullptr && m_p->holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        delete m_p;
+    if (m_p != nullptr && m_p->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        m_p->~Labels();
+        ::operator delete(const_cast<Labels*>(m_p));
+    }
     m_p = nullptr;
 }
 
@@ -544,23 +548,38 @@ PPath::LabelsRef PPath::ShareLabels(const LabelsView& wanted)
         if (!made)
             continue;
         const Labels& m = *made.get();
+        const std::string_view noText;
         if (m.hasLayerUid == wanted.hasLayerUid && m.hasComponentName == wanted.hasComponentName &&
-            m.layer == wanted.layer && m.drawOptions == wanted.drawOptions && m.layerUid == wanted.layerUid &&
-            m.componentName == wanted.componentName && m.texts[0] == wanted.texts[0] &&
-            m.texts[1] == wanted.texts[1])
+            m.layer == wanted.layer && m.drawOptions == wanted.drawOptions &&
+            std::string_view(m.LayerUid(), m.layerUidLength) == wanted.layerUid &&
+            std::string_view(m.ComponentName(), m.componentNameLength) == wanted.componentName &&
+            (m.texts ? std::string_view((*m.texts)[0]) : noText) == wanted.texts[0] &&
+            (m.texts ? std::string_view((*m.texts)[1]) : noText) == wanted.texts[1])
             return made;
     }
     // Copied while the record still holds its old labels, which `wanted` may view;
     // a copy that fails frees what it made and leaves the record as it was.
-    auto labels = std::make_unique<SharedLabels>();
-    labels->layerUid = wanted.layerUid;
-    labels->componentName = wanted.componentName;
-    labels->texts = {std::string(wanted.texts[0]), std::string(wanted.texts[1])};
+    const std::string_view layerUid = wanted.layerUid;
+    const std::string_view componentName = wanted.componentName;
+    std::unique_ptr<const std::array<std::string, 2>> texts;
+    if (!wanted.texts[0].empty() || !wanted.texts[1].empty())
+        texts = std::make_unique<const std::array<std::string, 2>>(
+            std::array<std::string, 2>{std::string(wanted.texts[0]), std::string(wanted.texts[1])});
+    void* block = ::operator new(sizeof(Labels) + layerUid.size() + 1 + componentName.size() + 1);
+    auto* labels = new (block) Labels;
+    char* names = reinterpret_cast<char*>(labels + 1);
+    layerUid.copy(names, layerUid.size());
+    names[layerUid.size()] = '\0';
+    componentName.copy(names + layerUid.size() + 1, componentName.size());
+    names[layerUid.size() + 1 + componentName.size()] = '\0';
+    labels->layerUidLength = static_cast<std::uint32_t>(layerUid.size());
+    labels->componentNameLength = static_cast<std::uint32_t>(componentName.size());
+    labels->texts = std::move(texts);
     labels->layer = wanted.layer;
     labels->drawOptions = wanted.drawOptions;
     labels->hasLayerUid = wanted.hasLayerUid;
     labels->hasComponentName = wanted.hasComponentName;
-    LabelsRef shared(labels.release());
+    LabelsRef shared(labels);
     recent[next] = shared;
     next = (next + 1) % recent.size();
     return shared;
@@ -590,5 +609,5 @@ PPath::Rendering& PPath::Rendered()
 const std::array<std::string, 2>& PPath::GetTexts() const
 {
     static const std::array<std::string, 2> none;
-    return m_pLabels ? m_pLabels->texts : none;
+    return m_pLabels && m_pLabels->texts ? *m_pLabels->texts : none;
 }

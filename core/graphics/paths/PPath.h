@@ -98,7 +98,7 @@ public:
     // Null when the record has no layer uid.
     const char* GetLayerUid() const
     {
-        return m_pLabels && m_pLabels->hasLayerUid ? m_pLabels->layerUid.c_str() : nullptr;
+        return m_pLabels && m_pLabels->hasLayerUid ? m_pLabels->LayerUid() : nullptr;
     }
     int32_t GetLineWidth() const { return LastRendering().lineWidth; }
     float GetLineOverlap() const { return LastRendering().lineOverlap; }
@@ -115,7 +115,7 @@ public:
     // Null when none.
     const char* GetComponentName() const
     {
-        return m_pLabels && m_pLabels->hasComponentName ? m_pLabels->componentName.c_str() : nullptr;
+        return m_pLabels && m_pLabels->hasComponentName ? m_pLabels->ComponentName() : nullptr;
     }
     // Keeps a copy of the text; null clears it.
     void SetComponentName(const char* name);
@@ -189,21 +189,24 @@ private:
         int32_t repeatCount = 0, delay = 0, sequence = 0;
         bool operator==(const LayerNumbers&) const = default;
     };
+    // One block: these fields, then the layer uid and the component name, each
+    // ended by a NUL (a run's block is one allocation of about 90 bytes).
     struct Labels {
-        std::string layerUid, componentName;
-        std::array<std::string, 2> texts;  // both empty when none
         LayerNumbers layer;
-        CDrawOptions* drawOptions = nullptr;  // not owned
-        bool hasLayerUid = false, hasComponentName = false;
-    };
-    struct SharedLabels : Labels {
         mutable std::atomic<int> holders{0};
+        CDrawOptions* drawOptions = nullptr;  // not owned
+        std::unique_ptr<const std::array<std::string, 2>> texts;  // null when both are empty
+        std::uint32_t layerUidLength = 0, componentNameLength = 0;
+        bool hasLayerUid = false, hasComponentName = false;
+
+        const char* LayerUid() const { return reinterpret_cast<const char*>(this + 1); }
+        const char* ComponentName() const { return LayerUid() + layerUidLength + 1; }
     };
     // Holds a share of one set of labels: a pointer's size, as every record has one.
     class LabelsRef {
     public:
         LabelsRef() = default;
-        explicit LabelsRef(const SharedLabels* labels);
+        explicit LabelsRef(const Labels* labels);
         LabelsRef(const LabelsRef& other) : LabelsRef(other.m_p) {}
         LabelsRef& operator=(const LabelsRef& other);
         ~LabelsRef() { reset(); }
@@ -213,7 +216,7 @@ private:
         explicit operator bool() const { return m_p != nullptr; }
 
     private:
-        const SharedLabels* m_p = nullptr;
+        const Labels* m_p = nullptr;
     };
     // The labels asked for, read from what the caller holds.
     struct LabelsView {
