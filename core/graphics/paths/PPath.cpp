@@ -1,5 +1,7 @@
 #include "core/graphics/paths/PPath.h"
 
+#include "core/graphics/paths/internal/RecordBlocks.h"
+
 #include "core/devices/PDC.h"
 #include "core/model/CNdYAGParameter.h"
 #include "core/model/PParameter.h"
@@ -31,6 +33,27 @@ std::unique_ptr<PParameter> CopyCachedParameter(const PParameter* cached)
 bool RotationMoved(float a, float b)
 {
     return std::fabs(a - b) > PPath::kRotationTolerance;
+}
+
+// Under AddressSanitizer each record keeps its own heap block, so that a use
+// after delete is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kRecordsInBlocks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kRecordsInBlocks = false;
+#else
+constexpr bool kRecordsInBlocks = true;
+#endif
+#else
+constexpr bool kRecordsInBlocks = true;
+#endif
+
+// Never destroyed: records of static objects may be deleted after it would be.
+qx::RecordBlocks& RecordStorage()
+{
+    static auto* const blocks = new qx::RecordBlocks(sizeof(PPath), alignof(PPath));
+    return *blocks;
 }
 
 }  // namespace
@@ -89,6 +112,21 @@ void PPath::SetZOffset(int32_t z)
     Marks marks = GetMarks();
     marks.zOffset = z;
     SetMarks(marks);
+}
+
+void* PPath::operator new(std::size_t size)
+{
+    if (!kRecordsInBlocks || size != sizeof(PPath))
+        return ::operator new(size);
+    return RecordStorage().Allocate();
+}
+
+void PPath::operator delete(void* record, std::size_t size) noexcept
+{
+    if (!kRecordsInBlocks || size != sizeof(PPath))
+        ::operator delete(record);
+    else
+        RecordStorage().Free(record);
 }
 
 PPath::PPath() = default;

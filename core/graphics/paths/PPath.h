@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,6 +40,11 @@ public:
     PPath();
     PPath(const PPath&) = delete;
     ~PPath();
+
+    // Records made with new share blocks of storage (a large template makes
+    // hundreds of thousands); each is still made and deleted on its own.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* record, std::size_t size) noexcept;
 
     // Deep, owning copy; the recording is not copied. Whatever the target
     // owned before is freed first.
@@ -174,13 +180,14 @@ private:
     // Sets the values, making the rare part only when they differ from the defaults.
     void SetMarks(const Marks& marks);
     PPolygroup* m_pItem = nullptr;
-    ParamRef m_Parameter;
-    CTransMatrix m_Matrix;
-    std::unique_ptr<Rare> m_pRare;
-    CPointF m_Offset;
+    // The flags take the room the reference leaves unused at its end.
+    [[no_unique_address]] ParamRef m_Parameter;
     bool m_bChanged = true;
     bool m_bOwns = false;
     bool m_bDrawn = false;
+    CTransMatrix m_Matrix;
+    std::unique_ptr<Rare> m_pRare;
+    CPointF m_Offset;
     // What the records made in a run of one layer, component and fill have in
     // common: the layer's numbers and uid, the component name and texts, the
     // fill parameters. Records with equal values share one copy (never changed
