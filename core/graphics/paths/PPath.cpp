@@ -264,7 +264,9 @@ PPath& PPath::operator=(const PPath& source)
     m_pItem = rare.m_pOwnedItem.get();
     rare.m_pOwnedDrawOptions = std::move(options);
     rare.m_pCachedParameter = std::move(cached);
-    m_bOwns = true;
+    // Owning nothing, the record takes items as any other: an empty one flagged as owning
+    // would keep the first glyph a field points it at (a hidden code text) for good.
+    m_bOwns = m_pItem != nullptr;
 
     m_Parameter = source.m_Parameter;
     rare.m_SecondParameter = source.GetSecondParameter();
