@@ -264,9 +264,7 @@ PPath& PPath::operator=(const PPath& source)
     m_pItem = rare.m_pOwnedItem.get();
     rare.m_pOwnedDrawOptions = std::move(options);
     rare.m_pCachedParameter = std::move(cached);
-    // Owning nothing, the record takes items as any other: an empty one flagged as owning
-    // would keep the first glyph a field points it at (a hidden code text) for good.
-    m_bOwns = m_pItem != nullptr;
+    m_bOwns = true;
 
     m_Parameter = source.m_Parameter;
     rare.m_SecondParameter = source.GetSecondParameter();
@@ -496,6 +494,9 @@ float PPath::SetItem(PPolygroup* item)
         return 0.0f;
     if (m_bOwns && m_pItem != nullptr)
         return 0.0f;
+    // An item set here is never the record's own. An empty copy flagged as owning would keep
+    // the first glyph a field points it at (a code's hidden text) for good.
+    m_bOwns = false;
     const float oldAspect = m_pItem != nullptr ? m_pItem->GetAspect() : 0.0f;
     const float newAspect = item != nullptr ? item->GetAspect() : 0.0f;
     m_pItem = item;
