@@ -42,8 +42,20 @@ else
   exit 1
 fi
 
+# Another simulator on the port would answer in place of ours, which then ends at once.
+if (: </dev/tcp/"$address"/2233) 2>/dev/null; then
+  echo "start.sh: $address:2233 is taken (another simulator?); QX_SIM_ADDRESS names another address" >&2
+  exit 1
+fi
+
+# The simulator and the program run in process groups of their own (job control on while
+# they start): a terminal's Ctrl-C reaches this script alone, which stops the program first,
+# then the simulator. Otherwise the simulator and Xvfb would end at once, and the program
+# would lose its controller and its display in the middle of its exit sequence.
+set -m
 "$sim" --address "$address" --port 2233 </dev/null &
 sim_pid=$!
+set +m
 main_pid=
 runner_pid=
 
@@ -73,16 +85,19 @@ stop() {
     find_main
     [ "$how" = xvfb ] && xvfb=$(pgrep -P "$runner_pid" -x Xvfb || true)
     [ -n "$main_pid" ] && kill -TERM "$main_pid" 2>/dev/null
-    if ! ended_within "$runner_pid" 40; then
+    # All within 5 s: the program 3.5 s for its exit sequence, the rest for what follows.
+    if ! ended_within "$runner_pid" 35; then
       [ -n "$main_pid" ] && kill -KILL "$main_pid" 2>/dev/null
       ended_within "$runner_pid" 5 || kill -KILL "$runner_pid" 2>/dev/null
     fi
-    # xvfb-run stops its Xvfb on its way out; one left behind is stopped here.
-    [ -n "$xvfb" ] && kill -TERM "$xvfb" 2>/dev/null
     wait "$runner_pid" 2>/dev/null || true
   fi
+  # xvfb-run stops its Xvfb on its way out, without waiting for it; Xvfb is not our child, so
+  # it is waited for here (also one that a killed xvfb-run left behind).
+  [ -n "$xvfb" ] && kill -TERM "$xvfb" 2>/dev/null
   kill -TERM "$sim_pid" 2>/dev/null
-  ended_within "$sim_pid" 10 || kill -KILL "$sim_pid" 2>/dev/null
+  ended_within "$sim_pid" 8 || kill -KILL "$sim_pid" 2>/dev/null
+  [ -z "$xvfb" ] || ended_within "$xvfb" 5 || kill -KILL "$xvfb" 2>/dev/null
   wait "$sim_pid" 2>/dev/null || true
 }
 trap 'stop; exit 0' TERM INT
@@ -94,7 +109,9 @@ for _ in $(seq 50); do
   kill -0 "$sim_pid" 2>/dev/null || { echo "start.sh: the simulator ended" >&2; exit 1; }
   sleep 0.1
 done
+kill -0 "$sim_pid" 2>/dev/null || { echo "start.sh: the simulator ended" >&2; exit 1; }
 
+set -m
 case "$how" in
   xvfb)
     # xvfb-run keeps its authority file in a temporary folder: the runtime folder when there is one.
@@ -105,5 +122,6 @@ case "$how" in
     ;;
 esac
 runner_pid=$!
+set +m
 wait "$runner_pid" || true
 runner_pid=

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds once, and runs every test: the unit tests and each fuzz
-# target's corpus, replayed through the target (docs/build.md).
+# target's corpus, replayed through the target, and the smoke test of ./run.sh
+# (docs/build.md).
 #   ./test.sh           the ordinary build in build/ (warnings are errors)
 #   ./test.sh --asan    the same tests in a clang build with AddressSanitizer and UBSan
 #                       (build-asan/) instead of the ordinary build, then the reliability
@@ -12,7 +13,7 @@ set -euo pipefail
 source "$(dirname "$0")/scripts_common.sh"
 cd "$qx_root"
 
-usage() { sed -n '2,10s/^# \{0,1\}//p' "$0"; }
+usage() { sed -n '2,11s/^# \{0,1\}//p' "$0"; }
 
 asan=0
 fuzz=0
@@ -34,8 +35,12 @@ if [ "$asan" = 1 ]; then
   cmake --build build-tsan -j "$qx_jobs" --target qx_reliability_tests
   ctest --test-dir build-tsan -L reliability --output-on-failure -j "$qx_jobs"
 else
-  qx_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-  ctest --test-dir build --output-on-failure -j "$qx_jobs"
+  # Tests and benchmarks named, since ./run.sh builds the same folder without them and the
+  # cache would keep that.
+  qx_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_BUILD_TESTS=ON -DQX_BUILD_BENCH=ON
+  # Here the smoke test of ./run.sh runs too (a clean clone that builds the programs once
+  # more with the warm compiler cache, docs/e2e.md); QX_E2E_RUN_SMOKE=0 leaves it out.
+  QX_E2E_RUN_SMOKE=${QX_E2E_RUN_SMOKE:-1} ctest --test-dir build --output-on-failure --no-tests=error -j "$qx_jobs"
 fi
 
 if [ "$fuzz" = 1 ]; then

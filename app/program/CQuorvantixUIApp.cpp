@@ -1,6 +1,7 @@
 #include "app/program/CQuorvantixUIApp.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTextEdit>
@@ -37,6 +38,7 @@
 #include "app/shell/CQuorvantixConnectionControl.h"
 #include "app/shell/CQuorvantixUIDlg.h"
 #include "app/shell/CSplashWnd.h"
+#include "platform/ui/ModalHost.h"
 #include "app/shell/FileManagerHost.h"
 #include "app/shell/ShellMessages.h"
 #include "app/shell/ShellPanels.h"
@@ -408,6 +410,20 @@ int CQuorvantixUIApp::Run()
 
 void CQuorvantixUIApp::EndWithoutQuestions()
 {
+    // A question that is open (the first start's database chooser, a message box) would hold
+    // the exit sequence in its modal loop until somebody answers: it is cancelled, and one
+    // that comes up on the way out is answered at once.
+    if (!qx::ui::ModalHost::IsScripted())
+        qx::ui::ModalHost::BeginUnattended();
+    for (int open = 0; open < 16; ++open) {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal || modal == m_pMainDlg.get())
+            break;
+        if (auto* dialog = qobject_cast<QDialog*>(modal))
+            dialog->reject();
+        else
+            modal->close();
+    }
     if (m_pMainDlg)
         m_pMainDlg->CloseWithoutQuestions();
 }

@@ -2,16 +2,20 @@
 # ./run.sh as a user runs it, in a clean clone of the checkout under a temporary HOME, with
 # no arguments: once with DISPLAY from an outer xvfb-run, once with neither DISPLAY nor
 # QT_QPA_PLATFORM (run.sh then starts its own Xvfb and says so). Each time: within 60 s a
-# top-level window "Quorvantix…" on that display, the remote server answers the handshake and
-# ConnectOnlineDB "LoopBack", the simulator has the main program as its client; the first-run
-# files exist and a second run leaves an edited connection file alone; SIGINT ends run.sh and
-# everything it started within 5 s. Opt-in (QX_E2E_RUN_SMOKE=1): the clone builds the whole
-# tree once more (docs/build.md). Exit 77: skipped.
-# Arguments: the checkout.
+# top-level window "Quorvantix…" on that display, a client's Connect and
+# ConnectOnlineDB("LoopBack") answer 1, the main program is the simulator's client; the
+# first-run files exist and a second run leaves an edited connection file alone; SIGINT ends
+# run.sh and everything it started within 5 s (the first time to run.sh alone, the second
+# time to its whole process group, as Ctrl-C in a terminal does); the clone stays clean.
+# The compiler cache is the caller's (CCACHE_DIR from the caller's ccache), not the temporary
+# HOME's empty one. Opt-in (QX_E2E_RUN_SMOKE=1): the clone builds the programs once more
+# (docs/build.md). Exit 77: skipped.
+# Arguments: the checkout, the client program (qx_run_smoke_client).
 set -u
 src=$1
-[ "${QX_E2E_RUN_SMOKE:-0}" = 1 ] || { echo "skipped: set QX_E2E_RUN_SMOKE=1 (a second build of the tree)"; exit 77; }
-for tool in xvfb-run xwininfo git python3; do
+client=$2
+[ "${QX_E2E_RUN_SMOKE:-0}" = 1 ] || { echo "skipped: set QX_E2E_RUN_SMOKE=1 (a second build of the programs)"; exit 77; }
+for tool in xvfb-run xwininfo git python3 ss pgrep; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
 done
 # The default ports must be free.
@@ -36,105 +40,120 @@ trap 'rm -rf "$home"' EXIT
 git clone -q "$src" "$home/qx" || { echo "clone failed"; exit 1; }
 status=0
 fail() { echo "FAIL: $*"; status=1; }
+started=$SECONDS
+# What each run printed and what its display showed, beside the test programs (build folder).
+artefacts=$(dirname "$client")/e2e-artefacts/RunSmoke
+mkdir -p "$artefacts"
 
 # One run of ./run.sh; $1: "outer" (DISPLAY of an outer Xvfb) or "none".
 run_once() {
-  local mode=$1 out=$home/run-$mode.out
+  local mode=$1
+  local out=$home/run-$mode.out
   local -a env=(env -i PATH="$PATH" HOME="$home" LANG=C.UTF-8 XDG_RUNTIME_DIR="$home/run")
   [ -n "$cache" ] && env+=(CCACHE_DIR="$cache")
   mkdir -p -m 700 "$home/run"
-  if [ "$mode" = outer ]; then
-    env+=(DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}")
-  fi
-  # A new session, so that SIGINT reaches run.sh with its default handling.
-  setsid "${env[@]}" "$home/qx/run.sh" >"$out" 2>&1 </dev/null &
+  [ "$mode" = outer ] && env+=(DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}")
+  # A session of its own: its process group is what a terminal's Ctrl-C reaches, and every
+  # process it starts stays in the session, so that "none left" can be asked of the session.
+  # SIGINT back to its default: a script's background job starts with it ignored, and a
+  # shell cannot trap a signal ignored when it started (a terminal's shell leaves it default).
+  local begin=$SECONDS
+  python3 -c 'import os, signal, sys; signal.signal(signal.SIGINT, signal.SIG_DFL); os.setsid(); os.execvp(sys.argv[1], sys.argv[1:])' \
+    "${env[@]}" "$home/qx/run.sh" >"$out" 2>&1 </dev/null &
   local pid=$! display=
-  # At most 15 minutes for installing and building, then 60 s for the window and the server.
-  local deadline=$((SECONDS + 900))
+  # At most 20 minutes for installing and building, then 60 s for the window and the server.
+  local deadline=$((SECONDS + 1200))
   while ! grep -q "listening on 127.0.0.1:2233" "$out" 2>/dev/null; do
     kill -0 "$pid" 2>/dev/null || { fail "$mode: run.sh ended: $(tail -5 "$out")"; return; }
-    [ $SECONDS -lt $deadline ] || { fail "$mode: no simulator after 15 min"; kill -INT "$pid"; return; }
+    [ $SECONDS -lt $deadline ] || { fail "$mode: no simulator after 20 min"; kill -INT "$pid"; return; }
     sleep 1
   done
+  echo "$mode: installed, built and the simulator listening after $((SECONDS - begin)) s"
+  deadline=$((SECONDS + 60))
+  local auth=${XAUTHORITY:-}
   if [ "$mode" = outer ]; then
     display=$DISPLAY
     grep -q "runs under Xvfb" "$out" && fail "outer: run.sh started its own Xvfb"
   else
-    deadline=$((SECONDS + 30))
     while [ -z "$display" ] && [ $SECONDS -lt $deadline ]; do
-      display=$(pgrep -a -x Xvfb | grep "$home/run" | grep -o ' :[0-9]*' | head -1 | tr -d ' ')
+      display=$(pgrep -a -s "$pid" -x Xvfb | grep -o ' :[0-9]*' | head -1 | tr -d ' ')
       sleep 0.5
     done
     [ -n "$display" ] || fail "none: no Xvfb of run.sh"
     grep -q "runs under Xvfb" "$out" || fail "none: run.sh did not say that it uses Xvfb"
+    auth=$(ls "$home"/run/xvfb-run.*/Xauthority 2>/dev/null | head -1)
   fi
-  deadline=$((SECONDS + 60))
-  local window=
-  while [ -z "$window" ] && [ $SECONDS -lt $deadline ] && [ -n "$display" ]; do
-    local auth=${XAUTHORITY:-}
-    [ "$mode" = none ] && auth=$(ls "$home"/run/xvfb-run.*/Xauthority 2>/dev/null | head -1)
-    window=$(DISPLAY=$display XAUTHORITY=$auth xwininfo -root -tree 2>/dev/null | grep -E '^ +0x[0-9a-f]+ "Quorvantix' | head -1)
+  # The main window: a top-level window (a child of the root) named "Quorvantix…", not Qt's
+  # 1×1 helper of the same name; and a window of the program the user sees. On a first start
+  # without a database that is the database chooser, with the main window behind it unmapped
+  # until it is answered (the file manager asks while it starts).
+  local window= shown= tree w
+  while [ -z "$shown" ] && [ $SECONDS -lt $deadline ] && [ -n "$display" ]; do
+    tree=$(DISPLAY=$display XAUTHORITY=$auth xwininfo -root -tree 2>/dev/null)
+    window=$(echo "$tree" | grep -E '^     0x[0-9a-f]+ "Quorvantix[^"]*": \(' | grep -v ' 1x1+' | head -1)
+    if [ -n "$window" ]; then
+      for w in $(echo "$tree" | grep -E '^     0x[0-9a-f]+ .*\("Quorvantix" "Quorvantix"\)' | awk '{print $1}'); do
+        DISPLAY=$display XAUTHORITY=$auth xwininfo -id "$w" 2>/dev/null | grep -q 'Map State: IsViewable' &&
+          shown=$(echo "$tree" | grep -E "^     $w " | grep -o '"[^"]*"' | head -1) && break
+      done
+    fi
+    [ -n "$shown" ] || sleep 1
+  done
+  [ -n "$window" ] && echo "$mode: main window $(echo "$window" | grep -o '"[^"]*"' | head -1) after $((SECONDS - begin)) s, shown: $shown" ||
+    fail "$mode: no top-level window named Quorvantix… within 60 s"
+  [ -n "$shown" ] || fail "$mode: no window of the program shown within 60 s"
+  [ -z "$display" ] || ! command -v import >/dev/null ||
+    DISPLAY=$display XAUTHORITY=$auth timeout 10 import -window root "$artefacts/$mode.png" 2>/dev/null
+  # A client of the remote server on the default port, as an automation host connects.
+  local answers=
+  while [ $SECONDS -lt $deadline ]; do
+    answers=$(timeout 30 "$client" 10888 LoopBack 2>&1) && break
     sleep 1
   done
-  [ -n "$window" ] || fail "$mode: no window named Quorvantix within 60 s"
-  # The remote server: handshake and ConnectOnlineDB "LoopBack".
-  local answers
-  answers=$(python3 - <<'PY'
-import socket, time
-def frame(body):
-    return b"%010d" % len(body) + body
-def read(s):
-    data = b""
-    while len(data) < 11 or len(data) < 10 + int(data[:10]):
-        chunk = s.recv(65536)
-        if not chunk:
-            break
-        data += chunk
-    return data[10:].decode(errors="replace")
-deadline = time.time() + 60
-while True:
-    try:
-        s = socket.create_connection(("127.0.0.1", 10888), timeout=20)
-        break
-    except OSError:
-        if time.time() > deadline:
-            print("no server"); raise SystemExit
-        time.sleep(0.5)
-s.sendall(b"0000000011:Version:3:")
-print(read(s))
-s.sendall(frame(b":ConnectOnlineDB:LoopBack:"))
-print(read(s))
-PY
-)
-  [ "$(echo "$answers" | sed -n 1p)" = ":ACK:" ] || fail "$mode: handshake answered: $answers"
-  [ "$(echo "$answers" | sed -n 2p)" = ":ACK:" ] || fail "$mode: ConnectOnlineDB answered: $answers"
-  ss -Htn state established '( dport = :2233 )' 2>/dev/null | grep -q '127.0.0.1:2233' ||
-    fail "$mode: nobody is connected to the simulator"
-  # SIGINT ends everything within 5 s.
-  kill -INT "$pid"
-  local i
-  for i in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
-  kill -0 "$pid" 2>/dev/null && { fail "$mode: run.sh still running 5 s after SIGINT"; kill -KILL "$pid"; }
-  sleep 0.2
-  pgrep -f "$home/qx/build/bin/Quorvantix" >/dev/null && fail "$mode: Quorvantix left running"
-  pgrep -f "$home/qx/build/platform/controller/ctrlsim" >/dev/null && fail "$mode: ctrlsim left running"
-  pgrep -a -x Xvfb | grep -q "$home/run" && fail "$mode: Xvfb left running"
+  echo "$mode: client: $(echo $answers)"
+  echo "$answers" | grep -qx "Connect 1" || fail "$mode: Connect answered: $answers"
+  echo "$answers" | grep -qx "ConnectOnlineDB 1" || fail "$mode: ConnectOnlineDB answered: $answers"
+  # The main program's connection to the simulator (other programs on the machine may have
+  # theirs to simulators on other loopback addresses).
+  local main
+  main=$(pgrep -s "$pid" -x Quorvantix | head -1)
+  [ -n "$main" ] && ss -Htnp state established dst 127.0.0.1:2233 2>/dev/null | grep -q "\"Quorvantix\",pid=$main," ||
+    fail "$mode: the main program is not connected to the simulator"
+  # SIGINT ends everything run.sh started within 5 s.
+  local group=
+  [ "$mode" = none ] && group=-
+  kill -INT -- "$group$pid"
+  local stop=$SECONDS i
+  for i in $(seq 50); do pgrep -s "$pid" >/dev/null || break; sleep 0.1; done
+  if pgrep -s "$pid" >/dev/null; then
+    fail "$mode: still running 5 s after SIGINT: $(pgrep -a -s "$pid")"
+    pkill -KILL -s "$pid"
+  else
+    echo "$mode: everything ended within $((i / 10)).$((i % 10)) s of SIGINT"
+  fi
+  wait "$pid" 2>/dev/null
+  ls -d "$home"/run/xvfb-run.* >/dev/null 2>&1 && fail "$mode: xvfb-run's folder left behind"
+  cp "$out" "$artefacts/run-$mode.out"
   [ $status = 0 ] || tail -20 "$out"
 }
 
 config=$home/.config/quorvantix
 if [ -n "${DISPLAY:-}" ]; then
   run_once outer
+  for f in Connections.txt Quorvantix.sec "Quorvantix 10.9/Quorvantix.ini"; do
+    [ -e "$config/$f" ] || fail "first-run file $f missing"
+  done
+  # An edited connection file stays as it is.
+  printf '1\nLoopBack:Ethernet:127.0.0.1:2233:\n# edited\n' > "$config/Connections.txt"
 else
   echo "no outer display: the run with DISPLAY is left out (ctest starts this under xvfb-run)"
 fi
-for f in Connections.txt Quorvantix.sec "Quorvantix 10.9/Quorvantix.ini"; do
-  [ -e "$config/$f" ] || [ -z "${DISPLAY:-}" ] || fail "first-run file $f missing"
-done
-# An edited connection file stays as it is.
-[ -e "$config/Connections.txt" ] && printf '1\nLoopBack:Ethernet:127.0.0.1:2233:\n# edited\n' > "$config/Connections.txt"
 unset DISPLAY WAYLAND_DISPLAY QT_QPA_PLATFORM
 run_once none
 [ -e "$config/Connections.txt" ] || fail "first-run connection file missing"
-grep -q "# edited" "$config/Connections.txt" 2>/dev/null || [ ! -e "$home/run-outer.out" ] || fail "the edited connection file was overwritten"
+grep -q "# edited" "$config/Connections.txt" 2>/dev/null || [ ! -e "$home/run-outer.out" ] ||
+  fail "the edited connection file was overwritten"
+# run.sh writes into build/ only (git ignores it), nothing else of the clone.
+[ -z "$(git -C "$home/qx" status --porcelain)" ] || fail "the clone changed: $(git -C "$home/qx" status --porcelain)"
+echo "smoke: $((SECONDS - started)) s"
 exit $status
