@@ -13,6 +13,7 @@
 #include "app/editor/base/CGraphFillProperties.h"
 #include "app/editor/base/CGraphShapeComponents.h"
 #include "app/editor/base/CGraphTextProperties.h"
+#include "core/persist/CDrawOptions.h"
 
 namespace {
 
@@ -310,6 +311,8 @@ void CGraphComponentParser::SetUpFromSaved(CGraphTemplateComponent& component) c
 
 void CGraphComponentParser::ParseBc()
 {
+    // A code still open takes its data first: clearing the runs before would leave it empty.
+    FinishParse();
     ClearTextItems(m_TextItems);
     QX_SHAPE_OPENING(ParseBc);
     auto code = std::make_unique<CGraphBarcodeComponent>();
@@ -526,6 +529,11 @@ void CGraphComponentParser::ParseIdMatrix()
         symbology->SetJumpDistance(m_pPendingFill->GetFloatValue(F::kUnnamed13));
         symbology->SetLineDisplacement(m_pPendingFill->GetFloatValue(F::kUnnamed14));
         m_pPendingFill.reset();
+    } else if (symbology != nullptr) {
+        // Without a fill statement of its own the code is marked as the fill in force draws it
+        // (the default record: square modules); the text written back must say the same.
+        const CDrawOptions* fill = m_pContext->m_FillRecord.Get();
+        symbology->SetRepresentation(fill != nullptr ? fill->m_iStyle : CDrawOptions().m_iStyle);
     }
     TakeReaderUid(*code);
     ApplyTransforms(*code);

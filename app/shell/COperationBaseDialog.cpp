@@ -107,6 +107,10 @@ void COperationBaseDialog::Initialize()
         panel->setWindowFlags(Qt::Widget);
         panel->setGeometry(area);
     }
+    // The job requests of the remote commands reach the job panel before the operator
+    // ever opens its tab.
+    if (m_JobPanel)
+        m_JobPanel->EnsureInitialised();
     ShowPanel(JobPanelWindow(), false);
     ShowPanel(m_MessagesPanel.get(), false);
     ShowPanel(m_ControlPanel.get(), true);

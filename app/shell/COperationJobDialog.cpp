@@ -273,8 +273,18 @@ void COperationJobDialog::ConnectSignals()
     }
 }
 
+void COperationJobDialog::EnsureInitialised()
+{
+    if (!m_bInitialised)
+        OnInitDialog();
+}
+
 bool COperationJobDialog::OnInitDialog()
 {
+    // The page may have asked for it before the first show.
+    if (m_bInitialised)
+        return true;
+    m_bInitialised = true;
     m_pBkBrush = std::make_unique<qx::ui::Brush>(qx::ui::Brush{qx::ui::BS_SOLID, kPageColour});
     CUnicodeDialog::OnInitDialog();
     SetEditorLock(false);

@@ -142,6 +142,7 @@ public:
 
     // Called by the operator page and the main window.
     QWidget* GetWindow() override { return this; }
+    void EnsureInitialised() override;
     void SetActualJob(const std::string& job) override;
     void EnableJobSelection() override;
     void RefreshJobSelection() override;
@@ -250,6 +251,7 @@ public:
     qx::ui::Brush OnCtlColor(qx::ui::DeviceContext* dc, QWidget* control, unsigned kind) override;
 
 protected:
+    // Once, at the first show or when the page asks for it before.
     bool OnInitDialog() override;
     void OnOK() override;
     void OnCancel() override;
@@ -353,6 +355,7 @@ private:
     qx::shell::CActiveMarkControl m_OnlineMarkControl;
     qx::shell::CActiveMarkControl m_OfflineMarkControl;
     bool m_bVisible = false;
+    bool m_bInitialised = false;
     std::string m_strShownJob;
     std::string m_strRequestedJob;
     qx::dbclient::VariableControlDriver m_OnlineVariableControl;

@@ -290,6 +290,8 @@ void CQuorvantixUIDlg::CreatePanel(Panel panel)
         window->show();
     else if (panel == Panel::Layout)
         window->hide();
+    if (IShellPanel* made = PanelOf(panel))
+        made->EnsureInitialised();
 }
 
 void CQuorvantixUIDlg::ActivatePanel(Panel panel)

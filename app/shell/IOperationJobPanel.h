@@ -17,6 +17,10 @@ public:
 
     // The panel's window, made by the factory as a child of the page.
     virtual QWidget* GetWindow() = 0;
+    // Makes the panel's controls (the sides' variable and mark controls) before it is first
+    // shown: the page keeps it hidden until the operator opens its tab, and the job requests
+    // need them before.
+    virtual void EnsureInitialised() {}
 
     // The controller connection came (the page's OnLaserConnected).
     virtual void EnableJobSelection() {}

@@ -23,6 +23,9 @@ public:
     virtual ~IShellPanel() = default;
     // The panel's window (a child of the main window, made by the factory).
     virtual QWidget* GetWindow() = 0;
+    // Makes what the panel's first show would make: a panel kept hidden (the layout editor
+    // until its tab is chosen) serves the remote commands all the same.
+    virtual void EnsureInitialised() {}
     // A user message sent to the panel's window; its result.
     virtual std::intptr_t OnShellMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) { return 0; }
 };

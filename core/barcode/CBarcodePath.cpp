@@ -419,11 +419,13 @@ void CBarcodePath::Regenerate(int mode)
         std::vector<char>& buffer = part.composite ? composite : main;
         int& at = part.composite ? compositeLength : mainLength;
         if (part.text != nullptr) {
-            // Never more than the field's size, whatever its text says.
+            // Never more than the field's size, whatever its text says. The next field follows
+            // what this one shows: a date's size is its 24-character offset value and a shift's
+            // its longest text, and the zeros of a gap would end the code's data there.
             const std::size_t n = std::min(std::strlen(part.text), static_cast<std::size_t>(part.size));
             std::memcpy(buffer.data() + at, part.text, n);
+            at += static_cast<int>(n);
         }
-        at += part.size;
     }
 
     m_pBarcode->ReserveSegments(reservation);

@@ -5,18 +5,34 @@
 #include "core/templatetext/CTemplate.h"
 #include "core/persist/STLpIntVector.h"
 
+#include <unordered_map>
+
 namespace {
 
+// The positions of a list's objects, indexed once per relink: a long template text holds
+// hundreds of thousands of records, and a scan of the list per record took hours. The first
+// position counts when an object stands twice, as a scan from the front finds it.
 template <class T>
-int PositionOf(const qx::OwnedList<T>* list, const T* object)
-{
-    if (list == nullptr || object == nullptr)
-        return -1;
-    for (std::size_t i = 0; i < list->size(); ++i)
-        if ((*list)[i].get() == object)
-            return static_cast<int>(i);
-    return -1;
-}
+class Positions {
+public:
+    explicit Positions(const qx::OwnedList<T>* list)
+    {
+        if (list == nullptr)
+            return;
+        m_index.reserve(list->size());
+        for (std::size_t i = 0; i < list->size(); ++i)
+            if (const T* object = (*list)[i].get())
+                m_index.emplace(object, static_cast<int>(i));
+    }
+    int Of(const T* object) const
+    {
+        const auto found = object != nullptr ? m_index.find(object) : m_index.end();
+        return found != m_index.end() ? found->second : -1;
+    }
+
+private:
+    std::unordered_map<const T*, int> m_index;
+};
 
 template <class T>
 T* At(qx::OwnedList<T>* list, int position)
@@ -28,14 +44,14 @@ T* At(qx::OwnedList<T>* list, int position)
 
 // The new records at the positions the old records hold in the template's
 // list; a record the template does not list has no counterpart and is left out.
-std::unique_ptr<STLpIntVector> MapRecords(const STLpIntVector* old, const qx::OwnedList<PPath>* oldPaths,
+std::unique_ptr<STLpIntVector> MapRecords(const STLpIntVector* old, const Positions<PPath>& oldPaths,
                                           qx::OwnedList<PPath>* newPaths)
 {
     if (old == nullptr)
         return nullptr;
     auto mapped = std::make_unique<STLpIntVector>(old->GetCapacity() > 0 ? old->GetCapacity() : 8);
     for (int i = 0; i < old->Count(); ++i)
-        if (PPath* record = At(newPaths, PositionOf(oldPaths, old->GetPtrAt<PPath>(i))))
+        if (PPath* record = At(newPaths, oldPaths.Of(old->GetPtrAt<PPath>(i))))
             mapped->Add(record);
     return mapped;
 }
@@ -84,14 +100,16 @@ void CTemplate::RelinkDynamics(qx::OwnedList<PPath>* newPaths, qx::OwnedList<PDy
 {
     if (!m_pDynamicList || newDynamics == nullptr)
         return;
+    const Positions<PPath> oldPaths(m_pPathList.get());
+    const Positions<PDrawingPath> oldDrawingPaths(m_pDrawingPathList.get());
     const std::size_t n = std::min(m_pDynamicList->size(), newDynamics->size());
     for (std::size_t k = 0; k < n; ++k) {
         PDynamic* old = (*m_pDynamicList)[k].get();
         PDynamic* field = (*newDynamics)[k].get();
         if (old == nullptr || field == nullptr)
             continue;
-        field->SetPaths(MapRecords(old->GetPaths(), m_pPathList.get(), newPaths));
-        PDrawingPath* path = At(newDrawingPaths, PositionOf(m_pDrawingPathList.get(), old->GetDrawingPath()));
+        field->SetPaths(MapRecords(old->GetPaths(), oldPaths, newPaths));
+        PDrawingPath* path = At(newDrawingPaths, oldDrawingPaths.Of(old->GetDrawingPath()));
         field->SetDrawingPath(path);
         if (path == nullptr)
             continue;
@@ -110,6 +128,8 @@ void CTemplate::RelinkDrawingPaths(qx::OwnedList<PPath>* newPaths, qx::OwnedList
     auto asLine = [](PDrawingPath* path) {
         return path != nullptr && path->GetPathKind() == qx::PathKind::Line ? static_cast<CLinePath*>(path) : nullptr;
     };
+    const Positions<PPath> oldPaths(m_pPathList.get());
+    const Positions<PDrawingPath> oldPositions(oldList);
     const std::size_t n = std::min(oldList->size(), newDrawingPaths->size());
     for (std::size_t i = 0; i < n; ++i) {
         PDrawingPath* old = (*oldList)[i].get();
@@ -119,10 +139,10 @@ void CTemplate::RelinkDrawingPaths(qx::OwnedList<PPath>* newPaths, qx::OwnedList
         CLinePath* oldLine = asLine(old);
         CLinePath* line = asLine(path);
         if (oldLine != nullptr && line != nullptr) {
-            line->SetFirst(asLine(At(newDrawingPaths, PositionOf(oldList, static_cast<PDrawingPath*>(oldLine->GetFirst())))));
-            line->SetNext(asLine(At(newDrawingPaths, PositionOf(oldList, static_cast<PDrawingPath*>(oldLine->GetNext())))));
+            line->SetFirst(asLine(At(newDrawingPaths, oldPositions.Of(oldLine->GetFirst()))));
+            line->SetNext(asLine(At(newDrawingPaths, oldPositions.Of(oldLine->GetNext()))));
         }
-        path->SetPaths(MapRecords(old->GetPaths(), m_pPathList.get(), newPaths));
+        path->SetPaths(MapRecords(old->GetPaths(), oldPaths, newPaths));
     }
 }
 

@@ -180,7 +180,9 @@ std::unique_ptr<STLpIntVector> CParser::MakeGlyphItems(const char16_t* text, int
 {
     if (text == nullptr || count <= 0)
         return nullptr;
-    std::unique_ptr<STLpIntVector> list(new (std::nothrow) STLpIntVector());
+    // Room for one item a position, taken at once: a large template has a list
+    // like this for every line, and growing it by doubling leaves up to half unused.
+    std::unique_ptr<STLpIntVector> list(new (std::nothrow) STLpIntVector(count));
     if (!list)
         return nullptr;
     std::u16string buffer(text);

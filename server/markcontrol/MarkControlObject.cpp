@@ -9,6 +9,7 @@
 #include "core/graphics/logos/CLogo.h"
 #include "core/model/PHead.h"
 #include "core/orders/COrder.h"
+#include "core/orders/CVarList.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/NumberText.h"
 #include "core/templatetext/CTemplate.h"
@@ -148,6 +149,13 @@ long CMarkControl::DrawOrderObject(COrder& order, CDbObjectHolder& holder)
                     m_serialValues.emplace_back(field->GetValue() ? field->GetValue() : "");
             }
         order.Unlock();
+        // The variable block learns the new values as after a marking on the controller: a
+        // database change reads the block back into every job, and the count must go on.
+        if (CPerDatabase* own = order.GetDatabase())
+            if (CVarList* variables = own->GetVarList()) {
+                auto lock = connection->LockVarList();
+                variables->Store(nullptr);
+            }
         m_pMarkingOrder->Lock();
         auto* marked = m_pMarkingOrder->GetDynamicList();
         if (marked)

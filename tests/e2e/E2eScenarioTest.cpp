@@ -4,6 +4,8 @@
 // (the remote server serves one client at a time).
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -60,25 +62,19 @@ protected:
     {
         return Count(Stack().Sim().Recorder().Snapshot(), channel, dir, text);
     }
-    // A configuration made by CreateConfiguration keeps the model's trigger defaults, which
-    // have no trigger code: the server answers its trigger queries with error 1, and a client
-    // reads every configuration when it connects, so no client connects any more. Scenarios
-    // that need a connection after "C1" exists are skipped until that is mended.
-    static void SkipWhenConfigurationUnreadable()
+    // Everything the client's log folder holds, file after file in name order.
+    static std::string ClientLogText()
     {
-        CQuorvantix raw;
-        if (raw.ConnectXML("TCP", "127.0.0.1", Stack().PortText()) != 1)
-            return;
-        std::string names, trigger;
-        raw.ProtocolHub(":Version:3:", names);
-        raw.ProtocolHub(":GetObjectNames:online:configuration:", names);
-        if (names.find(":C1:") != std::string::npos)
-            raw.ProtocolHub(":GetProductConfigurationValue:C1:StartTrigger:", trigger);
-        Release(raw);
-        if (trigger.find(":Error:1:") != std::string::npos)
-            GTEST_SKIP() << "known fault: the trigger values of a configuration made by CreateConfiguration have "
-                            "no trigger code (GetProductConfigurationValue C1 StartTrigger answers error 1), so a "
-                            "client's Connect fails with -20001 once C1 exists";
+        std::vector<std::filesystem::path> files;
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(Stack().ClientLogFolder(), ignored))
+            if (entry.is_regular_file())
+                files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        std::string text;
+        for (const auto& file : files)
+            text += ReadAll(file.string());
+        return text;
     }
     static std::size_t Handshakes() { return Count("evt", SimRecord::Dir::In, "11:Tag_KEM:33:"); }
     // The controller's database holds "P1", "C1" and "T1" of the template text; a scenario run
@@ -192,9 +188,6 @@ TEST_F(E2eScenario, TemplatesAreStoredAsTheMainProgramRewritesThem)
 
 TEST_F(E2eScenario, LayerRepeatsReachTheTemplate)
 {
-    SkipWhenConfigurationUnreadable();
-    if (IsSkipped())
-        return;
     std::string tpl = "T1", top = "Top", bottom = "Bottom", nope = "Nope";
     {
         CQuorvantix q;
@@ -206,8 +199,15 @@ TEST_F(E2eScenario, LayerRepeatsReachTheTemplate)
         const int topBefore = q.GetLayerRepeat(0, tpl, top);
         EXPECT_EQ(q.SetLayerRepeat(0, tpl, bottom, 4), 1);
         EXPECT_EQ(q.SetLayerApply(0, tpl), 1);
-        // A layer the template lacks: refused by the client.
+        // A layer the template lacks: refused by the client, which sends nothing (its log,
+        // which notes every telegram sent, stays as it was).
+        q.put_m_bDoLog(true);
+        const std::string logged = ClientLogText();
         EXPECT_EQ(q.SetLayerRepeat(0, tpl, nope, 4), -20025);
+        EXPECT_EQ(ClientLogText(), logged);
+        q.GetLaserStatus();
+        EXPECT_NE(ClientLogText(), logged) << "the log notes what is sent";
+        q.put_m_bDoLog(false);
         Release(q);
         CQuorvantix fresh;
         Open(fresh);
@@ -226,9 +226,6 @@ struct LaserStateCase {
 
 TEST_F(E2eScenario, LaserStatusFollowsTheControllerAndMarkingStarts)
 {
-    SkipWhenConfigurationUnreadable();
-    if (IsSkipped())
-        return;
     CQuorvantix q;
     OpenOnline(q);
     NeedTemplate(q);

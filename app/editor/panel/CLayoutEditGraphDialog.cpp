@@ -248,12 +248,14 @@ Dlg::CLayoutEditGraphDialog(QWidget* parent)
     m_pController->SetCommandFactory(m_pCommandFactory.get());
     m_pGraphWnd = new CGraphWnd(*m_pViewport, *m_pController, this);
     Place(m_pGraphWnd, IDC_GRAPHWND, 0, 0, 295, 166);
+    // From the start, not from the first show: remote requests reload the actual template
+    // into a panel the operator has not opened yet, and it must hear of every change.
+    CDirtyFlagRegistry::Instance()->Register(&m_DirtyFlags);
 }
 
 Dlg::~CLayoutEditGraphDialog()
 {
-    if (m_bInitialised)
-        CDirtyFlagRegistry::Instance()->Unregister(&m_DirtyFlags);
+    CDirtyFlagRegistry::Instance()->Unregister(&m_DirtyFlags);
     qx::UiHooks& hooks = qx::UiHooks::Instance();
     if (hooks.editorViewport && hooks.editorViewport() == m_pEditorSide->GetLock())
         hooks.editorViewport = nullptr;
@@ -268,6 +270,12 @@ Dlg::~CLayoutEditGraphDialog()
     m_pModel.reset();
 }
 
+void Dlg::EnsureInitialised()
+{
+    if (!m_bInitialised)
+        OnInitDialog();
+}
+
 bool Dlg::OnInitDialog()
 {
     CUnicodeDialog::OnInitDialog();
@@ -280,7 +288,6 @@ bool Dlg::OnInitDialog()
     m_pLayout = new qx::ui::ScaleLayout(this, design, design);
     m_pLayout->AddAll();
     m_pLayout->Recalc();
-    CDirtyFlagRegistry::Instance()->Register(&m_DirtyFlags);
     m_pModel->Reset();
     m_pGraphWnd->Resize();
     if (ToolWindowsMaker()) {

@@ -240,6 +240,7 @@ public:
 
     // --- shell panel ------------------------------------------------------------------------
     QWidget* GetWindow() override { return this; }
+    void EnsureInitialised() override;
     void SendToController(int id, bool saveProperties) override;
     void SendToToolbox(int id) override;
     void RemoveAllComponents(bool undoable) override { RemoveComponents(undoable); }

@@ -7,6 +7,7 @@
 
 #include "app/filemanager/panel/PanelBitmaps.h"
 #include "app/filemanager/panel/TreeTexts.h"
+#include "app/remote/CQuorvantixCommands.h"
 #include "app/screen/DeviceColours.h"
 #include "app/ui/controls/CBanner.h"
 #include "app/ui/controls/CBmpButton.h"
@@ -112,10 +113,10 @@ std::map<std::string, Dlg::EntryOpener>& Openers()
     return openers;
 }
 
+// The side travels in the shared request record, where the remote executor puts it.
 std::string& RequestSide()
 {
-    static std::string side;
-    return side;
+    return CQuorvantixCommands::GetInstance()->m_strSide;
 }
 
 std::u16string W(std::string_view utf8)

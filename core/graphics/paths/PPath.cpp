@@ -1,5 +1,7 @@
 #include "core/graphics/paths/PPath.h"
 
+#include "core/graphics/paths/internal/RecordBlocks.h"
+
 #include "core/devices/PDC.h"
 #include "core/model/CNdYAGParameter.h"
 #include "core/model/PParameter.h"
@@ -7,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace {
 
@@ -30,6 +33,27 @@ std::unique_ptr<PParameter> CopyCachedParameter(const PParameter* cached)
 bool RotationMoved(float a, float b)
 {
     return std::fabs(a - b) > PPath::kRotationTolerance;
+}
+
+// Under AddressSanitizer each record keeps its own heap block, so that a use
+// after delete is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kRecordsInBlocks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kRecordsInBlocks = false;
+#else
+constexpr bool kRecordsInBlocks = true;
+#endif
+#else
+constexpr bool kRecordsInBlocks = true;
+#endif
+
+// Never destroyed: records of static objects may be deleted after it would be.
+qx::RecordBlocks& RecordStorage()
+{
+    static auto* const blocks = new qx::RecordBlocks(sizeof(PPath), alignof(PPath));
+    return *blocks;
 }
 
 }  // namespace
@@ -90,6 +114,21 @@ void PPath::SetZOffset(int32_t z)
     SetMarks(marks);
 }
 
+void* PPath::operator new(std::size_t size)
+{
+    if (!kRecordsInBlocks || size != sizeof(PPath))
+        return ::operator new(size);
+    return RecordStorage().Allocate();
+}
+
+void PPath::operator delete(void* record, std::size_t size) noexcept
+{
+    if (!kRecordsInBlocks || size != sizeof(PPath))
+        ::operator delete(record);
+    else
+        RecordStorage().Free(record);
+}
+
 PPath::PPath() = default;
 
 PPath::~PPath() = default;
@@ -118,7 +157,6 @@ const CCacheDC& PPath::GetRecording() const
 void PPath::FreeOwned()
 {
     m_pItem = nullptr;
-    m_pDrawOptions = nullptr;
     if (!m_pRare)
         return;
     m_pRare->m_pOwnedItem.reset();
@@ -148,9 +186,18 @@ void PPath::Init(const CTransMatrix& transform, PPolygroup* item, ParamRef param
                  int32_t layerDelay, int32_t layerSequence, bool startScript, bool endScript,
                  const char* layerUid, int32_t controllerScript, ParamRef secondParameter)
 {
+    LabelsView labels;
+    if (layerUid != nullptr) {
+        labels.layerUid = std::string_view(layerUid).substr(0, kLayerUidLength);
+        labels.hasLayerUid = true;
+    }
+    labels.layer = {repeatCount, layerDelay, layerSequence};
+    // Made first: the fill parameters freed below may be the ones the old labels name.
+    LabelsRef shared = ShareLabels(labels);
     // The item may be one this record owns; keep it alive until it is replaced.
     std::unique_ptr<PPolygroup> previousItem = m_pRare ? std::move(m_pRare->m_pOwnedItem) : nullptr;
     FreeOwned();
+    m_pLabels = shared;
     m_pItem = item;
     if (previousItem && item == previousItem.get())
         Rarely().m_pOwnedItem = std::move(previousItem);
@@ -163,20 +210,11 @@ void PPath::Init(const CTransMatrix& transform, PPolygroup* item, ParamRef param
             m_pRare->m_pRecording->Reset();
     }
     m_bChanged = true;
-    m_iRepeatCount = repeatCount;
-    m_iLayerDelay = layerDelay;
-    m_iLayerSequence = layerSequence;
     Marks marks;
     marks.startScript = startScript;
     marks.endScript = endScript;
     marks.controllerScript = controllerScript;
     SetMarks(marks);
-    LabelsView labels;
-    if (layerUid != nullptr) {
-        labels.layerUid = std::string_view(layerUid).substr(0, kLayerUidLength);
-        labels.hasLayerUid = true;
-    }
-    SetLabels(labels);
     m_bDrawn = false;
     m_Offset = CPointF();
 }
@@ -184,9 +222,8 @@ void PPath::Init(const CTransMatrix& transform, PPolygroup* item, ParamRef param
 std::unique_ptr<PPath> PPath::Clone() const
 {
     auto clone = std::make_unique<PPath>();
-    clone->Init(m_Matrix, m_pItem, m_Parameter, m_iRepeatCount, m_iLayerDelay, m_iLayerSequence,
+    clone->Init(m_Matrix, m_pItem, m_Parameter, GetRepeatCount(), GetLayerDelay(), GetLayerSequence(),
                 HasStartScript(), HasEndScript(), GetLayerUid(), IsControllerScript(), GetSecondParameter());
-    clone->m_pDrawOptions = m_pDrawOptions;
     if (m_pRare && m_pRare->m_pRendering)
         CopyTransform(clone->Rendered().outer, m_pRare->m_pRendering->outer);
     clone->m_bDrawn = m_bDrawn;
@@ -202,8 +239,11 @@ PPath& PPath::operator=(const PPath& source)
         return *this;
     // Copies first: the source may share an object this record owns (a clone).
     std::unique_ptr<PPolygroup> item = source.m_pItem ? source.m_pItem->CopyByKind() : nullptr;
-    std::unique_ptr<CDrawOptions> options =
-        source.m_pDrawOptions ? std::make_unique<CDrawOptions>(*source.m_pDrawOptions) : nullptr;
+    CDrawOptions* sourceOptions = source.GetDrawOptions();
+    std::unique_ptr<CDrawOptions> options = sourceOptions ? std::make_unique<CDrawOptions>(*sourceOptions) : nullptr;
+    LabelsView wanted = source.CurrentLabels();
+    wanted.drawOptions = options.get();
+    LabelsRef labels = ShareLabels(wanted);
     const Rare* from = source.m_pRare.get();
     std::unique_ptr<PParameter> cached = CopyCachedParameter(source.GetCachedParameter());
     std::unique_ptr<Rendering> rendering;
@@ -223,7 +263,6 @@ PPath& PPath::operator=(const PPath& source)
     rare.m_pOwnedItem = std::move(item);
     m_pItem = rare.m_pOwnedItem.get();
     rare.m_pOwnedDrawOptions = std::move(options);
-    m_pDrawOptions = rare.m_pOwnedDrawOptions.get();
     rare.m_pCachedParameter = std::move(cached);
     m_bOwns = true;
 
@@ -234,11 +273,8 @@ PPath& PPath::operator=(const PPath& source)
     m_Offset = source.m_Offset;
     m_bDrawn = source.m_bDrawn;
     m_bChanged = source.m_bChanged;
-    m_iRepeatCount = source.m_iRepeatCount;
-    m_iLayerDelay = source.m_iLayerDelay;
-    m_iLayerSequence = source.m_iLayerSequence;
     rare.m_Marks = source.GetMarks();
-    m_pLabels = source.m_pLabels;
+    m_pLabels = labels;
     // The recording is not copied; an old one of this record shows another item.
     if (rare.m_pRecording)
         rare.m_pRecording->Reset();
@@ -275,17 +311,18 @@ void PPath::Draw(PDC* device, const CTransMatrix* outer, bool useDeviceOptions, 
     m_bChanged = false;
     float fillLineDistance = 0.0f;
     float curveStep = 0.0f;
-    if (m_pDrawOptions != nullptr) {
-        fillLineDistance = std::max(m_pDrawOptions->m_fLineSpace, device->GetMinResolution());
-        curveStep = std::max(m_pDrawOptions->m_fCurveStep, device->GetMinCurveResolution());
+    const CDrawOptions* options = GetDrawOptions();
+    if (options != nullptr) {
+        fillLineDistance = std::max(options->m_fLineSpace, device->GetMinResolution());
+        curveStep = std::max(options->m_fCurveStep, device->GetMinCurveResolution());
     }
 
     const Rendering& last = LastRendering();
     if (t != last.outer)
         m_bChanged = true;
-    else if (m_pDrawOptions != nullptr && fillLineDistance != last.fillLineDistance)
+    else if (options != nullptr && fillLineDistance != last.fillLineDistance)
         m_bChanged = true;
-    else if (m_pDrawOptions != nullptr && curveStep != last.curveStep)
+    else if (options != nullptr && curveStep != last.curveStep)
         m_bChanged = true;
     else if (parameter != nullptr && (parameter->GetLineWidth() != last.lineWidth ||
                                       parameter->GetLineOverlapFactor() != last.lineOverlap))
@@ -343,13 +380,14 @@ void PPath::Render(PDC* device, const CTransMatrix& outer, bool useDeviceOptions
     const ParamRef secondParameter = m_pRare->m_SecondParameter;
     CDrawOptions* fill = const_cast<CDrawOptions*>(recording->GetDrawOptions());
     recording->SetParameter(m_Parameter);
+    CDrawOptions* own = GetDrawOptions();
     if (useDeviceOptions) {
-        if (fill != nullptr && m_pDrawOptions != nullptr)
-            fill->m_bInverted = m_pDrawOptions->m_bInverted;
+        if (fill != nullptr && own != nullptr)
+            fill->m_bInverted = own->m_bInverted;
         recording->SetDrawOptions(fill);
     } else {
-        recording->SetDrawOptions(m_pDrawOptions);
-        fill = m_pDrawOptions;
+        recording->SetDrawOptions(own);
+        fill = own;
     }
     const std::uint8_t fillSwitch = fill != nullptr ? fill->m_bFillingActive : 0;
     if (fill != nullptr && !keepFill)
@@ -465,8 +503,17 @@ float PPath::SetItem(PPolygroup* item)
 
 void PPath::SetDrawOptions(CDrawOptions* options)
 {
-    m_pDrawOptions = options;
+    LabelsView labels = CurrentLabels();
+    labels.drawOptions = options;
+    SetLabels(labels);
     m_bChanged = true;
+}
+
+void PPath::SetRepeatCount(int32_t count)
+{
+    LabelsView labels = CurrentLabels();
+    labels.layer.repeatCount = count;
+    SetLabels(labels);
 }
 
 void PPath::SetParameterSet(const CParameterSet* set)
@@ -489,16 +536,19 @@ PPath::LabelsView PPath::CurrentLabels() const
 {
     LabelsView view;
     if (const Labels* now = m_pLabels.get()) {
-        view.layerUid = now->layerUid;
-        view.componentName = now->componentName;
-        view.texts = {now->texts[0], now->texts[1]};
+        view.layerUid = std::string_view(now->LayerUid(), now->layerUidLength);
+        view.componentName = std::string_view(now->ComponentName(), now->componentNameLength);
+        if (now->texts)
+            view.texts = {(*now->texts)[0], (*now->texts)[1]};
+        view.layer = now->layer;
+        view.drawOptions = now->drawOptions;
         view.hasLayerUid = now->hasLayerUid;
         view.hasComponentName = now->hasComponentName;
     }
     return view;
 }
 
-PPath::LabelsRef::LabelsRef(const SharedLabels* labels) : m_p(labels)
+PPath::LabelsRef::LabelsRef(const Labels* labels) : m_p(labels)
 {
     if (m_p != nullptr)
         m_p->holders.fetch_add(1, std::memory_order_relaxed);
@@ -515,17 +565,18 @@ PPath::LabelsRef& PPath::LabelsRef::operator=(const LabelsRef& other)
 
 void PPath::LabelsRef::reset()
 {
-    if (m_p != nullptr && m_p->holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        delete m_p;
+    if (m_p != nullptr && m_p->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        m_p->~Labels();
+        ::operator delete(const_cast<Labels*>(m_p));
+    }
     m_p = nullptr;
 }
 
-void PPath::SetLabels(const LabelsView& wanted)
+PPath::LabelsRef PPath::ShareLabels(const LabelsView& wanted)
 {
-    if (!wanted.hasLayerUid && !wanted.hasComponentName && wanted.texts[0].empty() && wanted.texts[1].empty()) {
-        m_pLabels.reset();
-        return;
-    }
+    if (!wanted.hasLayerUid && !wanted.hasComponentName && wanted.texts[0].empty() && wanted.texts[1].empty() &&
+        wanted.layer == LayerNumbers() && wanted.drawOptions == nullptr)
+        return LabelsRef();
     // The sets made last on this thread: a record is labelled in steps (layer,
     // then component, then texts), and the next record of the run takes the
     // same steps.
@@ -535,24 +586,41 @@ void PPath::SetLabels(const LabelsView& wanted)
         if (!made)
             continue;
         const Labels& m = *made.get();
+        const std::string_view noText;
         if (m.hasLayerUid == wanted.hasLayerUid && m.hasComponentName == wanted.hasComponentName &&
-            m.layerUid == wanted.layerUid && m.componentName == wanted.componentName &&
-            m.texts[0] == wanted.texts[0] && m.texts[1] == wanted.texts[1]) {
-            m_pLabels = made;
-            return;
-        }
+            m.layer == wanted.layer && m.drawOptions == wanted.drawOptions &&
+            std::string_view(m.LayerUid(), m.layerUidLength) == wanted.layerUid &&
+            std::string_view(m.ComponentName(), m.componentNameLength) == wanted.componentName &&
+            (m.texts ? std::string_view((*m.texts)[0]) : noText) == wanted.texts[0] &&
+            (m.texts ? std::string_view((*m.texts)[1]) : noText) == wanted.texts[1])
+            return made;
     }
     // Copied while the record still holds its old labels, which `wanted` may view;
     // a copy that fails frees what it made and leaves the record as it was.
-    auto labels = std::make_unique<SharedLabels>();
-    labels->layerUid = wanted.layerUid;
-    labels->componentName = wanted.componentName;
-    labels->texts = {std::string(wanted.texts[0]), std::string(wanted.texts[1])};
+    const std::string_view layerUid = wanted.layerUid;
+    const std::string_view componentName = wanted.componentName;
+    std::unique_ptr<const std::array<std::string, 2>> texts;
+    if (!wanted.texts[0].empty() || !wanted.texts[1].empty())
+        texts = std::make_unique<const std::array<std::string, 2>>(
+            std::array<std::string, 2>{std::string(wanted.texts[0]), std::string(wanted.texts[1])});
+    void* block = ::operator new(sizeof(Labels) + layerUid.size() + 1 + componentName.size() + 1);
+    auto* labels = new (block) Labels;
+    char* names = reinterpret_cast<char*>(labels + 1);
+    layerUid.copy(names, layerUid.size());
+    names[layerUid.size()] = '\0';
+    componentName.copy(names + layerUid.size() + 1, componentName.size());
+    names[layerUid.size() + 1 + componentName.size()] = '\0';
+    labels->layerUidLength = static_cast<std::uint32_t>(layerUid.size());
+    labels->componentNameLength = static_cast<std::uint32_t>(componentName.size());
+    labels->texts = std::move(texts);
+    labels->layer = wanted.layer;
+    labels->drawOptions = wanted.drawOptions;
     labels->hasLayerUid = wanted.hasLayerUid;
     labels->hasComponentName = wanted.hasComponentName;
-    m_pLabels = LabelsRef(labels.release());
-    recent[next] = m_pLabels;
+    LabelsRef shared(labels);
+    recent[next] = shared;
     next = (next + 1) % recent.size();
+    return shared;
 }
 
 void PPath::SetTexts(std::string_view uid, std::string_view name)
@@ -579,5 +647,5 @@ PPath::Rendering& PPath::Rendered()
 const std::array<std::string, 2>& PPath::GetTexts() const
 {
     static const std::array<std::string, 2> none;
-    return m_pLabels ? m_pLabels->texts : none;
+    return m_pLabels && m_pLabels->texts ? *m_pLabels->texts : none;
 }

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -39,6 +40,11 @@ public:
     PPath();
     PPath(const PPath&) = delete;
     ~PPath();
+
+    // Records made with new share blocks of storage (a large template makes
+    // hundreds of thousands); each is still made and deleted on its own.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* record, std::size_t size) noexcept;
 
     // Deep, owning copy; the recording is not copied. Whatever the target
     // owned before is freed first.
@@ -88,17 +94,17 @@ public:
     ParamRef GetParameter() const { return m_Parameter; }
     ParamRef GetSecondParameter() const;
     const PParameter* GetCachedParameter() const;
-    int32_t GetRepeatCount() const { return m_iRepeatCount; }
-    void SetRepeatCount(int32_t count) { m_iRepeatCount = count; }
-    int32_t GetLayerDelay() const { return m_iLayerDelay; }
-    int32_t GetLayerSequence() const { return m_iLayerSequence; }
+    int32_t GetRepeatCount() const { return m_pLabels ? m_pLabels->layer.repeatCount : 0; }
+    void SetRepeatCount(int32_t count);
+    int32_t GetLayerDelay() const { return m_pLabels ? m_pLabels->layer.delay : 0; }
+    int32_t GetLayerSequence() const { return m_pLabels ? m_pLabels->layer.sequence : 0; }
     bool HasStartScript() const;
     bool HasEndScript() const;
     int32_t IsControllerScript() const;
     // Null when the record has no layer uid.
     const char* GetLayerUid() const
     {
-        return m_pLabels && m_pLabels->hasLayerUid ? m_pLabels->layerUid.c_str() : nullptr;
+        return m_pLabels && m_pLabels->hasLayerUid ? m_pLabels->LayerUid() : nullptr;
     }
     int32_t GetLineWidth() const { return LastRendering().lineWidth; }
     float GetLineOverlap() const { return LastRendering().lineOverlap; }
@@ -115,13 +121,13 @@ public:
     // Null when none.
     const char* GetComponentName() const
     {
-        return m_pLabels && m_pLabels->hasComponentName ? m_pLabels->componentName.c_str() : nullptr;
+        return m_pLabels && m_pLabels->hasComponentName ? m_pLabels->ComponentName() : nullptr;
     }
     // Keeps a copy of the text; null clears it.
     void SetComponentName(const char* name);
     int32_t GetZOffset() const;
     void SetZOffset(int32_t z);
-    CDrawOptions* GetDrawOptions() const { return m_pDrawOptions; }
+    CDrawOptions* GetDrawOptions() const { return m_pLabels ? m_pLabels->drawOptions : nullptr; }
     // Uid and name of the component the record belongs to.
     void SetTexts(std::string_view uid, std::string_view name);
     void SetTexts(const std::array<std::string, 2>& texts) { SetTexts(texts[0], texts[1]); }
@@ -174,32 +180,40 @@ private:
     // Sets the values, making the rare part only when they differ from the defaults.
     void SetMarks(const Marks& marks);
     PPolygroup* m_pItem = nullptr;
-    ParamRef m_Parameter;
-    CTransMatrix m_Matrix;
-    std::unique_ptr<Rare> m_pRare;
-    int32_t m_iRepeatCount = 0;
-    int32_t m_iLayerDelay = 0;
-    int32_t m_iLayerSequence = 0;
-    CPointF m_Offset;
+    // The flags take the room the reference leaves unused at its end.
+    [[no_unique_address]] ParamRef m_Parameter;
     bool m_bChanged = true;
     bool m_bOwns = false;
     bool m_bDrawn = false;
-    // Layer uid, component name and the component's texts: records made in a
-    // run of one layer and component share one copy (the texts never change in
-    // place), counted by the records that hold it. Null when none is set.
-    struct Labels {
-        std::string layerUid, componentName;
-        std::array<std::string, 2> texts;  // both empty when none
-        bool hasLayerUid = false, hasComponentName = false;
+    CTransMatrix m_Matrix;
+    std::unique_ptr<Rare> m_pRare;
+    CPointF m_Offset;
+    // What the records made in a run of one layer, component and fill have in
+    // common: the layer's numbers and uid, the component name and texts, the
+    // fill parameters. Records with equal values share one copy (never changed
+    // in place), counted by the records that hold it. Null when all are unset.
+    struct LayerNumbers {
+        int32_t repeatCount = 0, delay = 0, sequence = 0;
+        bool operator==(const LayerNumbers&) const = default;
     };
-    struct SharedLabels : Labels {
+    // One block: these fields, then the layer uid and the component name, each
+    // ended by a NUL (a run's block is one allocation of about 90 bytes).
+    struct Labels {
+        LayerNumbers layer;
         mutable std::atomic<int> holders{0};
+        CDrawOptions* drawOptions = nullptr;  // not owned
+        std::unique_ptr<const std::array<std::string, 2>> texts;  // null when both are empty
+        std::uint32_t layerUidLength = 0, componentNameLength = 0;
+        bool hasLayerUid = false, hasComponentName = false;
+
+        const char* LayerUid() const { return reinterpret_cast<const char*>(this + 1); }
+        const char* ComponentName() const { return LayerUid() + layerUidLength + 1; }
     };
     // Holds a share of one set of labels: a pointer's size, as every record has one.
     class LabelsRef {
     public:
         LabelsRef() = default;
-        explicit LabelsRef(const SharedLabels* labels);
+        explicit LabelsRef(const Labels* labels);
         LabelsRef(const LabelsRef& other) : LabelsRef(other.m_p) {}
         LabelsRef& operator=(const LabelsRef& other);
         ~LabelsRef() { reset(); }
@@ -209,17 +223,19 @@ private:
         explicit operator bool() const { return m_p != nullptr; }
 
     private:
-        const SharedLabels* m_p = nullptr;
+        const Labels* m_p = nullptr;
     };
     // The labels asked for, read from what the caller holds.
     struct LabelsView {
         std::string_view layerUid, componentName;
         std::array<std::string_view, 2> texts;
+        LayerNumbers layer;
+        CDrawOptions* drawOptions = nullptr;
         bool hasLayerUid = false, hasComponentName = false;
     };
     LabelsView CurrentLabels() const;
-    // Shares an equal set made lately, or keeps a new one.
-    void SetLabels(const LabelsView& wanted);
+    // An equal set made lately, or a new one.
+    static LabelsRef ShareLabels(const LabelsView& wanted);
+    void SetLabels(const LabelsView& wanted) { m_pLabels = ShareLabels(wanted); }
     LabelsRef m_pLabels;
-    CDrawOptions* m_pDrawOptions = nullptr;
 };

@@ -150,7 +150,8 @@ private:
     std::unique_ptr<STLpIntVector> m_pPolyline;  // float pairs of the running output
     PDC* m_pDevice = nullptr;                    // device of the running output, not owned
     Segment m_LastSegment;
-    STLpIntVector m_ContourRecords{4};  // ContourRecord*, owned
+    // ContourRecord*, owned; no block until the first (most objects never have one)
+    STLpIntVector m_ContourRecords{0};
     const HatchIndex* m_pHatchIndex = nullptr;  // set during a fill pass only, owned by FillShape
 
 public:

@@ -101,7 +101,8 @@ private:
     std::unique_ptr<STLpIntVector> m_pPointObjects;  // CPointF*, owned
     bool m_bOutlinePolygons = false;
     bool m_bFillPolygons = false;
-    STLpIntVector m_scratch{4};
+    // No block until first used (only outline work uses it).
+    STLpIntVector m_scratch{0};
     int m_iIndex = 0;
     CTransMatrix m_transform;
 };

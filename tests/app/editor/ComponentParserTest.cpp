@@ -298,6 +298,52 @@ TEST_F(ComponentParser, TwoDimensionalCodeJoinsTheListOnceItsTextIsRead)
     EXPECT_EQ(code->GetName(), "BarcodeComponent");
 }
 
+TEST_F(ComponentParser, TwoDimensionalCodeTakesTheRepresentationItIsMarkedWith)
+{
+    // The reader marks a code as the fill in force says; without one, as the default record
+    // (square modules). The component, and so the text written back, must say the same.
+    const std::string dots = "FILLPARAM(DOT,NORMAL,NO,NO,100,1000,500,0,1,45,YES,YES,YES) ";
+    const struct {
+        std::string text;
+        int representation;
+    } cases[] = {
+        {"IDMATRIX(ECC200) \"A\"", 1},
+        {dots + "IDMATRIX(ECC200) \"A\"", 0},
+        // A fill applied to a shape before stays in force for the code after it.
+        {dots + "RECT(0,0:1:1) IDMATRIX(ECC200) \"A\"", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        auto& list = Parse(c.text).GetComponents();
+        ASSERT_FALSE(list.empty());
+        auto* code = dynamic_cast<CGraphBarcodeComponent*>(list.back().get());
+        ASSERT_NE(code, nullptr);
+        EXPECT_EQ(code->GetSymbology()->GetRepresentation(), c.representation);
+        EXPECT_NE(code->GetTemplateText().find(c.representation == 1 ? "FillParam(SQUARE," : "FillParam(DOT,"),
+                  std::string::npos)
+            << code->GetTemplateText();
+    }
+}
+
+TEST_F(ComponentParser, ACodeFollowedByABarcodeKeepsItsData)
+{
+    // The first code's data, a text and a serial number, must survive the barcode after it.
+    const std::string data = " \"A \" Serial(\"0041\",\"9999\",1,1,zero,0,9,\"sn\")\n";
+    const std::string bc128 = "ABS(5,30) BC(BC128,0.3,10,10,OFF,NONE,OFF,1.5,2,1)";
+    const std::string second = " \"B\"\n";
+    for (const std::string& first : {std::string("ABS(5,5) IDMATRIX(ECC200)"), bc128}) {
+        SCOPED_TRACE(first);
+        auto& list = Parse(first + data + bc128 + second).GetComponents();
+        ASSERT_EQ(list.size(), 2u);
+        auto* code = dynamic_cast<CGraphBarcodeComponent*>(list[0].get());
+        ASSERT_NE(code, nullptr);
+        ASSERT_EQ(code->GetDynamicElements().size(), 2u);
+        EXPECT_EQ(TextOf(*code->GetDynamicElements()[0]), "A ");
+        EXPECT_EQ(TextOf(*code->GetDynamicElements()[1]), "0041");
+        EXPECT_NE(code->GetTemplateText().find("Serial(\"0041\""), std::string::npos) << code->GetTemplateText();
+    }
+}
+
 TEST_F(ComponentParser, LogoKeepsItsNameUnescapedAndItsBoundsUnset)
 {
     qx::test::AddVectorLogo(db, "a\"b", 100, 100);

@@ -7,7 +7,10 @@
 #include <QLabel>
 #include <QLineEdit>
 
+#include "app/remote/CQuorvantixCommands.h"
+#include "app/shell/COperationBaseDialog.h"
 #include "app/shell/COperationJobDialog.h"
+#include "app/shell/ShellMessages.h"
 #include "app/ui/controls/CGraphEditCtrl.h"
 #include "app/ui/controls/CSKPEdit.h"
 #include "app/ui/controls/CUniComboBox.h"
@@ -521,6 +524,46 @@ TEST(JobVariables, VariableListOfAJobIsReadWithCountAmountsAndByteLengths)
         EXPECT_EQ(panel.GetVariableList(c.side, c.job, text), c.code) << c.job;
         EXPECT_EQ(text, c.text) << c.job;
     }
+}
+
+// A remote client reads the job's variables while the operator page shows its production
+// panel: the job panel, never shown yet, answers with its own controls.
+TEST(JobVariables, VariableListIsReadBeforeTheJobTabWasEverOpened)
+{
+    VariableWorld v;
+    v.variables["J3"] = {{{"Name", "S1"}, {"Type", "Serial"}, {"Value", "00042"}}};
+    COperationBaseDialog::SetJobPanelFactory(
+        [](QWidget* parent) -> std::unique_ptr<qx::shell::IOperationJobPanel> { return std::make_unique<JobDlg>(parent); });
+    {
+        COperationBaseDialog page;
+        page.resize(800, 600);
+        page.show();
+        ProcessEvents();
+        ASSERT_NE(page.GetJobPanel(), nullptr);
+        QWidget* panel = page.GetJobPanel()->GetWindow();
+        EXPECT_FALSE(panel->isVisible());
+        const int made = v.made;
+        CQuorvantixCommands& request = *CQuorvantixCommands::GetInstance();
+        const struct {
+            std::string job, list;
+        } cases[] = {{"J3", "1:Serial:S1:00042"}, {"none", "0"}};
+        for (const auto& c : cases) {
+            request.m_strSide = "online";
+            request.m_strOrderName = c.job;
+            request.m_strVarList.clear();
+            EXPECT_EQ(page.OnShellMessage(qx::shell::WM_QX_GET_VAR_LIST, 0, 0), 0) << c.job;
+            EXPECT_EQ(request.m_strVarList, c.list) << c.job;
+        }
+        // Opening the tab later does not make the controls again.
+        page.OnTabSetup();
+        ProcessEvents();
+        EXPECT_TRUE(panel->isVisible());
+        EXPECT_EQ(v.made, made);
+        request.m_strOrderName = "J3";
+        EXPECT_EQ(page.OnShellMessage(qx::shell::WM_QX_GET_VAR_LIST, 0, 0), 0);
+        EXPECT_EQ(request.m_strVarList, "1:Serial:S1:00042");
+    }
+    COperationBaseDialog::SetJobPanelFactory({});
 }
 
 TEST(JobVariables, PlacementIsReadShownMovedAndStored)

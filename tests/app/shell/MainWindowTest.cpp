@@ -65,6 +65,17 @@ TEST(MainWindow, StartPanelAndTabColoursFollowTheLevel)
     }
 }
 
+// The layout editor stays hidden until its tab is chosen, but the remote commands reach it
+// from the start: it is made ready when it is made.
+TEST(MainWindow, TheHiddenEditorIsMadeReady)
+{
+    ShellWorld world(1);
+    auto dlg = world.Open();
+    ASSERT_NE(world.editor, nullptr);
+    EXPECT_FALSE(world.editor->GetWindow()->isVisible());
+    EXPECT_EQ(world.editor->initialised, 1);
+}
+
 TEST(MainWindow, DefaultSizeAndGrab)
 {
     ShellWorld world(0);

@@ -100,8 +100,10 @@ public:
     void RemoveAllComponents(bool undoable) override { Note("RemoveAllComponents"); }
     void ClearHistory() override { Note("ClearHistory"); }
     void SnapshotHistory() override { Note("SnapshotHistory"); }
+    void EnsureInitialised() override { ++initialised; }
     bool canLeave = true;
     bool storeSaved = false;
+    int initialised = 0;
 };
 
 class FakeConfigPanel : public FakePanelBase<qx::shell::IConfigPanel> {

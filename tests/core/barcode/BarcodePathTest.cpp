@@ -163,8 +163,9 @@ TEST(BarcodePathTest, CompositeFieldsStayOutOfTheMainData)
     EXPECT_EQ(Data(*s.m_code), "1256");
 }
 
-// A field shows fewer characters than its length: the data keeps the length,
-// a longer text is cut to it.
+// A longer text is cut to the field's length; a field that shows fewer characters
+// than its length gives just those: a gap of zeros would end the code's data there,
+// and what follows it would be lost.
 TEST(BarcodePathTest, FieldsTakeTheirLength)
 {
     Statement s(6);
@@ -172,9 +173,11 @@ TEST(BarcodePathTest, FieldsTakeTheirLength)
     shortText.SetLength(3);
     ShownField longText("ABCDEF");
     longText.SetLength(2);
+    ShownField after("X");
     s.Field(&longText);
     s.Field(&shortText);
-    EXPECT_EQ(Data(*s.m_code), std::string("AB7\0\0", 5));
+    s.Field(&after);
+    EXPECT_EQ(Data(*s.m_code), "AB7X");
 }
 
 TEST(BarcodePathTest, GroupsRegenerateTheirOwnFields)

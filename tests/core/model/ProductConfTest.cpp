@@ -56,16 +56,18 @@ TEST(CProductConf, CheckAttributeTable)
     EXPECT_EQ(conf.CheckAttribute("StartDelay", nullptr), 2);
 }
 
-TEST(CProductConf, DefaultsAreTheProductPages)
+// The product page's values, but for the triggers: automatic start, no follow and no stop
+// trigger, which every remote client can name by a trigger code.
+TEST(CProductConf, DefaultsAreTheProductPagesWithTriggersEveryClientNames)
 {
     CProductConf conf;
     struct Row {
         const char* name;
         const char* text;
     } rows[] = {
-        {"AMode", "1"},         {"AInputChn", "0"},   {"ASlope", "0"},       {"BMode", "2"},
-        {"BInputChn", "1"},     {"BSlope", "1"},      {"SMode", "2"},        {"SInputChn", "1"},
-        {"SSlope", "1"},        {"StartDelay", "0"},  {"StartDist", "0"},    {"LockDelay", "5000"},
+        {"AMode", "0"},         {"AInputChn", "0"},   {"ASlope", "0"},       {"BMode", "2"},
+        {"BInputChn", "0"},     {"BSlope", "0"},      {"SMode", "2"},        {"SInputChn", "0"},
+        {"SSlope", "0"},        {"StartDelay", "0"},  {"StartDist", "0"},    {"LockDelay", "5000"},
         {"LockDist", "5000"},   {"StopDelay", "5000"}, {"StopDist", "5000"}, {"Angle", "0.000000"},
         {"Speed", "1000"},      {"Mode", "0"},        {"MarksU", "1"},       {"DistU", "1000"},
         {"Rotation", "0"},      {"Slip", "1.000000"}, {"VMax", "10.000000"}, {"HeadName", ""},
@@ -110,7 +112,7 @@ TEST(CProductConf, AttributeChangeSetsChangedAndNotifyClearsIt)
     conf.Notify();
     EXPECT_FALSE(conf.IsChanged());
     EXPECT_EQ(observer.updates, 1);
-    EXPECT_TRUE(conf.SetAttribute("SSlope", "0"));
+    EXPECT_TRUE(conf.SetAttribute("SSlope", "1"));
     EXPECT_TRUE(conf.IsChanged());
     conf.Detach(&observer);
 }

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ctime>
 #include <string>
 
 using qx::test::TestReader;
@@ -756,6 +757,37 @@ TEST_F(CodeDataTest, BarcodeTakesTheTextThatFollows)
     EXPECT_TRUE(path->IsValid());
     EXPECT_EQ(code->GetFont(), r.GetContext()->m_pFont);
     EXPECT_NE(code->GetFont(), nullptr);
+}
+
+TEST_F(CodeDataTest, DataAfterADateOrAShiftStaysInTheCode)
+{
+    // A date's value is 24 characters of offsets and a shift's length its longest text; the
+    // code's data is what each field shows, one after the other.
+    const std::string code128 = "BC(BC128,0.3,10,10,OFF,NONE,OFF,1,2,1) ";
+    const struct {
+        std::string fields;
+        std::string expected;  // with the date's text as "<date>"
+    } cases[] = {
+        {"\"A\" Date(yy|mm|dd|,\"d\") \"B\" Serial(\"0041\",\"9999\",1,1,zero,0,9,\"s\")", "A<date>B0041"},
+        {"\"A\" Shift(\"LONGEST\",0:00,\"X\") \"B\"", "AXB"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.fields);
+        TestReader r(code128 + c.fields, &db);
+        auto* path = OnlyPath<CBarcodePath>(r);
+        ASSERT_NE(path, nullptr);
+        std::string expected = c.expected;
+        if (const std::size_t at = expected.find("<date>"); at != std::string::npos) {
+            const std::time_t now = std::time(nullptr);
+            std::tm local{};
+            localtime_r(&now, &local);
+            char date[8];
+            std::strftime(date, sizeof date, "%y%m%d", &local);
+            expected.replace(at, 6, date);
+        }
+        ASSERT_NE(path->GetBarcode()->GetDataText(), nullptr);
+        EXPECT_EQ(std::string(path->GetBarcode()->GetDataText()), expected);
+    }
 }
 
 TEST_F(CodeDataTest, DataTheCodeCannotTakeFailsWhenThePathCloses)

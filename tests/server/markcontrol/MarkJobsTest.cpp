@@ -2,6 +2,7 @@
 // and Begin with direct marking by the controller's state.
 #include "core/graphics/logos/CLogo.h"
 #include "core/orders/COrder.h"
+#include "core/orders/CVarList.h"
 #include "core/persist/CDbMap.h"
 #include "core/templatetext/CParseContext.h"
 #include "core/templatetext/CTemplate.h"
@@ -145,6 +146,50 @@ TEST_F(MarkJobsTest, AStaleOncePromptStopsADirectOrder)
     std::string changed;
     EXPECT_TRUE(active->GetHolder()->GetProperty("HasChanged", changed));
     EXPECT_EQ(changed, "true");
+    driver.CallBool(IActiveMarkControl::End);
+}
+
+TEST_F(MarkJobsTest, ADirectMarkingStepsTheSerialInTheVariableBlockToo)
+{
+    StartBound();
+    ASSERT_TRUE(BeginWith(false, true));
+    CPerDatabase* db = connection->GetDatabase();
+    const std::string text = "Serial(\"0041\",\"9999\",1,1,zero,0,9,\"sn\")";
+    ASSERT_TRUE(db->InsertEntry(new CTemplate(db, text.c_str(), static_cast<int>(text.size())), "Template", "TS"));
+    auto* order = new COrder(db);
+    order->SetTemplateName("TS");
+    order->SetParameterName("P1");
+    order->SetConfigName("C");
+    ASSERT_TRUE(db->InsertEntry(order, "Order", "JS"));
+    ASSERT_EQ(order->Assign(false, false, 0, true), POrder::kPrepared);
+    // The block holds the job's values, as after any insert of a job through the database.
+    {
+        auto lock = connection->LockVarList();
+        ASSERT_NE(db->GetVarList(), nullptr);
+        ASSERT_TRUE(db->GetVarList()->Store(nullptr));
+    }
+    auto* active = new CActiveDbObject;
+    qx::DispatchPtr object(active);
+    active->GetHolder()->Borrow(order);
+    const auto serial = [&] {
+        std::string value;
+        order->Lock();
+        for (const auto& field : *order->GetDynamicList())
+            if (field && field->GetValue())
+                value = field->GetValue();
+        order->Unlock();
+        return value;
+    };
+
+    EXPECT_EQ(DrawDbObject(object), 1);
+    EXPECT_EQ(serial(), "0042");
+    // A database change reads the variable block back into every job (a replaced entry
+    // that jobs watch, say): the count goes on from the marked value.
+    {
+        auto lock = connection->LockVarList();
+        db->GetVarList()->Restore();
+    }
+    EXPECT_EQ(serial(), "0042");
     driver.CallBool(IActiveMarkControl::End);
 }
 

@@ -421,8 +421,9 @@ TEST_F(ConfigurationPanelTest, NewConfigurationsAreProposedAndNamed)
                                       FindControl<CFilteredEdit>(&shown, CNewProductDlg::IDC_NAME)->GetTextUtf8(text, false);
                                       proposed = text;
                                   }});
-    ModalHost::Expect(qx::ui::IDOK);  // a new configuration's start trigger 3 is not on this board
     page.DispatchCommand(Page::IDC_NEW);
+    // A new configuration starts automatically, which every board offers: no question.
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"14CNewProductDlg"});
     EXPECT_EQ("Produkt neu 1", proposed);
     EXPECT_EQ("Produkt neu 1", page.GetEditedName());
     EXPECT_NE(nullptr, local.GetEntry("Product", "Produkt neu 1"));

@@ -10,6 +10,7 @@
 #include "core/persist/CPerDatabase.h"
 #include "server/databasecontrol/CActiveDatabaseControl.h"
 #include "tests/app/editor/panel/PanelFixture.h"
+#include "tests/support/ui/UiTestSupport.h"
 
 namespace qx::test {
 namespace {
@@ -35,6 +36,25 @@ TEST_F(PanelTest, LayersOfTheEditorsTemplate)
     Request().m_strOrderName = "NoSet";
     EXPECT_EQ(Send(WM_QX_GET_LAYERS), 0);
     EXPECT_EQ(Request().m_strLayers, kDefaultLayerReply);
+}
+
+// A panel never shown (the operator is on another page) still hears that its template
+// changed: a remote text with two layers reaches the layers it answers for.
+TEST_F(PanelTest, AHiddenPanelAnswersWithTheTemplatesNewLayers)
+{
+    TestPanel hidden;
+    Client().SetActualJobName("J3");
+    hidden.ReloadTemplate();
+    Request().m_strName = "J3";
+    Request().m_strTemplateText = LayerText("Top", 1, 1) + "\n" + LayerText("Bottom", 2, 2) +
+                                  "\nRect(uid=\"r\",0.000,0.000:1.000:1.000:0,2)\n";
+    Request().m_bAppendText = 1;
+    ASSERT_EQ(hidden.OnShellMessage(WM_QX_RELOAD_ORDER, 0, 0), 0);
+    Request().m_strOrderName = "J3";
+    ASSERT_EQ(hidden.OnShellMessage(WM_QX_GET_LAYERS, 0, 0), 0);
+    EXPECT_EQ(Request().m_strLayers.rfind("2:Name:", 0), 0u) << Request().m_strLayers;
+    EXPECT_NE(Request().m_strLayers.find(":Name:Top:"), std::string::npos) << Request().m_strLayers;
+    EXPECT_NE(Request().m_strLayers.find(":Name:Bottom:"), std::string::npos) << Request().m_strLayers;
 }
 
 TEST_F(PanelTest, ALayerIsFoundByItsExactName)
@@ -246,6 +266,35 @@ TEST_F(PanelTest, IndexLevelOfTheEditorsLayer)
     ASSERT_NE(component, nullptr);
     EXPECT_EQ(component->GetParameterIndex(), 2);
     EXPECT_NE(LocalText("L3").find("Parameter(2)"), std::string::npos) << "stored";
+}
+
+// The main window keeps the editor hidden until its tab is chosen; made ready all the same, it
+// follows the remote commands: a new text of the actual job is what the layer requests see.
+TEST_F(PanelTest, AHiddenPanelFollowsTheActualJobsNewText)
+{
+    qx::ui::MessageHub::Instance().Unregister(target);
+    panel = std::make_unique<TestPanel>();
+    panel->resize(1024, 768);
+    panel->EnsureInitialised();
+    target = qx::ui::MessageHub::Instance().Register(
+        [this](unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) { return panel->OnShellMessage(msg, wParam, lParam); });
+    ASSERT_FALSE(panel->isVisible());
+
+    Request().m_strName = "Plain";
+    EXPECT_EQ(Send(WM_QX_SET_ACTUAL_TEMPLATE), 0);
+    Request().m_strTemplateText =
+        LayerText("Top", 1, 1, true) + "\n" + LayerText("Bottom", 2, 2) + "\nRect(uid=\"r1\",0.000,0.000:10.000:5.000:0,0)\n";
+    Request().m_bAppendText = 0;
+    EXPECT_EQ(Send(WM_QX_RELOAD_ORDER), 0);
+    Request().m_strOrderName = "Plain";
+    EXPECT_EQ(Send(WM_QX_GET_LAYER_NAMES), 0);
+    EXPECT_EQ(Request().m_strLayerName, "2:Top:Bottom");
+    ASSERT_NE(panel->GetModel().GetLayerList(), nullptr);
+    EXPECT_EQ(panel->GetModel().GetLayerList()->GetCount(), 2) << "the editor holds the new text";
+    // Shown later, it is not made a second time.
+    panel->show();
+    ProcessEvents();
+    EXPECT_EQ(panel->GetModel().GetLayerList()->GetCount(), 2);
 }
 
 }  // namespace

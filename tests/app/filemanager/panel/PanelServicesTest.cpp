@@ -2,6 +2,7 @@
 
 #include <QImage>
 
+#include "app/remote/CQuorvantixCommands.h"
 #include "app/ui/controls/CBanner.h"
 #include "app/ui/controls/CBmpButton.h"
 #include "app/ui/controls/CUnicodeComboboxEx.h"
@@ -71,6 +72,20 @@ TEST_F(FilePanelServicesTest, RemoteSaveRequestsNameTheirSide)
     EXPECT_EQ(panel->OnShellMessage(Dlg::WM_SAVE_DATABASE, 0, 0), 0);
     EXPECT_FALSE(panel->GetDatabaseControl(true).HasChanged());
     Dlg::SetRequestSide("");
+}
+
+// The remote executor names the side in the shared request record, as for its other
+// requests; the save takes it from there.
+TEST_F(FilePanelServicesTest, TheSaveTakesTheSideTheExecutorNames)
+{
+    MakePanel();
+    OpenLeftFile();
+    ASSERT_TRUE(panel->GetDatabaseControl(true).EraseEntryW("PSet", "P2"));
+    CQuorvantixCommands* executor = CQuorvantixCommands::GetInstance();
+    executor->m_strSide = "offline";
+    EXPECT_EQ(panel->OnShellMessage(Dlg::WM_SAVE_DATABASE, 0, 0), 0);
+    EXPECT_FALSE(panel->GetDatabaseControl(true).HasChanged());
+    executor->m_strSide.clear();
 }
 
 TEST_F(FilePanelServicesTest, AStoredTemplateAppearsWithItsColumnsAndTheCountsGrow)

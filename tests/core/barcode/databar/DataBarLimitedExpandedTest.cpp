@@ -81,6 +81,8 @@ const std::vector<Gs1Case>& ExpandedCases()
         {"10ABC#21xyz-12", "[10]ABC[21]xyz-12", false},
         {"2112345#10A/B.C", "[21]12345[10]A/B.C"},
         {"0190012345678908392212345", "[01]90012345678908[3922]12345"},
+        // A date after the item number without a weight, then a serial number.
+        {"010950110153000311261215210041", "[01]09501101530003[11]261215[21]0041"},
     };
     return cases;
 }

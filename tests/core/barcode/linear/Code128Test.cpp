@@ -386,6 +386,9 @@ const std::string kTexts[] = {
     "Code 128 !\"#$%&'()*+,-./:;<=>?@[\\]^_`{|}~",
     "a\x01" "b\x02" "c",
     "99",
+    // A serial and a date: four digits in set C between runs of set B.
+    "C 0041 15.12.2026",
+    "C 0042 15.12.2026",
 };
 
 TEST(Code128Render, DecodersReadEveryTextNormalAndInverse)
@@ -413,7 +416,7 @@ TEST(Code128Render, DecodersReadEveryTextNormalAndInverse)
 
 TEST(Code128Render, ModuleRunsMatchLibzint)
 {
-    for (const char* text : {"1234", "Hello World", "AB1234", "X"}) {
+    for (const char* text : {"1234", "Hello World", "AB1234", "X", "C 0041 15.12.2026", "C 0042 15.12.2026"}) {
         SCOPED_TRACE(text);
         Code128 barcode;
         const Rendered r = Render(barcode, text, 50);

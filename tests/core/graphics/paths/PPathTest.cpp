@@ -764,4 +764,47 @@ TEST(PathLabels, TextsStayWithTheirRecordAndOutliveTheOneThatMadeThem)
     }
 }
 
+// Layer numbers and fill parameters are kept with the labels of the run: a
+// change to one record (repeat count, fill) leaves the others of its run alone,
+// a clone shares the fill, an assigned copy has its own, Init drops it.
+TEST(PathLabels, LayerNumbersAndFillStayWithTheirRecord)
+{
+    CStandInItem item(ItemKind::GraphObject);
+    CDrawOptions fill, other;
+    fill.m_fLineSpace = 0.25f;
+    std::array<PPath, 3> run;
+    for (PPath& path : run) {
+        path.Init(CTransMatrix(), &item, ParamRef::Index(1), 4, 30, 2, false, false, "L1", 0, ParamRef());
+        path.SetComponentName("C1");
+        path.SetDrawOptions(&fill);
+    }
+    run[1].SetRepeatCount(9);
+    run[2].SetDrawOptions(&other);
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(run[i].GetRepeatCount(), i == 1 ? 9 : 4);
+        EXPECT_EQ(run[i].GetLayerDelay(), 30);
+        EXPECT_EQ(run[i].GetLayerSequence(), 2);
+        EXPECT_EQ(run[i].GetDrawOptions(), i == 2 ? &other : &fill);
+        EXPECT_STREQ(run[i].GetComponentName(), "C1");
+    }
+
+    std::unique_ptr<PPath> clone = run[1].Clone();
+    EXPECT_EQ(clone->GetDrawOptions(), &fill);
+    EXPECT_EQ(clone->GetRepeatCount(), 9);
+    PPath copy;
+    copy = run[0];
+    ASSERT_NE(copy.GetDrawOptions(), nullptr);
+    EXPECT_NE(copy.GetDrawOptions(), &fill);
+    EXPECT_EQ(copy.GetDrawOptions()->m_fLineSpace, 0.25f);
+    EXPECT_EQ(copy.GetRepeatCount(), 4);
+    EXPECT_EQ(run[0].GetDrawOptions(), &fill);
+
+    copy.Init(CTransMatrix(), &item, ParamRef::Index(1), 0, 0, 0, false, false, nullptr, 0, ParamRef());
+    EXPECT_EQ(copy.GetDrawOptions(), nullptr);
+    EXPECT_EQ(copy.GetRepeatCount(), 0);
+    EXPECT_EQ(copy.GetLayerSequence(), 0);
+    EXPECT_EQ(run[0].GetRepeatCount(), 4);
+}
+
 }  // namespace

@@ -1,0 +1,331 @@
+// What leaves for the laser decodes: a template with a QR code, a Data Matrix, a Code 128 and
+// a DataBar Expanded code, each holding a serial number and a date, is marked through direct
+// marking on the stack. The simulator's own reader turns the bytes that arrived on its
+// marking-data port into steps; the mark steps are drawn as lines of the parameter set's line
+// width (jumps draw nothing) and the image is read by zxing-cpp. Every code must give the
+// data the job's fields held at that marking, and the next marking the next serial number.
+#include <gtest/gtest.h>
+
+#include <QImage>
+
+#include <algorithm>
+#include <bit>
+#include <charconv>
+#include <cstdint>
+#include <cmath>
+#include <ctime>
+#include <limits>
+#include <map>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "client/api/CQuorvantix.h"
+#include "core/model/CHead.h"
+#include "core/model/CParameterSet.h"
+#include "core/model/PParameter.h"
+#include "core/persist/CPerDatabase.h"
+#include "platform/controller/SimController.h"
+#include "platform/controller/SimMarkData.h"
+#include "tests/e2e/E2eStack.h"
+#include "tests/e2e/E2eSuite.h"
+#include "tests/support/barcode/Decoders.h"
+
+namespace qx::test {
+namespace {
+
+using client::CQuorvantix;
+using sim::SimRecord;
+
+// Serial "sn" and the dates "dt" (day.month.year) and "dg" (the GS1 form) in all four codes.
+// The linear codes have spaces as wide as bars (module gap 1: the laser line is thin, nothing
+// to make up for); the DataBar data is the element string itself, application identifiers
+// without brackets.
+const std::string kCodesText =
+    "ABS(5,5) IDMATRIX(QR,V3,L1,M-2,1,) \"QR \" Serial(\"0041\",\"9999\",1,1,zero,0,9,\"sn\") \" \" "
+    "Date(dd|.|mm|.|yyyy|,\"dt\")\n"
+    "ABS(45,5) IDMATRIX(ECC200) \"DM \" Serial(\"0041\",\"9999\",1,1,zero,0,9,\"sn\") \" \" "
+    "Date(dd|.|mm|.|yyyy|,\"dt\")\n"
+    "ABS(5,45) BC(BC128,0.3,10,10,OFF,NONE,OFF,1,2,1) \"C \" Serial(\"0041\",\"9999\",1,1,zero,0,9,\"sn\") \" \" "
+    "Date(dd|.|mm|.|yyyy|,\"dt\")\n"
+    "ABS(5,65) BC(RSSEXP,0.3,10,10,OFF,NONE,OFF,1,0.5,22) \"0109501101530003\" \"11\" Date(yy|mm|dd|,\"dg\") "
+    "\"21\" Serial(\"0041\",\"9999\",1,1,zero,0,9,\"sn\")\n";
+
+// A stroke of the marking head in device units (0.1 um).
+struct Stroke {
+    double x0, y0, x1, y1, width;
+};
+
+constexpr double kUnitsPerMicrometre = 10.0;
+constexpr double kUnitsPerMillimetre = 10000.0;
+// A code is read at 25 um a pixel (a Code 128 module of 0.3 mm is 12 pixels); the picture of
+// the whole field is kept at 100 um.
+constexpr double kCodeMicrometresPerPixel = 25.0;
+constexpr double kFieldMicrometresPerPixel = 100.0;
+
+// One marking's steps as the simulator read them: the words of one job on port 2230.
+struct Marking {
+    std::vector<std::string> steps;
+    bool ended = false;
+};
+
+// Feeds the bytes of port 2230 that arrived since `from` through the simulator's reader, one
+// reader per connection, and collects each job's steps.
+std::vector<Marking> ReadMarkings(const sim::SimRecorder::Records& records, std::chrono::steady_clock::time_point from)
+{
+    std::map<int, sim::SimMarkData> readers;
+    std::map<int, Marking> open;
+    std::vector<Marking> jobs;
+    for (const SimRecord& r : records) {
+        if (r.time < from || r.channel != "2230" || r.dir != SimRecord::Dir::In)
+            continue;
+        const sim::SimMarkData::Result result = readers[r.client].Feed(r.bytes);
+        EXPECT_TRUE(result.error.empty()) << result.error;
+        for (const auto& step : result.steps) {
+            Marking& job = open[r.client];
+            if (!step.text.empty())
+                job.steps.push_back(step.text);
+            if (step.jobEnded) {
+                job.ended = true;
+                jobs.push_back(std::move(job));
+                open.erase(r.client);
+            }
+        }
+    }
+    return jobs;
+}
+
+bool ReadInt(std::istringstream& in, long long& value)
+{
+    std::string word;
+    if (!(in >> word))
+        return false;
+    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
+    return ec == std::errc() && end == word.data() + word.size();
+}
+
+// Mark steps as strokes: "parameter n" selects level n + 1, whose line width the stroke
+// takes; "jump" moves, "mark" and "last" draw from the last point.
+std::vector<Stroke> Strokes(const Marking& job, const std::map<int, double>& widthByLevel, std::string& problem)
+{
+    std::vector<Stroke> strokes;
+    double x = 0, y = 0;
+    int level = 1;
+    for (const std::string& step : job.steps) {
+        std::istringstream in(step);
+        std::string what;
+        in >> what;
+        long long a = 0, b = 0;
+        if (what == "parameter" && ReadInt(in, a)) {
+            level = static_cast<int>(a) + 1;
+        } else if ((what == "jump" || what == "mark" || what == "last") && ReadInt(in, a) && ReadInt(in, b)) {
+            if (what != "jump") {
+                const auto width = widthByLevel.find(level);
+                if (width == widthByLevel.end()) {
+                    problem = "a mark step with parameter level " + std::to_string(level) + ", which the set lacks";
+                    return {};
+                }
+                strokes.push_back({x, y, static_cast<double>(a), static_cast<double>(b), width->second * kUnitsPerMicrometre});
+            }
+            x = static_cast<double>(a);
+            y = static_cast<double>(b);
+        }
+    }
+    return strokes;
+}
+
+// A rectangle of the marking field in millimetres, y upwards as the marking data has it.
+struct Area {
+    double left, bottom, right, top;
+};
+
+// The strokes inside the area as black lines with round ends on white, `micrometres` a pixel.
+// As a camera sees it: a pixel is black when at least half of it is marked (4 x 4 samples).
+GreyImage Draw(const std::vector<Stroke>& strokes, const Area& area, double micrometres)
+{
+    constexpr int kSamples = 4;
+    const double pixel = micrometres * kUnitsPerMicrometre, step = pixel / kSamples;
+    const double left = area.left * kUnitsPerMillimetre, top = area.top * kUnitsPerMillimetre;
+    GreyImage image(static_cast<int>(std::ceil((area.right - area.left) * kUnitsPerMillimetre / pixel)),
+                    static_cast<int>(std::ceil((area.top - area.bottom) * kUnitsPerMillimetre / pixel)));
+    // One bit per sample: strokes that overlap cover a sample once.
+    std::vector<std::uint16_t> covered(image.pixels.size(), 0);
+    const int columns = image.width * kSamples, rows = image.height * kSamples;
+    for (const Stroke& s : strokes) {
+        const double r = s.width / 2;
+        const int i0 = std::max(0, static_cast<int>(std::floor((std::min(s.x0, s.x1) - r - left) / step)));
+        const int i1 = std::min(columns - 1, static_cast<int>(std::ceil((std::max(s.x0, s.x1) + r - left) / step)));
+        const int j0 = std::max(0, static_cast<int>(std::floor((top - std::max(s.y0, s.y1) - r) / step)));
+        const int j1 = std::min(rows - 1, static_cast<int>(std::ceil((top - std::min(s.y0, s.y1) + r) / step)));
+        const double dx = s.x1 - s.x0, dy = s.y1 - s.y0, length2 = dx * dx + dy * dy;
+        for (int j = j0; j <= j1; ++j) {
+            const double cy = top - (j + 0.5) * step;
+            for (int i = i0; i <= i1; ++i) {
+                const double cx = left + (i + 0.5) * step;
+                const double t = length2 > 0 ? std::clamp(((cx - s.x0) * dx + (cy - s.y0) * dy) / length2, 0.0, 1.0) : 0.0;
+                const double ex = cx - (s.x0 + t * dx), ey = cy - (s.y0 + t * dy);
+                if (ex * ex + ey * ey <= r * r)
+                    covered[static_cast<std::size_t>(j / kSamples) * image.width + i / kSamples] |=
+                        static_cast<std::uint16_t>(1u << (j % kSamples * kSamples + i % kSamples));
+            }
+        }
+    }
+    for (std::size_t k = 0; k < covered.size(); ++k)
+        if (std::popcount(covered[k]) * 2 >= kSamples * kSamples)
+            image.pixels[k] = 0;
+    return image;
+}
+
+void SavePng(const GreyImage& image, const std::string& path)
+{
+    QImage png(image.width, image.height, QImage::Format_Grayscale8);
+    for (int j = 0; j < image.height; ++j)
+        std::copy_n(image.pixels.data() + static_cast<std::size_t>(j) * image.width, image.width, png.scanLine(j));
+    EXPECT_TRUE(png.save(QString::fromStdString(path), "PNG")) << path;
+}
+
+// What a decoder gives without the GS1 brackets and separators.
+std::string Plain(std::string text)
+{
+    std::erase_if(text, [](char c) { return c == '(' || c == ')' || c == '\x1d'; });
+    return text;
+}
+
+class E2eDecode : public E2eSuite {
+protected:
+    // A delivered controller holds the marking head its configurations name ("Ostvalen", the
+    // head a new configuration gets): without it nothing can be drawn for marking.
+    static void NeedHead()
+    {
+        bool added = false;
+        Stack().Sim().WithController([&](sim::SimController& controller) {
+            CPerDatabase& db = controller.Database();
+            added = db.GetEntry("Heads", "Ostvalen") != nullptr || db.InsertEntry(new CHead(&db), "Heads", "Ostvalen");
+            controller.DatabaseChanged();
+        });
+        ASSERT_TRUE(added);
+    }
+    static void Release(CQuorvantix& q)
+    {
+        const unsigned long listener = ListenerInode(Stack().RemotePort());
+        q.Disconnect();
+        EXPECT_TRUE(Stack().WaitNewListener(listener, 5s)) << "the server did not listen again";
+    }
+    // Line width in micrometres of each level of the set the direct marking copied over.
+    static std::map<int, double> LineWidths()
+    {
+        std::map<int, double> widths;
+        Stack().Sim().WithController([&](sim::SimController& controller) {
+            auto* set = dynamic_cast<CParameterSet*>(controller.Database().GetEntry("PSet", "DirectPSet"));
+            for (int level = 1; set && level <= 255; ++level)
+                if (const PParameter* parameter = set->GetParameter(level))
+                    widths[level] = parameter->GetLineWidth();
+        });
+        return widths;
+    }
+    // Marks the actual template directly and returns the steps of that one job. A job is some
+    // hundred thousand steps: the recorder keeps far more than its default window here, and
+    // the end is looked for by polling (a predicate runs under the recorder's lock at every
+    // record and would hold up the simulator).
+    static Marking MarkOnce(CQuorvantix& q)
+    {
+        Stack().Sim().Recorder().SetWindow(std::size_t{512} << 20);
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(q.DirectMark(), 1);
+        const auto until = start + 60s;
+        std::vector<Marking> jobs;
+        for (;;) {
+            jobs = ReadMarkings(Stack().Sim().Recorder().Snapshot(), start);
+            if (!jobs.empty() || std::chrono::steady_clock::now() >= until)
+                break;
+            std::this_thread::sleep_for(200ms);
+        }
+        EXPECT_EQ(jobs.size(), 1u) << "one marking job ended on the marking-data port";
+        return jobs.empty() ? Marking{} : jobs.front();
+    }
+};
+
+// Today's date in the two forms of the template, by this machine's clock (the main program's
+// and the simulator's).
+std::pair<std::string, std::string> Today()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char dotted[16], gs1[8];
+    std::strftime(dotted, sizeof dotted, "%d.%m.%Y", &local);
+    std::strftime(gs1, sizeof gs1, "%y%m%d", &local);
+    return {dotted, gs1};
+}
+
+struct CodeCase {
+    const char* format;  // zxing-cpp's name
+    Area area;           // where the template puts the code, its quiet zone included
+    std::string expected;
+};
+
+TEST_F(E2eDecode, MarkedCodesReadAsTheTemplatesSerialAndDate)
+{
+    NeedHead();
+    CQuorvantix q;
+    q.put_m_iCommandTimeout(10);
+    ASSERT_EQ(q.Connect("TCP", "127.0.0.1", Stack().PortText()), 1);
+    ASSERT_EQ(q.ConnectOnlineDB("LoopBack"), 1);
+    ASSERT_EQ(q.CreateParameterSet("P1"), 1);
+    ASSERT_EQ(q.CreateConfiguration("C1"), 1);
+    ASSERT_EQ(q.CreateTemplate("T1", "P1", "C1", true), 1);
+    ASSERT_EQ(q.SetTemplateText("T1", kCodesText), 1);
+    ASSERT_EQ(q.SetActualTemplate("T1"), 1);
+
+    for (int marking = 1; marking <= 2; ++marking) {
+        SCOPED_TRACE("marking " + std::to_string(marking));
+        // The serial starts at the template's start value and steps once per marking.
+        const std::string serial = marking == 1 ? "0041" : "0042";
+        const auto [dateBefore, gs1Before] = Today();
+        const Marking job = MarkOnce(q);
+        const auto [dateAfter, gs1After] = Today();
+        ASSERT_TRUE(job.ended);
+        const std::map<int, double> widths = LineWidths();
+        ASSERT_FALSE(widths.empty()) << "the direct marking's parameter set is on the controller";
+        std::string problem;
+        const std::vector<Stroke> strokes = Strokes(job, widths, problem);
+        ASSERT_TRUE(problem.empty()) << problem;
+        ASSERT_FALSE(strokes.empty()) << "no mark step";
+        const std::string base = E2eStack::ArtefactFolder("E2eDecode") + "/marking" + std::to_string(marking);
+        SavePng(Draw(strokes, {0, 0, 100, 80}, kFieldMicrometresPerPixel), base + ".png");
+        std::string steps;
+        for (const std::string& step : job.steps)
+            steps += step + "\n";
+        WriteAll(base + ".steps", steps);
+
+        // A marking around midnight may carry either day.
+        for (const auto& [date, gs1Date] : {std::pair{dateBefore, gs1Before}, std::pair{dateAfter, gs1After}}) {
+            const CodeCase codes[] = {
+                {"QRCode", {0, 0, 40, 40}, "QR " + serial + " " + date},
+                {"DataMatrix", {40, 0, 70, 40}, "DM " + serial + " " + date},
+                {"Code128", {0, 40, 100, 60}, "C " + serial + " " + date},
+                {"DataBarExpanded", {0, 60, 100, 80}, "0109501101530003" "11" + gs1Date + "21" + serial},
+            };
+            for (const CodeCase& c : codes) {
+                const GreyImage image = Draw(strokes, c.area, kCodeMicrometresPerPixel);
+                const std::string png = base + "-" + c.format + ".png";
+                SavePng(image, png);
+                const std::vector<DecodedSymbol> found = DecodeZXing(image, c.format);
+                if (found.size() != 1u) {
+                    ADD_FAILURE() << c.format << " not read in " << png;
+                    continue;
+                }
+                if (Plain(found.front().text) == c.expected || date == dateAfter) {
+                    EXPECT_EQ(Plain(found.front().text), c.expected) << c.format << " in " << png;
+                }
+            }
+            if (dateBefore == dateAfter)
+                break;
+        }
+    }
+    Release(q);
+}
+
+}  // namespace
+}  // namespace qx::test
