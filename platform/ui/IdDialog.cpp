@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QTimerEvent>
 #include <typeinfo>
+#include <vector>
 
 #include "platform/ui/FieldExchange.h"
 #include "platform/ui/ModalHost.h"
@@ -22,6 +23,15 @@ IdDialog::IdDialog(QWidget* parent) : QDialog(parent)
 IdDialog::~IdDialog()
 {
     MessageHub::Instance().Unregister(m_nTargetId);
+    // QDialog's destructor hides the window, which takes the focus from a field: its
+    // editingFinished (or any other signal the hiding raises) must not reach this dialog,
+    // whose derived part is gone by now, nor a page inside it, whose host may be.
+    std::vector<QObject*> receivers{this};
+    for (IdDialog* inner : findChildren<IdDialog*>())
+        receivers.push_back(inner);
+    for (QObject* receiver : receivers)
+        for (QObject* sender : receiver->findChildren<QObject*>())
+            QObject::disconnect(sender, nullptr, receiver, nullptr);
 }
 
 int IdDialog::DoModal()

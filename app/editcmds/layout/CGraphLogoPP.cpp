@@ -155,13 +155,7 @@ CGraphLogoPP::CGraphLogoPP(QWidget* parent) : CUnicodeDialog(kLogoPageTemplate, 
         QObject::connect(keep, &QCheckBox::toggled, this, [this] { OnKeepProportions(); });
 }
 
-CGraphLogoPP::~CGraphLogoPP()
-{
-    // The base's destructor hides the page, which takes the focus from a field: its
-    // editingFinished must not reach this page once its own part is gone.
-    for (QObject* child : findChildren<QObject*>())
-        QObject::disconnect(child, nullptr, this, nullptr);
-}
+CGraphLogoPP::~CGraphLogoPP() = default;
 
 CNumEdit* CGraphLogoPP::Field(int id) const { return Item<CNumEdit>(id); }
 

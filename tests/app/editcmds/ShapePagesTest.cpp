@@ -294,6 +294,52 @@ TEST_F(LinePage, RectangleEdgeRoundingStaysWithinZeroToHundred)
     EXPECT_EQ(Text(page, CGraphRectPP::IDC_EDGES), "30");
 }
 
+TEST_F(LinePage, AFieldLeftAsItsPageIsDestroyedSendsNothing)
+{
+    // A page shown as a window of its own, an edit typed into a field. Hiding it leaves the
+    // field and applies the edit; destroying it hides it too, after the page's own part is
+    // gone: that edit must not reach it.
+    using C = CGraphPropertyContainer;
+    struct Case {
+        int slot;
+        int field;
+    } cases[] = {{C::kEllipse, E::IDC_X},          {C::kEllipse, E::IDC_START},     {C::kRect, CGraphRectPP::IDC_EDGES},
+                 {C::kRect, CGraphRectPP::IDC_WIDTH}, {C::kLine, CGraphLinePP::IDC_ROTATION}};
+    for (bool destroy : {false, true}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << c.field << (destroy ? " destroyed" : " hidden"));
+            Node* shape = c.slot == C::kEllipse ? Add(Ellipse(0, 0, 20 * kMm, 10 * kMm))
+                          : c.slot == C::kRect  ? Add(qx::test::Rect(0, 0, 0, 10 * kMm, 5 * kMm))
+                                                : static_cast<Node*>(AddLine({{0, 0}, {10 * kMm, 5 * kMm}}));
+            host->SetComponent(shape);
+            std::unique_ptr<CGraphComponentPage> page;
+            if (c.slot == C::kEllipse)
+                page = std::make_unique<CGraphEllipsePP>();
+            else if (c.slot == C::kRect)
+                page = std::make_unique<CGraphRectPP>();
+            else
+                page = std::make_unique<CGraphLinePP>();
+            page->SetHost(host);
+            page->InitPage();
+            page->show();
+            page->RefreshPage();
+            QApplication::setActiveWindow(page.get());
+            auto* field = FindControl<QLineEdit>(page.get(), c.field);
+            ASSERT_NE(field, nullptr);
+            field->setFocus();
+            field->selectAll();
+            QTest::keyClicks(field, "7");
+            ASSERT_TRUE(field->hasFocus());
+            const std::size_t before = Commands();
+            if (destroy)
+                page.reset();
+            else
+                page->hide();
+            EXPECT_EQ(Commands(), before + (destroy ? 0 : 1));
+        }
+    }
+}
+
 TEST_F(LinePage, PagesDrawnInThePageColours)
 {
     const std::pair<int, Node*> shown[] = {

@@ -1,10 +1,12 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <memory>
 
 #include "platform/ui/CommandKeys.h"
 #include "platform/ui/CommandMenu.h"
@@ -201,6 +203,78 @@ TEST(IdDialog, OtherButtonsAndTimersReachTheirHandlers)
     EXPECT_EQ(IDCANCEL, dialog.DoModal());
     EXPECT_EQ(std::vector<int>{9300}, dialog.commands);
     EXPECT_EQ(std::vector<int>{5}, dialog.ticks);  // killed after its first tick
+}
+
+namespace {
+
+// A dialog whose field applies its text when its editing ends, as the property pages do.
+// The count lives outside the dialog so that it can be read after the dialog is gone.
+class ApplyingDialog : public IdDialog {
+public:
+    explicit ApplyingDialog(int* applied) : m_pApplied(applied)
+    {
+        resize(DluX(120), DluY(40));
+        m_pField = new QLineEdit;
+        Place(m_pField, 9283, 7, 7, 40, 12);
+        Place(new QLineEdit, 9284, 7, 22, 40, 12);
+        QObject::connect(m_pField, &QLineEdit::editingFinished, this, [this] { Apply(); });
+    }
+    QLineEdit* Field() const { return m_pField; }
+
+protected:
+    void Apply()
+    {
+        ++*m_pApplied;
+        m_nTaken = int(m_pField->text().size());
+    }
+
+private:
+    int* m_pApplied;
+    QLineEdit* m_pField = nullptr;
+    int m_nTaken = 0;
+};
+
+// Gives the field the focus and types into it, so that losing the focus ends an edit.
+void EditWithFocus(QWidget& window, QLineEdit& field)
+{
+    window.show();
+    QApplication::setActiveWindow(&window);
+    field.setFocus();
+    QTest::keyClicks(&field, "12");
+    ASSERT_TRUE(field.hasFocus());
+}
+
+}  // namespace
+
+TEST(IdDialog, AFieldLeftWhileTheDialogIsDestroyedNoLongerReachesIt)
+{
+    // Hiding takes the focus from the field and applies its edit; destroying the dialog
+    // hides it too, after its derived part is gone: that edit must not reach it. A page
+    // inside a window that is destroyed must not get it either.
+    enum class End { Hide, DestroyDialog, DestroyOuterWindow };
+    struct Case {
+        End end;
+        int applied;
+    } cases[] = {{End::Hide, 1}, {End::DestroyDialog, 0}, {End::DestroyOuterWindow, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.end));
+        int applied = 0;
+        if (c.end == End::DestroyOuterWindow) {
+            auto outer = std::make_unique<NumberDialog>();
+            auto* page = new ApplyingDialog(&applied);
+            page->setParent(outer.get(), Qt::Widget);
+            EditWithFocus(*outer, *page->Field());
+            outer.reset();
+        } else {
+            auto dialog = std::make_unique<ApplyingDialog>(&applied);
+            EditWithFocus(*dialog, *dialog->Field());
+            if (c.end == End::Hide)
+                dialog->hide();
+            else
+                dialog.reset();
+        }
+        EXPECT_EQ(applied, c.applied);
+    }
 }
 
 TEST(ModalHost, TheLogHoldsABoxsStyleAndADialogsCaptionAsShown)

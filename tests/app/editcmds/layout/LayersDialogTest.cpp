@@ -8,6 +8,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QSlider>
+#include <QTest>
 
 #include "app/editcmds/layout/CGraphLayerEditDlg.h"
 #include "app/editcmds/layout/CGraphLayersDlg.h"
@@ -269,6 +270,31 @@ TEST_F(LayersDialog, TransparencyBySliderAndEdit)
     dialog->OnTransparencyLeft();
     EXPECT_EQ(Layer(*dialog, "A")->m_iOpacity, 80);
     EXPECT_EQ(FindControl<QSlider>(dialog.get(), CGraphLayersDlg::IDC_SLIDER)->value(), 20);
+}
+
+TEST_F(LayersDialog, ATransparencyEditLeftAsTheDialogIsDestroyedGoesNowhere)
+{
+    // Hiding the dialog leaves the field and takes its edit; destroying it hides it after
+    // its own part (and its layer copy) is gone: the edit must not reach it then.
+    SetLayers({{"A", true}});
+    for (bool destroy : {false, true}) {
+        SCOPED_TRACE(destroy ? "destroyed" : "hidden");
+        auto dialog = Open();
+        auto* edit = FindControl<QLineEdit>(dialog.get(), CGraphLayersDlg::IDC_TRANSPARENCY);
+        ASSERT_NE(edit, nullptr);
+        QApplication::setActiveWindow(dialog.get());
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, "20");
+        ASSERT_TRUE(edit->hasFocus());
+        if (destroy) {
+            dialog.reset();
+        } else {
+            dialog->hide();
+            EXPECT_EQ(Layer(*dialog, "A")->m_iOpacity, 80);
+        }
+        EXPECT_EQ(model->GetLayerList()->GetLayer(0)->m_iOpacity, 100) << "the model changes on apply only";
+    }
 }
 
 TEST_F(LayersDialog, NewLayerNamesAreCheckedAndTheNewLayerGoesLast)
