@@ -494,6 +494,9 @@ float PPath::SetItem(PPolygroup* item)
         return 0.0f;
     if (m_bOwns && m_pItem != nullptr)
         return 0.0f;
+    // An item set here is never the record's own. An empty copy flagged as owning would keep
+    // the first glyph a field points it at (a code's hidden text) for good.
+    m_bOwns = false;
     const float oldAspect = m_pItem != nullptr ? m_pItem->GetAspect() : 0.0f;
     const float newAspect = item != nullptr ? item->GetAspect() : 0.0f;
     m_pItem = item;

@@ -29,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <typeinfo>
@@ -238,6 +240,57 @@ TEST_F(OrderCopyTest, InlineLaserParametersAreTheCopysOwn)
     live.reset();
     EXPECT_EQ(db.EraseEntry("Template", "T"), 1);  // frees the template's parameters
     EXPECT_EQ(DrawLines(*copy), first);
+}
+
+// A code's hidden text (text display NONE) is laid out but never marked: after the serial
+// steps, a copy of the order draws what a fresh order of the new value draws, with no
+// glyph strokes left at the field's origin.
+TEST_F(OrderCopyTest, HiddenCodeTextDrawsNothingAfterAStepAndACopy)
+{
+    const std::vector<std::string> codes = {
+        "BC(BC128,0.3,10,10,OFF,NONE,OFF,1,2,1)",
+        "BC(BC39,0.5,10,1,ON,NONE,OFF,1.2,2.5,1.5)",
+        "IDMATRIX(QR,V3,L1,M-2,1,)",
+        "IDMATRIX(ECC200)",
+    };
+    auto nearOrigin = [](const std::vector<std::string>& lines) {
+        int count = 0;
+        for (const std::string& line : lines) {
+            long x = 0;
+            long y = 0;
+            const std::size_t space = line.find(' ');
+            if (space == std::string::npos || std::sscanf(line.c_str() + space, "%ld %ld", &x, &y) != 2)
+                continue;
+            if (std::labs(x) < 1000 && std::labs(y) < 1000)  // within 0.1 mm
+                ++count;
+        }
+        return count;
+    };
+    int n = 0;
+    for (const std::string& code : codes) {
+        SCOPED_TRACE(code);
+        const std::string live = "L" + std::to_string(n);
+        const std::string fresh = "F" + std::to_string(n++);
+        const auto text = [&code](const char* start) {
+            return "ABS(5,5) " + code + " \"C \" Serial(\"" + start + "\",\"9999\",1,1,zero,0,9,\"sn\") \" X\"";
+        };
+        AddTemplate(live.c_str(), text("0041"));
+        AddTemplate(fresh.c_str(), text("0042"));
+        auto order = MakeOrder(live.c_str());
+        ASSERT_EQ(order->Assign(false, false, 0, true), 1);
+        order->MarkingDone(true);
+        int result = -1;
+        std::unique_ptr<COrder> copy = order->CreateCopy(&db, result, nullptr, nullptr, false);
+        ASSERT_EQ(result, 1);
+        auto expected = MakeOrder(fresh.c_str());
+        ASSERT_EQ(expected->Assign(false, false, 0, true), 1);
+        const std::vector<std::string> want = DrawLines(*expected);
+        ASSERT_FALSE(want.empty());
+        EXPECT_EQ(nearOrigin(want), 0);
+        const std::vector<std::string> got = DrawLines(*copy);
+        EXPECT_EQ(nearOrigin(got), 0);
+        EXPECT_EQ(got, want);
+    }
 }
 
 // --- time, size and reference point --------------------------------------------------------------

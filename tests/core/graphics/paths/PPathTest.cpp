@@ -455,6 +455,30 @@ TEST_F(PathTest, CopyGivesADeepOwningRecord)
     EXPECT_NE(copy.GetItem(), nullptr);
 }
 
+// A copy of an empty record owns nothing: it takes an item a field points it at and gives it
+// up again, where a copy of a filled record keeps its own.
+TEST_F(PathTest, CopyOfAnEmptyRecordTakesAndDropsItems)
+{
+    PPath empty;
+    empty.Init(CTransMatrix(), nullptr, ParamRef::Object(&m_parameter), 1, 0, 0, false, false, " ", 0, ParamRef());
+    PPath copy;
+    copy = empty;
+    EXPECT_EQ(copy.GetItem(), nullptr);
+    copy.SetItem(&m_item);
+    EXPECT_EQ(copy.GetItem(), &m_item);
+    EXPECT_FALSE(copy.OwnsItem());
+    copy.SetItem(nullptr);
+    EXPECT_EQ(copy.GetItem(), nullptr);
+
+    PPath filled;
+    filled = m_path;
+    PPolygroup* own = filled.GetItem();
+    ASSERT_NE(own, nullptr);
+    filled.SetItem(nullptr);
+    EXPECT_EQ(filled.GetItem(), own);
+    EXPECT_TRUE(filled.OwnsItem());
+}
+
 TEST_F(PathTest, CopyByKindOfTheItem)
 {
     const struct {
