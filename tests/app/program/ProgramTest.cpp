@@ -263,7 +263,7 @@ TEST_F(ProgramWithSim, EveryPageShowsItsTextsWholeAtTheDefaultSize)
         std::vector<int> tabs;  // the page's own tab buttons
     } pages[] = {
         // The operator page first: its first showing connects the laser.
-        {&CQuorvantixUIDlg::OnOperatorTab, "program_page_operator", false, {9123, 9121}},
+        {&CQuorvantixUIDlg::OnOperatorTab, "program_page_operator", false, {9122, 9123, 9121}},
         {&CQuorvantixUIDlg::OnFileTab, "program_page_file", false, {}},
         {&CQuorvantixUIDlg::OnLayoutTab, "program_page_layout", true, {}},
         {&CQuorvantixUIDlg::OnConfigTab, "program_page_config", false, {2050, 2051, 2052, 2057, 2054}},
