@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 using qx::test::CGlyphFont;
 using qx::test::CNotedPath;
@@ -193,6 +195,27 @@ TEST(PromptOnce, ModeSetsTheResultStateUpToTwo)
 }
 
 // --- rendering ----------------------------------------------------------------------
+
+// Threads asking a fresh prompt for its check result at once all get the same
+// one, in the state a new prompt's has; what one sets the next check reads.
+TEST(PromptOnce, CheckResultAskedByManyThreadsIsOne)
+{
+    for (int round = 0; round < 50; ++round) {
+        auto prompt = MakePrompt(6, "d");
+        std::vector<const CPromptCheckResult*> seen(8, nullptr);
+        {
+            std::vector<std::jthread> threads;
+            for (std::size_t t = 0; t < seen.size(); ++t)
+                threads.emplace_back([&prompt, &seen, t] { seen[t] = prompt->GetCheckResult(); });
+        }
+        for (const CPromptCheckResult* result : seen)
+            ASSERT_EQ(result, seen[0]);
+        EXPECT_EQ(seen[0]->GetState(), CPromptCheckResult::kNone);
+        EXPECT_EQ(seen[0]->GetText(), nullptr);
+        prompt->SetPromptOnceMode(CPrompt::kOnceError);
+        EXPECT_EQ(seen[0]->GetState(), CPromptCheckResult::kError);
+    }
+}
 
 TEST(PromptRender, GlyphsUnlessTheBarcodeDoublesPositions)
 {
