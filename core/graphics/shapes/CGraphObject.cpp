@@ -123,7 +123,8 @@ void CGraphObject::CopyShapesFrom(const CGraphObject& source)
     const int n = source.GetShapeCount();
     if (n == 0)
         return;
-    m_pShapes = std::make_unique<STLpIntVector>(n);
+    m_bShapesMade = true;
+    m_Shapes.Reserve(n);
     for (int i = 0; i < n; ++i) {
         CGraphShape* copy = CopyShapeForAssignment(*source.GetShape(i));
         if (!copy || !AddShape(copy))
@@ -154,9 +155,11 @@ std::unique_ptr<PPolygroup> CGraphObject::NewOfKind() const
 bool CGraphObject::AddShape(CGraphShape* shape)
 {
     std::unique_ptr<CGraphShape> owned(shape);  // dropped when the list cannot be made or grown
-    if (!m_pShapes)
-        m_pShapes = std::make_unique<STLpIntVector>(4);
-    if (!m_pShapes->Add(shape))
+    if (!m_bShapesMade) {
+        m_bShapesMade = true;
+        m_Shapes.Reserve(4);
+    }
+    if (!m_Shapes.Add(shape))
         return false;
     owned.release();
     return true;
@@ -164,16 +167,16 @@ bool CGraphObject::AddShape(CGraphShape* shape)
 
 void CGraphObject::DeleteShapes()
 {
-    if (m_pShapes)
-        m_pShapes->DeleteAll<CGraphShape>();
-    m_pShapes.reset();
+    m_Shapes.DeleteAll<CGraphShape>();
+    m_Shapes.Release();
+    m_bShapesMade = false;
 }
 
 CGraphShape* CGraphObject::GetShape(int i) const
 {
-    if (!m_pShapes || i < 0 || i >= m_pShapes->Count())
+    if (i < 0 || i >= m_Shapes.Count())
         return nullptr;
-    return m_pShapes->GetPtrAt<CGraphShape>(i);
+    return m_Shapes.GetPtrAt<CGraphShape>(i);
 }
 
 void CGraphObject::Translate(std::int32_t dx, std::int32_t dy)
@@ -201,7 +204,7 @@ bool CGraphObject::IsEmpty() const
 bool CGraphObject::CalcShapes(const CTransMatrix* transform, float curveStep, float outlineOffset,
                               float fillOffset)
 {
-    if (!m_pShapes)
+    if (!m_bShapesMade)
         return false;
     const CTransMatrix identity;
     const CTransMatrix& m = transform ? *transform : identity;
@@ -255,7 +258,7 @@ bool CGraphObject::GetShapesBounds(CPointF& min, CPointF& max) const
 void CGraphObject::Draw(PDC* device, const CTransMatrix* transform, float lineWidth, ParamRef parameter,
                         ParamRef secondParameter)
 {
-    if (!m_pShapes || !device)
+    if (!m_bShapesMade || !device)
         return;
     bool outlines = true;
     bool fills = false;
@@ -298,7 +301,7 @@ void CGraphObject::Draw(PDC* device, const CTransMatrix* transform, float lineWi
 void CGraphObject::GetBoundingBox(float& xMin, float& xMax, float& yMin, float& yMax, float offset, bool wantX,
                                   bool wantY, const CTransMatrix* transform)
 {
-    if ((!wantX && !wantY) || !m_pShapes)
+    if ((!wantX && !wantY) || !m_bShapesMade)
         return;
     if (wantX)
         xMin = xMax = 0.0f;

@@ -52,7 +52,7 @@ public:
     // Takes ownership (also on failure, when the shape is deleted).
     bool AddShape(CGraphShape* shape);
     void DeleteShapes();
-    int GetShapeCount() const { return m_pShapes ? m_pShapes->Count() : 0; }
+    int GetShapeCount() const { return m_Shapes.Count(); }
     CGraphShape* GetShape(int i) const;
     void Translate(std::int32_t dx, std::int32_t dy);
     void GetOrigin(std::int32_t& x, std::int32_t& y) const
@@ -168,7 +168,10 @@ private:
 
     std::int32_t m_iOriginX = 0;
     std::int32_t m_iOriginY = 0;
-    std::unique_ptr<STLpIntVector> m_pShapes;  // CGraphShape*, owned
+    // CGraphShape*, owned. Held in place, "made" on first use as a list behind a
+    // pointer would be: a template holds thousands of objects.
+    STLpIntVector m_Shapes{0};
+    bool m_bShapesMade = false;
     bool m_bCombiningMark = false;
 };
 
