@@ -90,7 +90,8 @@ CGraphObject& CGraphObject::operator=(const CGraphObject& source)
     m_iOriginY = source.m_iOriginY;
     m_bCombiningMark = source.m_bCombiningMark;
     CopyShapesFrom(source);
-    m_pPolyline.reset();
+    if (m_pOutput)
+        m_pOutput->m_pPolyline.reset();
     SetUuid(source.GetUuid());
     return *this;
 }
@@ -107,7 +108,8 @@ void CGraphObject::Assign(const PPersistent& source)
         m_bCombiningMark = other->m_bCombiningMark;
         CopyShapesFrom(*other);
     }
-    m_pPolyline.reset();
+    if (m_pOutput)
+        m_pOutput->m_pPolyline.reset();
     SetUuid(source.GetUuid());
 }
 
@@ -134,10 +136,25 @@ void CGraphObject::CopyShapesFrom(const CGraphObject& source)
 
 void CGraphObject::ClearOutputState()
 {
-    m_pPolyline.reset();
-    m_pDevice = nullptr;
-    m_LastSegment = Segment{};
-    m_ContourRecords.DeleteAll<ContourRecord>();
+    if (!m_pOutput)
+        return;
+    m_pOutput->m_pPolyline.reset();
+    m_pOutput->m_pDevice = nullptr;
+    m_pOutput->m_LastSegment = Segment{};
+    m_pOutput->m_ContourRecords.DeleteAll<ContourRecord>();
+}
+
+CGraphObject::OutputState& CGraphObject::Out()
+{
+    if (!m_pOutput)
+        m_pOutput = std::make_unique<OutputState>();
+    return *m_pOutput;
+}
+
+const STLpIntVector& CGraphObject::GetContourRecords() const
+{
+    static const STLpIntVector none(0);
+    return m_pOutput ? m_pOutput->m_ContourRecords : none;
 }
 
 std::unique_ptr<PPolygroup> CGraphObject::CopyByKind() const
@@ -226,7 +243,8 @@ void CGraphObject::ResetShapes()
             shape->GetPolygon(j)->ClearScratch();
         }
     }
-    m_ContourRecords.DeleteAll<ContourRecord>();
+    if (m_pOutput)
+        m_pOutput->m_ContourRecords.DeleteAll<ContourRecord>();
 }
 
 bool CGraphObject::GetShapesBounds(CPointF& min, CPointF& max) const
