@@ -93,6 +93,11 @@ bool CPrompt::IsValidBinary(const char* text)
 void CPrompt::SetPromptOnceMode(int mode)
 {
     m_iPromptOnceMode = mode;
+    // A result not made yet would read as a new one: state none, which the
+    // standard mode and the modes it ignores leave as it is.
+    const bool keepsNone = mode <= CPromptCheckResult::kNone || mode > CPromptCheckResult::kError;
+    if (keepsNone && m_pCheckResult.load(std::memory_order_acquire) == nullptr)
+        return;
     GetCheckResult()->SetState(mode);
 }
 

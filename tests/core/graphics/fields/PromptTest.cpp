@@ -189,6 +189,14 @@ TEST(PromptOnce, ModeSetsTheResultStateUpToTwo)
     prompt.SetPromptOnceMode(5);
     EXPECT_EQ(prompt.GetPromptOnceMode(), 5);
     EXPECT_EQ(prompt.GetCheckResult()->GetState(), 2);
+    prompt.SetPromptOnceMode(0);
+    EXPECT_EQ(prompt.GetCheckResult()->GetState(), 0);
+    // A fresh prompt's result reads the same whether or not a mode came first.
+    for (int mode : {0, -1, 3, 1, 2}) {
+        CPrompt fresh;
+        fresh.SetPromptOnceMode(mode);
+        EXPECT_EQ(fresh.GetCheckResult()->GetState(), mode >= 0 && mode <= 2 ? mode : 0) << mode;
+    }
     EXPECT_EQ(Text(CPrompt::GetPromptOnceModeName(1)), "Once-Warning");
     EXPECT_EQ(CPrompt::PromptOnceModeFromName("Once-Error"), 2);
     EXPECT_EQ(CPrompt::PromptOnceModeFromName("once-error"), -1);
