@@ -182,7 +182,7 @@ public:
     void SetUuid(const char* uuid = nullptr);
     // A job copy (it owns the records it copied).
     bool IsCopy() const { return m_bCopy; }
-    bool OwnsRecords() const { return !m_OwnedRecords.empty(); }
+    bool OwnsRecords() const { return m_pOwnedRecords != nullptr; }
     // The slot in the variable block; null when the field has none.
     char* GetSlot() const { return m_pSlot; }
 
@@ -226,7 +226,8 @@ private:
     // every text line, date, serial and prompt, and the holes between mixed
     // members cost each of them 40 bytes.
     std::unique_ptr<STLpIntVector> m_pPaths;
-    std::vector<std::unique_ptr<PPath>> m_OwnedRecords;
+    // Only a job copy owns records: a block of its own, null while none.
+    std::unique_ptr<std::vector<std::unique_ptr<PPath>>> m_pOwnedRecords;
     CCFont* m_pFont = nullptr;
     char* m_pSlot = nullptr;
     std::unique_ptr<char[]> m_pOwnedSlot;
