@@ -313,6 +313,13 @@ TEST_F(E2eDecode, MarkedCodesReadAsTheTemplatesSerialAndDate)
 
     for (int marking = 1; marking <= 2; ++marking) {
         SCOPED_TRACE("marking " + std::to_string(marking));
+        // A client moves one date on before the second marking; the other keeps its offset.
+        if (marking == 2) {
+            std::string days = "3";
+            ASSERT_EQ(q.SetVarListClear(), 1);
+            ASSERT_EQ(q.SetVarList(qx::client::qxcDateType, "dt", days, qx::client::qxcDaysUnit), 1);
+            ASSERT_EQ(q.SetVarListApply(0, "T1"), 1);
+        }
         // What the job shows a client before the marking is what the marking gives: the
         // serial starts at the template's start value and steps once per marking, the dates
         // are the day moved by their offsets.
@@ -322,9 +329,9 @@ TEST_F(E2eDecode, MarkedCodesReadAsTheTemplatesSerialAndDate)
         const JobVariable& sn = variables.at("sn");
         EXPECT_EQ(sn.type, qx::client::qxcSerialType);
         EXPECT_EQ(sn.value, marking == 1 ? "0041" : "0042");
-        for (const char* name : {"dt", "dg"}) {
+        for (const auto& [name, days] : {std::pair{"dt", marking == 1 ? "0" : "3"}, std::pair{"dg", "0"}}) {
             EXPECT_EQ(variables.at(name).type, qx::client::qxcDateType) << name;
-            EXPECT_EQ(variables.at(name).value, "0") << name;
+            EXPECT_EQ(variables.at(name).value, days) << name;
             EXPECT_EQ(variables.at(name).unit, qx::client::qxcDaysUnit) << name;
         }
         const std::string& serial = sn.value;
