@@ -160,10 +160,6 @@ long CMarkControl::DrawOrderObject(COrder& order, CDbObjectHolder& holder)
                 auto lock = connection->LockVarList();
                 variables->Store(nullptr);
             }
-        if (!WriteSerialsThrough(order)) {
-            m_pMarkingOrder.reset();
-            return -1;
-        }
         m_pMarkingOrder->Lock();
         auto* marked = m_pMarkingOrder->GetDynamicList();
         if (marked)
@@ -176,6 +172,10 @@ long CMarkControl::DrawOrderObject(COrder& order, CDbObjectHolder& holder)
         m_pMarkingOrder->Unlock();
         if (marked && !marked->empty())
             holder.SetProperty("HasChanged", "true");
+        if (!WriteSerialsThrough(order)) {
+            m_pMarkingOrder.reset();
+            return -1;
+        }
     }
     return ++m_iSequence;
 }

@@ -248,6 +248,9 @@ TEST_F(MarkJobsTest, ADirectMarkingLeavesTheSteppedSerialsOnTheController)
         sim->Recorder().Clear();
 
         EXPECT_EQ(DrawDbObject(object), c.firstResult);
+        std::string changed;
+        EXPECT_TRUE(active->GetHolder()->GetProperty("HasChanged", changed));
+        EXPECT_EQ(changed, "true") << "marked in any case: the job's view is to be redrawn";
         if (c.firstResult > 0) {
             EXPECT_EQ(Property("LastError"), "");
             driver.CallBool(IActiveMarkControl::End);
