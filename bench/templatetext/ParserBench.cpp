@@ -169,6 +169,43 @@ BENCHMARK(BM_ParseAnchoredBlock)
     ->ArgNames({"lines", "middle"})
     ->Unit(benchmark::kMillisecond);
 
+// The shape the end-to-end benchmark stores: rectangles, each followed by a text
+// block of one line of 100 characters at its own place, up to about `size` bytes.
+// The time per text byte should stay the same whatever the size.
+std::string ShapesWithTextBlocks(std::size_t size)
+{
+    std::string text = "Layer(\"Big\",ON,ON,ON,OFF,1,1,1,\"\",\"\",0,1,0,255,1,\"u-big\")\n";
+    const std::string content(100, 'X');
+    for (int i = 0; text.size() < size; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string x = std::to_string(i % 100) + ".000", y = std::to_string(i / 100 % 100) + ".000";
+        text += "Rect(uid=\"r" + n + "\"," + x + "," + y + ":1.000:1.000:0,0)\n";
+        text += "BEG_TEXTCOMP(uid=\"t" + n + "\",HL,VB,-1) \"" + content + "\" END_TEXTCOMP\n";
+    }
+    return text;
+}
+
+void BM_ParseShapesWithTextBlocks(benchmark::State& state)
+{
+    ParseRepeatedly(state, ShapesWithTextBlocks(static_cast<std::size_t>(state.range(0))));
+}
+BENCHMARK(BM_ParseShapesWithTextBlocks)->Arg(1 << 18)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+// `count` quoted texts of 200 characters back to back: one open line of 200 x
+// `count` glyphs. The time per text should stay the same whatever the count.
+void BM_ParseOneLongLine(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    std::string text = "HEIGHT(3)\n";
+    for (int i = 0; i < count; ++i)
+        text += "\"" + std::string(200, static_cast<char>('A' + i % 26)) + "\"\n";
+    ParseRepeatedly(state, text);
+    state.counters["per_text"] = benchmark::Counter(static_cast<double>(count),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ParseOneLongLine)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
+
 // Peak memory of reading the mixed text at the reader's 16 MiB limit, per byte of
 // text: measured in a child process, as its peak resident size after the read
 // less that before it.
