@@ -273,9 +273,8 @@ std::string BigTemplateText(std::size_t bytes)
 void BM_TemplateText(benchmark::State& state)
 {
     const bool set = state.range(0) == 0;
-    // A 1 MB text keeps the main program about a minute and over 3 GB busy: not in the short
-    // form. 10 MB would take ten times that (more than the shared machine's memory), so it runs
-    // only when asked for.
+    // A 1 MB text keeps the main program most of a minute busy at over 2 GB: not in the short
+    // form. 10 MB takes it one to two minutes and about 6 GB, so it runs only when asked for.
     if (g_quick || (state.range(1) > 1 && !g_tenMegabytes)) {
         state.SkipWithError(g_quick ? "not run with --quick" : "run with --10mb");
         return;
