@@ -1,5 +1,6 @@
 // The plain reader on a template text of about 1 MB: geometry, text blocks with
 // quoted text and fields, and barcodes, in the mix a real template has.
+#include "bench/support/BigTemplateText.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/templatetext/CParser.h"
 #include "tests/support/TestFonts.h"
@@ -169,25 +170,11 @@ BENCHMARK(BM_ParseAnchoredBlock)
     ->ArgNames({"lines", "middle"})
     ->Unit(benchmark::kMillisecond);
 
-// The shape the end-to-end benchmark stores: rectangles, each followed by a text
-// block of one line of 100 characters at its own place, up to about `size` bytes.
-// The time per text byte should stay the same whatever the size.
-std::string ShapesWithTextBlocks(std::size_t size)
-{
-    std::string text = "Layer(\"Big\",ON,ON,ON,OFF,1,1,1,\"\",\"\",0,1,0,255,1,\"u-big\")\n";
-    const std::string content(100, 'X');
-    for (int i = 0; text.size() < size; ++i) {
-        const std::string n = std::to_string(i);
-        const std::string x = std::to_string(i % 100) + ".000", y = std::to_string(i / 100 % 100) + ".000";
-        text += "Rect(uid=\"r" + n + "\"," + x + "," + y + ":1.000:1.000:0,0)\n";
-        text += "BEG_TEXTCOMP(uid=\"t" + n + "\",HL,VB,-1) \"" + content + "\" END_TEXTCOMP\n";
-    }
-    return text;
-}
-
+// The shape the end-to-end benchmark stores. The time per text byte should stay the
+// same whatever the size.
 void BM_ParseShapesWithTextBlocks(benchmark::State& state)
 {
-    ParseRepeatedly(state, ShapesWithTextBlocks(static_cast<std::size_t>(state.range(0))));
+    ParseRepeatedly(state, qx::bench::BigTemplateText(static_cast<std::size_t>(state.range(0))));
 }
 BENCHMARK(BM_ParseShapesWithTextBlocks)->Arg(1 << 18)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
 
