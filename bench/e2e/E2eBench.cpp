@@ -25,6 +25,7 @@
 #include <thread>
 #include <vector>
 
+#include "bench/support/BigTemplateText.h"
 #include "client/api/CQuorvantix.h"
 #include "tests/e2e/E2eJobrix.h"
 #include "tests/e2e/E2eStack.h"
@@ -253,35 +254,19 @@ void BM_JobrixJob(benchmark::State& state)
 }
 BENCHMARK(BM_JobrixJob)->ArgName("marking")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// After the job: the big template, while it lives, slows every reload of the database.
-// A template text of about `bytes`: rectangles, each followed by a text field of 100
-// characters at its own place (the rectangle ends the field before, so each field is laid
-// out on its own).
-std::string BigTemplateText(std::size_t bytes)
-{
-    std::string text = "Layer(\"Big\",ON,ON,ON,OFF,1,1,1,\"\",\"\",0,1,0,255,1,\"u-big\")\n";
-    const std::string content(100, 'X');
-    for (int i = 0; text.size() < bytes; ++i) {
-        const std::string n = std::to_string(i);
-        const std::string x = std::to_string(i % 100) + ".000", y = std::to_string(i / 100 % 100) + ".000";
-        text += "Rect(uid=\"r" + n + "\"," + x + "," + y + ":1.000:1.000:0,0)\n";
-        text += "BEG_TEXTCOMP(uid=\"t" + n + "\",HL,VB,-1) \"" + content + "\" END_TEXTCOMP\n";
-    }
-    return text;
-}
-
+// After the job: the big template (bench/support/BigTemplateText.h), while it lives, slows
+// every reload of the database.
 void BM_TemplateText(benchmark::State& state)
 {
     const bool set = state.range(0) == 0;
-    // A 1 MB text keeps the main program about a minute and over 3 GB busy: not in the short
-    // form. 10 MB would take ten times that (more than the shared machine's memory), so it runs
-    // only when asked for.
+    // A 1 MB text keeps the main program most of a minute busy at over 2 GB: not in the short
+    // form. 10 MB takes it one to two minutes and about 6 GB, so it runs only when asked for.
     if (g_quick || (state.range(1) > 1 && !g_tenMegabytes)) {
         state.SkipWithError(g_quick ? "not run with --quick" : "run with --10mb");
         return;
     }
     const std::size_t bytes = static_cast<std::size_t>(state.range(1)) << 20;
-    const std::string text = BigTemplateText(bytes);
+    const std::string text = qx::bench::BigTemplateText(bytes);
     CQuorvantix q;
     if (!Open(q)) {
         state.SkipWithError("no client connection");

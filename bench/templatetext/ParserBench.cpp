@@ -1,5 +1,6 @@
 // The plain reader on a template text of about 1 MB: geometry, text blocks with
 // quoted text and fields, and barcodes, in the mix a real template has.
+#include "bench/support/BigTemplateText.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/templatetext/CParser.h"
 #include "tests/support/TestFonts.h"
@@ -168,6 +169,29 @@ BENCHMARK(BM_ParseAnchoredBlock)
     ->ArgsProduct({{250, 1000, 4000}, {0, 1}})
     ->ArgNames({"lines", "middle"})
     ->Unit(benchmark::kMillisecond);
+
+// The shape the end-to-end benchmark stores. The time per text byte should stay the
+// same whatever the size.
+void BM_ParseShapesWithTextBlocks(benchmark::State& state)
+{
+    ParseRepeatedly(state, qx::bench::BigTemplateText(static_cast<std::size_t>(state.range(0))));
+}
+BENCHMARK(BM_ParseShapesWithTextBlocks)->Arg(1 << 18)->Arg(1 << 20)->Unit(benchmark::kMillisecond);
+
+// `count` quoted texts of 200 characters back to back: one open line of 200 x
+// `count` glyphs. The time per text should stay the same whatever the count.
+void BM_ParseOneLongLine(benchmark::State& state)
+{
+    const int count = static_cast<int>(state.range(0));
+    std::string text = "HEIGHT(3)\n";
+    for (int i = 0; i < count; ++i)
+        text += "\"" + std::string(200, static_cast<char>('A' + i % 26)) + "\"\n";
+    ParseRepeatedly(state, text);
+    state.counters["per_text"] = benchmark::Counter(static_cast<double>(count),
+                                                    benchmark::Counter::kIsIterationInvariantRate |
+                                                        benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_ParseOneLongLine)->Arg(500)->Arg(2000)->Arg(8000)->Unit(benchmark::kMillisecond);
 
 // Peak memory of reading the mixed text at the reader's 16 MiB limit, per byte of
 // text: measured in a child process, as its peak resident size after the read

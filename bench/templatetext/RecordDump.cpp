@@ -5,11 +5,13 @@
 // comparing this program's output before and after it.
 //   qx_templatetext_record_dump <file or folder>...   (folders: every file, sorted)
 // Without arguments, generated texts are dumped: text blocks of every anchor
-// with lines of unequal widths and fields, and barcodes of every width.
+// with lines of unequal widths and fields, and barcodes of every width. The
+// clock stands still at one time, so that date and time fields print the same.
 #include "core/graphics/paths/PDrawingPath.h"
 #include "core/graphics/paths/PPath.h"
 #include "core/graphics/polygroups/PPolygroup.h"
 #include "core/persist/CPerDatabase.h"
+#include "core/persist/Clock.h"
 #include "core/persist/STLpIntVector.h"
 #include "core/templatetext/CParser.h"
 #include "tests/support/CallLogDC.h"
@@ -178,6 +180,8 @@ std::vector<std::pair<std::string, std::string>> GeneratedTexts()
 
 int main(int argc, char** argv)
 {
+    // Date and time fields show the clock: held still, two runs print the same.
+    qx::ScopedFixedClock clock(1781000000);
     CPerDatabase db;
     qx::test::AddSlashFont(db);
     qx::test::AddTestLogo(db);

@@ -345,6 +345,7 @@ CBarcodeStrokes* CBarcode::PlaceSegment(const CTransMatrix& transform, int expec
             if (item != nullptr) {
                 // The previous generation's block, refilled in place.
                 item->Clear();
+                item->Reserve(expected);
             } else {
                 auto fresh = std::make_unique<CBarcodeStrokes>();
                 PPolygroup* old = record->GetItem();
@@ -360,14 +361,14 @@ CBarcodeStrokes* CBarcode::PlaceSegment(const CTransMatrix& transform, int expec
     return item;
 }
 
-void CBarcode::NewSegment(float x)
+void CBarcode::NewSegment(float x, int strokes)
 {
     m_fSegmentOrigin = x;
     CTransMatrix transform(m_Matrix);
     transform.TranslateBy(MapVector(m_Matrix, CPointF(static_cast<float>(m_iFrameX) + x, 0.0f)));
     // The symbol characters of a symbology take similar numbers of strokes:
-    // a new segment expects as many as the one before it.
-    const int expected = m_iSegmentStrokes;
+    // unless told, a new segment expects as many as the one before it.
+    const int expected = strokes >= 0 ? strokes : m_iSegmentStrokes;
     m_iSegmentStrokes = 0;
     m_pSegment = PlaceSegment(transform, expected);
 }
@@ -474,7 +475,8 @@ float CBarcode::DrawBar(const CPointF& start, float width, float length, bool dr
     const qx::StrokeLayout layout = qx::LayoutStrokes(width, m_fLineWidth, m_fPitch);
     if (layout.count <= 0)
         return start.x;
-    NewSegment(start.x);
+    // A bar's strokes are known before it is drawn: its block takes just them.
+    NewSegment(start.x, draw ? layout.count : 0);
     return DrawLines(start, layout.count, layout.gap, length, draw);
 }
 
@@ -503,7 +505,7 @@ float CBarcode::DrawLeadingQuietZone()
 {
     const qx::StrokeLayout& quiet = Layout(qx::BarElement::QuietZone);
     if (m_bInverse) {
-        NewSegment(0.0f);
+        NewSegment(0.0f, quiet.count);
         m_fExtentLeft = (m_fPitch * 0.5f) * m_fScale + static_cast<float>(m_iFrameX);
         return DrawLines(CPointF(0.0f, 0.0f), quiet.count, quiet.gap, m_fHeight, true);
     }
@@ -515,7 +517,7 @@ void CBarcode::DrawTrailingQuietZone(float x)
 {
     const qx::StrokeLayout& quiet = Layout(qx::BarElement::QuietZone);
     if (m_bInverse && quiet.count != 0) {
-        NewSegment(x);
+        NewSegment(x, quiet.count);
         x = DrawLines(CPointF(x, 0.0f), quiet.count, quiet.gap, m_fHeight, true);
     } else {
         x += SegmentWidth(quiet.count, quiet.gap);

@@ -233,8 +233,9 @@ public:
     // where a length in µm is named.
     // Stroke layout of every element kind and the normalised line width and pitch.
     void ComputeLineLayout(bool useParameter);
-    // Starts a segment at normalised x (a new record, or the next one reused).
-    void NewSegment(float x);
+    // Starts a segment at normalised x (a new record, or the next one reused),
+    // with room for `strokes` strokes; without a count, as many as the one before.
+    void NewSegment(float x, int strokes = -1);
     // One vertical stroke at point (x normalised, y in µm) of `length` µm.
     void AddStroke(const CPointF& point, float length);
     // `n` strokes of an element laid out by the stroke-layout rule from

@@ -75,7 +75,7 @@ void CBarcodeStrokes::Reserve(int count)
 {
     // A segment is mostly one run: a header and a byte per further stroke.
     if (count > 0)
-        m_Data.reserve(kHeaderBytes + static_cast<std::size_t>(count));
+        m_Data.reserve(kHeaderBytes + static_cast<std::size_t>(count - 1));
 }
 
 std::vector<CBarcodeStrokes::Stroke> CBarcodeStrokes::GetStrokes() const

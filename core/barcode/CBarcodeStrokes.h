@@ -65,7 +65,7 @@ public:
     NextX AddVerticals(int n, int yFrom, int yTo, NextX nextX);
     // Drops the strokes and keeps the block for the next generation.
     void Clear();
-    // Room for `count` strokes of runs in one allocation.
+    // Room for `count` strokes of one run in one allocation (never shrinks).
     void Reserve(int count);
 
     int GetStrokeCount() const { return m_iCount; }

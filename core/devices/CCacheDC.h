@@ -84,6 +84,10 @@ public:
     // setting calls; false when another call comes first or there is none.
     bool GetFirstPoint(int32_t& x, int32_t& y);
 
+    // Leaves each array at most 9 entries of room beyond what it holds (a replay
+    // does so first).
+    void Shrink();
+
     bool IsFailed() const { return m_bFailed; }
     std::size_t GetOperationCount() const { return m_operations.size(); }
     std::size_t GetOperationCapacity() const { return m_operations.capacity(); }
@@ -101,7 +105,6 @@ private:
     void Record(Code code, const int32_t* values, std::size_t count);
     void RecordObject(Code code, Object object);
     void Fail();
-    void Shrink();
 
     PDC* m_pTarget = nullptr;
     std::vector<int32_t> m_operations;

@@ -14,16 +14,22 @@ bool Contains(const std::vector<T*>& list, const T* item)
 
 }  // namespace
 
-CSubject::CSubject(CPerDatabase* database) : PPersistent(database), m_pLock(std::make_unique<CDeadLockFreeMutex>())
-{
-}
+struct CSubject::Watchers {
+    CDeadLockFreeMutex lock;
+    std::vector<PObserver*> observers;
+};
+
+CSubject::CSubject(CPerDatabase* database) : PPersistent(database) {}
 
 CSubject::~CSubject()
 {
+    std::unique_ptr<Watchers> watchers(WatchingIfMade());
+    if (!watchers)
+        return;
     std::vector<PObserver*> observers;
     {
-        std::lock_guard<CDeadLockFreeMutex> guard(*m_pLock);
-        observers.swap(m_observers);
+        std::lock_guard<CDeadLockFreeMutex> guard(watchers->lock);
+        observers.swap(watchers->observers);
     }
     for (PObserver* observer : observers) {
         observer->SubjectDropped(this);
@@ -31,25 +37,48 @@ CSubject::~CSubject()
     }
 }
 
+CSubject::Watchers& CSubject::Watching() const
+{
+    Watchers* watchers = WatchingIfMade();
+    if (watchers != nullptr)
+        return *watchers;
+    // Two threads making it at once: the first to publish wins, the other's goes.
+    auto fresh = std::make_unique<Watchers>();
+    if (m_pWatchers.compare_exchange_strong(watchers, fresh.get(), std::memory_order_acq_rel,
+                                            std::memory_order_acquire))
+        return *fresh.release();
+    return *watchers;
+}
+
+CDeadLockFreeMutex& CSubject::GetLock() const
+{
+    return Watching().lock;
+}
+
 void CSubject::Attach(PObserver* observer)
 {
     if (!observer)
         return;
-    std::lock_guard<CDeadLockFreeMutex> guard(*m_pLock);
-    if (Contains(m_observers, observer))
+    Watchers& w = Watching();
+    std::lock_guard<CDeadLockFreeMutex> guard(w.lock);
+    if (Contains(w.observers, observer))
         return;
-    m_observers.push_back(observer);
+    w.observers.push_back(observer);
     observer->SubjectAdded(this);
 }
 
 void CSubject::Detach(PObserver* observer)
 {
+    // Never watched: nobody to detach, and no lock that a Notify could hold.
+    Watchers* w = WatchingIfMade();
+    if (w == nullptr)
+        return;
     {
-        std::lock_guard<CDeadLockFreeMutex> guard(*m_pLock);
-        auto it = std::find(m_observers.begin(), m_observers.end(), observer);
-        if (it == m_observers.end())
+        std::lock_guard<CDeadLockFreeMutex> guard(w->lock);
+        auto it = std::find(w->observers.begin(), w->observers.end(), observer);
+        if (it == w->observers.end())
             return;
-        m_observers.erase(it);
+        w->observers.erase(it);
     }
     // Told outside the lock: the observer may turn to other subjects.
     observer->SubjectDropped(this);
@@ -58,11 +87,15 @@ void CSubject::Detach(PObserver* observer)
 
 void CSubject::Notify()
 {
-    std::lock_guard<CDeadLockFreeMutex> guard(*m_pLock);
-    const std::vector<PObserver*> observers = m_observers;
+    // Never watched: nobody to tell. Whoever attaches later came after this.
+    Watchers* w = WatchingIfMade();
+    if (w == nullptr)
+        return;
+    std::lock_guard<CDeadLockFreeMutex> guard(w->lock);
+    const std::vector<PObserver*> observers = w->observers;
     for (PObserver* observer : observers) {
         // An earlier Update may have detached (and deleted) a later observer.
-        if (Contains(m_observers, observer))
+        if (Contains(w->observers, observer))
             observer->Update(this);
     }
 }
@@ -90,14 +123,20 @@ void CSubject::MoveObserversTo(CSubject& target)
 
 std::vector<PObserver*> CSubject::GetObservers() const
 {
-    std::lock_guard<CDeadLockFreeMutex> guard(*m_pLock);
-    return m_observers;
+    Watchers* w = WatchingIfMade();
+    if (w == nullptr)
+        return {};
+    std::lock_guard<CDeadLockFreeMutex> guard(w->lock);
+    return w->observers;
 }
 
 std::size_t CSubject::GetObserverCount() const
 {
-    std::lock_guard<CDeadLockFreeMutex> guard(*m_pLock);
-    return m_observers.size();
+    Watchers* w = WatchingIfMade();
+    if (w == nullptr)
+        return 0;
+    std::lock_guard<CDeadLockFreeMutex> guard(w->lock);
+    return w->observers.size();
 }
 
 PObserver::PObserver() = default;

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/persist/PPersistent.h"
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -10,7 +11,9 @@ class PObserver;
 
 // A persistent object that observers watch (fonts, logos). The observer list
 // is guarded by the subject's own lock; Notify calls Update on a copy of the
-// list under that lock, skipping observers detached meanwhile.
+// list under that lock, skipping observers detached meanwhile. Lock and list
+// are made together on first use (safe from any thread): a template's every
+// geometry object is a subject, and almost none is ever watched.
 class CSubject : public PPersistent {
 public:
     explicit CSubject(CPerDatabase* database = nullptr);
@@ -29,11 +32,15 @@ public:
     std::vector<PObserver*> GetObservers() const;
     std::size_t GetObserverCount() const;
     bool IsObserved() const { return GetObserverCount() != 0; }
-    CDeadLockFreeMutex& GetLock() const { return *m_pLock; }
+    CDeadLockFreeMutex& GetLock() const;
 
 private:
-    std::unique_ptr<CDeadLockFreeMutex> m_pLock;
-    std::vector<PObserver*> m_observers;
+    struct Watchers;
+    // The lock and list, made by the first caller; null until then.
+    Watchers& Watching() const;
+    Watchers* WatchingIfMade() const { return m_pWatchers.load(std::memory_order_acquire); }
+
+    mutable std::atomic<Watchers*> m_pWatchers{nullptr};  // owned
 };
 
 // Watches subjects; detaches from each of them when it goes. An observer that

@@ -34,26 +34,38 @@ bool IsNewerThanOurs(std::string_view tag)
     return tag.compare(PPersistent::kTrailerVersion) > 0;
 }
 
-void StampNow(struct tm& stamp)
+template <class Stamp>
+void StampNow(Stamp& stamp)
 {
     struct tm now {};
     if (GetCurrentLocalTime(now) != kNoTime)
-        stamp = now;
+        stamp.Set(now);
 }
 
 }  // namespace
 
-PPersistent::PPersistent(CPerDatabase* database) : m_pDatabase(database)
-{
-    m_tTimeStamp.tm_isdst = -1;
-}
+PPersistent::PPersistent(CPerDatabase* database) : m_pDatabase(database) {}
 
 PPersistent::~PPersistent() = default;
+
+const std::string& PPersistent::NoName()
+{
+    static const std::string none;
+    return none;
+}
+
+void PPersistent::SetName(std::string_view name)
+{
+    if (m_pName)
+        m_pName->assign(name);
+    else if (!name.empty())
+        m_pName = std::make_unique<std::string>(name);
+}
 
 void PPersistent::WriteTrailer(COStream& os) const
 {
     os.WriteString(kTrailerVersion).WriteChar(':');
-    struct tm stamp = m_tTimeStamp;
+    struct tm stamp = m_tTimeStamp.Get();
     for (int i = 0; i < 6; ++i)
         os.WriteInt(*StampField(stamp, i)).WriteChar(':');
 }
@@ -91,7 +103,7 @@ bool PPersistent::ReadTrailer(CIStream& is)
         if (is.ReadChar() < 0)
             return false;
     }
-    m_tTimeStamp = StampOf(values);
+    m_tTimeStamp.Set(StampOf(values));
     return true;
 }
 
@@ -135,7 +147,7 @@ bool PPersistent::SetTimeStampFromTextEnd(std::string_view text)
             return false;
         if (IsNewerThanOurs(text.substr(v - 1, colon - (v - 1))))
             return false;
-        m_tTimeStamp = StampOf(values);
+        m_tTimeStamp.Set(StampOf(values));
         return true;
     };
     if (parse())
@@ -176,7 +188,7 @@ void PPersistent::Assign(const PPersistent& other)
 {
     if (&other == this)
         return;
-    m_pName = other.m_pName;
+    SetName(other.GetName());
     m_tTimeStamp = other.m_tTimeStamp;
 }
 
@@ -187,13 +199,13 @@ void PPersistent::CopyHeader(const PPersistent& source)
     m_tTimeStamp = source.m_tTimeStamp;
     m_iChangeCount = source.m_iChangeCount;
     m_pUuid = source.m_pUuid;
-    m_pName = source.m_pName;
+    SetName(source.GetName());
 }
 
 void PPersistent::Touch(const struct tm* time, std::int64_t changeCount)
 {
     if (time)
-        m_tTimeStamp = *time;
+        m_tTimeStamp.Set(*time);
     else
         StampNow(m_tTimeStamp);
     if (changeCount >= 0)

@@ -86,9 +86,10 @@ public:
     // Time stamp, change count, UUID and name of another object.
     void CopyHeader(const PPersistent& source);
 
-    void GetTimeStamp(struct tm& out) const { out = m_tTimeStamp; }
-    const struct tm& GetTimeStamp() const { return m_tTimeStamp; }
-    void SetTimeStamp(const struct tm& time) { m_tTimeStamp = time; }
+    // The nine numbers of the stamp; the zone fields of a struct tm are not kept.
+    void GetTimeStamp(struct tm& out) const { out = m_tTimeStamp.Get(); }
+    struct tm GetTimeStamp() const { return m_tTimeStamp.Get(); }
+    void SetTimeStamp(const struct tm& time) { m_tTimeStamp.Set(time); }
 
     // Empty when the object has none.
     std::string GetUuidCopy() const { return m_pUuid; }
@@ -103,8 +104,8 @@ public:
     void SetFontPool(CSysFontPool* pool) { m_pFontPool = pool; }
 
     // Entry name (also names the object's own file); empty when none.
-    const std::string& GetName() const { return m_pName; }
-    void SetName(std::string_view name) { m_pName = name; }
+    const std::string& GetName() const { return m_pName ? *m_pName : NoName(); }
+    void SetName(std::string_view name);
 
     bool IsModified() const { return m_bModified; }
     void SetModified(bool modified) { m_bModified = modified; }
@@ -130,13 +131,40 @@ public:
     static std::vector<std::string> GetRegisteredClasses();
 
 protected:
+    // A time stamp as the nine int fields of a struct tm: every template
+    // object is persistent, and a struct tm's zone fields (16 bytes with
+    // padding) are never read of a stamp.
+    struct Stamp {
+        int sec = 0, min = 0, hour = 0, mday = 0, mon = 0, year = 0, wday = 0, yday = 0, isdst = -1;
+        struct tm Get() const
+        {
+            struct tm t {};
+            t.tm_sec = sec;
+            t.tm_min = min;
+            t.tm_hour = hour;
+            t.tm_mday = mday;
+            t.tm_mon = mon;
+            t.tm_year = year;
+            t.tm_wday = wday;
+            t.tm_yday = yday;
+            t.tm_isdst = isdst;
+            return t;
+        }
+        void Set(const struct tm& t)
+        {
+            *this = {t.tm_sec, t.tm_min, t.tm_hour, t.tm_mday, t.tm_mon, t.tm_year, t.tm_wday, t.tm_yday, t.tm_isdst};
+        }
+    };
+    static const std::string& NoName();
+
     CPerDatabase* m_pDatabase = nullptr;
-    std::string m_pUuid;
     CSysFontPool* m_pFontPool = nullptr;
-    std::string m_pName;
-    bool m_bModified = false;
     std::int64_t m_iChangeCount = 0;
-    struct tm m_tTimeStamp {};
+    std::string m_pUuid;
+    // Made when a name is set: most objects (geometry of a template) have none.
+    std::unique_ptr<std::string> m_pName;
+    Stamp m_tTimeStamp;
+    bool m_bModified = false;
     bool m_bWriteNothing = false;
     bool m_bOwnFile = false;
     bool m_bTrailerInStream = true;

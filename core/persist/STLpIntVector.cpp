@@ -87,6 +87,25 @@ int STLpIntVector::Add(intptr_t value)
     return 1;
 }
 
+void STLpIntVector::Reserve(int capacity)
+{
+    if (capacity <= m_iCapacity)
+        return;
+    void* grown = qx::VectorRealloc(m_pItems, static_cast<std::size_t>(capacity) * sizeof(intptr_t));
+    if (!grown)
+        return;
+    m_pItems = static_cast<intptr_t*>(grown);
+    m_iCapacity = capacity;
+}
+
+void STLpIntVector::Release()
+{
+    std::free(m_pItems);
+    m_pItems = nullptr;
+    m_iCount = 0;
+    m_iCapacity = 0;
+}
+
 intptr_t* STLpIntVector::GetAt(int i)
 {
     return const_cast<intptr_t*>(static_cast<const STLpIntVector&>(*this).GetAt(i));

@@ -38,6 +38,13 @@ public:
     int Count() const { return m_iCount; }
     int GetCapacity() const { return m_iCapacity; }
 
+    // Grows the block to hold `capacity` items; a block that cannot be had
+    // leaves the vector as it was (as the constructor, which then has none).
+    void Reserve(int capacity);
+    // Empties the vector and gives its block back (capacity 0), without
+    // deleting what the items point to.
+    void Release();
+
     // Drops the last item (nothing for an empty vector); the block keeps its size.
     void RemoveLast();
     // Empties the vector without deleting what the items point to.

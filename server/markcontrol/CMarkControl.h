@@ -109,6 +109,10 @@ private:
     long DrawOrderEntry(PPersistent* order, bool updateVariables);
     long DrawOrderObject(COrder& order, CDbObjectHolder& holder);
     long DrawLogoObject(PPersistent& logo, const CTransMatrix& headTransform);
+    // After a direct marking of a job of the connection's database: the controller's copy of
+    // the job takes the stepped serial numbers, as its own marking would have stepped them.
+    // True when there is nothing to write or the controller took them.
+    bool WriteSerialsThrough(COrder& order);
     // The parse error of a template's text with the running context as a message text.
     std::string ParseErrorText(const CTemplate& tpl) const;
     // What the view needs to draw a job.

@@ -10,6 +10,7 @@
 #include "core/model/PHead.h"
 #include "core/orders/COrder.h"
 #include "core/orders/CVarList.h"
+#include "core/persist/CDbMap.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/NumberText.h"
 #include "core/templatetext/CTemplate.h"
@@ -18,9 +19,12 @@
 #include "server/controller/ControllerWords.h"
 #include "server/dbobject/CActiveDbObject.h"
 #include "server/dbobject/CDbObjectHolder.h"
+#include "server/lists/CPropertyMapList.h"
 #include "server/markchannel/CDirectMarkChannel.h"
 #include "server/markcontrol/internal/MarkControlText.h"
+#include "server/variablecontrol/CVariableControl.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -168,6 +172,52 @@ long CMarkControl::DrawOrderObject(COrder& order, CDbObjectHolder& holder)
         m_pMarkingOrder->Unlock();
         if (marked && !marked->empty())
             holder.SetProperty("HasChanged", "true");
+        if (!WriteSerialsThrough(order)) {
+            m_pMarkingOrder.reset();
+            return -1;
+        }
     }
     return ++m_iSequence;
+}
+
+bool CMarkControl::WriteSerialsThrough(COrder& order)
+{
+    CActiveConnection* connection = GetConnection();
+    CPerDatabase* database = Database();
+    if (!connection || !database || order.GetDatabase() != database || !connection->IsConnected())
+        return true;
+    const CDbMap* jobs = database->GetCategory("Order");
+    const std::string* job = jobs ? jobs->FindKey(&order) : nullptr;
+    if (!job)
+        return true;
+    // Only the serial numbers move with a marking. Offsets go out in another form than the
+    // block holds them, and a once prompt written back would count as answered again.
+    CPropertyMapList list;
+    std::vector<std::string> names;
+    order.Lock();
+    if (auto* fields = order.GetDynamicList())
+        for (const auto& field : *fields) {
+            if (!dynamic_cast<CSerial*>(field.get()) || !field->GetName() || !*field->GetName())
+                continue;
+            const std::string name = field->GetName();
+            if (std::find(names.begin(), names.end(), name) != names.end())
+                continue;
+            names.push_back(name);
+            list.AddMap();
+            list.SetValue("Type", "Serial");
+            list.SetValue("Name", name);
+            list.SetValue("Value", field->GetValue() ? field->GetValue() : "");
+        }
+    order.Unlock();
+    if (names.empty())
+        return true;
+    CVariableControl variables;
+    if (!variables.SetConnection(connection))
+        return false;
+    if (variables.SetValueList(*job, &list))
+        return true;
+    std::string why;
+    variables.GetProperty("LastError", why);
+    m_lastError = why.empty() ? "The controller did not take the serial numbers" : why;
+    return false;
 }

@@ -246,13 +246,43 @@ protected:
     }
 };
 
-// Today's date in the two forms of the template, by this machine's clock (the main program's
-// and the simulator's).
-std::pair<std::string, std::string> Today()
+// A job's variable as a client reads it.
+struct JobVariable {
+    int32_t type = 0;
+    std::string value;
+    int32_t unit = 0;
+};
+
+// The variables of the online database's job as `ReadVarList` gives them, by name.
+std::map<std::string, JobVariable> ReadJobVariables(CQuorvantix& q, std::string job)
+{
+    std::map<std::string, JobVariable> variables;
+    const int32_t count = q.ReadVarList(0, job);
+    EXPECT_GE(count, 0) << "ReadVarList";
+    for (int16_t i = 1; i <= count; ++i)
+        variables[q.get_m_VarName(0, job, i)] = {q.get_m_VarType(0, job, i), q.get_m_VarValue(0, job, i),
+                                                  q.get_m_VarUnit(0, job, i)};
+    return variables;
+}
+
+// The date a date variable shows by this machine's clock (the main program's and the
+// simulator's): today moved by the variable's offset, in the template's two forms.
+std::pair<std::string, std::string> ShownDate(const JobVariable& date)
 {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
     localtime_r(&now, &local);
+    int amount = 0;
+    std::from_chars(date.value.data(), date.value.data() + date.value.size(), amount);
+    switch (date.unit) {
+    case qx::client::qxcDaysUnit: local.tm_mday += amount; break;
+    case qx::client::qxcWeeksUnit: local.tm_mday += 7 * amount; break;
+    case qx::client::qxcMonthsUnit: local.tm_mon += amount; break;
+    case qx::client::qxcYearsUnit: local.tm_year += amount; break;
+    default: ADD_FAILURE() << "not a date offset's unit: " << date.unit;
+    }
+    local.tm_isdst = -1;
+    std::mktime(&local);
     char dotted[16], gs1[8];
     std::strftime(dotted, sizeof dotted, "%d.%m.%Y", &local);
     std::strftime(gs1, sizeof gs1, "%y%m%d", &local);
@@ -278,13 +308,38 @@ TEST_F(E2eDecode, MarkedCodesReadAsTheTemplatesSerialAndDate)
     ASSERT_EQ(q.SetTemplateText("T1", kCodesText), 1);
     ASSERT_EQ(q.SetActualTemplate("T1"), 1);
 
+    // The client's model learns of T1 (a template it creates is not added to it).
+    ASSERT_EQ(q.ReadDatabaseObjects(0), 1);
+
     for (int marking = 1; marking <= 2; ++marking) {
         SCOPED_TRACE("marking " + std::to_string(marking));
-        // The serial starts at the template's start value and steps once per marking.
-        const std::string serial = marking == 1 ? "0041" : "0042";
-        const auto [dateBefore, gs1Before] = Today();
+        // A client moves one date on before the second marking; the other keeps its offset.
+        if (marking == 2) {
+            std::string days = "3";
+            ASSERT_EQ(q.SetVarListClear(), 1);
+            ASSERT_EQ(q.SetVarList(qx::client::qxcDateType, "dt", days, qx::client::qxcDaysUnit), 1);
+            ASSERT_EQ(q.SetVarListApply(0, "T1"), 1);
+        }
+        // What the job shows a client before the marking is what the marking gives: the
+        // serial starts at the template's start value and steps once per marking, the dates
+        // are the day moved by their offsets.
+        const std::map<std::string, JobVariable> variables = ReadJobVariables(q, "T1");
+        ASSERT_EQ(variables.size(), 3u);
+        ASSERT_TRUE(variables.contains("sn") && variables.contains("dt") && variables.contains("dg"));
+        const JobVariable& sn = variables.at("sn");
+        EXPECT_EQ(sn.type, qx::client::qxcSerialType);
+        EXPECT_EQ(sn.value, marking == 1 ? "0041" : "0042");
+        for (const auto& [name, days] : {std::pair{"dt", marking == 1 ? "0" : "3"}, std::pair{"dg", "0"}}) {
+            EXPECT_EQ(variables.at(name).type, qx::client::qxcDateType) << name;
+            EXPECT_EQ(variables.at(name).value, days) << name;
+            EXPECT_EQ(variables.at(name).unit, qx::client::qxcDaysUnit) << name;
+        }
+        const std::string& serial = sn.value;
+        const std::string dateBefore = ShownDate(variables.at("dt")).first;
+        const std::string gs1Before = ShownDate(variables.at("dg")).second;
         const Marking job = MarkOnce(q);
-        const auto [dateAfter, gs1After] = Today();
+        const std::string dateAfter = ShownDate(variables.at("dt")).first;
+        const std::string gs1After = ShownDate(variables.at("dg")).second;
         ASSERT_TRUE(job.ended);
         const std::map<int, double> widths = LineWidths();
         ASSERT_FALSE(widths.empty()) << "the direct marking's parameter set is on the controller";
@@ -325,6 +380,15 @@ TEST_F(E2eDecode, MarkedCodesReadAsTheTemplatesSerialAndDate)
         }
     }
     Release(q);
+
+    // A client that connects now reads, at its first request, what the next marking gives.
+    CQuorvantix next;
+    next.put_m_iCommandTimeout(10);
+    ASSERT_EQ(next.Connect("TCP", "127.0.0.1", Stack().PortText()), 1);
+    const std::map<std::string, JobVariable> after = ReadJobVariables(next, "T1");
+    ASSERT_TRUE(after.contains("sn"));
+    EXPECT_EQ(after.at("sn").value, "0043");
+    Release(next);
 }
 
 }  // namespace

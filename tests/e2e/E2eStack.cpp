@@ -5,6 +5,8 @@
 #include "platform/controller/SimController.h"
 #include "server/connection/DefaultDatabase.h"
 
+#include <gtest/gtest.h>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <signal.h>
@@ -190,8 +192,14 @@ bool E2eStack::StopMain()
         }
     }
     m_main.reset();
-    // Each run's stderr joins the stack's whole stderr.
-    std::ofstream(StderrPath(), std::ios::app) << ReadAll(StderrPath() + ".part");
+    // Each run's stderr joins the stack's whole stderr. In a sanitizer build the main program
+    // reports what it found there (leaks only as it ends), never in the test's own output.
+    const std::string run = ReadAll(StderrPath() + ".part");
+    for (const char* report : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", "runtime error:"}) {
+        if (const std::size_t at = run.find(report); at != std::string::npos)
+            ADD_FAILURE() << "the main program's sanitizer report:\n" << run.substr(at, 4000);
+    }
+    std::ofstream(StderrPath(), std::ios::app) << run;
     fs::remove(StderrPath() + ".part");
     return ended;
 }

@@ -26,13 +26,10 @@ CDate& CDate::operator=(const CDate& source)
     m_Items = source.m_Items;
     m_Offsets = source.m_Offsets;
     m_Composed = source.m_Composed;
-    for (int k = 0; k < 4; ++k) {
-        m_Widths[k] = source.m_Widths[k];
-        m_Names[k] = source.m_Names[k] ? std::make_unique<std::vector<std::string>>(*source.m_Names[k]) : nullptr;
-        m_ListNames[k] = source.m_ListNames[k];
-    }
-    m_bFixed = source.m_bFixed;
-    m_FixedTime = source.m_FixedTime;
+    m_pNameFormats.reset();
+    for (int k = 0; k < 4; ++k)
+        SetNameFormat(k, source.ListName(k), source.GetNames(k), source.GetNameWidth(k));
+    m_pFixedTime = source.m_pFixedTime ? std::make_unique<CTimeRecord>(*source.m_pFixedTime) : nullptr;
     return *this;
 }
 
@@ -43,7 +40,7 @@ int CDate::SetFormat(const int* items, int count, const CDateOffset& offsets)
     else
         m_Items.clear();
     m_Offsets = offsets;
-    m_bFixed = false;
+    m_pFixedTime.reset();
     const std::string value = qx::FormatDateOffset(offsets);
     SetLength(kValueLength);
     SetMaxLength(kValueLength);
@@ -54,12 +51,25 @@ int CDate::SetFormat(const int* items, int count, const CDateOffset& offsets)
 
 void CDate::SetNameFormat(int kind, const char* listName, const std::vector<std::string>* names, int width)
 {
-    m_Names[kind] = names != nullptr ? std::make_unique<std::vector<std::string>>(*names) : nullptr;
-    m_Widths[kind] = width;
+    if (!m_pNameFormats) {
+        if (names == nullptr && width == 0 && listName == nullptr)
+            return;  // nothing to keep: the kind reads as unset already
+        m_pNameFormats = std::make_unique<NameFormats>();
+    }
+    NameFormats& f = *m_pNameFormats;
+    f.names[kind] = names != nullptr ? std::make_unique<std::vector<std::string>>(*names) : nullptr;
+    f.widths[kind] = width;
     if (listName != nullptr)
-        m_ListNames[kind] = listName;
+        f.listNames[kind] = listName;
     else
-        m_ListNames[kind].reset();
+        f.listNames[kind].reset();
+}
+
+const char* CDate::ListName(int kind) const
+{
+    if (!m_pNameFormats || !m_pNameFormats->listNames[kind])
+        return nullptr;
+    return m_pNameFormats->listNames[kind].c_str();
 }
 
 void CDate::SetDayFormat(const char* listName, const std::vector<std::string>* names, int width)
@@ -84,12 +94,12 @@ void CDate::SetYearFormat(const char* listName, const std::vector<std::string>* 
 
 const std::vector<std::string>* CDate::GetNames(int kind) const
 {
-    return kind >= 0 && kind < 4 ? m_Names[kind].get() : nullptr;
+    return kind >= 0 && kind < 4 && m_pNameFormats ? m_pNameFormats->names[kind].get() : nullptr;
 }
 
 int CDate::GetNameWidth(int kind) const
 {
-    return kind >= 0 && kind < 4 ? m_Widths[kind] : 0;
+    return kind >= 0 && kind < 4 && m_pNameFormats ? m_pNameFormats->widths[kind] : 0;
 }
 
 bool CDate::Update(int mode)
@@ -104,15 +114,15 @@ void CDate::Refresh(bool notify)
 {
     FetchSystemFont();
     CTimeRecord record;
-    if (m_bFixed)
-        record = m_FixedTime;
+    if (m_pFixedTime)
+        record = *m_pFixedTime;
     else
         GetTimeRecord(record);  // on failure the 1970 record is shown
 
     qx::DateNames names;
     for (int k = 0; k < 4; ++k) {
-        names.lists[k] = m_Names[k].get();
-        names.widths[k] = m_Widths[k];
+        names.lists[k] = GetNames(k);
+        names.widths[k] = GetNameWidth(k);
     }
     m_Composed = qx::ComposeDateText(m_Items.data(), GetItemCount(), record, names);
 
@@ -170,10 +180,10 @@ std::unique_ptr<PDynamic> CDate::Clone(bool newUuid) const
     clone->SetType(GetType());
     clone->SetFormat(m_Items.data(), GetItemCount(), m_Offsets);
     for (int k = 0; k < 4; ++k) {
-        clone->SetNameFormat(k, ListName(k), m_Names[k].get(), m_Widths[k]);
+        clone->SetNameFormat(k, ListName(k), GetNames(k), GetNameWidth(k));
     }
-    clone->m_FixedTime = m_FixedTime;
-    clone->m_bFixed = m_bFixed;
+    if (m_pFixedTime)
+        clone->m_pFixedTime = std::make_unique<CTimeRecord>(*m_pFixedTime);
     clone->m_bFreshCopy = true;
     // The value while the clone has no drawing path yet: the source's path
     // hears nothing of it.
@@ -203,6 +213,5 @@ bool CDate::GetTimeRecord(CTimeRecord& record) const
 
 void CDate::SetFixedTime(const CTimeRecord& time)
 {
-    m_FixedTime = time;
-    m_bFixed = true;
+    m_pFixedTime = std::make_unique<CTimeRecord>(time);
 }

@@ -41,7 +41,7 @@ public:
     int GetItemCount() const { return static_cast<int>(m_Items.size()); }
     const int* GetItems() const { return m_Items.data(); }
     const CDateOffset& GetOffsets() const { return m_Offsets; }
-    bool HasFixedTime() const { return m_bFixed; }
+    bool HasFixedTime() const { return m_pFixedTime != nullptr; }
 
     // Modes 0, 1 and 3 compose the text and point the records at its glyphs;
     // mode 2 does nothing.
@@ -62,17 +62,23 @@ public:
 
 private:
     void SetNameFormat(int kind, const char* listName, const std::vector<std::string>* names, int width);
-    const char* ListName(int kind) const { return m_ListNames[kind] ? m_ListNames[kind].c_str() : nullptr; }
+    const char* ListName(int kind) const;
     // Composes the text and renders it; tells the path when asked and something changed.
     void Refresh(bool notify);
 
+    // User-defined name lists of the day, weekday, month and year items.
+    struct NameFormats {
+        int widths[4] = {0, 0, 0, 0};
+        FieldText listNames[4];
+        std::unique_ptr<std::vector<std::string>> names[4];
+    };
+
     std::vector<int> m_Items;
-    CDateOffset m_Offsets;
     std::optional<std::string> m_Composed;
-    int m_Widths[4] = {0, 0, 0, 0};
-    FieldText m_ListNames[4];
-    CTimeRecord m_FixedTime;
-    bool m_bFixed = false;
-    std::unique_ptr<std::vector<std::string>> m_Names[4];
+    // Name lists and a fixed time are rare; a template holds a field for every
+    // date and time, so each is a block of its own, made when set.
+    std::unique_ptr<NameFormats> m_pNameFormats;
+    std::unique_ptr<CTimeRecord> m_pFixedTime;  // null: the clock
+    CDateOffset m_Offsets;
     bool m_bFreshCopy = false;
 };

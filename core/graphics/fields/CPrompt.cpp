@@ -17,9 +17,25 @@ bool IsUpperHexDigit(char c)
 
 }  // namespace
 
-CPrompt::CPrompt() : m_pCheckResult(std::make_unique<CPromptCheckResult>()) {}
+CPrompt::CPrompt() = default;
 
-CPrompt::~CPrompt() = default;
+CPrompt::~CPrompt()
+{
+    delete m_pCheckResult.load(std::memory_order_acquire);
+}
+
+CPromptCheckResult* CPrompt::GetCheckResult() const
+{
+    CPromptCheckResult* result = m_pCheckResult.load(std::memory_order_acquire);
+    if (result != nullptr)
+        return result;
+    // Two threads asking at once: the first to publish wins, the other's goes.
+    auto fresh = std::make_unique<CPromptCheckResult>();
+    if (m_pCheckResult.compare_exchange_strong(result, fresh.get(), std::memory_order_acq_rel,
+                                               std::memory_order_acquire))
+        return fresh.release();
+    return result;
+}
 
 CPrompt& CPrompt::operator=(const CPrompt& source)
 {
@@ -77,7 +93,12 @@ bool CPrompt::IsValidBinary(const char* text)
 void CPrompt::SetPromptOnceMode(int mode)
 {
     m_iPromptOnceMode = mode;
-    m_pCheckResult->SetState(mode);
+    // A result not made yet would read as a new one: state none, which the
+    // standard mode and the modes it ignores leave as it is.
+    const bool keepsNone = mode <= CPromptCheckResult::kNone || mode > CPromptCheckResult::kError;
+    if (keepsNone && m_pCheckResult.load(std::memory_order_acquire) == nullptr)
+        return;
+    GetCheckResult()->SetState(mode);
 }
 
 int CPrompt::GetStoreSize() const

@@ -2,6 +2,7 @@
 #include "core/graphics/fields/CPromptCheckResult.h"
 #include "core/graphics/fields/PDynamic.h"
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -64,9 +65,11 @@ public:
     int GetPromptOnceMode() const { return m_iPromptOnceMode; }
     void SetBinary(bool binary) { m_bBinary = binary; }
     bool IsBinary() const { return m_bBinary; }
-    CPromptCheckResult* GetCheckResult() const { return m_pCheckResult.get(); }
+    // Made on first use (safe from any thread): most prompts of a template are
+    // never checked, and every text line is a prompt.
+    CPromptCheckResult* GetCheckResult() const;
     // The value that passed the last check; null before the first.
-    const char* GetLastValue() const { return m_LastValue ? m_LastValue->c_str() : nullptr; }
+    const char* GetLastValue() const { return m_LastValue ? m_LastValue.c_str() : nullptr; }
 
 private:
     bool IsOnce() const { return m_bPromptOnce || m_iPromptOnceMode > 0; }
@@ -75,9 +78,9 @@ private:
     bool PathDoublesPositions() const;
     void RunOnceCheck(bool& passed);
 
-    bool m_bPromptOnce = false;
+    FieldText m_LastValue;
+    mutable std::atomic<CPromptCheckResult*> m_pCheckResult{nullptr};  // owned
     int m_iPromptOnceMode = kStandard;
-    std::optional<std::string> m_LastValue;
-    std::unique_ptr<CPromptCheckResult> m_pCheckResult;
+    bool m_bPromptOnce = false;
     bool m_bBinary = false;
 };

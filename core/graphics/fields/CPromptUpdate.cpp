@@ -37,22 +37,23 @@ void CPrompt::RunOnceCheck(bool& passed)
 {
     if (IsOnce() && IsStale()) {
         const char* name = GetName();
-        const char* shown = m_LastValue ? m_LastValue->c_str() : GetValue();
+        const char* shown = m_LastValue ? m_LastValue.c_str() : GetValue();
         std::string text = name != nullptr ? name : "";
         text += ": ";
         if (shown != nullptr)
             text += shown;
-        m_pCheckResult->SetText(text.c_str());
+        CPromptCheckResult* check = GetCheckResult();
+        check->SetText(text.c_str());
         if (m_iPromptOnceMode == kOnceWarning) {
-            m_pCheckResult->SetState(CPromptCheckResult::kWarning);
+            check->SetState(CPromptCheckResult::kWarning);
         } else {
-            m_pCheckResult->SetState(CPromptCheckResult::kError);
+            check->SetState(CPromptCheckResult::kError);
             passed = false;
         }
         return;
     }
     if (const char* value = GetValue()) {
-        m_pCheckResult->SetState(CPromptCheckResult::kNone);
-        m_LastValue = std::string(value);
+        GetCheckResult()->SetState(CPromptCheckResult::kNone);
+        m_LastValue = std::string_view(value);
     }
 }

@@ -182,7 +182,7 @@ public:
     void SetUuid(const char* uuid = nullptr);
     // A job copy (it owns the records it copied).
     bool IsCopy() const { return m_bCopy; }
-    bool OwnsRecords() const { return !m_OwnedRecords.empty(); }
+    bool OwnsRecords() const { return m_pOwnedRecords != nullptr; }
     // The slot in the variable block; null when the field has none.
     char* GetSlot() const { return m_pSlot; }
 
@@ -222,31 +222,35 @@ protected:
     void CopySettingsTo(PDynamic& target, bool newUuid) const;
 
 private:
+    // Pointers first, then numbers, then flags: a template holds a field for
+    // every text line, date, serial and prompt, and the holes between mixed
+    // members cost each of them 40 bytes.
     std::unique_ptr<STLpIntVector> m_pPaths;
-    std::vector<std::unique_ptr<PPath>> m_OwnedRecords;
+    // Only a job copy owns records: a block of its own, null while none.
+    std::unique_ptr<std::vector<std::unique_ptr<PPath>>> m_pOwnedRecords;
     CCFont* m_pFont = nullptr;
     char* m_pSlot = nullptr;
-    int m_iSlotSize = 0;
     std::unique_ptr<char[]> m_pOwnedSlot;
-    bool m_bChanged = false;
+    PDrawingPath* m_pDrawingPath = nullptr;
+    CSysFontPool* m_pFontPool = nullptr;
+    FieldText m_Default;
+    FieldText m_Value;
+    FieldText m_Name;
+    FieldText m_FontName;
+    FieldText m_Uuid;
+    int m_iSlotSize = 0;
     int m_iLength = 0;
     float m_fPlacementX = 0.0f;
     float m_fPlacementY = 0.0f;
-    PDrawingPath* m_pDrawingPath = nullptr;
     int m_iIndex = 0;
-    FieldText m_Default;
-    bool m_bUsesDefault = true;
     int m_iMaxLength = 0;
+    int m_iTextDirection = -1;
+    char m_cType = 0;
+    bool m_bChanged = false;
+    bool m_bUsesDefault = true;
     bool m_bSecondPart = false;
-    CSysFontPool* m_pFontPool = nullptr;
     bool m_bSystemFont = false;
     bool m_bEndReached = false;
-    int m_iTextDirection = -1;
     bool m_bStale = true;
-    FieldText m_Value;
-    FieldText m_Name;
-    char m_cType = 0;
-    FieldText m_FontName;
     bool m_bCopy = false;
-    FieldText m_Uuid;
 };

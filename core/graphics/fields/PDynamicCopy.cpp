@@ -33,7 +33,7 @@ void PDynamic::SetPaths(std::unique_ptr<STLpIntVector> records)
 void PDynamic::ReleasePaths()
 {
     m_pPaths.reset();
-    m_OwnedRecords.clear();
+    m_pOwnedRecords.reset();
 }
 
 void PDynamic::SetOwnedPaths(std::vector<std::unique_ptr<PPath>> records)
@@ -47,7 +47,7 @@ void PDynamic::SetOwnedPaths(std::vector<std::unique_ptr<PPath>> records)
         kept.push_back(std::move(record));
     }
     m_pPaths = std::move(list);
-    m_OwnedRecords = std::move(kept);
+    m_pOwnedRecords = kept.empty() ? nullptr : std::make_unique<std::vector<std::unique_ptr<PPath>>>(std::move(kept));
 }
 
 PDynamic& PDynamic::operator=(const PDynamic& source)

@@ -119,7 +119,7 @@ void CCFont::Restore(CIStream& is)
 
 void CCFont::RestoreFromOwnFile()
 {
-    if (m_pName.empty())
+    if (GetName().empty())
         Fail(Exception::kNoNameOrUnreadable);
     std::string text;
     switch (qx::ReadOwnFile(*this, qx::OwnFileKind::Font, text)) {
@@ -140,12 +140,12 @@ void CCFont::ReloadElements()
 {
     if (m_bLoaded)
         return;
-    if (m_pName.empty()) {
+    if (GetName().empty()) {
         std::fputs("CCFont::ReloadElements !m_pName\n", stderr);
         return;
     }
     m_bTrailerInStream = true;
-    const auto path = qx::OwnFilePath(qx::GetFontReloadFolder(), m_pName, qx::OwnFileKind::Font);
+    const auto path = qx::OwnFilePath(qx::GetFontReloadFolder(), GetName(), qx::OwnFileKind::Font);
     std::string text;
     if (!path || !CDBFile::ReadFile(path->c_str(), text))
         Fail(Exception::kNoNameOrUnreadable);

@@ -6,7 +6,9 @@
 #include "core/persist/STLpIntVector.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -20,24 +22,15 @@ struct GlyphBox {
     float yMax = 0.0f;
 };
 
-// The box of a vector or stroke glyph; (0, 0, 0, 0) for any other item. The
-// boxes of vector glyphs shrink by the outline offset (micrometres) on each
-// side, converted to glyph units by the scales.
-GlyphBox BoxOf(PPolygroup* item, bool wantY, float outlineOffset, float xScale, float yScale)
+// The box of a vector or stroke glyph in its own units, before any outline
+// offset; (0, 0, 0, 0) for any other item. Without `wantY` the y extent stays 0.
+GlyphBox RawBoxOf(PPolygroup* item, bool wantY, bool& vector)
 {
     GlyphBox box;
+    vector = false;
     if (auto* object = dynamic_cast<CGraphObject*>(item)) {
+        vector = true;
         object->GetBoundingBox(box.xMin, box.xMax, box.yMin, box.yMax, 0.0f, true, wantY, nullptr);
-        if (outlineOffset != 0.0f) {
-            if (xScale != 0.0f) {
-                box.xMin += outlineOffset / 1000.0f / xScale;
-                box.xMax -= outlineOffset / 1000.0f / xScale;
-            }
-            if (wantY && yScale != 0.0f) {
-                box.yMin += outlineOffset / 1000.0f / yScale;
-                box.yMax -= outlineOffset / 1000.0f / yScale;
-            }
-        }
     } else if (const auto* group = dynamic_cast<const CPolygroup*>(item)) {
         int32_t xMin = 0, xMax = 0, yMin = 0, yMax = 0;
         group->GetBoundingBox(xMin, xMax, yMin, yMax, true, wantY);
@@ -46,6 +39,47 @@ GlyphBox BoxOf(PPolygroup* item, bool wantY, float outlineOffset, float xScale, 
     }
     return box;
 }
+
+// The boxes of the glyphs of one measure or placement of a line. A line repeats
+// few glyphs (a font's items are shared), and a glyph's box does not change while
+// the line is laid out: each item's box is found once. Entries by item address.
+class GlyphBoxes {
+public:
+    explicit GlyphBoxes(bool wantY) : m_bWantY(wantY) {}
+
+    // The box of a vector or stroke glyph; (0, 0, 0, 0) for any other item. The
+    // boxes of vector glyphs shrink by the outline offset (micrometres) on each
+    // side, converted to glyph units by the scales.
+    GlyphBox Get(PPolygroup* item, float outlineOffset, float xScale, float yScale)
+    {
+        Entry& entry = m_Entries[(reinterpret_cast<std::uintptr_t>(item) >> 4) % m_Entries.size()];
+        if (entry.item != item) {
+            entry.item = item;
+            entry.box = RawBoxOf(item, m_bWantY, entry.vector);
+        }
+        GlyphBox box = entry.box;
+        if (entry.vector && outlineOffset != 0.0f) {
+            if (xScale != 0.0f) {
+                box.xMin += outlineOffset / 1000.0f / xScale;
+                box.xMax -= outlineOffset / 1000.0f / xScale;
+            }
+            if (m_bWantY && yScale != 0.0f) {
+                box.yMin += outlineOffset / 1000.0f / yScale;
+                box.yMax -= outlineOffset / 1000.0f / yScale;
+            }
+        }
+        return box;
+    }
+
+private:
+    struct Entry {
+        const PPolygroup* item = nullptr;
+        GlyphBox box;
+        bool vector = false;
+    };
+    bool m_bWantY;
+    std::array<Entry, 32> m_Entries{};
+};
 
 // The width rules for record i of n: only the first glyph may reach left of
 // its origin, ink beyond the advance counts only on the last glyph, a space
@@ -185,6 +219,7 @@ void CLinePath::Measure()
     bool inRun = false;
     bool remembered = false;
     float lastFactor = 0.0f;
+    GlyphBoxes boxes(false);
     for (int i = 0; i < n; ++i) {
         const PPath* record = records->GetPtrAt<PPath>(i);
         PPolygroup* item = record != nullptr ? record->GetItem() : nullptr;
@@ -194,7 +229,7 @@ void CLinePath::Measure()
         const float f = em != 0 ? RecordHeight(i) / static_cast<float>(em) : 0.0f;
         lastFactor = f;
         const float advance = static_cast<float>(item->GetWidth());
-        GlyphBox box = BoxOf(item, false, m_fOutlineOffset, f, f);
+        GlyphBox box = boxes.Get(item, m_fOutlineOffset, f, f);
         bool last = false;
         ApplyWidthRules(i, n, advance, box, last);
         float s = last ? box.xMax : (i == 0 ? advance - box.xMin : advance);
@@ -261,6 +296,7 @@ void CLinePath::Place()
 
     CPointF pen(startX, m_Start.y);
     bool placedAny = false;
+    GlyphBoxes boxes(true);
     for (int i = 0; i < n; ++i) {
         PPath* record = records->GetPtrAt<PPath>(i);
         PPolygroup* item = record != nullptr ? record->GetItem() : nullptr;
@@ -270,7 +306,7 @@ void CLinePath::Place()
         const float h = RecordHeight(i);
         const float yScale = h / em;
         const float xScale = h * factor / em;
-        GlyphBox box = BoxOf(item, true, m_fOutlineOffset, xScale, yScale);
+        GlyphBox box = boxes.Get(item, m_fOutlineOffset, xScale, yScale);
         bool last = false;
         const float step = ApplyWidthRules(i, n, static_cast<float>(item->GetWidth()), box, last);
 
@@ -340,7 +376,7 @@ bool CLinePath::GetStartOf(int index, CPointF& start) const
     scales = scales.Multiply(linear);
     const float xScale = scales.a11, yScale = scales.a22;
     // A line's first glyph starts its ink at the start.
-    const GlyphBox box = BoxOf(item, true, m_fOutlineOffset, xScale, yScale);
+    const GlyphBox box = GlyphBoxes(true).Get(item, m_fOutlineOffset, xScale, yScale);
     start = CPointF(pen.x + box.xMin * xScale, pen.y);
     return std::isfinite(start.x) && std::isfinite(start.y);
 }

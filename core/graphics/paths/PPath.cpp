@@ -409,6 +409,9 @@ void PPath::Render(PDC* device, const CTransMatrix& outer, bool useDeviceOptions
     if (fill != nullptr)
         fill->m_bFillingActive = fillSwitch;
     Rendered().rotation = device->GetRotation();
+    // A finished recording keeps only the room it fills: every drawn record holds
+    // one, and the first room a recording takes is far more than a glyph needs.
+    recording->Shrink();
 }
 
 void PPath::Refresh(PDC* device)

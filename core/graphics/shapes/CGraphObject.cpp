@@ -90,7 +90,8 @@ CGraphObject& CGraphObject::operator=(const CGraphObject& source)
     m_iOriginY = source.m_iOriginY;
     m_bCombiningMark = source.m_bCombiningMark;
     CopyShapesFrom(source);
-    m_pPolyline.reset();
+    if (m_pOutput)
+        m_pOutput->m_pPolyline.reset();
     SetUuid(source.GetUuid());
     return *this;
 }
@@ -107,7 +108,8 @@ void CGraphObject::Assign(const PPersistent& source)
         m_bCombiningMark = other->m_bCombiningMark;
         CopyShapesFrom(*other);
     }
-    m_pPolyline.reset();
+    if (m_pOutput)
+        m_pOutput->m_pPolyline.reset();
     SetUuid(source.GetUuid());
 }
 
@@ -123,7 +125,8 @@ void CGraphObject::CopyShapesFrom(const CGraphObject& source)
     const int n = source.GetShapeCount();
     if (n == 0)
         return;
-    m_pShapes = std::make_unique<STLpIntVector>(n);
+    m_bShapesMade = true;
+    m_Shapes.Reserve(n);
     for (int i = 0; i < n; ++i) {
         CGraphShape* copy = CopyShapeForAssignment(*source.GetShape(i));
         if (!copy || !AddShape(copy))
@@ -133,10 +136,25 @@ void CGraphObject::CopyShapesFrom(const CGraphObject& source)
 
 void CGraphObject::ClearOutputState()
 {
-    m_pPolyline.reset();
-    m_pDevice = nullptr;
-    m_LastSegment = Segment{};
-    m_ContourRecords.DeleteAll<ContourRecord>();
+    if (!m_pOutput)
+        return;
+    m_pOutput->m_pPolyline.reset();
+    m_pOutput->m_pDevice = nullptr;
+    m_pOutput->m_LastSegment = Segment{};
+    m_pOutput->m_ContourRecords.DeleteAll<ContourRecord>();
+}
+
+CGraphObject::OutputState& CGraphObject::Out()
+{
+    if (!m_pOutput)
+        m_pOutput = std::make_unique<OutputState>();
+    return *m_pOutput;
+}
+
+const STLpIntVector& CGraphObject::GetContourRecords() const
+{
+    static const STLpIntVector none(0);
+    return m_pOutput ? m_pOutput->m_ContourRecords : none;
 }
 
 std::unique_ptr<PPolygroup> CGraphObject::CopyByKind() const
@@ -154,9 +172,11 @@ std::unique_ptr<PPolygroup> CGraphObject::NewOfKind() const
 bool CGraphObject::AddShape(CGraphShape* shape)
 {
     std::unique_ptr<CGraphShape> owned(shape);  // dropped when the list cannot be made or grown
-    if (!m_pShapes)
-        m_pShapes = std::make_unique<STLpIntVector>(4);
-    if (!m_pShapes->Add(shape))
+    if (!m_bShapesMade) {
+        m_bShapesMade = true;
+        m_Shapes.Reserve(4);
+    }
+    if (!m_Shapes.Add(shape))
         return false;
     owned.release();
     return true;
@@ -164,16 +184,16 @@ bool CGraphObject::AddShape(CGraphShape* shape)
 
 void CGraphObject::DeleteShapes()
 {
-    if (m_pShapes)
-        m_pShapes->DeleteAll<CGraphShape>();
-    m_pShapes.reset();
+    m_Shapes.DeleteAll<CGraphShape>();
+    m_Shapes.Release();
+    m_bShapesMade = false;
 }
 
 CGraphShape* CGraphObject::GetShape(int i) const
 {
-    if (!m_pShapes || i < 0 || i >= m_pShapes->Count())
+    if (i < 0 || i >= m_Shapes.Count())
         return nullptr;
-    return m_pShapes->GetPtrAt<CGraphShape>(i);
+    return m_Shapes.GetPtrAt<CGraphShape>(i);
 }
 
 void CGraphObject::Translate(std::int32_t dx, std::int32_t dy)
@@ -201,7 +221,7 @@ bool CGraphObject::IsEmpty() const
 bool CGraphObject::CalcShapes(const CTransMatrix* transform, float curveStep, float outlineOffset,
                               float fillOffset)
 {
-    if (!m_pShapes)
+    if (!m_bShapesMade)
         return false;
     const CTransMatrix identity;
     const CTransMatrix& m = transform ? *transform : identity;
@@ -223,7 +243,8 @@ void CGraphObject::ResetShapes()
             shape->GetPolygon(j)->ClearScratch();
         }
     }
-    m_ContourRecords.DeleteAll<ContourRecord>();
+    if (m_pOutput)
+        m_pOutput->m_ContourRecords.DeleteAll<ContourRecord>();
 }
 
 bool CGraphObject::GetShapesBounds(CPointF& min, CPointF& max) const
@@ -255,7 +276,7 @@ bool CGraphObject::GetShapesBounds(CPointF& min, CPointF& max) const
 void CGraphObject::Draw(PDC* device, const CTransMatrix* transform, float lineWidth, ParamRef parameter,
                         ParamRef secondParameter)
 {
-    if (!m_pShapes || !device)
+    if (!m_bShapesMade || !device)
         return;
     bool outlines = true;
     bool fills = false;
@@ -298,7 +319,7 @@ void CGraphObject::Draw(PDC* device, const CTransMatrix* transform, float lineWi
 void CGraphObject::GetBoundingBox(float& xMin, float& xMax, float& yMin, float& yMax, float offset, bool wantX,
                                   bool wantY, const CTransMatrix* transform)
 {
-    if ((!wantX && !wantY) || !m_pShapes)
+    if ((!wantX && !wantY) || !m_bShapesMade)
         return;
     if (wantX)
         xMin = xMax = 0.0f;

@@ -52,7 +52,7 @@ public:
     // Takes ownership (also on failure, when the shape is deleted).
     bool AddShape(CGraphShape* shape);
     void DeleteShapes();
-    int GetShapeCount() const { return m_pShapes ? m_pShapes->Count() : 0; }
+    int GetShapeCount() const { return m_Shapes.Count(); }
     CGraphShape* GetShape(int i) const;
     void Translate(std::int32_t dx, std::int32_t dy);
     void GetOrigin(std::int32_t& x, std::int32_t& y) const
@@ -89,10 +89,10 @@ public:
     bool ReadPlot(std::istream& in);
 
     // --- outline and hatch output ---
-    // Outside this section the object only resets the output state below:
-    // m_pPolyline.reset(), m_pDevice = nullptr, m_LastSegment = Segment{} and
-    // m_ContourRecords.DeleteAll<ContourRecord>() (destructor, assignment,
-    // ResetShapes).
+    // Outside this section the object only resets the output state below
+    // (when made): m_pPolyline.reset(), m_pDevice = nullptr, m_LastSegment =
+    // Segment{} and m_ContourRecords.DeleteAll<ContourRecord>() (destructor,
+    // assignment, ResetShapes).
     // An intersection of a scan line with a contour, remembered as the index of
     // the point inserted there (contour following).
     struct ContourRecord {
@@ -146,20 +146,26 @@ private:
         CPointF end;
     };
 
-    // Output state, used within one outline call or one fill pass only.
-    std::unique_ptr<STLpIntVector> m_pPolyline;  // float pairs of the running output
-    PDC* m_pDevice = nullptr;                    // device of the running output, not owned
-    Segment m_LastSegment;
-    // ContourRecord*, owned; no block until the first (most objects never have one)
-    STLpIntVector m_ContourRecords{0};
-    const HatchIndex* m_pHatchIndex = nullptr;  // set during a fill pass only, owned by FillShape
+    // Output state, used within one outline call or one fill pass only. Made at
+    // the first output and kept: a template holds thousands of objects that
+    // are never drawn, or drawn by a copy.
+    struct OutputState {
+        std::unique_ptr<STLpIntVector> m_pPolyline;  // float pairs of the running output
+        PDC* m_pDevice = nullptr;                    // device of the running output, not owned
+        Segment m_LastSegment;
+        // ContourRecord*, owned; no block until the first (most objects never have one)
+        STLpIntVector m_ContourRecords{0};
+        const HatchIndex* m_pHatchIndex = nullptr;  // set during a fill pass only, owned by FillShape
+    };
+    OutputState& Out();
+    std::unique_ptr<OutputState> m_pOutput;
 
 public:
     // --- end outline and hatch output ---
 
     // Output state between calls (for tests and checks).
-    const STLpIntVector& GetContourRecords() const { return m_ContourRecords; }
-    bool HasOpenPolyline() const { return m_pPolyline != nullptr; }
+    const STLpIntVector& GetContourRecords() const;
+    bool HasOpenPolyline() const { return m_pOutput && m_pOutput->m_pPolyline != nullptr; }
 
 private:
     void ReadRecord(CIStream& is);
@@ -168,7 +174,10 @@ private:
 
     std::int32_t m_iOriginX = 0;
     std::int32_t m_iOriginY = 0;
-    std::unique_ptr<STLpIntVector> m_pShapes;  // CGraphShape*, owned
+    // CGraphShape*, owned. Held in place, "made" on first use as a list behind a
+    // pointer would be: a template holds thousands of objects.
+    STLpIntVector m_Shapes{0};
+    bool m_bShapesMade = false;
     bool m_bCombiningMark = false;
 };
 

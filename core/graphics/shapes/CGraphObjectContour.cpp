@@ -66,7 +66,7 @@ void CGraphObject::CollectContourCrossings(STLpIntVector& contour, CGraphPolygon
         if (contour.Count() == before)
             continue;
         auto record = std::make_unique<Record>(Record{polygon, contourIndex, position});
-        if (!m_ContourRecords.Add(record.get())) {
+        if (!Out().m_ContourRecords.Add(record.get())) {
             // Without its record the point is an ordinary corner of the contour.
             inserted.insert(inserted.begin() + position, 0);
             ++e;
@@ -75,7 +75,7 @@ void CGraphObject::CollectContourCrossings(STLpIntVector& contour, CGraphPolygon
         Record* kept = record.release();
         if (!polygon->GetScratchList().Add(kept) || !qx::AddStop(out, p, kept, true)) {
             // A record that is not on its polygon would never be moved on.
-            m_ContourRecords.RemoveLast();
+            Out().m_ContourRecords.RemoveLast();
             STLpIntVector& scratch = polygon->GetScratchList();
             if (scratch.Count() > 0 && scratch.GetPtrAt<Record>(scratch.Count() - 1) == kept)
                 scratch.RemoveLast();
@@ -144,7 +144,7 @@ void CGraphObject::FollowContour(const ContourRecord* a, const ContourRecord* b,
     if (!moves)
         return;  // both records sit on one spot
     OutlineContour(-1, &points, -1, false, 0.0f, 0.0f);
-    currentEnd = m_LastSegment.end;
+    currentEnd = Out().m_LastSegment.end;
 }
 
 namespace {
@@ -332,5 +332,5 @@ void CGraphObject::EndContourPass(int shapeIndex)
             polygon->ClearScratch();
         }
     }
-    m_ContourRecords.DeleteAll<ContourRecord>();
+    Out().m_ContourRecords.DeleteAll<ContourRecord>();
 }

@@ -113,7 +113,7 @@ void CGraphObject::FillShape(int shapeIndex, PDC* device, float lineWidth, float
 
         HatchIndex index;
         qx::BuildHatchIndex(*this, shapeIndex, index);
-        m_pHatchIndex = &index;
+        Out().m_pHatchIndex = &index;
         BeginOutput(device);
         STLpIntVector groups(16);
         STLpIntVector* groupList = s.sorted || s.contour ? &groups : nullptr;
@@ -142,7 +142,7 @@ void CGraphObject::FillShape(int shapeIndex, PDC* device, float lineWidth, float
             qx::DeleteGroups(groups, false);
         }
         FlushPolyline();
-        m_pHatchIndex = nullptr;
+        Out().m_pHatchIndex = nullptr;
     }
 }
 
@@ -161,7 +161,8 @@ void CGraphObject::CollectIntersections(int shapeIndex, int skipPolygon, const C
                 continue;
             // Offsets may reach beyond the points' bounds: the boxes are those
             // of the lists intersected.
-            const HatchIndex::Entry* indexed = m_pHatchIndex ? m_pHatchIndex->Find(k, j) : nullptr;
+            const HatchIndex* hatchIndex = Out().m_pHatchIndex;
+            const HatchIndex::Entry* indexed = hatchIndex ? hatchIndex->Find(k, j) : nullptr;
             HatchIndex::Entry measured;
             if (!indexed)
                 measured = qx::MeasurePolygon(*polygon);
@@ -286,7 +287,7 @@ void CGraphObject::BuildHatchSegments(int shapeIndex, int polygonIndex, const CG
     }
     size_t first = 0;
     if (groups && segments.size() > 1) {
-        if (bidirectional && m_pPolyline) {
+        if (bidirectional && Out().m_pPolyline) {
             float best = 0.0f;
             for (size_t k = 0; k < segments.size(); ++k) {
                 const float dx = segments[k].start.x - currentEnd.x, dy = segments[k].start.y - currentEnd.y;

@@ -21,8 +21,8 @@ bool Joins(const CPointF& a, const CPointF& b)
 
 void CGraphObject::BeginOutput(PDC* device)
 {
-    m_pDevice = device;
-    m_pPolyline.reset();
+    Out().m_pDevice = device;
+    Out().m_pPolyline.reset();
 }
 
 CPointF CGraphObject::EmitSegment(const CGraphVector& segment, CPointF& endOut, float extStart, float extEnd,
@@ -46,31 +46,33 @@ CPointF CGraphObject::EmitSegment(const CGraphVector& segment, CPointF& endOut, 
             end.y += std::trunc(dy * extEnd / len);
         }
     }
-    if (m_pPolyline && !Joins(start, m_LastSegment.end))
+    OutputState& out = Out();
+    if (out.m_pPolyline && !Joins(start, out.m_LastSegment.end))
         FlushPolyline();
-    if (!m_pPolyline)
-        m_pPolyline = std::make_unique<STLpIntVector>(16);
-    qx::AddPoint(*m_pPolyline, start.x, start.y);
-    m_LastSegment = Segment{start, end};
+    if (!out.m_pPolyline)
+        out.m_pPolyline = std::make_unique<STLpIntVector>(16);
+    qx::AddPoint(*out.m_pPolyline, start.x, start.y);
+    out.m_LastSegment = Segment{start, end};
     endOut = end;
     return end;
 }
 
 void CGraphObject::FlushPolyline()
 {
-    if (!m_pPolyline)
+    if (!m_pOutput || !m_pOutput->m_pPolyline)
         return;
-    std::unique_ptr<STLpIntVector> line = std::move(m_pPolyline);
+    OutputState& out = *m_pOutput;
+    std::unique_ptr<STLpIntVector> line = std::move(out.m_pPolyline);
     const int n = qx::PointCount(*line);
-    if (!m_pDevice || n == 0)
+    if (!out.m_pDevice || n == 0)
         return;
     const CPointF first = qx::PointAt(*line, 0);
-    m_pDevice->MoveTo(qx::SaturateInt(first.x), qx::SaturateInt(first.y), n + 1);
+    out.m_pDevice->MoveTo(qx::SaturateInt(first.x), qx::SaturateInt(first.y), n + 1);
     for (int k = 1; k < n; ++k) {
         const CPointF p = qx::PointAt(*line, k);
-        m_pDevice->LineTo(qx::SaturateInt(p.x), qx::SaturateInt(p.y));
+        out.m_pDevice->LineTo(qx::SaturateInt(p.x), qx::SaturateInt(p.y));
     }
-    m_pDevice->LineTo(qx::SaturateInt(m_LastSegment.end.x), qx::SaturateInt(m_LastSegment.end.y));
+    out.m_pDevice->LineTo(qx::SaturateInt(out.m_LastSegment.end.x), qx::SaturateInt(out.m_LastSegment.end.y));
 }
 
 void CGraphObject::OutlineShape(int shapeIndex, PDC* device, float extStart, float extEnd)
@@ -83,7 +85,7 @@ void CGraphObject::OutlineShape(int shapeIndex, PDC* device, float extStart, flo
     HatchIndex index;
     if (cutting) {
         qx::BuildHatchIndex(*this, shapeIndex, index);
-        m_pHatchIndex = &index;
+        Out().m_pHatchIndex = &index;
     }
     BeginOutput(device);
     for (int j = 0; j < shape->GetPolygonCount(); ++j) {
@@ -106,7 +108,7 @@ void CGraphObject::OutlineShape(int shapeIndex, PDC* device, float extStart, flo
         OutlineContour(shapeIndex, outline ? outline : polygon->GetPoints(), j, cutting, extStart, extEnd);
     }
     FlushPolyline();
-    m_pHatchIndex = nullptr;
+    Out().m_pHatchIndex = nullptr;
 }
 
 void CGraphObject::OutlineContour(int shapeIndex, const STLpIntVector* points, int contourIndex, bool cutting,

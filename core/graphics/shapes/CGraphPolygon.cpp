@@ -127,9 +127,11 @@ CIStream& CGraphPolygon::Read(CIStream& in)
 bool CGraphPolygon::AddPrimitive(CGraphPrimitive* primitive, int capacity)
 {
     std::unique_ptr<CGraphPrimitive> owned(primitive);  // dropped when the list cannot be made or grown
-    if (!m_pPrimitives)
-        m_pPrimitives = std::make_unique<STLpIntVector>(std::max(capacity, 1));
-    if (!m_pPrimitives->Add(primitive))
+    if (!m_bPrimitivesMade) {
+        m_bPrimitivesMade = true;
+        m_Primitives.Reserve(std::max(capacity, 1));
+    }
+    if (!m_Primitives.Add(primitive))
         return false;
     owned.release();
     m_bClosed = false;
@@ -139,17 +141,17 @@ bool CGraphPolygon::AddPrimitive(CGraphPrimitive* primitive, int capacity)
 
 void CGraphPolygon::DeletePrimitives()
 {
-    if (m_pPrimitives)
-        m_pPrimitives->DeleteAll<CGraphPrimitive>();
-    m_pPrimitives.reset();
+    m_Primitives.DeleteAll<CGraphPrimitive>();
+    m_Primitives.Release();
+    m_bPrimitivesMade = false;
     FreePoints();
 }
 
 CGraphPrimitive* CGraphPolygon::GetPrimitive(int i) const
 {
-    if (!m_pPrimitives || i < 0 || i >= m_pPrimitives->Count())
+    if (i < 0 || i >= m_Primitives.Count())
         return nullptr;
-    return m_pPrimitives->GetPtrAt<CGraphPrimitive>(i);
+    return m_Primitives.GetPtrAt<CGraphPrimitive>(i);
 }
 
 void CGraphPolygon::UpdateClosed()
@@ -176,11 +178,11 @@ bool CGraphPolygon::Flatten(const CTransMatrix& m, float step)
 {
     FreePoints();
     FreeOffsets();
-    if (!m_pPrimitives)
+    if (!m_bPrimitivesMade)
         return false;
     m_transform = m;
     std::int64_t c = 0;
-    const int n = m_pPrimitives->Count();
+    const int n = m_Primitives.Count();
     for (int i = 0; i < n; ++i)
         c += GetPrimitive(i)->SegmentCount(m, step);
     m_pPoints = std::make_unique<STLpIntVector>(

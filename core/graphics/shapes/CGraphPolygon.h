@@ -49,7 +49,7 @@ public:
     // cannot be made (the primitive is then deleted).
     bool AddPrimitive(CGraphPrimitive* primitive, int capacity = 4);
     void DeletePrimitives();
-    int GetPrimitiveCount() const { return m_pPrimitives ? m_pPrimitives->Count() : 0; }
+    int GetPrimitiveCount() const { return m_Primitives.Count(); }
     CGraphPrimitive* GetPrimitive(int i) const;
     void UpdateClosed();
     void Translate(std::int32_t dx, std::int32_t dy);
@@ -94,15 +94,17 @@ private:
 
     CPointF m_min;
     CPointF m_max;
-    std::unique_ptr<STLpIntVector> m_pPrimitives;  // CGraphPrimitive*, owned
     std::unique_ptr<STLpIntVector> m_pPoints;
     std::unique_ptr<STLpIntVector> m_pOutline;
     std::unique_ptr<STLpIntVector> m_pFill;
     std::unique_ptr<STLpIntVector> m_pPointObjects;  // CPointF*, owned
+    // CGraphPrimitive*, owned; made on first use, held in place.
+    STLpIntVector m_Primitives{0};
+    bool m_bPrimitivesMade = false;
     bool m_bOutlinePolygons = false;
     bool m_bFillPolygons = false;
+    int m_iIndex = 0;
     // No block until first used (only outline work uses it).
     STLpIntVector m_scratch{0};
-    int m_iIndex = 0;
     CTransMatrix m_transform;
 };

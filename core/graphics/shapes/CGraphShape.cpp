@@ -11,9 +11,11 @@ CGraphShape::~CGraphShape() { DeletePolygons(); }
 bool CGraphShape::AddPolygon(CGraphPolygon* polygon, int capacity)
 {
     std::unique_ptr<CGraphPolygon> owned(polygon);  // dropped when the list cannot be made or grown
-    if (!m_pPolygons)
-        m_pPolygons = std::make_unique<STLpIntVector>(std::max(capacity, 1));
-    if (!m_pPolygons->Add(polygon))
+    if (!m_bPolygonsMade) {
+        m_bPolygonsMade = true;
+        m_Polygons.Reserve(std::max(capacity, 1));
+    }
+    if (!m_Polygons.Add(polygon))
         return false;
     owned.release();
     m_bArea = true;
@@ -23,16 +25,16 @@ bool CGraphShape::AddPolygon(CGraphPolygon* polygon, int capacity)
 
 void CGraphShape::DeletePolygons()
 {
-    if (m_pPolygons)
-        m_pPolygons->DeleteAll<CGraphPolygon>();
-    m_pPolygons.reset();
+    m_Polygons.DeleteAll<CGraphPolygon>();
+    m_Polygons.Release();
+    m_bPolygonsMade = false;
 }
 
 CGraphPolygon* CGraphShape::GetPolygon(int i) const
 {
-    if (!m_pPolygons || i < 0 || i >= m_pPolygons->Count())
+    if (i < 0 || i >= m_Polygons.Count())
         return nullptr;
-    return m_pPolygons->GetPtrAt<CGraphPolygon>(i);
+    return m_Polygons.GetPtrAt<CGraphPolygon>(i);
 }
 
 bool CGraphShape::Flatten(const CTransMatrix& m, float step, float outline, float fill)

@@ -21,7 +21,7 @@ public:
     // Takes ownership. False when the list cannot be made (the polygon is then deleted).
     bool AddPolygon(CGraphPolygon* polygon, int capacity = 4);
     void DeletePolygons();
-    int GetPolygonCount() const { return m_pPolygons ? m_pPolygons->Count() : 0; }
+    int GetPolygonCount() const { return m_Polygons.Count(); }
     CGraphPolygon* GetPolygon(int i) const;
 
     // Flattens every polygon; non-zero distances make outline and fill offsets.
@@ -41,5 +41,7 @@ public:
     std::int32_t m_iPen = 7;
 
 private:
-    std::unique_ptr<STLpIntVector> m_pPolygons;  // CGraphPolygon*, owned
+    // CGraphPolygon*, owned; made on first use, held in place.
+    STLpIntVector m_Polygons{0};
+    bool m_bPolygonsMade = false;
 };

@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -168,6 +169,67 @@ TEST(CSubject, ConcurrentAttachDetachAndNotify)
     stop = true;
     notifier.join();
     EXPECT_FALSE(subject.IsObserved());
+}
+
+// The lock and list are made on first use: threads that meet a fresh subject
+// at once (attaching, taking its lock, notifying, counting) share one lock and
+// one list, and no attachment is lost.
+TEST(CSubject, ThreadsMeetingAFreshSubjectShareOneLock)
+{
+    constexpr int kThreads = 6;
+    for (int round = 0; round < 100; ++round) {
+        CTestSubject subject;
+        std::vector<std::unique_ptr<CountingObserver>> observers;
+        for (int t = 0; t < kThreads; ++t)
+            observers.push_back(std::make_unique<CountingObserver>());
+        std::vector<CDeadLockFreeMutex*> locks(kThreads, nullptr);
+        std::atomic<int> ready{0};
+        {
+            std::vector<std::jthread> threads;
+            for (int t = 0; t < kThreads; ++t)
+                threads.emplace_back([&, t] {
+                    ++ready;
+                    while (ready < kThreads)
+                        std::this_thread::yield();
+                    if (t % 3 == 0)
+                        subject.Notify();
+                    else if (t % 3 == 1)
+                        (void)subject.GetObserverCount();
+                    subject.Attach(observers[t].get());
+                    locks[t] = &subject.GetLock();
+                });
+        }
+        for (CDeadLockFreeMutex* lock : locks)
+            ASSERT_EQ(lock, locks[0]);
+        EXPECT_EQ(subject.GetObserverCount(), static_cast<std::size_t>(kThreads));
+        // The threads' own notifications reached whoever had attached by then.
+        std::vector<int> before;
+        for (const auto& o : observers)
+            before.push_back(o->updates);
+        subject.Notify();
+        for (int t = 0; t < kThreads; ++t) {
+            EXPECT_EQ(observers[t]->updates, before[t] + 1);
+            EXPECT_TRUE(observers[t]->lockedDuringUpdate);
+        }
+    }
+}
+
+// A subject nobody watched answers as before: no observers, and a lock that
+// works when asked for.
+TEST(CSubject, UnwatchedSubjectHasNoObserversAndALockOnRequest)
+{
+    CTestSubject subject;
+    CountingObserver stranger;
+    subject.Detach(&stranger);
+    subject.Notify();
+    EXPECT_EQ(stranger.removals, 0);
+    EXPECT_FALSE(subject.IsObserved());
+    EXPECT_TRUE(subject.GetObservers().empty());
+    {
+        std::lock_guard<CDeadLockFreeMutex> guard(subject.GetLock());
+        EXPECT_TRUE(subject.GetLock().IsLockedByCurrentThread());
+    }
+    EXPECT_FALSE(subject.GetLock().IsLockedByCurrentThread());
 }
 
 }  // namespace

@@ -261,6 +261,75 @@ TEST(PPersistent, AssignAndCopyHeader)
     EXPECT_EQ(header.GetName(), "Job1");
 }
 
+// A stamp keeps the nine numbers it is given, whatever their range; the six it
+// stores come back exactly through a trailer.
+TEST(PPersistent, StampKeepsItsNumbersAndTheTrailerRoundTrips)
+{
+    struct Row {
+        int sec, min, hour, mday, mon, year, wday, yday, isdst;
+        const char* trailer;
+    };
+    const Row rows[] = {
+        {7, 5, 10, 12, 5, 124, 3, 163, 1, "V1.1:124:5:12:10:5:7:"},
+        {-2147483647 - 1, 0, 0, 0, 0, 2147483647, 0, 0, -1, "V1.1:2147483647:0:0:0:0:-2147483648:"},
+        {61, -1, 99, -5, 13, -1900, 9, 400, 7, "V1.1:-1900:13:-5:99:-1:61:"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.trailer);
+        struct tm t {};
+        t.tm_sec = row.sec;
+        t.tm_min = row.min;
+        t.tm_hour = row.hour;
+        t.tm_mday = row.mday;
+        t.tm_mon = row.mon;
+        t.tm_year = row.year;
+        t.tm_wday = row.wday;
+        t.tm_yday = row.yday;
+        t.tm_isdst = row.isdst;
+        CTestRecord record;
+        record.Touch(&t, 1);
+        const struct tm got = record.GetTimeStamp();
+        EXPECT_EQ(got.tm_wday, row.wday);
+        EXPECT_EQ(got.tm_yday, row.yday);
+        EXPECT_EQ(got.tm_isdst, row.isdst);
+        ExpectStamp(record, t);
+        EXPECT_EQ(Stored(record), row.trailer);
+
+        CTestRecord back;
+        CIStream is(std::string_view(row.trailer));
+        back.Restore(is);
+        ExpectStamp(back, t);
+        EXPECT_EQ(Stored(back), row.trailer);
+    }
+}
+
+// An object without a name reads an empty one; names move to and from none
+// through SetName, Assign and CopyHeader.
+TEST(PPersistent, NameFromAndToNone)
+{
+    CTestRecord unnamed, named;
+    EXPECT_EQ(unnamed.GetName(), "");
+    unnamed.SetName("");
+    EXPECT_TRUE(unnamed.GetName().empty());
+    named.SetName("Font1");
+
+    CTestRecord target;
+    target.SetName("old");
+    target.Assign(unnamed);
+    EXPECT_EQ(target.GetName(), "");
+    target.Assign(named);
+    EXPECT_EQ(target.GetName(), "Font1");
+    target.CopyHeader(unnamed);
+    EXPECT_EQ(target.GetName(), "");
+    target.CopyHeader(named);
+    EXPECT_EQ(target.GetName(), "Font1");
+    EXPECT_EQ(unnamed.GetName(), "");
+
+    // A name set from part of itself.
+    target.SetName(std::string_view(target.GetName()).substr(1));
+    EXPECT_EQ(target.GetName(), "ont1");
+}
+
 TEST(PPersistent, BaseAnswers)
 {
     CTestRecord record;

@@ -114,6 +114,42 @@ TEST(STLpIntVector, FailedFirstBlockStillGrowsLater)
     EXPECT_EQ(v->Count(), 1);
 }
 
+// Reserve grows the block and keeps the items; a refused block changes
+// nothing. Release empties and gives the block back, and the vector grows
+// again after it.
+TEST(STLpIntVector, ReserveAndRelease)
+{
+    STLpIntVector v(0);
+    {
+        FailingRealloc failing;
+        v.Reserve(3);
+    }
+    EXPECT_EQ(v.GetCapacity(), 0);
+    v.Reserve(3);
+    EXPECT_EQ(v.GetCapacity(), 3);
+    for (int i = 1; i <= 3; ++i)
+        EXPECT_EQ(v.Add(i), 1);
+    v.Reserve(2);  // smaller: kept
+    EXPECT_EQ(v.GetCapacity(), 3);
+    v.Reserve(5);
+    EXPECT_EQ(v.GetCapacity(), 5);
+    {
+        FailingRealloc failing;
+        v.Reserve(50);
+    }
+    EXPECT_EQ(v.GetCapacity(), 5);
+    ASSERT_EQ(v.Count(), 3);
+    EXPECT_EQ(*v.GetAt(0), 1);
+    EXPECT_EQ(*v.GetAt(2), 3);
+
+    v.Release();
+    EXPECT_EQ(v.Count(), 0);
+    EXPECT_EQ(v.GetCapacity(), 0);
+    EXPECT_EQ(v.GetAt(0), nullptr);
+    EXPECT_EQ(v.Add(7), 1);
+    EXPECT_EQ(*v.GetAt(0), 7);
+}
+
 TEST(STLpIntVector, CopyHasSameValuesAndCapacityAtLeastEight)
 {
     struct Row {

@@ -10,6 +10,8 @@
 #include "core/persist/DbStreams.h"
 #include "server/dbobject/CActiveDbObject.h"
 #include "server/dbobject/CDbObjectHolder.h"
+#include "server/lists/CPropertyMapList.h"
+#include "server/variablecontrol/CVariableControl.h"
 #include "tests/server/markcontrol/MarkControlFixture.h"
 #include "tests/support/TestFonts.h"
 
@@ -149,48 +151,140 @@ TEST_F(MarkJobsTest, AStaleOncePromptStopsADirectOrder)
     driver.CallBool(IActiveMarkControl::End);
 }
 
+// A job "JS" of template "TS" on set "P1" and configuration "C", prepared, its values in the
+// variable block; uploaded with what it uses when the controller is to hold it too (as every
+// job of a controller's database does).
+COrder* AddJob(CActiveConnection& connection, const std::string& text, bool onController)
+{
+    CPerDatabase* db = connection.GetDatabase();
+    if (!db->InsertEntry(new CTemplate(db, text.c_str(), static_cast<int>(text.size())), "Template", "TS"))
+        return nullptr;
+    auto* order = new COrder(db);
+    order->SetTemplateName("TS");
+    order->SetParameterName("P1");
+    order->SetConfigName("C");
+    if (!db->InsertEntry(order, "Order", "JS") || order->Assign(false, false, 0, true) != POrder::kPrepared)
+        return nullptr;
+    if (onController)
+        for (const auto& [category, name] :
+             {std::pair{"PSet", "P1"}, {"Heads", "H"}, {"Product", "C"}, {"Template", "TS"}, {"Order", "JS"}})
+            if (!connection.StoreObject(db->GetEntry(category, name), category, name))
+                return nullptr;
+    auto lock = connection.LockVarList();
+    if (!db->GetVarList() || !db->GetVarList()->Store(nullptr))
+        return nullptr;
+    return order;
+}
+
+// The values of the job's fields of that name, joined by ",".
+std::string FieldValues(COrder& order, const std::string& name)
+{
+    std::string values;
+    order.Lock();
+    for (const auto& field : *order.GetDynamicList())
+        if (field && field->GetName() && field->GetName() == name && field->GetValue())
+            values += (values.empty() ? "" : ",") + std::string(field->GetValue());
+    order.Unlock();
+    return values;
+}
+
 TEST_F(MarkJobsTest, ADirectMarkingStepsTheSerialInTheVariableBlockToo)
 {
     StartBound();
     ASSERT_TRUE(BeginWith(false, true));
     CPerDatabase* db = connection->GetDatabase();
-    const std::string text = "Serial(\"0041\",\"9999\",1,1,zero,0,9,\"sn\")";
-    ASSERT_TRUE(db->InsertEntry(new CTemplate(db, text.c_str(), static_cast<int>(text.size())), "Template", "TS"));
-    auto* order = new COrder(db);
-    order->SetTemplateName("TS");
-    order->SetParameterName("P1");
-    order->SetConfigName("C");
-    ASSERT_TRUE(db->InsertEntry(order, "Order", "JS"));
-    ASSERT_EQ(order->Assign(false, false, 0, true), POrder::kPrepared);
-    // The block holds the job's values, as after any insert of a job through the database.
-    {
-        auto lock = connection->LockVarList();
-        ASSERT_NE(db->GetVarList(), nullptr);
-        ASSERT_TRUE(db->GetVarList()->Store(nullptr));
-    }
+    COrder* order = AddJob(*connection, "Serial(\"0041\",\"9999\",1,1,zero,0,9,\"sn\")", true);
+    ASSERT_NE(order, nullptr);
     auto* active = new CActiveDbObject;
     qx::DispatchPtr object(active);
     active->GetHolder()->Borrow(order);
-    const auto serial = [&] {
-        std::string value;
-        order->Lock();
-        for (const auto& field : *order->GetDynamicList())
-            if (field && field->GetValue())
-                value = field->GetValue();
-        order->Unlock();
-        return value;
-    };
 
     EXPECT_EQ(DrawDbObject(object), 1);
-    EXPECT_EQ(serial(), "0042");
+    EXPECT_EQ(FieldValues(*order, "sn"), "0042");
     // A database change reads the variable block back into every job (a replaced entry
     // that jobs watch, say): the count goes on from the marked value.
     {
         auto lock = connection->LockVarList();
         db->GetVarList()->Restore();
     }
-    EXPECT_EQ(serial(), "0042");
+    EXPECT_EQ(FieldValues(*order, "sn"), "0042");
     driver.CallBool(IActiveMarkControl::End);
+}
+
+// What a marking on the controller does to its own copy of the job, a direct marking does
+// through the variable commands: whoever reads the job's variables from the controller then
+// sees the values the next marking gives.
+TEST_F(MarkJobsTest, ADirectMarkingLeavesTheSteppedSerialsOnTheController)
+{
+    struct Case {
+        const char* what;
+        std::string text;
+        bool onController;
+        long firstResult;
+        std::vector<std::string> listSent;  // the variable-list commands of both markings
+        std::vector<std::pair<std::string, std::string>> controllerReads;  // after them
+    };
+    const std::string sn = "Serial(\"0041\",\"9999\",1,1,zero,0,9,\"sn\")";
+    const std::string lot = "Serial(\"0007\",\"9999\",1,1,zero,0,9,\"lot\")";
+    const std::string date = "Date(dd|.|mm|.|yyyy|,\"dt\")";
+    const std::string noOffset = "DateOffset:   0   0   0   0   0   0";  // as stored
+    const Case cases[] = {
+        {"two serial numbers, one of them twice, and a date", sn + " " + lot + " " + sn + " " + date, true, 1,
+         {"VListPut:JS:S:sn:0042\nS:lot:0008\n", "VListPut:JS:S:sn:0043\nS:lot:0009\n"},
+         {{"sn", "Serial:0043"}, {"lot", "Serial:0009"}, {"dt", noOffset}}},
+        {"no serial number", date + " Prompt(5,\"abc\",\"P\",0)", true, 1, {}, {{"dt", noOffset}, {"P", "Prompt:abc"}}},
+        {"a job the controller does not hold", sn, false, -1, {"VListPut:JS:S:sn:0042\n"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        StartBound();
+        ASSERT_TRUE(BeginWith(false, true));
+        COrder* order = AddJob(*connection, c.text, c.onController);
+        ASSERT_NE(order, nullptr);
+        auto* active = new CActiveDbObject;
+        qx::DispatchPtr object(active);
+        active->GetHolder()->Borrow(order);
+        sim->Recorder().Clear();
+
+        EXPECT_EQ(DrawDbObject(object), c.firstResult);
+        std::string changed;
+        EXPECT_TRUE(active->GetHolder()->GetProperty("HasChanged", changed));
+        EXPECT_EQ(changed, "true") << "marked in any case: the job's view is to be redrawn";
+        if (c.firstResult > 0) {
+            EXPECT_EQ(Property("LastError"), "");
+            driver.CallBool(IActiveMarkControl::End);
+            ASSERT_TRUE(driver.CallBool(IActiveMarkControl::Begin));
+            EXPECT_EQ(DrawDbObject(object), 1);
+        } else {
+            EXPECT_NE(Property("LastError"), "") << "why the marked values did not reach the controller";
+        }
+        std::vector<std::string> listSent;
+        for (const std::string& sent : Sent("cmd"))
+            if (sent.find("VListPut:") != std::string::npos)
+                listSent.push_back(sent);
+        std::vector<std::string> expected;
+        for (const std::string& command : c.listSent)
+            expected.push_back(Framed(command));
+        EXPECT_EQ(listSent, expected);
+        // Read as the job panel reads a job's variables (and a remote client through it).
+        CVariableControl reader;
+        ASSERT_TRUE(reader.SetConnection(connection.get()));
+        CPropertyMapList list;
+        std::vector<std::pair<std::string, std::string>> read;
+        if (c.onController) {
+            ASSERT_TRUE(reader.GetList("JS", &list));
+            for (bool more = list.StepFirst(); more; more = list.Next()) {
+                std::string name, type, value;
+                list.GetValue("Name", name);
+                list.GetValue("Type", type);
+                list.GetValue("Value", value);
+                read.emplace_back(name, type + ":" + value);
+            }
+        }
+        EXPECT_EQ(read, c.controllerReads);
+        driver.CallBool(IActiveMarkControl::End);
+    }
 }
 
 TEST_F(MarkJobsTest, AnImportedDrawingLeavesTheEntryOfItsNameAlone)

@@ -413,4 +413,47 @@ TEST(DateFieldTest, ClonesAndJobCopiesOwnWhatTheyHold)
     }
 }
 
+// Each kind's list, width and name reach a clone and a job copy, and only that
+// kind's; a list can be dropped again; a new format ends a fixed time.
+TEST(DateFieldTest, NameListsOfEachKindAndTheFixedTimeGoWithCopies)
+{
+    const std::vector<std::string> names = {"one", "two"};
+    const char* (CDate::*listName[])() const = {&CDate::GetDayFormatName, &CDate::GetWeekdayFormatName,
+                                                &CDate::GetMonthFormatName, &CDate::GetYearFormatName};
+    void (CDate::*setList[])(const char*, const std::vector<std::string>*, int) = {
+        &CDate::SetDayFormat, &CDate::SetWeekdayFormat, &CDate::SetMonthFormat, &CDate::SetYearFormat};
+    const std::vector<int> items = {1, 0, 34, 10, 9};
+    for (int kind = 0; kind < 4; ++kind) {
+        SCOPED_TRACE(kind);
+        auto date = MakeDate('D', items);
+        (date.get()->*setList[kind])("list", &names, 4);
+        date->SetFixedTime({12, 0, 0, 2026, 4, 5, 14, 0, 94});
+        auto clone = std::unique_ptr<CDate>(static_cast<CDate*>(date->Clone(false).release()));
+        auto job = std::make_unique<CDate>();
+        *job = *date;
+        for (const CDate* d : {date.get(), clone.get(), job.get()}) {
+            EXPECT_TRUE(d->HasFixedTime());
+            for (int k = 0; k < 4; ++k) {
+                ASSERT_EQ(d->GetNames(k) != nullptr, k == kind) << k;
+                EXPECT_EQ(d->GetNameWidth(k), k == kind ? 4 : 0);
+                EXPECT_STREQ((d->*listName[k])(), k == kind ? "list" : nullptr);
+            }
+            EXPECT_EQ(*d->GetNames(kind), names);
+        }
+        EXPECT_NE(job->GetNames(kind), date->GetNames(kind));
+
+        (job.get()->*setList[kind])(nullptr, nullptr, 0);
+        EXPECT_EQ(job->GetNames(kind), nullptr);
+        EXPECT_EQ(job->GetNameWidth(kind), 0);
+        EXPECT_EQ((job.get()->*listName[kind])(), nullptr);
+        EXPECT_NE(date->GetNames(kind), nullptr);
+
+        date->SetFormat(items.data(), static_cast<int>(items.size()), {});
+        EXPECT_FALSE(date->HasFixedTime());
+        EXPECT_TRUE(clone->HasFixedTime());
+        auto later = std::unique_ptr<CDate>(static_cast<CDate*>(date->Clone(false).release()));
+        EXPECT_FALSE(later->HasFixedTime());
+    }
+}
+
 }  // namespace

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 using qx::test::CGlyphFont;
 using qx::test::CNotedPath;
@@ -187,12 +189,41 @@ TEST(PromptOnce, ModeSetsTheResultStateUpToTwo)
     prompt.SetPromptOnceMode(5);
     EXPECT_EQ(prompt.GetPromptOnceMode(), 5);
     EXPECT_EQ(prompt.GetCheckResult()->GetState(), 2);
+    prompt.SetPromptOnceMode(0);
+    EXPECT_EQ(prompt.GetCheckResult()->GetState(), 0);
+    // A fresh prompt's result reads the same whether or not a mode came first.
+    for (int mode : {0, -1, 3, 1, 2}) {
+        CPrompt fresh;
+        fresh.SetPromptOnceMode(mode);
+        EXPECT_EQ(fresh.GetCheckResult()->GetState(), mode >= 0 && mode <= 2 ? mode : 0) << mode;
+    }
     EXPECT_EQ(Text(CPrompt::GetPromptOnceModeName(1)), "Once-Warning");
     EXPECT_EQ(CPrompt::PromptOnceModeFromName("Once-Error"), 2);
     EXPECT_EQ(CPrompt::PromptOnceModeFromName("once-error"), -1);
 }
 
 // --- rendering ----------------------------------------------------------------------
+
+// Threads asking a fresh prompt for its check result at once all get the same
+// one, in the state a new prompt's has; what one sets the next check reads.
+TEST(PromptOnce, CheckResultAskedByManyThreadsIsOne)
+{
+    for (int round = 0; round < 50; ++round) {
+        auto prompt = MakePrompt(6, "d");
+        std::vector<const CPromptCheckResult*> seen(8, nullptr);
+        {
+            std::vector<std::jthread> threads;
+            for (std::size_t t = 0; t < seen.size(); ++t)
+                threads.emplace_back([&prompt, &seen, t] { seen[t] = prompt->GetCheckResult(); });
+        }
+        for (const CPromptCheckResult* result : seen)
+            ASSERT_EQ(result, seen[0]);
+        EXPECT_EQ(seen[0]->GetState(), CPromptCheckResult::kNone);
+        EXPECT_EQ(seen[0]->GetText(), nullptr);
+        prompt->SetPromptOnceMode(CPrompt::kOnceError);
+        EXPECT_EQ(seen[0]->GetState(), CPromptCheckResult::kError);
+    }
+}
 
 TEST(PromptRender, GlyphsUnlessTheBarcodeDoublesPositions)
 {

@@ -549,3 +549,41 @@ TEST(LinePathBlock, ReadingLineByLineEndsWhereWholeBlockLayoutsPutTheLines)
         }
     }
 }
+
+// Records may share a glyph object (a font's glyphs are shared): a line lays out
+// the same whether its glyphs are shared or each record has a copy of its own.
+TEST(LinePathLayout, SharedGlyphsAreLaidOutAsCopiesWouldBe)
+{
+    struct Case {
+        int records;
+        int shapes;  // distinct glyph shapes, used in turn
+        int alignment;
+        float limit;
+    };
+    const Case cases[] = {
+        {5, 2, CLinePath::kLeft, 0.0f},   {5, 2, CLinePath::kRight, 70.0f}, {5, 2, CLinePath::kCenter, 30.0f},
+        {5, 2, CLinePath::kBlock, 80.0f}, {5, 2, CLinePath::kFit, 20.0f},   {200, 70, CLinePath::kLeft, 0.0f},
+        {200, 70, CLinePath::kBlock, 3000.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.records << " records of " << c.shapes << " shapes, alignment "
+                                        << c.alignment);
+        // Shape k: advance and ink differ from shape to shape.
+        auto shape = [](int k) { return MakeGlyph(900 + 37 * k, 50 + 11 * k, 700 + 23 * k); };
+        std::vector<std::unique_ptr<CPolygroup>> glyphs;
+        for (int k = 0; k < c.shapes; ++k)
+            glyphs.push_back(shape(k));
+        std::vector<PPolygroup*> shared, copies;
+        for (int i = 0; i < c.records; ++i) {
+            shared.push_back(glyphs[static_cast<std::size_t>(i % c.shapes)].get());
+            glyphs.push_back(shape(i % c.shapes));
+            copies.push_back(glyphs.back().get());
+        }
+        LineKit kit;
+        CLinePath& a = kit.Line(c.limit, c.alignment, shared);
+        CLinePath& b = kit.Line(c.limit, c.alignment, copies);
+        a.Update(1, 0.0f, nullptr);
+        b.Update(1, 0.0f, nullptr);
+        ExpectSameLine(a, b);
+    }
+}

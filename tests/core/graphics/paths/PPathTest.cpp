@@ -79,6 +79,23 @@ TEST_F(PathTest, TwoDrawsRenderOnceAndReplayTheSameCalls)
     EXPECT_EQ(m_dc.CallsNamed("SetObjectIds").at(0).text, "SetObjectIds a-uid|Text 2");
 }
 
+// Every drawn record keeps its recording: a small one must not hold the room a
+// recording starts with (a template of a million glyphs would hold a gigabyte of it).
+TEST_F(PathTest, ADrawnRecordKeepsOnlyTheRoomItsRecordingFills)
+{
+    DrawOnce();
+    const CCacheDC& recording = m_path.GetRecording();
+    ASSERT_GT(recording.GetOperationCount(), 0u);
+    EXPECT_LE(recording.GetOperationCapacity(), recording.GetOperationCount() + 9);
+    EXPECT_LE(recording.GetValueCapacity(), 9u + 3u * recording.GetOperationCount());
+    EXPECT_LE(recording.GetObjectCapacity(), 9u + recording.GetOperationCount());
+    // The trimmed recording still replays as it was recorded.
+    const std::vector<std::string> first = Strokes(m_dc);
+    DrawOnce();
+    EXPECT_EQ(m_item.m_iDraws, 1);
+    EXPECT_EQ(Strokes(m_dc), first);
+}
+
 TEST_F(PathTest, MoveUnderScaledOuterTransformShiftsTheRecording)
 {
     const CTransMatrix outer = Scaled(0.5f);

@@ -436,6 +436,39 @@ TEST(GraphObjectDraw, NoComputedPointsSurviveADrawing)
     }
 }
 
+// The output state is made at the first drawing: a fresh object, the same
+// object drawn again and a fresh copy of it draw the same, and an object
+// never drawn has no contour records and no open polyline.
+TEST(GraphObjectDraw, FirstDrawingOfAFreshObjectIsLikeEveryLaterOne)
+{
+    CDrawOptions o = HatchOptions(700.0f);
+    o.m_bOutline = 1;
+    o.m_fEdgeDist = 150.0f;
+    auto drawn = [&o](CGraphObject& object) {
+        CCallLogDC dc;
+        dc.SetDrawOptions(&o);
+        dc.Clear();
+        object.Draw(&dc, nullptr, 0.0f, ParamRef(), ParamRef());
+        return dc.Text();
+    };
+    CGraphObject object;
+    object.AddShape(ShapeOf({ClosedPolygon(Rect(0, 0, 10000, 6000)), ClosedPolygon(Rect(2000, 2000, 4000, 4000))}));
+    CGraphObject copy;
+    copy = object;
+    EXPECT_EQ(object.GetContourRecords().Count(), 0);
+    EXPECT_FALSE(object.HasOpenPolyline());
+
+    const auto first = drawn(object);
+    EXPECT_FALSE(first.empty());
+    EXPECT_EQ(drawn(object), first);
+    EXPECT_EQ(copy.GetContourRecords().Count(), 0);
+    EXPECT_EQ(drawn(copy), first);
+    CGraphObject later;
+    later = object;  // assigned from a drawn object
+    EXPECT_FALSE(later.HasOpenPolyline());
+    EXPECT_EQ(drawn(later), first);
+}
+
 // Against Boost.Geometry: random star-shaped areas with a hole, at least 50
 // line distances across, hatched at random angles.
 TEST(GraphObjectHatch, HatchCoversTheAreaAndNothingElse)

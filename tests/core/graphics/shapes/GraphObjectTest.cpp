@@ -8,6 +8,7 @@
 #include "core/persist/COStream.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/OwnFiles.h"
+#include "core/persist/VectorAlloc.h"
 #include "tests/support/CallLogDC.h"
 #include "tests/support/TestSupport.h"
 
@@ -387,6 +388,68 @@ TEST(GraphObjectShapes, CalcShapesAndShapeBounds)
     EXPECT_EQ(max, CPointF(200, 300));
     o.ResetShapes();
     EXPECT_FALSE(AnyPolygonHasPoints(o));
+}
+
+// An object, shape or polygon tells a list it once made (even one left empty
+// because its block was refused) from none: bounds and flattening answer as
+// they always have, and deleting the content brings back the "none" answers.
+TEST(GraphObjectShapes, AMadeListIsToldFromNone)
+{
+    struct RefusedBlocks {
+        RefusedBlocks() : previous(qx::SetVectorRealloc([](void*, std::size_t) -> void* { return nullptr; })) {}
+        ~RefusedBlocks() { qx::SetVectorRealloc(previous); }
+        qx::ReallocFunction previous;
+    };
+    auto bounds = [](CGraphObject& o) {
+        float xMin = 9, xMax = 9, yMin = 9, yMax = 9;
+        o.GetBoundingBox(xMin, xMax, yMin, yMax, 0.0f, true, true, nullptr);
+        return std::vector<float>{xMin, xMax, yMin, yMax};
+    };
+    const std::vector<float> untouched{9, 9, 9, 9}, zero{0, 0, 0, 0};
+
+    CGraphObject o;
+    EXPECT_EQ(bounds(o), untouched);
+    EXPECT_FALSE(o.CalcShapes(nullptr, 10.0f, 0.0f, 0.0f));
+    {
+        RefusedBlocks refused;
+        EXPECT_FALSE(o.AddShape(new CGraphShape()));
+    }
+    EXPECT_EQ(o.GetShapeCount(), 0);
+    EXPECT_EQ(bounds(o), zero);  // the list was made, empty
+    EXPECT_TRUE(o.CalcShapes(nullptr, 10.0f, 0.0f, 0.0f));
+    o.AddShape(ShapeOf({Square(0, 0, 100, 200)}));
+    ASSERT_EQ(o.GetShapeCount(), 1);
+    EXPECT_EQ(bounds(o), (std::vector<float>{0, 100, 0, 200}));
+    o.DeleteShapes();
+    EXPECT_EQ(o.GetShapeCount(), 0);
+    EXPECT_EQ(bounds(o), untouched);
+    EXPECT_FALSE(o.CalcShapes(nullptr, 10.0f, 0.0f, 0.0f));
+
+    CGraphPolygon polygon;
+    const CTransMatrix identity;
+    EXPECT_FALSE(polygon.Flatten(identity, 10.0f));
+    {
+        RefusedBlocks refused;
+        EXPECT_FALSE(polygon.AddPrimitive(new CGraphDot(1.0f, 2.0f)));
+    }
+    EXPECT_EQ(polygon.GetPrimitiveCount(), 0);
+    EXPECT_TRUE(polygon.Flatten(identity, 10.0f));
+    EXPECT_TRUE(polygon.AddPrimitive(new CGraphDot(1.0f, 2.0f)));
+    EXPECT_EQ(polygon.GetPrimitiveCount(), 1);
+    polygon.DeletePrimitives();
+    EXPECT_EQ(polygon.GetPrimitive(0), nullptr);
+    EXPECT_FALSE(polygon.Flatten(identity, 10.0f));
+
+    CGraphShape shape;
+    {
+        RefusedBlocks refused;
+        EXPECT_FALSE(shape.AddPolygon(new CGraphPolygon()));
+    }
+    EXPECT_EQ(shape.GetPolygonCount(), 0);
+    EXPECT_TRUE(shape.AddPolygon(Square(0, 0, 1, 1)));
+    EXPECT_NE(shape.GetPolygon(0), nullptr);
+    shape.DeletePolygons();
+    EXPECT_EQ(shape.GetPolygon(0), nullptr);
 }
 
 TEST(GraphObjectBounds, WantedAxesOnlyAndCurvePointsNotControlPoints)
