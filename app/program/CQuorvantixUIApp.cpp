@@ -18,6 +18,7 @@
 #include "app/program/EditorToolWindows.h"
 #include "app/program/PluggedWindows.h"
 #include "app/config/pages/CConfigurationPropertiesDialog.h"
+#include "app/config/pages/SystemRules.h"
 #include "app/datatree/CXmlDomTreeHolder.h"
 #include "app/filemanager/import/CFileImporter.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
@@ -64,6 +65,7 @@
 #include "platform/ui/CommandKeys.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/MessageHub.h"
+#include "platform/ui/UiApplication.h"
 #include "server/cancontrol/CActiveCANControl.h"
 #include "server/connectioncontrol/CActiveConnectionControl.h"
 #include "server/databasecontrol/CActiveDatabaseControl.h"
@@ -358,6 +360,10 @@ bool CQuorvantixUIApp::InitInstance()
     catalog.SetLanguageFolder(folder);
     if (!IsPlainFileName(language) || !catalog.SelectLanguage(language))
         catalog.UseBuiltIn();
+    // Qt's own dialogs (the first start's database chooser) speak the texts' language; the
+    // built-in texts are German.
+    qx::ui::UiApplication::LoadQtTranslations(
+        qx::config::LocaleOfLibrary(catalog.GetLanguageFile().empty() ? std::string(kDefaultLanguage) : language));
 
     if (m_AccessRights.IsAccessControlActive()) {
         CPasswordDlg password;

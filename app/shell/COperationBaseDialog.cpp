@@ -92,9 +92,13 @@ void COperationBaseDialog::Initialize()
     if (const JobPanelFactory& factory = JobPanelFactorySlot())
         m_JobPanel = factory(this);
 
-    // The production panel lays itself out at its own size; then the panels cover the
-    // placeholder's rectangle below the tabs and scale into it.
+    // The production panel and the job panel lay themselves out at their own sizes; then
+    // the panels cover the placeholder's rectangle below the tabs and scale into it. (The
+    // job requests of the remote commands reach the job panel before the operator ever
+    // opens its tab.)
     m_ControlPanel->Initialize();
+    if (m_JobPanel)
+        m_JobPanel->EnsureInitialised();
     QWidget* placeholder = m_Placeholder;
     const QRect area = placeholder ? placeholder->geometry() : rect();
     if (placeholder)
@@ -107,10 +111,6 @@ void COperationBaseDialog::Initialize()
         panel->setWindowFlags(Qt::Widget);
         panel->setGeometry(area);
     }
-    // The job requests of the remote commands reach the job panel before the operator
-    // ever opens its tab.
-    if (m_JobPanel)
-        m_JobPanel->EnsureInitialised();
     ShowPanel(JobPanelWindow(), false);
     ShowPanel(m_MessagesPanel.get(), false);
     ShowPanel(m_ControlPanel.get(), true);

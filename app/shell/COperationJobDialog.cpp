@@ -133,10 +133,6 @@ constexpr float kJpMaxOffset = 500.0f;
 constexpr unsigned kJpKeypadLimit = 0x40000000;
 constexpr int kJpKeypadNumeric = 5;
 constexpr int kJpKeypadText = 1;
-// The controls the scale layout moves and sizes with the panel.
-constexpr int kJpScaledControls[] = {JpDlg::IDC_HIDDEN_JOB, JpDlg::IDC_VARIABLE, JpDlg::IDC_LOGO, JpDlg::IDC_UNIT,
-                                   JpDlg::IDC_NUMBER, JpDlg::IDC_ROTATION, JpDlg::IDC_X, JpDlg::IDC_Y,
-                                   JpDlg::IDC_ZOOM, JpDlg::IDC_SERIAL, JpDlg::IDC_ZOOM_BUTTON};
 // Controls localised from the catalogue (text id = control id).
 constexpr int kJpLocalised[] = {9125, 9127, 9129, 9130, 9131, 9134, 9144, 9148, 9154, 9155,
                               9156, 9158, 9159, 4249, 9160, 9184, 9187, 9188, 9236};
@@ -445,10 +441,11 @@ void COperationJobDialog::CreateBitmaps()
 
 void COperationJobDialog::CreateLayout()
 {
+    // Every child scales with the panel, as the production panel's do: with only some of
+    // them scaled, the edits left their labels and frames behind and lay over other
+    // controls once the page gave the panel more than its own size.
     m_LayoutFactory = new qx::ui::ScaleLayout(this, size(), size());
-    for (int id : kJpScaledControls)
-        if (QWidget* control = GetDlgItem(id))
-            m_LayoutFactory->Add(control);
+    m_LayoutFactory->AddAll();
     m_LayoutFactory->Recalc();
     m_HiddenJobCombo->update();
     m_VariableCombo->update();

@@ -8,6 +8,7 @@
 #include "controls/treectrl/CSearchDialog.h"
 #include "controls/treectrl/TreeImages.h"
 #include "controls/treectrl/internal/ArbolixTree.h"
+#include "platform/ui/ColumnWidths.h"
 #include "platform/ui/WaitCursor.h"
 
 using arbolix::ArbolixTree;
@@ -23,6 +24,11 @@ CTreeDialog::CTreeDialog(QWidget* parent) : QWidget(parent)
     SetColumnCaptions({}, {}, {});
     for (int column = 1; column <= 3; ++column)
         m_pTree->setColumnWidth(column, 120);
+    connect(m_pTree->header(), &QHeaderView::sectionResized, this, [this] {
+        if (!m_bFitting && !m_bFirstLayout)
+            m_bAutoWidths = false;
+    });
+    connect(m_pTree, &QTreeWidget::itemExpanded, this, [this] { FitColumnsIfShort(); });
     // Tips show once the host enables the tree.
     m_toolTip.Activate(false);
 }
@@ -55,9 +61,28 @@ void CTreeDialog::ApplyFirstLayout(int clientWidth)
     if (!m_bFirstLayout || clientWidth <= 0)
         return;
     m_bFirstLayout = false;
+    m_nLayoutWidth = clientWidth;
+    FitColumns();
+}
+
+void CTreeDialog::FitColumns()
+{
     static constexpr int kPercent[] = {35, 25, 20, 20};
-    for (int column = 0; column < 4; ++column)
-        m_pTree->setColumnWidth(column, clientWidth * kPercent[column] / 100);
+    m_bFitting = true;
+    qx::ui::FitColumns(*m_pTree, m_nLayoutWidth, kPercent);
+    m_bFitting = false;
+}
+
+void CTreeDialog::FitColumnsIfShort()
+{
+    if (m_bFirstLayout || !m_bAutoWidths)
+        return;
+    for (int column = 0; column < m_pTree->columnCount(); ++column) {
+        if (m_pTree->columnWidth(column) < qx::ui::NeededColumnWidth(*m_pTree, column)) {
+            FitColumns();
+            return;
+        }
+    }
 }
 
 void CTreeDialog::EnableTree(bool enable)

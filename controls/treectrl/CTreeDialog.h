@@ -70,7 +70,10 @@ public:
 
     // Captions of columns 1 to 3 (column 0 has none).
     void SetColumnCaptions(const QString& modified, const QString& vectors, const QString& time);
-    // Once, at the first drawing: columns 35, 25, 20 and 20 % of the width.
+    // Once, at the first drawing: columns 35, 25, 20 and 20 % of the width, none narrower
+    // than its title or the rows shown; the others share what is left. Until the user
+    // sizes a column, categories added and rows expanded later that do not fit are shared
+    // anew the same way.
     bool IsFirstLayoutPending() const { return m_bFirstLayout; }
     void ApplyFirstLayout(int clientWidth);
 
@@ -134,6 +137,9 @@ private:
     QTreeWidgetItem* FindItemForState(const QString& root, const QString& child, bool byBaseName) const;
     void OpenBelow(QTreeWidgetItem* start, const QString& name);
     void SelectQuietly(const std::function<void()>& change);
+    void FitColumns();
+    // After rows came into sight: shared anew when a column no longer fits them.
+    void FitColumnsIfShort();
 
     arbolix::ArbolixTree* m_pTree = nullptr;
     std::array<QIcon, 6> m_images;
@@ -148,6 +154,9 @@ private:
     bool m_bEnabled = false;
     QPersistentModelIndex m_tipRow;
     bool m_bFirstLayout = true;
+    int m_nLayoutWidth = 0;     // the width the first layout shared
+    bool m_bAutoWidths = true;  // no column sized by the user yet
+    bool m_bFitting = false;    // the widths being set here, not by the user
     bool m_bIgnoreNextClick = false;
     int m_nQuiet = 0;  // selection changes of our own: no event
 };

@@ -46,7 +46,8 @@ void CTreeDialog::InsertItem(const TreeItemInsert& insert)
         if (row->data(0, arbolix::kOrderRole).toInt() < insert.index)
             after = i;
     }
-    if (!category) {
+    const bool added = !category;
+    if (added) {
         category = new QTreeWidgetItem(QStringList{insert.parent});
         category->setIcon(0, GetImage(insert.conIndex));
         category->setData(0, arbolix::kOrderRole, insert.index);
@@ -70,6 +71,8 @@ void CTreeDialog::InsertItem(const TreeItemInsert& insert)
         category->setText(0, insert.parent);
     if (insert.openItem)
         item->setExpanded(true);
+    if (added || insert.updateParentName)
+        FitColumnsIfShort();
 }
 
 void CTreeDialog::DeleteAllItems()

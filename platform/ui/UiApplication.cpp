@@ -1,6 +1,9 @@
 #include "platform/ui/UiApplication.h"
 
 #include <QApplication>
+#include <QLibraryInfo>
+#include <QLocale>
+#include <QTranslator>
 #include <clocale>
 #include <cstdlib>
 #include <string_view>
@@ -38,6 +41,24 @@ UiApplication::~UiApplication()
     ModalHost::EndUnattended();
     qx::SetMessageSink(nullptr);
     MessageHub::Instance().Detach();
+}
+
+bool UiApplication::LoadQtTranslations(const std::string& locale)
+{
+    static std::unique_ptr<QTranslator> installed;
+    if (installed) {
+        QCoreApplication::removeTranslator(installed.get());
+        installed.reset();
+    }
+    if (locale.empty())
+        return false;
+    auto translator = std::make_unique<QTranslator>();
+    if (!translator->load(QLocale(ToQString(locale)), QStringLiteral("qtbase"), QStringLiteral("_"),
+                          QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    QCoreApplication::installTranslator(translator.get());
+    installed = std::move(translator);
+    return true;
 }
 
 int UiApplication::Exec()

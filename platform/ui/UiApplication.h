@@ -31,6 +31,12 @@ public:
     // used when none is given.
     static qx::MessageSink DefaultSink();
 
+    // Qt's own texts (its file dialog, standard buttons, edit menus) in the language with
+    // that locale name ("de", "pt_BR"): Qt's catalogue "qtbase_<name>" from Qt's
+    // translations folder (Debian package qt6-translations-l10n), in place of one loaded
+    // before. False, and Qt's English texts, when there is none for the language.
+    static bool LoadQtTranslations(const std::string& locale);
+
 private:
     std::unique_ptr<QApplication> m_pApp;
 };

@@ -226,8 +226,9 @@ TEST_F(E2eScreenshot, SigtermEndsTheMainProgramWhileItAsksForADatabase)
     std::string error;
     ASSERT_TRUE(stack.Prepare(error) && stack.StartMain(error)) << error;
     std::string tree;
-    const std::string chooser = WaitForWindow(stack, "Open", true, tree);
-    ASSERT_FALSE(chooser.empty()) << "no database chooser (\"Open\") within 30 s:\n" << tree;
+    // Qt's own dialog in the program's language (German): "Öffnen", not Qt's "Open".
+    const std::string chooser = WaitForWindow(stack, "Öffnen", true, tree);
+    ASSERT_FALSE(chooser.empty()) << "no database chooser (\"Öffnen\") within 30 s:\n" << tree;
     const std::string folder = E2eStack::ArtefactFolder("E2eScreenshot");
     Grab(stack, chooser, folder + "/DatabaseChooser.png", [](const Picture&) { return true; });
     EXPECT_TRUE(stack.StopMain()) << "the main program did not end on SIGTERM within 5 s";

@@ -76,7 +76,7 @@ constexpr DialogItem kBarcodeItems[] = {
     {15297, kStatic, 331, 6, 39, 8, 15297},
     {BarcodeP::IDC_INDEX, kComboBox, 371, 4, 40, 12, 0},
     {15298, kStatic, 331, 21, 39, 8, 15298},
-    {BarcodeP::IDC_LAYER, MakeUniCombo, 371, 19, 67, 12, 0},
+    {BarcodeP::IDC_LAYER, MakeUniCombo, 371, 19, 78, 12, 0},
     {BarcodeP::IDC_HIDE, MakePictureButton, 440, 2, 8, 8, 0},
 };
 constexpr qx::appui::DialogTemplate kBarcodeTemplate{0, 451, 34, kBarcodeItems, "MS Shell Dlg", 8};

@@ -61,7 +61,7 @@ constexpr DialogItem kMatrixItems[] = {
     {15299, kStatic, 331, 6, 39, 8, 15299},
     {MatrixP::IDC_INDEX, kComboBox, 371, 4, 40, 12, 0},
     {15300, kStatic, 331, 21, 39, 8, 15300},
-    {MatrixP::IDC_LAYER, MakeUniCombo, 371, 19, 67, 12, 0},
+    {MatrixP::IDC_LAYER, MakeUniCombo, 371, 19, 78, 12, 0},
     {MatrixP::IDC_HIDE, MakePictureButton, 440, 2, 8, 8, 0},
 };
 constexpr qx::appui::DialogTemplate kMatrixTemplate{0, 451, 34, kMatrixItems, "MS Shell Dlg", 8};

@@ -257,17 +257,34 @@ std::vector<std::string> BuildLanguageList(const std::vector<std::string>& langu
     return rows;
 }
 
-std::string LanguageNameOfLibrary(std::string_view resourceDll)
+namespace {
+
+// The table's row of the code between a "ResourceDLL" text's first '_' and first '.'.
+const ProgramLanguage* LanguageOfLibrary(std::string_view resourceDll)
 {
     const std::size_t underscore = resourceDll.find('_');
     const std::size_t dot = resourceDll.find('.');
     if (underscore == std::string_view::npos || dot == std::string_view::npos || dot <= underscore)
-        return {};
+        return nullptr;
     const std::string_view code = resourceDll.substr(underscore + 1, dot - underscore - 1);
     for (const ProgramLanguage& language : kProgramLanguages)
         if (EqualsNoCase(code, language.code))
-            return language.name;
-    return {};
+            return &language;
+    return nullptr;
+}
+
+}  // namespace
+
+std::string LanguageNameOfLibrary(std::string_view resourceDll)
+{
+    const ProgramLanguage* language = LanguageOfLibrary(resourceDll);
+    return language ? language->name : std::string();
+}
+
+std::string LocaleOfLibrary(std::string_view resourceDll)
+{
+    const ProgramLanguage* language = LanguageOfLibrary(resourceDll);
+    return language ? language->locale : std::string();
 }
 
 std::string LibraryOfLanguage(std::string_view name)

@@ -105,19 +105,38 @@ inline constexpr int kFilterValue = 500;
 struct ProgramLanguage {
     const char* code;
     const char* name;
+    const char* locale;  // the language as Qt names its translations
 };
 inline constexpr std::array<ProgramLanguage, 29> kProgramLanguages{{
-    {"DEU", "German"},   {"DAN", "Danish"},     {"ESP", "Spanish"},
-    {"ENG", "English"},  {"BRA", "Portuguese - Brazil"},
-    {"CHI", "Chinese"},  {"TW", "Chinese - Taiwan"},
-    {"FRA", "French"},   {"ITA", "Italian"},    {"JAP", "Japanese"},
-    {"KOR", "Korean"},   {"NED", "Dutch"},      {"POL", "Polish"},
-    {"POR", "Portuguese"}, {"RUS", "Russian"},  {"THA", "Thai"},
-    {"ARA", "Arabic Saudi Arabia"},             {"TUR", "Turkish"},
-    {"SK", "Slovak"},    {"SV", "Swedish"},     {"NO", "Norwegian"},
-    {"CZ", "Czech"},     {"FIN", "Finnish"},    {"LIT", "Lithuanian"},
-    {"ROM", "Romanian"}, {"VI", "Vietnamese"},  {"BG", "Bulgarian"},
-    {"HR", "Croatian"},  {"HU", "Hungarian"},
+    {"DEU", "German", "de"},
+    {"DAN", "Danish", "da"},
+    {"ESP", "Spanish", "es"},
+    {"ENG", "English", "en"},
+    {"BRA", "Portuguese - Brazil", "pt_BR"},
+    {"CHI", "Chinese", "zh_CN"},
+    {"TW", "Chinese - Taiwan", "zh_TW"},
+    {"FRA", "French", "fr"},
+    {"ITA", "Italian", "it"},
+    {"JAP", "Japanese", "ja"},
+    {"KOR", "Korean", "ko"},
+    {"NED", "Dutch", "nl"},
+    {"POL", "Polish", "pl"},
+    {"POR", "Portuguese", "pt_PT"},
+    {"RUS", "Russian", "ru"},
+    {"THA", "Thai", "th"},
+    {"ARA", "Arabic Saudi Arabia", "ar_SA"},
+    {"TUR", "Turkish", "tr"},
+    {"SK", "Slovak", "sk"},
+    {"SV", "Swedish", "sv"},
+    {"NO", "Norwegian", "nb"},
+    {"CZ", "Czech", "cs"},
+    {"FIN", "Finnish", "fi"},
+    {"LIT", "Lithuanian", "lt"},
+    {"ROM", "Romanian", "ro"},
+    {"VI", "Vietnamese", "vi"},
+    {"BG", "Bulgarian", "bg"},
+    {"HR", "Croatian", "hr"},
+    {"HU", "Hungarian", "hu"},
 }};
 
 // Whether a file name is a language file "QXLG_???.lang" (any case).
@@ -131,6 +150,9 @@ std::vector<std::string> BuildLanguageList(const std::vector<std::string>& langu
 std::string LanguageNameOfLibrary(std::string_view resourceDll);
 // "QXLG_<code>.dll" for a name of the table; the name itself otherwise.
 std::string LibraryOfLanguage(std::string_view name);
+// The locale name of the language a "ResourceDLL" text names ("QXLG_DEU.dll" → "de");
+// empty for a code not in the table.
+std::string LocaleOfLibrary(std::string_view resourceDll);
 
 // The resolution list: the work area's "%dx%d", then each of 1280x1024, 1152x864,
 // 1024x768 and 800x600 that the work area exceeds in both directions.

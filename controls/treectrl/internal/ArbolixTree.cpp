@@ -4,12 +4,28 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 
 #include "controls/treectrl/CArbolixCtrl.h"
 #include "controls/treectrl/CTreeDialog.h"
 #include "controls/treectrl/TreeImages.h"
 
 namespace arbolix {
+
+namespace {
+
+// The host puts a tab before a category's count ("Fonts\t(3) "); drawn at Qt's tab stops it
+// would push the count far right and widen the name column for nothing: one blank instead.
+class RowTextDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        return QStyledItemDelegate::displayText(value, locale).replace(QLatin1Char('\t'), QLatin1Char(' '));
+    }
+};
+
+}  // namespace
 
 ArbolixTree::ArbolixTree(CTreeDialog& owner) : QTreeWidget(&owner), m_owner(owner)
 {
@@ -30,6 +46,7 @@ ArbolixTree::ArbolixTree(CTreeDialog& owner) : QTreeWidget(&owner), m_owner(owne
     header()->setSectionsClickable(true);
     header()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     header()->setStretchLastSection(false);
+    setItemDelegate(new RowTextDelegate(this));
     connect(this, &QTreeWidget::itemSelectionChanged, this, [this] { m_owner.OnTreeSelectionChanged(); });
     connect(header(), &QHeaderView::sectionClicked, this, [this](int column) { m_owner.OnHeaderClick(column); });
 }

@@ -3,7 +3,10 @@
 // remote endpoint, profile written at exit, and the whole program against the simulator.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QFile>
+#include <QLibraryInfo>
 #include <QLineEdit>
 #include <QWidget>
 #include <filesystem>
@@ -27,6 +30,7 @@
 #include "platform/ui/MessageHub.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ModalHost.h"
+#include "platform/ui/UiApplication.h"
 #include "tests/app/remote/RemoteTestSupport.h"
 #include "tests/platform/controller/SimTestKit.h"
 #include "tests/support/TestSupport.h"
@@ -124,6 +128,32 @@ TEST(Program, LanguageFileMissingOrRefusedGivesBuiltInTextsSilently)
     }
 }
 
+// Qt's own dialogs (the first start's database chooser) speak the language of the texts.
+TEST(Program, QtsOwnTextsFollowTheProgramsLanguage)
+{
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_de.qm"))
+        GTEST_SKIP() << "Qt's translations are missing (package qt6-translations-l10n)";
+    struct Case {
+        const char* language;  // the profile's, none for the default
+        bool file;             // its language file is in the program folder
+        const char* lookIn;
+    };
+    for (const Case& c : {Case{nullptr, false, "Suchen in:"}, Case{"QXLG_FRA.dll", true, "Voir dans :"},
+                          Case{"QXLG_FRA.dll", false, "Suchen in:"}, Case{"QXLG_ENG.dll", true, "Look in:"}}) {
+        const std::string what = std::string(c.language ? c.language : "default") + (c.file ? " with its file" : "");
+        ProgramWorld world;
+        if (c.language)
+            world.WriteProfile("[Language]\nResourceDLL=" + std::string(c.language) + "\n");
+        if (c.file)
+            WriteAll(world.ProgramFile(std::string(c.language).substr(0, 8) + ".lang"), "7111\tOperator\n");
+        CQuorvantixUIApp app(world.Options());
+        ASSERT_TRUE(app.InitInstance()) << what;
+        EXPECT_EQ(QCoreApplication::translate("QFileDialog", "Look in:").toStdString(), c.lookIn) << what;
+        app.ExitInstance();
+    }
+    qx::ui::UiApplication::LoadQtTranslations({});
+}
+
 TEST(Program, CancelledStartUpPasswordEndsWithoutWindowOrListener)
 {
     ProgramWorld world;
@@ -208,6 +238,62 @@ TEST_F(ProgramWithSim, ReachesTheControllerFromTheOperatorTab)
     app.Run();
     app.ExitInstance();
     EXPECT_TRUE(WaitForText("cmd", qx::sim::SimRecord::Dir::Note, "closed"));
+}
+
+// A plant's smallest screen: the main window at its default size shows every page's
+// titles, names and captions whole (a column too narrow for them widens, the list then
+// scrolls sideways).
+TEST_F(ProgramWithSim, EveryPageShowsItsTextsWholeAtTheDefaultSize)
+{
+    ProgramWorld world;
+    StartSim();
+    WriteAll(world.ConfigFolder() + "/Connections.txt",
+             "1\nLoopBack:Ethernet:" + sim->Address() + ":" + std::to_string(sim->Port()) + ":\n");
+    qx::platform::IniProfile(world.ProfilePath()).WriteProfileString("LastSelection", "ConnectionRight", "LoopBack");
+    CQuorvantixUIApp app(world.Options());
+    app.GetAccessRights().SetLevel(0);
+    ASSERT_TRUE(app.InitInstance());
+    CQuorvantixUIDlg* dlg = app.GetMainWindow();
+    ASSERT_NE(dlg, nullptr);
+    ASSERT_EQ(dlg->size(), QSize(CQuorvantixUIDlg::kDefaultWidth, CQuorvantixUIDlg::kDefaultHeight));
+    const struct {
+        void (CQuorvantixUIDlg::*open)();
+        const char* grab;
+        bool notice;  // the database without marking-head parameters is pointed out
+        std::vector<int> tabs;  // the page's own tab buttons
+    } pages[] = {
+        // The operator page first: its first showing connects the laser.
+        {&CQuorvantixUIDlg::OnOperatorTab, "program_page_operator", false, {9122, 9123, 9121}},
+        {&CQuorvantixUIDlg::OnFileTab, "program_page_file", false, {}},
+        {&CQuorvantixUIDlg::OnLayoutTab, "program_page_layout", true, {}},
+        {&CQuorvantixUIDlg::OnConfigTab, "program_page_config", false, {2050, 2051, 2052, 2057, 2054}},
+    };
+    for (const auto& page : pages) {
+        if (page.notice)
+            qx::ui::ModalHost::Expect(qx::ui::IDOK);
+        (dlg->*page.open)();
+        ProcessEvents(100);
+        SaveGrab(*dlg, page.grab);
+        EXPECT_EQ(ClippedTexts(*dlg), "") << page.grab;
+        for (const int tab : page.tabs) {
+            auto* button = FindControl<QAbstractButton>(dlg, tab);
+            ASSERT_NE(button, nullptr) << tab;
+            if (!button->isEnabled() || !button->isVisible())
+                continue;
+            // Without the controller's files the pages point out what they lack, in boxes.
+            for (int box = 0; box < 8; ++box)
+                qx::ui::ModalHost::Expect(qx::ui::IDOK);
+            button->click();
+            ProcessEvents(100);
+            qx::ui::ModalHost::Reset();
+            const std::string name = std::string(page.grab) + "_" + std::to_string(tab);
+            SaveGrab(*dlg, name);
+            EXPECT_EQ(ClippedTexts(*dlg), "") << name;
+        }
+    }
+    dlg->close();
+    app.Run();
+    app.ExitInstance();
 }
 
 TEST(Program, TextBufferOfTheFocusedWindow)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTreeWidget>
@@ -18,6 +20,19 @@ using qx::test::PixelAt;
 using qx::test::Rgb;
 
 class TreeGrab : public ArbolixTest {};
+
+// Whether the one cell of the column holding text is wide enough for it as drawn (a tab
+// as a blank) and, in the name column, its icon.
+bool ShowsWhole(const QTreeWidget& tree, const QString& text, int column)
+{
+    const QModelIndexList found = tree.model()->match(tree.model()->index(0, column), Qt::DisplayRole, text, 1,
+                                                      Qt::MatchExactly | Qt::MatchRecursive);
+    if (found.size() != 1)
+        return false;
+    const int icon = column == 0 ? tree.iconSize().width() : 0;
+    const QString shown = QString(text).replace('\t', ' ');
+    return tree.visualRect(found[0]).width() >= tree.fontMetrics().horizontalAdvance(shown) + icon;
+}
 
 TEST_F(TreeGrab, PlaceholderBeforeTheTree)
 {
@@ -49,19 +64,60 @@ TEST_F(TreeGrab, TreeWithItsFirstLayout)
     Insert(u"Vorlagen (2)", u"Etikett 1", 1, u"07.03.2024 09:05", u"120", u"1:30 h", 2);
     Insert(u"Vorlagen (2)", u"Etikett 2", 1, u"01.01.2023 10:00", u"9", u"2.5 s", 2);
     Insert(u"Logos (1)", u"Firmenlogo", 2, u"05.05.2024 14:30", u"3400", u"350 ms", 5);
-    Widget().expandAll();
     Call(IArbolix::EnableTree, {int32_t{1}});
     qx::test::SaveGrab(*m_pCtrl->GetWidget(), "arbolix_tree");
-    EXPECT_EQ(140, Widget().columnWidth(0));
-    EXPECT_EQ(100, Widget().columnWidth(1));
-    EXPECT_EQ(80, Widget().columnWidth(2));
-    EXPECT_EQ(80, Widget().columnWidth(3));
+    // 35, 25, 20 and 20 % of 400; a title that needs a little more takes it from the others.
+    const int widths[] = {Widget().columnWidth(0), Widget().columnWidth(1), Widget().columnWidth(2),
+                          Widget().columnWidth(3)};
+    EXPECT_NEAR(140, widths[0], 2);
+    EXPECT_NEAR(100, widths[1], 2);
+    EXPECT_NEAR(80, widths[2], 2);
+    EXPECT_GE(widths[3], 80);
+    EXPECT_EQ(400, widths[0] + widths[1] + widths[2] + widths[3]);
+    EXPECT_EQ("", qx::test::ClippedTexts(Widget()));
     EXPECT_EQ(QRect(0, 0, 400, 300), Tree().geometry());
+
+    // Opened, the items' names and times show whole: the columns are shared anew.
+    Widget().expandAll();
+    qx::test::SaveGrab(*m_pCtrl->GetWidget(), "arbolix_tree_open");
+    EXPECT_TRUE(ShowsWhole(Widget(), "Firmenlogo", 0));
+    EXPECT_TRUE(ShowsWhole(Widget(), "07.03.2024 09:05", 1));
+    EXPECT_TRUE(ShowsWhole(Widget(), "01.01.2023 10:00", 1));
+    const int opened = Widget().columnWidth(1);
     m_pCtrl->GetWidget()->resize(600, 300);
     qx::test::SaveGrab(*m_pCtrl->GetWidget(), "arbolix_tree_wide");
-    EXPECT_EQ(140, Widget().columnWidth(0)) << "only the first drawing sets the widths";
+    EXPECT_EQ(opened, Widget().columnWidth(1)) << "a wider control keeps the widths";
     EXPECT_EQ(QRect(0, 0, 600, 300), Tree().geometry());
     EXPECT_EQ(QStringLiteral("Geändert"), Widget().headerItem()->text(1));
+}
+
+// A pane of the file manager at the main window's smallest size: every title and category
+// name whole, the columns wider than the pane and scrolled to sideways.
+TEST_F(TreeGrab, NarrowTreeKeepsTitlesAndNamesWhole)
+{
+    m_pCtrl->GetWidget()->resize(250, 300);
+    CreateTree();
+    Insert(u"Zeichensätze\t(1) ", u"STAND-1L", 1, u"07.03.2024 09:05", {}, {}, 6);
+    Insert(u"Parameter\t(1) ", u"Papier", 3, u"01.01.2023 10:00", {}, {}, 2);
+    Call(IArbolix::EnableTree, {int32_t{1}});
+    qx::test::ProcessEvents(50);
+    qx::test::SaveGrab(*m_pCtrl->GetWidget(), "arbolix_tree_narrow");
+    EXPECT_EQ("", qx::test::ClippedTexts(Widget()));
+    EXPECT_TRUE(ShowsWhole(Widget(), "Zeichensätze\t(1) ", 0));
+    EXPECT_TRUE(ShowsWhole(Widget(), "Parameter\t(1) ", 0));
+    int sum = 0;
+    for (int column = 0; column < 4; ++column)
+        sum += Widget().columnWidth(column);
+    EXPECT_GT(sum, 250);
+    EXPECT_GT(Widget().horizontalScrollBar()->maximum(), 0);
+
+    // A category that comes after the first drawing and does not fit widens the name column;
+    // once the user sized a column, the widths are the user's.
+    Insert(u"Seriennummern mit langem Namen\t(1) ", u"S1", 2, {}, {}, {}, 2);
+    EXPECT_TRUE(ShowsWhole(Widget(), "Seriennummern mit langem Namen\t(1) ", 0));
+    Widget().header()->resizeSection(0, 60);
+    Insert(u"Logos und Bilder mit noch längerem Namen\t(1) ", u"L1", 4, {}, {}, {}, 5);
+    EXPECT_EQ(60, Widget().columnWidth(0));
 }
 
 TEST_F(TreeGrab, SearchDialogWithResults)

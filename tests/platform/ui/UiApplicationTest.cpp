@@ -1,6 +1,9 @@
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QLibraryInfo>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +13,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ModalHost.h"
 #include "platform/ui/QtText.h"
+#include "platform/ui/UiApplication.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 using namespace qx::ui;
@@ -78,4 +82,24 @@ TEST(UiApplication, StyleAndAnswerValuesAreTheSinksValues)
     static_assert(IDOK == 1 && IDCANCEL == 2 && IDYES == 6 && IDNO == 7);
     ModalHost::Expect(IDYES);
     EXPECT_EQ(IDYES, MessageBoxes::Show("Speichern?", "Titel", MB_YESNOCANCEL | MB_ICONQUESTION));
+}
+
+TEST(UiApplication, QtsOwnTextsFollowTheLanguageLoaded)
+{
+    const auto lookIn = [] { return QCoreApplication::translate("QFileDialog", "Look in:").toStdString(); };
+    const auto cancel = [] { return QCoreApplication::translate("QPlatformTheme", "Cancel").toStdString(); };
+    if (!QFile::exists(QLibraryInfo::path(QLibraryInfo::TranslationsPath) + "/qtbase_de.qm"))
+        GTEST_SKIP() << "Qt's translations are missing (package qt6-translations-l10n)";
+    struct Case {
+        const char* locale;
+        bool loaded;
+        const char* lookIn;
+        const char* cancel;
+    };
+    for (const Case& c : {Case{"de", true, "Suchen in:", "Abbrechen"}, Case{"xx", false, "Look in:", "Cancel"},
+                          Case{"fr", true, "Voir dans :", "Annuler"}, Case{"", false, "Look in:", "Cancel"}}) {
+        EXPECT_EQ(qx::ui::UiApplication::LoadQtTranslations(c.locale), c.loaded) << c.locale;
+        EXPECT_EQ(lookIn(), c.lookIn) << c.locale;
+        EXPECT_EQ(cancel(), c.cancel) << c.locale;
+    }
 }

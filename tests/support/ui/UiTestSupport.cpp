@@ -4,7 +4,13 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QGroupBox>
+#include <QHeaderView>
+#include <QScrollBar>
+#include <QStyle>
+#include <QStyleOptionComboBox>
 #include <QLabel>
 #include <QPushButton>
 #include <cstdlib>
@@ -152,6 +158,31 @@ std::string ClippedTexts(const QWidget& root)
             const int title = group->fontMetrics().horizontalAdvance(group->title()) + group->fontMetrics().height();
             if (!group->title().isEmpty() && title > group->width())
                 report(w, group->title());
+        } else if (const auto* combo = qobject_cast<const QComboBox*>(w)) {
+            QStyleOptionComboBox option;
+            option.initFrom(combo);
+            option.editable = combo->isEditable();
+            const QRect field =
+                combo->style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, combo);
+            const int icon = combo->itemIcon(combo->currentIndex()).isNull() ? 0 : combo->iconSize().width() + 4;
+            if (combo->fontMetrics().horizontalAdvance(combo->currentText()) + icon > field.width())
+                report(w, combo->currentText());
+        } else if (const auto* header = qobject_cast<const QHeaderView*>(w)) {
+            if (header->orientation() != Qt::Horizontal || !header->model())
+                continue;
+            // A title wider than its section is cut; a section past the view's right edge
+            // must be reachable through the scroll bar.
+            const auto* view = qobject_cast<const QAbstractItemView*>(header->parentWidget());
+            const int reach = header->width() + (view ? view->horizontalScrollBar()->maximum() : 0);
+            const int margin = 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin, nullptr, header);
+            for (int section = 0; section < header->count(); ++section) {
+                const QString title = header->model()->headerData(section, Qt::Horizontal).toString();
+                if (title.isEmpty() || header->isSectionHidden(section))
+                    continue;
+                const int needed = header->fontMetrics().horizontalAdvance(title) + margin;
+                if (header->sectionSize(section) < needed || header->sectionPosition(section) + needed > reach)
+                    report(w, title);
+            }
         }
     }
     return clipped;

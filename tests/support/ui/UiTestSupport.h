@@ -39,9 +39,10 @@ int CountPixels(const QImage& image, const QRect& area, Rgb colour);
 // A white RGB32 image.
 QImage WhiteImage(int width, int height);
 
-// The visible buttons, check boxes, labels and group box titles below root whose text
-// does not fit their width (word-wrapped labels: their height), one line each naming the
-// control's id and text; empty when nothing is clipped.
+// The visible buttons, check boxes, labels, group box titles, combo boxes (the current
+// text) and column titles below root whose text does not fit their width (word-wrapped
+// labels: their height; a column title also past the reach of its view's scroll bar),
+// one line each naming the control's id and text; empty when nothing is clipped.
 std::string ClippedTexts(const QWidget& root);
 
 // Lets queued events run for a while (posted messages, timers).

@@ -155,11 +155,19 @@ TEST(SystemRulesTest, ProgramLanguageList)
     struct Library {
         const char* resourceDll;
         const char* name;
+        const char* locale;
     };
-    const Library libraries[] = {{"QXLG_DEU.dll", "German"}, {"qxlg_eng.DLL", "English"}, {"QXLG_TW.dll", "Chinese - Taiwan"},
-                                 {"QXLG_XX.dll", ""},        {"nothing", ""},            {"a.b_DEU", ""}};
-    for (const Library& l : libraries)
+    const Library libraries[] = {{"QXLG_DEU.dll", "German", "de"},
+                                 {"qxlg_eng.DLL", "English", "en"},
+                                 {"QXLG_TW.dll", "Chinese - Taiwan", "zh_TW"},
+                                 {"QXLG_BRA.dll", "Portuguese - Brazil", "pt_BR"},
+                                 {"QXLG_XX.dll", "", ""},
+                                 {"nothing", "", ""},
+                                 {"a.b_DEU", "", ""}};
+    for (const Library& l : libraries) {
         EXPECT_EQ(l.name, LanguageNameOfLibrary(l.resourceDll)) << l.resourceDll;
+        EXPECT_EQ(l.locale, LocaleOfLibrary(l.resourceDll)) << l.resourceDll;
+    }
     EXPECT_EQ("QXLG_ENG.dll", LibraryOfLanguage("English"));
     EXPECT_EQ("QXLG_BRA.dll", LibraryOfLanguage("Portuguese - Brazil"));
     EXPECT_EQ("Klingon", LibraryOfLanguage("Klingon"));

@@ -4,8 +4,12 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QTest>
+#include <arpa/inet.h>
 #include <filesystem>
 #include <fstream>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include "app/config/pages/CConfigConnectionsDlg.h"
 #include "app/config/pages/CIpAddressCtrl.h"
@@ -30,6 +34,31 @@ namespace fs = std::filesystem;
 using Dlg = CQuorvantixFileDialog;
 using qx::ui::ModalAnswer;
 using qx::ui::ModalHost;
+
+// A port of 127.0.0.1 bound here and never listened on: a connection to it is refused, and
+// no other program can take it while the object lives.
+struct ClosedPort {
+    ClosedPort()
+    {
+        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+            ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) == 0)
+            port = ntohs(address.sin_port);
+    }
+    ~ClosedPort()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ClosedPort(const ClosedPort&) = delete;
+    ClosedPort& operator=(const ClosedPort&) = delete;
+    int fd = -1;
+    int port = 0;
+};
 
 // The panel with a simulator named "Sim" in the connection file; every controller model
 // is served.
@@ -324,7 +353,13 @@ TEST_F(FilePanelMarkingSystemsTest, ReconnectConnectsTheChosenSystemAnew)
     EXPECT_FALSE(TreeRows(panel->GetTree(false)).empty());
     EXPECT_TRUE(Shown().empty());
 
-    // With the simulator gone: the failure is shown and the file pane takes over.
+    // With the simulator gone: the failure is shown and the file pane takes over. Its freed
+    // loopback address is the next one another test's simulator takes (tests run side by
+    // side), so "Sim" first moves to a port held here where nothing listens.
+    const ClosedPort nowhere;
+    ASSERT_GT(nowhere.port, 0);
+    std::ofstream(connectionFile) << "1\nSim:Ethernet:127.0.0.1:" << nowhere.port << ":\n";
+    ASSERT_TRUE(connection2.SetPropertyW("ConfigFile", connectionFile));
     sim.reset();
     ModalHost::Expect(qx::ui::IDOK);
     panel->OnReconnect();
