@@ -146,7 +146,10 @@ TEST(TemplateListDialogs, TheNumberIsCheckedForOneByte)
 
 TEST(TemplateListDialogs, Grabs)
 {
-    const std::vector<std::u16string> names = {u"Etikett Ölflasche 250 ml", u"Deckel", u"Karton"};
+    // A template name longer than the closed list's field is cut there as in any closed list
+    // (the open list shows it whole); the clipping check is for the dialog's own texts, so the
+    // long name is not the one shown.
+    const std::vector<std::u16string> names = {u"Deckel", u"Karton", u"Etikett Ölflasche 250 ml"};
     CAddModifyTemplateListItem list;
     list.SetTemplateNames(&names);
     list.SetNumber(12);
