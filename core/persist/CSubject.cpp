@@ -23,7 +23,7 @@ CSubject::CSubject(CPerDatabase* database) : PPersistent(database) {}
 
 CSubject::~CSubject()
 {
-    std::unique_ptr<Watchers> watchers(WatchingIfMade());
+    const std::unique_ptr<Watchers> watchers = m_Watchers.Take();
     if (!watchers)
         return;
     std::vector<PObserver*> observers;
@@ -39,15 +39,7 @@ CSubject::~CSubject()
 
 CSubject::Watchers& CSubject::Watching() const
 {
-    Watchers* watchers = WatchingIfMade();
-    if (watchers != nullptr)
-        return *watchers;
-    // Two threads making it at once: the first to publish wins, the other's goes.
-    auto fresh = std::make_unique<Watchers>();
-    if (m_pWatchers.compare_exchange_strong(watchers, fresh.get(), std::memory_order_acq_rel,
-                                            std::memory_order_acquire))
-        return *fresh.release();
-    return *watchers;
+    return m_Watchers.Get();
 }
 
 CDeadLockFreeMutex& CSubject::GetLock() const

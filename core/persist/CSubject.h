@@ -1,7 +1,7 @@
 #pragma once
+#include "core/persist/LazyOwned.h"
 #include "core/persist/PPersistent.h"
 
-#include <atomic>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -36,11 +36,11 @@ public:
 
 private:
     struct Watchers;
-    // The lock and list, made by the first caller; null until then.
+    // The lock and list, made by the first caller.
     Watchers& Watching() const;
-    Watchers* WatchingIfMade() const { return m_pWatchers.load(std::memory_order_acquire); }
+    Watchers* WatchingIfMade() const { return m_Watchers.IfMade(); }
 
-    mutable std::atomic<Watchers*> m_pWatchers{nullptr};  // owned
+    qx::LazyOwned<Watchers> m_Watchers;
 };
 
 // Watches subjects; detaches from each of them when it goes. An observer that

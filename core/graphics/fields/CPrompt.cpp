@@ -19,23 +19,7 @@ bool IsUpperHexDigit(char c)
 
 CPrompt::CPrompt() = default;
 
-CPrompt::~CPrompt()
-{
-    delete m_pCheckResult.load(std::memory_order_acquire);
-}
-
-CPromptCheckResult* CPrompt::GetCheckResult() const
-{
-    CPromptCheckResult* result = m_pCheckResult.load(std::memory_order_acquire);
-    if (result != nullptr)
-        return result;
-    // Two threads asking at once: the first to publish wins, the other's goes.
-    auto fresh = std::make_unique<CPromptCheckResult>();
-    if (m_pCheckResult.compare_exchange_strong(result, fresh.get(), std::memory_order_acq_rel,
-                                               std::memory_order_acquire))
-        return fresh.release();
-    return result;
-}
+CPrompt::~CPrompt() = default;
 
 CPrompt& CPrompt::operator=(const CPrompt& source)
 {
@@ -96,7 +80,7 @@ void CPrompt::SetPromptOnceMode(int mode)
     // A result not made yet would read as a new one: state none, which the
     // standard mode and the modes it ignores leave as it is.
     const bool keepsNone = mode <= CPromptCheckResult::kNone || mode > CPromptCheckResult::kError;
-    if (keepsNone && m_pCheckResult.load(std::memory_order_acquire) == nullptr)
+    if (keepsNone && m_CheckResult.IfMade() == nullptr)
         return;
     GetCheckResult()->SetState(mode);
 }

@@ -1,8 +1,8 @@
 #pragma once
 #include "core/graphics/fields/CPromptCheckResult.h"
 #include "core/graphics/fields/PDynamic.h"
+#include "core/persist/LazyOwned.h"
 
-#include <atomic>
 #include <memory>
 #include <optional>
 #include <string>
@@ -67,7 +67,7 @@ public:
     bool IsBinary() const { return m_bBinary; }
     // Made on first use (safe from any thread): most prompts of a template are
     // never checked, and every text line is a prompt.
-    CPromptCheckResult* GetCheckResult() const;
+    CPromptCheckResult* GetCheckResult() const { return &m_CheckResult.Get(); }
     // The value that passed the last check; null before the first.
     const char* GetLastValue() const { return m_LastValue ? m_LastValue.c_str() : nullptr; }
 
@@ -79,7 +79,7 @@ private:
     void RunOnceCheck(bool& passed);
 
     FieldText m_LastValue;
-    mutable std::atomic<CPromptCheckResult*> m_pCheckResult{nullptr};  // owned
+    qx::LazyOwned<CPromptCheckResult> m_CheckResult;
     int m_iPromptOnceMode = kStandard;
     bool m_bPromptOnce = false;
     bool m_bBinary = false;
