@@ -40,6 +40,31 @@ GlyphBox RawBoxOf(PPolygroup* item, bool wantY, bool& vector)
     return box;
 }
 
+// The box shrunk by the outline offset (micrometres) on each side, converted to
+// glyph units by the scales; only vector glyphs have an outline offset.
+GlyphBox Shrunk(GlyphBox box, bool vector, bool wantY, float outlineOffset, float xScale, float yScale)
+{
+    if (!vector || outlineOffset == 0.0f)
+        return box;
+    if (xScale != 0.0f) {
+        box.xMin += outlineOffset / 1000.0f / xScale;
+        box.xMax -= outlineOffset / 1000.0f / xScale;
+    }
+    if (wantY && yScale != 0.0f) {
+        box.yMin += outlineOffset / 1000.0f / yScale;
+        box.yMax -= outlineOffset / 1000.0f / yScale;
+    }
+    return box;
+}
+
+// The box of a vector or stroke glyph; (0, 0, 0, 0) for any other item.
+GlyphBox BoxOf(PPolygroup* item, bool wantY, float outlineOffset, float xScale, float yScale)
+{
+    bool vector = false;
+    const GlyphBox box = RawBoxOf(item, wantY, vector);
+    return Shrunk(box, vector, wantY, outlineOffset, xScale, yScale);
+}
+
 // The boxes of the glyphs of one measure or placement of a line. A line repeats
 // few glyphs (a font's items are shared), and a glyph's box does not change while
 // the line is laid out: each item's box is found once. Entries by item address.
@@ -47,9 +72,7 @@ class GlyphBoxes {
 public:
     explicit GlyphBoxes(bool wantY) : m_bWantY(wantY) {}
 
-    // The box of a vector or stroke glyph; (0, 0, 0, 0) for any other item. The
-    // boxes of vector glyphs shrink by the outline offset (micrometres) on each
-    // side, converted to glyph units by the scales.
+    // As BoxOf, each item's raw box found once.
     GlyphBox Get(PPolygroup* item, float outlineOffset, float xScale, float yScale)
     {
         Entry& entry = m_Entries[(reinterpret_cast<std::uintptr_t>(item) >> 4) % m_Entries.size()];
@@ -57,18 +80,7 @@ public:
             entry.item = item;
             entry.box = RawBoxOf(item, m_bWantY, entry.vector);
         }
-        GlyphBox box = entry.box;
-        if (entry.vector && outlineOffset != 0.0f) {
-            if (xScale != 0.0f) {
-                box.xMin += outlineOffset / 1000.0f / xScale;
-                box.xMax -= outlineOffset / 1000.0f / xScale;
-            }
-            if (m_bWantY && yScale != 0.0f) {
-                box.yMin += outlineOffset / 1000.0f / yScale;
-                box.yMax -= outlineOffset / 1000.0f / yScale;
-            }
-        }
-        return box;
+        return Shrunk(entry.box, entry.vector, m_bWantY, outlineOffset, xScale, yScale);
     }
 
 private:
@@ -376,7 +388,7 @@ bool CLinePath::GetStartOf(int index, CPointF& start) const
     scales = scales.Multiply(linear);
     const float xScale = scales.a11, yScale = scales.a22;
     // A line's first glyph starts its ink at the start.
-    const GlyphBox box = GlyphBoxes(true).Get(item, m_fOutlineOffset, xScale, yScale);
+    const GlyphBox box = BoxOf(item, true, m_fOutlineOffset, xScale, yScale);
     start = CPointF(pen.x + box.xMin * xScale, pen.y);
     return std::isfinite(start.x) && std::isfinite(start.y);
 }
