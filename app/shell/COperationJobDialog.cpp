@@ -271,8 +271,7 @@ void COperationJobDialog::ConnectSignals()
 
 void COperationJobDialog::EnsureInitialised()
 {
-    if (!m_bInitialised)
-        OnInitDialog();
+    OnInitDialog();  // runs its body once
 }
 
 bool COperationJobDialog::OnInitDialog()
