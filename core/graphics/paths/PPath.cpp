@@ -32,11 +32,14 @@ std::unique_ptr<PParameter> CopyCachedParameter(const PParameter* cached)
     return cached->Clone();
 }
 
-// Offsets are shared only when their bits are equal: 0 and -0 move a sum apart.
-bool SameBits(const CPointF& a, const CPointF& b)
+// Numbers are shared only when their bits are equal: 0 and -0 move a sum apart.
+bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+bool SameBits(const CPointF& a, const CPointF& b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y); }
+
+bool SameBits(const std::array<float, 4>& a, const std::array<float, 4>& b)
 {
-    return std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
-           std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y);
+    return SameBits(a[0], b[0]) && SameBits(a[1], b[1]) && SameBits(a[2], b[2]) && SameBits(a[3], b[3]);
 }
 
 bool RotationMoved(float a, float b)
@@ -90,8 +93,8 @@ struct PPath::Rare {
     bool m_bOwns = false;
 };
 
-// A glyph's record: item, transform, two pointers.
-static_assert(sizeof(void*) != 8 || sizeof(PPath) == 48);
+// A glyph's record: item, translation, two pointers.
+static_assert(sizeof(void*) != 8 || sizeof(PPath) == 32);
 
 bool PPath::IsChanged() const { return !m_pRare || m_pRare->m_bChanged; }
 bool PPath::IsDrawn() const { return m_pRare && m_pRare->m_bDrawn; }
@@ -105,15 +108,39 @@ void PPath::SetChanged(bool changed)
 
 CTransMatrix PPath::Plain() const
 {
-    return CTransMatrix(m_Matrix.a11, m_Matrix.a12, m_Matrix.a21, m_Matrix.a22, m_Matrix.tx, m_Matrix.ty);
+    const Linear& l = m_pLabels ? m_pLabels->linear : kIdentity;
+    return CTransMatrix(l[0], l[1], l[2], l[3], m_Translation.x, m_Translation.y);
 }
 
 const CTransMatrix* PPath::Projected() const { return m_pRare ? m_pRare->m_pProjected.get() : nullptr; }
 
 PPath::MatrixView PPath::GetMatrix() const { return MatrixView(Plain(), Projected()); }
 
+template <class Has, class Change>
+void PPath::StepLabels(LabelsStep& step, Has has, Change change)
+{
+    // The step's source is held, so an equal address is the same, unchanged set.
+    if (step.to && step.from.get() == m_pLabels.get() && has(*step.to.get())) {
+        m_pLabels = step.to;
+        return;
+    }
+    LabelsView labels = CurrentLabels();
+    change(labels);
+    LabelsRef from = m_pLabels;
+    SetLabels(labels);
+    step.from = std::move(from);
+    step.to = m_pLabels;
+}
+
 void PPath::Place(const CTransMatrix& source, bool whole)
 {
+    const Linear linear{source.a11, source.a12, source.a21, source.a22};
+    if (!SameBits(linear, m_pLabels ? m_pLabels->linear : kIdentity)) {
+        thread_local LabelsStep step;
+        StepLabels(
+            step, [&](const Labels& set) { return SameBits(set.linear, linear); },
+            [&](LabelsView& view) { view.linear = linear; });
+    }
     if (source.GetProjection() != nullptr) {
         Rare& rare = Rarely();
         if (!rare.m_pProjected)
@@ -122,7 +149,7 @@ void PPath::Place(const CTransMatrix& source, bool whole)
     } else if (whole && m_pRare) {
         m_pRare->m_pProjected.reset();
     }
-    m_Matrix = {source.a11, source.a12, source.a21, source.a22, source.tx, source.ty};
+    m_Translation.Set(source.tx, source.ty);
     if (m_pRare && m_pRare->m_pProjected) {
         CTransMatrix& own = *m_pRare->m_pProjected;
         own.a11 = source.a11;
@@ -136,8 +163,7 @@ void PPath::Place(const CTransMatrix& source, bool whole)
 
 void PPath::PlaceAt(float x, float y)
 {
-    m_Matrix.tx = x;
-    m_Matrix.ty = y;
+    m_Translation.Set(x, y);
     if (m_pRare && m_pRare->m_pProjected) {
         m_pRare->m_pProjected->tx = x;
         m_pRare->m_pProjected->ty = y;
@@ -267,12 +293,13 @@ void PPath::Init(const CTransMatrix& transform, PPolygroup* item, ParamRef param
     }
     labels.layer = {repeatCount, layerDelay, layerSequence};
     labels.parameter = parameter;
+    labels.linear = {transform.a11, transform.a12, transform.a21, transform.a22};
     // Made first: the fill parameters freed below may be the ones the old labels name.
     LabelsRef shared = ShareLabels(labels);
     // The item may be one this record owns; keep it alive until it is replaced.
     std::unique_ptr<PPolygroup> previousItem = m_pRare ? std::move(m_pRare->m_pOwnedItem) : nullptr;
     FreeOwned();
-    m_pLabels = shared;
+    m_pLabels = std::move(shared);
     m_pItem = item;
     if (previousItem && item == previousItem.get())
         Rarely().m_pOwnedItem = std::move(previousItem);
@@ -342,12 +369,12 @@ PPath& PPath::operator=(const PPath& source)
     rare.m_bOwns = true;
 
     rare.m_SecondParameter = source.GetSecondParameter();
+    m_pLabels = std::move(labels);
     Place(*source.GetMatrix(), true);
     rare.m_pRendering = std::move(rendering);
     rare.m_bDrawn = source.IsDrawn();
     rare.m_bChanged = source.IsChanged();
     rare.m_Marks = source.GetMarks();
-    m_pLabels = labels;
     // The recording is not copied; an old one of this record shows another item.
     if (rare.m_pRecording)
         rare.m_pRecording->Reset();
@@ -536,11 +563,11 @@ void PPath::SetMatrix(const CTransMatrix& matrix, bool allowShift)
 
 void PPath::SetPosition(float x, float y)
 {
-    if (x == m_Matrix.tx && y == m_Matrix.ty)
+    if (x == m_Translation.x && y == m_Translation.y)
         return;
     if (IsChanged() || Projected() != nullptr)
         SetChanged(true);
-    else if (!ShiftRecording(x - m_Matrix.tx, y - m_Matrix.ty))
+    else if (!ShiftRecording(x - m_Translation.x, y - m_Translation.y))
         SetChanged(true);
     PlaceAt(x, y);
 }
@@ -548,8 +575,8 @@ void PPath::SetPosition(float x, float y)
 void PPath::GetPosition(float& x, float& y) const
 {
     const CPointF offset = GetOffset();
-    x = offset.x + m_Matrix.tx;
-    y = offset.y + m_Matrix.ty;
+    x = offset.x + m_Translation.x;
+    y = offset.y + m_Translation.y;
 }
 
 void PPath::SetOffset(float x, float y)
@@ -557,11 +584,13 @@ void PPath::SetOffset(float x, float y)
     const CPointF now = GetOffset();
     if (x != now.x || y != now.y)
         SetChanged(true);
-    if (!SameBits(now, CPointF(x, y))) {
-        LabelsView labels = CurrentLabels();
-        labels.offset = CPointF(x, y);
-        SetLabels(labels);
-    }
+    const CPointF offset(x, y);
+    if (SameBits(now, offset))
+        return;
+    thread_local LabelsStep step;
+    StepLabels(
+        step, [&](const Labels& set) { return SameBits(set.offset, offset); },
+        [&](LabelsView& view) { view.offset = offset; });
 }
 
 void PPath::SetOuterTransform(CTransMatrix transform)
@@ -615,10 +644,18 @@ void PPath::SetParameterSet(const CParameterSet* set)
 
 void PPath::SetComponentName(const char* name)
 {
-    LabelsView labels = CurrentLabels();
-    labels.hasComponentName = name != nullptr;
-    labels.componentName = name != nullptr ? std::string_view(name) : std::string_view();
-    SetLabels(labels);
+    const bool has = name != nullptr;
+    const std::string_view text = has ? std::string_view(name) : std::string_view();
+    thread_local LabelsStep step;
+    StepLabels(
+        step,
+        [&](const Labels& set) {
+            return set.hasComponentName == has && std::string_view(set.ComponentName(), set.componentNameLength) == text;
+        },
+        [&](LabelsView& view) {
+            view.hasComponentName = has;
+            view.componentName = text;
+        });
 }
 
 PPath::LabelsView PPath::CurrentLabels() const
@@ -633,6 +670,7 @@ PPath::LabelsView PPath::CurrentLabels() const
         view.drawOptions = now->drawOptions;
         view.parameter = now->parameter;
         view.offset = now->offset;
+        view.linear = now->linear;
         view.hasLayerUid = now->hasLayerUid;
         view.hasComponentName = now->hasComponentName;
     }
@@ -654,6 +692,16 @@ PPath::LabelsRef& PPath::LabelsRef::operator=(const LabelsRef& other)
     return *this;
 }
 
+PPath::LabelsRef& PPath::LabelsRef::operator=(LabelsRef&& other) noexcept
+{
+    if (&other != this) {
+        reset();
+        m_p = other.m_p;
+        other.m_p = nullptr;
+    }
+    return *this;
+}
+
 void PPath::LabelsRef::reset()
 {
     if (m_p != nullptr && m_p->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
@@ -667,7 +715,7 @@ PPath::LabelsRef PPath::ShareLabels(const LabelsView& wanted)
 {
     if (!wanted.hasLayerUid && !wanted.hasComponentName && wanted.texts[0].empty() && wanted.texts[1].empty() &&
         wanted.layer == LayerNumbers() && wanted.drawOptions == nullptr && wanted.parameter.IsNone() &&
-        SameBits(wanted.offset, CPointF()))
+        SameBits(wanted.offset, CPointF()) && SameBits(wanted.linear, kIdentity))
         return LabelsRef();
     // The sets made last on this thread: a record is labelled in steps (layer,
     // then component, then texts), and the next record of the run takes the
@@ -681,7 +729,7 @@ PPath::LabelsRef PPath::ShareLabels(const LabelsView& wanted)
         const std::string_view noText;
         if (m.hasLayerUid == wanted.hasLayerUid && m.hasComponentName == wanted.hasComponentName &&
             m.layer == wanted.layer && m.drawOptions == wanted.drawOptions && m.parameter == wanted.parameter &&
-            SameBits(m.offset, wanted.offset) &&
+            SameBits(m.offset, wanted.offset) && SameBits(m.linear, wanted.linear) &&
             std::string_view(m.LayerUid(), m.layerUidLength) == wanted.layerUid &&
             std::string_view(m.ComponentName(), m.componentNameLength) == wanted.componentName &&
             (m.texts ? std::string_view((*m.texts)[0]) : noText) == wanted.texts[0] &&
@@ -710,6 +758,7 @@ PPath::LabelsRef PPath::ShareLabels(const LabelsView& wanted)
     labels->drawOptions = wanted.drawOptions;
     labels->parameter = wanted.parameter;
     labels->offset = wanted.offset;
+    labels->linear = wanted.linear;
     labels->hasLayerUid = wanted.hasLayerUid;
     labels->hasComponentName = wanted.hasComponentName;
     LabelsRef shared(labels);
@@ -720,9 +769,13 @@ PPath::LabelsRef PPath::ShareLabels(const LabelsView& wanted)
 
 void PPath::SetTexts(std::string_view uid, std::string_view name)
 {
-    LabelsView labels = CurrentLabels();
-    labels.texts = {uid, name};
-    SetLabels(labels);
+    thread_local LabelsStep step;
+    StepLabels(
+        step,
+        [&](const Labels& set) {
+            return set.texts ? (*set.texts)[0] == uid && (*set.texts)[1] == name : uid.empty() && name.empty();
+        },
+        [&](LabelsView& view) { view.texts = {uid, name}; });
 }
 
 const PPath::Rendering& PPath::LastRendering() const

@@ -71,7 +71,7 @@ public:
     void SetMatrix(const CTransMatrix& matrix, bool allowShift);
     // The own transform as a value that lives to the end of the statement:
     // `->` reads it (a projection named there is the record's own), `*` gives a
-    // copy. A record keeps only the six numbers, and the projection apart.
+    // copy. A record keeps the numbers and the projection apart.
     class MatrixView {
     public:
         const CTransMatrix* operator->() const { return m_pProjected != nullptr ? m_pProjected : &m_Plain; }
@@ -178,18 +178,18 @@ private:
     CCacheDC& Recording();
 
     // A large template holds hundreds of thousands of records (one per glyph):
-    // a record holds its item, the six numbers of its transform and two
-    // pointers. What a run of records has in common is shared (labels below),
-    // and what most records never have lives apart, made at first use: the
-    // values below, which keep their defaults in almost every record, the
-    // projection, and the state of drawing (the recording, and the flags:
-    // a record without that part is changed, not drawn and owns nothing).
+    // a record holds its item, its translation and two pointers. What a run of
+    // records has in common is shared (labels below, with the linear part of
+    // the transform), and what most records never have lives apart, made at
+    // first use: the values below, which keep their defaults in almost every
+    // record, the projection, and the state of drawing (the recording, and the
+    // flags: a record without that part is changed, not drawn and owns nothing).
     struct Rare;
     Rare& Rarely();
-    // The coefficients of the own transform (its projection is in the rare part).
-    struct Coefficients {
-        float a11 = 1.0f, a12 = 0.0f, a21 = 0.0f, a22 = 1.0f, tx = 0.0f, ty = 0.0f;
-    };
+    // The linear part of a transform: a11, a12, a21, a22.
+    using Linear = std::array<float, 4>;
+    static constexpr Linear kIdentity{1.0f, 0.0f, 0.0f, 1.0f};
+    // The own transform without its projection.
     CTransMatrix Plain() const;
     // The transform with its projection, kept in the rare part; null without one.
     const CTransMatrix* Projected() const;
@@ -211,11 +211,12 @@ private:
     // Sets the values, making the rare part only when they differ from the defaults.
     void SetMarks(const Marks& marks);
     PPolygroup* m_pItem = nullptr;
-    Coefficients m_Matrix;
+    CPointF m_Translation;  // of the own transform
     std::unique_ptr<Rare> m_pRare;
     // What the records made in a run of one layer, component, fill and line have
     // in common: the layer's numbers and uid, the component name and texts, the
-    // fill parameters, the laser parameter and the line's offset. Records with
+    // fill parameters, the laser parameter, the line's offset and the linear
+    // part of their transforms (a glyph's size and slant). Records with
     // equal values share one copy (never changed in place), counted by the
     // records that hold it. Null when all are unset.
     struct LayerNumbers {
@@ -230,6 +231,7 @@ private:
         CDrawOptions* drawOptions = nullptr;  // not owned
         std::unique_ptr<const std::array<std::string, 2>> texts;  // null when both are empty
         CPointF offset;
+        Linear linear = kIdentity;
         std::uint32_t layerUidLength = 0, componentNameLength = 0;
         // The flags take the room the reference leaves unused at its end.
         [[no_unique_address]] ParamRef parameter;
@@ -244,7 +246,10 @@ private:
         LabelsRef() = default;
         explicit LabelsRef(const Labels* labels);
         LabelsRef(const LabelsRef& other) : LabelsRef(other.m_p) {}
+        // A share handed on: no count to change.
+        LabelsRef(LabelsRef&& other) noexcept : m_p(other.m_p) { other.m_p = nullptr; }
         LabelsRef& operator=(const LabelsRef& other);
+        LabelsRef& operator=(LabelsRef&& other) noexcept;
         ~LabelsRef() { reset(); }
         void reset();
         const Labels* get() const { return m_p; }
@@ -262,11 +267,24 @@ private:
         CDrawOptions* drawOptions = nullptr;
         ParamRef parameter;
         CPointF offset;
+        Linear linear = kIdentity;
         bool hasLayerUid = false, hasComponentName = false;
     };
     LabelsView CurrentLabels() const;
     // An equal set made lately, or a new one.
     static LabelsRef ShareLabels(const LabelsView& wanted);
+    // The last change of one kind made on this thread, from which set to which:
+    // the records of a run take the same steps one after another (a line's
+    // offset, a glyph's size), so the set the last record went to from this
+    // record's set is the one it goes to, found by comparing the changed value
+    // alone.
+    struct LabelsStep {
+        LabelsRef from, to;
+    };
+    // Moves this record to the set with one value changed: `has(set)` tells
+    // whether a set holds the new value, `change(view)` puts it in.
+    template <class Has, class Change>
+    void StepLabels(LabelsStep& step, Has has, Change change);
     void SetLabels(const LabelsView& wanted) { m_pLabels = ShareLabels(wanted); }
     LabelsRef m_pLabels;
 };

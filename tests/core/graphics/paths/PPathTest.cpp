@@ -963,4 +963,76 @@ TEST(PathLabels, ParameterAndOffsetStayWithTheirRecord)
     EXPECT_EQ(run[3].GetOffset(), CPointF(5, -2));
 }
 
+// The linear part of the transform is kept with the labels too: glyphs of one
+// size share it, a glyph of another size or slant keeps its own, bit for bit,
+// and a new translation alone changes nothing else.
+TEST(PathLabels, EachRecordKeepsItsOwnLinearPart)
+{
+    CStandInItem item(ItemKind::GraphObject);
+    const CTransMatrix sizes[] = {CTransMatrix(30, 0, 0, 30, 1, 2), CTransMatrix(30, 0, 0, 30, 3, 4),
+                                  CTransMatrix(-0.0f, -2, 0.5f, 0, 5, 6), CTransMatrix(30, 0, 0, 30, 7, 8),
+                                  CTransMatrix(1, 0, 0, 1, 9, 10)};
+    std::array<PPath, 5> run;
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        run[i].Init(CTransMatrix(), &item, ParamRef::Index(1), 1, 0, 0, false, false, "L1", 0, ParamRef());
+        run[i].SetComponentName("C1");
+        run[i].SetMatrix(sizes[i], false);
+    }
+    run[1].SetPosition(11, 12);
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        SCOPED_TRACE(i);
+        const CTransMatrix m = *run[i].GetMatrix();
+        CTransMatrix want(sizes[i]);
+        if (i == 1)
+            want = CTransMatrix(30, 0, 0, 30, 11, 12);
+        for (auto [got, expected] : {std::pair{m.a11, want.a11}, {m.a12, want.a12}, {m.a21, want.a21},
+                                     {m.a22, want.a22}, {m.tx, want.tx}, {m.ty, want.ty}})
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(expected));
+        EXPECT_STREQ(run[i].GetComponentName(), "C1");
+        EXPECT_STREQ(run[i].GetLayerUid(), "L1");
+    }
+    std::unique_ptr<PPath> clone = run[2].Clone();
+    EXPECT_EQ(*clone->GetMatrix(), sizes[2]);
+    PPath copy;
+    copy = run[2];
+    EXPECT_EQ(*copy.GetMatrix(), sizes[2]);
+    run[2].Init(CTransMatrix(), &item, ParamRef::Index(1), 1, 0, 0, false, false, "L1", 0, ParamRef());
+    EXPECT_EQ(*run[2].GetMatrix(), CTransMatrix());
+    EXPECT_EQ(*copy.GetMatrix(), sizes[2]);
+}
+
+// A change is found from the one the last record made; records of two runs
+// taking the same changes in turn must each still end with their own labels,
+// also when the sets they came from are gone and new ones are made.
+TEST(PathLabels, RunsTakingTheSameStepsInTurnKeepTheirOwnLabels)
+{
+    CStandInItem item(ItemKind::GraphObject);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::unique_ptr<PPath>> records;
+        for (int i = 0; i < 8; ++i) {
+            auto path = std::make_unique<PPath>();
+            const std::string layer = "L" + std::to_string(round * 2 + i % 2);
+            path->Init(CTransMatrix(), &item, ParamRef::Index(1 + i % 2), 1, 0, 0, false, false, layer.c_str(), 0,
+                       ParamRef());
+            path->SetComponentName(i % 2 == 0 ? "even" : "odd");
+            path->SetTexts(i % 2 == 0 ? "u-even" : "u-odd", "");
+            path->SetMatrix(CTransMatrix(4, 0, 0, 4, static_cast<float>(i), 0), true);
+            path->SetOffset(1, 1);
+            path->SetOffset(2, 2);
+            records.push_back(std::move(path));
+        }
+        for (int i = 0; i < 8; ++i) {
+            SCOPED_TRACE(i);
+            const PPath& path = *records[static_cast<std::size_t>(i)];
+            EXPECT_EQ(path.GetLayerUid(), "L" + std::to_string(round * 2 + i % 2));
+            EXPECT_EQ(path.GetParameter(), ParamRef::Index(1 + i % 2));
+            EXPECT_STREQ(path.GetComponentName(), i % 2 == 0 ? "even" : "odd");
+            EXPECT_EQ(path.GetTexts()[0], i % 2 == 0 ? "u-even" : "u-odd");
+            EXPECT_EQ(*path.GetMatrix(), CTransMatrix(4, 0, 0, 4, static_cast<float>(i), 0));
+            EXPECT_EQ(path.GetOffset(), CPointF(2, 2));
+        }
+    }
+}
+
 }  // namespace
