@@ -54,6 +54,15 @@ protected:
                     false, nullptr, 0, ParamRef());
     }
 
+    // The transform bent onto a tilted plane.
+    static CTransMatrix OnPlane(CTransMatrix m)
+    {
+        CPlane plane;
+        plane.Set(CPoint3F(0, 0, 1000), CPoint3F(0.2f, 0, 0));
+        m.SetProjection(&plane);
+        return m;
+    }
+
     // Draws into the call log (cleared first) as a template would.
     void DrawOnce(const CTransMatrix& outer = CTransMatrix())
     {
@@ -153,12 +162,8 @@ TEST_F(PathTest, SetMatrixShiftsOnlyForANewTranslation)
 
 TEST_F(PathTest, ProjectionIgnoresTheOffsetAndNeverShifts)
 {
-    CTransMatrix projected(1, 0, 0, 1, 100, 0);
-    CPlane plane;
-    plane.Set(CPoint3F(0, 0, 1000), CPoint3F(0.2f, 0, 0));
-    projected.SetProjection(&plane);
-    m_path.Init(projected, &m_item, ParamRef::Object(&m_parameter), 1, 0, 0, false, false, nullptr, 0,
-                ParamRef());
+    m_path.Init(OnPlane(CTransMatrix(1, 0, 0, 1, 100, 0)), &m_item, ParamRef::Object(&m_parameter), 1, 0, 0,
+                false, false, nullptr, 0, ParamRef());
     DrawOnce();
     const std::vector<std::string> plain = Strokes(m_dc);
 
@@ -187,10 +192,7 @@ TEST_F(PathTest, ProjectionIgnoresTheOffsetAndNeverShifts)
 // move, survive a new plain transform and go with Init and assignment.
 TEST_F(PathTest, ProjectionStaysTheRecordsOwnThroughEveryChange)
 {
-    CTransMatrix projected(2, 0, 0, 2, 100, 0);
-    CPlane plane;
-    plane.Set(CPoint3F(0, 0, 1000), CPoint3F(0.2f, 0, 0));
-    projected.SetProjection(&plane);
+    const CTransMatrix projected = OnPlane(CTransMatrix(2, 0, 0, 2, 100, 0));
     m_path.Init(projected, &m_item, ParamRef::Object(&m_parameter), 1, 0, 0, false, false, nullptr, 0,
                 ParamRef());
     const PProjection* own = m_path.GetMatrix()->GetProjection();
@@ -213,8 +215,7 @@ TEST_F(PathTest, ProjectionStaysTheRecordsOwnThroughEveryChange)
     // It draws as a record made there with the projection.
     DrawOnce();
     const std::vector<std::string> moved = Strokes(m_dc);
-    CTransMatrix there(3, 0, 0, 3, 500, 60);
-    there.SetProjection(&plane);
+    const CTransMatrix there = OnPlane(CTransMatrix(3, 0, 0, 3, 500, 60));
     PPath fresh;
     fresh.Init(there, &m_item, ParamRef::Object(&m_parameter), 1, 0, 0, false, false, nullptr, 0, ParamRef());
     CCallLogDC dc;
