@@ -310,14 +310,14 @@ void CBarcode::LabelRecord(PPath& record) const
     record.SetTexts(m_Uuid ? std::string_view(*m_Uuid) : std::string_view(), std::string_view());
 }
 
-CBarcodeStrokes* CBarcode::PlaceSegment(const CTransMatrix& transform, int expected)
+CBarcodeStrokes* CBarcode::PlaceSegment(const CTransMatrix& transform, std::size_t expectedBytes)
 {
     if (!m_pSegments)
         m_pSegments = std::make_unique<STLpIntVector>(4);
     CBarcodeStrokes* item = nullptr;
     if (m_iSegmentCounter >= m_pSegments->Count()) {
         auto fresh = std::make_unique<CBarcodeStrokes>();
-        fresh->Reserve(expected);
+        fresh->ReserveBytes(expectedBytes);
         auto record = std::make_unique<PPath>();
         record->Init(transform, fresh.get(), m_Parameter, m_iRepeatCount, m_iLayerDelay, m_iLayer, false, false,
                      " ", 0, ParamRef());
@@ -345,7 +345,7 @@ CBarcodeStrokes* CBarcode::PlaceSegment(const CTransMatrix& transform, int expec
             if (item != nullptr) {
                 // The previous generation's block, refilled in place.
                 item->Clear();
-                item->Reserve(expected);
+                item->ReserveBytes(expectedBytes);
             } else {
                 auto fresh = std::make_unique<CBarcodeStrokes>();
                 PPolygroup* old = record->GetItem();
@@ -366,10 +366,11 @@ void CBarcode::NewSegment(float x, int strokes)
     m_fSegmentOrigin = x;
     CTransMatrix transform(m_Matrix);
     transform.TranslateBy(MapVector(m_Matrix, CPointF(static_cast<float>(m_iFrameX) + x, 0.0f)));
-    // The symbol characters of a symbology take similar numbers of strokes:
-    // unless told, a new segment expects as many as the one before it.
-    const int expected = strokes >= 0 ? strokes : m_iSegmentStrokes;
-    m_iSegmentStrokes = 0;
+    // The symbol characters of a symbology take similar room: unless told its
+    // strokes, a new segment expects as many bytes as the one before it.
+    const std::size_t expected =
+        strokes >= 0 ? CBarcodeStrokes::BytesOfVerticals(strokes) : static_cast<std::size_t>(m_iSegmentBytes);
+    m_iSegmentBytes = 0;
     m_pSegment = PlaceSegment(transform, expected);
 }
 
@@ -419,7 +420,7 @@ void CBarcode::AddStroke(float x, const StrokeEnds& ends)
         m_pSegment->AddStroke(ix, ends.y2, ix, ends.y1);
     else
         m_pSegment->AddStroke(ix, ends.y1, ix, ends.y2);
-    ++m_iSegmentStrokes;
+    m_iSegmentBytes = static_cast<int>(m_pSegment->GetStoredBytes());
     m_iDirection = m_iDirection == 0 ? 1 : 0;
 }
 
@@ -460,7 +461,7 @@ float CBarcode::DrawLines(const CPointF& start, int n, float gap, float length, 
         else
             walk = m_pSegment->AddVerticals(n, ends.y1, ends.y2, walk);
         x = walk.x;
-        m_iSegmentStrokes += n;
+        m_iSegmentBytes = static_cast<int>(m_pSegment->GetStoredBytes());
         if (n % 2 != 0)
             m_iDirection = m_iDirection == 0 ? 1 : 0;
     } else {

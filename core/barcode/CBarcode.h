@@ -324,7 +324,7 @@ protected:
     std::unique_ptr<STLpIntVector> m_pSegments;  // PPath* items, not owned
     int m_iSegmentCounter = 0;
     CBarcodeStrokes* m_pSegment = nullptr;       // item of the current segment
-    int m_iSegmentStrokes = 0;                   // strokes given to the current segment
+    int m_iSegmentBytes = 0;                     // bytes the current segment's strokes take
     float m_fSegmentOrigin = 0.0f;
     int m_iDirection = 0;
     float m_fExtentLeft = 0.0f;
@@ -336,9 +336,9 @@ protected:
 private:
     // The record at the counter placed under `transform` with an empty item:
     // a new record, or the next one reused, its item cleared when it is one of
-    // ours. A new item gets room for `expected` strokes. Null when the list
+    // ours. The item gets room for `expectedBytes` of strokes. Null when the list
     // cannot grow.
-    CBarcodeStrokes* PlaceSegment(const CTransMatrix& transform, int expected = 0);
+    CBarcodeStrokes* PlaceSegment(const CTransMatrix& transform, std::size_t expectedBytes = 0);
     void LabelRecord(PPath& record) const;
     // LayoutElement's last results, by the bits of its inputs.
     struct ElementLayout {

@@ -71,11 +71,46 @@ void CBarcodeStrokes::Clear()
     m_Last = {};
 }
 
-void CBarcodeStrokes::Reserve(int count)
+void CBarcodeStrokes::ReserveBytes(std::size_t bytes)
 {
-    // A segment is mostly one run: a header and a byte per further stroke.
-    if (count > 0)
-        m_Data.reserve(kHeaderBytes + static_cast<std::size_t>(count - 1));
+    m_Data.reserve(bytes);
+}
+
+bool CBarcodeStrokes::AddPacked(const int16_t* xs, int n, int yFrom, int yTo)
+{
+    if (n < kMinPacked || n > kMaxRun)
+        return false;
+    int low = 255, high = 0;
+    for (int k = 1; k < n; ++k) {
+        const int step = xs[k] - xs[k - 1];
+        if (step < 0 || step > 255)
+            return false;
+        low = std::min(low, step);
+        high = std::max(high, step);
+    }
+    if (high - low > 1)
+        return false;
+    const std::size_t start = m_Data.size();
+    uint8_t* out = m_Data.Extend(BytesOfVerticals(n));
+    const Stroke first = Alternating(0, xs[0], yFrom, yTo);
+    std::memcpy(out, &first, sizeof first);
+    const uint16_t packed = 0, count = static_cast<uint16_t>(n);
+    std::memcpy(out + sizeof first, &packed, sizeof packed);
+    std::memcpy(out + kHeaderBytes, &count, sizeof count);
+    out[kHeaderBytes + sizeof count] = static_cast<uint8_t>(low);
+    uint8_t* bits = out + kPackedHeaderBytes;
+    for (int j = 0; j < n - 1; j += 8) {
+        uint8_t byte = 0;
+        for (int b = 0; b < 8 && j + b < n - 1; ++b)
+            byte |= static_cast<uint8_t>((xs[j + b + 1] - xs[j + b] - low) << b);
+        bits[j >> 3] = byte;
+    }
+    m_iRunStart = start;
+    // A packed run is never continued: the next stroke starts another.
+    m_iRunCount = kMaxRun;
+    m_iCount += n;
+    m_Last = Alternating(n - 1, xs[n - 1], yFrom, yTo);
+    return true;
 }
 
 std::vector<CBarcodeStrokes::Stroke> CBarcodeStrokes::GetStrokes() const

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The item of one barcode segment: its strokes, each a two-point open contour
@@ -17,7 +18,10 @@
 // before it, a few units apart. Such strokes are kept as a run: the first
 // stroke and the run's length (10 bytes), then one byte per stroke for its
 // distance from the one before; a stroke that does not continue the run starts
-// a new one. Readers see the strokes one by one, exactly as they were added.
+// a new one. A bar's strokes lie at one pitch, rounded: their steps take two
+// neighbouring values, so a bar handed over at once is kept packed, its first
+// stroke and count (13 bytes) and then one bit per stroke (the larger step or
+// not). Readers see the strokes one by one, exactly as they were added.
 class CBarcodeStrokes final : public PPolygroup {
 public:
     struct Stroke {
@@ -57,16 +61,25 @@ public:
         StartRun(s);
     }
     // n vertical strokes at the x values nextX() gives one after another, the first from
-    // yFrom to yTo, each next one back along the one before: the same as n calls of
-    // AddStroke, in one pass. Returns nextX as the last call left it. It is taken by
-    // value: a copy of its own stays in registers, where the caller's object would be
-    // reloaded after every byte stored, as a byte store may alias it.
+    // yFrom to yTo, each next one back along the one before: the same strokes as n calls
+    // of AddStroke, packed where their steps allow. Returns nextX as the last call left it.
     template <class NextX>
     NextX AddVerticals(int n, int yFrom, int yTo, NextX nextX);
     // Drops the strokes and keeps the block for the next generation.
     void Clear();
-    // Room for `count` strokes of one run in one allocation (never shrinks).
-    void Reserve(int count);
+    // Room for `count` strokes handed over at once (never shrinks).
+    void Reserve(int count) { ReserveBytes(BytesOfVerticals(count)); }
+    // Room for `bytes` of strokes in all (never shrinks).
+    void ReserveBytes(std::size_t bytes);
+    // What `count` strokes handed over at once take when their steps pack.
+    static std::size_t BytesOfVerticals(int count)
+    {
+        if (count <= 0)
+            return 0;
+        if (count < kMinPacked)
+            return kHeaderBytes + static_cast<std::size_t>(count - 1);
+        return kPackedHeaderBytes + static_cast<std::size_t>(count - 1 + 7) / 8;
+    }
 
     int GetStrokeCount() const { return m_iCount; }
     // The strokes in the order they were added.
@@ -91,11 +104,12 @@ private:
         const uint8_t* at(std::size_t i) const { return m_block.get() + i; }
         void clear() { m_size = 0; }
         void reserve(std::size_t capacity);
-        // `count` more bytes at the end (doubling the block when full), to be written.
+        // `count` more bytes at the end, to be written. A block too small for a few bytes
+        // doubles; for more (a bar at once) it grows to just what is asked.
         uint8_t* Extend(std::size_t count)
         {
             if (m_capacity - m_size < count)
-                reserve(std::max(2 * m_capacity, m_size + count));
+                reserve(count >= kExactGrowth ? m_size + count : std::max(2 * m_capacity, m_size + count));
             uint8_t* end = m_block.get() + m_size;
             m_size += count;
             return end;
@@ -104,12 +118,19 @@ private:
         void Truncate(std::size_t size) { m_size = size; }
 
     private:
+        static constexpr std::size_t kExactGrowth = 8;
         std::unique_ptr<uint8_t[]> m_block;
         std::size_t m_size = 0, m_capacity = 0;
     };
 
-    // A run's first stroke and its number of strokes, as stored.
+    // A run's first stroke and its number of strokes, as stored. A packed run has 0 there,
+    // then its count, its smaller step and a bit per further stroke, the first in bit 0.
     static constexpr std::size_t kHeaderBytes = 10;
+    static constexpr std::size_t kPackedHeaderBytes = kHeaderBytes + 3;
+    // Fewer strokes take fewer bytes as a plain run.
+    static constexpr int kMinPacked = 8;
+    // Strokes handed over at once are looked at in parts of this many.
+    static constexpr int kPackPart = 1024;
     struct Header {
         Stroke first;
         uint16_t count;
@@ -131,6 +152,12 @@ private:
         m_Last = s;
         ++m_iCount;
     }
+    // The n strokes at xs, as AddVerticals has them, as one packed run; false (and nothing
+    // stored) when they are too few or their steps do not pack.
+    bool AddPacked(const int16_t* xs, int n, int yFrom, int yTo);
+    // AddVerticals as plain runs, continuing the last one where it can.
+    template <class NextX>
+    void AddRuns(int n, int yFrom, int yTo, NextX nextX);
     // The k-th of strokes that go back and forth between yFrom and yTo, at x.
     static Stroke Alternating(int k, int16_t x, int yFrom, int yTo)
     {
@@ -149,8 +176,28 @@ private:
 template <class NextX>
 NextX CBarcodeStrokes::AddVerticals(int n, int yFrom, int yTo, NextX nextX)
 {
+    int16_t xs[kPackPart];
+    while (n > 0) {
+        const int part = std::min(n, kPackPart);
+        for (int k = 0; k < part; ++k)
+            xs[k] = static_cast<int16_t>(nextX());
+        if (!AddPacked(xs, part, yFrom, yTo)) {
+            const int16_t* next = xs;
+            AddRuns(part, yFrom, yTo, [&next] { return static_cast<int>(*next++); });
+        }
+        // The next part starts where this one turned back.
+        if (part % 2 != 0)
+            std::swap(yFrom, yTo);
+        n -= part;
+    }
+    return nextX;
+}
+
+template <class NextX>
+void CBarcodeStrokes::AddRuns(int n, int yFrom, int yTo, NextX nextX)
+{
     if (n <= 0)
-        return nextX;
+        return;
     const int first = nextX();
     AddStroke(first, yFrom, first, yTo);
     // The rest are vertical and each runs back along the one before: they continue the
@@ -196,7 +243,6 @@ NextX CBarcodeStrokes::AddVerticals(int n, int yFrom, int yTo, NextX nextX)
             ++k;
         }
     }
-    return nextX;
 }
 
 template <class Visit>
@@ -208,6 +254,20 @@ void CBarcodeStrokes::ForEachStroke(Visit&& visit) const
         at += kHeaderBytes;
         Stroke s = h.first;
         visit(static_cast<const Stroke&>(s));
+        if (h.count == 0) {
+            uint16_t count;
+            std::memcpy(&count, m_Data.at(at), sizeof count);
+            const int step = m_Data[at + sizeof count];
+            const uint8_t* bits = m_Data.at(at + sizeof count + 1);
+            for (int i = 1; i < count; ++i) {
+                const int j = i - 1;
+                const auto x = static_cast<int16_t>(s.x1 + step + ((bits[j >> 3] >> (j & 7)) & 1));
+                s = {x, s.y2, x, s.y1};
+                visit(static_cast<const Stroke&>(s));
+            }
+            at += kPackedHeaderBytes - kHeaderBytes + static_cast<std::size_t>(count - 1 + 7) / 8;
+            continue;
+        }
         for (int i = 1; i < h.count; ++i) {
             const auto x = static_cast<int16_t>(s.x1 + m_Data[at++]);
             s = {x, s.y2, x, s.y1};

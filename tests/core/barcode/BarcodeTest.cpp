@@ -297,8 +297,9 @@ TEST(BarcodeSegments, AStrokeBlockGivesBackEveryStrokeAsAdded)
     }
 }
 
-// A bar's strokes handed over at once are stored as the same strokes one by one
-// would be, whatever breaks their runs; a stroke before them may be continued.
+// A bar's strokes handed over at once whose steps do not pack are stored as the
+// same strokes one by one would be, whatever breaks their runs; a stroke before
+// them may be continued.
 TEST(BarcodeSegments, VerticalsAtOnceAreStoredAsOneByOne)
 {
     struct Case {
@@ -317,9 +318,12 @@ TEST(BarcodeSegments, VerticalsAtOnceAreStoredAsOneByOne)
         {"one stroke", {}, {7}, 3, 4, 0},
         {"none", {5, 1, 5, 2}, {}, 1, 2, 0},
     };
+    // Steps of three sizes (0, 1 and 2), which do not pack.
     Case longRun{"70000 in a row", {}, {}, -50, 50, 0};
-    for (int i = 0; i < 70000; ++i)
-        longRun.xs.push_back(i / 3);
+    for (int i = 0, x = 0; i < 70000; ++i) {
+        x += i % 7 == 3 ? 1 : i % 7 == 6 ? 2 : 0;
+        longRun.xs.push_back(x);
+    }
     cases.push_back(longRun);
     // Handed over in two calls: the second finds the run full, or one stroke short of it.
     for (int first : {65535, 65534}) {
@@ -354,6 +358,74 @@ TEST(BarcodeSegments, VerticalsAtOnceAreStoredAsOneByOne)
         // And what comes after goes on from the same last stroke.
         atOnce.AddStroke(c.xs.empty() ? 9 : c.xs.back() + 3, 0, 0, 0);
         oneByOne.AddStroke(c.xs.empty() ? 9 : c.xs.back() + 3, 0, 0, 0);
+        EXPECT_EQ(atOnce.GetStrokes(), oneByOne.GetStrokes());
+    }
+}
+
+// A bar handed over at once is packed to a bit a stroke where its steps take two
+// neighbouring values; whatever else comes (too few strokes, a third step, a step
+// back or beyond a byte, x cut to 16 bits, more than a part) is kept as before.
+// Either way the strokes, their drawing and what follows are those of one by one.
+TEST(BarcodeSegments, ABarAtOnceIsPackedAndDrawsAsOneByOne)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> xs;
+        bool packed;  // the whole bar in one packed run
+        std::vector<int> before = {};
+    };
+    // x of the k-th stroke at a pitch, rounded as a barcode rounds it.
+    const auto pitch = [](int n, float first, float step) {
+        std::vector<int> xs;
+        for (int k = 0; k < n; ++k)
+            xs.push_back(static_cast<int>(std::floor(first + static_cast<float>(k) * step + 0.5f)));
+        return xs;
+    };
+    std::vector<Case> cases = {
+        {"113 at a pitch of 15.37", pitch(113, 3.0f, 15.37f), true},
+        {"8 at one step", pitch(8, 0.0f, 7.0f), true},
+        {"7: too few", pitch(7, 0.0f, 7.0f), false},
+        {"steps 0 and 1", pitch(40, -20.0f, 0.5f), true},
+        {"steps 254 and 255", pitch(20, -3000.0f, 254.5f), true},
+        {"steps 255 and 256", pitch(20, -3000.0f, 255.5f), false},
+        {"three steps", {0, 3, 7, 12, 15, 19, 24, 27, 31}, false},
+        {"a step back", {0, 5, 10, 15, 20, 25, 24, 29, 34}, false},
+        {"cut to 16 bits", pitch(40, 32700.0f, 3.0f), false},
+        {"2,500: three packed parts", pitch(2500, 0.0f, 2.4f), false},
+        {"after a stroke it would continue", pitch(30, 100.0f, 12.5f), true, {90, 900, 90, 0}},
+        {"70,000 in packed parts", pitch(70000, 0.0f, 0.4f), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBarcodeStrokes atOnce, oneByOne;
+        if (!c.before.empty()) {
+            atOnce.AddStroke(c.before[0], c.before[1], c.before[2], c.before[3]);
+            oneByOne.AddStroke(c.before[0], c.before[1], c.before[2], c.before[3]);
+        }
+        const std::size_t bytesBefore = atOnce.GetStoredBytes();
+        std::size_t next = 0;
+        atOnce.AddVerticals(static_cast<int>(c.xs.size()), 0, 900, [&] { return c.xs[next++]; });
+        for (std::size_t k = 0; k < c.xs.size(); ++k)
+            oneByOne.AddStroke(c.xs[k], k % 2 ? 900 : 0, c.xs[k], k % 2 ? 0 : 900);
+        EXPECT_EQ(next, c.xs.size());
+        if (c.packed) {
+            EXPECT_EQ(atOnce.GetStoredBytes() - bytesBefore,
+                      CBarcodeStrokes::BytesOfVerticals(static_cast<int>(c.xs.size())));
+        }
+        EXPECT_LE(atOnce.GetStoredBytes(), oneByOne.GetStoredBytes());
+        EXPECT_EQ(atOnce.GetStrokeCount(), oneByOne.GetStrokeCount());
+        EXPECT_EQ(atOnce.GetStrokes(), oneByOne.GetStrokes());
+        EXPECT_EQ(dynamic_cast<const CBarcodeStrokes&>(*atOnce.CopyByKind()).GetStrokes(), oneByOne.GetStrokes());
+        CTransMatrix placed(0.5f, 0.0f, 0.0f, 2.0f, 10.0f, -3.0f);
+        qx::test::CCallLogDC fromPacked, fromPlain;
+        atOnce.Draw(&fromPacked, &placed, 0.0f, ParamRef(), ParamRef());
+        oneByOne.Draw(&fromPlain, &placed, 0.0f, ParamRef(), ParamRef());
+        EXPECT_EQ(fromPacked.Lines(), fromPlain.Lines());
+        // A stroke after it, running back along the last, goes on from the same place.
+        const int last = c.xs.back();
+        const bool odd = c.xs.size() % 2 != 0;
+        atOnce.AddStroke(last + 4, odd ? 900 : 0, last + 4, odd ? 0 : 900);
+        oneByOne.AddStroke(last + 4, odd ? 900 : 0, last + 4, odd ? 0 : 900);
         EXPECT_EQ(atOnce.GetStrokes(), oneByOne.GetStrokes());
     }
 }
