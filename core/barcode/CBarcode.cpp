@@ -316,8 +316,7 @@ CBarcodeStrokes* CBarcode::PlaceSegment(const CTransMatrix& transform, std::size
         m_pSegments = std::make_unique<STLpIntVector>(4);
     CBarcodeStrokes* item = nullptr;
     if (m_iSegmentCounter >= m_pSegments->Count()) {
-        auto fresh = std::make_unique<CBarcodeStrokes>();
-        fresh->ReserveBytes(expectedBytes);
+        auto fresh = CBarcodeStrokes::Make(expectedBytes);
         auto record = std::make_unique<PPath>();
         record->Init(transform, fresh.get(), m_Parameter, m_iRepeatCount, m_iLayerDelay, m_iLayer, false, false,
                      " ", 0, ParamRef());
@@ -332,7 +331,7 @@ CBarcodeStrokes* CBarcode::PlaceSegment(const CTransMatrix& transform, std::size
         if (record->OwnsItem()) {
             // A record filled by assignment holds an item of its own; making it
             // ours again frees that item.
-            auto fresh = std::make_unique<CBarcodeStrokes>();
+            auto fresh = CBarcodeStrokes::Make(expectedBytes);
             record->Init(transform, fresh.get(), m_Parameter, m_iRepeatCount, m_iLayerDelay, m_iLayer, false,
                          false, " ", 0, ParamRef());
             LabelRecord(*record);
@@ -343,11 +342,11 @@ CBarcodeStrokes* CBarcode::PlaceSegment(const CTransMatrix& transform, std::size
             item = held != nullptr && typeid(*held) == typeid(CBarcodeStrokes) ? static_cast<CBarcodeStrokes*>(held)
                                                                                 : nullptr;
             if (item != nullptr) {
-                // The previous generation's block, refilled in place.
+                // The previous generation's block, refilled in place (and grown only
+                // when this one takes more).
                 item->Clear();
-                item->ReserveBytes(expectedBytes);
             } else {
-                auto fresh = std::make_unique<CBarcodeStrokes>();
+                auto fresh = CBarcodeStrokes::Make(expectedBytes);
                 PPolygroup* old = record->GetItem();
                 record->SetItem(fresh.get());
                 delete old;
@@ -367,9 +366,11 @@ void CBarcode::NewSegment(float x, int strokes)
     CTransMatrix transform(m_Matrix);
     transform.TranslateBy(MapVector(m_Matrix, CPointF(static_cast<float>(m_iFrameX) + x, 0.0f)));
     // The symbol characters of a symbology take similar room: unless told its
-    // strokes, a new segment expects as many bytes as the one before it.
+    // strokes, a new segment expects as many bytes as the largest one before it
+    // (a new item's room is all it gets without a block of its own).
+    m_iMostSegmentBytes = std::max(m_iMostSegmentBytes, m_iSegmentBytes);
     const std::size_t expected =
-        strokes >= 0 ? CBarcodeStrokes::BytesOfVerticals(strokes) : static_cast<std::size_t>(m_iSegmentBytes);
+        strokes >= 0 ? CBarcodeStrokes::BytesOfVerticals(strokes) : static_cast<std::size_t>(m_iMostSegmentBytes);
     m_iSegmentBytes = 0;
     m_pSegment = PlaceSegment(transform, expected);
 }

@@ -325,6 +325,7 @@ protected:
     int m_iSegmentCounter = 0;
     CBarcodeStrokes* m_pSegment = nullptr;       // item of the current segment
     int m_iSegmentBytes = 0;                     // bytes the current segment's strokes take
+    int m_iMostSegmentBytes = 0;                 // the most any segment took
     float m_fSegmentOrigin = 0.0f;
     int m_iDirection = 0;
     float m_fExtentLeft = 0.0f;
@@ -336,7 +337,7 @@ protected:
 private:
     // The record at the counter placed under `transform` with an empty item:
     // a new record, or the next one reused, its item cleared when it is one of
-    // ours. The item gets room for `expectedBytes` of strokes. Null when the list
+    // ours. A new item gets room for `expectedBytes` of strokes. Null when the list
     // cannot grow.
     CBarcodeStrokes* PlaceSegment(const CTransMatrix& transform, std::size_t expectedBytes = 0);
     void LabelRecord(PPath& record) const;

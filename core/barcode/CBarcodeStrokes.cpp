@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -26,13 +27,45 @@ int32_t DeviceCoordinate(float value)
 
 CBarcodeStrokes::CBarcodeStrokes(const CBarcodeStrokes& source)
     : PPolygroup(),
-      m_Data(source.m_Data),
+      m_iCount(source.m_iCount),
       m_iRunStart(source.m_iRunStart),
       m_iRunCount(source.m_iRunCount),
-      m_iCount(source.m_iCount),
       m_Last(source.m_Last)
 {
     CopyBoxFrom(source);
+    if (source.m_Data.size() > 0)
+        std::memcpy(m_Data.Extend(source.m_Data.size()), source.m_Data.at(0), source.m_Data.size());
+}
+
+CBarcodeStrokes::CBarcodeStrokes(Room room, const CBarcodeStrokes* source)
+    : PPolygroup(), m_Data(reinterpret_cast<uint8_t*>(this + 1), room.bytes)
+{
+    if (source == nullptr)
+        return;
+    CopyBoxFrom(*source);
+    m_iCount = source->m_iCount;
+    m_iRunStart = source->m_iRunStart;
+    m_iRunCount = source->m_iRunCount;
+    m_Last = source->m_Last;
+    if (source->m_Data.size() > 0)
+        std::memcpy(m_Data.Extend(source->m_Data.size()), source->m_Data.at(0), source->m_Data.size());
+}
+
+std::unique_ptr<CBarcodeStrokes> CBarcodeStrokes::Place(Room room, const CBarcodeStrokes* source)
+{
+    // Freed as any item is (the class's operator delete), the room with it.
+    void* memory = ::operator new(sizeof(CBarcodeStrokes) + room.bytes);
+    try {
+        return std::unique_ptr<CBarcodeStrokes>(::new (memory) CBarcodeStrokes(room, source));
+    } catch (...) {
+        ::operator delete(memory);
+        throw;
+    }
+}
+
+std::unique_ptr<CBarcodeStrokes> CBarcodeStrokes::Make(std::size_t bytes)
+{
+    return Place(Room{bytes <= kMaxRoom ? bytes : 0}, nullptr);
 }
 
 CBarcodeStrokes::Header CBarcodeStrokes::ReadHeader(std::size_t at) const
@@ -43,23 +76,21 @@ CBarcodeStrokes::Header CBarcodeStrokes::ReadHeader(std::size_t at) const
     return h;
 }
 
-CBarcodeStrokes::Bytes::Bytes(const Bytes& other) : m_size(other.m_size), m_capacity(other.m_size)
-{
-    if (m_size > 0) {
-        m_block = std::make_unique_for_overwrite<uint8_t[]>(m_size);
-        std::memcpy(m_block.get(), other.m_block.get(), m_size);
-    }
-}
-
 void CBarcodeStrokes::Bytes::reserve(std::size_t capacity)
 {
     if (capacity <= m_capacity)
         return;
-    auto block = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+    // The capacity is kept in 31 bits.
+    if (capacity > 0x7fffffffu)
+        throw std::bad_alloc();
+    auto* block = new uint8_t[capacity];
     if (m_size > 0)
-        std::memcpy(block.get(), m_block.get(), m_size);
-    m_block = std::move(block);
-    m_capacity = capacity;
+        std::memcpy(block, m_block, m_size);
+    if (m_owned)
+        delete[] m_block;
+    m_block = block;
+    m_capacity = static_cast<uint32_t>(capacity);
+    m_owned = 1;
 }
 
 void CBarcodeStrokes::Clear()
@@ -139,10 +170,12 @@ void CBarcodeStrokes::Draw(PDC* device, const CTransMatrix* transform, float, Pa
 
 std::unique_ptr<PPolygroup> CBarcodeStrokes::CopyByKind() const
 {
-    return std::make_unique<CBarcodeStrokes>(*this);
+    if (m_Data.size() > kMaxRoom)
+        return std::make_unique<CBarcodeStrokes>(*this);
+    return Place(Room{m_Data.size()}, this);
 }
 
 std::unique_ptr<PPolygroup> CBarcodeStrokes::NewOfKind() const
 {
-    return std::make_unique<CBarcodeStrokes>();
+    return Make(0);
 }

@@ -32,6 +32,12 @@ public:
     CBarcodeStrokes() = default;
     // Strokes and box of another segment.
     explicit CBarcodeStrokes(const CBarcodeStrokes& source);
+    // An item with room for `bytes` of strokes in its own allocation: a segment's item
+    // and its strokes are one block, not two.
+    static std::unique_ptr<CBarcodeStrokes> Make(std::size_t bytes);
+
+    static void* operator new(std::size_t size) { return ::operator new(size); }
+    static void operator delete(void* item) noexcept { ::operator delete(item); }
 
     // Each stroke: MoveTo its first point with a count of 2, LineTo the second.
     // A null transform is the identity; device points saturate to int32.
@@ -93,35 +99,55 @@ public:
 private:
     // A growable block of bytes that, unlike a vector, lets a caller write what it
     // appends through a plain pointer.
+    // The bytes are first those of a room the owner gives (behind the item, in the
+    // same allocation), then, when more are needed, a block of their own.
     class Bytes {
     public:
         Bytes() = default;
-        Bytes(const Bytes& other);
+        Bytes(uint8_t* room, std::size_t capacity) : m_block(room), m_capacity(static_cast<uint32_t>(capacity)) {}
+        Bytes(const Bytes&) = delete;
         Bytes& operator=(const Bytes&) = delete;
+        ~Bytes()
+        {
+            if (m_owned)
+                delete[] m_block;
+        }
         std::size_t size() const { return m_size; }
         uint8_t operator[](std::size_t i) const { return m_block[i]; }
-        uint8_t* at(std::size_t i) { return m_block.get() + i; }
-        const uint8_t* at(std::size_t i) const { return m_block.get() + i; }
+        uint8_t* at(std::size_t i) { return m_block + i; }
+        const uint8_t* at(std::size_t i) const { return m_block + i; }
         void clear() { m_size = 0; }
         void reserve(std::size_t capacity);
         // `count` more bytes at the end, to be written. A block too small for a few bytes
         // doubles; for more (a bar at once) it grows to just what is asked.
         uint8_t* Extend(std::size_t count)
         {
-            if (m_capacity - m_size < count)
-                reserve(count >= kExactGrowth ? m_size + count : std::max(2 * m_capacity, m_size + count));
-            uint8_t* end = m_block.get() + m_size;
-            m_size += count;
+            const std::size_t capacity = m_capacity;
+            if (capacity - m_size < count)
+                reserve(count >= kExactGrowth ? m_size + count : std::max(2 * capacity, m_size + count));
+            uint8_t* end = m_block + m_size;
+            m_size += static_cast<uint32_t>(count);
             return end;
         }
         // Gives back bytes at the end.
-        void Truncate(std::size_t size) { m_size = size; }
+        void Truncate(std::size_t size) { m_size = static_cast<uint32_t>(size); }
 
     private:
         static constexpr std::size_t kExactGrowth = 8;
-        std::unique_ptr<uint8_t[]> m_block;
-        std::size_t m_size = 0, m_capacity = 0;
+        uint8_t* m_block = nullptr;
+        uint32_t m_size = 0;
+        uint32_t m_capacity : 31 = 0;
+        uint32_t m_owned : 1 = 0;  // the block is the bytes' own, not the owner's room
     };
+    // The room behind an item, in the same allocation.
+    struct Room {
+        std::size_t bytes;
+    };
+    // An empty item over its room, or a copy of `source` there: only in an allocation
+    // that Place made.
+    CBarcodeStrokes(Room room, const CBarcodeStrokes* source);
+    // An item with `room` behind it (a copy of `source` when given).
+    static std::unique_ptr<CBarcodeStrokes> Place(Room room, const CBarcodeStrokes* source);
 
     // A run's first stroke and its number of strokes, as stored. A packed run has 0 there,
     // then its count, its smaller step and a bit per further stroke, the first in bit 0.
@@ -131,6 +157,8 @@ private:
     static constexpr int kMinPacked = 8;
     // Strokes handed over at once are looked at in parts of this many.
     static constexpr int kPackPart = 1024;
+    // The largest room behind an item; more goes into a block of its own.
+    static constexpr std::size_t kMaxRoom = 0x10000;
     struct Header {
         Stroke first;
         uint16_t count;
@@ -143,7 +171,7 @@ private:
     }
     void StartRun(const Stroke& s)
     {
-        m_iRunStart = m_Data.size();
+        m_iRunStart = static_cast<uint32_t>(m_Data.size());
         uint8_t* header = m_Data.Extend(kHeaderBytes);
         std::memcpy(header, &s, sizeof s);
         const uint16_t one = 1;
@@ -165,12 +193,13 @@ private:
         return k % 2 == 0 ? Stroke{x, from, x, to} : Stroke{x, to, x, from};
     }
 
+    // Ordered to fill the item's header without holes.
+    int m_iCount = 0;
     // Runs one after another: header, then count - 1 distances.
     Bytes m_Data;
-    std::size_t m_iRunStart = 0;  // header of the last run
-    int m_iRunCount = 0;          // its count as stored there
-    int m_iCount = 0;
-    Stroke m_Last{};  // the last stroke added
+    uint32_t m_iRunStart = 0;  // header of the last run
+    int m_iRunCount = 0;       // its count as stored there
+    Stroke m_Last{};           // the last stroke added
 };
 
 template <class NextX>

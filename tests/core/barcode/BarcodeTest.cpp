@@ -430,6 +430,34 @@ TEST(BarcodeSegments, ABarAtOnceIsPackedAndDrawsAsOneByOne)
     }
 }
 
+// A segment's item holds its strokes in a room behind it; strokes beyond the room
+// go to a block of their own, and the strokes, copies and refills stay the same.
+TEST(BarcodeSegments, AnItemsRoomHoldsWhatFitsAndTheRestGoesElsewhere)
+{
+    std::vector<int> xs;
+    for (int k = 0; k < 113; ++k)
+        xs.push_back(static_cast<int>(std::floor(3.0f + static_cast<float>(k) * 15.37f + 0.5f)));
+    CBarcodeStrokes plain;
+    for (std::size_t k = 0; k < xs.size(); ++k)
+        plain.AddStroke(xs[k], k % 2 ? 900 : 0, xs[k], k % 2 ? 0 : 900);
+    plain.AddStroke(7, 1, 9, 2);
+    const std::size_t bar = CBarcodeStrokes::BytesOfVerticals(static_cast<int>(xs.size()));
+    for (std::size_t room : {std::size_t{0}, std::size_t{12}, bar, bar + 10, std::size_t{1000}}) {
+        SCOPED_TRACE(room);
+        const std::unique_ptr<CBarcodeStrokes> item = CBarcodeStrokes::Make(room);
+        for (int pass = 0; pass < 2; ++pass) {
+            item->Clear();
+            std::size_t next = 0;
+            item->AddVerticals(static_cast<int>(xs.size()), 0, 900, [&] { return xs[next++]; });
+            item->AddStroke(7, 1, 9, 2);
+            EXPECT_EQ(item->GetStrokes(), plain.GetStrokes());
+        }
+        const std::unique_ptr<PPolygroup> copy = item->CopyByKind();
+        EXPECT_EQ(dynamic_cast<const CBarcodeStrokes&>(*copy).GetStrokes(), plain.GetStrokes());
+        EXPECT_TRUE(item->NewOfKind()->IsEmpty());
+    }
+}
+
 // What the runs are for: a bar of 60 strokes takes a byte per stroke, not eight.
 TEST(BarcodeSegments, ABarsStrokesTakeAboutAByteEach)
 {
