@@ -5,6 +5,7 @@
 #include "core/geometry/CTransMatrix.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -107,41 +108,42 @@ void CBarcodeStrokes::ReserveBytes(std::size_t bytes)
     m_Data.reserve(bytes);
 }
 
-bool CBarcodeStrokes::AddPacked(const int16_t* xs, int n, int yFrom, int yTo)
+void CBarcodeStrokes::AddPacked(int16_t first, int16_t last, uint8_t* steps, int n, uint8_t low, int yFrom,
+                                int yTo)
 {
-    if (n < kMinPacked || n > kMaxRun)
-        return false;
-    int low = 255, high = 0;
-    for (int k = 1; k < n; ++k) {
-        const int step = xs[k] - xs[k - 1];
-        if (step < 0 || step > 255)
-            return false;
-        low = std::min(low, step);
-        high = std::max(high, step);
-    }
-    if (high - low > 1)
-        return false;
     const std::size_t start = m_Data.size();
     uint8_t* out = m_Data.Extend(BytesOfVerticals(n));
-    const Stroke first = Alternating(0, xs[0], yFrom, yTo);
-    std::memcpy(out, &first, sizeof first);
+    const Stroke firstStroke = Alternating(0, first, yFrom, yTo);
+    std::memcpy(out, &firstStroke, sizeof firstStroke);
     const uint16_t packed = 0, count = static_cast<uint16_t>(n);
-    std::memcpy(out + sizeof first, &packed, sizeof packed);
+    std::memcpy(out + sizeof firstStroke, &packed, sizeof packed);
     std::memcpy(out + kHeaderBytes, &count, sizeof count);
-    out[kHeaderBytes + sizeof count] = static_cast<uint8_t>(low);
+    out[kHeaderBytes + sizeof count] = low;
     uint8_t* bits = out + kPackedHeaderBytes;
-    for (int j = 0; j < n - 1; j += 8) {
-        uint8_t byte = 0;
-        for (int b = 0; b < 8 && j + b < n - 1; ++b)
-            byte |= static_cast<uint8_t>((xs[j + b + 1] - xs[j + b] - low) << b);
-        bits[j >> 3] = byte;
+    const int stepCount = n - 1;
+    // Steps of `low` behind the last give 0 bits.
+    const uint64_t lows = 0x0101010101010101ull * low;
+    std::memcpy(steps + stepCount, &lows, sizeof lows);
+    for (int j = 0; j < stepCount; j += 8) {
+        if constexpr (std::endian::native == std::endian::little) {
+            // Eight steps less `low` are eight bytes of 0 or 1; the product gathers byte i
+            // into bit 56 + i.
+            uint64_t word;
+            std::memcpy(&word, steps + j, sizeof word);
+            word -= lows;
+            bits[j >> 3] = static_cast<uint8_t>((word * 0x0102040810204080ull) >> 56);
+        } else {
+            uint8_t byte = 0;
+            for (int b = 0; b < 8 && j + b < stepCount; ++b)
+                byte |= static_cast<uint8_t>((steps[j + b] - low) << b);
+            bits[j >> 3] = byte;
+        }
     }
-    m_iRunStart = start;
+    m_iRunStart = static_cast<uint32_t>(start);
     // A packed run is never continued: the next stroke starts another.
     m_iRunCount = kMaxRun;
     m_iCount += n;
-    m_Last = Alternating(n - 1, xs[n - 1], yFrom, yTo);
-    return true;
+    m_Last = Alternating(n - 1, last, yFrom, yTo);
 }
 
 std::vector<CBarcodeStrokes::Stroke> CBarcodeStrokes::GetStrokes() const

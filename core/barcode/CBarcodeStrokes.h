@@ -153,8 +153,9 @@ private:
     // then its count, its smaller step and a bit per further stroke, the first in bit 0.
     static constexpr std::size_t kHeaderBytes = 10;
     static constexpr std::size_t kPackedHeaderBytes = kHeaderBytes + 3;
-    // Fewer strokes take fewer bytes as a plain run.
-    static constexpr int kMinPacked = 8;
+    // Fewer strokes stay a plain run: they take a few bytes more, but a narrow bar is
+    // stored faster so.
+    static constexpr int kMinPacked = 16;
     // Strokes handed over at once are looked at in parts of this many.
     static constexpr int kPackPart = 1024;
     // The largest room behind an item; more goes into a block of its own.
@@ -180,12 +181,14 @@ private:
         m_Last = s;
         ++m_iCount;
     }
-    // The n strokes at xs, as AddVerticals has them, as one packed run; false (and nothing
-    // stored) when they are too few or their steps do not pack.
-    bool AddPacked(const int16_t* xs, int n, int yFrom, int yTo);
-    // AddVerticals as plain runs, continuing the last one where it can.
+    // n strokes from x = first to x = last as one packed run, their n - 1 steps `low` or
+    // one more (`steps`, with room for 8 more behind them).
+    void AddPacked(int16_t first, int16_t last, uint8_t* steps, int n, uint8_t low, int yFrom, int yTo);
+    // AddVerticals as plain runs, continuing the last one where it can. It takes nextX by
+    // value: a copy of its own stays in registers, where the caller's object would be
+    // reloaded after every byte stored, as a byte store may alias it.
     template <class NextX>
-    void AddRuns(int n, int yFrom, int yTo, NextX nextX);
+    NextX AddRuns(int n, int yFrom, int yTo, NextX nextX);
     // The k-th of strokes that go back and forth between yFrom and yTo, at x.
     static Stroke Alternating(int k, int16_t x, int yFrom, int yTo)
     {
@@ -205,12 +208,29 @@ private:
 template <class NextX>
 NextX CBarcodeStrokes::AddVerticals(int n, int yFrom, int yTo, NextX nextX)
 {
+    // Too few to pack: plain runs straight away.
+    if (n < kMinPacked)
+        return AddRuns(n, yFrom, yTo, nextX);
     int16_t xs[kPackPart];
+    // The steps, with room to pad them to whole words.
+    uint8_t steps[kPackPart + 8];
     while (n > 0) {
         const int part = std::min(n, kPackPart);
-        for (int k = 0; k < part; ++k)
-            xs[k] = static_cast<int16_t>(nextX());
-        if (!AddPacked(xs, part, yFrom, yTo)) {
+        int last = xs[0] = static_cast<int16_t>(nextX());
+        unsigned low = 255, high = 0, outside = 0;
+        for (int k = 1; k < part; ++k) {
+            const int x = xs[k] = static_cast<int16_t>(nextX());
+            const auto step = static_cast<unsigned>(x - last);
+            last = x;
+            // A step back or beyond a byte sets bits above the lowest eight.
+            outside |= step >> 8;
+            steps[k - 1] = static_cast<uint8_t>(step);
+            low = std::min(low, step);
+            high = std::max(high, step);
+        }
+        if (part >= kMinPacked && outside == 0 && high - low <= 1) {
+            AddPacked(xs[0], xs[part - 1], steps, part, static_cast<uint8_t>(low), yFrom, yTo);
+        } else {
             const int16_t* next = xs;
             AddRuns(part, yFrom, yTo, [&next] { return static_cast<int>(*next++); });
         }
@@ -223,10 +243,10 @@ NextX CBarcodeStrokes::AddVerticals(int n, int yFrom, int yTo, NextX nextX)
 }
 
 template <class NextX>
-void CBarcodeStrokes::AddRuns(int n, int yFrom, int yTo, NextX nextX)
+NextX CBarcodeStrokes::AddRuns(int n, int yFrom, int yTo, NextX nextX)
 {
     if (n <= 0)
-        return;
+        return nextX;
     const int first = nextX();
     AddStroke(first, yFrom, first, yTo);
     // The rest are vertical and each runs back along the one before: they continue the
@@ -272,6 +292,7 @@ void CBarcodeStrokes::AddRuns(int n, int yFrom, int yTo, NextX nextX)
             ++k;
         }
     }
+    return nextX;
 }
 
 template <class Visit>

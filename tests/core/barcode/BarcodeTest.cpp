@@ -383,8 +383,8 @@ TEST(BarcodeSegments, ABarAtOnceIsPackedAndDrawsAsOneByOne)
     };
     std::vector<Case> cases = {
         {"113 at a pitch of 15.37", pitch(113, 3.0f, 15.37f), true},
-        {"8 at one step", pitch(8, 0.0f, 7.0f), true},
-        {"7: too few", pitch(7, 0.0f, 7.0f), false},
+        {"16 at one step", pitch(16, 0.0f, 7.0f), true},
+        {"15: too few", pitch(15, 0.0f, 7.0f), false},
         {"steps 0 and 1", pitch(40, -20.0f, 0.5f), true},
         {"steps 254 and 255", pitch(20, -3000.0f, 254.5f), true},
         {"steps 255 and 256", pitch(20, -3000.0f, 255.5f), false},
