@@ -63,25 +63,25 @@ CBarcode::CBarcode(const char* text)
 CBarcode::CBarcode(const CBarcode& other)
     : PPolygroup(),
       m_Data(other.m_Data),
+      m_pParameterSource(other.m_pParameterSource),
+      m_pDatabase(other.m_pDatabase),
       m_fModuleWidth(other.m_fModuleWidth),
       m_fHeight(other.m_fHeight),
       m_fWideRatio(other.m_fWideRatio),
       m_fSpaceFactor(other.m_fSpaceFactor),
       m_fQuietZone(other.m_fQuietZone),
       m_fExtra(other.m_fExtra),
-      m_bInverse(other.m_bInverse),
-      m_bCheckDigit(other.m_bCheckDigit),
-      m_bStatementComplete(other.m_bStatementComplete),
-      m_Uuid(other.m_Uuid),
-      m_pParameterSource(other.m_pParameterSource),
       m_iRepeatCount(other.m_iRepeatCount),
       m_iLayerDelay(other.m_iLayerDelay),
       m_iLayer(other.m_iLayer),
-      m_pDatabase(other.m_pDatabase),
       m_fLineWidth(other.m_fLineWidth),
       m_fLineWidthUm(other.m_fLineWidthUm),
       m_fOverlap(other.m_fOverlap),
-      m_fPitch(other.m_fPitch)
+      m_fPitch(other.m_fPitch),
+      m_bInverse(other.m_bInverse),
+      m_bCheckDigit(other.m_bCheckDigit),
+      m_bStatementComplete(other.m_bStatementComplete),
+      m_Uuid(other.m_Uuid)
 {
 }
 
@@ -99,7 +99,7 @@ void CBarcode::Assign(const CBarcode& other)
     else
         m_Data.reset();
     m_iDataLength = other.m_iDataLength;
-    if (other.m_Uuid)
+    if (other.m_Uuid.set)
         m_Uuid = other.m_Uuid;
     m_fModuleWidth = other.m_fModuleWidth;
     m_fHeight = other.m_fHeight;
@@ -187,7 +187,10 @@ void CBarcode::SetUuid(const char* uuid)
 {
     if (uuid == nullptr)
         return;
-    m_Uuid.emplace(uuid, strnlen(uuid, kUuidLength));
+    const std::size_t length = strnlen(uuid, kUuidLength);
+    std::memcpy(m_Uuid.text.data(), uuid, length);
+    m_Uuid.text[length] = '\0';
+    m_Uuid.set = true;
 }
 
 void CBarcode::SetModuleWidth(float width)
@@ -255,17 +258,29 @@ float CBarcode::GetParameterLineWidth() const
 qx::StrokeLayout CBarcode::LayoutElement(float width) const
 {
     // A symbol has a few element widths, laid out again and again: the last few are
-    // kept with everything they were computed from.
-    const ElementLayout key{std::bit_cast<std::uint32_t>(width), std::bit_cast<std::uint32_t>(m_fLineWidthUm),
-                            std::bit_cast<std::uint32_t>(m_fOverlap), std::bit_cast<std::uint32_t>(m_fScale), {}};
-    for (const ElementLayout& known : m_LayoutCache)
-        if (known.SameInputs(key))
-            return known.layout;
+    // kept for the line width, overlap and scale they were computed with. A line
+    // width of 0 is never kept.
+    const std::uint32_t widthBits = std::bit_cast<std::uint32_t>(width);
+    const std::array<std::uint32_t, 3> inputs{std::bit_cast<std::uint32_t>(m_fLineWidthUm),
+                                              std::bit_cast<std::uint32_t>(m_fOverlap),
+                                              std::bit_cast<std::uint32_t>(m_fScale)};
+    if (inputs == m_LayoutCacheInputs) {
+        for (int i = 0; i < m_iLayoutCacheCount; ++i)
+            if (m_LayoutCache[i].width == widthBits)
+                return m_LayoutCache[i].layout;
+    } else {
+        m_LayoutCacheInputs = inputs;
+        m_iLayoutCacheCount = 0;
+        m_iLayoutCacheNext = 0;
+    }
     qx::StrokeLayout layout = qx::LayoutStrokes(width, m_fLineWidthUm, m_fLineWidthUm * m_fOverlap);
     layout.gap *= m_fScale;
+    if (inputs[0] == 0)
+        return layout;
     ElementLayout& slot = m_LayoutCache[m_iLayoutCacheNext];
     m_iLayoutCacheNext = (m_iLayoutCacheNext + 1) % static_cast<int>(m_LayoutCache.size());
-    slot = key;
+    m_iLayoutCacheCount = std::max(m_iLayoutCacheCount, m_iLayoutCacheNext == 0 ? 8 : m_iLayoutCacheNext);
+    slot.width = widthBits;
     slot.layout = layout;
     return layout;
 }
@@ -307,7 +322,7 @@ void CBarcode::ComputeLineLayout(bool useParameter)
 
 void CBarcode::LabelRecord(PPath& record) const
 {
-    record.SetTexts(m_Uuid ? std::string_view(*m_Uuid) : std::string_view(), std::string_view());
+    record.SetTexts(m_Uuid.set ? std::string_view(m_Uuid.text.data()) : std::string_view(), std::string_view());
 }
 
 CBarcodeStrokes* CBarcode::PlaceSegment(const CTransMatrix& transform, std::size_t expectedBytes)

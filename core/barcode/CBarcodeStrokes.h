@@ -155,7 +155,7 @@ private:
     static constexpr std::size_t kPackedHeaderBytes = kHeaderBytes + 3;
     // Fewer strokes stay a plain run: they take a few bytes more, but a narrow bar is
     // stored faster so.
-    static constexpr int kMinPacked = 16;
+    static constexpr int kMinPacked = 32;
     // Strokes handed over at once are looked at in parts of this many.
     static constexpr int kPackPart = 1024;
     // The largest room behind an item; more goes into a block of its own.

@@ -381,18 +381,25 @@ TEST(BarcodeSegments, ABarAtOnceIsPackedAndDrawsAsOneByOne)
             xs.push_back(static_cast<int>(std::floor(first + static_cast<float>(k) * step + 0.5f)));
         return xs;
     };
+    // n strokes from 0 whose steps run through `cycle` again and again.
+    const auto stepping = [](int n, std::vector<int> cycle) {
+        std::vector<int> xs{0};
+        for (int k = 1; k < n; ++k)
+            xs.push_back(xs.back() + cycle[static_cast<std::size_t>(k - 1) % cycle.size()]);
+        return xs;
+    };
     std::vector<Case> cases = {
         {"113 at a pitch of 15.37", pitch(113, 3.0f, 15.37f), true},
-        {"16 at one step", pitch(16, 0.0f, 7.0f), true},
-        {"15: too few", pitch(15, 0.0f, 7.0f), false},
+        {"32 at one step", pitch(32, 0.0f, 7.0f), true},
+        {"31: too few", pitch(31, 0.0f, 7.0f), false},
         {"steps 0 and 1", pitch(40, -20.0f, 0.5f), true},
-        {"steps 254 and 255", pitch(20, -3000.0f, 254.5f), true},
-        {"steps 255 and 256", pitch(20, -3000.0f, 255.5f), false},
-        {"three steps", {0, 3, 7, 12, 15, 19, 24, 27, 31}, false},
-        {"a step back", {0, 5, 10, 15, 20, 25, 24, 29, 34}, false},
+        {"steps 254 and 255", pitch(40, -5000.0f, 254.5f), true},
+        {"steps 255 and 256", pitch(40, -5000.0f, 255.5f), false},
+        {"three steps", stepping(40, {3, 4, 5}), false},
+        {"a step back", stepping(40, {5, 5, 5, 5, 5, -1}), false},
         {"cut to 16 bits", pitch(40, 32700.0f, 3.0f), false},
         {"2,500: three packed parts", pitch(2500, 0.0f, 2.4f), false},
-        {"after a stroke it would continue", pitch(30, 100.0f, 12.5f), true, {90, 900, 90, 0}},
+        {"after a stroke it would continue", pitch(40, 100.0f, 12.5f), true, {90, 900, 90, 0}},
         {"70,000 in packed parts", pitch(70000, 0.0f, 0.4f), false},
     };
     for (const Case& c : cases) {
