@@ -297,6 +297,17 @@ TEST(BarcodeSegments, AStrokeBlockGivesBackEveryStrokeAsAdded)
     }
 }
 
+namespace {
+// The stroke x1, y1, x2, y2 (when given) into both blocks.
+void AddToBoth(const std::vector<int>& stroke, CBarcodeStrokes& a, CBarcodeStrokes& b)
+{
+    if (stroke.empty())
+        return;
+    a.AddStroke(stroke[0], stroke[1], stroke[2], stroke[3]);
+    b.AddStroke(stroke[0], stroke[1], stroke[2], stroke[3]);
+}
+}  // namespace
+
 // A bar's strokes handed over at once whose steps do not pack are stored as the
 // same strokes one by one would be, whatever breaks their runs; a stroke before
 // them may be continued.
@@ -336,10 +347,7 @@ TEST(BarcodeSegments, VerticalsAtOnceAreStoredAsOneByOne)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CBarcodeStrokes atOnce, oneByOne;
-        if (!c.before.empty()) {
-            atOnce.AddStroke(c.before[0], c.before[1], c.before[2], c.before[3]);
-            oneByOne.AddStroke(c.before[0], c.before[1], c.before[2], c.before[3]);
-        }
+        AddToBoth(c.before, atOnce, oneByOne);
         std::size_t next = 0;
         const int count = static_cast<int>(c.xs.size());
         const int first = c.firstCall > 0 ? c.firstCall : count;
@@ -405,10 +413,7 @@ TEST(BarcodeSegments, ABarAtOnceIsPackedAndDrawsAsOneByOne)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CBarcodeStrokes atOnce, oneByOne;
-        if (!c.before.empty()) {
-            atOnce.AddStroke(c.before[0], c.before[1], c.before[2], c.before[3]);
-            oneByOne.AddStroke(c.before[0], c.before[1], c.before[2], c.before[3]);
-        }
+        AddToBoth(c.before, atOnce, oneByOne);
         const std::size_t bytesBefore = atOnce.GetStoredBytes();
         std::size_t next = 0;
         atOnce.AddVerticals(static_cast<int>(c.xs.size()), 0, 900, [&] { return c.xs[next++]; });
