@@ -1,6 +1,7 @@
 // Prints everything the plain reader makes of template texts: per path record
-// its transform (exact bits), parameters, layer, texts, item kind and box and
-// the device calls its item draws; per drawing path its layout. A change to how
+// its transform (exact bits), offset, parameters, layer, texts, item kind and
+// box, the device calls its item draws and those the record itself makes
+// (through its recording); per drawing path its layout. A change to how
 // records are stored or laid out that must not change the result is checked by
 // comparing this program's output before and after it.
 //   qx_templatetext_record_dump <file or folder>...   (folders: every file, sorted)
@@ -51,7 +52,8 @@ std::string Uid(std::map<std::string, int>& uids, const char* text)
 
 void DumpRecord(std::ostream& out, PPath& path, std::map<std::string, int>& uids)
 {
-    const CTransMatrix* m = path.GetMatrix();
+    const CTransMatrix matrix = *path.GetMatrix();
+    const CTransMatrix* m = &matrix;
     out << "record m=" << Bits(m->a11) << ',' << Bits(m->a12) << ',' << Bits(m->a21) << ',' << Bits(m->a22) << ','
         << Bits(m->tx) << ',' << Bits(m->ty) << " p=" << path.GetParameter().GetIndex() << '/'
         << path.GetSecondParameter().GetIndex() << " rep=" << path.GetRepeatCount()
@@ -59,7 +61,9 @@ void DumpRecord(std::ostream& out, PPath& path, std::map<std::string, int>& uids
         << " layer=" << Uid(uids, path.GetLayerUid())
         << " comp=" << Uid(uids, path.GetComponentName()) << " z=" << path.GetZOffset()
         << " cell=" << path.GetCellIndex() << '/' << path.GetCellCounter() << " texts=" << Uid(uids, path.GetTexts()[0].c_str()) << '|'
-        << path.GetTexts()[1] << " fill=" << (path.GetDrawOptions() != nullptr) << '\n';
+        << path.GetTexts()[1] << " fill=" << (path.GetDrawOptions() != nullptr) << " off=" << Bits(path.GetOffset().x)
+        << ',' << Bits(path.GetOffset().y) << " proj=" << (m->GetProjection() != nullptr)
+        << " state=" << path.IsChanged() << path.IsDrawn() << path.OwnsItem() << '\n';
     PPolygroup* item = path.GetItem();
     if (item == nullptr) {
         out << "  no item\n";
@@ -78,6 +82,23 @@ void DumpRecord(std::ostream& out, PPath& path, std::map<std::string, int>& uids
         if (again.Lines() != device.Lines())
             out << "  COPY DRAWS DIFFERENTLY\n";
     }
+    // The record itself draws through its recording (with its offset); drawn
+    // again it replays what it recorded.
+    qx::test::CCallLogDC first;
+    path.Draw(&first, nullptr, false, false);
+    // Uids are shown by their order here too.
+    const std::string uid(path.GetTexts()[0]);
+    const std::string shown = Uid(uids, uid.c_str());
+    for (std::string line : first.Lines()) {
+        if (!uid.empty())
+            for (std::size_t at = line.find(uid); at != std::string::npos; at = line.find(uid, at + shown.size()))
+                line.replace(at, uid.size(), shown);
+        out << "  rec " << line << '\n';
+    }
+    qx::test::CCallLogDC replay;
+    path.Draw(&replay, nullptr, false, false);
+    if (replay.Lines() != first.Lines())
+        out << "  REPLAY DIFFERS\n";
 }
 
 void DumpDrawingPath(std::ostream& out, const PDrawingPath& d, std::map<std::string, int>& uids)

@@ -363,7 +363,7 @@ bool CLinePath::GetStartOf(int index, CPointF& start) const
     const PPath* record =
         records != nullptr && index >= 0 && index < records->Count() ? records->GetPtrAt<PPath>(index) : nullptr;
     PPolygroup* item = record != nullptr ? record->GetItem() : nullptr;
-    if (item == nullptr || item->GetHeight() == 0 || record->GetMatrix() == nullptr)
+    if (item == nullptr || item->GetHeight() == 0)
         return false;
     // Place put the glyph's reference point on the pen: the record's map is
     // the line's map after the glyph's scales, moved so that the scaled

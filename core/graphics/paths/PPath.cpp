@@ -8,7 +8,9 @@
 #include "core/persist/CDrawOptions.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <new>
 
 namespace {
@@ -28,6 +30,16 @@ std::unique_ptr<PParameter> CopyCachedParameter(const PParameter* cached)
     if (dynamic_cast<const CNdYAGParameter*>(cached) == nullptr)
         return nullptr;
     return cached->Clone();
+}
+
+// Numbers are shared only when their bits are equal: 0 and -0 move a sum apart.
+bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+bool SameBits(const CPointF& a, const CPointF& b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y); }
+
+bool SameBits(const std::array<float, 4>& a, const std::array<float, 4>& b)
+{
+    return SameBits(a[0], b[0]) && SameBits(a[1], b[1]) && SameBits(a[2], b[2]) && SameBits(a[3], b[3]);
 }
 
 bool RotationMoved(float a, float b)
@@ -58,12 +70,16 @@ qx::RecordBlocks& RecordStorage()
 
 }  // namespace
 
-// What most records never have: an owned item, a second parameter, the
-// recording and what the last drawing went by, a cached parameter, owned fill
-// parameters.
+// What most records never have: an owned item, a second parameter, a
+// projection, the recording and what the last drawing went by, a cached
+// parameter, owned fill parameters; and the flags, since a record is drawn (or
+// made owning) only with this part.
 struct PPath::Rare {
     std::unique_ptr<PPolygroup> m_pOwnedItem;  // set only in an owning record
     ParamRef m_SecondParameter;
+    // The own transform with its projection, its coefficients kept equal to the
+    // record's; null without a projection.
+    std::unique_ptr<CTransMatrix> m_pProjected;
     std::unique_ptr<CCacheDC> m_pRecording;
     std::unique_ptr<Rendering> m_pRendering;
     std::unique_ptr<PParameter> m_pCachedParameter;  // kept for 2-D codes and bitmaps
@@ -72,7 +88,87 @@ struct PPath::Rare {
     // point at them.
     std::unique_ptr<CDrawOptions> m_pOwnedDrawOptions;
     Marks m_Marks;
+    bool m_bChanged = true;
+    bool m_bDrawn = false;
+    bool m_bOwns = false;
 };
+
+// A glyph's record: item, translation, two pointers.
+static_assert(sizeof(void*) != 8 || sizeof(PPath) == 32);
+
+bool PPath::IsChanged() const { return !m_pRare || m_pRare->m_bChanged; }
+bool PPath::IsDrawn() const { return m_pRare && m_pRare->m_bDrawn; }
+bool PPath::OwnsItem() const { return m_pRare && m_pRare->m_bOwns; }
+
+void PPath::SetChanged(bool changed)
+{
+    if (m_pRare || !changed)
+        Rarely().m_bChanged = changed;
+}
+
+CTransMatrix PPath::Plain() const
+{
+    const Linear& l = m_pLabels ? m_pLabels->linear : kIdentity;
+    return CTransMatrix(l[0], l[1], l[2], l[3], m_Translation.x, m_Translation.y);
+}
+
+const CTransMatrix* PPath::Projected() const { return m_pRare ? m_pRare->m_pProjected.get() : nullptr; }
+
+PPath::MatrixView PPath::GetMatrix() const { return MatrixView(Plain(), Projected()); }
+
+template <class Has, class Change>
+void PPath::StepLabels(LabelsStep& step, Has has, Change change)
+{
+    // The step's source is held, so an equal address is the same, unchanged set.
+    if (step.to && step.from.get() == m_pLabels.get() && has(*step.to.get())) {
+        m_pLabels = step.to;
+        return;
+    }
+    LabelsView labels = CurrentLabels();
+    change(labels);
+    LabelsRef from = m_pLabels;
+    SetLabels(labels);
+    step.from = std::move(from);
+    step.to = m_pLabels;
+}
+
+void PPath::Place(const CTransMatrix& source, bool whole)
+{
+    const Linear linear{source.a11, source.a12, source.a21, source.a22};
+    if (!SameBits(linear, m_pLabels ? m_pLabels->linear : kIdentity)) {
+        thread_local LabelsStep step;
+        StepLabels(
+            step, [&](const Labels& set) { return SameBits(set.linear, linear); },
+            [&](LabelsView& view) { view.linear = linear; });
+    }
+    if (source.GetProjection() != nullptr) {
+        Rare& rare = Rarely();
+        if (!rare.m_pProjected)
+            rare.m_pProjected = std::make_unique<CTransMatrix>();
+        rare.m_pProjected->SetProjection(source.GetProjection());
+    } else if (whole && m_pRare) {
+        m_pRare->m_pProjected.reset();
+    }
+    m_Translation.Set(source.tx, source.ty);
+    if (m_pRare && m_pRare->m_pProjected) {
+        CTransMatrix& own = *m_pRare->m_pProjected;
+        own.a11 = source.a11;
+        own.a12 = source.a12;
+        own.a21 = source.a21;
+        own.a22 = source.a22;
+        own.tx = source.tx;
+        own.ty = source.ty;
+    }
+}
+
+void PPath::PlaceAt(float x, float y)
+{
+    m_Translation.Set(x, y);
+    if (m_pRare && m_pRare->m_pProjected) {
+        m_pRare->m_pProjected->tx = x;
+        m_pRare->m_pProjected->ty = y;
+    }
+}
 
 const PPath::Marks& PPath::GetMarks() const
 {
@@ -171,7 +267,11 @@ ParamRef PPath::GetSecondParameter() const
 
 void PPath::SetParameters(ParamRef parameter, ParamRef secondParameter)
 {
-    m_Parameter = parameter;
+    if (!(parameter == GetParameter())) {
+        LabelsView labels = CurrentLabels();
+        labels.parameter = parameter;
+        SetLabels(labels);
+    }
     if (m_pRare || !secondParameter.IsNone())
         Rarely().m_SecondParameter = secondParameter;
 }
@@ -192,44 +292,46 @@ void PPath::Init(const CTransMatrix& transform, PPolygroup* item, ParamRef param
         labels.hasLayerUid = true;
     }
     labels.layer = {repeatCount, layerDelay, layerSequence};
+    labels.parameter = parameter;
+    labels.linear = {transform.a11, transform.a12, transform.a21, transform.a22};
     // Made first: the fill parameters freed below may be the ones the old labels name.
     LabelsRef shared = ShareLabels(labels);
     // The item may be one this record owns; keep it alive until it is replaced.
     std::unique_ptr<PPolygroup> previousItem = m_pRare ? std::move(m_pRare->m_pOwnedItem) : nullptr;
     FreeOwned();
-    m_pLabels = shared;
+    m_pLabels = std::move(shared);
     m_pItem = item;
     if (previousItem && item == previousItem.get())
         Rarely().m_pOwnedItem = std::move(previousItem);
-    m_bOwns = m_pRare && m_pRare->m_pOwnedItem != nullptr;
+    if (m_pRare)
+        m_pRare->m_bOwns = m_pRare->m_pOwnedItem != nullptr;
     SetParameters(parameter, secondParameter);
-    CopyTransform(m_Matrix, transform);
+    Place(transform, true);
     if (m_pRare) {
         m_pRare->m_pRendering.reset();
         if (m_pRare->m_pRecording)
             m_pRare->m_pRecording->Reset();
+        m_pRare->m_bChanged = true;
+        m_pRare->m_bDrawn = false;
     }
-    m_bChanged = true;
     Marks marks;
     marks.startScript = startScript;
     marks.endScript = endScript;
     marks.controllerScript = controllerScript;
     SetMarks(marks);
-    m_bDrawn = false;
-    m_Offset = CPointF();
 }
 
 std::unique_ptr<PPath> PPath::Clone() const
 {
     auto clone = std::make_unique<PPath>();
-    clone->Init(m_Matrix, m_pItem, m_Parameter, GetRepeatCount(), GetLayerDelay(), GetLayerSequence(),
+    clone->Init(*GetMatrix(), m_pItem, GetParameter(), GetRepeatCount(), GetLayerDelay(), GetLayerSequence(),
                 HasStartScript(), HasEndScript(), GetLayerUid(), IsControllerScript(), GetSecondParameter());
     if (m_pRare && m_pRare->m_pRendering)
         CopyTransform(clone->Rendered().outer, m_pRare->m_pRendering->outer);
-    clone->m_bDrawn = m_bDrawn;
+    if (IsDrawn())
+        clone->Rarely().m_bDrawn = true;
     clone->SetMarks(GetMarks());
     clone->m_pLabels = m_pLabels;
-    clone->m_Offset = m_Offset;
     return clone;
 }
 
@@ -264,17 +366,15 @@ PPath& PPath::operator=(const PPath& source)
     m_pItem = rare.m_pOwnedItem.get();
     rare.m_pOwnedDrawOptions = std::move(options);
     rare.m_pCachedParameter = std::move(cached);
-    m_bOwns = true;
+    rare.m_bOwns = true;
 
-    m_Parameter = source.m_Parameter;
     rare.m_SecondParameter = source.GetSecondParameter();
-    CopyTransform(m_Matrix, source.m_Matrix);
+    m_pLabels = std::move(labels);
+    Place(*source.GetMatrix(), true);
     rare.m_pRendering = std::move(rendering);
-    m_Offset = source.m_Offset;
-    m_bDrawn = source.m_bDrawn;
-    m_bChanged = source.m_bChanged;
+    rare.m_bDrawn = source.IsDrawn();
+    rare.m_bChanged = source.IsChanged();
     rare.m_Marks = source.GetMarks();
-    m_pLabels = labels;
     // The recording is not copied; an old one of this record shows another item.
     if (rare.m_pRecording)
         rare.m_pRecording->Reset();
@@ -288,13 +388,14 @@ void PPath::Draw(PDC* device, const CTransMatrix* outer, bool useDeviceOptions, 
     const CTransMatrix identity;
     const CTransMatrix& t = outer != nullptr ? *outer : identity;
 
-    m_bDrawn = true;
+    Rare& rare = Rarely();
+    rare.m_bDrawn = true;
     if (m_pItem == nullptr || m_pItem->IsEmpty()) {
         CopyTransform(Rendered().outer, t);
         return;
     }
 
-    device->SetParameter(m_Parameter);
+    device->SetParameter(GetParameter());
     PParameter* parameter = device->GetParameter();
     const std::array<std::string, 2>& texts = GetTexts();
     device->SetObjectIds(texts[0], texts[1]);
@@ -307,8 +408,8 @@ void PPath::Draw(PDC* device, const CTransMatrix* outer, bool useDeviceOptions, 
     const bool usesParameter = kind == ItemKind::Barcode || bitmap || kind == ItemKind::PolyPoint ||
                                kind == ItemKind::GraphObject;
 
-    const bool changedOnEntry = m_bChanged;
-    m_bChanged = false;
+    const bool changedOnEntry = rare.m_bChanged;
+    rare.m_bChanged = false;
     float fillLineDistance = 0.0f;
     float curveStep = 0.0f;
     const CDrawOptions* options = GetDrawOptions();
@@ -319,33 +420,32 @@ void PPath::Draw(PDC* device, const CTransMatrix* outer, bool useDeviceOptions, 
 
     const Rendering& last = LastRendering();
     if (t != last.outer)
-        m_bChanged = true;
+        rare.m_bChanged = true;
     else if (options != nullptr && fillLineDistance != last.fillLineDistance)
-        m_bChanged = true;
+        rare.m_bChanged = true;
     else if (options != nullptr && curveStep != last.curveStep)
-        m_bChanged = true;
+        rare.m_bChanged = true;
     else if (parameter != nullptr && (parameter->GetLineWidth() != last.lineWidth ||
                                       parameter->GetLineOverlapFactor() != last.lineOverlap))
-        m_bChanged = true;
+        rare.m_bChanged = true;
     else if (turnsWithDevice && RotationMoved(device->GetRotation(), last.rotation))
-        m_bChanged = true;
+        rare.m_bChanged = true;
     else if (usesParameter) {
         const PParameter* cached = GetCachedParameter();
         if (parameter == nullptr) {
             if (cached)
-                m_bChanged = true;
+                rare.m_bChanged = true;
         } else if (bitmap && (!cached || !(*cached == *parameter))) {
             Rarely().m_pCachedParameter = parameter->Clone();
-            m_bChanged = true;
+            rare.m_bChanged = true;
         }
     }
     if (changedOnEntry)
-        m_bChanged = true;
+        rare.m_bChanged = true;
 
     Recording().SetTarget(device);
-    Rare& rare = *m_pRare;
 
-    if (m_bChanged) {
+    if (rare.m_bChanged) {
         Rendering& now = Rendered();
         CopyTransform(now.outer, t);
         if (parameter != nullptr) {
@@ -379,7 +479,8 @@ void PPath::Render(PDC* device, const CTransMatrix& outer, bool useDeviceOptions
     CCacheDC* recording = m_pRare->m_pRecording.get();
     const ParamRef secondParameter = m_pRare->m_SecondParameter;
     CDrawOptions* fill = const_cast<CDrawOptions*>(recording->GetDrawOptions());
-    recording->SetParameter(m_Parameter);
+    const ParamRef parameter = GetParameter();
+    recording->SetParameter(parameter);
     CDrawOptions* own = GetDrawOptions();
     if (useDeviceOptions) {
         if (fill != nullptr && own != nullptr)
@@ -394,18 +495,20 @@ void PPath::Render(PDC* device, const CTransMatrix& outer, bool useDeviceOptions
         fill->m_bFillingActive = 0;
 
     const float lineWidth = static_cast<float>(LastRendering().lineWidth);
-    if (PProjection* projection = m_Matrix.GetProjection()) {
+    if (m_pRare->m_pProjected) {
+        const CTransMatrix& own = *m_pRare->m_pProjected;
+        PProjection* projection = own.GetProjection();
         projection->SetTransform(outer);
         projection->SetDistance(recording->GetProjectionDistance());
-        m_pItem->Draw(recording, &m_Matrix, lineWidth, m_Parameter, secondParameter);
+        m_pItem->Draw(recording, &own, lineWidth, parameter, secondParameter);
     } else {
-        CTransMatrix own(m_Matrix);
-        own.TranslateBy(m_Offset);
+        CTransMatrix own = Plain();
+        own.TranslateBy(GetOffset());
         const CTransMatrix full = outer.Multiply(own);
-        m_pItem->Draw(recording, &full, lineWidth, m_Parameter, secondParameter);
+        m_pItem->Draw(recording, &full, lineWidth, parameter, secondParameter);
     }
 
-    m_bChanged = false;
+    m_pRare->m_bChanged = false;
     if (fill != nullptr)
         fill->m_bFillingActive = fillSwitch;
     Rendered().rotation = device->GetRotation();
@@ -416,13 +519,14 @@ void PPath::Render(PDC* device, const CTransMatrix& outer, bool useDeviceOptions
 
 void PPath::Refresh(PDC* device)
 {
-    if (device == nullptr || !m_bDrawn)
+    if (device == nullptr || !IsDrawn())
         return;
+    const ParamRef parameter = GetParameter();
     const ParamRef secondParameter = GetSecondParameter();
-    if (!m_bChanged && !RotationMoved(device->GetRotation(), LastRendering().rotation) &&
-        (secondParameter.IsNone() || secondParameter == m_Parameter)) {
+    if (!IsChanged() && !RotationMoved(device->GetRotation(), LastRendering().rotation) &&
+        (secondParameter.IsNone() || secondParameter == parameter)) {
         // The plain value, without the device's own reaction to a new parameter.
-        device->PDC::SetParameter(m_Parameter);
+        device->PDC::SetParameter(parameter);
         return;
     }
     const CTransMatrix outer(LastRendering().outer);
@@ -444,49 +548,56 @@ bool PPath::ShiftRecording(float dx, float dy)
 
 void PPath::SetMatrix(const CTransMatrix& matrix, bool allowShift)
 {
-    if (matrix == m_Matrix)
+    const CTransMatrix now = Plain();
+    if (matrix == now)
         return;
-    if (allowShift && matrix.GetProjection() == nullptr && m_Matrix.GetProjection() == nullptr &&
-        matrix.a11 == m_Matrix.a11 && matrix.a21 == m_Matrix.a21 && matrix.a12 == m_Matrix.a12 &&
-        matrix.a22 == m_Matrix.a22 && !m_bChanged &&
-        ShiftRecording(matrix.tx - m_Matrix.tx, matrix.ty - m_Matrix.ty)) {
-        m_Matrix = matrix;
+    if (allowShift && matrix.GetProjection() == nullptr && Projected() == nullptr && matrix.a11 == now.a11 &&
+        matrix.a21 == now.a21 && matrix.a12 == now.a12 && matrix.a22 == now.a22 && !IsChanged() &&
+        ShiftRecording(matrix.tx - now.tx, matrix.ty - now.ty)) {
+        Place(matrix, false);
         return;
     }
-    m_bChanged = true;
-    m_Matrix = matrix;
+    SetChanged(true);
+    Place(matrix, false);
 }
 
 void PPath::SetPosition(float x, float y)
 {
-    if (x == m_Matrix.tx && y == m_Matrix.ty)
+    if (x == m_Translation.x && y == m_Translation.y)
         return;
-    if (m_bChanged || m_Matrix.GetProjection() != nullptr)
-        m_bChanged = true;
-    else if (!ShiftRecording(x - m_Matrix.tx, y - m_Matrix.ty))
-        m_bChanged = true;
-    m_Matrix.tx = x;
-    m_Matrix.ty = y;
+    if (IsChanged() || Projected() != nullptr)
+        SetChanged(true);
+    else if (!ShiftRecording(x - m_Translation.x, y - m_Translation.y))
+        SetChanged(true);
+    PlaceAt(x, y);
 }
 
 void PPath::GetPosition(float& x, float& y) const
 {
-    x = m_Offset.x + m_Matrix.tx;
-    y = m_Offset.y + m_Matrix.ty;
+    const CPointF offset = GetOffset();
+    x = offset.x + m_Translation.x;
+    y = offset.y + m_Translation.y;
 }
 
 void PPath::SetOffset(float x, float y)
 {
-    if (x != m_Offset.x || y != m_Offset.y)
-        m_bChanged = true;
-    m_Offset.Set(x, y);
+    const CPointF now = GetOffset();
+    if (x != now.x || y != now.y)
+        SetChanged(true);
+    const CPointF offset(x, y);
+    if (SameBits(now, offset))
+        return;
+    thread_local LabelsStep step;
+    StepLabels(
+        step, [&](const Labels& set) { return SameBits(set.offset, offset); },
+        [&](LabelsView& view) { view.offset = offset; });
 }
 
 void PPath::SetOuterTransform(CTransMatrix transform)
 {
     if (transform != LastRendering().outer) {
         CopyTransform(Rendered().outer, transform);
-        m_bChanged = true;
+        SetChanged(true);
     }
 }
 
@@ -495,15 +606,16 @@ float PPath::SetItem(PPolygroup* item)
     // The same item again (a barcode's digit glyphs, every generation) costs no divisions.
     if (item == m_pItem)
         return 0.0f;
-    if (m_bOwns && m_pItem != nullptr)
+    if (OwnsItem() && m_pItem != nullptr)
         return 0.0f;
     // An item set here is never the record's own. An empty copy flagged as owning would keep
     // the first glyph a field points it at (a code's hidden text) for good.
-    m_bOwns = false;
+    if (m_pRare)
+        m_pRare->m_bOwns = false;
     const float oldAspect = m_pItem != nullptr ? m_pItem->GetAspect() : 0.0f;
     const float newAspect = item != nullptr ? item->GetAspect() : 0.0f;
     m_pItem = item;
-    m_bChanged = true;
+    SetChanged(true);
     return newAspect - oldAspect;
 }
 
@@ -512,7 +624,7 @@ void PPath::SetDrawOptions(CDrawOptions* options)
     LabelsView labels = CurrentLabels();
     labels.drawOptions = options;
     SetLabels(labels);
-    m_bChanged = true;
+    SetChanged(true);
 }
 
 void PPath::SetRepeatCount(int32_t count)
@@ -525,17 +637,25 @@ void PPath::SetRepeatCount(int32_t count)
 void PPath::SetParameterSet(const CParameterSet* set)
 {
     if (set != GetRecording().GetParameterSet()) {
-        m_bChanged = true;
+        SetChanged(true);
         Recording().SetParameterSet(set);
     }
 }
 
 void PPath::SetComponentName(const char* name)
 {
-    LabelsView labels = CurrentLabels();
-    labels.hasComponentName = name != nullptr;
-    labels.componentName = name != nullptr ? std::string_view(name) : std::string_view();
-    SetLabels(labels);
+    const bool has = name != nullptr;
+    const std::string_view text = has ? std::string_view(name) : std::string_view();
+    thread_local LabelsStep step;
+    StepLabels(
+        step,
+        [&](const Labels& set) {
+            return set.hasComponentName == has && std::string_view(set.ComponentName(), set.componentNameLength) == text;
+        },
+        [&](LabelsView& view) {
+            view.hasComponentName = has;
+            view.componentName = text;
+        });
 }
 
 PPath::LabelsView PPath::CurrentLabels() const
@@ -548,6 +668,9 @@ PPath::LabelsView PPath::CurrentLabels() const
             view.texts = {(*now->texts)[0], (*now->texts)[1]};
         view.layer = now->layer;
         view.drawOptions = now->drawOptions;
+        view.parameter = now->parameter;
+        view.offset = now->offset;
+        view.linear = now->linear;
         view.hasLayerUid = now->hasLayerUid;
         view.hasComponentName = now->hasComponentName;
     }
@@ -569,6 +692,16 @@ PPath::LabelsRef& PPath::LabelsRef::operator=(const LabelsRef& other)
     return *this;
 }
 
+PPath::LabelsRef& PPath::LabelsRef::operator=(LabelsRef&& other) noexcept
+{
+    if (&other != this) {
+        reset();
+        m_p = other.m_p;
+        other.m_p = nullptr;
+    }
+    return *this;
+}
+
 void PPath::LabelsRef::reset()
 {
     if (m_p != nullptr && m_p->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
@@ -581,7 +714,8 @@ void PPath::LabelsRef::reset()
 PPath::LabelsRef PPath::ShareLabels(const LabelsView& wanted)
 {
     if (!wanted.hasLayerUid && !wanted.hasComponentName && wanted.texts[0].empty() && wanted.texts[1].empty() &&
-        wanted.layer == LayerNumbers() && wanted.drawOptions == nullptr)
+        wanted.layer == LayerNumbers() && wanted.drawOptions == nullptr && wanted.parameter.IsNone() &&
+        SameBits(wanted.offset, CPointF()) && SameBits(wanted.linear, kIdentity))
         return LabelsRef();
     // The sets made last on this thread: a record is labelled in steps (layer,
     // then component, then texts), and the next record of the run takes the
@@ -594,7 +728,8 @@ PPath::LabelsRef PPath::ShareLabels(const LabelsView& wanted)
         const Labels& m = *made.get();
         const std::string_view noText;
         if (m.hasLayerUid == wanted.hasLayerUid && m.hasComponentName == wanted.hasComponentName &&
-            m.layer == wanted.layer && m.drawOptions == wanted.drawOptions &&
+            m.layer == wanted.layer && m.drawOptions == wanted.drawOptions && m.parameter == wanted.parameter &&
+            SameBits(m.offset, wanted.offset) && SameBits(m.linear, wanted.linear) &&
             std::string_view(m.LayerUid(), m.layerUidLength) == wanted.layerUid &&
             std::string_view(m.ComponentName(), m.componentNameLength) == wanted.componentName &&
             (m.texts ? std::string_view((*m.texts)[0]) : noText) == wanted.texts[0] &&
@@ -621,6 +756,9 @@ PPath::LabelsRef PPath::ShareLabels(const LabelsView& wanted)
     labels->texts = std::move(texts);
     labels->layer = wanted.layer;
     labels->drawOptions = wanted.drawOptions;
+    labels->parameter = wanted.parameter;
+    labels->offset = wanted.offset;
+    labels->linear = wanted.linear;
     labels->hasLayerUid = wanted.hasLayerUid;
     labels->hasComponentName = wanted.hasComponentName;
     LabelsRef shared(labels);
@@ -631,9 +769,13 @@ PPath::LabelsRef PPath::ShareLabels(const LabelsView& wanted)
 
 void PPath::SetTexts(std::string_view uid, std::string_view name)
 {
-    LabelsView labels = CurrentLabels();
-    labels.texts = {uid, name};
-    SetLabels(labels);
+    thread_local LabelsStep step;
+    StepLabels(
+        step,
+        [&](const Labels& set) {
+            return set.texts ? (*set.texts)[0] == uid && (*set.texts)[1] == name : uid.empty() && name.empty();
+        },
+        [&](LabelsView& view) { view.texts = {uid, name}; });
 }
 
 const PPath::Rendering& PPath::LastRendering() const

@@ -69,13 +69,29 @@ public:
 
     // Placement. A new translation with the same linear part shifts the recording.
     void SetMatrix(const CTransMatrix& matrix, bool allowShift);
-    CTransMatrix* GetMatrix() { return &m_Matrix; }
-    const CTransMatrix* GetMatrix() const { return &m_Matrix; }
+    // The own transform as a value that lives to the end of the statement:
+    // `->` reads it (a projection named there is the record's own), `*` gives a
+    // copy. A record keeps the numbers and the projection apart.
+    class MatrixView {
+    public:
+        const CTransMatrix* operator->() const { return m_pProjected != nullptr ? m_pProjected : &m_Plain; }
+        CTransMatrix operator*() const { return *operator->(); }
+
+    private:
+        friend class PPath;
+        MatrixView(const CTransMatrix& plain, const CTransMatrix* projected)
+            : m_Plain(plain), m_pProjected(projected)
+        {
+        }
+        CTransMatrix m_Plain;
+        const CTransMatrix* m_pProjected;
+    };
+    MatrixView GetMatrix() const;
     void SetPosition(float x, float y);
     // Offset plus the own translation.
     void GetPosition(float& x, float& y) const;
     void SetOffset(float x, float y);
-    const CPointF& GetOffset() const { return m_Offset; }
+    CPointF GetOffset() const { return m_pLabels ? m_pLabels->offset : CPointF(); }
     void SetOuterTransform(CTransMatrix transform);
     const CTransMatrix& GetOuterTransform() const { return LastRendering().outer; }
 
@@ -84,14 +100,14 @@ public:
     float SetItem(PPolygroup* item);
     // Attaches fill parameters without copying them.
     void SetDrawOptions(CDrawOptions* options);
-    void SetChanged(bool changed) { m_bChanged = changed; }
+    void SetChanged(bool changed);
     void SetParameterSet(const CParameterSet* set);
     // Replaces both parameter references (a private copy points them at its
     // own parameter objects).
     void SetParameters(ParamRef parameter, ParamRef secondParameter);
 
     PPolygroup* GetItem() const { return m_pItem; }
-    ParamRef GetParameter() const { return m_Parameter; }
+    ParamRef GetParameter() const { return m_pLabels ? m_pLabels->parameter : ParamRef(); }
     ParamRef GetSecondParameter() const;
     const PParameter* GetCachedParameter() const;
     int32_t GetRepeatCount() const { return m_pLabels ? m_pLabels->layer.repeatCount : 0; }
@@ -108,9 +124,9 @@ public:
     }
     int32_t GetLineWidth() const { return LastRendering().lineWidth; }
     float GetLineOverlap() const { return LastRendering().lineOverlap; }
-    bool IsChanged() const { return m_bChanged; }
-    bool IsDrawn() const { return m_bDrawn; }
-    bool OwnsItem() const { return m_bOwns; }
+    bool IsChanged() const;
+    bool IsDrawn() const;
+    bool OwnsItem() const;
     float GetRotation() const { return LastRendering().rotation; }
     float GetFillLineDistance() const { return LastRendering().fillLineDistance; }
     float GetCurveStep() const { return LastRendering().curveStep; }
@@ -162,11 +178,26 @@ private:
     CCacheDC& Recording();
 
     // A large template holds hundreds of thousands of records (one per glyph):
-    // the members are ordered to pack, the texts are shared, and what most
-    // records never have lives apart, made at first use (also the values below,
-    // which keep their defaults in almost every record).
+    // a record holds its item, its translation and two pointers. What a run of
+    // records has in common is shared (labels below, with the linear part of
+    // the transform), and what most records never have lives apart, made at
+    // first use: the values below, which keep their defaults in almost every
+    // record, the projection, and the state of drawing (the recording, and the
+    // flags: a record without that part is changed, not drawn and owns nothing).
     struct Rare;
     Rare& Rarely();
+    // The linear part of a transform: a11, a12, a21, a22.
+    using Linear = std::array<float, 4>;
+    static constexpr Linear kIdentity{1.0f, 0.0f, 0.0f, 1.0f};
+    // The own transform without its projection.
+    CTransMatrix Plain() const;
+    // The transform with its projection, kept in the rare part; null without one.
+    const CTransMatrix* Projected() const;
+    // Takes the source's coefficients and, when `whole` or the source has one,
+    // its projection (a clone); `whole` drops a projection the source lacks.
+    void Place(const CTransMatrix& source, bool whole);
+    // Sets the translation alone.
+    void PlaceAt(float x, float y);
     struct Marks {
         int32_t controllerScript = 0;
         int32_t cellIndex = -1;
@@ -180,18 +211,14 @@ private:
     // Sets the values, making the rare part only when they differ from the defaults.
     void SetMarks(const Marks& marks);
     PPolygroup* m_pItem = nullptr;
-    // The flags take the room the reference leaves unused at its end.
-    [[no_unique_address]] ParamRef m_Parameter;
-    bool m_bChanged = true;
-    bool m_bOwns = false;
-    bool m_bDrawn = false;
-    CTransMatrix m_Matrix;
+    CPointF m_Translation;  // of the own transform
     std::unique_ptr<Rare> m_pRare;
-    CPointF m_Offset;
-    // What the records made in a run of one layer, component and fill have in
-    // common: the layer's numbers and uid, the component name and texts, the
-    // fill parameters. Records with equal values share one copy (never changed
-    // in place), counted by the records that hold it. Null when all are unset.
+    // What the records made in a run of one layer, component, fill and line have
+    // in common: the layer's numbers and uid, the component name and texts, the
+    // fill parameters, the laser parameter, the line's offset and the linear
+    // part of their transforms (a glyph's size and slant). Records with
+    // equal values share one copy (never changed in place), counted by the
+    // records that hold it. Null when all are unset.
     struct LayerNumbers {
         int32_t repeatCount = 0, delay = 0, sequence = 0;
         bool operator==(const LayerNumbers&) const = default;
@@ -203,7 +230,11 @@ private:
         mutable std::atomic<int> holders{0};
         CDrawOptions* drawOptions = nullptr;  // not owned
         std::unique_ptr<const std::array<std::string, 2>> texts;  // null when both are empty
+        CPointF offset;
+        Linear linear = kIdentity;
         std::uint32_t layerUidLength = 0, componentNameLength = 0;
+        // The flags take the room the reference leaves unused at its end.
+        [[no_unique_address]] ParamRef parameter;
         bool hasLayerUid = false, hasComponentName = false;
 
         const char* LayerUid() const { return reinterpret_cast<const char*>(this + 1); }
@@ -215,7 +246,10 @@ private:
         LabelsRef() = default;
         explicit LabelsRef(const Labels* labels);
         LabelsRef(const LabelsRef& other) : LabelsRef(other.m_p) {}
+        // A share handed on: no count to change.
+        LabelsRef(LabelsRef&& other) noexcept : m_p(other.m_p) { other.m_p = nullptr; }
         LabelsRef& operator=(const LabelsRef& other);
+        LabelsRef& operator=(LabelsRef&& other) noexcept;
         ~LabelsRef() { reset(); }
         void reset();
         const Labels* get() const { return m_p; }
@@ -231,11 +265,26 @@ private:
         std::array<std::string_view, 2> texts;
         LayerNumbers layer;
         CDrawOptions* drawOptions = nullptr;
+        ParamRef parameter;
+        CPointF offset;
+        Linear linear = kIdentity;
         bool hasLayerUid = false, hasComponentName = false;
     };
     LabelsView CurrentLabels() const;
     // An equal set made lately, or a new one.
     static LabelsRef ShareLabels(const LabelsView& wanted);
+    // The last change of one kind made on this thread, from which set to which:
+    // the records of a run take the same steps one after another (a line's
+    // offset, a glyph's size), so the set the last record went to from this
+    // record's set is the one it goes to, found by comparing the changed value
+    // alone.
+    struct LabelsStep {
+        LabelsRef from, to;
+    };
+    // Moves this record to the set with one value changed: `has(set)` tells
+    // whether a set holds the new value, `change(view)` puts it in.
+    template <class Has, class Change>
+    void StepLabels(LabelsStep& step, Has has, Change change);
     void SetLabels(const LabelsView& wanted) { m_pLabels = ShareLabels(wanted); }
     LabelsRef m_pLabels;
 };

@@ -598,7 +598,7 @@ TEST(BarcodeSegments, SegmentTransformShiftsByFramePlusOriginThroughTheBarcodeTr
     const float k = barcode.GetScale();
     // Second bar segment starts after the quiet zone, one bar and one module.
     const float origin = 10 * 1000 * k + 250 * k + 1000 * k;
-    const CTransMatrix* m = Records(barcode).at(1)->GetMatrix();
+    const auto m = Records(barcode).at(1)->GetMatrix();
     EXPECT_FLOAT_EQ(m->a11, 0.0f);
     EXPECT_FLOAT_EQ(m->a12, -2.0f);
     EXPECT_NEAR(m->tx, 5.0f, 1e-2);

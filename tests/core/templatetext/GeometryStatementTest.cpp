@@ -78,7 +78,8 @@ std::string Kinds(const CGraphPolygon& polygon)
 std::vector<std::pair<long, long>> DrawnPoints(PPath& path)
 {
     CCallLogDC dc;
-    path.GetItem()->Draw(&dc, path.GetMatrix(), 0.0f, ParamRef(), ParamRef());
+    const CTransMatrix placed = *path.GetMatrix();
+    path.GetItem()->Draw(&dc, &placed, 0.0f, ParamRef(), ParamRef());
     std::vector<std::pair<long, long>> points;
     for (const auto& call : dc.Calls())
         if (call.name == "MoveTo" || call.name == "LineTo")

@@ -58,12 +58,12 @@ std::unique_ptr<CCFont> DigitFont()
     return font;
 }
 
-const CTransMatrix& TextTransform(const CBarcodeTextExt& barcode, int i)
+CTransMatrix TextTransform(const CBarcodeTextExt& barcode, int i)
 {
     return *barcode.GetTextRecords()->GetPtrAt<PPath>(i)->GetMatrix();
 }
 
-const CTransMatrix& SegmentTransform(const CBarcode& barcode, int i)
+CTransMatrix SegmentTransform(const CBarcode& barcode, int i)
 {
     return *Records(barcode)[static_cast<std::size_t>(i)]->GetMatrix();
 }

@@ -42,7 +42,7 @@ std::unique_ptr<CCFont> Font(int advance)
     return font;
 }
 
-const CTransMatrix& LastTransform(const CBarcodeTextExt& barcode)
+CTransMatrix LastTransform(const CBarcodeTextExt& barcode)
 {
     const STLpIntVector* texts = barcode.GetTextRecords();
     return *texts->GetPtrAt<PPath>(barcode.GetTextCounter() - 1)->GetMatrix();

@@ -170,7 +170,7 @@ TEST(LinePathLayout, NoDivisionByZeroReachesATransform)
     CLinePath& fit = kit.Line(20.0f, CLinePath::kFit, {zero.get()}, true);
     fit.Layout(1, 0.0f);
     EXPECT_EQ(fit.GetMeasuredWidth(), 0.0f);
-    const CTransMatrix* m = fit.GetPaths()->GetPtrAt<PPath>(0)->GetMatrix();
+    const auto m = fit.GetPaths()->GetPtrAt<PPath>(0)->GetMatrix();
     for (float v : {m->a11, m->a12, m->a21, m->a22, m->tx, m->ty})
         EXPECT_TRUE(std::isfinite(v));
     EXPECT_NEAR(m->a11, 0.01f, 1e-7f);  // height 10 / em 1000, not stretched

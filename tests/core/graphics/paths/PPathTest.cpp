@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <numbers>
@@ -50,6 +52,15 @@ protected:
     {
         m_path.Init(CTransMatrix(1, 0, 0, 1, 100, 0), &m_item, ParamRef::Object(&m_parameter), 1, 0, 0, false,
                     false, nullptr, 0, ParamRef());
+    }
+
+    // The transform bent onto a tilted plane.
+    static CTransMatrix OnPlane(CTransMatrix m)
+    {
+        CPlane plane;
+        plane.Set(CPoint3F(0, 0, 1000), CPoint3F(0.2f, 0, 0));
+        m.SetProjection(&plane);
+        return m;
     }
 
     // Draws into the call log (cleared first) as a template would.
@@ -151,12 +162,8 @@ TEST_F(PathTest, SetMatrixShiftsOnlyForANewTranslation)
 
 TEST_F(PathTest, ProjectionIgnoresTheOffsetAndNeverShifts)
 {
-    CTransMatrix projected(1, 0, 0, 1, 100, 0);
-    CPlane plane;
-    plane.Set(CPoint3F(0, 0, 1000), CPoint3F(0.2f, 0, 0));
-    projected.SetProjection(&plane);
-    m_path.Init(projected, &m_item, ParamRef::Object(&m_parameter), 1, 0, 0, false, false, nullptr, 0,
-                ParamRef());
+    m_path.Init(OnPlane(CTransMatrix(1, 0, 0, 1, 100, 0)), &m_item, ParamRef::Object(&m_parameter), 1, 0, 0,
+                false, false, nullptr, 0, ParamRef());
     DrawOnce();
     const std::vector<std::string> plain = Strokes(m_dc);
 
@@ -178,6 +185,54 @@ TEST_F(PathTest, ProjectionIgnoresTheOffsetAndNeverShifts)
     m_path.SetMatrix(moved, true);
     EXPECT_TRUE(m_path.IsChanged());
     EXPECT_NE(m_path.GetMatrix()->GetProjection(), nullptr);
+}
+
+// The projection is kept apart from the six numbers of the transform: it must
+// still be the record's own (one object, not a copy per look), follow every
+// move, survive a new plain transform and go with Init and assignment.
+TEST_F(PathTest, ProjectionStaysTheRecordsOwnThroughEveryChange)
+{
+    const CTransMatrix projected = OnPlane(CTransMatrix(2, 0, 0, 2, 100, 0));
+    m_path.Init(projected, &m_item, ParamRef::Object(&m_parameter), 1, 0, 0, false, false, nullptr, 0,
+                ParamRef());
+    const PProjection* own = m_path.GetMatrix()->GetProjection();
+    ASSERT_NE(own, nullptr);
+    EXPECT_NE(own, projected.GetProjection());
+    EXPECT_EQ(m_path.GetMatrix()->GetProjection(), own);
+    const CTransMatrix copied = *m_path.GetMatrix();
+    EXPECT_NE(copied.GetProjection(), nullptr);
+    EXPECT_NE(copied.GetProjection(), own);
+    EXPECT_EQ(copied, projected);
+
+    // Moved, or given a plain transform: the same projection, the new numbers.
+    m_path.SetPosition(300, 40);
+    EXPECT_EQ(m_path.GetMatrix()->GetProjection(), own);
+    EXPECT_EQ(*m_path.GetMatrix(), CTransMatrix(2, 0, 0, 2, 300, 40));
+    m_path.SetMatrix(CTransMatrix(3, 0, 0, 3, 500, 60), true);
+    EXPECT_EQ(m_path.GetMatrix()->GetProjection(), own);
+    EXPECT_EQ(*m_path.GetMatrix(), CTransMatrix(3, 0, 0, 3, 500, 60));
+
+    // It draws as a record made there with the projection.
+    DrawOnce();
+    const std::vector<std::string> moved = Strokes(m_dc);
+    const CTransMatrix there = OnPlane(CTransMatrix(3, 0, 0, 3, 500, 60));
+    PPath fresh;
+    fresh.Init(there, &m_item, ParamRef::Object(&m_parameter), 1, 0, 0, false, false, nullptr, 0, ParamRef());
+    CCallLogDC dc;
+    fresh.Draw(&dc, nullptr, false, true);
+    EXPECT_EQ(Strokes(dc), moved);
+
+    // An assigned copy has its own; Init with a plain transform drops it.
+    PPath copy;
+    copy = m_path;
+    ASSERT_NE(copy.GetMatrix()->GetProjection(), nullptr);
+    EXPECT_NE(copy.GetMatrix()->GetProjection(), own);
+    EXPECT_EQ(*copy.GetMatrix(), *m_path.GetMatrix());
+    m_path.Init(CTransMatrix(1, 0, 0, 1, 7, 8), &m_item, ParamRef::Object(&m_parameter), 1, 0, 0, false, false,
+                nullptr, 0, ParamRef());
+    EXPECT_EQ(m_path.GetMatrix()->GetProjection(), nullptr);
+    EXPECT_EQ(*m_path.GetMatrix(), CTransMatrix(1, 0, 0, 1, 7, 8));
+    EXPECT_NE(copy.GetMatrix()->GetProjection(), nullptr);
 }
 
 TEST_F(PathTest, OffsetMovesTheItemWithoutProjection)
@@ -704,6 +759,16 @@ TEST(PathDefaults, ConstructionAndInit)
     EXPECT_EQ(y, 9);
     path.SetComponentName(nullptr);
     EXPECT_EQ(path.GetComponentName(), nullptr);
+
+    // Marked unchanged and back, before and after Init.
+    PPath other;
+    other.SetChanged(true);
+    EXPECT_TRUE(other.IsChanged());
+    other.SetChanged(false);
+    EXPECT_FALSE(other.IsChanged());
+    other.Init(CTransMatrix(), &item, ParamRef(), 0, 0, 0, false, false, nullptr, 0, ParamRef());
+    EXPECT_TRUE(other.IsChanged());
+    EXPECT_FALSE(other.IsDrawn());
 }
 
 }  // namespace
@@ -846,6 +911,129 @@ TEST(PathLabels, LayerNumbersAndFillStayWithTheirRecord)
     EXPECT_EQ(copy.GetRepeatCount(), 0);
     EXPECT_EQ(copy.GetLayerSequence(), 0);
     EXPECT_EQ(run[0].GetRepeatCount(), 4);
+}
+
+// The laser parameter and the line's offset are kept with the labels of the
+// run too: records of one line share them, and a record given another one (a
+// new line, a private parameter) leaves the rest of its run alone. An offset
+// keeps its exact bits (-0 is not 0: it can move a sum).
+TEST(PathLabels, ParameterAndOffsetStayWithTheirRecord)
+{
+    CStandInItem item(ItemKind::GraphObject);
+    CNdYAGParameter own;
+    std::array<PPath, 4> run;
+    for (PPath& path : run) {
+        path.Init(CTransMatrix(), &item, ParamRef::Index(3), 1, 0, 0, false, false, "L1", 0, ParamRef());
+        path.SetOffset(5, -2);
+    }
+    run[1].SetOffset(-0.0f, 0.0f);
+    run[2].SetParameters(ParamRef::Object(&own), ParamRef::Index(2));
+    run[3].SetOffset(5, -2);
+    struct Row {
+        ParamRef parameter, second;
+        float x, y;
+    };
+    const Row rows[] = {{ParamRef::Index(3), ParamRef(), 5, -2},
+                        {ParamRef::Index(3), ParamRef(), -0.0f, 0},
+                        {ParamRef::Object(&own), ParamRef::Index(2), 5, -2},
+                        {ParamRef::Index(3), ParamRef(), 5, -2}};
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(run[i].GetParameter(), rows[i].parameter);
+        EXPECT_EQ(run[i].GetSecondParameter(), rows[i].second);
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(run[i].GetOffset().x), std::bit_cast<std::uint32_t>(rows[i].x));
+        EXPECT_EQ(run[i].GetOffset().y, rows[i].y);
+        EXPECT_STREQ(run[i].GetLayerUid(), "L1");
+    }
+    float x = 0, y = 0;
+    run[2].GetPosition(x, y);
+    EXPECT_EQ(x, 5.0f);
+    EXPECT_EQ(y, -2.0f);
+
+    // A clone and an assigned copy take both; Init brings the new parameter and no offset.
+    std::unique_ptr<PPath> clone = run[2].Clone();
+    EXPECT_EQ(clone->GetParameter(), ParamRef::Object(&own));
+    EXPECT_EQ(clone->GetOffset(), CPointF(5, -2));
+    PPath copy;
+    copy = run[1];
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(copy.GetOffset().x), std::bit_cast<std::uint32_t>(-0.0f));
+    run[0].Init(CTransMatrix(), &item, ParamRef::Index(4), 1, 0, 0, false, false, "L1", 0, ParamRef());
+    EXPECT_EQ(run[0].GetParameter(), ParamRef::Index(4));
+    EXPECT_EQ(run[0].GetOffset(), CPointF());
+    EXPECT_EQ(run[3].GetParameter(), ParamRef::Index(3));
+    EXPECT_EQ(run[3].GetOffset(), CPointF(5, -2));
+}
+
+// The linear part of the transform is kept with the labels too: glyphs of one
+// size share it, a glyph of another size or slant keeps its own, bit for bit,
+// and a new translation alone changes nothing else.
+TEST(PathLabels, EachRecordKeepsItsOwnLinearPart)
+{
+    CStandInItem item(ItemKind::GraphObject);
+    const CTransMatrix sizes[] = {CTransMatrix(30, 0, 0, 30, 1, 2), CTransMatrix(30, 0, 0, 30, 3, 4),
+                                  CTransMatrix(-0.0f, -2, 0.5f, 0, 5, 6), CTransMatrix(30, 0, 0, 30, 7, 8),
+                                  CTransMatrix(1, 0, 0, 1, 9, 10)};
+    std::array<PPath, 5> run;
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        run[i].Init(CTransMatrix(), &item, ParamRef::Index(1), 1, 0, 0, false, false, "L1", 0, ParamRef());
+        run[i].SetComponentName("C1");
+        run[i].SetMatrix(sizes[i], false);
+    }
+    run[1].SetPosition(11, 12);
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        SCOPED_TRACE(i);
+        const CTransMatrix m = *run[i].GetMatrix();
+        CTransMatrix want(sizes[i]);
+        if (i == 1)
+            want = CTransMatrix(30, 0, 0, 30, 11, 12);
+        for (auto [got, expected] : {std::pair{m.a11, want.a11}, {m.a12, want.a12}, {m.a21, want.a21},
+                                     {m.a22, want.a22}, {m.tx, want.tx}, {m.ty, want.ty}})
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(got), std::bit_cast<std::uint32_t>(expected));
+        EXPECT_STREQ(run[i].GetComponentName(), "C1");
+        EXPECT_STREQ(run[i].GetLayerUid(), "L1");
+    }
+    std::unique_ptr<PPath> clone = run[2].Clone();
+    EXPECT_EQ(*clone->GetMatrix(), sizes[2]);
+    PPath copy;
+    copy = run[2];
+    EXPECT_EQ(*copy.GetMatrix(), sizes[2]);
+    run[2].Init(CTransMatrix(), &item, ParamRef::Index(1), 1, 0, 0, false, false, "L1", 0, ParamRef());
+    EXPECT_EQ(*run[2].GetMatrix(), CTransMatrix());
+    EXPECT_EQ(*copy.GetMatrix(), sizes[2]);
+}
+
+// A change is found from the one the last record made; records of two runs
+// taking the same changes in turn must each still end with their own labels,
+// also when the sets they came from are gone and new ones are made.
+TEST(PathLabels, RunsTakingTheSameStepsInTurnKeepTheirOwnLabels)
+{
+    CStandInItem item(ItemKind::GraphObject);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::unique_ptr<PPath>> records;
+        for (int i = 0; i < 8; ++i) {
+            auto path = std::make_unique<PPath>();
+            const std::string layer = "L" + std::to_string(round * 2 + i % 2);
+            path->Init(CTransMatrix(), &item, ParamRef::Index(1 + i % 2), 1, 0, 0, false, false, layer.c_str(), 0,
+                       ParamRef());
+            path->SetComponentName(i % 2 == 0 ? "even" : "odd");
+            path->SetTexts(i % 2 == 0 ? "u-even" : "u-odd", "");
+            path->SetMatrix(CTransMatrix(4, 0, 0, 4, static_cast<float>(i), 0), true);
+            path->SetOffset(1, 1);
+            path->SetOffset(2, 2);
+            records.push_back(std::move(path));
+        }
+        for (int i = 0; i < 8; ++i) {
+            SCOPED_TRACE(i);
+            const PPath& path = *records[static_cast<std::size_t>(i)];
+            EXPECT_EQ(path.GetLayerUid(), "L" + std::to_string(round * 2 + i % 2));
+            EXPECT_EQ(path.GetParameter(), ParamRef::Index(1 + i % 2));
+            EXPECT_STREQ(path.GetComponentName(), i % 2 == 0 ? "even" : "odd");
+            EXPECT_EQ(path.GetTexts()[0], i % 2 == 0 ? "u-even" : "u-odd");
+            EXPECT_EQ(*path.GetMatrix(), CTransMatrix(4, 0, 0, 4, static_cast<float>(i), 0));
+            EXPECT_EQ(path.GetOffset(), CPointF(2, 2));
+        }
+    }
 }
 
 }  // namespace

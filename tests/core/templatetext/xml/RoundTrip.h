@@ -51,7 +51,7 @@ inline PathModel ModelOf(const PPath& path)
     p.layer = path.GetLayerUid() != nullptr ? path.GetLayerUid() : "";
     if (p.layer == " ")
         p.layer.clear();  // a barcode's own records do not know their layer's uid
-    const CTransMatrix* m = path.GetMatrix();
+    const auto m = path.GetMatrix();
     const float values[6] = {m->a11, m->a12, m->a21, m->a22, m->tx, m->ty};
     std::copy(values, values + 6, p.m);
     p.parameter = path.GetParameter().GetIndex();

@@ -563,7 +563,7 @@ Model Read(CPerDatabase& db, const std::string& text)
             // the objects compared here.
             if (p->GetComponentName() == nullptr || *p->GetComponentName() == '\0')
                 continue;
-            const CTransMatrix* m = p->GetMatrix();
+            const auto m = p->GetMatrix();
             model.paths.push_back({p->GetComponentName() ? p->GetComponentName() : "",
                                    {m->tx, m->ty, static_cast<float>(p->GetZOffset())}});
         }
