@@ -106,6 +106,21 @@ void STLpIntVector::Release()
     m_iCapacity = 0;
 }
 
+void STLpIntVector::Shrink()
+{
+    if (m_iCount == m_iCapacity)
+        return;
+    if (m_iCount == 0) {
+        Release();
+        return;
+    }
+    void* cut = qx::VectorRealloc(m_pItems, static_cast<std::size_t>(m_iCount) * sizeof(intptr_t));
+    if (!cut)
+        return;
+    m_pItems = static_cast<intptr_t*>(cut);
+    m_iCapacity = m_iCount;
+}
+
 intptr_t* STLpIntVector::GetAt(int i)
 {
     return const_cast<intptr_t*>(static_cast<const STLpIntVector&>(*this).GetAt(i));

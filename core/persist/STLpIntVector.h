@@ -44,6 +44,9 @@ public:
     // Empties the vector and gives its block back (capacity 0), without
     // deleting what the items point to.
     void Release();
+    // Cuts the block to the items held (an empty vector gives it back), for a
+    // list that is complete; a block that cannot be cut stays as it is.
+    void Shrink();
 
     // Drops the last item (nothing for an empty vector); the block keeps its size.
     void RemoveLast();

@@ -117,6 +117,14 @@ void PDrawingPath::AppendHeight(float height)
     m_Heights->push_back(height);
 }
 
+void PDrawingPath::TrimToSize()
+{
+    if (m_pPaths)
+        m_pPaths->Shrink();
+    if (m_Heights)
+        m_Heights->shrink_to_fit();
+}
+
 float PDrawingPath::GetMaxHeight() const
 {
     if (!m_Heights || m_Heights->empty())

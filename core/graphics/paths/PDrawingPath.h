@@ -94,6 +94,9 @@ public:
     // point and measured width are copied. What the path owned is released.
     void Assign(const PDrawingPath& source);
     void AppendHeight(float height);
+    // The record list and the heights give back the room they keep for growth:
+    // for a path whose records are all there (a large template holds many).
+    void TrimToSize();
     // The largest height; the path's height when there are none.
     float GetMaxHeight() const;
 

@@ -52,6 +52,30 @@ TEST(DrawingPath, HeightsStayParallelToTheRecords)
     EXPECT_EQ(mixed.GetPaths()->GetPtrAt<PPath>(1), &b);
 }
 
+// A complete path gives back the room for growth and keeps its records and
+// heights in order; it still takes records after that.
+TEST(DrawingPath, TrimToSizeKeepsRecordsAndHeights)
+{
+    PPath records[5];
+    StandInLine path(2.0f);
+    path.TrimToSize();  // nothing yet
+    EXPECT_EQ(path.GetPaths(), nullptr);
+    for (int i = 0; i < 5; ++i)
+        path.AddPathWithHeight(&records[i], static_cast<float>(i + 1));
+    path.TrimToSize();
+    ASSERT_NE(path.GetPaths(), nullptr);
+    EXPECT_EQ(path.GetPaths()->GetCapacity(), 5);
+    EXPECT_EQ(path.GetHeights()->capacity(), 5u);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(path.GetPaths()->GetPtrAt<PPath>(i), &records[i]);
+    EXPECT_EQ(HeightsOf(path), (std::vector<float>{1.0f, 2.0f, 3.0f, 4.0f, 5.0f}));
+    PPath more;
+    path.AddPathWithHeight(&more, 7.0f);
+    EXPECT_EQ(path.GetRecordCount(), 6);
+    EXPECT_EQ(path.GetPaths()->GetPtrAt<PPath>(5), &more);
+    EXPECT_EQ(path.GetMaxHeight(), 7.0f);
+}
+
 TEST(DrawingPath, SetHeightsKeepsItsOwnCopy)
 {
     std::vector<float> given{1.0f, 2.0f};
