@@ -4,6 +4,7 @@
 #include "core/persist/STLpIntVector.h"
 
 #include <algorithm>
+#include <atomic>
 
 namespace {
 constexpr int kInitialCapacity = 4;
@@ -11,6 +12,7 @@ constexpr int kInitialCapacity = 4;
 
 // The records a copy made, shared with its clones; deleted with the last holder.
 struct PDrawingPath::OwnedRecords {
+    std::atomic<int> holders{1};
     std::vector<std::unique_ptr<PPath>> records;
 
     // Gives up a record that is about to be deleted elsewhere.
@@ -25,10 +27,32 @@ struct PDrawingPath::OwnedRecords {
     }
 };
 
+PDrawingPath::OwnedRef::OwnedRef(const OwnedRef& other) : m_p(other.m_p)
+{
+    if (m_p != nullptr)
+        m_p->holders.fetch_add(1, std::memory_order_relaxed);
+}
+
+PDrawingPath::OwnedRef::~OwnedRef() { Release(); }
+
+void PDrawingPath::OwnedRef::Release()
+{
+    if (m_p != nullptr && m_p->holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete m_p;
+    m_p = nullptr;
+}
+
+void PDrawingPath::OwnedRef::MakeNew()
+{
+    auto* made = new OwnedRecords;
+    Release();
+    m_p = made;
+}
+
 PDrawingPath::PDrawingPath() = default;
 
 PDrawingPath::PDrawingPath(float height, float spacing, int alignment, const CTransMatrix& transform)
-    : m_fHeight(height), m_fSpacing(spacing), m_Transform(transform), m_iAlignment(alignment)
+    : m_fHeight(height), m_fSpacing(spacing), m_iAlignment(alignment), m_Transform(transform)
 {
 }
 
@@ -36,11 +60,12 @@ PDrawingPath::PDrawingPath(const PDrawingPath& source)
     : m_iMeasuredState(source.m_iMeasuredState),
       m_fHeight(source.m_fHeight),
       m_fSpacing(source.m_fSpacing),
-      m_Transform(source.m_Transform),
       m_iAlignment(source.m_iAlignment),
+      m_Transform(source.m_Transform),
       m_EndPoint(source.m_EndPoint),
       m_fMeasuredWidth(source.m_fMeasuredWidth),
-      m_pOwned(source.m_pOwned),
+      m_bHasHeights(source.m_bHasHeights),
+      m_Owned(source.m_Owned),
       m_Heights(source.m_Heights)
 {
 }
@@ -64,8 +89,8 @@ void PDrawingPath::AddPath(PPath* record)
 {
     if (!m_pPaths)
         m_pPaths = std::make_unique<STLpIntVector>(kInitialCapacity);
-    if (m_pPaths->Add(record) && m_Heights)
-        m_Heights->push_back(m_fHeight);
+    if (m_pPaths->Add(record) && m_bHasHeights)
+        m_Heights.push_back(m_fHeight);
 }
 
 void PDrawingPath::DeletePaths()
@@ -79,8 +104,8 @@ void PDrawingPath::DeletePaths()
     std::sort(records.begin(), records.end());
     records.erase(std::unique(records.begin(), records.end()), records.end());
     for (PPath* record : records) {
-        if (m_pOwned)
-            m_pOwned->Forget(record);
+        if (m_Owned)
+            m_Owned->Forget(record);
         delete record;
     }
     m_pPaths.reset();
@@ -89,10 +114,12 @@ void PDrawingPath::DeletePaths()
 void PDrawingPath::SetHeights(const float* heights, int count)
 {
     if (heights == nullptr) {
-        m_Heights.reset();
+        std::vector<float>().swap(m_Heights);
+        m_bHasHeights = false;
         return;
     }
-    m_Heights.emplace(heights, heights + std::max(count, 0));
+    m_Heights.assign(heights, heights + std::max(count, 0));
+    m_bHasHeights = true;
 }
 
 void PDrawingPath::Assign(const PDrawingPath& source)
@@ -100,8 +127,9 @@ void PDrawingPath::Assign(const PDrawingPath& source)
     if (&source == this)
         return;
     m_pPaths.reset();
-    m_pOwned = std::make_shared<OwnedRecords>();
+    m_Owned.MakeNew();
     m_Heights = source.m_Heights;
+    m_bHasHeights = source.m_bHasHeights;
     m_fHeight = source.m_fHeight;
     m_fSpacing = source.m_fSpacing;
     m_Transform = source.m_Transform;
@@ -112,24 +140,22 @@ void PDrawingPath::Assign(const PDrawingPath& source)
 
 void PDrawingPath::AppendHeight(float height)
 {
-    if (!m_Heights)
-        m_Heights.emplace();
-    m_Heights->push_back(height);
+    m_bHasHeights = true;
+    m_Heights.push_back(height);
 }
 
 void PDrawingPath::TrimToSize()
 {
     if (m_pPaths)
         m_pPaths->Shrink();
-    if (m_Heights)
-        m_Heights->shrink_to_fit();
+    m_Heights.shrink_to_fit();
 }
 
 float PDrawingPath::GetMaxHeight() const
 {
-    if (!m_Heights || m_Heights->empty())
+    if (m_Heights.empty())
         return m_fHeight;
-    return *std::max_element(m_Heights->begin(), m_Heights->end());
+    return *std::max_element(m_Heights.begin(), m_Heights.end());
 }
 
 int PDrawingPath::GetRecordCount() const
@@ -139,15 +165,15 @@ int PDrawingPath::GetRecordCount() const
 
 std::unique_ptr<STLpIntVector> PDrawingPath::MakeOwnedCopies(const STLpIntVector& records)
 {
-    if (!m_pOwned)
-        m_pOwned = std::make_shared<OwnedRecords>();
+    if (!m_Owned)
+        m_Owned.MakeNew();
     auto list = std::make_unique<STLpIntVector>(records.GetCapacity());
     for (int i = 0; i < records.Count(); ++i) {
         auto copy = std::make_unique<PPath>();
         if (const PPath* source = records.GetPtrAt<PPath>(i))
             *copy = *source;
         if (list->Add(copy.get()))
-            m_pOwned->records.push_back(std::move(copy));
+            m_Owned->records.push_back(std::move(copy));
     }
     return list;
 }
@@ -156,13 +182,13 @@ void PDrawingPath::AdoptRecord(PPath* record)
 {
     if (record == nullptr)
         return;
-    if (!m_pOwned)
-        m_pOwned = std::make_shared<OwnedRecords>();
-    for (const std::unique_ptr<PPath>& owned : m_pOwned->records) {
+    if (!m_Owned)
+        m_Owned.MakeNew();
+    for (const std::unique_ptr<PPath>& owned : m_Owned->records) {
         if (owned.get() == record)
             return;
     }
-    m_pOwned->records.emplace_back(record);
+    m_Owned->records.emplace_back(record);
 }
 
 void PDrawingPath::StepLayout(int mode)

@@ -100,7 +100,7 @@ public:
     // The largest height; the path's height when there are none.
     float GetMaxHeight() const;
 
-    bool OwnsRecords() const { return m_pOwned != nullptr; }
+    bool OwnsRecords() const { return static_cast<bool>(m_Owned); }
     int GetMeasuredState() const { return m_iMeasuredState; }
     int GetRecordCount() const;
     float GetHeight() const { return m_fHeight; }
@@ -110,9 +110,9 @@ public:
     void SetTransform(const CTransMatrix& transform) { m_Transform = transform; }
     const CPointF& GetEndPoint() const { return m_EndPoint; }
     float GetMeasuredWidth() const { return m_fMeasuredWidth; }
-    bool HasHeights() const { return m_Heights.has_value(); }
+    bool HasHeights() const { return m_bHasHeights; }
     // Null when the path has no heights.
-    const std::vector<float>* GetHeights() const { return m_Heights ? &*m_Heights : nullptr; }
+    const std::vector<float>* GetHeights() const { return m_bHasHeights ? &m_Heights : nullptr; }
 
 protected:
     // Every field but the record list, which the clone makes its own; record
@@ -135,18 +135,38 @@ protected:
     virtual void Measure() {}
     virtual void Place() {}
 
+    // Ordered to leave no gaps: a large template holds a path for every line.
     int m_iMeasuredState = kStateNew;
     float m_fHeight = 0.0f;
     float m_fSpacing = kDefaultSpacing;
-    CTransMatrix m_Transform;
     int m_iAlignment = 0;
+    CTransMatrix m_Transform;
     CPointF m_EndPoint;
     float m_fMeasuredWidth = 0.0f;
 
 private:
     struct OwnedRecords;
+    // The records a copy made, shared with its clones by a count in the block
+    // (one pointer wide; a path of the reader has none).
+    class OwnedRef {
+    public:
+        OwnedRef() = default;
+        OwnedRef(const OwnedRef& other);
+        OwnedRef& operator=(const OwnedRef&) = delete;
+        ~OwnedRef();
+        // Lets go of the block held and holds a new, empty one.
+        void MakeNew();
+        OwnedRecords* operator->() const { return m_p; }
+        explicit operator bool() const { return m_p != nullptr; }
 
+    private:
+        void Release();
+
+        OwnedRecords* m_p = nullptr;
+    };
+
+    bool m_bHasHeights = false;
     std::unique_ptr<STLpIntVector> m_pPaths;
-    std::shared_ptr<OwnedRecords> m_pOwned;  // set in a copy and its clones
-    std::optional<std::vector<float>> m_Heights;
+    OwnedRef m_Owned;  // set in a copy and its clones
+    std::vector<float> m_Heights;  // meaningful with m_bHasHeights
 };
