@@ -184,9 +184,8 @@ int CLinePath::GetGlyphCount() const
 
 float CLinePath::RecordHeight(int i) const
 {
-    const std::vector<float>* heights = GetHeights();
-    if (heights != nullptr && i < static_cast<int>(heights->size()))
-        return (*heights)[static_cast<std::size_t>(i)];
+    if (i < GetHeightCount())
+        return GetHeightAt(i);
     return m_fHeight;
 }
 

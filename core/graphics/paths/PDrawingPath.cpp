@@ -5,10 +5,28 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
 
 namespace {
 constexpr int kInitialCapacity = 4;
+constexpr int kInitialHeights = 8;
+
+// Heights are kept as given, bit for bit (a -0 is not a 0).
+bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+float* ResizeHeights(float* block, int count)
+{
+    void* resized = std::realloc(block, static_cast<std::size_t>(count) * sizeof(float));
+    if (resized == nullptr)
+        throw std::bad_alloc();
+    return static_cast<float*>(resized);
 }
+}  // namespace
 
 // The records a copy made, shared with its clones; deleted with the last holder.
 struct PDrawingPath::OwnedRecords {
@@ -64,13 +82,12 @@ PDrawingPath::PDrawingPath(const PDrawingPath& source)
       m_Transform(source.m_Transform),
       m_EndPoint(source.m_EndPoint),
       m_fMeasuredWidth(source.m_fMeasuredWidth),
-      m_bHasHeights(source.m_bHasHeights),
-      m_Owned(source.m_Owned),
-      m_Heights(source.m_Heights)
+      m_Owned(source.m_Owned)
 {
+    CopyHeightsFrom(source);
 }
 
-PDrawingPath::~PDrawingPath() = default;
+PDrawingPath::~PDrawingPath() { std::free(m_pHeights); }
 
 void PDrawingPath::SetPaths(std::unique_ptr<STLpIntVector> list)
 {
@@ -90,7 +107,7 @@ void PDrawingPath::AddPath(PPath* record)
     if (!m_pPaths)
         m_pPaths = std::make_unique<STLpIntVector>(kInitialCapacity);
     if (m_pPaths->Add(record) && m_bHasHeights)
-        m_Heights.push_back(m_fHeight);
+        AppendHeight(m_fHeight);
 }
 
 void PDrawingPath::DeletePaths()
@@ -113,13 +130,12 @@ void PDrawingPath::DeletePaths()
 
 void PDrawingPath::SetHeights(const float* heights, int count)
 {
-    if (heights == nullptr) {
-        std::vector<float>().swap(m_Heights);
-        m_bHasHeights = false;
+    ClearHeights();
+    if (heights == nullptr)
         return;
-    }
-    m_Heights.assign(heights, heights + std::max(count, 0));
     m_bHasHeights = true;
+    for (int i = 0; i < count; ++i)
+        AppendHeight(heights[i]);
 }
 
 void PDrawingPath::Assign(const PDrawingPath& source)
@@ -128,8 +144,7 @@ void PDrawingPath::Assign(const PDrawingPath& source)
         return;
     m_pPaths.reset();
     m_Owned.MakeNew();
-    m_Heights = source.m_Heights;
-    m_bHasHeights = source.m_bHasHeights;
+    CopyHeightsFrom(source);
     m_fHeight = source.m_fHeight;
     m_fSpacing = source.m_fSpacing;
     m_Transform = source.m_Transform;
@@ -140,22 +155,87 @@ void PDrawingPath::Assign(const PDrawingPath& source)
 
 void PDrawingPath::AppendHeight(float height)
 {
+    if (m_iHeightCount == std::numeric_limits<int>::max())
+        throw std::bad_alloc();
+    if (m_pHeights == nullptr) {
+        if (m_iHeightCount == 0 || SameBits(height, m_fUniformHeight)) {
+            m_fUniformHeight = height;
+            ++m_iHeightCount;
+            m_bHasHeights = true;
+            return;
+        }
+        // A second height: the entries so far become an array.
+        const int capacity = m_iHeightCount < kInitialHeights / 2 ? kInitialHeights
+                             : m_iHeightCount > std::numeric_limits<int>::max() / 2 ? std::numeric_limits<int>::max()
+                                                                                     : 2 * m_iHeightCount;
+        m_pHeights = ResizeHeights(nullptr, capacity);
+        m_iHeightCapacity = capacity;
+        std::fill_n(m_pHeights, m_iHeightCount, m_fUniformHeight);
+    } else if (m_iHeightCount == m_iHeightCapacity) {
+        const int capacity = m_iHeightCapacity > std::numeric_limits<int>::max() / 2 ? std::numeric_limits<int>::max()
+                                                                                     : 2 * m_iHeightCapacity;
+        m_pHeights = ResizeHeights(m_pHeights, capacity);
+        m_iHeightCapacity = capacity;
+    }
+    m_pHeights[m_iHeightCount++] = height;
     m_bHasHeights = true;
-    m_Heights.push_back(height);
+}
+
+void PDrawingPath::ClearHeights()
+{
+    std::free(m_pHeights);
+    m_pHeights = nullptr;
+    m_iHeightCount = 0;
+    m_iHeightCapacity = 0;
+    m_fUniformHeight = 0.0f;
+    m_bHasHeights = false;
+}
+
+void PDrawingPath::CopyHeightsFrom(const PDrawingPath& source)
+{
+    if (&source == this)
+        return;
+    float* copy = nullptr;
+    if (source.m_pHeights != nullptr && source.m_iHeightCount > 0) {
+        copy = ResizeHeights(nullptr, source.m_iHeightCount);
+        std::memcpy(copy, source.m_pHeights, static_cast<std::size_t>(source.m_iHeightCount) * sizeof(float));
+    }
+    ClearHeights();
+    m_pHeights = copy;
+    m_iHeightCount = source.m_iHeightCount;
+    m_iHeightCapacity = copy != nullptr ? source.m_iHeightCount : 0;
+    m_fUniformHeight = source.m_fUniformHeight;
+    m_bHasHeights = source.m_bHasHeights;
+}
+
+std::vector<float> PDrawingPath::GetHeightList() const
+{
+    std::vector<float> heights;
+    heights.reserve(static_cast<std::size_t>(m_iHeightCount));
+    for (int i = 0; i < m_iHeightCount; ++i)
+        heights.push_back(GetHeightAt(i));
+    return heights;
 }
 
 void PDrawingPath::TrimToSize()
 {
     if (m_pPaths)
         m_pPaths->Shrink();
-    m_Heights.shrink_to_fit();
+    if (m_pHeights != nullptr && m_iHeightCount < m_iHeightCapacity) {
+        if (void* cut = std::realloc(m_pHeights, static_cast<std::size_t>(m_iHeightCount) * sizeof(float))) {
+            m_pHeights = static_cast<float*>(cut);
+            m_iHeightCapacity = m_iHeightCount;
+        }
+    }
 }
 
 float PDrawingPath::GetMaxHeight() const
 {
-    if (m_Heights.empty())
+    if (m_iHeightCount == 0)
         return m_fHeight;
-    return *std::max_element(m_Heights.begin(), m_Heights.end());
+    if (m_pHeights == nullptr)
+        return m_fUniformHeight;
+    return *std::max_element(m_pHeights, m_pHeights + m_iHeightCount);
 }
 
 int PDrawingPath::GetRecordCount() const
@@ -220,6 +300,6 @@ void PDrawingPath::CopyListsTo(PDrawingPath& clone) const
 {
     if (const STLpIntVector* records = PDrawingPath::GetPaths())
         clone.SetPaths(std::make_unique<STLpIntVector>(*records));
-    if (const std::vector<float>* heights = GetHeights())
-        clone.SetHeights(heights->data(), static_cast<int>(heights->size()));
+    if (m_bHasHeights)
+        clone.CopyHeightsFrom(*this);
 }

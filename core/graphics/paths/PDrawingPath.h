@@ -111,8 +111,11 @@ public:
     const CPointF& GetEndPoint() const { return m_EndPoint; }
     float GetMeasuredWidth() const { return m_fMeasuredWidth; }
     bool HasHeights() const { return m_bHasHeights; }
-    // Null when the path has no heights.
-    const std::vector<float>* GetHeights() const { return m_bHasHeights ? &m_Heights : nullptr; }
+    // Entries of the heights (0 when the path has none); entry i for 0 <= i < count.
+    int GetHeightCount() const { return m_iHeightCount; }
+    float GetHeightAt(int i) const { return m_pHeights != nullptr ? m_pHeights[i] : m_fUniformHeight; }
+    // A copy of the heights; empty when the path has none.
+    std::vector<float> GetHeightList() const;
 
 protected:
     // Every field but the record list, which the clone makes its own; record
@@ -145,6 +148,10 @@ protected:
     float m_fMeasuredWidth = 0.0f;
 
 private:
+    // Lets go of the heights (none from here on).
+    void ClearHeights();
+    void CopyHeightsFrom(const PDrawingPath& source);
+
     struct OwnedRecords;
     // The records a copy made, shared with its clones by a count in the block
     // (one pointer wide; a path of the reader has none).
@@ -165,8 +172,14 @@ private:
         OwnedRecords* m_p = nullptr;
     };
 
-    bool m_bHasHeights = false;
+    // The heights, one an entry: none (!m_bHasHeights), or m_iHeightCount
+    // entries, all m_fUniformHeight while m_pHeights is null (a line in one
+    // height needs no array) or in the array of m_iHeightCapacity entries.
+    float m_fUniformHeight = 0.0f;
     std::unique_ptr<STLpIntVector> m_pPaths;
     OwnedRef m_Owned;  // set in a copy and its clones
-    std::vector<float> m_Heights;  // meaningful with m_bHasHeights
+    float* m_pHeights = nullptr;
+    int m_iHeightCount = 0;
+    int m_iHeightCapacity = 0;
+    bool m_bHasHeights = false;
 };
