@@ -66,6 +66,10 @@ public:
     }
 
 private:
+    // Moves the items to a block of `capacity` (>= Count()) items; false,
+    // leaving the vector as it was, when the block cannot be had.
+    bool Resize(int capacity);
+
     intptr_t* m_pItems = nullptr;
     int m_iCount = 0;
     int m_iCapacity = 0;
