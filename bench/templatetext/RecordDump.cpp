@@ -110,10 +110,10 @@ void DumpDrawingPath(std::ostream& out, const PDrawingPath& d, std::map<std::str
         << " width=" << Bits(d.GetMeasuredWidth()) << " h=" << Bits(d.GetHeight())
         << " spacing=" << Bits(d.GetSpacing()) << " align=" << d.GetAlignment()
         << " state=" << d.GetMeasuredState();
-    if (const std::vector<float>* heights = d.GetHeights()) {
+    if (d.HasHeights()) {
         out << " heights=";
-        for (float h : *heights)
-            out << Bits(h) << ';';
+        for (int i = 0; i < d.GetHeightCount(); ++i)
+            out << Bits(d.GetHeightAt(i)) << ';';
     }
     out << '\n';
     if (STLpIntVector* records = d.GetPaths())

@@ -77,11 +77,8 @@ int STLpIntVector::Add(intptr_t value)
         if (m_iCapacity > std::numeric_limits<int>::max() / 2)
             return 0;
         const int capacity = m_iCapacity > 0 ? m_iCapacity * 2 : kMinCopyCapacity;
-        void* grown = qx::VectorRealloc(m_pItems, static_cast<std::size_t>(capacity) * sizeof(intptr_t));
-        if (!grown)
+        if (!Resize(capacity))
             return 0;  // the old block stays valid and unchanged
-        m_pItems = static_cast<intptr_t*>(grown);
-        m_iCapacity = capacity;
     }
     m_pItems[m_iCount++] = value;
     return 1;
@@ -89,13 +86,18 @@ int STLpIntVector::Add(intptr_t value)
 
 void STLpIntVector::Reserve(int capacity)
 {
-    if (capacity <= m_iCapacity)
-        return;
-    void* grown = qx::VectorRealloc(m_pItems, static_cast<std::size_t>(capacity) * sizeof(intptr_t));
-    if (!grown)
-        return;
-    m_pItems = static_cast<intptr_t*>(grown);
+    if (capacity > m_iCapacity)
+        Resize(capacity);
+}
+
+bool STLpIntVector::Resize(int capacity)
+{
+    void* resized = qx::VectorRealloc(m_pItems, static_cast<std::size_t>(capacity) * sizeof(intptr_t));
+    if (!resized)
+        return false;
+    m_pItems = static_cast<intptr_t*>(resized);
     m_iCapacity = capacity;
+    return true;
 }
 
 void STLpIntVector::Release()
@@ -104,6 +106,16 @@ void STLpIntVector::Release()
     m_pItems = nullptr;
     m_iCount = 0;
     m_iCapacity = 0;
+}
+
+void STLpIntVector::Shrink()
+{
+    if (m_iCount == m_iCapacity)
+        return;
+    if (m_iCount == 0)
+        Release();
+    else
+        Resize(m_iCount);
 }
 
 intptr_t* STLpIntVector::GetAt(int i)

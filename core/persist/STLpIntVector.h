@@ -44,6 +44,9 @@ public:
     // Empties the vector and gives its block back (capacity 0), without
     // deleting what the items point to.
     void Release();
+    // Cuts the block to the items held (an empty vector gives it back), for a
+    // list that is complete; a block that cannot be cut stays as it is.
+    void Shrink();
 
     // Drops the last item (nothing for an empty vector); the block keeps its size.
     void RemoveLast();
@@ -63,6 +66,10 @@ public:
     }
 
 private:
+    // Moves the items to a block of `capacity` (>= Count()) items; false,
+    // leaving the vector as it was, when the block cannot be had.
+    bool Resize(int capacity);
+
     intptr_t* m_pItems = nullptr;
     int m_iCount = 0;
     int m_iCapacity = 0;

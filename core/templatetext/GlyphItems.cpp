@@ -147,6 +147,8 @@ void CParser::CloseDrawingPath()
             }
         }
     }
+    // Closed: no record joins the path from here on.
+    path->TrimToSize();
     ctx.m_DrawingPath.Refer(nullptr);
 }
 

@@ -81,9 +81,8 @@ void CCirclePath::Update(int mode, float value, PDynamic* /*field*/)
 
 float CCirclePath::RecordHeight(int i) const
 {
-    const std::vector<float>* heights = GetHeights();
-    if (heights != nullptr && i < static_cast<int>(heights->size()))
-        return (*heights)[i];
+    if (i < GetHeightCount())
+        return GetHeightAt(i);
     return m_fHeight;
 }
 

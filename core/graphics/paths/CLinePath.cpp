@@ -122,13 +122,13 @@ CLinePath::CLinePath(float widthLimit, bool fixedWidth, float height, float spac
                      int alignment, CIntPair anchor, const CTransMatrix& transform, float outlineOffset,
                      CLinePath* first)
     : PDrawingPath(height, spacing, alignment, transform),
+      m_pFirst(first),
       m_fWidthLimit(widthLimit),
       m_fFieldWidth(widthLimit),
       m_Start(start),
-      m_bFixedWidth(fixedWidth),
       m_fOutlineOffset(outlineOffset),
-      m_pFirst(first),
-      m_Anchor(anchor)
+      m_Anchor(anchor),
+      m_bFixedWidth(fixedWidth)
 {
 }
 
@@ -184,9 +184,8 @@ int CLinePath::GetGlyphCount() const
 
 float CLinePath::RecordHeight(int i) const
 {
-    const std::vector<float>* heights = GetHeights();
-    if (heights != nullptr && i < static_cast<int>(heights->size()))
-        return (*heights)[static_cast<std::size_t>(i)];
+    if (i < GetHeightCount())
+        return GetHeightAt(i);
     return m_fHeight;
 }
 

@@ -148,31 +148,34 @@ private:
     // The vertical block offset (called on the first line) with `last` the last line.
     float BlockOffsetY(const CLinePath& last) const;
 
+    // Ordered to leave no gaps: a large template holds a line for every line
+    // of text.
+    CLinePath* m_pFirst = nullptr;
+    CLinePath* m_pNext = nullptr;
+
+    // What the first line of a block being read keeps about it; not copied.
+    struct Reading {
+        const CLinePath* newest = nullptr;   // the last line laid out
+        float widestBefore = 0.0f;           // widest measure or field width before it
+        float widest = 0.0f;                 // the block's width at the last layout
+        float offsetY = 0.0f;                // and its vertical block offset
+        bool active = false;                 // BeginReading until EndReading
+        bool valid = false;                  // the values above describe the block
+        bool stale = false;                  // earlier lines wait for width or offset
+        Reading() = default;
+        Reading(const Reading&) {}
+        Reading& operator=(const Reading&) { return *this; }
+    };
+    Reading m_Reading;
+
     float m_fWidthLimit = 0.0f;
     float m_fFieldWidth = 0.0f;  // the width limit asked for, before the text grew it
     CPointF m_Start;
     CPointF m_BlockOffset;
     float m_fTop = 0.0f;
     float m_fBottom = 0.0f;
-    bool m_bFixedWidth = false;
     float m_fOutlineOffset = 0.0f;  // micrometres
-    CLinePath* m_pFirst = nullptr;
-    CLinePath* m_pNext = nullptr;
     CIntPair m_Anchor;
+    bool m_bFixedWidth = false;
     bool m_bPlaced = false;
-
-    // What the first line of a block being read keeps about it; not copied.
-    struct Reading {
-        bool active = false;                 // BeginReading until EndReading
-        bool valid = false;                  // the values below describe the block
-        bool stale = false;                  // earlier lines wait for width or offset
-        const CLinePath* newest = nullptr;   // the last line laid out
-        float widestBefore = 0.0f;           // widest measure or field width before it
-        float widest = 0.0f;                 // the block's width at the last layout
-        float offsetY = 0.0f;                // and its vertical block offset
-        Reading() = default;
-        Reading(const Reading&) {}
-        Reading& operator=(const Reading&) { return *this; }
-    };
-    Reading m_Reading;
 };

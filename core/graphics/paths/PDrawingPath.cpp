@@ -4,13 +4,33 @@
 #include "core/persist/STLpIntVector.h"
 
 #include <algorithm>
+#include <atomic>
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
 
 namespace {
 constexpr int kInitialCapacity = 4;
+constexpr int kInitialHeights = 8;
+
+// Heights are kept as given, bit for bit (a -0 is not a 0).
+bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+
+float* ResizeHeights(float* block, int count)
+{
+    void* resized = std::realloc(block, static_cast<std::size_t>(count) * sizeof(float));
+    if (resized == nullptr)
+        throw std::bad_alloc();
+    return static_cast<float*>(resized);
 }
+}  // namespace
 
 // The records a copy made, shared with its clones; deleted with the last holder.
 struct PDrawingPath::OwnedRecords {
+    std::atomic<int> holders{1};
     std::vector<std::unique_ptr<PPath>> records;
 
     // Gives up a record that is about to be deleted elsewhere.
@@ -25,10 +45,32 @@ struct PDrawingPath::OwnedRecords {
     }
 };
 
+PDrawingPath::OwnedRef::OwnedRef(const OwnedRef& other) : m_p(other.m_p)
+{
+    if (m_p != nullptr)
+        m_p->holders.fetch_add(1, std::memory_order_relaxed);
+}
+
+PDrawingPath::OwnedRef::~OwnedRef() { Release(); }
+
+void PDrawingPath::OwnedRef::Release()
+{
+    if (m_p != nullptr && m_p->holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete m_p;
+    m_p = nullptr;
+}
+
+void PDrawingPath::OwnedRef::MakeNew()
+{
+    auto* made = new OwnedRecords;
+    Release();
+    m_p = made;
+}
+
 PDrawingPath::PDrawingPath() = default;
 
 PDrawingPath::PDrawingPath(float height, float spacing, int alignment, const CTransMatrix& transform)
-    : m_fHeight(height), m_fSpacing(spacing), m_Transform(transform), m_iAlignment(alignment)
+    : m_fHeight(height), m_fSpacing(spacing), m_iAlignment(alignment), m_Transform(transform)
 {
 }
 
@@ -36,16 +78,16 @@ PDrawingPath::PDrawingPath(const PDrawingPath& source)
     : m_iMeasuredState(source.m_iMeasuredState),
       m_fHeight(source.m_fHeight),
       m_fSpacing(source.m_fSpacing),
-      m_Transform(source.m_Transform),
       m_iAlignment(source.m_iAlignment),
+      m_Transform(source.m_Transform),
       m_EndPoint(source.m_EndPoint),
       m_fMeasuredWidth(source.m_fMeasuredWidth),
-      m_pOwned(source.m_pOwned),
-      m_Heights(source.m_Heights)
+      m_Owned(source.m_Owned)
 {
+    CopyHeightsFrom(source);
 }
 
-PDrawingPath::~PDrawingPath() = default;
+PDrawingPath::~PDrawingPath() { std::free(m_pHeights); }
 
 void PDrawingPath::SetPaths(std::unique_ptr<STLpIntVector> list)
 {
@@ -64,8 +106,8 @@ void PDrawingPath::AddPath(PPath* record)
 {
     if (!m_pPaths)
         m_pPaths = std::make_unique<STLpIntVector>(kInitialCapacity);
-    if (m_pPaths->Add(record) && m_Heights)
-        m_Heights->push_back(m_fHeight);
+    if (m_pPaths->Add(record) && m_bHasHeights)
+        AppendHeight(m_fHeight);
 }
 
 void PDrawingPath::DeletePaths()
@@ -79,8 +121,8 @@ void PDrawingPath::DeletePaths()
     std::sort(records.begin(), records.end());
     records.erase(std::unique(records.begin(), records.end()), records.end());
     for (PPath* record : records) {
-        if (m_pOwned)
-            m_pOwned->Forget(record);
+        if (m_Owned)
+            m_Owned->Forget(record);
         delete record;
     }
     m_pPaths.reset();
@@ -88,11 +130,12 @@ void PDrawingPath::DeletePaths()
 
 void PDrawingPath::SetHeights(const float* heights, int count)
 {
-    if (heights == nullptr) {
-        m_Heights.reset();
+    ClearHeights();
+    if (heights == nullptr)
         return;
-    }
-    m_Heights.emplace(heights, heights + std::max(count, 0));
+    m_bHasHeights = true;
+    for (int i = 0; i < count; ++i)
+        AppendHeight(heights[i]);
 }
 
 void PDrawingPath::Assign(const PDrawingPath& source)
@@ -100,8 +143,8 @@ void PDrawingPath::Assign(const PDrawingPath& source)
     if (&source == this)
         return;
     m_pPaths.reset();
-    m_pOwned = std::make_shared<OwnedRecords>();
-    m_Heights = source.m_Heights;
+    m_Owned.MakeNew();
+    CopyHeightsFrom(source);
     m_fHeight = source.m_fHeight;
     m_fSpacing = source.m_fSpacing;
     m_Transform = source.m_Transform;
@@ -112,16 +155,87 @@ void PDrawingPath::Assign(const PDrawingPath& source)
 
 void PDrawingPath::AppendHeight(float height)
 {
-    if (!m_Heights)
-        m_Heights.emplace();
-    m_Heights->push_back(height);
+    if (m_iHeightCount == std::numeric_limits<int>::max())
+        throw std::bad_alloc();
+    if (m_pHeights == nullptr) {
+        if (m_iHeightCount == 0 || SameBits(height, m_fUniformHeight)) {
+            m_fUniformHeight = height;
+            ++m_iHeightCount;
+            m_bHasHeights = true;
+            return;
+        }
+        // A second height: the entries so far become an array.
+        const int capacity = m_iHeightCount < kInitialHeights / 2 ? kInitialHeights
+                             : m_iHeightCount > std::numeric_limits<int>::max() / 2 ? std::numeric_limits<int>::max()
+                                                                                     : 2 * m_iHeightCount;
+        m_pHeights = ResizeHeights(nullptr, capacity);
+        m_iHeightCapacity = capacity;
+        std::fill_n(m_pHeights, m_iHeightCount, m_fUniformHeight);
+    } else if (m_iHeightCount == m_iHeightCapacity) {
+        const int capacity = m_iHeightCapacity > std::numeric_limits<int>::max() / 2 ? std::numeric_limits<int>::max()
+                                                                                     : 2 * m_iHeightCapacity;
+        m_pHeights = ResizeHeights(m_pHeights, capacity);
+        m_iHeightCapacity = capacity;
+    }
+    m_pHeights[m_iHeightCount++] = height;
+    m_bHasHeights = true;
+}
+
+void PDrawingPath::ClearHeights()
+{
+    std::free(m_pHeights);
+    m_pHeights = nullptr;
+    m_iHeightCount = 0;
+    m_iHeightCapacity = 0;
+    m_fUniformHeight = 0.0f;
+    m_bHasHeights = false;
+}
+
+void PDrawingPath::CopyHeightsFrom(const PDrawingPath& source)
+{
+    if (&source == this)
+        return;
+    float* copy = nullptr;
+    if (source.m_pHeights != nullptr && source.m_iHeightCount > 0) {
+        copy = ResizeHeights(nullptr, source.m_iHeightCount);
+        std::memcpy(copy, source.m_pHeights, static_cast<std::size_t>(source.m_iHeightCount) * sizeof(float));
+    }
+    ClearHeights();
+    m_pHeights = copy;
+    m_iHeightCount = source.m_iHeightCount;
+    m_iHeightCapacity = copy != nullptr ? source.m_iHeightCount : 0;
+    m_fUniformHeight = source.m_fUniformHeight;
+    m_bHasHeights = source.m_bHasHeights;
+}
+
+std::vector<float> PDrawingPath::GetHeightList() const
+{
+    std::vector<float> heights;
+    heights.reserve(static_cast<std::size_t>(m_iHeightCount));
+    for (int i = 0; i < m_iHeightCount; ++i)
+        heights.push_back(GetHeightAt(i));
+    return heights;
+}
+
+void PDrawingPath::TrimToSize()
+{
+    if (m_pPaths)
+        m_pPaths->Shrink();
+    if (m_pHeights != nullptr && m_iHeightCount < m_iHeightCapacity) {
+        if (void* cut = std::realloc(m_pHeights, static_cast<std::size_t>(m_iHeightCount) * sizeof(float))) {
+            m_pHeights = static_cast<float*>(cut);
+            m_iHeightCapacity = m_iHeightCount;
+        }
+    }
 }
 
 float PDrawingPath::GetMaxHeight() const
 {
-    if (!m_Heights || m_Heights->empty())
+    if (m_iHeightCount == 0)
         return m_fHeight;
-    return *std::max_element(m_Heights->begin(), m_Heights->end());
+    if (m_pHeights == nullptr)
+        return m_fUniformHeight;
+    return *std::max_element(m_pHeights, m_pHeights + m_iHeightCount);
 }
 
 int PDrawingPath::GetRecordCount() const
@@ -131,15 +245,15 @@ int PDrawingPath::GetRecordCount() const
 
 std::unique_ptr<STLpIntVector> PDrawingPath::MakeOwnedCopies(const STLpIntVector& records)
 {
-    if (!m_pOwned)
-        m_pOwned = std::make_shared<OwnedRecords>();
+    if (!m_Owned)
+        m_Owned.MakeNew();
     auto list = std::make_unique<STLpIntVector>(records.GetCapacity());
     for (int i = 0; i < records.Count(); ++i) {
         auto copy = std::make_unique<PPath>();
         if (const PPath* source = records.GetPtrAt<PPath>(i))
             *copy = *source;
         if (list->Add(copy.get()))
-            m_pOwned->records.push_back(std::move(copy));
+            m_Owned->records.push_back(std::move(copy));
     }
     return list;
 }
@@ -148,13 +262,13 @@ void PDrawingPath::AdoptRecord(PPath* record)
 {
     if (record == nullptr)
         return;
-    if (!m_pOwned)
-        m_pOwned = std::make_shared<OwnedRecords>();
-    for (const std::unique_ptr<PPath>& owned : m_pOwned->records) {
+    if (!m_Owned)
+        m_Owned.MakeNew();
+    for (const std::unique_ptr<PPath>& owned : m_Owned->records) {
         if (owned.get() == record)
             return;
     }
-    m_pOwned->records.emplace_back(record);
+    m_Owned->records.emplace_back(record);
 }
 
 void PDrawingPath::StepLayout(int mode)
@@ -186,6 +300,6 @@ void PDrawingPath::CopyListsTo(PDrawingPath& clone) const
 {
     if (const STLpIntVector* records = PDrawingPath::GetPaths())
         clone.SetPaths(std::make_unique<STLpIntVector>(*records));
-    if (const std::vector<float>* heights = GetHeights())
-        clone.SetHeights(heights->data(), static_cast<int>(heights->size()));
+    if (m_bHasHeights)
+        clone.CopyHeightsFrom(*this);
 }

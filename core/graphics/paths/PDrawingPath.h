@@ -94,10 +94,13 @@ public:
     // point and measured width are copied. What the path owned is released.
     void Assign(const PDrawingPath& source);
     void AppendHeight(float height);
+    // The record list and the heights give back the room they keep for growth:
+    // for a path whose records are all there (a large template holds many).
+    void TrimToSize();
     // The largest height; the path's height when there are none.
     float GetMaxHeight() const;
 
-    bool OwnsRecords() const { return m_pOwned != nullptr; }
+    bool OwnsRecords() const { return static_cast<bool>(m_Owned); }
     int GetMeasuredState() const { return m_iMeasuredState; }
     int GetRecordCount() const;
     float GetHeight() const { return m_fHeight; }
@@ -107,9 +110,12 @@ public:
     void SetTransform(const CTransMatrix& transform) { m_Transform = transform; }
     const CPointF& GetEndPoint() const { return m_EndPoint; }
     float GetMeasuredWidth() const { return m_fMeasuredWidth; }
-    bool HasHeights() const { return m_Heights.has_value(); }
-    // Null when the path has no heights.
-    const std::vector<float>* GetHeights() const { return m_Heights ? &*m_Heights : nullptr; }
+    bool HasHeights() const { return m_bHasHeights; }
+    // Entries of the heights (0 when the path has none); entry i for 0 <= i < count.
+    int GetHeightCount() const { return m_iHeightCount; }
+    float GetHeightAt(int i) const { return m_pHeights != nullptr ? m_pHeights[i] : m_fUniformHeight; }
+    // A copy of the heights; empty when the path has none.
+    std::vector<float> GetHeightList() const;
 
 protected:
     // Every field but the record list, which the clone makes its own; record
@@ -132,18 +138,48 @@ protected:
     virtual void Measure() {}
     virtual void Place() {}
 
+    // Ordered to leave no gaps: a large template holds a path for every line.
     int m_iMeasuredState = kStateNew;
     float m_fHeight = 0.0f;
     float m_fSpacing = kDefaultSpacing;
-    CTransMatrix m_Transform;
     int m_iAlignment = 0;
+    CTransMatrix m_Transform;
     CPointF m_EndPoint;
     float m_fMeasuredWidth = 0.0f;
 
 private:
-    struct OwnedRecords;
+    // Lets go of the heights (none from here on).
+    void ClearHeights();
+    void CopyHeightsFrom(const PDrawingPath& source);
 
+    struct OwnedRecords;
+    // The records a copy made, shared with its clones by a count in the block
+    // (one pointer wide; a path of the reader has none).
+    class OwnedRef {
+    public:
+        OwnedRef() = default;
+        OwnedRef(const OwnedRef& other);
+        OwnedRef& operator=(const OwnedRef&) = delete;
+        ~OwnedRef();
+        // Lets go of the block held and holds a new, empty one.
+        void MakeNew();
+        OwnedRecords* operator->() const { return m_p; }
+        explicit operator bool() const { return m_p != nullptr; }
+
+    private:
+        void Release();
+
+        OwnedRecords* m_p = nullptr;
+    };
+
+    // The heights, one an entry: none (!m_bHasHeights), or m_iHeightCount
+    // entries, all m_fUniformHeight while m_pHeights is null (a line in one
+    // height needs no array) or in the array of m_iHeightCapacity entries.
+    float m_fUniformHeight = 0.0f;
     std::unique_ptr<STLpIntVector> m_pPaths;
-    std::shared_ptr<OwnedRecords> m_pOwned;  // set in a copy and its clones
-    std::optional<std::vector<float>> m_Heights;
+    OwnedRef m_Owned;  // set in a copy and its clones
+    float* m_pHeights = nullptr;
+    int m_iHeightCount = 0;
+    int m_iHeightCapacity = 0;
+    bool m_bHasHeights = false;
 };

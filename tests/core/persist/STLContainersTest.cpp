@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,36 @@ TEST(STLpIntVector, ReserveAndRelease)
     EXPECT_EQ(v.GetAt(0), nullptr);
     EXPECT_EQ(v.Add(7), 1);
     EXPECT_EQ(*v.GetAt(0), 7);
+}
+
+// Shrink cuts the block to the items and keeps them; a full vector is left
+// alone, an empty one gives its block back, a refused cut changes nothing, and
+// the vector grows again after it.
+TEST(STLpIntVector, ShrinkCutsTheBlockToTheItems)
+{
+    struct Row {
+        int count;
+        bool refused;
+        int expectedCapacity;
+    };
+    for (const Row& row : {Row{0, false, 0}, Row{3, false, 3}, Row{8, false, 8}, Row{5, true, 8}}) {
+        SCOPED_TRACE(row.count);
+        STLpIntVector v(8);
+        for (int i = 0; i < row.count; ++i)
+            v.Add(intptr_t{i * 7});
+        const std::vector<intptr_t> before = Items(v);
+        {
+            std::optional<FailingRealloc> failing;
+            if (row.refused)
+                failing.emplace();
+            v.Shrink();
+        }
+        EXPECT_EQ(v.GetCapacity(), row.expectedCapacity);
+        EXPECT_EQ(Items(v), before);
+        EXPECT_EQ(v.Add(intptr_t{-1}), 1);
+        EXPECT_EQ(v.Count(), row.count + 1);
+        EXPECT_EQ(*v.GetAt(row.count), -1);
+    }
 }
 
 TEST(STLpIntVector, CopyHasSameValuesAndCapacityAtLeastEight)

@@ -90,7 +90,7 @@ TEST(LinePathTest, CopyTakesTheSettingsWithoutRecordsOrBlock)
     EXPECT_EQ(c.GetRecordCount(), 0);
     EXPECT_EQ(c.GetFirst(), nullptr);
     EXPECT_TRUE(c.OwnsRecords());
-    EXPECT_EQ(*c.GetHeights(), (std::vector<float>{3.0f, 4.0f}));
+    EXPECT_EQ(c.GetHeightList(), (std::vector<float>{3.0f, 4.0f}));
 
     std::unique_ptr<PDrawingPath> clone = line.Clone();
     EXPECT_NE(clone->GetPaths(), line.GetPaths());

@@ -311,15 +311,15 @@ TEST(CirclePathTest, CopiesAndClones)
     EXPECT_EQ(circle->GetTransform(), ring.Path().GetTransform());
     EXPECT_EQ(circle->GetGlyphCount(), 0);
     EXPECT_EQ(circle->GetRecordCount(), 0);
-    ASSERT_NE(circle->GetHeights(), nullptr);
-    EXPECT_EQ(*circle->GetHeights(), (std::vector<float>{3.0f, 2.0f}));
+    ASSERT_TRUE(circle->HasHeights());
+    EXPECT_EQ(circle->GetHeightList(), (std::vector<float>{3.0f, 2.0f}));
 
     std::unique_ptr<PDrawingPath> clone = ring.Path().Clone();
     ASSERT_NE(clone->GetPaths(), ring.Path().GetPaths());
     EXPECT_EQ(clone->GetRecordCount(), 2);
     EXPECT_EQ(clone->GetPaths()->GetPtrAt<PPath>(1), &ring.Record(1));
     ring.Path().AppendHeight(9.0f);
-    EXPECT_EQ(clone->GetHeights()->size(), 2u);
+    EXPECT_EQ(clone->GetHeightCount(), 2);
 }
 
 TEST(CirclePathTest, LeapYearsCountFrom1900)

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -52,6 +55,79 @@ TEST(DrawingPath, HeightsStayParallelToTheRecords)
     EXPECT_EQ(mixed.GetPaths()->GetPtrAt<PPath>(1), &b);
 }
 
+// A complete path gives back the room for growth and keeps its records and
+// heights in order; it still takes records after that.
+TEST(DrawingPath, TrimToSizeKeepsRecordsAndHeights)
+{
+    PPath records[5];
+    StandInLine path(2.0f);
+    path.TrimToSize();  // nothing yet
+    EXPECT_EQ(path.GetPaths(), nullptr);
+    for (int i = 0; i < 5; ++i)
+        path.AddPathWithHeight(&records[i], static_cast<float>(i + 1));
+    path.TrimToSize();
+    ASSERT_NE(path.GetPaths(), nullptr);
+    EXPECT_EQ(path.GetPaths()->GetCapacity(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(path.GetPaths()->GetPtrAt<PPath>(i), &records[i]);
+    EXPECT_EQ(HeightsOf(path), (std::vector<float>{1.0f, 2.0f, 3.0f, 4.0f, 5.0f}));
+    PPath more;
+    path.AddPathWithHeight(&more, 7.0f);
+    EXPECT_EQ(path.GetRecordCount(), 6);
+    EXPECT_EQ(path.GetPaths()->GetPtrAt<PPath>(5), &more);
+    EXPECT_EQ(path.GetMaxHeight(), 7.0f);
+}
+
+// The heights keep every entry bit for bit, whether a path holds one height
+// throughout or several (a -0 is not a 0), through copies and a trim.
+TEST(DrawingPath, HeightsKeepEveryEntryBitForBit)
+{
+    const std::vector<std::vector<float>> rows = {
+        {},
+        {2.5f},
+        {3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f, 3.0f},
+        {3.0f, 3.0f, 3.0f, 1.0f},
+        {1.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 4.0f, 2.0f},
+        {0.0f, -0.0f, 0.0f},
+        {-0.0f, -0.0f},
+    };
+    auto bits = [](const std::vector<float>& heights) {
+        std::vector<std::uint32_t> out;
+        for (float h : heights)
+            out.push_back(std::bit_cast<std::uint32_t>(h));
+        return out;
+    };
+    for (const std::vector<float>& row : rows) {
+        SCOPED_TRACE(row.size());
+        StandInLine path(7.0f);
+        for (float h : row)
+            path.AppendHeight(h);
+        const float expectedMax = row.empty() ? 7.0f : *std::max_element(row.begin(), row.end());
+        EXPECT_EQ(bits(path.GetHeightList()), bits(row));
+        EXPECT_EQ(std::bit_cast<std::uint32_t>(path.GetMaxHeight()), std::bit_cast<std::uint32_t>(expectedMax));
+        ASSERT_EQ(path.GetHeightCount(), static_cast<int>(row.size()));
+        for (int i = 0; i < path.GetHeightCount(); ++i)
+            EXPECT_EQ(std::bit_cast<std::uint32_t>(path.GetHeightAt(i)),
+                      std::bit_cast<std::uint32_t>(row[static_cast<std::size_t>(i)]));
+
+        StandInLine target;
+        target.Assign(path);
+        EXPECT_EQ(target.HasHeights(), !row.empty());
+        EXPECT_EQ(bits(target.GetHeightList()), bits(row));
+        StandInLine given;
+        given.SetHeights(row.empty() ? nullptr : row.data(), static_cast<int>(row.size()));
+        EXPECT_EQ(bits(given.GetHeightList()), bits(row));
+
+        path.TrimToSize();
+        EXPECT_EQ(bits(path.GetHeightList()), bits(row));
+        path.AppendHeight(5.0f);
+        std::vector<float> longer = row;
+        longer.push_back(5.0f);
+        EXPECT_EQ(bits(path.GetHeightList()), bits(longer));
+        EXPECT_EQ(bits(target.GetHeightList()), bits(row)) << "the copy keeps its own";
+    }
+}
+
 TEST(DrawingPath, SetHeightsKeepsItsOwnCopy)
 {
     std::vector<float> given{1.0f, 2.0f};
@@ -94,7 +170,6 @@ TEST(DrawingPath, AssignLeavesAnOwningPathWithoutRecordsAndItsOwnHeights)
     EXPECT_EQ(target.GetRecordCount(), 0);
     EXPECT_TRUE(target.OwnsRecords());
     EXPECT_EQ(HeightsOf(target), (std::vector<float>{4.0f, 6.0f}));
-    EXPECT_NE(target.GetHeights(), source.GetHeights());
     source.AppendHeight(1.0f);
     EXPECT_EQ(HeightsOf(target).size(), 2u);
     EXPECT_EQ(target.GetHeight(), 2.0f);

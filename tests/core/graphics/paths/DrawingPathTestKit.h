@@ -125,8 +125,7 @@ struct TemplateRecords {
 
 std::vector<float> HeightsOf(const PDrawingPath& path)
 {
-    const std::vector<float>* heights = path.GetHeights();
-    return heights ? *heights : std::vector<float>{};
+    return path.GetHeightList();
 }
 
 }  // namespace qx::drawingtest

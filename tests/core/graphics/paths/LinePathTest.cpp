@@ -457,7 +457,8 @@ TEST(LinePathCopies, CopyLeavesTheBlockCloneSharesRecords)
     ASSERT_EQ(line->GetRecordCount(), 3);
     EXPECT_NE(line->GetPaths(), block.lines[2]->GetPaths());
     EXPECT_EQ(line->GetPaths()->GetPtrAt<PPath>(2), block.lines[2]->GetPaths()->GetPtrAt<PPath>(2));
-    EXPECT_NE(line->GetHeights(), block.lines[2]->GetHeights());
+    block.lines[2]->AppendHeight(11.0f);  // the clone's heights are its own
+    EXPECT_EQ(line->GetHeightCount(), block.lines[2]->GetHeightCount() - 1);
     EXPECT_EQ(line->GetFirst(), block.lines[0]);
 }
 
