@@ -1,5 +1,6 @@
 #include "core/graphics/paths/PDrawingPath.h"
 
+#include "core/geometry/FloatBits.h"
 #include "core/graphics/paths/PPath.h"
 #include "core/persist/STLpIntVector.h"
 
@@ -15,9 +16,6 @@
 namespace {
 constexpr int kInitialCapacity = 4;
 constexpr int kInitialHeights = 8;
-
-// Heights are kept as given, bit for bit (a -0 is not a 0).
-bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
 
 float* ResizeHeights(float* block, int count)
 {
@@ -158,7 +156,8 @@ void PDrawingPath::AppendHeight(float height)
     if (m_iHeightCount == std::numeric_limits<int>::max())
         throw std::bad_alloc();
     if (m_pHeights == nullptr) {
-        if (m_iHeightCount == 0 || SameBits(height, m_fUniformHeight)) {
+        // Heights are kept as given, bit for bit (a -0 is not a 0).
+        if (m_iHeightCount == 0 || qx::SameBits(height, m_fUniformHeight)) {
             m_fUniformHeight = height;
             ++m_iHeightCount;
             m_bHasHeights = true;

@@ -3,6 +3,7 @@
 #include "core/graphics/paths/internal/RecordBlocks.h"
 
 #include "core/devices/PDC.h"
+#include "core/geometry/FloatBits.h"
 #include "core/model/CNdYAGParameter.h"
 #include "core/model/PParameter.h"
 #include "core/persist/CDrawOptions.h"
@@ -33,7 +34,7 @@ std::unique_ptr<PParameter> CopyCachedParameter(const PParameter* cached)
 }
 
 // Numbers are shared only when their bits are equal: 0 and -0 move a sum apart.
-bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+using qx::SameBits;
 
 bool SameBits(const CPointF& a, const CPointF& b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y); }
 
