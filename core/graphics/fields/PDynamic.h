@@ -1,5 +1,6 @@
 #pragma once
 #include "core/graphics/fields/FieldText.h"
+#include "core/graphics/fields/FieldUid.h"
 
 #include <memory>
 #include <optional>
@@ -180,6 +181,8 @@ public:
     const char* GetUuid() const { return m_Uuid ? m_Uuid.c_str() : nullptr; }
     // A copy of `uuid`, or a new one for null.
     void SetUuid(const char* uuid = nullptr);
+    // SetUuid(field.GetUuid()) without printing the uid.
+    void SetUuidOf(const PDynamic& field);
     // A job copy (it owns the records it copied).
     bool IsCopy() const { return m_bCopy; }
     bool OwnsRecords() const { return m_pOwnedRecords != nullptr; }
@@ -237,7 +240,7 @@ private:
     FieldText m_Value;
     FieldText m_Name;
     FieldText m_FontName;
-    FieldText m_Uuid;
+    FieldUid m_Uuid;
     int m_iSlotSize = 0;
     int m_iLength = 0;
     float m_fPlacementX = 0.0f;

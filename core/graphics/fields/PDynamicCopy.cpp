@@ -115,5 +115,8 @@ void PDynamic::CopySettingsTo(PDynamic& target, bool newUuid) const
     target.m_pFontPool = m_pFontPool;
     target.m_bSystemFont = m_bSystemFont;
     target.m_iTextDirection = m_iTextDirection;
-    target.SetUuid(newUuid ? nullptr : GetUuid());
+    if (newUuid)
+        target.SetUuid(nullptr);
+    else
+        target.SetUuidOf(*this);
 }

@@ -1,5 +1,6 @@
 #include "core/graphics/fonts/CFontPool.h"
 #include "core/graphics/fields/PDynamic.h"
+#include "core/persist/Guid.h"
 #include "tests/core/graphics/fields/DynamicTestKit.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 using qx::test::CGlyphFont;
 using qx::test::CNotedPath;
@@ -473,5 +476,88 @@ TEST(FieldTextTest, KeepsSetEmptyAndEveryByteAndCopiesAreIndependent)
         EXPECT_FALSE(copy);
         text.reset();
         EXPECT_FALSE(text);
+    }
+}
+
+// --- the fields' uids ----------------------------------------------------------
+
+// Every text comes back as it was set, whether it is kept as a GUID's bytes or
+// as text (other forms, other versions, upper case, odd lengths); copies and a
+// uid set from its own text keep it.
+TEST(FieldUidTest, EveryTextComesBackAsSet)
+{
+    const std::string made = NewGuidId();
+    const char* rows[] = {
+        made.c_str(),
+        "a0123abcd-ef01-4a23-89ab-cdef01234567",
+        "affffffff-ffff-4fff-ffff-ffffffffffff",
+        "a00000000-0000-4000-0000-000000000000",
+        "a00000000-0000-0000-0000-000000000000",  // version 0: kept as text
+        "a0123ABCD-ef01-4a23-89ab-cdef01234567",  // upper case
+        "b0123abcd-ef01-4a23-89ab-cdef01234567",
+        "a0123abcd-ef01-4a23-89ab-cdef0123456",
+        "a0123abcd-ef01-4a23-89ab-cdef012345678",
+        "a0123abcd+ef01-4a23-89ab-cdef01234567",
+        "a0123abcdef01-4a23-89ab-cdef01234567-",
+        "a0123abcd-ef01-4a23-89ab-cdef0123456g",
+        "{0123abcd-ef01-4a23-89ab-cdef01234567}",
+        "t1",
+        "",
+    };
+    for (const char* row : rows) {
+        SCOPED_TRACE(row);
+        FieldUid uid;
+        EXPECT_FALSE(uid);
+        uid = row;
+        ASSERT_TRUE(uid);
+        EXPECT_STREQ(uid.c_str(), row);
+        const char* first = uid.c_str();
+        EXPECT_EQ(uid.c_str(), first);  // printed once
+
+        FieldUid copy = uid;
+        uid = "other";
+        EXPECT_STREQ(copy.c_str(), row);
+        const FieldUid& same = copy;
+        copy = same;
+        EXPECT_STREQ(copy.c_str(), row);
+        copy = std::string_view(copy.c_str());
+        EXPECT_STREQ(copy.c_str(), row);
+        copy = FieldUid();
+        EXPECT_FALSE(copy);
+        uid.reset();
+        EXPECT_FALSE(uid);
+    }
+}
+
+// Threads asking a fresh uid for its text at once get one and the same text.
+TEST(FieldUidTest, ThreadsAskingAtOnceShareOneText)
+{
+    for (int round = 0; round < 50; ++round) {
+        FieldUid uid;
+        uid = "a0123abcd-ef01-4a23-89ab-cdef01234567";
+        std::vector<const char*> seen(6, nullptr);
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            threads.emplace_back([&uid, &seen, i] { seen[i] = uid.c_str(); });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (const char* text : seen)
+            EXPECT_EQ(text, seen[0]);
+        EXPECT_STREQ(seen[0], "a0123abcd-ef01-4a23-89ab-cdef01234567");
+    }
+}
+
+// A field's uid passes to another field, or a new one when it has none.
+TEST(FieldUidTest, SetUuidOfCopiesOrMakesANewOne)
+{
+    CPlainField source;
+    CPlainField target;
+    target.SetUuidOf(source);
+    ASSERT_NE(target.GetUuid(), nullptr);
+    EXPECT_EQ(std::strlen(target.GetUuid()), FieldUid::kTextLength);
+    for (const char* uid : {"a0123abcd-ef01-4a23-89ab-cdef01234567", "p1"}) {
+        source.SetUuid(uid);
+        target.SetUuidOf(source);
+        EXPECT_STREQ(target.GetUuid(), uid);
     }
 }
