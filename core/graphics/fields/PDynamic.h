@@ -185,9 +185,9 @@ public:
     void SetUuidOf(const PDynamic& field);
     // A job copy (it owns the records it copied).
     bool IsCopy() const { return m_bCopy; }
-    bool OwnsRecords() const { return m_pOwnedRecords != nullptr; }
+    bool OwnsRecords() const { return m_pJob != nullptr && !m_pJob->ownedRecords.empty(); }
     // The slot in the variable block; null when the field has none.
-    char* GetSlot() const { return m_pSlot; }
+    char* GetSlot() const { return m_pJob != nullptr ? m_pJob->slot : nullptr; }
 
 protected:
     PDynamic();
@@ -200,7 +200,7 @@ protected:
     void SetSlot(char* slot, int size);
     // A slot buffer of `size` zero bytes that the field owns.
     char* MakeOwnedSlot(int size);
-    int GetSlotSize() const { return m_iSlotSize; }
+    int GetSlotSize() const { return m_pJob != nullptr ? m_pJob->slotSize : 0; }
     // Writes `text` into the slot, cut to the slot at a character boundary,
     // followed by a zero byte when there is room; nothing without a slot.
     void WriteSlot(const char* text);
@@ -228,12 +228,19 @@ private:
     // Pointers first, then numbers, then flags: a template holds a field for
     // every text line, date, serial and prompt, and the holes between mixed
     // members cost each of them 40 bytes.
+    // What only a field of a job has: its slot, a slot buffer of its own, the
+    // records a job copy owns. A block made when first needed.
+    struct JobPart {
+        char* slot = nullptr;
+        int slotSize = 0;
+        std::unique_ptr<char[]> ownedSlot;
+        std::vector<std::unique_ptr<PPath>> ownedRecords;
+    };
+    JobPart& Job();
+
     std::unique_ptr<STLpIntVector> m_pPaths;
-    // Only a job copy owns records: a block of its own, null while none.
-    std::unique_ptr<std::vector<std::unique_ptr<PPath>>> m_pOwnedRecords;
+    std::unique_ptr<JobPart> m_pJob;
     CCFont* m_pFont = nullptr;
-    char* m_pSlot = nullptr;
-    std::unique_ptr<char[]> m_pOwnedSlot;
     PDrawingPath* m_pDrawingPath = nullptr;
     CSysFontPool* m_pFontPool = nullptr;
     FieldText m_Default;
@@ -241,7 +248,6 @@ private:
     FieldText m_Name;
     FieldText m_FontName;
     FieldUid m_Uuid;
-    int m_iSlotSize = 0;
     int m_iLength = 0;
     float m_fPlacementX = 0.0f;
     float m_fPlacementY = 0.0f;

@@ -33,7 +33,15 @@ void PDynamic::SetPaths(std::unique_ptr<STLpIntVector> records)
 void PDynamic::ReleasePaths()
 {
     m_pPaths.reset();
-    m_pOwnedRecords.reset();
+    if (m_pJob != nullptr)
+        std::vector<std::unique_ptr<PPath>>().swap(m_pJob->ownedRecords);
+}
+
+PDynamic::JobPart& PDynamic::Job()
+{
+    if (m_pJob == nullptr)
+        m_pJob = std::make_unique<JobPart>();
+    return *m_pJob;
 }
 
 void PDynamic::SetOwnedPaths(std::vector<std::unique_ptr<PPath>> records)
@@ -47,7 +55,10 @@ void PDynamic::SetOwnedPaths(std::vector<std::unique_ptr<PPath>> records)
         kept.push_back(std::move(record));
     }
     m_pPaths = std::move(list);
-    m_pOwnedRecords = kept.empty() ? nullptr : std::make_unique<std::vector<std::unique_ptr<PPath>>>(std::move(kept));
+    if (!kept.empty())
+        Job().ownedRecords = std::move(kept);
+    else if (m_pJob != nullptr)
+        std::vector<std::unique_ptr<PPath>>().swap(m_pJob->ownedRecords);
 }
 
 PDynamic& PDynamic::operator=(const PDynamic& source)
@@ -96,7 +107,8 @@ PDynamic& PDynamic::operator=(const PDynamic& source)
     m_pDrawingPath = nullptr;
     // The slot is the variable list's business; a copy has none yet.
     SetSlot(nullptr, 0);
-    m_pOwnedSlot.reset();
+    if (m_pJob != nullptr)
+        m_pJob->ownedSlot.reset();
     return *this;
 }
 
