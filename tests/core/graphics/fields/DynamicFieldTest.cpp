@@ -443,14 +443,16 @@ TEST(DynamicBase, FormatValueCopiesAndStoreSizeIsTheMaximum)
 // --- the fields' optional texts ---------------------------------------------
 
 // Set or not is kept apart from empty, every byte of a text is kept (also a zero
-// inside it), a copy is a text of its own, and a text taken from the one it
-// replaces is copied before that one goes.
+// inside it), short texts as long ones, a copy is a text of its own, a moved text
+// leaves none behind, and a text taken from the one it replaces is copied before
+// that one goes.
 TEST(FieldTextTest, KeepsSetEmptyAndEveryByteAndCopiesAreIndependent)
 {
     const std::string longText(300, 'x');
     const struct {
         std::string_view text;
-    } rows[] = {{""}, {"A"}, {"0123456789abcdef0123"}, {std::string_view("a\0b", 3)}, {longText}};
+    } rows[] = {{""},     {"A"},     {"abcdef"}, {"abcdefg"}, {"0123456789abcdef0123"}, {std::string_view("a\0b", 3)},
+                {std::string_view("\0\0\0\0\0\0", 6)}, {std::string_view("\0\0\0\0\0\0\0", 7)}, {longText}};
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.text).substr(0, 20));
         FieldText text;
@@ -469,6 +471,13 @@ TEST(FieldTextTest, KeepsSetEmptyAndEveryByteAndCopiesAreIndependent)
         copy = same;
         EXPECT_EQ(copy.view(), row.text);
         copy = copy.view().substr(copy.size() / 2);
+        EXPECT_EQ(copy.view(), row.text.substr(row.text.size() / 2));
+
+        FieldText moved = std::move(copy);
+        EXPECT_FALSE(copy);
+        EXPECT_EQ(moved.view(), row.text.substr(row.text.size() / 2));
+        copy = std::move(moved);
+        EXPECT_FALSE(moved);
         EXPECT_EQ(copy.view(), row.text.substr(row.text.size() / 2));
 
         FieldText unset;
