@@ -1,6 +1,7 @@
 #pragma once
 #include "core/graphics/fields/FieldText.h"
 #include "core/graphics/fields/FieldUid.h"
+#include "core/persist/STLpIntVector.h"
 
 #include <memory>
 #include <optional>
@@ -12,7 +13,6 @@ class CSysFontPool;
 class PDrawingPath;
 class PPath;
 class PPolygroup;
-class STLpIntVector;
 struct CTimeRecord;
 
 // A dynamic field: template content whose text is decided at marking time
@@ -131,12 +131,13 @@ public:
     void SetLength(int length) { m_iLength = length; }
     void SetMaxLength(int length) { m_iMaxLength = length; }
 
-    // Glyph records. SetPlacement and SetPaths take the list object (the old
-    // one is deleted, never its records); ReleasePaths frees the records the
-    // field owns and the list.
+    // Glyph records. SetPlacement and SetPaths take the items of the list
+    // given (none for null), never its records; the list object is the
+    // field's own, so GetPaths() gives the same one until there is none.
+    // ReleasePaths frees the records the field owns and the list.
     void SetPlacement(std::unique_ptr<STLpIntVector> records, CCFont* font, float x, float y);
     void SetPaths(std::unique_ptr<STLpIntVector> records);
-    STLpIntVector* GetPaths() const { return m_pPaths.get(); }
+    STLpIntVector* GetPaths() const { return m_Paths.GetCapacity() > 0 ? &m_Paths : nullptr; }
     void ReleasePaths();
     // The field takes these records and a new list of them.
     void SetOwnedPaths(std::vector<std::unique_ptr<PPath>> records);
@@ -238,7 +239,12 @@ private:
     };
     JobPart& Job();
 
-    std::unique_ptr<STLpIntVector> m_pPaths;
+    // Takes the items of `records` into m_Paths; none for null.
+    void TakeList(const STLpIntVector* records);
+
+    // Held in place: a list object of its own cost every field a block. A
+    // list given always gets a block, so one without (capacity 0) is none.
+    mutable STLpIntVector m_Paths{0};
     std::unique_ptr<JobPart> m_pJob;
     CCFont* m_pFont = nullptr;
     PDrawingPath* m_pDrawingPath = nullptr;

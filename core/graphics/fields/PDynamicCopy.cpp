@@ -5,6 +5,7 @@
 #include "core/persist/STLpIntVector.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -15,9 +16,17 @@ std::unique_ptr<STLpIntVector> NewList(int count)
 
 }  // namespace
 
+void PDynamic::TakeList(const STLpIntVector* records)
+{
+    if (records == nullptr)
+        m_Paths.Release();
+    else if (!m_Paths.Assign(*records))
+        throw std::bad_alloc();
+}
+
 void PDynamic::SetPlacement(std::unique_ptr<STLpIntVector> records, CCFont* font, float x, float y)
 {
-    m_pPaths = std::move(records);
+    TakeList(records.get());
     m_pFont = font;
     m_fPlacementX = x;
     m_fPlacementY = y;
@@ -27,12 +36,12 @@ void PDynamic::SetPaths(std::unique_ptr<STLpIntVector> records)
 {
     // Records the field owns stay alive until ReleasePaths: a path may still
     // draw them.
-    m_pPaths = std::move(records);
+    TakeList(records.get());
 }
 
 void PDynamic::ReleasePaths()
 {
-    m_pPaths.reset();
+    m_Paths.Release();
     if (m_pJob != nullptr)
         std::vector<std::unique_ptr<PPath>>().swap(m_pJob->ownedRecords);
 }
@@ -54,7 +63,7 @@ void PDynamic::SetOwnedPaths(std::vector<std::unique_ptr<PPath>> records)
             continue;
         kept.push_back(std::move(record));
     }
-    m_pPaths = std::move(list);
+    TakeList(list.get());
     if (!kept.empty())
         Job().ownedRecords = std::move(kept);
     else if (m_pJob != nullptr)
@@ -68,7 +77,7 @@ PDynamic& PDynamic::operator=(const PDynamic& source)
     m_bCopy = true;
 
     std::vector<std::unique_ptr<PPath>> copies;
-    if (const STLpIntVector* records = source.m_pPaths.get()) {
+    if (const STLpIntVector* records = source.GetPaths()) {
         copies.reserve(static_cast<std::size_t>(records->Count()));
         for (int i = 0; i < records->Count(); ++i) {
             auto copy = std::make_unique<PPath>();
@@ -114,8 +123,10 @@ PDynamic& PDynamic::operator=(const PDynamic& source)
 
 void PDynamic::CopySettingsTo(PDynamic& target, bool newUuid) const
 {
-    target.SetPlacement(m_pPaths ? std::make_unique<STLpIntVector>(*m_pPaths) : nullptr, m_pFont,
-                        m_fPlacementX, m_fPlacementY);
+    target.TakeList(GetPaths());
+    target.m_pFont = m_pFont;
+    target.m_fPlacementX = m_fPlacementX;
+    target.m_fPlacementY = m_fPlacementY;
     target.m_iLength = m_iLength;
     target.m_iMaxLength = m_iMaxLength;
     target.m_Name = m_Name;

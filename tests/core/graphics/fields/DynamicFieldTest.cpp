@@ -385,6 +385,36 @@ TEST(DynamicCopy, CloneSharesRecordsAndTakesANewUuidWhenAsked)
     EXPECT_EQ(records[0].GetItem(), nullptr);
 }
 
+// The field keeps its own list: a list given passes its items (an empty one
+// is a list, null is none), and the list a caller holds stays the field's
+// while the items change.
+TEST(DynamicCopy, AGivenListPassesItsItemsToTheFieldsOwnList)
+{
+    CRecords records(3);
+    CPlainField field;
+    EXPECT_EQ(field.GetPaths(), nullptr);
+    field.SetPaths(std::make_unique<STLpIntVector>(0));
+    ASSERT_NE(field.GetPaths(), nullptr);
+    EXPECT_EQ(field.GetPaths()->Count(), 0);
+
+    STLpIntVector* held = field.GetPaths();
+    field.SetPlacement(records.List(), nullptr, 1.0f, 2.0f);
+    EXPECT_EQ(field.GetPaths(), held);
+    ASSERT_EQ(held->Count(), 3);
+    EXPECT_EQ(held->GetPtrAt<PPath>(2), &records[2]);
+    EXPECT_EQ(field.GetPlacementX(), 1.0f);
+
+    std::unique_ptr<STLpIntVector> longer = records.List();
+    for (int i = 0; i < 20; ++i)
+        longer->Add(&records[i % 3]);
+    field.SetPaths(std::move(longer));
+    EXPECT_EQ(held->Count(), 23);
+    EXPECT_EQ(held->GetPtrAt<PPath>(22), &records[19 % 3]);
+
+    field.SetPaths(nullptr);
+    EXPECT_EQ(field.GetPaths(), nullptr);
+}
+
 TEST(DynamicCopy, OwnedRecordsGoWithReleasePaths)
 {
     CPlainField field;
