@@ -18,10 +18,19 @@ std::unique_ptr<STLpIntVector> NewList(int count)
 
 void PDynamic::TakeList(const STLpIntVector* records)
 {
+    if (records == &m_Paths)
+        return;
+    m_Paths.Release();
     if (records == nullptr)
-        m_Paths.Release();
-    else if (!m_Paths.Assign(*records))
+        return;
+    // A block just the items' size (a text line of one space has one); at
+    // least one item, so that the list is there.
+    const int count = records->Count();
+    m_Paths.Reserve(std::max(count, 1));
+    if (m_Paths.GetCapacity() == 0)
         throw std::bad_alloc();
+    for (int i = 0; i < count; ++i)
+        m_Paths.Add(*records->GetAt(i));
 }
 
 void PDynamic::SetPlacement(std::unique_ptr<STLpIntVector> records, CCFont* font, float x, float y)
