@@ -54,6 +54,13 @@ STLpIntVector::STLpIntVector(const STLpIntVector& other)
 
 STLpIntVector::~STLpIntVector() { std::free(m_pItems); }
 
+void STLpIntVector::Swap(STLpIntVector& other) noexcept
+{
+    std::swap(m_pItems, other.m_pItems);
+    std::swap(m_iCount, other.m_iCount);
+    std::swap(m_iCapacity, other.m_iCapacity);
+}
+
 bool STLpIntVector::Assign(const STLpIntVector& other)
 {
     if (&other == this)
@@ -104,6 +111,21 @@ void STLpIntVector::Release()
     m_pItems = nullptr;
     m_iCount = 0;
     m_iCapacity = 0;
+}
+
+void STLpIntVector::Shrink()
+{
+    if (m_iCount == m_iCapacity)
+        return;
+    if (m_iCount == 0) {
+        Release();
+        return;
+    }
+    void* cut = qx::VectorRealloc(m_pItems, static_cast<std::size_t>(m_iCount) * sizeof(intptr_t));
+    if (!cut)
+        return;
+    m_pItems = static_cast<intptr_t*>(cut);
+    m_iCapacity = m_iCount;
 }
 
 intptr_t* STLpIntVector::GetAt(int i)

@@ -11,6 +11,8 @@ public:
     STLpIntVector(const STLpIntVector& other);
     STLpIntVector& operator=(const STLpIntVector&) = delete;
     ~STLpIntVector();
+    // Exchanges the items and blocks of two vectors.
+    void Swap(STLpIntVector& other) noexcept;
 
     // Replaces the items by a copy of the other vector's items in a new block of
     // capacity max(count, 8). Returns false, leaving this vector unchanged, when
@@ -44,6 +46,9 @@ public:
     // Empties the vector and gives its block back (capacity 0), without
     // deleting what the items point to.
     void Release();
+    // Cuts the block to the items held (an empty vector gives it back), for a
+    // list that is complete; a block that cannot be cut stays as it is.
+    void Shrink();
 
     // Drops the last item (nothing for an empty vector); the block keeps its size.
     void RemoveLast();

@@ -241,6 +241,8 @@ private:
 
     // Takes the items of `records` into m_Paths; none for null.
     void TakeList(const STLpIntVector* records);
+    // Takes the block of `records` (cut to its items) as m_Paths; none for null.
+    void AdoptList(std::unique_ptr<STLpIntVector> records);
 
     // Held in place: a list object of its own cost every field a block. A
     // list given always gets a block, so one without (capacity 0) is none.

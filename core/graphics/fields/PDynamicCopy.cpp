@@ -33,9 +33,25 @@ void PDynamic::TakeList(const STLpIntVector* records)
         m_Paths.Add(*records->GetAt(i));
 }
 
+void PDynamic::AdoptList(std::unique_ptr<STLpIntVector> records)
+{
+    if (records == nullptr) {
+        m_Paths.Release();
+        return;
+    }
+    // The given block, cut to its items: no block of the field's own is made
+    // and the old one goes with the given list object.
+    m_Paths.Swap(*records);
+    m_Paths.Shrink();
+    if (m_Paths.GetCapacity() == 0)
+        m_Paths.Reserve(1);  // an empty list is a list
+    if (m_Paths.GetCapacity() == 0)
+        throw std::bad_alloc();
+}
+
 void PDynamic::SetPlacement(std::unique_ptr<STLpIntVector> records, CCFont* font, float x, float y)
 {
-    TakeList(records.get());
+    AdoptList(std::move(records));
     m_pFont = font;
     m_fPlacementX = x;
     m_fPlacementY = y;
@@ -45,7 +61,7 @@ void PDynamic::SetPaths(std::unique_ptr<STLpIntVector> records)
 {
     // Records the field owns stay alive until ReleasePaths: a path may still
     // draw them.
-    TakeList(records.get());
+    AdoptList(std::move(records));
 }
 
 void PDynamic::ReleasePaths()
@@ -72,7 +88,7 @@ void PDynamic::SetOwnedPaths(std::vector<std::unique_ptr<PPath>> records)
             continue;
         kept.push_back(std::move(record));
     }
-    TakeList(list.get());
+    AdoptList(std::move(list));
     if (!kept.empty())
         Job().ownedRecords = std::move(kept);
     else if (m_pJob != nullptr)

@@ -385,9 +385,9 @@ TEST(DynamicCopy, CloneSharesRecordsAndTakesANewUuidWhenAsked)
     EXPECT_EQ(records[0].GetItem(), nullptr);
 }
 
-// The field keeps its own list: a list given passes its items (an empty one
-// is a list, null is none), and the list a caller holds stays the field's
-// while the items change.
+// The field keeps its own list: a list given passes its items in a block
+// just their size (an empty one is a list, null is none), and the list a
+// caller holds stays the field's while the items change.
 TEST(DynamicCopy, AGivenListPassesItsItemsToTheFieldsOwnList)
 {
     CRecords records(3);
@@ -409,6 +409,7 @@ TEST(DynamicCopy, AGivenListPassesItsItemsToTheFieldsOwnList)
         longer->Add(&records[i % 3]);
     field.SetPaths(std::move(longer));
     EXPECT_EQ(held->Count(), 23);
+    EXPECT_EQ(held->GetCapacity(), 23);  // a block just the items' size
     EXPECT_EQ(held->GetPtrAt<PPath>(22), &records[19 % 3]);
 
     field.SetPaths(nullptr);
