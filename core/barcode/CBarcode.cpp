@@ -63,25 +63,25 @@ CBarcode::CBarcode(const char* text)
 CBarcode::CBarcode(const CBarcode& other)
     : PPolygroup(),
       m_Data(other.m_Data),
+      m_pParameterSource(other.m_pParameterSource),
+      m_pDatabase(other.m_pDatabase),
       m_fModuleWidth(other.m_fModuleWidth),
       m_fHeight(other.m_fHeight),
       m_fWideRatio(other.m_fWideRatio),
       m_fSpaceFactor(other.m_fSpaceFactor),
       m_fQuietZone(other.m_fQuietZone),
       m_fExtra(other.m_fExtra),
-      m_bInverse(other.m_bInverse),
-      m_bCheckDigit(other.m_bCheckDigit),
-      m_bStatementComplete(other.m_bStatementComplete),
-      m_Uuid(other.m_Uuid),
-      m_pParameterSource(other.m_pParameterSource),
       m_iRepeatCount(other.m_iRepeatCount),
       m_iLayerDelay(other.m_iLayerDelay),
       m_iLayer(other.m_iLayer),
-      m_pDatabase(other.m_pDatabase),
       m_fLineWidth(other.m_fLineWidth),
       m_fLineWidthUm(other.m_fLineWidthUm),
       m_fOverlap(other.m_fOverlap),
-      m_fPitch(other.m_fPitch)
+      m_fPitch(other.m_fPitch),
+      m_bInverse(other.m_bInverse),
+      m_bCheckDigit(other.m_bCheckDigit),
+      m_bStatementComplete(other.m_bStatementComplete),
+      m_Uuid(other.m_Uuid)
 {
 }
 
@@ -99,7 +99,7 @@ void CBarcode::Assign(const CBarcode& other)
     else
         m_Data.reset();
     m_iDataLength = other.m_iDataLength;
-    if (other.m_Uuid)
+    if (other.m_Uuid.set)
         m_Uuid = other.m_Uuid;
     m_fModuleWidth = other.m_fModuleWidth;
     m_fHeight = other.m_fHeight;
@@ -187,7 +187,10 @@ void CBarcode::SetUuid(const char* uuid)
 {
     if (uuid == nullptr)
         return;
-    m_Uuid.emplace(uuid, strnlen(uuid, kUuidLength));
+    const std::size_t length = strnlen(uuid, kUuidLength);
+    std::memcpy(m_Uuid.text.data(), uuid, length);
+    m_Uuid.text[length] = '\0';
+    m_Uuid.set = true;
 }
 
 void CBarcode::SetModuleWidth(float width)
@@ -255,17 +258,29 @@ float CBarcode::GetParameterLineWidth() const
 qx::StrokeLayout CBarcode::LayoutElement(float width) const
 {
     // A symbol has a few element widths, laid out again and again: the last few are
-    // kept with everything they were computed from.
-    const ElementLayout key{std::bit_cast<std::uint32_t>(width), std::bit_cast<std::uint32_t>(m_fLineWidthUm),
-                            std::bit_cast<std::uint32_t>(m_fOverlap), std::bit_cast<std::uint32_t>(m_fScale), {}};
-    for (const ElementLayout& known : m_LayoutCache)
-        if (known.SameInputs(key))
-            return known.layout;
+    // kept for the line width, overlap and scale they were computed with. A line
+    // width of 0 is never kept.
+    const std::uint32_t widthBits = std::bit_cast<std::uint32_t>(width);
+    const std::array<std::uint32_t, 3> inputs{std::bit_cast<std::uint32_t>(m_fLineWidthUm),
+                                              std::bit_cast<std::uint32_t>(m_fOverlap),
+                                              std::bit_cast<std::uint32_t>(m_fScale)};
+    if (inputs == m_LayoutCacheInputs) {
+        for (int i = 0; i < m_iLayoutCacheCount; ++i)
+            if (m_LayoutCache[i].width == widthBits)
+                return m_LayoutCache[i].layout;
+    } else {
+        m_LayoutCacheInputs = inputs;
+        m_iLayoutCacheCount = 0;
+        m_iLayoutCacheNext = 0;
+    }
     qx::StrokeLayout layout = qx::LayoutStrokes(width, m_fLineWidthUm, m_fLineWidthUm * m_fOverlap);
     layout.gap *= m_fScale;
+    if (inputs[0] == 0)
+        return layout;
     ElementLayout& slot = m_LayoutCache[m_iLayoutCacheNext];
     m_iLayoutCacheNext = (m_iLayoutCacheNext + 1) % static_cast<int>(m_LayoutCache.size());
-    slot = key;
+    m_iLayoutCacheCount = std::max(m_iLayoutCacheCount, m_iLayoutCacheNext == 0 ? 8 : m_iLayoutCacheNext);
+    slot.width = widthBits;
     slot.layout = layout;
     return layout;
 }
@@ -307,17 +322,16 @@ void CBarcode::ComputeLineLayout(bool useParameter)
 
 void CBarcode::LabelRecord(PPath& record) const
 {
-    record.SetTexts(m_Uuid ? std::string_view(*m_Uuid) : std::string_view(), std::string_view());
+    record.SetTexts(m_Uuid.set ? std::string_view(m_Uuid.text.data()) : std::string_view(), std::string_view());
 }
 
-CBarcodeStrokes* CBarcode::PlaceSegment(const CTransMatrix& transform, int expected)
+CBarcodeStrokes* CBarcode::PlaceSegment(const CTransMatrix& transform, std::size_t expectedBytes)
 {
     if (!m_pSegments)
         m_pSegments = std::make_unique<STLpIntVector>(4);
     CBarcodeStrokes* item = nullptr;
     if (m_iSegmentCounter >= m_pSegments->Count()) {
-        auto fresh = std::make_unique<CBarcodeStrokes>();
-        fresh->Reserve(expected);
+        auto fresh = CBarcodeStrokes::Make(expectedBytes);
         auto record = std::make_unique<PPath>();
         record->Init(transform, fresh.get(), m_Parameter, m_iRepeatCount, m_iLayerDelay, m_iLayer, false, false,
                      " ", 0, ParamRef());
@@ -332,7 +346,7 @@ CBarcodeStrokes* CBarcode::PlaceSegment(const CTransMatrix& transform, int expec
         if (record->OwnsItem()) {
             // A record filled by assignment holds an item of its own; making it
             // ours again frees that item.
-            auto fresh = std::make_unique<CBarcodeStrokes>();
+            auto fresh = CBarcodeStrokes::Make(expectedBytes);
             record->Init(transform, fresh.get(), m_Parameter, m_iRepeatCount, m_iLayerDelay, m_iLayer, false,
                          false, " ", 0, ParamRef());
             LabelRecord(*record);
@@ -343,11 +357,11 @@ CBarcodeStrokes* CBarcode::PlaceSegment(const CTransMatrix& transform, int expec
             item = held != nullptr && typeid(*held) == typeid(CBarcodeStrokes) ? static_cast<CBarcodeStrokes*>(held)
                                                                                 : nullptr;
             if (item != nullptr) {
-                // The previous generation's block, refilled in place.
+                // The previous generation's block, refilled in place (and grown only
+                // when this one takes more).
                 item->Clear();
-                item->Reserve(expected);
             } else {
-                auto fresh = std::make_unique<CBarcodeStrokes>();
+                auto fresh = CBarcodeStrokes::Make(expectedBytes);
                 PPolygroup* old = record->GetItem();
                 record->SetItem(fresh.get());
                 delete old;
@@ -366,10 +380,13 @@ void CBarcode::NewSegment(float x, int strokes)
     m_fSegmentOrigin = x;
     CTransMatrix transform(m_Matrix);
     transform.TranslateBy(MapVector(m_Matrix, CPointF(static_cast<float>(m_iFrameX) + x, 0.0f)));
-    // The symbol characters of a symbology take similar numbers of strokes:
-    // unless told, a new segment expects as many as the one before it.
-    const int expected = strokes >= 0 ? strokes : m_iSegmentStrokes;
-    m_iSegmentStrokes = 0;
+    // The symbol characters of a symbology take similar room: unless told its
+    // strokes, a new segment expects as many bytes as the largest one before it
+    // (a new item's room is all it gets without a block of its own).
+    m_iMostSegmentBytes = std::max(m_iMostSegmentBytes, m_iSegmentBytes);
+    const std::size_t expected =
+        strokes >= 0 ? CBarcodeStrokes::BytesOfVerticals(strokes) : static_cast<std::size_t>(m_iMostSegmentBytes);
+    m_iSegmentBytes = 0;
     m_pSegment = PlaceSegment(transform, expected);
 }
 
@@ -419,7 +436,7 @@ void CBarcode::AddStroke(float x, const StrokeEnds& ends)
         m_pSegment->AddStroke(ix, ends.y2, ix, ends.y1);
     else
         m_pSegment->AddStroke(ix, ends.y1, ix, ends.y2);
-    ++m_iSegmentStrokes;
+    m_iSegmentBytes = static_cast<int>(m_pSegment->GetStoredBytes());
     m_iDirection = m_iDirection == 0 ? 1 : 0;
 }
 
@@ -460,7 +477,7 @@ float CBarcode::DrawLines(const CPointF& start, int n, float gap, float length, 
         else
             walk = m_pSegment->AddVerticals(n, ends.y1, ends.y2, walk);
         x = walk.x;
-        m_iSegmentStrokes += n;
+        m_iSegmentBytes = static_cast<int>(m_pSegment->GetStoredBytes());
         if (n % 2 != 0)
             m_iDirection = m_iDirection == 0 ? 1 : 0;
     } else {

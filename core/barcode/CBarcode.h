@@ -173,7 +173,7 @@ public:
     // Keeps a copy of up to 38 characters; null leaves the UUID unchanged.
     void SetUuid(const char* uuid);
     // Null when none.
-    const char* GetUuid() const { return m_Uuid ? m_Uuid->c_str() : nullptr; }
+    const char* GetUuid() const { return m_Uuid.set ? m_Uuid.text.data() : nullptr; }
 
     // Module width W and bar height H in µm; values below 1 become 1.
     void SetModuleWidth(float width);
@@ -286,9 +286,17 @@ protected:
     // Replaces the data text (for symbologies that rewrite it).
     void ReplaceDataText(std::string text);
 
+    // Members ordered by alignment, so that a barcode (one per code in every
+    // template) carries no holes.
     // Settings.
-    std::optional<std::string> m_Data;
     int m_iDataLength = 0;
+    std::optional<std::string> m_Data;
+    ParamRef m_Parameter;
+    const CParameterSet* m_pOwner = nullptr;
+    CDrawOptions* m_pParameterSource = nullptr;
+    CLinePath* m_pTextPath = nullptr;
+    CTransMatrix m_Matrix;
+    CPerDatabase* m_pDatabase = nullptr;
     float m_fModuleWidth = 1000.0f;  // W, µm
     float m_fHeight = 3000.0f;       // H, µm
     float m_fWideRatio = 2.0f;       // R
@@ -296,19 +304,9 @@ protected:
     float m_fCharGap = 1.0f;         // G, modules
     float m_fQuietZone = 10.0f;      // Q, modules
     float m_fExtra = 10.0f;          // E, modules
-    bool m_bInverse = false;
-    bool m_bCheckDigit = false;
-    bool m_bStatementComplete = false;
-    std::optional<std::string> m_Uuid;
-    ParamRef m_Parameter;
-    const CParameterSet* m_pOwner = nullptr;
-    CDrawOptions* m_pParameterSource = nullptr;
     int m_iRepeatCount = 0;
     int m_iLayerDelay = 0;
     int m_iLayer = 0;
-    CLinePath* m_pTextPath = nullptr;
-    CTransMatrix m_Matrix;
-    CPerDatabase* m_pDatabase = nullptr;
 
     // Computed state.
     int m_iFrameX = 0;
@@ -321,37 +319,46 @@ protected:
     float m_fOverlap = 1.0f;
     float m_fPitch = 0.0f;
     std::array<qx::StrokeLayout, qx::kBarElementCount> m_Layout{};
-    std::unique_ptr<STLpIntVector> m_pSegments;  // PPath* items, not owned
     int m_iSegmentCounter = 0;
+    std::unique_ptr<STLpIntVector> m_pSegments;  // PPath* items, not owned
     CBarcodeStrokes* m_pSegment = nullptr;       // item of the current segment
-    int m_iSegmentStrokes = 0;                   // strokes given to the current segment
+    int m_iSegmentBytes = 0;                     // bytes the current segment's strokes take
+    int m_iMostSegmentBytes = 0;                 // the most any segment took
     float m_fSegmentOrigin = 0.0f;
     int m_iDirection = 0;
     float m_fExtentLeft = 0.0f;
     float m_fExtentBottom = 0.0f;
     float m_fExtentRight = 0.0f;
     float m_fExtentTop = 0.0f;
+
+    bool m_bInverse = false;
+    bool m_bCheckDigit = false;
+    bool m_bStatementComplete = false;
     bool m_bExtentStale = false;
 
 private:
     // The record at the counter placed under `transform` with an empty item:
     // a new record, or the next one reused, its item cleared when it is one of
-    // ours. A new item gets room for `expected` strokes. Null when the list
+    // ours. A new item gets room for `expectedBytes` of strokes. Null when the list
     // cannot grow.
-    CBarcodeStrokes* PlaceSegment(const CTransMatrix& transform, int expected = 0);
+    CBarcodeStrokes* PlaceSegment(const CTransMatrix& transform, std::size_t expectedBytes = 0);
     void LabelRecord(PPath& record) const;
-    // LayoutElement's last results, by the bits of its inputs.
+    // The UUID kept in place (nearly every barcode has one): up to kUuidLength
+    // characters and a terminating zero.
+    struct Uuid {
+        std::array<char, kUuidLength + 1> text{};
+        bool set = false;
+    };
+    Uuid m_Uuid;
+    // LayoutElement's last results by the bits of the width, for the line width,
+    // overlap and scale in m_LayoutCacheInputs.
     struct ElementLayout {
-        std::uint32_t width = 0, lineWidth = 0, overlap = 0, scale = 0;
+        std::uint32_t width = 0;
         qx::StrokeLayout layout;
-        // A fresh slot (all bits 0) matches nothing: a line width of 0 is never laid out.
-        bool SameInputs(const ElementLayout& o) const
-        {
-            return width == o.width && lineWidth == o.lineWidth && overlap == o.overlap && scale == o.scale &&
-                   lineWidth != 0;
-        }
     };
     mutable std::array<ElementLayout, 8> m_LayoutCache{};
+    mutable std::array<std::uint32_t, 3> m_LayoutCacheInputs{};
+    mutable int m_iLayoutCacheCount = 0;
     mutable int m_iLayoutCacheNext = 0;
     // The rounded ends of a stroke at y (µm) of `length` µm in the frame.
     struct StrokeEnds {

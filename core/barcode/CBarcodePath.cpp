@@ -201,13 +201,14 @@ void CBarcodePath::BuildCombinedList()
     const STLpIntVector* own = GetOwnPaths();
     if (own == nullptr)
         return;
-    m_pCombined = std::make_unique<STLpIntVector>(*own);
-    if (m_pBarcode) {
-        if (const STLpIntVector* segments = m_pBarcode->GetPaths()) {
-            for (int i = 0; i < segments->Count(); ++i)
-                m_pCombined->Add(*segments->GetAt(i));
-        }
-    }
+    const STLpIntVector* segments = m_pBarcode ? m_pBarcode->GetPaths() : nullptr;
+    // Made to its size: a list per barcode, kept as long as the template.
+    const int size = own->Count() + (segments != nullptr ? segments->Count() : 0);
+    m_pCombined = std::make_unique<STLpIntVector>(std::max(size, 1));
+    for (int i = 0; i < own->Count(); ++i)
+        m_pCombined->Add(*own->GetAt(i));
+    for (int i = 0; segments != nullptr && i < segments->Count(); ++i)
+        m_pCombined->Add(*segments->GetAt(i));
 }
 
 void CBarcodePath::DetachItems()

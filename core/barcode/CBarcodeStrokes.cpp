@@ -5,8 +5,10 @@
 #include "core/geometry/CTransMatrix.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <limits>
+#include <new>
 
 namespace {
 
@@ -26,13 +28,45 @@ int32_t DeviceCoordinate(float value)
 
 CBarcodeStrokes::CBarcodeStrokes(const CBarcodeStrokes& source)
     : PPolygroup(),
-      m_Data(source.m_Data),
+      m_iCount(source.m_iCount),
       m_iRunStart(source.m_iRunStart),
       m_iRunCount(source.m_iRunCount),
-      m_iCount(source.m_iCount),
       m_Last(source.m_Last)
 {
     CopyBoxFrom(source);
+    if (source.m_Data.size() > 0)
+        std::memcpy(m_Data.Extend(source.m_Data.size()), source.m_Data.at(0), source.m_Data.size());
+}
+
+CBarcodeStrokes::CBarcodeStrokes(Room room, const CBarcodeStrokes* source)
+    : PPolygroup(), m_Data(reinterpret_cast<uint8_t*>(this + 1), room.bytes)
+{
+    if (source == nullptr)
+        return;
+    CopyBoxFrom(*source);
+    m_iCount = source->m_iCount;
+    m_iRunStart = source->m_iRunStart;
+    m_iRunCount = source->m_iRunCount;
+    m_Last = source->m_Last;
+    if (source->m_Data.size() > 0)
+        std::memcpy(m_Data.Extend(source->m_Data.size()), source->m_Data.at(0), source->m_Data.size());
+}
+
+std::unique_ptr<CBarcodeStrokes> CBarcodeStrokes::Place(Room room, const CBarcodeStrokes* source)
+{
+    // Freed as any item is (the class's operator delete), the room with it.
+    void* memory = ::operator new(sizeof(CBarcodeStrokes) + room.bytes);
+    try {
+        return std::unique_ptr<CBarcodeStrokes>(::new (memory) CBarcodeStrokes(room, source));
+    } catch (...) {
+        ::operator delete(memory);
+        throw;
+    }
+}
+
+std::unique_ptr<CBarcodeStrokes> CBarcodeStrokes::Make(std::size_t bytes)
+{
+    return Place(Room{bytes <= kMaxRoom ? bytes : 0}, nullptr);
 }
 
 CBarcodeStrokes::Header CBarcodeStrokes::ReadHeader(std::size_t at) const
@@ -43,23 +77,21 @@ CBarcodeStrokes::Header CBarcodeStrokes::ReadHeader(std::size_t at) const
     return h;
 }
 
-CBarcodeStrokes::Bytes::Bytes(const Bytes& other) : m_size(other.m_size), m_capacity(other.m_size)
-{
-    if (m_size > 0) {
-        m_block = std::make_unique_for_overwrite<uint8_t[]>(m_size);
-        std::memcpy(m_block.get(), other.m_block.get(), m_size);
-    }
-}
-
 void CBarcodeStrokes::Bytes::reserve(std::size_t capacity)
 {
     if (capacity <= m_capacity)
         return;
-    auto block = std::make_unique_for_overwrite<uint8_t[]>(capacity);
+    // The capacity is kept in 31 bits.
+    if (capacity > 0x7fffffffu)
+        throw std::bad_alloc();
+    auto* block = new uint8_t[capacity];
     if (m_size > 0)
-        std::memcpy(block.get(), m_block.get(), m_size);
-    m_block = std::move(block);
-    m_capacity = capacity;
+        std::memcpy(block, m_block, m_size);
+    if (m_owned)
+        delete[] m_block;
+    m_block = block;
+    m_capacity = static_cast<uint32_t>(capacity);
+    m_owned = 1;
 }
 
 void CBarcodeStrokes::Clear()
@@ -71,11 +103,47 @@ void CBarcodeStrokes::Clear()
     m_Last = {};
 }
 
-void CBarcodeStrokes::Reserve(int count)
+void CBarcodeStrokes::ReserveBytes(std::size_t bytes)
 {
-    // A segment is mostly one run: a header and a byte per further stroke.
-    if (count > 0)
-        m_Data.reserve(kHeaderBytes + static_cast<std::size_t>(count - 1));
+    m_Data.reserve(bytes);
+}
+
+void CBarcodeStrokes::AddPacked(int16_t first, int16_t last, uint8_t* steps, int n, uint8_t low, int yFrom,
+                                int yTo)
+{
+    const std::size_t start = m_Data.size();
+    uint8_t* out = m_Data.Extend(BytesOfVerticals(n));
+    const Stroke firstStroke = Alternating(0, first, yFrom, yTo);
+    std::memcpy(out, &firstStroke, sizeof firstStroke);
+    const uint16_t packed = 0, count = static_cast<uint16_t>(n);
+    std::memcpy(out + sizeof firstStroke, &packed, sizeof packed);
+    std::memcpy(out + kHeaderBytes, &count, sizeof count);
+    out[kHeaderBytes + sizeof count] = low;
+    uint8_t* bits = out + kPackedHeaderBytes;
+    const int stepCount = n - 1;
+    // Steps of `low` behind the last give 0 bits.
+    const uint64_t lows = 0x0101010101010101ull * low;
+    std::memcpy(steps + stepCount, &lows, sizeof lows);
+    for (int j = 0; j < stepCount; j += 8) {
+        if constexpr (std::endian::native == std::endian::little) {
+            // Eight steps less `low` are eight bytes of 0 or 1; the product gathers byte i
+            // into bit 56 + i.
+            uint64_t word;
+            std::memcpy(&word, steps + j, sizeof word);
+            word -= lows;
+            bits[j >> 3] = static_cast<uint8_t>((word * 0x0102040810204080ull) >> 56);
+        } else {
+            uint8_t byte = 0;
+            for (int b = 0; b < 8 && j + b < stepCount; ++b)
+                byte |= static_cast<uint8_t>((steps[j + b] - low) << b);
+            bits[j >> 3] = byte;
+        }
+    }
+    m_iRunStart = static_cast<uint32_t>(start);
+    // A packed run is never continued: the next stroke starts another.
+    m_iRunCount = kMaxRun;
+    m_iCount += n;
+    m_Last = Alternating(n - 1, last, yFrom, yTo);
 }
 
 std::vector<CBarcodeStrokes::Stroke> CBarcodeStrokes::GetStrokes() const
@@ -104,10 +172,12 @@ void CBarcodeStrokes::Draw(PDC* device, const CTransMatrix* transform, float, Pa
 
 std::unique_ptr<PPolygroup> CBarcodeStrokes::CopyByKind() const
 {
-    return std::make_unique<CBarcodeStrokes>(*this);
+    if (m_Data.size() > kMaxRoom)
+        return std::make_unique<CBarcodeStrokes>(*this);
+    return Place(Room{m_Data.size()}, this);
 }
 
 std::unique_ptr<PPolygroup> CBarcodeStrokes::NewOfKind() const
 {
-    return std::make_unique<CBarcodeStrokes>();
+    return Make(0);
 }

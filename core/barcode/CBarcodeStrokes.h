@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 // The item of one barcode segment: its strokes, each a two-point open contour
@@ -17,7 +18,10 @@
 // before it, a few units apart. Such strokes are kept as a run: the first
 // stroke and the run's length (10 bytes), then one byte per stroke for its
 // distance from the one before; a stroke that does not continue the run starts
-// a new one. Readers see the strokes one by one, exactly as they were added.
+// a new one. A bar's strokes lie at one pitch, rounded: their steps take two
+// neighbouring values, so a bar handed over at once is kept packed, its first
+// stroke and count (13 bytes) and then one bit per stroke (the larger step or
+// not). Readers see the strokes one by one, exactly as they were added.
 class CBarcodeStrokes final : public PPolygroup {
 public:
     struct Stroke {
@@ -28,6 +32,12 @@ public:
     CBarcodeStrokes() = default;
     // Strokes and box of another segment.
     explicit CBarcodeStrokes(const CBarcodeStrokes& source);
+    // An item with room for `bytes` of strokes in its own allocation: a segment's item
+    // and its strokes are one block, not two.
+    static std::unique_ptr<CBarcodeStrokes> Make(std::size_t bytes);
+
+    static void* operator new(std::size_t size) { return ::operator new(size); }
+    static void operator delete(void* item) noexcept { ::operator delete(item); }
 
     // Each stroke: MoveTo its first point with a count of 2, LineTo the second.
     // A null transform is the identity; device points saturate to int32.
@@ -57,16 +67,25 @@ public:
         StartRun(s);
     }
     // n vertical strokes at the x values nextX() gives one after another, the first from
-    // yFrom to yTo, each next one back along the one before: the same as n calls of
-    // AddStroke, in one pass. Returns nextX as the last call left it. It is taken by
-    // value: a copy of its own stays in registers, where the caller's object would be
-    // reloaded after every byte stored, as a byte store may alias it.
+    // yFrom to yTo, each next one back along the one before: the same strokes as n calls
+    // of AddStroke, packed where their steps allow. Returns nextX as the last call left it.
     template <class NextX>
     NextX AddVerticals(int n, int yFrom, int yTo, NextX nextX);
     // Drops the strokes and keeps the block for the next generation.
     void Clear();
-    // Room for `count` strokes of one run in one allocation (never shrinks).
-    void Reserve(int count);
+    // Room for `count` strokes handed over at once (never shrinks).
+    void Reserve(int count) { ReserveBytes(BytesOfVerticals(count)); }
+    // Room for `bytes` of strokes in all (never shrinks).
+    void ReserveBytes(std::size_t bytes);
+    // What `count` strokes handed over at once take when their steps pack.
+    static std::size_t BytesOfVerticals(int count)
+    {
+        if (count <= 0)
+            return 0;
+        if (count < kMinPacked)
+            return kHeaderBytes + static_cast<std::size_t>(count - 1);
+        return kPackedHeaderBytes + static_cast<std::size_t>(count - 1 + 7) / 8;
+    }
 
     int GetStrokeCount() const { return m_iCount; }
     // The strokes in the order they were added.
@@ -80,36 +99,67 @@ public:
 private:
     // A growable block of bytes that, unlike a vector, lets a caller write what it
     // appends through a plain pointer.
+    // The bytes are first those of a room the owner gives (behind the item, in the
+    // same allocation), then, when more are needed, a block of their own.
     class Bytes {
     public:
         Bytes() = default;
-        Bytes(const Bytes& other);
+        Bytes(uint8_t* room, std::size_t capacity) : m_block(room), m_capacity(static_cast<uint32_t>(capacity)) {}
+        Bytes(const Bytes&) = delete;
         Bytes& operator=(const Bytes&) = delete;
+        ~Bytes()
+        {
+            if (m_owned)
+                delete[] m_block;
+        }
         std::size_t size() const { return m_size; }
         uint8_t operator[](std::size_t i) const { return m_block[i]; }
-        uint8_t* at(std::size_t i) { return m_block.get() + i; }
-        const uint8_t* at(std::size_t i) const { return m_block.get() + i; }
+        uint8_t* at(std::size_t i) { return m_block + i; }
+        const uint8_t* at(std::size_t i) const { return m_block + i; }
         void clear() { m_size = 0; }
         void reserve(std::size_t capacity);
-        // `count` more bytes at the end (doubling the block when full), to be written.
+        // `count` more bytes at the end, to be written. A block too small for a few bytes
+        // doubles; for more (a bar at once) it grows to just what is asked.
         uint8_t* Extend(std::size_t count)
         {
-            if (m_capacity - m_size < count)
-                reserve(std::max(2 * m_capacity, m_size + count));
-            uint8_t* end = m_block.get() + m_size;
-            m_size += count;
+            const std::size_t capacity = m_capacity;
+            if (capacity - m_size < count)
+                reserve(count >= kExactGrowth ? m_size + count : std::max(2 * capacity, m_size + count));
+            uint8_t* end = m_block + m_size;
+            m_size += static_cast<uint32_t>(count);
             return end;
         }
         // Gives back bytes at the end.
-        void Truncate(std::size_t size) { m_size = size; }
+        void Truncate(std::size_t size) { m_size = static_cast<uint32_t>(size); }
 
     private:
-        std::unique_ptr<uint8_t[]> m_block;
-        std::size_t m_size = 0, m_capacity = 0;
+        static constexpr std::size_t kExactGrowth = 8;
+        uint8_t* m_block = nullptr;
+        uint32_t m_size = 0;
+        uint32_t m_capacity : 31 = 0;
+        uint32_t m_owned : 1 = 0;  // the block is the bytes' own, not the owner's room
     };
+    // The room behind an item, in the same allocation.
+    struct Room {
+        std::size_t bytes;
+    };
+    // An empty item over its room, or a copy of `source` there: only in an allocation
+    // that Place made.
+    CBarcodeStrokes(Room room, const CBarcodeStrokes* source);
+    // An item with `room` behind it (a copy of `source` when given).
+    static std::unique_ptr<CBarcodeStrokes> Place(Room room, const CBarcodeStrokes* source);
 
-    // A run's first stroke and its number of strokes, as stored.
+    // A run's first stroke and its number of strokes, as stored. A packed run has 0 there,
+    // then its count, its smaller step and a bit per further stroke, the first in bit 0.
     static constexpr std::size_t kHeaderBytes = 10;
+    static constexpr std::size_t kPackedHeaderBytes = kHeaderBytes + 3;
+    // Fewer strokes stay a plain run: they take a few bytes more, but a narrow bar is
+    // stored faster so.
+    static constexpr int kMinPacked = 32;
+    // Strokes handed over at once are looked at in parts of this many.
+    static constexpr int kPackPart = 1024;
+    // The largest room behind an item; more goes into a block of its own.
+    static constexpr std::size_t kMaxRoom = 0x10000;
     struct Header {
         Stroke first;
         uint16_t count;
@@ -122,7 +172,7 @@ private:
     }
     void StartRun(const Stroke& s)
     {
-        m_iRunStart = m_Data.size();
+        m_iRunStart = static_cast<uint32_t>(m_Data.size());
         uint8_t* header = m_Data.Extend(kHeaderBytes);
         std::memcpy(header, &s, sizeof s);
         const uint16_t one = 1;
@@ -131,6 +181,14 @@ private:
         m_Last = s;
         ++m_iCount;
     }
+    // n strokes from x = first to x = last as one packed run, their n - 1 steps `low` or
+    // one more (`steps`, with room for 8 more behind them).
+    void AddPacked(int16_t first, int16_t last, uint8_t* steps, int n, uint8_t low, int yFrom, int yTo);
+    // AddVerticals as plain runs, continuing the last one where it can. It takes nextX by
+    // value: a copy of its own stays in registers, where the caller's object would be
+    // reloaded after every byte stored, as a byte store may alias it.
+    template <class NextX>
+    NextX AddRuns(int n, int yFrom, int yTo, NextX nextX);
     // The k-th of strokes that go back and forth between yFrom and yTo, at x.
     static Stroke Alternating(int k, int16_t x, int yFrom, int yTo)
     {
@@ -138,16 +196,54 @@ private:
         return k % 2 == 0 ? Stroke{x, from, x, to} : Stroke{x, to, x, from};
     }
 
+    // Ordered to fill the item's header without holes.
+    int m_iCount = 0;
     // Runs one after another: header, then count - 1 distances.
     Bytes m_Data;
-    std::size_t m_iRunStart = 0;  // header of the last run
-    int m_iRunCount = 0;          // its count as stored there
-    int m_iCount = 0;
-    Stroke m_Last{};  // the last stroke added
+    uint32_t m_iRunStart = 0;  // header of the last run
+    int m_iRunCount = 0;       // its count as stored there
+    Stroke m_Last{};           // the last stroke added
 };
 
 template <class NextX>
 NextX CBarcodeStrokes::AddVerticals(int n, int yFrom, int yTo, NextX nextX)
+{
+    // Too few to pack: plain runs straight away.
+    if (n < kMinPacked)
+        return AddRuns(n, yFrom, yTo, nextX);
+    int16_t xs[kPackPart];
+    // The steps, with room to pad them to whole words.
+    uint8_t steps[kPackPart + 8];
+    while (n > 0) {
+        const int part = std::min(n, kPackPart);
+        int last = xs[0] = static_cast<int16_t>(nextX());
+        unsigned low = 255, high = 0, outside = 0;
+        for (int k = 1; k < part; ++k) {
+            const int x = xs[k] = static_cast<int16_t>(nextX());
+            const auto step = static_cast<unsigned>(x - last);
+            last = x;
+            // A step back or beyond a byte sets bits above the lowest eight.
+            outside |= step >> 8;
+            steps[k - 1] = static_cast<uint8_t>(step);
+            low = std::min(low, step);
+            high = std::max(high, step);
+        }
+        if (part >= kMinPacked && outside == 0 && high - low <= 1) {
+            AddPacked(xs[0], xs[part - 1], steps, part, static_cast<uint8_t>(low), yFrom, yTo);
+        } else {
+            const int16_t* next = xs;
+            AddRuns(part, yFrom, yTo, [&next] { return static_cast<int>(*next++); });
+        }
+        // The next part starts where this one turned back.
+        if (part % 2 != 0)
+            std::swap(yFrom, yTo);
+        n -= part;
+    }
+    return nextX;
+}
+
+template <class NextX>
+NextX CBarcodeStrokes::AddRuns(int n, int yFrom, int yTo, NextX nextX)
 {
     if (n <= 0)
         return nextX;
@@ -208,6 +304,20 @@ void CBarcodeStrokes::ForEachStroke(Visit&& visit) const
         at += kHeaderBytes;
         Stroke s = h.first;
         visit(static_cast<const Stroke&>(s));
+        if (h.count == 0) {
+            uint16_t count;
+            std::memcpy(&count, m_Data.at(at), sizeof count);
+            const int step = m_Data[at + sizeof count];
+            const uint8_t* bits = m_Data.at(at + sizeof count + 1);
+            for (int i = 1; i < count; ++i) {
+                const int j = i - 1;
+                const auto x = static_cast<int16_t>(s.x1 + step + ((bits[j >> 3] >> (j & 7)) & 1));
+                s = {x, s.y2, x, s.y1};
+                visit(static_cast<const Stroke&>(s));
+            }
+            at += kPackedHeaderBytes - kHeaderBytes + static_cast<std::size_t>(count - 1 + 7) / 8;
+            continue;
+        }
         for (int i = 1; i < h.count; ++i) {
             const auto x = static_cast<int16_t>(s.x1 + m_Data[at++]);
             s = {x, s.y2, x, s.y1};

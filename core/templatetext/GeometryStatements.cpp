@@ -51,7 +51,9 @@ void NameAfterUid(const CParseContext& ctx, std::optional<std::string>& readerNa
         readerName = uid;
 }
 
-// The object, shape and polygon every CGraphObject statement starts with.
+// The object, shape and polygon every CGraphObject statement starts with. A
+// statement makes one shape of one polygon: their lists get room for exactly
+// that (a template holds thousands of these objects).
 struct GraphParts {
     std::unique_ptr<CGraphObject> object;
     CGraphPolygon* polygon = nullptr;
@@ -62,18 +64,20 @@ GraphParts MakeGraphParts(CParser& reader)
     GraphParts parts;
     parts.object = std::make_unique<CGraphObject>(reader.GetContext()->m_pDatabase);
     auto* shape = new CGraphShape();
-    if (!parts.object->AddShape(shape))
+    if (!parts.object->AddShape(shape, 1))
         reader.Error(CParser::kErrArc);
     auto* polygon = new CGraphPolygon();
-    if (!shape->AddPolygon(polygon))
+    if (!shape->AddPolygon(polygon, 1))
         reader.Error(CParser::kErrArc);
     parts.polygon = polygon;
     return parts;
 }
 
-void AddPrimitive(CParser& reader, CGraphPolygon& polygon, CGraphPrimitive* primitive)
+// `count`: the primitives the statement makes in all, the room the first one
+// makes for them.
+void AddPrimitive(CParser& reader, CGraphPolygon& polygon, CGraphPrimitive* primitive, int count)
 {
-    if (!polygon.AddPrimitive(primitive))
+    if (!polygon.AddPrimitive(primitive, count))
         reader.Error(CParser::kErrArc);
 }
 
@@ -220,15 +224,19 @@ void CParser::ParsePolygon()
     float x = 0.0f, y = 0.0f;
     if (!ReadNumberPair(x, y))
         Error(kErrArgument);
-    int segments = 0;
+    // The points first: the segment list is then made at its size.
+    std::vector<CPointF> points{CPointF{x, y}};
     while (ReadColon()) {
         float nx = 0.0f, ny = 0.0f;
         if (!ReadNumberPair(nx, ny))
             continue;  // "::" and a trailing ':' are accepted
-        AddPrimitive(*this, *parts.polygon, new CGraphVector(x * kUnits, y * kUnits, nx * kUnits, ny * kUnits));
-        ++segments;
-        x = nx;
-        y = ny;
+        points.push_back({nx, ny});
+    }
+    const int segments = static_cast<int>(points.size()) - 1;
+    for (int i = 1; i <= segments; ++i) {
+        const CPointF a = points[i - 1], b = points[i];
+        AddPrimitive(*this, *parts.polygon, new CGraphVector(a.x * kUnits, a.y * kUnits, b.x * kUnits, b.y * kUnits),
+                     segments);
     }
     parts.polygon->m_bClosed = true;
     if (!ReadLayerReference(true, false) || !ReadParenthesis(1))
@@ -236,7 +244,7 @@ void CParser::ParsePolygon()
     if (segments == 0)
         return;  // a single point draws nothing and leaves the pen alone
     EmitItem(std::move(parts.object), ItemScaled(m_pContext->m_Transform), false);
-    SetPosition(x, y);
+    SetPosition(points.back().x, points.back().y);
 }
 
 void CParser::ParseRect()
@@ -255,21 +263,24 @@ void CParser::ParseRect()
     CGraphPolygon& polygon = *parts.polygon;
     const float W = w * kUnits, H = h * kUnits;
     if (!rounded) {
-        AddPrimitive(*this, polygon, new CGraphVector(0.0f, 0.0f, 0.0f, H));
-        AddPrimitive(*this, polygon, new CGraphVector(0.0f, H, W, H));
-        AddPrimitive(*this, polygon, new CGraphVector(W, H, W, 0.0f));
+        AddPrimitive(*this, polygon, new CGraphVector(0.0f, 0.0f, 0.0f, H), 3);
+        AddPrimitive(*this, polygon, new CGraphVector(0.0f, H, W, H), 3);
+        AddPrimitive(*this, polygon, new CGraphVector(W, H, W, 0.0f), 3);
     } else {
         const float t = r / 100.0f * ((h >= w ? w : h) / 2.0f) * kUnits;
-        auto corner = [&](float cx, float cy, float from, float to) {
-            AddPrimitive(*this, polygon, new CGraphArc(t, t, from * kDegree, to * kDegree, cx, cy));
+        auto side = [&](float x0, float y0, float x1, float y1) {
+            AddPrimitive(*this, polygon, new CGraphVector(x0, y0, x1, y1), 8);
         };
-        AddPrimitive(*this, polygon, new CGraphVector(t, 0.0f, W - t, 0.0f));
+        auto corner = [&](float cx, float cy, float from, float to) {
+            AddPrimitive(*this, polygon, new CGraphArc(t, t, from * kDegree, to * kDegree, cx, cy), 8);
+        };
+        side(t, 0.0f, W - t, 0.0f);
         corner(W - t, t, 270.0f, 0.0f);
-        AddPrimitive(*this, polygon, new CGraphVector(W, t, W, H - t));
+        side(W, t, W, H - t);
         corner(W - t, H - t, 0.0f, 90.0f);
-        AddPrimitive(*this, polygon, new CGraphVector(W - t, H, t, H));
+        side(W - t, H, t, H);
         corner(t, H - t, 90.0f, 180.0f);
-        AddPrimitive(*this, polygon, new CGraphVector(0.0f, H - t, 0.0f, t));
+        side(0.0f, H - t, 0.0f, t);
         corner(t, t, 180.0f, 270.0f);
     }
     polygon.m_bClosed = true;
@@ -332,11 +343,13 @@ void CParser::ParseArc()
         Error(kErrParenthesis);
 
     GraphParts parts = MakeGraphParts(*this);
+    const int primitives = mode == Mode::MidClose ? 2 : 1;
     AddPrimitive(*this, *parts.polygon,
                  new CGraphArc(values[0] * kUnits, values[1] * kUnits, values[2] * kDegree, values[3] * kDegree,
-                               0.0f, 0.0f));
+                               0.0f, 0.0f),
+                 primitives);
     if (mode == Mode::MidClose)
-        AddPrimitive(*this, *parts.polygon, new CGraphDot(0.0f, 0.0f));
+        AddPrimitive(*this, *parts.polygon, new CGraphDot(0.0f, 0.0f), primitives);
     parts.polygon->m_bClosed = mode != Mode::Open;
     if (centred) {
         // The centre moves the pen only: the drawing path and start stay.
@@ -375,7 +388,7 @@ void CParser::ParseEllipse()
         Error(kErrParenthesis);
 
     GraphParts parts = MakeGraphParts(*this);
-    AddPrimitive(*this, *parts.polygon, new CGraphArc(rx * kUnits, ry * kUnits, 0.0f, 6.2831855f, 0.0f, 0.0f));
+    AddPrimitive(*this, *parts.polygon, new CGraphArc(rx * kUnits, ry * kUnits, 0.0f, 6.2831855f, 0.0f, 0.0f), 1);
     parts.polygon->m_bClosed = true;
     if (centred) {
         m_pContext->m_fCurrentX = cx;
@@ -428,7 +441,7 @@ void CParser::ParseBbSpline()
             continue;  // an element that is not a pair is skipped
         control[++collected] = CPointF{x * kUnits, y * kUnits};
         if (collected == 3) {
-            AddPrimitive(*this, *parts.polygon, new CGraphSpline(control[0], control[1], control[2], control[3]));
+            AddPrimitive(*this, *parts.polygon, new CGraphSpline(control[0], control[1], control[2], control[3]), 4);
             ++segments;
             control[0] = control[3];
             collected = 0;

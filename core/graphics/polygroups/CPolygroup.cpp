@@ -6,9 +6,13 @@
 #include "core/devices/DeviceMath.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"
+#include "core/persist/VectorAlloc.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <limits>
+#include <utility>
 
 namespace {
 
@@ -36,32 +40,111 @@ bool ReadBigEndian(CIStream& is, int32_t& value)
     return true;
 }
 
-// Owns a list of contours until it is handed over.
-struct ContourList {
-    std::unique_ptr<STLpIntVector> list;
-    ~ContourList()
-    {
-        if (list)
-            list->DeleteAll<STLpIntVector>();
-    }
+// The contour block: a header of four words, then per contour its point count
+// and its packed points, one word each.
+enum BlockHeader : int32_t {
+    kCapacityWord,  // words the block holds
+    kUsedWord,      // words in use, the header included
+    kCountWord,     // contours
+    kCurrentWord,   // index of the current (last) contour's count word; 0: none
+    kHeaderWords,
 };
 
-std::unique_ptr<STLpIntVector> CopyList(const STLpIntVector* source)
+// A block of `words` (at least the header), or a refused one (null).
+int32_t* Regrow(int32_t* block, int32_t words)
+{
+    auto* grown = static_cast<int32_t*>(qx::VectorRealloc(block, static_cast<std::size_t>(words) * sizeof(int32_t)));
+    if (grown)
+        grown[kCapacityWord] = words;
+    return grown;
+}
+
+int32_t* NewBlock(int32_t words)
+{
+    int32_t* block = Regrow(nullptr, std::max<int32_t>(words, kHeaderWords));
+    if (block) {
+        block[kUsedWord] = kHeaderWords;
+        block[kCountWord] = 0;
+        block[kCurrentWord] = 0;
+    }
+    return block;
+}
+
+// Room for `more` words behind the used ones; the block doubles at least. False
+// (the block unchanged) when it cannot grow.
+bool MakeRoom(int32_t*& block, int32_t more)
+{
+    const int32_t used = block[kUsedWord];
+    if (more <= block[kCapacityWord] - used)
+        return true;
+    if (more > std::numeric_limits<int32_t>::max() / 2 - used)
+        return false;
+    const int32_t capacity = block[kCapacityWord];
+    int32_t* grown = Regrow(block, std::max(used + more, capacity <= std::numeric_limits<int32_t>::max() / 2
+                                                             ? 2 * capacity
+                                                             : used + more));
+    if (!grown)
+        return false;
+    block = grown;
+    return true;
+}
+
+// Starts a contour of one point; false (the block unchanged) when there is no
+// room. `reserve` points are made room for when the block must grow.
+bool AppendContour(int32_t*& block, int32_t word, int32_t reserve)
+{
+    if (!MakeRoom(block, 1 + std::max(reserve, 1)) && !MakeRoom(block, 2))
+        return false;
+    const int32_t at = block[kUsedWord];
+    block[at] = 1;
+    block[at + 1] = word;
+    block[kUsedWord] = at + 2;
+    block[kCountWord] += 1;
+    block[kCurrentWord] = at;
+    return true;
+}
+
+// Appends to the current contour, which is the last one.
+bool AppendPoint(int32_t*& block, int32_t word)
+{
+    if (!MakeRoom(block, 1))
+        return false;
+    block[block[kUsedWord]++] = word;
+    block[block[kCurrentWord]] += 1;
+    return true;
+}
+
+// Calls f(points, count) for each contour in order.
+template <class F>
+void ForEachContour(const int32_t* block, F&& f)
+{
+    if (!block)
+        return;
+    const int32_t* at = block + kHeaderWords;
+    for (int32_t i = 0; i < block[kCountWord]; ++i) {
+        const int32_t count = *at;
+        f(at + 1, count);
+        at += 1 + count;
+    }
+}
+
+int32_t* CopyBlock(const int32_t* source)
 {
     if (!source)
         return nullptr;
-    ContourList copy;
-    copy.list = std::make_unique<STLpIntVector>(std::max(source->Count(), 1));
-    for (int i = 0; i < source->Count(); ++i) {
-        const auto* contour = source->GetPtrAt<STLpIntVector>(i);
-        auto points = std::make_unique<STLpIntVector>(std::max(contour->Count(), 1));
-        for (int j = 0; j < contour->Count(); ++j)
-            points->Add(*contour->GetAt(j));
-        if (copy.list->Add(points.get()))
-            points.release();
-    }
-    return std::move(copy.list);
+    const int32_t used = source[kUsedWord];
+    int32_t* copy = Regrow(nullptr, used);
+    if (copy)
+        std::memcpy(copy + 1, source + 1, static_cast<std::size_t>(used - 1) * sizeof(int32_t));
+    return copy;
 }
+
+// Owns a block until it is handed over.
+struct BlockOwner {
+    int32_t* block = nullptr;
+    ~BlockOwner() { std::free(block); }
+    int32_t* Release() { return std::exchange(block, nullptr); }
+};
 
 int16_t ClampToInt16(int32_t v)
 {
@@ -118,19 +201,16 @@ void CPolygroup::Assign(const PPersistent& source)
 
 void CPolygroup::CopyContoursFrom(const CPolygroup& source)
 {
-    auto copy = CopyList(source.m_pContours.get());
+    // A copy that cannot be had leaves no list, as a copied list left empty did.
+    int32_t* copy = CopyBlock(source.m_pBlock);
     DeleteContours();
-    m_pContours = std::move(copy);
-    if (m_pContours && m_pContours->Count() > 0)
-        m_pContour = m_pContours->GetPtrAt<STLpIntVector>(m_pContours->Count() - 1);
+    m_pBlock = copy;
 }
 
 void CPolygroup::DeleteContours()
 {
-    if (m_pContours)
-        m_pContours->DeleteAll<STLpIntVector>();
-    m_pContours.reset();
-    m_pContour = nullptr;
+    std::free(m_pBlock);
+    m_pBlock = nullptr;
 }
 
 std::unique_ptr<PPolygroup> CPolygroup::CopyByKind() const
@@ -142,42 +222,47 @@ std::unique_ptr<PPolygroup> CPolygroup::CopyByKind() const
 
 std::unique_ptr<PPolygroup> CPolygroup::NewOfKind() const { return std::make_unique<CPolygroup>(); }
 
-bool CPolygroup::IsEmpty() const { return !m_pContours || m_pContours->Count() == 0; }
+bool CPolygroup::IsEmpty() const { return GetContourCount() == 0; }
 
-const STLpIntVector* CPolygroup::GetContour(int i) const
+int CPolygroup::GetContourCount() const { return m_pBlock ? m_pBlock[kCountWord] : 0; }
+
+std::optional<CPolygroup::Contour> CPolygroup::GetContour(int i) const
 {
-    if (!m_pContours || i < 0 || i >= m_pContours->Count())
-        return nullptr;
-    return m_pContours->GetPtrAt<STLpIntVector>(i);
+    std::optional<Contour> found;
+    if (i < 0 || i >= GetContourCount())
+        return found;
+    int index = 0;
+    ForEachContour(m_pBlock, [&](const int32_t* points, int32_t count) {
+        if (index++ == i)
+            found.emplace(points, count);
+    });
+    return found;
 }
 
 void CPolygroup::BeginContour(int x, int y, int capacity)
 {
-    if (!m_pContours)
-        m_pContours = std::make_unique<STLpIntVector>(std::max(m_iCapacity, 1));
-    auto contour = std::make_unique<STLpIntVector>(std::max(capacity, 1));
-    if (!contour->Add(Pack(x, y)) || !m_pContours->Add(contour.get()))
-        return;
-    m_pContour = contour.release();
+    // The first contour makes the block: the header and this contour's room.
+    if (!m_pBlock)
+        m_pBlock = NewBlock(kHeaderWords + 1 + std::max(capacity, 1));
+    if (m_pBlock)
+        AppendContour(m_pBlock, Pack(x, y), capacity);
 }
 
 int CPolygroup::AddPoint(int x, int y)
 {
-    if (!m_pContours || !m_pContour)
+    if (!m_pBlock || m_pBlock[kCurrentWord] == 0)
         return 0;
-    return m_pContour->Add(Pack(x, y));
+    return AppendPoint(m_pBlock, Pack(x, y)) ? 1 : 0;
 }
 
 void CPolygroup::Store(COStream& os)
 {
-    const int count = GetContourCount();
-    WriteBigEndian(os, count);
-    for (int i = 0; i < count; ++i) {
-        const auto* contour = m_pContours->GetPtrAt<STLpIntVector>(i);
-        WriteBigEndian(os, contour->Count());
-        for (int j = 0; j < contour->Count(); ++j)
-            WriteBigEndian(os, static_cast<int32_t>(*contour->GetAt(j)));
-    }
+    WriteBigEndian(os, GetContourCount());
+    ForEachContour(m_pBlock, [&](const int32_t* points, int32_t count) {
+        WriteBigEndian(os, count);
+        for (int32_t j = 0; j < count; ++j)
+            WriteBigEndian(os, points[j]);
+    });
 }
 
 void CPolygroup::Restore(CIStream& is)
@@ -187,47 +272,52 @@ void CPolygroup::Restore(CIStream& is)
         is.setstate(CIStream::badbit);
         return;
     }
-    ContourList read;
-    STLpIntVector* current = nullptr;
-    if (count > 0) {
-        read.list = std::make_unique<STLpIntVector>(Reserve(count));
-        for (int32_t c = 0; c < count; ++c) {
-            int32_t points = 0;
-            if (!ReadBigEndian(is, points) || points < 0) {
+    // A record of no contours gives no list.
+    BlockOwner read;
+    for (int32_t c = 0; c < count; ++c) {
+        int32_t points = 0;
+        if (!ReadBigEndian(is, points) || points < 0) {
+            is.setstate(CIStream::badbit);
+            return;
+        }
+        if (!read.block)
+            read.block = NewBlock(kHeaderWords + Reserve(count) + Reserve(points));
+        if (!read.block || !MakeRoom(read.block, 1 + Reserve(points))) {
+            is.setstate(CIStream::badbit);
+            return;
+        }
+        int32_t* block = read.block;
+        const int32_t at = block[kUsedWord];
+        block[at] = 0;
+        block[kUsedWord] = at + 1;
+        block[kCountWord] += 1;
+        block[kCurrentWord] = at;
+        for (int32_t p = 0; p < points; ++p) {
+            int32_t word = 0;
+            if (!ReadBigEndian(is, word) || !AppendPoint(read.block, word)) {
                 is.setstate(CIStream::badbit);
                 return;
             }
-            auto contour = std::make_unique<STLpIntVector>(Reserve(points));
-            for (int32_t p = 0; p < points; ++p) {
-                int32_t word = 0;
-                if (!ReadBigEndian(is, word) || !contour->Add(word)) {
-                    is.setstate(CIStream::badbit);
-                    return;
-                }
-            }
-            if (!read.list->Add(contour.get())) {
-                is.setstate(CIStream::badbit);
-                return;
-            }
-            current = contour.release();
         }
     }
+    if (read.block && read.block[kUsedWord] < read.block[kCapacityWord]) {
+        // Stored groups are kept for long (fonts, logos): no slack.
+        if (int32_t* exact = Regrow(read.block, read.block[kUsedWord]))
+            read.block = exact;
+    }
     DeleteContours();
-    m_pContours = std::move(read.list);
-    m_pContour = current;
+    m_pBlock = read.Release();
 }
 
 void CPolygroup::Draw(PDC* device, const CTransMatrix* transform, float, ParamRef, ParamRef)
 {
-    if (!device || !m_pContours)
+    if (!device || !m_pBlock)
         return;
     const CTransMatrix identity;
     const CTransMatrix& t = transform ? *transform : identity;
-    for (int i = 0; i < m_pContours->Count(); ++i) {
-        const auto* contour = m_pContours->GetPtrAt<STLpIntVector>(i);
-        const int n = contour->Count();
-        for (int j = 0; j < n; ++j) {
-            const intptr_t word = *contour->GetAt(j);
+    ForEachContour(m_pBlock, [&](const int32_t* points, int32_t n) {
+        for (int32_t j = 0; j < n; ++j) {
+            const intptr_t word = points[j];
             CPointF p{static_cast<float>(UnpackX(word)), static_cast<float>(UnpackY(word))};
             t.Transform(p);
             const int32_t x = qx::devices::TruncToInt32(p.x);
@@ -237,23 +327,22 @@ void CPolygroup::Draw(PDC* device, const CTransMatrix* transform, float, ParamRe
             else
                 device->LineTo(x, y);
         }
-    }
+    });
 }
 
 void CPolygroup::GetBoundingBox(int32_t& xMin, int32_t& xMax, int32_t& yMin, int32_t& yMax, bool wantX,
                                 bool wantY) const
 {
-    if ((!wantX && !wantY) || !m_pContours)
+    if ((!wantX && !wantY) || !m_pBlock)
         return;
     if (wantX)
         xMin = xMax = 0;
     if (wantY)
         yMin = yMax = 0;
     bool first = true;
-    for (int i = 0; i < m_pContours->Count(); ++i) {
-        const auto* contour = m_pContours->GetPtrAt<STLpIntVector>(i);
-        for (int j = 0; j < contour->Count(); ++j) {
-            const intptr_t word = *contour->GetAt(j);
+    ForEachContour(m_pBlock, [&](const int32_t* points, int32_t n) {
+        for (int32_t j = 0; j < n; ++j) {
+            const intptr_t word = points[j];
             const int32_t x = UnpackX(word);
             const int32_t y = UnpackY(word);
             if (wantX) {
@@ -266,7 +355,7 @@ void CPolygroup::GetBoundingBox(int32_t& xMin, int32_t& xMax, int32_t& yMin, int
             }
             first = false;
         }
-    }
+    });
 }
 
 void CPolygroup::GetXExtent(int32_t& xMin, int32_t& xMax) const
@@ -283,21 +372,20 @@ void CPolygroup::GetYExtent(int32_t& yMin, int32_t& yMax) const
 
 void CPolygroup::Centre(uint16_t& width, uint16_t& height)
 {
-    if (!m_pContours)
+    if (!m_pBlock)
         return;
     int32_t xMin = 32767, yMin = 32767, xMax = -32768, yMax = -32768;
     bool any = false;
-    for (int i = 0; i < m_pContours->Count(); ++i) {
-        const auto* contour = m_pContours->GetPtrAt<STLpIntVector>(i);
-        for (int j = 0; j < contour->Count(); ++j) {
-            const intptr_t word = *contour->GetAt(j);
+    ForEachContour(m_pBlock, [&](const int32_t* points, int32_t n) {
+        for (int32_t j = 0; j < n; ++j) {
+            const intptr_t word = points[j];
             xMin = std::min<int32_t>(xMin, UnpackX(word));
             xMax = std::max<int32_t>(xMax, UnpackX(word));
             yMin = std::min<int32_t>(yMin, UnpackY(word));
             yMax = std::max<int32_t>(yMax, UnpackY(word));
             any = true;
         }
-    }
+    });
     if (!any) {
         // An empty list, or only contours without points: nothing to centre.
         DeleteContours();
@@ -309,24 +397,27 @@ void CPolygroup::Centre(uint16_t& width, uint16_t& height)
     const int32_t dx = -xMin - w / 2;
     const int32_t dy = -yMin - h / 2;
 
-    ContourList centred;
-    centred.list = std::make_unique<STLpIntVector>(std::max(m_pContours->Count(), 1));
-    STLpIntVector* current = nullptr;
-    for (int i = 0; i < m_pContours->Count(); ++i) {
-        const auto* contour = m_pContours->GetPtrAt<STLpIntVector>(i);
-        if (contour->Count() == 0)
-            continue;
-        auto moved = std::make_unique<STLpIntVector>(contour->Count());
-        for (int j = 0; j < contour->Count(); ++j) {
-            const intptr_t word = *contour->GetAt(j);
-            moved->Add(Pack(ClampToInt16(UnpackX(word) + dx), ClampToInt16(UnpackY(word) + dy)));
+    // Moved in place; contours without points are left out (the words only
+    // move towards the front, behind the ones still to be read).
+    int32_t* block = m_pBlock;
+    const int32_t contours = block[kCountWord];
+    int32_t read = kHeaderWords, write = kHeaderWords, kept = 0, current = 0;
+    for (int32_t i = 0; i < contours; ++i) {
+        const int32_t n = block[read];
+        if (n > 0) {
+            current = write;
+            block[write++] = n;
+            for (int32_t j = 1; j <= n; ++j) {
+                const intptr_t word = block[read + j];
+                block[write++] = Pack(ClampToInt16(UnpackX(word) + dx), ClampToInt16(UnpackY(word) + dy));
+            }
+            ++kept;
         }
-        if (centred.list->Add(moved.get()))
-            current = moved.release();
+        read += 1 + n;
     }
-    DeleteContours();
-    m_pContours = std::move(centred.list);
-    m_pContour = current;
+    block[kUsedWord] = write;
+    block[kCountWord] = kept;
+    block[kCurrentWord] = current;
 
     width = w;
     height = h;
@@ -338,7 +429,7 @@ void CPolygroup::Centre(uint16_t& width, uint16_t& height)
 int CPolygroup::ReadMcl(CIStream& is)
 {
     DeleteContours();
-    m_pContours = std::make_unique<STLpIntVector>(std::max(m_iCapacity, 1));
+    m_pBlock = NewBlock(kHeaderWords + 8);
     if (is.AtEnd())
         return 0;
     int16_t x = 0, y = 0;
@@ -366,7 +457,7 @@ int CPolygroup::ReadMcl(CIStream& is)
         case 3:
         case 4: {
             // A draw before any move starts at the pen's position too.
-            if (moved || !m_pContour)
+            if (moved || !m_pBlock || m_pBlock[kCurrentWord] == 0)
                 BeginContour(x, y);
             const int16_t nx = type == 3 ? dx : static_cast<int16_t>(x + dx);
             const int16_t ny = type == 3 ? dy : static_cast<int16_t>(y + dy);

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 class CIStream;
@@ -21,10 +22,29 @@ class COStream;
 //
 // Copies: the copy constructor, operator= and Assign all copy the box as well as
 // the contours, so that a copy is the same item whichever way it was made.
+//
+// The contours lie in one block of 32-bit words, each as its point count and
+// its packed points (a template holds thousands of polygroups of one short
+// contour; fonts hold thousands of glyphs).
 class CPolygroup : public PPolygroup, public PPersistent {
 public:
+    // One contour's packed points, inside the polygroup: valid until the
+    // polygroup changes.
+    class Contour {
+    public:
+        Contour(const int32_t* points, int count) : m_pPoints(points), m_iCount(count) {}
+        int Count() const { return m_iCount; }
+        // Point j (0 <= j < Count()).
+        const int32_t* GetAt(int j) const { return m_pPoints + j; }
+
+    private:
+        const int32_t* m_pPoints;
+        int m_iCount;
+    };
+
     static constexpr const char* kClassName = "CP";
-    // Contour-list capacity of objects the class registry makes.
+    // Capacity of objects the class registry makes. The capacity is a
+    // setting kept and copied with the object; the contour block sizes itself.
     static constexpr int kFactoryCapacity = 5;
 
     CPolygroup();
@@ -60,8 +80,9 @@ public:
     // mark of another polygroup.
     void Assign(const PPersistent& source) override;
 
-    // Starts a contour (the list is made on first use with the object's
-    // capacity) holding the point (x, y); it becomes the current contour.
+    // Starts a contour (the list is made on first use) holding the point
+    // (x, y), with room for `capacity` points where the block must grow; it
+    // becomes the current contour.
     void BeginContour(int x, int y, int capacity = 8);
     // Appends (x, y), each cut to 16 bits, to the current contour: 1, or 0 when
     // there is no contour list or no contour has been begun.
@@ -71,11 +92,11 @@ public:
     void SetCombiningMark(bool on) { m_bCombiningMark = on; }
     int GetCapacity() const { return m_iCapacity; }
 
-    // Contours, in order; null / 0 when there is no list.
-    int GetContourCount() const { return m_pContours ? m_pContours->Count() : 0; }
-    // Contour i (a list of packed points), or null when out of range.
-    const STLpIntVector* GetContour(int i) const;
-    bool HasContourList() const { return m_pContours != nullptr; }
+    // Contours, in order; 0 when there is no list.
+    int GetContourCount() const;
+    // Contour i, or nothing when out of range.
+    std::optional<Contour> GetContour(int i) const;
+    bool HasContourList() const { return m_pBlock != nullptr; }
     // Deletes every contour and the list.
     void DeleteContours();
 
@@ -116,8 +137,9 @@ public:
 private:
     void CopyContoursFrom(const CPolygroup& source);
 
-    STLpIntVector* m_pContour = nullptr;            // current contour, inside m_pContours
-    std::unique_ptr<STLpIntVector> m_pContours;     // STLpIntVector* items, owned
+    // The contour list: null, or a block of words made by VectorRealloc (see
+    // CPolygroup.cpp for its header); the last contour is the current one.
+    int32_t* m_pBlock = nullptr;
     int32_t m_iCapacity = 0;
     bool m_bCombiningMark = false;                  // not stored
 };

@@ -169,12 +169,12 @@ std::unique_ptr<PPolygroup> CGraphObject::NewOfKind() const
     return std::make_unique<CGraphObject>(GetDatabase());
 }
 
-bool CGraphObject::AddShape(CGraphShape* shape)
+bool CGraphObject::AddShape(CGraphShape* shape, int capacity)
 {
     std::unique_ptr<CGraphShape> owned(shape);  // dropped when the list cannot be made or grown
     if (!m_bShapesMade) {
         m_bShapesMade = true;
-        m_Shapes.Reserve(4);
+        m_Shapes.Reserve(std::max(capacity, 1));
     }
     if (!m_Shapes.Add(shape))
         return false;

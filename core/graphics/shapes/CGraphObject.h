@@ -49,8 +49,9 @@ public:
     void Assign(const PPersistent& source) override;
 
     // --- shapes ---
-    // Takes ownership (also on failure, when the shape is deleted).
-    bool AddShape(CGraphShape* shape);
+    // Takes ownership (also on failure, when the shape is deleted). The list is
+    // made for `capacity` shapes on first use and doubles beyond.
+    bool AddShape(CGraphShape* shape, int capacity = 4);
     void DeleteShapes();
     int GetShapeCount() const { return m_Shapes.Count(); }
     CGraphShape* GetShape(int i) const;

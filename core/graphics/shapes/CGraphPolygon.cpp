@@ -24,11 +24,13 @@ CGraphPolygon::CGraphPolygon(const CGraphPolygon& templ, STLpIntVector* points)
       m_bDrawn(templ.m_bDrawn),
       m_bStroke(templ.m_bStroke),
       m_bWhite(templ.m_bWhite),
-      m_iPen(templ.m_iPen),
-      m_pPoints(points)
+      m_iPen(templ.m_iPen)
 {
-    if (m_pPoints)
-        qx::PointListBounds(*m_pPoints, m_min, m_max);
+    if (points) {
+        Flattened& flat = Flat();
+        flat.points.reset(points);
+        qx::PointListBounds(*points, flat.min, flat.max);
+    }
 }
 
 CGraphPolygon::CGraphPolygon(const CGraphPolygon& source)
@@ -174,47 +176,68 @@ void CGraphPolygon::Translate(std::int32_t dx, std::int32_t dy)
         GetPrimitive(i)->Translate(dx, dy);
 }
 
+CGraphPolygon::Flattened& CGraphPolygon::Flat()
+{
+    if (!m_pFlat)
+        m_pFlat = std::make_unique<Flattened>();
+    return *m_pFlat;
+}
+
+const CTransMatrix& CGraphPolygon::GetTransform() const
+{
+    static const CTransMatrix identity;
+    return m_pFlat ? m_pFlat->transform : identity;
+}
+
 bool CGraphPolygon::Flatten(const CTransMatrix& m, float step)
 {
     FreePoints();
     FreeOffsets();
     if (!m_bPrimitivesMade)
         return false;
-    m_transform = m;
+    Flattened& flat = Flat();
+    flat.transform = m;
     std::int64_t c = 0;
     const int n = m_Primitives.Count();
     for (int i = 0; i < n; ++i)
         c += GetPrimitive(i)->SegmentCount(m, step);
-    m_pPoints = std::make_unique<STLpIntVector>(
+    flat.points = std::make_unique<STLpIntVector>(
         static_cast<int>(std::min<std::int64_t>(2 * c + 10, kMaxInitialEntries)));
     if (n == 0)
         return true;
 
+    STLpIntVector& points = *flat.points;
     CPointF prev;
     GetPrimitive(0)->First(prev, m, step);
-    qx::AddPoint(*m_pPoints, prev.x, prev.y);
-    m_min = m_max = prev;
+    qx::AddPoint(points, prev.x, prev.y);
+    CPointF min = prev, max = prev;
     for (int i = 0; i < n; ++i) {
         CGraphPrimitive* prim = GetPrimitive(i);
         CPointF p;
         for (bool more = prim->First(p, m, step); more; more = prim->Next(p, m)) {
-            m_min.x = std::min(m_min.x, p.x);
-            m_min.y = std::min(m_min.y, p.y);
-            m_max.x = std::max(m_max.x, p.x);
-            m_max.y = std::max(m_max.y, p.y);
+            min.x = std::min(min.x, p.x);
+            min.y = std::min(min.y, p.y);
+            max.x = std::max(max.x, p.x);
+            max.y = std::max(max.y, p.y);
             if (!(p == prev))
-                qx::AddPoint(*m_pPoints, p.x, p.y);
+                qx::AddPoint(points, p.x, p.y);
             prev = p;
         }
     }
+    flat.min = min;
+    flat.max = max;
     if (m_bClosed) {
-        const CPointF first = qx::PointAt(*m_pPoints, 0);
-        qx::AddPoint(*m_pPoints, first.x, first.y);
+        const CPointF first = qx::PointAt(points, 0);
+        qx::AddPoint(points, first.x, first.y);
     }
     return true;
 }
 
-void CGraphPolygon::FreePoints() { m_pPoints.reset(); }
+void CGraphPolygon::FreePoints()
+{
+    if (m_pFlat)
+        m_pFlat->points.reset();
+}
 
 void CGraphPolygon::DeleteOffset(std::unique_ptr<STLpIntVector>& list, bool& polygons)
 {
@@ -226,76 +249,93 @@ void CGraphPolygon::DeleteOffset(std::unique_ptr<STLpIntVector>& list, bool& pol
 
 void CGraphPolygon::FreeOffsets()
 {
-    DeleteOffset(m_pOutline, m_bOutlinePolygons);
-    DeleteOffset(m_pFill, m_bFillPolygons);
+    if (!m_pFlat)
+        return;
+    DeleteOffset(m_pFlat->outline, m_pFlat->outlinePolygons);
+    DeleteOffset(m_pFlat->fill, m_pFlat->fillPolygons);
 }
 
 bool CGraphPolygon::GetBounds(CPointF& min, CPointF& max) const
 {
-    if (!m_pPoints)
+    if (!m_pFlat || !m_pFlat->points)
         return false;
-    min = m_min;
-    max = m_max;
+    min = m_pFlat->min;
+    max = m_pFlat->max;
     return true;
 }
 
 bool CGraphPolygon::IsPositive() const
 {
-    return !(m_bClosed && m_pPoints && Orientation(m_pPoints.get()) < 0);
+    const STLpIntVector* points = GetPoints();
+    return !(m_bClosed && points && Orientation(points) < 0);
 }
 
 STLpIntVector* CGraphPolygon::MakePointObjects(const STLpIntVector& pairs)
 {
-    m_pPointObjects = std::make_unique<STLpIntVector>(4);
+    std::unique_ptr<STLpIntVector>& objects = Flat().pointObjects;
+    objects = std::make_unique<STLpIntVector>(4);
     for (int i = 0; i < qx::PointCount(pairs); ++i) {
         auto* p = new CPointF(qx::PointAt(pairs, i));
-        if (!m_pPointObjects->Add(p))
+        if (!objects->Add(p))
             delete p;
     }
-    return m_pPointObjects.get();
+    return objects.get();
 }
 
 STLpIntVector* CGraphPolygon::GetPointList(bool asObjects)
 {
-    if (m_pPointObjects)
-        return m_pPointObjects.get();
-    if (m_pFill) {
-        if (asObjects && !m_bFillPolygons)
-            return MakePointObjects(*m_pFill);
-        return m_pFill.get();
+    if (!m_pFlat)
+        return nullptr;  // never flattened: no list of any kind
+    Flattened& flat = *m_pFlat;
+    if (flat.pointObjects)
+        return flat.pointObjects.get();
+    if (flat.fill) {
+        if (asObjects && !flat.fillPolygons)
+            return MakePointObjects(*flat.fill);
+        return flat.fill.get();
     }
-    STLpIntVector* list = m_pOutline ? m_pOutline.get() : m_pPoints.get();
-    if (asObjects && list && !(m_pOutline && m_bOutlinePolygons))
+    STLpIntVector* list = flat.outline ? flat.outline.get() : flat.points.get();
+    if (asObjects && list && !(flat.outline && flat.outlinePolygons))
         return MakePointObjects(*list);
     return list;
 }
 
 void CGraphPolygon::FreePointList()
 {
-    if (m_pPointObjects) {
-        m_pPointObjects->DeleteAll<CPointF>();
-        m_pPointObjects.reset();
+    if (!m_pFlat)
+        return;
+    Flattened& flat = *m_pFlat;
+    if (flat.pointObjects) {
+        flat.pointObjects->DeleteAll<CPointF>();
+        flat.pointObjects.reset();
         return;
     }
-    if (m_pFill && m_bFillPolygons)
-        for (int i = 0; i < m_pFill->Count(); ++i)
-            m_pFill->GetPtrAt<CGraphPolygon>(i)->FreePointList();
+    if (flat.fill && flat.fillPolygons)
+        for (int i = 0; i < flat.fill->Count(); ++i)
+            flat.fill->GetPtrAt<CGraphPolygon>(i)->FreePointList();
+}
+
+const STLpIntVector* CGraphPolygon::ContainsList() const
+{
+    const STLpIntVector* outline = GetOutlineOffset();
+    return outline && !OutlineIsPolygons() ? outline : GetPoints();
 }
 
 int CGraphPolygon::Contains(const CPointF& p) const
 {
-    if (!m_bClosed)
+    if (!m_bClosed || !m_pFlat)
         return 0;
+    const Flattened& flat = *m_pFlat;
     const STLpIntVector* list = nullptr;
     bool polygons = false;
-    if (m_pFill) {
-        list = m_pFill.get();
-        polygons = m_bFillPolygons;
-    } else if (m_pOutline) {
-        list = m_pOutline.get();
-        polygons = m_bOutlinePolygons;
+    if (flat.fill) {
+        list = flat.fill.get();
+        polygons = flat.fillPolygons;
+    } else if (flat.outline) {
+        list = flat.outline.get();
+        polygons = flat.outlinePolygons;
     } else {
-        list = m_pPoints.get();
+        list = flat.points.get();
     }
     if (!list)
         return 0;
@@ -303,7 +343,7 @@ int CGraphPolygon::Contains(const CPointF& p) const
         return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y;
     };
     if (!polygons)
-        return inside(m_min, m_max) ? PointInPointList(list, p) : 0;
+        return inside(flat.min, flat.max) ? PointInPointList(list, p) : 0;
     for (int i = 0; i < list->Count(); ++i) {
         const CGraphPolygon* poly = list->GetPtrAt<CGraphPolygon>(i);
         CPointF min, max;
@@ -311,10 +351,7 @@ int CGraphPolygon::Contains(const CPointF& p) const
             min = max = CPointF();
         if (!inside(min, max))
             continue;
-        const STLpIntVector* pts = poly->m_pOutline && !poly->m_bOutlinePolygons
-                                       ? poly->m_pOutline.get()
-                                       : poly->m_pPoints.get();
-        const int r = PointInPointList(pts, p);
+        const int r = PointInPointList(poly->ContainsList(), p);
         if (r != 0)
             return r;
     }

@@ -55,8 +55,12 @@ public:
     void Translate(std::int32_t dx, std::int32_t dy);
     void SetIndex(int index) { m_iIndex = index; }
     int GetIndex() const { return m_iIndex; }
-    STLpIntVector& GetScratchList() { return m_scratch; }
-    void ClearScratch() { m_scratch.RemoveAll(); }
+    STLpIntVector& GetScratchList() { return Flat().scratch; }
+    void ClearScratch()
+    {
+        if (m_pFlat)
+            m_pFlat->scratch.RemoveAll();
+    }
 
     bool Flatten(const CTransMatrix& m, float step);
     void FreePoints();
@@ -81,30 +85,42 @@ public:
     bool m_bWhite = false;
     std::int32_t m_iPen = 7;
 
-    const STLpIntVector* GetPoints() const { return m_pPoints.get(); }
-    const STLpIntVector* GetOutlineOffset() const { return m_pOutline.get(); }
-    const STLpIntVector* GetFillOffset() const { return m_pFill.get(); }
-    bool OutlineIsPolygons() const { return m_bOutlinePolygons; }
-    bool FillIsPolygons() const { return m_bFillPolygons; }
-    const CTransMatrix& GetTransform() const { return m_transform; }
+    const STLpIntVector* GetPoints() const { return m_pFlat ? m_pFlat->points.get() : nullptr; }
+    const STLpIntVector* GetOutlineOffset() const { return m_pFlat ? m_pFlat->outline.get() : nullptr; }
+    const STLpIntVector* GetFillOffset() const { return m_pFlat ? m_pFlat->fill.get() : nullptr; }
+    bool OutlineIsPolygons() const { return m_pFlat && m_pFlat->outlinePolygons; }
+    bool FillIsPolygons() const { return m_pFlat && m_pFlat->fillPolygons; }
+    // The transform of the last Flatten (identity before the first); freeing
+    // the points keeps it.
+    const CTransMatrix& GetTransform() const;
 
 private:
+    // What flattening makes: used while drawing only, so made at the first
+    // flattening (or the first use of the scratch list) and kept from then on.
+    // A template holds thousands of polygons that are never drawn.
+    struct Flattened {
+        CPointF min;
+        CPointF max;
+        std::unique_ptr<STLpIntVector> points;
+        std::unique_ptr<STLpIntVector> outline;
+        std::unique_ptr<STLpIntVector> fill;
+        std::unique_ptr<STLpIntVector> pointObjects;  // CPointF*, owned
+        // No block until first used (only outline work uses it).
+        STLpIntVector scratch{0};
+        CTransMatrix transform;
+        bool outlinePolygons = false;
+        bool fillPolygons = false;
+    };
+    Flattened& Flat();
+
     static void DeleteOffset(std::unique_ptr<STLpIntVector>& list, bool& polygons);
     STLpIntVector* MakePointObjects(const STLpIntVector& pairs);
+    // The point list Contains tests of a polygon in an offset's polygon list.
+    const STLpIntVector* ContainsList() const;
 
-    CPointF m_min;
-    CPointF m_max;
-    std::unique_ptr<STLpIntVector> m_pPoints;
-    std::unique_ptr<STLpIntVector> m_pOutline;
-    std::unique_ptr<STLpIntVector> m_pFill;
-    std::unique_ptr<STLpIntVector> m_pPointObjects;  // CPointF*, owned
     // CGraphPrimitive*, owned; made on first use, held in place.
     STLpIntVector m_Primitives{0};
-    bool m_bPrimitivesMade = false;
-    bool m_bOutlinePolygons = false;
-    bool m_bFillPolygons = false;
+    std::unique_ptr<Flattened> m_pFlat;
     int m_iIndex = 0;
-    // No block until first used (only outline work uses it).
-    STLpIntVector m_scratch{0};
-    CTransMatrix m_transform;
+    bool m_bPrimitivesMade = false;
 };

@@ -168,16 +168,22 @@ void SplitLoops(STLpIntVector* list, STLpIntVector& result, bool keepPositive)
 
 void CGraphPolygon::MakeOutlineOffset(float b, bool positive)
 {
-    DeleteOffset(m_pOutline, m_bOutlinePolygons);
-    if (m_pPoints)
-        m_pOutline.reset(OffsetPointList(m_pPoints.get(), positive ? b : -b, m_bOutlinePolygons));
+    if (!m_pFlat)
+        return;  // never flattened: no points, no offset
+    Flattened& flat = *m_pFlat;
+    DeleteOffset(flat.outline, flat.outlinePolygons);
+    if (flat.points)
+        flat.outline.reset(OffsetPointList(flat.points.get(), positive ? b : -b, flat.outlinePolygons));
 }
 
 void CGraphPolygon::MakeFillOffset(float c, bool positive)
 {
-    DeleteOffset(m_pFill, m_bFillPolygons);
-    if (m_pPoints)
-        m_pFill.reset(OffsetPointList(m_pPoints.get(), positive ? c : -c, m_bFillPolygons));
+    if (!m_pFlat)
+        return;
+    Flattened& flat = *m_pFlat;
+    DeleteOffset(flat.fill, flat.fillPolygons);
+    if (flat.points)
+        flat.fill.reset(OffsetPointList(flat.points.get(), positive ? c : -c, flat.fillPolygons));
 }
 
 namespace {
@@ -315,7 +321,8 @@ STLpIntVector* CGraphPolygon::OffsetPointList(const STLpIntVector* points, float
     if (result.Count() == 1) {
         polygons = false;
         auto* list = result.GetPtrAt<STLpIntVector>(0);
-        qx::PointListBounds(*list, m_min, m_max);
+        Flattened& flat = Flat();
+        qx::PointListBounds(*list, flat.min, flat.max);
         return list;
     }
     polygons = true;
@@ -329,14 +336,15 @@ STLpIntVector* CGraphPolygon::OffsetPointList(const STLpIntVector* points, float
         CPointF pmin, pmax;
         if (!poly->GetBounds(pmin, pmax))
             continue;
+        Flattened& flat = Flat();
         if (out->Count() == 1) {
-            m_min = pmin;
-            m_max = pmax;
+            flat.min = pmin;
+            flat.max = pmax;
         } else {
-            m_min.x = std::min(m_min.x, pmin.x);
-            m_min.y = std::min(m_min.y, pmin.y);
-            m_max.x = std::max(m_max.x, pmax.x);
-            m_max.y = std::max(m_max.y, pmax.y);
+            flat.min.x = std::min(flat.min.x, pmin.x);
+            flat.min.y = std::min(flat.min.y, pmin.y);
+            flat.max.x = std::max(flat.max.x, pmax.x);
+            flat.max.y = std::max(flat.max.y, pmax.y);
         }
     }
     return out;

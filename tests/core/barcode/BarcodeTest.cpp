@@ -297,8 +297,20 @@ TEST(BarcodeSegments, AStrokeBlockGivesBackEveryStrokeAsAdded)
     }
 }
 
-// A bar's strokes handed over at once are stored as the same strokes one by one
-// would be, whatever breaks their runs; a stroke before them may be continued.
+namespace {
+// The stroke x1, y1, x2, y2 (when given) into both blocks.
+void AddToBoth(const std::vector<int>& stroke, CBarcodeStrokes& a, CBarcodeStrokes& b)
+{
+    if (stroke.empty())
+        return;
+    a.AddStroke(stroke[0], stroke[1], stroke[2], stroke[3]);
+    b.AddStroke(stroke[0], stroke[1], stroke[2], stroke[3]);
+}
+}  // namespace
+
+// A bar's strokes handed over at once whose steps do not pack are stored as the
+// same strokes one by one would be, whatever breaks their runs; a stroke before
+// them may be continued.
 TEST(BarcodeSegments, VerticalsAtOnceAreStoredAsOneByOne)
 {
     struct Case {
@@ -317,9 +329,12 @@ TEST(BarcodeSegments, VerticalsAtOnceAreStoredAsOneByOne)
         {"one stroke", {}, {7}, 3, 4, 0},
         {"none", {5, 1, 5, 2}, {}, 1, 2, 0},
     };
+    // Steps of three sizes (0, 1 and 2), which do not pack.
     Case longRun{"70000 in a row", {}, {}, -50, 50, 0};
-    for (int i = 0; i < 70000; ++i)
-        longRun.xs.push_back(i / 3);
+    for (int i = 0, x = 0; i < 70000; ++i) {
+        x += i % 7 == 3 ? 1 : i % 7 == 6 ? 2 : 0;
+        longRun.xs.push_back(x);
+    }
     cases.push_back(longRun);
     // Handed over in two calls: the second finds the run full, or one stroke short of it.
     for (int first : {65535, 65534}) {
@@ -332,10 +347,7 @@ TEST(BarcodeSegments, VerticalsAtOnceAreStoredAsOneByOne)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CBarcodeStrokes atOnce, oneByOne;
-        if (!c.before.empty()) {
-            atOnce.AddStroke(c.before[0], c.before[1], c.before[2], c.before[3]);
-            oneByOne.AddStroke(c.before[0], c.before[1], c.before[2], c.before[3]);
-        }
+        AddToBoth(c.before, atOnce, oneByOne);
         std::size_t next = 0;
         const int count = static_cast<int>(c.xs.size());
         const int first = c.firstCall > 0 ? c.firstCall : count;
@@ -355,6 +367,106 @@ TEST(BarcodeSegments, VerticalsAtOnceAreStoredAsOneByOne)
         atOnce.AddStroke(c.xs.empty() ? 9 : c.xs.back() + 3, 0, 0, 0);
         oneByOne.AddStroke(c.xs.empty() ? 9 : c.xs.back() + 3, 0, 0, 0);
         EXPECT_EQ(atOnce.GetStrokes(), oneByOne.GetStrokes());
+    }
+}
+
+// A bar handed over at once is packed to a bit a stroke where its steps take two
+// neighbouring values; whatever else comes (too few strokes, a third step, a step
+// back or beyond a byte, x cut to 16 bits, more than a part) is kept as before.
+// Either way the strokes, their drawing and what follows are those of one by one.
+TEST(BarcodeSegments, ABarAtOnceIsPackedAndDrawsAsOneByOne)
+{
+    struct Case {
+        const char* name;
+        std::vector<int> xs;
+        bool packed;  // the whole bar in one packed run
+        std::vector<int> before = {};
+    };
+    // x of the k-th stroke at a pitch, rounded as a barcode rounds it.
+    const auto pitch = [](int n, float first, float step) {
+        std::vector<int> xs;
+        for (int k = 0; k < n; ++k)
+            xs.push_back(static_cast<int>(std::floor(first + static_cast<float>(k) * step + 0.5f)));
+        return xs;
+    };
+    // n strokes from 0 whose steps run through `cycle` again and again.
+    const auto stepping = [](int n, std::vector<int> cycle) {
+        std::vector<int> xs{0};
+        for (int k = 1; k < n; ++k)
+            xs.push_back(xs.back() + cycle[static_cast<std::size_t>(k - 1) % cycle.size()]);
+        return xs;
+    };
+    std::vector<Case> cases = {
+        {"113 at a pitch of 15.37", pitch(113, 3.0f, 15.37f), true},
+        {"32 at one step", pitch(32, 0.0f, 7.0f), true},
+        {"31: too few", pitch(31, 0.0f, 7.0f), false},
+        {"steps 0 and 1", pitch(40, -20.0f, 0.5f), true},
+        {"steps 254 and 255", pitch(40, -5000.0f, 254.5f), true},
+        {"steps 255 and 256", pitch(40, -5000.0f, 255.5f), false},
+        {"three steps", stepping(40, {3, 4, 5}), false},
+        {"a step back", stepping(40, {5, 5, 5, 5, 5, -1}), false},
+        {"cut to 16 bits", pitch(40, 32700.0f, 3.0f), false},
+        {"2,500: three packed parts", pitch(2500, 0.0f, 2.4f), false},
+        {"after a stroke it would continue", pitch(40, 100.0f, 12.5f), true, {90, 900, 90, 0}},
+        {"70,000 in packed parts", pitch(70000, 0.0f, 0.4f), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CBarcodeStrokes atOnce, oneByOne;
+        AddToBoth(c.before, atOnce, oneByOne);
+        const std::size_t bytesBefore = atOnce.GetStoredBytes();
+        std::size_t next = 0;
+        atOnce.AddVerticals(static_cast<int>(c.xs.size()), 0, 900, [&] { return c.xs[next++]; });
+        for (std::size_t k = 0; k < c.xs.size(); ++k)
+            oneByOne.AddStroke(c.xs[k], k % 2 ? 900 : 0, c.xs[k], k % 2 ? 0 : 900);
+        EXPECT_EQ(next, c.xs.size());
+        if (c.packed) {
+            EXPECT_EQ(atOnce.GetStoredBytes() - bytesBefore,
+                      CBarcodeStrokes::BytesOfVerticals(static_cast<int>(c.xs.size())));
+        }
+        EXPECT_LE(atOnce.GetStoredBytes(), oneByOne.GetStoredBytes());
+        EXPECT_EQ(atOnce.GetStrokeCount(), oneByOne.GetStrokeCount());
+        EXPECT_EQ(atOnce.GetStrokes(), oneByOne.GetStrokes());
+        EXPECT_EQ(dynamic_cast<const CBarcodeStrokes&>(*atOnce.CopyByKind()).GetStrokes(), oneByOne.GetStrokes());
+        CTransMatrix placed(0.5f, 0.0f, 0.0f, 2.0f, 10.0f, -3.0f);
+        qx::test::CCallLogDC fromPacked, fromPlain;
+        atOnce.Draw(&fromPacked, &placed, 0.0f, ParamRef(), ParamRef());
+        oneByOne.Draw(&fromPlain, &placed, 0.0f, ParamRef(), ParamRef());
+        EXPECT_EQ(fromPacked.Lines(), fromPlain.Lines());
+        // A stroke after it, running back along the last, goes on from the same place.
+        const int last = c.xs.back();
+        const bool odd = c.xs.size() % 2 != 0;
+        atOnce.AddStroke(last + 4, odd ? 900 : 0, last + 4, odd ? 0 : 900);
+        oneByOne.AddStroke(last + 4, odd ? 900 : 0, last + 4, odd ? 0 : 900);
+        EXPECT_EQ(atOnce.GetStrokes(), oneByOne.GetStrokes());
+    }
+}
+
+// A segment's item holds its strokes in a room behind it; strokes beyond the room
+// go to a block of their own, and the strokes, copies and refills stay the same.
+TEST(BarcodeSegments, AnItemsRoomHoldsWhatFitsAndTheRestGoesElsewhere)
+{
+    std::vector<int> xs;
+    for (int k = 0; k < 113; ++k)
+        xs.push_back(static_cast<int>(std::floor(3.0f + static_cast<float>(k) * 15.37f + 0.5f)));
+    CBarcodeStrokes plain;
+    for (std::size_t k = 0; k < xs.size(); ++k)
+        plain.AddStroke(xs[k], k % 2 ? 900 : 0, xs[k], k % 2 ? 0 : 900);
+    plain.AddStroke(7, 1, 9, 2);
+    const std::size_t bar = CBarcodeStrokes::BytesOfVerticals(static_cast<int>(xs.size()));
+    for (std::size_t room : {std::size_t{0}, std::size_t{12}, bar, bar + 10, std::size_t{1000}}) {
+        SCOPED_TRACE(room);
+        const std::unique_ptr<CBarcodeStrokes> item = CBarcodeStrokes::Make(room);
+        for (int pass = 0; pass < 2; ++pass) {
+            item->Clear();
+            std::size_t next = 0;
+            item->AddVerticals(static_cast<int>(xs.size()), 0, 900, [&] { return xs[next++]; });
+            item->AddStroke(7, 1, 9, 2);
+            EXPECT_EQ(item->GetStrokes(), plain.GetStrokes());
+        }
+        const std::unique_ptr<PPolygroup> copy = item->CopyByKind();
+        EXPECT_EQ(dynamic_cast<const CBarcodeStrokes&>(*copy).GetStrokes(), plain.GetStrokes());
+        EXPECT_TRUE(item->NewOfKind()->IsEmpty());
     }
 }
 

@@ -72,7 +72,7 @@ inline std::vector<StrokePoints> StrokesOf(const PPolygroup* item)
     }
     const auto* group = dynamic_cast<const CPolygroup*>(item);
     for (int i = 0; group != nullptr && i < group->GetContourCount(); ++i) {
-        const STLpIntVector* c = group->GetContour(i);
+        const auto c = group->GetContour(i);
         if (c->Count() != 2)
             continue;
         strokes.push_back({CPolygroup::UnpackX(*c->GetAt(0)), CPolygroup::UnpackY(*c->GetAt(0)),

@@ -92,7 +92,7 @@ std::vector<std::pair<int, int>> Encoded(const PPath& path)
     EXPECT_NE(item, nullptr);
     EXPECT_EQ(item->GetContourCount(), 1);
     std::vector<std::pair<int, int>> points;
-    const STLpIntVector* contour = item->GetContour(0);
+    const auto contour = item->GetContour(0);
     for (int i = 0; i < contour->Count(); ++i) {
         const intptr_t word = *contour->GetAt(i);
         points.emplace_back(CPolygroup::UnpackX(word), CPolygroup::UnpackY(word));

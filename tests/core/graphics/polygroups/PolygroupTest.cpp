@@ -24,7 +24,7 @@ Contours ContoursOf(const CPolygroup& group)
 {
     Contours out;
     for (int i = 0; i < group.GetContourCount(); ++i) {
-        const STLpIntVector* contour = group.GetContour(i);
+        const auto contour = group.GetContour(i);
         Points points;
         for (int j = 0; j < contour->Count(); ++j)
             points.emplace_back(CPolygroup::UnpackX(*contour->GetAt(j)), CPolygroup::UnpackY(*contour->GetAt(j)));
@@ -107,6 +107,99 @@ TEST(Polygroup, RecordIsBigEndianAndRoundTrips)
     CIStream in2(out2.GetText());
     back2.Restore(in2);
     EXPECT_EQ(ContoursOf(back2), ContoursOf(several));
+}
+
+// The record written for contours of every shape: one short contour, many of
+// unequal length (the list grows many times), contours without points read
+// back; what is read stores the same bytes and centres to the same points.
+TEST(Polygroup, ContoursOfEveryShapeStoreAndReadBackAlike)
+{
+    Contours many;
+    for (int c = 0; c < 40; ++c) {
+        Points points;
+        for (int j = 0; j <= (c * 7) % 23; ++j)
+            points.emplace_back(c * 100 - j, j * 3 - c);
+        many.push_back(points);
+    }
+    const std::vector<Contours> table = {
+        {{{0, 0}, {65535 - 32768, 100}, {-32768, 32767}}},
+        {{{5, 5}}},
+        many,
+    };
+    for (const Contours& contours : table) {
+        SCOPED_TRACE(contours.size());
+        CPolygroup group(nullptr, 1);
+        for (const Points& points : contours) {
+            group.BeginContour(points[0].first, points[0].second, static_cast<int>(points.size()));
+            for (std::size_t i = 1; i < points.size(); ++i)
+                ASSERT_EQ(group.AddPoint(points[i].first, points[i].second), 1);
+        }
+        EXPECT_EQ(ContoursOf(group), contours);
+
+        std::string expected = BigEndian({static_cast<int64_t>(contours.size())});
+        for (const Points& points : contours) {
+            expected += BigEndian({static_cast<int64_t>(points.size())});
+            for (const auto& [x, y] : points)
+                expected += BigEndian({CPolygroup::Pack(x, y)});
+        }
+        COStream out;
+        group.Store(out);
+        EXPECT_EQ(out.GetString(), expected);
+
+        CPolygroup back;
+        CIStream in(out.GetText());
+        back.Restore(in);
+        ASSERT_FALSE(in.fail());
+        EXPECT_EQ(ContoursOf(back), contours);
+        EXPECT_EQ(back.AddPoint(1, 2), 1);  // the last contour read is the current one
+        EXPECT_EQ(ContoursOf(back).back().back(), std::make_pair(1, 2));
+    }
+
+    // Contours without points between others: kept when read, dropped by
+    // Centre, and the last one kept stays the current one.
+    CPolygroup gaps;
+    const std::string record = BigEndian({4, 0, 2, 0x00010001, 0x00030003, 0, 1, 0x00050005});
+    CIStream in(record);
+    gaps.Restore(in);
+    ASSERT_FALSE(in.fail());
+    EXPECT_EQ(ContoursOf(gaps), (Contours{{}, {{1, 1}, {3, 3}}, {}, {{5, 5}}}));
+    uint16_t w = 0, h = 0;
+    gaps.Centre(w, h);
+    EXPECT_EQ(w, 4);
+    EXPECT_EQ(ContoursOf(gaps), (Contours{{{-2, -2}, {0, 0}}, {{2, 2}}}));
+    EXPECT_EQ(gaps.AddPoint(0, 0), 1);
+    EXPECT_EQ(ContoursOf(gaps).back(), (Points{{2, 2}, {0, 0}}));
+}
+
+// Where memory runs out the group stays as it was and says so.
+TEST(Polygroup, RefusedBlocksLeaveTheGroupAsItWas)
+{
+    struct Refused {
+        qx::ReallocFunction previous = qx::SetVectorRealloc([](void*, std::size_t) -> void* { return nullptr; });
+        ~Refused() { qx::SetVectorRealloc(previous); }
+    };
+    CPolygroup fresh;
+    {
+        Refused refused;
+        fresh.BeginContour(1, 1);
+        EXPECT_EQ(fresh.AddPoint(2, 2), 0);
+    }
+    EXPECT_TRUE(fresh.IsEmpty());
+
+    CPolygroup full(nullptr, 1);
+    full.BeginContour(1, 1, 1);  // exactly one point's room
+    const std::string record = BigEndian({1, 2, 0x00010001, 0x00020002});
+    {
+        Refused refused;
+        EXPECT_EQ(full.AddPoint(2, 2), 0);
+        full.BeginContour(3, 3);
+        CIStream in(record);
+        full.Restore(in);
+        EXPECT_TRUE(in.fail());
+    }
+    EXPECT_EQ(ContoursOf(full), (Contours{{{1, 1}}}));
+    EXPECT_EQ(full.AddPoint(2, 2), 1);
+    EXPECT_EQ(ContoursOf(full), (Contours{{{1, 1}, {2, 2}}}));
 }
 
 TEST(Polygroup, CountZeroRestoresAnEmptyObject)
@@ -201,7 +294,7 @@ TEST(Polygroup, CopiesAreDeepAndCarryTheBox)
         EXPECT_EQ(copy->GetWidth(), 30);
         EXPECT_EQ(copy->GetHeight(), 40);
         EXPECT_TRUE(copy->IsCombiningMark());
-        EXPECT_NE(copy->GetContour(0), source.GetContour(0));
+        EXPECT_NE(copy->GetContour(0)->GetAt(0), source.GetContour(0)->GetAt(0));  // points of its own
     }
     EXPECT_EQ(assigned.GetName(), "glyph");
     EXPECT_EQ(viaAssign.GetName(), "glyph");

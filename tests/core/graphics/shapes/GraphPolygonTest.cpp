@@ -305,6 +305,53 @@ TEST(GraphPolygonTest, PointListsAsObjects)
     EXPECT_EQ(poly->GetScratchList().Count(), 0);
 }
 
+// A polygon keeps what flattening made in a block of its own, made at the
+// first flattening: before it, every question has the answer of a polygon
+// whose points were freed, and freeing keeps the transform of the last one.
+TEST(GraphPolygonTest, NeverFlattenedAnswersAsFreedAndTheTransformStays)
+{
+    auto check_without_points = [](CGraphPolygon& poly, const CTransMatrix& transform) {
+        CPointF min, max;
+        EXPECT_EQ(poly.GetPoints(), nullptr);
+        EXPECT_FALSE(poly.GetBounds(min, max));
+        EXPECT_TRUE(poly.IsPositive());
+        EXPECT_EQ(poly.Contains({5000, 5000}), 0);
+        poly.MakeOutlineOffset(100.0f, true);
+        poly.MakeFillOffset(100.0f, false);
+        EXPECT_EQ(poly.GetOutlineOffset(), nullptr);
+        EXPECT_EQ(poly.GetFillOffset(), nullptr);
+        EXPECT_FALSE(poly.OutlineIsPolygons());
+        EXPECT_FALSE(poly.FillIsPolygons());
+        EXPECT_EQ(poly.GetPointList(false), nullptr);
+        EXPECT_EQ(poly.GetPointList(true), nullptr);
+        poly.FreePointList();
+        poly.ClearScratch();
+        EXPECT_EQ(poly.GetTransform(), transform);
+    };
+    const CTransMatrix moved(2, 0, 0, 2, 30, 40);
+
+    auto fresh = Segments(kSquare);
+    check_without_points(*fresh, CTransMatrix());
+    EXPECT_EQ(fresh->GetScratchList().Count(), 0);  // made on request, empty
+
+    auto freed = Segments(kSquare);
+    ASSERT_TRUE(freed->Flatten(moved, 1000));
+    freed->MakeOutlineOffset(100.0f, true);
+    ASSERT_NE(freed->GetOutlineOffset(), nullptr);
+    freed->FreePoints();
+    freed->FreeOffsets();
+    check_without_points(*freed, moved);
+
+    // Drawn again after a change: the new points; without primitives the last
+    // transform stays.
+    freed->AddPrimitive(new CGraphVector(kSquare[0], kSquare[2]));
+    ASSERT_TRUE(freed->Flatten(CTransMatrix(), 1000));
+    EXPECT_EQ(qx::PointCount(*freed->GetPoints()), 6);
+    freed->DeletePrimitives();
+    EXPECT_FALSE(freed->Flatten(moved, 1000));
+    check_without_points(*freed, CTransMatrix());
+}
+
 TEST(PointListTest, AgreesWithBoostWithin)
 {
     namespace bg = boost::geometry;
