@@ -54,6 +54,13 @@ STLpIntVector::STLpIntVector(const STLpIntVector& other)
 
 STLpIntVector::~STLpIntVector() { std::free(m_pItems); }
 
+void STLpIntVector::Swap(STLpIntVector& other) noexcept
+{
+    std::swap(m_pItems, other.m_pItems);
+    std::swap(m_iCount, other.m_iCount);
+    std::swap(m_iCapacity, other.m_iCapacity);
+}
+
 bool STLpIntVector::Assign(const STLpIntVector& other)
 {
     if (&other == this)

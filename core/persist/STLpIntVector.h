@@ -11,6 +11,8 @@ public:
     STLpIntVector(const STLpIntVector& other);
     STLpIntVector& operator=(const STLpIntVector&) = delete;
     ~STLpIntVector();
+    // Exchanges the items and blocks of two vectors.
+    void Swap(STLpIntVector& other) noexcept;
 
     // Replaces the items by a copy of the other vector's items in a new block of
     // capacity max(count, 8). Returns false, leaving this vector unchanged, when

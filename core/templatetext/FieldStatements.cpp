@@ -374,7 +374,7 @@ void CParser::RegisterDynamic(PDynamic* field)
             // Fields of one name are one variable: same kind and store size.
             if (first.GetType() != field->GetType() || first.BaseStoreSize() != field->BaseStoreSize())
                 Error(kErrDynamic);  // `owned` frees the field as the error unwinds
-            field->SetUuid(first.GetUuid());
+            field->SetUuidOf(first);
         }
     }
     CollectDynamic(owned.release());

@@ -7,6 +7,7 @@
 #include "core/persist/STLpIntVector.h"
 #include "core/persist/Utf.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -23,7 +24,7 @@ CDate& CDate::operator=(const CDate& source)
     if (&source == this)
         return *this;
     PDynamic::operator=(source);
-    m_Items = source.m_Items;
+    SetItems(source.GetItems(), source.GetItemCount());
     m_Offsets = source.m_Offsets;
     m_Composed = source.m_Composed;
     m_pNameFormats.reset();
@@ -33,12 +34,23 @@ CDate& CDate::operator=(const CDate& source)
     return *this;
 }
 
+void CDate::SetItems(const int* items, int count)
+{
+    if (items == nullptr || count <= 0) {
+        m_pItems.reset();
+        m_iItemCount = 0;
+        return;
+    }
+    // The items may be this date's own.
+    auto copy = std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(count));
+    std::copy(items, items + count, copy.get());
+    m_pItems = std::move(copy);
+    m_iItemCount = count;
+}
+
 int CDate::SetFormat(const int* items, int count, const CDateOffset& offsets)
 {
-    if (items != nullptr && count > 0)
-        m_Items.assign(items, items + count);
-    else
-        m_Items.clear();
+    SetItems(items, count);
     m_Offsets = offsets;
     m_pFixedTime.reset();
     const std::string value = qx::FormatDateOffset(offsets);
@@ -124,14 +136,14 @@ void CDate::Refresh(bool notify)
         names.lists[k] = GetNames(k);
         names.widths[k] = GetNameWidth(k);
     }
-    m_Composed = qx::ComposeDateText(m_Items.data(), GetItemCount(), record, names);
+    m_Composed = qx::ComposeDateText(GetItems(), GetItemCount(), record, names);
 
     STLpIntVector* records = GetPaths();
     bool changed = records == nullptr;
     float width = 0.0f;
     if (records != nullptr) {
         std::u16string wide;
-        if (!qx::DecodeUtf8(*m_Composed, wide))
+        if (!qx::DecodeUtf8(m_Composed.view(), wide))
             wide.clear();
         ShapeArabic(wide);
         BidiReorder(wide, GetTextDirection());
@@ -171,14 +183,14 @@ int CDate::SetValue(const char* text)
 
 const char* CDate::GetDisplayText() const
 {
-    return m_Composed ? m_Composed->c_str() : nullptr;
+    return m_Composed ? m_Composed.c_str() : nullptr;
 }
 
 std::unique_ptr<PDynamic> CDate::Clone(bool newUuid) const
 {
     auto clone = std::make_unique<CDate>();
     clone->SetType(GetType());
-    clone->SetFormat(m_Items.data(), GetItemCount(), m_Offsets);
+    clone->SetFormat(GetItems(), GetItemCount(), m_Offsets);
     for (int k = 0; k < 4; ++k) {
         clone->SetNameFormat(k, ListName(k), GetNames(k), GetNameWidth(k));
     }

@@ -38,8 +38,9 @@ public:
     const std::vector<std::string>* GetNames(int kind) const;
     int GetNameWidth(int kind) const;
 
-    int GetItemCount() const { return static_cast<int>(m_Items.size()); }
-    const int* GetItems() const { return m_Items.data(); }
+    int GetItemCount() const { return m_iItemCount; }
+    // Null while there are none.
+    const int* GetItems() const { return m_pItems.get(); }
     const CDateOffset& GetOffsets() const { return m_Offsets; }
     bool HasFixedTime() const { return m_pFixedTime != nullptr; }
 
@@ -73,12 +74,18 @@ private:
         std::unique_ptr<std::vector<std::string>> names[4];
     };
 
-    std::vector<int> m_Items;
-    std::optional<std::string> m_Composed;
+    void SetItems(const int* items, int count);
+
+    // An array just the items' size and the shown text as a field text: a
+    // template has a date or time field in many text blocks, and a vector and
+    // an optional string took 64 bytes in each.
+    std::unique_ptr<int[]> m_pItems;
+    FieldText m_Composed;
     // Name lists and a fixed time are rare; a template holds a field for every
     // date and time, so each is a block of its own, made when set.
     std::unique_ptr<NameFormats> m_pNameFormats;
     std::unique_ptr<CTimeRecord> m_pFixedTime;  // null: the clock
     CDateOffset m_Offsets;
+    int m_iItemCount = 0;
     bool m_bFreshCopy = false;
 };

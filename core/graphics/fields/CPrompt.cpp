@@ -26,10 +26,18 @@ CPrompt& CPrompt::operator=(const CPrompt& source)
     if (&source == this)
         return *this;
     PDynamic::operator=(source);
-    m_bPromptOnce = source.m_bPromptOnce;
-    m_iPromptOnceMode = source.m_iPromptOnceMode;
-    m_LastValue = source.m_LastValue;
-    m_bBinary = source.m_bBinary;
+    // The settings and the last value; this prompt's check result stays.
+    const Check* from = source.m_Check.IfMade();
+    if (from != nullptr || m_Check.IfMade() != nullptr) {
+        Check& to = m_Check.Get();
+        to.once = from != nullptr && from->once;
+        to.mode = from != nullptr ? from->mode : kStandard;
+        to.binary = from != nullptr && from->binary;
+        if (from != nullptr)
+            to.lastValue = from->lastValue;
+        else
+            to.lastValue.reset();
+    }
     return *this;
 }
 
@@ -74,13 +82,32 @@ bool CPrompt::IsValidBinary(const char* text)
     return true;
 }
 
+void CPrompt::SetPromptOnce(bool once)
+{
+    if (once || m_Check.IfMade() != nullptr)
+        m_Check.Get().once = once;
+}
+
+void CPrompt::SetBinary(bool binary)
+{
+    if (binary || m_Check.IfMade() != nullptr)
+        m_Check.Get().binary = binary;
+}
+
+const char* CPrompt::GetLastValue() const
+{
+    const Check* check = m_Check.IfMade();
+    return check != nullptr && check->lastValue ? check->lastValue.c_str() : nullptr;
+}
+
 void CPrompt::SetPromptOnceMode(int mode)
 {
-    m_iPromptOnceMode = mode;
+    if (mode != kStandard || m_Check.IfMade() != nullptr)
+        m_Check.Get().mode = mode;
     // A result not made yet would read as a new one: state none, which the
     // standard mode and the modes it ignores leave as it is.
     const bool keepsNone = mode <= CPromptCheckResult::kNone || mode > CPromptCheckResult::kError;
-    if (keepsNone && m_CheckResult.IfMade() == nullptr)
+    if (keepsNone && m_Check.IfMade() == nullptr)
         return;
     GetCheckResult()->SetState(mode);
 }
@@ -93,7 +120,7 @@ int CPrompt::GetStoreSize() const
 
 int CPrompt::SetValue(const char* text)
 {
-    if (m_bBinary && !IsValidBinary(text))
+    if (IsBinary() && !IsValidBinary(text))
         return 0;
     if (GetDefault() != nullptr)
         SetStale(false);
@@ -102,7 +129,7 @@ int CPrompt::SetValue(const char* text)
 
 int CPrompt::SetValueWChecked(const char16_t* text, int unused)
 {
-    if (m_bBinary) {
+    if (IsBinary()) {
         std::string utf8;
         if (text == nullptr || !qx::EncodeUtf8(text, utf8) || !IsValidBinary(utf8.c_str()))
             return 0;
@@ -146,8 +173,11 @@ std::unique_ptr<PDynamic> CPrompt::Clone(bool newUuid) const
     clone->SetValue(GetValue());
     CopySettingsTo(*clone, newUuid);
     clone->SetStale(IsStale());
-    clone->m_bPromptOnce = m_bPromptOnce;
-    clone->m_iPromptOnceMode = m_iPromptOnceMode;
-    clone->m_bBinary = m_bBinary;
+    if (const Check* from = m_Check.IfMade(); from != nullptr && (from->once || from->mode != kStandard || from->binary)) {
+        Check& to = clone->m_Check.Get();
+        to.once = from->once;
+        to.mode = from->mode;
+        to.binary = from->binary;
+    }
     return clone;
 }

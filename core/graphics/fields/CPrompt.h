@@ -54,33 +54,40 @@ public:
     // Four times the maximum length, so that the longest UTF-8 value fits.
     int GetStoreSize() const override;
     int ReservedSize() const override { return kReservedSize; }
-    bool IsBinaryPrompt() const override { return m_bBinary; }
+    bool IsBinaryPrompt() const override { return IsBinary(); }
     // SetValueW, refusing a wide text that breaks the binary rule.
     virtual int SetValueWChecked(const char16_t* text, int unused);
 
-    void SetPromptOnce(bool once) { m_bPromptOnce = once; }
-    bool IsPromptOnce() const { return m_bPromptOnce; }
+    void SetPromptOnce(bool once);
+    bool IsPromptOnce() const { return m_Check.IfMade() != nullptr && m_Check.IfMade()->once; }
     // Also gives the check result that state (modes above 2 leave it).
     void SetPromptOnceMode(int mode);
-    int GetPromptOnceMode() const { return m_iPromptOnceMode; }
-    void SetBinary(bool binary) { m_bBinary = binary; }
-    bool IsBinary() const { return m_bBinary; }
+    int GetPromptOnceMode() const { return m_Check.IfMade() != nullptr ? m_Check.IfMade()->mode : kStandard; }
+    void SetBinary(bool binary);
+    bool IsBinary() const { return m_Check.IfMade() != nullptr && m_Check.IfMade()->binary; }
     // Made on first use (safe from any thread): most prompts of a template are
     // never checked, and every text line is a prompt.
-    CPromptCheckResult* GetCheckResult() const { return &m_CheckResult.Get(); }
+    CPromptCheckResult* GetCheckResult() const { return &m_Check.Get().result; }
     // The value that passed the last check; null before the first.
-    const char* GetLastValue() const { return m_LastValue ? m_LastValue.c_str() : nullptr; }
+    const char* GetLastValue() const;
 
 private:
-    bool IsOnce() const { return m_bPromptOnce || m_iPromptOnceMode > 0; }
+    bool IsOnce() const { return IsPromptOnce() || GetPromptOnceMode() > 0; }
     // The path is a barcode that asks for two records per character; the
     // field then sets no glyphs of its own.
     bool PathDoublesPositions() const;
     void RunOnceCheck(bool& passed);
 
-    FieldText m_LastValue;
-    qx::LazyOwned<CPromptCheckResult> m_CheckResult;
-    int m_iPromptOnceMode = kStandard;
-    bool m_bPromptOnce = false;
-    bool m_bBinary = false;
+    // The check result, the last value that passed, the once and binary
+    // settings: one block, made when a setting leaves its default or on the
+    // first check. Every text line is a prompt, and these took 24 bytes in
+    // each. A made block with default settings reads as none.
+    struct Check {
+        CPromptCheckResult result;
+        FieldText lastValue;
+        int mode = kStandard;
+        bool once = false;
+        bool binary = false;
+    };
+    qx::LazyOwned<Check> m_Check;
 };

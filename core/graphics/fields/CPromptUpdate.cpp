@@ -37,14 +37,15 @@ void CPrompt::RunOnceCheck(bool& passed)
 {
     if (IsOnce() && IsStale()) {
         const char* name = GetName();
-        const char* shown = m_LastValue ? m_LastValue.c_str() : GetValue();
+        const char* last = GetLastValue();
+        const char* shown = last != nullptr ? last : GetValue();
         std::string text = name != nullptr ? name : "";
         text += ": ";
         if (shown != nullptr)
             text += shown;
         CPromptCheckResult* check = GetCheckResult();
         check->SetText(text.c_str());
-        if (m_iPromptOnceMode == kOnceWarning) {
+        if (GetPromptOnceMode() == kOnceWarning) {
             check->SetState(CPromptCheckResult::kWarning);
         } else {
             check->SetState(CPromptCheckResult::kError);
@@ -54,6 +55,6 @@ void CPrompt::RunOnceCheck(bool& passed)
     }
     if (const char* value = GetValue()) {
         GetCheckResult()->SetState(CPromptCheckResult::kNone);
-        m_LastValue = std::string_view(value);
+        m_Check.Get().lastValue = std::string_view(value);
     }
 }

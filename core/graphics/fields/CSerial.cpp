@@ -76,7 +76,7 @@ void CSerial::SetParameters(const char* start, const char* end, int increment, i
     m_Settings.leading = leading;
     m_Settings.start = work;
     m_bHasStart = true;
-    m_Settings.end = end != nullptr ? end : "";
+    m_Settings.end = end != nullptr ? std::string_view(end) : std::string_view();
     m_Settings.increment = increment;
     m_Settings.length = length;
     m_Settings.rangeStart = rangeStart;
@@ -162,7 +162,7 @@ bool CSerial::Update(int mode)
             const char* current = GetValue();
             const qx::CounterStep step = qx::NextCounterText(current != nullptr ? current : "", m_Settings);
             if (step.restart) {
-                SetCounterText(m_Settings.start);
+                SetCounterText(std::string(m_Settings.start.view()));
                 if (m_bStopOnEnd)
                     SetEndReached(true);
             } else {

@@ -85,10 +85,10 @@ private:
     void Render();
 
     qx::SerialSettings m_Settings;
-    bool m_bHasStart = false;
+    char* m_pRepeatSlot = nullptr;
     int m_iRepeat = 1;
     int m_iRepeatCount = 0;
-    char* m_pRepeatSlot = nullptr;
     int m_iRepeatWidth = 2;
+    bool m_bHasStart = false;
     bool m_bStopOnEnd = false;
 };

@@ -1,13 +1,14 @@
 #pragma once
+#include <bit>
 #include <cstdint>
 #include <cstring>
-#include <memory>
 #include <string_view>
 
-// A text a field may lack (its value, default, name, font name, uid): one
-// pointer while unset and a block just the text's size when set. A template holds
-// a field for every text line and date, serial and prompt, most texts unset or
-// short, and an optional string would keep 40 bytes for each either way.
+// A text a field may lack (its value, default, name, font name): 8 bytes. A text
+// of up to six bytes lies in them; a longer one in a block just its size. A
+// template holds a field for every text line and date, serial and prompt, most
+// texts unset or short, and an optional string would keep 40 bytes for each
+// either way. c_str() stays valid until the text is set again or goes.
 class FieldText {
 public:
     FieldText() = default;
@@ -22,8 +23,21 @@ public:
         }
         return *this;
     }
-    FieldText(FieldText&&) noexcept = default;
-    FieldText& operator=(FieldText&&) noexcept = default;
+    FieldText(FieldText&& other) noexcept
+    {
+        std::memcpy(m_Bytes, other.m_Bytes, sizeof m_Bytes);
+        std::memset(other.m_Bytes, 0, sizeof other.m_Bytes);
+    }
+    FieldText& operator=(FieldText&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            std::memcpy(m_Bytes, other.m_Bytes, sizeof m_Bytes);
+            std::memset(other.m_Bytes, 0, sizeof other.m_Bytes);
+        }
+        return *this;
+    }
+    ~FieldText() { reset(); }
     // The text may lie in the one replaced.
     FieldText& operator=(std::string_view text)
     {
@@ -31,31 +45,60 @@ public:
         return *this;
     }
 
-    explicit operator bool() const { return m_pBlock != nullptr; }
-    void reset() { m_pBlock.reset(); }
+    explicit operator bool() const { return IsInline() || Block() != nullptr; }
+    void reset()
+    {
+        if (!IsInline())
+            delete[] Block();
+        std::memset(m_Bytes, 0, sizeof m_Bytes);
+    }
     // Only while set.
-    const char* c_str() const { return m_pBlock.get() + sizeof(std::uint32_t); }
+    const char* c_str() const { return IsInline() ? m_Bytes + 1 : Block() + sizeof(std::uint32_t); }
     std::size_t size() const
     {
+        if (IsInline())
+            return static_cast<unsigned char>(m_Bytes[0]) >> 1;
         std::uint32_t n = 0;
-        std::memcpy(&n, m_pBlock.get(), sizeof n);
+        std::memcpy(&n, Block(), sizeof n);
         return n;
     }
     bool empty() const { return size() == 0; }
     std::string_view view() const { return {c_str(), size()}; }
 
 private:
+    // Inline: the first byte is the length times two plus one, then the bytes
+    // and a closing zero. Otherwise the bytes are the block's address, whose
+    // lowest bit (of the first byte, on this little-endian machine) is clear,
+    // or zero while unset.
+    static_assert(std::endian::native == std::endian::little);
+    static constexpr std::size_t kInlineLength = sizeof(char*) - 2;
+
+    bool IsInline() const { return (m_Bytes[0] & 1) != 0; }
+    char* Block() const
+    {
+        char* block = nullptr;
+        std::memcpy(&block, m_Bytes, sizeof block);
+        return block;
+    }
     void Assign(std::string_view text)
     {
-        const auto n = static_cast<std::uint32_t>(text.size());
-        auto block = std::make_unique_for_overwrite<char[]>(sizeof n + text.size() + 1);
-        std::memcpy(block.get(), &n, sizeof n);
-        if (!text.empty())
-            std::memcpy(block.get() + sizeof n, text.data(), text.size());
-        block[sizeof n + text.size()] = '\0';
-        m_pBlock = std::move(block);
+        alignas(char*) char bytes[sizeof m_Bytes] = {};
+        if (text.size() <= kInlineLength) {
+            bytes[0] = static_cast<char>(text.size() << 1 | 1);
+            if (!text.empty())
+                std::memcpy(bytes + 1, text.data(), text.size());
+        } else {
+            // The length, the characters and a closing zero.
+            const auto n = static_cast<std::uint32_t>(text.size());
+            char* block = new char[sizeof n + text.size() + 1];
+            std::memcpy(block, &n, sizeof n);
+            std::memcpy(block + sizeof n, text.data(), text.size());
+            block[sizeof n + text.size()] = '\0';
+            std::memcpy(bytes, &block, sizeof block);
+        }
+        reset();
+        std::memcpy(m_Bytes, bytes, sizeof m_Bytes);
     }
 
-    // The length, the characters and a closing zero.
-    std::unique_ptr<char[]> m_pBlock;
+    alignas(char*) char m_Bytes[sizeof(char*)] = {};
 };

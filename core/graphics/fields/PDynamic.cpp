@@ -275,6 +275,14 @@ void PDynamic::SetUuid(const char* uuid)
         m_Uuid = NewGuidId();
 }
 
+void PDynamic::SetUuidOf(const PDynamic& field)
+{
+    if (field.m_Uuid)
+        m_Uuid = field.m_Uuid;
+    else
+        SetUuid(nullptr);
+}
+
 void PDynamic::NotifyPath(float width)
 {
     if (m_pDrawingPath != nullptr)

@@ -1,5 +1,7 @@
 #pragma once
 #include "core/graphics/fields/FieldText.h"
+#include "core/graphics/fields/FieldUid.h"
+#include "core/persist/STLpIntVector.h"
 
 #include <memory>
 #include <optional>
@@ -11,7 +13,6 @@ class CSysFontPool;
 class PDrawingPath;
 class PPath;
 class PPolygroup;
-class STLpIntVector;
 struct CTimeRecord;
 
 // A dynamic field: template content whose text is decided at marking time
@@ -130,12 +131,13 @@ public:
     void SetLength(int length) { m_iLength = length; }
     void SetMaxLength(int length) { m_iMaxLength = length; }
 
-    // Glyph records. SetPlacement and SetPaths take the list object (the old
-    // one is deleted, never its records); ReleasePaths frees the records the
-    // field owns and the list.
+    // Glyph records. SetPlacement and SetPaths take the items of the list
+    // given (none for null), never its records; the list object is the
+    // field's own, so GetPaths() gives the same one until there is none.
+    // ReleasePaths frees the records the field owns and the list.
     void SetPlacement(std::unique_ptr<STLpIntVector> records, CCFont* font, float x, float y);
     void SetPaths(std::unique_ptr<STLpIntVector> records);
-    STLpIntVector* GetPaths() const { return m_pPaths.get(); }
+    STLpIntVector* GetPaths() const { return m_Paths.GetCapacity() > 0 ? &m_Paths : nullptr; }
     void ReleasePaths();
     // The field takes these records and a new list of them.
     void SetOwnedPaths(std::vector<std::unique_ptr<PPath>> records);
@@ -180,11 +182,13 @@ public:
     const char* GetUuid() const { return m_Uuid ? m_Uuid.c_str() : nullptr; }
     // A copy of `uuid`, or a new one for null.
     void SetUuid(const char* uuid = nullptr);
+    // SetUuid(field.GetUuid()) without printing the uid.
+    void SetUuidOf(const PDynamic& field);
     // A job copy (it owns the records it copied).
     bool IsCopy() const { return m_bCopy; }
-    bool OwnsRecords() const { return m_pOwnedRecords != nullptr; }
+    bool OwnsRecords() const { return m_pJob != nullptr && !m_pJob->ownedRecords.empty(); }
     // The slot in the variable block; null when the field has none.
-    char* GetSlot() const { return m_pSlot; }
+    char* GetSlot() const { return m_pJob != nullptr ? m_pJob->slot : nullptr; }
 
 protected:
     PDynamic();
@@ -197,7 +201,7 @@ protected:
     void SetSlot(char* slot, int size);
     // A slot buffer of `size` zero bytes that the field owns.
     char* MakeOwnedSlot(int size);
-    int GetSlotSize() const { return m_iSlotSize; }
+    int GetSlotSize() const { return m_pJob != nullptr ? m_pJob->slotSize : 0; }
     // Writes `text` into the slot, cut to the slot at a character boundary,
     // followed by a zero byte when there is room; nothing without a slot.
     void WriteSlot(const char* text);
@@ -225,20 +229,33 @@ private:
     // Pointers first, then numbers, then flags: a template holds a field for
     // every text line, date, serial and prompt, and the holes between mixed
     // members cost each of them 40 bytes.
-    std::unique_ptr<STLpIntVector> m_pPaths;
-    // Only a job copy owns records: a block of its own, null while none.
-    std::unique_ptr<std::vector<std::unique_ptr<PPath>>> m_pOwnedRecords;
+    // What only a field of a job has: its slot, a slot buffer of its own, the
+    // records a job copy owns. A block made when first needed.
+    struct JobPart {
+        char* slot = nullptr;
+        int slotSize = 0;
+        std::unique_ptr<char[]> ownedSlot;
+        std::vector<std::unique_ptr<PPath>> ownedRecords;
+    };
+    JobPart& Job();
+
+    // Takes the items of `records` into m_Paths; none for null.
+    void TakeList(const STLpIntVector* records);
+    // Takes the block of `records` (cut to its items) as m_Paths; none for null.
+    void AdoptList(std::unique_ptr<STLpIntVector> records);
+
+    // Held in place: a list object of its own cost every field a block. A
+    // list given always gets a block, so one without (capacity 0) is none.
+    mutable STLpIntVector m_Paths{0};
+    std::unique_ptr<JobPart> m_pJob;
     CCFont* m_pFont = nullptr;
-    char* m_pSlot = nullptr;
-    std::unique_ptr<char[]> m_pOwnedSlot;
     PDrawingPath* m_pDrawingPath = nullptr;
     CSysFontPool* m_pFontPool = nullptr;
     FieldText m_Default;
     FieldText m_Value;
     FieldText m_Name;
     FieldText m_FontName;
-    FieldText m_Uuid;
-    int m_iSlotSize = 0;
+    FieldUid m_Uuid;
     int m_iLength = 0;
     float m_fPlacementX = 0.0f;
     float m_fPlacementY = 0.0f;

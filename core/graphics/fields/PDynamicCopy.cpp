@@ -5,6 +5,7 @@
 #include "core/persist/STLpIntVector.h"
 
 #include <algorithm>
+#include <new>
 
 namespace {
 
@@ -15,9 +16,42 @@ std::unique_ptr<STLpIntVector> NewList(int count)
 
 }  // namespace
 
+void PDynamic::TakeList(const STLpIntVector* records)
+{
+    if (records == &m_Paths)
+        return;
+    m_Paths.Release();
+    if (records == nullptr)
+        return;
+    // A block just the items' size (a text line of one space has one); at
+    // least one item, so that the list is there.
+    const int count = records->Count();
+    m_Paths.Reserve(std::max(count, 1));
+    if (m_Paths.GetCapacity() == 0)
+        throw std::bad_alloc();
+    for (int i = 0; i < count; ++i)
+        m_Paths.Add(*records->GetAt(i));
+}
+
+void PDynamic::AdoptList(std::unique_ptr<STLpIntVector> records)
+{
+    if (records == nullptr) {
+        m_Paths.Release();
+        return;
+    }
+    // The given block, cut to its items: no block of the field's own is made
+    // and the old one goes with the given list object.
+    m_Paths.Swap(*records);
+    m_Paths.Shrink();
+    if (m_Paths.GetCapacity() == 0)
+        m_Paths.Reserve(1);  // an empty list is a list
+    if (m_Paths.GetCapacity() == 0)
+        throw std::bad_alloc();
+}
+
 void PDynamic::SetPlacement(std::unique_ptr<STLpIntVector> records, CCFont* font, float x, float y)
 {
-    m_pPaths = std::move(records);
+    AdoptList(std::move(records));
     m_pFont = font;
     m_fPlacementX = x;
     m_fPlacementY = y;
@@ -27,13 +61,21 @@ void PDynamic::SetPaths(std::unique_ptr<STLpIntVector> records)
 {
     // Records the field owns stay alive until ReleasePaths: a path may still
     // draw them.
-    m_pPaths = std::move(records);
+    AdoptList(std::move(records));
 }
 
 void PDynamic::ReleasePaths()
 {
-    m_pPaths.reset();
-    m_pOwnedRecords.reset();
+    m_Paths.Release();
+    if (m_pJob != nullptr)
+        std::vector<std::unique_ptr<PPath>>().swap(m_pJob->ownedRecords);
+}
+
+PDynamic::JobPart& PDynamic::Job()
+{
+    if (m_pJob == nullptr)
+        m_pJob = std::make_unique<JobPart>();
+    return *m_pJob;
 }
 
 void PDynamic::SetOwnedPaths(std::vector<std::unique_ptr<PPath>> records)
@@ -46,8 +88,11 @@ void PDynamic::SetOwnedPaths(std::vector<std::unique_ptr<PPath>> records)
             continue;
         kept.push_back(std::move(record));
     }
-    m_pPaths = std::move(list);
-    m_pOwnedRecords = kept.empty() ? nullptr : std::make_unique<std::vector<std::unique_ptr<PPath>>>(std::move(kept));
+    AdoptList(std::move(list));
+    if (!kept.empty())
+        Job().ownedRecords = std::move(kept);
+    else if (m_pJob != nullptr)
+        std::vector<std::unique_ptr<PPath>>().swap(m_pJob->ownedRecords);
 }
 
 PDynamic& PDynamic::operator=(const PDynamic& source)
@@ -57,7 +102,7 @@ PDynamic& PDynamic::operator=(const PDynamic& source)
     m_bCopy = true;
 
     std::vector<std::unique_ptr<PPath>> copies;
-    if (const STLpIntVector* records = source.m_pPaths.get()) {
+    if (const STLpIntVector* records = source.GetPaths()) {
         copies.reserve(static_cast<std::size_t>(records->Count()));
         for (int i = 0; i < records->Count(); ++i) {
             auto copy = std::make_unique<PPath>();
@@ -96,14 +141,17 @@ PDynamic& PDynamic::operator=(const PDynamic& source)
     m_pDrawingPath = nullptr;
     // The slot is the variable list's business; a copy has none yet.
     SetSlot(nullptr, 0);
-    m_pOwnedSlot.reset();
+    if (m_pJob != nullptr)
+        m_pJob->ownedSlot.reset();
     return *this;
 }
 
 void PDynamic::CopySettingsTo(PDynamic& target, bool newUuid) const
 {
-    target.SetPlacement(m_pPaths ? std::make_unique<STLpIntVector>(*m_pPaths) : nullptr, m_pFont,
-                        m_fPlacementX, m_fPlacementY);
+    target.TakeList(GetPaths());
+    target.m_pFont = m_pFont;
+    target.m_fPlacementX = m_fPlacementX;
+    target.m_fPlacementY = m_fPlacementY;
     target.m_iLength = m_iLength;
     target.m_iMaxLength = m_iMaxLength;
     target.m_Name = m_Name;
@@ -115,5 +163,8 @@ void PDynamic::CopySettingsTo(PDynamic& target, bool newUuid) const
     target.m_pFontPool = m_pFontPool;
     target.m_bSystemFont = m_bSystemFont;
     target.m_iTextDirection = m_iTextDirection;
-    target.SetUuid(newUuid ? nullptr : GetUuid());
+    if (newUuid)
+        target.SetUuid(nullptr);
+    else
+        target.SetUuidOf(*this);
 }

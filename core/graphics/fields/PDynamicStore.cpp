@@ -66,26 +66,31 @@ char* PDynamic::StoreBaseValue(char* slot)
 
 void PDynamic::SetSlot(char* slot, int size)
 {
-    m_pSlot = slot;
-    m_iSlotSize = slot != nullptr ? std::max(size, 0) : 0;
+    if (slot == nullptr && m_pJob == nullptr)
+        return;
+    JobPart& job = Job();
+    job.slot = slot;
+    job.slotSize = slot != nullptr ? std::max(size, 0) : 0;
 }
 
 char* PDynamic::MakeOwnedSlot(int size)
 {
     size = std::max(size, 0);
-    m_pOwnedSlot = std::make_unique<char[]>(static_cast<std::size_t>(size) + 1);
-    SetSlot(m_pOwnedSlot.get(), size);
-    return m_pOwnedSlot.get();
+    JobPart& job = Job();
+    job.ownedSlot = std::make_unique<char[]>(static_cast<std::size_t>(size) + 1);
+    SetSlot(job.ownedSlot.get(), size);
+    return job.ownedSlot.get();
 }
 
 void PDynamic::WriteSlot(const char* text)
 {
-    if (m_pSlot == nullptr || text == nullptr)
+    char* slot = GetSlot();
+    if (slot == nullptr || text == nullptr)
         return;
-    const std::size_t room = static_cast<std::size_t>(m_iSlotSize);
-    const std::size_t written = CopyClamped(m_pSlot, text, room);
+    const std::size_t room = static_cast<std::size_t>(GetSlotSize());
+    const std::size_t written = CopyClamped(slot, text, room);
     if (written < room)
-        m_pSlot[written] = '\0';
+        slot[written] = '\0';
 }
 
 char* PDynamic::StoreInSlot(char* slot, int size)

@@ -118,6 +118,26 @@ TEST(STLpIntVector, FailedFirstBlockStillGrowsLater)
 // Reserve grows the block and keeps the items; a refused block changes
 // nothing. Release empties and gives the block back, and the vector grows
 // again after it.
+// Two vectors trade items, counts and blocks; a vector without a block takes
+// none of its own.
+TEST(STLpIntVector, SwapTradesItemsAndBlocks)
+{
+    STLpIntVector a(2);
+    a.Add(intptr_t{1});
+    STLpIntVector b(0);
+    const intptr_t* block = a.GetAt(0);
+    a.Swap(b);
+    EXPECT_EQ(a.Count(), 0);
+    EXPECT_EQ(a.GetCapacity(), 0);
+    EXPECT_EQ(a.GetAt(0), nullptr);
+    ASSERT_EQ(b.Count(), 1);
+    EXPECT_EQ(b.GetCapacity(), 2);
+    EXPECT_EQ(b.GetAt(0), block);
+    EXPECT_EQ(*b.GetAt(0), 1);
+    b.Swap(b);
+    EXPECT_EQ(*b.GetAt(0), 1);
+}
+
 TEST(STLpIntVector, ReserveAndRelease)
 {
     STLpIntVector v(0);

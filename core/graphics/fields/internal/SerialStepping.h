@@ -1,14 +1,28 @@
 #pragma once
+#include "core/graphics/fields/FieldText.h"
+
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The counting rules of a serial-number field, apart from the field itself.
 namespace qx {
 
 struct SerialSettings {
-    std::string start;  // padded to the length
-    std::string end;    // as given
+    SerialSettings() : SerialSettings({}, {}, 0, 1, true, '0', '9') {}
+    SerialSettings(std::string_view start, std::string_view end, int length, int increment, bool leading,
+                   char rangeStart, char rangeEnd)
+        : length(length), increment(increment), leading(leading), rangeStart(rangeStart), rangeEnd(rangeEnd)
+    {
+        this->start = start;
+        this->end = end;
+    }
+
+    // Always set. A template has a serial field in many text blocks, and two
+    // strings took 64 bytes in each; the usual short limits take none.
+    FieldText start;  // padded to the length
+    FieldText end;    // as given
     int length = 0;
     int increment = 1;
     bool leading = true;  // pad with the range start character ("zero")

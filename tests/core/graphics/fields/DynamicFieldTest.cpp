@@ -1,5 +1,6 @@
 #include "core/graphics/fonts/CFontPool.h"
 #include "core/graphics/fields/PDynamic.h"
+#include "core/persist/Guid.h"
 #include "tests/core/graphics/fields/DynamicTestKit.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <thread>
+#include <vector>
 
 using qx::test::CGlyphFont;
 using qx::test::CNotedPath;
@@ -382,6 +385,37 @@ TEST(DynamicCopy, CloneSharesRecordsAndTakesANewUuidWhenAsked)
     EXPECT_EQ(records[0].GetItem(), nullptr);
 }
 
+// The field keeps its own list: a list given passes its items in a block
+// just their size (an empty one is a list, null is none), and the list a
+// caller holds stays the field's while the items change.
+TEST(DynamicCopy, AGivenListPassesItsItemsToTheFieldsOwnList)
+{
+    CRecords records(3);
+    CPlainField field;
+    EXPECT_EQ(field.GetPaths(), nullptr);
+    field.SetPaths(std::make_unique<STLpIntVector>(0));
+    ASSERT_NE(field.GetPaths(), nullptr);
+    EXPECT_EQ(field.GetPaths()->Count(), 0);
+
+    STLpIntVector* held = field.GetPaths();
+    field.SetPlacement(records.List(), nullptr, 1.0f, 2.0f);
+    EXPECT_EQ(field.GetPaths(), held);
+    ASSERT_EQ(held->Count(), 3);
+    EXPECT_EQ(held->GetPtrAt<PPath>(2), &records[2]);
+    EXPECT_EQ(field.GetPlacementX(), 1.0f);
+
+    std::unique_ptr<STLpIntVector> longer = records.List();
+    for (int i = 0; i < 20; ++i)
+        longer->Add(&records[i % 3]);
+    field.SetPaths(std::move(longer));
+    EXPECT_EQ(held->Count(), 23);
+    EXPECT_EQ(held->GetCapacity(), 23);  // a block just the items' size
+    EXPECT_EQ(held->GetPtrAt<PPath>(22), &records[19 % 3]);
+
+    field.SetPaths(nullptr);
+    EXPECT_EQ(field.GetPaths(), nullptr);
+}
+
 TEST(DynamicCopy, OwnedRecordsGoWithReleasePaths)
 {
     CPlainField field;
@@ -440,14 +474,16 @@ TEST(DynamicBase, FormatValueCopiesAndStoreSizeIsTheMaximum)
 // --- the fields' optional texts ---------------------------------------------
 
 // Set or not is kept apart from empty, every byte of a text is kept (also a zero
-// inside it), a copy is a text of its own, and a text taken from the one it
-// replaces is copied before that one goes.
+// inside it), short texts as long ones, a copy is a text of its own, a moved text
+// leaves none behind, and a text taken from the one it replaces is copied before
+// that one goes.
 TEST(FieldTextTest, KeepsSetEmptyAndEveryByteAndCopiesAreIndependent)
 {
     const std::string longText(300, 'x');
     const struct {
         std::string_view text;
-    } rows[] = {{""}, {"A"}, {"0123456789abcdef0123"}, {std::string_view("a\0b", 3)}, {longText}};
+    } rows[] = {{""},     {"A"},     {"abcdef"}, {"abcdefg"}, {"0123456789abcdef0123"}, {std::string_view("a\0b", 3)},
+                {std::string_view("\0\0\0\0\0\0", 6)}, {std::string_view("\0\0\0\0\0\0\0", 7)}, {longText}};
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.text).substr(0, 20));
         FieldText text;
@@ -468,10 +504,100 @@ TEST(FieldTextTest, KeepsSetEmptyAndEveryByteAndCopiesAreIndependent)
         copy = copy.view().substr(copy.size() / 2);
         EXPECT_EQ(copy.view(), row.text.substr(row.text.size() / 2));
 
+        FieldText moved = std::move(copy);
+        EXPECT_FALSE(copy);
+        EXPECT_EQ(moved.view(), row.text.substr(row.text.size() / 2));
+        copy = std::move(moved);
+        EXPECT_FALSE(moved);
+        EXPECT_EQ(copy.view(), row.text.substr(row.text.size() / 2));
+
         FieldText unset;
         copy = unset;
         EXPECT_FALSE(copy);
         text.reset();
         EXPECT_FALSE(text);
+    }
+}
+
+// --- the fields' uids ----------------------------------------------------------
+
+// Every text comes back as it was set, whether it is kept as a GUID's bytes or
+// as text (other forms, other versions, upper case, odd lengths); copies and a
+// uid set from its own text keep it.
+TEST(FieldUidTest, EveryTextComesBackAsSet)
+{
+    const std::string made = NewGuidId();
+    const char* rows[] = {
+        made.c_str(),
+        "a0123abcd-ef01-4a23-89ab-cdef01234567",
+        "affffffff-ffff-4fff-ffff-ffffffffffff",
+        "a00000000-0000-4000-0000-000000000000",
+        "a00000000-0000-0000-0000-000000000000",  // version 0: kept as text
+        "a0123ABCD-ef01-4a23-89ab-cdef01234567",  // upper case
+        "b0123abcd-ef01-4a23-89ab-cdef01234567",
+        "a0123abcd-ef01-4a23-89ab-cdef0123456",
+        "a0123abcd-ef01-4a23-89ab-cdef012345678",
+        "a0123abcd+ef01-4a23-89ab-cdef01234567",
+        "a0123abcdef01-4a23-89ab-cdef01234567-",
+        "a0123abcd-ef01-4a23-89ab-cdef0123456g",
+        "{0123abcd-ef01-4a23-89ab-cdef01234567}",
+        "t1",
+        "",
+    };
+    for (const char* row : rows) {
+        SCOPED_TRACE(row);
+        FieldUid uid;
+        EXPECT_FALSE(uid);
+        uid = row;
+        ASSERT_TRUE(uid);
+        EXPECT_STREQ(uid.c_str(), row);
+        const char* first = uid.c_str();
+        EXPECT_EQ(uid.c_str(), first);  // printed once
+
+        FieldUid copy = uid;
+        uid = "other";
+        EXPECT_STREQ(copy.c_str(), row);
+        const FieldUid& same = copy;
+        copy = same;
+        EXPECT_STREQ(copy.c_str(), row);
+        copy = std::string_view(copy.c_str());
+        EXPECT_STREQ(copy.c_str(), row);
+        copy = FieldUid();
+        EXPECT_FALSE(copy);
+        uid.reset();
+        EXPECT_FALSE(uid);
+    }
+}
+
+// Threads asking a fresh uid for its text at once get one and the same text.
+TEST(FieldUidTest, ThreadsAskingAtOnceShareOneText)
+{
+    for (int round = 0; round < 50; ++round) {
+        FieldUid uid;
+        uid = "a0123abcd-ef01-4a23-89ab-cdef01234567";
+        std::vector<const char*> seen(6, nullptr);
+        std::vector<std::thread> threads;
+        for (std::size_t i = 0; i < seen.size(); ++i)
+            threads.emplace_back([&uid, &seen, i] { seen[i] = uid.c_str(); });
+        for (std::thread& thread : threads)
+            thread.join();
+        for (const char* text : seen)
+            EXPECT_EQ(text, seen[0]);
+        EXPECT_STREQ(seen[0], "a0123abcd-ef01-4a23-89ab-cdef01234567");
+    }
+}
+
+// A field's uid passes to another field, or a new one when it has none.
+TEST(FieldUidTest, SetUuidOfCopiesOrMakesANewOne)
+{
+    CPlainField source;
+    CPlainField target;
+    target.SetUuidOf(source);
+    ASSERT_NE(target.GetUuid(), nullptr);
+    EXPECT_EQ(std::strlen(target.GetUuid()), FieldUid::kTextLength);
+    for (const char* uid : {"a0123abcd-ef01-4a23-89ab-cdef01234567", "p1"}) {
+        source.SetUuid(uid);
+        target.SetUuidOf(source);
+        EXPECT_STREQ(target.GetUuid(), uid);
     }
 }

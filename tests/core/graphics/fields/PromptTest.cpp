@@ -313,6 +313,45 @@ TEST(PromptCopy, CloneAndJobCopyKeepTheSettings)
     EXPECT_EQ(Text(copy->GetValue()), "0A0B");
 }
 
+// Each setting alone goes with a clone and a job copy; a job copy of a plain
+// prompt onto one with settings takes the plain ones and keeps its own result.
+TEST(PromptCopy, EachSettingAloneAndBackToPlain)
+{
+    const struct {
+        bool once;
+        int mode;
+        bool binary;
+    } rows[] = {{false, 0, false}, {true, 0, false}, {false, 1, false}, {false, 2, false}, {false, 5, false},
+                {false, 0, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.once << ' ' << row.mode << ' ' << row.binary);
+        auto prompt = MakePrompt(4, "AB");
+        prompt->SetPromptOnce(row.once);
+        prompt->SetPromptOnceMode(row.mode);
+        prompt->SetBinary(row.binary);
+
+        std::unique_ptr<PDynamic> cloned = prompt->Clone(false);
+        auto* clone = dynamic_cast<CPrompt*>(cloned.get());
+        ASSERT_NE(clone, nullptr);
+        auto copy = std::make_unique<CPrompt>();
+        *copy = *prompt;
+        for (const CPrompt* made : {static_cast<const CPrompt*>(clone), static_cast<const CPrompt*>(copy.get())}) {
+            EXPECT_EQ(made->IsPromptOnce(), row.once);
+            EXPECT_EQ(made->GetPromptOnceMode(), row.mode);
+            EXPECT_EQ(made->IsBinary(), row.binary);
+            EXPECT_EQ(made->IsBinaryPrompt(), row.binary);
+            EXPECT_EQ(made->GetLastValue(), nullptr);
+        }
+
+        copy->GetCheckResult()->SetText("kept");
+        *copy = *MakePrompt(4, "CD");
+        EXPECT_FALSE(copy->IsPromptOnce());
+        EXPECT_EQ(copy->GetPromptOnceMode(), CPrompt::kStandard);
+        EXPECT_FALSE(copy->IsBinary());
+        EXPECT_STREQ(copy->GetCheckResult()->GetText(), "kept");
+    }
+}
+
 TEST(PromptConstant, LiteralTextOfACode)
 {
     std::unique_ptr<CPrompt> constant = CPrompt::MakeConstant("ABC-1");
