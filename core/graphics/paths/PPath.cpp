@@ -9,7 +9,6 @@
 #include "core/persist/CDrawOptions.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <new>
