@@ -9,6 +9,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <new>
 
 namespace {
 
@@ -432,12 +433,12 @@ void CLinePath::Update(int mode, float value, PDynamic* field)
     // The first line is looked at only where the layout below reads the block.
     const bool anchored = m_Anchor.m_iFirst != kAnchorNone && m_Anchor.m_iSecond != kAnchorNone;
     CLinePath* first = m_pFirst != nullptr && (!m_bFixedWidth || anchored) ? m_pFirst : this;
-    if (first->m_Reading.active) {
+    if (first->m_Reading.p) {
         if (mode == 1 && first->UpdateNewestLine(*this))
             return;
         // Any other update starts from the block as the updates so far left it.
         first->CatchUp();
-        first->m_Reading.valid = false;
+        first->m_Reading.p->valid = false;
     }
     bool wholeBlock = false;
     float widest = 0.0f;
@@ -485,25 +486,23 @@ void CLinePath::Update(int mode, float value, PDynamic* field)
     if (anchored)
         ApplyAnchor(wholeBlock);
     // A mode-0 layout leaves the lines unplaced in the common width.
-    if (wholeBlock && mode != 0 && m_Reading.active)
+    if (wholeBlock && mode != 0 && m_Reading.p)
         RememberBlock(widest);
 }
 
 void CLinePath::BeginReading()
 {
-    m_Reading.active = true;
-    m_Reading.valid = false;
-    m_Reading.stale = false;
-    m_Reading.newest = nullptr;
+    // Without room for the state the block is laid out as a whole at every
+    // update: slower, the same layout.
+    m_Reading.p.reset(new (std::nothrow) Reading);
 }
 
 void CLinePath::EndReading()
 {
-    if (!m_Reading.active)
+    if (!m_Reading.p)
         return;
     CatchUp();
-    m_Reading.active = false;
-    m_Reading.valid = false;
+    m_Reading.p.reset();
 }
 
 void CLinePath::RememberBlock(float widest)
@@ -511,7 +510,7 @@ void CLinePath::RememberBlock(float widest)
     // Every line before the newest must be one the whole-block layout
     // measures and places the same way each time: not fixed-width, with
     // records and a height, of finite width.
-    Reading& r = m_Reading;
+    Reading& r = *m_Reading.p;
     r.valid = false;
     r.stale = false;
     float before = 0.0f;
@@ -531,7 +530,7 @@ void CLinePath::RememberBlock(float widest)
 
 bool CLinePath::UpdateNewestLine(CLinePath& line)
 {
-    Reading& r = m_Reading;
+    Reading& r = *m_Reading.p;
     // The newest line of a block whose first line lays it out as a whole, with
     // the first line's anchor.
     if (!r.valid || &line == this || line.m_pNext != nullptr || line.m_bFixedWidth || !line.CanLayout() ||
@@ -581,7 +580,7 @@ void CLinePath::CatchUp()
 {
     // The lines up to the newest, as the whole-block layout at its update
     // placed them; a line linked after it is not part of that layout.
-    Reading& r = m_Reading;
+    Reading& r = *m_Reading.p;
     if (!r.stale)
         return;
     r.stale = false;

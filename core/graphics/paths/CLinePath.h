@@ -2,6 +2,8 @@
 #include "core/graphics/paths/PDrawingPath.h"
 #include "core/persist/CIntPair.h"
 
+#include <memory>
+
 // The drawing path of a line of text: glyph records from a start point to the
 // right, scaled to the character height, separated by the spacing and aligned
 // within a width limit (the field width): FIT 0, LEFT 1, RIGHT 2, CENTER 3,
@@ -153,20 +155,24 @@ private:
     CLinePath* m_pFirst = nullptr;
     CLinePath* m_pNext = nullptr;
 
-    // What the first line of a block being read keeps about it; not copied.
+    // What the first line of a block being read keeps about it, from
+    // BeginReading until EndReading: held apart, as most lines never start a
+    // block being read; not copied.
     struct Reading {
         const CLinePath* newest = nullptr;   // the last line laid out
         float widestBefore = 0.0f;           // widest measure or field width before it
         float widest = 0.0f;                 // the block's width at the last layout
         float offsetY = 0.0f;                // and its vertical block offset
-        bool active = false;                 // BeginReading until EndReading
         bool valid = false;                  // the values above describe the block
         bool stale = false;                  // earlier lines wait for width or offset
-        Reading() = default;
-        Reading(const Reading&) {}
-        Reading& operator=(const Reading&) { return *this; }
     };
-    Reading m_Reading;
+    struct ReadingRef {
+        std::unique_ptr<Reading> p;  // null while not reading
+        ReadingRef() = default;
+        ReadingRef(const ReadingRef&) {}
+        ReadingRef& operator=(const ReadingRef&) { return *this; }
+    };
+    ReadingRef m_Reading;
 
     float m_fWidthLimit = 0.0f;
     float m_fFieldWidth = 0.0f;  // the width limit asked for, before the text grew it

@@ -88,33 +88,50 @@ PDrawingPath::~PDrawingPath() { std::free(m_pHeights); }
 
 void PDrawingPath::SetPaths(std::unique_ptr<STLpIntVector> list)
 {
-    m_pPaths = std::move(list);
+    // The old items leave with the given list object.
+    if (list) {
+        m_Paths.Swap(*list);
+        m_bHasPaths = true;
+    } else {
+        DropPaths();
+    }
+}
+
+void PDrawingPath::DropPaths()
+{
+    m_Paths.Release();
+    m_bHasPaths = false;
+}
+
+STLpIntVector& PDrawingPath::MakePaths()
+{
+    if (!m_bHasPaths) {
+        m_Paths.Reserve(kInitialCapacity);
+        m_bHasPaths = true;
+    }
+    return m_Paths;
 }
 
 void PDrawingPath::AddPathWithHeight(PPath* record, float height)
 {
-    if (!m_pPaths)
-        m_pPaths = std::make_unique<STLpIntVector>(kInitialCapacity);
-    if (m_pPaths->Add(record))
+    if (MakePaths().Add(record))
         AppendHeight(height);
 }
 
 void PDrawingPath::AddPath(PPath* record)
 {
-    if (!m_pPaths)
-        m_pPaths = std::make_unique<STLpIntVector>(kInitialCapacity);
-    if (m_pPaths->Add(record) && m_bHasHeights)
+    if (MakePaths().Add(record) && m_bHasHeights)
         AppendHeight(m_fHeight);
 }
 
 void PDrawingPath::DeletePaths()
 {
-    if (!m_pPaths)
+    if (!m_bHasPaths)
         return;
     // A record listed twice is still deleted once.
     std::vector<PPath*> records;
-    for (int i = 0; i < m_pPaths->Count(); ++i)
-        records.push_back(m_pPaths->GetPtrAt<PPath>(i));
+    for (int i = 0; i < m_Paths.Count(); ++i)
+        records.push_back(m_Paths.GetPtrAt<PPath>(i));
     std::sort(records.begin(), records.end());
     records.erase(std::unique(records.begin(), records.end()), records.end());
     for (PPath* record : records) {
@@ -122,7 +139,7 @@ void PDrawingPath::DeletePaths()
             m_Owned->Forget(record);
         delete record;
     }
-    m_pPaths.reset();
+    DropPaths();
 }
 
 void PDrawingPath::SetHeights(const float* heights, int count)
@@ -139,7 +156,7 @@ void PDrawingPath::Assign(const PDrawingPath& source)
 {
     if (&source == this)
         return;
-    m_pPaths.reset();
+    DropPaths();
     m_Owned.MakeNew();
     CopyHeightsFrom(source);
     m_fHeight = source.m_fHeight;
@@ -217,8 +234,8 @@ std::vector<float> PDrawingPath::GetHeightList() const
 
 void PDrawingPath::TrimToSize()
 {
-    if (m_pPaths)
-        m_pPaths->Shrink();
+    if (m_bHasPaths)
+        m_Paths.Shrink();
     if (m_pHeights != nullptr && m_iHeightCount < m_iHeightCapacity) {
         if (void* cut = std::realloc(m_pHeights, static_cast<std::size_t>(m_iHeightCount) * sizeof(float))) {
             m_pHeights = static_cast<float*>(cut);
@@ -238,7 +255,7 @@ float PDrawingPath::GetMaxHeight() const
 
 int PDrawingPath::GetRecordCount() const
 {
-    return m_pPaths ? m_pPaths->Count() : 0;
+    return m_Paths.Count();
 }
 
 std::unique_ptr<STLpIntVector> PDrawingPath::MakeOwnedCopies(const STLpIntVector& records)

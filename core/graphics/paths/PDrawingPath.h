@@ -2,7 +2,9 @@
 #include "core/geometry/CPointF.h"
 #include "core/geometry/CTransMatrix.h"
 #include "core/model/ParamRef.h"
+#include "core/persist/STLpIntVector.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -10,7 +12,6 @@
 class CParameterSet;
 class PDynamic;
 class PPath;
-class STLpIntVector;
 
 namespace qx {
 // The classes of drawing paths. The steps that depend on a path's class (the
@@ -53,7 +54,7 @@ public:
     // 1 measure and place, 2 measure and place when marked, 3 place (measuring
     // first when marked). `value` is the advance a mode-0 change adds, in heights.
     virtual void Update(int mode, float value, PDynamic* field) = 0;
-    virtual STLpIntVector* GetPaths() const { return m_pPaths.get(); }
+    virtual STLpIntVector* GetPaths() const { return m_bHasPaths ? &m_Paths : nullptr; }
     // Installs a new list (may be null); the old list object is freed, its
     // records are left alone.
     virtual void SetPaths(std::unique_ptr<STLpIntVector> list);
@@ -139,7 +140,13 @@ protected:
     virtual void Place() {}
 
     // Ordered to leave no gaps: a large template holds a path for every line.
-    int m_iMeasuredState = kStateNew;
+    std::int8_t m_iMeasuredState = kStateNew;
+
+private:
+    bool m_bHasHeights = false;
+    bool m_bHasPaths = false;  // whether m_Paths stands for a list (GetPaths)
+
+protected:
     float m_fHeight = 0.0f;
     float m_fSpacing = kDefaultSpacing;
     int m_iAlignment = 0;
@@ -150,6 +157,9 @@ protected:
 private:
     // Lets go of the heights (none from here on).
     void ClearHeights();
+    // The list, made empty when the path has none; no list from DropPaths on.
+    STLpIntVector& MakePaths();
+    void DropPaths();
     void CopyHeightsFrom(const PDrawingPath& source);
 
     struct OwnedRecords;
@@ -176,10 +186,11 @@ private:
     // entries, all m_fUniformHeight while m_pHeights is null (a line in one
     // height needs no array) or in the array of m_iHeightCapacity entries.
     float m_fUniformHeight = 0.0f;
-    std::unique_ptr<STLpIntVector> m_pPaths;
+    // The record list, held in place: a separate list object would cost a
+    // heap block for every line of a large template. Empty without a list.
+    mutable STLpIntVector m_Paths{0};
     OwnedRef m_Owned;  // set in a copy and its clones
     float* m_pHeights = nullptr;
     int m_iHeightCount = 0;
     int m_iHeightCapacity = 0;
-    bool m_bHasHeights = false;
 };

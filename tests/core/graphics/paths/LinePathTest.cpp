@@ -551,6 +551,42 @@ TEST(LinePathBlock, ReadingLineByLineEndsWhereWholeBlockLayoutsPutTheLines)
     }
 }
 
+// The reading state belongs to the block's first line alone: a clone taken
+// while the block is read does not read (its update lays out its own lines),
+// and dropping it leaves the block's reading intact to its end.
+TEST(LinePathBlock, CloneTakenWhileReadingLeavesTheReadingToTheBlock)
+{
+    LineKit wholeKit, readKit;
+    std::vector<CLinePath*> whole, read;
+    const int glyphs[] = {4, 1, 2, 1};
+    for (int i = 0; i < 4; ++i) {
+        for (auto [kit, lines] : {std::pair{&wholeKit, &whole}, std::pair{&readKit, &read}}) {
+            CLinePath* first = lines->empty() ? nullptr : lines->front();
+            CLinePath& line = kit->Line(0.0f, CLinePath::kLeft, kit->Glyphs(glyphs[i]), false, {2, 2}, first,
+                                        CPointF(3.0f, -12.0f * static_cast<float>(i)));
+            if (!lines->empty())
+                lines->back()->SetNext(&line);
+            lines->push_back(&line);
+            if (lines == &read && first == nullptr)
+                line.BeginReading();
+            line.Update(1, 0.0f, nullptr);
+        }
+        if (i == 1) {
+            std::unique_ptr<PDrawingPath> clone = read.front()->Clone();
+            auto& copy = static_cast<CLinePath&>(*clone);
+            copy.SetNext(nullptr);
+            copy.EndReading();  // not reading: nothing to end
+            copy.Update(1, 0.0f, nullptr);
+            EXPECT_EQ(copy.GetWidthLimit(), copy.GetMeasuredWidth());
+        }
+    }
+    read.front()->EndReading();
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+        SCOPED_TRACE(i);
+        ExpectSameLine(*whole[i], *read[i]);
+    }
+}
+
 // Records may share a glyph object (a font's glyphs are shared): a line lays out
 // the same whether its glyphs are shared or each record has a copy of its own.
 TEST(LinePathLayout, SharedGlyphsAreLaidOutAsCopiesWouldBe)
