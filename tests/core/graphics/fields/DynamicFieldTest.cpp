@@ -416,6 +416,65 @@ TEST(DynamicCopy, AGivenListPassesItsItemsToTheFieldsOwnList)
     EXPECT_EQ(field.GetPaths(), nullptr);
 }
 
+// Name, font name, index, text direction and a turned placement are kept
+// aside until one leaves its default: each alone reaches a clone and a job
+// copy, a plain field copied over one resets it, and setting it back to its
+// default reads as never set.
+TEST(DynamicCopy, EachRarelySetSettingReachesCopiesAndResets)
+{
+    struct Setting {
+        const char* what;
+        void (*set)(PDynamic&);
+        void (*unset)(PDynamic&);
+        bool (*isSet)(const PDynamic&);
+    };
+    const Setting settings[] = {
+        {"name", [](PDynamic& f) { f.SetName("Lot"); }, [](PDynamic& f) { f.SetName(nullptr); },
+         [](const PDynamic& f) { return Text(f.GetName()) == "Lot"; }},
+        {"font name", [](PDynamic& f) { f.SetFontName("a long font name"); },
+         [](PDynamic& f) { f.SetFontName(nullptr); },
+         [](const PDynamic& f) { return Text(f.GetFontName()) == "a long font name"; }},
+        {"index", [](PDynamic& f) { f.SetIndex(7); }, [](PDynamic& f) { f.SetIndex(0); },
+         [](const PDynamic& f) { return f.GetIndex() == 7; }},
+        {"text direction", [](PDynamic& f) { f.SetTextDirection(0); },
+         [](PDynamic& f) { f.SetTextDirection(-1); }, [](const PDynamic& f) { return f.GetTextDirection() == 0; }},
+        {"placement", [](PDynamic& f) { f.SetPlacement(nullptr, nullptr, 1.0f, -2.5f); },
+         [](PDynamic& f) { f.SetPlacement(nullptr, nullptr, 1.0f, 0.0f); },
+         [](const PDynamic& f) { return f.GetPlacementY() == -2.5f; }},
+    };
+    const auto isPlain = [](const PDynamic& f) {
+        return f.GetName() == nullptr && f.GetFontName() == nullptr && f.GetIndex() == 0 &&
+               f.GetTextDirection() == -1 && f.GetPlacementY() == 0.0f && !f.IsVariable();
+    };
+    for (const Setting& s : settings) {
+        SCOPED_TRACE(s.what);
+        CPlainField field;
+        field.SetValue("v");
+        EXPECT_TRUE(isPlain(field));
+        s.set(field);
+        EXPECT_TRUE(s.isSet(field));
+
+        std::unique_ptr<PDynamic> clone = field.Clone(false);
+        ASSERT_NE(clone, nullptr);
+        EXPECT_TRUE(s.isSet(*clone));
+        CPlainField job;
+        job = field;
+        EXPECT_TRUE(s.isSet(job));
+
+        // A plain field over a job copy and a clone's settings over a plain one.
+        CPlainField plain;
+        plain.SetValue("w");
+        job = plain;
+        EXPECT_TRUE(isPlain(job));
+        job = field;
+        EXPECT_TRUE(s.isSet(job));
+
+        s.unset(field);
+        EXPECT_TRUE(isPlain(field));
+        EXPECT_TRUE(isPlain(*field.Clone(false)));
+    }
+}
+
 TEST(DynamicCopy, OwnedRecordsGoWithReleasePaths)
 {
     CPlainField field;
