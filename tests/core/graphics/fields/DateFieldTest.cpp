@@ -455,6 +455,32 @@ TEST(DateFieldTest, OffsetsAndFixedTimeGoWithCopiesAndAway)
     EXPECT_EQ(after, (CDateOffset{.days = 9}));
 }
 
+// Dates and times without offsets hold one value text between them, through
+// copies too; a date with offsets, or given them later, has its own.
+TEST(DateFieldTest, ValuesWithoutOffsetsShareOneText)
+{
+    const std::vector<int> items = {1, 0, 34, 10, 9};
+    auto date = MakeDate('D', items);
+    auto time = MakeDate('T', items);
+    auto other = MakeDate('D', items, {.days = 1});
+    ASSERT_NE(date->GetValue(), nullptr);
+    EXPECT_EQ(std::string(date->GetValue()), qx::FormatDateOffset({}));
+    EXPECT_EQ(date->GetValue(), time->GetValue());
+    EXPECT_NE(date->GetValue(), other->GetValue());
+    auto clone = date->Clone(false);
+    CDate job;
+    job = *date;
+    EXPECT_EQ(clone->GetValue(), date->GetValue());
+    EXPECT_EQ(job.GetValue(), date->GetValue());
+
+    ASSERT_EQ(job.SetValue(other->GetValue()), 1);
+    EXPECT_STREQ(job.GetValue(), other->GetValue());
+    EXPECT_NE(job.GetValue(), other->GetValue());
+    ASSERT_EQ(other->SetValue(date->GetValue()), 1);
+    EXPECT_EQ(std::string(other->GetValue()), qx::FormatDateOffset({}));
+    EXPECT_EQ(date->GetValue(), time->GetValue());
+}
+
 // Each kind's list, width and name reach a clone and a job copy, and only that
 // kind's; a list can be dropped again; a new format ends a fixed time.
 TEST(DateFieldTest, NameListsOfEachKindAndTheFixedTimeGoWithCopies)

@@ -542,7 +542,9 @@ TEST(FieldTextTest, KeepsSetEmptyAndEveryByteAndCopiesAreIndependent)
     const struct {
         std::string_view text;
     } rows[] = {{""},     {"A"},     {"abcdef"}, {"abcdefg"}, {"0123456789abcdef0123"}, {std::string_view("a\0b", 3)},
-                {std::string_view("\0\0\0\0\0\0", 6)}, {std::string_view("\0\0\0\0\0\0\0", 7)}, {longText}};
+                {std::string_view("\0\0\0\0\0\0", 6)}, {std::string_view("\0\0\0\0\0\0\0", 7)}, {longText},
+                // the text kept once for all fields, and one a character off
+                {"   0   0   0   0   0   0"}, {"   0   0   0   0   0   1"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.text).substr(0, 20));
         FieldText text;
