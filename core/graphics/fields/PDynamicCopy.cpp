@@ -5,6 +5,8 @@
 #include "core/persist/STLpIntVector.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <new>
 
 namespace {
@@ -54,7 +56,8 @@ void PDynamic::SetPlacement(std::unique_ptr<STLpIntVector> records, CCFont* font
     AdoptList(std::move(records));
     m_pFont = font;
     m_fPlacementX = x;
-    if (y != 0.0f || m_pExtra != nullptr)
+    // By its bits: a -0 kept as it came.
+    if (std::bit_cast<std::uint32_t>(y) != 0 || m_pExtra != nullptr)
         MakeExtra().placementY = y;
 }
 

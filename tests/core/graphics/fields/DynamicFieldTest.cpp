@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -441,10 +442,14 @@ TEST(DynamicCopy, EachRarelySetSettingReachesCopiesAndResets)
         {"placement", [](PDynamic& f) { f.SetPlacement(nullptr, nullptr, 1.0f, -2.5f); },
          [](PDynamic& f) { f.SetPlacement(nullptr, nullptr, 1.0f, 0.0f); },
          [](const PDynamic& f) { return f.GetPlacementY() == -2.5f; }},
+        {"placement at -0", [](PDynamic& f) { f.SetPlacement(nullptr, nullptr, 1.0f, -0.0f); },
+         [](PDynamic& f) { f.SetPlacement(nullptr, nullptr, 1.0f, 0.0f); },
+         [](const PDynamic& f) { return std::signbit(f.GetPlacementY()); }},
     };
     const auto isPlain = [](const PDynamic& f) {
         return f.GetName() == nullptr && f.GetFontName() == nullptr && f.GetIndex() == 0 &&
-               f.GetTextDirection() == -1 && f.GetPlacementY() == 0.0f && !f.IsVariable();
+               f.GetTextDirection() == -1 && f.GetPlacementY() == 0.0f && !std::signbit(f.GetPlacementY()) &&
+               !f.IsVariable();
     };
     for (const Setting& s : settings) {
         SCOPED_TRACE(s.what);
