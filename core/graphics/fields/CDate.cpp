@@ -25,13 +25,32 @@ CDate& CDate::operator=(const CDate& source)
         return *this;
     PDynamic::operator=(source);
     SetItems(source.GetItems(), source.GetItemCount());
-    m_Offsets = source.m_Offsets;
+    SetOffsets(source.GetOffsets());
     m_Composed = source.m_Composed;
     m_pNameFormats.reset();
     for (int k = 0; k < 4; ++k)
         SetNameFormat(k, source.ListName(k), source.GetNames(k), source.GetNameWidth(k));
-    m_pFixedTime = source.m_pFixedTime ? std::make_unique<CTimeRecord>(*source.m_pFixedTime) : nullptr;
+    if (source.HasFixedTime())
+        SetFixedTime(*source.m_pTiming->fixedTime);
+    else if (m_pTiming != nullptr)
+        m_pTiming->fixedTime.reset();
     return *this;
+}
+
+const CDateOffset& CDate::GetOffsets() const
+{
+    static const CDateOffset kNone;
+    return m_pTiming != nullptr ? m_pTiming->offsets : kNone;
+}
+
+void CDate::SetOffsets(const CDateOffset& offsets)
+{
+    // A made block stays: a reference to its offsets stays valid.
+    if (m_pTiming == nullptr && offsets == CDateOffset{})
+        return;
+    if (m_pTiming == nullptr)
+        m_pTiming = std::make_unique<Timing>();
+    m_pTiming->offsets = offsets;
 }
 
 void CDate::SetItems(const int* items, int count)
@@ -51,8 +70,9 @@ void CDate::SetItems(const int* items, int count)
 int CDate::SetFormat(const int* items, int count, const CDateOffset& offsets)
 {
     SetItems(items, count);
-    m_Offsets = offsets;
-    m_pFixedTime.reset();
+    SetOffsets(offsets);
+    if (m_pTiming != nullptr)
+        m_pTiming->fixedTime.reset();
     const std::string value = qx::FormatDateOffset(offsets);
     SetLength(kValueLength);
     SetMaxLength(kValueLength);
@@ -126,8 +146,8 @@ void CDate::Refresh(bool notify)
 {
     FetchSystemFont();
     CTimeRecord record;
-    if (m_pFixedTime)
-        record = *m_pFixedTime;
+    if (HasFixedTime())
+        record = *m_pTiming->fixedTime;
     else
         GetTimeRecord(record);  // on failure the 1970 record is shown
 
@@ -166,7 +186,7 @@ int CDate::SetValue(const char* text)
     if (!ParseDateOffset(read, head.c_str()))
         return 0;
     if (GetType() == 'D')
-        read.hours = m_Offsets.hours;  // the day change of the template stays
+        read.hours = GetOffsets().hours;  // the day change of the template stays
     const std::string value = qx::FormatDateOffset(read);
     if (static_cast<int>(value.size()) != kValueLength)
         return 0;
@@ -174,7 +194,7 @@ int CDate::SetValue(const char* text)
     SetMaxLength(kValueLength);
     const int result = PDynamic::SetValue(value.c_str());
     if (result != 0) {
-        m_Offsets = read;
+        SetOffsets(read);
         Refresh(!m_bFreshCopy);
     }
     m_bFreshCopy = false;
@@ -190,12 +210,12 @@ std::unique_ptr<PDynamic> CDate::Clone(bool newUuid) const
 {
     auto clone = std::make_unique<CDate>();
     clone->SetType(GetType());
-    clone->SetFormat(GetItems(), GetItemCount(), m_Offsets);
+    clone->SetFormat(GetItems(), GetItemCount(), GetOffsets());
     for (int k = 0; k < 4; ++k) {
         clone->SetNameFormat(k, ListName(k), GetNames(k), GetNameWidth(k));
     }
-    if (m_pFixedTime)
-        clone->m_pFixedTime = std::make_unique<CTimeRecord>(*m_pFixedTime);
+    if (HasFixedTime())
+        clone->SetFixedTime(*m_pTiming->fixedTime);
     clone->m_bFreshCopy = true;
     // The value while the clone has no drawing path yet: the source's path
     // hears nothing of it.
@@ -220,10 +240,12 @@ std::unique_ptr<PDynamic> CDate::CloneWithPaths(bool newUuid) const
 
 bool CDate::GetTimeRecord(CTimeRecord& record) const
 {
-    return qx::ComputeTimeRecord(m_Offsets, record);
+    return qx::ComputeTimeRecord(GetOffsets(), record);
 }
 
 void CDate::SetFixedTime(const CTimeRecord& time)
 {
-    m_pFixedTime = std::make_unique<CTimeRecord>(time);
+    if (m_pTiming == nullptr)
+        m_pTiming = std::make_unique<Timing>();
+    m_pTiming->fixedTime = time;
 }

@@ -41,8 +41,8 @@ public:
     int GetItemCount() const { return m_iItemCount; }
     // Null while there are none.
     const int* GetItems() const { return m_pItems.get(); }
-    const CDateOffset& GetOffsets() const { return m_Offsets; }
-    bool HasFixedTime() const { return m_pFixedTime != nullptr; }
+    const CDateOffset& GetOffsets() const;
+    bool HasFixedTime() const { return m_pTiming != nullptr && m_pTiming->fixedTime.has_value(); }
 
     // Modes 0, 1 and 3 compose the text and point the records at its glyphs;
     // mode 2 does nothing.
@@ -84,8 +84,14 @@ private:
     // Name lists and a fixed time are rare; a template holds a field for every
     // date and time, so each is a block of its own, made when set.
     std::unique_ptr<NameFormats> m_pNameFormats;
-    std::unique_ptr<CTimeRecord> m_pFixedTime;  // null: the clock
-    CDateOffset m_Offsets;
+    // Offsets and a fixed time, which most dates lack: a block made when
+    // either is set; none reads as no offsets and the clock.
+    struct Timing {
+        CDateOffset offsets;
+        std::optional<CTimeRecord> fixedTime;  // none: the clock
+    };
+    void SetOffsets(const CDateOffset& offsets);
+    std::unique_ptr<Timing> m_pTiming;
     int m_iItemCount = 0;
     bool m_bFreshCopy = false;
 };

@@ -8,7 +8,9 @@
 // of up to six bytes lies in them; a longer one in a block just its size. A
 // template holds a field for every text line and date, serial and prompt, most
 // texts unset or short, and an optional string would keep 40 bytes for each
-// either way. c_str() stays valid until the text is set again or goes.
+// either way. c_str() stays valid until the text is set again or goes. A
+// text nearly every date and time field holds (its value without offsets)
+// lies once in the program instead of in a block per field.
 class FieldText {
 public:
     FieldText() = default;
@@ -48,7 +50,7 @@ public:
     explicit operator bool() const { return IsInline() || Block() != nullptr; }
     void reset()
     {
-        if (!IsInline())
+        if (!IsInline() && !IsShared())
             delete[] Block();
         std::memset(m_Bytes, 0, sizeof m_Bytes);
     }
@@ -69,21 +71,30 @@ private:
     // Inline: the first byte is the length times two plus one, then the bytes
     // and a closing zero. Otherwise the bytes are the block's address, whose
     // lowest bit (of the first byte, on this little-endian machine) is clear,
-    // or zero while unset.
+    // or zero while unset; the next bit set marks the shared text.
     static_assert(std::endian::native == std::endian::little);
     static constexpr std::size_t kInlineLength = sizeof(char*) - 2;
+    static constexpr std::uintptr_t kSharedBit = 2;
+    // Laid out as a block: the length (24), the characters, a closing zero.
+    alignas(8) static constexpr char kSharedBlock[] = "\x18\0\0\0   0   0   0   0   0   0";
+    static constexpr std::string_view kShared{kSharedBlock + sizeof(std::uint32_t), 24};
+    static_assert(sizeof kSharedBlock == sizeof(std::uint32_t) + 24 + 1);
 
     bool IsInline() const { return (m_Bytes[0] & 1) != 0; }
+    bool IsShared() const { return (m_Bytes[0] & 3) == kSharedBit; }
     char* Block() const
     {
-        char* block = nullptr;
-        std::memcpy(&block, m_Bytes, sizeof block);
-        return block;
+        std::uintptr_t address = 0;
+        std::memcpy(&address, m_Bytes, sizeof address);
+        return reinterpret_cast<char*>(address & ~kSharedBit);
     }
     void Assign(std::string_view text)
     {
         alignas(char*) char bytes[sizeof m_Bytes] = {};
-        if (text.size() <= kInlineLength) {
+        if (text == kShared) {
+            const std::uintptr_t address = reinterpret_cast<std::uintptr_t>(kSharedBlock) | kSharedBit;
+            std::memcpy(bytes, &address, sizeof address);
+        } else if (text.size() <= kInlineLength) {
             bytes[0] = static_cast<char>(text.size() << 1 | 1);
             if (!text.empty())
                 std::memcpy(bytes + 1, text.data(), text.size());

@@ -221,7 +221,8 @@ bool PDynamic::SetRepeatCount(int /*count*/)
 
 bool PDynamic::IsVariable() const
 {
-    return m_Name && !m_Name.empty();
+    const char* name = GetName();
+    return name != nullptr && *name != '\0';
 }
 
 int PDynamic::ReservedA(int value)
@@ -254,17 +255,17 @@ const char* PDynamic::GetTrimmedText() const
 void PDynamic::SetName(const char* name)
 {
     if (name != nullptr)
-        m_Name = name;
-    else
-        m_Name.reset();
+        MakeExtra().name = name;
+    else if (m_pExtra != nullptr)
+        m_pExtra->name.reset();
 }
 
 void PDynamic::SetFontName(const char* name)
 {
     if (name != nullptr)
-        m_FontName = name;
-    else
-        m_FontName.reset();
+        MakeExtra().fontName = name;
+    else if (m_pExtra != nullptr)
+        m_pExtra->fontName.reset();
 }
 
 void PDynamic::SetUuid(const char* uuid)

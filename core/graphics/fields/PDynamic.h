@@ -142,11 +142,14 @@ public:
     // The field takes these records and a new list of them.
     void SetOwnedPaths(std::vector<std::unique_ptr<PPath>> records);
     float GetPlacementX() const { return m_fPlacementX; }
-    float GetPlacementY() const { return m_fPlacementY; }
+    float GetPlacementY() const { return m_pExtra != nullptr ? m_pExtra->placementY : 0.0f; }
 
-    const char* GetName() const { return m_Name ? m_Name.c_str() : nullptr; }
+    const char* GetName() const { return m_pExtra != nullptr && m_pExtra->name ? m_pExtra->name.c_str() : nullptr; }
     void SetName(const char* name);
-    const char* GetFontName() const { return m_FontName ? m_FontName.c_str() : nullptr; }
+    const char* GetFontName() const
+    {
+        return m_pExtra != nullptr && m_pExtra->fontName ? m_pExtra->fontName.c_str() : nullptr;
+    }
     void SetFontName(const char* name);
     // Kind letter: 'D' date, 'T' time, 'P' prompt, 'S' serial, 'C' shift or a
     // code's constant text, 'L' logo, 'E' a code's line end.
@@ -156,8 +159,8 @@ public:
     PDrawingPath* GetDrawingPath() const { return m_pDrawingPath; }
     void SetDrawingPath(PDrawingPath* path) { m_pDrawingPath = path; }
     // Position of the field in the field list of its code's drawing path.
-    int GetIndex() const { return m_iIndex; }
-    void SetIndex(int index) { m_iIndex = index; }
+    int GetIndex() const { return m_pExtra != nullptr ? m_pExtra->index : 0; }
+    void SetIndex(int index);
     // In a barcode read in two parts: the text is data of the second part.
     bool GetOption() const { return m_bSecondPart; }
     void SetOption(bool secondPart) { m_bSecondPart = secondPart; }
@@ -177,8 +180,8 @@ public:
     void SetStale(bool stale) { m_bStale = stale; }
     bool IsChanged() const { return m_bChanged; }
     void SetChanged(bool changed) { m_bChanged = changed; }
-    int GetTextDirection() const { return m_iTextDirection; }
-    void SetTextDirection(int direction) { m_iTextDirection = direction; }
+    int GetTextDirection() const { return m_pExtra != nullptr ? m_pExtra->textDirection : -1; }
+    void SetTextDirection(int direction);
     const char* GetUuid() const { return m_Uuid ? m_Uuid.c_str() : nullptr; }
     // A copy of `uuid`, or a new one for null.
     void SetUuid(const char* uuid = nullptr);
@@ -186,9 +189,9 @@ public:
     void SetUuidOf(const PDynamic& field);
     // A job copy (it owns the records it copied).
     bool IsCopy() const { return m_bCopy; }
-    bool OwnsRecords() const { return m_pJob != nullptr && !m_pJob->ownedRecords.empty(); }
+    bool OwnsRecords() const { return m_pExtra != nullptr && !m_pExtra->ownedRecords.empty(); }
     // The slot in the variable block; null when the field has none.
-    char* GetSlot() const { return m_pJob != nullptr ? m_pJob->slot : nullptr; }
+    char* GetSlot() const { return m_pExtra != nullptr ? m_pExtra->slot : nullptr; }
 
 protected:
     PDynamic();
@@ -201,7 +204,7 @@ protected:
     void SetSlot(char* slot, int size);
     // A slot buffer of `size` zero bytes that the field owns.
     char* MakeOwnedSlot(int size);
-    int GetSlotSize() const { return m_pJob != nullptr ? m_pJob->slotSize : 0; }
+    int GetSlotSize() const { return m_pExtra != nullptr ? m_pExtra->slotSize : 0; }
     // Writes `text` into the slot, cut to the slot at a character boundary,
     // followed by a zero byte when there is room; nothing without a slot.
     void WriteSlot(const char* text);
@@ -229,15 +232,25 @@ private:
     // Pointers first, then numbers, then flags: a template holds a field for
     // every text line, date, serial and prompt, and the holes between mixed
     // members cost each of them 40 bytes.
-    // What only a field of a job has: its slot, a slot buffer of its own, the
-    // records a job copy owns. A block made when first needed.
-    struct JobPart {
+    // What a plain field of a template leaves at its default: what only a
+    // field of a job has (its slot, a slot buffer of its own, the records a
+    // job copy owns), a name, a font name (system fonts and codes), an index
+    // other than 0 (fields of codes), a turned placement, a text direction.
+    // A block made when first needed; without it each reads as its default.
+    struct Extra {
         char* slot = nullptr;
         int slotSize = 0;
+        int index = 0;
+        int textDirection = -1;
+        float placementY = 0.0f;
         std::unique_ptr<char[]> ownedSlot;
         std::vector<std::unique_ptr<PPath>> ownedRecords;
+        FieldText name;
+        FieldText fontName;
     };
-    JobPart& Job();
+    Extra& MakeExtra();
+    // Copies the settings kept in the block, making it only where one differs.
+    void CopyExtraSettings(const PDynamic& source);
 
     // Takes the items of `records` into m_Paths; none for null.
     void TakeList(const STLpIntVector* records);
@@ -247,27 +260,24 @@ private:
     // Held in place: a list object of its own cost every field a block. A
     // list given always gets a block, so one without (capacity 0) is none.
     mutable STLpIntVector m_Paths{0};
-    std::unique_ptr<JobPart> m_pJob;
+    std::unique_ptr<Extra> m_pExtra;
     CCFont* m_pFont = nullptr;
     PDrawingPath* m_pDrawingPath = nullptr;
     CSysFontPool* m_pFontPool = nullptr;
     FieldText m_Default;
     FieldText m_Value;
-    FieldText m_Name;
-    FieldText m_FontName;
     FieldUid m_Uuid;
     int m_iLength = 0;
     float m_fPlacementX = 0.0f;
-    float m_fPlacementY = 0.0f;
-    int m_iIndex = 0;
     int m_iMaxLength = 0;
-    int m_iTextDirection = -1;
     char m_cType = 0;
-    bool m_bChanged = false;
-    bool m_bUsesDefault = true;
-    bool m_bSecondPart = false;
-    bool m_bSystemFont = false;
-    bool m_bEndReached = false;
-    bool m_bStale = true;
-    bool m_bCopy = false;
+    // Bits: a prompt is 8 bytes more than this, and 112 + 8 fits a 128-byte
+    // heap chunk where 120 + 8 does not.
+    bool m_bChanged : 1 = false;
+    bool m_bUsesDefault : 1 = true;
+    bool m_bSecondPart : 1 = false;
+    bool m_bSystemFont : 1 = false;
+    bool m_bEndReached : 1 = false;
+    bool m_bStale : 1 = true;
+    bool m_bCopy : 1 = false;
 };

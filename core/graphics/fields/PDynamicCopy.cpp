@@ -5,6 +5,8 @@
 #include "core/persist/STLpIntVector.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <new>
 
 namespace {
@@ -54,7 +56,9 @@ void PDynamic::SetPlacement(std::unique_ptr<STLpIntVector> records, CCFont* font
     AdoptList(std::move(records));
     m_pFont = font;
     m_fPlacementX = x;
-    m_fPlacementY = y;
+    // By its bits: a -0 kept as it came.
+    if (std::bit_cast<std::uint32_t>(y) != 0 || m_pExtra != nullptr)
+        MakeExtra().placementY = y;
 }
 
 void PDynamic::SetPaths(std::unique_ptr<STLpIntVector> records)
@@ -67,15 +71,46 @@ void PDynamic::SetPaths(std::unique_ptr<STLpIntVector> records)
 void PDynamic::ReleasePaths()
 {
     m_Paths.Release();
-    if (m_pJob != nullptr)
-        std::vector<std::unique_ptr<PPath>>().swap(m_pJob->ownedRecords);
+    if (m_pExtra != nullptr)
+        std::vector<std::unique_ptr<PPath>>().swap(m_pExtra->ownedRecords);
 }
 
-PDynamic::JobPart& PDynamic::Job()
+PDynamic::Extra& PDynamic::MakeExtra()
 {
-    if (m_pJob == nullptr)
-        m_pJob = std::make_unique<JobPart>();
-    return *m_pJob;
+    if (m_pExtra == nullptr)
+        m_pExtra = std::make_unique<Extra>();
+    return *m_pExtra;
+}
+
+void PDynamic::CopyExtraSettings(const PDynamic& source)
+{
+    const Extra* from = source.m_pExtra.get();
+    if (from == nullptr && m_pExtra == nullptr)
+        return;
+    if (from == nullptr) {
+        static const Extra kDefaults;
+        from = &kDefaults;
+    }
+    Extra& to = MakeExtra();
+    if (&to == from)
+        return;
+    to.index = from->index;
+    to.textDirection = from->textDirection;
+    to.placementY = from->placementY;
+    to.name = from->name;
+    to.fontName = from->fontName;
+}
+
+void PDynamic::SetIndex(int index)
+{
+    if (index != 0 || m_pExtra != nullptr)
+        MakeExtra().index = index;
+}
+
+void PDynamic::SetTextDirection(int direction)
+{
+    if (direction != -1 || m_pExtra != nullptr)
+        MakeExtra().textDirection = direction;
 }
 
 void PDynamic::SetOwnedPaths(std::vector<std::unique_ptr<PPath>> records)
@@ -90,9 +125,9 @@ void PDynamic::SetOwnedPaths(std::vector<std::unique_ptr<PPath>> records)
     }
     AdoptList(std::move(list));
     if (!kept.empty())
-        Job().ownedRecords = std::move(kept);
-    else if (m_pJob != nullptr)
-        std::vector<std::unique_ptr<PPath>>().swap(m_pJob->ownedRecords);
+        MakeExtra().ownedRecords = std::move(kept);
+    else if (m_pExtra != nullptr)
+        std::vector<std::unique_ptr<PPath>>().swap(m_pExtra->ownedRecords);
 }
 
 PDynamic& PDynamic::operator=(const PDynamic& source)
@@ -120,19 +155,15 @@ PDynamic& PDynamic::operator=(const PDynamic& source)
     m_bChanged = source.m_bChanged;
     m_iLength = source.m_iLength;
     m_fPlacementX = source.m_fPlacementX;
-    m_fPlacementY = source.m_fPlacementY;
-    m_iIndex = source.m_iIndex;
     m_Default = source.m_Default;
     m_bUsesDefault = source.m_bUsesDefault;
     m_iMaxLength = source.m_iMaxLength;
     // The whole value: a copy never shows less than its source.
     m_Value = source.m_Value;
-    m_Name = source.m_Name;
+    CopyExtraSettings(source);
     m_cType = source.m_cType;
-    m_FontName = source.m_FontName;
     m_Uuid = source.m_Uuid;
     m_bEndReached = source.m_bEndReached;
-    m_iTextDirection = source.m_iTextDirection;
     m_bStale = source.m_bStale;
     // A copy keeps fetching its system font (a pooled font may be purged)
     // and keeps its part of a two-part barcode.
@@ -141,8 +172,8 @@ PDynamic& PDynamic::operator=(const PDynamic& source)
     m_pDrawingPath = nullptr;
     // The slot is the variable list's business; a copy has none yet.
     SetSlot(nullptr, 0);
-    if (m_pJob != nullptr)
-        m_pJob->ownedSlot.reset();
+    if (m_pExtra != nullptr)
+        m_pExtra->ownedSlot.reset();
     return *this;
 }
 
@@ -151,18 +182,14 @@ void PDynamic::CopySettingsTo(PDynamic& target, bool newUuid) const
     target.TakeList(GetPaths());
     target.m_pFont = m_pFont;
     target.m_fPlacementX = m_fPlacementX;
-    target.m_fPlacementY = m_fPlacementY;
     target.m_iLength = m_iLength;
     target.m_iMaxLength = m_iMaxLength;
-    target.m_Name = m_Name;
-    target.m_FontName = m_FontName;
+    target.CopyExtraSettings(*this);
     target.m_cType = m_cType;
     target.m_pDrawingPath = m_pDrawingPath;
-    target.m_iIndex = m_iIndex;
     target.m_bSecondPart = m_bSecondPart;
     target.m_pFontPool = m_pFontPool;
     target.m_bSystemFont = m_bSystemFont;
-    target.m_iTextDirection = m_iTextDirection;
     if (newUuid)
         target.SetUuid(nullptr);
     else

@@ -72,9 +72,9 @@ bool PDynamic::LayoutGlyphs(STLpIntVector* records, const char* text, int limit,
 
 void PDynamic::FetchSystemFont()
 {
-    if (!m_bSystemFont || m_pFontPool == nullptr || !m_FontName)
+    const char* name = GetFontName();
+    if (!m_bSystemFont || m_pFontPool == nullptr || name == nullptr)
         return;
-    const char* name = m_FontName.c_str();
     CCFont* font = m_pFontPool->Find(name);
     if (font == nullptr) {
         m_pFontPool->Load(name);
@@ -89,10 +89,11 @@ PPolygroup* PDynamic::LookupGlyph(int code, bool usePool)
         return nullptr;
     PPolygroup* glyph = m_pFont->GetElement(code);
     // Positions past the text (code 0) never make the pool render anything.
-    if (glyph == nullptr && usePool && code > 0 && code <= 0xFFFF && m_pFontPool != nullptr && m_FontName &&
-        m_pFontPool->Find(m_FontName.c_str()) == m_pFont) {
+    const char* name = GetFontName();
+    if (glyph == nullptr && usePool && code > 0 && code <= 0xFFFF && m_pFontPool != nullptr && name != nullptr &&
+        m_pFontPool->Find(name) == m_pFont) {
         const char16_t wide = static_cast<char16_t>(code);
-        m_pFontPool->LoadGlyphs(m_FontName.c_str(), &wide, 1);
+        m_pFontPool->LoadGlyphs(name, &wide, 1);
         glyph = m_pFont->GetElement(code);
     }
     return m_pFont->GetGlyphOrDefault(glyph, code);

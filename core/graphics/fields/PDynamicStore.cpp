@@ -66,9 +66,9 @@ char* PDynamic::StoreBaseValue(char* slot)
 
 void PDynamic::SetSlot(char* slot, int size)
 {
-    if (slot == nullptr && m_pJob == nullptr)
+    if (slot == nullptr && m_pExtra == nullptr)
         return;
-    JobPart& job = Job();
+    Extra& job = MakeExtra();
     job.slot = slot;
     job.slotSize = slot != nullptr ? std::max(size, 0) : 0;
 }
@@ -76,7 +76,7 @@ void PDynamic::SetSlot(char* slot, int size)
 char* PDynamic::MakeOwnedSlot(int size)
 {
     size = std::max(size, 0);
-    JobPart& job = Job();
+    Extra& job = MakeExtra();
     job.ownedSlot = std::make_unique<char[]>(static_cast<std::size_t>(size) + 1);
     SetSlot(job.ownedSlot.get(), size);
     return job.ownedSlot.get();

@@ -413,6 +413,74 @@ TEST(DateFieldTest, ClonesAndJobCopiesOwnWhatTheyHold)
     }
 }
 
+// Offsets and a fixed time, each present or not, reach a clone and a job copy;
+// a job copy from a date without them takes them away; the offsets a caller
+// holds follow a new value.
+TEST(DateFieldTest, OffsetsAndFixedTimeGoWithCopiesAndAway)
+{
+    const std::vector<int> items = {1, 0, 34, 10, 9};
+    const CTimeRecord fixed = {12, 0, 0, 2026, 4, 5, 14, 0, 94};
+    struct Case {
+        CDateOffset offsets;
+        bool fixedTime;
+    };
+    const Case cases[] = {{{}, false}, {{.days = 3}, false}, {{}, true}, {{.months = 1, .hours = 5}, true}};
+    for (const Case& from : cases) {
+        for (const Case& over : cases) {
+            SCOPED_TRACE(testing::Message() << from.offsets.days << '/' << from.offsets.months << '/'
+                                            << from.fixedTime << " over " << over.offsets.days << '/'
+                                            << over.offsets.months << '/' << over.fixedTime);
+            auto date = MakeDate('D', items, from.offsets);
+            if (from.fixedTime)
+                date->SetFixedTime(fixed);
+            auto target = MakeDate('D', items, over.offsets);
+            if (over.fixedTime)
+                target->SetFixedTime(fixed);
+            *target = *date;
+            auto clone = std::unique_ptr<CDate>(static_cast<CDate*>(date->Clone(false).release()));
+            for (const CDate* d : {target.get(), clone.get()}) {
+                EXPECT_EQ(d->GetOffsets(), from.offsets);
+                EXPECT_EQ(d->HasFixedTime(), from.fixedTime);
+                EXPECT_STREQ(d->GetValue(), date->GetValue());
+            }
+        }
+    }
+    auto date = MakeDate('D', items);
+    const CDateOffset& held = date->GetOffsets();
+    EXPECT_EQ(held, CDateOffset{});
+    ASSERT_EQ(date->SetValue(qx::FormatDateOffset({.days = 4}).c_str()), 1);
+    const CDateOffset& after = date->GetOffsets();
+    EXPECT_EQ(after, (CDateOffset{.days = 4}));
+    ASSERT_EQ(date->SetValue(qx::FormatDateOffset({.days = 9}).c_str()), 1);
+    EXPECT_EQ(after, (CDateOffset{.days = 9}));
+}
+
+// Dates and times without offsets hold one value text between them, through
+// copies too; a date with offsets, or given them later, has its own.
+TEST(DateFieldTest, ValuesWithoutOffsetsShareOneText)
+{
+    const std::vector<int> items = {1, 0, 34, 10, 9};
+    auto date = MakeDate('D', items);
+    auto time = MakeDate('T', items);
+    auto other = MakeDate('D', items, {.days = 1});
+    ASSERT_NE(date->GetValue(), nullptr);
+    EXPECT_EQ(std::string(date->GetValue()), qx::FormatDateOffset({}));
+    EXPECT_EQ(date->GetValue(), time->GetValue());
+    EXPECT_NE(date->GetValue(), other->GetValue());
+    auto clone = date->Clone(false);
+    CDate job;
+    job = *date;
+    EXPECT_EQ(clone->GetValue(), date->GetValue());
+    EXPECT_EQ(job.GetValue(), date->GetValue());
+
+    ASSERT_EQ(job.SetValue(other->GetValue()), 1);
+    EXPECT_STREQ(job.GetValue(), other->GetValue());
+    EXPECT_NE(job.GetValue(), other->GetValue());
+    ASSERT_EQ(other->SetValue(date->GetValue()), 1);
+    EXPECT_EQ(std::string(other->GetValue()), qx::FormatDateOffset({}));
+    EXPECT_EQ(date->GetValue(), time->GetValue());
+}
+
 // Each kind's list, width and name reach a clone and a job copy, and only that
 // kind's; a list can be dropped again; a new format ends a fixed time.
 TEST(DateFieldTest, NameListsOfEachKindAndTheFixedTimeGoWithCopies)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -416,6 +417,69 @@ TEST(DynamicCopy, AGivenListPassesItsItemsToTheFieldsOwnList)
     EXPECT_EQ(field.GetPaths(), nullptr);
 }
 
+// Name, font name, index, text direction and a turned placement are kept
+// aside until one leaves its default: each alone reaches a clone and a job
+// copy, a plain field copied over one resets it, and setting it back to its
+// default reads as never set.
+TEST(DynamicCopy, EachRarelySetSettingReachesCopiesAndResets)
+{
+    struct Setting {
+        const char* what;
+        void (*set)(PDynamic&);
+        void (*unset)(PDynamic&);
+        bool (*isSet)(const PDynamic&);
+    };
+    const Setting settings[] = {
+        {"name", [](PDynamic& f) { f.SetName("Lot"); }, [](PDynamic& f) { f.SetName(nullptr); },
+         [](const PDynamic& f) { return Text(f.GetName()) == "Lot"; }},
+        {"font name", [](PDynamic& f) { f.SetFontName("a long font name"); },
+         [](PDynamic& f) { f.SetFontName(nullptr); },
+         [](const PDynamic& f) { return Text(f.GetFontName()) == "a long font name"; }},
+        {"index", [](PDynamic& f) { f.SetIndex(7); }, [](PDynamic& f) { f.SetIndex(0); },
+         [](const PDynamic& f) { return f.GetIndex() == 7; }},
+        {"text direction", [](PDynamic& f) { f.SetTextDirection(0); },
+         [](PDynamic& f) { f.SetTextDirection(-1); }, [](const PDynamic& f) { return f.GetTextDirection() == 0; }},
+        {"placement", [](PDynamic& f) { f.SetPlacement(nullptr, nullptr, 1.0f, -2.5f); },
+         [](PDynamic& f) { f.SetPlacement(nullptr, nullptr, 1.0f, 0.0f); },
+         [](const PDynamic& f) { return f.GetPlacementY() == -2.5f; }},
+        {"placement at -0", [](PDynamic& f) { f.SetPlacement(nullptr, nullptr, 1.0f, -0.0f); },
+         [](PDynamic& f) { f.SetPlacement(nullptr, nullptr, 1.0f, 0.0f); },
+         [](const PDynamic& f) { return std::signbit(f.GetPlacementY()); }},
+    };
+    const auto isPlain = [](const PDynamic& f) {
+        return f.GetName() == nullptr && f.GetFontName() == nullptr && f.GetIndex() == 0 &&
+               f.GetTextDirection() == -1 && f.GetPlacementY() == 0.0f && !std::signbit(f.GetPlacementY()) &&
+               !f.IsVariable();
+    };
+    for (const Setting& s : settings) {
+        SCOPED_TRACE(s.what);
+        CPlainField field;
+        field.SetValue("v");
+        EXPECT_TRUE(isPlain(field));
+        s.set(field);
+        EXPECT_TRUE(s.isSet(field));
+
+        std::unique_ptr<PDynamic> clone = field.Clone(false);
+        ASSERT_NE(clone, nullptr);
+        EXPECT_TRUE(s.isSet(*clone));
+        CPlainField job;
+        job = field;
+        EXPECT_TRUE(s.isSet(job));
+
+        // A plain field over a job copy and a clone's settings over a plain one.
+        CPlainField plain;
+        plain.SetValue("w");
+        job = plain;
+        EXPECT_TRUE(isPlain(job));
+        job = field;
+        EXPECT_TRUE(s.isSet(job));
+
+        s.unset(field);
+        EXPECT_TRUE(isPlain(field));
+        EXPECT_TRUE(isPlain(*field.Clone(false)));
+    }
+}
+
 TEST(DynamicCopy, OwnedRecordsGoWithReleasePaths)
 {
     CPlainField field;
@@ -483,7 +547,9 @@ TEST(FieldTextTest, KeepsSetEmptyAndEveryByteAndCopiesAreIndependent)
     const struct {
         std::string_view text;
     } rows[] = {{""},     {"A"},     {"abcdef"}, {"abcdefg"}, {"0123456789abcdef0123"}, {std::string_view("a\0b", 3)},
-                {std::string_view("\0\0\0\0\0\0", 6)}, {std::string_view("\0\0\0\0\0\0\0", 7)}, {longText}};
+                {std::string_view("\0\0\0\0\0\0", 6)}, {std::string_view("\0\0\0\0\0\0\0", 7)}, {longText},
+                // the text kept once for all fields, and one a character off
+                {"   0   0   0   0   0   0"}, {"   0   0   0   0   0   1"}};
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.text).substr(0, 20));
         FieldText text;
