@@ -41,6 +41,23 @@ void CopyTransform(CTransMatrix& target, const CTransMatrix& source)
     target = source;
 }
 
+// Results of pure computations that generation repeats, by the bits of what
+// they were computed from. Kept per thread rather than per barcode: a template
+// has a barcode for every code in it, and the results are the same whichever
+// barcode asks.
+struct ElementLayouts {
+    struct Entry {
+        std::uint32_t width = 0;
+        qx::StrokeLayout layout;
+    };
+    std::array<Entry, 8> entries{};
+    // Line width, overlap and scale of the entries.
+    std::array<std::uint32_t, 3> inputs{};
+    int count = 0;
+    int next = 0;
+};
+thread_local ElementLayouts tElementLayouts;
+
 // Takes the record's item away and deletes it. An item the record owns (a
 // record filled by assignment) goes with the record instead.
 void DropItem(PPath& record)
@@ -260,26 +277,25 @@ qx::StrokeLayout CBarcode::LayoutElement(float width) const
     // A symbol has a few element widths, laid out again and again: the last few are
     // kept for the line width, overlap and scale they were computed with. A line
     // width of 0 is never kept.
+    ElementLayouts& cache = tElementLayouts;
     const std::uint32_t widthBits = std::bit_cast<std::uint32_t>(width);
-    const std::array<std::uint32_t, 3> inputs{std::bit_cast<std::uint32_t>(m_fLineWidthUm),
-                                              std::bit_cast<std::uint32_t>(m_fOverlap),
-                                              std::bit_cast<std::uint32_t>(m_fScale)};
-    if (inputs == m_LayoutCacheInputs) {
-        for (int i = 0; i < m_iLayoutCacheCount; ++i)
-            if (m_LayoutCache[i].width == widthBits)
-                return m_LayoutCache[i].layout;
+    if (SameBits(cache.inputs, m_fLineWidthUm, m_fOverlap, m_fScale)) {
+        for (int i = 0; i < cache.count; ++i)
+            if (cache.entries[i].width == widthBits)
+                return cache.entries[i].layout;
     } else {
-        m_LayoutCacheInputs = inputs;
-        m_iLayoutCacheCount = 0;
-        m_iLayoutCacheNext = 0;
+        cache.inputs = {std::bit_cast<std::uint32_t>(m_fLineWidthUm), std::bit_cast<std::uint32_t>(m_fOverlap),
+                        std::bit_cast<std::uint32_t>(m_fScale)};
+        cache.count = 0;
+        cache.next = 0;
     }
     qx::StrokeLayout layout = qx::LayoutStrokes(width, m_fLineWidthUm, m_fLineWidthUm * m_fOverlap);
     layout.gap *= m_fScale;
-    if (inputs[0] == 0)
+    if (std::bit_cast<std::uint32_t>(m_fLineWidthUm) == 0)
         return layout;
-    ElementLayout& slot = m_LayoutCache[m_iLayoutCacheNext];
-    m_iLayoutCacheNext = (m_iLayoutCacheNext + 1) % static_cast<int>(m_LayoutCache.size());
-    m_iLayoutCacheCount = std::max(m_iLayoutCacheCount, m_iLayoutCacheNext == 0 ? 8 : m_iLayoutCacheNext);
+    ElementLayouts::Entry& slot = cache.entries[cache.next];
+    cache.next = (cache.next + 1) % static_cast<int>(cache.entries.size());
+    cache.count = std::max(cache.count, cache.next == 0 ? 8 : cache.next);
     slot.width = widthBits;
     slot.layout = layout;
     return layout;
@@ -414,19 +430,21 @@ void CBarcode::EnsureSegments(int n)
 CBarcode::StrokeEnds CBarcode::EndsOf(float y, float length) const
 {
     // Most elements of a symbol share their ends with the one before.
-    if (m_bLastEndsKnown && SameBits(m_LastEndsKey, y, length, m_fScale, m_iFrameY))
-        return m_LastEnds;
+    LastEnds& last = m_LastEnds;
+    if (last.known && SameBits(last.key, y, length, m_fScale, m_iFrameY))
+        return {last.y1, last.y2};
     float y1 = y * m_fScale + static_cast<float>(m_iFrameY);
     float y2 = y1 + length * m_fScale;
     if (std::fabs(y1) > kMaxCoord || std::fabs(y2) > kMaxCoord) {
         y1 = std::clamp(y1, kMinCoord, kMaxCoord);
         y2 = std::clamp(y2, kMinCoord, kMaxCoord);
     }
-    m_LastEnds = {RoundHalfUp(y1), RoundHalfUp(y2)};
-    m_LastEndsKey = {std::bit_cast<std::uint32_t>(y), std::bit_cast<std::uint32_t>(length),
-                     std::bit_cast<std::uint32_t>(m_fScale), static_cast<std::uint32_t>(m_iFrameY)};
-    m_bLastEndsKnown = true;
-    return m_LastEnds;
+    last.y1 = RoundHalfUp(y1);
+    last.y2 = RoundHalfUp(y2);
+    last.key = {std::bit_cast<std::uint32_t>(y), std::bit_cast<std::uint32_t>(length),
+                std::bit_cast<std::uint32_t>(m_fScale), static_cast<std::uint32_t>(m_iFrameY)};
+    last.known = true;
+    return {last.y1, last.y2};
 }
 
 void CBarcode::AddStroke(float x, const StrokeEnds& ends)

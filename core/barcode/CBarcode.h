@@ -350,25 +350,18 @@ private:
         bool set = false;
     };
     Uuid m_Uuid;
-    // LayoutElement's last results by the bits of the width, for the line width,
-    // overlap and scale in m_LayoutCacheInputs.
-    struct ElementLayout {
-        std::uint32_t width = 0;
-        qx::StrokeLayout layout;
-    };
-    mutable std::array<ElementLayout, 8> m_LayoutCache{};
-    mutable std::array<std::uint32_t, 3> m_LayoutCacheInputs{};
-    mutable int m_iLayoutCacheCount = 0;
-    mutable int m_iLayoutCacheNext = 0;
     // The rounded ends of a stroke at y (µm) of `length` µm in the frame.
     struct StrokeEnds {
         int y1, y2;
     };
     StrokeEnds EndsOf(float y, float length) const;
     // EndsOf's last result and the bits of what it was computed from.
-    mutable StrokeEnds m_LastEnds{};
-    mutable std::array<std::uint32_t, 4> m_LastEndsKey{};
-    mutable bool m_bLastEndsKnown = false;
+    struct LastEnds {
+        std::array<std::uint32_t, 4> key{};
+        int y1 = 0, y2 = 0;
+        bool known = false;
+    };
+    mutable LastEnds m_LastEnds;
     // A stroke at normalised x into the current segment (which must exist).
     void AddStroke(float x, const StrokeEnds& ends);
 };

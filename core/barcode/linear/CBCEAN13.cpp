@@ -123,11 +123,14 @@ bool CBCEAN13::HasText() const
     return GetTextSize() > 0.0f && GetDataText() != nullptr;
 }
 
+thread_local CBCEAN13::DigitElements CBCEAN13::t_DigitElements;
+
 const CBCEAN13::DigitElements& CBCEAN13::CurrentDigitElements()
 {
-    if (m_DigitElements.known && SameBits(m_DigitElements.key, m_fModuleWidth, m_fSpaceFactor, m_fLineWidthUm,
-                                          m_fOverlap, m_fScale, m_fPitch, m_fLineWidth))
-        return m_DigitElements;
+    DigitElements& cache = t_DigitElements;
+    if (cache.known && SameBits(cache.key, m_fModuleWidth, m_fSpaceFactor, m_fLineWidthUm, m_fOverlap, m_fScale,
+                                m_fPitch, m_fLineWidth))
+        return cache;
     for (int bar = 0; bar < 2; ++bar) {
         for (int modules = 0; modules < 5; ++modules) {
             // The width exactly as an element computes it.
@@ -135,19 +138,18 @@ const CBCEAN13::DigitElements& CBCEAN13::CurrentDigitElements()
             if (bar == 0)
                 width *= m_fSpaceFactor;
             const qx::StrokeLayout layout = LayoutElement(width);
-            DigitElement& element = m_DigitElements.element[bar][modules];
+            DigitElement& element = cache.element[bar][modules];
             element.count = layout.count;
             element.gap = layout.gap;
             element.advance = SegmentWidth(layout.count, layout.gap);
         }
     }
-    m_DigitElements.key = {
-        std::bit_cast<std::uint32_t>(m_fModuleWidth), std::bit_cast<std::uint32_t>(m_fSpaceFactor),
-        std::bit_cast<std::uint32_t>(m_fLineWidthUm), std::bit_cast<std::uint32_t>(m_fOverlap),
-        std::bit_cast<std::uint32_t>(m_fScale),       std::bit_cast<std::uint32_t>(m_fPitch),
-        std::bit_cast<std::uint32_t>(m_fLineWidth)};
-    m_DigitElements.known = true;
-    return m_DigitElements;
+    cache.key = {std::bit_cast<std::uint32_t>(m_fModuleWidth), std::bit_cast<std::uint32_t>(m_fSpaceFactor),
+                 std::bit_cast<std::uint32_t>(m_fLineWidthUm), std::bit_cast<std::uint32_t>(m_fOverlap),
+                 std::bit_cast<std::uint32_t>(m_fScale),       std::bit_cast<std::uint32_t>(m_fPitch),
+                 std::bit_cast<std::uint32_t>(m_fLineWidth)};
+    cache.known = true;
+    return cache;
 }
 
 float CBCEAN13::DrawDigit(int value, int set, float x, bool fullHeight)
