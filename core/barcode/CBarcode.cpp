@@ -41,23 +41,6 @@ void CopyTransform(CTransMatrix& target, const CTransMatrix& source)
     target = source;
 }
 
-// Results of pure computations that generation repeats, by the bits of what
-// they were computed from. Kept per thread rather than per barcode: a template
-// has a barcode for every code in it, and the results are the same whichever
-// barcode asks.
-struct ElementLayouts {
-    struct Entry {
-        std::uint32_t width = 0;
-        qx::StrokeLayout layout;
-    };
-    std::array<Entry, 8> entries{};
-    // Line width, overlap and scale of the entries.
-    std::array<std::uint32_t, 3> inputs{};
-    int count = 0;
-    int next = 0;
-};
-thread_local ElementLayouts tElementLayouts;
-
 // Takes the record's item away and deletes it. An item the record owns (a
 // record filled by assignment) goes with the record instead.
 void DropItem(PPath& record)
@@ -277,25 +260,26 @@ qx::StrokeLayout CBarcode::LayoutElement(float width) const
     // A symbol has a few element widths, laid out again and again: the last few are
     // kept for the line width, overlap and scale they were computed with. A line
     // width of 0 is never kept.
-    ElementLayouts& cache = tElementLayouts;
     const std::uint32_t widthBits = std::bit_cast<std::uint32_t>(width);
-    if (SameBits(cache.inputs, m_fLineWidthUm, m_fOverlap, m_fScale)) {
-        for (int i = 0; i < cache.count; ++i)
-            if (cache.entries[i].width == widthBits)
-                return cache.entries[i].layout;
+    const std::array<std::uint32_t, 3> inputs{std::bit_cast<std::uint32_t>(m_fLineWidthUm),
+                                              std::bit_cast<std::uint32_t>(m_fOverlap),
+                                              std::bit_cast<std::uint32_t>(m_fScale)};
+    if (inputs == m_LayoutCacheInputs) {
+        for (int i = 0; i < m_iLayoutCacheCount; ++i)
+            if (m_LayoutCache[i].width == widthBits)
+                return m_LayoutCache[i].layout;
     } else {
-        cache.inputs = {std::bit_cast<std::uint32_t>(m_fLineWidthUm), std::bit_cast<std::uint32_t>(m_fOverlap),
-                        std::bit_cast<std::uint32_t>(m_fScale)};
-        cache.count = 0;
-        cache.next = 0;
+        m_LayoutCacheInputs = inputs;
+        m_iLayoutCacheCount = 0;
+        m_iLayoutCacheNext = 0;
     }
     qx::StrokeLayout layout = qx::LayoutStrokes(width, m_fLineWidthUm, m_fLineWidthUm * m_fOverlap);
     layout.gap *= m_fScale;
-    if (std::bit_cast<std::uint32_t>(m_fLineWidthUm) == 0)
+    if (inputs[0] == 0)
         return layout;
-    ElementLayouts::Entry& slot = cache.entries[cache.next];
-    cache.next = (cache.next + 1) % static_cast<int>(cache.entries.size());
-    cache.count = std::max(cache.count, cache.next == 0 ? 8 : cache.next);
+    ElementLayout& slot = m_LayoutCache[m_iLayoutCacheNext];
+    m_iLayoutCacheNext = (m_iLayoutCacheNext + 1) % static_cast<int>(m_LayoutCache.size());
+    m_iLayoutCacheCount = std::max(m_iLayoutCacheCount, m_iLayoutCacheNext == 0 ? 8 : m_iLayoutCacheNext);
     slot.width = widthBits;
     slot.layout = layout;
     return layout;
@@ -393,17 +377,22 @@ CBarcodeStrokes* CBarcode::PlaceSegment(const CTransMatrix& transform, std::size
 
 void CBarcode::NewSegment(float x, int strokes)
 {
-    m_fSegmentOrigin = x;
-    CTransMatrix transform(m_Matrix);
-    transform.TranslateBy(MapVector(m_Matrix, CPointF(static_cast<float>(m_iFrameX) + x, 0.0f)));
     // The symbol characters of a symbology take similar room: unless told its
     // strokes, a new segment expects as many bytes as the largest one before it
     // (a new item's room is all it gets without a block of its own).
     m_iMostSegmentBytes = std::max(m_iMostSegmentBytes, m_iSegmentBytes);
-    const std::size_t expected =
-        strokes >= 0 ? CBarcodeStrokes::BytesOfVerticals(strokes) : static_cast<std::size_t>(m_iMostSegmentBytes);
+    NewSegmentWithRoom(
+        x, strokes >= 0 ? CBarcodeStrokes::BytesOfVerticals(strokes) : static_cast<std::size_t>(m_iMostSegmentBytes));
+}
+
+void CBarcode::NewSegmentWithRoom(float x, std::size_t bytes)
+{
+    m_fSegmentOrigin = x;
+    CTransMatrix transform(m_Matrix);
+    transform.TranslateBy(MapVector(m_Matrix, CPointF(static_cast<float>(m_iFrameX) + x, 0.0f)));
+    m_iMostSegmentBytes = std::max(m_iMostSegmentBytes, m_iSegmentBytes);
     m_iSegmentBytes = 0;
-    m_pSegment = PlaceSegment(transform, expected);
+    m_pSegment = PlaceSegment(transform, bytes);
 }
 
 void CBarcode::TrimSegments()

@@ -236,6 +236,9 @@ public:
     // Starts a segment at normalised x (a new record, or the next one reused),
     // with room for `strokes` strokes; without a count, as many as the one before.
     void NewSegment(float x, int strokes = -1);
+    // The same with room for `bytes` of strokes (a symbol character whose bars
+    // are known: CBarcodeStrokes::BytesOfVerticals of each).
+    void NewSegmentWithRoom(float x, std::size_t bytes);
     // One vertical stroke at point (x normalised, y in µm) of `length` µm.
     void AddStroke(const CPointF& point, float length);
     // `n` strokes of an element laid out by the stroke-layout rule from
@@ -350,6 +353,16 @@ private:
         bool set = false;
     };
     Uuid m_Uuid;
+    // LayoutElement's last results by the bits of the width, for the line width,
+    // overlap and scale in m_LayoutCacheInputs.
+    struct ElementLayout {
+        std::uint32_t width = 0;
+        qx::StrokeLayout layout;
+    };
+    mutable std::array<ElementLayout, 8> m_LayoutCache{};
+    mutable std::array<std::uint32_t, 3> m_LayoutCacheInputs{};
+    mutable int m_iLayoutCacheCount = 0;
+    mutable int m_iLayoutCacheNext = 0;
     // The rounded ends of a stroke at y (µm) of `length` µm in the frame.
     struct StrokeEnds {
         int y1, y2;

@@ -1,5 +1,7 @@
 #include "core/barcode/linear/CBCEAN13.h"
 
+#include "core/barcode/CBarcodeStrokes.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -144,6 +146,18 @@ const CBCEAN13::DigitElements& CBCEAN13::CurrentDigitElements()
             element.advance = SegmentWidth(layout.count, layout.gap);
         }
     }
+    for (int inverse = 0; inverse < 2; ++inverse)
+        for (int set = kSetA; set <= kSetC; ++set)
+            for (int value = 0; value <= kCentreGuard; ++value) {
+                const ElementRow& row = kElements[value];
+                std::size_t bytes = 0;
+                for (int i = 0, bar = set == kSetC; i < row.count; ++i, bar = !bar) {
+                    const DigitElement& element = cache.element[bar][row.widths[set == kSetB ? row.count - 1 - i : i]];
+                    if (bar != inverse && element.count > 0)
+                        bytes += CBarcodeStrokes::BytesOfVerticals(element.count);
+                }
+                cache.bytes[inverse][set][value] = static_cast<std::uint16_t>(std::min<std::size_t>(bytes, 0xFFFF));
+            }
     cache.key = {std::bit_cast<std::uint32_t>(m_fModuleWidth), std::bit_cast<std::uint32_t>(m_fSpaceFactor),
                  std::bit_cast<std::uint32_t>(m_fLineWidthUm), std::bit_cast<std::uint32_t>(m_fOverlap),
                  std::bit_cast<std::uint32_t>(m_fScale),       std::bit_cast<std::uint32_t>(m_fPitch),
@@ -154,14 +168,17 @@ const CBCEAN13::DigitElements& CBCEAN13::CurrentDigitElements()
 
 float CBCEAN13::DrawDigit(int value, int set, float x, bool fullHeight)
 {
-    NewSegment(x);
-    if (value < 0 || value > kCentreGuard)
+    if (value < 0 || value > kCentreGuard) {
+        NewSegment(x);
         return x;
+    }
+    const ElementRow& row = kElements[value];
+    const DigitElements& elements = CurrentDigitElements();
+    // The segment gets room for just the strokes it takes.
+    NewSegmentWithRoom(x, elements.bytes[m_bInverse ? 1 : 0][set][value]);
     const bool guard = value >= kNormalGuard;
     const float y0 = guard || fullHeight ? 0.0f : GetGuardExtension();
     const float length = m_fHeight - y0;
-    const ElementRow& row = kElements[value];
-    const DigitElements& elements = CurrentDigitElements();
     // Set B runs the widths backwards; set C starts with a bar. What FillElement does,
     // with the layouts looked up once.
     bool bar = set == kSetC;

@@ -112,6 +112,8 @@ private:
         std::array<std::uint32_t, 7> key{};
         bool known = false;
         DigitElement element[2][5];  // [bar][modules]
+        // The bytes the strokes of a digit take: [inverse][set][value].
+        std::uint16_t bytes[2][3][kCentreGuard + 1];
     };
     const DigitElements& CurrentDigitElements();
     static thread_local DigitElements t_DigitElements;
