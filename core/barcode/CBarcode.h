@@ -369,12 +369,9 @@ private:
     };
     StrokeEnds EndsOf(float y, float length) const;
     // EndsOf's last result and the bits of what it was computed from.
-    struct LastEnds {
-        std::array<std::uint32_t, 4> key{};
-        int y1 = 0, y2 = 0;
-        bool known = false;
-    };
-    mutable LastEnds m_LastEnds;
+    mutable StrokeEnds m_LastEnds{};
+    mutable std::array<std::uint32_t, 4> m_LastEndsKey{};
+    mutable bool m_bLastEndsKnown = false;
     // A stroke at normalised x into the current segment (which must exist).
     void AddStroke(float x, const StrokeEnds& ends);
 };
