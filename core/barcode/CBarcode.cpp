@@ -377,17 +377,22 @@ CBarcodeStrokes* CBarcode::PlaceSegment(const CTransMatrix& transform, std::size
 
 void CBarcode::NewSegment(float x, int strokes)
 {
-    m_fSegmentOrigin = x;
-    CTransMatrix transform(m_Matrix);
-    transform.TranslateBy(MapVector(m_Matrix, CPointF(static_cast<float>(m_iFrameX) + x, 0.0f)));
     // The symbol characters of a symbology take similar room: unless told its
     // strokes, a new segment expects as many bytes as the largest one before it
     // (a new item's room is all it gets without a block of its own).
     m_iMostSegmentBytes = std::max(m_iMostSegmentBytes, m_iSegmentBytes);
-    const std::size_t expected =
-        strokes >= 0 ? CBarcodeStrokes::BytesOfVerticals(strokes) : static_cast<std::size_t>(m_iMostSegmentBytes);
+    NewSegmentWithRoom(
+        x, strokes >= 0 ? CBarcodeStrokes::BytesOfVerticals(strokes) : static_cast<std::size_t>(m_iMostSegmentBytes));
+}
+
+void CBarcode::NewSegmentWithRoom(float x, std::size_t bytes)
+{
+    m_fSegmentOrigin = x;
+    CTransMatrix transform(m_Matrix);
+    transform.TranslateBy(MapVector(m_Matrix, CPointF(static_cast<float>(m_iFrameX) + x, 0.0f)));
+    m_iMostSegmentBytes = std::max(m_iMostSegmentBytes, m_iSegmentBytes);
     m_iSegmentBytes = 0;
-    m_pSegment = PlaceSegment(transform, expected);
+    m_pSegment = PlaceSegment(transform, bytes);
 }
 
 void CBarcode::TrimSegments()

@@ -236,6 +236,9 @@ public:
     // Starts a segment at normalised x (a new record, or the next one reused),
     // with room for `strokes` strokes; without a count, as many as the one before.
     void NewSegment(float x, int strokes = -1);
+    // The same with room for `bytes` of strokes (a symbol character whose bars
+    // are known: CBarcodeStrokes::BytesOfVerticals of each).
+    void NewSegmentWithRoom(float x, std::size_t bytes);
     // One vertical stroke at point (x normalised, y in µm) of `length` µm.
     void AddStroke(const CPointF& point, float length);
     // `n` strokes of an element laid out by the stroke-layout rule from

@@ -44,10 +44,10 @@ CBarcodePath::CBarcodePath(float height, const CTransMatrix& transform, CPointF 
 CBarcodePath::CBarcodePath(const CBarcodePath& source)
     : PDrawingPath(source),
       m_bDirty(source.m_bDirty),
+      m_bIsCopy(source.m_bIsCopy),
       m_Position(source.m_Position),
       m_fScaleValue(source.m_fScaleValue),
       m_iGroupStart(source.m_iGroupStart),
-      m_bIsCopy(source.m_bIsCopy),
       m_Dynamics(source.m_Dynamics)
 {
 }

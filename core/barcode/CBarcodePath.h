@@ -110,13 +110,14 @@ private:
     void BuildCombinedList();
     void DropTextPath();
 
+    // Ordered without holes: a path for every code in a template.
     bool m_bDirty = true;
+    bool m_bIsCopy = false;
     CPointF m_Position;
     float m_fScaleValue = 0.0f;
     int m_iGroupStart = 0;
-    std::unique_ptr<STLpIntVector> m_pCombined;
-    bool m_bIsCopy = false;
     int m_iHandedSegments = 0;  // leading segment records owned elsewhere
+    std::unique_ptr<STLpIntVector> m_pCombined;
     std::unique_ptr<CBarcode> m_pBarcode;
     STLpIntVector m_Dynamics{4};
     std::unique_ptr<PDrawingPath> m_pTextPath;

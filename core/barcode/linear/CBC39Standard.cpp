@@ -1,5 +1,6 @@
 #include "core/barcode/linear/CBC39Standard.h"
 
+#include "core/barcode/CBarcodeStrokes.h"
 #include "core/persist/STLpIntVector.h"
 
 #include <cstring>
@@ -126,10 +127,25 @@ float CBC39Standard::GetWidth(bool useParameter)
 
 float CBC39Standard::DrawSymbol(int value, float x)
 {
-    NewSegment(x);
-    if (value < 0 || value >= kSymbolCount)
+    if (value < 0 || value >= kSymbolCount) {
+        NewSegment(x);
         return x;
+    }
     const char* wide = kCode39[value].wide;
+    // The segment gets room for just the elements it draws.
+    std::size_t bytes = 0;
+    for (int i = 0; i < 9; ++i) {
+        const bool isWide = wide[i] == '1';
+        const bool bar = i % 2 == 0;
+        if (bar == m_bInverse)
+            continue;
+        const int count = GetStrokeLayout(bar ? (isWide ? qx::BarElement::WideBar : qx::BarElement::NarrowBar)
+                                              : (isWide ? qx::BarElement::WideSpace : qx::BarElement::NarrowSpace))
+                              .count;
+        if (count > 0)
+            bytes += CBarcodeStrokes::BytesOfVerticals(count);
+    }
+    NewSegmentWithRoom(x, bytes);
     for (int i = 0; i < 9; ++i) {
         const bool isWide = wide[i] == '1';
         if (i % 2 == 0)

@@ -1,5 +1,7 @@
 #include "core/barcode/linear/CBCEAN13.h"
 
+#include "core/barcode/CBarcodeStrokes.h"
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -123,11 +125,14 @@ bool CBCEAN13::HasText() const
     return GetTextSize() > 0.0f && GetDataText() != nullptr;
 }
 
+thread_local CBCEAN13::DigitElements CBCEAN13::t_DigitElements;
+
 const CBCEAN13::DigitElements& CBCEAN13::CurrentDigitElements()
 {
-    if (m_DigitElements.known && SameBits(m_DigitElements.key, m_fModuleWidth, m_fSpaceFactor, m_fLineWidthUm,
-                                          m_fOverlap, m_fScale, m_fPitch, m_fLineWidth))
-        return m_DigitElements;
+    DigitElements& cache = t_DigitElements;
+    if (cache.known && SameBits(cache.key, m_fModuleWidth, m_fSpaceFactor, m_fLineWidthUm, m_fOverlap, m_fScale,
+                                m_fPitch, m_fLineWidth))
+        return cache;
     for (int bar = 0; bar < 2; ++bar) {
         for (int modules = 0; modules < 5; ++modules) {
             // The width exactly as an element computes it.
@@ -135,31 +140,45 @@ const CBCEAN13::DigitElements& CBCEAN13::CurrentDigitElements()
             if (bar == 0)
                 width *= m_fSpaceFactor;
             const qx::StrokeLayout layout = LayoutElement(width);
-            DigitElement& element = m_DigitElements.element[bar][modules];
+            DigitElement& element = cache.element[bar][modules];
             element.count = layout.count;
             element.gap = layout.gap;
             element.advance = SegmentWidth(layout.count, layout.gap);
         }
     }
-    m_DigitElements.key = {
-        std::bit_cast<std::uint32_t>(m_fModuleWidth), std::bit_cast<std::uint32_t>(m_fSpaceFactor),
-        std::bit_cast<std::uint32_t>(m_fLineWidthUm), std::bit_cast<std::uint32_t>(m_fOverlap),
-        std::bit_cast<std::uint32_t>(m_fScale),       std::bit_cast<std::uint32_t>(m_fPitch),
-        std::bit_cast<std::uint32_t>(m_fLineWidth)};
-    m_DigitElements.known = true;
-    return m_DigitElements;
+    for (int inverse = 0; inverse < 2; ++inverse)
+        for (int set = kSetA; set <= kSetC; ++set)
+            for (int value = 0; value <= kCentreGuard; ++value) {
+                const ElementRow& row = kElements[value];
+                std::size_t bytes = 0;
+                for (int i = 0, bar = set == kSetC; i < row.count; ++i, bar = !bar) {
+                    const DigitElement& element = cache.element[bar][row.widths[set == kSetB ? row.count - 1 - i : i]];
+                    if (bar != inverse && element.count > 0)
+                        bytes += CBarcodeStrokes::BytesOfVerticals(element.count);
+                }
+                cache.bytes[inverse][set][value] = static_cast<std::uint16_t>(std::min<std::size_t>(bytes, 0xFFFF));
+            }
+    cache.key = {std::bit_cast<std::uint32_t>(m_fModuleWidth), std::bit_cast<std::uint32_t>(m_fSpaceFactor),
+                 std::bit_cast<std::uint32_t>(m_fLineWidthUm), std::bit_cast<std::uint32_t>(m_fOverlap),
+                 std::bit_cast<std::uint32_t>(m_fScale),       std::bit_cast<std::uint32_t>(m_fPitch),
+                 std::bit_cast<std::uint32_t>(m_fLineWidth)};
+    cache.known = true;
+    return cache;
 }
 
 float CBCEAN13::DrawDigit(int value, int set, float x, bool fullHeight)
 {
-    NewSegment(x);
-    if (value < 0 || value > kCentreGuard)
+    if (value < 0 || value > kCentreGuard) {
+        NewSegment(x);
         return x;
+    }
+    const ElementRow& row = kElements[value];
+    const DigitElements& elements = CurrentDigitElements();
+    // The segment gets room for just the strokes it takes.
+    NewSegmentWithRoom(x, elements.bytes[m_bInverse ? 1 : 0][set][value]);
     const bool guard = value >= kNormalGuard;
     const float y0 = guard || fullHeight ? 0.0f : GetGuardExtension();
     const float length = m_fHeight - y0;
-    const ElementRow& row = kElements[value];
-    const DigitElements& elements = CurrentDigitElements();
     // Set B runs the widths backwards; set C starts with a bar. What FillElement does,
     // with the layouts looked up once.
     bool bar = set == kSetC;

@@ -106,15 +106,17 @@ private:
         float advance = 0.0f;  // the x it moves on by when not drawn
     };
     // The elements for the layout inputs they were made from (their bits), made once
-    // for a symbol rather than looked up again for each of its sixty elements.
+    // for a symbol rather than looked up again for each of its sixty elements; kept
+    // per thread, as they are the same for every symbol of those inputs.
     struct DigitElements {
         std::array<std::uint32_t, 7> key{};
         bool known = false;
         DigitElement element[2][5];  // [bar][modules]
+        // The bytes the strokes of a digit take: [inverse][set][value].
+        std::uint16_t bytes[2][3][kCentreGuard + 1];
     };
     const DigitElements& CurrentDigitElements();
-
-    DigitElements m_DigitElements;
+    static thread_local DigitElements t_DigitElements;
 };
 
 // EAN-8 ("EAN8"): 7 data digits and a check digit, drawn from module

@@ -1,5 +1,6 @@
 #include "core/barcode/CBarcode.h"
 
+#include "core/barcode/Symbology.h"
 #include "core/barcode/linear/CBC128.h"
 #include "tests/core/barcode/BarcodeTestKit.h"
 #include "tests/support/CallLogDC.h"
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 using qx::BarElement;
@@ -224,6 +226,76 @@ TEST(BarcodeLayout, EveryElementKindHasItsWidth)
     EXPECT_FLOAT_EQ(barcode.GetParameterLineWidth(), 100.0f);
     barcode.SetParameter(ParamRef::Index(2));
     EXPECT_FLOAT_EQ(barcode.GetParameterLineWidth(), -1.0f);
+}
+
+namespace {
+
+struct SymbolCase {
+    const char* word;
+    const char* data;
+    float moduleUm;
+    int lineWidth;
+};
+
+// Every segment's strokes of the symbol, generated with its parameter.
+std::vector<std::vector<std::array<int, 4>>> DrawnStrokes(const SymbolCase& c)
+{
+    std::unique_ptr<CBarcode> barcode = qx::FindSymbology(c.word)->make();
+    qx::test::DestroySegmentsOf destroy{barcode.get()};
+    auto set = MakeParameterSet(c.lineWidth);
+    barcode->SetSize(c.moduleUm, 10000.0f);
+    barcode->SetOwnerObject(set.get());
+    barcode->SetParameter(ParamRef::Index(1));
+    qx::test::SetText(*barcode, c.data);
+    barcode->Generate(true);
+    std::vector<std::vector<std::array<int, 4>>> segments;
+    for (const PPath* record : Records(*barcode)) {
+        segments.emplace_back();
+        for (const auto& s : StrokesOf(ItemOf(record)))
+            segments.back().push_back({s.x1, s.y1, s.x2, s.y2});
+    }
+    return segments;
+}
+
+}  // namespace
+
+// Generation keeps the layouts it repeats; symbols of other settings, drawn in
+// turn or on two threads at once, draw exactly as each does alone.
+TEST(BarcodeLayout, SymbolsOfOtherSettingsInTurnDrawAsEachAlone)
+{
+    const SymbolCase cases[] = {
+        {"EAN13", "590123412345", 330.0f, 30}, {"EAN13", "590123412345", 500.0f, 30},
+        {"EAN13", "400638133393", 330.0f, 50}, {"EAN8", "9638507", 330.0f, 30},
+        {"BC128", "AB12", 330.0f, 30},         {"BC128", "AB12", 250.0f, 20},
+        {"BC39", "A17", 300.0f, 30},           {"BC39", "A17", 300.0f, 45},
+    };
+    constexpr std::size_t n = std::size(cases);
+    // Alone: each on a thread of its own, which has kept nothing yet.
+    std::vector<std::vector<std::vector<std::array<int, 4>>>> alone(n);
+    for (std::size_t i = 0; i < n; ++i)
+        std::thread([&, i] { alone[i] = DrawnStrokes(cases[i]); }).join();
+    for (std::size_t i = 0; i < n; ++i)
+        ASSERT_FALSE(alone[i].empty()) << cases[i].word;
+
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t i = 0; i < n; ++i)
+            EXPECT_TRUE(DrawnStrokes(cases[i]) == alone[i]) << "in turn: " << cases[i].word << " " << i;
+
+    // Two threads, in opposite orders.
+    std::vector<int> wrong(2, 0);
+    auto run = [&](int thread) {
+        for (int round = 0; round < 20; ++round)
+            for (std::size_t k = 0; k < n; ++k) {
+                const std::size_t i = thread == 0 ? k : n - 1 - k;
+                if (DrawnStrokes(cases[i]) != alone[i])
+                    ++wrong[static_cast<std::size_t>(thread)];
+            }
+    };
+    std::thread first(run, 0), second(run, 1);
+    first.join();
+    second.join();
+    EXPECT_EQ(wrong[0], 0);
+    EXPECT_EQ(wrong[1], 0);
 }
 
 TEST(BarcodeSegments, AStrokeBlockDrawsAndCopiesAsAPolygroupOfTheSameStrokes)
