@@ -25,13 +25,20 @@ bool RandomBytes(unsigned char* buffer, std::size_t size)
 
 }  // namespace
 
+bool NewGuidBytes(unsigned char (&bytes)[16])
+{
+    if (!RandomBytes(bytes, sizeof bytes))
+        return false;
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
+    return true;
+}
+
 std::string NewGuidId()
 {
     unsigned char bytes[16];
-    if (!RandomBytes(bytes, sizeof bytes))
+    if (!NewGuidBytes(bytes))
         return {};
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4
-    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
 
     static constexpr char kHex[] = "0123456789abcdef";
     std::string id;

@@ -4,6 +4,7 @@
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"
 #include "core/persist/Clock.h"
+#include "core/persist/Guid.h"
 #include "core/persist/internal/TouchHook.h"
 
 #include <charconv>
@@ -60,6 +61,106 @@ void PPersistent::SetName(std::string_view name)
         m_pName->assign(name);
     else if (!name.empty())
         m_pName = std::make_unique<std::string>(name);
+}
+
+namespace {
+
+bool IsGroupStart(std::size_t byte) { return byte == 4 || byte == 6 || byte == 8 || byte == 10; }
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
+// The GUID's bytes of "a" + a lower-case version-4 GUID: only a text that
+// prints back the same is taken.
+bool ReadGuid(std::string_view text, unsigned char (&bytes)[16])
+{
+    if (text.size() != PPersistent::kUuidLength || text[0] != 'a')
+        return false;
+    std::size_t at = 1;
+    for (std::size_t i = 0; i < sizeof bytes; ++i) {
+        if (IsGroupStart(i) && text[at++] != '-')
+            return false;
+        const int high = HexValue(text[at]);
+        const int low = HexValue(text[at + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        bytes[i] = static_cast<unsigned char>(high << 4 | low);
+        at += 2;
+    }
+    return (bytes[6] >> 4) == 4;
+}
+
+}  // namespace
+
+std::string* PPersistent::UuidSlot::Text() const
+{
+    if (IsGuid())
+        return nullptr;
+    std::string* text = nullptr;
+    std::memcpy(&text, m_Bytes + 8, sizeof text);
+    return text;
+}
+
+void PPersistent::UuidSlot::Replace(std::string* text)
+{
+    delete Text();
+    std::memset(m_Bytes, 0, sizeof m_Bytes);
+    std::memcpy(m_Bytes + 8, &text, sizeof text);
+}
+
+void PPersistent::UuidSlot::SetGuid(const unsigned char (&bytes)[16])
+{
+    Replace(nullptr);
+    std::memcpy(m_Bytes, bytes, sizeof m_Bytes);
+}
+
+void PPersistent::UuidSlot::Set(std::string_view text)
+{
+    unsigned char bytes[16];
+    if (text.empty())
+        Replace(nullptr);
+    else if (ReadGuid(text, bytes))
+        SetGuid(bytes);
+    else
+        Replace(new std::string(text));
+}
+
+PPersistent::UuidSlot& PPersistent::UuidSlot::operator=(const UuidSlot& other)
+{
+    if (this == &other)
+        return *this;
+    if (other.IsGuid()) {
+        Replace(nullptr);
+        std::memcpy(m_Bytes, other.m_Bytes, sizeof m_Bytes);
+    } else {
+        const std::string* text = other.Text();
+        Replace(text != nullptr ? new std::string(*text) : nullptr);
+    }
+    return *this;
+}
+
+std::string PPersistent::UuidSlot::Get() const
+{
+    if (!IsGuid()) {
+        const std::string* text = Text();
+        return text != nullptr ? *text : std::string();
+    }
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string text(kUuidLength, 'a');
+    std::size_t at = 1;
+    for (std::size_t i = 0; i < sizeof m_Bytes; ++i) {
+        if (IsGroupStart(i))
+            text[at++] = '-';
+        text[at++] = kHex[m_Bytes[i] >> 4];
+        text[at++] = kHex[m_Bytes[i] & 0x0F];
+    }
+    return text;
 }
 
 void PPersistent::WriteTrailer(COStream& os) const
@@ -166,14 +267,23 @@ void PPersistent::ReadUuid(CIStream& is)
 void PPersistent::SetUuid(const char* text)
 {
     if (!text)
-        m_pUuid.clear();
+        m_Uuid.Clear();
     else
         SetUuid(std::string_view(text, strnlen(text, kUuidLength)));
 }
 
 void PPersistent::SetUuid(std::string_view text)
 {
-    m_pUuid.assign(text.substr(0, kUuidLength));
+    m_Uuid.Set(text.substr(0, kUuidLength));
+}
+
+void PPersistent::SetNewUuid()
+{
+    unsigned char bytes[16];
+    if (NewGuidBytes(bytes))
+        m_Uuid.SetGuid(bytes);
+    else
+        m_Uuid.Clear();
 }
 
 bool PPersistent::SetAttribute(std::string_view name, const char* text)
@@ -198,7 +308,7 @@ void PPersistent::CopyHeader(const PPersistent& source)
         return;
     m_tTimeStamp = source.m_tTimeStamp;
     m_iChangeCount = source.m_iChangeCount;
-    m_pUuid = source.m_pUuid;
+    m_Uuid = source.m_Uuid;
     SetName(source.GetName());
 }
 
