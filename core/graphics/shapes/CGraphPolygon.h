@@ -1,6 +1,7 @@
 #pragma once
 #include "core/geometry/CPointF.h"
 #include "core/geometry/CTransMatrix.h"
+#include "core/graphics/shapes/ShapeItems.h"
 #include "core/persist/STLpIntVector.h"
 
 #include <cstdint>
@@ -119,7 +120,7 @@ private:
     const STLpIntVector* ContainsList() const;
 
     // CGraphPrimitive*, owned; made on first use, held in place.
-    STLpIntVector m_Primitives{0};
+    ShapeItems m_Primitives;
     std::unique_ptr<Flattened> m_pFlat;
     int m_iIndex = 0;
     bool m_bPrimitivesMade = false;

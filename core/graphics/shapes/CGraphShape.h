@@ -1,5 +1,5 @@
 #pragma once
-#include "core/persist/STLpIntVector.h"
+#include "core/graphics/shapes/ShapeItems.h"
 
 #include <cstdint>
 #include <memory>
@@ -42,6 +42,6 @@ public:
 
 private:
     // CGraphPolygon*, owned; made on first use, held in place.
-    STLpIntVector m_Polygons{0};
+    ShapeItems m_Polygons;
     bool m_bPolygonsMade = false;
 };
