@@ -179,7 +179,6 @@ private:
     // CGraphShape*, owned. Held in place, "made" on first use as a list behind a
     // pointer would be: a template holds thousands of objects.
     ShapeItems m_Shapes;
-    bool m_bShapesMade = false;
     bool m_bCombiningMark = false;
 };
 

@@ -54,8 +54,13 @@ public:
     CGraphPrimitive* GetPrimitive(int i) const;
     void UpdateClosed();
     void Translate(std::int32_t dx, std::int32_t dy);
-    void SetIndex(int index) { m_iIndex = index; }
-    int GetIndex() const { return m_iIndex; }
+    // The polygon's place in its shape, set for each flattening.
+    void SetIndex(int index)
+    {
+        if (m_pFlat || index != 0)
+            Flat().index = index;
+    }
+    int GetIndex() const { return m_pFlat ? m_pFlat->index : 0; }
     STLpIntVector& GetScratchList() { return Flat().scratch; }
     void ClearScratch()
     {
@@ -109,6 +114,7 @@ private:
         // No block until first used (only outline work uses it).
         STLpIntVector scratch{0};
         CTransMatrix transform;
+        int index = 0;
         bool outlinePolygons = false;
         bool fillPolygons = false;
     };
@@ -122,6 +128,4 @@ private:
     // CGraphPrimitive*, owned; made on first use, held in place.
     ShapeItems m_Primitives;
     std::unique_ptr<Flattened> m_pFlat;
-    int m_iIndex = 0;
-    bool m_bPrimitivesMade = false;
 };

@@ -43,5 +43,4 @@ public:
 private:
     // CGraphPolygon*, owned; made on first use, held in place.
     ShapeItems m_Polygons;
-    bool m_bPolygonsMade = false;
 };

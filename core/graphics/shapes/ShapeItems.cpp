@@ -8,6 +8,8 @@
 
 void ShapeItems::Reserve(int capacity)
 {
+    if (!IsMade())
+        m_iCapacity = 0;
     if (capacity <= m_iCapacity)
         return;
     if (capacity == 1) {
@@ -19,6 +21,8 @@ void ShapeItems::Reserve(int capacity)
 
 int ShapeItems::Add(void* item)
 {
+    if (!IsMade())
+        m_iCapacity = 0;
     if (m_iCount == m_iCapacity) {
         if (m_iCapacity > std::numeric_limits<int>::max() / 2)
             return 0;
@@ -58,5 +62,5 @@ void ShapeItems::Release()
         std::free(m_pBlock);
     m_pBlock = nullptr;
     m_iCount = 0;
-    m_iCapacity = 0;
+    m_iCapacity = -1;
 }

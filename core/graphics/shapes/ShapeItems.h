@@ -5,8 +5,10 @@
 // of a shape, primitives of a polygon): grown as STLpIntVector grows, except
 // that a list made for one item keeps that item in place of a block. Every
 // geometry statement of a template makes one shape of one polygon, and a
-// block of one item costs 32 bytes. The list never deletes its items on its
-// own: DeleteAll<T>() does.
+// block of one item costs 32 bytes. A list is "made" by its first Make, Reserve
+// or Add, also when no block could be had (its owner then answers as for an
+// empty list, not as for none), until Release. The list never deletes its
+// items on its own: DeleteAll<T>() does.
 class ShapeItems {
 public:
     ShapeItems() = default;
@@ -14,6 +16,13 @@ public:
     ShapeItems& operator=(const ShapeItems&) = delete;
     ~ShapeItems() { Release(); }
 
+    bool IsMade() const { return m_iCapacity >= 0; }
+    // Makes a list not made yet, with room for `capacity` items.
+    void Make(int capacity)
+    {
+        if (!IsMade())
+            Reserve(capacity);
+    }
     // Room for `capacity` items (one needs no block); a block that cannot be
     // had leaves the list as it was.
     void Reserve(int capacity);
@@ -40,7 +49,8 @@ public:
             delete static_cast<T*>(items[i]);
         m_iCount = 0;
     }
-    // Empties the list and gives its block back, without deleting the items.
+    // Empties the list and gives its block back, without deleting the items;
+    // the list is no longer made.
     void Release();
 
 private:
@@ -51,5 +61,5 @@ private:
 
     void* m_pBlock = nullptr;
     int m_iCount = 0;
-    int m_iCapacity = 0;
+    int m_iCapacity = -1;  // -1: not made
 };
