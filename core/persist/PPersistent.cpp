@@ -63,41 +63,6 @@ void PPersistent::SetName(std::string_view name)
         m_pName = std::make_unique<std::string>(name);
 }
 
-namespace {
-
-bool IsGroupStart(std::size_t byte) { return byte == 4 || byte == 6 || byte == 8 || byte == 10; }
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-// The GUID's bytes of "a" + a lower-case version-4 GUID: only a text that
-// prints back the same is taken.
-bool ReadGuid(std::string_view text, unsigned char (&bytes)[16])
-{
-    if (text.size() != PPersistent::kUuidLength || text[0] != 'a')
-        return false;
-    std::size_t at = 1;
-    for (std::size_t i = 0; i < sizeof bytes; ++i) {
-        if (IsGroupStart(i) && text[at++] != '-')
-            return false;
-        const int high = HexValue(text[at]);
-        const int low = HexValue(text[at + 1]);
-        if (high < 0 || low < 0)
-            return false;
-        bytes[i] = static_cast<unsigned char>(high << 4 | low);
-        at += 2;
-    }
-    return (bytes[6] >> 4) == 4;
-}
-
-}  // namespace
-
 std::string* PPersistent::UuidSlot::Text() const
 {
     if (IsGuid())
@@ -122,10 +87,11 @@ void PPersistent::UuidSlot::SetGuid(const unsigned char (&bytes)[16])
 
 void PPersistent::UuidSlot::Set(std::string_view text)
 {
+    // Only a GUID that keeps the slot's mark (version 4) is kept as bytes.
     unsigned char bytes[16];
     if (text.empty())
         Replace(nullptr);
-    else if (ReadGuid(text, bytes))
+    else if (ReadGuidId(text, bytes) && (bytes[6] >> 4) == 4)
         SetGuid(bytes);
     else
         Replace(new std::string(text));
@@ -147,20 +113,10 @@ PPersistent::UuidSlot& PPersistent::UuidSlot::operator=(const UuidSlot& other)
 
 std::string PPersistent::UuidSlot::Get() const
 {
-    if (!IsGuid()) {
-        const std::string* text = Text();
-        return text != nullptr ? *text : std::string();
-    }
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string text(kUuidLength, 'a');
-    std::size_t at = 1;
-    for (std::size_t i = 0; i < sizeof m_Bytes; ++i) {
-        if (IsGroupStart(i))
-            text[at++] = '-';
-        text[at++] = kHex[m_Bytes[i] >> 4];
-        text[at++] = kHex[m_Bytes[i] & 0x0F];
-    }
-    return text;
+    if (IsGuid())
+        return GuidIdText(m_Bytes);
+    const std::string* text = Text();
+    return text != nullptr ? *text : std::string();
 }
 
 void PPersistent::WriteTrailer(COStream& os) const
