@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -23,25 +24,68 @@ bool RandomBytes(unsigned char* buffer, std::size_t size)
     return true;
 }
 
+// A '-' goes before bytes 4, 6, 8 and 10.
+bool IsGroupStart(std::size_t byte) { return byte == 4 || byte == 6 || byte == 8 || byte == 10; }
+
+int HexValue(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+
 }  // namespace
+
+bool NewGuidBytes(unsigned char (&bytes)[16])
+{
+    if (!RandomBytes(bytes, sizeof bytes))
+        return false;
+    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4
+    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
+    return true;
+}
 
 std::string NewGuidId()
 {
     unsigned char bytes[16];
-    if (!RandomBytes(bytes, sizeof bytes))
+    if (!NewGuidBytes(bytes))
         return {};
-    bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4
-    bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant
+    return GuidIdText(bytes);
+}
 
+std::string GuidIdText(const unsigned char (&bytes)[16])
+{
     static constexpr char kHex[] = "0123456789abcdef";
     std::string id;
     id.reserve(37);
     id.push_back('a');
-    for (int i = 0; i < 16; ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10)
+    for (std::size_t i = 0; i < sizeof bytes; ++i) {
+        if (IsGroupStart(i))
             id.push_back('-');
         id.push_back(kHex[bytes[i] >> 4]);
         id.push_back(kHex[bytes[i] & 0x0F]);
     }
     return id;
+}
+
+bool ReadGuidId(std::string_view text, unsigned char (&bytes)[16])
+{
+    if (text.size() != 37 || text[0] != 'a')
+        return false;
+    unsigned char read[16];
+    std::size_t at = 1;
+    for (std::size_t i = 0; i < sizeof read; ++i) {
+        if (IsGroupStart(i) && text[at++] != '-')
+            return false;
+        const int high = HexValue(text[at]);
+        const int low = HexValue(text[at + 1]);
+        if (high < 0 || low < 0)
+            return false;
+        read[i] = static_cast<unsigned char>(high << 4 | low);
+        at += 2;
+    }
+    std::memcpy(bytes, read, sizeof read);
+    return true;
 }

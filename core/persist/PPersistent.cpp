@@ -4,6 +4,7 @@
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"
 #include "core/persist/Clock.h"
+#include "core/persist/Guid.h"
 #include "core/persist/internal/TouchHook.h"
 
 #include <charconv>
@@ -60,6 +61,62 @@ void PPersistent::SetName(std::string_view name)
         m_pName->assign(name);
     else if (!name.empty())
         m_pName = std::make_unique<std::string>(name);
+}
+
+std::string* PPersistent::UuidSlot::Text() const
+{
+    if (IsGuid())
+        return nullptr;
+    std::string* text = nullptr;
+    std::memcpy(&text, m_Bytes + 8, sizeof text);
+    return text;
+}
+
+void PPersistent::UuidSlot::Replace(std::string* text)
+{
+    delete Text();
+    std::memset(m_Bytes, 0, sizeof m_Bytes);
+    std::memcpy(m_Bytes + 8, &text, sizeof text);
+}
+
+void PPersistent::UuidSlot::SetGuid(const unsigned char (&bytes)[16])
+{
+    Replace(nullptr);
+    std::memcpy(m_Bytes, bytes, sizeof m_Bytes);
+}
+
+void PPersistent::UuidSlot::Set(std::string_view text)
+{
+    // Only a GUID that keeps the slot's mark (version 4) is kept as bytes.
+    unsigned char bytes[16];
+    if (text.empty())
+        Replace(nullptr);
+    else if (ReadGuidId(text, bytes) && (bytes[6] >> 4) == 4)
+        SetGuid(bytes);
+    else
+        Replace(new std::string(text));
+}
+
+PPersistent::UuidSlot& PPersistent::UuidSlot::operator=(const UuidSlot& other)
+{
+    if (this == &other)
+        return *this;
+    if (other.IsGuid()) {
+        Replace(nullptr);
+        std::memcpy(m_Bytes, other.m_Bytes, sizeof m_Bytes);
+    } else {
+        const std::string* text = other.Text();
+        Replace(text != nullptr ? new std::string(*text) : nullptr);
+    }
+    return *this;
+}
+
+std::string PPersistent::UuidSlot::Get() const
+{
+    if (IsGuid())
+        return GuidIdText(m_Bytes);
+    const std::string* text = Text();
+    return text != nullptr ? *text : std::string();
 }
 
 void PPersistent::WriteTrailer(COStream& os) const
@@ -166,14 +223,23 @@ void PPersistent::ReadUuid(CIStream& is)
 void PPersistent::SetUuid(const char* text)
 {
     if (!text)
-        m_pUuid.clear();
+        m_Uuid.Clear();
     else
         SetUuid(std::string_view(text, strnlen(text, kUuidLength)));
 }
 
 void PPersistent::SetUuid(std::string_view text)
 {
-    m_pUuid.assign(text.substr(0, kUuidLength));
+    m_Uuid.Set(text.substr(0, kUuidLength));
+}
+
+void PPersistent::SetNewUuid()
+{
+    unsigned char bytes[16];
+    if (NewGuidBytes(bytes))
+        m_Uuid.SetGuid(bytes);
+    else
+        m_Uuid.Clear();
 }
 
 bool PPersistent::SetAttribute(std::string_view name, const char* text)
@@ -198,7 +264,7 @@ void PPersistent::CopyHeader(const PPersistent& source)
         return;
     m_tTimeStamp = source.m_tTimeStamp;
     m_iChangeCount = source.m_iChangeCount;
-    m_pUuid = source.m_pUuid;
+    m_Uuid = source.m_Uuid;
     SetName(source.GetName());
 }
 

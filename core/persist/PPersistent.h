@@ -92,12 +92,14 @@ public:
     void SetTimeStamp(const struct tm& time) { m_tTimeStamp.Set(time); }
 
     // Empty when the object has none.
-    std::string GetUuidCopy() const { return m_pUuid; }
-    const std::string& GetUuid() const { return m_pUuid; }
-    bool HasUuid() const { return !m_pUuid.empty(); }
+    std::string GetUuidCopy() const { return m_Uuid.Get(); }
+    std::string GetUuid() const { return m_Uuid.Get(); }
+    bool HasUuid() const { return !m_Uuid.Empty(); }
     // First 37 characters; null or empty clears.
     void SetUuid(const char* text);
     void SetUuid(std::string_view text);
+    // A fresh "a" + GUID uid, as SetUuid(NewGuidId()) without the text.
+    void SetNewUuid();
 
     CPerDatabase* GetDatabase() const { return m_pDatabase; }
     CSysFontPool* GetFontPool() const { return m_pFontPool; }
@@ -157,10 +159,38 @@ protected:
     };
     static const std::string& NoName();
 
+    // The uid in 16 bytes. One this system makes ("a" and a lower-case
+    // version-4 GUID, 37 characters) is kept as the GUID's bytes: every
+    // template object has one, and its text would cost a block of 48 bytes.
+    // Any other text is kept in a string of its own, pointed to from bytes
+    // 8-15 with bytes 0-7 zero. Byte 6 tells them apart: a kept GUID's holds
+    // its version, 4, in the upper half.
+    class UuidSlot {
+    public:
+        UuidSlot() = default;
+        UuidSlot(const UuidSlot&) = delete;
+        UuidSlot& operator=(const UuidSlot& other);
+        ~UuidSlot() { delete Text(); }
+
+        std::string Get() const;
+        bool Empty() const { return !IsGuid() && Text() == nullptr; }
+        void Set(std::string_view text);
+        void SetGuid(const unsigned char (&bytes)[16]);
+        void Clear() { Replace(nullptr); }
+
+    private:
+        bool IsGuid() const { return (m_Bytes[6] >> 4) == 4; }
+        std::string* Text() const;
+        // Drops what is kept; keeps `text` (may be null) in its place.
+        void Replace(std::string* text);
+
+        alignas(8) unsigned char m_Bytes[16] = {};
+    };
+
     CPerDatabase* m_pDatabase = nullptr;
     CSysFontPool* m_pFontPool = nullptr;
     std::int64_t m_iChangeCount = 0;
-    std::string m_pUuid;
+    UuidSlot m_Uuid;
     // Made when a name is set: most objects (geometry of a template) have none.
     std::unique_ptr<std::string> m_pName;
     Stamp m_tTimeStamp;

@@ -1,10 +1,8 @@
 #include "core/graphics/logos/PLogo.h"
 
-#include "core/persist/Guid.h"
-
 PLogo::PLogo(CPerDatabase* database) : CSubject(database)
 {
-    SetUuid(NewGuidId());
+    SetNewUuid();
 }
 
 PLogo::~PLogo()

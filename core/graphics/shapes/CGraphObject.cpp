@@ -125,8 +125,7 @@ void CGraphObject::CopyShapesFrom(const CGraphObject& source)
     const int n = source.GetShapeCount();
     if (n == 0)
         return;
-    m_bShapesMade = true;
-    m_Shapes.Reserve(n);
+    m_Shapes.Make(n);
     for (int i = 0; i < n; ++i) {
         CGraphShape* copy = CopyShapeForAssignment(*source.GetShape(i));
         if (!copy || !AddShape(copy))
@@ -172,10 +171,7 @@ std::unique_ptr<PPolygroup> CGraphObject::NewOfKind() const
 bool CGraphObject::AddShape(CGraphShape* shape, int capacity)
 {
     std::unique_ptr<CGraphShape> owned(shape);  // dropped when the list cannot be made or grown
-    if (!m_bShapesMade) {
-        m_bShapesMade = true;
-        m_Shapes.Reserve(std::max(capacity, 1));
-    }
+    m_Shapes.Make(std::max(capacity, 1));
     if (!m_Shapes.Add(shape))
         return false;
     owned.release();
@@ -186,7 +182,6 @@ void CGraphObject::DeleteShapes()
 {
     m_Shapes.DeleteAll<CGraphShape>();
     m_Shapes.Release();
-    m_bShapesMade = false;
 }
 
 CGraphShape* CGraphObject::GetShape(int i) const
@@ -221,7 +216,7 @@ bool CGraphObject::IsEmpty() const
 bool CGraphObject::CalcShapes(const CTransMatrix* transform, float curveStep, float outlineOffset,
                               float fillOffset)
 {
-    if (!m_bShapesMade)
+    if (!m_Shapes.IsMade())
         return false;
     const CTransMatrix identity;
     const CTransMatrix& m = transform ? *transform : identity;
@@ -276,7 +271,7 @@ bool CGraphObject::GetShapesBounds(CPointF& min, CPointF& max) const
 void CGraphObject::Draw(PDC* device, const CTransMatrix* transform, float lineWidth, ParamRef parameter,
                         ParamRef secondParameter)
 {
-    if (!m_bShapesMade || !device)
+    if (!m_Shapes.IsMade() || !device)
         return;
     bool outlines = true;
     bool fills = false;
@@ -319,7 +314,7 @@ void CGraphObject::Draw(PDC* device, const CTransMatrix* transform, float lineWi
 void CGraphObject::GetBoundingBox(float& xMin, float& xMax, float& yMin, float& yMax, float offset, bool wantX,
                                   bool wantY, const CTransMatrix* transform)
 {
-    if ((!wantX && !wantY) || !m_bShapesMade)
+    if ((!wantX && !wantY) || !m_Shapes.IsMade())
         return;
     if (wantX)
         xMin = xMax = 0.0f;

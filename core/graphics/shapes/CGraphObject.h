@@ -1,5 +1,6 @@
 #pragma once
 #include "core/graphics/shapes/CGraphVector.h"
+#include "core/graphics/shapes/ShapeItems.h"
 #include "core/geometry/CPointF.h"
 #include "core/graphics/logos/PLogo.h"
 #include "core/graphics/polygroups/PPolygroup.h"
@@ -177,8 +178,7 @@ private:
     std::int32_t m_iOriginY = 0;
     // CGraphShape*, owned. Held in place, "made" on first use as a list behind a
     // pointer would be: a template holds thousands of objects.
-    STLpIntVector m_Shapes{0};
-    bool m_bShapesMade = false;
+    ShapeItems m_Shapes;
     bool m_bCombiningMark = false;
 };
 

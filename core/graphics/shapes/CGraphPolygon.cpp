@@ -129,10 +129,7 @@ CIStream& CGraphPolygon::Read(CIStream& in)
 bool CGraphPolygon::AddPrimitive(CGraphPrimitive* primitive, int capacity)
 {
     std::unique_ptr<CGraphPrimitive> owned(primitive);  // dropped when the list cannot be made or grown
-    if (!m_bPrimitivesMade) {
-        m_bPrimitivesMade = true;
-        m_Primitives.Reserve(std::max(capacity, 1));
-    }
+    m_Primitives.Make(std::max(capacity, 1));
     if (!m_Primitives.Add(primitive))
         return false;
     owned.release();
@@ -145,7 +142,6 @@ void CGraphPolygon::DeletePrimitives()
 {
     m_Primitives.DeleteAll<CGraphPrimitive>();
     m_Primitives.Release();
-    m_bPrimitivesMade = false;
     FreePoints();
 }
 
@@ -193,7 +189,7 @@ bool CGraphPolygon::Flatten(const CTransMatrix& m, float step)
 {
     FreePoints();
     FreeOffsets();
-    if (!m_bPrimitivesMade)
+    if (!m_Primitives.IsMade())
         return false;
     Flattened& flat = Flat();
     flat.transform = m;

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/geometry/CPointF.h"
 #include "core/geometry/CTransMatrix.h"
+#include "core/graphics/shapes/ShapeItems.h"
 #include "core/persist/STLpIntVector.h"
 
 #include <cstdint>
@@ -53,8 +54,13 @@ public:
     CGraphPrimitive* GetPrimitive(int i) const;
     void UpdateClosed();
     void Translate(std::int32_t dx, std::int32_t dy);
-    void SetIndex(int index) { m_iIndex = index; }
-    int GetIndex() const { return m_iIndex; }
+    // The polygon's place in its shape, set for each flattening.
+    void SetIndex(int index)
+    {
+        if (m_pFlat || index != 0)
+            Flat().index = index;
+    }
+    int GetIndex() const { return m_pFlat ? m_pFlat->index : 0; }
     STLpIntVector& GetScratchList() { return Flat().scratch; }
     void ClearScratch()
     {
@@ -108,6 +114,7 @@ private:
         // No block until first used (only outline work uses it).
         STLpIntVector scratch{0};
         CTransMatrix transform;
+        int index = 0;
         bool outlinePolygons = false;
         bool fillPolygons = false;
     };
@@ -119,8 +126,6 @@ private:
     const STLpIntVector* ContainsList() const;
 
     // CGraphPrimitive*, owned; made on first use, held in place.
-    STLpIntVector m_Primitives{0};
+    ShapeItems m_Primitives;
     std::unique_ptr<Flattened> m_pFlat;
-    int m_iIndex = 0;
-    bool m_bPrimitivesMade = false;
 };

@@ -11,10 +11,7 @@ CGraphShape::~CGraphShape() { DeletePolygons(); }
 bool CGraphShape::AddPolygon(CGraphPolygon* polygon, int capacity)
 {
     std::unique_ptr<CGraphPolygon> owned(polygon);  // dropped when the list cannot be made or grown
-    if (!m_bPolygonsMade) {
-        m_bPolygonsMade = true;
-        m_Polygons.Reserve(std::max(capacity, 1));
-    }
+    m_Polygons.Make(std::max(capacity, 1));
     if (!m_Polygons.Add(polygon))
         return false;
     owned.release();
@@ -27,7 +24,6 @@ void CGraphShape::DeletePolygons()
 {
     m_Polygons.DeleteAll<CGraphPolygon>();
     m_Polygons.Release();
-    m_bPolygonsMade = false;
 }
 
 CGraphPolygon* CGraphShape::GetPolygon(int i) const

@@ -1,5 +1,5 @@
 #pragma once
-#include "core/persist/STLpIntVector.h"
+#include "core/graphics/shapes/ShapeItems.h"
 
 #include <cstdint>
 #include <memory>
@@ -42,6 +42,5 @@ public:
 
 private:
     // CGraphPolygon*, owned; made on first use, held in place.
-    STLpIntVector m_Polygons{0};
-    bool m_bPolygonsMade = false;
+    ShapeItems m_Polygons;
 };

@@ -53,3 +53,26 @@ TEST(NewGuidId, Distinct)
 }
 
 }  // namespace
+
+// The bytes of an id read back print the same id; every near miss of the form
+// is refused and leaves the bytes alone.
+TEST(NewGuidId, BytesReadFromTheTextPrintItBack)
+{
+    for (int i = 0; i < 50; ++i) {
+        const std::string id = NewGuidId();
+        unsigned char bytes[16] = {};
+        ASSERT_TRUE(ReadGuidId(id, bytes)) << id;
+        EXPECT_EQ(GuidIdText(bytes), id);
+    }
+    const unsigned char all[16] = {0x01, 0x23, 0x45, 0x67, 0x89, 0xab, 0xcd, 0xef,
+                                   0xf0, 0x1e, 0x2d, 0x3c, 0x4b, 0x5a, 0x69, 0x78};
+    EXPECT_EQ(GuidIdText(all), "a01234567-89ab-cdef-f01e-2d3c4b5a6978");
+    for (const char* bad : {"b0123abcd-ef01-4234-8678-9abcdef01234", "a0123ABCD-ef01-4234-8678-9abcdef01234",
+                            "a0123abcd-ef014-234-8678-9abcdef01234", "a0123abcd-ef01-4234-8678-9abcdef0123",
+                            "a0123abcd-ef01-4234-8678-9abcdef01234 ", "a0123abcg-ef01-4234-8678-9abcdef01234", ""}) {
+        SCOPED_TRACE(bad);
+        unsigned char bytes[16] = {7};
+        EXPECT_FALSE(ReadGuidId(bad, bytes));
+        EXPECT_EQ(bytes[0], 7);
+    }
+}

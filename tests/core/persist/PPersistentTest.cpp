@@ -235,6 +235,65 @@ TEST(PPersistent, UuidAttribute)
     EXPECT_FALSE(record.HasUuid());
 }
 
+// Generated uids are kept as their bytes, every other text as given: each must
+// read back exactly, through CopyHeader too, and setting one form over the
+// other must leave nothing of the first.
+TEST(PPersistent, UuidOfEveryFormReadsBackAsSet)
+{
+    const std::string guid = "a0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9";
+    struct Case {
+        std::string set;
+        std::string expected;
+    } cases[] = {
+        {guid, guid},
+        {"a00000000-0000-4000-8000-000000000000", "a00000000-0000-4000-8000-000000000000"},
+        {"affffffff-ffff-4fff-bfff-ffffffffffff", "affffffff-ffff-4fff-bfff-ffffffffffff"},
+        {"A0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9", "A0F1E2D3C-4B5A-4978-8695-A4B3C2D1E0F9"},  // upper case
+        {"a0f1e2d3c-4b5a-1978-8695-a4b3c2d1e0f9", "a0f1e2d3c-4b5a-1978-8695-a4b3c2d1e0f9"},  // version 1
+        {"b0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9", "b0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f9"},
+        {"a0f1e2d3c+4b5a-4978-8695-a4b3c2d1e0f9", "a0f1e2d3c+4b5a-4978-8695-a4b3c2d1e0f9"},
+        {"a0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f", "a0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0f"},  // one short
+        {guid + "0", guid},                                                                // cut to 37
+        {"a0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0g9", "a0f1e2d3c-4b5a-4978-8695-a4b3c2d1e0g9"},
+        {std::string("a\0b", 3), std::string("a\0b", 3)},
+        {"x", "x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.set);
+        for (const std::string& before : {std::string(), guid, std::string("other")}) {
+            CTestRecord record;
+            record.SetUuid(before);
+            record.SetUuid(std::string_view(c.set));
+            EXPECT_TRUE(record.HasUuid());
+            EXPECT_EQ(record.GetUuid(), c.expected);
+            CTestRecord copy;
+            copy.SetUuid(before);
+            copy.CopyHeader(record);
+            EXPECT_EQ(copy.GetUuid(), c.expected);
+            record.SetUuid(std::string_view());
+            EXPECT_FALSE(record.HasUuid());
+            EXPECT_EQ(record.GetUuid(), "");
+            EXPECT_EQ(copy.GetUuid(), c.expected);  // the copy is its own
+        }
+    }
+}
+
+TEST(PPersistent, NewUuidIsAFreshGuidText)
+{
+    CTestRecord a, b;
+    a.SetNewUuid();
+    b.SetNewUuid();
+    const std::string text = a.GetUuid();
+    ASSERT_EQ(text.size(), PPersistent::kUuidLength);
+    EXPECT_EQ(text[0], 'a');
+    EXPECT_EQ(text[15], '4');
+    EXPECT_NE(std::string("89ab").find(text[20]), std::string::npos);
+    EXPECT_NE(a.GetUuid(), b.GetUuid());
+    CTestRecord copy;
+    copy.SetUuid(text);
+    EXPECT_EQ(copy.GetUuid(), text);
+}
+
 TEST(PPersistent, AssignAndCopyHeader)
 {
     CTestRecord source;

@@ -452,6 +452,71 @@ TEST(GraphObjectShapes, AMadeListIsToldFromNone)
     EXPECT_EQ(shape.GetPolygon(0), nullptr);
 }
 
+// A list made for one item holds it without a block; a second item moves both
+// into a block that then grows as any list does. A growth refused leaves the
+// list as it was, and the object stores as one whose list was made for many.
+TEST(GraphObjectShapes, AListMadeForOneTakesMoreLikeAnyOther)
+{
+    struct RefusedBlocks {
+        RefusedBlocks() : previous(qx::SetVectorRealloc([](void*, std::size_t) -> void* { return nullptr; })) {}
+        ~RefusedBlocks() { qx::SetVectorRealloc(previous); }
+        qx::ReallocFunction previous;
+    };
+    auto shapeAt = [](int i) { return ShapeOf({Square(i * 10.0f, 0, i * 10.0f + 1, 1 + i)}, i); };
+    CGraphObject o, many;
+    std::vector<CGraphShape*> added;
+    for (int i = 0; i < 20; ++i) {
+        CGraphShape* shape = shapeAt(i);
+        if (i == 0) {
+            RefusedBlocks refused;
+            ASSERT_TRUE(o.AddShape(shape, 1));
+        } else {
+            ASSERT_TRUE(o.AddShape(shape));
+        }
+        added.push_back(shape);
+        ASSERT_TRUE(many.AddShape(shapeAt(i)));
+        if (i <= 2) {
+            // Full at one (in place) and at two (a block of two); room at three.
+            CGraphShape* extra = shapeAt(i);
+            bool taken = false;
+            {
+                RefusedBlocks refused;
+                taken = o.AddShape(extra);
+            }
+            EXPECT_EQ(taken, i == 2) << i;
+            if (taken) {
+                added.push_back(extra);
+                ASSERT_TRUE(many.AddShape(shapeAt(i)));
+            }
+        }
+        ASSERT_EQ(o.GetShapeCount(), static_cast<int>(added.size()));
+        for (int k = 0; k < o.GetShapeCount(); ++k)
+            ASSERT_EQ(o.GetShape(k), added[static_cast<std::size_t>(k)]) << i << ' ' << k;
+    }
+    EXPECT_EQ(o.GetShape(o.GetShapeCount()), nullptr);
+    many.SetUuid(o.GetUuid());
+    EXPECT_EQ(StoreText(o), StoreText(many));
+    CGraphObject copy(o);
+    copy.SetUuid(o.GetUuid());
+    EXPECT_EQ(StoreText(copy), StoreText(o));
+
+    o.DeleteShapes();
+    EXPECT_EQ(o.GetShapeCount(), 0);
+    EXPECT_EQ(o.GetShape(0), nullptr);
+    {
+        CGraphShape* shape = shapeAt(3);
+        RefusedBlocks refused;
+        ASSERT_TRUE(o.AddShape(shape, 1));
+    }
+    CGraphObject one;
+    ASSERT_TRUE(one.AddShape(shapeAt(3)));
+    one.SetUuid(o.GetUuid());
+    EXPECT_EQ(StoreText(o), StoreText(one));
+    CGraphObject copyOfOne(o);
+    copyOfOne.SetUuid(o.GetUuid());
+    EXPECT_EQ(StoreText(copyOfOne), StoreText(o));
+}
+
 TEST(GraphObjectBounds, WantedAxesOnlyAndCurvePointsNotControlPoints)
 {
     CGraphObject o;

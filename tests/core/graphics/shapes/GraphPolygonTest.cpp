@@ -204,6 +204,31 @@ TEST(GraphShapeTest, FlattenSetsFlags)
     EXPECT_FALSE(bad.GetBounds(min, max));
 }
 
+// Each flattening numbers the polygons of a shape by their place (contour
+// following finds a polygon's contours by it); freeing the points keeps the
+// numbers, and a polygon never flattened is number 0.
+TEST(GraphShapeTest, FlatteningNumbersThePolygons)
+{
+    CGraphShape shape;
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(shape.AddPolygon(Segments({{0, 0}, {1000.0f * (i + 1), 0}, {0, 1000}}).release()));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(shape.GetPolygon(i)->GetIndex(), 0);
+    ASSERT_TRUE(shape.Flatten(CTransMatrix(), 1000, 0, 0));
+    shape.FreeFlattened();
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(shape.GetPolygon(i)->GetIndex(), i);
+
+    CGraphPolygon fresh;
+    EXPECT_EQ(fresh.GetIndex(), 0);
+    fresh.SetIndex(0);
+    EXPECT_EQ(fresh.GetPoints(), nullptr);
+    fresh.SetIndex(7);
+    EXPECT_EQ(fresh.GetIndex(), 7);
+    CPointF min, max;
+    EXPECT_FALSE(fresh.GetBounds(min, max));  // numbered, still never flattened
+}
+
 TEST(GraphShapeTest, WidestPolygonDecidesOrientation)
 {
     // A big counter-clockwise (negative) outer square and a small positive one:
