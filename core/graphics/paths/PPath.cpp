@@ -100,11 +100,7 @@ bool PPath::IsChanged() const { return !m_pRare || m_pRare->m_bChanged; }
 bool PPath::IsDrawn() const { return m_pRare && m_pRare->m_bDrawn; }
 bool PPath::OwnsItem() const { return m_pRare && m_pRare->m_bOwns; }
 
-void PPath::SetChanged(bool changed)
-{
-    if (m_pRare || !changed)
-        Rarely().m_bChanged = changed;
-}
+void PPath::SetChangedRarely(bool changed) { Rarely().m_bChanged = changed; }
 
 CTransMatrix PPath::Plain() const
 {
@@ -117,26 +113,57 @@ const CTransMatrix* PPath::Projected() const { return m_pRare ? m_pRare->m_pProj
 PPath::MatrixView PPath::GetMatrix() const { return MatrixView(Plain(), Projected()); }
 
 template <class Has, class Change>
-void PPath::StepLabels(LabelsStep& step, Has has, Change change)
+void PPath::StepLabels(LabelsSteps& steps, Has has, Change change)
 {
-    // The step's source is held, so an equal address is the same, unchanged set.
-    if (step.to && step.from.get() == m_pLabels.get() && has(*step.to.get())) {
-        m_pLabels = step.to;
-        return;
+    // A step's source is held, so an equal address is the same, unchanged set.
+    for (LabelsStep& step : steps.steps) {
+        if (step.to && step.from.get() == m_pLabels.get() && has(*step.to.get())) {
+            constexpr int kSharesTaken = 32;
+            if (step.toShares == 0) {
+                step.to->holders.fetch_add(kSharesTaken, std::memory_order_relaxed);
+                step.toShares = kSharesTaken;
+            }
+            --step.toShares;
+            // A record without labels held no share.
+            if (step.from)
+                ++step.fromShares;
+            m_pLabels.Exchange(step.to.get());
+            return;
+        }
     }
     LabelsView labels = CurrentLabels();
     change(labels);
     LabelsRef from = m_pLabels;
     SetLabels(labels);
+    LabelsStep& step = steps.steps[steps.next];
+    steps.next = (steps.next + 1) % steps.steps.size();
+    step.Settle();
     step.from = std::move(from);
     step.to = m_pLabels;
 }
 
+void PPath::LabelsStep::Settle()
+{
+    if (toShares > 0)
+        LabelsRef::Release(to.get(), toShares);
+    if (fromShares > 0)
+        LabelsRef::Release(from.get(), fromShares);
+    toShares = 0;
+    fromShares = 0;
+}
+
 void PPath::Place(const CTransMatrix& source, bool whole)
 {
+    // A new translation alone, the most common placement, touches nothing shared.
+    if (!m_pRare && source.GetProjection() == nullptr &&
+        SameBits(std::array<float, 4>{source.a11, source.a12, source.a21, source.a22},
+                 m_pLabels ? m_pLabels->linear : kIdentity)) {
+        m_Translation.Set(source.tx, source.ty);
+        return;
+    }
     const Linear linear{source.a11, source.a12, source.a21, source.a22};
     if (!SameBits(linear, m_pLabels ? m_pLabels->linear : kIdentity)) {
-        thread_local LabelsStep step;
+        thread_local LabelsSteps step;
         StepLabels(
             step, [&](const Labels& set) { return SameBits(set.linear, linear); },
             [&](LabelsView& view) { view.linear = linear; });
@@ -548,12 +575,14 @@ bool PPath::ShiftRecording(float dx, float dy)
 
 void PPath::SetMatrix(const CTransMatrix& matrix, bool allowShift)
 {
-    const CTransMatrix now = Plain();
-    if (matrix == now)
+    // Compared in place: every symbol places all its records again.
+    const Linear& now = m_pLabels ? m_pLabels->linear : kIdentity;
+    const bool sameLinear =
+        matrix.a11 == now[0] && matrix.a12 == now[1] && matrix.a21 == now[2] && matrix.a22 == now[3];
+    if (sameLinear && matrix.tx == m_Translation.x && matrix.ty == m_Translation.y)
         return;
-    if (allowShift && matrix.GetProjection() == nullptr && Projected() == nullptr && matrix.a11 == now.a11 &&
-        matrix.a21 == now.a21 && matrix.a12 == now.a12 && matrix.a22 == now.a22 && !IsChanged() &&
-        ShiftRecording(matrix.tx - now.tx, matrix.ty - now.ty)) {
+    if (allowShift && sameLinear && matrix.GetProjection() == nullptr && Projected() == nullptr && !IsChanged() &&
+        ShiftRecording(matrix.tx - m_Translation.x, matrix.ty - m_Translation.y)) {
         Place(matrix, false);
         return;
     }
@@ -587,7 +616,7 @@ void PPath::SetOffset(float x, float y)
     const CPointF offset(x, y);
     if (SameBits(now, offset))
         return;
-    thread_local LabelsStep step;
+    thread_local LabelsSteps step;
     StepLabels(
         step, [&](const Labels& set) { return SameBits(set.offset, offset); },
         [&](LabelsView& view) { view.offset = offset; });
@@ -646,7 +675,7 @@ void PPath::SetComponentName(const char* name)
 {
     const bool has = name != nullptr;
     const std::string_view text = has ? std::string_view(name) : std::string_view();
-    thread_local LabelsStep step;
+    thread_local LabelsSteps step;
     StepLabels(
         step,
         [&](const Labels& set) {
@@ -704,11 +733,17 @@ PPath::LabelsRef& PPath::LabelsRef::operator=(LabelsRef&& other) noexcept
 
 void PPath::LabelsRef::reset()
 {
-    if (m_p != nullptr && m_p->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
-        m_p->~Labels();
-        ::operator delete(const_cast<Labels*>(m_p));
-    }
+    if (m_p != nullptr)
+        Release(m_p, 1);
     m_p = nullptr;
+}
+
+void PPath::LabelsRef::Release(const Labels* labels, int count)
+{
+    if (labels->holders.fetch_sub(count, std::memory_order_acq_rel) == count) {
+        labels->~Labels();
+        ::operator delete(const_cast<Labels*>(labels));
+    }
 }
 
 PPath::LabelsRef PPath::ShareLabels(const LabelsView& wanted)
@@ -769,7 +804,7 @@ PPath::LabelsRef PPath::ShareLabels(const LabelsView& wanted)
 
 void PPath::SetTexts(std::string_view uid, std::string_view name)
 {
-    thread_local LabelsStep step;
+    thread_local LabelsSteps step;
     StepLabels(
         step,
         [&](const Labels& set) {

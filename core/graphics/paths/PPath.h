@@ -100,7 +100,13 @@ public:
     float SetItem(PPolygroup* item);
     // Attaches fill parameters without copying them.
     void SetDrawOptions(CDrawOptions* options);
-    void SetChanged(bool changed);
+    // A record without its rare part is changed already (the common case when
+    // a symbol places its records again).
+    void SetChanged(bool changed)
+    {
+        if (m_pRare || !changed)
+            SetChangedRarely(changed);
+    }
     void SetParameterSet(const CParameterSet* set);
     // Replaces both parameter references (a private copy points them at its
     // own parameter objects).
@@ -186,6 +192,7 @@ private:
     // flags: a record without that part is changed, not drawn and owns nothing).
     struct Rare;
     Rare& Rarely();
+    void SetChangedRarely(bool changed);
     // The linear part of a transform: a11, a12, a21, a22.
     using Linear = std::array<float, 4>;
     static constexpr Linear kIdentity{1.0f, 0.0f, 0.0f, 1.0f};
@@ -252,6 +259,11 @@ private:
         LabelsRef& operator=(LabelsRef&& other) noexcept;
         ~LabelsRef() { reset(); }
         void reset();
+        // Points at `labels` on a share the caller counted for it; the share
+        // held before is the caller's to give back.
+        void Exchange(const Labels* labels) { m_p = labels; }
+        // Gives back `count` shares of `labels`, freeing it with the last.
+        static void Release(const Labels* labels, int count);
         const Labels* get() const { return m_p; }
         const Labels* operator->() const { return m_p; }
         explicit operator bool() const { return m_p != nullptr; }
@@ -273,18 +285,34 @@ private:
     LabelsView CurrentLabels() const;
     // An equal set made lately, or a new one.
     static LabelsRef ShareLabels(const LabelsView& wanted);
-    // The last change of one kind made on this thread, from which set to which:
+    // A change of one kind made lately on this thread, from which set to which:
     // the records of a run take the same steps one after another (a line's
     // offset, a glyph's size), so the set the last record went to from this
     // record's set is the one it goes to, found by comparing the changed value
-    // alone.
+    // alone. A count changed per record is a locked instruction each, so a
+    // step takes shares of `to` several at once and gives back the shares of
+    // `from` the records left when it is replaced (its own share of each keeps
+    // both alive meanwhile).
     struct LabelsStep {
         LabelsRef from, to;
+        int toShares = 0;    // taken and not yet handed to a record
+        int fromShares = 0;  // left by records and not yet given back
+        LabelsStep() = default;
+        LabelsStep(const LabelsStep&) = delete;
+        LabelsStep& operator=(const LabelsStep&) = delete;
+        ~LabelsStep() { Settle(); }
+        void Settle();
+    };
+    // The last two steps of one kind: a value that goes back and forth (a
+    // barcode's digits sized anew for every symbol) takes both in turn.
+    struct LabelsSteps {
+        std::array<LabelsStep, 2> steps;
+        std::size_t next = 0;
     };
     // Moves this record to the set with one value changed: `has(set)` tells
     // whether a set holds the new value, `change(view)` puts it in.
     template <class Has, class Change>
-    void StepLabels(LabelsStep& step, Has has, Change change);
+    void StepLabels(LabelsSteps& steps, Has has, Change change);
     void SetLabels(const LabelsView& wanted) { m_pLabels = ShareLabels(wanted); }
     LabelsRef m_pLabels;
 };

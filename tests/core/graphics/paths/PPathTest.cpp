@@ -21,6 +21,7 @@
 #include <numbers>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 using qx::ItemKind;
@@ -1033,6 +1034,85 @@ TEST(PathLabels, RunsTakingTheSameStepsInTurnKeepTheirOwnLabels)
             EXPECT_EQ(*path.GetMatrix(), CTransMatrix(4, 0, 0, 4, static_cast<float>(i), 0));
             EXPECT_EQ(path.GetOffset(), CPointF(2, 2));
         }
+    }
+}
+
+// A symbol placed again with new data sizes its glyphs anew: every record
+// takes the same size, the next symbol a size seen two symbols ago or a new
+// one, and records come and go between symbols. Each must keep exactly its
+// own labels, also a record that had none and one that goes back to none.
+TEST(PathLabels, SizesGoingBackAndForthKeepEveryRecordsLabels)
+{
+    CStandInItem item(ItemKind::GraphObject);
+    const std::vector<float> sizes{2.0f, 3.0f, 2.0f, 3.0f, 1.0f, 2.5f, 2.0f, 2.5f, 1.0f, 3.0f, 3.0f, 2.0f};
+    std::vector<std::unique_ptr<PPath>> records;
+    auto named = [](std::size_t i) { return i % 3 != 0; };
+    for (std::size_t round = 0; round < sizes.size(); ++round) {
+        SCOPED_TRACE(round);
+        // One record leaves and a fresh one (no labels) joins at the front.
+        if (!records.empty())
+            records.erase(records.begin() + static_cast<std::ptrdiff_t>(round % records.size()));
+        records.insert(records.begin(), std::make_unique<PPath>());
+        while (records.size() < 7)
+            records.push_back(std::make_unique<PPath>());
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            PPath& path = *records[i];
+            path.SetItem(&item);
+            path.SetComponentName(named(i) ? "digits" : nullptr);
+            const float s = sizes[round];
+            path.SetMatrix(CTransMatrix(s, 0, 0, s, static_cast<float>(i), 0), false);
+        }
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            SCOPED_TRACE(i);
+            const PPath& path = *records[i];
+            EXPECT_EQ(*path.GetMatrix(), CTransMatrix(sizes[round], 0, 0, sizes[round], static_cast<float>(i), 0));
+            if (named(i))
+                EXPECT_STREQ(path.GetComponentName(), "digits");
+            else
+                EXPECT_EQ(path.GetComponentName(), nullptr);
+        }
+    }
+    // Back to the plain transform: the unnamed records hold no labels any more.
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        records[i]->SetMatrix(CTransMatrix(), false);
+        EXPECT_EQ(*records[i]->GetMatrix(), CTransMatrix());
+        EXPECT_EQ(records[i]->GetComponentName() != nullptr, named(i));
+    }
+}
+
+// Records sized on a worker thread outlive it: what the thread kept to size
+// them faster is given back when it ends, and the records keep their labels
+// until they go on another thread.
+TEST(PathLabels, RecordsSizedOnAThreadThatEndsKeepTheirLabels)
+{
+    CStandInItem item(ItemKind::GraphObject);
+    std::vector<std::unique_ptr<PPath>> records;
+    std::thread worker([&] {
+        for (int i = 0; i < 40; ++i) {
+            auto path = std::make_unique<PPath>();
+            path->Init(CTransMatrix(), &item, ParamRef::Index(1), 1, 0, 0, false, false, "layer", 0, ParamRef());
+            path->SetComponentName("worker");
+            for (const float s : {2.0f, 3.0f, 4.0f})
+                path->SetMatrix(CTransMatrix(s, 0, 0, s, static_cast<float>(i), 0), false);
+            path->SetOffset(1, 2);
+            records.push_back(std::move(path));
+        }
+    });
+    worker.join();
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(*records[i]->GetMatrix(), CTransMatrix(4, 0, 0, 4, static_cast<float>(i), 0));
+        EXPECT_STREQ(records[i]->GetComponentName(), "worker");
+        EXPECT_STREQ(records[i]->GetLayerUid(), "layer");
+        EXPECT_EQ(records[i]->GetOffset(), CPointF(1, 2));
+    }
+    // Half go, the rest take this thread's steps.
+    records.resize(records.size() / 2);
+    for (auto& path : records)
+        path->SetMatrix(CTransMatrix(5, 0, 0, 5, 0, 0), false);
+    for (const auto& path : records) {
+        EXPECT_EQ(*path->GetMatrix(), CTransMatrix(5, 0, 0, 5, 0, 0));
+        EXPECT_STREQ(path->GetComponentName(), "worker");
     }
 }
 
