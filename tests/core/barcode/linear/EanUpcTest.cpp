@@ -59,6 +59,14 @@ std::unique_ptr<CCFont> DigitFont()
     return font;
 }
 
+// 0.33 mm modules, 10 mm high, 2 mm digits of `font`.
+void SizeWithDigits(CBarcodeTextExt& barcode, CCFont* font)
+{
+    barcode.SetSize(330.0f, 10000.0f);
+    barcode.SetTextSize(2000.0f);
+    barcode.SetFont(font);
+}
+
 CTransMatrix TextTransform(const CBarcodeTextExt& barcode, int i)
 {
     return *barcode.GetTextRecords()->GetPtrAt<PPath>(i)->GetMatrix();
@@ -416,9 +424,7 @@ TEST(EanUpc, Ean13PlacesThirteenDigitsAroundTheGuards)
 {
     auto font = DigitFont();
     EAN13 barcode;
-    barcode.SetSize(330.0f, 10000.0f);
-    barcode.SetTextSize(2000.0f);
-    barcode.SetFont(font.get());
+    SizeWithDigits(barcode, font.get());
     SetText(barcode, "590123412345");
     barcode.Generate(false);
     ASSERT_EQ(barcode.GetTextCounter(), 13);
@@ -464,9 +470,7 @@ TEST(EanUpc, DigitRecordsFollowTheSymbolsTransform)
     auto font = DigitFont();
     const auto digitTransforms = [&](const CTransMatrix& symbol, const char* data) {
         EAN13 barcode;
-        barcode.SetSize(330.0f, 10000.0f);
-        barcode.SetTextSize(2000.0f);
-        barcode.SetFont(font.get());
+        SizeWithDigits(barcode, font.get());
         SetText(barcode, "590123412345");
         barcode.SetMatrix(symbol);
         SetText(barcode, data);
