@@ -269,12 +269,29 @@ void CBarcodeTextExt::PlaceDigitGlyph(int character, const CPointF& position, fl
     if (gw == 0 || gh == 0 || !(sy > 0.0f))
         return;
 
-    CTransMatrix t(m_Matrix);
-    t.TranslateBy(MapVector(t, CPointF(static_cast<float>(m_iFrameX) + position.x, static_cast<float>(m_iFrameY))));
-    t.Scale(1.0f, kGlyphHeightFactor / sy);
-    t.TranslateBy(MapVector(t, CPointF(0.0f, position.y)));
-    t.Scale(m_fTextPitch / static_cast<float>(gw), kGlyphCellFactor * size / static_cast<float>(gh));
-    PlaceTextRecord(t, glyph);
+    const CPointF at(static_cast<float>(m_iFrameX) + position.x, static_cast<float>(m_iFrameY));
+    const float liftScale = kGlyphHeightFactor / sy;
+    const float sx2 = m_fTextPitch / static_cast<float>(gw);
+    const float sy2 = kGlyphCellFactor * size / static_cast<float>(gh);
+    if (m_Matrix.GetProjection() != nullptr) {
+        CTransMatrix t(m_Matrix);
+        t.TranslateBy(MapVector(t, at));
+        t.Scale(1.0f, liftScale);
+        t.TranslateBy(MapVector(t, CPointF(0.0f, position.y)));
+        t.Scale(sx2, sy2);
+        PlaceTextRecord(t, glyph);
+        return;
+    }
+    // The same steps on plain numbers, in the same order (every symbol places
+    // its digits again): move to the digit, scale the height, lift, size.
+    const CTransMatrix& m = m_Matrix;
+    const float a12 = m.a12 * liftScale;
+    const float a22 = m.a22 * liftScale;
+    const float tx = m.tx + (m.a11 * at.x + m.a12 * at.y);
+    const float ty = m.ty + (m.a21 * at.x + m.a22 * at.y);
+    PlaceTextRecord(CTransMatrix(m.a11 * sx2, a12 * sy2, m.a21 * sx2, a22 * sy2,
+                                 tx + (m.a11 * 0.0f + a12 * position.y), ty + (m.a21 * 0.0f + a22 * position.y)),
+                    glyph);
 }
 
 void CBarcodeTextExt::AddCheckDigitGlyph(int character, int position)

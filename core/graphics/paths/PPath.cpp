@@ -131,15 +131,19 @@ void PPath::StepLabels(LabelsSteps& steps, Has has, Change change)
             return;
         }
     }
-    LabelsView labels = CurrentLabels();
-    change(labels);
-    LabelsRef from = m_pLabels;
-    SetLabels(labels);
-    LabelsStep& step = steps.steps[steps.next];
-    steps.next = (steps.next + 1) % steps.steps.size();
-    step.Settle();
-    step.from = std::move(from);
-    step.to = m_pLabels;
+    // The first record of a run makes the step; out of line, so that the
+    // records after it take theirs without this part's frame.
+    [&]() __attribute__((noinline)) {
+        LabelsView labels = CurrentLabels();
+        change(labels);
+        LabelsRef from = m_pLabels;
+        SetLabels(labels);
+        LabelsStep& step = steps.steps[steps.next];
+        steps.next = (steps.next + 1) % steps.steps.size();
+        step.Settle();
+        step.from = std::move(from);
+        step.to = m_pLabels;
+    }();
 }
 
 void PPath::LabelsStep::Settle()
@@ -154,19 +158,17 @@ void PPath::LabelsStep::Settle()
 
 void PPath::Place(const CTransMatrix& source, bool whole)
 {
-    // A new translation alone, the most common placement, touches nothing shared.
-    if (!m_pRare && source.GetProjection() == nullptr &&
-        SameBits(std::array<float, 4>{source.a11, source.a12, source.a21, source.a22},
-                 m_pLabels ? m_pLabels->linear : kIdentity)) {
-        m_Translation.Set(source.tx, source.ty);
-        return;
-    }
     const Linear linear{source.a11, source.a12, source.a21, source.a22};
     if (!SameBits(linear, m_pLabels ? m_pLabels->linear : kIdentity)) {
         thread_local LabelsSteps step;
         StepLabels(
             step, [&](const Labels& set) { return SameBits(set.linear, linear); },
             [&](LabelsView& view) { view.linear = linear; });
+    }
+    // The common placement: nothing drawn, no projection.
+    if (!m_pRare && source.GetProjection() == nullptr) {
+        m_Translation.Set(source.tx, source.ty);
+        return;
     }
     if (source.GetProjection() != nullptr) {
         Rare& rare = Rarely();

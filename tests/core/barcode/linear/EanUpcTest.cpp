@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -56,6 +57,14 @@ std::unique_ptr<CCFont> DigitFont()
     }
     font->SetLoaded(true);
     return font;
+}
+
+// 0.33 mm modules, 10 mm high, 2 mm digits of `font`.
+void SizeWithDigits(CBarcodeTextExt& barcode, CCFont* font)
+{
+    barcode.SetSize(330.0f, 10000.0f);
+    barcode.SetTextSize(2000.0f);
+    barcode.SetFont(font);
 }
 
 CTransMatrix TextTransform(const CBarcodeTextExt& barcode, int i)
@@ -415,9 +424,7 @@ TEST(EanUpc, Ean13PlacesThirteenDigitsAroundTheGuards)
 {
     auto font = DigitFont();
     EAN13 barcode;
-    barcode.SetSize(330.0f, 10000.0f);
-    barcode.SetTextSize(2000.0f);
-    barcode.SetFont(font.get());
+    SizeWithDigits(barcode, font.get());
     SetText(barcode, "590123412345");
     barcode.Generate(false);
     ASSERT_EQ(barcode.GetTextCounter(), 13);
@@ -453,6 +460,53 @@ TEST(EanUpc, Ean13PlacesThirteenDigitsAroundTheGuards)
     EXPECT_EQ(barcode.GetTextCounter(), 13);
     EXPECT_EQ(barcode.GetTextRecords()->Count(), 13);
     EXPECT_EQ(barcode.GetTextRecords()->GetPtrAt<PPath>(0), first);
+}
+
+// The digits follow the symbol's own transform: turned, mirrored or moved, each
+// digit record is that transform applied to the digit's record in an upright
+// symbol, also when a symbol with other digits places the records again.
+TEST(EanUpc, DigitRecordsFollowTheSymbolsTransform)
+{
+    auto font = DigitFont();
+    const auto digitTransforms = [&](const CTransMatrix& symbol, const char* data) {
+        EAN13 barcode;
+        SizeWithDigits(barcode, font.get());
+        SetText(barcode, "590123412345");
+        barcode.SetMatrix(symbol);
+        SetText(barcode, data);
+        barcode.Generate(false);
+        std::vector<CTransMatrix> placed;
+        for (int i = 0; i < barcode.GetTextCounter(); ++i)
+            placed.push_back(TextTransform(barcode, i));
+        return placed;
+    };
+    const float c = std::cos(0.5236f);
+    const float s = std::sin(0.5236f);
+    const struct {
+        const char* name;
+        CTransMatrix symbol;
+    } cases[] = {
+        {"turned a quarter", CTransMatrix(0.0f, -1.0f, 1.0f, 0.0f, 0.0f, 0.0f)},
+        {"mirrored", CTransMatrix(-1.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f)},
+        {"turned 30 degrees and moved", CTransMatrix(c, -s, s, c, 5000.0f, -3000.0f)},
+        {"upright with a negative zero", CTransMatrix(1.0f, -0.0f, 0.0f, 1.0f, 0.0f, 0.0f)},
+    };
+    for (const char* data : {"590123412345", "400638133393"}) {
+        const std::vector<CTransMatrix> upright = digitTransforms(CTransMatrix(), data);
+        ASSERT_EQ(upright.size(), 13u);
+        for (const auto& k : cases) {
+            const std::vector<CTransMatrix> placed = digitTransforms(k.symbol, data);
+            ASSERT_EQ(placed.size(), upright.size()) << k.name;
+            for (std::size_t i = 0; i < placed.size(); ++i) {
+                const CTransMatrix want = k.symbol.Multiply(upright[i]);
+                const auto near = [](float a, float b) { return std::fabs(a - b) <= 1e-4f * (1.0f + std::fabs(b)); };
+                EXPECT_TRUE(near(placed[i].a11, want.a11) && near(placed[i].a12, want.a12) &&
+                            near(placed[i].a21, want.a21) && near(placed[i].a22, want.a22) &&
+                            near(placed[i].tx, want.tx) && near(placed[i].ty, want.ty))
+                    << k.name << " " << data << " digit " << i;
+            }
+        }
+    }
 }
 
 TEST(EanUpc, GlyphCountsAndOuterDigitSizes)
