@@ -587,6 +587,80 @@ TEST(LinePathBlock, CloneTakenWhileReadingLeavesTheReadingToTheBlock)
     }
 }
 
+// A block's first line linked under another line while its block is read
+// stops reading there: its lines stand where whole-block layouts put them,
+// at once and through the updates after it.
+TEST(LinePathBlock, FirstLineLinkedWhileReadingKeepsTheBlockLayout)
+{
+    LineKit wholeKit, readKit;
+    std::vector<CLinePath*> whole, read;
+    CLinePath& wholeTop = wholeKit.Line(0.0f, CLinePath::kCenter, wholeKit.Glyphs(6), false, {2, 3});
+    CLinePath& readTop = readKit.Line(0.0f, CLinePath::kCenter, readKit.Glyphs(6), false, {2, 3});
+    const int glyphs[] = {1, 4, 2, 3};
+    for (int i = 0; i < 4; ++i) {
+        for (auto [kit, lines] : {std::pair{&wholeKit, &whole}, std::pair{&readKit, &read}}) {
+            CLinePath* first = lines->empty() ? nullptr : lines->front();
+            CLinePath& line = kit->Line(0.0f, CLinePath::kLeft, kit->Glyphs(glyphs[i]), false, {2, 2}, first,
+                                        CPointF(3.0f, -12.0f * static_cast<float>(i)));
+            if (!lines->empty())
+                lines->back()->SetNext(&line);
+            lines->push_back(&line);
+            if (lines == &read && first == nullptr) {
+                line.BeginReading();
+                line.SetFirst(nullptr);  // no first line before: still read
+            }
+            line.Update(1, 0.0f, nullptr);
+        }
+        if (i == 2) {
+            whole.front()->SetFirst(&wholeTop);
+            read.front()->SetFirst(&readTop);
+            for (std::size_t k = 0; k < whole.size(); ++k) {
+                SCOPED_TRACE(k);
+                ExpectSameLine(*whole[k], *read[k]);
+            }
+        }
+    }
+    for (std::size_t k = 0; k < whole.size(); ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(read[k]->GetFirst(), k == 0 ? &readTop : read.front());
+        ExpectSameLine(*whole[k], *read[k]);
+    }
+}
+
+// Anchor values past the known ones lay a block out like any other unknown
+// value, however large.
+TEST(LinePathBlock, UnknownAnchorsOfAnySizeLayOutAlike)
+{
+    const std::pair<CIntPair, CIntPair> cases[] = {
+        {{300, 2}, {4, 2}},
+        {{2, -1000}, {2, 7}},
+        {{1 << 20, 1 << 20}, {5, 5}},
+        {{-129, 3}, {-1, 3}},
+    };
+    for (const auto& [large, small] : cases) {
+        SCOPED_TRACE(testing::Message() << large.m_iFirst << "," << large.m_iSecond);
+        LineKit kit;
+        std::vector<CLinePath*> a, b;
+        const int glyphs[] = {2, 5, 1};
+        for (int i = 0; i < 3; ++i) {
+            for (auto [anchor, lines] : {std::pair{large, &a}, std::pair{small, &b}}) {
+                CLinePath* first = lines->empty() ? nullptr : lines->front();
+                CLinePath& line = kit.Line(0.0f, CLinePath::kCenter, kit.Glyphs(glyphs[i]), false, anchor, first,
+                                           CPointF(1.0f, -10.0f * static_cast<float>(i)));
+                if (!lines->empty())
+                    lines->back()->SetNext(&line);
+                lines->push_back(&line);
+                line.Update(1, 0.0f, nullptr);
+            }
+        }
+        for (std::size_t k = 0; k < a.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_NE(a[k]->GetAnchor().m_iFirst, 0);
+            ExpectSameLine(*a[k], *b[k]);
+        }
+    }
+}
+
 // Records may share a glyph object (a font's glyphs are shared): a line lays out
 // the same whether its glyphs are shared or each record has a copy of its own.
 TEST(LinePathLayout, SharedGlyphsAreLaidOutAsCopiesWouldBe)
