@@ -123,12 +123,12 @@ CLinePath::CLinePath(float widthLimit, bool fixedWidth, float height, float spac
                      int alignment, CIntPair anchor, const CTransMatrix& transform, float outlineOffset,
                      CLinePath* first)
     : PDrawingPath(height, spacing, alignment, transform),
-      m_pFirst(first),
+      m_First(first),
       m_fWidthLimit(widthLimit),
       m_fFieldWidth(widthLimit),
       m_Start(start),
       m_fOutlineOffset(outlineOffset),
-      m_Anchor(anchor),
+      m_Anchor(ToAnchorBytes(anchor)),
       m_bFixedWidth(fixedWidth)
 {
 }
@@ -166,7 +166,7 @@ void CLinePath::Copy(const CLinePath& source)
     m_Anchor = source.m_Anchor;
     m_bPlaced = source.m_bPlaced;
     m_fOutlineOffset = source.m_fOutlineOffset;
-    m_pFirst = nullptr;
+    m_First.SetLine(nullptr);
     m_pNext = nullptr;
 }
 
@@ -407,7 +407,7 @@ bool CLinePath::CanPostponeUpdate() const
 
 bool CLinePath::NeedsCommonWidth(bool assumePlaced) const
 {
-    const CLinePath* first = m_pFirst != nullptr ? m_pFirst : this;
+    const CLinePath* first = m_First.Line() != nullptr ? m_First.Line() : this;
     auto every = [first, assumePlaced](int alignment, bool placed) {
         for (const CLinePath* r = first; r != nullptr; r = r->m_pNext) {
             if (r->m_iAlignment != alignment || (placed && !assumePlaced && !r->m_bPlaced))
@@ -432,19 +432,19 @@ void CLinePath::Update(int mode, float value, PDynamic* field)
 {
     // The first line is looked at only where the layout below reads the block.
     const bool anchored = m_Anchor.m_iFirst != kAnchorNone && m_Anchor.m_iSecond != kAnchorNone;
-    CLinePath* first = m_pFirst != nullptr && (!m_bFixedWidth || anchored) ? m_pFirst : this;
-    if (first->m_Reading.p) {
+    CLinePath* first = m_First.Line() != nullptr && (!m_bFixedWidth || anchored) ? m_First.Line() : this;
+    if (Reading* reading = first->m_First.GetReading()) {
         if (mode == 1 && first->UpdateNewestLine(*this))
             return;
         // Any other update starts from the block as the updates so far left it.
         first->CatchUp();
-        first->m_Reading.p->valid = false;
+        reading->valid = false;
     }
     bool wholeBlock = false;
     float widest = 0.0f;
     if (!m_bFixedWidth && NeedsCommonWidth()) {
-        if (m_pFirst != nullptr) {
-            m_pFirst->Update(1, value, field);
+        if (CLinePath* blockFirst = m_First.Line()) {
+            blockFirst->Update(1, value, field);
             return;
         }
         // Every line of the block takes the width of the widest line or the
@@ -486,7 +486,7 @@ void CLinePath::Update(int mode, float value, PDynamic* field)
     if (anchored)
         ApplyAnchor(wholeBlock);
     // A mode-0 layout leaves the lines unplaced in the common width.
-    if (wholeBlock && mode != 0 && m_Reading.p)
+    if (wholeBlock && mode != 0 && m_First.GetReading() != nullptr)
         RememberBlock(widest);
 }
 
@@ -494,15 +494,47 @@ void CLinePath::BeginReading()
 {
     // Without room for the state the block is laid out as a whole at every
     // update: slower, the same layout.
-    m_Reading.p.reset(new (std::nothrow) Reading);
+    if (m_First.Line() != nullptr)
+        return;
+    m_First.SetReading(std::unique_ptr<Reading>(new (std::nothrow) Reading));
 }
 
 void CLinePath::EndReading()
 {
-    if (!m_Reading.p)
+    if (m_First.GetReading() == nullptr)
         return;
     CatchUp();
-    m_Reading.p.reset();
+    m_First.SetReading(nullptr);
+}
+
+void CLinePath::SetFirst(CLinePath* first)
+{
+    if (first == nullptr && m_First.Line() == nullptr)
+        return;
+    EndReading();
+    m_First.SetLine(first);
+}
+
+void CLinePath::FirstOrReading::SetLine(CLinePath* first)
+{
+    delete GetReading();
+    m_Bits = reinterpret_cast<std::uintptr_t>(first);
+}
+
+void CLinePath::FirstOrReading::SetReading(std::unique_ptr<Reading> reading)
+{
+    if (Line() != nullptr)
+        return;
+    delete GetReading();
+    m_Bits = reading != nullptr ? reinterpret_cast<std::uintptr_t>(reading.release()) | 1 : 0;
+}
+
+CLinePath::AnchorBytes CLinePath::ToAnchorBytes(const CIntPair& anchor)
+{
+    // A value past a byte keeps what the layout reads of it: set, and none of
+    // the known anchors.
+    auto byte = [](int v) { return static_cast<std::int8_t>(std::clamp(v, -128, 127)); };
+    return AnchorBytes{byte(anchor.m_iFirst), byte(anchor.m_iSecond)};
 }
 
 void CLinePath::RememberBlock(float widest)
@@ -510,7 +542,7 @@ void CLinePath::RememberBlock(float widest)
     // Every line before the newest must be one the whole-block layout
     // measures and places the same way each time: not fixed-width, with
     // records and a height, of finite width.
-    Reading& r = *m_Reading.p;
+    Reading& r = *m_First.GetReading();
     r.valid = false;
     r.stale = false;
     float before = 0.0f;
@@ -530,7 +562,7 @@ void CLinePath::RememberBlock(float widest)
 
 bool CLinePath::UpdateNewestLine(CLinePath& line)
 {
-    Reading& r = *m_Reading.p;
+    Reading& r = *m_First.GetReading();
     // The newest line of a block whose first line lays it out as a whole, with
     // the first line's anchor.
     if (!r.valid || &line == this || line.m_pNext != nullptr || line.m_bFixedWidth || !line.CanLayout() ||
@@ -580,7 +612,7 @@ void CLinePath::CatchUp()
 {
     // The lines up to the newest, as the whole-block layout at its update
     // placed them; a line linked after it is not part of that layout.
-    Reading& r = *m_Reading.p;
+    Reading& r = *m_First.GetReading();
     if (!r.stale)
         return;
     r.stale = false;
@@ -604,7 +636,7 @@ void CLinePath::CatchUp()
 
 void CLinePath::ApplyAnchor(bool wholeBlock)
 {
-    CLinePath* first = m_pFirst != nullptr ? m_pFirst : this;
+    CLinePath* first = m_First.Line() != nullptr ? m_First.Line() : this;
     CLinePath* last = first;
     while (last->m_pNext != nullptr)
         last = last->m_pNext;

@@ -2,6 +2,7 @@
 #include "core/graphics/paths/PDrawingPath.h"
 #include "core/persist/CIntPair.h"
 
+#include <cstdint>
 #include <memory>
 
 // The drawing path of a line of text: glyph records from a start point to the
@@ -105,14 +106,17 @@ public:
     float GetTop() const { return m_fTop; }
     float GetBottom() const { return m_fBottom; }
     float GetOutlineOffset() const { return m_fOutlineOffset; }
-    const CIntPair& GetAnchor() const { return m_Anchor; }
+    CIntPair GetAnchor() const { return CIntPair{m_Anchor.m_iFirst, m_Anchor.m_iSecond}; }
     bool IsPlaced() const { return m_bPlaced; }
-    CLinePath* GetFirst() const { return m_pFirst; }
-    void SetFirst(CLinePath* first) { m_pFirst = first; }
+    CLinePath* GetFirst() const { return m_First.Line(); }
+    // On a line whose block is being read (see BeginReading) the reading ends
+    // first: the block keeps the layout the updates so far gave it.
+    void SetFirst(CLinePath* first);
     CLinePath* GetNext() const { return m_pNext; }
     void SetNext(CLinePath* next) { m_pNext = next; }
 
-    // The reader appends lines to the block this line starts. Until EndReading,
+    // The reader appends lines to the block this line starts (a line that has
+    // a first line starts none: nothing). Until EndReading,
     // an update of the block's newest line lays out that line alone wherever
     // the whole-block layout would give it the same place, and the earlier
     // lines take the block's final width and offset once, at the end (a block
@@ -150,14 +154,8 @@ private:
     // The vertical block offset (called on the first line) with `last` the last line.
     float BlockOffsetY(const CLinePath& last) const;
 
-    // Ordered to leave no gaps: a large template holds a line for every line
-    // of text.
-    CLinePath* m_pFirst = nullptr;
-    CLinePath* m_pNext = nullptr;
-
     // What the first line of a block being read keeps about it, from
-    // BeginReading until EndReading: held apart, as most lines never start a
-    // block being read; not copied.
+    // BeginReading until EndReading; not copied.
     struct Reading {
         const CLinePath* newest = nullptr;   // the last line laid out
         float widestBefore = 0.0f;           // widest measure or field width before it
@@ -166,14 +164,40 @@ private:
         bool valid = false;                  // the values above describe the block
         bool stale = false;                  // earlier lines wait for width or offset
     };
-    struct ReadingRef {
-        std::unique_ptr<Reading> p;  // null while not reading
-        ReadingRef() = default;
-        ReadingRef(const ReadingRef&) {}
-        ReadingRef& operator=(const ReadingRef&) { return *this; }
-    };
-    ReadingRef m_Reading;
+    // The block's first line, or, on a first line whose block is being read,
+    // its reading state: one pointer for both, as only a line without a first
+    // line reads (bit 0 tells them apart). A copy takes the first line only.
+    class FirstOrReading {
+    public:
+        FirstOrReading() = default;
+        explicit FirstOrReading(CLinePath* first) : m_Bits(reinterpret_cast<std::uintptr_t>(first)) {}
+        FirstOrReading(const FirstOrReading& other) : m_Bits(other.Line() != nullptr ? other.m_Bits : 0) {}
+        FirstOrReading& operator=(const FirstOrReading&) = delete;
+        ~FirstOrReading() { delete GetReading(); }
+        CLinePath* Line() const { return (m_Bits & 1) != 0 ? nullptr : reinterpret_cast<CLinePath*>(m_Bits); }
+        Reading* GetReading() const
+        {
+            return (m_Bits & 1) != 0 ? reinterpret_cast<Reading*>(m_Bits & ~std::uintptr_t{1}) : nullptr;
+        }
+        // Drops any reading state.
+        void SetLine(CLinePath* first);
+        // Null drops the state; nothing on a line with a first line.
+        void SetReading(std::unique_ptr<Reading> reading);
 
+    private:
+        std::uintptr_t m_Bits = 0;
+    };
+    // Anchor values are 0 to 3: a byte each.
+    struct AnchorBytes {
+        std::int8_t m_iFirst = 0;
+        std::int8_t m_iSecond = 0;
+    };
+    static AnchorBytes ToAnchorBytes(const CIntPair& anchor);
+
+    // Ordered to leave no gaps: a large template holds a line for every line
+    // of text, and 168 bytes fit a smaller heap chunk than 184.
+    FirstOrReading m_First;
+    CLinePath* m_pNext = nullptr;
     float m_fWidthLimit = 0.0f;
     float m_fFieldWidth = 0.0f;  // the width limit asked for, before the text grew it
     CPointF m_Start;
@@ -181,7 +205,7 @@ private:
     float m_fTop = 0.0f;
     float m_fBottom = 0.0f;
     float m_fOutlineOffset = 0.0f;  // micrometres
-    CIntPair m_Anchor;
+    AnchorBytes m_Anchor;
     bool m_bFixedWidth = false;
     bool m_bPlaced = false;
 };

@@ -551,19 +551,20 @@ TEST(LinePathBlock, ReadingLineByLineEndsWhereWholeBlockLayoutsPutTheLines)
     }
 }
 
-// The reading state belongs to the block's first line alone: a clone taken
-// while the block is read does not read (its update lays out its own lines),
-// and dropping it leaves the block's reading intact to its end.
-TEST(LinePathBlock, CloneTakenWhileReadingLeavesTheReadingToTheBlock)
-{
+// The same LEFT HM VM block twice, one laid out as a whole at every update,
+// the other read (its first line reads).
+struct WholeAndReadBlocks {
     LineKit wholeKit, readKit;
     std::vector<CLinePath*> whole, read;
-    const int glyphs[] = {4, 1, 2, 1};
-    for (int i = 0; i < 4; ++i) {
+
+    // Appends a line of `glyphs` to both blocks and updates it.
+    void Append(int glyphs)
+    {
+        const float y = -12.0f * static_cast<float>(whole.size());
         for (auto [kit, lines] : {std::pair{&wholeKit, &whole}, std::pair{&readKit, &read}}) {
             CLinePath* first = lines->empty() ? nullptr : lines->front();
-            CLinePath& line = kit->Line(0.0f, CLinePath::kLeft, kit->Glyphs(glyphs[i]), false, {2, 2}, first,
-                                        CPointF(3.0f, -12.0f * static_cast<float>(i)));
+            CLinePath& line =
+                kit->Line(0.0f, CLinePath::kLeft, kit->Glyphs(glyphs), false, {2, 2}, first, CPointF(3.0f, y));
             if (!lines->empty())
                 lines->back()->SetNext(&line);
             lines->push_back(&line);
@@ -571,8 +572,27 @@ TEST(LinePathBlock, CloneTakenWhileReadingLeavesTheReadingToTheBlock)
                 line.BeginReading();
             line.Update(1, 0.0f, nullptr);
         }
+    }
+    void ExpectAlike() const
+    {
+        for (std::size_t i = 0; i < whole.size(); ++i) {
+            SCOPED_TRACE(i);
+            ExpectSameLine(*whole[i], *read[i]);
+        }
+    }
+};
+
+// The reading state belongs to the block's first line alone: a clone taken
+// while the block is read does not read (its update lays out its own lines),
+// and dropping it leaves the block's reading intact to its end.
+TEST(LinePathBlock, CloneTakenWhileReadingLeavesTheReadingToTheBlock)
+{
+    WholeAndReadBlocks b;
+    const int glyphs[] = {4, 1, 2, 1};
+    for (int i = 0; i < 4; ++i) {
+        b.Append(glyphs[i]);
         if (i == 1) {
-            std::unique_ptr<PDrawingPath> clone = read.front()->Clone();
+            std::unique_ptr<PDrawingPath> clone = b.read.front()->Clone();
             auto& copy = static_cast<CLinePath&>(*clone);
             copy.SetNext(nullptr);
             copy.EndReading();  // not reading: nothing to end
@@ -580,10 +600,65 @@ TEST(LinePathBlock, CloneTakenWhileReadingLeavesTheReadingToTheBlock)
             EXPECT_EQ(copy.GetWidthLimit(), copy.GetMeasuredWidth());
         }
     }
-    read.front()->EndReading();
-    for (std::size_t i = 0; i < whole.size(); ++i) {
-        SCOPED_TRACE(i);
-        ExpectSameLine(*whole[i], *read[i]);
+    b.read.front()->EndReading();
+    b.ExpectAlike();
+}
+
+// A block's first line linked under another line while its block is read
+// stops reading there: its lines stand where whole-block layouts put them,
+// at once and through the updates after it.
+TEST(LinePathBlock, FirstLineLinkedWhileReadingKeepsTheBlockLayout)
+{
+    WholeAndReadBlocks b;
+    CLinePath& wholeTop = b.wholeKit.Line(0.0f, CLinePath::kCenter, b.wholeKit.Glyphs(6), false, {2, 3});
+    CLinePath& readTop = b.readKit.Line(0.0f, CLinePath::kCenter, b.readKit.Glyphs(6), false, {2, 3});
+    const int glyphs[] = {1, 4, 2, 3};
+    for (int i = 0; i < 4; ++i) {
+        b.Append(glyphs[i]);
+        if (i == 0)
+            b.read.front()->SetFirst(nullptr);  // no first line before: still read
+        if (i == 2) {
+            b.whole.front()->SetFirst(&wholeTop);
+            b.read.front()->SetFirst(&readTop);
+            b.ExpectAlike();
+        }
+    }
+    for (std::size_t k = 0; k < b.read.size(); ++k)
+        EXPECT_EQ(b.read[k]->GetFirst(), k == 0 ? &readTop : b.read.front());
+    b.ExpectAlike();
+}
+
+// Anchor values past the known ones lay a block out like any other unknown
+// value, however large.
+TEST(LinePathBlock, UnknownAnchorsOfAnySizeLayOutAlike)
+{
+    const std::pair<CIntPair, CIntPair> cases[] = {
+        {{300, 2}, {4, 2}},
+        {{2, -1000}, {2, 7}},
+        {{1 << 20, 1 << 20}, {5, 5}},
+        {{-129, 3}, {-1, 3}},
+    };
+    for (const auto& [large, small] : cases) {
+        SCOPED_TRACE(testing::Message() << large.m_iFirst << "," << large.m_iSecond);
+        LineKit kit;
+        std::vector<CLinePath*> a, b;
+        const int glyphs[] = {2, 5, 1};
+        for (int i = 0; i < 3; ++i) {
+            for (auto [anchor, lines] : {std::pair{large, &a}, std::pair{small, &b}}) {
+                CLinePath* first = lines->empty() ? nullptr : lines->front();
+                CLinePath& line = kit.Line(0.0f, CLinePath::kCenter, kit.Glyphs(glyphs[i]), false, anchor, first,
+                                           CPointF(1.0f, -10.0f * static_cast<float>(i)));
+                if (!lines->empty())
+                    lines->back()->SetNext(&line);
+                lines->push_back(&line);
+                line.Update(1, 0.0f, nullptr);
+            }
+        }
+        for (std::size_t k = 0; k < a.size(); ++k) {
+            SCOPED_TRACE(k);
+            EXPECT_NE(a[k]->GetAnchor().m_iFirst, 0);
+            ExpectSameLine(*a[k], *b[k]);
+        }
     }
 }
 
