@@ -107,6 +107,8 @@ public:
     void ForEachStroke(Visit&& visit) const;
     // Bytes the strokes take (tests and benchmarks).
     std::size_t GetStoredBytes() const { return m_Data.size(); }
+    // Whether the strokes lie in the item's own room, with no block of their own (tests).
+    bool IsInRoom() const { return !m_Data.owned(); }
 
 private:
     // A growable block of bytes that, unlike a vector, lets a caller write what it
@@ -129,6 +131,7 @@ private:
         uint8_t* at(std::size_t i) { return m_block + i; }
         const uint8_t* at(std::size_t i) const { return m_block + i; }
         void clear() { m_size = 0; }
+        bool owned() const { return m_owned != 0; }
         void reserve(std::size_t capacity);
         // `count` more bytes at the end, to be written. A block too small for a few bytes
         // doubles; for more (a bar at once) it grows to just what is asked.

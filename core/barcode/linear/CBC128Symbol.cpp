@@ -1,9 +1,11 @@
 // Code 128: width and strokes of the symbol.
 #include "core/barcode/linear/CBC128.h"
 
+#include "core/barcode/CBarcodeStrokes.h"
 #include "core/barcode/linear/internal/Code128Patterns.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace {
@@ -65,14 +67,23 @@ float CBC128::DrawSymbol(int value, float x)
 {
     if (value < 0 || value >= qx::kCode128ValueCount || !(m_fScale > 0.0f))
         return x;
-    NewSegment(x);
     const char* pattern = qx::kCode128Patterns[value];
-    for (int i = 0; i < ElementCount(value); ++i) {
+    // Laid out first, so that the segment gets room for just the strokes it draws.
+    const int elements = ElementCount(value);
+    std::array<qx::StrokeLayout, 7> layouts;
+    std::size_t bytes = 0;
+    for (int i = 0; i < elements; ++i) {
         const bool bar = i % 2 == 0;
         const float modules = static_cast<float>(pattern[i] - '0');
         const float width = bar ? modules * m_fModuleWidth : modules * m_fSpaceFactor * m_fModuleWidth;
-        const qx::StrokeLayout layout = LayoutElement(width);
+        layouts[static_cast<std::size_t>(i)] = LayoutElement(width);
         if (bar != m_bInverse)
+            bytes += CBarcodeStrokes::BytesOfVerticals(layouts[static_cast<std::size_t>(i)].count);
+    }
+    NewSegmentWithRoom(x, bytes);
+    for (int i = 0; i < elements; ++i) {
+        const qx::StrokeLayout& layout = layouts[static_cast<std::size_t>(i)];
+        if ((i % 2 == 0) != m_bInverse)
             x = DrawLines(CPointF(x, 0.0f), layout.count, layout.gap, m_fHeight, true);
         else
             x += SegmentWidth(layout.count, layout.gap);

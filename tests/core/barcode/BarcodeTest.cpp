@@ -259,6 +259,38 @@ std::vector<std::vector<std::array<int, 4>>> DrawnStrokes(const SymbolCase& c)
 
 }  // namespace
 
+// A new symbol's segments are each given room for just the strokes they draw, so
+// that none needs a block of its own: the strokes of every segment lie in its room.
+TEST(BarcodeLayout, ANewSymbolsSegmentsHoldTheirStrokesInTheirRooms)
+{
+    const SymbolCase cases[] = {
+        {"EAN13", "590123412345", 330.0f, 30}, {"EAN8", "9638507", 500.0f, 50},
+        {"BC128", "AB12", 330.0f, 30},         {"BC128", "x~9", 250.0f, 20},
+        {"BC39", "A17", 300.0f, 45},           {"BC93", "CODE 93", 330.0f, 30},
+        {"BC25I", "123456", 330.0f, 30},       {"BC25", "4711", 400.0f, 30},
+    };
+    for (const SymbolCase& c : cases) {
+        SCOPED_TRACE(std::string(c.word) + " " + c.data);
+        std::unique_ptr<CBarcode> barcode = qx::FindSymbology(c.word)->make();
+        qx::test::DestroySegmentsOf destroy{barcode.get()};
+        auto set = MakeParameterSet(c.lineWidth);
+        barcode->SetSize(c.moduleUm, 10000.0f);
+        barcode->SetOwnerObject(set.get());
+        barcode->SetParameter(ParamRef::Index(1));
+        qx::test::SetText(*barcode, c.data);
+        barcode->Generate(true);
+        int strokes = 0;
+        for (const PPath* record : Records(*barcode)) {
+            const auto* item = dynamic_cast<const CBarcodeStrokes*>(ItemOf(record));
+            ASSERT_NE(item, nullptr);
+            strokes += item->GetStrokeCount();
+            EXPECT_TRUE(item->IsInRoom()) << item->GetStrokeCount() << " strokes, " << item->GetStoredBytes()
+                                          << " bytes";
+        }
+        EXPECT_GT(strokes, 0);
+    }
+}
+
 // Generation keeps the layouts it repeats; symbols of other settings, drawn in
 // turn or on two threads at once, draw exactly as each does alone.
 TEST(BarcodeLayout, SymbolsOfOtherSettingsInTurnDrawAsEachAlone)
