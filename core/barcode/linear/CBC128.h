@@ -1,6 +1,7 @@
 #pragma once
 #include "core/barcode/CBarcode.h"
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -110,6 +111,9 @@ private:
     }
 
     std::vector<uint8_t> m_Symbols;
+    // The bytes the strokes of a drawn element of 1-4 modules take, for the
+    // generation's layouts: a symbol's segment gets room for just its strokes.
+    std::array<std::uint32_t, 5> m_DrawnBytes{};
     bool m_bGS1 = false;
     int m_iCodeSet = -1;
     int m_iEncodedLength = 0;

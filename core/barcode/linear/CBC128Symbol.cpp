@@ -5,7 +5,6 @@
 #include "core/barcode/linear/internal/Code128Patterns.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace {
@@ -56,6 +55,14 @@ void CBC128::Generate(bool useParameter)
     // The layout measures the width, which encodes the data.
     ComputeLineLayout(useParameter);
     m_fExtentLeft = m_fExtentRight = m_fExtentBottom = 0.0f;
+    // The widths as DrawSymbol computes them, so that the layouts are the same.
+    for (int modules = 1; modules <= 4; ++modules) {
+        const float m = static_cast<float>(modules);
+        const int count =
+            LayoutElement(m_bInverse ? m * m_fSpaceFactor * m_fModuleWidth : m * m_fModuleWidth).count;
+        m_DrawnBytes[static_cast<std::size_t>(modules)] =
+            static_cast<std::uint32_t>(CBarcodeStrokes::BytesOfVerticals(count));
+    }
 
     float x = DrawLeadingQuietZone();
     for (uint8_t value : m_Symbols)
@@ -68,22 +75,17 @@ float CBC128::DrawSymbol(int value, float x)
     if (value < 0 || value >= qx::kCode128ValueCount || !(m_fScale > 0.0f))
         return x;
     const char* pattern = qx::kCode128Patterns[value];
-    // Laid out first, so that the segment gets room for just the strokes it draws.
     const int elements = ElementCount(value);
-    std::array<qx::StrokeLayout, 7> layouts;
     std::size_t bytes = 0;
+    for (int i = m_bInverse ? 1 : 0; i < elements; i += 2)
+        bytes += m_DrawnBytes[static_cast<std::size_t>(pattern[i] - '0')];
+    NewSegmentWithRoom(x, bytes);
     for (int i = 0; i < elements; ++i) {
         const bool bar = i % 2 == 0;
         const float modules = static_cast<float>(pattern[i] - '0');
         const float width = bar ? modules * m_fModuleWidth : modules * m_fSpaceFactor * m_fModuleWidth;
-        layouts[static_cast<std::size_t>(i)] = LayoutElement(width);
+        const qx::StrokeLayout layout = LayoutElement(width);
         if (bar != m_bInverse)
-            bytes += CBarcodeStrokes::BytesOfVerticals(layouts[static_cast<std::size_t>(i)].count);
-    }
-    NewSegmentWithRoom(x, bytes);
-    for (int i = 0; i < elements; ++i) {
-        const qx::StrokeLayout& layout = layouts[static_cast<std::size_t>(i)];
-        if ((i % 2 == 0) != m_bInverse)
             x = DrawLines(CPointF(x, 0.0f), layout.count, layout.gap, m_fHeight, true);
         else
             x += SegmentWidth(layout.count, layout.gap);
