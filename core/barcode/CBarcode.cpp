@@ -386,6 +386,11 @@ void CBarcode::NewSegment(float x, int strokes)
         x, strokes >= 0 ? CBarcodeStrokes::BytesOfVerticals(strokes) : static_cast<std::size_t>(m_iMostSegmentBytes));
 }
 
+bool CBarcode::NextSegmentIsNew() const
+{
+    return !m_pSegments || m_iSegmentCounter >= m_pSegments->Count();
+}
+
 void CBarcode::NewSegmentWithRoom(float x, std::size_t bytes)
 {
     m_fSegmentOrigin = x;

@@ -239,6 +239,9 @@ public:
     // The same with room for `bytes` of strokes (a symbol character whose bars
     // are known: CBarcodeStrokes::BytesOfVerticals of each).
     void NewSegmentWithRoom(float x, std::size_t bytes);
+    // Whether the next segment gets a new item (rather than refilling one in place,
+    // which keeps its block whatever room is asked).
+    bool NextSegmentIsNew() const;
     // One vertical stroke at point (x normalised, y in µm) of `length` µm.
     void AddStroke(const CPointF& point, float length);
     // `n` strokes of an element laid out by the stroke-layout rule from

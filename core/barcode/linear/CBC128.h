@@ -1,7 +1,6 @@
 #pragma once
 #include "core/barcode/CBarcode.h"
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -84,6 +83,8 @@ public:
     // Draws the elements of one symbol value from normalised x; returns the
     // x after it.
     float DrawSymbol(int value, float x);
+    // The width (µm) of the i-th element of a symbol's pattern.
+    float ElementWidth(const char* pattern, int i) const;
 
 private:
     // Automatic encoding: the start code, then the run encoders, each of which
@@ -111,9 +112,6 @@ private:
     }
 
     std::vector<uint8_t> m_Symbols;
-    // The bytes the strokes of a drawn element of 1-4 modules take, for the
-    // generation's layouts: a symbol's segment gets room for just its strokes.
-    std::array<std::uint32_t, 5> m_DrawnBytes{};
     bool m_bGS1 = false;
     int m_iCodeSet = -1;
     int m_iEncodedLength = 0;

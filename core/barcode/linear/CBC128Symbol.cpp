@@ -55,19 +55,17 @@ void CBC128::Generate(bool useParameter)
     // The layout measures the width, which encodes the data.
     ComputeLineLayout(useParameter);
     m_fExtentLeft = m_fExtentRight = m_fExtentBottom = 0.0f;
-    // The widths as DrawSymbol computes them, so that the layouts are the same.
-    for (int modules = 1; modules <= 4; ++modules) {
-        const float m = static_cast<float>(modules);
-        const int count =
-            LayoutElement(m_bInverse ? m * m_fSpaceFactor * m_fModuleWidth : m * m_fModuleWidth).count;
-        m_DrawnBytes[static_cast<std::size_t>(modules)] =
-            static_cast<std::uint32_t>(CBarcodeStrokes::BytesOfVerticals(count));
-    }
 
     float x = DrawLeadingQuietZone();
     for (uint8_t value : m_Symbols)
         x = DrawSymbol(value, x);
     DrawTrailingQuietZone(x);
+}
+
+float CBC128::ElementWidth(const char* pattern, int i) const
+{
+    const float modules = static_cast<float>(pattern[i] - '0');
+    return i % 2 == 0 ? modules * m_fModuleWidth : modules * m_fSpaceFactor * m_fModuleWidth;
 }
 
 float CBC128::DrawSymbol(int value, float x)
@@ -76,15 +74,16 @@ float CBC128::DrawSymbol(int value, float x)
         return x;
     const char* pattern = qx::kCode128Patterns[value];
     const int elements = ElementCount(value);
+    // A new segment gets room for just the strokes it draws; a reused one keeps its
+    // block, so a regeneration lays nothing out twice.
     std::size_t bytes = 0;
-    for (int i = m_bInverse ? 1 : 0; i < elements; i += 2)
-        bytes += m_DrawnBytes[static_cast<std::size_t>(pattern[i] - '0')];
+    if (NextSegmentIsNew())
+        for (int i = m_bInverse ? 1 : 0; i < elements; i += 2)
+            bytes += CBarcodeStrokes::BytesOfVerticals(LayoutElement(ElementWidth(pattern, i)).count);
     NewSegmentWithRoom(x, bytes);
     for (int i = 0; i < elements; ++i) {
+        const qx::StrokeLayout layout = LayoutElement(ElementWidth(pattern, i));
         const bool bar = i % 2 == 0;
-        const float modules = static_cast<float>(pattern[i] - '0');
-        const float width = bar ? modules * m_fModuleWidth : modules * m_fSpaceFactor * m_fModuleWidth;
-        const qx::StrokeLayout layout = LayoutElement(width);
         if (bar != m_bInverse)
             x = DrawLines(CPointF(x, 0.0f), layout.count, layout.gap, m_fHeight, true);
         else

@@ -237,8 +237,9 @@ struct SymbolCase {
     int lineWidth;
 };
 
-// Every segment's strokes of the symbol, generated with its parameter.
-std::vector<std::vector<std::array<int, 4>>> DrawnStrokes(const SymbolCase& c)
+// Calls `look(const CBarcode&)` with a new barcode of the case, generated with its parameter.
+template <class Look>
+void Generated(const SymbolCase& c, Look&& look)
 {
     std::unique_ptr<CBarcode> barcode = qx::FindSymbology(c.word)->make();
     qx::test::DestroySegmentsOf destroy{barcode.get()};
@@ -248,12 +249,20 @@ std::vector<std::vector<std::array<int, 4>>> DrawnStrokes(const SymbolCase& c)
     barcode->SetParameter(ParamRef::Index(1));
     qx::test::SetText(*barcode, c.data);
     barcode->Generate(true);
+    look(static_cast<const CBarcode&>(*barcode));
+}
+
+// Every segment's strokes of the symbol, generated with its parameter.
+std::vector<std::vector<std::array<int, 4>>> DrawnStrokes(const SymbolCase& c)
+{
     std::vector<std::vector<std::array<int, 4>>> segments;
-    for (const PPath* record : Records(*barcode)) {
-        segments.emplace_back();
-        for (const auto& s : StrokesOf(ItemOf(record)))
-            segments.back().push_back({s.x1, s.y1, s.x2, s.y2});
-    }
+    Generated(c, [&segments](const CBarcode& barcode) {
+        for (const PPath* record : Records(barcode)) {
+            segments.emplace_back();
+            for (const auto& s : StrokesOf(ItemOf(record)))
+                segments.back().push_back({s.x1, s.y1, s.x2, s.y2});
+        }
+    });
     return segments;
 }
 
@@ -271,22 +280,16 @@ TEST(BarcodeLayout, ANewSymbolsSegmentsHoldTheirStrokesInTheirRooms)
     };
     for (const SymbolCase& c : cases) {
         SCOPED_TRACE(std::string(c.word) + " " + c.data);
-        std::unique_ptr<CBarcode> barcode = qx::FindSymbology(c.word)->make();
-        qx::test::DestroySegmentsOf destroy{barcode.get()};
-        auto set = MakeParameterSet(c.lineWidth);
-        barcode->SetSize(c.moduleUm, 10000.0f);
-        barcode->SetOwnerObject(set.get());
-        barcode->SetParameter(ParamRef::Index(1));
-        qx::test::SetText(*barcode, c.data);
-        barcode->Generate(true);
         int strokes = 0;
-        for (const PPath* record : Records(*barcode)) {
-            const auto* item = dynamic_cast<const CBarcodeStrokes*>(ItemOf(record));
-            ASSERT_NE(item, nullptr);
-            strokes += item->GetStrokeCount();
-            EXPECT_TRUE(item->IsInRoom()) << item->GetStrokeCount() << " strokes, " << item->GetStoredBytes()
-                                          << " bytes";
-        }
+        Generated(c, [&strokes](const CBarcode& barcode) {
+            for (const PPath* record : Records(barcode)) {
+                const auto* item = dynamic_cast<const CBarcodeStrokes*>(ItemOf(record));
+                ASSERT_NE(item, nullptr);
+                strokes += item->GetStrokeCount();
+                EXPECT_TRUE(item->IsInRoom())
+                    << item->GetStrokeCount() << " strokes, " << item->GetStoredBytes() << " bytes";
+            }
+        });
         EXPECT_GT(strokes, 0);
     }
 }
