@@ -372,6 +372,7 @@ CBarcodeStrokes* CBarcode::PlaceSegment(const CTransMatrix& transform, std::size
         record->SetChanged(true);
     }
     ++m_iSegmentCounter;
+    m_SegmentTail = {};
     return item;
 }
 
@@ -383,6 +384,11 @@ void CBarcode::NewSegment(float x, int strokes)
     m_iMostSegmentBytes = std::max(m_iMostSegmentBytes, m_iSegmentBytes);
     NewSegmentWithRoom(
         x, strokes >= 0 ? CBarcodeStrokes::BytesOfVerticals(strokes) : static_cast<std::size_t>(m_iMostSegmentBytes));
+}
+
+bool CBarcode::NextSegmentIsNew() const
+{
+    return !m_pSegments || m_iSegmentCounter >= m_pSegments->Count();
 }
 
 void CBarcode::NewSegmentWithRoom(float x, std::size_t bytes)
@@ -438,9 +444,9 @@ void CBarcode::AddStroke(float x, const StrokeEnds& ends)
 {
     const int ix = RoundHalfUp(x - m_fSegmentOrigin);
     if (m_iDirection == 0)
-        m_pSegment->AddStroke(ix, ends.y2, ix, ends.y1);
+        m_pSegment->AddStroke(m_SegmentTail, ix, ends.y2, ix, ends.y1);
     else
-        m_pSegment->AddStroke(ix, ends.y1, ix, ends.y2);
+        m_pSegment->AddStroke(m_SegmentTail, ix, ends.y1, ix, ends.y2);
     m_iSegmentBytes = static_cast<int>(m_pSegment->GetStoredBytes());
     m_iDirection = m_iDirection == 0 ? 1 : 0;
 }
@@ -478,9 +484,9 @@ float CBarcode::DrawLines(const CPointF& start, int n, float gap, float length, 
             }
         } walk{x, step, m_fSegmentOrigin};
         if (m_iDirection == 0)
-            walk = m_pSegment->AddVerticals(n, ends.y2, ends.y1, walk);
+            walk = m_pSegment->AddVerticals(m_SegmentTail, n, ends.y2, ends.y1, walk);
         else
-            walk = m_pSegment->AddVerticals(n, ends.y1, ends.y2, walk);
+            walk = m_pSegment->AddVerticals(m_SegmentTail, n, ends.y1, ends.y2, walk);
         x = walk.x;
         m_iSegmentBytes = static_cast<int>(m_pSegment->GetStoredBytes());
         if (n % 2 != 0)
@@ -517,9 +523,9 @@ void CBarcode::AddHorizontalLine(const CPointF& start, float endX)
     if (m_pSegment == nullptr)
         return;
     if (m_iDirection == 0)
-        m_pSegment->AddStroke(32767, 0, 0, 0);
+        m_pSegment->AddStroke(m_SegmentTail, 32767, 0, 0, 0);
     else
-        m_pSegment->AddStroke(0, 0, 32767, 0);
+        m_pSegment->AddStroke(m_SegmentTail, 0, 0, 32767, 0);
     m_iDirection = m_iDirection == 0 ? 1 : 0;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/barcode/BarcodeOptions.h"
+#include "core/barcode/CBarcodeStrokes.h"
 #include "core/geometry/CPointF.h"
 #include "core/geometry/CTransMatrix.h"
 #include "core/geometry/StrokeLayout.h"
@@ -13,7 +14,6 @@
 #include <optional>
 #include <string>
 
-class CBarcodeStrokes;
 class CLinePath;
 class CParameterSet;
 class CPerDatabase;
@@ -239,6 +239,9 @@ public:
     // The same with room for `bytes` of strokes (a symbol character whose bars
     // are known: CBarcodeStrokes::BytesOfVerticals of each).
     void NewSegmentWithRoom(float x, std::size_t bytes);
+    // Whether the next segment gets a new item (rather than refilling one in place,
+    // which keeps its block whatever room is asked).
+    bool NextSegmentIsNew() const;
     // One vertical stroke at point (x normalised, y in µm) of `length` µm.
     void AddStroke(const CPointF& point, float length);
     // `n` strokes of an element laid out by the stroke-layout rule from
@@ -325,6 +328,7 @@ protected:
     int m_iSegmentCounter = 0;
     std::unique_ptr<STLpIntVector> m_pSegments;  // PPath* items, not owned
     CBarcodeStrokes* m_pSegment = nullptr;       // item of the current segment
+    CBarcodeStrokes::Tail m_SegmentTail;         // where its strokes stand
     int m_iSegmentBytes = 0;                     // bytes the current segment's strokes take
     int m_iMostSegmentBytes = 0;                 // the most any segment took
     float m_fSegmentOrigin = 0.0f;

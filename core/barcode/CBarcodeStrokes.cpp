@@ -27,11 +27,7 @@ int32_t DeviceCoordinate(float value)
 }  // namespace
 
 CBarcodeStrokes::CBarcodeStrokes(const CBarcodeStrokes& source)
-    : PPolygroup(),
-      m_iCount(source.m_iCount),
-      m_iRunStart(source.m_iRunStart),
-      m_iRunCount(source.m_iRunCount),
-      m_Last(source.m_Last)
+    : PPolygroup(), m_iCount(source.m_iCount)
 {
     CopyBoxFrom(source);
     if (source.m_Data.size() > 0)
@@ -45,9 +41,6 @@ CBarcodeStrokes::CBarcodeStrokes(Room room, const CBarcodeStrokes* source)
         return;
     CopyBoxFrom(*source);
     m_iCount = source->m_iCount;
-    m_iRunStart = source->m_iRunStart;
-    m_iRunCount = source->m_iRunCount;
-    m_Last = source->m_Last;
     if (source->m_Data.size() > 0)
         std::memcpy(m_Data.Extend(source->m_Data.size()), source->m_Data.at(0), source->m_Data.size());
 }
@@ -97,10 +90,29 @@ void CBarcodeStrokes::Bytes::reserve(std::size_t capacity)
 void CBarcodeStrokes::Clear()
 {
     m_Data.clear();
-    m_iRunStart = 0;
-    m_iRunCount = 0;
     m_iCount = 0;
-    m_Last = {};
+}
+
+CBarcodeStrokes::Tail CBarcodeStrokes::GetTail() const
+{
+    Tail tail;
+    for (std::size_t at = 0; at < m_Data.size();) {
+        const Header h = ReadHeader(at);
+        tail.runStart = static_cast<uint32_t>(at);
+        at += kHeaderBytes;
+        if (h.count == 0) {
+            uint16_t count;
+            std::memcpy(&count, m_Data.at(at), sizeof count);
+            // A packed run is never continued.
+            tail.runCount = kMaxRun;
+            at += kPackedHeaderBytes - kHeaderBytes + static_cast<std::size_t>(count - 1 + 7) / 8;
+        } else {
+            tail.runCount = h.count;
+            at += static_cast<std::size_t>(h.count - 1);
+        }
+    }
+    ForEachStroke([&tail](const Stroke& s) { tail.last = s; });
+    return tail;
 }
 
 void CBarcodeStrokes::ReserveBytes(std::size_t bytes)
@@ -108,7 +120,7 @@ void CBarcodeStrokes::ReserveBytes(std::size_t bytes)
     m_Data.reserve(bytes);
 }
 
-void CBarcodeStrokes::AddPacked(int16_t first, int16_t last, uint8_t* steps, int n, uint8_t low, int yFrom,
+void CBarcodeStrokes::AddPacked(Tail& tail, int16_t first, int16_t last, uint8_t* steps, int n, uint8_t low, int yFrom,
                                 int yTo)
 {
     const std::size_t start = m_Data.size();
@@ -139,11 +151,11 @@ void CBarcodeStrokes::AddPacked(int16_t first, int16_t last, uint8_t* steps, int
             bits[j >> 3] = byte;
         }
     }
-    m_iRunStart = static_cast<uint32_t>(start);
+    tail.runStart = static_cast<uint32_t>(start);
     // A packed run is never continued: the next stroke starts another.
-    m_iRunCount = kMaxRun;
+    tail.runCount = kMaxRun;
     m_iCount += n;
-    m_Last = Alternating(n - 1, last, yFrom, yTo);
+    tail.last = Alternating(n - 1, last, yFrom, yTo);
 }
 
 std::vector<CBarcodeStrokes::Stroke> CBarcodeStrokes::GetStrokes() const

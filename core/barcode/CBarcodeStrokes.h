@@ -49,28 +49,40 @@ public:
     std::unique_ptr<PPolygroup> CopyByKind() const override;
     std::unique_ptr<PPolygroup> NewOfKind() const override;
 
+    // Where appending stands: the last run and the last stroke. Only the segment
+    // being filled needs it, so its filler keeps it, not each of the many items.
+    struct Tail {
+        uint32_t runStart = 0;  // header of the last run
+        int runCount = 0;       // its count as stored there
+        Stroke last{};          // the last stroke added
+    };
+    class Appender;
+    // The tail that continues the strokes held (an empty item needs none).
+    Tail GetTail() const;
+
     // A stroke from (x1, y1) to (x2, y2), each value cut to 16 bits.
-    void AddStroke(int x1, int y1, int x2, int y2)
+    void AddStroke(Tail& tail, int x1, int y1, int x2, int y2)
     {
         const Stroke s{static_cast<int16_t>(x1), static_cast<int16_t>(y1), static_cast<int16_t>(x2),
                        static_cast<int16_t>(y2)};
         // Continues the run: vertical like the last, back along it, at most 255 units on.
-        const int step = s.x1 - m_Last.x1;
-        if (m_iCount > 0 && s.x1 == s.x2 && m_Last.x1 == m_Last.x2 && s.y1 == m_Last.y2 && s.y2 == m_Last.y1 &&
-            step >= 0 && step <= 255 && m_iRunCount < kMaxRun) {
+        const Stroke& last = tail.last;
+        const int step = s.x1 - last.x1;
+        if (m_iCount > 0 && s.x1 == s.x2 && last.x1 == last.x2 && s.y1 == last.y2 && s.y2 == last.y1 &&
+            step >= 0 && step <= 255 && tail.runCount < kMaxRun) {
             *m_Data.Extend(1) = static_cast<uint8_t>(step);
-            WriteCount(m_iRunStart, static_cast<uint16_t>(++m_iRunCount));
-            m_Last = s;
+            WriteCount(tail.runStart, static_cast<uint16_t>(++tail.runCount));
+            tail.last = s;
             ++m_iCount;
             return;
         }
-        StartRun(s);
+        StartRun(tail, s);
     }
     // n vertical strokes at the x values nextX() gives one after another, the first from
     // yFrom to yTo, each next one back along the one before: the same strokes as n calls
     // of AddStroke, packed where their steps allow. Returns nextX as the last call left it.
     template <class NextX>
-    NextX AddVerticals(int n, int yFrom, int yTo, NextX nextX);
+    NextX AddVerticals(Tail& tail, int n, int yFrom, int yTo, NextX nextX);
     // Drops the strokes and keeps the block for the next generation.
     void Clear();
     // Room for `count` strokes handed over at once (never shrinks).
@@ -95,6 +107,8 @@ public:
     void ForEachStroke(Visit&& visit) const;
     // Bytes the strokes take (tests and benchmarks).
     std::size_t GetStoredBytes() const { return m_Data.size(); }
+    // Whether the strokes lie in the item's own room, with no block of their own (tests).
+    bool IsInRoom() const { return !m_Data.owned(); }
 
 private:
     // A growable block of bytes that, unlike a vector, lets a caller write what it
@@ -117,6 +131,7 @@ private:
         uint8_t* at(std::size_t i) { return m_block + i; }
         const uint8_t* at(std::size_t i) const { return m_block + i; }
         void clear() { m_size = 0; }
+        bool owned() const { return m_owned != 0; }
         void reserve(std::size_t capacity);
         // `count` more bytes at the end, to be written. A block too small for a few bytes
         // doubles; for more (a bar at once) it grows to just what is asked.
@@ -170,25 +185,25 @@ private:
     {
         std::memcpy(m_Data.at(at + sizeof(Stroke)), &count, sizeof count);
     }
-    void StartRun(const Stroke& s)
+    void StartRun(Tail& tail, const Stroke& s)
     {
-        m_iRunStart = static_cast<uint32_t>(m_Data.size());
+        tail.runStart = static_cast<uint32_t>(m_Data.size());
         uint8_t* header = m_Data.Extend(kHeaderBytes);
         std::memcpy(header, &s, sizeof s);
         const uint16_t one = 1;
         std::memcpy(header + sizeof s, &one, sizeof one);
-        m_iRunCount = 1;
-        m_Last = s;
+        tail.runCount = 1;
+        tail.last = s;
         ++m_iCount;
     }
     // n strokes from x = first to x = last as one packed run, their n - 1 steps `low` or
     // one more (`steps`, with room for 8 more behind them).
-    void AddPacked(int16_t first, int16_t last, uint8_t* steps, int n, uint8_t low, int yFrom, int yTo);
+    void AddPacked(Tail& tail, int16_t first, int16_t last, uint8_t* steps, int n, uint8_t low, int yFrom, int yTo);
     // AddVerticals as plain runs, continuing the last one where it can. It takes nextX by
     // value: a copy of its own stays in registers, where the caller's object would be
     // reloaded after every byte stored, as a byte store may alias it.
     template <class NextX>
-    NextX AddRuns(int n, int yFrom, int yTo, NextX nextX);
+    NextX AddRuns(Tail& tail, int n, int yFrom, int yTo, NextX nextX);
     // The k-th of strokes that go back and forth between yFrom and yTo, at x.
     static Stroke Alternating(int k, int16_t x, int yFrom, int yTo)
     {
@@ -200,17 +215,32 @@ private:
     int m_iCount = 0;
     // Runs one after another: header, then count - 1 distances.
     Bytes m_Data;
-    uint32_t m_iRunStart = 0;  // header of the last run
-    int m_iRunCount = 0;       // its count as stored there
-    Stroke m_Last{};           // the last stroke added
+};
+
+// Fills an item, keeping its tail: the same strokes as AddStroke and AddVerticals
+// with a tail of their own.
+class CBarcodeStrokes::Appender {
+public:
+    // Continues the strokes `item` holds.
+    explicit Appender(CBarcodeStrokes& item) : m_item(&item), m_tail(item.GetTail()) {}
+    void AddStroke(int x1, int y1, int x2, int y2) { m_item->AddStroke(m_tail, x1, y1, x2, y2); }
+    template <class NextX>
+    NextX AddVerticals(int n, int yFrom, int yTo, NextX nextX)
+    {
+        return m_item->AddVerticals(m_tail, n, yFrom, yTo, nextX);
+    }
+
+private:
+    CBarcodeStrokes* m_item;
+    Tail m_tail;
 };
 
 template <class NextX>
-NextX CBarcodeStrokes::AddVerticals(int n, int yFrom, int yTo, NextX nextX)
+NextX CBarcodeStrokes::AddVerticals(Tail& tail, int n, int yFrom, int yTo, NextX nextX)
 {
     // Too few to pack: plain runs straight away.
     if (n < kMinPacked)
-        return AddRuns(n, yFrom, yTo, nextX);
+        return AddRuns(tail, n, yFrom, yTo, nextX);
     int16_t xs[kPackPart];
     // The steps, with room to pad them to whole words.
     uint8_t steps[kPackPart + 8];
@@ -229,10 +259,10 @@ NextX CBarcodeStrokes::AddVerticals(int n, int yFrom, int yTo, NextX nextX)
             high = std::max(high, step);
         }
         if (part >= kMinPacked && outside == 0 && high - low <= 1) {
-            AddPacked(xs[0], xs[part - 1], steps, part, static_cast<uint8_t>(low), yFrom, yTo);
+            AddPacked(tail, xs[0], xs[part - 1], steps, part, static_cast<uint8_t>(low), yFrom, yTo);
         } else {
             const int16_t* next = xs;
-            AddRuns(part, yFrom, yTo, [&next] { return static_cast<int>(*next++); });
+            AddRuns(tail, part, yFrom, yTo, [&next] { return static_cast<int>(*next++); });
         }
         // The next part starts where this one turned back.
         if (part % 2 != 0)
@@ -243,12 +273,12 @@ NextX CBarcodeStrokes::AddVerticals(int n, int yFrom, int yTo, NextX nextX)
 }
 
 template <class NextX>
-NextX CBarcodeStrokes::AddRuns(int n, int yFrom, int yTo, NextX nextX)
+NextX CBarcodeStrokes::AddRuns(Tail& tail, int n, int yFrom, int yTo, NextX nextX)
 {
     if (n <= 0)
         return nextX;
     const int first = nextX();
-    AddStroke(first, yFrom, first, yTo);
+    AddStroke(tail, first, yFrom, first, yTo);
     // The rest are vertical and each runs back along the one before: they continue the
     // run while their steps fit. The loop keeps its state in locals and writes the steps
     // through a pointer, so that the byte stores need no reloading of the members.
@@ -256,8 +286,8 @@ NextX CBarcodeStrokes::AddRuns(int n, int yFrom, int yTo, NextX nextX)
         const std::size_t base = m_Data.size();
         uint8_t* const begin = m_Data.Extend(static_cast<std::size_t>(n - k));
         // The last x widened once, not again for every step.
-        int last = m_Last.x1;
-        int run = m_iRunCount;
+        int last = tail.last.x1;
+        int run = tail.runCount;
         // The strokes the run may still take, so that the loop tests only the steps.
         uint8_t* const end = begin + std::min(n - k, kMaxRun - run);
         uint8_t* out = begin;
@@ -281,14 +311,14 @@ NextX CBarcodeStrokes::AddRuns(int n, int yFrom, int yTo, NextX nextX)
         }
         run += taken;
         m_Data.Truncate(base + static_cast<std::size_t>(taken));
-        m_iRunCount = run;
+        tail.runCount = run;
         m_iCount += taken;
         k += taken;
         if (taken > 0)
-            m_Last = Alternating(k - 1, static_cast<int16_t>(last), yFrom, yTo);
-        WriteCount(m_iRunStart, static_cast<uint16_t>(run));
+            tail.last = Alternating(k - 1, static_cast<int16_t>(last), yFrom, yTo);
+        WriteCount(tail.runStart, static_cast<uint16_t>(run));
         if (broken) {
-            StartRun(Alternating(k, x, yFrom, yTo));
+            StartRun(tail, Alternating(k, x, yFrom, yTo));
             ++k;
         }
     }

@@ -83,6 +83,8 @@ public:
     // Draws the elements of one symbol value from normalised x; returns the
     // x after it.
     float DrawSymbol(int value, float x);
+    // The width (µm) of the i-th element of a symbol's pattern.
+    float ElementWidth(const char* pattern, int i) const;
 
 private:
     // Automatic encoding: the start code, then the run encoders, each of which

@@ -1,6 +1,7 @@
 // Code 128: width and strokes of the symbol.
 #include "core/barcode/linear/CBC128.h"
 
+#include "core/barcode/CBarcodeStrokes.h"
 #include "core/barcode/linear/internal/Code128Patterns.h"
 
 #include <algorithm>
@@ -61,17 +62,28 @@ void CBC128::Generate(bool useParameter)
     DrawTrailingQuietZone(x);
 }
 
+float CBC128::ElementWidth(const char* pattern, int i) const
+{
+    const float modules = static_cast<float>(pattern[i] - '0');
+    return i % 2 == 0 ? modules * m_fModuleWidth : modules * m_fSpaceFactor * m_fModuleWidth;
+}
+
 float CBC128::DrawSymbol(int value, float x)
 {
     if (value < 0 || value >= qx::kCode128ValueCount || !(m_fScale > 0.0f))
         return x;
-    NewSegment(x);
     const char* pattern = qx::kCode128Patterns[value];
-    for (int i = 0; i < ElementCount(value); ++i) {
+    const int elements = ElementCount(value);
+    // A new segment gets room for just the strokes it draws; a reused one keeps its
+    // block, so a regeneration lays nothing out twice.
+    std::size_t bytes = 0;
+    if (NextSegmentIsNew())
+        for (int i = m_bInverse ? 1 : 0; i < elements; i += 2)
+            bytes += CBarcodeStrokes::BytesOfVerticals(LayoutElement(ElementWidth(pattern, i)).count);
+    NewSegmentWithRoom(x, bytes);
+    for (int i = 0; i < elements; ++i) {
+        const qx::StrokeLayout layout = LayoutElement(ElementWidth(pattern, i));
         const bool bar = i % 2 == 0;
-        const float modules = static_cast<float>(pattern[i] - '0');
-        const float width = bar ? modules * m_fModuleWidth : modules * m_fSpaceFactor * m_fModuleWidth;
-        const qx::StrokeLayout layout = LayoutElement(width);
         if (bar != m_bInverse)
             x = DrawLines(CPointF(x, 0.0f), layout.count, layout.gap, m_fHeight, true);
         else

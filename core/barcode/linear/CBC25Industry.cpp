@@ -89,11 +89,20 @@ float CBC25Industry::GetWidth(bool useParameter)
 
 float CBC25Industry::DrawCharacter(int index, float x)
 {
-    NewSegment(x);
     const char* pattern = index < 12 ? PatternOf(index) : nullptr;
-    if (pattern == nullptr)
+    if (pattern == nullptr) {
+        NewSegmentWithRoom(x, 0);
         return x;
+    }
     const int n = static_cast<int>(std::strlen(pattern));
+    // The segment gets room for just the elements of the character.
+    std::size_t bytes = 0;
+    for (int i = 0; i < n; ++i) {
+        bytes += ElementBytes(pattern[i] == 'W' ? qx::BarElement::WideBar : qx::BarElement::NarrowBar, !m_bInverse);
+        if (i + 1 < n)
+            bytes += ElementBytes(qx::BarElement::NarrowSpace, m_bInverse);
+    }
+    NewSegmentWithRoom(x, bytes);
     for (int i = 0; i < n; ++i) {
         const auto bar = pattern[i] == 'W' ? qx::BarElement::WideBar : qx::BarElement::NarrowBar;
         x = DrawElement(bar, x, !m_bInverse);

@@ -129,7 +129,10 @@ void CBC25Interleave::Generate(bool useParameter)
     }
     m_Encoded = digits;
 
-    NewSegment(0.0f);
+    const bool inverse = m_bInverse;
+    NewSegmentWithRoom(0.0f, ElementBytes(qx::BarElement::QuietZone, inverse) +
+                                 2 * (ElementBytes(qx::BarElement::NarrowBar, !inverse) +
+                                      ElementBytes(qx::BarElement::NarrowSpace, inverse)));
     float x = 0.0f;
     m_fExtentLeft = static_cast<float>(m_iFrameX);
     x = DrawElement(qx::BarElement::QuietZone, x, m_bInverse);
@@ -139,11 +142,14 @@ void CBC25Interleave::Generate(bool useParameter)
     }
     for (std::size_t i = 0; i + 1 < digits.size(); i += 2)
         x = DrawInterleavedPair(digits[i], digits[i + 1], x);
-    NewSegment(x);
+    const bool quiet = m_bInverse && GetStrokeLayout(qx::BarElement::QuietZone).count != 0;
+    NewSegmentWithRoom(x, ElementBytes(qx::BarElement::WideBar, !inverse) +
+                              ElementBytes(qx::BarElement::NarrowSpace, inverse) +
+                              ElementBytes(qx::BarElement::NarrowBar, !inverse) +
+                              ElementBytes(qx::BarElement::QuietZone, quiet));
     x = DrawElement(qx::BarElement::WideBar, x, !m_bInverse);
     x = DrawElement(qx::BarElement::NarrowSpace, x, m_bInverse);
     x = DrawElement(qx::BarElement::NarrowBar, x, !m_bInverse);
-    const bool quiet = m_bInverse && GetStrokeLayout(qx::BarElement::QuietZone).count != 0;
     x = DrawElement(qx::BarElement::QuietZone, x, quiet);
     m_fExtentRight = x + static_cast<float>(m_iFrameX);
     m_fExtentBottom = static_cast<float>(m_iFrameY);

@@ -137,13 +137,9 @@ float CBC39Standard::DrawSymbol(int value, float x)
     for (int i = 0; i < 9; ++i) {
         const bool isWide = wide[i] == '1';
         const bool bar = i % 2 == 0;
-        if (bar == m_bInverse)
-            continue;
-        const int count = GetStrokeLayout(bar ? (isWide ? qx::BarElement::WideBar : qx::BarElement::NarrowBar)
-                                              : (isWide ? qx::BarElement::WideSpace : qx::BarElement::NarrowSpace))
-                              .count;
-        if (count > 0)
-            bytes += CBarcodeStrokes::BytesOfVerticals(count);
+        bytes += ElementBytes(bar ? (isWide ? qx::BarElement::WideBar : qx::BarElement::NarrowBar)
+                                  : (isWide ? qx::BarElement::WideSpace : qx::BarElement::NarrowSpace),
+                              bar != m_bInverse);
     }
     NewSegmentWithRoom(x, bytes);
     for (int i = 0; i < 9; ++i) {

@@ -202,7 +202,7 @@ float CBCEAN13::DrawQuietZoneStart()
         return SegmentWidth(quiet.count, quiet.gap);
     }
     const float y = GetGuardExtension();
-    NewSegment(0.0f);
+    NewSegment(0.0f, quiet.count);
     m_fExtentLeft = m_fPitch * 0.5f * m_fScale + static_cast<float>(m_iFrameX);
     m_fExtentBottom = y * m_fScale + static_cast<float>(m_iFrameY);
     return DrawLines(CPointF(0.0f, y), quiet.count, quiet.gap, m_fHeight - y, true);
@@ -213,7 +213,7 @@ void CBCEAN13::DrawQuietZoneEnd(float x)
     const qx::StrokeLayout& quiet = GetStrokeLayout(qx::BarElement::QuietZone);
     if (m_bInverse) {
         const float y = GetGuardExtension();
-        NewSegment(x);
+        NewSegment(x, quiet.count);
         x = DrawLines(CPointF(x, y), quiet.count, quiet.gap, m_fHeight - y, true);
     } else {
         x += SegmentWidth(quiet.count, quiet.gap);
@@ -343,9 +343,12 @@ const CBCEAN8::PatternRecord* CBCEAN8::FindPattern(char character, PatternTable 
 
 float CBCEAN8::DrawPattern(const PatternRecord* record, float x)
 {
-    NewSegment(x);
-    if (record == nullptr)
+    if (record == nullptr) {
+        NewSegmentWithRoom(x, 0);
         return x;
+    }
+    // The segment gets room for just the modules it draws.
+    NewSegmentWithRoom(x, ModuleBytes(record->modules, record->count));
     const float y0 = DigitValue(record->character) >= 0 ? GetGuardExtension() : 0.0f;
     for (int i = 0; i < record->count; ++i) {
         if (record->modules[i] == '1')

@@ -139,9 +139,12 @@ int CBarcode93::CheckValue(int startSum, int startWeight, int maxWeight) const
 
 float CBarcode93::DrawSymbol(int value, float x)
 {
-    NewSegment(x);
-    if (value < 0 || value >= kSymbolCount)
+    if (value < 0 || value >= kSymbolCount) {
+        NewSegmentWithRoom(x, 0);
         return x;
+    }
+    // The segment gets room for just the modules it draws.
+    NewSegmentWithRoom(x, ModuleBytes(kCode93[value], static_cast<int>(std::strlen(kCode93[value]))));
     for (const char* module = kCode93[value]; *module != '\0'; ++module) {
         if (*module == '1')
             x = DrawElement(qx::BarElement::NarrowBar, x, !m_bInverse);

@@ -1,5 +1,6 @@
 #include "core/barcode/linear/LinearBarcode.h"
 
+#include "core/barcode/CBarcodeStrokes.h"
 #include "core/barcode/linear/internal/TwoOfFivePatterns.h"
 
 #include <algorithm>
@@ -176,14 +177,39 @@ float LinearBarcode<Base>::DrawElement(BarElement kind, float x, bool draw, floa
 }
 
 template <class Base>
+std::size_t LinearBarcode<Base>::ElementBytes(BarElement kind, bool draw) const
+{
+    const int count = this->GetStrokeLayout(kind).count;
+    return draw && count > 0 ? CBarcodeStrokes::BytesOfVerticals(count) : 0;
+}
+
+template <class Base>
+std::size_t LinearBarcode<Base>::ModuleBytes(const char* modules, int count) const
+{
+    const std::size_t bar = ElementBytes(BarElement::NarrowBar, !this->m_bInverse);
+    const std::size_t space = ElementBytes(BarElement::NarrowSpace, this->m_bInverse);
+    std::size_t bytes = 0;
+    for (int i = 0; i < count; ++i)
+        bytes += modules[i] == '1' ? bar : space;
+    return bytes;
+}
+
+template <class Base>
 float LinearBarcode<Base>::DrawInterleavedPair(char barDigit, char spaceDigit, float x)
 {
-    this->NewSegment(x);
-    if (!IsAsciiDigit(barDigit) || !IsAsciiDigit(spaceDigit))
+    if (!IsAsciiDigit(barDigit) || !IsAsciiDigit(spaceDigit)) {
+        this->NewSegmentWithRoom(x, 0);
         return x;
+    }
     const char* bars = kTwoOfFivePatterns[barDigit - '0'];
     const char* spaces = kTwoOfFivePatterns[spaceDigit - '0'];
     const bool inverse = this->m_bInverse;
+    std::size_t bytes = 0;
+    for (int i = 0; i < 5; ++i) {
+        bytes += ElementBytes(bars[i] == 'W' ? BarElement::WideBar : BarElement::NarrowBar, !inverse);
+        bytes += ElementBytes(spaces[i] == 'W' ? BarElement::WideSpace : BarElement::NarrowSpace, inverse);
+    }
+    this->NewSegmentWithRoom(x, bytes);
     for (int i = 0; i < 5; ++i) {
         x = DrawElement(bars[i] == 'W' ? BarElement::WideBar : BarElement::NarrowBar, x, !inverse);
         x = DrawElement(spaces[i] == 'W' ? BarElement::WideSpace : BarElement::NarrowSpace, x, inverse);

@@ -66,6 +66,11 @@ protected:
     // Draws (strokes of `kind`'s layout from (x, y), `length` µm, or the bar
     // height when negative) or skips one element; returns the x after it.
     float DrawElement(BarElement kind, float x, bool draw, float y = 0.0f, float length = -1.0f);
+    // The bytes DrawElement's strokes take in a segment of their own: a segment's
+    // room is the sum of those of the elements it draws.
+    std::size_t ElementBytes(BarElement kind, bool draw) const;
+    // The same for `count` modules, each a narrow bar ('1') or a narrow space.
+    std::size_t ModuleBytes(const char* modules, int count) const;
     // An element of `width` µm filled by the stroke-layout rule, drawn from
     // (x, y0) with `length` µm when `draw`, else skipped; returns the x after it.
     float FillElement(float x, float y0, float width, float length, bool draw);

@@ -237,8 +237,9 @@ struct SymbolCase {
     int lineWidth;
 };
 
-// Every segment's strokes of the symbol, generated with its parameter.
-std::vector<std::vector<std::array<int, 4>>> DrawnStrokes(const SymbolCase& c)
+// Calls `look(const CBarcode&)` with a new barcode of the case, generated with its parameter.
+template <class Look>
+void Generated(const SymbolCase& c, Look&& look)
 {
     std::unique_ptr<CBarcode> barcode = qx::FindSymbology(c.word)->make();
     qx::test::DestroySegmentsOf destroy{barcode.get()};
@@ -248,16 +249,50 @@ std::vector<std::vector<std::array<int, 4>>> DrawnStrokes(const SymbolCase& c)
     barcode->SetParameter(ParamRef::Index(1));
     qx::test::SetText(*barcode, c.data);
     barcode->Generate(true);
+    look(static_cast<const CBarcode&>(*barcode));
+}
+
+// Every segment's strokes of the symbol, generated with its parameter.
+std::vector<std::vector<std::array<int, 4>>> DrawnStrokes(const SymbolCase& c)
+{
     std::vector<std::vector<std::array<int, 4>>> segments;
-    for (const PPath* record : Records(*barcode)) {
-        segments.emplace_back();
-        for (const auto& s : StrokesOf(ItemOf(record)))
-            segments.back().push_back({s.x1, s.y1, s.x2, s.y2});
-    }
+    Generated(c, [&segments](const CBarcode& barcode) {
+        for (const PPath* record : Records(barcode)) {
+            segments.emplace_back();
+            for (const auto& s : StrokesOf(ItemOf(record)))
+                segments.back().push_back({s.x1, s.y1, s.x2, s.y2});
+        }
+    });
     return segments;
 }
 
 }  // namespace
+
+// A new symbol's segments are each given room for just the strokes they draw, so
+// that none needs a block of its own: the strokes of every segment lie in its room.
+TEST(BarcodeLayout, ANewSymbolsSegmentsHoldTheirStrokesInTheirRooms)
+{
+    const SymbolCase cases[] = {
+        {"EAN13", "590123412345", 330.0f, 30}, {"EAN8", "9638507", 500.0f, 50},
+        {"BC128", "AB12", 330.0f, 30},         {"BC128", "x~9", 250.0f, 20},
+        {"BC39", "A17", 300.0f, 45},           {"BC93", "CODE 93", 330.0f, 30},
+        {"BC25I", "123456", 330.0f, 30},       {"BC25", "4711", 400.0f, 30},
+    };
+    for (const SymbolCase& c : cases) {
+        SCOPED_TRACE(std::string(c.word) + " " + c.data);
+        int strokes = 0;
+        Generated(c, [&strokes](const CBarcode& barcode) {
+            for (const PPath* record : Records(barcode)) {
+                const auto* item = dynamic_cast<const CBarcodeStrokes*>(ItemOf(record));
+                ASSERT_NE(item, nullptr);
+                strokes += item->GetStrokeCount();
+                EXPECT_TRUE(item->IsInRoom())
+                    << item->GetStrokeCount() << " strokes, " << item->GetStoredBytes() << " bytes";
+            }
+        });
+        EXPECT_GT(strokes, 0);
+    }
+}
 
 // Generation keeps the layouts it repeats; symbols of other settings, drawn in
 // turn or on two threads at once, draw exactly as each does alone.
@@ -301,10 +336,11 @@ TEST(BarcodeLayout, SymbolsOfOtherSettingsInTurnDrawAsEachAlone)
 TEST(BarcodeSegments, AStrokeBlockDrawsAndCopiesAsAPolygroupOfTheSameStrokes)
 {
     CBarcodeStrokes block;
+    CBarcodeStrokes::Appender fill(block);
     CPolygroup group(nullptr, 5);
     const int strokes[][4] = {{10, 500, 10, -500}, {30, -500, 30, 500}, {70000, 2, -70000, 3}};
     for (const auto& s : strokes) {
-        block.AddStroke(s[0], s[1], s[2], s[3]);
+        fill.AddStroke(s[0], s[1], s[2], s[3]);
         group.BeginContour(s[0], s[1], 2);
         group.AddPoint(s[2], s[3]);
     }
@@ -353,9 +389,10 @@ TEST(BarcodeSegments, AStrokeBlockGivesBackEveryStrokeAsAdded)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CBarcodeStrokes block;
+        CBarcodeStrokes::Appender fill(block);
         std::vector<Stroke> expected;
         for (const auto& s : c.strokes) {
-            block.AddStroke(s[0], s[1], s[2], s[3]);
+            fill.AddStroke(s[0], s[1], s[2], s[3]);
             expected.push_back({static_cast<int16_t>(s[0]), static_cast<int16_t>(s[1]), static_cast<int16_t>(s[2]),
                                 static_cast<int16_t>(s[3])});
         }
@@ -364,14 +401,14 @@ TEST(BarcodeSegments, AStrokeBlockGivesBackEveryStrokeAsAdded)
         EXPECT_EQ(dynamic_cast<const CBarcodeStrokes&>(*block.CopyByKind()).GetStrokes(), expected);
         // Refilled after Clear, the block holds only the new strokes.
         block.Clear();
-        block.AddStroke(1, 2, 3, 4);
+        CBarcodeStrokes::Appender(block).AddStroke(1, 2, 3, 4);
         EXPECT_EQ(block.GetStrokes(), (std::vector<Stroke>{{1, 2, 3, 4}}));
     }
 }
 
 namespace {
 // The stroke x1, y1, x2, y2 (when given) into both blocks.
-void AddToBoth(const std::vector<int>& stroke, CBarcodeStrokes& a, CBarcodeStrokes& b)
+void AddToBoth(const std::vector<int>& stroke, CBarcodeStrokes::Appender& a, CBarcodeStrokes::Appender& b)
 {
     if (stroke.empty())
         return;
@@ -419,26 +456,34 @@ TEST(BarcodeSegments, VerticalsAtOnceAreStoredAsOneByOne)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CBarcodeStrokes atOnce, oneByOne;
-        AddToBoth(c.before, atOnce, oneByOne);
+        CBarcodeStrokes::Appender fillAtOnce(atOnce), fillOneByOne(oneByOne);
+        AddToBoth(c.before, fillAtOnce, fillOneByOne);
         std::size_t next = 0;
         const int count = static_cast<int>(c.xs.size());
         const int first = c.firstCall > 0 ? c.firstCall : count;
-        atOnce.AddVerticals(first, c.yFrom, c.yTo, [&] { return c.xs[next++]; });
+        fillAtOnce.AddVerticals(first, c.yFrom, c.yTo, [&] { return c.xs[next++]; });
         if (first < count) {
             const bool odd = first % 2 != 0;
-            atOnce.AddVerticals(count - first, odd ? c.yTo : c.yFrom, odd ? c.yFrom : c.yTo,
+            fillAtOnce.AddVerticals(count - first, odd ? c.yTo : c.yFrom, odd ? c.yFrom : c.yTo,
                                 [&] { return c.xs[next++]; });
         }
         for (std::size_t k = 0; k < c.xs.size(); ++k)
-            oneByOne.AddStroke(c.xs[k], k % 2 ? c.yTo : c.yFrom, c.xs[k], k % 2 ? c.yFrom : c.yTo);
+            fillOneByOne.AddStroke(c.xs[k], k % 2 ? c.yTo : c.yFrom, c.xs[k], k % 2 ? c.yFrom : c.yTo);
         EXPECT_EQ(next, c.xs.size());
         EXPECT_EQ(atOnce.GetStrokes(), oneByOne.GetStrokes());
         EXPECT_EQ(atOnce.GetStrokeCount(), oneByOne.GetStrokeCount());
         EXPECT_EQ(atOnce.GetStoredBytes(), oneByOne.GetStoredBytes());
-        // And what comes after goes on from the same last stroke.
-        atOnce.AddStroke(c.xs.empty() ? 9 : c.xs.back() + 3, 0, 0, 0);
-        oneByOne.AddStroke(c.xs.empty() ? 9 : c.xs.back() + 3, 0, 0, 0);
+        // And what comes after goes on from the same last stroke, also in a copy
+        // filled anew, whose tail is read back from its strokes.
+        const auto copy = atOnce.CopyByKind();
+        auto& copied = dynamic_cast<CBarcodeStrokes&>(*copy);
+        const int after = c.xs.empty() ? 9 : c.xs.back() + 3;
+        fillAtOnce.AddStroke(after, 0, 0, 0);
+        fillOneByOne.AddStroke(after, 0, 0, 0);
+        CBarcodeStrokes::Appender(copied).AddStroke(after, 0, 0, 0);
         EXPECT_EQ(atOnce.GetStrokes(), oneByOne.GetStrokes());
+        EXPECT_EQ(copied.GetStrokes(), oneByOne.GetStrokes());
+        EXPECT_EQ(copied.GetStoredBytes(), atOnce.GetStoredBytes());
     }
 }
 
@@ -485,12 +530,13 @@ TEST(BarcodeSegments, ABarAtOnceIsPackedAndDrawsAsOneByOne)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CBarcodeStrokes atOnce, oneByOne;
-        AddToBoth(c.before, atOnce, oneByOne);
+        CBarcodeStrokes::Appender fillAtOnce(atOnce), fillOneByOne(oneByOne);
+        AddToBoth(c.before, fillAtOnce, fillOneByOne);
         const std::size_t bytesBefore = atOnce.GetStoredBytes();
         std::size_t next = 0;
-        atOnce.AddVerticals(static_cast<int>(c.xs.size()), 0, 900, [&] { return c.xs[next++]; });
+        fillAtOnce.AddVerticals(static_cast<int>(c.xs.size()), 0, 900, [&] { return c.xs[next++]; });
         for (std::size_t k = 0; k < c.xs.size(); ++k)
-            oneByOne.AddStroke(c.xs[k], k % 2 ? 900 : 0, c.xs[k], k % 2 ? 0 : 900);
+            fillOneByOne.AddStroke(c.xs[k], k % 2 ? 900 : 0, c.xs[k], k % 2 ? 0 : 900);
         EXPECT_EQ(next, c.xs.size());
         if (c.packed) {
             EXPECT_EQ(atOnce.GetStoredBytes() - bytesBefore,
@@ -505,12 +551,18 @@ TEST(BarcodeSegments, ABarAtOnceIsPackedAndDrawsAsOneByOne)
         atOnce.Draw(&fromPacked, &placed, 0.0f, ParamRef(), ParamRef());
         oneByOne.Draw(&fromPlain, &placed, 0.0f, ParamRef(), ParamRef());
         EXPECT_EQ(fromPacked.Lines(), fromPlain.Lines());
-        // A stroke after it, running back along the last, goes on from the same place.
+        // A stroke after it, running back along the last, goes on from the same place,
+        // also in a copy filled anew.
+        const auto copy = atOnce.CopyByKind();
+        auto& copied = dynamic_cast<CBarcodeStrokes&>(*copy);
         const int last = c.xs.back();
         const bool odd = c.xs.size() % 2 != 0;
-        atOnce.AddStroke(last + 4, odd ? 900 : 0, last + 4, odd ? 0 : 900);
-        oneByOne.AddStroke(last + 4, odd ? 900 : 0, last + 4, odd ? 0 : 900);
+        fillAtOnce.AddStroke(last + 4, odd ? 900 : 0, last + 4, odd ? 0 : 900);
+        fillOneByOne.AddStroke(last + 4, odd ? 900 : 0, last + 4, odd ? 0 : 900);
+        CBarcodeStrokes::Appender(copied).AddStroke(last + 4, odd ? 900 : 0, last + 4, odd ? 0 : 900);
         EXPECT_EQ(atOnce.GetStrokes(), oneByOne.GetStrokes());
+        EXPECT_EQ(copied.GetStrokes(), oneByOne.GetStrokes());
+        EXPECT_EQ(copied.GetStoredBytes(), atOnce.GetStoredBytes());
     }
 }
 
@@ -522,18 +574,20 @@ TEST(BarcodeSegments, AnItemsRoomHoldsWhatFitsAndTheRestGoesElsewhere)
     for (int k = 0; k < 113; ++k)
         xs.push_back(static_cast<int>(std::floor(3.0f + static_cast<float>(k) * 15.37f + 0.5f)));
     CBarcodeStrokes plain;
+    CBarcodeStrokes::Appender fillPlain(plain);
     for (std::size_t k = 0; k < xs.size(); ++k)
-        plain.AddStroke(xs[k], k % 2 ? 900 : 0, xs[k], k % 2 ? 0 : 900);
-    plain.AddStroke(7, 1, 9, 2);
+        fillPlain.AddStroke(xs[k], k % 2 ? 900 : 0, xs[k], k % 2 ? 0 : 900);
+    fillPlain.AddStroke(7, 1, 9, 2);
     const std::size_t bar = CBarcodeStrokes::BytesOfVerticals(static_cast<int>(xs.size()));
     for (std::size_t room : {std::size_t{0}, std::size_t{12}, bar, bar + 10, std::size_t{1000}}) {
         SCOPED_TRACE(room);
         const std::unique_ptr<CBarcodeStrokes> item = CBarcodeStrokes::Make(room);
         for (int pass = 0; pass < 2; ++pass) {
             item->Clear();
+            CBarcodeStrokes::Appender fill(*item);
             std::size_t next = 0;
-            item->AddVerticals(static_cast<int>(xs.size()), 0, 900, [&] { return xs[next++]; });
-            item->AddStroke(7, 1, 9, 2);
+            fill.AddVerticals(static_cast<int>(xs.size()), 0, 900, [&] { return xs[next++]; });
+            fill.AddStroke(7, 1, 9, 2);
             EXPECT_EQ(item->GetStrokes(), plain.GetStrokes());
         }
         const std::unique_ptr<PPolygroup> copy = item->CopyByKind();
@@ -546,8 +600,9 @@ TEST(BarcodeSegments, AnItemsRoomHoldsWhatFitsAndTheRestGoesElsewhere)
 TEST(BarcodeSegments, ABarsStrokesTakeAboutAByteEach)
 {
     CBarcodeStrokes block;
+    CBarcodeStrokes::Appender fill(block);
     for (int i = 0; i < 60; ++i)
-        block.AddStroke(i * 9, i % 2 ? 4000 : 0, i * 9, i % 2 ? 0 : 4000);
+        fill.AddStroke(i * 9, i % 2 ? 4000 : 0, i * 9, i % 2 ? 0 : 4000);
     EXPECT_LE(block.GetStoredBytes(), 80u);
 }
 
