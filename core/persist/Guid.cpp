@@ -57,22 +57,27 @@ std::string NewGuidId()
 
 std::string GuidIdText(const unsigned char (&bytes)[16])
 {
+    std::string id(kGuidIdLength, '\0');
+    PrintGuidId(bytes, id.data());
+    return id;
+}
+
+void PrintGuidId(const unsigned char (&bytes)[16], char* text)
+{
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string id;
-    id.reserve(37);
-    id.push_back('a');
+    std::size_t at = 0;
+    text[at++] = 'a';
     for (std::size_t i = 0; i < sizeof bytes; ++i) {
         if (IsGroupStart(i))
-            id.push_back('-');
-        id.push_back(kHex[bytes[i] >> 4]);
-        id.push_back(kHex[bytes[i] & 0x0F]);
+            text[at++] = '-';
+        text[at++] = kHex[bytes[i] >> 4];
+        text[at++] = kHex[bytes[i] & 0x0F];
     }
-    return id;
 }
 
 bool ReadGuidId(std::string_view text, unsigned char (&bytes)[16])
 {
-    if (text.size() != 37 || text[0] != 'a')
+    if (text.size() != kGuidIdLength || text[0] != 'a')
         return false;
     unsigned char read[16];
     std::size_t at = 1;

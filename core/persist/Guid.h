@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,8 +11,12 @@ std::string NewGuidId();
 // False when no random bytes can be had.
 bool NewGuidBytes(unsigned char (&bytes)[16]);
 
+constexpr std::size_t kGuidIdLength = 37;
+
 // The "a" + GUID text of 16 GUID bytes, as NewGuidId prints them.
 std::string GuidIdText(const unsigned char (&bytes)[16]);
+// The same text into a caller's buffer of kGuidIdLength characters (no terminator).
+void PrintGuidId(const unsigned char (&bytes)[16], char* text);
 // The 16 bytes of a text of exactly that form (lower case, 37 characters);
 // false for any other text.
 bool ReadGuidId(std::string_view text, unsigned char (&bytes)[16]);

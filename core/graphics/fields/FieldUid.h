@@ -1,4 +1,6 @@
 #pragma once
+#include "core/persist/Guid.h"
+
 #include <atomic>
 #include <cstring>
 #include <string_view>
@@ -55,7 +57,7 @@ public:
         return text;
     }
 
-    static constexpr std::size_t kTextLength = 37;
+    static constexpr std::size_t kTextLength = kGuidIdLength;
 
 private:
     // Byte 6 of a kept GUID holds its version, 4, in the upper half; bytes that
@@ -73,47 +75,16 @@ private:
         copy[text.size()] = '\0';
         return copy;
     }
-    static bool IsGroupStart(std::size_t byte) { return byte == 4 || byte == 6 || byte == 8 || byte == 10; }
-    static int HexValue(char c)
-    {
-        if (c >= '0' && c <= '9')
-            return c - '0';
-        if (c >= 'a' && c <= 'f')
-            return c - 'a' + 10;
-        return -1;
-    }
+    // Only texts of version 4 are kept as bytes (see IsBinary).
     bool ReadBinary(std::string_view text)
     {
-        if (text.size() != kTextLength || text[0] != 'a' || text[15] != '4')
-            return false;
-        unsigned char bytes[16];
-        std::size_t at = 1;
-        for (std::size_t i = 0; i < sizeof bytes; ++i) {
-            if (IsGroupStart(i) && text[at++] != '-')
-                return false;
-            const int high = HexValue(text[at]);
-            const int low = HexValue(text[at + 1]);
-            if (high < 0 || low < 0)
-                return false;
-            bytes[i] = static_cast<unsigned char>(high << 4 | low);
-            at += 2;
-        }
-        std::memcpy(m_Bytes, bytes, sizeof bytes);
-        return true;
+        return text.size() == kTextLength && text[15] == '4' && ReadGuidId(text, m_Bytes);
     }
     char* Print() const
     {
-        static constexpr char kHex[] = "0123456789abcdef";
         char* text = new char[kTextLength + 1];
-        std::size_t at = 0;
-        text[at++] = 'a';
-        for (std::size_t i = 0; i < sizeof m_Bytes; ++i) {
-            if (IsGroupStart(i))
-                text[at++] = '-';
-            text[at++] = kHex[m_Bytes[i] >> 4];
-            text[at++] = kHex[m_Bytes[i] & 0x0F];
-        }
-        text[at] = '\0';
+        PrintGuidId(m_Bytes, text);
+        text[kTextLength] = '\0';
         return text;
     }
 
