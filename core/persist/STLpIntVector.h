@@ -32,7 +32,9 @@ public:
     int Add(T* pointer) { return Add(reinterpret_cast<intptr_t>(pointer)); }
 
     // Address of item i; of the last item for i >= Count() (item 0 for i < 0);
-    // the block itself (possibly null) when the vector is empty.
+    // the block itself (possibly null) when the vector is empty. The writable
+    // address of a shared vector's item is in a block of its own (std::bad_alloc
+    // when none can be had): read through a const vector where nothing is written.
     intptr_t* GetAt(int i);
     const intptr_t* GetAt(int i) const;
 
