@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "core/persist/VectorAlloc.h"
 
@@ -24,6 +25,9 @@ void* VectorRealloc(void* block, std::size_t bytes) { return g_realloc.load()(bl
 
 namespace {
 constexpr int kMinCopyCapacity = 8;
+
+using Holders = std::atomic<intptr_t>;
+static_assert(sizeof(Holders) == sizeof(intptr_t) && alignof(Holders) <= alignof(intptr_t));
 
 intptr_t* Allocate(int capacity)
 {
@@ -52,7 +56,58 @@ STLpIntVector::STLpIntVector(const STLpIntVector& other)
     m_iCount = other.m_iCount;
 }
 
-STLpIntVector::~STLpIntVector() { std::free(m_pItems); }
+STLpIntVector::~STLpIntVector()
+{
+    FreeBlock();
+}
+
+void STLpIntVector::FreeBlock() noexcept
+{
+    if (!IsShared()) {
+        std::free(m_pItems);
+        return;
+    }
+    intptr_t* block = m_pItems - (-m_iCapacity - 1) - 1;
+    auto* holders = reinterpret_cast<Holders*>(block);
+    if (holders->fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        holders->~Holders();
+        std::free(block);
+    }
+}
+
+bool STLpIntVector::ShareFrom(STLpIntVector& whole, int offset)
+{
+    if (&whole == this || m_iCount == 0 || offset < 0 || offset > whole.m_iCount - m_iCount)
+        return false;
+    intptr_t* source = whole.m_pItems + offset;
+    if (source == m_pItems)
+        return true;
+    if (std::memcmp(source, m_pItems, static_cast<std::size_t>(m_iCount) * sizeof(intptr_t)) != 0)
+        return false;
+    if (!whole.IsShared()) {
+        auto* block = static_cast<intptr_t*>(
+            qx::VectorRealloc(nullptr, (static_cast<std::size_t>(whole.m_iCount) + 1) * sizeof(intptr_t)));
+        if (block == nullptr)
+            return false;
+        new (block) Holders(1);
+        std::memcpy(block + 1, whole.m_pItems, static_cast<std::size_t>(whole.m_iCount) * sizeof(intptr_t));
+        std::free(whole.m_pItems);
+        whole.m_pItems = block + 1;
+        whole.m_iCapacity = -1;
+    }
+    const int wholeOffset = -whole.m_iCapacity - 1;
+    reinterpret_cast<Holders*>(whole.m_pItems - wholeOffset - 1)->fetch_add(1, std::memory_order_relaxed);
+    FreeBlock();
+    m_pItems = whole.m_pItems + offset;
+    m_iCapacity = -(wholeOffset + offset + 1);
+    return true;
+}
+
+void STLpIntVector::Unshare()
+{
+    if (IsShared() && !Resize(m_iCount))
+        throw std::bad_alloc();
+}
 
 void STLpIntVector::Swap(STLpIntVector& other) noexcept
 {
@@ -71,7 +126,7 @@ bool STLpIntVector::Assign(const STLpIntVector& other)
         return false;
     if (other.m_iCount > 0)
         std::memcpy(items, other.m_pItems, static_cast<std::size_t>(other.m_iCount) * sizeof(intptr_t));
-    std::free(m_pItems);
+    FreeBlock();
     m_pItems = items;
     m_iCapacity = capacity;
     m_iCount = other.m_iCount;
@@ -80,10 +135,12 @@ bool STLpIntVector::Assign(const STLpIntVector& other)
 
 int STLpIntVector::Add(intptr_t value)
 {
-    if (m_iCount == m_iCapacity) {
-        if (m_iCapacity > std::numeric_limits<int>::max() / 2)
+    // A shared block is full: its capacity is its count.
+    if (m_iCount == GetCapacity()) {
+        const int held = GetCapacity();
+        if (held > std::numeric_limits<int>::max() / 2)
             return 0;
-        const int capacity = m_iCapacity > 0 ? m_iCapacity * 2 : kMinCopyCapacity;
+        const int capacity = held > 0 ? held * 2 : kMinCopyCapacity;
         if (!Resize(capacity))
             return 0;  // the old block stays valid and unchanged
     }
@@ -93,12 +150,24 @@ int STLpIntVector::Add(intptr_t value)
 
 void STLpIntVector::Reserve(int capacity)
 {
-    if (capacity > m_iCapacity)
+    if (capacity > GetCapacity())
         Resize(capacity);
 }
 
 bool STLpIntVector::Resize(int capacity)
 {
+    if (IsShared()) {
+        // Never realloc a shared block: the items move to a block of this vector's own.
+        auto* items =
+            static_cast<intptr_t*>(qx::VectorRealloc(nullptr, static_cast<std::size_t>(capacity) * sizeof(intptr_t)));
+        if (!items)
+            return false;
+        std::memcpy(items, m_pItems, static_cast<std::size_t>(m_iCount) * sizeof(intptr_t));
+        FreeBlock();
+        m_pItems = items;
+        m_iCapacity = capacity;
+        return true;
+    }
     void* resized = qx::VectorRealloc(m_pItems, static_cast<std::size_t>(capacity) * sizeof(intptr_t));
     if (!resized)
         return false;
@@ -109,7 +178,7 @@ bool STLpIntVector::Resize(int capacity)
 
 void STLpIntVector::Release()
 {
-    std::free(m_pItems);
+    FreeBlock();
     m_pItems = nullptr;
     m_iCount = 0;
     m_iCapacity = 0;
@@ -117,7 +186,7 @@ void STLpIntVector::Release()
 
 void STLpIntVector::Shrink()
 {
-    if (m_iCount == m_iCapacity)
+    if (m_iCount == GetCapacity())
         return;
     if (m_iCount == 0)
         Release();
@@ -127,6 +196,8 @@ void STLpIntVector::Shrink()
 
 intptr_t* STLpIntVector::GetAt(int i)
 {
+    if (IsShared())
+        Unshare();  // the item may be written through the address
     return const_cast<intptr_t*>(static_cast<const STLpIntVector&>(*this).GetAt(i));
 }
 
@@ -139,12 +210,16 @@ const intptr_t* STLpIntVector::GetAt(int i) const
 
 void STLpIntVector::RemoveLast()
 {
-    if (m_iCount > 0)
-        --m_iCount;
+    if (m_iCount == 0)
+        return;
+    Unshare();  // keeps the capacity the vector had
+    --m_iCount;
 }
 
 void STLpIntVector::Sort(int (*compare)(const void*, const void*))
 {
-    if (m_iCount > 1 && compare)
+    if (m_iCount > 1 && compare) {
+        Unshare();
         std::qsort(m_pItems, static_cast<std::size_t>(m_iCount), sizeof(intptr_t), compare);
+    }
 }

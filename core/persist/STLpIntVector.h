@@ -4,6 +4,12 @@
 // Growable array of pointer-sized items (pointers, packed points, float bits) over one
 // heap block. The vector never owns what its items point to: the destructor frees the
 // block only; DeleteAll<T>() is the explicit way to delete pointed-to objects.
+//
+// Two vectors holding the same items can hold one block (ShareFrom): a text line's
+// records and its fields' records are one list in a large template. Such a vector reads
+// as before and copies its items to a block of its own before any change to them
+// (adding, removing, sorting, writing through GetAt), so neither sees the other's
+// changes; its capacity is its count.
 class STLpIntVector {
 public:
     explicit STLpIntVector(int capacity = 8);
@@ -26,7 +32,9 @@ public:
     int Add(T* pointer) { return Add(reinterpret_cast<intptr_t>(pointer)); }
 
     // Address of item i; of the last item for i >= Count() (item 0 for i < 0);
-    // the block itself (possibly null) when the vector is empty.
+    // the block itself (possibly null) when the vector is empty. The writable
+    // address of a shared vector's item is in a block of its own (std::bad_alloc
+    // when none can be had): read through a const vector where nothing is written.
     intptr_t* GetAt(int i);
     const intptr_t* GetAt(int i) const;
 
@@ -38,7 +46,15 @@ public:
     }
 
     int Count() const { return m_iCount; }
-    int GetCapacity() const { return m_iCapacity; }
+    int GetCapacity() const { return IsShared() ? m_iCount : m_iCapacity; }
+
+    // When this vector's items are items [offset, offset + Count()) of `whole`, both
+    // hold one block from here on (whole's, moved to a shared block first) and true is
+    // returned; else, or when no shared block can be had, nothing changes (false). An
+    // empty vector shares nothing.
+    bool ShareFrom(STLpIntVector& whole, int offset);
+    // Whether the block is held together with another vector (or was).
+    bool IsShared() const { return m_iCapacity < 0; }
 
     // Grows the block to hold `capacity` items; a block that cannot be had
     // leaves the vector as it was (as the constructor, which then has none).
@@ -52,8 +68,13 @@ public:
 
     // Drops the last item (nothing for an empty vector); the block keeps its size.
     void RemoveLast();
-    // Empties the vector without deleting what the items point to.
-    void RemoveAll() { m_iCount = 0; }
+    // Empties the vector without deleting what the items point to; the block stays.
+    void RemoveAll()
+    {
+        if (IsShared())
+            Unshare();
+        m_iCount = 0;
+    }
 
     // Unstable sort; compare gets two intptr_t* as with qsort.
     void Sort(int (*compare)(const void*, const void*));
@@ -64,14 +85,22 @@ public:
     {
         for (int i = 0; i < m_iCount; ++i)
             delete reinterpret_cast<T*>(m_pItems[i]);
-        m_iCount = 0;
+        RemoveAll();
     }
 
 private:
-    // Moves the items to a block of `capacity` (>= Count()) items; false,
-    // leaving the vector as it was, when the block cannot be had.
+    // Moves the items to a block of `capacity` (>= Count()) items, a block of
+    // the vector's own; false, leaving the vector as it was, when the block
+    // cannot be had.
     bool Resize(int capacity);
+    // Before a change: a shared block is left for one of the vector's own of
+    // the same size; throws std::bad_alloc when none can be had.
+    void Unshare();
+    // Lets go of the block (frees it, or leaves a shared one).
+    void FreeBlock() noexcept;
 
+    // A shared block starts with the count of its holders; a holder's items
+    // start `offset` items after the count, kept as -(offset + 1) in m_iCapacity.
     intptr_t* m_pItems = nullptr;
     int m_iCount = 0;
     int m_iCapacity = 0;

@@ -15,6 +15,37 @@
 #include <algorithm>
 #include <new>
 
+namespace {
+
+// A line's fields list their records a second time, each a run of the line's
+// records: after the line is closed every such list becomes a view of the
+// line's block (a large template has a line for every line of text). The
+// line's fields are the last ones its layer collected, in the line's order.
+void ShareFieldLists(PDrawingPath& line, qx::OwnedList<PDynamic>& fields)
+{
+    STLpIntVector* records = line.GetPaths();
+    if (records == nullptr || records->Count() == 0)
+        return;
+    int end = records->Count();  // where the run of the field after this one starts
+    for (auto it = fields.rbegin(); it != fields.rend() && (*it)->GetDrawingPath() == &line; ++it) {
+        STLpIntVector* own = (*it)->GetPaths();
+        if (own == nullptr || own->Count() == 0 || own->Count() > end)
+            continue;
+        int offset = end - own->Count();
+        if (!own->ShareFrom(*records, offset)) {
+            // Records between the runs: the run starts at the field's first record.
+            offset = 0;
+            while (offset <= end - own->Count() && records->GetPtrAt<PPath>(offset) != own->GetPtrAt<PPath>(0))
+                ++offset;
+            if (offset > end - own->Count() || !own->ShareFrom(*records, offset))
+                continue;
+        }
+        end = offset;
+    }
+}
+
+}  // namespace
+
 void CParser::JoinDrawingPath(PPath& record)
 {
     CParseContext& ctx = *m_pContext;
@@ -149,6 +180,11 @@ void CParser::CloseDrawingPath()
     }
     // Closed: no record joins the path from here on.
     path->TrimToSize();
+    if (line != nullptr && ctx.m_pLayerRecord != nullptr) {
+        auto fields = m_LayerDynamics.find(ctx.m_pLayerRecord->m_iMSeq);
+        if (fields != m_LayerDynamics.end())
+            ShareFieldLists(*line, fields->second);
+    }
     ctx.m_DrawingPath.Refer(nullptr);
 }
 

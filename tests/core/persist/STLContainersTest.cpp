@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <memory>
+#include <new>
 #include <optional>
 #include <string>
 #include <vector>
@@ -250,6 +252,135 @@ TEST(STLpIntVector, RemoveLastSortAndDeleteAll)
     EXPECT_EQ(deleted, 3);
     EXPECT_EQ(owned.Count(), 0);
     EXPECT_EQ(copy.Count(), 3);
+}
+
+// A full vector of the items.
+std::unique_ptr<STLpIntVector> Filled(std::initializer_list<intptr_t> items)
+{
+    auto v = std::make_unique<STLpIntVector>(0);
+    for (intptr_t x : items)
+        v->Add(x);
+    v->Shrink();
+    return v;
+}
+
+int CompareValues(const void* a, const void* b)
+{
+    const intptr_t x = *static_cast<const intptr_t*>(a), y = *static_cast<const intptr_t*>(b);
+    return x < y ? -1 : x > y;
+}
+
+// A vector whose items are a run of another's holds the other's block; any
+// other vector, run or position shares nothing and stays as it was.
+TEST(STLpIntVector, ShareFromTakesTheBlockOfAnEqualRun)
+{
+    struct Row {
+        std::vector<intptr_t> items;
+        int offset;
+        bool shared;
+    };
+    const Row rows[] = {
+        {{1, 2, 3, 4, 5}, 0, true}, {{2, 3}, 1, true},  {{5}, 4, true},
+        {{4, 5}, 3, true},          {{2, 3}, 2, false}, {{4, 5, 6}, 3, false},
+        {{1}, -1, false},           {{}, 0, false},     {{9, 9, 9, 9, 9, 9}, 0, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(::testing::PrintToString(row.items) + " at " + std::to_string(row.offset));
+        const std::unique_ptr<STLpIntVector> owner = Filled({1, 2, 3, 4, 5});
+        STLpIntVector& whole = *owner;
+        STLpIntVector view(0);
+        for (intptr_t x : row.items)
+            view.Add(x);
+        const int capacity = view.GetCapacity();
+        const STLpIntVector& w = whole;
+        const STLpIntVector& v = view;
+        EXPECT_EQ(view.ShareFrom(whole, row.offset), row.shared);
+        EXPECT_EQ(view.IsShared(), row.shared);
+        EXPECT_EQ(whole.IsShared(), row.shared);
+        EXPECT_EQ(Items(whole), (std::vector<intptr_t>{1, 2, 3, 4, 5}));
+        EXPECT_EQ(Items(view), row.items);
+        if (row.shared) {
+            EXPECT_EQ(v.GetAt(0), w.GetAt(row.offset));
+            EXPECT_EQ(view.GetCapacity(), view.Count());
+            EXPECT_EQ(whole.GetCapacity(), whole.Count());
+            EXPECT_TRUE(view.ShareFrom(whole, row.offset));  // already: nothing to do
+        } else {
+            EXPECT_EQ(view.GetCapacity(), capacity);
+        }
+    }
+}
+
+// Every change of a vector that shares its block acts as on a vector of its
+// own that is full, and the other holders keep their items; the block goes
+// with its last holder, whichever that is.
+TEST(STLpIntVector, SharedVectorsChangeApart)
+{
+    using Change = void (*)(STLpIntVector&);
+    struct Row {
+        const char* name;
+        Change change;
+    };
+    const Row rows[] = {
+        {"Add", [](STLpIntVector& v) { v.Add(intptr_t{7}); }},
+        {"write through GetAt", [](STLpIntVector& v) { *v.GetAt(0) = 8; }},
+        {"RemoveLast", [](STLpIntVector& v) { v.RemoveLast(); }},
+        {"RemoveAll", [](STLpIntVector& v) { v.RemoveAll(); }},
+        {"Sort", [](STLpIntVector& v) { v.Sort(CompareValues); }},
+        {"Reserve", [](STLpIntVector& v) { v.Reserve(10); }},
+        {"Shrink", [](STLpIntVector& v) { v.Shrink(); }},
+        {"Release", [](STLpIntVector& v) { v.Release(); }},
+        {"Assign", [](STLpIntVector& v) { v.Assign(*Filled({6})); }},
+    };
+    for (const Row& row : rows) {
+        for (const bool changeWhole : {true, false}) {
+            SCOPED_TRACE(std::string(row.name) + (changeWhole ? " on the whole" : " on a view"));
+            std::unique_ptr<STLpIntVector> whole = Filled({5, 4, 3, 2});
+            const std::unique_ptr<STLpIntVector> firstOwner = Filled({5, 4}), lastOwner = Filled({3, 2});
+            STLpIntVector& first = *firstOwner;
+            STLpIntVector& last = *lastOwner;
+            ASSERT_TRUE(first.ShareFrom(*whole, 0));
+            ASSERT_TRUE(last.ShareFrom(*whole, 2));
+            STLpIntVector& changed = changeWhole ? *whole : last;
+            const std::unique_ptr<STLpIntVector> expectedOwner = changeWhole ? Filled({5, 4, 3, 2}) : Filled({3, 2});
+            STLpIntVector& expected = *expectedOwner;
+            row.change(expected);
+            row.change(changed);
+            EXPECT_EQ(Items(changed), Items(expected));
+            EXPECT_EQ(changed.GetCapacity(), expected.GetCapacity());
+            EXPECT_EQ(Items(first), (std::vector<intptr_t>{5, 4}));
+            if (!changeWhole)
+                EXPECT_EQ(Items(*whole), (std::vector<intptr_t>{5, 4, 3, 2}));
+            else
+                EXPECT_EQ(Items(last), (std::vector<intptr_t>{3, 2}));
+            whole.reset();  // the views still read the block
+            EXPECT_EQ(Items(first), (std::vector<intptr_t>{5, 4}));
+        }
+    }
+}
+
+// Without memory: nothing is shared, and a shared vector that cannot have a
+// block of its own is left unchanged (adding fails; an address to write
+// through cannot be had).
+TEST(STLpIntVector, SharingWithoutMemory)
+{
+    const std::unique_ptr<STLpIntVector> wholeOwner = Filled({1, 2, 3}), viewOwner = Filled({2, 3});
+    STLpIntVector& whole = *wholeOwner;
+    STLpIntVector& view = *viewOwner;
+    {
+        FailingRealloc failing;
+        EXPECT_FALSE(view.ShareFrom(whole, 1));
+    }
+    EXPECT_FALSE(whole.IsShared());
+    EXPECT_FALSE(view.IsShared());
+    ASSERT_TRUE(view.ShareFrom(whole, 1));
+    {
+        FailingRealloc failing;
+        EXPECT_EQ(view.Add(intptr_t{4}), 0);
+        EXPECT_THROW(view.GetAt(0), std::bad_alloc);
+    }
+    EXPECT_TRUE(view.IsShared());
+    EXPECT_EQ(Items(view), (std::vector<intptr_t>{2, 3}));
+    EXPECT_EQ(Items(whole), (std::vector<intptr_t>{1, 2, 3}));
 }
 
 TEST(STLVector, AddGetAtAndNullPastTheEnd)

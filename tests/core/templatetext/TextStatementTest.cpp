@@ -227,6 +227,57 @@ TEST(QuotedText, LineBreaksMakeFieldsOnLines)
     EXPECT_NEAR(lines[0]->GetStart().y - lines[1]->GetStart().y, 15.0f, kEps);
 }
 
+// A line's fields list runs of the line's records: once the line is closed
+// each list holds the line's block, and the lists still change apart (a
+// record moved on the line stays in place in its field, a field pointed at
+// other glyphs changes the records both list).
+TEST(QuotedText, FieldsHoldTheBlockOfTheirLine)
+{
+    Fonts fonts({"STAND-1L"});
+    qx::test::TestReader reader("\"AB\" Prompt(2,\"CD\") \"A\" EOL \"ABCD\" EOL", &fonts.db);
+    ASSERT_FALSE(TryParse(reader).error);
+    auto lines = Lines(reader);
+    ASSERT_EQ(lines.size(), 2u);
+    auto* fields = reader.GetDynamicList();
+    ASSERT_TRUE(fields);
+    ASSERT_EQ(fields->size(), 4u);
+    struct Run {
+        int line;
+        int offset;
+        int count;
+    };
+    const Run runs[] = {{0, 0, 2}, {0, 2, 2}, {0, 4, 1}, {1, 0, 4}};
+    auto recordsOf = [](const STLpIntVector& list) {
+        std::vector<const PPath*> records;
+        for (int i = 0; i < list.Count(); ++i)
+            records.push_back(list.GetPtrAt<PPath>(i));
+        return records;
+    };
+    std::vector<std::vector<const PPath*>> before;
+    for (std::size_t i = 0; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        const STLpIntVector* own = (*fields)[i]->GetPaths();
+        const STLpIntVector* all = lines[static_cast<std::size_t>(runs[i].line)]->GetPaths();
+        ASSERT_TRUE(own && all);
+        ASSERT_EQ(own->Count(), runs[i].count);
+        EXPECT_TRUE(own->IsShared());
+        EXPECT_EQ(own->GetAt(0), all->GetAt(runs[i].offset));
+        before.push_back(recordsOf(*own));
+    }
+
+    PPath* moved = lines[0]->GetPaths()->GetPtrAt<PPath>(4);
+    lines[0]->MovePath(moved, 0);
+    EXPECT_EQ(lines[0]->GetPaths()->GetPtrAt<PPath>(0), moved);
+    for (std::size_t i = 0; i < 4; ++i)
+        EXPECT_EQ(recordsOf(*(*fields)[i]->GetPaths()), before[i]) << i;
+
+    PDynamic& prompt = *(*fields)[1];
+    ASSERT_EQ(prompt.SetValue("DC"), 1);
+    prompt.Update(1);
+    EXPECT_EQ(recordsOf(*prompt.GetPaths()), before[1]);
+    EXPECT_EQ(before[1][0]->GetItem(), fonts.Get("STAND-1L")->FindElement('D'));
+}
+
 TEST(QuotedText, EmptyLinesBadBytesAndMissingFonts)
 {
     Fonts fonts({"STAND-1L"});
