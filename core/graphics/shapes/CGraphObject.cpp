@@ -76,9 +76,7 @@ CGraphObject::CGraphObject(const CGraphObject& source) : PLogo(source.GetDatabas
             break;
     }
     CopyBoxFrom(source);
-    m_iOriginX = source.m_iOriginX;
-    m_iOriginY = source.m_iOriginY;
-    m_bCombiningMark = source.m_bCombiningMark;
+    CopyRareFrom(source);
 }
 
 CGraphObject& CGraphObject::operator=(const CGraphObject& source)
@@ -86,12 +84,10 @@ CGraphObject& CGraphObject::operator=(const CGraphObject& source)
     if (this == &source)
         return *this;
     CopyBoxFrom(source);
-    m_iOriginX = source.m_iOriginX;
-    m_iOriginY = source.m_iOriginY;
-    m_bCombiningMark = source.m_bCombiningMark;
+    CopyRareFrom(source);
     CopyShapesFrom(source);
-    if (m_pOutput)
-        m_pOutput->m_pPolyline.reset();
+    if (m_pRare)
+        m_pRare->m_pPolyline.reset();
     SetUuid(source.GetUuid());
     return *this;
 }
@@ -103,13 +99,11 @@ void CGraphObject::Assign(const PPersistent& source)
     PLogo::Assign(source);
     if (const auto* other = dynamic_cast<const CGraphObject*>(&source)) {
         CopyBoxFrom(*other);
-        m_iOriginX = other->m_iOriginX;
-        m_iOriginY = other->m_iOriginY;
-        m_bCombiningMark = other->m_bCombiningMark;
+        CopyRareFrom(*other);
         CopyShapesFrom(*other);
     }
-    if (m_pOutput)
-        m_pOutput->m_pPolyline.reset();
+    if (m_pRare)
+        m_pRare->m_pPolyline.reset();
     SetUuid(source.GetUuid());
 }
 
@@ -135,25 +129,54 @@ void CGraphObject::CopyShapesFrom(const CGraphObject& source)
 
 void CGraphObject::ClearOutputState()
 {
-    if (!m_pOutput)
+    if (!m_pRare)
         return;
-    m_pOutput->m_pPolyline.reset();
-    m_pOutput->m_pDevice = nullptr;
-    m_pOutput->m_LastSegment = Segment{};
-    m_pOutput->m_ContourRecords.DeleteAll<ContourRecord>();
+    m_pRare->m_pPolyline.reset();
+    m_pRare->m_pDevice = nullptr;
+    m_pRare->m_LastSegment = Segment{};
+    m_pRare->m_ContourRecords.DeleteAll<ContourRecord>();
 }
 
-CGraphObject::OutputState& CGraphObject::Out()
+CGraphObject::Rare& CGraphObject::Out()
 {
-    if (!m_pOutput)
-        m_pOutput = std::make_unique<OutputState>();
-    return *m_pOutput;
+    if (!m_pRare)
+        m_pRare = std::make_unique<Rare>();
+    return *m_pRare;
+}
+
+void CGraphObject::GetOrigin(std::int32_t& x, std::int32_t& y) const
+{
+    x = m_pRare ? m_pRare->m_iOriginX : 0;
+    y = m_pRare ? m_pRare->m_iOriginY : 0;
+}
+
+void CGraphObject::SetOrigin(std::int32_t x, std::int32_t y)
+{
+    if (!m_pRare && x == 0 && y == 0)
+        return;
+    Out().m_iOriginX = x;
+    Out().m_iOriginY = y;
+}
+
+void CGraphObject::SetCombiningMark(bool on)
+{
+    if (m_pRare || on)
+        Out().m_bCombiningMark = on;
+}
+
+// Origin and combining mark; the output state stays.
+void CGraphObject::CopyRareFrom(const CGraphObject& source)
+{
+    std::int32_t x = 0, y = 0;
+    source.GetOrigin(x, y);
+    SetOrigin(x, y);
+    SetCombiningMark(source.IsCombiningMark());
 }
 
 const STLpIntVector& CGraphObject::GetContourRecords() const
 {
     static const STLpIntVector none(0);
-    return m_pOutput ? m_pOutput->m_ContourRecords : none;
+    return m_pRare ? m_pRare->m_ContourRecords : none;
 }
 
 std::unique_ptr<PPolygroup> CGraphObject::CopyByKind() const
@@ -238,8 +261,8 @@ void CGraphObject::ResetShapes()
             shape->GetPolygon(j)->ClearScratch();
         }
     }
-    if (m_pOutput)
-        m_pOutput->m_ContourRecords.DeleteAll<ContourRecord>();
+    if (m_pRare)
+        m_pRare->m_ContourRecords.DeleteAll<ContourRecord>();
 }
 
 bool CGraphObject::GetShapesBounds(CPointF& min, CPointF& max) const
@@ -405,8 +428,10 @@ void CGraphObject::Store(COStream& os)
     os.WriteInt(m_sRefY).WriteChar(':');
     os.WriteUInt(static_cast<std::uint32_t>(m_iWidth)).WriteChar(':');
     os.WriteUInt(static_cast<std::uint32_t>(m_iHeight)).WriteChar(':');
-    os.WriteInt(m_iOriginX).WriteChar(':');
-    os.WriteInt(m_iOriginY).WriteChar(':');
+    std::int32_t originX = 0, originY = 0;
+    GetOrigin(originX, originY);
+    os.WriteInt(originX).WriteChar(':');
+    os.WriteInt(originY).WriteChar(':');
     const int n = GetShapeCount();
     os.WriteInt(n).WriteChar(':');
     for (int i = 0; i < n; ++i)
@@ -438,7 +463,7 @@ void CGraphObject::Restore(CIStream& is)
 void CGraphObject::ReadRecord(CIStream& is)
 {
     // Not part of the record: whoever loads a glyph sets it from the character.
-    m_bCombiningMark = false;
+    SetCombiningMark(false);
     char version[10] = {};
     is.ReadToken(version, sizeof version, ':');
     if (std::strcmp(version, "V3") >= 0)
@@ -462,12 +487,15 @@ void CGraphObject::ReadRecord(CIStream& is)
         m_iHeight = static_cast<std::int32_t>(size);
     skipSeparator();
     if (std::strcmp(version, "V2") >= 0) {
+        std::int32_t originX = 0, originY = 0;
+        GetOrigin(originX, originY);
         if (is.ReadInt(value))
-            m_iOriginX = value;
+            originX = value;
         skipSeparator();
         if (is.ReadInt(value))
-            m_iOriginY = value;
+            originY = value;
         skipSeparator();
+        SetOrigin(originX, originY);
     }
 
     std::int32_t count = 0;

@@ -57,18 +57,10 @@ public:
     int GetShapeCount() const { return m_Shapes.Count(); }
     CGraphShape* GetShape(int i) const;
     void Translate(std::int32_t dx, std::int32_t dy);
-    void GetOrigin(std::int32_t& x, std::int32_t& y) const
-    {
-        x = m_iOriginX;
-        y = m_iOriginY;
-    }
-    void SetOrigin(std::int32_t x, std::int32_t y)
-    {
-        m_iOriginX = x;
-        m_iOriginY = y;
-    }
-    bool IsCombiningMark() const override { return m_bCombiningMark; }
-    void SetCombiningMark(bool on) { m_bCombiningMark = on; }
+    void GetOrigin(std::int32_t& x, std::int32_t& y) const;
+    void SetOrigin(std::int32_t x, std::int32_t y);
+    bool IsCombiningMark() const override { return m_pRare && m_pRare->m_bCombiningMark; }
+    void SetCombiningMark(bool on);
 
     // --- preparation ---
     // Flattens every shape under the transform (null: identity) with offsets.
@@ -148,10 +140,15 @@ private:
         CPointF end;
     };
 
-    // Output state, used within one outline call or one fill pass only. Made at
-    // the first output and kept: a template holds thousands of objects that
-    // are never drawn, or drawn by a copy.
-    struct OutputState {
+    // What most objects never set: the origin (vector logos), the combining
+    // mark (glyphs) and the output state, used within one outline call or one
+    // fill pass only. Made at the first output or the first value other than
+    // the default, and kept: a template holds thousands of objects that are
+    // never drawn, or drawn by a copy.
+    struct Rare {
+        std::int32_t m_iOriginX = 0;
+        std::int32_t m_iOriginY = 0;
+        bool m_bCombiningMark = false;
         std::unique_ptr<STLpIntVector> m_pPolyline;  // float pairs of the running output
         PDC* m_pDevice = nullptr;                    // device of the running output, not owned
         Segment m_LastSegment;
@@ -159,27 +156,25 @@ private:
         STLpIntVector m_ContourRecords{0};
         const HatchIndex* m_pHatchIndex = nullptr;  // set during a fill pass only, owned by FillShape
     };
-    OutputState& Out();
-    std::unique_ptr<OutputState> m_pOutput;
+    Rare& Out();
+    std::unique_ptr<Rare> m_pRare;
 
 public:
     // --- end outline and hatch output ---
 
     // Output state between calls (for tests and checks).
     const STLpIntVector& GetContourRecords() const;
-    bool HasOpenPolyline() const { return m_pOutput && m_pOutput->m_pPolyline != nullptr; }
+    bool HasOpenPolyline() const { return m_pRare && m_pRare->m_pPolyline != nullptr; }
 
 private:
     void ReadRecord(CIStream& is);
     void CopyShapesFrom(const CGraphObject& source);
     void ClearOutputState();
+    void CopyRareFrom(const CGraphObject& source);
 
-    std::int32_t m_iOriginX = 0;
-    std::int32_t m_iOriginY = 0;
     // CGraphShape*, owned. Held in place, "made" on first use as a list behind a
     // pointer would be: a template holds thousands of objects.
     ShapeItems m_Shapes;
-    bool m_bCombiningMark = false;
 };
 
 namespace qx {

@@ -46,7 +46,7 @@ CPointF CGraphObject::EmitSegment(const CGraphVector& segment, CPointF& endOut, 
             end.y += std::trunc(dy * extEnd / len);
         }
     }
-    OutputState& out = Out();
+    Rare& out = Out();
     if (out.m_pPolyline && !Joins(start, out.m_LastSegment.end))
         FlushPolyline();
     if (!out.m_pPolyline)
@@ -59,9 +59,9 @@ CPointF CGraphObject::EmitSegment(const CGraphVector& segment, CPointF& endOut, 
 
 void CGraphObject::FlushPolyline()
 {
-    if (!m_pOutput || !m_pOutput->m_pPolyline)
+    if (!m_pRare || !m_pRare->m_pPolyline)
         return;
-    OutputState& out = *m_pOutput;
+    Rare& out = *m_pRare;
     std::unique_ptr<STLpIntVector> line = std::move(out.m_pPolyline);
     const int n = qx::PointCount(*line);
     if (!out.m_pDevice || n == 0)
