@@ -32,8 +32,8 @@ CGraphShape* CopyShapeForConstruction(const CGraphShape& source)
     for (int j = 0; j < source.GetPolygonCount(); ++j)
         if (!shape->AddPolygon(new CGraphPolygon(*source.GetPolygon(j)), 4))
             return nullptr;
-    shape->m_bArea = true;
-    shape->m_bFill = true;
+    shape->SetArea(true);
+    shape->SetFill(true);
     return shape.release();
 }
 
@@ -49,8 +49,8 @@ CGraphShape* CopyShapeForAssignment(const CGraphShape& source)
         if (!shape->AddPolygon(polygon.release(), n))
             return nullptr;
     }
-    shape->m_bArea = source.m_bArea;
-    shape->m_bFill = source.m_bFill;
+    shape->SetArea(source.IsArea());
+    shape->SetFill(source.IsFill());
     shape->m_iIndex = source.m_iIndex;
     shape->m_iPen = source.m_iPen;
     return shape.release();

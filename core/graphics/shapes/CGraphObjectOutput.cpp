@@ -165,7 +165,7 @@ bool CGraphObject::IsPointVisible(int shapeIndex, int polygonIndex, const CPoint
         if (k < 0 || !shape)
             continue;
         const bool own = k == shapeIndex;
-        if (!shape->m_bFill) {
+        if (!shape->IsFill()) {
             if (own && polygonIndex < 0)
                 return false;
             continue;
