@@ -46,7 +46,7 @@ CPointF CGraphObject::EmitSegment(const CGraphVector& segment, CPointF& endOut, 
             end.y += std::trunc(dy * extEnd / len);
         }
     }
-    Rare& out = Out();
+    OutputState& out = Out();
     if (out.m_pPolyline && !Joins(start, out.m_LastSegment.end))
         FlushPolyline();
     if (!out.m_pPolyline)
@@ -59,9 +59,10 @@ CPointF CGraphObject::EmitSegment(const CGraphVector& segment, CPointF& endOut, 
 
 void CGraphObject::FlushPolyline()
 {
-    if (!m_pRare || !m_pRare->m_pPolyline)
+    Rare* rare = RareIfMade();
+    if (!rare || !rare->m_pOutput || !rare->m_pOutput->m_pPolyline)
         return;
-    Rare& out = *m_pRare;
+    OutputState& out = *rare->m_pOutput;
     std::unique_ptr<STLpIntVector> line = std::move(out.m_pPolyline);
     const int n = qx::PointCount(*line);
     if (!out.m_pDevice || n == 0)
