@@ -228,7 +228,7 @@ bool CDbObjectHolder::ImportLogoThroughMorcel(const std::string& fileName)
     object->SetHeight(Truncated(morcel.m_fBoxHeight * kMorcelScale));
 
     auto* shape = new CGraphShape;
-    bool ok = object->AddShape(shape);
+    bool ok = object->AddShape(shape, 1);
     const float* values = morcel.m_pPolygons;
     const long count = morcel.m_nPolygonValues;
     long at = 0;

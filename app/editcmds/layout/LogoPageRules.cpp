@@ -84,7 +84,7 @@ bool IsLogoFillAllowed(const PPersistent* logo)
     if (object == nullptr)
         return false;
     for (int i = 0; i < object->GetShapeCount(); ++i)
-        if (const CGraphShape* shape = object->GetShape(i); shape != nullptr && shape->m_bArea)
+        if (const CGraphShape* shape = object->GetShape(i); shape != nullptr && shape->IsArea())
             return true;
     return false;
 }

@@ -121,7 +121,7 @@ bool CSysFontPool::RenderGlyph(int code, const char* name, CCFont* font)
     item.SetHeight(static_cast<std::int32_t>(metrics.blackBoxY));
     item.SetRefPoint(0, 0);
     item.SetWidth(metrics.cellIncX);
-    glyph->AddShape(shape.release());
+    glyph->AddShape(shape.release(), 1);
     font->SetElement(code, std::move(glyph), static_cast<int>(metrics.blackBoxX));
     return true;
 }

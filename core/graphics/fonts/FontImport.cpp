@@ -319,7 +319,7 @@ void AddOutlineGlyph(CCFont& font, CPerDatabase* database, int code, int inkWidt
     CGraphObject* target = glyph.get();
     font.SetElement(code, std::move(glyph), static_cast<std::int16_t>(inkWidth));
     auto* shape = new CGraphShape();
-    if (target->AddShape(shape) && slot.format == FT_GLYPH_FORMAT_OUTLINE)
+    if (target->AddShape(shape, 1) && slot.format == FT_GLYPH_FORMAT_OUTLINE)
         OutlineWalk(*shape).Run(slot.outline);
 }
 

@@ -271,6 +271,6 @@ void AddSvgGlyph(CCFont& font, CPerDatabase* database, const qx::SvgFontFace& fa
     CGraphObject* target = glyph.get();
     font.SetElement(code, std::move(glyph), advance);
     auto* shape = new CGraphShape();
-    if (target->AddShape(shape))
+    if (target->AddShape(shape, 1))
         ParseSvgPathData(pathData, *shape, static_cast<float>(face.baseline));
 }

@@ -101,7 +101,7 @@ bool AddNativeOutlineGlyph(CCFont& font, int code, std::span<const std::uint8_t>
     glyph->SetRefPoint(0, 0);
     glyph->SetWidth(advance);
     glyph->SetHeight(NominalGlyphHeight(referenceHeight));
-    if (!glyph->AddShape(shape.release()))
+    if (!glyph->AddShape(shape.release(), 1))
         return false;
     font.SetElement(code, std::move(glyph), advance);
     return true;

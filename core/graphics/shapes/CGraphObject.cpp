@@ -32,8 +32,8 @@ CGraphShape* CopyShapeForConstruction(const CGraphShape& source)
     for (int j = 0; j < source.GetPolygonCount(); ++j)
         if (!shape->AddPolygon(new CGraphPolygon(*source.GetPolygon(j)), 4))
             return nullptr;
-    shape->m_bArea = true;
-    shape->m_bFill = true;
+    shape->SetArea(true);
+    shape->SetFill(true);
     return shape.release();
 }
 
@@ -49,8 +49,8 @@ CGraphShape* CopyShapeForAssignment(const CGraphShape& source)
         if (!shape->AddPolygon(polygon.release(), n))
             return nullptr;
     }
-    shape->m_bArea = source.m_bArea;
-    shape->m_bFill = source.m_bFill;
+    shape->SetArea(source.IsArea());
+    shape->SetFill(source.IsFill());
     shape->m_iIndex = source.m_iIndex;
     shape->m_iPen = source.m_iPen;
     return shape.release();
@@ -70,15 +70,14 @@ CGraphObject::CGraphObject(CPerDatabase* database) : PLogo(database) {}
 
 CGraphObject::CGraphObject(const CGraphObject& source) : PLogo(source.GetDatabase())
 {
-    for (int i = 0; i < source.GetShapeCount(); ++i) {
+    const int n = source.GetShapeCount();
+    for (int i = 0; i < n; ++i) {
         CGraphShape* copy = CopyShapeForConstruction(*source.GetShape(i));
-        if (!copy || !AddShape(copy))
+        if (!copy || !AddShape(copy, n))
             break;
     }
     CopyBoxFrom(source);
-    m_iOriginX = source.m_iOriginX;
-    m_iOriginY = source.m_iOriginY;
-    m_bCombiningMark = source.m_bCombiningMark;
+    CopyRareFrom(source);
 }
 
 CGraphObject& CGraphObject::operator=(const CGraphObject& source)
@@ -86,12 +85,10 @@ CGraphObject& CGraphObject::operator=(const CGraphObject& source)
     if (this == &source)
         return *this;
     CopyBoxFrom(source);
-    m_iOriginX = source.m_iOriginX;
-    m_iOriginY = source.m_iOriginY;
-    m_bCombiningMark = source.m_bCombiningMark;
+    CopyRareFrom(source);
     CopyShapesFrom(source);
-    if (m_pOutput)
-        m_pOutput->m_pPolyline.reset();
+    if (Rare* rare = RareIfMade(); rare && rare->m_pOutput)
+        rare->m_pOutput->m_pPolyline.reset();
     SetUuid(source.GetUuid());
     return *this;
 }
@@ -103,13 +100,11 @@ void CGraphObject::Assign(const PPersistent& source)
     PLogo::Assign(source);
     if (const auto* other = dynamic_cast<const CGraphObject*>(&source)) {
         CopyBoxFrom(*other);
-        m_iOriginX = other->m_iOriginX;
-        m_iOriginY = other->m_iOriginY;
-        m_bCombiningMark = other->m_bCombiningMark;
+        CopyRareFrom(*other);
         CopyShapesFrom(*other);
     }
-    if (m_pOutput)
-        m_pOutput->m_pPolyline.reset();
+    if (Rare* rare = RareIfMade(); rare && rare->m_pOutput)
+        rare->m_pOutput->m_pPolyline.reset();
     SetUuid(source.GetUuid());
 }
 
@@ -117,6 +112,7 @@ CGraphObject::~CGraphObject()
 {
     DeleteShapes();
     ClearOutputState();
+    delete RareIfMade();
 }
 
 void CGraphObject::CopyShapesFrom(const CGraphObject& source)
@@ -125,35 +121,94 @@ void CGraphObject::CopyShapesFrom(const CGraphObject& source)
     const int n = source.GetShapeCount();
     if (n == 0)
         return;
-    m_Shapes.Make(n);
+    if (n > 1)
+        MakeRare().m_Shapes.Make(n);
     for (int i = 0; i < n; ++i) {
         CGraphShape* copy = CopyShapeForAssignment(*source.GetShape(i));
-        if (!copy || !AddShape(copy))
+        if (!copy || !AddShape(copy, n))
             break;
     }
+    // The list is made even when no copy could be had.
+    if (!IsShapeListMade())
+        MakeRare().m_Shapes.Make(n);
 }
 
 void CGraphObject::ClearOutputState()
 {
-    if (!m_pOutput)
+    Rare* rare = RareIfMade();
+    if (!rare || !rare->m_pOutput)
         return;
-    m_pOutput->m_pPolyline.reset();
-    m_pOutput->m_pDevice = nullptr;
-    m_pOutput->m_LastSegment = Segment{};
-    m_pOutput->m_ContourRecords.DeleteAll<ContourRecord>();
+    OutputState& out = *rare->m_pOutput;
+    out.m_pPolyline.reset();
+    out.m_pDevice = nullptr;
+    out.m_LastSegment = Segment{};
+    out.m_ContourRecords.DeleteAll<ContourRecord>();
 }
 
 CGraphObject::OutputState& CGraphObject::Out()
 {
-    if (!m_pOutput)
-        m_pOutput = std::make_unique<OutputState>();
-    return *m_pOutput;
+    Rare& rare = MakeRare();
+    if (!rare.m_pOutput)
+        rare.m_pOutput = std::make_unique<OutputState>();
+    return *rare.m_pOutput;
+}
+
+CGraphObject::Rare& CGraphObject::MakeRare()
+{
+    if (Rare* rare = RareIfMade())
+        return *rare;
+    auto rare = std::make_unique<Rare>();
+    if (m_uShapes != 0) {
+        rare->m_Shapes.Reserve(1);  // held in place: cannot fail
+        rare->m_Shapes.Add(reinterpret_cast<CGraphShape*>(m_uShapes));
+    }
+    m_uShapes = reinterpret_cast<std::uintptr_t>(rare.release()) | 1u;
+    return *RareIfMade();
+}
+
+bool CGraphObject::IsShapeListMade() const
+{
+    if (const Rare* rare = RareIfMade())
+        return rare->m_Shapes.IsMade();
+    return m_uShapes != 0;
+}
+
+void CGraphObject::GetOrigin(std::int32_t& x, std::int32_t& y) const
+{
+    const Rare* rare = RareIfMade();
+    x = rare ? rare->m_iOriginX : 0;
+    y = rare ? rare->m_iOriginY : 0;
+}
+
+void CGraphObject::SetOrigin(std::int32_t x, std::int32_t y)
+{
+    if (!RareIfMade() && x == 0 && y == 0)
+        return;
+    Rare& rare = MakeRare();
+    rare.m_iOriginX = x;
+    rare.m_iOriginY = y;
+}
+
+void CGraphObject::SetCombiningMark(bool on)
+{
+    if (RareIfMade() || on)
+        MakeRare().m_bCombiningMark = on;
+}
+
+// Origin and combining mark; the output state stays.
+void CGraphObject::CopyRareFrom(const CGraphObject& source)
+{
+    std::int32_t x = 0, y = 0;
+    source.GetOrigin(x, y);
+    SetOrigin(x, y);
+    SetCombiningMark(source.IsCombiningMark());
 }
 
 const STLpIntVector& CGraphObject::GetContourRecords() const
 {
     static const STLpIntVector none(0);
-    return m_pOutput ? m_pOutput->m_ContourRecords : none;
+    const Rare* rare = RareIfMade();
+    return rare && rare->m_pOutput ? rare->m_pOutput->m_ContourRecords : none;
 }
 
 std::unique_ptr<PPolygroup> CGraphObject::CopyByKind() const
@@ -171,8 +226,13 @@ std::unique_ptr<PPolygroup> CGraphObject::NewOfKind() const
 bool CGraphObject::AddShape(CGraphShape* shape, int capacity)
 {
     std::unique_ptr<CGraphShape> owned(shape);  // dropped when the list cannot be made or grown
-    m_Shapes.Make(std::max(capacity, 1));
-    if (!m_Shapes.Add(shape))
+    if (m_uShapes == 0 && shape != nullptr && capacity <= 1) {
+        m_uShapes = reinterpret_cast<std::uintptr_t>(owned.release());
+        return true;
+    }
+    ShapeItems& shapes = MakeRare().m_Shapes;
+    shapes.Make(std::max(capacity, 1));
+    if (!shapes.Add(shape))
         return false;
     owned.release();
     return true;
@@ -180,15 +240,22 @@ bool CGraphObject::AddShape(CGraphShape* shape, int capacity)
 
 void CGraphObject::DeleteShapes()
 {
-    m_Shapes.DeleteAll<CGraphShape>();
-    m_Shapes.Release();
+    if (Rare* rare = RareIfMade()) {
+        rare->m_Shapes.DeleteAll<CGraphShape>();
+        rare->m_Shapes.Release();
+        return;
+    }
+    delete reinterpret_cast<CGraphShape*>(m_uShapes);
+    m_uShapes = 0;
 }
 
 CGraphShape* CGraphObject::GetShape(int i) const
 {
-    if (i < 0 || i >= m_Shapes.Count())
+    if (i < 0 || i >= GetShapeCount())
         return nullptr;
-    return m_Shapes.GetPtrAt<CGraphShape>(i);
+    if (const Rare* rare = RareIfMade())
+        return rare->m_Shapes.GetPtrAt<CGraphShape>(i);
+    return reinterpret_cast<CGraphShape*>(m_uShapes);
 }
 
 void CGraphObject::Translate(std::int32_t dx, std::int32_t dy)
@@ -216,7 +283,7 @@ bool CGraphObject::IsEmpty() const
 bool CGraphObject::CalcShapes(const CTransMatrix* transform, float curveStep, float outlineOffset,
                               float fillOffset)
 {
-    if (!m_Shapes.IsMade())
+    if (!IsShapeListMade())
         return false;
     const CTransMatrix identity;
     const CTransMatrix& m = transform ? *transform : identity;
@@ -238,8 +305,8 @@ void CGraphObject::ResetShapes()
             shape->GetPolygon(j)->ClearScratch();
         }
     }
-    if (m_pOutput)
-        m_pOutput->m_ContourRecords.DeleteAll<ContourRecord>();
+    if (Rare* rare = RareIfMade(); rare && rare->m_pOutput)
+        rare->m_pOutput->m_ContourRecords.DeleteAll<ContourRecord>();
 }
 
 bool CGraphObject::GetShapesBounds(CPointF& min, CPointF& max) const
@@ -271,7 +338,7 @@ bool CGraphObject::GetShapesBounds(CPointF& min, CPointF& max) const
 void CGraphObject::Draw(PDC* device, const CTransMatrix* transform, float lineWidth, ParamRef parameter,
                         ParamRef secondParameter)
 {
-    if (!m_Shapes.IsMade() || !device)
+    if (!IsShapeListMade() || !device)
         return;
     bool outlines = true;
     bool fills = false;
@@ -314,7 +381,7 @@ void CGraphObject::Draw(PDC* device, const CTransMatrix* transform, float lineWi
 void CGraphObject::GetBoundingBox(float& xMin, float& xMax, float& yMin, float& yMax, float offset, bool wantX,
                                   bool wantY, const CTransMatrix* transform)
 {
-    if ((!wantX && !wantY) || !m_Shapes.IsMade())
+    if ((!wantX && !wantY) || !IsShapeListMade())
         return;
     if (wantX)
         xMin = xMax = 0.0f;
@@ -405,8 +472,10 @@ void CGraphObject::Store(COStream& os)
     os.WriteInt(m_sRefY).WriteChar(':');
     os.WriteUInt(static_cast<std::uint32_t>(m_iWidth)).WriteChar(':');
     os.WriteUInt(static_cast<std::uint32_t>(m_iHeight)).WriteChar(':');
-    os.WriteInt(m_iOriginX).WriteChar(':');
-    os.WriteInt(m_iOriginY).WriteChar(':');
+    std::int32_t originX = 0, originY = 0;
+    GetOrigin(originX, originY);
+    os.WriteInt(originX).WriteChar(':');
+    os.WriteInt(originY).WriteChar(':');
     const int n = GetShapeCount();
     os.WriteInt(n).WriteChar(':');
     for (int i = 0; i < n; ++i)
@@ -438,7 +507,7 @@ void CGraphObject::Restore(CIStream& is)
 void CGraphObject::ReadRecord(CIStream& is)
 {
     // Not part of the record: whoever loads a glyph sets it from the character.
-    m_bCombiningMark = false;
+    SetCombiningMark(false);
     char version[10] = {};
     is.ReadToken(version, sizeof version, ':');
     if (std::strcmp(version, "V3") >= 0)
@@ -462,12 +531,15 @@ void CGraphObject::ReadRecord(CIStream& is)
         m_iHeight = static_cast<std::int32_t>(size);
     skipSeparator();
     if (std::strcmp(version, "V2") >= 0) {
+        std::int32_t originX = 0, originY = 0;
+        GetOrigin(originX, originY);
         if (is.ReadInt(value))
-            m_iOriginX = value;
+            originX = value;
         skipSeparator();
         if (is.ReadInt(value))
-            m_iOriginY = value;
+            originY = value;
         skipSeparator();
+        SetOrigin(originX, originY);
     }
 
     std::int32_t count = 0;
@@ -475,15 +547,17 @@ void CGraphObject::ReadRecord(CIStream& is)
         count = 0;
     skipSeparator();
     // The record replaces the shapes. The count only bounds the loop: the end of
-    // the input ends it too, and nothing is reserved from it.
+    // the input ends it too, and nothing is reserved from it beyond the room
+    // for one shape of a record of one (held in place).
     DeleteShapes();
+    const int capacity = count == 1 ? 1 : 4;
     for (std::int32_t i = 0; i < count && !is.bad(); ++i) {
         if (is.AtEnd()) {
             is.setstate(qx::StreamState::failbit);
             break;
         }
         auto* shape = new CGraphShape();
-        if (!AddShape(shape))
+        if (!AddShape(shape, capacity))
             break;
         shape->Read(is);
     }

@@ -51,24 +51,26 @@ public:
 
     // --- shapes ---
     // Takes ownership (also on failure, when the shape is deleted). The list is
-    // made for `capacity` shapes on first use and doubles beyond.
+    // made for `capacity` shapes on first use and doubles beyond; a list made
+    // for one shape holds it in place.
     bool AddShape(CGraphShape* shape, int capacity = 4);
     void DeleteShapes();
-    int GetShapeCount() const { return m_Shapes.Count(); }
+    int GetShapeCount() const
+    {
+        if (const Rare* rare = RareIfMade())
+            return rare->m_Shapes.Count();
+        return m_uShapes != 0 ? 1 : 0;
+    }
     CGraphShape* GetShape(int i) const;
     void Translate(std::int32_t dx, std::int32_t dy);
-    void GetOrigin(std::int32_t& x, std::int32_t& y) const
+    void GetOrigin(std::int32_t& x, std::int32_t& y) const;
+    void SetOrigin(std::int32_t x, std::int32_t y);
+    bool IsCombiningMark() const override
     {
-        x = m_iOriginX;
-        y = m_iOriginY;
+        const Rare* rare = RareIfMade();
+        return rare && rare->m_bCombiningMark;
     }
-    void SetOrigin(std::int32_t x, std::int32_t y)
-    {
-        m_iOriginX = x;
-        m_iOriginY = y;
-    }
-    bool IsCombiningMark() const override { return m_bCombiningMark; }
-    void SetCombiningMark(bool on) { m_bCombiningMark = on; }
+    void SetCombiningMark(bool on);
 
     // --- preparation ---
     // Flattens every shape under the transform (null: identity) with offsets.
@@ -159,27 +161,48 @@ private:
         STLpIntVector m_ContourRecords{0};
         const HatchIndex* m_pHatchIndex = nullptr;  // set during a fill pass only, owned by FillShape
     };
+    // What most objects never have: a shape list made for more than one shape,
+    // the origin (vector logos), the combining mark (glyphs) and the output
+    // state. Made when one of them is first needed (a single shape moves in
+    // then) and kept: a template holds thousands of objects of one shape.
+    struct Rare {
+        // CGraphShape*, owned; "made" as a list behind a pointer would be.
+        ShapeItems m_Shapes;
+        std::int32_t m_iOriginX = 0;
+        std::int32_t m_iOriginY = 0;
+        bool m_bCombiningMark = false;
+        std::unique_ptr<OutputState> m_pOutput;
+    };
     OutputState& Out();
-    std::unique_ptr<OutputState> m_pOutput;
+    Rare& MakeRare();
+    Rare* RareIfMade() const
+    {
+        return (m_uShapes & 1u) != 0 ? reinterpret_cast<Rare*>(m_uShapes & ~std::uintptr_t{1}) : nullptr;
+    }
 
 public:
     // --- end outline and hatch output ---
 
     // Output state between calls (for tests and checks).
     const STLpIntVector& GetContourRecords() const;
-    bool HasOpenPolyline() const { return m_pOutput && m_pOutput->m_pPolyline != nullptr; }
+    bool HasOpenPolyline() const
+    {
+        const Rare* rare = RareIfMade();
+        return rare && rare->m_pOutput && rare->m_pOutput->m_pPolyline != nullptr;
+    }
 
 private:
     void ReadRecord(CIStream& is);
     void CopyShapesFrom(const CGraphObject& source);
     void ClearOutputState();
+    void CopyRareFrom(const CGraphObject& source);
+    bool IsShapeListMade() const;
 
-    std::int32_t m_iOriginX = 0;
-    std::int32_t m_iOriginY = 0;
-    // CGraphShape*, owned. Held in place, "made" on first use as a list behind a
-    // pointer would be: a template holds thousands of objects.
-    ShapeItems m_Shapes;
-    bool m_bCombiningMark = false;
+    // One word for the shapes: 0, no list made; a CGraphShape* (owned), the
+    // only shape of an object without a Rare block; or the Rare block (owned),
+    // with the lowest bit set. Every geometry statement of a template makes
+    // an object of one shape.
+    std::uintptr_t m_uShapes = 0;
 };
 
 namespace qx {

@@ -67,7 +67,7 @@ void CGraphObject::FillShape(int shapeIndex, PDC* device, float lineWidth, float
 {
     (void)lineWidth;  // the hatch lines are placed by their distance only
     CGraphShape* shape = GetShape(shapeIndex);
-    if (!device || shapeIndex < 0 || shapeIndex >= GetShapeCount() || !shape || !shape->m_bArea ||
+    if (!device || shapeIndex < 0 || shapeIndex >= GetShapeCount() || !shape || !shape->IsArea() ||
         shape->GetPolygonCount() == 0)
         return;
     const FillSettings s = ReadSettings(device);
@@ -151,7 +151,7 @@ void CGraphObject::CollectIntersections(int shapeIndex, int skipPolygon, const C
 {
     for (int k = std::max(shapeIndex, 0); k < GetShapeCount(); ++k) {
         CGraphShape* shape = GetShape(k);
-        if (!shape->m_bFill)
+        if (!shape->IsFill())
             continue;
         for (int j = 0; j < shape->GetPolygonCount(); ++j) {
             if (k == shapeIndex && j == skipPolygon)

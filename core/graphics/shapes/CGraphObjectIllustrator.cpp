@@ -177,8 +177,7 @@ bool CGraphObject::ReadIllustratorPaths(std::istream& in)
     if (!box)
         box = zero;
     SetRefPoint(0, 0);
-    m_iOriginX = 0;
-    m_iOriginY = 0;
+    SetOrigin(0, 0);
     SetHeight(qx::SaturateInt(std::fabs(box[3] - box[1]) * kPointToMicrometre));
     SetWidth(qx::SaturateInt(std::fabs(box[2] - box[0]) * kPointToMicrometre));
     if (!setupEnded)
@@ -204,8 +203,8 @@ bool CGraphObject::ReadIllustratorPaths(std::istream& in)
             if (StartsWith(line, "%%OriginalHiResBoundingBox:")) {
                 float original[4];
                 if (ParseBoxComment(line, original)) {
-                    m_iOriginX = RoundToInt(static_cast<double>(original[0] * kPointToMicrometre));
-                    m_iOriginY = RoundToInt(static_cast<double>(original[1] * kPointToMicrometre));
+                    SetOrigin(RoundToInt(static_cast<double>(original[0] * kPointToMicrometre)),
+                              RoundToInt(static_cast<double>(original[1] * kPointToMicrometre)));
                     continue;
                 }
             }

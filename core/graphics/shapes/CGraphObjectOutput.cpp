@@ -59,9 +59,10 @@ CPointF CGraphObject::EmitSegment(const CGraphVector& segment, CPointF& endOut, 
 
 void CGraphObject::FlushPolyline()
 {
-    if (!m_pOutput || !m_pOutput->m_pPolyline)
+    Rare* rare = RareIfMade();
+    if (!rare || !rare->m_pOutput || !rare->m_pOutput->m_pPolyline)
         return;
-    OutputState& out = *m_pOutput;
+    OutputState& out = *rare->m_pOutput;
     std::unique_ptr<STLpIntVector> line = std::move(out.m_pPolyline);
     const int n = qx::PointCount(*line);
     if (!out.m_pDevice || n == 0)
@@ -165,7 +166,7 @@ bool CGraphObject::IsPointVisible(int shapeIndex, int polygonIndex, const CPoint
         if (k < 0 || !shape)
             continue;
         const bool own = k == shapeIndex;
-        if (!shape->m_bFill) {
+        if (!shape->IsFill()) {
             if (own && polygonIndex < 0)
                 return false;
             continue;

@@ -6,6 +6,12 @@
 
 #include <algorithm>
 
+CGraphShape::CGraphShape()
+{
+    SetArea(true);
+    SetFill(true);
+}
+
 CGraphShape::~CGraphShape() { DeletePolygons(); }
 
 bool CGraphShape::AddPolygon(CGraphPolygon* polygon, int capacity)
@@ -15,8 +21,8 @@ bool CGraphShape::AddPolygon(CGraphPolygon* polygon, int capacity)
     if (!m_Polygons.Add(polygon))
         return false;
     owned.release();
-    m_bArea = true;
-    m_bFill = true;
+    SetArea(true);
+    SetFill(true);
     return true;
 }
 
@@ -35,8 +41,8 @@ CGraphPolygon* CGraphShape::GetPolygon(int i) const
 
 bool CGraphShape::Flatten(const CTransMatrix& m, float step, float outline, float fill)
 {
-    m_bArea = false;
-    m_bFill = false;
+    SetArea(false);
+    SetFill(false);
     const int n = GetPolygonCount();
     if (n == 0)
         return true;
@@ -48,9 +54,9 @@ bool CGraphShape::Flatten(const CTransMatrix& m, float step, float outline, floa
         if (!p->Flatten(m, step))
             return false;
         if (p->m_bClosed && !p->m_bStroke) {
-            m_bFill = true;
+            SetFill(true);
             if (!p->m_bWhite)
-                m_bArea = true;
+                SetArea(true);
         }
         CPointF min, max;
         if (p->GetBounds(min, max) && max.x - min.x > widest) {

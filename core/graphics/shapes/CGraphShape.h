@@ -13,7 +13,7 @@ class CIStream;
 // The polygons of a vector object drawn with one pen.
 class CGraphShape {
 public:
-    CGraphShape() = default;
+    CGraphShape();
     CGraphShape(const CGraphShape&) = delete;
     CGraphShape& operator=(const CGraphShape&) = delete;
     ~CGraphShape();
@@ -35,12 +35,22 @@ public:
     // polygons read so far.
     CIStream& Read(CIStream& in);
 
-    bool m_bArea = true;
-    bool m_bFill = true;
-    std::int32_t m_iIndex = -1;
-    std::int32_t m_iPen = 7;
+    // Area: a closed polygon that is neither a stroke nor white (hatching
+    // needs one). Fill: a closed polygon that is not a stroke. Both set in a
+    // new shape and by AddPolygon; Flatten works them out anew.
+    bool IsArea() const { return m_Polygons.GetFlag(kAreaFlag); }
+    void SetArea(bool on) { m_Polygons.SetFlag(kAreaFlag, on); }
+    bool IsFill() const { return m_Polygons.GetFlag(kFillFlag); }
+    void SetFill(bool on) { m_Polygons.SetFlag(kFillFlag, on); }
 
 private:
-    // CGraphPolygon*, owned; made on first use, held in place.
+    static constexpr int kAreaFlag = 0;
+    static constexpr int kFillFlag = 1;
+    // CGraphPolygon*, owned; made on first use, held in place. Carries the
+    // area and fill flags.
     ShapeItems m_Polygons;
+
+public:
+    std::int32_t m_iIndex = -1;
+    std::int32_t m_iPen = 7;
 };

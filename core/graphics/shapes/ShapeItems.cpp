@@ -4,13 +4,12 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <limits>
 
 void ShapeItems::Reserve(int capacity)
 {
     if (!IsMade())
         m_iCapacity = 0;
-    if (capacity <= m_iCapacity)
+    if (capacity <= m_iCapacity || capacity > kMaxCapacity)
         return;
     if (capacity == 1) {
         m_iCapacity = 1;  // m_iCapacity was 0: no block and no items
@@ -24,7 +23,7 @@ int ShapeItems::Add(void* item)
     if (!IsMade())
         m_iCapacity = 0;
     if (m_iCount == m_iCapacity) {
-        if (m_iCapacity > std::numeric_limits<int>::max() / 2)
+        if (m_iCapacity > kMaxCapacity / 2)
             return 0;
         if (!Resize(m_iCapacity > 0 ? m_iCapacity * 2 : 8))
             return 0;  // the items stay where they were

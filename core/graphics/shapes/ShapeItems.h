@@ -8,9 +8,14 @@
 // block of one item costs 32 bytes. A list is "made" by its first Make, Reserve
 // or Add, also when no block could be had (its owner then answers as for an
 // empty list, not as for none), until Release. The list never deletes its
-// items on its own: DeleteAll<T>() does.
+// items on its own: DeleteAll<T>() does. It holds at most kMaxCapacity items.
+//
+// Two flags ride along for the owner (a shape's area and fill flags): a list
+// and two flags beside it would take a shape from 24 bytes to 32.
 class ShapeItems {
 public:
+    static constexpr int kMaxCapacity = (1 << 29) - 1;
+
     ShapeItems() = default;
     ShapeItems(const ShapeItems&) = delete;
     ShapeItems& operator=(const ShapeItems&) = delete;
@@ -24,7 +29,7 @@ public:
             Reserve(capacity);
     }
     // Room for `capacity` items (one needs no block); a block that cannot be
-    // had leaves the list as it was.
+    // had, or more than kMaxCapacity, leaves the list as it was.
     void Reserve(int capacity);
     // Appends; doubles the room when full. 1, or 0 when the block cannot grow
     // (the item is then left out and the list is unchanged).
@@ -50,8 +55,12 @@ public:
         m_iCount = 0;
     }
     // Empties the list and gives its block back, without deleting the items;
-    // the list is no longer made.
+    // the list is no longer made. The owner's flags stay.
     void Release();
+
+    // The owner's flags, 0 or 1; both clear in a new list.
+    bool GetFlag(int which) const { return (m_uFlags >> which) & 1u; }
+    void SetFlag(int which, bool on) { m_uFlags = on ? (m_uFlags | (1u << which)) : (m_uFlags & ~(1u << which)); }
 
 private:
     // Room for one: the item sits where the block's address would.
@@ -61,5 +70,6 @@ private:
 
     void* m_pBlock = nullptr;
     int m_iCount = 0;
-    int m_iCapacity = -1;  // -1: not made
+    int m_iCapacity : 30 = -1;  // -1: not made
+    unsigned m_uFlags : 2 = 0;
 };

@@ -178,7 +178,7 @@ TEST_F(LogoPage, FillOpensTheDisplayDialogForBitmapsAndTheFillDialogForVectors)
     // No shape with its area flag: filling is not allowed in the fill dialog.
     auto* riesig = dynamic_cast<CGraphObject*>(db.GetEntry("Logo", "Riesig"));
     ASSERT_NE(riesig, nullptr);
-    riesig->GetShape(0)->m_bArea = false;
+    riesig->GetShape(0)->SetArea(false);
     page->DispatchCommand(CGraphLogoPP::IDC_FILL);
     EXPECT_TRUE(runnerCalled);
     EXPECT_FALSE(allowed);

@@ -390,6 +390,58 @@ TEST(GraphObjectShapes, CalcShapesAndShapeBounds)
     EXPECT_FALSE(AnyPolygonHasPoints(o));
 }
 
+// A lone shape is held in the object itself until a second shape, an origin,
+// a combining mark or drawing needs more room; the shapes keep their order
+// and copies see them all, whichever came first.
+TEST(GraphObjectShapes, ShapesKeepTheirOrderWhateverIsSetBeside)
+{
+    enum Beside { Nothing, Origin, Mark, Output };
+    for (const int firstCapacity : {1, 4}) {
+        for (const Beside beside : {Nothing, Origin, Mark, Output}) {
+            for (const int count : {1, 2, 3}) {
+                SCOPED_TRACE(testing::Message()
+                             << "capacity " << firstCapacity << ", beside " << beside << ", " << count << " shapes");
+                CGraphObject o;
+                std::vector<CGraphShape*> added;
+                for (int i = 0; i < count; ++i) {
+                    added.push_back(ShapeOf({Square(0, 0, 100.0f * (i + 1), 100)}));
+                    added.back()->m_iPen = i + 1;
+                    ASSERT_TRUE(o.AddShape(added.back(), i == 0 ? firstCapacity : 4));
+                    if (i == 0 && beside == Origin)
+                        o.SetOrigin(5, 6);
+                    if (i == 0 && beside == Mark)
+                        o.SetCombiningMark(true);
+                    if (i == 0 && beside == Output)
+                        o.BeginOutput(nullptr);
+                }
+                ASSERT_EQ(o.GetShapeCount(), count);
+                for (int i = 0; i < count; ++i)
+                    EXPECT_EQ(o.GetShape(i), added[i]);
+                EXPECT_EQ(o.GetShape(count), nullptr);
+                EXPECT_EQ(o.IsCombiningMark(), beside == Mark);
+
+                CGraphObject copy(o);
+                CGraphObject assigned;
+                assigned = o;
+                for (const CGraphObject* c : {&copy, &assigned}) {
+                    ASSERT_EQ(c->GetShapeCount(), count);
+                    for (int i = 0; i < count; ++i)
+                        EXPECT_EQ(c->GetShape(i)->m_iPen, i + 1);
+                    std::int32_t x = -1, y = -1;
+                    c->GetOrigin(x, y);
+                    EXPECT_EQ(x, beside == Origin ? 5 : 0);
+                    EXPECT_EQ(y, beside == Origin ? 6 : 0);
+                }
+
+                o.DeleteShapes();
+                EXPECT_EQ(o.GetShapeCount(), 0);
+                EXPECT_FALSE(o.CalcShapes(nullptr, 10.0f, 0.0f, 0.0f));
+                EXPECT_EQ(o.IsCombiningMark(), beside == Mark);
+            }
+        }
+    }
+}
+
 // An object, shape or polygon tells a list it once made (even one left empty
 // because its block was refused) from none: bounds and flattening answer as
 // they always have, and deleting the content brings back the "none" answers.

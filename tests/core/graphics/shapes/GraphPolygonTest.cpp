@@ -2,6 +2,7 @@
 #include "core/graphics/shapes/CGraphShape.h"
 #include "core/graphics/shapes/CGraphVector.h"
 #include "core/graphics/shapes/PointList.h"
+#include "core/graphics/shapes/ShapeItems.h"
 #include "core/persist/CIStream.h"
 #include "core/persist/COStream.h"
 
@@ -192,8 +193,8 @@ TEST(GraphShapeTest, FlattenSetsFlags)
         p->m_bWhite = c.white;
         shape.AddPolygon(p.release());
         ASSERT_TRUE(shape.Flatten(CTransMatrix(), 1000, 0, 0));
-        EXPECT_EQ(shape.m_bFill, c.fill);
-        EXPECT_EQ(shape.m_bArea, c.area);
+        EXPECT_EQ(shape.IsFill(), c.fill);
+        EXPECT_EQ(shape.IsArea(), c.area);
         EXPECT_EQ(shape.GetPolygon(0)->GetOutlineOffset(), nullptr);
         EXPECT_EQ(shape.GetPolygon(0)->GetFillOffset(), nullptr);
     }
@@ -202,6 +203,51 @@ TEST(GraphShapeTest, FlattenSetsFlags)
     EXPECT_FALSE(bad.Flatten(CTransMatrix(), 1000, 0, 0));
     CPointF min, max;
     EXPECT_FALSE(bad.GetBounds(min, max));
+}
+
+// The area and fill flags share their word with the polygon list: neither
+// growing the list nor deleting its polygons touches them.
+TEST(GraphShapeTest, FlagsStayApartFromThePolygonList)
+{
+    EXPECT_TRUE(CGraphShape().IsArea());
+    EXPECT_TRUE(CGraphShape().IsFill());
+    for (const int polygons : {0, 1, 9}) {
+        for (const int flags : {0, 1, 2, 3}) {
+            SCOPED_TRACE(testing::Message() << polygons << " polygons, flags " << flags);
+            CGraphShape shape;
+            for (int i = 0; i < polygons; ++i)
+                ASSERT_TRUE(shape.AddPolygon(Segments(kSquare).release(), 1));
+            shape.SetArea((flags & 1) != 0);
+            shape.SetFill((flags & 2) != 0);
+            EXPECT_EQ(shape.GetPolygonCount(), polygons);
+            shape.DeletePolygons();
+            EXPECT_EQ(shape.GetPolygonCount(), 0);
+            EXPECT_EQ(shape.IsArea(), (flags & 1) != 0);
+            EXPECT_EQ(shape.IsFill(), (flags & 2) != 0);
+            ASSERT_TRUE(shape.AddPolygon(Segments(kSquare).release(), 1));
+            EXPECT_TRUE(shape.IsArea());
+            EXPECT_TRUE(shape.IsFill());
+        }
+    }
+}
+
+// A list never reserves beyond its bound: the request leaves it as it was.
+TEST(ShapeItemsTest, ReserveBeyondTheBoundChangesNothing)
+{
+    ShapeItems items;
+    items.SetFlag(1, true);
+    items.Reserve(ShapeItems::kMaxCapacity + 1);
+    EXPECT_TRUE(items.IsMade());
+    int a = 0, b = 0;
+    ASSERT_EQ(items.Add(&a), 1);
+    ASSERT_EQ(items.Add(&b), 1);
+    EXPECT_EQ(items.Count(), 2);
+    EXPECT_EQ(items.GetPtrAt<int>(1), &b);
+    EXPECT_FALSE(items.GetFlag(0));
+    EXPECT_TRUE(items.GetFlag(1));
+    items.Release();
+    EXPECT_FALSE(items.IsMade());
+    EXPECT_TRUE(items.GetFlag(1));
 }
 
 // Each flattening numbers the polygons of a shape by their place (contour
