@@ -9,15 +9,55 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <mutex>
 
 namespace {
 
 constexpr int kValueLength = 24;
 
+// Item lists, each a count and the items, that lie once in the program: the
+// dates and times of templates use a few formats, and a block each took 32
+// or 48 bytes in every field. Rows are filled once and never change or go;
+// lists past the table, or too long for a row, get a block of their own.
+constexpr int kSharedRows = 256;
+constexpr int kRowSize = 32;
+int g_SharedItems[kSharedRows][kRowSize];
+int g_SharedRowsUsed = 0;
+std::mutex g_SharedItemsLock;
+
+const int* FindSharedItems(const int* items, int count)
+{
+    if (count >= kRowSize)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(g_SharedItemsLock);
+    for (int i = 0; i < g_SharedRowsUsed; ++i) {
+        const int* row = g_SharedItems[i];
+        if (row[0] == count && std::equal(items, items + count, row + 1))
+            return row;
+    }
+    if (g_SharedRowsUsed == kSharedRows)
+        return nullptr;
+    int* row = g_SharedItems[g_SharedRowsUsed++];
+    row[0] = count;
+    std::copy(items, items + count, row + 1);
+    return row;
+}
+
+bool IsSharedItems(const int* block)
+{
+    const std::less_equal<const int*> notAfter;
+    return notAfter(&g_SharedItems[0][0], block) && notAfter(block, &g_SharedItems[kSharedRows - 1][0]);
+}
+
 }  // namespace
 
 CDate::CDate() = default;
-CDate::~CDate() = default;
+
+CDate::~CDate()
+{
+    SetItems(nullptr, 0);
+}
 
 CDate& CDate::operator=(const CDate& source)
 {
@@ -61,15 +101,20 @@ void CDate::SetOffsets(const CDateOffset& offsets)
 
 void CDate::SetItems(const int* items, int count)
 {
-    if (items == nullptr || count <= 0) {
-        m_pItems.reset();
-        return;
+    // The items may be this date's own: the old block goes last.
+    const int* block = nullptr;
+    if (items != nullptr && count > 0) {
+        block = FindSharedItems(items, count);
+        if (block == nullptr) {
+            auto copy = std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(count) + 1);
+            copy[0] = count;
+            std::copy(items, items + count, copy.get() + 1);
+            block = copy.release();
+        }
     }
-    // The items may be this date's own.
-    auto copy = std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(count) + 1);
-    copy[0] = count;
-    std::copy(items, items + count, copy.get() + 1);
-    m_pItems = std::move(copy);
+    if (m_pItems != nullptr && !IsSharedItems(m_pItems))
+        delete[] m_pItems;
+    m_pItems = block;
 }
 
 int CDate::SetFormat(const int* items, int count, const CDateOffset& offsets)

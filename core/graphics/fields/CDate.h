@@ -38,9 +38,9 @@ public:
     const std::vector<std::string>* GetNames(int kind) const;
     int GetNameWidth(int kind) const;
 
-    int GetItemCount() const { return m_pItems ? m_pItems[0] : 0; }
+    int GetItemCount() const { return m_pItems != nullptr ? m_pItems[0] : 0; }
     // Null while there are none.
-    const int* GetItems() const { return m_pItems ? m_pItems.get() + 1 : nullptr; }
+    const int* GetItems() const { return m_pItems != nullptr ? m_pItems + 1 : nullptr; }
     const CDateOffset& GetOffsets() const;
     bool HasFixedTime() const { return m_pRare != nullptr && m_pRare->fixedTime.has_value(); }
 
@@ -80,10 +80,12 @@ private:
 
     // First, so that it lies in the room the base leaves at its end.
     bool m_bFreshCopy = false;
-    // The count and then the items, in an array just their size, and the
-    // shown text as a field text: a template has a date or time field in many
-    // text blocks, and a vector and an optional string took 64 bytes in each.
-    std::unique_ptr<int[]> m_pItems;
+    // The count and then the items, and the shown text as a field text: a
+    // template has a date or time field in many text blocks, and a vector and
+    // an optional string took 64 bytes in each. The items lie in a row of a
+    // table the whole program shares (its few formats), or in a block of the
+    // field's own when the table has no room.
+    const int* m_pItems = nullptr;
     FieldText m_Composed;
     // Offsets, a fixed time and name lists, which most dates lack: a block
     // made when one is set (the lists in a block of their own inside). None
