@@ -273,7 +273,8 @@ private:
     int m_iMaxLength = 0;
     char m_cType = 0;
     // Bits: heap chunks come in steps of 16 bytes, and a prompt (104 bytes),
-    // date (136) or serial (152) one byte more would each take 16 more.
+    // date (120) and serial (136) each lie just under one, the latter two
+    // with flags of their own in the two bytes left here.
     bool m_bChanged : 1 = false;
     bool m_bUsesDefault : 1 = true;
     bool m_bSecondPart : 1 = false;
