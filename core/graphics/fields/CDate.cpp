@@ -9,15 +9,55 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
+#include <mutex>
 
 namespace {
 
 constexpr int kValueLength = 24;
 
+// Item lists, each a count and the items, that lie once in the program: the
+// dates and times of templates use a few formats, and a block each took 32
+// or 48 bytes in every field. Rows are filled once and never change or go;
+// lists past the table, or too long for a row, get a block of their own.
+constexpr int kSharedRows = 256;
+constexpr int kRowSize = 32;
+int g_SharedItems[kSharedRows][kRowSize];
+int g_SharedRowsUsed = 0;
+std::mutex g_SharedItemsLock;
+
+const int* FindSharedItems(const int* items, int count)
+{
+    if (count >= kRowSize)
+        return nullptr;
+    std::lock_guard<std::mutex> lock(g_SharedItemsLock);
+    for (int i = 0; i < g_SharedRowsUsed; ++i) {
+        const int* row = g_SharedItems[i];
+        if (row[0] == count && std::equal(items, items + count, row + 1))
+            return row;
+    }
+    if (g_SharedRowsUsed == kSharedRows)
+        return nullptr;
+    int* row = g_SharedItems[g_SharedRowsUsed++];
+    row[0] = count;
+    std::copy(items, items + count, row + 1);
+    return row;
+}
+
+bool IsSharedItems(const int* block)
+{
+    const std::less_equal<const int*> notAfter;
+    return notAfter(&g_SharedItems[0][0], block) && notAfter(block, &g_SharedItems[kSharedRows - 1][0]);
+}
+
 }  // namespace
 
 CDate::CDate() = default;
-CDate::~CDate() = default;
+
+CDate::~CDate()
+{
+    SetItems(nullptr, 0);
+}
 
 CDate& CDate::operator=(const CDate& source)
 {
@@ -27,52 +67,62 @@ CDate& CDate::operator=(const CDate& source)
     SetItems(source.GetItems(), source.GetItemCount());
     SetOffsets(source.GetOffsets());
     m_Composed = source.m_Composed;
-    m_pNameFormats.reset();
+    if (m_pRare != nullptr)
+        m_pRare->nameFormats.reset();
     for (int k = 0; k < 4; ++k)
         SetNameFormat(k, source.ListName(k), source.GetNames(k), source.GetNameWidth(k));
     if (source.HasFixedTime())
-        SetFixedTime(*source.m_pTiming->fixedTime);
-    else if (m_pTiming != nullptr)
-        m_pTiming->fixedTime.reset();
+        SetFixedTime(*source.m_pRare->fixedTime);
+    else if (m_pRare != nullptr)
+        m_pRare->fixedTime.reset();
     return *this;
 }
 
 const CDateOffset& CDate::GetOffsets() const
 {
     static const CDateOffset kNone;
-    return m_pTiming != nullptr ? m_pTiming->offsets : kNone;
+    return m_pRare != nullptr ? m_pRare->offsets : kNone;
+}
+
+CDate::Rare& CDate::MakeRare()
+{
+    if (m_pRare == nullptr)
+        m_pRare = std::make_unique<Rare>();
+    return *m_pRare;
 }
 
 void CDate::SetOffsets(const CDateOffset& offsets)
 {
     // A made block stays: a reference to its offsets stays valid.
-    if (m_pTiming == nullptr && offsets == CDateOffset{})
+    if (m_pRare == nullptr && offsets == CDateOffset{})
         return;
-    if (m_pTiming == nullptr)
-        m_pTiming = std::make_unique<Timing>();
-    m_pTiming->offsets = offsets;
+    MakeRare().offsets = offsets;
 }
 
 void CDate::SetItems(const int* items, int count)
 {
-    if (items == nullptr || count <= 0) {
-        m_pItems.reset();
-        m_iItemCount = 0;
-        return;
+    // The items may be this date's own: the old block goes last.
+    const int* block = nullptr;
+    if (items != nullptr && count > 0) {
+        block = FindSharedItems(items, count);
+        if (block == nullptr) {
+            auto copy = std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(count) + 1);
+            copy[0] = count;
+            std::copy(items, items + count, copy.get() + 1);
+            block = copy.release();
+        }
     }
-    // The items may be this date's own.
-    auto copy = std::make_unique_for_overwrite<int[]>(static_cast<std::size_t>(count));
-    std::copy(items, items + count, copy.get());
-    m_pItems = std::move(copy);
-    m_iItemCount = count;
+    if (m_pItems != nullptr && !IsSharedItems(m_pItems))
+        delete[] m_pItems;
+    m_pItems = block;
 }
 
 int CDate::SetFormat(const int* items, int count, const CDateOffset& offsets)
 {
     SetItems(items, count);
     SetOffsets(offsets);
-    if (m_pTiming != nullptr)
-        m_pTiming->fixedTime.reset();
+    if (m_pRare != nullptr)
+        m_pRare->fixedTime.reset();
     const std::string value = qx::FormatDateOffset(offsets);
     SetLength(kValueLength);
     SetMaxLength(kValueLength);
@@ -83,12 +133,12 @@ int CDate::SetFormat(const int* items, int count, const CDateOffset& offsets)
 
 void CDate::SetNameFormat(int kind, const char* listName, const std::vector<std::string>* names, int width)
 {
-    if (!m_pNameFormats) {
+    if (Names() == nullptr) {
         if (names == nullptr && width == 0 && listName == nullptr)
             return;  // nothing to keep: the kind reads as unset already
-        m_pNameFormats = std::make_unique<NameFormats>();
+        MakeRare().nameFormats = std::make_unique<NameFormats>();
     }
-    NameFormats& f = *m_pNameFormats;
+    NameFormats& f = *Names();
     f.names[kind] = names != nullptr ? std::make_unique<std::vector<std::string>>(*names) : nullptr;
     f.widths[kind] = width;
     if (listName != nullptr)
@@ -99,9 +149,10 @@ void CDate::SetNameFormat(int kind, const char* listName, const std::vector<std:
 
 const char* CDate::ListName(int kind) const
 {
-    if (!m_pNameFormats || !m_pNameFormats->listNames[kind])
+    const NameFormats* f = Names();
+    if (f == nullptr || !f->listNames[kind])
         return nullptr;
-    return m_pNameFormats->listNames[kind].c_str();
+    return f->listNames[kind].c_str();
 }
 
 void CDate::SetDayFormat(const char* listName, const std::vector<std::string>* names, int width)
@@ -126,12 +177,12 @@ void CDate::SetYearFormat(const char* listName, const std::vector<std::string>* 
 
 const std::vector<std::string>* CDate::GetNames(int kind) const
 {
-    return kind >= 0 && kind < 4 && m_pNameFormats ? m_pNameFormats->names[kind].get() : nullptr;
+    return kind >= 0 && kind < 4 && Names() != nullptr ? Names()->names[kind].get() : nullptr;
 }
 
 int CDate::GetNameWidth(int kind) const
 {
-    return kind >= 0 && kind < 4 && m_pNameFormats ? m_pNameFormats->widths[kind] : 0;
+    return kind >= 0 && kind < 4 && Names() != nullptr ? Names()->widths[kind] : 0;
 }
 
 bool CDate::Update(int mode)
@@ -147,7 +198,7 @@ void CDate::Refresh(bool notify)
     FetchSystemFont();
     CTimeRecord record;
     if (HasFixedTime())
-        record = *m_pTiming->fixedTime;
+        record = *m_pRare->fixedTime;
     else
         GetTimeRecord(record);  // on failure the 1970 record is shown
 
@@ -215,7 +266,7 @@ std::unique_ptr<PDynamic> CDate::Clone(bool newUuid) const
         clone->SetNameFormat(k, ListName(k), GetNames(k), GetNameWidth(k));
     }
     if (HasFixedTime())
-        clone->SetFixedTime(*m_pTiming->fixedTime);
+        clone->SetFixedTime(*m_pRare->fixedTime);
     clone->m_bFreshCopy = true;
     // The value while the clone has no drawing path yet: the source's path
     // hears nothing of it.
@@ -245,7 +296,5 @@ bool CDate::GetTimeRecord(CTimeRecord& record) const
 
 void CDate::SetFixedTime(const CTimeRecord& time)
 {
-    if (m_pTiming == nullptr)
-        m_pTiming = std::make_unique<Timing>();
-    m_pTiming->fixedTime = time;
+    MakeRare().fixedTime = time;
 }

@@ -38,11 +38,11 @@ public:
     const std::vector<std::string>* GetNames(int kind) const;
     int GetNameWidth(int kind) const;
 
-    int GetItemCount() const { return m_iItemCount; }
+    int GetItemCount() const { return m_pItems != nullptr ? m_pItems[0] : 0; }
     // Null while there are none.
-    const int* GetItems() const { return m_pItems.get(); }
+    const int* GetItems() const { return m_pItems != nullptr ? m_pItems + 1 : nullptr; }
     const CDateOffset& GetOffsets() const;
-    bool HasFixedTime() const { return m_pTiming != nullptr && m_pTiming->fixedTime.has_value(); }
+    bool HasFixedTime() const { return m_pRare != nullptr && m_pRare->fixedTime.has_value(); }
 
     // Modes 0, 1 and 3 compose the text and point the records at its glyphs;
     // mode 2 does nothing.
@@ -75,23 +75,26 @@ private:
     };
 
     void SetItems(const int* items, int count);
+    void SetOffsets(const CDateOffset& offsets);
+    NameFormats* Names() const { return m_pRare != nullptr ? m_pRare->nameFormats.get() : nullptr; }
 
-    // An array just the items' size and the shown text as a field text: a
+    // First, so that it lies in the room the base leaves at its end.
+    bool m_bFreshCopy = false;
+    // The count and then the items, and the shown text as a field text: a
     // template has a date or time field in many text blocks, and a vector and
-    // an optional string took 64 bytes in each.
-    std::unique_ptr<int[]> m_pItems;
+    // an optional string took 64 bytes in each. The items lie in a row of a
+    // table the whole program shares (its few formats), or in a block of the
+    // field's own when the table has no room.
+    const int* m_pItems = nullptr;
     FieldText m_Composed;
-    // Name lists and a fixed time are rare; a template holds a field for every
-    // date and time, so each is a block of its own, made when set.
-    std::unique_ptr<NameFormats> m_pNameFormats;
-    // Offsets and a fixed time, which most dates lack: a block made when
-    // either is set; none reads as no offsets and the clock.
-    struct Timing {
+    // Offsets, a fixed time and name lists, which most dates lack: a block
+    // made when one is set (the lists in a block of their own inside). None
+    // reads as no offsets, the clock and no lists.
+    struct Rare {
         CDateOffset offsets;
         std::optional<CTimeRecord> fixedTime;  // none: the clock
+        std::unique_ptr<NameFormats> nameFormats;
     };
-    void SetOffsets(const CDateOffset& offsets);
-    std::unique_ptr<Timing> m_pTiming;
-    int m_iItemCount = 0;
-    bool m_bFreshCopy = false;
+    Rare& MakeRare();
+    std::unique_ptr<Rare> m_pRare;
 };

@@ -56,10 +56,10 @@ CSerial& CSerial::operator=(const CSerial& source)
     m_Settings = source.m_Settings;
     m_bHasStart = source.m_bHasStart;
     m_iRepeat = source.m_iRepeat;
-    m_iRepeatWidth = source.m_iRepeatWidth;
+    m_RepeatWidth = source.m_RepeatWidth;
     m_iRepeatCount = source.m_iRepeatCount;
     m_bStopOnEnd = source.m_bStopOnEnd;
-    m_pRepeatSlot = nullptr;
+    m_iRepeatOffset = -1;
     return *this;
 }
 
@@ -84,7 +84,7 @@ void CSerial::SetParameters(const char* start, const char* end, int increment, i
     m_iRepeat = repeat;
     m_iRepeatCount = 0;
     SetCounterText(work);
-    m_iRepeatWidth = RepeatWidth(repeat);
+    m_RepeatWidth = static_cast<std::uint8_t>(RepeatWidth(repeat));
     WriteRepeatCount();
     m_bStopOnEnd = stopOnEnd;
 }
@@ -198,23 +198,30 @@ void CSerial::Render()
         NotifyPath(width);
 }
 
+char* CSerial::RepeatSlot() const
+{
+    char* slot = GetSlot();
+    return slot != nullptr && m_iRepeatOffset >= 0 ? slot + m_iRepeatOffset : nullptr;
+}
+
 void CSerial::WriteRepeatCount()
 {
-    if (m_pRepeatSlot == nullptr || m_iRepeatWidth <= 0)
+    char* repeatSlot = RepeatSlot();
+    if (repeatSlot == nullptr || m_RepeatWidth == 0)
         return;
     char buffer[16];
     auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, m_iRepeatCount);
     (void)ec;
     const std::size_t length = static_cast<std::size_t>(end - buffer);
-    const std::size_t room = static_cast<std::size_t>(m_iRepeatWidth);
+    const std::size_t room = m_RepeatWidth;
     // A count that does not fit the slot (the repeat grew after the slot was
     // laid out) is not written in part: the slot then reads as 0.
     if (length + 1 > room) {
-        m_pRepeatSlot[0] = '\0';
+        repeatSlot[0] = '\0';
         return;
     }
-    std::memcpy(m_pRepeatSlot, buffer, length);
-    m_pRepeatSlot[length] = '\0';
+    std::memcpy(repeatSlot, buffer, length);
+    repeatSlot[length] = '\0';
 }
 
 char* CSerial::StoreValue(char* slot)
@@ -226,14 +233,14 @@ char* CSerial::StoreValue(char* slot)
     }
     const int max = std::max(GetMaxLength(), 0);
     slot[max] = '\0';
-    m_pRepeatSlot = slot + max + 1;
+    m_iRepeatOffset = max + 1;
     WriteRepeatCount();
-    return m_pRepeatSlot + m_iRepeatWidth;
+    return slot + max + 1 + m_RepeatWidth;
 }
 
 char* CSerial::RestoreValue(char* slot)
 {
-    m_pRepeatSlot = nullptr;
+    m_iRepeatOffset = -1;
     if (slot == nullptr)
         return nullptr;
     PDynamic::RestoreValue(slot);
@@ -243,9 +250,9 @@ char* CSerial::RestoreValue(char* slot)
         return slot + max;
     }
     SetLength(max);
-    m_pRepeatSlot = slot + max + 1;
-    const char* first = m_pRepeatSlot;
-    const char* last = static_cast<const char*>(std::memchr(first, '\0', static_cast<std::size_t>(m_iRepeatWidth)));
+    m_iRepeatOffset = max + 1;
+    const char* first = slot + max + 1;
+    const char* last = static_cast<const char*>(std::memchr(first, '\0', m_RepeatWidth));
     int count = 0;
     if (last != nullptr) {
         auto [ptr, ec] = std::from_chars(first, last, count);
@@ -253,7 +260,7 @@ char* CSerial::RestoreValue(char* slot)
             count = 0;
     }
     m_iRepeatCount = count;
-    return m_pRepeatSlot + m_iRepeatWidth;
+    return slot + max + 1 + m_RepeatWidth;
 }
 
 const char* CSerial::GetDefault() const
@@ -265,7 +272,7 @@ const char* CSerial::GetDefault() const
 int CSerial::GetStoreSize() const
 {
     // Never less than what StoreValue writes (value slot, zero byte, count).
-    return m_iRepeatWidth + std::max(m_Settings.length, GetMaxLength()) + 1;
+    return m_RepeatWidth + std::max(m_Settings.length, GetMaxLength()) + 1;
 }
 
 const char* CSerial::GetTrimmedText() const
@@ -312,7 +319,7 @@ std::unique_ptr<PDynamic> CSerial::Clone(bool newUuid) const
                                                    : static_cast<std::size_t>(GetSlotSize());
         std::memcpy(own, slot, std::min(length, static_cast<std::size_t>(max)));
         clone->SetSlot(own, max);
-        clone->m_pRepeatSlot = own + max + 1;
+        clone->m_iRepeatOffset = max + 1;
         clone->WriteRepeatCount();
     }
     return clone;

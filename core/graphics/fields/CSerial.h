@@ -2,6 +2,7 @@
 #include "core/graphics/fields/PDynamic.h"
 #include "core/graphics/fields/internal/SerialStepping.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -84,11 +85,21 @@ private:
     void WriteRepeatCount();
     void Render();
 
-    qx::SerialSettings m_Settings;
-    char* m_pRepeatSlot = nullptr;
-    int m_iRepeat = 1;
-    int m_iRepeatCount = 0;
-    int m_iRepeatWidth = 2;
+    // The repeat count's part of the slot; null when the field has none.
+    char* RepeatSlot() const;
+
+    // Flags first, in the room the base leaves at its end, and the settings'
+    // spare room used: a template has a serial in many text blocks, and
+    // 136 bytes take a heap chunk 16 bytes smaller than 152.
     bool m_bHasStart = false;
     bool m_bStopOnEnd = false;
+    [[no_unique_address]] qx::SerialSettings m_Settings;
+    // Characters of the repeat count's part of the slot, its zero byte
+    // included: at most 12.
+    std::uint8_t m_RepeatWidth = 2;
+    int m_iRepeat = 1;
+    int m_iRepeatCount = 0;
+    // Where the repeat count's part lies from the start of the slot; -1 for
+    // nowhere (no slot taken, or one of the older layout).
+    int m_iRepeatOffset = -1;
 };

@@ -2,93 +2,129 @@
 #include "core/persist/Guid.h"
 
 #include <atomic>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
-// A field's uid. The uids this system makes ("a" and a random GUID in lowercase
-// 8-4-4-4-12 form, 37 characters) are kept as their 16 bytes and printed when
-// first asked for: a template has a uid for every date, time, serial and prompt,
-// and the text would cost each of them a block of 64 bytes. Any other text is
-// kept as given. c_str() stays valid until the uid is set again or goes.
+// A field's uid: 16 bytes. The uids this system makes ("a" and a random GUID in
+// lowercase 8-4-4-4-12 form, 37 characters) are kept as their 16 bytes and
+// printed when first asked for: a template has a uid for every date, time,
+// serial and prompt, and the text would cost each of them a block of 64 bytes.
+// Any other text is kept as given. c_str() stays valid until the uid is set
+// again or goes.
 class FieldUid {
 public:
     FieldUid() = default;
     FieldUid(const FieldUid& other) { *this = other; }
     FieldUid& operator=(const FieldUid& other)
     {
-        if (this != &other) {
-            std::memcpy(m_Bytes, other.m_Bytes, sizeof m_Bytes);
-            const char* text = other.IsBinary() ? nullptr : other.Text();
-            Replace(text != nullptr ? Copy(text) : nullptr);
+        if (this == &other)
+            return *this;
+        const std::uint64_t high = other.m_High.load(std::memory_order_acquire);
+        if ((high & kTagMask) == kBinaryTag) {
+            Replace(other.m_Low.load(std::memory_order_relaxed), high);
+            return *this;
         }
+        // A text (perhaps a printed GUID, which goes back to its bytes) or none.
+        if (high == 0)
+            reset();
+        else
+            *this = std::string_view(TextOf(high));
         return *this;
     }
-    ~FieldUid() { delete[] Text(); }
+    ~FieldUid() { FreeText(m_High.load(std::memory_order_acquire)); }
 
-    explicit operator bool() const { return IsBinary() || Text() != nullptr; }
-    void reset()
-    {
-        std::memset(m_Bytes, 0, sizeof m_Bytes);
-        Replace(nullptr);
-    }
+    explicit operator bool() const { return m_High.load(std::memory_order_acquire) != 0; }
+    void reset() { Replace(0, 0); }
     FieldUid& operator=(std::string_view text)
     {
-        if (ReadBinary(text)) {
-            Replace(nullptr);
+        unsigned char bytes[16];
+        if (text.size() == kTextLength && text[15] == '4' && ReadGuidId(text, bytes) && (bytes[8] & 0xC0) == 0x80) {
+            std::uint64_t low = 0, high = 0;
+            std::memcpy(&low, bytes, sizeof low);
+            std::memcpy(&high, bytes + 8, sizeof high);
+            Replace(low, EncodeHigh(high));
         } else {
-            // The text may be this uid's own.
-            char* copy = Copy(text);
-            std::memset(m_Bytes, 0, sizeof m_Bytes);
-            Replace(copy);
+            // The text may be this uid's own: copied before the old one goes.
+            Replace(0, reinterpret_cast<std::uintptr_t>(Copy(text)) | kTextTag);
         }
         return *this;
     }
     // Only while set. Safe from several threads at once.
     const char* c_str() const
     {
-        char* text = Text();
-        if (text != nullptr || !IsBinary())
-            return text;
-        char* printed = Print();
+        std::uint64_t high = m_High.load(std::memory_order_acquire);
+        if ((high & kTagMask) != kBinaryTag)
+            return high != 0 ? TextOf(high) : nullptr;
+        // Printed once: the text then takes the bytes' place.
+        unsigned char bytes[16];
+        const std::uint64_t low = m_Low.load(std::memory_order_relaxed);
+        const std::uint64_t decoded = DecodeHigh(high);
+        std::memcpy(bytes, &low, sizeof low);
+        std::memcpy(bytes + 8, &decoded, sizeof decoded);
+        char* printed = Allocate(kTextLength);
+        PrintGuidId(bytes, printed);
+        printed[kTextLength] = '\0';
+        const std::uint64_t text = reinterpret_cast<std::uintptr_t>(printed) | kTextTag;
         // Two threads printing at once: the first to publish wins, the other's goes.
-        if (m_pText.compare_exchange_strong(text, printed, std::memory_order_acq_rel, std::memory_order_acquire))
+        if (m_High.compare_exchange_strong(high, text, std::memory_order_acq_rel, std::memory_order_acquire))
             return printed;
-        delete[] printed;
-        return text;
+        FreeText(text);
+        return TextOf(high);
     }
 
     static constexpr std::size_t kTextLength = kGuidIdLength;
 
 private:
-    // Byte 6 of a kept GUID holds its version, 4, in the upper half; bytes that
-    // do not (all zero while unset) mean no GUID is kept, and only texts of such
-    // a version are kept as bytes.
-    bool IsBinary() const { return (m_Bytes[6] >> 4) == 4; }
-    char* Text() const { return m_pText.load(std::memory_order_acquire); }
-    void Replace(char* text) { delete[] m_pText.exchange(text, std::memory_order_acq_rel); }
+    // m_High tells the form by its lowest two bits: zero all over while unset;
+    // 1, the address of a text (its blocks are 8-byte aligned); 2, the last
+    // eight bytes of a GUID, which start with the variant bits 10 and are
+    // kept turned so that those come last. m_Low holds the first eight bytes
+    // of a GUID and does not change once set, so a thread that saw the bytes
+    // can still read them while another one prints.
+    static constexpr std::uint64_t kTagMask = 3;
+    static constexpr std::uint64_t kTextTag = 1;
+    static constexpr std::uint64_t kBinaryTag = 2;
+    static_assert(sizeof(std::uintptr_t) <= sizeof(std::uint64_t));
+    static_assert(std::endian::native == std::endian::little);
 
+    // Byte 8 (the lowest, on this little-endian machine) turned left by two.
+    static std::uint64_t EncodeHigh(std::uint64_t high)
+    {
+        const std::uint64_t first = high & 0xFF;
+        return (high & ~std::uint64_t{0xFF}) | ((first << 2 | first >> 6) & 0xFF);
+    }
+    static std::uint64_t DecodeHigh(std::uint64_t high)
+    {
+        const std::uint64_t first = high & 0xFF;
+        return (high & ~std::uint64_t{0xFF}) | ((first >> 2 | first << 6) & 0xFF);
+    }
+    static char* TextOf(std::uint64_t high) { return reinterpret_cast<char*>(high & ~kTagMask); }
+    static char* Allocate(std::size_t length)
+    {
+        // Whole words: the lowest bits of the address stay free for the tag.
+        return reinterpret_cast<char*>(new std::uint64_t[length / sizeof(std::uint64_t) + 1]);
+    }
+    static void FreeText(std::uint64_t high)
+    {
+        if ((high & kTagMask) == kTextTag)
+            delete[] reinterpret_cast<std::uint64_t*>(TextOf(high));
+    }
     static char* Copy(std::string_view text)
     {
-        char* copy = new char[text.size() + 1];
+        char* copy = Allocate(text.size());
         if (!text.empty())
             std::memcpy(copy, text.data(), text.size());
         copy[text.size()] = '\0';
         return copy;
     }
-    // Only texts of version 4 are kept as bytes (see IsBinary).
-    bool ReadBinary(std::string_view text)
+    void Replace(std::uint64_t low, std::uint64_t high)
     {
-        return text.size() == kTextLength && text[15] == '4' && ReadGuidId(text, m_Bytes);
-    }
-    char* Print() const
-    {
-        char* text = new char[kTextLength + 1];
-        PrintGuidId(m_Bytes, text);
-        text[kTextLength] = '\0';
-        return text;
+        m_Low.store(low, std::memory_order_relaxed);
+        FreeText(m_High.exchange(high, std::memory_order_acq_rel));
     }
 
-    unsigned char m_Bytes[16] = {};
-    // The given text, or the printed one once asked for; null otherwise.
-    mutable std::atomic<char*> m_pText{nullptr};
+    std::atomic<std::uint64_t> m_Low{0};
+    mutable std::atomic<std::uint64_t> m_High{0};
 };

@@ -65,9 +65,10 @@ int PDynamic::SetValue(const char* text)
     }
     // A field showing a value keeps showing one, even when it is the default.
     m_bUsesDefault = false;
-    m_Value = std::string_view(text);  // copied before the old value goes: text may lie in it
-    m_iLength = static_cast<int>(m_Value.size());
-    WriteSlot(m_Value.c_str());
+    FieldText& value = MakeExtra().value;
+    value = std::string_view(text);  // copied before the old value goes: text may lie in it
+    m_iLength = static_cast<int>(value.size());
+    WriteSlot(value.c_str());
     m_bChanged = true;
     if (m_pDrawingPath != nullptr)
         m_pDrawingPath->Update(0, 0.0f, nullptr);
@@ -79,8 +80,8 @@ void PDynamic::SetDefault(const char* text)
     if (text == nullptr || (m_Default && text == m_Default.c_str()))
         return;
     m_Default = std::string(text);
-    if (m_Value) {
-        m_Value.reset();
+    if (m_pExtra != nullptr && m_pExtra->value) {
+        m_pExtra->value.reset();
         m_bChanged = true;
     }
     m_bUsesDefault = true;
@@ -88,8 +89,8 @@ void PDynamic::SetDefault(const char* text)
 
 const char* PDynamic::GetValue() const
 {
-    if (!m_bUsesDefault && m_Value)
-        return m_Value.c_str();
+    if (!m_bUsesDefault && m_pExtra != nullptr && m_pExtra->value)
+        return m_pExtra->value.c_str();
     return GetDefault();
 }
 
@@ -117,7 +118,7 @@ const char* PDynamic::GetDisplayText() const
 {
     if (m_bUsesDefault)
         return GetDefault();
-    return m_Value ? m_Value.c_str() : nullptr;
+    return m_pExtra != nullptr && m_pExtra->value ? m_pExtra->value.c_str() : nullptr;
 }
 
 int PDynamic::GetLength() const

@@ -234,9 +234,10 @@ private:
     // members cost each of them 40 bytes.
     // What a plain field of a template leaves at its default: what only a
     // field of a job has (its slot, a slot buffer of its own, the records a
-    // job copy owns), a name, a font name (system fonts and codes), an index
-    // other than 0 (fields of codes), a turned placement, a text direction.
-    // A block made when first needed; without it each reads as its default.
+    // job copy owns, a value other than the default), a name, a font name
+    // (system fonts and codes), an index other than 0 (fields of codes), a
+    // turned placement, a text direction. A block made when first needed;
+    // without it each reads as its default.
     struct Extra {
         char* slot = nullptr;
         int slotSize = 0;
@@ -247,6 +248,7 @@ private:
         std::vector<std::unique_ptr<PPath>> ownedRecords;
         FieldText name;
         FieldText fontName;
+        FieldText value;
     };
     Extra& MakeExtra();
     // Copies the settings kept in the block, making it only where one differs.
@@ -265,14 +267,14 @@ private:
     PDrawingPath* m_pDrawingPath = nullptr;
     CSysFontPool* m_pFontPool = nullptr;
     FieldText m_Default;
-    FieldText m_Value;
     FieldUid m_Uuid;
     int m_iLength = 0;
     float m_fPlacementX = 0.0f;
     int m_iMaxLength = 0;
     char m_cType = 0;
-    // Bits: a prompt is 8 bytes more than this, and 112 + 8 fits a 128-byte
-    // heap chunk where 120 + 8 does not.
+    // Bits: heap chunks come in steps of 16 bytes, and a prompt (104 bytes),
+    // date (120) and serial (136) each lie just under one, the latter two
+    // with flags of their own in the two bytes left here.
     bool m_bChanged : 1 = false;
     bool m_bUsesDefault : 1 = true;
     bool m_bSecondPart : 1 = false;

@@ -159,7 +159,10 @@ PDynamic& PDynamic::operator=(const PDynamic& source)
     m_bUsesDefault = source.m_bUsesDefault;
     m_iMaxLength = source.m_iMaxLength;
     // The whole value: a copy never shows less than its source.
-    m_Value = source.m_Value;
+    if (source.m_pExtra != nullptr && source.m_pExtra->value)
+        MakeExtra().value = source.m_pExtra->value;
+    else if (m_pExtra != nullptr)
+        m_pExtra->value.reset();
     CopyExtraSettings(source);
     m_cType = source.m_cType;
     m_Uuid = source.m_Uuid;

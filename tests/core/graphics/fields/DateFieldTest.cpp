@@ -481,6 +481,35 @@ TEST(DateFieldTest, ValuesWithoutOffsetsShareOneText)
     EXPECT_EQ(date->GetValue(), time->GetValue());
 }
 
+// Dates of one format hold one item list between them, through copies too; a
+// format too long for the shared lists, or one past their number, is the
+// field's own and outlives the field it was copied from.
+TEST(DateFieldTest, FormatsLieOnceUnlessLongOrTooMany)
+{
+    const std::vector<int> items = {1, 0, 34, 10, 9};
+    auto date = MakeDate('D', items);
+    auto time = MakeDate('T', items);
+    auto clone = date->Clone(false);
+    ASSERT_EQ(date->GetItemCount(), 5);
+    EXPECT_EQ(std::vector<int>(date->GetItems(), date->GetItems() + 5), items);
+    EXPECT_EQ(time->GetItems(), date->GetItems());
+    EXPECT_EQ(static_cast<CDate*>(clone.get())->GetItems(), date->GetItems());
+
+    std::vector<std::vector<int>> formats(300, items);
+    formats[0] = std::vector<int>(40, 12);  // longer than a shared list
+    for (std::size_t i = 1; i < formats.size(); ++i)
+        formats[i].push_back(static_cast<int>(i));  // more formats than shared lists
+    for (const std::vector<int>& format : formats) {
+        auto source = MakeDate('D', format);
+        CDate job;
+        job = *source;
+        source.reset();
+        ASSERT_EQ(job.GetItemCount(), static_cast<int>(format.size()));
+        EXPECT_EQ(std::vector<int>(job.GetItems(), job.GetItems() + format.size()), format);
+    }
+    EXPECT_EQ(MakeDate('D', items)->GetItems(), date->GetItems());
+}
+
 // Each kind's list, width and name reach a clone and a job copy, and only that
 // kind's; a list can be dropped again; a new format ends a fixed time.
 TEST(DateFieldTest, NameListsOfEachKindAndTheFixedTimeGoWithCopies)

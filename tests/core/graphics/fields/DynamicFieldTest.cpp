@@ -357,6 +357,10 @@ TEST(DynamicCopy, JobCopyOwnsDeepRecordsAndOutlivesItsSource)
     copy = other;
     EXPECT_EQ(copy.GetPaths(), nullptr);
     EXPECT_FALSE(copy.OwnsRecords());
+    // The old value goes too: the copy shows the other's default.
+    EXPECT_TRUE(copy.UsesDefault());
+    EXPECT_EQ(Text(copy.GetValue()), "x");
+    EXPECT_EQ(Text(copy.GetDisplayText()), "x");
 }
 
 TEST(DynamicCopy, CloneSharesRecordsAndTakesANewUuidWhenAsked)
@@ -599,6 +603,9 @@ TEST(FieldUidTest, EveryTextComesBackAsSet)
         "affffffff-ffff-4fff-ffff-ffffffffffff",
         "a00000000-0000-4000-0000-000000000000",
         "a00000000-0000-0000-0000-000000000000",  // version 0: kept as text
+        "a0123abcd-ef01-4a23-09ab-cdef01234567",  // other variants: kept as text
+        "a0123abcd-ef01-4a23-c9ab-cdef01234567",
+        "a0123abcd-ef01-4a23-bfff-cdef01234567",
         "a0123ABCD-ef01-4a23-89ab-cdef01234567",  // upper case
         "b0123abcd-ef01-4a23-89ab-cdef01234567",
         "a0123abcd-ef01-4a23-89ab-cdef0123456",

@@ -326,6 +326,9 @@ TEST(SerialFieldTest, SlotHoldsValueAndRepeatCount)
     EXPECT_EQ(restored->RestoreValue(old), old + 4);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "old version X\n");
     EXPECT_STREQ(restored->GetDisplayText(), "0003");
+    // Such a slot has no room for a count: none is written.
+    EXPECT_TRUE(restored->SetRepeatCount(1));
+    EXPECT_EQ(std::string(old, sizeof old), std::string("0003X", sizeof old));
 
     // Nothing to store.
     CSerial empty;
@@ -375,6 +378,10 @@ TEST(SerialFieldTest, ClonesAndJobCopies)
         }
         clone->SetValue("7");  // writes into its own buffer
         EXPECT_EQ(std::string(clone->GetSlot(), 3), "  7");
+        EXPECT_TRUE(clone->SetRepeatCount(2));
+        EXPECT_EQ(std::string(clone->GetSlot(), clone->GetStoreSize()), std::string("  7\0"
+                                                                                    "2\0",
+                                                                                    6));
     }
 }
 
