@@ -255,31 +255,51 @@ float CBarcode::GetParameterLineWidth() const
     return parameter != nullptr ? static_cast<float>(parameter->GetLineWidth()) : -1.0f;
 }
 
+namespace {
+
+// LayoutElement's last results by the bits of the width, for the line width, overlap
+// and scale in `inputs`. One per thread rather than one per barcode: a template holds
+// many barcodes, and those of one symbol size share their element widths anyway.
+struct ElementLayouts {
+    struct Entry {
+        std::uint32_t width = 0;
+        qx::StrokeLayout layout;
+    };
+    std::array<Entry, 8> entries{};
+    std::array<std::uint32_t, 3> inputs{};
+    int count = 0;
+    int next = 0;
+};
+thread_local ElementLayouts t_ElementLayouts;
+
+}  // namespace
+
 qx::StrokeLayout CBarcode::LayoutElement(float width) const
 {
     // A symbol has a few element widths, laid out again and again: the last few are
     // kept for the line width, overlap and scale they were computed with. A line
     // width of 0 is never kept.
+    ElementLayouts& cache = t_ElementLayouts;
     const std::uint32_t widthBits = std::bit_cast<std::uint32_t>(width);
     const std::array<std::uint32_t, 3> inputs{std::bit_cast<std::uint32_t>(m_fLineWidthUm),
                                               std::bit_cast<std::uint32_t>(m_fOverlap),
                                               std::bit_cast<std::uint32_t>(m_fScale)};
-    if (inputs == m_LayoutCacheInputs) {
-        for (int i = 0; i < m_iLayoutCacheCount; ++i)
-            if (m_LayoutCache[i].width == widthBits)
-                return m_LayoutCache[i].layout;
+    if (inputs == cache.inputs) {
+        for (int i = 0; i < cache.count; ++i)
+            if (cache.entries[i].width == widthBits)
+                return cache.entries[i].layout;
     } else {
-        m_LayoutCacheInputs = inputs;
-        m_iLayoutCacheCount = 0;
-        m_iLayoutCacheNext = 0;
+        cache.inputs = inputs;
+        cache.count = 0;
+        cache.next = 0;
     }
     qx::StrokeLayout layout = qx::LayoutStrokes(width, m_fLineWidthUm, m_fLineWidthUm * m_fOverlap);
     layout.gap *= m_fScale;
     if (inputs[0] == 0)
         return layout;
-    ElementLayout& slot = m_LayoutCache[m_iLayoutCacheNext];
-    m_iLayoutCacheNext = (m_iLayoutCacheNext + 1) % static_cast<int>(m_LayoutCache.size());
-    m_iLayoutCacheCount = std::max(m_iLayoutCacheCount, m_iLayoutCacheNext == 0 ? 8 : m_iLayoutCacheNext);
+    ElementLayouts::Entry& slot = cache.entries[cache.next];
+    cache.next = (cache.next + 1) % static_cast<int>(cache.entries.size());
+    cache.count = std::max(cache.count, cache.next == 0 ? 8 : cache.next);
     slot.width = widthBits;
     slot.layout = layout;
     return layout;

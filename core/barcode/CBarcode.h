@@ -357,16 +357,6 @@ private:
         bool set = false;
     };
     Uuid m_Uuid;
-    // LayoutElement's last results by the bits of the width, for the line width,
-    // overlap and scale in m_LayoutCacheInputs.
-    struct ElementLayout {
-        std::uint32_t width = 0;
-        qx::StrokeLayout layout;
-    };
-    mutable std::array<ElementLayout, 8> m_LayoutCache{};
-    mutable std::array<std::uint32_t, 3> m_LayoutCacheInputs{};
-    mutable int m_iLayoutCacheCount = 0;
-    mutable int m_iLayoutCacheNext = 0;
     // The rounded ends of a stroke at y (µm) of `length` µm in the frame.
     struct StrokeEnds {
         int y1, y2;
