@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -331,6 +332,64 @@ TEST(BarcodeLayout, SymbolsOfOtherSettingsInTurnDrawAsEachAlone)
     second.join();
     EXPECT_EQ(wrong[0], 0);
     EXPECT_EQ(wrong[1], 0);
+}
+
+// A symbol drawn again for other data or settings, some of its digits' segments as
+// the last time, draws exactly as the same symbol does when each drawing is on a
+// thread of its own, which has kept nothing of the drawings before.
+TEST(BarcodeLayout, ASymbolDrawnAgainDrawsAsOnAThreadThatKeptNothing)
+{
+    struct Step {
+        const char* data;
+        float heightUm;
+        bool inverse;
+        float moduleUm;
+    };
+    const Step steps[] = {
+        {"400638100000", 10000.0f, false, 330.0f}, {"400638100001", 10000.0f, false, 330.0f},
+        {"400638100019", 10000.0f, false, 330.0f}, {"400638100019", 12000.0f, false, 330.0f},
+        {"400638100020", 12000.0f, true, 330.0f},  {"400638100021", 12000.0f, true, 330.0f},
+        {"400638100021", 12000.0f, false, 500.0f}, {"400638100000", 10000.0f, false, 330.0f},
+        {"401638100000", 10000.0f, false, 330.0f}, {"402638100000", 10000.0f, false, 330.0f},
+        {"409638100000", 10000.0f, false, 330.0f}, {"409638100000", 10000.0f, true, 330.0f},
+    };
+    struct Drawn {
+        std::vector<std::vector<std::array<int, 4>>> strokes;
+        std::vector<CTransMatrix> placements;
+        bool operator==(const Drawn&) const = default;
+    };
+    for (const char* word : {"EAN13", "UPC_A"}) {
+        auto set = MakeParameterSet(30);
+        const std::size_t digits = std::string_view(word) == "EAN13" ? 12 : 11;
+        auto draw = [&](CBarcode& barcode, const Step& step) {
+            barcode.SetSize(step.moduleUm, step.heightUm);
+            barcode.SetInverse(step.inverse);
+            barcode.SetOwnerObject(set.get());
+            barcode.SetParameter(ParamRef::Index(1));
+            qx::test::SetText(barcode, std::string(step.data).substr(12 - digits));
+            barcode.Generate(true);
+            Drawn drawn;
+            for (const PPath* record : Records(barcode)) {
+                drawn.placements.push_back(*record->GetMatrix());
+                drawn.strokes.emplace_back();
+                for (const auto& s : StrokesOf(ItemOf(record)))
+                    drawn.strokes.back().push_back({s.x1, s.y1, s.x2, s.y2});
+            }
+            return drawn;
+        };
+        std::unique_ptr<CBarcode> again = qx::FindSymbology(word)->make();
+        qx::test::DestroySegmentsOf destroy{again.get()};
+        std::unique_ptr<CBarcode> alone = qx::FindSymbology(word)->make();
+        qx::test::DestroySegmentsOf destroyAlone{alone.get()};
+        for (const Step& step : steps) {
+            SCOPED_TRACE(std::string(word) + " " + step.data);
+            const Drawn got = draw(*again, step);
+            Drawn expected;
+            std::thread([&] { expected = draw(*alone, step); }).join();
+            ASSERT_FALSE(expected.strokes.empty());
+            EXPECT_TRUE(got == expected);
+        }
+    }
 }
 
 TEST(BarcodeSegments, AStrokeBlockDrawsAndCopiesAsAPolygroupOfTheSameStrokes)
