@@ -442,22 +442,37 @@ void CBarcode::EnsureSegments(int n)
     m_pSegment = nullptr;
 }
 
+namespace {
+
+// EndsOf's last result and the bits of what it was computed from; per thread, as it
+// is the same for every symbol of those values.
+struct LastEnds {
+    std::array<std::uint32_t, 4> key{};
+    bool known = false;
+    int y1 = 0, y2 = 0;
+};
+thread_local LastEnds t_LastEnds;
+
+}  // namespace
+
 CBarcode::StrokeEnds CBarcode::EndsOf(float y, float length) const
 {
     // Most elements of a symbol share their ends with the one before.
-    if (m_bLastEndsKnown && SameBits(m_LastEndsKey, y, length, m_fScale, m_iFrameY))
-        return m_LastEnds;
+    LastEnds& last = t_LastEnds;
+    if (last.known && SameBits(last.key, y, length, m_fScale, m_iFrameY))
+        return {last.y1, last.y2};
     float y1 = y * m_fScale + static_cast<float>(m_iFrameY);
     float y2 = y1 + length * m_fScale;
     if (std::fabs(y1) > kMaxCoord || std::fabs(y2) > kMaxCoord) {
         y1 = std::clamp(y1, kMinCoord, kMaxCoord);
         y2 = std::clamp(y2, kMinCoord, kMaxCoord);
     }
-    m_LastEnds = {RoundHalfUp(y1), RoundHalfUp(y2)};
-    m_LastEndsKey = {std::bit_cast<std::uint32_t>(y), std::bit_cast<std::uint32_t>(length),
-                     std::bit_cast<std::uint32_t>(m_fScale), static_cast<std::uint32_t>(m_iFrameY)};
-    m_bLastEndsKnown = true;
-    return m_LastEnds;
+    last.y1 = RoundHalfUp(y1);
+    last.y2 = RoundHalfUp(y2);
+    last.key = {std::bit_cast<std::uint32_t>(y), std::bit_cast<std::uint32_t>(length),
+                std::bit_cast<std::uint32_t>(m_fScale), static_cast<std::uint32_t>(m_iFrameY)};
+    last.known = true;
+    return {last.y1, last.y2};
 }
 
 void CBarcode::AddStroke(float x, const StrokeEnds& ends)

@@ -362,10 +362,6 @@ private:
         int y1, y2;
     };
     StrokeEnds EndsOf(float y, float length) const;
-    // EndsOf's last result and the bits of what it was computed from.
-    mutable StrokeEnds m_LastEnds{};
-    mutable std::array<std::uint32_t, 4> m_LastEndsKey{};
-    mutable bool m_bLastEndsKnown = false;
     // A stroke at normalised x into the current segment (which must exist).
     void AddStroke(float x, const StrokeEnds& ends);
 };
