@@ -156,8 +156,8 @@ void CBarcodeTextExt::DestroyRecords()
 
 void CBarcodeTextExt::LabelTextRecord(PPath& record) const
 {
-    const char* uuid = GetUuid();
-    record.SetTexts(uuid != nullptr ? std::string_view(uuid) : std::string_view(), std::string_view());
+    UuidBuffer buffer;
+    record.SetTexts(UuidText(buffer), std::string_view());
 }
 
 std::unique_ptr<PPath> CBarcodeTextExt::NewTextRecord(const CTransMatrix& transform, PPolygroup* glyph) const

@@ -759,7 +759,7 @@ TEST(BarcodeSegments, ARecordLabelledByTheUuidCarriesTheBarcodeParameterAndLayer
     const std::string uuid = "{0123456789ABCDEF0123456789ABCDEF01}XYZ";  // 40 characters
     barcode.SetUuid(uuid.c_str());
     barcode.SetUuid(nullptr);
-    EXPECT_STREQ(barcode.GetUuid(), uuid.substr(0, 38).c_str());
+    EXPECT_EQ(barcode.GetUuid(), uuid.substr(0, 38));
     barcode.SetParameter(ParamRef::Index(3));
     barcode.SetRepeatCount(2);
     barcode.SetLayer(7);
@@ -771,6 +771,39 @@ TEST(BarcodeSegments, ARecordLabelledByTheUuidCarriesTheBarcodeParameterAndLayer
     EXPECT_EQ(record->GetParameter(), ParamRef::Index(3));
     EXPECT_EQ(record->GetRepeatCount(), 2);
     EXPECT_EQ(record->GetLayerSequence(), 7);
+}
+
+// Whatever form a UUID has (a GUID id, kept as its bytes, or any other text), its
+// copies, assignments and records read it back as it was given.
+TEST(BarcodeSegments, EveryUuidFormReadsBackAsGivenThroughCopiesAndRecords)
+{
+    const char* const uuids[] = {
+        "a0123abcd-ef01-4234-8567-89abcdef0123",   // a GUID id
+        "a00000000-0000-0000-0000-000000000000",   // one of zeros
+        "A0123ABCD-EF01-4234-8567-89ABCDEF0123",   // upper case: not a GUID id's form
+        "a0123abcd-ef01-4234-8567-89abcdef012",    // one short
+        "a0123abcd-ef01-4234-8567-89abcdef01234",  // one over
+        "{0123abcd-ef01-4234-8567-89abcdef0123}",  // braces
+        "u1",
+        "",
+    };
+    for (const char* uuid : uuids) {
+        SCOPED_TRACE(uuid);
+        FixedBarcode barcode;
+        barcode.SetUuid(uuid);
+        barcode.SetData("A", 1);
+        barcode.Generate(false);
+        EXPECT_EQ(barcode.GetUuid(), uuid);
+        EXPECT_EQ(Records(barcode).at(0)->GetTexts()[0], uuid);
+        const CFixedBarcode copy(barcode);
+        EXPECT_EQ(copy.GetUuid(), uuid);
+        FixedBarcode assigned;
+        assigned.SetUuid("a11111111-2222-4333-8444-555555555555");
+        assigned.Assign(barcode);
+        EXPECT_EQ(assigned.GetUuid(), uuid);
+    }
+    FixedBarcode none;
+    EXPECT_EQ(none.GetUuid(), "");
 }
 
 TEST(BarcodeSegments, SegmentTransformShiftsByFramePlusOriginThroughTheBarcodeTransform)
@@ -864,7 +897,7 @@ TEST(BarcodeCopies, CopyConstructorTakesSettingsButNoOwnerGapOrSegments)
 
     CFixedBarcode copy(source);
     EXPECT_STREQ(copy.GetDataText(), "AB");
-    EXPECT_STREQ(copy.GetUuid(), "{U}");
+    EXPECT_EQ(copy.GetUuid(), "{U}");
     EXPECT_EQ(copy.GetModuleWidth(), 300.0f);
     EXPECT_EQ(copy.GetHeight(), 5000.0f);
     EXPECT_EQ(copy.GetWideRatio(), 2.5f);
@@ -881,10 +914,10 @@ TEST(BarcodeCopies, CopyConstructorTakesSettingsButNoOwnerGapOrSegments)
     FixedBarcode noUuid;
     noUuid.SetCharGap(2.0f);
     assigned.Assign(noUuid);
-    EXPECT_STREQ(assigned.GetUuid(), "{KEEP}") << "a source without UUID keeps the target's";
+    EXPECT_EQ(assigned.GetUuid(), "{KEEP}") << "a source without UUID keeps the target's";
     EXPECT_EQ(assigned.GetDataText(), nullptr);
     assigned.Assign(source);
-    EXPECT_STREQ(assigned.GetUuid(), "{U}");
+    EXPECT_EQ(assigned.GetUuid(), "{U}");
     EXPECT_EQ(assigned.GetCharGap(), 1.5f);
     EXPECT_EQ(assigned.GetParameter(), ParamRef::Index(1));
     EXPECT_EQ(assigned.GetOwnerObject(), nullptr);
