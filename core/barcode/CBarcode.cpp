@@ -4,6 +4,7 @@
 #include "core/graphics/paths/PPath.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/PParameter.h"
+#include "core/persist/Guid.h"
 #include "core/persist/STLpIntVector.h"
 
 #include <algorithm>
@@ -81,6 +82,7 @@ CBarcode::CBarcode(const CBarcode& other)
       m_bInverse(other.m_bInverse),
       m_bCheckDigit(other.m_bCheckDigit),
       m_bStatementComplete(other.m_bStatementComplete),
+      m_bUuidSet(other.m_bUuidSet),
       m_Uuid(other.m_Uuid)
 {
 }
@@ -99,8 +101,10 @@ void CBarcode::Assign(const CBarcode& other)
     else
         m_Data.reset();
     m_iDataLength = other.m_iDataLength;
-    if (other.m_Uuid.set)
+    if (other.m_bUuidSet) {
         m_Uuid = other.m_Uuid;
+        m_bUuidSet = true;
+    }
     m_fModuleWidth = other.m_fModuleWidth;
     m_fHeight = other.m_fHeight;
     m_fWideRatio = other.m_fWideRatio;
@@ -188,9 +192,44 @@ void CBarcode::SetUuid(const char* uuid)
     if (uuid == nullptr)
         return;
     const std::size_t length = strnlen(uuid, kUuidLength);
-    std::memcpy(m_Uuid.text.data(), uuid, length);
+    m_bUuidSet = true;
+    if (ReadGuidId(std::string_view(uuid, length), m_Uuid.guid)) {
+        m_Uuid.text.reset();
+        return;
+    }
+    m_Uuid.text = std::make_unique<char[]>(length + 1);
+    std::memcpy(m_Uuid.text.get(), uuid, length);
     m_Uuid.text[length] = '\0';
-    m_Uuid.set = true;
+}
+
+CBarcode::Uuid& CBarcode::Uuid::operator=(const Uuid& other)
+{
+    if (&other == this)
+        return *this;
+    std::memcpy(guid, other.guid, sizeof guid);
+    text.reset();
+    if (other.text) {
+        const std::size_t length = std::strlen(other.text.get());
+        text = std::make_unique<char[]>(length + 1);
+        std::memcpy(text.get(), other.text.get(), length + 1);
+    }
+    return *this;
+}
+
+std::string_view CBarcode::UuidText(UuidBuffer& buffer) const
+{
+    if (!m_bUuidSet)
+        return {};
+    if (m_Uuid.text)
+        return m_Uuid.text.get();
+    PrintGuidId(m_Uuid.guid, buffer.data());
+    return std::string_view(buffer.data(), kGuidIdLength);
+}
+
+std::string CBarcode::GetUuid() const
+{
+    UuidBuffer buffer;
+    return std::string(UuidText(buffer));
 }
 
 void CBarcode::SetModuleWidth(float width)
@@ -255,31 +294,51 @@ float CBarcode::GetParameterLineWidth() const
     return parameter != nullptr ? static_cast<float>(parameter->GetLineWidth()) : -1.0f;
 }
 
+namespace {
+
+// LayoutElement's last results by the bits of the width, for the line width, overlap
+// and scale in `inputs`. One per thread rather than one per barcode: a template holds
+// many barcodes, and those of one symbol size share their element widths anyway.
+struct ElementLayouts {
+    struct Entry {
+        std::uint32_t width = 0;
+        qx::StrokeLayout layout;
+    };
+    std::array<Entry, 8> entries{};
+    std::array<std::uint32_t, 3> inputs{};
+    int count = 0;
+    int next = 0;
+};
+thread_local ElementLayouts t_ElementLayouts;
+
+}  // namespace
+
 qx::StrokeLayout CBarcode::LayoutElement(float width) const
 {
     // A symbol has a few element widths, laid out again and again: the last few are
     // kept for the line width, overlap and scale they were computed with. A line
     // width of 0 is never kept.
+    ElementLayouts& cache = t_ElementLayouts;
     const std::uint32_t widthBits = std::bit_cast<std::uint32_t>(width);
     const std::array<std::uint32_t, 3> inputs{std::bit_cast<std::uint32_t>(m_fLineWidthUm),
                                               std::bit_cast<std::uint32_t>(m_fOverlap),
                                               std::bit_cast<std::uint32_t>(m_fScale)};
-    if (inputs == m_LayoutCacheInputs) {
-        for (int i = 0; i < m_iLayoutCacheCount; ++i)
-            if (m_LayoutCache[i].width == widthBits)
-                return m_LayoutCache[i].layout;
+    if (inputs == cache.inputs) {
+        for (int i = 0; i < cache.count; ++i)
+            if (cache.entries[i].width == widthBits)
+                return cache.entries[i].layout;
     } else {
-        m_LayoutCacheInputs = inputs;
-        m_iLayoutCacheCount = 0;
-        m_iLayoutCacheNext = 0;
+        cache.inputs = inputs;
+        cache.count = 0;
+        cache.next = 0;
     }
     qx::StrokeLayout layout = qx::LayoutStrokes(width, m_fLineWidthUm, m_fLineWidthUm * m_fOverlap);
     layout.gap *= m_fScale;
     if (inputs[0] == 0)
         return layout;
-    ElementLayout& slot = m_LayoutCache[m_iLayoutCacheNext];
-    m_iLayoutCacheNext = (m_iLayoutCacheNext + 1) % static_cast<int>(m_LayoutCache.size());
-    m_iLayoutCacheCount = std::max(m_iLayoutCacheCount, m_iLayoutCacheNext == 0 ? 8 : m_iLayoutCacheNext);
+    ElementLayouts::Entry& slot = cache.entries[cache.next];
+    cache.next = (cache.next + 1) % static_cast<int>(cache.entries.size());
+    cache.count = std::max(cache.count, cache.next == 0 ? 8 : cache.next);
     slot.width = widthBits;
     slot.layout = layout;
     return layout;
@@ -322,7 +381,8 @@ void CBarcode::ComputeLineLayout(bool useParameter)
 
 void CBarcode::LabelRecord(PPath& record) const
 {
-    record.SetTexts(m_Uuid.set ? std::string_view(m_Uuid.text.data()) : std::string_view(), std::string_view());
+    UuidBuffer buffer;
+    record.SetTexts(UuidText(buffer), std::string_view());
 }
 
 CBarcodeStrokes* CBarcode::PlaceSegment(const CTransMatrix& transform, std::size_t expectedBytes)
@@ -422,22 +482,37 @@ void CBarcode::EnsureSegments(int n)
     m_pSegment = nullptr;
 }
 
+namespace {
+
+// EndsOf's last result and the bits of what it was computed from; per thread, as it
+// is the same for every symbol of those values.
+struct LastEnds {
+    std::array<std::uint32_t, 4> key{};
+    bool known = false;
+    int y1 = 0, y2 = 0;
+};
+thread_local LastEnds t_LastEnds;
+
+}  // namespace
+
 CBarcode::StrokeEnds CBarcode::EndsOf(float y, float length) const
 {
     // Most elements of a symbol share their ends with the one before.
-    if (m_bLastEndsKnown && SameBits(m_LastEndsKey, y, length, m_fScale, m_iFrameY))
-        return m_LastEnds;
+    LastEnds& last = t_LastEnds;
+    if (last.known && SameBits(last.key, y, length, m_fScale, m_iFrameY))
+        return {last.y1, last.y2};
     float y1 = y * m_fScale + static_cast<float>(m_iFrameY);
     float y2 = y1 + length * m_fScale;
     if (std::fabs(y1) > kMaxCoord || std::fabs(y2) > kMaxCoord) {
         y1 = std::clamp(y1, kMinCoord, kMaxCoord);
         y2 = std::clamp(y2, kMinCoord, kMaxCoord);
     }
-    m_LastEnds = {RoundHalfUp(y1), RoundHalfUp(y2)};
-    m_LastEndsKey = {std::bit_cast<std::uint32_t>(y), std::bit_cast<std::uint32_t>(length),
-                     std::bit_cast<std::uint32_t>(m_fScale), static_cast<std::uint32_t>(m_iFrameY)};
-    m_bLastEndsKnown = true;
-    return m_LastEnds;
+    last.y1 = RoundHalfUp(y1);
+    last.y2 = RoundHalfUp(y2);
+    last.key = {std::bit_cast<std::uint32_t>(y), std::bit_cast<std::uint32_t>(length),
+                std::bit_cast<std::uint32_t>(m_fScale), static_cast<std::uint32_t>(m_iFrameY)};
+    last.known = true;
+    return {last.y1, last.y2};
 }
 
 void CBarcode::AddStroke(float x, const StrokeEnds& ends)

@@ -13,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 class CLinePath;
 class CParameterSet;
@@ -172,8 +173,12 @@ public:
     void SetDatabase(CPerDatabase* database) { m_pDatabase = database; }
     // Keeps a copy of up to 38 characters; null leaves the UUID unchanged.
     void SetUuid(const char* uuid);
-    // Null when none.
-    const char* GetUuid() const { return m_Uuid.set ? m_Uuid.text.data() : nullptr; }
+    // The UUID's text, written into `buffer` when it is kept as a GUID's bytes; empty
+    // when none.
+    using UuidBuffer = std::array<char, kUuidLength + 1>;
+    std::string_view UuidText(UuidBuffer& buffer) const;
+    // The same as a string of its own; empty when none.
+    std::string GetUuid() const;
 
     // Module width W and bar height H in µm; values below 1 become 1.
     void SetModuleWidth(float width);
@@ -342,6 +347,7 @@ protected:
     bool m_bCheckDigit = false;
     bool m_bStatementComplete = false;
     bool m_bExtentStale = false;
+    bool m_bUuidSet = false;
 
 private:
     // The record at the counter placed under `transform` with an empty item:
@@ -350,32 +356,21 @@ private:
     // cannot grow.
     CBarcodeStrokes* PlaceSegment(const CTransMatrix& transform, std::size_t expectedBytes = 0);
     void LabelRecord(PPath& record) const;
-    // The UUID kept in place (nearly every barcode has one): up to kUuidLength
-    // characters and a terminating zero.
+    // The UUID (nearly every barcode has one): a GUID id, the common case, as its 16
+    // bytes; any other text of up to kUuidLength characters in a block of its own.
     struct Uuid {
-        std::array<char, kUuidLength + 1> text{};
-        bool set = false;
+        Uuid() = default;
+        Uuid(const Uuid& other) { *this = other; }
+        Uuid& operator=(const Uuid& other);
+        unsigned char guid[16]{};
+        std::unique_ptr<char[]> text;  // zero-terminated; null for a GUID id
     };
     Uuid m_Uuid;
-    // LayoutElement's last results by the bits of the width, for the line width,
-    // overlap and scale in m_LayoutCacheInputs.
-    struct ElementLayout {
-        std::uint32_t width = 0;
-        qx::StrokeLayout layout;
-    };
-    mutable std::array<ElementLayout, 8> m_LayoutCache{};
-    mutable std::array<std::uint32_t, 3> m_LayoutCacheInputs{};
-    mutable int m_iLayoutCacheCount = 0;
-    mutable int m_iLayoutCacheNext = 0;
     // The rounded ends of a stroke at y (µm) of `length` µm in the frame.
     struct StrokeEnds {
         int y1, y2;
     };
     StrokeEnds EndsOf(float y, float length) const;
-    // EndsOf's last result and the bits of what it was computed from.
-    mutable StrokeEnds m_LastEnds{};
-    mutable std::array<std::uint32_t, 4> m_LastEndsKey{};
-    mutable bool m_bLastEndsKnown = false;
     // A stroke at normalised x into the current segment (which must exist).
     void AddStroke(float x, const StrokeEnds& ends);
 };

@@ -107,6 +107,16 @@ public:
     void ForEachStroke(Visit&& visit) const;
     // Bytes the strokes take (tests and benchmarks).
     std::size_t GetStoredBytes() const { return m_Data.size(); }
+    // The strokes as stored (GetStoredBytes of them), and strokes set from such bytes
+    // and their count: a segment that comes out as one before is a copy of it.
+    const uint8_t* GetStoredData() const { return m_Data.at(0); }
+    void SetStored(const uint8_t* data, std::size_t size, int count)
+    {
+        m_Data.clear();
+        if (size > 0)
+            std::memcpy(m_Data.Extend(size), data, size);
+        m_iCount = count;
+    }
     // Whether the strokes lie in the item's own room, with no block of their own (tests).
     bool IsInRoom() const { return !m_Data.owned(); }
 

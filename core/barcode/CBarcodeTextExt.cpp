@@ -156,8 +156,8 @@ void CBarcodeTextExt::DestroyRecords()
 
 void CBarcodeTextExt::LabelTextRecord(PPath& record) const
 {
-    const char* uuid = GetUuid();
-    record.SetTexts(uuid != nullptr ? std::string_view(uuid) : std::string_view(), std::string_view());
+    UuidBuffer buffer;
+    record.SetTexts(UuidText(buffer), std::string_view());
 }
 
 std::unique_ptr<PPath> CBarcodeTextExt::NewTextRecord(const CTransMatrix& transform, PPolygroup* glyph) const
@@ -242,16 +242,31 @@ void CBarcodeTextExt::AddTextGlyph(int character, const CPointF& position, float
     PlaceTextRecord(t, glyph);
 }
 
+namespace {
+
+// AbsoluteScale's last result and the coefficients it was taken from; per thread, as
+// it is the same for every symbol under those coefficients.
+struct AbsoluteScales {
+    std::array<std::uint32_t, 4> key{};
+    bool known = false;
+    float x = 0.0f;
+    float y = 0.0f;
+};
+thread_local AbsoluteScales t_AbsoluteScales;
+
+}  // namespace
+
 void CBarcodeTextExt::AbsoluteScale(float& sx, float& sy) const
 {
-    if (!m_bScaleKnown || !SameBits(m_ScaleKey, m_Matrix.a11, m_Matrix.a12, m_Matrix.a21, m_Matrix.a22)) {
-        AbsScaleFactors(m_Matrix, m_fAbsScaleX, m_fAbsScaleY);
-        m_ScaleKey = {std::bit_cast<std::uint32_t>(m_Matrix.a11), std::bit_cast<std::uint32_t>(m_Matrix.a12),
-                      std::bit_cast<std::uint32_t>(m_Matrix.a21), std::bit_cast<std::uint32_t>(m_Matrix.a22)};
-        m_bScaleKnown = true;
+    AbsoluteScales& kept = t_AbsoluteScales;
+    if (!kept.known || !SameBits(kept.key, m_Matrix.a11, m_Matrix.a12, m_Matrix.a21, m_Matrix.a22)) {
+        AbsScaleFactors(m_Matrix, kept.x, kept.y);
+        kept.key = {std::bit_cast<std::uint32_t>(m_Matrix.a11), std::bit_cast<std::uint32_t>(m_Matrix.a12),
+                    std::bit_cast<std::uint32_t>(m_Matrix.a21), std::bit_cast<std::uint32_t>(m_Matrix.a22)};
+        kept.known = true;
     }
-    sx = m_fAbsScaleX;
-    sy = m_fAbsScaleY;
+    sx = kept.x;
+    sy = kept.y;
 }
 
 void CBarcodeTextExt::PlaceDigitGlyph(int character, const CPointF& position, float size)

@@ -101,8 +101,8 @@ private:
     void LabelTextRecord(PPath& record) const;
     // A new record on the barcode's parameter and layer values.
     std::unique_ptr<PPath> NewTextRecord(const CTransMatrix& transform, PPolygroup* glyph) const;
-    // The absolute scale factors of m_Matrix, kept for the coefficients they were taken
-    // from: every digit of a symbol asks for them.
+    // The absolute scale factors of m_Matrix, kept (per thread) for the coefficients they
+    // were taken from: every digit of a symbol asks for them.
     void AbsoluteScale(float& sx, float& sy) const;
 
     std::unique_ptr<STLpIntVector> m_pCombined;
@@ -116,8 +116,4 @@ private:
     float m_fTextPitch = 0.0f;
     int m_iTextCounter = 0;
     CCFont* m_pFont = nullptr;
-    mutable std::array<std::uint32_t, 4> m_ScaleKey{};
-    mutable bool m_bScaleKnown = false;
-    mutable float m_fAbsScaleX = 0.0f;
-    mutable float m_fAbsScaleY = 0.0f;
 };

@@ -6,6 +6,7 @@
 #include <array>
 #include <bit>
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -126,6 +127,7 @@ bool CBCEAN13::HasText() const
 }
 
 thread_local CBCEAN13::DigitElements CBCEAN13::t_DigitElements;
+thread_local CBCEAN13::DigitSegment CBCEAN13::t_DigitSegments[64];
 
 const CBCEAN13::DigitElements& CBCEAN13::CurrentDigitElements()
 {
@@ -163,6 +165,7 @@ const CBCEAN13::DigitElements& CBCEAN13::CurrentDigitElements()
                  std::bit_cast<std::uint32_t>(m_fScale),       std::bit_cast<std::uint32_t>(m_fPitch),
                  std::bit_cast<std::uint32_t>(m_fLineWidth)};
     cache.known = true;
+    ++cache.generation;
     return cache;
 }
 
@@ -172,13 +175,54 @@ float CBCEAN13::DrawDigit(int value, int set, float x, bool fullHeight)
         NewSegment(x);
         return x;
     }
-    const ElementRow& row = kElements[value];
     const DigitElements& elements = CurrentDigitElements();
     // The segment gets room for just the strokes it takes.
     NewSegmentWithRoom(x, elements.bytes[m_bInverse ? 1 : 0][set][value]);
     const bool guard = value >= kNormalGuard;
     const float y0 = guard || fullHeight ? 0.0f : GetGuardExtension();
     const float length = m_fHeight - y0;
+    if (m_pSegment == nullptr)
+        return DrawDigitElements(value, elements, set, x, y0, length);
+
+    // Everything the strokes and the x after them come from: the elements (by their
+    // generation), the segment's x (its origin too), the ends and the stroke direction.
+    const std::array<std::uint32_t, 4> key{std::bit_cast<std::uint32_t>(x), std::bit_cast<std::uint32_t>(y0),
+                                           std::bit_cast<std::uint32_t>(length), static_cast<std::uint32_t>(m_iFrameY)};
+    const auto direction = static_cast<std::uint8_t>(m_iDirection);
+    const auto inverse = static_cast<std::uint8_t>(m_bInverse);
+    const std::uint32_t mix = key[0] * 0x9E3779B1u ^ static_cast<std::uint32_t>(value * 8 + set * 2 + direction);
+    DigitSegment& kept = t_DigitSegments[(mix * 0x9E3779B1u) >> 26];
+    if (kept.generation == elements.generation && kept.key == key && kept.value == value && kept.set == set &&
+        kept.inverse == inverse && kept.direction == direction) {
+        m_pSegment->SetStored(kept.bytes, kept.size, kept.strokes);
+        m_SegmentTail = kept.tail;
+        m_iSegmentBytes = kept.size;
+        m_iDirection = kept.directionAfter;
+        return kept.x;
+    }
+    x = DrawDigitElements(value, elements, set, x, y0, length);
+    const std::size_t size = m_pSegment->GetStoredBytes();
+    if (size <= sizeof kept.bytes) {
+        kept.key = key;
+        kept.generation = elements.generation;
+        kept.value = static_cast<std::uint8_t>(value);
+        kept.set = static_cast<std::uint8_t>(set);
+        kept.inverse = inverse;
+        kept.direction = direction;
+        kept.x = x;
+        kept.directionAfter = static_cast<std::uint8_t>(m_iDirection);
+        kept.size = static_cast<std::uint16_t>(size);
+        kept.strokes = m_pSegment->GetStrokeCount();
+        kept.tail = m_SegmentTail;
+        if (size > 0)
+            std::memcpy(kept.bytes, m_pSegment->GetStoredData(), size);
+    }
+    return x;
+}
+
+float CBCEAN13::DrawDigitElements(int value, const DigitElements& elements, int set, float x, float y0, float length)
+{
+    const ElementRow& row = kElements[value];
     // Set B runs the widths backwards; set C starts with a bar. What FillElement does,
     // with the layouts looked up once.
     bool bar = set == kSetC;

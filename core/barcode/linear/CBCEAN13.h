@@ -1,4 +1,5 @@
 #pragma once
+#include "core/barcode/CBarcodeStrokes.h"
 #include "core/barcode/linear/LinearBarcode.h"
 
 #include <array>
@@ -111,12 +112,34 @@ private:
     struct DigitElements {
         std::array<std::uint32_t, 7> key{};
         bool known = false;
+        // Counts the inputs taken: a digit segment kept for one count is kept for its elements.
+        std::uint64_t generation = 0;
         DigitElement element[2][5];  // [bar][modules]
         // The bytes the strokes of a digit take: [inverse][set][value].
         std::uint16_t bytes[2][3][kCentreGuard + 1];
     };
     const DigitElements& CurrentDigitElements();
     static thread_local DigitElements t_DigitElements;
+    // A digit segment as the last symbols drew it, by what it was drawn from: a serial
+    // number changes a digit or two of a symbol, and the segments of the others come out
+    // as before, copied rather than laid out again.
+    struct DigitSegment {
+        // What the strokes come from beyond the elements: x, y0, length (bits), frame y.
+        std::array<std::uint32_t, 4> key{};
+        std::uint64_t generation = 0;  // of the elements; 0 for none kept
+        std::uint8_t value = 0, set = 0, inverse = 0, direction = 0;
+        // What the segment left behind.
+        float x = 0.0f;
+        std::uint8_t directionAfter = 0;
+        std::uint16_t size = 0;
+        int strokes = 0;
+        CBarcodeStrokes::Tail tail;
+        std::uint8_t bytes[112];
+    };
+    static thread_local DigitSegment t_DigitSegments[64];
+    // The elements of digit `value` of `set` from x into the current segment, from y0 up
+    // `length`; returns the x after them.
+    float DrawDigitElements(int value, const DigitElements& elements, int set, float x, float y0, float length);
 };
 
 // EAN-8 ("EAN8"): 7 data digits and a check digit, drawn from module

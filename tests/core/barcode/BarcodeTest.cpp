@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -331,6 +332,64 @@ TEST(BarcodeLayout, SymbolsOfOtherSettingsInTurnDrawAsEachAlone)
     second.join();
     EXPECT_EQ(wrong[0], 0);
     EXPECT_EQ(wrong[1], 0);
+}
+
+// A symbol drawn again for other data or settings, some of its digits' segments as
+// the last time, draws exactly as the same symbol does when each drawing is on a
+// thread of its own, which has kept nothing of the drawings before.
+TEST(BarcodeLayout, ASymbolDrawnAgainDrawsAsOnAThreadThatKeptNothing)
+{
+    struct Step {
+        const char* data;
+        float heightUm;
+        bool inverse;
+        float moduleUm;
+    };
+    const Step steps[] = {
+        {"400638100000", 10000.0f, false, 330.0f}, {"400638100001", 10000.0f, false, 330.0f},
+        {"400638100019", 10000.0f, false, 330.0f}, {"400638100019", 12000.0f, false, 330.0f},
+        {"400638100020", 12000.0f, true, 330.0f},  {"400638100021", 12000.0f, true, 330.0f},
+        {"400638100021", 12000.0f, false, 500.0f}, {"400638100000", 10000.0f, false, 330.0f},
+        {"401638100000", 10000.0f, false, 330.0f}, {"402638100000", 10000.0f, false, 330.0f},
+        {"409638100000", 10000.0f, false, 330.0f}, {"409638100000", 10000.0f, true, 330.0f},
+    };
+    struct Drawn {
+        std::vector<std::vector<std::array<int, 4>>> strokes;
+        std::vector<CTransMatrix> placements;
+        bool operator==(const Drawn&) const = default;
+    };
+    for (const char* word : {"EAN13", "UPC_A"}) {
+        auto set = MakeParameterSet(30);
+        const std::size_t digits = std::string_view(word) == "EAN13" ? 12 : 11;
+        auto draw = [&](CBarcode& barcode, const Step& step) {
+            barcode.SetSize(step.moduleUm, step.heightUm);
+            barcode.SetInverse(step.inverse);
+            barcode.SetOwnerObject(set.get());
+            barcode.SetParameter(ParamRef::Index(1));
+            qx::test::SetText(barcode, std::string(step.data).substr(12 - digits));
+            barcode.Generate(true);
+            Drawn drawn;
+            for (const PPath* record : Records(barcode)) {
+                drawn.placements.push_back(*record->GetMatrix());
+                drawn.strokes.emplace_back();
+                for (const auto& s : StrokesOf(ItemOf(record)))
+                    drawn.strokes.back().push_back({s.x1, s.y1, s.x2, s.y2});
+            }
+            return drawn;
+        };
+        std::unique_ptr<CBarcode> again = qx::FindSymbology(word)->make();
+        qx::test::DestroySegmentsOf destroy{again.get()};
+        std::unique_ptr<CBarcode> alone = qx::FindSymbology(word)->make();
+        qx::test::DestroySegmentsOf destroyAlone{alone.get()};
+        for (const Step& step : steps) {
+            SCOPED_TRACE(std::string(word) + " " + step.data);
+            const Drawn got = draw(*again, step);
+            Drawn expected;
+            std::thread([&] { expected = draw(*alone, step); }).join();
+            ASSERT_FALSE(expected.strokes.empty());
+            EXPECT_TRUE(got == expected);
+        }
+    }
 }
 
 TEST(BarcodeSegments, AStrokeBlockDrawsAndCopiesAsAPolygroupOfTheSameStrokes)
@@ -700,7 +759,7 @@ TEST(BarcodeSegments, ARecordLabelledByTheUuidCarriesTheBarcodeParameterAndLayer
     const std::string uuid = "{0123456789ABCDEF0123456789ABCDEF01}XYZ";  // 40 characters
     barcode.SetUuid(uuid.c_str());
     barcode.SetUuid(nullptr);
-    EXPECT_STREQ(barcode.GetUuid(), uuid.substr(0, 38).c_str());
+    EXPECT_EQ(barcode.GetUuid(), uuid.substr(0, 38));
     barcode.SetParameter(ParamRef::Index(3));
     barcode.SetRepeatCount(2);
     barcode.SetLayer(7);
@@ -712,6 +771,39 @@ TEST(BarcodeSegments, ARecordLabelledByTheUuidCarriesTheBarcodeParameterAndLayer
     EXPECT_EQ(record->GetParameter(), ParamRef::Index(3));
     EXPECT_EQ(record->GetRepeatCount(), 2);
     EXPECT_EQ(record->GetLayerSequence(), 7);
+}
+
+// Whatever form a UUID has (a GUID id, kept as its bytes, or any other text), its
+// copies, assignments and records read it back as it was given.
+TEST(BarcodeSegments, EveryUuidFormReadsBackAsGivenThroughCopiesAndRecords)
+{
+    const char* const uuids[] = {
+        "a0123abcd-ef01-4234-8567-89abcdef0123",   // a GUID id
+        "a00000000-0000-0000-0000-000000000000",   // one of zeros
+        "A0123ABCD-EF01-4234-8567-89ABCDEF0123",   // upper case: not a GUID id's form
+        "a0123abcd-ef01-4234-8567-89abcdef012",    // one short
+        "a0123abcd-ef01-4234-8567-89abcdef01234",  // one over
+        "{0123abcd-ef01-4234-8567-89abcdef0123}",  // braces
+        "u1",
+        "",
+    };
+    for (const char* uuid : uuids) {
+        SCOPED_TRACE(uuid);
+        FixedBarcode barcode;
+        barcode.SetUuid(uuid);
+        barcode.SetData("A", 1);
+        barcode.Generate(false);
+        EXPECT_EQ(barcode.GetUuid(), uuid);
+        EXPECT_EQ(Records(barcode).at(0)->GetTexts()[0], uuid);
+        const CFixedBarcode copy(barcode);
+        EXPECT_EQ(copy.GetUuid(), uuid);
+        FixedBarcode assigned;
+        assigned.SetUuid("a11111111-2222-4333-8444-555555555555");
+        assigned.Assign(barcode);
+        EXPECT_EQ(assigned.GetUuid(), uuid);
+    }
+    FixedBarcode none;
+    EXPECT_EQ(none.GetUuid(), "");
 }
 
 TEST(BarcodeSegments, SegmentTransformShiftsByFramePlusOriginThroughTheBarcodeTransform)
@@ -805,7 +897,7 @@ TEST(BarcodeCopies, CopyConstructorTakesSettingsButNoOwnerGapOrSegments)
 
     CFixedBarcode copy(source);
     EXPECT_STREQ(copy.GetDataText(), "AB");
-    EXPECT_STREQ(copy.GetUuid(), "{U}");
+    EXPECT_EQ(copy.GetUuid(), "{U}");
     EXPECT_EQ(copy.GetModuleWidth(), 300.0f);
     EXPECT_EQ(copy.GetHeight(), 5000.0f);
     EXPECT_EQ(copy.GetWideRatio(), 2.5f);
@@ -822,10 +914,10 @@ TEST(BarcodeCopies, CopyConstructorTakesSettingsButNoOwnerGapOrSegments)
     FixedBarcode noUuid;
     noUuid.SetCharGap(2.0f);
     assigned.Assign(noUuid);
-    EXPECT_STREQ(assigned.GetUuid(), "{KEEP}") << "a source without UUID keeps the target's";
+    EXPECT_EQ(assigned.GetUuid(), "{KEEP}") << "a source without UUID keeps the target's";
     EXPECT_EQ(assigned.GetDataText(), nullptr);
     assigned.Assign(source);
-    EXPECT_STREQ(assigned.GetUuid(), "{U}");
+    EXPECT_EQ(assigned.GetUuid(), "{U}");
     EXPECT_EQ(assigned.GetCharGap(), 1.5f);
     EXPECT_EQ(assigned.GetParameter(), ParamRef::Index(1));
     EXPECT_EQ(assigned.GetOwnerObject(), nullptr);

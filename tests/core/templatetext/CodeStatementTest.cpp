@@ -364,7 +364,7 @@ TEST(BarcodeStatementTest, SymbologySettings)
         EXPECT_FLOAT_EQ(code.GetSpaceFactor(), 1.2f);
         EXPECT_FLOAT_EQ(code.GetWideRatio(), 2.5f);
         EXPECT_FLOAT_EQ(code.GetCharGap(), 1.5f);
-        EXPECT_STREQ(code.GetUuid(), "u1");
+        EXPECT_EQ(code.GetUuid(), "u1");
         EXPECT_EQ(path->GetTextPath(), nullptr);
     }
     {

@@ -99,7 +99,7 @@ TEST_F(SymbologyRegistrationTest, StatementReaderMakesTheClassWithItsValues)
     EXPECT_FLOAT_EQ(code->ratio, 0.25f);
     EXPECT_FLOAT_EQ(code->GetModuleWidth(), 500.0f);
     EXPECT_FLOAT_EQ(code->GetSpaceFactor(), 1.5f);
-    EXPECT_STREQ(code->GetUuid(), "s1");
+    EXPECT_EQ(code->GetUuid(), "s1");
     EXPECT_EQ(path->GetTextPath(), nullptr);
 }
 
