@@ -679,10 +679,7 @@ void PPath::SetComponentName(const char* name)
     const std::string_view text = has ? std::string_view(name) : std::string_view();
     thread_local LabelsSteps step;
     StepLabels(
-        step,
-        [&](const Labels& set) {
-            return set.hasComponentName == has && std::string_view(set.ComponentName(), set.componentNameLength) == text;
-        },
+        step, [&](const Labels& set) { return (set.componentNameLength != kNoName) == has && set.Name() == text; },
         [&](LabelsView& view) {
             view.hasComponentName = has;
             view.componentName = text;
@@ -693,28 +690,32 @@ PPath::LabelsView PPath::CurrentLabels() const
 {
     LabelsView view;
     if (const Labels* now = m_pLabels.get()) {
-        view.layerUid = std::string_view(now->LayerUid(), now->layerUidLength);
-        view.componentName = std::string_view(now->ComponentName(), now->componentNameLength);
+        view.componentName = now->Name();
+        view.hasComponentName = now->componentNameLength != kNoName;
         if (now->texts)
             view.texts = {(*now->texts)[0], (*now->texts)[1]};
-        view.layer = now->layer;
-        view.drawOptions = now->drawOptions;
-        view.parameter = now->parameter;
         view.offset = now->offset;
         view.linear = now->linear;
-        view.hasLayerUid = now->hasLayerUid;
-        view.hasComponentName = now->hasComponentName;
+    }
+    if (const CommonLabels* common = Common()) {
+        view.layerUid = std::string_view(common->LayerUid(), common->layerUidLength);
+        view.layer = common->layer;
+        view.drawOptions = common->drawOptions;
+        view.parameter = common->parameter;
+        view.hasLayerUid = common->hasLayerUid;
     }
     return view;
 }
 
-PPath::LabelsRef::LabelsRef(const Labels* labels) : m_p(labels)
+template <class Part>
+PPath::SharedRef<Part>::SharedRef(const Part* part) : m_p(part)
 {
     if (m_p != nullptr)
         m_p->holders.fetch_add(1, std::memory_order_relaxed);
 }
 
-PPath::LabelsRef& PPath::LabelsRef::operator=(const LabelsRef& other)
+template <class Part>
+PPath::SharedRef<Part>& PPath::SharedRef<Part>::operator=(const SharedRef& other)
 {
     if (other.m_p != nullptr)
         other.m_p->holders.fetch_add(1, std::memory_order_relaxed);
@@ -723,7 +724,8 @@ PPath::LabelsRef& PPath::LabelsRef::operator=(const LabelsRef& other)
     return *this;
 }
 
-PPath::LabelsRef& PPath::LabelsRef::operator=(LabelsRef&& other) noexcept
+template <class Part>
+PPath::SharedRef<Part>& PPath::SharedRef<Part>::operator=(SharedRef&& other) noexcept
 {
     if (&other != this) {
         reset();
@@ -733,30 +735,69 @@ PPath::LabelsRef& PPath::LabelsRef::operator=(LabelsRef&& other) noexcept
     return *this;
 }
 
-void PPath::LabelsRef::reset()
+template <class Part>
+void PPath::SharedRef<Part>::reset()
 {
     if (m_p != nullptr)
         Release(m_p, 1);
     m_p = nullptr;
 }
 
-void PPath::LabelsRef::Release(const Labels* labels, int count)
+template <class Part>
+void PPath::SharedRef<Part>::Release(const Part* part, int count)
 {
-    if (labels->holders.fetch_sub(count, std::memory_order_acq_rel) == count) {
-        labels->~Labels();
-        ::operator delete(const_cast<Labels*>(labels));
+    if (part->holders.fetch_sub(count, std::memory_order_acq_rel) == count) {
+        part->~Part();
+        ::operator delete(const_cast<Part*>(part));
     }
+}
+
+template class PPath::SharedRef<PPath::CommonLabels>;
+template class PPath::SharedRef<PPath::Labels>;
+
+PPath::SharedRef<PPath::CommonLabels> PPath::ShareCommon(const LabelsView& wanted)
+{
+    if (!wanted.hasLayerUid && wanted.layer == LayerNumbers() && wanted.drawOptions == nullptr &&
+        wanted.parameter.IsNone())
+        return {};
+    // The sets made last on this thread: a record is labelled in steps (layer,
+    // then fill), and the next record of the run takes the same steps.
+    thread_local std::array<SharedRef<CommonLabels>, 4> recent;
+    thread_local std::size_t next = 0;
+    for (const SharedRef<CommonLabels>& made : recent) {
+        if (!made)
+            continue;
+        const CommonLabels& m = *made.get();
+        if (m.hasLayerUid == wanted.hasLayerUid && m.layer == wanted.layer && m.drawOptions == wanted.drawOptions &&
+            m.parameter == wanted.parameter && std::string_view(m.LayerUid(), m.layerUidLength) == wanted.layerUid)
+            return made;
+    }
+    const std::string_view layerUid = wanted.layerUid;
+    void* block = ::operator new(sizeof(CommonLabels) + layerUid.size() + 1);
+    auto* common = new (block) CommonLabels;
+    char* name = reinterpret_cast<char*>(common + 1);
+    layerUid.copy(name, layerUid.size());
+    name[layerUid.size()] = '\0';
+    common->layerUidLength = static_cast<std::uint32_t>(layerUid.size());
+    common->layer = wanted.layer;
+    common->drawOptions = wanted.drawOptions;
+    common->parameter = wanted.parameter;
+    common->hasLayerUid = wanted.hasLayerUid;
+    SharedRef<CommonLabels> shared(common);
+    recent[next] = shared;
+    next = (next + 1) % recent.size();
+    return shared;
 }
 
 PPath::LabelsRef PPath::ShareLabels(const LabelsView& wanted)
 {
-    if (!wanted.hasLayerUid && !wanted.hasComponentName && wanted.texts[0].empty() && wanted.texts[1].empty() &&
-        wanted.layer == LayerNumbers() && wanted.drawOptions == nullptr && wanted.parameter.IsNone() &&
+    // Copied while the record still holds its old labels, which `wanted` may view;
+    // a copy that fails frees what it made and leaves the record as it was.
+    SharedRef<CommonLabels> common = ShareCommon(wanted);
+    if (!common && !wanted.hasComponentName && wanted.texts[0].empty() && wanted.texts[1].empty() &&
         SameBits(wanted.offset, CPointF()) && SameBits(wanted.linear, kIdentity))
         return LabelsRef();
-    // The sets made last on this thread: a record is labelled in steps (layer,
-    // then component, then texts), and the next record of the run takes the
-    // same steps.
+    // As above: the component's sets made last on this thread.
     thread_local std::array<LabelsRef, 4> recent;
     thread_local std::size_t next = 0;
     for (const LabelsRef& made : recent) {
@@ -764,40 +805,30 @@ PPath::LabelsRef PPath::ShareLabels(const LabelsView& wanted)
             continue;
         const Labels& m = *made.get();
         const std::string_view noText;
-        if (m.hasLayerUid == wanted.hasLayerUid && m.hasComponentName == wanted.hasComponentName &&
-            m.layer == wanted.layer && m.drawOptions == wanted.drawOptions && m.parameter == wanted.parameter &&
+        if (m.common.get() == common.get() && (m.componentNameLength != kNoName) == wanted.hasComponentName &&
             SameBits(m.offset, wanted.offset) && SameBits(m.linear, wanted.linear) &&
-            std::string_view(m.LayerUid(), m.layerUidLength) == wanted.layerUid &&
-            std::string_view(m.ComponentName(), m.componentNameLength) == wanted.componentName &&
+            m.Name() == wanted.componentName &&
             (m.texts ? std::string_view((*m.texts)[0]) : noText) == wanted.texts[0] &&
             (m.texts ? std::string_view((*m.texts)[1]) : noText) == wanted.texts[1])
             return made;
     }
-    // Copied while the record still holds its old labels, which `wanted` may view;
-    // a copy that fails frees what it made and leaves the record as it was.
-    const std::string_view layerUid = wanted.layerUid;
-    const std::string_view componentName = wanted.componentName;
+    const std::string_view componentName = wanted.hasComponentName ? wanted.componentName : std::string_view();
     std::unique_ptr<const std::array<std::string, 2>> texts;
     if (!wanted.texts[0].empty() || !wanted.texts[1].empty())
         texts = std::make_unique<const std::array<std::string, 2>>(
             std::array<std::string, 2>{std::string(wanted.texts[0]), std::string(wanted.texts[1])});
-    void* block = ::operator new(sizeof(Labels) + layerUid.size() + 1 + componentName.size() + 1);
+    // A geometry object's own labels: its uid and these.
+    static_assert(sizeof(void*) != 8 || sizeof(Labels) == 48);
+    void* block = ::operator new(sizeof(Labels) + componentName.size() + 1);
     auto* labels = new (block) Labels;
-    char* names = reinterpret_cast<char*>(labels + 1);
-    layerUid.copy(names, layerUid.size());
-    names[layerUid.size()] = '\0';
-    componentName.copy(names + layerUid.size() + 1, componentName.size());
-    names[layerUid.size() + 1 + componentName.size()] = '\0';
-    labels->layerUidLength = static_cast<std::uint32_t>(layerUid.size());
-    labels->componentNameLength = static_cast<std::uint32_t>(componentName.size());
+    char* name = reinterpret_cast<char*>(labels + 1);
+    componentName.copy(name, componentName.size());
+    name[componentName.size()] = '\0';
+    labels->componentNameLength = wanted.hasComponentName ? static_cast<std::uint32_t>(componentName.size()) : kNoName;
+    labels->common = std::move(common);
     labels->texts = std::move(texts);
-    labels->layer = wanted.layer;
-    labels->drawOptions = wanted.drawOptions;
-    labels->parameter = wanted.parameter;
     labels->offset = wanted.offset;
     labels->linear = wanted.linear;
-    labels->hasLayerUid = wanted.hasLayerUid;
-    labels->hasComponentName = wanted.hasComponentName;
     LabelsRef shared(labels);
     recent[next] = shared;
     next = (next + 1) % recent.size();

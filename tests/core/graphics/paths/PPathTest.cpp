@@ -1037,6 +1037,50 @@ TEST(PathLabels, RunsTakingTheSameStepsInTurnKeepTheirOwnLabels)
     }
 }
 
+// Records of many components (a geometry object each) share their other
+// labels: each keeps its own name (an empty one is still a name) and texts
+// through a change of the shared values, its own or another record's.
+TEST(PathLabels, ComponentsSharingTheirOtherLabelsKeepTheirOwnNames)
+{
+    CStandInItem item(ItemKind::GraphObject);
+    struct Row {
+        const char* name;
+        float size, offset;
+    };
+    const Row rows[] = {{"g-0", 3, 0}, {nullptr, 3, 0}, {"", 3, 5}, {"g-3", 2, 5}, {"g-0", 3, 0}, {"g-5", 3, 0}};
+    std::array<PPath, std::size(rows)> run;
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        run[i].Init(CTransMatrix(), &item, ParamRef::Index(1), 1, 0, 0, false, false, "L1", 0, ParamRef());
+        run[i].SetComponentName(rows[i].name);
+        run[i].SetTexts(rows[i].name != nullptr ? rows[i].name : "", "n");
+        run[i].SetMatrix(Scaled(rows[i].size), false);
+        run[i].SetOffset(rows[i].offset, 0);
+    }
+    run[5].SetRepeatCount(9);
+    run[4].SetComponentName("g-4");
+    auto check = [&](const PPath& path, std::size_t i) {
+        SCOPED_TRACE(i);
+        const char* name = i == 4 ? "g-4" : rows[i].name;
+        if (name == nullptr)
+            EXPECT_EQ(path.GetComponentName(), nullptr);
+        else
+            EXPECT_STREQ(path.GetComponentName(), name);
+        EXPECT_EQ(path.GetTexts()[0], rows[i].name != nullptr ? rows[i].name : "");
+        EXPECT_EQ(path.GetTexts()[1], "n");
+        EXPECT_EQ(*path.GetMatrix(), Scaled(rows[i].size));
+        EXPECT_EQ(path.GetOffset(), CPointF(rows[i].offset, 0));
+        EXPECT_EQ(path.GetRepeatCount(), i == 5 ? 9 : 1);
+        EXPECT_STREQ(path.GetLayerUid(), "L1");
+    };
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        check(run[i], i);
+        check(*run[i].Clone(), i);
+        PPath copy;
+        copy = run[i];
+        check(copy, i);
+    }
+}
+
 // A symbol placed again with new data sizes its glyphs anew: every record
 // takes the same size, the next symbol a size seen two symbols ago or a new
 // one, and records come and go between symbols. Each must keep exactly its
