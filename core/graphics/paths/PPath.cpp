@@ -74,7 +74,7 @@ qx::RecordBlocks& RecordStorage()
 // projection, the recording and what the last drawing went by, a cached
 // parameter, owned fill parameters; and the flags, since a record is drawn (or
 // made owning) only with this part.
-struct PPath::Rare {
+struct PPath::Rare : RareHead {
     std::unique_ptr<PPolygroup> m_pOwnedItem;  // set only in an owning record
     ParamRef m_SecondParameter;
     // The own transform with its projection, its coefficients kept equal to the
@@ -93,12 +93,37 @@ struct PPath::Rare {
     bool m_bOwns = false;
 };
 
-// A glyph's record: item, translation, two pointers.
-static_assert(sizeof(void*) != 8 || sizeof(PPath) == 32);
+// A glyph's record: item, translation, labels.
+static_assert(sizeof(void*) != 8 || sizeof(PPath) == 24);
+static_assert(alignof(PPolygroup) > 1, "the lowest bit of an item's address tells a rare part");
 
-bool PPath::IsChanged() const { return !m_pRare || m_pRare->m_bChanged; }
-bool PPath::IsDrawn() const { return m_pRare && m_pRare->m_bDrawn; }
-bool PPath::OwnsItem() const { return m_pRare && m_pRare->m_bOwns; }
+PPath::Rare* PPath::RarePart() const
+{
+    if (!HasRare())
+        return nullptr;
+    return static_cast<Rare*>(reinterpret_cast<RareHead*>(m_ItemOrRare & ~kRareBit));
+}
+
+void PPath::SetItemPointer(PPolygroup* item)
+{
+    if (Rare* rare = RarePart())
+        rare->item = item;
+    else
+        m_ItemOrRare = reinterpret_cast<std::uintptr_t>(item);
+}
+
+bool PPath::IsChanged() const
+{
+    return !HasRare() || RarePart()->m_bChanged;
+}
+bool PPath::IsDrawn() const
+{
+    return HasRare() && RarePart()->m_bDrawn;
+}
+bool PPath::OwnsItem() const
+{
+    return HasRare() && RarePart()->m_bOwns;
+}
 
 void PPath::SetChangedRarely(bool changed) { Rarely().m_bChanged = changed; }
 
@@ -108,7 +133,10 @@ CTransMatrix PPath::Plain() const
     return CTransMatrix(l[0], l[1], l[2], l[3], m_Translation.x, m_Translation.y);
 }
 
-const CTransMatrix* PPath::Projected() const { return m_pRare ? m_pRare->m_pProjected.get() : nullptr; }
+const CTransMatrix* PPath::Projected() const
+{
+    return HasRare() ? RarePart()->m_pProjected.get() : nullptr;
+}
 
 PPath::MatrixView PPath::GetMatrix() const { return MatrixView(Plain(), Projected()); }
 
@@ -166,7 +194,7 @@ void PPath::Place(const CTransMatrix& source, bool whole)
             [&](LabelsView& view) { view.linear = linear; });
     }
     // The common placement: nothing drawn, no projection.
-    if (!m_pRare && source.GetProjection() == nullptr) {
+    if (!HasRare() && source.GetProjection() == nullptr) {
         m_Translation.Set(source.tx, source.ty);
         return;
     }
@@ -175,12 +203,12 @@ void PPath::Place(const CTransMatrix& source, bool whole)
         if (!rare.m_pProjected)
             rare.m_pProjected = std::make_unique<CTransMatrix>();
         rare.m_pProjected->SetProjection(source.GetProjection());
-    } else if (whole && m_pRare) {
-        m_pRare->m_pProjected.reset();
+    } else if (whole && HasRare()) {
+        RarePart()->m_pProjected.reset();
     }
     m_Translation.Set(source.tx, source.ty);
-    if (m_pRare && m_pRare->m_pProjected) {
-        CTransMatrix& own = *m_pRare->m_pProjected;
+    if (Rare* rare = RarePart(); rare && rare->m_pProjected) {
+        CTransMatrix& own = *rare->m_pProjected;
         own.a11 = source.a11;
         own.a12 = source.a12;
         own.a21 = source.a21;
@@ -193,21 +221,21 @@ void PPath::Place(const CTransMatrix& source, bool whole)
 void PPath::PlaceAt(float x, float y)
 {
     m_Translation.Set(x, y);
-    if (m_pRare && m_pRare->m_pProjected) {
-        m_pRare->m_pProjected->tx = x;
-        m_pRare->m_pProjected->ty = y;
+    if (Rare* rare = RarePart(); rare && rare->m_pProjected) {
+        rare->m_pProjected->tx = x;
+        rare->m_pProjected->ty = y;
     }
 }
 
 const PPath::Marks& PPath::GetMarks() const
 {
     static const Marks defaults;
-    return m_pRare ? m_pRare->m_Marks : defaults;
+    return HasRare() ? RarePart()->m_Marks : defaults;
 }
 
 void PPath::SetMarks(const Marks& marks)
 {
-    if (m_pRare || !(marks == Marks()))
+    if (HasRare() || !(marks == Marks()))
         Rarely().m_Marks = marks;
 }
 
@@ -256,13 +284,20 @@ void PPath::operator delete(void* record, std::size_t size) noexcept
 
 PPath::PPath() = default;
 
-PPath::~PPath() = default;
+PPath::~PPath()
+{
+    delete RarePart();
+}
 
 PPath::Rare& PPath::Rarely()
 {
-    if (!m_pRare)
-        m_pRare = std::make_unique<Rare>();
-    return *m_pRare;
+    if (Rare* rare = RarePart())
+        return *rare;
+    auto rare = std::make_unique<Rare>();
+    static_assert(alignof(Rare) > 1);
+    rare->item = GetItem();
+    m_ItemOrRare = reinterpret_cast<std::uintptr_t>(static_cast<RareHead*>(rare.get())) | kRareBit;
+    return *rare.release();
 }
 
 CCacheDC& PPath::Recording()
@@ -276,22 +311,24 @@ CCacheDC& PPath::Recording()
 const CCacheDC& PPath::GetRecording() const
 {
     static const CCacheDC none;
-    return m_pRare && m_pRare->m_pRecording ? *m_pRare->m_pRecording : none;
+    const Rare* rare = RarePart();
+    return rare && rare->m_pRecording ? *rare->m_pRecording : none;
 }
 
 void PPath::FreeOwned()
 {
-    m_pItem = nullptr;
-    if (!m_pRare)
+    SetItemPointer(nullptr);
+    Rare* rare = RarePart();
+    if (rare == nullptr)
         return;
-    m_pRare->m_pOwnedItem.reset();
-    m_pRare->m_pOwnedDrawOptions.reset();
-    m_pRare->m_pCachedParameter.reset();
+    rare->m_pOwnedItem.reset();
+    rare->m_pOwnedDrawOptions.reset();
+    rare->m_pCachedParameter.reset();
 }
 
 ParamRef PPath::GetSecondParameter() const
 {
-    return m_pRare ? m_pRare->m_SecondParameter : ParamRef();
+    return HasRare() ? RarePart()->m_SecondParameter : ParamRef();
 }
 
 void PPath::SetParameters(ParamRef parameter, ParamRef secondParameter)
@@ -301,13 +338,13 @@ void PPath::SetParameters(ParamRef parameter, ParamRef secondParameter)
         labels.parameter = parameter;
         SetLabels(labels);
     }
-    if (m_pRare || !secondParameter.IsNone())
+    if (HasRare() || !secondParameter.IsNone())
         Rarely().m_SecondParameter = secondParameter;
 }
 
 const PParameter* PPath::GetCachedParameter() const
 {
-    return m_pRare ? m_pRare->m_pCachedParameter.get() : nullptr;
+    return HasRare() ? RarePart()->m_pCachedParameter.get() : nullptr;
 }
 
 
@@ -326,22 +363,22 @@ void PPath::Init(const CTransMatrix& transform, PPolygroup* item, ParamRef param
     // Made first: the fill parameters freed below may be the ones the old labels name.
     LabelsRef shared = ShareLabels(labels);
     // The item may be one this record owns; keep it alive until it is replaced.
-    std::unique_ptr<PPolygroup> previousItem = m_pRare ? std::move(m_pRare->m_pOwnedItem) : nullptr;
+    std::unique_ptr<PPolygroup> previousItem = HasRare() ? std::move(RarePart()->m_pOwnedItem) : nullptr;
     FreeOwned();
     m_pLabels = std::move(shared);
-    m_pItem = item;
+    SetItemPointer(item);
     if (previousItem && item == previousItem.get())
         Rarely().m_pOwnedItem = std::move(previousItem);
-    if (m_pRare)
-        m_pRare->m_bOwns = m_pRare->m_pOwnedItem != nullptr;
+    if (Rare* rare = RarePart())
+        rare->m_bOwns = rare->m_pOwnedItem != nullptr;
     SetParameters(parameter, secondParameter);
     Place(transform, true);
-    if (m_pRare) {
-        m_pRare->m_pRendering.reset();
-        if (m_pRare->m_pRecording)
-            m_pRare->m_pRecording->Reset();
-        m_pRare->m_bChanged = true;
-        m_pRare->m_bDrawn = false;
+    if (Rare* rare = RarePart()) {
+        rare->m_pRendering.reset();
+        if (rare->m_pRecording)
+            rare->m_pRecording->Reset();
+        rare->m_bChanged = true;
+        rare->m_bDrawn = false;
     }
     Marks marks;
     marks.startScript = startScript;
@@ -353,10 +390,10 @@ void PPath::Init(const CTransMatrix& transform, PPolygroup* item, ParamRef param
 std::unique_ptr<PPath> PPath::Clone() const
 {
     auto clone = std::make_unique<PPath>();
-    clone->Init(*GetMatrix(), m_pItem, GetParameter(), GetRepeatCount(), GetLayerDelay(), GetLayerSequence(),
+    clone->Init(*GetMatrix(), GetItem(), GetParameter(), GetRepeatCount(), GetLayerDelay(), GetLayerSequence(),
                 HasStartScript(), HasEndScript(), GetLayerUid(), IsControllerScript(), GetSecondParameter());
-    if (m_pRare && m_pRare->m_pRendering)
-        CopyTransform(clone->Rendered().outer, m_pRare->m_pRendering->outer);
+    if (const Rare* rare = RarePart(); rare && rare->m_pRendering)
+        CopyTransform(clone->Rendered().outer, rare->m_pRendering->outer);
     if (IsDrawn())
         clone->Rarely().m_bDrawn = true;
     clone->SetMarks(GetMarks());
@@ -369,13 +406,13 @@ PPath& PPath::operator=(const PPath& source)
     if (&source == this)
         return *this;
     // Copies first: the source may share an object this record owns (a clone).
-    std::unique_ptr<PPolygroup> item = source.m_pItem ? source.m_pItem->CopyByKind() : nullptr;
+    std::unique_ptr<PPolygroup> item = source.GetItem() ? source.GetItem()->CopyByKind() : nullptr;
     CDrawOptions* sourceOptions = source.GetDrawOptions();
     std::unique_ptr<CDrawOptions> options = sourceOptions ? std::make_unique<CDrawOptions>(*sourceOptions) : nullptr;
     LabelsView wanted = source.CurrentLabels();
     wanted.drawOptions = options.get();
     LabelsRef labels = ShareLabels(wanted);
-    const Rare* from = source.m_pRare.get();
+    const Rare* from = source.RarePart();
     std::unique_ptr<PParameter> cached = CopyCachedParameter(source.GetCachedParameter());
     std::unique_ptr<Rendering> rendering;
     if (from && from->m_pRendering) {
@@ -392,7 +429,7 @@ PPath& PPath::operator=(const PPath& source)
     FreeOwned();
     Rare& rare = Rarely();
     rare.m_pOwnedItem = std::move(item);
-    m_pItem = rare.m_pOwnedItem.get();
+    SetItemPointer(rare.m_pOwnedItem.get());
     rare.m_pOwnedDrawOptions = std::move(options);
     rare.m_pCachedParameter = std::move(cached);
     rare.m_bOwns = true;
@@ -419,7 +456,7 @@ void PPath::Draw(PDC* device, const CTransMatrix* outer, bool useDeviceOptions, 
 
     Rare& rare = Rarely();
     rare.m_bDrawn = true;
-    if (m_pItem == nullptr || m_pItem->IsEmpty()) {
+    if (GetItem() == nullptr || GetItem()->IsEmpty()) {
         CopyTransform(Rendered().outer, t);
         return;
     }
@@ -430,7 +467,7 @@ void PPath::Draw(PDC* device, const CTransMatrix* outer, bool useDeviceOptions, 
     device->SetObjectIds(texts[0], texts[1]);
 
     using qx::ItemKind;
-    const ItemKind kind = m_pItem->GetKind();
+    const ItemKind kind = GetItem()->GetKind();
     const bool bitmap = kind == ItemKind::ScaleBitmap;
     const bool codeOrBitmap = kind == ItemKind::IDMatrix || bitmap;
     const bool turnsWithDevice = codeOrBitmap || kind == ItemKind::Barcode;
@@ -505,8 +542,9 @@ void PPath::Render(PDC* device, const CTransMatrix& outer, bool useDeviceOptions
     // The device holds its fill parameters as read-only, but the drawing sets
     // their inverted flag and fill switch for its own time, as the marking
     // system has always done.
-    CCacheDC* recording = m_pRare->m_pRecording.get();
-    const ParamRef secondParameter = m_pRare->m_SecondParameter;
+    Rare& rare = *RarePart();
+    CCacheDC* recording = rare.m_pRecording.get();
+    const ParamRef secondParameter = rare.m_SecondParameter;
     CDrawOptions* fill = const_cast<CDrawOptions*>(recording->GetDrawOptions());
     const ParamRef parameter = GetParameter();
     recording->SetParameter(parameter);
@@ -524,20 +562,20 @@ void PPath::Render(PDC* device, const CTransMatrix& outer, bool useDeviceOptions
         fill->m_bFillingActive = 0;
 
     const float lineWidth = static_cast<float>(LastRendering().lineWidth);
-    if (m_pRare->m_pProjected) {
-        const CTransMatrix& own = *m_pRare->m_pProjected;
+    if (rare.m_pProjected) {
+        const CTransMatrix& own = *rare.m_pProjected;
         PProjection* projection = own.GetProjection();
         projection->SetTransform(outer);
         projection->SetDistance(recording->GetProjectionDistance());
-        m_pItem->Draw(recording, &own, lineWidth, parameter, secondParameter);
+        GetItem()->Draw(recording, &own, lineWidth, parameter, secondParameter);
     } else {
         CTransMatrix own = Plain();
         own.TranslateBy(GetOffset());
         const CTransMatrix full = outer.Multiply(own);
-        m_pItem->Draw(recording, &full, lineWidth, parameter, secondParameter);
+        GetItem()->Draw(recording, &full, lineWidth, parameter, secondParameter);
     }
 
-    m_pRare->m_bChanged = false;
+    rare.m_bChanged = false;
     if (fill != nullptr)
         fill->m_bFillingActive = fillSwitch;
     Rendered().rotation = device->GetRotation();
@@ -564,7 +602,8 @@ void PPath::Refresh(PDC* device)
 
 bool PPath::GetFirstPoint(int32_t& x, int32_t& y)
 {
-    return m_pRare && m_pRare->m_pRecording && m_pRare->m_pRecording->GetFirstPoint(x, y);
+    const Rare* rare = RarePart();
+    return rare && rare->m_pRecording && rare->m_pRecording->GetFirstPoint(x, y);
 }
 
 bool PPath::ShiftRecording(float dx, float dy)
@@ -572,7 +611,8 @@ bool PPath::ShiftRecording(float dx, float dy)
     const CTransMatrix& outer = LastRendering().outer;
     const float sx = outer.a11 * dx + outer.a12 * dy;
     const float sy = outer.a21 * dx + outer.a22 * dy;
-    return m_pRare && m_pRare->m_pRecording && m_pRare->m_pRecording->Translate(sx, sy, 0.0f);
+    const Rare* rare = RarePart();
+    return rare && rare->m_pRecording && rare->m_pRecording->Translate(sx, sy, 0.0f);
 }
 
 void PPath::SetMatrix(const CTransMatrix& matrix, bool allowShift)
@@ -635,17 +675,17 @@ void PPath::SetOuterTransform(CTransMatrix transform)
 float PPath::SetItem(PPolygroup* item)
 {
     // The same item again (a barcode's digit glyphs, every generation) costs no divisions.
-    if (item == m_pItem)
+    if (item == GetItem())
         return 0.0f;
-    if (OwnsItem() && m_pItem != nullptr)
+    if (OwnsItem() && GetItem() != nullptr)
         return 0.0f;
     // An item set here is never the record's own. An empty copy flagged as owning would keep
     // the first glyph a field points it at (a code's hidden text) for good.
-    if (m_pRare)
-        m_pRare->m_bOwns = false;
-    const float oldAspect = m_pItem != nullptr ? m_pItem->GetAspect() : 0.0f;
+    if (Rare* rare = RarePart())
+        rare->m_bOwns = false;
+    const float oldAspect = GetItem() != nullptr ? GetItem()->GetAspect() : 0.0f;
     const float newAspect = item != nullptr ? item->GetAspect() : 0.0f;
-    m_pItem = item;
+    SetItemPointer(item);
     SetChanged(true);
     return newAspect - oldAspect;
 }
@@ -849,7 +889,8 @@ void PPath::SetTexts(std::string_view uid, std::string_view name)
 const PPath::Rendering& PPath::LastRendering() const
 {
     static const Rendering none;
-    return m_pRare && m_pRare->m_pRendering ? *m_pRare->m_pRendering : none;
+    const Rare* rare = RarePart();
+    return rare && rare->m_pRendering ? *rare->m_pRendering : none;
 }
 
 PPath::Rendering& PPath::Rendered()

@@ -104,7 +104,7 @@ public:
     // a symbol places its records again).
     void SetChanged(bool changed)
     {
-        if (m_pRare || !changed)
+        if (HasRare() || !changed)
             SetChangedRarely(changed);
     }
     void SetParameterSet(const CParameterSet* set);
@@ -112,7 +112,11 @@ public:
     // own parameter objects).
     void SetParameters(ParamRef parameter, ParamRef secondParameter);
 
-    PPolygroup* GetItem() const { return m_pItem; }
+    PPolygroup* GetItem() const
+    {
+        return HasRare() ? reinterpret_cast<const RareHead*>(m_ItemOrRare & ~kRareBit)->item
+                         : reinterpret_cast<PPolygroup*>(m_ItemOrRare);
+    }
     ParamRef GetParameter() const { return Common() ? Common()->parameter : ParamRef(); }
     ParamRef GetSecondParameter() const;
     const PParameter* GetCachedParameter() const;
@@ -181,13 +185,23 @@ private:
     CCacheDC& Recording();
 
     // A large template holds hundreds of thousands of records (one per glyph):
-    // a record holds its item, its translation and two pointers. What a run of
+    // a record holds its item, its translation and its labels. What a run of
     // records has in common is shared (labels below, with the linear part of
     // the transform), and what most records never have lives apart, made at
     // first use: the values below, which keep their defaults in almost every
     // record, the projection, and the state of drawing (the recording, and the
     // flags: a record without that part is changed, not drawn and owns nothing).
+    // A record with that part points at it instead of its item, and the part
+    // holds the item: the lowest bit, unused by the aligned pointers, tells which.
+    struct RareHead {
+        PPolygroup* item = nullptr;
+    };
     struct Rare;
+    static constexpr std::uintptr_t kRareBit = 1;
+    bool HasRare() const { return (m_ItemOrRare & kRareBit) != 0; }
+    // Null without the rare part.
+    Rare* RarePart() const;
+    void SetItemPointer(PPolygroup* item);
     Rare& Rarely();
     void SetChangedRarely(bool changed);
     // The linear part of a transform: a11, a12, a21, a22.
@@ -214,9 +228,8 @@ private:
     const Marks& GetMarks() const;
     // Sets the values, making the rare part only when they differ from the defaults.
     void SetMarks(const Marks& marks);
-    PPolygroup* m_pItem = nullptr;
+    std::uintptr_t m_ItemOrRare = 0;
     CPointF m_Translation;  // of the own transform
-    std::unique_ptr<Rare> m_pRare;
     // What the records made in a run of one layer, component, fill and line have
     // in common, in two parts: the component's own (its name and texts, the
     // line's offset and the linear part of their transforms: a glyph's size and

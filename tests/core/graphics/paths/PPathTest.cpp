@@ -467,6 +467,41 @@ TEST_F(PathTest, SetItemReportsTheChangeOfAspect)
     EXPECT_EQ(owning.GetItem(), ownItem);
 }
 
+// What a record seldom has is made at first use, whatever makes it: the item
+// stays the one set before and a new one set after is the one kept.
+TEST(PathItem, TheItemStaysThroughWhateverMakesTheRarePart)
+{
+    CStandInItem first(ItemKind::GraphObject), second(ItemKind::GraphObject);
+    CCallLogDC dc;
+    const std::pair<const char*, std::function<void(PPath&)>> makers[] = {
+        {"nothing", [](PPath&) {}},
+        {"cell index", [](PPath& p) { p.SetCellIndex(3); }},
+        {"second parameter", [](PPath& p) { p.SetParameters(ParamRef::Index(1), ParamRef::Index(2)); }},
+        {"changed flag", [](PPath& p) { p.SetChanged(false); }},
+        {"drawing", [&](PPath& p) { p.Draw(&dc, nullptr, false, true); }},
+        {"projection", [](PPath& p) {
+             CPlane plane;
+             plane.Set(CPoint3F(0, 0, 1000), CPoint3F(0.2f, 0, 0));
+             CTransMatrix m(1, 0, 0, 1, 4, 5);
+             m.SetProjection(&plane);
+             p.SetMatrix(m, false);
+         }}};
+    for (const auto& [what, make] : makers) {
+        SCOPED_TRACE(what);
+        auto path = std::make_unique<PPath>();
+        path->Init(CTransMatrix(), &first, ParamRef::Index(1), 1, 0, 0, false, false, nullptr, 0, ParamRef());
+        make(*path);
+        EXPECT_EQ(path->GetItem(), &first);
+        path->SetItem(&second);
+        EXPECT_EQ(path->GetItem(), &second);
+        EXPECT_FALSE(path->OwnsItem());
+        std::unique_ptr<PPath> clone = path->Clone();
+        EXPECT_EQ(clone->GetItem(), &second);
+        clone->SetCellCounter(2);
+        EXPECT_EQ(clone->GetItem(), &second);
+    }
+}
+
 TEST_F(PathTest, CopyGivesADeepOwningRecord)
 {
     CDrawOptions options;
