@@ -228,7 +228,7 @@ private:
     const Marks& GetMarks() const;
     // Sets the values, making the rare part only when they differ from the defaults.
     void SetMarks(const Marks& marks);
-    std::uintptr_t m_ItemOrRare = 0;
+    std::uintptr_t m_ItemOrRare = 0;  // the item, or the rare part with kRareBit
     CPointF m_Translation;  // of the own transform
     // What the records made in a run of one layer, component, fill and line have
     // in common, in two parts: the component's own (its name and texts, the
