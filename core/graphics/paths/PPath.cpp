@@ -74,7 +74,7 @@ qx::RecordBlocks& RecordStorage()
 // projection, the recording and what the last drawing went by, a cached
 // parameter, owned fill parameters; and the flags, since a record is drawn (or
 // made owning) only with this part.
-struct PPath::Rare {
+struct PPath::Rare : RareHead {
     std::unique_ptr<PPolygroup> m_pOwnedItem;  // set only in an owning record
     ParamRef m_SecondParameter;
     // The own transform with its projection, its coefficients kept equal to the
@@ -93,12 +93,37 @@ struct PPath::Rare {
     bool m_bOwns = false;
 };
 
-// A glyph's record: item, translation, two pointers.
-static_assert(sizeof(void*) != 8 || sizeof(PPath) == 32);
+// A glyph's record: item, translation, labels.
+static_assert(sizeof(void*) != 8 || sizeof(PPath) == 24);
+static_assert(alignof(PPolygroup) > 1, "the lowest bit of an item's address tells a rare part");
 
-bool PPath::IsChanged() const { return !m_pRare || m_pRare->m_bChanged; }
-bool PPath::IsDrawn() const { return m_pRare && m_pRare->m_bDrawn; }
-bool PPath::OwnsItem() const { return m_pRare && m_pRare->m_bOwns; }
+PPath::Rare* PPath::RarePart() const
+{
+    if (!HasRare())
+        return nullptr;
+    return static_cast<Rare*>(reinterpret_cast<RareHead*>(m_ItemOrRare & ~kRareBit));
+}
+
+void PPath::SetItemPointer(PPolygroup* item)
+{
+    if (Rare* rare = RarePart())
+        rare->item = item;
+    else
+        m_ItemOrRare = reinterpret_cast<std::uintptr_t>(item);
+}
+
+bool PPath::IsChanged() const
+{
+    return !HasRare() || RarePart()->m_bChanged;
+}
+bool PPath::IsDrawn() const
+{
+    return HasRare() && RarePart()->m_bDrawn;
+}
+bool PPath::OwnsItem() const
+{
+    return HasRare() && RarePart()->m_bOwns;
+}
 
 void PPath::SetChangedRarely(bool changed) { Rarely().m_bChanged = changed; }
 
@@ -108,7 +133,10 @@ CTransMatrix PPath::Plain() const
     return CTransMatrix(l[0], l[1], l[2], l[3], m_Translation.x, m_Translation.y);
 }
 
-const CTransMatrix* PPath::Projected() const { return m_pRare ? m_pRare->m_pProjected.get() : nullptr; }
+const CTransMatrix* PPath::Projected() const
+{
+    return HasRare() ? RarePart()->m_pProjected.get() : nullptr;
+}
 
 PPath::MatrixView PPath::GetMatrix() const { return MatrixView(Plain(), Projected()); }
 
@@ -166,7 +194,7 @@ void PPath::Place(const CTransMatrix& source, bool whole)
             [&](LabelsView& view) { view.linear = linear; });
     }
     // The common placement: nothing drawn, no projection.
-    if (!m_pRare && source.GetProjection() == nullptr) {
+    if (!HasRare() && source.GetProjection() == nullptr) {
         m_Translation.Set(source.tx, source.ty);
         return;
     }
@@ -175,12 +203,12 @@ void PPath::Place(const CTransMatrix& source, bool whole)
         if (!rare.m_pProjected)
             rare.m_pProjected = std::make_unique<CTransMatrix>();
         rare.m_pProjected->SetProjection(source.GetProjection());
-    } else if (whole && m_pRare) {
-        m_pRare->m_pProjected.reset();
+    } else if (whole && HasRare()) {
+        RarePart()->m_pProjected.reset();
     }
     m_Translation.Set(source.tx, source.ty);
-    if (m_pRare && m_pRare->m_pProjected) {
-        CTransMatrix& own = *m_pRare->m_pProjected;
+    if (Rare* rare = RarePart(); rare && rare->m_pProjected) {
+        CTransMatrix& own = *rare->m_pProjected;
         own.a11 = source.a11;
         own.a12 = source.a12;
         own.a21 = source.a21;
@@ -193,21 +221,21 @@ void PPath::Place(const CTransMatrix& source, bool whole)
 void PPath::PlaceAt(float x, float y)
 {
     m_Translation.Set(x, y);
-    if (m_pRare && m_pRare->m_pProjected) {
-        m_pRare->m_pProjected->tx = x;
-        m_pRare->m_pProjected->ty = y;
+    if (Rare* rare = RarePart(); rare && rare->m_pProjected) {
+        rare->m_pProjected->tx = x;
+        rare->m_pProjected->ty = y;
     }
 }
 
 const PPath::Marks& PPath::GetMarks() const
 {
     static const Marks defaults;
-    return m_pRare ? m_pRare->m_Marks : defaults;
+    return HasRare() ? RarePart()->m_Marks : defaults;
 }
 
 void PPath::SetMarks(const Marks& marks)
 {
-    if (m_pRare || !(marks == Marks()))
+    if (HasRare() || !(marks == Marks()))
         Rarely().m_Marks = marks;
 }
 
@@ -256,13 +284,20 @@ void PPath::operator delete(void* record, std::size_t size) noexcept
 
 PPath::PPath() = default;
 
-PPath::~PPath() = default;
+PPath::~PPath()
+{
+    delete RarePart();
+}
 
 PPath::Rare& PPath::Rarely()
 {
-    if (!m_pRare)
-        m_pRare = std::make_unique<Rare>();
-    return *m_pRare;
+    if (Rare* rare = RarePart())
+        return *rare;
+    auto rare = std::make_unique<Rare>();
+    static_assert(alignof(Rare) > 1);
+    rare->item = GetItem();
+    m_ItemOrRare = reinterpret_cast<std::uintptr_t>(static_cast<RareHead*>(rare.get())) | kRareBit;
+    return *rare.release();
 }
 
 CCacheDC& PPath::Recording()
@@ -276,22 +311,24 @@ CCacheDC& PPath::Recording()
 const CCacheDC& PPath::GetRecording() const
 {
     static const CCacheDC none;
-    return m_pRare && m_pRare->m_pRecording ? *m_pRare->m_pRecording : none;
+    const Rare* rare = RarePart();
+    return rare && rare->m_pRecording ? *rare->m_pRecording : none;
 }
 
 void PPath::FreeOwned()
 {
-    m_pItem = nullptr;
-    if (!m_pRare)
+    SetItemPointer(nullptr);
+    Rare* rare = RarePart();
+    if (rare == nullptr)
         return;
-    m_pRare->m_pOwnedItem.reset();
-    m_pRare->m_pOwnedDrawOptions.reset();
-    m_pRare->m_pCachedParameter.reset();
+    rare->m_pOwnedItem.reset();
+    rare->m_pOwnedDrawOptions.reset();
+    rare->m_pCachedParameter.reset();
 }
 
 ParamRef PPath::GetSecondParameter() const
 {
-    return m_pRare ? m_pRare->m_SecondParameter : ParamRef();
+    return HasRare() ? RarePart()->m_SecondParameter : ParamRef();
 }
 
 void PPath::SetParameters(ParamRef parameter, ParamRef secondParameter)
@@ -301,13 +338,13 @@ void PPath::SetParameters(ParamRef parameter, ParamRef secondParameter)
         labels.parameter = parameter;
         SetLabels(labels);
     }
-    if (m_pRare || !secondParameter.IsNone())
+    if (HasRare() || !secondParameter.IsNone())
         Rarely().m_SecondParameter = secondParameter;
 }
 
 const PParameter* PPath::GetCachedParameter() const
 {
-    return m_pRare ? m_pRare->m_pCachedParameter.get() : nullptr;
+    return HasRare() ? RarePart()->m_pCachedParameter.get() : nullptr;
 }
 
 
@@ -326,22 +363,22 @@ void PPath::Init(const CTransMatrix& transform, PPolygroup* item, ParamRef param
     // Made first: the fill parameters freed below may be the ones the old labels name.
     LabelsRef shared = ShareLabels(labels);
     // The item may be one this record owns; keep it alive until it is replaced.
-    std::unique_ptr<PPolygroup> previousItem = m_pRare ? std::move(m_pRare->m_pOwnedItem) : nullptr;
+    std::unique_ptr<PPolygroup> previousItem = HasRare() ? std::move(RarePart()->m_pOwnedItem) : nullptr;
     FreeOwned();
     m_pLabels = std::move(shared);
-    m_pItem = item;
+    SetItemPointer(item);
     if (previousItem && item == previousItem.get())
         Rarely().m_pOwnedItem = std::move(previousItem);
-    if (m_pRare)
-        m_pRare->m_bOwns = m_pRare->m_pOwnedItem != nullptr;
+    if (Rare* rare = RarePart())
+        rare->m_bOwns = rare->m_pOwnedItem != nullptr;
     SetParameters(parameter, secondParameter);
     Place(transform, true);
-    if (m_pRare) {
-        m_pRare->m_pRendering.reset();
-        if (m_pRare->m_pRecording)
-            m_pRare->m_pRecording->Reset();
-        m_pRare->m_bChanged = true;
-        m_pRare->m_bDrawn = false;
+    if (Rare* rare = RarePart()) {
+        rare->m_pRendering.reset();
+        if (rare->m_pRecording)
+            rare->m_pRecording->Reset();
+        rare->m_bChanged = true;
+        rare->m_bDrawn = false;
     }
     Marks marks;
     marks.startScript = startScript;
@@ -353,10 +390,10 @@ void PPath::Init(const CTransMatrix& transform, PPolygroup* item, ParamRef param
 std::unique_ptr<PPath> PPath::Clone() const
 {
     auto clone = std::make_unique<PPath>();
-    clone->Init(*GetMatrix(), m_pItem, GetParameter(), GetRepeatCount(), GetLayerDelay(), GetLayerSequence(),
+    clone->Init(*GetMatrix(), GetItem(), GetParameter(), GetRepeatCount(), GetLayerDelay(), GetLayerSequence(),
                 HasStartScript(), HasEndScript(), GetLayerUid(), IsControllerScript(), GetSecondParameter());
-    if (m_pRare && m_pRare->m_pRendering)
-        CopyTransform(clone->Rendered().outer, m_pRare->m_pRendering->outer);
+    if (const Rare* rare = RarePart(); rare && rare->m_pRendering)
+        CopyTransform(clone->Rendered().outer, rare->m_pRendering->outer);
     if (IsDrawn())
         clone->Rarely().m_bDrawn = true;
     clone->SetMarks(GetMarks());
@@ -369,13 +406,13 @@ PPath& PPath::operator=(const PPath& source)
     if (&source == this)
         return *this;
     // Copies first: the source may share an object this record owns (a clone).
-    std::unique_ptr<PPolygroup> item = source.m_pItem ? source.m_pItem->CopyByKind() : nullptr;
+    std::unique_ptr<PPolygroup> item = source.GetItem() ? source.GetItem()->CopyByKind() : nullptr;
     CDrawOptions* sourceOptions = source.GetDrawOptions();
     std::unique_ptr<CDrawOptions> options = sourceOptions ? std::make_unique<CDrawOptions>(*sourceOptions) : nullptr;
     LabelsView wanted = source.CurrentLabels();
     wanted.drawOptions = options.get();
     LabelsRef labels = ShareLabels(wanted);
-    const Rare* from = source.m_pRare.get();
+    const Rare* from = source.RarePart();
     std::unique_ptr<PParameter> cached = CopyCachedParameter(source.GetCachedParameter());
     std::unique_ptr<Rendering> rendering;
     if (from && from->m_pRendering) {
@@ -392,7 +429,7 @@ PPath& PPath::operator=(const PPath& source)
     FreeOwned();
     Rare& rare = Rarely();
     rare.m_pOwnedItem = std::move(item);
-    m_pItem = rare.m_pOwnedItem.get();
+    SetItemPointer(rare.m_pOwnedItem.get());
     rare.m_pOwnedDrawOptions = std::move(options);
     rare.m_pCachedParameter = std::move(cached);
     rare.m_bOwns = true;
@@ -419,7 +456,7 @@ void PPath::Draw(PDC* device, const CTransMatrix* outer, bool useDeviceOptions, 
 
     Rare& rare = Rarely();
     rare.m_bDrawn = true;
-    if (m_pItem == nullptr || m_pItem->IsEmpty()) {
+    if (GetItem() == nullptr || GetItem()->IsEmpty()) {
         CopyTransform(Rendered().outer, t);
         return;
     }
@@ -430,7 +467,7 @@ void PPath::Draw(PDC* device, const CTransMatrix* outer, bool useDeviceOptions, 
     device->SetObjectIds(texts[0], texts[1]);
 
     using qx::ItemKind;
-    const ItemKind kind = m_pItem->GetKind();
+    const ItemKind kind = GetItem()->GetKind();
     const bool bitmap = kind == ItemKind::ScaleBitmap;
     const bool codeOrBitmap = kind == ItemKind::IDMatrix || bitmap;
     const bool turnsWithDevice = codeOrBitmap || kind == ItemKind::Barcode;
@@ -505,8 +542,9 @@ void PPath::Render(PDC* device, const CTransMatrix& outer, bool useDeviceOptions
     // The device holds its fill parameters as read-only, but the drawing sets
     // their inverted flag and fill switch for its own time, as the marking
     // system has always done.
-    CCacheDC* recording = m_pRare->m_pRecording.get();
-    const ParamRef secondParameter = m_pRare->m_SecondParameter;
+    Rare& rare = *RarePart();
+    CCacheDC* recording = rare.m_pRecording.get();
+    const ParamRef secondParameter = rare.m_SecondParameter;
     CDrawOptions* fill = const_cast<CDrawOptions*>(recording->GetDrawOptions());
     const ParamRef parameter = GetParameter();
     recording->SetParameter(parameter);
@@ -524,20 +562,20 @@ void PPath::Render(PDC* device, const CTransMatrix& outer, bool useDeviceOptions
         fill->m_bFillingActive = 0;
 
     const float lineWidth = static_cast<float>(LastRendering().lineWidth);
-    if (m_pRare->m_pProjected) {
-        const CTransMatrix& own = *m_pRare->m_pProjected;
+    if (rare.m_pProjected) {
+        const CTransMatrix& own = *rare.m_pProjected;
         PProjection* projection = own.GetProjection();
         projection->SetTransform(outer);
         projection->SetDistance(recording->GetProjectionDistance());
-        m_pItem->Draw(recording, &own, lineWidth, parameter, secondParameter);
+        GetItem()->Draw(recording, &own, lineWidth, parameter, secondParameter);
     } else {
         CTransMatrix own = Plain();
         own.TranslateBy(GetOffset());
         const CTransMatrix full = outer.Multiply(own);
-        m_pItem->Draw(recording, &full, lineWidth, parameter, secondParameter);
+        GetItem()->Draw(recording, &full, lineWidth, parameter, secondParameter);
     }
 
-    m_pRare->m_bChanged = false;
+    rare.m_bChanged = false;
     if (fill != nullptr)
         fill->m_bFillingActive = fillSwitch;
     Rendered().rotation = device->GetRotation();
@@ -564,7 +602,8 @@ void PPath::Refresh(PDC* device)
 
 bool PPath::GetFirstPoint(int32_t& x, int32_t& y)
 {
-    return m_pRare && m_pRare->m_pRecording && m_pRare->m_pRecording->GetFirstPoint(x, y);
+    const Rare* rare = RarePart();
+    return rare && rare->m_pRecording && rare->m_pRecording->GetFirstPoint(x, y);
 }
 
 bool PPath::ShiftRecording(float dx, float dy)
@@ -572,7 +611,8 @@ bool PPath::ShiftRecording(float dx, float dy)
     const CTransMatrix& outer = LastRendering().outer;
     const float sx = outer.a11 * dx + outer.a12 * dy;
     const float sy = outer.a21 * dx + outer.a22 * dy;
-    return m_pRare && m_pRare->m_pRecording && m_pRare->m_pRecording->Translate(sx, sy, 0.0f);
+    const Rare* rare = RarePart();
+    return rare && rare->m_pRecording && rare->m_pRecording->Translate(sx, sy, 0.0f);
 }
 
 void PPath::SetMatrix(const CTransMatrix& matrix, bool allowShift)
@@ -635,17 +675,17 @@ void PPath::SetOuterTransform(CTransMatrix transform)
 float PPath::SetItem(PPolygroup* item)
 {
     // The same item again (a barcode's digit glyphs, every generation) costs no divisions.
-    if (item == m_pItem)
+    if (item == GetItem())
         return 0.0f;
-    if (OwnsItem() && m_pItem != nullptr)
+    if (OwnsItem() && GetItem() != nullptr)
         return 0.0f;
     // An item set here is never the record's own. An empty copy flagged as owning would keep
     // the first glyph a field points it at (a code's hidden text) for good.
-    if (m_pRare)
-        m_pRare->m_bOwns = false;
-    const float oldAspect = m_pItem != nullptr ? m_pItem->GetAspect() : 0.0f;
+    if (Rare* rare = RarePart())
+        rare->m_bOwns = false;
+    const float oldAspect = GetItem() != nullptr ? GetItem()->GetAspect() : 0.0f;
     const float newAspect = item != nullptr ? item->GetAspect() : 0.0f;
-    m_pItem = item;
+    SetItemPointer(item);
     SetChanged(true);
     return newAspect - oldAspect;
 }
@@ -679,10 +719,7 @@ void PPath::SetComponentName(const char* name)
     const std::string_view text = has ? std::string_view(name) : std::string_view();
     thread_local LabelsSteps step;
     StepLabels(
-        step,
-        [&](const Labels& set) {
-            return set.hasComponentName == has && std::string_view(set.ComponentName(), set.componentNameLength) == text;
-        },
+        step, [&](const Labels& set) { return (set.componentNameLength != kNoName) == has && set.Name() == text; },
         [&](LabelsView& view) {
             view.hasComponentName = has;
             view.componentName = text;
@@ -693,28 +730,32 @@ PPath::LabelsView PPath::CurrentLabels() const
 {
     LabelsView view;
     if (const Labels* now = m_pLabels.get()) {
-        view.layerUid = std::string_view(now->LayerUid(), now->layerUidLength);
-        view.componentName = std::string_view(now->ComponentName(), now->componentNameLength);
+        view.componentName = now->Name();
+        view.hasComponentName = now->componentNameLength != kNoName;
         if (now->texts)
             view.texts = {(*now->texts)[0], (*now->texts)[1]};
-        view.layer = now->layer;
-        view.drawOptions = now->drawOptions;
-        view.parameter = now->parameter;
         view.offset = now->offset;
         view.linear = now->linear;
-        view.hasLayerUid = now->hasLayerUid;
-        view.hasComponentName = now->hasComponentName;
+    }
+    if (const CommonLabels* common = Common()) {
+        view.layerUid = std::string_view(common->LayerUid(), common->layerUidLength);
+        view.layer = common->layer;
+        view.drawOptions = common->drawOptions;
+        view.parameter = common->parameter;
+        view.hasLayerUid = common->hasLayerUid;
     }
     return view;
 }
 
-PPath::LabelsRef::LabelsRef(const Labels* labels) : m_p(labels)
+template <class Part>
+PPath::SharedRef<Part>::SharedRef(const Part* part) : m_p(part)
 {
     if (m_p != nullptr)
         m_p->holders.fetch_add(1, std::memory_order_relaxed);
 }
 
-PPath::LabelsRef& PPath::LabelsRef::operator=(const LabelsRef& other)
+template <class Part>
+PPath::SharedRef<Part>& PPath::SharedRef<Part>::operator=(const SharedRef& other)
 {
     if (other.m_p != nullptr)
         other.m_p->holders.fetch_add(1, std::memory_order_relaxed);
@@ -723,7 +764,8 @@ PPath::LabelsRef& PPath::LabelsRef::operator=(const LabelsRef& other)
     return *this;
 }
 
-PPath::LabelsRef& PPath::LabelsRef::operator=(LabelsRef&& other) noexcept
+template <class Part>
+PPath::SharedRef<Part>& PPath::SharedRef<Part>::operator=(SharedRef&& other) noexcept
 {
     if (&other != this) {
         reset();
@@ -733,30 +775,69 @@ PPath::LabelsRef& PPath::LabelsRef::operator=(LabelsRef&& other) noexcept
     return *this;
 }
 
-void PPath::LabelsRef::reset()
+template <class Part>
+void PPath::SharedRef<Part>::reset()
 {
     if (m_p != nullptr)
         Release(m_p, 1);
     m_p = nullptr;
 }
 
-void PPath::LabelsRef::Release(const Labels* labels, int count)
+template <class Part>
+void PPath::SharedRef<Part>::Release(const Part* part, int count)
 {
-    if (labels->holders.fetch_sub(count, std::memory_order_acq_rel) == count) {
-        labels->~Labels();
-        ::operator delete(const_cast<Labels*>(labels));
+    if (part->holders.fetch_sub(count, std::memory_order_acq_rel) == count) {
+        part->~Part();
+        ::operator delete(const_cast<Part*>(part));
     }
+}
+
+template class PPath::SharedRef<PPath::CommonLabels>;
+template class PPath::SharedRef<PPath::Labels>;
+
+PPath::SharedRef<PPath::CommonLabels> PPath::ShareCommon(const LabelsView& wanted)
+{
+    if (!wanted.hasLayerUid && wanted.layer == LayerNumbers() && wanted.drawOptions == nullptr &&
+        wanted.parameter.IsNone())
+        return {};
+    // The sets made last on this thread: a record is labelled in steps (layer,
+    // then fill), and the next record of the run takes the same steps.
+    thread_local std::array<SharedRef<CommonLabels>, 4> recent;
+    thread_local std::size_t next = 0;
+    for (const SharedRef<CommonLabels>& made : recent) {
+        if (!made)
+            continue;
+        const CommonLabels& m = *made.get();
+        if (m.hasLayerUid == wanted.hasLayerUid && m.layer == wanted.layer && m.drawOptions == wanted.drawOptions &&
+            m.parameter == wanted.parameter && std::string_view(m.LayerUid(), m.layerUidLength) == wanted.layerUid)
+            return made;
+    }
+    const std::string_view layerUid = wanted.layerUid;
+    void* block = ::operator new(sizeof(CommonLabels) + layerUid.size() + 1);
+    auto* common = new (block) CommonLabels;
+    char* name = reinterpret_cast<char*>(common + 1);
+    layerUid.copy(name, layerUid.size());
+    name[layerUid.size()] = '\0';
+    common->layerUidLength = static_cast<std::uint32_t>(layerUid.size());
+    common->layer = wanted.layer;
+    common->drawOptions = wanted.drawOptions;
+    common->parameter = wanted.parameter;
+    common->hasLayerUid = wanted.hasLayerUid;
+    SharedRef<CommonLabels> shared(common);
+    recent[next] = shared;
+    next = (next + 1) % recent.size();
+    return shared;
 }
 
 PPath::LabelsRef PPath::ShareLabels(const LabelsView& wanted)
 {
-    if (!wanted.hasLayerUid && !wanted.hasComponentName && wanted.texts[0].empty() && wanted.texts[1].empty() &&
-        wanted.layer == LayerNumbers() && wanted.drawOptions == nullptr && wanted.parameter.IsNone() &&
+    // Copied while the record still holds its old labels, which `wanted` may view;
+    // a copy that fails frees what it made and leaves the record as it was.
+    SharedRef<CommonLabels> common = ShareCommon(wanted);
+    if (!common && !wanted.hasComponentName && wanted.texts[0].empty() && wanted.texts[1].empty() &&
         SameBits(wanted.offset, CPointF()) && SameBits(wanted.linear, kIdentity))
         return LabelsRef();
-    // The sets made last on this thread: a record is labelled in steps (layer,
-    // then component, then texts), and the next record of the run takes the
-    // same steps.
+    // As above: the component's sets made last on this thread.
     thread_local std::array<LabelsRef, 4> recent;
     thread_local std::size_t next = 0;
     for (const LabelsRef& made : recent) {
@@ -764,40 +845,30 @@ PPath::LabelsRef PPath::ShareLabels(const LabelsView& wanted)
             continue;
         const Labels& m = *made.get();
         const std::string_view noText;
-        if (m.hasLayerUid == wanted.hasLayerUid && m.hasComponentName == wanted.hasComponentName &&
-            m.layer == wanted.layer && m.drawOptions == wanted.drawOptions && m.parameter == wanted.parameter &&
+        if (m.common.get() == common.get() && (m.componentNameLength != kNoName) == wanted.hasComponentName &&
             SameBits(m.offset, wanted.offset) && SameBits(m.linear, wanted.linear) &&
-            std::string_view(m.LayerUid(), m.layerUidLength) == wanted.layerUid &&
-            std::string_view(m.ComponentName(), m.componentNameLength) == wanted.componentName &&
+            m.Name() == wanted.componentName &&
             (m.texts ? std::string_view((*m.texts)[0]) : noText) == wanted.texts[0] &&
             (m.texts ? std::string_view((*m.texts)[1]) : noText) == wanted.texts[1])
             return made;
     }
-    // Copied while the record still holds its old labels, which `wanted` may view;
-    // a copy that fails frees what it made and leaves the record as it was.
-    const std::string_view layerUid = wanted.layerUid;
-    const std::string_view componentName = wanted.componentName;
+    const std::string_view componentName = wanted.hasComponentName ? wanted.componentName : std::string_view();
     std::unique_ptr<const std::array<std::string, 2>> texts;
     if (!wanted.texts[0].empty() || !wanted.texts[1].empty())
         texts = std::make_unique<const std::array<std::string, 2>>(
             std::array<std::string, 2>{std::string(wanted.texts[0]), std::string(wanted.texts[1])});
-    void* block = ::operator new(sizeof(Labels) + layerUid.size() + 1 + componentName.size() + 1);
+    // A geometry object's own labels: its uid and these.
+    static_assert(sizeof(void*) != 8 || sizeof(Labels) == 48);
+    void* block = ::operator new(sizeof(Labels) + componentName.size() + 1);
     auto* labels = new (block) Labels;
-    char* names = reinterpret_cast<char*>(labels + 1);
-    layerUid.copy(names, layerUid.size());
-    names[layerUid.size()] = '\0';
-    componentName.copy(names + layerUid.size() + 1, componentName.size());
-    names[layerUid.size() + 1 + componentName.size()] = '\0';
-    labels->layerUidLength = static_cast<std::uint32_t>(layerUid.size());
-    labels->componentNameLength = static_cast<std::uint32_t>(componentName.size());
+    char* name = reinterpret_cast<char*>(labels + 1);
+    componentName.copy(name, componentName.size());
+    name[componentName.size()] = '\0';
+    labels->componentNameLength = wanted.hasComponentName ? static_cast<std::uint32_t>(componentName.size()) : kNoName;
+    labels->common = std::move(common);
     labels->texts = std::move(texts);
-    labels->layer = wanted.layer;
-    labels->drawOptions = wanted.drawOptions;
-    labels->parameter = wanted.parameter;
     labels->offset = wanted.offset;
     labels->linear = wanted.linear;
-    labels->hasLayerUid = wanted.hasLayerUid;
-    labels->hasComponentName = wanted.hasComponentName;
     LabelsRef shared(labels);
     recent[next] = shared;
     next = (next + 1) % recent.size();
@@ -818,7 +889,8 @@ void PPath::SetTexts(std::string_view uid, std::string_view name)
 const PPath::Rendering& PPath::LastRendering() const
 {
     static const Rendering none;
-    return m_pRare && m_pRare->m_pRendering ? *m_pRare->m_pRendering : none;
+    const Rare* rare = RarePart();
+    return rare && rare->m_pRendering ? *rare->m_pRendering : none;
 }
 
 PPath::Rendering& PPath::Rendered()

@@ -104,7 +104,7 @@ public:
     // a symbol places its records again).
     void SetChanged(bool changed)
     {
-        if (m_pRare || !changed)
+        if (HasRare() || !changed)
             SetChangedRarely(changed);
     }
     void SetParameterSet(const CParameterSet* set);
@@ -112,22 +112,23 @@ public:
     // own parameter objects).
     void SetParameters(ParamRef parameter, ParamRef secondParameter);
 
-    PPolygroup* GetItem() const { return m_pItem; }
-    ParamRef GetParameter() const { return m_pLabels ? m_pLabels->parameter : ParamRef(); }
+    PPolygroup* GetItem() const
+    {
+        return HasRare() ? reinterpret_cast<const RareHead*>(m_ItemOrRare & ~kRareBit)->item
+                         : reinterpret_cast<PPolygroup*>(m_ItemOrRare);
+    }
+    ParamRef GetParameter() const { return Common() ? Common()->parameter : ParamRef(); }
     ParamRef GetSecondParameter() const;
     const PParameter* GetCachedParameter() const;
-    int32_t GetRepeatCount() const { return m_pLabels ? m_pLabels->layer.repeatCount : 0; }
+    int32_t GetRepeatCount() const { return Common() ? Common()->layer.repeatCount : 0; }
     void SetRepeatCount(int32_t count);
-    int32_t GetLayerDelay() const { return m_pLabels ? m_pLabels->layer.delay : 0; }
-    int32_t GetLayerSequence() const { return m_pLabels ? m_pLabels->layer.sequence : 0; }
+    int32_t GetLayerDelay() const { return Common() ? Common()->layer.delay : 0; }
+    int32_t GetLayerSequence() const { return Common() ? Common()->layer.sequence : 0; }
     bool HasStartScript() const;
     bool HasEndScript() const;
     int32_t IsControllerScript() const;
     // Null when the record has no layer uid.
-    const char* GetLayerUid() const
-    {
-        return m_pLabels && m_pLabels->hasLayerUid ? m_pLabels->LayerUid() : nullptr;
-    }
+    const char* GetLayerUid() const { return Common() && Common()->hasLayerUid ? Common()->LayerUid() : nullptr; }
     int32_t GetLineWidth() const { return LastRendering().lineWidth; }
     float GetLineOverlap() const { return LastRendering().lineOverlap; }
     bool IsChanged() const;
@@ -143,13 +144,13 @@ public:
     // Null when none.
     const char* GetComponentName() const
     {
-        return m_pLabels && m_pLabels->hasComponentName ? m_pLabels->ComponentName() : nullptr;
+        return m_pLabels && m_pLabels->componentNameLength != kNoName ? m_pLabels->ComponentName() : nullptr;
     }
     // Keeps a copy of the text; null clears it.
     void SetComponentName(const char* name);
     int32_t GetZOffset() const;
     void SetZOffset(int32_t z);
-    CDrawOptions* GetDrawOptions() const { return m_pLabels ? m_pLabels->drawOptions : nullptr; }
+    CDrawOptions* GetDrawOptions() const { return Common() ? Common()->drawOptions : nullptr; }
     // Uid and name of the component the record belongs to.
     void SetTexts(std::string_view uid, std::string_view name);
     void SetTexts(const std::array<std::string, 2>& texts) { SetTexts(texts[0], texts[1]); }
@@ -184,13 +185,23 @@ private:
     CCacheDC& Recording();
 
     // A large template holds hundreds of thousands of records (one per glyph):
-    // a record holds its item, its translation and two pointers. What a run of
+    // a record holds its item, its translation and its labels. What a run of
     // records has in common is shared (labels below, with the linear part of
     // the transform), and what most records never have lives apart, made at
     // first use: the values below, which keep their defaults in almost every
     // record, the projection, and the state of drawing (the recording, and the
     // flags: a record without that part is changed, not drawn and owns nothing).
+    // A record with that part points at it instead of its item, and the part
+    // holds the item: the lowest bit, unused by the aligned pointers, tells which.
+    struct RareHead {
+        PPolygroup* item = nullptr;
+    };
     struct Rare;
+    static constexpr std::uintptr_t kRareBit = 1;
+    bool HasRare() const { return (m_ItemOrRare & kRareBit) != 0; }
+    // Null without the rare part.
+    Rare* RarePart() const;
+    void SetItemPointer(PPolygroup* item);
     Rare& Rarely();
     void SetChangedRarely(bool changed);
     // The linear part of a transform: a11, a12, a21, a22.
@@ -217,60 +228,80 @@ private:
     const Marks& GetMarks() const;
     // Sets the values, making the rare part only when they differ from the defaults.
     void SetMarks(const Marks& marks);
-    PPolygroup* m_pItem = nullptr;
+    std::uintptr_t m_ItemOrRare = 0;  // the item, or the rare part with kRareBit
     CPointF m_Translation;  // of the own transform
-    std::unique_ptr<Rare> m_pRare;
     // What the records made in a run of one layer, component, fill and line have
-    // in common: the layer's numbers and uid, the component name and texts, the
-    // fill parameters, the laser parameter, the line's offset and the linear
-    // part of their transforms (a glyph's size and slant). Records with
-    // equal values share one copy (never changed in place), counted by the
-    // records that hold it. Null when all are unset.
+    // in common, in two parts: the component's own (its name and texts, the
+    // line's offset and the linear part of their transforms: a glyph's size and
+    // slant, a geometry object's scale) and, shared by the records of many
+    // components, the rest: the layer's numbers and uid, the fill parameters and
+    // the laser parameter. Records with equal values share one copy of each part
+    // (never changed in place), counted by the records and parts that hold it.
+    // Null when all are unset.
     struct LayerNumbers {
         int32_t repeatCount = 0, delay = 0, sequence = 0;
         bool operator==(const LayerNumbers&) const = default;
     };
-    // One block: these fields, then the layer uid and the component name, each
-    // ended by a NUL (a run's block is one allocation of about 90 bytes).
-    struct Labels {
-        LayerNumbers layer;
-        mutable std::atomic<int> holders{0};
-        CDrawOptions* drawOptions = nullptr;  // not owned
-        std::unique_ptr<const std::array<std::string, 2>> texts;  // null when both are empty
-        CPointF offset;
-        Linear linear = kIdentity;
-        std::uint32_t layerUidLength = 0, componentNameLength = 0;
-        // The flags take the room the reference leaves unused at its end.
-        [[no_unique_address]] ParamRef parameter;
-        bool hasLayerUid = false, hasComponentName = false;
-
-        const char* LayerUid() const { return reinterpret_cast<const char*>(this + 1); }
-        const char* ComponentName() const { return LayerUid() + layerUidLength + 1; }
-    };
-    // Holds a share of one set of labels: a pointer's size, as every record has one.
-    class LabelsRef {
+    // Holds a share of one set of labels (either part): a pointer's size, as
+    // every record has one.
+    template <class Part>
+    class SharedRef {
     public:
-        LabelsRef() = default;
-        explicit LabelsRef(const Labels* labels);
-        LabelsRef(const LabelsRef& other) : LabelsRef(other.m_p) {}
+        SharedRef() = default;
+        explicit SharedRef(const Part* part);
+        SharedRef(const SharedRef& other) : SharedRef(other.m_p) {}
         // A share handed on: no count to change.
-        LabelsRef(LabelsRef&& other) noexcept : m_p(other.m_p) { other.m_p = nullptr; }
-        LabelsRef& operator=(const LabelsRef& other);
-        LabelsRef& operator=(LabelsRef&& other) noexcept;
-        ~LabelsRef() { reset(); }
+        SharedRef(SharedRef&& other) noexcept : m_p(other.m_p) { other.m_p = nullptr; }
+        SharedRef& operator=(const SharedRef& other);
+        SharedRef& operator=(SharedRef&& other) noexcept;
+        ~SharedRef() { reset(); }
         void reset();
-        // Points at `labels` on a share the caller counted for it; the share
+        // Points at `part` on a share the caller counted for it; the share
         // held before is the caller's to give back.
-        void Exchange(const Labels* labels) { m_p = labels; }
-        // Gives back `count` shares of `labels`, freeing it with the last.
-        static void Release(const Labels* labels, int count);
-        const Labels* get() const { return m_p; }
-        const Labels* operator->() const { return m_p; }
+        void Exchange(const Part* part) { m_p = part; }
+        // Gives back `count` shares of `part`, freeing it with the last.
+        static void Release(const Part* part, int count);
+        const Part* get() const { return m_p; }
+        const Part* operator->() const { return m_p; }
         explicit operator bool() const { return m_p != nullptr; }
 
     private:
-        const Labels* m_p = nullptr;
+        const Part* m_p = nullptr;
     };
+    // The part shared across components. One block: these fields, then the
+    // layer uid ended by a NUL.
+    struct CommonLabels {
+        LayerNumbers layer;
+        mutable std::atomic<int> holders{0};
+        CDrawOptions* drawOptions = nullptr;  // not owned
+        std::uint32_t layerUidLength = 0;
+        // The flag takes the room the reference leaves unused at its end.
+        [[no_unique_address]] ParamRef parameter;
+        bool hasLayerUid = false;
+
+        const char* LayerUid() const { return reinterpret_cast<const char*>(this + 1); }
+    };
+    // A name length that stands for no name.
+    static constexpr std::uint32_t kNoName = UINT32_MAX;
+    // The component's part, the one a record points at. One block: these
+    // fields, then the component name ended by a NUL (a geometry object's
+    // block is its uid and 48 bytes).
+    struct Labels {
+        SharedRef<CommonLabels> common;                           // null when all unset
+        std::unique_ptr<const std::array<std::string, 2>> texts;  // null when both are empty
+        CPointF offset;
+        Linear linear = kIdentity;
+        mutable std::atomic<int> holders{0};
+        std::uint32_t componentNameLength = kNoName;
+
+        const char* ComponentName() const { return reinterpret_cast<const char*>(this + 1); }
+        std::string_view Name() const
+        {
+            return {ComponentName(), componentNameLength == kNoName ? 0 : componentNameLength};
+        }
+    };
+    using LabelsRef = SharedRef<Labels>;
+    const CommonLabels* Common() const { return m_pLabels ? m_pLabels->common.get() : nullptr; }
     // The labels asked for, read from what the caller holds.
     struct LabelsView {
         std::string_view layerUid, componentName;
@@ -285,6 +316,8 @@ private:
     LabelsView CurrentLabels() const;
     // An equal set made lately, or a new one.
     static LabelsRef ShareLabels(const LabelsView& wanted);
+    // The same for the part shared across components.
+    static SharedRef<CommonLabels> ShareCommon(const LabelsView& wanted);
     // A change of one kind made lately on this thread, from which set to which:
     // the records of a run take the same steps one after another (a line's
     // offset, a glyph's size), so the set the last record went to from this

@@ -467,6 +467,41 @@ TEST_F(PathTest, SetItemReportsTheChangeOfAspect)
     EXPECT_EQ(owning.GetItem(), ownItem);
 }
 
+// What a record seldom has is made at first use, whatever makes it: the item
+// stays the one set before and a new one set after is the one kept.
+TEST(PathItem, TheItemStaysThroughWhateverMakesTheRarePart)
+{
+    CStandInItem first(ItemKind::GraphObject), second(ItemKind::GraphObject);
+    CCallLogDC dc;
+    const std::pair<const char*, std::function<void(PPath&)>> makers[] = {
+        {"nothing", [](PPath&) {}},
+        {"cell index", [](PPath& p) { p.SetCellIndex(3); }},
+        {"second parameter", [](PPath& p) { p.SetParameters(ParamRef::Index(1), ParamRef::Index(2)); }},
+        {"changed flag", [](PPath& p) { p.SetChanged(false); }},
+        {"drawing", [&](PPath& p) { p.Draw(&dc, nullptr, false, true); }},
+        {"projection", [](PPath& p) {
+             CPlane plane;
+             plane.Set(CPoint3F(0, 0, 1000), CPoint3F(0.2f, 0, 0));
+             CTransMatrix m(1, 0, 0, 1, 4, 5);
+             m.SetProjection(&plane);
+             p.SetMatrix(m, false);
+         }}};
+    for (const auto& [what, make] : makers) {
+        SCOPED_TRACE(what);
+        auto path = std::make_unique<PPath>();
+        path->Init(CTransMatrix(), &first, ParamRef::Index(1), 1, 0, 0, false, false, nullptr, 0, ParamRef());
+        make(*path);
+        EXPECT_EQ(path->GetItem(), &first);
+        path->SetItem(&second);
+        EXPECT_EQ(path->GetItem(), &second);
+        EXPECT_FALSE(path->OwnsItem());
+        std::unique_ptr<PPath> clone = path->Clone();
+        EXPECT_EQ(clone->GetItem(), &second);
+        clone->SetCellCounter(2);
+        EXPECT_EQ(clone->GetItem(), &second);
+    }
+}
+
 TEST_F(PathTest, CopyGivesADeepOwningRecord)
 {
     CDrawOptions options;
@@ -1034,6 +1069,50 @@ TEST(PathLabels, RunsTakingTheSameStepsInTurnKeepTheirOwnLabels)
             EXPECT_EQ(*path.GetMatrix(), CTransMatrix(4, 0, 0, 4, static_cast<float>(i), 0));
             EXPECT_EQ(path.GetOffset(), CPointF(2, 2));
         }
+    }
+}
+
+// Records of many components (a geometry object each) share their other
+// labels: each keeps its own name (an empty one is still a name) and texts
+// through a change of the shared values, its own or another record's.
+TEST(PathLabels, ComponentsSharingTheirOtherLabelsKeepTheirOwnNames)
+{
+    CStandInItem item(ItemKind::GraphObject);
+    struct Row {
+        const char* name;
+        float size, offset;
+    };
+    const Row rows[] = {{"g-0", 3, 0}, {nullptr, 3, 0}, {"", 3, 5}, {"g-3", 2, 5}, {"g-0", 3, 0}, {"g-5", 3, 0}};
+    std::array<PPath, std::size(rows)> run;
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        run[i].Init(CTransMatrix(), &item, ParamRef::Index(1), 1, 0, 0, false, false, "L1", 0, ParamRef());
+        run[i].SetComponentName(rows[i].name);
+        run[i].SetTexts(rows[i].name != nullptr ? rows[i].name : "", "n");
+        run[i].SetMatrix(Scaled(rows[i].size), false);
+        run[i].SetOffset(rows[i].offset, 0);
+    }
+    run[5].SetRepeatCount(9);
+    run[4].SetComponentName("g-4");
+    auto check = [&](const PPath& path, std::size_t i) {
+        SCOPED_TRACE(i);
+        const char* name = i == 4 ? "g-4" : rows[i].name;
+        if (name == nullptr)
+            EXPECT_EQ(path.GetComponentName(), nullptr);
+        else
+            EXPECT_STREQ(path.GetComponentName(), name);
+        EXPECT_EQ(path.GetTexts()[0], rows[i].name != nullptr ? rows[i].name : "");
+        EXPECT_EQ(path.GetTexts()[1], "n");
+        EXPECT_EQ(*path.GetMatrix(), Scaled(rows[i].size));
+        EXPECT_EQ(path.GetOffset(), CPointF(rows[i].offset, 0));
+        EXPECT_EQ(path.GetRepeatCount(), i == 5 ? 9 : 1);
+        EXPECT_STREQ(path.GetLayerUid(), "L1");
+    };
+    for (std::size_t i = 0; i < run.size(); ++i) {
+        check(run[i], i);
+        check(*run[i].Clone(), i);
+        PPath copy;
+        copy = run[i];
+        check(copy, i);
     }
 }
 
