@@ -42,49 +42,66 @@ struct PDrawingPath::OwnedRecords {
     }
 };
 
-PDrawingPath::OwnedRef::OwnedRef(const OwnedRef& other) : m_p(other.m_p)
+void PDrawingPath::ReleaseOwned(OwnedRecords* owned)
 {
-    if (m_p != nullptr)
-        m_p->holders.fetch_add(1, std::memory_order_relaxed);
+    if (owned != nullptr && owned->holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        delete owned;
 }
 
-PDrawingPath::OwnedRef::~OwnedRef() { Release(); }
-
-void PDrawingPath::OwnedRef::Release()
+PDrawingPath::Extra& PDrawingPath::MakeExtra()
 {
-    if (m_p != nullptr && m_p->holders.fetch_sub(1, std::memory_order_acq_rel) == 1)
-        delete m_p;
-    m_p = nullptr;
+    if (m_pExtra == nullptr)
+        m_pExtra = new Extra;
+    return *m_pExtra;
 }
 
-void PDrawingPath::OwnedRef::MakeNew()
+void PDrawingPath::DropEmptyExtra()
+{
+    if (m_pExtra != nullptr && m_pExtra->owned == nullptr && m_pExtra->heights == nullptr) {
+        delete m_pExtra;
+        m_pExtra = nullptr;
+    }
+}
+
+void PDrawingPath::MakeNewOwned()
 {
     auto* made = new OwnedRecords;
-    Release();
-    m_p = made;
+    Extra& extra = MakeExtra();
+    ReleaseOwned(extra.owned);
+    extra.owned = made;
 }
 
 PDrawingPath::PDrawingPath() = default;
 
 PDrawingPath::PDrawingPath(float height, float spacing, int alignment, const CTransMatrix& transform)
-    : m_fHeight(height), m_fSpacing(spacing), m_iAlignment(alignment), m_Transform(transform)
+    : m_iAlignment(static_cast<std::int8_t>(alignment)), m_fHeight(height), m_fSpacing(spacing), m_Transform(transform)
 {
 }
 
 PDrawingPath::PDrawingPath(const PDrawingPath& source)
     : m_iMeasuredState(source.m_iMeasuredState),
+      m_iAlignment(source.m_iAlignment),
       m_fHeight(source.m_fHeight),
       m_fSpacing(source.m_fSpacing),
-      m_iAlignment(source.m_iAlignment),
       m_Transform(source.m_Transform),
       m_EndPoint(source.m_EndPoint),
-      m_fMeasuredWidth(source.m_fMeasuredWidth),
-      m_Owned(source.m_Owned)
+      m_fMeasuredWidth(source.m_fMeasuredWidth)
 {
+    if (OwnedRecords* owned = source.Owned()) {
+        owned->holders.fetch_add(1, std::memory_order_relaxed);
+        MakeExtra().owned = owned;
+    }
     CopyHeightsFrom(source);
 }
 
-PDrawingPath::~PDrawingPath() { std::free(m_pHeights); }
+PDrawingPath::~PDrawingPath()
+{
+    if (m_pExtra != nullptr) {
+        std::free(m_pExtra->heights);
+        ReleaseOwned(m_pExtra->owned);
+        delete m_pExtra;
+    }
+}
 
 void PDrawingPath::SetPaths(std::unique_ptr<STLpIntVector> list)
 {
@@ -134,9 +151,10 @@ void PDrawingPath::DeletePaths()
         records.push_back(m_Paths.GetPtrAt<PPath>(i));
     std::sort(records.begin(), records.end());
     records.erase(std::unique(records.begin(), records.end()), records.end());
+    OwnedRecords* owned = Owned();
     for (PPath* record : records) {
-        if (m_Owned)
-            m_Owned->Forget(record);
+        if (owned != nullptr)
+            owned->Forget(record);
         delete record;
     }
     DropPaths();
@@ -157,7 +175,7 @@ void PDrawingPath::Assign(const PDrawingPath& source)
     if (&source == this)
         return;
     DropPaths();
-    m_Owned.MakeNew();
+    MakeNewOwned();
     CopyHeightsFrom(source);
     m_fHeight = source.m_fHeight;
     m_fSpacing = source.m_fSpacing;
@@ -171,7 +189,7 @@ void PDrawingPath::AppendHeight(float height)
 {
     if (m_iHeightCount == std::numeric_limits<int>::max())
         throw std::bad_alloc();
-    if (m_pHeights == nullptr) {
+    if (Heights() == nullptr) {
         // Heights are kept as given, bit for bit (a -0 is not a 0).
         if (m_iHeightCount == 0 || qx::SameBits(height, m_fUniformHeight)) {
             m_fUniformHeight = height;
@@ -183,25 +201,30 @@ void PDrawingPath::AppendHeight(float height)
         const int capacity = m_iHeightCount < kInitialHeights / 2 ? kInitialHeights
                              : m_iHeightCount > std::numeric_limits<int>::max() / 2 ? std::numeric_limits<int>::max()
                                                                                      : 2 * m_iHeightCount;
-        m_pHeights = ResizeHeights(nullptr, capacity);
-        m_iHeightCapacity = capacity;
-        std::fill_n(m_pHeights, m_iHeightCount, m_fUniformHeight);
-    } else if (m_iHeightCount == m_iHeightCapacity) {
-        const int capacity = m_iHeightCapacity > std::numeric_limits<int>::max() / 2 ? std::numeric_limits<int>::max()
-                                                                                     : 2 * m_iHeightCapacity;
-        m_pHeights = ResizeHeights(m_pHeights, capacity);
-        m_iHeightCapacity = capacity;
+        Extra& extra = MakeExtra();
+        extra.heights = ResizeHeights(nullptr, capacity);
+        extra.heightCapacity = capacity;
+        std::fill_n(extra.heights, m_iHeightCount, m_fUniformHeight);
+    } else if (m_iHeightCount == m_pExtra->heightCapacity) {
+        const int capacity = m_pExtra->heightCapacity > std::numeric_limits<int>::max() / 2
+                                 ? std::numeric_limits<int>::max()
+                                 : 2 * m_pExtra->heightCapacity;
+        m_pExtra->heights = ResizeHeights(m_pExtra->heights, capacity);
+        m_pExtra->heightCapacity = capacity;
     }
-    m_pHeights[m_iHeightCount++] = height;
+    m_pExtra->heights[m_iHeightCount++] = height;
     m_bHasHeights = true;
 }
 
 void PDrawingPath::ClearHeights()
 {
-    std::free(m_pHeights);
-    m_pHeights = nullptr;
+    if (m_pExtra != nullptr) {
+        std::free(m_pExtra->heights);
+        m_pExtra->heights = nullptr;
+        m_pExtra->heightCapacity = 0;
+        DropEmptyExtra();
+    }
     m_iHeightCount = 0;
-    m_iHeightCapacity = 0;
     m_fUniformHeight = 0.0f;
     m_bHasHeights = false;
 }
@@ -211,14 +234,18 @@ void PDrawingPath::CopyHeightsFrom(const PDrawingPath& source)
     if (&source == this)
         return;
     float* copy = nullptr;
-    if (source.m_pHeights != nullptr && source.m_iHeightCount > 0) {
+    const float* heights = source.Heights();
+    if (heights != nullptr && source.m_iHeightCount > 0) {
         copy = ResizeHeights(nullptr, source.m_iHeightCount);
-        std::memcpy(copy, source.m_pHeights, static_cast<std::size_t>(source.m_iHeightCount) * sizeof(float));
+        std::memcpy(copy, heights, static_cast<std::size_t>(source.m_iHeightCount) * sizeof(float));
     }
     ClearHeights();
-    m_pHeights = copy;
+    if (copy != nullptr) {
+        Extra& extra = MakeExtra();
+        extra.heights = copy;
+        extra.heightCapacity = source.m_iHeightCount;
+    }
     m_iHeightCount = source.m_iHeightCount;
-    m_iHeightCapacity = copy != nullptr ? source.m_iHeightCount : 0;
     m_fUniformHeight = source.m_fUniformHeight;
     m_bHasHeights = source.m_bHasHeights;
 }
@@ -236,10 +263,10 @@ void PDrawingPath::TrimToSize()
 {
     if (m_bHasPaths)
         m_Paths.Shrink();
-    if (m_pHeights != nullptr && m_iHeightCount < m_iHeightCapacity) {
-        if (void* cut = std::realloc(m_pHeights, static_cast<std::size_t>(m_iHeightCount) * sizeof(float))) {
-            m_pHeights = static_cast<float*>(cut);
-            m_iHeightCapacity = m_iHeightCount;
+    if (Heights() != nullptr && m_iHeightCount < m_pExtra->heightCapacity) {
+        if (void* cut = std::realloc(m_pExtra->heights, static_cast<std::size_t>(m_iHeightCount) * sizeof(float))) {
+            m_pExtra->heights = static_cast<float*>(cut);
+            m_pExtra->heightCapacity = m_iHeightCount;
         }
     }
 }
@@ -248,9 +275,10 @@ float PDrawingPath::GetMaxHeight() const
 {
     if (m_iHeightCount == 0)
         return m_fHeight;
-    if (m_pHeights == nullptr)
+    const float* heights = Heights();
+    if (heights == nullptr)
         return m_fUniformHeight;
-    return *std::max_element(m_pHeights, m_pHeights + m_iHeightCount);
+    return *std::max_element(heights, heights + m_iHeightCount);
 }
 
 int PDrawingPath::GetRecordCount() const
@@ -260,15 +288,16 @@ int PDrawingPath::GetRecordCount() const
 
 std::unique_ptr<STLpIntVector> PDrawingPath::MakeOwnedCopies(const STLpIntVector& records)
 {
-    if (!m_Owned)
-        m_Owned.MakeNew();
+    if (Owned() == nullptr)
+        MakeNewOwned();
+    OwnedRecords& owned = *m_pExtra->owned;
     auto list = std::make_unique<STLpIntVector>(records.GetCapacity());
     for (int i = 0; i < records.Count(); ++i) {
         auto copy = std::make_unique<PPath>();
         if (const PPath* source = records.GetPtrAt<PPath>(i))
             *copy = *source;
         if (list->Add(copy.get()))
-            m_Owned->records.push_back(std::move(copy));
+            owned.records.push_back(std::move(copy));
     }
     return list;
 }
@@ -277,13 +306,14 @@ void PDrawingPath::AdoptRecord(PPath* record)
 {
     if (record == nullptr)
         return;
-    if (!m_Owned)
-        m_Owned.MakeNew();
-    for (const std::unique_ptr<PPath>& owned : m_Owned->records) {
-        if (owned.get() == record)
+    if (Owned() == nullptr)
+        MakeNewOwned();
+    OwnedRecords& owned = *m_pExtra->owned;
+    for (const std::unique_ptr<PPath>& held : owned.records) {
+        if (held.get() == record)
             return;
     }
-    m_Owned->records.emplace_back(record);
+    owned.records.emplace_back(record);
 }
 
 void PDrawingPath::StepLayout(int mode)

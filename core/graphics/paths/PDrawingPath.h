@@ -101,7 +101,7 @@ public:
     // The largest height; the path's height when there are none.
     float GetMaxHeight() const;
 
-    bool OwnsRecords() const { return static_cast<bool>(m_Owned); }
+    bool OwnsRecords() const { return Owned() != nullptr; }
     int GetMeasuredState() const { return m_iMeasuredState; }
     int GetRecordCount() const;
     float GetHeight() const { return m_fHeight; }
@@ -114,7 +114,11 @@ public:
     bool HasHeights() const { return m_bHasHeights; }
     // Entries of the heights (0 when the path has none); entry i for 0 <= i < count.
     int GetHeightCount() const { return m_iHeightCount; }
-    float GetHeightAt(int i) const { return m_pHeights != nullptr ? m_pHeights[i] : m_fUniformHeight; }
+    float GetHeightAt(int i) const
+    {
+        const float* heights = Heights();
+        return heights != nullptr ? heights[i] : m_fUniformHeight;
+    }
     // A copy of the heights; empty when the path has none.
     std::vector<float> GetHeightList() const;
 
@@ -147,9 +151,17 @@ private:
     bool m_bHasPaths = false;  // whether m_Paths stands for a list (GetPaths)
 
 protected:
+    std::int8_t m_iAlignment = 0;  // a code of a few values (see the classes)
     float m_fHeight = 0.0f;
     float m_fSpacing = kDefaultSpacing;
-    int m_iAlignment = 0;
+
+private:
+    // The heights, one an entry: none (!m_bHasHeights), or m_iHeightCount
+    // entries, all m_fUniformHeight while there is no array (a line in one
+    // height needs none) or in the array of the extra block.
+    float m_fUniformHeight = 0.0f;
+
+protected:
     CTransMatrix m_Transform;
     CPointF m_EndPoint;
     float m_fMeasuredWidth = 0.0f;
@@ -163,34 +175,26 @@ private:
     void CopyHeightsFrom(const PDrawingPath& source);
 
     struct OwnedRecords;
-    // The records a copy made, shared with its clones by a count in the block
-    // (one pointer wide; a path of the reader has none).
-    class OwnedRef {
-    public:
-        OwnedRef() = default;
-        OwnedRef(const OwnedRef& other);
-        OwnedRef& operator=(const OwnedRef&) = delete;
-        ~OwnedRef();
-        // Lets go of the block held and holds a new, empty one.
-        void MakeNew();
-        OwnedRecords* operator->() const { return m_p; }
-        explicit operator bool() const { return m_p != nullptr; }
-
-    private:
-        void Release();
-
-        OwnedRecords* m_p = nullptr;
+    // What few paths have: the records a copy made (shared with its clones by
+    // a count in that block) and an array of unequal heights. A path of the
+    // reader in one height has no block.
+    struct Extra {
+        OwnedRecords* owned = nullptr;
+        float* heights = nullptr;
+        int heightCapacity = 0;
     };
+    Extra& MakeExtra();
+    // Frees the block once it holds nothing.
+    void DropEmptyExtra();
+    // Holds a new, empty block of owned records, letting go of the one held.
+    void MakeNewOwned();
+    static void ReleaseOwned(OwnedRecords* owned);
+    float* Heights() const { return m_pExtra != nullptr ? m_pExtra->heights : nullptr; }
+    OwnedRecords* Owned() const { return m_pExtra != nullptr ? m_pExtra->owned : nullptr; }
 
-    // The heights, one an entry: none (!m_bHasHeights), or m_iHeightCount
-    // entries, all m_fUniformHeight while m_pHeights is null (a line in one
-    // height needs no array) or in the array of m_iHeightCapacity entries.
-    float m_fUniformHeight = 0.0f;
+    int m_iHeightCount = 0;
     // The record list, held in place: a separate list object would cost a
     // heap block for every line of a large template. Empty without a list.
     mutable STLpIntVector m_Paths{0};
-    OwnedRef m_Owned;  // set in a copy and its clones
-    float* m_pHeights = nullptr;
-    int m_iHeightCount = 0;
-    int m_iHeightCapacity = 0;
+    Extra* m_pExtra = nullptr;
 };

@@ -179,6 +179,36 @@ TEST(DrawingPath, AssignLeavesAnOwningPathWithoutRecordsAndItsOwnHeights)
     EXPECT_EQ(target.GetMeasuredState(), PDrawingPath::kStateNew);
 }
 
+// The records a copy owns and an array of unequal heights share one block:
+// either may come or go while the other stays.
+TEST(DrawingPath, OwnershipAndHeightArrayComeAndGoApart)
+{
+    PPath r1, r2;
+    StandInLine source(2.0f);
+    source.AddPathWithHeight(&r1, 4.0f);
+    source.AddPathWithHeight(&r2, 6.0f);
+    StandInLine target;
+    target.Assign(source);
+
+    target.SetHeights(nullptr, 0);
+    EXPECT_TRUE(target.OwnsRecords());
+    EXPECT_FALSE(target.HasHeights());
+    target.AppendHeight(1.0f);
+    target.AppendHeight(3.0f);
+    target.TrimToSize();
+    EXPECT_EQ(HeightsOf(target), (std::vector<float>{1.0f, 3.0f}));
+    const std::unique_ptr<PDrawingPath> clone = target.Clone();
+    EXPECT_TRUE(clone->OwnsRecords());
+    EXPECT_EQ(HeightsOf(*clone), (std::vector<float>{1.0f, 3.0f}));
+    EXPECT_EQ(clone->GetTransform(), CTransMatrix(1, 0, 0, 1, 7, 8));
+
+    // A path that never owned records loses its block with the array.
+    source.SetHeights(nullptr, 0);
+    source.AppendHeight(5.0f);
+    EXPECT_FALSE(source.OwnsRecords());
+    EXPECT_EQ(HeightsOf(source), (std::vector<float>{5.0f}));
+}
+
 TEST(DrawingPath, UpdateModes)
 {
     struct Row {
