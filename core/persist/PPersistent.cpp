@@ -35,6 +35,62 @@ bool IsNewerThanOurs(std::string_view tag)
     return tag.compare(PPersistent::kTrailerVersion) > 0;
 }
 
+// A packed stamp's fields above the tag bit, lowest first: each keeps
+// value - low in its bits. The ranges hold every stamp of the clock (a leap
+// second included) with room to spare; the year takes the rest of the word.
+struct PackedField {
+    int tm::*field;
+    int bits;
+    int low;
+};
+constexpr PackedField kPackedFields[] = {
+    {&tm::tm_sec, 6, 0},  {&tm::tm_min, 6, 0},    {&tm::tm_hour, 5, 0},
+    {&tm::tm_mday, 5, 0}, {&tm::tm_mon, 4, 0},    {&tm::tm_wday, 3, 0},
+    {&tm::tm_yday, 9, 0}, {&tm::tm_isdst, 2, -1}, {&tm::tm_year, 23, -(1 << 22)},
+};
+
+constexpr int PackedBits()
+{
+    int bits = 1;
+    for (const PackedField& f : kPackedFields)
+        bits += f.bits;
+    return bits;
+}
+static_assert(PackedBits() == 64);
+
+// The packed word of a stamp, or 0 when a field lies outside its range.
+constexpr std::uint64_t PackStamp(const struct tm& t)
+{
+    std::uint64_t word = 1;
+    int shift = 1;
+    for (const PackedField& f : kPackedFields) {
+        const std::int64_t value = std::int64_t{t.*f.field} - f.low;
+        if (value < 0 || value >= (std::int64_t{1} << f.bits))
+            return 0;
+        word |= static_cast<std::uint64_t>(value) << shift;
+        shift += f.bits;
+    }
+    return word;
+}
+
+constexpr struct tm NoStamp()
+{
+    struct tm t {};
+    t.tm_isdst = -1;
+    return t;
+}
+
+constexpr struct tm UnpackStamp(std::uint64_t word)
+{
+    struct tm t {};
+    int shift = 1;
+    for (const PackedField& f : kPackedFields) {
+        t.*f.field = static_cast<int>((word >> shift) & ((std::uint64_t{1} << f.bits) - 1)) + f.low;
+        shift += f.bits;
+    }
+    return t;
+}
+
 template <class Stamp>
 void StampNow(Stamp& stamp)
 {
@@ -44,6 +100,39 @@ void StampNow(Stamp& stamp)
 }
 
 }  // namespace
+
+struct tm PPersistent::Stamp::Get() const
+{
+    static_assert(PackStamp(NoStamp()) == kDefault);
+    return IsPacked() ? UnpackStamp(m_Word) : *Block();
+}
+
+void PPersistent::Stamp::Set(const struct tm& t)
+{
+    const std::uint64_t word = PackStamp(t);
+    Drop();
+    m_Word = word != 0 ? word : Own(t);
+}
+
+std::uint64_t PPersistent::Stamp::Own(const struct tm& t)
+{
+    // Only the nine numbers: a stamp keeps no zone.
+    tm* block = new tm();
+    block->tm_sec = t.tm_sec;
+    block->tm_min = t.tm_min;
+    block->tm_hour = t.tm_hour;
+    block->tm_mday = t.tm_mday;
+    block->tm_mon = t.tm_mon;
+    block->tm_year = t.tm_year;
+    block->tm_wday = t.tm_wday;
+    block->tm_yday = t.tm_yday;
+    block->tm_isdst = t.tm_isdst;
+    return reinterpret_cast<std::uintptr_t>(block);
+}
+
+// Every geometry object of a template carries this base: its size decides
+// the heap step of each of them.
+static_assert(sizeof(void*) != 8 || sizeof(PPersistent) == 64);
 
 PPersistent::PPersistent(CPerDatabase* database) : m_pDatabase(database) {}
 
@@ -57,10 +146,18 @@ const std::string& PPersistent::NoName()
 
 void PPersistent::SetName(std::string_view name)
 {
-    if (m_pName)
-        m_pName->assign(name);
+    if (m_pExtra)
+        m_pExtra->name.assign(name);
     else if (!name.empty())
-        m_pName = std::make_unique<std::string>(name);
+        m_pExtra = std::make_unique<Extra>(Extra{std::string(name)});
+}
+
+void PPersistent::SetFontPool(CSysFontPool* pool)
+{
+    if (m_pExtra)
+        m_pExtra->fontPool = pool;
+    else if (pool != nullptr)
+        m_pExtra = std::make_unique<Extra>(Extra{{}, pool});
 }
 
 std::string* PPersistent::UuidSlot::Text() const

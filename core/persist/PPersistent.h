@@ -102,11 +102,11 @@ public:
     void SetNewUuid();
 
     CPerDatabase* GetDatabase() const { return m_pDatabase; }
-    CSysFontPool* GetFontPool() const { return m_pFontPool; }
-    void SetFontPool(CSysFontPool* pool) { m_pFontPool = pool; }
+    CSysFontPool* GetFontPool() const { return m_pExtra ? m_pExtra->fontPool : nullptr; }
+    void SetFontPool(CSysFontPool* pool);
 
     // Entry name (also names the object's own file); empty when none.
-    const std::string& GetName() const { return m_pName ? *m_pName : NoName(); }
+    const std::string& GetName() const { return m_pExtra ? m_pExtra->name : NoName(); }
     void SetName(std::string_view name);
 
     bool IsModified() const { return m_bModified; }
@@ -133,29 +133,48 @@ public:
     static std::vector<std::string> GetRegisteredClasses();
 
 protected:
-    // A time stamp as the nine int fields of a struct tm: every template
-    // object is persistent, and a struct tm's zone fields (16 bytes with
-    // padding) are never read of a stamp.
-    struct Stamp {
-        int sec = 0, min = 0, hour = 0, mday = 0, mon = 0, year = 0, wday = 0, yday = 0, isdst = -1;
-        struct tm Get() const
+    // A time stamp in 8 bytes: every template object is persistent and
+    // stamped. The nine numbers of a struct tm are packed into one word
+    // (lowest bit set) when each lies in the range its bits hold, which a
+    // stamp of the clock always does; stamps read from files may hold any
+    // numbers, and those are kept in a block of their own that the word
+    // points to (lowest bit clear). The zone fields of a struct tm are not kept.
+    class Stamp {
+    public:
+        Stamp() : m_Word(kDefault) {}
+        Stamp(const Stamp& other) : m_Word(other.m_Word)
         {
-            struct tm t {};
-            t.tm_sec = sec;
-            t.tm_min = min;
-            t.tm_hour = hour;
-            t.tm_mday = mday;
-            t.tm_mon = mon;
-            t.tm_year = year;
-            t.tm_wday = wday;
-            t.tm_yday = yday;
-            t.tm_isdst = isdst;
-            return t;
+            if (!IsPacked())
+                m_Word = Own(*other.Block());
         }
-        void Set(const struct tm& t)
+        Stamp& operator=(const Stamp& other)
         {
-            *this = {t.tm_sec, t.tm_min, t.tm_hour, t.tm_mday, t.tm_mon, t.tm_year, t.tm_wday, t.tm_yday, t.tm_isdst};
+            if (this != &other)
+                Set(other.Get());
+            return *this;
         }
+        ~Stamp() { Drop(); }
+
+        struct tm Get() const;
+        void Set(const struct tm& t);
+        // Whether the numbers fit the word (no block of their own).
+        bool IsPacked() const { return (m_Word & 1U) != 0; }
+
+    private:
+        // Zero fields and DST unknown (-1): the year's bias sets the top bit.
+        static constexpr std::uint64_t kDefault = (std::uint64_t{1} << 63) | 1U;
+        static std::uint64_t Own(const struct tm& t);
+        const struct tm* Block() const
+        {
+            return reinterpret_cast<const struct tm*>(static_cast<std::uintptr_t>(m_Word));
+        }
+        void Drop()
+        {
+            if (!IsPacked())
+                delete Block();
+        }
+
+        std::uint64_t m_Word;
     };
     static const std::string& NoName();
 
@@ -187,12 +206,18 @@ protected:
         alignas(8) unsigned char m_Bytes[16] = {};
     };
 
+    // What few objects have: an entry name (databases' entries) and a font
+    // pool (orders, templates); the geometry of a template has neither.
+    struct Extra {
+        std::string name;
+        CSysFontPool* fontPool = nullptr;
+    };
+
     CPerDatabase* m_pDatabase = nullptr;
-    CSysFontPool* m_pFontPool = nullptr;
     std::int64_t m_iChangeCount = 0;
     UuidSlot m_Uuid;
-    // Made when a name is set: most objects (geometry of a template) have none.
-    std::unique_ptr<std::string> m_pName;
+    // Made when a name or font pool is first set.
+    std::unique_ptr<Extra> m_pExtra;
     Stamp m_tTimeStamp;
     bool m_bModified = false;
     bool m_bWriteNothing = false;

@@ -172,7 +172,7 @@ CPolygroup& CPolygroup::operator=(const CPolygroup& source)
     CopyBoxFrom(source);
     m_pDatabase = source.m_pDatabase;
     CopyHeader(source);
-    m_pFontPool = source.m_pFontPool;
+    SetFontPool(source.GetFontPool());
     m_bModified = source.m_bModified;
     m_bWriteNothing = source.m_bWriteNothing;
     m_bOwnFile = source.m_bOwnFile;

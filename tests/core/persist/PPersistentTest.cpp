@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <string>
 
 namespace {
@@ -360,6 +361,91 @@ TEST(PPersistent, StampKeepsItsNumbersAndTheTrailerRoundTrips)
         ExpectStamp(back, t);
         EXPECT_EQ(Stored(back), row.trailer);
     }
+}
+
+bool SameNine(const struct tm& a, const struct tm& b)
+{
+    return a.tm_sec == b.tm_sec && a.tm_min == b.tm_min && a.tm_hour == b.tm_hour && a.tm_mday == b.tm_mday &&
+           a.tm_mon == b.tm_mon && a.tm_year == b.tm_year && a.tm_wday == b.tm_wday && a.tm_yday == b.tm_yday &&
+           a.tm_isdst == b.tm_isdst;
+}
+
+// Each field at and just past the ends of the range a compact stamp holds:
+// the nine numbers come back as set, through copies between objects and when
+// one stamp replaces another of the other kind.
+TEST(PPersistent, StampAtTheEdgesOfEveryFieldReadsBackAsSet)
+{
+    struct Row {
+        int tm::*field;
+        int values[4];
+    };
+    const Row rows[] = {
+        {&tm::tm_sec, {-1, 0, 63, 64}},
+        {&tm::tm_min, {-1, 0, 63, 64}},
+        {&tm::tm_hour, {-1, 0, 31, 32}},
+        {&tm::tm_mday, {-1, 0, 31, 32}},
+        {&tm::tm_mon, {-1, 0, 15, 16}},
+        {&tm::tm_wday, {-1, 0, 7, 8}},
+        {&tm::tm_yday, {-1, 0, 511, 512}},
+        {&tm::tm_isdst, {-2, -1, 2, 3}},
+        {&tm::tm_year, {-(1 << 22) - 1, -(1 << 22), (1 << 22) - 1, 1 << 22}},
+    };
+    struct tm base = kJune;
+    base.tm_wday = 3;
+    base.tm_yday = 163;
+    base.tm_isdst = 0;
+    CTestRecord ordinary;
+    ordinary.SetTimeStamp(base);
+    for (const Row& row : rows) {
+        for (int value : row.values) {
+            SCOPED_TRACE(value);
+            struct tm t = base;
+            t.*row.field = value;
+            CTestRecord record, header, assigned;
+            record.SetTimeStamp(t);
+            EXPECT_TRUE(SameNine(record.GetTimeStamp(), t));
+            header.CopyHeader(record);
+            assigned.Assign(record);
+            EXPECT_TRUE(SameNine(header.GetTimeStamp(), t));
+            EXPECT_TRUE(SameNine(assigned.GetTimeStamp(), t));
+            header.CopyHeader(ordinary);
+            EXPECT_TRUE(SameNine(header.GetTimeStamp(), base));
+            ordinary.Assign(record);
+            EXPECT_TRUE(SameNine(ordinary.GetTimeStamp(), t));
+            ordinary.SetTimeStamp(base);
+            EXPECT_TRUE(SameNine(ordinary.GetTimeStamp(), base));
+            EXPECT_EQ(record.GetTimeStamp().tm_gmtoff, 0);
+            EXPECT_EQ(record.GetTimeStamp().tm_zone, nullptr);
+        }
+    }
+    // A fresh object's stamp: all zero, daylight saving unknown.
+    struct tm none {};
+    none.tm_isdst = -1;
+    EXPECT_TRUE(SameNine(CTestRecord().GetTimeStamp(), none));
+}
+
+// Name and font pool are kept apart; either may be set or cleared alone.
+TEST(PPersistent, NameAndFontPoolAreIndependent)
+{
+    auto* pool = reinterpret_cast<CSysFontPool*>(alignof(std::max_align_t));
+    CTestRecord record;
+    EXPECT_EQ(record.GetFontPool(), nullptr);
+    record.SetFontPool(nullptr);
+    EXPECT_EQ(record.GetFontPool(), nullptr);
+    record.SetFontPool(pool);
+    EXPECT_EQ(record.GetFontPool(), pool);
+    EXPECT_EQ(record.GetName(), "");
+    record.SetName("Job1");
+    record.SetFontPool(nullptr);
+    EXPECT_EQ(record.GetName(), "Job1");
+    EXPECT_EQ(record.GetFontPool(), nullptr);
+
+    CTestRecord named;
+    named.SetName("Job2");
+    named.SetFontPool(pool);
+    named.SetName("");
+    EXPECT_EQ(named.GetFontPool(), pool);
+    EXPECT_EQ(named.GetName(), "");
 }
 
 // An object without a name reads an empty one; names move to and from none
