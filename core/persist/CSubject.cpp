@@ -20,7 +20,7 @@ struct CSubject::Watchers {
 };
 
 // The base of every geometry object (with its observer slot).
-static_assert(sizeof(void*) != 8 || sizeof(CSubject) == 72);
+static_assert(sizeof(void*) != 8 || sizeof(CSubject) == 56);
 
 CSubject::CSubject(CPerDatabase* database) : PPersistent(database) {}
 

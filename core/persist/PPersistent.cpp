@@ -132,32 +132,29 @@ std::uint64_t PPersistent::Stamp::Own(const struct tm& t)
 
 // Every geometry object of a template carries this base: its size decides
 // the heap step of each of them.
-static_assert(sizeof(void*) != 8 || sizeof(PPersistent) == 64);
+static_assert(sizeof(void*) != 8 || sizeof(PPersistent) == 48);
 
 PPersistent::PPersistent(CPerDatabase* database) : m_pDatabase(database) {}
 
 PPersistent::~PPersistent() = default;
 
-const std::string& PPersistent::NoName()
+const PPersistent::Extra& PPersistent::NoExtra()
 {
-    static const std::string none;
+    static const Extra none;
     return none;
+}
+
+PPersistent::Extra& PPersistent::MakeRare()
+{
+    if (!m_pExtra)
+        m_pExtra = std::make_unique<Extra>();
+    return *m_pExtra;
 }
 
 void PPersistent::SetName(std::string_view name)
 {
-    if (m_pExtra)
-        m_pExtra->name.assign(name);
-    else if (!name.empty())
-        m_pExtra = std::make_unique<Extra>(Extra{std::string(name)});
-}
-
-void PPersistent::SetFontPool(CSysFontPool* pool)
-{
-    if (m_pExtra)
-        m_pExtra->fontPool = pool;
-    else if (pool != nullptr)
-        m_pExtra = std::make_unique<Extra>(Extra{{}, pool});
+    if (m_pExtra || !name.empty())
+        MakeRare().name.assign(name);
 }
 
 std::string* PPersistent::UuidSlot::Text() const
@@ -226,12 +223,12 @@ void PPersistent::WriteTrailer(COStream& os) const
 
 void PPersistent::Store(COStream& os)
 {
-    if (!m_bWriteNothing && m_bTrailerInStream)
+    if (!IsWriteNothing() && IsTrailerInStream())
         WriteTrailer(os);
-    m_bWriteNothing = false;
+    SetWriteNothing(false);
     // A record cut short by its device was not stored.
     if (!os.fail())
-        m_bModified = false;
+        SetModified(false);
 }
 
 bool PPersistent::ReadTrailer(CIStream& is)
@@ -263,9 +260,9 @@ bool PPersistent::ReadTrailer(CIStream& is)
 
 void PPersistent::Restore(CIStream& is)
 {
-    if (m_bTrailerInStream)
+    if (IsTrailerInStream())
         ReadTrailer(is);
-    m_bOwnFile = false;
+    SetOwnFile(false);
 }
 
 bool PPersistent::SetTimeStampFromTextEnd(std::string_view text)
@@ -360,7 +357,7 @@ void PPersistent::CopyHeader(const PPersistent& source)
     if (&source == this)
         return;
     m_tTimeStamp = source.m_tTimeStamp;
-    m_iChangeCount = source.m_iChangeCount;
+    SetChangeCount(source.GetChangeCount());
     m_Uuid = source.m_Uuid;
     SetName(source.GetName());
 }
@@ -372,10 +369,10 @@ void PPersistent::Touch(const struct tm* time, std::int64_t changeCount)
     else
         StampNow(m_tTimeStamp);
     if (changeCount >= 0)
-        m_iChangeCount = changeCount;
+        SetChangeCount(changeCount);
     else if (m_pDatabase)
-        m_iChangeCount = qx::NextChangeCountOf(*m_pDatabase);
-    m_bModified = true;
+        SetChangeCount(qx::NextChangeCountOf(*m_pDatabase));
+    SetModified(true);
     if (m_pDatabase)
         qx::EntryTouched(*m_pDatabase, *this);
 }

@@ -102,25 +102,25 @@ public:
     void SetNewUuid();
 
     CPerDatabase* GetDatabase() const { return m_pDatabase; }
-    CSysFontPool* GetFontPool() const { return m_pExtra ? m_pExtra->fontPool : nullptr; }
-    void SetFontPool(CSysFontPool* pool);
+    CSysFontPool* GetFontPool() const { return Rare().fontPool; }
+    void SetFontPool(CSysFontPool* pool) { SetRare(&Extra::fontPool, pool); }
 
     // Entry name (also names the object's own file); empty when none.
-    const std::string& GetName() const { return m_pExtra ? m_pExtra->name : NoName(); }
+    const std::string& GetName() const { return Rare().name; }
     void SetName(std::string_view name);
 
-    bool IsModified() const { return m_bModified; }
-    void SetModified(bool modified) { m_bModified = modified; }
-    std::int64_t GetChangeCount() const { return m_iChangeCount; }
-    void SetChangeCount(std::int64_t count) { m_iChangeCount = count; }
+    bool IsModified() const { return Rare().modified; }
+    void SetModified(bool modified) { SetRare(&Extra::modified, modified); }
+    std::int64_t GetChangeCount() const { return Rare().changeCount; }
+    void SetChangeCount(std::int64_t count) { SetRare(&Extra::changeCount, count); }
 
     // Flags the database sets before it stores or restores an object.
-    bool IsWriteNothing() const { return m_bWriteNothing; }
-    void SetWriteNothing(bool on) { m_bWriteNothing = on; }
-    bool IsOwnFile() const { return m_bOwnFile; }
-    void SetOwnFile(bool on) { m_bOwnFile = on; }
-    bool IsTrailerInStream() const { return m_bTrailerInStream; }
-    void SetTrailerInStream(bool on) { m_bTrailerInStream = on; }
+    bool IsWriteNothing() const { return Rare().writeNothing; }
+    void SetWriteNothing(bool on) { SetRare(&Extra::writeNothing, on); }
+    bool IsOwnFile() const { return Rare().ownFile; }
+    void SetOwnFile(bool on) { SetRare(&Extra::ownFile, on); }
+    bool IsTrailerInStream() const { return Rare().trailerInStream; }
+    void SetTrailerInStream(bool on) { SetRare(&Extra::trailerInStream, on); }
 
     // Class registry (program-wide, filled from static initialisers, never
     // emptied). Returns the stored name, valid for the life of the program;
@@ -176,7 +176,6 @@ protected:
 
         std::uint64_t m_Word;
     };
-    static const std::string& NoName();
 
     // The uid in 16 bytes. One this system makes ("a" and a lower-case
     // version-4 GUID, 37 characters) is kept as the GUID's bytes: every
@@ -206,21 +205,35 @@ protected:
         alignas(8) unsigned char m_Bytes[16] = {};
     };
 
-    // What few objects have: an entry name (databases' entries) and a font
-    // pool (orders, templates); the geometry of a template has neither.
+    CPerDatabase* m_pDatabase = nullptr;
+    UuidSlot m_Uuid;
+    Stamp m_tTimeStamp;
+
+private:
+    // What the objects of a database have and the geometry of a template
+    // never sets: entry name, font pool (orders, templates), change count and
+    // the database's flags. Made when one is first set to other than its
+    // default.
     struct Extra {
         std::string name;
         CSysFontPool* fontPool = nullptr;
+        std::int64_t changeCount = 0;
+        bool modified = false;
+        bool writeNothing = false;
+        bool ownFile = false;
+        bool trailerInStream = true;
     };
+    static const Extra& NoExtra();
+    const Extra& Rare() const { return m_pExtra ? *m_pExtra : NoExtra(); }
+    Extra& MakeRare();
+    template <class T>
+    void SetRare(T Extra::*member, T value)
+    {
+        if (m_pExtra)
+            m_pExtra.get()->*member = value;
+        else if (value != NoExtra().*member)
+            MakeRare().*member = value;
+    }
 
-    CPerDatabase* m_pDatabase = nullptr;
-    std::int64_t m_iChangeCount = 0;
-    UuidSlot m_Uuid;
-    // Made when a name or font pool is first set.
     std::unique_ptr<Extra> m_pExtra;
-    Stamp m_tTimeStamp;
-    bool m_bModified = false;
-    bool m_bWriteNothing = false;
-    bool m_bOwnFile = false;
-    bool m_bTrailerInStream = true;
 };

@@ -173,10 +173,10 @@ CPolygroup& CPolygroup::operator=(const CPolygroup& source)
     m_pDatabase = source.m_pDatabase;
     CopyHeader(source);
     SetFontPool(source.GetFontPool());
-    m_bModified = source.m_bModified;
-    m_bWriteNothing = source.m_bWriteNothing;
-    m_bOwnFile = source.m_bOwnFile;
-    m_bTrailerInStream = source.m_bTrailerInStream;
+    SetModified(source.IsModified());
+    SetWriteNothing(source.IsWriteNothing());
+    SetOwnFile(source.IsOwnFile());
+    SetTrailerInStream(source.IsTrailerInStream());
     m_iCapacity = source.m_iCapacity;
     m_bCombiningMark = source.m_bCombiningMark;
     CopyContoursFrom(source);

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -424,28 +426,50 @@ TEST(PPersistent, StampAtTheEdgesOfEveryFieldReadsBackAsSet)
     EXPECT_TRUE(SameNine(CTestRecord().GetTimeStamp(), none));
 }
 
-// Name and font pool are kept apart; either may be set or cleared alone.
-TEST(PPersistent, NameAndFontPoolAreIndependent)
+// The settings most objects leave at their defaults are kept apart: each may
+// be set and cleared alone, and reads its default until set.
+TEST(PPersistent, RareSettingsAreIndependent)
 {
     auto* pool = reinterpret_cast<CSysFontPool*>(alignof(std::max_align_t));
+    struct Row {
+        const char* what;
+        void (*set)(PPersistent&, bool on);
+    };
+    const Row rows[] = {
+        {"name", [](PPersistent& p, bool on) { p.SetName(on ? "Job1" : ""); }},
+        {"pool", [](PPersistent& p, bool on) { p.SetFontPool(on ? reinterpret_cast<CSysFontPool*>(16) : nullptr); }},
+        {"count", [](PPersistent& p, bool on) { p.SetChangeCount(on ? -7 : 0); }},
+        {"modified", [](PPersistent& p, bool on) { p.SetModified(on); }},
+        {"write nothing", [](PPersistent& p, bool on) { p.SetWriteNothing(on); }},
+        {"own file", [](PPersistent& p, bool on) { p.SetOwnFile(on); }},
+        {"no trailer", [](PPersistent& p, bool on) { p.SetTrailerInStream(!on); }},
+    };
+    auto state = [](const PPersistent& p) {
+        return std::to_string(!p.GetName().empty()) + std::to_string(p.GetFontPool() != nullptr) +
+               std::to_string(p.GetChangeCount() != 0) + std::to_string(p.IsModified()) +
+               std::to_string(p.IsWriteNothing()) + std::to_string(p.IsOwnFile()) +
+               std::to_string(!p.IsTrailerInStream());
+    };
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].what);
+        std::string expected(std::size(rows), '0');
+        CTestRecord record;
+        rows[i].set(record, false);  // a default stays a default
+        EXPECT_EQ(state(record), expected);
+        rows[i].set(record, true);
+        expected[i] = '1';
+        EXPECT_EQ(state(record), expected);
+        rows[(i + 1) % std::size(rows)].set(record, true);
+        rows[i].set(record, false);
+        expected[i] = '0';
+        expected[(i + 1) % std::size(rows)] = '1';
+        EXPECT_EQ(state(record), expected);
+    }
     CTestRecord record;
-    EXPECT_EQ(record.GetFontPool(), nullptr);
-    record.SetFontPool(nullptr);
-    EXPECT_EQ(record.GetFontPool(), nullptr);
     record.SetFontPool(pool);
     EXPECT_EQ(record.GetFontPool(), pool);
-    EXPECT_EQ(record.GetName(), "");
-    record.SetName("Job1");
-    record.SetFontPool(nullptr);
-    EXPECT_EQ(record.GetName(), "Job1");
-    EXPECT_EQ(record.GetFontPool(), nullptr);
-
-    CTestRecord named;
-    named.SetName("Job2");
-    named.SetFontPool(pool);
-    named.SetName("");
-    EXPECT_EQ(named.GetFontPool(), pool);
-    EXPECT_EQ(named.GetName(), "");
+    record.SetChangeCount(INT64_MIN);
+    EXPECT_EQ(record.GetChangeCount(), INT64_MIN);
 }
 
 // An object without a name reads an empty one; names move to and from none
