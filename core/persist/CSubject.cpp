@@ -19,6 +19,9 @@ struct CSubject::Watchers {
     std::vector<PObserver*> observers;
 };
 
+// The base of every geometry object (with its observer slot).
+static_assert(sizeof(void*) != 8 || sizeof(CSubject) == 56);
+
 CSubject::CSubject(CPerDatabase* database) : PPersistent(database) {}
 
 CSubject::~CSubject()

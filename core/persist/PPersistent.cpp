@@ -35,6 +35,62 @@ bool IsNewerThanOurs(std::string_view tag)
     return tag.compare(PPersistent::kTrailerVersion) > 0;
 }
 
+// A packed stamp's fields above the tag bit, lowest first: each keeps
+// value - low in its bits. The ranges hold every stamp of the clock (a leap
+// second included) with room to spare; the year takes the rest of the word.
+struct PackedField {
+    int tm::*field;
+    int bits;
+    int low;
+};
+constexpr PackedField kPackedFields[] = {
+    {&tm::tm_sec, 6, 0},  {&tm::tm_min, 6, 0},    {&tm::tm_hour, 5, 0},
+    {&tm::tm_mday, 5, 0}, {&tm::tm_mon, 4, 0},    {&tm::tm_wday, 3, 0},
+    {&tm::tm_yday, 9, 0}, {&tm::tm_isdst, 2, -1}, {&tm::tm_year, 23, -(1 << 22)},
+};
+
+constexpr int PackedBits()
+{
+    int bits = 1;
+    for (const PackedField& f : kPackedFields)
+        bits += f.bits;
+    return bits;
+}
+static_assert(PackedBits() == 64);
+
+// The packed word of a stamp, or 0 when a field lies outside its range.
+constexpr std::uint64_t PackStamp(const struct tm& t)
+{
+    std::uint64_t word = 1;
+    int shift = 1;
+    for (const PackedField& f : kPackedFields) {
+        const std::int64_t value = std::int64_t{t.*f.field} - f.low;
+        if (value < 0 || value >= (std::int64_t{1} << f.bits))
+            return 0;
+        word |= static_cast<std::uint64_t>(value) << shift;
+        shift += f.bits;
+    }
+    return word;
+}
+
+constexpr struct tm NoStamp()
+{
+    struct tm t {};
+    t.tm_isdst = -1;
+    return t;
+}
+
+constexpr struct tm UnpackStamp(std::uint64_t word)
+{
+    struct tm t {};
+    int shift = 1;
+    for (const PackedField& f : kPackedFields) {
+        t.*f.field = static_cast<int>((word >> shift) & ((std::uint64_t{1} << f.bits) - 1)) + f.low;
+        shift += f.bits;
+    }
+    return t;
+}
+
 template <class Stamp>
 void StampNow(Stamp& stamp)
 {
@@ -45,22 +101,60 @@ void StampNow(Stamp& stamp)
 
 }  // namespace
 
+struct tm PPersistent::Stamp::Get() const
+{
+    static_assert(PackStamp(NoStamp()) == kDefault);
+    return IsPacked() ? UnpackStamp(m_Word) : *Block();
+}
+
+void PPersistent::Stamp::Set(const struct tm& t)
+{
+    const std::uint64_t word = PackStamp(t);
+    Drop();
+    m_Word = word != 0 ? word : Own(t);
+}
+
+std::uint64_t PPersistent::Stamp::Own(const struct tm& t)
+{
+    // Only the nine numbers: a stamp keeps no zone.
+    tm* block = new tm();
+    block->tm_sec = t.tm_sec;
+    block->tm_min = t.tm_min;
+    block->tm_hour = t.tm_hour;
+    block->tm_mday = t.tm_mday;
+    block->tm_mon = t.tm_mon;
+    block->tm_year = t.tm_year;
+    block->tm_wday = t.tm_wday;
+    block->tm_yday = t.tm_yday;
+    block->tm_isdst = t.tm_isdst;
+    return reinterpret_cast<std::uintptr_t>(block);
+}
+
+// Every geometry object of a template carries this base: its size decides
+// the heap step of each of them.
+static_assert(sizeof(void*) != 8 || sizeof(PPersistent) == 48);
+
 PPersistent::PPersistent(CPerDatabase* database) : m_pDatabase(database) {}
 
 PPersistent::~PPersistent() = default;
 
-const std::string& PPersistent::NoName()
+const PPersistent::Extra& PPersistent::NoExtra()
 {
-    static const std::string none;
+    static const Extra none;
     return none;
+}
+
+PPersistent::Extra& PPersistent::MakeRare()
+{
+    if (!m_pExtra)
+        m_pExtra = std::make_unique<Extra>();
+    return *m_pExtra;
 }
 
 void PPersistent::SetName(std::string_view name)
 {
-    if (m_pName)
-        m_pName->assign(name);
-    else if (!name.empty())
-        m_pName = std::make_unique<std::string>(name);
+    if (m_pExtra || !name.empty())
+        MakeRare().name.assign(name);
 }
 
 std::string* PPersistent::UuidSlot::Text() const
@@ -129,12 +223,12 @@ void PPersistent::WriteTrailer(COStream& os) const
 
 void PPersistent::Store(COStream& os)
 {
-    if (!m_bWriteNothing && m_bTrailerInStream)
+    if (!IsWriteNothing() && IsTrailerInStream())
         WriteTrailer(os);
-    m_bWriteNothing = false;
+    SetWriteNothing(false);
     // A record cut short by its device was not stored.
     if (!os.fail())
-        m_bModified = false;
+        SetModified(false);
 }
 
 bool PPersistent::ReadTrailer(CIStream& is)
@@ -166,9 +260,9 @@ bool PPersistent::ReadTrailer(CIStream& is)
 
 void PPersistent::Restore(CIStream& is)
 {
-    if (m_bTrailerInStream)
+    if (IsTrailerInStream())
         ReadTrailer(is);
-    m_bOwnFile = false;
+    SetOwnFile(false);
 }
 
 bool PPersistent::SetTimeStampFromTextEnd(std::string_view text)
@@ -263,7 +357,7 @@ void PPersistent::CopyHeader(const PPersistent& source)
     if (&source == this)
         return;
     m_tTimeStamp = source.m_tTimeStamp;
-    m_iChangeCount = source.m_iChangeCount;
+    SetChangeCount(source.GetChangeCount());
     m_Uuid = source.m_Uuid;
     SetName(source.GetName());
 }
@@ -275,10 +369,10 @@ void PPersistent::Touch(const struct tm* time, std::int64_t changeCount)
     else
         StampNow(m_tTimeStamp);
     if (changeCount >= 0)
-        m_iChangeCount = changeCount;
+        SetChangeCount(changeCount);
     else if (m_pDatabase)
-        m_iChangeCount = qx::NextChangeCountOf(*m_pDatabase);
-    m_bModified = true;
+        SetChangeCount(qx::NextChangeCountOf(*m_pDatabase));
+    SetModified(true);
     if (m_pDatabase)
         qx::EntryTouched(*m_pDatabase, *this);
 }

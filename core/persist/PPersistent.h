@@ -102,25 +102,25 @@ public:
     void SetNewUuid();
 
     CPerDatabase* GetDatabase() const { return m_pDatabase; }
-    CSysFontPool* GetFontPool() const { return m_pFontPool; }
-    void SetFontPool(CSysFontPool* pool) { m_pFontPool = pool; }
+    CSysFontPool* GetFontPool() const { return Rare().fontPool; }
+    void SetFontPool(CSysFontPool* pool) { SetRare(&Extra::fontPool, pool); }
 
     // Entry name (also names the object's own file); empty when none.
-    const std::string& GetName() const { return m_pName ? *m_pName : NoName(); }
+    const std::string& GetName() const { return Rare().name; }
     void SetName(std::string_view name);
 
-    bool IsModified() const { return m_bModified; }
-    void SetModified(bool modified) { m_bModified = modified; }
-    std::int64_t GetChangeCount() const { return m_iChangeCount; }
-    void SetChangeCount(std::int64_t count) { m_iChangeCount = count; }
+    bool IsModified() const { return Rare().modified; }
+    void SetModified(bool modified) { SetRare(&Extra::modified, modified); }
+    std::int64_t GetChangeCount() const { return Rare().changeCount; }
+    void SetChangeCount(std::int64_t count) { SetRare(&Extra::changeCount, count); }
 
     // Flags the database sets before it stores or restores an object.
-    bool IsWriteNothing() const { return m_bWriteNothing; }
-    void SetWriteNothing(bool on) { m_bWriteNothing = on; }
-    bool IsOwnFile() const { return m_bOwnFile; }
-    void SetOwnFile(bool on) { m_bOwnFile = on; }
-    bool IsTrailerInStream() const { return m_bTrailerInStream; }
-    void SetTrailerInStream(bool on) { m_bTrailerInStream = on; }
+    bool IsWriteNothing() const { return Rare().writeNothing; }
+    void SetWriteNothing(bool on) { SetRare(&Extra::writeNothing, on); }
+    bool IsOwnFile() const { return Rare().ownFile; }
+    void SetOwnFile(bool on) { SetRare(&Extra::ownFile, on); }
+    bool IsTrailerInStream() const { return Rare().trailerInStream; }
+    void SetTrailerInStream(bool on) { SetRare(&Extra::trailerInStream, on); }
 
     // Class registry (program-wide, filled from static initialisers, never
     // emptied). Returns the stored name, valid for the life of the program;
@@ -133,31 +133,49 @@ public:
     static std::vector<std::string> GetRegisteredClasses();
 
 protected:
-    // A time stamp as the nine int fields of a struct tm: every template
-    // object is persistent, and a struct tm's zone fields (16 bytes with
-    // padding) are never read of a stamp.
-    struct Stamp {
-        int sec = 0, min = 0, hour = 0, mday = 0, mon = 0, year = 0, wday = 0, yday = 0, isdst = -1;
-        struct tm Get() const
+    // A time stamp in 8 bytes: every template object is persistent and
+    // stamped. The nine numbers of a struct tm are packed into one word
+    // (lowest bit set) when each lies in the range its bits hold, which a
+    // stamp of the clock always does; stamps read from files may hold any
+    // numbers, and those are kept in a block of their own that the word
+    // points to (lowest bit clear). The zone fields of a struct tm are not kept.
+    class Stamp {
+    public:
+        Stamp() : m_Word(kDefault) {}
+        Stamp(const Stamp& other) : m_Word(other.m_Word)
         {
-            struct tm t {};
-            t.tm_sec = sec;
-            t.tm_min = min;
-            t.tm_hour = hour;
-            t.tm_mday = mday;
-            t.tm_mon = mon;
-            t.tm_year = year;
-            t.tm_wday = wday;
-            t.tm_yday = yday;
-            t.tm_isdst = isdst;
-            return t;
+            if (!IsPacked())
+                m_Word = Own(*other.Block());
         }
-        void Set(const struct tm& t)
+        Stamp& operator=(const Stamp& other)
         {
-            *this = {t.tm_sec, t.tm_min, t.tm_hour, t.tm_mday, t.tm_mon, t.tm_year, t.tm_wday, t.tm_yday, t.tm_isdst};
+            if (this != &other)
+                Set(other.Get());
+            return *this;
         }
+        ~Stamp() { Drop(); }
+
+        struct tm Get() const;
+        void Set(const struct tm& t);
+        // Whether the numbers fit the word (no block of their own).
+        bool IsPacked() const { return (m_Word & 1U) != 0; }
+
+    private:
+        // Zero fields and DST unknown (-1): the year's bias sets the top bit.
+        static constexpr std::uint64_t kDefault = (std::uint64_t{1} << 63) | 1U;
+        static std::uint64_t Own(const struct tm& t);
+        const struct tm* Block() const
+        {
+            return reinterpret_cast<const struct tm*>(static_cast<std::uintptr_t>(m_Word));
+        }
+        void Drop()
+        {
+            if (!IsPacked())
+                delete Block();
+        }
+
+        std::uint64_t m_Word;
     };
-    static const std::string& NoName();
 
     // The uid in 16 bytes. One this system makes ("a" and a lower-case
     // version-4 GUID, 37 characters) is kept as the GUID's bytes: every
@@ -188,14 +206,34 @@ protected:
     };
 
     CPerDatabase* m_pDatabase = nullptr;
-    CSysFontPool* m_pFontPool = nullptr;
-    std::int64_t m_iChangeCount = 0;
     UuidSlot m_Uuid;
-    // Made when a name is set: most objects (geometry of a template) have none.
-    std::unique_ptr<std::string> m_pName;
     Stamp m_tTimeStamp;
-    bool m_bModified = false;
-    bool m_bWriteNothing = false;
-    bool m_bOwnFile = false;
-    bool m_bTrailerInStream = true;
+
+private:
+    // What the objects of a database have and the geometry of a template
+    // never sets: entry name, font pool (orders, templates), change count and
+    // the database's flags. Made when one is first set to other than its
+    // default.
+    struct Extra {
+        std::string name;
+        CSysFontPool* fontPool = nullptr;
+        std::int64_t changeCount = 0;
+        bool modified = false;
+        bool writeNothing = false;
+        bool ownFile = false;
+        bool trailerInStream = true;
+    };
+    static const Extra& NoExtra();
+    const Extra& Rare() const { return m_pExtra ? *m_pExtra : NoExtra(); }
+    Extra& MakeRare();
+    template <class T>
+    void SetRare(T Extra::*member, T value)
+    {
+        if (m_pExtra)
+            m_pExtra.get()->*member = value;
+        else if (value != NoExtra().*member)
+            MakeRare().*member = value;
+    }
+
+    std::unique_ptr<Extra> m_pExtra;
 };

@@ -104,7 +104,7 @@ void CCFont::Restore(CIStream& is)
 {
     if (IsOwnFile()) {
         RestoreFromOwnFile();
-        m_bOwnFile = false;
+        SetOwnFile(false);
         return;
     }
     try {
@@ -144,7 +144,7 @@ void CCFont::ReloadElements()
         std::fputs("CCFont::ReloadElements !m_pName\n", stderr);
         return;
     }
-    m_bTrailerInStream = true;
+    SetTrailerInStream(true);
     const auto path = qx::OwnFilePath(qx::GetFontReloadFolder(), GetName(), qx::OwnFileKind::Font);
     std::string text;
     if (!path || !CDBFile::ReadFile(path->c_str(), text))

@@ -172,11 +172,11 @@ CPolygroup& CPolygroup::operator=(const CPolygroup& source)
     CopyBoxFrom(source);
     m_pDatabase = source.m_pDatabase;
     CopyHeader(source);
-    m_pFontPool = source.m_pFontPool;
-    m_bModified = source.m_bModified;
-    m_bWriteNothing = source.m_bWriteNothing;
-    m_bOwnFile = source.m_bOwnFile;
-    m_bTrailerInStream = source.m_bTrailerInStream;
+    SetFontPool(source.GetFontPool());
+    SetModified(source.IsModified());
+    SetWriteNothing(source.IsWriteNothing());
+    SetOwnFile(source.IsOwnFile());
+    SetTrailerInStream(source.IsTrailerInStream());
     m_iCapacity = source.m_iCapacity;
     m_bCombiningMark = source.m_bCombiningMark;
     CopyContoursFrom(source);

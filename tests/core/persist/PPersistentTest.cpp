@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -360,6 +363,113 @@ TEST(PPersistent, StampKeepsItsNumbersAndTheTrailerRoundTrips)
         ExpectStamp(back, t);
         EXPECT_EQ(Stored(back), row.trailer);
     }
+}
+
+bool SameNine(const struct tm& a, const struct tm& b)
+{
+    return a.tm_sec == b.tm_sec && a.tm_min == b.tm_min && a.tm_hour == b.tm_hour && a.tm_mday == b.tm_mday &&
+           a.tm_mon == b.tm_mon && a.tm_year == b.tm_year && a.tm_wday == b.tm_wday && a.tm_yday == b.tm_yday &&
+           a.tm_isdst == b.tm_isdst;
+}
+
+// Each field at and just past the ends of the range a compact stamp holds:
+// the nine numbers come back as set, through copies between objects and when
+// one stamp replaces another of the other kind.
+TEST(PPersistent, StampAtTheEdgesOfEveryFieldReadsBackAsSet)
+{
+    struct Row {
+        int tm::*field;
+        int values[4];
+    };
+    const Row rows[] = {
+        {&tm::tm_sec, {-1, 0, 63, 64}},
+        {&tm::tm_min, {-1, 0, 63, 64}},
+        {&tm::tm_hour, {-1, 0, 31, 32}},
+        {&tm::tm_mday, {-1, 0, 31, 32}},
+        {&tm::tm_mon, {-1, 0, 15, 16}},
+        {&tm::tm_wday, {-1, 0, 7, 8}},
+        {&tm::tm_yday, {-1, 0, 511, 512}},
+        {&tm::tm_isdst, {-2, -1, 2, 3}},
+        {&tm::tm_year, {-(1 << 22) - 1, -(1 << 22), (1 << 22) - 1, 1 << 22}},
+    };
+    struct tm base = kJune;
+    base.tm_wday = 3;
+    base.tm_yday = 163;
+    base.tm_isdst = 0;
+    CTestRecord ordinary;
+    ordinary.SetTimeStamp(base);
+    for (const Row& row : rows) {
+        for (int value : row.values) {
+            SCOPED_TRACE(value);
+            struct tm t = base;
+            t.*row.field = value;
+            CTestRecord record, header, assigned;
+            record.SetTimeStamp(t);
+            EXPECT_TRUE(SameNine(record.GetTimeStamp(), t));
+            header.CopyHeader(record);
+            assigned.Assign(record);
+            EXPECT_TRUE(SameNine(header.GetTimeStamp(), t));
+            EXPECT_TRUE(SameNine(assigned.GetTimeStamp(), t));
+            header.CopyHeader(ordinary);
+            EXPECT_TRUE(SameNine(header.GetTimeStamp(), base));
+            ordinary.Assign(record);
+            EXPECT_TRUE(SameNine(ordinary.GetTimeStamp(), t));
+            ordinary.SetTimeStamp(base);
+            EXPECT_TRUE(SameNine(ordinary.GetTimeStamp(), base));
+            EXPECT_EQ(record.GetTimeStamp().tm_gmtoff, 0);
+            EXPECT_EQ(record.GetTimeStamp().tm_zone, nullptr);
+        }
+    }
+    // A fresh object's stamp: all zero, daylight saving unknown.
+    struct tm none {};
+    none.tm_isdst = -1;
+    EXPECT_TRUE(SameNine(CTestRecord().GetTimeStamp(), none));
+}
+
+// The settings most objects leave at their defaults are kept apart: each may
+// be set and cleared alone, and reads its default until set.
+TEST(PPersistent, RareSettingsAreIndependent)
+{
+    auto* pool = reinterpret_cast<CSysFontPool*>(alignof(std::max_align_t));
+    struct Row {
+        const char* what;
+        void (*set)(PPersistent&, bool on);
+    };
+    const Row rows[] = {
+        {"name", [](PPersistent& p, bool on) { p.SetName(on ? "Job1" : ""); }},
+        {"pool", [](PPersistent& p, bool on) { p.SetFontPool(on ? reinterpret_cast<CSysFontPool*>(16) : nullptr); }},
+        {"count", [](PPersistent& p, bool on) { p.SetChangeCount(on ? -7 : 0); }},
+        {"modified", [](PPersistent& p, bool on) { p.SetModified(on); }},
+        {"write nothing", [](PPersistent& p, bool on) { p.SetWriteNothing(on); }},
+        {"own file", [](PPersistent& p, bool on) { p.SetOwnFile(on); }},
+        {"no trailer", [](PPersistent& p, bool on) { p.SetTrailerInStream(!on); }},
+    };
+    auto state = [](const PPersistent& p) {
+        return std::to_string(!p.GetName().empty()) + std::to_string(p.GetFontPool() != nullptr) +
+               std::to_string(p.GetChangeCount() != 0) + std::to_string(p.IsModified()) +
+               std::to_string(p.IsWriteNothing()) + std::to_string(p.IsOwnFile()) +
+               std::to_string(!p.IsTrailerInStream());
+    };
+    for (std::size_t i = 0; i < std::size(rows); ++i) {
+        SCOPED_TRACE(rows[i].what);
+        std::string expected(std::size(rows), '0');
+        CTestRecord record;
+        rows[i].set(record, false);  // a default stays a default
+        EXPECT_EQ(state(record), expected);
+        rows[i].set(record, true);
+        expected[i] = '1';
+        EXPECT_EQ(state(record), expected);
+        rows[(i + 1) % std::size(rows)].set(record, true);
+        rows[i].set(record, false);
+        expected[i] = '0';
+        expected[(i + 1) % std::size(rows)] = '1';
+        EXPECT_EQ(state(record), expected);
+    }
+    CTestRecord record;
+    record.SetFontPool(pool);
+    EXPECT_EQ(record.GetFontPool(), pool);
+    record.SetChangeCount(INT64_MIN);
+    EXPECT_EQ(record.GetChangeCount(), INT64_MIN);
 }
 
 // An object without a name reads an empty one; names move to and from none
