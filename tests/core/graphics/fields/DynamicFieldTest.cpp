@@ -697,8 +697,9 @@ TEST(FieldUidTest, PassesBetweenClassesAndThroughCopies)
             [](PDynamic& target, const PDynamic& source) { static_cast<T&>(target) = static_cast<const T&>(source); }};
     };
     const Kind kinds[] = {kind("plain", static_cast<CPlainField*>(nullptr)),
-                          kind("prompt", static_cast<CPrompt*>(nullptr)), kind("date", static_cast<CDate*>(nullptr)),
-                          kind("serial", static_cast<CSerial*>(nullptr))};
+                          kind("prompt", static_cast<CPrompt*>(nullptr)),
+                          kind("statement prompt", static_cast<CUidPrompt*>(nullptr)),
+                          kind("date", static_cast<CDate*>(nullptr)), kind("serial", static_cast<CSerial*>(nullptr))};
     for (const Kind& from : kinds) {
         std::unique_ptr<PDynamic> source = from.make();
         EXPECT_EQ(source->GetUuid(), nullptr) << from.name;
@@ -716,6 +717,7 @@ TEST(FieldUidTest, PassesBetweenClassesAndThroughCopies)
         EXPECT_STREQ(target->GetUuid(), kUid);
         from.copy(*target, *from.make());
         EXPECT_EQ(target->GetUuid(), nullptr);
+        EXPECT_STREQ(source->Clone(false)->GetUuid(), kUid);
         source->SetUuid();
         ASSERT_NE(source->GetUuid(), nullptr);
         EXPECT_EQ(std::strlen(source->GetUuid()), FieldUid::kTextLength);
