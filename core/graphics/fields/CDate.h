@@ -61,6 +61,10 @@ public:
     // Shows this time instead of the clock until the format is set again.
     void SetFixedTime(const CTimeRecord& time) override;
 
+protected:
+    const FieldUid* HeldUid() const override { return &m_Uid; }
+    FieldUid& MakeUid() override { return m_Uid; }
+
 private:
     void SetNameFormat(int kind, const char* listName, const std::vector<std::string>* names, int width);
     const char* ListName(int kind) const;
@@ -97,4 +101,6 @@ private:
     };
     Rare& MakeRare();
     std::unique_ptr<Rare> m_pRare;
+    // Every date gets a UUID: in place, not in the base's settings block.
+    FieldUid m_Uid;
 };

@@ -169,15 +169,27 @@ char* CPrompt::RestoreValue(char* slot)
 std::unique_ptr<PDynamic> CPrompt::Clone(bool newUuid) const
 {
     auto clone = std::make_unique<CPrompt>();
+    CopyInto(*clone, newUuid);
+    return clone;
+}
+
+void CPrompt::CopyInto(CPrompt& clone, bool newUuid) const
+{
     // The value first, while the clone has no drawing path to tell.
-    clone->SetValue(GetValue());
-    CopySettingsTo(*clone, newUuid);
-    clone->SetStale(IsStale());
+    clone.SetValue(GetValue());
+    CopySettingsTo(clone, newUuid);
+    clone.SetStale(IsStale());
     if (const Check* from = m_Check.IfMade(); from != nullptr && (from->once || from->mode != kStandard || from->binary)) {
-        Check& to = clone->m_Check.Get();
+        Check& to = clone.m_Check.Get();
         to.once = from->once;
         to.mode = from->mode;
         to.binary = from->binary;
     }
+}
+
+std::unique_ptr<PDynamic> CUidPrompt::Clone(bool newUuid) const
+{
+    auto clone = std::make_unique<CUidPrompt>();
+    CopyInto(*clone, newUuid);
     return clone;
 }

@@ -81,6 +81,10 @@ public:
     // False, and nothing changed, outside 0..repeat.
     bool SetRepeatCount(int count) override;
 
+protected:
+    const FieldUid* HeldUid() const override { return &m_Uid; }
+    FieldUid& MakeUid() override { return m_Uid; }
+
 private:
     void WriteRepeatCount();
     void Render();
@@ -102,4 +106,6 @@ private:
     // Where the repeat count's part lies from the start of the slot; -1 for
     // nowhere (no slot taken, or one of the older layout).
     int m_iRepeatOffset = -1;
+    // Every serial gets a UUID: in place, not in the base's settings block.
+    FieldUid m_Uid;
 };

@@ -272,17 +272,30 @@ void PDynamic::SetFontName(const char* name)
 void PDynamic::SetUuid(const char* uuid)
 {
     if (uuid != nullptr)
-        m_Uuid = uuid;
+        MakeUid() = uuid;
     else
-        m_Uuid = NewGuidId();
+        MakeUid() = NewGuidId();
 }
 
 void PDynamic::SetUuidOf(const PDynamic& field)
 {
-    if (field.m_Uuid)
-        m_Uuid = field.m_Uuid;
+    if (const FieldUid* uid = field.HeldUid(); uid != nullptr && *uid)
+        MakeUid() = *uid;
     else
         SetUuid(nullptr);
+}
+
+const FieldUid* PDynamic::HeldUid() const
+{
+    return m_pExtra != nullptr ? m_pExtra->uid.get() : nullptr;
+}
+
+FieldUid& PDynamic::MakeUid()
+{
+    Extra& extra = MakeExtra();
+    if (!extra.uid)
+        extra.uid = std::make_unique<FieldUid>();
+    return *extra.uid;
 }
 
 void PDynamic::NotifyPath(float width)

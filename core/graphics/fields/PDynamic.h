@@ -182,7 +182,11 @@ public:
     void SetChanged(bool changed) { m_bChanged = changed; }
     int GetTextDirection() const { return m_pExtra != nullptr ? m_pExtra->textDirection : -1; }
     void SetTextDirection(int direction);
-    const char* GetUuid() const { return m_Uuid ? m_Uuid.c_str() : nullptr; }
+    const char* GetUuid() const
+    {
+        const FieldUid* uid = HeldUid();
+        return uid != nullptr && *uid ? uid->c_str() : nullptr;
+    }
     // A copy of `uuid`, or a new one for null.
     void SetUuid(const char* uuid = nullptr);
     // SetUuid(field.GetUuid()) without printing the uid.
@@ -227,6 +231,11 @@ protected:
     // the same records, font, placement, name, font name, kind, drawing path,
     // index, second part, font pool, system font, UUID.
     void CopySettingsTo(PDynamic& target, bool newUuid) const;
+    // Where the UUID lies: null while there is none yet. Every text line is a
+    // field without a UUID, so the base keeps it in its settings block (made
+    // only where set); a class whose fields all get one keeps it in place.
+    virtual const FieldUid* HeldUid() const;
+    virtual FieldUid& MakeUid();
 
 private:
     // Pointers first, then numbers, then flags: a template holds a field for
@@ -236,7 +245,8 @@ private:
     // field of a job has (its slot, a slot buffer of its own, the records a
     // job copy owns, a value other than the default), a name, a font name
     // (system fonts and codes), an index other than 0 (fields of codes), a
-    // turned placement, a text direction. A block made when first needed;
+    // turned placement, a text direction, the UUID of a class that keeps
+    // none in place. A block made when first needed;
     // without it each reads as its default.
     struct Extra {
         char* slot = nullptr;
@@ -249,6 +259,7 @@ private:
         FieldText name;
         FieldText fontName;
         FieldText value;
+        std::unique_ptr<FieldUid> uid;
     };
     Extra& MakeExtra();
     // Copies the settings kept in the block, making it only where one differs.
@@ -267,12 +278,11 @@ private:
     PDrawingPath* m_pDrawingPath = nullptr;
     CSysFontPool* m_pFontPool = nullptr;
     FieldText m_Default;
-    FieldUid m_Uuid;
     int m_iLength = 0;
     float m_fPlacementX = 0.0f;
     int m_iMaxLength = 0;
     char m_cType = 0;
-    // Bits: heap chunks come in steps of 16 bytes, and a prompt (104 bytes),
+    // Bits: heap chunks come in steps of 16 bytes, and a prompt (88 bytes),
     // date (120) and serial (136) each lie just under one, the latter two
     // with flags of their own in the two bytes left here.
     bool m_bChanged : 1 = false;

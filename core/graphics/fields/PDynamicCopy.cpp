@@ -165,7 +165,10 @@ PDynamic& PDynamic::operator=(const PDynamic& source)
         m_pExtra->value.reset();
     CopyExtraSettings(source);
     m_cType = source.m_cType;
-    m_Uuid = source.m_Uuid;
+    if (const FieldUid* uid = source.HeldUid(); uid != nullptr && *uid)
+        MakeUid() = *uid;
+    else if (const FieldUid* own = HeldUid(); own != nullptr && *own)
+        MakeUid().reset();
     m_bEndReached = source.m_bEndReached;
     m_bStale = source.m_bStale;
     // A copy keeps fetching its system font (a pooled font may be purged)

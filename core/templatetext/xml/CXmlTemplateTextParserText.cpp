@@ -60,7 +60,8 @@ bool NewId(xmlNodePtr node) { return CXmlLibWrapper::NewProp(node, "ID", NewGuid
 // name share one Variable, so they must all say the same.
 std::string FieldDefinition(const PDynamic& field)
 {
-    std::string text = typeid(field).name();
+    // A prompt is one kind whether it keeps its UUID in place or not.
+    std::string text = dynamic_cast<const CPrompt*>(&field) != nullptr ? typeid(CPrompt).name() : typeid(field).name();
     auto add = [&text](const auto& value) {
         text += '|';
         if constexpr (std::is_convertible_v<decltype(value), const char*>)

@@ -1,5 +1,8 @@
-#include "core/graphics/fonts/CFontPool.h"
+#include "core/graphics/fields/CDate.h"
+#include "core/graphics/fields/CPrompt.h"
+#include "core/graphics/fields/CSerial.h"
 #include "core/graphics/fields/PDynamic.h"
+#include "core/graphics/fonts/CFontPool.h"
 #include "core/persist/Guid.h"
 #include "tests/core/graphics/fields/DynamicTestKit.h"
 
@@ -7,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -672,5 +676,51 @@ TEST(FieldUidTest, SetUuidOfCopiesOrMakesANewOne)
         source.SetUuid(uid);
         target.SetUuidOf(source);
         EXPECT_STREQ(target.GetUuid(), uid);
+    }
+}
+
+// Fields keep their uid in different places (dates and serials in place,
+// others only once set): a uid passes between any two, and a job copy takes
+// the source's, or none.
+TEST(FieldUidTest, PassesBetweenClassesAndThroughCopies)
+{
+    constexpr const char* kUid = "a0123abcd-ef01-4a23-89ab-cdef01234567";
+    struct Kind {
+        const char* name;
+        std::function<std::unique_ptr<PDynamic>()> make;
+        // Job-copies `source` over `target` (both of this kind).
+        std::function<void(PDynamic& target, const PDynamic& source)> copy;
+    };
+    const auto kind = []<class T>(const char* name, T*) {
+        return Kind{
+            name, [] { return std::make_unique<T>(); },
+            [](PDynamic& target, const PDynamic& source) { static_cast<T&>(target) = static_cast<const T&>(source); }};
+    };
+    const Kind kinds[] = {kind("plain", static_cast<CPlainField*>(nullptr)),
+                          kind("prompt", static_cast<CPrompt*>(nullptr)),
+                          kind("statement prompt", static_cast<CUidPrompt*>(nullptr)),
+                          kind("date", static_cast<CDate*>(nullptr)), kind("serial", static_cast<CSerial*>(nullptr))};
+    for (const Kind& from : kinds) {
+        std::unique_ptr<PDynamic> source = from.make();
+        EXPECT_EQ(source->GetUuid(), nullptr) << from.name;
+        source->SetUuid(kUid);
+        for (const Kind& to : kinds) {
+            SCOPED_TRACE(std::string(from.name) + " to " + to.name);
+            std::unique_ptr<PDynamic> target = to.make();
+            target->SetUuidOf(*source);
+            EXPECT_STREQ(target->GetUuid(), kUid);
+        }
+        SCOPED_TRACE(from.name);
+        std::unique_ptr<PDynamic> target = from.make();
+        target->SetUuid("p1");
+        from.copy(*target, *source);
+        EXPECT_STREQ(target->GetUuid(), kUid);
+        from.copy(*target, *from.make());
+        EXPECT_EQ(target->GetUuid(), nullptr);
+        EXPECT_STREQ(source->Clone(false)->GetUuid(), kUid);
+        source->SetUuid();
+        ASSERT_NE(source->GetUuid(), nullptr);
+        EXPECT_EQ(std::strlen(source->GetUuid()), FieldUid::kTextLength);
+        EXPECT_STRNE(source->GetUuid(), kUid);
     }
 }
