@@ -129,7 +129,7 @@ void PPath::SetChangedRarely(bool changed) { Rarely().m_bChanged = changed; }
 
 CTransMatrix PPath::Plain() const
 {
-    const Linear& l = m_pLabels ? m_pLabels->linear : kIdentity;
+    const Linear l = m_pLabels ? m_pLabels->LinearPart() : kIdentity;
     return CTransMatrix(l[0], l[1], l[2], l[3], m_Translation.x, m_Translation.y);
 }
 
@@ -187,10 +187,10 @@ void PPath::LabelsStep::Settle()
 void PPath::Place(const CTransMatrix& source, bool whole)
 {
     const Linear linear{source.a11, source.a12, source.a21, source.a22};
-    if (!SameBits(linear, m_pLabels ? m_pLabels->linear : kIdentity)) {
+    if (!SameBits(linear, m_pLabels ? m_pLabels->LinearPart() : kIdentity)) {
         thread_local LabelsSteps step;
         StepLabels(
-            step, [&](const Labels& set) { return SameBits(set.linear, linear); },
+            step, [&](const Labels& set) { return SameBits(set.LinearPart(), linear); },
             [&](LabelsView& view) { view.linear = linear; });
     }
     // The common placement: nothing drawn, no projection.
@@ -618,7 +618,7 @@ bool PPath::ShiftRecording(float dx, float dy)
 void PPath::SetMatrix(const CTransMatrix& matrix, bool allowShift)
 {
     // Compared in place: every symbol places all its records again.
-    const Linear& now = m_pLabels ? m_pLabels->linear : kIdentity;
+    const Linear now = m_pLabels ? m_pLabels->LinearPart() : kIdentity;
     const bool sameLinear =
         matrix.a11 == now[0] && matrix.a12 == now[1] && matrix.a21 == now[2] && matrix.a22 == now[3];
     if (sameLinear && matrix.tx == m_Translation.x && matrix.ty == m_Translation.y)
@@ -660,7 +660,7 @@ void PPath::SetOffset(float x, float y)
         return;
     thread_local LabelsSteps step;
     StepLabels(
-        step, [&](const Labels& set) { return SameBits(set.offset, offset); },
+        step, [&](const Labels& set) { return SameBits(set.Offset(), offset); },
         [&](LabelsView& view) { view.offset = offset; });
 }
 
@@ -719,7 +719,7 @@ void PPath::SetComponentName(const char* name)
     const std::string_view text = has ? std::string_view(name) : std::string_view();
     thread_local LabelsSteps step;
     StepLabels(
-        step, [&](const Labels& set) { return (set.componentNameLength != kNoName) == has && set.Name() == text; },
+        step, [&](const Labels& set) { return set.Has(Labels::kHasName) == has && set.Name() == text; },
         [&](LabelsView& view) {
             view.hasComponentName = has;
             view.componentName = text;
@@ -731,11 +731,11 @@ PPath::LabelsView PPath::CurrentLabels() const
     LabelsView view;
     if (const Labels* now = m_pLabels.get()) {
         view.componentName = now->Name();
-        view.hasComponentName = now->componentNameLength != kNoName;
-        if (now->texts)
-            view.texts = {(*now->texts)[0], (*now->texts)[1]};
-        view.offset = now->offset;
-        view.linear = now->linear;
+        view.hasComponentName = now->Has(Labels::kHasName);
+        if (const Labels::Texts* texts = now->TextsPart())
+            view.texts = {(*texts)[0], (*texts)[1]};
+        view.offset = now->Offset();
+        view.linear = now->LinearPart();
     }
     if (const CommonLabels* common = Common()) {
         view.layerUid = std::string_view(common->LayerUid(), common->layerUidLength);
@@ -792,6 +792,51 @@ void PPath::SharedRef<Part>::Release(const Part* part, int count)
     }
 }
 
+std::size_t PPath::Labels::TailSize(std::uint32_t flags)
+{
+    return ((flags & kHasTexts) != 0 ? sizeof(const Texts*) : 0) + ((flags & kHasOffset) != 0 ? sizeof(CPointF) : 0) +
+           ((flags & kHasLinear) != 0 ? sizeof(Linear) : 0);
+}
+
+const PPath::Labels::Texts* PPath::Labels::TextsPart() const
+{
+    const Texts* texts = nullptr;
+    if (Has(kHasTexts))
+        std::memcpy(&texts, this + 1, sizeof(texts));
+    return texts;
+}
+
+CPointF PPath::Labels::Offset() const
+{
+    CPointF offset;
+    if (Has(kHasOffset))
+        std::memcpy(&offset, reinterpret_cast<const char*>(this + 1) + TailSize(parts & kHasTexts), sizeof(offset));
+    return offset;
+}
+
+PPath::Linear PPath::Labels::LinearPart() const
+{
+    Linear linear = kIdentity;
+    if (Has(kHasLinear))
+        std::memcpy(linear.data(), reinterpret_cast<const char*>(this + 1) + TailSize(parts & (kHasTexts | kHasOffset)),
+                    sizeof(linear));
+    return linear;
+}
+
+const char* PPath::Labels::ComponentName() const
+{
+    return reinterpret_cast<const char*>(this + 1) + TailSize(parts);
+}
+
+std::string_view PPath::Labels::Name() const
+{
+    if (!Has(kHasName))
+        return {};
+    const std::uint32_t length = parts >> kFlagBits;
+    // A name of the longest kept length or more: counted (a name holds no NUL).
+    return length < kLongName ? std::string_view(ComponentName(), length) : std::string_view(ComponentName());
+}
+
 template class PPath::SharedRef<PPath::CommonLabels>;
 template class PPath::SharedRef<PPath::Labels>;
 
@@ -845,30 +890,52 @@ PPath::LabelsRef PPath::ShareLabels(const LabelsView& wanted)
             continue;
         const Labels& m = *made.get();
         const std::string_view noText;
-        if (m.common.get() == common.get() && (m.componentNameLength != kNoName) == wanted.hasComponentName &&
-            SameBits(m.offset, wanted.offset) && SameBits(m.linear, wanted.linear) &&
-            m.Name() == wanted.componentName &&
-            (m.texts ? std::string_view((*m.texts)[0]) : noText) == wanted.texts[0] &&
-            (m.texts ? std::string_view((*m.texts)[1]) : noText) == wanted.texts[1])
+        const Labels::Texts* texts = m.TextsPart();
+        if (m.common.get() == common.get() && m.Has(Labels::kHasName) == wanted.hasComponentName &&
+            SameBits(m.Offset(), wanted.offset) && SameBits(m.LinearPart(), wanted.linear) &&
+            m.Name() == wanted.componentName && (texts ? std::string_view((*texts)[0]) : noText) == wanted.texts[0] &&
+            (texts ? std::string_view((*texts)[1]) : noText) == wanted.texts[1])
             return made;
     }
     const std::string_view componentName = wanted.hasComponentName ? wanted.componentName : std::string_view();
-    std::unique_ptr<const std::array<std::string, 2>> texts;
+    std::unique_ptr<Labels::Texts> texts;
     if (!wanted.texts[0].empty() || !wanted.texts[1].empty())
-        texts = std::make_unique<const std::array<std::string, 2>>(
-            std::array<std::string, 2>{std::string(wanted.texts[0]), std::string(wanted.texts[1])});
+        texts =
+            std::make_unique<Labels::Texts>(Labels::Texts{std::string(wanted.texts[0]), std::string(wanted.texts[1])});
+    std::uint32_t flags = 0;
+    if (wanted.hasComponentName)
+        flags |= Labels::kHasName;
+    if (texts)
+        flags |= Labels::kHasTexts;
+    if (!SameBits(wanted.offset, CPointF()))
+        flags |= Labels::kHasOffset;
+    if (!SameBits(wanted.linear, kIdentity))
+        flags |= Labels::kHasLinear;
     // A geometry object's own labels: its uid and these.
-    static_assert(sizeof(void*) != 8 || sizeof(Labels) == 48);
-    void* block = ::operator new(sizeof(Labels) + componentName.size() + 1);
+    static_assert(sizeof(void*) != 8 || sizeof(Labels) == 16);
+    const std::size_t tail = Labels::TailSize(flags);
+    void* block = ::operator new(sizeof(Labels) + tail + componentName.size() + 1);
     auto* labels = new (block) Labels;
-    char* name = reinterpret_cast<char*>(labels + 1);
-    componentName.copy(name, componentName.size());
-    name[componentName.size()] = '\0';
-    labels->componentNameLength = wanted.hasComponentName ? static_cast<std::uint32_t>(componentName.size()) : kNoName;
+    char* bytes = reinterpret_cast<char*>(labels + 1);
+    if (texts) {
+        const Labels::Texts* held = texts.release();
+        std::memcpy(bytes, &held, sizeof(held));
+        bytes += sizeof(held);
+    }
+    if ((flags & Labels::kHasOffset) != 0) {
+        std::memcpy(bytes, &wanted.offset, sizeof(CPointF));
+        bytes += sizeof(CPointF);
+    }
+    if ((flags & Labels::kHasLinear) != 0) {
+        std::memcpy(bytes, wanted.linear.data(), sizeof(Linear));
+        bytes += sizeof(Linear);
+    }
+    componentName.copy(bytes, componentName.size());
+    bytes[componentName.size()] = '\0';
+    const std::uint32_t nameLength =
+        static_cast<std::uint32_t>(std::min<std::size_t>(componentName.size(), Labels::kLongName));
+    labels->parts = flags | (nameLength << Labels::kFlagBits);
     labels->common = std::move(common);
-    labels->texts = std::move(texts);
-    labels->offset = wanted.offset;
-    labels->linear = wanted.linear;
     LabelsRef shared(labels);
     recent[next] = shared;
     next = (next + 1) % recent.size();
@@ -881,9 +948,12 @@ void PPath::SetTexts(std::string_view uid, std::string_view name)
     StepLabels(
         step,
         [&](const Labels& set) {
-            return set.texts ? (*set.texts)[0] == uid && (*set.texts)[1] == name : uid.empty() && name.empty();
+            const Labels::Texts* texts = set.TextsPart();
+            return texts ? (*texts)[0] == uid && (*texts)[1] == name : uid.empty() && name.empty();
         },
-        [&](LabelsView& view) { view.texts = {uid, name}; });
+        [&](LabelsView& view) {
+            view.texts = {uid, name};
+        });
 }
 
 const PPath::Rendering& PPath::LastRendering() const
@@ -904,5 +974,6 @@ PPath::Rendering& PPath::Rendered()
 const std::array<std::string, 2>& PPath::GetTexts() const
 {
     static const std::array<std::string, 2> none;
-    return m_pLabels && m_pLabels->texts ? *m_pLabels->texts : none;
+    const Labels::Texts* texts = m_pLabels ? m_pLabels->TextsPart() : nullptr;
+    return texts ? *texts : none;
 }
