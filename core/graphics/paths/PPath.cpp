@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -463,7 +464,7 @@ void PPath::Draw(PDC* device, const CTransMatrix* outer, bool useDeviceOptions, 
 
     device->SetParameter(GetParameter());
     PParameter* parameter = device->GetParameter();
-    const std::array<std::string, 2>& texts = GetTexts();
+    const std::array<std::string_view, 2> texts = GetTexts();
     device->SetObjectIds(texts[0], texts[1]);
 
     using qx::ItemKind;
@@ -732,8 +733,7 @@ PPath::LabelsView PPath::CurrentLabels() const
     if (const Labels* now = m_pLabels.get()) {
         view.componentName = now->Name();
         view.hasComponentName = now->Has(Labels::kHasName);
-        if (const Labels::Texts* texts = now->TextsPart())
-            view.texts = {(*texts)[0], (*texts)[1]};
+        view.texts = now->TextsPart();
         view.offset = now->Offset();
         view.linear = now->LinearPart();
     }
@@ -794,16 +794,19 @@ void PPath::SharedRef<Part>::Release(const Part* part, int count)
 
 std::size_t PPath::Labels::TailSize(std::uint32_t flags)
 {
-    return ((flags & kHasTexts) != 0 ? sizeof(const Texts*) : 0) + ((flags & kHasOffset) != 0 ? sizeof(CPointF) : 0) +
+    return ((flags & kHasTexts) != 0 ? sizeof(TextLengths) : 0) + ((flags & kHasOffset) != 0 ? sizeof(CPointF) : 0) +
            ((flags & kHasLinear) != 0 ? sizeof(Linear) : 0);
 }
 
-const PPath::Labels::Texts* PPath::Labels::TextsPart() const
+PPath::Labels::Texts PPath::Labels::TextsPart() const
 {
-    const Texts* texts = nullptr;
-    if (Has(kHasTexts))
-        std::memcpy(&texts, this + 1, sizeof(texts));
-    return texts;
+    if (!Has(kHasTexts))
+        return {};
+    TextLengths lengths;
+    std::memcpy(&lengths, this + 1, sizeof(lengths));
+    // After the name's NUL, which a block without a name has too.
+    const char* first = ComponentName() + Name().size() + 1;
+    return {std::string_view(first, lengths[0]), std::string_view(first + lengths[0], lengths[1])};
 }
 
 CPointF PPath::Labels::Offset() const
@@ -889,23 +892,21 @@ PPath::LabelsRef PPath::ShareLabels(const LabelsView& wanted)
         if (!made)
             continue;
         const Labels& m = *made.get();
-        const std::string_view noText;
-        const Labels::Texts* texts = m.TextsPart();
         if (m.common.get() == common.get() && m.Has(Labels::kHasName) == wanted.hasComponentName &&
             SameBits(m.Offset(), wanted.offset) && SameBits(m.LinearPart(), wanted.linear) &&
-            m.Name() == wanted.componentName && (texts ? std::string_view((*texts)[0]) : noText) == wanted.texts[0] &&
-            (texts ? std::string_view((*texts)[1]) : noText) == wanted.texts[1])
+            m.Name() == wanted.componentName && m.TextsPart() == wanted.texts)
             return made;
     }
     const std::string_view componentName = wanted.hasComponentName ? wanted.componentName : std::string_view();
-    std::unique_ptr<Labels::Texts> texts;
-    if (!wanted.texts[0].empty() || !wanted.texts[1].empty())
-        texts =
-            std::make_unique<Labels::Texts>(Labels::Texts{std::string(wanted.texts[0]), std::string(wanted.texts[1])});
+    const bool hasTexts = !wanted.texts[0].empty() || !wanted.texts[1].empty();
+    if (wanted.texts[0].size() > UINT32_MAX || wanted.texts[1].size() > UINT32_MAX)
+        throw std::length_error("component text too long");
+    const Labels::TextLengths lengths{static_cast<std::uint32_t>(wanted.texts[0].size()),
+                                      static_cast<std::uint32_t>(wanted.texts[1].size())};
     std::uint32_t flags = 0;
     if (wanted.hasComponentName)
         flags |= Labels::kHasName;
-    if (texts)
+    if (hasTexts)
         flags |= Labels::kHasTexts;
     if (!SameBits(wanted.offset, CPointF()))
         flags |= Labels::kHasOffset;
@@ -914,13 +915,13 @@ PPath::LabelsRef PPath::ShareLabels(const LabelsView& wanted)
     // A geometry object's own labels: its uid and these.
     static_assert(sizeof(void*) != 8 || sizeof(Labels) == 16);
     const std::size_t tail = Labels::TailSize(flags);
-    void* block = ::operator new(sizeof(Labels) + tail + componentName.size() + 1);
+    const std::size_t textRoom = hasTexts ? wanted.texts[0].size() + wanted.texts[1].size() : 0;
+    void* block = ::operator new(sizeof(Labels) + tail + componentName.size() + 1 + textRoom);
     auto* labels = new (block) Labels;
     char* bytes = reinterpret_cast<char*>(labels + 1);
-    if (texts) {
-        const Labels::Texts* held = texts.release();
-        std::memcpy(bytes, &held, sizeof(held));
-        bytes += sizeof(held);
+    if (hasTexts) {
+        std::memcpy(bytes, &lengths, sizeof(lengths));
+        bytes += sizeof(lengths);
     }
     if ((flags & Labels::kHasOffset) != 0) {
         std::memcpy(bytes, &wanted.offset, sizeof(CPointF));
@@ -931,7 +932,12 @@ PPath::LabelsRef PPath::ShareLabels(const LabelsView& wanted)
         bytes += sizeof(Linear);
     }
     componentName.copy(bytes, componentName.size());
-    bytes[componentName.size()] = '\0';
+    bytes += componentName.size();
+    *bytes++ = '\0';
+    if (hasTexts) {
+        bytes += wanted.texts[0].copy(bytes, wanted.texts[0].size());
+        wanted.texts[1].copy(bytes, wanted.texts[1].size());
+    }
     const std::uint32_t nameLength =
         static_cast<std::uint32_t>(std::min<std::size_t>(componentName.size(), Labels::kLongName));
     labels->parts = flags | (nameLength << Labels::kFlagBits);
@@ -948,8 +954,8 @@ void PPath::SetTexts(std::string_view uid, std::string_view name)
     StepLabels(
         step,
         [&](const Labels& set) {
-            const Labels::Texts* texts = set.TextsPart();
-            return texts ? (*texts)[0] == uid && (*texts)[1] == name : uid.empty() && name.empty();
+            const Labels::Texts texts = set.TextsPart();
+            return texts[0] == uid && texts[1] == name;
         },
         [&](LabelsView& view) {
             view.texts = {uid, name};
@@ -971,9 +977,7 @@ PPath::Rendering& PPath::Rendered()
     return *rare.m_pRendering;
 }
 
-const std::array<std::string, 2>& PPath::GetTexts() const
+std::array<std::string_view, 2> PPath::GetTexts() const
 {
-    static const std::array<std::string, 2> none;
-    const Labels::Texts* texts = m_pLabels ? m_pLabels->TextsPart() : nullptr;
-    return texts ? *texts : none;
+    return m_pLabels ? m_pLabels->TextsPart() : Labels::Texts();
 }

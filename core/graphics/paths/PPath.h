@@ -154,7 +154,8 @@ public:
     // Uid and name of the component the record belongs to.
     void SetTexts(std::string_view uid, std::string_view name);
     void SetTexts(const std::array<std::string, 2>& texts) { SetTexts(texts[0], texts[1]); }
-    const std::array<std::string, 2>& GetTexts() const;
+    // Valid while the record keeps its labels.
+    std::array<std::string_view, 2> GetTexts() const;
 
     // The recording (tests, benchmarks); an empty one before the first drawing.
     const CCacheDC& GetRecording() const;
@@ -282,11 +283,12 @@ private:
         const char* LayerUid() const { return reinterpret_cast<const char*>(this + 1); }
     };
     // The component's part, the one a record points at. One block: these
-    // fields, then only what is set of the texts (a pointer), the line's
-    // offset and the linear part, then the component name ended by a NUL (a
-    // geometry object's block is its uid and 16 bytes).
+    // fields, then only what is set of the texts' lengths, the line's offset
+    // and the linear part, then the component name ended by a NUL and the
+    // texts (a geometry object's block is its uid and 16 bytes).
     struct Labels {
-        using Texts = std::array<std::string, 2>;
+        using Texts = std::array<std::string_view, 2>;
+        using TextLengths = std::array<std::uint32_t, 2>;
         static constexpr std::uint32_t kHasName = 1, kHasTexts = 2, kHasOffset = 4, kHasLinear = 8;
         static constexpr int kFlagBits = 4;
         // A name length past this is counted again when read.
@@ -299,11 +301,10 @@ private:
         Labels() = default;
         Labels(const Labels&) = delete;
         Labels& operator=(const Labels&) = delete;
-        ~Labels() { delete TextsPart(); }
 
         bool Has(std::uint32_t flag) const { return (parts & flag) != 0; }
-        // Null when both are empty.
-        const Texts* TextsPart() const;
+        // Empty views when both are empty.
+        Texts TextsPart() const;
         CPointF Offset() const;
         Linear LinearPart() const;
         const char* ComponentName() const;

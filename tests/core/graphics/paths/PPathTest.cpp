@@ -1141,7 +1141,8 @@ TEST(PathLabels, EveryMixOfSetAndUnsetLabelsReadsBack)
                 EXPECT_EQ(record.GetComponentName(), nullptr);
             else
                 EXPECT_STREQ(record.GetComponentName(), name);
-            EXPECT_EQ(record.GetTexts(), texts);
+            EXPECT_EQ(record.GetTexts()[0], texts[0]);
+            EXPECT_EQ(record.GetTexts()[1], texts[1]);
             EXPECT_EQ(std::bit_cast<std::uint64_t>(record.GetOffset()), std::bit_cast<std::uint64_t>(offset));
             EXPECT_EQ(*record.GetMatrix(), matrix);
         };
@@ -1157,7 +1158,7 @@ TEST(PathLabels, EveryMixOfSetAndUnsetLabelsReadsBack)
         path.SetTexts("", "");
         path.SetMatrix(CTransMatrix(1, 0, 0, 1, 7, 8), false);
         EXPECT_EQ(path.GetOffset(), CPointF());
-        EXPECT_EQ(path.GetTexts(), (std::array<std::string, 2>{}));
+        EXPECT_EQ(path.GetTexts(), (std::array<std::string_view, 2>{}));
         EXPECT_EQ(*path.GetMatrix(), CTransMatrix(1, 0, 0, 1, 7, 8));
         if (name != nullptr) {
             EXPECT_STREQ(path.GetComponentName(), name);
