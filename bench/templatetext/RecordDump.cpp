@@ -56,14 +56,14 @@ void DumpRecord(std::ostream& out, PPath& path, std::map<std::string, int>& uids
     const CTransMatrix* m = &matrix;
     out << "record m=" << Bits(m->a11) << ',' << Bits(m->a12) << ',' << Bits(m->a21) << ',' << Bits(m->a22) << ','
         << Bits(m->tx) << ',' << Bits(m->ty) << " p=" << path.GetParameter().GetIndex() << '/'
-        << path.GetSecondParameter().GetIndex() << " rep=" << path.GetRepeatCount()
-        << " delay=" << path.GetLayerDelay() << " seq=" << path.GetLayerSequence()
-        << " layer=" << Uid(uids, path.GetLayerUid())
+        << path.GetSecondParameter().GetIndex() << " rep=" << path.GetRepeatCount() << " delay=" << path.GetLayerDelay()
+        << " seq=" << path.GetLayerSequence() << " layer=" << Uid(uids, path.GetLayerUid())
         << " comp=" << Uid(uids, path.GetComponentName()) << " z=" << path.GetZOffset()
-        << " cell=" << path.GetCellIndex() << '/' << path.GetCellCounter() << " texts=" << Uid(uids, path.GetTexts()[0].c_str()) << '|'
-        << path.GetTexts()[1] << " fill=" << (path.GetDrawOptions() != nullptr) << " off=" << Bits(path.GetOffset().x)
-        << ',' << Bits(path.GetOffset().y) << " proj=" << (m->GetProjection() != nullptr)
-        << " state=" << path.IsChanged() << path.IsDrawn() << path.OwnsItem() << '\n';
+        << " cell=" << path.GetCellIndex() << '/' << path.GetCellCounter()
+        << " texts=" << Uid(uids, std::string(path.GetTexts()[0]).c_str()) << '|' << path.GetTexts()[1]
+        << " fill=" << (path.GetDrawOptions() != nullptr) << " off=" << Bits(path.GetOffset().x) << ','
+        << Bits(path.GetOffset().y) << " proj=" << (m->GetProjection() != nullptr) << " state=" << path.IsChanged()
+        << path.IsDrawn() << path.OwnsItem() << '\n';
     PPolygroup* item = path.GetItem();
     if (item == nullptr) {
         out << "  no item\n";

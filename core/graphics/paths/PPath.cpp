@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 #include <new>
+#include <stdexcept>
 
 namespace {
 
@@ -129,7 +130,7 @@ void PPath::SetChangedRarely(bool changed) { Rarely().m_bChanged = changed; }
 
 CTransMatrix PPath::Plain() const
 {
-    const Linear& l = m_pLabels ? m_pLabels->linear : kIdentity;
+    const Linear l = m_pLabels ? m_pLabels->LinearPart() : kIdentity;
     return CTransMatrix(l[0], l[1], l[2], l[3], m_Translation.x, m_Translation.y);
 }
 
@@ -187,10 +188,10 @@ void PPath::LabelsStep::Settle()
 void PPath::Place(const CTransMatrix& source, bool whole)
 {
     const Linear linear{source.a11, source.a12, source.a21, source.a22};
-    if (!SameBits(linear, m_pLabels ? m_pLabels->linear : kIdentity)) {
+    if (!SameBits(linear, m_pLabels ? m_pLabels->LinearPart() : kIdentity)) {
         thread_local LabelsSteps step;
         StepLabels(
-            step, [&](const Labels& set) { return SameBits(set.linear, linear); },
+            step, [&](const Labels& set) { return SameBits(set.LinearPart(), linear); },
             [&](LabelsView& view) { view.linear = linear; });
     }
     // The common placement: nothing drawn, no projection.
@@ -463,7 +464,7 @@ void PPath::Draw(PDC* device, const CTransMatrix* outer, bool useDeviceOptions, 
 
     device->SetParameter(GetParameter());
     PParameter* parameter = device->GetParameter();
-    const std::array<std::string, 2>& texts = GetTexts();
+    const std::array<std::string_view, 2> texts = GetTexts();
     device->SetObjectIds(texts[0], texts[1]);
 
     using qx::ItemKind;
@@ -618,7 +619,7 @@ bool PPath::ShiftRecording(float dx, float dy)
 void PPath::SetMatrix(const CTransMatrix& matrix, bool allowShift)
 {
     // Compared in place: every symbol places all its records again.
-    const Linear& now = m_pLabels ? m_pLabels->linear : kIdentity;
+    const Linear now = m_pLabels ? m_pLabels->LinearPart() : kIdentity;
     const bool sameLinear =
         matrix.a11 == now[0] && matrix.a12 == now[1] && matrix.a21 == now[2] && matrix.a22 == now[3];
     if (sameLinear && matrix.tx == m_Translation.x && matrix.ty == m_Translation.y)
@@ -660,7 +661,7 @@ void PPath::SetOffset(float x, float y)
         return;
     thread_local LabelsSteps step;
     StepLabels(
-        step, [&](const Labels& set) { return SameBits(set.offset, offset); },
+        step, [&](const Labels& set) { return SameBits(set.Offset(), offset); },
         [&](LabelsView& view) { view.offset = offset; });
 }
 
@@ -719,7 +720,7 @@ void PPath::SetComponentName(const char* name)
     const std::string_view text = has ? std::string_view(name) : std::string_view();
     thread_local LabelsSteps step;
     StepLabels(
-        step, [&](const Labels& set) { return (set.componentNameLength != kNoName) == has && set.Name() == text; },
+        step, [&](const Labels& set) { return set.Has(Labels::kHasName) == has && set.Name() == text; },
         [&](LabelsView& view) {
             view.hasComponentName = has;
             view.componentName = text;
@@ -731,11 +732,10 @@ PPath::LabelsView PPath::CurrentLabels() const
     LabelsView view;
     if (const Labels* now = m_pLabels.get()) {
         view.componentName = now->Name();
-        view.hasComponentName = now->componentNameLength != kNoName;
-        if (now->texts)
-            view.texts = {(*now->texts)[0], (*now->texts)[1]};
-        view.offset = now->offset;
-        view.linear = now->linear;
+        view.hasComponentName = now->Has(Labels::kHasName);
+        view.texts = now->TextsPart();
+        view.offset = now->Offset();
+        view.linear = now->LinearPart();
     }
     if (const CommonLabels* common = Common()) {
         view.layerUid = std::string_view(common->LayerUid(), common->layerUidLength);
@@ -792,6 +792,54 @@ void PPath::SharedRef<Part>::Release(const Part* part, int count)
     }
 }
 
+std::size_t PPath::Labels::TailSize(std::uint32_t flags)
+{
+    return ((flags & kHasTexts) != 0 ? sizeof(TextLengths) : 0) + ((flags & kHasOffset) != 0 ? sizeof(CPointF) : 0) +
+           ((flags & kHasLinear) != 0 ? sizeof(Linear) : 0);
+}
+
+PPath::Labels::Texts PPath::Labels::TextsPart() const
+{
+    if (!Has(kHasTexts))
+        return {};
+    TextLengths lengths;
+    std::memcpy(&lengths, this + 1, sizeof(lengths));
+    // After the name's NUL, which a block without a name has too.
+    const char* first = ComponentName() + Name().size() + 1;
+    return {std::string_view(first, lengths[0]), std::string_view(first + lengths[0], lengths[1])};
+}
+
+CPointF PPath::Labels::Offset() const
+{
+    CPointF offset;
+    if (Has(kHasOffset))
+        std::memcpy(&offset, reinterpret_cast<const char*>(this + 1) + TailSize(parts & kHasTexts), sizeof(offset));
+    return offset;
+}
+
+PPath::Linear PPath::Labels::LinearPart() const
+{
+    Linear linear = kIdentity;
+    if (Has(kHasLinear))
+        std::memcpy(linear.data(), reinterpret_cast<const char*>(this + 1) + TailSize(parts & (kHasTexts | kHasOffset)),
+                    sizeof(linear));
+    return linear;
+}
+
+const char* PPath::Labels::ComponentName() const
+{
+    return reinterpret_cast<const char*>(this + 1) + TailSize(parts);
+}
+
+std::string_view PPath::Labels::Name() const
+{
+    if (!Has(kHasName))
+        return {};
+    const std::uint32_t length = parts >> kFlagBits;
+    // A name of the longest kept length or more: counted (a name holds no NUL).
+    return length < kLongName ? std::string_view(ComponentName(), length) : std::string_view(ComponentName());
+}
+
 template class PPath::SharedRef<PPath::CommonLabels>;
 template class PPath::SharedRef<PPath::Labels>;
 
@@ -844,31 +892,56 @@ PPath::LabelsRef PPath::ShareLabels(const LabelsView& wanted)
         if (!made)
             continue;
         const Labels& m = *made.get();
-        const std::string_view noText;
-        if (m.common.get() == common.get() && (m.componentNameLength != kNoName) == wanted.hasComponentName &&
-            SameBits(m.offset, wanted.offset) && SameBits(m.linear, wanted.linear) &&
-            m.Name() == wanted.componentName &&
-            (m.texts ? std::string_view((*m.texts)[0]) : noText) == wanted.texts[0] &&
-            (m.texts ? std::string_view((*m.texts)[1]) : noText) == wanted.texts[1])
+        if (m.common.get() == common.get() && m.Has(Labels::kHasName) == wanted.hasComponentName &&
+            SameBits(m.Offset(), wanted.offset) && SameBits(m.LinearPart(), wanted.linear) &&
+            m.Name() == wanted.componentName && m.TextsPart() == wanted.texts)
             return made;
     }
     const std::string_view componentName = wanted.hasComponentName ? wanted.componentName : std::string_view();
-    std::unique_ptr<const std::array<std::string, 2>> texts;
-    if (!wanted.texts[0].empty() || !wanted.texts[1].empty())
-        texts = std::make_unique<const std::array<std::string, 2>>(
-            std::array<std::string, 2>{std::string(wanted.texts[0]), std::string(wanted.texts[1])});
+    const bool hasTexts = !wanted.texts[0].empty() || !wanted.texts[1].empty();
+    if (wanted.texts[0].size() > UINT32_MAX || wanted.texts[1].size() > UINT32_MAX)
+        throw std::length_error("component text too long");
+    const Labels::TextLengths lengths{static_cast<std::uint32_t>(wanted.texts[0].size()),
+                                      static_cast<std::uint32_t>(wanted.texts[1].size())};
+    std::uint32_t flags = 0;
+    if (wanted.hasComponentName)
+        flags |= Labels::kHasName;
+    if (hasTexts)
+        flags |= Labels::kHasTexts;
+    if (!SameBits(wanted.offset, CPointF()))
+        flags |= Labels::kHasOffset;
+    if (!SameBits(wanted.linear, kIdentity))
+        flags |= Labels::kHasLinear;
     // A geometry object's own labels: its uid and these.
-    static_assert(sizeof(void*) != 8 || sizeof(Labels) == 48);
-    void* block = ::operator new(sizeof(Labels) + componentName.size() + 1);
+    static_assert(sizeof(void*) != 8 || sizeof(Labels) == 16);
+    const std::size_t tail = Labels::TailSize(flags);
+    const std::size_t textRoom = hasTexts ? wanted.texts[0].size() + wanted.texts[1].size() : 0;
+    void* block = ::operator new(sizeof(Labels) + tail + componentName.size() + 1 + textRoom);
     auto* labels = new (block) Labels;
-    char* name = reinterpret_cast<char*>(labels + 1);
-    componentName.copy(name, componentName.size());
-    name[componentName.size()] = '\0';
-    labels->componentNameLength = wanted.hasComponentName ? static_cast<std::uint32_t>(componentName.size()) : kNoName;
+    char* bytes = reinterpret_cast<char*>(labels + 1);
+    if (hasTexts) {
+        std::memcpy(bytes, &lengths, sizeof(lengths));
+        bytes += sizeof(lengths);
+    }
+    if ((flags & Labels::kHasOffset) != 0) {
+        std::memcpy(bytes, &wanted.offset, sizeof(CPointF));
+        bytes += sizeof(CPointF);
+    }
+    if ((flags & Labels::kHasLinear) != 0) {
+        std::memcpy(bytes, wanted.linear.data(), sizeof(Linear));
+        bytes += sizeof(Linear);
+    }
+    componentName.copy(bytes, componentName.size());
+    bytes += componentName.size();
+    *bytes++ = '\0';
+    if (hasTexts) {
+        bytes += wanted.texts[0].copy(bytes, wanted.texts[0].size());
+        wanted.texts[1].copy(bytes, wanted.texts[1].size());
+    }
+    const std::uint32_t nameLength =
+        static_cast<std::uint32_t>(std::min<std::size_t>(componentName.size(), Labels::kLongName));
+    labels->parts = flags | (nameLength << Labels::kFlagBits);
     labels->common = std::move(common);
-    labels->texts = std::move(texts);
-    labels->offset = wanted.offset;
-    labels->linear = wanted.linear;
     LabelsRef shared(labels);
     recent[next] = shared;
     next = (next + 1) % recent.size();
@@ -881,9 +954,12 @@ void PPath::SetTexts(std::string_view uid, std::string_view name)
     StepLabels(
         step,
         [&](const Labels& set) {
-            return set.texts ? (*set.texts)[0] == uid && (*set.texts)[1] == name : uid.empty() && name.empty();
+            const Labels::Texts texts = set.TextsPart();
+            return texts[0] == uid && texts[1] == name;
         },
-        [&](LabelsView& view) { view.texts = {uid, name}; });
+        [&](LabelsView& view) {
+            view.texts = {uid, name};
+        });
 }
 
 const PPath::Rendering& PPath::LastRendering() const
@@ -901,8 +977,7 @@ PPath::Rendering& PPath::Rendered()
     return *rare.m_pRendering;
 }
 
-const std::array<std::string, 2>& PPath::GetTexts() const
+std::array<std::string_view, 2> PPath::GetTexts() const
 {
-    static const std::array<std::string, 2> none;
-    return m_pLabels && m_pLabels->texts ? *m_pLabels->texts : none;
+    return m_pLabels ? m_pLabels->TextsPart() : Labels::Texts();
 }

@@ -91,7 +91,7 @@ public:
     // Offset plus the own translation.
     void GetPosition(float& x, float& y) const;
     void SetOffset(float x, float y);
-    CPointF GetOffset() const { return m_pLabels ? m_pLabels->offset : CPointF(); }
+    CPointF GetOffset() const { return m_pLabels ? m_pLabels->Offset() : CPointF(); }
     void SetOuterTransform(CTransMatrix transform);
     const CTransMatrix& GetOuterTransform() const { return LastRendering().outer; }
 
@@ -144,7 +144,7 @@ public:
     // Null when none.
     const char* GetComponentName() const
     {
-        return m_pLabels && m_pLabels->componentNameLength != kNoName ? m_pLabels->ComponentName() : nullptr;
+        return m_pLabels && m_pLabels->Has(Labels::kHasName) ? m_pLabels->ComponentName() : nullptr;
     }
     // Keeps a copy of the text; null clears it.
     void SetComponentName(const char* name);
@@ -154,7 +154,8 @@ public:
     // Uid and name of the component the record belongs to.
     void SetTexts(std::string_view uid, std::string_view name);
     void SetTexts(const std::array<std::string, 2>& texts) { SetTexts(texts[0], texts[1]); }
-    const std::array<std::string, 2>& GetTexts() const;
+    // Valid while the record keeps its labels.
+    std::array<std::string_view, 2> GetTexts() const;
 
     // The recording (tests, benchmarks); an empty one before the first drawing.
     const CCacheDC& GetRecording() const;
@@ -281,24 +282,35 @@ private:
 
         const char* LayerUid() const { return reinterpret_cast<const char*>(this + 1); }
     };
-    // A name length that stands for no name.
-    static constexpr std::uint32_t kNoName = UINT32_MAX;
     // The component's part, the one a record points at. One block: these
-    // fields, then the component name ended by a NUL (a geometry object's
-    // block is its uid and 48 bytes).
+    // fields, then only what is set of the texts' lengths, the line's offset
+    // and the linear part, then the component name ended by a NUL and the
+    // texts (a geometry object's block is its uid and 16 bytes).
     struct Labels {
-        SharedRef<CommonLabels> common;                           // null when all unset
-        std::unique_ptr<const std::array<std::string, 2>> texts;  // null when both are empty
-        CPointF offset;
-        Linear linear = kIdentity;
-        mutable std::atomic<int> holders{0};
-        std::uint32_t componentNameLength = kNoName;
+        using Texts = std::array<std::string_view, 2>;
+        using TextLengths = std::array<std::uint32_t, 2>;
+        static constexpr std::uint32_t kHasName = 1, kHasTexts = 2, kHasOffset = 4, kHasLinear = 8;
+        static constexpr int kFlagBits = 4;
+        // A name length past this is counted again when read.
+        static constexpr std::uint32_t kLongName = UINT32_MAX >> kFlagBits;
 
-        const char* ComponentName() const { return reinterpret_cast<const char*>(this + 1); }
-        std::string_view Name() const
-        {
-            return {ComponentName(), componentNameLength == kNoName ? 0 : componentNameLength};
-        }
+        SharedRef<CommonLabels> common;  // null when all unset
+        mutable std::atomic<int> holders{0};
+        std::uint32_t parts = 0;  // the flags above, the name length above them
+
+        Labels() = default;
+        Labels(const Labels&) = delete;
+        Labels& operator=(const Labels&) = delete;
+
+        bool Has(std::uint32_t flag) const { return (parts & flag) != 0; }
+        // Empty views when both are empty.
+        Texts TextsPart() const;
+        CPointF Offset() const;
+        Linear LinearPart() const;
+        const char* ComponentName() const;
+        std::string_view Name() const;
+        // Room the set parts take after the fields.
+        static std::size_t TailSize(std::uint32_t flags);
     };
     using LabelsRef = SharedRef<Labels>;
     const CommonLabels* Common() const { return m_pLabels ? m_pLabels->common.get() : nullptr; }

@@ -1116,6 +1116,57 @@ TEST(PathLabels, ComponentsSharingTheirOtherLabelsKeepTheirOwnNames)
     }
 }
 
+// A component's labels keep only the parts that are set, so every mix of
+// set and unset parts must read back as given, also after a part goes back to
+// its default, and the name stays at one address while the record holds it.
+TEST(PathLabels, EveryMixOfSetAndUnsetLabelsReadsBack)
+{
+    CStandInItem item(ItemKind::GraphObject);
+    const std::string longName = "a" + std::string(36, '7');
+    for (unsigned mix = 0; mix < 32; ++mix) {
+        SCOPED_TRACE(mix);
+        const char* name = (mix & 1) != 0 ? longName.c_str() : ((mix & 16) != 0 ? "" : nullptr);
+        const std::array<std::string, 2> texts =
+            (mix & 2) != 0 ? std::array<std::string, 2>{"", "t1"} : std::array<std::string, 2>{};
+        const CPointF offset = (mix & 4) != 0 ? CPointF(-0.0f, 2.5f) : CPointF();
+        const CTransMatrix matrix =
+            (mix & 8) != 0 ? CTransMatrix(2, 0.5f, -0.5f, 3, 7, 8) : CTransMatrix(1, 0, 0, 1, 7, 8);
+        PPath path;
+        path.Init(matrix, &item, ParamRef(), 0, 0, 0, false, false, nullptr, 0, ParamRef());
+        path.SetComponentName(name);
+        path.SetTexts(texts);
+        path.SetOffset(offset.x, offset.y);
+        auto check = [&](const PPath& record) {
+            if (name == nullptr)
+                EXPECT_EQ(record.GetComponentName(), nullptr);
+            else
+                EXPECT_STREQ(record.GetComponentName(), name);
+            EXPECT_EQ(record.GetTexts()[0], texts[0]);
+            EXPECT_EQ(record.GetTexts()[1], texts[1]);
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(record.GetOffset()), std::bit_cast<std::uint64_t>(offset));
+            EXPECT_EQ(*record.GetMatrix(), matrix);
+        };
+        check(path);
+        const char* held = path.GetComponentName();
+        PPath copy;
+        copy = path;
+        check(copy);
+        check(*path.Clone());
+        EXPECT_EQ(path.GetComponentName(), held);
+        // Back to the defaults, part by part.
+        path.SetOffset(0, 0);
+        path.SetTexts("", "");
+        path.SetMatrix(CTransMatrix(1, 0, 0, 1, 7, 8), false);
+        EXPECT_EQ(path.GetOffset(), CPointF());
+        EXPECT_EQ(path.GetTexts(), (std::array<std::string_view, 2>{}));
+        EXPECT_EQ(*path.GetMatrix(), CTransMatrix(1, 0, 0, 1, 7, 8));
+        if (name != nullptr) {
+            EXPECT_STREQ(path.GetComponentName(), name);
+        }
+        check(copy);
+    }
+}
+
 // A symbol placed again with new data sizes its glyphs anew: every record
 // takes the same size, the next symbol a size seen two symbols ago or a new
 // one, and records come and go between symbols. Each must keep exactly its
