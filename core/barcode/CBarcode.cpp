@@ -4,7 +4,6 @@
 #include "core/graphics/paths/PPath.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/PParameter.h"
-#include "core/persist/Guid.h"
 #include "core/persist/STLpIntVector.h"
 
 #include <algorithm>
@@ -82,7 +81,6 @@ CBarcode::CBarcode(const CBarcode& other)
       m_bInverse(other.m_bInverse),
       m_bCheckDigit(other.m_bCheckDigit),
       m_bStatementComplete(other.m_bStatementComplete),
-      m_bUuidSet(other.m_bUuidSet),
       m_Uuid(other.m_Uuid)
 {
 }
@@ -101,10 +99,8 @@ void CBarcode::Assign(const CBarcode& other)
     else
         m_Data.reset();
     m_iDataLength = other.m_iDataLength;
-    if (other.m_bUuidSet) {
+    if (other.m_Uuid)
         m_Uuid = other.m_Uuid;
-        m_bUuidSet = true;
-    }
     m_fModuleWidth = other.m_fModuleWidth;
     m_fHeight = other.m_fHeight;
     m_fWideRatio = other.m_fWideRatio;
@@ -189,47 +185,14 @@ const char* CBarcode::GetData() const
 
 void CBarcode::SetUuid(const char* uuid)
 {
-    if (uuid == nullptr)
-        return;
-    const std::size_t length = strnlen(uuid, kUuidLength);
-    m_bUuidSet = true;
-    if (ReadGuidId(std::string_view(uuid, length), m_Uuid.guid)) {
-        m_Uuid.text.reset();
-        return;
-    }
-    m_Uuid.text = std::make_unique<char[]>(length + 1);
-    std::memcpy(m_Uuid.text.get(), uuid, length);
-    m_Uuid.text[length] = '\0';
-}
-
-CBarcode::Uuid& CBarcode::Uuid::operator=(const Uuid& other)
-{
-    if (&other == this)
-        return *this;
-    std::memcpy(guid, other.guid, sizeof guid);
-    text.reset();
-    if (other.text) {
-        const std::size_t length = std::strlen(other.text.get());
-        text = std::make_unique<char[]>(length + 1);
-        std::memcpy(text.get(), other.text.get(), length + 1);
-    }
-    return *this;
-}
-
-std::string_view CBarcode::UuidText(UuidBuffer& buffer) const
-{
-    if (!m_bUuidSet)
-        return {};
-    if (m_Uuid.text)
-        return m_Uuid.text.get();
-    PrintGuidId(m_Uuid.guid, buffer.data());
-    return std::string_view(buffer.data(), kGuidIdLength);
+    if (uuid != nullptr)
+        m_Uuid = std::string_view(uuid, strnlen(uuid, kUuidLength));
 }
 
 std::string CBarcode::GetUuid() const
 {
-    UuidBuffer buffer;
-    return std::string(UuidText(buffer));
+    FieldUid::Buffer buffer;
+    return std::string(m_Uuid.View(buffer));
 }
 
 void CBarcode::SetModuleWidth(float width)
@@ -381,8 +344,8 @@ void CBarcode::ComputeLineLayout(bool useParameter)
 
 void CBarcode::LabelRecord(PPath& record) const
 {
-    UuidBuffer buffer;
-    record.SetTexts(UuidText(buffer), std::string_view());
+    FieldUid::Buffer buffer;
+    record.SetTexts(m_Uuid.View(buffer), std::string_view());
 }
 
 CBarcodeStrokes* CBarcode::PlaceSegment(const CTransMatrix& transform, std::size_t expectedBytes)

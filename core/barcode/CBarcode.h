@@ -4,6 +4,7 @@
 #include "core/geometry/CPointF.h"
 #include "core/geometry/CTransMatrix.h"
 #include "core/geometry/StrokeLayout.h"
+#include "core/graphics/fields/FieldUid.h"
 #include "core/graphics/polygroups/PPolygroup.h"
 #include "core/model/ParamRef.h"
 
@@ -173,11 +174,7 @@ public:
     void SetDatabase(CPerDatabase* database) { m_pDatabase = database; }
     // Keeps a copy of up to 38 characters; null leaves the UUID unchanged.
     void SetUuid(const char* uuid);
-    // The UUID's text, written into `buffer` when it is kept as a GUID's bytes; empty
-    // when none.
-    using UuidBuffer = std::array<char, kUuidLength + 1>;
-    std::string_view UuidText(UuidBuffer& buffer) const;
-    // The same as a string of its own; empty when none.
+    // The UUID's text; empty when none.
     std::string GetUuid() const;
 
     // Module width W and bar height H in µm; values below 1 become 1.
@@ -265,6 +262,8 @@ public:
     void TrimSegments();
 
 protected:
+    // Gives a record of the symbol the barcode's UUID as its component text.
+    void LabelRecord(PPath& record) const;
     // Whether the values, bit for bit, are those kept in `key`. Compared one by one
     // from where they are: a key built on the stack and compared as a block is read
     // back in wide words before its narrow stores have landed, a stall each time.
@@ -347,7 +346,6 @@ protected:
     bool m_bCheckDigit = false;
     bool m_bStatementComplete = false;
     bool m_bExtentStale = false;
-    bool m_bUuidSet = false;
 
 private:
     // The record at the counter placed under `transform` with an empty item:
@@ -355,17 +353,9 @@ private:
     // ours. A new item gets room for `expectedBytes` of strokes. Null when the list
     // cannot grow.
     CBarcodeStrokes* PlaceSegment(const CTransMatrix& transform, std::size_t expectedBytes = 0);
-    void LabelRecord(PPath& record) const;
-    // The UUID (nearly every barcode has one): a GUID id, the common case, as its 16
-    // bytes; any other text of up to kUuidLength characters in a block of its own.
-    struct Uuid {
-        Uuid() = default;
-        Uuid(const Uuid& other) { *this = other; }
-        Uuid& operator=(const Uuid& other);
-        unsigned char guid[16]{};
-        std::unique_ptr<char[]> text;  // zero-terminated; null for a GUID id
-    };
-    Uuid m_Uuid;
+    // The UUID (nearly every barcode has one; a GUID id kept as its 16 bytes). Set,
+    // even to an empty text, once SetUuid took one: an assignment takes only a set one.
+    FieldUid m_Uuid;
     // The rounded ends of a stroke at y (µm) of `length` µm in the frame.
     struct StrokeEnds {
         int y1, y2;

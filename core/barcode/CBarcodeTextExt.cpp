@@ -117,7 +117,7 @@ void CBarcodeTextExt::SetPaths(std::unique_ptr<STLpIntVector> list)
     m_pCombined = std::move(list);
     for (int i = 0; m_pCombined && i < m_pCombined->Count(); ++i) {
         if (PPath* record = m_pCombined->GetPtrAt<PPath>(i))
-            LabelTextRecord(*record);
+            LabelRecord(*record);
     }
 }
 
@@ -154,12 +154,6 @@ void CBarcodeTextExt::DestroyRecords()
     m_iTextCounter = 0;
 }
 
-void CBarcodeTextExt::LabelTextRecord(PPath& record) const
-{
-    UuidBuffer buffer;
-    record.SetTexts(UuidText(buffer), std::string_view());
-}
-
 std::unique_ptr<PPath> CBarcodeTextExt::NewTextRecord(const CTransMatrix& transform, PPolygroup* glyph) const
 {
     auto record = std::make_unique<PPath>();
@@ -167,7 +161,7 @@ std::unique_ptr<PPath> CBarcodeTextExt::NewTextRecord(const CTransMatrix& transf
                  ParamRef());
     if (m_pParameterSource != nullptr)
         record->SetDrawOptions(m_pParameterSource);
-    LabelTextRecord(*record);
+    LabelRecord(*record);
     return record;
 }
 
@@ -188,7 +182,7 @@ void CBarcodeTextExt::PlaceTextRecord(const CTransMatrix& transform, PPolygroup*
             // A record filled by assignment owns a copy; point it at the glyph again.
             record->Init(transform, glyph, m_Parameter, m_iRepeatCount, m_iLayerDelay, m_iLayer, false, false,
                          " ", 0, ParamRef());
-            LabelTextRecord(*record);
+            LabelRecord(*record);
         } else {
             record->SetItem(glyph);
             record->SetMatrix(transform, false);

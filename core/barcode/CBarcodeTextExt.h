@@ -98,7 +98,6 @@ protected:
     std::unique_ptr<STLpIntVector>& TextRecordList() { return m_pTextRecords; }
 
 private:
-    void LabelTextRecord(PPath& record) const;
     // A new record on the barcode's parameter and layer values.
     std::unique_ptr<PPath> NewTextRecord(const CTransMatrix& transform, PPolygroup* glyph) const;
     // The absolute scale factors of m_Matrix, kept (per thread) for the coefficients they

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/persist/Guid.h"
 
+#include <array>
 #include <atomic>
 #include <bit>
 #include <cstdint>
@@ -58,13 +59,8 @@ public:
         if ((high & kTagMask) != kBinaryTag)
             return high != 0 ? TextOf(high) : nullptr;
         // Printed once: the text then takes the bytes' place.
-        unsigned char bytes[16];
-        const std::uint64_t low = m_Low.load(std::memory_order_relaxed);
-        const std::uint64_t decoded = DecodeHigh(high);
-        std::memcpy(bytes, &low, sizeof low);
-        std::memcpy(bytes + 8, &decoded, sizeof decoded);
         char* printed = Allocate(kTextLength);
-        PrintGuidId(bytes, printed);
+        PrintBytes(high, printed);
         printed[kTextLength] = '\0';
         const std::uint64_t text = reinterpret_cast<std::uintptr_t>(printed) | kTextTag;
         // Two threads printing at once: the first to publish wins, the other's goes.
@@ -75,6 +71,17 @@ public:
     }
 
     static constexpr std::size_t kTextLength = kGuidIdLength;
+    using Buffer = std::array<char, kTextLength>;
+    // The text, empty while unset, without keeping a printed copy: uids kept as
+    // bytes are printed into `buffer` (for a uid read often and kept small).
+    std::string_view View(Buffer& buffer) const
+    {
+        const std::uint64_t high = m_High.load(std::memory_order_acquire);
+        if ((high & kTagMask) != kBinaryTag)
+            return high != 0 ? std::string_view(TextOf(high)) : std::string_view();
+        PrintBytes(high, buffer.data());
+        return std::string_view(buffer.data(), kTextLength);
+    }
 
 private:
     // m_High tells the form by its lowest two bits: zero all over while unset;
@@ -99,6 +106,16 @@ private:
     {
         const std::uint64_t first = high & 0xFF;
         return (high & ~std::uint64_t{0xFF}) | ((first >> 2 | first << 6) & 0xFF);
+    }
+    // The text of the GUID whose last eight bytes `high` holds (kTextLength characters).
+    void PrintBytes(std::uint64_t high, char* text) const
+    {
+        unsigned char bytes[16];
+        const std::uint64_t low = m_Low.load(std::memory_order_relaxed);
+        const std::uint64_t decoded = DecodeHigh(high);
+        std::memcpy(bytes, &low, sizeof low);
+        std::memcpy(bytes + 8, &decoded, sizeof decoded);
+        PrintGuidId(bytes, text);
     }
     static char* TextOf(std::uint64_t high) { return reinterpret_cast<char*>(high & ~kTagMask); }
     static char* Allocate(std::size_t length)

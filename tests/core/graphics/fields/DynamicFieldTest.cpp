@@ -625,9 +625,13 @@ TEST(FieldUidTest, EveryTextComesBackAsSet)
         SCOPED_TRACE(row);
         FieldUid uid;
         EXPECT_FALSE(uid);
+        FieldUid::Buffer buffer;
+        EXPECT_TRUE(uid.View(buffer).empty());
         uid = row;
         ASSERT_TRUE(uid);
+        EXPECT_EQ(uid.View(buffer), row);  // the text without printing it in place
         EXPECT_STREQ(uid.c_str(), row);
+        EXPECT_EQ(uid.View(buffer), row);
         const char* first = uid.c_str();
         EXPECT_EQ(uid.c_str(), first);  // printed once
 
