@@ -38,6 +38,33 @@ using qx::SameBits;
 
 bool SameBits(const CPointF& a, const CPointF& b) { return SameBits(a.x, b.x) && SameBits(a.y, b.y); }
 
+// The sets of labels made last on this thread: a record is labelled in steps
+// (layer, then fill, then component), and the next record of the run takes the
+// same steps, so an equal set is nearly always among the last few.
+template <class Ref>
+class RecentSets {
+public:
+    // A set for which `same` holds, or null.
+    template <class Same>
+    const Ref* Find(Same same) const
+    {
+        for (const Ref& made : m_Sets) {
+            if (made && same(*made.get()))
+                return &made;
+        }
+        return nullptr;
+    }
+    void Remember(const Ref& made)
+    {
+        m_Sets[m_Next] = made;
+        m_Next = (m_Next + 1) % m_Sets.size();
+    }
+
+private:
+    std::array<Ref, 4> m_Sets;
+    std::size_t m_Next = 0;
+};
+
 bool SameBits(const std::array<float, 4>& a, const std::array<float, 4>& b)
 {
     return SameBits(a[0], b[0]) && SameBits(a[1], b[1]) && SameBits(a[2], b[2]) && SameBits(a[3], b[3]);
@@ -848,18 +875,13 @@ PPath::SharedRef<PPath::CommonLabels> PPath::ShareCommon(const LabelsView& wante
     if (!wanted.hasLayerUid && wanted.layer == LayerNumbers() && wanted.drawOptions == nullptr &&
         wanted.parameter.IsNone())
         return {};
-    // The sets made last on this thread: a record is labelled in steps (layer,
-    // then fill), and the next record of the run takes the same steps.
-    thread_local std::array<SharedRef<CommonLabels>, 4> recent;
-    thread_local std::size_t next = 0;
-    for (const SharedRef<CommonLabels>& made : recent) {
-        if (!made)
-            continue;
-        const CommonLabels& m = *made.get();
-        if (m.hasLayerUid == wanted.hasLayerUid && m.layer == wanted.layer && m.drawOptions == wanted.drawOptions &&
-            m.parameter == wanted.parameter && std::string_view(m.LayerUid(), m.layerUidLength) == wanted.layerUid)
-            return made;
-    }
+    thread_local RecentSets<SharedRef<CommonLabels>> recent;
+    if (const SharedRef<CommonLabels>* made = recent.Find([&](const CommonLabels& m) {
+            return m.hasLayerUid == wanted.hasLayerUid && m.layer == wanted.layer &&
+                   m.drawOptions == wanted.drawOptions && m.parameter == wanted.parameter &&
+                   std::string_view(m.LayerUid(), m.layerUidLength) == wanted.layerUid;
+        }))
+        return *made;
     const std::string_view layerUid = wanted.layerUid;
     void* block = ::operator new(sizeof(CommonLabels) + layerUid.size() + 1);
     auto* common = new (block) CommonLabels;
@@ -872,8 +894,7 @@ PPath::SharedRef<PPath::CommonLabels> PPath::ShareCommon(const LabelsView& wante
     common->parameter = wanted.parameter;
     common->hasLayerUid = wanted.hasLayerUid;
     SharedRef<CommonLabels> shared(common);
-    recent[next] = shared;
-    next = (next + 1) % recent.size();
+    recent.Remember(shared);
     return shared;
 }
 
@@ -885,18 +906,13 @@ PPath::LabelsRef PPath::ShareLabels(const LabelsView& wanted)
     if (!common && !wanted.hasComponentName && wanted.texts[0].empty() && wanted.texts[1].empty() &&
         SameBits(wanted.offset, CPointF()) && SameBits(wanted.linear, kIdentity))
         return LabelsRef();
-    // As above: the component's sets made last on this thread.
-    thread_local std::array<LabelsRef, 4> recent;
-    thread_local std::size_t next = 0;
-    for (const LabelsRef& made : recent) {
-        if (!made)
-            continue;
-        const Labels& m = *made.get();
-        if (m.common.get() == common.get() && m.Has(Labels::kHasName) == wanted.hasComponentName &&
-            SameBits(m.Offset(), wanted.offset) && SameBits(m.LinearPart(), wanted.linear) &&
-            m.Name() == wanted.componentName && m.TextsPart() == wanted.texts)
-            return made;
-    }
+    thread_local RecentSets<LabelsRef> recent;
+    if (const LabelsRef* made = recent.Find([&](const Labels& m) {
+            return m.common.get() == common.get() && m.Has(Labels::kHasName) == wanted.hasComponentName &&
+                   SameBits(m.Offset(), wanted.offset) && SameBits(m.LinearPart(), wanted.linear) &&
+                   m.Name() == wanted.componentName && m.TextsPart() == wanted.texts;
+        }))
+        return *made;
     const std::string_view componentName = wanted.hasComponentName ? wanted.componentName : std::string_view();
     const bool hasTexts = !wanted.texts[0].empty() || !wanted.texts[1].empty();
     if (wanted.texts[0].size() > UINT32_MAX || wanted.texts[1].size() > UINT32_MAX)
@@ -943,8 +959,7 @@ PPath::LabelsRef PPath::ShareLabels(const LabelsView& wanted)
     labels->parts = flags | (nameLength << Labels::kFlagBits);
     labels->common = std::move(common);
     LabelsRef shared(labels);
-    recent[next] = shared;
-    next = (next + 1) % recent.size();
+    recent.Remember(shared);
     return shared;
 }
 
