@@ -321,6 +321,11 @@ protected:
     // The BC statement's values as the codes read their own: stops with the
     // statement's errors.
     class BarcodeArgs;
+    // A code's optional whole number (Code 128's code set): a comma and what
+    // stands up to the next comma, its leading digits read (nothing, or no
+    // digits, is 0); no comma, or a word after it, leaves `value` and the
+    // position as they were. Both readers of the text take it alike.
+    void ReadOptionalWhole(int& value);
     int ReadColon();
     int ReadEquals();
     // which 0: '(', 1: ')'.

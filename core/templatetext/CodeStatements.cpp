@@ -104,37 +104,7 @@ public:
             r.Error(kErrArgument);
         value = read != 0;
     }
-    // The element ends at the next comma, which must stand inside this statement.
-    void OptionalWhole(int& value) override
-    {
-        const auto before = Mark();
-        if (!r.ReadComma())
-            return;
-        r.SkipBlanks();
-        if (r.m_pCurrent >= r.m_pEnd || IsLetter(*r.m_pCurrent)) {
-            Rewind(before);
-            return;
-        }
-        const char* p = r.m_pCurrent;
-        bool negative = false;
-        if (p < r.m_pEnd && (*p == '+' || *p == '-'))
-            negative = *p++ == '-';
-        const char* digits = p;
-        while (p < r.m_pEnd && qx::IsDigit(*p))
-            ++p;
-        float number = 0.0f;
-        if (!qx::ParseFiniteDecimal(digits, p, number) || number > 2147483520.0f) {
-            r.m_pCurrent = p;
-            r.Error(negative ? kErrBelowMinimum : kErrAboveMaximum);
-        }
-        const int whole = static_cast<int>(number);
-        while (p < r.m_pEnd && *p != ',' && *p != ')')
-            ++p;
-        if (p >= r.m_pEnd || *p != ',')
-            r.Error(kErrComma);
-        value = negative ? -whole : whole;
-        r.m_pCurrent = p;
-    }
+    void OptionalWhole(int& value) override { r.ReadOptionalWhole(value); }
 
 private:
     using Position = std::tuple<const char*, int, const char*>;
@@ -147,6 +117,39 @@ private:
 
     CParser& r;
 };
+
+// The element ends at the next comma, which must stand inside this statement.
+void CParser::ReadOptionalWhole(int& value)
+{
+    SkipBlanks();
+    const auto before = std::tuple(m_pCurrent, m_iLine, m_pLineStart);
+    if (!ReadComma())
+        return;
+    SkipBlanks();
+    if (m_pCurrent >= m_pEnd || IsLetter(*m_pCurrent)) {
+        std::tie(m_pCurrent, m_iLine, m_pLineStart) = before;
+        return;
+    }
+    const char* p = m_pCurrent;
+    bool negative = false;
+    if (p < m_pEnd && (*p == '+' || *p == '-'))
+        negative = *p++ == '-';
+    const char* digits = p;
+    while (p < m_pEnd && qx::IsDigit(*p))
+        ++p;
+    float number = 0.0f;
+    if (!qx::ParseFiniteDecimal(digits, p, number) || number > 2147483520.0f) {
+        m_pCurrent = p;
+        Error(negative ? kErrBelowMinimum : kErrAboveMaximum);
+    }
+    const int whole = static_cast<int>(number);
+    while (p < m_pEnd && *p != ',' && *p != ')')
+        ++p;
+    if (p >= m_pEnd || *p != ',')
+        Error(kErrComma);
+    value = negative ? -whole : whole;
+    m_pCurrent = p;
+}
 
 void CParser::ParseBc()
 {

@@ -60,15 +60,8 @@ public:
         if (r.ReadOnOff(read))
             value = read != 0;
     }
-    void OptionalWhole(int& value) override
-    {
-        const auto before = std::tuple(r.m_pCurrent, r.m_iLine, r.m_pLineStart);
-        float read = 0.0f;
-        if (again.Comma() && again.Number(read))
-            value = qx::SaturateToInt(read);
-        else
-            std::tie(r.m_pCurrent, r.m_iLine, r.m_pLineStart) = before;
-    }
+    // As the plain reader took it: an element left empty, or of no digits, is 0.
+    void OptionalWhole(int& value) override { r.ReadOptionalWhole(value); }
 
 private:
     CXmlTemplateTextParser& r;

@@ -165,6 +165,10 @@ std::vector<PlaceCase> EverydayCases()
         {"barcode then 2-D code", std::string(kBc39) + " \"A\" IDMATRIX(ECC200) \"B\""},
         // A text after RECT.
         {"text after RECT", "RECT(30,0:10:5) \"T\""},
+        // Code 128's code set as the plain reader takes it: its leading digits, none for 0.
+        {"Code 128 with a code set", "BC(BC128,0.33,20,10,OFF,1,DOWN,ON,1.5,2) \"ABC\""},
+        {"Code 128 with its code set left empty", "BC(BC128,0.33,20,10,OFF,,DOWN,ON,1.5,2) \"ABC\""},
+        {"Code 128 with a code set of no digits", "BC(BC128,0.33,20,10,OFF,\xC8,DOWN,ON,1.5,2) \"ABC\""},
     };
     std::vector<PlaceCase> cases;
     static std::vector<std::string> kept;
