@@ -61,13 +61,8 @@ bool Open(CQuorvantix& q, bool log = false)
     return q.Connect("TCP", "127.0.0.1", g_stack->PortText()) == 1 && q.ConnectOnlineDB("LoopBack") == 1;
 }
 
-// Ends the session and waits until the one-client server takes the next client.
-void Close(CQuorvantix& q)
-{
-    const unsigned long listener = qx::test::ListenerInode(g_stack->RemotePort());
-    q.Disconnect();
-    g_stack->WaitNewListener(listener, 10s);
-}
+// Ends the session; the next client is served when the server has seen the end.
+void Close(CQuorvantix& q) { q.Disconnect(); }
 
 // Requests the client has written to its protocol log so far (" s " lines of every file;
 // the log goes on in a new file past a size).
@@ -221,7 +216,6 @@ void BM_JobrixJob(benchmark::State& state)
     std::vector<double> rows;
     double wall = 0;
     for (auto _ : state) {
-        const unsigned long listener = qx::test::ListenerInode(g_stack->RemotePort());
         const qx::test::JobrixRun run = qx::test::RunJobrix(*g_stack, words, std::chrono::minutes(5));
         if (!run.ended || run.exitCode != 0) {
             state.SkipWithError(("Jobrix ended with " + std::to_string(run.exitCode) + ": " + run.stderrText).c_str());
@@ -229,8 +223,6 @@ void BM_JobrixJob(benchmark::State& state)
         }
         wall = static_cast<double>(run.took.count());
         rows = RowDurations(qx::test::ReadAll(job.logFileName));
-        // Jobrix has ended its session; the next client needs the server's new listener.
-        g_stack->WaitNewListener(listener, 10s);
     }
     if (rows.size() != static_cast<std::size_t>(lines)) {
         state.SkipWithError("the job log does not hold a duration for every line");

@@ -61,9 +61,17 @@ public:
     int16_t ExecuteCommand(bool wait, int16_t argCount, const std::string& command, const Args&... arguments) {
         return ExecuteCommand(wait, argCount, command, std::vector<std::string>{std::string(arguments)...});
     }
+    // Sends a framed request once the replies of earlier requests are in (see Settle, with the
+    // reply time-out); the result of that wait when they did not come.
     int16_t SendTelegram(const std::string& frame);
+    // Waits for the reply of the request last sent. It ends at once, with
+    // sckConnectionReset, when the connection closes; a reply that does not come in time is
+    // owed, and dropped when it comes.
     int16_t WaitForResponse(std::string& text, int32_t timeout);
     int16_t SendAndWait(std::string& frame, int32_t timeout);
+    // Ends the session at once (the connection closed without its close handshake), with the
+    // text for the notice sink; OnConnectionLost when `tell`. Returns sckConnectAborted.
+    int16_t EndSession(const std::string& why, bool tell);
     void TakeInData(std::string& text, int32_t& length);
     void CancelCommand() { m_bCancelled = true; }
     std::string GetResponseArg(int16_t index) const;
@@ -110,10 +118,18 @@ public:
 private:
     static constexpr int kArgs = 17;
 
+    // What the request last sent is still owed: nothing, a reply telegram, or (an XML
+    // telegram) either a reply or an XML telegram, which cannot be told from a notification.
+    enum class Pending { None, Reply, ReplyOrXml };
+
     int16_t ParseResponse(const std::string& command, const std::string& reply);
     void SafeLog(const std::string& channel, const std::string& text, bool lengthPrefix);
     void Notice(const std::string& text);
-    void DropLateReply();
+    void TakeTelegram();
+    int16_t Send(const std::string& frame, int32_t settleTimeout);
+    int16_t Settle(int32_t timeout);
+    void Unanswered();
+    void ForgetReplies();
 
     bool m_bBusy = false;
     bool m_bInCommand = false;
@@ -133,6 +149,17 @@ private:
     std::string m_sPendingCommand;
     std::function<void(const std::string&)> m_noticeSink;
     bool m_logFailureTold = false;
+
+    // Replies run in the order of the requests, one each. Replies of requests whose commands
+    // have ended (timed out, sent without waiting) are owed: each is dropped as it comes, and
+    // no request goes out before they are in. After an XML request that got no reply, a
+    // "GetVersion" marks the place: everything before its "SendVersion" is dropped.
+    Pending m_pending = Pending::None;
+    int32_t m_owed = 0;
+    bool m_unsure = false;
+    bool m_marker = false;
+    std::string m_lastRequest;  // the request last sent, described for a notice
+    std::string m_owedCommand;  // the request whose reply is owed
 };
 
 }  // namespace qx::client
