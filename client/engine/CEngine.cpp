@@ -189,11 +189,23 @@ void CEngine::Unanswered() {
 
 // Before a request goes out, the replies still owed must have come (and been dropped), so that
 // the next reply is this request's. They are waited for as long as a reply would be; a server
-// that does not send them by then has lost count, and the session is ended.
+// that does not send them by then has lost count, and the session is ended. With nothing owed
+// nothing is asked of the socket: the server answers every request once, in order.
 int16_t CEngine::Settle(int32_t timeout) {
-    const std::shared_ptr<NotifyLoop> loop = NotifyLoop::Current();
-    for (int pass = 0; pass < 64 && loop->Pump(0) > 0; ++pass) {
+    if (m_owed > 0 || m_unsure || m_marker) {
+        const int16_t settled = TakeOwedReplies(timeout);
+        if (settled != protOK) return settled;
     }
+    if (!m_InData.empty()) {
+        // A telegram no request asked for answers none.
+        SafeLog(m_sName + " i ", "surplus reply dropped: " + m_InData, true);
+        m_InData.clear();
+    }
+    return protOK;
+}
+
+int16_t CEngine::TakeOwedReplies(int32_t timeout) {
+    const std::shared_ptr<NotifyLoop> loop = NotifyLoop::Current();
     if (m_unsure && !m_marker) {
         m_unsure = false;
         try {
@@ -216,11 +228,6 @@ int16_t CEngine::Settle(int32_t timeout) {
                               true);
         loop->Pump(1);
         loop->RunEventPump();
-    }
-    if (!m_InData.empty()) {
-        // A telegram no request asked for answers none.
-        SafeLog(m_sName + " i ", "surplus reply dropped: " + m_InData, true);
-        m_InData.clear();
     }
     return protOK;
 }

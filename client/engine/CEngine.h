@@ -128,6 +128,7 @@ private:
     void TakeTelegram();
     int16_t Send(const std::string& frame, int32_t settleTimeout);
     int16_t Settle(int32_t timeout);
+    int16_t TakeOwedReplies(int32_t timeout);
     void Unanswered();
     void ForgetReplies();
 

@@ -186,6 +186,7 @@ TEST(CEngineTest, ALateReplyAnswersNoOtherCommand) {
     s.engine.ResponseTimeout(1);
     s.Connect();
     EXPECT_EQ(s.engine.ExecuteCommand(true, 2, "SetTemplateText", "T1", "x"), protTimeout);
+    s.engine.ResponseTimeout(10);
     EXPECT_EQ(s.engine.ExecuteCommand(true, 1, "SetActualTemplate", "Nope"), protOK);
     EXPECT_EQ(s.engine.GetResponseArg(0), "Error");
     EXPECT_EQ(s.engine.GetResponseArg(1), "7");
@@ -249,12 +250,13 @@ TEST(CEngineTest, WaitsEndWhenTheConnectionCloses) {
 // behind a "GetVersion", and what comes before its answer answers nothing.
 TEST(CEngineTest, AfterAnXmlRequestWithoutReplyTheNextCommandGetsItsOwnReply) {
     Session s;
-    s.server.ExpectBody(":XML:<a/>:").Reply(":XML:<a/>:").Pause(1500ms).Reply(":Error:1:");
+    // The refusal comes after the wait of 1 s has ended (at most 2 s after it began).
+    s.server.ExpectBody(":XML:<a/>:").Reply(":XML:<a/>:").Pause(2500ms).Reply(":Error:1:");
     s.server.ExpectBody(":GetVersion:").Reply(":SendVersion:3.0:");
     s.server.ExpectBody(":GetLaserStatus:").Reply(":LaserStatus:3:");
     s.server.ExpectBody(":GetLaserStatus:").Reply(":LaserStatus:10:");
     s.engine.get_m_cl().put_m_bDoLog(true);
-    s.engine.ResponseTimeout(1);
+    s.engine.ResponseTimeout(10);
     int xml = 0;
     s.engine.OnXMLArrival = [&] { ++xml; };
     s.Connect();
