@@ -54,8 +54,8 @@ public:
     // creates the first job. False when the program ended or stays without a job.
     bool ConnectAutomation();
     // Run by the automation object's waits (its event pump): a connect that has waited a
-    // second waits for the main program to take it (it serves another client, one at a time),
-    // and panel 4 and the console say so.
+    // second waits for the main program to take it (it serves another client, one at a time):
+    // the window is shown, and panel 4 and the console say so.
     void AutomationWaits();
     // Polls the laser, shows its state in panel 4 and resynchronises on a database change.
     int32_t LaserStatusText();

@@ -116,6 +116,9 @@ void Jobrix::AutomationWaits() {
     m_toldWaiting = true;
     m_state.panels.SetText(4, "Waiting for Quorvantix");
     m_host.Note("Jobrix: waiting for Quorvantix");
+    // The window comes up at the end of the start, after the connect: a user who started the
+    // program would otherwise see nothing while it waits.
+    m_host.ShowMainWindow();
 }
 
 int32_t Jobrix::LaserStatusText() {

@@ -80,9 +80,10 @@ TEST_F(ConnectionTest, AConnectThatWaitsSaysSo) {
     };
     const Row rows[] = {
         {500, 1, "", {}},
-        {1500, 1, "Waiting for Quorvantix", {"note:Jobrix: waiting for Quorvantix", "note:Jobrix: Quorvantix answered"}},
+        {1500, 1, "Waiting for Quorvantix",
+         {"note:Jobrix: waiting for Quorvantix", "show", "note:Jobrix: Quorvantix answered"}},
         {300000, -15011, "Waiting for Quorvantix",
-         {"note:Jobrix: waiting for Quorvantix", "note:Jobrix: Quorvantix did not answer"}},
+         {"note:Jobrix: waiting for Quorvantix", "show", "note:Jobrix: Quorvantix did not answer"}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.waitMs);
@@ -102,14 +103,14 @@ TEST_F(ConnectionTest, AConnectThatWaitsSaysSo) {
         EXPECT_EQ(panel, row.panelWhileWaiting);
         std::vector<std::string> notes;
         for (const std::string& event : t.host.events)
-            if (event.rfind("note:", 0) == 0) notes.push_back(event);
+            if (event.rfind("note:", 0) == 0 || event == "show") notes.push_back(event);
         EXPECT_EQ(notes, row.notes);
         if (row.result == 1) {
             EXPECT_EQ(t.j.State().panels.Text(4), "");
         }
         t.j.AutomationWaits();  // outside a connect it says nothing
         EXPECT_EQ(std::count_if(t.host.events.begin(), t.host.events.end(),
-                                [](const std::string& e) { return e.rfind("note:", 0) == 0; }),
+                                [](const std::string& e) { return e.rfind("note:", 0) == 0 || e == "show"; }),
                   static_cast<long>(row.notes.size()));
     }
 }
