@@ -110,7 +110,7 @@ int16_t CEngine::Connect(const std::string& type, const std::string& host, const
     if (!numeric) throw AutomationError(13, "CEngine.Connect", "Type mismatch");
     if (number < INT32_MIN || number > INT32_MAX) throw AutomationError(kErrOverflow, "CEngine.Connect", "Overflow");
     m_socket->CloseSocket();
-    ForgetReplies();
+    m_replies.Forget();
     m_socket->LocalPort(0);
     m_socket->RemoteHost(host);
     m_socket->RemotePort(static_cast<int32_t>(number));
@@ -123,15 +123,8 @@ int16_t CEngine::Disconnect() {
         m_socket->CloseSocket();
     } catch (...) {
     }
-    ForgetReplies();
+    m_replies.Forget();
     return protOK;
-}
-
-void CEngine::ForgetReplies() {
-    m_pending = Pending::None;
-    m_owed = 0;
-    m_unsure = false;
-    m_marker = false;
 }
 
 void CEngine::TakeInData(std::string& text, int32_t& length) {
@@ -155,36 +148,17 @@ bool IsXmlFrame(const std::string& frame) {
     return colon != std::string::npos && frame.compare(colon, 5, ":XML:") == 0;
 }
 
-constexpr char kMarkerFrame[] = "000000012:GetVersion:";
-
 }  // namespace
 
-// A data telegram: the reply awaited, or one that must not answer anything.
+// A data telegram: the reply awaited, or one that answers a command that has ended.
 void CEngine::TakeTelegram() {
     std::string text;
     m_socket->GetData(text);
-    if (m_marker) {
-        // The first character is the opening separator, as the reply parser takes it.
-        const bool marker = text.size() > 1 && text.compare(1, 12, "SendVersion:") == 0;
-        if (marker) m_marker = false;
-        SafeLog(m_sName + " i ", (marker ? "replies in step again: " : "reply dropped before the marker: ") + text,
-                true);
-        return;
-    }
-    if (m_owed > 0) {
-        --m_owed;
-        SafeLog(m_sName + " i ", "late reply dropped: " + text, true);
-        return;
-    }
-    m_InData = std::move(text);
-}
-
-// The request last sent will not have its reply waited for.
-void CEngine::Unanswered() {
-    if (m_pending == Pending::Reply) ++m_owed;
-    if (m_pending == Pending::ReplyOrXml) m_unsure = true;
-    if (m_pending != Pending::None) m_owedCommand = m_lastRequest;
-    m_pending = Pending::None;
+    std::string why;
+    if (m_replies.Take(text, why))
+        m_InData = std::move(text);
+    else
+        SafeLog(m_sName + " i ", why, true);
 }
 
 // Before a request goes out, the replies still owed must have come (and been dropped), so that
@@ -192,7 +166,7 @@ void CEngine::Unanswered() {
 // that does not send them by then has lost count, and the session is ended. With nothing owed
 // nothing is asked of the socket: the server answers every request once, in order.
 int16_t CEngine::Settle(int32_t timeout) {
-    if (m_owed > 0 || m_unsure || m_marker) {
+    if (!m_replies.Settled()) {
         const int16_t settled = TakeOwedReplies(timeout);
         if (settled != protOK) return settled;
     }
@@ -206,24 +180,23 @@ int16_t CEngine::Settle(int32_t timeout) {
 
 int16_t CEngine::TakeOwedReplies(int32_t timeout) {
     const std::shared_ptr<NotifyLoop> loop = NotifyLoop::Current();
-    if (m_unsure && !m_marker) {
-        m_unsure = false;
+    if (m_replies.NeedsMarker()) {
         try {
-            m_socket->SendData(kMarkerFrame);
+            m_socket->SendData(ReplyOrder::kMarkerFrame);
         } catch (const AutomationError& e) {
             return static_cast<int16_t>(e.number);
         }
-        m_marker = true;
-        SafeLog(m_sName + " s ", kMarkerFrame, false);
+        m_replies.MarkerSent();
+        SafeLog(m_sName + " s ", ReplyOrder::kMarkerFrame, false);
     }
     const int64_t start = SteadySeconds();
-    while ((m_owed > 0 || m_marker) && !m_bCancelled) {
+    while (m_replies.Waiting() && !m_bCancelled) {
         if (m_socket->State() != sckConnected) {
-            ForgetReplies();
+            m_replies.Forget();
             return sckConnectionReset;
         }
         if (SteadySeconds() - start > timeout)
-            return EndSession("No reply to " + m_owedCommand + " within " + Decimal(timeout) +
+            return EndSession("No reply to " + m_replies.OwedRequest() + " within " + Decimal(timeout) +
                                   " s after its time-out: the connection is closed.",
                               true);
         loop->Pump(1);
@@ -235,7 +208,7 @@ int16_t CEngine::TakeOwedReplies(int32_t timeout) {
 int16_t CEngine::EndSession(const std::string& why, bool tell) {
     Notice(why);
     m_socket->Abort();
-    ForgetReplies();
+    m_replies.Forget();
     m_InData.clear();
     if (tell && OnConnectionLost) OnConnectionLost();
     return sckConnectAborted;
@@ -245,7 +218,7 @@ int16_t CEngine::SendTelegram(const std::string& frame) { return Send(frame, m_l
 
 int16_t CEngine::Send(const std::string& frame, int32_t settleTimeout) {
     if (m_socket->State() != sckConnected) return sckBadState;
-    Unanswered();  // a request sent before without a wait
+    m_replies.Unanswered();  // a request sent before without a wait
     if (!m_bCancelled) {
         const int16_t settled = Settle(settleTimeout);
         if (settled != protOK) return settled;
@@ -255,8 +228,7 @@ int16_t CEngine::Send(const std::string& frame, int32_t settleTimeout) {
     } catch (const AutomationError& e) {
         return static_cast<int16_t>(e.number);
     }
-    m_pending = IsXmlFrame(frame) ? Pending::ReplyOrXml : Pending::Reply;
-    m_lastRequest = m_bInCommand ? m_sPendingCommand : frame.substr(0, 64);
+    m_replies.Sent(IsXmlFrame(frame), m_bInCommand ? m_sPendingCommand : frame.substr(0, 64));
     SafeLog(m_sName + " s ", frame, false);
     Trace::TraceText("-> " + frame);
     return protOK;
@@ -274,13 +246,13 @@ int16_t CEngine::WaitForResponse(std::string& text, int32_t timeout) {
             int32_t length = 0;
             TakeInData(text, length);
             if (!text.empty()) {
-                m_pending = Pending::None;
+                m_replies.Answered();
                 SafeLog(m_sName + " r ", text, true);
                 return -1;
             }
             if (m_socket->State() != sckConnected) {
                 // Nothing more can come: the wait ends now, not at its time-out.
-                ForgetReplies();
+                m_replies.Forget();
                 SafeLog(m_sName + " i ", "connection closed while waiting", true);
                 return sckConnectionReset;
             }
@@ -293,14 +265,14 @@ int16_t CEngine::WaitForResponse(std::string& text, int32_t timeout) {
                     "TIMEOUT rcv:" + Decimal(received) + " exp:" + Decimal(expected) + ") head(100)" + head +
                         "tail(100)" + tail,
                     true);
-            Unanswered();
+            m_replies.Unanswered();
             return protTimeout;
         }
     } catch (const AutomationError& e) {
-        Unanswered();
+        m_replies.Unanswered();
         return static_cast<int16_t>(e.number);
     }
-    Unanswered();
+    m_replies.Unanswered();
     return -1;
 }
 
@@ -363,7 +335,7 @@ int16_t CEngine::ExecuteCommand(bool wait, int16_t argCount, const std::string& 
         // Nothing calls this mode: the request goes out, no reply is awaited or parsed (it is
         // dropped when it comes).
         const int16_t sent = Send(frame, timeout);
-        Unanswered();
+        m_replies.Unanswered();
         return finish(sent);
     }
     const int16_t result = SendAndWait(frame, timeout);

@@ -9,6 +9,7 @@
 #include "client/engine/CLog.h"
 #include "client/engine/CResponseTable.h"
 #include "client/engine/CSocket.h"
+#include "client/engine/ReplyOrder.h"
 
 namespace qx::client {
 
@@ -118,10 +119,6 @@ public:
 private:
     static constexpr int kArgs = 17;
 
-    // What the request last sent is still owed: nothing, a reply telegram, or (an XML
-    // telegram) either a reply or an XML telegram, which cannot be told from a notification.
-    enum class Pending { None, Reply, ReplyOrXml };
-
     int16_t ParseResponse(const std::string& command, const std::string& reply);
     void SafeLog(const std::string& channel, const std::string& text, bool lengthPrefix);
     void Notice(const std::string& text);
@@ -129,8 +126,6 @@ private:
     int16_t Send(const std::string& frame, int32_t settleTimeout);
     int16_t Settle(int32_t timeout);
     int16_t TakeOwedReplies(int32_t timeout);
-    void Unanswered();
-    void ForgetReplies();
 
     bool m_bBusy = false;
     bool m_bInCommand = false;
@@ -150,17 +145,7 @@ private:
     std::string m_sPendingCommand;
     std::function<void(const std::string&)> m_noticeSink;
     bool m_logFailureTold = false;
-
-    // Replies run in the order of the requests, one each. Replies of requests whose commands
-    // have ended (timed out, sent without waiting) are owed: each is dropped as it comes, and
-    // no request goes out before they are in. After an XML request that got no reply, a
-    // "GetVersion" marks the place: everything before its "SendVersion" is dropped.
-    Pending m_pending = Pending::None;
-    int32_t m_owed = 0;
-    bool m_unsure = false;
-    bool m_marker = false;
-    std::string m_lastRequest;  // the request last sent, described for a notice
-    std::string m_owedCommand;  // the request whose reply is owed
+    ReplyOrder m_replies;  // which reply answers which request
 };
 
 }  // namespace qx::client
