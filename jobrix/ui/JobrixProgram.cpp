@@ -121,7 +121,10 @@ bool JobrixProgram::Load() {
         m_window->setWindowIcon(icon);
         m_preferences->setWindowIcon(icon);
     }
+    m_loading = true;
     m_shell->Load();
+    m_loading = false;
+    if (!m_ended) m_window->StartDone();
     return !m_ended;
 }
 
