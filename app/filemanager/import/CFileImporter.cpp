@@ -59,6 +59,7 @@ constexpr unsigned kExtendedContents = 7811;
 constexpr unsigned kTemplateUnreadable = 7378;
 constexpr unsigned kDatabaseUnreadable = 16034;
 constexpr unsigned kCentreQuestion = 11395;
+constexpr unsigned kUnreadParts = 11399;
 
 CFileImporter::OpenDialog& OpenDialogHook()
 {
@@ -358,6 +359,7 @@ bool CFileImporter::ImportFileByType(const std::string& path, bool& refreshed)
     // Drawings the program converts itself: a logo or a template with its job.
     int result = -2;
     int error = int(kUnknownError);
+    m_strUnread.clear();
     const bool svg = IsOneOf(extension, {"svg"});
     const bool cad = IsOneOf(extension, {"dxf", "dwg"});
     const bool pdf = IsOneOf(extension, {"pdf"});
@@ -373,10 +375,19 @@ bool CFileImporter::ImportFileByType(const std::string& path, bool& refreshed)
         result = svg ? ImportSvgAsTemplate(path, name, error) : ImportFileAsTemplate(path, name, error);
     }
     if (result != -2) {
+        // What the drawing held that could not be read, named in the window.
+        const std::string unread =
+            m_strUnread.empty() ? std::string() : "\n\n" + LoadText(int(kUnreadParts)) + "\n" + m_strUnread;
         if (result != 0) {
-            UniMessageBoxId(unsigned(error), qx::ui::MB_OK | qx::ui::MB_ICONERROR);
+            if (unread.empty())
+                UniMessageBoxId(unsigned(error), qx::ui::MB_OK | qx::ui::MB_ICONERROR);
+            else
+                UniMessageBox(Utf8ToCStringW(LoadText(error) + unread), qx::ui::MB_OK | qx::ui::MB_ICONERROR);
             return false;
         }
+        if (!unread.empty())
+            UniMessageBox(Utf8ToCStringW(LoadText(int(kUnreadParts)) + "\n" + m_strUnread),
+                          qx::ui::MB_OK | qx::ui::MB_ICONWARNING);
         return true;
     }
 
@@ -721,7 +732,10 @@ int CFileImporter::ImportSvgAsTemplate(const std::string& path, const std::strin
 {
     CSVGImporter reader(path);
     CSVG2QXLang converter(name);
-    if (!reader.Import(converter, error))
+    const bool imported = reader.Import(converter, error);
+    // The second run below reads the same file again: the first names what was not read.
+    m_strUnread = converter.DescribeUnread();
+    if (!imported)
         return error;
     long fieldWidth = 0, fieldHeight = 0;
     EditorFieldSize(fieldWidth, fieldHeight);

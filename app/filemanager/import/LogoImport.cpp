@@ -332,7 +332,9 @@ int CFileImporter::ImportSvgAsLogo(const std::string& file, const std::string& n
     {
         // The first pass measures; its logo is stored and replaced by the second.
         CSVG2QXLogo measure(name);
-        if (!reader.Import(measure, error))
+        const bool imported = reader.Import(measure, error);
+        m_strUnread = measure.DescribeUnread();
+        if (!imported)
             return error;
         minX = measure.GetMinX();
         minY = measure.GetMinY();
