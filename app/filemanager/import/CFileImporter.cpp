@@ -723,9 +723,27 @@ void CFileImporter::EditorFieldSize(long& width, long& height) const
 int CFileImporter::ImportFileAsTemplate(const std::string& path, const std::string& name, int& error)
 {
     std::string converted;
-    if (ConvertToSvg(path, converted) != 0)
+    if (ConvertToSvg(path, converted) != 0) {
+        // A drawing of nothing the converter draws: say what it held.
+        AddSkippedEntities();
+        if (!m_strUnread.empty())
+            error = CSVG2QXDBItem::kEmptyDrawing;
         return -1;
-    return ImportSvgAsTemplate(converted, name, error);
+    }
+    const int result = ImportSvgAsTemplate(converted, name, error);
+    AddSkippedEntities();
+    return result;
+}
+
+void CFileImporter::AddSkippedEntities()
+{
+    if (Folder().empty())
+        return;
+    // The entities of a CAD drawing that its conversion left out come first.
+    const std::string skipped = qx::ReadImportSkippedReport(m_pFolder->Path() + "/" + kSvgConversion);
+    if (skipped.empty())
+        return;
+    m_strUnread = m_strUnread.empty() ? skipped : skipped + "\n" + m_strUnread;
 }
 
 int CFileImporter::ImportSvgAsTemplate(const std::string& path, const std::string& name, int& error)
