@@ -148,9 +148,13 @@ std::optional<GreyImage> RenderExportSvg(const std::string& svg, double umPerPix
     return RenderSvgFile(file, error);
 }
 
-std::optional<GreyImage> RenderSvgFile(const std::string& path, std::string& error)
+std::optional<GreyImage> RenderSvgFile(const std::string& path, std::string& error, double dpi)
 {
-    const std::optional<std::string> png = RunForOutput({"rsvg-convert", "-b", "white", "-f", "png", path});
+    std::vector<std::string> argv = {"rsvg-convert", "-b", "white", "-f", "png"};
+    if (dpi > 0.0)
+        argv.insert(argv.end(), {"--dpi-x", Number(dpi), "--dpi-y", Number(dpi)});
+    argv.push_back(path);
+    const std::optional<std::string> png = RunForOutput(argv);
     if (!png) {
         error = "rsvg-convert did not run (Debian package librsvg2-bin)";
         return std::nullopt;

@@ -15,9 +15,10 @@ namespace qx::test {
 std::optional<GreyImage> RenderExportSvg(const std::string& svg, double umPerPixel, double marginX,
                                          double marginY, std::string& error);
 
-// Renders an SVG file as it stands with rsvg-convert on white; nothing, with the reason in
-// `error`, when rsvg-convert cannot be run or its image cannot be read.
-std::optional<GreyImage> RenderSvgFile(const std::string& path, std::string& error);
+// Renders an SVG file as it stands with rsvg-convert on white (at `dpi` dots per inch for
+// sizes in real units, rsvg-convert's own 90 when 0); nothing, with the reason in `error`,
+// when rsvg-convert cannot be run or its image cannot be read.
+std::optional<GreyImage> RenderSvgFile(const std::string& path, std::string& error, double dpi = 0.0);
 
 // Standard output of a program run with an argument list (found on PATH unless the name
 // holds a slash), or nothing when it cannot start or fails.
