@@ -325,7 +325,8 @@ void CFileImporter::LogoField(long& width, long& height) const
         EditorFieldSize(width, height);
 }
 
-int CFileImporter::ImportSvgAsLogo(const std::string& file, const std::string& name, int& error)
+int CFileImporter::ImportSvgAsLogo(const std::string& file, const std::string& name, int& error,
+                                   std::optional<bool> centreGiven)
 {
     CSVGImporter reader(file);
     std::int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
@@ -333,7 +334,7 @@ int CFileImporter::ImportSvgAsLogo(const std::string& file, const std::string& n
         // The first pass measures; its logo is stored and replaced by the second.
         CSVG2QXLogo measure(name);
         if (!reader.Import(measure, error))
-            return error;
+            return error != 0 ? error : CSVGImporter::kUnknown;
         minX = measure.GetMinX();
         minY = measure.GetMinY();
         maxX = measure.GetMaxX();
@@ -343,13 +344,14 @@ int CFileImporter::ImportSvgAsLogo(const std::string& file, const std::string& n
     LogoField(fieldWidth, fieldHeight);
     const qx::filemanager::SvgPlacement placement =
         qx::filemanager::PlaceLogo(minX, minY, maxX, maxY, fieldWidth, fieldHeight);
-    const bool centre =
-        UniMessageBoxId(kLogoCentreQuestion, qx::ui::MB_YESNO | qx::ui::MB_ICONQUESTION) == qx::ui::IDYES;
+    const bool centre = centreGiven ? *centreGiven
+                                    : UniMessageBoxId(kLogoCentreQuestion, qx::ui::MB_YESNO | qx::ui::MB_ICONQUESTION) ==
+                                          qx::ui::IDYES;
     CSVG2QXLogo placed(name);
     placed.SetPlacement(centre ? placement.offsetX : 0, centre ? placement.offsetY : 0, placement.scale);
     RemoveImportDump();
     if (!reader.Import(placed, error))
-        return error;
+        return error != 0 ? error : CSVGImporter::kUnknown;
     m_panel.RememberExpandedGroup("Logo");
     TakeOverImportedObject("Logo", name);
     qx::MarkAllDirtyFlags(2);
