@@ -27,6 +27,7 @@
 #include "core/persist/TextHelpers.h"
 #include "platform/process/Process.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/sys/BoundedFile.h"
 #include "platform/ui/WaitCursor.h"
 
 using Dlg = CQuorvantixFileDialog;
@@ -60,8 +61,8 @@ bool ReadPictureAsBmp(const std::string& path, const std::string& bmpCopy)
 bool ConvertPictureWithImageMagick(const std::string& path, const std::string& bmpCopy)
 {
     const std::string program = qx::platform::FindInPath("convert");
-    if (program.empty())
-        return false;
+    if (program.empty() || qx::CheckOutsideFile(path) != qx::OutsideFileError::None)
+        return false;  // no pipe or device is copied
     std::error_code error;
     // A fixed name with the file's own extension, by which ImageMagick knows the format.
     std::string extension;
@@ -72,13 +73,15 @@ bool ConvertPictureWithImageMagick(const std::string& path, const std::string& b
         std::filesystem::path(bmpCopy).parent_path().string() + "/source" + (extension.empty() ? "" : "." + extension);
     if (!std::filesystem::copy_file(path, source, std::filesystem::copy_options::overwrite_existing, error))
         return false;
-    const std::vector<std::string> argv = {program, source + "[0]", "BMP3:" + bmpCopy};
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), std::begin(qx::appui::kImageMagickLimits), std::end(qx::appui::kImageMagickLimits));
+    argv.insert(argv.end(), {source + "[0]", "BMP3:" + bmpCopy});
     const qx::platform::RunResult run = qx::platform::RunAndWait(argv, kPictureConvertTimeout);
     std::filesystem::remove(source, error);
     if (!run.started || run.timedOut || run.exitCode != 0)
         return false;
     // Read back and written again: the server reads only what Qt wrote as a plain BMP.
-    QImage image(QString::fromStdString(bmpCopy), "BMP");
+    QImage image = qx::appui::ReadImageFile(bmpCopy);
     return qx::appui::SaveBmpFile(image, bmpCopy);
 }
 

@@ -25,6 +25,7 @@
 #include "core/persist/CTextString.h"
 #include "core/persist/PathHelpers.h"
 #include "core/persist/TextHelpers.h"
+#include "platform/sys/BoundedFile.h"
 #include "platform/sys/ProfileStore.h"
 #include "platform/sys/TextCatalog.h"
 #include "platform/ui/MessageBoxes.h"
@@ -315,7 +316,7 @@ void Dlg::OpenSelectedFile(int index, const std::string& text)
     CUnicodeComboboxEx* files = List(true);
     const std::string extension = CDBFile::ExtensionOf(text);
     std::error_code error;
-    if (extension.empty() || !fs::is_regular_file(fs::path(text), error) || !std::ifstream(text, std::ios::binary)) {
+    if (extension.empty() || qx::CheckOutsideFile(text) != qx::OutsideFileError::None) {
         {
             const QSignalBlocker block(files);
             files->removeItem(index);
