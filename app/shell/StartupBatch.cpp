@@ -1,11 +1,11 @@
 #include "app/shell/StartupBatch.h"
 
+#include <strings.h>
+#include <sys/stat.h>
 #include <QApplication>
 #include <QStyleFactory>
 #include <cstdio>
 #include <sstream>
-#include <strings.h>
-#include <sys/stat.h>
 
 #include "app/ui/controls/MessageBoxById.h"
 #include "core/persist/TextHelpers.h"

@@ -125,8 +125,8 @@ xmlDocPtr CXmlLibWrapper::ParseFile(const char* path, int* errorLine)
         [](xmlParserCtxtPtr ctxt, const void* p) {
             auto in = static_cast<const Input*>(p);
             // The path stays the document's address, as a file read by libxml2 would have it.
-            return xmlCtxtReadMemory(ctxt, in->bytes->data(), static_cast<int>(in->bytes->size()), in->path,
-                                     nullptr, kParseOptions);
+            return xmlCtxtReadMemory(ctxt, in->bytes->data(), static_cast<int>(in->bytes->size()), in->path, nullptr,
+                                     kParseOptions);
         },
         &input);
 }

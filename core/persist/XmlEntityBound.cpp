@@ -79,7 +79,7 @@ xmlEntityPtr XmlEntityBound::GetParameterEntity(void* context, const xmlChar* na
     if (self->m_exceeded)
         return self->Count(context, nullptr);
     xmlEntityPtr entity = self->m_getParameterEntity ? self->m_getParameterEntity(context, name)
-                                                      : xmlSAX2GetParameterEntity(context, name);
+                                                     : xmlSAX2GetParameterEntity(context, name);
     return self->Count(context, entity);
 }
 

@@ -1,9 +1,9 @@
 #include "platform/sys/BoundedFile.h"
 
-#include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 
 #include <algorithm>
 #include <utility>
@@ -121,7 +121,10 @@ BoundedFile& BoundedFile::operator=(BoundedFile&& other) noexcept
     return *this;
 }
 
-BoundedFile::~BoundedFile() { Close(); }
+BoundedFile::~BoundedFile()
+{
+    Close();
+}
 
 void BoundedFile::Close()
 {
@@ -130,7 +133,10 @@ void BoundedFile::Close()
     m_fd = -1;
 }
 
-int BoundedFile::Release() { return std::exchange(m_fd, -1); }
+int BoundedFile::Release()
+{
+    return std::exchange(m_fd, -1);
+}
 
 template <class Bytes>
 OutsideFileError BoundedFile::ReadInto(Bytes& bytes)
@@ -167,9 +173,15 @@ OutsideFileError BoundedFile::ReadInto(Bytes& bytes)
     }
 }
 
-OutsideFileError BoundedFile::ReadAll(std::string& bytes) { return ReadInto(bytes); }
+OutsideFileError BoundedFile::ReadAll(std::string& bytes)
+{
+    return ReadInto(bytes);
+}
 
-OutsideFileError BoundedFile::ReadAll(std::vector<unsigned char>& bytes) { return ReadInto(bytes); }
+OutsideFileError BoundedFile::ReadAll(std::vector<unsigned char>& bytes)
+{
+    return ReadInto(bytes);
+}
 
 OutsideFileError CheckOutsideFile(const std::string& path, std::uint64_t maxBytes)
 {

@@ -363,14 +363,16 @@ TEST_F(JobFileTest, HideEditControlsKeepsBusyAndDrawing) {
 
 // A job file whose entity references stand for a gigabyte of text (in a setting, in a line's
 // cell, in ten lines) is refused with the reason, within a second and a few megabytes.
-TEST_F(JobFileTest, EntityAmplifiedJobFileRefused) {
+TEST_F(JobFileTest, EntityAmplifiedJobFileRefused)
+{
     for (const qx::test::EntityBomb bomb : qx::test::AllEntityBombs()) {
         const std::string refs = qx::test::References(bomb);
         std::string tenLines;
-        for (int i = 0; i < 10; ++i) tenLines += ActionLine("Mark", refs);
-        for (const std::string& body : {"<TBR_Job><JobDescription><Comments>" + refs +
-                                            "</Comments></JobDescription><Actions/></TBR_Job>",
-                                        "<TBR_Job><JobDescription/><Actions>" + tenLines + "</Actions></TBR_Job>"}) {
+        for (int i = 0; i < 10; ++i)
+            tenLines += ActionLine("Mark", refs);
+        for (const std::string& body :
+             {"<TBR_Job><JobDescription><Comments>" + refs + "</Comments></JobDescription><Actions/></TBR_Job>",
+              "<TBR_Job><JobDescription/><Actions>" + tenLines + "</Actions></TBR_Job>"}) {
             SCOPED_TRACE(qx::test::Name(bomb));
             host.messages.clear();
             bool imported = true;
@@ -386,7 +388,8 @@ TEST_F(JobFileTest, EntityAmplifiedJobFileRefused) {
 }
 
 // A named pipe chosen as the job file is refused at once.
-TEST_F(JobFileTest, NamedPipeAsJobFileRefused) {
+TEST_F(JobFileTest, NamedPipeAsJobFileRefused)
+{
     const std::string fifo = dir.file("pipe.xml");
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_FALSE(j.ImportJobXml(fifo));

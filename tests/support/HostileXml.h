@@ -12,9 +12,15 @@ enum class EntityBomb {
     Nested,  // ten levels of ten references each ("billion laughs"): 3 GB of text
 };
 
-inline std::vector<EntityBomb> AllEntityBombs() { return {EntityBomb::Flat, EntityBomb::Nested}; }
+inline std::vector<EntityBomb> AllEntityBombs()
+{
+    return {EntityBomb::Flat, EntityBomb::Nested};
+}
 
-inline const char* Name(EntityBomb bomb) { return bomb == EntityBomb::Flat ? "flat" : "nested"; }
+inline const char* Name(EntityBomb bomb)
+{
+    return bomb == EntityBomb::Flat ? "flat" : "nested";
+}
 
 // The declarations of the bomb for a document element named root.
 inline std::string Doctype(EntityBomb bomb, const std::string& root)

@@ -1,8 +1,8 @@
 #pragma once
 // What a step costs: wall time, how far the process's peak memory grew while it ran and the
-// peak of the programs it started (getrusage). Each test case runs in a process of its own, so the peak before the step is
-// the test's own small start-up. For bounds of the kind "refused within a second and a few
-// megabytes" on hostile input; never for timing comparisons.
+// peak of the programs it started (getrusage). Each test case runs in a process of its own, so the peak before the step
+// is the test's own small start-up. For bounds of the kind "refused within a second and a few megabytes" on hostile
+// input; never for timing comparisons.
 #include <sys/resource.h>
 
 #include <chrono>

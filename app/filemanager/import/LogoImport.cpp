@@ -14,11 +14,11 @@
 #include "app/filemanager/svg/CSVG2QXLogo.h"
 #include "app/filemanager/svg/CSVGImporter.h"
 #include "app/shell/CPromptDialog.h"
+#include "app/ui/UiHooks.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "app/ui/dialogs/CBitmapDialog.h"
 #include "app/ui/dialogs/ImageFrames.h"
-#include "app/ui/UiHooks.h"
 #include "core/model/CHead.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/ImportConverter.h"
@@ -26,8 +26,8 @@
 #include "core/persist/PathHelpers.h"
 #include "core/persist/TextHelpers.h"
 #include "platform/process/Process.h"
-#include "platform/ui/MessageBoxes.h"
 #include "platform/sys/BoundedFile.h"
+#include "platform/ui/MessageBoxes.h"
 #include "platform/ui/WaitCursor.h"
 
 using Dlg = CQuorvantixFileDialog;

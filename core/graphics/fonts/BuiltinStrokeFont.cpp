@@ -25,9 +25,15 @@ constexpr int kUnit = 40;
 // Hershey's y of the cell's top: accents on capitals reach up to it.
 constexpr double kTopY = -17.0;
 
-int FontX(double x, double left) { return static_cast<int>(std::lround((x - left) * kUnit)); }
+int FontX(double x, double left)
+{
+    return static_cast<int>(std::lround((x - left) * kUnit));
+}
 // y up, the cell's top at 0 and the baseline (Hershey's 9) at -kBuiltinFontBaseline.
-int FontY(double y) { return static_cast<int>(std::lround(-(y - kTopY) * kUnit)); }
+int FontY(double y)
+{
+    return static_cast<int>(std::lround(-(y - kTopY) * kUnit));
+}
 
 std::optional<std::map<int, strokefont::Glyph>> Glyphs(std::string* error)
 {

@@ -455,7 +455,8 @@ TEST_F(DatabaseCommands, HostileFilesRefusedAtOnce)
     }
     // Should a check have hung in a pipe after all, a writer releases it so that the
     // server can stop.
-    for (const std::string& path : {root + "/pipe.ydb", root + "/pipe.txt", root + "/pipe.ttf", work.file("comps/z.las")}) {
+    for (const std::string& path :
+         {root + "/pipe.ydb", root + "/pipe.txt", root + "/pipe.ttf", work.file("comps/z.las")}) {
         const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
         if (writer >= 0)
             ::close(writer);

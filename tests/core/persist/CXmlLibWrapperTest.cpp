@@ -466,8 +466,9 @@ TEST(CXmlLibWrapper, EntityAmplificationRefusedSmallEntitiesRead)
             EXPECT_LT(cost.peakGrowth, 100 * qx::test::kMiB);
         }
     }
-    const std::string drawing = "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [<!ENTITY ns \"http://example.org/ns\">\n"
-                                "<!ENTITY two \"&ns;|&ns;\">]>\n<svg x=\"&ns;\"><t>&two;&amp;&#65;</t></svg>";
+    const std::string drawing =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [<!ENTITY ns \"http://example.org/ns\">\n"
+        "<!ENTITY two \"&ns;|&ns;\">]>\n<svg x=\"&ns;\"><t>&two;&amp;&#65;</t></svg>";
     Doc doc = Parse(drawing);
     ASSERT_TRUE(doc);
     xmlNodePtr svg = W::GetRootElement(doc.get());
@@ -487,8 +488,8 @@ TEST(CXmlLibWrapper, FileReadingRefusesPipesAndExternalEntities)
 
     const std::string secret = dir.file("secret.txt");
     qx::test::WriteAll(secret, "geheim");
-    const std::string xml = "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY x SYSTEM \"file://" + secret +
-                            "\">]>\n<r>&x;</r>";
+    const std::string xml =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY x SYSTEM \"file://" + secret + "\">]>\n<r>&x;</r>";
     qx::test::WriteAll(dir.file("external.xml"), xml);
     Doc docs[] = {Doc(W::ParseMemory(xml.data(), xml.size())), Doc(W::ParseFile(dir.file("external.xml").c_str()))};
     for (Doc& doc : docs) {

@@ -144,25 +144,25 @@ struct Accented {
 };
 
 constexpr Accented kAccented[] = {
-    {0xC0, 'A', Mark::Grave},     {0xC1, 'A', Mark::Acute},     {0xC2, 'A', Mark::Circumflex},
-    {0xC3, 'A', Mark::Tilde},     {0xC4, 'A', Mark::Diaeresis}, {0xC5, 'A', Mark::Ring},
-    {0xC7, 'C', Mark::Cedilla},   {0xC8, 'E', Mark::Grave},     {0xC9, 'E', Mark::Acute},
-    {0xCA, 'E', Mark::Circumflex}, {0xCB, 'E', Mark::Diaeresis}, {0xCC, 'I', Mark::Grave},
-    {0xCD, 'I', Mark::Acute},     {0xCE, 'I', Mark::Circumflex}, {0xCF, 'I', Mark::Diaeresis},
-    {0xD1, 'N', Mark::Tilde},     {0xD2, 'O', Mark::Grave},     {0xD3, 'O', Mark::Acute},
-    {0xD4, 'O', Mark::Circumflex}, {0xD5, 'O', Mark::Tilde},     {0xD6, 'O', Mark::Diaeresis},
-    {0xD9, 'U', Mark::Grave},     {0xDA, 'U', Mark::Acute},     {0xDB, 'U', Mark::Circumflex},
-    {0xDC, 'U', Mark::Diaeresis}, {0xDD, 'Y', Mark::Acute},     {0xE0, 'a', Mark::Grave},
-    {0xE1, 'a', Mark::Acute},     {0xE2, 'a', Mark::Circumflex}, {0xE3, 'a', Mark::Tilde},
-    {0xE4, 'a', Mark::Diaeresis}, {0xE5, 'a', Mark::Ring},      {0xE7, 'c', Mark::Cedilla},
-    {0xE8, 'e', Mark::Grave},     {0xE9, 'e', Mark::Acute},     {0xEA, 'e', Mark::Circumflex},
-    {0xEB, 'e', Mark::Diaeresis}, {0xEC, 'i', Mark::Grave},     {0xED, 'i', Mark::Acute},
-    {0xEE, 'i', Mark::Circumflex}, {0xEF, 'i', Mark::Diaeresis}, {0xF1, 'n', Mark::Tilde},
-    {0xF2, 'o', Mark::Grave},     {0xF3, 'o', Mark::Acute},     {0xF4, 'o', Mark::Circumflex},
-    {0xF5, 'o', Mark::Tilde},     {0xF6, 'o', Mark::Diaeresis}, {0xF9, 'u', Mark::Grave},
-    {0xFA, 'u', Mark::Acute},     {0xFB, 'u', Mark::Circumflex}, {0xFC, 'u', Mark::Diaeresis},
-    {0xFD, 'y', Mark::Acute},     {0xFF, 'y', Mark::Diaeresis}, {0x160, 'S', Mark::Caron},
-    {0x161, 's', Mark::Caron},    {0x178, 'Y', Mark::Diaeresis}, {0x17D, 'Z', Mark::Caron},
+    {0xC0, 'A', Mark::Grave},      {0xC1, 'A', Mark::Acute},      {0xC2, 'A', Mark::Circumflex},
+    {0xC3, 'A', Mark::Tilde},      {0xC4, 'A', Mark::Diaeresis},  {0xC5, 'A', Mark::Ring},
+    {0xC7, 'C', Mark::Cedilla},    {0xC8, 'E', Mark::Grave},      {0xC9, 'E', Mark::Acute},
+    {0xCA, 'E', Mark::Circumflex}, {0xCB, 'E', Mark::Diaeresis},  {0xCC, 'I', Mark::Grave},
+    {0xCD, 'I', Mark::Acute},      {0xCE, 'I', Mark::Circumflex}, {0xCF, 'I', Mark::Diaeresis},
+    {0xD1, 'N', Mark::Tilde},      {0xD2, 'O', Mark::Grave},      {0xD3, 'O', Mark::Acute},
+    {0xD4, 'O', Mark::Circumflex}, {0xD5, 'O', Mark::Tilde},      {0xD6, 'O', Mark::Diaeresis},
+    {0xD9, 'U', Mark::Grave},      {0xDA, 'U', Mark::Acute},      {0xDB, 'U', Mark::Circumflex},
+    {0xDC, 'U', Mark::Diaeresis},  {0xDD, 'Y', Mark::Acute},      {0xE0, 'a', Mark::Grave},
+    {0xE1, 'a', Mark::Acute},      {0xE2, 'a', Mark::Circumflex}, {0xE3, 'a', Mark::Tilde},
+    {0xE4, 'a', Mark::Diaeresis},  {0xE5, 'a', Mark::Ring},       {0xE7, 'c', Mark::Cedilla},
+    {0xE8, 'e', Mark::Grave},      {0xE9, 'e', Mark::Acute},      {0xEA, 'e', Mark::Circumflex},
+    {0xEB, 'e', Mark::Diaeresis},  {0xEC, 'i', Mark::Grave},      {0xED, 'i', Mark::Acute},
+    {0xEE, 'i', Mark::Circumflex}, {0xEF, 'i', Mark::Diaeresis},  {0xF1, 'n', Mark::Tilde},
+    {0xF2, 'o', Mark::Grave},      {0xF3, 'o', Mark::Acute},      {0xF4, 'o', Mark::Circumflex},
+    {0xF5, 'o', Mark::Tilde},      {0xF6, 'o', Mark::Diaeresis},  {0xF9, 'u', Mark::Grave},
+    {0xFA, 'u', Mark::Acute},      {0xFB, 'u', Mark::Circumflex}, {0xFC, 'u', Mark::Diaeresis},
+    {0xFD, 'y', Mark::Acute},      {0xFF, 'y', Mark::Diaeresis},  {0x160, 'S', Mark::Caron},
+    {0x161, 's', Mark::Caron},     {0x178, 'Y', Mark::Diaeresis}, {0x17D, 'Z', Mark::Caron},
     {0x17E, 'z', Mark::Caron},
 };
 
@@ -256,8 +256,10 @@ private:
 
     void Letters(std::map<int, Glyph>& glyphs) const
     {
-        glyphs[0xC6] = {-12, 13, {{{-9, 9}, {1, -12}, {10, -12}}, {{1, -12}, {1, 9}, {10, 9}}, {{1, -2}, {8, -2}},
-                                  {{-6, 2}, {1, 2}}}};  // Æ
+        glyphs[0xC6] = {
+            -12,
+            13,
+            {{{-9, 9}, {1, -12}, {10, -12}}, {{1, -12}, {1, 9}, {10, 9}}, {{1, -2}, {8, -2}}, {{-6, 2}, {1, 2}}}};  // Æ
         Glyph ae = Transformed(Of('a'), 1.0, -6.0, 0.0);  // æ
         Add(ae, Transformed(Of('e'), 1.0, 6.0, 0.0));
         ae.right = Of('e').right + 6.0;
@@ -270,15 +272,29 @@ private:
         Add(smallEth, {{{7, 1}, {7, -3}, {6, -6}, {4, -9}, {1, -11}, {-3, -12}}, {{-3, -7}, {4, -11}}});
         glyphs[0xF0] = smallEth;
 
-        glyphs[0xDE] = {-11, 10, {{{-7, -12}, {-7, 9}},
-                                  {{-7, -7}, {2, -7}, {5, -6}, {6, -5}, {7, -3}, {7, 0}, {6, 2}, {5, 3}, {2, 4}, {-7, 4}}}};  // Þ
+        glyphs[0xDE] = {
+            -11,
+            10,
+            {{{-7, -12}, {-7, 9}},
+             {{-7, -7}, {2, -7}, {5, -6}, {6, -5}, {7, -3}, {7, 0}, {6, 2}, {5, 3}, {2, 4}, {-7, 4}}}};  // Þ
         Glyph thorn = Of('p');  // þ: p with its stem up to the ascender
         thorn.strokes.front() = {{-6, -12}, {-6, 16}};
         glyphs[0xFE] = thorn;
 
-        glyphs[0xDF] = {-10, 10,
-                        {{{-6, 9}, {-6, -6}, {-5, -9}, {-4, -11}, {-2, -12}, {1, -12}, {3, -11}, {4, -9}, {4, -7},
-                          {3, -5}, {1, -4}, {-1, -4}},
+        glyphs[0xDF] = {-10,
+                        10,
+                        {{{-6, 9},
+                          {-6, -6},
+                          {-5, -9},
+                          {-4, -11},
+                          {-2, -12},
+                          {1, -12},
+                          {3, -11},
+                          {4, -9},
+                          {4, -7},
+                          {3, -5},
+                          {1, -4},
+                          {-1, -4}},
                          {{1, -4}, {4, -3}, {6, -1}, {7, 1}, {7, 4}, {6, 7}, {4, 9}, {1, 9}, {-1, 8}}}};  // ß
 
         Glyph slashedO = Of('O');  // Ø
@@ -288,13 +304,24 @@ private:
         Add(slashedSmallO, {{{-6, 10}, {7, -6}}});
         glyphs[0xF8] = slashedSmallO;
 
-        glyphs[0x152] = {-12, 15,
-                         {{{4, -12}, {-2, -12}, {-5, -11}, {-7, -9}, {-8, -7}, {-9, -4}, {-9, 1}, {-8, 4}, {-7, 6}, {-5, 8},
-                           {-2, 9}, {4, 9}},
+        glyphs[0x152] = {-12,
+                         15,
+                         {{{4, -12},
+                           {-2, -12},
+                           {-5, -11},
+                           {-7, -9},
+                           {-8, -7},
+                           {-9, -4},
+                           {-9, 1},
+                           {-8, 4},
+                           {-7, 6},
+                           {-5, 8},
+                           {-2, 9},
+                           {4, 9}},
                           {{4, -12}, {4, 9}},
                           {{4, -12}, {12, -12}},
                           {{4, -2}, {10, -2}},
-                          {{4, 9}, {12, 9}}}};  // Œ
+                          {{4, 9}, {12, 9}}}};            // Œ
         Glyph oe = Transformed(Of('o'), 1.0, -6.0, 0.0);  // œ
         Add(oe, Transformed(Of('e'), 1.0, 7.0, 0.0));
         oe.right = Of('e').right + 7.0;
@@ -303,15 +330,17 @@ private:
 
     void Signs(std::map<int, Glyph>& glyphs) const
     {
-        glyphs[0xA0] = Of(' ');                  // no-break space
-        glyphs[0xA1] = Turned(Of('!'), 2.0);     // ¡
-        glyphs[0xBF] = Turned(Of('?'), 2.0);     // ¿
-        Glyph cent = Of('c');                    // ¢
+        glyphs[0xA0] = Of(' ');               // no-break space
+        glyphs[0xA1] = Turned(Of('!'), 2.0);  // ¡
+        glyphs[0xBF] = Turned(Of('?'), 2.0);  // ¿
+        Glyph cent = Of('c');                 // ¢
         Add(cent, {{{0, -8}, {0, 12}}});
         glyphs[0xA2] = cent;
-        glyphs[0xA3] = {-10, 10,
-                        {{{6, -9}, {5, -11}, {3, -12}, {0, -12}, {-2, -11}, {-3, -9}, {-3, 5}, {-4, 8}, {-6, 9}, {7, 9}},
-                         {{-6, -2}, {3, -2}}}};  // £
+        glyphs[0xA3] = {
+            -10,
+            10,
+            {{{6, -9}, {5, -11}, {3, -12}, {0, -12}, {-2, -11}, {-3, -9}, {-3, 5}, {-4, 8}, {-6, 9}, {7, 9}},
+             {{-6, -2}, {3, -2}}}};                     // £
         Glyph currency{-11, 11, {Circle(0, -1.5, 5)}};  // ¤
         const double d = 5.0 / std::numbers::sqrt2, e = 8.0 / std::numbers::sqrt2;
         Add(currency, {{{-d, -1.5 - d}, {-e, -1.5 - e}},
@@ -323,13 +352,13 @@ private:
         Add(yen, {{{-5, 0}, {5, 0}}, {{-5, 4}, {5, 4}}});
         glyphs[0xA5] = yen;
         glyphs[0xA6] = {-4, 4, {{{0, -12}, {0, -2}}, {{0, 3}, {0, 13}}}};  // ¦
-        Glyph section = Small('S', 0.6, -13.0);                              // §
+        Glyph section = Small('S', 0.6, -13.0);                            // §
         Add(section, Small('S', 0.6, -6.0));
         glyphs[0xA7] = section;
-        glyphs[0xA8] = SpacingMark(Mark::Diaeresis);  // ¨
-        glyphs[0xB4] = SpacingMark(Mark::Acute);      // ´
-        glyphs[0xAF] = SpacingMark(Mark::Macron);     // ¯
-        glyphs[0xB8] = SpacingMark(Mark::Cedilla);    // ¸
+        glyphs[0xA8] = SpacingMark(Mark::Diaeresis);                                       // ¨
+        glyphs[0xB4] = SpacingMark(Mark::Acute);                                           // ´
+        glyphs[0xAF] = SpacingMark(Mark::Macron);                                          // ¯
+        glyphs[0xB8] = SpacingMark(Mark::Cedilla);                                         // ¸
         for (const auto& [code, letter] : {std::pair{0xA9, 'C'}, std::pair{0xAE, 'R'}}) {  // © ®
             Glyph circled{-13, 13, {Circle(0, -1.5, 10.5, 32)}};
             Glyph inner = Small(letter, 0.5, -6.75);
@@ -352,9 +381,9 @@ private:
             Add(quote, Transformed(Of(arrow), 0.5, 3.0, -2.5));
             glyphs[code] = quote;
         }
-        glyphs[0xAC] = {-13, 13, {{{-9, -1}, {9, -1}, {9, 5}}}};  // ¬
-        glyphs[0xAD] = Of('-');                                   // soft hyphen, shown
-        glyphs[0xB0] = {-7, 7, {Circle(0, -9, 3)}};               // °
+        glyphs[0xAC] = {-13, 13, {{{-9, -1}, {9, -1}, {9, 5}}}};                                // ¬
+        glyphs[0xAD] = Of('-');                                                                 // soft hyphen, shown
+        glyphs[0xB0] = {-7, 7, {Circle(0, -9, 3)}};                                             // °
         glyphs[0xB1] = {-12, 12, {{{0, -9}, {0, 5}}, {{-8, -2}, {8, -2}}, {{-8, 9}, {8, 9}}}};  // ±
         for (const auto& [code, digit] : {std::pair{0xB9, '1'}, std::pair{0xB2, '2'}, std::pair{0xB3, '3'}}) {
             Glyph super = Small(digit, 0.55, -13.0);  // ¹ ² ³
@@ -365,11 +394,12 @@ private:
         Glyph micro = Of('u');  // µ
         Add(micro, {{{-5, -5}, {-5, 16}}});
         glyphs[0xB5] = micro;
-        glyphs[0xB6] = {-9, 10,
+        glyphs[0xB6] = {-9,
+                        10,
                         {{{2, -12}, {2, 12}},
                          {{6, -12}, {6, 12}},
                          {{8, -12}, {-1, -12}, {-4, -11}, {-5, -9}, {-5, -5}, {-4, -3}, {-1, -2}, {2, -2}}}};  // ¶
-        glyphs[0xB7] = {-4, 4, {Dot(0, 1)}};  // ·
+        glyphs[0xB7] = {-4, 4, {Dot(0, 1)}};                                                                   // ·
         for (const auto& [code, top, bottom] :
              {std::tuple{0xBC, '1', '4'}, std::tuple{0xBD, '1', '2'}, std::tuple{0xBE, '3', '4'}}) {  // ¼ ½ ¾
             Glyph fraction{-14, 14, {{{6, -12}, {-6, 9}}}};
@@ -377,9 +407,9 @@ private:
             Add(fraction, Small(bottom, 0.5, -1.5, 6.0));
             glyphs[code] = fraction;
         }
-        glyphs[0xD7] = {-10, 10, {{{-6, -6}, {6, 6}}, {{6, -6}, {-6, 6}}}};              // ×
-        glyphs[0xF7] = {-13, 13, {{{-9, 0}, {9, 0}}, Dot(0, -6), Dot(0, 6)}};            // ÷
-        Glyph euro = Of('C');                                                              // €
+        glyphs[0xD7] = {-10, 10, {{{-6, -6}, {6, 6}}, {{6, -6}, {-6, 6}}}};    // ×
+        glyphs[0xF7] = {-13, 13, {{{-9, 0}, {9, 0}}, Dot(0, -6), Dot(0, 6)}};  // ÷
+        Glyph euro = Of('C');                                                  // €
         Add(euro, {{{-10, -4}, {3, -4}}, {{-10, 1}, {2, 1}}});
         glyphs[0x20AC] = euro;
     }

@@ -9,8 +9,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
-#include <filesystem>
 #include <algorithm>
+#include <filesystem>
 #include <set>
 
 #include "app/filemanager/import/CPreviewFileDlg.h"

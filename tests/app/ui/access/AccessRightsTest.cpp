@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <QPushButton>
 #include <sys/stat.h>
+#include <QPushButton>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -500,9 +500,9 @@ TEST(AccessRights, HostileRightsFileGivesTheBuiltInRights)
     for (const qx::test::EntityBomb bomb : qx::test::AllEntityBombs()) {
         SCOPED_TRACE(qx::test::Name(bomb));
         TempConfigFolder folder;
-        folder.WriteRights(qx::test::Document(
-            bomb, "AccessRights",
-            "<AccessRights><Level1><JobSelect>" + qx::test::References(bomb) + "false</JobSelect></Level1></AccessRights>"));
+        folder.WriteRights(qx::test::Document(bomb, "AccessRights",
+                                              "<AccessRights><Level1><JobSelect>" + qx::test::References(bomb) +
+                                                  "false</JobSelect></Level1></AccessRights>"));
         TestAccessRights rights;
         const qx::test::StepCost cost = qx::test::MeasureStep([&] { rights.Load(); });
         EXPECT_LT(cost.seconds, 1.0 * qx::test::kSanitizerScale);

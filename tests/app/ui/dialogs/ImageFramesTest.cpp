@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QImage>
 #include <sys/stat.h>
+#include <QImage>
 
 #include <utility>
 #include <vector>

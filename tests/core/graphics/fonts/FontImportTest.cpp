@@ -1,13 +1,13 @@
 // Outline-font import on FreeType: what is imported, the metrics of the three
 // import kinds, names and counts, checked against fontTools and AFM data.
 #include "core/graphics/fonts/CCFont.h"
+#include "core/graphics/fonts/CodeTable.h"
+#include "core/graphics/fonts/FontImport.h"
 #include "core/graphics/shapes/CGraphObject.h"
 #include "core/graphics/shapes/CGraphPolygon.h"
 #include "core/graphics/shapes/CGraphShape.h"
 #include "core/graphics/shapes/CGraphSpline.h"
 #include "core/graphics/shapes/CGraphVector.h"
-#include "core/graphics/fonts/CodeTable.h"
-#include "core/graphics/fonts/FontImport.h"
 #include "core/persist/PathHelpers.h"
 #include "platform/fonts/FontLibrary.h"
 #include "platform/process/Process.h"

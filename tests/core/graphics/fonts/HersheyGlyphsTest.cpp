@@ -27,9 +27,10 @@ std::string Strokes(const Glyph& glyph)
 // are offsets from 'R'.
 TEST(HersheyGlyphs, BoundsStrokesAndWrappedGlyphs)
 {
-    const std::string data = "12345  1JZ\n"
-                             "  501  9I[RFJ[ RRFZ[ RMTWT\n"
-                             "    7  9I[RFJ[ RRF\nZ[ RMTWT\r\n";
+    const std::string data =
+        "12345  1JZ\n"
+        "  501  9I[RFJ[ RRFZ[ RMTWT\n"
+        "    7  9I[RFJ[ RRF\nZ[ RMTWT\r\n";
     std::string error;
     const auto glyphs = ParseHershey(data, &error);
     ASSERT_TRUE(glyphs) << error;
@@ -48,11 +49,11 @@ TEST(HersheyGlyphs, MalformedDataIsRefusedWithTheGlyph)
         const char* data;
         const char* where;
     } rows[] = {
-        {"12345  9I[RFJ[ RRFZ[", "glyph 1"},            // cut short
-        {"12345  1JZ\nabcde  1JZ", "glyph 2"},          // no number
-        {"12345  0", "glyph 1"},                        // no bounds
-        {"12345  1ZJ", "glyph 1"},                      // right before left
-        {"12345  2JZR\x01", "glyph 1"},                 // a control character
+        {"12345  9I[RFJ[ RRFZ[", "glyph 1"},    // cut short
+        {"12345  1JZ\nabcde  1JZ", "glyph 2"},  // no number
+        {"12345  0", "glyph 1"},                // no bounds
+        {"12345  1ZJ", "glyph 1"},              // right before left
+        {"12345  2JZR\x01", "glyph 1"},         // a control character
         {"12345 -1JZ", "glyph 1"},
     };
     for (const auto& row : rows) {

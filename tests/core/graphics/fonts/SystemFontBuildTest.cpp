@@ -242,7 +242,7 @@ TEST(FontRanges, Big5ThroughIconv)
     }
     EXPECT_EQ(qx::UnicodeToBig5(U'\u00E9'), 0);  // é: not in BIG5
     EXPECT_EQ(qx::UnicodeToBig5(0x1F600), 0);
-    EXPECT_EQ(qx::Big5ToUnicode(0xA3FE), 0u);    // an unassigned code
+    EXPECT_EQ(qx::Big5ToUnicode(0xA3FE), 0u);  // an unassigned code
 }
 
 TEST(FontOutlines, QuadraticPiecesBecomeCubicsAndTheExtentIsTwelveTwentieths)
