@@ -13,6 +13,9 @@ namespace qx::test {
 
 struct StepCost {
     double seconds = 0.0;
+    // Processor time the process spent (user and system, all threads): the bound for a step
+    // that computes rather than waits, which other programs on a busy machine do not stretch.
+    double cpuSeconds = 0.0;
     // Growth of the peak resident size, in bytes.
     std::int64_t peakGrowth = 0;
     // The peak resident size of the largest program the step started and waited for.
@@ -27,14 +30,24 @@ inline std::int64_t PeakResidentBytes(int who = RUSAGE_SELF)
     return std::int64_t{usage.ru_maxrss} * 1024;  // kilobytes on Linux
 }
 
+inline double ProcessorSeconds()
+{
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval& t) { return static_cast<double>(t.tv_sec) + t.tv_usec * 1e-6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
 template <class Step>
 StepCost MeasureStep(Step&& step)
 {
     const std::int64_t peakBefore = PeakResidentBytes();
+    const double cpuBefore = ProcessorSeconds();
     const auto start = std::chrono::steady_clock::now();
     std::forward<Step>(step)();
     StepCost cost;
     cost.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    cost.cpuSeconds = ProcessorSeconds() - cpuBefore;
     cost.peakGrowth = PeakResidentBytes() - peakBefore;
     cost.childPeak = PeakResidentBytes(RUSAGE_CHILDREN);
     return cost;

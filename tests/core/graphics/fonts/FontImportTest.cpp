@@ -428,6 +428,8 @@ TEST_F(FontImportTest, MapClaimingEveryCodeIsReadInBoundedTime)
         "f.save(sys.argv[2])\n";
     if (!RunPython(script, {qx::test::SourcePath("tests/data/fonts/SymbolMapTest.ttf"), path}))
         GTEST_SKIP() << "python3-fonttools is not usable";
+    // Processor time: the walk over four billion codes costs minutes of it, and a busy
+    // machine stretches the wall clock, not this.
     const double limit = 5.0 * qx::test::kSanitizerScale;
 
     qx::test::StepCost cost = qx::test::MeasureStep([&] {
@@ -438,16 +440,24 @@ TEST_F(FontImportTest, MapClaimingEveryCodeIsReadInBoundedTime)
         EXPECT_GT(CountGlyphsPerRange(path, counts.data()), 0);
         EXPECT_GT(CountImportableGlyphs(path), 0);
     });
-    EXPECT_LT(cost.seconds, limit);
+    EXPECT_LT(cost.cpuSeconds, limit);
 
     // The code table takes the codes below 128 always, and U+F041 here.
     WriteTable({0xF041});
     std::unique_ptr<CCFont> font;
     cost = qx::test::MeasureStep([&] { font = ImportFontFile(path, nullptr); });
-    EXPECT_LT(cost.seconds, limit);
+    EXPECT_LT(cost.cpuSeconds, limit);
     ASSERT_NE(font, nullptr);
     EXPECT_EQ(font->GetGlyphCount(), 129);
     EXPECT_NE(font->FindElement(0xF041), nullptr);
+
+    // Every code chosen (no code table file): each code the map claims up to the table's
+    // last one, in seconds.
+    std::filesystem::remove(qx::GetDefaultCodeTablePath());
+    cost = qx::test::MeasureStep([&] { font = ImportFontFile(path, nullptr); });
+    EXPECT_LT(cost.cpuSeconds, limit);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->GetGlyphCount(), qx::kCodeTableSize);
 
     qx::FontLibrary library;
     cost = qx::test::MeasureStep([&] {
@@ -458,7 +468,7 @@ TEST_F(FontImportTest, MapClaimingEveryCodeIsReadInBoundedTime)
         EXPECT_EQ(ranges[0].first, 0u);
         EXPECT_EQ(ranges[0].count, 0x10000u);
     });
-    EXPECT_LT(cost.seconds, limit);
+    EXPECT_LT(cost.cpuSeconds, limit);
 }
 
 // A named pipe given as the font file is refused at once.
