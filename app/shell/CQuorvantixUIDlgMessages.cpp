@@ -1,7 +1,6 @@
 // The main window's messages, the direct-marking gate, command routing and caption status.
 #include <QApplication>
 
-
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/shell/CLaserStatus.h"
 #include "app/shell/CQuorvantixConnectionControl.h"

@@ -16,6 +16,7 @@
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/shell/CQuorvantixUIDlg.h"
 #include "app/shell/ShellMessages.h"
+#include "platform/sys/Faults.h"
 #include "platform/ui/IdDialog.h"
 #include "platform/ui/ModalHost.h"
 #include "tests/workflows/Fixtures.h"
@@ -117,18 +118,35 @@ void Crawler::WalkPanel(int tab)
         return;
     }
     m_rig.Tab(tab);
+    NoteStrayWindows(tab);
     // The file manager's buttons want an entry chosen first.
     if (tab == 1)
         Prepare(tab);
     for (int round = 0; round < kRounds; ++round) {
-        if (m_rig.Main().GetCurrentPanel() != PanelOfTab(tab))
+        if (m_rig.Main().GetCurrentPanel() != PanelOfTab(tab)) {
             m_rig.Tab(tab);
+            NoteStrayWindows(tab);
+        }
         for (QWidget* window : WorkingWindows())
             Visit(*window);
         if (!ClickNext(tab))
             return;
     }
     ADD_FAILURE() << "the walk of tab " << tab << " did not end within " << kRounds << " clicks";
+}
+
+void Crawler::NoteStrayWindows(int tab)
+{
+    // Only the layout editor has floating windows; on another tab they belong hidden.
+    if (tab == 3)
+        return;
+    for (QWidget* window : WorkingWindows()) {
+        if (window == &m_rig.Main())
+            continue;
+        const std::string line = "window " + ClassName(*window) + " stays shown on tab " + std::to_string(tab);
+        if (m_strays.insert(line).second)
+            qx::platform::ReportFault(line);
+    }
 }
 
 void Crawler::Visit(QWidget& window)

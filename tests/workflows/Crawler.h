@@ -5,7 +5,8 @@
 // chosen; dialogs are cancelled, message boxes answered No or Cancel. The rig fails the
 // test on a command no window handles, a seam left unfilled, a message box showing a raw
 // text id, and a step that does not come back within 5 s; the walk fails on a button whose
-// click reaches another window than its own.
+// click reaches another window than its own, and on a floating window left shown on a panel
+// it does not belong to.
 #include <map>
 #include <set>
 #include <string>
@@ -39,6 +40,8 @@ public:
     int Clicks() const { return m_clicks; }
 
 private:
+    // Reports a floating window left shown on a tab it does not belong to.
+    void NoteStrayWindows(int tab);
     void Visit(QWidget& window);
     void NoteRoutes(QWidget& window);
     bool ClickNext(int tab);
@@ -48,6 +51,7 @@ private:
     Rig& m_rig;
     std::vector<std::string> m_visited;
     std::set<std::string> m_seen;
+    std::set<std::string> m_strays;
     std::map<std::pair<std::string, int>, ButtonRoute> m_routes;
     std::set<std::pair<std::string, int>> m_clicked;
     std::map<int, int> m_prepared;  // tab → preparation stages done

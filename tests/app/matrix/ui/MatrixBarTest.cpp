@@ -31,6 +31,8 @@ protected:
         host.controller = controller.get();
         host.component = matrix;
         bar = std::make_unique<Bar>(host);
+        // Shown, as in the program: a dialog's buttons are connected when it is shown.
+        bar->show();
         bar->ShowValues();
     }
     void Turn(int tenths)
