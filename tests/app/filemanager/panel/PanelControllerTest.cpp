@@ -140,6 +140,60 @@ TEST_F(FilePanelControllerTest, ARefusalForTooManyConnectionsNamesThePeer)
     EXPECT_TRUE(panel->IsFilePaneActive());
 }
 
+// A connection that cannot be made says why, not just that it failed.
+TEST_F(FilePanelControllerTest, AFailedConnectionNamesItsReason)
+{
+    MakePanel();
+    StartNamedSim();
+    const std::string where = sim->Address() + ":" + std::to_string(sim->Port());
+    sim->Stop();
+    ModalHost::Expect(qx::ui::IDOK);
+    ChooseSystem("Sim");
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Verbindung zum Laser nicht möglich: no controller answers on " + where});
+    EXPECT_FALSE(connection2.IsConnectedToLaser());
+    EXPECT_TRUE(panel->IsFilePaneActive());
+}
+
+// After a restart with a database file open, the right list shows the marking system of
+// the profile, not the first item written while the left pane opened its file.
+TEST_F(FilePanelControllerTest, ARestartKeepsBothSelections)
+{
+    StartSim();
+    const std::string connections = dir.file("Connections.txt");
+    std::ofstream(connections) << "1\nSim:Ethernet:" << sim->Address() << ":" << sim->Port() << ":\n";
+    const std::string file = dir.file("werk1/werk1.gz");
+    {
+        std::filesystem::create_directories(dir.file("werk1"));
+        CPerDatabase db;
+        FillKnownDatabase(db);
+        std::string error;
+        ASSERT_TRUE(CDBFile::WriteDatabase(db, file, true, &error)) << error;
+    }
+    profile.WriteProfileString("LastRecentFiles", "FileLeft1", file);
+    profile.WriteProfileString("LastSelection", "ConnectionLeft", file);
+    profile.WriteProfileString("LastSelection", "ConnectionRight", "Sim");
+
+    // As the main window starts: its controller connection made before the panel shows.
+    ASSERT_TRUE(connection1.Create(7150));
+    ASSERT_TRUE(connection2.Create(7152));
+    ASSERT_TRUE(connection2.SetPropertyW("ConfigFile", connections));
+    ASSERT_TRUE(connection2.ConnectW("Ethernet", "Sim"));
+    auto recording = std::make_unique<RecordingHost>();
+    recording->connections[0] = &connection1;
+    recording->connections[1] = &connection2;
+    panel = std::make_unique<Dlg>(nullptr, Dlg::kTemplateBoth, std::move(recording));
+    panel->show();
+    ProcessEvents();
+
+    EXPECT_EQ(panel->GetFilePath(), file);
+    EXPECT_EQ(Systems()->currentText().toStdString(), "Sim");
+    EXPECT_TRUE(connection2.IsConnectedToLaser());
+    EXPECT_NE(panel->GetLocalDatabase(false), nullptr);
+    EXPECT_EQ(profile.GetProfileString("LastSelection", "ConnectionRight", ""), "Sim");
+    EXPECT_EQ(profile.GetProfileString("LastSelection", "ConnectionLeft", ""), file);
+    EXPECT_TRUE(Shown().empty());
+}
+
 TEST_F(FilePanelControllerTest, ALostOrRefusedConnectionIsExplained)
 {
     ASSERT_TRUE(connection1.Create(7150));
