@@ -2,9 +2,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <QTreeWidget>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "app/ui/controls/CUnicodeComboboxEx.h"
+#include "controls/treectrl/CArbolixCtrl.h"
+#include "controls/treectrl/CTreeDialog.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CTextString.h"
 #include "core/persist/CDBFile.h"
@@ -188,10 +193,52 @@ TEST_F(FilePanelControllerTest, ARestartKeepsBothSelections)
     EXPECT_EQ(panel->GetFilePath(), file);
     EXPECT_EQ(Systems()->currentText().toStdString(), "Sim");
     EXPECT_TRUE(connection2.IsConnectedToLaser());
+    {
+        auto* control = dynamic_cast<CArbolixCtrl*>(panel->GetTree(false).GetDispatch().Get());
+        ASSERT_NE(control, nullptr);
+        ProcessEvents();
+        EXPECT_TRUE(control->GetTreeDialog()->GetTree().isEnabled()) << "the controller's tree";
+    }
     EXPECT_NE(panel->GetLocalDatabase(false), nullptr);
     EXPECT_EQ(profile.GetProfileString("LastSelection", "ConnectionRight", ""), "Sim");
     EXPECT_EQ(profile.GetProfileString("LastSelection", "ConnectionLeft", ""), file);
     EXPECT_TRUE(Shown().empty());
+}
+
+// The main window hands on its controller connection's events: the controller pane
+// follows them, and a Disconnected of a link already replaced changes nothing.
+TEST_F(FilePanelControllerTest, TheControllerPaneFollowsTheConnectionsEvents)
+{
+    MakePanel();
+    StartNamedSim();
+    auto* control = dynamic_cast<CArbolixCtrl*>(panel->GetTree(false).GetDispatch().Get());
+    ASSERT_NE(control, nullptr);
+    const QTreeWidget& tree = control->GetTreeDialog()->GetTree();
+    ASSERT_FALSE(tree.isEnabled());
+
+    ASSERT_TRUE(connection2.ConnectW("Ethernet", "Sim"));
+    panel->OnLaserConnected();
+    EXPECT_TRUE(tree.isEnabled());
+    EXPECT_TRUE(panel->m_bConnected);
+    EXPECT_FALSE(panel->IsFilePaneActive());
+
+    panel->OnLaserDisconnected();  // the old link's, arriving after the new one is up
+    EXPECT_TRUE(tree.isEnabled());
+    EXPECT_TRUE(panel->m_bConnected);
+    EXPECT_TRUE(Shown().empty());
+
+    sim->Stop();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (connection2.IsConnectedToLaser() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(connection2.IsConnectedToLaser()) << "the lost link is noticed";
+    ModalHost::Expect(qx::ui::IDOK);
+    panel->OnLaserDisconnected();
+    EXPECT_EQ(Shown(), std::vector<std::string>{
+                           "Keine Verbindung zum Laser! \nGeänderte Daten können nicht auf dem Laser gespeichert werden!"});
+    EXPECT_FALSE(tree.isEnabled());
+    EXPECT_FALSE(panel->m_bConnected);
+    EXPECT_TRUE(panel->IsFilePaneActive());
 }
 
 TEST_F(FilePanelControllerTest, ALostOrRefusedConnectionIsExplained)
