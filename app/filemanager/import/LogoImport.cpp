@@ -35,6 +35,7 @@ using qx::filemanager::LoadText;
 namespace {
 
 constexpr unsigned kLogoUnknownError = 11320;
+constexpr unsigned kLogoEmpty = 11394;  // "Das Logo ist leer. Import abgebrochen!"
 constexpr unsigned kLogoCannotOpen = 11317;
 constexpr unsigned kLogoReplace = 11321;
 constexpr unsigned kLogoNamePrompt = 11318;
@@ -332,7 +333,9 @@ int CFileImporter::ImportSvgAsLogo(const std::string& file, const std::string& n
     {
         // The first pass measures; its logo is stored and replaced by the second.
         CSVG2QXLogo measure(name);
-        if (!reader.Import(measure, error))
+        const bool imported = reader.Import(measure, error);
+        m_strUnread = measure.DescribeUnread();
+        if (!imported)
             return error;
         minX = measure.GetMinX();
         minY = measure.GetMinY();
@@ -371,7 +374,14 @@ int CFileImporter::ConvertToSvg(const std::string& file, std::string& converted)
 int CFileImporter::ImportFileAsLogo(const std::string& file, const std::string& name, int& error)
 {
     std::string converted;
-    if (ConvertToSvg(file, converted) != 0)
+    if (ConvertToSvg(file, converted) != 0) {
+        // A drawing of nothing the converter draws: say what it held.
+        AddSkippedEntities();
+        if (!m_strUnread.empty())
+            error = int(kLogoEmpty);
         return -1;
-    return ImportSvgAsLogo(converted, name, error);
+    }
+    const int result = ImportSvgAsLogo(converted, name, error);
+    AddSkippedEntities();
+    return result;
 }
