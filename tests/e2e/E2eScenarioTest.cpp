@@ -300,5 +300,37 @@ TEST_F(E2eScenario, EveryParameterSetIsReadAlsoOneWithoutLevels)
     Release(next);
 }
 
+// A database the program makes from the connected laser, opened again at the next start
+// beside the controller: every client connects, to the selected database.
+TEST_F(E2eScenario, ADatabaseMadeNewServesEveryClientAfterARestart)
+{
+    const std::string file = Stack().Work() + "/werk1.gz";
+    CQuorvantix q;
+    OpenOnline(q);
+    ASSERT_EQ(q.CreateDatabase(file, false, "", "", ""), 1);
+    Release(q);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    ASSERT_TRUE(Stack().StopMain());
+    // The next start opens it as the last database file (as the file manager keeps it when
+    // the user made it) and the controller beside it.
+    std::string profile = ReadAll(Stack().ProfilePath());
+    const std::string left = "ConnectionLeft=";
+    const std::size_t at = profile.find(left);
+    ASSERT_NE(at, std::string::npos) << profile;
+    profile.replace(at, profile.find('\n', at) - at, left + file);
+    WriteAll(Stack().ProfilePath(), profile + "[LastRecentFiles]\nFileLeft1=" + file + "\n");
+    std::string error;
+    ASSERT_TRUE(Stack().StartMain(error)) << error;
+
+    CQuorvantix next;
+    Open(next);  // reads the selected database whole
+    std::string database;
+    EXPECT_EQ(next.GetActualDatabase(database), 1);
+    EXPECT_EQ(database, "Standard.ydb") << "the controller's pane is the active one";
+    EXPECT_EQ(next.ReadDatabaseObjects(0), 1);
+    EXPECT_EQ(next.GetParameterIndex("Paper"), 1);
+    Release(next);
+}
+
 }  // namespace
 }  // namespace qx::test

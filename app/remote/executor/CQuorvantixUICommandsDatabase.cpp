@@ -42,8 +42,10 @@ CTemplate* FindTemplate(CPerDatabase& database, const POrder& job)
 
 bool CQuorvantixUICommands::IsFileDatabase()
 {
+    // The selected database: a file that is open while the controller's pane is not the
+    // active one (both can be open; the commands work on the active one).
     IFilePanel* panel = GetMainWindowDlg() ? GetMainWindowDlg()->GetFilePanel() : nullptr;
-    return panel ? panel->GetLayoutFlag() : !IsDatabaseOnline();
+    return (!panel || panel->GetLayoutFlag()) && !IsDatabaseOnline();
 }
 
 std::string CQuorvantixUICommands::GetDatabaseDisplayName()
