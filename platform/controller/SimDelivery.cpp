@@ -1,6 +1,6 @@
 #include "platform/controller/SimDelivery.h"
 
-#include "core/graphics/fonts/BuiltInFont.h"
+#include "core/graphics/fonts/BuiltinStrokeFont.h"
 #include "core/graphics/fonts/CCFont.h"
 #include "core/model/CHead.h"
 #include "core/model/CKeyValueFile.h"
@@ -169,7 +169,12 @@ bool FillDeliveredDatabase(CPerDatabase& database, const std::string& compsFolde
     }
 
     if (!database.GetEntry("Font", kBuiltInFontName)) {
-        std::unique_ptr<CCFont> font = MakeBuiltInFont(database);
+        std::string why;
+        std::unique_ptr<CCFont> font = MakeBuiltinStrokeFont(&database, &why);
+        if (!font) {
+            error = "the built-in stroke font cannot be made: " + why;
+            return false;
+        }
         CCFont* stamped = font.get();
         if (!Put(database, std::move(font), "Font", kBuiltInFontName, error))
             return false;

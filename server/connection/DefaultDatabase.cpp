@@ -1,6 +1,6 @@
 #include "server/connection/DefaultDatabase.h"
 
-#include "core/graphics/fonts/BuiltInFont.h"
+#include "core/graphics/fonts/BuiltinStrokeFont.h"
 #include "core/graphics/fonts/CCFont.h"
 #include "core/model/CParameterSet.h"
 #include "core/persist/CPerDatabase.h"
@@ -16,7 +16,13 @@ bool FillDefaultDatabase(CPerDatabase& database, std::string* error)
             *error = text;
         return false;
     };
-    std::unique_ptr<CCFont> font = MakeBuiltInFont(database);
+    std::string why;
+    std::unique_ptr<CCFont> font = MakeBuiltinStrokeFont(&database, &why);
+    if (!font) {
+        if (error)
+            *error = "The built-in stroke font could not be made: " + why;
+        return false;
+    }
     CCFont* stamped = font.get();
     if (!database.InsertEntry(font.get(), "Font", kDefaultFontName))
         return fail("The built-in stroke font could not be added to the database");

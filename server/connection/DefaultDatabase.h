@@ -1,6 +1,6 @@
 #pragma once
 // The built-in content of a new database file.
-#include "core/graphics/fonts/BuiltInFont.h"
+#include "core/graphics/fonts/BuiltinStrokeFont.h"
 
 #include <string>
 
