@@ -27,8 +27,10 @@ bool FillDefaultDatabase(CPerDatabase& database, std::string* error)
     if (!database.InsertEntry(font.get(), "Font", kDefaultFontName))
         return fail("The built-in stroke font could not be added to the database");
     font.release();
+    // One index level: a set without levels marks nothing until a level is added.
     auto paper = std::make_unique<CParameterSet>(&database);
-    if (!paper->SetParameterClass("CNdYAGParameter") || !database.InsertEntry(paper.get(), "PSet", "Paper"))
+    if (!paper->SetParameterClass("CNdYAGParameter") || !paper->SetParameter(paper->NewParameter(), 1) ||
+        !database.InsertEntry(paper.get(), "PSet", "Paper"))
         return fail("The parameter set \"Paper\" could not be added to the database");
     paper.release();
     stamped->Touch();

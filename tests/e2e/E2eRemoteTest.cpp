@@ -12,11 +12,6 @@
 #include <vector>
 
 #include "client/api/CQuorvantix.h"
-#include "core/model/CParameterSet.h"
-#include "core/model/CProductConf.h"
-#include "core/persist/CDBFile.h"
-#include "core/persist/CPerDatabase.h"
-#include "server/connection/DefaultDatabase.h"
 #include "tests/e2e/E2eJobrix.h"
 #include "tests/e2e/E2eStack.h"
 #include "tests/e2e/E2eSuite.h"
@@ -187,25 +182,15 @@ TEST_F(E2eRemote, ADatabaseFileTheProgramMadeServesTheNextClient)
         OpenOnline(q);
         NeedTemplate(q);
         // Components as the controller has them.
-        const int32_t created = q.CreateDatabase(file, false, "", "", "");
-        if (created != 1) {
-            // A simulator without the head and lens a delivered controller holds: the
-            // program refuses, and the folder stays as it was. The database file is then
-            // made as the program makes a new one, by the test.
-            EXPECT_EQ(created, -20001);
-            EXPECT_TRUE(fs::is_empty(Stack().Work() + "/made")) << "nothing left of the failed creation";
-            CPerDatabase made;
-            std::string error;
-            ASSERT_TRUE(qx::FillDefaultDatabase(made, &error)) << error;
-            auto* paper = dynamic_cast<CParameterSet*>(made.GetEntry("PSet", "Paper"));
-            ASSERT_TRUE(paper && paper->SetParameter(paper->NewParameter(), 1));
-            if (!made.GetEntry("Product", "Ostvalen")) {
-                ASSERT_TRUE(made.InsertEntry(new CProductConf(&made), "Product", "Ostvalen"));
-            }
-            ASSERT_TRUE(CDBFile::WriteDatabase(made, file, false, &error)) << error;
-        }
+        ASSERT_EQ(q.CreateDatabase(file, false, "", "", ""), 1);
         EXPECT_TRUE(fs::is_regular_file(file));
         EXPECT_EQ(q.CreateDatabase(file, false, "", "", ""), -20046) << "it exists";
+        // The new file is the selected database; the controller's is chosen again for what
+        // follows.
+        std::string database;
+        EXPECT_EQ(q.GetActualDatabase(database), 1);
+        EXPECT_EQ(database, file);
+        EXPECT_EQ(q.ConnectOnlineDB("LoopBack"), 1);
         Release(q);
     }
     const auto entries = [](const std::string& folder) {

@@ -39,8 +39,10 @@ E2eStack::~E2eStack()
 
 bool E2eStack::Prepare(std::string& error)
 {
+    // The fresh root holds what a delivered controller holds (docs/ctrlsim.md): nothing is
+    // added here, so the stack sees what a user's first start sees.
     m_sim = StartSimulator(Home() + "/controller", error);
-    if (!m_sim || !SeedDeliveredController(*m_sim, error))
+    if (!m_sim)
         return false;
     m_simAddress = m_sim->Address();
     m_remotePort = FreeLoopbackPort();

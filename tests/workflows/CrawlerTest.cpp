@@ -12,7 +12,6 @@
 #include "app/filemanager/import/CFileNewDBDlg.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "core/persist/CPerDatabase.h"
-#include "platform/controller/SimController.h"
 #include "platform/sys/TextCatalog.h"
 #include "platform/ui/IdDialog.h"
 #include "tests/workflows/Crawler.h"
@@ -72,16 +71,11 @@ TEST(Walk, EveryWindowOnANewDatabase)
 {
     Rig rig("walk-new-database", Walking());
     // A new database takes its default components from the controller's (laser, head, lens).
-    bool delivered = false;
-    rig.WithController([&](sim::SimController& controller) {
-        delivered = controller.Database().GetEntry("Config", "HeadName") != nullptr;
-    });
-    if (!delivered)
-        GTEST_SKIP() << "the simulator's controller holds no marking system to make a new database from";
     ASSERT_TRUE(rig.Start());
-    const std::string file = rig.Home().Path() + "/data/new.gz";
+    // A new database is made in a folder of its name.
+    const std::string chosen = rig.Home().Path() + "/data/new.gz", file = rig.Home().Path() + "/data/new/new.gz";
     // The file pane's list: "< Neu ... >", a file name, the default components from the controller.
-    rig.AnswerFile(file);
+    rig.AnswerFile(chosen);
     rig.Answer(1);
     rig.Choose(Control::Id(CQuorvantixFileDialog::IDC_LEFT_LIST), qx::platform::TextCatalog::Instance().GetText(16033),
                "new-database");

@@ -5,9 +5,6 @@ namespace qx::workflow {
 const std::map<std::string, std::string>& KnownGaps()
 {
     static const std::map<std::string, std::string> gaps{
-        {"unfilled seam qx::shell::IFilePanel::OnLaserConnected in CQuorvantixFileDialog",
-         "the file manager does not follow the main window's connection events (its controller pane "
-         "learns of the connection only when a marking system is chosen)"},
         {"window CGraphEditTextDialog stays shown on tab 1",
          "the layout editor's floating text editor stays open when another panel is chosen"},
         {"window CGraphEditTextDialog stays shown on tab 4",
@@ -16,8 +13,6 @@ const std::map<std::string, std::string>& KnownGaps()
          "the floating text editor's format toolbar stays open when another panel is chosen"},
         {"window CGraphTextEditToolbar stays shown on tab 4",
          "the floating text editor's format toolbar stays open when another panel is chosen"},
-        {"unfilled seam qx::shell::IFilePanel::OnLaserDisconnected in CQuorvantixFileDialog",
-         "the file manager does not follow the main window's connection events"},
     };
     return gaps;
 }

@@ -298,7 +298,7 @@ Rig::Rig(std::string scenario, Options options)
 
     std::string error;
     m_p->sim = qx::test::StartSimulator(m_p->home.Path() + "/controller", error);
-    if (!m_p->sim || !qx::test::SeedDeliveredController(*m_p->sim, error)) {
+    if (!m_p->sim) {
         ADD_FAILURE() << "the controller simulator: " << error;
         return;
     }
@@ -405,6 +405,20 @@ void Rig::Stop()
     CheckFaults();
     if (!m_p->previousFolder.empty() && chdir(m_p->previousFolder.c_str()) != 0)
         ADD_FAILURE() << "cannot go back to " << m_p->previousFolder;
+}
+
+bool Rig::Restart(bool withDatabaseFile, const std::function<void()>& whileStopped)
+{
+    Stop();
+    if (whileStopped)
+        whileStopped();
+    m_options.pcDatabase = withDatabaseFile;
+    return Start();
+}
+
+int Rig::RemotePort() const
+{
+    return m_p->remotePort;
 }
 
 // --- steps ------------------------------------------------------------------------------------------
@@ -726,9 +740,20 @@ void Rig::Choose(const Control& control, const std::string& item, const std::str
     const QRect rect = view->visualRect(view->model()->index(index, combo->modelColumn()));
     QPoint point;
     std::string covered;
+    // The first index the click chose: the program may answer with another selection (an
+    // entry that acts, as "< Neue Datenbankdatei >", gives way to what it made).
+    int chosen = -1;
+    const auto take = [&chosen](int i) {
+        if (chosen < 0)
+            chosen = i;
+    };
+    const QMetaObject::Connection changed = QObject::connect(combo, &QComboBox::currentIndexChanged, take);
+    const QMetaObject::Connection activated = QObject::connect(combo, &QComboBox::activated, take);
     if (QWindow* window = WindowPoint(view->viewport(), rect.center(), point, covered))
         QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, point);
-    if (combo->currentIndex() != index)
+    QObject::disconnect(changed);
+    QObject::disconnect(activated);
+    if (chosen != index && combo->currentIndex() != index)
         ADD_FAILURE() << m_scenario << ": choosing \"" << item << "\" left " << combo->currentText().toStdString();
     EndStep(name, number);
 }

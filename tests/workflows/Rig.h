@@ -102,6 +102,10 @@ public:
     bool Start();
     // The exit sequence now (the destructor does it otherwise).
     void Stop();
+    // Stops the program and starts it again in the same home, beside the same simulator; a
+    // start with a database file open (used before) meets no chooser and waits for the file.
+    // whileStopped runs between the two (files changed while the program is away).
+    bool Restart(bool withDatabaseFile, const std::function<void()>& whileStopped = {});
 
     // --- steps: each finds its control, acts, lets the events run and grabs ------------
     void Click(const Control& control, const std::string& step = {});
@@ -189,6 +193,8 @@ public:
     std::string ControllerRecord() const;
     qx::sim::CtrlSim& Sim() const;
     const qx::test::TestHome& Home() const;
+    // The port the program's remote server listens on (127.0.0.1).
+    int RemotePort() const;
 
     // The controls of a window (every shown window without one), one line each: id, class,
     // shown and enabled state, text; for writing and mending scenarios.

@@ -47,8 +47,8 @@ CTemplate* FindTemplate(CPerDatabase& database, const POrder& job)
 
 bool CQuorvantixUICommands::IsFileDatabase()
 {
-    // The selected database is a file: one is open, and its pane is the selected side (the
-    // client's online flag follows the pane).
+    // The selected database: a file that is open while the controller's pane is not the
+    // active one (both can be open; the commands work on the active one).
     IFilePanel* panel = GetMainWindowDlg() ? GetMainWindowDlg()->GetFilePanel() : nullptr;
     return (!panel || panel->GetLayoutFlag()) && !IsDatabaseOnline();
 }

@@ -13,6 +13,9 @@ class CPerDatabase;
 
 namespace qx {
 
+// Its name in a database's "Font" category.
+inline constexpr const char* kBuiltInFontName = "STAND-1L";
+
 // Cell height and baseline (top of the cell to the baseline). A text's height stands for
 // 0.6 of the cell, as for every stroke font read from a file: the capitals' 840 units.
 inline constexpr int kBuiltinFontCellHeight = 1400;

@@ -12,10 +12,7 @@
 #include <sstream>
 #include <thread>
 
-#include "core/model/CParameterSet.h"
-#include "core/persist/CPerDatabase.h"
 #include "platform/controller/SimController.h"
-#include "server/connection/DefaultDatabase.h"
 
 namespace qx::test {
 
@@ -93,25 +90,6 @@ std::unique_ptr<sim::CtrlSim> StartSimulator(const std::string& root, std::strin
             return nullptr;
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-}
-
-bool SeedDeliveredController(sim::CtrlSim& sim, std::string& error)
-{
-    bool filled = false;
-    sim.WithController([&](sim::SimController& controller) {
-        // A root that is a delivered controller already needs nothing.
-        if (controller.Database().GetEntry("Font", kDefaultFontName) != nullptr) {
-            filled = true;
-            return;
-        }
-        filled = FillDefaultDatabase(controller.Database(), &error);
-        auto* paper = dynamic_cast<CParameterSet*>(controller.Database().GetEntry("PSet", "Paper"));
-        filled = filled && paper && paper->SetParameter(paper->NewParameter(), 1);
-        controller.DatabaseChanged();
-    });
-    if (!filled && error.empty())
-        error = "the simulator's database could not be seeded";
-    return filled;
 }
 
 void WriteFirstRunFiles(const TestHome& home, const std::string& simAddress, int remotePort)

@@ -43,11 +43,6 @@ private:
 // markingTime ms), its files below root; null with *error when it cannot start.
 std::unique_ptr<sim::CtrlSim> StartSimulator(const std::string& root, std::string& error, int markingTime = 500);
 
-// A delivered controller's database: the built-in defaults (font, laser, head, product,
-// parameter set "Paper" with one index level, since a set without levels cannot be read by
-// a client). Kept apart: the simulator's fresh root is to hold it itself.
-bool SeedDeliveredController(sim::CtrlSim& sim, std::string& error);
-
 // The first-run files as start.sh writes them (the connection "LoopBack" to the simulator,
 // access control off, the connection pane's selection), with the remote-control server
 // on 127.0.0.1:remotePort so that parallel tests do not meet.
