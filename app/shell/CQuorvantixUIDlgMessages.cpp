@@ -11,10 +11,34 @@
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CQxConfig.h"
 #include "core/persist/TextHelpers.h"
+#include "platform/sys/Faults.h"
 #include "platform/sys/TextCatalog.h"
 #include "platform/ui/WaitCursor.h"
 
 using namespace qx::shell;
+
+namespace {
+
+// The preview whose factory the program did not fill: each use named on the standard
+// error output.
+class UnfilledPreview final : public ILaserPreview {
+public:
+    UnfilledPreview() { Used(); }
+    void Show(bool) override { Used(); }
+    void UpdatePreview(int) override { Used(); }
+    void SetPreviewSource(int) override { Used(); }
+    int GetPreviewSource() override { return Used(), 0; }
+
+private:
+    static void Used() { qx::platform::ReportFault("unfilled seam qx::shell::ShellServices::laserPreview"); }
+};
+
+std::unique_ptr<ILaserPreview> MakeUnfilledPreview()
+{
+    return std::make_unique<UnfilledPreview>();
+}
+
+}  // namespace
 
 // --- messages -------------------------------------------------------------------------------------------
 
@@ -136,7 +160,7 @@ ILaserPreview* CQuorvantixUIDlg::GetLaserPreview()
         if (services.laserPreview)
             m_pLaserPreview = services.laserPreview(this);
         if (!m_pLaserPreview)
-            m_pLaserPreview = std::make_unique<ILaserPreview>();
+            m_pLaserPreview = MakeUnfilledPreview();
     }
     return m_pLaserPreview.get();
 }

@@ -39,6 +39,7 @@
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/diagram/view/KitClipboard.h"
+#include "platform/sys/Faults.h"
 #include "platform/sys/ProfileStore.h"
 #include "platform/ui/ScaleLayout.h"
 #include "server/connection/IActiveConnectionControl.h"
@@ -314,6 +315,8 @@ bool Dlg::OnInitDialog()
     if (ToolWindowsMaker()) {
         if (auto windows = ToolWindowsMaker()(*this))
             m_pToolWindows = std::move(windows);
+    } else {
+        qx::platform::ReportUnfilledSeam("IEditorToolWindows");
     }
     if (QWidget* container = m_pToolWindows->GetPropertyContainer())
         container->hide();
