@@ -281,8 +281,15 @@ void CTestPatternBuilder::AddOutline(double m)
             default: return a;
             }
         };
-        auto angle = [](const PointF& p) {
-            return static_cast<int>(RoundHalfTowardZero(std::atan2(p.y, p.x) * 180.0 / kPatternPi));
+        // The arc's angles are the ellipse's own parameter (x = ex cos t, y = ey sin t), not
+        // the angle seen from the centre; whole degrees rounded towards the arc's inside: an
+        // arc that began before a crossing would run beyond the rectangle's side.
+        auto angle = [ex, ey](const PointF& p, bool start) {
+            const double degrees = std::atan2(p.y / ey, p.x / ex) * 180.0 / kPatternPi;
+            const double rounded = RoundHalfTowardZero(degrees);
+            if (std::fabs(rounded - degrees) < 1e-9)
+                return static_cast<int>(rounded);
+            return static_cast<int>(start ? std::ceil(degrees) : std::floor(degrees));
         };
         auto arc = [&](int a1, int a2) {
             const int s = mirror(a1), e = mirror(a2);
@@ -298,14 +305,14 @@ void CTestPatternBuilder::AddOutline(double m)
         } else if (n == 2) {
             AddTestLine(sx * rx, 0, sx * rx, sy * cross[0].y);
             AddTestLine(0, sy * ry, sx * cross[1].x, sy * ry);
-            arc(angle(cross[0]), angle(cross[1]));
+            arc(angle(cross[0], true), angle(cross[1], false));
         } else if (cross[0].x == rx && rx < ex) {
             // Only the vertical edge is crossed: the arc runs on to the axis.
             AddTestLine(sx * rx, 0, sx * rx, sy * cross[0].y);
-            arc(angle(cross[0]), 90);
+            arc(angle(cross[0], true), 90);
         } else {
             AddTestLine(0, sy * ry, sx * cross[0].x, sy * ry);
-            arc(0, angle(cross[0]));
+            arc(0, angle(cross[0], false));
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <set>
 #include <tuple>
 
+#include "app/components/CGraphEllipseComponent.h"
 #include "app/editor/CGraphWnd.h"
 #include "app/editor/CTestPatternBuilder.h"
 #include "app/editor/base/CGraphShapeComponents.h"
@@ -252,6 +253,14 @@ TEST_F(Patterns, TheFieldPatternFollowsTheHeadOfTheDatabase)
         for (Node* node : Nodes()) {
             if (dynamic_cast<CGraphTextFieldComponent*>(node) != nullptr) {
                 EXPECT_LE(std::abs(node->GetBounds().right), 545000);
+            }
+            // The outline's arcs (whole degrees) stay inside the square along their run.
+            if (auto* arc = dynamic_cast<CGraphEllipseComponent*>(node)) {
+                for (int a = arc->GetStartAngle(); a <= arc->GetEndAngle(); ++a) {
+                    const double r = a * 3.14159265358979 / 180;
+                    EXPECT_LE(std::abs(693132 * std::cos(r)), 545000 + 1) << a;
+                    EXPECT_LE(std::abs(553505 * std::sin(r)), 545000 + 1) << a;
+                }
             }
         }
     }
