@@ -284,12 +284,13 @@ bool CGraphViewport::ReadField(MarkingFieldInput& in) const
     CHead* head = GetCurrentHead();
     if (head == nullptr)
         return false;
+    // The head gives its field in layout units already (1/10000 mm).
     float e = 0, f = 0, x = 0, y = 0;
     head->GetMarkingField(e, f, x, y, head->GetTubeLength());
-    in.e = e * kUnitsPerMm, in.f = f * kUnitsPerMm, in.x = x * kUnitsPerMm, in.y = y * kUnitsPerMm;
+    in.e = e, in.f = f, in.x = x, in.y = y;
     e = f = x = y = 0;
     head->GetMarkingField(e, f, x, y, -1.0f);
-    in.eDb = e * kUnitsPerMm, in.fDb = f * kUnitsPerMm, in.xDb = x * kUnitsPerMm, in.yDb = y * kUnitsPerMm;
+    in.eDb = e, in.fDb = f, in.xDb = x, in.yDb = y;
     const MarkingRect& user = head->GetUserMarkingRect();
     in.x1 = user.x1, in.x2 = user.x2, in.y1 = user.y1, in.y2 = user.y2;
     in.bElliptic = head->IsEllipticMarkingField();

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "app/components/CGraphEllipseComponent.h"
+#include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/base/CGraphShapeComponents.h"
 #include "app/editor/base/CGraphTextFieldComponent.h"
@@ -32,6 +33,8 @@ constexpr int kPatternTextText = 7305;
 constexpr double kGridStep = 10000.0;   // 1 mm
 constexpr double kTickStep = 50000.0;   // 5 mm
 constexpr float kLabelHeight = 3.0f;
+constexpr double kPageHalfWidth = CGraphModel::kPageWidth / 2.0;
+constexpr double kPageHalfHeight = CGraphModel::kPageHeight / 2.0;
 
 std::int32_t PatternUnits(double value) { return static_cast<std::int32_t>(std::lround(value)); }
 
@@ -49,8 +52,11 @@ bool CTestPatternBuilder::SetField(const MarkingFieldInput& in)
         return false;
     m_rectX = std::fabs(in.x) - kMargin;
     m_rectY = std::fabs(in.y) - kMargin;
-    const double xLimit = std::max(std::fabs(in.e), std::fabs(in.x));
-    const double yLimit = std::max(std::fabs(in.f), std::fabs(in.y));
+    // The field is where ellipse and rectangle overlap: on each axis the nearer of
+    // the two. (A rectangle of no size leaves the ellipse alone.)
+    auto nearer = [](double ellipse, double rect) { return rect > 0 ? std::min(ellipse, rect) : ellipse; };
+    const double xLimit = nearer(m_fieldE, std::fabs(in.x));
+    const double yLimit = nearer(m_fieldF, std::fabs(in.y));
     m_left = -xLimit, m_right = xLimit, m_bottom = -yLimit, m_top = yLimit;
     // A head with a rectangular field of the user's own takes that rectangle.
     const bool userRect = !in.bElliptic && in.x2 > in.x1 && in.y2 > in.y1;
@@ -60,7 +66,16 @@ bool CTestPatternBuilder::SetField(const MarkingFieldInput& in)
         m_rectY = std::max(std::fabs(double(in.y1)), std::fabs(double(in.y2))) - kMargin;
     }
     m_left += kMargin, m_right -= kMargin, m_bottom += kMargin, m_top -= kMargin;
-    if (m_right <= m_left || m_top <= m_bottom)
+    // Nothing is drawn beyond the layout's page, however large a head claims its
+    // field to be: that bounds the pattern's size and the time it takes.
+    m_left = std::max(m_left, -kPageHalfWidth), m_right = std::min(m_right, kPageHalfWidth);
+    m_bottom = std::max(m_bottom, -kPageHalfHeight), m_top = std::min(m_top, kPageHalfHeight);
+    m_e = std::min(m_e, kPageHalfWidth * 2), m_f = std::min(m_f, kPageHalfHeight * 2);
+    if (m_rectX > 0)
+        m_rectX = std::min(m_rectX, kPageHalfWidth);
+    if (m_rectY > 0)
+        m_rectY = std::min(m_rectY, kPageHalfHeight);
+    if (!(m_right > m_left) || !(m_top > m_bottom))
         return false;
     // The field turns against the head's rotation; beyond a full turn it does not.
     const double rotation = in.rotation < -360.0 || in.rotation > 360.0 ? 0.0 : -in.rotation;
@@ -165,6 +180,10 @@ bool CTestPatternBuilder::GridLineExtent(double p, bool vertical, double& low, d
     const double a = vertical ? m_e : m_f, b = vertical ? m_f : m_e;
     if (std::fabs(p) >= a)
         return false;
+    // A line beyond the rectangle's side lies outside the field along all its run.
+    const double side = vertical ? m_rectX : m_rectY;
+    if (side > 0 && std::fabs(p) > side)
+        return false;
     const double reach = b * std::sqrt(1.0 - (p / a) * (p / a));
     const double rect = vertical ? m_rectY : m_rectX;
     high = std::min(reach, vertical ? m_top : m_right);
@@ -262,8 +281,15 @@ void CTestPatternBuilder::AddOutline(double m)
             default: return a;
             }
         };
-        auto angle = [](const PointF& p) {
-            return static_cast<int>(RoundHalfTowardZero(std::atan2(p.y, p.x) * 180.0 / kPatternPi));
+        // The arc's angles are the ellipse's own parameter (x = ex cos t, y = ey sin t), not
+        // the angle seen from the centre; whole degrees rounded towards the arc's inside: an
+        // arc that began before a crossing would run beyond the rectangle's side.
+        auto angle = [ex, ey](const PointF& p, bool start) {
+            const double degrees = std::atan2(p.y / ey, p.x / ex) * 180.0 / kPatternPi;
+            const double rounded = RoundHalfTowardZero(degrees);
+            if (std::fabs(rounded - degrees) < 1e-9)
+                return static_cast<int>(rounded);
+            return static_cast<int>(start ? std::ceil(degrees) : std::floor(degrees));
         };
         auto arc = [&](int a1, int a2) {
             const int s = mirror(a1), e = mirror(a2);
@@ -279,14 +305,14 @@ void CTestPatternBuilder::AddOutline(double m)
         } else if (n == 2) {
             AddTestLine(sx * rx, 0, sx * rx, sy * cross[0].y);
             AddTestLine(0, sy * ry, sx * cross[1].x, sy * ry);
-            arc(angle(cross[0]), angle(cross[1]));
+            arc(angle(cross[0], true), angle(cross[1], false));
         } else if (cross[0].x == rx && rx < ex) {
             // Only the vertical edge is crossed: the arc runs on to the axis.
             AddTestLine(sx * rx, 0, sx * rx, sy * cross[0].y);
-            arc(angle(cross[0]), 90);
+            arc(angle(cross[0], true), 90);
         } else {
             AddTestLine(0, sy * ry, sx * cross[0].x, sy * ry);
-            arc(0, angle(cross[0]));
+            arc(0, angle(cross[0], false));
         }
     }
 }

@@ -82,8 +82,8 @@ public:
     float GetFocusDistance() const;
     // The lens's FOCAL_LENGTH; 0 without lens.
     float GetLensFocalValue() const;
-    // The marking field from lens, scanner and tube length (mm; -1 takes "EEPROM" /
-    // "TUBE_LENGTH", or the head's own tube length when that entry is missing).
+    // The marking field from lens, scanner and tube length in 1/10000 mm (the tube in mm; -1
+    // takes "EEPROM" / "TUBE_LENGTH", or the head's own tube length when that entry is missing).
     // The outputs stay unchanged without lens or scanner.
     void GetMarkingField(float& e, float& f, float& x, float& y, float tubeLength) const;
     float GetRotation() const { return static_cast<float>(m_dRotation); }

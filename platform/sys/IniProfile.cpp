@@ -31,6 +31,19 @@ std::string IniProfile::PathForThisProgram(std::string_view key)
     return PathFor(key, program);
 }
 
+IniProfile::Stamp IniProfile::StampOf(const struct stat& st)
+{
+    IniProfile::Stamp stamp;
+    stamp.device = static_cast<unsigned long long>(st.st_dev);
+    stamp.inode = static_cast<unsigned long long>(st.st_ino);
+    stamp.size = static_cast<long long>(st.st_size);
+    stamp.seconds = static_cast<long long>(st.st_mtim.tv_sec);
+    stamp.nanoseconds = static_cast<long long>(st.st_mtim.tv_nsec);
+    stamp.changeSeconds = static_cast<long long>(st.st_ctim.tv_sec);
+    stamp.changeNanoseconds = static_cast<long long>(st.st_ctim.tv_nsec);
+    return stamp;
+}
+
 bool IniProfile::LoadFile(std::string& text) const
 {
     text.clear();
@@ -88,13 +101,37 @@ bool IniProfile::SaveFile(const std::string& text)
     return false;
 }
 
+struct IniProfile::Cached {
+    Stamp stamp;
+    internal::IniText ini;
+};
+
+int IniProfile::GetLoadCount() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_iLoads;
+}
+
 std::optional<std::string> IniProfile::Read(std::string_view section, std::string_view entry) const
 {
     std::lock_guard lock(m_mutex);
-    std::string text;
-    if (!LoadFile(text))
-        return std::nullopt;
-    return internal::IniText(text).Get(section, entry);
+    struct stat st {};
+    if (::stat(m_path.c_str(), &st) != 0) {
+        m_cache.reset();
+        return std::nullopt;  // a missing file holds no entries; an unreadable one gives the defaults
+    }
+    const Stamp stamp = StampOf(st);
+    if (!m_cache || !(m_cache->stamp == stamp)) {
+        m_cache.reset();
+        std::string text;
+        ++m_iLoads;
+        if (!LoadFile(text))
+            return std::nullopt;
+        // A file replaced between the look and the read is read again next time:
+        // its stamp no longer matches.
+        m_cache = std::make_shared<const Cached>(Cached{stamp, internal::IniText(text)});
+    }
+    return m_cache->ini.Get(section, entry);
 }
 
 bool IniProfile::Write(std::string_view section, std::string_view entry, std::optional<std::string_view> value)

@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -6,9 +7,13 @@
 #include "platform/sys/ProfileStore.h"
 
 // Settings in an INI file of our own format (see docs/platform-sys.md). Every call
-// reads the file afresh, so several instances and processes see each other's writes;
-// every write replaces the file through a temporary file beside it and a rename, so
-// a failed or interrupted write leaves the previous file whole.
+// looks at the file afresh, so several instances and processes see each other's
+// writes; its text is read again only when the file changed (another inode, size or
+// time), since callers read entry by entry, often many in a row. Every write replaces
+// the file through a temporary file beside it and a rename, so a failed or
+// interrupted write leaves the previous file whole.
+
+struct stat;
 
 namespace qx::platform {
 
@@ -26,6 +31,8 @@ public:
     static std::string PathForThisProgram(std::string_view key = kDefaultKey);
 
     const std::string& GetPath() const { return m_path; }
+    // How often the file's text was read for a look-up (tests, benchmarks).
+    int GetLoadCount() const;
 
 protected:
     std::optional<std::string> Read(std::string_view section, std::string_view entry) const override;
@@ -38,8 +45,19 @@ private:
     bool LoadFile(std::string& text) const;  // false when the file exists but cannot be read
     bool SaveFile(const std::string& text);
 
+    // What tells one state of the file from another.
+    struct Stamp {
+        unsigned long long device = 0, inode = 0;
+        long long size = 0, seconds = 0, nanoseconds = 0, changeSeconds = 0, changeNanoseconds = 0;
+        bool operator==(const Stamp&) const = default;
+    };
+    struct Cached;
+    static Stamp StampOf(const struct stat& st);
+
     std::string m_path;
     mutable std::mutex m_mutex;
+    mutable std::shared_ptr<const Cached> m_cache;  // the last text read and its stamp
+    mutable int m_iLoads = 0;
 };
 
 }  // namespace qx::platform

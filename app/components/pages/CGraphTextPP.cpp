@@ -338,6 +338,9 @@ void CGraphTextPP::LoadProperties(Node& component)
     } else {
         const CAlignment& reference = text.GetAlignment();
         m_bFixedLayout = text.IsFixedWidth() || reference.GetFirst() != 0 || reference.GetSecond() != 0 ? 1 : 0;
+        // The viewport's live resize values leave the width alone then (it cannot
+        // include this page; it reads the page's property).
+        setProperty("widthFixed", m_bFixedLayout != 0);
         if (ring != nullptr)
             ring->setEnabled(m_bFixedLayout == 0);
         if (field != nullptr)

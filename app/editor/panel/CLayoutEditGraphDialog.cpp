@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QScreen>
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 
@@ -104,7 +105,11 @@ public:
         return m_panel.StoreTemplate(stored, true);
     }
     void ReloadTemplate() override { m_panel.ReloadTemplate(); }
-    void UpdateControls() override { m_panel.GetToolWindows().RefreshPages(); }
+    void UpdateControls() override
+    {
+        m_panel.GetToolWindows().RefreshPages();
+        m_panel.ScheduleToolbarRefresh();  // cut, copy, group and the like follow the selection
+    }
     bool IsMatrixDialogVisible() const override { return m_panel.GetToolWindows().IsMatrixDialogVisible(); }
     void ShowMatrixDialog(bool show) override { m_panel.GetToolWindows().ShowMatrixDialog(show); }
     void SetMatrixDialogComponent(qx::diagram::Node* matrix, int mode) override
@@ -252,6 +257,22 @@ Dlg::CLayoutEditGraphDialog(QWidget* parent)
     // From the start, not from the first show: remote requests reload the actual template
     // into a panel the operator has not opened yet, and it must hear of every change.
     CDirtyFlagRegistry::Instance()->Register(&m_DirtyFlags);
+    // Undo and redo follow the log of changes, however a change was made (canvas, keys,
+    // pages, remote requests).
+    m_pModel->AddObserver([this](const qx::diagram::UpdateNotice&) { ScheduleToolbarRefresh(); });
+}
+
+void Dlg::ScheduleToolbarRefresh()
+{
+    // After the change: a command announces itself before the log takes it.
+    if (m_bToolbarRefreshPending)
+        return;
+    m_bToolbarRefreshPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_bToolbarRefreshPending = false;
+        if (m_pToolWindows)
+            m_pToolWindows->ReadSecondToolbar();
+    });
 }
 
 Dlg::~CLayoutEditGraphDialog()

@@ -259,6 +259,9 @@ private:
     class EditorSide;
     struct LayerTarget;
 
+    // Refreshes the second toolbar once the present change is done.
+    void ScheduleToolbarRefresh();
+
     void PlaceWindow(QWidget* window, const char* section, int defaultX, int defaultY, int screenWidth,
                      int screenHeight);
     void SaveWindowPlace(QWidget* window, const char* section, bool shown);
@@ -308,6 +311,7 @@ private:
     std::unique_ptr<IEditorToolWindows> m_pToolWindows;
     std::string m_strPreviousTemplate;
     bool m_bToolbarShown = true;
+    bool m_bToolbarRefreshPending = false;
     bool m_bFirstShow = false;  // shown once
     CDirtyFlags m_DirtyFlags;
     bool m_bEditorShown = false;

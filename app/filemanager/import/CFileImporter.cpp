@@ -767,7 +767,10 @@ int CFileImporter::ImportSvgAsTemplate(const std::string& path, const std::strin
     converter.GetExtents(minX, minY, maxX, maxY);
     const qx::filemanager::SvgPlacement placement =
         qx::filemanager::PlaceTemplate(minX, minY, maxX, maxY, fieldWidth, fieldHeight);
-    if (UniMessageBoxId(kCentreQuestion, qx::ui::MB_YESNO | qx::ui::MB_ICONQUESTION) == qx::ui::IDYES) {
+    // A drawing that lies in the field stays where it was drawn; only one beyond it is
+    // offered the centre.
+    if (placement.outside &&
+        UniMessageBoxId(kCentreQuestion, qx::ui::MB_YESNO | qx::ui::MB_ICONQUESTION) == qx::ui::IDYES) {
         converter.ClearTexts();
         converter.SetPlacement(float(placement.offsetX), float(placement.offsetY), placement.scale);
         if (!reader.Import(converter, error))

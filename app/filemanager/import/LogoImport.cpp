@@ -350,9 +350,12 @@ int CFileImporter::ImportSvgAsLogo(const std::string& file, const std::string& n
     LogoField(fieldWidth, fieldHeight);
     const qx::filemanager::SvgPlacement placement =
         qx::filemanager::PlaceLogo(minX, minY, maxX, maxY, fieldWidth, fieldHeight);
+    // A drawing that lies in the field stays where it was drawn; only one beyond it is
+    // offered the centre.
     const bool centre = centreGiven ? *centreGiven
-                                    : UniMessageBoxId(kLogoCentreQuestion, qx::ui::MB_YESNO | qx::ui::MB_ICONQUESTION) ==
-                                          qx::ui::IDYES;
+                        : placement.outside
+                            ? UniMessageBoxId(kLogoCentreQuestion, qx::ui::MB_YESNO | qx::ui::MB_ICONQUESTION) == qx::ui::IDYES
+                            : false;
     CSVG2QXLogo placed(name);
     placed.SetPlacement(centre ? placement.offsetX : 0, centre ? placement.offsetY : 0, placement.scale);
     RemoveImportDump();

@@ -42,6 +42,10 @@ SvgPlacement PlaceLogo(std::int32_t minX, std::int32_t minY, std::int32_t maxX, 
     const std::int64_t sumY = std::int64_t(minY) + maxY;
     placement.offsetX = static_cast<std::int32_t>((-sumX / 1000) / 2);
     placement.offsetY = static_cast<std::int32_t>((-sumY / 1000) / 2);
+    // Micrometres against half the field in 1/10000 mm.
+    placement.outside = width >= 0 && height >= 0 &&
+                        (std::int64_t(minX) * 20 < -fieldWidth || std::int64_t(maxX) * 20 > fieldWidth ||
+                         std::int64_t(minY) * 20 < -fieldHeight || std::int64_t(maxY) * 20 > fieldHeight);
     return placement;
 }
 
@@ -58,6 +62,10 @@ SvgPlacement PlaceTemplate(float minX, float minY, float maxX, float maxY, std::
         placement.scale = UsableScale(std::min(double(fieldY) / height, double(fieldX) / width));
     placement.offsetX = ClampedMillimetres(-(double(minX) + maxX) / 2.0);
     placement.offsetY = ClampedMillimetres(-(double(minY) + maxY) / 2.0);
+    // Millimetres against half the field in 1/10000 mm.
+    const double halfX = double(fieldWidth) / 20000.0, halfY = double(fieldHeight) / 20000.0;
+    placement.outside = width >= 0 && height >= 0 &&
+                        (minX < -halfX || maxX > halfX || minY < -halfY || maxY > halfY);
     return placement;
 }
 

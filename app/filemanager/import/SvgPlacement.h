@@ -7,6 +7,8 @@ namespace qx::filemanager {
 
 struct SvgPlacement {
     bool tooLarge = false;
+    bool outside = false;  // some of the drawing lies beyond the field about the centre
+
     float scale = 1.0f;
     std::int32_t offsetX = 0;  // whole millimetres
     std::int32_t offsetY = 0;

@@ -278,7 +278,11 @@ void CXmlTemplateTextParser::CheckOpenCode()
 {
     // A barcode's printed text takes the component and the cell in force when
     // its path is finished; the written text finishes it right behind its data.
+    // A 2-D code took its cell with its data: finishing it only encodes them.
     if (m_pCodePath == nullptr || m_pContext->m_DrawingPath.Get() != m_pCodePath || m_pCodeNode == nullptr)
+        return;
+    const char* kind = CXmlLibWrapper::GetName(m_pCodeNode);
+    if (kind == nullptr || std::string_view(kind) != "Barcode")
         return;
     const Settings now = TakeSettings(true);
     if (now.component != m_CodeSettings.component || now.cell != m_CodeSettings.cell ||

@@ -6,10 +6,16 @@
 #include <set>
 #include <tuple>
 
+#include "app/components/CGraphEllipseComponent.h"
 #include "app/editor/CGraphWnd.h"
 #include "app/editor/CTestPatternBuilder.h"
 #include "app/editor/base/CGraphShapeComponents.h"
 #include "app/editor/base/CGraphTextFieldComponent.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "core/model/CHead.h"
+#include "core/model/CKeyValueFile.h"
+#include "core/model/CLens.h"
+#include "core/model/CScanner.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "core/graphics/fields/PDynamic.h"
 #include "tests/app/editor/ToolFixture.h"
@@ -112,19 +118,20 @@ TEST_F(Patterns, TheGridHoldsTheOrientationMarksAndStaysInTheUsersRectangle)
             EXPECT_TRUE(HasSquare(lines, sx * 4000, sy * 4000, sx * 6000, sy * 6000)) << sx << sy;
     EXPECT_TRUE(HasSquare(lines, 14000, 14000, 16000, 16000));
     EXPECT_FALSE(HasSquare(lines, -16000, 14000, -14000, 16000));
-    // The axes reach the rectangle's edges less the margin; every line ends inside the
-    // clipping ellipse (semi-axes 99.5 mm) and the rectangle (79.5 mm) across its run.
+    // The axes reach the rectangle's edges less the margin; every line lies inside the
+    // clipping ellipse (semi-axes 99.5 mm) and the rectangle (79.5 mm), which the
+    // ellipse overhangs: no line stands beyond the rectangle's sides.
     EXPECT_EQ(lines.count({0, -795000, 0, 795000}), 1u);
     EXPECT_EQ(lines.count({-795000, 0, 795000, 0}), 1u);
-    // sqrt(995000² - 990000²) = 99624.3
-    EXPECT_EQ(lines.count({990000, -99624, 990000, 99624}), 1u);
+    // sqrt(995000² - 790000²) = 604917.3
+    EXPECT_EQ(lines.count({790000, -604917, 790000, 604917}), 1u);
     for (const auto& [x1, y1, x2, y2] : lines) {
-        for (auto [x, y] : {std::pair{x1, y1}, std::pair{x2, y2}})
+        for (auto [x, y] : {std::pair{x1, y1}, std::pair{x2, y2}}) {
             EXPECT_LE(std::hypot(double(x), double(y)), 995000.0 + 1);
-        const bool vertical = x1 == x2;
-        EXPECT_LE(vertical ? std::max(std::abs(y1), std::abs(y2)) : std::max(std::abs(x1), std::abs(x2)), 795000);
+            EXPECT_LE(std::max(std::abs(x), std::abs(y)), 795000);
+        }
     }
-    EXPECT_EQ(lines.size(), 5u * 4 + 2 * (1 + 2 * 99));
+    EXPECT_EQ(lines.size(), 5u * 4 + 2 * (1 + 2 * 79));
     // One undoable step.
     EXPECT_TRUE(model->GetHistory().CanUndo());
     controller->OnUndo();
@@ -198,6 +205,96 @@ TEST_F(Patterns, EveryComponentTurnsWithTheFieldAndNothingIsMadeWithoutAHead)
     EXPECT_FALSE(controller->CreateStandardGridPattern());
     EXPECT_TRUE(model->GetNodes().empty());
     EXPECT_FALSE(model->GetHistory().CanUndo());
+}
+
+// The field as the head in the database gives it: a lens rated for 110 mm behind a
+// scanner whose ellipse (semi-axes 69.8 and 55.9 mm) overhangs that square. The
+// pattern stays inside the square and the ellipse, its size follows the field's, and
+// a head that cannot give a field gets no pattern.
+TEST_F(Patterns, TheFieldPatternFollowsTheHeadOfTheDatabase)
+{
+    auto* lens = new CLens(&db);
+    const std::string_view lensText = "NAME:F160\nPRODUCT_NUMBER:7\nFOCAL_LENGTH:160\nMOUNTING_DISTANCE:190\n"
+                                      "FIELD_SIZE:110\n";
+    ASSERT_TRUE(CLens::CreateLens(lens, CKeyValueFile(lensText.data(), lensText.size()), true));
+    ASSERT_TRUE(db.InsertEntry(lens, "Lenses", "F160"));
+    auto* scanner = new CScanner(&db);
+    const std::string_view scannerText = "NAME:S25\nALLOWED_OBJECTIVES:7;\nSCAN_ANGLE_X:25\nSCAN_ANGLE_Y:20\n";
+    ASSERT_TRUE(CLens::CreateScanner(scanner, CKeyValueFile(scannerText.data(), scannerText.size()), true));
+    ASSERT_TRUE(db.InsertEntry(scanner, "Scanner", "S25"));
+    auto* head = new CHead(&db);
+    ASSERT_TRUE(head->SetAttribute("HeadName", "S25"));
+    ASSERT_TRUE(head->SetAttribute("LensName", "F160"));
+    ASSERT_TRUE(head->SetAttribute("UseEllipticMarkingField", "true"));
+    ASSERT_TRUE(db.InsertEntry(head, "Heads", "H1"));
+    ASSERT_TRUE(CDatabaseClient::SetDefault("Head", "H1", false));
+
+    MarkingFieldInput field;
+    ASSERT_TRUE(viewport->GetFieldInput(field));
+    EXPECT_NEAR(field.x, 550000, 1);  // 55 mm in layout units
+    EXPECT_NEAR(field.e, 160 * 25 * 3.14159265358979 / 180 * 10000, 1);
+
+    for (const bool rulers : {true, false}) {
+        SCOPED_TRACE(rulers);
+        model->Reset();
+        ASSERT_TRUE(controller->CreateMarkingFieldPattern(0.5, rulers));
+        EXPECT_LT(model->GetNodes().size(), 120u);
+        int widest = 0;
+        for (const auto& [x1, y1, x2, y2] : Lines()) {
+            for (auto [x, y] : {std::pair{x1, y1}, std::pair{x2, y2}}) {
+                EXPECT_LE(std::max(std::abs(x), std::abs(y)), 545000);  // the square less the margin
+                EXPECT_LE(std::pow(x / 693132.0, 2) + std::pow(y / 553505.0, 2), 1.0 + 1e-4);  // the ellipse less the margin
+            }
+            widest = std::max(widest, x2 - x1);
+        }
+        if (rulers) {
+            EXPECT_EQ(widest, 2 * 540000);  // the X axis, the pattern's margin inside the outline
+        }
+        for (Node* node : Nodes()) {
+            if (dynamic_cast<CGraphTextFieldComponent*>(node) != nullptr) {
+                EXPECT_LE(std::abs(node->GetBounds().right), 545000);
+            }
+            // The outline's arcs (whole degrees) stay inside the square along their run.
+            if (auto* arc = dynamic_cast<CGraphEllipseComponent*>(node)) {
+                for (int a = arc->GetStartAngle(); a <= arc->GetEndAngle(); ++a) {
+                    const double r = a * 3.14159265358979 / 180;
+                    EXPECT_LE(std::abs(693132 * std::cos(r)), 545000 + 1) << a;
+                    EXPECT_LE(std::abs(553505 * std::sin(r)), 545000 + 1) << a;
+                }
+            }
+        }
+    }
+    // The grid: every line inside the square (less the margin) and the ellipse.
+    model->Reset();
+    ASSERT_TRUE(controller->CreateStandardGridPattern());
+    const auto lines = Lines();
+    EXPECT_EQ(lines.count({-545000, 0, 545000, 0}), 1u);
+    for (const auto& [x1, y1, x2, y2] : lines)
+        for (auto [x, y] : {std::pair{x1, y1}, std::pair{x2, y2}})
+            EXPECT_LE(std::max(std::abs(x), std::abs(y)), 545000);
+
+    // Without its scanner the head has no field to follow.
+    model->Reset();
+    head->ReleaseScanner();
+    EXPECT_FALSE(controller->CreateMarkingFieldPattern(0.5, true));
+    EXPECT_FALSE(controller->CreateStandardGridPattern());
+    EXPECT_TRUE(model->GetNodes().empty());
+}
+
+// A head that claims a field far beyond the layout's page still gets a pattern of the
+// page's size, not one of millions of lines.
+TEST_F(Patterns, AFieldBeyondThePageIsDrawnOnThePageOnly)
+{
+    UseField(Field(80000, 80000, 80000, 80000));
+    ASSERT_TRUE(controller->CreateMarkingFieldPattern(0.5, true));
+    EXPECT_LT(model->GetNodes().size(), 2000u);
+    for (Node* node : Nodes()) {
+        if (dynamic_cast<CGraphPolygonComponent*>(node) == nullptr)
+            continue;
+        const qx::diagram::IntRect b = node->GetBounds();
+        EXPECT_LE(std::max(std::abs(b.left), std::abs(b.right)), CGraphModel::kPageWidth / 2) << node->GetName();
+        EXPECT_LE(std::max(std::abs(b.top), std::abs(b.bottom)), CGraphModel::kPageHeight / 2) << node->GetName();
+    }
 }
 
 TEST_F(Patterns, TheStandardGridInTheEditorWindow)

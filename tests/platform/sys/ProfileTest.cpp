@@ -127,6 +127,29 @@ TEST(IniProfile, SecondInstanceSeesWritesAndFileHoldsSectionVerbatim)
     EXPECT_EQ(first.GetProfileInt("Layout\\Filling", "Count", 0), 3);
 }
 
+// Callers read entry by entry (a new fill reads five): an unchanged file is read
+// once, while a write by another instance, or the file's removal, is seen at once.
+TEST(IniProfile, UnchangedFileIsReadOnceAndChangesAreSeen)
+{
+    qx::test::TempDir dir;
+    std::string path = dir.file("p.ini");
+    IniProfile writer(path);
+    ASSERT_TRUE(writer.WriteProfileString("Layout\\Filling", "LineDist", "1000.0"));
+    IniProfile reader(path);
+    for (int i = 0; i < 200; ++i)
+        ASSERT_EQ(reader.GetProfileString("Layout\\Filling", "LineDist", ""), "1000.0");
+    EXPECT_EQ(reader.GetProfileInt("Layout\\Filling", "Level", 7), 7);
+    EXPECT_EQ(reader.GetLoadCount(), 1);
+
+    ASSERT_TRUE(writer.WriteProfileString("Layout\\Filling", "LineDist", "2000.0"));  // same size
+    EXPECT_EQ(reader.GetProfileString("Layout\\Filling", "LineDist", ""), "2000.0");
+    qx::test::WriteAll(path, "[Layout\\Filling]\nLineDist=3\n");  // in place, by hand
+    EXPECT_EQ(reader.GetProfileString("Layout\\Filling", "LineDist", ""), "3");
+    EXPECT_EQ(reader.GetLoadCount(), 3);
+    fs::remove(path);
+    EXPECT_EQ(reader.GetProfileString("Layout\\Filling", "LineDist", "gone"), "gone");
+}
+
 TEST(IniProfile, EditKeepsCommentsOrderAndUnknownLines)
 {
     qx::test::TempDir dir;

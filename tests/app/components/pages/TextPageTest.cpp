@@ -246,6 +246,12 @@ TEST_F(TextPage, FieldLayoutAndRingExcludeEachOther)
         EXPECT_EQ(FindControl(page, Page::IDC_WIDTH)->isEnabled(), c.width);
         EXPECT_EQ(FindControl(page, Page::IDC_SPIN_WIDTH)->isEnabled(), c.width);
         EXPECT_EQ(page->HasFixedLayout(), c.fixedLayout);
+        // A resize with the mouse shows the new width on the page only where it can change.
+        auto* width = FindControl<QLineEdit>(page, Page::IDC_WIDTH);
+        ASSERT_NE(width, nullptr);
+        viewport->SetFeedbackControls(page);
+        viewport->ShowResizeFeedback(page, {0, 0, 100000, 50000}, 2.0, 1.0, 0);  // 10 mm made 20
+        EXPECT_EQ(width->text() == "20.0", !c.fixedLayout) << width->text().toStdString();
     }
 }
 

@@ -3,6 +3,7 @@
 // laser guard, and the printout through the printer dialog.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -75,6 +76,49 @@ TEST_F(PanelSecondToolbar, TheEditorHandsTheToolbarItsFlowsAndController)
     EXPECT_NE(toolbar().GetLayoutEditor(), nullptr);
     EXPECT_EQ(toolbar().GetController(), editor->GetController());
     EXPECT_EQ(editor->GetController()->GetToolbar(), &toolbar());
+}
+
+// Undo, redo, cut and copy follow the log and the selection whatever made the change
+// (here the controller, as keys and the canvas reach it), once the change is done.
+TEST_F(PanelSecondToolbar, UndoRedoAndCopyFollowChangesMadeOutsideTheToolbar)
+{
+    LoadInEditor("Plain");
+    auto enabled = [this](int id) {
+        QWidget* button = toolbar().GetDlgItem(id);
+        return button != nullptr && button->isEnabled();
+    };
+    auto settle = [] { QCoreApplication::processEvents(); };
+    settle();
+    EXPECT_FALSE(enabled(T::IDC_UNDO));
+    EXPECT_FALSE(enabled(T::IDC_REDO));
+    EXPECT_FALSE(enabled(T::IDC_COPY));
+
+    std::vector<qx::diagram::Node*> all;
+    for (const auto& node : editor->GetModel().GetNodes())
+        all.push_back(node.get());
+    ASSERT_FALSE(all.empty());
+    CGraphController& controller = *editor->GetController();
+    controller.SelectComponents(all);
+    settle();
+    EXPECT_TRUE(enabled(T::IDC_COPY));
+    EXPECT_TRUE(enabled(T::IDC_CUT));
+
+    ASSERT_TRUE(controller.CreateMoveCommand(10000, 0));
+    settle();
+    EXPECT_TRUE(enabled(T::IDC_UNDO));
+    EXPECT_FALSE(enabled(T::IDC_REDO));
+    controller.OnUndo();
+    settle();
+    EXPECT_FALSE(enabled(T::IDC_UNDO));
+    EXPECT_TRUE(enabled(T::IDC_REDO));
+    controller.OnRedo();
+    settle();
+    EXPECT_TRUE(enabled(T::IDC_UNDO));
+    EXPECT_FALSE(enabled(T::IDC_REDO));
+
+    controller.DeselectAll();
+    settle();
+    EXPECT_FALSE(enabled(T::IDC_COPY));
 }
 
 TEST_F(PanelSecondToolbar, SaveAsOntoAnExistingJobAsksBeforeItOverwrites)

@@ -63,10 +63,6 @@ TEST_F(ImporterTest, EachExtensionAndFileTypeBecomesItsKindOfObject)
         const std::string name = fs::path(row.file).stem().string();
         if (row.expect != kRefused)
             ModalHost::Expect(Prompt(name));
-        if (row.expect == kLogoEntry && std::string(row.converterOutput) != "__aitmp.ai")
-            ModalHost::Expect(kNo);  // not centred
-        if (row.expect == kJobEntry)
-            ModalHost::Expect(kNo);
         if (row.expect == kRefused || row.expect == kConverterFailed)
             ModalHost::Expect(qx::ui::IDOK);
         const bool result = Import(path, row.type);
@@ -122,7 +118,6 @@ TEST_F(ImporterTest, NamesFromFilesAreOfferedUnescapedAndNeverBecomePaths)
     std::string folder;
     ASSERT_TRUE(connection1.GetPropertyW("OfflineDBPath", folder));
     ModalHost::Expect(Prompt("x/y", &offered));
-    ModalHost::Expect(kNo);
     EXPECT_TRUE(Import(File("x%2Fy.svg", Drawing(0, 0, 5, 5)), 3));
     EXPECT_EQ(offered, "x/y");
     EXPECT_TRUE(ServerHolds(true, "Logo", "x/y"));
@@ -224,7 +219,6 @@ TEST_F(ImporterTest, AnImportDumpLeftFromEarlierIsNeverTakenOverAsTheNewObject)
     // A logo of another import left in the temporary folder.
     WriteAll(temp + "/~import", "CG:V1:broken");
     ModalHost::Expect(Prompt("lg"));
-    ModalHost::Expect(kNo);
     ASSERT_TRUE(Import(File("lg.svg", Drawing(0, 0, 5, 5)), 3));
     const PPersistent* logo = panel->GetLocalDatabase(true)->GetEntry("Logo", "lg");
     ASSERT_NE(logo, nullptr);
@@ -488,26 +482,22 @@ TEST_F(ImporterTest, WhatADrawingHoldsThatCannotBeReadIsNamedInTheWindow)
 {
     MakeLeft();
     const std::string kHeading = "Nicht alles in der Zeichnung konnte gelesen werden. Nicht übernommen wurde:\n";
-    const std::string kCentre =
-        "Der Inhalt befindet sich weit außerhalb des Markierfeldes.\nSoll der Inhalt zentriert werden?";
     const std::string partial =
         File("partial.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><polyline points=\"0,0 20,10\"/>"
                             "<rect width=\"5\" height=\"5\"/><use href=\"#x\"/><use href=\"#y\"/></svg>");
     // As a logo: the rect and the uses are left out; the logo is stored.
     ModalHost::Reset();
     ModalHost::Expect(Prompt("partial"));
-    ModalHost::Expect(kNo);           // not centred
-    ModalHost::Expect(qx::ui::IDOK);  // the warning
+    ModalHost::Expect(qx::ui::IDOK);  // the warning (the drawing lies in the field: no centring offered)
     EXPECT_TRUE(Import(partial, 3));
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{kCentre, kHeading + "<rect>: 1\n<use>: 2"}));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{kHeading + "<rect>: 1\n<use>: 2"}));
     EXPECT_TRUE(ServerHolds(true, "Logo", "partial"));
     // As a template a rect is read.
     ModalHost::Reset();
     ModalHost::Expect(Prompt("partial"));
-    ModalHost::Expect(kNo);
     ModalHost::Expect(qx::ui::IDOK);
     EXPECT_TRUE(Import(partial, 1));
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{kCentre, kHeading + "<use>: 2"}));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{kHeading + "<use>: 2"}));
 
     // Nothing readable: refused with the reason and the list, nothing stored.
     const std::string images = File("images.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><image/></svg>");
@@ -535,10 +525,9 @@ TEST_F(ImporterTest, WhatADrawingHoldsThatCannotBeReadIsNamedInTheWindow)
     qx::SetConverterSetup({script, script});
     ModalHost::Reset();
     ModalHost::Expect(Prompt("plan"));
-    ModalHost::Expect(kNo);
     ModalHost::Expect(qx::ui::IDOK);
     EXPECT_TRUE(Import(File("plan.dxf", "0\nEOF\n"), 3));
-    EXPECT_EQ(Boxes(), (std::vector<std::string>{kCentre, kHeading + "HATCH: 2\nLWPOLYLINE: 7"}));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{kHeading + "HATCH: 2\nLWPOLYLINE: 7"}));
     EXPECT_TRUE(ServerHolds(true, "Logo", "plan"));
     ModalHost::Reset();
     ModalHost::Expect(Prompt("empty"));

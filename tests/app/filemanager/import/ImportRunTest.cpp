@@ -149,7 +149,6 @@ TEST_F(ImportRunTest, DroppedFilesGoToTheTreeTheyLandOn)
     const std::string before = ReadAll(other);
     profile.WriteProfileInt("File", "Filetype", 3);
     ModalHost::Expect(Prompt("dropped"));
-    ModalHost::Expect(qx::ui::IDNO);
     CFileImporter(*panel).OnDropFiles(onLeft, {logo});
     EXPECT_TRUE(ServerHolds(true, "Logo", "dropped"));
     EXPECT_EQ(ReadAll(other), before);

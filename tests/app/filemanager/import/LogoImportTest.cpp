@@ -54,6 +54,7 @@ protected:
 TEST_F(LogoImportTest, DrawingsAreScaledIntoTheFieldAndCentredOnYes)
 {
     MakeLeft();
+    constexpr int kNotAsked = -1;
     const struct {
         const char* what;
         double x0, x1;  // the drawing runs from (x0, 0) to (x1, 50)
@@ -64,11 +65,12 @@ TEST_F(LogoImportTest, DrawingsAreScaledIntoTheFieldAndCentredOnYes)
     } rows[] = {
         {"wide logo, Yes", 0, 120, 3, kYes, -50000, 50000, ""},
         {"wide logo, No", 0, 120, 3, kNo, 0, 100000, ""},
-        {"fitting logo, Yes", 10, 31, 3, kYes, -10000, 11000, ""},
-        {"fitting logo, No", 10, 31, 3, kNo, 10000, 31000, ""},
+        {"logo in the field, not asked", 10, 31, 3, kNotAsked, 10000, 31000, ""},
+        {"logo beyond the field's side, Yes", 40, 61, 3, kYes, -10000, 11000, ""},
         {"wide template, Yes", 0, 120, 1, kYes, 0, 0, "-50.0000,20.8333"},
         {"wide template, No", 0, 120, 1, kNo, 0, 0, "120.0000,-50.0000"},
-        {"fitting template, Yes", 10, 31, 1, kYes, 0, 0, "-10.0000,25.0000"},
+        {"template in the field, not asked", 10, 31, 1, kNotAsked, 0, 0, "31.0000,-50.0000"},
+        {"template beyond the field's side, Yes", 40, 61, 1, kYes, 0, 0, "-10.0000,25.0000"},
     };
     int n = 0;
     for (const auto& row : rows) {
@@ -76,10 +78,16 @@ TEST_F(LogoImportTest, DrawingsAreScaledIntoTheFieldAndCentredOnYes)
         ModalHost::Reset();
         const std::string name = "d" + std::to_string(n++);
         ModalHost::Expect(Prompt(name));
-        ModalHost::Expect(row.answer);
+        if (row.answer != kNotAsked)
+            ModalHost::Expect(row.answer);
         ASSERT_TRUE(Import(File(name + ".svg", Drawing(row.x0, 0, row.x1, 50)), row.type));
-        ASSERT_EQ(Boxes().size(), 1u);
-        EXPECT_EQ(Boxes()[0], "Der Inhalt befindet sich weit außerhalb des Markierfeldes.\nSoll der Inhalt zentriert werden?");
+        // Only a drawing that lies beyond the field is offered the centre.
+        if (row.answer == kNotAsked) {
+            EXPECT_TRUE(Boxes().empty());
+        } else {
+            ASSERT_EQ(Boxes().size(), 1u);
+            EXPECT_EQ(Boxes()[0], "Der Inhalt befindet sich weit außerhalb des Markierfeldes.\nSoll der Inhalt zentriert werden?");
+        }
         if (row.type == 3) {
             const auto [minX, maxX] = LogoX(name);
             EXPECT_NEAR(minX, row.minX, 2.0f);
@@ -251,7 +259,6 @@ TEST_F(LogoImportTest, TheControllerPaneTakesTheLogoIntoItsOwnCopyOnly)
     std::string folder;
     ASSERT_TRUE(connection1.GetPropertyW("OfflineDBPath", folder));
     ModalHost::Expect(Prompt("onsim"));
-    ModalHost::Expect(kNo);
     ASSERT_TRUE(Import(File("onsim.svg", Drawing(0, 0, 5, 5)), 3));
     EXPECT_TRUE(ServerHolds(false, "Logo", "onsim"));
     EXPECT_TRUE(LocalHolds(false, "Logo", "onsim"));
@@ -266,7 +273,6 @@ TEST_F(LogoImportTest, ALogoOfTheFilePaneGetsItsOwnFile)
     std::string folder;
     ASSERT_TRUE(connection1.GetPropertyW("OfflineDBPath", folder));
     ModalHost::Expect(Prompt("own"));
-    ModalHost::Expect(kNo);
     ASSERT_TRUE(Import(File("own.svg", Drawing(0, 0, 5, 5)), 3));
     EXPECT_TRUE(fs::exists(folder + "/own.lgo.gz"));
     EXPECT_FALSE(fs::exists(temp + "/~import"));

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace qx::filemanager {
 namespace {
 
@@ -33,6 +35,32 @@ TEST(PlacementTest, LogosAreScaledWhenLargerAndCentredByWholeMillimetres)
     }
     // No field to speak of: a scale of 0 would make the logo vanish; 1 is kept.
     EXPECT_FLOAT_EQ(PlaceLogo(0, 0, 5000, 5000, 0, 0).scale, 1.0f);
+}
+
+// Only a drawing with some part beyond the field about the centre is offered the
+// centre: one inside it, up to its very edge, stays where it was drawn.
+TEST(PlacementTest, OutsideOnlyWhenSomePartLiesBeyondTheField)
+{
+    const struct {
+        const char* what;
+        float minX, minY, maxX, maxY;  // millimetres
+        bool outside;
+    } rows[] = {
+        {"in the field", 10, 0, 31, 20, false},
+        {"up to the edges", -50, -50, 50, 50, false},
+        {"beyond the right side", 40, 0, 61, 20, true},
+        {"below the field", -5, -60, 5, -40, true},
+        {"far away and small", 1000, 1000, 1001, 1001, true},
+        {"an empty box", 3e38f, 3e38f, -3e38f, -3e38f, false},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        EXPECT_EQ(PlaceTemplate(row.minX, row.minY, row.maxX, row.maxY, kField, kField).outside, row.outside);
+        // A logo's box in micrometres.
+        const auto um = [](float mm) { return static_cast<std::int32_t>(std::clamp(mm * 1000.0, -2e9, 2e9)); };
+        EXPECT_EQ(PlaceLogo(um(row.minX), um(row.minY), um(row.maxX), um(row.maxY), kField, kField).outside,
+                  row.outside);
+    }
 }
 
 TEST(PlacementTest, TemplatesTakeTheSmallerScaleAndTruncatedCentres)

@@ -3,6 +3,8 @@
 // the plain reader; writing the elements read from a written text gives it back.
 #include "core/templatetext/xml/CXmlDom2TemplateText.h"
 
+#include "core/templatetext/CTemplate.h"
+
 #include "tests/core/templatetext/TestLogo.h"
 #include "tests/core/templatetext/xml/RoundTrip.h"
 #include "tests/core/templatetext/xml/XmlReaderTestSupport.h"
@@ -232,6 +234,56 @@ TEST_F(XmlPlacesTest, PlainReaderDrawsBothCodesAndTheTextAfterARect)
     EXPECT_GT(text.paths[1].m[4], 290000.0f);
     EXPECT_LT(text.paths[1].m[4], 320000.0f);
     EXPECT_LT(std::abs(text.paths[1].m[5]), 10000.0f);
+}
+
+// A 2-D code takes its cell when its data are read; closing it only encodes
+// them. As the last object of a cell (the matrix or the next cell closing it)
+// it goes through the data tree in its cell, and what follows keeps its own.
+TEST_F(XmlPlacesTest, CodeThatEndsAMatrixCellStaysInIt)
+{
+    const char* const kMatrix = "MATRIX(uid=\"m\",1,1,20,20,0,0,0,0,0,0,200000,200000,0,0,0,0,0,0,0) ";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<std::pair<qx::ItemKind, int>> cells;  // the matrix's records: kind, cell
+    };
+    const Case cases[] = {
+        {"closed by the matrix's end",
+         std::string(kMatrix) + "MATRIXCELL ABS(5,5) IDMATRIX(uid=\"dm\",ECC200) \"A\" MATRIX() ABS(30,5) "
+                                "\"AFTER\"",
+         {{qx::ItemKind::IDMatrix, 0}}},
+        {"closed by the next cell",
+         std::string("MATRIX(uid=\"m\",2,1,20,20,0,0,0,0,0,0,200000,200000,0,0,0,0,0,0,0) ") +
+             "MATRIXCELL ABS(5,5) IDMATRIX(uid=\"dm\",ECC200) \"A\" MATRIXCELL LINE(uid=\"ln\",0,0:1,1) MATRIX()",
+         {{qx::ItemKind::IDMatrix, 0}, {qx::ItemKind::Polygroup, 1}}},
+        {"a QR code closed by the matrix's end",
+         std::string(kMatrix) + "MATRIXCELL ABS(5,5) IDMATRIX(uid=\"qr\",QR) \"B\" MATRIX() RECT(uid=\"r\",30,0:5:5)",
+         {{qx::ItemKind::IDMatrix, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string text = "FONT(\"STAND-1L\") HEIGHT(2) " + c.text;
+        const qx::test::TemplateModel model = Read(text);
+        ASSERT_TRUE(model.parsed) << text;
+        // The matrix marks its cells' records with its own uid; what follows it is in no cell.
+        std::vector<std::pair<qx::ItemKind, int>> cells;
+        for (const qx::test::PathModel& p : model.paths) {
+            if (p.uid == "m")
+                cells.emplace_back(static_cast<qx::ItemKind>(p.kind), p.cell);
+            else
+                EXPECT_EQ(p.cell, -1) << p.uid;
+        }
+        EXPECT_EQ(cells, c.cells);
+        CTemplate built(&db, text.c_str(), static_cast<int>(text.size()));
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(built.Build());
+        testing::internal::GetCapturedStdout();
+        for (const bool uids : {false, true}) {
+            const RoundTrip result = Check(text, uids);
+            EXPECT_STREQ(result.Name(), "equal")
+                << (uids ? "uids: " : "plain: ") << result.reason << "\nin\n" << text << "\nwritten\n" << result.written;
+        }
+    }
 }
 
 // A field without a name in a text without uids: no job's field can lend it
