@@ -2,6 +2,11 @@
 // into both databases and reloading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "app/editcmds/CGraphScaleCommand.h"
 #include "app/editor/CGraphComponentParser.h"
 #include "app/editor/base/CGraphShapeComponents.h"
@@ -15,6 +20,8 @@
 #include "app/shell/ControlHost.h"
 #include "tests/app/editor/panel/PanelFixture.h"
 #include "tests/app/shell/ScriptedObjects.h"
+#include "tests/e2e/E2eTexts.h"
+#include "tests/support/TestSupport.h"
 
 namespace qx::test {
 namespace {
@@ -92,6 +99,44 @@ TEST_F(PanelTest, NormalisingAWholeTextKeepsItsLayers)
     EXPECT_NE(once.find(":0,2)"), std::string::npos) << "the rectangle left its layer: " << once;
     ASSERT_EQ(Dlg::NormalizeTemplateText(once, twice, true), 0);
     EXPECT_EQ(twice, once);
+}
+
+// A text stored once is the text the program keeps: read and written again it stays as
+// it is, for the texts the end-to-end scenarios give the program and every text of the
+// template readers' fuzz corpora that reads.
+TEST_F(PanelTest, AStoredTextIsStoredAgainUnchanged)
+{
+    std::vector<std::pair<std::string, std::string>> texts = {
+        {"text and code", "ABS(5,5) \"LOT\" ABS(5,45) BC(BC128,0.3,10,10,OFF,NONE,OFF,1,2,1) \"AB\"\n"},
+        {"font and code", "Font(\"STAND-1L\",0) ABS(5,5) BC(BC39,0.5,10,10,OFF,DOWN,OFF,1.5,2.5,1) \"AB\"\n"},
+        {"pieces", "ABS(5,5) \"LOT \" Date(dd|.|mm|.|yyyy|,\"d\") \" SN \" Serial(\"1\",\"99\",1,1,zero,0,9,\"s\")\n"},
+        {"e2e scenario", kScenarioTemplateText},
+        {"e2e jobrix", kJobrixTemplateText},
+        {"e2e codes", kCodesTemplateText},
+        {"e2e prompt code", kPromptCodeTemplateText},
+    };
+    for (const char* corpus : {"fuzz/corpus/qx_fuzz_templatetext_parser", "fuzz/corpus/qx_fuzz_templatetext_roundtrip",
+                               "fuzz/corpus/qx_fuzz_graphics_template", "fuzz/corpus/qx_fuzz_editor_reader",
+                               "tests/data/templatetext/corpus"}) {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(SourcePath(corpus)))
+            files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files)
+            texts.emplace_back(file.string(), ReadAll(file.string()));
+    }
+    int read = 0;
+    for (const auto& [name, given] : texts) {
+        SCOPED_TRACE(name);
+        std::string first;
+        if (Dlg::NormalizeTemplateText(given, first, true) != 0)
+            continue;  // a text the reader refuses is not stored
+        ++read;
+        std::string second;
+        ASSERT_EQ(Dlg::NormalizeTemplateText(first, second, true), 0) << "refused what it stored: " << first;
+        EXPECT_EQ(second, first);
+    }
+    EXPECT_GT(read, 250);  // the corpora were found and most of them read
 }
 
 // Shapes, fields, nested groups and three layers: load, write, load, write gives the
