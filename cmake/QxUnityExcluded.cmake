@@ -3,6 +3,8 @@
 # calls one that a neighbour's using-directive makes ambiguous. By file name, sorted;
 # found by compiling each target as one batch (docs/build.md). Replacements of the global
 # operator new/delete stay alone too: gcc sees them meet inlined standard code otherwise.
+# CSVGPathTagParser.cpp stays alone so that its parser headers (Boost.Spirit) are compiled
+# only when it changes.
 set(QX_UNITY_EXCLUDED
   AllocationCounter.cpp
   AllocationHook.cpp
@@ -29,6 +31,7 @@ set(QX_UNITY_EXCLUDED
   CProductConf.cpp
   CQxConfig.cpp
   CRSSExpanded.cpp
+  CSVGPathTagParser.cpp
   CSequentialOrder.cpp
   CTemplate.cpp
   CTrigger.cpp

@@ -37,6 +37,15 @@ void cDXF2SVG::SetDisplaySize(int32_t widthPx, int32_t heightPx) {
     m_displayHeightPx = heightPx;
 }
 
+std::string cDXF2SVG::skippedReport() const {
+    std::string report;
+    for (const auto& [kind, count] : m_skipped) {
+        if (!report.empty()) report += '\n';
+        report += kind + ": " + std::to_string(count);
+    }
+    return report;
+}
+
 void cDXF2SVG::Fail(const std::string& description) {
     m_lastError = description;
     if (m_errorHook) m_errorHook(description);
@@ -46,6 +55,7 @@ bool cDXF2SVG::ConvertDXF2SVG(const std::string& sDXFFile, const std::string& sS
                               float WidthCm, float HeightCm) {
     using qx::dexvelin::RuntimeError;
     m_lastError.clear();
+    m_skipped.clear();
     // Removing the output first would delete the drawing itself.
     if (!sDXFFile.empty() && !sSVGFile.empty() && SameFile(sDXFFile, sSVGFile)) {
         Fail("The SVG file \"" + sSVGFile + "\" is the DXF file");
@@ -60,6 +70,12 @@ bool cDXF2SVG::ConvertDXF2SVG(const std::string& sDXFFile, const std::string& sS
     options.displayHeightPx = m_displayHeightPx;
     try {
         qx::dexvelin::DxfConversion conversion(options);
+        // What was not drawn is known as far as the drawing was read, also after a fault.
+        struct KeepSkipped {
+            qx::dexvelin::DxfConversion& conversion;
+            std::map<std::string, int64_t>& skipped;
+            ~KeepSkipped() { skipped = std::move(conversion.Skipped); }
+        } keep{conversion, m_skipped};
         try {
             conversion.ReadDxfFile(sDXFFile);
             if (!conversion.ExtentsKnown) conversion.MeasureDrawing();

@@ -2,6 +2,7 @@
 // The DXF-to-SVG converter library (libdexvelin.so): its one public class.
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -44,6 +45,12 @@ public:
 
     // Why the last conversion failed; empty after one that succeeded or failed silently.
     const std::string& lastError() const { return m_lastError; }
+    // The entities of the last conversion's drawing that it did not draw (LWPOLYLINE, HATCH,
+    // ELLIPSE, MTEXT, the ATTRIB texts of inserts, ...), by keyword with how many of each;
+    // also after a failure, as far as the drawing was read. Empty when everything was drawn.
+    const std::map<std::string, int64_t>& skippedEntities() const { return m_skipped; }
+    // The same as lines "LWPOLYLINE: 157", by keyword.
+    std::string skippedReport() const;
     // Default: one line on standard error. An empty hook reports nowhere.
     void SetErrorHook(ErrorHook hook);
     // Size of the display in pixels, from which the default stroke width follows; without one
@@ -54,6 +61,7 @@ private:
     void Fail(const std::string& description);
 
     std::string m_lastError;
+    std::map<std::string, int64_t> m_skipped;
     ErrorHook m_errorHook;
     int32_t m_displayWidthPx = 0;
     int32_t m_displayHeightPx = 0;

@@ -302,6 +302,13 @@ int InterfaceProtocolV1::SendActualTemplateName(std::string_view text) { return 
 int InterfaceProtocolV1::SendTemplateText(std::string_view text) { return SendText("TemplateText", text); }
 int InterfaceProtocolV1::SendVersion(std::string_view text) { return SendText("SendVersion", text); }
 int InterfaceProtocolV1::SendXmlReply(std::string_view document) { return SendText("XML", document); }
+int InterfaceProtocolV1::SendObjectDependency(std::string_view text) { return SendText("SendObjectDependency", text); }
+int InterfaceProtocolV1::SendLayerAttributes(std::string_view text) { return SendText("LayerAttributes", text); }
+// The keyword as clients know it, with its lower-case "l".
+int InterfaceProtocolV1::SendNumberOfLayers(std::string_view text) { return SendText("NumberOflayers", text); }
+int InterfaceProtocolV1::SendLayerName(std::string_view text) { return SendText("LayerName", text); }
+int InterfaceProtocolV1::SendLayerScriptCode(std::string_view text) { return SendText("LayerScriptCode", text); }
+int InterfaceProtocolV1::SendTemplateList(std::string_view text) { return SendText("SendTemplateList", text); }
 
 void InterfaceProtocolV1::SendXmlNotification(const char* document)
 {

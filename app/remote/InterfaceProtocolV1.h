@@ -103,6 +103,12 @@ public:
     int SendTemplateText(std::string_view text);
     int SendVersion(std::string_view text);
     int SendXmlReply(std::string_view document);
+    int SendObjectDependency(std::string_view text);
+    int SendLayerAttributes(std::string_view text);
+    int SendNumberOfLayers(std::string_view text);
+    int SendLayerName(std::string_view text);
+    int SendLayerScriptCode(std::string_view text);
+    int SendTemplateList(std::string_view text);
     // Queues the document for the writer thread; waits only while the client's queue is
     // full, at most notifyWaitSeconds, then drops the client.
     void SendXmlNotification(const char* document) override;

@@ -1,6 +1,9 @@
 // The main window's messages, the direct-marking gate, command routing and caption status.
 #include <QApplication>
 
+#include <iostream>
+
+#include "app/remote/CQuorvantixCommands.h"
 #include "app/shell/CLaserStatus.h"
 #include "app/shell/CQuorvantixConnectionControl.h"
 #include "app/shell/CQuorvantixUIDlg.h"
@@ -85,8 +88,15 @@ std::intptr_t CQuorvantixUIDlg::OnMessage(unsigned msg, std::uintptr_t wParam, s
         if (ILaserPreview* preview = GetLaserPreview())
             preview->SetPreviewSource(static_cast<int>(wParam));
         return 0;
-    case WM_QX_XML_COMMAND_DONE:
-        return 0;
+    case WM_QX_XML_COMMAND_DONE: {
+        // The document in the executor's request record is run and replaced by the reply.
+        auto& run = ShellServices::Instance().runXmlCommands;
+        if (!run) {
+            std::cerr << "XML command document refused: nothing runs XML commands\n";
+            return CQuorvantixCommands::qxcUndefinedError;
+        }
+        return run(CQuorvantixCommands::GetInstance()->m_strXml);
+    }
     case WM_QX_LASER_STATE_REACHED:
         if (m_OperatorPanel)
             m_OperatorPanel->SetDirectStarted(false);

@@ -154,6 +154,9 @@ struct ShellServices {
     std::function<bool()> databaseOpen;
     // Given the main window and the panels once they exist (the remote executor).
     std::function<void(QWidget* mainWindow)> mainWindowReady;
+    // Runs an XML command document (the remote "XML" command): the document is replaced by
+    // the reply; 0 when every command was applied, else the first refusal's code.
+    std::function<int(std::string& document)> runXmlCommands;
     // The program's copy (keeps the text), cut (clears it) and paste of the focused window's
     // text through its own text buffer, for the panel that got the command.
     std::function<void(QWidget* owner)> copyFocusText;

@@ -20,9 +20,11 @@ constexpr std::string_view kDeclaration =
     "<?xml version=\"1.0\" encoding=\"iso-8859-1\" standalone=\"no\"?>\n"
     "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 20010904//EN\"\n"
     "\"http://www.w3.org/TR/2001/REC-SVG-20010904/DTD/svg10.dtd\">\n";
-constexpr std::string_view kRootStart =
-    "<svg width=\"400\" height=\"400\" \n"
-    " xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">\n";
+constexpr std::string_view kNamespaces =
+    " xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"";
+// A laser spot draws round ends and corners.
+constexpr std::string_view kStrokeStyle = " stroke-linecap=\"round\" stroke-linejoin=\"round\"";
+constexpr double kUnitsPerMillimetre = 10000.0;
 
 }  // namespace
 
@@ -32,6 +34,10 @@ CSVGOutDC::~CSVGOutDC() = default;
 
 void CSVGOutDC::Write(std::string_view text)
 {
+    if (m_bKeeping) {
+        m_body += text;
+        return;
+    }
     if (!m_stream.good())
         return;
     try {
@@ -40,6 +46,26 @@ void CSVGOutDC::Write(std::string_view text)
         // The stream keeps its failed state for the owner; the drawing goes on. (Any
         // exception type: the library may throw its failure in another ABI.)
     }
+}
+
+double CSVGOutDC::GetStrokeWidth() const
+{
+    const double width = double(m_iLineWidth) * 10.0;
+    return m_bFitActive ? width * m_fFitScale : width;
+}
+
+void CSVGOutDC::Cover(int64_t x, int64_t y)
+{
+    if (!m_bDrawn) {
+        m_iDrawnMinX = m_iDrawnMaxX = x;
+        m_iDrawnMinY = m_iDrawnMaxY = y;
+        m_bDrawn = true;
+        return;
+    }
+    m_iDrawnMinX = std::min(m_iDrawnMinX, x);
+    m_iDrawnMaxX = std::max(m_iDrawnMaxX, x);
+    m_iDrawnMinY = std::min(m_iDrawnMinY, y);
+    m_iDrawnMaxY = std::max(m_iDrawnMaxY, y);
 }
 
 void CSVGOutDC::AppendPoint(std::string& out, int64_t x, int64_t y) const
@@ -110,14 +136,21 @@ void CSVGOutDC::LineTo(int32_t x, int32_t y)
 
     m_pending.erase(std::unique(m_pending.begin(), m_pending.end()), m_pending.end());
     const auto [fx, fy] = m_pending.front();
+    const double stroke = GetStrokeWidth();
+    m_fWidestStroke = std::max(m_fWidestStroke, stroke);
     BeginPolylineElement(fx, fy);
+    Cover(fx, fy);
     m_buffer.clear();
     if (m_pending.size() == 1) {
         // A dot becomes a stroke one line width long.
-        AppendPoint(m_buffer, fx, fy + int64_t(m_iLineWidth) * 10);
+        const int64_t dotY = fy + qx::devices::TruncToInt64(stroke);
+        AppendPoint(m_buffer, fx, dotY);
+        Cover(fx, dotY);
     } else {
-        for (std::size_t i = 1; i < m_pending.size(); ++i)
+        for (std::size_t i = 1; i < m_pending.size(); ++i) {
             AppendPoint(m_buffer, m_pending[i].first, m_pending[i].second);
+            Cover(m_pending[i].first, m_pending[i].second);
+        }
     }
     m_pending.clear();
     Write(m_buffer);
@@ -153,13 +186,24 @@ void CSVGOutDC::SetParameter(ParamRef parameter)
 
 void CSVGOutDC::Begin()
 {
-    WriteHeader(true);
+    m_body.clear();
+    m_bDrawn = false;
+    m_fWidestStroke = 0.0;
+    m_bKeeping = true;
 }
 
 void CSVGOutDC::End()
 {
-    if (m_stream.good())
-        WriteTrailer();
+    const bool kept = m_bKeeping;
+    m_bKeeping = false;
+    if (!m_stream.good())
+        return;
+    if (kept) {
+        WriteHeader(true);
+        Write(m_body);
+        m_body.clear();
+    }
+    WriteTrailer();
 }
 
 void CSVGOutDC::AddPoints(int32_t count)
@@ -177,9 +221,60 @@ void CSVGOutDC::WriteHeader(bool declaration)
 {
     if (!m_stream.good())
         return;
+    // The box of what was drawn, strokes included; a fitted drawing keeps its whole
+    // rectangle. Nothing drawn: one millimetre at the origin.
+    int64_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    if (m_bDrawn) {
+        // (A float fit scale leaves widths a hair above whole numbers.)
+        const auto pad = static_cast<int64_t>(std::ceil(m_fWidestStroke / 2.0 - 1e-3));
+        x0 = m_iDrawnMinX - pad;
+        y0 = m_iDrawnMinY - pad;
+        x1 = m_iDrawnMaxX + pad;
+        y1 = m_iDrawnMaxY + pad;
+    } else if (!m_bFitActive) {
+        x1 = y1 = int64_t(kUnitsPerMillimetre);
+    }
+    if (m_bFitActive) {
+        const auto [rx0, rx1] = std::minmax(m_iFitX0, m_iFitX1);
+        const auto [ry0, ry1] = std::minmax(m_iFitY0, m_iFitY1);
+        if (!m_bDrawn) {
+            x0 = rx0, y0 = ry0, x1 = rx1, y1 = ry1;
+        }
+        x0 = std::min<int64_t>(x0, rx0);
+        y0 = std::min<int64_t>(y0, ry0);
+        x1 = std::max<int64_t>(x1, rx1);
+        y1 = std::max<int64_t>(y1, ry1);
+    }
+    const int64_t w = std::max<int64_t>(x1 - x0, 1);
+    const int64_t h = std::max<int64_t>(y1 - y0, 1);
+    std::string text;
     if (declaration)
-        Write(kDeclaration);
-    Write(kRootStart);
+        text += kDeclaration;
+    text += "<svg width=\"";
+    if (m_bFitActive) {
+        // The caller's rectangle is its own unit (pixels of its picture).
+        AppendInt(text, w);
+        text += "\" height=\"";
+        AppendInt(text, h);
+    } else {
+        AppendFixed4(text, double(w) / kUnitsPerMillimetre);
+        text += "mm\" height=\"";
+        AppendFixed4(text, double(h) / kUnitsPerMillimetre);
+        text += "mm";
+    }
+    text += "\" viewBox=\"";
+    AppendInt(text, x0);
+    text += ' ';
+    AppendInt(text, y0);
+    text += ' ';
+    AppendInt(text, w);
+    text += ' ';
+    AppendInt(text, h);
+    text += "\"\n";
+    text += kNamespaces;
+    text += kStrokeStyle;
+    text += ">\n";
+    Write(text);
 }
 
 void CSVGOutDC::WriteTrailer()
@@ -195,12 +290,8 @@ void CSVGOutDC::BeginPolylineElement(int64_t x, int64_t y)
     AppendInt(text, m_iObjectWidth);
     text += "\" oh=\"";
     AppendInt(text, m_iObjectHeight);
-    text += "\"> \n <polyline transform=\"scale(";
-    AppendFixed4(text, m_fPolylineScale);
-    text += ", ";
-    AppendFixed4(text, m_fPolylineScale);
-    text += ")\" stroke=\"black\" stroke-width=\"";
-    AppendFixed4(text, m_iLineWidth / 1000.0);
+    text += "\"> \n <polyline stroke=\"black\" stroke-width=\"";
+    AppendFixed4(text, GetStrokeWidth());
     text += "\" fill=\"none\"\npoints=\"";
     AppendPoint(text, x, y);
     Write(text);
@@ -242,7 +333,7 @@ void CSVGOutDC::FitToRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1)
     m_fFitOffsetX = static_cast<float>(x0) - m_fFitScale * static_cast<float>(m_iXMin) + ox;
     m_fFitOffsetY = static_cast<float>(y0) - m_fFitScale * static_cast<float>(m_iYMin) + oy;
     m_bFitActive = true;
-    m_fPolylineScale = 0.0001f / m_fFitScale;
+    m_iFitX0 = x0, m_iFitY0 = y0, m_iFitX1 = x1, m_iFitY1 = y1;
 }
 
 void CSVGOutDC::WriteLineElement(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
@@ -258,7 +349,10 @@ void CSVGOutDC::WriteLineElement(int32_t x1, int32_t y1, int32_t x2, int32_t y2)
     text += "\" y2=\"";
     AppendInt(text, fy2);
     text += "\" stroke=\"black\" stroke-width=\"";
-    AppendFixed4(text, m_iLineWidth / 1000.0);
+    AppendFixed4(text, GetStrokeWidth());
     text += "\" \t\t\t\t\t\t\tstroke-linecap=\"butt\" />\n";
+    m_fWidestStroke = std::max(m_fWidestStroke, GetStrokeWidth());
+    Cover(x1, fy1);
+    Cover(x2, fy2);
     Write(text);
 }

@@ -11,8 +11,16 @@
 // Writes the drawing as SVG text: each polyline becomes a group (carrying the
 // item's identification texts and the graphic's size) holding one polyline whose
 // stroke width is the parameter's line width. File coordinates are device units
-// with y negated, scaled to millimetres by each polyline's transform. A caller may
-// measure first (measure only), then fit the drawing into a rectangle.
+// (1/10000 mm) with y negated, so that the picture stands as in the template; the
+// stroke widths are in the same units. A caller may measure first (measure only),
+// then fit the drawing into a rectangle (file coordinates are then those of the
+// rectangle, the stroke widths scaled alike).
+//
+// Between Begin and End the elements are kept, so that the root written at End
+// carries a viewBox around everything drawn (strokes included; a fitted drawing's
+// rectangle too) and, unfitted, the drawing's real size in millimetres: any viewer
+// shows the whole drawing at its size, lines as wide as the laser marks them (round
+// ends, as a spot draws them). Drawing without Begin writes the elements at once.
 //
 // The stream is borrowed; nothing is written while it is in a failed state and
 // the device never throws for a stream error.
@@ -28,16 +36,17 @@ public:
     void JumpTo(int32_t x, int32_t y) override;
     void JumpTo3D(int32_t x, int32_t y, int32_t z) override;
     void SetParameter(ParamRef parameter) override;
-    // Writes the header.
+    // Starts keeping the elements.
     void Begin() override;
-    // Writes the trailer.
+    // Writes the header, the elements kept since Begin and the trailer.
     void End() override;
     void AddPoints(int32_t count) override;
     void SetObjectIds(std::string_view groupId, std::string_view variableId) override;
 
     // Group and polyline start with the first point, in file coordinates.
     virtual void BeginPolylineElement(int64_t x, int64_t y);
-    // The XML declaration and document type (when asked for) and the root start tag.
+    // The XML declaration and document type (when asked for) and the root start tag
+    // with the size and viewBox of what was drawn so far.
     virtual void WriteHeader(bool declaration);
     virtual void WriteTrailer();
     // Closes the points, the polyline and the group.
@@ -48,6 +57,8 @@ public:
     void FitToRect(int32_t x0, int32_t y0, int32_t x1, int32_t y1);
     // One line element between two points (y negated unless fitted).
     void WriteLineElement(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+    // The stroke width in file units: the line width in device units, scaled by the fit.
+    double GetStrokeWidth() const;
 
     float GetFitScale() const { return m_fFitScale; }
     float GetFitOffsetX() const { return m_fFitOffsetX; }
@@ -59,8 +70,10 @@ public:
     bool m_bMeasureOnly = false;
 
 protected:
-    // Writes the text unless the stream has failed.
+    // Keeps the text between Begin and End; else writes it unless the stream has failed.
     void Write(std::string_view text);
+    // A point written in file coordinates: the viewBox covers it with the stroke around it.
+    void Cover(int64_t x, int64_t y);
     void AppendPoint(std::string& out, int64_t x, int64_t y) const;
     // " gid=\"…\" vid=\"…\"" for the non-empty ids.
     std::string IdAttributes() const;
@@ -85,9 +98,15 @@ private:
     float m_fFitScale = 1.0f;
     float m_fFitOffsetX = 0.0f;
     float m_fFitOffsetY = 0.0f;
-    float m_fPolylineScale = 0.0001f;
     bool m_bFitActive = false;
+    int32_t m_iFitX0 = 0, m_iFitY0 = 0, m_iFitX1 = 0, m_iFitY1 = 0;
     std::vector<std::pair<int64_t, int64_t>> m_pending;
+    // The elements between Begin and End, and the box of what they draw.
+    bool m_bKeeping = false;
+    std::string m_body;
+    int64_t m_iDrawnMinX = 0, m_iDrawnMinY = 0, m_iDrawnMaxX = 0, m_iDrawnMaxY = 0;
+    bool m_bDrawn = false;
+    double m_fWidestStroke = 0.0;
 };
 
 // The variant that writes one group per item instead of one per polyline: a group

@@ -48,7 +48,7 @@ void CSVGOutExDC::SetObjectIds(std::string_view groupId, std::string_view variab
 void CSVGOutExDC::BeginPolylineElement(int64_t x, int64_t y)
 {
     std::string text = "<polyline fill=\"none\" stroke=\"black\" stroke-width=\"";
-    AppendFixed4(text, m_iLineWidth * 10.0);
+    AppendFixed4(text, GetStrokeWidth());
     text += "\"\npoints=\"";
     AppendPoint(text, x, y);
     Write(text);

@@ -95,6 +95,10 @@ std::unique_ptr<COrder> COrder::CreateCopy(CPerDatabase* database, int& assignRe
     if (device)
         PrimeDevice(device);
     assignResult = Assign(true, true, 0, !keepPlacement);
+    // A job assigned only now (a template's export) has its parameter set only now: without
+    // it the device would draw every line 0 wide.
+    if (device)
+        PrimeDevice(device);
     COrderReal* real = GetRealOrder();
     real->ReapplyMarkableCells();
     if (device)

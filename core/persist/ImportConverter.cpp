@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/persist/AsciiChars.h"
+#include "core/persist/GzFile.h"
 #include "core/persist/MessageSink.h"
 #include "core/persist/PathHelpers.h"
 #include "platform/process/Process.h"
@@ -220,6 +221,7 @@ int RunLocked(std::string& path, std::string_view outName)
     // A result left over from an earlier run must not pass for this one's.
     for (const std::string& c : candidates)
         unlink(c.c_str());
+    unlink(qx::ImportSkippedReportPath(out).c_str());
 
     std::vector<std::string> argv;
     argv.reserve(options.size() + 3);
@@ -249,6 +251,25 @@ int RunLocked(std::string& path, std::string_view outName)
 }  // namespace
 
 namespace qx {
+
+std::string ImportSkippedReportPath(const std::string& output)
+{
+    const std::size_t slash = output.rfind('/');
+    const std::size_t dot = output.rfind('.');
+    const bool extension = dot != std::string::npos && (slash == std::string::npos || dot > slash);
+    return (extension ? output.substr(0, dot) : output) + ".skipped";
+}
+
+std::string ReadImportSkippedReport(const std::string& output)
+{
+    constexpr std::size_t kMaxReport = 64 * 1024;
+    std::string report;
+    if (qx::ReadWholeFile(ImportSkippedReportPath(output), report, kMaxReport) != qx::FileReadResult::Ok)
+        return {};
+    while (!report.empty() && (report.back() == '\n' || report.back() == '\r'))
+        report.pop_back();
+    return report;
+}
 
 void SetConverterSetup(ConverterSetup setup)
 {

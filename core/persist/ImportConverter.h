@@ -20,6 +20,13 @@ int RunImportConverterScript(std::string& path, std::string_view outName,
 
 namespace qx {
 
+// The report the import pre-processor leaves beside its output (the output's name with
+// ".skipped" for its extension): what the drawing held that its conversion did not draw,
+// one kind a line ("LWPOLYLINE: 157"). No file when nothing was left out.
+std::string ImportSkippedReportPath(const std::string& output);
+// The report beside that output, at most 64 KiB of it; empty when there is none.
+std::string ReadImportSkippedReport(const std::string& output);
+
 // Where the converters are found. Empty fields mean the default: the program
 // folder's "pstoedit/<name>", then "<name>" in PATH, for "pstoedit" and "Eposculp".
 struct ConverterSetup {

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -72,6 +73,9 @@ public:
     float MinX = 0.0f;
     float MinY = 0.0f;
     std::string AcadVersion;  // header "$ACADVER"
+    // Entities of the ENTITIES and BLOCKS sections this converter does not draw, by keyword
+    // ("LWPOLYLINE", "HATCH", "ATTRIB", ...), with how many of each.
+    std::map<std::string, int64_t> Skipped;
     std::string CodePage;     // header "$DWGCODEPAGE"
 
 private:

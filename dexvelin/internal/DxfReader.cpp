@@ -21,6 +21,19 @@ constexpr std::string_view kBinarySentinel = "AutoCAD Binary DXF";
 
 float NumberOf(std::string_view value) { return ToSingle(ReadNumber(value)); }
 
+// Code-0 keywords of the ENTITIES and BLOCKS sections that this reader takes (or that only
+// frame what it takes). Every other entity there is counted as not drawn, except the
+// attribute definitions of blocks and paper-space viewports, which a CAD program does not
+// show as geometry either.
+bool IsDrawnOrFrame(std::string_view value) {
+    static constexpr std::string_view kTaken[] = {
+        "LINE",   "SOLID",  "TEXT",   "CIRCLE", "ARC",    "INSERT", "DIMENSION", "POLYLINE", "SPLINE",
+        "VERTEX", "SEQEND", "BLOCK",  "ENDBLK", "ENDSEC", "EOF",    "ATTDEF",    "VIEWPORT"};
+    for (std::string_view taken : kTaken)
+        if (value == taken) return true;
+    return false;
+}
+
 }  // namespace
 
 // The reader's working state: the record under way and where the reader stands.
@@ -37,6 +50,8 @@ struct DxfConversion::Reader {
     bool attributes = false;      // an INSERT's ATTRIB entities follow, up to SEQEND
     bool inAttribute = false;     // inside one of them: its groups are not the insert's
     std::string headerVariable;
+    std::string section;           // the name of the section read now
+    bool sectionNamePending = false;  // "0 SECTION" read, its "2 <name>" not yet
 
     void ResetRecord(int16_t colour) {
         record = DxfEntity{};
@@ -145,7 +160,18 @@ void DxfConversion::ReadDxf(DxfLineSource& source) {
                 CodePage.assign(value);
             }
 
+            if (r.sectionNamePending) {
+                r.sectionNamePending = false;
+                if (code == 2) r.section.assign(value);
+            }
             if (code == 0) {
+                if (value == "SECTION") {
+                    r.sectionNamePending = true;
+                    r.section.clear();
+                } else if ((r.section == "ENTITIES" || r.section == "BLOCKS") && !IsDrawnOrFrame(value)) {
+                    // Also an insert's ATTRIB texts: they are not drawn.
+                    ++Skipped[std::string(value)];
+                }
                 r.headerVariable.clear();
                 r.inAttribute = false;
                 const bool seqend = value == "SEQEND";
@@ -176,7 +202,11 @@ void DxfConversion::ReadDxf(DxfLineSource& source) {
                     r.duplicateBlock = false;
                     r.state = kDxfNone;
                 } else if (value == "POLYLINE" || value == "SPLINE") {
+                    const bool spline = value == "SPLINE";
                     begin(kDxfPolyline);
+                    // A SPLINE holds its own points: control points (10/20) and fit points
+                    // (11/21, on the curve); its 40 and 41 are knots and weights.
+                    std::vector<DxfPoint> control, fit;
                     // Header groups up to the next entity; only a VERTEX is taken here, so
                     // that its point groups follow. Any other entity goes back to the loop.
                     while (next()) {
@@ -184,14 +214,32 @@ void DxfConversion::ReadDxf(DxfLineSource& source) {
                             if (value != "VERTEX") pending.emplace(code, std::string(value));
                             break;
                         }
-                        if (code == 40) r.record.startWidth = NumberOf(value);
-                        else if (code == 41) r.record.endWidth = NumberOf(value);
-                        else if (code == 70) r.record.flags = RoundToInt16(ReadNumber(value));
-                        else if (code == 8) r.record.layer.assign(value);
-                        else if (code == 62) r.record.colour = RoundToInt16(ReadNumber(value));
+                        if (spline && (code == 10 || code == 11)) {
+                            (code == 10 ? control : fit).push_back(DxfPoint{NumberOf(value), 0.0f, 0.0f});
+                        } else if (spline && (code == 20 || code == 21)) {
+                            std::vector<DxfPoint>& list = code == 20 ? control : fit;
+                            if (list.empty()) ThrowSubscriptOutOfRange();
+                            list.back().y = NumberOf(value);
+                        } else if (spline && (code == 30 || code == 31)) {
+                            std::vector<DxfPoint>& list = code == 30 ? control : fit;
+                            if (!list.empty()) list.back().z = NumberOf(value);
+                        } else if (code == 40 && !spline) {
+                            r.record.startWidth = NumberOf(value);
+                        } else if (code == 41 && !spline) {
+                            r.record.endWidth = NumberOf(value);
+                        } else if (code == 70) {
+                            r.record.flags = RoundToInt16(ReadNumber(value));
+                        } else if (code == 8) {
+                            r.record.layer.assign(value);
+                        } else if (code == 62) {
+                            r.record.colour = RoundToInt16(ReadNumber(value));
+                        }
                     }
                     r.state = kDxfPolyline;
                     r.counter = -1;
+                    // Drawn as lines through its fit points, or else through its control points.
+                    const std::vector<DxfPoint>& through = fit.size() >= 2 ? fit : control;
+                    for (const DxfPoint& point : through) r.AppendPoint() = point;
                 } else if (r.attributes && value == "ATTRIB") {
                     r.inAttribute = true;
                 } else if (r.state == kDxfBlock) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -163,9 +165,76 @@ TEST(DxfReaderTest, SplinesAndSequencesDoNotSwallowWhatFollows) {
     ASSERT_EQ(h.probe.Named("text").size(), 1u);
     EXPECT_EQ(h.probe.Named("text")[0]->text, "\n   SEQEND\n   ");
     const auto polylines = h.Polylines();
-    ASSERT_EQ(polylines.size(), 1u);
+    ASSERT_EQ(polylines.size(), 2u) << "the spline, then the polyline";
     EXPECT_EQ(polylines[0].size(), 2u);
-    EXPECT_EQ(ConversionHarness::StyleValue(*h.probe.Named("polyline")[0], "stroke"), "red");
+    EXPECT_EQ(polylines[1].size(), 2u);
+    EXPECT_EQ(ConversionHarness::StyleValue(*h.probe.Named("polyline")[1], "stroke"), "red");
+}
+
+// A SPLINE of a newer file holds its points itself: it is drawn as lines through its fit
+// points (on the curve), or through its control points when it has fewer than two fit
+// points; its knots (40) and weights (41) are no widths, its flag 1 closes it.
+TEST(DxfReaderTest, SplinesAreDrawnThroughTheirOwnPoints) {
+    struct Row {
+        const char* name;
+        std::string groups;  // the SPLINE's groups after its layer
+        std::vector<std::array<double, 2>> points;  // a closed one back to its first point
+    };
+    auto control = [](DxfText& d) -> DxfText& {
+        return d.G(10, 0.0).G(20, 0.0).G(30, 0.0).G(10, 4.0).G(20, 4.0).G(30, 0.0).G(10, 8.0).G(20, 0.0).G(30, 0.0);
+    };
+    DxfText withFit, controlOnly, closed, oneFit;
+    control(withFit.G(70, "8").G(71, "3").G(40, 0.0).G(40, 0.0).G(40, 1.0).G(41, 2.0))
+        .G(11, 0.0).G(21, 0.0).G(31, 0.0).G(11, 4.0).G(21, 2.0).G(31, 0.0).G(11, 8.0).G(21, 0.0).G(31, 0.0);
+    control(controlOnly.G(70, "8").G(40, 0.0).G(40, 1.0));
+    control(closed.G(70, "11"));
+    control(oneFit.G(70, "8")).G(11, 1.0).G(21, 1.0);
+    const std::vector<Row> rows = {
+        {"fit points", withFit.str(), {{0, 0}, {4, 2}, {8, 0}}},
+        {"control points", controlOnly.str(), {{0, 0}, {4, 4}, {8, 0}}},
+        {"closed", closed.str(), {{0, 0}, {4, 4}, {8, 0}, {0, 0}}},
+        {"a single fit point", oneFit.str(), {{0, 0}, {4, 4}, {8, 0}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string text = DxfText().Section("ENTITIES").str() + DxfText().G(0, "SPLINE").G(8, "0").str() +
+                                 row.groups + DxfText().EndSection().Eof().str();
+        ConversionHarness drawn;
+        ASSERT_TRUE(drawn.Run(text));
+        const auto shapes = drawn.Polylines();
+        ASSERT_EQ(shapes.size(), 1u);
+        ASSERT_EQ(shapes[0].size(), row.points.size());
+        for (std::size_t i = 0; i < row.points.size(); ++i) {
+            EXPECT_NEAR(shapes[0][i][0], row.points[i][0], 1e-4);
+            EXPECT_NEAR(shapes[0][i][1], row.points[i][1], 1e-4);
+        }
+    }
+}
+
+// The entities of the ENTITIES and BLOCKS sections that are not drawn are counted by kind,
+// an insert's ATTRIB texts too; the tables and objects hold no entities, block attribute
+// definitions and viewports are no geometry.
+TEST(DxfReaderTest, EntitiesNotDrawnAreCounted) {
+    DxfText d;
+    d.Section("TABLES").G(0, "TABLE").G(2, "LAYER").Layer("L1", 3).G(0, "ENDTAB").EndSection()
+        .Section("BLOCKS").Block("B").G(0, "ATTDEF").G(8, "0").G(10, 0.0).G(20, 0.0)
+        .G(0, "HATCH").G(8, "0").G(10, 0.0).G(20, 0.0).Line(0, 0, 1, 0).EndBlock().EndSection()
+        .Section("ENTITIES")
+        .G(0, "LWPOLYLINE").G(8, "0").G(90, "2").G(10, 0.0).G(20, 0.0).G(10, 1.0).G(20, 1.0)
+        .G(0, "LWPOLYLINE").G(8, "0").G(90, "2").G(10, 0.0).G(20, 0.0).G(10, 1.0).G(20, 1.0)
+        .G(0, "ELLIPSE").G(8, "0").G(10, 0.0).G(20, 0.0)
+        .G(0, "VIEWPORT").G(8, "0").G(10, 0.0).G(20, 0.0)
+        .G(0, "INSERT").G(8, "0").G(66, "1").G(2, "B").G(10, 5.0).G(20, 5.0)
+        .G(0, "ATTRIB").G(8, "0").G(10, 9.0).G(20, 9.0).G(1, "value")
+        .G(0, "SEQEND").G(8, "0")
+        .Line(0, 0, 3, 3)
+        .EndSection()
+        .Section("OBJECTS").G(0, "DICTIONARY").G(5, "C").G(0, "LAYOUT").G(5, "D").EndSection().Eof();
+    ConversionHarness h;
+    ASSERT_TRUE(h.Run(d.str()));
+    EXPECT_EQ(h.conversion->Skipped,
+              (std::map<std::string, int64_t>{{"ATTRIB", 1}, {"ELLIPSE", 1}, {"HATCH", 1}, {"LWPOLYLINE", 2}}));
+    EXPECT_EQ(h.Lines().size(), 2u);
 }
 
 TEST(DxfReaderTest, SkippedEntityAfterABlockHeaderKeepsTheBase) {

@@ -104,6 +104,26 @@ TEST_F(cDXF2SVGTest, FailuresAreReportedAndLeaveNoFile) {
     EXPECT_TRUE(converter.lastError().empty());  // cleared by the next conversion
 }
 
+// The entities a conversion left out are reported by kind, also when nothing else could be
+// drawn, and the next conversion starts its report afresh.
+TEST_F(cDXF2SVGTest, WhatWasNotDrawnIsReported) {
+    const std::string lwpolyline = "0\nLWPOLYLINE\n8\n0\n90\n2\n10\n0\n20\n0\n10\n5\n20\n5\n";
+    const std::string hatch = "0\nHATCH\n8\n0\n10\n0\n20\n0\n";
+    WriteAll(dxf, DxfText().Section("ENTITIES").str() + lwpolyline + lwpolyline + hatch +
+                      DxfText().Line(0, 0, 1, 1).EndSection().Eof().str());
+    ASSERT_TRUE(converter.ConvertDXF2SVG(dxf, svg));
+    EXPECT_EQ(converter.skippedReport(), "HATCH: 1\nLWPOLYLINE: 2");
+
+    WriteAll(dxf, DxfText().Section("ENTITIES").str() + lwpolyline + DxfText().EndSection().Eof().str());
+    EXPECT_FALSE(converter.ConvertDXF2SVG(dxf, svg));
+    EXPECT_NE(converter.lastError().find("nothing"), std::string::npos);
+    EXPECT_EQ(converter.skippedReport(), "LWPOLYLINE: 1");
+
+    WriteAll(dxf, DxfText().Line(0, 0, 1, 1).Eof().str());
+    ASSERT_TRUE(converter.ConvertDXF2SVG(dxf, svg));
+    EXPECT_TRUE(converter.skippedEntities().empty());
+}
+
 TEST_F(cDXF2SVGTest, TheDrawingIsNeverItsOwnOutput) {
     const std::string before = ReadAll(dxf);
     const std::string parent = dir.path().filename().string();

@@ -110,11 +110,10 @@ TEST_F(E2eScenario, ConnectsReachesTheControllerAndAnswersUnknownCommands)
     EXPECT_EQ(database, "Standard.ydb");
     EXPECT_EQ(q.ShowMarkingDlg(), 1);
 
-    // Commands the server does not have: the error, and the session goes on.
-    EXPECT_EQ(q.ImportSVG("L1", Stack().Work() + "/none.svg"), -20011);
-    std::string oldName = "T0", newName = "T9";
-    EXPECT_EQ(q.RenameObject(0, 1, oldName, newName), -20011);
-    EXPECT_EQ(q.CopyObject(0, 1, oldName, true), -20011);
+    // A command the server does not have: the error, and the session goes on.
+    std::string reply;
+    q.ProtocolHub(":MarkTwice:", reply);
+    EXPECT_NE(reply.find(":Error:11:"), std::string::npos) << reply;
     EXPECT_EQ(q.GetVersion(0, version), 1);
 
     // One client at a time: a second one hears nothing until the first has gone; then its
@@ -131,7 +130,8 @@ TEST_F(E2eScenario, ConnectsReachesTheControllerAndAnswersUnknownCommands)
     Release(second);
 }
 
-// An XML telegram goes to the main program and comes back to its sender as an XML event.
+// An XML telegram goes to the main program and its answer comes back to the sender as an XML
+// event: the document with each command's result (a command without its element is refused).
 TEST_F(E2eScenario, XmlTelegramsComeBackAsOneEvent)
 {
     CQuorvantix q;
@@ -148,7 +148,7 @@ TEST_F(E2eScenario, XmlTelegramsComeBackAsOneEvent)
     // The echo is an XML telegram, not a reply: the call itself runs into its time-out.
     EXPECT_EQ(q.ProtocolHub(":XML:" + document + ":", reply), -15011);
     EXPECT_EQ(arrivals, 1);
-    EXPECT_EQ(data, ":XML:" + document + ":");
+    EXPECT_EQ(data, ":XML:<Commands><Command Action=\"modify\" Location=\"/Root/a:b\" Result=\"41003\"/></Commands>:");
     q.put_m_iCommandTimeout(10);
     EXPECT_EQ(q.GetLaserStatus(), 1) << "the session goes on (the simulator is \"Laser ready\")";
     arrivals = 0;

@@ -1,6 +1,7 @@
 #include "tools/preprocessor/Form1.h"
 
 #include "core/persist/AsciiChars.h"
+#include "core/persist/ImportConverter.h"
 #include "dexvelin/cDXF2SVG.h"
 #include "tools/common/ToolCommon.h"
 #include "tools/preprocessor/internal/TextTools.h"
@@ -59,6 +60,13 @@ void Form1::DxfPath(const std::string& kindUpper)
             m_Log.Line("Start internal DXF->SVG converter " + dxf + " to " + tsvg);
             std::unique_ptr<cDXF2SVG> converter = CreateDexvelinObject(cDXF2SVG::kProgId);
             m_bConverterResult = converter && converter->ConvertDXF2SVG(dxf, tsvg, 12.0f, 12.0f);
+            // What it did not draw, for the log and for the window that imports the drawing.
+            const std::string skipped = converter ? converter->skippedReport() : std::string();
+            if (!skipped.empty()) {
+                m_Log.Line("Entities not drawn:\n" + skipped);
+                std::ofstream(qx::ImportSkippedReportPath(m_sOutput), std::ios::binary | std::ios::trunc)
+                    << skipped << '\n';
+            }
             // The built-in converter already draws at its own scale: the post-processing keeps it.
             builtIn = true;
         } else {

@@ -59,6 +59,7 @@ constexpr unsigned kExtendedContents = 7811;
 constexpr unsigned kTemplateUnreadable = 7378;
 constexpr unsigned kDatabaseUnreadable = 16034;
 constexpr unsigned kCentreQuestion = 11395;
+constexpr unsigned kUnreadParts = 11399;
 
 CFileImporter::OpenDialog& OpenDialogHook()
 {
@@ -358,6 +359,7 @@ bool CFileImporter::ImportFileByType(const std::string& path, bool& refreshed)
     // Drawings the program converts itself: a logo or a template with its job.
     int result = -2;
     int error = int(kUnknownError);
+    m_strUnread.clear();
     const bool svg = IsOneOf(extension, {"svg"});
     const bool cad = IsOneOf(extension, {"dxf", "dwg"});
     const bool pdf = IsOneOf(extension, {"pdf"});
@@ -373,10 +375,19 @@ bool CFileImporter::ImportFileByType(const std::string& path, bool& refreshed)
         result = svg ? ImportSvgAsTemplate(path, name, error) : ImportFileAsTemplate(path, name, error);
     }
     if (result != -2) {
+        // What the drawing held that could not be read, named in the window.
+        const std::string unread =
+            m_strUnread.empty() ? std::string() : "\n\n" + LoadText(int(kUnreadParts)) + "\n" + m_strUnread;
         if (result != 0) {
-            UniMessageBoxId(unsigned(error), qx::ui::MB_OK | qx::ui::MB_ICONERROR);
+            if (unread.empty())
+                UniMessageBoxId(unsigned(error), qx::ui::MB_OK | qx::ui::MB_ICONERROR);
+            else
+                UniMessageBox(Utf8ToCStringW(LoadText(error) + unread), qx::ui::MB_OK | qx::ui::MB_ICONERROR);
             return false;
         }
+        if (!unread.empty())
+            UniMessageBox(Utf8ToCStringW(LoadText(int(kUnreadParts)) + "\n" + m_strUnread),
+                          qx::ui::MB_OK | qx::ui::MB_ICONWARNING);
         return true;
     }
 
@@ -712,16 +723,37 @@ void CFileImporter::EditorFieldSize(long& width, long& height) const
 int CFileImporter::ImportFileAsTemplate(const std::string& path, const std::string& name, int& error)
 {
     std::string converted;
-    if (ConvertToSvg(path, converted) != 0)
+    if (ConvertToSvg(path, converted) != 0) {
+        // A drawing of nothing the converter draws: say what it held.
+        AddSkippedEntities();
+        if (!m_strUnread.empty())
+            error = CSVG2QXDBItem::kEmptyDrawing;
         return -1;
-    return ImportSvgAsTemplate(converted, name, error);
+    }
+    const int result = ImportSvgAsTemplate(converted, name, error);
+    AddSkippedEntities();
+    return result;
+}
+
+void CFileImporter::AddSkippedEntities()
+{
+    if (Folder().empty())
+        return;
+    // The entities of a CAD drawing that its conversion left out come first.
+    const std::string skipped = qx::ReadImportSkippedReport(m_pFolder->Path() + "/" + kSvgConversion);
+    if (skipped.empty())
+        return;
+    m_strUnread = m_strUnread.empty() ? skipped : skipped + "\n" + m_strUnread;
 }
 
 int CFileImporter::ImportSvgAsTemplate(const std::string& path, const std::string& name, int& error)
 {
     CSVGImporter reader(path);
     CSVG2QXLang converter(name);
-    if (!reader.Import(converter, error))
+    const bool imported = reader.Import(converter, error);
+    // The second run below reads the same file again: the first names what was not read.
+    m_strUnread = converter.DescribeUnread();
+    if (!imported)
         return error;
     long fieldWidth = 0, fieldHeight = 0;
     EditorFieldSize(fieldWidth, fieldHeight);

@@ -2,6 +2,7 @@
 #include <QPoint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -84,7 +85,8 @@ public:
     void ImportDatabaseFile(const std::string& path);
     // The object the server left in "~import" into the pane's local copy.
     void TakeOverImportedObject(const std::string& category, const std::string& name);
-    // 0, or the catalogue number of the failure.
+    // 0, or the catalogue number of the failure. Both SVG imports leave what the drawing
+    // held that could not be read in GetUnread.
     int ImportSvgAsTemplate(const std::string& path, const std::string& name, int& error);
     int ImportFileAsTemplate(const std::string& path, const std::string& name, int& error);
 
@@ -100,7 +102,9 @@ public:
     bool ImportBmp(const std::string& file, bool& refreshed);
     bool ImportJpeg(const std::string& file, bool& refreshed);
     bool ImportGif(const std::string& file);
-    int ImportSvgAsLogo(const std::string& file, const std::string& name, int& error);
+    // centre: whether the drawing goes to the field's centre; asked when not given.
+    int ImportSvgAsLogo(const std::string& file, const std::string& name, int& error,
+                        std::optional<bool> centre = std::nullopt);
     int ImportFileAsLogo(const std::string& file, const std::string& name, int& error);
     // 0 and converted = the SVG made of the drawing; -1 when no converter made one.
     int ConvertToSvg(const std::string& file, std::string& converted);
@@ -118,6 +122,10 @@ public:
     void ConvertLogoToGlyph(const std::string& logoName);
     // "Glyph:<c>:<left>:<right>:<baseline>" with two decimals each.
     static std::string GlyphRecordName(char16_t character, float left, float right, float baseline);
+
+    // What the last SVG import could not read, one kind a line ("<rect>: 2"); empty when
+    // it read everything.
+    const std::string& GetUnread() const { return m_strUnread; }
 
     // The stored name that equals name but for case in the category of the pane's local
     // copy; empty when none.
@@ -140,10 +148,15 @@ private:
     qx::shell::CActiveDatabaseControl* ActiveControl() const;
     bool ImportPicture(const std::string& file, bool& refreshed, bool fromJpeg);
 
+    // Puts the pre-processor's report of the entities a CAD drawing's conversion did not
+    // draw (beside its output in the import's folder) before what GetUnread names.
+    void AddSkippedEntities();
+
     // The path the user sees for a file: the chosen file, not its private copy.
     std::string ShownPath(const std::string& path) const;
 
     CQuorvantixFileDialog& m_panel;
     std::unique_ptr<qx::filemanager::PrivateTempFolder> m_pFolder;
     std::string m_strSourcePath, m_strCopyPath;
+    std::string m_strUnread;
 };

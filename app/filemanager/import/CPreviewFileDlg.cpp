@@ -5,6 +5,7 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QGridLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -14,6 +15,7 @@
 #include <system_error>
 
 #include "app/filemanager/import/FontDialogParts.h"
+#include "app/filemanager/import/SvgPreview.h"
 #include "app/filemanager/panel/TreeTexts.h"
 #include "app/shell/CStaticFont.h"
 #include "app/ui/controls/ControlMessages.h"
@@ -62,6 +64,19 @@ QWidget* MakeFontPreview()
     return new CStaticFont;
 }
 
+QWidget* MakeDrawingPreview()
+{
+    return new CSvgPreview;
+}
+
+QWidget* MakeDrawingNote()
+{
+    auto* note = new QLabel;
+    note->setWordWrap(true);
+    note->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    return note;
+}
+
 // 400 × 166 dialog units below the file list: the "Vorschau" row, then the preview part.
 constexpr DialogItem kPreviewItems[] = {
     {CPreviewFileDlg::IDC_PREVIEW_ON, MakePreviewCheck, 4, 1, 120, 10, CPreviewFileDlg::IDC_PREVIEW_ON},
@@ -80,6 +95,8 @@ constexpr DialogItem kPreviewItems[] = {
     {CPreviewFileDlg::IDC_SAMPLE, qx::appui::kEdit, 92, 73, 150, 12, 0},
     {CPreviewFileDlg::IDC_PREVIEW, MakeFontPreview, 14, 89, 372, 54, 0},
     {CPreviewFileDlg::IDC_SIZE_LABEL, qx::appui::kStatic, 14, 147, 372, 9, CPreviewFileDlg::IDC_SIZE_LABEL},
+    {CPreviewFileDlg::IDC_DRAWING, MakeDrawingPreview, 8, 13, 384, 120, 0},
+    {CPreviewFileDlg::IDC_DRAWING_NOTE, MakeDrawingNote, 8, 135, 384, 30, 0},
 };
 constexpr qx::appui::DialogTemplate kPreviewTemplate{CPreviewFileDlg::kTemplateId, 400, 166, kPreviewItems};
 
@@ -91,6 +108,9 @@ constexpr int kPreviewControls[] = {
     CPreviewFileDlg::IDC_PREVIEW,     CPreviewFileDlg::IDC_SIZE_LABEL,   CPreviewFileDlg::IDC_SAMPLE_LABEL,
     CPreviewFileDlg::IDC_COUNT_LABEL, CPreviewFileDlg::IDC_COUNT,        CPreviewFileDlg::IDC_CCL,
 };
+
+// The drawing's picture and note, shown instead of the font's controls.
+constexpr int kDrawingControls[] = {CPreviewFileDlg::IDC_DRAWING, CPreviewFileDlg::IDC_DRAWING_NOTE};
 
 bool EndsWithNoCase(const std::string& text, std::string_view end)
 {
@@ -112,6 +132,8 @@ std::string Number(int value)
     const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
     return std::string(digits, end);
 }
+
+constexpr int kUnreadParts = 11399;  // "Nicht alles in der Zeichnung konnte gelesen werden. ..."
 
 }  // namespace
 
@@ -191,7 +213,43 @@ void CPreviewFileDlg::ShowPreviewControls(bool show)
     for (const int id : kPreviewControls)
         if (QWidget* control = m_pPanel->GetDlgItem(id))
             control->setVisible(show);
+    for (const int id : kDrawingControls)
+        if (QWidget* control = m_pPanel->GetDlgItem(id))
+            control->setVisible(false);
     m_pPanel->setFixedHeight(show ? kExpandedExtra : kCollapsedExtra);
+}
+
+void CPreviewFileDlg::ShowDrawing(const std::string& path)
+{
+    QFileDialog* dialog = GetDialog();
+    if (!dialog)
+        return;
+    for (const int id : kPreviewControls)
+        if (QWidget* control = m_pPanel->GetDlgItem(id))
+            control->setVisible(false);
+    for (const int id : kDrawingControls)
+        if (QWidget* control = m_pPanel->GetDlgItem(id))
+            control->setVisible(true);
+    m_pPanel->setFixedHeight(kExpandedExtra);
+    dialog->resize(dialog->width(), m_nExpanded);
+    m_nState = 2;
+    if (path == m_strDrawing)
+        return;
+    m_strDrawing = path;
+    qx::ui::WaitCursor wait;
+    auto* picture = m_pPanel->Item<CSvgPreview>(IDC_DRAWING);
+    picture->Load(path);
+    // What the import will not take, named before the user imports it.
+    std::string note;
+    if (picture->GetError() != 0)
+        note = qx::filemanager::LoadText(picture->GetError());
+    if (!picture->GetUnread().empty()) {
+        std::string unread = picture->GetUnread();
+        for (std::size_t at = unread.find('\n'); at != std::string::npos; at = unread.find('\n', at))
+            unread.replace(at, 1, "; ");
+        note += (note.empty() ? "" : " ") + qx::filemanager::LoadText(kUnreadParts) + " " + unread;
+    }
+    m_pPanel->SetDlgItemText(IDC_DRAWING_NOTE, note);
 }
 
 void CPreviewFileDlg::Collapse()
@@ -253,6 +311,7 @@ void CPreviewFileDlg::UpdatePreview()
     if (!m_pPanel->Item<QCheckBox>(IDC_PREVIEW_ON)->isChecked()) {
         Collapse();
         m_nState = 0;
+        m_strDrawing.clear();
         return;
     }
     // Shortcuts are symbolic links here: the file system resolves them.
@@ -262,11 +321,17 @@ void CPreviewFileDlg::UpdatePreview()
         return;
     const bool fontFile = EndsWithNoCase(path, ".ttf") || EndsWithNoCase(path, ".otf") ||
                           EndsWithNoCase(path, ".pfb") || IsSvgFontFile(path);
+    if (!fontFile && EndsWithNoCase(path, ".svg")) {
+        ShowDrawing(path);
+        return;
+    }
     if (!fontFile) {
         Collapse();
         m_nState = 0;
+        m_strDrawing.clear();
         return;
     }
+    m_strDrawing.clear();
     if (m_nState != 1) {
         auto* tabs = m_pPanel->Item<QTabWidget>(IDC_TABS);
         while (tabs->count() > 0)

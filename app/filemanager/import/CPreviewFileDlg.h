@@ -13,10 +13,11 @@
 class CCFont;
 class QFileDialog;
 
-// The import's open dialog with a font preview below the file list: with "Vorschau" ticked
-// and a font file selected the dialog grows, shows a sample text in the font, lists the
+// The import's open dialog with a preview below the file list: with "Vorschau" ticked and a
+// font file selected the dialog grows, shows a sample text in the font, lists the
 // Unicode ranges the file covers and lets the user choose which to import (or load a code
-// character table file). The choice is handed over in "_system.ccl" of the temporary
+// character table file); with an SVG drawing selected it shows the drawing as the import
+// reads it and names what the import cannot read. The choice is handed over in "_system.ccl" of the temporary
 // folder, holding exactly the codes of the checked ranges. Files whose path is not plain
 // ASCII are previewed from a copy in a private folder that goes with the dialog.
 class CPreviewFileDlg : public CUnicodeFileDialog {
@@ -38,6 +39,8 @@ public:
     static constexpr int IDC_STYLES_LABEL = 11158;
     static constexpr int IDC_STYLES = 11159;
     static constexpr int IDC_CCL = 11160;
+    static constexpr int IDC_DRAWING = 11161;       // the picture of an SVG drawing
+    static constexpr int IDC_DRAWING_NOTE = 11162;  // what of it cannot be read
     static constexpr int kCollapsedExtra = 20;  // pixels below the file dialog's own height
     static constexpr int kExpandedExtra = 270;
     static constexpr const char* kCclFilter = "Code Character Table Files (*.ccl)|*.ccl|";
@@ -60,6 +63,8 @@ public:
     // The file previewed now (a private copy for a non-ASCII path), empty when none.
     const std::string& GetPreviewedPath() const { return m_strPreviewed; }
     CCFont* GetPreviewFont() const { return m_pFont.get(); }
+    // The SVG drawing shown now, empty when none.
+    const std::string& GetPreviewedDrawing() const { return m_strDrawing; }
     const std::vector<int>& GetRangeIndices() const { return m_rangeIndex; }
     void UpdatePreview();
     void OnRangesChanged(bool selectionChange);
@@ -76,6 +81,8 @@ private:
     void Collapse();
     void Expand();
     void ShowPreviewControls(bool show);
+    // The drawing's picture and note instead of the font's controls.
+    void ShowDrawing(const std::string& path);
     void LoadFont(const std::string& path);
     void FillRanges(const std::string& path);
     // "_system.ccl" = exactly the codes of the checked ranges; their number of items.
@@ -89,9 +96,10 @@ private:
     std::vector<int> m_rangeIndex;
     std::string m_strSample = "Test";
     std::string m_strPreviewed;
+    std::string m_strDrawing;
     std::unique_ptr<qx::filemanager::PrivateTempFolder> m_pFolder;
     std::filesystem::path m_startFolder;
-    int m_nState = 0;
+    int m_nState = 0;  // 0 collapsed, 1 a font shown, 2 a drawing shown
     int m_nCollapsed = 0;
     int m_nExpanded = 0;
 };

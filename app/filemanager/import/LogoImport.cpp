@@ -35,6 +35,7 @@ using qx::filemanager::LoadText;
 namespace {
 
 constexpr unsigned kLogoUnknownError = 11320;
+constexpr unsigned kLogoEmpty = 11394;  // "Das Logo ist leer. Import abgebrochen!"
 constexpr unsigned kLogoCannotOpen = 11317;
 constexpr unsigned kLogoReplace = 11321;
 constexpr unsigned kLogoNamePrompt = 11318;
@@ -325,15 +326,18 @@ void CFileImporter::LogoField(long& width, long& height) const
         EditorFieldSize(width, height);
 }
 
-int CFileImporter::ImportSvgAsLogo(const std::string& file, const std::string& name, int& error)
+int CFileImporter::ImportSvgAsLogo(const std::string& file, const std::string& name, int& error,
+                                   std::optional<bool> centreGiven)
 {
     CSVGImporter reader(file);
     std::int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
     {
         // The first pass measures; its logo is stored and replaced by the second.
         CSVG2QXLogo measure(name);
-        if (!reader.Import(measure, error))
-            return error;
+        const bool imported = reader.Import(measure, error);
+        m_strUnread = measure.DescribeUnread();
+        if (!imported)
+            return error != 0 ? error : CSVGImporter::kUnknown;
         minX = measure.GetMinX();
         minY = measure.GetMinY();
         maxX = measure.GetMaxX();
@@ -343,13 +347,14 @@ int CFileImporter::ImportSvgAsLogo(const std::string& file, const std::string& n
     LogoField(fieldWidth, fieldHeight);
     const qx::filemanager::SvgPlacement placement =
         qx::filemanager::PlaceLogo(minX, minY, maxX, maxY, fieldWidth, fieldHeight);
-    const bool centre =
-        UniMessageBoxId(kLogoCentreQuestion, qx::ui::MB_YESNO | qx::ui::MB_ICONQUESTION) == qx::ui::IDYES;
+    const bool centre = centreGiven ? *centreGiven
+                                    : UniMessageBoxId(kLogoCentreQuestion, qx::ui::MB_YESNO | qx::ui::MB_ICONQUESTION) ==
+                                          qx::ui::IDYES;
     CSVG2QXLogo placed(name);
     placed.SetPlacement(centre ? placement.offsetX : 0, centre ? placement.offsetY : 0, placement.scale);
     RemoveImportDump();
     if (!reader.Import(placed, error))
-        return error;
+        return error != 0 ? error : CSVGImporter::kUnknown;
     m_panel.RememberExpandedGroup("Logo");
     TakeOverImportedObject("Logo", name);
     qx::MarkAllDirtyFlags(2);
@@ -371,7 +376,14 @@ int CFileImporter::ConvertToSvg(const std::string& file, std::string& converted)
 int CFileImporter::ImportFileAsLogo(const std::string& file, const std::string& name, int& error)
 {
     std::string converted;
-    if (ConvertToSvg(file, converted) != 0)
+    if (ConvertToSvg(file, converted) != 0) {
+        // A drawing of nothing the converter draws: say what it held.
+        AddSkippedEntities();
+        if (!m_strUnread.empty())
+            error = int(kLogoEmpty);
         return -1;
-    return ImportSvgAsLogo(converted, name, error);
+    }
+    const int result = ImportSvgAsLogo(converted, name, error);
+    AddSkippedEntities();
+    return result;
 }

@@ -98,6 +98,17 @@ bool CSVG2QXDBItem::OnElement(const std::string& name, const AttributeMap& attri
     return true;
 }
 
+std::string CSVG2QXDBItem::DescribeUnread() const
+{
+    std::string text;
+    for (const auto& [what, count] : m_unread) {
+        if (!text.empty())
+            text += '\n';
+        text += what + ": " + std::to_string(count);
+    }
+    return text;
+}
+
 void CSVG2QXDBItem::OnGroup(const std::string& name, const AttributeMap& attributes)
 {
     ResetElementTransform();

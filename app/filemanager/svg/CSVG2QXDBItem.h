@@ -62,6 +62,22 @@ public:
     // Maps a point read from the file into the converter's output frame; nothing in the base.
     virtual void TransformPoint(float& x, float& y) {}
 
+    // Whether the conversion holds anything to store; an import that read nothing fails.
+    virtual bool HasContent() const { return false; }
+    // The catalogue number of the failure "nothing that can be drawn".
+    virtual int EmptyError() const { return kEmptyDrawing; }
+
+    // What the drawing held that this conversion could not read, counted by kind: an
+    // element by its name ("<rect>"), a path whose data has an error ("<path> d"), a
+    // transform with a function none of the four ("transform"). For the window that
+    // imported the drawing.
+    void NoteUnread(const std::string& what) { ++m_unread[what]; }
+    const std::map<std::string, int, std::less<>>& GetUnread() const { return m_unread; }
+    // One line per kind: "<rect>: 3"; empty when everything was read.
+    std::string DescribeUnread() const;
+
+    static constexpr int kEmptyDrawing = 11384;  // "Die Zeichnung ist leer. Import abgebrochen!"
+
     bool HasHandler(std::string_view name) const { return m_handlers.find(std::string(name)) != m_handlers.end(); }
     const std::string& GetTargetName() const { return m_strTargetName; }
     const qx::diagram::XformStack& GetTransformStack() const { return m_transformStack; }
@@ -88,4 +104,5 @@ protected:
     std::string m_strTargetName;
     qx::diagram::XformStack m_transformStack;
     qx::diagram::Xform m_elementTransform;
+    std::map<std::string, int, std::less<>> m_unread;
 };

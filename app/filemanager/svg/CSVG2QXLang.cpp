@@ -399,7 +399,8 @@ void CSVG2QXLang::OnPath(const std::string& name, const AttributeMap& attributes
     PushTransform();
     if (const std::string* data = FindAttribute(attributes, "d")) {
         CSVGLangPathParser parser(*this);
-        parser.Parse(*data);
+        if (!parser.Parse(*data))
+            NoteUnread("<path> d");
     }
     PopTransform();
 }

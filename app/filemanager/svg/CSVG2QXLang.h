@@ -49,6 +49,8 @@ public:
     // parameter set and product configuration) in the selected database: its result.
     bool Finish() override;
     void RegisterHandlers() override;
+    // Statements were written.
+    bool HasContent() const override { return !m_strOutput.empty(); }
 
     void OnRect(const std::string& name, const AttributeMap& attributes) override;
     void OnPolyline(const std::string& name, const AttributeMap& attributes) override;

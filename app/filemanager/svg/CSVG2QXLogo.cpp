@@ -175,6 +175,11 @@ void CSVG2QXLogo::TransformPoint(float& x, float& y)
     y = static_cast<float>(p.y * kMicrometresPerMillimetre);
 }
 
+bool CSVG2QXLogo::HasContent() const
+{
+    return m_pShape && m_pShape->GetPolygonCount() > 0;
+}
+
 void CSVG2QXLogo::SetPlacement(std::int32_t tx, std::int32_t ty, float scale)
 {
     m_iPlaceX = tx;
@@ -290,7 +295,8 @@ void CSVG2QXLogo::OnPath(const std::string& name, const AttributeMap& attributes
     if (!data)
         return;
     CSVGLogoPathParser parser(*this);
-    parser.Parse(*data);
+    if (!parser.Parse(*data))
+        NoteUnread("<path> d");
 }
 
 bool CSVG2QXLogo::WriteRecord(std::string& record)

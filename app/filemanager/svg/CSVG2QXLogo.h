@@ -53,6 +53,9 @@ public:
     // "~import" cannot be written (the logo stays stored then).
     bool Finish() override;
     void RegisterHandlers() override;
+    // A contour was converted.
+    bool HasContent() const override;
+    int EmptyError() const override { return 11394; }  // "Das Logo ist leer. Import abgebrochen!"
 
     void OnPolyline(const std::string& name, const AttributeMap& attributes) override;
     void OnEllipse(const std::string& name, const AttributeMap& attributes) override;

@@ -46,6 +46,34 @@ CSVG2QXDBItem::AttributeMap Attributes(const xmlNode* node)
     return map;
 }
 
+// Elements of SVG that draw something: one no handler of the converter takes is named as
+// not read. Containers, definitions, styles and other vocabularies are not.
+bool IsDrawingElement(const xmlNode* node)
+{
+    if (node->type != XML_ELEMENT_NODE)
+        return false;
+    if (node->ns && node->ns->href &&
+        std::strcmp(reinterpret_cast<const char*>(node->ns->href), "http://www.w3.org/2000/svg") != 0)
+        return false;
+    static constexpr const char* kDrawing[] = {"rect", "circle", "ellipse", "line",  "polyline",     "polygon",
+                                               "path", "text",   "image",   "use",   "foreignObject"};
+    const char* name = Name(node);
+    for (const char* drawing : kDrawing)
+        if (std::strcmp(name, drawing) == 0)
+            return true;
+    return false;
+}
+
+// A transform with a function none of the four: named as not read (what was read before
+// it still applies).
+void CheckTransform(const CSVG2QXDBItem::AttributeMap& attributes, CSVG2QXDBItem& converter)
+{
+    const std::string* value = CSVG2QXDBItem::FindAttribute(attributes, "transform");
+    qx::diagram::Xform scratch;
+    if (value && !CSVG2QXDBItem::ParseTransformText(*value, scratch))
+        converter.NoteUnread("transform");
+}
+
 struct DocumentDeleter {
     void operator()(xmlDoc* doc) const { CXmlLibWrapper::FreeDoc(doc); }
 };
@@ -77,9 +105,10 @@ bool CSVGImporter::Import(CSVG2QXDBItem& converter, int& error)
         return false;
     }
     const int walked = Walk(root->children, converter);
-    if (walked == 1)
+    // Only a conversion that holds something is stored: no empty logo or template.
+    if (walked == 1 && converter.HasContent())
         return converter.Finish();
-    error = walked == -1 ? kEmpty : kUnknown;
+    error = walked == 0 && converter.GetUnread().empty() ? kUnknown : converter.EmptyError();
     return false;
 }
 
@@ -95,10 +124,15 @@ int CSVGImporter::Walk(xmlNode* first, CSVG2QXDBItem& converter)
         // text node is never taken for a text element.
         const std::string name = node->type == XML_TEXT_NODE ? "#text" : Name(node);
         if (converter.HasHandler(Name(node))) {
-            if (converter.OnElement(name, Attributes(node)))
+            const CSVG2QXDBItem::AttributeMap attributes = Attributes(node);
+            if (node->type == XML_ELEMENT_NODE)
+                CheckTransform(attributes, converter);
+            if (converter.OnElement(name, attributes))
                 handled = true;
         } else {
             unknown = true;
+            if (IsDrawingElement(node))
+                converter.NoteUnread("<" + std::string(Name(node)) + ">");
         }
         if (node->type == XML_ELEMENT_NODE && Walk(node->children, converter) == 1)
             handled = true;

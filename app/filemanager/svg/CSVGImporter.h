@@ -32,9 +32,10 @@ public:
     CSVGImporter& operator=(const CSVGImporter&) = delete;
     ~CSVGImporter();
 
-    // Walks the file through the converter. When something was converted, the converter's
-    // Finish decides the result and error stays as it was; else false with error set to one
-    // of the numbers above.
+    // Walks the file through the converter. When the converter holds something to store
+    // afterwards, its Finish decides the result and error stays as it was; else false with
+    // error set to one of the numbers above or the converter's EmptyError. Either way the
+    // converter's GetUnread names what the file held that it could not read.
     bool Import(CSVG2QXDBItem& converter, int& error);
 
 private:

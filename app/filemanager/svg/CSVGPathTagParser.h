@@ -1,16 +1,19 @@
 #pragma once
 #include <string_view>
 
-// The parser of one path's "d" text: the commands M, m, L, l, C, c, Z and z (a letter
-// followed by its coordinate pairs, repeated while numbers follow). It hands the segments
-// to the converter's subclass in the file's coordinates, not yet transformed.
+// The parser of one path's "d" text: the whole path grammar of SVG (M, L, H, V, C, S, Q,
+// T, A and Z, absolute and relative; SVG++'s grammar reads it). It hands the segments to
+// the converter's subclass in the file's coordinates, absolute, not yet transformed:
+// lines as LineTo, cubic curves as CurveTo; quadratic curves are raised to cubics and
+// elliptical arcs become cubics of at most a quarter turn each (an arc with a zero
+// radius is a line, one back to its own start nothing, radii too small are enlarged, as
+// SVG says).
 //
-// An M only remembers its point as the start S: the move is performed when the next
-// command comes, so that "M10 10 20 20 L30 30" draws one line from (20, 20); a move still
-// pending at the end is never performed. Z draws back to S and closes while `closable`.
-// Numbers are runs of 1 to 12 characters of "0-9 . - + e E" read for their leading number
-// (so "10-20" is 10). An error stops this one text with one line on the error sink
-// (SvgErrorSink.h) and makes Parse false; EndPath is not called then.
+// A move is performed when the next segment comes, so that a move still pending at the
+// end draws nothing; each move starts a subpath that a Z closes (back to the subpath's
+// start) while `closable` is set. An error stops the text with one line on the error sink
+// (SvgErrorSink.h) and makes Parse false; what was read before it stays handed over, as
+// SVG renders a path up to its first error, and EndPath is called (not after kMemory).
 class CSVGPathTagParser {
 public:
     // The errors and their lines.
@@ -22,7 +25,7 @@ public:
     CSVGPathTagParser& operator=(const CSVGPathTagParser&) = delete;
     virtual ~CSVGPathTagParser() = default;
 
-    // True when the whole text was read (EndPath called).
+    // True when the whole text was read.
     bool Parse(std::string_view data);
     // The error of the last Parse; 0 after success.
     int GetError() const { return m_error; }
@@ -56,14 +59,18 @@ private:
     struct Failure {
         int error;
     };
+    // Takes the grammar's absolute segments.
+    struct Events;
 
-    void ReadNumber(float& value);
-    void ReadPair(float& x, float& y);
+    void OnMove(double x, double y);
+    void OnLine(double x, double y);
+    void OnCubic(double x1, double y1, double x2, double y2, double x3, double y3);
+    void OnArc(double rx, double ry, double rotation, bool large, bool sweep, double x, double y);
+    void OnClose();
+    void PerformPendingMove();
     void MoveTo(float x, float y);
     void RequireStarted() const;
 
-    std::string_view m_data;
-    std::size_t m_pos = 0;
     float m_fStartX = 0.0f;
     float m_fStartY = 0.0f;
     float m_fCurrentX = 0.0f;
@@ -71,6 +78,5 @@ private:
     bool m_bStarted = false;
     bool m_bClosable = true;
     bool m_bMovePending = false;
-    char m_cCommand = 0;
     int m_error = 0;
 };

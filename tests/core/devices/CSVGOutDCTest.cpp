@@ -38,8 +38,8 @@ TEST(CSVGOutDCTest, PolylineElement)
     f.dc.MoveTo(0, 0, 2);
     f.dc.LineTo(2500, 1500);
     EXPECT_EQ(f.out.str(),
-              "<g ow=\"0\" oh=\"0\"> \n <polyline transform=\"scale(0.0001, 0.0001)\" stroke=\"black\" "
-              "stroke-width=\"0.1000\" fill=\"none\"\npoints=\"0 0\n2500 -1500\n\"/>\n</g>\n");
+              "<g ow=\"0\" oh=\"0\"> \n <polyline stroke=\"black\" "
+              "stroke-width=\"1000.0000\" fill=\"none\"\npoints=\"0 0\n2500 -1500\n\"/>\n</g>\n");
 }
 
 TEST(CSVGOutDCTest, PolylineCases)
@@ -144,8 +144,9 @@ TEST(CSVGOutDCTest, HeaderAndTrailer)
               "<?xml version=\"1.0\" encoding=\"iso-8859-1\" standalone=\"no\"?>\n"
               "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 20010904//EN\"\n"
               "\"http://www.w3.org/TR/2001/REC-SVG-20010904/DTD/svg10.dtd\">\n"
-              "<svg width=\"400\" height=\"400\" \n"
-              " xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\">\n"
+              "<svg width=\"1.0000mm\" height=\"1.0000mm\" viewBox=\"0 0 10000 10000\"\n"
+              " xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
+              " stroke-linecap=\"round\" stroke-linejoin=\"round\">\n"
               "</svg>");
     std::ostringstream bare;
     CSVGOutDC second(bare);
@@ -169,7 +170,7 @@ TEST(CSVGOutDCTest, FitToRect)
     f.dc.MoveTo(0, 0, 2);
     f.dc.LineTo(2000, 2000);
     // The drawing's top-left corner (0, 2000) lands at (100, 0).
-    EXPECT_NE(f.out.str().find("scale(0.0010, 0.0010)"), std::string::npos);
+    EXPECT_NE(f.out.str().find("stroke-width=\"100.0000\""), std::string::npos) << "scaled with the drawing";
     EXPECT_NE(f.out.str().find("points=\"100 200\n300 0\n\""), std::string::npos);
 }
 
@@ -209,6 +210,48 @@ TEST(CSVGOutDCTest, FitToRectCentresTheTallerDirection)
     EXPECT_FLOAT_EQ(f.dc.GetFitScale(), 0.1f);
     EXPECT_FLOAT_EQ(f.dc.GetFitOffsetX(), 150.0f);  // 300 spare, split in half
     EXPECT_FLOAT_EQ(f.dc.GetFitOffsetY(), 800.0f);
+}
+
+// The root of a whole document: its viewBox and size hold everything drawn with the
+// stroke around it, wherever it lies; the elements stand after it.
+TEST(CSVGOutDCTest, RootCoversTheDrawingAndItsStrokes)
+{
+    struct Case {
+        const char* name;
+        bool fit;
+        const char* root;  // the root's size and viewBox
+    } cases[] = {
+        // File coordinates (-5000, 2000) .. (3000, -4000), 500 of stroke around.
+        {"own scale, left of and above the origin", false,
+         "<svg width=\"0.9000mm\" height=\"0.7000mm\" viewBox=\"-5500 -4500 9000 7000\""},
+        // Fitted into 0 0 400 400 at 0.05: x fills it, the strokes (50 wide) stand out
+        // left and right.
+        {"fitted", true, "<svg width=\"450\" height=\"400\" viewBox=\"-25 0 450 400\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SvgFixture f;
+        auto draw = [&f] {
+            f.dc.MoveTo(-5000, -2000, 2);
+            f.dc.LineTo(3000, 4000);
+        };
+        if (c.fit) {
+            f.dc.m_bMeasureOnly = true;
+            draw();
+            f.dc.m_bMeasureOnly = false;
+            f.dc.FitToRect(0, 0, 400, 400);
+        }
+        f.dc.Begin();
+        draw();
+        EXPECT_EQ(f.out.str(), "") << "kept until the root is known";
+        f.dc.End();
+        const std::string text = f.out.str();
+        const std::size_t root = text.find("<svg");
+        ASSERT_NE(root, std::string::npos);
+        EXPECT_EQ(text.substr(root, std::string_view(c.root).size()), c.root) << text;
+        EXPECT_GT(text.find("<polyline"), root);
+        EXPECT_EQ(text.substr(text.size() - 6), "</svg>");
+    }
 }
 
 // A buffer that refuses every write.
@@ -298,7 +341,7 @@ TEST(CSVGOutDCTest, DocumentWithAwkwardIdsIsWellFormed)
     EXPECT_EQ(Attribute(group, "oh"), "34000");
     xmlNodePtr polyline = FirstElement(group->children);
     ASSERT_NE(polyline, nullptr);
-    EXPECT_EQ(Attribute(polyline, "stroke-width"), "0.1000");
+    EXPECT_EQ(Attribute(polyline, "stroke-width"), "1000.0000");
     xmlFreeDoc(doc);
 }
 
@@ -306,7 +349,7 @@ TEST(CSVGOutDCTest, LineElement)
 {
     SvgFixture f;
     f.dc.WriteLineElement(1, 2, 3, -4);
-    EXPECT_EQ(f.out.str(), "<line x1=\"1\" y1=\"-2\" x2=\"3\" y2=\"4\" stroke=\"black\" stroke-width=\"0.1000\" "
+    EXPECT_EQ(f.out.str(), "<line x1=\"1\" y1=\"-2\" x2=\"3\" y2=\"4\" stroke=\"black\" stroke-width=\"1000.0000\" "
                            "\t\t\t\t\t\t\tstroke-linecap=\"butt\" />\n");
 }
 

@@ -29,57 +29,8 @@ std::string Number(double value)
     return std::string(buffer, result.ptr);
 }
 
-std::optional<double> ParseNumber(std::string_view text)
-{
-    double value = 0.0;
-    const auto result = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (result.ec != std::errc() || result.ptr != text.data() + text.size())
-        return std::nullopt;
-    return value;
-}
-
-// The box of everything drawn, in root units (millimetres).
-struct Box {
-    double x0 = 1e300, y0 = 1e300, x1 = -1e300, y1 = -1e300;
-    void Add(double x, double y)
-    {
-        x0 = std::min(x0, x);
-        y0 = std::min(y0, y);
-        x1 = std::max(x1, x);
-        y1 = std::max(y1, y);
-    }
-    bool Empty() const { return x1 < x0; }
-};
-
-// The points of one polyline (whole numbers in pairs up to the closing quote)
-// scaled by `scale` into the box.
-bool AddPoints(std::string_view text, double scale, Box& box)
-{
-    std::vector<long long> values;
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while (p < end) {
-        while (p < end && (*p == ' ' || *p == '\n'))
-            ++p;
-        if (p == end)
-            break;
-        long long v = 0;
-        const auto result = std::from_chars(p, end, v);
-        if (result.ec != std::errc())
-            return false;
-        values.push_back(v);
-        p = result.ptr;
-    }
-    if (values.size() % 2 != 0)
-        return false;
-    for (std::size_t i = 0; i < values.size(); i += 2)
-        box.Add(static_cast<double>(values[i]) * scale, static_cast<double>(values[i + 1]) * scale);
-    return true;
-}
-
-// The root start tag replaced by one that shows everything drawn with a margin
-// at the pixel size, with round line ends, and every polyline's stroke width
-// divided by the scale of its transform.
+// The root start tag replaced by one that shows the device's viewBox (device units,
+// 1/10000 mm) with the margins around it at the pixel size.
 std::optional<std::string> Renderable(const std::string& svg, double umPerPixel, double marginX, double marginY,
                                       std::string& error)
 {
@@ -89,63 +40,43 @@ std::optional<std::string> Renderable(const std::string& svg, double umPerPixel,
         error = "no root element";
         return std::nullopt;
     }
-
-    constexpr std::string_view kScale = "transform=\"scale(";
-    constexpr std::string_view kWidth = "stroke-width=\"";
-    constexpr std::string_view kPoints = "points=\"";
-    std::string body;
-    Box box;
-    double widest = 0.0;
-    std::size_t at = rootEnd + 1;
-    for (;;) {
-        const std::size_t scale = svg.find(kScale, at);
-        if (scale == std::string::npos)
-            break;
-        const std::size_t scaleValue = scale + kScale.size();
-        const std::size_t comma = svg.find(',', scaleValue);
-        const std::size_t stroke = svg.find(kWidth, scaleValue);
-        const std::size_t strokeValue = stroke == std::string::npos ? stroke : stroke + kWidth.size();
-        const std::size_t strokeEnd = strokeValue == std::string::npos ? strokeValue : svg.find('"', strokeValue);
-        if (comma == std::string::npos || strokeEnd == std::string::npos) {
-            error = "a polyline without scale or stroke width";
-            return std::nullopt;
-        }
-        const auto s = ParseNumber(std::string_view(svg).substr(scaleValue, comma - scaleValue));
-        const auto w = ParseNumber(std::string_view(svg).substr(strokeValue, strokeEnd - strokeValue));
-        if (!s || !w || !(*s > 0.0)) {
-            error = "unreadable scale or stroke width";
-            return std::nullopt;
-        }
-        const std::size_t points = svg.find(kPoints, strokeEnd);
-        const std::size_t pointsValue = points == std::string::npos ? points : points + kPoints.size();
-        const std::size_t pointsEnd = pointsValue == std::string::npos ? pointsValue : svg.find('"', pointsValue);
-        if (pointsEnd == std::string::npos ||
-            !AddPoints(std::string_view(svg).substr(pointsValue, pointsEnd - pointsValue), *s, box)) {
-            error = "unreadable points";
-            return std::nullopt;
-        }
-        widest = std::max(widest, *w);
-        body.append(svg, at, strokeValue - at);
-        body += Number(*w / *s);
-        at = strokeEnd;
-    }
-    body.append(svg, at, std::string::npos);
-    if (box.Empty()) {
+    if (svg.find("<polyline", rootEnd) == std::string::npos) {
         error = "nothing drawn";
         return std::nullopt;
     }
-
-    const double padX = marginX + widest / 2.0;
-    const double padY = marginY + widest / 2.0;
-    const double x = box.x0 - padX;
-    const double y = box.y0 - padY;
-    const double w = box.x1 - box.x0 + 2.0 * padX;
-    const double h = box.y1 - box.y0 + 2.0 * padY;
+    constexpr std::string_view kViewBox = "viewBox=\"";
+    const std::size_t box = svg.find(kViewBox, root);
+    const std::size_t boxEnd = box == std::string::npos || box > rootEnd ? std::string::npos : svg.find('"', box + kViewBox.size());
+    if (boxEnd == std::string::npos) {
+        error = "no viewBox";
+        return std::nullopt;
+    }
+    double v[4] = {};
+    const char* p = svg.data() + box + kViewBox.size();
+    const char* end = svg.data() + boxEnd;
+    for (double& value : v) {
+        while (p < end && *p == ' ')
+            ++p;
+        const auto result = std::from_chars(p, end, value);
+        if (result.ec != std::errc()) {
+            error = "unreadable viewBox";
+            return std::nullopt;
+        }
+        p = result.ptr;
+    }
+    constexpr double kUnitsPerMm = 10000.0;
+    const double padX = marginX * kUnitsPerMm;
+    const double padY = marginY * kUnitsPerMm;
+    const double x = v[0] - padX;
+    const double y = v[1] - padY;
+    const double w = v[2] + 2.0 * padX;
+    const double h = v[3] + 2.0 * padY;
+    const double unitsPerPixel = umPerPixel * 10.0;
     std::string out = svg.substr(0, root);
-    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(std::ceil(w * 1000.0 / umPerPixel)) +
-           "\" height=\"" + Number(std::ceil(h * 1000.0 / umPerPixel)) + "\" viewBox=\"" + Number(x) + " " +
-           Number(y) + " " + Number(w) + " " + Number(h) + "\" stroke-linecap=\"round\">";
-    return out + body;
+    out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + Number(std::ceil(w / unitsPerPixel)) +
+           "\" height=\"" + Number(std::ceil(h / unitsPerPixel)) + "\" viewBox=\"" + Number(x) + " " + Number(y) +
+           " " + Number(w) + " " + Number(h) + "\" stroke-linecap=\"round\">";
+    return out + svg.substr(rootEnd + 1);
 }
 
 std::optional<GreyImage> DecodePng(const std::string& bytes)
@@ -217,9 +148,13 @@ std::optional<GreyImage> RenderExportSvg(const std::string& svg, double umPerPix
     return RenderSvgFile(file, error);
 }
 
-std::optional<GreyImage> RenderSvgFile(const std::string& path, std::string& error)
+std::optional<GreyImage> RenderSvgFile(const std::string& path, std::string& error, double dpi)
 {
-    const std::optional<std::string> png = RunForOutput({"rsvg-convert", "-b", "white", "-f", "png", path});
+    std::vector<std::string> argv = {"rsvg-convert", "-b", "white", "-f", "png"};
+    if (dpi > 0.0)
+        argv.insert(argv.end(), {"--dpi-x", Number(dpi), "--dpi-y", Number(dpi)});
+    argv.push_back(path);
+    const std::optional<std::string> png = RunForOutput(argv);
     if (!png) {
         error = "rsvg-convert did not run (Debian package librsvg2-bin)";
         return std::nullopt;

@@ -8,19 +8,17 @@
 namespace qx::test {
 
 // Renders the text of the SVG export device with rsvg-convert (Debian
-// librsvg2-bin) in black on white at `umPerPixel`: everything drawn with
-// white margins left and right and above and below it (mm), lines with round ends as a laser spot marks
-// them. The device writes each polyline's stroke width in millimetres inside
-// the polyline's own scaling, which would draw hairlines; the widths are put
-// back to millimetres of the drawing first. Nothing, with the reason in
-// `error`, when the text holds no polyline, rsvg-convert cannot be run or its
-// image cannot be read.
+// librsvg2-bin) in black on white at `umPerPixel`: the device's viewBox with
+// white margins left and right and above and below it (mm). Nothing, with the
+// reason in `error`, when the text holds no polyline or viewBox, rsvg-convert
+// cannot be run or its image cannot be read.
 std::optional<GreyImage> RenderExportSvg(const std::string& svg, double umPerPixel, double marginX,
                                          double marginY, std::string& error);
 
-// Renders an SVG file as it stands with rsvg-convert on white; nothing, with the reason in
-// `error`, when rsvg-convert cannot be run or its image cannot be read.
-std::optional<GreyImage> RenderSvgFile(const std::string& path, std::string& error);
+// Renders an SVG file as it stands with rsvg-convert on white (at `dpi` dots per inch for
+// sizes in real units, rsvg-convert's own 90 when 0); nothing, with the reason in `error`,
+// when rsvg-convert cannot be run or its image cannot be read.
+std::optional<GreyImage> RenderSvgFile(const std::string& path, std::string& error, double dpi = 0.0);
 
 // Standard output of a program run with an argument list (found on PATH unless the name
 // holds a slash), or nothing when it cannot start or fails.

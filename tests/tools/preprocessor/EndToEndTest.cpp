@@ -120,7 +120,8 @@ TEST_F(EposculpEndToEnd, DxfThroughTheImportConverter)
     const std::string dxf = dir.file("d.dxf");
     qx::test::WriteAll(dxf, "0\nSECTION\n2\nHEADER\n9\n$EXTMIN\n10\n10.0\n20\n20.0\n9\n$EXTMAX\n10\n210.0\n20\n120.0\n"
                             "9\n$MEASUREMENT\n70\n1\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n0\nLINE\n8\n0\n10\n10.0\n"
-                            "20\n20.0\n11\n210.0\n21\n120.0\n0\nENDSEC\n0\nEOF\n");
+                            "20\n20.0\n11\n210.0\n21\n120.0\n0\nELLIPSE\n8\n0\n10\n5.0\n20\n5.0\n"
+                            "0\nENDSEC\n0\nEOF\n");
     std::string path = dxf;
     const int rc = RunImportConverter(path, "t.svg");
     qx::SetConverterSetup({});
@@ -134,4 +135,6 @@ TEST_F(EposculpEndToEnd, DxfThroughTheImportConverter)
     EXPECT_NE(svg.find("<line"), std::string::npos);
     EXPECT_EQ(svg.find("inf"), std::string::npos);
     EXPECT_EQ(svg.find("nan"), std::string::npos);
+    // What the conversion left out waits beside the output for the window that imports it.
+    EXPECT_EQ(qx::ReadImportSkippedReport(path), "ELLIPSE: 1");
 }

@@ -477,3 +477,76 @@ TEST_F(ImporterTest, ManyGlyphsAreAskedAboutFirst)
 
 }  // namespace
 }  // namespace qx::test
+
+namespace qx::test {
+
+// What a drawing holds that its import cannot read is named in the window that imported it:
+// after an import, a warning that lists it; with a refusal, below the reason. For a CAD
+// drawing, the entities its conversion did not draw come first (the pre-processor leaves
+// them beside its output).
+TEST_F(ImporterTest, WhatADrawingHoldsThatCannotBeReadIsNamedInTheWindow)
+{
+    MakeLeft();
+    const std::string kHeading = "Nicht alles in der Zeichnung konnte gelesen werden. Nicht übernommen wurde:\n";
+    const std::string kCentre =
+        "Der Inhalt befindet sich weit außerhalb des Markierfeldes.\nSoll der Inhalt zentriert werden?";
+    const std::string partial =
+        File("partial.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><polyline points=\"0,0 20,10\"/>"
+                            "<rect width=\"5\" height=\"5\"/><use href=\"#x\"/><use href=\"#y\"/></svg>");
+    // As a logo: the rect and the uses are left out; the logo is stored.
+    ModalHost::Reset();
+    ModalHost::Expect(Prompt("partial"));
+    ModalHost::Expect(kNo);           // not centred
+    ModalHost::Expect(qx::ui::IDOK);  // the warning
+    EXPECT_TRUE(Import(partial, 3));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{kCentre, kHeading + "<rect>: 1\n<use>: 2"}));
+    EXPECT_TRUE(ServerHolds(true, "Logo", "partial"));
+    // As a template a rect is read.
+    ModalHost::Reset();
+    ModalHost::Expect(Prompt("partial"));
+    ModalHost::Expect(kNo);
+    ModalHost::Expect(qx::ui::IDOK);
+    EXPECT_TRUE(Import(partial, 1));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{kCentre, kHeading + "<use>: 2"}));
+
+    // Nothing readable: refused with the reason and the list, nothing stored.
+    const std::string images = File("images.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><image/></svg>");
+    ModalHost::Reset();
+    ModalHost::Expect(Prompt("images"));
+    ModalHost::Expect(qx::ui::IDOK);
+    EXPECT_FALSE(Import(images, 3));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Das Logo ist leer. Import abgebrochen!\n\n" + kHeading + "<image>: 1"});
+    EXPECT_FALSE(ServerHolds(true, "Logo", "images"));
+    ModalHost::Reset();
+    ModalHost::Expect(Prompt("images"));
+    ModalHost::Expect(qx::ui::IDOK);
+    EXPECT_FALSE(Import(images, 1));
+    EXPECT_EQ(Boxes(),
+              std::vector<std::string>{"Die Zeichnung ist leer. Import abgebrochen!\n\n" + kHeading + "<image>: 1"});
+    EXPECT_FALSE(ServerHolds(true, "Job", "images"));
+
+    // A DXF drawing: the converter's report beside its output comes first.
+    const std::string script = dir.file("convert.sh");
+    WriteAll(script, "#!/bin/sh\nfor a; do out=$a; done\n"
+                     "printf 'HATCH: 2\\nLWPOLYLINE: 7\\n' > \"${out%.svg}.skipped\"\n"
+                     "case \"$*\" in *empty*) exit 1;; esac\n"
+                     "printf '%s' '" + Drawing(0, 0, 20, 10) + "' > \"$out\"\n");
+    chmod(script.c_str(), 0755);
+    qx::SetConverterSetup({script, script});
+    ModalHost::Reset();
+    ModalHost::Expect(Prompt("plan"));
+    ModalHost::Expect(kNo);
+    ModalHost::Expect(qx::ui::IDOK);
+    EXPECT_TRUE(Import(File("plan.dxf", "0\nEOF\n"), 3));
+    EXPECT_EQ(Boxes(), (std::vector<std::string>{kCentre, kHeading + "HATCH: 2\nLWPOLYLINE: 7"}));
+    EXPECT_TRUE(ServerHolds(true, "Logo", "plan"));
+    ModalHost::Reset();
+    ModalHost::Expect(Prompt("empty"));
+    ModalHost::Expect(qx::ui::IDOK);
+    EXPECT_FALSE(Import(File("empty.dxf", "0\nEOF\n"), 3));
+    EXPECT_EQ(Boxes(), std::vector<std::string>{"Das Logo ist leer. Import abgebrochen!\n\n" + kHeading +
+                                                "HATCH: 2\nLWPOLYLINE: 7"});
+    qx::SetConverterSetup({});
+}
+
+}  // namespace qx::test

@@ -13,6 +13,7 @@
 #include <set>
 
 #include "app/filemanager/import/CPreviewFileDlg.h"
+#include "app/filemanager/import/SvgPreview.h"
 #include "app/filemanager/import/CTTFImportSheet.h"
 #include "app/filemanager/import/FontDialogParts.h"
 #include "app/shell/CStaticFont.h"
@@ -389,6 +390,59 @@ TEST_F(PreviewFileDlgTest, AFontFileGrowsTheDialogAndOthersCollapseIt)
     });
     EXPECT_EQ(dialog->GetFileName(), "X.TTF;0");
     EXPECT_EQ(dialog->GetPathNames(), std::vector<std::string>{font});
+}
+
+// An SVG drawing is shown as the import reads it (the search icon of the Adwaita theme,
+// which the import once turned into an empty template), with what the import cannot read
+// named below it; a drawing of nothing readable says so.
+TEST_F(PreviewFileDlgTest, AnSvgDrawingIsShownWithWhatCannotBeRead)
+{
+    const std::string icon = Put("find.svg", "/usr/share/icons/Adwaita/scalable/actions/edit-find-symbolic.svg");
+    const std::string partial =
+        PutText("partial.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><circle cx=\"5\" cy=\"5\" r=\"4\"/>"
+                               "<rect width=\"3\" height=\"3\"/><use href=\"#a\"/></svg>");
+    const std::string empty = PutText("empty.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><image/></svg>");
+    const std::string text = PutText("notes.txt", "plain");
+    Run([&](CPreviewFileDlg& d) {
+        QFileDialog& window = *d.GetFileDialog();
+        Tick(d, true);
+        Select(d, icon);
+        EXPECT_EQ(d.GetState(), 2);
+        EXPECT_EQ(d.GetPreviewedDrawing(), icon);
+        EXPECT_EQ(window.height(), d.GetExpandedHeight());
+        auto* picture = d.GetPanel()->Item<CSvgPreview>(CPreviewFileDlg::IDC_DRAWING);
+        ASSERT_NE(picture, nullptr);
+        EXPECT_TRUE(picture->isVisible());
+        EXPECT_FALSE(d.GetPanel()->GetDlgItem(CPreviewFileDlg::IDC_RANGES)->isVisible());
+        // The magnifier: 16 x 16 units, a ring with a handle, in micrometres y up.
+        const QRectF box = picture->GetPath().boundingRect();
+        EXPECT_NEAR(box.width(), 16000, 200);
+        EXPECT_NEAR(box.height(), 16000, 200);
+        EXPECT_EQ(d.GetPanel()->GetDlgItemText(CPreviewFileDlg::IDC_DRAWING_NOTE), "");
+        qx::test::ProcessEvents();
+        const QImage grab = qx::test::SaveGrab(window, "PreviewFileDlgDrawing");
+        EXPECT_TRUE(DrawsInside(grab, QRect(picture->mapTo(&window, QPoint(0, 0)), picture->size())));
+
+        Select(d, partial);
+        EXPECT_EQ(d.GetState(), 2);
+        EXPECT_FALSE(picture->GetPath().isEmpty());
+        const std::string note = d.GetPanel()->GetDlgItemText(CPreviewFileDlg::IDC_DRAWING_NOTE);
+        EXPECT_NE(note.find("<rect>: 1"), std::string::npos) << note;
+        EXPECT_NE(note.find("<use>: 1"), std::string::npos) << note;
+        qx::test::ProcessEvents();
+        qx::test::SaveGrab(window, "PreviewFileDlgPartialDrawing");
+
+        Select(d, empty);
+        EXPECT_TRUE(picture->GetPath().isEmpty());
+        const std::string refusal = d.GetPanel()->GetDlgItemText(CPreviewFileDlg::IDC_DRAWING_NOTE);
+        EXPECT_NE(refusal.find("Das Logo ist leer"), std::string::npos) << refusal;
+        EXPECT_NE(refusal.find("<image>: 1"), std::string::npos) << refusal;
+
+        Select(d, text);
+        EXPECT_EQ(d.GetState(), 0);
+        EXPECT_EQ(window.height(), d.GetCollapsedHeight());
+        EXPECT_FALSE(picture->isVisible());
+    });
 }
 
 TEST_F(PreviewFileDlgTest, NonAsciiPathsArePreviewedFromAPrivateCopyThatGoesWithTheDialog)

@@ -30,13 +30,17 @@ TEST(ImportTest, OutcomesOfBothConverters)
         {"empty root", "<svg/>", {false, 11388}, {false, 11388}},
         {"another root", "<html><circle r=\"1\"/></html>", {false, 11388}, {false, 11388}},
         {"rects, pretty-printed", kPrettyRects, {false, 11394}, {true, 0}},
-        {"a group alone, one line", "<svg><g transform=\"translate(1,1)\"/></svg>", {false, 11320}, {true, 0}},
+        // A drawing that converts to nothing is no logo and no template.
+        {"a group alone, one line", "<svg><g transform=\"translate(1,1)\"/></svg>", {false, 11320}, {false, 11384}},
         {"a group alone, pretty-printed",
          "<svg>\n  <g transform=\"translate(1,1)\"/>\n</svg>\n",
          {false, 11394},
-         {true, 0}},
+         {false, 11384}},
+        {"empty shapes", Svg("<polyline points=\"\"/><path d=\"M1 1\"/>"), {false, 11394},
+         {false, 11384}},
+        {"a path of errors only", Svg("<path d=\"L1 1\"/>"), {false, 11394}, {false, 11384}},
         {"a comment only", "<svg><!-- nothing --></svg>", {false, 11320}, {false, 11320}},
-        {"an unknown element", "<svg><foo/></svg>", {false, 11394}, {false, 11394}},
+        {"an unknown element", "<svg><foo/></svg>", {false, 11394}, {false, 11384}},
         {"a circle", Svg("<circle r=\"1\"/>"), {true, 0}, {true, 0}},
     };
     for (const ImportRow& row : rows) {
@@ -52,6 +56,38 @@ TEST(ImportTest, OutcomesOfBothConverters)
         EXPECT_EQ(textOutcome.error, row.text.error);
         EXPECT_EQ(lang.finished, row.text.result ? 1 : 0);
     }
+}
+
+// What a drawing holds that a conversion cannot read is named, by kind and count: drawing
+// elements no handler takes, paths whose data has an error (what was read before it
+// stays), transforms with a function none of the four. Containers, definitions and other
+// vocabularies (an editor's metadata) are not.
+TEST(ImportTest, WhatCannotBeReadIsNamed)
+{
+    const std::string svg = R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:e="urn:editor">
+  <defs><linearGradient id="g"><stop offset="0"/></linearGradient></defs>
+  <metadata><e:work><e:title>t</e:title></e:work></metadata>
+  <e:grid/>
+  <rect width="2" height="2"/><rect width="3" height="3"/>
+  <use href="#a"/><image href="x.png"/>
+  <text>Hi</text>
+  <path d="M0 0 L1 0 X"/>
+  <circle r="1" transform="skewX(10)"/>
+  <symbol><foreignObject/></symbol>
+</svg>)svg";
+    CapturedErrors errors;
+    RecordingLogo logo;
+    EXPECT_TRUE(ImportSvg(svg, logo).result);
+    EXPECT_EQ(logo.DescribeUnread(),
+              "<foreignObject>: 1\n<image>: 1\n<path> d: 1\n<rect>: 2\n<text>: 1\n<use>: 1\ntransform: 1");
+    EXPECT_EQ(DescribeLogo(logo).size(), 2u) << "the path up to its error and the circle";
+    RecordingLang lang;
+    EXPECT_TRUE(ImportSvg(svg, lang).result);
+    EXPECT_EQ(lang.DescribeUnread(), "<foreignObject>: 1\n<image>: 1\n<path> d: 1\n<use>: 1\ntransform: 1");
+
+    RecordingLogo clean;
+    EXPECT_TRUE(ImportSvg(Svg("<circle r=\"1\"/>"), clean).result);
+    EXPECT_EQ(clean.DescribeUnread(), "");
 }
 
 TEST(ImportTest, AMissingFileIsNotWellFormed)

@@ -44,12 +44,11 @@ const std::vector<LangRow>& TextRows()
         {"<rect x=\"1\" width=\"1cm\" height=\"5\"/>", "Rect(1.0000,0:10.0000:-5.0000)\n"},
         {"<polyline points=\"0,0 10,0 10,10\"/>", "Line(0.0000,0.0000:10.0000,0.0000:10.0000,-10.0000)\n"},
         {"<polygon points=\"0,0 10,0 7\"/>", "Polygon(0.0000,0.0000:10.0000,0.0000:7.0000,0.0000)\n"},
-        {"<polyline points=\" , \"/>", ""},
         {"<line x1=\"1\" y1=\"2\" x2=\"3\" y2=\"4\" transform=\"translate(1,1)\"/>",
          "Line(2.0000,-3.0000:4.0000,-5.0000)\n"},
         {"<path d=\"M0 0 L10 0 L10 10 Z\"/>", "Polygon(0.0000,0.0000:10.0000,0.0000:10.0000,-10.0000:0.0000,0.0000)\n"},
         {"<path d=\"M0 0 L10 0 M20 0 L30 0 Z\"/>",
-         "Line( 0.0000,0.0000:10.0000,0.0000)\nLine(20.0000,0.0000:30.0000,0.0000:20.0000,0.0000)\n"},
+         "Line( 0.0000,0.0000:10.0000,0.0000)\nPolygon(20.0000,0.0000:30.0000,0.0000:20.0000,0.0000)\n"},
         {"<path d=\"M0 0 C0.5 0 1 0 1.5 0\"/>", "Line(0.0000,0.0000:0.7500,0.0000:1.5000,0.0000)\n"},
         {"<text x=\"5\" y=\"5\" style=\"font-size:.5;fill:none\">Hi</text>",
          "abs(5.0000,-5.0000)\nHeight(0.5)\n\n\"Hi\"\nabs(0,0)\n"},
@@ -60,7 +59,7 @@ const std::vector<LangRow>& TextRows()
          "abs(1.0000,-1.0000)\nHeight(2)\n\n\"A\"\nabs(0,0)\nabs(1.0000,-1.0000)\nHeight(2)\n\n\"B\"\nabs(0,0)\n"},
         {"<text>\n\t  two\twords \n</text>", "abs(0,0)\nHeight(2)\n\n\"twowords\"\nabs(0,0)\n"},
         // Text outside a text element writes nothing.
-        {"<g>loose</g>", ""},
+        {"<g>loose</g><circle cx=\"10\" cy=\"20\" r=\"5\"/>", kFill + kCircleArc},
         // A font size that tries to close the statement and add one: only its number.
         {"<text style=\"font-size:3)&#10;Line(0,0:9,9\">x</text>", "abs(0,0)\nHeight(3)\n\n\"x\"\nabs(0,0)\n"},
     };

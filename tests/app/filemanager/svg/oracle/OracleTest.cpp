@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -294,6 +297,166 @@ TEST(SvgOracleTest, IconsConvertAsAnIndependentReaderReadsThem)
             std::filesystem::copy_file(folder + "/normalised.svg", stem + "-normalised.svg",
                                        std::filesystem::copy_options::overwrite_existing);
             ADD_FAILURE() << "images kept in " << kept.string();
+        }
+    }
+}
+
+// --- real icons as they stand ---------------------------------------------------------------
+
+constexpr int kIconPixels = 128;
+
+// Real icons as the file manager's import gets them, root size and viewBox included, as logo
+// and as template, laid beside rsvg-convert's drawing of the same file's outlines.
+// Adwaita's symbolic icons write relative commands with H, V, S and A; the Tango ones
+// absolute C, L and A with strokes. (Icons with rect, text, use or image elements lose
+// those in a logo, which converts none; the import names them.)
+const char* const kRealIcons[] = {
+    "/usr/share/icons/Adwaita/scalable/actions/edit-find-symbolic.svg",
+    "/usr/share/icons/Adwaita/scalable/actions/edit-cut-symbolic.svg",
+    "/usr/share/icons/Adwaita/scalable/emotes/face-tired-symbolic.svg",
+    "/usr/share/icons/Adwaita/scalable/status/weather-few-clouds-symbolic.svg",
+    "/usr/share/icons/Adwaita/scalable/devices/media-optical-bd-symbolic.svg",
+    "/usr/share/icons/Adwaita/scalable/status/battery-level-100-symbolic.svg",
+    "/usr/share/icons/Tango/scalable/actions/appointment-new.svg",
+    "/usr/share/icons/Tango/scalable/actions/go-next.svg",
+    "/usr/share/icons/Tango/scalable/actions/edit-undo.svg",
+    "/usr/share/icons/Tango/scalable/apps/internet-web-browser.svg",
+};
+
+// The file with its root's width, height and viewBox replaced by a square view of kIconPixels
+// (the import reads user units as they are, so the reference must show them alike), and a
+// style that draws every shape as its outline, one pixel wide, unfilled and opaque: what
+// rsvg-convert reads of the file's geometry, to lay beside our contours.
+std::string AsOutlinesInView(const std::string& svg, const View& view)
+{
+    const std::size_t root = svg.find("<svg");
+    const std::size_t end = root == std::string::npos ? root : svg.find('>', root);
+    if (end == std::string::npos)
+        return svg;
+    std::string tag = svg.substr(root, end - root);
+    for (const char* name : {" width=", " height=", " viewBox="}) {
+        for (std::size_t at = tag.find(name); at != std::string::npos; at = tag.find(name)) {
+            const char quote = tag[at + std::strlen(name)];
+            const std::size_t close = tag.find(quote, at + std::strlen(name) + 1);
+            tag.erase(at, close == std::string::npos ? std::string::npos : close + 1 - at);
+        }
+    }
+    tag += " width=\"" + std::to_string(kIconPixels) + "\" height=\"" + std::to_string(kIconPixels) +
+           "\" viewBox=\"" + Number(view.x) + " " + Number(view.y) + " " + Number(view.size) + " " +
+           Number(view.size) + "\"";
+    const std::string style = "<style>*{fill:none !important;stroke:#000 !important;stroke-width:" +
+                              Number(view.size / kIconPixels) +
+                              " !important;opacity:1 !important;stroke-opacity:1 !important;"
+                              "stroke-dasharray:none !important;filter:none !important}</style>";
+    return svg.substr(0, root) + tag + ">" + style + svg.substr(end + 1);
+}
+
+// The template text's Line and Polygon statements (millimetres, y up) as contours; false
+// when it holds another statement (these icons are paths only).
+bool ContoursOfText(const std::string& text, std::vector<Contour>& contours)
+{
+    std::istringstream lines(text);
+    std::string line;
+    while (std::getline(lines, line)) {
+        const bool polygon = line.rfind("Polygon(", 0) == 0;
+        if (!polygon && line.rfind("Line(", 0) != 0)
+            return false;
+        std::string points = line.substr(line.find('(') + 1);
+        points.erase(points.rfind(')'));
+        std::vector<double> values;
+        for (char& c : points)
+            if (c == ',' || c == ':')
+                c = ' ';
+        std::istringstream numbers(points);
+        numbers.imbue(std::locale::classic());
+        double v = 0;
+        while (numbers >> v)
+            values.push_back(v * 1000.0);
+        Contour contour;
+        contour.closed = polygon;
+        for (std::size_t i = 2; i + 1 < values.size(); i += 2)
+            contour.segments.push_back({'V', {values[i - 2], values[i - 1], values[i], values[i + 1]}});
+        contours.push_back(contour);
+    }
+    return true;
+}
+
+// Of the reference's lines, the share ours pass within two pixels of, and of ours, the
+// share within two pixels of the reference's.
+struct Match {
+    double referenceFound = 0, oursOnReference = 0;
+};
+
+Match Compare(const GreyImage& reference, const GreyImage& ours)
+{
+    const int w = reference.width, h = reference.height;
+    const std::vector<bool> a = InkMask(reference);
+    const std::vector<bool> b = InkMask(ours);
+    const std::vector<bool> nearA = Dilated(Dilated(a, w, h), w, h);
+    const std::vector<bool> nearB = Dilated(Dilated(b, w, h), w, h);
+    std::size_t inA = 0, found = 0, inB = 0, onA = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        inA += a[i];
+        found += a[i] && nearB[i];
+        inB += b[i];
+        onA += b[i] && nearA[i];
+    }
+    return {inA ? double(found) / inA : 0.0, inB ? double(onA) / inB : 0.0};
+}
+
+TEST(SvgOracleTest, RealIconsImportAsRsvgDrawsThem)
+{
+    for (const char* file : kRealIcons) {
+        SCOPED_TRACE(file);
+        ASSERT_TRUE(std::filesystem::exists(file)) << "Debian packages adwaita-icon-theme, tango-icon-theme";
+        CapturedErrors errors;
+        RecordingLogo logo;
+        int error = 0;
+        ASSERT_TRUE(CSVGImporter(file).Import(logo, error)) << error;
+        EXPECT_EQ(logo.DescribeUnread(), "");
+        RecordingLang lang;
+        ASSERT_TRUE(CSVGImporter(file).Import(lang, error)) << error;
+        EXPECT_EQ(lang.DescribeUnread(), "");
+        EXPECT_EQ(errors.text.find("SVG ERROR"), std::string::npos) << errors.text;
+
+        const std::vector<Contour> logoContours = FromLogo(logo);
+        ASSERT_FALSE(logoContours.empty());
+        std::vector<Contour> textContours;
+        ASSERT_TRUE(ContoursOfText(lang.GetOutput(), textContours)) << lang.GetOutput();
+        ASSERT_FALSE(textContours.empty());
+
+        TempDir dir;
+        const View view = ViewOf(logoContours);
+        WriteAll(dir.file("reference.svg"), AsOutlinesInView(ReadAll(file), view));
+        std::string header = Header(view);
+        header.replace(header.find(std::to_string(kPixels)), std::to_string(kPixels).size(), std::to_string(kIconPixels));
+        header.replace(header.find(std::to_string(kPixels)), std::to_string(kPixels).size(), std::to_string(kIconPixels));
+        WriteAll(dir.file("logo.svg"), header + PathsOf(logoContours) + "</svg>\n");
+        WriteAll(dir.file("template.svg"), header + PathsOf(textContours) + "</svg>\n");
+        std::string renderError;
+        const auto reference = RenderSvgFile(dir.file("reference.svg"), renderError);
+        ASSERT_TRUE(reference) << renderError;
+        for (const char* which : {"logo", "template"}) {
+            SCOPED_TRACE(which);
+            const auto ours = RenderSvgFile(dir.file(std::string(which) + ".svg"), renderError);
+            ASSERT_TRUE(ours) << renderError;
+            ASSERT_EQ(ours->width, reference->width);
+            ASSERT_EQ(ours->height, reference->height);
+            const Match match = Compare(*reference, *ours);
+            EXPECT_GE(match.referenceFound, 0.98) << "of rsvg-convert's lines, ours miss the rest";
+            EXPECT_GE(match.oursOnReference, 0.98) << "of our lines, the rest lie where rsvg-convert draws none";
+            const bool alike = match.referenceFound >= 0.98 && match.oursOnReference >= 0.98;
+            if (!alike || std::getenv("QX_KEEP_ICONS")) {
+                const std::string stem = (std::filesystem::temp_directory_path() /
+                                          ("qx-icon-" + std::filesystem::path(file).stem().string()))
+                                             .string();
+                RunForOutput({"/usr/bin/rsvg-convert", "-b", "white", "-o", stem + "-reference.png",
+                              dir.file("reference.svg")});
+                RunForOutput({"/usr/bin/rsvg-convert", "-b", "white", "-o", stem + "-" + which + ".png",
+                              dir.file(std::string(which) + ".svg")});
+                std::cout << file << " " << which << ": found " << match.referenceFound << ", on reference "
+                          << match.oursOnReference << ", images " << stem << "-*.png\n";
+            }
         }
     }
 }
