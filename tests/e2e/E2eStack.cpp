@@ -215,19 +215,6 @@ bool E2eStack::WaitListening(std::chrono::milliseconds timeout) const
     return true;
 }
 
-bool E2eStack::WaitNewListener(unsigned long old, std::chrono::milliseconds timeout) const
-{
-    const auto until = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        const unsigned long inode = ListenerInode(m_remotePort);
-        if (inode != 0 && inode != old)
-            return true;
-        if (std::chrono::steady_clock::now() >= until)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-}
-
 std::size_t E2eStack::StderrMark() const
 {
     return ReadAll(StderrPath()).size() + ReadAll(StderrPath() + ".part").size();

@@ -46,9 +46,6 @@ public:
     bool StopMain();
     // Waits until the remote server listens.
     bool WaitListening(std::chrono::milliseconds timeout) const;
-    // The server keeps its listener while it serves a client (a second client waits in its
-    // queue) and opens a new one after the session: waits for a listener other than old.
-    bool WaitNewListener(unsigned long old, std::chrono::milliseconds timeout) const;
     bool MainRunning() const { return m_main && m_main->IsRunning(); }
     pid_t MainPid() const { return m_main ? m_main->GetPid() : 0; }
 
