@@ -238,7 +238,12 @@ std::string CGraphBarcodeComponent::MatrixStatement()
         t += Pick(s.GetTextType(), {"NUM", "UPALPHA", "UPALPHANUM", "UPALPHANUMDOT", "ASCII128", "ASCII"});
         break;
     }
-    t += ",L" + std::to_string(GetLayerId()) + "," + Fixed3(s.GetQuietZone()) + ")";
+    t += ",L" + std::to_string(GetLayerId());
+    // A DotCode takes a quiet zone of 3 or more: one below is what it got without one (1),
+    // and left out it reads back as it is, where written the text would be refused.
+    if (type != 9 || s.GetQuietZone() >= 3.0f)
+        t += "," + Fixed3(s.GetQuietZone());
+    t += ")";
     return t;
 }
 

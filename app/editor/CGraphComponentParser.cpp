@@ -159,7 +159,12 @@ void CGraphComponentParser::ReleaseLists()
     TakeReferencedObjectList().reset();
 }
 
-void CGraphComponentParser::DeleteComponents() { m_Components.clear(); }
+void CGraphComponentParser::DeleteComponents()
+{
+    m_pFreeLine = nullptr;
+    m_pFreeLinePath = nullptr;
+    m_Components.clear();
+}
 
 // ------------------------------------------------------------------ shared steps
 
@@ -247,6 +252,10 @@ void CGraphComponentParser::TakeReaderUid(CGraphTemplateComponent& component)
     if (ctx.m_Uid)
         component.m_strUid = *ctx.m_Uid;
     ctx.m_Uid.reset();
+    // A statement without an argument list gives the reader no uid: the component gets one
+    // now, as it would when its written text is read again.
+    if (component.m_strUid.empty())
+        component.m_strUid = NewGuidId();
 }
 
 void CGraphComponentParser::ResetPerComponent()
@@ -262,6 +271,8 @@ void CGraphComponentParser::FinishWithFill(std::unique_ptr<CGraphTemplateCompone
     ApplyParameterIndex(*component, second);
     if (uid)
         TakeReaderUid(*component);
+    else if (component->m_strUid.empty())
+        component->m_strUid = NewGuidId();  // as the written statement gets when read again
     ApplyPendingFill(*component);
     component->UpdateTemplate();
     SetTypeName(*component, typeText);
@@ -285,6 +296,8 @@ std::string CGraphComponentParser::AlignmentWord(int alignment)
         return "Center";
     case 4:
         return "Block";
+    case 0:
+        return "Fit";  // written as ALIGN(FIT); left out, a text read again would be LEFT
     default:
         return {};
     }
@@ -507,6 +520,7 @@ void CGraphComponentParser::FinishParse() { FinishPendingCode(); }
 void CGraphComponentParser::FinishPendingCode()
 {
     CParser::FinishParse();
+    FinishFreeLine();
     auto* code = dynamic_cast<CGraphBarcodeComponent*>(m_pPending);
     if (code == nullptr)
         return;
@@ -547,11 +561,54 @@ void CGraphComponentParser::ParseBegTextComp()
     ClearTextItems(m_TextItems);
 }
 
+CGraphTextFieldComponent* CGraphComponentParser::FreeLine() const
+{
+    // Only while it is still the list's last: a list moved on (cells, groups, a matrix) took
+    // it along.
+    if (m_pFreeLine == nullptr || m_Components.empty() || m_Components.back().get() != m_pFreeLine)
+        return nullptr;
+    return m_pFreeLine;
+}
+
+bool CGraphComponentParser::ContinuesFreeLine() const
+{
+    // The settings a component takes once (parameter, fill, transform) are back at their
+    // defaults after the line's first piece: one given since starts a component.
+    const PDrawingPath* path = m_pContext->m_DrawingPath.Get();
+    return !m_bInTextComponent && FreeLine() != nullptr && path != nullptr && path == m_pFreeLinePath &&
+           m_iParameterIndex == 1 && m_iSecondParameter == 0 && !m_pPendingFill && m_PendingTransMatrix.IsIdentity();
+}
+
+void CGraphComponentParser::FinishFreeLine()
+{
+    CGraphTextFieldComponent* line = FreeLine();
+    const bool grew = m_bFreeLineGrew;
+    m_pFreeLine = nullptr;
+    m_pFreeLinePath = nullptr;
+    m_bFreeLineGrew = false;
+    if (line != nullptr && grew)
+        line->SetCharacterData(m_TextItems, true, false);
+}
+
 void CGraphComponentParser::RegisterDynamic(PDynamic* field)
 {
     std::unique_ptr<PDynamic> owned(field);
     const int mode = m_pContext->m_iDrawingPathKind;
     const bool textMode = mode == CParseContext::kCirclePath || mode == CParseContext::kLinePath;
+    // The reader's open line, which the piece joins (a field statement attaches itself to it
+    // only after it is registered).
+    const PDrawingPath* path = m_pContext->m_DrawingPath.Get();
+    if (textMode && ContinuesFreeLine()) {
+        // The language goes on where the last piece ended: the piece joins that piece's
+        // component, which then marks what the pieces mark together.
+        auto item = std::make_unique<CDynamicFieldRef>();
+        item->SetField(field->Clone(false));
+        DescribeItem(*item);
+        m_TextItems.push_back(std::move(item));
+        m_bFreeLineGrew = true;
+        CParser::RegisterDynamic(owned.release());
+        return;
+    }
     auto* pendingText = dynamic_cast<CGraphTextFieldComponent*>(m_pPending);
     if (textMode) {
         if (!m_bInTextComponent || pendingText == nullptr)
@@ -593,7 +650,9 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
             text->m_iRingType = ctx.m_iRingSide != 0 ? 1 : 0;
         }
     }
-    if (ctx.m_bFixedWidth) {
+    // FIXED_WIDTH without a field width fixes nothing (the line has no limit) and is not
+    // written: the component is not fixed either, as when its text is read again.
+    if (ctx.m_bFixedWidth && ctx.m_fFieldWidth > 0.0f) {
         component->SetFixedWidth(1);
         component->SetFieldWidth(ctx.m_fFieldWidth, false);
     }
@@ -632,6 +691,9 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
         m_iSecondParameter = 0;
         if (ApplyPendingFill(*made))
             made->UpdateTemplate();
+        m_pFreeLine = made;
+        m_pFreeLinePath = path;
+        m_bFreeLineGrew = false;
     }
 }
 
@@ -965,6 +1027,8 @@ void CGraphComponentParser::ParseEndMatrixCell()
 
 void CGraphComponentParser::CloseComponent()
 {
+    // A free line read in the matrix outside its cells goes with the components below.
+    FinishFreeLine();
     CParser::CloseComponent();
     if (!m_pMatrix) {
         m_bInMatrix = 0;

@@ -13,6 +13,8 @@
 
 class CDynamicFieldRef;
 class CGraphFillProperties;
+class CGraphTextFieldComponent;
+class PDrawingPath;
 class CGraphMatrixComponent;
 class CGraphParseObjectLists;
 class CGraphTemplateComponent;
@@ -127,8 +129,16 @@ private:
     void AddComponent(std::unique_ptr<qx::diagram::Node> component);
     void ApplyTransforms(CGraphTemplateComponent& component) const;
     static void ClearTextItems(TextItems& list);
-    // The reader's FinishParse, then the code waiting for its text gets it.
+    // The reader's FinishParse, then the code waiting for its text gets it and the
+    // free line being read is complete.
     void FinishPendingCode();
+    // Whether the quoted text or field being read goes on with the free line read last:
+    // nothing between them closed the reader's line or asks for a component of its own.
+    bool ContinuesFreeLine() const;
+    // The free line's component takes every piece read for it.
+    void FinishFreeLine();
+    // The free line's component while it is the last of the list, else null.
+    CGraphTextFieldComponent* FreeLine() const;
     // Saved settings := the reader's, and the read position to return to.
     void SaveSettings();
     struct ReadPosition {
@@ -191,6 +201,12 @@ private:
     CGraphTemplateComponent* m_pPending = nullptr;
     // A 2-D code waits outside the list until its text is read.
     std::unique_ptr<CGraphTemplateComponent> m_pPendingOwned;
+    // The text component of the free line (outside BEG_TEXTCOMP) read last, in the
+    // list, and the reader's line its pieces went to; whether pieces joined it since
+    // it was made.
+    CGraphTextFieldComponent* m_pFreeLine = nullptr;
+    const PDrawingPath* m_pFreeLinePath = nullptr;
+    bool m_bFreeLineGrew = false;
     std::unique_ptr<CGraphMatrixComponent> m_pMatrix;
     std::map<int, ComponentList> m_CellLists;
     std::vector<ComponentList> m_CellVector;

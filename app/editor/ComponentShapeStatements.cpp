@@ -13,6 +13,7 @@
 #include "app/editor/base/CGraphFillProperties.h"
 #include "app/editor/base/CGraphShapeComponents.h"
 #include "app/editor/base/CGraphTextProperties.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CDrawOptions.h"
 
 namespace {
@@ -225,6 +226,8 @@ void CGraphComponentParser::ParseBbSpline()
     ApplyPendingFill(*spline);
     spline->SetClosed(closed);
     ApplyParameterIndex(*spline, false);
+    // Its statement text, as every shape's: without it the spline was stored as nothing.
+    spline->UpdateTemplate();
     SetTypeName(*spline, kBBSplineText);
     AddComponent(std::move(spline));
     ResetPerComponent();
@@ -322,7 +325,10 @@ void CGraphComponentParser::ParseBc()
         const CParseContext& ctx = *m_pSaved;
         text->m_fSpacing = ctx.m_fSpacing;
         text->m_fHeight = ctx.m_fHeight;
-        text->m_strFontName = m_strFontName;
+        // Named even without a FONT statement (the default font, as a text component
+        // names it): a FONT a text written before leaves in force must not give the code
+        // another font statement when the text is read again.
+        text->m_strFontName = m_strFontName.empty() ? CDatabaseClient::GetDefaultFontName() : m_strFontName;
         text->m_iSystemFont = m_bSystemFontMode != 0 ? 1 : 0;
         switch (ctx.m_iAlignment) {
         case 3:

@@ -41,13 +41,12 @@ void CopyTransform(CTransMatrix& target, const CTransMatrix& source)
     target = source;
 }
 
-// Takes the record's item away and deletes it. An item the record owns (a
-// record filled by assignment) goes with the record instead.
+// Takes the record's item away and deletes it. A record filled by assignment (a job's
+// copy) frees the copy it owns itself: it is left empty all the same, so that a shorter
+// symbol keeps none of the longer one's bars.
 void DropItem(PPath& record)
 {
-    if (record.OwnsItem())
-        return;
-    PPolygroup* item = record.GetItem();
+    PPolygroup* item = record.OwnsItem() ? nullptr : record.GetItem();
     record.SetItem(nullptr);
     delete item;
 }

@@ -260,6 +260,13 @@ public:
     float SegmentWidth(int n, float gap) const;
     // Clears the items of the records the current generation did not use.
     void TrimSegments();
+    // Every generation starts alike, whatever the one before drew (a value of another
+    // length ends on another stroke): at the first segment, the first stroke downwards.
+    void StartSymbol()
+    {
+        m_iSegmentCounter = 0;
+        m_iDirection = 0;
+    }
 
 protected:
     // Gives a record of the symbol the barcode's UUID as its component text.

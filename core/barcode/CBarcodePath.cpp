@@ -87,6 +87,7 @@ void CBarcodePath::DropBarcode()
         m_pBarcode.reset();
     }
     m_iHandedSegments = 0;
+    m_bHandedOut = false;
 }
 
 void CBarcodePath::HandTextPathToBarcode()
@@ -193,6 +194,46 @@ void CBarcodePath::CopyBarcodePaths()
     // Handed even without own records: the template files them all.
     if (m_pBarcode && m_pBarcode->GetPaths())
         m_iHandedSegments = m_pBarcode->GetPaths()->Count();
+    m_bHandedOut = true;
+}
+
+void CBarcodePath::AdoptNewRecords(std::vector<std::unique_ptr<PPath>>& holder)
+{
+    const STLpIntVector* records = m_pBarcode && m_bHandedOut ? m_pBarcode->GetPaths() : nullptr;
+    const int count = records != nullptr ? records->Count() : 0;
+    if (count <= m_iHandedSegments)
+        return;
+    // The new records follow the code's last one the holder has (its text's last glyph when
+    // the code had none yet), and are labelled as it is.
+    PPath* anchor = m_iHandedSegments > 0 ? records->GetPtrAt<PPath>(m_iHandedSegments - 1) : nullptr;
+    if (anchor == nullptr && GetOwnPaths() != nullptr && GetOwnPaths()->Count() > 0)
+        anchor = GetOwnPaths()->GetPtrAt<PPath>(GetOwnPaths()->Count() - 1);
+    auto at = holder.end();
+    if (anchor != nullptr) {
+        const auto found = std::find_if(holder.rbegin(), holder.rend(),
+                                        [anchor](const std::unique_ptr<PPath>& held) { return held.get() == anchor; });
+        if (found != holder.rend())
+            at = found.base();
+    }
+    // Room first: once a record is the holder's, nothing may fail before it is listed.
+    const std::size_t offset = static_cast<std::size_t>(at - holder.begin());
+    holder.reserve(holder.size() + static_cast<std::size_t>(count - m_iHandedSegments));
+    at = holder.begin() + static_cast<std::ptrdiff_t>(offset);
+    for (int i = m_iHandedSegments; i < count; ++i) {
+        PPath* record = records->GetPtrAt<PPath>(i);
+        if (record == nullptr)
+            continue;
+        if (anchor != nullptr) {
+            record->SetCellIndex(anchor->GetCellIndex());
+            record->SetCellCounter(anchor->GetCellCounter());
+            record->SetComponentName(anchor->GetComponentName());
+            record->SetZOffset(anchor->GetZOffset());
+            record->SetOuterTransform(anchor->GetOuterTransform());
+        }
+        at = holder.emplace(at, record) + 1;
+    }
+    m_iHandedSegments = count;
+    BuildCombinedList();
 }
 
 void CBarcodePath::BuildCombinedList()
@@ -234,6 +275,7 @@ void CBarcodePath::ReleaseItems()
         m_pBarcode->ReleasePaths();
     }
     m_iHandedSegments = 0;
+    m_bHandedOut = false;
     if (m_pCombined) {
         for (int i = 0; i < m_pCombined->Count(); ++i)
             records.push_back(m_pCombined->GetPtrAt<PPath>(i));
@@ -293,6 +335,7 @@ void CBarcodePath::SetPaths(std::unique_ptr<STLpIntVector> list)
         m_iHandedSegments = given->Count();
         m_pBarcode->SetPaths(std::move(given));
     }
+    m_bHandedOut = true;
     if (m_pTextPath)
         m_pTextPath->SetPaths(std::make_unique<STLpIntVector>(*own));
     PDrawingPath::SetPaths(std::move(own));

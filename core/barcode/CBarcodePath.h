@@ -3,6 +3,7 @@
 #include "core/persist/STLpIntVector.h"
 
 #include <memory>
+#include <vector>
 
 class CBarcode;
 
@@ -25,6 +26,9 @@ class CBarcode;
 //   stay with the giver (the order). A clone's barcode makes records of its
 //   own, which the clone keeps. The path deletes the records it keeps (and any
 //   items left in them) when it goes or gets another barcode.
+// - Records the barcode makes once its records were handed out (a value longer
+//   than any before needs more bars) are the path's until AdoptNewRecords hands
+//   them to the holder of the others.
 class CBarcodePath : public PDrawingPath {
 public:
     CBarcodePath();
@@ -75,6 +79,11 @@ public:
     // Rebuilds the item list (own records, then the barcode's) without handing
     // any record out: the path keeps and deletes its barcode's records.
     void RebuildItemList() { BuildCombinedList(); }
+    // Hands the records the barcode made since its records were handed out to
+    // `holder`, the list that holds (and owns) the others: they join right after
+    // the code's records there, with their cell, component and outer transform.
+    // Nothing before a hand-over.
+    void AdoptNewRecords(std::vector<std::unique_ptr<PPath>>& holder);
     // Deletes the items of the barcode's segment records and clears them.
     void DetachItems();
     // Deletes the segment items and records and the records of the combined
@@ -113,6 +122,7 @@ private:
     // Ordered without holes: a path for every code in a template.
     bool m_bDirty = true;
     bool m_bIsCopy = false;
+    bool m_bHandedOut = false;  // the leading records below belong to a holder
     CPointF m_Position;
     float m_fScaleValue = 0.0f;
     int m_iGroupStart = 0;

@@ -21,13 +21,11 @@ bool Contains(const STLpIntVector* list, const PPath* record)
     return false;
 }
 
-// Takes a segment record's item away and deletes it; an item the record owns
-// goes with the record.
+// Takes a segment record's item away and deletes it; an item the record owns (a
+// job's copy) the record frees itself.
 void DropSegmentItem(PPath& record)
 {
-    if (record.OwnsItem())
-        return;
-    PPolygroup* item = record.GetItem();
+    PPolygroup* item = record.OwnsItem() ? nullptr : record.GetItem();
     record.SetItem(nullptr);
     delete item;
 }
@@ -67,7 +65,17 @@ STLpIntVector* CBarcodeTextExt::GetPaths()
         for (int i = 0; i < texts; ++i)
             combined->Add(*m_pTextRecords->GetAt(i));
         m_iCombinedSegments = m_pSegments->Count();
+        m_iListedSegments = m_iCombinedSegments;
         m_pCombined = std::move(combined);
+    } else if (m_pCombined && m_pSegments) {
+        // Segments and texts a longer value made later join at the end, so that the
+        // records listed before keep their places (whoever holds them counts on it).
+        const int listedTexts = m_pCombined->Count() - m_iListedSegments;
+        for (int i = m_iListedSegments; i < m_pSegments->Count(); ++i)
+            if (m_pCombined->Add(*m_pSegments->GetAt(i)) != 0)
+                ++m_iListedSegments;
+        for (int i = std::max(listedTexts, 0); m_pTextRecords && i < m_pTextRecords->Count(); ++i)
+            m_pCombined->Add(*m_pTextRecords->GetAt(i));
     }
     return m_pCombined.get();
 }
@@ -114,6 +122,7 @@ void CBarcodeTextExt::SetPaths(std::unique_ptr<STLpIntVector> list)
     }
     if (m_pSegments)
         m_iCombinedSegments = std::min(m_pSegments->Count(), given);
+    m_iListedSegments = m_iCombinedSegments;
     m_pCombined = std::move(list);
     for (int i = 0; m_pCombined && i < m_pCombined->Count(); ++i) {
         if (PPath* record = m_pCombined->GetPtrAt<PPath>(i))

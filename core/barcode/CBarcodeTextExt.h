@@ -108,6 +108,8 @@ private:
     std::unique_ptr<STLpIntVector> m_pTextRecords;
     // Segment records at the front of the combined list when it was made.
     int m_iCombinedSegments = 0;
+    // Segment records the combined list holds: those made later joined at its end.
+    int m_iListedSegments = 0;
     float m_fTextSize = 1.0f;
     float m_fTextOffset = 1.2f;
     bool m_bShowCheckDigit = false;

@@ -192,6 +192,8 @@ protected:
     void ApplyMarkableCells();
     // Frees what preparation built (drawing paths, records, dynamic fields).
     void DeletePreparedLists();
+    // The records a code made for a value longer than any before join the record list.
+    void AdoptCodeRecords();
     // Stops observing every several set and drops the several-sets state.
     void DropParameterSets();
 

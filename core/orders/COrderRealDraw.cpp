@@ -10,6 +10,7 @@
 #include "core/model/PHead.h"
 #include "core/orders/COrder.h"
 #include "core/orders/COrderReal.h"
+#include "core/barcode/CBarcodePath.h"
 #include "core/devices/PMarkDC.h"
 #include "core/orders/internal/LayerScriptRunner.h"
 #include "core/persist/CPerDatabase.h"
@@ -270,7 +271,17 @@ void COrderReal::UpdatePaths(int mode, float value, void* data)
                 path->Update(0, value, field);
             path->Update(mode, value, field);
         }
+    AdoptCodeRecords();
     if (mode == 2)
         m_bPlacementChanged = 0;
     ReleaseOrderLock();
+}
+
+void COrderReal::AdoptCodeRecords()
+{
+    if (m_bIsCopy || !m_pDrawingPathList || !m_pPathList)
+        return;
+    for (const auto& path : *m_pDrawingPathList)
+        if (path && path->GetPathKind() == qx::PathKind::Barcode)
+            static_cast<CBarcodePath&>(*path).AdoptNewRecords(*m_pPathList);
 }

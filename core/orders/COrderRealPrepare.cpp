@@ -362,8 +362,10 @@ int COrderReal::AssignLocked(bool force, bool keepValues, int buildMode, bool re
                     path->SetOwnerObject(m_pParameterSet);
                     path->Update(2, 0.0f, nullptr);
                 }
+        AdoptCodeRecords();
         MeasureBounds();
     }
+    AdoptCodeRecords();
     m_bBoundsMeasured = 0;
     return result;
 }

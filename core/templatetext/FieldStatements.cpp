@@ -470,7 +470,7 @@ void qx::FieldSteps::DateOrTime(bool date)
     }
 
     auto field = std::make_unique<CDate>();
-    field->SetName(name ? name->c_str() : nullptr);
+    field->SetName(name && !name->empty() ? name->c_str() : nullptr);  // "" names no variable
     if (date) {
         auto& lists = r.m_DateNameLists;
         auto listName = [&](int k) { return lists[k].name ? lists[k].name->c_str() : nullptr; };
@@ -560,7 +560,7 @@ void qx::FieldSteps::Prompt()
     field->SetMaxLength(maxLength);
     if (!field->SetValueWChecked(wide->c_str(), 0))
         r.Error(CParser::kErrDynamic);  // refused by the binary rule
-    field->SetName(name ? name->c_str() : nullptr);
+    field->SetName(name && !name->empty() ? name->c_str() : nullptr);  // "" names no variable
     field->SetType('P');
     TakeUid(*field);
     Finish(std::move(field), -1);
@@ -673,7 +673,7 @@ void qx::FieldSteps::Serial()
     field->SetLength(length);
     field->SetMaxLength(length);
     field->SetValue(start->c_str());
-    field->SetName(name ? name->c_str() : nullptr);
+    field->SetName(name && !name->empty() ? name->c_str() : nullptr);  // "" names no variable
     field->SetType('S');
     EnsureUid();
     TakeUid(*field);

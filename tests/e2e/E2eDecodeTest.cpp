@@ -30,6 +30,7 @@
 #include "platform/controller/SimMarkData.h"
 #include "tests/e2e/E2eStack.h"
 #include "tests/e2e/E2eSuite.h"
+#include "tests/e2e/E2eTexts.h"
 #include "tests/support/barcode/Decoders.h"
 
 namespace qx::test {
@@ -38,19 +39,7 @@ namespace {
 using client::CQuorvantix;
 using sim::SimRecord;
 
-// Serial "sn" and the dates "dt" (day.month.year) and "dg" (the GS1 form) in all four codes.
-// The linear codes have spaces as wide as bars (module gap 1: the laser line is thin, nothing
-// to make up for); the DataBar data is the element string itself, application identifiers
-// without brackets.
-const std::string kCodesText =
-    "ABS(5,5) IDMATRIX(QR,V3,L1,M-2,1,) \"QR \" Serial(\"0041\",\"9999\",1,1,zero,0,9,\"sn\") \" \" "
-    "Date(dd|.|mm|.|yyyy|,\"dt\")\n"
-    "ABS(45,5) IDMATRIX(ECC200) \"DM \" Serial(\"0041\",\"9999\",1,1,zero,0,9,\"sn\") \" \" "
-    "Date(dd|.|mm|.|yyyy|,\"dt\")\n"
-    "ABS(5,45) BC(BC128,0.3,10,10,OFF,NONE,OFF,1,2,1) \"C \" Serial(\"0041\",\"9999\",1,1,zero,0,9,\"sn\") \" \" "
-    "Date(dd|.|mm|.|yyyy|,\"dt\")\n"
-    "ABS(5,65) BC(RSSEXP,0.3,10,10,OFF,NONE,OFF,1,0.5,22) \"0109501101530003\" \"11\" Date(yy|mm|dd|,\"dg\") "
-    "\"21\" Serial(\"0041\",\"9999\",1,1,zero,0,9,\"sn\")\n";
+const std::string& kCodesText = kCodesTemplateText;
 
 // A stroke of the marking head in device units (0.1 um).
 struct Stroke {
@@ -194,6 +183,19 @@ std::string Plain(std::string text)
 
 class E2eDecode : public E2eSuite {
 protected:
+    // A client connected to the online database with a job of its own (set, configuration and
+    // template `name`), which is the actual template.
+    static void Connected(CQuorvantix& q, const std::string& name)
+    {
+        q.put_m_iCommandTimeout(10);
+        ASSERT_EQ(q.Connect("TCP", "127.0.0.1", Stack().PortText()), 1);
+        ASSERT_EQ(q.ConnectOnlineDB("LoopBack"), 1);
+        ASSERT_EQ(q.CreateParameterSet("P" + name), 1);
+        ASSERT_EQ(q.CreateConfiguration("C" + name), 1);
+        ASSERT_EQ(q.CreateTemplate(name, "P" + name, "C" + name, true), 1);
+        ASSERT_EQ(q.SetActualTemplate(name), 1);
+    }
+
     // A delivered controller holds the marking head its configurations name ("Ostvalen", the
     // head a new configuration gets): without it nothing can be drawn for marking.
     static void NeedHead()
@@ -387,6 +389,117 @@ TEST_F(E2eDecode, MarkedCodesReadAsTheTemplatesSerialAndDate)
     ASSERT_TRUE(after.contains("sn"));
     EXPECT_EQ(after.at("sn").value, "0043");
     Release(next);
+}
+
+// The strokes' extent across, in device units (0.1 um): leftmost and rightmost stroke ends.
+std::pair<double, double> Across(const std::vector<Stroke>& strokes)
+{
+    double left = std::numeric_limits<double>::max(), right = std::numeric_limits<double>::lowest();
+    for (const Stroke& s : strokes) {
+        left = std::min({left, s.x0, s.x1});
+        right = std::max({right, s.x0, s.x1});
+    }
+    return {left, right};
+}
+
+// A Code 128 whose prompt a client sets to a shorter value and then to a longer one than
+// the template holds: every marking reads as the value of that moment, the bars of an
+// earlier value never stay.
+TEST_F(E2eDecode, ACodeReadsAsItsPromptAfterEveryChange)
+{
+    NeedHead();
+    CQuorvantix q;
+    ASSERT_NO_FATAL_FAILURE(Connected(q, "TW"));
+    ASSERT_EQ(q.SetTemplateText("TW", kPromptCodeTemplateText), 1);
+    ASSERT_EQ(q.SetActualTemplate("TW"), 1);
+    ASSERT_EQ(q.ReadDatabaseObjects(0), 1);
+    int marking = 0;
+    for (std::string value : {"ABCDEFGH", "AB", "ABCDEFGHIJKL"}) {
+        SCOPED_TRACE(value);
+        if (marking++ > 0) {
+            ASSERT_EQ(q.SetVarListClear(), 1);
+            ASSERT_EQ(q.SetVarList(qx::client::qxcPromptType, "pw", value), 1);
+            ASSERT_EQ(q.SetVarListApply(0, "TW"), 1);
+        }
+        const std::map<std::string, JobVariable> variables = ReadJobVariables(q, "TW");
+        ASSERT_TRUE(variables.contains("pw"));
+        EXPECT_EQ(variables.at("pw").value, value);
+        const Marking job = MarkOnce(q);
+        ASSERT_TRUE(job.ended);
+        std::string problem;
+        const std::vector<Stroke> strokes = Strokes(job, LineWidths(), problem);
+        ASSERT_TRUE(problem.empty()) << problem;
+        const GreyImage image = Draw(strokes, {0, 40, 100, 60}, kCodeMicrometresPerPixel);
+        const std::string png = E2eStack::ArtefactFolder("E2eDecode") + "/prompt" + std::to_string(marking) + ".png";
+        SavePng(image, png);
+        const std::vector<DecodedSymbol> found = DecodeZXing(image, "Code128");
+        ASSERT_EQ(found.size(), 1u) << "not read in " << png;
+        EXPECT_EQ(found.front().text, value) << png;
+    }
+    Release(q);
+}
+
+// The pieces of one line, stored through the main program, mark as wide as the one text
+// they make: the language goes on where the last piece ended.
+TEST_F(E2eDecode, PiecesOfALineStoredRemotelyMarkAsOneText)
+{
+    NeedHead();
+    CQuorvantix q;
+    ASSERT_NO_FATAL_FAILURE(Connected(q, "TP"));
+    const std::pair<std::string, std::string> rows[] = {
+        {"ABS(5,5) \"AB\" \"CD\"\n", "ABS(5,5) \"ABCD\"\n"},
+        {"ABS(5,5) \"LOT \" Serial(\"0041\",\"9999\",1,1,zero,0,9,\"ls\")\n", "ABS(5,5) \"LOT 0041\"\n"},
+        {"ABS(5,5) \"LOT \" Prompt(4,\"1234\",\"lp\") \" SN\"\n", "ABS(5,5) \"LOT 1234 SN\"\n"},
+    };
+    for (const auto& [pieces, whole] : rows) {
+        SCOPED_TRACE(pieces);
+        std::pair<double, double> across[2];
+        for (int k = 0; k < 2; ++k) {
+            ASSERT_EQ(q.SetTemplateText("TP", k == 0 ? pieces : whole), 1);
+            const Marking job = MarkOnce(q);
+            ASSERT_TRUE(job.ended);
+            std::string problem;
+            const std::vector<Stroke> strokes = Strokes(job, LineWidths(), problem);
+            ASSERT_TRUE(problem.empty()) << problem;
+            ASSERT_FALSE(strokes.empty());
+            across[k] = Across(strokes);
+        }
+        EXPECT_NEAR(across[0].first, across[1].first, 10.0) << "starts where the text starts";
+        EXPECT_NEAR(across[0].second, across[1].second, 10.0) << "as wide as the one text";
+    }
+    Release(q);
+}
+
+// A text the main program stores comes back as it stores it again: the first store gives
+// the text the program keeps, for every text the scenarios give it, of the actual template
+// and of another one.
+TEST_F(E2eDecode, AStoredTextIsStoredAgainUnchanged)
+{
+    CQuorvantix q;
+    ASSERT_NO_FATAL_FAILURE(Connected(q, "TS"));
+    ASSERT_EQ(q.CreateTemplate("TO", "PTS", "CTS", true), 1);
+    ASSERT_EQ(q.SetActualTemplate("TS"), 1);
+    const std::string texts[] = {
+        kScenarioTemplateText,
+        kJobrixTemplateText,
+        kCodesTemplateText,
+        kPromptCodeTemplateText,
+        "ABS(5,5) \"AB\" \"CD\"\n",
+        "ABS(5,5) \"LOT\" ABS(5,45) BC(BC128,0.3,10,10,OFF,NONE,OFF,1,2,1) \"AB\"\n",
+        "ABS(5,5) \"LOT \" Date(dd|.|mm|.|yyyy|,\"ld\") \" SN \" Serial(\"0041\",\"9999\",1,1,zero,0,9,\"ls\")\n",
+    };
+    for (const char* name : {"TS", "TO"}) {
+        for (const std::string& given : texts) {
+            SCOPED_TRACE(std::string(name) + ": " + given);
+            ASSERT_EQ(q.SetTemplateText(name, given), 1);
+            std::string first, second;
+            ASSERT_EQ(q.GetTemplateText(name, first), 1);
+            ASSERT_EQ(q.SetTemplateText(name, first), 1);
+            ASSERT_EQ(q.GetTemplateText(name, second), 1);
+            EXPECT_EQ(second, first);
+        }
+    }
+    Release(q);
 }
 
 }  // namespace

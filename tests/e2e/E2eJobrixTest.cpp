@@ -13,6 +13,7 @@
 #include "tests/e2e/E2eJobrix.h"
 #include "tests/e2e/E2eStack.h"
 #include "tests/e2e/E2eSuite.h"
+#include "tests/e2e/E2eTexts.h"
 
 namespace qx::test {
 namespace {
@@ -21,11 +22,7 @@ using client::CQuorvantix;
 using sim::SimRecord;
 
 // Two layers, "Top" with a text field and "Bottom" with a rectangle.
-const std::string kTwoLayers =
-    "Layer(\"Top\",ON,ON,ON,OFF,1,1,1,\"\",\"\",0,1,0,255,1,\"u-top\")\n"
-    "BEG_TEXTCOMP(uid=\"t1\",HL,VB,-1) \"Jobrix\" END_TEXTCOMP\n"
-    "Layer(\"Bottom\",ON,ON,OFF,OFF,2,2,1,\"\",\"\",0,1,0,255,2,\"u-bottom\")\n"
-    "Rect(uid=\"r1\",0.000,0.000:10.000:5.000:0,0)\n";
+const std::string& kTwoLayers = kJobrixTemplateText;
 
 // The log's entries in short: an Action as its ID and Txt, its children in brackets (those of
 // a row only when `rowSteps`: which steps a row takes is the run engine's business), an Error

@@ -16,6 +16,7 @@
 #include "platform/controller/SimController.h"
 #include "tests/e2e/E2eStack.h"
 #include "tests/e2e/E2eSuite.h"
+#include "tests/e2e/E2eTexts.h"
 
 namespace qx::test {
 namespace {
@@ -24,11 +25,7 @@ using client::CQuorvantix;
 using sim::SimRecord;
 
 // A template of two layers, "Top" with the text field and "Bottom" with a rectangle.
-const std::string kTemplateText =
-    "Layer(\"Top\",ON,ON,ON,OFF,1,1,1,\"\",\"\",0,1,0,255,1,\"u-top\")\n"
-    "BEG_TEXTCOMP(uid=\"t1\",HL,VB,-1) \"a:b Gr\u00f6\u00dfe\" END_TEXTCOMP\n"
-    "Layer(\"Bottom\",ON,ON,OFF,OFF,2,2,1,\"\",\"\",0,1,0,255,2,\"u-bottom\")\n"
-    "Rect(uid=\"r1\",0.000,0.000:10.000:5.000:0,0)\n";
+const std::string& kTemplateText = kScenarioTemplateText;
 
 class E2eScenario : public E2eSuite {
 protected:

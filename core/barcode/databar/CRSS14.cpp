@@ -19,6 +19,12 @@ bool CRSS14Base::CheckData(bool flag) const
     return std::all_of(text, text + n, [](char c) { return c >= '0' && c <= '9'; });
 }
 
+void CRSS14Base::EncodeCurrentData(bool linkage)
+{
+    if (GetDataText() == nullptr || !CheckData(true) || !EncodeWidths(Digits13(), linkage))
+        m_Elements.clear();
+}
+
 bool CRSS14Base::EncodeWidths(const std::string& digits, bool linkage)
 {
     RssWidths widths{};
@@ -32,6 +38,7 @@ bool CRSS14Base::EncodeWidths(const std::string& digits, bool linkage)
 
 float CRSS14Line::GetWidth(bool useParameter)
 {
+    EncodeCurrentData(false);
     if (m_Elements.size() != 42)
         return QuietWidth(useParameter) + 96.0f * m_fModuleWidth;
     return MeasuredWidth(useParameter, m_Elements, true);
@@ -75,6 +82,7 @@ void CRSS14Stacked::Assign(const CRSS14Stacked& other)
 
 float CRSS14Stacked::GetWidth(bool useParameter)
 {
+    EncodeCurrentData(m_bComposite);
     if (m_Elements.size() != 42)
         return QuietWidth(useParameter) + 50.0f * m_fModuleWidth;
     return MeasuredWidth(useParameter, std::span<const int>(m_Elements).subspan(21, 21), true);
@@ -218,6 +226,7 @@ void CRSS14StackedOmni::Assign(const CRSS14StackedOmni& other)
 
 float CRSS14StackedOmni::GetWidth(bool useParameter)
 {
+    EncodeCurrentData(false);
     if (m_Elements.size() != 42)
         return QuietWidth(useParameter) + 50.0f * m_fModuleWidth;
     return MeasuredWidth(useParameter, std::span<const int>(m_Elements).subspan(21, 21), true);

@@ -15,6 +15,11 @@ public:
     bool CheckData(bool flag) const override;
     // Encodes the 13 digits into the element widths; false when it fails.
     bool EncodeWidths(const std::string& digits, bool linkage);
+
+protected:
+    // The element widths of the data as it is now (none when it does not encode): the
+    // frame of a new value is measured from that value, never from the one drawn last.
+    void EncodeCurrentData(bool linkage);
 };
 
 class CRSS14Line : public CRSS14Base {

@@ -27,6 +27,12 @@ void CRSSLimited::Assign(const CRSSLimited& other)
 
 float CRSSLimited::GetWidth(bool useParameter)
 {
+    // Measured from the data as it is now, never from the symbol drawn last.
+    RssWidths widths{};
+    if (GetDataText() != nullptr && CheckData(true) && EncodeRssLimited(Digits13(), widths, m_bComposite) != 0)
+        m_Elements.assign(widths.begin(), widths.end());
+    else
+        m_Elements.clear();
     if (m_Elements.size() != 42)
         return QuietWidth(useParameter) + 74.0f * m_fModuleWidth;
     return MeasuredWidth(useParameter, m_Elements, true);

@@ -49,7 +49,7 @@ void CBC128::Generate(bool useParameter)
 {
     if (!m_Data || !CheckData(true))
         return;
-    m_iSegmentCounter = 0;
+    StartSymbol();
     if (useParameter)
         m_fModuleWidth = std::max(m_fModuleWidth, GetParameterLineWidth());
     // The layout measures the width, which encodes the data.

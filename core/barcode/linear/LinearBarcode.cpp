@@ -46,7 +46,7 @@ float TextBaseline(float textHeight, float barHeight)
 template <class Base>
 void LinearBarcode<Base>::PrepareGeneration(bool useParameter, bool layout)
 {
-    this->m_iSegmentCounter = 0;
+    this->StartSymbol();
     if constexpr (std::is_base_of_v<CBarcodeTextExt, Base>)
         this->ResetTextCounter();
     if (useParameter)

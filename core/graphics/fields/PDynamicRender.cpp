@@ -44,8 +44,6 @@ bool PDynamic::RenderText(STLpIntVector* records, const char* text, int count, i
         if (record->GetItem() == glyph)
             return;
         const float change = record->SetItem(glyph);
-        if (record->GetItem() != glyph)
-            return;  // a record that owns its item keeps it
         if (aspectChange != nullptr)
             *aspectChange += change;
         changed = true;

@@ -221,6 +221,24 @@ void CLinePath::Layout(int mode, float value)
     Place();
 }
 
+void CLinePath::LayoutAlone(int mode, float value)
+{
+    // A limit that grew past the field with the text (mode 0 adds estimates) is, once the
+    // line is measured, the text's width or the field's, whichever is wider: as a line read
+    // with that text has it, never what a longer value before left.
+    if (mode == 0 || m_bFixedWidth || !(m_fWidthLimit > m_fFieldWidth) || !CanLayout()) {
+        Layout(mode, value);
+        return;
+    }
+    const bool marked = m_iMeasuredState == kStateChanged;
+    if (mode == 2 && !marked)
+        return;
+    if (mode == 1 || ((mode == 2 || mode == 3) && marked))
+        Measure();
+    m_fWidthLimit = std::max(m_fFieldWidth, m_fMeasuredWidth);
+    Place();
+}
+
 void CLinePath::Measure()
 {
     m_fMeasuredWidth = 0.0f;
@@ -481,7 +499,7 @@ void CLinePath::Update(int mode, float value, PDynamic* field)
         }
         wholeBlock = true;
     } else {
-        Layout(mode, value);
+        LayoutAlone(mode, value);
     }
     if (anchored)
         ApplyAnchor(wholeBlock);

@@ -69,6 +69,9 @@ public:
     // 3 measure when marked, then place; higher modes only place. Nothing on a
     // line without records, or of height 0 without heights.
     void Layout(int mode, float value);
+    // Layout of a line outside a block: a limit its text grew (mode 0) follows the text
+    // back once measured.
+    void LayoutAlone(int mode, float value);
     // Whether an update must lay the block out as a whole: some line's
     // alignment does not match the horizontal anchor (HL or none: every line
     // LEFT; HR: every line RIGHT; HM: every line CENTER), or, for HR and HM,

@@ -705,14 +705,16 @@ float PPath::SetItem(PPolygroup* item)
     // The same item again (a barcode's digit glyphs, every generation) costs no divisions.
     if (item == GetItem())
         return 0.0f;
-    if (OwnsItem() && GetItem() != nullptr)
-        return 0.0f;
-    // An item set here is never the record's own. An empty copy flagged as owning would keep
-    // the first glyph a field points it at (a code's hidden text) for good.
-    if (Rare* rare = RarePart())
-        rare->m_bOwns = false;
     const float oldAspect = GetItem() != nullptr ? GetItem()->GetAspect() : 0.0f;
     const float newAspect = item != nullptr ? item->GetAspect() : 0.0f;
+    // An item set here is never the record's own. A record filled by assignment (a job's
+    // copy of a template) lets its copy go: it draws what its field shows now, as the
+    // template's own records do, never a value from before.
+    std::unique_ptr<PPolygroup> previous;
+    if (Rare* rare = RarePart()) {
+        rare->m_bOwns = false;
+        previous = std::move(rare->m_pOwnedItem);
+    }
     SetItemPointer(item);
     SetChanged(true);
     return newAspect - oldAspect;

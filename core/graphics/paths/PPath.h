@@ -26,7 +26,7 @@ struct CDrawOptions;
 //
 // A record made by Init or Clone shares its item and fill parameters with the
 // template that made them. A record filled by assignment owns deep copies of
-// both and deletes them with itself.
+// both and deletes them with itself; given another item it lets its copy go.
 class PPath {
 public:
     // Line width and overlap assumed when the parameter does not resolve.
@@ -95,8 +95,8 @@ public:
     void SetOuterTransform(CTransMatrix transform);
     const CTransMatrix& GetOuterTransform() const { return LastRendering().outer; }
 
-    // Makes another item current (not owned) and returns the change of aspect;
-    // 0 and no change when the record owns an item.
+    // Makes another item current (not owned) and returns the change of aspect; an
+    // item the record owned (a copy made by assignment) is freed.
     float SetItem(PPolygroup* item);
     // Attaches fill parameters without copying them.
     void SetDrawOptions(CDrawOptions* options);

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -27,6 +29,7 @@
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "core/graphics/fields/CPrompt.h"
 #include "core/graphics/fields/PDynamic.h"
+#include "core/templatetext/CTemplate.h"
 #include "platform/sys/BinArchive.h"
 #include "tests/app/editor/base/EditorBaseFixtures.h"
 #include "tests/core/templatetext/TestLogo.h"
@@ -212,7 +215,8 @@ TEST_F(ComponentParser, RelativeLineStartsAtThePenAndIsScaledOnce)
     auto& line = Only<CGraphPolygonComponent>("Abs(1,1)\nRLINE(2,0:0,3,1)");
     EXPECT_EQ(line.GetPoints(), (Points{{10000, 10000}, {30000, 10000}, {30000, 40000}}));
     EXPECT_FALSE(line.IsClosed());
-    EXPECT_TRUE(line.m_strUid.empty());
+    // No uid in the text: the component gets one, as its written statement would read back.
+    EXPECT_FALSE(line.m_strUid.empty());
     // After a TRANSMATRIX the reader's matrix holds the factor 10000 as well: the
     // points are still in units, not scaled a second time.
     auto& moved = Only<CGraphPolygonComponent>("TransMatrix(1,0,0,1,0,0)\nRLINE(2,0,1)");
@@ -393,31 +397,86 @@ TEST_F(ComponentParser, TextComponentCollectsItsRuns)
     EXPECT_EQ(text.GetTextProperties()->m_strFontName, CDatabaseClient::GetDefaultFontName());
 }
 
-TEST_F(ComponentParser, QuotedTextsOutsideABlockAreComponentsOfTheirOwn)
-{
-    auto& list = Parse("\"A\" \"B\"").GetComponents();
-    ASSERT_EQ(list.size(), 2u);
-    for (const auto& node : list) {
-        auto* text = dynamic_cast<CGraphTextFieldComponent*>(node.get());
-        ASSERT_NE(text, nullptr);
-        EXPECT_EQ(text->GetItems().size(), 1u);
-        EXPECT_FALSE(text->m_strUid.empty());
-    }
-}
-
-TEST_F(ComponentParser, ParameterIndexReachesTheNextText)
+// Outside a text block the language goes on where the last piece of a line ended: the
+// pieces of one line are one component, each with its own run. A statement that ends
+// the line, moves the pen or asks for a component of its own starts another.
+TEST_F(ComponentParser, PiecesOfOneLineAreOneTextComponent)
 {
     struct Row {
         const char* text;
-        int index;
+        std::vector<std::vector<std::string>> runs;  // per text component, its runs' values
     };
-    const Row rows[] = {{"Parameter(2)\n\"A\"", 2}, {"Parameter(1)\n\"A\"", 1}};
     AddParameterSet(4, nullptr);
-    for (const Row& row : rows)
-        EXPECT_EQ(Only<CGraphTextFieldComponent>(row.text).GetParameterIndex(), row.index) << row.text;
-    auto& list = Parse("Parameter(2)\n\"A\"\n\"B\"").GetComponents();
-    ASSERT_EQ(list.size(), 2u);
-    EXPECT_EQ(dynamic_cast<CGraphTemplateComponent&>(*list[1]).GetParameterIndex(), 1);
+    const Row rows[] = {
+        {"ABS(5,5) \"AB\" \"CD\"", {{"AB", "CD"}}},
+        {"\"LOT \" Date(dd|.|mm|.|yyyy|,\"d\") \" SN \" Serial(\"1\",\"99\",1,1,zero,0,9,\"s\")",
+         {{"LOT ", "*", " SN ", "*"}}},
+        {"\"A\" Height(5) Font(\"STAND-1L\") \"B\"", {{"A", "B"}}},
+        {"Radius(10) Ring(OUT,10) \"A\" \"B\"", {{"A", "B"}}},
+        {"\"A\" EOL \"B\"", {{"A"}, {"B"}}},
+        {"\"A\" ABS(1,1) \"B\"", {{"A"}, {"B"}}},
+        {"\"A\" Align(Right) \"B\"", {{"A"}, {"B"}}},
+        {"\"A\" Parameter(2) \"B\"", {{"A"}, {"B"}}},
+        {"\"A\" FillParam(SQUARE,NORMAL,YES,NO,1,1,0,0,1,0,YES,NO,NO) \"B\"", {{"A"}, {"B"}}},
+        {"\"A\" Line(0,0:1,1) \"B\"", {{"A"}, {}, {"B"}}},
+        {"\"A\" BEG_TEXTCOMP(HL,VB,-1) \"B\" END_TEXTCOMP \"C\" \"D\"", {{"A"}, {"B"}, {"C", "D"}}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        auto& list = Parse(row.text).GetComponents();
+        ASSERT_EQ(list.size(), row.runs.size());
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            auto* text = dynamic_cast<CGraphTextFieldComponent*>(list[k].get());
+            if (row.runs[k].empty()) {
+                EXPECT_EQ(text, nullptr) << k;
+                continue;
+            }
+            ASSERT_NE(text, nullptr) << k;
+            std::vector<std::string> runs;
+            for (const auto& item : text->GetItems())
+                runs.push_back(item->GetField()->GetType() == 'C' ? TextOf(*item) : "*");
+            EXPECT_EQ(runs, row.runs[k]) << k;
+        }
+    }
+    // Each run keeps the height it was read in.
+    const auto& items = Only<CGraphTextFieldComponent>("\"A\" Height(5) \"B\"").GetItems();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0]->m_fHeight, 10.0f);
+    EXPECT_EQ(items[1]->m_fHeight, 5.0f);
+}
+
+// What the editor writes of the pieces of a line marks what the pieces mark: as wide
+// as the one text they make, not each piece over the first.
+TEST_F(ComponentParser, ThePiecesOfALineAreWrittenBackAsTheyMark)
+{
+    auto written = [this](const std::string& text) {
+        auto& list = Parse(text).GetComponents();
+        std::string out;
+        for (const auto& node : list)
+            out += dynamic_cast<CGraphTemplateComponent&>(*node).GetTransMatrixText(node->GetLocalXform()) + "\n";
+        return out;
+    };
+    auto extent = [this](const std::string& text) {
+        CTemplate t(&db, text.c_str(), static_cast<int>(text.size()));
+        t.CalcExtent();
+        std::array<std::int32_t, 4> box{};
+        t.GetExtent(box[0], box[1], box[2], box[3]);
+        return box;
+    };
+    const std::pair<const char*, const char*> rows[] = {
+        {"ABS(5,5) \"AB\" \"CD\"", "ABS(5,5) \"ABCD\""},
+        {"ABS(5,5) \"LOT \" Prompt(4,\"1234\",\"p\") \" SN\"", "ABS(5,5) \"LOT 1234 SN\""},
+        {"ABS(5,5) Radius(20) Ring(OUT,90) \"AB\" \"CD\"", "ABS(5,5) Radius(20) Ring(OUT,90) \"ABCD\""},
+    };
+    for (const auto& [pieces, whole] : rows) {
+        SCOPED_TRACE(pieces);
+        const std::array<std::int32_t, 4> original = extent(pieces);
+        EXPECT_EQ(original, extent(whole));
+        EXPECT_EQ(extent(written(pieces)), extent(written(whole)));
+        const std::array<std::int32_t, 4> stored = extent(written(pieces));
+        // A ring's settings are written to three decimals.
+        EXPECT_NEAR(stored[2] - stored[0], original[2] - original[0], 10) << "as wide as the text given";
+    }
 }
 
 TEST_F(ComponentParser, MissingParenthesisOfATextBlockIsError8)

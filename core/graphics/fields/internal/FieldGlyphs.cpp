@@ -10,9 +10,6 @@ bool qx::PointRecordAt(STLpIntVector* records, int index, PPolygroup* glyph, flo
     PPath* record = records->GetPtrAt<PPath>(index);
     if (record == nullptr || record->GetItem() == glyph)
         return false;
-    const float delta = record->SetItem(glyph);
-    if (record->GetItem() != glyph)
-        return false;
-    change += delta;
+    change += record->SetItem(glyph);
     return true;
 }

@@ -2,6 +2,11 @@
 // into both databases and reloading.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 #include "app/editcmds/CGraphScaleCommand.h"
 #include "app/editor/CGraphComponentParser.h"
 #include "app/editor/base/CGraphShapeComponents.h"
@@ -15,6 +20,8 @@
 #include "app/shell/ControlHost.h"
 #include "tests/app/editor/panel/PanelFixture.h"
 #include "tests/app/shell/ScriptedObjects.h"
+#include "tests/e2e/E2eTexts.h"
+#include "tests/support/TestSupport.h"
 
 namespace qx::test {
 namespace {
@@ -94,6 +101,44 @@ TEST_F(PanelTest, NormalisingAWholeTextKeepsItsLayers)
     EXPECT_EQ(twice, once);
 }
 
+// A text stored once is the text the program keeps: read and written again it stays as
+// it is, for the texts the end-to-end scenarios give the program and every text of the
+// template readers' fuzz corpora that reads.
+TEST_F(PanelTest, AStoredTextIsStoredAgainUnchanged)
+{
+    std::vector<std::pair<std::string, std::string>> texts = {
+        {"text and code", "ABS(5,5) \"LOT\" ABS(5,45) BC(BC128,0.3,10,10,OFF,NONE,OFF,1,2,1) \"AB\"\n"},
+        {"font and code", "Font(\"STAND-1L\",0) ABS(5,5) BC(BC39,0.5,10,10,OFF,DOWN,OFF,1.5,2.5,1) \"AB\"\n"},
+        {"pieces", "ABS(5,5) \"LOT \" Date(dd|.|mm|.|yyyy|,\"d\") \" SN \" Serial(\"1\",\"99\",1,1,zero,0,9,\"s\")\n"},
+        {"e2e scenario", kScenarioTemplateText},
+        {"e2e jobrix", kJobrixTemplateText},
+        {"e2e codes", kCodesTemplateText},
+        {"e2e prompt code", kPromptCodeTemplateText},
+    };
+    for (const char* corpus : {"fuzz/corpus/qx_fuzz_templatetext_parser", "fuzz/corpus/qx_fuzz_templatetext_roundtrip",
+                               "fuzz/corpus/qx_fuzz_graphics_template", "fuzz/corpus/qx_fuzz_editor_reader",
+                               "tests/data/templatetext/corpus"}) {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(SourcePath(corpus)))
+            files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files)
+            texts.emplace_back(file.string(), ReadAll(file.string()));
+    }
+    int read = 0;
+    for (const auto& [name, given] : texts) {
+        SCOPED_TRACE(name);
+        std::string first;
+        if (Dlg::NormalizeTemplateText(given, first, true) != 0)
+            continue;  // a text the reader refuses is not stored
+        ++read;
+        std::string second;
+        ASSERT_EQ(Dlg::NormalizeTemplateText(first, second, true), 0) << "refused what it stored: " << first;
+        EXPECT_EQ(second, first);
+    }
+    EXPECT_GT(read, 250);  // the corpora were found and most of them read
+}
+
 // Shapes, fields, nested groups and three layers: load, write, load, write gives the
 // same text twice.
 TEST_F(PanelTest, TextsReadBackToTheSameText)
@@ -123,6 +168,33 @@ TEST_F(PanelTest, TextsReadBackToTheSameText)
     EXPECT_NE(first.find("GROUP\n"), std::string::npos) << first;
     EXPECT_EQ(std::count(first.begin(), first.end(), 'L') > 0, true);
     EXPECT_EQ(panel->GetModel().GetNodes().size(), 6u) << first;
+}
+
+// A text without a layer statement is opened in the default layer: what the editor saves
+// of it is saved again unchanged (its statements named no layer the first time).
+TEST_F(PanelTest, ATextWithoutLayersIsSavedAgainAsItWasSaved)
+{
+    const char* texts[] = {
+        "ABS(5,5) \"LOT \" Prompt(4,\"1234\",\"lp\") \" SN\"\n",
+        "BEG_TEXTCOMP(uid=\"t1\",HL,VB,-1) \"A\" END_TEXTCOMP\n",
+        "Rect(uid=\"r1\",1.000,2.000:3.000:4.000:5,-1)\n",
+        "ABS(5,45) BC(BC128,0.3,10,10,OFF,NONE,OFF,1,2,1) \"AB\"\n",
+    };
+    auto* order = dynamic_cast<COrder*>(local.GetEntry("Order", "J3"));
+    ASSERT_NE(order, nullptr);
+    Client().SetActualJobName("J3");
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        ASSERT_EQ(panel->WriteTemplateText(order, text, false, false), 0);
+        Load("J3");
+        std::string first;
+        panel->BuildTemplateText(first);
+        ASSERT_EQ(panel->WriteTemplateText(order, first, false, false), 0);
+        Load("J3");
+        std::string second;
+        panel->BuildTemplateText(second);
+        EXPECT_EQ(second, first);
+    }
 }
 
 // --- changed state ----------------------------------------------------------------------------

@@ -174,9 +174,14 @@ TEST(TextExt, TheCombinedListIsBuiltOnceUntilDropped)
     ASSERT_EQ(combined->Count(), 3);
     EXPECT_EQ(combined->GetPtrAt<PPath>(2), barcode.GetTextRecords()->GetPtrAt<PPath>(0));
 
+    // Segments made later (a longer value) join at the end: the records listed before
+    // keep their places, which whoever holds them counts on.
     barcode.EnsureSegments(4);
     EXPECT_EQ(barcode.GetPaths(), combined);
-    EXPECT_EQ(barcode.GetPaths()->Count(), 3);
+    ASSERT_EQ(combined->Count(), 5);
+    EXPECT_EQ(combined->GetPtrAt<PPath>(2), barcode.GetTextRecords()->GetPtrAt<PPath>(0));
+    EXPECT_EQ(combined->GetPtrAt<PPath>(3), barcode.GetSegments()->GetPtrAt<PPath>(2));
+    EXPECT_EQ(combined->GetPtrAt<PPath>(4), barcode.GetSegments()->GetPtrAt<PPath>(3));
 
     // Dropping: the records stay with their holder (here: this test).
     std::vector<PPath*> records;

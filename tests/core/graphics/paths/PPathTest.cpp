@@ -458,13 +458,17 @@ TEST_F(PathTest, SetItemReportsTheChangeOfAspect)
     EXPECT_EQ(m_path.SetItem(nullptr), 0.0f - 1.0f);
     EXPECT_EQ(m_path.GetItem(), nullptr);
 
+    // A copy made by assignment draws what it is given next (a job's field shows a new
+    // value) and lets its own copy go.
     PPath owning;
     m_path.SetItem(&wide);
     owning = m_path;
-    PPolygroup* ownItem = owning.GetItem();
-    ASSERT_NE(ownItem, nullptr);
-    EXPECT_EQ(owning.SetItem(&square), 0.0f);
-    EXPECT_EQ(owning.GetItem(), ownItem);
+    ASSERT_NE(owning.GetItem(), nullptr);
+    ASSERT_TRUE(owning.OwnsItem());
+    EXPECT_EQ(owning.SetItem(&square), -1.0f);
+    EXPECT_EQ(owning.GetItem(), &square);
+    EXPECT_FALSE(owning.OwnsItem());
+    EXPECT_TRUE(owning.IsChanged());
 }
 
 // What a record seldom has is made at first use, whatever makes it: the item
@@ -578,13 +582,13 @@ TEST_F(PathTest, CopyOfAnEmptyRecordTakesAndDropsItems)
     copy.SetItem(nullptr);
     EXPECT_EQ(copy.GetItem(), nullptr);
 
+    // A filled copy left empty (a shorter code needs fewer bars) draws nothing.
     PPath filled;
     filled = m_path;
-    PPolygroup* own = filled.GetItem();
-    ASSERT_NE(own, nullptr);
+    ASSERT_NE(filled.GetItem(), nullptr);
     filled.SetItem(nullptr);
-    EXPECT_EQ(filled.GetItem(), own);
-    EXPECT_TRUE(filled.OwnsItem());
+    EXPECT_EQ(filled.GetItem(), nullptr);
+    EXPECT_FALSE(filled.OwnsItem());
 }
 
 TEST_F(PathTest, CopyByKindOfTheItem)
