@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -173,8 +174,20 @@ bool CGraphModel::LoadFromText(const std::string& text, bool flag)
     SetLayerList(std::move(result.layers));
     if (!result.bFoundLayer) {
         m_pLayerList->AddDefaultLayer();
-        for (auto& component : result.components)
+        // The statements were made without a layer: made again in the default one, or the
+        // text saved once is saved differently the next time.
+        std::function<void(Node*)> remake = [&remake](Node* node) {
+            if (auto* component = dynamic_cast<CGraphTemplateComponent*>(node)) {
+                component->UpdateTemplate();
+                return;
+            }
+            for (const auto& child : node->GetChildren())
+                remake(child.get());
+        };
+        for (auto& component : result.components) {
             CGraphTemplateComponent::SetLayerRecursive(component.get(), 0);
+            remake(component.get());
+        }
     }
     if (m_pLayerList->GetActiveLayer() == nullptr && m_pLayerList->GetCount() > 0) {
         const std::vector<int> ids = m_pLayerList->GetIds();

@@ -170,6 +170,33 @@ TEST_F(PanelTest, TextsReadBackToTheSameText)
     EXPECT_EQ(panel->GetModel().GetNodes().size(), 6u) << first;
 }
 
+// A text without a layer statement is opened in the default layer: what the editor saves
+// of it is saved again unchanged (its statements named no layer the first time).
+TEST_F(PanelTest, ATextWithoutLayersIsSavedAgainAsItWasSaved)
+{
+    const char* texts[] = {
+        "ABS(5,5) \"LOT \" Prompt(4,\"1234\",\"lp\") \" SN\"\n",
+        "BEG_TEXTCOMP(uid=\"t1\",HL,VB,-1) \"A\" END_TEXTCOMP\n",
+        "Rect(uid=\"r1\",1.000,2.000:3.000:4.000:5,-1)\n",
+        "ABS(5,45) BC(BC128,0.3,10,10,OFF,NONE,OFF,1,2,1) \"AB\"\n",
+    };
+    auto* order = dynamic_cast<COrder*>(local.GetEntry("Order", "J3"));
+    ASSERT_NE(order, nullptr);
+    Client().SetActualJobName("J3");
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        ASSERT_EQ(panel->WriteTemplateText(order, text, false, false), 0);
+        Load("J3");
+        std::string first;
+        panel->BuildTemplateText(first);
+        ASSERT_EQ(panel->WriteTemplateText(order, first, false, false), 0);
+        Load("J3");
+        std::string second;
+        panel->BuildTemplateText(second);
+        EXPECT_EQ(second, first);
+    }
+}
+
 // --- changed state ----------------------------------------------------------------------------
 
 TEST_F(PanelTest, AStoreMakesTheEditorUnchangedUntilTheNextUndo)
