@@ -6,12 +6,16 @@
 # WAYLAND_DISPLAY is set, as QT_QPA_PLATFORM says when that is set, else under Xvfb
 # (xvfb-run -a). When the program ends, the simulator is stopped by its process id; SIGTERM
 # or SIGINT end the program through its exit sequence, then the simulator (and Xvfb).
-# QX_SIM_ADDRESS puts the simulator on another loopback address.
+# QX_SIM_ADDRESS puts the simulator on another loopback address. The program starts in its
+# start folder, "quorvantix/work" under the XDG data folder, whose "comps" holds the component
+# files of the simulator's laser, marking head and lens (written when missing), from which a
+# new database can be made.
 # Usage: start.sh [build folder] [program words...]
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$root/build}
 [ $# -gt 0 ] && shift
+[ -d "$build" ] && build=$(cd "$build" && pwd)
 sim=$build/platform/controller/ctrlsim
 main=$build/bin/Quorvantix
 for program in "$sim" "$main"; do
@@ -28,6 +32,11 @@ address=${QX_SIM_ADDRESS:-127.0.0.1}
 [ -e "$folder/Quorvantix.sec" ] || printf 'QXSEC 2\n0\n1\n2\nOFF\n' > "$folder/Quorvantix.sec"
 profile="$folder/Quorvantix 10.9/Quorvantix.ini"
 [ -e "$profile" ] || printf '[Connection]\nLastLaser=LoopBack\n[LastSelection]\nConnectionRight=LoopBack\n' > "$profile"
+data=${XDG_DATA_HOME:-$HOME/.local/share}
+case "$data" in /*) ;; *) data=$HOME/.local/share ;; esac
+start_folder=$data/quorvantix/work
+mkdir -p "$start_folder"
+"$sim" --comps "$start_folder/comps" || { echo "start.sh: cannot write $start_folder/comps" >&2; exit 1; }
 
 # Where the program shows its windows.
 if [ -n "${DISPLAY:-}" ] || [ -n "${WAYLAND_DISPLAY:-}" ]; then
@@ -112,6 +121,7 @@ done
 kill -0 "$sim_pid" 2>/dev/null || { echo "start.sh: the simulator ended" >&2; exit 1; }
 
 set -m
+cd "$start_folder"
 case "$how" in
   xvfb)
     # xvfb-run keeps its authority file in a temporary folder: the runtime folder when there is one.

@@ -21,6 +21,7 @@
 #include "app/config/pages/SystemRules.h"
 #include "app/datatree/CXmlDomTreeHolder.h"
 #include "app/filemanager/import/CFileImporter.h"
+#include "app/filemanager/import/CFileNewDBDlg.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/datatree/CXmlQxConnectionList.h"
 #include "app/editor/CGraphComponentTextReader.h"
@@ -394,6 +395,8 @@ bool CQuorvantixUIApp::InitInstance()
     for (const std::string& argument : arguments)
         commandLine += " " + argument;
     CQuorvantixUIDlg::SetStartDirectory(m_strStartDirectory);
+    CFileNewDBDlg::SetStartDirectory(m_strStartDirectory);
+    CFileNewDBDlg::SetProgramDirectory(folder);
     CQuorvantixUIDlg::SetCommandLine(commandLine);
     m_pMainDlg = std::make_unique<CQuorvantixUIDlg>();
     m_pAccelerators->Attach(m_pMainDlg.get());

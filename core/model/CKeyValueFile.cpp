@@ -114,11 +114,12 @@ std::vector<std::pair<std::string, std::string>> CKeyValueFile::GetEntries(std::
 bool CKeyValueFile::FillMap(CDbMap& map) const
 {
     std::string_view text = m_text;
-    for (std::size_t start = 6; start < text.size();) {
+    for (std::size_t start = 0; start < text.size();) {
+        const bool first = start == 0;
         std::string_view line = LineAt(text, start);
         start += line.size() + 1;
         std::size_t colon = line.find(':');
-        if (colon == 0 || colon == std::string_view::npos)
+        if (colon == 0 || colon == std::string_view::npos || (first && line.front() == '#'))
             continue;
         std::string_view value = line.substr(colon + 1);
         if (!value.empty() && value.back() == '\r')

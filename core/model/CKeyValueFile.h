@@ -34,10 +34,11 @@ public:
     // the key exists, value untouched otherwise.
     bool GetValue(std::string_view key, uint32_t& value) const;
 
-    // Every line after the file's first 6 characters (its header line), split at the
-    // first ':' into key and value, becomes a CTextString named by the key holding the
-    // value (without a carriage return at its end) in the map; a later line of the same
-    // key replaces an earlier one; lines without ':' or with an empty key are skipped.
+    // Every line, split at the first ':' into key and value, becomes a CTextString named
+    // by the key holding the value (without a carriage return at its end) in the map; a
+    // later line of the same key replaces an earlier one. Lines without ':' or with an
+    // empty key are skipped, and so is a first line beginning with '#' (a header such as
+    // "#LAS1"): a file that begins with "NAME:" keeps its name.
     bool FillMap(CDbMap& map) const;
 
     // Key and value of every "key:value" line from the offset on: keys and values

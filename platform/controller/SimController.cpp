@@ -12,6 +12,7 @@
 #include "core/persist/ControllerRoot.h"
 #include "core/persist/PPersistent.h"
 #include "core/templatetext/TemplateTextClasses.h"
+#include "platform/controller/SimDelivery.h"
 #include "platform/controller/SimText.h"
 
 #include <filesystem>
@@ -69,17 +70,15 @@ bool SimController::Load(std::string& error)
             return false;
         }
     }
-    if (!fs::exists(DatabasePath())) {
-        Seed();
-        return Save(error);
-    }
+    if (!fs::exists(DatabasePath()))
+        return Seed(error) && Save(error);
     if (!CDBFile::ReadDatabase(*m_pDatabase, DatabasePath(), &error))
         return false;
     DatabaseChanged();
     return true;
 }
 
-void SimController::Seed()
+bool SimController::Seed(std::string& error)
 {
     const std::string version = m_root + "/Vornalis/version.txt";
     if (!std::filesystem::exists(version))
@@ -92,14 +91,14 @@ void SimController::Seed()
             bytes[i + 1] = '\x08';
         std::ofstream(table, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     }
-    // A controller knows its laser model: a host reads "Laser"/"NAME" to see that it serves
-    // this controller, and disconnects from one without it.
-    if (!m_pDatabase->GetEntry("Laser", "NAME")) {
-        auto* model = new CTextString(m_pDatabase.get());
-        model->SetText(std::string_view(kSimLaserModel));
-        m_pDatabase->InsertEntry(model, "Laser", "NAME");
-    }
+    // What a delivered controller holds: its component files and the database entries
+    // that describe them. A host reads "Laser"/"NAME" to see that it serves this
+    // controller, and disconnects from one without it.
+    const std::string comps = m_root + "/comps";
+    if (!WriteComponentFiles(comps, error) || !FillDeliveredDatabase(*m_pDatabase, comps, error))
+        return false;
     DatabaseChanged();
+    return true;
 }
 
 bool SimController::Save(std::string& error)

@@ -51,8 +51,9 @@ public:
     SimController(const SimController&) = delete;
     SimController& operator=(const SimController&) = delete;
 
-    // Reads the database of the root, or seeds an empty root first. False (error set) when
-    // the root cannot be made or its database is unreadable.
+    // Reads the database of the root, or fills an empty root first with what a delivered
+    // controller holds (SimDelivery.h). False (error set) when the root cannot be made or
+    // its database is unreadable.
     bool Load(std::string& error);
     // Writes the database atomically; the old file stays on failure.
     bool Save(std::string& error);
@@ -167,7 +168,8 @@ private:
     void FinishJob();
     // The clock the host set, as calendar time.
     std::tm CustomTime() const;
-    void Seed();
+    // Fills an empty root with what a delivered controller holds.
+    bool Seed(std::string& error);
 
     SimSettings m_settings;
     std::string_view m_keyword;  // of the command being executed

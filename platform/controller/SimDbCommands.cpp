@@ -1,6 +1,7 @@
 // The controller's database commands.
 #include "core/model/CKeyValueFile.h"
 #include "core/model/CLens.h"
+#include "core/model/ComponentFiles.h"
 #include "core/orders/CWinVarList.h"
 #include "core/persist/CDBFile.h"
 #include "core/persist/CDbMap.h"
@@ -158,23 +159,19 @@ SimReply SimController::Export(FieldReader& f, int)
     }
     const auto name = f.Next();
     if (*category == "CLens") {
+        // Asked by the lens file's name ("EEPROM"/"LENS_OBJECTIV" and ".obj") or by the
+        // NAME inside, found as the program finds a lens in its own "comps".
         if (!name)
             return {kNoEntries};
-        std::vector<std::filesystem::path> files;
-        std::error_code ec;
-        for (const auto& e : std::filesystem::directory_iterator(m_root + "/comps", ec))
-            if (e.path().extension() == ".obj")
-                files.push_back(e.path());
-        std::sort(files.begin(), files.end());
-        for (const auto& path : files) {
-            CKeyValueFile file;
-            if (!file.Read(path.c_str()) || file.GetValue("NAME").value_or("") != *name)
-                continue;
+        SimReply reply{kNoEntries};
+        qx::model::FindComponentFile(m_root + "/comps", ".obj", Text(*name), [&](const CKeyValueFile& file) {
             CLens lens(m_pDatabase.get());
-            if (CLens::CreateLens(&lens, file, false))
-                return {Record(lens), true};
-        }
-        return {kNoEntries};
+            if (!CLens::CreateLens(&lens, file, false))
+                return false;
+            reply = {Record(lens), true};
+            return true;
+        }, qx::model::ComponentPaths::FolderOnly);
+        return reply;
     }
     PPersistent* object = name ? m_pDatabase->GetEntry(Text(*category).c_str(), Text(*name).c_str())
                                : m_pDatabase->GetCategory(*category);

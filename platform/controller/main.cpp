@@ -1,5 +1,6 @@
 // ctrlsim: the controller simulator as a program. Options: see Usage; commands on stdin.
 #include "platform/controller/CtrlSim.h"
+#include "platform/controller/SimDelivery.h"
 #include "platform/controller/SimText.h"
 
 #include <poll.h>
@@ -25,6 +26,9 @@ void Usage(std::FILE* to)
         "               [--can-password-file FILE] [--record FILE] [--tag N] [--no-tag]\n"
         "               [--version TEXT] [--refuse TEXT] [--limit N] [--manual-clock]\n"
         "               [--max-queued BYTES] [--record-window BYTES]\n"
+        "       ctrlsim --comps DIR\n"
+        "--comps DIR writes the component files of the delivered laser, marking head and lens into\n"
+        "DIR (those missing) and ends.\n"
         "--record FILE streams every record to the file and keeps none in memory unless\n"
         "--record-window asks for some.\n"
         "stdin: state <text> | inject <message> | advance <ms> | log <flags> <text> | save | clients | quit\n",
@@ -152,6 +156,13 @@ int main(int argc, char** argv)
     if (argc == 2 && (std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0)) {
         Usage(stdout);
         return 0;
+    }
+    if (argc == 3 && std::strcmp(argv[1], "--comps") == 0) {
+        std::string error;
+        if (qx::sim::WriteComponentFiles(argv[2], error))
+            return 0;
+        std::fprintf(stderr, "ctrlsim: %s\n", error.c_str());
+        return 1;
     }
     qx::sim::SimSettings settings;
     if (!ParseArgs(argc, argv, settings)) {

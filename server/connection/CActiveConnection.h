@@ -165,6 +165,9 @@ private:
     // Reads the controller's export into the local database; false, the database empty and
     // the reason in the last error, when the text is refused.
     bool RestoreExport(const std::string& data, std::size_t length);
+    // Names why a connect failed unless a more precise reason (a refusal, the key switch)
+    // is there already; false.
+    bool FailConnect(const std::string& why);
     bool ConnectEthernet(const std::string& name);
     bool ConnectSerial(const std::string& name);
     bool ConnectDatabaseFile(const std::string& path, bool& progressiveFilling, bool& progressiveIDMatrix);

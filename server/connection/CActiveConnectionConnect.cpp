@@ -70,23 +70,32 @@ int CActiveConnection::AlivePeriodFromReply(const std::string& reply)
     return static_cast<int>(period);
 }
 
+bool CActiveConnection::FailConnect(const std::string& why)
+{
+    std::lock_guard lock(m_errorLock);
+    if (m_lastError.empty())
+        m_lastError = why;
+    return false;
+}
+
 bool CActiveConnection::ConnectEthernet(const std::string& name)
 {
     std::string type, address;
     int port = kDefaultPort;
     if (!FindConnection(name, type, address, port))
-        return false;
+        return FailConnect("no marking system \"" + name + "\" in the connection file " + m_configFile);
+    const std::string where = address + ":" + std::to_string(port);
     auto tcp = std::make_unique<CTCPIPInterface>(this, name, address, port);
     tcp->SetKeySwitchCheck(m_bRestricted);
     m_pInterface = std::move(tcp);
     if (!m_pInterface->Open())
-        return false;
+        return FailConnect("no controller answers on " + where);
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     std::string reply;
     std::size_t length = 0;
     if (!m_pInterface->SendAndWait(ctrl::kGetAlivePeriod, kAnswerTimeoutMs, reply, length) || reply.empty()) {
         m_pInterface->Close();
-        return false;
+        return FailConnect("the controller on " + where + " does not answer");
     }
     m_iKeepAlivePeriod = AlivePeriodFromReply(reply);
     m_bConnected = true;  // the keep-alive thread and the commands below go through Send...
@@ -99,7 +108,7 @@ bool CActiveConnection::ConnectEthernet(const std::string& name)
         std::string state;
         if (!m_pInterface->GetState(state)) {
             Disconnect();
-            return false;
+            return FailConnect("the controller on " + where + " does not tell its state");
         }
         if (!EqualsNoCase(state, ctrl::StateName(ctrl::kKeySwitchOpen))) {
             SetLastError("Key-switch not open");
@@ -109,7 +118,7 @@ bool CActiveConnection::ConnectEthernet(const std::string& name)
     }
     if (!init) {
         Disconnect();
-        return false;
+        return FailConnect("the controller on " + where + " does not answer \"Init:\"");
     }
     m_name = name;
     m_type = "Ethernet";
@@ -117,7 +126,7 @@ bool CActiveConnection::ConnectEthernet(const std::string& name)
     if (!CompleteConnect(progressiveFilling, progressiveIDMatrix)) {
         Disconnect();
         m_type.clear();
-        return false;
+        return FailConnect("the database of the controller on " + where + " could not be read");
     }
     return true;
 }
@@ -204,6 +213,7 @@ bool CActiveConnection::RestoreExport(const std::string& data, std::size_t lengt
     }
     if (!restored) {
         std::cerr << "*** <Error> the controller's database was refused: " << why << "\n";
+        FailConnect("the controller's database was refused: " + why);
         // Nothing of a failed copy stays: the database is emptied in place, since controls
         // and the font pool hold it.
         DeleteVarList();
@@ -291,7 +301,7 @@ bool CActiveConnection::ConnectEndpoint(std::unique_ptr<PPCInterface> endpoint, 
     if (!CompleteConnect(progressiveFilling, progressiveIDMatrix)) {
         Disconnect();
         m_type.clear();
-        return false;
+        return FailConnect("the database of the controller on " + name + " could not be read");
     }
     return true;
 }

@@ -5,6 +5,7 @@
 #include "core/model/CInternalTime.h"
 #include "core/model/CKeyValueFile.h"
 #include "core/model/CLens.h"
+#include "core/model/ComponentFiles.h"
 #include "core/model/CScanner.h"
 #include "core/orders/COrder.h"
 #include "core/orders/CVarList.h"
@@ -251,26 +252,11 @@ bool CDatabaseControl::GetComponentEntry(const std::string& category, const std:
             return false;
     } else {
         const char* extension = category == "CLens" ? ".obj" : category == "CScanner" ? ".hd" : ".las";
-        std::string wanted = name;
-        std::error_code ec;
-        if (!name.empty() && std::filesystem::is_regular_file(name, ec)) {
-            CKeyValueFile named;
-            if (named.Read(name.c_str()))
-                wanted = named.GetValue("NAME").value_or("");
-        }
         std::string folder = connection->GetWorkingDirectory();
         if (!folder.empty() && folder.back() != '/')
             folder += '/';
         folder += "comps";
-        std::vector<std::filesystem::path> files;
-        for (const auto& file : std::filesystem::directory_iterator(folder, ec))
-            if (file.path().extension() == extension && file.is_regular_file(ec))
-                files.push_back(file.path());
-        std::sort(files.begin(), files.end());
-        for (const auto& path : files) {
-            CKeyValueFile file;
-            if (!file.Read(path.c_str()) || file.GetValue("NAME").value_or("") != wanted)
-                continue;
+        qx::model::FindComponentFile(folder, extension, name, [&](const CKeyValueFile& file) {
             if (category == "CLens") {
                 auto lens = std::make_unique<CLens>(database);
                 if (CLens::CreateLens(lens.get(), file, true))
@@ -284,9 +270,8 @@ bool CDatabaseControl::GetComponentEntry(const std::string& category, const std:
                 if (file.FillMap(*map))
                     made = std::move(map);
             }
-            if (made)
-                break;
-        }
+            return made != nullptr;
+        });
         if (!made)
             return false;
     }

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "client/api/CQuorvantix.h"
+#include "core/model/CParameterSet.h"
+#include "core/persist/CPerDatabase.h"
+#include "platform/controller/SimController.h"
 #include "tests/e2e/E2eStack.h"
 #include "tests/e2e/E2eSuite.h"
 
@@ -259,6 +262,74 @@ TEST_F(E2eScenario, LaserStatusFollowsTheControllerAndMarkingStarts)
         EXPECT_EQ(status, c.status) << c.state;
     }
     Release(q);
+}
+
+// A client reads a delivered controller whole: "Paper" with its one level, and beside it a
+// set without levels (as older databases made new hold one), which reads as a set with no
+// levels and stops nobody; AddIndexLevel gives it its first.
+TEST_F(E2eScenario, EveryParameterSetIsReadAlsoOneWithoutLevels)
+{
+    // Put in while the main program is away: it reads the controller's database as it starts.
+    ASSERT_TRUE(Stack().StopMain());
+    Stack().Sim().WithController([](sim::SimController& c) {
+        ASSERT_TRUE(c.Database().InsertEntry(new CParameterSet(&c.Database()), "PSet", "Bare", true));
+        c.DatabaseChanged();
+    });
+    std::string error;
+    ASSERT_TRUE(Stack().StartMain(error)) << error;
+    CQuorvantix q;
+    OpenOnline(q);
+    ASSERT_EQ(q.ReadDatabaseObjects(0), 1);
+    std::vector<std::string> sets;
+    for (int16_t i = 1; i <= q.get_m_ObjectNumber(0, client::qxcParameterSet); ++i)
+        sets.push_back(q.get_m_ObjectName(0, client::qxcParameterSet, i));
+    EXPECT_NE(std::find(sets.begin(), sets.end(), "Paper"), sets.end());
+    EXPECT_NE(std::find(sets.begin(), sets.end(), "Bare"), sets.end());
+    EXPECT_EQ(q.GetParameterIndex("Paper"), 1);
+    EXPECT_EQ(q.GetParameterIndex("Bare"), 0);
+    Release(q);
+
+    // A new client's Connect reads every set of the selected database.
+    CQuorvantix next;
+    Open(next);
+    EXPECT_EQ(next.ReadDatabaseObjects(0), 1);
+    EXPECT_EQ(next.CreateParameterIndex("Bare", 0), 1);
+    EXPECT_EQ(next.GetParameterIndex("Bare"), 1);
+    EXPECT_EQ(next.CreateParameterIndex("Bare", 2), -20031) << "no level 2 to copy";
+    EXPECT_EQ(next.GetParameterIndex("Bare"), 1);
+    Release(next);
+}
+
+// A database the program makes from the connected laser, opened again at the next start
+// beside the controller: every client connects, to the selected database.
+TEST_F(E2eScenario, ADatabaseMadeNewServesEveryClientAfterARestart)
+{
+    const std::string file = Stack().Work() + "/werk1.gz";
+    CQuorvantix q;
+    OpenOnline(q);
+    ASSERT_EQ(q.CreateDatabase(file, false, "", "", ""), 1);
+    Release(q);
+    ASSERT_TRUE(std::filesystem::exists(file));
+    ASSERT_TRUE(Stack().StopMain());
+    // The next start opens it as the last database file (as the file manager keeps it when
+    // the user made it) and the controller beside it.
+    std::string profile = ReadAll(Stack().ProfilePath());
+    const std::string left = "ConnectionLeft=";
+    const std::size_t at = profile.find(left);
+    ASSERT_NE(at, std::string::npos) << profile;
+    profile.replace(at, profile.find('\n', at) - at, left + file);
+    WriteAll(Stack().ProfilePath(), profile + "[LastRecentFiles]\nFileLeft1=" + file + "\n");
+    std::string error;
+    ASSERT_TRUE(Stack().StartMain(error)) << error;
+
+    CQuorvantix next;
+    Open(next);  // reads the selected database whole
+    std::string database;
+    EXPECT_EQ(next.GetActualDatabase(database), 1);
+    EXPECT_EQ(database, "Standard.ydb") << "the controller's pane is the active one";
+    EXPECT_EQ(next.ReadDatabaseObjects(0), 1);
+    EXPECT_EQ(next.GetParameterIndex("Paper"), 1);
+    Release(next);
 }
 
 }  // namespace

@@ -1,9 +1,6 @@
 #include "tests/e2e/E2eStack.h"
 
-#include "core/model/CParameterSet.h"
-#include "core/persist/CPerDatabase.h"
 #include "platform/controller/SimController.h"
-#include "server/connection/DefaultDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -113,17 +110,8 @@ bool E2eStack::Prepare(std::string& error)
             return false;
         std::this_thread::sleep_for(100ms);
     }
-    // A delivered controller's database: the built-in font and the parameter set "Paper" with
-    // one index level (a set without levels cannot be read by a client).
-    bool filled = false;
-    m_sim->WithController([&](sim::SimController& controller) {
-        filled = FillDefaultDatabase(controller.Database(), &error);
-        auto* paper = dynamic_cast<CParameterSet*>(controller.Database().GetEntry("PSet", "Paper"));
-        filled = filled && paper && paper->SetParameter(paper->NewParameter(), 1);
-        controller.DatabaseChanged();
-    });
-    if (!filled)
-        return false;
+    // The fresh root holds what a delivered controller holds (docs/ctrlsim.md): nothing is
+    // added here, so the stack sees what a user's first start sees.
     m_simAddress = m_sim->Address();
     m_remotePort = FreeLoopbackPort();
     if (m_remotePort == 0) {

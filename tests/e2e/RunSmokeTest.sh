@@ -4,7 +4,10 @@
 # QT_QPA_PLATFORM (run.sh then starts its own Xvfb and says so). Each time: within 60 s a
 # top-level window "Quorvantix…" on that display, a client's Connect and
 # ConnectOnlineDB("LoopBack") answer 1, the main program is the simulator's client; the
-# first-run files exist and a second run leaves an edited connection file alone; SIGINT ends
+# first-run files exist and a second run leaves an edited connection file alone; on the
+# first run a user's first database is made through the window (the chooser cancelled,
+# "< Neue Datenbankdatei >" "werk1" from the connected laser) and found on disk, and the
+# second run opens it again; SIGINT ends
 # run.sh and everything it started within 5 s (the first time to run.sh alone, the second
 # time to its whole process group, as Ctrl-C in a terminal does); the clone stays clean.
 # The compiler cache is the caller's (CCACHE_DIR from the caller's ccache), not the temporary
@@ -15,7 +18,7 @@ set -u
 src=$1
 client=$2
 [ "${QX_E2E_RUN_SMOKE:-0}" = 1 ] || { echo "skipped: set QX_E2E_RUN_SMOKE=1 (a second build of the programs)"; exit 77; }
-for tool in xvfb-run xwininfo git python3 ss pgrep; do
+for tool in xvfb-run xwininfo xdotool git python3 ss pgrep; do
   command -v "$tool" >/dev/null || { echo "skipped: $tool missing"; exit 77; }
 done
 # The default ports must be free.
@@ -44,6 +47,54 @@ started=$SECONDS
 # What each run printed and what its display showed, beside the test programs (build folder).
 artefacts=$(dirname "$client")/e2e-artefacts/RunSmoke
 mkdir -p "$artefacts"
+
+# The first database as a user makes it through the window; $1 display, $2 authority file,
+# $3 the main window's id. Windows are found by their titles, the one list of the file
+# manager by its place in the main window.
+database=$home/.local/share/quorvantix/work/werk1/werk1.gz
+make_database() {
+  local x=(env DISPLAY="$1" XAUTHORITY="$2") main=$3 w= step=0
+  # Waits at most 30 s for a window of the title; its id in w.
+  find_window() {
+    local until=$((SECONDS + 30))
+    w=
+    while [ -z "$w" ] && [ $SECONDS -lt $until ]; do
+      w=$("${x[@]}" xdotool search --onlyvisible --name "$1" 2>/dev/null | head -1)
+      [ -n "$w" ] || sleep 0.5
+    done
+    [ -n "$w" ] || { fail "database: no window \"$1\" within 30 s"; return 1; }
+  }
+  grab() { step=$((step + 1)); "${x[@]}" timeout 10 import -window root "$artefacts/database-$step-$1.png" 2>/dev/null; }
+  find_window '^Öffnen$' || return
+  grab chooser
+  "${x[@]}" xdotool key --window "$w" Escape
+  sleep 1
+  # The file manager's left list ("< Durchsuchen ... >"), its last item "< Neue Datenbankdatei >".
+  "${x[@]}" xdotool mousemove --window "$main" 186 87 click 1
+  sleep 1
+  grab list
+  "${x[@]}" xdotool key End Return
+  find_window '^Wählen Sie einen neuen Datenbanknamen\.$' || { grab no-name-dialog; return; }
+  "${x[@]}" xdotool windowfocus --sync "$w" type werk1
+  grab name
+  "${x[@]}" xdotool key Return
+  find_window '^Standardkomponenten der Datenbank$' || { grab no-components-dialog; return; }
+  grab components
+  "${x[@]}" xdotool windowfocus --sync "$w" key Return
+  local until=$((SECONDS + 30))
+  while [ ! -s "$database" ] && [ $SECONDS -lt $until ]; do sleep 0.5; done
+  sleep 1
+  grab made
+  [ -s "$database" ] || { fail "database: $database not written"; return; }
+  # The laser, head and lens of the simulator, the font and the parameter set.
+  local text what
+  text=$(zcat "$database" | tr -c '[:print:]\n' '.')
+  for what in "CTextString:HeadName:7:Scan 10:" "CTextString:LensName:11:F-Theta 160:" "CFont:STAND-1L:" \
+              "CParameterSet:Paper:" "CProductConf:Ostvalen:" "CDbMap:Laser:"; do
+    echo "$text" | grep -qF "$what" || fail "database: $database lacks $what"
+  done
+  echo "database: $database made from the connected laser through the window"
+}
 
 # One run of ./run.sh; $1: "outer" (DISPLAY of an outer Xvfb) or "none".
 run_once() {
@@ -104,6 +155,15 @@ run_once() {
   [ -n "$shown" ] || fail "$mode: no window of the program shown within 60 s"
   [ -z "$display" ] || ! command -v import >/dev/null ||
     DISPLAY=$display XAUTHORITY=$auth timeout 10 import -window root "$artefacts/$mode.png" 2>/dev/null
+  # The first run makes the first database; the second opens it again.
+  if [ -n "$display" ] && [ -n "$window" ]; then
+    if [ ! -e "$database" ]; then
+      make_database "$display" "$auth" "$(echo "$window" | awk '{print $1}')"
+    else
+      DISPLAY=$display XAUTHORITY=$auth xwininfo -root -tree | grep -q '"Öffnen"' &&
+        fail "$mode: the database chooser came again though werk1 was made"
+    fi
+  fi
   # A client of the remote server on the default port, as an automation host connects.
   local answers=
   while [ $SECONDS -lt $deadline ]; do

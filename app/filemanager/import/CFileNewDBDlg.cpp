@@ -46,6 +46,12 @@ std::string& StartDirectory()
     return folder;
 }
 
+std::string& ProgramDirectory()
+{
+    static std::string folder;
+    return folder;
+}
+
 // The "NAME", and the text under key (or nothing), of each component file of the kind, in
 // the order the folder lists them.
 struct Component {
@@ -111,6 +117,16 @@ void Dlg::SetStartDirectory(std::string folder)
 std::string Dlg::GetStartDirectory()
 {
     return StartDirectory().empty() ? GetModuleDirectory() : StartDirectory();
+}
+
+void Dlg::SetProgramDirectory(std::string folder)
+{
+    ProgramDirectory() = std::move(folder);
+}
+
+std::string Dlg::GetProgramDirectory()
+{
+    return ProgramDirectory().empty() ? GetModuleDirectory() : ProgramDirectory();
 }
 
 bool Dlg::OnInitDialog()
@@ -340,11 +356,13 @@ bool Dlg::CreateDefaultComponents(const std::string& laser, const std::string& h
         }
         if (part.CreateDbObject("CProductConf"))
             m_FileDatabase.InsertDbObjectW(part, "Product", "Ostvalen");
+        // The set gets one index level: a set without levels marks nothing.
         if (part.CreateDbObject("CNdYagPSet")) {
             part.SetPropertyW("LaserType", laserName);
+            part.SetPropertyW("MaxUsedIndex", "1");
             m_FileDatabase.InsertDbObjectW(part, "PSet", "Paper");
         }
-        CDatabaseClient::LoadDefaults((fs::path(GetStartDirectory()) / CDatabaseClient::kDefaultsFileName).string());
+        CDatabaseClient::LoadDefaults((fs::path(GetProgramDirectory()) / CDatabaseClient::kDefaultsFileName).string());
         m_FileDatabase.RenameW("Font", "STAND-1L", CDatabaseClient::GetDefaultFontName());
         m_FileDatabase.RenameW("PSet", "Paper", CDatabaseClient::GetDefaultParameterSetName());
         m_FileDatabase.RenameW("Product", "Ostvalen", CDatabaseClient::GetDefaultConfigName());

@@ -36,9 +36,13 @@ public:
                   qx::shell::CActiveConnectionControl* rightConnection, QWidget* parent = nullptr);
     ~CFileNewDBDlg() override;
 
-    // The folder holding "comps" and "defaults.txt" (the program's folder unless set).
+    // The folder holding "comps": the program's start folder, set at start-up (the
+    // program's folder until then).
     static void SetStartDirectory(std::string folder);
     static std::string GetStartDirectory();
+    // The folder holding "defaults.txt": the program's folder unless set.
+    static void SetProgramDirectory(std::string folder);
+    static std::string GetProgramDirectory();
 
     // Writes the default components into the file database and saves it; false with the
     // error text's number otherwise (what was inserted before the failure stays).

@@ -189,6 +189,10 @@ public:
     // --- controller connection ------------------------------------------------------------------
     void OnControllerConnected();
     void OnControllerDisconnected();
+    // The main window's controller connection fired Connected or Disconnected. The events
+    // come queued: a Disconnected of a link that was replaced meanwhile is no loss.
+    void OnLaserConnected() override { OnControllerConnected(); }
+    void OnLaserDisconnected() override;
     void ReloadDatabaseChanges();
     bool HasPendingChanges() const { return m_bChangesPending != 0; }
 

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/PanelBitmaps.h"
 #include "app/filemanager/panel/TreeTexts.h"
 #include "app/ui/controls/CBmpButton.h"
 #include "app/ui/controls/MessageBoxById.h"
@@ -57,12 +58,19 @@ void Dlg::OnControllerConnected()
     if (m_pConnection2->IsConnectedToLaser()) {
         m_bConnected = 1;
         if (CBmpButton* reconnect = Button(IDC_RECONNECT))
-            reconnect->SetBitmap(11814);
+            reconnect->SetBitmap(qx::filemanager::kConnectedBitmap);
         m_RightTree.EnableTree(true);
         SetActivePane(false);
     }
     if (m_pHost->GetMode() == 1)
         SetActivePane(true);
+}
+
+void Dlg::OnLaserDisconnected()
+{
+    if (m_pConnection2 && m_pConnection2->IsConnectedToLaser())
+        return;
+    OnControllerDisconnected();
 }
 
 void Dlg::OnControllerDisconnected()
@@ -112,7 +120,7 @@ void Dlg::OnControllerDisconnected()
         UniMessageBox(Utf8ToCStringW(error), style);
     }
     if (CBmpButton* reconnect = Button(IDC_RECONNECT))
-        reconnect->SetBitmap(11813);
+        reconnect->SetBitmap(qx::filemanager::kReconnectBitmap);
     m_RightTree.EnableTree(false);
     m_RightTree.DeleteAllItems();
     UpdatePaneHeader(false);

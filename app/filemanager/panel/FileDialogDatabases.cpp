@@ -446,6 +446,9 @@ void Dlg::FillConnectionList()
                 }
             }
         }
+        // Nothing is chosen until the caller chooses: a profile saved meanwhile (the left
+        // pane opening its file at start-up) must not take the first item for the choice.
+        systems->setCurrentIndex(-1);
     }
     if (systems->count() > 2)
         return;

@@ -34,13 +34,12 @@ QImage ReloadImage()
     return image;
 }
 
-// Two arrows in opposite directions: connect again.
-QImage ReconnectImage()
+// Two arrows in opposite directions: connect again; green while connected, red while not.
+QImage ReconnectImage(const QColor& colour)
 {
     QImage image = Canvas();
     QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor colour(0x20, 0x60, 0x20);
     p.setPen(QPen(colour, 2));
     p.drawLine(2, 5, 12, 5);
     p.drawLine(4, 11, 14, 11);
@@ -65,7 +64,9 @@ void RegisterPanelBitmaps()
     if (qx::appui::LoadBitmapResource(kReloadBitmap).isNull())
         qx::appui::RegisterBitmap(kReloadBitmap, ReloadImage());
     if (qx::appui::LoadBitmapResource(kReconnectBitmap).isNull())
-        qx::appui::RegisterBitmap(kReconnectBitmap, ReconnectImage());
+        qx::appui::RegisterBitmap(kReconnectBitmap, ReconnectImage(QColor(0xA0, 0x20, 0x20)));
+    if (qx::appui::LoadBitmapResource(kConnectedBitmap).isNull())
+        qx::appui::RegisterBitmap(kConnectedBitmap, ReconnectImage(QColor(0x20, 0x60, 0x20)));
 }
 
 }  // namespace qx::filemanager

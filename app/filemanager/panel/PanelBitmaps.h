@@ -6,7 +6,8 @@
 namespace qx::filemanager {
 
 inline constexpr int kReloadBitmap = 11807;
-inline constexpr int kReconnectBitmap = 11813;
+inline constexpr int kReconnectBitmap = 11813;   // not connected
+inline constexpr int kConnectedBitmap = 11814;
 
 void RegisterPanelBitmaps();
 

@@ -236,7 +236,11 @@ int CParameterSetOperations::AddIndexLevel(const std::string& name, int copyFrom
         return Codes::qxcParemeterIndexNotFoundError;
     if (IsMarkedSet(name))
         return Codes::qxcTemplateInUseError;
-    return m_Services.AddIndexLevel(name, maxUsed + 1, copyFrom) ? Codes::qxcOk : Codes::qxcUndefinedError;
+    if (!m_Services.AddIndexLevel(name, maxUsed + 1, copyFrom))
+        return Codes::qxcUndefinedError;
+    // Success only when the set holds the new level.
+    int now = 0;
+    return FindSet(name, set, now) == Codes::qxcOk && now == maxUsed + 1 ? Codes::qxcOk : Codes::qxcUndefinedError;
 }
 
 int CParameterSetOperations::DeleteIndexLevel(const std::string& name)
@@ -311,8 +315,13 @@ int CParameterSetOperations::GetParameterSetValues(const std::string& name, std:
     int maxUsed = 0;
     if (const int rc = FindSet(name, set, maxUsed); rc != Codes::qxcOk)
         return rc;
-    if (maxUsed < 1 || maxUsed > kMaxListedLevels)
+    // A set without levels is listed as such: an empty text.
+    if (maxUsed < 0 || maxUsed > kMaxListedLevels)
         return Codes::qxcUndefinedError;
+    if (maxUsed == 0) {
+        text.clear();
+        return Codes::qxcOk;
+    }
     std::string listing;
     std::string value;
     for (int level = 1; level <= maxUsed; ++level) {

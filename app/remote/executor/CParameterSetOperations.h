@@ -62,13 +62,16 @@ public:
 
     // --- parameter sets -----------------------------------------------------------------------
     int CreateParameterSet(const std::string& name, const std::string& source);
+    // Adds level MaxUsedIndex + 1, a copy of level copyFrom (0: default values); 0 only
+    // when the set then holds it.
     int AddIndexLevel(const std::string& set, int copyFrom);
     int DeleteIndexLevel(const std::string& set);
     int EditParameterSet(const std::string& set, int index, const std::string& name, const std::string& value);
     int GetParameterValue(const std::string& set, const std::string& indexText, const std::string& name,
                           std::string& value);
     int GetNumberIndexLevels(const std::string& set, std::string& count);
-    // "IndexLevel:1:vMark:<v>:...:MaxVector:<v>:IndexLevel:2:..." without outer colons.
+    // "IndexLevel:1:vMark:<v>:...:MaxVector:<v>:IndexLevel:2:..." without outer colons;
+    // empty for a set without levels.
     int GetParameterSetValues(const std::string& set, std::string& text);
 
     // --- product configurations -----------------------------------------------------------------

@@ -288,10 +288,11 @@ public:
     // Sets one value of an index, on the server and locally; whether the server stored it.
     // False before any change without the local set.
     bool SetParameterSetValue(const std::string& name, int index, std::string_view property, const std::string& value);
-    // Appends a copy of copiedIndex as newIndex, on the server and locally, then moves the
-    // parameter references of the jobs (ShiftParameterReferences). False when the set is
-    // missing on either side, newIndex is above what the laser takes (before any change),
-    // or the server refuses.
+    // Appends a copy of copiedIndex as newIndex (copiedIndex 0: a level of default values),
+    // on the server and locally, then moves the parameter references of the jobs
+    // (ShiftParameterReferences). False when the set is missing on either side, newIndex
+    // is above what the laser takes (before any change), the set refuses the level (no
+    // level copiedIndex) or the server refuses.
     bool AddParameterSetIndexCopy(const std::string& name, int newIndex, int copiedIndex);
     // Opens the actual job's parameter set into the parameter-set driver (with a database
     // control) and returns it.

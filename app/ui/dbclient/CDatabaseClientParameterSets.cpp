@@ -79,15 +79,22 @@ bool CDatabaseClient::AddParameterSetIndexCopy(const std::string& name, int newI
     auto* local = LocalEntryAs<CParameterSet>(m_pDatabase, kPSetCategory, name);
     if (!local || newIndex > local->GetHighestIndex())
         return false;
-    const std::string copied = qx::FormatInt(copiedIndex);
+    // Level 0 is no level: the new one gets the parameter class's defaults (the only
+    // way to give a set without levels its first one).
+    const bool copy = copiedIndex >= 1;
+    const char* property = copy ? "AddIndexCopy" : "MaxUsedIndex";
+    const std::string value = qx::FormatInt(copy ? copiedIndex : newIndex);
     const std::string added = qx::FormatInt(newIndex);
-    local->SetAttribute("AddIndexCopy", copied.c_str());
+    if (!local->SetAttribute(property, value.c_str()))
+        return false;
     local->SetAttribute("ActualIndex", added.c_str());
-    m_parameterSetDriver.SetPropertyW("AddIndexCopy", copied);
+    if (!m_parameterSetDriver.SetPropertyW(property, value))
+        return false;
     m_parameterSetDriver.SetPropertyW("ActualIndex", added);
     if (!m_databaseControl.InsertDbObjectW(m_parameterSetDriver, kPSetCategory, name))
         return false;
-    ShiftParameterReferences(name, copiedIndex, newIndex);
+    // A new level is appended as a copy of the last one would be.
+    ShiftParameterReferences(name, copy ? copiedIndex : newIndex - 1, newIndex);
     return true;
 }
 

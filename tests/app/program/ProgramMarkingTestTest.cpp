@@ -89,13 +89,20 @@ protected:
     {
         qx::shell::CDirectMarking::JoinAnyWorker();
         if (program.Main())
-            program.Main()->GetConnectionControl2()->Disconnect();
+            DisconnectController();
         program.Stop();
         if (real)
             services.directMarking = real;
         SimFixture::TearDown();
     }
     void Connect() { ASSERT_TRUE(program.Main()->GetConnectionControl2()->ConnectW("Ethernet", "LoopBack")); }
+    // The controller's connection ends under the file manager's feet: it says so.
+    void DisconnectController()
+    {
+        if (program.Main()->GetConnectionControl2()->IsConnectedToLaser())
+            ModalHost::Expect(qx::ui::IDOK);
+        program.Main()->GetConnectionControl2()->Disconnect();
+    }
     // Serves the window's messages until the condition holds.
     template <class Pred>
     bool PumpUntil(Pred pred, std::chrono::milliseconds timeout = 10s)
@@ -193,7 +200,7 @@ TEST_F(ProgramMarkingTest, StopGoesToTheDirectMarkingOnlyInModeOneOrWhileItRuns)
         if (row.calls.empty()) {
             EXPECT_TRUE(PumpUntil([&] { return StopsAtController() > stops; }));
         }
-        program.Main()->GetConnectionControl2()->Disconnect();
+        DisconnectController();
         program.Stop();
     }
 }

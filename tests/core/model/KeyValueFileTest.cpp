@@ -100,15 +100,34 @@ TEST(CKeyValueFile, FillMapSkipsTheHeaderAndMakesOneTextPerKey)
     EXPECT_EQ(MapText(map, "ALLOWED_MARKING_HEADS"), "100;200");
     EXPECT_EQ(MapText(map, "EMPTY"), "");
 
-    // Exactly six characters are skipped, whatever they are.
-    CDbMap second;
-    EXPECT_TRUE(FromText("NAME: X\nTYPE:CO2\n").FillMap(second));
-    EXPECT_EQ(second.Count(), 1);
-    EXPECT_EQ(MapText(second, "TYPE"), "CO2");
-
     CDbMap none;
     EXPECT_TRUE(CKeyValueFile().FillMap(none));
     EXPECT_EQ(none.Count(), 0);
+}
+
+// Only a header is left out: a file that begins with its first key keeps it, whatever
+// its length.
+TEST(CKeyValueFile, FillMapKeepsAFirstLineThatIsNoHeader)
+{
+    struct Case {
+        const char* text;
+        const char* name;
+        int count;
+    } const cases[] = {
+        {"NAME:X\nTYPE:CO2\n", "X", 2},
+        {"NAME: Simulator\r\nTYPE:CO2\n", " Simulator", 2},
+        {"NAME:A much longer name\n", "A much longer name", 1},
+        {"#LAS1\nNAME:Y\n", "Y", 1},
+        {"#HDR:1\nNAME:Z\n", "Z", 1},  // a header holding ':' is no key
+        {"[LASER]\nNAME:W\n", "W", 1},
+        {"NAME:V", "V", 1},  // no line end
+    };
+    for (const Case& c : cases) {
+        CDbMap map;
+        EXPECT_TRUE(FromText(c.text).FillMap(map));
+        EXPECT_EQ(MapText(map, "NAME"), c.name) << c.text;
+        EXPECT_EQ(map.Count(), c.count) << c.text;
+    }
 }
 
 TEST(CKeyValueFile, EntriesAreTrimmed)

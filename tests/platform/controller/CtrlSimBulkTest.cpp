@@ -84,6 +84,10 @@ TEST_F(CtrlSimBulkTest, ExportsTheDatabaseAnObjectALensAndTheTable)
     EXPECT_EQ(Bulk("TExport:", true), store);
     EXPECT_EQ(Bulk("TExport:Template:T1:"), templ);
     EXPECT_EQ(Bulk("TExport:CLens:LensB:"), lens);
+    // By the file's name, as the program asks with "EEPROM"/"LENS_OBJECTIV"; a path is none.
+    EXPECT_EQ(Bulk("TExport:CLens:b.obj:"), lens);
+    for (const std::string& path : std::vector<std::string>{"./b.obj", "../comps/b.obj", root + "/comps/b.obj", "c.obj"})
+        EXPECT_EQ(host.Command("TExport:CLens:" + path + ":"), "0 E10103") << path;
     EXPECT_EQ(host.Command("TExport:Template:None:"), "0 E10103");
     for (const auto& block : sim->Recorder().Texts("cmd", Dir::Out))
         EXPECT_LE(block.size(), 8192u) << "every block fits one read";

@@ -116,7 +116,7 @@ TEST_F(CtrlSimCommandsTest, OtherPiecesCommands)
         {"OTRel:", "OTRel:0"},
         {"PCSer:", "PCSer:PC-0001"},
         {"SetClientReady:1:", "1"},
-        {"dir:./comps:*.obj:", "2:a.obj:b.obj:"},
+        {"dir:./comps:*.obj:", "3:a.obj:b.obj:ftheta160.obj:"},
         {"ReadFile:./comps/a.obj:1:", "NAME:LensA\nFOCAL_LENGTH:163\nMOUNTING_DISTANCE:190\n"},
         {"ReadFile:../x:1:", "0 E10202 no such file"},
         {"ReadFile:/etc/passwd:1:", "0 E10202 no such file"},

@@ -105,7 +105,8 @@ TEST_F(CtrlSimProgramTest, SeedsAnEmptyRootRunsTwiceAndEndsOnSigterm)
     const std::string out = first.ReadUntil("serial");
     ASSERT_NE(out.find("ctrlsim: listening on 127.0.0."), std::string::npos) << out;
     EXPECT_NE(out.find("ctrlsim: serial /dev/pts/"), std::string::npos) << out;
-    for (const char* file : {"/a/db/controller.gz", "/a/Vornalis/version.txt", "/a/Vornalis/lens.tab", "/a/comps"})
+    for (const char* file : {"/a/db/controller.gz", "/a/Vornalis/version.txt", "/a/Vornalis/lens.tab",
+                             "/a/comps/simulator.las", "/a/comps/scan10.hd", "/a/comps/ftheta160.obj"})
         EXPECT_TRUE(std::filesystem::exists(root + file)) << file;
 
     Program second({"--root", root + "/b", "--address", "auto", "--record", root + "/record.txt"});
@@ -153,6 +154,27 @@ TEST_F(CtrlSimProgramTest, AFailingSaveKeepsTheOldFile)
     sim::SimController reread(settings);
     ASSERT_TRUE(reread.Load(error)) << error;
     EXPECT_NE(reread.Database().GetEntry("Order", "J1"), nullptr);
+}
+
+// "--comps DIR" writes the delivered component files for a program's start folder and ends;
+// a file there stays as it is.
+TEST_F(CtrlSimProgramTest, WritesTheComponentFilesIntoAFolder)
+{
+    std::filesystem::create_directories(root + "/start/comps");
+    std::ofstream(root + "/start/comps/scan10.hd") << "NAME:Mine\n";
+    Program comps({"--comps", root + "/start/comps"});
+    EXPECT_EQ(comps.ReadUntil("(to the end)"), "");
+    EXPECT_EQ(comps.Terminate(5000ms), 0);
+    for (const char* file : {"simulator.las", "ftheta160.obj"})
+        EXPECT_TRUE(std::filesystem::is_regular_file(root + "/start/comps/" + file)) << file;
+    std::ifstream head(root + "/start/comps/scan10.hd");
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(head), std::istreambuf_iterator<char>()), "NAME:Mine\n");
+    EXPECT_FALSE(std::filesystem::exists(root + "/db")) << "no root is made";
+
+    std::ofstream(root + "/file") << "x";
+    Program refused({"--comps", root + "/file/comps"});
+    EXPECT_EQ(refused.ReadUntil("(to the end)"), "");
+    EXPECT_EQ(refused.Terminate(5000ms), 1);
 }
 
 // The usage asked for goes to standard output; a wrong option's to standard error.

@@ -52,6 +52,9 @@ TEST_F(ConnectionFixture, ADamagedExportFailsTheConnectAndTheNextOneSucceeds)
 {
     Start();
     const std::string plain = ExportText(*sim);
+    std::size_t categories = 0;
+    sim->WithController([&](sim::SimController& c) { categories = c.Database().GetRoot()->GetKeys().size(); });
+    const std::string count = "\n" + std::to_string(categories) + ":\n";
     // The first glyph's contour count (the fourth byte of its four-byte count).
     std::string flipped = plain;
     const std::size_t glyph = plain.find(":CP:", plain.find("CFont:"));
@@ -65,8 +68,9 @@ TEST_F(ConnectionFixture, ADamagedExportFailsTheConnectAndTheNextOneSucceeds)
         {"a font record cut after its name", "V33:\nDatabase:0::0:0:0:\n1:\nCDbMap:Font:1:\nCFont:A:\n"},
         {"a flipped glyph byte", flipped},
         {"a record count past the records", Replaced(plain, "CDbMap:Order:2:", "CDbMap:Order:3:")},
-        // Seven categories of the known jobs and the "Laser" of a fresh simulator root.
-        {"a category count past the categories", Replaced(plain, "\n8:\n", "\n9:\n")},
+        // The categories of the known jobs and of a fresh simulator root, one more.
+        {"a category count past the categories",
+         Replaced(plain, count, "\n" + std::to_string(categories + 1) + ":\n")},
         {"a hole in the text", plain.substr(0, 1500) + plain.substr(2500)},
         {"no text at all", ""},
     };
@@ -94,6 +98,9 @@ TEST_F(ConnectionFixture, AnExportBlockInTwoHalvesIsReadWhole)
 {
     Start();
     const std::string plain = ExportText(*sim);
+    std::size_t categories = 0;
+    sim->WithController([&](sim::SimController& c) { categories = c.Database().GetRoot()->GetKeys().size(); });
+    const std::string count = "\n" + std::to_string(categories) + ":\n";
     ASSERT_GT(plain.size(), 3000u);
     // Every write of the controller longer than 2000 bytes comes in two pieces 300 ms apart.
     sim->SetSplit(2000, 300ms);

@@ -345,7 +345,9 @@ TEST_F(HeadPageTest, OnlineTheLensesComeFromTheController)
     ModalHost::Reset();
     EXPECT_FALSE(page.GetDlgItem(HeadPage::IDC_HEAD_TYPES)->isVisible()) << "online the head type is a text";
     EXPECT_TRUE(page.GetDlgItem(HeadPage::IDC_HEAD_TYPE_TEXT)->isVisible());
-    EXPECT_EQ((std::vector<std::string>{"LensA", "LensB"}), Items(page.Item<QComboBox>(HeadPage::IDC_LENSES)))
+    // The test's two and the delivered controller's own lens.
+    EXPECT_EQ((std::vector<std::string>{"LensA", "LensB", "F-Theta 160"}),
+              Items(page.Item<QComboBox>(HeadPage::IDC_LENSES)))
         << "read with dir: and ReadFile: from the controller's comps";
     EXPECT_NE("<none>", ServerProperty(*onlineControl, "Heads", CDatabaseClient::GetDefaultHeadName(), "LensName"))
         << "the head was stored on the controller at once";

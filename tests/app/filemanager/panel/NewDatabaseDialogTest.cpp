@@ -8,6 +8,7 @@
 
 #include "app/filemanager/import/CFileNewDBDlg.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
+#include "platform/controller/SimDelivery.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ModalHost.h"
 #include "tests/support/ui/UiTestSupport.h"
@@ -36,10 +37,12 @@ protected:
         start = dir.file("start");
         fs::create_directories(start + "/comps");
         CFileNewDBDlg::SetStartDirectory(start);
+        CFileNewDBDlg::SetProgramDirectory(dir.file("program"));
     }
     void TearDown() override
     {
         CFileNewDBDlg::SetStartDirectory({});
+        CFileNewDBDlg::SetProgramDirectory({});
         FilePanelTest::TearDown();
     }
     void Comp(const std::string& file, const std::string& text) { std::ofstream(start + "/comps/" + file) << text; }
@@ -67,7 +70,7 @@ protected:
 
 TEST_F(NewDatabaseDialogTest, ComponentFilesChooseLaserHeadAndLens)
 {
-    // The component map leaves the file's first line (its header) out.
+    // The component map leaves a header line out.
     Comp("l1.las", "LASER\nNAME:L1\nALLOWED_MARKING_HEADS:A123;B7\n");
     Comp("l2.las", "NAME:L0\n");
     Comp("l3.las", "NAME:L1\n");  // the same name again: listed once
@@ -75,7 +78,10 @@ TEST_F(NewDatabaseDialogTest, ComponentFilesChooseLaserHeadAndLens)
     Comp("h99.hd", "NAME:Head99\nPRODUCT_NUMBER:99\nFOCAL_LENGTH:160\nMOUNTING_DISTANCE:200\n");
     Comp("o12.obj", "NAME:Lens12\nPRODUCT_NUMBER:12\nFOCAL_LENGTH:100\nMOUNTING_DISTANCE:120\n");
     Comp("o7.obj", "NAME:Lens7\nPRODUCT_NUMBER:B7\nFOCAL_LENGTH:163\nMOUNTING_DISTANCE:190\n");
-    std::ofstream(start + "/defaults.txt") << "DEF_PARAM_NAME = \"Marking\"\nDEF_CONF_NAME = Line\n";
+    // The defaults file of the program's folder; one in the start folder is not read.
+    fs::create_directories(dir.file("program"));
+    std::ofstream(dir.file("program/defaults.txt")) << "DEF_PARAM_NAME = \"Marking\"\nDEF_CONF_NAME = Line\n";
+    std::ofstream(start + "/defaults.txt") << "DEF_PARAM_NAME = \"Wrong\"\n";
     MakePanel();
     NewFile();
 
@@ -123,8 +129,74 @@ TEST_F(NewDatabaseDialogTest, ComponentFilesChooseLaserHeadAndLens)
     EXPECT_TRUE(Holds("PSet", "Marking"));
     EXPECT_FALSE(Holds("PSet", "Paper"));
     EXPECT_EQ(Property("PSet", "Marking", "LaserType"), "L1");
+    EXPECT_EQ(Property("PSet", "Marking", "MaxUsedIndex"), "1");
     EXPECT_TRUE(Holds("Product", "Line"));
     EXPECT_FALSE(panel->GetDatabaseControl(true).HasChanged());
+}
+
+// A controller as delivered (the simulator's fresh root) gives a database that holds its
+// laser, head and lens and can make templates at once.
+TEST_F(NewDatabaseDialogTest, TheConnectedControllerGivesLaserHeadAndLens)
+{
+    MakePanel();
+    ConnectRight();
+    NewFile();
+    CFileNewDBDlg dialog(panel->GetDatabaseControl(true), panel->GetDatabaseControl(false), &connection1, &connection2,
+                         panel.get());
+    const auto drive = [&](QWidget& shown) {
+        EXPECT_TRUE(FindControl<QRadioButton>(&shown, CFileNewDBDlg::IDC_FROM_CONTROLLER)->isChecked());
+        EXPECT_EQ(dialog.GetSourceChoice(), 0);
+    };
+    ModalHost::Expect(ModalAnswer{qx::ui::IDOK, {}, drive});
+    ASSERT_EQ(dialog.DoModal(), qx::ui::IDOK) << (ModalHost::Log().empty() ? "" : ModalHost::Log().back().text);
+
+    EXPECT_EQ(Property("Laser", "NAME", "Text"), "Simulator");
+    EXPECT_EQ(Property("Config", "HeadName", "Text"), "Scan 10");
+    EXPECT_EQ(Property("Config", "LensName", "Text"), "F-Theta 160");
+    EXPECT_TRUE(Holds("Scanner", "Scan 10"));
+    EXPECT_EQ(Property("Lenses", "F-Theta 160", "FOCAL_LENGTH"), "160");
+    EXPECT_EQ(Property("Heads", "Ostvalen", "HeadName"), "Scan 10");
+    EXPECT_EQ(Property("Heads", "Ostvalen", "LensName"), "F-Theta 160");
+    EXPECT_TRUE(Holds("Product", "Ostvalen"));
+    EXPECT_TRUE(Holds("Font", "STAND-1L"));
+    EXPECT_EQ(Property("PSet", "Paper", "LaserType"), "Simulator");
+    EXPECT_EQ(Property("PSet", "Paper", "MaxUsedIndex"), "1");
+    // The lens was asked for by its file's name, as the controller's EEPROM names it.
+    EXPECT_TRUE(WaitForText("cmd", sim::SimRecord::Dir::In, "TExport:CLens:ftheta160.obj:"));
+}
+
+// The start folder's comps as start.sh writes them: the laser file begins with its NAME,
+// which the database's laser keeps.
+TEST_F(NewDatabaseDialogTest, TheStartFoldersCompsGiveTheSimulatorsComponents)
+{
+    std::string error;
+    ASSERT_TRUE(sim::WriteComponentFiles(start + "/comps", error)) << error;
+    MakePanel();
+    NewFile();
+    CFileNewDBDlg dialog(panel->GetDatabaseControl(true), panel->GetDatabaseControl(false), &connection1, &connection2,
+                         panel.get());
+    const auto drive = [&](QWidget& shown) {
+        auto* lasers = FindControl<QComboBox>(&shown, CFileNewDBDlg::IDC_LASER);
+        auto* heads = FindControl<QComboBox>(&shown, CFileNewDBDlg::IDC_HEAD);
+        auto* lenses = FindControl<QComboBox>(&shown, CFileNewDBDlg::IDC_LENS);
+        EXPECT_EQ(Texts(*lasers), std::vector<std::string>{"Simulator"});
+        lasers->setCurrentIndex(0);
+        EXPECT_EQ(heads->currentText().toStdString(), "Scan 10");
+        EXPECT_EQ(Texts(*lenses), std::vector<std::string>{"F-Theta 160"});
+        lenses->setCurrentIndex(0);
+    };
+    ModalHost::Expect(ModalAnswer{qx::ui::IDOK, {}, drive});
+    ASSERT_EQ(dialog.DoModal(), qx::ui::IDOK) << (ModalHost::Log().empty() ? "" : ModalHost::Log().back().text);
+
+    EXPECT_EQ(Property("Laser", "NAME", "Text"), "Simulator");
+    EXPECT_EQ(Property("Laser", "ALLOWED_MARKING_HEADS", "Text"), "SC10");
+    EXPECT_TRUE(Holds("Scanner", "Scan 10"));
+    EXPECT_EQ(Property("Lenses", "F-Theta 160", "FOCAL_LENGTH"), "160");
+    EXPECT_EQ(Property("Heads", "Ostvalen", "HeadName"), "Scan 10");
+    EXPECT_TRUE(Holds("Product", "Ostvalen"));
+    EXPECT_TRUE(Holds("Font", "STAND-1L"));
+    EXPECT_EQ(Property("PSet", "Paper", "MaxUsedIndex"), "1");
+    EXPECT_EQ(Property("PSet", "Paper", "LaserType"), "Simulator");
 }
 
 TEST_F(NewDatabaseDialogTest, MissingChoicesAreNamedInOrder)

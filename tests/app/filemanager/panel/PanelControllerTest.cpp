@@ -2,9 +2,14 @@
 
 #include <filesystem>
 #include <fstream>
+#include <QTreeWidget>
+#include <chrono>
 #include <map>
+#include <thread>
 
 #include "app/ui/controls/CUnicodeComboboxEx.h"
+#include "controls/treectrl/CArbolixCtrl.h"
+#include "controls/treectrl/CTreeDialog.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CTextString.h"
 #include "core/persist/CDBFile.h"
@@ -137,6 +142,102 @@ TEST_F(FilePanelControllerTest, ARefusalForTooManyConnectionsNamesThePeer)
     EXPECT_EQ(Shown(), std::vector<std::string>{"Die Maximale Anzahl der Verbindungen zum Laser wurde überschritten.\n\n"
                                                 "Es ist nur 1 Verbindung erlaubt.\nDer Laser ist bereits verbunden "
                                                 "mit\nIP 10.0.0.9."});
+    EXPECT_TRUE(panel->IsFilePaneActive());
+}
+
+// A connection that cannot be made says why, not just that it failed.
+TEST_F(FilePanelControllerTest, AFailedConnectionNamesItsReason)
+{
+    MakePanel();
+    StartNamedSim();
+    const std::string where = sim->Address() + ":" + std::to_string(sim->Port());
+    sim->Stop();
+    ModalHost::Expect(qx::ui::IDOK);
+    ChooseSystem("Sim");
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Verbindung zum Laser nicht möglich: no controller answers on " + where});
+    EXPECT_FALSE(connection2.IsConnectedToLaser());
+    EXPECT_TRUE(panel->IsFilePaneActive());
+}
+
+// After a restart with a database file open, the right list shows the marking system of
+// the profile, not the first item written while the left pane opened its file.
+TEST_F(FilePanelControllerTest, ARestartKeepsBothSelections)
+{
+    StartSim();
+    const std::string connections = dir.file("Connections.txt");
+    std::ofstream(connections) << "1\nSim:Ethernet:" << sim->Address() << ":" << sim->Port() << ":\n";
+    const std::string file = dir.file("werk1/werk1.gz");
+    {
+        std::filesystem::create_directories(dir.file("werk1"));
+        CPerDatabase db;
+        FillKnownDatabase(db);
+        std::string error;
+        ASSERT_TRUE(CDBFile::WriteDatabase(db, file, true, &error)) << error;
+    }
+    profile.WriteProfileString("LastRecentFiles", "FileLeft1", file);
+    profile.WriteProfileString("LastSelection", "ConnectionLeft", file);
+    profile.WriteProfileString("LastSelection", "ConnectionRight", "Sim");
+
+    // As the main window starts: its controller connection made before the panel shows.
+    ASSERT_TRUE(connection1.Create(7150));
+    ASSERT_TRUE(connection2.Create(7152));
+    ASSERT_TRUE(connection2.SetPropertyW("ConfigFile", connections));
+    ASSERT_TRUE(connection2.ConnectW("Ethernet", "Sim"));
+    auto recording = std::make_unique<RecordingHost>();
+    recording->connections[0] = &connection1;
+    recording->connections[1] = &connection2;
+    panel = std::make_unique<Dlg>(nullptr, Dlg::kTemplateBoth, std::move(recording));
+    panel->show();
+    ProcessEvents();
+
+    EXPECT_EQ(panel->GetFilePath(), file);
+    EXPECT_EQ(Systems()->currentText().toStdString(), "Sim");
+    EXPECT_TRUE(connection2.IsConnectedToLaser());
+    {
+        auto* control = dynamic_cast<CArbolixCtrl*>(panel->GetTree(false).GetDispatch().Get());
+        ASSERT_NE(control, nullptr);
+        ProcessEvents();
+        EXPECT_TRUE(control->GetTreeDialog()->GetTree().isEnabled()) << "the controller's tree";
+    }
+    EXPECT_NE(panel->GetLocalDatabase(false), nullptr);
+    EXPECT_EQ(profile.GetProfileString("LastSelection", "ConnectionRight", ""), "Sim");
+    EXPECT_EQ(profile.GetProfileString("LastSelection", "ConnectionLeft", ""), file);
+    EXPECT_TRUE(Shown().empty());
+}
+
+// The main window hands on its controller connection's events: the controller pane
+// follows them, and a Disconnected of a link already replaced changes nothing.
+TEST_F(FilePanelControllerTest, TheControllerPaneFollowsTheConnectionsEvents)
+{
+    MakePanel();
+    StartNamedSim();
+    auto* control = dynamic_cast<CArbolixCtrl*>(panel->GetTree(false).GetDispatch().Get());
+    ASSERT_NE(control, nullptr);
+    const QTreeWidget& tree = control->GetTreeDialog()->GetTree();
+    ASSERT_FALSE(tree.isEnabled());
+
+    ASSERT_TRUE(connection2.ConnectW("Ethernet", "Sim"));
+    panel->OnLaserConnected();
+    EXPECT_TRUE(tree.isEnabled());
+    EXPECT_TRUE(panel->m_bConnected);
+    EXPECT_FALSE(panel->IsFilePaneActive());
+
+    panel->OnLaserDisconnected();  // the old link's, arriving after the new one is up
+    EXPECT_TRUE(tree.isEnabled());
+    EXPECT_TRUE(panel->m_bConnected);
+    EXPECT_TRUE(Shown().empty());
+
+    sim->Stop();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (connection2.IsConnectedToLaser() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_FALSE(connection2.IsConnectedToLaser()) << "the lost link is noticed";
+    ModalHost::Expect(qx::ui::IDOK);
+    panel->OnLaserDisconnected();
+    EXPECT_EQ(Shown(), std::vector<std::string>{
+                           "Keine Verbindung zum Laser! \nGeänderte Daten können nicht auf dem Laser gespeichert werden!"});
+    EXPECT_FALSE(tree.isEnabled());
+    EXPECT_FALSE(panel->m_bConnected);
     EXPECT_TRUE(panel->IsFilePaneActive());
 }
 

@@ -375,6 +375,7 @@ TEST_F(FilePanelMarkingSystemsTest, ANewFileTakesItsDefaultComponentsFromTheCont
     fs::create_directories(start + "/comps");
     std::ofstream(start + "/defaults.txt") << "DEF_PARAM_NAME = \"Marking\"\nDEF_CONF_NAME = Line\n";
     CFileNewDBDlg::SetStartDirectory(start);
+    CFileNewDBDlg::SetProgramDirectory(start);
     MakePanel();
     StartNamedSim([](sim::SimController& c) {
         CPerDatabase& db = c.Database();
@@ -390,9 +391,8 @@ TEST_F(FilePanelMarkingSystemsTest, ANewFileTakesItsDefaultComponentsFromTheCont
         text("EEPROM", "LENS_OBJECTIV", "a");
         ASSERT_TRUE(db.InsertEntry(new CScanner(&db), "Scanner", "Head12"));
     });
-    // The simulator looks a lens up by the NAME in its component file; the program asks
-    // for the lens file's name.
-    std::ofstream(root + "/comps/a.obj") << "NAME:a.obj\nFOCAL_LENGTH:163\nMOUNTING_DISTANCE:190\n";
+    // The program asks for the lens by its file's name ("a" and ".obj"); the lens is named
+    // by the NAME inside (the simulator's comps/a.obj holds "LensA").
     ChooseSystem("Sim");
     ASSERT_TRUE(connection2.IsConnectedToLaser());
     fs::create_directories(dir.file("new"));
@@ -418,10 +418,10 @@ TEST_F(FilePanelMarkingSystemsTest, ANewFileTakesItsDefaultComponentsFromTheCont
     EXPECT_EQ(property("Config", "HeadName", "Text"), "Head12");
     EXPECT_EQ(property("Config", "LensName", "Text"), "LensA");
     EXPECT_NE(property("Scanner", "Head12", "Classname"), "<none>");
-    EXPECT_NE(property("Lenses", "a.obj", "Classname"), "<none>");
+    EXPECT_NE(property("Lenses", "LensA", "Classname"), "<none>");
     // The common part names them, and the parameter set the controller's laser.
     EXPECT_EQ(property("Heads", "Ostvalen", "HeadName"), "Head12");
-    EXPECT_EQ(property("Heads", "Ostvalen", "LensName"), "a.obj");
+    EXPECT_EQ(property("Heads", "Ostvalen", "LensName"), "LensA");
     EXPECT_EQ(property("PSet", "Marking", "LaserType"), "Model 7");
     EXPECT_NE(property("Product", "Line", "Classname"), "<none>");
     EXPECT_FALSE(file.HasChanged());
@@ -434,6 +434,7 @@ TEST_F(FilePanelMarkingSystemsTest, ANewFileTakesItsDefaultComponentsFromTheCont
     EXPECT_FALSE(dialog.CreateDefaultComponents({}, {}, {}, false, error));
     EXPECT_EQ(error, 11330);
     CFileNewDBDlg::SetStartDirectory({});
+    CFileNewDBDlg::SetProgramDirectory({});
 }
 
 // A text the local copy may be told to refuse, as an entry this program cannot take over.

@@ -203,6 +203,9 @@ TEST_F(FilePanelTest, AClickOnTheControllerTreeMakesTheDefaultHead)
 {
     MakePanel();
     ConnectRight();
+    // A controller without the default head (a delivered one has it).
+    sim->WithController([](sim::SimController& c) { c.Database().EraseEntry("Heads", "Ostvalen"); });
+    ASSERT_TRUE(connection2.ConnectW("Ethernet", "Sim"));
     const std::string head = "Ostvalen";
     qx::shell::CActiveDbObject probe(qx::dbclient::DbObjectDriver::kProgId);
     ASSERT_FALSE(panel->GetDatabaseControl(false).GetEntryW("Heads", head, probe));

@@ -47,9 +47,17 @@ public:
     {
         return Call("CopyParameterSet " + name + " " + source);
     }
+    // Adds the level as the database client does, unless told that the client answers
+    // yes without it.
     bool AddIndexLevel(const std::string& set, int newIndex, int copyFrom) override
     {
-        return Call("AddIndexLevel " + set + " " + std::to_string(newIndex) + " " + std::to_string(copyFrom));
+        if (!Call("AddIndexLevel " + set + " " + std::to_string(newIndex) + " " + std::to_string(copyFrom)))
+            return false;
+        auto* entry = dynamic_cast<CParameterSet*>(m_executor.database.load()->GetEntry("PSet", set.c_str()));
+        if (addsLevel && entry)
+            entry->SetParameter(copyFrom >= 1 ? entry->GetParameter(copyFrom)->Clone() : entry->NewParameter(),
+                                newIndex);
+        return true;
     }
     bool SetParameterSetMaxUsedIndex(const std::string& set, int highestIndex) override
     {
@@ -80,6 +88,7 @@ public:
     std::string markedJob;
     std::string markedSet;
     bool succeed = true;
+    bool addsLevel = true;
     int checkResult = 0;
     std::vector<std::string> calls;  // on the user-interface thread only
 
@@ -199,7 +208,9 @@ TEST_F(ParameterSetCommands, SetValuesListEveryLevelInOrder)
     EXPECT_EQ(fields[36 + 3], "1234");
 
     RunCases({
-        {":GetParameterSetValues:Empty:", kError1, {}},
+        // A set without levels is one: listed with no level.
+        {":GetParameterSetValues:Empty:", Framed(":SendParameterSet::"), {}},
+        {":GetNumberIndexLevels:Empty:", Framed(":IndexLevels:0:"), {}},
         {":GetParameterSetValues:Gap:", kError1, {}},
         {":GetParameterSetValues:X:", kError5, {}},
         {":GetNumberIndexLevels:Ten:", Framed(":IndexLevels:10:"), {}},
@@ -219,9 +230,14 @@ TEST_F(ParameterSetCommands, IndexLevelsAndValues)
         {":AddIndexLevel:P:-1:", kError31, {}},
         {":AddIndexLevel:P:3:", kError31, {}},
         {":AddIndexLevel:P:0:", kAck, {"AddIndexLevel P 3 0"}},
+        {":AddIndexLevel:P:3:", kAck, {"AddIndexLevel P 4 3"}},
         {":AddIndexLevel:X:1:", kError5, {}},
+        // A set without levels gets its first one (default values).
+        {":AddIndexLevel:Empty:1:", kError31, {}},
+        {":AddIndexLevel:Empty:0:", kAck, {"AddIndexLevel Empty 1 0"}},
+        {":GetNumberIndexLevels:Empty:", Framed(":IndexLevels:1:"), {}},
         {":DeleteIndexLevel:One:", "0000000010:Error:34:", {}},
-        {":DeleteIndexLevel:P:", kAck, {"SetParameterSetMaxUsedIndex P 2"}},
+        {":DeleteIndexLevel:P:", kAck, {"SetParameterSetMaxUsedIndex P 4"}},
         {":EditParameterSet:P:0:vMark:500:", kError31, {}},
         {":EditParameterSet:P:abc:vMark:500:", kError31, {}},
         {":EditParameterSet:P:1:Colour:500:", kError30, {}},
@@ -241,10 +257,14 @@ TEST_F(ParameterSetCommands, IndexLevelsAndValues)
         {":DeleteIndexLevel:Ten:", kAck, {"SetParameterSetMaxUsedIndex Ten 10"}},
     });
 
-    // The database client's refusal.
+    // The database client's refusal; a yes that added nothing is no success either.
     services.marking = false;
+    services.addsLevel = false;
+    RunCases({{":AddIndexLevel:One:1:", kError1, {"AddIndexLevel One 2 1"}}});
+    EXPECT_EQ(Set("One").GetCount(), 1);
     services.succeed = false;
-    RunCases({{":EditParameterSet:P:1:vMark:500:", kError1, {"SetParameterValue P 1 vMark 500"}}});
+    RunCases({{":EditParameterSet:P:1:vMark:500:", kError1, {"SetParameterValue P 1 vMark 500"}},
+              {":AddIndexLevel:One:1:", kError1, {"AddIndexLevel One 2 1"}}});
 }
 
 TEST_F(ParameterSetCommands, CreateAndAssign)

@@ -16,9 +16,9 @@ using Names = std::vector<std::string>;
 
 class ParameterSetsTest : public ClientFixture {
 protected:
-    void OpenLocalFile()
+    void OpenLocalFile(const std::function<void(CPerDatabase&)>& fill = FillKnownDatabase)
     {
-        OpenFile();
+        OpenFile(fill);
         // Made before the client, so that its parameter-set driver records too.
         objects = std::make_unique<ScopedDbObjectLog>();
         BindFileSide();
@@ -128,6 +128,25 @@ TEST_F(ParameterSetsTest, AnIndexCopyMovesTheReferencesOfTheJobs)
     EXPECT_EQ(LocalSet("P1")->GetCount(), 2);
     EXPECT_EQ(fileManager.calls, (Names{"GetEntryNames(actual, Job)"}));
     EXPECT_FALSE(Client().AddParameterSetIndexCopy("P7", 2, 1));
+}
+
+// Level 0 is no level to copy: the new level takes the defaults, which gives a set
+// without levels its first one. A level that is not there is no copy and changes nothing.
+TEST_F(ParameterSetsTest, ASetWithoutLevelsGetsItsFirstOne)
+{
+    OpenLocalFile([](CPerDatabase& db) {
+        FillKnownDatabase(db);
+        ASSERT_TRUE(db.InsertEntry(new CParameterSet(&db), "PSet", "E"));
+    });
+    EXPECT_FALSE(Client().AddParameterSetIndexCopy("E", 1, 1));
+    EXPECT_TRUE(fileControl->Calls("InsertDbObjectW").empty());
+    EXPECT_EQ(ServerProperty(*fileControl, "PSet", "E", "MaxUsedIndex"), "0");
+
+    EXPECT_TRUE(Client().AddParameterSetIndexCopy("E", 1, 0));
+    EXPECT_EQ(ServerProperty(*fileControl, "PSet", "E", "MaxUsedIndex"), "1");
+    EXPECT_EQ(LocalSet("E")->GetCount(), 1);
+    EXPECT_EQ(FileValue("E", 1, "vMark"), LocalValue("E", 1, "vMark"));
+    EXPECT_NE(FileValue("E", 1, "vMark"), "<none>");
 }
 
 TEST_F(ParameterSetsTest, TheActualJobsSetIsOpened)
