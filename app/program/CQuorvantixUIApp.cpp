@@ -15,6 +15,7 @@
 #include "app/config/pages/CConfigurationMarkingHeadDialog.h"
 #include "app/editor/panel/CLaserPreviewDlg.h"
 #include "app/editor/panel/CLayoutEditGraphDialog.h"
+#include "app/editor/panel/CLayoutTestDlg.h"
 #include "app/program/EditorToolWindows.h"
 #include "app/program/PluggedWindows.h"
 #include "app/config/pages/CConfigurationPropertiesDialog.h"
@@ -281,6 +282,12 @@ void CQuorvantixUIApp::FillHooks()
         if (auto* config = mainWindow ? dynamic_cast<CConfigurationBaseDialog*>(mainWindow->GetConfigPanel()) : nullptr)
             config->SelectProduct(name);
     });
+    // The layout editor's marking test runs modally from its palette; a lost controller ends it.
+    services.stopMarkingTest = [] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* test = dynamic_cast<CLayoutTestDlg*>(window); test && test->isVisible())
+                test->OnClose();
+    };
     services.copyFocusText = [this](QWidget* owner) { CopyFocusTextNoClear(owner); };
     services.cutFocusText = [this](QWidget* owner) { CopyFocusText(owner); };
     services.pasteFocusText = [this](QWidget* owner) { PasteFocusText(owner); };
