@@ -42,12 +42,10 @@ const std::string kEmptySvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\
 
 class E2eRemote : public E2eSuite {
 protected:
-    // Ends a client's session and waits until the server takes the next client.
+    // Ends a client's session; the server keeps its listener, so the next client is served in turn.
     static void Release(CQuorvantix& q)
     {
-        const unsigned long listener = ListenerInode(Stack().RemotePort());
         q.Disconnect();
-        EXPECT_TRUE(Stack().WaitNewListener(listener, 5s)) << "the server did not listen again";
     }
     static void Open(CQuorvantix& q)
     {
@@ -327,13 +325,11 @@ TEST_F(E2eRemote, EveryStateTheProgramMakesIsReadByClientsAndJobrix)
             EXPECT_EQ(q.ReadDatabaseObjects(0), 1);
             Release(q);
         }
-        const unsigned long listener = ListenerInode(Stack().RemotePort());
         const JobrixRun run = RunJobrix(Stack(), {"-LoadXML", Stack().Work() + "/save.xml", "-Run", "-Close"}, 60s);
         ASSERT_TRUE(run.started) << run.stderrText;
         EXPECT_TRUE(run.ended) << run.stderrText;
         EXPECT_EQ(run.exitCode, 0) << run.stderrText;
         EXPECT_EQ(run.stderrText.find("Can't establish connection"), std::string::npos) << run.stderrText;
-        EXPECT_TRUE(Stack().WaitNewListener(listener, 5s)) << "the server did not listen again after Jobrix";
     }
     // The empty template reads as one default layer.
     CQuorvantix q;

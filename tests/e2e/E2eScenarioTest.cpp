@@ -32,12 +32,10 @@ const std::string kTemplateText =
 
 class E2eScenario : public E2eSuite {
 protected:
-    // Ends a client's session and waits until the server takes the next client.
+    // Ends a client's session; the server keeps its listener, so the next client is served in turn.
     static void Release(CQuorvantix& q)
     {
-        const unsigned long listener = ListenerInode(Stack().RemotePort());
         q.Disconnect();
-        EXPECT_TRUE(Stack().WaitNewListener(listener, 5s)) << "the server did not listen again";
     }
     // A client connected to the main program, its command time-out 10 s.
     void Open(CQuorvantix& q)
@@ -122,13 +120,19 @@ TEST_F(E2eScenario, ConnectsReachesTheControllerAndAnswersUnknownCommands)
     EXPECT_NE(reply.find(":Error:11:"), std::string::npos) << reply;
     EXPECT_EQ(q.GetVersion(0, version), 1);
 
-    // One client at a time: a second one hears nothing until the first has gone; then its
-    // next attempt is served (the server drops what waited in the old listener's queue).
+    // One client at a time: a second one that waits longer than its time-out while the first
+    // is served gives up with a plain notice, and the first one's session goes on; once the
+    // first has gone, the second is served.
     CQuorvantix second;
+    std::vector<std::string> notices;
+    second.setNoticeSink([&notices](const std::string& text) { notices.push_back(text); });
     second.put_m_iCommandTimeout(2);
     second.put_m_iConnectTimeout(2);
-    EXPECT_NE(second.Connect("TCP", "127.0.0.1", Stack().PortText()), 1);
-    second.Disconnect();
+    EXPECT_EQ(second.Connect("TCP", "127.0.0.1", Stack().PortText()), -15011);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], "Quorvantix did not answer within 2 s: it serves another client, or a command that takes "
+                          "longer. The connection is closed.");
+    EXPECT_EQ(q.GetLaserStatus(), 1);
     Release(q);
     second.put_m_iCommandTimeout(10);
     EXPECT_EQ(second.Connect("TCP", "127.0.0.1", Stack().PortText()), 1);

@@ -46,6 +46,8 @@ public:
         return 0;
     }
     void Stop() override { calls.push_back("Stop"); }
+    void FinishRun(bool) override {}
+    void AttachMainWindow(CQuorvantixUIDlg*) override {}
     std::vector<std::string> calls;
 };
 
