@@ -5,11 +5,6 @@ namespace qx::workflow {
 const std::map<std::string, std::string>& KnownGaps()
 {
     static const std::map<std::string, std::string> gaps{
-        {"unfilled seam qx::shell::IFilePanel::OnLaserConnected in CQuorvantixFileDialog",
-         "the file manager does not follow the main window's connection events (its controller pane "
-         "learns of the connection only when a marking system is chosen)"},
-        {"unfilled seam qx::shell::IFilePanel::OnLaserDisconnected in CQuorvantixFileDialog",
-         "the file manager does not follow the main window's connection events"},
     };
     return gaps;
 }

@@ -101,11 +101,6 @@ public:
     void EnsureInitialised() override {}
     std::intptr_t OnShellMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
     bool CanLeave() override { return true; }
-    // The main window's news that the controller's connection came or went is not taken yet
-    // (the pane follows the connection when a marking system is chosen): each is named on
-    // the standard error output as the gap it is.
-    void OnLaserConnected() override;
-    void OnLaserDisconnected() override;
     bool GetLayoutFlag() override { return HasFileDatabase(); }
     void SaveConnectionFile() override { SaveConnectionFileSetting(); }
     void AutoSave() override { AutoSave(false); }

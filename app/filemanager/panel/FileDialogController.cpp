@@ -52,16 +52,6 @@ long LeadingDecimal(const std::string& text)
 
 }  // namespace
 
-void Dlg::OnLaserConnected()
-{
-    qx::platform::ReportUnfilledSeam("qx::shell::IFilePanel::OnLaserConnected in CQuorvantixFileDialog");
-}
-
-void Dlg::OnLaserDisconnected()
-{
-    qx::platform::ReportUnfilledSeam("qx::shell::IFilePanel::OnLaserDisconnected in CQuorvantixFileDialog");
-}
-
 void Dlg::OnControllerConnected()
 {
     if (!m_pConnection2)
