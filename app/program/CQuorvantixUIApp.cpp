@@ -15,6 +15,7 @@
 #include "app/config/pages/CConfigurationMarkingHeadDialog.h"
 #include "app/editor/panel/CLaserPreviewDlg.h"
 #include "app/editor/panel/CLayoutEditGraphDialog.h"
+#include "app/editor/panel/CLayoutTestDlg.h"
 #include "app/program/EditorToolWindows.h"
 #include "app/program/PluggedWindows.h"
 #include "app/config/pages/CConfigurationPropertiesDialog.h"
@@ -292,7 +293,8 @@ void CQuorvantixUIApp::FillHooks()
     m_Seams.Fill("qx::shell::ShellServices", [&] { FillShellServices(services); }, [&] {
         return services.filePanel && services.operatorPanel && services.editorPanel && services.configPanel &&
                services.laserPreview && services.directMarking && services.databaseBusy && services.databaseOnline &&
-               services.databaseOpen && services.copyFocusText && services.cutFocusText && services.pasteFocusText;
+               services.databaseOpen && services.copyFocusText && services.cutFocusText && services.pasteFocusText &&
+               services.stopMarkingTest;
     });
 }
 
@@ -306,6 +308,12 @@ void CQuorvantixUIApp::FillShellServices(ShellServices& services)
         if (mainWindow)
             host = qx::shell::MakeMainWindowHost(*mainWindow);
         return MakeFileManagerPanel(parent, templateId, std::move(host));
+    };
+    // The layout editor's marking test runs modally from its palette; a lost controller ends it.
+    services.stopMarkingTest = [] {
+        for (QWidget* window : QApplication::topLevelWidgets())
+            if (auto* test = dynamic_cast<CLayoutTestDlg*>(window); test && test->isVisible())
+                test->OnClose();
     };
     services.copyFocusText = [this](QWidget* owner) { CopyFocusTextNoClear(owner); };
     services.cutFocusText = [this](QWidget* owner) { CopyFocusText(owner); };

@@ -84,7 +84,7 @@ int CDirectMarking::Start()
             return 1;
         m_pConnectionControl = m_pMainWnd ? m_pMainWnd->GetConnectionControl2() : nullptr;
         if (!m_pConnectionControl || !m_pConnectionControl->IsConnectedToLaser())
-            return 1;
+            return kNoConnection;
         m_pConnection.Reset();
         m_pConnection = m_pConnectionControl->FetchDispatch();
         if (!m_pConnection)
@@ -162,9 +162,9 @@ int CDirectMarking::Stop()
 
 // --- the shell's service ------------------------------------------------------------------------------------
 
-void CDirectMarkingService::Start()
+int CDirectMarkingService::Start()
 {
-    CDirectMarking::Instance()->Start();
+    return CDirectMarking::Instance()->Start();
 }
 
 void CDirectMarkingService::Stop()

@@ -30,6 +30,9 @@ public:
     // The worker's results.
     static constexpr int kExitNormal = 0;
     static constexpr int kExitException = 23;
+    // Start's answers besides 0 (started): 1 the preparation failed, kNoConnection no
+    // controller is connected.
+    static constexpr int kNoConnection = 3;
 
     static CDirectMarking* Instance();
     // The program's exit: stops and joins a worker, then releases the controller too.
@@ -83,7 +86,7 @@ private:
 // Direct marking as the main window reaches it through the shell's services.
 class CDirectMarkingService : public IDirectMarking {
 public:
-    void Start() override;
+    int Start() override;
     void Stop() override;
     void FinishRun(bool stopLaser) override;
     void AttachMainWindow(CQuorvantixUIDlg* mainWindow) override;

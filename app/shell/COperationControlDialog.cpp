@@ -4,6 +4,7 @@
 #include <QPaintEvent>
 #include <QPushButton>
 #include <QShowEvent>
+#include <QTimer>
 
 #include <algorithm>
 #include <charconv>
@@ -118,6 +119,7 @@ constexpr unsigned kDisconnectedText = 7360;
 constexpr unsigned kStartText = 7363;
 constexpr unsigned kStopText = 7364;
 constexpr unsigned kNoDirectMarking = 16163;
+constexpr unsigned kNotConnected = 13334;
 constexpr unsigned kToggleColour = 0xC0C0C0;
 constexpr unsigned kServiceColour = 0xEDF3F2;
 constexpr int kToggleClosed = 9622;
@@ -530,6 +532,9 @@ void COperationControlDialog::OnLaserEvent(qx::DispId id, const std::vector<Vari
     case IActiveLaserControlEvents::CounterChanged:
         OnCounterChanged(number(0), number(1), number(2), number(3), number(4));
         break;
+    case IActiveLaserControlEvents::Message:
+        OnControllerMessage(text(0));
+        break;
     default:
         break;
     }
@@ -833,6 +838,8 @@ void COperationControlDialog::OnStateChanged(const std::string& state)
 {
     CLaserStatus* status = CLaserStatus::Instance();
     status->SetMarkingActive(state == "Marking" || state == "Prepare for marking" || state == "Wait for trigger");
+    if (status->IsMarkingActive())
+        m_bStartPending = false;  // the START was taken
     status->SetLaserOperable(state != "Key-switch open" && state != "Error1" && state != "Fatal-error" &&
                              state != "Protected service mode");
     const int old = m_nLaserState;
@@ -1116,11 +1123,15 @@ void COperationControlDialog::OnStart()
     m_bMarkingTimeKnown = false;
     if (mode == 1) {
         if (client && client->GetOrderKind(job) == 1) {
-            if (qx::shell::IDirectMarking* direct = qx::shell::ShellServices::Instance().directMarking)
-                direct->Start();
+            qx::shell::IDirectMarking* direct = qx::shell::ShellServices::Instance().directMarking;
+            const int started = direct ? direct->Start() : qx::shell::CDirectMarking::Instance()->Start();
+            // A direct marking that cannot start says why instead of doing nothing.
+            if (started == qx::shell::CDirectMarking::kNoConnection)
+                UniMessageBoxId(kNotConnected, qx::ui::MB_OK | qx::ui::MB_ICONEXCLAMATION);
+            else if (started != 0)
+                UniMessageBoxId(kNoDirectMarking, qx::ui::MB_OK | qx::ui::MB_ICONEXCLAMATION);
             else
-                qx::shell::CDirectMarking::Instance()->Start();
-            m_bDirectStarted = true;
+                m_bDirectStarted = true;
         } else {
             UniMessageBoxId(kNoDirectMarking, qx::ui::MB_OK | qx::ui::MB_ICONEXCLAMATION);
         }
@@ -1129,6 +1140,8 @@ void COperationControlDialog::OnStart()
     if (m_bEthernetStartAllowed) {
         try {
             m_LaserCtrl.InvokeHelper(IActiveLaserControl::Start, {});
+            m_bStartPending = true;
+            m_startSentAt = std::chrono::steady_clock::now();
         } catch (const qx::DispatchException&) {
         }
         return;
@@ -1136,6 +1149,20 @@ void COperationControlDialog::OnStart()
     m_BtnStart->setEnabled(false);
     UniMessageBox(u"Starten des Lasers mit dem Quorvantix zur Zeit \naus Sicherheitsgründen nicht möglich !!!",
                   qx::ui::MB_OK | qx::ui::MB_ICONEXCLAMATION);
+}
+
+void COperationControlDialog::OnControllerMessage(const std::string& message)
+{
+    // The controller answers a START within its reply time; a later message is no answer.
+    constexpr auto kStartAnswerTime = std::chrono::seconds(5);
+    if (!m_bStartPending || std::chrono::steady_clock::now() - m_startSentAt > kStartAnswerTime)
+        return;
+    m_bStartPending = false;
+    // The message reads "time:  text"; the operator needs the text.
+    const std::size_t split = message.find(":  ");
+    const std::string text = split == std::string::npos ? message : message.substr(split + 3);
+    // Shown once the event's sender is done.
+    QTimer::singleShot(0, this, [text] { UniMessageBox(Wide(text), qx::ui::MB_OK | qx::ui::MB_ICONEXCLAMATION); });
 }
 
 void COperationControlDialog::OnStop()

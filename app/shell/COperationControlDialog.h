@@ -1,4 +1,5 @@
 #pragma once
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -119,6 +120,10 @@ public:
     // --- start, stop, job ---------------------------------------------------------------------
     void OnStart();
     void OnStop();
+    // The controller logged a message (the laser control's Message event). Right after a
+    // START it sent, before the controller went busy, that message is its refusal and is
+    // shown; the Start call itself has no answer.
+    void OnControllerMessage(const std::string& message);
     void OnJobChanged(const std::string& job, bool updateVariables);
     void ShowJobPreview(bool updateVariables);
     void UpdateMarkingTime();
@@ -240,6 +245,9 @@ private:
     bool m_bShown = true;
     int m_nLaserState = -1;
     bool m_bDirectStarted = false;
+    // A START went to the controller at that time and no busy state has come since.
+    bool m_bStartPending = false;
+    std::chrono::steady_clock::time_point m_startSentAt{};
     std::string m_strJob;
     std::string m_strMarkingTimeText;
     bool m_bInitialized = false;

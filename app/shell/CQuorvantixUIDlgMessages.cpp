@@ -89,8 +89,12 @@ std::intptr_t CQuorvantixUIDlg::OnMessage(unsigned msg, std::uintptr_t wParam, s
                 m_OperatorPanel->SetLaserState(kLaserStatePrepare);
             m_OperatorPanel->SetDirectStarted(true);
         }
-        if (IDirectMarking* direct = ShellServices::Instance().directMarking)
-            direct->Start();
+        if (IDirectMarking* direct = ShellServices::Instance().directMarking; !direct || direct->Start() != 0) {
+            // Nothing started: no marking will release the request that waits for one.
+            if (m_OperatorPanel)
+                m_OperatorPanel->SetDirectStarted(false);
+            SetGate();
+        }
         return 0;
     case WM_QX_DIRECT_MARKING_STARTED:
         if (IDirectMarking* direct = ShellServices::Instance().directMarking)

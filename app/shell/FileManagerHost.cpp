@@ -1,9 +1,13 @@
 #include "app/shell/FileManagerHost.h"
 
+#include <stdexcept>
+
 #include "app/screen/DeviceColours.h"
 #include "app/shell/CQuorvantixUIDlg.h"
 #include "app/shell/ShellMessages.h"
+#include "platform/ui/IdDialog.h"
 #include "platform/ui/MessageHub.h"
+#include "platform/ui/MessageBoxes.h"
 #include "platform/sys/ProfileStore.h"
 
 namespace qx::shell {
@@ -40,6 +44,19 @@ public:
     void RefreshActivePanel() override
     {
         qx::ui::MessageHub::Instance().Send(m_window.GetTargetId(), WM_QX_REFRESH_ACTIVE_PANEL);
+    }
+    void StopMarkingTest() override
+    {
+        auto& services = ShellServices::Instance();
+        if (!services.stopMarkingTest)
+            throw std::logic_error("the program has not filled ShellServices::stopMarkingTest");
+        services.stopMarkingTest();
+    }
+    void CancelParameterDialog() override
+    {
+        auto* dialog = dynamic_cast<qx::ui::IdDialog*>(m_window.GetActiveParameterDialog());
+        if (dialog && dialog->isVisible())
+            dialog->EndDialog(qx::ui::IDCANCEL);
     }
     void RefreshJobList() override
     {

@@ -108,7 +108,8 @@ public:
 class IDirectMarking {
 public:
     virtual ~IDirectMarking() = default;
-    virtual void Start() = 0;
+    // 0 when the marking started; otherwise it did not (CDirectMarking's answers).
+    virtual int Start() = 0;
     virtual void Stop() = 0;
     // Ends the run, stopping the laser or not.
     virtual void FinishRun(bool stopLaser) = 0;
@@ -152,6 +153,8 @@ struct ShellServices {
     std::function<bool()> databaseOnline;
     // Whether the database client has a database.
     std::function<bool()> databaseOpen;
+    // Ends the layout editor's marking test when one runs (the controller went away).
+    std::function<void()> stopMarkingTest;
     // Given the main window and the panels once they exist (the remote executor).
     std::function<void(QWidget* mainWindow)> mainWindowReady;
     // Runs an XML command document (the remote "XML" command): the document is replaced by

@@ -144,8 +144,11 @@ SimReply SimController::Execute(std::string_view command, int client)
 void SimController::HandleMessage(std::string_view message, int client)
 {
     std::string error;
-    if (message == "Start:")
-        Start(error);
+    if (message == "Start:") {
+        // A refused start has no reply on this channel: the controller logs why.
+        if (!Start(error))
+            LogError(error);
+    }
     else if (message == "Pause:")
         Pause();
     else if (message == "Resume:")
@@ -260,10 +263,17 @@ bool SimController::Start(std::string& error)
         error = "0 E10301 not ready: " + m_state;
         return false;
     }
+    // A controller marks only a job it holds; "DirectTemplate" is the host's direct job.
+    if (m_actJob.empty() || (m_actJob != "DirectTemplate" && !m_pDatabase->GetEntry("Order", m_actJob.c_str()))) {
+        error = "0 E10303 no job selected";
+        return false;
+    }
     m_stateBeforeStart = m_state;
-    m_jobStart = m_now;
     m_jobElapsed = 0;
     m_paused = false;
+    // The host's direct job is counted when its data on 2230 ends, not again by the clock.
+    m_directRunning = m_actJob == "DirectTemplate";
+    m_jobStart = m_now;
     SetState("Marking");
     Post("Mark:1:0:");
     return true;
@@ -292,6 +302,7 @@ void SimController::Stop()
     if (!IsBusy())
         return;
     m_jobStart = -1;
+    m_directRunning = false;
     m_paused = false;
     SetState("Stand-by");
 }
@@ -314,12 +325,16 @@ void SimController::FinishJob()
 {
     const std::int64_t time = m_settings.markingTime;
     m_jobStart = -1;
-    Post("Mark:0:" + NumberText(time) + ":");
-    ++m_globalPrint;
-    ++m_print;
-    ++m_product;
-    ++m_lot;
-    Post(CounterText());
+    // The controller reports the marking time in microseconds.
+    Post("Mark:0:" + NumberText(time * 1000) + ":");
+    if (!m_directRunning) {
+        ++m_globalPrint;
+        ++m_print;
+        ++m_product;
+        ++m_lot;
+        Post(CounterText());
+    }
+    m_directRunning = false;
     SetState(m_stateBeforeStart.empty() ? "Stand-by" : m_stateBeforeStart);
 }
 
@@ -347,6 +362,24 @@ void SimController::AddLogEntry(std::string text, std::string flags)
 {
     Post("M:" + text);
     m_log.push_back({std::move(text), std::move(flags)});
+}
+
+void SimController::LogError(std::string_view error)
+{
+    // error is a refusal's reply, "0 E<code> <text>".
+    std::string_view rest = error.substr(error.starts_with("0 ") ? 2 : 0);
+    const std::size_t blank = rest.find(' ');
+    const std::string code(rest.substr(0, blank));
+    const std::string text(blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1));
+    const std::tm t = CustomTime();
+    auto two = [](int v) { return std::string(v < 10 ? "0" : "") + NumberText(v); };
+    // Date and time fill the first 20 characters; the text follows the colon after them.
+    const std::string time = two(t.tm_mday) + "." + two(t.tm_mon + 1) + "." + NumberText(t.tm_year + 1900) + "  " +
+                             two(t.tm_hour) + ":" + two(t.tm_min) + ":" + two(t.tm_sec);
+    Post("M:" + code + ":" + NumberText(static_cast<std::int64_t>(time.size())) + ":" + time + ":" +
+         NumberText(static_cast<std::int64_t>(text.size())) + ":" + text);
+    // Flags: unconfirmed, an error, the code's digits.
+    m_log.push_back({time + ":" + text, "x" + code + "0000"});
 }
 
 std::string SimController::InitRecord() const

@@ -92,6 +92,9 @@ public:
     const std::string& ActualJob() const { return m_actJob; }
     std::int64_t PrintCounter() const { return m_print; }
     void AddLogEntry(std::string text, std::string flags);
+    // Logs a refusal ("0 E<code> <text>") as the controller's error message, dated by its
+    // clock, and reports it to every client ("M:").
+    void LogError(std::string_view error);
     const std::vector<SimLogEntry>& Log() const { return m_log; }
     CPerDatabase& Database() { return *m_pDatabase; }
     CWinVarList& VarList() { return *m_pVarList; }
@@ -189,6 +192,7 @@ private:
     std::int64_t m_jobStart = -1;   // schedule: when the running job started; -1 none
     std::int64_t m_jobElapsed = 0;  // marking time spent before a pause
     bool m_paused = false;
+    bool m_directRunning = false;  // a START of "DirectTemplate": its data's end counts it
 
     // The clock the host sets: seconds since the epoch at m_clockSetAt.
     std::int64_t m_customTime = 0;

@@ -139,6 +139,45 @@ TEST_F(E2eScenario, ConnectsReachesTheControllerAndAnswersUnknownCommands)
 
 // An XML telegram goes to the main program and its answer comes back to the sender as an XML
 // event: the document with each command's result (a command without its element is refused).
+// A delivered controller holds no job: a START through the production panel reaches it, is
+// refused, the refusal comes up in the window with the controller's own message, and nothing
+// is marked or counted.
+TEST_F(E2eScenario, AStartWithoutAJobIsRefusedWithTheControllersMessage)
+{
+    std::string job = "?";
+    Stack().Sim().WithController([&](sim::SimController& c) { job = c.ActualJob(); });
+    if (!job.empty())
+        GTEST_SKIP() << "the controller holds a job already";
+    const std::size_t mark = Stack().StderrMark();
+    expectedUnattended = {"no job selected"};
+    CQuorvantix q;
+    OpenOnline(q);
+    q.put_m_iCommandTimeout(3);
+    q.StartLaser();
+    q.put_m_iCommandTimeout(10);
+    // The window says so: the message box, answered in the unattended run, names the refusal.
+    const auto until = std::chrono::steady_clock::now() + 10s;
+    std::vector<std::string> lines;
+    while (std::chrono::steady_clock::now() < until) {
+        lines = Stack().UnexpectedUnattended(mark);
+        if (std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+                return line.find("no job selected") != std::string::npos;
+            }))
+            break;
+        std::this_thread::sleep_for(50ms);
+    }
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& line) { return line.find("no job selected") != std::string::npos; }))
+        << "the refusal was not shown";
+    Stack().Sim().WithController([](sim::SimController& c) {
+        EXPECT_EQ(c.PrintCounter(), 0) << "nothing counted";
+        ASSERT_EQ(c.Log().size(), 1u);
+        EXPECT_NE(c.Log().front().text.find("no job selected"), std::string::npos);
+    });
+    EXPECT_EQ(Count("evt", SimRecord::Dir::Out, "Mark:1:"), 0u) << "nothing marked";
+    Release(q);
+}
+
 TEST_F(E2eScenario, XmlTelegramsComeBackAsOneEvent)
 {
     CQuorvantix q;

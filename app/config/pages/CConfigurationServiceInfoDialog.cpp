@@ -7,9 +7,13 @@
 #include "core/persist/CQxConfig.h"
 #include "core/persist/NumberText.h"
 #include "platform/ui/MessageBoxes.h"
+#include "platform/ui/ModalHost.h"
 #include "platform/ui/QtText.h"
 
 #include <QFontInfo>
+#include <QPainter>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QFontMetrics>
 #include <QGroupBox>
 #include <QLabel>
@@ -248,8 +252,9 @@ bool CConfigurationServiceInfoDialog::OnCommand(int id)
 {
     switch (id) {
     case IDC_PRINT:
-        qx::ui::MessageBoxes::Show("Die Angaben zum Markiersystem werden gedruckt.",
-                                   qx::ui::MessageBoxes::DefaultCaption(), qx::ui::MB_OKCANCEL);
+        if (qx::ui::MessageBoxes::Show("Die Angaben zum Markiersystem werden gedruckt.",
+                                       qx::ui::MessageBoxes::DefaultCaption(), qx::ui::MB_OKCANCEL) == qx::ui::IDOK)
+            Print();
         return true;
     case IDC_TROUBLESHOOTING:
         qx::ui::MessageBoxes::Show("Hier erhalten Sie Hilfestellungen bei möglicherweise auftretenden Problemen.",
@@ -262,6 +267,36 @@ bool CConfigurationServiceInfoDialog::OnCommand(int id)
     default:
         return CConfigurationPage::OnCommand(id);
     }
+}
+
+void CConfigurationServiceInfoDialog::Print()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(QStringLiteral("Markiersystem"));
+    QPrintDialog dialog(&printer, this);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    const qx::ui::ModalRequest request{qx::ui::ModalKind::Dialog, "", "QPrintDialog"};
+    const bool chosen = qx::ui::ModalHost::RunDialog(dialog, request, [&dialog](int id) {
+                            dialog.done(id == 1 ? QDialog::Accepted : QDialog::Rejected);
+                        }) == 1;
+    if (chosen && !PrintTo(printer))
+        qx::ui::MessageBoxes::Show("Die Angaben zum Markiersystem konnten nicht gedruckt werden: der Drucker nimmt "
+                                   "keinen Auftrag an.",
+                                   qx::ui::MessageBoxes::DefaultCaption(), qx::ui::MB_OK | qx::ui::MB_ICONEXCLAMATION);
+}
+
+bool CConfigurationServiceInfoDialog::PrintTo(QPrinter& printer)
+{
+    QPainter painter;
+    if (!painter.begin(&printer))
+        return false;
+    // The page as shown, as large as the printable area allows.
+    const QRectF area = printer.pageRect(QPrinter::DevicePixel);
+    const double scale = std::min(area.width() / std::max(1, width()), area.height() / std::max(1, height()));
+    painter.scale(scale, scale);
+    render(&painter, QPoint(), QRegion(), QWidget::DrawWindowBackground | QWidget::DrawChildren);
+    return painter.end();
 }
 
 void CConfigurationServiceInfoDialog::showEvent(QShowEvent* event)

@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+class QPrinter;
+
 // "Info": what a service technician asks for on the telephone — the marking system's
 // name, laser type, serial numbers and address, the controller's versions, the
 // program's own, the operating hours and the service centres. It only displays; every
@@ -45,6 +47,11 @@ public:
     void FitServiceTexts();
     // The text a value field shows.
     std::string FieldText(int id) const;
+    // "Drucken": the print dialog, then the page as shown on the printer chosen; a printer
+    // that takes no job is named as the reason.
+    void Print();
+    // The page on one sheet of the printer; false when the printer takes no job.
+    bool PrintTo(QPrinter& printer);
 
 protected:
     bool OnCommand(int id) override;

@@ -376,6 +376,7 @@ public:
 
     // --- state (tests and the panels that build on it) ----------------------------------------------
     void SetConnected(bool connected) { m_bConnected = connected ? 1 : 0; }
+    bool IsConnected() const { return m_bConnected != 0; }
     void SetFilePath(std::string path) { m_strFilePath = std::move(path); }
     const std::string& GetFilePath() const { return m_strFilePath; }
     void SetMarkingSystem(std::string name) { m_strMarkingSystem = std::move(name); }

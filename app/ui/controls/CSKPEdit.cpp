@@ -48,6 +48,8 @@ void CSKPEdit::OnLButtonDblClk(QMouseEvent* event)
     keyboard.Set(m_strKeypadCaption, m_nNextFocusId, m_nKeypadType, m_nKeypadLimit);
     if (const auto accepted = keyboard.Run(qx::ui::ToU16(text()))) {
         setText(qx::ui::ToQString(*accepted));
+        // The keypad's text is the user's edit: whoever follows typing hears of it too.
+        Q_EMIT textEdited(text());
         QFocusEvent out(QEvent::FocusOut, Qt::OtherFocusReason);
         QApplication::sendEvent(this, &out);
         QFocusEvent in(QEvent::FocusIn, Qt::OtherFocusReason);

@@ -5,8 +5,8 @@
 
 // The 8-bit edit of the operator dialogs with the on-screen keyboard: a double-click opens
 // the keyboard on the text (type 5, the decimal keypad, unless set); an accepted text
-// becomes the edit's text, which the edit then sees leave and take the focus, so that its
-// checks on leaving run.
+// becomes the edit's text (announced as typed, textEdited), which the edit then sees leave
+// and take the focus, so that its checks on leaving run.
 class CSKPEdit : public QLineEdit {
 public:
     explicit CSKPEdit(QWidget* parent = nullptr);

@@ -12,6 +12,7 @@
 
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
+#include "app/config/base/pset/CParameterDlg.h"
 #include "app/editor/panel/CLayoutTestDlg.h"
 #include "app/shell/CDirectMarking.h"
 #include "app/shell/CDirectMarkingController.h"
@@ -35,10 +36,10 @@ namespace {
 class NotingDirectMarking final : public qx::shell::IDirectMarking {
 public:
     void PassTo(qx::shell::IDirectMarking* real) { m_real = real; }
-    void Start() override
+    int Start() override
     {
         calls.push_back("Start");
-        m_real->Start();
+        return m_real->Start();
     }
     void Stop() override
     {
@@ -249,4 +250,39 @@ TEST_F(ProgramMarkingTest, WithoutTheControllerTheToolsAreDisabledWhileItSaysSo)
         EXPECT_FALSE(enabled && shown < 2) << "a tool window came on while the message showed";
     for (QWidget* window : windows)
         EXPECT_TRUE(window->isEnabled());
+}
+
+// A controller lost while a marking test or the parameter editor is open: the file manager
+// says so, the marking test stops and ends, the parameter editor ends as cancelled.
+TEST_F(ProgramMarkingTest, ALostControllerEndsTheMarkingTestAndCancelsTheParameterEditor)
+{
+    Start();
+    auto connect = [&] {
+        Connect();
+        ASSERT_TRUE(PumpUntil([&] { return program.Files()->IsConnected(); }));
+    };
+    auto lose = [&] {
+        ModalHost::Expect(qx::ui::IDOK);  // "Keine Verbindung zum Laser!"
+        sim->CloseAllClients();
+    };
+    connect();
+    {
+        CLayoutTestDlg dialog(program.Editor());
+        EXPECT_EQ(OpenTest(dialog,
+                           [&](QWidget& shown) {
+                               lose();
+                               EXPECT_TRUE(PumpUntil([&] { return !shown.isVisible(); }))
+                                   << "the marking test is still open";
+                           }),
+                  qx::ui::IDCANCEL);
+    }
+    const std::size_t boxes = ModalHost::Log().size();
+    connect();
+    ModalHost::Expect(ModalAnswer{qx::ui::IDOK, {}, [&](QWidget& shown) {
+                                      lose();
+                                      EXPECT_TRUE(PumpUntil([&] { return !shown.isVisible(); }))
+                                          << "the parameter editor is still open";
+                                  }});
+    EXPECT_EQ(CParameterDlg::Edit("P9", program.Main()), qx::ui::IDCANCEL);
+    EXPECT_GT(ModalHost::Log().size(), boxes);
 }

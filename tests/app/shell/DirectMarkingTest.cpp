@@ -312,7 +312,7 @@ TEST(DirectMarking, AFailedPreparationStartsNothingOrFailsTheFirstMarking)
     {
         DirectMarkingWorld world;
         world.connected = false;
-        EXPECT_EQ(world.Direct().Start(), 1) << "no controller connection";
+        EXPECT_EQ(world.Direct().Start(), qx::shell::CDirectMarking::kNoConnection) << "no controller connection";
         EXPECT_FALSE(world.Direct().HasWorkerThread());
         EXPECT_FALSE(world.Direct().IsRunning());
     }

@@ -292,6 +292,38 @@ TEST_F(ProductionSimTest, StartStopAndACounterAdjustmentReachTheController)
     EXPECT_TRUE(PumpUntil([&] { return SimReceived("SetPrintOffset:-5:"); }));
 }
 
+// A START the controller refuses (it holds no job) is told as the controller tells it: its
+// logged message comes up once, the counters stay, and a later message is no refusal.
+TEST_F(ProductionSimTest, AStartTheControllerRefusesShowsItsMessageAndCountsNothing)
+{
+    sim->WithController([](qx::sim::SimController& c) {
+        c.Database().EraseEntry("Order", "J1");
+        c.Database().EraseEntry("Order", "J2");
+    });
+    main->DispatchCommand(qx::shell::ID_TAB_OPERATOR);
+    ProcessEvents();
+    SetState("Laser ready");
+    ASSERT_TRUE(PumpUntil([&] { return StateText() == "Laser bereit"; })) << StateText();
+    ModalHost::Expect(qx::ui::IDOK);
+    Panel().OnStart();
+    auto boxes = [] {
+        std::vector<std::string> texts;
+        for (const qx::ui::ModalRequest& request : ModalHost::Log())
+            if (request.kind == qx::ui::ModalKind::MessageBox)
+                texts.push_back(request.text);
+        return texts;
+    };
+    ASSERT_TRUE(PumpUntil([&] { return !boxes().empty(); })) << SimCommands();
+    EXPECT_EQ(boxes(), std::vector<std::string>{"no job selected"});
+    EXPECT_EQ(StateText(), "Laser bereit");
+    sim->WithController([](qx::sim::SimController& c) { EXPECT_EQ(c.PrintCounter(), 0); });
+
+    // Another message of the controller, with no START before it, is only logged.
+    sim->WithController([](qx::sim::SimController& c) { c.LogError("0 E10999 door open"); });
+    PumpUntil([] { return false; }, 200ms);
+    EXPECT_EQ(boxes().size(), 1u);
+}
+
 TEST_F(ProductionSimRefusedStartTest, AControllerThatRefusesNetworkStartKeepsStartDisabledAndSendsNothing)
 {
     ASSERT_TRUE(PumpUntil([&] { return SimReceived("EthStart:"); }));

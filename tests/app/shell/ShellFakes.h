@@ -130,7 +130,11 @@ public:
 class FakeDirectMarking : public qx::shell::IDirectMarking {
 public:
     explicit FakeDirectMarking(Log& log) : m_log(log) {}
-    void Start() override { m_log.push_back("direct: Start"); }
+    int Start() override
+    {
+        m_log.push_back("direct: Start");
+        return 0;
+    }
     void Stop() override { m_log.push_back("direct: Stop"); }
     void FinishRun(bool stopLaser) override { m_log.push_back(stopLaser ? "direct: Finish stop" : "direct: Finish"); }
     void AttachMainWindow(CQuorvantixUIDlg*) override {}

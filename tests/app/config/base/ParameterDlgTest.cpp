@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QSlider>
+#include <QTest>
 #include <QLineEdit>
 #include <QPrinter>
 #include <QProcess>
@@ -173,6 +174,29 @@ TEST_F(ParameterDlgTest, ApplyStoresTheEditedLevelOnBothSides)
     EXPECT_NE(std::find(files.calls.begin(), files.calls.end(), "OnObjectChanged(PSet, P1)"), files.calls.end());
     EXPECT_EQ(TextOf(FindControl(&dialog, 12273)), "Schließen");
     EXPECT_FALSE(FindControl(&dialog, 12274)->isEnabled());
+}
+
+// Keys typed into a field count as the slider does: the slider follows, OK and Apply come
+// on, and OK stores the typed value.
+TEST_F(ParameterDlgTest, KeysTypedIntoAFieldAreStoredByOk)
+{
+    Open();
+    CParameterDlg dialog("P1");
+    ModalHost::Expect(ModalAnswer{-1, {}, [&](QWidget& shown) {
+                                      auto* edit = FindControl<QLineEdit>(&shown, CParameterDlg::IDC_INTENSITY);
+                                      ASSERT_NE(edit, nullptr);
+                                      edit->setFocus();
+                                      edit->selectAll();
+                                      QTest::keyClicks(edit, "80");
+                                      EXPECT_EQ(edit->text().toStdString(), "80");
+                                      EXPECT_EQ(FindControl<QSlider>(&shown, CParameterDlg::IDC_INTENSITY_SLIDER)->value(), 80);
+                                      EXPECT_TRUE(FindControl(&shown, CParameterDlg::IDC_APPLY)->isEnabled());
+                                      EXPECT_TRUE(FindControl(&shown, CParameterDlg::IDC_OK)->isEnabled());
+                                      Click(shown, CParameterDlg::IDC_OK);
+                                  }});
+    EXPECT_EQ(dialog.DoModal(), qx::ui::IDOK);
+    EXPECT_EQ(qx::test::ServerProperty(*fileControl, "PSet", "P1", "MarkingIntensity"), "80");
+    EXPECT_EQ(LocalValue("MarkingIntensity"), "80");
 }
 
 TEST_F(ParameterDlgTest, OkWithAValueOutOfRangeStoresNothingAndStaysOpen)

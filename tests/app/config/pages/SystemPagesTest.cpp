@@ -30,6 +30,8 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QSlider>
 
 #include <cstdlib>
@@ -289,6 +291,46 @@ TEST_F(SystemPagesTest, ServiceCentreTextsFitTheirBoxes)
     ModalHost::Expect(qx::ui::IDCANCEL);
     page.DispatchCommand(Info::IDC_PRINT);
     EXPECT_EQ((std::vector<std::string>{"Die Angaben zum Markiersystem werden gedruckt."}), Boxes());
+}
+
+// "Drucken" prints the page as shown on the printer chosen in the print dialog (a PDF file
+// here); a printer that takes no job is named, never reported as printed.
+TEST_F(SystemPagesTest, PrintPutsThePageOnTheChosenPrinter)
+{
+    BindOnline({{"Laser", "NAME", "Fiber 20"}});
+    Info page;
+    page.resize(Info::DluX(405), Info::DluY(254));
+    page.show();
+    auto printTo = [&](const std::string& file, bool fails) {
+        ModalHost::Expect(qx::ui::IDOK);
+        ModalHost::Expect(qx::ui::ModalAnswer{1, {}, [file](QWidget& shown) {
+                                          auto& dialog = dynamic_cast<QPrintDialog&>(shown);
+                                          dialog.printer()->setOutputFormat(QPrinter::PdfFormat);
+                                          dialog.printer()->setOutputFileName(QString::fromStdString(file));
+                                      }});
+        if (fails)
+            ModalHost::Expect(qx::ui::IDOK);
+        page.DispatchCommand(Info::IDC_PRINT);
+    };
+    auto messages = [] {
+        std::vector<std::string> texts;
+        for (const auto& request : ModalHost::Log())
+            if (request.kind == qx::ui::ModalKind::MessageBox)
+                texts.push_back(request.text);
+        return texts;
+    };
+    const std::string pdf = dir.file("info.pdf");
+    printTo(pdf, false);
+    std::ifstream in(pdf, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_TRUE(bytes.starts_with("%PDF")) << "nothing printed";
+    EXPECT_GT(bytes.size(), 2000u) << "an empty page";
+    EXPECT_EQ(messages(), std::vector<std::string>{"Die Angaben zum Markiersystem werden gedruckt."});
+
+    ModalHost::Reset();
+    printTo(dir.file("no-such-folder") + "/info.pdf", true);
+    ASSERT_EQ(messages().size(), 2u);
+    EXPECT_NE(messages().back().find("konnten nicht gedruckt werden"), std::string::npos) << messages().back();
 }
 
 // --- controller properties -----------------------------------------------------------------------------

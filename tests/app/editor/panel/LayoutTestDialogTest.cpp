@@ -40,7 +40,11 @@ public:
 
 class RecordingDirectMarking final : public qx::shell::IDirectMarking {
 public:
-    void Start() override { calls.push_back("Start"); }
+    int Start() override
+    {
+        calls.push_back("Start");
+        return 0;
+    }
     void Stop() override { calls.push_back("Stop"); }
     void FinishRun(bool) override {}
     void AttachMainWindow(CQuorvantixUIDlg*) override {}

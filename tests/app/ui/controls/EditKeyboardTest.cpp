@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QSignalSpy>
 #include <QTest>
 #include <string>
 #include <vector>
@@ -238,8 +239,12 @@ TEST(EditKeyboard, SkpEditTakesTheConfirmedTextAndMovesTheFocus)
     EXPECT_TRUE(edit->SetOnScreenKeypad(u"Wert", 101, 5, 0x4000000u));
     FocusLog log;
     edit->installEventFilter(&log);
+    QSignalSpy edited(edit, &QLineEdit::textEdited);
     DoubleClick(edit);
     EXPECT_EQ("12.5", edit->text().toStdString());
+    // A dialog that follows typing (its slider, its OK) hears of the keypad's text too.
+    ASSERT_EQ(edited.count(), 1);
+    EXPECT_EQ(edited.front().front().toString().toStdString(), "12.5");
     ASSERT_GE(log.events.size(), 2u);
     EXPECT_EQ((std::vector<std::string>{"out", "in"}), std::vector<std::string>(log.events.begin(), log.events.begin() + 2));
     EXPECT_EQ(d.next, d.dialog.focusWidget());
@@ -258,8 +263,10 @@ TEST(EditKeyboard, SkpEditKeepsItsTextWhenTheKeyboardIsCancelledOrFails)
         edit->setText("3");
         FocusLog log;
         edit->installEventFilter(&log);
+        QSignalSpy edited(edit, &QLineEdit::textEdited);
         DoubleClick(edit);
         EXPECT_EQ("3", edit->text().toStdString());
+        EXPECT_EQ(edited.count(), 0);
         EXPECT_TRUE(log.events.empty());
         EXPECT_EQ("DestroyKeyboard", keyboard.calls.back());
         EXPECT_EQ(edit, d.dialog.focusWidget());  // no next control: the edit keeps it
