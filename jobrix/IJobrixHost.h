@@ -44,6 +44,8 @@ public:
 
     // Lets pending window events run (menu commands, timers, close requests may arrive).
     virtual void DoEvents() = 0;
+    // A line for whoever started the program from a console (standard error).
+    virtual void Note(const std::string& text) = 0;
     virtual void Sleep(int milliseconds) = 0;
     // The current local date and time, and a millisecond tick count that only moves forward.
     virtual DateTime Now() = 0;

@@ -53,6 +53,10 @@ public:
     // Creates and connects the automation object, builds the description, fills the lists and
     // creates the first job. False when the program ended or stays without a job.
     bool ConnectAutomation();
+    // Run by the automation object's waits (its event pump): a connect that has waited a
+    // second waits for the main program to take it (it serves another client, one at a time):
+    // the window is shown, and panel 4 and the console say so.
+    void AutomationWaits();
     // Polls the laser, shows its state in panel 4 and resynchronises on a database change.
     int32_t LaserStatusText();
     bool Resync();
@@ -116,6 +120,8 @@ private:
     const ITextMeasurer& m_measurer;
     AutomationFactory m_automationFactory;
     std::unique_ptr<IAutomation> m_automation;
+    int64_t m_connectStart = -1;  // ticks when the connect began; -1 outside it
+    bool m_toldWaiting = false;
     ProgramState m_state;
     FlexGrid m_grid{kGridRows, kGridCols};
     EditControls m_lists;

@@ -9,6 +9,8 @@ namespace qx::jobrix {
 namespace {
 
 constexpr std::string_view kDefaultPort = "10888";
+// A connect takes well under this unless the main program is busy with another client.
+constexpr int64_t kWaitingNoticeMs = 1000;
 constexpr std::string_view kNoDescription =
     "Can't retrieve DB structure. Do not save database in Quorvantix. Reload database or close Quorvantix now.";
 
@@ -71,7 +73,14 @@ bool Jobrix::ConnectAutomation() {
     int32_t result = 0;
     if (m_automation) {
         PutTimeouts(300);
+        m_connectStart = m_host.TickCount();
+        m_toldWaiting = false;
         result = m_automation->Connect("TCP", "127.0.0.1", RemotePort());
+        m_connectStart = -1;
+        if (m_toldWaiting) {
+            m_state.panels.SetText(4, "");
+            m_host.Note(result == 1 ? "Jobrix: Quorvantix answered" : "Jobrix: Quorvantix did not answer");
+        }
     }
     if (result != 1) {
         m_host.ShowMessage({"Can't establish connection to Quorvantix Return code = " + Decimal(result),
@@ -100,6 +109,16 @@ bool Jobrix::ConnectAutomation() {
     m_state.closingRequested = false;
     m_state.pollBusy = false;
     return true;
+}
+
+void Jobrix::AutomationWaits() {
+    if (m_connectStart < 0 || m_toldWaiting || m_host.TickCount() - m_connectStart < kWaitingNoticeMs) return;
+    m_toldWaiting = true;
+    m_state.panels.SetText(4, "Waiting for Quorvantix");
+    m_host.Note("Jobrix: waiting for Quorvantix");
+    // The window comes up at the end of the start, after the connect: a user who started the
+    // program would otherwise see nothing while it waits.
+    m_host.ShowMainWindow();
 }
 
 int32_t Jobrix::LaserStatusText() {

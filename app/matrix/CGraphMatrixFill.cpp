@@ -14,6 +14,7 @@
 #include "core/graphics/fields/CSerial.h"
 #include "core/graphics/fields/PDynamic.h"
 #include "platform/diagram/Node.h"
+#include "platform/sys/Faults.h"
 
 using qx::diagram::Node;
 
@@ -100,6 +101,8 @@ private:
         const std::vector<CDynamicFieldRef*> fields = FieldsOf(component);
         choices.assign(fields.size(), MatrixInsertChoice{});
         IMatrixInsertModeChooser* chooser = qx::matrix::GetInsertModeChooser();
+        if (chooser == nullptr && !fields.empty())
+            qx::platform::ReportUnfilledSeam("IMatrixInsertModeChooser");
         for (std::size_t j = 0; j < fields.size() && chooser != nullptr; ++j) {
             const PDynamic* field = fields[j]->GetField();
             if (field == nullptr || !IsPerCellType(field->GetType()))

@@ -151,7 +151,8 @@ CQuorvantixUIApp* CQuorvantixUIApp::GetApp()
 
 CQuorvantixUIApp::CQuorvantixUIApp() : CQuorvantixUIApp(Options{}) {}
 
-CQuorvantixUIApp::CQuorvantixUIApp(Options options) : m_Options(std::move(options))
+CQuorvantixUIApp::CQuorvantixUIApp(Options options)
+    : m_Options(std::move(options)), m_Seams(m_Options.leaveUnfilled)
 {
     g_pApp = this;
     m_AccessRights.Load();
@@ -226,24 +227,76 @@ void CQuorvantixUIApp::InstallExecutor(const qx::remote::RemoteSettings& setting
     RegisterDatabaseCommands();
     CommandV1::SetWorkingDirectory(GetStartDirectory());
     RegisterParameterLayoutCommands();
-    // An executor installed before (a test's) stays.
-    if (CQuorvantixCommands::GetInstance()->IsDefault())
-        CQuorvantixCommands::SetInstance(std::make_unique<CQuorvantixUICommands>(settings));
-    ShellServices::Instance().mainWindowReady = [](QWidget* mainWindow) {
-        if (auto* executor = dynamic_cast<CQuorvantixUICommands*>(CQuorvantixCommands::GetInstance()))
-            executor->Attach(dynamic_cast<CQuorvantixUIDlg*>(mainWindow));
-    };
+    m_Seams.Fill("CQuorvantixCommands", [&] {
+        // An executor installed before (a test's) stays.
+        if (CQuorvantixCommands::GetInstance()->IsDefault())
+            CQuorvantixCommands::SetInstance(std::make_unique<CQuorvantixUICommands>(settings));
+        // The executor is given the main window and its panels once they exist.
+        ShellServices::Instance().mainWindowReady = [](QWidget* mainWindow) {
+            if (auto* executor = dynamic_cast<CQuorvantixUICommands*>(CQuorvantixCommands::GetInstance()))
+                executor->Attach(dynamic_cast<CQuorvantixUIDlg*>(mainWindow));
+        };
+    }, [] { return !CQuorvantixCommands::GetInstance()->IsDefault() && ShellServices::Instance().mainWindowReady; });
 }
 
 void CQuorvantixUIApp::FillHooks()
 {
     auto& hooks = qx::UiHooks::Instance();
-    hooks.softkeyEnabled = [] { return qx::appui::ReadSoftkeySetting(GetAppProfile()); };
-    hooks.accessRights = [this] { return &m_AccessRights; };
-    hooks.markAllDirty = [](std::uint32_t bits) {
-        CDirtyFlagRegistry::Instance()->MarkAll(static_cast<std::int32_t>(bits));
-    };
+    m_Seams.Fill("qx::UiHooks::softkeyEnabled",
+                 [&] { hooks.softkeyEnabled = [] { return qx::appui::ReadSoftkeySetting(GetAppProfile()); }; });
+    m_Seams.Fill("qx::UiHooks::accessRights", [&] { hooks.accessRights = [this] { return &m_AccessRights; }; });
+    m_Seams.Fill("qx::UiHooks::markAllDirty", [&] {
+        hooks.markAllDirty = [](std::uint32_t bits) {
+            CDirtyFlagRegistry::Instance()->MarkAll(static_cast<std::int32_t>(bits));
+        };
+    });
+    // The file manager's import button, the trees' import command and dropped files.
+    m_Seams.Fill("CQuorvantixFileDialog::SetMenuAction", [] { CFileImporter::Register(); });
+    m_Seams.Fill("CTTFCharSetDlg::SetCharTableFactory", [] { qx::program::InstallImportCharTable(); });
+    // Drawings are placed in the layout editor's marking field once the editor has one.
+    m_Seams.Fill("CFileImporter::SetEditorField", [] {
+        CFileImporter::SetEditorField([](long& width, long& height) {
+            CQuorvantixUIDlg* mainWindow = CQuorvantixUIDlg::GetMainWindow();
+            auto* editor = mainWindow ? dynamic_cast<CLayoutEditGraphDialog*>(mainWindow->GetLayoutPanel()) : nullptr;
+            const CGraphViewport* viewport = editor ? editor->GetViewport() : nullptr;
+            if (!viewport)
+                return false;
+            int fieldWidth = 0, fieldHeight = 0;
+            viewport->GetFieldSize(fieldWidth, fieldHeight);
+            width = fieldWidth;
+            height = fieldHeight;
+            return fieldWidth > 0 && fieldHeight > 0;
+        });
+    });
+    // What a double-click in the file manager opens: a parameter set in its editor, a
+    // product configuration on the configuration panel's product page (the panel has
+    // switched the main window to the configuration panel before it calls this).
+    m_Seams.Fill("CQuorvantixFileDialog::SetEntryOpener", [this] {
+        CQuorvantixFileDialog::SetEntryOpener("PSet", [](CQuorvantixFileDialog& panel, const std::string& name) {
+            CParameterDlg::Edit(name, &panel);
+        });
+        CQuorvantixFileDialog::SetEntryOpener("Product", [this](CQuorvantixFileDialog&, const std::string& name) {
+            CQuorvantixUIDlg* mainWindow = GetMainWindow();
+            if (auto* config = mainWindow ? dynamic_cast<CConfigurationBaseDialog*>(mainWindow->GetConfigPanel()) : nullptr)
+                config->SelectProduct(name);
+        });
+    });
+    m_Seams.Fill("COperationBaseDialog::SetJobPanelFactory", [] {
+        COperationBaseDialog::SetJobPanelFactory([](QWidget* parent) -> std::unique_ptr<qx::shell::IOperationJobPanel> {
+            return std::make_unique<COperationJobDialog>(parent);
+        });
+    });
+    m_Seams.Fill("COperationJobDialog::SetJobListsDialog", [] { COperationJobDialog::SetJobListsDialog(&COperationJoblistDlg::Run); });
     auto& services = ShellServices::Instance();
+    m_Seams.Fill("qx::shell::ShellServices", [&] { FillShellServices(services); }, [&] {
+        return services.filePanel && services.operatorPanel && services.editorPanel && services.configPanel &&
+               services.laserPreview && services.directMarking && services.databaseBusy && services.databaseOnline &&
+               services.databaseOpen && services.copyFocusText && services.cutFocusText && services.pasteFocusText;
+    });
+}
+
+void CQuorvantixUIApp::FillShellServices(ShellServices& services)
+{
     static qx::shell::CDirectMarkingService directMarking;
     services.directMarking = &directMarking;
     services.filePanel = [](QWidget* parent, int templateId) {
@@ -253,33 +306,6 @@ void CQuorvantixUIApp::FillHooks()
             host = qx::shell::MakeMainWindowHost(*mainWindow);
         return MakeFileManagerPanel(parent, templateId, std::move(host));
     };
-    // What a double-click in the file manager opens: a parameter set in its editor, a
-    // product configuration on the configuration panel's product page (the panel has
-    // switched the main window to the configuration panel before it calls this).
-    // The file manager's import button, the trees' import command and dropped files.
-    CFileImporter::Register();
-    qx::program::InstallImportCharTable();
-    // Drawings are placed in the layout editor's marking field once the editor has one.
-    CFileImporter::SetEditorField([](long& width, long& height) {
-        CQuorvantixUIDlg* mainWindow = CQuorvantixUIDlg::GetMainWindow();
-        auto* editor = mainWindow ? dynamic_cast<CLayoutEditGraphDialog*>(mainWindow->GetLayoutPanel()) : nullptr;
-        const CGraphViewport* viewport = editor ? editor->GetViewport() : nullptr;
-        if (!viewport)
-            return false;
-        int fieldWidth = 0, fieldHeight = 0;
-        viewport->GetFieldSize(fieldWidth, fieldHeight);
-        width = fieldWidth;
-        height = fieldHeight;
-        return fieldWidth > 0 && fieldHeight > 0;
-    });
-    CQuorvantixFileDialog::SetEntryOpener("PSet", [](CQuorvantixFileDialog& panel, const std::string& name) {
-        CParameterDlg::Edit(name, &panel);
-    });
-    CQuorvantixFileDialog::SetEntryOpener("Product", [this](CQuorvantixFileDialog&, const std::string& name) {
-        CQuorvantixUIDlg* mainWindow = GetMainWindow();
-        if (auto* config = mainWindow ? dynamic_cast<CConfigurationBaseDialog*>(mainWindow->GetConfigPanel()) : nullptr)
-            config->SelectProduct(name);
-    });
     services.copyFocusText = [this](QWidget* owner) { CopyFocusTextNoClear(owner); };
     services.cutFocusText = [this](QWidget* owner) { CopyFocusText(owner); };
     services.pasteFocusText = [this](QWidget* owner) { PasteFocusText(owner); };
@@ -294,10 +320,6 @@ void CQuorvantixUIApp::FillHooks()
     services.operatorPanel = [](QWidget* parent) -> std::unique_ptr<qx::shell::IOperatorPanel> {
         return std::make_unique<COperationBaseDialog>(parent);
     };
-    COperationBaseDialog::SetJobPanelFactory([](QWidget* parent) -> std::unique_ptr<qx::shell::IOperationJobPanel> {
-        return std::make_unique<COperationJobDialog>(parent);
-    });
-    COperationJobDialog::SetJobListsDialog(&COperationJoblistDlg::Run);
     services.editorPanel = [](QWidget* parent) -> std::unique_ptr<qx::shell::IEditorPanel> {
         return std::make_unique<CLayoutEditGraphDialog>(parent);
     };
@@ -385,10 +407,10 @@ bool CQuorvantixUIApp::InitInstance()
     std::vector<std::string> arguments = m_Options.arguments;
     ReadCommandWords(arguments, m_bMaintenance, m_bAllLasers);
     CQuorvantixFileDialog::SetAllMode(m_bAllLasers);
-    qx::editor::SetMaintenanceMode(m_bMaintenance);
+    m_Seams.Fill("qx::editor::SetMaintenanceMode", [this] { qx::editor::SetMaintenanceMode(m_bMaintenance); });
     // Loaded text fields, codes and matrices re-read their text through the editor's reader.
-    qx::editor::RegisterComponentTextReader();
-    qx::program::InstallEditorToolWindows();
+    m_Seams.Fill("IComponentTextReader", [] { qx::editor::RegisterComponentTextReader(); });
+    qx::program::InstallEditorToolWindows(m_Seams);
 
     std::string commandLine = "Quorvantix";
     for (const std::string& argument : arguments)
@@ -397,7 +419,7 @@ bool CQuorvantixUIApp::InitInstance()
     CQuorvantixUIDlg::SetCommandLine(commandLine);
     m_pMainDlg = std::make_unique<CQuorvantixUIDlg>();
     m_pAccelerators->Attach(m_pMainDlg.get());
-    qx::keypad::SetMainWindow(m_pMainDlg.get());
+    m_Seams.Fill("qx::keypad::SetMainWindow", [this] { qx::keypad::SetMainWindow(m_pMainDlg.get()); });
     m_pMainDlg->show();
     return true;
 }

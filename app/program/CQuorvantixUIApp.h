@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include <set>
+
+#include "app/program/Seams.h"
 #include "app/remote/ControlModeInterface.h"
 #include "app/ui/access/CAccessRights.h"
 
@@ -15,6 +18,9 @@ class ProfileStore;
 }
 namespace qx::ui {
 class CommandKeys;
+}
+namespace qx::shell {
+struct ShellServices;
 }
 
 // The application object: the start-up sequence (start-up batch file, defaults, class and
@@ -32,6 +38,8 @@ public:
         std::chrono::milliseconds batchLimit{10000};
         // Arguments after the program's path.
         std::vector<std::string> arguments;
+        // Seams a test composition leaves unfilled on purpose (names of the Seams table).
+        std::set<std::string> leaveUnfilled;
     };
 
     CQuorvantixUIApp();
@@ -64,6 +72,8 @@ public:
     CQuorvantixUIDlg* GetMainWindow() const { return m_pMainDlg.get(); }
     qx::platform::ProfileStore& GetProfile();
     bool IsServerRunning() const { return m_ServerThread.IsRunning(); }
+    // What the start-up filled, seam by seam.
+    const qx::program::SeamBook& GetSeams() const { return m_Seams; }
 
     // Cut, copy and paste of the focused window's text through the program's own buffer;
     // a null owner does nothing.
@@ -94,8 +104,10 @@ private:
     void RegisterClasses();
     void InstallExecutor(const qx::remote::RemoteSettings& settings);
     void FillHooks();
+    void FillShellServices(qx::shell::ShellServices& services);
 
     Options m_Options;
+    qx::program::SeamBook m_Seams;
     CAccessRights m_AccessRights;
     std::string m_strTextBuffer;
     bool m_bMaintenance = false;

@@ -18,6 +18,7 @@
 #include "app/matrix/ui/CGraphMatrixInsertModeDlg.h"
 #include "app/matrix/ui/CGraphMatrixPropDlg.h"
 #include "app/program/PluggedWindows.h"
+#include "app/program/Seams.h"
 
 namespace qx::program {
 
@@ -220,14 +221,6 @@ void RegisterTextPage()
     CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kText, [] { return std::make_unique<CGraphTextPP>(); });
 }
 
-// The zoom page in slot 3 of the property bar, and the "Format" toolbar of every floating
-// text-edit window.
-void InstallZoomPageAndFormatToolbar()
-{
-    CGraphPropertyContainer::SetPageFactory(kZoomPage, [] { return std::make_unique<CGraphZoomPP>(); });
-    qx::editcmds::RegisterTextEditToolbar();
-}
-
 // The code pages of the property bar (barcode, 2-D code), and the in-place editing of a
 // code's content that a double-click starts on the active one.
 void InstallCodePages()
@@ -256,19 +249,32 @@ void RegisterSelectionPage()
 
 }  // namespace
 
+void InstallEditorToolWindows(SeamBook& seams)
+{
+    seams.Fill("CGraphPropertyContainer::SetPageFactory", [] {
+        RegisterTextPage();
+        InstallCodePages();
+        RegisterSelectionPage();
+        // Pages built beside their hosts.
+        InstallMatrixBarPage();
+        InstallLogoPage();
+        CGraphPropertyContainer::SetPageFactory(kZoomPage, [] { return std::make_unique<CGraphZoomPP>(); });
+    });
+    seams.Fill("IMatrixInsertModeChooser", [] { qx::matrixui::RegisterMatrixWindows(); });
+    seams.Fill("CGraphMatrixPropDlg::SetMarkingOrderPageFactory", [] { InstallMarkingOrderTab(); });
+    seams.Fill("CGraphPropertyContainer::SetTextEditFactory", [] { InstallTextEditWindow(); });
+    // The "Format" toolbar of every floating text-edit window.
+    seams.Fill("SetTextEditToolbarFactory", [] { qx::editcmds::RegisterTextEditToolbar(); });
+    seams.Fill("IEditorToolWindows", [] {
+        CLayoutEditGraphDialog::SetToolWindowsFactory(
+            [](CLayoutEditGraphDialog& panel) { return std::make_unique<ProgramToolWindows>(panel); });
+    });
+}
+
 void InstallEditorToolWindows()
 {
-    RegisterTextPage();
-    InstallCodePages();
-    qx::matrixui::RegisterMatrixWindows();
-    RegisterSelectionPage();
-    // Pages and windows built beside their hosts.
-    InstallMatrixPages();
-    InstallLogoPage();
-    InstallTextEditWindow();
-    InstallZoomPageAndFormatToolbar();
-    CLayoutEditGraphDialog::SetToolWindowsFactory(
-        [](CLayoutEditGraphDialog& panel) { return std::make_unique<ProgramToolWindows>(panel); });
+    SeamBook seams;
+    InstallEditorToolWindows(seams);
 }
 
 }  // namespace qx::program

@@ -132,10 +132,14 @@ private:
 
 }  // namespace
 
-void InstallMatrixPages()
+void InstallMatrixBarPage()
 {
     CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kMatrix,
                                             [] { return std::make_unique<CMatrixBarPage>(); });
+}
+
+void InstallMarkingOrderTab()
+{
     CGraphMatrixPropDlg::SetMarkingOrderPageFactory(
         [](QWidget* parent) -> IMatrixTabPage* { return new CMatrixOrderTab(parent); });
 }

@@ -5,9 +5,10 @@ namespace qx::program {
 // Windows built in one folder that plug into a host of another, made and registered by
 // the program at start-up.
 
-// The matrix property bar as page 11 of the property container and the marking-order page
-// as the matrix property dialog's fifth tab.
-void InstallMatrixPages();
+// The matrix property bar as page 11 of the property container.
+void InstallMatrixBarPage();
+// The marking-order page as the matrix property dialog's fifth tab.
+void InstallMarkingOrderTab();
 // The logo page as page 10 of the property container, with the fill dialogs for vector
 // logos.
 void InstallLogoPage();

@@ -7,8 +7,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include "app/program/CQuorvantixUIApp.h"
-#include "app/ui/controls/MessageBoxById.h"
+#include "app/program/Program.h"
 #include "platform/ui/UiApplication.h"
 
 namespace {
@@ -35,7 +34,7 @@ int main(int argc, char** argv)
             return 0;
         }
     }
-    qx::ui::UiApplication application(argc, argv, "Quorvantix", qx::appui::UniMessageSink());
+    const std::unique_ptr<qx::ui::UiApplication> application = qx::program::MakeApplication(argc, argv);
 
     // SIGTERM and SIGINT end the program through its exit sequence, without questions.
     if (socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0)
@@ -49,15 +48,18 @@ int main(int argc, char** argv)
     CQuorvantixUIApp::Options options;
     for (int i = 1; i < argc; ++i)
         options.arguments.emplace_back(argv[i]);
-    CQuorvantixUIApp app(options);
+    // Also during the start-up: a question open then is cancelled.
     QSocketNotifier notifier(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&notifier, &QSocketNotifier::activated, [&app] {
+    QObject::connect(&notifier, &QSocketNotifier::activated, [] {
         char byte = 0;
         [[maybe_unused]] const ssize_t got = read(g_signalPipe[0], &byte, 1);
-        app.EndWithoutQuestions();
+        if (CQuorvantixUIApp* app = CQuorvantixUIApp::GetApp())
+            app->EndWithoutQuestions();
     });
-    if (app.InitInstance())
-        app.Run();
-    app.ExitInstance();
+    const std::unique_ptr<CQuorvantixUIApp> app = qx::program::Start(options);
+    if (!app)
+        return 0;
+    app->Run();
+    app->ExitInstance();
     return 0;
 }

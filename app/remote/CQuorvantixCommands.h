@@ -219,6 +219,30 @@ public:
     {
         return qxcUndefinedError;
     }
+    // Sides "online", "offline", "actual"; categories as GetObjectNames's.
+    virtual int RenameObject(const std::string& /*side*/, const std::string& /*category*/,
+                             const std::string& /*oldName*/, const std::string& /*newName*/)
+    {
+        return qxcUndefinedError;
+    }
+    // Copies the object of the side's database into the other side's.
+    virtual int CopyObject(const std::string& /*side*/, const std::string& /*category*/, const std::string& /*name*/,
+                           int /*overwrite*/)
+    {
+        return qxcUndefinedError;
+    }
+    // "count:name:name..." of the templates that use the object.
+    virtual int GetObjectDependency(const std::string& /*side*/, const std::string& /*category*/,
+                                    const std::string& /*name*/, std::string& /*text*/)
+    {
+        return qxcUndefinedError;
+    }
+    // A job list: "count:select code:template:..." in the order of the codes.
+    virtual int GetTemplateList(const std::string& /*name*/, std::string& /*text*/) { return qxcUndefinedError; }
+    virtual int SetTemplateList(const std::string& /*name*/, const std::string& /*entries*/)
+    {
+        return qxcUndefinedError;
+    }
 
     // --- file imports ------------------------------------------------------------------------------
     // `options` are the converter options the command layer checked (ConverterOptions);
@@ -249,6 +273,7 @@ public:
     {
         return qxcUndefinedError;
     }
+    virtual int ImportSVG(const std::string& /*name*/, const std::string& /*path*/) { return qxcUndefinedError; }
 
     // --- parameter sets and product configurations ------------------------------------------
     virtual int SetParameterSet(const std::string& /*templateName*/, const std::string& /*setName*/)
@@ -336,6 +361,53 @@ public:
     }
     // The flag as received, "0" or "1".
     virtual int SaveMode(const std::string& /*mode*/) { return qxcUndefinedError; }
+    virtual int CreateLayer(const std::string& /*templateName*/, const std::string& /*layer*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int DeleteLayer(const std::string& /*templateName*/, const std::string& /*layer*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int RenameLayer(const std::string& /*templateName*/, const std::string& /*layer*/,
+                            const std::string& /*newName*/)
+    {
+        return qxcUndefinedError;
+    }
+    // The thirteen settings, ':'-separated: repeat, delay, start and end script lengths,
+    // visible and marking sequence, visible, print, colour, transparency, active, locked,
+    // default index.
+    virtual int GetLayerAttributes(const std::string& /*templateName*/, const std::string& /*layer*/,
+                                   std::string& /*text*/)
+    {
+        return qxcUndefinedError;
+    }
+    // "key:value:..." of the settings to change.
+    virtual int SetLayerAttributes(const std::string& /*templateName*/, const std::string& /*layer*/,
+                                   const std::string& /*pairs*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int GetNumberOfLayers(const std::string& /*templateName*/, std::string& /*text*/)
+    {
+        return qxcUndefinedError;
+    }
+    // The layer at that place (from 1) of the visible sequence.
+    virtual int GetLayerByVisibleSequence(const std::string& /*templateName*/, int /*place*/, std::string& /*name*/)
+    {
+        return qxcUndefinedError;
+    }
+    // Script 1 is the start script, 2 the end script.
+    virtual int GetLayerScriptCode(const std::string& /*templateName*/, const std::string& /*layer*/, int /*script*/,
+                                   std::string& /*text*/)
+    {
+        return qxcUndefinedError;
+    }
+    virtual int SetLayerScriptCode(const std::string& /*templateName*/, const std::string& /*layer*/, int /*script*/,
+                                   const std::string& /*text*/)
+    {
+        return qxcUndefinedError;
+    }
 
     // --- job data, marking times and graphics ---------------------------------------------------
     virtual int SetDate(const std::string& /*variable*/, const std::string& /*unit*/, const std::string& /*amount*/)

@@ -27,6 +27,10 @@ const std::vector<const char*> kCommandNames = {
     "GetTemplateAdjust", "GetMarkingTimeLaser", "GetMarkingTimeCalc", "SetMarkableMatrixCells", "GetTemplateText",
     "UIServiceMode", "ImportTemplate", "SetLaserDate", "SetLaserTime", "GetLaserDateTime", "SetLayerLocked",
     "SetLayerPrint",
+    // The client library's commands beyond the first table.
+    "ImportSVG", "CopyObject", "RenameObject", "GetObjectDependency", "CreateLayer", "DeleteLayer", "RenameLayer",
+    "GetLayerAttributes", "SetLayerAttributes", "GetLayerByVisibleSequence", "GetLayerScriptCode",
+    "SetLayerScriptCode", "GetNumberOfLayers", "GetTemplateList", "SetTemplateList",
 };
 
 // Handlers registered for the whole process, by name.

@@ -9,7 +9,7 @@
 class InterfaceProtocolV1;
 
 // One received message as a command name and an argument text, the table of the
-// 88 remote commands and the rules by which handlers read their arguments.
+// 103 remote commands and the rules by which handlers read their arguments.
 // The command keeps the message's bytes; the argument text and raw tails are views
 // into them, valid until the next Parse, SplitCommand or Clear. A request of tens of
 // megabytes thus reaches its handler without a copy.
@@ -47,7 +47,7 @@ public:
     bool Execute(InterfaceProtocolV1& connection);
     void BuildCommandTable();
 
-    // The 88 names in table order.
+    // The 103 names in table order.
     static const std::vector<const char*>& CommandNames();
     // Registers the handler of a table command for every table built later; false
     // for a name the table does not have. Null removes it.

@@ -18,23 +18,31 @@ ControlModeInterface::ControlModeInterface(const qx::remote::RemoteSettings& set
 
 int ControlModeInterface::Serve(int port)
 {
-    if (m_bStop.load() || !m_Listener.Create(SOCK_STREAM))
+    if (m_bStop.load())
         return 0;
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    if (::inet_pton(AF_INET, m_Settings.bindAddress.c_str(), &address.sin_addr) != 1) {
-        m_Listener.Close();
-        return EINVAL;
+    if (!m_Listener.IsOpen() || m_iListenPort != port) {
+        if (!m_Listener.Create(SOCK_STREAM))
+            return 0;
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        if (::inet_pton(AF_INET, m_Settings.bindAddress.c_str(), &address.sin_addr) != 1) {
+            m_Listener.Close();
+            return EINVAL;
+        }
+        if (!m_Listener.Bind(address) || !m_Listener.Listen(kQueueLength)) {
+            const int error = m_Listener.GetLastError();
+            m_Listener.Close();
+            return error == EADDRINUSE ? kPortInUse : error;
+        }
+        m_iListenPort = port;
     }
     CBlockedSocket client;
     sockaddr_in peer{};
-    if (!m_Listener.Bind(address) || !m_Listener.Listen() || !m_Listener.Accept(client, peer, &m_bStop)) {
+    if (!m_Listener.Accept(client, peer, &m_bStop)) {
         const int error = m_Listener.GetLastError();
         m_Listener.Close();
-        if (error == ECANCELED)
-            return 0;
-        return error == EADDRINUSE ? kPortInUse : error;
+        return error == ECANCELED ? 0 : error;
     }
     {
         std::lock_guard<std::mutex> lock(m_ClientMutex);
@@ -57,7 +65,8 @@ int ControlModeInterface::Serve(int port)
         m_pClient = nullptr;
     }
     client.Close();
-    m_Listener.Close();
+    if (m_bStop.load())
+        m_Listener.Close();
     return 0;
 }
 

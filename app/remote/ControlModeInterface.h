@@ -14,12 +14,16 @@ namespace qx::platform {
 class SyncEvent;
 }
 
-// The remote-control endpoint: one listening socket per served client, on the
-// configured address (127.0.0.1 unless a setting says otherwise).
+// The remote-control endpoint, on the configured address (127.0.0.1 unless a setting says
+// otherwise). One client is served at a time; the listening socket stays open between
+// sessions, so a client that connects meanwhile waits in its queue and is served next, in
+// the order of arrival.
 class ControlModeInterface {
 public:
     // Serve's result when the port is taken (the old platform's WSAEADDRINUSE).
     static constexpr int kPortInUse = 10048;
+    // Connections that may wait for their turn.
+    static constexpr int kQueueLength = 64;
 
     explicit ControlModeInterface(const qx::remote::RemoteSettings& settings = {},
                                   CQuorvantixCommands* executor = nullptr);
@@ -27,10 +31,11 @@ public:
     ControlModeInterface& operator=(const ControlModeInterface&) = delete;
     virtual ~ControlModeInterface() = default;
 
-    // Listens on the port, serves exactly one client (handshake and command loop)
-    // and closes both sockets, the client's first. 0 after a client was served or
-    // refused, also when no socket could be made or after Stop; kPortInUse; or the
-    // errno of a failed bind, listen or accept.
+    // Listens on the port (the listener of an earlier call when it is on that port),
+    // serves exactly one client (handshake and command loop) and closes its socket; the
+    // listener stays for the next call. 0 after a client was served or refused, also when
+    // no socket could be made or after Stop; kPortInUse; or the errno of a failed bind,
+    // listen or accept, which close the listener.
     int Serve(int port);
     // Ends a waiting accept or a running session from another thread; every later
     // Serve returns at once.
@@ -42,6 +47,7 @@ public:
 private:
     qx::remote::RemoteSettings m_Settings;
     CQuorvantixCommands* m_pExecutor;
+    int m_iListenPort = 0;
     std::atomic<bool> m_bStop{false};
     std::mutex m_ClientMutex;
     CBlockedSocket* m_pClient = nullptr;

@@ -199,9 +199,12 @@ struct TypeWord {
 
 constexpr TypeWord kListTypes[] = {
     {"template", "Job"}, {"logo", "Logo"}, {"font", "Font"}, {"parameter", "PSet"}, {"configuration", "Product"}};
-constexpr TypeWord kImportTypes[] = {
-    {"parameter", "PSet"}, {"template", "Template"}, {"configuration", "Product"}, {"logo", "Logo"}};
-constexpr TypeWord kExportTypes[] = {{"parameter", "PSet"}, {"template", "Template"}, {"configuration", "Product"}};
+// Fonts and logos travel as the file manager imports and exports them (a font in its own
+// format, a logo as a logo file).
+constexpr TypeWord kImportTypes[] = {{"parameter", "PSet"},   {"template", "Template"}, {"configuration", "Product"},
+                                     {"logo", "Logo"},        {"font", "Font"}};
+constexpr TypeWord kExportTypes[] = {{"parameter", "PSet"}, {"template", "Template"}, {"configuration", "Product"},
+                                     {"logo", "Logo"},      {"font", "Font"}};
 
 template <std::size_t N>
 const char* CategoryOf(const TypeWord (&table)[N], const std::string& word)
@@ -270,6 +273,78 @@ bool ExportDBObject(CommandV1& command, InterfaceProtocolV1& connection)
     if (!path || (!overwrite && CommandV1::FileExists(path->c_str())))
         return SendRefusal(connection, Executor::qxcFileOpenError);
     return SendResult(connection, connection.GetExecutor()->ExportDBObject(name, category, overwrite ? 1 : 0, *path));
+}
+
+// Side ("online", "offline", "actual") and object type of the object commands, the type as
+// GetObjectNames names it; false when either is missing or unknown.
+bool ReadSideAndType(CommandV1& command, std::string& side, const char*& category)
+{
+    std::string type;
+    CommandV1::Side value{};
+    if (!command.NextField(side) || !CommandV1::ToSide(side, true, value) || !command.NextField(type))
+        return false;
+    category = CategoryOf(kListTypes, type);
+    return category != nullptr;
+}
+
+bool RenameObject(CommandV1& command, InterfaceProtocolV1& connection)
+{
+    std::string side, oldName, newName;
+    const char* category = nullptr;
+    if (!ReadSideAndType(command, side, category) || !NextName(command, oldName) || !command.NextField(newName))
+        return SendRefusal(connection, Executor::qxcCommandError);
+    if (!CommandV1::CheckObjectName(newName, true))
+        return SendRefusal(connection, Executor::qxcInvalidName);
+    return SendResult(connection, connection.GetExecutor()->RenameObject(side, category, oldName, newName));
+}
+
+bool CopyObject(CommandV1& command, InterfaceProtocolV1& connection)
+{
+    std::string side, name;
+    const char* category = nullptr;
+    bool overwrite = false;
+    if (!ReadSideAndType(command, side, category) || !NextName(command, name) || !ReadFlag(command, overwrite))
+        return SendRefusal(connection, Executor::qxcCommandError);
+    return SendResult(connection, connection.GetExecutor()->CopyObject(side, category, name, overwrite ? 1 : 0));
+}
+
+bool GetObjectDependency(CommandV1& command, InterfaceProtocolV1& connection)
+{
+    std::string side, name, text;
+    const char* category = nullptr;
+    if (!ReadSideAndType(command, side, category) || !NextName(command, name))
+        return SendRefusal(connection, Executor::qxcCommandError);
+    const int result = connection.GetExecutor()->GetObjectDependency(side, category, name, text);
+    if (result != Executor::qxcOk)
+        return SendRefusal(connection, result);
+    connection.SendObjectDependency(text);
+    return true;
+}
+
+bool GetTemplateList(CommandV1& command, InterfaceProtocolV1& connection)
+{
+    std::string name, text;
+    if (!NextName(command, name))
+        return SendRefusal(connection, Executor::qxcCommandError);
+    const int result = connection.GetExecutor()->GetTemplateList(name, text);
+    if (result != Executor::qxcOk)
+        return SendRefusal(connection, result);
+    connection.SendTemplateList(text);
+    return true;
+}
+
+// The list name, then select code and template pairs ("0:T1:1:T2"), at least one.
+bool SetTemplateList(CommandV1& command, InterfaceProtocolV1& connection)
+{
+    std::string name;
+    if (!command.NextField(name))
+        return SendRefusal(connection, Executor::qxcCommandError);
+    if (!CommandV1::CheckObjectName(name, true))
+        return SendRefusal(connection, Executor::qxcInvalidName);
+    const std::string entries(command.RawTail());
+    if (entries.empty())
+        return SendRefusal(connection, Executor::qxcCommandError);
+    return SendResult(connection, connection.GetExecutor()->SetTemplateList(name, entries));
 }
 
 bool ImportTemplate(CommandV1& command, InterfaceProtocolV1& connection)
@@ -405,5 +480,10 @@ void RegisterDatabaseCommands()
     CommandV1::RegisterHandler("ImportDBObject", ImportDBObject);
     CommandV1::RegisterHandler("ExportDBObject", ExportDBObject);
     CommandV1::RegisterHandler("ImportTemplate", ImportTemplate);
+    CommandV1::RegisterHandler("RenameObject", RenameObject);
+    CommandV1::RegisterHandler("CopyObject", CopyObject);
+    CommandV1::RegisterHandler("GetObjectDependency", GetObjectDependency);
+    CommandV1::RegisterHandler("GetTemplateList", GetTemplateList);
+    CommandV1::RegisterHandler("SetTemplateList", SetTemplateList);
     qx::remote::handlers::RegisterImportCommands();
 }

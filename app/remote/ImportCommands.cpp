@@ -165,10 +165,32 @@ bool CommandV1::DoImportMCL(InterfaceProtocolV1& connection)
     return SendResult(connection, connection.GetExecutor()->ImportLogoFile(name, *path));
 }
 
+namespace {
+
+// Logo name (strict check, as the other imports) and an SVG file below the roots.
+bool ImportSVG(CommandV1& command, InterfaceProtocolV1& connection)
+{
+    std::string name;
+    if (!command.NextField(name))
+        return SendRefusal(connection, CommandV1::kMissingArgument);
+    const std::string_view file = command.RawTail();
+    if (file.empty())
+        return SendRefusal(connection, CommandV1::kMissingArgument);
+    if (!CommandV1::CheckObjectName(name, true))
+        return SendRefusal(connection, Executor::qxcInvalidName);
+    const auto path = RemotePathPolicy(connection.GetSettings()).Readable(file);
+    if (!path)
+        return SendRefusal(connection, Executor::qxcFileOpenError);
+    return SendResult(connection, connection.GetExecutor()->ImportSVG(name, *path));
+}
+
+}  // namespace
+
 namespace qx::remote::handlers {
 
 void RegisterImportCommands()
 {
+    CommandV1::RegisterHandler("ImportSVG", ImportSVG);
     CommandV1::RegisterHandler("ImportAi", ImportAi);
     CommandV1::RegisterHandler("ImportMCL", [](CommandV1& command, InterfaceProtocolV1& connection) {
         return command.DoImportMCL(connection);

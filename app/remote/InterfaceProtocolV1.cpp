@@ -145,6 +145,7 @@ int InterfaceProtocolV1::Send(std::string_view body)
     if (telegram.empty())
         return CBlockedSocket::kSocketError;
     std::lock_guard<std::mutex> lock(m_Mutex);
+    ++m_iReplies;
     if (!m_pSocket)
         return CBlockedSocket::kSocketError;
     return m_pSocket->SendAll(telegram.data(), static_cast<int>(telegram.size()), m_Settings.waitSeconds);
@@ -193,7 +194,9 @@ int InterfaceProtocolV1::IsMessageComplete(const char* data, std::size_t count, 
     return total > static_cast<std::int64_t>(count) ? kIncomplete : kComplete;
 }
 
-bool InterfaceProtocolV1::Receive(std::vector<char>& buffer)
+bool InterfaceProtocolV1::Receive(std::vector<char>& buffer) { return Receive(buffer, m_Settings.waitSeconds); }
+
+bool InterfaceProtocolV1::Receive(std::vector<char>& buffer, int waitSeconds)
 {
     buffer.clear();
     if (!m_pSocket)
@@ -219,9 +222,9 @@ bool InterfaceProtocolV1::Receive(std::vector<char>& buffer)
                     buffer.resize(size);
                 }
                 const int chunk = static_cast<int>(std::min<std::size_t>(buffer.size() - count, INT_MAX));
-                received = m_pSocket->Receive(buffer.data() + count, chunk, m_Settings.waitSeconds);
+                received = m_pSocket->Receive(buffer.data() + count, chunk, waitSeconds);
             } else {
-                received = m_pSocket->Receive(m_pIntake.get(), static_cast<int>(kReadStep), m_Settings.waitSeconds);
+                received = m_pSocket->Receive(m_pIntake.get(), static_cast<int>(kReadStep), waitSeconds);
                 if (received > 0)
                     buffer.insert(buffer.begin() + static_cast<std::ptrdiff_t>(count), m_pIntake.get(),
                                   m_pIntake.get() + received);
@@ -302,6 +305,13 @@ int InterfaceProtocolV1::SendActualTemplateName(std::string_view text) { return 
 int InterfaceProtocolV1::SendTemplateText(std::string_view text) { return SendText("TemplateText", text); }
 int InterfaceProtocolV1::SendVersion(std::string_view text) { return SendText("SendVersion", text); }
 int InterfaceProtocolV1::SendXmlReply(std::string_view document) { return SendText("XML", document); }
+int InterfaceProtocolV1::SendObjectDependency(std::string_view text) { return SendText("SendObjectDependency", text); }
+int InterfaceProtocolV1::SendLayerAttributes(std::string_view text) { return SendText("LayerAttributes", text); }
+// The keyword as clients know it, with its lower-case "l".
+int InterfaceProtocolV1::SendNumberOfLayers(std::string_view text) { return SendText("NumberOflayers", text); }
+int InterfaceProtocolV1::SendLayerName(std::string_view text) { return SendText("LayerName", text); }
+int InterfaceProtocolV1::SendLayerScriptCode(std::string_view text) { return SendText("LayerScriptCode", text); }
+int InterfaceProtocolV1::SendTemplateList(std::string_view text) { return SendText("SendTemplateList", text); }
 
 void InterfaceProtocolV1::SendXmlNotification(const char* document)
 {

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -40,6 +41,8 @@ public:
     static constexpr int kTooLarge = -2;
     // Bytes a reader takes before it must have seen the length's ':'.
     static constexpr std::size_t kMaxPrefixLength = 20;
+    // How long the first message may take: the clients waiting behind this one wait as long.
+    static constexpr int kHandshakeWaitSeconds = 10;
     // The version "SendVersion" answers.
     static constexpr char kProgramVersion[] = "3.0";
 
@@ -63,13 +66,15 @@ public:
     bool Dispatch(CommandV1& command);
 
     // --- framing ------------------------------------------------------------
-    // Prefix and body as one telegram; SendAll's result; 1 for an empty body.
+    // Prefix and body as one telegram (a reply; it is counted); SendAll's result; 1 for an
+    // empty body.
     int Send(std::string_view body);
     // One message into `buffer` (prefix included; surplus bytes of a read that
     // brought the message's end stay in it). False on close, time-out, socket error,
     // a malformed prefix or an announced total above the maximum message size (one
     // line on stderr).
     bool Receive(std::vector<char>& buffer);
+    bool Receive(std::vector<char>& buffer, int waitSeconds);
     // The total length the prefix announces (characters before the first ':' read
     // as a signed decimal, plus their count); -1 without a ':' followed by a byte.
     static std::int64_t ParseLengthPrefix(const char* data, std::size_t count);
@@ -103,6 +108,12 @@ public:
     int SendTemplateText(std::string_view text);
     int SendVersion(std::string_view text);
     int SendXmlReply(std::string_view document);
+    int SendObjectDependency(std::string_view text);
+    int SendLayerAttributes(std::string_view text);
+    int SendNumberOfLayers(std::string_view text);
+    int SendLayerName(std::string_view text);
+    int SendLayerScriptCode(std::string_view text);
+    int SendTemplateList(std::string_view text);
     // Queues the document for the writer thread; waits only while the client's queue is
     // full, at most notifyWaitSeconds, then drops the client.
     void SendXmlNotification(const char* document) override;
@@ -143,4 +154,5 @@ private:
     bool m_bDropped = false;
     std::thread m_Writer;
     std::unique_ptr<char[]> m_pIntake;  // the first reads of each message
+    std::atomic<std::uint64_t> m_iReplies{0};
 };

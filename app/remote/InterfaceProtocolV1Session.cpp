@@ -1,4 +1,6 @@
 // The "Version" handshake and the command loop of one connection.
+#include <algorithm>
+#include <cstdio>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -6,6 +8,7 @@
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/remote/CommandV1.h"
 #include "app/remote/InterfaceProtocolV1.h"
+#include "platform/net/CBlockedSocket.h"
 
 int InterfaceProtocolV1::CheckVersion(const std::string& name, std::string_view arguments) const
 {
@@ -31,7 +34,9 @@ bool InterfaceProtocolV1::Handshake()
 {
     CommandV1 command;
     std::vector<char> message;
-    if (!Receive(message))
+    // A client that waited in the queue longer than it wanted has closed its side: it is
+    // not served, and nothing is answered.
+    if (!Receive(message, std::min(m_Settings.waitSeconds, kHandshakeWaitSeconds)) || m_pSocket->PeerHungUp())
         return false;
     if (command.Parse(std::move(message)) != 0) {
         SendError(CommandV1::kMalformed);
@@ -55,10 +60,22 @@ bool InterfaceProtocolV1::RunSession()
     std::vector<char> message;
     while (Receive(message)) {
         // The command takes the message over; its handler reads the arguments in place.
+        // Every request gets exactly one reply, in order: the client counts on it to know
+        // which reply answers which request.
+        const std::uint64_t replies = m_iReplies.load();
         if (command.Parse(std::move(message)) != 0)
             SendError(CommandV1::kMalformed);
         else
             Dispatch(command);
+        const std::uint64_t sent = m_iReplies.load() - replies;
+        if (sent == 0) {
+            std::fprintf(stderr, "Remote command %s was not answered; answered Error %d\n",
+                         command.GetCommand().c_str(), CommandV1::kUndefinedError);
+            SendError(CommandV1::kUndefinedError);
+        } else if (sent > 1) {
+            std::fprintf(stderr, "Remote command %s was answered %llu times\n", command.GetCommand().c_str(),
+                         static_cast<unsigned long long>(sent));
+        }
         command.Clear();
     }
     // A remote "MinimizeWnd" leaves the main window disabled; the end of the

@@ -288,6 +288,112 @@ bool LayerSwitch(CommandV1& command, InterfaceProtocolV1& connection)
     return Reply(connection, (Run(connection).*Operation)(name, layer, value != "0"));
 }
 
+// A layer name the template text and the replies can carry: the lenient check, and no
+// double quote (the layers dialog refuses it as well) or ':' (it would split a reply).
+bool IsLayerName(const std::string& name)
+{
+    return CommandV1::CheckObjectName(name, false) && name.find_first_of("\":") == std::string::npos;
+}
+
+// Template (lenient check) and layer name (must exist: any text the next field holds).
+bool ReadTemplateAndLayer(CommandV1& command, std::string& name, std::string& layer)
+{
+    return Read(command, name) && CommandV1::CheckObjectName(name, false) && Read(command, layer) && !layer.empty();
+}
+
+bool CreateLayer(CommandV1& command, InterfaceProtocolV1& connection)
+{
+    std::string name, layer;
+    if (!ReadTemplateAndLayer(command, name, layer) || !IsLayerName(layer))
+        return Refuse(connection, Executor::qxcCommandError);
+    return Reply(connection, Run(connection).CreateLayer(name, layer));
+}
+
+bool DeleteLayer(CommandV1& command, InterfaceProtocolV1& connection)
+{
+    std::string name, layer;
+    if (!ReadTemplateAndLayer(command, name, layer))
+        return Refuse(connection, Executor::qxcCommandError);
+    return Reply(connection, Run(connection).DeleteLayer(name, layer));
+}
+
+bool RenameLayer(CommandV1& command, InterfaceProtocolV1& connection)
+{
+    std::string name, layer, newName;
+    if (!ReadTemplateAndLayer(command, name, layer) || !Read(command, newName) || !IsLayerName(newName))
+        return Refuse(connection, Executor::qxcCommandError);
+    return Reply(connection, Run(connection).RenameLayer(name, layer, newName));
+}
+
+bool GetLayerAttributes(CommandV1& command, InterfaceProtocolV1& connection)
+{
+    std::string name, layer, text;
+    if (!ReadTemplateAndLayer(command, name, layer))
+        return Refuse(connection, Executor::qxcCommandError);
+    return ReplyText(connection, Run(connection).GetLayerAttributes(name, layer, text),
+                     &InterfaceProtocolV1::SendLayerAttributes, text);
+}
+
+// Template, layer, then "key:value" pairs of the settings to change (at least one).
+bool SetLayerAttributes(CommandV1& command, InterfaceProtocolV1& connection)
+{
+    std::string name, layer;
+    if (!ReadTemplateAndLayer(command, name, layer))
+        return Refuse(connection, Executor::qxcCommandError);
+    const std::string pairs(command.RawTail());
+    if (pairs.empty())
+        return Refuse(connection, Executor::qxcCommandError);
+    return Reply(connection, Run(connection).SetLayerAttributes(name, layer, pairs));
+}
+
+bool GetNumberOfLayers(CommandV1& command, InterfaceProtocolV1& connection)
+{
+    std::string name, text;
+    if (!Read(command, name) || !CommandV1::CheckObjectName(name, false))
+        return Refuse(connection, Executor::qxcCommandError);
+    return ReplyText(connection, Run(connection).GetNumberOfLayers(name, text), &InterfaceProtocolV1::SendNumberOfLayers,
+                     text);
+}
+
+bool GetLayerByVisibleSequence(CommandV1& command, InterfaceProtocolV1& connection)
+{
+    std::string name, place, text;
+    if (!Read(command, name, place) || !CommandV1::CheckObjectName(name, false))
+        return Refuse(connection, Executor::qxcCommandError);
+    return ReplyText(connection, Run(connection).GetLayerByVisibleSequence(name, CommandV1::ToInt(place), text),
+                     &InterfaceProtocolV1::SendLayerName, text);
+}
+
+// The script field: "1" the start script, "2" the end script.
+bool ReadScript(CommandV1& command, int& script)
+{
+    std::string field;
+    if (!command.NextField(field) || (field != "1" && field != "2"))
+        return false;
+    script = field == "1" ? 1 : 2;
+    return true;
+}
+
+bool GetLayerScriptCode(CommandV1& command, InterfaceProtocolV1& connection)
+{
+    std::string name, layer, text;
+    int script = 0;
+    if (!ReadTemplateAndLayer(command, name, layer) || !ReadScript(command, script))
+        return Refuse(connection, Executor::qxcCommandError);
+    return ReplyText(connection, Run(connection).GetLayerScriptCode(name, layer, script, text),
+                     &InterfaceProtocolV1::SendLayerScriptCode, text);
+}
+
+// The script is the rest of the request: it may hold ':'.
+bool SetLayerScriptCode(CommandV1& command, InterfaceProtocolV1& connection)
+{
+    std::string name, layer;
+    int script = 0;
+    if (!ReadTemplateAndLayer(command, name, layer) || !ReadScript(command, script))
+        return Refuse(connection, Executor::qxcCommandError);
+    return Reply(connection, Run(connection).SetLayerScriptCode(name, layer, script, std::string(command.RawTail())));
+}
+
 bool SaveMode(CommandV1& command, InterfaceProtocolV1& connection)
 {
     std::string mode;
@@ -454,6 +560,15 @@ void RegisterParameterLayoutCommands()
     CommandV1::RegisterHandler("SetLayerLocked", LayerSwitch<&Executor::SetLayerLocked>);
     CommandV1::RegisterHandler("SetLayerPrint", LayerSwitch<&Executor::SetLayerPrint>);
     CommandV1::RegisterHandler("SaveMode", SaveMode);
+    CommandV1::RegisterHandler("CreateLayer", CreateLayer);
+    CommandV1::RegisterHandler("DeleteLayer", DeleteLayer);
+    CommandV1::RegisterHandler("RenameLayer", RenameLayer);
+    CommandV1::RegisterHandler("GetLayerAttributes", GetLayerAttributes);
+    CommandV1::RegisterHandler("SetLayerAttributes", SetLayerAttributes);
+    CommandV1::RegisterHandler("GetNumberOfLayers", GetNumberOfLayers);
+    CommandV1::RegisterHandler("GetLayerByVisibleSequence", GetLayerByVisibleSequence);
+    CommandV1::RegisterHandler("GetLayerScriptCode", GetLayerScriptCode);
+    CommandV1::RegisterHandler("SetLayerScriptCode", SetLayerScriptCode);
 
     CommandV1::RegisterHandler("SetDate", SetDate);
     CommandV1::RegisterHandler("SetTime", SetTime);

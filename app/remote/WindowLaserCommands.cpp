@@ -140,12 +140,15 @@ bool CommandV1::XML(InterfaceProtocolV1& connection)
 {
     if (RawTail().empty())
         return Refuse(connection, Executor::qxcCommandError);
-    // The executor may rewrite its copy; the others get the text as received.
+    // The sender gets the executor's reply (each command with its result); the others get
+    // the text as received, and only when every command was applied: a refused change is no
+    // change for them.
     const std::string received(RawTail());
     std::string document = received;
-    connection.GetExecutor()->ExecuteXml(document);
+    const int result = connection.GetExecutor()->ExecuteXml(document);
     connection.SendXmlReply(document);
-    CXmlQxConnectionList::GetInstance()->BroadcastExcept(received.c_str(), &connection);
+    if (result == Executor::qxcOk)
+        CXmlQxConnectionList::GetInstance()->BroadcastExcept(received.c_str(), &connection);
     return true;
 }
 

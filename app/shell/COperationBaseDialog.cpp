@@ -8,6 +8,7 @@
 #include "app/shell/CStockButton.h"
 #include "app/shell/ShellMessages.h"
 #include "app/ui/controls/DialogTemplate.h"
+#include "platform/sys/Faults.h"
 #include "platform/ui/ScaleLayout.h"
 
 using qx::appui::DialogItem;
@@ -91,6 +92,8 @@ void COperationBaseDialog::Initialize()
     }
     if (const JobPanelFactory& factory = JobPanelFactorySlot())
         m_JobPanel = factory(this);
+    else
+        qx::platform::ReportUnfilledSeam("COperationBaseDialog::SetJobPanelFactory");
 
     // The production panel and the job panel lay themselves out at their own sizes; then
     // the panels cover the placeholder's rectangle below the tabs and scale into it. (The

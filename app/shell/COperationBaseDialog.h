@@ -63,6 +63,8 @@ public:
 
     // IOperatorPanel.
     QWidget* GetWindow() override { return this; }
+    // Shown as soon as it is made: its first show made it.
+    void EnsureInitialised() override {}
     std::intptr_t OnShellMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
     bool HasControlPanel() override { return m_pShownPanel != nullptr; }
     void SendToControlPanel(int id) override;

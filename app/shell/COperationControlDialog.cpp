@@ -790,6 +790,14 @@ bool COperationControlDialog::OnCommand(int id)
     case IDC_CANCEL_LOT_SIZE:
         OnCancelLotSize();
         return true;
+    case IDC_LAMP_MARKING:
+    case IDC_LAMP_READY:
+    case IDC_LAMP_KEYSWITCH:
+    case IDC_LAMP_STARTUP:
+    case IDC_LAMP_DISCONNECTED:
+    case IDC_LAMP_ERROR:
+    case IDC_LAMP_INTERLOCK:
+        return true;  // a lamp shows the laser's state: a click on it changes nothing
     default:
         return CUnicodeDialog::OnCommand(id);
     }

@@ -22,6 +22,7 @@
 #include "core/persist/PathHelpers.h"
 #include "core/persist/TextHelpers.h"
 #include "platform/process/Process.h"
+#include "platform/sys/Faults.h"
 #include "platform/ui/MessageHub.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -320,6 +321,8 @@ void COperationJobDialog::RunJobListsDialog(int mode)
     if (const int index = m_JobCombo->currentIndex(); index >= 0)
         m_JobCombo->GetItemTextW(index, selected);
     const JobListsDialogRunner& runner = JpJobListsRunner();
+    if (!runner)
+        qx::platform::ReportUnfilledSeam("COperationJobDialog::SetJobListsDialog");
     if (!runner || !runner(this, mode, m_LaserControl))
         return;
     FillJobList(m_JobCombo);

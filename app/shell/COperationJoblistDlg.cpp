@@ -86,6 +86,21 @@ CPerDatabase* JlDatabase()
     return client ? client->GetDatabase() : nullptr;
 }
 
+// A job map of the pairs, into the object control (for the server) and as the local copy;
+// null when the control refused an entry.
+std::unique_ptr<PPersistent> FillJobMap(qx::shell::CActiveDbObject& object, CPerDatabase* database,
+                                        const std::vector<std::pair<int, std::string>>& entries)
+{
+    auto list = std::make_unique<COrderMap>(database);
+    object.CreateDbObject("COrderMap");
+    for (const auto& [number, templ] : entries) {
+        if (!object.SetPropertyW("Insert", std::to_string(number) + ":" + templ))
+            return nullptr;
+        list->SetJobName(number, templ.c_str());
+    }
+    return list;
+}
+
 }  // namespace
 
 JobListUpDown::JobListUpDown(QWidget* parent) : QWidget(parent)
@@ -553,15 +568,10 @@ bool COperationJoblistDlg::SaveLists()
         bool stored = false;
         try {
             if (m_nMode == 0) {
-                auto list = std::make_unique<COrderMap>(database);
-                object.CreateDbObject("COrderMap");
-                for (const Element& element : job.elements) {
-                    const std::string templ = CStringWToUtf8(element.templateName);
-                    if (!object.SetPropertyW("Insert", std::to_string(element.number) + ":" + templ))
-                        break;
-                    list->SetJobName(element.number, templ.c_str());
-                }
-                local = std::move(list);
+                std::vector<std::pair<int, std::string>> entries;
+                for (const Element& element : job.elements)
+                    entries.emplace_back(element.number, CStringWToUtf8(element.templateName));
+                local = FillJobMap(object, database, entries);
             } else {
                 auto sequence = std::make_unique<CSequentialOrder>(database);
                 object.CreateDbObject("CSequentialOrder");
@@ -575,7 +585,7 @@ bool COperationJoblistDlg::SaveLists()
                 }
                 local = std::move(sequence);
             }
-            stored = control.InsertDbObjectW(object, "Job", name);
+            stored = local && control.InsertDbObjectW(object, "Job", name);
         } catch (const qx::DispatchException&) {
             stored = false;
         }
@@ -606,6 +616,39 @@ bool COperationJoblistDlg::SaveLists()
         files->RefreshDatabaseTree(files->IsFileDatabase());
     }
     return allStored;
+}
+
+bool COperationJoblistDlg::StoreJobMap(const std::string& name,
+                                       const std::vector<std::pair<int, std::string>>& entries)
+{
+    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    CPerDatabase* database = JlDatabase();
+    if (!client || !database)
+        return false;
+    qx::dbclient::DatabaseControlDriver control;
+    control.AttachDispatch(client->GetDatabaseControl());
+    qx::shell::CActiveDbObject object;
+    bool stored = false;
+    std::unique_ptr<PPersistent> local;
+    try {
+        if (!qx::shell::CreateHostedControl(object, qx::dbclient::DbObjectDriver::kProgId))
+            return false;
+        local = FillJobMap(object, database, entries);
+        stored = local && control.InsertDbObjectW(object, "Job", name);
+    } catch (const qx::DispatchException&) {
+        stored = false;
+    }
+    object.ReleaseDispatch();
+    if (!stored)
+        return false;
+    if (database->InsertEntry(local.get(), "Order", name.c_str(), true))
+        local.release();
+    CDirtyFlagRegistry::Instance()->MarkAll(2);
+    if (qx::IFileManager* files = client->GetFileManager()) {
+        files->AutoSave(true);
+        files->RefreshDatabaseTree(files->IsFileDatabase());
+    }
+    return true;
 }
 
 void COperationJoblistDlg::OnOK()

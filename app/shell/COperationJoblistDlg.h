@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/ui/controls/CImageList.h"
@@ -68,6 +69,10 @@ public:
 
     // The runner the job panel's seam takes: the dialog modally; true on OK.
     static bool Run(QWidget* parent, int mode, qx::shell::CActiveLaserControl& laser);
+    // Writes one job map (select code and job pairs) under the name as the dialog stores its
+    // lists: on the database client's side first, then into its local copy, which a failed
+    // write leaves as it was. False when the database did not take it.
+    static bool StoreJobMap(const std::string& name, const std::vector<std::pair<int, std::string>>& entries);
 
     void LoadLists();
     void FillListCombo();

@@ -20,6 +20,7 @@
 #include "core/persist/CQxConfig.h"
 #include "core/persist/PathHelpers.h"
 #include "core/persist/TextHelpers.h"
+#include "platform/sys/Faults.h"
 #include "platform/sys/ProfileStore.h"
 #include "platform/ui/ScaleLayout.h"
 
@@ -50,15 +51,88 @@ std::u16string ProductName()
     return name;
 }
 
-// A panel the program did not supply: an empty child window.
+// A panel whose factory the program did not fill (its start-up has named it): an empty
+// child window, and each use of it named again on the standard error output.
 template <class Interface>
-class EmptyPanel : public Interface {
+class UnfilledPanel : public Interface {
 public:
-    explicit EmptyPanel(QWidget* parent) : m_pWindow(new QWidget(parent)) { m_pWindow->hide(); }
+    UnfilledPanel(QWidget* parent, const char* seam) : m_pWindow(new QWidget(parent)), m_seam(seam)
+    {
+        m_pWindow->hide();
+        Used();
+    }
     QWidget* GetWindow() override { return m_pWindow; }
+    void EnsureInitialised() override { Used(); }
+    std::intptr_t OnShellMessage(unsigned, std::uintptr_t, std::intptr_t) override { return Used(), 0; }
+
+protected:
+    void Used() const { qx::platform::ReportFault(std::string("unfilled seam ") + m_seam); }
 
 private:
     QWidget* m_pWindow;
+    const char* m_seam;
+};
+
+class UnfilledFilePanel final : public UnfilledPanel<IFilePanel> {
+public:
+    explicit UnfilledFilePanel(QWidget* parent) : UnfilledPanel(parent, "qx::shell::ShellServices::filePanel") {}
+    bool CanLeave() override { return Used(), true; }
+    bool GetLayoutFlag() override { return Used(), false; }
+    void OnLaserConnected() override { Used(); }
+    void OnLaserDisconnected() override { Used(); }
+    void SaveConnectionFile() override { Used(); }
+    void AutoSave() override { Used(); }
+    void OnShellCommand(int) override { Used(); }
+};
+
+class UnfilledOperatorPanel final : public UnfilledPanel<IOperatorPanel> {
+public:
+    explicit UnfilledOperatorPanel(QWidget* parent) : UnfilledPanel(parent, "qx::shell::ShellServices::operatorPanel") {}
+    bool HasControlPanel() override { return Used(), false; }
+    void SendToControlPanel(int) override { Used(); }
+    void RefreshControlPanel() override { Used(); }
+    void OnLaserConnected() override { Used(); }
+    void OnLaserDisconnected() override { Used(); }
+    void StopMarking() override { Used(); }
+    int GetLaserState() override { return Used(), -1; }
+    void SetLaserState(int) override { Used(); }
+    bool IsDirectStarted() override { return Used(), false; }
+    void SetDirectStarted(bool) override { Used(); }
+    bool EthernetStartAllowed() override { return Used(), false; }
+    void SwitchPilotLaserOff() override { Used(); }
+    void ApplyJobAccessRights() override { Used(); }
+    void GetJobPanelJobName(std::string& name) override
+    {
+        Used();
+        name.clear();
+    }
+    void RefreshJobList() override { Used(); }
+};
+
+class UnfilledEditorPanel final : public UnfilledPanel<IEditorPanel> {
+public:
+    explicit UnfilledEditorPanel(QWidget* parent) : UnfilledPanel(parent, "qx::shell::ShellServices::editorPanel") {}
+    bool AskSaveBeforeLeave() override { return Used(), true; }
+    void SavePanelLayout() override { Used(); }
+    void ReloadTemplate() override { Used(); }
+    bool StoreTemplate() override { return Used(), false; }
+    void SendToController(int, bool) override { Used(); }
+    void SendToToolbox(int) override { Used(); }
+    void ClearClipboardIfOwn() override { Used(); }
+    void RemoveAllComponents(bool) override { Used(); }
+    void ClearHistory() override { Used(); }
+    void SnapshotHistory() override { Used(); }
+    void SetToolbarShown() override { Used(); }
+    qx::IGraphModel* GetGraphModel() override { return Used(), nullptr; }
+};
+
+class UnfilledConfigPanel final : public UnfilledPanel<IConfigPanel> {
+public:
+    explicit UnfilledConfigPanel(QWidget* parent) : UnfilledPanel(parent, "qx::shell::ShellServices::configPanel") {}
+    bool CanLeave() override { return Used(), true; }
+    void SetOffline(bool) override { Used(); }
+    bool HasSubPage() override { return Used(), false; }
+    void SendToSubPage(int) override { Used(); }
 };
 
 }  // namespace
@@ -250,26 +324,26 @@ void CQuorvantixUIDlg::CreatePanel(Panel panel)
         if (services.filePanel)
             m_FilePanel = services.filePanel(this, templateId);
         if (!m_FilePanel)
-            m_FilePanel = std::make_unique<EmptyPanel<IFilePanel>>(this);
+            m_FilePanel = std::make_unique<UnfilledFilePanel>(this);
         break;
     }
     case Panel::Operator:
         if (services.operatorPanel)
             m_OperatorPanel = services.operatorPanel(this);
         if (!m_OperatorPanel)
-            m_OperatorPanel = std::make_unique<EmptyPanel<IOperatorPanel>>(this);
+            m_OperatorPanel = std::make_unique<UnfilledOperatorPanel>(this);
         break;
     case Panel::Layout:
         if (services.editorPanel)
             m_LayoutPanel = services.editorPanel(this);
         if (!m_LayoutPanel)
-            m_LayoutPanel = std::make_unique<EmptyPanel<IEditorPanel>>(this);
+            m_LayoutPanel = std::make_unique<UnfilledEditorPanel>(this);
         break;
     case Panel::Config:
         if (services.configPanel)
             m_ConfigPanel = services.configPanel(this);
         if (!m_ConfigPanel)
-            m_ConfigPanel = std::make_unique<EmptyPanel<IConfigPanel>>(this);
+            m_ConfigPanel = std::make_unique<UnfilledConfigPanel>(this);
         break;
     case Panel::None:
         return;

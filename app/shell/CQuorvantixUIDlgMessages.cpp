@@ -1,6 +1,8 @@
 // The main window's messages, the direct-marking gate, command routing and caption status.
 #include <QApplication>
 
+
+#include "app/remote/CQuorvantixCommands.h"
 #include "app/shell/CLaserStatus.h"
 #include "app/shell/CQuorvantixConnectionControl.h"
 #include "app/shell/CQuorvantixUIDlg.h"
@@ -8,10 +10,34 @@
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CQxConfig.h"
 #include "core/persist/TextHelpers.h"
+#include "platform/sys/Faults.h"
 #include "platform/sys/TextCatalog.h"
 #include "platform/ui/WaitCursor.h"
 
 using namespace qx::shell;
+
+namespace {
+
+// The preview whose factory the program did not fill: each use named on the standard
+// error output.
+class UnfilledPreview final : public ILaserPreview {
+public:
+    UnfilledPreview() { Used(); }
+    void Show(bool) override { Used(); }
+    void UpdatePreview(int) override { Used(); }
+    void SetPreviewSource(int) override { Used(); }
+    int GetPreviewSource() override { return Used(), 0; }
+
+private:
+    static void Used() { qx::platform::ReportFault("unfilled seam qx::shell::ShellServices::laserPreview"); }
+};
+
+std::unique_ptr<ILaserPreview> MakeUnfilledPreview()
+{
+    return std::make_unique<UnfilledPreview>();
+}
+
+}  // namespace
 
 // --- messages -------------------------------------------------------------------------------------------
 
@@ -85,8 +111,15 @@ std::intptr_t CQuorvantixUIDlg::OnMessage(unsigned msg, std::uintptr_t wParam, s
         if (ILaserPreview* preview = GetLaserPreview())
             preview->SetPreviewSource(static_cast<int>(wParam));
         return 0;
-    case WM_QX_XML_COMMAND_DONE:
-        return 0;
+    case WM_QX_XML_COMMAND_DONE: {
+        // The document in the executor's request record is run and replaced by the reply.
+        auto& run = ShellServices::Instance().runXmlCommands;
+        if (!run) {
+            qx::platform::ReportUnfilledSeam("qx::shell::ShellServices::runXmlCommands");
+            return CQuorvantixCommands::qxcUndefinedError;
+        }
+        return run(CQuorvantixCommands::GetInstance()->m_strXml);
+    }
     case WM_QX_LASER_STATE_REACHED:
         if (m_OperatorPanel)
             m_OperatorPanel->SetDirectStarted(false);
@@ -126,7 +159,7 @@ ILaserPreview* CQuorvantixUIDlg::GetLaserPreview()
         if (services.laserPreview)
             m_pLaserPreview = services.laserPreview(this);
         if (!m_pLaserPreview)
-            m_pLaserPreview = std::make_unique<ILaserPreview>();
+            m_pLaserPreview = MakeUnfilledPreview();
     }
     return m_pLaserPreview.get();
 }

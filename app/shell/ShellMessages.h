@@ -62,7 +62,18 @@ enum ShellMessage : unsigned {
     WM_QX_IMPORT_TEMPLATE = 1337,            // ImportTemplate: file manager
     WM_QX_SET_LAYER_PRINT = 1338,            // SetLayerPrint: layout editor
     WM_QX_SET_LAYER_LOCKED = 1339,           // SetLayerLocked: layout editor
-    WM_QX_LAST = 1339,
+    WM_QX_CREATE_LAYER = 1340,               // CreateLayer: layout editor
+    WM_QX_DELETE_LAYER = 1341,               // DeleteLayer: layout editor
+    WM_QX_RENAME_LAYER = 1342,               // RenameLayer: layout editor
+    WM_QX_GET_LAYER_ATTRIBUTES = 1343,       // GetLayerAttributes: layout editor
+    WM_QX_SET_LAYER_ATTRIBUTES = 1344,       // SetLayerAttributes: layout editor
+    WM_QX_GET_LAYER_BY_VSEQ = 1345,          // GetLayerByVisibleSequence: layout editor
+    WM_QX_GET_LAYER_SCRIPT = 1346,           // GetLayerScriptCode: layout editor
+    WM_QX_SET_LAYER_SCRIPT = 1347,           // SetLayerScriptCode: layout editor
+    WM_QX_RENAME_OBJECT = 1348,              // RenameObject: file manager
+    WM_QX_COPY_OBJECT = 1349,                // CopyObject: file manager
+    WM_QX_GET_OBJECT_DEPENDENCY = 1350,      // GetObjectDependency: file manager
+    WM_QX_LAST = 1350,
 };
 
 // Commands of the main window: tabs, edit and editor commands, accelerators of table 7502.

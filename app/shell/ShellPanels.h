@@ -12,9 +12,9 @@ class IGraphModel;
 
 // The seams through which the main window reaches the panels and services of the layers
 // above the shell (file manager, layout editor, configuration, operator panel, direct
-// marking, laser preview). The program fills ShellServices at start-up; every member may
-// stay empty, and each interface's members do nothing by default, so a window without
-// the panel still runs (tests put recording fakes in).
+// marking, laser preview). The program fills ShellServices at start-up, and its start-up
+// names a member left empty; each panel answers every member of its interface (none has
+// a default that would let a forgotten one pass in silence). Tests put recording fakes in.
 namespace qx::shell {
 
 // What every panel is to the main window: a child window, made on first activation.
@@ -25,106 +25,106 @@ public:
     virtual QWidget* GetWindow() = 0;
     // Makes what the panel's first show would make: a panel kept hidden (the layout editor
     // until its tab is chosen) serves the remote commands all the same.
-    virtual void EnsureInitialised() {}
+    virtual void EnsureInitialised() = 0;
     // A user message sent to the panel's window; its result.
-    virtual std::intptr_t OnShellMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) { return 0; }
+    virtual std::intptr_t OnShellMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) = 0;
 };
 
 class IFilePanel : public IShellPanel {
 public:
-    virtual bool CanLeave() { return true; }
+    virtual bool CanLeave() = 0;
     // Whether a database file of the PC is open.
-    virtual bool GetLayoutFlag() { return false; }
-    virtual void OnLaserConnected() {}
-    virtual void OnLaserDisconnected() {}
-    virtual void SaveConnectionFile() {}
+    virtual bool GetLayoutFlag() = 0;
+    virtual void OnLaserConnected() = 0;
+    virtual void OnLaserDisconnected() = 0;
+    virtual void SaveConnectionFile() = 0;
     // Saves when "Autosave" is on.
-    virtual void AutoSave() {}
+    virtual void AutoSave() = 0;
     // A command sent to the panel's window (its save command 48512).
-    virtual void OnShellCommand(int id) {}
+    virtual void OnShellCommand(int id) = 0;
 };
 
 class IOperatorPanel : public IShellPanel {
 public:
     // Whether the operator panel shows a sub-panel (production or job panel).
-    virtual bool HasControlPanel() { return false; }
+    virtual bool HasControlPanel() = 0;
     // A command sent to the sub-panel's window.
-    virtual void SendToControlPanel(int id) {}
+    virtual void SendToControlPanel(int id) = 0;
     // Refreshes the shown sub-panel (production: Refresh; job panel: RefreshJobView).
-    virtual void RefreshControlPanel() {}
-    virtual void OnLaserConnected() {}
-    virtual void OnLaserDisconnected() {}
+    virtual void RefreshControlPanel() = 0;
+    virtual void OnLaserConnected() = 0;
+    virtual void OnLaserDisconnected() = 0;
     // The production panel's stop handler.
-    virtual void StopMarking() {}
+    virtual void StopMarking() = 0;
     // The production panel's laser state code and direct-marking flag.
-    virtual int GetLaserState() { return -1; }
-    virtual void SetLaserState(int state) {}
-    virtual bool IsDirectStarted() { return false; }
-    virtual void SetDirectStarted(bool started) {}
+    virtual int GetLaserState() = 0;
+    virtual void SetLaserState(int state) = 0;
+    virtual bool IsDirectStarted() = 0;
+    virtual void SetDirectStarted(bool started) = 0;
     // Whether the controller allows starting over the network (read by the production panel).
-    virtual bool EthernetStartAllowed() { return false; }
+    virtual bool EthernetStartAllowed() = 0;
     // The production panel switches its pilot laser off (the system has none any more).
-    virtual void SwitchPilotLaserOff() {}
+    virtual void SwitchPilotLaserOff() = 0;
     // The job panel enables its access-controlled controls for the current level.
-    virtual void ApplyJobAccessRights() {}
+    virtual void ApplyJobAccessRights() = 0;
     // The name of the job the job panel shows (empty without a job panel).
-    virtual void GetJobPanelJobName(std::string& name) { name.clear(); }
+    virtual void GetJobPanelJobName(std::string& name) = 0;
     // The job panel lists the jobs anew and keeps its selection (a job was renamed).
-    virtual void RefreshJobList() {}
+    virtual void RefreshJobList() = 0;
 };
 
 class IEditorPanel : public IShellPanel {
 public:
     // Asks whether to store the changes; false refuses the close.
-    virtual bool AskSaveBeforeLeave() { return true; }
-    virtual void SavePanelLayout() {}
-    virtual void ReloadTemplate() {}
+    virtual bool AskSaveBeforeLeave() = 0;
+    virtual void SavePanelLayout() = 0;
+    virtual void ReloadTemplate() = 0;
     // Stores the template without questions; true when that already saved the database.
-    virtual bool StoreTemplate() { return false; }
+    virtual bool StoreTemplate() = 0;
     // A command sent to the editor controller's window; saveProperties: an undo or redo
     // after which an open property window takes its controls' values.
-    virtual void SendToController(int id, bool saveProperties) {}
+    virtual void SendToController(int id, bool saveProperties) = 0;
     // A command sent to the toolbox window.
-    virtual void SendToToolbox(int id) {}
-    virtual void ClearClipboardIfOwn() {}
+    virtual void SendToToolbox(int id) = 0;
+    virtual void ClearClipboardIfOwn() = 0;
     // Removes every component through the undoable delete.
-    virtual void RemoveAllComponents(bool undoable) {}
+    virtual void RemoveAllComponents(bool undoable) = 0;
     // Empties the model's active undo history.
-    virtual void ClearHistory() {}
-    virtual void SnapshotHistory() {}
-    virtual void SetToolbarShown() {}
-    virtual qx::IGraphModel* GetGraphModel() { return nullptr; }
+    virtual void ClearHistory() = 0;
+    virtual void SnapshotHistory() = 0;
+    virtual void SetToolbarShown() = 0;
+    virtual qx::IGraphModel* GetGraphModel() = 0;
 };
 
 class IConfigPanel : public IShellPanel {
 public:
-    virtual bool CanLeave() { return true; }
-    virtual void SetOffline(bool offline) {}
-    virtual bool HasSubPage() { return false; }
-    virtual void SendToSubPage(int id) {}
+    virtual bool CanLeave() = 0;
+    virtual void SetOffline(bool offline) = 0;
+    virtual bool HasSubPage() = 0;
+    virtual void SendToSubPage(int id) = 0;
 };
 
 // The marking-thread controller of direct marking and its run controller.
 class IDirectMarking {
 public:
     virtual ~IDirectMarking() = default;
-    virtual void Start() {}
-    virtual void Stop() {}
+    virtual void Start() = 0;
+    virtual void Stop() = 0;
     // Ends the run, stopping the laser or not.
-    virtual void FinishRun(bool stopLaser) {}
+    virtual void FinishRun(bool stopLaser) = 0;
     // The main window after its initialisation; null when it goes.
-    virtual void AttachMainWindow(CQuorvantixUIDlg* mainWindow) {}
+    virtual void AttachMainWindow(CQuorvantixUIDlg* mainWindow) = 0;
 };
 
 // The laser preview window.
 class ILaserPreview {
 public:
     virtual ~ILaserPreview() = default;
-    virtual void Show(bool show) {}
-    virtual void UpdatePreview(int reason) {}
-    virtual void SetPreviewSource(int source) {}
+    virtual void Show(bool show) = 0;
+    virtual void UpdatePreview(int reason) = 0;
+    virtual void SetPreviewSource(int source) = 0;
     // 0 the laser, 1 the editor.
-    virtual int GetPreviewSource() { return 0; }
+    virtual int GetPreviewSource() = 0;
 };
 
 // The parameter-set dialog that is open (message 1283 makes it reload its values).
@@ -154,6 +154,9 @@ struct ShellServices {
     std::function<bool()> databaseOpen;
     // Given the main window and the panels once they exist (the remote executor).
     std::function<void(QWidget* mainWindow)> mainWindowReady;
+    // Runs an XML command document (the remote "XML" command): the document is replaced by
+    // the reply; 0 when every command was applied, else the first refusal's code.
+    std::function<int(std::string& document)> runXmlCommands;
     // The program's copy (keeps the text), cut (clears it) and paste of the focused window's
     // text through its own text buffer, for the panel that got the command.
     std::function<void(QWidget* owner)> copyFocusText;

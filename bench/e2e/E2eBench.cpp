@@ -2,6 +2,7 @@
 // driven through the client library beside the controller simulator, and Jobrix running a
 // job. Measured, never asserted:
 //   - 10,000 GetLaserStatus round trips, p50 and p99, the client's protocol log off and on;
+//   - 10,000 GetVersion round trips beside a bare TCP echo of the same bytes, p50 and p99;
 //   - a Jobrix job of 50 Mark lines, simulated and marking: the time per line against the
 //     same client calls made directly;
 //   - SetTemplateText and GetTemplateText of 1 MB (10 MB with --10mb);
@@ -26,6 +27,7 @@
 #include <vector>
 
 #include "bench/support/BigTemplateText.h"
+#include "bench/support/TcpEcho.h"
 #include "client/api/CQuorvantix.h"
 #include "tests/e2e/E2eJobrix.h"
 #include "tests/e2e/E2eStack.h"
@@ -61,13 +63,8 @@ bool Open(CQuorvantix& q, bool log = false)
     return q.Connect("TCP", "127.0.0.1", g_stack->PortText()) == 1 && q.ConnectOnlineDB("LoopBack") == 1;
 }
 
-// Ends the session and waits until the one-client server takes the next client.
-void Close(CQuorvantix& q)
-{
-    const unsigned long listener = qx::test::ListenerInode(g_stack->RemotePort());
-    q.Disconnect();
-    g_stack->WaitNewListener(listener, 10s);
-}
+// Ends the session; the next client is served when the server has seen the end.
+void Close(CQuorvantix& q) { q.Disconnect(); }
 
 // Requests the client has written to its protocol log so far (" s " lines of every file;
 // the log goes on in a new file past a size).
@@ -159,6 +156,69 @@ void BM_GetLaserStatus(benchmark::State& state)
 }
 BENCHMARK(BM_GetLaserStatus)->ArgName("log")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+double Quantile(std::vector<double> v, double q)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[static_cast<std::size_t>(q * static_cast<double>(v.size() - 1))];
+}
+
+// "GetVersion" to the main program through the client library (ProtocolHub: the engine's send
+// and reply wait; the server answers it on its own thread) beside a bare TCP echo of the same
+// bytes, in a process of its own as the main program is, and on a thread of this process. The
+// three take turns request by request, so that the machine's load weighs on all alike.
+void BM_GetVersionBesideEcho(benchmark::State& state)
+{
+    const int roundTrips = g_quick ? 1000 : 10000;
+    CQuorvantix q;
+    q.put_m_iCommandTimeout(60);
+    if (q.Connect("TCP", "127.0.0.1", g_stack->PortText()) != 1) {
+        state.SkipWithError("no client connection");
+        return;
+    }
+    qx::bench::EchoServer processEcho(qx::bench::EchoServer::Where::Process);
+    qx::bench::EchoServer threadEcho(qx::bench::EchoServer::Where::Thread);
+    qx::bench::EchoClient processClient(processEcho.Port());
+    qx::bench::EchoClient threadClient(threadEcho.Port());
+    if (!processClient.ok() || !threadClient.ok()) {
+        state.SkipWithError("no echo");
+        Close(q);
+        return;
+    }
+    const std::string request = "000000012:GetVersion:";
+    std::vector<double> ours, process, thread;
+    std::string reply;
+    const auto timed = [](std::vector<double>& into, const auto& exchange) {
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = exchange();
+        into.push_back(Micros(std::chrono::steady_clock::now() - start));
+        return ok;
+    };
+    for (auto _ : state) {
+        for (int i = 0; i < roundTrips; ++i) {
+            const bool ok =
+                timed(ours, [&] { return q.ProtocolHub(request, reply) == -1 && reply == "18::SendVersion:3.0:"; }) &&
+                timed(process, [&] { return processClient.Exchange(request); }) &&
+                timed(thread, [&] { return threadClient.Exchange(request); });
+            if (!ok) {
+                state.SkipWithError(("GetVersion answered \"" + reply + "\", or an echo did not").c_str());
+                Close(q);
+                return;
+            }
+        }
+    }
+    Close(q);
+    const double o50 = Quantile(ours, 0.5), p50 = Quantile(process, 0.5), t50 = Quantile(thread, 0.5);
+    state.counters["round_trips"] = static_cast<double>(ours.size());
+    state.counters["p50_us"] = o50;
+    state.counters["p99_us"] = Quantile(ours, 0.99);
+    state.counters["echo_p50_us"] = p50;
+    state.counters["echo_p99_us"] = Quantile(process, 0.99);
+    state.counters["p50_ratio"] = p50 > 0 ? o50 / p50 : 0;
+    state.counters["thread_echo_p50_us"] = t50;
+    state.counters["thread_p50_ratio"] = t50 > 0 ? o50 / t50 : 0;
+}
+BENCHMARK(BM_GetVersionBesideEcho)->Iterations(1)->Repetitions(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // The rows' durations (milliseconds) of a Jobrix log.
 std::vector<double> RowDurations(const std::string& log)
 {
@@ -221,7 +281,6 @@ void BM_JobrixJob(benchmark::State& state)
     std::vector<double> rows;
     double wall = 0;
     for (auto _ : state) {
-        const unsigned long listener = qx::test::ListenerInode(g_stack->RemotePort());
         const qx::test::JobrixRun run = qx::test::RunJobrix(*g_stack, words, std::chrono::minutes(5));
         if (!run.ended || run.exitCode != 0) {
             state.SkipWithError(("Jobrix ended with " + std::to_string(run.exitCode) + ": " + run.stderrText).c_str());
@@ -229,8 +288,6 @@ void BM_JobrixJob(benchmark::State& state)
         }
         wall = static_cast<double>(run.took.count());
         rows = RowDurations(qx::test::ReadAll(job.logFileName));
-        // Jobrix has ended its session; the next client needs the server's new listener.
-        g_stack->WaitNewListener(listener, 10s);
     }
     if (rows.size() != static_cast<std::size_t>(lines)) {
         state.SkipWithError("the job log does not hold a duration for every line");

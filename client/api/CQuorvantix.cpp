@@ -158,6 +158,17 @@ int32_t CQuorvantix::ConnectCommon(const std::string& type, const std::string& h
     if (connected != protOK) return connected;
     m_bDisconnectRequested = false;
     const int32_t version = VERSION(3);
+    // The server serves one client at a time and answers the handshake of the next one when
+    // the session before it ends. A client that waited longer than its time-out leaves the
+    // queue: its connection is closed, so the server does not serve it later.
+    if (version == protTimeout) {
+        m_engine->EndSession("Quorvantix did not answer within " + Decimal(m_engine->ResponseTimeout()) +
+                                 " s: it serves another client, or a command that takes longer. The connection is "
+                                 "closed.",
+                             false);
+        return protTimeout;
+    }
+    if (version == sckConnectionReset) return version;  // the server closed the connection
     std::string database;
     const int32_t read = ReadActualDatabase(database, light);
     if (read != qxcOK) return read;

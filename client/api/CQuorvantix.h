@@ -254,6 +254,27 @@ public:
     void Trace(std::string& strg);
     void TraceWindow(bool& bOnOff);
 
+    // -- beyond the contract table: the server's layer and job-list commands. The layer
+    // members work on the template on the server; a template the cache holds reads its layers
+    // again after a change (that read's code is the result then).
+    int32_t DeleteLayer(const std::string& strTemplateName, const std::string& strLayerName);
+    int32_t RenameLayer(const std::string& strTemplateName, const std::string& strLayerName, const std::string& strNewName);
+    // The layer's thirteen settings into the record (its name too; scripts by
+    // GetLayerScriptCode); the record's flags are not touched.
+    int32_t GetLayerAttributes(const std::string& strTemplateName, const std::string& strLayerName, LayerType& layer);
+    // strSettings: "key:value" pairs of VSeq, MSeq, Visible, Print, Active, Locked, Repeat,
+    // Delay, Color, Transparency, DefaultIndex ("Visible:0:Color:255").
+    int32_t SetLayerAttributes(const std::string& strTemplateName, const std::string& strLayerName, const std::string& strSettings);
+    int32_t GetNumberOfLayers(const std::string& strTemplateName, int32_t& lCount);
+    // iSequence from 1 in the visible sequence.
+    int32_t GetLayerByVisibleSequence(const std::string& strTemplateName, int16_t iSequence, std::string& strLayerName);
+    // iStartStop 1 the start script, any other value the end script.
+    int32_t GetLayerScriptCode(const std::string& strTemplateName, const std::string& strLayerName, int16_t iStartStop, std::string& strScriptText);
+    int32_t SetLayerScriptCode(const std::string& strTemplateName, const std::string& strLayerName, int16_t iStartStop, const std::string& strScriptText);
+    // A job list: "select code:template:..." in the order of the codes.
+    int32_t GetTemplateList(const std::string& strListName, std::string& strEntries);
+    int32_t SetTemplateList(const std::string& strListName, const std::string& strEntries);
+
 private:
     friend struct CQuorvantixAccess;
 
@@ -288,6 +309,8 @@ private:
     // Layers, object reads and the server selection around them.
     LayerType* FindLayerRecord(int16_t selector, const std::string& templateName, const std::string& layerName,
                                int32_t& code);
+    // ReadLayers of the template when the selected database's cache holds it; qxcOK else.
+    int32_t RefreshCachedLayers(const std::string& templateName);
     void LogLayerSetting(const char* member, int16_t selector, const std::string& templateName,
                          const std::string& layerName, const std::string& value);
     int32_t ReadConfigurationValue(int16_t selector, const std::string& name, int16_t id);

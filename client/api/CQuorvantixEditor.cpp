@@ -53,7 +53,11 @@ int32_t CQuorvantix::SetRotationAF(double dblRotX, double dblRotY, double dblRot
     return SetRotation(a0 + dblRotAngle);
 }
 
-int32_t CQuorvantix::CreateLayer(const std::string&, const std::string&) { return 0; }
+// A new layer, last in both sequences; the cached template reads its layers again.
+int32_t CQuorvantix::CreateLayer(const std::string& strTemplateName, const std::string& strLayerName) {
+    const int32_t result = Command("CreateLayer", {strTemplateName, strLayerName});
+    return result == qxcOK ? RefreshCachedLayers(strTemplateName) : result;
+}
 
 namespace {
 

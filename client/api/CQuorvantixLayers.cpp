@@ -1,5 +1,9 @@
 #include "client/api/CQuorvantix.h"
+#include <optional>
+#include <vector>
+
 #include "client/api/internal/ObjectTexts.h"
+#include "client/api/internal/ReplyNumbers.h"
 #include "client/api/internal/ValueTexts.h"
 #include "client/engine/CEngine.h"
 #include "client/engine/CLog.h"
@@ -18,6 +22,24 @@ bool Change(Field& field, Value value) {
 }
 
 int32_t BoolValue(bool value) { return value ? qxcTrue : qxcFalse; }
+
+uint32_t Bit(int32_t setting) { return 1u << setting; }
+
+// The changed settings without a command of their own as "SetLayerAttributes" pairs.
+std::string AttributePairs(const LayerType& layer) {
+    std::string pairs;
+    const auto add = [&](int32_t setting, const char* key, int64_t value) {
+        if (layer.lChangedSettings & Bit(setting)) pairs += (pairs.empty() ? "" : ":") + std::string(key) + ":" + IntegerText(value);
+    };
+    add(qxcLayerVSeq, "VSeq", layer.iVSeq);
+    add(qxcLayerMSeq, "MSeq", layer.iMSeq);
+    add(qxcLayerVisible, "Visible", layer.bVisible ? 1 : 0);
+    add(qxcLayerColor, "Color", layer.lColor);
+    add(qxcLayerTransparency, "Transparency", layer.iTransparency);
+    add(qxcLayerActive, "Active", layer.bActive ? 1 : 0);
+    add(qxcLayerDefaultIndex, "DefaultIndex", layer.iDefaultIndex);
+    return pairs;
+}
 
 }  // namespace
 
@@ -91,11 +113,11 @@ std::string CQuorvantix::get_m_LayerName(int16_t iOnOffline, std::string& strTem
 QX_LAYER_SETTER(SetLayerRepeat, int32_t, lRepeat, layer->bRepeat = true, true)
 QX_LAYER_SETTER(SetLayerDelay, int32_t, lDelay, layer->bDelay = true, true)
 QX_LAYER_SETTER(SetLayerMarkIndex, int16_t, iMarkIndex, layer->bMarkIndex = true, true)
-QX_LAYER_SETTER(SetLayerDefaultIndex, int16_t, iDefaultIndex, (void)0, true)
-QX_LAYER_SETTER(SetLayerVSeq, int16_t, iVSeq, (void)0, false)
-QX_LAYER_SETTER(SetLayerMSeq, int16_t, iMSeq, (void)0, false)
-QX_LAYER_SETTER(SetLayerColor, int32_t, lColor, (void)0, false)
-QX_LAYER_SETTER(SetLayerTransparency, int16_t, iTransparency, (void)0, false)
+QX_LAYER_SETTER(SetLayerDefaultIndex, int16_t, iDefaultIndex, layer->lChangedSettings |= Bit(qxcLayerDefaultIndex), true)
+QX_LAYER_SETTER(SetLayerVSeq, int16_t, iVSeq, layer->lChangedSettings |= Bit(qxcLayerVSeq), false)
+QX_LAYER_SETTER(SetLayerMSeq, int16_t, iMSeq, layer->lChangedSettings |= Bit(qxcLayerMSeq), false)
+QX_LAYER_SETTER(SetLayerColor, int32_t, lColor, layer->lChangedSettings |= Bit(qxcLayerColor), false)
+QX_LAYER_SETTER(SetLayerTransparency, int16_t, iTransparency, layer->lChangedSettings |= Bit(qxcLayerTransparency), false)
 
 #undef QX_LAYER_SETTER
 
@@ -112,10 +134,10 @@ QX_LAYER_SETTER(SetLayerTransparency, int16_t, iTransparency, (void)0, false)
         return qxcOK;                                                                                             \
     }
 
-QX_LAYER_FLAG_SETTER(SetLayerVisible, bVisible, (void)0)
+QX_LAYER_FLAG_SETTER(SetLayerVisible, bVisible, layer->lChangedSettings |= Bit(qxcLayerVisible))
 QX_LAYER_FLAG_SETTER(SetLayerPrint, bPrint, layer->bPrintChanged = true)
 QX_LAYER_FLAG_SETTER(SetLayerLocked, bLocked, layer->bLockedChanged = true)
-QX_LAYER_FLAG_SETTER(SetLayerActive, bActive, (void)0)
+QX_LAYER_FLAG_SETTER(SetLayerActive, bActive, layer->lChangedSettings |= Bit(qxcLayerActive))
 
 #undef QX_LAYER_FLAG_SETTER
 
@@ -124,7 +146,10 @@ int32_t CQuorvantix::SetLayerScript(int16_t iOnOffline, std::string& strTemplate
     int32_t code = 0;
     LayerType* layer = FindLayerRecord(iOnOffline, strTemplateName, strLayerName, code);
     if (!layer) return code;
-    if (Change(iStartStop == 1 ? layer->strStartScript : layer->strEndScript, strScriptText)) layer->bChanged = true;
+    if (Change(iStartStop == 1 ? layer->strStartScript : layer->strEndScript, strScriptText)) {
+        layer->bChanged = true;
+        layer->lChangedSettings |= Bit(iStartStop == 1 ? qxcLayerStartScript : qxcLayerEndScript);
+    }
     LogLayerSetting("SetLayerScript", iOnOffline, strTemplateName, strLayerName,
                     IntegerText(iStartStop) + ", " + strScriptText);
     return qxcOK;
@@ -208,6 +233,25 @@ int32_t CQuorvantix::SetLayerApply(int16_t iOnOffline, std::string& strTemplateN
             if (result != qxcOK) return result;
             if (LayerType* sent = layerAt()) sent->*step.flag = false;
         }
+        // The settings without a command of their own: one "SetLayerAttributes", then each
+        // changed script.
+        layer = layerAt();
+        if (layer && (layer->lChangedSettings & ~(Bit(qxcLayerStartScript) | Bit(qxcLayerEndScript))) != 0) {
+            const std::string name = layer->strName, pairs = AttributePairs(*layer);
+            const int32_t result = Command("SetLayerAttributes", {strTemplateName, name, pairs});
+            if (result != qxcOK) return result;
+            if (LayerType* sent = layerAt()) sent->lChangedSettings &= Bit(qxcLayerStartScript) | Bit(qxcLayerEndScript);
+        }
+        for (const int32_t script : {qxcLayerStartScript, qxcLayerEndScript}) {
+            layer = layerAt();
+            if (!layer || !(layer->lChangedSettings & Bit(script))) continue;
+            const std::string name = layer->strName;
+            const std::string text = script == qxcLayerStartScript ? layer->strStartScript : layer->strEndScript;
+            const int32_t result =
+                Command("SetLayerScriptCode", {strTemplateName, name, script == qxcLayerStartScript ? "1" : "2", text});
+            if (result != qxcOK) return result;
+            if (LayerType* sent = layerAt()) sent->lChangedSettings &= ~Bit(script);
+        }
         if (LayerType* done = layerAt()) done->bChanged = false;
     }
     return SetSaveMode(1);
@@ -217,6 +261,105 @@ int32_t CQuorvantix::WriteLayerSettings(int16_t iOnOffline, std::string& strTemp
     return SetLayerApply(iOnOffline, strTemplateName);
 }
 
-int32_t CQuorvantix::WriteLayers() { return 0; }
+// Every cached template of the selected database with changed layers applies them.
+int32_t CQuorvantix::WriteLayers() {
+    if (m_iOnOfflineDB < 0 || m_iOnOfflineDB > 2) return qxcDatabaseNotFound;
+    const int16_t selector = m_iOnOfflineDB;
+    std::vector<std::string> changed;
+    const DBType& db = m_db[static_cast<std::size_t>(selector)];
+    for (int16_t t = 1; t <= db.iTemplates && static_cast<std::size_t>(t) < db.Templates.size(); ++t) {
+        const TemplateType& tpl = db.Templates[static_cast<std::size_t>(t)];
+        for (const LayerType& layer : tpl.Layers)
+            if (layer.bChanged) {
+                changed.push_back(tpl.strName);
+                break;
+            }
+    }
+    for (std::string& name : changed)
+        if (const int32_t result = SetLayerApply(selector, name); result != qxcOK) return result;
+    return qxcOK;
+}
+
+// -- layers made, removed and renamed, and their settings read one by one
+
+int32_t CQuorvantix::RefreshCachedLayers(const std::string& templateName) {
+    if (m_iOnOfflineDB < 0 || m_iOnOfflineDB > 2 || FindObject(m_iOnOfflineDB, qxcTemplate, templateName) < 1)
+        return qxcOK;
+    std::string name = templateName;
+    return ReadLayers(m_iOnOfflineDB, name);
+}
+
+int32_t CQuorvantix::DeleteLayer(const std::string& strTemplateName, const std::string& strLayerName) {
+    const int32_t result = Command("DeleteLayer", {strTemplateName, strLayerName});
+    return result == qxcOK ? RefreshCachedLayers(strTemplateName) : result;
+}
+
+int32_t CQuorvantix::RenameLayer(const std::string& strTemplateName, const std::string& strLayerName,
+                                 const std::string& strNewName) {
+    const int32_t result = Command("RenameLayer", {strTemplateName, strLayerName, strNewName});
+    return result == qxcOK ? RefreshCachedLayers(strTemplateName) : result;
+}
+
+int32_t CQuorvantix::GetLayerAttributes(const std::string& strTemplateName, const std::string& strLayerName,
+                                        LayerType& layer) {
+    const int32_t result = Command("GetLayerAttributes", {strTemplateName, strLayerName});
+    if (result != qxcOK) return result;
+    int32_t values[13] = {};
+    for (int i = 0; i < 13; ++i) {
+        const std::optional<double> number = ParseReplyNumber(m_engine->GetResponseArg(i + 1));
+        if (!number) return protInvalidResponse;
+        values[i] = ToInt32(*number, "CQuorvantix.GetLayerAttributes");
+    }
+    layer.strName = strLayerName;
+    layer.lRepeat = values[0];
+    layer.lDelay = values[1];
+    layer.iVSeq = static_cast<int16_t>(values[4]);
+    layer.iMSeq = static_cast<int16_t>(values[5]);
+    layer.bVisible = values[6] == 1;
+    layer.bPrint = values[7] == 1;
+    layer.lColor = values[8];
+    layer.iTransparency = static_cast<int16_t>(values[9]);
+    layer.bActive = values[10] == 1;
+    layer.bLocked = values[11] == 1;
+    layer.iDefaultIndex = static_cast<int16_t>(values[12]);
+    return qxcOK;
+}
+
+int32_t CQuorvantix::SetLayerAttributes(const std::string& strTemplateName, const std::string& strLayerName,
+                                        const std::string& strSettings) {
+    const int32_t result = Command("SetLayerAttributes", {strTemplateName, strLayerName, strSettings});
+    return result == qxcOK ? RefreshCachedLayers(strTemplateName) : result;
+}
+
+int32_t CQuorvantix::GetNumberOfLayers(const std::string& strTemplateName, int32_t& lCount) {
+    const int32_t result = Command("GetNumberOfLayers", {strTemplateName});
+    if (result != qxcOK) return result;
+    const std::optional<double> number = ParseReplyNumber(m_engine->GetResponseArg(1));
+    if (!number) return protInvalidResponse;
+    lCount = ToInt32(*number, "CQuorvantix.GetNumberOfLayers");
+    return qxcOK;
+}
+
+int32_t CQuorvantix::GetLayerByVisibleSequence(const std::string& strTemplateName, int16_t iSequence,
+                                               std::string& strLayerName) {
+    const int32_t result = Command("GetLayerByVisibleSequence", {strTemplateName, IntegerText(iSequence)});
+    if (result == qxcOK) strLayerName = m_engine->GetResponseArg(1);
+    return result;
+}
+
+int32_t CQuorvantix::GetLayerScriptCode(const std::string& strTemplateName, const std::string& strLayerName,
+                                        int16_t iStartStop, std::string& strScriptText) {
+    const int32_t result =
+        Command("GetLayerScriptCode", {strTemplateName, strLayerName, iStartStop == 1 ? "1" : "2"});
+    if (result == qxcOK) strScriptText = m_engine->GetResponseArg(1);
+    return result;
+}
+
+int32_t CQuorvantix::SetLayerScriptCode(const std::string& strTemplateName, const std::string& strLayerName,
+                                        int16_t iStartStop, const std::string& strScriptText) {
+    const int32_t result =
+        Command("SetLayerScriptCode", {strTemplateName, strLayerName, iStartStop == 1 ? "1" : "2", strScriptText});
+    return result == qxcOK ? RefreshCachedLayers(strTemplateName) : result;
+}
 
 }  // namespace qx::client

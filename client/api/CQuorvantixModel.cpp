@@ -113,7 +113,22 @@ int32_t CQuorvantix::ReadDatabaseObjects(int16_t iOnOffline) { return ReadObject
 
 int32_t CQuorvantix::ReadDatabaseObjectsShallow(int16_t iOnOffline) { return ReadObjectNames(iOnOffline, false); }
 
-int32_t CQuorvantix::ReadLayerNames(int16_t, std::string&) { return 0; }
+// The names come with their settings: one "GetLayers" reads both.
+int32_t CQuorvantix::ReadLayerNames(int16_t iOnOffline, std::string& strTemplateName) {
+    return ReadLayers(iOnOffline, strTemplateName);
+}
+
+int32_t CQuorvantix::GetTemplateList(const std::string& strListName, std::string& strEntries) {
+    const int32_t result = Command("GetTemplateList", {strListName});
+    if (result != qxcOK) return result;
+    if (m_engine->GetResponseArg(0) != "SendTemplateList") return protInvalidResponse;
+    strEntries = m_engine->GetResponseArg(2);
+    return qxcOK;
+}
+
+int32_t CQuorvantix::SetTemplateList(const std::string& strListName, const std::string& strEntries) {
+    return Command("SetTemplateList", {strListName, strEntries});
+}
 
 int32_t CQuorvantix::ReadVarList(int16_t iOnOffline, std::string& strTemplateName) {
     const std::string database = ConnectionTypeName(iOnOffline);

@@ -140,8 +140,8 @@ int32_t CQuorvantix::ImportTemplate(const std::string& strTemplateName, const st
 
 int32_t CQuorvantix::ImportDBObject(int16_t iObjectType, const std::string& strObjectName, const std::string& strFilename,
                                     bool bOverwrite) {
-    if (iObjectType != qxcTemplate && iObjectType != qxcLogo && iObjectType != qxcParameterSet &&
-        iObjectType != qxcConfiguration)
+    // Every object type travels, fonts too (the server takes them in the file manager's format).
+    if (iObjectType < qxcTemplate || iObjectType > qxcConfiguration)
         return qxcNotImplementedYet;
     const std::string keyword = ObjectTypeName(iObjectType);
     if (keyword.empty()) return qxcUnknownObjectType;
@@ -160,6 +160,9 @@ int32_t CQuorvantix::ImportDBObject(int16_t iObjectType, const std::string& strO
         case qxcConfiguration:
             RenewEntry(db.Configurations, db.iConfigurations, index, strObjectName);
             return ReadConfiguration(selector, strObjectName);
+        case qxcFont:
+            if (index < 0) AddCachedFont(selector, strObjectName);
+            return qxcOK;
         default:
             if (index < 0) AddCachedLogo(selector, strObjectName);
             return qxcOK;
@@ -168,8 +171,7 @@ int32_t CQuorvantix::ImportDBObject(int16_t iObjectType, const std::string& strO
 
 int32_t CQuorvantix::ExportDBObject(int16_t iObjectType, const std::string& strObjectName, const std::string& strFilename,
                                     bool bOverwrite) {
-    if (iObjectType != qxcTemplate && iObjectType != qxcLogo && iObjectType != qxcParameterSet &&
-        iObjectType != qxcConfiguration)
+    if (iObjectType < qxcTemplate || iObjectType > qxcConfiguration)
         return qxcNotImplementedYet;
     const std::string keyword = ObjectTypeName(iObjectType);
     if (keyword.empty()) return qxcUnknownObjectType;

@@ -3,7 +3,6 @@
 
 #include "client/api/CQuorvantix.h"
 #include "client/api/internal/KeywordTables.h"
-#include "client/api/internal/LaserXML.h"
 #include "client/api/internal/ValueTexts.h"
 #include "client/api/internal/XmlTree.h"
 #include "client/engine/AutomationError.h"
@@ -88,9 +87,36 @@ xmlNode* FirstNode(xmlDoc* doc, const char* expression) {
     return node;
 }
 
-// A copy of the sample beside the logs, for whoever wants to look at it; replaced whole, and a
-// failure to write it changes nothing else.
-void WriteSampleCopy(const std::string& text) {
+// The laser state as the controller data tree names it ("LaserStatusReady").
+std::string SystemStateName(int32_t status) {
+    static const std::pair<int32_t, const char*> kNames[] = {
+        {qxcLaserStatusReady, "Ready"},
+        {qxcLaserStatusKeySwitchOpen, "KeySwitchOpen"},
+        {qxcLaserStatusStartUp, "StartUp"},
+        {qxcLaserStatusPrepareForMarking, "PrepareForMarking"},
+        {qxcLaserStatusWaitForTrigger, "WaitForTrigger"},
+        {qxcLaserStatusWaitFortriggerDelay, "WaitForTriggerDelay"},
+        {qxcLaserStatusMarking, "Marking"},
+        {qxcLaserStatusStandby, "Standby"},
+        {qxcLaserStatusBleeding, "Bleeding"},
+        {qxcLaserStatusInterlockOpen, "InterlockOpen"},
+        {qxcLaserStatusProtectedServiceMode, "ProtectedServiceMode"},
+        {qxcLaserStatusServiceMode, "ServiceMode"},
+        {qxcLaserStatusFatalError, "FatalError"},
+        {qxcLaserStatusError, "Error"},
+        {qxcLaserStatusServiceLaserStartUp, "ServiceLaserStartUp"},
+        {qxcLaserStatusUnknown, "Unknown"},
+    };
+    for (const auto& [code, name] : kNames)
+        if (code == status) return std::string("LaserStatus") + name;
+    return "LaserStatusUnknown";
+}
+
+std::string TwoDigits(int value) { return (value < 10 ? "0" : "") + IntegerText(value); }
+
+// A copy of the laser description beside the logs, for whoever wants to look at it; replaced
+// whole, and a failure to write it changes nothing else.
+void WriteLaserCopy(const std::string& text) {
     std::error_code ec;
     const std::filesystem::path folder = DefaultLogFolder();
     std::filesystem::create_directories(folder, ec);
@@ -275,8 +301,21 @@ int32_t CQuorvantix::AddLaserElement(std::string& laserXml) {
     const int32_t status = GetLaserStatus();
     if (status != qxcLaserStatusReady && (status < qxcLaserStatusUnknown || status > qxcLaserStatusKeySwitchOpen))
         return status;
-    laserXml = LaserXML::SampleLaserDocument();
-    WriteSampleCopy(laserXml);
+    // What the server tells of the laser: the connection's name, its state and its clock
+    // (the actual template is filled in by the root view). Nothing is made up, no user or
+    // password is listed.
+    XmlDocPtr doc = NewXmlDoc("Laser");
+    xmlNode* laser = xmlDocGetRootElement(doc.get());
+    if (!m_db[0].strHost.empty()) SetAttribute(laser, "Name", m_db[0].strHost);
+    xmlNode* operation = AddElement(laser, "Operation");
+    AddElement(operation, "ActualTemplate");
+    int16_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    if (GetLaserDateTime(year, month, day, hour, minute, second) == qxcOK)
+        AddTextElement(operation, "Clock", IntegerText(year) + "-" + TwoDigits(month) + "-" + TwoDigits(day) + "T" +
+                                               TwoDigits(hour) + ":" + TwoDigits(minute) + ":" + TwoDigits(second));
+    AddTextElement(operation, "SystemState", SystemStateName(status));
+    laserXml = SerializeDocument(doc.get());
+    WriteLaserCopy(laserXml);
     return qxcOK;
 }
 

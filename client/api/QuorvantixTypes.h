@@ -361,6 +361,11 @@ struct LayerType {
     bool bLocked = false;
     int16_t iDefaultIndex = 0;
     int16_t iMarkIndex = 0;
+    // The settings changed in the cache that have no command of their own, as bits
+    // 1 << LayerSettings value (scripts, sequences, visible, colour, transparency, active,
+    // default index); SetLayerApply sends them with "SetLayerAttributes" and
+    // "SetLayerScriptCode".
+    uint32_t lChangedSettings = 0;
 };
 
 struct TemplateType {

@@ -24,7 +24,7 @@ std::string Decimal(int64_t value, int width = 0) {
 }  // namespace
 
 CEngine::CEngine() : m_socket(std::make_unique<CSocket>()), m_cl(std::make_shared<CLog>()) {
-    m_socket->OnDataArrival = [this](int32_t) { m_socket->GetData(m_InData); };
+    m_socket->OnDataArrival = [this](int32_t) { TakeTelegram(); };
     m_socket->OnXMLArrival = [this](int32_t) {
         m_socket->GetData(m_XmlData);
         if (OnXMLArrival) OnXMLArrival();
@@ -110,6 +110,7 @@ int16_t CEngine::Connect(const std::string& type, const std::string& host, const
     if (!numeric) throw AutomationError(13, "CEngine.Connect", "Type mismatch");
     if (number < INT32_MIN || number > INT32_MAX) throw AutomationError(kErrOverflow, "CEngine.Connect", "Overflow");
     m_socket->CloseSocket();
+    m_replies.Forget();
     m_socket->LocalPort(0);
     m_socket->RemoteHost(host);
     m_socket->RemotePort(static_cast<int32_t>(number));
@@ -122,6 +123,7 @@ int16_t CEngine::Disconnect() {
         m_socket->CloseSocket();
     } catch (...) {
     }
+    m_replies.Forget();
     return protOK;
 }
 
@@ -138,13 +140,95 @@ std::string CEngine::GetResponseArg(int16_t index) const {
 
 std::string CEngine::GetResponseArgCount() const { return Decimal(m_iResponseArgCount); }
 
-int16_t CEngine::SendTelegram(const std::string& frame) {
+namespace {
+
+// The body of a frame: what follows its length digits.
+bool IsXmlFrame(const std::string& frame) {
+    const std::size_t colon = frame.find(':');
+    return colon != std::string::npos && frame.compare(colon, 5, ":XML:") == 0;
+}
+
+}  // namespace
+
+// A data telegram: the reply awaited, or one that answers a command that has ended.
+void CEngine::TakeTelegram() {
+    std::string text;
+    m_socket->GetData(text);
+    std::string why;
+    if (m_replies.Take(text, why))
+        m_InData = std::move(text);
+    else
+        SafeLog(m_sName + " i ", why, true);
+}
+
+// Before a request goes out, the replies still owed must have come (and been dropped), so that
+// the next reply is this request's. They are waited for as long as a reply would be; a server
+// that does not send them by then has lost count, and the session is ended. With nothing owed
+// nothing is asked of the socket: the server answers every request once, in order.
+int16_t CEngine::Settle(int32_t timeout) {
+    if (!m_replies.Settled()) {
+        const int16_t settled = TakeOwedReplies(timeout);
+        if (settled != protOK) return settled;
+    }
+    if (!m_InData.empty()) {
+        // A telegram no request asked for answers none.
+        SafeLog(m_sName + " i ", "surplus reply dropped: " + m_InData, true);
+        m_InData.clear();
+    }
+    return protOK;
+}
+
+int16_t CEngine::TakeOwedReplies(int32_t timeout) {
+    const std::shared_ptr<NotifyLoop> loop = NotifyLoop::Current();
+    if (m_replies.NeedsMarker()) {
+        try {
+            m_socket->SendData(ReplyOrder::kMarkerFrame);
+        } catch (const AutomationError& e) {
+            return static_cast<int16_t>(e.number);
+        }
+        m_replies.MarkerSent();
+        SafeLog(m_sName + " s ", ReplyOrder::kMarkerFrame, false);
+    }
+    const int64_t start = SteadySeconds();
+    while (m_replies.Waiting() && !m_bCancelled) {
+        if (m_socket->State() != sckConnected) {
+            m_replies.Forget();
+            return sckConnectionReset;
+        }
+        if (SteadySeconds() - start > timeout)
+            return EndSession("No reply to " + m_replies.OwedRequest() + " within " + Decimal(timeout) +
+                                  " s after its time-out: the connection is closed.",
+                              true);
+        loop->Pump(1);
+        loop->RunEventPump();
+    }
+    return protOK;
+}
+
+int16_t CEngine::EndSession(const std::string& why, bool tell) {
+    Notice(why);
+    m_socket->Abort();
+    m_replies.Forget();
+    m_InData.clear();
+    if (tell && OnConnectionLost) OnConnectionLost();
+    return sckConnectAborted;
+}
+
+int16_t CEngine::SendTelegram(const std::string& frame) { return Send(frame, m_lResponseTimeout); }
+
+int16_t CEngine::Send(const std::string& frame, int32_t settleTimeout) {
     if (m_socket->State() != sckConnected) return sckBadState;
+    m_replies.Unanswered();  // a request sent before without a wait
+    if (!m_bCancelled) {
+        const int16_t settled = Settle(settleTimeout);
+        if (settled != protOK) return settled;
+    }
     try {
         m_socket->SendData(frame);
     } catch (const AutomationError& e) {
         return static_cast<int16_t>(e.number);
     }
+    m_replies.Sent(IsXmlFrame(frame), m_bInCommand ? m_sPendingCommand : frame.substr(0, 64));
     SafeLog(m_sName + " s ", frame, false);
     Trace::TraceText("-> " + frame);
     return protOK;
@@ -162,8 +246,15 @@ int16_t CEngine::WaitForResponse(std::string& text, int32_t timeout) {
             int32_t length = 0;
             TakeInData(text, length);
             if (!text.empty()) {
+                m_replies.Answered();
                 SafeLog(m_sName + " r ", text, true);
                 return -1;
+            }
+            if (m_socket->State() != sckConnected) {
+                // Nothing more can come: the wait ends now, not at its time-out.
+                m_replies.Forget();
+                SafeLog(m_sName + " i ", "connection closed while waiting", true);
+                return sckConnectionReset;
             }
             if (SteadySeconds() - start <= timeout) continue;
             const int32_t received = m_socket->BytesReceived();
@@ -174,31 +265,23 @@ int16_t CEngine::WaitForResponse(std::string& text, int32_t timeout) {
                     "TIMEOUT rcv:" + Decimal(received) + " exp:" + Decimal(expected) + ") head(100)" + head +
                         "tail(100)" + tail,
                     true);
+            m_replies.Unanswered();
             return protTimeout;
         }
     } catch (const AutomationError& e) {
+        m_replies.Unanswered();
         return static_cast<int16_t>(e.number);
     }
+    m_replies.Unanswered();
     return -1;
 }
 
 int16_t CEngine::SendAndWait(std::string& frame, int32_t timeout) {
-    int16_t result = SendTelegram(frame);
+    int16_t result = Send(frame, timeout);
     if (result != protOK) return result;
     result = WaitForResponse(frame, timeout);
     if (result == protTimeout) SafeLog(" *** ", "timeout", false);
     return result;
-}
-
-// A reply that came after its command timed out must not answer the next command: what has
-// arrived by now is taken in and dropped (and logged) before the next request goes out.
-void CEngine::DropLateReply() {
-    const std::shared_ptr<NotifyLoop> loop = NotifyLoop::Current();
-    for (int pass = 0; pass < 64 && loop->Pump(0) > 0; ++pass) {
-    }
-    if (m_InData.empty()) return;
-    SafeLog(m_sName + " i ", "late reply dropped: " + m_InData, true);
-    m_InData.clear();
 }
 
 int16_t CEngine::ExecuteCommand(bool wait, int16_t argCount, const std::string& command,
@@ -248,10 +331,12 @@ int16_t CEngine::ExecuteCommand(bool wait, int16_t argCount, const std::string& 
     for (int i = 0; i <= count; ++i) body += m_sRequestArgs[static_cast<std::size_t>(i)] + m_sSeparator;
     std::string frame = Decimal(Unicode::Utf8ByteLength(body), 9) + body;
 
-    if (m_socket->State() == sckConnected) DropLateReply();
     if (!wait) {
-        // Nothing calls this mode: the request goes out, no reply is awaited or parsed.
-        return finish(SendTelegram(frame));
+        // Nothing calls this mode: the request goes out, no reply is awaited or parsed (it is
+        // dropped when it comes).
+        const int16_t sent = Send(frame, timeout);
+        m_replies.Unanswered();
+        return finish(sent);
     }
     const int16_t result = SendAndWait(frame, timeout);
     if (result != -1) return finish(result);

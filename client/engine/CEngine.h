@@ -9,6 +9,7 @@
 #include "client/engine/CLog.h"
 #include "client/engine/CResponseTable.h"
 #include "client/engine/CSocket.h"
+#include "client/engine/ReplyOrder.h"
 
 namespace qx::client {
 
@@ -61,9 +62,17 @@ public:
     int16_t ExecuteCommand(bool wait, int16_t argCount, const std::string& command, const Args&... arguments) {
         return ExecuteCommand(wait, argCount, command, std::vector<std::string>{std::string(arguments)...});
     }
+    // Sends a framed request once the replies of earlier requests are in (see Settle, with the
+    // reply time-out); the result of that wait when they did not come.
     int16_t SendTelegram(const std::string& frame);
+    // Waits for the reply of the request last sent. It ends at once, with
+    // sckConnectionReset, when the connection closes; a reply that does not come in time is
+    // owed, and dropped when it comes.
     int16_t WaitForResponse(std::string& text, int32_t timeout);
     int16_t SendAndWait(std::string& frame, int32_t timeout);
+    // Ends the session at once (the connection closed without its close handshake), with the
+    // text for the notice sink; OnConnectionLost when `tell`. Returns sckConnectAborted.
+    int16_t EndSession(const std::string& why, bool tell);
     void TakeInData(std::string& text, int32_t& length);
     void CancelCommand() { m_bCancelled = true; }
     std::string GetResponseArg(int16_t index) const;
@@ -113,7 +122,10 @@ private:
     int16_t ParseResponse(const std::string& command, const std::string& reply);
     void SafeLog(const std::string& channel, const std::string& text, bool lengthPrefix);
     void Notice(const std::string& text);
-    void DropLateReply();
+    void TakeTelegram();
+    int16_t Send(const std::string& frame, int32_t settleTimeout);
+    int16_t Settle(int32_t timeout);
+    int16_t TakeOwedReplies(int32_t timeout);
 
     bool m_bBusy = false;
     bool m_bInCommand = false;
@@ -133,6 +145,7 @@ private:
     std::string m_sPendingCommand;
     std::function<void(const std::string&)> m_noticeSink;
     bool m_logFailureTold = false;
+    ReplyOrder m_replies;  // which reply answers which request
 };
 
 }  // namespace qx::client

@@ -247,6 +247,12 @@ void CSocket::CloseSocket() {
     m_state = sckClosed;
 }
 
+void CSocket::Abort() {
+    CheckThread("CSocket.Abort");
+    DestroyQuietly();
+    m_state = sckClosed;
+}
+
 int16_t CSocket::CloseAndWait() {
     CloseSocket();
     return Wait([this] { return m_state == sckError || m_state == sckClosed; });

@@ -139,6 +139,9 @@ public:
     int16_t ConnectAndWait(const std::string& remoteHost, const std::string& remotePort);
     void CloseSocket();
     int16_t CloseAndWait();
+    // Ends the connection at once, without the close handshake and without events: nothing
+    // that is still on its way is delivered.
+    QXC_INTERNAL void Abort();
     void SendData(const std::string& data);
     void GetData(std::string& text) const;
 

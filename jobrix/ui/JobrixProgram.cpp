@@ -72,7 +72,10 @@ JobrixProgram::JobrixProgram(Options options) : m_options(std::move(options)) {
     Jobrix::AutomationFactory automation = m_options.automation;
     if (!automation) {
         automation = [this]() -> std::unique_ptr<IAutomation> {
-            return std::make_unique<QuorvantixAutomation>([this] { m_host->DoEvents(); });
+            return std::make_unique<QuorvantixAutomation>([this] {
+                if (m_core) m_core->AutomationWaits();
+                m_host->DoEvents();
+            });
         };
     }
     const int dpi = ScreenDpi();
@@ -118,7 +121,10 @@ bool JobrixProgram::Load() {
         m_window->setWindowIcon(icon);
         m_preferences->setWindowIcon(icon);
     }
+    m_loading = true;
     m_shell->Load();
+    m_loading = false;
+    if (!m_ended) m_window->StartDone();
     return !m_ended;
 }
 

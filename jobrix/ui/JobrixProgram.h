@@ -67,6 +67,8 @@ public:
     void HandleTerminationSignals();
 
     bool Ended() const { return m_ended; }
+    // Inside Load (the connect may wait and show the window meanwhile).
+    bool Loading() const { return m_loading; }
     int ExitCode() const { return m_exitCode; }
 
     Jobrix& Core() { return *m_core; }
@@ -91,6 +93,7 @@ private:
     std::unique_ptr<ProgramEditor> m_window;
     std::unique_ptr<Preferences> m_preferences;
     bool m_ended = false;
+    bool m_loading = false;
     int m_exitCode = 0;
 };
 

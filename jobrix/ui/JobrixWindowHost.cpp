@@ -13,6 +13,8 @@
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ModalHost.h"
 
+#include <cstdio>
+
 namespace qx::jobrix::ui {
 
 namespace {
@@ -82,6 +84,11 @@ std::optional<std::string> JobrixWindowHost::ChooseSaveFile(const FileDialogRequ
 }
 
 void JobrixWindowHost::DoEvents() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void JobrixWindowHost::Note(const std::string& text) {
+    std::fprintf(stderr, "%s\n", text.c_str());
+    std::fflush(stderr);
+}
 
 void JobrixWindowHost::Sleep(int milliseconds) { m_program.Clock().sleep(milliseconds); }
 

@@ -16,6 +16,7 @@ public:
     std::optional<std::string> ChooseOpenFile(const FileDialogRequest& request) override;
     std::optional<std::string> ChooseSaveFile(const FileDialogRequest& request) override;
     void DoEvents() override;
+    void Note(const std::string& text) override;
     void Sleep(int milliseconds) override;
     DateTime Now() override;
     int64_t TickCount() override;

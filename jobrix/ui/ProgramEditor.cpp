@@ -14,6 +14,7 @@
 #include <QTime>
 #include <QTimer>
 #include <algorithm>
+#include <utility>
 
 #include "jobrix/JobEngine.h"
 #include "jobrix/Jobrix.h"
@@ -395,7 +396,22 @@ void ProgramEditor::showEvent(QShowEvent* event) {
     DoResize();
     if (m_shown) return;
     m_shown = true;
-    // The first activation, once the window is up.
+    // The first activation (the command line's options among others), once the window is up
+    // and the start is done.
+    if (m_program.Loading()) {
+        // Shown while the connect waits: it says so in its status bar and takes no commands yet.
+        m_activationDue = true;
+        menuBar()->setEnabled(false);
+        m_editor->setEnabled(false);
+        return;
+    }
+    QMetaObject::invokeMethod(this, [this] { Activate(); }, Qt::QueuedConnection);
+}
+
+void ProgramEditor::StartDone() {
+    if (!std::exchange(m_activationDue, false)) return;
+    menuBar()->setEnabled(true);
+    m_editor->setEnabled(true);
     QMetaObject::invokeMethod(this, [this] { Activate(); }, Qt::QueuedConnection);
 }
 

@@ -39,6 +39,9 @@ public:
     void DoResize();
     // The window became active (first shown, or the focus back from Preferences).
     void Activate();
+    // The start is done: a window shown during it (a connect that waited) gets its first
+    // activation now, not in the middle of the connect.
+    void StartDone();
     // The Preferences dialog became the active window: the next activation of this window
     // is an activation of the form.
     void PreferencesActivated() { m_preferencesWasActive = true; }
@@ -103,6 +106,7 @@ private:
     QTimer* m_laserStatusTimer;
     QTimer* m_clockTimer;
     bool m_shown = false;
+    bool m_activationDue = false;  // shown during the start: the first activation waits for its end
     bool m_preferencesWasActive = false;
     bool m_syncingList = false;
 };

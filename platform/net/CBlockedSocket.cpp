@@ -106,9 +106,9 @@ bool CBlockedSocket::Bind(const sockaddr_in& address)
     return true;
 }
 
-bool CBlockedSocket::Listen()
+bool CBlockedSocket::Listen(int backlog)
 {
-    if (::listen(m_hSocket, kBacklog) != 0) {
+    if (::listen(m_hSocket, backlog) != 0) {
         m_iLastError = errno;
         return false;
     }
@@ -189,6 +189,20 @@ bool CBlockedSocket::WaitReadable(int milliseconds)
         if (ready < 0 && errno == EINTR)
             continue;
         return ready > 0;
+    }
+}
+
+bool CBlockedSocket::PeerHungUp() const
+{
+    const InUse use(*this);
+    if (use.handle == kNoSocket)
+        return true;
+    pollfd entry{use.handle, POLLRDHUP, 0};
+    for (;;) {
+        const int ready = ::poll(&entry, 1, 0);
+        if (ready < 0 && errno == EINTR)
+            continue;
+        return ready > 0 && (entry.revents & (POLLRDHUP | POLLHUP | POLLERR)) != 0;
     }
 }
 

@@ -47,7 +47,7 @@ public:
     // Binds to the address; the address may be taken again at once after a close
     // (SO_REUSEADDR), so a served client's TIME_WAIT does not move the port.
     bool Bind(const sockaddr_in& address);
-    bool Listen();
+    bool Listen(int backlog = kBacklog);
     // Waits for one connection, without time limit unless `stop` turns true (checked
     // every `pollMilliseconds`). The connection gets SO_SNDBUF 262144 and TCP_NODELAY
     // (their outcomes ignored).
@@ -72,6 +72,9 @@ public:
     int Receive(char* buffer, int size, int timeoutSeconds);
     // Data or the peer's close is there within the milliseconds (negative: no limit).
     bool WaitReadable(int milliseconds);
+    // The peer has closed its side (or the connection failed): whatever it sent before
+    // may still be read, but it waits for nothing more.
+    bool PeerHungUp() const;
 
     bool IsOpen() const { return m_hSocket != kNoSocket; }
     int GetHandle() const { return m_hSocket; }

@@ -11,6 +11,7 @@
 #include "platform/ui/ModalHost.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/WindowText.h"
+#include "platform/sys/Faults.h"
 
 namespace qx::ui {
 
@@ -92,14 +93,50 @@ void IdDialog::KillTimer(int id)
     m_timers.erase(it);
 }
 
-void IdDialog::DispatchCommand(int id)
+namespace {
+
+IdDialog::CommandObserver& Observer()
 {
+    static IdDialog::CommandObserver observer;
+    return observer;
+}
+
+}  // namespace
+
+IdDialog::CommandObserver IdDialog::SetCommandObserver(CommandObserver observer)
+{
+    std::swap(Observer(), observer);
+    return observer;
+}
+
+IdDialog* IdDialog::OwnerOf(const QWidget& control)
+{
+    for (QWidget* parent = control.parentWidget(); parent; parent = parent->parentWidget())
+        if (auto* dialog = dynamic_cast<IdDialog*>(parent))
+            return dialog;
+    return nullptr;
+}
+
+bool IdDialog::DispatchCommand(int id)
+{
+    return Dispatch(id, true);
+}
+
+bool IdDialog::Dispatch(int id, bool reportUnhandled)
+{
+    if (const CommandObserver& observer = Observer(); observer && observer(*this, id))
+        return true;
     if (id == 1)
         OnOK();
     else if (id == 2)
         OnCancel();
-    else
-        OnCommand(id);
+    else if (!OnCommand(id)) {
+        if (reportUnhandled)
+            qx::platform::ReportFault("unhandled command " + std::to_string(id) + " in " +
+                                      qx::platform::ReadableTypeName(typeid(*this).name()));
+        return false;
+    }
+    return true;
 }
 
 int IdDialog::DluX(int x)
@@ -153,26 +190,34 @@ void IdDialog::ConnectButtons()
     for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
         bool ok = false;
         const int id = button->objectName().toInt(&ok);
-        if (!ok || button->property("qxCommand").isValid())
+        // A button inside a page or a tool window that is an IdDialog of its own is that
+        // dialog's, even when this one is shown first.
+        if (!ok || button->property("qxCommand").isValid() || OwnerOf(*button) != this)
             continue;
+        // The command id and the dialog it goes to, for whoever looks (the workflow tests).
         button->setProperty("qxCommand", id);
+        button->setProperty("qxCommandTarget", QVariant::fromValue<QObject*>(this));
         // Our own handling of Enter; Qt's default-button handling would bypass it.
         if (auto* push = dynamic_cast<QPushButton*>(button)) {
             push->setAutoDefault(false);
             push->setDefault(false);
         }
-        connect(button, &QAbstractButton::clicked, this, [this, id] { DispatchCommand(id); });
+        // A check box or radio button needs no handler: its state is read later.
+        connect(button, &QAbstractButton::clicked, this, [this, id, button] { Dispatch(id, !button->isCheckable()); });
     }
 }
 
 void IdDialog::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // Buttons made since the last showing (by OnInitDialog, or a page added later) are
+    // connected now.
+    ConnectButtons();
     if (m_bInitDone)
         return;
     m_bInitDone = true;
-    ConnectButtons();
     OnInitDialog();
+    ConnectButtons();
 }
 
 void IdDialog::keyPressEvent(QKeyEvent* event)

@@ -2,16 +2,21 @@
 #include <QDialog>
 #include <QRect>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 
 #include "platform/ui/MessageHub.h"
 
 // A dialog whose controls are found by number, as the class library's dialogs were: a
-// control's objectName is its id in decimal. Buttons with an id send it as a command:
-// 1 reaches OnOK, 2 OnCancel, others OnCommand; Enter sends the default id (1 unless
-// set), Escape and the close box send 2. Messages sent to the dialog's target id through
-// the MessageHub reach OnMessage.
+// control's objectName is its id in decimal. Buttons with an id send it as a command to
+// the dialog that owns them, their nearest IdDialog ancestor (a page inside a panel keeps
+// its own buttons, whatever is made or shown first): 1 reaches OnOK, 2 OnCancel, others
+// OnCommand; Enter sends the default id (1 unless set), Escape and the close box send 2.
+// A command that OnCommand does not take is reported as a fault ("unhandled command <id>
+// in <class>"), apart from the clicks of check boxes and radio buttons, whose state is
+// read later. Messages sent to the dialog's target id through the MessageHub reach
+// OnMessage.
 
 namespace qx::ui {
 
@@ -48,8 +53,16 @@ public:
 
     TargetId GetTargetId() const { return m_nTargetId; }
 
-    // Sends a command as a button or key would.
-    void DispatchCommand(int id);
+    // Sends a command as a button or key would; false when nothing took it (reported).
+    bool DispatchCommand(int id);
+
+    // The dialog a button's clicks reach: its nearest IdDialog ancestor, or null.
+    static IdDialog* OwnerOf(const QWidget& control);
+
+    // Sees every command before its dialog does (tests: which dialog a button reaches);
+    // returning true takes the command away from the dialog. Returns the one before.
+    using CommandObserver = std::function<bool(IdDialog& dialog, int id)>;
+    static CommandObserver SetCommandObserver(CommandObserver observer);
 
     // Dialog units of "MS Shell Dlg" 8 to pixels (base units 6 × 13 at 96 dpi).
     static int DluX(int x);
@@ -73,7 +86,9 @@ protected:
     void reject() override;
 
 private:
+    // Connects the buttons this dialog owns that are not connected yet.
     void ConnectButtons();
+    bool Dispatch(int id, bool reportUnhandled);
 
     TargetId m_nTargetId = 0;
     int m_nDefId = 1;

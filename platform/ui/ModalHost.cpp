@@ -16,6 +16,7 @@ struct Script {
     ModalHost::FailureHandler onFailure;
     std::deque<ModalAnswer> answers;
     std::vector<ModalRequest> log;
+    ModalHost::Responder responder;
 };
 
 Script& State()
@@ -127,11 +128,17 @@ void ModalHost::BeginScript(FailureHandler onFailure)
     s.log.clear();
 }
 
+void ModalHost::SetResponder(Responder responder)
+{
+    State().responder = std::move(responder);
+}
+
 void ModalHost::EndScript()
 {
     Script& s = State();
     s.active = false;
     s.onFailure = nullptr;
+    s.responder = nullptr;
     s.answers.clear();
     s.log.clear();
 }
@@ -144,6 +151,11 @@ bool ModalHost::IsScripted()
 void ModalHost::Expect(ModalAnswer answer)
 {
     State().answers.push_back(std::move(answer));
+}
+
+void ModalHost::ExpectFirst(ModalAnswer answer)
+{
+    State().answers.push_front(std::move(answer));
 }
 
 std::size_t ModalHost::PendingAnswers()
@@ -176,12 +188,19 @@ bool ModalHost::TakeAnswer(const ModalRequest& request, ModalAnswer* answer)
     Script& s = State();
     s.log.push_back(request);
     if (s.answers.empty()) {
-        ReportFailure(std::string("unscripted ") + KindName(request.kind) + " \"" + request.caption +
-                      "\": \"" + request.text + "\"");
-        return false;
+        if (s.responder) {
+            *answer = s.responder(request);
+        } else {
+            ReportFailure(std::string("unscripted ") + KindName(request.kind) + " \"" + request.caption +
+                          "\": \"" + request.text + "\"");
+            return false;
+        }
+    } else {
+        *answer = std::move(s.answers.front());
+        s.answers.pop_front();
     }
-    *answer = std::move(s.answers.front());
-    s.answers.pop_front();
+    if (answer->decide)
+        answer->result = answer->decide(request);
     return true;
 }
 

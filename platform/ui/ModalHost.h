@@ -42,6 +42,9 @@ struct ModalAnswer {
     std::string path;
     std::function<void(QWidget&)> drive;
     std::vector<std::string> paths = {};
+    // When set, the result is chosen when the modal comes, from what it asks (a menu's
+    // entry by its text in the listing).
+    std::function<int(const ModalRequest&)> decide = {};
 };
 
 class ModalHost {
@@ -67,7 +70,13 @@ public:
 
     // Queues the answer for the next modal.
     static void Expect(ModalAnswer answer);
+    // Answers each modal no queued answer is left for, in place of the failure (a test that
+    // walks through every window). An empty one ends it.
+    using Responder = std::function<ModalAnswer(const ModalRequest&)>;
+    static void SetResponder(Responder responder);
     static void Expect(int result) { Expect(ModalAnswer{result, {}, {}}); }
+    // Queues the answer before every answer queued so far.
+    static void ExpectFirst(ModalAnswer answer);
     static std::size_t PendingAnswers();
     // Drops answers nobody took and the log (between tests).
     static void Reset();

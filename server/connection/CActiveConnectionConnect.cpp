@@ -89,8 +89,7 @@ bool CActiveConnection::ConnectEthernet(const std::string& name)
         return false;
     }
     m_iKeepAlivePeriod = AlivePeriodFromReply(reply);
-    m_bConnected = true;  // the keep-alive thread and the commands below go through Send...
-    StartKeepAlive();
+    m_bConnected = true;  // the commands below go through Send...
     reply.clear();
     const bool init = m_pInterface->SendAndWait(ctrl::kInit, kAnswerTimeoutMs, reply, length);
     if (init)
@@ -119,6 +118,10 @@ bool CActiveConnection::ConnectEthernet(const std::string& name)
         m_type.clear();
         return false;
     }
+    // The keep-alive starts when the connect is done: its commands prove the link, and an
+    // "Alive:" that took the command lock between two of them (the controller answering it
+    // late or not at all) would hold up the next for the whole lock wait and fail the connect.
+    StartKeepAlive();
     return true;
 }
 

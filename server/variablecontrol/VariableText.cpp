@@ -176,16 +176,26 @@ std::optional<std::string> Render(char letter, std::string_view value, std::stri
 
 std::optional<RawValue> ReadValueText(std::string_view text)
 {
-    const auto value = CountedText(text);
-    if (!value)
+    // "<slot size>:<value>:<letter>:": the value ends where its text ends (at most the slot's
+    // size, shorter when the value is), so it is read back from the letter at the end. The
+    // form without ':' before the letter carries exactly the slot's size.
+    const auto field = NextField(text);
+    const auto size = field ? Length(*field) : std::nullopt;
+    if (!size || text.size() < 2 || text.back() != ':')
         return std::nullopt;
-    while (!text.empty() && text.front() == ':')
-        text.remove_prefix(1);
-    const auto colon = text.find(':');
-    const std::string_view letter = text.substr(0, colon);
-    if (letter.empty())
+    text.remove_suffix(1);
+    const char letter = text.back();
+    text.remove_suffix(1);
+    if (letter == ':')
         return std::nullopt;
-    return RawValue{std::string(*value), letter.front()};
+    if (!text.empty() && text.back() == ':') {
+        text.remove_suffix(1);
+        if (text.size() > *size)
+            return std::nullopt;
+    } else if (text.size() != *size) {
+        return std::nullopt;
+    }
+    return RawValue{std::string(text), letter};
 }
 
 bool ReadList(std::string_view text, CPropertyMapList& list, std::vector<std::string>& errors)

@@ -175,6 +175,105 @@ TEST(CEngineTest, TimeOutIsDiagnosedAndALateReplyDropped) {
     EXPECT_NE(s.LogText().find("late reply dropped: :SendDBName:online:late:"), std::string::npos);
 }
 
+// The reply of a command that timed out comes while the next command waits to be sent: it is
+// dropped, and the next command gets its own reply.
+TEST(CEngineTest, ALateReplyAnswersNoOtherCommand) {
+    Session s;
+    s.server.ExpectBody(":SetTemplateText:T1:x:").Pause(2500ms).Reply(":ACK:");
+    s.server.ExpectBody(":SetActualTemplate:Nope:").Reply(":Error:7:");
+    s.server.ExpectBody(":GetDBName:").Reply(":SendDBName:online:own:");
+    s.engine.get_m_cl().put_m_bDoLog(true);
+    s.engine.ResponseTimeout(1);
+    s.Connect();
+    EXPECT_EQ(s.engine.ExecuteCommand(true, 2, "SetTemplateText", "T1", "x"), protTimeout);
+    s.engine.ResponseTimeout(10);
+    EXPECT_EQ(s.engine.ExecuteCommand(true, 1, "SetActualTemplate", "Nope"), protOK);
+    EXPECT_EQ(s.engine.GetResponseArg(0), "Error");
+    EXPECT_EQ(s.engine.GetResponseArg(1), "7");
+    EXPECT_EQ(s.engine.ExecuteCommand(true, 0, "GetDBName"), protOK);
+    EXPECT_EQ(s.engine.GetResponseArg(2), "own");
+    EXPECT_NE(s.LogText().find("late reply dropped: :ACK:"), std::string::npos);
+    EXPECT_TRUE(s.notices.empty());
+}
+
+// A reply that does not come by the end of the next command's own time-out will not come in
+// step: the session ends there, nothing more is sent and the client is told.
+TEST(CEngineTest, AReplyThatNeverComesEndsTheSession) {
+    Session s;
+    s.server.ExpectBody(":SetTemplateText:T1:x:");
+    s.engine.ResponseTimeout(1);
+    int lost = 0;
+    s.engine.OnConnectionLost = [&] { ++lost; };
+    s.Connect();
+    EXPECT_EQ(s.engine.ExecuteCommand(true, 2, "SetTemplateText", "T1", "x"), protTimeout);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(s.engine.ExecuteCommand(true, 1, "SetActualTemplate", "Nope"), sckConnectAborted);
+    EXPECT_GE(SecondsSince(start), 1.0);
+    EXPECT_LE(SecondsSince(start), 2.5);
+    EXPECT_EQ(lost, 1);
+    ASSERT_EQ(s.notices.size(), 1u);
+    EXPECT_EQ(s.notices[0], "No reply to SetTemplateText+T1+x++ within 1 s after its time-out: the connection is closed.");
+    EXPECT_EQ(s.engine.ExecuteCommand(true, 0, "GetDBName"), sckBadState);
+    EXPECT_EQ(s.server.Requests().size(), 1u);
+    test::PumpFor(100ms);
+    EXPECT_EQ(lost, 1);
+}
+
+// A wait ends when the server closes the connection, not at its time-out; so does the wait
+// for an owed reply.
+TEST(CEngineTest, WaitsEndWhenTheConnectionCloses) {
+    struct Row {
+        const char* name;
+        bool owed;  // a reply is owed (a command sent without waiting) when the close comes
+    };
+    for (const Row row : {Row{"reply wait", false}, Row{"owed reply", true}}) {
+        SCOPED_TRACE(row.name);
+        Session s;
+        s.server.ExpectBody(row.owed ? ":StartLaser:" : ":GetDBName:").Pause(300ms).Close();
+        s.engine.ResponseTimeout(10);
+        int lost = 0;
+        s.engine.OnConnectionLost = [&] { ++lost; };
+        s.Connect();
+        if (row.owed) {
+            EXPECT_EQ(s.engine.ExecuteCommand(false, 0, "StartLaser"), protOK);
+        }
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EQ(s.engine.ExecuteCommand(true, 0, "GetDBName"), sckConnectionReset);
+        EXPECT_LT(SecondsSince(start), 2.0);
+        EXPECT_EQ(lost, 1);
+        EXPECT_EQ(s.engine.ExecuteCommand(true, 0, "GetDBName"), sckBadState);
+    }
+}
+
+// An XML request is answered by an XML telegram, or by a reply when it is refused; which one
+// cannot be told apart from the notifications. When no reply came, the next request goes out
+// behind a "GetVersion", and what comes before its answer answers nothing.
+TEST(CEngineTest, AfterAnXmlRequestWithoutReplyTheNextCommandGetsItsOwnReply) {
+    Session s;
+    // The refusal comes after the wait of 1 s has ended (at most 2 s after it began).
+    s.server.ExpectBody(":XML:<a/>:").Reply(":XML:<a/>:").Pause(2500ms).Reply(":Error:1:");
+    s.server.ExpectBody(":GetVersion:").Reply(":SendVersion:3.0:");
+    s.server.ExpectBody(":GetLaserStatus:").Reply(":LaserStatus:3:");
+    s.server.ExpectBody(":GetLaserStatus:").Reply(":LaserStatus:10:");
+    s.engine.get_m_cl().put_m_bDoLog(true);
+    s.engine.ResponseTimeout(10);
+    int xml = 0;
+    s.engine.OnXMLArrival = [&] { ++xml; };
+    s.Connect();
+    std::string frame = FakeRemoteServer::RequestFrame(":XML:<a/>:");
+    EXPECT_EQ(s.engine.SendTelegram(frame), protOK);
+    std::string reply;
+    EXPECT_EQ(s.engine.WaitForResponse(reply, 1), protTimeout);
+    EXPECT_EQ(xml, 1);
+    EXPECT_EQ(s.engine.ExecuteCommand(true, 0, "GetLaserStatus"), protOK);
+    EXPECT_EQ(s.engine.GetResponseArg(1), "3");
+    // Once in step again, nothing more is sent in between.
+    EXPECT_EQ(s.engine.ExecuteCommand(true, 0, "GetLaserStatus"), protOK);
+    EXPECT_EQ(s.engine.GetResponseArg(1), "10");
+    EXPECT_TRUE(s.server.WaitDone());
+    EXPECT_NE(s.LogText().find("reply dropped before the marker: :Error:1:"), std::string::npos);
+}
+
 TEST(CEngineTest, DumpIsWrittenWithLoggingOff) {
     Session s;
     s.server.ExpectBody(":GetDBName:").Send("0000000050:SendDBName:");

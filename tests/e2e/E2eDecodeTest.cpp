@@ -208,9 +208,7 @@ protected:
     }
     static void Release(CQuorvantix& q)
     {
-        const unsigned long listener = ListenerInode(Stack().RemotePort());
         q.Disconnect();
-        EXPECT_TRUE(Stack().WaitNewListener(listener, 5s)) << "the server did not listen again";
     }
     // Line width in micrometres of each level of the set the direct marking copied over.
     static std::map<int, double> LineWidths()

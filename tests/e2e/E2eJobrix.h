@@ -6,6 +6,7 @@
 #include <libxml/xmlmemory.h>
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -71,10 +72,18 @@ struct JobrixRun {
     std::chrono::milliseconds took{0};
 };
 
-// Runs build/bin/Jobrix with the words in the stack's working folder, the main program looked
-// for on the stack's remote port; waits at most `within`.
-inline JobrixRun RunJobrix(const E2eStack& stack, const std::vector<std::string>& words,
-                           std::chrono::milliseconds within)
+// Jobrix started in the stack's working folder, the main program looked for on the stack's
+// remote port, and left running; FinishJobrix waits for it.
+struct StartedJobrix {
+    std::unique_ptr<platform::Process> process;
+    std::string stderrFile;
+    std::chrono::steady_clock::time_point start;
+    std::string error;  // why it did not start
+    // What it has written to stderr so far.
+    std::string Stderr() const { return ReadAll(stderrFile); }
+};
+
+inline StartedJobrix StartJobrix(const E2eStack& stack, const std::vector<std::string>& words)
 {
     ScopedEnv env("QX_REMOTE_PORT", stack.PortText());
     std::vector<std::string> argv{BinFolder() + "/Jobrix"};
@@ -83,21 +92,36 @@ inline JobrixRun RunJobrix(const E2eStack& stack, const std::vector<std::string>
     options.workingDirectory = stack.Work();
     options.stderrFile = stack.Home() + "/jobrix.stderr";
     options.stdoutFile = stack.Home() + "/jobrix.stdout";
+    StartedJobrix started;
+    started.stderrFile = options.stderrFile;
+    started.start = std::chrono::steady_clock::now();
+    started.process = platform::Process::Start(argv, options, &started.error);
+    return started;
+}
+
+// Waits at most `within` for the end of a started Jobrix (killed otherwise).
+inline JobrixRun FinishJobrix(StartedJobrix& started, std::chrono::milliseconds within)
+{
     JobrixRun run;
-    std::string error;
-    const auto start = std::chrono::steady_clock::now();
-    std::unique_ptr<platform::Process> process = platform::Process::Start(argv, options, &error);
-    if (!process) {
-        run.stderrText = error;
+    if (!started.process) {
+        run.stderrText = started.error;
         return run;
     }
     run.started = true;
-    run.ended = process->Wait(within, &run.exitCode) == platform::Process::WaitResult::Exited;
+    run.ended = started.process->Wait(within, &run.exitCode) == platform::Process::WaitResult::Exited;
     if (!run.ended)
-        process->Kill();
-    run.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
-    run.stderrText = ReadAll(options.stderrFile);
+        started.process->Kill();
+    run.took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - started.start);
+    run.stderrText = started.Stderr();
     return run;
+}
+
+// Runs build/bin/Jobrix with the words and waits at most `within`.
+inline JobrixRun RunJobrix(const E2eStack& stack, const std::vector<std::string>& words,
+                           std::chrono::milliseconds within)
+{
+    StartedJobrix started = StartJobrix(stack, words);
+    return FinishJobrix(started, within);
 }
 
 }  // namespace qx::test

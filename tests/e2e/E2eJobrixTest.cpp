@@ -75,9 +75,7 @@ class E2eJobrix : public E2eSuite {
 protected:
     static void Release(CQuorvantix& q)
     {
-        const unsigned long listener = ListenerInode(Stack().RemotePort());
         q.Disconnect();
-        EXPECT_TRUE(Stack().WaitNewListener(listener, 5s)) << "the server did not listen again";
     }
     // Marking starts the controller received, as a message or a command: the word "Start:"
     // itself ("EthStart:", the network start permission, is no marking).
@@ -126,7 +124,6 @@ TEST_F(E2eJobrix, AJobFileRunsTwiceOnTheControllerAndIsLogged)
     WriteAll(job.logFileName, "<?xml version=\"1.0\"?><Jobrix_Log><Action ID=\"1\" Txt=\"old\"/></Jobrix_Log>");
 
     const std::size_t startsBefore = Starts();
-    const unsigned long listener = ListenerInode(Stack().RemotePort());
     const JobrixRun run = RunJobrix(Stack(), {"-LoadXML", jobPath, "-Run", "-Close"}, 60s);
     ASSERT_TRUE(run.started) << run.stderrText;
     ASSERT_TRUE(run.ended) << "Jobrix still ran after 60 s:\n" << run.stderrText;
@@ -142,7 +139,6 @@ TEST_F(E2eJobrix, AJobFileRunsTwiceOnTheControllerAndIsLogged)
     EXPECT_EQ(Starts() - startsBefore, 2u) << "the controller's starts";
 
     // The job's layer settings stay with the template: "Top" 3, the others off.
-    ASSERT_TRUE(Stack().WaitNewListener(listener, 5s)) << "the server did not listen again after Jobrix";
     CQuorvantix after;
     after.put_m_iCommandTimeout(10);
     ASSERT_EQ(after.Connect("TCP", "127.0.0.1", Stack().PortText()), 1);

@@ -29,12 +29,10 @@ const std::string kTemplateText =
 
 class E2eScenario : public E2eSuite {
 protected:
-    // Ends a client's session and waits until the server takes the next client.
+    // Ends a client's session; the server keeps its listener, so the next client is served in turn.
     static void Release(CQuorvantix& q)
     {
-        const unsigned long listener = ListenerInode(Stack().RemotePort());
         q.Disconnect();
-        EXPECT_TRUE(Stack().WaitNewListener(listener, 5s)) << "the server did not listen again";
     }
     // A client connected to the main program, its command time-out 10 s.
     void Open(CQuorvantix& q)
@@ -113,20 +111,25 @@ TEST_F(E2eScenario, ConnectsReachesTheControllerAndAnswersUnknownCommands)
     EXPECT_EQ(database, "Standard.ydb");
     EXPECT_EQ(q.ShowMarkingDlg(), 1);
 
-    // Commands the server does not have: the error, and the session goes on.
-    EXPECT_EQ(q.ImportSVG("L1", Stack().Work() + "/none.svg"), -20011);
-    std::string oldName = "T0", newName = "T9";
-    EXPECT_EQ(q.RenameObject(0, 1, oldName, newName), -20011);
-    EXPECT_EQ(q.CopyObject(0, 1, oldName, true), -20011);
+    // A command the server does not have: the error, and the session goes on.
+    std::string reply;
+    q.ProtocolHub(":MarkTwice:", reply);
+    EXPECT_NE(reply.find(":Error:11:"), std::string::npos) << reply;
     EXPECT_EQ(q.GetVersion(0, version), 1);
 
-    // One client at a time: a second one hears nothing until the first has gone; then its
-    // next attempt is served (the server drops what waited in the old listener's queue).
+    // One client at a time: a second one that waits longer than its time-out while the first
+    // is served gives up with a plain notice, and the first one's session goes on; once the
+    // first has gone, the second is served.
     CQuorvantix second;
+    std::vector<std::string> notices;
+    second.setNoticeSink([&notices](const std::string& text) { notices.push_back(text); });
     second.put_m_iCommandTimeout(2);
     second.put_m_iConnectTimeout(2);
-    EXPECT_NE(second.Connect("TCP", "127.0.0.1", Stack().PortText()), 1);
-    second.Disconnect();
+    EXPECT_EQ(second.Connect("TCP", "127.0.0.1", Stack().PortText()), -15011);
+    ASSERT_EQ(notices.size(), 1u);
+    EXPECT_EQ(notices[0], "Quorvantix did not answer within 2 s: it serves another client, or a command that takes "
+                          "longer. The connection is closed.");
+    EXPECT_EQ(q.GetLaserStatus(), 1);
     Release(q);
     second.put_m_iCommandTimeout(10);
     EXPECT_EQ(second.Connect("TCP", "127.0.0.1", Stack().PortText()), 1);
@@ -134,7 +137,8 @@ TEST_F(E2eScenario, ConnectsReachesTheControllerAndAnswersUnknownCommands)
     Release(second);
 }
 
-// An XML telegram goes to the main program and comes back to its sender as an XML event.
+// An XML telegram goes to the main program and its answer comes back to the sender as an XML
+// event: the document with each command's result (a command without its element is refused).
 TEST_F(E2eScenario, XmlTelegramsComeBackAsOneEvent)
 {
     CQuorvantix q;
@@ -151,7 +155,7 @@ TEST_F(E2eScenario, XmlTelegramsComeBackAsOneEvent)
     // The echo is an XML telegram, not a reply: the call itself runs into its time-out.
     EXPECT_EQ(q.ProtocolHub(":XML:" + document + ":", reply), -15011);
     EXPECT_EQ(arrivals, 1);
-    EXPECT_EQ(data, ":XML:" + document + ":");
+    EXPECT_EQ(data, ":XML:<Commands><Command Action=\"modify\" Location=\"/Root/a:b\" Result=\"41003\"/></Commands>:");
     q.put_m_iCommandTimeout(10);
     EXPECT_EQ(q.GetLaserStatus(), 1) << "the session goes on (the simulator is \"Laser ready\")";
     arrivals = 0;

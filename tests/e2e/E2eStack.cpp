@@ -1,17 +1,8 @@
 #include "tests/e2e/E2eStack.h"
 
-#include "core/model/CParameterSet.h"
-#include "core/persist/CPerDatabase.h"
-#include "platform/controller/SimController.h"
-#include "server/connection/DefaultDatabase.h"
-
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 #include <charconv>
 #include <filesystem>
@@ -23,46 +14,6 @@ namespace qx::test {
 
 namespace fs = std::filesystem;
 
-int FreeLoopbackPort()
-{
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    int port = 0;
-    if (::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) {
-        socklen_t length = sizeof address;
-        ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-        port = ntohs(address.sin_port);
-    }
-    ::close(s);
-    return port;
-}
-
-unsigned long ListenerInode(int port)
-{
-    // Read from the kernel's socket table rather than by connecting: a probe would be a
-    // session of the one-client server.
-    std::ifstream table("/proc/net/tcp");
-    std::string line;
-    char wanted[16];
-    std::snprintf(wanted, sizeof wanted, ":%04X", port);
-    while (std::getline(table, line)) {
-        std::istringstream fields(line);
-        std::string slot, local, remote, state, queues, timer, retransmits, uid, timeout;
-        unsigned long inode = 0;
-        fields >> slot >> local >> remote >> state >> queues >> timer >> retransmits >> uid >> timeout >> inode;
-        if (state == "0A" && local.size() > 5 && local.compare(local.size() - 5, 5, wanted) == 0)
-            return inode;
-    }
-    return 0;
-}
-
-bool PortAnswers(int port)
-{
-    return ListenerInode(port) != 0;
-}
-
 std::string BinFolder()
 {
     return (fs::path(platform::GetExecutableDirectory()) / QX_E2E_BIN_FROM_TESTS).lexically_normal().string();
@@ -70,23 +21,13 @@ std::string BinFolder()
 
 E2eStack::E2eStack(Options options) : m_options(std::move(options))
 {
-    const std::string home = Home();
-    for (const char* folder : {"config", "data", "state", "cache", "work"})
-        fs::create_directories(home + "/" + folder);
-    fs::create_directory(home + "/run");
-    fs::permissions(home + "/run", fs::perms::owner_all, fs::perm_options::replace);
-    m_env.Set("HOME", home);
-    m_env.Set("XDG_CONFIG_HOME", home + "/config");
-    m_env.Set("XDG_DATA_HOME", home + "/data");
-    m_env.Set("XDG_STATE_HOME", home + "/state");
-    m_env.Set("XDG_CACHE_HOME", home + "/cache");
-    m_env.Set("XDG_RUNTIME_DIR", home + "/run");
-    m_env.Set("QX_UNATTENDED", "1");
-    m_env.Set("LC_ALL", "de_DE.UTF-8");
+    ScopedEnv& env = m_home.Env();
+    env.Set("QX_UNATTENDED", "1");
+    env.Set("LC_ALL", "de_DE.UTF-8");
     if (m_options.platform.empty())
-        m_env.Set("QT_QPA_PLATFORM", std::nullopt);
+        env.Set("QT_QPA_PLATFORM", std::nullopt);
     else
-        m_env.Set("QT_QPA_PLATFORM", m_options.platform);
+        env.Set("QT_QPA_PLATFORM", m_options.platform);
 }
 
 E2eStack::~E2eStack()
@@ -98,31 +39,8 @@ E2eStack::~E2eStack()
 
 bool E2eStack::Prepare(std::string& error)
 {
-    sim::SimSettings settings;
-    settings.root = Home() + "/controller";
-    settings.address = "auto";
-    settings.state = "Laser ready";
-    settings.ethernetStart = true;
-    settings.markingTime = 500;
-    // Another simulator may take the same free address between the look and the bind.
-    for (int attempt = 0;; ++attempt) {
-        m_sim = std::make_unique<sim::CtrlSim>(settings);
-        if (m_sim->Start(error))
-            break;
-        if (attempt == 4)
-            return false;
-        std::this_thread::sleep_for(100ms);
-    }
-    // A delivered controller's database: the built-in font and the parameter set "Paper" with
-    // one index level (a set without levels cannot be read by a client).
-    bool filled = false;
-    m_sim->WithController([&](sim::SimController& controller) {
-        filled = FillDefaultDatabase(controller.Database(), &error);
-        auto* paper = dynamic_cast<CParameterSet*>(controller.Database().GetEntry("PSet", "Paper"));
-        filled = filled && paper && paper->SetParameter(paper->NewParameter(), 1);
-        controller.DatabaseChanged();
-    });
-    if (!filled)
+    m_sim = StartSimulator(Home() + "/controller", error);
+    if (!m_sim || !SeedDeliveredController(*m_sim, error))
         return false;
     m_simAddress = m_sim->Address();
     m_remotePort = FreeLoopbackPort();
@@ -130,13 +48,7 @@ bool E2eStack::Prepare(std::string& error)
         error = "no free port on 127.0.0.1";
         return false;
     }
-    fs::create_directories(ConfigFolder() + "/Quorvantix 10.9");
-    WriteAll(ConnectionFile(), "1\nLoopBack:Ethernet:" + m_simAddress + ":2233:\n");
-    WriteAll(ConfigFolder() + "/Quorvantix.sec", "QXSEC 2\n0\n1\n2\nOFF\n");
-    WriteAll(ProfilePath(), "[Connection]\nConnectionFile=" + ConnectionFile() +
-                                "\nLastLaser=LoopBack\n[LastSelection]\nConnectionRight=LoopBack\n"
-                                "[RemoteControl]\nBindAddress=127.0.0.1\nBasePort=" +
-                                PortText() + "\n");
+    WriteFirstRunFiles(m_home, m_simAddress, m_remotePort);
     return true;
 }
 
@@ -215,19 +127,6 @@ bool E2eStack::WaitListening(std::chrono::milliseconds timeout) const
     return true;
 }
 
-bool E2eStack::WaitNewListener(unsigned long old, std::chrono::milliseconds timeout) const
-{
-    const auto until = std::chrono::steady_clock::now() + timeout;
-    for (;;) {
-        const unsigned long inode = ListenerInode(m_remotePort);
-        if (inode != 0 && inode != old)
-            return true;
-        if (std::chrono::steady_clock::now() >= until)
-            return false;
-        std::this_thread::sleep_for(20ms);
-    }
-}
-
 std::size_t E2eStack::StderrMark() const
 {
     return ReadAll(StderrPath()).size() + ReadAll(StderrPath() + ".part").size();
@@ -262,20 +161,8 @@ std::string E2eStack::KeepArtefacts(const std::string& name) const
     const std::string folder = ArtefactFolder(name);
     WriteAll(folder + "/Quorvantix.stderr", ReadAll(StderrPath()) + ReadAll(StderrPath() + ".part"));
     WriteAll(folder + "/Quorvantix.stdout", ReadAll(Home() + "/main.stdout"));
-    if (m_sim) {
-        std::ostringstream record;
-        const auto records = m_sim->Recorder().Snapshot();
-        for (const sim::SimRecord& r : records) {
-            record << std::chrono::duration_cast<std::chrono::milliseconds>(r.time - records.front().time).count()
-                   << ' ';
-            static const char* const kDir[] = {"in", "out", "note", "error"};
-            record << r.channel << ' ' << r.client << ' ' << kDir[static_cast<int>(r.dir)] << ' ';
-            for (const char c : r.bytes.substr(0, 400))
-                record << (c >= ' ' && c < 127 ? c : '.');
-            record << '\n';
-        }
-        WriteAll(folder + "/ctrlsim.record", record.str());
-    }
+    if (m_sim)
+        WriteAll(folder + "/ctrlsim.record", RecordText(*m_sim));
     std::error_code ignored;
     if (fs::is_directory(ClientLogFolder()))
         fs::copy(ClientLogFolder(), folder + "/qxc_log", fs::copy_options::recursive | fs::copy_options::overwrite_existing,

@@ -11,17 +11,12 @@
 #include "platform/controller/CtrlSim.h"
 #include "platform/process/Process.h"
 #include "tests/support/TestSupport.h"
+#include "tests/support/stack/TestStack.h"
 
 namespace qx::test {
 
 using namespace std::chrono_literals;
 
-// A port of 127.0.0.1 that was free a moment ago.
-int FreeLoopbackPort();
-// True when something accepts connections on 127.0.0.1:port.
-bool PortAnswers(int port);
-// The inode of the socket listening on 127.0.0.1:port; 0 when none.
-unsigned long ListenerInode(int port);
 // The folder of the built programs (build/bin), found beside this test program.
 std::string BinFolder();
 
@@ -46,9 +41,6 @@ public:
     bool StopMain();
     // Waits until the remote server listens.
     bool WaitListening(std::chrono::milliseconds timeout) const;
-    // The server keeps its listener while it serves a client (a second client waits in its
-    // queue) and opens a new one after the session: waits for a listener other than old.
-    bool WaitNewListener(unsigned long old, std::chrono::milliseconds timeout) const;
     bool MainRunning() const { return m_main && m_main->IsRunning(); }
     pid_t MainPid() const { return m_main ? m_main->GetPid() : 0; }
 
@@ -67,18 +59,17 @@ public:
     const std::string& SimAddress() const { return m_simAddress; }
     int RemotePort() const { return m_remotePort; }
     std::string PortText() const { return std::to_string(m_remotePort); }
-    std::string Home() const { return m_home.path().string(); }
-    std::string ConfigFolder() const { return Home() + "/config/quorvantix"; }
-    std::string ConnectionFile() const { return ConfigFolder() + "/Connections.txt"; }
-    std::string ProfilePath() const { return ConfigFolder() + "/Quorvantix 10.9/Quorvantix.ini"; }
+    std::string Home() const { return m_home.Path(); }
+    std::string ConfigFolder() const { return m_home.ConfigFolder(); }
+    std::string ConnectionFile() const { return m_home.ConnectionFile(); }
+    std::string ProfilePath() const { return m_home.ProfilePath(); }
     std::string StderrPath() const { return Home() + "/main.stderr"; }
-    std::string ClientLogFolder() const { return Home() + "/state/quorvantix/qxc_log"; }
-    std::string Work() const { return Home() + "/work"; }
+    std::string ClientLogFolder() const { return m_home.ClientLogFolder(); }
+    std::string Work() const { return m_home.Work(); }
 
 private:
     Options m_options;
-    TempDir m_home;
-    ScopedEnv m_env;
+    TestHome m_home;
     std::unique_ptr<sim::CtrlSim> m_sim;
     std::string m_simAddress;
     int m_remotePort = 0;

@@ -68,7 +68,7 @@ TEST(LayerDocs, TheRuleAndTheSeams)
     EXPECT_NE(flat.find("never include upward"), std::string::npos);
     EXPECT_NE(flat.find("interface or registry owned by the lower folder and filled by the higher one at start-up"),
               std::string::npos);
-    const auto seams = FirstColumn(text, "### Seams", "| seam | owning folder | filled by | since |");
+    const auto seams = FirstColumn(text, "### Seams", "| seam | owning folder | filled by | unfilled | since |");
     for (const char* seam : {"`IMarkViewWindow`", "`qx::RegisterSymbology`", "`qx::ITemplateJobs`"}) {
         SCOPED_TRACE(seam);
         bool found = false;

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "tests/jobrix/JobrixFixture.h"
@@ -65,6 +66,52 @@ TEST_F(ConnectionTest, PortFromTheEnvironment) {
     for (const Row& row : rows) {
         qx::test::ScopedEnv env("QX_REMOTE_PORT", row.value);
         EXPECT_EQ(Jobrix::RemotePort(), row.port) << row.value;
+    }
+}
+
+// The main program serves one client at a time: a connect that waits for its turn says so in
+// panel 4 and on the console while it waits, and no more once it is through.
+TEST_F(ConnectionTest, AConnectThatWaitsSaysSo) {
+    struct Row {
+        int waitMs;
+        int32_t result;
+        const char* panelWhileWaiting;
+        std::vector<std::string> notes;
+    };
+    const Row rows[] = {
+        {500, 1, "", {}},
+        {1500, 1, "Waiting for Quorvantix",
+         {"note:Jobrix: waiting for Quorvantix", "show", "note:Jobrix: Quorvantix answered"}},
+        {300000, -15011, "Waiting for Quorvantix",
+         {"note:Jobrix: waiting for Quorvantix", "show", "note:Jobrix: Quorvantix did not answer"}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.waitMs);
+        JobrixHarness t;
+        t.fake->results["Connect"] = {row.result};
+        std::string panel = "(not looked at)";
+        t.fake->onCall = [&](const std::string& call) {
+            if (call.rfind("Connect(", 0) != 0) return;
+            // The waits of the automation object run its event pump in small steps.
+            for (int waited = 0; waited < row.waitMs; waited += 100) {
+                t.host.ticks += 100;
+                t.j.AutomationWaits();
+            }
+            panel = t.j.State().panels.Text(4);
+        };
+        t.j.ConnectAutomation();
+        EXPECT_EQ(panel, row.panelWhileWaiting);
+        std::vector<std::string> notes;
+        for (const std::string& event : t.host.events)
+            if (event.rfind("note:", 0) == 0 || event == "show") notes.push_back(event);
+        EXPECT_EQ(notes, row.notes);
+        if (row.result == 1) {
+            EXPECT_EQ(t.j.State().panels.Text(4), "");
+        }
+        t.j.AutomationWaits();  // outside a connect it says nothing
+        EXPECT_EQ(std::count_if(t.host.events.begin(), t.host.events.end(),
+                                [](const std::string& e) { return e.rfind("note:", 0) == 0 || e == "show"; }),
+                  static_cast<long>(row.notes.size()));
     }
 }
 

@@ -19,6 +19,7 @@
 #include "app/editor/CGraphViewport.h"
 #include "platform/diagram/Node.h"
 #include "platform/diagram/Property.h"
+#include "platform/sys/Faults.h"
 
 using qx::diagram::Node;
 
@@ -122,6 +123,8 @@ CGraphPropertyContainer::CGraphPropertyContainer() : CUnicodeDialog(nullptr, tru
     // The floating text editor belongs to the container and lives as its child.
     if (TextEditMaker())
         m_pTextEditOwner = TextEditMaker()(this);
+    else
+        qx::platform::ReportUnfilledSeam("CGraphPropertyContainer::SetTextEditFactory");
     if (m_pTextEditOwner == nullptr)
         m_pTextEditOwner = std::make_unique<CGraphEmptyTextEdit>(this);
     m_pTextEdit = m_pTextEditOwner.get();
@@ -159,7 +162,10 @@ std::unique_ptr<QWidget> CGraphPropertyContainer::MakePage(int slot)
     case kRect: return std::make_unique<CGraphRectPP>();
     case kEllipse: return std::make_unique<CGraphEllipsePP>();
     case kSpline: return std::make_unique<CGraphBBSplinePP>();
-    default: return std::make_unique<CGraphEmptyPage>(kSlotNames[slot]);
+    default:
+        // Its page is another layer's, registered by the program at start-up.
+        qx::platform::ReportUnfilledSeam(std::string("CGraphPropertyContainer::SetPageFactory ") + kSlotNames[slot]);
+        return std::make_unique<CGraphEmptyPage>(kSlotNames[slot]);
     }
 }
 

@@ -75,6 +75,8 @@ public:
 
     // IConfigPanel.
     QWidget* GetWindow() override { return this; }
+    // Shown by the program as it is made: its first show made it.
+    void EnsureInitialised() override {}
     std::intptr_t OnShellMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
     bool CanLeave() override { return QueryClose(); }
     bool HasSubPage() override { return m_pCurrentPage != nullptr; }

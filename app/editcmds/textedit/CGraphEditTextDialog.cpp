@@ -25,6 +25,7 @@
 #include "core/graphics/fields/CPrompt.h"
 #include "core/graphics/fields/CShift.h"
 #include "core/persist/Utf.h"
+#include "platform/sys/Faults.h"
 #include "platform/sys/TextCatalog.h"
 
 namespace edit_text_dialog {
@@ -222,6 +223,8 @@ CGraphEditTextDialog::CGraphEditTextDialog(IPropertyHost* host, QWidget* parent)
         m_wndToolbar = factory(this);
         if (m_wndToolbar)
             m_wndToolbar->SetTarget(&m_wndEdit->GetCtrl());
+    } else {
+        qx::platform::ReportUnfilledSeam("SetTextEditToolbarFactory");
     }
     m_dlgInsertChar = std::make_unique<CGraphInsertCharacterDlg>(this);
     m_dlgInsertChar->SetEditControl(&m_wndEdit->GetCtrl());

@@ -38,6 +38,7 @@
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/diagram/view/KitClipboard.h"
+#include "platform/sys/Faults.h"
 #include "platform/sys/ProfileStore.h"
 #include "platform/ui/ScaleLayout.h"
 #include "server/connection/IActiveConnectionControl.h"
@@ -293,6 +294,8 @@ bool Dlg::OnInitDialog()
     if (ToolWindowsMaker()) {
         if (auto windows = ToolWindowsMaker()(*this))
             m_pToolWindows = std::move(windows);
+    } else {
+        qx::platform::ReportUnfilledSeam("IEditorToolWindows");
     }
     if (QWidget* container = m_pToolWindows->GetPropertyContainer())
         container->hide();

@@ -284,6 +284,15 @@ private:
     int ReadLayerTarget(const std::string& templateName, bool setter, LayerTarget& target);
     int StoreLayerTarget(LayerTarget& target);
     int SetIndexLevel(LayerTarget& target, int layerId, int level);
+    // Layers made, removed and renamed, their settings and scripts (1340-1347).
+    std::intptr_t OnLayerEdit(unsigned msg);
+    std::intptr_t OnLayerRead(unsigned msg);
+    // The edit on the target's layers (in the editor through its undoable command), then
+    // the store; the edit's code when it refuses.
+    int ApplyLayerEdit(LayerTarget& target, const std::function<int(CLayerList&)>& edit);
+    bool LayerHoldsComponents(LayerTarget& target, int layerId);
+    // "key:value:..." pairs of the layer settings, all checked before any is set.
+    int SetLayerAttributes(LayerTarget& target, int layerId, const std::string& pairs);
     Node* SingleSelected(int& result) const;
 
     std::unique_ptr<qx::ui::ScaleLayout> m_pLayoutOwner;

@@ -1,6 +1,7 @@
 // The remote executor's requests to the layout editor panel (user messages 1285-1339):
 // the arguments come in the executor's request record, the result is the message's.
 // The layer requests work on the template in the editor or on any other of the database.
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "app/editor/base/CGraphTemplateComponent.h"
 #include "app/editor/base/CLayer.h"
 #include "app/editor/base/CLayerList.h"
+#include "app/editor/base/ILayerComponents.h"
 #include "app/editor/base/CUnitSettings.h"
 #include "app/editor/panel/CLayoutEditGraphDialog.h"
 #include "app/editor/panel/internal/PanelHelpers.h"
@@ -69,6 +71,49 @@ bool SameParameters(const PParameter* a, const PParameter* b)
 }
 
 std::string Flag(bool on) { return on ? "1" : "0"; }
+
+constexpr int kWrongValue = 16;
+constexpr int kLayerExists = 24;
+constexpr int kLayerNotFound = 25;
+constexpr int kLayerInUse = 26;
+constexpr int kUnknownProperty = 30;
+constexpr int kCommandError = 2;
+constexpr int kMaxIndexLevel = 1024;
+
+// The layer of that name, the first in marking order; null when none has it.
+CLayer* FindLayerNamed(const CLayerList& layers, const std::string& name)
+{
+    for (int id : layers.GetIdsInSequence(CLayerList::kMarkingSequence))
+        if (CLayer* layer = layers.GetLayer(id); layer && layer->m_strName == name)
+            return layer;
+    return nullptr;
+}
+
+// A layer colour as clients hold it (red * 65536 + green * 256 + blue) and back.
+std::int32_t ClientColour(std::uint32_t colour)
+{
+    return static_cast<std::int32_t>(((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF));
+}
+
+std::uint32_t LayerColour(std::int32_t colour)
+{
+    const auto value = static_cast<std::uint32_t>(colour);
+    return ((value >> 16) & 0xFF) | (value & 0xFF00) | ((value & 0xFF) << 16);
+}
+
+// A whole decimal number in the C locale's form.
+bool WholeNumber(std::string_view text, int& value)
+{
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+}
+
+// Nothing of a removed layer's components: the layer is only removed when it holds none.
+class NoComponents final : public ILayerComponents {
+public:
+    std::vector<qx::diagram::Node*> CollectLayerComponents(int) override { return {}; }
+    void DeleteComponents(const std::vector<qx::diagram::Node*>&) override {}
+};
 
 }  // namespace
 
@@ -129,6 +174,16 @@ std::intptr_t Dlg::OnShellMessage(unsigned msg, std::uintptr_t, std::intptr_t lP
     case WM_QX_SET_LAYER_PRINT:
     case WM_QX_SET_LAYER_LOCKED:
         return OnLayerSetter(msg);
+    case WM_QX_CREATE_LAYER:
+    case WM_QX_DELETE_LAYER:
+    case WM_QX_RENAME_LAYER:
+    case WM_QX_SET_LAYER_ATTRIBUTES:
+    case WM_QX_SET_LAYER_SCRIPT:
+        return OnLayerEdit(msg);
+    case WM_QX_GET_LAYER_ATTRIBUTES:
+    case WM_QX_GET_LAYER_BY_VSEQ:
+    case WM_QX_GET_LAYER_SCRIPT:
+        return OnLayerRead(msg);
     case WM_QX_STORE_TEMPLATE: {
         bool stored = false;
         StoreTemplate(stored, true);
@@ -323,9 +378,10 @@ int Dlg::ReadLayerTarget(const std::string& templateName, bool setter, LayerTarg
     target.order = dynamic_cast<COrder*>(database->GetEntry("Order", templateName.c_str()));
     if (!layout || (setter && !target.order))
         return kFailed;
-    const char* text = layout->GetTemplateString();
-    if (!text || !*text)
-        return kFailed;
+    // A template without text is a valid template without layers (an import that read
+    // nothing makes one): the queries report none, a setter gets the default layer.
+    const char* stored = layout->GetTemplateString();
+    const char* text = stored ? stored : "";
     target.inEditor = templateName == client->GetActualJobName() && templateName == m_strPreviousTemplate;
     if (target.inEditor) {
         target.layers = m_pModel->GetLayerList();
@@ -473,4 +529,228 @@ int Dlg::SetIndexLevel(LayerTarget& target, int layerId, int level)
     m_pModel->UpdateRegions(repaint);
     m_pViewport->InvalidateAll();
     return result;
+}
+
+// --- layers made, removed, renamed and their settings ----------------------------------------
+
+int Dlg::ApplyLayerEdit(LayerTarget& target, const std::function<int(CLayerList&)>& edit)
+{
+    if (!target.inEditor || !m_pController) {
+        if (const int result = edit(*target.layers); result != kOk)
+            return result;
+        return StoreLayerTarget(target);
+    }
+    // The editor's layers change through its own undoable command, so that its views follow.
+    std::unique_ptr<CLayerList> changed = target.layers->Clone();
+    if (const int result = edit(*changed); result != kOk)
+        return result;
+    m_pController->CreateLayerCommand(std::move(changed));
+    target.layers = m_pModel->GetLayerList();
+    if (!target.layers)
+        return kFailed;
+    m_pViewport->InvalidateAll();
+    return StoreLayerTarget(target);
+}
+
+bool Dlg::LayerHoldsComponents(LayerTarget& target, int layerId)
+{
+    if (target.inEditor)
+        return !m_pModel->GetComponentsOfLayer(layerId, true).empty();
+    const NodeList list = target.Components();
+    return !m_pModel->GetComponentsOfLayerSorted(layerId, &list, target.layers).empty();
+}
+
+std::intptr_t Dlg::OnLayerEdit(unsigned msg)
+{
+    CQuorvantixCommands& request = Request();
+    LayerTarget target;
+    if (const int result = ReadLayerTarget(request.m_strOrderName, true, target); result != kOk)
+        return result;
+    const std::string& name = request.m_strLayerName;
+    if (msg == WM_QX_CREATE_LAYER) {
+        if (FindLayerNamed(*target.layers, name))
+            return kLayerExists;
+        return ApplyLayerEdit(target, [&](CLayerList& layers) {
+            // As the layers dialog adds one: last in both sequences, with a uid of its own.
+            const int count = layers.GetCount();
+            auto layer = std::make_unique<CLayer>();
+            layer->m_strName = name;
+            layer->GetTemplateText();
+            layer->m_iMSeq = count + 1;
+            layer->m_iVSeq = count + 1;
+            return layers.AddLayer(std::move(layer)) >= 0 ? kOk : kFailed;
+        });
+    }
+    CLayer* found = FindLayerNamed(*target.layers, name);
+    if (!found)
+        return kNoLayer;
+    const int id = found->m_iNumber;
+    switch (msg) {
+    case WM_QX_DELETE_LAYER:
+        // The active layer takes new components, and a layer's components are not deleted
+        // behind the user's back: both stay, as in the layers dialog.
+        if (found->m_bActive || LayerHoldsComponents(target, id))
+            return kLayerInUse;
+        return ApplyLayerEdit(target, [&](CLayerList& layers) {
+            NoComponents none;
+            return layers.RemoveLayer(id, &none, true) != 0 ? kOk : kFailed;
+        });
+    case WM_QX_RENAME_LAYER: {
+        const std::string newName = request.m_strValue;
+        if (newName == name)
+            return kOk;
+        if (FindLayerNamed(*target.layers, newName))
+            return kLayerExists;
+        return ApplyLayerEdit(target, [&](CLayerList& layers) {
+            CLayer* layer = layers.GetLayer(id);
+            if (!layer)
+                return kFailed;
+            layer->m_strName = newName;
+            return kOk;
+        });
+    }
+    case WM_QX_SET_LAYER_SCRIPT: {
+        const bool start = request.m_nLayerValue == 1;
+        const std::string script = request.m_strValue;
+        return ApplyLayerEdit(target, [&](CLayerList& layers) {
+            CLayer* layer = layers.GetLayer(id);
+            if (!layer)
+                return kFailed;
+            (start ? layer->m_strStartScript : layer->m_strEndScript) = script;
+            return kOk;
+        });
+    }
+    default:
+        return SetLayerAttributes(target, id, request.m_strValue);
+    }
+}
+
+int Dlg::SetLayerAttributes(LayerTarget& target, int layerId, const std::string& pairs)
+{
+    // Every pair is checked before anything changes: a refused value changes nothing.
+    struct Setting {
+        std::string key;
+        int value = 0;
+    };
+    std::vector<Setting> settings;
+    std::string_view rest = pairs;
+    const int count = target.layers->GetCount();
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        if (colon == std::string_view::npos)
+            return kCommandError;
+        const std::string_view key = rest.substr(0, colon);
+        rest.remove_prefix(colon + 1);
+        const std::size_t end = rest.find(':');
+        const std::string_view text = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        int value = 0;
+        if (!WholeNumber(text, value))
+            return kWrongValue;
+        const bool flag = key == "Visible" || key == "Print" || key == "Active" || key == "Locked";
+        bool valid = true;
+        if (flag)
+            valid = value == 0 || value == 1;
+        else if (key == "Repeat" || key == "Delay")
+            valid = value >= 0;
+        else if (key == "VSeq" || key == "MSeq")
+            valid = value >= 1 && value <= count;
+        else if (key == "Transparency")
+            valid = value >= 0 && value <= 100;
+        else if (key == "DefaultIndex")
+            valid = value >= 1 && value <= kMaxIndexLevel;
+        else if (key == "Color")
+            valid = value >= 0 && value <= 0xFFFFFF;
+        else
+            return kUnknownProperty;
+        if (!valid)
+            return kWrongValue;
+        settings.push_back({std::string(key), value});
+    }
+    if (settings.empty())
+        return kCommandError;
+    return ApplyLayerEdit(target, [&](CLayerList& layers) {
+        CLayer* layer = layers.GetLayer(layerId);
+        if (!layer)
+            return kFailed;
+        for (const Setting& s : settings) {
+            if (s.key == "Visible")
+                layer->m_bVisible = s.value != 0;
+            else if (s.key == "Print")
+                layer->m_bPrint = s.value != 0;
+            else if (s.key == "Locked")
+                layer->m_bUnlocked = s.value == 0;
+            else if (s.key == "Active") {
+                // One layer is the active one: switching it on takes it from the others;
+                // the active layer cannot be switched off, only replaced.
+                if (s.value == 0 && layer->m_bActive)
+                    return kWrongValue;
+                if (s.value != 0)
+                    for (int other : layers.GetIds())
+                        layers.GetLayer(other)->m_bActive = other == layerId;
+            } else if (s.key == "Repeat")
+                layer->m_iRepeat = s.value;
+            else if (s.key == "Delay")
+                layer->m_iDelay = s.value;
+            else if (s.key == "VSeq")
+                layers.SetVisibleSequence(layer, s.value);
+            else if (s.key == "MSeq")
+                layers.SetMarkingSequence(layer, s.value);
+            else if (s.key == "Transparency")
+                layer->SetOpacity(s.value);
+            else if (s.key == "DefaultIndex")
+                layer->m_iIndexLevel = s.value;
+            else if (s.key == "Color")
+                layer->m_uColour = LayerColour(s.value);
+        }
+        return kOk;
+    });
+}
+
+std::intptr_t Dlg::OnLayerRead(unsigned msg)
+{
+    CQuorvantixCommands& request = Request();
+    LayerTarget target;
+    if (const int result = ReadLayerTarget(request.m_strOrderName, false, target); result != kOk)
+        return result;
+    if (msg == WM_QX_GET_LAYER_BY_VSEQ) {
+        const std::vector<int> ids = target.layers->GetIdsInSequence(CLayerList::kVisibleSequence);
+        const int place = request.m_nLayerValue;
+        const CLayer* layer = place >= 1 && place <= static_cast<int>(ids.size())
+                                  ? target.layers->GetLayer(ids[static_cast<std::size_t>(place - 1)])
+                                  : nullptr;
+        if (!layer)
+            return kLayerNotFound;
+        request.m_strLayerName = layer->m_strName;
+        return kOk;
+    }
+    const CLayer* layer = FindLayerNamed(*target.layers, request.m_strLayerName);
+    if (!layer)
+        return kNoLayer;
+    if (msg == WM_QX_GET_LAYER_SCRIPT) {
+        request.m_strValue = request.m_nLayerValue == 1 ? layer->m_strStartScript : layer->m_strEndScript;
+        return kOk;
+    }
+    // The thirteen settings in the clients' order; a script by its length in bytes (its text,
+    // which may hold ':', comes by GetLayerScriptCode).
+    const std::string fields[] = {
+        std::to_string(layer->m_iRepeat),
+        std::to_string(layer->m_iDelay),
+        std::to_string(layer->m_strStartScript.size()),
+        std::to_string(layer->m_strEndScript.size()),
+        std::to_string(layer->m_iVSeq),
+        std::to_string(layer->m_iMSeq),
+        Flag(layer->m_bVisible),
+        Flag(layer->m_bPrint),
+        std::to_string(ClientColour(layer->m_uColour)),
+        std::to_string(layer->m_iOpacity),
+        Flag(layer->m_bActive),
+        Flag(!layer->m_bUnlocked),
+        std::to_string(layer->m_iIndexLevel),
+    };
+    std::string reply;
+    for (const std::string& field : fields)
+        reply += (reply.empty() ? "" : ":") + field;
+    request.m_strLayers = reply;
+    return kOk;
 }

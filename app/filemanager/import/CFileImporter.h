@@ -2,6 +2,7 @@
 #include <QPoint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -101,7 +102,9 @@ public:
     bool ImportBmp(const std::string& file, bool& refreshed);
     bool ImportJpeg(const std::string& file, bool& refreshed);
     bool ImportGif(const std::string& file);
-    int ImportSvgAsLogo(const std::string& file, const std::string& name, int& error);
+    // centre: whether the drawing goes to the field's centre; asked when not given.
+    int ImportSvgAsLogo(const std::string& file, const std::string& name, int& error,
+                        std::optional<bool> centre = std::nullopt);
     int ImportFileAsLogo(const std::string& file, const std::string& name, int& error);
     // 0 and converted = the SVG made of the drawing; -1 when no converter made one.
     int ConvertToSvg(const std::string& file, std::string& converted);

@@ -3,6 +3,7 @@
 #include <QFrame>
 
 #include "app/filemanager/import/CTTFImportDlg.h"
+#include "platform/sys/Faults.h"
 
 using qx::appui::DialogItem;
 
@@ -45,6 +46,8 @@ bool CTTFCharSetDlg::OnInitDialog()
     CUnicodeDialog::OnInitDialog();
     SetEditorLock(false);
     QWidget* place = GetDlgItem(IDC_CHAR_TABLE);
+    if (!Factory())
+        qx::platform::ReportUnfilledSeam("CTTFCharSetDlg::SetCharTableFactory");
     if (Factory() && place) {
         m_pTable = Factory()(place);
         if (m_pTable) {

@@ -326,7 +326,8 @@ void CFileImporter::LogoField(long& width, long& height) const
         EditorFieldSize(width, height);
 }
 
-int CFileImporter::ImportSvgAsLogo(const std::string& file, const std::string& name, int& error)
+int CFileImporter::ImportSvgAsLogo(const std::string& file, const std::string& name, int& error,
+                                   std::optional<bool> centreGiven)
 {
     CSVGImporter reader(file);
     std::int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
@@ -336,7 +337,7 @@ int CFileImporter::ImportSvgAsLogo(const std::string& file, const std::string& n
         const bool imported = reader.Import(measure, error);
         m_strUnread = measure.DescribeUnread();
         if (!imported)
-            return error;
+            return error != 0 ? error : CSVGImporter::kUnknown;
         minX = measure.GetMinX();
         minY = measure.GetMinY();
         maxX = measure.GetMaxX();
@@ -346,13 +347,14 @@ int CFileImporter::ImportSvgAsLogo(const std::string& file, const std::string& n
     LogoField(fieldWidth, fieldHeight);
     const qx::filemanager::SvgPlacement placement =
         qx::filemanager::PlaceLogo(minX, minY, maxX, maxY, fieldWidth, fieldHeight);
-    const bool centre =
-        UniMessageBoxId(kLogoCentreQuestion, qx::ui::MB_YESNO | qx::ui::MB_ICONQUESTION) == qx::ui::IDYES;
+    const bool centre = centreGiven ? *centreGiven
+                                    : UniMessageBoxId(kLogoCentreQuestion, qx::ui::MB_YESNO | qx::ui::MB_ICONQUESTION) ==
+                                          qx::ui::IDYES;
     CSVG2QXLogo placed(name);
     placed.SetPlacement(centre ? placement.offsetX : 0, centre ? placement.offsetY : 0, placement.scale);
     RemoveImportDump();
     if (!reader.Import(placed, error))
-        return error;
+        return error != 0 ? error : CSVGImporter::kUnknown;
     m_panel.RememberExpandedGroup("Logo");
     TakeOverImportedObject("Logo", name);
     qx::MarkAllDirtyFlags(2);

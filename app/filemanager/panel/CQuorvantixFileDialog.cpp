@@ -442,8 +442,7 @@ std::intptr_t Dlg::OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t 
 {
     switch (msg) {
     case WM_CONNECT_OFFLINE_DB:
-        ReloadFileDatabase();
-        return 0;
+        return OnConnectOfflineDb();
     case WM_SAVE_DATABASE:
         return OnSaveDatabaseRequest();
     case WM_DELETE_TEMPLATE:
@@ -463,6 +462,12 @@ std::intptr_t Dlg::OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t 
         return OnExportDbObject();
     case WM_IMPORT_TEMPLATE:
         return OnImportTemplate();
+    case WM_RENAME_OBJECT:
+        return OnRenameObject();
+    case WM_COPY_OBJECT:
+        return OnCopyObject();
+    case WM_GET_OBJECT_DEPENDENCY:
+        return OnGetObjectDependency();
     default:
         return CUnicodeDialog::OnMessage(msg, wParam, lParam);
     }

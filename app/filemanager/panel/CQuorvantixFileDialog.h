@@ -97,8 +97,15 @@ public:
 
     // --- qx::shell::IFilePanel ----------------------------------------------------------
     QWidget* GetWindow() override { return this; }
+    // The main window shows every panel once as it starts: that first show made it.
+    void EnsureInitialised() override {}
     std::intptr_t OnShellMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
     bool CanLeave() override { return true; }
+    // The main window's news that the controller's connection came or went is not taken yet
+    // (the pane follows the connection when a marking system is chosen): each is named on
+    // the standard error output as the gap it is.
+    void OnLaserConnected() override;
+    void OnLaserDisconnected() override;
     bool GetLayoutFlag() override { return HasFileDatabase(); }
     void SaveConnectionFile() override { SaveConnectionFileSetting(); }
     void AutoSave() override { AutoSave(false); }
@@ -254,6 +261,12 @@ public:
     // --- renaming and duplicating --------------------------------------------------------------
     // Command 50501.
     void RenameSelectedEntry();
+    // The rename of the tree command and the remote one, in the active pane's database
+    // (category as the tree names it, "Job" for jobs): 0, or the remote result code.
+    int RenameEntryNamed(const std::string& treeCategory, const std::string& name, const std::string& newName);
+    // The remote codes of an object that is missing, or that others use, by category.
+    static int NotFoundCode(const std::string& category);
+    static int InUseCode(const std::string& category);
     // Command 50519: each selected entry copied under a name the user gives.
     void DuplicateSelectedEntries();
     void DuplicateEntry(const std::string& category, std::string name, qx::shell::CActiveDatabaseControl& control);
@@ -327,8 +340,12 @@ public:
     static constexpr unsigned WM_IMPORT_TEMPLATE = 1337;
     // 0 connected, 1 not.
     int OnConnectOnlineDb();
+    // The file of the request's path opened in the file pane, which becomes the selected
+    // side: 0; 1 when it cannot be opened (the file that was open and the side stay).
+    int OnConnectOfflineDb();
     int OnRefreshFileLists();
-    // 0 created and open on the left, 52 not created, 1 no default components.
+    // 0 created and open on the left, 52 not created, 1 no default components; on failure
+    // the file that was open, the selected side and the folder stay as they were.
     int OnCreateDatabase();
     // 0, 57 exists and no overwrite, 3 template file not opened, 1 otherwise.
     int OnImportDbObject();
@@ -336,6 +353,21 @@ public:
     int OnExportDbObject();
     // 0, 57 exists and no overwrite, 3 template file not opened, 1 otherwise.
     int OnImportTemplate();
+    static constexpr unsigned WM_RENAME_OBJECT = 1348;
+    static constexpr unsigned WM_COPY_OBJECT = 1349;
+    static constexpr unsigned WM_GET_OBJECT_DEPENDENCY = 1350;
+    // The request's side ("online", "offline", "actual"), category (as the tree names it),
+    // name, new name (m_strValue) and overwrite flag (m_bFlag0); results are remote codes
+    // (3 when a side has no database). A rename and a dependency read work in the side's
+    // pane; a copy goes from the side's pane into the other, a job with what it needs (what
+    // the other pane holds of that stays). The selected side is the same afterwards.
+    int OnRenameObject();
+    int OnCopyObject();
+    // The names of the objects that use it, "count:name:...", into m_strValue.
+    int OnGetObjectDependency();
+    // Runs the work with the side's pane active (3 when it has no database), then makes the
+    // pane that was active the active one again.
+    int WithSide(const std::string& side, const std::function<int()>& work);
 
     // --- active pane and tree events --------------------------------------------------------------
     void SetActivePane(bool left);
@@ -420,6 +452,8 @@ private:
     bool FirstJobOfThirdDatabase(std::string& job);
     // The panel's own connection on an existing template file.
     bool OpenTemplateFile(const std::string& path);
+    // The file pane's connection on the database file again (disconnected when it cannot).
+    bool ReopenFileDatabase(const std::string& path);
     void ResetTransferFlags();
     void DeleteJobOffering(const std::string& name, const EntryLists& remove, EntryLists& unused);
 

@@ -16,6 +16,7 @@
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/PPersistent.h"
 #include "core/persist/TextHelpers.h"
+#include "platform/sys/Faults.h"
 #include "platform/sys/TextCatalog.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/WaitCursor.h"
@@ -49,6 +50,16 @@ long LeadingDecimal(const std::string& text)
 }
 
 }  // namespace
+
+void Dlg::OnLaserConnected()
+{
+    qx::platform::ReportUnfilledSeam("qx::shell::IFilePanel::OnLaserConnected in CQuorvantixFileDialog");
+}
+
+void Dlg::OnLaserDisconnected()
+{
+    qx::platform::ReportUnfilledSeam("qx::shell::IFilePanel::OnLaserDisconnected in CQuorvantixFileDialog");
+}
 
 void Dlg::OnControllerConnected()
 {

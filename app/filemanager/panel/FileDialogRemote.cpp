@@ -167,11 +167,17 @@ int Dlg::GetEntryNames(const std::string& side, const std::string& category, std
 
 int Dlg::SelectDatabase(const std::string& selector)
 {
+    // A side without a database is refused: selecting it would leave every database
+    // command without one.
     if (selector == "online") {
+        if (!m_bConnected)
+            return CQuorvantixCommands::qxcConnectionError;
         SetActivePane(false);
         return 0;
     }
     if (selector == "offline") {
+        if (!HasFileDatabase() || m_strFilePath.empty())
+            return CQuorvantixCommands::qxcConnectionError;
         SetActivePane(true);
         return 0;
     }

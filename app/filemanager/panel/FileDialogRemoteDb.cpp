@@ -1,13 +1,19 @@
 // Remote database commands: connecting the controller pane, refreshing the panes, creating a
 // database file, importing and exporting single objects and template files. Each answers with
 // a result code the executor passes on; none shows a message.
+#include <QSignalBlocker>
+#include <algorithm>
 #include <filesystem>
+#include <set>
+#include <utility>
+#include <vector>
 
 #include "app/filemanager/import/CFileNewDBDlg.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/filemanager/panel/PanelCalls.h"
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/ui/controls/CUnicodeComboboxEx.h"
+#include "app/ui/dbclient/CQuorvantixFileTransferDialog.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "app/ui/UiHooks.h"
 #include "core/persist/CPerDatabase.h"
@@ -52,48 +58,149 @@ int Dlg::OnRefreshFileLists()
     return 0;
 }
 
+namespace {
+
+// The entries of a folder (none when it cannot be read).
+std::set<fs::path> FolderEntries(const fs::path& folder)
+{
+    std::set<fs::path> entries;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error))
+        entries.insert(it->path());
+    return entries;
+}
+
+// A name beside the path that nothing holds yet.
+std::string FreeNameBeside(const std::string& path)
+{
+    std::error_code error;
+    std::string candidate = path + ".new";
+    for (int n = 1; fs::exists(fs::path(candidate), error) && n < 1000; ++n)
+        candidate = path + ".new" + std::to_string(n);
+    return candidate;
+}
+
+}  // namespace
+
+bool Dlg::ReopenFileDatabase(const std::string& path)
+{
+    if (!m_pConnection1)
+        return false;
+    bool opened = false, filling = false, matrix = false;
+    try {
+        opened = !path.empty() && m_pConnection1->ConnectExW("Database", path, filling, matrix);
+        if (!opened)
+            m_pConnection1->Disconnect();
+    } catch (const qx::DispatchException&) {
+    }
+    return opened;
+}
+
+int Dlg::OnConnectOfflineDb()
+{
+    CQuorvantixCommands* request = CQuorvantixCommands::GetInstance();
+    const std::string path = request ? request->m_strPath : std::string();
+    std::error_code error;
+    // Only a regular file is read: a FIFO or a device could block the program or never end.
+    // (The remote command layer's path check runs before this on the server thread.)
+    if (path.empty() || !fs::is_regular_file(fs::path(path), error) || !m_pConnection1)
+        return 1;
+    const std::string previous = HasFileDatabase() ? m_strFilePath : std::string();
+    // The open file's changes are kept: saved before another file takes its place.
+    if (!previous.empty() && qx::filemanager::HasChangedQuietly(m_LeftDatabase))
+        qx::filemanager::SaveQuietly(m_LeftDatabase);
+    bool opened = false, filling = false, matrix = false;
+    try {
+        opened = m_pConnection1->ConnectExW("Database", path, filling, matrix);
+    } catch (const qx::DispatchException&) {
+    }
+    if (!opened) {
+        // The file that was open comes back and the selected side stays: the server keeps
+        // the database it had.
+        if (!previous.empty())
+            ReopenFileDatabase(previous);
+        return 1;
+    }
+    SelectDatabaseFile(path);
+    m_bHasFileDatabase = 1;
+    SetActivePane(true);
+    m_LeftTree.EnableTree(true);
+    m_strFileTemplate.clear();
+    UpdateStatusText();
+    ReloadPane(true, true);
+    m_strToolTip = path;
+    if (QWidget* reload = GetDlgItem(IDC_RELOAD))
+        reload->setToolTip(QString::fromStdString(path));
+    CommonEnding(path);
+    return 0;
+}
+
 int Dlg::OnCreateDatabase()
 {
     CQuorvantixCommands* request = CQuorvantixCommands::GetInstance();
-    SetActivePane(true);
     const std::string path = request->m_strPath;
-    m_strFilePath = path;
-    if (!m_pActiveConnection)
+    if (!m_pConnection1)
         return 52;
+    // What a failure gives back: the file that was open, the side that was selected and the
+    // folder as it was (the new file and the own files written beside it go).
+    const std::string previous = HasFileDatabase() ? m_strFilePath : std::string();
+    const bool previousLeft = m_bFilePaneActive != 0;
+    const fs::path folder = fs::path(path).parent_path();
+    const std::set<fs::path> before = FolderEntries(folder);
+    if (!previous.empty() && qx::filemanager::HasChangedQuietly(m_LeftDatabase))
+        qx::filemanager::SaveQuietly(m_LeftDatabase);
+    const auto fail = [&](int code) {
+        try {
+            m_pConnection1->Disconnect();
+        } catch (const qx::DispatchException&) {
+        }
+        std::error_code error;
+        for (const fs::path& entry : FolderEntries(folder))
+            if (!before.contains(entry))
+                fs::remove_all(entry, error);
+        if (!previous.empty())
+            ReopenFileDatabase(previous);
+        m_bFilePaneActive = previousLeft ? 0 : 1;
+        SetActivePane(previousLeft);
+        return code;
+    };
     // A file already there is replaced only once the new one is complete: the new database
     // is made beside it and renamed over it.
     std::error_code error;
     const bool replacing = fs::exists(fs::path(path), error);
-    const std::string made = replacing ? path + ".new" : path;
-    if (replacing)
-        fs::remove(fs::path(made), error);
+    const std::string made = replacing ? FreeNameBeside(path) : path;
     bool connected = false;
     try {
-        connected = m_pActiveConnection->ConnectW("NewDatabase", made);
+        connected = m_pConnection1->ConnectW("NewDatabase", made);
     } catch (const qx::DispatchException&) {
     }
     if (!connected)
-        return 52;
+        return fail(52);
     int errorText = 0;
     CFileNewDBDlg dialog(m_LeftDatabase, m_RightDatabase, m_pConnection1, m_pConnection2, this);
     if (!dialog.CreateDefaultComponents(request->m_strLaserName, request->m_strHeadName, request->m_strLensName,
-                                        request->m_bInteractive != 0, errorText)) {
-        if (replacing)
-            fs::remove(fs::path(made), error);
-        return 1;
-    }
-    qx::filemanager::SaveQuietly(m_LeftDatabase);
+                                        request->m_bInteractive != 0, errorText))
+        return fail(1);
+    if (!qx::filemanager::SaveQuietly(m_LeftDatabase))
+        return fail(52);
     if (replacing) {
         try {
-            m_pActiveConnection->Disconnect();
+            m_pConnection1->Disconnect();
         } catch (const qx::DispatchException&) {
         }
         fs::rename(fs::path(made), fs::path(path), error);
+        if (error)
+            return fail(52);
     }
+    bool opened = false;
     try {
-        m_pConnection1->ConnectW("Database", path);
+        opened = m_pConnection1->ConnectW("Database", path);
     } catch (const qx::DispatchException&) {
     }
+    if (!opened)
+        return fail(52);
+    m_strFilePath = path;
+    m_bHasFileDatabase = 1;
     m_bFilePaneActive = 0;
     SetActivePane(true);
     if (CUnicodeComboboxEx* files = List(true)) {
@@ -105,7 +212,9 @@ int Dlg::OnCreateDatabase()
             files->setCurrentIndex(index);
         }
     }
-    ReloadPane(true, false);
+    // The pane's local copy is read from the new file: the database commands that follow
+    // work on it.
+    ReloadPane(true, true);
     RefreshDatabaseTree(true);
     qx::MarkAllDirtyFlags(1);
     return 0;
@@ -139,10 +248,16 @@ int Dlg::OnImportDbObject()
             const char* format = category == "PSet"      ? "par"
                                  : category == "Product" ? "prd"
                                  : category == "Logo"    ? "lgo"
+                                 : category == "Font"    ? "fn"
                                                          : nullptr;
             if (!format)
                 return 1;
-            m_DbObject.ImportW(format, request->m_strPath);
+            // A file of another kind (a parameter set given as a font) is refused: it would
+            // be filed under the wrong category.
+            std::string read;
+            if (!m_DbObject.ImportW(format, request->m_strPath) || !m_DbObject.GetPropertyW("Category", read) ||
+                read != category)
+                return CQuorvantixCommands::qxcTypeError;
             m_pActiveDatabaseControl->InsertDbObjectEx(m_DbObject, category, name, true, false, true);
             RememberExpandedGroup(category);
         }
@@ -240,4 +355,134 @@ bool Dlg::FirstJobOfThirdDatabase(std::string& job)
 void Dlg::ResetTransferFlags()
 {
     m_bOverwriteAll = m_bSkipAll = m_bTransferCancelled = 0;
+}
+
+// --- objects renamed, copied to the other side, and who uses them ------------------------------
+
+int Dlg::WithSide(const std::string& side, const std::function<int()>& work)
+{
+    const bool wasLeft = m_bFilePaneActive != 0;
+    const bool left = side == "actual" ? wasLeft : side == "offline";
+    const bool held = left ? HasFileDatabase() && !m_strFilePath.empty() : m_bConnected != 0;
+    if (!held || (side != "actual" && side != "online" && side != "offline"))
+        return CQuorvantixCommands::qxcConnectionError;
+    if (left != wasLeft)
+        SetActivePane(left);
+    const int result = work();
+    if (left != wasLeft)
+        SetActivePane(wasLeft);
+    return result;
+}
+
+int Dlg::OnRenameObject()
+{
+    CQuorvantixCommands* request = CQuorvantixCommands::GetInstance();
+    const std::string category = request->m_strCategory, name = request->m_strName, newName = request->m_strValue;
+    return WithSide(request->m_strSide, [&] {
+        if (newName == name)
+            return 0;
+        const int result = RenameEntryNamed(category, name, newName);
+        if (result == 0) {
+            RememberExpandedGroup(category);
+            RefreshDatabaseTree(m_bFilePaneActive != 0);
+            AutoSave(true);
+        }
+        return result;
+    });
+}
+
+int Dlg::OnCopyObject()
+{
+    CQuorvantixCommands* request = CQuorvantixCommands::GetInstance();
+    const std::string category = request->m_strCategory, name = request->m_strName;
+    const bool overwrite = request->m_bFlag0 != 0;
+    const bool wasLeft = m_bFilePaneActive != 0;
+    const bool sourceLeft = request->m_strSide == "actual" ? wasLeft : request->m_strSide == "offline";
+    if (!HasFileDatabase() || m_strFilePath.empty() || !m_bConnected || !m_DbObject.GetDispatch())
+        return CQuorvantixCommands::qxcConnectionError;
+    qx::shell::CActiveDatabaseControl& source = GetDatabaseControl(sourceLeft);
+    qx::shell::CActiveDatabaseControl& target = GetDatabaseControl(!sourceLeft);
+    const auto holds = [&](qx::shell::CActiveDatabaseControl& control) {
+        try {
+            return control.GetEntryW(category, name, m_DbObject);
+        } catch (const qx::DispatchException&) {
+            return false;
+        }
+    };
+    if (!holds(source))
+        return NotFoundCode(category);
+    if (!overwrite && holds(target))
+        return CQuorvantixCommands::qxcDBObjectAlreadyExists;
+    // No question is asked: the object itself is overwritten as told, what it needs and the
+    // other side already holds stays as it is there. The presets go back on every way out.
+    struct PresetReset {
+        std::array<int, 5>& answers;
+        ~PresetReset() { answers.fill(-1); }
+    } reset{m_nTransferAnswer};
+    m_nTransferAnswer.fill(CQuorvantixFileTransferDialog::kSkip);
+    if (const int own = PresetAnswerIndex(category); own >= 0)
+        m_nTransferAnswer[static_cast<std::size_t>(own)] =
+            overwrite ? CQuorvantixFileTransferDialog::kOverwrite : CQuorvantixFileTransferDialog::kSkip;
+    ResetTransferFlags();
+    m_strHandledEntries.clear();
+    m_uncheckedCategories.clear();
+    m_uncheckedNames.clear();
+    // The copy runs with the source pane active, as the transfer button's does.
+    if (sourceLeft != wasLeft)
+        SetActivePane(sourceLeft);
+    m_bCopyToOtherPane = 1;
+    std::string newName;
+    CopyEntryWithDependencies(category, name, source, target, true, true, newName);
+    m_bCopyToOtherPane = 0;
+    m_strHandledEntries.clear();
+    m_uncheckedCategories.clear();
+    m_uncheckedNames.clear();
+    const bool copied = holds(target);
+    RememberExpandedGroup(category);
+    RefreshDatabaseTree(!sourceLeft);
+    if (sourceLeft != wasLeft)
+        SetActivePane(wasLeft);
+    if (!copied)
+        return CQuorvantixCommands::qxcUndefinedError;
+    qx::MarkAllDirtyFlags(sourceLeft && category == "Job" ? 6 : 2);
+    AutoSave(true);
+    return 0;
+}
+
+int Dlg::OnGetObjectDependency()
+{
+    CQuorvantixCommands* request = CQuorvantixCommands::GetInstance();
+    const std::string category = request->m_strCategory, name = request->m_strName;
+    return WithSide(request->m_strSide, [&] {
+        if (!m_pActiveDatabaseControl || !m_DbObject.GetDispatch())
+            return static_cast<int>(CQuorvantixCommands::qxcUndefinedError);
+        try {
+            if (!m_pActiveDatabaseControl->GetEntryW(category, name, m_DbObject))
+                return NotFoundCode(category);
+            qx::shell::CActiveList list(qx::dbclient::ListDriver::kProgId);
+            if (!list.IsValid())
+                return static_cast<int>(CQuorvantixCommands::qxcUndefinedError);
+            m_pActiveDatabaseControl->GetObjectsDependOnW(category, name, list);
+            // The first entry of the list is the object itself.
+            std::vector<std::string> names;
+            bool ownSkipped = false;
+            for (bool more = list.StepFirst(); more; more = list.Next()) {
+                std::string entry;
+                list.GetPropertyW("name", entry);
+                if (entry.empty())
+                    continue;
+                if (!std::exchange(ownSkipped, true))
+                    continue;
+                if (std::find(names.begin(), names.end(), entry) == names.end())
+                    names.push_back(entry);
+            }
+            std::string text = std::to_string(names.size());
+            for (const std::string& entry : names)
+                text += ":" + entry;
+            request->m_strValue = text;
+        } catch (const qx::DispatchException&) {
+            return static_cast<int>(CQuorvantixCommands::qxcUndefinedError);
+        }
+        return 0;
+    });
 }

@@ -3,6 +3,7 @@
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/filemanager/panel/EntryNames.h"
 #include "app/filemanager/panel/TreeTexts.h"
+#include "app/remote/CQuorvantixCommands.h"
 #include "app/shell/CPromptDialog.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
@@ -43,50 +44,80 @@ void Dlg::RenameSelectedEntry()
     if (newName == name)
         return;
     qx::ui::WaitCursor wait;
-    if (category == "Job")
-        category = "Order";
     const unsigned ok = qx::ui::MB_OK;
-    if (category == "Product" && name == CDatabaseClient::GetDefaultConfigName())
+    switch (RenameEntryNamed(category, name, newName)) {
+    case 0:
+        break;
+    case CQuorvantixCommands::qxcCantDeleteDefaultConfiguration:
         return ShowRenameRefusal(11157, name, ok);
-    if (category == "PSet" && name == CDatabaseClient::GetDefaultParameterSetName())
+    case CQuorvantixCommands::qxcCantDeleteDefaultParameterSetError:
         return ShowRenameRefusal(11159, name, ok);
-    if (category == "Font" && name == CDatabaseClient::GetDefaultFontName())
+    case CQuorvantixCommands::qxcCantDeleteDefaultFontError:
         return ShowRenameRefusal(11155, name, ok);
+    case CQuorvantixCommands::qxcCantDeleteActualTemplate:
+        return void(UniMessageBoxId(11363, ok | qx::ui::MB_ICONEXCLAMATION));
+    case CQuorvantixCommands::qxcInvalidName:
+        return void(UniMessageBoxId(11360, ok | qx::ui::MB_ICONEXCLAMATION | qx::ui::MB_SYSTEMMODAL));
+    case CQuorvantixCommands::qxcTemplateInUseError:
+    case CQuorvantixCommands::qxcFontInUse:
+    case CQuorvantixCommands::qxcLogoInUse:
+    case CQuorvantixCommands::qxcParameterSetInUseError:
+    case CQuorvantixCommands::qxcConfigurationInUse:
+        return void(UniMessageBoxId(11364, ok));
+    case CQuorvantixCommands::qxcObjectExistsError:
+        return ShowRenameRefusal(11356, newName, ok);
+    default:
+        return void(UniMessageBoxId(11359, ok));
+    }
+    std::string text = newName;
+    if (category == "Font")
+        text += " (" + std::to_string(std::atoi(count.c_str())) + ")";
+    m_pActiveTree->SetSelectedItemText(text);
+    AutoSave(true);
+}
+
+int Dlg::RenameEntryNamed(const std::string& treeCategory, const std::string& name, const std::string& newName)
+{
+    using Codes = CQuorvantixCommands;
+    const std::string category = treeCategory == "Job" ? "Order" : treeCategory;
+    if (category == "Product" && CDatabaseClient::IsChosenDefault("Product", name))
+        return Codes::qxcCantDeleteDefaultConfiguration;
+    if (category == "PSet" && CDatabaseClient::IsChosenDefault("PSet", name))
+        return Codes::qxcCantDeleteDefaultParameterSetError;
+    if (category == "Font" && CDatabaseClient::IsChosenDefault("Font", name))
+        return Codes::qxcCantDeleteDefaultFontError;
     if (category == "Order" && !m_bFilePaneActive) {
         std::string actual;
         try {
             m_LaserControl.GetPropertyW("ActualJob", actual);
         } catch (const qx::DispatchException&) {
         }
-        if (actual == name) {
-            UniMessageBoxId(11363, ok | qx::ui::MB_ICONEXCLAMATION);
-            return;
-        }
+        if (actual == name)
+            return Codes::qxcCantDeleteActualTemplate;
     }
-    if (!qx::filemanager::IsAllowedEntryName(newName)) {
-        UniMessageBoxId(11360, ok | qx::ui::MB_ICONEXCLAMATION | qx::ui::MB_SYSTEMMODAL);
-        return;
-    }
+    if (!qx::filemanager::IsAllowedEntryName(newName))
+        return Codes::qxcInvalidName;
     CDatabaseClient* client = CDatabaseClient::GetInstance();
     if (!client)
-        return;
+        return Codes::qxcUndefinedError;
     int result = CDatabaseClient::kRenameFailed;
     try {
         result = client->RenameEntry(category, name, newName);
     } catch (const qx::DispatchException&) {
     }
+    CPerDatabase* local = client->GetDatabase();
     if (result == CDatabaseClient::kRenameShared)
-        return void(UniMessageBoxId(11364, ok));
+        return InUseCode(treeCategory);
     if (result == CDatabaseClient::kRenameBadName)
-        return ShowRenameRefusal(11356, newName, ok);
+        return local && local->GetEntry(category.c_str(), name.c_str()) ? Codes::qxcObjectExistsError
+                                                                         : NotFoundCode(treeCategory);
     if (result != CDatabaseClient::kRenameDone)
-        return void(UniMessageBoxId(11359, ok));
+        return Codes::qxcUndefinedError;
 
     if (client->GetActualJobName() == name) {
         client->SetActualJobName(newName);
         qx::MarkAllDirtyFlags(128);
     }
-    CPerDatabase* local = client->GetDatabase();
     if (m_bFilePaneActive && (category == "Font" || category == "Logo") && local) {
         if (PPersistent* renamed = local->GetEntry(category.c_str(), newName.c_str())) {
             WriteOfflineObjectFile(*renamed, category, newName);
@@ -107,11 +138,37 @@ void Dlg::RenameSelectedEntry()
             }
         }
     }
-    std::string text = newName;
+    return 0;
+}
+
+int Dlg::NotFoundCode(const std::string& category)
+{
+    using Codes = CQuorvantixCommands;
+    if (category == "Job" || category == "Order" || category == "Template")
+        return Codes::qxcTemplateNotFound;
+    if (category == "Logo")
+        return Codes::qxcLogoNotFound;
     if (category == "Font")
-        text += " (" + std::to_string(std::atoi(count.c_str())) + ")";
-    m_pActiveTree->SetSelectedItemText(text);
-    AutoSave(true);
+        return Codes::qxcFontNotFound;
+    if (category == "PSet")
+        return Codes::qxcParameterSetNotFound;
+    if (category == "Product")
+        return Codes::qxcConfigurationNotFound;
+    return Codes::qxcObjectNotFoundError;
+}
+
+int Dlg::InUseCode(const std::string& category)
+{
+    using Codes = CQuorvantixCommands;
+    if (category == "Font")
+        return Codes::qxcFontInUse;
+    if (category == "Logo")
+        return Codes::qxcLogoInUse;
+    if (category == "PSet")
+        return Codes::qxcParameterSetInUseError;
+    if (category == "Product")
+        return Codes::qxcConfigurationInUse;
+    return Codes::qxcTemplateInUseError;
 }
 
 void Dlg::DuplicateSelectedEntries()

@@ -152,13 +152,13 @@ MatrixBar::CGraphMatrixPP(IMatrixBarHost& host, QWidget* parent) : CUnicodeDialo
         picture->onClick = [this, i] { OnReferencePoint(i); };
     }
     Item<CMatrixPicture>(IDC_KEEP_PICTURE)->SetBitmap(qx::matrixui::kBitmapLockOpen);
-    for (const auto& [id, bitmap, positive] : {std::tuple{IDC_TURN_LEFT, qx::matrixui::kBitmapTurnLeft, true},
-                                               std::tuple{IDC_TURN_RIGHT, qx::matrixui::kBitmapTurnRight, false}}) {
+    // The quarter turns are commands (OnCommand).
+    for (const auto& [id, bitmap] : {std::pair{IDC_TURN_LEFT, qx::matrixui::kBitmapTurnLeft},
+                                     std::pair{IDC_TURN_RIGHT, qx::matrixui::kBitmapTurnRight}}) {
         auto* button = Item<QPushButton>(id);
         button->setIcon(QPixmap::fromImage(qx::appui::LoadBitmapResource(bitmap)));
         button->setCursor(Qt::ArrowCursor);
         button->setFocusPolicy(Qt::NoFocus);
-        connect(button, &QPushButton::clicked, this, [this, positive = positive] { OnQuarterTurn(positive); });
     }
     auto* keep = Item<QCheckBox>(IDC_KEEP_ASPECT);
     keep->setCursor(Qt::ArrowCursor);
@@ -182,6 +182,20 @@ void MatrixBar::RefreshIfActive()
     CGraphMatrixPP* bar = ActiveBar();
     if (bar != nullptr && bar->m_host.GetActivePage() == kPageNumber)
         bar->ShowValues();
+}
+
+bool MatrixBar::OnCommand(int id)
+{
+    switch (id) {
+    case IDC_TURN_LEFT:
+        OnQuarterTurn(true);
+        return true;
+    case IDC_TURN_RIGHT:
+        OnQuarterTurn(false);
+        return true;
+    default:
+        return CUnicodeDialog::OnCommand(id);
+    }
 }
 
 bool MatrixBar::OnInitDialog()

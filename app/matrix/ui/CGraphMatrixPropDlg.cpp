@@ -10,6 +10,7 @@
 #include "app/matrix/ui/CGraphMatrixGroupPage.h"
 #include "app/matrix/ui/CGraphMatrixIntrlvPage.h"
 #include "app/ui/controls/ControlText.h"
+#include "platform/sys/Faults.h"
 
 using qx::appui::DialogItem;
 using qx::appui::MakeControl;
@@ -52,6 +53,8 @@ PropDlg::CGraphMatrixPropDlg(QWidget* parent) : CUnicodeDialog(kDlgTemplate, par
     m_Pages[kFrame] = new CGraphMatrixFramePage(this);
     m_Pages[kInterleave] = new CGraphMatrixIntrlvPage(this);
     m_Pages[kGroups] = new CGraphMatrixGroupPage(this);
+    if (!MarkingOrderFactory())
+        qx::platform::ReportUnfilledSeam("CGraphMatrixPropDlg::SetMarkingOrderPageFactory");
     IMatrixTabPage* order = MarkingOrderFactory() ? MarkingOrderFactory()(this) : nullptr;
     m_Pages[kMarkingOrder] = order != nullptr ? order : new CEmptyMatrixPage(this);
     for (std::size_t i = 0; i < m_Pages.size(); ++i) {

@@ -1,4 +1,5 @@
 #include "app/remote/executor/CQuorvantixUICommands.h"
+#include "app/remote/executor/XmlCommandRunner.h"
 
 #include <QObject>
 #include <QWidget>
@@ -77,6 +78,8 @@ void CQuorvantixUICommands::Attach(CQuorvantixUIDlg* mainWindow)
     m_pOperationPanel = RegisterPanel(mainWindow->GetOperatorPanel(), true);
     m_pConfigPanel = RegisterPanel(mainWindow->GetConfigPanel(), false);
     m_MainWindowGone = QObject::connect(mainWindow, &QObject::destroyed, [this] { Detach(); });
+    // The main window runs the XML command documents (message 1328) through the processor.
+    ShellServices::Instance().runXmlCommands = [](std::string& document) { return XmlCommandRunner().Run(document); };
 }
 
 void CQuorvantixUICommands::Detach()
@@ -91,6 +94,7 @@ void CQuorvantixUICommands::Detach()
     }
     m_pMainDlg = 0;
     m_pMainWindow = nullptr;
+    ShellServices::Instance().runXmlCommands = nullptr;
 }
 
 // --- thread model -----------------------------------------------------------------------------------

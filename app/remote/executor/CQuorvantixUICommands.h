@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/remote/RemoteSettings.h"
@@ -94,6 +96,14 @@ public:
                        const std::string& path) override;
     int ImportTemplate(const std::string& name, int replace, int option1, int option2, int option3, int option4,
                        const std::string& path) override;
+    int RenameObject(const std::string& side, const std::string& category, const std::string& oldName,
+                     const std::string& newName) override;
+    int CopyObject(const std::string& side, const std::string& category, const std::string& name,
+                   int overwrite) override;
+    int GetObjectDependency(const std::string& side, const std::string& category, const std::string& name,
+                            std::string& text) override;
+    int GetTemplateList(const std::string& name, std::string& text) override;
+    int SetTemplateList(const std::string& name, const std::string& entries) override;
 
     // --- file imports (CQuorvantixUICommandsImports.cpp) ------------------------------------
     int ImportAi(const std::string& name, const std::string& options, const std::string& path, int density) override;
@@ -105,6 +115,7 @@ public:
     int ImportTTF(const std::string& name, const std::string& path, std::string& style,
                   std::string& glyphSet) override;
     int ImportTrace(const std::string& name, const std::string& options, const std::string& path) override;
+    int ImportSVG(const std::string& name, const std::string& path) override;
     // Sets the density element of "ImportParameter.xml" in the folder (see the .cpp);
     // false when the file is missing, lacks the tags or cannot be replaced.
     static bool WriteImportParameter(const std::string& directory, int density);
@@ -141,6 +152,16 @@ public:
     int SetLayerLocked(const std::string& job, const std::string& layer, bool locked) override;
     int SetLayerPrint(const std::string& job, const std::string& layer, bool print) override;
     int SetIndexLevelForLayer(const std::string& job, const std::string& layer, int level) override;
+    int CreateLayer(const std::string& job, const std::string& layer) override;
+    int DeleteLayer(const std::string& job, const std::string& layer) override;
+    int RenameLayer(const std::string& job, const std::string& layer, const std::string& newName) override;
+    int GetLayerAttributes(const std::string& job, const std::string& layer, std::string& text) override;
+    int SetLayerAttributes(const std::string& job, const std::string& layer, const std::string& pairs) override;
+    int GetNumberOfLayers(const std::string& job, std::string& text) override;
+    int GetLayerByVisibleSequence(const std::string& job, int place, std::string& name) override;
+    int GetLayerScriptCode(const std::string& job, const std::string& layer, int script, std::string& text) override;
+    int SetLayerScriptCode(const std::string& job, const std::string& layer, int script,
+                           const std::string& text) override;
     int SetMarkableMatrixCells(const std::string& side, const std::string& job, const std::string& flags) override;
     int GetMarkingTimeCalc(std::string& text) override;
     int GetGraphics(const std::string& side, const std::string& job, std::string& svg, int left, int top, int width,
@@ -204,6 +225,11 @@ protected:
     // The converter run of a trace (RunImportConverterScript): outName below the temporary
     // folder; 0 and path replaced by the output on success.
     virtual int RunTraceConverter(std::string& path, const std::string& outName, const std::string& options);
+    // Stores the SVG drawing as a logo, placed as the file gives it: 0, or the importer's text
+    // number of what went wrong.
+    virtual int StoreSvgLogo(const std::string& name, const std::string& path);
+    // Stores a job map (select code and job pairs) in the selected database.
+    virtual bool StoreJobMap(const std::string& name, const std::vector<std::pair<int, std::string>>& entries);
     // The database client's actual job.
     virtual void SetActualJobName(const std::string& name);
     // The operator panel's actual job (the controller's database is selected).

@@ -3,14 +3,19 @@
 // operator panel asked by message, and the refreshes that follow a change.
 #include "app/remote/executor/CQuorvantixUICommands.h"
 
+#include <charconv>
+
 #include "app/filemanager/import/CFileImporter.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/screen/DeviceColours.h"
 #include "app/shell/CLaserStatus.h"
+#include "app/shell/COperationJoblistDlg.h"
 #include "app/shell/CQuorvantixUIDlg.h"
 #include "app/shell/ShellMessages.h"
 #include "app/shell/ShellPanels.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
+#include "core/orders/COrder.h"
+#include "core/orders/COrderMap.h"
 #include "core/orders/POrder.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/templatetext/CTemplate.h"
@@ -42,8 +47,10 @@ CTemplate* FindTemplate(CPerDatabase& database, const POrder& job)
 
 bool CQuorvantixUICommands::IsFileDatabase()
 {
+    // The selected database is a file: one is open, and its pane is the selected side (the
+    // client's online flag follows the pane).
     IFilePanel* panel = GetMainWindowDlg() ? GetMainWindowDlg()->GetFilePanel() : nullptr;
-    return panel ? panel->GetLayoutFlag() : !IsDatabaseOnline();
+    return (!panel || panel->GetLayoutFlag()) && !IsDatabaseOnline();
 }
 
 std::string CQuorvantixUICommands::GetDatabaseDisplayName()
@@ -87,6 +94,17 @@ bool CQuorvantixUICommands::StoreLogo(const std::string& name, const std::string
     if (RunTraceConverter(converted, outName, options) != 0)
         return false;
     return importer.StoreLogo(name, converted);
+}
+
+int CQuorvantixUICommands::StoreSvgLogo(const std::string& name, const std::string& path)
+{
+    CQuorvantixFileDialog* panel = FileManagerPanel(GetMainWindowDlg());
+    if (!panel)
+        return -1;
+    // Where the file puts it: a remote import asks nothing.
+    int error = 0;
+    const int result = CFileImporter(*panel).ImportSvgAsLogo(path, name, error, false);
+    return result != 0 ? (error != 0 ? error : result) : 0;
 }
 
 bool CQuorvantixUICommands::StoreScaledBitmap(const std::string& name, const std::string& path, int intensity,
@@ -378,11 +396,13 @@ int CQuorvantixUICommands::DeleteDbObject(const std::string& category, const std
         CPerDatabase* database = GetDatabase();
         if (!database)
             return static_cast<int>(qxcConnectionError);
-        if (category == "Font" && name == CDatabaseClient::GetDefaultFontName())
+        // Only a default someone chose is spared: the first object that stands in for a
+        // missing one is deleted as any other (or refused while in use).
+        if (category == "Font" && CDatabaseClient::IsChosenDefault("Font", name))
             return static_cast<int>(qxcCantDeleteDefaultFontError);
-        if (category == "PSet" && name == CDatabaseClient::GetDefaultParameterSetName())
+        if (category == "PSet" && CDatabaseClient::IsChosenDefault("PSet", name))
             return static_cast<int>(qxcCantDeleteDefaultParameterSetError);
-        if (category == "Product" && name == CDatabaseClient::GetDefaultConfigName())
+        if (category == "Product" && CDatabaseClient::IsChosenDefault("Product", name))
             return static_cast<int>(qxcCantDeleteDefaultConfiguration);
         if (!database->GetEntry(category.c_str(), name.c_str())) {
             if (category == "Font")
@@ -451,6 +471,148 @@ int CQuorvantixUICommands::ImportTemplate(const std::string& name, int replace, 
         if (*result != 0)
             return ToInt(*result);
         SendTo(m_pMainDlg, WM_QX_REFRESH_ACTIVE_PANEL);
+        return static_cast<int>(qxcOk);
+    });
+}
+
+// --- objects renamed, copied and who uses them; job lists -------------------------------------------
+
+int CQuorvantixUICommands::RenameObject(const std::string& side, const std::string& category,
+                                        const std::string& oldName, const std::string& newName)
+{
+    return HandOver([&] {
+        if (side == "online")
+            if (const int connected = CheckConnected(); connected != qxcOk)
+                return connected;
+        m_strSide = side;
+        m_strCategory = category;
+        m_strName = oldName;
+        m_strValue = newName;
+        const auto result = SendTo(m_pFilePanel, WM_QX_RENAME_OBJECT);
+        if (!result)
+            return static_cast<int>(qxcUndefinedError);
+        if (*result != 0)
+            return ToInt(*result);
+        SendTo(m_pOperationPanel, WM_QX_REFRESH_JOB_VIEW);
+        SendTo(m_pMainDlg, WM_QX_REFRESH_ACTIVE_PANEL);
+        return static_cast<int>(qxcOk);
+    });
+}
+
+int CQuorvantixUICommands::CopyObject(const std::string& side, const std::string& category, const std::string& name,
+                                      int overwrite)
+{
+    return HandOver([&] {
+        // Both sides take part.
+        if (const int connected = CheckConnected(); connected != qxcOk)
+            return connected;
+        m_strSide = side;
+        m_strCategory = category;
+        m_strName = name;
+        m_bFlag0 = overwrite ? 1 : 0;
+        const auto result = SendTo(m_pFilePanel, WM_QX_COPY_OBJECT);
+        if (!result)
+            return static_cast<int>(qxcUndefinedError);
+        if (*result != 0)
+            return ToInt(*result);
+        SendTo(m_pOperationPanel, WM_QX_REFRESH_JOB_VIEW);
+        SendTo(m_pMainDlg, WM_QX_REFRESH_ACTIVE_PANEL);
+        return static_cast<int>(qxcOk);
+    });
+}
+
+int CQuorvantixUICommands::GetObjectDependency(const std::string& side, const std::string& category,
+                                               const std::string& name, std::string& text)
+{
+    return HandOver([&] {
+        if (side == "online")
+            if (const int connected = CheckConnected(); connected != qxcOk)
+                return connected;
+        m_strSide = side;
+        m_strCategory = category;
+        m_strName = name;
+        m_strValue.clear();
+        const auto result = SendTo(m_pFilePanel, WM_QX_GET_OBJECT_DEPENDENCY);
+        if (!result)
+            return static_cast<int>(qxcUndefinedError);
+        if (*result != 0)
+            return ToInt(*result);
+        text = m_strValue;
+        return static_cast<int>(qxcOk);
+    });
+}
+
+bool CQuorvantixUICommands::StoreJobMap(const std::string& name, const std::vector<std::pair<int, std::string>>& entries)
+{
+    return COperationJoblistDlg::StoreJobMap(name, entries);
+}
+
+int CQuorvantixUICommands::GetTemplateList(const std::string& name, std::string& text)
+{
+    return HandOver([&] {
+        CPerDatabase* database = GetDatabase();
+        if (!database)
+            return static_cast<int>(qxcConnectionError);
+        PPersistent* entry = database->GetEntry("Order", name.c_str());
+        if (!entry)
+            return static_cast<int>(qxcTemplateNotFound);
+        const auto* list = dynamic_cast<const COrderMap*>(entry);
+        if (!list)
+            return static_cast<int>(qxcTypeError);
+        const std::vector<std::int32_t> codes = list->GetIndexList();
+        text = std::to_string(codes.size());
+        for (const std::int32_t code : codes) {
+            const char* job = list->GetJobName(code);
+            text += ":" + std::to_string(code) + ":" + (job ? job : "");
+        }
+        return static_cast<int>(qxcOk);
+    });
+}
+
+int CQuorvantixUICommands::SetTemplateList(const std::string& name, const std::string& entries)
+{
+    // "code:job:code:job...": codes 0..255 (what a job list prepares), each once; every job a
+    // plain job of the database.
+    std::vector<std::pair<int, std::string>> pairs;
+    std::string_view rest = entries;
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        if (colon == std::string_view::npos)
+            return qxcCommandError;
+        const std::string_view codeText = rest.substr(0, colon);
+        rest.remove_prefix(colon + 1);
+        const std::size_t end = rest.find(':');
+        const std::string job(rest.substr(0, end));
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        int code = -1;
+        const auto [last, ec] = std::from_chars(codeText.data(), codeText.data() + codeText.size(), code);
+        if (ec != std::errc() || last != codeText.data() + codeText.size() || code < 0 ||
+            code > COrderMap::kMaxPreparedIndex)
+            return qxcWrongValue;
+        if (job.empty())
+            return qxcCommandError;
+        for (const auto& [other, ignored] : pairs)
+            if (other == code)
+                return qxcWrongValue;
+        pairs.emplace_back(code, job);
+    }
+    if (pairs.empty())
+        return qxcCommandError;
+    return HandOver([&] {
+        CPerDatabase* database = GetDatabase();
+        if (!database)
+            return static_cast<int>(qxcConnectionError);
+        // A plain job keeps its name: a list does not replace it.
+        PPersistent* existing = database->GetEntry("Order", name.c_str());
+        if (existing && !dynamic_cast<COrderMap*>(existing))
+            return static_cast<int>(qxcTemplateAlreadyExists);
+        for (const auto& [code, job] : pairs)
+            if (!dynamic_cast<COrder*>(database->GetEntry("Order", job.c_str())))
+                return static_cast<int>(qxcTemplateNotFound);
+        if (!StoreJobMap(name, pairs))
+            return static_cast<int>(qxcConnectionError);
+        SendTo(m_pFilePanel, WM_QX_REFRESH_FILE_LISTS);
+        SendTo(m_pOperationPanel, WM_QX_REFRESH_JOB_VIEW);
         return static_cast<int>(qxcOk);
     });
 }

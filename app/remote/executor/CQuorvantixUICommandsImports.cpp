@@ -221,6 +221,22 @@ int CQuorvantixUICommands::ImportLogoFile(const std::string& name, const std::st
     });
 }
 
+int CQuorvantixUICommands::ImportSVG(const std::string& name, const std::string& path)
+{
+    return HandOver([&] {
+        // A file that is no SVG drawing, or one of which nothing was read, is refused and
+        // stores nothing; without the file manager nothing can be stored.
+        const int result = StoreSvgLogo(name, path);
+        if (result < 0)
+            return static_cast<int>(qxcConnectionError);
+        if (result != 0)
+            return static_cast<int>(qxcImportError);
+        SendTo(m_pFilePanel, WM_QX_REFRESH_FILE_LISTS);
+        SendTo(m_pMainDlg, WM_QX_REFRESH_ACTIVE_PANEL);
+        return static_cast<int>(qxcOk);
+    });
+}
+
 int CQuorvantixUICommands::ImportBmp(const std::string& name, const std::string& path, const std::string& intensity,
                                      const std::string& mode)
 {

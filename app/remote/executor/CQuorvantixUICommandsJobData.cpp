@@ -288,6 +288,90 @@ int CQuorvantixUICommands::SetLayerPrint(const std::string& job, const std::stri
     return SendLayerChange(WM_QX_SET_LAYER_PRINT, job, layer, [&] { m_bLayerPrint = print ? 1 : 0; });
 }
 
+int CQuorvantixUICommands::CreateLayer(const std::string& job, const std::string& layer)
+{
+    return SendLayerChange(WM_QX_CREATE_LAYER, job, layer, [] {});
+}
+
+int CQuorvantixUICommands::DeleteLayer(const std::string& job, const std::string& layer)
+{
+    return SendLayerChange(WM_QX_DELETE_LAYER, job, layer, [] {});
+}
+
+int CQuorvantixUICommands::RenameLayer(const std::string& job, const std::string& layer, const std::string& newName)
+{
+    return SendLayerChange(WM_QX_RENAME_LAYER, job, layer, [&] { m_strValue = newName; });
+}
+
+int CQuorvantixUICommands::SetLayerAttributes(const std::string& job, const std::string& layer,
+                                              const std::string& pairs)
+{
+    return SendLayerChange(WM_QX_SET_LAYER_ATTRIBUTES, job, layer, [&] { m_strValue = pairs; });
+}
+
+int CQuorvantixUICommands::SetLayerScriptCode(const std::string& job, const std::string& layer, int script,
+                                              const std::string& text)
+{
+    return SendLayerChange(WM_QX_SET_LAYER_SCRIPT, job, layer, [&] {
+        m_nLayerValue = script;
+        m_strValue = text;
+    });
+}
+
+int CQuorvantixUICommands::GetLayerAttributes(const std::string& job, const std::string& layer, std::string& text)
+{
+    return HandOver([&] {
+        if (const int rc = CheckJob(job); rc != qxcOk)
+            return rc;
+        m_strOrderName = job;
+        m_strLayerName = layer;
+        m_strLayers.clear();
+        const int result = ResultOf(SendTo(m_pLayoutPanel, WM_QX_GET_LAYER_ATTRIBUTES));
+        text = m_strLayers;
+        return result;
+    });
+}
+
+int CQuorvantixUICommands::GetNumberOfLayers(const std::string& job, std::string& text)
+{
+    // The count the layer names begin with.
+    std::string names;
+    const int result = GetLayerNames(job, names);
+    if (result == qxcOk)
+        text = names.substr(0, names.find(':'));
+    return result;
+}
+
+int CQuorvantixUICommands::GetLayerByVisibleSequence(const std::string& job, int place, std::string& name)
+{
+    return HandOver([&] {
+        if (const int rc = CheckJob(job); rc != qxcOk)
+            return rc;
+        m_strOrderName = job;
+        m_nLayerValue = place;
+        m_strLayerName.clear();
+        const int result = ResultOf(SendTo(m_pLayoutPanel, WM_QX_GET_LAYER_BY_VSEQ));
+        name = m_strLayerName;
+        return result;
+    });
+}
+
+int CQuorvantixUICommands::GetLayerScriptCode(const std::string& job, const std::string& layer, int script,
+                                              std::string& text)
+{
+    return HandOver([&] {
+        if (const int rc = CheckJob(job); rc != qxcOk)
+            return rc;
+        m_strOrderName = job;
+        m_strLayerName = layer;
+        m_nLayerValue = script;
+        m_strValue.clear();
+        const int result = ResultOf(SendTo(m_pLayoutPanel, WM_QX_GET_LAYER_SCRIPT));
+        text = m_strValue;
+        return result;
+    });
+}
+
 // --- template adjustment ------------------------------------------------------------------------------
 
 int CQuorvantixUICommands::SetTemplateAdjust(const std::string& job, int x, int y, int rotation)

@@ -127,7 +127,17 @@ void CUnicodeDialog::SetEditorLock(bool on)
 {
     m_bLockEditor = on;
     if (isActiveWindow())
-        LockLayoutEditor(on);
+        LockEditorFromHere(on);
+}
+
+void CUnicodeDialog::LockEditorFromHere(bool lock)
+{
+    LockLayoutEditor(lock);
+    // The lock disables the editor's tool windows. Qt passes a window's disabled state on to
+    // the windows made with it as parent (the old system did not): a dialog opened from a
+    // tool window takes its own input back.
+    if (lock && isWindow() && isVisible() && !isEnabled() && !testAttribute(Qt::WA_ForceDisabled))
+        setEnabled(true);
 }
 
 void CUnicodeDialog::DrawUnicodeCaption()
@@ -189,7 +199,7 @@ void CUnicodeDialog::OnNcActivate(bool)
 void CUnicodeDialog::OnShowWindow(bool show)
 {
     if (m_bLockEditor)
-        LockLayoutEditor(show);
+        LockEditorFromHere(show);
 }
 
 void CUnicodeDialog::paintEvent(QPaintEvent* event)

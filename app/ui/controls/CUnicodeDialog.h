@@ -86,6 +86,8 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    // Locks or unlocks the layout editor while this dialog shows.
+    void LockEditorFromHere(bool lock);
     void ApplyColors();
 
     bool m_bUnicodeInput = false;

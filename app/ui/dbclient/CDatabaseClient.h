@@ -368,8 +368,13 @@ public:
     // the category holds no entry.
     static bool SetDefault(std::string_view category, const std::string& name, bool store);
     // Stores the four defaults as the "Defaults" text entries "Font", "PSet", "Product" and
-    // "Head" (CreateTextEntry); false without the client.
+    // "Head" (CreateTextEntry); false without the client. A default that only stands in
+    // for a missing one (SetDefault took the category's first name) is stored as the name it
+    // stands in for: the database never names a default nobody chose.
     static bool StoreDefaults();
+    // Whether the name is the category's default (categories as SetDefault's) as chosen:
+    // named by the defaults file, the database or the user, not a stand-in for a missing one.
+    static bool IsChosenDefault(std::string_view category, const std::string& name);
     // Re-reads the four defaults from the local "Defaults" entries "Font", "PSet", "Product"
     // and "Head" (SetDefault); with store the four are then stored once, when an entry does
     // not already name its default. False without the client.

@@ -18,6 +18,14 @@ struct DefaultNames {
     std::string head;
     std::string parameterSet;
     std::string font;
+    // The names a default stands in for: the first object of its category, taken because
+    // the database lacks the named one. A stand-in is used but never stored, and it is not
+    // the default a deletion must spare (nobody chose it).
+    struct StandIn {
+        std::string name;     // the stand-in (the default while it is one)
+        std::string forName;  // the missing name it stands in for
+    };
+    StandIn configStandIn, headStandIn, parameterSetStandIn, fontStandIn;
 };
 
 // Process-wide, empty until read or set.
@@ -25,6 +33,31 @@ DefaultNames& Defaults()
 {
     static DefaultNames names;
     return names;
+}
+
+// The stand-in record of a default name.
+DefaultNames::StandIn& StandInOf(std::string DefaultNames::*name)
+{
+    DefaultNames& names = Defaults();
+    if (name == &DefaultNames::config)
+        return names.configStandIn;
+    if (name == &DefaultNames::head)
+        return names.headStandIn;
+    if (name == &DefaultNames::parameterSet)
+        return names.parameterSetStandIn;
+    return names.fontStandIn;
+}
+
+bool IsStandIn(std::string DefaultNames::*name)
+{
+    const DefaultNames::StandIn& standIn = StandInOf(name);
+    return !standIn.name.empty() && standIn.name == Defaults().*name;
+}
+
+// What a default is stored as: for a stand-in, the name it stands in for.
+const std::string& StoredName(std::string DefaultNames::*name)
+{
+    return IsStandIn(name) ? StandInOf(name).forName : Defaults().*name;
 }
 
 struct FileKey {
@@ -132,6 +165,7 @@ bool CDatabaseClient::LoadDefaults(const std::string& path)
     for (const FileKey& row : kFileKeys) {
         std::string value;
         Defaults().*row.name = ReadDefaultsValue(path, row.key, value) ? value : std::string(row.fallback);
+        StandInOf(row.name) = {};
     }
     return true;
 }
@@ -148,15 +182,19 @@ bool CDatabaseClient::SetDefault(std::string_view category, const std::string& n
     if (!row)
         return false;
     std::string& current = Defaults().*row->name;
-    const std::string wanted = name.empty() && !current.empty() ? current : name;
+    // An empty name keeps the default; for a stand-in, the name it stands in for.
+    const std::string kept = IsStandIn(row->name) ? StandInOf(row->name).forName : current;
+    const std::string wanted = name.empty() && !current.empty() ? kept : name;
     const CDbMap* map = client->m_pDatabase->GetCategory(row->lookedUp);
     if (map && !wanted.empty() && map->Lookup(wanted)) {
         current = wanted;
+        StandInOf(row->name) = {};
     } else {
         const char* first = map ? map->GetFirstName() : nullptr;
         if (!first)
             return false;
         current = first;
+        StandInOf(row->name) = {current, wanted};
     }
     if (store)
         StoreDefaults();
@@ -169,8 +207,18 @@ bool CDatabaseClient::StoreDefaults()
     if (!client)
         return false;
     for (const StoredEntry& row : kStoredEntries)
-        client->CreateTextEntry(kDefaultsCategory, row.entry, Defaults().*row.name);
+        client->CreateTextEntry(kDefaultsCategory, row.entry, StoredName(row.name));
     return true;
+}
+
+bool CDatabaseClient::IsChosenDefault(std::string_view category, const std::string& name)
+{
+    for (const DefaultCategory& row : kCategories)
+        if (row.category == category) {
+            const std::string current = row.name == &DefaultNames::font ? GetDefaultFontName() : Defaults().*row.name;
+            return !name.empty() && name == current && !IsStandIn(row.name);
+        }
+    return false;
 }
 
 bool CDatabaseClient::ReadDefaultNames(bool store)
@@ -188,7 +236,7 @@ bool CDatabaseClient::ReadDefaultNames(bool store)
     bool differs = false;
     for (std::size_t i = 0; i < std::size(kStoredEntries); ++i) {
         SetDefault(kStoredEntries[i].category, texts[i], false);
-        differs = differs || texts[i] != Defaults().*kStoredEntries[i].name;
+        differs = differs || texts[i] != StoredName(kStoredEntries[i].name);
     }
     if (store && differs)
         StoreDefaults();

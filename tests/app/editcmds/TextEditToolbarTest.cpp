@@ -23,6 +23,7 @@
 #include "core/persist/MessageSink.h"
 #include "platform/ui/ModalHost.h"
 #include "tests/app/editor/base/EditorBaseFixtures.h"
+#include "tests/app/ui/dbclient/QuietFileManager.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 namespace {
@@ -76,7 +77,7 @@ public:
     std::vector<bool> finished;
 };
 
-class Files : public qx::IFileManager {
+class Files : public qx::test::QuietFileManager {
 public:
     bool IsFileDatabase() override { return file; }
     bool file = true;

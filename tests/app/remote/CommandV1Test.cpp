@@ -57,13 +57,13 @@ TEST(CommandParse, Table)
     }
 }
 
-TEST(CommandParse, TableHasTheEightyEightNames)
+TEST(CommandParse, TableHasEveryCommandOnce)
 {
     const auto& names = CommandV1::CommandNames();
-    EXPECT_EQ(names.size(), 88u);
-    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 88u);
+    EXPECT_EQ(names.size(), 103u);
+    EXPECT_EQ(std::set<std::string>(names.begin(), names.end()).size(), 103u);
     EXPECT_STREQ(names.front(), "ImportAi");
-    EXPECT_STREQ(names.back(), "SetLayerPrint");
+    EXPECT_STREQ(names.back(), "SetTemplateList");
     EXPECT_FALSE(CommandV1::RegisterHandler("startlaser", nullptr));
     EXPECT_TRUE(CommandV1::RegisterHandler("StartLaser", nullptr));
 }

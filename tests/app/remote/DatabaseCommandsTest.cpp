@@ -105,6 +105,30 @@ public:
     {
         return Note("ImportTrace", {name, options, path});
     }
+    int ImportSVG(const std::string& name, const std::string& path) override { return Note("ImportSVG", {name, path}); }
+    int RenameObject(const std::string& side, const std::string& category, const std::string& oldName,
+                     const std::string& newName) override
+    {
+        return Note("RenameObject", {side, category, oldName, newName});
+    }
+    int CopyObject(const std::string& side, const std::string& category, const std::string& name,
+                   int overwrite) override
+    {
+        return Note("CopyObject", {side, category, name, std::to_string(overwrite)});
+    }
+    int GetObjectDependency(const std::string& side, const std::string& category, const std::string& name,
+                            std::string& out) override
+    {
+        return Text("GetObjectDependency", {side, category, name}, out);
+    }
+    int GetTemplateList(const std::string& name, std::string& out) override
+    {
+        return Text("GetTemplateList", {name}, out);
+    }
+    int SetTemplateList(const std::string& name, const std::string& entries) override
+    {
+        return Note("SetTemplateList", {name, entries});
+    }
 
     std::string Last()
     {
@@ -270,7 +294,25 @@ TEST_F(DatabaseCommands, RequestsReachTheExecutorOrAreRefused)
         {":DeleteLogo:", "2", ""},
         {":ImportDBObject:a/b:parameter:1:<root>/logo.ai:", "60", ""},
         {":ExportDBObject:a/b:parameter:1:<root>/out.xml:", "ACK", "ExportDBObject(a/b|PSet|1|<root>/out.xml)"},
-        {":ExportDBObject:L:logo:1:<root>/out.xml:", "2", ""},
+        {":ExportDBObject:L:logo:1:<root>/out.xml:", "ACK", "ExportDBObject(L|Logo|1|<root>/out.xml)"},
+        {":ExportDBObject:F:font:1:<root>/f.fn:", "ACK", "ExportDBObject(F|Font|1|<root>/f.fn)"},
+        {":ImportDBObject:F:font:1:<root>/logo.ai:", "ACK", "ImportDBObject(F|Font|1|<root>/logo.ai)"},
+        {":ImportDBObject:F:Font:1:<root>/logo.ai:", "2", ""},
+        // The client library's object commands: side, type as GetObjectNames knows it, names.
+        {":RenameObject:offline:parameter:P1:P2:", "ACK", "RenameObject(offline|PSet|P1|P2)"},
+        {":RenameObject:actual:template:T1:a/b:", "60", ""},
+        {":RenameObject:nowhere:template:T1:T2:", "2", ""},
+        {":RenameObject:online:job:T1:T2:", "2", ""},
+        {":CopyObject:online:template:T1:1:", "ACK", "CopyObject(online|Job|T1|1)"},
+        {":CopyObject:online:logo:L:yes:", "2", ""},
+        {":ImportSVG:L1:<root>/logo.ai:", "ACK", "ImportSVG(L1|<root>/logo.ai)"},
+        {":ImportSVG:a/b:<root>/logo.ai:", "60", ""},
+        {":ImportSVG:L1:<outside>/secret.txt:", "17", ""},
+        {":ImportSVG:L1:", "2", ""},
+        {":SetTemplateList:List:0:T1:1:T2:", "ACK", "SetTemplateList(List|0:T1:1:T2)"},
+        {":SetTemplateList:List:", "2", ""},
+        {":SetTemplateList:a/b:0:T1:", "60", ""},
+        {":GetTemplateList:", "2", ""},
         {":ImportDBObject:L:logo:1:<root>/logo.ai:", "ACK", "ImportDBObject(L|Logo|1|<root>/logo.ai)"},
         {":ImportDBObject:T:template:0:<root>/logo.ai:", "ACK", "ImportDBObject(T|Template|0|<root>/logo.ai)"},
         {":ExportDBObject:T:template:0:<root>/existing.ydb:", "17", ""},
@@ -335,6 +377,11 @@ TEST_F(DatabaseCommands, RequestsReachTheExecutorOrAreRefused)
 
 TEST_F(DatabaseCommands, RepliesCarryTheExecutorsTextsAndCodes)
 {
+    executor.text = "2:T1:T2";
+    EXPECT_EQ(Ask(":GetObjectDependency:online:parameter:P1:"), "0000000030:SendObjectDependency:2:T1:T2:");
+    EXPECT_EQ(executor.Last(), "GetObjectDependency(online|PSet|P1)");
+    executor.text = "2:0:T1:7:T2";
+    EXPECT_EQ(Ask(":GetTemplateList:List:"), "0000000030:SendTemplateList:2:0:T1:7:T2:");
     executor.text = "0";
     EXPECT_EQ(Ask(":GetObjectNames:offline:template:"), "0000000019:SendObjectNames:0:");
     executor.text = "online:Standard.ydb";

@@ -115,6 +115,33 @@ public:
         return Record("SetLayerPrint " + Join({t, l, b ? "1" : "0"}));
     }
     int SaveMode(const std::string& m) override { return Record("SaveMode " + m); }
+    int CreateLayer(const std::string& t, const std::string& l) override { return Record("CreateLayer " + Join({t, l})); }
+    int DeleteLayer(const std::string& t, const std::string& l) override { return Record("DeleteLayer " + Join({t, l})); }
+    int RenameLayer(const std::string& t, const std::string& l, const std::string& n) override
+    {
+        return Record("RenameLayer " + Join({t, l, n}));
+    }
+    int GetLayerAttributes(const std::string& t, const std::string& l, std::string& x) override
+    {
+        return Record("GetLayerAttributes " + Join({t, l}), &x);
+    }
+    int SetLayerAttributes(const std::string& t, const std::string& l, const std::string& p) override
+    {
+        return Record("SetLayerAttributes " + Join({t, l, p}));
+    }
+    int GetNumberOfLayers(const std::string& t, std::string& x) override { return Record("GetNumberOfLayers " + t, &x); }
+    int GetLayerByVisibleSequence(const std::string& t, int n, std::string& x) override
+    {
+        return Record("GetLayerByVisibleSequence " + Join({t, std::to_string(n)}), &x);
+    }
+    int GetLayerScriptCode(const std::string& t, const std::string& l, int n, std::string& x) override
+    {
+        return Record("GetLayerScriptCode " + Join({t, l, std::to_string(n)}), &x);
+    }
+    int SetLayerScriptCode(const std::string& t, const std::string& l, int n, const std::string& x) override
+    {
+        return Record("SetLayerScriptCode " + Join({t, l, std::to_string(n), x}));
+    }
     int SetDate(const std::string& v, const std::string& u, const std::string& a) override
     {
         return Record("SetDate " + Join({v, u, a}));
@@ -306,6 +333,28 @@ TEST_F(ParameterLayoutCommands, LayerChecks)
         {":SaveMode:1:", ":ACK:", "SaveMode 1"},
         {":SaveMode:01:", ":Error:2:", ""},
         {":SaveMode:", ":Error:2:", ""},
+        // Layers made, removed, renamed; their settings and scripts.
+        {":CreateLayer:J:New layer:", ":ACK:", "CreateLayer J|New layer"},
+        {":CreateLayer:J:A\"B:", ":Error:2:", ""},
+        {":CreateLayer:J:123456789012345678901234567890:", ":Error:2:", ""},
+        {":CreateLayer:J:", ":Error:2:", ""},
+        {":DeleteLayer:J:L:", ":ACK:", "DeleteLayer J|L"},
+        {":DeleteLayer:J23456789012345678901234567890:L:", ":Error:2:", ""},
+        {":RenameLayer:J:L:M:", ":ACK:", "RenameLayer J|L|M"},
+        {":RenameLayer:J:L::", ":Error:2:", ""},
+        {":GetLayerAttributes:J:L:", ":LayerAttributes:T:", "GetLayerAttributes J|L"},
+        {":GetLayerAttributes:J:", ":Error:2:", ""},
+        {":SetLayerAttributes:J:L:Visible:0:Color:255:", ":ACK:", "SetLayerAttributes J|L|Visible:0:Color:255"},
+        {":SetLayerAttributes:J:L:", ":Error:2:", ""},
+        {":GetNumberOfLayers:J:", ":NumberOflayers:T:", "GetNumberOfLayers J"},
+        {":GetNumberOfLayers:", ":Error:2:", ""},
+        {":GetLayerByVisibleSequence:J:2:", ":LayerName:T:", "GetLayerByVisibleSequence J|2"},
+        {":GetLayerByVisibleSequence:J:", ":Error:2:", ""},
+        {":GetLayerScriptCode:J:L:1:", ":LayerScriptCode:T:", "GetLayerScriptCode J|L|1"},
+        {":GetLayerScriptCode:J:L:3:", ":Error:2:", ""},
+        {":SetLayerScriptCode:J:L:2:a:b c:", ":ACK:", "SetLayerScriptCode J|L|2|a:b c"},
+        {":SetLayerScriptCode:J:L:2::", ":ACK:", "SetLayerScriptCode J|L|2|"},
+        {":SetLayerScriptCode:J:L:", ":Error:2:", ""},
     });
 }
 
@@ -405,7 +454,9 @@ TEST(ParameterLayoutRegistration, EveryCommandOfTheGroupHasItsHandler)
           "GetLayerNames", "GetLayers", "SetLayerRepeat", "SetLayerDelay", "SetIndexLevelForLayer", "SetLayerLocked",
           "SetLayerPrint", "SaveMode", "SetDate", "SetTime", "SetSerial", "SetExternText", "SetVarList",
           "GetVarList", "SetMarkableMatrixCells", "GetGraphics", "SetTemplateAdjust", "GetTemplateAdjust",
-          "GetMarkingTimeLaser", "GetMarkingTimeCalc"}) {
+          "GetMarkingTimeLaser", "GetMarkingTimeCalc", "CreateLayer", "DeleteLayer", "RenameLayer",
+          "GetLayerAttributes", "SetLayerAttributes", "GetNumberOfLayers", "GetLayerByVisibleSequence",
+          "GetLayerScriptCode", "SetLayerScriptCode"}) {
         EXPECT_TRUE(CommandV1::HasHandler(name)) << name;
     }
     EXPECT_FALSE(CommandV1::HasHandler("NoSuchCommand"));
@@ -417,7 +468,7 @@ TEST(ParameterLayoutRegistration, TheCommandTableIsComplete)
     RegisterWindowLaserCommands();
     RegisterDatabaseCommands();
     RegisterParameterLayoutCommands();
-    EXPECT_EQ(CommandV1::CommandNames().size(), 88u);
+    EXPECT_EQ(CommandV1::CommandNames().size(), 103u);
     for (const char* name : CommandV1::CommandNames())
         EXPECT_TRUE(CommandV1::HasHandler(name)) << name;
 }

@@ -20,25 +20,7 @@ struct KnownDifference {
     const char* reason;
 };
 
-constexpr const char* kNotServed =
-    "the server's table has no such command: it answers \"Error\" 11, which the client's row accepts";
-
 const KnownDifference kKnownDifferences[] = {
-    {"CopyObject", Side::Client, kNotServed},
-    {"CreateLayer", Side::Client, kNotServed},
-    {"DeleteLayer", Side::Client, kNotServed},
-    {"GetLayerAttributes", Side::Client, kNotServed},
-    {"GetLayerByVisibleSequence", Side::Client, kNotServed},
-    {"GetLayerScriptCode", Side::Client, kNotServed},
-    {"GetNumberOfLayers", Side::Client, kNotServed},
-    {"GetObjectDependency", Side::Client, kNotServed},
-    {"GetTemplateList", Side::Client, kNotServed},
-    {"ImportSVG", Side::Client, kNotServed},
-    {"RenameLayer", Side::Client, kNotServed},
-    {"RenameObject", Side::Client, kNotServed},
-    {"SetLayerAttributes", Side::Client, kNotServed},
-    {"SetLayerScriptCode", Side::Client, kNotServed},
-    {"SetTemplateList", Side::Client, kNotServed},
     {"XML", Side::Server,
      "the server relays the document; the client sends it on its own path and reads the answer as an XML "
      "telegram (\":XML:\"), not through a reply row"},
@@ -119,14 +101,14 @@ TEST(RemoteWords, AWordOfOneSideAloneIsNamedWithTheSideThatLacksIt)
     withServer.push_back("MarkTwice");
     auto withClient = client;
     withClient.push_back("MarkTwice");
-    auto withoutSvg = client;
-    std::erase(withoutSvg, "ImportSVG");
+    auto withoutXml = server;
+    std::erase(withoutXml, "XML");
     auto bothXml = client;
     bothXml.push_back("XML");
     const Row rows[] = {
         {"a new server command", withServer, client, {"\"MarkTwice\": the client lacks it"}},
         {"a new client command", server, withClient, {"\"MarkTwice\": the server lacks it"}},
-        {"a listed word gone", server, withoutSvg, {"\"ImportSVG\": listed as the client's alone, but it is not"}},
+        {"a listed word gone", withoutXml, client, {"\"XML\": listed as the server's alone, but it is not"}},
         {"a listed word on both sides", server, bothXml, {"\"XML\": listed as the server's alone, but it is not"}},
     };
     for (const Row& row : rows) {

@@ -89,6 +89,23 @@ TEST_F(Server, CommandLoop)
     EXPECT_EQ(executor.enabled.load(), 1);
 }
 
+// The client counts on one reply per request to know which reply answers which request: a
+// handler that sends none still leaves its request answered.
+TEST_F(Server, ARequestWithoutReplyIsAnsweredWithError1)
+{
+    ASSERT_TRUE(CommandV1::RegisterHandler("StartLaser", [](CommandV1&, InterfaceProtocolV1&) { return true; }));
+    Start();
+    auto client = OpenClient();
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(client->Request(":StartLaser:"));
+    EXPECT_EQ(client->ReadTelegram(), "0000000009:Error:1:");
+    ASSERT_TRUE(client->Request(":GetVersion:"));
+    EXPECT_EQ(client->ReadTelegram(), "0000000017:SendVersion:3.0:");
+    const std::string errors = testing::internal::GetCapturedStderr();
+    CommandV1::RegisterHandler("StartLaser", nullptr);
+    EXPECT_EQ(errors, "Remote command StartLaser was not answered; answered Error 1\n");
+}
+
 TEST_F(Server, SegmentsAndSizes)
 {
     std::string tail;
@@ -257,17 +274,34 @@ TEST_F(Server, AllPortsInUseShowTheTextOnce)
         ::close(holder);
 }
 
-TEST_F(Server, OneClientAtATime)
+// One client at a time; those that connect meanwhile wait in the listener's queue and are
+// served in the order they came, at once when the one before them leaves. One that gave up
+// waiting (closed its side) is skipped unanswered.
+TEST_F(Server, WaitingClientsAreServedInTurn)
 {
     Start();
     auto first = OpenClient();
-    RawClient second;
-    ASSERT_TRUE(second.Connect(basePort));
-    ASSERT_TRUE(second.Request(":Version:3:"));
-    EXPECT_EQ(second.ReadSome(1s), "");
+    RawClient second, gaveUp, third;
+    for (RawClient* client : {&second, &gaveUp, &third}) {
+        ASSERT_TRUE(client->Connect(basePort));
+        ASSERT_TRUE(client->Request(":Version:3:"));
+    }
+    EXPECT_EQ(second.ReadSome(500ms), "") << "answered while the first client is served";
+    gaveUp.Close();
+    ASSERT_TRUE(first->Request(":GetVersion:"));
+    EXPECT_EQ(first->ReadTelegram(), "0000000017:SendVersion:3.0:");
     first.reset();
-    EXPECT_TRUE(second.ClosedWithin(5s));
-    auto third = OpenClient();
+    const auto left = std::chrono::steady_clock::now();
+    EXPECT_EQ(second.ReadTelegram(2s), "0000000005:ACK:");
+    EXPECT_LT(std::chrono::steady_clock::now() - left, 1s);
+    ASSERT_TRUE(second.Request(":GetVersion:"));
+    EXPECT_EQ(second.ReadTelegram(), "0000000017:SendVersion:3.0:");
+    EXPECT_EQ(third.ReadSome(300ms), "");
+    second.Close();
+    EXPECT_EQ(third.ReadTelegram(2s), "0000000005:ACK:");
+    // The sessions that passed the handshake give the main window back as they end: the first
+    // and the second; the one that gave up had none.
+    EXPECT_EQ(executor.enabled.load(), 2);
 }
 
 TEST_F(Server, XmlNotificationsArriveWhole)

@@ -13,6 +13,7 @@
 #include "app/ui/dbclient/IFileManager.h"
 #include "core/templatetext/CTemplate.h"
 #include "tests/app/shell/JobPanelWorld.h"
+#include "tests/app/ui/dbclient/QuietFileManager.h"
 
 using namespace qx::test;
 using namespace qx::test::jobpanel;
@@ -23,7 +24,7 @@ using ListDlg = COperationJoblistDlg;
 using qx::ui::ModalAnswer;
 
 // A file manager that records what the dialog asks of it.
-class RecordingFileManager : public qx::IFileManager {
+class RecordingFileManager : public qx::test::QuietFileManager {
 public:
     int AutoSave(bool refresh) override
     {

@@ -26,6 +26,7 @@ public:
         m_pWindow->hide();
     }
     QWidget* GetWindow() override { return m_pWindow; }
+    void EnsureInitialised() override {}
     std::intptr_t OnShellMessage(unsigned msg, std::uintptr_t, std::intptr_t) override
     {
         Note("message " + std::to_string(msg));
@@ -71,6 +72,10 @@ public:
     bool IsDirectStarted() override { return directStarted; }
     void SetDirectStarted(bool started) override { directStarted = started; }
     void RefreshJobList() override { Note("RefreshJobList"); }
+    bool EthernetStartAllowed() override { return false; }
+    void SwitchPilotLaserOff() override { Note("SwitchPilotLaserOff"); }
+    void ApplyJobAccessRights() override { Note("ApplyJobAccessRights"); }
+    void GetJobPanelJobName(std::string& name) override { name.clear(); }
     bool hasControlPanel = true;
     int laserState = -1;
     bool directStarted = false;
@@ -101,6 +106,8 @@ public:
     void ClearHistory() override { Note("ClearHistory"); }
     void SnapshotHistory() override { Note("SnapshotHistory"); }
     void EnsureInitialised() override { ++initialised; }
+    void SetToolbarShown() override { Note("SetToolbarShown"); }
+    qx::IGraphModel* GetGraphModel() override { return nullptr; }
     bool canLeave = true;
     bool storeSaved = false;
     int initialised = 0;
@@ -126,6 +133,7 @@ public:
     void Start() override { m_log.push_back("direct: Start"); }
     void Stop() override { m_log.push_back("direct: Stop"); }
     void FinishRun(bool stopLaser) override { m_log.push_back(stopLaser ? "direct: Finish stop" : "direct: Finish"); }
+    void AttachMainWindow(CQuorvantixUIDlg*) override {}
 
 private:
     Log& m_log;
@@ -137,6 +145,7 @@ public:
     void Show(bool show) override { m_log.push_back(show ? "preview: Show 1" : "preview: Show 0"); }
     void UpdatePreview(int reason) override { m_log.push_back("preview: Update " + std::to_string(reason)); }
     void SetPreviewSource(int source) override { m_log.push_back("preview: Source " + std::to_string(source)); }
+    int GetPreviewSource() override { return 0; }
 
 private:
     Log& m_log;

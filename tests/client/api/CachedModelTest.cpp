@@ -55,8 +55,9 @@ TEST(CachedModelTest, ShallowReloadOfNames) {
         EXPECT_EQ(s.q.get_m_ObjectNumber(row.selector, row.type), row.expected);
     }
     EXPECT_EQ(s.q.ReadDatabaseObjects(3), -20008);
+    // ReadLayerNames reads as ReadLayers: a template the cache lacks is refused unsent.
     std::string name = "T";
-    EXPECT_EQ(s.q.ReadLayerNames(0, name), 0);
+    EXPECT_EQ(s.q.ReadLayerNames(0, name), -20047);
 }
 
 TEST(CachedModelTest, MalformedNameListsLeaveTheModel) {

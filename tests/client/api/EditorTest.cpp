@@ -24,6 +24,8 @@ TEST(EditorTest, SelectionCommands) {
     s.server.ExpectBody(":SetCompRotation:-012.5:").Reply(":ACK:");
     s.server.ExpectBody(":SetCompRotation:400.0:").Reply(":ACK:");
     s.server.ExpectBody(":SetCompRotation:361.0:").Reply(":Error:37:");
+    s.server.ExpectBody(":CreateLayer:T:L:").Reply(":ACK:");
+    s.server.ExpectBody(":CreateLayer:T:L:").Reply(":Error:24:");
     s.Open();
     EXPECT_EQ(s.q.GroupSelectedObjects(), 1);
     EXPECT_EQ(s.q.GroupAllObjects(), 1);
@@ -45,9 +47,10 @@ TEST(EditorTest, SelectionCommands) {
             EXPECT_EQ(e.number, 6);
         }
     }
-    EXPECT_EQ(s.q.CreateLayer("T", "L"), 0);
+    EXPECT_EQ(s.q.CreateLayer("T", "L"), 1);
+    EXPECT_EQ(s.q.CreateLayer("T", "L"), -20024) << "the layer exists";
     s.ExpectScriptDone();
-    EXPECT_EQ(s.server.Requests().size(), 10u);
+    EXPECT_EQ(s.server.Requests().size(), 12u);
 }
 
 TEST(EditorTest, RotationAndLengthTexts) {

@@ -307,8 +307,10 @@ TEST(LayersTest, ApplySendsWhatIsFlagged) {
     s.server.Expect("000000026:SetLayerPrint:Demo:Top:0:").Reply(":ACK:");
     s.server.Expect("000000030:SetLayerRepeat:Demo:Bottom:4:").Reply(":ACK:");
     s.server.Expect("000000012:SaveMode:1:").Reply(":ACK:");
-    // colour alone: only the save mode
+    // the settings without a command of their own: one SetLayerAttributes, then the script
     s.server.ExpectBody(":SaveMode:0:").Reply(":ACK:");
+    s.server.ExpectBody(":SetLayerAttributes:Demo:Top:Visible:0:Color:5:").Reply(":ACK:");
+    s.server.ExpectBody(":SetLayerScriptCode:Demo:Top:1:s:t:").Reply(":ACK:");
     s.server.ExpectBody(":SaveMode:1:").Reply(":ACK:");
     // a refused mark index keeps its flags, and no save mode on follows
     s.server.ExpectBody(":SaveMode:0:").Reply(":ACK:");
@@ -320,6 +322,10 @@ TEST(LayersTest, ApplySendsWhatIsFlagged) {
     // save mode off refused
     s.server.ExpectBody(":SaveMode:0:").Reply(":Error:3:");
     s.server.Expect("000000012:SaveMode:2:").Reply(":Error:2:");
+    // WriteLayers applies what is still changed
+    s.server.ExpectBody(":SaveMode:0:").Reply(":ACK:");
+    s.server.ExpectBody(":SetLayerPrint:Demo:Top:1:").Reply(":ACK:");
+    s.server.ExpectBody(":SaveMode:1:").Reply(":ACK:");
     s.Open();
     CacheDemo(s);
     std::string tpl = "Demo", top = "Top", bottom = "Bottom", other = "Other";
@@ -333,8 +339,12 @@ TEST(LayersTest, ApplySendsWhatIsFlagged) {
     EXPECT_EQ(s.q.SetLayerApply(0, tpl), 1);
     for (std::size_t i = 1; i <= 2; ++i) EXPECT_FALSE(layers[i].bChanged || layers[i].bPrintChanged || layers[i].bRepeat);
     EXPECT_EQ(s.q.SetLayerColor(0, tpl, top, 5), 1);
+    EXPECT_EQ(s.q.SetLayerVisible(0, tpl, top, 0), 1);
+    std::string script = "s:t";
+    EXPECT_EQ(s.q.SetLayerScript(0, tpl, top, 1, script), 1);
     EXPECT_EQ(s.q.WriteLayerSettings(0, tpl), 1);
     EXPECT_FALSE(layers[1].bChanged);
+    EXPECT_EQ(layers[1].lChangedSettings, 0u);
     EXPECT_EQ(s.q.GetLayerColor(0, tpl, top), 5);
     EXPECT_EQ(s.q.SetLayerDelay(0, tpl, top, 7), 1);
     EXPECT_EQ(s.q.SetLayerMarkIndex(0, tpl, top, 3), 1);
@@ -347,7 +357,71 @@ TEST(LayersTest, ApplySendsWhatIsFlagged) {
     EXPECT_EQ(s.q.SetLayerApply(0, tpl), -20003);
     EXPECT_TRUE(layers[1].bPrintChanged);
     EXPECT_EQ(s.q.SetSaveMode(2), -20002);
-    EXPECT_EQ(s.q.WriteLayers(), 0);
+    EXPECT_EQ(s.q.WriteLayers(), 1);
+    EXPECT_FALSE(layers[1].bChanged || layers[1].bPrintChanged);
+    s.ExpectScriptDone();
+}
+
+// The server's layer commands one by one, and job lists: a change reads the cached template's
+// layers again; a template the cache lacks is only changed on the server.
+TEST(LayersTest, TheServersLayerCommandsAndJobLists) {
+    ApiSession s;
+    const std::string front = ":SendLayers:1:" + Layer("Front") + ":";
+    s.server.ExpectBody(":GetNumberOfLayers:Demo:").Reply(":NumberOflayers:2:");
+    s.server.ExpectBody(":GetLayerByVisibleSequence:Demo:2:").Reply(":LayerName:Bottom:");
+    s.server.ExpectBody(":GetLayerAttributes:Demo:Top:").Reply(":LayerAttributes:2:0:3:0:1:1:1:0:16711680:100:1:0:1:");
+    s.server.ExpectBody(":GetLayerScriptCode:Demo:Top:1:").Reply(":LayerScriptCode:a:b:");
+    s.server.ExpectBody(":GetLayerAttributes:Demo:Nope:").Reply(":Error:54:");
+    s.server.ExpectBody(":RenameLayer:Demo:Top:Front:").Reply(":ACK:");
+    s.server.ExpectBody(":GetLayers:Demo:").Reply(front);
+    s.server.ExpectBody(":SetLayerAttributes:Demo:Front:Visible:0:").Reply(":ACK:");
+    s.server.ExpectBody(":GetLayers:Demo:").Reply(front);
+    s.server.ExpectBody(":SetLayerScriptCode:Demo:Front:2:x:y:").Reply(":ACK:");
+    s.server.ExpectBody(":GetLayers:Demo:").Reply(front);
+    s.server.ExpectBody(":DeleteLayer:Demo:Front:").Reply(":Error:26:");
+    s.server.ExpectBody(":DeleteLayer:Other:L:").Reply(":ACK:");
+    s.server.ExpectBody(":GetLayers:Demo:").Reply(front);
+    s.server.ExpectBody(":SetTemplateList:List:0:Demo:3:Demo:").Reply(":ACK:");
+    s.server.ExpectBody(":GetTemplateList:List:").Reply(":SendTemplateList:2:0:Demo:3:Demo:");
+    s.server.ExpectBody(":GetTemplateList:Demo:").Reply(":Error:14:");
+    s.Open();
+    CacheDemo(s);
+    std::string tpl = "Demo";
+    int32_t count = 0;
+    EXPECT_EQ(s.q.GetNumberOfLayers("Demo", count), 1);
+    EXPECT_EQ(count, 2);
+    std::string name, script;
+    EXPECT_EQ(s.q.GetLayerByVisibleSequence("Demo", 2, name), 1);
+    EXPECT_EQ(name, "Bottom");
+    LayerType layer;
+    EXPECT_EQ(s.q.GetLayerAttributes("Demo", "Top", layer), 1);
+    EXPECT_EQ(layer.strName, "Top");
+    EXPECT_EQ(layer.lRepeat, 2);
+    EXPECT_EQ(layer.iVSeq, 1);
+    EXPECT_TRUE(layer.bVisible);
+    EXPECT_FALSE(layer.bPrint);
+    EXPECT_EQ(layer.lColor, 16711680);
+    EXPECT_EQ(layer.iTransparency, 100);
+    EXPECT_TRUE(layer.bActive);
+    EXPECT_FALSE(layer.bLocked);
+    EXPECT_EQ(layer.iDefaultIndex, 1);
+    EXPECT_EQ(s.q.GetLayerScriptCode("Demo", "Top", 1, script), 1);
+    EXPECT_EQ(script, "a:b");
+    EXPECT_EQ(s.q.GetLayerAttributes("Demo", "Nope", layer), -20054);
+    EXPECT_EQ(layer.strName, "Top") << "a refusal leaves the record";
+    EXPECT_EQ(s.q.RenameLayer("Demo", "Top", "Front"), 1);
+    EXPECT_EQ(s.q.get_m_LayerName(0, tpl, 1), "Front");
+    EXPECT_EQ(s.q.SetLayerAttributes("Demo", "Front", "Visible:0"), 1);
+    EXPECT_EQ(s.q.SetLayerScriptCode("Demo", "Front", 2, "x:y"), 1);
+    EXPECT_EQ(s.q.DeleteLayer("Demo", "Front"), -20026);
+    EXPECT_EQ(s.q.DeleteLayer("Other", "L"), 1) << "not cached: nothing read";
+    EXPECT_EQ(s.q.ReadLayerNames(0, tpl), 1);
+    EXPECT_EQ(s.q.SetTemplateList("List", "0:Demo:3:Demo"), 1);
+    std::string entries;
+    EXPECT_EQ(s.q.GetTemplateList("List", entries), 1);
+    EXPECT_EQ(entries, "0:Demo:3:Demo");
+    EXPECT_EQ(s.q.GetTemplateList("Demo", entries), -20014);
+    EXPECT_EQ(entries, "0:Demo:3:Demo");
     s.ExpectScriptDone();
 }
 

@@ -92,7 +92,7 @@ TEST(TemplatesTest, RefusedBeforeSending) {
     std::string a = "a", b = "b";
     EXPECT_EQ(s.q.ImportGif("L", 0, 1, "f"), -20002);
     EXPECT_EQ(s.q.ImportBmp("L", 4, 1, "f"), -20002);
-    for (int16_t type : {2, 0, 6}) {
+    for (int16_t type : {0, 6}) {
         SCOPED_TRACE(type);
         EXPECT_EQ(s.q.ImportDBObject(type, "X", "f", true), -21003);
         EXPECT_EQ(s.q.ExportDBObject(type, "X", "f", true), -21003);
@@ -126,6 +126,11 @@ TEST(TemplatesTest, CacheAfterImports) {
     s.server.ExpectBody(":GetParameterSetValues:P:").Reply(":SendParameterSet::");
     s.server.ExpectBody(":ImportTemplate:T:1:0:0:0:0:a.qxt:").Reply(":ACK:");
     s.server.ExpectBody(":GetLayers:T:").Reply(":Error:7:");
+    // Fonts travel as the other objects; a new one is listed, a listed one stays once.
+    s.server.ExpectBody(":ImportDBObject:G:font:0:g.fn:").Reply(":ACK:");
+    s.server.ExpectBody(":ImportDBObject:F:font:1:g.fn:").Reply(":ACK:");
+    s.server.ExpectBody(":ExportDBObject:F:font:1:f.fn:").Reply(":ACK:");
+    s.server.ExpectBody(":ImportDBObject:H:font:0:p.xml:").Reply(":Error:14:");
     s.Open();
     FillObjects(s);
     DBType& db = s.Databases()[0];
@@ -152,6 +157,13 @@ TEST(TemplatesTest, CacheAfterImports) {
     EXPECT_EQ(s.q.ImportTemplate("T", "a.qxt", true, false, false, false, false), -20007);
     EXPECT_EQ(db.Templates[1].strName, "T");
     EXPECT_NE(db.Templates[1].ID, id);
+    EXPECT_EQ(s.q.ImportDBObject(2, "G", "g.fn", false), 1);
+    EXPECT_EQ(s.q.ImportDBObject(2, "F", "g.fn", true), 1);
+    ASSERT_EQ(db.iFonts, 2);
+    EXPECT_EQ(db.Fonts[2].strName, "G");
+    EXPECT_EQ(s.q.ExportDBObject(2, "F", "f.fn", true), 1);
+    EXPECT_EQ(s.q.ImportDBObject(2, "H", "p.xml", false), -20014);
+    EXPECT_EQ(db.iFonts, 2);
     s.ExpectScriptDone();
 }
 

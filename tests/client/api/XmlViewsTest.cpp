@@ -7,7 +7,6 @@
 
 #include "client/api/CQuorvantix.h"
 #include "client/api/internal/KeywordTables.h"
-#include "client/api/internal/LaserXML.h"
 #include "client/engine/AutomationError.h"
 #include "tests/client/api/ApiSession.h"
 
@@ -328,25 +327,6 @@ TEST(XmlViewsTest, DatabaseViewUnderTheServerSelection) {
     }
 }
 
-TEST(XmlViewsTest, SampleLaserDescription) {
-    Parsed sample(LaserXML::SampleLaserDocument());
-    ASSERT_TRUE(sample.Ok());
-    EXPECT_EQ(LaserXML::SampleLaserDocument().find('\n'), std::string::npos);
-    EXPECT_EQ(sample.String("/Laser/@Version"), "0.1");
-    EXPECT_EQ(sample.Children("/Laser"), "Components,Cofiguration,Operation");
-    for (int i = 0; i < 3; ++i) {
-        const std::string path = "/Laser/Cofiguration/Permissions/Permission[" + std::to_string(i + 1) + "]";
-        EXPECT_EQ(sample.String(path + "/@ID"), "ID00000" + std::to_string(i));
-        EXPECT_EQ(sample.String(path + "/AccessLevel"), std::to_string(1 << i));
-    }
-    EXPECT_EQ(sample.String("/Laser/Cofiguration/Interlock-Timeout"), "2");
-    EXPECT_EQ(sample.String("/Laser/Cofiguration/Language"), "eng");
-    EXPECT_EQ(sample.String("/Laser/Cofiguration/Timezone"), "GMT");
-    EXPECT_EQ(sample.String("/Laser/Operation/SystemState"), "LaserStatusReady");
-    EXPECT_EQ(sample.String("//ConnectedSystem/PermissionID"), "ID000002");
-    EXPECT_EQ(sample.Count("/Laser/Components/SoftwareVersion/*"), 5);
-}
-
 TEST(XmlViewsTest, RootView) {
     const std::string kName = "Gr\xC3\xB6\xC3\x9F" "e";
     std::string level = "IndexLevel:1";
@@ -379,6 +359,7 @@ TEST(XmlViewsTest, RootView) {
             else if (has(":GetNumberIndexLevels:")) body = ":IndexLevels:1:";
             else if (has(":GetLaserStatus:")) body = row.status;
             else if (has(":GetActualTemplateName:")) body = ":ActualTemplateName:T:";
+            else if (has(":GetLaserDateTime:")) body = ":SendLaserDateTime:2025:12:16:6:30:5:";
             return FakeRemoteServer::Frame(body);
         });
         s.Open();
@@ -411,10 +392,16 @@ TEST(XmlViewsTest, RootView) {
         EXPECT_EQ(askedTemplate, row.laser);
         EXPECT_EQ(lastSelect, ":SelectDatabase:offline:");
         EXPECT_EQ(s.q.get_m_iOnOfflineDB(), 1);
+        // The laser as the server tells of it; nothing made up, no user or password.
+        EXPECT_EQ(root.find("Password"), std::string::npos);
+        EXPECT_EQ(root.find("Permission"), std::string::npos);
         if (row.laser) {
             EXPECT_EQ(view.String("//ActualTemplate"), "T");
-            EXPECT_EQ(qx::test::ReadAll((s.state.LogFolder() / "text.xml").string()),
-                      LaserXML::SampleLaserDocument() + "\r\n");
+            EXPECT_EQ(view.Children("/Root/Lasers/Laser/Operation"), "ActualTemplate,Clock,SystemState");
+            EXPECT_EQ(view.String("/Root/Lasers/Laser/Operation/Clock"), "2025-12-16T06:30:05");
+            EXPECT_EQ(view.String("/Root/Lasers/Laser/Operation/SystemState").rfind("LaserStatus", 0), 0u);
+            const std::string copy = qx::test::ReadAll((s.state.LogFolder() / "text.xml").string());
+            EXPECT_NE(copy.find("<SystemState>"), std::string::npos) << copy;
         }
     }
 }

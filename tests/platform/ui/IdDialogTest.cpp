@@ -2,12 +2,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <algorithm>
 #include <memory>
 
+#include "platform/sys/Faults.h"
 #include "platform/ui/CommandKeys.h"
 #include "platform/ui/CommandMenu.h"
 #include "platform/ui/FieldExchange.h"
@@ -203,6 +206,106 @@ TEST(IdDialog, OtherButtonsAndTimersReachTheirHandlers)
     EXPECT_EQ(IDCANCEL, dialog.DoModal());
     EXPECT_EQ(std::vector<int>{9300}, dialog.commands);
     EXPECT_EQ(std::vector<int>{5}, dialog.ticks);  // killed after its first tick
+}
+
+namespace {
+
+// A window that notes the commands it takes; handles says which ones.
+class NotingDialog : public IdDialog {
+public:
+    explicit NotingDialog(QWidget* parent = nullptr, std::vector<int> handles = {}) : IdDialog(parent), m_handles(std::move(handles)) {}
+    std::vector<int> commands;
+
+protected:
+    bool OnCommand(int id) override
+    {
+        commands.push_back(id);
+        return std::find(m_handles.begin(), m_handles.end(), id) != m_handles.end();
+    }
+
+private:
+    std::vector<int> m_handles;
+};
+
+}  // namespace
+
+// A panel holding a page (an IdDialog of its own) and a tool window: each button's click
+// goes to the window that owns it, whichever window is made or shown first. The old wiring
+// let the window shown first take every button below it.
+TEST(IdDialog, AButtonsCommandReachesItsNearestDialogWhateverTheOrder)
+{
+    enum class First { Panel, Page, Tool };
+    for (const First first : {First::Panel, First::Page, First::Tool}) {
+        SCOPED_TRACE(static_cast<int>(first));
+        NotingDialog panel(nullptr, {8001});
+        panel.resize(300, 200);
+        auto* page = new NotingDialog(&panel, {8002});
+        page->setWindowFlags(Qt::Widget);
+        page->setGeometry(0, 40, 300, 160);
+        auto* tool = new NotingDialog(&panel, {8003});
+        tool->setWindowFlags(Qt::Tool);
+        auto* panelButton = new QPushButton("Panel");
+        panel.Place(panelButton, 8001, 0, 0, 40, 14);
+        auto* pageButton = new QPushButton("Page");
+        page->Place(pageButton, 8002, 0, 0, 40, 14);
+        // A button in a plain container of the page is the page's too.
+        auto* box = new QWidget(page);
+        box->setGeometry(0, 60, 200, 60);
+        auto* boxButton = new QPushButton("Box", box);
+        boxButton->setObjectName("8004");
+        auto* toolButton = new QPushButton("Tool");
+        tool->Place(toolButton, 8003, 0, 0, 40, 14);
+        switch (first) {
+        case First::Panel:
+            // The page kept hidden (not the current one) while the panel shows.
+            page->hide();
+            panel.show();
+            page->show();
+            tool->show();
+            break;
+        case First::Page:
+            page->show();
+            panel.show();
+            tool->show();
+            break;
+        case First::Tool:
+            tool->show();
+            panel.show();
+            break;
+        }
+        qx::test::ProcessEvents();
+        EXPECT_EQ(IdDialog::OwnerOf(*boxButton), page);
+        for (QPushButton* button : {panelButton, pageButton, boxButton, toolButton})
+            button->click();
+        EXPECT_EQ(panel.commands, std::vector<int>{8001});
+        EXPECT_EQ(page->commands, (std::vector<int>{8002, 8004}));
+        EXPECT_EQ(tool->commands, std::vector<int>{8003});
+    }
+}
+
+// A command no window takes is one line on the standard error output (and for a watcher);
+// a check box's click is not a command anyone must take.
+TEST(IdDialog, ACommandNobodyTakesIsReported)
+{
+    std::vector<std::string> faults;
+    const auto previous = qx::platform::SetFaultWatcher([&](const std::string& line) { faults.push_back(line); });
+    NotingDialog dialog(nullptr, {8101});
+    auto* taken = new QPushButton("Taken");
+    dialog.Place(taken, 8101, 0, 0, 40, 14);
+    auto* dropped = new QPushButton("Dropped");
+    dialog.Place(dropped, 8102, 0, 20, 40, 14);
+    auto* check = new QCheckBox("Option");
+    dialog.Place(check, 8103, 0, 40, 40, 14);
+    dialog.show();
+    qx::test::ProcessEvents();
+    taken->click();
+    check->click();
+    dropped->click();
+    EXPECT_FALSE(dialog.DispatchCommand(8104));
+    qx::platform::SetFaultWatcher(previous);
+    EXPECT_EQ(dialog.commands, (std::vector<int>{8101, 8103, 8102, 8104}));
+    EXPECT_EQ(faults, (std::vector<std::string>{"unhandled command 8102 in (anonymous namespace)::NotingDialog",
+                                                "unhandled command 8104 in (anonymous namespace)::NotingDialog"}));
 }
 
 namespace {

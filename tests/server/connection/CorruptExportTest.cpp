@@ -116,6 +116,32 @@ protected:
     }
 };
 
+TEST_F(UnansweredAlive, ItCannotHoldUpAConnect)
+{
+    Start();
+    // A database the host takes a while to read (the pause after the export), and a
+    // keep-alive period of 100 ms: an "Alive:" would take the command lock in a pause between
+    // the connect's commands, and the command after it would wait for the lock.
+    sim->WithController([](sim::SimController& c) {
+        CPerDatabase& database = c.Database();
+        const PPersistent* font = database.GetEntry("Font", "STAND-1L");
+        for (int i = 0; font && i < 400; ++i) {
+            std::unique_ptr<PPersistent> copy = database.CloneEntry(font);
+            if (database.InsertEntry(copy.get(), "Font", ("COPY-" + std::to_string(i)).c_str()))
+                copy.release();
+        }
+    });
+    sim->Script("G:Config:AlivePeriod:", {"CTextString:1:150"});
+    sim->Script("Alive:", {"", true});
+    const auto start = Clock::now();
+    ASSERT_TRUE(ConnectSim());
+    EXPECT_LT(Clock::now() - start, kSanitizerScale * 5s);
+    EXPECT_EQ(owner.Count("Connected"), 1);
+    // The keep-alive runs once the connect is done.
+    EXPECT_TRUE(connection->IsKeepAliveRunning());
+    EXPECT_TRUE(WaitForText("cmd", Dir::In, "Alive:", kSanitizerScale * 3s));
+}
+
 TEST_F(UnansweredAlive, DisconnectDoesNotWaitForIt)
 {
     Start();

@@ -274,6 +274,17 @@ TEST_F(VariableControlTest, ListRepliesAndChangeReports)
     EXPECT_EQ(changes, std::vector<std::string>{"Date:a:1\n|Time:b:2\n|"});
 }
 
+// The controller writes a value that is shorter than its slot as it is ("7:0043:S:"): it
+// reads as that value, not as a reply of the wrong form.
+TEST_F(VariableControlTest, AValueShorterThanItsSlotIsRead)
+{
+    StartBound();
+    sim->Script("VNameGetVT:", {"1:7:0043:S:"});
+    std::string value;
+    ASSERT_TRUE(GetValue("J1", "s", value)) << LastError();
+    EXPECT_EQ(value, "Serial:0043");
+}
+
 TEST_F(VariableControlTest, DatabaseFileValuesLiveInTheVariableList)
 {
     char pattern[] = "/tmp/qx-varfile-XXXXXX";

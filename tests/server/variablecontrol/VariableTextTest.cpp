@@ -108,7 +108,20 @@ TEST(VariableTextTest, ValueTextReadsLengthValueAndLetter)
     ASSERT_TRUE(entry);
     EXPECT_EQ(entry->value, "hi");
     EXPECT_EQ(entry->letter, 'P');
-    for (const char* bad : {"", "5:hi", "2:hi", "x:hiP:", "-1:P:"}) {
+    // A value shorter than its slot, as the controller and the variable list write it.
+    const struct {
+        const char* text;
+        const char* value;
+        char letter;
+    } shortValues[] = {{"7:0043:S:", "0043", 'S'}, {"5::P:", "", 'P'}, {"5:a::P:", "a:", 'P'}, {"0::C:", "", 'C'}};
+    for (const auto& c : shortValues) {
+        SCOPED_TRACE(c.text);
+        const auto read = vt::ReadValueText(c.text);
+        ASSERT_TRUE(read);
+        EXPECT_EQ(read->value, c.value);
+        EXPECT_EQ(read->letter, c.letter);
+    }
+    for (const char* bad : {"", "5:hi", "2:hi", "x:hiP:", "-1:P:", "3:hello:P:", "2:hi::", "7:0043:S"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(vt::ReadValueText(bad));
     }

@@ -48,6 +48,7 @@ public:
     std::optional<std::string> ChooseOpenFile(const qx::jobrix::FileDialogRequest& request) override;
     std::optional<std::string> ChooseSaveFile(const qx::jobrix::FileDialogRequest& request) override;
     void DoEvents() override;
+    void Note(const std::string& text) override { events.push_back("note:" + text); }
     void Sleep(int milliseconds) override;
     qx::jobrix::DateTime Now() override { return now; }
     int64_t TickCount() override { return ticks; }

@@ -33,6 +33,7 @@
 #include "platform/ui/QtText.h"
 #include "platform/ui/WindowText.h"
 #include "tests/app/ui/dbclient/DbClientTestKit.h"
+#include "tests/app/ui/dbclient/QuietFileManager.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 using qx::test::FindControl;
@@ -41,7 +42,7 @@ using qx::ui::ModalHost;
 
 namespace {
 
-struct ChangeLog final : qx::IFileManager {
+struct ChangeLog final : qx::test::QuietFileManager {
     void OnObjectChanged(const std::string& category, const std::string& name) override
     {
         calls.push_back("OnObjectChanged(" + category + ", " + name + ")");

@@ -23,6 +23,7 @@
 #include "platform/ui/QtText.h"
 #include "tests/app/ui/access/AccessTestSupport.h"
 #include "tests/app/ui/dbclient/DbClientTestKit.h"
+#include "tests/app/ui/dbclient/QuietFileManager.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include <QAbstractButton>
@@ -48,7 +49,7 @@ std::string Text(unsigned id)
 }
 
 // The file manager's members the pages call, recorded.
-class PageFileManager final : public IFileManager {
+class PageFileManager final : public qx::test::QuietFileManager {
 public:
     void OnObjectChanged(const std::string& category, const std::string& name) override
     {

@@ -17,6 +17,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ModalHost.h"
 #include "platform/ui/QtText.h"
+#include "tests/app/shell/QuietPanels.h"
 #include "tests/app/ui/access/AccessTestSupport.h"
 #include "tests/app/ui/dbclient/DbClientTestKit.h"
 #include "tests/support/ui/UiTestSupport.h"
@@ -73,9 +74,8 @@ std::vector<std::string> Items(const QComboBox* combo)
     return items;
 }
 
-class RecordingOperatorPanel final : public qx::shell::IOperatorPanel {
+class RecordingOperatorPanel final : public qx::test::QuietOperatorPanel {
 public:
-    QWidget* GetWindow() override { return nullptr; }
     void SwitchPilotLaserOff() override { ++pilotOff; }
     int pilotOff = 0;
 };

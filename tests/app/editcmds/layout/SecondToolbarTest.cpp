@@ -16,6 +16,7 @@
 #include "platform/ui/MessageBoxes.h"
 #include "tests/app/editcmds/layout/LayoutFixture.h"
 #include "tests/app/editor/EditorFixtures.h"
+#include "tests/app/ui/dbclient/QuietFileManager.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ using qx::ui::ModalHost;
 using T = CGraphSecondToolbar;
 constexpr int kBarMm = 10000;
 
-class CountingFiles final : public qx::IFileManager {
+class CountingFiles final : public qx::test::QuietFileManager {
 public:
     int AutoSave(bool) override { return ++autoSaves, 0; }
     int autoSaves = 0;

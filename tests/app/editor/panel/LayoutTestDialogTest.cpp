@@ -42,6 +42,8 @@ class RecordingDirectMarking final : public qx::shell::IDirectMarking {
 public:
     void Start() override { calls.push_back("Start"); }
     void Stop() override { calls.push_back("Stop"); }
+    void FinishRun(bool) override {}
+    void AttachMainWindow(CQuorvantixUIDlg*) override {}
     std::vector<std::string> calls;
 };
 

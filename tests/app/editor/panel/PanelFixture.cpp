@@ -52,6 +52,7 @@ void FillPanelDatabase(CPerDatabase& db)
     AddJob(db, "Plain", rect, "P1");
     AddJob(db, "NoSet", LayerText("Default Layer", 0, 1, true) + "\n" + rect, "PX");
     AddJob(db, "Bare", rect, nullptr);
+    AddJob(db, "Empty", "", "P1");
 }
 
 void PanelTest::SetUp()

@@ -46,7 +46,8 @@ inline std::string LayerText(const char* name, int number, int sequence, bool ac
 
 // The known database, and: "L3", a job whose template has three layers (marking order
 // Front, Back, Default Layer); "Plain", whose template has no Layer statement; "NoSet",
-// whose order names a parameter set that is missing; "Bare", without parameter set.
+// whose order names a parameter set that is missing; "Bare", without parameter set;
+// "Empty", whose template has no text at all.
 void FillPanelDatabase(CPerDatabase& db);
 
 // The controller link as the laser status cache sees it: connected, marking a job; the

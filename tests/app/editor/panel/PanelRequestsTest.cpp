@@ -92,6 +92,17 @@ TEST_F(PanelTest, ASetterGivesATemplateWithoutLayersTheDefaultLayer)
     EXPECT_EQ(ServerText("Plain"), LocalText("Plain"));
     EXPECT_EQ(LocalText("J3"), editorText);
     EXPECT_EQ(panel->GetModel().GetNodes().size(), editorComponents);
+
+    // A template without any text (an import that read nothing) is valid as well.
+    Request().m_strOrderName = "Empty";
+    EXPECT_EQ(Send(WM_QX_GET_LAYERS), 0);
+    EXPECT_EQ(Request().m_strLayers, "0");
+    EXPECT_EQ(Send(WM_QX_GET_LAYER_NAMES), 0);
+    EXPECT_EQ(Request().m_strLayerName, "0");
+    Request().m_strLayerName = "Default Layer";
+    Request().m_nLayerValue = 2;
+    EXPECT_EQ(Send(WM_QX_SET_LAYER_REPEAT), 0);
+    EXPECT_NE(LocalText("Empty").find("Layer(\"Default Layer\""), std::string::npos) << LocalText("Empty");
 }
 
 TEST_F(PanelTest, LockingTheEditorsLayerWithStoringOff)

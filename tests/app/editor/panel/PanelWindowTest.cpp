@@ -12,6 +12,7 @@
 #include "app/ui/controls/CBanner.h"
 #include "platform/ui/MessageBoxes.h"
 #include "tests/app/editor/panel/PanelFixture.h"
+#include "tests/app/ui/dbclient/QuietFileManager.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 namespace qx::test {
@@ -146,7 +147,7 @@ namespace {
 using qx::ui::ModalAnswer;
 using qx::ui::ModalHost;
 
-class SavingFileManager final : public IFileManager {
+class SavingFileManager final : public qx::test::QuietFileManager {
 public:
     int AutoSave(bool) override
     {

@@ -1,6 +1,7 @@
 #include "tests/app/filemanager/panel/PanelFixture.h"
 
 #include <QFileDialog>
+#include <algorithm>
 #include <QLineEdit>
 #include <filesystem>
 #include <fstream>
@@ -299,6 +300,10 @@ TEST_F(FilePanelExportTest, RemoteImportsAndExportsOfObjects)
     ASSERT_TRUE(fs::exists(par));
     EXPECT_EQ(Remote(*panel, Dlg::WM_EXPORT_DB_OBJECT, "J", "Template", tpl, false), 0);
     ASSERT_TRUE(fs::exists(tpl));
+    // A font in the file manager's own format.
+    const std::string fnt = dir.file("f1.fn");
+    EXPECT_EQ(Remote(*panel, Dlg::WM_EXPORT_DB_OBJECT, "F1", "Font", fnt, false), 0);
+    ASSERT_TRUE(fs::exists(fnt));
 
     ASSERT_TRUE(local.InsertEntry(new CTemplate(&local, "LINE(0,0:1,0)", 13), "Template", "T0"));
     struct Row {
@@ -314,7 +319,8 @@ TEST_F(FilePanelExportTest, RemoteImportsAndExportsOfObjects)
         {"a set that exists, no overwrite", Dlg::WM_IMPORT_DB_OBJECT, "P1", "PSet", par, false, 57},
         {"a set that exists, overwrite", Dlg::WM_IMPORT_DB_OBJECT, "P1", "PSet", par, true, 0},
         {"a new set", Dlg::WM_IMPORT_DB_OBJECT, "P7", "PSet", par, false, 0},
-        {"a font", Dlg::WM_IMPORT_DB_OBJECT, "F9", "Font", par, false, 1},
+        {"a parameter set's file as a font", Dlg::WM_IMPORT_DB_OBJECT, "F9", "Font", par, false, 14},
+        {"a font", Dlg::WM_IMPORT_DB_OBJECT, "F9", "Font", fnt, false, 0},
         {"a template file as a new job", Dlg::WM_IMPORT_DB_OBJECT, "J9", "Template", tpl, false, 0},
         {"a template file that is missing", Dlg::WM_IMPORT_DB_OBJECT, "J8", "Template", dir.file("no/x.tpl"), false,
          3},
@@ -327,6 +333,7 @@ TEST_F(FilePanelExportTest, RemoteImportsAndExportsOfObjects)
         EXPECT_EQ(Remote(*panel, row.msg, row.name, row.category, row.path, row.overwrite), row.result);
     }
     EXPECT_TRUE(holds("PSet", "P7"));
+    EXPECT_TRUE(holds("Font", "F9"));
     EXPECT_TRUE(holds("Job", "J9"));
     EXPECT_TRUE(holds("Template", "J9"));
     EXPECT_FALSE(holds("Job", "J8"));
@@ -352,6 +359,19 @@ TEST_F(FilePanelExportTest, RemoteTemplateImportKeepsWhatItIsToldToKeep)
     EXPECT_TRUE(ModalHost::Log().empty());
 }
 
+// The names of the entries of a folder.
+std::vector<std::string> Entries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A database command that fails leaves the program on the database it had and the file
+// system as it was.
 TEST_F(FilePanelExportTest, RemoteCreationAndConnection)
 {
     MakeExportPanel();
@@ -359,7 +379,41 @@ TEST_F(FilePanelExportTest, RemoteCreationAndConnection)
     panel->SetActivePane(true);
     EXPECT_EQ(Remote(*panel, Dlg::WM_CREATE_DATABASE, "", "", dir.file("no/such/folder/new.gz"), false), 52);
     EXPECT_TRUE(panel->IsFilePaneActive());
-    EXPECT_EQ(panel->GetFilePath(), dir.file("no/such/folder/new.gz"));
+    EXPECT_EQ(panel->GetFilePath(), filePath);
+    // Made, but the default components are missing: the new file goes again.
+    const std::vector<std::string> before = Entries(dir.file("src"));
+    CQuorvantixCommands::GetInstance()->m_bInteractive = 1;
+    CQuorvantixCommands::GetInstance()->m_strLaserName.clear();
+    EXPECT_EQ(Remote(*panel, Dlg::WM_CREATE_DATABASE, "", "", dir.file("src/new.gz"), false), 1);
+    EXPECT_EQ(Entries(dir.file("src")), before);
+    EXPECT_EQ(panel->GetFilePath(), filePath);
+    EXPECT_TRUE(panel->IsFilePaneActive());
+    EXPECT_TRUE(panel->GetDatabaseControl(true).GetEntryW("Job", "J", panel->GetDbObjectControl()))
+        << "the file that was open is open again";
+
+    // ConnectOfflineDB opens a database file and selects it; a file that is none changes nothing.
+    const std::string other = dir.file("other/other.gz");
+    fs::create_directories(dir.file("other"));
+    {
+        CPerDatabase db;
+        FillKnownDatabase(db);
+        ASSERT_TRUE(CDBFile::WriteDatabase(db, other, false));
+    }
+    std::ofstream(dir.file("other/plain.gz")) << "no database";
+    EXPECT_EQ(Remote(*panel, Dlg::WM_CONNECT_OFFLINE_DB, "", "", dir.file("other/plain.gz"), false), 1);
+    EXPECT_EQ(Remote(*panel, Dlg::WM_CONNECT_OFFLINE_DB, "", "", dir.file("other"), false), 1) << "a folder";
+    EXPECT_EQ(panel->GetFilePath(), filePath);
+    EXPECT_TRUE(panel->GetDatabaseControl(true).GetEntryW("Job", "J", panel->GetDbObjectControl()));
+    panel->SetActivePane(false);
+    EXPECT_EQ(Remote(*panel, Dlg::WM_CONNECT_OFFLINE_DB, "", "", other, false), 0);
+    EXPECT_EQ(panel->GetFilePath(), other);
+    EXPECT_TRUE(panel->IsFilePaneActive()) << "the file is the selected side";
+    EXPECT_FALSE(panel->GetDatabaseControl(true).GetEntryW("Job", "J", panel->GetDbObjectControl()));
+    EXPECT_TRUE(panel->GetDatabaseControl(true).GetEntryW("Job", "J1", panel->GetDbObjectControl()));
+    ASSERT_NE(CDatabaseClient::GetInstance()->GetDatabase(), nullptr);
+    EXPECT_NE(CDatabaseClient::GetInstance()->GetDatabase()->GetEntry("Order", "J1"), nullptr)
+        << "the database commands work on the new file's copy";
+    EXPECT_TRUE(ModalHost::Log().empty()) << "remote commands show nothing";
     // A name the connection file lacks connects nothing.
     EXPECT_EQ(Remote(*panel, Dlg::WM_CONNECT_ONLINE_DB, "Nowhere", "", "", false), 21);
     // No marking system answers.

@@ -94,6 +94,13 @@ TEST_F(FilePanelRemoteTest, ObjectNamesLeaveOutPlaceholdersAndJobLists)
 TEST_F(FilePanelRemoteTest, SelectingADatabaseByItsSide)
 {
     MakePanel();
+    // A side without a database is refused and the selection stays.
+    const bool before = panel->IsFilePaneActive();
+    EXPECT_EQ(Request(Dlg::WM_SELECT_DATABASE, {}, {}, "online"), 3);
+    EXPECT_EQ(Request(Dlg::WM_SELECT_DATABASE, {}, {}, "offline"), 3);
+    EXPECT_EQ(panel->IsFilePaneActive(), before);
+    OpenLeftFile();
+    ConnectRight();
     struct Row {
         const char* side;
         std::intptr_t result;

@@ -16,6 +16,7 @@
 #include "core/orders/COrderReal.h"
 #include "core/templatetext/CTemplate.h"
 #include "tests/app/remote/executor/UICommandsTestSupport.h"
+#include "tests/app/shell/QuietPanels.h"
 
 using namespace qx::test;
 
@@ -202,8 +203,7 @@ TEST_F(JobGraphics, CalculatedMarkingTime)
     EXPECT_EQ(Ask(":GetMarkingTimeCalc:"), std::string(8, '0') + std::to_string(body.size()) + body);
 
     // With an operator page, the job its job panel shows counts, not the actual job.
-    struct ShownJobPage : qx::shell::IOperatorPanel {
-        QWidget* GetWindow() override { return nullptr; }
+    struct ShownJobPage : qx::test::QuietOperatorPanel {
         void GetJobPanelJobName(std::string& name) override { name = shown; }
         std::string shown;
     } page;

@@ -123,28 +123,6 @@ TEST_F(BindingsTest, ChangesReachTheFileManager)
     EXPECT_TRUE(Client().OnObjectStored("P", nullptr));
 }
 
-TEST(FileManagerInterface, EveryMemberHasAHarmlessDefault)
-{
-    DefaultFileManager fileManager;
-    IFileManager& panel = fileManager;
-    panel.RefreshView();
-    panel.UpdateTemplateItem("T");
-    panel.UpdateParameterSetItem("P");
-    panel.UpdateProductItem("C");
-    panel.OnObjectChanged("Template", "T");
-    panel.SetSaveNeeded(true);
-    panel.UpdateStatusText();
-    panel.RefreshDatabaseTree(true);
-    std::string names = "old";
-    EXPECT_EQ(panel.GetEntryNames("actual", "Job", names), 0);
-    EXPECT_EQ(names, "");
-    EXPECT_EQ(panel.GetControllerDatabaseControl(), nullptr);
-    EXPECT_EQ(panel.AutoSave(true), 0);
-    EXPECT_EQ(panel.AutoSaveDatabase(1, false), 0);
-    EXPECT_FALSE(panel.IsFilePaneActive());
-    EXPECT_FALSE(panel.IsFileDatabase());
-}
-
 TEST_F(BindingsTest, TheMessageListIsSavedByThePanel)
 {
     FakeMessagesPanel panel;

@@ -20,6 +20,7 @@
 #include "platform/automation/Dispatch.h"
 #include "platform/automation/Variant.h"
 #include "server/dbobject/CActiveDbObject.h"
+#include "tests/app/ui/dbclient/QuietFileManager.h"
 #include "tests/platform/controller/SimTestKit.h"
 #include "tests/support/TestSupport.h"
 
@@ -74,7 +75,7 @@ private:
 
 // The file manager: records the calls the client makes; its controller-side database
 // control is what the test sets, the names it lists entryNames.
-class FakeFileManager final : public IFileManager {
+class FakeFileManager final : public qx::test::QuietFileManager {
 public:
     void RefreshView() override { calls.push_back("RefreshView()"); }
     int GetEntryNames(const std::string& side, const std::string& category, std::string& names) override
@@ -95,9 +96,6 @@ public:
     DispatchPtr controllerControl;
     std::string entryNames;
 };
-
-// The file manager with nothing overridden: every default.
-class DefaultFileManager final : public IFileManager {};
 
 class FakeGraphModel final : public IGraphModel {
 public:

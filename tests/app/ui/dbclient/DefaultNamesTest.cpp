@@ -117,10 +117,11 @@ TEST_F(SetDefaultTest, EachCategorySetsItsDefault)
     EXPECT_TRUE(CDatabaseClient::SetDefault("PSet", "", false)) << "an empty name keeps the default";
     EXPECT_EQ(Defaults().parameterSet, "P2");
     EXPECT_TRUE(CDatabaseClient::SetDefault("PSet", "Nope", false));
-    EXPECT_EQ(Defaults().parameterSet, "P1") << "the first in key order";
+    EXPECT_EQ(CDatabaseClient::GetDefaultParameterSetName(), "P1") << "the first in key order stands in";
+    EXPECT_EQ(Defaults().parameterSet, "Nope") << "stored as the name it stands in for";
 
     EXPECT_TRUE(CDatabaseClient::SetDefault("Parameter", "C1", false));
-    EXPECT_EQ(Defaults(), (DefaultSet{"C1", "Ostvalen", "P1", "STAND-1L"}));
+    EXPECT_EQ(Defaults(), (DefaultSet{"C1", "Ostvalen", "Nope", "STAND-1L"}));
     EXPECT_TRUE(CDatabaseClient::SetDefault("Head", "H1", false));
     EXPECT_EQ(CDatabaseClient::GetDefaultHeadName(), "H1");
     ASSERT_TRUE(CDatabaseClient::LoadDefaults(dir.file("none.txt")));
@@ -178,7 +179,28 @@ TEST_F(SetDefaultTest, DefaultsFromTheDatabase)
     auto* set = new CParameterSet(&local);
     ASSERT_TRUE(local.InsertEntry(set, "PSet", "A0"));
     EXPECT_TRUE(CDatabaseClient::ReadDefaultNames(false));
-    EXPECT_EQ(Defaults(), (DefaultSet{"C1", "H1", "A0", "STAND-1L"})) << "a name the database lacks: its first";
+    EXPECT_EQ(CDatabaseClient::GetDefaultParameterSetName(), "A0") << "a name the database lacks: its first";
+    EXPECT_EQ(Defaults(), (DefaultSet{"C1", "H1", "Gone", "STAND-1L"})) << "stored as it was";
+}
+
+// A database without the configured default: its first configuration stands in, but it is
+// no default anyone chose, so a deletion need not spare it; re-reading keeps it a stand-in.
+TEST_F(SetDefaultTest, TheFirstObjectOnlyStandsInForAMissingDefault)
+{
+    ASSERT_TRUE(CDatabaseClient::ReadDefaultNames(true));
+    EXPECT_EQ(CDatabaseClient::GetDefaultConfigName(), "C1") << "used where a configuration is needed";
+    EXPECT_FALSE(CDatabaseClient::IsChosenDefault("Product", "C1"));
+    EXPECT_EQ(Client().GetText("Defaults", "Product"), "Ostvalen") << "a stand-in is stored as what it stands in for";
+    ASSERT_TRUE(CDatabaseClient::ReadDefaultNames(true));
+    EXPECT_FALSE(CDatabaseClient::IsChosenDefault("Parameter", "C1")) << "still standing in after a re-read";
+    EXPECT_FALSE(CDatabaseClient::IsChosenDefault("PSet", "P1")) << "P1 stands in for \"Paper\"";
+    EXPECT_TRUE(CDatabaseClient::IsChosenDefault("Font", "STAND-1L")) << "the file's font is there";
+
+    ASSERT_TRUE(CDatabaseClient::SetDefault("Product", "C1", true));
+    EXPECT_TRUE(CDatabaseClient::IsChosenDefault("Product", "C1")) << "chosen by name";
+    EXPECT_EQ(Client().GetText("Defaults", "Product"), "C1");
+    EXPECT_FALSE(CDatabaseClient::IsChosenDefault("Product", "C2"));
+    EXPECT_FALSE(CDatabaseClient::IsChosenDefault("Logo", "C1"));
 }
 
 TEST_F(SetDefaultTest, WithoutTheClientsDatabaseNothingIsApplied)
@@ -217,8 +239,10 @@ TEST_F(SetDefaultTest, ReadDefaultNamesTable)
         {"entries naming what is gone: each category's first, entries untouched",
          {"Gone", "Gone", "Gone", "Gone"}, false, {"C1", "H1", "P1", "F1"}, {"Gone", "Gone", "Gone", "Gone"},
          false},
-        {"with the flag the names read are stored back",
-         {"Gone", "P2", "", "H1"}, true, {"C1", "H1", "P2", "F1"}, {"F1", "P2", "C1", "H1"}, true},
+        {"with the flag the names read are stored back; a stand-in as the name it stands in for",
+         {"", "P2", "", "H1"}, true, {"C1", "H1", "P2", "STAND-1L"}, {"STAND-1L", "P2", "Ostvalen", "H1"}, true},
+        {"with the flag, stand-ins for what is gone leave the entries as they were",
+         {"Gone", "P2", "Gone", "H1"}, true, {"C1", "H1", "P2", "F1"}, {"Gone", "P2", "Gone", "H1"}, false},
         {"with the flag but entries already in step: nothing written",
          {"F1", "P2", "C1", "H1"}, true, {"C1", "H1", "P2", "F1"}, {"F1", "P2", "C1", "H1"}, false},
     };

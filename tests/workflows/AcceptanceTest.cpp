@@ -1,0 +1,107 @@
+// The buttons of the tool windows and pages reach their own window: the second toolbar's
+// New, the palette's text tool and the program settings page's "Übernehmen", each driven as
+// a user drives it in the program main() composes.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+
+#include "app/config/pages/CConfigurationBaseDialog.h"
+#include "app/config/pages/CConfigurationQuorvantixDialog.h"
+#include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
+#include "app/editcmds/layout/CGraphLayoutNewTemplateDlg.h"
+#include "app/editcmds/layout/CGraphLayoutOpenTemplateDlg.h"
+#include "app/editcmds/layout/CGraphSecondToolbar.h"
+#include "app/editor/CGraphModel.h"
+#include "app/editor/base/CGraphTextFieldComponent.h"
+#include "app/editor/panel/CLayoutEditGraphDialog.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "core/persist/CPerDatabase.h"
+#include "platform/controller/SimController.h"
+#include "tests/workflows/Fixtures.h"
+#include "tests/workflows/Rig.h"
+
+namespace qx::workflow {
+namespace {
+
+using Toolbar = CGraphSecondToolbar;
+using Palette = CGraphBitmapButtonToolbarDialog;
+
+Rig::Options OnAMarkingLine()
+{
+    Rig::Options options;
+    options.fillController = FillMarkingLine;
+    return options;
+}
+
+std::string ActualJob()
+{
+    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    return client ? client->GetActualJobName() : std::string();
+}
+
+// Opens the job through the second toolbar's "Vorlage öffnen".
+void OpenJob(Rig& rig, const std::string& job)
+{
+    rig.Tab(3);
+    rig.AnswerDialog([&rig, job](QWidget&) {
+        rig.Choose(Control::Id(CGraphLayoutOpenTemplateDlg::IDC_JOBS), job);
+    }, 1);
+    rig.Click(Control::Id(Toolbar::IDC_OPEN), "open-template");
+    rig.WaitUntil([&] { return ActualJob() == job; }, "the actual job " + job);
+}
+
+TEST(Buttons, TheSecondToolbarsNewMakesANewTemplate)
+{
+    Rig rig("new-template", OnAMarkingLine());
+    ASSERT_TRUE(rig.Start());
+    OpenJob(rig, kJob);
+    // "Vorlage erstellen" proposes the first free name; OK takes it.
+    rig.Answer(1);
+    rig.Click(Control::Id(Toolbar::IDC_NEW), "new-template");
+    ASSERT_FALSE(rig.Modals().empty());
+    EXPECT_EQ(rig.Modals().back().text, typeid(CGraphLayoutNewTemplateDlg).name());
+    EXPECT_EQ(ActualJob(), "Vorlage neu_1");
+    // The job is the controller's now.
+    bool onController = false;
+    rig.WaitUntil([&] {
+        rig.WithController([&](sim::SimController& controller) {
+            onController = controller.Database().GetEntry("Order", "Vorlage neu_1") != nullptr;
+        });
+        return onController;
+    }, "the new job on the controller");
+    EXPECT_EQ(rig.PendingAnswers(), 0u);
+}
+
+TEST(Buttons, ThePalettesTextToolDrawsATextOnTheLayout)
+{
+    Rig rig("text-tool", OnAMarkingLine());
+    ASSERT_TRUE(rig.Start());
+    OpenJob(rig, kJob);
+    CGraphModel& model = rig.Editor()->GetModel();
+    const std::size_t before = model.GetNodes().size();
+    rig.Click(Control::Id(Palette::IDC_TEXT), "text-tool");
+    rig.DragOnLayout({-20, 20}, {0, 10}, "draw-text");
+    rig.Type("Hallo", "type-text");
+    rig.ClickOnLayout({25, -25}, "leave-text");
+    std::size_t texts = 0;
+    for (const auto& node : model.GetNodes())
+        texts += dynamic_cast<CGraphTextFieldComponent*>(node.get()) != nullptr;
+    EXPECT_EQ(model.GetNodes().size(), before + 1);
+    EXPECT_EQ(texts, 1u);
+}
+
+TEST(Buttons, TheProgramPagesApplyWritesTheProfile)
+{
+    Rig rig("program-settings-apply", OnAMarkingLine());
+    ASSERT_TRUE(rig.Start());
+    rig.Tab(4);
+    rig.Click(Control::Id(CConfigurationBaseDialog::IDC_TAB_PROGRAM), "program-page");
+    ASSERT_EQ(rig.Profile("Autosave", "Autosave", "1"), "1");
+    rig.Click(Control::Id(CConfigurationQuorvantixDialog::IDC_AUTOSAVE), "autosave-off");
+    EXPECT_EQ(rig.Profile("Autosave", "Autosave", "1"), "1") << "nothing is written before \"Übernehmen\"";
+    rig.Click(Control::Text("Übernehmen"), "apply");
+    EXPECT_EQ(rig.Profile("Autosave", "Autosave", "1"), "0");
+}
+
+}  // namespace
+}  // namespace qx::workflow
