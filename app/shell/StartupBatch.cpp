@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <sstream>
 
+#include "app/ui/controls/ComboDropHeight.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "core/persist/TextHelpers.h"
 #include "platform/process/Process.h"
@@ -65,9 +66,9 @@ std::optional<int> RunLine(const std::string& line, const std::string& folder, s
 
 int RunStartupBatch(const std::string& path, const StartupBatchOptions& options)
 {
-    // Our own look for every window, batch file or not.
+    // Our own look for every window, batch file or not; every combo box's list drops down.
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
-        QApplication::setStyle(QStyleFactory::create("Fusion"));
+        QApplication::setStyle(qx::appui::MakeDropDownListStyle(QStyleFactory::create("Fusion")));
 
     // A regular file of a batch's size, read without blocking (not a named pipe).
     std::string bytes;

@@ -1,5 +1,5 @@
-// Linear symbols drawn as filled strokes beside libzint, and PDF417 beside libzint's
-// encoding. Each turn our side makes the symbol for the next serial value, then
+// Linear symbols drawn as filled strokes beside libzint, PDF417 beside libzint's encoding, and
+// QR, Data Matrix and Aztec beside libzint's encoding and vector output. Each turn our side makes the symbol for the next serial value, then
 // libzint does the same data (encode and vector output into one symbol it clears;
 // for PDF417 the encode alone). The two alternate, so a loaded machine slows both
 // alike; the counters are the medians of the turns and their ratio.
@@ -201,6 +201,68 @@ void BM_Pdf417BesideZint(benchmark::State& state)
         });
 }
 BENCHMARK(BM_Pdf417BesideZint)->Arg(24)->Arg(400)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// QR (version 10, level M), Data Matrix (ECC 200, size chosen) and Aztec (full range, layers
+// chosen) through the 2-D code item, encoded into its module bitmap as a serial's change
+// does, beside libzint's encoding and vector output of the same text. range(0): characters.
+struct TwoDimensional {
+    int type;
+    int zintSymbology;
+};
+
+void TwoDimensionalBesideZint(benchmark::State& state, const TwoDimensional& kind)
+{
+    CIDMatrix code;
+    code.SetType(kind.type);
+    code.SetCaseSensitive(true);
+    if (kind.type == CIDMatrix::kQr) {
+        code.SetQrVersion(10);
+        code.SetLevel(1);  // M
+    }
+    ZintSymbol zint;
+    std::string text = "SN 0000000000";
+    while (static_cast<long>(text.size()) < state.range(0))
+        text.insert(0, "Lot 42 Line 7 ");
+    text = text.substr(text.size() - static_cast<std::size_t>(state.range(0)));
+    auto setZint = [&kind](zint_symbol* symbol) {
+        symbol->symbology = kind.zintSymbology;
+        if (kind.zintSymbology == BARCODE_QRCODE) {
+            symbol->option_1 = 2;  // M
+            symbol->option_2 = 10;
+        }
+    };
+    Alternate(
+        state, text, 10,
+        [&](const std::string& t) {
+            if (!code.SetData(std::vector<int32_t>(t.begin(), t.end())))
+                state.SkipWithError("not encoded");
+        },
+        [&](const std::string& t) {
+            ZBarcode_Clear(zint.symbol);
+            setZint(zint.symbol);
+            ZBarcode_Encode_and_Buffer_Vector(zint.symbol, reinterpret_cast<const unsigned char*>(t.data()),
+                                              static_cast<int>(t.size()), 0);
+        },
+        [&](const std::string& t) {
+            zint_symbol* symbol = ZBarcode_Create();
+            setZint(symbol);
+            ZBarcode_Encode_and_Buffer_Vector(symbol, reinterpret_cast<const unsigned char*>(t.data()),
+                                              static_cast<int>(t.size()), 0);
+            ZBarcode_Delete(symbol);
+        });
+}
+
+void BM_QrBesideZint(benchmark::State& state) { TwoDimensionalBesideZint(state, {CIDMatrix::kQr, BARCODE_QRCODE}); }
+BENCHMARK(BM_QrBesideZint)->Arg(24)->Arg(150)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_DataMatrixBesideZint(benchmark::State& state)
+{
+    TwoDimensionalBesideZint(state, {CIDMatrix::kEcc200, BARCODE_DATAMATRIX});
+}
+BENCHMARK(BM_DataMatrixBesideZint)->Arg(24)->Arg(400)->Arg(1500)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+void BM_AztecBesideZint(benchmark::State& state) { TwoDimensionalBesideZint(state, {CIDMatrix::kAztec, BARCODE_AZTEC}); }
+BENCHMARK(BM_AztecBesideZint)->Arg(24)->Arg(400)->Arg(1500)->UseManualTime()->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

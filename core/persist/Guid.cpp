@@ -1,7 +1,9 @@
 #include "core/persist/Guid.h"
 
+#include <pthread.h>
 #include <sys/random.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -24,6 +26,38 @@ bool RandomBytes(unsigned char* buffer, std::size_t size)
     return true;
 }
 
+// Random bytes come from the system 4 KiB at a time into a buffer of each thread: one system
+// call serves 256 GUIDs. A forked child must not hand out the bytes its parent still holds,
+// so a fork empties every buffer (the child's forking thread sees a new fork count).
+std::atomic<unsigned> g_forks{0};
+
+void CountFork() { g_forks.fetch_add(1, std::memory_order_relaxed); }
+
+struct RandomPool {
+    unsigned char bytes[4096];
+    std::size_t left = 0;
+    unsigned forks = 0;
+};
+
+bool PooledRandomBytes(unsigned char* out, std::size_t size)
+{
+    static const bool registered = pthread_atfork(nullptr, nullptr, CountFork) == 0;
+    thread_local RandomPool pool;
+    if (!registered || size > sizeof pool.bytes)
+        return RandomBytes(out, size);
+    const unsigned forks = g_forks.load(std::memory_order_relaxed);
+    if (pool.forks != forks || pool.left < size) {
+        pool.left = 0;
+        if (!RandomBytes(pool.bytes, sizeof pool.bytes))
+            return false;
+        pool.left = sizeof pool.bytes;
+        pool.forks = forks;
+    }
+    std::memcpy(out, pool.bytes + sizeof pool.bytes - pool.left, size);
+    pool.left -= size;
+    return true;
+}
+
 // A '-' goes before bytes 4, 6, 8 and 10.
 bool IsGroupStart(std::size_t byte) { return byte == 4 || byte == 6 || byte == 8 || byte == 10; }
 
@@ -40,7 +74,7 @@ int HexValue(char c)
 
 bool NewGuidBytes(unsigned char (&bytes)[16])
 {
-    if (!RandomBytes(bytes, sizeof bytes))
+    if (!PooledRandomBytes(bytes, sizeof bytes))
         return false;
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0F) | 0x40);  // version 4
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3F) | 0x80);  // RFC 4122 variant

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -63,8 +64,9 @@ public:
     int64_t DrawnCount() const { return m_drawn; }
 
     // The drawing as read.
-    std::vector<DxfEntity> Entities;
-    std::vector<DxfEntity> BlockEntities;
+    // Deques: a large drawing's records are never moved as they are read.
+    std::deque<DxfEntity> Entities;
+    std::deque<DxfEntity> BlockEntities;
     std::vector<DxfBlock> Blocks;
     std::vector<DxfLayer> Layers;
     bool ExtentsKnown = false;
@@ -94,12 +96,12 @@ private:
     int32_t GetDxfLayerColor(const std::string& name) const;
     void GetBlockBase(const std::string& name, float& baseX, float& baseY, bool& found) const;
 
-    void MeasureEntities(const std::vector<DxfEntity>& list, const FloatMatrix& transform,
+    void MeasureEntities(const std::deque<DxfEntity>& list, const FloatMatrix& transform,
                          const std::string& filter);
-    void DrawEntities(const std::vector<DxfEntity>& list, const FloatMatrix& transform,
+    void DrawEntities(const std::deque<DxfEntity>& list, const FloatMatrix& transform,
                       const std::string& filter, int16_t overrideColour);
     template <class Visit>
-    void WalkEntities(const std::vector<DxfEntity>& list, const std::string& filter,
+    void WalkEntities(const std::deque<DxfEntity>& list, const std::string& filter,
                       Pass& pass, Visit&& visit);
     bool BlockTransform(const DxfEntity& insert, const FloatMatrix& current, FloatMatrix& result);
     void MeasurePoint(float x, float y);

@@ -42,7 +42,7 @@ bool Mirrors(const cTvMath::FloatMatrix& m) { return m(1, 1) * m(2, 2) - m(1, 2)
 }  // namespace
 
 template <class Visit>
-void DxfConversion::WalkEntities(const std::vector<DxfEntity>& list, const std::string& filter,
+void DxfConversion::WalkEntities(const std::deque<DxfEntity>& list, const std::string& filter,
                                  Pass& pass, Visit&& visit) {
     auto one = [&](const DxfEntity& e) {
         if (++pass.visited > m_options.maxVisitedRecords)
@@ -132,7 +132,7 @@ bool DxfConversion::BlockTransform(const DxfEntity& insert, const FloatMatrix& c
 
 void DxfConversion::MeasurePoint(float x, float y) { cTvMath::FindMaxMinXY(x, y, MaxX, MinX, MaxY, MinY); }
 
-void DxfConversion::MeasureEntities(const std::vector<DxfEntity>& list, const FloatMatrix& transform,
+void DxfConversion::MeasureEntities(const std::deque<DxfEntity>& list, const FloatMatrix& transform,
                                     const std::string& filter) {
     WalkEntities(list, filter, *m_pass, [&](const DxfEntity& e) {
         auto transformed = [&](int32_t i, float& x, float& y) {
@@ -186,7 +186,7 @@ void DxfConversion::MeasureEntities(const std::vector<DxfEntity>& list, const Fl
     });
 }
 
-void DxfConversion::DrawEntities(const std::vector<DxfEntity>& list, const FloatMatrix& transform,
+void DxfConversion::DrawEntities(const std::deque<DxfEntity>& list, const FloatMatrix& transform,
                                  const std::string& filter, int16_t overrideColour) {
     WalkEntities(list, filter, *m_pass, [&](const DxfEntity& e) {
         int32_t colour = GetDxfColor(e.colour);

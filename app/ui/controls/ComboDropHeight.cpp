@@ -4,6 +4,8 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QPointer>
+#include <QProxyStyle>
+#include <QStyleOptionComboBox>
 #include <QString>
 #include <QVariant>
 #include <algorithm>
@@ -61,10 +63,37 @@ private:
     QPointer<QWidget> m_pPopup;
 };
 
+// Every combo box's list drops down below its field: the answer a style sheet of
+// "combobox-popup: 0" gives, without a sheet on each combo box (a sheet builds the box's
+// popup at once, where Qt otherwise builds it when it first opens).
+class DropDownListStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_ComboBox_Popup)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
 }  // namespace
+
+QStyle* MakeDropDownListStyle(QStyle* base)
+{
+    return new DropDownListStyle(base);
+}
 
 void UseDropDownList(QComboBox& combo)
 {
+    // Under the program's style the list drops down already.
+    QStyleOptionComboBox option;
+    option.initFrom(&combo);
+    option.editable = combo.isEditable();
+    if (combo.style()->styleHint(QStyle::SH_ComboBox_Popup, &option, &combo) == 0)
+        return;
     static const QString kDropDown = QStringLiteral("combobox-popup: 0;");
     const QString sheet = combo.styleSheet();
     if (!sheet.contains(kDropDown))

@@ -1,6 +1,7 @@
 #pragma once
 
 class QComboBox;
+class QStyle;
 class QWidget;
 
 // The height of a combo box's drop-down list, in rows of one item height each.
@@ -15,7 +16,13 @@ namespace qx::appui {
 // The list opens below the field as the old drop-down lists did, with a scroll bar when
 // it holds more items than rows (rather than over the field with scroll arrows). The
 // program's combo boxes all open so.
+// Under a style that opens every list so (MakeDropDownListStyle) it leaves the combo box
+// alone; otherwise it gives it a style sheet.
 void UseDropDownList(QComboBox& combo);
+
+// `base` (taken over) with every combo box's list dropping down: the program's style, so
+// that no combo box needs a sheet of its own.
+QStyle* MakeDropDownListStyle(QStyle* base);
 
 // The list opens `rows` rows high from now on (at least one): rows × the item height,
 // with room below the items when there are fewer.

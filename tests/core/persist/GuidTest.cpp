@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <set>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "core/persist/Guid.h"
 
@@ -50,6 +55,62 @@ TEST(NewGuidId, Distinct)
     std::set<std::string> seen;
     for (int i = 0; i < 2000; ++i)
         EXPECT_TRUE(seen.insert(NewGuidId()).second);
+}
+
+// Random bytes are read ahead into a buffer of each thread: threads must not share them.
+TEST(NewGuidId, DistinctAcrossThreads)
+{
+    std::vector<std::vector<std::string>> made(4);
+    std::vector<std::thread> threads;
+    for (auto& ids : made)
+        threads.emplace_back([&ids] {
+            for (int i = 0; i < 600; ++i)
+                ids.push_back(NewGuidId());
+        });
+    for (auto& thread : threads)
+        thread.join();
+    std::set<std::string> seen;
+    for (const auto& ids : made)
+        for (const auto& id : ids)
+            EXPECT_TRUE(seen.insert(id).second) << id;
+}
+
+// A forked child holds a copy of its parent's buffer of random bytes; the ids it makes
+// afterwards must still differ from the parent's.
+TEST(NewGuidId, DistinctAfterFork)
+{
+    ASSERT_EQ(NewGuidId().size(), kGuidIdLength);  // the buffer holds unread bytes now
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    constexpr int kEach = 300;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeEnds[0]);
+        std::string ids;
+        for (int i = 0; i < kEach; ++i)
+            ids += NewGuidId();
+        const bool written = ::write(pipeEnds[1], ids.data(), ids.size()) == static_cast<ssize_t>(ids.size());
+        ::_exit(written ? 0 : 1);
+    }
+    ::close(pipeEnds[1]);
+    std::set<std::string> seen;
+    for (int i = 0; i < kEach; ++i)
+        seen.insert(NewGuidId());
+    std::string fromChild;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(pipeEnds[0], buffer, sizeof buffer)) != 0;) {
+        if (got < 0)
+            break;
+        fromChild.append(buffer, static_cast<std::size_t>(got));
+    }
+    ::close(pipeEnds[0]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    ASSERT_EQ(fromChild.size(), kEach * kGuidIdLength);
+    for (std::size_t at = 0; at < fromChild.size(); at += kGuidIdLength)
+        EXPECT_TRUE(seen.insert(fromChild.substr(at, kGuidIdLength)).second) << "shared with the child";
 }
 
 }  // namespace

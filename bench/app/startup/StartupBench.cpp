@@ -1,0 +1,165 @@
+// Start-up to the main window beside a bare Qt window, in one run: each turn spawns the
+// program (as main() composes it, ending once its main window is shown) and a window of Qt
+// alone, on the same platform plugin (offscreen unless QT_QPA_PLATFORM says otherwise), and
+// takes each one's wall time to its end, its CPU time and its peak RSS from wait4. The
+// counters are the medians of the turns and their ratios. Both children skip their teardown.
+// The program runs in a home of its own with the first-run files start.sh writes; its
+// controller address has no simulator (the connection is refused, as at a plant whose
+// controller is off).
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <stdexcept>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+struct Turn {
+    double wallMs = 0;
+    double cpuMs = 0;
+    double rssMb = 0;
+};
+
+class Home {
+public:
+    Home()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "qxbench-startup-XXXXXX").string();
+        if (!mkdtemp(pattern.data()))
+            throw std::runtime_error("mkdtemp failed");
+        m_root = pattern;
+        const std::filesystem::path folder = m_root / ".config" / "quorvantix";
+        std::filesystem::create_directories(folder / "Quorvantix 10.9");
+        std::ofstream(folder / "Connections.txt") << "1\nLoopBack:Ethernet:127.0.0.251:2233:\n";
+        std::ofstream(folder / "Quorvantix.sec") << "QXSEC 2\n0\n1\n2\nOFF\n";
+        std::ofstream(folder / "Quorvantix 10.9" / "Quorvantix.ini")
+            << "[Connection]\nLastLaser=LoopBack\n[LastSelection]\nConnectionRight=LoopBack\n";
+        std::filesystem::create_directories(m_root / "run");
+        std::filesystem::permissions(m_root / "run", std::filesystem::perms::owner_all);
+    }
+    ~Home()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(m_root, ec);
+    }
+    const std::filesystem::path& Root() const { return m_root; }
+
+private:
+    std::filesystem::path m_root;
+};
+
+// The environment of this process, with the home and the platform replaced.
+std::vector<std::string> ChildEnvironment(const Home& home)
+{
+    std::vector<std::string> env;
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        const std::string name = entry.substr(0, entry.find('='));
+        if (name == "HOME" || name.starts_with("XDG_") || name == "QT_QPA_PLATFORM" || name == "QX_UNATTENDED")
+            continue;
+        env.push_back(entry);
+    }
+    env.push_back("HOME=" + home.Root().string());
+    env.push_back("XDG_CONFIG_HOME=" + (home.Root() / ".config").string());
+    env.push_back("XDG_DATA_HOME=" + (home.Root() / ".local/share").string());
+    env.push_back("XDG_CACHE_HOME=" + (home.Root() / ".cache").string());
+    env.push_back("XDG_RUNTIME_DIR=" + (home.Root() / "run").string());
+    env.push_back(std::string("QT_QPA_PLATFORM=") + (platform && *platform ? platform : "offscreen"));
+    // A question at start-up (none is expected) is answered, not waited for.
+    env.push_back("QX_UNATTENDED=1");
+    return env;
+}
+
+bool Spawn(const char* program, const Home& home, Turn& turn)
+{
+    std::vector<std::string> env = ChildEnvironment(home);
+    std::vector<char*> envp;
+    for (std::string& entry : env)
+        envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    std::string name = program;
+    char* argv[] = {name.data(), nullptr};
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    const auto t0 = std::chrono::steady_clock::now();
+    pid_t pid = 0;
+    const int spawned = posix_spawn(&pid, program, &actions, nullptr, argv, envp.data());
+    posix_spawn_file_actions_destroy(&actions);
+    if (spawned != 0)
+        return false;
+    int status = 0;
+    rusage usage{};
+    if (wait4(pid, &status, 0, &usage) != pid)
+        return false;
+    const auto t1 = std::chrono::steady_clock::now();
+    turn.wallMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
+    turn.cpuMs = (usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3 +
+                 (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    turn.rssMb = usage.ru_maxrss / 1024.0;  // kB
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+double Median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+void BM_StartupBesideBareWindow(benchmark::State& state)
+{
+    const Home home;
+    const int turns = static_cast<int>(state.range(0));
+    std::vector<double> wall[2], cpu[2], rss[2];
+    const char* programs[2] = {QX_STARTUP_PROGRAM, QX_STARTUP_BARE};
+    for (auto _ : state) {
+        // One start of each first: the first start writes the program's files, and both
+        // find their libraries in the page cache afterwards.
+        for (const char* program : programs) {
+            Turn warm;
+            if (!Spawn(program, home, warm)) {
+                state.SkipWithError((std::string(program) + " did not show its window").c_str());
+                return;
+            }
+        }
+        for (int i = 0; i < turns; ++i) {
+            for (int side = 0; side < 2; ++side) {
+                Turn turn;
+                if (!Spawn(programs[side], home, turn)) {
+                    state.SkipWithError((std::string(programs[side]) + " did not show its window").c_str());
+                    return;
+                }
+                wall[side].push_back(turn.wallMs);
+                cpu[side].push_back(turn.cpuMs);
+                rss[side].push_back(turn.rssMb);
+            }
+        }
+    }
+    const auto put = [&](const char* name, std::vector<double>* v) {
+        const double ours = Median(v[0]), bare = Median(v[1]);
+        state.counters[std::string("ours_") + name] = ours;
+        state.counters[std::string("bare_") + name] = bare;
+        state.counters[std::string(name) + "_ratio"] = bare > 0 ? ours / bare : 0;
+    };
+    put("ms", wall);
+    put("cpu_ms", cpu);
+    put("rss_MB", rss);
+}
+BENCHMARK(BM_StartupBesideBareWindow)->ArgName("turns")->Arg(7)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();
