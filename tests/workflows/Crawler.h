@@ -6,6 +6,7 @@
 // test on a command no window handles, a seam left unfilled, a message box showing a raw
 // text id, and a step that does not come back within 5 s; the walk fails on a button whose
 // click reaches another window than its own.
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -38,6 +39,10 @@ public:
     // How many buttons and menu entries were clicked.
     int Clicks() const { return m_clicks; }
 
+    // Called when a window class is seen the first time: the window shown (the main window
+    // for a page inside it), the class seen and the step that reached it.
+    std::function<void(QWidget& window, const std::string& seen, const std::string& reachedBy)> onNewWindow;
+
 private:
     void Visit(QWidget& window);
     void NoteRoutes(QWidget& window);
@@ -52,6 +57,7 @@ private:
     std::set<std::pair<std::string, int>> m_clicked;
     std::map<int, int> m_prepared;  // tab → preparation stages done
     int m_clicks = 0;
+    std::string m_lastStep;
 };
 
 }  // namespace qx::workflow
