@@ -7,7 +7,9 @@ source "$(dirname "$0")/scripts_common.sh"
 cd "$qx_root"
 
 qx_install_packages
-qx_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_BUILD_TESTS=OFF -DQX_BUILD_BENCH=OFF
+# Only what start.sh starts and the converters the program calls for imports.
+qx_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_BUILD_TESTS=OFF -DQX_BUILD_BENCH=OFF \
+  -- Quorvantix ctrlsim Vecturn Eposculp
 
 # The controller simulator and the main program (start.sh); the simulator is stopped when
 # the program ends.

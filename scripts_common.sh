@@ -27,9 +27,27 @@ qx_install_packages() {
   fi
 }
 
-# qx_build DIR [cmake options...]
+# qx_build DIR [cmake options...] [-- targets...]: everything, or only the targets named.
 qx_build() {
-  local dir=$1; shift
-  cmake -S "$qx_root" -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" -j "$qx_jobs"
+  local dir=$1 options=() targets=()
+  shift
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do options+=("$1"); shift; done
+  [ $# -gt 0 ] && shift
+  [ $# -gt 0 ] && targets=(--target "$@")
+  cmake -S "$qx_root" -B "$dir" -G Ninja "${options[@]}" >/dev/null
+  cmake --build "$dir" -j "$qx_jobs" "${targets[@]}"
+}
+
+# qx_slow_tests DIR LOG: from the output of ctest in DIR, the ten slowest tests, and a warning
+# for each one over 30 s that carries no label "slow:<why>" (docs/build.md). It only reports:
+# a test's speed is never asserted.
+qx_slow_tests() {
+  local dir=$1 log=$2 labelled
+  labelled=$(ctest --test-dir "$dir" -N -L '^slow:' | sed -n 's/^ *Test *#[0-9]*: //p')
+  sed -n 's/^.*Test *#[0-9]*: \([^ ]*\) .* \([0-9.]*\) sec$/\2 \1/p' "$log" | sort -rn | awk -v labelled="$labelled" '
+    BEGIN { n = split(labelled, names, "\n"); for (i = 1; i <= n; i++) slow[names[i]] = 1 }
+    NR == 1 { print "The slowest tests (s):" }
+    NR <= 10 { printf "  %7.1f  %s\n", $1, $2 }
+    $1 > 30 && !($2 in slow) { late = late sprintf("  %7.1f  %s\n", $1, $2) }
+    END { if (late != "") printf "Over 30 s without a label slow:<why> (docs/build.md):\n%s", late }'
 }

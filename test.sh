@@ -40,7 +40,9 @@ else
   qx_build build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQX_BUILD_TESTS=ON -DQX_BUILD_BENCH=ON
   # Here the smoke test of ./run.sh runs too (a clean clone that builds the programs once
   # more with the warm compiler cache, docs/e2e.md); QX_E2E_RUN_SMOKE=0 leaves it out.
-  QX_E2E_RUN_SMOKE=${QX_E2E_RUN_SMOKE:-1} ctest --test-dir build --output-on-failure --no-tests=error -j "$qx_jobs"
+  QX_E2E_RUN_SMOKE=${QX_E2E_RUN_SMOKE:-1} ctest --test-dir build --output-on-failure --no-tests=error -j "$qx_jobs" |
+    tee build/ctest.log
+  qx_slow_tests build build/ctest.log
   # The end-to-end benchmark's short run was one of those tests: its table for the log.
   if [ -f build/bench_e2e.txt ]; then cat build/bench_e2e.txt; fi
 fi

@@ -27,24 +27,86 @@ set(QX_TEST_ENVIRONMENT
   LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/cmake/lsan.supp
   TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1)
 
-# qx_unity_build(target sources...): compile the target's files in batches, apart from the
-# files named in QX_UNITY_EXCLUDED.
+# qx_unity_build(target sources...): compile the target's files in batches of
+# QX_UNITY_BATCH_SIZE, apart from the files named in QX_UNITY_EXCLUDED and those with
+# SKIP_UNITY_BUILD_INCLUSION or compile properties of their own.
+# The batch files are written here rather than by CMake's UNITY_BUILD, which names each file
+# by its absolute path: such a batch differs in every checkout, so the shared compiler cache
+# misses its direct mode there and preprocesses every batch again. These name their files
+# relative to the checkout (or, for generated files, to the batch), so a fresh clone hits
+# without preprocessing. The batches are cut at the end of the target's folder, after its
+# CMakeLists has set the properties of its files.
 function(qx_unity_build target)
   if(NOT QX_UNITY_BUILD)
     return()
   endif()
-  set_target_properties(${target} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QX_UNITY_BATCH_SIZE})
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     # gcc takes every file a batch includes for a header and then warns about classes
     # deriving from ones in an anonymous namespace, which is right in a .cpp file.
     target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
   endif()
-  foreach(source ${ARGN})
-    get_filename_component(file ${source} NAME)
-    if(file IN_LIST QX_UNITY_EXCLUDED)
-      set_source_files_properties(${source} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR})
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL qx_unity_write [[${target}]])")
+endfunction()
+
+# Writes the batches of a target and puts them in place of the files they hold (deferred
+# from qx_unity_build). Files keep their order; every QX_UNITY_BATCH_SIZE of them that may
+# share a batch make one, as CMake's UNITY_BUILD cuts them.
+function(qx_unity_write target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(binary_dir ${target} BINARY_DIR)
+  set(folder ${binary_dir}/${target}.unity)
+  set(kept)
+  set(batch)
+  set(batches)
+  set(count 0)
+  foreach(source IN LISTS sources)
+    set(alone ON)
+    if(source MATCHES "\\.(cpp|cxx|cc)$")
+      set(alone OFF)
+      get_filename_component(file ${source} NAME)
+      foreach(property SKIP_UNITY_BUILD_INCLUSION HEADER_FILE_ONLY COMPILE_OPTIONS COMPILE_DEFINITIONS
+                       COMPILE_FLAGS INCLUDE_DIRECTORIES)
+        get_source_file_property(value ${source} ${property})
+        if(value)
+          set(alone ON)
+        endif()
+      endforeach()
+      if(file IN_LIST QX_UNITY_EXCLUDED)
+        set(alone ON)
+      endif()
+    endif()
+    if(alone)
+      list(APPEND kept ${source})
+      continue()
+    endif()
+    get_filename_component(path ${source} ABSOLUTE)
+    cmake_path(IS_PREFIX PROJECT_BINARY_DIR ${path} NORMALIZE generated)
+    cmake_path(IS_PREFIX PROJECT_SOURCE_DIR ${path} NORMALIZE checked_in)
+    if(generated)
+      # It stays a source of the target, so that it is made before the batch compiles.
+      set_source_files_properties(${source} PROPERTIES HEADER_FILE_ONLY ON)
+      list(APPEND kept ${source})
+      file(RELATIVE_PATH path ${folder} ${path})
+    elseif(checked_in)
+      file(RELATIVE_PATH path ${PROJECT_SOURCE_DIR} ${path})
+    endif()
+    string(APPEND batch "#include \"${path}\"\n")
+    math(EXPR count "${count} + 1")
+    if(count EQUAL QX_UNITY_BATCH_SIZE)
+      list(LENGTH batches n)
+      file(CONFIGURE OUTPUT ${folder}/unity_${n}.cxx CONTENT "${batch}" @ONLY)
+      list(APPEND batches ${folder}/unity_${n}.cxx)
+      set(batch)
+      set(count 0)
     endif()
   endforeach()
+  if(count GREATER 0)
+    list(LENGTH batches n)
+    file(CONFIGURE OUTPUT ${folder}/unity_${n}.cxx CONTENT "${batch}" @ONLY)
+    list(APPEND batches ${folder}/unity_${n}.cxx)
+  endif()
+  set_property(TARGET ${target} PROPERTY SOURCES ${kept} ${batches})
 endfunction()
 
 # qx_add_library(name SOURCES ... [DEPS ...] [PUBLIC_DEPS ...])
@@ -114,12 +176,13 @@ function(qx_add_fuzzer name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
   set(seeds ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
   if(NOT QX_FUZZ)
-    set(main ${PROJECT_SOURCE_DIR}/fuzz/support/ReplayMain.cpp)
-    add_executable(${name} ${A_SOURCES} ${main})
+    # The replay main, compiled once for all targets (it needs nothing of theirs).
+    if(NOT TARGET qx_fuzz_replay_main)
+      add_library(qx_fuzz_replay_main OBJECT ${PROJECT_SOURCE_DIR}/fuzz/support/ReplayMain.cpp)
+      target_compile_options(qx_fuzz_replay_main PRIVATE ${QX_WARNINGS} ${QX_TEST_COMPILE_OPTIONS})
+    endif()
+    add_executable(${name} ${A_SOURCES} $<TARGET_OBJECTS:qx_fuzz_replay_main>)
     qx_unity_build(${name} ${A_SOURCES})
-    # Its weak declaration of the start-up hook must not meet the target's definition in one
-    # translation unit (gcc 12 stops with an internal error).
-    set_source_files_properties(${main} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
     target_compile_options(${name} PRIVATE ${QX_WARNINGS} ${QX_TEST_COMPILE_OPTIONS})
     target_link_libraries(${name} PRIVATE ${A_DEPS})
     if(NOT EXISTS ${seeds})

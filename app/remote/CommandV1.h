@@ -79,7 +79,7 @@ public:
     static bool ToSide(std::string_view text, bool allowActual, Side& side);
     // Not empty, at most 29 bytes, and when strict none of | " < > / \ : ? *.
     static bool CheckObjectName(std::string_view name, bool strict);
-    // True when the file opens for reading (a directory does not count).
+    // True when a regular file opens for reading (a folder, pipe or device does not count).
     static bool FileExists(const char* path);
     // Whether the name has a handler: registered, or the handshake's own "Version" and
     // "GetVersion" (the placeholder is not one).
@@ -115,8 +115,8 @@ public:
     // else 43 lens not found, else 0.
     static int CheckComponentNames(const std::string& laser, const std::string& head, const std::string& lens);
     // The file line by line, each line (CR LF or LF) followed by a line feed; false when
-    // it cannot be read.
-    static bool ReadTextFile(const std::string& path, std::string& text);
+    // it cannot be read, is no regular file or holds more than maxBytes.
+    static bool ReadTextFile(const std::string& path, std::string& text, std::size_t maxBytes);
     // Splits ImportAi's tail (file, optionally ':' and a density): 0, or 16 for a density
     // outside 1200..10000; density -1 when none was sent.
     static int SplitImportAiTail(std::string_view tail, std::string& file, int& density);

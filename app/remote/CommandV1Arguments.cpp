@@ -8,9 +8,8 @@
 #include <string>
 #include <system_error>
 
-#include <sys/stat.h>
-
 #include "core/persist/TextHelpers.h"
+#include "platform/sys/BoundedFile.h"
 
 namespace {
 
@@ -118,14 +117,6 @@ bool CommandV1::CheckObjectName(std::string_view name, bool strict)
 
 bool CommandV1::FileExists(const char* path)
 {
-    if (!path || !*path)
-        return false;
-    struct stat info {};
-    if (::stat(path, &info) != 0 || S_ISDIR(info.st_mode))
-        return false;
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
-        return false;
-    std::fclose(file);
-    return true;
+    // Opened without blocking: a named pipe or a device is no file here.
+    return path && *path && qx::CheckOutsideFile(path) == qx::OutsideFileError::None;
 }

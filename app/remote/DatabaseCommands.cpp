@@ -4,7 +4,6 @@
 // configured roots; a refused path gets the code of a missing file.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -15,6 +14,8 @@
 #include "app/remote/RemotePathPolicy.h"
 #include "app/remote/internal/HandlerReplies.h"
 #include "core/model/CKeyValueFile.h"
+#include "core/persist/CQxConfig.h"
+#include "platform/sys/BoundedFile.h"
 
 using namespace qx::remote::handlers;
 using qx::remote::RemotePathPolicy;
@@ -172,8 +173,11 @@ bool ImportTemplateText(CommandV1& command, InterfaceProtocolV1& connection)
     const auto path = CommandV1::CheckObjectName(name, false) ? Policy(connection).Readable(file) : std::nullopt;
     if (!path)
         return SendRefusal(connection, Executor::qxcCommandError);
+    // Bounded by the size a template text may have: a larger file is refused before it
+    // is read.
+    const auto limit = static_cast<std::size_t>(std::max(1, CQxConfig::Instance()->GetMaxTemplateTextSize()));
     std::string text;
-    if (!CommandV1::ReadTextFile(*path, text))
+    if (!CommandV1::ReadTextFile(*path, text, limit))
         return SendRefusal(connection, Executor::qxcFileOpenError);
     return SendResult(connection, connection.GetExecutor()->SetTemplateText(name, text, 0, 1));
 }
@@ -409,20 +413,26 @@ int CommandV1::CheckComponentNames(const std::string& laser, const std::string& 
     return lensFound ? 0 : Executor::qxcUnknownLensName;
 }
 
-bool CommandV1::ReadTextFile(const std::string& path, std::string& text)
+bool CommandV1::ReadTextFile(const std::string& path, std::string& text, std::size_t maxBytes)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
     text.clear();
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
-        text += line;
+    std::string bytes;
+    if (qx::ReadOutsideFile(path, maxBytes, bytes) != qx::OutsideFileError::None)
+        return false;
+    text.reserve(bytes.size() + 1);
+    for (std::size_t start = 0; start < bytes.size();) {
+        std::size_t end = bytes.find('\n', start);
+        const std::size_t next = end == std::string::npos ? bytes.size() : end + 1;
+        if (end == std::string::npos)
+            end = bytes.size();
+        std::size_t stop = end;
+        if (stop > start && bytes[stop - 1] == '\r')
+            --stop;
+        text.append(bytes, start, stop - start);
         text += '\n';
+        start = next;
     }
-    return !in.bad();
+    return true;
 }
 
 int CommandV1::ParseCreateTemplate(CreateTemplateArgs& args)

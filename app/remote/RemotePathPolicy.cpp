@@ -88,7 +88,9 @@ std::optional<std::string> RemotePathPolicy::Writable(std::string_view path) con
         return std::nullopt;
     std::string full = *folder == "/" ? "/" + parts->second : *folder + "/" + parts->second;
     struct stat info {};
-    if (::lstat(full.c_str(), &info) == 0 && (S_ISLNK(info.st_mode) || S_ISDIR(info.st_mode)))
+    // Only a regular file may be replaced: a link, a folder, a named pipe (whose opening
+    // would block the server) or a device is refused.
+    if (::lstat(full.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
         return std::nullopt;
     return full;
 }

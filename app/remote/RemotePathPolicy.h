@@ -17,10 +17,11 @@ public:
     explicit RemotePathPolicy(const std::vector<std::string>& roots);
     explicit RemotePathPolicy(const RemoteSettings& settings);
 
-    // The resolved path of a file under a root that opens for reading; none otherwise.
+    // The resolved path of a regular file under a root that opens for reading (checked
+    // without blocking: a named pipe or a device is refused); none otherwise.
     std::optional<std::string> Readable(std::string_view path) const;
     // The resolved path of a file to be written: its folder exists under a root and the
-    // last component is neither a symbolic link nor a folder; none otherwise.
+    // last component does not exist or is a regular file; none otherwise.
     std::optional<std::string> Writable(std::string_view path) const;
     // The resolved folder, when it exists under a root.
     std::optional<std::string> Folder(std::string_view path) const;

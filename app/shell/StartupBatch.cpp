@@ -1,15 +1,16 @@
 #include "app/shell/StartupBatch.h"
 
+#include <strings.h>
+#include <sys/stat.h>
 #include <QApplication>
 #include <QStyleFactory>
 #include <cstdio>
-#include <fstream>
-#include <strings.h>
-#include <sys/stat.h>
+#include <sstream>
 
 #include "app/ui/controls/MessageBoxById.h"
 #include "core/persist/TextHelpers.h"
 #include "platform/process/Process.h"
+#include "platform/sys/BoundedFile.h"
 #include "platform/sys/TextCatalog.h"
 
 namespace qx::shell {
@@ -17,6 +18,8 @@ namespace qx::shell {
 namespace {
 
 constexpr int kBatchErrorText = 7429;
+// Far above any batch of commands.
+constexpr std::uint64_t kMaxBatchBytes = std::uint64_t{1} << 20;
 constexpr std::string_view kLabel = ":SkipElevation";
 
 bool StartsWithNoCase(std::string_view line, std::string_view prefix)
@@ -66,9 +69,11 @@ int RunStartupBatch(const std::string& path, const StartupBatchOptions& options)
     if (qobject_cast<QApplication*>(QCoreApplication::instance()))
         QApplication::setStyle(QStyleFactory::create("Fusion"));
 
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
+    // A regular file of a batch's size, read without blocking (not a named pipe).
+    std::string bytes;
+    if (qx::ReadOutsideFile(path, kMaxBatchBytes, bytes) != qx::OutsideFileError::None)
         return kBatchNotOpened;
+    std::istringstream file(bytes);
     WarnIfWritableByOthers(path);
     const std::string folder = options.workingDirectory.empty() ? FolderOf(path) : options.workingDirectory;
 

@@ -1,5 +1,6 @@
 #include "core/devices/CLensCompensation.h"
 #include "core/persist/CXmlLibWrapper.h"
+#include "platform/sys/BoundedFile.h"
 
 #include <libxml/xpath.h>
 
@@ -74,10 +75,8 @@ struct XPathFree {
 
 bool CLensCompensation::Load(const std::string& path)
 {
-    if (FILE* file = std::fopen(path.c_str(), "rb"))
-        std::fclose(file);
-    else
-        return false;
+    if (qx::CheckOutsideFile(path) != qx::OutsideFileError::None)
+        return false;  // also a named pipe or a device, refused without blocking
     std::unique_ptr<xmlDoc, DocFree> doc(CXmlLibWrapper::ParseFile(path.c_str()));
     if (!doc || !CXmlLibWrapper::GetRootElement(doc.get()))
         return false;

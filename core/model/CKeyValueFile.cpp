@@ -4,32 +4,18 @@
 #include "core/persist/CDbMap.h"
 #include "core/persist/CTextString.h"
 
-#include <cstdio>
-#include <memory>
+#include "platform/sys/BoundedFile.h"
 
 using namespace qx::product;
 
 namespace {
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
-// Whole file into out; false when it cannot be opened or read or is too large.
+// Whole file into out; false when it cannot be opened or read, is too large or no
+// regular file (a named pipe among the component files must not stop the caller).
 bool ReadWholeFile(const char* path, std::string& out)
 {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path, "rb"));
-    if (!file)
-        return false;
     std::string text;
-    char buffer[8192];
-    std::size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-        if (text.size() + got > CKeyValueFile::kMaxFileSize)
-            return false;
-        text.append(buffer, got);
-    }
-    if (std::ferror(file.get()))
+    if (qx::ReadOutsideFile(path, CKeyValueFile::kMaxFileSize, text) != qx::OutsideFileError::None)
         return false;
     out = std::move(text);
     return true;

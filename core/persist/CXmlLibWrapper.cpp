@@ -8,7 +8,11 @@
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 
+#include "core/persist/XmlEntityBound.h"
 #include "core/persist/internal/XmlLibLock.h"
+#include "platform/sys/BoundedFile.h"
+
+#include <string>
 
 namespace {
 
@@ -22,8 +26,12 @@ std::recursive_mutex& LibMutex()
     return *mutex;
 }
 
-// No network, no external DTD, no output: callers report failures themselves.
+// No network, no external DTD, no output: callers report failures themselves. Entity
+// references stay references (no XML_PARSE_NOENT); XmlEntityBound bounds what they stand for.
 constexpr int kParseOptions = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
+
+// The largest XML file read: drawings, settings and trees of this program stay far below.
+constexpr std::uint64_t kMaxFileBytes = std::uint64_t{64} << 20;
 
 // True when `candidate` is `node` or one of its ancestors: inserting it there would
 // make a cycle.
@@ -51,9 +59,16 @@ xmlDocPtr ReadDocument(int* errorLine, xmlDocPtr (*read)(xmlParserCtxtPtr, const
     xmlParserCtxtPtr ctxt = xmlNewParserCtxt();
     if (!ctxt)
         return nullptr;
-    // Before reading: opening the file already obeys (or ignores) these options.
     xmlCtxtUseOptions(ctxt, kParseOptions);
-    xmlDocPtr doc = read(ctxt, arg);
+    xmlDocPtr doc = nullptr;
+    {
+        qx::XmlEntityBound bound(ctxt);
+        doc = read(ctxt, arg);
+        if (bound.Exceeded() && doc) {
+            xmlFreeDoc(doc);
+            doc = nullptr;
+        }
+    }
     if (!doc && errorLine)
         *errorLine = ctxt->lastError.line;
     xmlFreeParserCtxt(ctxt);
@@ -95,13 +110,25 @@ xmlDocPtr CXmlLibWrapper::ParseFile(const char* path, int* errorLine)
         *errorLine = 0;
     if (!path)
         return nullptr;
+    // Read by us, not by libxml2: a named pipe or a device is refused without blocking,
+    // a file above the bound before it is read.
+    std::string bytes;
+    if (qx::ReadOutsideFile(path, kMaxFileBytes, bytes) != qx::OutsideFileError::None || bytes.size() > INT_MAX)
+        return nullptr;
+    struct Input {
+        const char* path;
+        const std::string* bytes;
+    } input{path, &bytes};
     qx::XmlLibLock lock;
     return ReadDocument(
         errorLine,
         [](xmlParserCtxtPtr ctxt, const void* p) {
-            return xmlCtxtReadFile(ctxt, static_cast<const char*>(p), nullptr, kParseOptions);
+            auto in = static_cast<const Input*>(p);
+            // The path stays the document's address, as a file read by libxml2 would have it.
+            return xmlCtxtReadMemory(ctxt, in->bytes->data(), static_cast<int>(in->bytes->size()), in->path, nullptr,
+                                     kParseOptions);
         },
-        path);
+        &input);
 }
 
 xmlDocPtr CXmlLibWrapper::ParseMemory(const char* text, std::size_t size, int* errorLine)

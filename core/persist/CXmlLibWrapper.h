@@ -45,8 +45,10 @@ public:
 
     // Documents.
     static xmlDocPtr NewDoc(const char* version);
-    // Parsing never reaches the network, loads no external DTD and prints nothing;
-    // on failure *errorLine (when given) holds the line of the first error, else 0.
+    // Parsing never reaches the network, loads no external DTD or entity and prints
+    // nothing; a document whose entity references stand for more than a small bound is
+    // refused (XmlEntityBound). ParseFile reads only a regular file of at most 64 MiB.
+    // On failure *errorLine (when given) holds the line of the first error, else 0.
     static xmlDocPtr ParseFile(const char* path, int* errorLine = nullptr);
     static xmlDocPtr ParseMemory(const char* text, std::size_t size, int* errorLine = nullptr);
     static void FreeDoc(xmlDocPtr doc);

@@ -9,7 +9,9 @@
 #include <cstdio>
 #include <system_error>
 
+#include "core/persist/XmlEntityBound.h"
 #include "jobrix/internal/Text.h"
+#include "platform/sys/BoundedFile.h"
 
 namespace qx::jobrix {
 
@@ -44,9 +46,18 @@ XmlDocPtr ParseXml(std::string_view bytes, std::string& reason) {
         reason = "out of memory";
         return nullptr;
     }
-    XmlDocPtr doc(xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
+    XmlDocPtr doc;
+    bool exceeded = false;
+    {
+        XmlEntityBound bound(context);  // unhooked before the context goes
+        doc.reset(xmlCtxtReadMemory(context, bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr,
                                     kXmlReadOptions | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-    if (!doc || !context->wellFormed) {
+        exceeded = bound.Exceeded();
+    }
+    if (exceeded) {
+        doc.reset();
+        reason = XmlEntityBound::kRefusal;
+    } else if (!doc || !context->wellFormed) {
         doc.reset();
         const xmlError* error = xmlCtxtGetLastError(context);
         reason = TrimBlanks(error && error->message ? error->message : "the document does not parse");
@@ -58,42 +69,25 @@ XmlDocPtr ParseXml(std::string_view bytes, std::string& reason) {
 
 FileRead ReadFileBytes(const std::string& path, std::string& bytes, std::string& reason, std::size_t maxBytes) {
     bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        const int error = errno;
-        reason = path + ": " + ErrnoText(error);
-        return error == ENOENT ? FileRead::Missing : FileRead::Failed;
-    }
-    struct stat info {};
-    FileRead result = FileRead::Ok;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        reason = path + ": " + (S_ISDIR(info.st_mode) ? ErrnoText(EISDIR) : "not a file");
-        result = FileRead::Failed;
-    } else if (static_cast<std::size_t>(info.st_size) > maxBytes) {
+    // Opened without blocking: a named pipe or a device is refused before a byte is read.
+    switch (ReadOutsideFile(path, maxBytes, bytes)) {
+    case OutsideFileError::None:
+        return FileRead::Ok;
+    case OutsideFileError::Missing:
+        reason = path + ": " + ErrnoText(ENOENT);
+        return FileRead::Missing;
+    case OutsideFileError::NotRegular:
+        reason = path + ": not a file";
+        break;
+    case OutsideFileError::TooLarge:
         reason = path + ": the file is too large";
-        result = FileRead::Failed;
-    } else {
-        char buffer[65536];
-        for (;;) {
-            const ssize_t got = ::read(fd, buffer, sizeof buffer);
-            if (got < 0 && errno == EINTR) continue;
-            if (got < 0) {
-                reason = path + ": " + ErrnoText(errno);
-                result = FileRead::Failed;
-                break;
-            }
-            if (got == 0) break;
-            bytes.append(buffer, static_cast<std::size_t>(got));
-            if (bytes.size() > maxBytes) {
-                reason = path + ": the file is too large";
-                result = FileRead::Failed;
-                break;
-            }
-        }
+        break;
+    case OutsideFileError::Unreadable:
+        reason = path + ": the file cannot be read";
+        break;
     }
-    ::close(fd);
-    if (result != FileRead::Ok) bytes.clear();
-    return result;
+    bytes.clear();
+    return FileRead::Failed;
 }
 
 std::string NodeText(const xmlNode* node) {

@@ -1,6 +1,8 @@
 #include "platform/fonts/FontLibrary.h"
 
+#include "platform/fonts/Big5.h"
 #include "platform/fonts/internal/NativeOutline.h"
+#include "platform/sys/BoundedFile.h"
 
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
@@ -18,10 +20,27 @@ namespace qx {
 namespace {
 
 constexpr double kCellHeight = 10000.0;
+// The last character code a map is read to: the program's texts are UTF-16.
+constexpr FT_ULong kLastMappedCode = 0xFFFF;
+// Larger font files are not opened (the largest CJK collections stay far below).
+constexpr std::uint64_t kMaxFontFileBytes = std::uint64_t{256} << 20;
 
 std::int32_t Scaled(double value, double scale)
 {
     return static_cast<std::int32_t>(std::lround(value * scale));
+}
+
+// Selects a map of that encoding that the font itself holds; FreeType also makes a Unicode
+// map from glyph names for a font without one (no 'cmap' subtable, so no format), which
+// must not hide a BIG5 map.
+bool SelectOwnMap(FT_Face face, FT_Encoding encoding)
+{
+    for (FT_Int i = 0; i < face->num_charmaps; ++i) {
+        FT_CharMap map = face->charmaps[i];
+        if (map->encoding == encoding && FT_Get_CMap_Format(map) >= 0)
+            return FT_Set_Charmap(face, map) == 0;
+    }
+    return false;
 }
 
 }  // namespace
@@ -217,6 +236,10 @@ bool FontFace::GetNativeOutline(std::uint32_t glyph, bool byIndex, GlyphMetrics&
         return false;
     FT_UInt index = glyph;
     if (!byIndex) {
+        // A BIG5 map is keyed by BIG5 codes: the character is asked by its BIG5 code.
+        const bool big5 = face->charmap && face->charmap->encoding == FT_ENCODING_BIG5;
+        if (big5 && (glyph = UnicodeToBig5(glyph)) == 0)
+            return false;
         index = FT_Get_Char_Index(face, glyph);
         // Symbol fonts map their characters into the private area at 0xF000.
         if (index == 0 && face->charmap && face->charmap->encoding == FT_ENCODING_MS_SYMBOL && glyph < 0x100)
@@ -259,6 +282,15 @@ bool FontFace::GetNativeOutline(std::uint32_t glyph, bool byIndex, GlyphMetrics&
     return true;
 }
 
+std::uint32_t FontFace::GetGlyphIndex(std::uint32_t code)
+{
+    std::lock_guard guard(m_lock);
+    FT_Face face = m_pImpl->face;
+    if (face->charmap && face->charmap->encoding == FT_ENCODING_BIG5 && (code = UnicodeToBig5(code)) == 0)
+        return 0;
+    return FT_Get_Char_Index(face, code);
+}
+
 std::vector<UnicodeRange> FontFace::GetUnicodeRanges()
 {
     std::lock_guard guard(m_lock);
@@ -266,14 +298,28 @@ std::vector<UnicodeRange> FontFace::GetUnicodeRanges()
     FT_Face face = m_pImpl->face;
     // A symbol font maps its characters into the private area (0xF000 + code), which is
     // what the system reports as its ranges.
-    if (FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0 && FT_Select_Charmap(face, FT_ENCODING_MS_SYMBOL) != 0)
+    if (!SelectOwnMap(face, FT_ENCODING_UNICODE) && !SelectOwnMap(face, FT_ENCODING_MS_SYMBOL) &&
+        !SelectOwnMap(face, FT_ENCODING_BIG5) && FT_Select_Charmap(face, FT_ENCODING_UNICODE) != 0)
         return ranges;
+    // A map's characters come in ascending order; the walk ends at the last code this
+    // program can use (UTF-16), so a map that claims every 32-bit code costs no more than
+    // one of the whole BMP.
+    const bool big5 = face->charmap && face->charmap->encoding == FT_ENCODING_BIG5;
+    std::vector<std::uint32_t> codes;
     FT_UInt index = 0;
-    for (FT_ULong code = FT_Get_First_Char(face, &index); index != 0; code = FT_Get_Next_Char(face, code, &index)) {
-        const auto c = static_cast<std::uint32_t>(code);
+    for (FT_ULong code = FT_Get_First_Char(face, &index); index != 0 && code <= kLastMappedCode;
+         code = FT_Get_Next_Char(face, code, &index)) {
+        const auto c = big5 ? static_cast<std::uint32_t>(Big5ToUnicode(static_cast<std::uint16_t>(code)))
+                            : static_cast<std::uint32_t>(code);
+        if (c != 0 || !big5)
+            codes.push_back(c);
+    }
+    if (big5)
+        std::sort(codes.begin(), codes.end());
+    for (const std::uint32_t c : codes) {
         if (!ranges.empty() && ranges.back().first + ranges.back().count == c)
             ++ranges.back().count;
-        else
+        else if (ranges.empty() || ranges.back().first + ranges.back().count < c)
             ranges.push_back({c, 1});
     }
     return ranges;
@@ -307,14 +353,26 @@ std::unique_ptr<FontFace> FontLibrary::OpenFile(const std::string& path, int ind
     if (!m_pImpl->library)
         return nullptr;
     auto face = std::make_unique<FontFace::Impl>();
-    if (FT_New_Face(m_pImpl->library, path.c_str(), index, &face->face) != 0) {
+    // Only a regular file, checked on the descriptor that FreeType then opens again
+    // (/proc/self/fd/N names that very file): a named pipe or a device never blocks it.
+    BoundedFile checked(path, kMaxFontFileBytes);
+    if (!checked.IsOpen())
+        return nullptr;
+    const std::string opened = "/proc/self/fd/" + std::to_string(checked.Descriptor());
+    if (FT_New_Face(m_pImpl->library, opened.c_str(), index, &face->face) != 0) {
         face->face = nullptr;
         return nullptr;
     }
+    checked.Close();
     if (!FT_IS_SCALABLE(face->face))
         return nullptr;
-    // Prefer the Unicode map; a symbol font keeps the map FreeType chose.
-    FT_Select_Charmap(face->face, FT_ENCODING_UNICODE);
+    // Prefer the font's own Unicode map; a symbol font keeps the map FreeType chose; a font
+    // with neither answers through its BIG5 map.
+    FT_Face loaded = face->face;
+    if (!SelectOwnMap(loaded, FT_ENCODING_UNICODE) &&
+        !(loaded->charmap && loaded->charmap->encoding == FT_ENCODING_MS_SYMBOL) &&
+        !SelectOwnMap(loaded, FT_ENCODING_BIG5))
+        FT_Select_Charmap(loaded, FT_ENCODING_UNICODE);
     FaceFile file;
     file.path = path;
     file.index = index;

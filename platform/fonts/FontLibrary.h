@@ -89,8 +89,12 @@ public:
     bool GetNativeOutline(std::uint32_t glyph, bool byIndex, GlyphMetrics& metrics,
                           std::vector<std::uint8_t>& out);
     // The Unicode characters the face maps, folded into ranges, ascending; a face with only a
-    // symbol map gives the codes of that map (0xF020 ...).
+    // symbol map gives the codes of that map (0xF020 ...), one with only a BIG5 map the
+    // Unicode characters of its BIG5 codes. Codes above 0xFFFF are not read.
     std::vector<UnicodeRange> GetUnicodeRanges();
+    // The glyph index of a character code through the face's map (a BIG5 map is asked by
+    // the character's BIG5 code); 0 when the face has no glyph for it.
+    std::uint32_t GetGlyphIndex(std::uint32_t code);
 
 private:
     friend class FontLibrary;

@@ -1,10 +1,10 @@
 #include "platform/image/Image.h"
 
 #include <cerrno>
-#include <cstdio>
 #include <memory>
 
 #include "platform/image/internal/StbImage.h"
+#include "platform/sys/BoundedFile.h"
 
 namespace qx::platform {
 
@@ -137,10 +137,6 @@ int CauseOf(int error)
     }
 }
 
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-
 }  // namespace
 
 bool DecodeImage(std::span<const std::uint8_t> bytes, ImageFormat format, RgbImage& out)
@@ -178,26 +174,25 @@ bool LoadImageFile(const std::string& path, ImageFormat format, RgbImage& out, i
     int& why = cause ? *cause : ignored;
     why = kFileOk;
     out = RgbImage{};
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        why = CauseOf(errno);
+    // No picture under the cap comes near this size; a named pipe or a device is refused
+    // before a byte is read.
+    BoundedFile file(path, static_cast<std::uint64_t>(kMaxImagePixels) * 4 + (1u << 20));
+    if (!file.IsOpen()) {
+        // A file above the bound is no picture this program takes (cause 0); a named pipe
+        // or a device is denied like a folder.
+        if (file.Error() != OutsideFileError::TooLarge)
+            why = file.Error() == OutsideFileError::NotRegular ? kFileAccessDenied : CauseOf(file.Errno());
         return false;
     }
     std::vector<std::uint8_t> bytes;
-    std::uint8_t chunk[65536];
-    for (;;) {
-        const std::size_t n = std::fread(chunk, 1, sizeof chunk, file.get());
-        bytes.insert(bytes.end(), chunk, chunk + n);
-        if (n < sizeof chunk) {
-            if (std::ferror(file.get())) {
-                why = CauseOf(errno);
-                return false;
-            }
-            break;
-        }
-        // No picture under the cap comes near this size.
-        if (bytes.size() > static_cast<std::size_t>(kMaxImagePixels) * 4 + (1u << 20))
-            return false;
+    switch (file.ReadAll(bytes)) {
+    case OutsideFileError::None:
+        break;
+    case OutsideFileError::TooLarge:
+        return false;
+    default:
+        why = kFileHardIo;
+        return false;
     }
     return DecodeImage(bytes, format, out);
 }

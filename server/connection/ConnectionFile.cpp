@@ -4,6 +4,7 @@
 
 #include "core/persist/GzFile.h"
 #include "core/persist/PathHelpers.h"
+#include "platform/sys/BoundedFile.h"
 #include "server/connection/CActiveConnection.h"
 #include "server/controller/ProtocolText.h"
 #include "server/lists/CPropertyMapList.h"
@@ -232,13 +233,12 @@ std::string ResolvePath(const std::string& configFile)
     return configFile.starts_with('/') ? configFile : qx::GetConfigRoot() + "/" + configFile;
 }
 
+// The file a client names: a regular file of a connection list's size, read without
+// blocking (never a named pipe).
 bool ReadText(const std::string& path, std::string& text)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return false;
-    text.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-    return !file.bad();
+    constexpr std::uint64_t kMaxBytes = std::uint64_t{16} << 20;
+    return qx::ReadOutsideFile(path, kMaxBytes, text) == qx::OutsideFileError::None;
 }
 
 bool WriteText(const std::string& path, std::string_view bytes)

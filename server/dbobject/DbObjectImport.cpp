@@ -10,19 +10,20 @@
 #include "core/graphics/fonts/SvgFontImport.h"
 #include "core/graphics/logos/CLogo.h"
 #include "core/graphics/logos/CScaleBitmap.h"
+#include "core/graphics/logos/SECScaleBitmap.h"
 #include "core/graphics/shapes/CGraphObject.h"
 #include "core/graphics/shapes/CGraphPolygon.h"
 #include "core/graphics/shapes/CGraphShape.h"
-#include "core/persist/AsciiChars.h"
 #include "core/graphics/shapes/CGraphVector.h"
 #include "core/model/CLens.h"
 #include "core/model/CScanner.h"
+#include "core/persist/AsciiChars.h"
 #include "core/persist/Database.h"
 #include "core/persist/DbStreams.h"
 #include "core/persist/ImportConverter.h"
 #include "core/templatetext/CTemplate.h"
 #include "platform/image/Image.h"
-#include "core/graphics/logos/SECScaleBitmap.h"
+#include "platform/sys/BoundedFile.h"
 #include "tools/mclreader/CMorcel.h"
 
 namespace {
@@ -60,22 +61,11 @@ bool IsOneOf(const std::string& value, std::initializer_list<std::string_view> n
     return false;
 }
 
-// The whole file as bytes; false when it cannot be read or is too large.
+// The whole file as bytes; false when it cannot be read, is no regular file (a named pipe
+// must not stop the import) or is too large.
 bool ReadFile(const std::string& path, std::string& out)
 {
-    out.clear();
-    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file)
-        return false;
-    char chunk[65536];
-    for (;;) {
-        const std::size_t n = std::fread(chunk, 1, sizeof chunk, file.get());
-        out.append(chunk, n);
-        if (out.size() > kMaxFileBytes)
-            return false;
-        if (n < sizeof chunk)
-            return !std::ferror(file.get());
-    }
+    return qx::ReadOutsideFile(path, kMaxFileBytes, out) == qx::OutsideFileError::None;
 }
 
 // Reads a record into the object; false on an exception or a failed read.

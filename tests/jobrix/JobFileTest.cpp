@@ -1,9 +1,14 @@
 // New jobs, job file export and import.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <filesystem>
 
 #include "tests/jobrix/JobrixFixture.h"
+#include "tests/support/HostileXml.h"
+#include "tests/support/ResourceBounds.h"
+#include "tests/support/SanitizerScale.h"
 
 namespace qx::jobrix::test {
 namespace {
@@ -354,6 +359,42 @@ TEST_F(JobFileTest, HideEditControlsKeepsBusyAndDrawing) {
     EXPECT_FALSE(j.Lists().InputText.visible);
     EXPECT_FALSE(Grid().Redraw());
     EXPECT_FALSE(j.State().busy);
+}
+
+// A job file whose entity references stand for a gigabyte of text (in a setting, in a line's
+// cell, in ten lines) is refused with the reason, within a second and a few megabytes.
+TEST_F(JobFileTest, EntityAmplifiedJobFileRefused)
+{
+    for (const qx::test::EntityBomb bomb : qx::test::AllEntityBombs()) {
+        const std::string refs = qx::test::References(bomb);
+        std::string tenLines;
+        for (int i = 0; i < 10; ++i)
+            tenLines += ActionLine("Mark", refs);
+        for (const std::string& body :
+             {"<TBR_Job><JobDescription><Comments>" + refs + "</Comments></JobDescription><Actions/></TBR_Job>",
+              "<TBR_Job><JobDescription/><Actions>" + tenLines + "</Actions></TBR_Job>"}) {
+            SCOPED_TRACE(qx::test::Name(bomb));
+            host.messages.clear();
+            bool imported = true;
+            const qx::test::StepCost cost =
+                qx::test::MeasureStep([&] { imported = Import(qx::test::Document(bomb, "TBR_Job", body)); });
+            EXPECT_FALSE(imported);
+            ASSERT_FALSE(host.messages.empty());
+            EXPECT_NE(host.messages[0].text.find("entity"), std::string::npos) << host.messages[0].text;
+            EXPECT_LT(cost.seconds, 1.0 * qx::test::kSanitizerScale);
+            EXPECT_LT(cost.peakGrowth, 100 * qx::test::kMiB);
+        }
+    }
+}
+
+// A named pipe chosen as the job file is refused at once.
+TEST_F(JobFileTest, NamedPipeAsJobFileRefused)
+{
+    const std::string fifo = dir.file("pipe.xml");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_FALSE(j.ImportJobXml(fifo));
+    ASSERT_FALSE(host.messages.empty());
+    EXPECT_NE(host.messages[0].text.find("not a file"), std::string::npos) << host.messages[0].text;
 }
 
 }  // namespace

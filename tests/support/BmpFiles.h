@@ -54,3 +54,28 @@ inline void SetBmpResolution(std::string& bmp, int32_t xPelsPerMeter, int32_t yP
 }
 
 }  // namespace qx::test
+
+namespace qx::test {
+
+// A BMP of about 1 KB whose header declares width × height pixels of `bits` (compression
+// 0, or 1 for 8-bit run-length coding): a decoder that believes the header before it looks
+// at the file takes width × height × 4 bytes.
+inline std::string HugeBmpHeader(int width, int height, int bits = 24, int compression = 0)
+{
+    std::string b;
+    auto u16 = [&](uint32_t v) { b += char(v & 0xFF), b += char((v >> 8) & 0xFF); };
+    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF), u16(v >> 16); };
+    const int entries = bits <= 8 ? 1 << bits : 0;
+    const uint32_t offset = 14 + 40 + entries * 4;
+    b += "BM";
+    u32(offset + 1024), u32(0), u32(offset);
+    u32(40), u32(static_cast<uint32_t>(width)), u32(static_cast<uint32_t>(height)), u16(1), u16(bits);
+    u32(compression), u32(1024), u32(2835), u32(2835), u32(entries), u32(0);
+    for (int i = 0; i < entries; ++i)
+        b += std::string(4, char(i));
+    for (int i = 0; i < 512; ++i)
+        b += compression == 1 ? std::string{char(2), char(1)} : std::string(2, char(0x80));
+    return b;
+}
+
+}  // namespace qx::test

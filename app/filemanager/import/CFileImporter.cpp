@@ -38,6 +38,7 @@
 #include "core/persist/ImportConverter.h"
 #include "core/persist/PathHelpers.h"
 #include "core/persist/TextHelpers.h"
+#include "platform/sys/BoundedFile.h"
 #include "platform/sys/ProfileStore.h"
 #include "platform/ui/CommandMenu.h"
 #include "platform/ui/FileChooser.h"
@@ -294,6 +295,11 @@ bool CFileImporter::ImportFile(const std::string& path, bool& refreshed)
 {
     const std::string extension = qx::filemanager::FileExtension(path);
     const bool database = IsOneOf(extension, {"ydb", "gz"});
+    // Only a regular file: a named pipe or a device would hold the program in its reader.
+    if (qx::CheckOutsideFile(path) != qx::OutsideFileError::None) {
+        ShowCannotOpen(path);
+        return false;
+    }
     std::string file = path;
     std::string copy;
     if (!database && !IsOneOf(extension, {"tpl", "lgo", "par", "prd", "dbf", "fn", "fb"})) {

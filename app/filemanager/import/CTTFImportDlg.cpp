@@ -190,17 +190,7 @@ void CTTFImportDlg::UpdateRanges()
     auto* ranges = Item<RangeList>(IDC_RANGES);
     ranges->clear();
     m_rangeIndex.clear();
-    if (face && GetFontCmapEncoding(face) == kBig5Encoding) {
-        SetDlgItemText(IDC_COUNT, "");
-        ranges->addItem(QString::fromUtf8(qx::GetCodeRange(0)->name));
-        m_rangeIndex.push_back(0);
-        ranges->SetCheck(0, 1);
-        ranges->setCurrentIndex(0);
-        ranges->setEnabled(false);
-        RangeText() = qx::GetCodeRange(0)->name;
-        m_nSelected = 0;
-        return;
-    }
+    // A BIG5 face lists its characters by Unicode ranges like any other (platform/fonts).
     ranges->setEnabled(true);
     if (!qx::GetFaceGlyphTable(face, m_glyphs.data()))
         std::fill(m_glyphs.begin(), m_glyphs.end(), 0);

@@ -15,9 +15,10 @@ class FontLibrary;
 
 // The first page of the TrueType import sheet: an installed family, one of its styles and
 // the Unicode ranges to import. While the user chooses, the page builds the font (codes
-// 0..255 of a Unicode face, 0xF000..0xF0FE of a symbol face) from the face's outlines for
-// its preview and the second page, and keeps "_system.ccl" of the temporary folder in step
-// with the chosen characters: the import reads that file.
+// 0..255 of a Unicode face, 0xF000..0xF0FE of a symbol face; a BIG5 face by the Unicode
+// characters of its map) from the face's outlines for its preview and the second page, and
+// keeps "_system.ccl" of the temporary folder in step with the chosen characters: the
+// import reads that file.
 class CTTFImportDlg : public CUnicodeDialog {
 public:
     static constexpr int kTemplateId = 11606;  // "Auswahl der Schriftart"
@@ -37,7 +38,6 @@ public:
     static constexpr int kSampleText = 11336;   // "Test"
     static constexpr int kSizeText = 11337;     // "Abmessung der Simulationsbox :"
     static constexpr int kLoadProblem = 11338;  // a glyph outline that does not convert
-    static constexpr int kBig5Encoding = 4;
 
     explicit CTTFImportDlg(QWidget* parent = nullptr);
     ~CTTFImportDlg() override;

@@ -14,11 +14,11 @@
 #include "app/filemanager/svg/CSVG2QXLogo.h"
 #include "app/filemanager/svg/CSVGImporter.h"
 #include "app/shell/CPromptDialog.h"
+#include "app/ui/UiHooks.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "app/ui/dialogs/CBitmapDialog.h"
 #include "app/ui/dialogs/ImageFrames.h"
-#include "app/ui/UiHooks.h"
 #include "core/model/CHead.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/ImportConverter.h"
@@ -26,6 +26,7 @@
 #include "core/persist/PathHelpers.h"
 #include "core/persist/TextHelpers.h"
 #include "platform/process/Process.h"
+#include "platform/sys/BoundedFile.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/WaitCursor.h"
 
@@ -61,8 +62,8 @@ bool ReadPictureAsBmp(const std::string& path, const std::string& bmpCopy)
 bool ConvertPictureWithImageMagick(const std::string& path, const std::string& bmpCopy)
 {
     const std::string program = qx::platform::FindInPath("convert");
-    if (program.empty())
-        return false;
+    if (program.empty() || qx::CheckOutsideFile(path) != qx::OutsideFileError::None)
+        return false;  // no pipe or device is copied
     std::error_code error;
     // A fixed name with the file's own extension, by which ImageMagick knows the format.
     std::string extension;
@@ -73,13 +74,15 @@ bool ConvertPictureWithImageMagick(const std::string& path, const std::string& b
         std::filesystem::path(bmpCopy).parent_path().string() + "/source" + (extension.empty() ? "" : "." + extension);
     if (!std::filesystem::copy_file(path, source, std::filesystem::copy_options::overwrite_existing, error))
         return false;
-    const std::vector<std::string> argv = {program, source + "[0]", "BMP3:" + bmpCopy};
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), std::begin(qx::appui::kImageMagickLimits), std::end(qx::appui::kImageMagickLimits));
+    argv.insert(argv.end(), {source + "[0]", "BMP3:" + bmpCopy});
     const qx::platform::RunResult run = qx::platform::RunAndWait(argv, kPictureConvertTimeout);
     std::filesystem::remove(source, error);
     if (!run.started || run.timedOut || run.exitCode != 0)
         return false;
     // Read back and written again: the server reads only what Qt wrote as a plain BMP.
-    QImage image(QString::fromStdString(bmpCopy), "BMP");
+    QImage image = qx::appui::ReadImageFile(bmpCopy);
     return qx::appui::SaveBmpFile(image, bmpCopy);
 }
 

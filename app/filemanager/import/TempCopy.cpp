@@ -10,6 +10,7 @@
 #include <new>
 
 #include "core/persist/PathHelpers.h"
+#include "platform/sys/BoundedFile.h"
 
 namespace qx::filemanager {
 
@@ -114,7 +115,8 @@ int CopyIntoFolder(const std::string& source, const std::string& folder, std::st
         ReportCopyFailure("Cannot open source file <" + source + ">");
         return 1;
     }
-    CopyFd in(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    // Only a regular file is copied: a named pipe or a device would block or never end.
+    CopyFd in(qx::BoundedFile(source, qx::kAnyFileSize).Release());
     if (in.get() < 0) {
         ReportCopyFailure("Cannot open source file <" + source + ">");
         return 1;

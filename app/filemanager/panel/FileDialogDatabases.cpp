@@ -13,18 +13,19 @@
 #include "app/filemanager/panel/PanelCalls.h"
 #include "app/filemanager/panel/TreeTexts.h"
 #include "app/screen/DeviceColours.h"
+#include "app/ui/UiHooks.h"
 #include "app/ui/controls/CBanner.h"
 #include "app/ui/controls/CBmpButton.h"
 #include "app/ui/controls/CUnicodeComboboxEx.h"
 #include "app/ui/controls/CUnicodeFileDialog.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
-#include "app/ui/UiHooks.h"
 #include "core/persist/CDBFile.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/CTextString.h"
 #include "core/persist/PathHelpers.h"
 #include "core/persist/TextHelpers.h"
+#include "platform/sys/BoundedFile.h"
 #include "platform/sys/ProfileStore.h"
 #include "platform/sys/TextCatalog.h"
 #include "platform/ui/MessageBoxes.h"
@@ -315,7 +316,7 @@ void Dlg::OpenSelectedFile(int index, const std::string& text)
     CUnicodeComboboxEx* files = List(true);
     const std::string extension = CDBFile::ExtensionOf(text);
     std::error_code error;
-    if (extension.empty() || !fs::is_regular_file(fs::path(text), error) || !std::ifstream(text, std::ios::binary)) {
+    if (extension.empty() || qx::CheckOutsideFile(text) != qx::OutsideFileError::None) {
         {
             const QSignalBlocker block(files);
             files->removeItem(index);

@@ -12,11 +12,12 @@
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/filemanager/panel/PanelCalls.h"
 #include "app/remote/CQuorvantixCommands.h"
-#include "app/ui/controls/CUnicodeComboboxEx.h"
-#include "app/ui/dbclient/CQuorvantixFileTransferDialog.h"
-#include "app/ui/dbclient/CDatabaseClient.h"
 #include "app/ui/UiHooks.h"
+#include "app/ui/controls/CUnicodeComboboxEx.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "app/ui/dbclient/CQuorvantixFileTransferDialog.h"
 #include "core/persist/CPerDatabase.h"
+#include "platform/sys/BoundedFile.h"
 
 using Dlg = CQuorvantixFileDialog;
 namespace fs = std::filesystem;
@@ -100,10 +101,11 @@ int Dlg::OnConnectOfflineDb()
 {
     CQuorvantixCommands* request = CQuorvantixCommands::GetInstance();
     const std::string path = request ? request->m_strPath : std::string();
-    std::error_code error;
-    // Only a regular file is read: a FIFO or a device could block the program or never end.
-    // (The remote command layer's path check runs before this on the server thread.)
-    if (path.empty() || !fs::is_regular_file(fs::path(path), error) || !m_pConnection1)
+    // Only a regular file is read, checked without opening it for a read that could block:
+    // a FIFO or a device could hold the program for good. The database reader bounds the
+    // read by the file's size. (The remote command layer's path check runs before this on
+    // the server thread; the file may have been swapped since.)
+    if (path.empty() || qx::CheckOutsideFile(path) != qx::OutsideFileError::None || !m_pConnection1)
         return 1;
     const std::string previous = HasFileDatabase() ? m_strFilePath : std::string();
     // The open file's changes are kept: saved before another file takes its place.
@@ -334,8 +336,7 @@ int Dlg::OnImportTemplate()
 bool Dlg::OpenTemplateFile(const std::string& path)
 {
     // Opening a template file that is not there would make a new, empty one.
-    std::error_code error;
-    if (!fs::is_regular_file(fs::path(path), error))
+    if (qx::CheckOutsideFile(path) != qx::OutsideFileError::None)
         return false;
     try {
         return m_OwnConnection.ConnectW("Template", path);

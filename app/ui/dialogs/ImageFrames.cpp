@@ -2,6 +2,7 @@
 
 #include <QBuffer>
 #include <QByteArray>
+#include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
@@ -14,12 +15,17 @@
 #include "core/persist/PathHelpers.h"
 #include "platform/image/Image.h"
 #include "platform/process/Process.h"
+#include "platform/sys/BoundedFile.h"
 #include "platform/ui/QtText.h"
 
 namespace qx::appui {
 namespace {
 
 constexpr std::chrono::seconds kConvertTimeout{60};
+// What Qt may take for one picture: a frame at the pixel cap in 32-bit colour.
+constexpr int kAllocationLimitMiB = static_cast<int>(qx::platform::kMaxImagePixels * 4 >> 20);
+// No picture file under the cap comes near this size.
+constexpr std::uint64_t kMaxPictureFileBytes = std::uint64_t{qx::platform::kMaxImagePixels} * 4 + (1u << 20);
 
 struct ImageMagickFormat {
     const char* extension;
@@ -113,8 +119,9 @@ int ReadThroughImageMagick(const std::string& path, const char* coder, const Fra
     const std::string source = folder + "/source";
     if (!std::filesystem::copy_file(path, source, std::filesystem::copy_options::overwrite_existing, error))
         return 0;
-    const std::vector<std::string> argv = {program, std::string(coder) + ":" + source, "+adjoin",
-                                           "PNG32:" + folder + "/frame-%d.png"};
+    std::vector<std::string> argv = {program};
+    argv.insert(argv.end(), std::begin(kImageMagickLimits), std::end(kImageMagickLimits));
+    argv.insert(argv.end(), {std::string(coder) + ":" + source, "+adjoin", "PNG32:" + folder + "/frame-%d.png"});
     const qx::platform::RunResult run = qx::platform::RunAndWait(argv, kConvertTimeout);
     int given = 0;
     if (run.started && !run.timedOut && run.exitCode == 0) {
@@ -124,6 +131,7 @@ int ReadThroughImageMagick(const std::string& path, const char* coder, const Fra
             if (!QFileInfo::exists(file))
                 break;
             QImageReader reader(file, "png");
+            reader.setAllocationLimit(kAllocationLimitMiB);
             const Outcome outcome = ReadFrames(reader, sink, given, budget);
             if (outcome == Outcome::Failed)
                 given = 0;
@@ -143,6 +151,7 @@ int DecodeImageFrames(std::span<const std::uint8_t> bytes, std::string_view form
     QBuffer buffer(&data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, QByteArray(format.data(), qsizetype(format.size())));
+    reader.setAllocationLimit(kAllocationLimitMiB);
     reader.setDecideFormatFromContent(format.empty());
     int given = 0;
     std::int64_t budget = qx::platform::kMaxImagePixels;
@@ -152,7 +161,14 @@ int DecodeImageFrames(std::span<const std::uint8_t> bytes, std::string_view form
 
 int ReadImageFrames(const std::string& path, std::string_view format, const FrameSink& sink)
 {
-    QImageReader reader(qx::ui::ToQString(path), QByteArray(format.data(), qsizetype(format.size())));
+    // Only a regular file of a size a picture under the cap can have, opened without
+    // blocking; Qt reads that very file through the descriptor.
+    qx::BoundedFile file(path, kMaxPictureFileBytes);
+    QFile device;
+    if (!file.IsOpen() || !device.open(file.Release(), QIODevice::ReadOnly, QFileDevice::AutoCloseHandle))
+        return 0;
+    QImageReader reader(&device, QByteArray(format.data(), qsizetype(format.size())));
+    reader.setAllocationLimit(kAllocationLimitMiB);
     reader.setDecideFormatFromContent(format.empty());
     if (format.empty() && !reader.canRead()) {
         const char* coder = CoderOf(LowerExtension(path));

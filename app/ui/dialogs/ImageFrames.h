@@ -11,10 +11,13 @@
 // TIFF, WebP through the image-format plugins), and ImageMagick's convert for the formats
 // Qt lacks (PCX, WMF, ...), which converts into a folder of the temporary folder.
 //
-// Every frame's width × height is checked against platform/image's cap before it is
-// decoded, and all frames of a file together may not hold more pixels than the cap: a
-// file beyond it is refused as unreadable. Frames come composed (a GIF frame shows what
-// the earlier ones left), in 32-bit RGB with transparent parts on white.
+// Only a regular file is read (a named pipe or a device is refused without blocking), of at
+// most the size a picture under the cap can have. Every frame's width × height, as its
+// header declares it, is checked against platform/image's cap before it is decoded, Qt's
+// allocation limit is that of one frame at the cap, and all frames of a file together may
+// not hold more pixels than the cap: a file beyond it is refused as unreadable. Frames come
+// composed (a GIF frame shows what the earlier ones left), in 32-bit RGB with transparent
+// parts on white.
 
 namespace qx::appui {
 
@@ -34,6 +37,13 @@ int ReadImageFrames(const std::string& path, std::string_view format, const Fram
 
 // Only the first frame; a null image when the file cannot be read.
 QImage ReadImageFile(const std::string& path);
+
+// The resource limits ImageMagick's convert is started with (before its input), so that a
+// file declaring a huge picture fails in it instead of taking gigabytes: the cap's pixels
+// (Debian's own policy may be lower still).
+inline constexpr const char* kImageMagickLimits[] = {"-limit", "width", "16KP",   "-limit", "height", "16KP",
+                                                     "-limit", "area",  "64MP",   "-limit", "memory", "256MiB",
+                                                     "-limit", "map",   "512MiB", "-limit", "disk",   "1GiB"};
 
 // Whether the (lower-case) extension is a picture format ImageMagick converts for us.
 bool KnownToImageMagick(std::string_view extension);

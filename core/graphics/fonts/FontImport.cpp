@@ -1,23 +1,24 @@
 #include "core/graphics/fonts/FontImport.h"
 
 #include "core/graphics/fonts/CCFont.h"
+#include "core/graphics/fonts/CodeTable.h"
+#include "core/graphics/fonts/SvgFontImport.h"
 #include "core/graphics/shapes/CGraphObject.h"
 #include "core/graphics/shapes/CGraphPolygon.h"
 #include "core/graphics/shapes/CGraphShape.h"
 #include "core/graphics/shapes/CGraphSpline.h"
 #include "core/graphics/shapes/CGraphVector.h"
-#include "core/graphics/fonts/CodeTable.h"
-#include "core/graphics/fonts/SvgFontImport.h"
 #include "core/persist/AsciiChars.h"
 #include "core/persist/Bidi.h"
 #include "core/persist/TextHelpers.h"
+#include "platform/fonts/Big5.h"
+#include "platform/sys/BoundedFile.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_OUTLINE_H
 
 #include <algorithm>
-#include <cstdio>
 #include <filesystem>
 #include <system_error>
 #include <vector>
@@ -27,6 +28,8 @@ namespace {
 // Unscaled font units, no bitmaps.
 constexpr FT_Int32 kLoadFlags = FT_LOAD_NO_SCALE | FT_LOAD_NO_BITMAP;
 constexpr FT_UShort kMicrosoftPlatform = 3;
+// Larger font files are not opened (the largest CJK collections stay far below).
+constexpr std::uint64_t kMaxFontFileBytes = std::uint64_t{256} << 20;
 
 enum class HeightMode { EmSquare, Ascender, AscenderMinusDescender };
 
@@ -49,7 +52,13 @@ public:
     {
         if (m_initError != 0)
             return -1;
-        const FT_Error error = FT_New_Face(m_library, path.c_str(), 0, &m_face);
+        // Only a regular file, checked on the descriptor that FreeType opens again
+        // (/proc/self/fd/N names that very file): a named pipe never blocks the import.
+        qx::BoundedFile file(path, kMaxFontFileBytes);
+        if (!file.IsOpen())
+            return -3;
+        const std::string opened = "/proc/self/fd/" + std::to_string(file.Descriptor());
+        const FT_Error error = FT_New_Face(m_library, opened.c_str(), 0, &m_face);
         if (error == 0)
             return 0;
         m_face = nullptr;
@@ -78,13 +87,24 @@ bool IsSymbolOrBig5(FT_CharMap map)
     return map && (map->encoding_id == 0 || map->encoding_id == 4);
 }
 
-// Calls visit(code, glyph index) for every character of the face's current map.
+// Calls visit(code, glyph index) for every character of the face's current map that the
+// code table can hold; a BIG5 map's codes are given as their Unicode characters. The map
+// gives its codes in ascending order: the walk ends at the table's last code, so a map that
+// claims every 32-bit code costs no more than one of the whole BMP.
 template <typename Visit>
 void WalkCurrentMap(FT_Face face, Visit visit)
 {
+    const bool big5 = face->charmap && face->charmap->encoding == FT_ENCODING_BIG5;
     FT_UInt index = 0;
-    for (FT_ULong code = FT_Get_First_Char(face, &index); index != 0; code = FT_Get_Next_Char(face, code, &index))
-        visit(code, index);
+    for (FT_ULong code = FT_Get_First_Char(face, &index); index != 0 && code <= qx::kLastTableCode;
+         code = FT_Get_Next_Char(face, code, &index)) {
+        if (!big5) {
+            visit(code, index);
+        } else if (const char32_t unicode = qx::Big5ToUnicode(static_cast<std::uint16_t>(code));
+                   unicode != 0 && unicode <= qx::kLastTableCode) {
+            visit(static_cast<FT_ULong>(unicode), index);
+        }
+    }
 }
 
 int CountCharactersOf(FT_Face face, FT_CharMap map)
@@ -449,12 +469,5 @@ int CountImportableGlyphs(const std::string& path)
 
 bool FileCanBeRead(const std::string& path)
 {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(path, error))
-        return false;
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file)
-        return false;
-    std::fclose(file);
-    return true;
+    return qx::CheckOutsideFile(path) == qx::OutsideFileError::None;
 }

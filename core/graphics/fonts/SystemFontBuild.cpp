@@ -18,6 +18,7 @@ namespace {
 
 constexpr int kSymbolMap = 0;
 constexpr int kUnicodeMap = 1;
+constexpr int kBig5Map = 4;
 constexpr std::uint32_t kFirstSymbolCode = 0xF000;
 constexpr std::uint32_t kLastSymbolCode = 0xF0FE;
 constexpr float kExtentCurveStep = 10.0f;  // fine enough for a box
@@ -153,7 +154,9 @@ FontBuild BuildFontFromFace(FontFace* face, const std::int32_t* codes, int lastU
     std::uint32_t first = 0, last = 0;
     bool byIndex = false;
     int referenceHeight = metrics.ascent;
-    if (encoding == kUnicodeMap) {
+    if (encoding == kUnicodeMap || encoding == kBig5Map) {
+        // A BIG5 map is asked by Unicode character like a Unicode map: the face finds
+        // each character's BIG5 code.
         last = static_cast<std::uint32_t>(std::clamp(lastUnicodeCode, -1, kCodeTableSize - 1));
         referenceHeight = metrics.height;
         if (lastUnicodeCode < 0)

@@ -19,9 +19,9 @@ class FontFace;
 // Which codes become glyphs depends on the face's character map (GetFontCmapEncoding):
 // a Unicode map (1) takes the selected codes up to a limit (the import page stops at 255,
 // the single-byte code page the old system read through; codes 0..255 are read as
-// U+0000..U+00FF, Latin-1); a symbol map (0) the selected codes 0xF000..0xF0FE by glyph
-// index; a BIG5 map (4) and any other none, since the table that maps BIG5 outlines to
-// stored codes is not part of this system.
+// U+0000..U+00FF, Latin-1); a BIG5 map (4) the same, each character looked up by its
+// BIG5 code (glibc's iconv, platform/fonts/Big5.h); a symbol map (0) the selected codes
+// 0xF000..0xF0FE by glyph index; any other none.
 
 namespace qx {
 

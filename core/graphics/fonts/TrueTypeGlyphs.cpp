@@ -54,12 +54,6 @@ bool CmapOf(qx::FontFace* face, std::vector<std::uint8_t>& table)
     return face && face->GetTable(qx::kCmapTag, table);
 }
 
-// The mapping table of encoding 4 (BIG5) is empty: such faces give no glyphs.
-bool Big5TableHasEntry(int /*code*/)
-{
-    return false;
-}
-
 }  // namespace
 
 bool qx::ReadCmapFormat4(std::span<const std::uint8_t> cmapTable, std::vector<std::uint16_t>& subtable)
@@ -153,7 +147,13 @@ bool ClearCodesWithoutGlyph(qx::FontFace* face, std::int32_t* codeTable)
         return false;
     std::vector<std::uint8_t> table;
     std::vector<std::uint16_t> subtable;
-    if (CmapOf(face, table))
+    if (CmapOf(face, table) && GetFontCmapEncoding(table) == kBig5Encoding) {
+        for (std::uint32_t code = 0; code < 0xFFFF; ++code)
+            if (codeTable[code] == 1 && face->GetGlyphIndex(code) == 0)
+                codeTable[code] = 0;
+        return true;
+    }
+    if (!table.empty())
         qx::ReadCmapFormat4(table, subtable);
     for (std::uint32_t code = 0; code < 0xFFFF; ++code)
         if (codeTable[code] == 1 && GetCmapGlyphIndex(subtable, code) == 0)
@@ -201,7 +201,8 @@ std::unique_ptr<CGraphShape> GetGlyphShape(const qx::LogFont* font, int code, qx
         glyph = static_cast<std::uint32_t>(code);
         break;
     case kBig5Encoding:
-        glyph = Big5TableHasEntry(code) ? static_cast<std::uint32_t>(code) : 0;
+        // By character: the face asks its BIG5 map with the character's BIG5 code.
+        glyph = static_cast<std::uint32_t>(code);
         break;
     default:
         return nullptr;

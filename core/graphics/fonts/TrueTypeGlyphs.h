@@ -53,7 +53,8 @@ std::uint16_t GetCmapGlyphIndex(std::span<const std::uint16_t> subtable, std::ui
 std::uint16_t GetCmapGlyphIndex(qx::FontFace* face, std::uint32_t code);
 
 // Clears every mark (value 1) of a code table (qx::kCodeTableSize entries) whose
-// code the face has no glyph for. False for a null face or table.
+// code the face has no glyph for (a BIG5 map asked through the code's BIG5 code).
+// False for a null face or table.
 bool ClearCodesWithoutGlyph(qx::FontFace* face, std::int32_t* codeTable);
 // Marks 1 every code below 0xFFFF of the ranges. False for null arguments.
 bool MarkGlyphSetCodes(const std::vector<qx::UnicodeRange>* glyphSet, std::int32_t* codeTable);

@@ -2,6 +2,7 @@
 
 #include "core/persist/Guid.h"
 #include "core/persist/IOInterfaces.h"
+#include "platform/sys/BoundedFile.h"
 
 #include <algorithm>
 #include <optional>
@@ -244,9 +245,14 @@ struct BlockSink {
 template <class Sink>
 FileReadResult ReadWholeFileInto(const std::string& path, Sink& data, std::size_t maxBytes)
 {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return errno == ENOENT || errno == ENOTDIR ? FileReadResult::Missing : FileReadResult::Failed;
+    // Opened without blocking and only when a regular file: a named pipe given as a
+    // database must not hold the reader for good. Stored gzip data is never much larger
+    // than what it holds, so a file far above the bound is refused before it is read.
+    const std::uint64_t fileBound = maxBytes >= UINT64_MAX / 2 ? UINT64_MAX : maxBytes + maxBytes / 8 + (1u << 16);
+    BoundedFile file(path, fileBound);
+    if (!file.IsOpen())
+        return file.Error() == OutsideFileError::Missing ? FileReadResult::Missing : FileReadResult::Failed;
+    const int fd = file.Release();
     const std::size_t hint = SizeHint(fd, maxBytes);
     gzFile gz = gzdopen(fd, "rb");
     if (!gz) {

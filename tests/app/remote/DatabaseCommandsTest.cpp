@@ -3,6 +3,10 @@
 // kept under the configured roots, converter options under the allow-list.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <mutex>
 #include <string>
@@ -12,6 +16,8 @@
 #include "app/remote/ConverterOptions.h"
 #include "app/remote/RemotePathPolicy.h"
 #include "tests/app/remote/RemoteTestSupport.h"
+#include "tests/support/ResourceBounds.h"
+#include "tests/support/SanitizerScale.h"
 #include "tests/support/TestSupport.h"
 
 using namespace qx::test;
@@ -459,4 +465,47 @@ TEST(RemotePathPolicyCheck, WithoutRootsNothingPasses)
     const qx::remote::RemotePathPolicy policy(std::vector<std::string>{});
     EXPECT_FALSE(policy.Readable("/etc/hostname"));
     EXPECT_FALSE(policy.Writable("/tmp/x"));
+}
+
+// Named pipes given as paths are refused at once (opening one the ordinary way blocks the
+// server thread for good); a template text far above the template size limit is refused
+// by its size, before a byte of it is read.
+TEST_F(DatabaseCommands, HostileFilesRefusedAtOnce)
+{
+    for (const char* name : {"pipe.ydb", "pipe.txt", "pipe.ttf", "comps/z.las"}) {
+        const std::string path = (name[0] == 'c' ? work.file(name) : root + "/" + name);
+        ASSERT_EQ(::mkfifo(path.c_str(), 0600), 0) << path;
+    }
+    const std::string huge = root + "/huge.txt";
+    WriteAll(huge, "Text(\"x\")\n");
+    std::filesystem::resize_file(huge, std::uintmax_t{1} << 30);  // 1 GiB, sparse
+
+    const Case cases[] = {
+        {":ConnectOfflineDB:<root>/pipe.ydb:", "8", ""},
+        {":ImportTemplateText:Job:<root>/pipe.txt:", "2", ""},
+        {":ImportTemplateText:Job:<root>/huge.txt:", "17", ""},
+        {":ImportDBObject:T:template:0:<root>/pipe.txt:", "17", ""},
+        {":ImportTemplate:T:1:0:1:0:1:<root>/pipe.txt:", "17", ""},
+        {":ImportTTF:F:<root>/pipe.ttf:", "20", ""},
+        {":ImportBmp:L:1:256:<root>/pipe.txt:", "17", ""},
+        {":ExportDBObject:T:template:1:<root>/pipe.txt:", "17", ""},
+        {":CreateDatabase:0:L:H:O:<root>/pipe.ydb:", "53", ""},
+    };
+    for (const Case& c : cases) {
+        const std::string request = Expand(c.request, root, outside);
+        std::string reply;
+        const StepCost cost = MeasureStep([&] { reply = Ask(request); });
+        EXPECT_EQ(reply, Error(std::stoi(c.reply))) << request;
+        EXPECT_EQ(executor.Last(), "") << request;
+        EXPECT_LT(cost.seconds, 1.0 * kSanitizerScale) << request;
+        EXPECT_LT(cost.peakGrowth, 50 * kMiB) << request;
+    }
+    // Should a check have hung in a pipe after all, a writer releases it so that the
+    // server can stop.
+    for (const std::string& path :
+         {root + "/pipe.ydb", root + "/pipe.txt", root + "/pipe.ttf", work.file("comps/z.las")}) {
+        const int writer = ::open(path.c_str(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
 }

@@ -8,6 +8,12 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include "tests/support/HostileXml.h"
+#include "tests/support/ResourceBounds.h"
+#include "tests/support/SanitizerScale.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
@@ -428,3 +434,67 @@ TEST(CXmlLibWrapper, ConcurrentEditsOfOneTreeAreSerialised)
 }
 
 }  // namespace
+
+// Entity references that stand for a gigabyte of text are refused at reading, from memory
+// and from a file, whether they sit in element text or in an attribute value; a document
+// with a few small entities (drawings name their namespaces so) reads, its references
+// expanded where its texts are read.
+TEST(CXmlLibWrapper, EntityAmplificationRefusedSmallEntitiesRead)
+{
+    qx::test::TempDir dir;
+    for (const qx::test::EntityBomb bomb : qx::test::AllEntityBombs()) {
+        for (const bool inAttribute : {false, true}) {
+            SCOPED_TRACE(std::string(qx::test::Name(bomb)) + (inAttribute ? " attribute" : " text"));
+            const std::string refs = qx::test::References(bomb);
+            const std::string xml = qx::test::Document(
+                bomb, "r", inAttribute ? "<r><a v=\"" + refs + "\"/></r>" : "<r><a>" + refs + "</a></r>");
+            const std::string path = dir.file("bomb.xml");
+            qx::test::WriteAll(path, xml);
+            const qx::test::StepCost cost = qx::test::MeasureStep([&] {
+                Doc docs[] = {Doc(W::ParseMemory(xml.data(), xml.size())), Doc(W::ParseFile(path.c_str()))};
+                for (Doc& doc : docs) {
+                    EXPECT_FALSE(doc);
+                    if (!doc)
+                        continue;
+                    // Had it been read: what the reader would do.
+                    xmlNodePtr a = W::GetChildren(W::GetRootElement(doc.get()));
+                    Str(W::GetContent(a));
+                    Str(W::GetProp(a, "v"));
+                }
+            });
+            EXPECT_LT(cost.seconds, 1.0 * qx::test::kSanitizerScale);
+            EXPECT_LT(cost.peakGrowth, 100 * qx::test::kMiB);
+        }
+    }
+    const std::string drawing =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [<!ENTITY ns \"http://example.org/ns\">\n"
+        "<!ENTITY two \"&ns;|&ns;\">]>\n<svg x=\"&ns;\"><t>&two;&amp;&#65;</t></svg>";
+    Doc doc = Parse(drawing);
+    ASSERT_TRUE(doc);
+    xmlNodePtr svg = W::GetRootElement(doc.get());
+    EXPECT_EQ(Str(W::GetProp(svg, "x")), "http://example.org/ns");
+    EXPECT_EQ(Str(W::GetContent(W::GetChildren(svg))), "http://example.org/ns|http://example.org/ns&A");
+}
+
+// A named pipe or a folder given as the file is refused at once; an external entity is
+// never read.
+TEST(CXmlLibWrapper, FileReadingRefusesPipesAndExternalEntities)
+{
+    qx::test::TempDir dir;
+    const std::string fifo = dir.file("pipe.xml");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(W::ParseFile(fifo.c_str()), nullptr);
+    EXPECT_EQ(W::ParseFile(dir.path().c_str()), nullptr);
+
+    const std::string secret = dir.file("secret.txt");
+    qx::test::WriteAll(secret, "geheim");
+    const std::string xml =
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY x SYSTEM \"file://" + secret + "\">]>\n<r>&x;</r>";
+    qx::test::WriteAll(dir.file("external.xml"), xml);
+    Doc docs[] = {Doc(W::ParseMemory(xml.data(), xml.size())), Doc(W::ParseFile(dir.file("external.xml").c_str()))};
+    for (Doc& doc : docs) {
+        if (doc) {
+            EXPECT_EQ(Str(W::GetContent(W::GetRootElement(doc.get()))).find("geheim"), std::string::npos);
+        }
+    }
+}

@@ -3,6 +3,7 @@
 #include "core/devices/CCacheDC.h"
 #include "core/devices/CLensCompensation.h"
 #include "core/persist/CXmlLibWrapper.h"
+#include "platform/sys/BoundedFile.h"
 
 #include <libxml/tree.h>
 
@@ -96,7 +97,7 @@ bool CCorrectionMatrixSet::LoadFile(const std::string& path)
         ClearPaths();
         return false;
     }
-    if (!std::ifstream(path, std::ios::binary)) {
+    if (qx::CheckOutsideFile(path) != qx::OutsideFileError::None) {
         Report("Datei %s kann nicht geöffnet werden", path);
         ClearPaths();
         return false;

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <algorithm>
 #include <filesystem>
 #include <set>
 
@@ -212,16 +213,22 @@ TEST_F(FontDialogsTest, SymbolAndBig5MapsOnTheFontPage)
                 codes.insert(code);
             EXPECT_EQ(codes, (std::set<int>{0xF020, 0xF041, 0xF042}));
 
+            // A BIG5 map offers the Unicode ranges of its characters (through iconv), like
+            // any other; the page builds the codes up to 255.
             ChooseFamily(page, "Qx Big5 Map");
             auto* ranges = page.Item<RangeList>(CTTFImportDlg::IDC_RANGES);
-            EXPECT_EQ(Items(*ranges), std::vector<std::string>{"All glyphs"});
+            const std::vector<std::string> items = Items(*ranges);
+            EXPECT_EQ(items.front(), "All glyphs");
+            EXPECT_NE(std::find(items.begin(), items.end(), "Basic Latin"), items.end());
+            EXPECT_NE(std::find(items.begin(), items.end(), "CJK Unified Ideographs"), items.end());
             EXPECT_EQ(ranges->GetCheck(0), 1);
-            EXPECT_FALSE(ranges->isEnabled());
-            EXPECT_EQ(page.GetDlgItemText(CTTFImportDlg::IDC_COUNT), "");
+            EXPECT_TRUE(ranges->isEnabled());
+            EXPECT_EQ(page.GetDlgItemText(CTTFImportDlg::IDC_COUNT), "5");
             ASSERT_NE(page.GetFont(), nullptr);
-            EXPECT_EQ(page.GetFont()->GetGlyphCount(), 0);
-            // Nothing to draw: the empty size.
-            EXPECT_EQ(page.GetSizeText(), "Abmessung der Simulationsbox :0.0mm x 0.0mm");
+            std::set<int> big5;
+            for (const auto& [code, glyph] : page.GetFont()->GetGlyphs())
+                big5.insert(code);
+            EXPECT_EQ(big5, (std::set<int>{0x20, 0x41, 0x42}));
         },
         qx::ui::IDCANCEL);
 }

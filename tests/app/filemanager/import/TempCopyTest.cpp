@@ -91,13 +91,17 @@ TEST_F(TempCopyTest, FailuresWriteOneLineAndLeaveNoCopy)
     EXPECT_TRUE(copy.empty());
     EXPECT_TRUE(fs::is_empty(folder.Path()));
 
-    // A folder (not a file) reads as an error: the half copy is removed.
+    // A folder or a named pipe (which would block the copy for good) is refused before
+    // anything is copied.
     fs::create_directories(dir.file("d.svg"));
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(MakeTempCopyOfFile(dir.file("d.svg"), folder.Path(), copy), 1);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "CQuorvantixFileDialog::MakeTempCopyOfFile() failed. Cannot read data from source file.\n");
-    EXPECT_TRUE(fs::is_empty(folder.Path()));
+    ASSERT_EQ(::mkfifo(dir.file("p.svg").c_str(), 0600), 0);
+    for (const std::string& source : {dir.file("d.svg"), dir.file("p.svg")}) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(MakeTempCopyOfFile(source, folder.Path(), copy), 1);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  "CQuorvantixFileDialog::MakeTempCopyOfFile() failed. Cannot open source file <" + source + ">\n");
+        EXPECT_TRUE(fs::is_empty(folder.Path()));
+    }
 }
 
 TEST_F(TempCopyTest, TheFolderSurvivesEmptyingTheTemporaryFolder)

@@ -1,5 +1,7 @@
 #include "tests/app/filemanager/panel/PanelFixture.h"
 
+#include <sys/stat.h>
+
 #include <QFileDialog>
 #include <algorithm>
 #include <QLineEdit>
@@ -402,6 +404,9 @@ TEST_F(FilePanelExportTest, RemoteCreationAndConnection)
     std::ofstream(dir.file("other/plain.gz")) << "no database";
     EXPECT_EQ(Remote(*panel, Dlg::WM_CONNECT_OFFLINE_DB, "", "", dir.file("other/plain.gz"), false), 1);
     EXPECT_EQ(Remote(*panel, Dlg::WM_CONNECT_OFFLINE_DB, "", "", dir.file("other"), false), 1) << "a folder";
+    // A named pipe is refused without being opened: a read of it would hold the program.
+    ASSERT_EQ(::mkfifo(dir.file("other/pipe.gz").c_str(), 0600), 0);
+    EXPECT_EQ(Remote(*panel, Dlg::WM_CONNECT_OFFLINE_DB, "", "", dir.file("other/pipe.gz"), false), 1);
     EXPECT_EQ(panel->GetFilePath(), filePath);
     EXPECT_TRUE(panel->GetDatabaseControl(true).GetEntryW("Job", "J", panel->GetDbObjectControl()));
     panel->SetActivePane(false);

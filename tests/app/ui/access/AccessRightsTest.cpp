@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QPushButton>
 #include <filesystem>
 #include <string>
@@ -12,6 +13,9 @@
 #include "platform/ui/IdDialog.h"
 #include "tests/app/ui/AppUiTestSupport.h"
 #include "tests/app/ui/access/AccessTestSupport.h"
+#include "tests/support/HostileXml.h"
+#include "tests/support/ResourceBounds.h"
+#include "tests/support/SanitizerScale.h"
 
 using qx::test::TempConfigFolder;
 using qx::test::TestAccessRights;
@@ -487,3 +491,30 @@ TEST(AccessRights, TheApplicationsRightsComeThroughTheHook)
 }
 
 }  // namespace
+
+// A rights file whose entity references stand for a gigabyte of text is refused like a
+// malformed one (the built-in rights hold), within a second and a few megabytes; so is a
+// named pipe in its place.
+TEST(AccessRights, HostileRightsFileGivesTheBuiltInRights)
+{
+    for (const qx::test::EntityBomb bomb : qx::test::AllEntityBombs()) {
+        SCOPED_TRACE(qx::test::Name(bomb));
+        TempConfigFolder folder;
+        folder.WriteRights(qx::test::Document(bomb, "AccessRights",
+                                              "<AccessRights><Level1><JobSelect>" + qx::test::References(bomb) +
+                                                  "false</JobSelect></Level1></AccessRights>"));
+        TestAccessRights rights;
+        const qx::test::StepCost cost = qx::test::MeasureStep([&] { rights.Load(); });
+        EXPECT_LT(cost.seconds, 1.0 * qx::test::kSanitizerScale);
+        EXPECT_LT(cost.peakGrowth, 100 * qx::test::kMiB);
+        ASSERT_EQ(1, rights.Login("6262"));
+        EXPECT_TRUE(rights.CanSelectJob());
+    }
+    TempConfigFolder folder;
+    fs::create_directories(folder.Root());
+    ASSERT_EQ(::mkfifo((folder.Root() + "/AccessRights.xml").c_str(), 0600), 0);
+    TestAccessRights rights;
+    rights.Load();  // returns: a pipe is no rights file
+    ASSERT_EQ(1, rights.Login("6262"));
+    EXPECT_TRUE(rights.CanSelectJob());
+}

@@ -2,13 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <QImage>
+
+#include <utility>
 #include <vector>
 
 #include "platform/image/Image.h"
 #include "platform/process/Process.h"
 #include "tests/app/ui/dialogs/DialogsTestSupport.h"
 #include "tests/app/ui/dialogs/GifWriter.h"
+#include "tests/support/BmpFiles.h"
+#include "tests/support/ResourceBounds.h"
 #include "tests/support/TestSupport.h"
 
 namespace {
@@ -124,3 +129,40 @@ TEST(ImageFrames, FramesAreWrittenAs24BitBmpFiles)
 }
 
 }  // namespace
+
+// A 1 KB picture whose header declares 20000 × 20000 pixels is refused by that size before
+// any pixel memory is taken: from memory, from a file, through ImageMagick for a format Qt
+// lacks, and by the BMP reader of platform/image. A named pipe is no picture.
+TEST(ImageFrames, HugeDeclaredPicturesRefusedBeforeAllocation)
+{
+    qx::test::ScopedDataRoot root;
+    const std::string bmp = qx::test::HugeBmpHeader(20000, 20000);
+    const std::string rle = qx::test::HugeBmpHeader(20000, 20000, 8, 1);
+    // A PCX header of 20000 × 20000, 8 bits, one plane: no Qt reader, so ImageMagick's.
+    std::string pcx(128, '\0');
+    pcx[0] = 10, pcx[1] = 5, pcx[2] = 1, pcx[3] = 8;
+    pcx[8] = char(19999 & 0xFF), pcx[9] = char(19999 >> 8), pcx[10] = pcx[8], pcx[11] = pcx[9];
+    pcx[65] = 1, pcx[66] = char(20000 & 0xFF), pcx[67] = char(20000 >> 8);
+    pcx += std::string(1024, char(0xC1));
+    const std::pair<std::string, std::string> files[] = {{"gross.bmp", bmp}, {"rle.bmp", rle}, {"gross.pcx", pcx}};
+    for (const auto& [name, bytes] : files) {
+        SCOPED_TRACE(name);
+        const std::string path = root.File(name);
+        qx::test::WriteAll(path, bytes);
+        const qx::test::StepCost cost = qx::test::MeasureStep([&] {
+            EXPECT_TRUE(Decode(bytes, "").empty());
+            EXPECT_TRUE(qx::appui::ReadImageFile(path).isNull());
+            qx::platform::RgbImage image;
+            EXPECT_FALSE(qx::platform::LoadImageFile(path, qx::platform::ImageFormat::Bmp, image));
+        });
+        EXPECT_LT(cost.peakGrowth, 50 * qx::test::kMiB);
+        EXPECT_LT(cost.childPeak, 300 * qx::test::kMiB) << "ImageMagick under its limits";
+    }
+    const std::string fifo = root.File("pipe.bmp");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_TRUE(qx::appui::ReadImageFile(fifo).isNull());
+    qx::platform::RgbImage image;
+    int cause = 0;
+    EXPECT_FALSE(qx::platform::LoadImageFile(fifo, qx::platform::ImageFormat::Bmp, image, &cause));
+    EXPECT_EQ(cause, qx::platform::kFileAccessDenied);
+}

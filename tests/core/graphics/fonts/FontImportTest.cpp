@@ -1,16 +1,21 @@
 // Outline-font import on FreeType: what is imported, the metrics of the three
 // import kinds, names and counts, checked against fontTools and AFM data.
 #include "core/graphics/fonts/CCFont.h"
+#include "core/graphics/fonts/CodeTable.h"
+#include "core/graphics/fonts/FontImport.h"
 #include "core/graphics/shapes/CGraphObject.h"
 #include "core/graphics/shapes/CGraphPolygon.h"
 #include "core/graphics/shapes/CGraphShape.h"
 #include "core/graphics/shapes/CGraphSpline.h"
 #include "core/graphics/shapes/CGraphVector.h"
-#include "core/graphics/fonts/CodeTable.h"
-#include "core/graphics/fonts/FontImport.h"
 #include "core/persist/PathHelpers.h"
+#include "platform/fonts/FontLibrary.h"
 #include "platform/process/Process.h"
+#include "tests/support/ResourceBounds.h"
+#include "tests/support/SanitizerScale.h"
 #include "tests/support/TestSupport.h"
+
+#include <sys/stat.h>
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -402,4 +407,78 @@ TEST_F(FontImportTest, CountsOfFilesThatAreNoFonts)
         EXPECT_EQ(CountImportableGlyphs(c.path), c.expected);
     }
     EXPECT_EQ(counts[0], -7);  // untouched
+}
+
+// A symbol map that claims every 32-bit code (one format-13 group 0..0xFFFFFFFF onto one
+// glyph): the map is read up to the last code a text can hold, so counting, the import and
+// the system-font ranges end within seconds instead of walking four billion codes.
+TEST_F(FontImportTest, MapClaimingEveryCodeIsReadInBoundedTime)
+{
+    const std::string path = m_dir.file("every-code.ttf");
+    const char* script =
+        "import struct, sys\n"
+        "from fontTools.ttLib import TTFont\n"
+        "from fontTools.ttLib.tables.DefaultTable import DefaultTable\n"
+        "f = TTFont(sys.argv[1])\n"
+        "a = f.getGlyphID('A')\n"
+        "sub = struct.pack('>HHIIIIII', 13, 0, 28, 0, 1, 0, 0xFFFFFFFF, a)\n"
+        "t = DefaultTable('cmap')\n"
+        "t.data = struct.pack('>HHHHI', 0, 1, 3, 0, 12) + sub\n"
+        "f['cmap'] = t\n"
+        "f.save(sys.argv[2])\n";
+    if (!RunPython(script, {qx::test::SourcePath("tests/data/fonts/SymbolMapTest.ttf"), path}))
+        GTEST_SKIP() << "python3-fonttools is not usable";
+    // Processor time: the walk over four billion codes costs minutes of it, and a busy
+    // machine stretches the wall clock, not this.
+    const double limit = 5.0 * qx::test::kSanitizerScale;
+
+    qx::test::StepCost cost = qx::test::MeasureStep([&] {
+        const int inRange = CountGlyphsInRange(path, 0);
+        EXPECT_GT(inRange, 0);
+        EXPECT_LE(inRange, 2 * 0x10000);  // the range, and the map up to 0xFFFE
+        std::vector<std::int32_t> counts(qx::kCodeRangeCount, 0);
+        EXPECT_GT(CountGlyphsPerRange(path, counts.data()), 0);
+        EXPECT_GT(CountImportableGlyphs(path), 0);
+    });
+    EXPECT_LT(cost.cpuSeconds, limit);
+
+    // The code table takes the codes below 128 always, and U+F041 here.
+    WriteTable({0xF041});
+    std::unique_ptr<CCFont> font;
+    cost = qx::test::MeasureStep([&] { font = ImportFontFile(path, nullptr); });
+    EXPECT_LT(cost.cpuSeconds, limit);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->GetGlyphCount(), 129);
+    EXPECT_NE(font->FindElement(0xF041), nullptr);
+
+    // Every code chosen (no code table file): each code the map claims up to the table's
+    // last one, in seconds.
+    std::filesystem::remove(qx::GetDefaultCodeTablePath());
+    cost = qx::test::MeasureStep([&] { font = ImportFontFile(path, nullptr); });
+    EXPECT_LT(cost.cpuSeconds, limit);
+    ASSERT_NE(font, nullptr);
+    EXPECT_EQ(font->GetGlyphCount(), qx::kCodeTableSize);
+
+    qx::FontLibrary library;
+    cost = qx::test::MeasureStep([&] {
+        std::unique_ptr<qx::FontFace> face = library.OpenFile(path);
+        ASSERT_NE(face, nullptr);
+        const std::vector<qx::UnicodeRange> ranges = face->GetUnicodeRanges();
+        ASSERT_EQ(ranges.size(), 1u);
+        EXPECT_EQ(ranges[0].first, 0u);
+        EXPECT_EQ(ranges[0].count, 0x10000u);
+    });
+    EXPECT_LT(cost.cpuSeconds, limit);
+}
+
+// A named pipe given as the font file is refused at once.
+TEST_F(FontImportTest, NamedPipeIsNoFont)
+{
+    const std::string fifo = m_dir.file("pipe.ttf");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    EXPECT_EQ(ImportFontFile(fifo, nullptr), nullptr);
+    EXPECT_FALSE(FileCanBeRead(fifo));
+    EXPECT_EQ(CountGlyphsInRange(fifo, 0), -3);
+    qx::FontLibrary library;
+    EXPECT_EQ(library.OpenFile(fifo), nullptr);
 }

@@ -10,6 +10,7 @@
 #include "core/graphics/shapes/CGraphVector.h"
 #include "core/persist/COStream.h"
 #include "core/persist/Database.h"
+#include "platform/fonts/Big5.h"
 #include "platform/fonts/FontLibrary.h"
 #include "tests/core/graphics/fonts/NativeOutlineData.h"
 #include "tests/support/PrivateFontConfig.h"
@@ -202,13 +203,46 @@ TEST(FontRanges, SymbolAndBig5MapsGiveTheirOwnCodes)
     symbol->GetMetrics(metrics);
     EXPECT_EQ(symbolFont.FindElement(0xF041)->GetHeight(), metrics.ascent * 12 / 20);
 
+    // A BIG5 map answers by Unicode character: U+4E00 is BIG5 0xA440 (glyph "B"), U+4E2D
+    // 0xA4A4 (glyph "C", the widest); ASCII is the same in both.
     qx::FontFace* big5 = library.Open("Qx Big5 Map", 400, false);
     ASSERT_NE(big5, nullptr);
     EXPECT_EQ(GetFontCmapEncoding(big5), 4);
-    std::fill(table.begin(), table.end(), 1);
+    ASSERT_TRUE(qx::GetFaceGlyphTable(big5, table.data()));
+    std::vector<int> flagged;
+    for (int code = 0; code < qx::kCodeTableSize; ++code)
+        if (table[code])
+            flagged.push_back(code);
+    EXPECT_EQ(flagged, (std::vector<int>{0x20, 0x41, 0x42, 0x4E00, 0x4E2D}));
     CCFont big5Font(&Database::GetDefault());
-    EXPECT_EQ(qx::BuildFontFromFace(big5, table.data(), 255, big5Font), qx::FontBuild::Built);
-    EXPECT_EQ(big5Font.GetGlyphCount(), 0);
+    ASSERT_EQ(qx::BuildFontFromFace(big5, table.data(), qx::kCodeTableSize - 1, big5Font), qx::FontBuild::Built);
+    EXPECT_EQ(big5Font.GetGlyphCount(), 5);
+    EXPECT_EQ(big5Font.GetCharWidth(0x4E00), big5Font.GetCharWidth('B'));
+    EXPECT_GT(big5Font.GetCharWidth(0x4E2D), big5Font.GetCharWidth('B'));
+    EXPECT_NE(big5->GetGlyphIndex(0x4E2D), 0u);
+    EXPECT_NE(big5->GetGlyphIndex(0x4E2D), big5->GetGlyphIndex(0x4E00));
+    EXPECT_EQ(big5->GetGlyphIndex(0x4E01), 0u);  // in BIG5, not in the font
+    EXPECT_EQ(big5->GetGlyphIndex(0x00E9), 0u);  // not in BIG5 at all
+    // The import page's build stops at 255.
+    CCFont pageFont(&Database::GetDefault());
+    ASSERT_EQ(qx::BuildFontFromFace(big5, table.data(), 255, pageFont), qx::FontBuild::Built);
+    EXPECT_EQ(pageFont.GetGlyphCount(), 3);
+}
+
+// The BIG5 tables of glibc's iconv, both ways.
+TEST(FontRanges, Big5ThroughIconv)
+{
+    const struct {
+        char32_t unicode;
+        std::uint16_t big5;
+    } rows[] = {{U'A', 0x41}, {U'\u4E00', 0xA440}, {U'\u4E2D', 0xA4A4}, {U'\u3000', 0xA140}, {U'\uFF01', 0xA149}};
+    for (const auto& row : rows) {
+        EXPECT_EQ(qx::UnicodeToBig5(row.unicode), row.big5) << std::hex << int(row.unicode);
+        EXPECT_EQ(qx::Big5ToUnicode(row.big5), row.unicode) << std::hex << row.big5;
+    }
+    EXPECT_EQ(qx::UnicodeToBig5(U'\u00E9'), 0);  // é: not in BIG5
+    EXPECT_EQ(qx::UnicodeToBig5(0x1F600), 0);
+    EXPECT_EQ(qx::Big5ToUnicode(0xA3FE), 0u);  // an unassigned code
 }
 
 TEST(FontOutlines, QuadraticPiecesBecomeCubicsAndTheExtentIsTwelveTwentieths)
