@@ -43,7 +43,7 @@ constexpr DialogItem kRectItems[] = {
     {RectP::IDC_KEEP, kCheckBox, 118, 20, 10, 10, 0},
     {RectP::IDC_KEEP_IMAGE, MakePictureButton, 128, 18, 9, 14, 0},
     {RectP::IDC_EDGES_IMAGE, MakePictureButton, 252, 3, 12, 12, 0},
-    {RectP::IDC_SLIDER, MakeSlider, 265, 4, 60, 12, 0},
+    {RectP::IDC_SLIDER, MakeSlider, 265, 4, 55, 12, 0},
     {RectP::IDC_EDGES, kEdit, 252, 19, 22, 12, 0},
     {RectP::IDC_SPIN_EDGES, MakeSpin, 274, 19, 9, 12, 0},
     {RectP::IDC_FILL, MakeFillButton, 284, 19, 35, 12, RectP::IDC_FILL},

@@ -321,6 +321,8 @@ void CGraphZoomPP::PushHistory()
         m_History.erase(m_History.begin() + (m_nHistoryIndex + 1), m_History.end());
     const QPoint centre = ViewCentre();
     m_History.push_back({zoom_page::LeadingInt(m_pLevel->currentText()), m_fZoomFactor, centre.x(), centre.y()});
+    if (m_History.size() > kHistoryLimit)
+        m_History.erase(m_History.begin(), m_History.end() - kHistoryLimit);
     Enable(IDC_BACK, true);
     Enable(IDC_FORWARD, false);
     m_nHistoryIndex = static_cast<int>(m_History.size()) - 1;

@@ -50,6 +50,9 @@ public:
     static constexpr int IDC_PICTURE = 14177;
     static constexpr double kMinFactor = 1.01, kMaxFactor = 9.99;
     static constexpr int kMinLevel = 10, kMaxLevel = 10000;
+    // The history keeps the latest states; older ones go, so a long session's zooming does
+    // not grow it without end.
+    static constexpr std::size_t kHistoryLimit = 100;
 
     struct HistoryEntry {
         int level = 0;  // percent, as shown

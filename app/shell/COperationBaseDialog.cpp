@@ -21,7 +21,7 @@ constexpr DialogItem kPageItems[] = {
     {Page::IDC_TAB_MARK, qx::appui::MakeControl<CStockButton>, 0, 0, 99, 12, Page::IDC_TAB_MARK},
     {Page::IDC_TAB_SETUP, qx::appui::MakeControl<CStockButton>, 99, 0, 98, 12, Page::IDC_TAB_SETUP},
     {Page::IDC_TAB_MESSAGES, qx::appui::MakeControl<CStockButton>, 197, 0, 98, 12, Page::IDC_TAB_MESSAGES},
-    {Page::IDC_PLACEHOLDER, qx::appui::kStatic, 0, 11, 295, 175, 0},
+    {Page::IDC_PLACEHOLDER, qx::appui::kStatic, 0, 12, 295, 175, 0},
 };
 constexpr qx::appui::DialogTemplate kPageTemplate{0, 295, 187, kPageItems, "MS Shell Dlg", 8};
 

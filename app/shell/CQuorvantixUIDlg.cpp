@@ -631,6 +631,11 @@ void CQuorvantixUIDlg::CloseWithoutQuestions()
     if (m_bClosing)
         return;
     m_bClosing = true;
+    // The preview window is the main window's: it goes with the program's run.
+    if (m_pLaserPreview) {
+        m_pLaserPreview->Show(false);
+        m_bLaserPreviewShown = false;
+    }
     ResetEditorState();
     if (m_LayoutPanel)
         m_LayoutPanel->SavePanelLayout();

@@ -153,21 +153,30 @@ void CKeypadDlg::ComputeSize(int width)
 {
     const ScreenMetrics metrics = KeypadHost::Get().Metrics();
     const long long lw = m_layout[0], lh = m_layout[1];
-    long long w = std::max(width, 0);
-    for (;;) {
-        if (w > metrics.fullScreenWidth) {
-            w = std::max(metrics.fullScreenWidth, 0);
-            continue;
-        }
-        const long long h = w * lh / lw;
-        if (h > metrics.fullScreenHeight && h > 0) {
-            w = w * std::max(metrics.fullScreenHeight, 0) / h;
-            continue;
-        }
-        break;
-    }
     // A ratio of 0 or below would divide by zero: the default then.
     const int aspect = m_params[0] > 0 ? m_params[0] : 100;
+    // The keyboard with its frame fits the screen and, with a main window, that window: the
+    // program runs at its own resolution, which may be smaller than the screen.
+    long long maxWidth = std::max(metrics.fullScreenWidth, 0);
+    long long maxHeight = std::max(metrics.fullScreenHeight, 0);
+    if (const std::optional<QRect> area = KeypadHost::Get().MainClientArea(); area && area->height() > 0) {
+        maxWidth = std::min<long long>(maxWidth, area->width() - 2 * metrics.dialogFrameWidth);
+        maxHeight = std::min<long long>(maxHeight,
+                                        area->height() - 2 * metrics.dialogFrameHeight - metrics.captionHeight);
+    }
+    const auto sizeFor = [&](long long w) {
+        const long long unit = w * 1000 / lw;
+        const long long row = unit * 100 / aspect;
+        const long long gap = m_params[1] * unit / 100;
+        return QSize(int(gap + lw * unit / 1000), int(gap + row * lh / 1000));
+    };
+    long long w = std::clamp<long long>(width, 0, std::max(maxWidth, 0LL));
+    for (QSize size = sizeFor(w); w > 1 && (size.width() > maxWidth || size.height() > maxHeight); size = sizeFor(w)) {
+        const long long scaled = size.height() > maxHeight ? w * std::max(maxHeight, 0LL) / std::max(size.height(), 1)
+                                                           : w * std::max(maxWidth, 0LL) / std::max(size.width(), 1);
+        w = std::min(w - 1, scaled);
+    }
+    w = std::max(w, 0LL);
     m_nUnit = int(w * 1000 / lw);
     m_nRow = m_nUnit * 100 / aspect;
     m_nGap = m_params[1] * m_nUnit / 100;

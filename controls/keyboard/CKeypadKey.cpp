@@ -20,6 +20,26 @@ void TextAt(DeviceContext& dc, int x, int y, const std::u16string& text)
         dc.TextOut(x, y, CStringWToUtf8(text));
 }
 
+// A caption wider than `room` is drawn in a font made smaller to fit it.
+void FittedTextAt(DeviceContext& dc, int x, int y, int room, const std::u16string& text)
+{
+    if (text.empty())
+        return;
+    const std::string utf8 = CStringWToUtf8(text);
+    const int width = dc.GetTextExtent(utf8).width();
+    if (width <= room || room <= 0) {
+        dc.TextOut(x, y, utf8);
+        return;
+    }
+    Font smaller = dc.GetFont();
+    smaller.height = smaller.height * room / width;
+    if (smaller.height == 0)
+        smaller.height = dc.GetFont().height < 0 ? -1 : 1;
+    const Font previous = dc.SelectFont(smaller);
+    dc.TextOut(x, y, utf8);
+    dc.SelectFont(previous);
+}
+
 }  // namespace
 
 CKeypadKey::CKeypadKey(int code, int kind, const Rect& rect)
@@ -76,13 +96,15 @@ void CKeypadKey::Draw(DeviceContext& dc) const
     }
     const bool centred = m_nKind == qx::keypad::kKindCommand || m_nKind == qx::keypad::kKindKeypad;
     const int x = centred ? m_rect.left + width / 2 : m_rect.left + width * 15 / 100;
+    // A tenth of the key stays free on each side of a caption.
+    const int room = width * 80 / 100;
     dc.SetTextAlign((centred ? TA_CENTER : TA_LEFT) | TA_TOP);
     const auto bar = m_strCaption.find(u'|');
     if (bar == std::u16string::npos) {
-        TextAt(dc, x, m_rect.top + height * (centred ? 20 : 10) / 100, m_strCaption);
+        FittedTextAt(dc, x, m_rect.top + height * (centred ? 20 : 10) / 100, room, m_strCaption);
     } else {
-        TextAt(dc, x, m_rect.top + height * 10 / 100, m_strCaption.substr(0, bar));
-        TextAt(dc, x, m_rect.top + height * 50 / 100, m_strCaption.substr(bar + 1));
+        FittedTextAt(dc, x, m_rect.top + height * 10 / 100, room, m_strCaption.substr(0, bar));
+        FittedTextAt(dc, x, m_rect.top + height * 50 / 100, room, m_strCaption.substr(bar + 1));
     }
 }
 

@@ -78,9 +78,10 @@ constexpr std::u16string_view kTapGroups[] = {
     u"1", u"abc2", u"def3", u"ghi4", u"jkl5", u"mno6", u"pqrs7", u"tuv8", u"wxyz9", u" 0", u"*+.?!,@/\\=",
 };
 
+// The space of the "0" key is shown as the open box U+2423, which the common fonts carry.
 constexpr std::u16string_view kTapCaptions[] = {
     u" |1",    u"abc|2", u"def|3", u"ghi|4", u"jkl|5", u"mno|6",
-    u"pqrs|7", u"tuv|8", u"wxyz|9", u"\u2334|0", u"*|+",
+    u"pqrs|7", u"tuv|8", u"wxyz|9", u"\u2423|0", u"*|+",
 };
 
 constexpr std::u16string_view kLetters =

@@ -1,5 +1,6 @@
 #include "controls/tooltip/CGraphToolTipCtrl.h"
 
+#include <QAbstractScrollArea>
 #include <QToolTip>
 #include <QWidget>
 #include <algorithm>
@@ -53,6 +54,16 @@ bool CGraphToolTipCtrl::AddTool(QWidget* window, const QString& text)
     }
     tool->text = text;
     Apply(*tool);
+    // A control without a name of its own (an icon button) is named by its tip for screen
+    // readers and the accessibility interface.
+    static const char* const kNamedByTip = "qxNamedByTip";
+    // (A view's area names the row under the mouse: no name.)
+    const bool viewArea = qobject_cast<QAbstractScrollArea*>(window->parentWidget()) != nullptr;
+    if (!text.isEmpty() && !viewArea &&
+        (window->accessibleName().isEmpty() || window->property(kNamedByTip).toBool())) {
+        window->setAccessibleName(text);
+        window->setProperty(kNamedByTip, true);
+    }
     return true;
 }
 

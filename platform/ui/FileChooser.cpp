@@ -2,6 +2,10 @@
 
 
 #include <QFileDialog>
+#include <QListView>
+#include <QScrollBar>
+#include <QSplitter>
+#include <algorithm>
 #include <QLineEdit>
 
 #include "platform/ui/ModalHost.h"
@@ -21,7 +25,33 @@ public:
         QFileDialog::accept();
     }
 
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QFileDialog::showEvent(event);
+        WidenPlaces();
+    }
+
 private:
+    // Qt gives the list of places a fixed share of the window; it gets what its widest
+    // entry needs, so that no place is cut.
+    void WidenPlaces()
+    {
+        auto* places = findChild<QListView*>(QStringLiteral("sidebar"));
+        auto* splitter = findChild<QSplitter*>(QStringLiteral("splitter"));
+        if (!places || !splitter || splitter->count() != 2)
+            return;
+        const int needed = places->sizeHintForColumn(0) + 2 * places->frameWidth() +
+                           places->verticalScrollBar()->sizeHint().width() + 4;
+        QList<int> sizes = splitter->sizes();
+        const int total = sizes[0] + sizes[1];
+        if (sizes[0] >= needed || total <= 0)
+            return;
+        sizes[0] = std::min(needed, total / 2);
+        sizes[1] = total - sizes[0];
+        splitter->setSizes(sizes);
+    }
+
     FileChooser& m_owner;
 };
 

@@ -1,5 +1,6 @@
 #include "platform/ui/MessageBoxes.h"
 
+#include <QApplication>
 #include <QMessageBox>
 #include <mutex>
 
@@ -22,6 +23,15 @@ int ShowOnUiThread(const std::string& text, const std::string& caption, unsigned
         ModalAnswer answer;
         if (!ModalHost::TakeAnswer(request, &answer))
             return ModalHost::CautiousAnswer(request);
+        // A script may look at the window the box stands over while it is up.
+        if (answer.drive) {
+            QWidget* over = QApplication::activeWindow();
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (!over && top->isVisible())
+                    over = top;
+            if (over)
+                answer.drive(*over);
+        }
         return answer.result;
     }
     QMessageBox box;

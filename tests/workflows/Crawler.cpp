@@ -119,6 +119,7 @@ void Crawler::WalkPanel(int tab)
     }
     m_rig.Tab(tab);
     NoteStrayWindows(tab);
+    m_lastStep = "tab " + std::to_string(tab);
     // The file manager's buttons want an entry chosen first.
     if (tab == 1)
         Prepare(tab);
@@ -151,10 +152,13 @@ void Crawler::NoteStrayWindows(int tab)
 
 void Crawler::Visit(QWidget& window)
 {
-    auto note = [this](const QWidget& w) {
+    auto note = [this, &window](const QWidget& w) {
         const std::string name = ClassName(w);
-        if (m_seen.insert(name).second)
+        if (m_seen.insert(name).second) {
             m_visited.push_back(name);
+            if (onNewWindow)
+                onNewWindow(window, name, m_lastStep);
+        }
     };
     note(window);
     for (qx::ui::IdDialog* inner : window.findChildren<qx::ui::IdDialog*>())
@@ -207,6 +211,7 @@ bool Crawler::ClickNext(int tab)
     m_clicked.insert(key);
     const std::string step = key.first + "-" + std::to_string(id);
     const std::size_t modals = qx::ui::ModalHost::Log().size();
+    m_lastStep = step;
     m_rig.ClickAt(button, button->rect().center(), step);
     ++m_clicks;
     // A button that offered a menu: each of its entries in turn.

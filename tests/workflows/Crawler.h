@@ -7,6 +7,7 @@
 // text id, and a step that does not come back within 5 s; the walk fails on a button whose
 // click reaches another window than its own, and on a floating window left shown on a panel
 // it does not belong to.
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -39,6 +40,10 @@ public:
     // How many buttons and menu entries were clicked.
     int Clicks() const { return m_clicks; }
 
+    // Called when a window class is seen the first time: the window shown (the main window
+    // for a page inside it), the class seen and the step that reached it.
+    std::function<void(QWidget& window, const std::string& seen, const std::string& reachedBy)> onNewWindow;
+
 private:
     // Reports a floating window left shown on a tab it does not belong to.
     void NoteStrayWindows(int tab);
@@ -56,6 +61,7 @@ private:
     std::set<std::pair<std::string, int>> m_clicked;
     std::map<int, int> m_prepared;  // tab → preparation stages done
     int m_clicks = 0;
+    std::string m_lastStep;
 };
 
 }  // namespace qx::workflow

@@ -189,7 +189,8 @@ constexpr DialogItem kHeadItems[] = {
     {5186, MakeHeadPicture, 310, 166, 40, 40, 0},
     {5187, MakeHeadPicture, 310, 166, 40, 40, 0},
     {kLabel0, qx::appui::kStatic, 355, 182, 20, 10, kLabel0},
-    {kLabel180, qx::appui::kStatic, 284, 182, 22, 10, kLabel180},
+    // Below the unit of the rotation, left of the picture.
+    {kLabel180, qx::appui::kStatic, 286, 186, 22, 10, kLabel180},
     {kHeadChangesGroup, qx::appui::kGroupBox, 205, 221, 193, 30, kHeadChangesGroup},
     {Head::IDC_APPLY, qx::appui::kPushButton, 212, 233, 85, 14, Head::IDC_APPLY},
     {Head::IDC_RESET, qx::appui::kPushButton, 305, 233, 86, 14, Head::IDC_RESET},
@@ -387,16 +388,16 @@ void CConfigurationMarkingHeadDialog::Exchange(bool save)
             // shown decimals and unit).
             const std::string text = qx::ui::ToUtf8(Item<QLineEdit>(f.id)->text());
             double number = 0;
-            if (text != qx::FormatFixed(*f.value / f.scale, f.decimals) && qx::config::ParseEditNumber(text, number))
+            if (text != qx::config::ShownNumber(*f.value / f.scale, f.decimals) && qx::config::ParseEditNumber(text, number))
                 *f.value = number * f.scale;
         }
         for (double* coordinate : {&v.rect.x1, &v.rect.x2, &v.rect.y1, &v.rect.y2})
             *coordinate = std::clamp(*coordinate, -300.0, 300.0);
         double rotation = 0;
         const std::string rotationText = qx::ui::ToUtf8(Item<QLineEdit>(IDC_ROTATION)->text());
-        if (rotationText != qx::FormatFixed(v.rotation, 2) && qx::config::ParseEditNumber(rotationText, rotation)) {
+        if (rotationText != qx::config::ShownNumber(v.rotation, 2) && qx::config::ParseEditNumber(rotationText, rotation)) {
             if (std::fabs(rotation) > 360.01) {
-                Item<QLineEdit>(IDC_ROTATION)->setText(qx::ui::ToQString(qx::FormatFixed(v.rotation, 2)));
+                Item<QLineEdit>(IDC_ROTATION)->setText(qx::ui::ToQString(qx::config::ShownNumber(v.rotation, 2)));
                 qx::ui::MessageBoxes::Show("Geben Sie eine Zahl zwischen -360 und 360 ein.",
                                            qx::ui::MessageBoxes::DefaultCaption(),
                                            qx::ui::MB_OK | qx::ui::MB_ICONEXCLAMATION);
@@ -408,10 +409,10 @@ void CConfigurationMarkingHeadDialog::Exchange(bool save)
         ComputeActual();
     } else {
         for (const Field& f : fields)
-            Item<QLineEdit>(f.id)->setText(qx::ui::ToQString(qx::FormatFixed(*f.value / f.scale, f.decimals)));
-        Item<QLineEdit>(IDC_ROTATION)->setText(qx::ui::ToQString(qx::FormatFixed(v.rotation, 2)));
-        Item<QLineEdit>(IDC_FOCAL)->setText(qx::ui::ToQString(qx::FormatFixed(v.focal / factor, 3)));
-        Item<QLineEdit>(IDC_NOMINAL)->setText(qx::ui::ToQString(qx::FormatFixed(v.nominal / factor, 3)));
+            Item<QLineEdit>(f.id)->setText(qx::ui::ToQString(qx::config::ShownNumber(*f.value / f.scale, f.decimals)));
+        Item<QLineEdit>(IDC_ROTATION)->setText(qx::ui::ToQString(qx::config::ShownNumber(v.rotation, 2)));
+        Item<QLineEdit>(IDC_FOCAL)->setText(qx::ui::ToQString(qx::config::ShownNumber(v.focal / factor, 3)));
+        Item<QLineEdit>(IDC_NOMINAL)->setText(qx::ui::ToQString(qx::config::ShownNumber(v.nominal / factor, 3)));
         Item<QLineEdit>(IDC_ACTUAL)->setText(qx::ui::ToQString(qx::config::WorkingDistanceText(v.actual / factor)));
         Item<QCheckBox>(IDC_MAXIMAL_FIELD)->setChecked(v.maximalField);
         for (const int id : kRectEdits)
@@ -496,7 +497,7 @@ void CConfigurationMarkingHeadDialog::OnDistanceEdit(int id, bool leaving)
     m_bQuiet = true;
     for (const auto& [rectId, value] : {std::pair{IDC_RECT_X1, m_Values.rect.x1}, std::pair{IDC_RECT_X2, m_Values.rect.x2},
                                         std::pair{IDC_RECT_Y1, m_Values.rect.y1}, std::pair{IDC_RECT_Y2, m_Values.rect.y2}})
-        Item<QLineEdit>(rectId)->setText(qx::ui::ToQString(qx::FormatFixed(value / Factor(), 2)));
+        Item<QLineEdit>(rectId)->setText(qx::ui::ToQString(qx::config::ShownNumber(value / Factor(), 2)));
     Item<QLineEdit>(IDC_ACTUAL)->setText(qx::ui::ToQString(qx::config::WorkingDistanceText(m_Values.actual / Factor())));
     m_bQuiet = false;
     Redraw();
@@ -524,7 +525,7 @@ void CConfigurationMarkingHeadDialog::OnRotationStep(int step)
     const double before = m_Values.rotation;
     m_Values.rotation = std::clamp(before + (step > 0 ? 1.0 : -1.0), -360.0, 360.0);
     m_bQuiet = true;
-    Item<QLineEdit>(IDC_ROTATION)->setText(qx::ui::ToQString(qx::FormatFixed(m_Values.rotation, 2)));
+    Item<QLineEdit>(IDC_ROTATION)->setText(qx::ui::ToQString(qx::config::ShownNumber(m_Values.rotation, 2)));
     m_bQuiet = false;
     UpdateMountingPicture();
     if (std::fabs(m_Values.rotation - before) >= kRotationStep)
@@ -1145,10 +1146,17 @@ void CConfigurationMarkingHeadDialog::showEvent(QShowEvent* event)
     CConfigurationPage::showEvent(event);
     const bool first = !m_bInitialized;
     m_bInitialized = true;
+    // Before anything that may ask in a box: controls sharing a place show one at a time (the
+    // pilot fields or the note that there is no pilot laser; the head type's list offline,
+    // its name online; one picture of the mounting).
+    UpdatePilotControls();
+    const bool online = HeadClient() && HeadClient()->IsOnline();
+    GetDlgItem(IDC_HEAD_TYPES)->setVisible(!online);
+    GetDlgItem(IDC_HEAD_TYPE_TEXT)->setVisible(online);
+    UpdateMountingPicture();
     SetDefaults();
     SetUnitLabels();
     Reload(true);
-    UpdatePilotControls();
     qx::config::SetRectToMaximalField(m_Values.rect, m_Values.field, m_Values.maximalField);
     Exchange(false);
     UpdateMountingPicture();

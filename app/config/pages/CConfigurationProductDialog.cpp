@@ -8,6 +8,7 @@
 #include "app/shell/CLaserStatus.h"
 #include "app/ui/controls/BitmapResources.h"
 #include "app/ui/controls/CImageList.h"
+#include "app/ui/controls/PictureResources.h"
 #include "app/ui/controls/CSKPEdit.h"
 #include "app/ui/controls/CUnicodeComboboxEx.h"
 #include "app/ui/controls/ControlText.h"
@@ -72,11 +73,36 @@ QWidget* MakeProductKeypadEdit()
 {
     return new CSKPEdit;
 }
+// An illustration: the bitmap of the control's id, drawn to the size the page gives it.
+class ProductPicture : public QLabel {
+public:
+    ProductPicture() { setAlignment(Qt::AlignCenter); }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QLabel::resizeEvent(event);
+        Render();
+    }
+    void showEvent(QShowEvent* event) override
+    {
+        QLabel::showEvent(event);
+        Render();
+    }
+
+private:
+    void Render()
+    {
+        bool named = false;
+        const int id = objectName().toInt(&named);
+        if (named && !contentsRect().isEmpty())
+            setPixmap(QPixmap::fromImage(qx::appui::LoadBitmapResource(id, contentsRect().size())));
+    }
+};
+
 QWidget* MakeProductPicture()
 {
-    auto* picture = new QLabel;
-    picture->setAlignment(Qt::AlignCenter);
-    return picture;
+    return new ProductPicture;
 }
 
 constexpr DialogItem kProductItems[] = {
@@ -430,25 +456,25 @@ void CConfigurationProductDialog::WriteEdit(int id)
     std::string text;
     switch (id) {
     case IDC_START:
-        text = qx::FormatFixed(m_bMovement ? m_Values.startDist / factor : m_Values.startDelay, 5);
+        text = qx::config::ShownNumber(m_bMovement ? m_Values.startDist / factor : m_Values.startDelay, 5);
         break;
     case IDC_LOCK:
-        text = qx::FormatFixed(m_bMovement ? m_Values.lockDist / factor : m_Values.lockDelay, 5);
+        text = qx::config::ShownNumber(m_bMovement ? m_Values.lockDist / factor : m_Values.lockDelay, 5);
         break;
     case IDC_STOP:
-        text = qx::FormatFixed(m_bMovement ? m_Values.stopDist / factor : m_Values.stopDelay, 5);
+        text = qx::config::ShownNumber(m_bMovement ? m_Values.stopDist / factor : m_Values.stopDelay, 5);
         break;
     case IDC_SPEED:
-        text = qx::FormatFixed(m_Values.speed / factor, 5);
+        text = qx::config::ShownNumber(m_Values.speed / factor, 5);
         break;
     case IDC_DIST_U:
-        text = qx::FormatFixed(m_Values.distU / factor, 5);
+        text = qx::config::ShownNumber(m_Values.distU / factor, 5);
         break;
     case IDC_MARKS_U:
         text = qx::FormatInt(m_Values.marksU);
         break;
     case IDC_ANGLE:
-        text = qx::FormatFixed(m_Values.angle, 5);
+        text = qx::config::ShownNumber(m_Values.angle, 5);
         break;
     default:
         return;

@@ -55,11 +55,19 @@ std::optional<std::string> ClampedEditText(std::string_view text, double minimum
     return std::nullopt;
 }
 
+std::string ShownNumber(double value, int decimals)
+{
+    std::string text = qx::FormatFixed(value, decimals);
+    if (!text.empty() && text.front() == '-' && text.find_first_not_of("-0.") == std::string::npos)
+        text.erase(0, 1);
+    return text;
+}
+
 std::string WorkingDistanceText(double distance)
 {
     if (std::fabs(distance - std::round(distance)) < 0.01)
-        return qx::FormatFixed(std::round(distance), 0);
-    return qx::FormatFixed(distance, 5);
+        return ShownNumber(std::round(distance), 0);
+    return ShownNumber(distance, 5);
 }
 
 std::string FormatXY(double x, double y)

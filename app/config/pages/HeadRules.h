@@ -15,6 +15,10 @@ namespace qx::config {
 // outside the range its bound, each written "%.1f"; none when the text stands.
 std::optional<std::string> ClampedEditText(std::string_view text, double minimum, double maximum, double neutral);
 
+// A number as an edit shows it, "%.<decimals>f", without the sign of a value that rounds
+// to zero: "0.00", never "-0.00".
+std::string ShownNumber(double value, int decimals);
+
 // The actual working distance as shown: "%.0f" within 0.01 of a whole number, else five
 // decimals.
 std::string WorkingDistanceText(double distance);

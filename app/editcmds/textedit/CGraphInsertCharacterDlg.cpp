@@ -37,8 +37,8 @@ constexpr qx::appui::DialogItem kItems[] = {
     {CGraphInsertCharacterDlg::IDC_PAGE_LABEL, qx::appui::kStatic, 245, 10, 75, 9, 15189},
     {CGraphInsertCharacterDlg::IDC_TABLE, &MakeTable, 12, 29, 305, 136, 0},
     {CGraphInsertCharacterDlg::IDC_PAGE_BAR, &MakePageBar, 12, 170, 307, 10, 0},
-    {CGraphInsertCharacterDlg::IDC_KEY_CAPTION, qx::appui::kStatic, 12, 208, 75, 9, 15259},
-    {CGraphInsertCharacterDlg::IDC_KEY_LABEL, qx::appui::kStatic, 90, 208, 100, 9, 0},
+    {CGraphInsertCharacterDlg::IDC_KEY_CAPTION, qx::appui::kStatic, 12, 208, 80, 9, 15259},
+    {CGraphInsertCharacterDlg::IDC_KEY_LABEL, qx::appui::kStatic, 94, 208, 100, 9, 0},
     {CGraphInsertCharacterDlg::IDC_INSERT, qx::appui::MakeControl<CBackgroundButton>, 200, 207, 55, 14, 14927},
     {CGraphInsertCharacterDlg::IDC_CLOSE, qx::appui::MakeControl<CBackgroundButton>, 265, 207, 55, 14, 15345},
 };

@@ -1,6 +1,8 @@
 #include "app/editor/panel/CLaserPreviewDlg.h"
 
 #include <QLineEdit>
+#include <QResizeEvent>
+#include <QVBoxLayout>
 #include <charconv>
 #include <cmath>
 
@@ -25,7 +27,14 @@ namespace {
 constexpr unsigned kLaserTitle = 9340;
 constexpr unsigned kEditorTitle = 9341;
 
-QWidget* MakeViewHost() { return new QWidget; }
+// The mark control's window fills its host, whatever size the window gives the host.
+QWidget* MakeViewHost()
+{
+    auto* host = new QWidget;
+    auto* layout = new QVBoxLayout(host);
+    layout->setContentsMargins(0, 0, 0, 0);
+    return host;
+}
 QWidget* MakeZoomField() { return new QLineEdit; }
 
 constexpr DialogItem kPreviewItems[] = {
@@ -78,8 +87,12 @@ Preview::~CLaserPreviewDlg()
 void Preview::ConnectView(CActiveMarkControl& view, qx::DispatchPtr& connection,
                           qx::shell::CActiveConnectionControl* control)
 {
-    if (!view.GetDispatch())
-        view.Create(GetDlgItem(&view == &m_OnlineView ? IDC_ONLINE_VIEW : IDC_OFFLINE_VIEW));
+    if (!view.GetDispatch()) {
+        QWidget* host = GetDlgItem(&view == &m_OnlineView ? IDC_ONLINE_VIEW : IDC_OFFLINE_VIEW);
+        view.Create(host);
+        if (view.GetWindow() && host && host->layout())
+            host->layout()->addWidget(view.GetWindow());
+    }
     if (control)
         connection = control->FetchDispatch();
     try {
@@ -114,7 +127,46 @@ bool Preview::OnInitDialog()
     for (int id : {IDC_PREVIEW_GROUP, IDC_PERCENT, IDC_ZOOM_GROUP, IDC_ZOOM_LABEL})
         SetDlgItemTextFromId(this, id);
     SetDlgItemText(IDC_ZOOM, "100");
+    if (QWidget* host = GetDlgItem(IDC_OFFLINE_VIEW); host && !m_pCurrentView)
+        host->hide();
+    PlaceControls();
     return true;
+}
+
+void Preview::resizeEvent(QResizeEvent* event)
+{
+    CUnicodeDialog::resizeEvent(event);
+    PlaceControls();
+    // The job is fitted to the view's new size at the next drawing.
+    if (isVisible() && event->oldSize().isValid() && event->oldSize() != event->size()) {
+        m_bRefit = true;
+        UpdatePreview(0);
+    }
+}
+
+void Preview::PlaceControls()
+{
+    // The preview takes what the window gives; the zoom row keeps its height at the bottom
+    // and its controls their places in it.
+    const int margin = DluX(4), zoomHeight = DluY(34), gap = DluY(6);
+    QWidget* group = GetDlgItem(IDC_PREVIEW_GROUP);
+    QWidget* zoomGroup = GetDlgItem(IDC_ZOOM_GROUP);
+    if (!group || !zoomGroup)
+        return;
+    const int zoomTop = std::max(height() - margin - zoomHeight, DluY(60));
+    const QRect frame(margin, DluY(2), std::max(width() - 2 * margin, DluX(60)),
+                      std::max(zoomTop - gap - DluY(2), DluY(40)));
+    group->setGeometry(frame);
+    const QRect inside = frame.adjusted(DluX(6), DluY(10), -DluX(6), -DluY(4));
+    for (const int id : {IDC_ONLINE_VIEW, IDC_OFFLINE_VIEW})
+        if (QWidget* host = GetDlgItem(id))
+            host->setGeometry(inside);
+    const int shift = zoomTop - DluY(244);
+    zoomGroup->setGeometry(margin, zoomTop, frame.width(), zoomHeight);
+    for (const DialogItem& item : kPreviewItems)
+        if (item.y >= 250)
+            if (QWidget* control = GetDlgItem(item.id))
+                control->move(DluX(item.x), DluY(item.y) + shift);
 }
 
 void Preview::OnOK()
@@ -156,6 +208,12 @@ void Preview::UseView(CActiveMarkControl* view)
         other->GetWindow()->hide();
     if (view->GetWindow())
         view->GetWindow()->show();
+    // The two hosts lie at one place: only the one drawing shows.
+    const bool online = view == &m_OnlineView;
+    if (QWidget* host = GetDlgItem(IDC_ONLINE_VIEW))
+        host->setVisible(online);
+    if (QWidget* host = GetDlgItem(IDC_OFFLINE_VIEW))
+        host->setVisible(!online);
 }
 
 void Preview::DrawWith(CActiveMarkControl& view, const std::function<void()>& draw)

@@ -54,8 +54,11 @@ protected:
     bool OnInitDialog() override;
     void OnOK() override;
     bool OnCommand(int id) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // The controls spread over the window's size.
+    void PlaceControls();
     void ShowZoom();
     void ConnectView(qx::shell::CActiveMarkControl& view, qx::DispatchPtr& connection,
                      qx::shell::CActiveConnectionControl* control);

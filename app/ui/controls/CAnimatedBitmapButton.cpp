@@ -5,7 +5,9 @@
 #include <QPainter>
 #include <QPointer>
 
+#include "app/ui/controls/AccessibleName.h"
 #include "app/ui/controls/BitmapResources.h"
+#include "app/ui/controls/ControlText.h"
 #include "platform/ui/DeviceContext.h"
 
 using qx::ui::DeviceContext;
@@ -66,6 +68,7 @@ bool CAnimatedBitmapButton::InHoverZone(const QPoint& point, bool buttonDown) co
 
 void CAnimatedBitmapButton::paintEvent(QPaintEvent*)
 {
+    qx::appui::NameByCaption(*this, QString::fromStdString(m_strCaption).toStdU16String());
     DeviceContext dc(*this);
     qx::appui::CtlColor(*this, dc, qx::appui::CTLCOLOR_BTN);
     DrawItem(dc, qx::appui::MakeDrawItemInfo(*this, isDown()));

@@ -3,6 +3,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 
+#include "app/ui/controls/AccessibleName.h"
 #include "app/ui/controls/ControlText.h"
 #include "core/persist/CQxConfig.h"
 #include "core/persist/TextHelpers.h"
@@ -50,6 +51,7 @@ COLORREF CBackgroundButton::BackgroundColor(const DeviceContext& dc) const
 
 void CBackgroundButton::paintEvent(QPaintEvent*)
 {
+    qx::appui::NameByCaption(*this, GetCaption());
     DeviceContext dc(*this);
     dc.SelectBrush(qx::appui::CtlColor(*this, dc, qx::appui::CTLCOLOR_BTN));
     dc.SelectFont(qx::appui::WidgetFont(*this));

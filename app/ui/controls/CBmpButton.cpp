@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QPointer>
 
+#include "app/ui/controls/AccessibleName.h"
 #include "app/ui/controls/BitmapResources.h"
 #include "app/ui/controls/ControlMessages.h"
 #include "app/ui/controls/ControlText.h"
@@ -168,6 +169,7 @@ void CBmpButton::DrawItem(DeviceContext& dc, const qx::appui::DrawItemInfo& item
 
     dc.SetTextColor(disabled ? kGrey : COLORREF(0));
     const std::u16string caption = GetCaption();
+    qx::appui::NameByCaption(*this, caption);
     const QSize drawn = BitmapDrawSize(QSize(width(), height()));
 
     Rect text = content;

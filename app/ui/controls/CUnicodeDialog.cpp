@@ -1,8 +1,14 @@
 #include "app/ui/controls/CUnicodeDialog.h"
 
+#include <QAbstractSlider>
+#include <QAbstractSpinBox>
+#include <QComboBox>
 #include <QEvent>
 #include <QFont>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPalette>
+#include <cstdlib>
 
 #include "app/ui/controls/ControlMessages.h"
 #include "app/ui/controls/ControlText.h"
@@ -54,8 +60,30 @@ CUnicodeDialog::~CUnicodeDialog()
         LockLayoutEditor(false);
 }
 
+namespace {
+
+// A field a label names (for screen readers, as the static before a control named it).
+bool IsNamedField(const QWidget& control)
+{
+    return qobject_cast<const QLineEdit*>(&control) || qobject_cast<const QComboBox*>(&control) ||
+           qobject_cast<const QAbstractSpinBox*>(&control) || qobject_cast<const QAbstractSlider*>(&control);
+}
+
+// The label lies left of the field on its row, or just above it.
+bool Labels(const qx::appui::DialogItem& label, const qx::appui::DialogItem& field)
+{
+    const bool sameRow = std::abs(label.y - field.y) <= 4 && label.x < field.x;
+    const bool above = field.y > label.y && field.y - label.y <= 14 && label.x >= field.x - 4 &&
+                       label.x < field.x + field.cx;
+    return sameRow || above;
+}
+
+}  // namespace
+
 void CUnicodeDialog::CreateItems(std::span<const qx::appui::DialogItem> items)
 {
+    QLabel* label = nullptr;
+    const qx::appui::DialogItem* labelItem = nullptr;
     for (const qx::appui::DialogItem& item : items) {
         if (!item.kind)
             continue;
@@ -65,6 +93,13 @@ void CUnicodeDialog::CreateItems(std::span<const qx::appui::DialogItem> items)
             const std::u16string text = qx::appui::LoadTextW(unsigned(item.textId));
             if (!text.empty())
                 qx::appui::SetWindowTextW(*control, text);
+        }
+        if (auto* isLabel = qobject_cast<QLabel*>(control)) {
+            label = isLabel;
+            labelItem = &item;
+        } else if (label && IsNamedField(*control) && Labels(*labelItem, item)) {
+            label->setBuddy(control);
+            label = nullptr;
         }
     }
 }

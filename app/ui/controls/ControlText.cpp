@@ -1,8 +1,10 @@
 #include "app/ui/controls/ControlText.h"
 
 #include <QString>
+#include <QVariant>
 #include <QWidget>
 
+#include "app/ui/controls/AccessibleName.h"
 #include "core/persist/TextHelpers.h"
 #include "platform/sys/TextCatalog.h"
 #include "platform/ui/QtText.h"
@@ -39,3 +41,20 @@ std::u16string GetWindowTextW(const QWidget& control)
 }
 
 }  // namespace qx::appui
+
+void qx::appui::NameByCaption(QWidget& control, std::u16string_view caption)
+{
+    static const char* const kNamedByCaption = "qxNamedByCaption";
+    QString name = QString::fromStdU16String(std::u16string(caption)).trimmed();
+    // "&&" shows one '&', a single '&' marks the mnemonic.
+    name.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(u'&').replace(u'\x01', u'&');
+    if (name.isEmpty() || name == control.accessibleName())
+        return;
+    // Its caption names it before a tip does.
+    if (control.accessibleName().isEmpty() || control.property(kNamedByCaption).toBool() ||
+        control.property("qxNamedByTip").toBool()) {
+        control.setAccessibleName(name);
+        control.setProperty(kNamedByCaption, true);
+        control.setProperty("qxNamedByTip", false);
+    }
+}

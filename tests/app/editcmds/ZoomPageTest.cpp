@@ -331,3 +331,28 @@ TEST_F(ZoomPageTest, Screenshot)
     EXPECT_EQ(qx::test::ClippedTexts(*page), "");
     EXPECT_EQ(page->GetDlgItem(Page::IDC_LEVEL_LABEL)->property("text").toString().toStdString(), "Zoomlevel");
 }
+
+// However long the user zooms, the history keeps the latest states only, and back still
+// walks them in order down to the oldest one kept.
+TEST_F(ZoomPageTest, TheHistoryKeepsTheLatestStatesOnly)
+{
+    struct Case {
+        int steps;
+        std::size_t kept;
+    };
+    const int limit = static_cast<int>(Page::kHistoryLimit);
+    for (const Case& c : {Case{10, 11}, Case{limit - 1, Page::kHistoryLimit}, Case{limit * 5, Page::kHistoryLimit}}) {
+        SCOPED_TRACE(c.steps);
+        page->ClearHistory();
+        for (int i = 0; i < c.steps; ++i)
+            i % 2 == 0 ? page->OnZoomIn() : page->OnZoomOut();
+        EXPECT_EQ(page->GetHistory().size(), c.kept);
+        EXPECT_EQ(page->GetHistoryIndex(), static_cast<int>(c.kept) - 1);
+        const auto oldest = page->GetHistory().front();
+        for (std::size_t i = 0; i + 1 < c.kept; ++i)
+            page->OnBack();
+        EXPECT_EQ(page->GetHistoryIndex(), 0);
+        EXPECT_FALSE(Enabled(Page::IDC_BACK));
+        EXPECT_EQ(viewport->GetZoomPercent(), oldest.level);
+    }
+}

@@ -103,7 +103,7 @@ TEST(KeypadSizing, EveryTypeFitsItsKeysIntoTheClientArea)
 TEST(KeypadSizing, PlacementFollowsThePositionFlags)
 {
     TestKeypadHost host;
-    host.mainArea = QRect(100, 50, 800, 700);
+    host.mainArea = QRect(100, 50, 800, 740);
     struct Case {
         int position;
         QPoint topLeft;
@@ -127,9 +127,10 @@ TEST(KeypadSizing, PlacementFollowsThePositionFlags)
                   }));
         DestroyKeyboard();
     }
-    // Width 0 takes the main window's client width (800, narrowed to fit 768 high).
+    // Width 0 takes the main window's client width (800 less the frame), narrowed until the
+    // window fits the main window's 740 rows: 711 for the client below caption and frame.
     CreateKeyboard();
-    EXPECT_EQ(2, ShowDriven(6, 0, u"", u"", [](CKeypadDlg& keyboard) { EXPECT_EQ(109, keyboard.GetUnit()); }));
+    EXPECT_EQ(2, ShowDriven(6, 0, u"", u"", [](CKeypadDlg& keyboard) { EXPECT_EQ(101, keyboard.GetUnit()); }));
     DestroyKeyboard();
 }
 
@@ -201,4 +202,32 @@ TEST(KeypadLabels, CaptionsOfFunctionAndTapKeys)
         EXPECT_TRUE(keyboard.GetEdit()->IsMultiLine());
     });
     Probe1(6, 900, [](CKeypadDlg& keyboard) { EXPECT_EQ(u" |1", keyboard.FindKey(-273)->GetCaption()); });
+}
+
+// The program runs in a window of its resolution, often smaller than the screen: the
+// keyboard, frame and caption included, never reaches past that window.
+TEST(KeypadSizing, EveryTypeFitsTheMainWindowAtTheProgramsResolutions)
+{
+    TestKeypadHost host;
+    host.metrics.fullScreenWidth = host.metrics.maximizedWidth = 1280;
+    host.metrics.fullScreenHeight = host.metrics.maximizedHeight = 1024;
+    const QSize resolutions[] = {{800, 600}, {1024, 768}, {1280, 1024}};
+    for (const QSize& resolution : resolutions) {
+        host.mainArea = QRect(QPoint(0, 0), resolution);
+        for (int type = 1; type <= 8; ++type) {
+            for (const int width : {0, 421, 5000}) {
+                SCOPED_TRACE(testing::Message() << resolution.width() << "x" << resolution.height() << " type "
+                                                << type << " width " << width);
+                Probe1(type, width, [&](CKeypadDlg& keyboard) {
+                    const auto& m = host.metrics;
+                    const QSize client = keyboard.GetClientSize();
+                    EXPECT_GT(client.width(), 100);
+                    EXPECT_LE(client.width() + 2 * m.dialogFrameWidth, resolution.width());
+                    EXPECT_LE(client.height() + 2 * m.dialogFrameHeight + m.captionHeight, resolution.height());
+                    EXPECT_GE(keyboard.pos().y(), 0);
+                    EXPECT_LE(keyboard.pos().y() + client.height(), resolution.height());
+                });
+            }
+        }
+    }
 }

@@ -152,3 +152,23 @@ TEST(FileChooser, DrivenMultipleSelection)
 }
 
 }  // namespace
+
+// The list of places shows every entry whole: its column is as wide as its widest entry.
+TEST(FileChooser, EveryPlaceShowsWhole)
+{
+    TempFolder folder({"a.ydb"});
+    FileChooser chooser(true, "", "", "Datenbank|*.ydb|");
+    chooser.SetFolder(folder.Path());
+    ModalHost::Expect(ModalAnswer{IDCANCEL, {}, [](QWidget& dialog) {
+        auto* places = dialog.findChild<QListView*>("sidebar");
+        ASSERT_NE(nullptr, places);
+        ASSERT_GT(places->model()->rowCount(), 0);
+        for (int row = 0; row < places->model()->rowCount(); ++row) {
+            const QModelIndex index = places->model()->index(row, 0);
+            const QString text = index.data().toString();
+            const int needed = places->fontMetrics().horizontalAdvance(text) + places->iconSize().width();
+            EXPECT_GE(places->viewport()->width(), needed) << text.toStdString();
+        }
+    }});
+    EXPECT_EQ(IDCANCEL, chooser.DoModal());
+}

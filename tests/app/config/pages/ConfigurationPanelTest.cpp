@@ -25,9 +25,11 @@
 #include "tests/app/ui/dbclient/DbClientTestKit.h"
 #include "tests/app/ui/dbclient/QuietFileManager.h"
 #include "tests/support/ui/UiTestSupport.h"
+#include "tests/support/ui/WindowCheck.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTest>
@@ -523,6 +525,36 @@ TEST(NewProductDlg, RefusesEmptyAndLongNames)
         EXPECT_EQ(c.message, ModalHost::Log().back().text);
         ModalHost::Reset();
     }
+}
+
+// The illustrations of the distances, the angle and the encoder's direction show drawings,
+// each as big as its place, while their movement shows them.
+TEST_F(ConfigurationPanelTest, TheProductPageShowsItsIllustrations)
+{
+    Bind();
+    Page page;
+    page.show();
+    ASSERT_TRUE(page.SelectProduct("C2"));
+    Choose(page.Item<QComboBox>(Page::IDC_MOVEMENT), 2);  // the encoder: every picture shown
+    const QImage grab = SaveGrab(page, "configuration_product_illustrations").convertToFormat(QImage::Format_RGB32);
+    for (const int id : {6173, 6190, 6138, 6183, 6184, 6185}) {
+        SCOPED_TRACE(id);
+        auto* picture = page.Item<QLabel>(id);
+        ASSERT_NE(nullptr, picture);
+        ASSERT_TRUE(picture->isVisible());
+        ASSERT_FALSE(picture->pixmap().isNull());
+        EXPECT_EQ(picture->contentsRect().size(), picture->pixmap().size());
+        // Line drawing: dark strokes on the page's ground inside the picture's place.
+        const QRect place = picture->geometry();
+        int dark = 0;
+        for (int y = place.top(); y <= place.bottom(); ++y)
+            for (int x = place.left(); x <= place.right(); ++x)
+                dark += qGray(grab.pixel(x, y)) < 80 ? 1 : 0;
+        EXPECT_GT(dark, place.width());
+    }
+    EXPECT_EQ(std::vector<std::string>{}, qx::test::WindowFaults(page, qx::test::kCheckPlacement));
+    ModalHost::Expect(qx::ui::IDNO);  // the movement chosen is not kept
+    page.hide();
 }
 
 }  // namespace

@@ -281,3 +281,19 @@ TEST(HeadRules, TheControllersFolderAnswer)
 }
 
 }  // namespace
+
+// Edits never show a negative zero, whatever the value's sign before rounding.
+TEST(HeadRules, ShownNumbersHaveNoNegativeZero)
+{
+    struct Case {
+        double value;
+        int decimals;
+        const char* shown;
+    };
+    for (const Case& c : {Case{-0.0, 2, "0.00"}, Case{-0.001, 2, "0.00"}, Case{-0.004999, 2, "0.00"},
+                          Case{-0.005001, 2, "-0.01"}, Case{-1e-12, 3, "0.000"}, Case{-0.4, 0, "0"},
+                          Case{-25.4, 2, "-25.40"}, Case{0.004, 2, "0.00"}, Case{12.5, 1, "12.5"}}) {
+        EXPECT_EQ(c.shown, qx::config::ShownNumber(c.value, c.decimals)) << c.value;
+    }
+    EXPECT_EQ("0", WorkingDistanceText(-0.004)) << "within 0.01 of zero";
+}

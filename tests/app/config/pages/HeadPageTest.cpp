@@ -15,6 +15,7 @@
 #include "platform/ui/QtText.h"
 #include "tests/app/ui/dbclient/DbClientTestKit.h"
 #include "tests/support/ui/UiTestSupport.h"
+#include "tests/support/ui/WindowCheck.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -404,6 +405,42 @@ TEST_F(HeadPageTest, DrawingTheField)
     EXPECT_GT(Count(noLens, Qt::red), 100) << "the red hatch";
     EXPECT_EQ((Rgb{0, 0, 0}), PixelAt(noLens, 60, 5));
     bare.hide();
+}
+
+// The note that there is no pilot laser and the pilot fields share their place: never both
+// shown, neither while the showing asks in a box nor after it.
+TEST_F(HeadPageTest, NoControlsOverlapWhileABoxAsksOrAfter)
+{
+    struct Case {
+        const char* pilot;
+        bool headFiles;  // without them the showing warns in a box
+    };
+    for (const Case& c : {Case{"nein", false}, Case{"ja", false}, Case{"nein", true}, Case{"ja", true}}) {
+        SCOPED_TRACE(std::string(c.pilot) + (c.headFiles ? " with head files" : " without head files"));
+        std::filesystem::remove_all(work);
+        if (c.headFiles)
+            WriteComps(work);
+        else
+            std::filesystem::create_directories(work + "/comps");
+        Bind(FillWithHead(kValidHead));
+        ASSERT_TRUE(Client().CreateTextEntry("EEPROM", "PILOTLASER", c.pilot));
+        HeadPage page;
+        page.SetCatalogueFolder(work);
+        int looked = 0;
+        for (int i = 0; i < 3; ++i)
+            ModalHost::Expect(qx::ui::ModalAnswer{qx::ui::IDOK, {}, [&looked](QWidget& over) {
+                                                      ++looked;
+                                                      EXPECT_EQ(std::vector<std::string>{},
+                                                                qx::test::WindowFaults(over, qx::test::kCheckPlacement));
+                                                  }});
+        page.resize(800, 600);
+        page.show();
+        EXPECT_EQ(!c.headFiles, looked > 0);
+        EXPECT_EQ(std::vector<std::string>{}, qx::test::WindowFaults(page, qx::test::kCheckPlacement));
+        ModalHost::Reset();
+        page.hide();
+        ModalHost::Reset();
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // tests.
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <map>
 
 #include "app/editor/panel/CLaserPreviewDlg.h"
@@ -9,6 +10,7 @@
 #include "tests/app/editor/panel/PanelFixture.h"
 #include "tests/app/shell/ScriptedObjects.h"
 #include "tests/support/ui/UiTestSupport.h"
+#include "tests/support/ui/WindowCheck.h"
 
 namespace qx::test {
 namespace {
@@ -143,4 +145,22 @@ TEST_F(LaserPreview, Zooming)
 }
 
 }  // namespace
+// The window opens as big as the main window asks, and at any size it is given the preview
+// fills it while the zoom row stays whole at the bottom: nothing outside, nothing over another.
+TEST_F(LaserPreview, ThePreviewFillsItsWindowAtEverySize)
+{
+    EXPECT_EQ(QSize(430, 470), preview->size());
+    for (const QSize size : {QSize(430, 470), QSize(800, 600), QSize(340, 300), QSize(1200, 900)}) {
+        SCOPED_TRACE(testing::Message() << size.width() << "x" << size.height());
+        preview->resize(size);
+        QCoreApplication::processEvents();
+        const QRect view = preview->GetDlgItem(CLaserPreviewDlg::IDC_ONLINE_VIEW)->geometry();
+        const QRect zoom = preview->GetDlgItem(CLaserPreviewDlg::IDC_ZOOM_GROUP)->geometry();
+        EXPECT_GE(view.width(), size.width() - 40);
+        EXPECT_GE(view.height(), size.height() - zoom.height() - 60);
+        EXPECT_LT(view.bottom(), zoom.top());
+        EXPECT_EQ(std::vector<std::string>{}, qx::test::WindowFaults(*preview, qx::test::kCheckPlacement));
+    }
+}
+
 }  // namespace qx::test

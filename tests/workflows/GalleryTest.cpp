@@ -1,0 +1,196 @@
+// The gallery: the walk through every window of the program at each of the program's
+// resolutions, each window grabbed the first time it shows into
+// build/grabs/gallery/<resolution>/, with an index (window, the step that reached it, grab,
+// what the check found). The check is a reviewer's: no control outside its window or
+// parent, no two sibling controls over each other, no text cut or elided, no text id shown
+// raw, every control a screen reader can name (docs/gallery.md).
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QSize>
+#include <QWidget>
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+#include <set>
+#include <sstream>
+
+#include "app/shell/CQuorvantixUIDlg.h"
+#include "platform/sys/IniProfile.h"
+#include "tests/support/stack/TestStack.h"
+#include "tests/support/ui/WindowCheck.h"
+#include "tests/workflows/Crawler.h"
+#include "tests/workflows/Fixtures.h"
+#include "tests/workflows/Rig.h"
+
+namespace qx::workflow {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Shot {
+    std::string window;
+    std::string reachedBy;
+    std::string file;
+    std::vector<std::string> faults;  // new ones only: a fault shown again is listed once
+};
+
+// Faults the gallery shows and does not fail on yet, each with why it stays: a part of a
+// fault line, and the reason.
+struct KnownFault {
+    const char* part;
+    const char* reason;
+};
+constexpr KnownFault kKnownFaults[] = {
+    {"QCheckBox 14998: no accessible name", "picture check box without a text"},
+    {"QCheckBox 15009: no accessible name", "picture check box without a text"},
+    {"QComboBox 5105: no accessible name", "list without a label before it in its template"},
+    {"QComboBox 9280: no accessible name", "list without a label before it in its template"},
+    {"QPushButton 11105: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 11109: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 14223: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 14228: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 14303: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 14310: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 14312: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 14315: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 14363: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 14364: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 14753: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 14758: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 14761: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 14899: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 14901: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 15075: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 15076: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 15078: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 15079: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 15080: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 15081: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 15082: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 15083: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 15088: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 15089: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 15090: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 15091: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 15115: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 15116: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 9000: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 9114: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 9189: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 9190: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 9235: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 9251: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 9252: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 9253: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 9254: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 9255: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 9259: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 9260: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QPushButton 9261: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QScrollBar 12110: no accessible name", "value bar without a label beside it in its template"},
+    {"QScrollBar 12112: no accessible name", "value bar without a label beside it in its template"},
+    {"QScrollBar 12114: no accessible name", "value bar without a label beside it in its template"},
+    {"QScrollBar 12116: no accessible name", "value bar without a label beside it in its template"},
+    {"QScrollBar 12118: no accessible name", "value bar without a label beside it in its template"},
+    {"QScrollBar 12131: no accessible name", "value bar without a label beside it in its template"},
+    {"QScrollBar 12132: no accessible name", "value bar without a label beside it in its template"},
+    {"QSlider 12128: no accessible name", "value bar without a label beside it in its template"},
+    {"QSlider 14122: no accessible name", "value bar without a label beside it in its template"},
+    {"QToolButton: no accessible name", "icon button without a catalogue text or tip of its own yet"},
+    {"QWidget 14949: no accessible name", "the character table draws itself; no accessible interface of its own yet"},
+    {"QWidget 14949: no accessible role (10)", "the character table draws itself; no accessible interface of its own yet"},
+    {"QWidget 9106: lies outside its parent QDialog 9600", "the job page's banner reaches below the page at 1024 x 768 and above"},
+};
+
+const KnownFault* Known(const std::string& fault)
+{
+    for (const KnownFault& known : kKnownFaults)
+        if (fault.find(known.part) != std::string::npos)
+            return &known;
+    return nullptr;
+}
+
+std::string Sanitised(const std::string& text)
+{
+    std::string out;
+    for (const char c : text)
+        out += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' ? c : '_';
+    return out;
+}
+
+// A text for a cell of the index's table.
+std::string Cell(std::string text)
+{
+    for (std::size_t at = 0; (at = text.find('|', at)) != std::string::npos; at += 2)
+        text.insert(at, "\\");
+    return text;
+}
+
+void WriteIndex(const std::string& folder, const std::string& resolution, const std::vector<Shot>& shots)
+{
+    std::ofstream index(folder + "/index.md");
+    index << "# Gallery at " << resolution << "\n\n| window | reached by | grab | check |\n|---|---|---|---|\n";
+    for (const Shot& shot : shots) {
+        index << "| " << shot.window << " | " << Cell(shot.reachedBy) << " | [" << shot.file << "](" << shot.file << ") | ";
+        if (shot.faults.empty())
+            index << "passes";
+        for (std::size_t i = 0; i < shot.faults.size(); ++i) {
+            index << (i ? "<br>" : "") << Cell(shot.faults[i]);
+            if (const KnownFault* known = Known(shot.faults[i]))
+                index << " (left: " << known->reason << ")";
+        }
+        index << " |\n";
+    }
+}
+
+// Walks the program shown at that size; every fault the check finds fails the test.
+void WalkAt(QSize size)
+{
+    const std::string resolution = std::to_string(size.width()) + "x" + std::to_string(size.height());
+    Rig::Options options;
+    options.fillController = FillMarkingLine;
+    options.stepLimit = 5s;
+    Rig rig("gallery-" + resolution, options);
+    {
+        // The program's own resolution setting, as a plant sets it.
+        qx::platform::IniProfile profile(rig.Home().ProfilePath());
+        profile.WriteProfileString("Resolution", "DefaultResolution", resolution);
+    }
+    ASSERT_TRUE(rig.Start());
+    EXPECT_EQ(size, rig.Main().size());
+
+    const std::string folder = BuildFolder() + "/grabs/gallery/" + resolution;
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    std::vector<Shot> shots;
+    std::set<std::string> faultsSeen;
+    Crawler crawler(rig);
+    crawler.onNewWindow = [&](QWidget& window, const std::string& seen, const std::string& reachedBy) {
+        QApplication::processEvents();
+        std::ostringstream file;
+        file << std::setw(3) << std::setfill('0') << shots.size() + 1 << "-" << Sanitised(seen) << ".png";
+        Shot shot{seen, reachedBy, file.str(), {}};
+        // Grabbed first: the drawing names the controls that draw their own captions.
+        window.grab().save(QString::fromStdString(folder + "/" + shot.file), "PNG");
+        for (const std::string& fault : qx::test::WindowFaults(window))
+            if (faultsSeen.insert(fault).second)
+                shot.faults.push_back(fault);
+        shots.push_back(std::move(shot));
+    };
+    crawler.Run();
+    WriteIndex(folder, resolution, shots);
+    EXPECT_GE(shots.size(), 10u);
+    for (const Shot& shot : shots)
+        for (const std::string& fault : shot.faults)
+            if (!Known(fault))
+                ADD_FAILURE() << resolution << " " << shot.window << " (" << shot.file << "): " << fault;
+}
+
+}  // namespace
+
+TEST(Gallery, At800x600) { WalkAt({800, 600}); }
+TEST(Gallery, At1024x768) { WalkAt({1024, 768}); }
+TEST(Gallery, At1280x1024) { WalkAt({1280, 1024}); }
+
+}  // namespace qx::workflow
