@@ -8,9 +8,12 @@
 #include <algorithm>
 
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/editcmds/layout/CGraphSecondToolbar.h"
 #include "app/shell/COperationControlDialog.h"
 #include "app/shell/COperationJobDialog.h"
+#include "core/orders/COrder.h"
 #include "core/persist/CPerDatabase.h"
+#include "core/templatetext/CTemplate.h"
 #include "platform/controller/SimController.h"
 #include "platform/sys/IniProfile.h"
 #include "platform/ui/MessageBoxes.h"
@@ -125,6 +128,39 @@ TEST(Production, InPcModeStartMarksThePcJobThroughTheMarkingDataPort)
     bool onController = true;
     rig.WithController([&](sim::SimController& c) { onController = c.Database().GetEntry("Order", kJob) != nullptr; });
     EXPECT_FALSE(onController) << "direct marking does not copy the job itself";
+}
+
+// The built-in stroke font on a German line: the editor shows it and the PC mode marks it
+// through the marking-data port (each glyph's own contours are checked where the font is made).
+TEST(Production, TheBuiltInStrokeFontShowsAndMarksAGermanLine)
+{
+    static const std::string kLine = "Hamburg 2026 \u2013 Gr\u00F6\u00DFe & Co. {#1}";
+    Rig::Options options;
+    options.pcDatabase = true;
+    options.fillPc = [](CPerDatabase& database) {
+        FillMarkingLine(database);
+        const std::string body = "FONT(\"STAND-1L\") HEIGHT(2) ABS(-25,0) \"" + kLine + "\"\n";
+        EXPECT_TRUE(database.InsertEntry(new CTemplate(&database, body.c_str(), int(body.size())), "Template", "Hamburg"));
+        auto* order = new COrder(&database);
+        order->SetTemplateName("Hamburg");
+        order->SetParameterName("Paper");
+        order->SetConfigName("Ostvalen");
+        EXPECT_TRUE(database.InsertEntry(order, "Order", "Hamburg"));
+    };
+    Rig rig("stroke-font-shown-and-marked", options);
+    qx::platform::IniProfile(rig.Home().ProfilePath()).WriteProfileInt("Mode", "Mode", 1);
+    ASSERT_TRUE(rig.Start());
+    rig.Tab(3);
+    rig.AnswerDialog([&](QWidget&) { rig.Choose(Control::Id(14898), "Hamburg"); }, 1);
+    rig.Click(Control::Id(CGraphSecondToolbar::IDC_OPEN), "open-Hamburg");
+    rig.Settle(200ms);
+    rig.Grab("editor-shows-the-line");
+    ChooseJob(rig, "Hamburg");
+    StartAndWait(rig, 1);
+    const std::string record = rig.ControllerRecord();
+    EXPECT_NE(record.find("2230"), std::string::npos) << "no marking data came on 2230";
+    EXPECT_NE(record.find("endjob"), std::string::npos) << "no marking data ended a job";
+    EXPECT_TRUE(rig.Faults().empty());
 }
 
 }  // namespace
