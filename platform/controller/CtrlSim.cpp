@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <random>
 
 namespace qx::sim {
 
@@ -236,9 +237,12 @@ bool CtrlSim::Impl::Open(std::string& error)
         return false;
     }
     if (settings.address == "auto") {
-        // The fixed ports cannot move, so each instance takes its own loopback address.
-        for (int n = 2; n < 255; ++n)
-            if (BindAll("127.0.0." + NumberText(n), error))
+        // The fixed ports cannot move, so each instance takes its own loopback address. The
+        // search starts at a random one: an address another process has just given up is not
+        // taken again at once, so whoever stopped a simulator there finds nobody answering.
+        const int first = static_cast<int>(std::random_device{}() % 253);
+        for (int i = 0; i < 253; ++i)
+            if (BindAll("127.0.0." + NumberText(2 + (first + i) % 253), error))
                 break;
         if (address.empty())
             return false;
