@@ -549,6 +549,16 @@ TEST(DynamicBase, FormatValueCopiesAndStoreSizeIsTheMaximum)
 // inside it), short texts as long ones, a copy is a text of its own, a moved text
 // leaves none behind, and a text taken from the one it replaces is copied before
 // that one goes.
+// An unset text reads as an empty one (it once read its length through a null block).
+static void ExpectUnsetFieldText(const FieldText& text)
+{
+    EXPECT_FALSE(text);
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(text.size(), 0U);
+    EXPECT_EQ(text.view(), "");
+    EXPECT_STREQ(text.c_str(), "");
+}
+
 TEST(FieldTextTest, KeepsSetEmptyAndEveryByteAndCopiesAreIndependent)
 {
     const std::string longText(300, 'x');
@@ -561,7 +571,7 @@ TEST(FieldTextTest, KeepsSetEmptyAndEveryByteAndCopiesAreIndependent)
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.text).substr(0, 20));
         FieldText text;
-        EXPECT_FALSE(text);
+        ExpectUnsetFieldText(text);
         text = row.text;
         ASSERT_TRUE(text);
         EXPECT_EQ(text.view(), row.text);
@@ -579,7 +589,7 @@ TEST(FieldTextTest, KeepsSetEmptyAndEveryByteAndCopiesAreIndependent)
         EXPECT_EQ(copy.view(), row.text.substr(row.text.size() / 2));
 
         FieldText moved = std::move(copy);
-        EXPECT_FALSE(copy);
+        ExpectUnsetFieldText(copy);
         EXPECT_EQ(moved.view(), row.text.substr(row.text.size() / 2));
         copy = std::move(moved);
         EXPECT_FALSE(moved);
@@ -589,7 +599,7 @@ TEST(FieldTextTest, KeepsSetEmptyAndEveryByteAndCopiesAreIndependent)
         copy = unset;
         EXPECT_FALSE(copy);
         text.reset();
-        EXPECT_FALSE(text);
+        ExpectUnsetFieldText(text);
     }
 }
 
