@@ -104,9 +104,9 @@ public:
     std::unique_ptr<PDynamic> Clone(bool newUuid) const override;
 
 protected:
-    const FieldUid* HeldUid() const override { return &m_Uid; }
-    FieldUid& MakeUid() override { return m_Uid; }
+    const qx::CompactUid* HeldUid() const override { return &m_Uid; }
+    qx::CompactUid& MakeUid() override { return m_Uid; }
 
 private:
-    FieldUid m_Uid;
+    qx::CompactUid m_Uid;
 };

@@ -82,8 +82,8 @@ public:
     bool SetRepeatCount(int count) override;
 
 protected:
-    const FieldUid* HeldUid() const override { return &m_Uid; }
-    FieldUid& MakeUid() override { return m_Uid; }
+    const qx::CompactUid* HeldUid() const override { return &m_Uid; }
+    qx::CompactUid& MakeUid() override { return m_Uid; }
 
 private:
     void WriteRepeatCount();
@@ -107,5 +107,5 @@ private:
     // nowhere (no slot taken, or one of the older layout).
     int m_iRepeatOffset = -1;
     // Every serial gets a UUID: in place, not in the base's settings block.
-    FieldUid m_Uid;
+    qx::CompactUid m_Uid;
 };

@@ -633,9 +633,9 @@ TEST(FieldUidTest, EveryTextComesBackAsSet)
     };
     for (const char* row : rows) {
         SCOPED_TRACE(row);
-        FieldUid uid;
+        qx::CompactUid uid;
         EXPECT_FALSE(uid);
-        FieldUid::Buffer buffer;
+        qx::CompactUid::Buffer buffer;
         EXPECT_TRUE(uid.View(buffer).empty());
         uid = row;
         ASSERT_TRUE(uid);
@@ -645,15 +645,15 @@ TEST(FieldUidTest, EveryTextComesBackAsSet)
         const char* first = uid.c_str();
         EXPECT_EQ(uid.c_str(), first);  // printed once
 
-        FieldUid copy = uid;
+        qx::CompactUid copy = uid;
         uid = "other";
         EXPECT_STREQ(copy.c_str(), row);
-        const FieldUid& same = copy;
+        const qx::CompactUid& same = copy;
         copy = same;
         EXPECT_STREQ(copy.c_str(), row);
         copy = std::string_view(copy.c_str());
         EXPECT_STREQ(copy.c_str(), row);
-        copy = FieldUid();
+        copy = qx::CompactUid();
         EXPECT_FALSE(copy);
         uid.reset();
         EXPECT_FALSE(uid);
@@ -664,7 +664,7 @@ TEST(FieldUidTest, EveryTextComesBackAsSet)
 TEST(FieldUidTest, ThreadsAskingAtOnceShareOneText)
 {
     for (int round = 0; round < 50; ++round) {
-        FieldUid uid;
+        qx::CompactUid uid;
         uid = "a0123abcd-ef01-4a23-89ab-cdef01234567";
         std::vector<const char*> seen(6, nullptr);
         std::vector<std::thread> threads;
@@ -685,7 +685,7 @@ TEST(FieldUidTest, SetUuidOfCopiesOrMakesANewOne)
     CPlainField target;
     target.SetUuidOf(source);
     ASSERT_NE(target.GetUuid(), nullptr);
-    EXPECT_EQ(std::strlen(target.GetUuid()), FieldUid::kTextLength);
+    EXPECT_EQ(std::strlen(target.GetUuid()), qx::CompactUid::kTextLength);
     for (const char* uid : {"a0123abcd-ef01-4a23-89ab-cdef01234567", "p1"}) {
         source.SetUuid(uid);
         target.SetUuidOf(source);
@@ -734,7 +734,7 @@ TEST(FieldUidTest, PassesBetweenClassesAndThroughCopies)
         EXPECT_STREQ(source->Clone(false)->GetUuid(), kUid);
         source->SetUuid();
         ASSERT_NE(source->GetUuid(), nullptr);
-        EXPECT_EQ(std::strlen(source->GetUuid()), FieldUid::kTextLength);
+        EXPECT_EQ(std::strlen(source->GetUuid()), qx::CompactUid::kTextLength);
         EXPECT_STRNE(source->GetUuid(), kUid);
     }
 }
