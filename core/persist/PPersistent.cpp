@@ -157,62 +157,6 @@ void PPersistent::SetName(std::string_view name)
         MakeRare().name.assign(name);
 }
 
-std::string* PPersistent::UuidSlot::Text() const
-{
-    if (IsGuid())
-        return nullptr;
-    std::string* text = nullptr;
-    std::memcpy(&text, m_Bytes + 8, sizeof text);
-    return text;
-}
-
-void PPersistent::UuidSlot::Replace(std::string* text)
-{
-    delete Text();
-    std::memset(m_Bytes, 0, sizeof m_Bytes);
-    std::memcpy(m_Bytes + 8, &text, sizeof text);
-}
-
-void PPersistent::UuidSlot::SetGuid(const unsigned char (&bytes)[16])
-{
-    Replace(nullptr);
-    std::memcpy(m_Bytes, bytes, sizeof m_Bytes);
-}
-
-void PPersistent::UuidSlot::Set(std::string_view text)
-{
-    // Only a GUID that keeps the slot's mark (version 4) is kept as bytes.
-    unsigned char bytes[16];
-    if (text.empty())
-        Replace(nullptr);
-    else if (ReadGuidId(text, bytes) && (bytes[6] >> 4) == 4)
-        SetGuid(bytes);
-    else
-        Replace(new std::string(text));
-}
-
-PPersistent::UuidSlot& PPersistent::UuidSlot::operator=(const UuidSlot& other)
-{
-    if (this == &other)
-        return *this;
-    if (other.IsGuid()) {
-        Replace(nullptr);
-        std::memcpy(m_Bytes, other.m_Bytes, sizeof m_Bytes);
-    } else {
-        const std::string* text = other.Text();
-        Replace(text != nullptr ? new std::string(*text) : nullptr);
-    }
-    return *this;
-}
-
-std::string PPersistent::UuidSlot::Get() const
-{
-    if (IsGuid())
-        return GuidIdText(m_Bytes);
-    const std::string* text = Text();
-    return text != nullptr ? *text : std::string();
-}
-
 void PPersistent::WriteTrailer(COStream& os) const
 {
     os.WriteString(kTrailerVersion).WriteChar(':');
@@ -317,14 +261,17 @@ void PPersistent::ReadUuid(CIStream& is)
 void PPersistent::SetUuid(const char* text)
 {
     if (!text)
-        m_Uuid.Clear();
+        m_Uuid.reset();
     else
         SetUuid(std::string_view(text, strnlen(text, kUuidLength)));
 }
 
 void PPersistent::SetUuid(std::string_view text)
 {
-    m_Uuid.Set(text.substr(0, kUuidLength));
+    if (text.empty())
+        m_Uuid.reset();
+    else
+        m_Uuid = text.substr(0, kUuidLength);
 }
 
 void PPersistent::SetNewUuid()
@@ -333,7 +280,7 @@ void PPersistent::SetNewUuid()
     if (NewGuidBytes(bytes))
         m_Uuid.SetGuid(bytes);
     else
-        m_Uuid.Clear();
+        m_Uuid.reset();
 }
 
 bool PPersistent::SetAttribute(std::string_view name, const char* text)

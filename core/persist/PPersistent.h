@@ -1,4 +1,6 @@
 #pragma once
+#include "core/persist/CompactUid.h"
+
 #include <cstdint>
 #include <ctime>
 #include <exception>
@@ -94,7 +96,7 @@ public:
     // Empty when the object has none.
     std::string GetUuidCopy() const { return m_Uuid.Get(); }
     std::string GetUuid() const { return m_Uuid.Get(); }
-    bool HasUuid() const { return !m_Uuid.Empty(); }
+    bool HasUuid() const { return static_cast<bool>(m_Uuid); }
     // First 37 characters; null or empty clears.
     void SetUuid(const char* text);
     void SetUuid(std::string_view text);
@@ -177,36 +179,9 @@ protected:
         std::uint64_t m_Word;
     };
 
-    // The uid in 16 bytes. One this system makes ("a" and a lower-case
-    // version-4 GUID, 37 characters) is kept as the GUID's bytes: every
-    // template object has one, and its text would cost a block of 48 bytes.
-    // Any other text is kept in a string of its own, pointed to from bytes
-    // 8-15 with bytes 0-7 zero. Byte 6 tells them apart: a kept GUID's holds
-    // its version, 4, in the upper half.
-    class UuidSlot {
-    public:
-        UuidSlot() = default;
-        UuidSlot(const UuidSlot&) = delete;
-        UuidSlot& operator=(const UuidSlot& other);
-        ~UuidSlot() { delete Text(); }
-
-        std::string Get() const;
-        bool Empty() const { return !IsGuid() && Text() == nullptr; }
-        void Set(std::string_view text);
-        void SetGuid(const unsigned char (&bytes)[16]);
-        void Clear() { Replace(nullptr); }
-
-    private:
-        bool IsGuid() const { return (m_Bytes[6] >> 4) == 4; }
-        std::string* Text() const;
-        // Drops what is kept; keeps `text` (may be null) in its place.
-        void Replace(std::string* text);
-
-        alignas(8) unsigned char m_Bytes[16] = {};
-    };
-
     CPerDatabase* m_pDatabase = nullptr;
-    UuidSlot m_Uuid;
+    // Every template object has one: a generated one kept as its 16 bytes.
+    qx::CompactUid m_Uuid;
     Stamp m_tTimeStamp;
 
 private:

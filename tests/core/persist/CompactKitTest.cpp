@@ -191,6 +191,7 @@ TEST(CompactUidTest, KeepsGeneratedGuidsAsBytesAndAnyOtherTextAsGiven)
         {"no leading a", "0123abcd-ef01-4a23-89ab-cdef01234567"},
         {"short", "p1"},
         {"empty", ""},
+        {"zero byte inside", std::string("a\0b", 3)},
         {"long text", std::string(100, 'u')},
     };
     for (const Case& c : cases) {
@@ -206,13 +207,14 @@ TEST(CompactUidTest, KeepsGeneratedGuidsAsBytesAndAnyOtherTextAsGiven)
         EXPECT_EQ(uid.Get(), c.text);
         const qx::CompactUid copy(uid);
         EXPECT_STREQ(uid.c_str(), c.text.c_str());  // printed once, then kept
-        EXPECT_STREQ(uid.c_str(), c.text.c_str());
+        EXPECT_EQ(uid.c_str(), uid.c_str());
+        EXPECT_EQ(uid.Get(), c.text);
         EXPECT_EQ(copy.Get(), c.text);
         qx::CompactUid assigned;
         assigned = "to be replaced";
         assigned = uid;  // a printed GUID copies back to bytes
         EXPECT_EQ(assigned.Get(), c.text);
-        assigned = assigned.c_str();  // its own text
+        assigned = assigned.View(buffer);  // its own text
         EXPECT_EQ(assigned.Get(), c.text);
         assigned.reset();
         EXPECT_FALSE(assigned);
