@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -35,9 +36,9 @@ bool IsNewerThanOurs(std::string_view tag)
     return tag.compare(PPersistent::kTrailerVersion) > 0;
 }
 
-// A packed stamp's fields above the tag bit, lowest first: each keeps
-// value - low in its bits. The ranges hold every stamp of the clock (a leap
-// second included) with room to spare; the year takes the rest of the word.
+// A packed stamp's fields, lowest first: each keeps value - low in its bits.
+// The ranges hold every stamp of the clock (a leap second included) with room
+// to spare; the year takes the rest of the 63 bits.
 struct PackedField {
     int tm::*field;
     int bits;
@@ -51,26 +52,26 @@ constexpr PackedField kPackedFields[] = {
 
 constexpr int PackedBits()
 {
-    int bits = 1;
+    int bits = 0;
     for (const PackedField& f : kPackedFields)
         bits += f.bits;
     return bits;
 }
-static_assert(PackedBits() == 64);
+static_assert(PackedBits() == 63);
 
-// The packed word of a stamp, or 0 when a field lies outside its range.
-constexpr std::uint64_t PackStamp(const struct tm& t)
+// The packed numbers of a stamp, or none when a field lies outside its range.
+constexpr std::optional<std::uint64_t> PackStamp(const struct tm& t)
 {
-    std::uint64_t word = 1;
-    int shift = 1;
+    std::uint64_t packed = 0;
+    int shift = 0;
     for (const PackedField& f : kPackedFields) {
         const std::int64_t value = std::int64_t{t.*f.field} - f.low;
         if (value < 0 || value >= (std::int64_t{1} << f.bits))
-            return 0;
-        word |= static_cast<std::uint64_t>(value) << shift;
+            return std::nullopt;
+        packed |= static_cast<std::uint64_t>(value) << shift;
         shift += f.bits;
     }
-    return word;
+    return packed;
 }
 
 constexpr struct tm NoStamp()
@@ -80,12 +81,12 @@ constexpr struct tm NoStamp()
     return t;
 }
 
-constexpr struct tm UnpackStamp(std::uint64_t word)
+constexpr struct tm UnpackStamp(std::uint64_t packed)
 {
     struct tm t {};
-    int shift = 1;
+    int shift = 0;
     for (const PackedField& f : kPackedFields) {
-        t.*f.field = static_cast<int>((word >> shift) & ((std::uint64_t{1} << f.bits) - 1)) + f.low;
+        t.*f.field = static_cast<int>((packed >> shift) & ((std::uint64_t{1} << f.bits) - 1)) + f.low;
         shift += f.bits;
     }
     return t;
@@ -104,20 +105,22 @@ void StampNow(Stamp& stamp)
 struct tm PPersistent::Stamp::Get() const
 {
     static_assert(PackStamp(NoStamp()) == kDefault);
-    return IsPacked() ? UnpackStamp(m_Word) : *Block();
+    const struct tm* block = m_Word.GetFirst();
+    return block != nullptr ? *block : UnpackStamp(m_Word.GetSecond());
 }
 
 void PPersistent::Stamp::Set(const struct tm& t)
 {
-    const std::uint64_t word = PackStamp(t);
-    Drop();
-    m_Word = word != 0 ? word : Own(t);
+    if (const std::optional<std::uint64_t> packed = PackStamp(t))
+        m_Word.SetSecond(*packed);
+    else
+        m_Word.SetFirst(Own(t));
 }
 
-std::uint64_t PPersistent::Stamp::Own(const struct tm& t)
+struct tm* PPersistent::Stamp::Own(const struct tm& t)
 {
     // Only the nine numbers: a stamp keeps no zone.
-    tm* block = new tm();
+    auto* block = new tm();
     block->tm_sec = t.tm_sec;
     block->tm_min = t.tm_min;
     block->tm_hour = t.tm_hour;
@@ -127,7 +130,7 @@ std::uint64_t PPersistent::Stamp::Own(const struct tm& t)
     block->tm_wday = t.tm_wday;
     block->tm_yday = t.tm_yday;
     block->tm_isdst = t.tm_isdst;
-    return reinterpret_cast<std::uintptr_t>(block);
+    return block;
 }
 
 // Every geometry object of a template carries this base: its size decides

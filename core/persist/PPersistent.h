@@ -1,5 +1,6 @@
 #pragma once
 #include "core/persist/CompactUid.h"
+#include "core/persist/OneOfTwo.h"
 
 #include <cstdint>
 #include <ctime>
@@ -136,18 +137,19 @@ public:
 
 protected:
     // A time stamp in 8 bytes: every template object is persistent and
-    // stamped. The nine numbers of a struct tm are packed into one word
-    // (lowest bit set) when each lies in the range its bits hold, which a
-    // stamp of the clock always does; stamps read from files may hold any
-    // numbers, and those are kept in a block of their own that the word
-    // points to (lowest bit clear). The zone fields of a struct tm are not kept.
+    // stamped. The nine numbers of a struct tm are packed into 63 bits when
+    // each lies in the range its bits hold, which a stamp of the clock always
+    // does; stamps read from files may hold any numbers, and those are kept
+    // in a block of their own. The zone fields of a struct tm are not kept.
     class Stamp {
     public:
-        Stamp() : m_Word(kDefault) {}
-        Stamp(const Stamp& other) : m_Word(other.m_Word)
+        Stamp() { m_Word.SetSecond(kDefault); }
+        Stamp(const Stamp& other)
         {
-            if (!IsPacked())
-                m_Word = Own(*other.Block());
+            if (const struct tm* block = other.m_Word.GetFirst())
+                m_Word.SetFirst(Own(*block));
+            else
+                m_Word.SetSecond(other.m_Word.GetSecond());
         }
         Stamp& operator=(const Stamp& other)
         {
@@ -155,28 +157,18 @@ protected:
                 Set(other.Get());
             return *this;
         }
-        ~Stamp() { Drop(); }
 
         struct tm Get() const;
         void Set(const struct tm& t);
         // Whether the numbers fit the word (no block of their own).
-        bool IsPacked() const { return (m_Word & 1U) != 0; }
+        bool IsPacked() const { return m_Word.HoldsSecond(); }
 
     private:
         // Zero fields and DST unknown (-1): the year's bias sets the top bit.
-        static constexpr std::uint64_t kDefault = (std::uint64_t{1} << 63) | 1U;
-        static std::uint64_t Own(const struct tm& t);
-        const struct tm* Block() const
-        {
-            return reinterpret_cast<const struct tm*>(static_cast<std::uintptr_t>(m_Word));
-        }
-        void Drop()
-        {
-            if (!IsPacked())
-                delete Block();
-        }
+        static constexpr std::uint64_t kDefault = std::uint64_t{1} << 62;
+        static struct tm* Own(const struct tm& t);
 
-        std::uint64_t m_Word;
+        qx::OneOfTwo<qx::Owned<struct tm>, qx::Bits63> m_Word;
     };
 
     CPerDatabase* m_pDatabase = nullptr;
