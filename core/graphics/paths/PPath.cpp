@@ -123,21 +123,17 @@ struct PPath::Rare : RareHead {
 
 // A glyph's record: item, translation, labels.
 static_assert(sizeof(void*) != 8 || sizeof(PPath) == 24);
-static_assert(alignof(PPolygroup) > 1, "the lowest bit of an item's address tells a rare part");
 
-PPath::Rare* PPath::RarePart() const
-{
-    if (!HasRare())
-        return nullptr;
-    return static_cast<Rare*>(reinterpret_cast<RareHead*>(m_ItemOrRare & ~kRareBit));
-}
+void PPath::RareDeleter::operator()(RareHead* head) const { delete static_cast<Rare*>(head); }
+
+PPath::Rare* PPath::RarePart() const { return static_cast<Rare*>(m_ItemOrRare.GetSecond()); }
 
 void PPath::SetItemPointer(PPolygroup* item)
 {
     if (Rare* rare = RarePart())
         rare->item = item;
     else
-        m_ItemOrRare = reinterpret_cast<std::uintptr_t>(item);
+        m_ItemOrRare.SetFirst(item);
 }
 
 bool PPath::IsChanged() const
@@ -312,19 +308,15 @@ void PPath::operator delete(void* record, std::size_t size) noexcept
 
 PPath::PPath() = default;
 
-PPath::~PPath()
-{
-    delete RarePart();
-}
+PPath::~PPath() = default;
 
 PPath::Rare& PPath::Rarely()
 {
     if (Rare* rare = RarePart())
         return *rare;
     auto rare = std::make_unique<Rare>();
-    static_assert(alignof(Rare) > 1);
     rare->item = GetItem();
-    m_ItemOrRare = reinterpret_cast<std::uintptr_t>(static_cast<RareHead*>(rare.get())) | kRareBit;
+    m_ItemOrRare.SetSecond(rare.get());
     return *rare.release();
 }
 

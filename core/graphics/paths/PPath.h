@@ -4,6 +4,7 @@
 #include "core/geometry/CTransMatrix.h"
 #include "core/graphics/polygroups/PPolygroup.h"
 #include "core/model/ParamRef.h"
+#include "core/persist/OneOfTwo.h"
 
 #include <array>
 #include <atomic>
@@ -114,8 +115,8 @@ public:
 
     PPolygroup* GetItem() const
     {
-        return HasRare() ? reinterpret_cast<const RareHead*>(m_ItemOrRare & ~kRareBit)->item
-                         : reinterpret_cast<PPolygroup*>(m_ItemOrRare);
+        const RareHead* rare = m_ItemOrRare.GetSecond();
+        return rare != nullptr ? rare->item : m_ItemOrRare.GetFirst();
     }
     ParamRef GetParameter() const { return Common() ? Common()->parameter : ParamRef(); }
     ParamRef GetSecondParameter() const;
@@ -193,13 +194,16 @@ private:
     // record, the projection, and the state of drawing (the recording, and the
     // flags: a record without that part is changed, not drawn and owns nothing).
     // A record with that part points at it instead of its item, and the part
-    // holds the item: the lowest bit, unused by the aligned pointers, tells which.
+    // holds the item.
     struct RareHead {
         PPolygroup* item = nullptr;
     };
     struct Rare;
-    static constexpr std::uintptr_t kRareBit = 1;
-    bool HasRare() const { return (m_ItemOrRare & kRareBit) != 0; }
+    // Deletes the whole rare part its head begins.
+    struct RareDeleter {
+        void operator()(RareHead* head) const;
+    };
+    bool HasRare() const { return m_ItemOrRare.HoldsSecond(); }
     // Null without the rare part.
     Rare* RarePart() const;
     void SetItemPointer(PPolygroup* item);
@@ -229,7 +233,7 @@ private:
     const Marks& GetMarks() const;
     // Sets the values, making the rare part only when they differ from the defaults.
     void SetMarks(const Marks& marks);
-    std::uintptr_t m_ItemOrRare = 0;  // the item, or the rare part with kRareBit
+    qx::OneOfTwo<qx::Borrowed<PPolygroup>, qx::Owned<RareHead, RareDeleter>> m_ItemOrRare;
     CPointF m_Translation;  // of the own transform
     // What the records made in a run of one layer, component, fill and line have
     // in common, in two parts: the component's own (its name and texts, the
