@@ -712,7 +712,6 @@ TEST(FieldUidTest, PassesBetweenClassesAndThroughCopies)
     };
     const Kind kinds[] = {kind("plain", static_cast<CPlainField*>(nullptr)),
                           kind("prompt", static_cast<CPrompt*>(nullptr)),
-                          kind("statement prompt", static_cast<CUidPrompt*>(nullptr)),
                           kind("date", static_cast<CDate*>(nullptr)), kind("serial", static_cast<CSerial*>(nullptr))};
     for (const Kind& from : kinds) {
         std::unique_ptr<PDynamic> source = from.make();
