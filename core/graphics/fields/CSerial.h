@@ -94,7 +94,7 @@ private:
 
     // Flags first, in the room the base leaves at its end, and the settings'
     // spare room used: a template has a serial in many text blocks, and
-    // 136 bytes take a heap chunk 16 bytes smaller than 152.
+    // 136 bytes take a 144-byte heap chunk (StorageSizes).
     bool m_bHasStart = false;
     bool m_bStopOnEnd = false;
     [[no_unique_address]] qx::SerialSettings m_Settings;

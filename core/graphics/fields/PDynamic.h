@@ -284,7 +284,8 @@ private:
     char m_cType = 0;
     // Bits: heap chunks come in steps of 16 bytes, and a field (80 bytes),
     // prompt (104), date (120) and serial (136) each lie just under one, the
-    // date and serial with flags of their own in the two bytes left here.
+    // date and serial with flags of their own in the two bytes left here
+    // (StorageSizes pins each).
     bool m_bChanged : 1 = false;
     bool m_bUsesDefault : 1 = true;
     bool m_bSecondPart : 1 = false;

@@ -185,7 +185,7 @@ private:
     static AnchorBytes ToAnchorBytes(const CIntPair& anchor);
 
     // Ordered to leave no gaps: a large template holds a line for every line
-    // of text, and 168 bytes fit a smaller heap chunk than 184.
+    // of text, and its 152 bytes take a 160-byte heap chunk (StorageSizes).
     FirstOrReading m_First;
     CLinePath* m_pNext = nullptr;
     float m_fWidthLimit = 0.0f;
