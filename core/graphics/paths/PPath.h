@@ -216,6 +216,8 @@ private:
     CTransMatrix Plain() const;
     // The transform with its projection, kept in the rare part; null without one.
     const CTransMatrix* Projected() const;
+    // Moves the record to the labels with this linear part (when it has another).
+    void StepLinear(const Linear& linear);
     // Takes the source's coefficients and, when `whole` or the source has one,
     // its projection (a clone); `whole` drops a projection the source lacks.
     void Place(const CTransMatrix& source, bool whole);
