@@ -263,11 +263,6 @@ private:
         SharedRef& operator=(SharedRef&& other) noexcept;
         ~SharedRef() { reset(); }
         void reset();
-        // Points at `part` on a share the caller counted for it; the share
-        // held before is the caller's to give back.
-        void Exchange(const Part* part) { m_p = part; }
-        // Gives back `count` shares of `part`, freeing it with the last.
-        static void Release(const Part* part, int count);
         const Part* get() const { return m_p; }
         const Part* operator->() const { return m_p; }
         explicit operator bool() const { return m_p != nullptr; }
@@ -340,19 +335,9 @@ private:
     // the records of a run take the same steps one after another (a line's
     // offset, a glyph's size), so the set the last record went to from this
     // record's set is the one it goes to, found by comparing the changed value
-    // alone. A count changed per record is a locked instruction each, so a
-    // step takes shares of `to` several at once and gives back the shares of
-    // `from` the records left when it is replaced (its own share of each keeps
-    // both alive meanwhile).
+    // alone. The step holds both sets, so an equal address is the same set.
     struct LabelsStep {
         LabelsRef from, to;
-        int toShares = 0;    // taken and not yet handed to a record
-        int fromShares = 0;  // left by records and not yet given back
-        LabelsStep() = default;
-        LabelsStep(const LabelsStep&) = delete;
-        LabelsStep& operator=(const LabelsStep&) = delete;
-        ~LabelsStep() { Settle(); }
-        void Settle();
     };
     // The last two steps of one kind: a value that goes back and forth (a
     // barcode's digits sized anew for every symbol) takes both in turn.

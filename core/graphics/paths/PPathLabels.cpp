@@ -54,19 +54,9 @@ private:
 template <class Has, class Change>
 void PPath::StepLabels(LabelsSteps& steps, Has has, Change change)
 {
-    // A step's source is held, so an equal address is the same, unchanged set.
-    for (LabelsStep& step : steps.steps) {
+    for (const LabelsStep& step : steps.steps) {
         if (step.to && step.from.get() == m_pLabels.get() && has(*step.to.get())) {
-            constexpr int kSharesTaken = 32;
-            if (step.toShares == 0) {
-                step.to->holders.fetch_add(kSharesTaken, std::memory_order_relaxed);
-                step.toShares = kSharesTaken;
-            }
-            --step.toShares;
-            // A record without labels held no share.
-            if (step.from)
-                ++step.fromShares;
-            m_pLabels.Exchange(step.to.get());
+            m_pLabels = step.to;
             return;
         }
     }
@@ -79,20 +69,9 @@ void PPath::StepLabels(LabelsSteps& steps, Has has, Change change)
         SetLabels(labels);
         LabelsStep& step = steps.steps[steps.next];
         steps.next = (steps.next + 1) % steps.steps.size();
-        step.Settle();
         step.from = std::move(from);
         step.to = m_pLabels;
     }();
-}
-
-void PPath::LabelsStep::Settle()
-{
-    if (toShares > 0)
-        LabelsRef::Release(to.get(), toShares);
-    if (fromShares > 0)
-        LabelsRef::Release(from.get(), fromShares);
-    toShares = 0;
-    fromShares = 0;
 }
 
 void PPath::StepLinear(const Linear& linear)
@@ -183,18 +162,12 @@ PPath::SharedRef<Part>& PPath::SharedRef<Part>::operator=(SharedRef&& other) noe
 template <class Part>
 void PPath::SharedRef<Part>::reset()
 {
-    if (m_p != nullptr)
-        Release(m_p, 1);
-    m_p = nullptr;
-}
-
-template <class Part>
-void PPath::SharedRef<Part>::Release(const Part* part, int count)
-{
-    if (part->holders.fetch_sub(count, std::memory_order_acq_rel) == count) {
-        part->~Part();
-        ::operator delete(const_cast<Part*>(part));
+    // The last holder frees the set.
+    if (m_p != nullptr && m_p->holders.fetch_sub(1, std::memory_order_acq_rel) == 1) {
+        m_p->~Part();
+        ::operator delete(const_cast<Part*>(m_p));
     }
+    m_p = nullptr;
 }
 
 std::size_t PPath::Labels::TailSize(std::uint32_t flags)
