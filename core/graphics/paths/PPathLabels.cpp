@@ -7,8 +7,9 @@
 #include <new>
 #include <stdexcept>
 
-// How path records share their labels: sets of equal values are made once
-// lately and counted by the records and parts that hold them.
+// How path records share their labels: a set of values is one block, held
+// through a count by every record (and component part) with those values; an
+// equal set made lately on this thread is taken before a new one is made.
 
 namespace {
 
