@@ -114,6 +114,11 @@ inline std::vector<Case> Cases()
         {"DotCode", at + "IDMATRIX(DotCode,0,7,0.5) ", "", {kUpper, 1, 20}},
         {"Aztec", at + "IDMATRIX(Aztec,2,4,23) ", "", {kUpper, 1, 20}},
         {"PDF417", at + "IDMATRIX(PDF417,AUTO,2) ", "", {kAscii, 1, 40}},
+        // Ring texts whose layout reads the text's length: aligned at the end with a
+        // spacing, and spread.
+        {"ring right, spaced", "ABS(20,20) RADIUS(30) SPACING(d2) ALIGN(RIGHT) RING(IN,90) ", " \"!\"",
+         {kUpper, 1, 16}},
+        {"ring block", "ABS(20,20) RADIUS(30) ALIGN(BLOCK) RING(OUT,0,180) \"<\" ", " \">\"", {kUpper, 1, 16}},
     };
     return cases;
 }
