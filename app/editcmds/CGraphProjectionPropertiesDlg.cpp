@@ -6,7 +6,7 @@
 #include <iterator>
 
 #include "app/editcmds/PageControls.h"
-#include "app/editor/base/CGraphComponentProperties.h"
+#include "app/editorbase/CGraphComponentProperties.h"
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/ControlText.h"
 #include "platform/ui/FieldExchange.h"

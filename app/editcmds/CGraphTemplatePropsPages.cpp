@@ -9,7 +9,7 @@
 
 #include "app/editcmds/CGraphTemplatePropsDlg.h"
 #include "app/editcmds/internal/ButtonBitmaps.h"
-#include "app/editor/base/CUnitSettings.h"
+#include "app/editorbase/CUnitSettings.h"
 #include "app/ui/controls/BitmapResources.h"
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/controls/CUniComboBox.h"

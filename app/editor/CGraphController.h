@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/editor/base/ILayerComponents.h"
+#include "app/editorbase/ILayerComponents.h"
 #include "platform/diagram/view/Interaction.h"
 
 class CDynamicFieldRef;

@@ -27,7 +27,7 @@
 #include "app/datatree/CXmlQxConnectionList.h"
 #include "app/editor/CGraphComponentTextReader.h"
 #include "app/editor/CGraphViewport.h"
-#include "app/editor/base/EditorBase.h"
+#include "app/editorbase/EditorBase.h"
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/remote/CommandV1.h"
 #include "app/remote/RemoteSettings.h"

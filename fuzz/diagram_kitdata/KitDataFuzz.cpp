@@ -8,7 +8,7 @@
 #include <cstdlib>
 
 #include "app/components/CGraphBarcodeComponent.h"
-#include "app/editor/base/EditorBase.h"
+#include "app/editorbase/EditorBase.h"
 #include "core/templatetext/CParser.h"
 #include "platform/diagram/view/KitClipboard.h"
 #include "platform/sys/ArchiveError.h"

@@ -12,7 +12,7 @@
 #include "app/editcmds/layout/CGraphLayoutOpenTemplateDlg.h"
 #include "app/editcmds/layout/CGraphSecondToolbar.h"
 #include "app/editor/CGraphModel.h"
-#include "app/editor/base/CGraphTextFieldComponent.h"
+#include "app/editorbase/CGraphTextFieldComponent.h"
 #include "app/editor/panel/CLayoutEditGraphDialog.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CPerDatabase.h"

@@ -21,7 +21,7 @@
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
-#include "app/editor/base/CGraphShapeComponents.h"
+#include "app/editorbase/CGraphShapeComponents.h"
 #include "app/editor/panel/CLayoutEditGraphDialog.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/ui/dbclient/CDatabaseClient.h"

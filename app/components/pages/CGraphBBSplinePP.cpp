@@ -8,7 +8,7 @@
 #include "app/editcmds/IPropertyHost.h"
 #include "app/editcmds/PageControls.h"
 #include "app/editor/CGraphController.h"
-#include "app/editor/base/CGraphTextProperties.h"
+#include "app/editorbase/CGraphTextProperties.h"
 #include "app/ui/controls/CNumEdit.h"
 #include "core/persist/NumberText.h"
 #include "platform/diagram/Node.h"

@@ -11,7 +11,7 @@
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/CGraphWnd.h"
-#include "app/editor/base/CGraphTextProperties.h"
+#include "app/editorbase/CGraphTextProperties.h"
 #include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"

@@ -12,8 +12,8 @@
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
-#include "app/editor/base/CGraphTemplateTextGenerator.h"
-#include "app/editor/base/IEditorSession.h"
+#include "app/editorbase/CGraphTemplateTextGenerator.h"
+#include "app/editorbase/IEditorSession.h"
 #include "app/screen/TemplateDrawers.h"
 #include "app/shell/CQuorvantixStatic.h"
 #include "app/ui/controls/CBackgroundButton.h"

@@ -1,7 +1,7 @@
 #include "app/editcmds/layout/CGraphLayerEditDlg.h"
 
 #include "app/config/base/pset/CScriptingDefaultsDlg.h"
-#include "app/editor/base/CLayer.h"
+#include "app/editorbase/CLayer.h"
 #include "app/ui/controls/CGraphEditCtrl.h"
 #include "app/ui/controls/ControlText.h"
 #include "core/persist/AsciiChars.h"

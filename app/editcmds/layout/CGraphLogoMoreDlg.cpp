@@ -7,7 +7,7 @@
 #include "app/editcmds/layout/LogoPageRules.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
-#include "app/editor/base/CGraphFillProperties.h"
+#include "app/editorbase/CGraphFillProperties.h"
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/ControlText.h"
 #include "platform/diagram/Node.h"

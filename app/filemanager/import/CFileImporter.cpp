@@ -11,7 +11,7 @@
 #include <fstream>
 
 #include "app/config/base/correction/CCorrectionMatrixSet.h"
-#include "app/editor/base/EditorBase.h"
+#include "app/editorbase/EditorBase.h"
 #include "app/filemanager/import/CAiImportDialog.h"
 #include "app/filemanager/import/CPreviewFileDlg.h"
 #include "app/filemanager/import/CViewFontDlg.h"

@@ -10,7 +10,7 @@
 #include "app/editcmds/CGraphTextCommand.h"
 #include "app/editcmds/CGraphUngroupCommand.h"
 #include "app/editor/CGraphController.h"
-#include "app/editor/base/CGraphTextProperties.h"
+#include "app/editorbase/CGraphTextProperties.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/matrix/IMatrixInsertModeChooser.h"
 #include "platform/sys/BinArchive.h"

@@ -5,8 +5,8 @@
 #include <QLineEdit>
 
 #include "app/editcmds/CGraphProjectionPropertiesDlg.h"
-#include "app/editor/base/CGraphComponentProperties.h"
-#include "app/editor/base/CGraphTemplateComponent.h"
+#include "app/editorbase/CGraphComponentProperties.h"
+#include "app/editorbase/CGraphTemplateComponent.h"
 #include "app/editor/panel/CLayoutEditGraphDialog.h"
 #include "app/editcmds/PageControls.h"
 #include "app/ui/controls/ControlText.h"

@@ -14,7 +14,7 @@
 #include "app/editcmds/layout/LayoutBitmaps.h"
 #include "app/editcmds/textedit/CGraphTextEditToolbar.h"
 #include "app/editor/CGraphModel.h"
-#include "app/editor/base/CUnitSettings.h"
+#include "app/editorbase/CUnitSettings.h"
 #include "app/ui/controls/CUnicodeComboboxEx.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/IFileManager.h"
@@ -22,7 +22,7 @@
 #include "core/graphics/fonts/CCFont.h"
 #include "core/persist/MessageSink.h"
 #include "platform/ui/ModalHost.h"
-#include "tests/app/editor/base/EditorBaseFixtures.h"
+#include "tests/app/editorbase/EditorBaseFixtures.h"
 #include "tests/app/ui/dbclient/QuietFileManager.h"
 #include "tests/support/ui/UiTestSupport.h"
 

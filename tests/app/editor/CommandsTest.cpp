@@ -5,10 +5,10 @@
 
 #include "app/editcmds/CGraphPropertyCommand.h"
 #include "app/editor/CGraphEditorCommands.h"
-#include "app/editor/base/CGraphTextProperties.h"
+#include "app/editorbase/CGraphTextProperties.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/editor/CGraphModel.h"
-#include "app/editor/base/CGraphTextFieldComponent.h"
+#include "app/editorbase/CGraphTextFieldComponent.h"
 #include "core/graphics/fields/CDate.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "core/graphics/fields/CPrompt.h"

@@ -10,7 +10,7 @@
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/CGraphWnd.h"
-#include "app/editor/base/CUnitSettings.h"
+#include "app/editorbase/CUnitSettings.h"
 #include "platform/diagram/EditSwitches.h"
 #include "platform/diagram/view/Interaction.h"
 #include "platform/ui/DeviceContext.h"

@@ -8,8 +8,8 @@
 
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
-#include "app/editor/base/CUnitSettings.h"
-#include "app/editor/base/IEditorSession.h"
+#include "app/editorbase/CUnitSettings.h"
+#include "app/editorbase/IEditorSession.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/matrix/ui/CGraphMatrixPP.h"
 #include "app/matrix/ui/internal/MatrixSpin.h"

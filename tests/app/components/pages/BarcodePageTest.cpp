@@ -4,7 +4,7 @@
 #include <QComboBox>
 
 #include "app/editcmds/PageControls.h"
-#include "app/editor/base/CGraphTextProperties.h"
+#include "app/editorbase/CGraphTextProperties.h"
 #include "app/ui/controls/ControlText.h"
 #include "platform/diagram/Xform.h"
 #include "tests/app/components/pages/CodePageFixture.h"

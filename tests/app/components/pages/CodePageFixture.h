@@ -8,7 +8,7 @@
 #include "app/components/pages/CGraphBarcodePP.h"
 #include "app/components/pages/CGraphIDMatrixPP.h"
 #include "app/editcmds/textedit/CGraphEditTextDialog.h"
-#include "app/editor/base/CGraphTextProperties.h"
+#include "app/editorbase/CGraphTextProperties.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "core/graphics/fields/CPrompt.h"
 #include "tests/app/components/pages/PageFixture.h"

@@ -7,9 +7,9 @@
 #include "app/components/CGraphBarcodeProperties.h"
 #include "app/components/pages/CGraphTextOutlinePP.h"
 #include "app/editcmds/PageControls.h"
-#include "app/editor/base/CGraphFillProperties.h"
-#include "app/editor/base/CGraphTextProperties.h"
-#include "app/editor/base/CLayer.h"
+#include "app/editorbase/CGraphFillProperties.h"
+#include "app/editorbase/CGraphTextProperties.h"
+#include "app/editorbase/CLayer.h"
 #include "platform/diagram/Node.h"
 #include "tests/app/components/pages/PageFixture.h"
 

@@ -12,14 +12,14 @@
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
-#include "app/editor/base/CGraphShapeComponents.h"
-#include "app/editor/base/CLayerList.h"
-#include "app/editor/base/CUnitSettings.h"
+#include "app/editorbase/CGraphShapeComponents.h"
+#include "app/editorbase/CLayerList.h"
+#include "app/editorbase/CUnitSettings.h"
 #include "app/ui/controls/CNumEdit.h"
 #include "platform/diagram/History.h"
 #include "platform/ui/ModalHost.h"
 #include "tests/app/editor/EditorFixtures.h"
-#include "tests/app/editor/base/EditorBaseFixtures.h"
+#include "tests/app/editorbase/EditorBaseFixtures.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 namespace qx::test {

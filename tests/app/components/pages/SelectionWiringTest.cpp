@@ -11,11 +11,11 @@
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/IEditorPanel.h"
-#include "app/editor/base/CUnitSettings.h"
+#include "app/editorbase/CUnitSettings.h"
 #include "app/editor/panel/CLayoutEditGraphDialog.h"
 #include "app/program/EditorToolWindows.h"
 #include "platform/ui/ModalHost.h"
-#include "tests/app/editor/base/EditorBaseFixtures.h"
+#include "tests/app/editorbase/EditorBaseFixtures.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 namespace {

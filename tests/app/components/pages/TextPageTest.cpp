@@ -10,7 +10,7 @@
 #include "app/editcmds/CGraphTextRingmarking.h"
 #include "app/editcmds/CGraphTextCommand.h"
 #include "app/editcmds/textedit/CGraphEditTextDialog.h"
-#include "app/editor/base/CGraphTextProperties.h"
+#include "app/editorbase/CGraphTextProperties.h"
 #include "app/ui/controls/ControlText.h"
 #include "core/persist/NumberText.h"
 #include "app/ui/dbclient/MarkingField.h"

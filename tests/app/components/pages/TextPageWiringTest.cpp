@@ -10,7 +10,7 @@
 #include "app/editor/panel/CLayoutEditGraphDialog.h"
 #include "app/program/EditorToolWindows.h"
 #include "tests/app/editcmds/CommandFixtures.h"
-#include "tests/app/editor/base/EditorBaseFixtures.h"
+#include "tests/app/editorbase/EditorBaseFixtures.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/IEditorPanel.h"
-#include "app/editor/base/CUnitSettings.h"
+#include "app/editorbase/CUnitSettings.h"
 #include "app/editor/panel/CLayoutEditGraphDialog.h"
 #include "app/program/EditorToolWindows.h"
 #include "app/ui/controls/CUnicodeComboboxEx.h"
@@ -23,7 +23,7 @@
 #include "core/graphics/fields/CPrompt.h"
 #include "platform/ui/ModalHost.h"
 #include "tests/app/editor/EditorFixtures.h"
-#include "tests/app/editor/base/EditorBaseFixtures.h"
+#include "tests/app/editorbase/EditorBaseFixtures.h"
 #include "tests/support/TestFonts.h"
 #include "tests/support/ui/UiTestSupport.h"
 

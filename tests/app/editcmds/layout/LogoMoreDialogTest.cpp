@@ -6,7 +6,7 @@
 
 #include "app/components/CGraphLogoComponent.h"
 #include "app/editcmds/layout/CGraphLogoMoreDlg.h"
-#include "app/editor/base/CGraphFillProperties.h"
+#include "app/editorbase/CGraphFillProperties.h"
 #include "platform/diagram/History.h"
 #include "platform/ui/MessageBoxes.h"
 #include "tests/app/editcmds/layout/LayoutFixture.h"

@@ -9,7 +9,7 @@
 #include "app/ui/controls/CUniComboBox.h"
 #include "app/ui/dbclient/MarkingField.h"
 #include "app/editor/CGraphViewport.h"
-#include "app/editor/base/CGraphTextProperties.h"
+#include "app/editorbase/CGraphTextProperties.h"
 #include <QComboBox>
 #include "core/graphics/logos/CScaleBitmap.h"
 #include "core/graphics/shapes/CGraphObject.h"

@@ -16,7 +16,7 @@
 #include "app/editor/CGraphController.h"
 #include "app/editor/CLayerListCtrl.h"
 #include "app/editor/IEditorPanel.h"
-#include "app/editor/base/CLayerList.h"
+#include "app/editorbase/CLayerList.h"
 #include "app/ui/UiHooks.h"
 #include "platform/ui/MessageBoxes.h"
 #include "tests/app/editor/panel/PanelFixture.h"

@@ -4,8 +4,8 @@
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
-#include "app/editor/base/CGraphShapeComponents.h"
-#include "app/editor/base/CLayerList.h"
+#include "app/editorbase/CGraphShapeComponents.h"
+#include "app/editorbase/CLayerList.h"
 #include "app/shell/ShellMessages.h"
 #include "core/persist/CPerDatabase.h"
 #include "server/databasecontrol/CActiveDatabaseControl.h"

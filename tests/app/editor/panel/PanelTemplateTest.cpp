@@ -9,8 +9,8 @@
 
 #include "app/editcmds/CGraphScaleCommand.h"
 #include "app/editor/CGraphComponentParser.h"
-#include "app/editor/base/CGraphShapeComponents.h"
-#include "app/editor/base/CLayerList.h"
+#include "app/editorbase/CGraphShapeComponents.h"
+#include "app/editorbase/CLayerList.h"
 #include "app/shell/CDirtyFlags.h"
 #include "core/persist/CPerDatabase.h"
 #include "platform/diagram/KitCommands.h"

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "app/editor/CGraphViewport.h"
-#include "app/editor/base/EditorBase.h"
+#include "app/editorbase/EditorBase.h"
 #include "app/screen/ScreenPreview.h"
 #include "app/ui/controls/CBanner.h"
 #include "platform/ui/MessageBoxes.h"

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/editor/base/EditorBase.h"
+#include "app/editorbase/EditorBase.h"
 #include "core/persist/CDBFile.h"
 #include "core/persist/CPerDatabase.h"
 #include "platform/ui/MessageBoxes.h"

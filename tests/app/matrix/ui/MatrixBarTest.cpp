@@ -1,7 +1,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 
-#include "app/editor/base/CLayer.h"
+#include "app/editorbase/CLayer.h"
 #include "core/orders/COrder.h"
 #include "app/matrix/ui/CGraphMatrixPP.h"
 #include "app/matrix/ui/MatrixBitmaps.h"

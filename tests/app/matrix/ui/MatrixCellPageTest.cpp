@@ -1,6 +1,6 @@
 #include <QRadioButton>
 
-#include "app/editor/base/CUnitSettings.h"
+#include "app/editorbase/CUnitSettings.h"
 #include "app/matrix/ui/CGraphMatrixCellPage.h"
 #include "app/matrix/ui/internal/MatrixSpin.h"
 #include "tests/app/matrix/ui/MatrixUiFixture.h"

@@ -3,7 +3,7 @@
 #include <QTabBar>
 
 #include "app/editcmds/CGraphTabCtrl.h"
-#include "app/editor/base/CUnitSettings.h"
+#include "app/editorbase/CUnitSettings.h"
 #include "app/matrix/ui/CGraphMatrixCellPage.h"
 #include "app/matrix/ui/CGraphMatrixFramePage.h"
 #include "app/matrix/ui/CGraphMatrixGroupPage.h"
