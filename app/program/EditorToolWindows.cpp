@@ -3,10 +3,10 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/components/pages/CGraphBarcodePP.h"
-#include "app/components/pages/CGraphIDMatrixPP.h"
-#include "app/components/pages/CGraphPropertyContainer.h"
-#include "app/components/pages/CGraphTextPP.h"
+#include "app/componentpages/CGraphBarcodePP.h"
+#include "app/componentpages/CGraphIDMatrixPP.h"
+#include "app/componentpages/CGraphPropertyContainer.h"
+#include "app/componentpages/CGraphTextPP.h"
 #include "app/editcmds/CGraphSelectionPP.h"
 #include "app/editcmds/CGraphTemplatePropsDlg.h"
 #include "app/editcmds/CGraphZoomPP.h"

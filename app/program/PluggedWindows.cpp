@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "app/components/CGraphLogoComponent.h"
-#include "app/components/pages/CGraphMatrixMarkingOrderPage.h"
-#include "app/components/pages/CGraphPropertyContainer.h"
+#include "app/componentpages/CGraphMatrixMarkingOrderPage.h"
+#include "app/componentpages/CGraphPropertyContainer.h"
 #include "app/editcmds/CGraphFillParameterBaseDlg.h"
 #include "app/editcmds/IPropertyHost.h"
 #include "app/editcmds/IPropertyPage.h"

@@ -10,7 +10,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/components/pages/CGraphPropertyContainer.h"
+#include "app/componentpages/CGraphPropertyContainer.h"
 #include "app/editcmds/CGraphPropertyCommand.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"

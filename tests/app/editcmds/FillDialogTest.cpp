@@ -10,7 +10,7 @@
 #include "app/editorbase/CGraphTextProperties.h"
 #include "app/ui/dbclient/MarkingField.h"
 #include "core/orders/COrder.h"
-#include "tests/app/components/pages/PageFixture.h"
+#include "tests/app/componentpages/PageFixture.h"
 
 using qx::test::FindControl;
 using Fill = CGraphFillProperties;

@@ -11,7 +11,7 @@
 #include "app/editcmds/PageControls.h"
 #include "app/ui/controls/ControlText.h"
 #include "platform/ui/MessageBoxes.h"
-#include "tests/app/components/pages/PageFixture.h"
+#include "tests/app/componentpages/PageFixture.h"
 
 using qx::test::FindControl;
 using Dlg = CGraphProjectionPropertiesDlg;

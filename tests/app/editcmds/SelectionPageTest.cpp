@@ -16,7 +16,7 @@
 #include "app/ui/controls/CUniComboBox.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "platform/ui/MessageBoxes.h"
-#include "tests/app/components/pages/PageFixture.h"
+#include "tests/app/componentpages/PageFixture.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include "app/editorbase/CGraphTextProperties.h"
 #include "app/ui/dbclient/MarkingField.h"
 #include "platform/diagram/Property.h"
-#include "tests/app/components/pages/PageFixture.h"
+#include "tests/app/componentpages/PageFixture.h"
 
 using qx::test::Ellipse;
 using qx::test::FindControl;

@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "app/components/CGraphLogoComponent.h"
-#include "app/components/pages/CGraphMatrixMarkingOrderPage.h"
-#include "app/components/pages/CGraphPropertyContainer.h"
+#include "app/componentpages/CGraphMatrixMarkingOrderPage.h"
+#include "app/componentpages/CGraphPropertyContainer.h"
 #include "app/editcmds/CGraphFillParameterBaseDlg.h"
 #include "app/editcmds/CGraphTabCtrl.h"
 #include "app/editcmds/layout/CGraphLogoPP.h"
