@@ -14,7 +14,7 @@
 #include "app/editcmds/IPropertyPage.h"
 #include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
 #include "app/editcmds/layout/CGraphSecondToolbar.h"
-#include "app/editor/panel/CLayoutEditGraphDialog.h"
+#include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/matrix/ui/CGraphMatrixInsertModeDlg.h"
 #include "app/matrix/ui/CGraphMatrixPropDlg.h"
 #include "app/program/PluggedWindows.h"

@@ -13,7 +13,7 @@
 #include "app/editcmds/layout/CGraphSecondToolbar.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editorbase/CGraphTextFieldComponent.h"
-#include "app/editor/panel/CLayoutEditGraphDialog.h"
+#include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CPerDatabase.h"
 #include "platform/controller/SimController.h"

@@ -12,7 +12,7 @@
 #include "app/editcmds/layout/CGraphLayoutOpenTemplateDlg.h"
 #include "app/editcmds/layout/CGraphSecondToolbar.h"
 #include "app/editor/CGraphModel.h"
-#include "app/editor/panel/CLayoutEditGraphDialog.h"
+#include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/shell/CQuorvantixUIDlg.h"
 #include "app/shell/ShellMessages.h"

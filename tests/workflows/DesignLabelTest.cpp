@@ -22,7 +22,7 @@
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/editorbase/CGraphShapeComponents.h"
-#include "app/editor/panel/CLayoutEditGraphDialog.h"
+#include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/model/CHead.h"

@@ -30,7 +30,7 @@
 
 #include "app/config/pages/CConfigurationBaseDialog.h"
 #include "app/editor/CGraphViewport.h"
-#include "app/editor/panel/CLayoutEditGraphDialog.h"
+#include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/program/Program.h"
 #include "app/shell/CQuorvantixUIDlg.h"

@@ -3,7 +3,7 @@
 // on the user-interface thread.
 #include <string>
 
-#include "app/editor/panel/CLayoutEditGraphDialog.h"
+#include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/remote/executor/CQuorvantixUICommands.h"
 #include "app/shell/CQuorvantixUIDlg.h"
 #include "app/shell/ShellMessages.h"

@@ -12,7 +12,7 @@
 #include "app/editor/CGraphModel.h"
 #include "app/editor/IEditorPanel.h"
 #include "app/editorbase/CUnitSettings.h"
-#include "app/editor/panel/CLayoutEditGraphDialog.h"
+#include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/program/EditorToolWindows.h"
 #include "platform/ui/ModalHost.h"
 #include "tests/app/editorbase/EditorBaseFixtures.h"

@@ -7,7 +7,7 @@
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/IEditorPanel.h"
-#include "app/editor/panel/CLayoutEditGraphDialog.h"
+#include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/program/EditorToolWindows.h"
 #include "tests/app/editcmds/CommandFixtures.h"
 #include "tests/app/editorbase/EditorBaseFixtures.h"

@@ -16,7 +16,7 @@
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/IEditorPanel.h"
 #include "app/editorbase/CUnitSettings.h"
-#include "app/editor/panel/CLayoutEditGraphDialog.h"
+#include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/program/EditorToolWindows.h"
 #include "app/ui/controls/CUnicodeComboboxEx.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"

@@ -7,7 +7,7 @@
 #include "app/editcmds/CGraphProjectionPropertiesDlg.h"
 #include "app/editorbase/CGraphComponentProperties.h"
 #include "app/editorbase/CGraphTemplateComponent.h"
-#include "app/editor/panel/CLayoutEditGraphDialog.h"
+#include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/editcmds/PageControls.h"
 #include "app/ui/controls/ControlText.h"
 #include "platform/ui/MessageBoxes.h"

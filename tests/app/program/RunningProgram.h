@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/editor/panel/CLayoutEditGraphDialog.h"
+#include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/program/CQuorvantixUIApp.h"
 #include "app/shell/CQuorvantixUIDlg.h"

@@ -2,10 +2,10 @@
 // selection reach it through the panel.
 #include <gtest/gtest.h>
 
-#include "app/editor/panel/CLayoutEditGraphDialog.h"
+#include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/matrix/ui/CGraphMatrixPropDlg.h"
-#include "tests/app/editor/panel/PanelFixture.h"
+#include "tests/app/editorpanel/PanelFixture.h"
 
 namespace qx::test {
 namespace {

@@ -11,7 +11,7 @@
 #include "app/screen/ScreenPreview.h"
 #include "app/ui/controls/CBanner.h"
 #include "platform/ui/MessageBoxes.h"
-#include "tests/app/editor/panel/PanelFixture.h"
+#include "tests/app/editorpanel/PanelFixture.h"
 #include "tests/app/ui/dbclient/QuietFileManager.h"
 #include "tests/support/ui/UiTestSupport.h"
 
@@ -137,7 +137,7 @@ TEST_F(PanelTest, GrabOfThePanel)
 }  // namespace
 }  // namespace qx::test
 
-#include "app/editor/panel/CLayoutProductListDlg.h"
+#include "app/editorpanel/CLayoutProductListDlg.h"
 #include "app/ui/controls/CUniComboBox.h"
 #include "app/ui/dbclient/IFileManager.h"
 

@@ -1,6 +1,6 @@
 // The layout editor panel's frame: its windows, the tool windows' places, showing and
 // hiding, the maintenance keys and the panel as the editor and the main window see it.
-#include "app/editor/panel/CLayoutEditGraphDialog.h"
+#include "app/editorpanel/CLayoutEditGraphDialog.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -27,9 +27,9 @@
 #include "app/editorbase/CUnitSettings.h"
 #include "app/editorbase/CLayerList.h"
 #include "app/editorbase/EditorBase.h"
-#include "app/editor/panel/CLayoutProductListDlg.h"
-#include "app/editor/panel/CLayoutTestDlg.h"
-#include "app/editor/panel/internal/PanelHelpers.h"
+#include "app/editorpanel/CLayoutProductListDlg.h"
+#include "app/editorpanel/CLayoutTestDlg.h"
+#include "app/editorpanel/internal/PanelHelpers.h"
 #include "app/screen/DeviceColours.h"
 #include "app/screen/ScreenPreview.h"
 #include "app/shell/CQuorvantixUIDlg.h"

@@ -16,7 +16,7 @@
 #include "app/ui/controls/CFilteredEdit.h"
 #include "platform/ui/MessageBoxes.h"
 #include "tests/support/ui/UiTestSupport.h"
-#include "tests/app/editor/panel/PanelFixture.h"
+#include "tests/app/editorpanel/PanelFixture.h"
 
 namespace qx::test {
 namespace {

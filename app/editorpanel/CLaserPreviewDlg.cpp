@@ -1,4 +1,4 @@
-#include "app/editor/panel/CLaserPreviewDlg.h"
+#include "app/editorpanel/CLaserPreviewDlg.h"
 
 #include <QLineEdit>
 #include <QResizeEvent>
@@ -6,7 +6,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "app/editor/panel/internal/PanelHelpers.h"
+#include "app/editorpanel/internal/PanelHelpers.h"
 #include "app/shell/CLaserStatus.h"
 #include "app/shell/CQuorvantixUIDlg.h"
 #include "app/ui/controls/BitmapResources.h"

@@ -9,7 +9,7 @@
 #include "app/shell/ShellMessages.h"
 #include "core/persist/CPerDatabase.h"
 #include "server/databasecontrol/CActiveDatabaseControl.h"
-#include "tests/app/editor/panel/PanelFixture.h"
+#include "tests/app/editorpanel/PanelFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 namespace qx::test {

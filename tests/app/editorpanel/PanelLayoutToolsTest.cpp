@@ -19,7 +19,7 @@
 #include "app/editorbase/CLayerList.h"
 #include "app/ui/UiHooks.h"
 #include "platform/ui/MessageBoxes.h"
-#include "tests/app/editor/panel/PanelFixture.h"
+#include "tests/app/editorpanel/PanelFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 namespace qx::test {

@@ -4,14 +4,14 @@
 
 #include <map>
 
-#include "app/editor/panel/CLayoutTestDlg.h"
+#include "app/editorpanel/CLayoutTestDlg.h"
 #include "app/shell/ShellPanels.h"
 #include "app/ui/controls/CBmpButton.h"
 #include "app/ui/controls/CColorStatic.h"
 #include "platform/ui/MessageBoxes.h"
 #include "server/connection/IActiveConnectionControl.h"
 #include "server/lasercontrol/CActiveLaserControl.h"
-#include "tests/app/editor/panel/PanelFixture.h"
+#include "tests/app/editorpanel/PanelFixture.h"
 #include "tests/app/shell/ScriptedObjects.h"
 #include "tests/support/ui/UiTestSupport.h"
 

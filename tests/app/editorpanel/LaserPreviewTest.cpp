@@ -5,9 +5,9 @@
 #include <QCoreApplication>
 #include <map>
 
-#include "app/editor/panel/CLaserPreviewDlg.h"
+#include "app/editorpanel/CLaserPreviewDlg.h"
 #include "server/markcontrol/CActiveMarkControl.h"
-#include "tests/app/editor/panel/PanelFixture.h"
+#include "tests/app/editorpanel/PanelFixture.h"
 #include "tests/app/shell/ScriptedObjects.h"
 #include "tests/support/ui/UiTestSupport.h"
 #include "tests/support/ui/WindowCheck.h"

@@ -1,6 +1,6 @@
-#include "app/editor/panel/CLayoutProductListDlg.h"
+#include "app/editorpanel/CLayoutProductListDlg.h"
 
-#include "app/editor/panel/internal/PanelHelpers.h"
+#include "app/editorpanel/internal/PanelHelpers.h"
 #include "app/ui/controls/CUniComboBox.h"
 #include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/DialogTemplate.h"

@@ -18,7 +18,7 @@
 #include "server/databasecontrol/CActiveDatabaseControl.h"
 #include "app/shell/CLaserStatus.h"
 #include "app/shell/ControlHost.h"
-#include "tests/app/editor/panel/PanelFixture.h"
+#include "tests/app/editorpanel/PanelFixture.h"
 #include "tests/app/shell/ScriptedObjects.h"
 #include "tests/e2e/E2eTexts.h"
 #include "tests/support/TestSupport.h"

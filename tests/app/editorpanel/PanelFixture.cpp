@@ -1,4 +1,4 @@
-#include "tests/app/editor/panel/PanelFixture.h"
+#include "tests/app/editorpanel/PanelFixture.h"
 
 #include <cstring>
 

@@ -1,10 +1,10 @@
-#include "app/editor/panel/CLayoutTestDlg.h"
+#include "app/editorpanel/CLayoutTestDlg.h"
 
 #include <QCloseEvent>
 #include <array>
 
-#include "app/editor/panel/CLayoutEditGraphDialog.h"
-#include "app/editor/panel/internal/PanelHelpers.h"
+#include "app/editorpanel/CLayoutEditGraphDialog.h"
+#include "app/editorpanel/internal/PanelHelpers.h"
 #include "app/shell/CDirectMarkingController.h"
 #include "app/shell/CQuorvantixUIDlg.h"
 #include "app/shell/ShellPanels.h"
