@@ -15,8 +15,8 @@
 #include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
 #include "app/editcmds/layout/CGraphSecondToolbar.h"
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
-#include "app/matrix/ui/CGraphMatrixInsertModeDlg.h"
-#include "app/matrix/ui/CGraphMatrixPropDlg.h"
+#include "app/matrixui/CGraphMatrixInsertModeDlg.h"
+#include "app/matrixui/CGraphMatrixPropDlg.h"
 #include "app/program/PluggedWindows.h"
 #include "app/program/Seams.h"
 

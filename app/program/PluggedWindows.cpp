@@ -13,10 +13,10 @@
 #include "app/editcmds/textedit/CGraphCharTable.h"
 #include "app/editcmds/textedit/CGraphEditTextDialog.h"
 #include "app/filemanager/import/CTTFCharSetDlg.h"
-#include "app/matrix/ui/CGraphMatrixPP.h"
-#include "app/matrix/ui/CGraphMatrixPropDlg.h"
-#include "app/matrix/ui/IMatrixBarHost.h"
-#include "app/matrix/ui/IMatrixTabPage.h"
+#include "app/matrixui/CGraphMatrixPP.h"
+#include "app/matrixui/CGraphMatrixPropDlg.h"
+#include "app/matrixui/IMatrixBarHost.h"
+#include "app/matrixui/IMatrixTabPage.h"
 #include "platform/ui/MessageBoxes.h"
 
 namespace qx::program {

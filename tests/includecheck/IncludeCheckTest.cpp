@@ -83,7 +83,7 @@ TEST(IncludeCheck, RulesPerInclude)
         {"app/componentpages/x.cpp", "app/editor/x.h", true},
         {"app/componentpages/x.cpp", "app/editcmds/x.h", true},
         {"app/editor/x.cpp", "app/componentpages/x.h", false},
-        {"app/editorpanel/x.cpp", "app/matrix/ui/x.h", true},
+        {"app/editorpanel/x.cpp", "app/matrixui/x.h", true},
         {"app/filemanager/x.cpp", "app/config/x.h", true},
         {"app/config/x.cpp", "app/filemanager/x.h", false},
         {"app/remote/executor/x.cpp", "app/filemanager/x.h", true},

@@ -4,7 +4,7 @@
 
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/matrix/CGraphMatrixComponent.h"
-#include "app/matrix/ui/CGraphMatrixPropDlg.h"
+#include "app/matrixui/CGraphMatrixPropDlg.h"
 #include "tests/app/editorpanel/PanelFixture.h"
 
 namespace qx::test {

@@ -1,14 +1,14 @@
-#include "app/matrix/ui/CGraphMatrixPropDlg.h"
+#include "app/matrixui/CGraphMatrixPropDlg.h"
 
 #include <QKeyEvent>
 
 #include "app/editcmds/CGraphTabCtrl.h"
 #include "app/editor/CGraphController.h"
 #include "app/matrix/CGraphMatrixComponent.h"
-#include "app/matrix/ui/CGraphMatrixCellPage.h"
-#include "app/matrix/ui/CGraphMatrixFramePage.h"
-#include "app/matrix/ui/CGraphMatrixGroupPage.h"
-#include "app/matrix/ui/CGraphMatrixIntrlvPage.h"
+#include "app/matrixui/CGraphMatrixCellPage.h"
+#include "app/matrixui/CGraphMatrixFramePage.h"
+#include "app/matrixui/CGraphMatrixGroupPage.h"
+#include "app/matrixui/CGraphMatrixIntrlvPage.h"
 #include "app/ui/controls/ControlText.h"
 #include "platform/sys/Faults.h"
 

@@ -1,10 +1,10 @@
-#include "app/matrix/ui/CGraphMatrixGroupPage.h"
+#include "app/matrixui/CGraphMatrixGroupPage.h"
 
 #include <QGroupBox>
 #include <cmath>
 
 #include "app/matrix/CGraphMatrixComponent.h"
-#include "app/matrix/ui/internal/MatrixSpin.h"
+#include "app/matrixui/internal/MatrixSpin.h"
 #include "app/ui/controls/CNumEdit.h"
 #include "core/persist/Rounding.h"
 

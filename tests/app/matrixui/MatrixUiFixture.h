@@ -11,7 +11,7 @@
 #include "app/editcmds/CGraphEditorCommandFactory.h"
 #include "app/editor/IEditorCommandFactory.h"
 #include "app/matrix/CGraphMatrixComponent.h"
-#include "app/matrix/ui/IMatrixBarHost.h"
+#include "app/matrixui/IMatrixBarHost.h"
 #include "app/ui/controls/CNumEdit.h"
 #include "platform/ui/MessageBoxes.h"
 #include "tests/app/editor/EditorFixtures.h"

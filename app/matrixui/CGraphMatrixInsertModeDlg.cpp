@@ -1,4 +1,4 @@
-#include "app/matrix/ui/CGraphMatrixInsertModeDlg.h"
+#include "app/matrixui/CGraphMatrixInsertModeDlg.h"
 
 #include <QCheckBox>
 #include <QFrame>
@@ -7,8 +7,8 @@
 #include <QRadioButton>
 #include <array>
 
-#include "app/matrix/ui/MatrixBitmaps.h"
-#include "app/matrix/ui/internal/MatrixPicture.h"
+#include "app/matrixui/MatrixBitmaps.h"
+#include "app/matrixui/internal/MatrixPicture.h"
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/ControlText.h"
 #include "platform/ui/MessageBoxes.h"

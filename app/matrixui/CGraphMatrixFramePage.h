@@ -1,5 +1,5 @@
 #pragma once
-#include "app/matrix/ui/internal/MatrixPage.h"
+#include "app/matrixui/internal/MatrixPage.h"
 
 // "Rahmen": columns, rows and the total size of the matrix. Typed counts are not bound
 // by the spins' 1..200; a width or height typed below 98 units becomes 99.

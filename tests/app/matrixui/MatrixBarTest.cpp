@@ -3,11 +3,11 @@
 
 #include "app/editorbase/CLayer.h"
 #include "core/orders/COrder.h"
-#include "app/matrix/ui/CGraphMatrixPP.h"
-#include "app/matrix/ui/MatrixBitmaps.h"
-#include "app/matrix/ui/internal/MatrixPicture.h"
+#include "app/matrixui/CGraphMatrixPP.h"
+#include "app/matrixui/MatrixBitmaps.h"
+#include "app/matrixui/internal/MatrixPicture.h"
 #include "app/ui/controls/CUniComboBox.h"
-#include "tests/app/matrix/ui/MatrixUiFixture.h"
+#include "tests/app/matrixui/MatrixUiFixture.h"
 
 namespace qx::test {
 namespace {

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/matrix/ui/internal/MatrixPage.h"
+#include "app/matrixui/internal/MatrixPage.h"
 
 // "Versatz": the interleave of every second row (X) or column (Y). Only one direction
 // can carry one: a field is enabled only while the other one's value is 0.

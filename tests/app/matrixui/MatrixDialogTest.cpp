@@ -4,14 +4,14 @@
 
 #include "app/editcmds/CGraphTabCtrl.h"
 #include "app/editorbase/CUnitSettings.h"
-#include "app/matrix/ui/CGraphMatrixCellPage.h"
-#include "app/matrix/ui/CGraphMatrixFramePage.h"
-#include "app/matrix/ui/CGraphMatrixGroupPage.h"
-#include "app/matrix/ui/CGraphMatrixIntrlvPage.h"
-#include "app/matrix/ui/CGraphMatrixPropDlg.h"
-#include "app/matrix/ui/IMatrixTabPage.h"
-#include "app/matrix/ui/internal/MatrixSpin.h"
-#include "tests/app/matrix/ui/MatrixUiFixture.h"
+#include "app/matrixui/CGraphMatrixCellPage.h"
+#include "app/matrixui/CGraphMatrixFramePage.h"
+#include "app/matrixui/CGraphMatrixGroupPage.h"
+#include "app/matrixui/CGraphMatrixIntrlvPage.h"
+#include "app/matrixui/CGraphMatrixPropDlg.h"
+#include "app/matrixui/IMatrixTabPage.h"
+#include "app/matrixui/internal/MatrixSpin.h"
+#include "tests/app/matrixui/MatrixUiFixture.h"
 
 namespace qx::test {
 namespace {

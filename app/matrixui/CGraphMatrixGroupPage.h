@@ -1,5 +1,5 @@
 #pragma once
-#include "app/matrix/ui/internal/MatrixPage.h"
+#include "app/matrixui/internal/MatrixPage.h"
 
 // "Gruppen": the extra distance after every group of cells and the cells per group, in
 // X and in Y. An offset may shrink the gap between two groups at most to nothing: its

@@ -1,4 +1,4 @@
-#include "app/matrix/ui/internal/MatrixPage.h"
+#include "app/matrixui/internal/MatrixPage.h"
 
 #include <QEvent>
 #include <QKeyEvent>
@@ -11,8 +11,8 @@
 #include "app/editorbase/CUnitSettings.h"
 #include "app/editorbase/IEditorSession.h"
 #include "app/matrix/CGraphMatrixComponent.h"
-#include "app/matrix/ui/CGraphMatrixPP.h"
-#include "app/matrix/ui/internal/MatrixSpin.h"
+#include "app/matrixui/CGraphMatrixPP.h"
+#include "app/matrixui/internal/MatrixSpin.h"
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"

@@ -1,9 +1,9 @@
 #include <QRadioButton>
 
 #include "app/editorbase/CUnitSettings.h"
-#include "app/matrix/ui/CGraphMatrixCellPage.h"
-#include "app/matrix/ui/internal/MatrixSpin.h"
-#include "tests/app/matrix/ui/MatrixUiFixture.h"
+#include "app/matrixui/CGraphMatrixCellPage.h"
+#include "app/matrixui/internal/MatrixSpin.h"
+#include "tests/app/matrixui/MatrixUiFixture.h"
 
 namespace qx::test {
 namespace {

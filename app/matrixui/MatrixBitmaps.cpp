@@ -1,4 +1,4 @@
-#include "app/matrix/ui/MatrixBitmaps.h"
+#include "app/matrixui/MatrixBitmaps.h"
 
 #include <QImage>
 #include <QPainter>

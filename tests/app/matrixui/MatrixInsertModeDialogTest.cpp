@@ -2,10 +2,10 @@
 #include <QRadioButton>
 
 #include "app/matrix/IMatrixInsertModeChooser.h"
-#include "app/matrix/ui/CGraphMatrixInsertModeDlg.h"
-#include "app/matrix/ui/internal/MatrixPicture.h"
+#include "app/matrixui/CGraphMatrixInsertModeDlg.h"
+#include "app/matrixui/internal/MatrixPicture.h"
 #include "tests/app/editcmds/CommandFixtures.h"
-#include "tests/app/matrix/ui/MatrixUiFixture.h"
+#include "tests/app/matrixui/MatrixUiFixture.h"
 
 namespace qx::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "app/matrix/ui/internal/MatrixPicture.h"
+#include "app/matrixui/internal/MatrixPicture.h"
 
 #include <QMouseEvent>
 #include <QPixmap>

@@ -1,5 +1,5 @@
 #pragma once
-#include "app/matrix/ui/internal/MatrixPage.h"
+#include "app/matrixui/internal/MatrixPage.h"
 
 // "Zellen": cell size, the first cell's distance from the frame, the distance between
 // the cells and the turn of the cell content. Typed values are held within their limits

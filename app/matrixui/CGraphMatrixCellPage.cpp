@@ -1,4 +1,4 @@
-#include "app/matrix/ui/CGraphMatrixCellPage.h"
+#include "app/matrixui/CGraphMatrixCellPage.h"
 
 #include <QRadioButton>
 #include <algorithm>
@@ -6,7 +6,7 @@
 
 #include "app/editor/CGraphController.h"
 #include "app/matrix/CGraphMatrixComponent.h"
-#include "app/matrix/ui/internal/MatrixSpin.h"
+#include "app/matrixui/internal/MatrixSpin.h"
 #include "app/ui/controls/CNumEdit.h"
 
 using qx::appui::DialogItem;

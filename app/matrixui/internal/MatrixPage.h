@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/matrix/ui/IMatrixTabPage.h"
+#include "app/matrixui/IMatrixTabPage.h"
 #include "app/ui/controls/CUnicodeDialog.h"
 
 class CNumEdit;

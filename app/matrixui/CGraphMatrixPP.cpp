@@ -1,4 +1,4 @@
-#include "app/matrix/ui/CGraphMatrixPP.h"
+#include "app/matrixui/CGraphMatrixPP.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -18,12 +18,12 @@
 #include "app/editorbase/CLayer.h"
 #include "app/editorbase/CLayerList.h"
 #include "app/matrix/CGraphMatrixComponent.h"
-#include "app/matrix/ui/CGraphMatrixPropDlg.h"
-#include "app/matrix/ui/IMatrixBarHost.h"
-#include "app/matrix/ui/MatrixBitmaps.h"
-#include "app/matrix/ui/internal/MatrixPage.h"
-#include "app/matrix/ui/internal/MatrixPicture.h"
-#include "app/matrix/ui/internal/MatrixSpin.h"
+#include "app/matrixui/CGraphMatrixPropDlg.h"
+#include "app/matrixui/IMatrixBarHost.h"
+#include "app/matrixui/MatrixBitmaps.h"
+#include "app/matrixui/internal/MatrixPage.h"
+#include "app/matrixui/internal/MatrixPicture.h"
+#include "app/matrixui/internal/MatrixSpin.h"
 #include "app/ui/controls/BitmapResources.h"
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/controls/CUniComboBox.h"

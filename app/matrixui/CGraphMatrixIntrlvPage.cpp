@@ -1,7 +1,7 @@
-#include "app/matrix/ui/CGraphMatrixIntrlvPage.h"
+#include "app/matrixui/CGraphMatrixIntrlvPage.h"
 
 #include "app/matrix/CGraphMatrixComponent.h"
-#include "app/matrix/ui/internal/MatrixSpin.h"
+#include "app/matrixui/internal/MatrixSpin.h"
 #include "app/ui/controls/CNumEdit.h"
 
 using qx::appui::DialogItem;

@@ -1,4 +1,4 @@
-#include "app/matrix/ui/internal/MatrixSpin.h"
+#include "app/matrixui/internal/MatrixSpin.h"
 
 #include <QResizeEvent>
 #include <QToolButton>
