@@ -31,7 +31,7 @@
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/remote/CommandV1.h"
 #include "app/remote/RemoteSettings.h"
-#include "app/remote/executor/CQuorvantixUICommands.h"
+#include "app/remoteexec/CQuorvantixUICommands.h"
 #include "app/screen/DeviceColours.h"
 #include "app/shell/CDirectMarking.h"
 #include "app/shell/CDirtyFlags.h"

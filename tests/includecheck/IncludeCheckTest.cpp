@@ -86,8 +86,8 @@ TEST(IncludeCheck, RulesPerInclude)
         {"app/editorpanel/x.cpp", "app/matrixui/x.h", true},
         {"app/filemanager/x.cpp", "app/config/x.h", true},
         {"app/config/x.cpp", "app/filemanager/x.h", false},
-        {"app/remote/executor/x.cpp", "app/filemanager/x.h", true},
-        {"app/filemanager/x.cpp", "app/remote/executor/x.h", false},
+        {"app/remoteexec/x.cpp", "app/filemanager/x.h", true},
+        {"app/filemanager/x.cpp", "app/remoteexec/x.h", false},
         // internal/ of a folder is open to the folder and its sub-folders only.
         {"core/barcode/linear/CBC128.cpp", "core/barcode/linear/internal/Code128Patterns.h", true},
         {"core/barcode/linear/CBC128.cpp", "core/barcode/internal/Shared.h", true},

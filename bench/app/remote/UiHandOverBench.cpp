@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/remote/executor/CQuorvantixUICommands.h"
+#include "app/remoteexec/CQuorvantixUICommands.h"
 #include "app/shell/ControlHost.h"
 #include "bench/app/remote/EngineRoundTrip.h"
 #include "core/persist/CPerDatabase.h"
