@@ -12,7 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/config/base/correction/CCorrectionMatrixSet.h"
+#include "app/configbase/correction/CCorrectionMatrixSet.h"
 #include "app/editcmds/CGraphEditorCommandFactory.h"
 #include "app/editcmds/CGraphProjectionPropertiesDlg.h"
 #include "app/editcmds/ILayoutEditor.h"

@@ -16,7 +16,7 @@
 #include "app/editorbase/CUnitSettings.h"
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/editorpanel/internal/PanelHelpers.h"
-#include "app/config/base/CApplyWarningDialog.h"
+#include "app/configbase/CApplyWarningDialog.h"
 #include "app/editcmds/CGraphTextCommand.h"
 #include "app/screen/DeviceColours.h"
 #include "app/shell/CLaserStatus.h"

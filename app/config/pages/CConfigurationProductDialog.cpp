@@ -1,6 +1,6 @@
 #include "app/config/pages/CConfigurationProductDialog.h"
 
-#include "app/config/base/CApplyWarningDialog.h"
+#include "app/configbase/CApplyWarningDialog.h"
 #include "app/config/pages/CNewProductDlg.h"
 #include "app/config/pages/HeadRules.h"
 #include "app/config/pages/PlaceholderBitmaps.h"

@@ -1,6 +1,6 @@
 #include "app/editcmds/layout/CGraphLayerEditDlg.h"
 
-#include "app/config/base/pset/CScriptingDefaultsDlg.h"
+#include "app/configbase/pset/CScriptingDefaultsDlg.h"
 #include "app/editorbase/CLayer.h"
 #include "app/ui/controls/CGraphEditCtrl.h"
 #include "app/ui/controls/ControlText.h"

@@ -12,7 +12,7 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "app/config/base/CApplyWarningDialog.h"
+#include "app/configbase/CApplyWarningDialog.h"
 #include "app/editcmds/ILayoutEditor.h"
 #include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
 #include "app/editcmds/layout/CGraphLayoutNewTemplateDlg.h"

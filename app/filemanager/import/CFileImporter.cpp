@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/config/base/correction/CCorrectionMatrixSet.h"
+#include "app/configbase/correction/CCorrectionMatrixSet.h"
 #include "app/editorbase/EditorBase.h"
 #include "app/filemanager/import/CAiImportDialog.h"
 #include "app/filemanager/import/CPreviewFileDlg.h"

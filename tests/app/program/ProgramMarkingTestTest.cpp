@@ -12,7 +12,7 @@
 
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
-#include "app/config/base/pset/CParameterDlg.h"
+#include "app/configbase/pset/CParameterDlg.h"
 #include "app/editorpanel/CLayoutTestDlg.h"
 #include "app/shell/CDirectMarking.h"
 #include "app/shell/CDirectMarkingController.h"

@@ -1,4 +1,4 @@
-#include "app/config/base/pset/PSetFieldRules.h"
+#include "app/configbase/pset/PSetFieldRules.h"
 
 #include <algorithm>
 #include <charconv>

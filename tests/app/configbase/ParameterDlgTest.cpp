@@ -1,4 +1,4 @@
-#include "app/config/base/pset/CParameterDlg.h"
+#include "app/configbase/pset/CParameterDlg.h"
 
 #include <QAbstractButton>
 #include <QApplication>

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "app/config/base/pset/PSetFieldRules.h"
+#include "app/configbase/pset/PSetFieldRules.h"
 #include "app/shell/ShellPanels.h"
 #include "app/ui/controls/CUnicodeDialog.h"
 #include "app/ui/dbclient/ServerDrivers.h"

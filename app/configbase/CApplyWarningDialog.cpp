@@ -1,4 +1,4 @@
-#include "app/config/base/CApplyWarningDialog.h"
+#include "app/configbase/CApplyWarningDialog.h"
 
 #include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/DialogTemplate.h"

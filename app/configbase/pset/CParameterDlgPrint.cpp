@@ -1,6 +1,6 @@
 // The printout of the parameter-set editor: one page per level with a header, a table of
 // labels and values and a box with the set's comment, on a QPrinter (a printer or PDF).
-#include "app/config/base/pset/CParameterDlg.h"
+#include "app/configbase/pset/CParameterDlg.h"
 
 #include <cstdio>
 #include <ctime>

@@ -1,6 +1,6 @@
-#include "app/config/base/pset/CNewParameterNameDlg.h"
+#include "app/configbase/pset/CNewParameterNameDlg.h"
 
-#include "app/config/base/pset/CParameterDlg.h"
+#include "app/configbase/pset/CParameterDlg.h"
 #include "app/ui/UiHooks.h"
 #include "app/ui/controls/CGraphEditCtrl.h"
 #include "app/ui/controls/ControlMessages.h"

@@ -1,4 +1,4 @@
-#include "app/config/base/correction/CCorrectionMatrixSet.h"
+#include "app/configbase/correction/CCorrectionMatrixSet.h"
 
 #include "core/devices/CCacheDC.h"
 #include "core/devices/CLensCompensation.h"

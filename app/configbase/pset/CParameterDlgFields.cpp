@@ -1,13 +1,13 @@
 // The value fields of the parameter-set editor: set-up, exchange with the working copy,
 // their handlers, the laser kind's rows and the access rights.
-#include "app/config/base/pset/CParameterDlg.h"
+#include "app/configbase/pset/CParameterDlg.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QSlider>
 
-#include "app/config/base/pset/internal/ParameterDlgControls.h"
+#include "app/configbase/pset/internal/ParameterDlgControls.h"
 #include "app/screen/DeviceColours.h"
 #include "app/ui/UiHooks.h"
 #include "app/ui/access/CAccessRights.h"

@@ -1,4 +1,4 @@
-#include "app/config/base/CApplyWarningDialog.h"
+#include "app/configbase/CApplyWarningDialog.h"
 
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/ModalHost.h"

@@ -1,12 +1,12 @@
-#include "app/config/base/pset/internal/ParameterDlgControls.h"
+#include "app/configbase/pset/internal/ParameterDlgControls.h"
 
 #include <QApplication>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QSlider>
 
-#include "app/config/base/pset/CParameterDlg.h"
-#include "app/config/base/pset/PSetFieldRules.h"
+#include "app/configbase/pset/CParameterDlg.h"
+#include "app/configbase/pset/PSetFieldRules.h"
 #include "app/ui/controls/CGraphEditCtrl.h"
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/controls/CSKPEdit.h"

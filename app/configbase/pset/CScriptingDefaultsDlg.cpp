@@ -1,4 +1,4 @@
-#include "app/config/base/pset/CScriptingDefaultsDlg.h"
+#include "app/configbase/pset/CScriptingDefaultsDlg.h"
 
 #include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/DialogTemplate.h"

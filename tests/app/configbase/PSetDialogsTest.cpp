@@ -1,6 +1,6 @@
-#include "app/config/base/pset/CNewParameterNameDlg.h"
-#include "app/config/base/pset/CParameterDlg.h"
-#include "app/config/base/pset/CScriptingDefaultsDlg.h"
+#include "app/configbase/pset/CNewParameterNameDlg.h"
+#include "app/configbase/pset/CParameterDlg.h"
+#include "app/configbase/pset/CScriptingDefaultsDlg.h"
 
 #include <QAbstractButton>
 #include <QApplication>

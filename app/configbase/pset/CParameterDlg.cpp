@@ -1,13 +1,13 @@
-#include "app/config/base/pset/CParameterDlg.h"
+#include "app/configbase/pset/CParameterDlg.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSlider>
 
-#include "app/config/base/CApplyWarningDialog.h"
-#include "app/config/base/pset/CNewParameterNameDlg.h"
-#include "app/config/base/pset/internal/ParameterDlgControls.h"
+#include "app/configbase/CApplyWarningDialog.h"
+#include "app/configbase/pset/CNewParameterNameDlg.h"
+#include "app/configbase/pset/internal/ParameterDlgControls.h"
 #include "app/screen/DeviceColours.h"
 #include "app/shell/CLaserStatus.h"
 #include "app/shell/CQuorvantixUIDlg.h"
