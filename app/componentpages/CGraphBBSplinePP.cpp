@@ -13,7 +13,7 @@
 #include "core/persist/NumberText.h"
 #include "platform/diagram/Node.h"
 #include "platform/diagram/Property.h"
-#include "platform/ui/FieldExchange.h"
+#include "uikit/FieldExchange.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "core/persist/NumberText.h"
 #include "platform/diagram/Node.h"
 #include "platform/sys/Utf16.h"
-#include "platform/ui/FieldExchange.h"
+#include "uikit/FieldExchange.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "platform/diagram/Node.h"
 #include "platform/sys/Utf16.h"
-#include "platform/ui/FieldExchange.h"
+#include "uikit/FieldExchange.h"
 
 using Base = CGraphIDMatrixSpecBaseDlg;
 

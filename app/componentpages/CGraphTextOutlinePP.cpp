@@ -19,8 +19,8 @@
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/controls/CUniComboBox.h"
 #include "platform/diagram/Node.h"
-#include "platform/ui/FieldExchange.h"
-#include "platform/ui/WaitCursor.h"
+#include "uikit/FieldExchange.h"
+#include "uikit/WaitCursor.h"
 
 namespace {
 

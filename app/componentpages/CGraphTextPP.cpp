@@ -29,8 +29,8 @@
 #include "core/persist/NumberText.h"
 #include "platform/diagram/Node.h"
 #include "platform/diagram/view/Canvas.h"
-#include "platform/ui/FieldExchange.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/FieldExchange.h"
+#include "uikit/MessageBoxes.h"
 
 using qx::diagram::IntRect;
 using TextPP = CGraphTextPP;

@@ -16,7 +16,7 @@
 #include "app/ui/controls/CUnicodeCombobox.h"
 #include "app/ui/controls/ControlText.h"
 #include "platform/sys/ProfileStore.h"
-#include "platform/ui/FieldExchange.h"
+#include "uikit/FieldExchange.h"
 
 using Fill = CGraphFillProperties;
 

@@ -9,7 +9,7 @@
 #include "app/editorbase/CGraphShapeComponents.h"
 #include "core/persist/NumberText.h"
 #include "platform/diagram/Property.h"
-#include "platform/ui/FieldExchange.h"
+#include "uikit/FieldExchange.h"
 
 namespace {
 

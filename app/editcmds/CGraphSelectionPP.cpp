@@ -40,9 +40,9 @@
 #include "core/persist/Rounding.h"
 #include "platform/diagram/Node.h"
 #include "platform/sys/TextCatalog.h"
-#include "platform/ui/FieldExchange.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/WaitCursor.h"
+#include "uikit/FieldExchange.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/WaitCursor.h"
 
 using qx::appui::DialogItem;
 using qx::appui::kCheckBox;

@@ -17,7 +17,7 @@
 #include "app/ui/controls/MessageBoxById.h"
 #include "core/persist/NumberText.h"
 #include "platform/sys/TextCatalog.h"
-#include "platform/ui/FieldExchange.h"
+#include "uikit/FieldExchange.h"
 
 using qx::appui::DialogItem;
 using qx::appui::kCheckBox;

@@ -13,8 +13,8 @@
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/controls/ControlText.h"
 #include "core/persist/NumberText.h"
-#include "platform/ui/FieldExchange.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/FieldExchange.h"
+#include "uikit/MessageBoxes.h"
 
 namespace {
 

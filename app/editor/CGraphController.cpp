@@ -23,7 +23,7 @@
 #include <QWidget>
 
 #include "platform/diagram/KitCommands.h"
-#include "platform/ui/Cursors.h"
+#include "uikit/Cursors.h"
 
 using qx::diagram::Command;
 using qx::diagram::Node;

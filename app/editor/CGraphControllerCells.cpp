@@ -19,7 +19,7 @@
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/matrix/CGraphMatrixProperties.h"
 #include "app/ui/controls/MessageBoxById.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 
 using qx::diagram::IntPoint;
 using qx::diagram::IntRect;

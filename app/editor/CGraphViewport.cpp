@@ -23,7 +23,7 @@
 #include "core/persist/NumberText.h"
 #include "platform/diagram/EditSwitches.h"
 #include "platform/diagram/KitCommands.h"
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 
 using qx::diagram::IntPoint;
 using qx::diagram::IntRect;

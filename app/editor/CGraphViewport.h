@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/diagram/view/View.h"
-#include "platform/ui/GdiTypes.h"
+#include "uikit/GdiTypes.h"
 
 class CGraphModel;
 class CHead;

@@ -15,7 +15,7 @@
 #include "app/ui/controls/DialogTemplate.h"
 #include "app/ui/dbclient/ServerDrivers.h"
 #include "controls/markview/CMarkViewWidget.h"
-#include "platform/ui/WaitCursor.h"
+#include "uikit/WaitCursor.h"
 
 using qx::appui::DialogItem;
 using qx::editorpanel::Client;

@@ -41,7 +41,7 @@
 #include "platform/diagram/view/KitClipboard.h"
 #include "platform/sys/Faults.h"
 #include "platform/sys/ProfileStore.h"
-#include "platform/ui/ScaleLayout.h"
+#include "uikit/ScaleLayout.h"
 #include "server/connection/IActiveConnectionControl.h"
 
 using Dlg = CLayoutEditGraphDialog;

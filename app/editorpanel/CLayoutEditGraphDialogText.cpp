@@ -34,7 +34,7 @@
 #include "platform/diagram/History.h"
 #include "platform/sys/ProfileStore.h"
 #include "platform/sys/TextCatalog.h"
-#include "platform/ui/WaitCursor.h"
+#include "uikit/WaitCursor.h"
 #include "server/databasecontrol/CActiveDatabaseControl.h"
 
 using Dlg = CLayoutEditGraphDialog;

@@ -9,8 +9,8 @@
 #include "app/editorbase/IEditorSession.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "core/persist/Angles.h"
-#include "platform/ui/DeviceContext.h"
-#include "platform/ui/Region.h"
+#include "uikit/DeviceContext.h"
+#include "uikit/Region.h"
 
 using qx::diagram::Node;
 using qx::ui::Point;

@@ -17,7 +17,7 @@
 #include "app/matrixui/CGraphMatrixPropDlg.h"
 #include "app/matrixui/IMatrixBarHost.h"
 #include "app/matrixui/IMatrixTabPage.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 
 namespace qx::program {
 

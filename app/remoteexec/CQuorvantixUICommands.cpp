@@ -12,7 +12,7 @@
 #include "app/shell/ShellMessages.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CQxConfig.h"
-#include "platform/ui/MessageHub.h"
+#include "uikit/MessageHub.h"
 
 using namespace qx::shell;
 

@@ -10,7 +10,7 @@
 #include "platform/diagram/Document.h"
 #include "platform/diagram/view/Interaction.h"
 #include "platform/diagram/view/View.h"
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 
 namespace {
 

@@ -17,8 +17,8 @@
 #include "app/shell/CQuorvantixUIDlg.h"
 #include "app/shell/ShellMessages.h"
 #include "platform/sys/Faults.h"
-#include "platform/ui/IdDialog.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/IdDialog.h"
+#include "uikit/ModalHost.h"
 #include "tests/workflows/Fixtures.h"
 #include "tests/workflows/Rig.h"
 

@@ -46,7 +46,7 @@
 #include "platform/sys/Faults.h"
 #include "platform/sys/IniProfile.h"
 #include "platform/sys/TextCatalog.h"
-#include "platform/ui/IdDialog.h"
+#include "uikit/IdDialog.h"
 #include "server/connection/DefaultDatabase.h"
 #include "tests/support/stack/TestStack.h"
 #include "tests/workflows/KnownGaps.h"

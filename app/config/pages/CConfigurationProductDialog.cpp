@@ -21,10 +21,10 @@
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/NumberText.h"
 #include "platform/sys/ProfileStore.h"
-#include "platform/ui/GdiTypes.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/QtText.h"
-#include "platform/ui/WaitCursor.h"
+#include "uikit/GdiTypes.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/QtText.h"
+#include "uikit/WaitCursor.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -26,7 +26,7 @@
 #include "core/persist/NumberText.h"
 #include "core/persist/TextHelpers.h"
 #include "platform/sys/ProfileStore.h"
-#include "platform/ui/WaitCursor.h"
+#include "uikit/WaitCursor.h"
 
 using qx::pset::NumberOf;
 

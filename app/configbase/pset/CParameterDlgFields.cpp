@@ -21,8 +21,8 @@
 #include "core/persist/Rounding.h"
 #include "core/persist/TextHelpers.h"
 #include "platform/sys/ProfileStore.h"
-#include "platform/ui/FieldExchange.h"
-#include "platform/ui/QtText.h"
+#include "uikit/FieldExchange.h"
+#include "uikit/QtText.h"
 
 using qx::pset::NumberOf;
 

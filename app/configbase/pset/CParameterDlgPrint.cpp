@@ -19,10 +19,10 @@
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/NumberText.h"
 #include "core/persist/Rounding.h"
-#include "platform/ui/GdiTypes.h"
-#include "platform/ui/ModalHost.h"
-#include "platform/ui/QtText.h"
-#include "platform/ui/WindowText.h"
+#include "uikit/GdiTypes.h"
+#include "uikit/ModalHost.h"
+#include "uikit/QtText.h"
+#include "uikit/WindowText.h"
 
 using qx::pset::NumberOf;
 

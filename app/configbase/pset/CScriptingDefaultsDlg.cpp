@@ -5,8 +5,8 @@
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/TextHelpers.h"
-#include "platform/ui/QtText.h"
-#include "platform/ui/WindowText.h"
+#include "uikit/QtText.h"
+#include "uikit/WindowText.h"
 
 #include <QLineEdit>
 #include <QPlainTextEdit>

@@ -23,7 +23,7 @@
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/PPersistent.h"
 #include "platform/sys/TextCatalog.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 
 namespace qx::editcmds {
 

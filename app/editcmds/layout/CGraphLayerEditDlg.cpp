@@ -5,7 +5,7 @@
 #include "app/ui/controls/CGraphEditCtrl.h"
 #include "app/ui/controls/ControlText.h"
 #include "core/persist/AsciiChars.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 
 using qx::appui::DialogItem;
 

@@ -29,15 +29,15 @@
 #include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/controls/OwnerDraw.h"
-#include "platform/ui/CommandMenu.h"
+#include "uikit/CommandMenu.h"
 #include "platform/sys/ProfileStore.h"
 #include "platform/sys/TextCatalog.h"
-#include "platform/ui/GdiTypes.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/GdiTypes.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ModalHost.h"
 #include "platform/sys/Utf16.h"
-#include "platform/ui/QtText.h"
-#include "platform/ui/ScaleLayout.h"
+#include "uikit/QtText.h"
+#include "uikit/ScaleLayout.h"
 
 using namespace qx::editcmds;  // the grid model and the bitmaps
 using qx::appui::DialogItem;

@@ -34,11 +34,11 @@
 #include "platform/diagram/Node.h"
 #include "platform/diagram/view/KitClipboard.h"
 #include "platform/sys/TextCatalog.h"
-#include "platform/ui/CommandMenu.h"
-#include "platform/ui/DeviceContext.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalHost.h"
-#include "platform/ui/WaitCursor.h"
+#include "uikit/CommandMenu.h"
+#include "uikit/DeviceContext.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ModalHost.h"
+#include "uikit/WaitCursor.h"
 
 using qx::appui::DialogItem;
 using qx::editcmds::CBitmapButton;

@@ -40,10 +40,10 @@
 #include "core/persist/TextHelpers.h"
 #include "platform/sys/BoundedFile.h"
 #include "platform/sys/ProfileStore.h"
-#include "platform/ui/CommandMenu.h"
-#include "platform/ui/FileChooser.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/WaitCursor.h"
+#include "uikit/CommandMenu.h"
+#include "uikit/FileChooser.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/WaitCursor.h"
 
 using Dlg = CQuorvantixFileDialog;
 using qx::filemanager::LoadText;

@@ -18,8 +18,8 @@
 #include "app/ui/controls/MessageBoxById.h"
 #include "core/persist/NumberText.h"
 #include "core/persist/Rounding.h"
-#include "platform/ui/FieldExchange.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/FieldExchange.h"
+#include "uikit/MessageBoxes.h"
 
 namespace qx::matrixui {
 

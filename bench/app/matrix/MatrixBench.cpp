@@ -15,7 +15,7 @@
 #include "app/matrix/IMatrixInsertModeChooser.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "core/graphics/fields/CSerial.h"
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 
 namespace {
 

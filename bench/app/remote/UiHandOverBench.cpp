@@ -16,7 +16,7 @@
 #include "app/shell/ControlHost.h"
 #include "bench/app/remote/EngineRoundTrip.h"
 #include "core/persist/CPerDatabase.h"
-#include "platform/ui/MessageHub.h"
+#include "uikit/MessageHub.h"
 
 namespace {
 

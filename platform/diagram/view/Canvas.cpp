@@ -10,7 +10,7 @@
 #include "platform/diagram/view/Interaction.h"
 #include "platform/diagram/view/KitClipboard.h"
 #include "platform/diagram/view/View.h"
-#include "platform/ui/Cursors.h"
+#include "uikit/Cursors.h"
 
 namespace qx::diagram::view {
 

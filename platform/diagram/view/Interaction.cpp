@@ -7,7 +7,7 @@
 #include "platform/diagram/KitCommands.h"
 #include "platform/diagram/EditSwitches.h"
 #include "platform/diagram/view/VertexCmd.h"
-#include "platform/ui/Cursors.h"
+#include "uikit/Cursors.h"
 
 namespace qx::diagram::view {
 

@@ -52,7 +52,7 @@ enum KitCommandId : int {
     kIdUngroup = 44550,
 };
 
-// The kit's own cursors (numbers beside platform/ui's standard ones); a program may
+// The kit's own cursors (numbers beside uikit's standard ones); a program may
 // register pictures for them, else they show as the cross.
 enum KitCursor : int {
     kCursorLine = 32700,
@@ -82,7 +82,7 @@ public:
     // or a drawing state).
     void SetTool(int state);
     int GetTool() const { return m_tool; }
-    // The cursor over the view, a number of platform/ui's Cursors: each tool loads its
+    // The cursor over the view, a number of uikit's Cursors: each tool loads its
     // own, the selection tool the size cursors over the handles. The canvas follows it.
     int GetCursor() const { return m_cursor; }
     void LoadCursor(int id);

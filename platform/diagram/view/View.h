@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/diagram/Document.h"
-#include "platform/ui/GdiTypes.h"
+#include "uikit/GdiTypes.h"
 
 class QPainter;
 

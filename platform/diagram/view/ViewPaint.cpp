@@ -4,7 +4,7 @@
 #include <string>
 
 #include "platform/diagram/view/View.h"
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 
 namespace qx::diagram::view {
 

@@ -17,7 +17,7 @@
 #include "app/editorbase/CUnitSettings.h"
 #include "app/ui/controls/CNumEdit.h"
 #include "platform/diagram/History.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/ModalHost.h"
 #include "tests/app/editor/EditorFixtures.h"
 #include "tests/app/editorbase/EditorBaseFixtures.h"
 #include "tests/support/ui/UiTestSupport.h"

@@ -14,7 +14,7 @@
 #include "app/editorbase/CUnitSettings.h"
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/program/EditorToolWindows.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/ModalHost.h"
 #include "tests/app/editorbase/EditorBaseFixtures.h"
 #include "tests/support/ui/UiTestSupport.h"
 

@@ -14,7 +14,7 @@
 #include "app/ui/controls/ControlText.h"
 #include "core/persist/NumberText.h"
 #include "app/ui/dbclient/MarkingField.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 #include "tests/app/componentpages/PageFixture.h"
 #include "tests/app/editcmds/CommandFixtures.h"
 

@@ -21,7 +21,7 @@
 #include "app/ui/controls/CUnicodeComboboxEx.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "core/graphics/fields/CPrompt.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/ModalHost.h"
 #include "tests/app/editor/EditorFixtures.h"
 #include "tests/app/editorbase/EditorBaseFixtures.h"
 #include "tests/support/TestFonts.h"

@@ -20,7 +20,7 @@
 #include "core/graphics/fields/CShift.h"
 #include "core/templatetext/CTemplate.h"
 #include "platform/diagram/Node.h"
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 #include "tests/support/ui/UiTestSupport.h"
 #include <QImage>
 #include "tests/app/editorbase/EditorBaseFixtures.h"

@@ -1,9 +1,9 @@
 #include "app/configbase/CApplyWarningDialog.h"
 
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalHost.h"
-#include "platform/ui/QtText.h"
-#include "platform/ui/WindowText.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ModalHost.h"
+#include "uikit/QtText.h"
+#include "uikit/WindowText.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include <QAbstractButton>

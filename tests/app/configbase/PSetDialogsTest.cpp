@@ -11,8 +11,8 @@
 #include "app/ui/controls/CGraphEditCtrl.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CTextString.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ModalHost.h"
 #include "tests/app/ui/dbclient/DbClientTestKit.h"
 #include "tests/support/ui/UiTestSupport.h"
 

@@ -4,7 +4,7 @@
 #include <QLineEdit>
 
 #include "app/editcmds/CGraphBarcodeBearerBarDlg.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/ModalHost.h"
 #include "tests/app/editorbase/EditorBaseFixtures.h"
 #include "tests/support/ui/UiTestSupport.h"
 

@@ -13,7 +13,7 @@
 #include "core/graphics/fields/CPrompt.h"
 #include "core/graphics/fields/CSerial.h"
 #include "platform/diagram/Document.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/ModalHost.h"
 #include "tests/app/editor/EditorFixtures.h"
 
 // Components, fields and a notice log for the editor command tests.

@@ -14,7 +14,7 @@
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/matrix/IMatrixInsertModeChooser.h"
 #include "platform/sys/BinArchive.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 #include "tests/app/editcmds/CommandFixtures.h"
 
 using qx::diagram::GroupNode;

@@ -10,7 +10,7 @@
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/editcmds/PageControls.h"
 #include "app/ui/controls/ControlText.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 #include "tests/app/componentpages/PageFixture.h"
 
 using qx::test::FindControl;

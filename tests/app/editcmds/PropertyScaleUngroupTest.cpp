@@ -13,7 +13,7 @@
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "platform/diagram/KitCommands.h"
 #include "platform/diagram/Property.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 #include "tests/app/editcmds/CommandFixtures.h"
 
 using qx::diagram::GroupNode;

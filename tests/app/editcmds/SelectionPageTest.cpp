@@ -15,7 +15,7 @@
 #include "app/editorbase/CLayer.h"
 #include "app/ui/controls/CUniComboBox.h"
 #include "app/matrix/CGraphMatrixComponent.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 #include "tests/app/componentpages/PageFixture.h"
 
 namespace {

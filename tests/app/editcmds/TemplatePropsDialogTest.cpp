@@ -17,8 +17,8 @@
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/IEditorPanel.h"
 #include "app/editorbase/CUnitSettings.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ModalHost.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 namespace {

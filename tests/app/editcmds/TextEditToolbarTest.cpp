@@ -21,7 +21,7 @@
 #include "controls/tooltip/CGraphToolTipCtrl.h"
 #include "core/graphics/fonts/CCFont.h"
 #include "core/persist/MessageSink.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/ModalHost.h"
 #include "tests/app/editorbase/EditorBaseFixtures.h"
 #include "tests/app/ui/dbclient/QuietFileManager.h"
 #include "tests/support/ui/UiTestSupport.h"

@@ -9,7 +9,7 @@
 #include "app/editcmds/PageControls.h"
 #include "app/editorbase/IEditorSession.h"
 #include "app/ui/controls/ControlText.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 #include "tests/app/componentpages/PageFixture.h"
 
 using qx::test::FindControl;

@@ -4,7 +4,7 @@
 #include <QMenu>
 #include <QWidget>
 
-#include "platform/ui/CommandMenu.h"
+#include "uikit/CommandMenu.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include "app/components/CGraphBarcodeComponent.h"
@@ -15,7 +15,7 @@
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/matrix/CGraphMatrixProperties.h"
 #include "platform/diagram/Command.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 #include "tests/app/editor/EditorFixtures.h"
 #include "tests/app/editor/ToolFixture.h"
 

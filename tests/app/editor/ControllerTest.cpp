@@ -34,7 +34,7 @@
 #include "platform/diagram/KitCommands.h"
 #include "platform/diagram/view/KitClipboard.h"
 #include "platform/sys/BinArchive.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/ModalHost.h"
 #include "tests/app/editor/EditorFixtures.h"
 #include "tests/app/editorbase/EditorBaseFixtures.h"
 #include "tests/support/TestFonts.h"

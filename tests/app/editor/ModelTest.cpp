@@ -13,8 +13,8 @@
 #include "core/graphics/fonts/CFontPool.h"
 #include "core/model/CHead.h"
 #include "platform/diagram/KitCommands.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ModalHost.h"
 #include "tests/app/editor/EditorFixtures.h"
 #include "tests/app/editorbase/EditorBaseFixtures.h"
 

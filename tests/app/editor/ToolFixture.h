@@ -12,7 +12,7 @@
 #include "app/editorbase/CLayer.h"
 #include "app/editorbase/CLayerList.h"
 #include "app/editorbase/IComponentTextReader.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/ModalHost.h"
 #include "tests/app/editorbase/EditorBaseFixtures.h"
 #include "tests/support/TestFonts.h"
 

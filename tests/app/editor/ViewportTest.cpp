@@ -13,7 +13,7 @@
 #include "app/editorbase/CUnitSettings.h"
 #include "platform/diagram/EditSwitches.h"
 #include "platform/diagram/view/Interaction.h"
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 #include "tests/app/editor/EditorFixtures.h"
 #include "tests/support/ui/RecordingDeviceContext.h"
 #include "tests/support/ui/UiTestSupport.h"

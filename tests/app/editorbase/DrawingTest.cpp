@@ -7,7 +7,7 @@
 #include "app/screen/ScreenPreview.h"
 #include "core/devices/CLensCompensation.h"
 #include "platform/diagram/Node.h"
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 #include "tests/app/editorbase/EditorBaseFixtures.h"
 #include "tests/support/ui/RecordingDeviceContext.h"
 #include "tests/support/ui/UiTestSupport.h"

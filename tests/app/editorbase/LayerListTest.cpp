@@ -4,8 +4,8 @@
 #include "app/editorbase/CLayer.h"
 #include "app/editorbase/CLayerList.h"
 #include "app/ui/controls/CUniComboBox.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ModalHost.h"
 #include "tests/app/editorbase/EditorBaseFixtures.h"
 
 using qx::ui::ModalHost;

@@ -23,7 +23,7 @@
 #include "core/templatetext/CParser.h"
 #include "core/templatetext/CTemplate.h"
 #include "platform/sys/BinArchive.h"
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 #include "tests/app/editorbase/EditorBaseFixtures.h"
 #include "tests/support/TestFonts.h"
 #include "tests/support/ui/UiTestSupport.h"

@@ -8,7 +8,7 @@
 #include "app/shell/ShellPanels.h"
 #include "app/ui/controls/CBmpButton.h"
 #include "app/ui/controls/CColorStatic.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 #include "server/connection/IActiveConnectionControl.h"
 #include "server/lasercontrol/CActiveLaserControl.h"
 #include "tests/app/editorpanel/PanelFixture.h"

@@ -18,7 +18,7 @@
 #include "app/editor/IEditorPanel.h"
 #include "app/editorbase/CLayerList.h"
 #include "app/ui/UiHooks.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 #include "tests/app/editorpanel/PanelFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 

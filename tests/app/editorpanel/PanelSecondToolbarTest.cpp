@@ -14,7 +14,7 @@
 #include "app/editor/CGraphModel.h"
 #include "core/persist/CPerDatabase.h"
 #include "app/ui/controls/CFilteredEdit.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 #include "tests/support/ui/UiTestSupport.h"
 #include "tests/app/editorpanel/PanelFixture.h"
 

@@ -14,7 +14,7 @@
 #include "app/shell/CDirtyFlags.h"
 #include "core/persist/CPerDatabase.h"
 #include "platform/diagram/KitCommands.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 #include "server/databasecontrol/CActiveDatabaseControl.h"
 #include "app/shell/CLaserStatus.h"
 #include "app/shell/ControlHost.h"

@@ -10,7 +10,7 @@
 #include "app/editorbase/EditorBase.h"
 #include "app/screen/ScreenPreview.h"
 #include "app/ui/controls/CBanner.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 #include "tests/app/editorpanel/PanelFixture.h"
 #include "tests/app/ui/dbclient/QuietFileManager.h"
 #include "tests/support/ui/UiTestSupport.h"

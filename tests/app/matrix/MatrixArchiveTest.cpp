@@ -13,8 +13,8 @@
 #include "app/editorbase/IComponentTextReader.h"
 #include "app/editorbase/IEditorSession.h"
 #include "platform/sys/BinArchive.h"
-#include "platform/ui/DeviceContext.h"
-#include "platform/ui/Region.h"
+#include "uikit/DeviceContext.h"
+#include "uikit/Region.h"
 #include "tests/app/matrix/MatrixTestSupport.h"
 #include "tests/support/ui/UiTestSupport.h"
 

@@ -13,7 +13,7 @@
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/matrixui/IMatrixBarHost.h"
 #include "app/ui/controls/CNumEdit.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 #include "tests/app/editor/EditorFixtures.h"
 #include "tests/app/editor/ToolFixture.h"
 #include "tests/support/ui/UiTestSupport.h"

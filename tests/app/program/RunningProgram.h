@@ -17,7 +17,7 @@
 #include "core/model/CProductConf.h"
 #include "core/orders/COrder.h"
 #include "core/templatetext/CTemplate.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/ModalHost.h"
 #include "server/dbobject/CActiveDbObject.h"
 #include "tests/app/program/ProgramWorld.h"
 

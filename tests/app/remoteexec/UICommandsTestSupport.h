@@ -16,7 +16,7 @@
 #include "app/shell/ControlHost.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/CQxConfig.h"
-#include "platform/ui/MessageHub.h"
+#include "uikit/MessageHub.h"
 #include "tests/app/remote/RemoteTestSupport.h"
 
 namespace qx::test {

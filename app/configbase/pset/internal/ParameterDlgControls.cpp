@@ -12,7 +12,7 @@
 #include "app/ui/controls/CSKPEdit.h"
 #include "app/ui/controls/CUniComboBox.h"
 #include "app/ui/controls/ComboDropHeight.h"
-#include "platform/ui/QtText.h"
+#include "uikit/QtText.h"
 
 using qx::appui::DialogItem;
 using D = CParameterDlg;

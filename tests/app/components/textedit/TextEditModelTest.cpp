@@ -7,7 +7,7 @@
 #include "app/components/CGraphBarcodeProperties.h"
 #include "app/editorbase/CGraphTextProperties.h"
 #include "platform/sys/TextCatalog.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/ModalHost.h"
 #include "tests/app/components/textedit/TextEditFixture.h"
 
 using namespace qx::test::textedit;

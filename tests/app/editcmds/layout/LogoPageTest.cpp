@@ -17,7 +17,7 @@
 #include "core/graphics/shapes/CGraphPrimitive.h"
 #include "core/graphics/shapes/CGraphShape.h"
 #include "core/graphics/shapes/CGraphVector.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 #include "tests/app/editcmds/layout/LayoutFixture.h"
 
 using namespace qx::editcmds;

@@ -7,7 +7,7 @@
 
 #include "platform/diagram/EditSwitches.h"
 #include "platform/diagram/KitCommands.h"
-#include "platform/ui/Cursors.h"
+#include "uikit/Cursors.h"
 #include "tests/platform/diagram/view/ViewTestSupport.h"
 
 using namespace qx::diagram;

@@ -9,7 +9,7 @@
 #include "platform/diagram/view/Canvas.h"
 #include "platform/diagram/view/Interaction.h"
 #include "platform/diagram/view/View.h"
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 #include "platform/sys/ClassFactory.h"
 
 // A rectangle node that draws its outline, the class factory of the view tests and a
