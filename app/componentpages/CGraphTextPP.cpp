@@ -28,7 +28,7 @@
 #include "app/ui/controls/ControlText.h"
 #include "core/persist/NumberText.h"
 #include "platform/diagram/Node.h"
-#include "platform/diagram/view/Canvas.h"
+#include "diagramview/Canvas.h"
 #include "uikit/FieldExchange.h"
 #include "uikit/MessageBoxes.h"
 

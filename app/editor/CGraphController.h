@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/editorbase/ILayerComponents.h"
-#include "platform/diagram/view/Interaction.h"
+#include "diagramview/Interaction.h"
 
 class CDynamicFieldRef;
 class CGraphMatrixComponent;

@@ -17,7 +17,7 @@
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/Guid.h"
 #include "platform/diagram/KitCommands.h"
-#include "platform/diagram/view/KitClipboard.h"
+#include "diagramview/KitClipboard.h"
 
 using qx::diagram::IntPoint;
 using qx::diagram::IntRect;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/diagram/view/View.h"
+#include "diagramview/View.h"
 #include "uikit/GdiTypes.h"
 
 class CGraphModel;

@@ -38,7 +38,7 @@
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "platform/automation/DispatchDriver.h"
-#include "platform/diagram/view/KitClipboard.h"
+#include "diagramview/KitClipboard.h"
 #include "platform/sys/Faults.h"
 #include "platform/sys/ProfileStore.h"
 #include "uikit/ScaleLayout.h"

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/diagram/Document.h"
-#include "platform/diagram/view/Interaction.h"
-#include "platform/diagram/view/View.h"
+#include "diagramview/Interaction.h"
+#include "diagramview/View.h"
 #include "uikit/DeviceContext.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/editorbase/EditorBase.h"
 #include "core/templatetext/CParser.h"
-#include "platform/diagram/view/KitClipboard.h"
+#include "diagramview/KitClipboard.h"
 #include "platform/sys/ArchiveError.h"
 #include "tests/platform/diagram/DiagramTestClasses.h"
 

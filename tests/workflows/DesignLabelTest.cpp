@@ -30,7 +30,7 @@
 #include "core/model/CLens.h"
 #include "core/model/CScanner.h"
 #include "core/persist/CPerDatabase.h"
-#include "platform/diagram/view/Canvas.h"
+#include "diagramview/Canvas.h"
 #include "platform/controller/SimController.h"
 #include "tests/workflows/Fixtures.h"
 #include "tests/workflows/Rig.h"

@@ -41,7 +41,7 @@
 #include "core/persist/MessageSink.h"
 #include "core/templatetext/CTemplate.h"
 #include "platform/controller/SimController.h"
-#include "platform/diagram/view/Canvas.h"
+#include "diagramview/Canvas.h"
 #include "platform/process/Process.h"
 #include "platform/sys/Faults.h"
 #include "platform/sys/IniProfile.h"

@@ -32,7 +32,7 @@
 #include "core/persist/CPerDatabase.h"
 #include "platform/diagram/History.h"
 #include "platform/diagram/Node.h"
-#include "platform/diagram/view/KitClipboard.h"
+#include "diagramview/KitClipboard.h"
 #include "platform/sys/TextCatalog.h"
 #include "uikit/CommandMenu.h"
 #include "uikit/DeviceContext.h"

@@ -32,7 +32,7 @@
 #include "core/templatetext/CTemplate.h"
 #include "platform/diagram/EditSwitches.h"
 #include "platform/diagram/KitCommands.h"
-#include "platform/diagram/view/KitClipboard.h"
+#include "diagramview/KitClipboard.h"
 #include "platform/sys/BinArchive.h"
 #include "uikit/ModalHost.h"
 #include "tests/app/editor/EditorFixtures.h"

@@ -12,7 +12,7 @@
 #include "app/editor/CGraphWnd.h"
 #include "app/editorbase/CUnitSettings.h"
 #include "platform/diagram/EditSwitches.h"
-#include "platform/diagram/view/Interaction.h"
+#include "diagramview/Interaction.h"
 #include "uikit/DeviceContext.h"
 #include "tests/app/editor/EditorFixtures.h"
 #include "tests/support/ui/RecordingDeviceContext.h"

@@ -8,7 +8,7 @@
 #include "platform/diagram/EditSwitches.h"
 #include "platform/diagram/KitCommands.h"
 #include "uikit/Cursors.h"
-#include "tests/platform/diagram/view/ViewTestSupport.h"
+#include "tests/diagramview/ViewTestSupport.h"
 
 using namespace qx::diagram;
 using namespace qx::diagram::view;

@@ -5,10 +5,10 @@
 #include <QMimeData>
 
 #include "platform/diagram/ComponentArchive.h"
-#include "platform/diagram/view/KitClipboard.h"
+#include "diagramview/KitClipboard.h"
 #include "platform/sys/ArchiveError.h"
 #include "platform/sys/BinArchive.h"
-#include "tests/platform/diagram/view/ViewTestSupport.h"
+#include "tests/diagramview/ViewTestSupport.h"
 
 using namespace qx::diagram;
 using namespace qx::diagram::view;

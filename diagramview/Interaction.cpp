@@ -1,4 +1,4 @@
-#include "platform/diagram/view/Interaction.h"
+#include "diagramview/Interaction.h"
 
 #include <QKeyEvent>
 #include <algorithm>
@@ -6,7 +6,7 @@
 
 #include "platform/diagram/KitCommands.h"
 #include "platform/diagram/EditSwitches.h"
-#include "platform/diagram/view/VertexCmd.h"
+#include "diagramview/VertexCmd.h"
 #include "uikit/Cursors.h"
 
 namespace qx::diagram::view {

@@ -3,7 +3,7 @@
 #include <QImage>
 #include <cmath>
 
-#include "tests/platform/diagram/view/ViewTestSupport.h"
+#include "tests/diagramview/ViewTestSupport.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 using namespace qx::diagram;

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <string>
 
-#include "platform/diagram/view/View.h"
+#include "diagramview/View.h"
 #include "uikit/DeviceContext.h"
 
 namespace qx::diagram::view {

@@ -1,4 +1,4 @@
-#include "platform/diagram/view/KitClipboard.h"
+#include "diagramview/KitClipboard.h"
 
 #include <QMimeData>
 

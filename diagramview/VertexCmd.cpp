@@ -1,4 +1,4 @@
-#include "platform/diagram/view/VertexCmd.h"
+#include "diagramview/VertexCmd.h"
 
 #include "platform/diagram/Document.h"
 

@@ -1,4 +1,4 @@
-#include "platform/diagram/view/Canvas.h"
+#include "diagramview/Canvas.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>
@@ -7,9 +7,9 @@
 #include <QScrollBar>
 
 #include "platform/diagram/Document.h"
-#include "platform/diagram/view/Interaction.h"
-#include "platform/diagram/view/KitClipboard.h"
-#include "platform/diagram/view/View.h"
+#include "diagramview/Interaction.h"
+#include "diagramview/KitClipboard.h"
+#include "diagramview/View.h"
 #include "uikit/Cursors.h"
 
 namespace qx::diagram::view {

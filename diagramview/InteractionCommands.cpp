@@ -7,8 +7,8 @@
 #include <cmath>
 
 #include "platform/diagram/KitCommands.h"
-#include "platform/diagram/view/Interaction.h"
-#include "platform/diagram/view/KitClipboard.h"
+#include "diagramview/Interaction.h"
+#include "diagramview/KitClipboard.h"
 #include "platform/sys/ArchiveError.h"
 
 namespace qx::diagram::view {

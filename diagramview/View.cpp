@@ -1,4 +1,4 @@
-#include "platform/diagram/view/View.h"
+#include "diagramview/View.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform/diagram/Command.h"
-#include "platform/diagram/view/View.h"
+#include "diagramview/View.h"
 #include "platform/sys/ClassFactory.h"
 
 class QDrag;

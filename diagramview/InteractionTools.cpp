@@ -1,5 +1,5 @@
 // The drawing tools and the zoom and placement clicks of the kit's controller.
-#include "platform/diagram/view/Interaction.h"
+#include "diagramview/Interaction.h"
 
 namespace qx::diagram::view {
 

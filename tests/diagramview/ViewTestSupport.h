@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "platform/diagram/Document.h"
-#include "platform/diagram/view/Canvas.h"
-#include "platform/diagram/view/Interaction.h"
-#include "platform/diagram/view/View.h"
+#include "diagramview/Canvas.h"
+#include "diagramview/Interaction.h"
+#include "diagramview/View.h"
 #include "uikit/DeviceContext.h"
 #include "platform/sys/ClassFactory.h"
 
