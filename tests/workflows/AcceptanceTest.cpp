@@ -16,7 +16,7 @@
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CPerDatabase.h"
-#include "platform/controller/SimController.h"
+#include "ctrlsim/SimController.h"
 #include "tests/workflows/Fixtures.h"
 #include "tests/workflows/Rig.h"
 

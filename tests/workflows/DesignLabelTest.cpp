@@ -31,7 +31,7 @@
 #include "core/model/CScanner.h"
 #include "core/persist/CPerDatabase.h"
 #include "diagramview/Canvas.h"
-#include "platform/controller/SimController.h"
+#include "ctrlsim/SimController.h"
 #include "tests/workflows/Fixtures.h"
 #include "tests/workflows/Rig.h"
 

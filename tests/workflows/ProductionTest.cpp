@@ -14,7 +14,7 @@
 #include "core/orders/COrder.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/templatetext/CTemplate.h"
-#include "platform/controller/SimController.h"
+#include "ctrlsim/SimController.h"
 #include "platform/sys/IniProfile.h"
 #include "uikit/MessageBoxes.h"
 #include "uikit/QtText.h"

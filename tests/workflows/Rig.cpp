@@ -40,7 +40,7 @@
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/MessageSink.h"
 #include "core/templatetext/CTemplate.h"
-#include "platform/controller/SimController.h"
+#include "ctrlsim/SimController.h"
 #include "diagramview/Canvas.h"
 #include "platform/process/Process.h"
 #include "platform/sys/Faults.h"

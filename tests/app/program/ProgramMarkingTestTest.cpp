@@ -22,7 +22,7 @@
 #include "uikit/MessageHub.h"
 #include "server/connectioncontrol/CActiveConnectionControl.h"
 #include "tests/app/program/RunningProgram.h"
-#include "tests/platform/controller/SimTestKit.h"
+#include "tests/ctrlsim/SimTestKit.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 using namespace qx::test;

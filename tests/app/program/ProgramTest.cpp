@@ -32,7 +32,7 @@
 #include "uikit/ModalHost.h"
 #include "uikit/UiApplication.h"
 #include "tests/app/remote/RemoteTestSupport.h"
-#include "tests/platform/controller/SimTestKit.h"
+#include "tests/ctrlsim/SimTestKit.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/ui/UiTestSupport.h"
 #include "tests/app/program/ProgramWorld.h"

@@ -37,7 +37,7 @@
 #include "server/variablecontrol/CActiveVariableControl.h"
 #include "server/zentrivo/ZentrivoModule.h"
 #include "tests/app/shell/ShellFakes.h"
-#include "tests/platform/controller/SimTestKit.h"
+#include "tests/ctrlsim/SimTestKit.h"
 #include "tests/support/SanitizerScale.h"
 #include "tests/support/ui/UiTestSupport.h"
 

@@ -8,7 +8,7 @@
 
 #include "app/filemanager/import/CFileNewDBDlg.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
-#include "platform/controller/SimDelivery.h"
+#include "ctrlsim/SimDelivery.h"
 #include "uikit/MessageBoxes.h"
 #include "uikit/ModalHost.h"
 #include "tests/support/ui/UiTestSupport.h"
