@@ -60,7 +60,7 @@ TEST(IncludeCheck, RulesPerInclude)
         {"platform/process/Process.cpp", "core/persist/Database.h", false},
         {"app/datatree/Tree.cpp", "core/orders/COrder.h", true},
         {"core/orders/COrder.cpp", "app/datatree/Tree.h", false},
-        // The main program's layers: a sub-folder may sit above or below its parent folder.
+        // The main program's layers, one folder each.
         {"app/ui/x.cpp", "app/screen/CWindowsDC.h", true},
         {"app/screen/x.cpp", "app/ui/x.h", false},
         {"app/screen/x.cpp", "app/shell/x.h", false},
@@ -109,6 +109,51 @@ TEST(IncludeCheck, RulesPerInclude)
         EXPECT_EQ(findings.empty(), rows[i].allowed) << (findings.empty() ? "" : Describe(findings[0]));
         for (const auto& finding : findings)
             EXPECT_EQ(finding.line, 2);
+    }
+}
+
+// One folder per layer: a layer's folder inside another's is named, and the table has none.
+TEST(IncludeCheck, LayerFolderInsideAnotherIsNamed)
+{
+    qx::includecheck::LayerTable table;
+    table.layers = {{"platform", {"platform/"}},
+                    {"orders", {"core/orders/"}},
+                    {"widgets", {"platform/widgets/"}},
+                    {"ordersview", {"core/ordersview/"}},
+                    {"app", {"app/program/", "app/"}}};
+    const std::vector<std::string> expected = {
+        "layer widgets (platform/widgets/) lies inside the folder of layer platform (platform/)",
+        "layer app (app/program/) lies inside the folder of layer app (app/)",
+    };
+    EXPECT_EQ(qx::includecheck::NestedLayerFolders(table), expected);
+    EXPECT_EQ(qx::includecheck::NestedLayerFolders(Table()), std::vector<std::string>{});
+}
+
+// A file of no layer where layers' folders sit (a new folder of app/ without its line) is
+// named; programs and files outside such folders are not.
+TEST(IncludeCheck, FileOfNoLayerBesideLayerFoldersIsNamed)
+{
+    const auto table = Table();
+    struct Row {
+        const char* file;
+        bool named;
+    };
+    const Row rows[] = {
+        {"app/newpanel/x.cpp", true},
+        {"core/newlayer/x.h", true},
+        {"app/program/main.cpp", false},
+        {"app/shell/x.cpp", false},
+        {"tests/app/newpanel/x.cpp", false},
+        {"fuzz/new_target/Fuzz.cpp", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        const auto findings = qx::includecheck::CheckText(table, row.file, "// no include\n");
+        ASSERT_EQ(findings.size(), row.named ? 1u : 0u);
+        if (row.named) {
+            EXPECT_EQ(Describe(findings[0]), std::string(row.file) +
+                                                 ": belongs to no layer: its folder needs a line in the layer table");
+        }
     }
 }
 
