@@ -426,6 +426,12 @@ void CtrlSim::Impl::ProcessEvents(Conn& conn)
 
 void CtrlSim::Impl::DistributeEvents()
 {
+    // What the controller marked of its own jobs, step by step as port 2230's record has it.
+    for (std::vector<std::string>& steps : ctl.TakeMarkings()) {
+        const int number = ++markings;
+        for (std::string& step : steps)
+            rec.Add("job", number, SimRecord::Dir::Note, std::move(step));
+    }
     for (SimEvent& e : ctl.TakeEvents()) {
         const std::string frame = MakeFrame(e.text);
         for (auto& [id, client] : clients) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 class CPerDatabase;
+class CSysFontPool;
 class CWinVarList;
 
 namespace qx::sim {
@@ -85,6 +86,10 @@ public:
     // Words of a direct job arrived on port 2230 (first word) and its end (0x520000).
     void DirectJobStarted();
     void DirectJobEnded();
+    // The steps of the marking of each job the controller marked on its own since the last
+    // call (SimJobMarking.h), one list per marking, each ending with "endjob"; a job that
+    // could not be drawn gives one step "error <why>".
+    std::vector<std::vector<std::string>> TakeMarkings();
 
     // --- state for tests and the console ---------------------------------------------------
     void SetState(std::string state);
@@ -177,6 +182,8 @@ private:
     SimSettings m_settings;
     std::string_view m_keyword;  // of the command being executed
     std::string m_root;
+    // The fonts its own jobs are drawn with; they outlive the jobs that use them.
+    std::unique_ptr<CSysFontPool> m_pFonts;
     std::unique_ptr<CPerDatabase> m_pDatabase;
     std::unique_ptr<CWinVarList> m_pVarList;
     std::vector<SimEvent> m_events;
@@ -193,6 +200,7 @@ private:
     std::int64_t m_jobElapsed = 0;  // marking time spent before a pause
     bool m_paused = false;
     bool m_directRunning = false;  // a START of "DirectTemplate": its data's end counts it
+    std::vector<std::vector<std::string>> m_markings;
 
     // The clock the host sets: seconds since the epoch at m_clockSetAt.
     std::int64_t m_customTime = 0;

@@ -4,21 +4,31 @@
 // controller's: its database, its counters, its record.
 #include <gtest/gtest.h>
 
+#include <QImage>
 #include <QWidget>
 #include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <map>
 
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/editcmds/layout/CGraphSecondToolbar.h"
 #include "app/shell/COperationControlDialog.h"
 #include "app/shell/COperationJobDialog.h"
+#include "core/model/CParameterSet.h"
+#include "core/model/PParameter.h"
 #include "core/orders/COrder.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/templatetext/CTemplate.h"
+#include "platform/controller/CtrlSim.h"
 #include "platform/controller/SimController.h"
 #include "platform/sys/IniProfile.h"
 #include "platform/ui/MessageBoxes.h"
 #include "platform/ui/QtText.h"
 #include "platform/ui/WindowText.h"
+#include "tests/support/barcode/Decoders.h"
+#include "tests/support/barcode/MarkingSteps.h"
 #include "tests/support/stack/TestStack.h"
 #include "tests/workflows/Fixtures.h"
 #include "tests/workflows/Rig.h"
@@ -59,33 +69,145 @@ void ChooseJob(Rig& rig, const std::string& job)
     rig.Click(Control::Text("Markieren"));
 }
 
+// A label as the plant marks it: a text line with a serial number and a date, a Code 128 of
+// the serial and a Data Matrix of serial and date, inside the head's field of 60 x 60 mm.
+constexpr const char* kLabel = "Etikett";
+const std::string kSerial = "Serial(\"0041\",\"9999\",1,1,zero,0,9,\"sn\")";
+const std::string kDate = "Date(dd|.|mm|.|yyyy|,\"dt\")";
+const std::string kLabelText = "ABS(-25,20) HEIGHT(3) \"Los \" " + kSerial + " \" \" " + kDate + "\n" +
+                               "ABS(-25,-25) BC(BC128,0.3,10,10,OFF,NONE,OFF,1,2,1) \"C \" " + kSerial + "\n" +
+                               "ABS(0,-12) IDMATRIX(ECC200) \"DM \" " + kSerial + " \" \" " + kDate + "\n";
+
+void FillLabel(CPerDatabase& database)
+{
+    FillMarkingLine(database);
+    EXPECT_TRUE(database.InsertEntry(new CTemplate(&database, kLabelText.c_str(), int(kLabelText.size())), "Template", kLabel));
+    auto* order = new COrder(&database);
+    order->SetTemplateName(kLabel);
+    order->SetParameterName("Paper");
+    order->SetConfigName("Ostvalen");
+    EXPECT_TRUE(database.InsertEntry(order, "Order", kLabel));
+}
+
+// The steps the controller marked at its marking `number` of a job of its own (docs/ctrlsim.md).
+std::vector<std::string> MarkedSteps(const Rig& rig, int number)
+{
+    std::vector<std::string> steps;
+    for (const sim::SimRecord& r : rig.Sim().Recorder().Snapshot())
+        if (r.channel == "job" && r.client == number)
+            steps.push_back(r.bytes);
+    return steps;
+}
+
+// Line width in micrometres of each level of the controller's set.
+std::map<int, double> LineWidths(const Rig& rig, const std::string& set)
+{
+    std::map<int, double> widths;
+    rig.WithController([&](sim::SimController& c) {
+        auto* parameters = dynamic_cast<CParameterSet*>(c.Database().GetEntry("PSet", set.c_str()));
+        for (int level = 1; parameters && level <= 255; ++level)
+            if (const PParameter* parameter = parameters->GetParameter(level))
+                widths[level] = parameter->GetLineWidth();
+    });
+    return widths;
+}
+
+std::string Today()
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char dotted[16];
+    std::strftime(dotted, sizeof dotted, "%d.%m.%Y", &local);
+    return dotted;
+}
+
+void SavePng(const qx::test::GreyImage& image, const std::string& path)
+{
+    QImage png(image.width, image.height, QImage::Format_Grayscale8);
+    for (int j = 0; j < image.height; ++j)
+        std::copy_n(image.pixels.data() + static_cast<std::size_t>(j) * image.width, image.width, png.scanLine(j));
+    EXPECT_TRUE(png.save(QString::fromStdString(path), "PNG")) << path;
+}
+
+// What the controller marked at marking `number` read back as a camera and a code reader
+// would: each code decodes to the serial and the date of that marking, and the text line is
+// marked. The pictures go beside the scenario's grabs.
+void ExpectLabelReads(const Rig& rig, int number, const std::string& serial, const std::string& dateBefore)
+{
+    SCOPED_TRACE("marking " + std::to_string(number));
+    const std::vector<std::string> steps = MarkedSteps(rig, number);
+    ASSERT_FALSE(steps.empty()) << "the controller recorded no marking " << number;
+    ASSERT_EQ(steps.back(), "endjob 0") << steps.back();
+    std::string problem;
+    const std::vector<qx::test::Stroke> strokes = qx::test::StepStrokes(steps, LineWidths(rig, "Paper"), problem);
+    ASSERT_TRUE(problem.empty()) << problem;
+    const std::string base = GrabRoot() + "/" + rig.Scenario() + "/marking" + std::to_string(number);
+    std::filesystem::create_directories(GrabRoot() + "/" + rig.Scenario());
+    SavePng(qx::test::DrawStrokes(strokes, {-30, -30, 30, 30}, 100), base + ".png");
+    if (std::FILE* file = std::fopen((base + ".steps").c_str(), "w")) {
+        for (const std::string& step : steps)
+            std::fprintf(file, "%s\n", step.c_str());
+        std::fclose(file);
+    }
+    const qx::test::GreyImage text = qx::test::DrawStrokes(strokes, {-27, 18, 30, 25}, 25);
+    SavePng(text, base + "-text.png");
+    EXPECT_TRUE(std::count(text.pixels.begin(), text.pixels.end(), 0) > 100) << "the text line is marked";
+    const std::string dateAfter = Today();
+    struct Code {
+        const char* format;
+        qx::test::Area area;
+        std::string expected;
+    };
+    const Code codes[] = {
+        {"Code128", {-29, -28, 12, -12}, "C " + serial},
+        {"DataMatrix", {-3, -15, 30, 18}, "DM " + serial + " " + dateBefore},
+    };
+    for (const Code& code : codes) {
+        const qx::test::GreyImage image = qx::test::DrawStrokes(strokes, code.area, 25);
+        SavePng(image, base + "-" + code.format + ".png");
+        const std::vector<qx::test::DecodedSymbol> found = qx::test::DecodeZXing(image, code.format);
+        ASSERT_EQ(found.size(), 1u) << code.format << " not read in " << base << "-" << code.format << ".png";
+        // A marking around midnight may carry the next day.
+        if (found.front().text != code.expected && dateBefore != dateAfter)
+            EXPECT_EQ(found.front().text, "DM " + serial + " " + dateAfter) << code.format;
+        else
+            EXPECT_EQ(found.front().text, code.expected) << code.format;
+    }
+}
+
 TEST(Production, AJobCopiedToTheControllerIsChosenAndMarkedTwice)
 {
     Rig::Options options;
     options.pcDatabase = true;
-    options.fillPc = FillMarkingLine;
+    options.fillPc = FillLabel;
     Rig rig("production-copied-job-marked-twice", options);
     ASSERT_TRUE(rig.Start());
     rig.Tab(1);
-    rig.Select(Control::Id(Files::IDC_LEFT_TREE), kJob);
+    rig.Select(Control::Id(Files::IDC_LEFT_TREE), kLabel);
     // The controller has "Paper" already: the copy asks, the operator keeps the controller's.
     rig.AnswerDialog([&](QWidget&) { rig.Click(Control::Text("Alle überspringen")); });
     rig.Click(Control::Id(Files::IDC_COPY), ">>");
     bool copied = false;
     rig.WaitUntil(
         [&] {
-            rig.WithController([&](sim::SimController& c) { copied = c.Database().GetEntry("Order", kJob) != nullptr; });
+            rig.WithController([&](sim::SimController& c) { copied = c.Database().GetEntry("Order", kLabel) != nullptr; });
             return copied;
         },
         "the job reaches the controller");
     ASSERT_TRUE(copied) << rig.ControllerRecord();
 
-    ChooseJob(rig, kJob);
+    ChooseJob(rig, kLabel);
     std::string actual;
     rig.WithController([&](sim::SimController& c) { actual = c.ActualJob(); });
-    EXPECT_EQ(actual, kJob) << "the controller's job is the one chosen";
-    StartAndWait(rig, 1);
-    StartAndWait(rig, 2);
+    EXPECT_EQ(actual, kLabel) << "the controller's job is the one chosen";
+    // A marking is some ten thousand steps: the record keeps both.
+    rig.Sim().Recorder().SetWindow(std::size_t{256} << 20);
+    for (int marking = 1; marking <= 2; ++marking) {
+        const std::string date = Today();
+        StartAndWait(rig, marking);
+        ExpectLabelReads(rig, marking, marking == 1 ? "0041" : "0042", date);
+    }
     rig.WaitUntil([&] { return ShownText(rig, Production::IDC_PRINT_COUNTER) == "2"; }, "the page shows 2 markings");
     EXPECT_EQ(ShownText(rig, Production::IDC_PRINT_COUNTER), "2");
 }
