@@ -212,6 +212,61 @@ TEST(Production, AJobCopiedToTheControllerIsChosenAndMarkedTwice)
     EXPECT_EQ(ShownText(rig, Production::IDC_PRINT_COUNTER), "2");
 }
 
+bool Shown(const Rig& rig, const std::string& text)
+{
+    const auto modals = rig.Modals();
+    return std::any_of(modals.begin(), modals.end(),
+                       [&](const qx::ui::ModalRequest& request) { return request.text.find(text) != std::string::npos; });
+}
+
+// The controller lost in the middle of a marking (its power gone): the window says so while
+// the marking runs, and nothing waits for the lost controller; back again, the reconnect
+// button connects it, the job is marked and counted.
+TEST(Production, AControllerLostWhileMarkingIsShownAndMarksAgainWhenBack)
+{
+    Rig::Options options;
+    options.fillController = FillMarkingLine;
+    Rig rig("production-controller-lost-while-marking", options);
+    ASSERT_TRUE(rig.Start());
+    // What it holds outlives the power loss: its database as stored.
+    rig.WithController([](sim::SimController& c) {
+        std::string error;
+        EXPECT_TRUE(c.Save(error)) << error;
+        c.Settings().markingTime = 60000;  // a marking long enough to be cut
+    });
+    ChooseJob(rig, kJob);
+    rig.Click(Control::Id(Production::IDC_START), "START");
+    std::string state;
+    rig.WaitUntil(
+        [&] {
+            rig.WithController([&](sim::SimController& c) { state = c.State(); });
+            return state == "Marking";
+        },
+        "the controller marks");
+
+    rig.Answer(qx::ui::IDOK);  // the file manager's message
+    const auto lost = std::chrono::steady_clock::now();
+    rig.StopController();
+    rig.WaitUntil([&] { return Shown(rig, "Keine Verbindung zum Laser!"); }, "the window says the controller is lost", 20s);
+    const auto told = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - lost);
+    EXPECT_LT(told.count(), 5000) << "a closed connection is seen at once, not after the alive period";
+    rig.WaitUntil([&] { return !rig.Files()->IsConnected(); }, "the file manager shows the controller gone");
+    std::printf("the loss was shown after %lld ms\n", static_cast<long long>(told.count()));
+    rig.Grab("controller-lost");
+    // Without a controller and without a PC database there is nothing to mark.
+    EXPECT_EQ(rig.Query(Control::Text("Laser-Betrieb")), nullptr) << "the operator's tab is off while the controller is gone";
+
+    ASSERT_TRUE(rig.StartControllerAgain());
+    rig.Tab(1);
+    rig.Click(Control::Id(Files::IDC_RECONNECT), "reconnect");
+    rig.WaitUntil([&] { return rig.Files()->IsConnected(); }, "the controller is connected again", 20s);
+    ChooseJob(rig, kJob);
+    StartAndWait(rig, 1);
+    rig.WaitUntil([&] { return ShownText(rig, Production::IDC_PRINT_COUNTER) == "1"; }, "the page shows the marking");
+    rig.Grab("marked-again");
+    EXPECT_TRUE(rig.Faults().empty());
+}
+
 TEST(Production, AStartWithoutAJobIsRefusedWithTheControllersMessage)
 {
     Rig rig("production-start-without-job");
@@ -219,13 +274,7 @@ TEST(Production, AStartWithoutAJobIsRefusedWithTheControllersMessage)
     rig.Tab(2);
     rig.Answer(qx::ui::IDOK);
     rig.Click(Control::Id(Production::IDC_START), "START");
-    const auto refused = [&] {
-        const auto modals = rig.Modals();
-        return std::any_of(modals.begin(), modals.end(), [](const qx::ui::ModalRequest& request) {
-            return request.text.find("no job selected") != std::string::npos;
-        });
-    };
-    rig.WaitUntil(refused, "the controller's refusal is shown");
+    rig.WaitUntil([&] { return Shown(rig, "no job selected"); }, "the controller's refusal is shown");
     rig.Click(Control::Text("Meldungen"));
     rig.Settle(200ms);
     EXPECT_EQ(PrintCounter(rig), 0) << "nothing counted";
