@@ -4,18 +4,23 @@
 // controller's: its database, its counters, its record.
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QImage>
+#include <QTreeView>
 #include <QWidget>
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
+#include <functional>
+#include <fstream>
 #include <map>
 
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/editcmds/layout/CGraphSecondToolbar.h"
 #include "app/shell/COperationControlDialog.h"
 #include "app/shell/COperationJobDialog.h"
+#include "app/shell/CPromptDialog.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/PParameter.h"
 #include "core/orders/COrder.h"
@@ -67,6 +72,14 @@ void ChooseJob(Rig& rig, const std::string& job)
     rig.Click(Control::Text("Markierung einrichten"));
     rig.Choose(Control::Id(COperationJobDialog::IDC_JOB), job);
     rig.Click(Control::Text("Markieren"));
+}
+
+// Whether a message box or dialog since the start showed the text.
+bool Shown(const Rig& rig, const std::string& text)
+{
+    const auto modals = rig.Modals();
+    return std::any_of(modals.begin(), modals.end(),
+                       [&](const qx::ui::ModalRequest& request) { return request.text.find(text) != std::string::npos; });
 }
 
 // A label as the plant marks it: a text line with a serial number and a date, a Code 128 of
@@ -212,13 +225,6 @@ TEST(Production, AJobCopiedToTheControllerIsChosenAndMarkedTwice)
     EXPECT_EQ(ShownText(rig, Production::IDC_PRINT_COUNTER), "2");
 }
 
-bool Shown(const Rig& rig, const std::string& text)
-{
-    const auto modals = rig.Modals();
-    return std::any_of(modals.begin(), modals.end(),
-                       [&](const qx::ui::ModalRequest& request) { return request.text.find(text) != std::string::npos; });
-}
-
 // The controller lost in the middle of a marking (its power gone): the window says so while
 // the marking runs, and nothing waits for the lost controller; back again, the reconnect
 // button connects it, the job is marked and counted.
@@ -264,6 +270,145 @@ TEST(Production, AControllerLostWhileMarkingIsShownAndMarksAgainWhenBack)
     StartAndWait(rig, 1);
     rig.WaitUntil([&] { return ShownText(rig, Production::IDC_PRINT_COUNTER) == "1"; }, "the page shows the marking");
     rig.Grab("marked-again");
+    EXPECT_TRUE(rig.Faults().empty());
+}
+
+// The name prompt answered with another name.
+void Rename(Rig& rig, const std::string& name)
+{
+    rig.AnswerDialog([&rig, name](QWidget& prompt) {
+        const Control value = Control::Id(CPromptDialog::IDC_VALUE).In(&prompt);
+        if (QWidget* edit = rig.Find(value)) {
+            rig.KeyTo(*edit, Qt::Key_A, Qt::ControlModifier);
+            rig.KeyTo(*edit, Qt::Key_Delete);
+        }
+        rig.Type(value, name);
+    });
+}
+
+// Whether the controller holds an entry.
+bool OnController(const Rig& rig, const char* category, const std::string& name)
+{
+    bool held = false;
+    rig.WithController([&](sim::SimController& c) { held = c.Database().GetEntry(category, name.c_str()) != nullptr; });
+    return held;
+}
+
+// Where an item of the controller's pane shows its label (a font's shows its glyph count
+// after the name, so the start of the text finds it); null without one.
+QAbstractItemView* ItemLabel(Rig& rig, const std::string& item, QPoint& at)
+{
+    QWidget* tree = rig.Find(Control::Id(Files::IDC_RIGHT_TREE));
+    auto* view = tree ? qobject_cast<QAbstractItemView*>(tree) : nullptr;
+    if (tree && !view)
+        view = tree->findChild<QAbstractItemView*>();
+    if (!view)
+        return nullptr;
+    const QModelIndexList hits = view->model()->match(view->model()->index(0, 0), Qt::DisplayRole,
+                                                      QString::fromStdString(item), 1,
+                                                      Qt::MatchStartsWith | Qt::MatchRecursive);
+    if (hits.isEmpty())
+        return nullptr;
+    view->scrollTo(hits.front());
+    const QRect cell = view->visualRect(hits.front());
+    // The tree takes a click on the item's label, not beside it.
+    at = {cell.left() + 8, cell.center().y()};
+    return view;
+}
+
+void SelectItem(Rig& rig, const std::string& item)
+{
+    QPoint at;
+    QAbstractItemView* view = ItemLabel(rig, item, at);
+    ASSERT_NE(view, nullptr) << "no item " << item << " in the controller's pane";
+    rig.ClickAt(view->viewport(), at, "select-" + item);
+}
+
+// An entry of the context menu of an item of the controller's pane (the tree opens it on the
+// right button's press); answers queues the answers of what the entry opens.
+void ItemMenu(Rig& rig, const std::string& item, const std::string& entry, const std::function<void()>& answers)
+{
+    QPoint at;
+    QAbstractItemView* view = ItemLabel(rig, item, at);
+    ASSERT_NE(view, nullptr) << "no item " << item << " in the controller's pane";
+    rig.AnswerMenu(entry);
+    answers();
+    rig.ClickAt(view->viewport(), at, entry + "-" + item, Qt::RightButton);
+}
+
+// The controller's pane of the file manager: a drawing and a TrueType font imported into the
+// controller, an entry renamed and one deleted there; its actual job is neither renamed nor
+// deleted, with the controller's reason.
+TEST(Files, TheControllersPaneImportsRenamesAndDeletes)
+{
+    Rig rig("files-controller-import-rename-delete");
+    ASSERT_TRUE(rig.Start());
+    const std::string drawing =
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20mm\" height=\"10mm\" viewBox=\"0 0 20 10\">"
+        "<rect x=\"1\" y=\"1\" width=\"18\" height=\"8\" fill=\"none\" stroke=\"black\" stroke-width=\"0.2\"/></svg>\n";
+    for (const char* file : {"box.svg", "zwei.svg"})
+        std::ofstream(rig.Home().Work() + "/" + file) << drawing;
+    rig.Tab(1);
+    const auto import = [&](const std::string& file) {
+        rig.AnswerMenu("Datei importieren");
+        rig.AnswerFile(rig.Home().Work() + "/" + file);
+        rig.Answer(qx::ui::IDOK);  // the name in the database: the file's
+        rig.Click(Control::Id(Files::IDC_IMPORT), "import-" + file);
+    };
+    import("box.svg");
+    rig.WaitUntil([&] { return OnController(rig, "Template", "box"); }, "the drawing reaches the controller");
+    import("zwei.svg");
+    rig.WaitUntil([&] { return OnController(rig, "Template", "zwei"); }, "the second drawing reaches the controller");
+    EXPECT_TRUE(rig.HasItem(Control::Id(Files::IDC_RIGHT_TREE), "zwei"));
+    std::string actual;
+    rig.WithController([&](sim::SimController& c) { actual = c.ActualJob(); });
+    ASSERT_FALSE(actual.empty()) << "a controller takes its first job as its actual job";
+
+    // Renamed on the controller: the new name there, the old one gone.
+    const std::string other = actual == "box" ? "zwei" : "box";
+    ItemMenu(rig, other, "Umbenennen", [&] { Rename(rig, "Kasten"); });
+    rig.WaitUntil([&] { return OnController(rig, "Template", "Kasten"); }, "the renamed entry is on the controller");
+    EXPECT_FALSE(OnController(rig, "Template", other));
+    EXPECT_TRUE(OnController(rig, "Order", "Kasten")) << "the job goes with its template";
+    EXPECT_FALSE(OnController(rig, "Order", other));
+    EXPECT_TRUE(rig.HasItem(Control::Id(Files::IDC_RIGHT_TREE), "Kasten"));
+
+    // Deleted on the controller, after the question.
+    SelectItem(rig, "Kasten");
+    rig.Answer(qx::ui::IDYES);
+    rig.Click(Control::Id(Files::IDC_DELETE), "delete-Kasten");
+    rig.WaitUntil([&] { return !OnController(rig, "Template", "Kasten"); }, "the entry is deleted on the controller");
+    EXPECT_FALSE(OnController(rig, "Order", "Kasten"));
+    EXPECT_FALSE(rig.HasItem(Control::Id(Files::IDC_RIGHT_TREE), "Kasten"));
+
+    // The actual job stays, and the window says why.
+    {
+        ItemMenu(rig, actual, "Umbenennen", [&] {
+            Rename(rig, "Anders");
+            rig.Answer(qx::ui::IDOK);
+        });
+        EXPECT_TRUE(Shown(rig, "Die aktuelle Vorlage kann nicht umbenannt werden."));
+        SelectItem(rig, actual);
+        rig.Answer(qx::ui::IDYES);
+        rig.Answer(qx::ui::IDOK);
+        rig.Click(Control::Id(Files::IDC_DELETE), "delete-" + actual);
+        EXPECT_TRUE(Shown(rig, "Die aktuelle Vorlage kann nicht gelöscht werden!"));
+        EXPECT_TRUE(OnController(rig, "Template", actual));
+        EXPECT_TRUE(OnController(rig, "Order", actual));
+    }
+
+    // A TrueType font of the system, imported under a name of its own, renamed and deleted.
+    rig.AnswerMenu("TTF importieren");
+    rig.Answer(qx::ui::IDOK);  // the font chosen: the system's first
+    Rename(rig, "Systemschrift");
+    rig.Click(Control::Id(Files::IDC_IMPORT), "import-ttf");
+    rig.WaitUntil([&] { return OnController(rig, "Font", "Systemschrift"); }, "the font reaches the controller");
+    ItemMenu(rig, "Systemschrift", "Umbenennen", [&] { Rename(rig, "Schrift2"); });
+    rig.WaitUntil([&] { return OnController(rig, "Font", "Schrift2"); }, "the font is renamed on the controller");
+    SelectItem(rig, "Schrift2");
+    rig.Answer(qx::ui::IDYES);
+    rig.Click(Control::Id(Files::IDC_DELETE), "delete-Schrift2");
+    rig.WaitUntil([&] { return !OnController(rig, "Font", "Schrift2"); }, "the font is deleted on the controller");
     EXPECT_TRUE(rig.Faults().empty());
 }
 
