@@ -404,6 +404,7 @@ void CtrlSim::Impl::ProcessEvents(Conn& conn)
             conn.in.erase(0, colon + 1);
             conn.phase = Conn::Phase::Frames;
             rec.Add("evt", conn.client, SimRecord::Dir::Note, "client " + client->second.name);
+            ctl.ClientNamed(conn.client);
             continue;
         }
         std::string text;

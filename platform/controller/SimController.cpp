@@ -203,6 +203,11 @@ bool SimController::Import(std::string_view data, int client, std::string& error
     return count > 0;
 }
 
+void SimController::ClientNamed(int client)
+{
+    Post(CounterText(), client);
+}
+
 std::vector<SimEvent> SimController::TakeEvents()
 {
     std::vector<SimEvent> out;

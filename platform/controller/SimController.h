@@ -67,6 +67,9 @@ public:
     void HandleMessage(std::string_view message, int client);
     // Bulk data a client transferred ("Class:record category:name:" ...).
     bool Import(std::string_view data, int client, std::string& error);
+    // A client finished its handshake: it hears the counters, which a host learns only
+    // from the controller's counter messages.
+    void ClientNamed(int client);
     // Messages waiting to go out.
     std::vector<SimEvent> TakeEvents();
     void Post(std::string text, int client = 0, int except = 0);

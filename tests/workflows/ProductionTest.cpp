@@ -267,6 +267,8 @@ TEST(Production, AControllerLostWhileMarkingIsShownAndMarksAgainWhenBack)
     rig.Click(Control::Id(Files::IDC_RECONNECT), "reconnect");
     rig.WaitUntil([&] { return rig.Files()->IsConnected(); }, "the controller is connected again", 20s);
     ChooseJob(rig, kJob);
+    // The counters the controller reports on connecting, before any marking.
+    rig.WaitUntil([&] { return ShownText(rig, Production::IDC_PRINT_COUNTER) == "0"; }, "the page shows the controller's count");
     StartAndWait(rig, 1);
     rig.WaitUntil([&] { return ShownText(rig, Production::IDC_PRINT_COUNTER) == "1"; }, "the page shows the marking");
     rig.Grab("marked-again");
