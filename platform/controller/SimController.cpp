@@ -354,8 +354,10 @@ void SimController::FinishJob()
         ++m_print;
         ++m_product;
         ++m_lot;
-        // Its serial numbers step for the next marking.
-        JobMarked(*m_pDatabase, m_actJob);
+        // Its serial numbers step for the next marking, and the hosts hear their values.
+        if (JobMarked(*m_pDatabase, m_actJob))
+            if (auto lines = m_pVarList->GetLineList(m_actJob.c_str()))
+                Post("VLStr:" + *lines);
         Post(CounterText());
     }
     m_directRunning = false;

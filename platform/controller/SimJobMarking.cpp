@@ -1,6 +1,7 @@
 #include "platform/controller/SimJobMarking.h"
 
 #include "core/devices/PMarkDC.h"
+#include "core/graphics/fields/CSerial.h"
 #include "core/model/CParameterSet.h"
 #include "core/orders/COrder.h"
 #include "core/orders/CVarList.h"
@@ -96,14 +97,21 @@ SimJobMarking DrawJob(CPerDatabase& database, const std::string& job, CSysFontPo
     return marking;
 }
 
-void JobMarked(CPerDatabase& database, const std::string& job)
+bool JobMarked(CPerDatabase& database, const std::string& job)
 {
     COrder* order = FindJob(database, job);
     if (!order)
-        return;
+        return false;
     order->MarkingDone(true);
     if (CVarList* variables = database.GetVarList())
         variables->Store(nullptr);
+    bool serial = false;
+    order->Lock();
+    if (const auto* fields = order->GetDynamicList())
+        for (const auto& field : *fields)
+            serial = serial || dynamic_cast<const CSerial*>(field.get()) != nullptr;
+    order->Unlock();
+    return serial;
 }
 
 }  // namespace qx::sim

@@ -19,7 +19,8 @@ struct SimJobMarking {
 SimJobMarking DrawJob(CPerDatabase& database, const std::string& job, CSysFontPool* fonts);
 
 // After the job's marking: its fields move on (serial numbers step) and the variable block of
-// the database learns their values, as the controller keeps them for the next marking.
-void JobMarked(CPerDatabase& database, const std::string& job);
+// the database learns their values, as the controller keeps them for the next marking. True
+// when a serial number stepped.
+bool JobMarked(CPerDatabase& database, const std::string& job);
 
 }  // namespace qx::sim

@@ -121,6 +121,7 @@ TEST_F(CtrlSimScheduleTest, AnOwnJobIsDrawnWhenMarkedAndItsSerialSteps)
     sim->AdvanceClock(std::chrono::milliseconds(500));
     EXPECT_EQ(host.Command("GetState:"), "State:Laser ready");
     EXPECT_EQ(host.Command("VNameGetVT:sn:J3:"), "1:7:0042:S:") << "the serial stepped with the marking";
+    EXPECT_TRUE(WaitForText("evt", Dir::Out, "\nS:sn:0042\n")) << "the hosts hear the next number (VLStr:)";
 
     EXPECT_EQ(host.Command("Start:"), "1");
     sim->AdvanceClock(std::chrono::milliseconds(500));
