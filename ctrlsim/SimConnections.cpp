@@ -404,6 +404,7 @@ void CtrlSim::Impl::ProcessEvents(Conn& conn)
             conn.in.erase(0, colon + 1);
             conn.phase = Conn::Phase::Frames;
             rec.Add("evt", conn.client, SimRecord::Dir::Note, "client " + client->second.name);
+            ctl.ClientNamed(conn.client);
             continue;
         }
         std::string text;
@@ -426,6 +427,12 @@ void CtrlSim::Impl::ProcessEvents(Conn& conn)
 
 void CtrlSim::Impl::DistributeEvents()
 {
+    // What the controller marked of its own jobs, step by step as port 2230's record has it.
+    for (std::vector<std::string>& steps : ctl.TakeMarkings()) {
+        const int number = ++markings;
+        for (std::string& step : steps)
+            rec.Add("job", number, SimRecord::Dir::Note, std::move(step));
+    }
     for (SimEvent& e : ctl.TakeEvents()) {
         const std::string frame = MakeFrame(e.text);
         for (auto& [id, client] : clients) {

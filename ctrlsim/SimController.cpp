@@ -1,6 +1,7 @@
 #include "ctrlsim/SimController.h"
 
 #include "core/graphics/GraphicsClasses.h"
+#include "core/graphics/fonts/CFontPool.h"
 #include "core/model/MessageCatalogue.h"
 #include "core/orders/CWinVarList.h"
 #include "core/orders/OrderClasses.h"
@@ -13,6 +14,7 @@
 #include "core/persist/PPersistent.h"
 #include "core/templatetext/TemplateTextClasses.h"
 #include "ctrlsim/SimDelivery.h"
+#include "ctrlsim/SimJobMarking.h"
 #include "ctrlsim/SimText.h"
 
 #include <filesystem>
@@ -41,6 +43,7 @@ SimController::SimController(SimSettings settings)
       m_pDatabase(std::make_unique<CPerDatabase>()),
       m_pVarList(std::make_unique<CWinVarList>())
 {
+    m_pFonts = std::make_unique<CSysFontPool>(m_pDatabase.get());
     RegisterClassesOnce();
     m_root = m_settings.root.empty() ? qx::GetControllerRoot() : m_settings.root;
     while (m_root.size() > 1 && m_root.back() == '/')
@@ -200,6 +203,11 @@ bool SimController::Import(std::string_view data, int client, std::string& error
     return count > 0;
 }
 
+void SimController::ClientNamed(int client)
+{
+    Post(CounterText(), client);
+}
+
 std::vector<SimEvent> SimController::TakeEvents()
 {
     std::vector<SimEvent> out;
@@ -276,6 +284,13 @@ bool SimController::Start(std::string& error)
     m_jobStart = m_now;
     SetState("Marking");
     Post("Mark:1:0:");
+    if (!m_directRunning) {
+        // The controller draws its own job when it marks it.
+        SimJobMarking marking = DrawJob(*m_pDatabase, m_actJob, m_pFonts.get());
+        if (!marking.error.empty())
+            marking.steps = {"error " + marking.error};
+        m_markings.push_back(std::move(marking.steps));
+    }
     return true;
 }
 
@@ -321,6 +336,13 @@ void SimController::DirectJobEnded()
     Post(CounterText());
 }
 
+std::vector<std::vector<std::string>> SimController::TakeMarkings()
+{
+    std::vector<std::vector<std::string>> out;
+    out.swap(m_markings);
+    return out;
+}
+
 void SimController::FinishJob()
 {
     const std::int64_t time = m_settings.markingTime;
@@ -332,6 +354,10 @@ void SimController::FinishJob()
         ++m_print;
         ++m_product;
         ++m_lot;
+        // Its serial numbers step for the next marking, and the hosts hear their values.
+        if (JobMarked(*m_pDatabase, m_actJob))
+            if (auto lines = m_pVarList->GetLineList(m_actJob.c_str()))
+                Post("VLStr:" + *lines);
         Post(CounterText());
     }
     m_directRunning = false;

@@ -10,6 +10,7 @@
 #include <vector>
 
 class CPerDatabase;
+class CSysFontPool;
 class CWinVarList;
 
 namespace qx::sim {
@@ -66,6 +67,9 @@ public:
     void HandleMessage(std::string_view message, int client);
     // Bulk data a client transferred ("Class:record category:name:" ...).
     bool Import(std::string_view data, int client, std::string& error);
+    // A client finished its handshake: it hears the counters, which a host learns only
+    // from the controller's counter messages.
+    void ClientNamed(int client);
     // Messages waiting to go out.
     std::vector<SimEvent> TakeEvents();
     void Post(std::string text, int client = 0, int except = 0);
@@ -85,6 +89,10 @@ public:
     // Words of a direct job arrived on port 2230 (first word) and its end (0x520000).
     void DirectJobStarted();
     void DirectJobEnded();
+    // The steps of the marking of each job the controller marked on its own since the last
+    // call (SimJobMarking.h), one list per marking, each ending with "endjob"; a job that
+    // could not be drawn gives one step "error <why>".
+    std::vector<std::vector<std::string>> TakeMarkings();
 
     // --- state for tests and the console ---------------------------------------------------
     void SetState(std::string state);
@@ -177,6 +185,8 @@ private:
     SimSettings m_settings;
     std::string_view m_keyword;  // of the command being executed
     std::string m_root;
+    // The fonts its own jobs are drawn with; they outlive the jobs that use them.
+    std::unique_ptr<CSysFontPool> m_pFonts;
     std::unique_ptr<CPerDatabase> m_pDatabase;
     std::unique_ptr<CWinVarList> m_pVarList;
     std::vector<SimEvent> m_events;
@@ -193,6 +203,7 @@ private:
     std::int64_t m_jobElapsed = 0;  // marking time spent before a pause
     bool m_paused = false;
     bool m_directRunning = false;  // a START of "DirectTemplate": its data's end counts it
+    std::vector<std::vector<std::string>> m_markings;
 
     // The clock the host sets: seconds since the epoch at m_clockSetAt.
     std::int64_t m_customTime = 0;

@@ -108,6 +108,7 @@ struct CtrlSim::Impl {
     std::map<int, Client> clients;
     int nextClient = 1;
     int nextNumber = 1;
+    int markings = 0;  // the controller's own markings recorded so far
     std::string address;
     Clock::time_point lastTick;
 

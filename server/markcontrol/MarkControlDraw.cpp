@@ -276,22 +276,10 @@ bool CMarkControl::UpdateVariables(const std::string& job)
         std::string name, value = " ", date;
         list.GetValue("Name", name);
         list.GetValue("Value", value);
+        // The controller writes a time record day first (its text form); read in another
+        // order, a date showed the day as its year.
         CTimeRecord time;
-        bool haveTime = false;
-        if (list.GetValue("UserDate", date)) {
-            int v[9] = {};
-            if (ParseIntFields(date, v, 9)) {
-                time.year = v[0];
-                time.month = v[1];
-                time.day = v[2];
-                time.second = v[3];
-                time.minute = v[4];
-                time.hour = v[5];
-                time.weekday = v[6];
-                time.dayOfYear = v[7];
-                haveTime = true;
-            }
-        }
+        const bool haveTime = list.GetValue("UserDate", date) && time.FromText(date.c_str());
         store->SetVariable(job.c_str(), name.c_str(), value.c_str(), haveTime ? &time : nullptr);
     }
     return true;

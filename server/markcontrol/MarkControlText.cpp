@@ -34,28 +34,6 @@ bool ParseDouble(std::string_view text, double& value)
     return result.ec == std::errc() && result.ptr == text.data() + text.size() && !text.empty();
 }
 
-bool ParseIntFields(std::string_view text, int* values, int count)
-{
-    const char* p = text.data();
-    const char* end = text.data() + text.size();
-    for (int i = 0; i < count; ++i) {
-        if (i > 0) {
-            if (p == end || *p != ':')
-                return false;
-            ++p;
-        }
-        while (p != end && (*p == ' ' || *p == '\t'))
-            ++p;
-        if (p != end && *p == '+')
-            ++p;
-        const auto result = std::from_chars(p, end, values[i]);
-        if (result.ec != std::errc())
-            return false;
-        p = result.ptr;
-    }
-    return true;
-}
-
 std::string FormatG(double value)
 {
     char buffer[64];

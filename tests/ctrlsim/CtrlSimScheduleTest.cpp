@@ -1,5 +1,10 @@
 #include "tests/ctrlsim/SimTestKit.h"
 
+#include "core/orders/COrder.h"
+#include "core/persist/CPerDatabase.h"
+#include "core/templatetext/CTemplate.h"
+
+#include <algorithm>
 #include <regex>
 
 namespace qx::test {
@@ -79,6 +84,76 @@ TEST_F(CtrlSimScheduleTest, AStartWithoutAJobIsRefusedAndLogged)
     const std::string list = host.Command("MsgList:0:10:");
     EXPECT_TRUE(list.starts_with("MsgList:0:1:36:")) << list;
     EXPECT_TRUE(list.ends_with(":no job selected:11:xE103030000:")) << list;
+}
+
+// A job of the controller's own is drawn when it starts (a Data Matrix, a serial number, a
+// date, a rectangle), and its record reads like a direct job's on port 2230; its serial number steps with each marking, so the next one marks the
+// next number and a host reads that number before it.
+TEST_F(CtrlSimScheduleTest, AnOwnJobIsDrawnWhenMarkedAndItsSerialSteps)
+{
+    sim->WithController([](sim::SimController& c) {
+        CPerDatabase& db = c.Database();
+        const std::string text = "ABS(0,-12) IDMATRIX(ECC200) \"DM \" Serial(\"0041\",\"9999\",1,1,zero,0,9,\"sn\")\nABS(0,0) HEIGHT(2) Serial(\"0041\",\"9999\",1,1,zero,0,9,\"sn\") \" \" Date(dd|.|mm|.|yyyy|,\"dt\")\n"
+                                 "Rect(uid=\"r1\",0.000,5.000:10.000:5.000:0,0)\n";
+        ASSERT_TRUE(db.InsertEntry(new CTemplate(&db, text.c_str(), static_cast<int>(text.size())), "Template", "T3"));
+        auto* order = new COrder(&db);
+        order->SetTemplateName("T3");
+        order->SetParameterName("P1");
+        order->SetConfigName("C1");
+        ASSERT_TRUE(db.InsertEntry(order, "Order", "J3"));
+        c.DatabaseChanged();
+    });
+    sim->SetState("Laser ready");
+    ASSERT_EQ(host.Command("SyncOrderSelect:J3:"), "1");
+    const auto marking = [&](int number) {
+        std::vector<std::string> steps;
+        for (const sim::SimRecord& r : sim->Recorder().Snapshot())
+            if (r.channel == "job" && r.client == number)
+                steps.push_back(r.bytes);
+        return steps;
+    };
+    const auto markings = [&](int number) {
+        return WaitForText("job", Dir::Note, "endjob") && !marking(number).empty() && marking(number).back() == "endjob 0";
+    };
+    EXPECT_EQ(host.Command("VNameGetVT:sn:J3:"), "1:7:0041:S:");
+    EXPECT_EQ(host.Command("Start:"), "1");
+    ASSERT_TRUE(markings(1)) << (marking(1).empty() ? "nothing recorded" : marking(1).back());
+    sim->AdvanceClock(std::chrono::milliseconds(500));
+    EXPECT_EQ(host.Command("GetState:"), "State:Laser ready");
+    EXPECT_EQ(host.Command("VNameGetVT:sn:J3:"), "1:7:0042:S:") << "the serial stepped with the marking";
+    EXPECT_TRUE(WaitForText("evt", Dir::Out, "\nS:sn:0042\n")) << "the hosts hear the next number (VLStr:)";
+
+    EXPECT_EQ(host.Command("Start:"), "1");
+    sim->AdvanceClock(std::chrono::milliseconds(500));
+    const std::vector<std::string> first = marking(1), second = marking(2);
+    ASSERT_FALSE(second.empty());
+    EXPECT_EQ(second.back(), "endjob 0");
+    const auto marks = [](const std::vector<std::string>& steps) {
+        return std::count_if(steps.begin(), steps.end(), [](const std::string& s) { return s.starts_with("mark ") || s.starts_with("last "); });
+    };
+    // Some twenty strokes of the digits, the date and the rectangle; the code's modules are
+    // filled line by line at the set's line width (a device without the set drew one stroke).
+    EXPECT_GT(marks(first), 1000) << "the code's modules are filled";
+    EXPECT_NE(first, second) << "the second marking marks the next number";
+    EXPECT_EQ(host.Command("VNameGetVT:sn:J3:"), "1:7:0043:S:");
+}
+
+// A job that cannot be drawn is still marked by the schedule; the record says why it shows
+// nothing.
+TEST_F(CtrlSimScheduleTest, AnOwnJobThatCannotBeDrawnIsRecordedWithItsReason)
+{
+    sim->WithController([](sim::SimController& c) {
+        auto* order = new COrder(&c.Database());
+        order->SetTemplateName("none");
+        order->SetParameterName("P1");
+        order->SetConfigName("C1");
+        ASSERT_TRUE(c.Database().InsertEntry(order, "Order", "J4"));
+        c.DatabaseChanged();
+    });
+    sim->SetState("Laser ready");
+    ASSERT_EQ(host.Command("SyncOrderSelect:J4:"), "1");
+    EXPECT_EQ(host.Command("Start:"), "1");
+    EXPECT_TRUE(WaitForText("job", Dir::Note, "error job J4"));
 }
 
 TEST_F(CtrlSimScheduleTest, StopPortAndRecordPort)

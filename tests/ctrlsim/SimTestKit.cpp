@@ -199,6 +199,9 @@ void SimFixture::OpenHost(RawHost& host, const std::string& name)
 {
     ASSERT_TRUE(host.Open(sim->Address(), sim->Port(), name));
     ASSERT_TRUE(WaitForText("evt", sim::SimRecord::Dir::Note, "client " + name));
+    // A named client hears the counters first: a host learns them from no other message.
+    const std::string counters = host.evt.ReadFrame();
+    EXPECT_TRUE(counters.starts_with("Counter:GlobalPrint:")) << counters;
 }
 
 bool SimFixture::WaitForText(const std::string& channel, sim::SimRecord::Dir dir, const std::string& text,

@@ -61,7 +61,8 @@ protected:
     void TearDown() override;
     // Starts it; adjust may change the settings first.
     void StartSim(const std::function<void(sim::SimSettings&)>& adjust = {});
-    // Opens the host and waits until the simulator knows its name (events reach it from then on).
+    // Opens the host and waits until the simulator knows its name (events reach it from then
+    // on), and takes the counters it hears first.
     void OpenHost(RawHost& host, const std::string& name = "Tester");
     bool WaitForText(const std::string& channel, sim::SimRecord::Dir dir, const std::string& text,
                      std::chrono::milliseconds timeout = 3000ms);

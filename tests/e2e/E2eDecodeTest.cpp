@@ -32,6 +32,7 @@
 #include "tests/e2e/E2eSuite.h"
 #include "tests/e2e/E2eTexts.h"
 #include "tests/support/barcode/Decoders.h"
+#include "tests/support/barcode/MarkingSteps.h"
 
 namespace qx::test {
 namespace {
@@ -41,13 +42,6 @@ using sim::SimRecord;
 
 const std::string& kCodesText = kCodesTemplateText;
 
-// A stroke of the marking head in device units (0.1 um).
-struct Stroke {
-    double x0, y0, x1, y1, width;
-};
-
-constexpr double kUnitsPerMicrometre = 10.0;
-constexpr double kUnitsPerMillimetre = 10000.0;
 // A code is read at 25 um a pixel (a Code 128 module of 0.3 mm is 12 pixels); the picture of
 // the whole field is kept at 100 um.
 constexpr double kCodeMicrometresPerPixel = 25.0;
@@ -85,85 +79,14 @@ std::vector<Marking> ReadMarkings(const sim::SimRecorder::Records& records, std:
     return jobs;
 }
 
-bool ReadInt(std::istringstream& in, long long& value)
-{
-    std::string word;
-    if (!(in >> word))
-        return false;
-    const auto [end, ec] = std::from_chars(word.data(), word.data() + word.size(), value);
-    return ec == std::errc() && end == word.data() + word.size();
-}
-
-// Mark steps as strokes: "parameter n" selects level n + 1, whose line width the stroke
-// takes; "jump" moves, "mark" and "last" draw from the last point.
 std::vector<Stroke> Strokes(const Marking& job, const std::map<int, double>& widthByLevel, std::string& problem)
 {
-    std::vector<Stroke> strokes;
-    double x = 0, y = 0;
-    int level = 1;
-    for (const std::string& step : job.steps) {
-        std::istringstream in(step);
-        std::string what;
-        in >> what;
-        long long a = 0, b = 0;
-        if (what == "parameter" && ReadInt(in, a)) {
-            level = static_cast<int>(a) + 1;
-        } else if ((what == "jump" || what == "mark" || what == "last") && ReadInt(in, a) && ReadInt(in, b)) {
-            if (what != "jump") {
-                const auto width = widthByLevel.find(level);
-                if (width == widthByLevel.end()) {
-                    problem = "a mark step with parameter level " + std::to_string(level) + ", which the set lacks";
-                    return {};
-                }
-                strokes.push_back({x, y, static_cast<double>(a), static_cast<double>(b), width->second * kUnitsPerMicrometre});
-            }
-            x = static_cast<double>(a);
-            y = static_cast<double>(b);
-        }
-    }
-    return strokes;
+    return StepStrokes(job.steps, widthByLevel, problem);
 }
 
-// A rectangle of the marking field in millimetres, y upwards as the marking data has it.
-struct Area {
-    double left, bottom, right, top;
-};
-
-// The strokes inside the area as black lines with round ends on white, `micrometres` a pixel.
-// As a camera sees it: a pixel is black when at least half of it is marked (4 x 4 samples).
 GreyImage Draw(const std::vector<Stroke>& strokes, const Area& area, double micrometres)
 {
-    constexpr int kSamples = 4;
-    const double pixel = micrometres * kUnitsPerMicrometre, step = pixel / kSamples;
-    const double left = area.left * kUnitsPerMillimetre, top = area.top * kUnitsPerMillimetre;
-    GreyImage image(static_cast<int>(std::ceil((area.right - area.left) * kUnitsPerMillimetre / pixel)),
-                    static_cast<int>(std::ceil((area.top - area.bottom) * kUnitsPerMillimetre / pixel)));
-    // One bit per sample: strokes that overlap cover a sample once.
-    std::vector<std::uint16_t> covered(image.pixels.size(), 0);
-    const int columns = image.width * kSamples, rows = image.height * kSamples;
-    for (const Stroke& s : strokes) {
-        const double r = s.width / 2;
-        const int i0 = std::max(0, static_cast<int>(std::floor((std::min(s.x0, s.x1) - r - left) / step)));
-        const int i1 = std::min(columns - 1, static_cast<int>(std::ceil((std::max(s.x0, s.x1) + r - left) / step)));
-        const int j0 = std::max(0, static_cast<int>(std::floor((top - std::max(s.y0, s.y1) - r) / step)));
-        const int j1 = std::min(rows - 1, static_cast<int>(std::ceil((top - std::min(s.y0, s.y1) + r) / step)));
-        const double dx = s.x1 - s.x0, dy = s.y1 - s.y0, length2 = dx * dx + dy * dy;
-        for (int j = j0; j <= j1; ++j) {
-            const double cy = top - (j + 0.5) * step;
-            for (int i = i0; i <= i1; ++i) {
-                const double cx = left + (i + 0.5) * step;
-                const double t = length2 > 0 ? std::clamp(((cx - s.x0) * dx + (cy - s.y0) * dy) / length2, 0.0, 1.0) : 0.0;
-                const double ex = cx - (s.x0 + t * dx), ey = cy - (s.y0 + t * dy);
-                if (ex * ex + ey * ey <= r * r)
-                    covered[static_cast<std::size_t>(j / kSamples) * image.width + i / kSamples] |=
-                        static_cast<std::uint16_t>(1u << (j % kSamples * kSamples + i % kSamples));
-            }
-        }
-    }
-    for (std::size_t k = 0; k < covered.size(); ++k)
-        if (std::popcount(covered[k]) * 2 >= kSamples * kSamples)
-            image.pixels[k] = 0;
-    return image;
+    return DrawStrokes(strokes, area, micrometres);
 }
 
 void SavePng(const GreyImage& image, const std::string& path)

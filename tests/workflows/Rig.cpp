@@ -983,6 +983,24 @@ qx::sim::CtrlSim& Rig::Sim() const
     return *m_p->sim;
 }
 
+void Rig::StopController()
+{
+    m_p->sim->Stop();
+}
+
+bool Rig::StartControllerAgain()
+{
+    std::string error;
+    const std::string address = m_p->sim->Address();
+    auto sim = qx::test::StartSimulator(m_p->home.Path() + "/controller", error, 500, address);
+    if (!sim) {
+        ADD_FAILURE() << "the controller simulator did not come back on " << address << ": " << error;
+        return false;
+    }
+    m_p->sim = std::move(sim);
+    return true;
+}
+
 const qx::test::TestHome& Rig::Home() const
 {
     return m_p->home;

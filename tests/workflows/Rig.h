@@ -192,6 +192,12 @@ public:
     // The simulator's record so far (docs/ctrlsim.md), one line per record.
     std::string ControllerRecord() const;
     qx::sim::CtrlSim& Sim() const;
+    // The controller goes away at once (power off: its ports close, every connection is cut);
+    // it holds what its database file holds when it comes back.
+    void StopController();
+    // The controller back on its address from its files; false (the test failed) when it did
+    // not come up.
+    bool StartControllerAgain();
     const qx::test::TestHome& Home() const;
     // The port the program's remote server listens on (127.0.0.1).
     int RemotePort() const;

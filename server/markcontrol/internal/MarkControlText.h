@@ -11,8 +11,6 @@ bool EqualsNoCase(std::string_view a, std::string_view b);
 bool ParseInt(std::string_view text, int& value);
 // A number in the C locale's form, the whole text consumed.
 bool ParseDouble(std::string_view text, double& value);
-// count integers separated by ':' at the start of the text (as "%d:%d:..." reads them).
-bool ParseIntFields(std::string_view text, int* values, int count);
 // "%g".
 std::string FormatG(double value);
 // The head's placement: scale, then rotation, then translation.

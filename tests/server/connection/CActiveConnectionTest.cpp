@@ -26,6 +26,8 @@ TEST_F(ConnectionFixture, EthernetConnectHandshakeInOrder)
                                              "16:GetMorphMatrix:", "9:TExport:", "14:UseActVarLen:",
                                              "13:GetVRestore:", "14:GetChangesID:"}));
     std::vector<std::string> evt = Sent("evt");
+    // The counters the controller tells a named client are acknowledged whenever they come.
+    std::erase(evt, "9:MB_Ack:0:");
     EXPECT_EQ(evt, (std::vector<std::string>{"11:Tag_KEM:33:", "Sim:", "13:UseActVarLen:"}));
     std::string name, type, address;
     int port = 0;

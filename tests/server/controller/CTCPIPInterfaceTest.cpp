@@ -24,6 +24,16 @@ protected:
         endpoint = std::make_unique<CTCPIPInterface>(&connection, "Tester", sim->Address(), sim->Port());
         endpoint->SetKeySwitchCheck(false);
     }
+    // Opens the link and waits until the controller knows the client and has told it its
+    // counters, the first message a named client hears (acknowledged), which it takes.
+    void OpenNamed()
+    {
+        ASSERT_TRUE(endpoint->Open());
+        ASSERT_TRUE(WaitForText("evt", Dir::Note, "client Tester"));
+        ASSERT_TRUE(connection.WaitForCalls(1));
+        EXPECT_EQ(connection.TakeCalls(), std::vector<std::string>{"NotifyCounters(0,0,0,0,0)"});
+        ASSERT_TRUE(WaitForText("evt", Dir::In, "9:MB_Ack:0:"));
+    }
     void TearDown() override
     {
         endpoint.reset();
@@ -62,7 +72,9 @@ TEST_F(CTCPIPInterfaceTest, HandshakeAsTheControllerBehaves)
         EXPECT_EQ(connection.GetLastError(), c.lastError);
         if (c.open) {
             ASSERT_TRUE(WaitForText("evt", Dir::Note, "client Tester"));
-            EXPECT_EQ(Wire("evt"), (std::vector<std::string>{"11:Tag_KEM:33:", "Tester:"}));
+            ASSERT_TRUE(WaitForText("evt", Dir::In, "9:MB_Ack:0:"));
+            // The handshake, then the acknowledgement of the counters the controller tells.
+            EXPECT_EQ(Wire("evt"), (std::vector<std::string>{"11:Tag_KEM:33:", "Tester:", "9:MB_Ack:0:"}));
         }
     }
 }
@@ -70,8 +82,7 @@ TEST_F(CTCPIPInterfaceTest, HandshakeAsTheControllerBehaves)
 TEST_F(CTCPIPInterfaceTest, CommandsEventsAndCaches)
 {
     Connect();
-    ASSERT_TRUE(endpoint->Open());
-    ASSERT_TRUE(WaitForText("evt", Dir::Note, "client Tester"));
+    OpenNamed();
     sim->Recorder().Clear();
     std::string reply;
     std::size_t length = 0;
@@ -103,8 +114,7 @@ TEST_F(CTCPIPInterfaceTest, CommandsEventsAndCaches)
 TEST_F(CTCPIPInterfaceTest, EventDispatchAndAcknowledgements)
 {
     Connect();
-    ASSERT_TRUE(endpoint->Open());
-    ASSERT_TRUE(WaitForText("evt", Dir::Note, "client Tester"));
+    OpenNamed();
     struct Case {
         const char* message;
         std::vector<std::string> calls;
@@ -243,7 +253,7 @@ TEST_F(CTCPIPInterfaceTest, BulkToTheController)
 TEST_F(CTCPIPInterfaceTest, BulkFromTheController)
 {
     Connect([](sim::SimSettings& s) { s.exportBlock = 4096; });
-    ASSERT_TRUE(endpoint->Open());
+    OpenNamed();
     std::string data(10000, '\0');
     for (std::size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<char>(i * 7);
@@ -290,8 +300,7 @@ TEST_F(CTCPIPInterfaceTest, HostileEventFrames)
         SCOPED_TRACE(frame);
         TearDown();
         Connect();
-        ASSERT_TRUE(endpoint->Open());
-        ASSERT_TRUE(WaitForText("evt", Dir::Note, "client Tester"));
+        OpenNamed();
         sim->InjectRaw(frame);
         ASSERT_TRUE(connection.WaitForCalls(1));
         EXPECT_EQ(connection.TakeCalls(), std::vector<std::string>{"OnLinkLost"});
@@ -299,8 +308,7 @@ TEST_F(CTCPIPInterfaceTest, HostileEventFrames)
     }
     TearDown();
     Connect();
-    ASSERT_TRUE(endpoint->Open());
-    ASSERT_TRUE(WaitForText("evt", Dir::Note, "client Tester"));
+    OpenNamed();
     for (const char* bad : {"0:x6:M:zz", "ab:x6:M:zz"}) {
         SCOPED_TRACE(bad);
         sim->InjectRaw(bad);

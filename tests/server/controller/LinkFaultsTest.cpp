@@ -23,6 +23,8 @@ protected:
         endpoint->SetKeySwitchCheck(false);
         ASSERT_TRUE(endpoint->Open());
         ASSERT_TRUE(WaitForText("evt", Dir::Note, "client Tester"));
+        // The counters a named client hears first.
+        ASSERT_TRUE(connection.WaitForCalls(1));
         connection.TakeCalls();
     }
     void TearDown() override

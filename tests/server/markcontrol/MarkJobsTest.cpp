@@ -16,6 +16,7 @@
 #include "tests/support/TestFonts.h"
 
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -285,6 +286,36 @@ TEST_F(MarkJobsTest, ADirectMarkingLeavesTheSteppedSerialsOnTheController)
         EXPECT_EQ(read, c.controllerReads);
         driver.CallBool(IActiveMarkControl::End);
     }
+}
+
+// The controller sends a date variable's time record day first, as its text form has it: a
+// job drawn on the PC with the controller's variables shows the controller's day (its clock
+// is this machine's), not the fields read in another order.
+TEST_F(MarkJobsTest, AJobsDateReadFromTheControllerShowsItsDay)
+{
+    StartBound();
+    ASSERT_TRUE(BeginWith(true, false));
+    const std::time_t before = std::time(nullptr);
+    EXPECT_EQ(DrawDbEntry("Job", "J1", true), 1);
+    const std::time_t after = std::time(nullptr);
+    auto* order = dynamic_cast<COrder*>(connection->GetDatabase()->GetEntry("Order", "J1"));
+    ASSERT_NE(order, nullptr);
+    const auto day = [](std::time_t at) {
+        std::tm local{};
+        localtime_r(&at, &local);
+        char text[16];
+        std::strftime(text, sizeof text, "%d.%m.%Y", &local);
+        return std::string(text);
+    };
+    std::string shown = "<none>";
+    order->Lock();
+    for (const auto& field : *order->GetDynamicList())
+        if (field && field->GetName() && std::string(field->GetName()) == "v")
+            if (const auto text = field->GetDisplayTextW(0))
+                shown.assign(text->begin(), text->end());  // digits and dots
+    order->Unlock();
+    EXPECT_TRUE(shown == day(before) || shown == day(after)) << shown;
+    driver.CallBool(IActiveMarkControl::End);
 }
 
 TEST_F(MarkJobsTest, AnImportedDrawingLeavesTheEntryOfItsNameAlone)

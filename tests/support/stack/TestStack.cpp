@@ -73,11 +73,12 @@ TestHome::TestHome()
     m_env.Set("XDG_RUNTIME_DIR", home + "/run");
 }
 
-std::unique_ptr<sim::CtrlSim> StartSimulator(const std::string& root, std::string& error, int markingTime)
+std::unique_ptr<sim::CtrlSim> StartSimulator(const std::string& root, std::string& error, int markingTime,
+                                             const std::string& address)
 {
     sim::SimSettings settings;
     settings.root = root;
-    settings.address = "auto";
+    settings.address = address;
     settings.state = "Laser ready";
     settings.ethernetStart = true;
     settings.markingTime = markingTime;

@@ -40,8 +40,10 @@ private:
 };
 
 // The simulator on its own 127.0.0.N ("Laser ready", network start allowed, jobs marked in
-// markingTime ms), its files below root; null with *error when it cannot start.
-std::unique_ptr<sim::CtrlSim> StartSimulator(const std::string& root, std::string& error, int markingTime = 500);
+// markingTime ms), its files below root; null with *error when it cannot start. With an
+// address it comes up on that one (a controller started again).
+std::unique_ptr<sim::CtrlSim> StartSimulator(const std::string& root, std::string& error, int markingTime = 500,
+                                             const std::string& address = "auto");
 
 // The first-run files as start.sh writes them (the connection "LoopBack" to the simulator,
 // access control off, the connection pane's selection), with the remote-control server
