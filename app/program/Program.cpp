@@ -4,9 +4,9 @@
 #include "app/ui/controls/MessageBoxById.h"
 #include "core/templatetext/CParser.h"
 #include "platform/sys/Faults.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/UiApplication.h"
-#include "platform/ui/WaitCursor.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/UiApplication.h"
+#include "uikit/WaitCursor.h"
 
 namespace qx::program {
 

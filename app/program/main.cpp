@@ -12,8 +12,8 @@
 #include <unistd.h>
 
 #include "app/program/Program.h"
-#include "platform/ui/UiApplication.h"
-#include "platform/ui/WaitCursor.h"
+#include "uikit/UiApplication.h"
+#include "uikit/WaitCursor.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "app/editcmds/layout/CGraphSecondToolbar.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/templatetext/CTemplate.h"
-#include "platform/controller/SimController.h"
-#include "platform/ui/WaitCursor.h"
+#include "ctrlsim/SimController.h"
+#include "uikit/WaitCursor.h"
 #include "tests/workflows/Fixtures.h"
 #include "tests/workflows/Rig.h"
 
