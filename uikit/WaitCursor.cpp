@@ -1,7 +1,15 @@
 #include "uikit/WaitCursor.h"
 
+#include <QApplication>
 #include <QCursor>
 #include <QGuiApplication>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QThread>
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <memory>
 
 namespace qx::ui {
 
@@ -16,5 +24,153 @@ WaitCursor::~WaitCursor()
     if (qGuiApp)
         QGuiApplication::restoreOverrideCursor();
 }
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr auto kWindowAfter = std::chrono::milliseconds(500);
+constexpr auto kPaintEvery = std::chrono::milliseconds(100);
+constexpr int kRange = 1000;
+
+std::atomic<bool> g_stop{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+struct State {
+    std::atomic<int> depth{0};
+    std::string text;
+    Clock::time_point started;
+    Clock::time_point painted;
+    QPointer<QProgressDialog> window;
+    int shown = 0;
+    bool serving = false;  // events are served from a step: no step within them paints
+};
+
+State& Work()
+{
+    static State state;
+    return state;
+}
+
+bool OnMainThread() { return qApp && QThread::currentThread() == qApp->thread(); }
+
+void Tell(const std::string& text)
+{
+    State& work = Work();
+    if (work.window)
+        work.window->setLabelText(QString::fromStdString(text));
+}
+
+void ShowWindow(State& work, bool busy)
+{
+    // Not modal: a modal window's setValue would serve every event, the stop request's
+    // too, in the middle of the work. User input waits anyway (see Step).
+    auto* window = new QProgressDialog(QApplication::activeWindow());
+    window->setObjectName("LongWorkProgress");
+    window->setWindowTitle(QGuiApplication::applicationDisplayName());
+    window->setCancelButton(nullptr);
+    // Without steps the bar only shows that the work goes on.
+    window->setRange(0, busy ? 0 : kRange);
+    window->setMinimumDuration(0);
+    window->setAutoClose(false);
+    window->setAutoReset(false);
+    window->setLabelText(QString::fromStdString(work.text));
+    window->show();
+    work.window = window;
+    ++work.shown;
+}
+
+void Serve(State& work)
+{
+    work.serving = true;
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents | QEventLoop::ExcludeSocketNotifiers);
+    work.serving = false;
+}
+
+}  // namespace
+
+LongWork::LongWork(std::string what, Show show)
+{
+    if (!OnMainThread())
+        return;
+    m_bActive = true;
+    State& work = Work();
+    m_strPrevious = work.text;
+    if (work.depth++ == 0) {
+        work.started = Clock::now();
+        work.painted = work.started;
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    work.text = std::move(what);
+    Tell(work.text);
+    if (show == kAtOnce && !work.window && !work.serving) {
+        ShowWindow(work, true);
+        Serve(work);
+    }
+}
+
+LongWork::~LongWork()
+{
+    if (!m_bActive)
+        return;
+    State& work = Work();
+    work.text = m_strPrevious;
+    if (--work.depth > 0) {
+        Tell(work.text);
+        return;
+    }
+    if (work.window) {
+        work.window->hide();
+        work.window->deleteLater();
+        work.window = nullptr;
+    }
+    QGuiApplication::restoreOverrideCursor();
+}
+
+bool LongWork::Step(std::size_t done, std::size_t total)
+{
+    State& work = Work();
+    if (work.depth == 0 || !OnMainThread())
+        return true;
+    if (g_stop.load(std::memory_order_relaxed))
+        return false;
+    const Clock::time_point now = Clock::now();
+    if (work.serving || now - work.painted < kPaintEvery || now - work.started < kWindowAfter)
+        return true;
+    work.painted = now;
+    if (!work.window)
+        ShowWindow(work, false);
+    if (work.window->maximum() == 0)
+        work.window->setRange(0, kRange);
+    const int value = total > 0 ? static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * kRange) : 0;
+    work.window->setValue(std::min(value, kRange));
+    Serve(work);
+    return !g_stop.load(std::memory_order_relaxed);
+}
+
+void LongWork::Paint(std::size_t done, std::size_t total)
+{
+    State& work = Work();
+    if (work.depth == 0 || !OnMainThread())
+        return;
+    const Clock::time_point now = Clock::now();
+    if (work.serving || now - work.painted < kPaintEvery || now - work.started < kWindowAfter)
+        return;
+    work.painted = now;
+    if (!work.window)
+        ShowWindow(work, false);
+    if (work.window->maximum() == 0)
+        work.window->setRange(0, kRange);
+    const int value = total > 0 ? static_cast<int>(static_cast<double>(done) / static_cast<double>(total) * kRange) : 0;
+    work.window->setValue(std::min(value, kRange));
+    work.window->repaint();
+}
+
+bool LongWork::Busy() { return Work().depth > 0; }
+
+void LongWork::RequestStop() noexcept { g_stop.store(true, std::memory_order_relaxed); }
+
+bool LongWork::StopRequested() noexcept { return g_stop.load(std::memory_order_relaxed); }
+
+int LongWork::ShownWindows() { return Work().shown; }
 
 }  // namespace qx::ui

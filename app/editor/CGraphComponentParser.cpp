@@ -1,4 +1,5 @@
 #include "app/editor/CGraphComponentParser.h"
+#include "uikit/WaitCursor.h"
 
 #include <algorithm>
 #include <cmath>
@@ -67,6 +68,9 @@ CGraphComponentParser::CGraphComponentParser(const char* text, int length)
       m_pSaved(std::make_unique<CParseContext>(CurrentDatabase()))
 {
     m_pSaved->CopySettings(*m_pContext);
+    // A large text takes seconds: the window shows how far the read is, and a stop request
+    // ends it (whatever was read goes).
+    SetStepHook(&qx::ui::LongWork::Step);
 }
 
 CGraphComponentParser::~CGraphComponentParser()

@@ -53,6 +53,7 @@ constexpr unsigned kAskStoreChangesText = 16130;
 constexpr unsigned kAskStoreNewText = 16141;
 constexpr unsigned kNoParameterSetText = 16084;
 constexpr const char* kDirectTemplate = "DirectTemplate";
+constexpr std::size_t kLargeText = 256 * 1024;
 
 std::function<bool(const Command&)>& TextCommandTest()
 {
@@ -181,12 +182,20 @@ int Dlg::NormalizeTemplateText(const std::string& in, std::string& out, bool kee
 
 int Dlg::WriteTemplateText(COrder* order, std::string text, bool normalise, bool resetVariables)
 {
+    const char* job = order ? order->GetTemplateName() : nullptr;
+    // A large text shows the window from the start, before anything is written: while the
+    // databases take it, it is only painted.
+    qx::ui::LongWork work(std::string("Storing the template ") + (job ? job : "") + " ...",
+                          text.size() >= kLargeText ? qx::ui::LongWork::kAtOnce : qx::ui::LongWork::kAfterAMoment);
     if (normalise) {
         std::string normalised;
         if (NormalizeTemplateText(text, normalised, true) != kOk)
-            return kBadText;
+            return qx::ui::LongWork::StopRequested() ? kFailed : kBadText;
         text = std::move(normalised);
     }
+    // From here on the text goes into both databases whole, or not at all.
+    if (qx::ui::LongWork::StopRequested())
+        return kFailed;
     CDatabaseClient* client = Client();
     CPerDatabase* database = client ? client->GetDatabase() : nullptr;
     if (!order || !database)
@@ -505,8 +514,10 @@ void Dlg::ReloadTemplate()
         ActiveHistory()->Clear();
         SnapshotHistory(ActiveHistory());
         m_pToolWindows->ReadSecondToolbar();
+        qx::ui::LongWork work("Loading the template " + ActualJobName() + " ...");
         if (!m_pModel->LoadFromActualTemplate(m_pController->IsShowingNumbers())) {
-            if (ReloadFailed())
+            // Stopped for the program's end: no question on the way out.
+            if (qx::ui::LongWork::StopRequested() || ReloadFailed())
                 return;
         }
         m_strPreviousTemplate = ActualJobName();

@@ -1,9 +1,12 @@
 #include "app/program/Program.h"
 
+#include "app/filemanager/svg/CSVGImporter.h"
 #include "app/ui/controls/MessageBoxById.h"
+#include "core/templatetext/CParser.h"
 #include "platform/sys/Faults.h"
 #include "uikit/MessageBoxes.h"
 #include "uikit/UiApplication.h"
+#include "uikit/WaitCursor.h"
 
 namespace qx::program {
 
@@ -14,6 +17,11 @@ std::unique_ptr<qx::ui::UiApplication> MakeApplication(int& argc, char** argv)
 
 std::unique_ptr<CQuorvantixUIApp> Start(CQuorvantixUIApp::Options options)
 {
+    // A database taking a large template reads it for seconds: the progress window is
+    // painted meanwhile.
+    CParser::SetReportHook(&qx::ui::LongWork::Paint);
+    CSVGImporter::SetWaitCursorHook(
+        [] { return std::make_shared<qx::ui::LongWork>("Importing the drawing ...", qx::ui::LongWork::kAtOnce); });
     auto app = std::make_unique<CQuorvantixUIApp>(std::move(options));
     if (!app->InitInstance()) {
         app->ExitInstance();

@@ -5,16 +5,18 @@
 //   - 10,000 GetVersion round trips beside a bare TCP echo of the same bytes, p50 and p99;
 //   - a Jobrix job of 50 Mark lines, simulated and marking: the time per line against the
 //     same client calls made directly;
-//   - SetTemplateText and GetTemplateText of 1 MB (10 MB with --10mb);
+//   - SetTemplateText of 1 MB (10 MB with --10mb), its load into the layout editor and
+//     GetTemplateText, with the main program's peak resident size, beside the goals;
 //   - ReadDatabaseObjects(0) with 100 and 1000 templates on the controller's database: time
 //     and the requests it takes.
-// --quick (the CTest test, so CI) takes 1,000 round trips, 5 job lines, 100 templates and no
-// big texts. The results go to bench_e2e.json (Google Benchmark's JSON) and bench_e2e.txt
+// --quick (the CTest test, so CI) takes 1,000 round trips, 5 job lines, 100 templates and the
+// 1 MB text. The results go to bench_e2e.json (Google Benchmark's JSON) and bench_e2e.txt
 // (the table) in the build folder.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -311,25 +313,45 @@ void BM_JobrixJob(benchmark::State& state)
 }
 BENCHMARK(BM_JobrixJob)->ArgName("marking")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// After the job: the big template (bench/support/BigTemplateText.h), while it lives, slows
-// every reload of the database.
+// The main program's peak resident size: reset before a step, read after it (MiB).
+void ResetMainPeak()
+{
+    std::ofstream("/proc/" + std::to_string(g_stack->MainPid()) + "/clear_refs") << "5";
+}
+
+double MainPeakMb()
+{
+    std::ifstream status("/proc/" + std::to_string(g_stack->MainPid()) + "/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+// After the job: the big template (bench/support/BigTemplateText.h), stored and shown as a
+// client and a user have it. "BIG" is the actual template (CreateTemplate makes it so), so
+// SetTemplateText stores it in both databases and loads it into the layout editor: store_s
+// is the whole command. show_s is the editor's load alone: another template made actual and
+// then this one again. get_s reads the stored text back. peak_MB is the main program's peak
+// resident size over the three. The goals stand beside them (goal_s for the store and the
+// show each, goal_MB for the peak).
 void BM_TemplateText(benchmark::State& state)
 {
-    const bool set = state.range(0) == 0;
-    // A 1 MB text keeps the main program most of a minute busy at over 2 GB: not in the short
-    // form. 10 MB takes it one to two minutes and about 6 GB, so it runs only when asked for.
-    if (g_quick || (state.range(1) > 1 && !g_tenMegabytes)) {
-        state.SkipWithError(g_quick ? "not run with --quick" : "run with --10mb");
+    const int megabytes = static_cast<int>(state.range(0));
+    // 10 MB only when asked for: it keeps the main program tens of seconds busy.
+    if (megabytes > 1 && !g_tenMegabytes) {
+        state.SkipWithError("run with --10mb");
         return;
     }
-    const std::size_t bytes = static_cast<std::size_t>(state.range(1)) << 20;
-    const std::string text = qx::bench::BigTemplateText(bytes);
+    const std::string text = qx::bench::BigTemplateText(static_cast<std::size_t>(megabytes) << 20);
     CQuorvantix q;
     if (!Open(q)) {
         state.SkipWithError("no client connection");
         return;
     }
-    // Storing a big text takes the main program minutes: the command waits for it.
+    // Storing a big text may take the main program long: the command waits for it.
     q.put_m_iCommandTimeout(1800);
     std::string stored;
     if (q.GetTemplateText("BIG", stored) != 1 && q.CreateTemplate("BIG", "P1", "C1", true) != 1) {
@@ -337,27 +359,47 @@ void BM_TemplateText(benchmark::State& state)
         Close(q);
         return;
     }
-    if (!set && q.SetTemplateText("BIG", text) != 1) {
-        state.SkipWithError("SetTemplateText failed");
+    const auto failed = [&](const std::string& what) {
+        const std::string kept = g_stack->KeepArtefacts("bench_e2e.TemplateText");
+        state.SkipWithError((what + " failed; see " + kept).c_str());
         Close(q);
-        return;
-    }
+    };
+    double storeSeconds = 0, showSeconds = 0, getSeconds = 0, peak = 0;
     for (auto _ : state) {
-        const int result = set ? q.SetTemplateText("BIG", text) : q.GetTemplateText("BIG", stored);
-        if (result != 1) {
-            const std::string kept = g_stack->KeepArtefacts("bench_e2e.TemplateText");
-            state.SkipWithError(("the call returned " + std::to_string(result) + "; see " + kept).c_str());
-            break;
-        }
+        if (q.SetActualTemplate("BIG") != 1)
+            return failed("SetActualTemplate BIG");
+        ResetMainPeak();
+        auto start = std::chrono::steady_clock::now();
+        if (q.SetTemplateText("BIG", text) != 1)
+            return failed("SetTemplateText");
+        storeSeconds = Seconds(std::chrono::steady_clock::now() - start);
+        if (q.SetActualTemplate("T1") != 1)
+            return failed("SetActualTemplate T1");
+        start = std::chrono::steady_clock::now();
+        if (q.SetActualTemplate("BIG") != 1)
+            return failed("SetActualTemplate BIG");
+        showSeconds = Seconds(std::chrono::steady_clock::now() - start);
+        start = std::chrono::steady_clock::now();
+        if (q.GetTemplateText("BIG", stored) != 1)
+            return failed("GetTemplateText");
+        getSeconds = Seconds(std::chrono::steady_clock::now() - start);
+        peak = MainPeakMb();
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(text.size()));
-    state.counters["text_bytes"] = static_cast<double>(set ? text.size() : stored.size());
+    state.counters["text_MB"] = static_cast<double>(text.size()) / (1 << 20);
+    state.counters["store_s"] = storeSeconds;
+    state.counters["show_s"] = showSeconds;
+    state.counters["goal_s"] = 4.0 * megabytes;
+    state.counters["get_s"] = getSeconds;
+    state.counters["stored_MB"] = static_cast<double>(stored.size()) / (1 << 20);
+    state.counters["peak_MB"] = peak;
+    state.counters["goal_MB"] = megabytes > 1 ? 2500.0 : 400.0;
     // The big template would slow every later reload of the database.
+    q.SetActualTemplate("T1");
     q.DeleteTemplate("BIG");
     Close(q);
 }
-BENCHMARK(BM_TemplateText)->ArgNames({"get", "MB"})->Args({0, 1})->Args({1, 1})->Args({0, 10})->Args({1, 10})
-    ->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_TemplateText)->ArgName("MB")->Arg(1)->Arg(10)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Last: the thousand templates would slow every later connection (a client reads them all).
 void BM_ReadDatabaseObjects(benchmark::State& state)

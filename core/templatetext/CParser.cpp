@@ -166,6 +166,18 @@ void CParser::AdoptSeeds()
     }
 }
 
+namespace {
+constexpr std::ptrdiff_t kReportedSize = 64 * 1024;
+
+std::function<void(std::size_t, std::size_t)>& ReportHook()
+{
+    static std::function<void(std::size_t, std::size_t)> hook;
+    return hook;
+}
+}  // namespace
+
+void CParser::SetReportHook(std::function<void(std::size_t, std::size_t)> hook) { ReportHook() = std::move(hook); }
+
 void CParser::ReadStatements()
 {
     CParseContext& ctx = *m_pContext;
@@ -176,7 +188,18 @@ void CParser::ReadStatements()
     AdoptSeeds();
 
     std::string keyword;
+    const auto& report = ReportHook();
+    const bool reported = !m_StepHook && report && m_pEnd - m_pText >= kReportedSize;
     while (m_pCurrent < m_pEnd) {
+        // Every few hundred statements: a text of a million statements takes seconds.
+        if ((m_StepHook || reported) && ++m_uStatementsToStep % 256 == 0) {
+            const auto done = static_cast<std::size_t>(m_pCurrent - m_pText);
+            const auto total = static_cast<std::size_t>(m_pEnd - m_pText);
+            if (reported)
+                report(done, total);
+            else if (!m_StepHook(done, total))
+                Error(kErrStopped);
+        }
         if (!ReadIdentifier()) {
             if (ReadString()) {
                 m_pStatement = m_pCurrent;

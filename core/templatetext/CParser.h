@@ -8,6 +8,7 @@
 #include "core/templatetext/CParseContext.h"
 #include "core/templatetext/LayerRecord.h"
 
+#include <functional>
 #include <array>
 #include <cstdint>
 #include <initializer_list>
@@ -79,6 +80,7 @@ public:
     static constexpr int kErrDynamic = 20;
     static constexpr int kErrTooLarge = 21;     // the text is longer than the size limit; nothing read
     static constexpr int kErrOutOfMemory = 22;  // memory ran out while reading; nothing kept
+    static constexpr int kErrStopped = 23;      // the step hook asked to stop; nothing kept
 
     // A statement handler; virtual ones dispatch to a derived reader's override.
     using Handler = void (CParser::*)();
@@ -92,6 +94,14 @@ public:
 
     void SetOwnerObject(const CParameterSet* owner) { m_pOwnerObject = owner; }
     void SetFontPool(CSysFontPool* pool) { m_pFontPool = pool; }
+    // Called now and then with the bytes read of the whole (a long read shows its progress);
+    // false stops the read with kErrStopped.
+    using StepHook = std::function<bool(std::size_t done, std::size_t total)>;
+    void SetStepHook(StepHook hook) { m_StepHook = std::move(hook); }
+    // The hook of every reader without one of its own, told only of texts of 64 KiB or more
+    // (the program paints its progress window from it); its answer is not heeded: such a
+    // read may be a database taking a template, which must not stop half-way.
+    static void SetReportHook(std::function<void(std::size_t done, std::size_t total)> hook);
     // Non-zero: LAYER statements write the layer script files.
     void SetScriptOutput(int value) { m_iScriptOutput = value; }
     // The caller's settings (CParseContext::CopySettings), the running transform
@@ -390,6 +400,8 @@ protected:
 
     // --- reader state -----------------------------------------------------------------------
     const char* m_pText = nullptr;
+    StepHook m_StepHook;
+    std::uint32_t m_uStatementsToStep = 0;
     int m_iLength = 0;
     const char* m_pEnd = nullptr;
     const char* m_pCurrent = nullptr;

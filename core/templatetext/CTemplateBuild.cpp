@@ -213,7 +213,7 @@ void CTemplate::CalcExtent()
     if (m_pPathList)
         for (auto& path : *m_pPathList)
             if (path)
-                path->Draw(&device, &identity, true, true);
+                path->DrawOnce(&device, &identity, true, true);
     m_bExtentValid = 1;
     device.GetClippedExtent(m_iXMin, m_iYMin, m_iXMax, m_iYMax, kFailedExtentSize);
 }

@@ -489,6 +489,9 @@ void Dlg::OnConnectionSelectionChanged()
     }
     if (text != LoadText(11327)) {
         SetActivePane(false);
+        // Connecting reads the marking system's database: seconds for a large one.
+        qx::ui::LongWork work(text == disconnect ? std::string("Disconnecting ...") : "Connecting to " + text + " ...",
+                              text == disconnect ? qx::ui::LongWork::kAfterAMoment : qx::ui::LongWork::kAtOnce);
         ConnectToMarkingSystem(text);
         ReloadPane(false, true);
         qx::MarkAllDirtyFlags(1);

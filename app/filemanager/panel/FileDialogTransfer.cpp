@@ -134,7 +134,8 @@ int Dlg::AskTransferQuestion(const std::string& category, const std::string& nam
 
 void Dlg::OnTransfer()
 {
-    qx::ui::WaitCursor wait;
+    qx::ui::LongWork work(m_bFilePaneActive ? "Copying to the marking system ..." : "Copying to the PC database ...",
+                          qx::ui::LongWork::kAtOnce);
     if (!m_pActiveTree)
         return;
     const std::string selection = m_pActiveTree->GetSelectedItemsArrayW();

@@ -469,6 +469,21 @@ void PPath::Draw(PDC* device, const CTransMatrix* outer, bool useDeviceOptions, 
     Render(device, t, useDeviceOptions, keepFill);
 }
 
+void PPath::DrawOnce(PDC* device, const CTransMatrix* outer, bool useDeviceOptions, bool keepFill)
+{
+    if (HasRare()) {
+        Draw(device, outer, useDeviceOptions, keepFill);
+        return;
+    }
+    Draw(device, outer, useDeviceOptions, keepFill);
+    // The rare part the drawing made holds only the drawing's state: the record goes
+    // back to what it was, never drawn and changed.
+    if (Rare* rare = RarePart()) {
+        m_ItemOrRare = reinterpret_cast<std::uintptr_t>(rare->item);
+        delete rare;
+    }
+}
+
 void PPath::Render(PDC* device, const CTransMatrix& outer, bool useDeviceOptions, bool keepFill)
 {
     // The device holds its fill parameters as read-only, but the drawing sets

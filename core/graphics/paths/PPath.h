@@ -63,6 +63,10 @@ public:
     // the device's fill parameters instead of the record's; `keepFill`: leave the
     // fill switch as it is.
     void Draw(PDC* device, const CTransMatrix* outer, bool useDeviceOptions, bool keepFill);
+    // The same drawing for a measuring device: a record never drawn is left as it was,
+    // without a recording (a large template's extent would otherwise keep one of every
+    // glyph, though most are never shown); a drawn one replays its recording.
+    void DrawOnce(PDC* device, const CTransMatrix* outer, bool useDeviceOptions, bool keepFill);
     // Brings the recording up to date for a device; a record never drawn is left alone.
     void Refresh(PDC* device);
     // The first recorded point in device units; false when there is none.

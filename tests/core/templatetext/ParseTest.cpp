@@ -3,6 +3,7 @@
 #include "core/templatetext/CParser.h"
 #include "tests/core/templatetext/TestReader.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -180,6 +181,40 @@ TEST(ParseTest, ATextAboveTheSizeLimitIsRefusedUnread)
         EXPECT_EQ(outcome.error->column, 0);
         EXPECT_EQ(r.absCalls, 0);  // not a statement was read
         EXPECT_EQ(r.GetContext()->m_fCurrentX, 0.0f);
+        EXPECT_EQ(r.GetPolygroupList(), nullptr);
+        EXPECT_FALSE(r.IsComplete());
+    }
+}
+
+TEST(ParseTest, AStepHookSeesTheReadGoOnAndStopsItWithNothingKept)
+{
+    std::string text;
+    for (int i = 0; i < 2000; ++i)
+        text += "ABS(1,2) LINE()\n";
+    const struct {
+        int stopAt;  // the step that answers false; 0: none
+        bool stopped;
+    } rows[] = {{0, false}, {3, true}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.stopAt);
+        TestReader r(text);
+        std::vector<std::size_t> seen;
+        r.SetStepHook([&](std::size_t done, std::size_t total) {
+            EXPECT_EQ(total, text.size());
+            seen.push_back(done);
+            return static_cast<int>(seen.size()) != row.stopAt;
+        });
+        auto outcome = TryParse(r);
+        ASSERT_EQ(outcome.error.has_value(), row.stopped);
+        EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
+        if (!row.stopped) {
+            EXPECT_EQ(seen.size(), 4000u / 256u);  // every 256 statements
+            EXPECT_EQ(r.absCalls, 2000);
+            continue;
+        }
+        EXPECT_EQ(outcome.error->code, CParser::kErrStopped);
+        EXPECT_EQ(seen.size(), 3u);
+        EXPECT_EQ(r.GetPathList(), nullptr);
         EXPECT_EQ(r.GetPolygroupList(), nullptr);
         EXPECT_FALSE(r.IsComplete());
     }

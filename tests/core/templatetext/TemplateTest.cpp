@@ -489,6 +489,11 @@ TEST(TemplateDraw, ExtentOfTheDrawnItems)
         EXPECT_TRUE(t.IsBuilt());
         EXPECT_TRUE(t.IsExtentValid());
         EXPECT_EQ(ExtentOf(t), row.extent);
+        // Measuring keeps no recording: a large template's records stay as small as read.
+        if (const auto* paths = t.GetPathList()) {
+            for (const auto& path : *paths)
+                EXPECT_FALSE(path->IsDrawn());
+        }
         t.Release();
         EXPECT_FALSE(t.IsExtentValid());
     }

@@ -1,0 +1,124 @@
+// A large template as a user meets it in the layout editor: a job whose template a host
+// stored with a text of a megabyte is opened and saved. The window shows how far the reading
+// and the storing are while they last (grabbed while they run), and the controller holds the
+// whole template afterwards.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QProgressDialog>
+#include <QTimer>
+#include <string>
+
+#include "app/editcmds/layout/CGraphSecondToolbar.h"
+#include "core/persist/CPerDatabase.h"
+#include "core/templatetext/CTemplate.h"
+#include "ctrlsim/SimController.h"
+#include "uikit/WaitCursor.h"
+#include "tests/workflows/Fixtures.h"
+#include "tests/workflows/Rig.h"
+
+namespace {
+
+using qx::workflow::Control;
+using qx::workflow::Rig;
+
+constexpr std::size_t kTextComponents = 6000;
+
+// About a megabyte: rectangles, each followed by a text of 100 characters at its own place.
+std::string BigText()
+{
+    std::string text = "Layer(\"Big\",ON,ON,ON,OFF,1,1,1,\"\",\"\",0,1,0,255,1,\"u-big\")\n";
+    const std::string content(100, 'X');
+    for (std::size_t i = 0; i < kTextComponents; ++i) {
+        const std::string n = std::to_string(i);
+        const std::string x = std::to_string(i % 100) + ".000", y = std::to_string(i / 100 % 100) + ".000";
+        text += "Rect(uid=\"r" + n + "\"," + x + "," + y + ":1.000:1.000:0,0)\n";
+        text += "BEG_TEXTCOMP(uid=\"t" + n + "\",HL,VB,-1) \"" + content + "\" END_TEXTCOMP\n";
+    }
+    return text;
+}
+
+void FillBigJob(CPerDatabase& database)
+{
+    qx::workflow::FillMarkingLine(database);
+    const std::string text = BigText();
+    EXPECT_EQ(database.EraseEntry("Template", qx::workflow::kJob), 1);
+    EXPECT_TRUE(database.InsertEntry(new CTemplate(&database, text.c_str(), int(text.size())), "Template",
+                                     qx::workflow::kJob));
+}
+
+std::size_t Count(const std::string& text, const std::string& what)
+{
+    std::size_t n = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + what.size()))
+        ++n;
+    return n;
+}
+
+// Grabs the windows while the progress window is up (timers run between the work's steps):
+// the labels it showed, in order.
+class ProgressWatch {
+public:
+    explicit ProgressWatch(Rig& rig) : m_rig(rig)
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { Look(); });
+        m_timer.start(100);
+    }
+    const std::vector<std::string>& Labels() const { return m_labels; }
+
+private:
+    void Look()
+    {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+            auto* progress = qobject_cast<QProgressDialog*>(top);
+            if (!progress || !progress->isVisible() || progress->objectName() != "LongWorkProgress")
+                continue;
+            const std::string label = progress->labelText().toStdString();
+            if (!m_labels.empty() && m_labels.back() == label && progress->value() == m_lastValue)
+                return;
+            // One grab per label and value, so that the grabs show it going on.
+            m_labels.push_back(label);
+            m_lastValue = progress->value();
+            m_rig.Grab("progress " + std::to_string(m_lastValue / 10) + " percent");
+        }
+    }
+    Rig& m_rig;
+    QTimer m_timer;
+    std::vector<std::string> m_labels;
+    int m_lastValue = -1;
+};
+
+bool Saw(const std::vector<std::string>& labels, const std::string& start)
+{
+    for (const std::string& label : labels)
+        if (label.rfind(start, 0) == 0)
+            return true;
+    return false;
+}
+
+TEST(BigTemplate, AMegabyteTemplateOpenedAndSavedShowsItsProgressAndIsStoredWhole)
+{
+    Rig::Options options;
+    options.fillController = FillBigJob;
+    Rig rig("big-template-opened-and-saved", options);
+    ASSERT_TRUE(rig.Start());
+    ProgressWatch watch(rig);
+    rig.Tab(3);  // the layout editor
+    rig.AnswerDialog([&](QWidget&) { rig.Choose(Control::Id(14898), qx::workflow::kJob); });
+    rig.Click(Control::Id(CGraphSecondToolbar::IDC_OPEN), "opened");
+    EXPECT_TRUE(Saw(watch.Labels(), "Loading the template")) << "the progress while the editor reads it";
+    rig.AnswerMenu("Speichern");
+    rig.Click(Control::Id(CGraphSecondToolbar::IDC_SAVE), "saved");
+    EXPECT_TRUE(Saw(watch.Labels(), "Storing the template Muster")) << "the progress while it is stored";
+    EXPECT_FALSE(qx::ui::LongWork::Busy());
+
+    std::string stored;
+    rig.WithController([&](qx::sim::SimController& controller) {
+        stored = Rig::TemplateText(controller.Database(), qx::workflow::kJob);
+    });
+    EXPECT_EQ(Count(stored, "BEG_TEXTCOMP"), kTextComponents) << "every text stored";
+    EXPECT_EQ(Count(stored, "Rect("), kTextComponents) << "every rectangle stored";
+    EXPECT_NE(stored.find("\"t5999\""), std::string::npos) << "the last one too";
+}
+
+}  // namespace
