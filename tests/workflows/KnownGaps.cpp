@@ -20,11 +20,6 @@ const std::map<std::string, std::string>& KnownGaps()
 const std::map<std::string, std::string>& KnownBehaviourGaps()
 {
     static const std::map<std::string, std::string> gaps{
-        {"text typed after drawing it goes into the text",
-         "the in-place text editor does not take the focus: the floating toolbar's font chooser has it"},
-        {"xcb: a click on the layout ends the text's editing",
-         "on X the in-place text editor stays open after a click elsewhere on the layout, and the second toolbar's "
-         "Save stays unavailable"},
     };
     return gaps;
 }

@@ -364,6 +364,9 @@ void CGraphEditTextDialog::Show(bool show)
 
 void CGraphEditTextDialog::MoveCaretToEnd()
 {
+    // The keys go to the text: the window is made the active one (the layout's window has
+    // been so far), so that a click elsewhere takes the focus from the text and ends the edit.
+    activateWindow();
     m_wndEdit->setFocus(Qt::OtherFocusReason);
     const int length = m_wndEdit->GetTextLength();
     m_wndEdit->SetSel(length, length);
