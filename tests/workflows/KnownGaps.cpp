@@ -5,14 +5,6 @@ namespace qx::workflow {
 const std::map<std::string, std::string>& KnownGaps()
 {
     static const std::map<std::string, std::string> gaps{
-        {"window CGraphEditTextDialog stays shown on tab 1",
-         "the layout editor's floating text editor stays open when another panel is chosen"},
-        {"window CGraphEditTextDialog stays shown on tab 4",
-         "the layout editor's floating text editor stays open when another panel is chosen"},
-        {"window CGraphTextEditToolbar stays shown on tab 1",
-         "the floating text editor's format toolbar stays open when another panel is chosen"},
-        {"window CGraphTextEditToolbar stays shown on tab 4",
-         "the floating text editor's format toolbar stays open when another panel is chosen"},
     };
     return gaps;
 }

@@ -234,6 +234,9 @@ CGraphEditTextDialog::CGraphEditTextDialog(IPropertyHost* host, QWidget* parent)
 
 CGraphEditTextDialog::~CGraphEditTextDialog()
 {
+    // Destroyed while the text has the focus, the text loses it on the way (the dialog hides
+    // itself): that must not end an edit in a window half gone.
+    m_wndEdit->GetCtrl().SetOwner(nullptr);
     m_dlgInsertChar.reset();
     m_wndToolbar.reset();
 }
@@ -690,6 +693,23 @@ int CGraphEditTextDialog::FinishEditing(bool changed)
 void CGraphEditTextDialog::EndEdit(bool changed)
 {
     FinishEditing(changed);
+}
+
+void CGraphEditTextDialog::EndOnLeave()
+{
+    if (!isVisible())
+        return;
+    CGraphTextEditCtrl& ctrl = GetEditCtrl();
+    if (ctrl.ValidateContent())
+        FinishEditing(ctrl.IsChanged());
+    if (isVisible())
+        FinishEditing(false);
+    if (isVisible()) {
+        // No page of the editor's takes it (another page is active): the windows go all the same.
+        Show(false);
+        m_dlgInsertChar->hide();
+        m_pEditedComponent = nullptr;
+    }
 }
 
 void CGraphEditTextDialog::OnCancel()

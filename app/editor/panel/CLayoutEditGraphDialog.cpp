@@ -576,6 +576,9 @@ void Dlg::OnShowWindow(bool show)
     CQuorvantixUIDlg* mainWindow = CQuorvantixUIDlg::GetMainWindow();
     CDatabaseClient* client = Client();
     if (!show) {
+        // The text being edited in place goes with its panel: its floating windows would
+        // stay over the next one.
+        m_pToolWindows->EndTextEdit();
         HideToolWindows();
         if (m_bFirstShow) {
             LeaveEditor();
