@@ -367,10 +367,9 @@ void CGraphEditTextDialog::Show(bool show)
 
 void CGraphEditTextDialog::MoveCaretToEnd()
 {
-    // The keys go to the text: the window is made the active one (the layout's window has
+    // The keys go to the text: its window becomes the active one (the layout's window has
     // been so far), so that a click elsewhere takes the focus from the text and ends the edit.
-    activateWindow();
-    m_wndEdit->setFocus(Qt::OtherFocusReason);
+    m_wndEdit->SetFocus();
     const int length = m_wndEdit->GetTextLength();
     m_wndEdit->SetSel(length, length);
 }
@@ -530,7 +529,7 @@ void CGraphEditTextDialog::EditDateField(int index)
     RunFieldDialog<CGraphBarcodeDateDlg>(
         *this, index, 16005, &CGraphBarcodeDateDlg::SetDateField, &CGraphBarcodeDateDlg::GetDateField,
         [this, index](std::unique_ptr<PDynamic> f) { PutField(std::move(f), index); }, ElementAt(index), GetEditCtrl());
-    m_wndEdit->setFocus(Qt::OtherFocusReason);
+    m_wndEdit->SetFocus();
 }
 
 void CGraphEditTextDialog::EditTimeField(int index)
@@ -539,7 +538,7 @@ void CGraphEditTextDialog::EditTimeField(int index)
     RunFieldDialog<CGraphBarcodeTimeDlg>(
         *this, index, 16013, &CGraphBarcodeTimeDlg::SetTimeField, &CGraphBarcodeTimeDlg::GetTimeField,
         [this, index](std::unique_ptr<PDynamic> f) { PutField(std::move(f), index); }, ElementAt(index), GetEditCtrl());
-    m_wndEdit->setFocus(Qt::OtherFocusReason);
+    m_wndEdit->SetFocus();
 }
 
 void CGraphEditTextDialog::EditSerialField(int index)
@@ -548,7 +547,7 @@ void CGraphEditTextDialog::EditSerialField(int index)
     RunFieldDialog<CGraphBarcodeSerialDlg>(
         *this, index, 16055, &CGraphBarcodeSerialDlg::SetSerialField, &CGraphBarcodeSerialDlg::GetSerialField,
         [this, index](std::unique_ptr<PDynamic> f) { PutField(std::move(f), index); }, ElementAt(index), GetEditCtrl());
-    m_wndEdit->setFocus(Qt::OtherFocusReason);
+    m_wndEdit->SetFocus();
 }
 
 void CGraphEditTextDialog::EditPromptField(int index)
@@ -581,7 +580,7 @@ void CGraphEditTextDialog::EditPromptField(int index)
                      index);
         }
     }
-    m_wndEdit->setFocus(Qt::OtherFocusReason);
+    m_wndEdit->SetFocus();
 }
 
 void CGraphEditTextDialog::EditShiftField(int index)
@@ -594,7 +593,7 @@ void CGraphEditTextDialog::EditShiftField(int index)
     if (dialog.DoModal() == 1)
         if (std::unique_ptr<PDynamic> field = dialog.GetShiftField())
             PutField(std::move(field), index);
-    m_wndEdit->setFocus(Qt::OtherFocusReason);
+    m_wndEdit->SetFocus();
 }
 
 void CGraphEditTextDialog::EditMatrixVariable(int index)
@@ -611,7 +610,7 @@ void CGraphEditTextDialog::EditMatrixVariable(int index)
         variable->SetMaxLength(static_cast<int>(value.size()));
         PutField(std::move(variable), index);
     }
-    m_wndEdit->setFocus(Qt::OtherFocusReason);
+    m_wndEdit->SetFocus();
 }
 
 void CGraphEditTextDialog::ShowInsertCharacterDialog()
@@ -681,7 +680,7 @@ int CGraphEditTextDialog::FinishEditing(bool changed)
     const int result = page->CommitContent(copies, changed);
     m_bEnding = false;
     if (result == 0) {
-        m_wndEdit->setFocus(Qt::OtherFocusReason);
+        m_wndEdit->SetFocus();
         return 0;
     }
     Show(false);
