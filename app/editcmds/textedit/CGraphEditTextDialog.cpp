@@ -372,6 +372,9 @@ void CGraphEditTextDialog::MoveCaretToEnd()
     m_wndEdit->SetFocus();
     const int length = m_wndEdit->GetTextLength();
     m_wndEdit->SetSel(length, length);
+    // What is typed now takes the text's own font, height and alignment (the toolbar shows
+    // them): typed over a selection, it would otherwise come without any.
+    GetEditCtrl().UpdateFormatDisplay();
 }
 
 // ---------------------------------------------------------------- size
