@@ -136,6 +136,7 @@ CGraphPropertyContainer::~CGraphPropertyContainer()
     if (m_pViewport != nullptr) {
         m_pViewport->SetPageSource(nullptr);
         m_pViewport->SetFeedbackWritten(nullptr);
+        m_pViewport->SetFeedbackEnded(nullptr);
     }
     m_pActivePage = nullptr;
     m_pages.clear();
@@ -247,12 +248,22 @@ void CGraphPropertyContainer::SetViewport(CGraphViewport* viewport)
     if (m_pViewport != nullptr && m_pViewport != viewport) {
         m_pViewport->SetPageSource(nullptr);
         m_pViewport->SetFeedbackWritten(nullptr);
+        m_pViewport->SetFeedbackEnded(nullptr);
     }
     m_pViewport = viewport;
     if (m_pViewport == nullptr)
         return;
     m_pViewport->SetPageSource([this] { return m_pActivePage; });
     m_pViewport->SetFeedbackWritten([this] { m_nSkipNextApply = 1; });
+    // The drag is over: the page shows the component's own values again in place of the
+    // live ones, so neither those nor the user's next typed value are lost or taken wrongly.
+    m_pViewport->SetFeedbackEnded([this] {
+        if (m_nSkipNextApply == 0)
+            return;
+        m_nSkipNextApply = 0;
+        if (IPropertyPage* p = PageOf(m_pActivePage))
+            p->RefreshPage();
+    });
 }
 
 void CGraphPropertyContainer::SetPanel(QWidget* panel, std::function<double()> unitFactor)

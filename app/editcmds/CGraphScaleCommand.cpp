@@ -125,6 +125,19 @@ void CGraphScaleCommand::ScaleBarcode(CGraphBarcodeComponent& code, double x, do
         }
         return;
     }
+    if (const auto it = m_records.find(&code);
+        linear && pass == 0 && set != nullptr && it != m_records.end() && it->second.done) {
+        // Done again (a redo): the bars as the first execution made them.
+        const Record& record = it->second;
+        code.SetAnchorsFromHandle(m_iReference);
+        CGraphBarcodeProperties values(*set);
+        values.SetModuleWidth(record.doneWidth);
+        code.ChangeSymbology(values, kModuleWidthMask);
+        values.SetHeight(record.doneHeight);
+        code.ChangeSymbology(values, kHeightMask);
+        code.ScaleAbout(Sign(record.x), Sign(record.y), about);
+        return;
+    }
     Record record;
     if (linear && set != nullptr) {
         record.barWidth = set->GetModuleWidth();
@@ -149,6 +162,13 @@ void CGraphScaleCommand::ScaleBarcode(CGraphBarcodeComponent& code, double x, do
         // Bars are only mirrored: a mirror the code did not make is nothing to undo.
         if (x < 0.0 && Sign(beforeX) == Sign(afterX))
             record.x = -x;
+    }
+    if (linear && pass == 0) {
+        if (const CGraphBarcodeProperties* now = code.GetSymbology()) {
+            record.done = true;
+            record.doneWidth = now->GetModuleWidth();
+            record.doneHeight = now->GetHeight();
+        }
     }
     if (pass == 1) {
         if (const auto it = m_records.find(&code); it != m_records.end()) {

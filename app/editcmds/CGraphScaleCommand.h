@@ -63,6 +63,12 @@ private:
         // A 2-D code's transform before the scaling (absent: it had none).
         bool hasTransform = false;
         std::optional<qx::diagram::Xform> transform;
+        // A bar code's bars as the first execution left them: a redo sets them again, since
+        // the fitting that made them hangs on what the page asked before (a stop, a direct
+        // scale) and would come out otherwise.
+        bool done = false;
+        float doneWidth = 0.0f;
+        float doneHeight = 0.0f;
     };
     using Snapshot = std::vector<std::vector<std::unique_ptr<qx::diagram::Node>>>;
 

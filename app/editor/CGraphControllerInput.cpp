@@ -97,6 +97,7 @@ void CGraphController::OnLButtonUp(Qt::KeyboardModifiers modifiers, QPoint point
     }
     m_ptMove = point;
     Interaction::OnLButtonUp(WithPageProportions(modifiers), point);
+    m_viewport.EndFeedback();
 }
 
 void CGraphController::OnRButtonUp(Qt::KeyboardModifiers modifiers, QPoint point)

@@ -105,6 +105,14 @@ public:
     // Told after live values were written into a page (the property container then lets
     // the page's next position or size apply pass); none by default.
     void SetFeedbackWritten(std::function<void()> hook) { m_feedbackWritten = std::move(hook); }
+    // The drag that wrote the live values is over (the left button released): the hook hears
+    // it; none by default.
+    void SetFeedbackEnded(std::function<void()> hook) { m_feedbackEnded = std::move(hook); }
+    void EndFeedback()
+    {
+        if (m_feedbackEnded)
+            m_feedbackEnded();
+    }
     // "%-8.5f" without trailing zeros (one decimal kept).
     static std::string FormatValue(double value);
 
@@ -153,6 +161,7 @@ private:
     std::function<bool(MarkingFieldInput&)> m_fieldSource;
     std::function<QWidget*()> m_pageSource;
     std::function<void()> m_feedbackWritten;
+    std::function<void()> m_feedbackEnded;
     MoveCheck m_moveCheck;
     ResizeCheck m_resizeCheck;
     OverlaySource m_overlaySource;

@@ -454,8 +454,11 @@ bool Dlg::ShowEditor(bool show)
     m_pGraphWnd->Resize();
     m_pGraphWnd->show();
     RebuildMarkingField();
-    const double z = std::min(m_pViewport->GetMagnificationX(), m_pViewport->GetMagnificationY());
-    m_fZoomFactor = z != 0 ? 100.0 / z : 1.0;
+    // The zoom page shows the view fitted to the field as 100 %: the factor is 100 over the
+    // smaller zoom percentage. The kit's magnification is the inverse of its percentage
+    // (units per pixel), so the factor is the larger magnification.
+    const double z = std::min(100.0 / m_pViewport->GetMagnificationX(), 100.0 / m_pViewport->GetMagnificationY());
+    m_fZoomFactor = z != 0 && std::isfinite(z) ? 100.0 / z : 1.0;
     CDatabaseClient* client = Client();
     if (!client || client->IsActualTemplateEditable()) {
         ShowToolWindow(m_pToolWindows->GetSecondToolbar(), show);
@@ -573,6 +576,9 @@ void Dlg::OnShowWindow(bool show)
     CQuorvantixUIDlg* mainWindow = CQuorvantixUIDlg::GetMainWindow();
     CDatabaseClient* client = Client();
     if (!show) {
+        // The text being edited in place goes with its panel: its floating windows would
+        // stay over the next one.
+        m_pToolWindows->EndTextEdit();
         HideToolWindows();
         if (m_bFirstShow) {
             LeaveEditor();

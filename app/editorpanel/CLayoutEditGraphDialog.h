@@ -72,6 +72,8 @@ public:
     virtual void UpdateSelection() {}
     // The active page opens its text for editing in place (the text page).
     virtual void EditText() {}
+    // An edit in place ends (the panel goes away): its text taken as when it loses the focus.
+    virtual void EndTextEdit() {}
     // A double-click on a code: its page opens the content in the text-edit window.
     virtual void EditContent(bool idMatrix) { (void)idMatrix; }
     // The selection page (slot 2): a command to it (its measuring switch, 48516); false

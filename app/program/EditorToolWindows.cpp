@@ -10,6 +10,7 @@
 #include "app/editcmds/CGraphSelectionPP.h"
 #include "app/editcmds/CGraphTemplatePropsDlg.h"
 #include "app/editcmds/CGraphZoomPP.h"
+#include "app/editcmds/textedit/CGraphEditTextDialog.h"
 #include "app/editcmds/textedit/CGraphTextEditToolbar.h"
 #include "app/editcmds/IPropertyPage.h"
 #include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
@@ -92,6 +93,11 @@ public:
     {
         if (auto* page = m_pHost != nullptr ? dynamic_cast<CGraphTextPP*>(m_pHost->GetActivePage()) : nullptr)
             page->StartTextEdit();
+    }
+    void EndTextEdit() override
+    {
+        if (auto* window = m_pHost != nullptr ? dynamic_cast<CGraphEditTextDialog*>(m_pHost->GetTextEditWindow()) : nullptr)
+            window->EndOnLeave();
     }
     void RefreshPages() override { RefreshActivePage(); }
     void RefreshActivePage() override

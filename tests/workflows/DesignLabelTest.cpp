@@ -5,33 +5,52 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTabBar>
 #include <chrono>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
+#include <regex>
+#include <set>
 #include <string>
 #include <string_view>
 #include <typeinfo>
 
+#include "app/componentpages/CGraphBarcodePP.h"
+#include "app/componentpages/CGraphIDMatrixPP.h"
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphEllipseComponent.h"
+#include "app/editcmds/CGraphEllipsePP.h"
+#include "app/editcmds/CGraphLinePP.h"
+#include "app/editcmds/CGraphRectPP.h"
 #include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
+#include "app/editcmds/layout/CGraphLayoutOpenLogoDlg.h"
 #include "app/editcmds/layout/CGraphLayoutOpenTemplateDlg.h"
+#include "app/editcmds/layout/CGraphLogoPP.h"
 #include "app/editcmds/layout/CGraphSecondToolbar.h"
+#include "app/editcmds/textedit/CGraphTextEditToolbar.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/editorbase/CGraphShapeComponents.h"
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
+#include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/matrix/CGraphMatrixComponent.h"
+#include "app/matrixui/CGraphMatrixFramePage.h"
+#include "app/matrixui/CGraphMatrixPP.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/model/CHead.h"
 #include "core/model/CKeyValueFile.h"
 #include "core/model/CLens.h"
 #include "core/model/CScanner.h"
 #include "core/persist/CPerDatabase.h"
-#include "diagramview/Canvas.h"
 #include "ctrlsim/SimController.h"
+#include "diagramview/Canvas.h"
+#include "tests/support/stack/TestStack.h"
 #include "tests/workflows/Fixtures.h"
 #include "tests/workflows/Rig.h"
 
@@ -40,6 +59,8 @@ namespace {
 
 using Toolbar = CGraphSecondToolbar;
 using Palette = CGraphBitmapButtonToolbarDialog;
+// The matrix dialog's tabs.
+constexpr int kMatrixTabs = 14787;
 using qx::diagram::IntRect;
 
 // The marking line with a head as a new database has it: a lens rated for 110 mm behind a
@@ -232,6 +253,297 @@ TEST(DesignLabel, ToolsPlaceTheLabelInTheFieldAndItComesBackAsSaved)
     rig.WithController([&](qx::sim::SimController& sim) { again = Rig::TemplateText(sim.Database(), "Vorlage neu_1"); });
     EXPECT_EQ(again, saved);
     ExpectFieldFitted(rig, "the saved template opened again");
+}
+
+// The template's text as the editor would save it now.
+std::string EditorText(Rig& rig)
+{
+    std::string text;
+    rig.Editor()->BuildTemplateText(text);
+    return text;
+}
+
+// The same without the components' identities, which a code gets at its first change and
+// keeps through an undo.
+std::string EditorContent(Rig& rig)
+{
+    static const std::regex uid(R"(uid="[^"]*",?)");
+    return std::regex_replace(EditorText(rig), uid, "");
+}
+
+qx::diagram::Node* NewNode(const CGraphModel& model, const std::set<const qx::diagram::Node*>& before)
+{
+    for (const auto& node : model.GetNodes())
+        if (!before.contains(node.get()))
+            return node.get();
+    return nullptr;
+}
+
+std::set<const qx::diagram::Node*> Nodes(const CGraphModel& model)
+{
+    std::set<const qx::diagram::Node*> nodes;
+    for (const auto& node : model.GetNodes())
+        nodes.insert(node.get());
+    return nodes;
+}
+
+// A point of the layout (millimetres) where a click finds the node and no selection
+// handle lies: on its stroke for outlines, inside for filled ones.
+std::optional<QPointF> PointOn(Rig& rig, qx::diagram::Node& node)
+{
+    auto& view = rig.Editor()->GetController()->GetView();
+    const IntRect b = node.GetBounds();
+    constexpr double kFractions[] = {0.5, 0.3, 0.7, 0.15, 0.85, 0.0, 1.0};
+    auto handle = [](double f) { return f == 0.0 || f == 0.5 || f == 1.0; };
+    for (double fy : kFractions)
+        for (double fx : kFractions) {
+            if (handle(fx) && handle(fy) && !(fx == 0.5 && fy == 0.5))
+                continue;
+            const qx::diagram::IntPoint p{static_cast<std::int32_t>(b.left + fx * (double(b.right) - b.left)),
+                                          static_cast<std::int32_t>(b.top + fy * (double(b.bottom) - b.top))};
+            if (view.HitTest(p) == &node)
+                return QPointF(p.x / 10000.0, p.y / 10000.0);
+        }
+    return std::nullopt;
+}
+
+// A value typed into a field of the shown property page, as a user replaces it: the field
+// clicked, its text selected, the value typed, Enter.
+void SetField(Rig& rig, int id, const std::string& value, const std::string& step)
+{
+    rig.Click(Control::Id(id), step + "-focus");
+    rig.Key(Qt::Key_A, Qt::ControlModifier, step + "-select");
+    rig.Type(value, step);
+    rig.Key(Qt::Key_Return, Qt::NoModifier, step + "-enter");
+}
+
+// A drawing of 10 x 6 mm lying inside the field when placed at its own coordinates.
+std::string WriteLogoSvg(const std::string& folder)
+{
+    const std::string path = folder + "/werkslogo.svg";
+    std::ofstream out(path);
+    out << R"(<?xml version="1.0" encoding="UTF-8"?>
+<svg xmlns="http://www.w3.org/2000/svg" width="10mm" height="6mm" viewBox="0 0 10 6">
+  <path d="M0 6 L5 0 L10 6 Z" fill="none" stroke="black" stroke-width="0.3"/>
+  <circle cx="5" cy="3.8" r="1.5" fill="none" stroke="black" stroke-width="0.3"/>
+</svg>
+)";
+    return path;
+}
+
+// A label of every kind, each placed with its tool on a new template, moved on the layout,
+// resized and turned on its property page, each change undone and done again from the
+// toolbar; saved, another template opened and this one again: its text is the one saved.
+TEST(DesignLabel, ALabelOfEveryKindIsDesignedChangedUndoneAndComesBackAsSaved)
+{
+    Rig rig("design-every-kind", WithHead110());
+    ASSERT_TRUE(rig.Start());
+
+    // The logo first: an SVG drawing imported in the file manager becomes the logo "werkslogo".
+    const std::string svg = WriteLogoSvg(rig.Home().Work());
+    rig.Tab(1);
+    rig.AnswerMenu("Datei importieren");
+    // In the chooser: the type "Logo" and the file.
+    rig.AnswerDialog([svg](QWidget& shown) {
+        auto& chooser = dynamic_cast<QFileDialog&>(shown);
+        for (const QString& filter : chooser.nameFilters())
+            if (filter.startsWith(QStringLiteral("Logo")))
+                chooser.selectNameFilter(filter);
+        // The name typed into the chooser's name field, as a user does.
+        if (auto* name = chooser.findChild<QLineEdit*>(QStringLiteral("fileNameEdit")))
+            name->setText(QString::fromStdString(svg));
+    }, 1);
+    rig.AnswerDialog([](QWidget&) {}, 1);  // the logo's name as offered
+    rig.Click(Control::Id(CQuorvantixFileDialog::IDC_IMPORT), "import-logo");
+    rig.WithController([&](qx::sim::SimController& sim) {
+        EXPECT_NE(sim.Database().GetEntry("Logo", "werkslogo"), nullptr) << "the imported logo";
+    });
+
+    OpenJob(rig, kJob);
+    rig.Answer(1);
+    rig.Click(Control::Id(Toolbar::IDC_NEW), "new-template");
+    ASSERT_EQ(ActualJob(), "Vorlage neu_1");
+    CGraphModel& model = rig.Editor()->GetModel();
+    ASSERT_TRUE(model.GetNodes().empty());
+    const QPointF away{45, 25};  // a free place of the layout
+
+    // The text "LOT " with a serial and a date field, typed into the text just drawn.
+    rig.Click(Control::Id(Palette::IDC_TEXT), "tool-text");
+    rig.DragOnLayout({-50, 28}, {-35, 24}, "draw-text");
+    rig.Key(Qt::Key_A, Qt::ControlModifier, "text-select-all");
+    rig.Type("LOT ", "type-LOT");
+    rig.AnswerDialog([](QWidget&) {}, 1);
+    rig.Click(Control::Id(CGraphTextEditToolbar::IDC_SERIAL), "text-serial-field");
+    rig.AnswerDialog([](QWidget&) {}, 1);
+    rig.Click(Control::Id(CGraphTextEditToolbar::IDC_DATE), "text-date-field");
+    rig.ClickOnLayout(away, "text-done");
+    ASSERT_EQ(model.GetNodes().size(), 1u);
+    {
+        const std::string text = EditorText(rig);
+        EXPECT_NE(text.find("\"LOT \""), std::string::npos) << text;
+        EXPECT_NE(text.find("Serial"), std::string::npos) << text;
+        EXPECT_NE(text.find("Date"), std::string::npos) << text;
+    }
+
+    struct Kind {
+        const char* name;
+        std::function<void()> draw;
+        int widthId, rotationId;
+        int xId = 0;  // moved on the page (a line's drag edits its points)
+    };
+    auto drag = [&rig](int tool, QPointF from, QPointF to, const char* name) {
+        return [&rig, tool, from, to, name] {
+            rig.Click(Control::Id(tool), std::string("tool-") + name);
+            rig.DragOnLayout(from, to, std::string("draw-") + name);
+        };
+    };
+    const Kind kinds[] = {
+        {"barcode", drag(Palette::IDC_BARCODE, {-50, 15}, {-15, 2}, "barcode"), CGraphBarcodePP::IDC_WIDTH,
+         CGraphBarcodePP::IDC_ROTATION},
+        {"datamatrix", drag(Palette::IDC_IDMATRIX, {-5, 15}, {7, 3}, "datamatrix"), CGraphIDMatrixPP::IDC_WIDTH,
+         CGraphIDMatrixPP::IDC_ROTATION},
+        {"qr", drag(Palette::IDC_IDMATRIX, {15, 15}, {27, 3}, "qr"), CGraphIDMatrixPP::IDC_WIDTH,
+         CGraphIDMatrixPP::IDC_ROTATION},
+        {"rectangle", drag(Palette::IDC_RECT, {-50, -5}, {-38, -15}, "rectangle"), CGraphRectPP::IDC_WIDTH,
+         CGraphRectPP::IDC_ROTATION},
+        {"ellipse", drag(Palette::IDC_ELLIPSE, {-32, -5}, {-18, -15}, "ellipse"), CGraphEllipsePP::IDC_WIDTH,
+         CGraphEllipsePP::IDC_ROTATION},
+        {"line",
+         [&rig] {
+             rig.Click(Control::Id(Palette::IDC_POLYLINE), "tool-line");
+             rig.ClickOnLayout({-12, -8}, "line-start");
+             rig.DoubleClickOnLayout({0, -8}, "line-end");
+         },
+         CGraphLinePP::IDC_WIDTH, CGraphLinePP::IDC_ROTATION, CGraphLinePP::IDC_X},
+        {"polyline",
+         [&rig] {
+             rig.Click(Control::Id(Palette::IDC_POLYLINE), "tool-polyline");
+             rig.ClickOnLayout({5, -5}, "polyline-1");
+             rig.ClickOnLayout({12, -15}, "polyline-2");
+             rig.DoubleClickOnLayout({20, -5}, "polyline-3");
+         },
+         CGraphLinePP::IDC_WIDTH, CGraphLinePP::IDC_ROTATION, CGraphLinePP::IDC_X},
+        {"logo",
+         [&rig] {
+             rig.AnswerDialog([&rig](QWidget&) {
+                 rig.Select(Control::Id(CGraphLayoutOpenLogoDlg::IDC_LOGOS), "werkslogo", false, "choose-logo");
+             }, 1);
+             rig.Click(Control::Id(Palette::IDC_LOGO), "tool-logo");
+             rig.ClickOnLayout({28, -12}, "place-logo");
+         },
+         CGraphLogoPP::IDC_WIDTH, CGraphLogoPP::IDC_ROTATION},
+        {"matrix", drag(Palette::IDC_MATRIX, {-50, -20}, {-25, -36}, "matrix"), CGraphMatrixPP::IDC_WIDTH,
+         CGraphMatrixPP::IDC_ROTATION},
+    };
+    CGraphController& controller = *rig.Editor()->GetController();
+    for (const Kind& kind : kinds) {
+        SCOPED_TRACE(kind.name);
+        const std::string name = kind.name;
+        const auto before = Nodes(model);
+        // The template's text after each change the user made, to undo and do again.
+        std::vector<std::string> states{EditorContent(rig)};
+        auto changed = [&](const char* what) {
+            std::string now = EditorContent(rig);
+            EXPECT_TRUE(now != states.back()) << what << " changed nothing";
+            if (now != states.back())
+                states.push_back(std::move(now));
+        };
+        kind.draw();
+        rig.Settle();
+        qx::diagram::Node* node = NewNode(model, before);
+        ASSERT_NE(node, nullptr) << "nothing placed";
+        EXPECT_TRUE(Enabled(rig, Toolbar::IDC_UNDO));
+        changed("the drawing");
+        if (name == "qr") {
+            rig.Choose(Control::Id(CGraphIDMatrixPP::IDC_TYPE), "QR", "qr-type");
+            changed("the code type");
+        }
+        if (name == "barcode") {
+            rig.Choose(Control::Id(CGraphBarcodePP::IDC_CODE_TYPE), "BC128", "barcode-type");
+            changed("the code type");
+        }
+        if (name == "matrix") {
+            // Its menu (a right click on it): "Matrix Eigenschaften".
+            rig.AnswerMenu("Matrix Eigenschaften");
+            rig.ClickAt(rig.LayoutCanvas(), rig.LayoutPoint(*PointOn(rig, *node)), "matrix-properties", Qt::RightButton);
+            // Its "Rahmen" tab: the columns and rows.
+            if (auto* tabs = dynamic_cast<QTabBar*>(rig.Find(Control::Id(kMatrixTabs))))
+                for (int i = 0; i < tabs->count(); ++i)
+                    if (tabs->tabText(i) == QStringLiteral("Rahmen"))
+                        rig.ClickAt(tabs, tabs->tabRect(i).center(), "matrix-frame-tab");
+            SetField(rig, CGraphMatrixFramePage::IDC_COLUMNS, "2", "matrix-columns");
+            changed("two columns");
+            SetField(rig, CGraphMatrixFramePage::IDC_ROWS, "2", "matrix-rows");
+            changed("two rows");
+            // The same entry again closes the dialog.
+            rig.AnswerMenu("Matrix Eigenschaften");
+            rig.ClickAt(rig.LayoutCanvas(), rig.LayoutPoint(*PointOn(rig, *node)), "matrix-properties-closed",
+                        Qt::RightButton);
+            EXPECT_EQ(rig.Query(Control::Id(CGraphMatrixFramePage::IDC_ROWS)), nullptr) << "the matrix dialog stays";
+        }
+
+        // Moved on the layout: a drag from a point of it with the selection tool; a line on
+        // its page, since a drag on a line moves the point under the mouse.
+        rig.Click(Control::Id(Palette::IDC_SELECT), "select-tool-" + name);
+        const std::optional<QPointF> on = PointOn(rig, *node);
+        ASSERT_TRUE(on.has_value()) << "no point of it on the layout";
+        rig.ClickOnLayout(*on, "select-" + name);
+        ASSERT_EQ(controller.GetView().GetSelection().size(), 1u);
+        ASSERT_EQ(controller.GetView().GetSelection().front(), node);
+        const IntRect was = node->GetBounds();
+        if (kind.xId != 0) {
+            const std::string x = std::to_string(int(std::lround(was.left / 10000.0)) + 3);
+            SetField(rig, kind.xId, x, "move-" + name);
+        } else {
+            rig.DragOnLayout(*on, *on + QPointF(3, -2), "move-" + name);
+        }
+        const IntRect moved = node->GetBounds();
+        EXPECT_TRUE(moved.left != was.left || moved.top != was.top) << "not moved";
+        changed("the move");
+
+        // Resized and turned on its page.
+        SetField(rig, kind.widthId, "14", "width-" + name);
+        EXPECT_NE(node->GetBounds(), moved) << "not resized";
+        changed("the new width");
+        SetField(rig, kind.rotationId, "30", "rotate-" + name);
+        changed("the turn");
+
+        // Each change undone and done again from the toolbar, the drawing too.
+        std::string wrong;
+        for (std::size_t i = states.size() - 1; i-- > 0;) {
+            rig.Click(Control::Id(Toolbar::IDC_UNDO), "undo-" + name);
+            if (EditorContent(rig) != states[i] && wrong.empty())
+                wrong = "undone to state " + std::to_string(i) + ":\n" + EditorContent(rig) + "\nnot\n" + states[i];
+        }
+        for (std::size_t i = 1; i < states.size(); ++i) {
+            rig.Click(Control::Id(Toolbar::IDC_REDO), "redo-" + name);
+            if (EditorContent(rig) != states[i] && wrong.empty())
+                wrong = "done again to state " + std::to_string(i) + ":\n" + EditorContent(rig) + "\nnot\n" + states[i];
+        }
+        if (name == "matrix")
+            rig.Holds(wrong.empty(), "a matrix resized on its page is undone and done again as it was", wrong);
+        else
+            EXPECT_TRUE(wrong.empty()) << wrong;
+        rig.ClickOnLayout(away, "leave-" + name);
+    }
+
+    // Saved, another template opened and this one again: the text is the one saved.
+    const std::size_t placed = model.GetNodes().size();
+    EXPECT_EQ(placed, 10u);  // the text, three codes, four shapes, the logo, the matrix
+    rig.AnswerMenu("Speichern");
+    rig.Click(Control::Id(Toolbar::IDC_SAVE), "save");
+    std::string saved;
+    rig.WaitUntil([&] {
+        rig.WithController([&](qx::sim::SimController& sim) { saved = Rig::TemplateText(sim.Database(), "Vorlage neu_1"); });
+        return saved.find("Matrix(") != std::string::npos;
+    }, "the saved template on the controller");
+    OpenJob(rig, kJob);
+    OpenJob(rig, "Vorlage neu_1");
+    std::string again;
+    rig.WithController([&](qx::sim::SimController& sim) { again = Rig::TemplateText(sim.Database(), "Vorlage neu_1"); });
+    EXPECT_EQ(again, saved);
+    EXPECT_EQ(model.GetNodes().size(), placed) << "the editor shows what was saved";
+    ExpectFieldFitted(rig, "the label opened again");
 }
 
 TEST(DesignLabel, TheFieldPatternEndsQuicklyInsideTheField)

@@ -231,6 +231,10 @@ bool CGraphTextEditSurface::HasFocus() const
 
 void CGraphTextEditSurface::SetFocus()
 {
+    // Its window made the active one too: after a field's dialog, or a click on the format
+    // toolbar, the keys go to the text again and a click elsewhere ends the edit.
+    if (QWidget* own = window(); own != nullptr && own != this && own->isVisible())
+        own->activateWindow();
     setFocus(Qt::OtherFocusReason);
 }
 

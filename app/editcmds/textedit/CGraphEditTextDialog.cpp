@@ -234,6 +234,9 @@ CGraphEditTextDialog::CGraphEditTextDialog(IPropertyHost* host, QWidget* parent)
 
 CGraphEditTextDialog::~CGraphEditTextDialog()
 {
+    // Destroyed while the text has the focus, the text loses it on the way (the dialog hides
+    // itself): that must not end an edit in a window half gone.
+    m_wndEdit->GetCtrl().SetOwner(nullptr);
     m_dlgInsertChar.reset();
     m_wndToolbar.reset();
 }
@@ -364,9 +367,14 @@ void CGraphEditTextDialog::Show(bool show)
 
 void CGraphEditTextDialog::MoveCaretToEnd()
 {
-    m_wndEdit->setFocus(Qt::OtherFocusReason);
+    // The keys go to the text: its window becomes the active one (the layout's window has
+    // been so far), so that a click elsewhere takes the focus from the text and ends the edit.
+    m_wndEdit->SetFocus();
     const int length = m_wndEdit->GetTextLength();
     m_wndEdit->SetSel(length, length);
+    // What is typed now takes the text's own font, height and alignment (the toolbar shows
+    // them): typed over a selection, it would otherwise come without any.
+    GetEditCtrl().UpdateFormatDisplay();
 }
 
 // ---------------------------------------------------------------- size
@@ -524,7 +532,7 @@ void CGraphEditTextDialog::EditDateField(int index)
     RunFieldDialog<CGraphBarcodeDateDlg>(
         *this, index, 16005, &CGraphBarcodeDateDlg::SetDateField, &CGraphBarcodeDateDlg::GetDateField,
         [this, index](std::unique_ptr<PDynamic> f) { PutField(std::move(f), index); }, ElementAt(index), GetEditCtrl());
-    m_wndEdit->setFocus(Qt::OtherFocusReason);
+    m_wndEdit->SetFocus();
 }
 
 void CGraphEditTextDialog::EditTimeField(int index)
@@ -533,7 +541,7 @@ void CGraphEditTextDialog::EditTimeField(int index)
     RunFieldDialog<CGraphBarcodeTimeDlg>(
         *this, index, 16013, &CGraphBarcodeTimeDlg::SetTimeField, &CGraphBarcodeTimeDlg::GetTimeField,
         [this, index](std::unique_ptr<PDynamic> f) { PutField(std::move(f), index); }, ElementAt(index), GetEditCtrl());
-    m_wndEdit->setFocus(Qt::OtherFocusReason);
+    m_wndEdit->SetFocus();
 }
 
 void CGraphEditTextDialog::EditSerialField(int index)
@@ -542,7 +550,7 @@ void CGraphEditTextDialog::EditSerialField(int index)
     RunFieldDialog<CGraphBarcodeSerialDlg>(
         *this, index, 16055, &CGraphBarcodeSerialDlg::SetSerialField, &CGraphBarcodeSerialDlg::GetSerialField,
         [this, index](std::unique_ptr<PDynamic> f) { PutField(std::move(f), index); }, ElementAt(index), GetEditCtrl());
-    m_wndEdit->setFocus(Qt::OtherFocusReason);
+    m_wndEdit->SetFocus();
 }
 
 void CGraphEditTextDialog::EditPromptField(int index)
@@ -575,7 +583,7 @@ void CGraphEditTextDialog::EditPromptField(int index)
                      index);
         }
     }
-    m_wndEdit->setFocus(Qt::OtherFocusReason);
+    m_wndEdit->SetFocus();
 }
 
 void CGraphEditTextDialog::EditShiftField(int index)
@@ -588,7 +596,7 @@ void CGraphEditTextDialog::EditShiftField(int index)
     if (dialog.DoModal() == 1)
         if (std::unique_ptr<PDynamic> field = dialog.GetShiftField())
             PutField(std::move(field), index);
-    m_wndEdit->setFocus(Qt::OtherFocusReason);
+    m_wndEdit->SetFocus();
 }
 
 void CGraphEditTextDialog::EditMatrixVariable(int index)
@@ -605,7 +613,7 @@ void CGraphEditTextDialog::EditMatrixVariable(int index)
         variable->SetMaxLength(static_cast<int>(value.size()));
         PutField(std::move(variable), index);
     }
-    m_wndEdit->setFocus(Qt::OtherFocusReason);
+    m_wndEdit->SetFocus();
 }
 
 void CGraphEditTextDialog::ShowInsertCharacterDialog()
@@ -675,7 +683,7 @@ int CGraphEditTextDialog::FinishEditing(bool changed)
     const int result = page->CommitContent(copies, changed);
     m_bEnding = false;
     if (result == 0) {
-        m_wndEdit->setFocus(Qt::OtherFocusReason);
+        m_wndEdit->SetFocus();
         return 0;
     }
     Show(false);
@@ -687,6 +695,23 @@ int CGraphEditTextDialog::FinishEditing(bool changed)
 void CGraphEditTextDialog::EndEdit(bool changed)
 {
     FinishEditing(changed);
+}
+
+void CGraphEditTextDialog::EndOnLeave()
+{
+    if (!isVisible())
+        return;
+    CGraphTextEditCtrl& ctrl = GetEditCtrl();
+    if (ctrl.ValidateContent())
+        FinishEditing(ctrl.IsChanged());
+    if (isVisible())
+        FinishEditing(false);
+    if (isVisible()) {
+        // No page of the editor's takes it (another page is active): the windows go all the same.
+        Show(false);
+        m_dlgInsertChar->hide();
+        m_pEditedComponent = nullptr;
+    }
 }
 
 void CGraphEditTextDialog::OnCancel()

@@ -104,6 +104,9 @@ public:
     void Undo() {}
     void Redo() {}
     void EndEdit(bool changed);
+    // The editor's panel goes away: the edit ends as when the text loses the focus; a content
+    // the page refuses is dropped rather than left floating over another panel.
+    void EndOnLeave();
     int FinishEditing(bool changed) override;
     void EnableWindow(bool enable) override { setEnabled(enable); }
     std::string MakeUniqueName(const std::string& base) const;

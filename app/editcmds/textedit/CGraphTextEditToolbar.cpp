@@ -185,6 +185,9 @@ Bar::CGraphTextEditToolbar(std::unique_ptr<Editor> editor, QWidget* parent)
 {
     setObjectName(QString::number(kTemplateId));
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::CustomizeWindowHint);
+    // Shown beside the text being edited, it leaves the keyboard to the text: typing after
+    // drawing a text goes into the text, not into the font chooser.
+    setAttribute(Qt::WA_ShowWithoutActivating);
     SetEditorLock(false);
     m_pFontBox = Item<CUnicodeComboboxEx>(IDC_FONT);
     m_pSizeBox = Item<QComboBox>(IDC_SIZE);

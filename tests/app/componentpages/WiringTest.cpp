@@ -91,15 +91,20 @@ TEST_F(Wiring, ClicksZoomThroughTheZoomPageAndTheSheetRunsFromTheController)
     ASSERT_NE(zoom, nullptr);
     CGraphViewport& viewport = *panel.GetViewport();
     viewport.SetClientSize({600, 400});
-    // The panel shows its view factor's zoom as 100 %.
-    viewport.SetZoomPercent(10);
-    ASSERT_DOUBLE_EQ(panel.GetZoomFactor(), 100.0);
+    // The view as the panel shows its template (fitted to the field, where there is one) is
+    // 100 % on the zoom page, whatever the view's own percentage: the factor is its inverse.
+    viewport.SetZoomPercent(250);
+    ASSERT_TRUE(panel.ShowEditor(false));
+    const int shown = viewport.GetZoomPercent();
+    EXPECT_NEAR(panel.GetZoomFactor() * shown, 100.0, 0.5);
     host->SelectPage(CGraphPropertyContainer::kZoom);
+    EXPECT_EQ(zoom->GetLevelBox().currentText().toStdString(), "100 %");
+    EXPECT_TRUE(zoom->GetDlgItem(CGraphZoomPP::IDC_ZOOM_IN)->isEnabled());
     CGraphController& controller = *panel.GetController();
     controller.OnLButtonDown(Qt::NoModifier, QPoint(200, 150));
     controller.OnLButtonUp(Qt::NoModifier, QPoint(200, 150));
-    EXPECT_EQ(viewport.GetZoomPercent(), 11);
-    EXPECT_EQ(zoom->GetLevelBox().currentText().toStdString(), "1100 %");
+    EXPECT_NEAR(viewport.GetZoomPercent(), shown * 1.1, 1.0);
+    EXPECT_EQ(zoom->GetLevelBox().currentText().toStdString(), "110 %");
     const std::size_t entries = zoom->GetHistory().size();
     panel.ReloadTemplate();  // a new template: the history starts again
     EXPECT_LE(zoom->GetHistory().size(), entries);

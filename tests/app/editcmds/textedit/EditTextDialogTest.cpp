@@ -218,7 +218,7 @@ TEST_F(EditTextDialogTest, EndingGoesThroughThePage)
     window.GetEditWindow().GetCtrl().OnChar(u'x');
     window.GetEditWindow().GetCtrl().OnKeyDown(CGraphTextEditCtrl::VK_ESCAPE, {});
     EXPECT_EQ(page.commits, std::vector<bool>{false});
-    EXPECT_EQ(page.count, 2u);  // "abc" and the typed "x" in the format of the moment
+    EXPECT_EQ(page.count, 1u);  // the typed "x" takes the text's own format and joins "abc"
     EXPECT_FALSE(window.isVisible());
 
     // A page answering 0 keeps it shown.
