@@ -92,6 +92,64 @@ struct BlockReader {
     }
 };
 
+// One job's slots as the list wrote them: for each, where its bytes lie.
+struct Slot {
+    const char* at = nullptr;
+    int size = 0;
+};
+
+// Reads a job's slot sizes and passes its slots; false when the block is cut short or
+// garbled, or a size is not the one written.
+bool ReadSlots(BlockReader& in, const std::vector<std::pair<std::string, int>>& written, std::vector<Slot>& slots)
+{
+    slots.clear();
+    for (const auto& [key, stored] : written) {
+        long long size = 0;
+        if (!in.Number(size) || size != stored || size > in.end - in.pos)
+            return false;
+        slots.push_back({in.pos, static_cast<int>(size)});
+        if (size == 0)
+            continue;
+        in.pos += size;
+        if (in.pos >= in.end || *in.pos != ':')
+            return false;
+        ++in.pos;
+    }
+    return true;
+}
+
+// Reads a job's slots as the list wrote them into the fields that are the same variables:
+// the slot at the field's place among the named fields when its key is the field's, else
+// the first slot of that key. A field without one keeps its template value. False when
+// the block is cut short or garbled.
+bool RestoreByKey(COrder& job, const std::vector<std::pair<std::string, int>>& written, BlockReader& in, bool& result)
+{
+    std::vector<Slot> slots;
+    if (!ReadSlots(in, written, slots))
+        return false;
+    auto* fields = job.GetDynamicList();
+    if (fields == nullptr)
+        return true;
+    std::size_t at = 0;  // the place among the named fields
+    for (auto& field : *fields) {
+        if (!field || field->GetName() == nullptr)
+            continue;
+        const std::string key = field->GetVariableKey();
+        std::size_t found = at < slots.size() && written[at].first == key ? at : slots.size();
+        for (std::size_t i = 0; found == slots.size() && i < slots.size(); ++i)
+            if (written[i].first == key)
+                found = i;
+        ++at;
+        if (found == slots.size() || slots[found].size <= 0 || slots[found].size != field->GetStoreSize())
+            continue;  // a new variable
+        field->SetLength(slots[found].size);
+        field->RestoreValue(const_cast<char*>(slots[found].at));
+        if (!field->Relayout())
+            result = false;
+    }
+    return true;
+}
+
 }  // namespace
 
 CVarList::~CVarList() = default;
@@ -158,6 +216,9 @@ int CVarList::ComputeBlockSize(CSysFontPool* pool)
 bool CVarList::Store(CSysFontPool* pool)
 {
     m_bChanged = false;
+    m_Written.clear();
+    m_pWrittenBlock = nullptr;
+    m_iWrittenSize = 0;
     BlockWriter out{m_pBlock, m_pBlock != nullptr ? m_pBlock + m_iBlockSize : nullptr};
     out.ok = m_pBlock != nullptr;
     out.Put("V3:");
@@ -173,12 +234,15 @@ bool CVarList::Store(CSysFontPool* pool)
         out.Put(":");
         out.Put(Decimal(count));
         out.Put(":");
+        WrittenJob& written = m_Written[name];
+        written.count = count;
         if (fields == nullptr)
             return;
         for (auto& field : *fields) {
             if (!field || field->GetName() == nullptr)
                 continue;
             const int stored = StoredSize(*field);
+            written.slots.emplace_back(field->GetVariableKey(), stored);
             out.Put(Decimal(stored));
             out.Put(":");
             if (stored <= 0)
@@ -201,8 +265,11 @@ bool CVarList::Store(CSysFontPool* pool)
             *out.pos++ = '\0';
         if (out.pos < out.end)
             *out.pos++ = ':';
+        m_pWrittenBlock = m_pBlock;
+        m_iWrittenSize = m_iBlockSize;
         return true;
     }
+    m_Written.clear();
     if (m_pBlock != nullptr) {
         std::fputs(kNoFitMessage, stdout);
         std::fputc('\n', stdout);
@@ -222,6 +289,7 @@ bool CVarList::Restore()
         return false;
     }
     bool result = true;
+    const bool ownBlock = m_pWrittenBlock != nullptr && m_pBlock == m_pWrittenBlock && m_iBlockSize == m_iWrittenSize;
     for (;;) {
         const bool read = in.Field(text);
         // A name ends at a zero byte (the one behind the end marker).
@@ -241,6 +309,13 @@ bool CVarList::Restore()
         long long count = 0;
         if (!in.Number(count))
             return false;
+        // This list wrote the block: the slots go to the fields that are the same variables.
+        const auto written = ownBlock ? m_Written.find(text) : m_Written.end();
+        if (written != m_Written.end() && written->second.count == count) {
+            if (!RestoreByKey(*job, written->second.slots, in, result))
+                return false;
+            continue;
+        }
         auto* fields = job->GetDynamicList();
         const long long have = fields ? static_cast<long long>(fields->size()) : 0;
         if (count != have)

@@ -1,6 +1,8 @@
 #pragma once
+#include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 class COrder;
 class CPerDatabase;
@@ -22,6 +24,14 @@ struct CTimeRecord;
 // remains, a zero byte and ':'. After Store every field keeps its slot, so a
 // later value change is written through to the block: the block must stay
 // alive (and in place) while the jobs are used, or be stored again.
+//
+// The block holds values only: which field a slot is for follows from the
+// job's field order. A list remembers what its last Store wrote into which
+// block, so that Restore into that same block gives each slot back to the
+// field that is the same variable (PDynamic::GetVariableKey) after a job was
+// built again from a changed template: a field the new text defines otherwise
+// starts from its template value, and one that moved finds its slot. A block
+// the list did not write (a restart, the controller's) is read by field order.
 //
 // Every reading of the block is bounded by its size: names, counts and sizes
 // come from a file or the controller.
@@ -139,10 +149,20 @@ protected:
     std::optional<std::string> NameList(const char* job, const char* head, bool withTimes);
     std::optional<std::string> VariableText(const char* job, const char* name, bool withKind);
 
+    // What Store wrote for one job: its field count and, per named field in
+    // order, the field's variable key and the bytes of its slot.
+    struct WrittenJob {
+        long long count = 0;
+        std::vector<std::pair<std::string, int>> slots;
+    };
     bool m_bAutoStore = true;
     bool m_bUseValueLength = false;
     CPerDatabase* m_pDatabase = nullptr;
     char* m_pBlock = nullptr;
     int m_iBlockSize = 0;
     bool m_bChanged = false;
+    // The block the last complete Store wrote (start and size), and what it wrote there.
+    const char* m_pWrittenBlock = nullptr;
+    int m_iWrittenSize = 0;
+    std::map<std::string, WrittenJob> m_Written;
 };

@@ -362,6 +362,64 @@ TEST_F(E2eDecode, ACodeReadsAsItsPromptAfterEveryChange)
     Release(q);
 }
 
+// A Code 128 holding a serial number, marked once; then the template's text is stored again
+// through the main program and marked: a counter the new text defines otherwise (another
+// name, start, step or end) is a new counter and starts at its start value; the same
+// counter, also one that moved, got a field in front of it or marks each value more often,
+// goes on from where it was.
+TEST_F(E2eDecode, ASerialGoesOnOnlyWhileTheTextKeepsItsCounter)
+{
+    NeedHead();
+    const auto code = [](const std::string& fields) {
+        return "ABS(5,45) BC(BC128,0.3,10,10,OFF,NONE,OFF,1,2,1) " + fields + "\n";
+    };
+    const std::string counter = "Serial(\"0041\",\"0099\",1,1,zero,0,9,\"sn\")";
+    struct Row {
+        const char* change;
+        std::string next;  // the template's second text
+        std::string read;  // what its marking reads
+    };
+    const Row rows[] = {
+        {"unchanged", code(counter), "0042"},
+        {"moved", "ABS(6,45) BC(BC128,0.3,10,10,OFF,NONE,OFF,1,2,1) " + counter + "\n", "0042"},
+        {"a prompt in front", code("Prompt(2,\"XY\",\"px\") " + counter), "XY0042"},
+        {"start", code("Serial(\"0031\",\"0099\",1,1,zero,0,9,\"sn\")"), "0031"},
+        {"name", code("Serial(\"0041\",\"0099\",1,1,zero,0,9,\"sm\")"), "0041"},
+        {"step", code("Serial(\"0041\",\"0099\",2,1,zero,0,9,\"sn\")"), "0041"},
+        {"end", code("Serial(\"0041\",\"0089\",1,1,zero,0,9,\"sn\")"), "0041"},
+        {"markings per value", code("Serial(\"0041\",\"0099\",1,2,zero,0,9,\"sn\")"), "0042"},
+        {"plain text", code("\"0077\""), "0077"},
+    };
+    CQuorvantix q;
+    ASSERT_NO_FATAL_FAILURE(Connected(q, "TK"));
+    const auto markAndRead = [&](const std::string& png) {
+        const Marking job = MarkOnce(q);
+        EXPECT_TRUE(job.ended);
+        std::string problem;
+        const std::vector<Stroke> strokes = Strokes(job, LineWidths(), problem);
+        EXPECT_TRUE(problem.empty()) << problem;
+        const GreyImage image = Draw(strokes, {0, 40, 100, 60}, kCodeMicrometresPerPixel);
+        SavePng(image, png);
+        const std::vector<DecodedSymbol> found = DecodeZXing(image, "Code128");
+        EXPECT_EQ(found.size(), 1u) << "not read in " << png;
+        return found.size() == 1u ? found.front().text : std::string();
+    };
+    int number = 0;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.change);
+        // Each row has a job of its own, so that no counter comes from an earlier row.
+        const std::string name = "TK" + std::to_string(++number);
+        const std::string base = E2eStack::ArtefactFolder("E2eDecode") + "/counter" + std::to_string(number);
+        ASSERT_EQ(q.CreateTemplate(name, "PTK", "CTK", true), 1);
+        ASSERT_EQ(q.SetTemplateText(name, code(counter)), 1);
+        ASSERT_EQ(q.SetActualTemplate(name), 1);
+        EXPECT_EQ(markAndRead(base + "a.png"), "0041");
+        ASSERT_EQ(q.SetTemplateText(name, row.next), 1);
+        EXPECT_EQ(markAndRead(base + "b.png"), row.read);
+    }
+    Release(q);
+}
+
 // The pieces of one line, stored through the main program, mark as wide as the one text
 // they make: the language goes on where the last piece ended.
 TEST_F(E2eDecode, PiecesOfALineStoredRemotelyMarkAsOneText)

@@ -269,6 +269,23 @@ const char* CSerial::GetDefault() const
     return m_bHasStart ? m_Settings.start.c_str() : PDynamic::GetDefault();
 }
 
+std::string CSerial::GetVariableKey() const
+{
+    std::string key = PDynamic::GetVariableKey();
+    key.append(1, '\x1f').append(m_Settings.start.view());
+    key.append(1, '\x1f').append(m_Settings.end.view());
+    char number[16];
+    const auto [end, ec] = std::to_chars(number, number + sizeof number, m_Settings.increment);
+    key += '\x1f';
+    key.append(number, ec == std::errc() ? end : number);
+    key += '\x1f';
+    key += m_Settings.leading ? 'z' : 'n';
+    key += m_Settings.rangeStart;
+    key += m_Settings.rangeEnd;
+    key += m_bStopOnEnd ? 's' : 'g';
+    return key;
+}
+
 int CSerial::GetStoreSize() const
 {
     // Never less than what StoreValue writes (value slot, zero byte, count).

@@ -80,6 +80,10 @@ public:
     int GetRepeatCount() const override { return m_iRepeatCount; }
     // False, and nothing changed, outside 0..repeat.
     bool SetRepeatCount(int count) override;
+    // The base key and the counter: start, end, increment, leading flag, range and stop
+    // on end. A counter defined otherwise is a new one; the markings per value go with
+    // the value, as a job keeps them.
+    std::string GetVariableKey() const override;
 
 protected:
     const qx::CompactUid* HeldUid() const override { return &m_Uid; }

@@ -6,6 +6,7 @@
 #include "core/persist/STLpIntVector.h"
 #include "core/persist/Utf.h"
 
+#include <charconv>
 #include <cstring>
 
 namespace {
@@ -239,6 +240,22 @@ int PDynamic::ReservedB(int value)
 int PDynamic::ReservedSize() const
 {
     return 0;
+}
+
+std::string PDynamic::GetVariableKey() const
+{
+    // Separators no name holds; a field without name differs from one named "".
+    std::string key(1, m_cType);
+    key += '\x1f';
+    if (const char* name = GetName())
+        key.append(1, '=').append(name);
+    char number[16];
+    for (const int value : {GetStoreSize(), GetMaxLength()}) {
+        const auto [end, ec] = std::to_chars(number, number + sizeof number, value);
+        key += '\x1f';
+        key.append(number, ec == std::errc() ? end : number);
+    }
+    return key;
 }
 
 bool PDynamic::GetTimeRecord(CTimeRecord& /*record*/) const

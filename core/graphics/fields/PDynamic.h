@@ -101,6 +101,12 @@ public:
     // leading spaces).
     virtual const char* GetTrimmedText() const;
 
+    // What makes two fields the same variable, so that a value of one may go on in the
+    // other when a job is built again from a changed template: the kind, the name and the
+    // size of the slot; a class adds the settings its values depend on (a serial number
+    // its counter). Fields with equal keys take each other's values.
+    virtual std::string GetVariableKey() const;
+
     // Hooks of the code paths.
     // True for a prompt whose value is hexadecimal byte pairs.
     virtual bool IsBinaryPrompt() const { return false; }

@@ -7,6 +7,7 @@
 #include "core/orders/CSequentialOrder.h"
 #include "core/persist/CDeadLockFreeMutex.h"
 #include "core/persist/CTextString.h"
+#include "core/templatetext/CTemplate.h"
 #include "tests/core/orders/OrderPrepTestKit.h"
 
 #include <gtest/gtest.h>
@@ -213,6 +214,51 @@ TEST_F(VarListTest, RestoreFailures)
         EXPECT_FALSE(RestoreFrom(good.substr(0, n)));
     }
     EXPECT_TRUE(RestoreFrom(good));
+}
+
+// A job's template is stored again with a changed text and the job is built from it anew;
+// the block this list wrote then gives each value back only to the field that is the same
+// variable. A counter the text defines otherwise starts at its start value. The job after
+// it keeps its values also when the changed job has another number of fields.
+TEST_F(VarListTest, AChangedTemplateKeepsOnlyTheCountersItStillDefines)
+{
+    const std::string counter = "Serial(\"0041\",\"0099\",1,1,zero,0,9,\"sn\")";
+    struct Case {
+        const char* change;
+        std::string text;
+        const char* name;  // of the counter in the new text
+        const char* value;
+    };
+    const Case cases[] = {
+        {"unchanged", counter, "sn", "0042"},
+        {"a prompt in front", "Prompt(2,\"XY\",\"px\") " + counter, "sn", "0042"},
+        {"markings per value", "Serial(\"0041\",\"0099\",1,2,zero,0,9,\"sn\")", "sn", "0042"},
+        {"start", "Serial(\"0031\",\"0099\",1,1,zero,0,9,\"sn\")", "sn", "0031"},
+        {"name", "Serial(\"0041\",\"0099\",1,1,zero,0,9,\"sm\")", "sm", "0041"},
+        {"step", "Serial(\"0041\",\"0099\",2,1,zero,0,9,\"sn\")", "sn", "0041"},
+        {"end", "Serial(\"0041\",\"0089\",1,1,zero,0,9,\"sn\")", "sn", "0041"},
+        {"range", "Serial(\"0041\",\"0088\",1,1,zero,0,8,\"sn\")", "sn", "0041"},
+        {"a prompt of the counter's name", "Prompt(4,\"abcd\",\"sn\")", "sn", "abcd"},
+    };
+    COrder* job = Job("J", counter);
+    COrder* later = Job("K", "Prompt(5,\"abc\",\"k\")");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        ASSERT_TRUE(db.InsertEntry(new CTemplate(&db, counter.c_str(), static_cast<int>(counter.size())), "Template",
+                                   "T_J", true));
+        Rebuild(*job);
+        StoreExact();
+        ASSERT_TRUE(list.SetVariable("J", "sn", "0042"));
+        ASSERT_TRUE(list.SetVariable("K", "k", "K1"));
+
+        ASSERT_TRUE(db.InsertEntry(new CTemplate(&db, c.text.c_str(), static_cast<int>(c.text.size())), "Template",
+                                   "T_J", true));
+        Rebuild(*job);
+        Rebuild(*later);
+        EXPECT_TRUE(list.Restore());
+        EXPECT_EQ(Value(*job, c.name), c.value);
+        EXPECT_EQ(Value(*later, "k"), "K1");
+    }
 }
 
 TEST_F(VarListTest, StoreIntoATooSmallBlockWritesNothingPastIt)
