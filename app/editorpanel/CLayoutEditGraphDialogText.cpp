@@ -185,7 +185,7 @@ int Dlg::WriteTemplateText(COrder* order, std::string text, bool normalise, bool
     const char* job = order ? order->GetTemplateName() : nullptr;
     // A large text shows the window from the start, before anything is written: while the
     // databases take it, it is only painted.
-    qx::ui::LongWork work(std::string("Storing the template ") + (job ? job : "") + " ...",
+    qx::ui::LongWork work(std::string("Vorlage ") + (job ? job : "") + " wird gespeichert ...",
                           text.size() >= kLargeText ? qx::ui::LongWork::kAtOnce : qx::ui::LongWork::kAfterAMoment);
     if (normalise) {
         std::string normalised;
@@ -514,7 +514,7 @@ void Dlg::ReloadTemplate()
         ActiveHistory()->Clear();
         SnapshotHistory(ActiveHistory());
         m_pToolWindows->ReadSecondToolbar();
-        qx::ui::LongWork work("Loading the template " + ActualJobName() + " ...");
+        qx::ui::LongWork work("Vorlage " + ActualJobName() + " wird geladen ...");
         if (!m_pModel->LoadFromActualTemplate(m_pController->IsShowingNumbers())) {
             // Stopped for the program's end: no question on the way out.
             if (qx::ui::LongWork::StopRequested() || ReloadFailed())

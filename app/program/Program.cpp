@@ -21,7 +21,7 @@ std::unique_ptr<CQuorvantixUIApp> Start(CQuorvantixUIApp::Options options)
     // painted meanwhile.
     CParser::SetReportHook(&qx::ui::LongWork::Paint);
     CSVGImporter::SetWaitCursorHook(
-        [] { return std::make_shared<qx::ui::LongWork>("Importing the drawing ...", qx::ui::LongWork::kAtOnce); });
+        [] { return std::make_shared<qx::ui::LongWork>("Zeichnung wird importiert ...", qx::ui::LongWork::kAtOnce); });
     auto app = std::make_unique<CQuorvantixUIApp>(std::move(options));
     if (!app->InitInstance()) {
         app->ExitInstance();

@@ -88,10 +88,10 @@ private:
     int m_lastValue = -1;
 };
 
-bool Saw(const std::vector<std::string>& labels, const std::string& start)
+bool Saw(const std::vector<std::string>& labels, const std::string& part)
 {
     for (const std::string& label : labels)
-        if (label.rfind(start, 0) == 0)
+        if (label.find(part) != std::string::npos)
             return true;
     return false;
 }
@@ -106,10 +106,10 @@ TEST(BigTemplate, AMegabyteTemplateOpenedAndSavedShowsItsProgressAndIsStoredWhol
     rig.Tab(3);  // the layout editor
     rig.AnswerDialog([&](QWidget&) { rig.Choose(Control::Id(14898), qx::workflow::kJob); });
     rig.Click(Control::Id(CGraphSecondToolbar::IDC_OPEN), "opened");
-    EXPECT_TRUE(Saw(watch.Labels(), "Loading the template")) << "the progress while the editor reads it";
+    EXPECT_TRUE(Saw(watch.Labels(), " wird geladen")) << "the progress while the editor reads it";
     rig.AnswerMenu("Speichern");
     rig.Click(Control::Id(CGraphSecondToolbar::IDC_SAVE), "saved");
-    EXPECT_TRUE(Saw(watch.Labels(), "Storing the template Muster")) << "the progress while it is stored";
+    EXPECT_TRUE(Saw(watch.Labels(), "Vorlage Muster wird gespeichert")) << "the progress while it is stored";
     EXPECT_FALSE(qx::ui::LongWork::Busy());
 
     std::string stored;

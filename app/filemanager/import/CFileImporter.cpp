@@ -271,7 +271,7 @@ void CFileImporter::OnDropFiles(QPoint point, const std::vector<std::string>& fi
     else
         return;
     m_panel.SetActivePane(left);
-    qx::ui::LongWork work("Importing ...", qx::ui::LongWork::kAtOnce);
+    qx::ui::LongWork work("Import läuft ...", qx::ui::LongWork::kAtOnce);
     m_panel.ResetTransferFlags();
     bool refreshNeeded = false;
     for (const std::string& path : files) {
@@ -493,7 +493,7 @@ bool CFileImporter::StoreServerObject(const std::string&, const std::string& cat
 {
     if (!AskName(name))
         return true;
-    qx::ui::LongWork work("Importing " + name + " ...", qx::ui::LongWork::kAtOnce);
+    qx::ui::LongWork work("Importiere " + name + " ...", qx::ui::LongWork::kAtOnce);
     qx::shell::CActiveDatabaseControl* control = ActiveControl();
     if (!control)
         return false;

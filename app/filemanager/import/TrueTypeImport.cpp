@@ -60,7 +60,7 @@ void CFileImporter::ImportTrueTypeFont()
     CTTFImportDlg& page = sheet.GetFontPage();
     if (!ConfirmCharacterCount(page.GetSelectedCount()))
         return;
-    qx::ui::LongWork work("Importing the font ...", qx::ui::LongWork::kAtOnce);
+    qx::ui::LongWork work("Schriftart wird importiert ...", qx::ui::LongWork::kAtOnce);
     if (!page.GetFont())
         return;
     const std::string face = qx::platform::Utf16ToUtf8(page.GetFaceName());

@@ -490,7 +490,7 @@ void Dlg::OnConnectionSelectionChanged()
     if (text != LoadText(11327)) {
         SetActivePane(false);
         // Connecting reads the marking system's database: seconds for a large one.
-        qx::ui::LongWork work(text == disconnect ? std::string("Disconnecting ...") : "Connecting to " + text + " ...",
+        qx::ui::LongWork work(text == disconnect ? std::string("Verbindung wird getrennt ...") : "Verbinde mit " + text + " ...",
                               text == disconnect ? qx::ui::LongWork::kAfterAMoment : qx::ui::LongWork::kAtOnce);
         ConnectToMarkingSystem(text);
         ReloadPane(false, true);

@@ -134,7 +134,7 @@ int Dlg::AskTransferQuestion(const std::string& category, const std::string& nam
 
 void Dlg::OnTransfer()
 {
-    qx::ui::LongWork work(m_bFilePaneActive ? "Copying to the marking system ..." : "Copying to the PC database ...",
+    qx::ui::LongWork work(m_bFilePaneActive ? "Kopiere zum Markiersystem ..." : "Kopiere in die PC-Datenbank ...",
                           qx::ui::LongWork::kAtOnce);
     if (!m_pActiveTree)
         return;

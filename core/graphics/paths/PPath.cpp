@@ -478,9 +478,9 @@ void PPath::DrawOnce(PDC* device, const CTransMatrix* outer, bool useDeviceOptio
     Draw(device, outer, useDeviceOptions, keepFill);
     // The rare part the drawing made holds only the drawing's state: the record goes
     // back to what it was, never drawn and changed.
-    if (Rare* rare = RarePart()) {
-        m_ItemOrRare = reinterpret_cast<std::uintptr_t>(rare->item);
-        delete rare;
+    if (HasRare()) {
+        PPolygroup* item = m_ItemOrRare.GetSecond()->item;
+        m_ItemOrRare.SetFirst(item);
     }
 }
 
