@@ -291,9 +291,10 @@ bool COperationJobDialog::OnInitDialog()
 
     CDirtyFlagRegistry::Instance()->Register(&m_DirtyFlags);
 
-    // The banner along the bottom edge.
+    // The banner along the bottom edge, inside the page: the page scales its children, and a
+    // strip reaching a pixel below the page's edge reached further with every step up in size.
     const QRect client = rect();
-    m_Banner->setGeometry(QRect(client.left(), client.bottom() + 1 - kJpBannerHeight, client.width(), kJpBannerHeight + 1));
+    m_Banner->setGeometry(QRect(client.left(), client.bottom() - kJpBannerHeight, client.width(), kJpBannerHeight + 1));
     m_Banner->SetTextColor(0x000000);
     m_Banner->SetBkColor(kBannerColour);
     if (m_pBannerFont)

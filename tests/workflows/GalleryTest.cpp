@@ -100,7 +100,6 @@ constexpr KnownFault kKnownFaults[] = {
     {"QToolButton: no accessible name", "icon button without a catalogue text or tip of its own yet"},
     {"QWidget 14949: no accessible name", "the character table draws itself; no accessible interface of its own yet"},
     {"QWidget 14949: no accessible role (10)", "the character table draws itself; no accessible interface of its own yet"},
-    {"QWidget 9106: lies outside its parent QDialog 9600", "the job page's banner reaches below the page at 1024 x 768 and above"},
 };
 
 const KnownFault* Known(const std::string& fault)

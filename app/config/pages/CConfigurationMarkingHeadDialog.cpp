@@ -72,9 +72,16 @@ QWidget* MakeReadOnlyEdit()
     edit->setReadOnly(true);
     return edit;
 }
+// The arrows beside the angle's edit: the edit shows the angle, the arrows only step it, so
+// their own field stays hidden (in the arrows' narrow room it showed a cut-off "0").
+class CArrowsOnlySpin : public QSpinBox {
+public:
+    CArrowsOnlySpin() { lineEdit()->hide(); }
+};
+
 QWidget* MakeRotationSpin()
 {
-    auto* spin = new QSpinBox;
+    auto* spin = new CArrowsOnlySpin;
     spin->setRange(-1, 1);
     spin->setValue(0);
     spin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);

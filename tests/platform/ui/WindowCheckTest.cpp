@@ -3,7 +3,9 @@
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -78,6 +80,21 @@ TEST(WindowCheck, FindsWhatAReviewerSees)
              Button(w, "OK", {10, 10, 80, 24}, "1");
              Button(w, "Abbrechen", {10, 10, 80, 24}, "2")->hide();
          }, ""},
+        {"a spin box too narrow for its number", [](QWidget& w) {
+             auto* spin = new QSpinBox(&w);
+             spin->setRange(-1000, 1000);
+             spin->setValue(-360);
+             spin->setGeometry(10, 10, 26, 24);
+         }, "field text cut"},
+        {"a spin box wide enough", [](QWidget& w) {
+             auto* spin = new QSpinBox(&w);
+             spin->setValue(5);
+             spin->setGeometry(10, 10, 80, 24);
+         }, ""},
+        {"a value too long for its edit", [](QWidget& w) {
+             auto* edit = new QLineEdit(QStringLiteral("1234567.890"), &w);
+             edit->setGeometry(10, 10, 30, 24);
+         }, "field text cut"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -118,6 +118,25 @@ std::string TextFault(const QWidget& widget)
             return "text cut (" + std::to_string(needed) + " px in " + std::to_string(widget.width()) + ")";
         return {};
     }
+    if (qobject_cast<const QAbstractSpinBox*>(&widget) || qobject_cast<const QLineEdit*>(&widget)) {
+        // A field shows its whole value when it is not focused: a spin box whose edit is
+        // narrower than its number shows a cut-off figure beside the arrows.
+        const auto* edit = qobject_cast<const QLineEdit*>(&widget);
+        if (!edit)
+            edit = widget.findChild<const QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+        // (An edit squeezed to nothing by the arrows shows no part of its text.)
+        if (!edit || !edit->isVisibleTo(&widget) || edit->width() <= 0 || edit->text().isEmpty() ||
+            edit->echoMode() != QLineEdit::Normal)
+            return {};
+        const QMargins margins = edit->textMargins();
+        // Qt's line edit keeps 2 pixels either side of its text inside the frame.
+        const int frame = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) : 0;
+        const int room = edit->contentsRect().width() - margins.left() - margins.right() - 2 * frame - 4;
+        const int needed = edit->fontMetrics().horizontalAdvance(edit->text());
+        if (needed > room + 1)
+            return "field text cut (" + std::to_string(needed) + " px in " + std::to_string(room) + ")";
+        return {};
+    }
     if (const auto* tabs = qobject_cast<const QTabBar*>(&widget)) {
         for (int i = 0; i < tabs->count(); ++i) {
             const QString text = Plain(tabs->tabText(i));
