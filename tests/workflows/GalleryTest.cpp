@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QSize>
 #include <QWidget>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
@@ -36,71 +37,12 @@ struct Shot {
 };
 
 // Faults the gallery shows and does not fail on yet, each with why it stays: a part of a
-// fault line, and the reason.
+// fault line, and the reason. None is left; a fault that must wait gets its line here.
 struct KnownFault {
     const char* part;
     const char* reason;
 };
-constexpr KnownFault kKnownFaults[] = {
-    {"QCheckBox 14998: no accessible name", "picture check box without a text"},
-    {"QCheckBox 15009: no accessible name", "picture check box without a text"},
-    {"QComboBox 5105: no accessible name", "list without a label before it in its template"},
-    {"QComboBox 9280: no accessible name", "list without a label before it in its template"},
-    {"QPushButton 11105: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 11109: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 14223: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 14228: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 14303: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 14310: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 14312: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 14315: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 14363: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 14364: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 14753: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 14758: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 14761: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 14899: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 14901: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 15075: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 15076: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 15078: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 15079: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 15080: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 15081: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 15082: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 15083: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 15088: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 15089: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 15090: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 15091: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 15115: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 15116: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 9000: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 9114: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 9189: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 9190: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 9235: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 9251: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 9252: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 9253: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 9254: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 9255: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 9259: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 9260: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 9261: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QScrollBar 12110: no accessible name", "value bar without a label beside it in its template"},
-    {"QScrollBar 12112: no accessible name", "value bar without a label beside it in its template"},
-    {"QScrollBar 12114: no accessible name", "value bar without a label beside it in its template"},
-    {"QScrollBar 12116: no accessible name", "value bar without a label beside it in its template"},
-    {"QScrollBar 12118: no accessible name", "value bar without a label beside it in its template"},
-    {"QScrollBar 12131: no accessible name", "value bar without a label beside it in its template"},
-    {"QScrollBar 12132: no accessible name", "value bar without a label beside it in its template"},
-    {"QSlider 12128: no accessible name", "value bar without a label beside it in its template"},
-    {"QSlider 14122: no accessible name", "value bar without a label beside it in its template"},
-    {"QToolButton: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QWidget 14949: no accessible name", "the character table draws itself; no accessible interface of its own yet"},
-    {"QWidget 14949: no accessible role (10)", "the character table draws itself; no accessible interface of its own yet"},
-};
+constexpr std::array<KnownFault, 0> kKnownFaults{};
 
 const KnownFault* Known(const std::string& fault)
 {

@@ -268,6 +268,9 @@ CConfigurationMarkingHeadDialog::CConfigurationMarkingHeadDialog()
         };
     }
     Item<QLineEdit>(IDC_ROTATION)->setMaxLength(7);
+    // The two lists stand under their frames' titles, with no label of their own.
+    Item<QComboBox>(IDC_HEAD_TYPES)->setAccessibleName(QString::fromStdU16String(qx::appui::LoadTextW(kHeadGroup)));
+    Item<QComboBox>(IDC_LENSES)->setAccessibleName(QString::fromStdU16String(qx::appui::LoadTextW(kLensGroup)));
     for (const int id : kPlacementEdits) {
         auto* edit = Item<QLineEdit>(id);
         connect(edit, &QLineEdit::textEdited, this, [this, id] { OnPlacementEdit(id, false); });
