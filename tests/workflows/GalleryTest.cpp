@@ -8,6 +8,9 @@
 
 #include <QApplication>
 #include <QSize>
+#include <QHeaderView>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QWidget>
 #include <array>
 #include <filesystem>
@@ -16,7 +19,11 @@
 #include <set>
 #include <sstream>
 
+#include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/shell/CQuorvantixUIDlg.h"
+#include "core/templatetext/CTemplate.h"
+#include "core/orders/COrder.h"
+#include "core/persist/CPerDatabase.h"
 #include "platform/sys/IniProfile.h"
 #include "tests/support/stack/TestStack.h"
 #include "tests/support/ui/WindowCheck.h"
@@ -128,7 +135,71 @@ void WalkAt(QSize size)
                 ADD_FAILURE() << resolution << " " << shot.window << " (" << shot.file << "): " << fault;
 }
 
+// The file manager in "PC Modus" on a database with entries: the PC pane over the whole
+// width, each category opened as a user opens it; the names read whole.
+void FileManagerInPcModeAt(QSize size)
+{
+    const std::string resolution = std::to_string(size.width()) + "x" + std::to_string(size.height());
+    Rig::Options options;
+    options.pcDatabase = true;
+    options.fillPc = [](CPerDatabase& database) {
+        FillMarkingLine(database);
+        // A name as plants give them, longer than the category titles.
+        const std::string body = "FONT(\"STAND-1L\") HEIGHT(2) \"4711\"\n";
+        const char* const name = "Typenschild Baureihe 4711 links";
+        EXPECT_TRUE(database.InsertEntry(new CTemplate(&database, body.c_str(), int(body.size())), "Template", name));
+        auto* order = new COrder(&database);
+        order->SetTemplateName(name);
+        order->SetParameterName("Paper");
+        order->SetConfigName("Ostvalen");
+        EXPECT_TRUE(database.InsertEntry(order, "Order", name));
+    };
+    Rig rig("gallery-pc-mode-" + resolution, options);
+    {
+        qx::platform::IniProfile profile(rig.Home().ProfilePath());
+        profile.WriteProfileString("Resolution", "DefaultResolution", resolution);
+        profile.WriteProfileInt("Mode", "Mode", 1);
+    }
+    ASSERT_TRUE(rig.Start());
+    rig.Tab(1);
+    rig.Settle(100ms);
+    QWidget* pane = rig.Find(Control::Id(CQuorvantixFileDialog::IDC_LEFT_TREE));
+    ASSERT_NE(pane, nullptr);
+    auto* tree = pane->findChild<QTreeWidget*>();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_GT(tree->topLevelItemCount(), 0) << "the PC database shows no categories";
+    // Opened one after the other, as a click on each arrow opens it.
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        tree->expandItem(tree->topLevelItem(i));
+    rig.Settle(100ms);
+    rig.Grab("pc-pane-opened");
+    const std::string folder = BuildFolder() + "/grabs/gallery/" + resolution;
+    fs::create_directories(folder);
+    rig.Main().grab().save(QString::fromStdString(folder + "/pc-mode-file-manager.png"), "PNG");
+
+    bool named = false;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        QTreeWidgetItem* row = *it;
+        if (row->isHidden() || (row->parent() && !row->parent()->isExpanded()))
+            continue;
+        named = named || row->text(0).toStdString() == "Typenschild Baureihe 4711 links";
+        // The room the name column gives the row's text: its cell less the icon.
+        const QRect cell = tree->visualItemRect(row).intersected(
+            QRect(tree->header()->sectionViewportPosition(0), 0, tree->columnWidth(0), tree->viewport()->height()));
+        const int icon = row->icon(0).isNull() ? 0 : tree->iconSize().width() + 4;
+        const int text = tree->fontMetrics().horizontalAdvance(row->text(0));
+        EXPECT_LE(text + icon, cell.width()) << resolution << ": \"" << row->text(0).toStdString() << "\" is cut";
+    }
+    EXPECT_TRUE(named) << "the long name is not shown";
+}
+
 }  // namespace
+
+TEST(Gallery, FileManagerInPcModeShowsWholeNames)
+{
+    for (const QSize size : {QSize(800, 600), QSize(1024, 768)})
+        FileManagerInPcModeAt(size);
+}
 
 TEST(Gallery, At800x600) { WalkAt({800, 600}); }
 TEST(Gallery, At1024x768) { WalkAt({1024, 768}); }
