@@ -94,8 +94,11 @@ bool CGraphComponentPage::OnInitDialog()
         return true;
     m_bInitialised = true;
     using qx::editcmds::SetBitmap;
-    SetBitmap(GetDlgItem(m_ids.mirrorA), 17311);
-    SetBitmap(GetDlgItem(m_ids.mirrorB), 17489);
+    // Each mirror button shows the flip it makes: 17311 top to bottom, 17489 left to right.
+    // (A template whose first button flips left to right showed the other picture on it.)
+    const auto mirrorPicture = [](double sx) { return sx < 0 ? 17489 : 17311; };
+    SetBitmap(GetDlgItem(m_ids.mirrorA), mirrorPicture(m_ids.ax));
+    SetBitmap(GetDlgItem(m_ids.mirrorB), mirrorPicture(m_ids.bx));
     SetBitmap(GetDlgItem(m_ids.turnPlus), 17568);
     SetBitmap(GetDlgItem(m_ids.turnMinus), 17569);
     // The picture buttons and the keep-proportions box have no text; named for screen readers.
