@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QIcon>
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
 #include <QSpinBox>
 #include <QWidget>
@@ -30,6 +33,16 @@ QPushButton* Button(QWidget& window, const char* text, QRect at, const char* id 
     button->setObjectName(id);
     button->setGeometry(at);
     return button;
+}
+
+// A small picture: a dark square on a transparent ground.
+QIcon Picture()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.fillRect(3, 3, 10, 10, Qt::black);
+    return QIcon(pixmap);
 }
 
 }  // namespace
@@ -70,12 +83,17 @@ TEST(WindowCheck, FindsWhatAReviewerSees)
          }, ""},
         {"an icon button without a name", [](QWidget& w) {
              auto* button = Button(w, "", {10, 10, 24, 24});
+             button->setIcon(Picture());
              button->setToolTip("Zoom auf Auswahl");
          }, "no accessible name"},
         {"an icon button named by its tip", [](QWidget& w) {
              auto* button = Button(w, "", {10, 10, 24, 24});
+             button->setIcon(Picture());
              button->setAccessibleName("Zoom auf Auswahl");
          }, ""},
+        {"a named button with neither text nor picture", [](QWidget& w) {
+             Button(w, "", {10, 10, 40, 24})->setAccessibleName("Neu laden");
+         }, "shows neither a text nor a picture"},
         {"a hidden control over another", [](QWidget& w) {
              Button(w, "OK", {10, 10, 80, 24}, "1");
              Button(w, "Abbrechen", {10, 10, 80, 24}, "2")->hide();
