@@ -60,6 +60,9 @@ void CCirclePath::Copy(const CCirclePath& source)
 
 void CCirclePath::Update(int mode, float value, PDynamic* /*field*/)
 {
+    // A change only estimates the length (it misses the spacing and the glyph count of
+    // glyphs that came or went, and sums in another order than a count): the layout that
+    // follows counts the glyphs the records show now, as a ring read with that text does.
     switch (mode) {
     case 0:
         m_iMeasuredState = kStateChanged;
@@ -71,8 +74,11 @@ void CCirclePath::Update(int mode, float value, PDynamic* /*field*/)
     case 2:
         if (m_iMeasuredState != kStateChanged)
             return;
+        Recount();
         break;
     default:
+        if (m_iMeasuredState == kStateChanged)
+            Recount();
         break;
     }
     Layout();

@@ -18,7 +18,8 @@ public:
 
     std::unique_ptr<PDrawingPath> Clone() const override;
     // 0: a character was added (its advance in heights); 1: count the glyphs
-    // again and lay out; 2: lay out when due; others: lay out.
+    // again and lay out; 2: count again and lay out when due; others: lay out,
+    // counting again first when due.
     void Update(int mode, float value, PDynamic* field) override;
     qx::PathKind GetPathKind() const override { return qx::PathKind::Circle; }
     std::unique_ptr<PDrawingPath> CopyByKind() const override;

@@ -103,7 +103,7 @@ inline std::vector<Case> Cases()
         {"SCC14", at + "BC(SCC14,0.3,10,10,OFF,ON,DOWN,OFF,1.5,ON,OFF,3) ", "", {kDigits, 1, 13}},
         {"RSS14", at + "BC(RSS14,0.3,10,10,OFF,NONE,OFF,1.5) ", "", {kDigits, 1, 13}},
         {"RSS14S", at + "BC(RSS14S,0.3,10,10,OFF,NONE,OFF,1.5,0.5,off) ", "", {kDigits, 1, 13}},
-        {"RSS14SO", at + "BC(RSS14SO,0.3,10,10,OFF,NONE,OFF,1.5,0.5) ", "", {kDigits, 1, 13}},
+        {"RSS14SO", at + "BC(RSS14SO,0.3,10,10,OFF,NONE,OFF,1.5,0.2) ", "", {kDigits, 1, 13}},
         {"RSSLIM", at + "BC(RSSLIM,0.3,10,10,OFF,NONE,OFF,1.5,off,on,10) ", "", {kDigits, 1, 12}},
         {"RSSEXP", at + "BC(RSSEXP,0.3,10,10,OFF,NONE,OFF,1.5,0.5,4) ", "", {kUpper, 1, 12, Gs1WithLot}},
         // 2-D codes.
@@ -114,6 +114,11 @@ inline std::vector<Case> Cases()
         {"DotCode", at + "IDMATRIX(DotCode,0,7,0.5) ", "", {kUpper, 1, 20}},
         {"Aztec", at + "IDMATRIX(Aztec,2,4,23) ", "", {kUpper, 1, 20}},
         {"PDF417", at + "IDMATRIX(PDF417,AUTO,2) ", "", {kAscii, 1, 40}},
+        // Ring texts whose layout reads the text's length: aligned at the end with a
+        // spacing, and spread.
+        {"ring right, spaced", "ABS(20,20) RADIUS(30) SPACING(d2) ALIGN(RIGHT) RING(IN,90) ", " \"!\"",
+         {kUpper, 1, 16}},
+        {"ring block", "ABS(20,20) RADIUS(30) ALIGN(BLOCK) RING(OUT,0,180) \"<\" ", " \">\"", {kUpper, 1, 16}},
     };
     return cases;
 }
@@ -182,7 +187,13 @@ public:
     {
         return m_list.SetVariable(name.c_str(), "v", value.c_str());
     }
-    static bool Draw(COrder& order, CRecordingMarkDC& dc) { return order.Draw(&dc); }
+    // Drawn as a marking draws: the device holds the job's parameter set, so that codes
+    // draw their modules in its line width (without one they draw their box's diagonal).
+    static bool Draw(COrder& order, CRecordingMarkDC& dc)
+    {
+        order.PrimeDevice(&dc);
+        return order.Draw(&dc);
+    }
 
 private:
     CPerDatabase m_db;

@@ -121,4 +121,48 @@ TEST(VariableDataTest, SerialsThatWrapDrawWhatAFreshJobDraws)
     }
 }
 
+// Text on a ring lays out from the glyphs it shows after a change, as a ring read with
+// that text does: compressed onto the arc to the last step, centred or fitted with its
+// spacing (aligned at the end and spread: the cases of the kit).
+TEST(VariableDataTest, RingTextLaysOutFromTheGlyphsItShows)
+{
+    struct RingCase {
+        const char* name;
+        std::string before;
+        std::string after;
+        std::vector<std::string> values;
+    };
+    const std::vector<RingCase> cases = {
+        {"compressed onto the arc", "ABS(20,20) RADIUS(10) RING(OUT,10) \"R \" ", " \" Z\"",
+         {"03WZA", "395YI", "6ZCNDLV489C2E1FZ", "ZFDP", "LXS8OP7Q3S6X", "PVC"}},
+        {"compressed, from the longest", "ABS(20,20) RADIUS(10) RING(OUT,10) \"R \" ", " \" Z\"",
+         {"03WZY39A5", "IZ", "ZFDP", "LXS8OP6Q7S3XQPVC", "LXS8OP6Q7S3XQPV", "LXS8OP6Q7S3XQPVC"}},
+        {"centred, spaced", "ABS(20,20) RADIUS(30) SPACING(d1.5) ALIGN(CENTER) RING(OUT,45,315) ", "",
+         {"WWWWWWWW", "I", "WIWIWI", "MM"}},
+        {"fitted", "ABS(20,20) RADIUS(12) SPACING(d0.5) ALIGN(FIT) RING(IN,90,0) ", "",
+         {"ABCDEFGH", "AB", "ABCDEFGHIJ", "A", "ABCD"}},
+    };
+    Jobs jobs;
+    for (const RingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        int longest = 0;
+        for (const std::string& v : c.values)
+            longest = std::max(longest, static_cast<int>(v.size()));
+        auto text = [&](const std::string& v) { return c.before + Field(longest, v) + c.after; };
+        std::string name;
+        COrder* live = jobs.Make(text(c.values.front()), &name);
+        ASSERT_NE(live, nullptr);
+        for (const std::string& value : c.values) {
+            SCOPED_TRACE("value \"" + value + "\"");
+            ASSERT_TRUE(jobs.Set(name, value));
+            COrder* fresh = jobs.Make(text(value));
+            ASSERT_NE(fresh, nullptr);
+            CRecordingMarkDC want;
+            EXPECT_TRUE(Jobs::Draw(*fresh, want));
+            ASSERT_FALSE(want.Entries().empty());
+            ExpectMarksAsFresh(jobs, *live, want);
+        }
+    }
+}
+
 }  // namespace

@@ -1,3 +1,4 @@
+#include "core/orders/CVarList.h"
 #include "tests/core/orders/OrderPrepTestKit.h"
 #include "tests/server/markview/MarkViewFakes.h"
 
@@ -121,6 +122,39 @@ TEST_F(MarkViewDrawTest, FitFirstZoomShowsTheJobWhole)
     CMarkView windowless(&owner);
     EXPECT_FALSE(windowless.FitZoomFor(*wide, job).has_value());
     EXPECT_FALSE(view.FitZoomFor(*db.GetEntry("PSet", "PS"), job).has_value());
+}
+
+// The view of a running job whose ring text a client sets shorter and longer shows it where
+// a job made with that value shows it: the ring lays out from the glyphs it shows.
+TEST_F(MarkViewDrawTest, ARingTextShowsWhereItsNewValuePutsIt)
+{
+    auto text = [](const std::string& value) {
+        return "RADIUS(30) SPACING(d2) ALIGN(RIGHT) RING(IN,90) Prompt(12,\"" + value + "\",\"v\") \"!\"";
+    };
+    AddTemplate("T", text("ABCDEFGH"));
+    COrder* running = AddOrder("O", "T");
+    ASSERT_EQ(running->Assign(false, false, 0, true), POrder::kPrepared);
+    CVarList variables;
+    variables.SetDatabase(&db);
+    variables.SetAutoStore(false);
+    CMarkViewJob job;
+    job.pParameterSet = dynamic_cast<CParameterSet*>(db.GetEntry("PSet", "PS"));
+    int made = 0;
+    for (const std::string value : {"AB", "ABCDEFGHIJKL", "A"}) {
+        SCOPED_TRACE(value);
+        const std::string name = "F" + std::to_string(made++);
+        AddTemplate(name.c_str(), text(value));
+        COrder* fresh = AddOrder(name.c_str(), name.c_str());
+        ASSERT_EQ(fresh->Assign(false, false, 0, true), POrder::kPrepared);
+        ASSERT_TRUE(view.Draw(*fresh, job));
+        const std::array<int, 4> want = Extent();
+        view.Empty();
+
+        ASSERT_TRUE(variables.SetVariable("O", "v", value.c_str()));
+        ASSERT_TRUE(view.Draw(*running, job));
+        EXPECT_EQ(Extent(), want);
+        view.Empty();
+    }
 }
 
 }  // namespace

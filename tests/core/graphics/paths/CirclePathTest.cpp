@@ -281,9 +281,12 @@ TEST(CirclePathTest, LayoutSteps)
     EXPECT_EQ(ring.Path().GetMeasuredState(), PDrawingPath::kStateChanged);
     EXPECT_FLOAT_EQ(ring.Path().GetAccumulatedLength(), 1.0f);
     EXPECT_TRUE(ring.Path().NeedsLayout());
-    ring.Path().Update(2, 0.0f, nullptr);  // due: lays out with the running length
+    // Due: the estimate goes, the glyphs the records show are counted (with their
+    // spacing) and laid out.
+    ring.Path().Update(2, 0.0f, nullptr);
     EXPECT_EQ(ring.Path().GetMeasuredState(), PDrawingPath::kStateMeasured);
-    EXPECT_EQ(ring.Path().GetGlyphCount(), 0);
+    EXPECT_EQ(ring.Path().GetGlyphCount(), 1);
+    EXPECT_FLOAT_EQ(ring.Path().GetAccumulatedLength(), 1.2f);
 
     // Not due: a type 2 step leaves the records alone.
     ring.Record(0).SetMatrix(CTransMatrix(), false);
@@ -291,6 +294,12 @@ TEST(CirclePathTest, LayoutSteps)
     EXPECT_EQ(*ring.Record(0).GetMatrix(), CTransMatrix());
     ring.Path().Update(3, 0.0f, nullptr);
     EXPECT_NE(*ring.Record(0).GetMatrix(), CTransMatrix());
+
+    // A type 3 step counts first when due, too.
+    ring.Path().Update(0, -0.25f, nullptr);
+    ring.Path().Update(3, 0.0f, nullptr);
+    EXPECT_EQ(ring.Path().GetGlyphCount(), 1);
+    EXPECT_FLOAT_EQ(ring.Path().GetAccumulatedLength(), 1.2f);
 }
 
 TEST(CirclePathTest, CopiesAndClones)
