@@ -16,7 +16,7 @@ root=$(cd "$(dirname "$0")" && pwd)
 build=${1:-$root/build}
 [ $# -gt 0 ] && shift
 [ -d "$build" ] && build=$(cd "$build" && pwd)
-sim=$build/platform/controller/ctrlsim
+sim=$build/ctrlsim/ctrlsim
 main=$build/bin/Quorvantix
 for program in "$sim" "$main"; do
   [ -x "$program" ] || { echo "start.sh: $program is not built" >&2; exit 1; }

@@ -6,8 +6,8 @@
 
 #include "jobrix/ProgramShell.h"
 #include "jobrix/ui/JobrixProgram.h"
-#include "platform/ui/QtText.h"
-#include "platform/ui/UiApplication.h"
+#include "uikit/QtText.h"
+#include "uikit/UiApplication.h"
 
 int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/components/CComponentClass.h"
-#include "app/editor/base/CGraphParseObjectLists.h"
-#include "app/editor/base/CGraphTemplateComponent.h"
+#include "app/editorbase/CGraphParseObjectLists.h"
+#include "app/editorbase/CGraphTemplateComponent.h"
 
 class CDynamicFieldRef;
 class CGraphBarcodeProperties;

@@ -9,7 +9,7 @@
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
 #include "app/components/CurrentShift.h"
-#include "app/editor/base/IEditorSession.h"
+#include "app/editorbase/IEditorSession.h"
 #include "core/barcode/matrix/CIDMatrix.h"
 #include "core/devices/CInfoDC.h"
 #include "core/geometry/CTransMatrix.h"

@@ -1,8 +1,8 @@
 #include "app/components/CGraphEllipseComponent.h"
 
-#include "app/editor/base/CGraphFillProperties.h"
-#include "app/editor/base/CGraphTemplateTextGenerator.h"
-#include "app/editor/base/PropertyItems.h"
+#include "app/editorbase/CGraphFillProperties.h"
+#include "app/editorbase/CGraphTemplateTextGenerator.h"
+#include "app/editorbase/PropertyItems.h"
 #include "core/persist/NumberText.h"
 
 namespace {

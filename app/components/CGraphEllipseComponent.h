@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <memory>
 
-#include "app/editor/base/CGraphShapeComponents.h"
-#include "app/editor/base/CGraphTemplateComponent.h"
+#include "app/editorbase/CGraphShapeComponents.h"
+#include "app/editorbase/CGraphTemplateComponent.h"
 #include "core/geometry/CPointF.h"
 
 class CGraphFillProperties;

@@ -2,9 +2,9 @@
 
 #include <cstdio>
 
-#include "app/editor/base/CGraphFillProperties.h"
-#include "app/editor/base/CGraphTemplateTextGenerator.h"
-#include "app/editor/base/PropertyItems.h"
+#include "app/editorbase/CGraphFillProperties.h"
+#include "app/editorbase/CGraphTemplateTextGenerator.h"
+#include "app/editorbase/PropertyItems.h"
 #include "core/devices/CInfoDC.h"
 #include "core/geometry/CTransMatrix.h"
 #include "core/graphics/paths/PPath.h"

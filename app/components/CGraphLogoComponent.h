@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "app/editor/base/CGraphTemplateComponent.h"
+#include "app/editorbase/CGraphTemplateComponent.h"
 
 class CGraphFillProperties;
 

@@ -1,6 +1,6 @@
 #include "app/components/CGraphBBSplineComponent.h"
-#include "app/editor/base/CGraphFillProperties.h"
-#include "app/editor/base/CGraphTemplateTextGenerator.h"
+#include "app/editorbase/CGraphFillProperties.h"
+#include "app/editorbase/CGraphTemplateTextGenerator.h"
 #include "core/persist/NumberText.h"
 
 namespace {

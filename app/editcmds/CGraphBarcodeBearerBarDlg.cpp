@@ -8,7 +8,7 @@
 #include "app/ui/controls/ControlText.h"
 #include "core/persist/NumberText.h"
 #include "platform/sys/ProfileStore.h"
-#include "platform/ui/FieldExchange.h"
+#include "uikit/FieldExchange.h"
 
 namespace {
 

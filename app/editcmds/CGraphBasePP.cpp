@@ -1,7 +1,7 @@
 #include "app/editcmds/CGraphBasePP.h"
 
-#include "app/editor/base/CUnitSettings.h"
-#include "app/editor/base/IEditorSession.h"
+#include "app/editorbase/CUnitSettings.h"
+#include "app/editorbase/IEditorSession.h"
 #include "app/ui/controls/CNumEdit.h"
 #include "core/persist/NumberText.h"
 

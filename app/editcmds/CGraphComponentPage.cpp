@@ -15,10 +15,10 @@
 #include "app/editcmds/PageControls.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
-#include "app/editor/base/CGraphTemplateComponent.h"
-#include "app/editor/base/CGraphTextProperties.h"
-#include "app/editor/base/CLayer.h"
-#include "app/editor/base/CLayerList.h"
+#include "app/editorbase/CGraphTemplateComponent.h"
+#include "app/editorbase/CGraphTextProperties.h"
+#include "app/editorbase/CLayer.h"
+#include "app/editorbase/CLayerList.h"
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/controls/CUniComboBox.h"
@@ -29,7 +29,7 @@
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/NumberText.h"
 #include "platform/diagram/Node.h"
-#include "platform/ui/FieldExchange.h"
+#include "uikit/FieldExchange.h"
 
 using qx::diagram::IntRect;
 using qx::diagram::Node;

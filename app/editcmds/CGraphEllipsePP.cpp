@@ -6,7 +6,7 @@
 #include "app/editcmds/PageControls.h"
 #include "core/persist/NumberText.h"
 #include "platform/diagram/Property.h"
-#include "platform/ui/FieldExchange.h"
+#include "uikit/FieldExchange.h"
 
 namespace {
 

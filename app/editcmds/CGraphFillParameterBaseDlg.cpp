@@ -13,9 +13,9 @@
 #include "app/editcmds/IPropertyHost.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
-#include "app/editor/base/CGraphFillProperties.h"
-#include "app/editor/base/CGraphTemplateComponent.h"
-#include "app/editor/base/CGraphTextProperties.h"
+#include "app/editorbase/CGraphFillProperties.h"
+#include "app/editorbase/CGraphTemplateComponent.h"
+#include "app/editorbase/CGraphTextProperties.h"
 #include "app/screen/DeviceColours.h"
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/CNumEdit.h"
@@ -25,7 +25,7 @@
 #include "core/persist/NumberText.h"
 #include "platform/diagram/Node.h"
 #include "platform/sys/ProfileStore.h"
-#include "platform/ui/FieldExchange.h"
+#include "uikit/FieldExchange.h"
 
 using Fill = CGraphFillProperties;
 

@@ -7,16 +7,16 @@
 
 #include "app/editcmds/CGraphComponentPage.h"
 #include "app/editcmds/PageControls.h"
-#include "app/editor/base/CGraphFillProperties.h"
-#include "app/editor/base/CGraphTemplateComponent.h"
-#include "app/editor/base/CGraphTextProperties.h"
+#include "app/editorbase/CGraphFillProperties.h"
+#include "app/editorbase/CGraphTemplateComponent.h"
+#include "app/editorbase/CGraphTextProperties.h"
 #include "app/screen/DeviceColours.h"
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/controls/CUnicodeCombobox.h"
 #include "app/ui/controls/ControlText.h"
 #include "platform/sys/ProfileStore.h"
-#include "platform/ui/FieldExchange.h"
+#include "uikit/FieldExchange.h"
 
 using Fill = CGraphFillProperties;
 

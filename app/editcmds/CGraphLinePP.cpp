@@ -1,7 +1,7 @@
 #include "app/editcmds/CGraphLinePP.h"
 
 #include "app/editcmds/PageControls.h"
-#include "app/editor/base/CGraphShapeComponents.h"
+#include "app/editorbase/CGraphShapeComponents.h"
 #include "platform/diagram/Property.h"
 
 namespace {

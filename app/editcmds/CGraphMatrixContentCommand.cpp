@@ -4,7 +4,7 @@
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/editcmds/internal/CommandSupport.h"
-#include "app/editor/base/CGraphTextFieldComponent.h"
+#include "app/editorbase/CGraphTextFieldComponent.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"

@@ -6,11 +6,11 @@
 #include <iterator>
 
 #include "app/editcmds/PageControls.h"
-#include "app/editor/base/CGraphComponentProperties.h"
+#include "app/editorbase/CGraphComponentProperties.h"
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/ControlText.h"
-#include "platform/ui/FieldExchange.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/FieldExchange.h"
+#include "uikit/MessageBoxes.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/editcmds/internal/CommandSupport.h"
-#include "app/editor/base/CGraphTemplateComponent.h"
+#include "app/editorbase/CGraphTemplateComponent.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "platform/diagram/Document.h"
 #include "platform/sys/TextFormat.h"

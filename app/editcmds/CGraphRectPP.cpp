@@ -6,10 +6,10 @@
 #include <cstdlib>
 
 #include "app/editcmds/PageControls.h"
-#include "app/editor/base/CGraphShapeComponents.h"
+#include "app/editorbase/CGraphShapeComponents.h"
 #include "core/persist/NumberText.h"
 #include "platform/diagram/Property.h"
-#include "platform/ui/FieldExchange.h"
+#include "uikit/FieldExchange.h"
 
 namespace {
 

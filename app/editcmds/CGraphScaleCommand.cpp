@@ -6,7 +6,7 @@
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
 #include "app/editcmds/internal/CommandSupport.h"
-#include "app/editor/base/CGraphTextFieldComponent.h"
+#include "app/editorbase/CGraphTextFieldComponent.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "platform/diagram/Document.h"
 #include "platform/diagram/KitCommands.h"

@@ -3,7 +3,7 @@
 #include <QPaintEvent>
 
 #include "app/ui/controls/OwnerDraw.h"
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 
 using qx::ui::DeviceContext;
 using qx::ui::Rect;

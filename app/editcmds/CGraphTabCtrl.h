@@ -1,7 +1,7 @@
 #pragma once
 #include <QTabBar>
 
-#include "platform/ui/GdiTypes.h"
+#include "uikit/GdiTypes.h"
 
 namespace qx::ui {
 class DeviceContext;

@@ -8,10 +8,10 @@
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/IEditorPanel.h"
-#include "app/editor/base/CUnitSettings.h"
+#include "app/editorbase/CUnitSettings.h"
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/ControlText.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 
 using qx::appui::DialogItem;
 using qx::appui::MakeControl;

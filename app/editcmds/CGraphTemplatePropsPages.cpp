@@ -9,7 +9,7 @@
 
 #include "app/editcmds/CGraphTemplatePropsDlg.h"
 #include "app/editcmds/internal/ButtonBitmaps.h"
-#include "app/editor/base/CUnitSettings.h"
+#include "app/editorbase/CUnitSettings.h"
 #include "app/ui/controls/BitmapResources.h"
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/controls/CUniComboBox.h"
@@ -17,7 +17,7 @@
 #include "app/ui/controls/MessageBoxById.h"
 #include "core/persist/NumberText.h"
 #include "platform/sys/TextCatalog.h"
-#include "platform/ui/FieldExchange.h"
+#include "uikit/FieldExchange.h"
 
 using qx::appui::DialogItem;
 using qx::appui::kCheckBox;

@@ -5,16 +5,16 @@
 #include <cmath>
 
 #include "app/editcmds/PageControls.h"
-#include "app/editor/base/CUnitSettings.h"
-#include "app/editor/base/IEditorSession.h"
+#include "app/editorbase/CUnitSettings.h"
+#include "app/editorbase/IEditorSession.h"
 #include "app/screen/DeviceColours.h"
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/controls/ControlText.h"
 #include "core/persist/NumberText.h"
 #include "platform/sys/ProfileStore.h"
-#include "platform/ui/FieldExchange.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/FieldExchange.h"
+#include "uikit/MessageBoxes.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "controls/tooltip/CGraphToolTipCtrl.h"
 #include "core/persist/NumberText.h"
 #include "platform/sys/TextFormat.h"
-#include "platform/ui/FieldExchange.h"
+#include "uikit/FieldExchange.h"
 
 using qx::appui::DialogItem;
 using qx::appui::MakeControl;

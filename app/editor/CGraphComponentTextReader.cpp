@@ -2,8 +2,8 @@
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/editor/CGraphComponentParser.h"
-#include "app/editor/base/CGraphTextFieldComponent.h"
-#include "app/editor/base/IEditorSession.h"
+#include "app/editorbase/CGraphTextFieldComponent.h"
+#include "app/editorbase/IEditorSession.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 
 bool CGraphComponentTextReader::ReadInto(CGraphTemplateComponent& component, const std::string& text)

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "app/editor/base/IComponentTextReader.h"
+#include "app/editorbase/IComponentTextReader.h"
 
 // The editor's reader behind the components' re-read of their own template text: a
 // loaded text field gets its runs and the reader's result lists back, a code its

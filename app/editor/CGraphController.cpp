@@ -10,8 +10,8 @@
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/IEditorPanel.h"
-#include "app/editor/base/CGraphTemplateComponent.h"
-#include "app/editor/base/EditorBase.h"
+#include "app/editorbase/CGraphTemplateComponent.h"
+#include "app/editorbase/EditorBase.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
@@ -23,7 +23,7 @@
 #include <QWidget>
 
 #include "platform/diagram/KitCommands.h"
-#include "platform/ui/Cursors.h"
+#include "uikit/Cursors.h"
 
 using qx::diagram::Command;
 using qx::diagram::Node;

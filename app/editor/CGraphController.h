@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "app/editor/base/ILayerComponents.h"
-#include "platform/diagram/view/Interaction.h"
+#include "app/editorbase/ILayerComponents.h"
+#include "diagramview/Interaction.h"
 
 class CDynamicFieldRef;
 class CGraphMatrixComponent;

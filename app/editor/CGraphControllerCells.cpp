@@ -13,13 +13,13 @@
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/IEditorCommandFactory.h"
 #include "app/editor/IEditorPanel.h"
-#include "app/editor/base/CGraphShapeComponents.h"
-#include "app/editor/base/CGraphTemplateComponent.h"
-#include "app/editor/base/CGraphTextFieldComponent.h"
+#include "app/editorbase/CGraphShapeComponents.h"
+#include "app/editorbase/CGraphTemplateComponent.h"
+#include "app/editorbase/CGraphTextFieldComponent.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/matrix/CGraphMatrixProperties.h"
 #include "app/ui/controls/MessageBoxById.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 
 using qx::diagram::IntPoint;
 using qx::diagram::IntRect;

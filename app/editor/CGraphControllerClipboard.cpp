@@ -13,11 +13,11 @@
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/IEditorPanel.h"
-#include "app/editor/base/CGraphTextFieldComponent.h"
+#include "app/editorbase/CGraphTextFieldComponent.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/Guid.h"
 #include "platform/diagram/KitCommands.h"
-#include "platform/diagram/view/KitClipboard.h"
+#include "diagramview/KitClipboard.h"
 
 using qx::diagram::IntPoint;
 using qx::diagram::IntRect;

@@ -10,7 +10,7 @@
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/matrix/CGraphMatrixProperties.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
-#include "platform/ui/CommandMenu.h"
+#include "uikit/CommandMenu.h"
 
 using qx::diagram::Node;
 using qx::ui::CommandMenu;

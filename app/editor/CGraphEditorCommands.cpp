@@ -5,9 +5,9 @@
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/editor/CGraphModel.h"
-#include "app/editor/base/CGraphTemplateComponent.h"
-#include "app/editor/base/CGraphTextFieldComponent.h"
-#include "app/editor/base/CLayerList.h"
+#include "app/editorbase/CGraphTemplateComponent.h"
+#include "app/editorbase/CGraphTextFieldComponent.h"
+#include "app/editorbase/CLayerList.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/editor/base/CGraphParseObjectLists.h"
-#include "app/editor/base/IEditorSession.h"
+#include "app/editorbase/CGraphParseObjectLists.h"
+#include "app/editorbase/IEditorSession.h"
 #include "app/ui/UiHooks.h"
 #include "platform/diagram/Document.h"
 

@@ -11,10 +11,10 @@
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/editor/CGraphModel.h"
-#include "app/editor/base/CGraphTemplateComponent.h"
-#include "app/editor/base/CLayerList.h"
-#include "app/editor/base/CUnitSettings.h"
-#include "app/editor/base/TemplateDrawing.h"
+#include "app/editorbase/CGraphTemplateComponent.h"
+#include "app/editorbase/CLayerList.h"
+#include "app/editorbase/CUnitSettings.h"
+#include "app/editorbase/TemplateDrawing.h"
 #include "app/screen/CWindowsDC.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "app/ui/dbclient/MarkingField.h"
@@ -23,7 +23,7 @@
 #include "core/persist/NumberText.h"
 #include "platform/diagram/EditSwitches.h"
 #include "platform/diagram/KitCommands.h"
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 
 using qx::diagram::IntPoint;
 using qx::diagram::IntRect;

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/diagram/view/View.h"
-#include "platform/ui/GdiTypes.h"
+#include "diagramview/View.h"
+#include "uikit/GdiTypes.h"
 
 class CGraphModel;
 class CHead;

@@ -3,7 +3,7 @@
 #include <QKeyEvent>
 
 #include "app/editor/CGraphViewport.h"
-#include "platform/diagram/view/Interaction.h"
+#include "diagramview/Interaction.h"
 
 CGraphWnd::CGraphWnd(CGraphViewport& viewport, qx::diagram::view::Interaction& controller, QWidget* parent)
     : Canvas(viewport, controller, parent), m_viewport(viewport)

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/diagram/view/Canvas.h"
+#include "diagramview/Canvas.h"
 
 class CGraphModel;
 class CGraphViewport;

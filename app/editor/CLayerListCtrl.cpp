@@ -8,7 +8,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 
-#include "platform/ui/QtText.h"
+#include "uikit/QtText.h"
 
 using qx::ui::COLORREF;
 

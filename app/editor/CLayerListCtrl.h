@@ -9,7 +9,7 @@
 
 #include "app/ui/controls/ControlRecords.h"
 #include "app/ui/controls/ListCtrlBase.h"
-#include "platform/ui/GdiTypes.h"
+#include "uikit/GdiTypes.h"
 
 class QLineEdit;
 

@@ -7,7 +7,7 @@
 #include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/DialogTemplate.h"
 #include "app/ui/controls/MessageBoxById.h"
-#include "platform/ui/QtText.h"
+#include "uikit/QtText.h"
 
 using qx::appui::DialogItem;
 

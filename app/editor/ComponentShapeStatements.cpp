@@ -10,9 +10,9 @@
 #include "app/components/CGraphEllipseComponent.h"
 #include "app/components/CGraphLogoComponent.h"
 #include "app/editor/CGraphComponentParser.h"
-#include "app/editor/base/CGraphFillProperties.h"
-#include "app/editor/base/CGraphShapeComponents.h"
-#include "app/editor/base/CGraphTextProperties.h"
+#include "app/editorbase/CGraphFillProperties.h"
+#include "app/editorbase/CGraphShapeComponents.h"
+#include "app/editorbase/CGraphTextProperties.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CDrawOptions.h"
 

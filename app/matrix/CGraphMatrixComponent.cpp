@@ -6,11 +6,11 @@
 #include <string>
 
 #include "app/components/CGraphBarcodeComponent.h"
-#include "app/editor/base/CGraphTextFieldComponent.h"
-#include "app/editor/base/CLayerList.h"
-#include "app/editor/base/IComponentTextReader.h"
-#include "app/editor/base/IEditorSession.h"
-#include "app/editor/base/PropertyItems.h"
+#include "app/editorbase/CGraphTextFieldComponent.h"
+#include "app/editorbase/CLayerList.h"
+#include "app/editorbase/IComponentTextReader.h"
+#include "app/editorbase/IEditorSession.h"
+#include "app/editorbase/PropertyItems.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "core/persist/NumberText.h"
 #include "platform/sys/BinArchive.h"

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/editor/base/CGraphParseObjectLists.h"
-#include "app/editor/base/CGraphTemplateComponent.h"
+#include "app/editorbase/CGraphParseObjectLists.h"
+#include "app/editorbase/CGraphTemplateComponent.h"
 #include "app/matrix/CGraphMatrixProperties.h"
 
 class CDynamicFieldRef;

@@ -1,6 +1,6 @@
 // What the cells of a matrix hold: copies in and out, clearing, taking a cell out into
 // model space for editing and putting it back, and the layer of the content.
-#include "app/editor/base/IEditorSession.h"
+#include "app/editorbase/IEditorSession.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 
 using qx::diagram::Node;

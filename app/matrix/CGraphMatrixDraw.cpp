@@ -4,13 +4,13 @@
 // transform and the base's own template.
 #include <cmath>
 
-#include "app/editor/base/CLayer.h"
-#include "app/editor/base/CLayerList.h"
-#include "app/editor/base/IEditorSession.h"
+#include "app/editorbase/CLayer.h"
+#include "app/editorbase/CLayerList.h"
+#include "app/editorbase/IEditorSession.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "core/persist/Angles.h"
-#include "platform/ui/DeviceContext.h"
-#include "platform/ui/Region.h"
+#include "uikit/DeviceContext.h"
+#include "uikit/Region.h"
 
 using qx::diagram::Node;
 using qx::ui::Point;

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/components/CGraphBarcodeComponent.h"
-#include "app/editor/base/CGraphTextFieldComponent.h"
+#include "app/editorbase/CGraphTextFieldComponent.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/matrix/IMatrixInsertModeChooser.h"
 #include "app/matrix/MatrixGrid.h"

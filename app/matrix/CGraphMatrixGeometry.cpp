@@ -6,7 +6,7 @@
 #include <cmath>
 
 #include "app/components/CGraphBarcodeComponent.h"
-#include "app/editor/base/IEditorSession.h"
+#include "app/editorbase/IEditorSession.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/matrix/MatrixGrid.h"
 

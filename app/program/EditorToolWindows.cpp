@@ -3,10 +3,10 @@
 #include <memory>
 #include <stdexcept>
 
-#include "app/components/pages/CGraphBarcodePP.h"
-#include "app/components/pages/CGraphIDMatrixPP.h"
-#include "app/components/pages/CGraphPropertyContainer.h"
-#include "app/components/pages/CGraphTextPP.h"
+#include "app/componentpages/CGraphBarcodePP.h"
+#include "app/componentpages/CGraphIDMatrixPP.h"
+#include "app/componentpages/CGraphPropertyContainer.h"
+#include "app/componentpages/CGraphTextPP.h"
 #include "app/editcmds/CGraphSelectionPP.h"
 #include "app/editcmds/CGraphTemplatePropsDlg.h"
 #include "app/editcmds/CGraphZoomPP.h"
@@ -14,9 +14,9 @@
 #include "app/editcmds/IPropertyPage.h"
 #include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
 #include "app/editcmds/layout/CGraphSecondToolbar.h"
-#include "app/editor/panel/CLayoutEditGraphDialog.h"
-#include "app/matrix/ui/CGraphMatrixInsertModeDlg.h"
-#include "app/matrix/ui/CGraphMatrixPropDlg.h"
+#include "app/editorpanel/CLayoutEditGraphDialog.h"
+#include "app/matrixui/CGraphMatrixInsertModeDlg.h"
+#include "app/matrixui/CGraphMatrixPropDlg.h"
 #include "app/program/PluggedWindows.h"
 #include "app/program/Seams.h"
 

@@ -4,8 +4,8 @@
 #include <memory>
 
 #include "app/components/CGraphLogoComponent.h"
-#include "app/components/pages/CGraphMatrixMarkingOrderPage.h"
-#include "app/components/pages/CGraphPropertyContainer.h"
+#include "app/componentpages/CGraphMatrixMarkingOrderPage.h"
+#include "app/componentpages/CGraphPropertyContainer.h"
 #include "app/editcmds/CGraphFillParameterBaseDlg.h"
 #include "app/editcmds/IPropertyHost.h"
 #include "app/editcmds/IPropertyPage.h"
@@ -13,11 +13,11 @@
 #include "app/editcmds/textedit/CGraphCharTable.h"
 #include "app/editcmds/textedit/CGraphEditTextDialog.h"
 #include "app/filemanager/import/CTTFCharSetDlg.h"
-#include "app/matrix/ui/CGraphMatrixPP.h"
-#include "app/matrix/ui/CGraphMatrixPropDlg.h"
-#include "app/matrix/ui/IMatrixBarHost.h"
-#include "app/matrix/ui/IMatrixTabPage.h"
-#include "platform/ui/MessageBoxes.h"
+#include "app/matrixui/CGraphMatrixPP.h"
+#include "app/matrixui/CGraphMatrixPropDlg.h"
+#include "app/matrixui/IMatrixBarHost.h"
+#include "app/matrixui/IMatrixTabPage.h"
+#include "uikit/MessageBoxes.h"
 
 namespace qx::program {
 

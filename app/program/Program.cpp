@@ -2,8 +2,8 @@
 
 #include "app/ui/controls/MessageBoxById.h"
 #include "platform/sys/Faults.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/UiApplication.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/UiApplication.h"
 
 namespace qx::program {
 

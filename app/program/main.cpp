@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "app/program/Program.h"
-#include "platform/ui/UiApplication.h"
+#include "uikit/UiApplication.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "app/screen/DeviceColours.h"
 #include "core/devices/PDC.h"
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 
 // The preview device of dialogs: fits an extent of device coordinates into a window or
 // a rectangle of a device context, flips y so that the marking field's y points up, and

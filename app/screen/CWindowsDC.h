@@ -2,7 +2,7 @@
 #include <cstdint>
 
 #include "core/devices/PDC.h"
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 
 // The layout editor's screen device: paints what the marking device would mark into a
 // window's device context. Marked vectors in the pen of their parameter, dots as small

@@ -2,7 +2,7 @@
 #include <array>
 #include <string_view>
 
-#include "platform/ui/GdiTypes.h"
+#include "uikit/GdiTypes.h"
 
 namespace qx::platform {
 class ProfileStore;

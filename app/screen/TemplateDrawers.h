@@ -1,7 +1,7 @@
 #pragma once
 #include <string_view>
 
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 
 class CPerDatabase;
 class CSysFontPool;

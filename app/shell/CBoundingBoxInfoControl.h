@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 
 // The layout information dialog's drawing of the layout's bounding box: the box fitted
 // into the control with 20 pixels to spare, its width above it and its height beside it

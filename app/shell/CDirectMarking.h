@@ -6,7 +6,7 @@
 #include "app/shell/ShellPanels.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/sys/SyncEvent.h"
-#include "platform/ui/MessageHub.h"
+#include "uikit/MessageHub.h"
 
 class CDeadLockFreeMutex;
 class CQuorvantixUIDlg;

@@ -8,7 +8,7 @@
 #include "app/ui/dbclient/ServerDrivers.h"
 #include "platform/automation/DispatchDriver.h"
 #include "platform/sys/SyncEvent.h"
-#include "platform/ui/MessageHub.h"
+#include "uikit/MessageHub.h"
 
 class CQuorvantixUIDlg;
 

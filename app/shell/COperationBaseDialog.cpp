@@ -9,7 +9,7 @@
 #include "app/shell/ShellMessages.h"
 #include "app/ui/controls/DialogTemplate.h"
 #include "platform/sys/Faults.h"
-#include "platform/ui/ScaleLayout.h"
+#include "uikit/ScaleLayout.h"
 
 using qx::appui::DialogItem;
 

@@ -11,7 +11,7 @@
 #include "app/shell/HostedControls.h"
 #include "app/ui/controls/CUnicodeDialog.h"
 #include "platform/automation/DispatchDriver.h"
-#include "platform/ui/MessageHub.h"
+#include "uikit/MessageHub.h"
 
 class CBmpButton;
 class CColorStatic;

@@ -42,9 +42,9 @@
 #include "core/persist/NumberText.h"
 #include "core/persist/TextHelpers.h"
 #include "platform/sys/ProfileStore.h"
-#include "platform/ui/FieldExchange.h"
-#include "platform/ui/QtText.h"
-#include "platform/ui/ScaleLayout.h"
+#include "uikit/FieldExchange.h"
+#include "uikit/QtText.h"
+#include "uikit/ScaleLayout.h"
 #include "server/lasercontrol/CActiveLaserControl.h"
 #include "server/variablecontrol/CActiveVariableControl.h"
 

@@ -12,7 +12,7 @@
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/NumberText.h"
-#include "platform/ui/WaitCursor.h"
+#include "uikit/WaitCursor.h"
 
 namespace jobtext = qx::shell::jobtext;
 

@@ -11,7 +11,7 @@
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/NumberText.h"
-#include "platform/ui/WaitCursor.h"
+#include "uikit/WaitCursor.h"
 #include "server/markcontrol/CActiveMarkControl.h"
 
 #include <charconv>

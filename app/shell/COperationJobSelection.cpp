@@ -23,8 +23,8 @@
 #include "core/persist/TextHelpers.h"
 #include "platform/process/Process.h"
 #include "platform/sys/Faults.h"
-#include "platform/ui/MessageHub.h"
-#include "platform/ui/WaitCursor.h"
+#include "uikit/MessageHub.h"
+#include "uikit/WaitCursor.h"
 
 namespace {
 

@@ -25,7 +25,7 @@
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/NumberText.h"
 #include "core/persist/TextHelpers.h"
-#include "platform/ui/MessageHub.h"
+#include "uikit/MessageHub.h"
 
 namespace jobtext = qx::shell::jobtext;
 

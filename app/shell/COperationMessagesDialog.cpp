@@ -21,9 +21,9 @@
 #include "core/persist/CQxConfig.h"
 #include "core/persist/TextHelpers.h"
 #include "platform/sys/TextCatalog.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ScaleLayout.h"
-#include "platform/ui/WaitCursor.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ScaleLayout.h"
+#include "uikit/WaitCursor.h"
 #include "server/dbobject/CActiveList.h"
 #include "server/lasercontrol/CActiveLaserControl.h"
 

@@ -3,7 +3,7 @@
 #include <QAbstractButton>
 
 #include "app/ui/controls/CUniListBox.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 
 using qx::appui::DialogItem;
 using qx::appui::MakeControl;

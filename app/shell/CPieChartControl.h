@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "core/persist/STLpIntVector.h"
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 
 // The layout information dialog's marking-time chart: a pie of the time's parts, each in
 // its colour, clockwise from 12 o'clock, largest first; and the legend swatch of one part.

@@ -2,8 +2,8 @@
 
 #include "app/ui/controls/CFilteredEdit.h"
 #include "app/ui/controls/ControlText.h"
-#include "platform/ui/FieldExchange.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/FieldExchange.h"
+#include "uikit/MessageBoxes.h"
 
 using qx::appui::DialogItem;
 using qx::appui::MakeControl;

@@ -8,7 +8,7 @@
 #include <stdexcept>
 
 #include "core/persist/TextHelpers.h"
-#include "platform/ui/QtText.h"
+#include "uikit/QtText.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ui/FileChooser.h"
+#include "uikit/FileChooser.h"
 
 class QWidget;
 

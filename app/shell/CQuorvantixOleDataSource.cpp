@@ -12,7 +12,7 @@
 #include "app/ui/controls/MessageBoxById.h"
 #include "core/persist/PathHelpers.h"
 #include "core/persist/TextHelpers.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 #include "server/databasecontrol/CActiveDatabaseControl.h"
 #include "server/dbobject/CActiveDbObject.h"
 

@@ -22,7 +22,7 @@
 #include "core/persist/TextHelpers.h"
 #include "platform/sys/Faults.h"
 #include "platform/sys/ProfileStore.h"
-#include "platform/ui/ScaleLayout.h"
+#include "uikit/ScaleLayout.h"
 
 using namespace qx::shell;
 

@@ -11,7 +11,7 @@
 #include "core/persist/TextHelpers.h"
 #include "platform/sys/Faults.h"
 #include "platform/sys/TextCatalog.h"
-#include "platform/ui/WaitCursor.h"
+#include "uikit/WaitCursor.h"
 
 using namespace qx::shell;
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "core/geometry/CTransMatrix.h"
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 
 class CCFont;
 class PPolygroup;

@@ -5,7 +5,7 @@
 #include "core/persist/TextHelpers.h"
 #include "platform/automation/ClassRegistry.h"
 #include "platform/automation/DispatchDriver.h"
-#include "platform/ui/MessageHub.h"
+#include "uikit/MessageHub.h"
 #include "server/connection/IActiveConnectionControl.h"
 #include "server/connectioncontrol/CActiveConnectionControl.h"
 

@@ -5,9 +5,9 @@
 #include "app/screen/DeviceColours.h"
 #include "app/shell/CQuorvantixUIDlg.h"
 #include "app/shell/ShellMessages.h"
-#include "platform/ui/IdDialog.h"
-#include "platform/ui/MessageHub.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/IdDialog.h"
+#include "uikit/MessageHub.h"
+#include "uikit/MessageBoxes.h"
 #include "platform/sys/ProfileStore.h"
 
 namespace qx::shell {

@@ -12,7 +12,7 @@
 #include "core/persist/Database.h"
 #include "core/templatetext/CTemplate.h"
 #include "core/templatetext/TemplateTextClasses.h"
-#include "platform/controller/CtrlSim.h"
+#include "ctrlsim/CtrlSim.h"
 #include "server/connection/CActiveConnection.h"
 #include "server/connection/PConnectionOwner.h"
 #include "server/databasecontrol/CDatabaseControl.h"

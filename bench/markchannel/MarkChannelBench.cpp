@@ -1,6 +1,6 @@
 // One million marking words through CMarkDC and CWinSocketDevice to the simulator's port 2230
 // on a loopback address: point commands (three words each), as a job sends them.
-#include "platform/controller/CtrlSim.h"
+#include "ctrlsim/CtrlSim.h"
 #include "platform/net/CBlockedSocket.h"
 #include "server/controller/CWinSocketDevice.h"
 #include "server/markchannel/CMarkDC.h"

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "platform/diagram/Document.h"
-#include "platform/diagram/view/Interaction.h"
-#include "platform/diagram/view/View.h"
-#include "platform/ui/DeviceContext.h"
+#include "diagramview/Interaction.h"
+#include "diagramview/View.h"
+#include "uikit/DeviceContext.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "core/persist/CTextString.h"
 #include "core/templatetext/CTemplate.h"
 #include "core/templatetext/TemplateTextClasses.h"
-#include "platform/controller/CtrlSim.h"
+#include "ctrlsim/CtrlSim.h"
 #include "server/connection/CActiveConnection.h"
 #include "server/connection/PConnectionOwner.h"
 #include "tests/support/TestFonts.h"

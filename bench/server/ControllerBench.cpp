@@ -3,7 +3,7 @@
 // 100000 counter messages with their acknowledgements.
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/CTextString.h"
-#include "platform/controller/CtrlSim.h"
+#include "ctrlsim/CtrlSim.h"
 #include "server/controller/CTCPIPInterface.h"
 #include "server/controller/PConnectionEvents.h"
 

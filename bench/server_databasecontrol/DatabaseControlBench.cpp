@@ -7,7 +7,7 @@
 #include "core/persist/CPerDatabase.h"
 #include "core/templatetext/CTemplate.h"
 #include "core/templatetext/TemplateTextClasses.h"
-#include "platform/controller/CtrlSim.h"
+#include "ctrlsim/CtrlSim.h"
 #include "server/connection/CActiveConnection.h"
 #include "server/databasecontrol/CDatabaseControl.h"
 #include "server/lists/CPropertyMapList.h"

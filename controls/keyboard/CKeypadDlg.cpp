@@ -10,8 +10,8 @@
 #include "controls/keyboard/KeypadHost.h"
 #include "controls/keyboard/KeypadLayouts.h"
 #include "controls/keyboard/Tapsolin.h"
-#include "platform/ui/DeviceContext.h"
-#include "platform/ui/QtText.h"
+#include "uikit/DeviceContext.h"
+#include "uikit/QtText.h"
 
 using namespace qx::keypad;
 using qx::ui::Rect;

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "controls/keyboard/CKeypadKey.h"
-#include "platform/ui/GdiTypes.h"
-#include "platform/ui/IdDialog.h"
+#include "uikit/GdiTypes.h"
+#include "uikit/IdDialog.h"
 
 class CKeypadEdit;
 

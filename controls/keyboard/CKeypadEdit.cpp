@@ -5,8 +5,8 @@
 #include <QProxyStyle>
 #include <QTextCursor>
 
-#include "platform/ui/DeviceContext.h"
-#include "platform/ui/QtText.h"
+#include "uikit/DeviceContext.h"
+#include "uikit/QtText.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/ui/GdiTypes.h"
+#include "uikit/GdiTypes.h"
 
 class CKeypadDlg;
 class QLineEdit;

@@ -2,7 +2,7 @@
 
 #include "controls/keyboard/KeypadLayouts.h"
 #include "core/persist/TextHelpers.h"
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 
 using namespace qx::ui;
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <string>
 
-#include "platform/ui/GdiTypes.h"
+#include "uikit/GdiTypes.h"
 
 namespace qx::ui {
 class DeviceContext;

@@ -1,7 +1,7 @@
 #include "controls/markview/CMarkViewWidget.h"
 
 #include "controls/markview/QtMarkViewPainter.h"
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 
 #include <QEvent>
 #include <QMetaObject>

@@ -1,5 +1,5 @@
 #pragma once
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 #include "server/markview/IMarkViewPainter.h"
 
 // The mark view's painter over our device context (a widget in its paint event, or

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "platform/sys/TextCatalog.h"
-#include "platform/ui/QtText.h"
+#include "uikit/QtText.h"
 
 CGraphToolTipCtrl::CGraphToolTipCtrl(bool alwaysTip) : m_bAlwaysTip(alwaysTip) {}
 

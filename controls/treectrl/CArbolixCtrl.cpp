@@ -5,7 +5,7 @@
 #include "controls/treectrl/CTreeDialog.h"
 #include "controls/treectrl/TreeTexts.h"
 #include "platform/automation/DispatchTable.h"
-#include "platform/ui/QtText.h"
+#include "uikit/QtText.h"
 
 using qx::Args;
 using qx::ParamSpec;

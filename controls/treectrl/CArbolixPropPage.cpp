@@ -1,7 +1,7 @@
 #include "controls/treectrl/CArbolixPropPage.h"
 
 #include "controls/treectrl/ArbolixLib.h"
-#include "platform/ui/QtText.h"
+#include "uikit/QtText.h"
 
 CArbolixPropPage::CArbolixPropPage(QWidget* parent) : QWidget(parent)
 {

@@ -16,8 +16,8 @@
 #include "controls/treectrl/CTreeDialog.h"
 #include "controls/treectrl/TreeTexts.h"
 #include "platform/sys/ProfileStore.h"
-#include "platform/ui/QtText.h"
-#include "platform/ui/WaitCursor.h"
+#include "uikit/QtText.h"
+#include "uikit/WaitCursor.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include <QString>
 
-#include "platform/ui/IdDialog.h"
+#include "uikit/IdDialog.h"
 
 class CTreeDialog;
 class QComboBox;

@@ -8,8 +8,8 @@
 #include "controls/treectrl/CSearchDialog.h"
 #include "controls/treectrl/TreeImages.h"
 #include "controls/treectrl/internal/ArbolixTree.h"
-#include "platform/ui/ColumnWidths.h"
-#include "platform/ui/WaitCursor.h"
+#include "uikit/ColumnWidths.h"
+#include "uikit/WaitCursor.h"
 
 using arbolix::ArbolixTree;
 

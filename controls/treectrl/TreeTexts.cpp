@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "core/persist/TextHelpers.h"
-#include "platform/ui/QtText.h"
+#include "uikit/QtText.h"
 
 namespace arbolix {
 namespace {

@@ -9,7 +9,7 @@
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/editor/CGraphComponentTextReader.h"
-#include "app/editor/base/EditorBase.h"
+#include "app/editorbase/EditorBase.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/templatetext/CParser.h"
 #include "fuzz/support/TemplateDatabase.h"

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "app/components/CGraphBarcodeComponent.h"
-#include "app/editor/base/EditorBase.h"
+#include "app/editorbase/EditorBase.h"
 #include "platform/diagram/Node.h"
 #include "platform/diagram/Property.h"
 #include "platform/sys/BinArchive.h"

@@ -1,5 +1,5 @@
 // The simulator's reader of the CAN gateway's frames, the short SDO read included.
-#include "platform/controller/SimText.h"
+#include "ctrlsim/SimText.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // The simulator's 3964R receiver and sender fed with any bytes, in any pieces and pauses:
 // every block it takes is a checked one of at most 8191 bytes.
-#include "platform/controller/Sim3964.h"
+#include "ctrlsim/Sim3964.h"
 
 #include <cstdint>
 #include <cstdlib>

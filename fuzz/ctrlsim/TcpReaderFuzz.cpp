@@ -1,9 +1,9 @@
 // The simulator's readers of what a host sends over TCP/IP: frames under both length rules,
 // the fields of a message, bulk headers and blocks, marking data words. None may crash or
 // take more than its input announces within the caps.
-#include "platform/controller/SimBulkIn.h"
-#include "platform/controller/SimMarkData.h"
-#include "platform/controller/SimText.h"
+#include "ctrlsim/SimBulkIn.h"
+#include "ctrlsim/SimMarkData.h"
+#include "ctrlsim/SimText.h"
 
 #include <cstdint>
 #include <cstdlib>

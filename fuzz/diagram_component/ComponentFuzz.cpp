@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "app/editor/base/EditorBase.h"
+#include "app/editorbase/EditorBase.h"
 #include "core/templatetext/CParser.h"
 #include "platform/diagram/ComponentArchive.h"
 #include "tests/platform/diagram/DiagramTestClasses.h"

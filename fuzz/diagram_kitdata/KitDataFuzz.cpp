@@ -8,9 +8,9 @@
 #include <cstdlib>
 
 #include "app/components/CGraphBarcodeComponent.h"
-#include "app/editor/base/EditorBase.h"
+#include "app/editorbase/EditorBase.h"
 #include "core/templatetext/CParser.h"
-#include "platform/diagram/view/KitClipboard.h"
+#include "diagramview/KitClipboard.h"
 #include "platform/sys/ArchiveError.h"
 #include "tests/platform/diagram/DiagramTestClasses.h"
 

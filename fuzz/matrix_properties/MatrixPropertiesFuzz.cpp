@@ -7,7 +7,7 @@
 #include <memory>
 #include <span>
 
-#include "app/editor/base/EditorBase.h"
+#include "app/editorbase/EditorBase.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/matrix/CGraphMatrixProperties.h"
 #include "platform/diagram/Node.h"

@@ -11,7 +11,7 @@
 #include <libxml/tree.h>
 
 #include "app/datatree/CXmlDomTreeHolder.h"
-#include "app/remote/executor/CXmlCommandRemoteProcessor.h"
+#include "app/remoteexec/CXmlCommandRemoteProcessor.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/CProductConf.h"

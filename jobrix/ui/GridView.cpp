@@ -10,7 +10,7 @@
 #include <algorithm>
 
 #include "jobrix/ui/Twips.h"
-#include "platform/ui/QtText.h"
+#include "uikit/QtText.h"
 
 namespace qx::jobrix::ui {
 

@@ -22,7 +22,7 @@
 #include "jobrix/ui/Preferences.h"
 #include "jobrix/ui/ProgramEditor.h"
 #include "jobrix/ui/QtTextMeasurer.h"
-#include "platform/ui/QtText.h"
+#include "uikit/QtText.h"
 
 namespace qx::jobrix::ui {
 

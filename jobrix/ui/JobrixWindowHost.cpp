@@ -9,9 +9,9 @@
 #include "jobrix/ui/JobrixProgram.h"
 #include "jobrix/ui/Preferences.h"
 #include "jobrix/ui/ProgramEditor.h"
-#include "platform/ui/FileChooser.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/FileChooser.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ModalHost.h"
 
 #include <cstdio>
 

@@ -15,7 +15,7 @@
 #include "jobrix/ProgramState.h"
 #include "jobrix/internal/Text.h"
 #include "jobrix/ui/Twips.h"
-#include "platform/ui/QtText.h"
+#include "uikit/QtText.h"
 
 namespace qx::jobrix::ui {
 

@@ -24,7 +24,7 @@
 #include "jobrix/ui/JobrixProgram.h"
 #include "jobrix/ui/Preferences.h"
 #include "jobrix/ui/Twips.h"
-#include "platform/ui/QtText.h"
+#include "uikit/QtText.h"
 
 namespace qx::jobrix::ui {
 

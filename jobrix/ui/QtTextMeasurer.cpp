@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "jobrix/ui/Twips.h"
-#include "platform/ui/QtText.h"
+#include "uikit/QtText.h"
 
 namespace qx::jobrix::ui {
 

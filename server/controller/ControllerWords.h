@@ -6,7 +6,7 @@
 // channel, text), used by the protocol, the connection and every control, so that each
 // text is written once in server/ (a test scans server/ for it). Values inside records
 // (counter names, categories, numbers, the "1" and "0" of acknowledgements) are not words.
-// The controller simulator (platform/controller/) keeps its own words, written apart on
+// The controller simulator (ctrlsim/) keeps its own words, written apart on
 // purpose: a mistake made on both sides cannot pass unseen.
 namespace qx::ctrl {
 

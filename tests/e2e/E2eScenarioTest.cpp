@@ -13,7 +13,7 @@
 #include "client/api/CQuorvantix.h"
 #include "core/model/CParameterSet.h"
 #include "core/persist/CPerDatabase.h"
-#include "platform/controller/SimController.h"
+#include "ctrlsim/SimController.h"
 #include "tests/e2e/E2eStack.h"
 #include "tests/e2e/E2eSuite.h"
 #include "tests/e2e/E2eTexts.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/controller/CtrlSim.h"
+#include "ctrlsim/CtrlSim.h"
 #include "platform/process/Process.h"
 #include "tests/support/TestSupport.h"
 #include "tests/support/stack/TestStack.h"

@@ -36,6 +36,19 @@ int LayerOf(const LayerTable& table, const std::string& path)
     return best;
 }
 
+// Whether path lies below a folder that holds a layer's folder (app/ holds app/shell/), the
+// root apart: there every file belongs to a layer.
+bool BelowLayerParent(const LayerTable& table, const std::string& path)
+{
+    for (const auto& layer : table.layers)
+        for (const std::string& folder : layer.folders) {
+            const std::size_t slash = folder.rfind('/', folder.size() - 2);
+            if (slash != std::string::npos && StartsWith(path, folder.substr(0, slash + 1)))
+                return true;
+        }
+    return false;
+}
+
 // Where a test, fuzz or benchmark file stands in for (the file itself otherwise),
 // and whether it is such a program, which sits above every layer.
 std::string Mirrored(const LayerTable& table, const std::string& path, bool& program)
@@ -100,12 +113,27 @@ LayerTable ReadLayerTable(const std::filesystem::path& path)
     return table;
 }
 
+std::vector<std::string> NestedLayerFolders(const LayerTable& table)
+{
+    std::vector<std::string> lines;
+    for (const auto& inner : table.layers)
+        for (const std::string& folder : inner.folders)
+            for (const auto& outer : table.layers)
+                for (const std::string& around : outer.folders)
+                    if (folder != around && StartsWith(folder, around))
+                        lines.push_back("layer " + inner.name + " (" + folder + ") lies inside the folder of layer " +
+                                        outer.name + " (" + around + ")");
+    return lines;
+}
+
 std::vector<Finding> CheckText(const LayerTable& table, const std::string& file, const std::string& text)
 {
     bool program = false;
     const std::string standsFor = Mirrored(table, file, program);
     const int own = program ? -1 : LayerOf(table, file);
     std::vector<Finding> findings;
+    if (!program && own < 0 && BelowLayerParent(table, file))
+        findings.push_back({file, 0, {}, "belongs to no layer: its folder needs a line in the layer table"});
     std::istringstream in(text);
     int number = 0;
     for (std::string line; std::getline(in, line);) {
@@ -157,6 +185,8 @@ std::vector<Finding> CheckTree(const LayerTable& table, const std::filesystem::p
 
 std::string Describe(const Finding& finding)
 {
+    if (finding.line == 0)
+        return finding.file + ": " + finding.rule;
     return finding.file + ":" + std::to_string(finding.line) + ": #include \"" + finding.included + "\": " + finding.rule;
 }
 

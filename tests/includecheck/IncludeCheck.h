@@ -33,15 +33,20 @@ struct Finding {
 // Reads the table; throws std::runtime_error naming the line that does not read.
 LayerTable ReadLayerTable(const std::filesystem::path& path);
 
+// Layers whose folder lies inside another layer's folder, one line each. Each layer has a
+// folder of its own, so whether an include is allowed never depends on a sub-folder.
+std::vector<std::string> NestedLayerFolders(const LayerTable& table);
+
 // The include rules for one file's text: an include of a higher layer's header
-// or of another folder's internal/ is a finding.
+// or of another folder's internal/ is a finding, and so is a file of no layer in a folder
+// that holds layers' folders (a new folder there needs its line in the table).
 std::vector<Finding> CheckText(const LayerTable& table, const std::string& file, const std::string& text);
 
 // Every C and C++ source and header below the table's scan folders of root, in
 // path order.
 std::vector<Finding> CheckTree(const LayerTable& table, const std::filesystem::path& root);
 
-// "file:line: #include "x": rule"
+// "file:line: #include "x": rule", or "file: rule" for a finding about the whole file
 std::string Describe(const Finding& finding);
 
 }  // namespace qx::includecheck

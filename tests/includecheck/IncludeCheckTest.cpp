@@ -60,34 +60,34 @@ TEST(IncludeCheck, RulesPerInclude)
         {"platform/process/Process.cpp", "core/persist/Database.h", false},
         {"app/datatree/Tree.cpp", "core/orders/COrder.h", true},
         {"core/orders/COrder.cpp", "app/datatree/Tree.h", false},
-        // The main program's layers: a sub-folder may sit above or below its parent folder.
+        // The main program's layers, one folder each.
         {"app/ui/x.cpp", "app/screen/CWindowsDC.h", true},
         {"app/screen/x.cpp", "app/ui/x.h", false},
         {"app/screen/x.cpp", "app/shell/x.h", false},
         {"app/remote/x.cpp", "app/shell/x.h", false},
-        {"app/shell/x.cpp", "app/config/base/x.h", false},
-        {"app/shell/x.cpp", "app/editor/base/x.h", false},
-        {"app/editor/base/x.cpp", "app/config/base/x.h", true},
-        {"app/config/base/x.cpp", "app/editor/base/x.h", false},
-        {"app/config/pages/x.cpp", "app/editor/panel/x.h", true},
-        {"app/editor/panel/x.cpp", "app/config/pages/x.h", false},
-        {"app/editor/panel/x.cpp", "app/filemanager/x.h", false},
-        {"app/components/pages/x.cpp", "app/editcmds/x.h", true},
-        {"app/editcmds/x.cpp", "app/components/pages/x.h", false},
+        {"app/shell/x.cpp", "app/configbase/x.h", false},
+        {"app/shell/x.cpp", "app/editorbase/x.h", false},
+        {"app/editorbase/x.cpp", "app/configbase/x.h", true},
+        {"app/configbase/x.cpp", "app/editorbase/x.h", false},
+        {"app/config/pages/x.cpp", "app/editorpanel/x.h", true},
+        {"app/editorpanel/x.cpp", "app/config/pages/x.h", false},
+        {"app/editorpanel/x.cpp", "app/filemanager/x.h", false},
+        {"app/componentpages/x.cpp", "app/editcmds/x.h", true},
+        {"app/editcmds/x.cpp", "app/componentpages/x.h", false},
         // The editor's layers: the base below components, matrix and the editor; pages and
         // the panel above them.
-        {"app/editor/base/x.cpp", "app/editor/x.h", false},
-        {"app/editor/base/x.cpp", "app/matrix/x.h", false},
-        {"app/components/x.cpp", "app/editor/base/x.h", true},
+        {"app/editorbase/x.cpp", "app/editor/x.h", false},
+        {"app/editorbase/x.cpp", "app/matrix/x.h", false},
+        {"app/components/x.cpp", "app/editorbase/x.h", true},
         {"app/components/x.cpp", "app/editor/x.h", false},
-        {"app/components/pages/x.cpp", "app/editor/x.h", true},
-        {"app/components/pages/x.cpp", "app/editcmds/x.h", true},
-        {"app/editor/x.cpp", "app/components/pages/x.h", false},
-        {"app/editor/panel/x.cpp", "app/matrix/ui/x.h", true},
+        {"app/componentpages/x.cpp", "app/editor/x.h", true},
+        {"app/componentpages/x.cpp", "app/editcmds/x.h", true},
+        {"app/editor/x.cpp", "app/componentpages/x.h", false},
+        {"app/editorpanel/x.cpp", "app/matrixui/x.h", true},
         {"app/filemanager/x.cpp", "app/config/x.h", true},
         {"app/config/x.cpp", "app/filemanager/x.h", false},
-        {"app/remote/executor/x.cpp", "app/filemanager/x.h", true},
-        {"app/filemanager/x.cpp", "app/remote/executor/x.h", false},
+        {"app/remoteexec/x.cpp", "app/filemanager/x.h", true},
+        {"app/filemanager/x.cpp", "app/remoteexec/x.h", false},
         // internal/ of a folder is open to the folder and its sub-folders only.
         {"core/barcode/linear/CBC128.cpp", "core/barcode/linear/internal/Code128Patterns.h", true},
         {"core/barcode/linear/CBC128.cpp", "core/barcode/internal/Shared.h", true},
@@ -109,6 +109,51 @@ TEST(IncludeCheck, RulesPerInclude)
         EXPECT_EQ(findings.empty(), rows[i].allowed) << (findings.empty() ? "" : Describe(findings[0]));
         for (const auto& finding : findings)
             EXPECT_EQ(finding.line, 2);
+    }
+}
+
+// One folder per layer: a layer's folder inside another's is named, and the table has none.
+TEST(IncludeCheck, LayerFolderInsideAnotherIsNamed)
+{
+    qx::includecheck::LayerTable table;
+    table.layers = {{"platform", {"platform/"}},
+                    {"orders", {"core/orders/"}},
+                    {"widgets", {"platform/widgets/"}},
+                    {"ordersview", {"core/ordersview/"}},
+                    {"app", {"app/program/", "app/"}}};
+    const std::vector<std::string> expected = {
+        "layer widgets (platform/widgets/) lies inside the folder of layer platform (platform/)",
+        "layer app (app/program/) lies inside the folder of layer app (app/)",
+    };
+    EXPECT_EQ(qx::includecheck::NestedLayerFolders(table), expected);
+    EXPECT_EQ(qx::includecheck::NestedLayerFolders(Table()), std::vector<std::string>{});
+}
+
+// A file of no layer where layers' folders sit (a new folder of app/ without its line) is
+// named; programs and files outside such folders are not.
+TEST(IncludeCheck, FileOfNoLayerBesideLayerFoldersIsNamed)
+{
+    const auto table = Table();
+    struct Row {
+        const char* file;
+        bool named;
+    };
+    const Row rows[] = {
+        {"app/newpanel/x.cpp", true},
+        {"core/newlayer/x.h", true},
+        {"app/program/main.cpp", false},
+        {"app/shell/x.cpp", false},
+        {"tests/app/newpanel/x.cpp", false},
+        {"fuzz/new_target/Fuzz.cpp", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        const auto findings = qx::includecheck::CheckText(table, row.file, "// no include\n");
+        ASSERT_EQ(findings.size(), row.named ? 1u : 0u);
+        if (row.named) {
+            EXPECT_EQ(Describe(findings[0]), std::string(row.file) +
+                                                 ": belongs to no layer: its folder needs a line in the layer table");
+        }
     }
 }
 

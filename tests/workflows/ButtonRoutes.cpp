@@ -3,7 +3,7 @@
 #include <QAbstractButton>
 #include <QWidget>
 
-#include "platform/ui/IdDialog.h"
+#include "uikit/IdDialog.h"
 #include "tests/workflows/Rig.h"
 
 namespace qx::workflow {

@@ -13,7 +13,7 @@
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "core/persist/CPerDatabase.h"
 #include "platform/sys/TextCatalog.h"
-#include "platform/ui/IdDialog.h"
+#include "uikit/IdDialog.h"
 #include "tests/workflows/Crawler.h"
 #include "tests/workflows/Fixtures.h"
 #include "tests/support/stack/TestStack.h"

@@ -4,7 +4,7 @@
 
 #include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
 #include "app/editcmds/layout/CGraphSecondToolbar.h"
-#include "platform/controller/SimController.h"
+#include "ctrlsim/SimController.h"
 #include "tests/workflows/Fixtures.h"
 #include "tests/workflows/Rig.h"
 

@@ -21,7 +21,7 @@
 #include "core/persist/CDBFile.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/CTextString.h"
-#include "platform/controller/SimDelivery.h"
+#include "ctrlsim/SimDelivery.h"
 #include "platform/sys/TextCatalog.h"
 #include "tests/support/stack/TestStack.h"
 #include "tests/workflows/Rig.h"

@@ -11,7 +11,7 @@
 #include "app/editcmds/layout/CGraphSecondToolbar.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/templatetext/CTemplate.h"
-#include "platform/controller/SimController.h"
+#include "ctrlsim/SimController.h"
 #include "tests/workflows/Fixtures.h"
 #include "tests/workflows/Rig.h"
 

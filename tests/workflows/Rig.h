@@ -19,7 +19,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/ModalHost.h"
+#include "uikit/ModalHost.h"
 
 class CPerDatabase;
 class CQuorvantixUIApp;

@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "app/program/Program.h"
-#include "platform/ui/ModalHost.h"
-#include "platform/ui/UiApplication.h"
+#include "uikit/ModalHost.h"
+#include "uikit/UiApplication.h"
 
 namespace {
 

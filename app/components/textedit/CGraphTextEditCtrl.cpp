@@ -6,7 +6,7 @@
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
 #include "app/components/CurrentShift.h"
-#include "app/editor/base/CGraphTextProperties.h"
+#include "app/editorbase/CGraphTextProperties.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"

@@ -12,8 +12,8 @@
 #include "core/graphics/fields/PDynamic.h"
 #include "core/persist/Utf.h"
 #include "platform/sys/TextCatalog.h"
-#include "platform/ui/CommandMenu.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/CommandMenu.h"
+#include "uikit/ModalHost.h"
 
 namespace textedit_input {
 

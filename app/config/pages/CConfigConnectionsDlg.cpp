@@ -6,7 +6,7 @@
 #include "app/ui/controls/DialogTemplate.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "core/persist/TextHelpers.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 #include "server/connection/IActiveConnectionControl.h"
 
 #include <QComboBox>

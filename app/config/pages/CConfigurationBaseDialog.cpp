@@ -16,8 +16,8 @@
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CQxConfig.h"
-#include "platform/ui/GdiTypes.h"
-#include "platform/ui/ScaleLayout.h"
+#include "uikit/GdiTypes.h"
+#include "uikit/ScaleLayout.h"
 
 #include <QShowEvent>
 

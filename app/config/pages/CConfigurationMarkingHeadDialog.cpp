@@ -20,9 +20,9 @@
 #include "core/persist/CQxConfig.h"
 #include "core/persist/NumberText.h"
 #include "platform/sys/ProfileStore.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/QtText.h"
-#include "platform/ui/WaitCursor.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/QtText.h"
+#include "uikit/WaitCursor.h"
 #include "server/dbobject/CActiveDbObject.h"
 
 #include <QCheckBox>

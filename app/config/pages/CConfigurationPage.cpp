@@ -2,9 +2,9 @@
 
 #include "app/shell/CQuorvantixUIDlg.h"
 #include "app/shell/ControlHost.h"
-#include "platform/ui/DeviceContext.h"
-#include "platform/ui/QtText.h"
-#include "platform/ui/ScaleLayout.h"
+#include "uikit/DeviceContext.h"
+#include "uikit/QtText.h"
+#include "uikit/ScaleLayout.h"
 
 #include <QApplication>
 #include <QLineEdit>

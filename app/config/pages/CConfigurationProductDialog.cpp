@@ -1,6 +1,6 @@
 #include "app/config/pages/CConfigurationProductDialog.h"
 
-#include "app/config/base/CApplyWarningDialog.h"
+#include "app/configbase/CApplyWarningDialog.h"
 #include "app/config/pages/CNewProductDlg.h"
 #include "app/config/pages/HeadRules.h"
 #include "app/config/pages/PlaceholderBitmaps.h"
@@ -21,10 +21,10 @@
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/NumberText.h"
 #include "platform/sys/ProfileStore.h"
-#include "platform/ui/GdiTypes.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/QtText.h"
-#include "platform/ui/WaitCursor.h"
+#include "uikit/GdiTypes.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/QtText.h"
+#include "uikit/WaitCursor.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -15,9 +15,9 @@
 #include "core/persist/CTextString.h"
 #include "core/persist/DbStreams.h"
 #include "core/persist/NumberText.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/QtText.h"
-#include "platform/ui/WaitCursor.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/QtText.h"
+#include "uikit/WaitCursor.h"
 #include "server/databasecontrol/CActiveDatabaseControl.h"
 
 #include <QApplication>

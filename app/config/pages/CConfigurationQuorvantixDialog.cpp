@@ -14,7 +14,7 @@
 #include "core/persist/NumberText.h"
 #include "platform/sys/ProfileStore.h"
 #include "platform/sys/TextCatalog.h"
-#include "platform/ui/QtText.h"
+#include "uikit/QtText.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -6,9 +6,9 @@
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CQxConfig.h"
 #include "core/persist/NumberText.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalHost.h"
-#include "platform/ui/QtText.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ModalHost.h"
+#include "uikit/QtText.h"
 
 #include <QFontInfo>
 #include <QPainter>

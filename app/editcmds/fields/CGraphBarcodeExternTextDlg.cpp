@@ -15,8 +15,8 @@
 #include "core/graphics/fonts/UniMessageBox.h"
 #include "core/persist/NumberText.h"
 #include "core/persist/TextHelpers.h"
-#include "platform/ui/FieldExchange.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/FieldExchange.h"
+#include "uikit/MessageBoxes.h"
 
 using qx::appui::DialogItem;
 using qx::appui::MakeControl;

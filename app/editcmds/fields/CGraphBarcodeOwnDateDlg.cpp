@@ -7,7 +7,7 @@
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/CGraphEditCtrl.h"
 #include "app/ui/controls/ControlMessages.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 #include "platform/sys/TextCatalog.h"
 
 using qx::appui::DialogItem;

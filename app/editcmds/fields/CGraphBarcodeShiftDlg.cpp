@@ -11,7 +11,7 @@
 #include "core/graphics/fields/CShift.h"
 #include "core/persist/Guid.h"
 #include "platform/sys/TextCatalog.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 
 using qx::appui::DialogItem;
 using qx::appui::MakeControl;

@@ -6,7 +6,7 @@
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/CGraphEditCtrl.h"
 #include "app/ui/controls/CUnicodeComboboxEx.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 
 using qx::appui::DialogItem;
 using qx::appui::MakeControl;

@@ -13,8 +13,8 @@
 #include "core/persist/Guid.h"
 #include "core/persist/NumberText.h"
 #include "core/persist/STLpIntVector.h"
-#include "platform/ui/FieldExchange.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/FieldExchange.h"
+#include "uikit/MessageBoxes.h"
 
 using qx::appui::DialogItem;
 using qx::appui::MakeControl;

@@ -12,8 +12,8 @@
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
-#include "app/editor/base/CGraphTemplateTextGenerator.h"
-#include "app/editor/base/IEditorSession.h"
+#include "app/editorbase/CGraphTemplateTextGenerator.h"
+#include "app/editorbase/IEditorSession.h"
 #include "app/screen/TemplateDrawers.h"
 #include "app/shell/CQuorvantixStatic.h"
 #include "app/ui/controls/CBackgroundButton.h"
@@ -23,7 +23,7 @@
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/PPersistent.h"
 #include "platform/sys/TextCatalog.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 
 namespace qx::editcmds {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "app/editor/base/CGraphTemplateComponent.h"
+#include "app/editorbase/CGraphTemplateComponent.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
 

@@ -20,7 +20,7 @@
 #include "app/ui/controls/MessageBoxById.h"
 #include "controls/tooltip/CGraphToolTipCtrl.h"
 #include "core/persist/PathHelpers.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 
 using qx::appui::DialogItem;
 using qx::editcmds::CBitmapButton;

@@ -1,11 +1,11 @@
 #include "app/editcmds/layout/CGraphLayerEditDlg.h"
 
-#include "app/config/base/pset/CScriptingDefaultsDlg.h"
-#include "app/editor/base/CLayer.h"
+#include "app/configbase/pset/CScriptingDefaultsDlg.h"
+#include "app/editorbase/CLayer.h"
 #include "app/ui/controls/CGraphEditCtrl.h"
 #include "app/ui/controls/ControlText.h"
 #include "core/persist/AsciiChars.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 
 using qx::appui::DialogItem;
 

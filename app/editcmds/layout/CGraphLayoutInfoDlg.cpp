@@ -15,7 +15,7 @@
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/orders/COrder.h"
 #include "platform/sys/TextCatalog.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 
 using qx::appui::DialogItem;
 

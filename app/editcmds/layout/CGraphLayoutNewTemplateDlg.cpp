@@ -11,7 +11,7 @@
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/NumberText.h"
 #include "platform/sys/TextCatalog.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 
 using qx::appui::DialogItem;
 

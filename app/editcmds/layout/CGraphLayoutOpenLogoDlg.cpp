@@ -10,8 +10,8 @@
 #include "core/persist/CDbMap.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/templatetext/CTemplate.h"
-#include "platform/ui/DeviceContext.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/DeviceContext.h"
+#include "uikit/MessageBoxes.h"
 
 using qx::appui::DialogItem;
 

@@ -13,8 +13,8 @@
 #include "core/orders/COrder.h"
 #include "core/persist/CDbMap.h"
 #include "core/persist/CPerDatabase.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/QtText.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/QtText.h"
 
 using qx::appui::DialogItem;
 

@@ -7,11 +7,11 @@
 #include "app/editcmds/layout/LogoPageRules.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
-#include "app/editor/base/CGraphFillProperties.h"
+#include "app/editorbase/CGraphFillProperties.h"
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/ControlText.h"
 #include "platform/diagram/Node.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 
 using qx::appui::DialogItem;
 

@@ -15,8 +15,8 @@
 #include "app/editcmds/layout/LogoPageRules.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
-#include "app/editor/base/CGraphTextProperties.h"
-#include "app/editor/base/CLayerList.h"
+#include "app/editorbase/CGraphTextProperties.h"
+#include "app/editorbase/CLayerList.h"
 #include "app/ui/controls/BitmapResources.h"
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/CNumEdit.h"
@@ -27,7 +27,7 @@
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/NumberText.h"
 #include "platform/diagram/Property.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 
 using qx::appui::DialogItem;
 using qx::editcmds::CBitmapButton;

@@ -12,7 +12,7 @@
 #include <QScreen>
 #include <algorithm>
 
-#include "app/config/base/CApplyWarningDialog.h"
+#include "app/configbase/CApplyWarningDialog.h"
 #include "app/editcmds/ILayoutEditor.h"
 #include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
 #include "app/editcmds/layout/CGraphLayoutNewTemplateDlg.h"
@@ -32,13 +32,13 @@
 #include "core/persist/CPerDatabase.h"
 #include "platform/diagram/History.h"
 #include "platform/diagram/Node.h"
-#include "platform/diagram/view/KitClipboard.h"
+#include "diagramview/KitClipboard.h"
 #include "platform/sys/TextCatalog.h"
-#include "platform/ui/CommandMenu.h"
-#include "platform/ui/DeviceContext.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalHost.h"
-#include "platform/ui/WaitCursor.h"
+#include "uikit/CommandMenu.h"
+#include "uikit/DeviceContext.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ModalHost.h"
+#include "uikit/WaitCursor.h"
 
 using qx::appui::DialogItem;
 using qx::editcmds::CBitmapButton;

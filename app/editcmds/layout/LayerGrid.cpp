@@ -5,8 +5,8 @@
 #include <charconv>
 #include <cstdint>
 
-#include "app/editor/base/CLayer.h"
-#include "app/editor/base/CLayerList.h"
+#include "app/editorbase/CLayer.h"
+#include "app/editorbase/CLayerList.h"
 #include "core/persist/NumberText.h"
 #include "platform/sys/TextCatalog.h"
 

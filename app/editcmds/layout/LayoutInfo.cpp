@@ -5,7 +5,7 @@
 #include "app/editcmds/ILayoutEditor.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
-#include "app/editor/base/TemplateDrawing.h"
+#include "app/editorbase/TemplateDrawing.h"
 #include "core/geometry/CTransMatrix.h"
 #include "core/orders/COrder.h"
 

@@ -2,7 +2,7 @@
 
 #include <QGuiApplication>
 
-#include "app/config/base/pset/CParameterDlg.h"
+#include "app/configbase/pset/CParameterDlg.h"
 #include "app/shell/CQuorvantixUIDlg.h"
 #include "core/persist/CQxConfig.h"
 #include "app/editor/CGraphModel.h"

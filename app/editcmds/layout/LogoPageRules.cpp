@@ -6,7 +6,7 @@
 #include "app/editcmds/CGraphPropertyCommand.h"
 #include "app/editcmds/layout/LayoutServices.h"
 #include "app/editor/CGraphController.h"
-#include "app/editor/base/TemplateDrawing.h"
+#include "app/editorbase/TemplateDrawing.h"
 #include "core/devices/CInfoDC.h"
 #include "core/geometry/CTransMatrix.h"
 #include "core/graphics/logos/CScaleBitmap.h"

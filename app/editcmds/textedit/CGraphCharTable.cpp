@@ -13,7 +13,7 @@
 #include "core/geometry/CTransMatrix.h"
 #include "core/graphics/fonts/CCFont.h"
 #include "core/graphics/polygroups/PPolygroup.h"
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 
 namespace char_table {
 

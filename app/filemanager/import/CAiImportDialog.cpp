@@ -9,7 +9,7 @@
 
 #include "app/ui/controls/ControlText.h"
 #include "core/persist/PathHelpers.h"
-#include "platform/ui/FieldExchange.h"
+#include "uikit/FieldExchange.h"
 
 using qx::appui::DialogItem;
 

@@ -10,8 +10,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/config/base/correction/CCorrectionMatrixSet.h"
-#include "app/editor/base/EditorBase.h"
+#include "app/configbase/correction/CCorrectionMatrixSet.h"
+#include "app/editorbase/EditorBase.h"
 #include "app/filemanager/import/CAiImportDialog.h"
 #include "app/filemanager/import/CPreviewFileDlg.h"
 #include "app/filemanager/import/CViewFontDlg.h"
@@ -40,10 +40,10 @@
 #include "core/persist/TextHelpers.h"
 #include "platform/sys/BoundedFile.h"
 #include "platform/sys/ProfileStore.h"
-#include "platform/ui/CommandMenu.h"
-#include "platform/ui/FileChooser.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/WaitCursor.h"
+#include "uikit/CommandMenu.h"
+#include "uikit/FileChooser.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/WaitCursor.h"
 
 using Dlg = CQuorvantixFileDialog;
 using qx::filemanager::LoadText;

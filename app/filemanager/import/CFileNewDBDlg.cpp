@@ -15,7 +15,7 @@
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/model/CKeyValueFile.h"
 #include "core/persist/PathHelpers.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 
 using qx::appui::DialogItem;
 using Dlg = CFileNewDBDlg;

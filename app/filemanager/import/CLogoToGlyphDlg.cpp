@@ -15,7 +15,7 @@
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/TextHelpers.h"
 #include "platform/sys/Utf16.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 
 using qx::appui::DialogItem;
 

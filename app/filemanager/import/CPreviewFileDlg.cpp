@@ -26,9 +26,9 @@
 #include "core/graphics/fonts/FontImport.h"
 #include "core/graphics/fonts/SvgFontImport.h"
 #include "platform/sys/Utf16.h"
-#include "platform/ui/FileChooser.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/WaitCursor.h"
+#include "uikit/FileChooser.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/WaitCursor.h"
 
 using qx::appui::DialogItem;
 using qx::filemanager::RangeList;

@@ -22,8 +22,8 @@
 #include "platform/fonts/FontFamilies.h"
 #include "platform/fonts/FontLibrary.h"
 #include "platform/sys/Utf16.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/WaitCursor.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/WaitCursor.h"
 
 using qx::appui::DialogItem;
 using qx::filemanager::MakeRangeList;

@@ -7,7 +7,7 @@
 #include "app/ui/controls/ControlText.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "platform/sys/Utf16.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 
 using qx::appui::DialogItem;
 using qx::filemanager::TemplatePreviewArea;

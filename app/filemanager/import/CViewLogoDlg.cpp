@@ -5,8 +5,8 @@
 #include "app/filemanager/panel/TreeTexts.h"
 #include "app/ui/controls/ControlText.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ScaleLayout.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ScaleLayout.h"
 
 using qx::appui::DialogItem;
 using qx::filemanager::InsetFrame;

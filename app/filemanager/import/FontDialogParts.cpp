@@ -7,7 +7,7 @@
 #include "app/screen/TemplateDrawers.h"
 #include "core/persist/PPersistent.h"
 #include "core/templatetext/CTemplate.h"
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/Database.h"

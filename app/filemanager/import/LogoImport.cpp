@@ -27,8 +27,8 @@
 #include "core/persist/TextHelpers.h"
 #include "platform/process/Process.h"
 #include "platform/sys/BoundedFile.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/WaitCursor.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/WaitCursor.h"
 
 using Dlg = CQuorvantixFileDialog;
 using qx::filemanager::LoadText;

@@ -19,8 +19,8 @@
 #include "core/persist/TextHelpers.h"
 #include "platform/automation/Dispatch.h"
 #include "platform/sys/Utf16.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/WaitCursor.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/WaitCursor.h"
 
 namespace {
 

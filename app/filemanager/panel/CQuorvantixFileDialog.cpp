@@ -25,8 +25,8 @@
 #include "core/persist/TextHelpers.h"
 #include "platform/sys/ProfileStore.h"
 #include "platform/sys/TextCatalog.h"
-#include "platform/ui/ScaleLayout.h"
-#include "platform/ui/WaitCursor.h"
+#include "uikit/ScaleLayout.h"
+#include "uikit/WaitCursor.h"
 #include "server/databasecontrol/CActiveDatabaseControl.h"
 
 using qx::appui::DialogItem;

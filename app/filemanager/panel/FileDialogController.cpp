@@ -18,8 +18,8 @@
 #include "core/persist/PPersistent.h"
 #include "core/persist/TextHelpers.h"
 #include "platform/sys/TextCatalog.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/WaitCursor.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/WaitCursor.h"
 
 using qx::filemanager::LoadText;
 using Dlg = CQuorvantixFileDialog;

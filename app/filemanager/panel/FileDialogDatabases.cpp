@@ -28,8 +28,8 @@
 #include "platform/sys/BoundedFile.h"
 #include "platform/sys/ProfileStore.h"
 #include "platform/sys/TextCatalog.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/WaitCursor.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/WaitCursor.h"
 #include "server/connection/IActiveConnectionControl.h"
 
 using qx::filemanager::LoadText;

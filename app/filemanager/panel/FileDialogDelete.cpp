@@ -13,8 +13,8 @@
 #include "app/ui/UiHooks.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/TextHelpers.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/WaitCursor.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/WaitCursor.h"
 
 using Dlg = CQuorvantixFileDialog;
 using qx::filemanager::LoadText;

@@ -12,8 +12,8 @@
 #include "core/graphics/shapes/CGraphObject.h"
 #include "core/persist/CQxConfig.h"
 #include "core/persist/TextHelpers.h"
-#include "platform/ui/CommandMenu.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/CommandMenu.h"
+#include "uikit/MessageBoxes.h"
 
 using Dlg = CQuorvantixFileDialog;
 using qx::filemanager::LoadText;

@@ -11,7 +11,7 @@
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/TextHelpers.h"
 #include "core/templatetext/CTemplate.h"
-#include "platform/ui/WaitCursor.h"
+#include "uikit/WaitCursor.h"
 
 using qx::filemanager::LoadText;
 using Dlg = CQuorvantixFileDialog;

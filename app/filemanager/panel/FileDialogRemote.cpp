@@ -11,7 +11,7 @@
 #include "core/orders/COrderMap.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/TextHelpers.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 
 using Dlg = CQuorvantixFileDialog;
 

@@ -9,8 +9,8 @@
 #include "app/ui/UiHooks.h"
 #include "core/persist/TextHelpers.h"
 #include "platform/sys/TextCatalog.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/WaitCursor.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/WaitCursor.h"
 
 using Dlg = CQuorvantixFileDialog;
 

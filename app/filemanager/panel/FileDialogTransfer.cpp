@@ -25,8 +25,8 @@
 #include "core/persist/TextHelpers.h"
 #include "core/templatetext/CFixParser.h"
 #include "core/templatetext/CTemplate.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/WaitCursor.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/WaitCursor.h"
 
 using Dlg = CQuorvantixFileDialog;
 using qx::filemanager::LoadText;

@@ -8,7 +8,7 @@
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/TextHelpers.h"
 #include "platform/sys/TextCatalog.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 
 namespace qx::filemanager {
 

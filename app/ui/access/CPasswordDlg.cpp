@@ -11,7 +11,7 @@
 #include "app/ui/controls/ControlTimers.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "core/persist/CQxConfig.h"
-#include "platform/ui/QtText.h"
+#include "uikit/QtText.h"
 
 using qx::appui::DialogItem;
 using qx::appui::MakeControl;

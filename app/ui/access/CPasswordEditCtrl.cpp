@@ -8,7 +8,7 @@
 #include "app/ui/controls/ControlMessages.h"
 #include "app/ui/controls/ControlText.h"
 #include "core/persist/TextHelpers.h"
-#include "platform/ui/QtText.h"
+#include "uikit/QtText.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "app/ui/controls/AccessibleName.h"
 #include "app/ui/controls/BitmapResources.h"
 #include "app/ui/controls/ControlText.h"
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 
 using qx::ui::DeviceContext;
 using qx::ui::Rect;

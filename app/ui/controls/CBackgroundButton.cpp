@@ -7,7 +7,7 @@
 #include "app/ui/controls/ControlText.h"
 #include "core/persist/CQxConfig.h"
 #include "core/persist/TextHelpers.h"
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 
 using qx::appui::COLORREF;
 using qx::ui::DeviceContext;

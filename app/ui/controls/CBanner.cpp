@@ -2,7 +2,7 @@
 
 #include "app/ui/controls/CFontCache.h"
 #include "core/persist/TextHelpers.h"
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 
 namespace {
 

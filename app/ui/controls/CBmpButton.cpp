@@ -10,7 +10,7 @@
 #include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/ControlTimers.h"
 #include "core/persist/TextHelpers.h"
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 
 using qx::appui::COLORREF;
 using qx::ui::DeviceContext;

@@ -11,8 +11,8 @@
 #include "app/ui/controls/ComboDropHeight.h"
 #include "app/ui/controls/ControlMessages.h"
 #include "app/ui/controls/OwnerDrawItems.h"
-#include "platform/ui/DeviceContext.h"
-#include "platform/ui/QtText.h"
+#include "uikit/DeviceContext.h"
+#include "uikit/QtText.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "app/ui/controls/CColorBanner.h"
 
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 
 CColorBanner::CColorBanner(QWidget* parent) : QPushButton(parent) {}
 

@@ -4,7 +4,7 @@
 
 #include "app/ui/controls/ComboDropHeight.h"
 #include "app/ui/controls/OwnerDrawItems.h"
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 
 using qx::appui::COLORREF;
 

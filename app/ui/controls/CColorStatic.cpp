@@ -2,7 +2,7 @@
 
 #include "app/ui/controls/ControlText.h"
 #include "core/persist/TextHelpers.h"
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 
 CColorStatic::CColorStatic(QWidget* parent) : QWidget(parent) {}
 

@@ -3,9 +3,9 @@
 #include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "core/persist/TextHelpers.h"
-#include "platform/ui/FieldExchange.h"
-#include "platform/ui/IdDialog.h"
-#include "platform/ui/QtText.h"
+#include "uikit/FieldExchange.h"
+#include "uikit/IdDialog.h"
+#include "uikit/QtText.h"
 
 namespace {
 

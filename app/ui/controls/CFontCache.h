@@ -4,7 +4,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/ui/GdiTypes.h"
+#include "uikit/GdiTypes.h"
 
 // The process-wide cache of fonts and pens that the dialogs and the owner-drawn
 // controls share. Entries are never removed: a font or pen handed out lives until the

@@ -2,7 +2,7 @@
 #include <QImage>
 #include <vector>
 
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 
 // A list of small images drawn by index (the images of combo box items).
 class CImageList {

@@ -12,7 +12,7 @@
 #include "app/ui/controls/KeyboardExports.h"
 #include "core/persist/NumberText.h"
 #include "core/persist/Rounding.h"
-#include "platform/ui/QtText.h"
+#include "uikit/QtText.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <QTextDocument>
 
 #include "app/ui/controls/ControlMessages.h"
-#include "platform/ui/QtText.h"
+#include "uikit/QtText.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/KeyboardExports.h"
-#include "platform/ui/QtText.h"
+#include "uikit/QtText.h"
 
 CSKPEdit::CSKPEdit(QWidget* parent) : QLineEdit(parent) {}
 

@@ -11,8 +11,8 @@
 #include "core/persist/STLMaps.h"
 #include "core/persist/STLpIntVector.h"
 #include "core/persist/Utf.h"
-#include "platform/ui/DeviceContext.h"
-#include "platform/ui/QtText.h"
+#include "uikit/DeviceContext.h"
+#include "uikit/QtText.h"
 
 namespace {
 

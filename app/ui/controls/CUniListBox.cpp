@@ -5,7 +5,7 @@
 
 #include "app/ui/controls/OwnerDrawItems.h"
 #include "core/persist/Utf.h"
-#include "platform/ui/QtText.h"
+#include "uikit/QtText.h"
 
 CUniListBox::CUniListBox(QWidget* parent) : QListWidget(parent)
 {

@@ -4,8 +4,8 @@
 #include <QStyledItemDelegate>
 
 #include "core/persist/Utf.h"
-#include "platform/ui/DeviceContext.h"
-#include "platform/ui/QtText.h"
+#include "uikit/DeviceContext.h"
+#include "uikit/QtText.h"
 
 using namespace qx::appui;
 

@@ -4,7 +4,7 @@
 
 #include "app/ui/controls/ComboDropHeight.h"
 #include "core/persist/Utf.h"
-#include "platform/ui/QtText.h"
+#include "uikit/QtText.h"
 
 namespace qx::appui {
 

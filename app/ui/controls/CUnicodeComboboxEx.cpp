@@ -15,8 +15,8 @@
 #include "app/ui/controls/CUnicodeCombobox.h"
 #include "app/ui/controls/OwnerDraw.h"
 #include "core/persist/Utf.h"
-#include "platform/ui/DeviceContext.h"
-#include "platform/ui/QtText.h"
+#include "uikit/DeviceContext.h"
+#include "uikit/QtText.h"
 
 using qx::appui::ComboBoxExItemUtf8;
 using qx::appui::ComboBoxExItemW;

@@ -16,7 +16,7 @@
 #include "app/ui/controls/OwnerDraw.h"
 #include "core/persist/CQxConfig.h"
 #include "core/persist/TextHelpers.h"
-#include "platform/ui/QtText.h"
+#include "uikit/QtText.h"
 
 using qx::ui::Brush;
 using qx::ui::COLORREF;

@@ -6,8 +6,8 @@
 #include <string_view>
 
 #include "app/ui/controls/DialogTemplate.h"
-#include "platform/ui/DeviceContext.h"
-#include "platform/ui/IdDialog.h"
+#include "uikit/DeviceContext.h"
+#include "uikit/IdDialog.h"
 
 // The base of the program's dialogs: a dialog that shows and takes text of any script.
 // Its title is kept in UTF-16 (from the template caption at OnInitDialog, or set in UTF-16

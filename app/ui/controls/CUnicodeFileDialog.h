@@ -3,7 +3,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/ui/FileChooser.h"
+#include "uikit/FileChooser.h"
 
 class QFileDialog;
 class QWidget;

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "core/persist/Utf.h"
-#include "platform/ui/QtText.h"
+#include "uikit/QtText.h"
 
 using namespace qx::appui;
 

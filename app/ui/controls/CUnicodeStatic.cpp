@@ -4,8 +4,8 @@
 
 #include "app/ui/controls/ControlText.h"
 #include "core/persist/TextHelpers.h"
-#include "platform/ui/DeviceContext.h"
-#include "platform/ui/QtText.h"
+#include "uikit/DeviceContext.h"
+#include "uikit/QtText.h"
 
 using qx::ui::DeviceContext;
 

@@ -4,7 +4,7 @@
 #include <string_view>
 
 #include "app/ui/controls/OwnerDraw.h"
-#include "platform/ui/GdiTypes.h"
+#include "uikit/GdiTypes.h"
 
 // A static text that draws its text in UTF-16 itself, in the control's font with the face
 // "Arial Unicode MS", in the colours its dialog gives static texts (grey when disabled).

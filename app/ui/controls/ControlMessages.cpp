@@ -2,8 +2,8 @@
 
 #include <QWidget>
 
-#include "platform/ui/IdDialog.h"
-#include "platform/ui/MessageHub.h"
+#include "uikit/IdDialog.h"
+#include "uikit/MessageHub.h"
 
 namespace qx::appui {
 

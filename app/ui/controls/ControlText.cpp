@@ -7,8 +7,8 @@
 #include "app/ui/controls/AccessibleName.h"
 #include "core/persist/TextHelpers.h"
 #include "platform/sys/TextCatalog.h"
-#include "platform/ui/QtText.h"
-#include "platform/ui/WindowText.h"
+#include "uikit/QtText.h"
+#include "uikit/WindowText.h"
 
 int SetDlgItemTextFromId(QWidget* dialog, unsigned id)
 {

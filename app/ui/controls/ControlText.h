@@ -17,7 +17,7 @@ namespace qx::appui {
 // The catalogue text with that id as UTF-16; empty when missing.
 std::u16string LoadTextW(unsigned id);
 
-// A control's window text (see platform/ui/WindowText.h) in UTF-16.
+// A control's window text (see uikit/WindowText.h) in UTF-16.
 void SetWindowTextW(QWidget& control, std::u16string_view text);
 std::u16string GetWindowTextW(const QWidget& control);
 

@@ -8,7 +8,7 @@
 
 #include "app/ui/UiHooks.h"
 #include "platform/sys/ProfileStore.h"
-#include "platform/ui/IdDialog.h"
+#include "uikit/IdDialog.h"
 
 namespace qx::appui {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <QHeaderView>
 
-#include "platform/ui/QtText.h"
+#include "uikit/QtText.h"
 
 using namespace qx::appui;
 

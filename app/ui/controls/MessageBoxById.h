@@ -2,7 +2,7 @@
 #include <string_view>
 
 #include "core/persist/MessageSink.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 
 // The program's message boxes: no owner window, the product name of the running edition
 // as caption, the given MB_ style with MB_TASKMODAL added, the pressed button (IDOK,

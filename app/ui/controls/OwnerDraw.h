@@ -1,6 +1,6 @@
 #pragma once
-#include "platform/ui/DeviceContext.h"
-#include "platform/ui/GdiTypes.h"
+#include "uikit/DeviceContext.h"
+#include "uikit/GdiTypes.h"
 
 class QColor;
 class QWidget;

@@ -6,7 +6,7 @@
 #include <QStylePainter>
 
 #include "core/persist/Utf.h"
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 
 namespace qx::appui {
 

@@ -5,7 +5,7 @@
 #include "app/ui/controls/CUnicodeComboboxEx.h"
 #include "app/ui/controls/ControlText.h"
 #include "app/ui/dialogs/internal/TemplateNameList.h"
-#include "platform/ui/FieldExchange.h"
+#include "uikit/FieldExchange.h"
 
 using qx::appui::DialogItem;
 using qx::appui::MakeControl;

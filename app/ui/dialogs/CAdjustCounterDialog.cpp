@@ -5,7 +5,7 @@
 
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/controls/ControlText.h"
-#include "platform/ui/FieldExchange.h"
+#include "uikit/FieldExchange.h"
 
 using qx::appui::DialogItem;
 using qx::appui::MakeControl;

@@ -20,8 +20,8 @@
 #include "core/persist/TextHelpers.h"
 #include "platform/sys/ProfileStore.h"
 #include "platform/sys/TextCatalog.h"
-#include "platform/ui/FieldExchange.h"
-#include "platform/ui/ScaleLayout.h"
+#include "uikit/FieldExchange.h"
+#include "uikit/ScaleLayout.h"
 
 using qx::appui::DialogItem;
 using qx::appui::MakeControl;

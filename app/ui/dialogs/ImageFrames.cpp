@@ -16,7 +16,7 @@
 #include "platform/image/Image.h"
 #include "platform/process/Process.h"
 #include "platform/sys/BoundedFile.h"
-#include "platform/ui/QtText.h"
+#include "uikit/QtText.h"
 
 namespace qx::appui {
 namespace {

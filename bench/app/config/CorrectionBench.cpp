@@ -1,6 +1,6 @@
 // Reading a full lens-compensation file (512 rows of 512 points, about 3 MB) and computing
 // a sampling grid of 101 × 101 points with it.
-#include "app/config/base/correction/CCorrectionMatrixSet.h"
+#include "app/configbase/correction/CCorrectionMatrixSet.h"
 #include "core/devices/CLensCompensation.h"
 
 #include <benchmark/benchmark.h>

@@ -4,7 +4,7 @@
 
 #include "app/editcmds/CGraphEditorCommandFactory.h"
 #include "app/editor/CGraphModel.h"
-#include "app/editor/base/CGraphTextFieldComponent.h"
+#include "app/editorbase/CGraphTextFieldComponent.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/matrix/CGraphMatrixProperties.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"

@@ -7,9 +7,9 @@
 
 #include "app/editcmds/layout/LayerGrid.h"
 #include "app/editcmds/layout/LayoutInfo.h"
-#include "app/editor/base/CGraphShapeComponents.h"
-#include "app/editor/base/CLayer.h"
-#include "app/editor/base/TemplateDrawing.h"
+#include "app/editorbase/CGraphShapeComponents.h"
+#include "app/editorbase/CLayer.h"
+#include "app/editorbase/TemplateDrawing.h"
 #include "core/devices/CInfoDC.h"
 #include "core/geometry/CTransMatrix.h"
 

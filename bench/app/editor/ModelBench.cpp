@@ -9,8 +9,8 @@
 
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
-#include "app/editor/base/CGraphTemplateComponent.h"
-#include "app/editor/base/CGraphTextProperties.h"
+#include "app/editorbase/CGraphTemplateComponent.h"
+#include "app/editorbase/CGraphTextProperties.h"
 #include "app/editcmds/CGraphPropertyCommand.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CPerDatabase.h"

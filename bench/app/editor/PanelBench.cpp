@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/editor/CGraphModel.h"
-#include "app/editor/panel/CLayoutEditGraphDialog.h"
+#include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/orders/COrder.h"
 #include "core/persist/CPerDatabase.h"

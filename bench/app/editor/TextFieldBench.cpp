@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "app/editor/base/CGraphTextFieldComponent.h"
+#include "app/editorbase/CGraphTextFieldComponent.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/graphics/fields/CDate.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"

@@ -9,13 +9,13 @@
 #include <memory>
 #include <vector>
 
-#include "app/editor/base/CGraphShapeComponents.h"
-#include "app/editor/base/CGraphTextFieldComponent.h"
+#include "app/editorbase/CGraphShapeComponents.h"
+#include "app/editorbase/CGraphTextFieldComponent.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/matrix/IMatrixInsertModeChooser.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "core/graphics/fields/CSerial.h"
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 
 namespace {
 

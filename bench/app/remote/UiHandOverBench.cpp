@@ -12,11 +12,11 @@
 #include <thread>
 #include <vector>
 
-#include "app/remote/executor/CQuorvantixUICommands.h"
+#include "app/remoteexec/CQuorvantixUICommands.h"
 #include "app/shell/ControlHost.h"
 #include "bench/app/remote/EngineRoundTrip.h"
 #include "core/persist/CPerDatabase.h"
-#include "platform/ui/MessageHub.h"
+#include "uikit/MessageHub.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "app/screen/CQuorvantixJobCompDC.h"
 #include "core/model/CNdYAGParameter.h"
 #include "core/model/CParameterSet.h"
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "app/screen/TemplateDrawers.h"
 #include "core/persist/CPerDatabase.h"
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 #include "tests/support/TestFonts.h"
 
 namespace {

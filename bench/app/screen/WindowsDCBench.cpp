@@ -9,7 +9,7 @@
 #include "app/screen/ScreenPreview.h"
 #include "core/model/CNdYAGParameter.h"
 #include "core/model/CParameterSet.h"
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include "app/program/Program.h"
 #include "app/shell/CQuorvantixUIDlg.h"
-#include "platform/ui/UiApplication.h"
+#include "uikit/UiApplication.h"
 
 int main(int argc, char** argv)
 {

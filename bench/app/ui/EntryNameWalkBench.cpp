@@ -12,7 +12,7 @@
 #include "core/persist/TextHelpers.h"
 #include "core/templatetext/TemplateTextClasses.h"
 #include "platform/automation/DispatchDriver.h"
-#include "platform/controller/CtrlSim.h"
+#include "ctrlsim/CtrlSim.h"
 #include "server/connection/IActiveConnectionControl.h"
 #include "server/connectioncontrol/CActiveConnectionControl.h"
 #include "server/databasecontrol/CActiveDatabaseControl.h"

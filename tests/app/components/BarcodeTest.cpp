@@ -4,8 +4,8 @@
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
-#include "app/editor/base/CGraphComponentProperties.h"
-#include "app/editor/base/EditorBase.h"
+#include "app/editorbase/CGraphComponentProperties.h"
+#include "app/editorbase/EditorBase.h"
 #include "core/templatetext/CParser.h"
 #include "platform/diagram/Node.h"
 #include "platform/sys/BinArchive.h"

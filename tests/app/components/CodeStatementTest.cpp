@@ -9,8 +9,8 @@
 #include "app/components/CGraphEllipseComponent.h"
 #include "app/components/CGraphLogoComponent.h"
 #include "app/components/CurrentShift.h"
-#include "app/editor/base/CGraphTextProperties.h"
-#include "app/editor/base/CLayer.h"
+#include "app/editorbase/CGraphTextProperties.h"
+#include "app/editorbase/CLayer.h"
 #include "core/barcode/matrix/CIDMatrix.h"
 #include "core/graphics/fields/CDate.h"
 #include "core/graphics/paths/PPath.h"
@@ -20,10 +20,10 @@
 #include "core/graphics/fields/CShift.h"
 #include "core/templatetext/CTemplate.h"
 #include "platform/diagram/Node.h"
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 #include "tests/support/ui/UiTestSupport.h"
 #include <QImage>
-#include "tests/app/editor/base/EditorBaseFixtures.h"
+#include "tests/app/editorbase/EditorBaseFixtures.h"
 #include "tests/support/TestFonts.h"
 
 using qx::diagram::IntPoint;

@@ -5,9 +5,9 @@
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
-#include "app/editor/base/CGraphShapeComponents.h"
-#include "app/editor/base/CGraphTextFieldComponent.h"
-#include "app/editor/base/CGraphTextProperties.h"
+#include "app/editorbase/CGraphShapeComponents.h"
+#include "app/editorbase/CGraphTextFieldComponent.h"
+#include "app/editorbase/CGraphTextProperties.h"
 #include "platform/diagram/Node.h"
 #include "platform/diagram/Xform.h"
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "app/components/CGraphBBSplineComponent.h"
-#include "app/editor/base/CGraphFillProperties.h"
-#include "app/editor/base/CGraphTemplateTextGenerator.h"
+#include "app/editorbase/CGraphFillProperties.h"
+#include "app/editorbase/CGraphTemplateTextGenerator.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <QLineEdit>
 
 #include "app/editcmds/CGraphBarcodeBearerBarDlg.h"
-#include "platform/ui/ModalHost.h"
-#include "tests/app/editor/base/EditorBaseFixtures.h"
+#include "uikit/ModalHost.h"
+#include "tests/app/editorbase/EditorBaseFixtures.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 using qx::test::FindControl;

@@ -7,13 +7,13 @@
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
-#include "app/editor/base/CGraphTextFieldComponent.h"
+#include "app/editorbase/CGraphTextFieldComponent.h"
 #include "core/graphics/fields/CDate.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "core/graphics/fields/CPrompt.h"
 #include "core/graphics/fields/CSerial.h"
 #include "platform/diagram/Document.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/ModalHost.h"
 #include "tests/app/editor/EditorFixtures.h"
 
 // Components, fields and a notice log for the editor command tests.

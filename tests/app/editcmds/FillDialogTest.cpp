@@ -6,11 +6,11 @@
 
 #include "app/editcmds/CGraphFillParameterClassicDlg.h"
 #include "app/editcmds/CGraphFillParameterDlg.h"
-#include "app/editor/base/CGraphFillProperties.h"
-#include "app/editor/base/CGraphTextProperties.h"
+#include "app/editorbase/CGraphFillProperties.h"
+#include "app/editorbase/CGraphTextProperties.h"
 #include "app/ui/dbclient/MarkingField.h"
 #include "core/orders/COrder.h"
-#include "tests/app/components/pages/PageFixture.h"
+#include "tests/app/componentpages/PageFixture.h"
 
 using qx::test::FindControl;
 using Fill = CGraphFillProperties;

@@ -10,11 +10,11 @@
 #include "app/editcmds/CGraphTextCommand.h"
 #include "app/editcmds/CGraphUngroupCommand.h"
 #include "app/editor/CGraphController.h"
-#include "app/editor/base/CGraphTextProperties.h"
+#include "app/editorbase/CGraphTextProperties.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/matrix/IMatrixInsertModeChooser.h"
 #include "platform/sys/BinArchive.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 #include "tests/app/editcmds/CommandFixtures.h"
 
 using qx::diagram::GroupNode;

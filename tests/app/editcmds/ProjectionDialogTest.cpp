@@ -5,13 +5,13 @@
 #include <QLineEdit>
 
 #include "app/editcmds/CGraphProjectionPropertiesDlg.h"
-#include "app/editor/base/CGraphComponentProperties.h"
-#include "app/editor/base/CGraphTemplateComponent.h"
-#include "app/editor/panel/CLayoutEditGraphDialog.h"
+#include "app/editorbase/CGraphComponentProperties.h"
+#include "app/editorbase/CGraphTemplateComponent.h"
+#include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/editcmds/PageControls.h"
 #include "app/ui/controls/ControlText.h"
-#include "platform/ui/MessageBoxes.h"
-#include "tests/app/components/pages/PageFixture.h"
+#include "uikit/MessageBoxes.h"
+#include "tests/app/componentpages/PageFixture.h"
 
 using qx::test::FindControl;
 using Dlg = CGraphProjectionPropertiesDlg;

@@ -7,13 +7,13 @@
 #include "app/editcmds/CGraphPropertyCommand.h"
 #include "app/editcmds/CGraphScaleCommand.h"
 #include "app/editcmds/CGraphUngroupCommand.h"
-#include "app/editor/base/CGraphComponentProperties.h"
-#include "app/editor/base/CGraphTextProperties.h"
-#include "app/editor/base/CGraphShapeComponents.h"
+#include "app/editorbase/CGraphComponentProperties.h"
+#include "app/editorbase/CGraphTextProperties.h"
+#include "app/editorbase/CGraphShapeComponents.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "platform/diagram/KitCommands.h"
 #include "platform/diagram/Property.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 #include "tests/app/editcmds/CommandFixtures.h"
 
 using qx::diagram::GroupNode;

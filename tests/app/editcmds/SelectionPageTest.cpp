@@ -10,13 +10,13 @@
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
 #include "app/editcmds/CGraphSelectionPP.h"
-#include "app/editor/base/CGraphFillProperties.h"
-#include "app/editor/base/CGraphTextProperties.h"
-#include "app/editor/base/CLayer.h"
+#include "app/editorbase/CGraphFillProperties.h"
+#include "app/editorbase/CGraphTextProperties.h"
+#include "app/editorbase/CLayer.h"
 #include "app/ui/controls/CUniComboBox.h"
 #include "app/matrix/CGraphMatrixComponent.h"
-#include "platform/ui/MessageBoxes.h"
-#include "tests/app/components/pages/PageFixture.h"
+#include "uikit/MessageBoxes.h"
+#include "tests/app/componentpages/PageFixture.h"
 
 namespace {
 

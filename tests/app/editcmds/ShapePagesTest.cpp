@@ -10,10 +10,10 @@
 #include "app/editcmds/CGraphLinePP.h"
 #include "app/editcmds/CGraphRectPP.h"
 #include "app/editcmds/PageControls.h"
-#include "app/editor/base/CGraphTextProperties.h"
+#include "app/editorbase/CGraphTextProperties.h"
 #include "app/ui/dbclient/MarkingField.h"
 #include "platform/diagram/Property.h"
-#include "tests/app/components/pages/PageFixture.h"
+#include "tests/app/componentpages/PageFixture.h"
 
 using qx::test::Ellipse;
 using qx::test::FindControl;

@@ -3,9 +3,9 @@
 #include <string>
 
 #include "app/editcmds/CGraphBasePP.h"
-#include "app/editor/base/CLayerList.h"
-#include "app/editor/base/CUnitSettings.h"
-#include "app/editor/base/IEditorSession.h"
+#include "app/editorbase/CLayerList.h"
+#include "app/editorbase/CUnitSettings.h"
+#include "app/editorbase/IEditorSession.h"
 #include "app/ui/controls/CNumEdit.h"
 #include "tests/support/ui/UiTestSupport.h"
 

@@ -16,9 +16,9 @@
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/IEditorPanel.h"
-#include "app/editor/base/CUnitSettings.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalHost.h"
+#include "app/editorbase/CUnitSettings.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ModalHost.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 namespace {

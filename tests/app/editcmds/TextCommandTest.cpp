@@ -4,7 +4,7 @@
 
 #include "app/editcmds/CGraphEditorCommandFactory.h"
 #include "app/editcmds/CGraphTextCommand.h"
-#include "app/editor/base/CGraphTextProperties.h"
+#include "app/editorbase/CGraphTextProperties.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "platform/sys/TextCatalog.h"
 #include "tests/app/editcmds/CommandFixtures.h"

@@ -7,10 +7,10 @@
 #include "app/editcmds/CGraphTextFieldDlg.h"
 #include "app/editcmds/CGraphTextRingmarking.h"
 #include "app/editcmds/PageControls.h"
-#include "app/editor/base/IEditorSession.h"
+#include "app/editorbase/IEditorSession.h"
 #include "app/ui/controls/ControlText.h"
-#include "platform/ui/MessageBoxes.h"
-#include "tests/app/components/pages/PageFixture.h"
+#include "uikit/MessageBoxes.h"
+#include "tests/app/componentpages/PageFixture.h"
 
 using qx::test::FindControl;
 using Field = CGraphTextFieldDlg;

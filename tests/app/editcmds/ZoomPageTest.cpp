@@ -15,7 +15,7 @@
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
 #include "controls/tooltip/CGraphToolTipCtrl.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/ModalHost.h"
 #include "tests/app/editor/EditorFixtures.h"
 #include "tests/support/ui/UiTestSupport.h"
 

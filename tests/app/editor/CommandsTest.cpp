@@ -5,16 +5,16 @@
 
 #include "app/editcmds/CGraphPropertyCommand.h"
 #include "app/editor/CGraphEditorCommands.h"
-#include "app/editor/base/CGraphTextProperties.h"
+#include "app/editorbase/CGraphTextProperties.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/editor/CGraphModel.h"
-#include "app/editor/base/CGraphTextFieldComponent.h"
+#include "app/editorbase/CGraphTextFieldComponent.h"
 #include "core/graphics/fields/CDate.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "core/graphics/fields/CPrompt.h"
 #include "core/graphics/fields/CSerial.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ModalHost.h"
 #include "tests/app/editor/EditorFixtures.h"
 
 using qx::diagram::GroupNode;

@@ -6,12 +6,12 @@
 #include "app/components/CGraphLogoComponent.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CommonProperties.h"
-#include "app/editor/base/CGraphFillProperties.h"
-#include "app/editor/base/CGraphTextProperties.h"
+#include "app/editorbase/CGraphFillProperties.h"
+#include "app/editorbase/CGraphTextProperties.h"
 #include "core/graphics/logos/CScaleBitmap.h"
 #include "core/graphics/shapes/CGraphObject.h"
 #include "tests/app/editor/EditorFixtures.h"
-#include "tests/app/editor/base/EditorBaseFixtures.h"
+#include "tests/app/editorbase/EditorBaseFixtures.h"
 
 namespace {
 

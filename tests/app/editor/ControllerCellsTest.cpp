@@ -4,18 +4,18 @@
 #include <QMenu>
 #include <QWidget>
 
-#include "platform/ui/CommandMenu.h"
+#include "uikit/CommandMenu.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
 #include "app/editor/IEditorCommandFactory.h"
-#include "app/editor/base/CGraphShapeComponents.h"
-#include "app/editor/base/CGraphTextFieldComponent.h"
+#include "app/editorbase/CGraphShapeComponents.h"
+#include "app/editorbase/CGraphTextFieldComponent.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/matrix/CGraphMatrixProperties.h"
 #include "platform/diagram/Command.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 #include "tests/app/editor/EditorFixtures.h"
 #include "tests/app/editor/ToolFixture.h"
 

@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "app/editor/CGraphModel.h"
-#include "app/editor/base/CGraphShapeComponents.h"
-#include "app/editor/base/CLayer.h"
-#include "app/editor/base/CLayerList.h"
-#include "app/editor/base/CUnitSettings.h"
+#include "app/editorbase/CGraphShapeComponents.h"
+#include "app/editorbase/CLayer.h"
+#include "app/editorbase/CLayerList.h"
+#include "app/editorbase/CUnitSettings.h"
 #include "platform/diagram/Node.h"
 
 namespace qx::test {

@@ -17,7 +17,7 @@
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "core/graphics/fields/CPrompt.h"
 #include "platform/diagram/EditSwitches.h"
-#include "platform/ui/Cursors.h"
+#include "uikit/Cursors.h"
 #include "tests/app/editor/ToolFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 

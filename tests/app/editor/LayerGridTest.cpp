@@ -10,8 +10,8 @@
 #include "app/editor/CLayerListCtrl.h"
 #include "app/editor/CNewLayerDlg.h"
 #include "app/ui/controls/CGraphEditCtrl.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ModalHost.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 using qx::ui::ModalAnswer;

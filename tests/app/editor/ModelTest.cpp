@@ -4,19 +4,19 @@
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/editor/CGraphModel.h"
-#include "app/editor/base/CGraphFillProperties.h"
-#include "app/editor/base/CGraphTextProperties.h"
-#include "app/editor/base/EditorTree.h"
-#include "app/editor/base/IEditorSession.h"
+#include "app/editorbase/CGraphFillProperties.h"
+#include "app/editorbase/CGraphTextProperties.h"
+#include "app/editorbase/EditorTree.h"
+#include "app/editorbase/IEditorSession.h"
 #include "app/ui/UiHooks.h"
 #include "core/graphics/fonts/CCFont.h"
 #include "core/graphics/fonts/CFontPool.h"
 #include "core/model/CHead.h"
 #include "platform/diagram/KitCommands.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ModalHost.h"
 #include "tests/app/editor/EditorFixtures.h"
-#include "tests/app/editor/base/EditorBaseFixtures.h"
+#include "tests/app/editorbase/EditorBaseFixtures.h"
 
 using qx::diagram::GroupNode;
 using qx::diagram::IntRect;

@@ -9,11 +9,11 @@
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/IEditorPanel.h"
-#include "app/editor/base/CLayer.h"
-#include "app/editor/base/CLayerList.h"
-#include "app/editor/base/IComponentTextReader.h"
-#include "platform/ui/ModalHost.h"
-#include "tests/app/editor/base/EditorBaseFixtures.h"
+#include "app/editorbase/CLayer.h"
+#include "app/editorbase/CLayerList.h"
+#include "app/editorbase/IComponentTextReader.h"
+#include "uikit/ModalHost.h"
+#include "tests/app/editorbase/EditorBaseFixtures.h"
 #include "tests/support/TestFonts.h"
 
 namespace qx::test {

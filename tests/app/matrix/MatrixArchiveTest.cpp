@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "app/editor/CGraphComponentTextReader.h"
-#include "app/editor/base/CLayer.h"
-#include "app/editor/base/CLayerList.h"
-#include "app/editor/base/CUnitSettings.h"
-#include "app/editor/base/IComponentTextReader.h"
-#include "app/editor/base/IEditorSession.h"
+#include "app/editorbase/CLayer.h"
+#include "app/editorbase/CLayerList.h"
+#include "app/editorbase/CUnitSettings.h"
+#include "app/editorbase/IComponentTextReader.h"
+#include "app/editorbase/IEditorSession.h"
 #include "platform/sys/BinArchive.h"
-#include "platform/ui/DeviceContext.h"
-#include "platform/ui/Region.h"
+#include "uikit/DeviceContext.h"
+#include "uikit/Region.h"
 #include "tests/app/matrix/MatrixTestSupport.h"
 #include "tests/support/ui/UiTestSupport.h"
 

@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "app/components/CGraphBarcodeComponent.h"
-#include "app/editor/base/CGraphTextFieldComponent.h"
-#include "app/editor/base/CLayer.h"
-#include "app/editor/base/CLayerList.h"
+#include "app/editorbase/CGraphTextFieldComponent.h"
+#include "app/editorbase/CLayer.h"
+#include "app/editorbase/CLayerList.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "tests/app/matrix/MatrixTestSupport.h"
 

@@ -4,9 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/editor/base/CGraphTextFieldComponent.h"
-#include "app/editor/base/CUnitSettings.h"
-#include "app/editor/base/IEditorSession.h"
+#include "app/editorbase/CGraphTextFieldComponent.h"
+#include "app/editorbase/CUnitSettings.h"
+#include "app/editorbase/IEditorSession.h"
 #include "app/matrix/IMatrixInsertModeChooser.h"
 #include "core/graphics/fields/CDate.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"

@@ -1,8 +1,8 @@
 #pragma once
 #include <memory>
 
-#include "app/editor/base/CGraphShapeComponents.h"
-#include "app/editor/base/EditorBase.h"
+#include "app/editorbase/CGraphShapeComponents.h"
+#include "app/editorbase/EditorBase.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "platform/sys/ClassFactory.h"
 

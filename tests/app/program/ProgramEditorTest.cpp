@@ -8,7 +8,7 @@
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/filemanager/import/CFileImporter.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 #include "tests/app/program/RunningProgram.h"
 #include "tests/support/TestSupport.h"
 

@@ -12,17 +12,17 @@
 
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
-#include "app/config/base/pset/CParameterDlg.h"
-#include "app/editor/panel/CLayoutTestDlg.h"
+#include "app/configbase/pset/CParameterDlg.h"
+#include "app/editorpanel/CLayoutTestDlg.h"
 #include "app/shell/CDirectMarking.h"
 #include "app/shell/CDirectMarkingController.h"
 #include "app/shell/ShellPanels.h"
 #include "app/ui/controls/CBmpButton.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/MessageHub.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/MessageHub.h"
 #include "server/connectioncontrol/CActiveConnectionControl.h"
 #include "tests/app/program/RunningProgram.h"
-#include "tests/platform/controller/SimTestKit.h"
+#include "tests/ctrlsim/SimTestKit.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 using namespace qx::test;

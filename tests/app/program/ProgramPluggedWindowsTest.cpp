@@ -8,8 +8,8 @@
 #include <filesystem>
 
 #include "app/components/CGraphLogoComponent.h"
-#include "app/components/pages/CGraphMatrixMarkingOrderPage.h"
-#include "app/components/pages/CGraphPropertyContainer.h"
+#include "app/componentpages/CGraphMatrixMarkingOrderPage.h"
+#include "app/componentpages/CGraphPropertyContainer.h"
 #include "app/editcmds/CGraphFillParameterBaseDlg.h"
 #include "app/editcmds/CGraphTabCtrl.h"
 #include "app/editcmds/layout/CGraphLogoPP.h"
@@ -23,9 +23,9 @@
 #include "app/filemanager/import/CTTFImportSheet.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/matrix/CGraphMatrixProperties.h"
-#include "app/matrix/ui/CGraphMatrixPP.h"
-#include "app/matrix/ui/CGraphMatrixPropDlg.h"
-#include "app/matrix/ui/IMatrixTabPage.h"
+#include "app/matrixui/CGraphMatrixPP.h"
+#include "app/matrixui/CGraphMatrixPropDlg.h"
+#include "app/matrixui/IMatrixTabPage.h"
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/controls/CUniComboBox.h"
 #include "core/graphics/fonts/CCFont.h"

@@ -16,7 +16,7 @@
 #include "core/persist/CPerDatabase.h"
 #include "platform/net/CBlockedSocket.h"
 #include "platform/sys/SyncEvent.h"
-#include "platform/ui/MessageHub.h"
+#include "uikit/MessageHub.h"
 #include "server/connection/DefaultDatabase.h"
 #include "tests/app/remote/RemoteTestSupport.h"
 #include "tests/support/TestSupport.h"

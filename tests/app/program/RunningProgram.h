@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/editor/panel/CLayoutEditGraphDialog.h"
+#include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/program/CQuorvantixUIApp.h"
 #include "app/shell/CQuorvantixUIDlg.h"
@@ -17,7 +17,7 @@
 #include "core/model/CProductConf.h"
 #include "core/orders/COrder.h"
 #include "core/templatetext/CTemplate.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/ModalHost.h"
 #include "server/dbobject/CActiveDbObject.h"
 #include "tests/app/program/ProgramWorld.h"
 

@@ -11,7 +11,7 @@
 #include "app/shell/CDirectMarking.h"
 #include "app/shell/CDirectMarkingController.h"
 #include "app/shell/CQuorvantixUIDlg.h"
-#include "platform/ui/MessageHub.h"
+#include "uikit/MessageHub.h"
 #include "server/connectioncontrol/CActiveConnectionControl.h"
 #include "server/databasecontrol/CActiveDatabaseControl.h"
 #include "server/dbobject/CActiveDbObject.h"

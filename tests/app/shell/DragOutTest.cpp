@@ -11,8 +11,8 @@
 
 #include "app/shell/CQuorvantixOleDataSource.h"
 #include "core/persist/PathHelpers.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ModalHost.h"
 #include "server/dbobject/CActiveDbObject.h"
 #include "server/zentrivo/ZentrivoModule.h"
 #include "tests/app/shell/ScriptedObjects.h"

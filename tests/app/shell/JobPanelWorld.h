@@ -41,7 +41,7 @@
 #include "core/orders/OrderClasses.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/NumberText.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/ModalHost.h"
 #include "server/databasecontrol/CActiveDatabaseControl.h"
 #include "server/dbobject/CActiveDbObject.h"
 #include "server/dbobject/CActiveList.h"

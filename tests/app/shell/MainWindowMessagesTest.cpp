@@ -8,7 +8,7 @@
 #include "app/shell/CQuorvantixUIDlg.h"
 #include "app/shell/ShellMessages.h"
 #include "core/persist/TextHelpers.h"
-#include "platform/ui/MessageHub.h"
+#include "uikit/MessageHub.h"
 #include "server/connectioncontrol/CActiveConnectionControl.h"
 #include "tests/app/shell/ShellFakes.h"
 #include "tests/support/ui/UiTestSupport.h"

@@ -18,9 +18,9 @@
 #include "app/shell/CQXFileDialog.h"
 #include "app/ui/controls/CFilteredEdit.h"
 #include "app/ui/controls/CUniListBox.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalHost.h"
-#include "platform/ui/QtText.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ModalHost.h"
+#include "uikit/QtText.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 using qx::ui::IDCANCEL;

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "platform/sys/TextCatalog.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/ModalHost.h"
 
 namespace qx::test {
 namespace {

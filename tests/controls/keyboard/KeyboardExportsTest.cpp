@@ -3,7 +3,7 @@
 #include <string>
 
 #include "controls/keyboard/Tapsolin.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/ModalHost.h"
 #include "tests/controls/keyboard/KeypadTestSupport.h"
 
 using qx::test::ShowDriven;

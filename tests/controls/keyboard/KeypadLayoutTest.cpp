@@ -6,7 +6,7 @@
 #include "controls/keyboard/CKeypadEdit.h"
 #include "controls/keyboard/KeyboardLayout.h"
 #include "controls/keyboard/Tapsolin.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/ModalHost.h"
 #include "tests/controls/keyboard/KeypadTestSupport.h"
 
 using qx::test::ShowDriven;

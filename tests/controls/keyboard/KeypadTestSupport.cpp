@@ -6,7 +6,7 @@
 
 #include "controls/keyboard/KeyboardLayout.h"
 #include "controls/keyboard/Tapsolin.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/ModalHost.h"
 
 namespace qx::test {
 

@@ -5,7 +5,7 @@
 
 #include "controls/tooltip/CGraphToolTipCtrl.h"
 #include "platform/sys/TextCatalog.h"
-#include "platform/ui/QtText.h"
+#include "uikit/QtText.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "controls/treectrl/ArbolixLib.h"
 #include "controls/treectrl/CArbolixPropPage.h"
 #include "platform/automation/DispatchDriver.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/ModalHost.h"
 #include "tests/controls/treectrl/ArbolixFixture.h"
 
 namespace arbolix::test {

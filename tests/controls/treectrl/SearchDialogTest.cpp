@@ -8,7 +8,7 @@
 #include <QTreeWidget>
 
 #include "controls/treectrl/CSearchDialog.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/ModalHost.h"
 #include "tests/controls/treectrl/ArbolixFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 

@@ -11,7 +11,7 @@
 #include "server/cancontrol/CCANGatewayClient.h"
 #include "server/zentrivo/CZentrivoApp.h"
 #include "server/zentrivo/ZentrivoModule.h"
-#include "tests/platform/controller/SimTestKit.h"
+#include "tests/ctrlsim/SimTestKit.h"
 #include "tests/server/cancontrol/FakeGateway.h"
 #include "tests/support/TestSupport.h"
 

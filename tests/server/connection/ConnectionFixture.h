@@ -4,7 +4,7 @@
 #include "core/orders/OrderClasses.h"
 #include "core/templatetext/TemplateTextClasses.h"
 #include "server/connection/CActiveConnection.h"
-#include "tests/platform/controller/SimTestKit.h"
+#include "tests/ctrlsim/SimTestKit.h"
 #include "tests/server/connection/RecordingControl.h"
 
 #include <algorithm>

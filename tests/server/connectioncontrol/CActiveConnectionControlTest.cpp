@@ -18,7 +18,7 @@
 #include "server/dbobject/CActiveList.h"
 #include "server/zentrivo/CZentrivoApp.h"
 #include "server/zentrivo/ZentrivoModule.h"
-#include "tests/platform/controller/SimTestKit.h"
+#include "tests/ctrlsim/SimTestKit.h"
 #include "tests/support/TestFonts.h"
 #include "tests/support/TestSupport.h"
 

@@ -2,7 +2,7 @@
 #include "server/controller/CTCPIPInterface.h"
 #include "server/controller/CTimeOutSocket.h"
 #include "server/controller/CWinSocketDevice.h"
-#include "tests/platform/controller/SimTestKit.h"
+#include "tests/ctrlsim/SimTestKit.h"
 #include "tests/server/controller/RecordingConnection.h"
 
 #include <netinet/in.h>

@@ -1,7 +1,7 @@
 // The TCP/IP endpoint against a controller that stops in the middle of a block, and a close
 // from another thread while a command waits for its reply.
 #include "server/controller/CTCPIPInterface.h"
-#include "tests/platform/controller/SimTestKit.h"
+#include "tests/ctrlsim/SimTestKit.h"
 #include "tests/server/controller/RecordingConnection.h"
 #include "tests/support/SanitizerScale.h"
 

@@ -1,4 +1,4 @@
-#include "tests/platform/controller/SimTestKit.h"
+#include "tests/ctrlsim/SimTestKit.h"
 #include "tests/server/controller/PtyPeer.h"
 
 namespace qx::test {

@@ -3,7 +3,7 @@
 #include "platform/net/CBlockedSocket.h"
 #include "server/controller/CWinSocketDevice.h"
 #include "server/markchannel/CMarkDirectDC.h"
-#include "tests/platform/controller/SimTestKit.h"
+#include "tests/ctrlsim/SimTestKit.h"
 
 #include <functional>
 #include <string>

@@ -12,7 +12,7 @@
 #include <sstream>
 #include <thread>
 
-#include "platform/controller/SimController.h"
+#include "ctrlsim/SimController.h"
 
 namespace qx::test {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "platform/controller/CtrlSim.h"
+#include "ctrlsim/CtrlSim.h"
 #include "tests/support/TestSupport.h"
 
 namespace qx::test {

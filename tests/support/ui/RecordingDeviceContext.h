@@ -2,7 +2,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 
 // A device context that paints nothing and notes every drawing call with the pen and
 // brush in force, one line a call: "Rectangle(75,175,125,225) pen=0,5,00FF00 brush=null".

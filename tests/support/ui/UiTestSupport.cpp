@@ -18,8 +18,8 @@
 #include <iostream>
 #include <gtest/gtest.h>
 
-#include "platform/ui/ModalHost.h"
-#include "platform/ui/UiApplication.h"
+#include "uikit/ModalHost.h"
+#include "uikit/UiApplication.h"
 
 namespace qx::test {
 namespace {

@@ -2,7 +2,7 @@
 #include <QFrame>
 #include <functional>
 
-#include "platform/ui/DeviceContext.h"
+#include "uikit/DeviceContext.h"
 
 namespace qx::appui::internal {
 

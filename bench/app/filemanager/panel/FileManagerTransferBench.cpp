@@ -19,8 +19,8 @@
 #include "core/persist/CDBFile.h"
 #include "core/persist/Guid.h"
 #include "core/templatetext/CTemplate.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ModalHost.h"
 #include "tests/app/filemanager/panel/PanelFixture.h"
 #include "tests/support/TestFonts.h"
 

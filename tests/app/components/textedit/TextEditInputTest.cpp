@@ -4,7 +4,7 @@
 #include <QPoint>
 
 #include "app/components/CGraphBarcodeProperties.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/ModalHost.h"
 #include "tests/app/components/textedit/TextEditFixture.h"
 
 using namespace qx::test::textedit;

@@ -5,9 +5,9 @@
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
-#include "app/editor/base/CGraphTextProperties.h"
+#include "app/editorbase/CGraphTextProperties.h"
 #include "platform/sys/TextCatalog.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/ModalHost.h"
 #include "tests/app/components/textedit/TextEditFixture.h"
 
 using namespace qx::test::textedit;

@@ -9,8 +9,8 @@
 
 #include "app/editcmds/fields/FieldDialogBase.h"
 #include "core/persist/CPerDatabase.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ModalHost.h"
 #include "tests/support/TestFonts.h"
 #include "tests/support/ui/UiTestSupport.h"
 

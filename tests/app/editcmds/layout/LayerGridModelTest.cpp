@@ -4,8 +4,8 @@
 #include <vector>
 
 #include "app/editcmds/layout/LayerGrid.h"
-#include "app/editor/base/CLayer.h"
-#include "app/editor/base/CLayerList.h"
+#include "app/editorbase/CLayer.h"
+#include "app/editorbase/CLayerList.h"
 
 using namespace qx::editcmds;
 

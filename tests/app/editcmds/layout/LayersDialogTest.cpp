@@ -19,7 +19,7 @@
 #include "app/ui/controls/CColorComboBox.h"
 #include "app/ui/controls/CGraphEditCtrl.h"
 #include "platform/diagram/History.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 #include "tests/app/editor/EditorFixtures.h"
 #include "tests/app/editcmds/layout/LayoutFixture.h"
 

@@ -11,8 +11,8 @@
 #include "app/editcmds/ILayoutEditor.h"
 #include "app/editcmds/layout/LayoutServices.h"
 #include "app/ui/UiHooks.h"
-#include "platform/ui/IdDialog.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/IdDialog.h"
+#include "uikit/ModalHost.h"
 #include "tests/app/editor/ToolFixture.h"
 #include "tests/support/ui/UiTestSupport.h"
 

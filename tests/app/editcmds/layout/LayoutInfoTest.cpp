@@ -11,7 +11,7 @@
 #include "app/shell/CPieChartControl.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "platform/sys/MemoryProfile.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 #include "tests/app/editcmds/layout/LayoutFixture.h"
 #include "tests/app/editor/EditorFixtures.h"
 

@@ -6,9 +6,9 @@
 
 #include "app/components/CGraphLogoComponent.h"
 #include "app/editcmds/layout/CGraphLogoMoreDlg.h"
-#include "app/editor/base/CGraphFillProperties.h"
+#include "app/editorbase/CGraphFillProperties.h"
 #include "platform/diagram/History.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 #include "tests/app/editcmds/layout/LayoutFixture.h"
 #include "tests/core/templatetext/TestLogo.h"
 

@@ -9,7 +9,7 @@
 #include "app/ui/controls/CUniComboBox.h"
 #include "app/ui/dbclient/MarkingField.h"
 #include "app/editor/CGraphViewport.h"
-#include "app/editor/base/CGraphTextProperties.h"
+#include "app/editorbase/CGraphTextProperties.h"
 #include <QComboBox>
 #include "core/graphics/logos/CScaleBitmap.h"
 #include "core/graphics/shapes/CGraphObject.h"
@@ -17,7 +17,7 @@
 #include "core/graphics/shapes/CGraphPrimitive.h"
 #include "core/graphics/shapes/CGraphShape.h"
 #include "core/graphics/shapes/CGraphVector.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 #include "tests/app/editcmds/layout/LayoutFixture.h"
 
 using namespace qx::editcmds;

@@ -13,7 +13,7 @@
 #include "controls/tooltip/CGraphToolTipCtrl.h"
 #include "core/templatetext/CTemplate.h"
 #include "platform/diagram/History.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 #include "tests/app/editcmds/layout/LayoutFixture.h"
 #include "tests/app/editor/EditorFixtures.h"
 #include "tests/app/ui/dbclient/QuietFileManager.h"

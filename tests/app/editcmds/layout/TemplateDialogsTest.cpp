@@ -13,7 +13,7 @@
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/graphics/shapes/CGraphObject.h"
 #include "core/orders/COrder.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 #include "tests/app/editcmds/layout/LayoutFixture.h"
 #include "tests/core/templatetext/TestLogo.h"
 

@@ -10,7 +10,7 @@
 #include "app/ui/controls/BitmapResources.h"
 #include "app/ui/controls/CUniListBox.h"
 #include "controls/tooltip/CGraphToolTipCtrl.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 #include "tests/app/editcmds/layout/LayoutFixture.h"
 #include "tests/core/templatetext/TestLogo.h"
 

@@ -12,7 +12,7 @@
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "core/graphics/fields/CPrompt.h"
 #include "core/persist/Utf.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/ModalHost.h"
 #include "tests/support/TestFonts.h"
 #include "tests/support/ui/UiTestSupport.h"
 

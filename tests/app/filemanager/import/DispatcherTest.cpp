@@ -13,7 +13,7 @@
 #include "core/persist/CPerDatabase.h"
 #include "core/templatetext/CTemplate.h"
 #include "tests/support/TestFonts.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 #include "tests/app/filemanager/import/ImporterFixture.h"
 #include "tests/support/TestSupport.h"
 

@@ -21,7 +21,7 @@
 #include "core/graphics/shapes/CGraphObject.h"
 #include "core/persist/COStream.h"
 #include "core/persist/CPerDatabase.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 #include "tests/app/filemanager/import/ImporterFixture.h"
 #include "tests/support/PrivateFontConfig.h"
 #include "tests/support/TestSupport.h"

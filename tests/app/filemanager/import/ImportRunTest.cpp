@@ -7,10 +7,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "app/editor/base/EditorBase.h"
+#include "app/editorbase/EditorBase.h"
 #include "core/persist/CDBFile.h"
 #include "core/persist/CPerDatabase.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 #include "tests/app/filemanager/import/ImporterFixture.h"
 #include "tests/support/TestSupport.h"
 

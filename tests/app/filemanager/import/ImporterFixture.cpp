@@ -10,7 +10,7 @@
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/ImportConverter.h"
 #include "core/persist/PathHelpers.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 #include "tests/support/TestSupport.h"
 
 namespace qx::test {

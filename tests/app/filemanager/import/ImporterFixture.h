@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "app/filemanager/import/CFileImporter.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ModalHost.h"
 #include "tests/app/filemanager/panel/PanelFixture.h"
 
 namespace qx::test {

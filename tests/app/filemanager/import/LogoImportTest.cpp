@@ -13,7 +13,7 @@
 #include "core/model/CHead.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/templatetext/CTemplate.h"
-#include "platform/ui/MessageBoxes.h"
+#include "uikit/MessageBoxes.h"
 #include "tests/app/filemanager/import/ImporterFixture.h"
 #include "tests/app/ui/dialogs/GifWriter.h"
 #include "tests/support/BmpFiles.h"

@@ -8,9 +8,9 @@
 
 #include "app/filemanager/import/CFileNewDBDlg.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
-#include "platform/controller/SimDelivery.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalHost.h"
+#include "ctrlsim/SimDelivery.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ModalHost.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 namespace qx::test {

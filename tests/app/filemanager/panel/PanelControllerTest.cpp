@@ -15,8 +15,8 @@
 #include "core/persist/CDBFile.h"
 #include "core/orders/COrder.h"
 #include "core/model/CParameterSet.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ModalHost.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 namespace qx::test {

@@ -15,8 +15,8 @@
 #include "core/orders/COrderMap.h"
 #include "core/persist/CDBFile.h"
 #include "core/templatetext/CTemplate.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ModalHost.h"
 #include "tests/support/TestFonts.h"
 
 namespace qx::test {

@@ -18,8 +18,8 @@
 #include "core/persist/CDbMap.h"
 #include "core/templatetext/CTemplate.h"
 #include "platform/process/Process.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ModalHost.h"
 #include "tools/mclreader/CMorcel.h"
 
 namespace qx::test {

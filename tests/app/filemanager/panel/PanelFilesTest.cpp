@@ -6,8 +6,8 @@
 #include "app/ui/controls/CUnicodeComboboxEx.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CDBFile.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ModalHost.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 namespace qx::test {

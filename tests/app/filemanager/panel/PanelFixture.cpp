@@ -13,8 +13,8 @@
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CDBFile.h"
 #include "core/persist/TextHelpers.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ModalHost.h"
 #include "server/lasercontrol/CActiveLaserControl.h"
 #include "tests/support/ui/UiTestSupport.h"
 

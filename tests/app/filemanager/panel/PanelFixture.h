@@ -9,8 +9,8 @@
 
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "platform/sys/MemoryProfile.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ModalHost.h"
 #include "tests/app/ui/dbclient/DbClientTestKit.h"
 
 namespace qx::test {

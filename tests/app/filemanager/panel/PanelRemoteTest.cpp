@@ -10,8 +10,8 @@
 #include "core/orders/COrder.h"
 #include "core/orders/COrderMap.h"
 #include "core/templatetext/CTemplate.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ModalHost.h"
 
 namespace qx::test {
 namespace {

@@ -7,8 +7,8 @@
 
 #include "app/ui/controls/CUnicodeComboboxEx.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ModalHost.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 namespace qx::test {

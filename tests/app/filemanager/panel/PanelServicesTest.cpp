@@ -8,7 +8,7 @@
 #include "app/ui/controls/CUnicodeComboboxEx.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CPerDatabase.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/ModalHost.h"
 #include "server/connection/IActiveConnectionControl.h"
 #include "server/databasecontrol/CActiveDatabaseControl.h"
 #include "tests/support/ui/UiTestSupport.h"

@@ -17,7 +17,7 @@
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/TextHelpers.h"
 #include "core/templatetext/CTemplate.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/ModalHost.h"
 #include "server/databasecontrol/CActiveDatabaseControl.h"
 #include "tests/support/TestFonts.h"
 #include "tests/support/ui/UiTestSupport.h"

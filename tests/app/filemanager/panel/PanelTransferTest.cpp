@@ -20,8 +20,8 @@
 #include "core/persist/CDBFile.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/templatetext/CTemplate.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ModalHost.h"
 #include "tests/support/TestFonts.h"
 #include "tests/support/ui/UiTestSupport.h"
 

@@ -10,7 +10,7 @@
 #include "app/ui/access/CAccessRights.h"
 #include "app/ui/access/PasswordHash.h"
 #include "core/persist/CQxConfig.h"
-#include "platform/ui/IdDialog.h"
+#include "uikit/IdDialog.h"
 #include "tests/app/ui/AppUiTestSupport.h"
 #include "tests/app/ui/access/AccessTestSupport.h"
 #include "tests/support/HostileXml.h"

@@ -12,8 +12,8 @@
 
 #include "app/ui/controls/CUnicodeFileDialog.h"
 #include "platform/sys/TextCatalog.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ModalHost.h"
 #include "tests/app/ui/AppUiTestSupport.h"
 #include "tests/support/ui/UiTestSupport.h"
 

@@ -11,7 +11,7 @@
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/controls/KeyboardExports.h"
 #include "platform/sys/MemoryProfile.h"
-#include "platform/ui/IdDialog.h"
+#include "uikit/IdDialog.h"
 #include "tests/app/ui/AppUiTestSupport.h"
 #include "tests/support/ui/UiTestSupport.h"
 
@@ -290,7 +290,7 @@ TEST(EditKeyboard, SkpEditDisabledIsAPlainEdit)
 }
 
 #include "controls/keyboard/CKeypadDlg.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/ModalHost.h"
 #include "tests/controls/keyboard/KeypadTestSupport.h"
 
 TEST(EditKeyboard, TheLibrarysKeyboardTypesIntoTheEdit)

@@ -9,10 +9,10 @@
 
 #include "app/ui/controls/CFilteredEdit.h"
 #include "app/ui/controls/CGraphEditCtrl.h"
-#include "platform/ui/FieldExchange.h"
-#include "platform/ui/IdDialog.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/FieldExchange.h"
+#include "uikit/IdDialog.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ModalHost.h"
 #include "tests/app/ui/AppUiTestSupport.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include "app/ui/controls/MessageBoxById.h"
 #include "core/graphics/fonts/UniMessageBox.h"
 #include "core/persist/CQxConfig.h"
-#include "platform/ui/ModalHost.h"
-#include "platform/ui/UiApplication.h"
+#include "uikit/ModalHost.h"
+#include "uikit/UiApplication.h"
 #include "tests/app/ui/AppUiTestSupport.h"
 #include "tests/support/ui/UiTestSupport.h"
 

@@ -12,7 +12,7 @@
 #include "app/ui/controls/CUnicodeListCtrl.h"
 #include "app/ui/controls/CUnicodeStatic.h"
 #include "app/ui/controls/ControlText.h"
-#include "platform/ui/WindowText.h"
+#include "uikit/WindowText.h"
 #include "tests/app/ui/AppUiTestSupport.h"
 #include "tests/support/ui/UiTestSupport.h"
 

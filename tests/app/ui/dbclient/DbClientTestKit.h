@@ -21,7 +21,7 @@
 #include "platform/automation/Variant.h"
 #include "server/dbobject/CActiveDbObject.h"
 #include "tests/app/ui/dbclient/QuietFileManager.h"
-#include "tests/platform/controller/SimTestKit.h"
+#include "tests/ctrlsim/SimTestKit.h"
 #include "tests/support/TestSupport.h"
 
 class CDatabaseClient;

@@ -8,10 +8,10 @@
 #include "app/ui/controls/CUniListBox.h"
 #include "app/ui/dbclient/CQuorvantixFileActionDialog.h"
 #include "app/ui/dbclient/CQuorvantixFileTransferDialog.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalHost.h"
-#include "platform/ui/QtText.h"
-#include "platform/ui/WindowText.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ModalHost.h"
+#include "uikit/QtText.h"
+#include "uikit/WindowText.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 using qx::test::FindControl;

@@ -6,8 +6,8 @@
 #include "core/graphics/fonts/CFontPool.h"
 #include "core/orders/COrder.h"
 #include "core/templatetext/CTemplate.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalHost.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ModalHost.h"
 #include "server/databasecontrol/CActiveDatabaseControl.h"
 #include "tests/app/ui/dbclient/DbClientTestKit.h"
 

@@ -7,9 +7,9 @@
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/dialogs/CAdjustCounterDialog.h"
 #include "app/ui/dialogs/CAdjustCounterWarning.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalHost.h"
-#include "platform/ui/QtText.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ModalHost.h"
+#include "uikit/QtText.h"
 #include "tests/app/ui/dialogs/DialogsTestSupport.h"
 #include "tests/support/ui/UiTestSupport.h"
 

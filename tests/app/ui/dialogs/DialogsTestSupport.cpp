@@ -4,8 +4,8 @@
 
 #include "app/screen/DeviceColours.h"
 #include "core/persist/PathHelpers.h"
-#include "platform/ui/QtText.h"
-#include "platform/ui/WindowText.h"
+#include "uikit/QtText.h"
+#include "uikit/WindowText.h"
 
 namespace qx::test {
 

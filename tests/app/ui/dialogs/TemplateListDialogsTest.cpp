@@ -8,9 +8,9 @@
 #include "app/ui/controls/CUnicodeComboboxEx.h"
 #include "app/ui/dialogs/CAddBatchSeqTemplateDlg.h"
 #include "app/ui/dialogs/CAddModifyTemplateListItem.h"
-#include "platform/ui/MessageBoxes.h"
-#include "platform/ui/ModalHost.h"
-#include "platform/ui/QtText.h"
+#include "uikit/MessageBoxes.h"
+#include "uikit/ModalHost.h"
+#include "uikit/QtText.h"
 #include "tests/app/ui/dialogs/DialogsTestSupport.h"
 #include "tests/support/ui/UiTestSupport.h"
 

@@ -1,0 +1,627 @@
+// The layout editor panel's frame: its windows, the tool windows' places, showing and
+// hiding, the maintenance keys and the panel as the editor and the main window see it.
+#include "app/editorpanel/CLayoutEditGraphDialog.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+#include "app/configbase/correction/CCorrectionMatrixSet.h"
+#include "app/editcmds/CGraphEditorCommandFactory.h"
+#include "app/editcmds/CGraphProjectionPropertiesDlg.h"
+#include "app/editcmds/ILayoutEditor.h"
+#include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
+#include "app/editcmds/layout/CGraphSecondToolbar.h"
+#include "app/editcmds/layout/CGraphLayersDlg.h"
+#include "app/editor/CGraphController.h"
+#include "app/editor/CGraphModel.h"
+#include "app/editor/CGraphViewport.h"
+#include "app/editor/CGraphWnd.h"
+#include "app/editorbase/CGraphComponentProperties.h"
+#include "app/editorbase/CUnitSettings.h"
+#include "app/editorbase/CLayerList.h"
+#include "app/editorbase/EditorBase.h"
+#include "app/editorpanel/CLayoutProductListDlg.h"
+#include "app/editorpanel/CLayoutTestDlg.h"
+#include "app/editorpanel/internal/PanelHelpers.h"
+#include "app/screen/DeviceColours.h"
+#include "app/screen/ScreenPreview.h"
+#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/ui/UiHooks.h"
+#include "app/ui/controls/CBanner.h"
+#include "app/ui/controls/MessageBoxById.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "platform/automation/DispatchDriver.h"
+#include "diagramview/KitClipboard.h"
+#include "platform/sys/Faults.h"
+#include "platform/sys/ProfileStore.h"
+#include "uikit/ScaleLayout.h"
+#include "server/connection/IActiveConnectionControl.h"
+
+using Dlg = CLayoutEditGraphDialog;
+using qx::editorpanel::Client;
+
+namespace {
+
+constexpr unsigned kNoDatabaseText = 16083;
+constexpr unsigned kNoHeadText = 16082;
+constexpr int kShowState = 5;  // the controller's page state while the panel shows
+
+Dlg::ToolWindowsFactory& ToolWindowsMaker()
+{
+    static Dlg::ToolWindowsFactory factory;
+    return factory;
+}
+
+std::u16string U16(const std::string& utf8) { return QString::fromStdString(utf8).toStdU16String(); }
+
+}  // namespace
+
+// The panel as the editor (model, controller, viewport) and the commands layer's dialogs
+// and palette reach it.
+class CLayoutEditGraphDialog::EditorSide final : public ::IEditorPanel, public qx::editcmds::ILayoutEditor {
+public:
+    // The editor lock of the dialogs: the hooks' viewport and its controller.
+    class Lock final : public qx::IEditorViewport, public qx::IEditorController {
+    public:
+        explicit Lock(Dlg& panel) : m_panel(panel) {}
+        qx::IEditorController* GetEditorController() override { return this; }
+        void EnableEditing(bool enable) override
+        {
+            if (CGraphController* controller = m_panel.GetController())
+                controller->EnableEditing(enable);
+        }
+
+    private:
+        Dlg& m_panel;
+    };
+
+    explicit EditorSide(Dlg& panel) : m_panel(panel), m_lock(panel) {}
+    Lock* GetLock() { return &m_lock; }
+    // The marking-order overlay draws the selection's (or the whole layout's) template text.
+    void GetSelectionText(std::string& text) const override { m_panel.GetSelectionText(text); }
+    void EnableEditing(bool on) override { m_panel.GetToolWindows().EnablePages(on); }
+    QWidget* GetWindow(Window which) override
+    {
+        IEditorToolWindows& windows = m_panel.GetToolWindows();
+        switch (which) {
+        case Window::PropertyPages:
+            return windows.GetPropertyContainer();
+        case Window::Palette:
+            return windows.GetToolbox();
+        default:
+            return nullptr;
+        }
+    }
+    bool StoreTemplate() override
+    {
+        bool stored = false;
+        return m_panel.StoreTemplate(stored, true);
+    }
+    void ReloadTemplate() override { m_panel.ReloadTemplate(); }
+    void UpdateControls() override
+    {
+        m_panel.GetToolWindows().RefreshPages();
+        m_panel.ScheduleToolbarRefresh();  // cut, copy, group and the like follow the selection
+    }
+    bool IsMatrixDialogVisible() const override { return m_panel.GetToolWindows().IsMatrixDialogVisible(); }
+    void ShowMatrixDialog(bool show) override { m_panel.GetToolWindows().ShowMatrixDialog(show); }
+    void SetMatrixDialogComponent(qx::diagram::Node* matrix, int mode) override
+    {
+        m_panel.GetToolWindows().SetMatrixDialogComponent(matrix, mode);
+    }
+    void RefreshMatrixDialog() override
+    {
+        IEditorToolWindows& windows = m_panel.GetToolWindows();
+        if (windows.IsMatrixDialogVisible())
+            windows.RefreshMatrixDialog();
+    }
+    void UpdateMatrixDialogUnits() override { m_panel.GetToolWindows().UpdateMatrixDialogUnits(); }
+    void SelectPage(int page) override { m_panel.GetToolWindows().ShowPage(page); }
+    void SetComponent(Node* component) override { m_panel.GetToolWindows().SetPageComponent(component); }
+    Node* GetComponent() const override { return m_panel.GetToolWindows().GetPageComponent(); }
+    void SetModel(CGraphModel* model) override { m_panel.GetToolWindows().SetPageModel(model); }
+    void SetViewport(CGraphViewport* viewport) override { m_panel.GetToolWindows().SetPageViewport(viewport); }
+    int GetActivePage() const override { return m_panel.GetToolWindows().GetActivePageIndex(); }
+    bool CanChangeAspect() const override { return m_panel.GetToolWindows().IsFreeResize(); }
+    bool IsKeepProportions() const override { return m_panel.GetToolWindows().IsKeepRatio(); }
+    double GetUnitFactor() const override { return m_panel.GetZoomFactor(); }
+    void SetPageText(int controlId, const std::u16string& text) override
+    {
+        m_panel.GetToolWindows().SetPageText(controlId, text);
+    }
+    void UpdateSelection() override { m_panel.GetToolWindows().UpdateSelection(); }
+    void EditText() override { m_panel.GetToolWindows().EditText(); }
+    void ZoomInAt(QPoint point) override { m_panel.GetToolWindows().ZoomInAt(point); }
+    void ZoomOutAt(QPoint point) override { m_panel.GetToolWindows().ZoomOutAt(point); }
+    void SetDragged() override { m_panel.GetToolWindows().NoteMouseZoom(); }
+    void EnableZoomToSelection(bool on) override { m_panel.GetToolWindows().EnableSelectionZoom(on); }
+    bool RunTemplateProperties() override { return m_panel.GetToolWindows().RunTemplateProperties(); }
+    void EditContent(bool idMatrix) override { m_panel.GetToolWindows().EditContent(idMatrix); }
+    void ShowPropertyContainer(int showCommand) override
+    {
+        if (QWidget* container = m_panel.GetToolWindows().GetPropertyContainer())
+            container->setVisible(showCommand != 0);
+    }
+    void ShowTextToolbar() override { m_panel.GetToolWindows().ResetToolbox(); }
+    void FocusEditor() override
+    {
+        if (QWidget* window = m_panel.GetGraphWnd())
+            window->setFocus();
+    }
+    void EnableMatrixTool(bool on) override
+    {
+        if (auto* palette = Palette())
+            palette->EnableMatrixTool(on);
+    }
+    void EnableDirectMarking(bool on) override
+    {
+        if (auto* palette = Palette())
+            palette->EnableTestMarking(on);
+    }
+    bool RunLayersDialog() override
+    {
+        CGraphLayersDlg dialog;
+        dialog.SetController(m_panel.GetController());
+        dialog.SetLayoutEditor(this);
+        if (const CLayerList* layers = m_panel.GetModel().GetLayerList())
+            dialog.SetLayerList(*layers);
+        const int result = dialog.DoModal();
+        return result == qx::ui::IDOK || dialog.IsApplied();
+    }
+    bool EditProjection(const Node&, qx::diagram::Property& projection) override
+    {
+        auto* settings = dynamic_cast<CGraphComponentProperties*>(&projection);
+        if (settings == nullptr)
+            return false;
+        CGraphProjectionPropertiesDlg dialog(settings, &m_panel);
+        return dialog.DoModal() == qx::ui::IDOK;
+    }
+
+    // qx::editcmds::ILayoutEditor
+    QWidget* GetEditorWindow() override { return &m_panel; }
+    CGraphController* GetController() override { return m_panel.GetController(); }
+    void GetTemplateText(std::string& text) override { m_panel.BuildTemplateText(text); }
+    void ShowEditorWindow(int showCommand) override { m_panel.ShowToolbar(showCommand != 0); }
+    void RedrawEditor() override
+    {
+        if (QWidget* window = m_panel.GetGraphWnd())
+            window->update();
+    }
+    void EnableSaveButton() override
+    {
+        if (QWidget* toolbar = m_panel.GetToolWindows().GetSecondToolbar())
+            if (QWidget* save = toolbar->findChild<QWidget*>(QString::number(CGraphLayersDlg::IDC_SAVE_BUTTON)))
+                save->setEnabled(true);
+    }
+    void RefreshActivePage() override { m_panel.GetToolWindows().RefreshActivePage(); }
+    std::unique_ptr<qx::ui::IdDialog> CreateProductDialog() override { return std::make_unique<CLayoutProductListDlg>(); }
+    std::unique_ptr<qx::ui::IdDialog> CreateTestDialog() override { return std::make_unique<CLayoutTestDlg>(); }
+    // The test dialog stores the edited layout itself before it marks (the panel's
+    // StoreTemplate), so nothing is handed over here.
+    void WriteTemplateText(qx::ui::IdDialog&) override {}
+    // The second toolbar's template flows.
+    bool IsLaserConnected() override { return m_panel.IsLaserConnected(); }
+    bool IsNewTemplate() const override { return m_panel.IsNewTemplate(); }
+    void SetNewTemplate(bool on) override { m_panel.SetNewTemplate(on); }
+    bool IsTemplateChanged() const override { return m_panel.IsHistoryChanged(&m_panel.GetModel().GetHistory()); }
+    bool StoreTemplate(bool& autoSaved, bool quiet) override
+    {
+        autoSaved = false;
+        return m_panel.StoreTemplate(autoSaved, quiet);
+    }
+    void GetParsedTemplateText(CGraphComponentParser& parser, std::string& text) override
+    {
+        m_panel.BuildTextFromParse(parser, text);
+    }
+    void SetLayerList() override { m_panel.SnapshotHistory(); }
+    // The selection page as the controller reaches it (its measuring switch, the grid).
+    bool SendToSelectionPage(int command) override { return m_panel.GetToolWindows().SendToSelectionPage(command); }
+    void SetGridCheck(bool on) override { m_panel.GetToolWindows().SetGridCheck(on); }
+
+    // The tool palette when the tool windows' factory made one.
+    CGraphBitmapButtonToolbarDialog* Palette() const
+    {
+        return dynamic_cast<CGraphBitmapButtonToolbarDialog*>(m_panel.GetToolWindows().GetToolbox());
+    }
+
+private:
+    Dlg& m_panel;
+    Lock m_lock;
+};
+
+void Dlg::SetToolWindowsFactory(ToolWindowsFactory factory) { ToolWindowsMaker() = std::move(factory); }
+
+Dlg::CLayoutEditGraphDialog(QWidget* parent)
+    : CUnicodeDialog(parent), m_pModel(std::make_unique<CGraphModel>()), m_pEditorSide(std::make_unique<EditorSide>(*this)),
+      m_pToolWindows(std::make_unique<IEditorToolWindows>())
+{
+    setWindowFlags(Qt::Widget);
+    setObjectName(QString::number(kTemplateId));
+    resize(DluX(295), DluY(174));
+    m_pBanner = new CBanner(this);
+    Place(m_pBanner, IDC_BANNER, 0, 166, 295, 8);
+    m_pViewport = std::make_unique<CGraphViewport>(*m_pModel);
+    m_pController = std::make_unique<CGraphController>(*m_pViewport);
+    m_pController->SetPanel(m_pEditorSide.get());
+    m_pCommandFactory = std::make_unique<CGraphEditorCommandFactory>(*m_pModel);
+    m_pController->SetCommandFactory(m_pCommandFactory.get());
+    m_pGraphWnd = new CGraphWnd(*m_pViewport, *m_pController, this);
+    Place(m_pGraphWnd, IDC_GRAPHWND, 0, 0, 295, 166);
+    // From the start, not from the first show: remote requests reload the actual template
+    // into a panel the operator has not opened yet, and it must hear of every change.
+    CDirtyFlagRegistry::Instance()->Register(&m_DirtyFlags);
+    // Undo and redo follow the log of changes, however a change was made (canvas, keys,
+    // pages, remote requests).
+    m_pModel->AddObserver([this](const qx::diagram::UpdateNotice&) { ScheduleToolbarRefresh(); });
+}
+
+void Dlg::ScheduleToolbarRefresh()
+{
+    // After the change: a command announces itself before the log takes it.
+    if (m_bToolbarRefreshPending)
+        return;
+    m_bToolbarRefreshPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_bToolbarRefreshPending = false;
+        if (m_pToolWindows)
+            m_pToolWindows->ReadSecondToolbar();
+    });
+}
+
+Dlg::~CLayoutEditGraphDialog()
+{
+    CDirtyFlagRegistry::Instance()->Unregister(&m_DirtyFlags);
+    qx::UiHooks& hooks = qx::UiHooks::Instance();
+    if (hooks.editorViewport && hooks.editorViewport() == m_pEditorSide->GetLock())
+        hooks.editorViewport = nullptr;
+    // The window and the tool windows refer to the viewport and controller; they go first.
+    delete m_pGraphWnd;
+    m_pGraphWnd = nullptr;
+    m_pToolWindows.reset();
+    m_pController.reset();
+    m_pCommandFactory.reset();
+    m_pViewport.reset();
+    m_HistorySnapshot.clear();
+    m_pModel.reset();
+}
+
+void Dlg::EnsureInitialised()
+{
+    if (!m_bInitialised)
+        OnInitDialog();
+}
+
+bool Dlg::OnInitDialog()
+{
+    CUnicodeDialog::OnInitDialog();
+    SetEditorLock(false);
+    if (m_bInitialised)
+        return true;
+    m_pBanner->SetBkColor(kBannerColour);
+    // The children stand where the template puts them for its own size.
+    const QSize design(DluX(295), DluY(174));
+    m_pLayout = new qx::ui::ScaleLayout(this, design, design);
+    m_pLayout->AddAll();
+    m_pLayout->Recalc();
+    m_pModel->Reset();
+    m_pGraphWnd->Resize();
+    if (ToolWindowsMaker()) {
+        if (auto windows = ToolWindowsMaker()(*this))
+            m_pToolWindows = std::move(windows);
+    } else {
+        qx::platform::ReportUnfilledSeam("IEditorToolWindows");
+    }
+    if (QWidget* container = m_pToolWindows->GetPropertyContainer())
+        container->hide();
+    if (QWidget* matrix = m_pToolWindows->GetMatrixDialog()) {
+        matrix->hide();
+        m_pController->SetMatrixPropDlg(matrix);
+    }
+    m_pController->SetToolbar(m_pToolWindows->GetSecondToolbar());
+    if (auto* toolbar = dynamic_cast<CGraphSecondToolbar*>(m_pToolWindows->GetSecondToolbar()))
+        toolbar->SetLayoutEditor(m_pEditorSide.get());
+    if (auto* palette = m_pEditorSide->Palette()) {
+        palette->SetGraphWnd(m_pGraphWnd);
+        palette->SetLayoutEditor(m_pEditorSide.get());
+    }
+    if (QWidget* toolbox = m_pToolWindows->GetToolbox())
+        toolbox->hide();
+    ShowEditor(false);
+    qx::UiHooks::Instance().editorViewport = [lock = m_pEditorSide->GetLock()]() -> qx::IEditorViewport* { return lock; };
+    m_bInitialised = true;
+    return true;
+}
+
+void Dlg::showEvent(QShowEvent* event)
+{
+    CUnicodeDialog::showEvent(event);
+    OnShowWindow(true);
+}
+
+void Dlg::hideEvent(QHideEvent* event)
+{
+    CUnicodeDialog::hideEvent(event);
+    OnShowWindow(false);
+}
+
+void Dlg::resizeEvent(QResizeEvent* event)
+{
+    CUnicodeDialog::resizeEvent(event);
+    if (m_pLayout)
+        m_pLayout->Recalc();
+    OnWindowPosChanged(kSwpNoZOrder, width(), height());
+}
+
+void Dlg::keyPressEvent(QKeyEvent* event)
+{
+    // Return and Escape never close the panel.
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter || event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    if (OnMaintenanceKey(event->key(), event->modifiers())) {
+        event->accept();
+        return;
+    }
+    CUnicodeDialog::keyPressEvent(event);
+}
+
+// --- accessors -----------------------------------------------------------------------------
+
+void Dlg::ShowToolbar(bool show)
+{
+    m_bToolbarShown = show;
+    ShowToolWindow(m_pToolWindows->GetSecondToolbar(), show);
+}
+
+void Dlg::ShowToolWindow(QWidget* window, bool show)
+{
+    if (window)
+        window->setVisible(show);
+}
+
+bool Dlg::IsLaserConnected()
+{
+    if (!m_bOnlineAtShow)
+        return true;
+    CDatabaseClient* client = Client();
+    if (!client)
+        return false;
+    qx::DispatchDriver connection;
+    connection.AttachDispatch(client->GetConnectionControl());
+    try {
+        return connection.CallBool(IActiveConnectionControl::IsConnectedToLaser);
+    } catch (const qx::DispatchException&) {
+        return false;
+    }
+}
+
+void Dlg::HideToolWindows()
+{
+    ShowToolWindow(m_pToolWindows->GetPropertyContainer(), false);
+    ShowToolWindow(m_pToolWindows->GetToolbox(), false);
+    ShowToolWindow(m_pToolWindows->GetSecondToolbar(), false);
+}
+
+void Dlg::EnableTools(bool enable)
+{
+    for (QWidget* window : {m_pToolWindows->GetToolbox(), m_pToolWindows->GetSecondToolbar()}) {
+        if (window)
+            window->setEnabled(enable);
+    }
+    m_pToolWindows->EnablePages(enable);
+    if (QWidget* container = m_pToolWindows->GetPropertyContainer())
+        container->setEnabled(enable);
+}
+
+void Dlg::ClearClipboardIfOwn()
+{
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    const QMimeData* data = clipboard ? clipboard->mimeData() : nullptr;
+    if (data && data->hasFormat(qx::diagram::view::kKitMimeType))
+        clipboard->clear();
+}
+
+CHead* Dlg::GetDefaultHead() const { return m_pModel->GetDefaultHead(); }
+
+qx::IGraphModel* Dlg::GetGraphModel() { return m_pModel.get(); }
+
+void Dlg::SendToController(int id, bool saveProperties)
+{
+    if (saveProperties)
+        m_pToolWindows->RefreshActivePage();
+    m_pController->OnCommand(id);
+}
+
+void Dlg::SendToToolbox(int id)
+{
+    // The toolbox's commands are the controller's tools.
+    m_pController->OnCommand(id);
+}
+
+bool Dlg::ShowEditor(bool show)
+{
+    m_bEditorShown = m_pModel->ResetPage();
+    if (!m_bEditorShown)
+        return false;
+    m_pGraphWnd->Resize();
+    m_pGraphWnd->show();
+    RebuildMarkingField();
+    const double z = std::min(m_pViewport->GetMagnificationX(), m_pViewport->GetMagnificationY());
+    m_fZoomFactor = z != 0 ? 100.0 / z : 1.0;
+    CDatabaseClient* client = Client();
+    if (!client || client->IsActualTemplateEditable()) {
+        ShowToolWindow(m_pToolWindows->GetSecondToolbar(), show);
+    } else {
+        ShowToolWindow(m_pToolWindows->GetToolbox(), false);
+        m_bToolbarShown = m_bVisible;
+        ShowToolWindow(m_pToolWindows->GetSecondToolbar(), m_bVisible);
+    }
+    m_bEditorShown = true;
+    return true;
+}
+
+void Dlg::RebuildMarkingField()
+{
+    m_pGraphWnd->Resize();
+    m_pViewport->UpdateFieldSizeElliptic();
+    qx::diagram::IntRect field{};
+    m_pViewport->GetFieldExtent(field);
+    m_pViewport->InvalidateAll();
+}
+
+// --- tool-window places ----------------------------------------------------------------------
+
+void Dlg::PlaceWindow(QWidget* window, const char* section, int defaultX, int defaultY, int screenWidth,
+                      int screenHeight)
+{
+    if (!window)
+        return;
+    const qx::platform::ProfileStore& profile = GetAppProfile();
+    int x = profile.GetProfileInt(section, "X", defaultX);
+    int y = profile.GetProfileInt(section, "Y", defaultY);
+    if (x > screenWidth)
+        x = defaultX;
+    if (y > screenHeight)
+        y = defaultY;
+    window->move(x, y);
+    window->hide();
+}
+
+void Dlg::PlaceToolWindows(const QRect& m, int screenWidth, int screenHeight)
+{
+    const int centreX = m.left() + m.width() / 2;
+    if (QWidget* container = m_pToolWindows->GetPropertyContainer()) {
+        PlaceWindow(container, kPropertyPageSection, centreX - container->width() / 2,
+                    m.top() + m.height() - container->height() - 45, screenWidth, screenHeight);
+    }
+    if (QWidget* toolbar = m_pToolWindows->GetSecondToolbar()) {
+        m_bToolbarShown = true;
+        PlaceWindow(toolbar, kToolbarSection, centreX - toolbar->width() / 2, m.top() + 105, screenWidth, screenHeight);
+    }
+    if (QWidget* toolbox = m_pToolWindows->GetToolbox()) {
+        PlaceWindow(toolbox, kToolboxSection, m.left() + m.width() - toolbox->width() - 30,
+                    m.top() + m.height() / 2 - toolbox->height() / 2, screenWidth, screenHeight);
+    }
+}
+
+void Dlg::SaveWindowPlace(QWidget* window, const char* section, bool shown)
+{
+    if (!window)
+        return;
+    qx::platform::ProfileStore& profile = GetAppProfile();
+    profile.WriteProfileInt(section, "X", window->x());
+    profile.WriteProfileInt(section, "Y", window->y());
+    profile.WriteProfileInt(section, "SHOW", shown ? 1 : 0);
+}
+
+void Dlg::SavePanelLayout()
+{
+    if (!m_bFirstShow)
+        return;
+    QWidget* container = m_pToolWindows->GetPropertyContainer();
+    QWidget* toolbox = m_pToolWindows->GetToolbox();
+    QWidget* toolbar = m_pToolWindows->GetSecondToolbar();
+    SaveWindowPlace(container, kPropertyPageSection, container && container->isVisible());
+    SaveWindowPlace(toolbox, kToolboxSection, toolbox && toolbox->isVisible());
+    SaveWindowPlace(toolbar, kToolbarSection, m_bToolbarShown);
+    m_pModel->GetUnits().m_bGrid = m_pViewport->IsGridVisible() ? 1 : 0;
+    HideToolWindows();
+    ShowToolWindow(m_pToolWindows->GetMatrixDialog(), false);
+}
+
+void Dlg::OnWindowPosChanged(unsigned flags, int width, int height)
+{
+    if (flags == kSwpNoZOrder)
+        m_bVisible = width != 0 && height != 0;
+}
+
+bool Dlg::OnMaintenanceKey(int key, Qt::KeyboardModifiers modifiers)
+{
+    if (!qx::editor::IsMaintenanceMode() || key == Qt::Key_F2 || !(modifiers & Qt::ShiftModifier))
+        return false;
+    constexpr const char16_t* kLoaded = u"File loaded, please redraw template (for example zoom out or zoomm in)";
+    switch (key) {
+    case Qt::Key_F9:
+        ToggleHiResDisplay();
+        UniMessageBox(IsHiResDisplay() ? u"HiRes is active" : u"HiRes is deactive", qx::ui::MB_OK);
+        return true;
+    case Qt::Key_F7:
+        CCorrectionMatrixSet::Instance().LoadFirstMatrix();
+        UniMessageBox(kLoaded, qx::ui::MB_OK);
+        return true;
+    case Qt::Key_F8:
+        CCorrectionMatrixSet::Instance().LoadSecondMatrix();
+        UniMessageBox(kLoaded, qx::ui::MB_OK);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// --- showing and hiding -----------------------------------------------------------------------
+
+void Dlg::OnShowWindow(bool show)
+{
+    CQuorvantixUIDlg* mainWindow = CQuorvantixUIDlg::GetMainWindow();
+    CDatabaseClient* client = Client();
+    if (!show) {
+        HideToolWindows();
+        if (m_bFirstShow) {
+            LeaveEditor();
+            SavePanelLayout();
+            m_pController->SetPropertyContainerShow(0);
+        }
+        HideToolWindows();
+        return;
+    }
+    m_bVisible = true;
+    m_bLeaveAnswered = false;
+    if (mainWindow)
+        mainWindow->ShowStatusTemplate(true);
+    static bool placed = false;
+    if (!placed) {
+        placed = true;
+        const QScreen* screen = QGuiApplication::primaryScreen();
+        const QRect area = screen ? screen->geometry() : QRect(0, 0, 1920, 1080);
+        const QRect m = mainWindow ? mainWindow->frameGeometry() : window()->frameGeometry();
+        PlaceToolWindows(m, area.width(), area.height());
+    }
+    if (mainWindow && client)
+        mainWindow->SetStatusJob(U16(client->GetActualJobName()));
+    if (m_DirtyFlags.Test(kFlagRenamed)) {
+        CDirtyFlagRegistry::Instance()->MarkAll(kFlagActualJob);
+        ReloadTemplate();
+        m_DirtyFlags.Clear(kFlagRenamed);
+    }
+    const bool shownBefore = m_bFirstShow;
+    if (!client || !client->GetDatabase() || !GetDefaultHead()) {
+        UniMessageBoxId(!client || !client->GetDatabase() ? kNoDatabaseText : kNoHeadText, qx::ui::MB_OK);
+        if (shownBefore)
+            HideToolWindows();
+        return;
+    }
+    m_bFirstShow = true;
+    m_bOnlineAtShow = client->IsOnline();
+    if (client->GetActualJobTemplateText().empty())
+        m_pModel->SetUnit(GetAppProfile().GetProfileInt("Unit", "Unit", 0));
+    if (m_bReloadPending) {
+        CDirtyFlagRegistry::Instance()->MarkAll(kFlagActualJob);
+        m_bReloadPending = false;
+    }
+    ReloadTemplate();
+    if (!shownBefore && m_bOnlineAtShow)
+        ReloadTemplate();
+    if (!shownBefore)
+        RebuildMarkingField();
+    ShowToolWindow(m_pToolWindows->GetSecondToolbar(), m_bToolbarShown);
+    m_pController->SetPropertyContainerShow(kShowState);
+    m_pToolWindows->SetTemplateSheetChanged(false);
+}

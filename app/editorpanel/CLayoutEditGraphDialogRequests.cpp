@@ -1,0 +1,756 @@
+// The remote executor's requests to the layout editor panel (user messages 1285-1339):
+// the arguments come in the executor's request record, the result is the message's.
+// The layer requests work on the template in the editor or on any other of the database.
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "app/components/CGraphBarcodeComponent.h"
+#include "app/components/CGraphBarcodeProperties.h"
+#include "app/editor/CGraphComponentParser.h"
+#include "app/editor/CGraphController.h"
+#include "app/editor/CGraphModel.h"
+#include "app/editor/CGraphViewport.h"
+#include "app/editorbase/CGraphParseObjectLists.h"
+#include "app/editorbase/CGraphTemplateComponent.h"
+#include "app/editorbase/CLayer.h"
+#include "app/editorbase/CLayerList.h"
+#include "app/editorbase/ILayerComponents.h"
+#include "app/editorbase/CUnitSettings.h"
+#include "app/editorpanel/CLayoutEditGraphDialog.h"
+#include "app/editorpanel/internal/PanelHelpers.h"
+#include "app/remote/CQuorvantixCommands.h"
+#include "app/shell/ShellMessages.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "app/ui/dbclient/IFileManager.h"
+#include "core/model/CParameterSet.h"
+#include "core/model/PParameter.h"
+#include "core/orders/COrder.h"
+#include "core/persist/CPerDatabase.h"
+#include "core/templatetext/CTemplate.h"
+#include "platform/sys/TextCatalog.h"
+
+using Dlg = CLayoutEditGraphDialog;
+using qx::diagram::IntRect;
+using qx::diagram::Node;
+using namespace qx::shell;
+using qx::editorpanel::ActualOrder;
+using qx::editorpanel::Client;
+
+namespace {
+
+constexpr int kGroupNameText = 22131;
+constexpr int kScaleAnchor = 8;
+constexpr int kSquareSymbology = 20;
+constexpr std::uint32_t kParameterProperty = 65577;
+
+CQuorvantixCommands& Request() { return *CQuorvantixCommands::GetInstance(); }
+
+// The rotation of a node's own transform in tenths of a degree, 0 ..< 3600.
+int RotationTenths(const Node& node)
+{
+    if (const auto* templ = dynamic_cast<const CGraphTemplateComponent*>(&node))
+        return static_cast<int>(std::lround(templ->GetRotation(false, false) * 10.0)) % 3600;
+    const qx::diagram::Xform& t = node.GetLocalXform();
+    double degrees = std::atan2(t.m12, t.m11) * 180.0 / 3.14159265358979323846;
+    if (degrees < 0)
+        degrees += 360.0;
+    return static_cast<int>(std::lround(degrees * 10.0)) % 3600;
+}
+
+bool SameParameters(const PParameter* a, const PParameter* b)
+{
+    if (a == b)
+        return true;
+    if (!a || !b)
+        return false;
+    return a->GetLineOverlapFactor() == b->GetLineOverlapFactor() && a->GetLineWidth() == b->GetLineWidth() &&
+           a->GetMinVector() == b->GetMinVector() && a->GetMaxVector() == b->GetMaxVector();
+}
+
+std::string Flag(bool on) { return on ? "1" : "0"; }
+
+constexpr int kWrongValue = 16;
+constexpr int kLayerExists = 24;
+constexpr int kLayerNotFound = 25;
+constexpr int kLayerInUse = 26;
+constexpr int kUnknownProperty = 30;
+constexpr int kCommandError = 2;
+constexpr int kMaxIndexLevel = 1024;
+
+// The layer of that name, the first in marking order; null when none has it.
+CLayer* FindLayerNamed(const CLayerList& layers, const std::string& name)
+{
+    for (int id : layers.GetIdsInSequence(CLayerList::kMarkingSequence))
+        if (CLayer* layer = layers.GetLayer(id); layer && layer->m_strName == name)
+            return layer;
+    return nullptr;
+}
+
+// A layer colour as clients hold it (red * 65536 + green * 256 + blue) and back.
+std::int32_t ClientColour(std::uint32_t colour)
+{
+    return static_cast<std::int32_t>(((colour & 0xFF) << 16) | (colour & 0xFF00) | ((colour >> 16) & 0xFF));
+}
+
+std::uint32_t LayerColour(std::int32_t colour)
+{
+    const auto value = static_cast<std::uint32_t>(colour);
+    return ((value >> 16) & 0xFF) | (value & 0xFF00) | ((value & 0xFF) << 16);
+}
+
+// A whole decimal number in the C locale's form.
+bool WholeNumber(std::string_view text, int& value)
+{
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return !text.empty() && ec == std::errc() && end == text.data() + text.size();
+}
+
+// Nothing of a removed layer's components: the layer is only removed when it holds none.
+class NoComponents final : public ILayerComponents {
+public:
+    std::vector<qx::diagram::Node*> CollectLayerComponents(int) override { return {}; }
+    void DeleteComponents(const std::vector<qx::diagram::Node*>&) override {}
+};
+
+}  // namespace
+
+// A template a layer request works on: the editor's, or one read from its text (then the
+// panel owns what was read until the request ends).
+struct CLayoutEditGraphDialog::LayerTarget {
+    bool inEditor = false;
+    COrder* order = nullptr;
+    CLayerList* layers = nullptr;
+    // Declared first: the components go before the lists they refer to.
+    CGraphParseObjectLists lists;
+    std::unique_ptr<CLayerList> ownLayers;
+    std::unique_ptr<CUnitSettings> ownUnits;
+    std::vector<std::unique_ptr<Node>> components;
+    int layerId = -1;
+
+    ~LayerTarget()
+    {
+        components.clear();
+        lists.ClearDrawingLists();
+    }
+    NodeList Components() const
+    {
+        NodeList list;
+        for (const auto& c : components)
+            list.push_back(c.get());
+        return list;
+    }
+};
+
+// --- dispatch ------------------------------------------------------------------------------
+
+std::intptr_t Dlg::OnShellMessage(unsigned msg, std::uintptr_t, std::intptr_t lParam)
+{
+    switch (msg) {
+    case WM_QX_CREATE_TEMPLATE:
+        return OnCreateTemplate();
+    case WM_QX_RELOAD_ORDER:
+        return OnReloadOrder();
+    case WM_QX_SET_ACTUAL_TEMPLATE:
+        return OnSetActualTemplate();
+    case WM_QX_LOAD_TEMPLATE_TEXT:
+        return OnLoadTemplateText();
+    case WM_QX_CENTER_XY:
+        return OnCenterXY();
+    case WM_QX_SET_COMP_POSITION:
+    case WM_QX_SET_COMP_SIZE:
+    case WM_QX_SET_COMP_ROTATION:
+        return OnSingleComponent(msg, lParam);
+    case WM_QX_REFRESH_PROPERTY_PAGE:
+        return OnRefreshPropertyPage();
+    case WM_QX_GET_LAYER_NAMES:
+    case WM_QX_GET_LAYERS:
+        return OnLayerQuery(msg);
+    case WM_QX_SET_LAYER_REPEAT:
+    case WM_QX_SET_INDEX_LEVEL_FOR_LAYER:
+    case WM_QX_SET_LAYER_DELAY:
+    case WM_QX_SET_LAYER_PRINT:
+    case WM_QX_SET_LAYER_LOCKED:
+        return OnLayerSetter(msg);
+    case WM_QX_CREATE_LAYER:
+    case WM_QX_DELETE_LAYER:
+    case WM_QX_RENAME_LAYER:
+    case WM_QX_SET_LAYER_ATTRIBUTES:
+    case WM_QX_SET_LAYER_SCRIPT:
+        return OnLayerEdit(msg);
+    case WM_QX_GET_LAYER_ATTRIBUTES:
+    case WM_QX_GET_LAYER_BY_VSEQ:
+    case WM_QX_GET_LAYER_SCRIPT:
+        return OnLayerRead(msg);
+    case WM_QX_STORE_TEMPLATE: {
+        bool stored = false;
+        StoreTemplate(stored, true);
+        return kOk;
+    }
+    default:
+        return 0;
+    }
+}
+
+// --- templates ------------------------------------------------------------------------------
+
+std::intptr_t Dlg::OnCreateTemplate()
+{
+    CQuorvantixCommands& request = Request();
+    CDatabaseClient* client = Client();
+    if (!client || !client->CreateJob(request.m_strName, request.m_strParameterSetName, request.m_strConfigName, ""))
+        return kFailed;
+    client->SetActualJobName(request.m_strName);
+    CDirtyFlagRegistry::Instance()->MarkAll(kFlagContent);
+    ReloadTemplate();
+    StoreEditorTemplate(false);
+    if (!request.m_bFlag0)
+        client->NotifyTemplateChanged(request.m_strName);
+    CDirtyFlagRegistry::Instance()->MarkAll(kFlagTemplateCreated);
+    return kOk;
+}
+
+std::intptr_t Dlg::OnReloadOrder()
+{
+    CQuorvantixCommands& request = Request();
+    CDatabaseClient* client = Client();
+    CPerDatabase* database = client ? client->GetDatabase() : nullptr;
+    auto* order = database ? dynamic_cast<COrder*>(database->GetEntry("Order", request.m_strName.c_str())) : nullptr;
+    if (!order)
+        return kFailed;
+    const int result = WriteTemplateText(order, request.m_strTemplateText, request.m_bAppendText != 0, false);
+    if (result != kOk)
+        return result;
+    CDirtyFlagRegistry::Instance()->MarkAll(kFlagActualJob);
+    if (request.m_strName == client->GetActualJobName()) {
+        ReloadTemplate();
+        m_pModel->RefreshAll();
+    }
+    return kOk;
+}
+
+std::intptr_t Dlg::OnSetActualTemplate()
+{
+    if (CDatabaseClient* client = Client())
+        client->SetActualJobName(Request().m_strName);
+    CDirtyFlagRegistry::Instance()->MarkAll(kFlagActualJob);
+    ReloadTemplate();
+    return kOk;
+}
+
+std::intptr_t Dlg::OnLoadTemplateText()
+{
+    std::string normalised;
+    if (NormalizeTemplateText(Request().m_strTemplateText, normalised) != kOk)
+        return kBadText;
+    CGraphComponentParser parser(normalised.c_str(), static_cast<int>(normalised.size()));
+    parser.SetFontPool(m_pModel->GetFontPool());
+    try {
+        parser.Parse();
+    } catch (const CParser::Exception&) {
+        parser.ReleaseLists();
+        parser.DeleteComponents();
+        return kBadText;
+    }
+    // The model keeps what the components refer to as long as they live.
+    parser.TransferLists(m_pModel->GetParseObjectLists());
+    NodeList added;
+    for (auto& component : parser.GetComponents())
+        added.push_back(m_pModel->Append(std::move(component)));
+    parser.GetComponents().clear();
+    m_pModel->RenumberZOrderByLayers();
+    m_pController->SelectComponents(added);
+    CDatabaseClient* client = Client();
+    const std::string text = (client ? client->GetActualJobTemplateText() : std::string()) + normalised;
+    return WriteTemplateText(ActualOrder(), text, false, false);
+}
+
+std::intptr_t Dlg::OnRefreshPropertyPage()
+{
+    m_pToolWindows->RefreshActivePage();
+    m_pViewport->InvalidateAll();
+    return kOk;
+}
+
+// --- the selected component --------------------------------------------------------------------
+
+Node* Dlg::SingleSelected(int& result) const
+{
+    result = kOk;
+    if (!m_pController) {
+        result = kFailed;
+        return nullptr;
+    }
+    const NodeList& selection = m_pController->GetView().GetSelection();
+    if (selection.size() != 1) {
+        result = kBadSelection;
+        return nullptr;
+    }
+    Node* node = selection.front();
+    const bool group = !node->GetChildren().empty() &&
+                       node->GetName() == qx::platform::TextCatalog::Instance().GetText(kGroupNameText);
+    if (!dynamic_cast<CGraphTemplateComponent*>(node) && !group) {
+        result = kBadSelection;
+        return nullptr;
+    }
+    return node;
+}
+
+int Dlg::GetSelectedComponentProps(IntRect& bounds, int& rotation) const
+{
+    int result = kOk;
+    const Node* node = SingleSelected(result);
+    if (!node)
+        return result;
+    bounds = node->GetBounds();
+    rotation = RotationTenths(*node);
+    return kOk;
+}
+
+std::intptr_t Dlg::OnCenterXY()
+{
+    if (!m_pController || m_pController->GetView().GetSelection().empty())
+        return kOk;
+    const IntRect bounds = m_pController->GetView().GetSelectionBounds();
+    const double cx = (bounds.left + bounds.right) / 2.0;
+    const double cy = (bounds.top + bounds.bottom) / 2.0;
+    m_pController->CreateMoveCommand(Request().m_fCenterX - cx, Request().m_fCenterY - cy);
+    bool stored = false;
+    StoreTemplate(stored, true);
+    return kOk;
+}
+
+std::intptr_t Dlg::OnSingleComponent(unsigned msg, std::intptr_t lParam)
+{
+    int result = kOk;
+    Node* node = SingleSelected(result);
+    if (!node)
+        return result;
+    CQuorvantixCommands& request = Request();
+    const IntRect bounds = node->GetBounds();
+    bool changed = false;
+    if (msg == WM_QX_SET_COMP_POSITION) {
+        if (request.m_nPosX != bounds.left || request.m_nPosY != bounds.top)
+            changed = m_pController->CreateMoveCommand(request.m_nPosX - bounds.left, request.m_nPosY - bounds.top);
+    } else if (msg == WM_QX_SET_COMP_SIZE) {
+        int width = request.m_nWidth;
+        int height = request.m_nHeight;
+        if (width != height) {
+            auto* code = dynamic_cast<CGraphBarcodeComponent*>(node);
+            const CGraphBarcodeProperties* symbology = code ? code->GetSymbology() : nullptr;
+            if (symbology && symbology->GetCodeType() == kSquareSymbology)
+                height = width;
+        }
+        const int currentWidth = bounds.right - bounds.left;
+        const int currentHeight = bounds.bottom - bounds.top;
+        if (width != currentWidth || height != currentHeight) {
+            const double sx = currentWidth != 0 ? static_cast<double>(width) / currentWidth : 0.0;
+            const double sy = currentHeight != 0 ? static_cast<double>(height) / currentHeight : 0.0;
+            changed = m_pController->CreateScaleCommand(sx, sy, kScaleAnchor);
+        }
+    } else {
+        const int current = RotationTenths(*node);
+        const int wanted = static_cast<int>(lParam);
+        if (wanted != current) {
+            const qx::diagram::PointF centre{(bounds.left + bounds.right) / 2.0, (bounds.top + bounds.bottom) / 2.0};
+            changed = m_pController->CreateRotateCommand(wanted - current, centre);
+        }
+    }
+    if (changed) {
+        m_pController->UpdateEditorState();
+        bool stored = false;
+        StoreTemplate(stored, true);
+    }
+    return kOk;
+}
+
+// --- layers -----------------------------------------------------------------------------------------
+
+int Dlg::ReadLayerTarget(const std::string& templateName, bool setter, LayerTarget& target)
+{
+    CDatabaseClient* client = Client();
+    CPerDatabase* database = client ? client->GetDatabase() : nullptr;
+    if (!database)
+        return kFailed;
+    auto* layout = dynamic_cast<CTemplate*>(database->GetEntry("Template", templateName.c_str()));
+    target.order = dynamic_cast<COrder*>(database->GetEntry("Order", templateName.c_str()));
+    if (!layout || (setter && !target.order))
+        return kFailed;
+    // A template without text is a valid template without layers (an import that read
+    // nothing makes one): the queries report none, a setter gets the default layer.
+    const char* stored = layout->GetTemplateString();
+    const char* text = stored ? stored : "";
+    target.inEditor = templateName == client->GetActualJobName() && templateName == m_strPreviousTemplate;
+    if (target.inEditor) {
+        target.layers = m_pModel->GetLayerList();
+        return target.layers ? kOk : kFailed;
+    }
+    CGraphComponentParser parser(text, static_cast<int>(std::strlen(text)));
+    parser.SetFontPool(m_pModel->GetFontPool());
+    try {
+        parser.Parse();
+    } catch (const CParser::Exception&) {
+        parser.ReleaseLists();
+        parser.DeleteComponents();
+        return kBadText;
+    }
+    parser.TransferLists(target.lists);
+    target.ownLayers = parser.TakeLayerList();
+    target.ownUnits = parser.TakeUnitSettings();
+    for (auto& component : parser.GetComponents())
+        target.components.push_back(std::move(component));
+    parser.GetComponents().clear();
+    if (!target.ownLayers)
+        target.ownLayers = std::make_unique<CLayerList>();
+    if (!target.ownUnits)
+        target.ownUnits = std::make_unique<CUnitSettings>();
+    if (setter && target.ownLayers->GetCount() == 0)
+        target.ownLayers->AddDefaultLayer();
+    target.layers = target.ownLayers.get();
+    return kOk;
+}
+
+int Dlg::StoreLayerTarget(LayerTarget& target)
+{
+    if (target.inEditor)
+        return m_bStoreAfterRemoteChange ? StoreEditorTemplate(false) : kOk;
+    std::string text;
+    const NodeList components = target.Components();
+    BuildTemplateText(text, target.layers, &components, target.ownUnits.get());
+    return WriteTemplateText(target.order, std::move(text), false, false);
+}
+
+std::intptr_t Dlg::OnLayerQuery(unsigned msg)
+{
+    CQuorvantixCommands& request = Request();
+    LayerTarget target;
+    if (const int result = ReadLayerTarget(request.m_strOrderName, false, target); result != kOk)
+        return result;
+    const std::vector<int> ids = target.layers->GetIdsInSequence(CLayerList::kMarkingSequence);
+    std::string reply = std::to_string(ids.size());
+    for (int id : ids) {
+        const CLayer* layer = target.layers->GetLayer(id);
+        if (!layer)
+            continue;
+        if (msg == WM_QX_GET_LAYER_NAMES) {
+            reply += ":" + layer->m_strName;
+            continue;
+        }
+        auto item = [&reply](const char* key, const std::string& value) { reply += std::string(":") + key + ":" + value; };
+        item("Name", layer->m_strName);
+        item("Repeat", std::to_string(layer->m_iRepeat));
+        item("Delay", std::to_string(layer->m_iDelay));
+        item("StartScript", std::to_string(layer->m_strStartScript.size()) + ":" + layer->m_strStartScript);
+        item("EndScript", std::to_string(layer->m_strEndScript.size()) + ":" + layer->m_strEndScript);
+        item("VSeq", std::to_string(layer->m_iVSeq));
+        item("MSeq", std::to_string(layer->m_iMSeq));
+        item("Visible", Flag(layer->m_bVisible));
+        item("Print", Flag(layer->m_bPrint));
+        item("Transparency", std::to_string(layer->m_iOpacity));
+        item("Active", Flag(layer->m_bActive));
+        item("Locked", Flag(!layer->m_bUnlocked));
+        item("DefaultIndex", std::to_string(layer->m_iIndexLevel));
+        const std::uint32_t c = layer->m_uColour;
+        item("Color", std::to_string(c & 0xFF) + ":" + std::to_string((c >> 8) & 0xFF) + ":" + std::to_string((c >> 16) & 0xFF));
+    }
+    (msg == WM_QX_GET_LAYER_NAMES ? request.m_strLayerName : request.m_strLayers) = reply;
+    return kOk;
+}
+
+std::intptr_t Dlg::OnLayerSetter(unsigned msg)
+{
+    CQuorvantixCommands& request = Request();
+    LayerTarget target;
+    if (const int result = ReadLayerTarget(request.m_strOrderName, true, target); result != kOk)
+        return result;
+    CLayer* layer = nullptr;
+    for (int id : target.layers->GetIdsInSequence(CLayerList::kMarkingSequence)) {
+        CLayer* candidate = target.layers->GetLayer(id);
+        if (candidate && candidate->m_strName == request.m_strLayerName) {
+            layer = candidate;
+            target.layerId = id;
+            break;
+        }
+    }
+    if (!layer)
+        return kNoLayer;
+    switch (msg) {
+    case WM_QX_SET_LAYER_REPEAT:
+        layer->m_iRepeat = request.m_nLayerValue;
+        break;
+    case WM_QX_SET_LAYER_DELAY:
+        layer->m_iDelay = request.m_nLayerDelay;
+        break;
+    case WM_QX_SET_LAYER_PRINT:
+        layer->m_bPrint = request.m_bLayerPrint != 0;
+        break;
+    case WM_QX_SET_LAYER_LOCKED:
+        layer->m_bUnlocked = request.m_bLayerLocked == 0;
+        break;
+    default:
+        return SetIndexLevel(target, target.layerId, request.m_nLayerValue);
+    }
+    return StoreLayerTarget(target);
+}
+
+int Dlg::SetIndexLevel(LayerTarget& target, int layerId, int level)
+{
+    std::vector<CGraphTemplateComponent*> components;
+    if (target.inEditor) {
+        components = m_pModel->ExpandToTemplateComponents(m_pModel->GetComponentsOfLayer(layerId, true));
+    } else {
+        const NodeList list = target.Components();
+        components = m_pModel->GetComponentsOfLayerSorted(layerId, &list, target.layers);
+    }
+    CDatabaseClient* client = Client();
+    CPerDatabase* database = client ? client->GetDatabase() : nullptr;
+    const char* setName = target.order ? target.order->GetParameterName() : nullptr;
+    PPersistent* entry = database && setName ? database->GetEntry("PSet", setName) : nullptr;
+    if (!entry)
+        return kNoParameterSet;
+    auto* set = dynamic_cast<CParameterSet*>(entry);
+    if (!set)
+        return kFailed;
+    NodeList repaint;
+    for (CGraphTemplateComponent* component : components) {
+        const int current = component->GetParameterIndex();
+        if (current != level && !SameParameters(set->GetParameter(current), set->GetParameter(level)))
+            repaint.push_back(component);
+        component->SetParameterIndex(level, component->GetSecondParameterIndex());
+        component->OnPropertyChange(kParameterProperty);  // the template follows
+    }
+    if (!target.inEditor)
+        return StoreLayerTarget(target);
+    if (!m_bStoreAfterRemoteChange)
+        return kOk;
+    const int result = StoreEditorTemplate(false);
+    m_pModel->UpdateRegions(repaint);
+    m_pViewport->InvalidateAll();
+    return result;
+}
+
+// --- layers made, removed, renamed and their settings ----------------------------------------
+
+int Dlg::ApplyLayerEdit(LayerTarget& target, const std::function<int(CLayerList&)>& edit)
+{
+    if (!target.inEditor || !m_pController) {
+        if (const int result = edit(*target.layers); result != kOk)
+            return result;
+        return StoreLayerTarget(target);
+    }
+    // The editor's layers change through its own undoable command, so that its views follow.
+    std::unique_ptr<CLayerList> changed = target.layers->Clone();
+    if (const int result = edit(*changed); result != kOk)
+        return result;
+    m_pController->CreateLayerCommand(std::move(changed));
+    target.layers = m_pModel->GetLayerList();
+    if (!target.layers)
+        return kFailed;
+    m_pViewport->InvalidateAll();
+    return StoreLayerTarget(target);
+}
+
+bool Dlg::LayerHoldsComponents(LayerTarget& target, int layerId)
+{
+    if (target.inEditor)
+        return !m_pModel->GetComponentsOfLayer(layerId, true).empty();
+    const NodeList list = target.Components();
+    return !m_pModel->GetComponentsOfLayerSorted(layerId, &list, target.layers).empty();
+}
+
+std::intptr_t Dlg::OnLayerEdit(unsigned msg)
+{
+    CQuorvantixCommands& request = Request();
+    LayerTarget target;
+    if (const int result = ReadLayerTarget(request.m_strOrderName, true, target); result != kOk)
+        return result;
+    const std::string& name = request.m_strLayerName;
+    if (msg == WM_QX_CREATE_LAYER) {
+        if (FindLayerNamed(*target.layers, name))
+            return kLayerExists;
+        return ApplyLayerEdit(target, [&](CLayerList& layers) {
+            // As the layers dialog adds one: last in both sequences, with a uid of its own.
+            const int count = layers.GetCount();
+            auto layer = std::make_unique<CLayer>();
+            layer->m_strName = name;
+            layer->GetTemplateText();
+            layer->m_iMSeq = count + 1;
+            layer->m_iVSeq = count + 1;
+            return layers.AddLayer(std::move(layer)) >= 0 ? kOk : kFailed;
+        });
+    }
+    CLayer* found = FindLayerNamed(*target.layers, name);
+    if (!found)
+        return kNoLayer;
+    const int id = found->m_iNumber;
+    switch (msg) {
+    case WM_QX_DELETE_LAYER:
+        // The active layer takes new components, and a layer's components are not deleted
+        // behind the user's back: both stay, as in the layers dialog.
+        if (found->m_bActive || LayerHoldsComponents(target, id))
+            return kLayerInUse;
+        return ApplyLayerEdit(target, [&](CLayerList& layers) {
+            NoComponents none;
+            return layers.RemoveLayer(id, &none, true) != 0 ? kOk : kFailed;
+        });
+    case WM_QX_RENAME_LAYER: {
+        const std::string newName = request.m_strValue;
+        if (newName == name)
+            return kOk;
+        if (FindLayerNamed(*target.layers, newName))
+            return kLayerExists;
+        return ApplyLayerEdit(target, [&](CLayerList& layers) {
+            CLayer* layer = layers.GetLayer(id);
+            if (!layer)
+                return kFailed;
+            layer->m_strName = newName;
+            return kOk;
+        });
+    }
+    case WM_QX_SET_LAYER_SCRIPT: {
+        const bool start = request.m_nLayerValue == 1;
+        const std::string script = request.m_strValue;
+        return ApplyLayerEdit(target, [&](CLayerList& layers) {
+            CLayer* layer = layers.GetLayer(id);
+            if (!layer)
+                return kFailed;
+            (start ? layer->m_strStartScript : layer->m_strEndScript) = script;
+            return kOk;
+        });
+    }
+    default:
+        return SetLayerAttributes(target, id, request.m_strValue);
+    }
+}
+
+int Dlg::SetLayerAttributes(LayerTarget& target, int layerId, const std::string& pairs)
+{
+    // Every pair is checked before anything changes: a refused value changes nothing.
+    struct Setting {
+        std::string key;
+        int value = 0;
+    };
+    std::vector<Setting> settings;
+    std::string_view rest = pairs;
+    const int count = target.layers->GetCount();
+    while (!rest.empty()) {
+        const std::size_t colon = rest.find(':');
+        if (colon == std::string_view::npos)
+            return kCommandError;
+        const std::string_view key = rest.substr(0, colon);
+        rest.remove_prefix(colon + 1);
+        const std::size_t end = rest.find(':');
+        const std::string_view text = rest.substr(0, end);
+        rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
+        int value = 0;
+        if (!WholeNumber(text, value))
+            return kWrongValue;
+        const bool flag = key == "Visible" || key == "Print" || key == "Active" || key == "Locked";
+        bool valid = true;
+        if (flag)
+            valid = value == 0 || value == 1;
+        else if (key == "Repeat" || key == "Delay")
+            valid = value >= 0;
+        else if (key == "VSeq" || key == "MSeq")
+            valid = value >= 1 && value <= count;
+        else if (key == "Transparency")
+            valid = value >= 0 && value <= 100;
+        else if (key == "DefaultIndex")
+            valid = value >= 1 && value <= kMaxIndexLevel;
+        else if (key == "Color")
+            valid = value >= 0 && value <= 0xFFFFFF;
+        else
+            return kUnknownProperty;
+        if (!valid)
+            return kWrongValue;
+        settings.push_back({std::string(key), value});
+    }
+    if (settings.empty())
+        return kCommandError;
+    return ApplyLayerEdit(target, [&](CLayerList& layers) {
+        CLayer* layer = layers.GetLayer(layerId);
+        if (!layer)
+            return kFailed;
+        for (const Setting& s : settings) {
+            if (s.key == "Visible")
+                layer->m_bVisible = s.value != 0;
+            else if (s.key == "Print")
+                layer->m_bPrint = s.value != 0;
+            else if (s.key == "Locked")
+                layer->m_bUnlocked = s.value == 0;
+            else if (s.key == "Active") {
+                // One layer is the active one: switching it on takes it from the others;
+                // the active layer cannot be switched off, only replaced.
+                if (s.value == 0 && layer->m_bActive)
+                    return kWrongValue;
+                if (s.value != 0)
+                    for (int other : layers.GetIds())
+                        layers.GetLayer(other)->m_bActive = other == layerId;
+            } else if (s.key == "Repeat")
+                layer->m_iRepeat = s.value;
+            else if (s.key == "Delay")
+                layer->m_iDelay = s.value;
+            else if (s.key == "VSeq")
+                layers.SetVisibleSequence(layer, s.value);
+            else if (s.key == "MSeq")
+                layers.SetMarkingSequence(layer, s.value);
+            else if (s.key == "Transparency")
+                layer->SetOpacity(s.value);
+            else if (s.key == "DefaultIndex")
+                layer->m_iIndexLevel = s.value;
+            else if (s.key == "Color")
+                layer->m_uColour = LayerColour(s.value);
+        }
+        return kOk;
+    });
+}
+
+std::intptr_t Dlg::OnLayerRead(unsigned msg)
+{
+    CQuorvantixCommands& request = Request();
+    LayerTarget target;
+    if (const int result = ReadLayerTarget(request.m_strOrderName, false, target); result != kOk)
+        return result;
+    if (msg == WM_QX_GET_LAYER_BY_VSEQ) {
+        const std::vector<int> ids = target.layers->GetIdsInSequence(CLayerList::kVisibleSequence);
+        const int place = request.m_nLayerValue;
+        const CLayer* layer = place >= 1 && place <= static_cast<int>(ids.size())
+                                  ? target.layers->GetLayer(ids[static_cast<std::size_t>(place - 1)])
+                                  : nullptr;
+        if (!layer)
+            return kLayerNotFound;
+        request.m_strLayerName = layer->m_strName;
+        return kOk;
+    }
+    const CLayer* layer = FindLayerNamed(*target.layers, request.m_strLayerName);
+    if (!layer)
+        return kNoLayer;
+    if (msg == WM_QX_GET_LAYER_SCRIPT) {
+        request.m_strValue = request.m_nLayerValue == 1 ? layer->m_strStartScript : layer->m_strEndScript;
+        return kOk;
+    }
+    // The thirteen settings in the clients' order; a script by its length in bytes (its text,
+    // which may hold ':', comes by GetLayerScriptCode).
+    const std::string fields[] = {
+        std::to_string(layer->m_iRepeat),
+        std::to_string(layer->m_iDelay),
+        std::to_string(layer->m_strStartScript.size()),
+        std::to_string(layer->m_strEndScript.size()),
+        std::to_string(layer->m_iVSeq),
+        std::to_string(layer->m_iMSeq),
+        Flag(layer->m_bVisible),
+        Flag(layer->m_bPrint),
+        std::to_string(ClientColour(layer->m_uColour)),
+        std::to_string(layer->m_iOpacity),
+        Flag(layer->m_bActive),
+        Flag(!layer->m_bUnlocked),
+        std::to_string(layer->m_iIndexLevel),
+    };
+    std::string reply;
+    for (const std::string& field : fields)
+        reply += (reply.empty() ? "" : ":") + field;
+    request.m_strLayers = reply;
+    return kOk;
+}

@@ -1,0 +1,554 @@
+// The layout editor panel's template: reloading it into the editor, the template text of
+// the editor's contents, writing it into both databases, and whether anything changed
+// since the last load or store (the undo history against a snapshot).
+#include <QString>
+#include <cmath>
+#include <cstring>
+
+#include "app/editor/CGraphComponentParser.h"
+#include "app/editor/CGraphController.h"
+#include "app/editor/CGraphModel.h"
+#include "app/editor/CGraphViewport.h"
+#include "app/editor/CGraphWnd.h"
+#include "app/editorbase/CGraphTemplateComponent.h"
+#include "app/editorbase/CLayer.h"
+#include "app/editorbase/CLayerList.h"
+#include "app/editorbase/CUnitSettings.h"
+#include "app/editorpanel/CLayoutEditGraphDialog.h"
+#include "app/editorpanel/internal/PanelHelpers.h"
+#include "app/configbase/CApplyWarningDialog.h"
+#include "app/editcmds/CGraphTextCommand.h"
+#include "app/screen/DeviceColours.h"
+#include "app/shell/CLaserStatus.h"
+#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/shell/ShellMessages.h"
+#include "app/ui/controls/MessageBoxById.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "app/ui/dbclient/IFileManager.h"
+#include "app/ui/dbclient/ServerDrivers.h"
+#include "core/orders/COrder.h"
+#include "core/persist/CPerDatabase.h"
+#include "core/persist/NumberText.h"
+#include "core/templatetext/CTemplate.h"
+#include "platform/automation/DispatchDriver.h"
+#include "platform/diagram/History.h"
+#include "platform/sys/ProfileStore.h"
+#include "platform/sys/TextCatalog.h"
+#include "uikit/WaitCursor.h"
+#include "server/databasecontrol/CActiveDatabaseControl.h"
+
+using Dlg = CLayoutEditGraphDialog;
+using qx::diagram::Command;
+using qx::diagram::History;
+using qx::diagram::Node;
+using qx::editorpanel::ActualJobName;
+using qx::editorpanel::ActualOrder;
+using qx::editorpanel::Client;
+
+namespace {
+
+constexpr unsigned kBadTemplateText = 7427;
+constexpr unsigned kOpenPreviousText = 7428;
+constexpr unsigned kAskStoreChangesText = 16130;
+constexpr unsigned kAskStoreNewText = 16141;
+constexpr unsigned kNoParameterSetText = 16084;
+constexpr const char* kDirectTemplate = "DirectTemplate";
+
+std::function<bool(const Command&)>& TextCommandTest()
+{
+    static std::function<bool(const Command&)> test;
+    return test;
+}
+
+bool IsTextCommand(const Command* command)
+{
+    if (command == nullptr)
+        return false;
+    return TextCommandTest() ? TextCommandTest()(*command) : command->GetType() == CGraphTextCommand::kType;
+}
+
+bool IsAutosaveEnabled() { return GetAppProfile().GetProfileInt("Autosave", "Autosave", 1) != 0; }
+
+std::u16string Text(unsigned id) { return QString::fromStdString(qx::platform::TextCatalog::Instance().GetText(static_cast<int>(id))).toStdU16String(); }
+
+// The transform statement of a group, as the components write theirs.
+std::string TransformLine(const qx::diagram::Xform& t)
+{
+    auto round = [](double v) { return v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5); };
+    return "TransMatrix(" + qx::FormatFixed(t.m11, 5) + "," + qx::FormatFixed(t.m21, 5) + "," + qx::FormatFixed(t.m12, 5) +
+           "," + qx::FormatFixed(t.m22, 5) + "," + qx::FormatFixed(round(t.dx), 5) + "," +
+           qx::FormatFixed(round(t.dy), 5) + ")";
+}
+
+}  // namespace
+
+void Dlg::SetTextCommandTest(std::function<bool(const Command&)> test) { TextCommandTest() = std::move(test); }
+
+// --- template text -------------------------------------------------------------------------------
+
+void Dlg::AppendComponentText(const Node& component, std::string& text)
+{
+    if (const auto* templ = dynamic_cast<const CGraphTemplateComponent*>(&component)) {
+        text += templ->GetTransMatrixText(templ->GetLocalXform());
+        text += '\n';
+        return;
+    }
+    if (component.GetChildren().empty())
+        return;
+    text += TransformLine(component.GetLocalXform());
+    text += '\n';
+    text += "GROUP\n";
+    for (const auto& member : component.GetChildren())
+        AppendComponentText(*member, text);
+    text += "END_GROUP\n";
+    text += "TransMatrix()";
+}
+
+void Dlg::BuildTemplateText(std::string& text, CLayerList* layers, const NodeList* components,
+                            const CUnitSettings* units) const
+{
+    if (!layers)
+        layers = m_pModel->GetLayerList();
+    if (!units)
+        units = &m_pModel->GetUnitSettings();
+    AppendUnitsAndLayers(*units, layers, text);
+    if (components) {
+        for (const Node* component : *components)
+            AppendComponentText(*component, text);
+    } else {
+        for (const auto& component : m_pModel->GetNodes())
+            AppendComponentText(*component, text);
+    }
+}
+
+void Dlg::AppendUnitsAndLayers(const CUnitSettings& units, CLayerList* layers, std::string& text)
+{
+    std::string line;
+    units.GetTemplateParamText(line);
+    text += line;
+    text += '\n';
+    if (layers) {
+        for (int id : layers->GetIdsInSequence(CLayerList::kMarkingSequence)) {
+            if (CLayer* layer = layers->GetLayer(id)) {
+                text += layer->GetTemplateText();
+                text += '\n';
+            }
+        }
+    }
+}
+
+void Dlg::BuildTextFromParse(CGraphComponentParser& parser, std::string& text) const
+{
+    if (!parser.GetUnitSettings() || !parser.GetLayerList())
+        return;
+    NodeList components;
+    for (const auto& component : parser.GetComponents())
+        components.push_back(component.get());
+    BuildTemplateText(text, parser.GetLayerList(), &components, parser.GetUnitSettings());
+}
+
+void Dlg::GetSelectionText(std::string& text) const
+{
+    const NodeList& selection = m_pController->GetView().GetSelection();
+    if (selection.empty()) {
+        BuildTemplateText(text);
+        return;
+    }
+    for (const Node* component : selection)
+        AppendComponentText(*component, text);
+}
+
+int Dlg::NormalizeTemplateText(const std::string& in, std::string& out, bool keepLayers)
+{
+    CGraphComponentParser parser(in.c_str(), static_cast<int>(in.size()));
+    try {
+        parser.Parse();
+    } catch (const CParser::Exception&) {
+        parser.ReleaseLists();
+        parser.DeleteComponents();
+        return kBadText;
+    }
+    std::string text;
+    if (keepLayers && parser.GetUnitSettings())
+        AppendUnitsAndLayers(*parser.GetUnitSettings(), parser.GetLayerList(), text);
+    for (const auto& component : parser.GetComponents())
+        AppendComponentText(*component, text);
+    parser.ReleaseLists();
+    parser.DeleteComponents();
+    out += text;
+    return kOk;
+}
+
+int Dlg::WriteTemplateText(COrder* order, std::string text, bool normalise, bool resetVariables)
+{
+    if (normalise) {
+        std::string normalised;
+        if (NormalizeTemplateText(text, normalised, true) != kOk)
+            return kBadText;
+        text = std::move(normalised);
+    }
+    CDatabaseClient* client = Client();
+    CPerDatabase* database = client ? client->GetDatabase() : nullptr;
+    if (!order || !database)
+        return kFailed;
+    const std::string name = order->GetTemplateName() ? order->GetTemplateName() : "";
+    auto* local = dynamic_cast<CTemplate*>(database->GetEntry("Template", name.c_str()));
+    if (name.empty() || !local)
+        return kFailed;
+    // The local text changes only with the controller's: a failed write loses nothing.
+    const std::string previous = local->GetTemplateString() ? local->GetTemplateString() : "";
+    local->SetAttribute("TemplateString", text.c_str());
+    bool written = false;
+    try {
+        written = client->SetJobTemplateText(text, name);
+    } catch (const qx::DispatchException&) {
+        written = false;
+    }
+    if (!written) {
+        local->SetAttribute("TemplateString", previous.c_str());
+        return kFailed;
+    }
+    if (resetVariables) {
+        qx::DispatchDriver control;
+        control.AttachDispatch(client->GetDatabaseControl());
+        std::u16string wide = QString::fromStdString(name).toStdU16String();
+        try {
+            control.CallBool(IActiveDatabaseControl::ResetTemplateVariablesW, {qx::Variant::Ref(&wide)});
+        } catch (const qx::DispatchException&) {
+        }
+    }
+    if (qx::IFileManager* files = client->GetFileManager())
+        files->OnObjectChanged("Template", name);
+    return kOk;
+}
+
+int Dlg::StoreEditorTemplate(bool resetVariables)
+{
+    std::string text;
+    BuildTemplateText(text);
+    COrder* order = ActualOrder();
+    CDatabaseClient* client = Client();
+    if (order && client && !client->IsOnline())
+        order->SetFontPool(m_pModel->GetFontPool());
+    m_pToolWindows->SetTemplateSheetChanged(false);
+    return WriteTemplateText(order, std::move(text), false, resetVariables);
+}
+
+bool Dlg::StoreTemplate(bool& stored, bool noQuestions)
+{
+    CDatabaseClient* client = Client();
+    if (!client || client->GetActualJobName().empty())
+        return false;
+    if (m_bNewTemplate) {
+        if (!noQuestions && UniMessageBoxId(kAskStoreNewText, qx::ui::MB_YESNO) == qx::ui::IDNO) {
+            DiscardNewTemplate();
+            RemoveComponents(false);
+            return false;
+        }
+        client->NotifyTemplateChanged(client->GetActualJobName());
+        if (qx::IFileManager* files = client->GetFileManager())
+            files->SetSaveNeeded(true);
+        if (COrder* order = ActualOrder())
+            order->Assign(false, false, 0, true);
+        m_bNewTemplate = false;
+    }
+    qx::ui::WaitCursor wait;
+    COrder* order = ActualOrder();
+    if (!order)
+        return true;
+    History* history = ActiveHistory();
+    const bool textChanged = HasTextCommandsSinceSnapshot(history);
+    // Asked before anything is written: No leaves both databases as they were and the
+    // editor changed.
+    const char* parameterSet = order->GetParameterName();
+    if ((!parameterSet || !*parameterSet) && !noQuestions &&
+        UniMessageBoxId(kNoParameterSetText, qx::ui::MB_YESNO) == qx::ui::IDNO)
+        return true;
+    if (StoreEditorTemplate(textChanged) != kOk)
+        return false;  // still changed: nothing is lost on leaving
+    SnapshotHistory(history);
+    if (IsAutosaveEnabled()) {
+        if (qx::IFileManager* files = client->GetFileManager())
+            files->AutoSave(true);
+        stored = true;
+    }
+    return true;
+}
+
+bool Dlg::StoreTemplate()
+{
+    bool stored = false;
+    StoreTemplate(stored, true);
+    return stored;
+}
+
+void Dlg::DiscardNewTemplate()
+{
+    m_pToolWindows->ResetToolbox();
+    ShowToolWindow(m_pToolWindows->GetToolbox(), false);
+    ShowToolWindow(m_pToolWindows->GetPropertyContainer(), false);
+    if (CQuorvantixUIDlg* mainWindow = CQuorvantixUIDlg::GetMainWindow())
+        mainWindow->SetStatusJob(u"");
+    CDatabaseClient* client = Client();
+    CPerDatabase* database = client ? client->GetDatabase() : nullptr;
+    const std::string name = ActualJobName();
+    if (!database || name.empty())
+        return;
+    qx::dbclient::DatabaseControlDriver control;
+    control.AttachDispatch(client->GetDatabaseControl());
+    for (const char* category : {"Job", "Template"}) {
+        try {
+            control.EraseEntryW(category, name);
+        } catch (const qx::DispatchException&) {
+        }
+    }
+    database->EraseEntry("Order", name.c_str());
+    database->EraseEntry("Template", name.c_str());
+    client->SetActualJobName("");
+    m_bNewTemplate = false;
+    CDirtyFlagRegistry::Instance()->MarkAll(kFlagContent);
+}
+
+int Dlg::RemoveComponents(bool undoable)
+{
+    if (!m_bInitialised || m_pModel->GetNodes().empty())
+        return 0;
+    NodeList all;
+    for (const auto& node : m_pModel->GetNodes())
+        all.push_back(node.get());
+    const int count = static_cast<int>(all.size());
+    if (undoable) {
+        m_pController->DeleteComponents(all);
+        return count - static_cast<int>(m_pModel->GetNodes().size());
+    }
+    m_pController->ClearSelection();
+    m_pModel->Reset();
+    return count;
+}
+
+// --- the undo history against the snapshot --------------------------------------------------------
+
+History* Dlg::ActiveHistory() const { return &m_pModel->GetHistory(); }
+
+void Dlg::SnapshotHistory(const History* history)
+{
+    m_HistorySnapshot.clear();
+    if (!history)
+        return;
+    for (const auto& command : history->GetUndoList())
+        m_HistorySnapshot.emplace_back(command.get(), command->GetSerial());
+}
+
+void Dlg::SnapshotHistory() { SnapshotHistory(ActiveHistory()); }
+
+void Dlg::ClearHistory() { ActiveHistory()->Clear(); }
+
+bool Dlg::IsHistoryChanged(const History* history) const
+{
+    if (!history)
+        return !m_HistorySnapshot.empty();
+    const auto& undo = history->GetUndoList();
+    if (undo.size() != m_HistorySnapshot.size())
+        return true;
+    for (std::size_t i = 0; i < undo.size(); ++i) {
+        if (undo[i].get() != m_HistorySnapshot[i].first || undo[i]->GetSerial() != m_HistorySnapshot[i].second)
+            return true;
+    }
+    return false;
+}
+
+bool Dlg::HasTextCommandsSinceSnapshot(const History* history) const
+{
+    if (!m_bVisible || !history)
+        return false;
+    const std::size_t n = m_HistorySnapshot.size();
+    const auto& undo = history->GetUndoList();
+    const std::size_t m = undo.size();
+    if (m < n) {
+        // Undone since: the snapshot's own entries, which may be gone; only those still on
+        // the redo list are looked at.
+        for (std::size_t i = m; i < n; ++i) {
+            for (const auto& redo : history->GetRedoList()) {
+                if (redo.get() == m_HistorySnapshot[i].first && redo->GetSerial() == m_HistorySnapshot[i].second &&
+                    IsTextCommand(redo.get()))
+                    return true;
+            }
+        }
+        return false;
+    }
+    for (std::size_t i = n; i < m; ++i) {
+        if (IsTextCommand(undo[i].get()))
+            return true;
+    }
+    return false;
+}
+
+bool Dlg::IsChangedForLeave()
+{
+    bool changed = IsHistoryChanged(ActiveHistory());
+    CDatabaseClient* client = Client();
+    if (client && !client->GetActualJobTemplateText().empty() && m_pToolWindows->IsTemplateSheetChanged())
+        changed = true;
+    if (ActualJobName().empty())
+        changed = false;
+    return changed;
+}
+
+bool Dlg::AskSaveBeforeLeave()
+{
+    const bool changed = IsChangedForLeave();
+    CDatabaseClient* client = Client();
+    const bool editable = client && client->IsActualTemplateEditable();
+    if (!m_bNewTemplate && !(editable && changed))
+        return true;
+    const int answer = UniMessageBoxId(kAskStoreChangesText, qx::ui::MB_YESNOCANCEL);
+    if (answer == qx::ui::IDCANCEL)
+        return false;
+    // The panel is hidden next (the main window closes): not asked a second time.
+    m_bLeaveAnswered = true;
+    if (answer == qx::ui::IDYES) {
+        bool stored = false;
+        StoreTemplate(stored, true);
+        return true;
+    }
+    if (m_bNewTemplate) {
+        DiscardNewTemplate();
+        RemoveComponents(false);
+        m_pViewport->InvalidateAll();
+    }
+    return true;
+}
+
+void Dlg::LeaveEditor()
+{
+    m_pController->DeselectAll();
+    CDatabaseClient* client = Client();
+    if (m_bNewTemplate) {
+        bool stored = false;
+        StoreTemplate(stored, false);
+        m_pToolWindows->ResetToolbox();
+        m_pToolWindows->ShowPage(::IEditorPanel::kPageSelection);
+        RebuildMarkingField();
+        return;
+    }
+    const bool changed = IsChangedForLeave() && !m_bLeaveAnswered;
+    m_bLeaveAnswered = false;
+    m_pToolWindows->ResetToolbox();
+    if (IsLaserConnected() && changed && client && client->IsActualTemplateEditable()) {
+        HideToolWindows();
+        if (UniMessageBoxId(kAskStoreChangesText, qx::ui::MB_YESNO) == qx::ui::IDYES) {
+            bool store = true;
+            if (client->IsOnline()) {
+                CLaserStatus* laser = CLaserStatus::Instance();
+                std::string job;
+                if (laser && laser->IsMarkingActive() && laser->GetActualJob(job) && job == client->GetActualJobName()) {
+                    CApplyWarningDialog warning(this);
+                    if (warning.DoModal() == qx::ui::IDOK)
+                        laser->StopLaser();
+                    else
+                        store = false;
+                }
+            }
+            if (store) {
+                bool stored = false;
+                StoreTemplate(stored, true);
+                if (qx::IFileManager* files = client->GetFileManager())
+                    files->SetSaveNeeded(true);
+            }
+        } else {
+            RemoveComponents(false);
+            m_bReloadPending = true;
+        }
+    }
+    m_pToolWindows->SetTemplateSheetChanged(false);
+}
+
+// --- reloading ------------------------------------------------------------------------------------
+
+bool Dlg::ReloadFailed()
+{
+    CDatabaseClient* client = Client();
+    std::u16string text = Text(kBadTemplateText);
+    CPerDatabase* database = client ? client->GetDatabase() : nullptr;
+    const bool offerPrevious = client && m_bOnlineAtReload == client->IsOnline() && !m_strPreviousTemplate.empty() &&
+                               database && database->GetEntry("Template", m_strPreviousTemplate.c_str());
+    if (offerPrevious) {
+        text += u"\n";
+        text += Text(kOpenPreviousText);
+        if (UniMessageBox(text, qx::ui::MB_YESNO) == qx::ui::IDYES) {
+            client->SetActualJobName(m_strPreviousTemplate);
+            m_strPreviousTemplate.clear();
+            ReloadTemplate();
+            return true;
+        }
+    } else {
+        UniMessageBox(text, qx::ui::MB_OK);
+    }
+    ShowToolWindow(m_pToolWindows->GetPropertyContainer(), false);
+    ShowToolWindow(m_pToolWindows->GetToolbox(), false);
+    if (client)
+        client->SetActualJobName("");
+    return false;
+}
+
+void Dlg::ReloadTemplate()
+{
+    const bool show = m_bVisible;
+    CDatabaseClient* client = Client();
+    if (m_DirtyFlags.Test(kFlagDatabase | kFlagContent | kFlagActualJob | kFlagHeads)) {
+        if (m_DirtyFlags.Test(kFlagDatabase | kFlagHeads) || !m_bEditorShown) {
+            if (m_DirtyFlags.Test(kFlagDatabase))
+                m_pController->SetToolMode(CGraphController::kToolSelect);
+            ShowEditor(show);
+        }
+        RemoveComponents(false);
+        ActiveHistory()->Clear();
+        SnapshotHistory(ActiveHistory());
+        m_pToolWindows->ReadSecondToolbar();
+        if (!m_pModel->LoadFromActualTemplate(m_pController->IsShowingNumbers())) {
+            if (ReloadFailed())
+                return;
+        }
+        m_strPreviousTemplate = ActualJobName();
+        m_pToolWindows->ClearZoomHistory();
+        if (show)
+            m_pToolWindows->RefreshPages();
+        m_DirtyFlags.Clear(kFlagDatabase | kFlagContent | kFlagHeads);
+    }
+    FinishReload(show, true);
+    if (client)
+        m_bOnlineAtReload = client->IsOnline();
+}
+
+void Dlg::FinishReload(bool show, bool)
+{
+    m_pViewport->ApplyUnitSettings();
+    bool repainted = false;
+    CDatabaseClient* client = Client();
+    if (client && client->GetActualOrder() && m_strPreviousTemplate != kDirectTemplate) {
+        if (m_DirtyFlags.Test(kFlagActualJob) && show) {
+            RebuildMarkingField();
+            m_DirtyFlags.Clear(kFlagActualJob);
+            repainted = true;
+        }
+        ShowToolWindow(m_pToolWindows->GetPropertyContainer(), show);
+        if (client->IsActualTemplateEditable()) {
+            ShowToolWindow(m_pToolWindows->GetSecondToolbar(), show);
+            ShowToolWindow(m_pToolWindows->GetToolbox(), show);
+        } else {
+            ShowToolWindow(m_pToolWindows->GetToolbox(), false);
+            m_bToolbarShown = m_bVisible;
+            ShowToolWindow(m_pToolWindows->GetSecondToolbar(), m_bVisible);
+        }
+        m_pController->SetPropertyContainerShow(show ? 5 : 0);
+    }
+    if (!repainted)
+        m_pViewport->InvalidateAll();
+    m_pModel->RecomputeAllRegions();
+    if (m_pToolWindows->IsZoomPageActive())
+        m_pToolWindows->RefreshActivePage();
+    m_pToolWindows->RefreshPages();
+    if (CQuorvantixUIDlg* mainWindow = CQuorvantixUIDlg::GetMainWindow())
+        qx::ui::MessageHub::Instance().Send(mainWindow->GetTargetId(), qx::shell::WM_QX_UPDATE_LASER_PREVIEW, 2);
+    m_pController->UpdateEditorState();
+}

@@ -1,0 +1,495 @@
+#include "app/remoteexec/CQuorvantixUICommands.h"
+#include "app/remoteexec/XmlCommandRunner.h"
+
+#include <QObject>
+#include <QWidget>
+#include <atomic>
+#include <charconv>
+
+#include "app/shell/CLaserStatus.h"
+#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/shell/ControlHost.h"
+#include "app/shell/ShellMessages.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "core/persist/CQxConfig.h"
+#include "uikit/MessageHub.h"
+
+using namespace qx::shell;
+
+namespace {
+
+using Hub = qx::ui::MessageHub;
+
+// A panel as a window target: its messages go to the panel; the laser state is the
+// production panel's.
+CQuorvantixCommands::WindowTarget RegisterPanel(IShellPanel* panel, bool operatorPanel)
+{
+    if (!panel)
+        return 0;
+    return Hub::Instance().Register([panel, operatorPanel](unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
+        if (operatorPanel && msg == WM_QX_GET_LASER_STATUS)
+            return static_cast<std::intptr_t>(static_cast<IOperatorPanel*>(panel)->GetLaserState());
+        return panel->OnShellMessage(msg, wParam, lParam);
+    });
+}
+
+// Reads "prefix" followed by count decimal fields, each ending in ':'; false when the text
+// does not have them.
+bool ParseFields(std::string_view text, std::string_view prefix, int* values, int count)
+{
+    if (text.substr(0, prefix.size()) != prefix)
+        return false;
+    const char* at = text.data() + prefix.size();
+    const char* end = text.data() + text.size();
+    for (int i = 0; i < count; ++i) {
+        auto [ptr, ec] = std::from_chars(at, end, values[i]);
+        if (ec != std::errc() || ptr == end || *ptr != ':')
+            return false;
+        at = ptr + 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+CQuorvantixUICommands::CQuorvantixUICommands(const qx::remote::RemoteSettings& settings)
+    : m_DirectMarkingWait(std::chrono::seconds(settings.directMarkingWaitSeconds))
+{
+}
+
+CQuorvantixUICommands::~CQuorvantixUICommands()
+{
+    QObject::disconnect(m_MainWindowGone);
+    if (Hub::IsUiThread())
+        Detach();
+}
+
+// --- main window and targets --------------------------------------------------------------------
+
+void CQuorvantixUICommands::Attach(CQuorvantixUIDlg* mainWindow)
+{
+    Detach();
+    m_pMainWindow = mainWindow;
+    if (!mainWindow)
+        return;
+    m_pMainDlg = mainWindow->GetTargetId();
+    m_pLayoutPanel = RegisterPanel(mainWindow->GetLayoutPanel(), false);
+    m_pFilePanel = RegisterPanel(mainWindow->GetFilePanel(), false);
+    m_pOperationPanel = RegisterPanel(mainWindow->GetOperatorPanel(), true);
+    m_pConfigPanel = RegisterPanel(mainWindow->GetConfigPanel(), false);
+    m_MainWindowGone = QObject::connect(mainWindow, &QObject::destroyed, [this] { Detach(); });
+    // The main window runs the XML command documents (message 1328) through the processor.
+    ShellServices::Instance().runXmlCommands = [](std::string& document) { return XmlCommandRunner().Run(document); };
+}
+
+void CQuorvantixUICommands::Detach()
+{
+    QObject::disconnect(m_MainWindowGone);
+    if (!m_pMainWindow)
+        return;
+    for (WindowTarget* target : {&m_pLayoutPanel, &m_pFilePanel, &m_pOperationPanel, &m_pConfigPanel}) {
+        if (*target)
+            Hub::Instance().Unregister(*target);
+        *target = 0;
+    }
+    m_pMainDlg = 0;
+    m_pMainWindow = nullptr;
+    ShellServices::Instance().runXmlCommands = nullptr;
+}
+
+// --- thread model -----------------------------------------------------------------------------------
+
+int CQuorvantixUICommands::HandOver(const std::function<int()>& operation)
+{
+    std::atomic<bool> ran{false};
+    const std::function<std::intptr_t()> call = [&]() -> std::intptr_t {
+        ran.store(true);
+        try {
+            return operation();
+        } catch (...) {
+            return qxcUndefinedError;
+        }
+    };
+    const std::intptr_t result = Hub::Instance().RunOnUiThread(call);
+    return ran.load() ? static_cast<int>(result) : qxcUndefinedError;
+}
+
+bool CQuorvantixUICommands::WaitServing(qx::platform::SyncEvent& event, std::chrono::milliseconds timeout)
+{
+    return Hub::Instance().WaitServing(event, timeout);
+}
+
+std::optional<std::intptr_t> CQuorvantixUICommands::SendTo(WindowTarget target, unsigned msg, std::uintptr_t wParam,
+                                                           std::intptr_t lParam)
+{
+    Hub& hub = Hub::Instance();
+    if (target == 0 || !hub.IsTarget(target))
+        return std::nullopt;
+    return hub.Send(target, msg, wParam, lParam);
+}
+
+int CQuorvantixUICommands::CheckConnected()
+{
+    CActiveConnectionControl* control = GetConnectionControl();
+    return control && control->IsConnectedToLaser() ? qxcOk : qxcConnectionError;
+}
+
+bool CQuorvantixUICommands::AskController(const std::string& request, std::string& answer)
+{
+    answer.clear();
+    CActiveConnectionControl* control = GetConnectionControl();
+    return control && control->SendAndWaitForAnswer(request, answer);
+}
+
+// --- what the operations use --------------------------------------------------------------------
+
+CPerDatabase* CQuorvantixUICommands::GetDatabase()
+{
+    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    return client ? client->GetDatabase() : nullptr;
+}
+
+bool CQuorvantixUICommands::IsDatabaseOnline()
+{
+    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    return client && client->IsOnline();
+}
+
+std::string CQuorvantixUICommands::GetActualJobName()
+{
+    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    return client ? client->GetActualJobName() : std::string();
+}
+
+CActiveConnectionControl* CQuorvantixUICommands::GetConnectionControl()
+{
+    return m_pMainWindow ? m_pMainWindow->GetConnectionControl2() : nullptr;
+}
+
+bool CQuorvantixUICommands::IsLaserOperable() { return CLaserStatus::Instance()->IsLaserOperable(); }
+
+IOperatorPanel* CQuorvantixUICommands::GetOperatorPanel()
+{
+    return m_pMainWindow ? m_pMainWindow->GetOperatorPanel() : nullptr;
+}
+
+bool CQuorvantixUICommands::IsEthernetStartAllowed()
+{
+    IOperatorPanel* panel = GetOperatorPanel();
+    return panel && panel->EthernetStartAllowed();
+}
+
+bool CQuorvantixUICommands::HasLaserPreview() { return m_pMainWindow && m_pMainWindow->HasLaserPreview(); }
+
+int CQuorvantixUICommands::GetPreviewSource()
+{
+    return HasLaserPreview() ? m_pMainWindow->GetLaserPreview()->GetPreviewSource() : kPreviewSourceLaser;
+}
+
+QWidget* CQuorvantixUICommands::GetMainWindow() { return m_pMainWindow; }
+
+qx::platform::SyncEvent* CQuorvantixUICommands::GetDirectMarkingGate()
+{
+    return m_pMainWindow ? &m_pMainWindow->GetDirectMarkingGate() : nullptr;
+}
+
+bool CQuorvantixUICommands::IsActualJob(const std::string& job)
+{
+    return IsDatabaseOnline() && job == GetActualJobName();
+}
+
+bool CQuorvantixUICommands::IsEditorPreview()
+{
+    return m_bPreviewFollows == 1 && HasLaserPreview() && GetPreviewSource() == kPreviewSourceEditor;
+}
+
+// --- windows ------------------------------------------------------------------------------------------
+
+CQxConfig* CQuorvantixUICommands::GetConfig() { return CQxConfig::Instance(); }
+
+bool CQuorvantixUICommands::InServiceMode() { return GetConfig()->IsUIServiceMode(); }
+
+int CQuorvantixUICommands::ShowMainWindow(bool serviceModeRefuses, const std::function<void(QWidget&)>& show)
+{
+    return HandOver([&] {
+        if (serviceModeRefuses && InServiceMode())
+            return static_cast<int>(qxcQXUIServiceMode);
+        QWidget* window = GetMainWindow();
+        if (!window)
+            return static_cast<int>(qxcUndefinedError);
+        show(*window);
+        return static_cast<int>(qxcOk);
+    });
+}
+
+int CQuorvantixUICommands::MaximizeWnd()
+{
+    return ShowMainWindow(true, [](QWidget& window) {
+        window.setEnabled(true);
+        window.showMaximized();
+    });
+}
+
+int CQuorvantixUICommands::MinimizeWnd()
+{
+    return ShowMainWindow(true, [](QWidget& window) {
+        window.showMinimized();
+        window.setEnabled(false);
+    });
+}
+
+int CQuorvantixUICommands::RestoreWnd()
+{
+    return ShowMainWindow(true, [](QWidget& window) {
+        window.setEnabled(true);
+        // From minimised back to the state before (maximised or the normal place and size).
+        const Qt::WindowStates state = window.windowState();
+        if (state & Qt::WindowMinimized)
+            window.setWindowState(state & ~Qt::WindowMinimized);
+        else
+            window.setWindowState(state & ~(Qt::WindowMaximized | Qt::WindowFullScreen));
+        window.show();
+    });
+}
+
+void CQuorvantixUICommands::EnableMainWindow()
+{
+    HandOver([&] {
+        if (QWidget* window = GetMainWindow())
+            window->setEnabled(true);
+        return static_cast<int>(qxcOk);
+    });
+}
+
+int CQuorvantixUICommands::UIServiceMode(const std::string& flag)
+{
+    return HandOver([&] {
+        CQxConfig* config = GetConfig();
+        const bool on = flag != "0";
+        if (!on && config->IsUIServiceMode() && config->IsUIServiceModeConfigured())
+            return static_cast<int>(qxcQXUIServiceMode);
+        config->SetUIServiceMode(on);
+        if (on)
+            if (QWidget* window = GetMainWindow())
+                window->showMinimized();
+        return static_cast<int>(qxcOk);
+    });
+}
+
+int CQuorvantixUICommands::ShowTemplateDlg()
+{
+    return HandOver([&] {
+        if (InServiceMode())
+            return static_cast<int>(qxcQXUIServiceMode);
+        return static_cast<int>(SendTo(m_pMainDlg, WM_QX_SHOW_LAYOUT_PANEL).value_or(qxcUndefinedError));
+    });
+}
+
+int CQuorvantixUICommands::ShowMarkingDlg()
+{
+    return HandOver([&] {
+        if (InServiceMode())
+            return static_cast<int>(qxcQXUIServiceMode);
+        return static_cast<int>(SendTo(m_pMainDlg, WM_QX_SHOW_MARKING_PANEL).value_or(qxcUndefinedError));
+    });
+}
+
+int CQuorvantixUICommands::ShowPreview(bool show)
+{
+    return HandOver([&] {
+        if (InServiceMode())
+            return static_cast<int>(qxcQXUIServiceMode);
+        return static_cast<int>(SendTo(m_pMainDlg, WM_QX_SHOW_LASER_PREVIEW, show ? 1 : 0).value_or(qxcUndefinedError));
+    });
+}
+
+void CQuorvantixUICommands::SetPreviewSource(int source)
+{
+    HandOver([&] {
+        SendTo(m_pMainDlg, WM_QX_SET_PREVIEW_SOURCE, static_cast<std::uintptr_t>(source));
+        SendTo(m_pMainDlg, WM_QX_UPDATE_LASER_PREVIEW, 0);
+        return static_cast<int>(qxcOk);
+    });
+}
+
+// --- laser ---------------------------------------------------------------------------------------------
+
+int CQuorvantixUICommands::GetLaserStatus(int& state)
+{
+    int reported = 0;
+    const int result = HandOver([&] {
+        if (!GetDatabase())
+            return static_cast<int>(qxcConnectionError);
+        if (const int connected = CheckConnected(); connected != qxcOk)
+            return connected;
+        const std::optional<std::intptr_t> answer = SendTo(m_pOperationPanel, WM_QX_GET_LASER_STATUS);
+        if (!answer)
+            return static_cast<int>(qxcUndefinedError);
+        reported = static_cast<int>(*answer);
+        return static_cast<int>(qxcOk);
+    });
+    if (result == qxcOk)
+        state = reported;
+    return result;
+}
+
+int CQuorvantixUICommands::StartLaser()
+{
+    const int result = HandOver([&] {
+        if (!GetDatabase())
+            return static_cast<int>(qxcConnectionError);
+        if (const int connected = CheckConnected(); connected != qxcOk)
+            return connected;
+        if (!IsEthernetStartAllowed())
+            return static_cast<int>(qxcLaserStartNotAllowed);
+        if (!Hub::Instance().IsTarget(m_pOperationPanel))
+            return static_cast<int>(qxcUndefinedError);
+        // Reset before the post: a state reported before the wait begins still ends it. The
+        // start is queued where a user-interface thread that waits below serves it too.
+        GetLaserStateEvent().Reset();
+        const WindowTarget panel = m_pOperationPanel;
+        const bool posted = Hub::Instance().Queue([panel] { Hub::Instance().Send(panel, WM_QX_START_LASER); });
+        return static_cast<int>(posted ? qxcOk : qxcUndefinedError);
+    });
+    if (result != qxcOk)
+        return result;
+    WaitFor(GetLaserStateEvent(), kLaserStateWait);
+    return qxcOk;
+}
+
+int CQuorvantixUICommands::StopLaser()
+{
+    return HandOver([&] {
+        if (const int connected = CheckConnected(); connected != qxcOk)
+            return connected;
+        // The main window's result is not passed on: it may have had nothing to stop.
+        return static_cast<int>(SendTo(m_pMainDlg, WM_QX_STOP_LASER) ? qxcOk : qxcUndefinedError);
+    });
+}
+
+int CQuorvantixUICommands::DirectMarking()
+{
+    qx::platform::SyncEvent* gate = nullptr;
+    int result = HandOver([&] {
+        if (!IsEthernetStartAllowed())
+            return static_cast<int>(qxcLaserStartNotAllowed);
+        gate = GetDirectMarkingGate();
+        return static_cast<int>(gate ? qxcOk : qxcUndefinedError);
+    });
+    if (result != qxcOk)
+        return result;
+    // Two direct-marking runs never overlap; a run that never ends the gate keeps no client
+    // waiting for ever.
+    if (!WaitFor(*gate, m_DirectMarkingWait))
+        return qxcUndefinedError;
+    result = HandOver([&] {
+        GetLaserStateEvent().Reset();
+        const std::optional<std::intptr_t> started = SendTo(m_pMainDlg, WM_QX_START_DIRECT_MARKING);
+        if (!started) {
+            // Nothing started: the next run may pass.
+            if (qx::platform::SyncEvent* open = GetDirectMarkingGate())
+                open->Set();
+            return static_cast<int>(qxcUndefinedError);
+        }
+        return static_cast<int>(*started);
+    });
+    if (result != qxcOk)
+        return result;
+    WaitFor(GetLaserStateEvent(), kLaserStateWait);
+    return result;
+}
+
+// --- controller clock -----------------------------------------------------------------------------
+
+std::optional<std::array<int, 6>> CQuorvantixUICommands::ReadControllerClock()
+{
+    std::string answer;
+    if (!AskController("GetCustomTime:", answer))
+        return std::nullopt;
+    // The seventh field is not used.
+    std::array<int, 6> clock{};
+    if (!ParseFields(answer, "GetCustomTime:", clock.data(), 6))
+        return std::nullopt;
+    return clock;
+}
+
+int CQuorvantixUICommands::GetLaserDateTime(int& year, int& month, int& day, int& hour, int& minute, int& second)
+{
+    std::array<int, 6> clock{};
+    const int result = HandOver([&] {
+        if (const int connected = CheckConnected(); connected != qxcOk)
+            return connected;
+        const std::optional<std::array<int, 6>> read = ReadControllerClock();
+        if (!read)
+            return static_cast<int>(qxcCommandError);
+        clock = *read;
+        return static_cast<int>(qxcOk);
+    });
+    if (result == qxcOk) {
+        year = clock[0];
+        month = clock[1];
+        day = clock[2];
+        hour = clock[3];
+        minute = clock[4];
+        second = clock[5];
+    }
+    return result;
+}
+
+int CQuorvantixUICommands::SetControllerClock(const std::array<int, 6>& clock)
+{
+    std::string request = "SetCustomTime:";
+    for (int value : clock) {
+        char digits[16];
+        const auto written = std::to_chars(digits, digits + sizeof digits, value);
+        request.append(digits, written.ptr);
+        request += ':';
+    }
+    std::string answer;
+    int status = 0;
+    AskController(request, answer);
+    if (!ParseFields(answer, "SetCustomTime:", &status, 1) || status != 1)
+        return qxcCommandError;
+    SendTo(m_pConfigPanel, WM_QX_REFRESH_CONFIGURATION);
+    return qxcOk;
+}
+
+int CQuorvantixUICommands::SetLaserDate(int year, int month, int day)
+{
+    return HandOver([&] {
+        if (const int connected = CheckConnected(); connected != qxcOk)
+            return connected;
+        // The clock may be set only while the key switch is open.
+        if (IsDatabaseOnline() && IsLaserOperable())
+            return static_cast<int>(qxcKeySwitchNotOpenError);
+        const std::array<int, 6> now = ReadControllerClock().value_or(std::array<int, 6>{});
+        return SetControllerClock({year, month, day, now[3], now[4], now[5]});
+    });
+}
+
+int CQuorvantixUICommands::SetLaserTime(int hour, int minute, int second)
+{
+    return HandOver([&] {
+        if (const int connected = CheckConnected(); connected != qxcOk)
+            return connected;
+        if (IsDatabaseOnline() && IsLaserOperable())
+            return static_cast<int>(qxcKeySwitchNotOpenError);
+        const std::array<int, 6> now = ReadControllerClock().value_or(std::array<int, 6>{});
+        return SetControllerClock({now[0], now[1], now[2], hour, minute, second});
+    });
+}
+
+// --- XML documents --------------------------------------------------------------------------------
+
+int CQuorvantixUICommands::ExecuteXml(std::string& document)
+{
+    return HandOver([&] {
+        m_strXml = document;
+        const std::optional<std::intptr_t> result = SendTo(m_pMainDlg, WM_QX_XML_COMMAND_DONE);
+        if (!result)
+            return static_cast<int>(qxcUndefinedError);
+        document = m_strXml;
+        SendTo(m_pMainDlg, WM_QX_REFRESH_ACTIVE_PANEL);
+        return static_cast<int>(*result);
+    });
+}

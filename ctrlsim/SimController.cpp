@@ -1,0 +1,396 @@
+#include "ctrlsim/SimController.h"
+
+#include "core/graphics/GraphicsClasses.h"
+#include "core/model/MessageCatalogue.h"
+#include "core/orders/CWinVarList.h"
+#include "core/orders/OrderClasses.h"
+#include "core/orders/POrder.h"
+#include "core/persist/CDBFile.h"
+#include "core/persist/CIStream.h"
+#include "core/persist/CPerDatabase.h"
+#include "core/persist/CTextString.h"
+#include "core/persist/ControllerRoot.h"
+#include "core/persist/PPersistent.h"
+#include "core/templatetext/TemplateTextClasses.h"
+#include "ctrlsim/SimDelivery.h"
+#include "ctrlsim/SimText.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace qx::sim {
+
+namespace {
+
+void RegisterClassesOnce()
+{
+    static const bool done = [] {
+        qx::InstallMessageCatalogue();
+        qx::RegisterGraphicsClasses();
+        qx::RegisterTemplateTextClasses();
+        qx::RegisterOrderClasses();
+        return true;
+    }();
+    (void)done;
+}
+
+}  // namespace
+
+SimController::SimController(SimSettings settings)
+    : m_settings(std::move(settings)),
+      m_pDatabase(std::make_unique<CPerDatabase>()),
+      m_pVarList(std::make_unique<CWinVarList>())
+{
+    RegisterClassesOnce();
+    m_root = m_settings.root.empty() ? qx::GetControllerRoot() : m_settings.root;
+    while (m_root.size() > 1 && m_root.back() == '/')
+        m_root.pop_back();
+    m_state = m_settings.state;
+    m_laserMask = m_settings.laserMask;
+}
+
+SimController::~SimController()
+{
+    m_pVarList->SetDatabase(nullptr);
+}
+
+std::string SimController::DatabasePath() const
+{
+    return m_root + "/db/controller.gz";
+}
+
+bool SimController::Load(std::string& error)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    for (const char* folder : {"", "/comps", "/db", "/Vornalis/Database"}) {
+        fs::create_directories(m_root + folder, ec);
+        if (ec) {
+            error = "cannot make " + m_root + folder + ": " + ec.message();
+            return false;
+        }
+    }
+    if (!fs::exists(DatabasePath()))
+        return Seed(error) && Save(error);
+    if (!CDBFile::ReadDatabase(*m_pDatabase, DatabasePath(), &error))
+        return false;
+    DatabaseChanged();
+    return true;
+}
+
+bool SimController::Seed(std::string& error)
+{
+    const std::string version = m_root + "/Vornalis/version.txt";
+    if (!std::filesystem::exists(version))
+        std::ofstream(version, std::ios::binary) << m_settings.version << "\n";
+    const std::string table = m_root + "/Vornalis/lens.tab";
+    if (!std::filesystem::exists(table)) {
+        // The neutral table: every entry 0x80000, most significant byte first.
+        std::string bytes(std::size_t{524288} * 4, '\0');
+        for (std::size_t i = 0; i < bytes.size(); i += 4)
+            bytes[i + 1] = '\x08';
+        std::ofstream(table, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+    // What a delivered controller holds: its component files and the database entries
+    // that describe them. A host reads "Laser"/"NAME" to see that it serves this
+    // controller, and disconnects from one without it.
+    const std::string comps = m_root + "/comps";
+    if (!WriteComponentFiles(comps, error) || !FillDeliveredDatabase(*m_pDatabase, comps, error))
+        return false;
+    DatabaseChanged();
+    return true;
+}
+
+bool SimController::Save(std::string& error)
+{
+    m_pVarList->Store();
+    return CDBFile::WriteDatabase(*m_pDatabase, DatabasePath(), true, &error);
+}
+
+void SimController::DatabaseChanged()
+{
+    m_pVarList->SetDatabase(nullptr);
+    m_pDatabase->RegisterVarList(m_pVarList.get());
+    m_pVarList->SetDatabase(m_pDatabase.get());
+    m_pVarList->SetAutoStore(true);
+    // Jobs prepared again (an entry they use was replaced, or the database was read)
+    // take their values from the block before it is written anew.
+    if (m_pDatabase->GetEntry(CWinVarList::kCategory, CWinVarList::kEntry))
+        m_pVarList->Restore();
+    m_pVarList->Store();
+    if (m_actJob.empty() || !m_pDatabase->GetEntry("Order", m_actJob.c_str())) {
+        const char* first = m_pDatabase->GetFirstEntryName("Order");
+        m_actJob = first ? first : "";
+    }
+}
+
+std::int64_t SimController::ChangeId() const
+{
+    return m_pDatabase->GetChangeCount();
+}
+
+SimReply SimController::Execute(std::string_view command, int client)
+{
+    for (const Command& c : Commands()) {
+        if (command.substr(0, c.keyword.size()) == c.keyword) {
+            FieldReader fields(command.substr(c.keyword.size()));
+            m_keyword = c.keyword;
+            return (this->*c.handler)(fields, client);
+        }
+    }
+    return {"0 E10100 unknown command"};
+}
+
+void SimController::HandleMessage(std::string_view message, int client)
+{
+    std::string error;
+    if (message == "Start:") {
+        // A refused start has no reply on this channel: the controller logs why.
+        if (!Start(error))
+            LogError(error);
+    }
+    else if (message == "Pause:")
+        Pause();
+    else if (message == "Resume:")
+        Resume();
+    else if (message == "Init:")
+        Post(InitRecord(), client);
+    else if (message.substr(0, 12) == "SetPosition:") {
+        FieldReader f(message.substr(12));
+        SetPosition(f, client);
+    }
+    // "MB_Ack:0:", "UseActVarLen:", "SetMarkableCells:", "V:SC:" need nothing.
+}
+
+bool SimController::Import(std::string_view data, int client, std::string& error)
+{
+    CIStream is(data);
+    int count = 0;
+    while (!is.AtEnd()) {
+        std::string className, category, name;
+        if (is.ReadToken(className, ':', 200).fail()) {
+            error = "import: no class name";
+            return false;
+        }
+        auto object = m_pDatabase->CreateObject(className);
+        if (!object) {
+            error = "import: unknown class " + className;
+            return false;
+        }
+        try {
+            object->Restore(is);
+        } catch (const PPersistent::Exception&) {
+            error = "import: unreadable " + className + " record";
+            return false;
+        }
+        if (is.fail() || is.ReadToken(category, ':', 200).fail() || is.ReadToken(name, ':', 4096).fail()) {
+            error = "import: " + className + " record without category and name";
+            return false;
+        }
+        if (!m_pDatabase->InsertEntry(object.get(), category.c_str(), name.c_str(), true)) {
+            error = "import: " + category + ":" + name + " refused";
+            return false;
+        }
+        object.release();
+        ++count;
+    }
+    DatabaseChanged();
+    Post("DbIntModified:" + NumberText(ChangeId()), client);
+    Post("DbModified", 0, client);
+    return count > 0;
+}
+
+std::vector<SimEvent> SimController::TakeEvents()
+{
+    std::vector<SimEvent> out;
+    out.swap(m_events);
+    return out;
+}
+
+void SimController::Post(std::string text, int client, int except)
+{
+    m_events.push_back({client, except, std::move(text)});
+}
+
+// --- schedule ---------------------------------------------------------------------------
+
+void SimController::Advance(std::int64_t ms)
+{
+    m_now += ms;
+    if (m_jobStart >= 0 && !m_paused && m_jobElapsed + (m_now - m_jobStart) >= m_settings.markingTime)
+        FinishJob();
+}
+
+namespace {
+
+struct StateInfo {
+    const char* text;
+    bool busy;  // a job is under way
+};
+
+// The controller's states; the first group is what the host compares, the rest the
+// controller reports as well.
+constexpr StateInfo kStates[] = {
+    {"Key-switch open", false},   {"Laser start-up", false},        {"Laser ready", false},
+    {"Stand-by", false},          {"Prepare for marking", true},    {"Wait for trigger", true},
+    {"Wait for trigger delay", true}, {"Marking", true},            {"Wait for pause", true},
+    {"Pause", true},              {"Interlock open", false},        {"Interlock release", false},
+    {"Shutterlock open", false},  {"Error1", false},                {"Error2", false},
+    {"Fatal-Error", false},       {"Laser warm-up", false},         {"Service mode", false},
+};
+
+}  // namespace
+
+bool SimController::IsKnownState(std::string_view state)
+{
+    for (const StateInfo& s : kStates)
+        if (state == s.text)
+            return true;
+    return false;
+}
+
+bool SimController::IsBusy() const
+{
+    for (const StateInfo& s : kStates)
+        if (m_state == s.text)
+            return s.busy;
+    return false;
+}
+
+bool SimController::Start(std::string& error)
+{
+    if (m_state != "Laser ready" && m_state != "Stand-by") {
+        error = "0 E10301 not ready: " + m_state;
+        return false;
+    }
+    // A controller marks only a job it holds; "DirectTemplate" is the host's direct job.
+    if (m_actJob.empty() || (m_actJob != "DirectTemplate" && !m_pDatabase->GetEntry("Order", m_actJob.c_str()))) {
+        error = "0 E10303 no job selected";
+        return false;
+    }
+    m_stateBeforeStart = m_state;
+    m_jobElapsed = 0;
+    m_paused = false;
+    // The host's direct job is counted when its data on 2230 ends, not again by the clock.
+    m_directRunning = m_actJob == "DirectTemplate";
+    m_jobStart = m_now;
+    SetState("Marking");
+    Post("Mark:1:0:");
+    return true;
+}
+
+void SimController::Pause()
+{
+    if (m_state != "Marking" || m_jobStart < 0)
+        return;
+    m_jobElapsed += m_now - m_jobStart;
+    m_paused = true;
+    SetState("Pause");
+}
+
+void SimController::Resume()
+{
+    if (!m_paused)
+        return;
+    m_paused = false;
+    m_jobStart = m_now;
+    SetState("Marking");
+}
+
+void SimController::Stop()
+{
+    if (!IsBusy())
+        return;
+    m_jobStart = -1;
+    m_directRunning = false;
+    m_paused = false;
+    SetState("Stand-by");
+}
+
+void SimController::DirectJobStarted()
+{
+    Post("Mark:1:0:");
+}
+
+void SimController::DirectJobEnded()
+{
+    Post("Mark:0:0:");
+    ++m_globalPrint;
+    ++m_print;
+    ++m_product;
+    Post(CounterText());
+}
+
+void SimController::FinishJob()
+{
+    const std::int64_t time = m_settings.markingTime;
+    m_jobStart = -1;
+    // The controller reports the marking time in microseconds.
+    Post("Mark:0:" + NumberText(time * 1000) + ":");
+    if (!m_directRunning) {
+        ++m_globalPrint;
+        ++m_print;
+        ++m_product;
+        ++m_lot;
+        Post(CounterText());
+    }
+    m_directRunning = false;
+    SetState(m_stateBeforeStart.empty() ? "Stand-by" : m_stateBeforeStart);
+}
+
+std::string SimController::CounterText() const
+{
+    return "Counter:GlobalPrint:" + NumberText(m_globalPrint) + ":Print:" + NumberText(m_print) +
+           ":Product:" + NumberText(m_product) + ":Lot:" + NumberText(m_lot) + ":LotSize:" +
+           NumberText(m_lotSize) + ":";
+}
+
+void SimController::SetState(std::string state)
+{
+    if (state == m_state)
+        return;
+    m_state = std::move(state);
+    PostState();
+}
+
+void SimController::PostState()
+{
+    Post("State:" + m_state + ":0:");
+}
+
+void SimController::AddLogEntry(std::string text, std::string flags)
+{
+    Post("M:" + text);
+    m_log.push_back({std::move(text), std::move(flags)});
+}
+
+void SimController::LogError(std::string_view error)
+{
+    // error is a refusal's reply, "0 E<code> <text>".
+    std::string_view rest = error.substr(error.starts_with("0 ") ? 2 : 0);
+    const std::size_t blank = rest.find(' ');
+    const std::string code(rest.substr(0, blank));
+    const std::string text(blank == std::string_view::npos ? std::string_view() : rest.substr(blank + 1));
+    const std::tm t = CustomTime();
+    auto two = [](int v) { return std::string(v < 10 ? "0" : "") + NumberText(v); };
+    // Date and time fill the first 20 characters; the text follows the colon after them.
+    const std::string time = two(t.tm_mday) + "." + two(t.tm_mon + 1) + "." + NumberText(t.tm_year + 1900) + "  " +
+                             two(t.tm_hour) + ":" + two(t.tm_min) + ":" + two(t.tm_sec);
+    Post("M:" + code + ":" + NumberText(static_cast<std::int64_t>(time.size())) + ":" + time + ":" +
+         NumberText(static_cast<std::int64_t>(text.size())) + ":" + text);
+    // Flags: unconfirmed, an error, the code's digits.
+    m_log.push_back({time + ":" + text, "x" + code + "0000"});
+}
+
+std::string SimController::InitRecord() const
+{
+    std::string templ, param, config;
+    if (auto* order = dynamic_cast<POrder*>(m_pDatabase->GetEntry("Order", m_actJob.c_str()))) {
+        templ = order->GetTemplateName() ? order->GetTemplateName() : "";
+        param = order->GetParameterName() ? order->GetParameterName() : "";
+        config = order->GetConfigName() ? order->GetConfigName() : "";
+    }
+    return "Init:" + m_actJob + ":" + m_state + ":" + templ + ":" + param + ":" + config + ":" + m_laserMask + ":";
+}
+
+}  // namespace qx::sim

@@ -1,0 +1,62 @@
+// The program puts the text page into slot 0, and the editor's "edit the text" reaches it.
+#include <gtest/gtest.h>
+
+#include "app/componentpages/CGraphPropertyContainer.h"
+#include "app/componentpages/CGraphTextPP.h"
+#include "app/editcmds/textedit/CGraphEditTextDialog.h"
+#include "app/editor/CGraphController.h"
+#include "app/editor/CGraphModel.h"
+#include "app/editor/IEditorPanel.h"
+#include "app/editorpanel/CLayoutEditGraphDialog.h"
+#include "app/program/EditorToolWindows.h"
+#include "tests/app/editcmds/CommandFixtures.h"
+#include "tests/app/editorbase/EditorBaseFixtures.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+namespace {
+
+class OpenPanel : public CLayoutEditGraphDialog {
+public:
+    using CLayoutEditGraphDialog::OnInitDialog;
+};
+
+class TextPageWiring : public qx::test::EditorDatabase {
+protected:
+    void TearDown() override
+    {
+        CLayoutEditGraphDialog::SetToolWindowsFactory(nullptr);
+        CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kText, nullptr);
+        CGraphPropertyContainer::SetTextEditFactory(nullptr);
+        EditorDatabase::TearDown();
+    }
+};
+
+TEST_F(TextPageWiring, ATextSelectedShowsTheTextPageAndEditingOpensTheWindow)
+{
+    qx::program::InstallEditorToolWindows();
+    // The floating window is another part's registration; here the test makes it.
+    CGraphPropertyContainer::SetTextEditFactory([](QWidget* container) -> std::unique_ptr<QWidget> {
+        return std::make_unique<CGraphEditTextDialog>(dynamic_cast<CGraphPropertyContainer*>(container), container);
+    });
+    OpenPanel panel;
+    panel.OnInitDialog();
+    CGraphPropertyContainer* host = CGraphPropertyContainer::GetInstance();
+    ASSERT_NE(dynamic_cast<CGraphTextPP*>(host->GetPage(CGraphPropertyContainer::kText)), nullptr);
+    auto made = qx::test::TextWith(qx::test::ConstantField("AB"), 4.0f);
+    made->SetLayerId(0, false);
+    made->qx::diagram::Node::SetName("TextComponent");
+    qx::diagram::Node* text = panel.GetModel().Append(std::move(made));
+    panel.GetController()->SelectComponents({text});
+    panel.GetController()->UpdateEditorState();
+    ASSERT_EQ(host->GetActiveIndex(), CGraphPropertyContainer::kText);
+    EXPECT_EQ(host->GetComponent(), text);
+    panel.GetController()->GetPanel()->EditText();
+    auto* window = dynamic_cast<CGraphEditTextDialog*>(host->GetTextEditWindow());
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->GetEditedComponent(), text);
+    window->EndEdit(false);
+    EXPECT_FALSE(window->isVisible());
+}
+
+}  // namespace

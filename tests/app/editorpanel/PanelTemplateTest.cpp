@@ -1,0 +1,572 @@
+// The panel's template: its text, the changed state against the undo history, storing
+// into both databases and reloading.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/editcmds/CGraphScaleCommand.h"
+#include "app/editor/CGraphComponentParser.h"
+#include "app/editorbase/CGraphShapeComponents.h"
+#include "app/editorbase/CLayerList.h"
+#include "app/shell/CDirtyFlags.h"
+#include "core/persist/CPerDatabase.h"
+#include "platform/diagram/KitCommands.h"
+#include "uikit/MessageBoxes.h"
+#include "server/databasecontrol/CActiveDatabaseControl.h"
+#include "app/shell/CLaserStatus.h"
+#include "app/shell/ControlHost.h"
+#include "tests/app/editorpanel/PanelFixture.h"
+#include "tests/app/shell/ScriptedObjects.h"
+#include "tests/e2e/E2eTexts.h"
+#include "tests/support/TestSupport.h"
+
+namespace qx::test {
+namespace {
+
+using qx::ui::ModalHost;
+using Dlg = CLayoutEditGraphDialog;
+
+// The template text of an empty model: the settings' line and one Layer line.
+TEST_F(PanelTest, AnEmptyModelWritesItsSettingsAndOneLayer)
+{
+    Load("");
+    std::string text;
+    panel->BuildTemplateText(text);
+    ASSERT_EQ(std::count(text.begin(), text.end(), '\n'), 2) << text;
+    EXPECT_EQ(text.rfind("TemplateParam(", 0), 0u) << text;
+    EXPECT_NE(text.find("\nLayer(\"Default Layer\""), std::string::npos) << text;
+}
+
+// Layers come in marking order; a group writes its transform, GROUP, the members each with
+// a line end, END_GROUP and the closing TransMatrix() without one.
+TEST_F(PanelTest, LayersInMarkingOrderAndGroupsAroundTheirMembers)
+{
+    Load("L3");
+    std::string text;
+    panel->BuildTemplateText(text);
+    const std::size_t front = text.find("Layer(\"Front\"");
+    const std::size_t back = text.find("Layer(\"Back\"");
+    const std::size_t standard = text.find("Layer(\"Default Layer\"");
+    ASSERT_NE(front, std::string::npos);
+    EXPECT_LT(front, back);
+    EXPECT_LT(back, standard);
+
+    qx::diagram::GroupNode group;
+    auto a = std::make_unique<CGraphRectComponent>();
+    a->SetRect(0, 0, 10000, 10000);
+    a->UpdateTemplate();
+    auto b = std::make_unique<CGraphRectComponent>();
+    b->SetRect(20000, 0, 10000, 10000);
+    b->UpdateTemplate();
+    const std::string textA = a->GetTransMatrixText(a->GetLocalXform());
+    const std::string textB = b->GetTransMatrixText(b->GetLocalXform());
+    group.InsertChild(std::move(a));
+    group.InsertChild(std::move(b));
+    std::string groupText;
+    Dlg::AppendComponentText(group, groupText);
+    EXPECT_EQ(groupText, "TransMatrix(1.00000,0.00000,0.00000,1.00000,0.00000,0.00000)\nGROUP\n" + textA + "\n" + textB +
+                             "\nEND_GROUP\nTransMatrix()");
+}
+
+TEST_F(PanelTest, NormalisingKeepsOnlyComponents)
+{
+    std::string out;
+    EXPECT_EQ(Dlg::NormalizeTemplateText(LayerText("A", 1, 1) + "\nTemplateParam(0,0,1,1,ON,OFF,0,0,0,0,1,0)\n"
+                                                                 "Rect(uid=\"r\",0.000,0.000:1.000:1.000:0,0)",
+                                         out),
+              0);
+    EXPECT_EQ(out.find("Layer("), std::string::npos) << out;
+    EXPECT_EQ(out.find("TemplateParam("), std::string::npos) << out;
+    EXPECT_NE(out.find("Rect(uid=\"r\""), std::string::npos) << out;
+    std::string bad = "unchanged";
+    EXPECT_EQ(Dlg::NormalizeTemplateText("Rect(1,2", bad), 22);
+    EXPECT_EQ(bad, "unchanged");
+}
+
+// A whole template's text keeps its layers, so that its components stay on them: written
+// again, it is the same text.
+TEST_F(PanelTest, NormalisingAWholeTextKeepsItsLayers)
+{
+    const std::string text = LayerText("Top", 1, 1) + "\n" + LayerText("Bottom", 2, 2) +
+                             "\nRect(uid=\"r\",0.000,0.000:1.000:1.000:0,2)\n";
+    std::string once, twice;
+    ASSERT_EQ(Dlg::NormalizeTemplateText(text, once, true), 0);
+    EXPECT_NE(once.find("Layer(\"Top\""), std::string::npos) << once;
+    EXPECT_NE(once.find("Layer(\"Bottom\""), std::string::npos) << once;
+    EXPECT_NE(once.find(":0,2)"), std::string::npos) << "the rectangle left its layer: " << once;
+    ASSERT_EQ(Dlg::NormalizeTemplateText(once, twice, true), 0);
+    EXPECT_EQ(twice, once);
+}
+
+// A text stored once is the text the program keeps: read and written again it stays as
+// it is, for the texts the end-to-end scenarios give the program and every text of the
+// template readers' fuzz corpora that reads.
+TEST_F(PanelTest, AStoredTextIsStoredAgainUnchanged)
+{
+    std::vector<std::pair<std::string, std::string>> texts = {
+        {"text and code", "ABS(5,5) \"LOT\" ABS(5,45) BC(BC128,0.3,10,10,OFF,NONE,OFF,1,2,1) \"AB\"\n"},
+        {"font and code", "Font(\"STAND-1L\",0) ABS(5,5) BC(BC39,0.5,10,10,OFF,DOWN,OFF,1.5,2.5,1) \"AB\"\n"},
+        {"pieces", "ABS(5,5) \"LOT \" Date(dd|.|mm|.|yyyy|,\"d\") \" SN \" Serial(\"1\",\"99\",1,1,zero,0,9,\"s\")\n"},
+        {"e2e scenario", kScenarioTemplateText},
+        {"e2e jobrix", kJobrixTemplateText},
+        {"e2e codes", kCodesTemplateText},
+        {"e2e prompt code", kPromptCodeTemplateText},
+    };
+    for (const char* corpus : {"fuzz/corpus/qx_fuzz_templatetext_parser", "fuzz/corpus/qx_fuzz_templatetext_roundtrip",
+                               "fuzz/corpus/qx_fuzz_graphics_template", "fuzz/corpus/qx_fuzz_editor_reader",
+                               "tests/data/templatetext/corpus"}) {
+        std::vector<std::filesystem::path> files;
+        for (const auto& entry : std::filesystem::directory_iterator(SourcePath(corpus)))
+            files.push_back(entry.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files)
+            texts.emplace_back(file.string(), ReadAll(file.string()));
+    }
+    int read = 0;
+    for (const auto& [name, given] : texts) {
+        SCOPED_TRACE(name);
+        std::string first;
+        if (Dlg::NormalizeTemplateText(given, first, true) != 0)
+            continue;  // a text the reader refuses is not stored
+        ++read;
+        std::string second;
+        ASSERT_EQ(Dlg::NormalizeTemplateText(first, second, true), 0) << "refused what it stored: " << first;
+        EXPECT_EQ(second, first);
+    }
+    EXPECT_GT(read, 250);  // the corpora were found and most of them read
+}
+
+// Shapes, fields, nested groups and three layers: load, write, load, write gives the
+// same text twice.
+TEST_F(PanelTest, TextsReadBackToTheSameText)
+{
+    const std::string corpus = LayerText("Back", 1, 2) + "\n" + LayerText("Front", 2, 1, true) + "\n" +
+                               LayerText("Top", 3, 3) + "\n" +
+                               "Rect(uid=\"r1\",name=\"n\",1.000,2.000:3.000:4.000:5,0)\n"
+                               "Polygon(uid=\"p1\",0.000,0.000:10.000,0.000:10.000,5.000,0)\n"
+                               "Group\nRect(uid=\"g1\",0.000,0.000:1.000:1.000:0,0)\n"
+                               "Group\nLine(uid=\"g2\",0.000,0.000:1.000,1.000,0)\n"
+                               "Rect(uid=\"g3\",5.000,5.000:1.000:1.000:0,0)\nEnd_Group\nEnd_Group\n"
+                               "BEG_TEXTCOMP(uid=\"t1\",name=\"n1\",HL,VB,-1) \"A\" EOL \"B\" END_TEXTCOMP\n"
+                               "BEG_TEXTCOMP(uid=\"t2\",HL,VB,-1) Date(dd.mm.yyyy,\"D1\") END_TEXTCOMP\n"
+                               "BEG_TEXTCOMP(uid=\"t3\",HL,VB,-1) Serial(\"1\",\"9\",1,1,zero,0,9,\"S1\") END_TEXTCOMP\n";
+    auto* layout = dynamic_cast<CTemplate*>(local.GetEntry("Template", "J3"));
+    ASSERT_NE(layout, nullptr);
+    Client().SetActualJobName("J3");
+    ASSERT_EQ(panel->WriteTemplateText(dynamic_cast<COrder*>(local.GetEntry("Order", "J3")), corpus, false, false), 0);
+    Load("J3");
+    std::string first;
+    panel->BuildTemplateText(first);
+    ASSERT_EQ(panel->WriteTemplateText(dynamic_cast<COrder*>(local.GetEntry("Order", "J3")), first, false, false), 0);
+    Load("J3");
+    std::string second;
+    panel->BuildTemplateText(second);
+    EXPECT_EQ(first, second);
+    EXPECT_NE(first.find("GROUP\n"), std::string::npos) << first;
+    EXPECT_EQ(std::count(first.begin(), first.end(), 'L') > 0, true);
+    EXPECT_EQ(panel->GetModel().GetNodes().size(), 6u) << first;
+}
+
+// A text without a layer statement is opened in the default layer: what the editor saves
+// of it is saved again unchanged (its statements named no layer the first time).
+TEST_F(PanelTest, ATextWithoutLayersIsSavedAgainAsItWasSaved)
+{
+    const char* texts[] = {
+        "ABS(5,5) \"LOT \" Prompt(4,\"1234\",\"lp\") \" SN\"\n",
+        "BEG_TEXTCOMP(uid=\"t1\",HL,VB,-1) \"A\" END_TEXTCOMP\n",
+        "Rect(uid=\"r1\",1.000,2.000:3.000:4.000:5,-1)\n",
+        "ABS(5,45) BC(BC128,0.3,10,10,OFF,NONE,OFF,1,2,1) \"AB\"\n",
+    };
+    auto* order = dynamic_cast<COrder*>(local.GetEntry("Order", "J3"));
+    ASSERT_NE(order, nullptr);
+    Client().SetActualJobName("J3");
+    for (const char* text : texts) {
+        SCOPED_TRACE(text);
+        ASSERT_EQ(panel->WriteTemplateText(order, text, false, false), 0);
+        Load("J3");
+        std::string first;
+        panel->BuildTemplateText(first);
+        ASSERT_EQ(panel->WriteTemplateText(order, first, false, false), 0);
+        Load("J3");
+        std::string second;
+        panel->BuildTemplateText(second);
+        EXPECT_EQ(second, first);
+    }
+}
+
+// --- changed state ----------------------------------------------------------------------------
+
+TEST_F(PanelTest, AStoreMakesTheEditorUnchangedUntilTheNextUndo)
+{
+    Load("J3");
+    EXPECT_FALSE(panel->IsHistoryChanged(History()));
+    MoveAll(10000);
+    EXPECT_TRUE(panel->IsHistoryChanged(History()));
+    bool stored = false;
+    ASSERT_TRUE(panel->StoreTemplate(stored, true));
+    EXPECT_FALSE(panel->IsHistoryChanged(History()));
+    ASSERT_TRUE(History()->Undo());
+    EXPECT_TRUE(panel->IsHistoryChanged(History()));
+    ASSERT_TRUE(History()->Redo());
+    EXPECT_FALSE(panel->IsHistoryChanged(History()));
+    EXPECT_TRUE(panel->IsHistoryChanged(nullptr)) << "a snapshot against no history";
+}
+
+// A command made after an undo where the undone one lay is still a change.
+TEST_F(PanelTest, ANewCommandIsAChangeEvenWhereAnOldOneLay)
+{
+    Load("J3");
+    MoveAll(10000);
+    panel->SnapshotHistory();
+    for (int i = 0; i < 20; ++i) {
+        ASSERT_TRUE(History()->Undo());
+        MoveAll(10000 + i);
+        EXPECT_TRUE(panel->IsHistoryChanged(History())) << i;
+        panel->SnapshotHistory();
+    }
+}
+
+TEST_F(PanelTest, TextCommandsSinceTheSnapshot)
+{
+    // A move counts as a text command when the test says so.
+    bool movesAreText = false;
+    Dlg::SetTextCommandTest([&](const qx::diagram::Command&) { return movesAreText; });
+    Load("J3");
+    panel->show();
+    struct Case {
+        const char* name;
+        int snapshotMoves;  // commands when the snapshot is taken
+        int undos;          // undone afterwards
+        int moreMoves;      // new commands afterwards
+        bool text;
+        bool expected;
+    } cases[] = {
+        {"same length", 2, 0, 0, true, false},
+        {"longer, text", 1, 0, 2, true, true},
+        {"longer, no text", 1, 0, 2, false, false},
+        {"shorter, text undone", 2, 1, 0, true, true},
+        {"shorter, no text", 2, 1, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        History()->Clear();
+        for (int i = 0; i < c.snapshotMoves; ++i)
+            MoveAll(1000);
+        panel->SnapshotHistory();
+        for (int i = 0; i < c.undos; ++i)
+            ASSERT_TRUE(History()->Undo());
+        for (int i = 0; i < c.moreMoves; ++i)
+            MoveAll(1000);
+        movesAreText = c.text;
+        EXPECT_EQ(panel->HasTextCommandsSinceSnapshot(History()), c.expected);
+        EXPECT_FALSE(panel->HasTextCommandsSinceSnapshot(nullptr));
+    }
+    panel->SnapshotHistory();  // unchanged: hiding asks nothing
+    panel->hide();
+    Dlg::SetTextCommandTest(nullptr);
+}
+
+// The panel hands its controller the commands layer's factory: a resize is the editor's
+// own scale command, and without a test hook a text command counts as one.
+TEST_F(PanelTest, TheControllerMakesItsCommandsThroughTheCommandsLayer)
+{
+    Load("J3");
+    panel->show();
+    std::vector<qx::diagram::Node*> all;
+    for (const auto& node : panel->GetModel().GetNodes())
+        all.push_back(node.get());
+    ASSERT_FALSE(all.empty());
+    History()->Clear();
+    panel->SnapshotHistory();
+    qx::diagram::Command* scale = panel->GetController()->CreateScaleCommand(all, 2.0, 2.0, 0);
+    ASSERT_NE(scale, nullptr);
+    EXPECT_NE(dynamic_cast<CGraphScaleCommand*>(scale), nullptr);
+    EXPECT_FALSE(panel->HasTextCommandsSinceSnapshot(History()));
+    panel->SnapshotHistory();  // unchanged: hiding asks nothing
+    panel->hide();
+}
+
+TEST_F(PanelTest, LeavingAsksOnlyAfterAChange)
+{
+    Load("J3");
+    EXPECT_TRUE(panel->AskSaveBeforeLeave()) << "no question without a change";
+    const std::string before = LocalText("J3");
+    MoveAll(10000);
+
+    ModalHost::Expect(qx::ui::IDCANCEL);
+    EXPECT_FALSE(panel->AskSaveBeforeLeave());
+    EXPECT_EQ(ModalHost::Log().back().text, "Wollen Sie die Änderung in der Vorlage speichern?");
+    EXPECT_EQ(LocalText("J3"), before);
+
+    ModalHost::Expect(qx::ui::IDNO);
+    EXPECT_TRUE(panel->AskSaveBeforeLeave());
+    EXPECT_EQ(LocalText("J3"), before);
+    EXPECT_EQ(ServerText("J3"), before);
+
+    ModalHost::Expect(qx::ui::IDYES);
+    EXPECT_TRUE(panel->AskSaveBeforeLeave());
+    std::string built;
+    panel->BuildTemplateText(built);
+    EXPECT_EQ(LocalText("J3"), built);
+    EXPECT_NE(built, before);
+}
+
+// --- storing -------------------------------------------------------------------------------------
+
+TEST_F(PanelTest, StoringWritesTheBuiltTextToBothSides)
+{
+    Load("J3");
+    MoveAll(20000);
+    bool stored = false;
+    ASSERT_TRUE(panel->StoreTemplate(stored, true));
+    std::string built;
+    panel->BuildTemplateText(built);
+    EXPECT_EQ(LocalText("J3"), built);
+    EXPECT_EQ(ServerText("J3"), built);
+    EXPECT_EQ(LocalText("J1"), "Time(hh:mm,\"t\") Prompt(5,\"abc\",\"p\")") << "other templates untouched";
+}
+
+TEST_F(PanelTest, WithoutAnActualJobNothingIsWritten)
+{
+    Load("J3");
+    MoveAll(20000);
+    Client().SetActualJobName("");
+    fileControl->Clear();
+    bool stored = false;
+    EXPECT_FALSE(panel->StoreTemplate(stored, false));
+    EXPECT_TRUE(fileControl->Calls("InsertDbObjectW").empty());
+    EXPECT_EQ(LocalText("J3"), "LINE(0,0:1,0)");
+}
+
+// A failed write keeps the local text and leaves the editor changed, so that leaving it
+// asks again and nothing is lost.
+TEST_F(PanelTest, AFailedWriteLosesNothing)
+{
+    Load("J3");
+    MoveAll(20000);
+    auto* order = dynamic_cast<COrder*>(local.GetEntry("Order", "J3"));
+    EXPECT_EQ(panel->WriteTemplateText(nullptr, "Rect(0,0:1:1,0)", false, false), 1);
+    auto* missing = new COrder(&local);
+    missing->SetTemplateName("Gone");
+    ASSERT_TRUE(local.InsertEntry(missing, "Order", "Gone"));
+    EXPECT_EQ(panel->WriteTemplateText(missing, "Rect(0,0:1:1,0)", false, false), 1) << "no local template";
+    EXPECT_EQ(panel->WriteTemplateText(order, "Rect(1,2", true, false), 22);
+
+    fileControl->Refuse(IActiveDatabaseControl::InsertDbObjectW);
+    EXPECT_EQ(panel->WriteTemplateText(order, "Rect(0,0:1:1,0)", false, false), 1);
+    EXPECT_EQ(LocalText("J3"), "LINE(0,0:1,0)");
+    bool stored = false;
+    EXPECT_FALSE(panel->StoreTemplate(stored, true));
+    EXPECT_TRUE(panel->IsHistoryChanged(History()));
+    EXPECT_EQ(LocalText("J3"), "LINE(0,0:1,0)");
+    EXPECT_EQ(ServerText("J3"), "LINE(0,0:1,0)");
+    fileControl->Refuse(IActiveDatabaseControl::InsertDbObjectW, false);
+}
+
+TEST_F(PanelTest, ANewTemplateRefusedIsErasedOnBothSides)
+{
+    Load("J2");
+    panel->SetNewTemplate(true);
+    panel->GetDirtyFlags().Clear(0xFF);
+    ModalHost::Expect(qx::ui::IDNO);
+    bool stored = false;
+    EXPECT_FALSE(panel->StoreTemplate(stored, false));
+    EXPECT_EQ(ModalHost::Log().back().text, "Soll die neue Vorlage gespeichert werden?");
+    EXPECT_EQ(local.GetEntry("Order", "J2"), nullptr);
+    EXPECT_EQ(local.GetEntry("Template", "J2"), nullptr);
+    EXPECT_EQ(ServerText("J2"), "<none>");
+    EXPECT_EQ(ServerProperty(*fileControl, "Job", "J2", "Config"), "<none>");
+    EXPECT_EQ(Client().GetActualJobName(), "");
+    EXPECT_FALSE(panel->IsNewTemplate());
+    EXPECT_TRUE(panel->GetDirtyFlags().Test(Dlg::kFlagContent));
+    EXPECT_TRUE(panel->GetModel().GetNodes().empty());
+}
+
+// Without a parameter set the question comes before anything is written: No writes
+// nothing and the editor stays changed.
+TEST_F(PanelTest, NoParameterSetAnsweredNoWritesNothing)
+{
+    Load("Bare");
+    const std::string before = LocalText("Bare");
+    MoveAll(20000);
+    ModalHost::Expect(qx::ui::IDNO);
+    bool stored = false;
+    EXPECT_TRUE(panel->StoreTemplate(stored, false));
+    EXPECT_EQ(ModalHost::Log().back().text, "Der Vorlage ist kein Parametersatz zugeordnet.\nTrotzdem speichern ?");
+    EXPECT_EQ(LocalText("Bare"), before);
+    EXPECT_EQ(ServerText("Bare"), before);
+    EXPECT_TRUE(panel->IsHistoryChanged(History()));
+
+    ModalHost::Expect(qx::ui::IDYES);
+    EXPECT_TRUE(panel->StoreTemplate(stored, false));
+    EXPECT_NE(LocalText("Bare"), before);
+    EXPECT_FALSE(panel->IsHistoryChanged(History()));
+}
+
+// The template's variables are reset only when a text command lies after the snapshot.
+TEST_F(PanelTest, VariablesAreResetOnlyAfterATextCommand)
+{
+    bool movesAreText = false;
+    Dlg::SetTextCommandTest([&](const qx::diagram::Command&) { return movesAreText; });
+    Load("J3");
+    panel->show();
+    for (bool text : {false, true}) {
+        movesAreText = text;
+        MoveAll(1000);
+        fileControl->Clear();
+        bool stored = false;
+        ASSERT_TRUE(panel->StoreTemplate(stored, true));
+        EXPECT_EQ(fileControl->Count(IActiveDatabaseControl::ResetTemplateVariablesW), text ? 1 : 0) << text;
+    }
+    panel->hide();
+    Dlg::SetTextCommandTest(nullptr);
+}
+
+// --- reloading -------------------------------------------------------------------------------------
+
+TEST_F(PanelTest, ReloadBitsReloadTheTemplate)
+{
+    // A move not stored is undone by a reload from the database.
+    Load("J3");
+    const int left = panel->GetModel().GetNodes().front()->GetBounds().left;
+    for (std::int32_t bit : {1, 2, 8, 16}) {
+        SCOPED_TRACE(bit);
+        MoveAll(30000);
+        panel->GetDirtyFlags().Set(bit);
+        panel->ReloadTemplate();
+        ASSERT_EQ(panel->GetModel().GetNodes().size(), 1u);
+        EXPECT_EQ(panel->GetModel().GetNodes().front()->GetBounds().left, left) << "loaded anew";
+        EXPECT_FALSE(panel->GetDirtyFlags().Test(1 | 2 | 16));
+        EXPECT_FALSE(panel->IsHistoryChanged(History()));
+    }
+    // Bit 8 stays for a hidden panel (its marking field is rebuilt when it shows).
+    EXPECT_TRUE(panel->GetDirtyFlags().Test(Dlg::kFlagActualJob));
+    panel->GetDirtyFlags().Clear(Dlg::kFlagActualJob);
+    MoveAll(30000);
+    panel->GetDirtyFlags().Set(Dlg::kFlagRenamed);
+    panel->ReloadTemplate();
+    EXPECT_EQ(panel->GetModel().GetNodes().front()->GetBounds().left, left + 30000) << "bit 128 waits for the next show";
+}
+
+TEST_F(PanelTest, AnUnreadableTemplateOffersThePreviousOne)
+{
+    Load("J3");
+    auto* broken = dynamic_cast<CTemplate*>(local.GetEntry("Template", "J2"));
+    ASSERT_NE(broken, nullptr);
+    const char* bad = "Rect(1,2";
+    ASSERT_TRUE(Client().SetJobTemplateText(bad, "J2"));
+
+    ModalHost::Expect(qx::ui::IDYES);
+    Load("J2");
+    EXPECT_EQ(ModalHost::Log().back().text,
+              "Die Vorlage ist fehlerhaft und kann nicht geöffnet werden!\nWollen Sie die vorherige Vorlage öffnen?");
+    EXPECT_EQ(Client().GetActualJobName(), "J3");
+    EXPECT_EQ(panel->GetModel().GetNodes().size(), 1u);
+
+    ModalHost::Expect(qx::ui::IDNO);
+    Load("J2");
+    EXPECT_EQ(Client().GetActualJobName(), "");
+    EXPECT_TRUE(panel->GetModel().GetNodes().empty());
+
+    // No previous template: the message alone.
+    ModalHost::Expect(qx::ui::IDOK);
+    Load("J2");
+    EXPECT_EQ(ModalHost::Log().back().text, "Die Vorlage ist fehlerhaft und kann nicht geöffnet werden!");
+    EXPECT_EQ(Client().GetActualJobName(), "");
+}
+
+}  // namespace
+}  // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+using qx::ui::ModalHost;
+using Dlg = CLayoutEditGraphDialog;
+
+// Hiding the panel with changes asks; while the laser marks the same job the apply
+// warning decides: Cancel stores nothing, OK stops the laser and stores. No at the
+// question makes the next show reload the stored template.
+TEST_F(PanelTest, LeavingAChangedTemplateWhileTheLaserMarksIt)
+{
+    panel->show();
+    Load("J3");
+    const std::string before = LocalText("J3");
+    MarkingLaser marking("J3");
+    struct Case {
+        const char* name;
+        int warningAnswer;
+        bool stored;
+        int stops;
+    } cases[] = {{"Cancel", qx::ui::IDCANCEL, false, 0}, {"OK", qx::ui::IDOK, true, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        marking.stops = 0;
+        MoveAll(10000);
+        Client().SetOnline(true);
+        ModalHost::Expect(qx::ui::IDYES);
+        ModalHost::Expect(c.warningAnswer);
+        panel->hide();
+        Client().SetOnline(false);
+        EXPECT_EQ(ModalHost::Log()[ModalHost::Log().size() - 2].text, "Wollen Sie die Änderung in der Vorlage speichern?");
+        EXPECT_EQ(ModalHost::Log().back().kind, qx::ui::ModalKind::Dialog);
+        EXPECT_EQ(LocalText("J3") != before, c.stored);
+        EXPECT_EQ(marking.stops, c.stops);
+        panel->show();
+        Load("J3");
+    }
+
+    // No: the editor is emptied; the next show raises bit 8 and loads the stored text.
+    MoveAll(10000);
+    const std::string stored = LocalText("J3");
+    ModalHost::Expect(qx::ui::IDNO);
+    panel->hide();
+    EXPECT_TRUE(panel->GetModel().GetNodes().empty());
+    EXPECT_TRUE(panel->IsReloadPending());
+    EXPECT_EQ(LocalText("J3"), stored);
+    panel->GetDirtyFlags().Clear(0xFF);
+    panel->show();
+    EXPECT_EQ(panel->GetModel().GetNodes().size(), 1u);
+    EXPECT_FALSE(panel->IsHistoryChanged(History()));
+    panel->hide();
+}
+
+// The executor's grouping: the controller's group command, then the store request.
+TEST_F(PanelTest, GroupingThroughTheControllerIsStored)
+{
+    Load("L3");
+    panel->GetModel().Append(std::make_unique<CGraphRectComponent>())->GetBounds();
+    panel->SendToController(CGraphController::kIdSelectAll, false);
+    panel->SendToController(44536, false);
+    EXPECT_EQ(qx::ui::MessageHub::Instance().Send(target, 1325), 0);
+    EXPECT_NE(LocalText("L3").find("GROUP\n"), std::string::npos) << LocalText("L3");
+    qx::diagram::IntRect bounds{};
+    int rotation = -1;
+    EXPECT_EQ(panel->GetSelectedComponentProps(bounds, rotation), 0) << "the group is one suitable component";
+    EXPECT_EQ(rotation, 0);
+}
+
+}  // namespace
+}  // namespace qx::test
+
+namespace qx::test {
+namespace {
+
+// Closing the program asks once: the answer to the close question holds for the hiding
+// that follows.
+TEST_F(PanelTest, ClosingAsksOnlyOnce)
+{
+    panel->show();
+    Load("J3");
+    MoveAll(10000);
+    qx::ui::ModalHost::Expect(qx::ui::IDNO);
+    EXPECT_TRUE(panel->AskSaveBeforeLeave());
+    panel->hide();  // no second question: the script holds no answer for one
+    EXPECT_EQ(LocalText("J3"), "LINE(0,0:1,0)");
+}
+
+}  // namespace
+}  // namespace qx::test

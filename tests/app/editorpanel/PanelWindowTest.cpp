@@ -1,0 +1,216 @@
+// The panel's window: its keys, the tool windows' places, its visible flag, the checks at
+// showing and a grab.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTest>
+
+#include "app/editor/CGraphViewport.h"
+#include "app/editorbase/EditorBase.h"
+#include "app/screen/ScreenPreview.h"
+#include "app/ui/controls/CBanner.h"
+#include "uikit/MessageBoxes.h"
+#include "tests/app/editorpanel/PanelFixture.h"
+#include "tests/app/ui/dbclient/QuietFileManager.h"
+#include "tests/support/ui/UiTestSupport.h"
+
+namespace qx::test {
+namespace {
+
+using qx::ui::ModalHost;
+using Dlg = CLayoutEditGraphDialog;
+
+// Plain windows standing in for the tool windows.
+class StandInWindows final : public IEditorToolWindows {
+public:
+    StandInWindows()
+    {
+        container.resize(300, 200);
+        toolbox.resize(60, 400);
+        toolbar.resize(500, 40);
+    }
+    QWidget* GetPropertyContainer() override { return &container; }
+    QWidget* GetToolbox() override { return &toolbox; }
+    QWidget* GetSecondToolbar() override { return &toolbar; }
+    QWidget container, toolbox, toolbar;
+};
+
+TEST_F(PanelTest, ReturnAndEscapeLeaveThePanelOpen)
+{
+    Load("J3");
+    panel->show();
+    for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
+        QTest::keyClick(panel.get(), static_cast<Qt::Key>(key));
+        EXPECT_TRUE(panel->isVisible()) << key;
+    }
+    panel->hide();
+}
+
+TEST_F(PanelTest, ToolWindowsTakeTheirPlacesFromTheProfileWithinTheScreen)
+{
+    auto* windows = new StandInWindows;
+    Dlg::SetToolWindowsFactory([windows](Dlg&) { return std::unique_ptr<IEditorToolWindows>(windows); });
+    TestPanel placed;
+    placed.OnInitDialog();
+    Dlg::SetToolWindowsFactory(nullptr);
+    const QRect main(100, 50, 1000, 700);
+    profile.WriteProfileInt(Dlg::kToolboxSection, "X", 5000);
+    profile.WriteProfileInt(Dlg::kToolboxSection, "Y", 80);
+    profile.WriteProfileInt(Dlg::kToolbarSection, "X", 300);
+    profile.WriteProfileInt(Dlg::kToolbarSection, "Y", 20);
+    placed.PlaceToolWindows(main, 1920, 1080);
+    EXPECT_EQ(windows->toolbox.pos(), QPoint(100 + 1000 - 60 - 30, 80)) << "x beyond the screen: the default";
+    EXPECT_EQ(windows->toolbar.pos(), QPoint(300, 20));
+    EXPECT_EQ(windows->container.pos(), QPoint(100 + 500 - 150, 50 + 700 - 200 - 45));
+    EXPECT_FALSE(windows->toolbox.isVisible());
+}
+
+TEST_F(PanelTest, AZeroSizeMoveClearsTheVisibleFlag)
+{
+    struct Case {
+        unsigned flags;
+        int width, height;
+        bool visible;
+    } cases[] = {
+        {Dlg::kSwpNoZOrder, 0, 300, false},
+        {Dlg::kSwpNoZOrder, 200, 300, true},
+        {Dlg::kSwpNoZOrder, 200, 0, false},
+        {Dlg::kSwpNoZOrder | 0x0001, 0, 0, false},  // other flags: left as it was
+    };
+    for (const Case& c : cases) {
+        panel->OnWindowPosChanged(c.flags, c.width, c.height);
+        EXPECT_EQ(panel->IsPanelVisible(), c.visible) << c.width << "x" << c.height;
+    }
+}
+
+TEST_F(PanelTest, ShowingWithoutDatabaseOrHeadSaysSo)
+{
+    Client().SetDatabase(nullptr);
+    ModalHost::Expect(qx::ui::IDOK);
+    panel->show();
+    EXPECT_EQ(ModalHost::Log().back().text, "Sie müssen eine Datenbank auswählen.");
+    panel->hide();
+    BindFileSide();
+    ASSERT_TRUE(CDatabaseClient::SetDefault("Head", "Nothing", false));
+    local.EraseEntry("Heads", "H1");
+    ModalHost::Expect(qx::ui::IDOK);
+    panel->show();
+    EXPECT_NE(ModalHost::Log().back().text.find("ohne Markierkopfparameter"), std::string::npos);
+    panel->hide();
+}
+
+TEST_F(PanelTest, MaintenanceKeys)
+{
+    const bool hiRes = IsHiResDisplay();
+    EXPECT_FALSE(panel->OnMaintenanceKey(Qt::Key_F9, Qt::ShiftModifier)) << "outside maintenance mode";
+    EXPECT_EQ(IsHiResDisplay(), hiRes);
+    qx::editor::SetMaintenanceMode(true);
+    ModalHost::Expect(qx::ui::IDOK);
+    ModalHost::Expect(qx::ui::IDOK);
+    EXPECT_TRUE(panel->OnMaintenanceKey(Qt::Key_F9, Qt::ShiftModifier));
+    const std::string first = ModalHost::Log().back().text;
+    EXPECT_TRUE(panel->OnMaintenanceKey(Qt::Key_F9, Qt::ShiftModifier));
+    const std::string second = ModalHost::Log().back().text;
+    EXPECT_EQ(hiRes ? second : first, "HiRes is active");
+    EXPECT_EQ(hiRes ? first : second, "HiRes is deactive");
+    ModalHost::Expect(qx::ui::IDOK);
+    EXPECT_TRUE(panel->OnMaintenanceKey(Qt::Key_F7, Qt::ShiftModifier));
+    EXPECT_EQ(ModalHost::Log().back().text, "File loaded, please redraw template (for example zoom out or zoomm in)");
+    EXPECT_FALSE(panel->OnMaintenanceKey(Qt::Key_F7, Qt::NoModifier));
+    qx::editor::SetMaintenanceMode(false);
+    EXPECT_EQ(IsHiResDisplay(), hiRes);
+}
+
+TEST_F(PanelTest, GrabOfThePanel)
+{
+    Load("L3");
+    panel->resize(1024, 768);
+    panel->show();
+    ProcessEvents(50);
+    const QImage image = SaveGrab(*panel, "layout-editor-panel");
+    const QPoint banner = panel->GetBanner()->geometry().center();
+    EXPECT_EQ(PixelAt(image, banner.x(), banner.y() + panel->GetBanner()->height() / 2 - 1), (Rgb{87, 176, 224}));
+    panel->hide();
+}
+
+}  // namespace
+}  // namespace qx::test
+
+#include "app/editorpanel/CLayoutProductListDlg.h"
+#include "app/ui/controls/CUniComboBox.h"
+#include "app/ui/dbclient/IFileManager.h"
+
+namespace qx::test {
+namespace {
+
+using qx::ui::ModalAnswer;
+using qx::ui::ModalHost;
+
+class SavingFileManager final : public qx::test::QuietFileManager {
+public:
+    int AutoSave(bool) override
+    {
+        ++saves;
+        return 1;
+    }
+    int saves = 0;
+};
+
+std::vector<std::string> Items(const CUniComboBox& box)
+{
+    std::vector<std::string> items;
+    for (int i = 0; i < box.count(); ++i) {
+        std::string text;
+        box.GetItemText(text, i);
+        items.push_back(text);
+    }
+    return items;
+}
+
+// The product choice: the list of the database, the job's configuration chosen; the same
+// one writes and saves nothing, another is assigned and saved, Cancel changes nothing.
+TEST_F(PanelTest, ChoosingTheProductConfiguration)
+{
+    SavingFileManager files;
+    Client().SetFileManager(&files);
+    Client().SetActualJobName("J1");
+    struct Case {
+        const char* name;
+        const char* choose;  // null: leave the selection
+        int button;
+        const char* config;
+        int saves;
+    } cases[] = {
+        {"the same", nullptr, qx::ui::IDOK, "C1", 0},
+        {"Cancel", "C2", qx::ui::IDCANCEL, "C1", 0},
+        {"another", "C2", qx::ui::IDOK, "C2", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        files.saves = 0;
+        fileControl->Clear();
+        CLayoutProductListDlg dialog;
+        ModalHost::Expect(ModalAnswer{c.button, {}, [&](QWidget& shown) {
+                                          auto* box = FindControl<CUniComboBox>(&shown, CLayoutProductListDlg::IDC_PRODUCTS);
+                                          ASSERT_NE(box, nullptr);
+                                          EXPECT_EQ(Items(*box), (std::vector<std::string>{"B0", "C1", "C2"}));
+                                          EXPECT_EQ(box->currentText().toStdString(), "C1");
+                                          EXPECT_EQ(shown.windowTitle().toStdString(), "Produkterfassung auswählen");
+                                          if (c.choose)
+                                              box->SelectText(c.choose);
+                                          EXPECT_EQ(ClippedTexts(shown), "");
+                                          SaveGrab(shown, "product-choice");
+                                      }});
+        EXPECT_EQ(dialog.DoModal(), c.button);
+        EXPECT_EQ(Client().GetJobConfig("J1"), c.config);
+        EXPECT_EQ(files.saves, c.saves);
+        if (c.saves == 0) {
+            EXPECT_TRUE(fileControl->Calls("InsertDbObjectW").empty());
+        }
+    }
+    Client().SetFileManager(nullptr);
+}
+
+}  // namespace
+}  // namespace qx::test
