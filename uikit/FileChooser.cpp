@@ -2,9 +2,12 @@
 
 
 #include <QFileDialog>
+#include <QFileSystemModel>
+#include <QHeaderView>
 #include <QListView>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QTreeView>
 #include <algorithm>
 #include <QLineEdit>
 
@@ -30,6 +33,13 @@ protected:
     {
         QFileDialog::showEvent(event);
         WidenPlaces();
+        FitDetailColumns();
+        if (!m_bFitOnLoad) {
+            m_bFitOnLoad = true;
+            connect(this, &QFileDialog::directoryEntered, this, [this] { FitDetailColumns(); });
+            if (auto* model = findChild<QFileSystemModel*>())
+                connect(model, &QFileSystemModel::directoryLoaded, this, [this] { FitDetailColumns(); });
+        }
     }
 
 private:
@@ -52,7 +62,29 @@ private:
         splitter->setSizes(sizes);
     }
 
+    // The detail list's size, type and date columns as wide as what they show ("Verzeichnis",
+    // a whole date); the name column keeps the rest, or what its names need.
+    void FitDetailColumns()
+    {
+        auto* view = findChild<QTreeView*>(QStringLiteral("treeView"));
+        if (!view || !view->header())
+            return;
+        QHeaderView* header = view->header();
+        int others = 0;
+        for (int column = 1; column < header->count(); ++column) {
+            if (header->isSectionHidden(column))
+                continue;
+            view->resizeColumnToContents(column);
+            others += header->sectionSize(column);
+        }
+        // (The item view's measure of a column is public as an item view's.)
+        const int names = static_cast<const QAbstractItemView*>(view)->sizeHintForColumn(0);
+        const int rest = view->viewport()->width() - others;
+        header->resizeSection(0, std::max({rest, names, header->sectionSizeHint(0)}));
+    }
+
     FileChooser& m_owner;
+    bool m_bFitOnLoad = false;
 };
 
 namespace {

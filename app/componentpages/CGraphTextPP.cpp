@@ -263,6 +263,9 @@ bool CGraphTextPP::OnInitDialog()
     const std::pair<int, const int(*)[3]> buttons[] = {{IDC_FIELD_BUTTON, &kFieldImages}, {IDC_RING_BUTTON, &kRingImages}};
     for (const auto& [id, images] : buttons) {
         if (auto* button = Item<QPushButton>(id)) {
+            // Named by the dialog each opens ("Textfeld", "Ringbeschriftung").
+            button->setAccessibleName(QString::fromStdU16String(
+                qx::appui::LoadTextW(id == IDC_FIELD_BUTTON ? 17142u : 17154u)));
             button->setIcon(StateIcon(*images));
             button->setIconSize(QSize(20, 20));
             button->setFlat(true);

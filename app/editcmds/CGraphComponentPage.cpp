@@ -94,10 +94,25 @@ bool CGraphComponentPage::OnInitDialog()
         return true;
     m_bInitialised = true;
     using qx::editcmds::SetBitmap;
-    SetBitmap(GetDlgItem(m_ids.mirrorA), 17311);
-    SetBitmap(GetDlgItem(m_ids.mirrorB), 17489);
+    // Each mirror button shows the flip it makes: 17311 top to bottom, 17489 left to right.
+    // (A template whose first button flips left to right showed the other picture on it.)
+    const auto mirrorPicture = [](double sx) { return sx < 0 ? 17489 : 17311; };
+    SetBitmap(GetDlgItem(m_ids.mirrorA), mirrorPicture(m_ids.ax));
+    SetBitmap(GetDlgItem(m_ids.mirrorB), mirrorPicture(m_ids.bx));
     SetBitmap(GetDlgItem(m_ids.turnPlus), 17568);
     SetBitmap(GetDlgItem(m_ids.turnMinus), 17569);
+    // The picture buttons and the keep-proportions box have no text; named for screen readers.
+    const auto name = [this](int id, const char16_t* text) {
+        if (QWidget* control = id != 0 ? GetDlgItem(id) : nullptr)
+            control->setAccessibleName(QString::fromUtf16(text));
+    };
+    const auto mirrorName = [](double sx) { return sx < 0 ? u"Horizontal spiegeln" : u"Vertikal spiegeln"; };
+    name(m_ids.mirrorA, mirrorName(m_ids.ax));
+    name(m_ids.mirrorB, mirrorName(m_ids.bx));
+    // A positive quarter turn turns to the left (the drawing's y axis points up).
+    name(m_ids.turnPlus, u"Um 90° nach links drehen");
+    name(m_ids.turnMinus, u"Um 90° nach rechts drehen");
+    name(m_ids.keepRatio, u"Proportionen beibehalten");
     if (CSpinButton* s = Spin(m_ids.spinX))
         s->SetRange(-600, 600);
     if (CSpinButton* s = Spin(m_ids.spinY))

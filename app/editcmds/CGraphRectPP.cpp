@@ -76,6 +76,10 @@ CGraphComponentPage::Ids RectPageIds()
 CGraphRectPP::CGraphRectPP(QWidget* parent) : CGraphComponentPage(kRectTemplate, RectPageIds(), parent)
 {
     setObjectName(QStringLiteral("CGraphRectPP"));
+    // The rounding's slider and field stand beside a picture of a rounded corner, no label.
+    for (int id : {IDC_SLIDER, IDC_EDGES})
+        if (QWidget* control = GetDlgItem(id))
+            control->setAccessibleName(QStringLiteral("Eckenrundung"));
     if (auto* slider = Item<QSlider>(IDC_SLIDER))
         QObject::connect(slider, &QSlider::sliderMoved, this, [this](int position) { OnSlider(position); });
     if (auto* edit = Item<QLineEdit>(IDC_EDGES)) {

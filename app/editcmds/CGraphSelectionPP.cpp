@@ -183,8 +183,11 @@ Page::CGraphSelectionPP(QWidget* parent) : CUnicodeDialog(kSelectionTemplate, pa
     for (const auto& [id, handler] : pictures)
         if (auto* picture = Item<CPictureButton>(id))
             picture->onClicked = [this, handler = handler] { (this->*handler)(); };
-    if (auto* link = Item<QCheckBox>(IDC_LINK))
+    if (auto* link = Item<QCheckBox>(IDC_LINK)) {
+        // A box with a chain picture beside it, no text: named for screen readers.
+        link->setAccessibleName(QStringLiteral("Raster X und Y koppeln"));
         QObject::connect(link, &QCheckBox::clicked, this, [this](bool on) { OnLink(on); });
+    }
     if (auto* layer = Item<QComboBox>(IDC_LAYER))
         QObject::connect(layer, &QComboBox::activated, this, [this](int) { OnLayerChanged(); });
     if (auto* index = Item<QComboBox>(IDC_INDEX))

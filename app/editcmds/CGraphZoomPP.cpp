@@ -141,6 +141,9 @@ void CGraphZoomPP::InitPage()
     m_pToolTips->AddTool(GetDlgItem(IDC_SELECTION), 16146u);
     m_pToolTips->AddTool(GetDlgItem(IDC_ZOOM_IN), 16144u);
     m_pToolTips->AddTool(GetDlgItem(IDC_ZOOM_OUT), 16145u);
+    // The history buttons have no tips; named for screen readers.
+    GetDlgItem(IDC_BACK)->setAccessibleName(QStringLiteral("Vorheriger Zoom"));
+    GetDlgItem(IDC_FORWARD)->setAccessibleName(QStringLiteral("Nächster Zoom"));
     Enable(IDC_SELECTION, false);
     Enable(IDC_BACK, false);
     Enable(IDC_FORWARD, false);

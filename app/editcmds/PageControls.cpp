@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "app/ui/controls/BitmapResources.h"
+#include "app/ui/controls/PictureResources.h"
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/controls/CUniComboBox.h"
@@ -122,8 +123,13 @@ void SetBitmap(QWidget* control, int id)
         return;
     }
     control->setProperty("bitmapId", id);
-    const QImage image = PageBitmap(id);
+    QImage image = PageBitmap(id);
     if (auto* button = dynamic_cast<QPushButton*>(control)) {
+        // Inside the button's frame: a picture taller or wider than the room is drawn to fit
+        // it (a line drawing sharp at that size) instead of being cut at the frame.
+        const QSize room = button->size() - QSize(6, 6);
+        if (!image.isNull() && room.isValid() && (image.width() > room.width() || image.height() > room.height()))
+            image = qx::appui::LoadBitmapResource(id, image.size().scaled(room, Qt::KeepAspectRatio));
         button->setIcon(QIcon(QPixmap::fromImage(image)));
         button->setIconSize(image.size());
     } else if (auto* label = dynamic_cast<QLabel*>(control)) {
@@ -159,59 +165,6 @@ void Arrow(QPainter& p, QPointF from, QPointF to)
     p.setBrush(p.pen().color());
     p.drawPolygon(head);
     p.setBrush(Qt::NoBrush);
-}
-
-QImage Mirror(bool vertical)
-{
-    QImage image = Blank();
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::black, 1, Qt::DashLine));
-    if (vertical)
-        p.drawLine(2, 10, 18, 10);
-    else
-        p.drawLine(10, 2, 10, 18);
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0x20, 0x40, 0xA0));
-    if (vertical) {
-        p.drawPolygon(QPolygonF{QPointF(4, 8), QPointF(16, 8), QPointF(10, 2)});
-        p.setBrush(QColor(0xA0, 0xA0, 0xA0));
-        p.drawPolygon(QPolygonF{QPointF(4, 12), QPointF(16, 12), QPointF(10, 18)});
-    } else {
-        p.drawPolygon(QPolygonF{QPointF(8, 4), QPointF(8, 16), QPointF(2, 10)});
-        p.setBrush(QColor(0xA0, 0xA0, 0xA0));
-        p.drawPolygon(QPolygonF{QPointF(12, 4), QPointF(12, 16), QPointF(18, 10)});
-    }
-    return image;
-}
-
-QImage Turn(bool counterClockwise)
-{
-    QImage image = Blank();
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::black, 1.5));
-    const QRectF r(4, 4, 12, 12);
-    p.drawArc(r, (counterClockwise ? 0 : 90) * 16, 270 * 16);
-    if (counterClockwise)
-        Arrow(p, QPointF(13, 15.5), QPointF(10, 16));
-    else
-        Arrow(p, QPointF(7, 15.5), QPointF(10, 16));
-    return image;
-}
-
-QImage Lock(bool closed)
-{
-    QImage image = Blank(12, 20);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(Qt::black, 1.5));
-    // Two chain links: joined when proportions are kept.
-    p.drawRoundedRect(QRectF(3, 1.5, 6, 7), 3, 3);
-    p.drawRoundedRect(QRectF(3, 11.5, 6, 7), 3, 3);
-    if (closed)
-        p.drawLine(QPointF(6, 6), QPointF(6, 14));
-    return image;
 }
 
 QImage ArcKind(int kind, bool selected)
@@ -324,12 +277,6 @@ QImage Order(const OrderPicture& o)
 QImage Draw(int id)
 {
     switch (id) {
-    case 17311: return Mirror(true);
-    case 17489: return Mirror(false);
-    case 17568: return Turn(true);
-    case 17569: return Turn(false);
-    case 17572: return Lock(true);
-    case 17573: return Lock(false);
     case 17468: return ArcKind(0, false);
     case 17306: return ArcKind(1, false);
     case 17307: return ArcKind(2, false);

@@ -156,11 +156,14 @@ MatrixBar::CGraphMatrixPP(IMatrixBarHost& host, QWidget* parent) : CUnicodeDialo
     for (const auto& [id, bitmap] : {std::pair{IDC_TURN_LEFT, qx::matrixui::kBitmapTurnLeft},
                                      std::pair{IDC_TURN_RIGHT, qx::matrixui::kBitmapTurnRight}}) {
         auto* button = Item<QPushButton>(id);
+        button->setAccessibleName(id == IDC_TURN_LEFT ? QStringLiteral("Um 90° nach links drehen")
+                                                      : QStringLiteral("Um 90° nach rechts drehen"));
         button->setIcon(QPixmap::fromImage(qx::appui::LoadBitmapResource(bitmap)));
         button->setCursor(Qt::ArrowCursor);
         button->setFocusPolicy(Qt::NoFocus);
     }
     auto* keep = Item<QCheckBox>(IDC_KEEP_ASPECT);
+    keep->setAccessibleName(QStringLiteral("Proportionen beibehalten"));
     keep->setCursor(Qt::ArrowCursor);
     connect(keep, &QCheckBox::clicked, this, [this] { OnKeepAspect(); });
     for (const auto& [id, handler] : {std::pair{IDC_INDEX, &MatrixBar::OnIndexChanged}, std::pair{IDC_LAYER, &MatrixBar::OnLayerChanged}}) {

@@ -105,6 +105,11 @@ constexpr int kLampIds[] = {Panel::IDC_LAMP_MARKING, Panel::IDC_LAMP_READY,     
                             Panel::IDC_LAMP_STARTUP, Panel::IDC_LAMP_ERROR,         Panel::IDC_LAMP_INTERLOCK,
                             Panel::IDC_LAMP_DISCONNECTED};
 constexpr int kLampBitmaps[] = {9831, 9828, 9829, 9830, 9832, 9833, 9834};
+// What each lamp says, for screen readers (the lamps have no text of their own).
+constexpr const char16_t* kLampNames[] = {u"Statuslampe: Markieren",         u"Statuslampe: Laser bereit",
+                                          u"Statuslampe: Schlüsselschalter offen", u"Statuslampe: Laser hochfahren",
+                                          u"Statuslampe: Fehler",            u"Statuslampe: Warnung",
+                                          u"Statuslampe: Verbindung getrennt"};
 constexpr int kLotRows[] = {Panel::IDC_LOT_COUNTER_LABEL, Panel::IDC_LOT_COUNTER, Panel::IDC_LOT_SIZE_LABEL,
                             Panel::IDC_LOT_SIZE,          Panel::IDC_RESET_LOT,    Panel::IDC_ADJUST_LOT,
                             Panel::IDC_APPLY_LOT_SIZE,    Panel::IDC_CANCEL_LOT_SIZE};
@@ -387,6 +392,7 @@ void COperationControlDialog::Initialize()
         lamp->SetFaceColor(kPanelColour);
         lamp->SetBkColor(kPanelColour);
         lamp->SetBitmap(kLampBitmaps[i]);
+        lamp->setAccessibleName(QString::fromUtf16(kLampNames[i]));
         lamp->setFocusPolicy(Qt::NoFocus);
         lamp->setGeometry(QRect(lampArea.topLeft(), QSize(lampArea.width() / 2 + 6, lampArea.height())));
         lamp->move(lampArea.center() - lamp->rect().center());
@@ -401,6 +407,7 @@ void COperationControlDialog::Initialize()
     m_BtnLot = makeButton(IDC_LOT_TOGGLE, QRect(QPoint(label.right() + 4, label.top() - 4),
                                                 QSize(40, 22)));
     m_BtnLot->SetBitmap(kToggleClosed);
+    m_BtnLot->setAccessibleName(QStringLiteral("Charge ein-/ausblenden"));
     m_bLotCollapsed = true;
     m_BtnLot->SetBkColor(kToggleColour);
     m_BtnLot->show();

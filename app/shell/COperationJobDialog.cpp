@@ -291,9 +291,10 @@ bool COperationJobDialog::OnInitDialog()
 
     CDirtyFlagRegistry::Instance()->Register(&m_DirtyFlags);
 
-    // The banner along the bottom edge.
+    // The banner along the bottom edge, inside the page: the page scales its children, and a
+    // strip reaching a pixel below the page's edge reached further with every step up in size.
     const QRect client = rect();
-    m_Banner->setGeometry(QRect(client.left(), client.bottom() + 1 - kJpBannerHeight, client.width(), kJpBannerHeight + 1));
+    m_Banner->setGeometry(QRect(client.left(), client.bottom() - kJpBannerHeight, client.width(), kJpBannerHeight + 1));
     m_Banner->SetTextColor(0x000000);
     m_Banner->SetBkColor(kBannerColour);
     if (m_pBannerFont)
@@ -418,15 +419,26 @@ bool COperationJobDialog::OnInitDialog()
 
 void COperationJobDialog::CreateBitmaps()
 {
+    // The buttons show only pictures; their names are for screen readers.
+    const std::u16string zoomIn = qx::appui::LoadTextW(16144), zoomOut = qx::appui::LoadTextW(16145);
     const struct {
         CBmpButton* button;
         int bitmap;
-    } buttons[] = {{m_ZoomInButton, 9804}, {m_ZoomOutButton, 9805}, {m_FitButton, 9812},
-                   {m_BtnUp, 9616},        {m_BtnDown, 9613},        {m_BtnLeft, 9614},
-                   {m_BtnRight, 9615},     {m_BtnCcw2, 9617},        {m_BtnCcw, 9618},
-                   {m_BtnCw2, 9619},       {m_BtnCw, 9620}};
+        std::u16string_view name;
+    } buttons[] = {{m_ZoomInButton, 9804, zoomIn},
+                   {m_ZoomOutButton, 9805, zoomOut},
+                   {m_FitButton, 9812, u"Einpassen"},
+                   {m_BtnUp, 9616, u"Nach oben verschieben"},
+                   {m_BtnDown, 9613, u"Nach unten verschieben"},
+                   {m_BtnLeft, 9614, u"Nach links verschieben"},
+                   {m_BtnRight, 9615, u"Nach rechts verschieben"},
+                   {m_BtnCcw2, 9617, u"Gegen den Uhrzeigersinn drehen"},
+                   {m_BtnCcw, 9618, u"Gegen den Uhrzeigersinn drehen"},
+                   {m_BtnCw2, 9619, u"Im Uhrzeigersinn drehen"},
+                   {m_BtnCw, 9620, u"Im Uhrzeigersinn drehen"}};
     qx::shell::RegisterJobPanelBitmaps();
     for (const auto& b : buttons) {
+        b.button->setAccessibleName(QString::fromStdU16String(std::u16string(b.name)));
         b.button->SetBitmap(b.bitmap);
         b.button->SetCaptionW(u"");
         b.button->SetBkColor(kPageColour);

@@ -160,8 +160,11 @@ bool COperationJoblistDlg::OnInitDialog()
     else
         GetDlgItem(IDC_EDIT)->hide();
     SetUnicodeTitle(qx::appui::LoadTextW(kCaptions[m_nMode]));
-    if (auto* group = Item<QGroupBox>(IDC_JOB_FRAME))
-        group->setTitle(QString::fromStdU16String(qx::appui::LoadTextW(kGroupTexts[m_nMode])));
+    // The list of lists is named by the frame around it (list, sequence or batch).
+    const QString group = QString::fromStdU16String(qx::appui::LoadTextW(kGroupTexts[m_nMode]));
+    if (auto* frame = Item<QGroupBox>(IDC_JOB_FRAME))
+        frame->setTitle(group);
+    m_JobCombo->setAccessibleName(group);
     SetUpColumns();
     m_ImageList.Create(qx::shell::LoadJobImages(11501), kImageWidth, 2, 0xFFFFFF);
     m_JobCombo->SetImageList(&m_ImageList);

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QIcon>
 #include <QGroupBox>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPixmap>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -28,6 +33,16 @@ QPushButton* Button(QWidget& window, const char* text, QRect at, const char* id 
     button->setObjectName(id);
     button->setGeometry(at);
     return button;
+}
+
+// A small picture: a dark square on a transparent ground.
+QIcon Picture()
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.fillRect(3, 3, 10, 10, Qt::black);
+    return QIcon(pixmap);
 }
 
 }  // namespace
@@ -68,16 +83,36 @@ TEST(WindowCheck, FindsWhatAReviewerSees)
          }, ""},
         {"an icon button without a name", [](QWidget& w) {
              auto* button = Button(w, "", {10, 10, 24, 24});
+             button->setIcon(Picture());
              button->setToolTip("Zoom auf Auswahl");
          }, "no accessible name"},
         {"an icon button named by its tip", [](QWidget& w) {
              auto* button = Button(w, "", {10, 10, 24, 24});
+             button->setIcon(Picture());
              button->setAccessibleName("Zoom auf Auswahl");
          }, ""},
+        {"a named button with neither text nor picture", [](QWidget& w) {
+             Button(w, "", {10, 10, 40, 24})->setAccessibleName("Neu laden");
+         }, "shows neither a text nor a picture"},
         {"a hidden control over another", [](QWidget& w) {
              Button(w, "OK", {10, 10, 80, 24}, "1");
              Button(w, "Abbrechen", {10, 10, 80, 24}, "2")->hide();
          }, ""},
+        {"a spin box too narrow for its number", [](QWidget& w) {
+             auto* spin = new QSpinBox(&w);
+             spin->setRange(-1000, 1000);
+             spin->setValue(-360);
+             spin->setGeometry(10, 10, 26, 24);
+         }, "field text cut"},
+        {"a spin box wide enough", [](QWidget& w) {
+             auto* spin = new QSpinBox(&w);
+             spin->setValue(5);
+             spin->setGeometry(10, 10, 80, 24);
+         }, ""},
+        {"a value too long for its edit", [](QWidget& w) {
+             auto* edit = new QLineEdit(QStringLiteral("1234567.890"), &w);
+             edit->setGeometry(10, 10, 30, 24);
+         }, "field text cut"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -152,18 +152,20 @@ void Crawler::NoteStrayWindows(int tab)
 
 void Crawler::Visit(QWidget& window)
 {
-    auto note = [this, &window](const QWidget& w) {
+    // A page is shown with the window around it; a floating tool window that the main
+    // window owns is a window of its own, grabbed and checked alone.
+    auto note = [this](const QWidget& w, QWidget& shown) {
         const std::string name = ClassName(w);
         if (m_seen.insert(name).second) {
             m_visited.push_back(name);
             if (onNewWindow)
-                onNewWindow(window, name, m_lastStep);
+                onNewWindow(shown, name, m_lastStep);
         }
     };
-    note(window);
+    note(window, window);
     for (qx::ui::IdDialog* inner : window.findChildren<qx::ui::IdDialog*>())
         if (inner->isVisible())
-            note(*inner);
+            note(*inner, *inner->window());
     NoteRoutes(window);
 }
 

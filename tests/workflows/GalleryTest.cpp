@@ -8,14 +8,22 @@
 
 #include <QApplication>
 #include <QSize>
+#include <QHeaderView>
+#include <QTreeWidget>
+#include <QTreeWidgetItemIterator>
 #include <QWidget>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <iomanip>
 #include <set>
 #include <sstream>
 
+#include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/shell/CQuorvantixUIDlg.h"
+#include "core/templatetext/CTemplate.h"
+#include "core/orders/COrder.h"
+#include "core/persist/CPerDatabase.h"
 #include "platform/sys/IniProfile.h"
 #include "tests/support/stack/TestStack.h"
 #include "tests/support/ui/WindowCheck.h"
@@ -36,72 +44,12 @@ struct Shot {
 };
 
 // Faults the gallery shows and does not fail on yet, each with why it stays: a part of a
-// fault line, and the reason.
+// fault line, and the reason. None is left; a fault that must wait gets its line here.
 struct KnownFault {
     const char* part;
     const char* reason;
 };
-constexpr KnownFault kKnownFaults[] = {
-    {"QCheckBox 14998: no accessible name", "picture check box without a text"},
-    {"QCheckBox 15009: no accessible name", "picture check box without a text"},
-    {"QComboBox 5105: no accessible name", "list without a label before it in its template"},
-    {"QComboBox 9280: no accessible name", "list without a label before it in its template"},
-    {"QPushButton 11105: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 11109: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 14223: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 14228: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 14303: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 14310: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 14312: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 14315: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 14363: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 14364: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 14753: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 14758: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 14761: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 14899: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 14901: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 15075: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 15076: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 15078: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 15079: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 15080: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 15081: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 15082: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 15083: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 15088: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 15089: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 15090: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 15091: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 15115: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 15116: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 9000: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 9114: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 9189: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 9190: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 9235: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 9251: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 9252: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 9253: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 9254: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 9255: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 9259: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 9260: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QPushButton 9261: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QScrollBar 12110: no accessible name", "value bar without a label beside it in its template"},
-    {"QScrollBar 12112: no accessible name", "value bar without a label beside it in its template"},
-    {"QScrollBar 12114: no accessible name", "value bar without a label beside it in its template"},
-    {"QScrollBar 12116: no accessible name", "value bar without a label beside it in its template"},
-    {"QScrollBar 12118: no accessible name", "value bar without a label beside it in its template"},
-    {"QScrollBar 12131: no accessible name", "value bar without a label beside it in its template"},
-    {"QScrollBar 12132: no accessible name", "value bar without a label beside it in its template"},
-    {"QSlider 12128: no accessible name", "value bar without a label beside it in its template"},
-    {"QSlider 14122: no accessible name", "value bar without a label beside it in its template"},
-    {"QToolButton: no accessible name", "icon button without a catalogue text or tip of its own yet"},
-    {"QWidget 14949: no accessible name", "the character table draws itself; no accessible interface of its own yet"},
-    {"QWidget 14949: no accessible role (10)", "the character table draws itself; no accessible interface of its own yet"},
-    {"QWidget 9106: lies outside its parent QDialog 9600", "the job page's banner reaches below the page at 1024 x 768 and above"},
-};
+constexpr std::array<KnownFault, 0> kKnownFaults{};
 
 const KnownFault* Known(const std::string& fault)
 {
@@ -187,7 +135,71 @@ void WalkAt(QSize size)
                 ADD_FAILURE() << resolution << " " << shot.window << " (" << shot.file << "): " << fault;
 }
 
+// The file manager in "PC Modus" on a database with entries: the PC pane over the whole
+// width, each category opened as a user opens it; the names read whole.
+void FileManagerInPcModeAt(QSize size)
+{
+    const std::string resolution = std::to_string(size.width()) + "x" + std::to_string(size.height());
+    Rig::Options options;
+    options.pcDatabase = true;
+    options.fillPc = [](CPerDatabase& database) {
+        FillMarkingLine(database);
+        // A name as plants give them, longer than the category titles.
+        const std::string body = "FONT(\"STAND-1L\") HEIGHT(2) \"4711\"\n";
+        const char* const name = "Typenschild Baureihe 4711 links";
+        EXPECT_TRUE(database.InsertEntry(new CTemplate(&database, body.c_str(), int(body.size())), "Template", name));
+        auto* order = new COrder(&database);
+        order->SetTemplateName(name);
+        order->SetParameterName("Paper");
+        order->SetConfigName("Ostvalen");
+        EXPECT_TRUE(database.InsertEntry(order, "Order", name));
+    };
+    Rig rig("gallery-pc-mode-" + resolution, options);
+    {
+        qx::platform::IniProfile profile(rig.Home().ProfilePath());
+        profile.WriteProfileString("Resolution", "DefaultResolution", resolution);
+        profile.WriteProfileInt("Mode", "Mode", 1);
+    }
+    ASSERT_TRUE(rig.Start());
+    rig.Tab(1);
+    rig.Settle(100ms);
+    QWidget* pane = rig.Find(Control::Id(CQuorvantixFileDialog::IDC_LEFT_TREE));
+    ASSERT_NE(pane, nullptr);
+    auto* tree = pane->findChild<QTreeWidget*>();
+    ASSERT_NE(tree, nullptr);
+    ASSERT_GT(tree->topLevelItemCount(), 0) << "the PC database shows no categories";
+    // Opened one after the other, as a click on each arrow opens it.
+    for (int i = 0; i < tree->topLevelItemCount(); ++i)
+        tree->expandItem(tree->topLevelItem(i));
+    rig.Settle(100ms);
+    rig.Grab("pc-pane-opened");
+    const std::string folder = BuildFolder() + "/grabs/gallery/" + resolution;
+    fs::create_directories(folder);
+    rig.Main().grab().save(QString::fromStdString(folder + "/pc-mode-file-manager.png"), "PNG");
+
+    bool named = false;
+    for (QTreeWidgetItemIterator it(tree); *it; ++it) {
+        QTreeWidgetItem* row = *it;
+        if (row->isHidden() || (row->parent() && !row->parent()->isExpanded()))
+            continue;
+        named = named || row->text(0).toStdString() == "Typenschild Baureihe 4711 links";
+        // The room the name column gives the row's text: its cell less the icon.
+        const QRect cell = tree->visualItemRect(row).intersected(
+            QRect(tree->header()->sectionViewportPosition(0), 0, tree->columnWidth(0), tree->viewport()->height()));
+        const int icon = row->icon(0).isNull() ? 0 : tree->iconSize().width() + 4;
+        const int text = tree->fontMetrics().horizontalAdvance(row->text(0));
+        EXPECT_LE(text + icon, cell.width()) << resolution << ": \"" << row->text(0).toStdString() << "\" is cut";
+    }
+    EXPECT_TRUE(named) << "the long name is not shown";
+}
+
 }  // namespace
+
+TEST(Gallery, FileManagerInPcModeShowsWholeNames)
+{
+    for (const QSize size : {QSize(800, 600), QSize(1024, 768)})
+        FileManagerInPcModeAt(size);
+}
 
 TEST(Gallery, At800x600) { WalkAt({800, 600}); }
 TEST(Gallery, At1024x768) { WalkAt({1024, 768}); }

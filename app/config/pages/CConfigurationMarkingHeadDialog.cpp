@@ -32,7 +32,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
-#include <QSpinBox>
+#include <QToolButton>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <charconv>
@@ -72,14 +73,37 @@ QWidget* MakeReadOnlyEdit()
     edit->setReadOnly(true);
     return edit;
 }
+// The arrows beside the angle's edit: they only step the angle the edit shows, so they are
+// two arrow buttons filling their place (a spin box there showed an empty or cut-off field of
+// its own beside its arrows).
+class CRotationArrows : public QWidget {
+public:
+    std::function<void(int step)> onStep;
+
+    CRotationArrows()
+    {
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        for (const int step : {1, -1}) {
+            auto* arrow = new QToolButton(this);
+            arrow->setArrowType(step > 0 ? Qt::UpArrow : Qt::DownArrow);
+            arrow->setAccessibleName(step > 0 ? QStringLiteral("Erhöhen") : QStringLiteral("Verringern"));
+            arrow->setAutoRepeat(true);
+            arrow->setFocusPolicy(Qt::NoFocus);
+            arrow->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+            connect(arrow, &QToolButton::clicked, this, [this, step] {
+                if (onStep)
+                    onStep(step);
+            });
+            layout->addWidget(arrow);
+        }
+    }
+};
+
 QWidget* MakeRotationSpin()
 {
-    auto* spin = new QSpinBox;
-    spin->setRange(-1, 1);
-    spin->setValue(0);
-    spin->setButtonSymbols(QAbstractSpinBox::UpDownArrows);
-    spin->setAccelerated(true);
-    return spin;
+    return new CRotationArrows;
 }
 QWidget* MakeHeadPicture()
 {
@@ -261,6 +285,9 @@ CConfigurationMarkingHeadDialog::CConfigurationMarkingHeadDialog()
         };
     }
     Item<QLineEdit>(IDC_ROTATION)->setMaxLength(7);
+    // The two lists stand under their frames' titles, with no label of their own.
+    Item<QComboBox>(IDC_HEAD_TYPES)->setAccessibleName(QString::fromStdU16String(qx::appui::LoadTextW(kHeadGroup)));
+    Item<QComboBox>(IDC_LENSES)->setAccessibleName(QString::fromStdU16String(qx::appui::LoadTextW(kLensGroup)));
     for (const int id : kPlacementEdits) {
         auto* edit = Item<QLineEdit>(id);
         connect(edit, &QLineEdit::textEdited, this, [this, id] { OnPlacementEdit(id, false); });
@@ -283,15 +310,7 @@ CConfigurationMarkingHeadDialog::CConfigurationMarkingHeadDialog()
                 OnRectLeft();
         });
     connect(Item<QLineEdit>(IDC_ROTATION), &QLineEdit::textEdited, this, [this] { OnRotationText(); });
-    auto* spin = Item<QSpinBox>(IDC_ROTATION_SPIN);
-    connect(spin, &QSpinBox::valueChanged, this, [this, spin](int value) {
-        if (value == 0)
-            return;
-        spin->blockSignals(true);
-        spin->setValue(0);
-        spin->blockSignals(false);
-        OnRotationStep(value);
-    });
+    Item<CRotationArrows>(IDC_ROTATION_SPIN)->onStep = [this](int step) { OnRotationStep(step); };
     connect(Item<QCheckBox>(IDC_MAXIMAL_FIELD), &QCheckBox::clicked, this, [this] { OnMaximalField(); });
     connect(Item<QComboBox>(IDC_HEAD_TYPES), &QComboBox::activated, this, [this] { OnHeadTypeChosen(); });
     connect(Item<QComboBox>(IDC_LENSES), &QComboBox::activated, this, [this] { OnLensChosen(); });

@@ -240,19 +240,16 @@ bool IsLanguageFileName(std::string_view fileName)
 
 std::vector<std::string> BuildLanguageList(const std::vector<std::string>& languageFiles)
 {
-    std::vector<std::string> rows(kProgramLanguages.size());
-    bool any = false;
+    std::vector<std::string> rows{kProgramLanguages[0].name};
     for (const std::string& file : languageFiles) {
         if (!IsLanguageFileName(file))
             continue;
-        any = true;
         const std::string_view code = std::string_view(file).substr(5, 3);
-        for (std::size_t i = 0; i < kProgramLanguages.size(); ++i)
-            if (EqualsNoCase(code, kProgramLanguages[i].code))
-                rows[i] = kProgramLanguages[i].name;
+        for (const ProgramLanguage& language : kProgramLanguages)
+            if (EqualsNoCase(code, language.code) &&
+                std::find(rows.begin(), rows.end(), language.name) == rows.end())
+                rows.push_back(language.name);
     }
-    if (!any)
-        return {};
     std::sort(rows.begin(), rows.end());
     return rows;
 }

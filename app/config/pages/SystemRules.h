@@ -141,9 +141,10 @@ inline constexpr std::array<ProgramLanguage, 29> kProgramLanguages{{
 
 // Whether a file name is a language file "QXLG_???.lang" (any case).
 bool IsLanguageFileName(std::string_view fileName);
-// The language list from the language files' names: all 29 rows sorted by their
-// texts, a row whose code has a file showing the language's name and the others empty;
-// no rows at all when there is no language file.
+// The language list from the language files' names: the name of each language that has a
+// file, and always German, the program's own texts (in use without a file), sorted by name.
+// (Rows for languages without a file would show as empty items; an empty list would hide the
+// language in use.)
 std::vector<std::string> BuildLanguageList(const std::vector<std::string>& languageFiles);
 // The language a "ResourceDLL" text names (the code between its first '_' and first
 // '.', any case); empty for a code not in the table.

@@ -3,6 +3,7 @@
 #include "app/configbase/pset/CParameterDlg.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpressionValidator>
 #include <QSlider>
@@ -145,6 +146,16 @@ void CParameterDlg::ConnectFields()
             if (!m_bFilling)
                 OnFieldEdited(id);
         });
+        // The arrows or the slider beside a field carry the field's name for screen readers
+        // (the row's label names only the field).
+        if (QWidget* partner = row.partner ? GetDlgItem(row.partner) : nullptr) {
+            if (auto* label = Item<QLabel>(row.label)) {
+                QString name = label->text().trimmed();
+                if (name.endsWith(u':'))
+                    name.chop(1);
+                partner->setAccessibleName(name);
+            }
+        }
         if (auto* spin = Item<qx::pset::UpDownControl>(row.partner))
             spin->SetBuddy(edit);
         if (auto* slider = Item<QSlider>(row.partner)) {

@@ -137,6 +137,9 @@ bool Toolbar::OnInitDialog()
         if (b.tooltip != 0)
             m_wndToolTip->AddTool(button, b.tooltip);
     }
+    // The print button has no tip; screen readers name it by the catalogue's "Drucken".
+    if (CBitmapButton* print = GetButton(IDC_PRINT))
+        print->setAccessibleName(QString::fromStdString(Text(16175)));
     if (m_pLayoutEditor != nullptr)
         m_pController = m_pLayoutEditor->GetController();
     // The controller's link lets the selection page enable the save button.

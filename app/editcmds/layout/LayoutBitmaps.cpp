@@ -12,7 +12,7 @@ namespace {
 
 enum class ToolGlyph {
     Select, Zoom, Polyline, Rect, Ellipse, Spline, Text, Barcode, IdMatrix, Logo, Matrix, Info, Toolbox, Param, Product,
-    TurnLeft, TurnRight, MirrorX, MirrorY, ChainOn, ChainOff, Close,
+    Close,
 };
 enum class BitmapState { Normal, Selected, Active, Disabled };
 
@@ -139,36 +139,6 @@ void DrawToolGlyph(QPainter& p, ToolGlyph glyph, const QRectF& r, const QColor& 
         p.drawLine(QPointF(r.left() + w * 0.2, r.top() + h * 0.3), QPointF(c.x(), r.top() + h * 0.15));
         p.drawLine(QPointF(c.x(), r.top() + h * 0.15), QPointF(r.right() - w * 0.2, r.top() + h * 0.3));
         break;
-    case ToolGlyph::TurnLeft:
-    case ToolGlyph::TurnRight: {
-        const bool left = glyph == ToolGlyph::TurnLeft;
-        p.drawArc(r.adjusted(w * 0.2, h * 0.2, -w * 0.2, -h * 0.2), left ? 0 : 180 * 16, 270 * 16);
-        const QPointF tip = left ? QPointF(r.right() - w * 0.2, c.y()) : QPointF(r.left() + w * 0.2, c.y());
-        p.drawLine(tip, tip + QPointF(-w * 0.1, -h * 0.1));
-        p.drawLine(tip, tip + QPointF(w * 0.1, -h * 0.1));
-        break;
-    }
-    case ToolGlyph::MirrorX:
-        p.drawLine(QPointF(c.x(), r.top() + h * 0.1), QPointF(c.x(), r.bottom() - h * 0.1));
-        p.drawPolygon(QPolygonF({QPointF(c.x() - w * 0.1, r.top() + h * 0.25), QPointF(r.left() + w * 0.1, c.y()),
-                                 QPointF(c.x() - w * 0.1, r.bottom() - h * 0.25)}));
-        p.drawPolygon(QPolygonF({QPointF(c.x() + w * 0.1, r.top() + h * 0.25), QPointF(r.right() - w * 0.1, c.y()),
-                                 QPointF(c.x() + w * 0.1, r.bottom() - h * 0.25)}));
-        break;
-    case ToolGlyph::MirrorY:
-        p.drawLine(QPointF(r.left() + w * 0.1, c.y()), QPointF(r.right() - w * 0.1, c.y()));
-        p.drawPolygon(QPolygonF({QPointF(r.left() + w * 0.25, c.y() - h * 0.1), QPointF(c.x(), r.top() + h * 0.1),
-                                 QPointF(r.right() - w * 0.25, c.y() - h * 0.1)}));
-        p.drawPolygon(QPolygonF({QPointF(r.left() + w * 0.25, c.y() + h * 0.1), QPointF(c.x(), r.bottom() - h * 0.1),
-                                 QPointF(r.right() - w * 0.25, c.y() + h * 0.1)}));
-        break;
-    case ToolGlyph::ChainOn:
-    case ToolGlyph::ChainOff:
-        p.drawRoundedRect(QRectF(r.left() + w * 0.3, r.top() + h * 0.1, w * 0.4, h * 0.35), 3, 3);
-        p.drawRoundedRect(QRectF(r.left() + w * 0.3, r.bottom() - h * 0.45, w * 0.4, h * 0.35), 3, 3);
-        if (glyph == ToolGlyph::ChainOn)
-            p.drawLine(QPointF(c.x(), r.top() + h * 0.3), QPointF(c.x(), r.bottom() - h * 0.3));
-        break;
     case ToolGlyph::Close:
         p.drawLine(r.topLeft() + QPointF(w * 0.25, h * 0.25), r.bottomRight() - QPointF(w * 0.25, h * 0.25));
         p.drawLine(r.topRight() + QPointF(-w * 0.25, h * 0.25), r.bottomLeft() + QPointF(w * 0.25, -h * 0.25));
@@ -288,13 +258,8 @@ void EnsureLayoutBitmaps()
         if (t.disabled != 0)
             RegisterBitmap(t.disabled, ToolBitmapImage(t.glyph, BitmapState::Disabled));
     }
-    // The logo page's buttons: turns, mirrors, the proportion lock, the close picture.
-    RegisterBitmap(17568, ToolBitmapImage(ToolGlyph::TurnLeft, BitmapState::Normal, 20));
-    RegisterBitmap(17569, ToolBitmapImage(ToolGlyph::TurnRight, BitmapState::Normal, 20));
-    RegisterBitmap(17311, ToolBitmapImage(ToolGlyph::MirrorX, BitmapState::Normal, 20));
-    RegisterBitmap(17489, ToolBitmapImage(ToolGlyph::MirrorY, BitmapState::Normal, 20));
-    RegisterBitmap(17572, ToolBitmapImage(ToolGlyph::ChainOn, BitmapState::Normal, 20));
-    RegisterBitmap(17573, ToolBitmapImage(ToolGlyph::ChainOff, BitmapState::Normal, 20));
+    // The logo page's close picture. (Its turns, mirrors and proportion lock are the
+    // program's line drawings, app/ui/pictures.)
     RegisterBitmap(17317, ToolBitmapImage(ToolGlyph::Close, BitmapState::Normal, 14));
 }
 

@@ -1,5 +1,7 @@
 #include "app/editcmds/textedit/CGraphCharTable.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QContextMenuEvent>
 #include <QFocusEvent>
 #include <QMouseEvent>
@@ -21,10 +23,42 @@ const QColor kShadow(0x64, 0x64, 0x64);
 constexpr int kZoomWidth = 42;
 constexpr int kZoomHeight = 54;
 
+// What a screen reader hears of the table: its name, its page and the character under the
+// mouse (the table draws its cells itself; it has no child controls to name).
+class CharTableAccessible : public QAccessibleWidget {
+public:
+    explicit CharTableAccessible(CGraphCharTable* table)
+        : QAccessibleWidget(table, QAccessible::Table, QStringLiteral("Zeichentabelle")), m_pTable(table)
+    {
+    }
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Value) {
+            QString value = QStringLiteral("Seite %1 von %2").arg(m_pTable->GetPage()).arg(m_pTable->GetPageCount());
+            if (const int code = m_pTable->GetCode(); code > 0)
+                value += QStringLiteral(", ") + QString::fromUcs4(reinterpret_cast<const char32_t*>(&code), 1);
+            return value;
+        }
+        return QAccessibleWidget::text(t);
+    }
+
+private:
+    CGraphCharTable* m_pTable;
+};
+
+QAccessibleInterface* CharTableFactory(const QString&, QObject* object)
+{
+    if (auto* table = dynamic_cast<CGraphCharTable*>(object))
+        return new CharTableAccessible(table);
+    return nullptr;
+}
+
 }  // namespace char_table
 
 CGraphCharTable::CGraphCharTable(QWidget* parent) : QWidget(parent)
 {
+    static const bool factory = (QAccessible::installFactory(&char_table::CharTableFactory), true);
+    (void)factory;
     setObjectName(QStringLiteral("14949"));
     setFixedSize(kWidth, kHeight);
     setMouseTracking(true);

@@ -304,6 +304,12 @@ void Dlg::SetUpButtons()
     }
     if (CBmpButton* copy = Button(IDC_COPY))
         copy->SetCaptionW(u">>");
+    // The two picture buttons by the database lists, named for screen readers (the reload
+    // button's tip is the database file it reloads).
+    if (CBmpButton* reload = Button(IDC_RELOAD))
+        reload->setAccessibleName(QStringLiteral("Datenbank neu laden"));
+    if (CBmpButton* reconnect = Button(IDC_RECONNECT))
+        reconnect->setAccessibleName(QStringLiteral("Neu verbinden"));
     if (CBmpButton* reload = Button(IDC_RELOAD); reload && m_pHost->GetMode() == 2)
         reload->hide();
 }

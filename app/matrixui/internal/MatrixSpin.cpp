@@ -15,6 +15,8 @@ CMatrixSpin::CMatrixSpin(QWidget* parent) : QWidget(parent)
     for (QToolButton** button : {&m_pUp, &m_pDown}) {
         *button = new QToolButton(this);
         (*button)->setArrowType(button == &m_pUp ? Qt::UpArrow : Qt::DownArrow);
+        // Arrows only: named for screen readers.
+        (*button)->setAccessibleName(button == &m_pUp ? QStringLiteral("Erhöhen") : QStringLiteral("Verringern"));
         (*button)->setFocusPolicy(Qt::NoFocus);
         (*button)->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         layout->addWidget(*button);

@@ -141,6 +141,10 @@ void ArbolixTree::startDrag(Qt::DropActions)
 
 bool ArbolixTree::viewportEvent(QEvent* event)
 {
+    // The control's first drawing shares the columns. The tree's own drawing counts: when
+    // the tree covers the control whole, the control itself is never drawn.
+    if (event->type() == QEvent::Paint && m_owner.IsFirstLayoutPending())
+        m_owner.ApplyFirstLayout(m_owner.width());
     if (event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);
         if (m_owner.OnToolTip(help->pos(), help->globalPos()))

@@ -8,8 +8,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QStyle>
@@ -17,6 +19,7 @@
 #include <QTabBar>
 #include <QTextDocument>
 #include <QToolButton>
+#include <functional>
 #include <regex>
 
 namespace qx::test {
@@ -118,6 +121,25 @@ std::string TextFault(const QWidget& widget)
             return "text cut (" + std::to_string(needed) + " px in " + std::to_string(widget.width()) + ")";
         return {};
     }
+    if (qobject_cast<const QAbstractSpinBox*>(&widget) || qobject_cast<const QLineEdit*>(&widget)) {
+        // A field shows its whole value when it is not focused: a spin box whose edit is
+        // narrower than its number shows a cut-off figure beside the arrows.
+        const auto* edit = qobject_cast<const QLineEdit*>(&widget);
+        if (!edit)
+            edit = widget.findChild<const QLineEdit*>(QString(), Qt::FindDirectChildrenOnly);
+        // (An edit squeezed to nothing by the arrows shows no part of its text.)
+        if (!edit || !edit->isVisibleTo(&widget) || edit->width() <= 0 || edit->text().isEmpty() ||
+            edit->echoMode() != QLineEdit::Normal)
+            return {};
+        const QMargins margins = edit->textMargins();
+        // Qt's line edit keeps 2 pixels either side of its text inside the frame.
+        const int frame = edit->hasFrame() ? edit->style()->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, edit) : 0;
+        const int room = edit->contentsRect().width() - margins.left() - margins.right() - 2 * frame - 4;
+        const int needed = edit->fontMetrics().horizontalAdvance(edit->text());
+        if (needed > room + 1)
+            return "field text cut (" + std::to_string(needed) + " px in " + std::to_string(room) + ")";
+        return {};
+    }
     if (const auto* tabs = qobject_cast<const QTabBar*>(&widget)) {
         for (int i = 0; i < tabs->count(); ++i) {
             const QString text = Plain(tabs->tabText(i));
@@ -126,6 +148,48 @@ std::string TextFault(const QWidget& widget)
         }
     }
     return {};
+}
+
+// A push button that shows neither a text nor a picture: inside its frame it is one colour,
+// or it draws just what the style draws for a push button with nothing on it. (Check boxes
+// and radio buttons show their marks; a button too small to hold anything is a placeholder.)
+bool ShowsNothing(const QWidget& widget)
+{
+    const auto* button = qobject_cast<const QPushButton*>(&widget);
+    if (!button || widget.width() < 12 || widget.height() < 12)
+        return false;
+    const QImage image = const_cast<QWidget&>(widget).grab().toImage().convertToFormat(QImage::Format_ARGB32);
+    const QRect inside = QRect(QPoint(0, 0), image.size()).adjusted(4, 4, -4, -4);
+    const auto same = [](QRgb a, QRgb b) {
+        return std::abs(qRed(a) - qRed(b)) <= 8 && std::abs(qGreen(a) - qGreen(b)) <= 8 &&
+               std::abs(qBlue(a) - qBlue(b)) <= 8;
+    };
+    const auto sameInside = [&](const std::function<QRgb(int, int)>& other) {
+        for (int y = inside.top(); y <= inside.bottom(); ++y)
+            for (int x = inside.left(); x <= inside.right(); ++x)
+                if (!same(image.pixel(x, y), other(x, y)))
+                    return false;
+        return true;
+    };
+    const QRgb first = image.pixel(inside.topLeft());
+    if (sameInside([first](int, int) { return first; }))
+        return true;
+    // The style's own empty push button of that size and state.
+    QStyleOptionButton option;
+    option.initFrom(button);
+    if (button->isFlat())
+        option.features |= QStyleOptionButton::Flat;
+    if (button->isDown() || button->isChecked())
+        option.state |= QStyle::State_Sunken;
+    else
+        option.state |= QStyle::State_Raised;
+    QImage empty(image.size(), QImage::Format_ARGB32);
+    empty.fill(Qt::transparent);
+    {
+        QPainter painter(&empty);
+        button->style()->drawControl(QStyle::CE_PushButton, &option, &painter, button);
+    }
+    return sameInside([&empty](int x, int y) { return empty.pixel(x, y); });
 }
 
 QStringList ShownTexts(const QWidget& widget)
@@ -158,6 +222,8 @@ void CheckWidget(const QWidget& window, const QWidget& widget, unsigned checks, 
     if (checks & kCheckTexts) {
         if (const std::string why = TextFault(widget); !why.empty())
             fault(widget, why);
+        if (ShowsNothing(widget))
+            fault(widget, "shows neither a text nor a picture");
         for (const QString& text : ShownTexts(widget))
             if (LooksLikeRawTextId(text.toStdString()))
                 fault(widget, "shows a raw text id");

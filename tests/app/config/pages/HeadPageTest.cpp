@@ -21,6 +21,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPainter>
+#include <QToolButton>
 
 #include <filesystem>
 
@@ -230,6 +231,36 @@ TEST_F(HeadPageTest, StoringInInchAndTheTextsWritten)
     EXPECT_TRUE(word.Test(16));
     EXPECT_FALSE(page.HasChanges());
     CDirtyFlagRegistry::Instance()->Unregister(&word);
+    page.hide();
+}
+
+// The arrows beside the angle step it by a degree; they are arrows alone, no field of their
+// own beside them (which showed a cut-off "0").
+TEST_F(HeadPageTest, TheArrowsBesideTheAngleStepItByADegree)
+{
+    WriteComps(work);
+    Bind(FillWithHead(kValidHead));
+    HeadPage page;
+    page.SetCatalogueFolder(work);
+    page.resize(800, 600);
+    page.show();
+    QWidget* arrows = page.GetDlgItem(HeadPage::IDC_ROTATION_SPIN);
+    ASSERT_NE(nullptr, arrows);
+    EXPECT_EQ(nullptr, arrows->findChild<QLineEdit*>());
+    const QList<QToolButton*> buttons = arrows->findChildren<QToolButton*>();
+    ASSERT_EQ(2, buttons.size());
+    const QString before = page.Item<QLineEdit>(HeadPage::IDC_ROTATION)->text();
+    const double start = before.toDouble();
+    QToolButton* up = buttons[0]->arrowType() == Qt::UpArrow ? buttons[0] : buttons[1];
+    QToolButton* down = up == buttons[0] ? buttons[1] : buttons[0];
+    up->click();
+    up->click();
+    EXPECT_DOUBLE_EQ(start + 2.0, page.Item<QLineEdit>(HeadPage::IDC_ROTATION)->text().toDouble());
+    down->click();
+    EXPECT_DOUBLE_EQ(start + 1.0, page.Item<QLineEdit>(HeadPage::IDC_ROTATION)->text().toDouble());
+    EXPECT_TRUE(page.GetDlgItem(HeadPage::IDC_APPLY)->isEnabled()) << "a stepped angle is a change to apply";
+    EXPECT_EQ(std::vector<std::string>{}, qx::test::WindowFaults(page));
+    ModalHost::Expect(qx::ui::IDNO);  // the change is not kept
     page.hide();
 }
 

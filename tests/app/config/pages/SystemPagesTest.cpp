@@ -654,7 +654,11 @@ TEST_F(ProgramPageTest, LanguagesAndResolutions)
 {
     {
         Program page;
-        EXPECT_EQ(0, page.Item<QComboBox>(Program::IDC_LANGUAGE)->count()) << "no language file";
+        page.show();
+        EXPECT_EQ(std::vector<std::string>{"German"}, Items(page.Item<QComboBox>(Program::IDC_LANGUAGE)))
+            << "no language file: the program's own German, chosen";
+        EXPECT_EQ("German", qx::ui::ToUtf8(page.Item<QComboBox>(Program::IDC_LANGUAGE)->currentText()));
+        page.hide();
     }
     WriteAll(languages + "/QXLG_DEU.lang", "1\tOK\n");
     WriteAll(languages + "/qxlg_eng.lang", "1\tOK\n");
@@ -665,10 +669,7 @@ TEST_F(ProgramPageTest, LanguagesAndResolutions)
     page.SetWorkArea(QSize(1280, 1024));
     page.show();
     const std::vector<std::string> rows = Items(page.Item<QComboBox>(Program::IDC_LANGUAGE));
-    ASSERT_EQ(29u, rows.size());
-    EXPECT_EQ(std::vector<std::string>(27, ""), std::vector<std::string>(rows.begin(), rows.begin() + 27));
-    EXPECT_EQ("English", rows[27]);
-    EXPECT_EQ("German", rows[28]);
+    EXPECT_EQ((std::vector<std::string>{"English", "German"}), rows) << "no empty rows";
     EXPECT_EQ("German", qx::ui::ToUtf8(page.Item<QComboBox>(Program::IDC_LANGUAGE)->currentText()));
     EXPECT_EQ((std::vector<std::string>{"1280x1024", "1152x864", "1024x768", "800x600"}),
               Items(page.Item<QComboBox>(Program::IDC_RESOLUTION)));
@@ -681,7 +682,7 @@ TEST_F(ProgramPageTest, LanguagesAndResolutions)
     EXPECT_EQ("", profile.GetProfileString("Language", "ResourceDLL", ""));
 
     // English: its library, the name, the flag and the notice with the product's name.
-    page.Item<QComboBox>(Program::IDC_LANGUAGE)->setCurrentIndex(27);
+    page.Item<QComboBox>(Program::IDC_LANGUAGE)->setCurrentIndex(0);
     auto* resolution = page.Item<QComboBox>(Program::IDC_RESOLUTION);
     resolution->setCurrentIndex(3);
     EXPECT_TRUE(page.GetDlgItem(Program::IDC_APPLY)->isEnabled());

@@ -142,15 +142,13 @@ TEST(SystemRulesTest, DelayRanges)
 
 TEST(SystemRulesTest, ProgramLanguageList)
 {
-    const std::vector<std::string> list = BuildLanguageList({"QXLG_DEU.lang", "qxlg_eng.lang", "notes.txt"});
-    ASSERT_EQ(29u, list.size());
-    for (std::size_t i = 0; i < 27; ++i)
-        EXPECT_EQ("", list[i]) << i;
-    EXPECT_EQ("English", list[27]);
-    EXPECT_EQ("German", list[28]);
-    EXPECT_TRUE(BuildLanguageList({}).empty());
-    EXPECT_TRUE(BuildLanguageList({"QXLG_DEU.dll", "QXLG_DEUT.lang", "README"}).empty());
-    EXPECT_EQ(29u, BuildLanguageList({"QXLG_XYZ.lang"}).size()) << "a file of an unknown code still fills the rows";
+    // The languages with a file, and German, the program's own texts, always: no empty rows.
+    using List = std::vector<std::string>;
+    EXPECT_EQ((List{"English", "German"}), BuildLanguageList({"QXLG_DEU.lang", "qxlg_eng.lang", "notes.txt"}));
+    EXPECT_EQ((List{"English", "French", "German"}), BuildLanguageList({"QXLG_FRA.lang", "QXLG_ENG.lang"}));
+    EXPECT_EQ(List{"German"}, BuildLanguageList({})) << "without files the program's own German is in use";
+    EXPECT_EQ(List{"German"}, BuildLanguageList({"QXLG_DEU.dll", "QXLG_DEUT.lang", "README"}));
+    EXPECT_EQ(List{"German"}, BuildLanguageList({"QXLG_XYZ.lang"})) << "a file of an unknown code adds nothing";
 
     struct Library {
         const char* resourceDll;

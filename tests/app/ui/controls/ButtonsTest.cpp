@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "app/ui/controls/BitmapResources.h"
+#include "app/ui/controls/PictureResources.h"
 #include "app/ui/controls/CAnimatedBitmapButton.h"
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/CBmpButton.h"
@@ -252,4 +253,32 @@ TEST(CAnimatedBitmapButton, TheCaptionGrowsInTheMiddleBandAndTheBitmapsFollowThe
     const QImage grab = qx::test::SaveGrab(*button, "animated_button");
     EXPECT_GT(grab.width(), 0);
     dialog.hide();
+}
+
+// The pictures of the buttons without text are the program's own line drawings: each renders
+// sharp at a small button's size, its strokes inside the room it is given.
+TEST(ButtonPictures, EachIsALineDrawingThatFitsASmallButton)
+{
+    const struct {
+        int id;
+        const char* what;
+    } pictures[] = {
+        {11807, "reload the database file"}, {11813, "connect again"},        {11814, "connected"},
+        {17311, "mirror top to bottom"},     {17489, "mirror left to right"}, {17568, "quarter turn left"},
+        {17569, "quarter turn right"},       {17572, "proportions kept"},     {17573, "proportions free"},
+    };
+    for (const auto& picture : pictures) {
+        SCOPED_TRACE(picture.what);
+        const QImage own = qx::appui::LoadBitmapResource(picture.id);
+        ASSERT_FALSE(own.isNull());
+        EXPECT_TRUE(own.hasAlphaChannel()) << "a drawing on a transparent ground";
+        const QImage small = qx::appui::LoadBitmapResource(picture.id, QSize(13, 13));
+        ASSERT_EQ(QSize(13, 13), small.size());
+        int ink = 0;
+        for (int y = 0; y < small.height(); ++y)
+            for (int x = 0; x < small.width(); ++x)
+                ink += qAlpha(small.pixel(x, y)) > 128 ? 1 : 0;
+        EXPECT_GT(ink, 12) << "too little of the drawing shows at 13 x 13";
+        EXPECT_LT(ink, 13 * 13 * 2 / 3) << "a blot, not a line drawing";
+    }
 }
