@@ -190,7 +190,7 @@ void CBarcode::SetUuid(const char* uuid)
 
 std::string CBarcode::GetUuid() const
 {
-    FieldUid::Buffer buffer;
+    qx::CompactUid::Buffer buffer;
     return std::string(m_Uuid.View(buffer));
 }
 
@@ -343,7 +343,7 @@ void CBarcode::ComputeLineLayout(bool useParameter)
 
 void CBarcode::LabelRecord(PPath& record) const
 {
-    FieldUid::Buffer buffer;
+    qx::CompactUid::Buffer buffer;
     record.SetTexts(m_Uuid.View(buffer), std::string_view());
 }
 

@@ -4,9 +4,9 @@
 #include "core/geometry/CPointF.h"
 #include "core/geometry/CTransMatrix.h"
 #include "core/geometry/StrokeLayout.h"
-#include "core/graphics/fields/FieldUid.h"
 #include "core/graphics/polygroups/PPolygroup.h"
 #include "core/model/ParamRef.h"
+#include "core/persist/CompactUid.h"
 
 #include <array>
 #include <bit>
@@ -362,7 +362,7 @@ private:
     CBarcodeStrokes* PlaceSegment(const CTransMatrix& transform, std::size_t expectedBytes = 0);
     // The UUID (nearly every barcode has one; a GUID id kept as its 16 bytes). Set,
     // even to an empty text, once SetUuid took one: an assignment takes only a set one.
-    FieldUid m_Uuid;
+    qx::CompactUid m_Uuid;
     // The rounded ends of a stroke at y (µm) of `length` µm in the frame.
     struct StrokeEnds {
         int y1, y2;

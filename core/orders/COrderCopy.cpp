@@ -42,12 +42,7 @@ std::unique_ptr<PDynamic> CopyField(const PDynamic& source, CPerDatabase* databa
         return copy;
     }
     if (const auto* prompt = dynamic_cast<const CPrompt*>(&source)) {
-        // A prompt statement's prompt keeps its UUID in place.
-        std::unique_ptr<CPrompt> copy;
-        if (dynamic_cast<const CUidPrompt*>(prompt) != nullptr)
-            copy = std::make_unique<CUidPrompt>();
-        else
-            copy = std::make_unique<CPrompt>();
+        auto copy = std::make_unique<CPrompt>();
         *copy = *prompt;
         return copy;
     }

@@ -9,6 +9,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -35,9 +36,9 @@ bool IsNewerThanOurs(std::string_view tag)
     return tag.compare(PPersistent::kTrailerVersion) > 0;
 }
 
-// A packed stamp's fields above the tag bit, lowest first: each keeps
-// value - low in its bits. The ranges hold every stamp of the clock (a leap
-// second included) with room to spare; the year takes the rest of the word.
+// A packed stamp's fields, lowest first: each keeps value - low in its bits.
+// The ranges hold every stamp of the clock (a leap second included) with room
+// to spare; the year takes the rest of the 63 bits.
 struct PackedField {
     int tm::*field;
     int bits;
@@ -51,26 +52,26 @@ constexpr PackedField kPackedFields[] = {
 
 constexpr int PackedBits()
 {
-    int bits = 1;
+    int bits = 0;
     for (const PackedField& f : kPackedFields)
         bits += f.bits;
     return bits;
 }
-static_assert(PackedBits() == 64);
+static_assert(PackedBits() == 63);
 
-// The packed word of a stamp, or 0 when a field lies outside its range.
-constexpr std::uint64_t PackStamp(const struct tm& t)
+// The packed numbers of a stamp, or none when a field lies outside its range.
+constexpr std::optional<std::uint64_t> PackStamp(const struct tm& t)
 {
-    std::uint64_t word = 1;
-    int shift = 1;
+    std::uint64_t packed = 0;
+    int shift = 0;
     for (const PackedField& f : kPackedFields) {
         const std::int64_t value = std::int64_t{t.*f.field} - f.low;
         if (value < 0 || value >= (std::int64_t{1} << f.bits))
-            return 0;
-        word |= static_cast<std::uint64_t>(value) << shift;
+            return std::nullopt;
+        packed |= static_cast<std::uint64_t>(value) << shift;
         shift += f.bits;
     }
-    return word;
+    return packed;
 }
 
 constexpr struct tm NoStamp()
@@ -80,12 +81,12 @@ constexpr struct tm NoStamp()
     return t;
 }
 
-constexpr struct tm UnpackStamp(std::uint64_t word)
+constexpr struct tm UnpackStamp(std::uint64_t packed)
 {
     struct tm t {};
-    int shift = 1;
+    int shift = 0;
     for (const PackedField& f : kPackedFields) {
-        t.*f.field = static_cast<int>((word >> shift) & ((std::uint64_t{1} << f.bits) - 1)) + f.low;
+        t.*f.field = static_cast<int>((packed >> shift) & ((std::uint64_t{1} << f.bits) - 1)) + f.low;
         shift += f.bits;
     }
     return t;
@@ -104,20 +105,22 @@ void StampNow(Stamp& stamp)
 struct tm PPersistent::Stamp::Get() const
 {
     static_assert(PackStamp(NoStamp()) == kDefault);
-    return IsPacked() ? UnpackStamp(m_Word) : *Block();
+    const struct tm* block = m_Word.GetFirst();
+    return block != nullptr ? *block : UnpackStamp(m_Word.GetSecond());
 }
 
 void PPersistent::Stamp::Set(const struct tm& t)
 {
-    const std::uint64_t word = PackStamp(t);
-    Drop();
-    m_Word = word != 0 ? word : Own(t);
+    if (const std::optional<std::uint64_t> packed = PackStamp(t))
+        m_Word.SetSecond(*packed);
+    else
+        m_Word.SetFirst(Own(t));
 }
 
-std::uint64_t PPersistent::Stamp::Own(const struct tm& t)
+struct tm* PPersistent::Stamp::Own(const struct tm& t)
 {
     // Only the nine numbers: a stamp keeps no zone.
-    tm* block = new tm();
+    auto* block = new tm();
     block->tm_sec = t.tm_sec;
     block->tm_min = t.tm_min;
     block->tm_hour = t.tm_hour;
@@ -127,7 +130,7 @@ std::uint64_t PPersistent::Stamp::Own(const struct tm& t)
     block->tm_wday = t.tm_wday;
     block->tm_yday = t.tm_yday;
     block->tm_isdst = t.tm_isdst;
-    return reinterpret_cast<std::uintptr_t>(block);
+    return block;
 }
 
 // Every geometry object of a template carries this base: its size decides
@@ -155,62 +158,6 @@ void PPersistent::SetName(std::string_view name)
 {
     if (m_pExtra || !name.empty())
         MakeRare().name.assign(name);
-}
-
-std::string* PPersistent::UuidSlot::Text() const
-{
-    if (IsGuid())
-        return nullptr;
-    std::string* text = nullptr;
-    std::memcpy(&text, m_Bytes + 8, sizeof text);
-    return text;
-}
-
-void PPersistent::UuidSlot::Replace(std::string* text)
-{
-    delete Text();
-    std::memset(m_Bytes, 0, sizeof m_Bytes);
-    std::memcpy(m_Bytes + 8, &text, sizeof text);
-}
-
-void PPersistent::UuidSlot::SetGuid(const unsigned char (&bytes)[16])
-{
-    Replace(nullptr);
-    std::memcpy(m_Bytes, bytes, sizeof m_Bytes);
-}
-
-void PPersistent::UuidSlot::Set(std::string_view text)
-{
-    // Only a GUID that keeps the slot's mark (version 4) is kept as bytes.
-    unsigned char bytes[16];
-    if (text.empty())
-        Replace(nullptr);
-    else if (ReadGuidId(text, bytes) && (bytes[6] >> 4) == 4)
-        SetGuid(bytes);
-    else
-        Replace(new std::string(text));
-}
-
-PPersistent::UuidSlot& PPersistent::UuidSlot::operator=(const UuidSlot& other)
-{
-    if (this == &other)
-        return *this;
-    if (other.IsGuid()) {
-        Replace(nullptr);
-        std::memcpy(m_Bytes, other.m_Bytes, sizeof m_Bytes);
-    } else {
-        const std::string* text = other.Text();
-        Replace(text != nullptr ? new std::string(*text) : nullptr);
-    }
-    return *this;
-}
-
-std::string PPersistent::UuidSlot::Get() const
-{
-    if (IsGuid())
-        return GuidIdText(m_Bytes);
-    const std::string* text = Text();
-    return text != nullptr ? *text : std::string();
 }
 
 void PPersistent::WriteTrailer(COStream& os) const
@@ -317,14 +264,17 @@ void PPersistent::ReadUuid(CIStream& is)
 void PPersistent::SetUuid(const char* text)
 {
     if (!text)
-        m_Uuid.Clear();
+        m_Uuid.reset();
     else
         SetUuid(std::string_view(text, strnlen(text, kUuidLength)));
 }
 
 void PPersistent::SetUuid(std::string_view text)
 {
-    m_Uuid.Set(text.substr(0, kUuidLength));
+    if (text.empty())
+        m_Uuid.reset();
+    else
+        m_Uuid = text.substr(0, kUuidLength);
 }
 
 void PPersistent::SetNewUuid()
@@ -333,7 +283,7 @@ void PPersistent::SetNewUuid()
     if (NewGuidBytes(bytes))
         m_Uuid.SetGuid(bytes);
     else
-        m_Uuid.Clear();
+        m_Uuid.reset();
 }
 
 bool PPersistent::SetAttribute(std::string_view name, const char* text)

@@ -1,4 +1,7 @@
 #pragma once
+#include "core/persist/CompactUid.h"
+#include "core/persist/OneOfTwo.h"
+
 #include <cstdint>
 #include <ctime>
 #include <exception>
@@ -94,7 +97,7 @@ public:
     // Empty when the object has none.
     std::string GetUuidCopy() const { return m_Uuid.Get(); }
     std::string GetUuid() const { return m_Uuid.Get(); }
-    bool HasUuid() const { return !m_Uuid.Empty(); }
+    bool HasUuid() const { return static_cast<bool>(m_Uuid); }
     // First 37 characters; null or empty clears.
     void SetUuid(const char* text);
     void SetUuid(std::string_view text);
@@ -134,18 +137,19 @@ public:
 
 protected:
     // A time stamp in 8 bytes: every template object is persistent and
-    // stamped. The nine numbers of a struct tm are packed into one word
-    // (lowest bit set) when each lies in the range its bits hold, which a
-    // stamp of the clock always does; stamps read from files may hold any
-    // numbers, and those are kept in a block of their own that the word
-    // points to (lowest bit clear). The zone fields of a struct tm are not kept.
+    // stamped. The nine numbers of a struct tm are packed into 63 bits when
+    // each lies in the range its bits hold, which a stamp of the clock always
+    // does; stamps read from files may hold any numbers, and those are kept
+    // in a block of their own. The zone fields of a struct tm are not kept.
     class Stamp {
     public:
-        Stamp() : m_Word(kDefault) {}
-        Stamp(const Stamp& other) : m_Word(other.m_Word)
+        Stamp() { m_Word.SetSecond(kDefault); }
+        Stamp(const Stamp& other)
         {
-            if (!IsPacked())
-                m_Word = Own(*other.Block());
+            if (const struct tm* block = other.m_Word.GetFirst())
+                m_Word.SetFirst(Own(*block));
+            else
+                m_Word.SetSecond(other.m_Word.GetSecond());
         }
         Stamp& operator=(const Stamp& other)
         {
@@ -153,60 +157,23 @@ protected:
                 Set(other.Get());
             return *this;
         }
-        ~Stamp() { Drop(); }
 
         struct tm Get() const;
         void Set(const struct tm& t);
         // Whether the numbers fit the word (no block of their own).
-        bool IsPacked() const { return (m_Word & 1U) != 0; }
+        bool IsPacked() const { return m_Word.HoldsSecond(); }
 
     private:
         // Zero fields and DST unknown (-1): the year's bias sets the top bit.
-        static constexpr std::uint64_t kDefault = (std::uint64_t{1} << 63) | 1U;
-        static std::uint64_t Own(const struct tm& t);
-        const struct tm* Block() const
-        {
-            return reinterpret_cast<const struct tm*>(static_cast<std::uintptr_t>(m_Word));
-        }
-        void Drop()
-        {
-            if (!IsPacked())
-                delete Block();
-        }
+        static constexpr std::uint64_t kDefault = std::uint64_t{1} << 62;
+        static struct tm* Own(const struct tm& t);
 
-        std::uint64_t m_Word;
-    };
-
-    // The uid in 16 bytes. One this system makes ("a" and a lower-case
-    // version-4 GUID, 37 characters) is kept as the GUID's bytes: every
-    // template object has one, and its text would cost a block of 48 bytes.
-    // Any other text is kept in a string of its own, pointed to from bytes
-    // 8-15 with bytes 0-7 zero. Byte 6 tells them apart: a kept GUID's holds
-    // its version, 4, in the upper half.
-    class UuidSlot {
-    public:
-        UuidSlot() = default;
-        UuidSlot(const UuidSlot&) = delete;
-        UuidSlot& operator=(const UuidSlot& other);
-        ~UuidSlot() { delete Text(); }
-
-        std::string Get() const;
-        bool Empty() const { return !IsGuid() && Text() == nullptr; }
-        void Set(std::string_view text);
-        void SetGuid(const unsigned char (&bytes)[16]);
-        void Clear() { Replace(nullptr); }
-
-    private:
-        bool IsGuid() const { return (m_Bytes[6] >> 4) == 4; }
-        std::string* Text() const;
-        // Drops what is kept; keeps `text` (may be null) in its place.
-        void Replace(std::string* text);
-
-        alignas(8) unsigned char m_Bytes[16] = {};
+        qx::OneOfTwo<qx::Owned<struct tm>, qx::Bits63> m_Word;
     };
 
     CPerDatabase* m_pDatabase = nullptr;
-    UuidSlot m_Uuid;
+    // Every template object has one: a generated one kept as its 16 bytes.
+    qx::CompactUid m_Uuid;
     Stamp m_tTimeStamp;
 
 private:

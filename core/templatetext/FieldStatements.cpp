@@ -551,7 +551,7 @@ void qx::FieldSteps::Prompt()
         ctx.m_fCurrentX += static_cast<float>(maxLength) * static_cast<float>(ctx.m_pFont->GetCharWidth('0')) *
                            ctx.m_fHeight / static_cast<float>(cell);
 
-    auto field = std::make_unique<CUidPrompt>();
+    auto field = std::make_unique<CPrompt>();
     field->SetBinary(binary != 0);
     FontSettings(*field);
     field->SetPromptOnce(once != 0);

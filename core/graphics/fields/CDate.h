@@ -62,8 +62,8 @@ public:
     void SetFixedTime(const CTimeRecord& time) override;
 
 protected:
-    const FieldUid* HeldUid() const override { return &m_Uid; }
-    FieldUid& MakeUid() override { return m_Uid; }
+    const qx::CompactUid* HeldUid() const override { return &m_Uid; }
+    qx::CompactUid& MakeUid() override { return m_Uid; }
 
 private:
     void SetNameFormat(int kind, const char* listName, const std::vector<std::string>* names, int width);
@@ -102,5 +102,5 @@ private:
     Rare& MakeRare();
     std::unique_ptr<Rare> m_pRare;
     // Every date gets a UUID: in place, not in the base's settings block.
-    FieldUid m_Uid;
+    qx::CompactUid m_Uid;
 };

@@ -187,9 +187,3 @@ void CPrompt::CopyInto(CPrompt& clone, bool newUuid) const
     }
 }
 
-std::unique_ptr<PDynamic> CUidPrompt::Clone(bool newUuid) const
-{
-    auto clone = std::make_unique<CUidPrompt>();
-    CopyInto(*clone, newUuid);
-    return clone;
-}

@@ -74,6 +74,10 @@ public:
 protected:
     // Gives `clone` this prompt's value, settings and UUID (a new one when asked).
     void CopyInto(CPrompt& clone, bool newUuid) const;
+    // In place: every prompt statement's prompt has one (a text line's or a
+    // code's constant text leaves it unset).
+    const qx::CompactUid* HeldUid() const override { return &m_Uid; }
+    qx::CompactUid& MakeUid() override { return m_Uid; }
 
 private:
     bool IsOnce() const { return IsPromptOnce() || GetPromptOnceMode() > 0; }
@@ -94,19 +98,5 @@ private:
         bool binary = false;
     };
     qx::LazyOwned<Check> m_Check;
-};
-
-// The prompt of a prompt statement. Every one gets a UUID, which it keeps in
-// place; a text line or a code's constant text has none, and leaves the room
-// out (a 96-byte heap chunk instead of 112 for each).
-class CUidPrompt : public CPrompt {
-public:
-    std::unique_ptr<PDynamic> Clone(bool newUuid) const override;
-
-protected:
-    const FieldUid* HeldUid() const override { return &m_Uid; }
-    FieldUid& MakeUid() override { return m_Uid; }
-
-private:
-    FieldUid m_Uid;
+    qx::CompactUid m_Uid;
 };

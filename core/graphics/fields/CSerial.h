@@ -82,8 +82,8 @@ public:
     bool SetRepeatCount(int count) override;
 
 protected:
-    const FieldUid* HeldUid() const override { return &m_Uid; }
-    FieldUid& MakeUid() override { return m_Uid; }
+    const qx::CompactUid* HeldUid() const override { return &m_Uid; }
+    qx::CompactUid& MakeUid() override { return m_Uid; }
 
 private:
     void WriteRepeatCount();
@@ -94,7 +94,7 @@ private:
 
     // Flags first, in the room the base leaves at its end, and the settings'
     // spare room used: a template has a serial in many text blocks, and
-    // 136 bytes take a heap chunk 16 bytes smaller than 152.
+    // 136 bytes take a 144-byte heap chunk (StorageSizes).
     bool m_bHasStart = false;
     bool m_bStopOnEnd = false;
     [[no_unique_address]] qx::SerialSettings m_Settings;
@@ -107,5 +107,5 @@ private:
     // nowhere (no slot taken, or one of the older layout).
     int m_iRepeatOffset = -1;
     // Every serial gets a UUID: in place, not in the base's settings block.
-    FieldUid m_Uid;
+    qx::CompactUid m_Uid;
 };

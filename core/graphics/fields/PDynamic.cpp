@@ -279,22 +279,22 @@ void PDynamic::SetUuid(const char* uuid)
 
 void PDynamic::SetUuidOf(const PDynamic& field)
 {
-    if (const FieldUid* uid = field.HeldUid(); uid != nullptr && *uid)
+    if (const qx::CompactUid* uid = field.HeldUid(); uid != nullptr && *uid)
         MakeUid() = *uid;
     else
         SetUuid(nullptr);
 }
 
-const FieldUid* PDynamic::HeldUid() const
+const qx::CompactUid* PDynamic::HeldUid() const
 {
     return m_pExtra != nullptr ? m_pExtra->uid.get() : nullptr;
 }
 
-FieldUid& PDynamic::MakeUid()
+qx::CompactUid& PDynamic::MakeUid()
 {
     Extra& extra = MakeExtra();
     if (!extra.uid)
-        extra.uid = std::make_unique<FieldUid>();
+        extra.uid = std::make_unique<qx::CompactUid>();
     return *extra.uid;
 }
 

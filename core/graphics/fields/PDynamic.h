@@ -1,6 +1,6 @@
 #pragma once
 #include "core/graphics/fields/FieldText.h"
-#include "core/graphics/fields/FieldUid.h"
+#include "core/persist/CompactUid.h"
 #include "core/persist/STLpIntVector.h"
 
 #include <memory>
@@ -184,7 +184,7 @@ public:
     void SetTextDirection(int direction);
     const char* GetUuid() const
     {
-        const FieldUid* uid = HeldUid();
+        const qx::CompactUid* uid = HeldUid();
         return uid != nullptr && *uid ? uid->c_str() : nullptr;
     }
     // A copy of `uuid`, or a new one for null.
@@ -234,8 +234,8 @@ protected:
     // Where the UUID lies: null while there is none yet. Every text line is a
     // field without a UUID, so the base keeps it in its settings block (made
     // only where set); a class whose fields all get one keeps it in place.
-    virtual const FieldUid* HeldUid() const;
-    virtual FieldUid& MakeUid();
+    virtual const qx::CompactUid* HeldUid() const;
+    virtual qx::CompactUid& MakeUid();
 
 private:
     // Pointers first, then numbers, then flags: a template holds a field for
@@ -259,7 +259,7 @@ private:
         FieldText name;
         FieldText fontName;
         FieldText value;
-        std::unique_ptr<FieldUid> uid;
+        std::unique_ptr<qx::CompactUid> uid;
     };
     Extra& MakeExtra();
     // Copies the settings kept in the block, making it only where one differs.
@@ -282,9 +282,10 @@ private:
     float m_fPlacementX = 0.0f;
     int m_iMaxLength = 0;
     char m_cType = 0;
-    // Bits: heap chunks come in steps of 16 bytes, and a prompt (88 bytes),
-    // date (120) and serial (136) each lie just under one, the latter two
-    // with flags of their own in the two bytes left here.
+    // Bits: heap chunks come in steps of 16 bytes, and a field (80 bytes),
+    // prompt (104), date (120) and serial (136) each lie just under one, the
+    // date and serial with flags of their own in the two bytes left here
+    // (StorageSizes pins each).
     bool m_bChanged : 1 = false;
     bool m_bUsesDefault : 1 = true;
     bool m_bSecondPart : 1 = false;

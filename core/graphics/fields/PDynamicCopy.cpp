@@ -165,9 +165,9 @@ PDynamic& PDynamic::operator=(const PDynamic& source)
         m_pExtra->value.reset();
     CopyExtraSettings(source);
     m_cType = source.m_cType;
-    if (const FieldUid* uid = source.HeldUid(); uid != nullptr && *uid)
+    if (const qx::CompactUid* uid = source.HeldUid(); uid != nullptr && *uid)
         MakeUid() = *uid;
-    else if (const FieldUid* own = HeldUid(); own != nullptr && *own)
+    else if (const qx::CompactUid* own = HeldUid(); own != nullptr && *own)
         MakeUid().reset();
     m_bEndReached = source.m_bEndReached;
     m_bStale = source.m_bStale;

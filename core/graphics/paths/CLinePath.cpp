@@ -166,7 +166,7 @@ void CLinePath::Copy(const CLinePath& source)
     m_Anchor = source.m_Anchor;
     m_bPlaced = source.m_bPlaced;
     m_fOutlineOffset = source.m_fOutlineOffset;
-    m_First.SetLine(nullptr);
+    m_First.SetFirst(nullptr);
     m_pNext = nullptr;
 }
 
@@ -425,7 +425,7 @@ bool CLinePath::CanPostponeUpdate() const
 
 bool CLinePath::NeedsCommonWidth(bool assumePlaced) const
 {
-    const CLinePath* first = m_First.Line() != nullptr ? m_First.Line() : this;
+    const CLinePath* first = m_First.GetFirst() != nullptr ? m_First.GetFirst() : this;
     auto every = [first, assumePlaced](int alignment, bool placed) {
         for (const CLinePath* r = first; r != nullptr; r = r->m_pNext) {
             if (r->m_iAlignment != alignment || (placed && !assumePlaced && !r->m_bPlaced))
@@ -450,8 +450,8 @@ void CLinePath::Update(int mode, float value, PDynamic* field)
 {
     // The first line is looked at only where the layout below reads the block.
     const bool anchored = m_Anchor.m_iFirst != kAnchorNone && m_Anchor.m_iSecond != kAnchorNone;
-    CLinePath* first = m_First.Line() != nullptr && (!m_bFixedWidth || anchored) ? m_First.Line() : this;
-    if (Reading* reading = first->m_First.GetReading()) {
+    CLinePath* first = m_First.GetFirst() != nullptr && (!m_bFixedWidth || anchored) ? m_First.GetFirst() : this;
+    if (Reading* reading = first->m_First.GetSecond()) {
         if (mode == 1 && first->UpdateNewestLine(*this))
             return;
         // Any other update starts from the block as the updates so far left it.
@@ -461,7 +461,7 @@ void CLinePath::Update(int mode, float value, PDynamic* field)
     bool wholeBlock = false;
     float widest = 0.0f;
     if (!m_bFixedWidth && NeedsCommonWidth()) {
-        if (CLinePath* blockFirst = m_First.Line()) {
+        if (CLinePath* blockFirst = m_First.GetFirst()) {
             blockFirst->Update(1, value, field);
             return;
         }
@@ -504,7 +504,7 @@ void CLinePath::Update(int mode, float value, PDynamic* field)
     if (anchored)
         ApplyAnchor(wholeBlock);
     // A mode-0 layout leaves the lines unplaced in the common width.
-    if (wholeBlock && mode != 0 && m_First.GetReading() != nullptr)
+    if (wholeBlock && mode != 0 && m_First.GetSecond() != nullptr)
         RememberBlock(widest);
 }
 
@@ -512,39 +512,28 @@ void CLinePath::BeginReading()
 {
     // Without room for the state the block is laid out as a whole at every
     // update: slower, the same layout.
-    if (m_First.Line() != nullptr)
+    if (m_First.GetFirst() != nullptr)
         return;
-    m_First.SetReading(std::unique_ptr<Reading>(new (std::nothrow) Reading));
+    if (Reading* reading = new (std::nothrow) Reading)
+        m_First.SetSecond(reading);
+    else
+        m_First.Reset();
 }
 
 void CLinePath::EndReading()
 {
-    if (m_First.GetReading() == nullptr)
+    if (m_First.GetSecond() == nullptr)
         return;
     CatchUp();
-    m_First.SetReading(nullptr);
+    m_First.Reset();
 }
 
 void CLinePath::SetFirst(CLinePath* first)
 {
-    if (first == nullptr && m_First.Line() == nullptr)
+    if (first == nullptr && m_First.GetFirst() == nullptr)
         return;
     EndReading();
-    m_First.SetLine(first);
-}
-
-void CLinePath::FirstOrReading::SetLine(CLinePath* first)
-{
-    delete GetReading();
-    m_Bits = reinterpret_cast<std::uintptr_t>(first);
-}
-
-void CLinePath::FirstOrReading::SetReading(std::unique_ptr<Reading> reading)
-{
-    if (Line() != nullptr)
-        return;
-    delete GetReading();
-    m_Bits = reading != nullptr ? reinterpret_cast<std::uintptr_t>(reading.release()) | 1 : 0;
+    m_First.SetFirst(first);
 }
 
 CLinePath::AnchorBytes CLinePath::ToAnchorBytes(const CIntPair& anchor)
@@ -560,7 +549,7 @@ void CLinePath::RememberBlock(float widest)
     // Every line before the newest must be one the whole-block layout
     // measures and places the same way each time: not fixed-width, with
     // records and a height, of finite width.
-    Reading& r = *m_First.GetReading();
+    Reading& r = *m_First.GetSecond();
     r.valid = false;
     r.stale = false;
     float before = 0.0f;
@@ -580,7 +569,7 @@ void CLinePath::RememberBlock(float widest)
 
 bool CLinePath::UpdateNewestLine(CLinePath& line)
 {
-    Reading& r = *m_First.GetReading();
+    Reading& r = *m_First.GetSecond();
     // The newest line of a block whose first line lays it out as a whole, with
     // the first line's anchor.
     if (!r.valid || &line == this || line.m_pNext != nullptr || line.m_bFixedWidth || !line.CanLayout() ||
@@ -630,7 +619,7 @@ void CLinePath::CatchUp()
 {
     // The lines up to the newest, as the whole-block layout at its update
     // placed them; a line linked after it is not part of that layout.
-    Reading& r = *m_First.GetReading();
+    Reading& r = *m_First.GetSecond();
     if (!r.stale)
         return;
     r.stale = false;
@@ -654,7 +643,7 @@ void CLinePath::CatchUp()
 
 void CLinePath::ApplyAnchor(bool wholeBlock)
 {
-    CLinePath* first = m_First.Line() != nullptr ? m_First.Line() : this;
+    CLinePath* first = m_First.GetFirst() != nullptr ? m_First.GetFirst() : this;
     CLinePath* last = first;
     while (last->m_pNext != nullptr)
         last = last->m_pNext;

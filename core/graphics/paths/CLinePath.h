@@ -1,6 +1,7 @@
 #pragma once
 #include "core/graphics/paths/PDrawingPath.h"
 #include "core/persist/CIntPair.h"
+#include "core/persist/OneOfTwo.h"
 
 #include <cstdint>
 #include <memory>
@@ -111,7 +112,7 @@ public:
     float GetOutlineOffset() const { return m_fOutlineOffset; }
     CIntPair GetAnchor() const { return CIntPair{m_Anchor.m_iFirst, m_Anchor.m_iSecond}; }
     bool IsPlaced() const { return m_bPlaced; }
-    CLinePath* GetFirst() const { return m_First.Line(); }
+    CLinePath* GetFirst() const { return m_First.GetFirst(); }
     // On a line whose block is being read (see BeginReading) the reading ends
     // first: the block keeps the layout the updates so far gave it.
     void SetFirst(CLinePath* first);
@@ -167,28 +168,14 @@ private:
         bool valid = false;                  // the values above describe the block
         bool stale = false;                  // earlier lines wait for width or offset
     };
-    // The block's first line, or, on a first line whose block is being read,
-    // its reading state: one pointer for both, as only a line without a first
-    // line reads (bit 0 tells them apart). A copy takes the first line only.
-    class FirstOrReading {
-    public:
+    // The block's first line (not owned), or, on a first line whose block is
+    // being read, its reading state (owned): one word for both, as only a line
+    // without a first line reads. A copy takes the first line only.
+    struct FirstOrReading : qx::OneOfTwo<qx::Borrowed<CLinePath>, qx::Owned<Reading>> {
         FirstOrReading() = default;
-        explicit FirstOrReading(CLinePath* first) : m_Bits(reinterpret_cast<std::uintptr_t>(first)) {}
-        FirstOrReading(const FirstOrReading& other) : m_Bits(other.Line() != nullptr ? other.m_Bits : 0) {}
+        explicit FirstOrReading(CLinePath* first) { SetFirst(first); }
+        FirstOrReading(const FirstOrReading& other) : OneOfTwo() { SetFirst(other.GetFirst()); }
         FirstOrReading& operator=(const FirstOrReading&) = delete;
-        ~FirstOrReading() { delete GetReading(); }
-        CLinePath* Line() const { return (m_Bits & 1) != 0 ? nullptr : reinterpret_cast<CLinePath*>(m_Bits); }
-        Reading* GetReading() const
-        {
-            return (m_Bits & 1) != 0 ? reinterpret_cast<Reading*>(m_Bits & ~std::uintptr_t{1}) : nullptr;
-        }
-        // Drops any reading state.
-        void SetLine(CLinePath* first);
-        // Null drops the state; nothing on a line with a first line.
-        void SetReading(std::unique_ptr<Reading> reading);
-
-    private:
-        std::uintptr_t m_Bits = 0;
     };
     // Anchor values are 0 to 3: a byte each.
     struct AnchorBytes {
@@ -198,7 +185,7 @@ private:
     static AnchorBytes ToAnchorBytes(const CIntPair& anchor);
 
     // Ordered to leave no gaps: a large template holds a line for every line
-    // of text, and 168 bytes fit a smaller heap chunk than 184.
+    // of text, and its 152 bytes take a 160-byte heap chunk (StorageSizes).
     FirstOrReading m_First;
     CLinePath* m_pNext = nullptr;
     float m_fWidthLimit = 0.0f;

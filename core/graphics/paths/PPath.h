@@ -4,6 +4,7 @@
 #include "core/geometry/CTransMatrix.h"
 #include "core/graphics/polygroups/PPolygroup.h"
 #include "core/model/ParamRef.h"
+#include "core/persist/OneOfTwo.h"
 
 #include <array>
 #include <atomic>
@@ -114,8 +115,8 @@ public:
 
     PPolygroup* GetItem() const
     {
-        return HasRare() ? reinterpret_cast<const RareHead*>(m_ItemOrRare & ~kRareBit)->item
-                         : reinterpret_cast<PPolygroup*>(m_ItemOrRare);
+        const RareHead* rare = m_ItemOrRare.GetSecond();
+        return rare != nullptr ? rare->item : m_ItemOrRare.GetFirst();
     }
     ParamRef GetParameter() const { return Common() ? Common()->parameter : ParamRef(); }
     ParamRef GetSecondParameter() const;
@@ -193,13 +194,16 @@ private:
     // record, the projection, and the state of drawing (the recording, and the
     // flags: a record without that part is changed, not drawn and owns nothing).
     // A record with that part points at it instead of its item, and the part
-    // holds the item: the lowest bit, unused by the aligned pointers, tells which.
+    // holds the item.
     struct RareHead {
         PPolygroup* item = nullptr;
     };
     struct Rare;
-    static constexpr std::uintptr_t kRareBit = 1;
-    bool HasRare() const { return (m_ItemOrRare & kRareBit) != 0; }
+    // Deletes the whole rare part its head begins.
+    struct RareDeleter {
+        void operator()(RareHead* head) const;
+    };
+    bool HasRare() const { return m_ItemOrRare.HoldsSecond(); }
     // Null without the rare part.
     Rare* RarePart() const;
     void SetItemPointer(PPolygroup* item);
@@ -212,6 +216,8 @@ private:
     CTransMatrix Plain() const;
     // The transform with its projection, kept in the rare part; null without one.
     const CTransMatrix* Projected() const;
+    // Moves the record to the labels with this linear part (when it has another).
+    void StepLinear(const Linear& linear);
     // Takes the source's coefficients and, when `whole` or the source has one,
     // its projection (a clone); `whole` drops a projection the source lacks.
     void Place(const CTransMatrix& source, bool whole);
@@ -229,7 +235,7 @@ private:
     const Marks& GetMarks() const;
     // Sets the values, making the rare part only when they differ from the defaults.
     void SetMarks(const Marks& marks);
-    std::uintptr_t m_ItemOrRare = 0;  // the item, or the rare part with kRareBit
+    qx::OneOfTwo<qx::Borrowed<PPolygroup>, qx::Owned<RareHead, RareDeleter>> m_ItemOrRare;
     CPointF m_Translation;  // of the own transform
     // What the records made in a run of one layer, component, fill and line have
     // in common, in two parts: the component's own (its name and texts, the
@@ -257,11 +263,6 @@ private:
         SharedRef& operator=(SharedRef&& other) noexcept;
         ~SharedRef() { reset(); }
         void reset();
-        // Points at `part` on a share the caller counted for it; the share
-        // held before is the caller's to give back.
-        void Exchange(const Part* part) { m_p = part; }
-        // Gives back `count` shares of `part`, freeing it with the last.
-        static void Release(const Part* part, int count);
         const Part* get() const { return m_p; }
         const Part* operator->() const { return m_p; }
         explicit operator bool() const { return m_p != nullptr; }
@@ -334,19 +335,9 @@ private:
     // the records of a run take the same steps one after another (a line's
     // offset, a glyph's size), so the set the last record went to from this
     // record's set is the one it goes to, found by comparing the changed value
-    // alone. A count changed per record is a locked instruction each, so a
-    // step takes shares of `to` several at once and gives back the shares of
-    // `from` the records left when it is replaced (its own share of each keeps
-    // both alive meanwhile).
+    // alone. The step holds both sets, so an equal address is the same set.
     struct LabelsStep {
         LabelsRef from, to;
-        int toShares = 0;    // taken and not yet handed to a record
-        int fromShares = 0;  // left by records and not yet given back
-        LabelsStep() = default;
-        LabelsStep(const LabelsStep&) = delete;
-        LabelsStep& operator=(const LabelsStep&) = delete;
-        ~LabelsStep() { Settle(); }
-        void Settle();
     };
     // The last two steps of one kind: a value that goes back and forth (a
     // barcode's digits sized anew for every symbol) takes both in turn.

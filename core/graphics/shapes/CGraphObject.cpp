@@ -112,7 +112,6 @@ CGraphObject::~CGraphObject()
 {
     DeleteShapes();
     ClearOutputState();
-    delete RareIfMade();
 }
 
 void CGraphObject::CopyShapesFrom(const CGraphObject& source)
@@ -158,11 +157,11 @@ CGraphObject::Rare& CGraphObject::MakeRare()
     if (Rare* rare = RareIfMade())
         return *rare;
     auto rare = std::make_unique<Rare>();
-    if (m_uShapes != 0) {
+    if (CGraphShape* only = m_ShapeOrRare.ReleaseFirst()) {
         rare->m_Shapes.Reserve(1);  // held in place: cannot fail
-        rare->m_Shapes.Add(reinterpret_cast<CGraphShape*>(m_uShapes));
+        rare->m_Shapes.Add(only);
     }
-    m_uShapes = reinterpret_cast<std::uintptr_t>(rare.release()) | 1u;
+    m_ShapeOrRare.SetSecond(rare.release());
     return *RareIfMade();
 }
 
@@ -170,7 +169,7 @@ bool CGraphObject::IsShapeListMade() const
 {
     if (const Rare* rare = RareIfMade())
         return rare->m_Shapes.IsMade();
-    return m_uShapes != 0;
+    return !m_ShapeOrRare.IsEmpty();
 }
 
 void CGraphObject::GetOrigin(std::int32_t& x, std::int32_t& y) const
@@ -226,8 +225,8 @@ std::unique_ptr<PPolygroup> CGraphObject::NewOfKind() const
 bool CGraphObject::AddShape(CGraphShape* shape, int capacity)
 {
     std::unique_ptr<CGraphShape> owned(shape);  // dropped when the list cannot be made or grown
-    if (m_uShapes == 0 && shape != nullptr && capacity <= 1) {
-        m_uShapes = reinterpret_cast<std::uintptr_t>(owned.release());
+    if (m_ShapeOrRare.IsEmpty() && shape != nullptr && capacity <= 1) {
+        m_ShapeOrRare.SetFirst(owned.release());
         return true;
     }
     ShapeItems& shapes = MakeRare().m_Shapes;
@@ -245,8 +244,7 @@ void CGraphObject::DeleteShapes()
         rare->m_Shapes.Release();
         return;
     }
-    delete reinterpret_cast<CGraphShape*>(m_uShapes);
-    m_uShapes = 0;
+    m_ShapeOrRare.Reset();
 }
 
 CGraphShape* CGraphObject::GetShape(int i) const
@@ -255,7 +253,7 @@ CGraphShape* CGraphObject::GetShape(int i) const
         return nullptr;
     if (const Rare* rare = RareIfMade())
         return rare->m_Shapes.GetPtrAt<CGraphShape>(i);
-    return reinterpret_cast<CGraphShape*>(m_uShapes);
+    return m_ShapeOrRare.GetFirst();
 }
 
 void CGraphObject::Translate(std::int32_t dx, std::int32_t dy)

@@ -4,6 +4,7 @@
 #include "core/geometry/CPointF.h"
 #include "core/graphics/logos/PLogo.h"
 #include "core/graphics/polygroups/PPolygroup.h"
+#include "core/persist/OneOfTwo.h"
 #include "core/persist/STLpIntVector.h"
 
 #include <cstdint>
@@ -59,7 +60,7 @@ public:
     {
         if (const Rare* rare = RareIfMade())
             return rare->m_Shapes.Count();
-        return m_uShapes != 0 ? 1 : 0;
+        return m_ShapeOrRare.IsEmpty() ? 0 : 1;
     }
     CGraphShape* GetShape(int i) const;
     void Translate(std::int32_t dx, std::int32_t dy);
@@ -175,10 +176,7 @@ private:
     };
     OutputState& Out();
     Rare& MakeRare();
-    Rare* RareIfMade() const
-    {
-        return (m_uShapes & 1u) != 0 ? reinterpret_cast<Rare*>(m_uShapes & ~std::uintptr_t{1}) : nullptr;
-    }
+    Rare* RareIfMade() const { return m_ShapeOrRare.GetSecond(); }
 
 public:
     // --- end outline and hatch output ---
@@ -198,11 +196,10 @@ private:
     void CopyRareFrom(const CGraphObject& source);
     bool IsShapeListMade() const;
 
-    // One word for the shapes: 0, no list made; a CGraphShape* (owned), the
-    // only shape of an object without a Rare block; or the Rare block (owned),
-    // with the lowest bit set. Every geometry statement of a template makes
-    // an object of one shape.
-    std::uintptr_t m_uShapes = 0;
+    // One word for the shapes: empty, no list made; the only shape of an
+    // object without a Rare block; or the Rare block. Every geometry statement
+    // of a template makes an object of one shape.
+    qx::OneOfTwo<qx::Owned<CGraphShape>, qx::Owned<Rare>> m_ShapeOrRare;
 };
 
 namespace qx {

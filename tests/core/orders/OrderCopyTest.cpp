@@ -181,6 +181,18 @@ TEST_F(OrderCopyTest, FieldsAndPathsAreCopiedByClass)
         return names;
     };
     EXPECT_EQ(classes(to->GetDynamicList()), classes(from->GetDynamicList()));
+    // Each field's copy keeps its uid (a prompt statement's prompt too) and its text.
+    ASSERT_NE(to->GetDynamicList(), nullptr);
+    ASSERT_EQ(to->GetDynamicList()->size(), from->GetDynamicList()->size());
+    for (std::size_t i = 0; i < to->GetDynamicList()->size(); ++i) {
+        const PDynamic& original = *(*from->GetDynamicList())[i];
+        const PDynamic& copied = *(*to->GetDynamicList())[i];
+        SCOPED_TRACE(typeid(original).name());
+        EXPECT_NE(&copied, &original);
+        ASSERT_NE(original.GetUuid(), nullptr);
+        EXPECT_STREQ(copied.GetUuid(), original.GetUuid());
+        EXPECT_STREQ(copied.GetValue(), original.GetValue());
+    }
     const std::vector<std::string> fields = classes(from->GetDynamicList());
     const std::vector<std::string> paths = classes(from->GetDrawingPathList());
     for (const auto* type : {&typeid(CSerial), &typeid(CPrompt), &typeid(CDate), &typeid(CShift)})

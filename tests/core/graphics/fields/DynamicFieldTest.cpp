@@ -549,6 +549,16 @@ TEST(DynamicBase, FormatValueCopiesAndStoreSizeIsTheMaximum)
 // inside it), short texts as long ones, a copy is a text of its own, a moved text
 // leaves none behind, and a text taken from the one it replaces is copied before
 // that one goes.
+// An unset text reads as an empty one (it once read its length through a null block).
+static void ExpectUnsetFieldText(const FieldText& text)
+{
+    EXPECT_FALSE(text);
+    EXPECT_TRUE(text.empty());
+    EXPECT_EQ(text.size(), 0U);
+    EXPECT_EQ(text.view(), "");
+    EXPECT_STREQ(text.c_str(), "");
+}
+
 TEST(FieldTextTest, KeepsSetEmptyAndEveryByteAndCopiesAreIndependent)
 {
     const std::string longText(300, 'x');
@@ -561,7 +571,7 @@ TEST(FieldTextTest, KeepsSetEmptyAndEveryByteAndCopiesAreIndependent)
     for (const auto& row : rows) {
         SCOPED_TRACE(std::string(row.text).substr(0, 20));
         FieldText text;
-        EXPECT_FALSE(text);
+        ExpectUnsetFieldText(text);
         text = row.text;
         ASSERT_TRUE(text);
         EXPECT_EQ(text.view(), row.text);
@@ -579,7 +589,7 @@ TEST(FieldTextTest, KeepsSetEmptyAndEveryByteAndCopiesAreIndependent)
         EXPECT_EQ(copy.view(), row.text.substr(row.text.size() / 2));
 
         FieldText moved = std::move(copy);
-        EXPECT_FALSE(copy);
+        ExpectUnsetFieldText(copy);
         EXPECT_EQ(moved.view(), row.text.substr(row.text.size() / 2));
         copy = std::move(moved);
         EXPECT_FALSE(moved);
@@ -589,7 +599,7 @@ TEST(FieldTextTest, KeepsSetEmptyAndEveryByteAndCopiesAreIndependent)
         copy = unset;
         EXPECT_FALSE(copy);
         text.reset();
-        EXPECT_FALSE(text);
+        ExpectUnsetFieldText(text);
     }
 }
 
@@ -623,9 +633,9 @@ TEST(FieldUidTest, EveryTextComesBackAsSet)
     };
     for (const char* row : rows) {
         SCOPED_TRACE(row);
-        FieldUid uid;
+        qx::CompactUid uid;
         EXPECT_FALSE(uid);
-        FieldUid::Buffer buffer;
+        qx::CompactUid::Buffer buffer;
         EXPECT_TRUE(uid.View(buffer).empty());
         uid = row;
         ASSERT_TRUE(uid);
@@ -635,15 +645,15 @@ TEST(FieldUidTest, EveryTextComesBackAsSet)
         const char* first = uid.c_str();
         EXPECT_EQ(uid.c_str(), first);  // printed once
 
-        FieldUid copy = uid;
+        qx::CompactUid copy = uid;
         uid = "other";
         EXPECT_STREQ(copy.c_str(), row);
-        const FieldUid& same = copy;
+        const qx::CompactUid& same = copy;
         copy = same;
         EXPECT_STREQ(copy.c_str(), row);
         copy = std::string_view(copy.c_str());
         EXPECT_STREQ(copy.c_str(), row);
-        copy = FieldUid();
+        copy = qx::CompactUid();
         EXPECT_FALSE(copy);
         uid.reset();
         EXPECT_FALSE(uid);
@@ -654,7 +664,7 @@ TEST(FieldUidTest, EveryTextComesBackAsSet)
 TEST(FieldUidTest, ThreadsAskingAtOnceShareOneText)
 {
     for (int round = 0; round < 50; ++round) {
-        FieldUid uid;
+        qx::CompactUid uid;
         uid = "a0123abcd-ef01-4a23-89ab-cdef01234567";
         std::vector<const char*> seen(6, nullptr);
         std::vector<std::thread> threads;
@@ -675,7 +685,7 @@ TEST(FieldUidTest, SetUuidOfCopiesOrMakesANewOne)
     CPlainField target;
     target.SetUuidOf(source);
     ASSERT_NE(target.GetUuid(), nullptr);
-    EXPECT_EQ(std::strlen(target.GetUuid()), FieldUid::kTextLength);
+    EXPECT_EQ(std::strlen(target.GetUuid()), qx::CompactUid::kTextLength);
     for (const char* uid : {"a0123abcd-ef01-4a23-89ab-cdef01234567", "p1"}) {
         source.SetUuid(uid);
         target.SetUuidOf(source);
@@ -702,7 +712,6 @@ TEST(FieldUidTest, PassesBetweenClassesAndThroughCopies)
     };
     const Kind kinds[] = {kind("plain", static_cast<CPlainField*>(nullptr)),
                           kind("prompt", static_cast<CPrompt*>(nullptr)),
-                          kind("statement prompt", static_cast<CUidPrompt*>(nullptr)),
                           kind("date", static_cast<CDate*>(nullptr)), kind("serial", static_cast<CSerial*>(nullptr))};
     for (const Kind& from : kinds) {
         std::unique_ptr<PDynamic> source = from.make();
@@ -724,7 +733,7 @@ TEST(FieldUidTest, PassesBetweenClassesAndThroughCopies)
         EXPECT_STREQ(source->Clone(false)->GetUuid(), kUid);
         source->SetUuid();
         ASSERT_NE(source->GetUuid(), nullptr);
-        EXPECT_EQ(std::strlen(source->GetUuid()), FieldUid::kTextLength);
+        EXPECT_EQ(std::strlen(source->GetUuid()), qx::CompactUid::kTextLength);
         EXPECT_STRNE(source->GetUuid(), kUid);
     }
 }
