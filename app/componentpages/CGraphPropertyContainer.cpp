@@ -7,13 +7,19 @@
 #include <string>
 
 #include "app/componentpages/CGraphBBSplinePP.h"
+#include "app/componentpages/CGraphBarcodePP.h"
+#include "app/componentpages/CGraphIDMatrixPP.h"
 #include "app/componentpages/CGraphTextOutlinePP.h"
+#include "app/componentpages/CGraphTextPP.h"
 #include "app/editcmds/CGraphComponentPage.h"
 #include "app/editcmds/CGraphEllipsePP.h"
 #include "app/editcmds/CGraphLinePP.h"
 #include "app/editcmds/CGraphPropertyCommand.h"
 #include "app/editcmds/CGraphRectPP.h"
+#include "app/editcmds/CGraphSelectionPP.h"
+#include "app/editcmds/CGraphZoomPP.h"
 #include "app/editcmds/IPropertyPage.h"
+#include "app/editcmds/layout/CGraphLogoPP.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
@@ -39,8 +45,8 @@ CGraphPropertyContainer::TextEditFactory& TextEditMaker()
     return factory;
 }
 
-// The template's names of the slots whose pages other layers build; an empty page keeps
-// the name, so the view's live values find it once the page lands.
+// The template's names of the slots; an empty page in a slot whose page another layer
+// builds keeps the name, so the view's live values find it once the page lands.
 constexpr const char* kSlotNames[CGraphPropertyContainer::kPageCount] = {
     "CGraphTextPP", "CGraphTextOutlinePP", "CGraphSelectionPP", "CGraphZoomPP",  "CGraphLinePP",   "CGraphRectPP",
     "CGraphEllipsePP", "CGraphBBSplinePP", "CGraphBarcodePP", "CGraphIDMatrixPP", "CGraphLogoPP", "CGraphMatrixPP",
@@ -158,13 +164,20 @@ std::unique_ptr<QWidget> CGraphPropertyContainer::MakePage(int slot)
         if (std::unique_ptr<QWidget> page = factory())
             return page;
     switch (slot) {
+    case kText: return std::make_unique<CGraphTextPP>();
     case kGeneral: return std::make_unique<CGraphTextOutlinePP>();
+    case kSelection: return std::make_unique<CGraphSelectionPP>();
+    case kZoom: return std::make_unique<CGraphZoomPP>();
     case kLine: return std::make_unique<CGraphLinePP>();
     case kRect: return std::make_unique<CGraphRectPP>();
     case kEllipse: return std::make_unique<CGraphEllipsePP>();
     case kSpline: return std::make_unique<CGraphBBSplinePP>();
+    case kBarcode: return std::make_unique<CGraphBarcodePP>();
+    case kIdMatrix: return std::make_unique<CGraphIDMatrixPP>();
+    case kLogo: return std::make_unique<CGraphLogoPP>();
     default:
-        // Its page is another layer's, registered by the program at start-up.
+        // The matrix bar is the matrix windows' layer's, above this one: registered by the
+        // program at start-up.
         qx::platform::ReportUnfilledSeam(std::string("CGraphPropertyContainer::SetPageFactory ") + kSlotNames[slot]);
         return std::make_unique<CGraphEmptyPage>(kSlotNames[slot]);
     }

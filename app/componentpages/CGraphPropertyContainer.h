@@ -22,9 +22,10 @@ struct Xform;
 //
 // The page table (12 slots, in this order): 0 text, 1 general (outline text), 2 selection
 // (active first), 3 zoom, 4 line, 5 rectangle, 6 ellipse, 7 spline, 8 barcode, 9 2-D code,
-// 10 logo, 11 matrix. Pages of other layers come from the factories registered with
-// SetPageFactory (the matrix layer registers slot 11); a slot without a page of its own
-// and without a factory holds an empty page.
+// 10 logo, 11 matrix. The container makes the pages of its own and lower layers itself;
+// the matrix bar (slot 11) belongs to a layer above and comes from the factory that layer
+// registers with SetPageFactory. Without it the slot holds an empty page and the unfilled
+// seam is reported.
 class CGraphPropertyContainer : public CUnicodeDialog, public IPropertyHost {
 public:
     using Node = qx::diagram::Node;
@@ -36,8 +37,8 @@ public:
         kSpline = 7, kBarcode = 8, kIdMatrix = 9, kLogo = 10, kMatrix = 11,
     };
 
-    // Makes the page of a slot (the page then belongs to the container). Registered by the
-    // layers that build those pages, before the container makes its pages.
+    // Makes the page of a slot (the page then belongs to the container) in place of the
+    // container's own; registered before the container makes its pages.
     using PageFactory = std::function<std::unique_ptr<QWidget>()>;
     static void SetPageFactory(int slot, PageFactory factory);
     // Makes the floating text-edit window, a child of the container; none: an empty one.

@@ -221,22 +221,6 @@ private:
     std::unique_ptr<CGraphSecondToolbar> m_pToolbar;
 };
 
-// The text page in slot 0 of the property container.
-void RegisterTextPage()
-{
-    CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kText, [] { return std::make_unique<CGraphTextPP>(); });
-}
-
-// The code pages of the property bar (barcode, 2-D code), and the in-place editing of a
-// code's content that a double-click starts on the active one.
-void InstallCodePages()
-{
-    CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kBarcode,
-                                            [] { return std::make_unique<CGraphBarcodePP>(); });
-    CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kIdMatrix,
-                                            [] { return std::make_unique<CGraphIDMatrixPP>(); });
-}
-
 void EditCodeContent(CGraphPropertyContainer* host, bool idMatrix)
 {
     QWidget* page = host != nullptr ? host->GetActivePage() : nullptr;
@@ -246,26 +230,14 @@ void EditCodeContent(CGraphPropertyContainer* host, bool idMatrix)
         code->EditContentInPlace();
 }
 
-// The selection page of the property bar.
-void RegisterSelectionPage()
-{
-    CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kSelection,
-                                            [] { return std::make_unique<CGraphSelectionPP>(); });
-}
-
 }  // namespace
 
 void InstallEditorToolWindows(SeamBook& seams)
 {
-    seams.Fill("CGraphPropertyContainer::SetPageFactory", [] {
-        RegisterTextPage();
-        InstallCodePages();
-        RegisterSelectionPage();
-        // Pages built beside their hosts.
-        InstallMatrixBarPage();
-        InstallLogoPage();
-        CGraphPropertyContainer::SetPageFactory(kZoomPage, [] { return std::make_unique<CGraphZoomPP>(); });
-    });
+    // The matrix bar: the one page of the property bar from a layer above it.
+    seams.Fill("CGraphPropertyContainer::SetPageFactory", [] { InstallMatrixBarPage(); });
+    // The logo page's fill dialog, which edits through the property bar above the page.
+    seams.Fill("CGraphLogoPP::SetFillDialogRunner", [] { InstallLogoFillDialog(); });
     seams.Fill("IMatrixInsertModeChooser", [] { qx::matrixui::RegisterMatrixWindows(); });
     seams.Fill("CGraphMatrixPropDlg::SetMarkingOrderPageFactory", [] { InstallMarkingOrderTab(); });
     seams.Fill("CGraphPropertyContainer::SetTextEditFactory", [] { InstallTextEditWindow(); });

@@ -144,10 +144,8 @@ void InstallMarkingOrderTab()
         [](QWidget* parent) -> IMatrixTabPage* { return new CMatrixOrderTab(parent); });
 }
 
-void InstallLogoPage()
+void InstallLogoFillDialog()
 {
-    CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kLogo,
-                                            [] { return std::make_unique<CGraphLogoPP>(); });
     CGraphLogoPP::SetFillDialogRunner(
         [](CGraphLogoComponent& logo, CGraphModel& model, CGraphController* controller, bool fillAllowed) {
             std::unique_ptr<CGraphFillParameterBaseDlg> dialog = qx::editcmds::MakeFillDialog();

@@ -22,6 +22,7 @@ const std::vector<std::string_view>& StartupSeams()
         "COperationJobDialog::SetJobListsDialog",
         "IEditorToolWindows",
         "CGraphPropertyContainer::SetPageFactory",
+        "CGraphLogoPP::SetFillDialogRunner",
         "CGraphPropertyContainer::SetTextEditFactory",
         "SetTextEditToolbarFactory",
         "CGraphMatrixPropDlg::SetMarkingOrderPageFactory",

@@ -27,6 +27,7 @@
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/NumberText.h"
 #include "platform/diagram/Property.h"
+#include "platform/sys/Faults.h"
 #include "uikit/MessageBoxes.h"
 
 using qx::appui::DialogItem;
@@ -103,6 +104,8 @@ CGraphLogoPP::CGraphLogoPP(QWidget* parent) : CUnicodeDialog(kLogoPageTemplate, 
     setWindowFlags(Qt::Widget);
     // The view finds the page's fields for its live values by this name.
     setObjectName(QStringLiteral("CGraphLogoPP"));
+    // A page of the property bar never locks the editor, shown yet or not.
+    SetEditorLock(false);
     m_fMinSize = kMinimum;
     m_fMaxSize = kLimit;
     for (int id : {IDC_X, IDC_Y, IDC_WIDTH, IDC_HEIGHT, IDC_ROTATION})
@@ -415,7 +418,9 @@ void CGraphLogoPP::OnFill()
         break;
     }
     case qx::editcmds::LogoFillKind::Vector:
-        if (FillRunner() && FillRunner()(*m_pLogo, *m_pModel, m_pController, qx::editcmds::IsLogoFillAllowed(logo)))
+        if (!FillRunner())
+            qx::platform::ReportUnfilledSeam("CGraphLogoPP::SetFillDialogRunner");
+        else if (FillRunner()(*m_pLogo, *m_pModel, m_pController, qx::editcmds::IsLogoFillAllowed(logo)))
             Load();
         break;
     case qx::editcmds::LogoFillKind::None:

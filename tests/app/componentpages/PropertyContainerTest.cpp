@@ -3,10 +3,13 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "app/editcmds/CGraphEllipsePP.h"
 #include "app/editcmds/IPropertyPage.h"
 #include "platform/diagram/Xform.h"
+#include "platform/sys/Faults.h"
 #include "tests/app/componentpages/PageFixture.h"
 
 using qx::diagram::Xform;
@@ -61,7 +64,9 @@ TEST_F(PropertyContainer, IsOneObjectUntilDestroyed)
 
 TEST_F(PropertyContainer, MakesTwelvePagesInTableOrderWithTheSelectionPageActive)
 {
-    const char* names[] = {"CGraphTextPP",    "CGraphTextOutlinePP", "CGraphSelectionPP", "CGraphZoomPP",
+    // The container's own pages, the zoom page by its template number; the matrix bar, whose
+    // factory this test leaves out, an empty page by the bar's name.
+    const char* names[] = {"CGraphTextPP",    "CGraphTextOutlinePP", "CGraphSelectionPP", "17113",
                            "CGraphLinePP",    "CGraphRectPP",        "CGraphEllipsePP",   "CGraphBBSplinePP",
                            "CGraphBarcodePP", "CGraphIDMatrixPP",    "CGraphLogoPP",      "CGraphMatrixPP"};
     ASSERT_EQ(host->GetPageCount(), 12);
@@ -196,6 +201,21 @@ TEST_F(PropertyContainer, DraggingKeepsTwentyPixelsOnTheWorkArea)
     page->EndDrag();
     EXPECT_FALSE(page->IsDragging());
     host->hide();
+}
+
+TEST_F(PropertyContainer, OnlyTheMatrixBarWaitsForAFactoryAndItsAbsenceIsNamed)
+{
+    std::vector<std::string> named;
+    const auto previous = qx::platform::SetFaultWatcher([&](const std::string& line) {
+        if (line.find("SetPageFactory") != std::string::npos)
+            named.push_back(line);
+    });
+    host->DestroyWindow();
+    host = CGraphPropertyContainer::GetInstance();
+    host->Create(nullptr);
+    host->CreatePages();
+    qx::platform::SetFaultWatcher(previous);
+    EXPECT_EQ(named, std::vector<std::string>{"unfilled seam CGraphPropertyContainer::SetPageFactory CGraphMatrixPP"});
 }
 
 TEST_F(PropertyContainer, TheBarAndItsPagesNeverLockTheEditor)

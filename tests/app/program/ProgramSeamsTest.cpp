@@ -1,5 +1,5 @@
-// The seams the program's start-up checks are those the Seams table of docs/architecture.md
-// marks so, and every row of the table says what its unfilled state is.
+// The seams the program's start-up checks are those the Seams tables of docs/architecture.md
+// (upward and to fold back) mark so, and every row says what its unfilled state is.
 #include <gtest/gtest.h>
 
 #include <regex>
@@ -18,11 +18,11 @@ struct SeamRow {
     std::string unfilled;  // the "unfilled" cell
 };
 
-std::vector<SeamRow> ReadSeamsTable()
+// The rows of the table under the given head.
+std::vector<SeamRow> ReadTable(const std::string& text, const std::string& head)
 {
-    const std::string text = qx::test::ReadAll(qx::test::SourcePath("docs/architecture.md"));
-    const std::size_t start = text.find("| seam | owning folder | filled by | unfilled | since |");
-    EXPECT_NE(start, std::string::npos) << "the Seams table's head";
+    const std::size_t start = text.find(head);
+    EXPECT_NE(start, std::string::npos) << "the table's head " << head;
     std::vector<SeamRow> rows;
     if (start == std::string::npos)
         return rows;
@@ -43,6 +43,16 @@ std::vector<SeamRow> ReadSeamsTable()
         std::regex_search(cells[0], name, std::regex("`([^`]+)`"));
         rows.push_back({name.size() > 1 ? name[1].str() : cells[0], cells[3]});
     }
+    return rows;
+}
+
+// The upward seams and those to fold back.
+std::vector<SeamRow> ReadSeamsTable()
+{
+    const std::string text = qx::test::ReadAll(qx::test::SourcePath("docs/architecture.md"));
+    std::vector<SeamRow> rows = ReadTable(text, "| seam | owning folder | filled by | unfilled | since |");
+    for (SeamRow& row : ReadTable(text, "| seam | owning folder | filled by | unfilled | would go |"))
+        rows.push_back(std::move(row));
     return rows;
 }
 
