@@ -55,16 +55,27 @@ std::size_t Count(const std::string& text, const std::string& what)
     return n;
 }
 
-// Grabs the windows while the progress window is up (timers run between the work's steps):
-// the labels it showed, in order.
-class ProgressWatch {
+// Grabs the windows while the progress window is up (timers run between the work's steps;
+// a window shown at once, for work that serves no events, is seen as it shows): the labels
+// it showed, in order.
+class ProgressWatch : public QObject {
 public:
     explicit ProgressWatch(Rig& rig) : m_rig(rig)
     {
         QObject::connect(&m_timer, &QTimer::timeout, [this] { Look(); });
         m_timer.start(100);
+        qApp->installEventFilter(this);
     }
+    ~ProgressWatch() override { qApp->removeEventFilter(this); }
     const std::vector<std::string>& Labels() const { return m_labels; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show && watched->objectName() == "LongWorkProgress")
+            Look();
+        return false;
+    }
 
 private:
     void Look()

@@ -489,9 +489,11 @@ void Dlg::OnConnectionSelectionChanged()
     }
     if (text != LoadText(11327)) {
         SetActivePane(false);
-        // Connecting reads the marking system's database: seconds for a large one.
+        // Connecting reads the marking system's database: seconds for a large one. The window
+        // comes only when the read shows progress: serving events before the connection stands
+        // would run what a remote client's connect has posted in its middle.
         qx::ui::LongWork work(text == disconnect ? std::string("Verbindung wird getrennt ...") : "Verbinde mit " + text + " ...",
-                              text == disconnect ? qx::ui::LongWork::kAfterAMoment : qx::ui::LongWork::kAtOnce);
+                              qx::ui::LongWork::kAfterAMoment);
         ConnectToMarkingSystem(text);
         ReloadPane(false, true);
         qx::MarkAllDirtyFlags(1);
