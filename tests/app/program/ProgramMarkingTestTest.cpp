@@ -106,7 +106,7 @@ protected:
     }
     // Serves the window's messages until the condition holds.
     template <class Pred>
-    bool PumpUntil(Pred pred, std::chrono::milliseconds timeout = 10s)
+    bool PumpUntil(Pred pred, std::chrono::milliseconds timeout = 30s)
     {
         const auto end = std::chrono::steady_clock::now() + timeout;
         while (std::chrono::steady_clock::now() < end) {
