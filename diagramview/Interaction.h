@@ -149,6 +149,10 @@ public:
     virtual void OnCurveDoubleClick(const std::vector<IntPoint>& points) {}
     virtual void OnRectangleDrawn(const IntRect& rect) {}
     virtual void OnEllipseDrawn(const IntRect& rect) {}
+    // A click of the rectangle or ellipse tool (press and release without a drag) at a
+    // snapped logical point.
+    virtual void OnRectangleClick(IntPoint at) {}
+    virtual void OnEllipseClick(IntPoint at) {}
     virtual void OnPlaceClick(QPoint point) {}
     // Zoom tool: a click zooms in at the point, a right click out, a drag to the rectangle.
     virtual void OnZoomDragEnd(IntPoint point);

@@ -89,8 +89,14 @@ void Interaction::ToolUp(Qt::KeyboardModifiers modifiers, QPoint point)
         m_bCapture = false;
         m_bDragged = false;
         m_view.SetTracking({});
-        if (!dragged)
+        if (!dragged) {
+            const IntPoint at = m_view.Snap(m_pressLogical);
+            if (m_state == kStateRectangle)
+                OnRectangleClick(at);
+            else
+                OnEllipseClick(at);
             return;
+        }
         if (m_state == kStateRectangle)
             OnRectangleDrawn(r);
         else

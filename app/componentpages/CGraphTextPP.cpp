@@ -607,7 +607,7 @@ CGraphEditTextDialog* CGraphTextPP::EditWindow() const
     return container != nullptr ? dynamic_cast<CGraphEditTextDialog*>(container->GetTextEditWindow()) : nullptr;
 }
 
-void CGraphTextPP::StartTextEdit()
+void CGraphTextPP::StartTextEdit(bool selectAll)
 {
     CGraphTextFieldComponent* text = Text();
     CGraphEditTextDialog* window = EditWindow();
@@ -642,6 +642,8 @@ void CGraphTextPP::StartTextEdit()
     controller->EnableEditing(false);
     window->Show(true);
     window->MoveCaretToEnd();
+    if (selectAll)
+        window->SelectAll();
 }
 
 int CGraphTextPP::CommitContent(const std::vector<std::unique_ptr<CDynamicFieldRef>>& elements, bool changed)

@@ -42,8 +42,9 @@ public:
     ~CGraphTextPP() override;
 
     // Opens the floating text-edit window over the edited text (the controller calls it
-    // on a double click and after drawing a new text).
-    void StartTextEdit();
+    // on a double click and after drawing a new text); selectAll selects the whole text
+    // (a new text's default, which typing replaces), else the caret goes behind it.
+    void StartTextEdit(bool selectAll = false);
     // The end of the in-place edit: 1 accepts (the window closes), 0 keeps it open.
     int CommitContent(const std::vector<std::unique_ptr<CDynamicFieldRef>>& elements, bool changed) override;
     // The text has a fixed field width or a reference point (the editor asks while the

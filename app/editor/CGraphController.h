@@ -318,6 +318,13 @@ public:
     // its tool with the kind's defaults and inserts it as one undoable step.
     void OnRectangleDrawn(const IntRect& rect) override;
     void OnEllipseDrawn(const IntRect& rect) override;
+    // A click places the tool's component in its default size, its top left corner at the
+    // point, as a drag of that size would.
+    void OnRectangleClick(IntPoint at) override;
+    void OnEllipseClick(IntPoint at) override;
+    // The rectangle a click of the tool makes at a point (logical units; y grows upwards),
+    // within the edited cell; empty for a tool that draws no rectangle.
+    IntRect ClickRect(int toolMode, IntPoint at) const;
     void OnPolylineDoubleClick(const std::vector<IntPoint>& points) override;
     void OnCurveDoubleClick(const std::vector<IntPoint>& points) override;
     void OnPlaceClick(QPoint point) override;
@@ -325,6 +332,9 @@ public:
     bool CreateRectComponent(const IntRect& rect);
     bool CreateBarcodeComponent(const IntRect& rect);
     bool CreateMatrixComponent(const IntRect& rect);
+    // The rectangle tools' creation, the tool's end and a new text's edit.
+    void CreateInRect(const IntRect& rect);
+    void CreateEllipse(const IntRect& rect);
     // The stored position and size (mm) of a vector logo of the local database; false
     // without a database or such a logo.
     static bool GetLogoExtent(const std::string& name, int& x, int& y, int& width, int& height);

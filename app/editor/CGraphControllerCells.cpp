@@ -184,7 +184,7 @@ void CGraphController::OnSelectDoubleClick(QPoint point)
     }
     if (dynamic_cast<CGraphTextFieldComponent*>(hit) != nullptr) {
         if (page == IEditorPanel::kPageText)
-            m_pPanel->EditText();
+            m_pPanel->EditText(false);
         return;
     }
     if (dynamic_cast<CGraphPolygonComponent*>(hit) != nullptr) {

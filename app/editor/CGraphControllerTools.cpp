@@ -5,6 +5,8 @@
 #include <QString>
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <limits>
 
 #include "app/components/CGraphBBSplineComponent.h"
 #include "app/components/CGraphBarcodeComponent.h"
@@ -45,6 +47,8 @@ namespace view = qx::diagram::view;
 namespace {
 
 constexpr double kUnitsPerMm = 10000.0;
+// A text placed by a click: the height a template text's text has without one.
+constexpr double kClickTextHeightMm = 10.0;
 constexpr int kTextText = 7305;
 constexpr int kPolygonText = 7313;
 constexpr int kRectText = 7316;
@@ -120,6 +124,49 @@ void CGraphController::OnRectangleDrawn(const IntRect& kitRect)
     // A release outside the edited cell ends at the last point inside it.
     if (IsOutsideConfinement(m_ptMove) && !GetDragRect(m_ptLastInside, rect))
         rect = {0, 0, 0, 0};
+    CreateInRect(rect);
+}
+
+IntRect CGraphController::ClickRect(int toolMode, IntPoint at) const
+{
+    // Width and height in millimetres: a text the template text's default height (its
+    // width is its own), codes and shapes of a size that shows them readably.
+    double width = 0, height = 0;
+    switch (toolMode) {
+    case kToolText: width = height = kClickTextHeightMm; break;
+    case kToolRectangle:
+    case kToolEllipse: width = 20, height = 10; break;
+    case kToolBarcode: width = 40, height = 15; break;
+    case kToolIdMatrix: width = height = 10; break;
+    case kToolMatrix: width = height = 20; break;
+    default: return {0, 0, 0, 0};
+    }
+    auto clamp = [](double v) {
+        return std::int32_t(std::clamp(v, double(std::numeric_limits<std::int32_t>::min()),
+                                       double(std::numeric_limits<std::int32_t>::max())));
+    };
+    IntRect rect{at.x, clamp(at.y - height * kUnitsPerMm), clamp(at.x + width * kUnitsPerMm), at.y};
+    if (m_bConfined) {
+        rect.left = std::max(rect.left, m_rcConfine.left);
+        rect.top = std::max(rect.top, m_rcConfine.top);
+        rect.right = std::min(rect.right, m_rcConfine.right);
+        rect.bottom = std::min(rect.bottom, m_rcConfine.bottom);
+    }
+    return rect;
+}
+
+void CGraphController::OnRectangleClick(IntPoint at)
+{
+    CreateInRect(ClickRect(m_nToolMode, at));
+}
+
+void CGraphController::OnEllipseClick(IntPoint at)
+{
+    CreateEllipse(ClickRect(kToolEllipse, at));
+}
+
+void CGraphController::CreateInRect(const IntRect& rect)
+{
     bool text = false;
     if (rect.right > rect.left && rect.bottom > rect.top) {
         switch (m_nToolMode) {
@@ -141,8 +188,9 @@ void CGraphController::OnRectangleDrawn(const IntRect& kitRect)
         }
     }
     EndOfTool();
+    // The new text's default is selected: what the user types replaces it.
     if (text && m_pPanel != nullptr)
-        m_pPanel->EditText();
+        m_pPanel->EditText(true);
 }
 
 bool CGraphController::CreateTextComponent(const IntRect& rect)
@@ -265,6 +313,11 @@ void CGraphController::OnEllipseDrawn(const IntRect& kitRect)
     IntRect rect = kitRect;
     if (IsOutsideConfinement(m_ptMove) && !GetDragRect(m_ptLastInside, rect))
         rect = {0, 0, 0, 0};
+    CreateEllipse(rect);
+}
+
+void CGraphController::CreateEllipse(const IntRect& rect)
+{
     if (rect.right > rect.left && rect.bottom > rect.top) {
         GetView().SetTracking({});
         auto ellipse = std::make_unique<CGraphEllipseComponent>();

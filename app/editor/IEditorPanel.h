@@ -106,7 +106,8 @@ public:
 
     // The active page's editors: the text page opens its text for editing, the barcode
     // and ID-matrix pages their content; the logo page switches its proportion lock on.
-    virtual void EditText() {}
+    // A text just drawn opens with its whole text selected: typing replaces the default.
+    virtual void EditText(bool selectAll) { (void)selectAll; }
     virtual void EditContent(bool idMatrix) { (void)idMatrix; }
     virtual void SetProportionLock(bool on) { (void)on; }
 

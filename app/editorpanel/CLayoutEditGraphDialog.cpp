@@ -137,7 +137,7 @@ public:
         m_panel.GetToolWindows().SetPageText(controlId, text);
     }
     void UpdateSelection() override { m_panel.GetToolWindows().UpdateSelection(); }
-    void EditText() override { m_panel.GetToolWindows().EditText(); }
+    void EditText(bool selectAll) override { m_panel.GetToolWindows().EditText(selectAll); }
     void ZoomInAt(QPoint point) override { m_panel.GetToolWindows().ZoomInAt(point); }
     void ZoomOutAt(QPoint point) override { m_panel.GetToolWindows().ZoomOutAt(point); }
     void SetDragged() override { m_panel.GetToolWindows().NoteMouseZoom(); }

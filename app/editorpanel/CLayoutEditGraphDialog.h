@@ -70,8 +70,9 @@ public:
     virtual bool IsKeepRatio() const { return false; }
     virtual void SetPageText(int controlId, const std::u16string& text) { (void)controlId, (void)text; }
     virtual void UpdateSelection() {}
-    // The active page opens its text for editing in place (the text page).
-    virtual void EditText() {}
+    // The active page opens its text for editing in place (the text page), with the whole
+    // text selected or the caret behind it.
+    virtual void EditText(bool selectAll) { (void)selectAll; }
     // An edit in place ends (the panel goes away): its text taken as when it loses the focus.
     virtual void EndTextEdit() {}
     // A double-click on a code: its page opens the content in the text-edit window.

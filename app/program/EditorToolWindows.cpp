@@ -89,10 +89,10 @@ public:
 
     // --- the property container
     QWidget* GetPropertyContainer() override { return m_pHost; }
-    void EditText() override
+    void EditText(bool selectAll) override
     {
         if (auto* page = m_pHost != nullptr ? dynamic_cast<CGraphTextPP*>(m_pHost->GetActivePage()) : nullptr)
-            page->StartTextEdit();
+            page->StartTextEdit(selectAll);
     }
     void EndTextEdit() override
     {

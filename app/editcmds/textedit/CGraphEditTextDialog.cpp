@@ -1,5 +1,6 @@
 #include "app/editcmds/textedit/CGraphEditTextDialog.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QHelpEvent>
 #include <QMouseEvent>
@@ -343,6 +344,7 @@ void CGraphEditTextDialog::SetMatrixCellCount(int columns, int rows)
 void CGraphEditTextDialog::Show(bool show)
 {
     if (!show) {
+        qApp->removeEventFilter(this);
         hide();
         if (m_wndToolbar && m_wndToolbar->GetWindow())
             m_wndToolbar->GetWindow()->hide();
@@ -356,6 +358,8 @@ void CGraphEditTextDialog::Show(bool show)
         m_bTextChanged = true;
         m_wndEdit->RequestResize();
     }
+    // Presses anywhere else are seen first (EndBeforePressElsewhere).
+    qApp->installEventFilter(this);
     QWidget::show();
     if (m_wndToolbar && m_wndToolbar->GetWindow()) {
         QWidget* bar = m_wndToolbar->GetWindow();
@@ -681,14 +685,17 @@ int CGraphEditTextDialog::FinishEditing(bool changed)
     for (const auto& element : ctrl.GetElements())
         copies.push_back(element->Clone(false));
     const int result = page->CommitContent(copies, changed);
-    m_bEnding = false;
     if (result == 0) {
+        m_bEnding = false;
         m_wndEdit->SetFocus();
         return 0;
     }
+    // Hidden while the end is still in progress: the text losing the focus on the way (the
+    // edit ended by a press elsewhere while it had it) must not hand it over a second time.
     Show(false);
     m_dlgInsertChar->hide();
     m_pEditedComponent = nullptr;
+    m_bEnding = false;
     return 1;
 }
 
@@ -725,8 +732,30 @@ void CGraphEditTextDialog::closeEvent(QCloseEvent* event)
     event->ignore();
 }
 
+bool CGraphEditTextDialog::EndBeforePressElsewhere(QWidget& target)
+{
+    if (!isVisible() || m_bEnding || QApplication::activeModalWidget() != nullptr ||
+        QApplication::activePopupWidget() != nullptr)
+        return false;
+    // The text's own windows (the toolbar, the character picker) keep the edit.
+    for (const QWidget* w = &target; w != nullptr; w = w->parentWidget())
+        if (w == this)
+            return false;
+    GetEditCtrl().OnKillFocus(false, true);
+    // Refused (the page's message, a content the code does not take): the edit goes on and
+    // the press does nothing behind it.
+    return isVisible();
+}
+
 bool CGraphEditTextDialog::eventFilter(QObject* watched, QEvent* event)
 {
+    // A press in another window ends the edit before that window acts on it, as the loss of
+    // the focus would have: under X the window pressed into asks for the focus, and the
+    // focus moves only after the press has been handled (the layout would first change its
+    // selection and the edited text's page with it, and the typed text went nowhere).
+    if ((event->type() == QEvent::MouseButtonPress || event->type() == QEvent::MouseButtonDblClick) &&
+        watched->isWidgetType())
+        return EndBeforePressElsewhere(*static_cast<QWidget*>(watched));
     // Field tooltips: the kind of field under the pointer.
     if (watched == m_wndEdit->viewport() && event->type() == QEvent::ToolTip) {
         auto* help = static_cast<QHelpEvent*>(event);

@@ -134,6 +134,9 @@ private:
     void EnableToolbarControl(int id, bool enable);
     // The single-line rule of the field dialogs: a code without a composite part.
     void SingleLineForFields();
+    // A press into a window outside the edit ends the edit first; true when the edit stays
+    // (refused) and the press is dropped.
+    bool EndBeforePressElsewhere(QWidget& target);
     // Inserts a new field or replaces element index (keeping its format).
     void PutField(std::unique_ptr<PDynamic> field, int index);
     const CDynamicFieldRef* ElementAt(int index) const;

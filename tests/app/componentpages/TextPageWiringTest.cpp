@@ -50,7 +50,7 @@ TEST_F(TextPageWiring, ATextSelectedShowsTheTextPageAndEditingOpensTheWindow)
     panel.GetController()->UpdateEditorState();
     ASSERT_EQ(host->GetActiveIndex(), CGraphPropertyContainer::kText);
     EXPECT_EQ(host->GetComponent(), text);
-    panel.GetController()->GetPanel()->EditText();
+    panel.GetController()->GetPanel()->EditText(false);
     auto* window = dynamic_cast<CGraphEditTextDialog*>(host->GetTextEditWindow());
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(window->isVisible());

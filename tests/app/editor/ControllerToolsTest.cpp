@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "app/components/CGraphBBSplineComponent.h"
 #include "app/components/CGraphBarcodeComponent.h"
@@ -72,6 +73,7 @@ TEST_F(Tools, TextToolMakesFiveMillimetreTextAtTheCornerWhateverItsWidth)
     EXPECT_EQ(text->GetTransform()->dy, 200000);
     EXPECT_EQ(text->GetLayerId(), 2);
     EXPECT_EQ(panel.textEdits, 1);  // the text page opens the new text
+    EXPECT_TRUE(panel.textEditSelectsAll) << "the default \"Text\" selected, typing replaces it";
     EXPECT_EQ(panel.textToolbars, 1);
 }
 
@@ -239,6 +241,61 @@ TEST_F(Tools, StickyToolsDrawOnWithoutItTheToolbarReturnsToSelection)
     controller->OnCommand(CGraphController::kIdRectangleTool);
     Drag({0, 300000}, {50000, 350000});
     EXPECT_EQ(controller->State(), qx::diagram::view::kStateSelect);
+}
+
+TEST_F(Tools, AClickPlacesTheToolsComponentInItsDefaultSizeBelowAndRightOfThePoint)
+{
+    // Logical y grows upwards: the component lies between the click and the size below it.
+    const IntPoint at{100000, 200000};
+    struct Case {
+        int command;
+        const char* kind;
+        int widthMm, heightMm;  // the component's rectangle, 0: its own
+        float textHeight;       // a text's height, 0: none
+        int codeType;           // a code's symbology, 0: none
+    };
+    const Case cases[] = {
+        {CGraphController::kIdTextTool, "TextComponent", 0, 0, 10.0f, 0},
+        {CGraphController::kIdRectangleTool, "RectComponent", 20, 10, 0, 0},
+        {CGraphController::kIdEllipseTool, "EllipseComponent", 20, 10, 0, 0},
+        {CGraphController::kIdBarcodeTool, "BarcodeComponent", 0, 0, 0, 10},
+        {CGraphController::kIdIdMatrixTool, "BarcodeComponent", 0, 0, 0, 20},
+        {CGraphController::kIdMatrixTool, "MatrixComponent", 20, 20, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind + std::string(" ") + std::to_string(c.codeType));
+        model->Reset();
+        panel.textEdits = 0;
+        controller->OnCommand(c.command);
+        controller->OnLButtonDown({}, Device(at.x, at.y));
+        controller->OnLButtonUp({}, Device(at.x, at.y));
+        auto* component = Only();
+        ASSERT_NE(component, nullptr);
+        EXPECT_EQ(component->GetName(), c.kind);
+        const IntRect b = component->GetBounds();
+        EXPECT_GE(b.left, at.x - 10000);
+        EXPECT_LE(b.bottom, at.y + 10000);
+        EXPECT_GT(b.right - b.left, 0);
+        EXPECT_GT(b.bottom - b.top, 0);
+        if (c.widthMm != 0) {
+            EXPECT_NEAR(b.right - b.left, c.widthMm * 10000, 2000);
+            EXPECT_NEAR(b.bottom - b.top, c.heightMm * 10000, 2000);
+        }
+        if (c.textHeight != 0) {
+            auto* text = dynamic_cast<CGraphTextFieldComponent*>(component);
+            ASSERT_NE(text, nullptr);
+            ASSERT_EQ(text->GetItems().size(), 1u);
+            EXPECT_FLOAT_EQ(text->GetItems()[0]->m_fHeight, c.textHeight);
+            EXPECT_EQ(panel.textEdits, 1);
+            EXPECT_TRUE(panel.textEditSelectsAll);
+        }
+        if (c.codeType != 0) {
+            auto* code = dynamic_cast<CGraphBarcodeComponent*>(component);
+            ASSERT_NE(code, nullptr);
+            ASSERT_NE(code->GetSymbology(), nullptr);
+            EXPECT_EQ(code->GetSymbology()->GetCodeType(), c.codeType);
+        }
+    }
 }
 
 TEST_F(Tools, LogoToolPlacesAtTheClickAtTheStoredPlaceOrRefuses)

@@ -30,7 +30,11 @@ public:
     void ShowTextToolbar() override { ++textToolbars; }
     void EnableMatrixTool(bool on) override { matrixTool = on; }
     void EnableDirectMarking(bool on) override { directMarking = on; }
-    void EditText() override { ++textEdits; }
+    void EditText(bool selectAll) override
+    {
+        ++textEdits;
+        textEditSelectsAll = selectAll;
+    }
     void EditContent(bool idMatrix) override { contentEdits.push_back(idMatrix); }
     void SetProportionLock(bool on) override { proportionLock = on; }
     void SetGridCheck(bool on) override { gridCheck = on ? 1 : 0; }
@@ -50,6 +54,7 @@ public:
     int page = -1;
     int textToolbars = 0;
     int textEdits = 0;
+    bool textEditSelectsAll = false;
     std::vector<bool> contentEdits;
     bool proportionLock = false;
     bool matrixTool = true, directMarking = true;
