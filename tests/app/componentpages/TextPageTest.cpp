@@ -4,11 +4,14 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTest>
+#include <QMouseEvent>
 
 #include "app/componentpages/CGraphTextPP.h"
 #include "app/editcmds/CGraphTextFieldDlg.h"
 #include "app/editcmds/CGraphTextRingmarking.h"
 #include "app/editcmds/CGraphTextCommand.h"
+#include "app/components/textedit/CGraphTextEditSurface.h"
 #include "app/editcmds/textedit/CGraphEditTextDialog.h"
 #include "app/editorbase/CGraphTextProperties.h"
 #include "app/ui/controls/ControlText.h"
@@ -371,6 +374,65 @@ TEST_F(TextPage, StartTextEditOpensTheWindowOverTheText)
     EXPECT_TRUE(page->isEnabled());
     EXPECT_EQ(text->GetTemplateText(), before);
     EXPECT_EQ(Commands(), 0u);
+}
+
+// A press into another window, as X delivers it: before the window pressed into gets the
+// focus, and while the text still has it. The edit ends first, with the typed text, once.
+TEST_F(TextPage, APressElsewhereEndsTheEditWithItsTextOnceBeforeThePressIsHandled)
+{
+    class Elsewhere : public QWidget {
+    public:
+        explicit Elsewhere(CGraphEditTextDialog& edit) : m_edit(edit) {}
+        int presses = 0;
+        bool editShownAtPress = false;
+
+    protected:
+        void mousePressEvent(QMouseEvent* event) override
+        {
+            ++presses;
+            editShownAtPress = m_edit.isVisible();
+            event->accept();
+        }
+
+    private:
+        CGraphEditTextDialog& m_edit;
+    };
+    Page* page = ShowText(qx::test::OneRun(qx::test::ConstantField("Text"), 5.0f));
+    CGraphEditTextDialog* window = Window();
+    ASSERT_NE(window, nullptr);
+    Elsewhere elsewhere(*window);
+    elsewhere.resize(100, 100);
+    elsewhere.show();
+    // A new text opens with its default selected: typing replaces it.
+    page->StartTextEdit(true);
+    ASSERT_TRUE(window->isVisible());
+    int start = -1, end = -1;
+    window->GetEditWindow().GetSel(start, end);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 4);
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window));
+    window->GetEditWindow().setFocus();
+    QTest::keyClicks(&window->GetEditWindow(), "LOT 1");
+    ASSERT_TRUE(window->GetEditWindow().hasFocus());
+
+    QTest::mousePress(&elsewhere, Qt::LeftButton, Qt::NoModifier, QPoint(50, 50));
+    EXPECT_EQ(elsewhere.presses, 1);
+    EXPECT_FALSE(elsewhere.editShownAtPress) << "the edit ends before the press is handled";
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_NE(text->GetTemplateText().find("\"LOT 1\""), std::string::npos) << text->GetTemplateText();
+    EXPECT_EQ(Commands(), 1u) << "one undo step for one edit";
+    elsewhere.activateWindow();
+    elsewhere.setFocus();
+    EXPECT_EQ(Commands(), 1u);
+    EXPECT_TRUE(page->isEnabled());
+
+    // Opened again (a double click): the caret behind the text, nothing selected.
+    page->StartTextEdit(false);
+    window->GetEditWindow().GetSel(start, end);
+    EXPECT_EQ(start, 5);
+    EXPECT_EQ(end, 5);
+    window->EndEdit(false);
 }
 
 TEST_F(TextPage, CommitAppliesRefusesOrDeletes)
