@@ -137,7 +137,7 @@ public:
     }
     void Stop() override { m_log.push_back("direct: Stop"); }
     void FinishRun(bool stopLaser) override { m_log.push_back(stopLaser ? "direct: Finish stop" : "direct: Finish"); }
-    void AttachMainWindow(CQuorvantixUIDlg*) override {}
+    void AttachMainWindow(qx::shell::IMainWindow*) override {}
 
 private:
     Log& m_log;
