@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/mainwindow/CQuorvantixUIDlg.h"
 #include "app/shell/ShellPanels.h"
 #include "app/ui/access/CAccessRights.h"
 #include "platform/sys/MemoryProfile.h"

@@ -1,4 +1,4 @@
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/mainwindow/CQuorvantixUIDlg.h"
 
 #include <QCloseEvent>
 #include <charconv>
