@@ -544,6 +544,13 @@ TEST(DesignLabel, ALabelOfEveryKindIsDesignedChangedUndoneAndComesBackAsSaved)
     EXPECT_EQ(again, saved);
     EXPECT_EQ(model.GetNodes().size(), placed) << "the editor shows what was saved";
     ExpectFieldFitted(rig, "the label opened again");
+    // Saved again unchanged: the same text, every code's settings read back as written.
+    EXPECT_EQ(EditorText(rig), saved);
+    rig.AnswerMenu("Speichern");
+    rig.Click(Control::Id(Toolbar::IDC_SAVE), "save-again");
+    rig.Settle();
+    rig.WithController([&](qx::sim::SimController& sim) { again = Rig::TemplateText(sim.Database(), "Vorlage neu_1"); });
+    EXPECT_EQ(again, saved);
 }
 
 TEST(DesignLabel, TheFieldPatternEndsQuicklyInsideTheField)
