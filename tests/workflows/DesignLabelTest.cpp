@@ -520,10 +520,7 @@ TEST(DesignLabel, ALabelOfEveryKindIsDesignedChangedUndoneAndComesBackAsSaved)
             if (EditorContent(rig) != states[i] && wrong.empty())
                 wrong = "done again to state " + std::to_string(i) + ":\n" + EditorContent(rig) + "\nnot\n" + states[i];
         }
-        if (name == "matrix")
-            rig.Holds(wrong.empty(), "a matrix resized on its page is undone and done again as it was", wrong);
-        else
-            EXPECT_TRUE(wrong.empty()) << wrong;
+        EXPECT_TRUE(wrong.empty()) << wrong;
         rig.ClickOnLayout(away, "leave-" + name);
     }
 
