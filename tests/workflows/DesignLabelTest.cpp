@@ -550,6 +550,52 @@ TEST(DesignLabel, ALabelOfEveryKindIsDesignedChangedUndoneAndComesBackAsSaved)
     EXPECT_EQ(again, saved);
 }
 
+// The floating windows of the layout beside and above it, whichever panel showed first:
+// the palette, the second toolbar and the property pages of a selected component cover
+// neither the marking field drawn on the layout nor each other.
+TEST(DesignLabel, TheToolWindowsStandBesideTheFieldWhicheverPanelShowsFirst)
+{
+    Rig rig("tool-windows-after-the-file-manager", WithHead110());
+    ASSERT_TRUE(rig.Start());
+    rig.Tab(1);
+    rig.Settle();
+    OpenJob(rig, kJob);
+    rig.Settle();
+    // A rectangle drawn and selected: its property pages show.
+    rig.Click(Control::Id(Palette::IDC_RECT), "tool-rectangle");
+    rig.DragOnLayout({-5, 5}, {5, -5}, "draw-rectangle");
+    rig.Click(Control::Id(Palette::IDC_SELECT), "select-tool");
+    rig.ClickOnLayout({-5, 0}, "select-rectangle");
+    rig.Grab("tool-windows");
+
+    CLayoutEditGraphDialog& editor = *rig.Editor();
+    QWidget* canvas = rig.LayoutCanvas();
+    ASSERT_NE(canvas, nullptr);
+    // The field as drawn, on the screen.
+    const IntRect field = FieldBounds(*editor.GetViewport());
+    const QPoint a = canvas->mapToGlobal(rig.LayoutPoint({field.left / 10000.0, field.top / 10000.0}));
+    const QPoint b = canvas->mapToGlobal(rig.LayoutPoint({field.right / 10000.0, field.bottom / 10000.0}));
+    const QRect drawn = QRect(a, b).normalized().intersected(QRect(canvas->mapToGlobal(QPoint(0, 0)), canvas->size()));
+    struct Window {
+        const char* name;
+        QWidget* widget;
+    };
+    IEditorToolWindows& windows = editor.GetToolWindows();
+    const Window shown[] = {{"the palette", windows.GetToolbox()},
+                            {"the second toolbar", windows.GetSecondToolbar()},
+                            {"the property pages", windows.GetPropertyContainer()}};
+    for (const Window& w : shown) {
+        ASSERT_NE(w.widget, nullptr) << w.name;
+        const QRect r = w.widget->frameGeometry();
+        EXPECT_TRUE(w.widget->isVisible()) << w.name;
+        EXPECT_FALSE(r.intersects(drawn)) << w.name << " covers the field";
+    }
+    for (std::size_t i = 0; i < std::size(shown); ++i)
+        for (std::size_t j = i + 1; j < std::size(shown); ++j)
+            EXPECT_FALSE(shown[i].widget->frameGeometry().intersects(shown[j].widget->frameGeometry()))
+                << shown[i].name << " covers " << shown[j].name;
+}
+
 TEST(DesignLabel, TheFieldPatternEndsQuicklyInsideTheField)
 {
     Rig rig("field-test-pattern", WithHead110());
