@@ -512,7 +512,8 @@ void Dlg::PlaceToolWindows(const QRect& layout, int screenWidth, int screenHeigh
     };
     if (QWidget* container = sized(m_pToolWindows->GetPropertyContainer())) {
         PlaceWindow(container, kPropertyPageSection, centreX - container->width() / 2,
-                    layout.bottom() - container->frameGeometry().height() - kGap, screenWidth, screenHeight);
+                    layout.top() + layout.height() - container->frameGeometry().height() - kGap, screenWidth,
+                    screenHeight);
     }
     if (QWidget* toolbar = sized(m_pToolWindows->GetSecondToolbar())) {
         m_bToolbarShown = true;
@@ -520,7 +521,7 @@ void Dlg::PlaceToolWindows(const QRect& layout, int screenWidth, int screenHeigh
                     screenHeight);
     }
     if (QWidget* toolbox = sized(m_pToolWindows->GetToolbox())) {
-        PlaceWindow(toolbox, kToolboxSection, layout.right() - toolbox->frameGeometry().width() - 30,
+        PlaceWindow(toolbox, kToolboxSection, layout.left() + layout.width() - toolbox->frameGeometry().width() - 30,
                     layout.top() + layout.height() / 2 - toolbox->height() / 2, screenWidth, screenHeight);
     }
 }
