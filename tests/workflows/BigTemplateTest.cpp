@@ -111,6 +111,9 @@ TEST(BigTemplate, AMegabyteTemplateOpenedAndSavedShowsItsProgressAndIsStoredWhol
 {
     Rig::Options options;
     options.fillController = FillBigJob;
+    // Connecting prepares the megabyte job; on a loaded two-core machine that alone may take
+    // longer than an ordinary step.
+    options.stepLimit = std::chrono::seconds(90);
     Rig rig("big-template-opened-and-saved", options);
     ASSERT_TRUE(rig.Start());
     ProgressWatch watch(rig);

@@ -23,7 +23,7 @@
 #include "app/shell/COperationControlDialog.h"
 #include "app/shell/COperationJobDialog.h"
 #include "app/shell/CPromptDialog.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/mainwindow/CQuorvantixUIDlg.h"
 #include "controls/markview/CMarkViewWidget.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/PParameter.h"
