@@ -2,6 +2,9 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
 #include <mutex>
 
 #include "uikit/MessageHub.h"
@@ -13,6 +16,37 @@ namespace {
 
 std::mutex g_captionMutex;
 std::string g_caption = "Quorvantix";
+
+// Qt places a box before it sizes itself to its text, so a box over a window near the
+// screen's edge can reach past it: once shown at its size, it is moved back inside.
+class KeepOnScreen final : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            if (auto* box = qobject_cast<QWidget*>(watched))
+                QTimer::singleShot(0, box, [box] { MoveInside(*box); });
+        return false;
+    }
+
+private:
+    static void MoveInside(QWidget& box)
+    {
+        const QScreen* screen = box.screen() ? box.screen() : QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        const QRect area = screen->availableGeometry();
+        const QRect frame = box.frameGeometry();
+        QPoint at = frame.topLeft();
+        at.setX(std::max(area.left(), std::min(at.x(), area.right() + 1 - frame.width())));
+        at.setY(std::max(area.top(), std::min(at.y(), area.bottom() + 1 - frame.height())));
+        if (at != frame.topLeft())
+            box.move(at);
+    }
+};
 
 int ShowOnUiThread(const std::string& text, const std::string& caption, unsigned style, int unattendedAnswer)
 {
@@ -35,6 +69,8 @@ int ShowOnUiThread(const std::string& text, const std::string& caption, unsigned
         return answer.result;
     }
     QMessageBox box;
+    KeepOnScreen keep;
+    box.installEventFilter(&keep);
     box.setWindowTitle(ToQString(caption));
     // A carriage return alone broke the old boxes' lines; Qt breaks at line feeds.
     box.setText(ToQString(text).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n'));

@@ -212,26 +212,32 @@ void CGraphScaleCommand::ScaleText(CGraphTextFieldComponent& text, double x, dou
 
 void CGraphScaleCommand::ScaleMatrix(CGraphMatrixComponent& matrix)
 {
-    const int handle = m_iReference >= 0 && m_iReference <= 7 ? m_iReference : 8;
-    if (m_bRestore) {
-        const auto it = m_records.find(&matrix);
-        matrix.SetScaling();
-        if (m_iSnapshot < m_snapshots.size())
-            cmd::RestoreCells(matrix, m_snapshots[m_iSnapshot]);
-        ++m_iSnapshot;
+    const auto it = m_records.find(&matrix);
+    const MatrixRecord* recorded = it != m_records.end() ? it->second.matrix.get() : nullptr;
+    // Undone, and done again: the matrix exactly as it was before and after the first
+    // execution.
+    if (m_bRestore || recorded != nullptr) {
+        if (recorded == nullptr)
+            return;
+        const MatrixState& state = m_bRestore ? recorded->before : recorded->after;
+        matrix.SetShape(state.shape);
+        cmd::RestoreCells(matrix, state.cells);
         matrix.ResetActiveCell();
-        if (it != m_records.end())
-            matrix.ScaleAboutHandle(1.0 / it->second.x, 1.0 / it->second.y, handle);
         return;
     }
-    m_snapshots.push_back(cmd::CopyCells(matrix.GetCells()));
+    auto made = std::make_shared<MatrixRecord>();
+    made->before = {matrix.GetShape(), cmd::CopyCells(matrix.GetCells())};
     double x = m_fX, y = m_fY;
     matrix.ClampScaleFactors(x, y);
-    matrix.ScaleAboutHandle(x, y, handle);
+    // The factors are to the size it has now, not to one kept from an earlier scaling.
+    matrix.RequestRebuild();
+    matrix.ScaleAboutHandle(x, y, m_iReference >= 0 && m_iReference <= 7 ? m_iReference : 8);
+    made->after = {matrix.GetShape(), cmd::CopyCells(matrix.GetCells())};
     Record record;
     record.x = x;
     record.y = y;
-    m_records[&matrix] = record;
+    record.matrix = std::move(made);
+    m_records[&matrix] = std::move(record);
 }
 
 void CGraphScaleCommand::ScaleGroup(Node& group, int pass)
@@ -281,7 +287,6 @@ bool CGraphScaleCommand::Execute()
     // A factor of 0 (or one that is no number) has no inverse: nothing to scale.
     if (!std::isfinite(m_fX) || !std::isfinite(m_fY) || m_fX == 0.0 || m_fY == 0.0)
         return false;
-    m_iSnapshot = 0;
     cmd::NodeList generic;
     for (Node* node : GetNodes()) {
         const IntRect before = node->GetBounds();
@@ -337,8 +342,6 @@ void CGraphScaleCommand::CopyStateInto(CGraphScaleCommand& copy) const
 {
     CopyBaseInto(copy);
     copy.m_records = m_records;
-    for (const Snapshot& snapshot : m_snapshots)
-        copy.m_snapshots.push_back(cmd::CopyCells(snapshot));
 }
 
 std::unique_ptr<qx::diagram::Command> CGraphScaleCommand::MakeInverse() const

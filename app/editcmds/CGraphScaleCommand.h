@@ -5,12 +5,12 @@
 #include <string>
 #include <vector>
 
+#include "app/matrix/CGraphMatrixComponent.h"
 #include "platform/diagram/Command.h"
 #include "platform/diagram/Region.h"
 #include "platform/diagram/Xform.h"
 
 class CGraphBarcodeComponent;
-class CGraphMatrixComponent;
 class CGraphTextFieldComponent;
 
 // The resize of the selected components by a size handle. Codes, text fields and
@@ -18,7 +18,9 @@ class CGraphTextFieldComponent;
 // codes and text fields inside a group keep their own proportions while the group is
 // scaled; factors below 0.001 are applied in two steps. Undo runs an inverse that
 // restores what each execution recorded: bar sizes, a 2-D code's transform, a matrix's
-// cells. A result that leaves the limit rectangle is taken back and refused.
+// frame, settings and cells as they were (scaling back would round the frame), and a
+// redo puts back the matrix the first execution made. A result that leaves the limit
+// rectangle is taken back and refused.
 class CGraphScaleCommand : public qx::diagram::Command {
 public:
     explicit CGraphScaleCommand(qx::diagram::Document& model);
@@ -55,6 +57,16 @@ public:
     std::unique_ptr<qx::diagram::Command> Clone() const override;
 
 private:
+    using Snapshot = std::vector<std::vector<std::unique_ptr<qx::diagram::Node>>>;
+    // A matrix before and after its scaling; shared by the command and its inverse, never
+    // changed once made.
+    struct MatrixState {
+        CGraphMatrixComponent::Shape shape;
+        Snapshot cells;
+    };
+    struct MatrixRecord {
+        MatrixState before, after;
+    };
     struct Record {
         float barWidth = 0.0f;
         float barHeight = 0.0f;
@@ -69,8 +81,8 @@ private:
         bool done = false;
         float doneWidth = 0.0f;
         float doneHeight = 0.0f;
+        std::shared_ptr<const MatrixRecord> matrix;
     };
-    using Snapshot = std::vector<std::vector<std::unique_ptr<qx::diagram::Node>>>;
 
     qx::diagram::PointF AnchorOf(const qx::diagram::Node& node) const;
     void ScaleBarcode(CGraphBarcodeComponent& code, double x, double y, qx::diagram::PointF about, int pass);
@@ -83,9 +95,7 @@ private:
     double m_fY = 1.0;
     int m_iReference = 8;
     bool m_bRestore = false;
-    std::vector<Snapshot> m_snapshots;
     std::map<const qx::diagram::Node*, Record> m_records;
-    std::size_t m_iSnapshot = 0;
     qx::diagram::IntRect m_rcLimit{0, 0, 0, 0};
     bool m_bLimitValid = false;
     double m_fTinyX = 0.0;

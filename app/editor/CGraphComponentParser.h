@@ -180,6 +180,8 @@ private:
     void SetUpFromSaved(CGraphTemplateComponent& component) const;
     void ReadBarcodeValues(class CGraphBarcodeProperties& symbology);
     void ReadIdMatrixValues(class CGraphBarcodeProperties& symbology);
+    // A 2-D code's text type word, as the code's record numbers it.
+    int TextTypeWord();
     // Fill values of FILLPARAM after the reader consumed them.
     void ReadFillValues(CGraphFillProperties& fill);
     // Matrix properties from the reader's matrix settings.

@@ -106,6 +106,10 @@ void CGraphController::FinishNewComponent(CGraphTemplateComponent& component, in
     component.SetMarkerScale(m_fNewMarkerScale);
     component.Node::SetName(qx::platform::TextCatalog::Instance().GetText(typeText));
     component.SetUid(NewGuidId().c_str());
+    // A text built before the component had its uid would be saved without it, and the
+    // template opened again (where every component gets one) saved otherwise.
+    if (!component.GetTemplateText().empty())
+        component.UpdateTemplate();
 }
 
 void CGraphController::EndOfTool()

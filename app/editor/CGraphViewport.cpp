@@ -455,7 +455,10 @@ bool CGraphViewport::GetFieldExtent(IntRect& rect)
     for (const IntPoint& p : outline)
         r = {std::min(r.left, p.x), std::min(r.top, p.y), std::max(r.right, p.x), std::max(r.bottom, p.y)};
     rect = r;
-    ZoomToRect(r);
+    // Room above and below the field for the second toolbar and the property pages, which
+    // stand over the layout's upper and lower edge.
+    const std::int64_t room = (std::int64_t(r.bottom) - r.top) / 4;
+    ZoomToRect({r.left, int(r.top - room), r.right, int(r.bottom + room)});
     return true;
 }
 

@@ -82,8 +82,8 @@ public:
     void GetFieldSize(int& width, int& height) const;
     // The four corners, not rotated; false without a head.
     bool GetFieldCorners(std::array<qx::diagram::IntPoint, 4>& corners);
-    // The bounds of the rotated outline, then zooms to them; false (rect untouched)
-    // without a head or field.
+    // The bounds of the rotated outline, then zooms to them with a quarter of the field's
+    // height free above and below; false (rect untouched) without a head or field.
     bool GetFieldExtent(qx::diagram::IntRect& rect);
     void PaintFieldArea(qx::ui::DeviceContext& dc);
     float GetFieldRotation() const { return m_fFieldRotation; }

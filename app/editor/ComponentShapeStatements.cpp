@@ -553,6 +553,14 @@ void CGraphComponentParser::ParseIdMatrix()
     GoTo(end);
 }
 
+int CGraphComponentParser::TextTypeWord()
+{
+    // Numbered as the code's record numbers its text types (and as its writer writes
+    // them): "UPALPHANUM" is 2, "UPALPHANUMDOT" 3. Any other word is ASCII.
+    const int word = ReadWord({"NUM", "UPALPHA", "UPALPHANUM", "UPALPHANUMDOT", "ASCII128", "ASCII"});
+    return word >= 0 ? word : 5;
+}
+
 void CGraphComponentParser::ReadIdMatrixValues(CGraphBarcodeProperties& s)
 {
     const int type = ReadWord({"ECC000", "ECC050", "ECC080", "ECC100", "ECC140", "ECC200", "ECCplain", "QR",
@@ -591,6 +599,13 @@ void CGraphComponentParser::ReadIdMatrixValues(CGraphBarcodeProperties& s)
         if (ReadComma()) {
             SkipBlanks();
             s.SetQrCaseSensitive(m_pCurrent < m_pEnd && *m_pCurrent == '1' ? 1 : 0);
+            // The code's writer puts its text type right behind the switch ("0ASCII"):
+            // kept, so that the text saved again is the one read.
+            if (m_pCurrent < m_pEnd && (*m_pCurrent == '0' || *m_pCurrent == '1')) {
+                ++m_pCurrent;
+                if (PeekAlpha())
+                    encoding = TextTypeWord();
+            }
             skipElement();
         }
         encodingFollows = false;
@@ -643,8 +658,7 @@ void CGraphComponentParser::ReadIdMatrixValues(CGraphBarcodeProperties& s)
     if (encodingFollows) {
         const ReadPosition before = Here();
         if (ReadComma() && PeekAlpha() && !PeekChar('L')) {
-            const int word = ReadWord({"NUM", "UPALPHA", "UPALPHANUMDOT", "UPALPHANUM", "ASCII128"});
-            encoding = word >= 0 ? word : 5;
+            encoding = TextTypeWord();
         } else {
             GoTo(before);
         }

@@ -498,20 +498,31 @@ void Dlg::PlaceWindow(QWidget* window, const char* section, int defaultX, int de
     window->hide();
 }
 
-void Dlg::PlaceToolWindows(const QRect& m, int screenWidth, int screenHeight)
+void Dlg::PlaceToolWindows(const QRect& layout, int screenWidth, int screenHeight)
 {
-    const int centreX = m.left() + m.width() / 2;
-    if (QWidget* container = m_pToolWindows->GetPropertyContainer()) {
+    // Around the layout's field as the view fits it: the second toolbar over the layout's
+    // upper edge, the property pages over its lower one, the palette at its right; sizes
+    // as the windows will show.
+    constexpr int kGap = 8;
+    const int centreX = layout.left() + layout.width() / 2;
+    auto sized = [](QWidget* window) {
+        if (window && !window->testAttribute(Qt::WA_Resized))
+            window->adjustSize();
+        return window;
+    };
+    if (QWidget* container = sized(m_pToolWindows->GetPropertyContainer())) {
         PlaceWindow(container, kPropertyPageSection, centreX - container->width() / 2,
-                    m.top() + m.height() - container->height() - 45, screenWidth, screenHeight);
+                    layout.top() + layout.height() - container->frameGeometry().height() - kGap, screenWidth,
+                    screenHeight);
     }
-    if (QWidget* toolbar = m_pToolWindows->GetSecondToolbar()) {
+    if (QWidget* toolbar = sized(m_pToolWindows->GetSecondToolbar())) {
         m_bToolbarShown = true;
-        PlaceWindow(toolbar, kToolbarSection, centreX - toolbar->width() / 2, m.top() + 105, screenWidth, screenHeight);
+        PlaceWindow(toolbar, kToolbarSection, centreX - toolbar->width() / 2, layout.top() + kGap, screenWidth,
+                    screenHeight);
     }
-    if (QWidget* toolbox = m_pToolWindows->GetToolbox()) {
-        PlaceWindow(toolbox, kToolboxSection, m.left() + m.width() - toolbox->width() - 30,
-                    m.top() + m.height() / 2 - toolbox->height() / 2, screenWidth, screenHeight);
+    if (QWidget* toolbox = sized(m_pToolWindows->GetToolbox())) {
+        PlaceWindow(toolbox, kToolboxSection, layout.left() + layout.width() - toolbox->frameGeometry().width() - 30,
+                    layout.top() + layout.height() / 2 - toolbox->height() / 2, screenWidth, screenHeight);
     }
 }
 
@@ -592,13 +603,14 @@ void Dlg::OnShowWindow(bool show)
     m_bLeaveAnswered = false;
     if (mainWindow)
         mainWindow->ShowStatusTemplate(true);
-    static bool placed = false;
-    if (!placed) {
-        placed = true;
+    // Placed at this panel's first showing, whichever panel showed before: the layout has
+    // its place on the screen only now.
+    if (!m_bWindowsPlaced) {
+        m_bWindowsPlaced = true;
         const QScreen* screen = QGuiApplication::primaryScreen();
         const QRect area = screen ? screen->geometry() : QRect(0, 0, 1920, 1080);
-        const QRect m = mainWindow ? mainWindow->GetWindow()->frameGeometry() : window()->frameGeometry();
-        PlaceToolWindows(m, area.width(), area.height());
+        PlaceToolWindows(QRect(m_pGraphWnd->mapToGlobal(QPoint(0, 0)), m_pGraphWnd->size()), area.width(),
+                         area.height());
     }
     if (mainWindow && client)
         mainWindow->SetStatusJob(U16(client->GetActualJobName()));

@@ -182,10 +182,10 @@ public:
     CDirtyFlags& GetDirtyFlags() { return m_DirtyFlags; }
     double GetZoomFactor() const { return m_fZoomFactor; }
 
-    // Places the tool windows (once per process, at the first show): each window's place
+    // Places the tool windows (once per panel, at its first show): each window's place
     // from its profile section, a place beyond the screen (w, h) replaced by the default
-    // for the main window's rectangle.
-    void PlaceToolWindows(const QRect& mainWindow, int screenWidth, int screenHeight);
+    // around the layout's rectangle on the screen.
+    void PlaceToolWindows(const QRect& layout, int screenWidth, int screenHeight);
     void SavePanelLayout() override;
     // A move or size of the panel's window (its flags as the window system gives them).
     void OnWindowPosChanged(unsigned flags, int width, int height);
@@ -316,6 +316,7 @@ private:
     bool m_bToolbarShown = true;
     bool m_bToolbarRefreshPending = false;
     bool m_bFirstShow = false;  // shown once
+    bool m_bWindowsPlaced = false;  // the tool windows at their first places
     CDirtyFlags m_DirtyFlags;
     bool m_bEditorShown = false;
     bool m_bNewTemplate = false;

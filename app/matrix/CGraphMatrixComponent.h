@@ -212,6 +212,15 @@ public:
     // Keeps the scaled cell size at 0.01 mm or more; a size of 0 leaves the factor.
     void ClampScaleFactors(double& fx, double& fy) const;
     void ScaleAboutHandle(double fx, double fy, int handle);
+    // Frame, transform and settings, to be put back exactly where scaling back by the
+    // inverse factors would round the frame (an undo). The cells are the caller's.
+    struct Shape {
+        std::vector<qx::diagram::IntPoint> points;
+        std::optional<qx::diagram::Xform> transform;
+        std::shared_ptr<const CGraphMatrixProperties> settings;
+    };
+    Shape GetShape() const;
+    void SetShape(const Shape& shape);
 
     // Marking order.
     static int GetOrderPosition(int index, std::uint32_t order, int columns, int rows);

@@ -139,3 +139,24 @@ void CGraphMatrixComponent::ScaleAboutHandle(double fx, double fy, int handle)
     const IntPoint at = GetHandle(handle >= 0 && handle <= 7 ? handle : 8);
     ScaleAbout(fx, fy, {static_cast<double>(at.x), static_cast<double>(at.y)});
 }
+
+CGraphMatrixComponent::Shape CGraphMatrixComponent::GetShape() const
+{
+    Shape shape;
+    shape.points = GetPoints();
+    shape.transform = GetTransform();
+    shape.settings = std::make_shared<const CGraphMatrixProperties>(Settings());
+    return shape;
+}
+
+void CGraphMatrixComponent::SetShape(const Shape& shape)
+{
+    const qx::diagram::IntRect bounds = GetBounds();
+    if (CGraphMatrixProperties* s = GetMatrixProperties(); s != nullptr && shape.settings != nullptr)
+        s->CopyValues(shape.settings.get(), 0);
+    SetPoints(shape.points);
+    SetTransform(shape.transform);
+    CGraphMatrixProperties::InitPropertyTable();
+    RecomputeRegion(true);
+    SetPreviousBounds(bounds);
+}

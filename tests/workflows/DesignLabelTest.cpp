@@ -520,10 +520,7 @@ TEST(DesignLabel, ALabelOfEveryKindIsDesignedChangedUndoneAndComesBackAsSaved)
             if (EditorContent(rig) != states[i] && wrong.empty())
                 wrong = "done again to state " + std::to_string(i) + ":\n" + EditorContent(rig) + "\nnot\n" + states[i];
         }
-        if (name == "matrix")
-            rig.Holds(wrong.empty(), "a matrix resized on its page is undone and done again as it was", wrong);
-        else
-            EXPECT_TRUE(wrong.empty()) << wrong;
+        EXPECT_TRUE(wrong.empty()) << wrong;
         rig.ClickOnLayout(away, "leave-" + name);
     }
 
@@ -544,6 +541,59 @@ TEST(DesignLabel, ALabelOfEveryKindIsDesignedChangedUndoneAndComesBackAsSaved)
     EXPECT_EQ(again, saved);
     EXPECT_EQ(model.GetNodes().size(), placed) << "the editor shows what was saved";
     ExpectFieldFitted(rig, "the label opened again");
+    // Saved again unchanged: the same text, every code's settings read back as written.
+    EXPECT_EQ(EditorText(rig), saved);
+    rig.AnswerMenu("Speichern");
+    rig.Click(Control::Id(Toolbar::IDC_SAVE), "save-again");
+    rig.Settle();
+    rig.WithController([&](qx::sim::SimController& sim) { again = Rig::TemplateText(sim.Database(), "Vorlage neu_1"); });
+    EXPECT_EQ(again, saved);
+}
+
+// The floating windows of the layout beside and above it, whichever panel showed first:
+// the palette, the second toolbar and the property pages of a selected component cover
+// neither the marking field drawn on the layout nor each other.
+TEST(DesignLabel, TheToolWindowsStandBesideTheFieldWhicheverPanelShowsFirst)
+{
+    Rig rig("tool-windows-after-the-file-manager", WithHead110());
+    ASSERT_TRUE(rig.Start());
+    rig.Tab(1);
+    rig.Settle();
+    OpenJob(rig, kJob);
+    rig.Settle();
+    // A rectangle drawn and selected: its property pages show.
+    rig.Click(Control::Id(Palette::IDC_RECT), "tool-rectangle");
+    rig.DragOnLayout({-5, 5}, {5, -5}, "draw-rectangle");
+    rig.Click(Control::Id(Palette::IDC_SELECT), "select-tool");
+    rig.ClickOnLayout({-5, 0}, "select-rectangle");
+    rig.Grab("tool-windows");
+
+    CLayoutEditGraphDialog& editor = *rig.Editor();
+    QWidget* canvas = rig.LayoutCanvas();
+    ASSERT_NE(canvas, nullptr);
+    // The field as drawn, on the screen.
+    const IntRect field = FieldBounds(*editor.GetViewport());
+    const QPoint a = canvas->mapToGlobal(rig.LayoutPoint({field.left / 10000.0, field.top / 10000.0}));
+    const QPoint b = canvas->mapToGlobal(rig.LayoutPoint({field.right / 10000.0, field.bottom / 10000.0}));
+    const QRect drawn = QRect(a, b).normalized().intersected(QRect(canvas->mapToGlobal(QPoint(0, 0)), canvas->size()));
+    struct Window {
+        const char* name;
+        QWidget* widget;
+    };
+    IEditorToolWindows& windows = editor.GetToolWindows();
+    const Window shown[] = {{"the palette", windows.GetToolbox()},
+                            {"the second toolbar", windows.GetSecondToolbar()},
+                            {"the property pages", windows.GetPropertyContainer()}};
+    for (const Window& w : shown) {
+        ASSERT_NE(w.widget, nullptr) << w.name;
+        const QRect r = w.widget->frameGeometry();
+        EXPECT_TRUE(w.widget->isVisible()) << w.name;
+        EXPECT_FALSE(r.intersects(drawn)) << w.name << " covers the field";
+    }
+    for (std::size_t i = 0; i < std::size(shown); ++i)
+        for (std::size_t j = i + 1; j < std::size(shown); ++j)
+            EXPECT_FALSE(shown[i].widget->frameGeometry().intersects(shown[j].widget->frameGeometry()))
+                << shown[i].name << " covers " << shown[j].name;
 }
 
 TEST(DesignLabel, TheFieldPatternEndsQuicklyInsideTheField)

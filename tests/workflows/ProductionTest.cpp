@@ -4,6 +4,8 @@
 // controller's: its database, its counters, its record.
 #include <gtest/gtest.h>
 
+#include "controls/markview/CMarkViewWidget.h"
+
 #include <QAbstractItemView>
 #include <QImage>
 #include <QTreeView>
@@ -21,6 +23,8 @@
 #include "app/shell/COperationControlDialog.h"
 #include "app/shell/COperationJobDialog.h"
 #include "app/shell/CPromptDialog.h"
+#include "app/mainwindow/CQuorvantixUIDlg.h"
+#include "controls/markview/CMarkViewWidget.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/PParameter.h"
 #include "core/orders/COrder.h"
@@ -412,6 +416,58 @@ TEST(Files, TheControllersPaneImportsRenamesAndDeletes)
     rig.Click(Control::Id(Files::IDC_DELETE), "delete-Schrift2");
     rig.WaitUntil([&] { return !OnController(rig, "Font", "Schrift2"); }, "the font is deleted on the controller");
     EXPECT_TRUE(rig.Faults().empty());
+}
+
+// Dark pixels of the production page's preview (the drawn job on its white ground).
+int PreviewInk(Rig& rig)
+{
+    QWidget* preview = nullptr;
+    for (QWidget* widget : rig.Main().findChildren<QWidget*>())
+        if (widget->isVisible() && dynamic_cast<CMarkViewWidget*>(widget) != nullptr)
+            preview = widget;
+    if (preview == nullptr)
+        return -1;
+    const QImage image = preview->grab().toImage().convertToFormat(QImage::Format_Grayscale8);
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            ink += qGray(image.pixel(x, y)) < 128;
+    return ink;
+}
+
+// A drawing imported from an SVG file into the PC's database and copied to the controller:
+// the production page's preview shows it, on "Markierung einrichten" and on "Markieren".
+TEST(Production, AnImportedDrawingCopiedToTheControllerShowsInThePreview)
+{
+    Rig::Options options;
+    options.pcDatabase = true;
+    options.fillPc = FillMarkingLine;
+    Rig rig("production-imported-drawing-previewed", options);
+    ASSERT_TRUE(rig.Start());
+    std::ofstream(rig.Home().Work() + "/kasten.svg")
+        << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"20mm\" height=\"10mm\" viewBox=\"0 0 20 10\">"
+           "<rect x=\"1\" y=\"1\" width=\"18\" height=\"8\" fill=\"none\" stroke=\"black\" stroke-width=\"0.2\"/></svg>\n";
+    rig.Tab(1);
+    rig.Select(Control::Id(Files::IDC_LEFT_TREE), "Paper");  // the PC's pane in use
+    rig.AnswerMenu("Datei importieren");
+    rig.AnswerFile(rig.Home().Work() + "/kasten.svg");
+    rig.Answer(qx::ui::IDOK);  // the name in the database: the file's
+    rig.Click(Control::Id(Files::IDC_IMPORT), "import-kasten");
+    rig.WaitUntil([&] { return rig.HasItem(Control::Id(Files::IDC_LEFT_TREE), "kasten"); }, "the drawing in the PC's database");
+    rig.Select(Control::Id(Files::IDC_LEFT_TREE), "kasten");
+    rig.AnswerDialog([&](QWidget&) { rig.Click(Control::Text("Alle überspringen")); });
+    rig.Click(Control::Id(Files::IDC_COPY), ">>");
+    rig.WaitUntil([&] { return OnController(rig, "Order", "kasten"); }, "the job reaches the controller");
+    rig.Tab(2);
+    rig.Click(Control::Text("Markierung einrichten"));
+    rig.Choose(Control::Id(COperationJobDialog::IDC_JOB), "kasten", "choose-drawing");
+    rig.Settle();
+    rig.Grab("preview-setup");
+    EXPECT_GT(PreviewInk(rig), 20) << "the preview of the job is empty";
+    rig.Click(Control::Text("Markieren"));
+    rig.Settle();
+    rig.Grab("preview-marking");
+    EXPECT_GT(PreviewInk(rig), 20) << "the preview of the job is empty";
 }
 
 TEST(Production, AStartWithoutAJobIsRefusedWithTheControllersMessage)

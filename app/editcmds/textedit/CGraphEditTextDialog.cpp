@@ -364,8 +364,11 @@ void CGraphEditTextDialog::Show(bool show)
     if (m_wndToolbar && m_wndToolbar->GetWindow()) {
         QWidget* bar = m_wndToolbar->GetWindow();
         bar->move(ToolbarPosition(geometry(), bar->size(), m_rcAnchor));
-        if (GetEditCtrl().IsToolbarShown())
+        if (GetEditCtrl().IsToolbarShown()) {
             bar->show();
+            // Over the second toolbar where both stand above the layout: it is the one in use.
+            bar->raise();
+        }
     }
 }
 

@@ -4,7 +4,6 @@
 #include <cmath>
 #include <vector>
 
-#include "app/filemanager/svg/SvgErrorSink.h"
 #include "app/filemanager/svg/internal/SvgJobCreation.h"
 #include "app/filemanager/svg/internal/SvgNumbers.h"
 #include "core/persist/Rounding.h"
@@ -407,6 +406,7 @@ void CSVG2QXLang::OnPath(const std::string& name, const AttributeMap& attributes
 
 bool CSVG2QXLang::Finish()
 {
-    qx::svg::WriteError(m_strOutput + "\n");
+    // The text goes into the job only: written to the error stream as well, every import
+    // printed the whole drawing there.
     return qx::svg::CreateJobFromText(m_strTargetName, m_strOutput);
 }

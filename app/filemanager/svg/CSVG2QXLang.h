@@ -45,8 +45,8 @@ public:
 
     bool OnElement(const std::string& name, const AttributeMap& attributes) override;
     void OnElementEnd(const std::string& name) override;
-    // Writes the text and a line end to the error sink, then creates the job (the default
-    // parameter set and product configuration) in the selected database: its result.
+    // Creates the job of the text (the default parameter set and product configuration)
+    // in the selected database: its result.
     bool Finish() override;
     void RegisterHandlers() override;
     // Statements were written.

@@ -414,6 +414,52 @@ TEST_F(EditCommands, UndoAfterRedoOfAMatrixScaleRestoresTheCellsOfBefore)
     EXPECT_EQ(text(), before);
 }
 
+// A matrix resized as its page does it (to 14 mm wide about its centre, its edge not
+// chosen by the anchor), undone and done again twice: each time exactly the text of before
+// and of after; a second resize scales the size it has then.
+TEST_F(EditCommands, AMatrixScaleUndoesAndRedoesExactlyAndScalesItsPresentSize)
+{
+    auto matrix = std::make_unique<CGraphMatrixComponent>();
+    matrix->InitFromRectangle(-500000, -360000, -250000, -200000);
+    std::vector<CGraphMatrixComponent::CellList> cells(9);
+    cells[4].push_back(Rect(0, -400000, -300000, -350000, -250000));
+    matrix->TakeCellContents(std::move(cells));
+    auto* raw = static_cast<CGraphMatrixComponent*>(Add(std::move(matrix)));
+    auto text = [&] {
+        std::string block;
+        CGraphMatrixComponent::AppendComponentText(*raw, block);
+        return block;
+    };
+    const std::string before = text();
+    const float width = raw->GetTotalWidth();
+    CGraphEditorCommandFactory factory(*model);
+    auto resize = [&](double factor) {
+        raw->RequestRebuild();
+        raw->SetAnchorByEdge(false);
+        ASSERT_EQ(model->Do(factory.MakeScaleCommand({raw}, factor, factor, 8, nullptr)), nullptr);
+    };
+    resize(14.0 / width);
+    const std::string after = text();
+    ASSERT_NE(after, before);
+    EXPECT_NEAR(raw->GetTotalWidth(), 14.0f, 0.01f);
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(model->GetHistory().Undo());
+        EXPECT_EQ(text(), before);
+        ASSERT_TRUE(model->GetHistory().Redo());
+        EXPECT_EQ(text(), after);
+        EXPECT_NEAR(raw->GetTotalWidth(), 14.0f, 0.01f);
+    }
+    // A drag on the layout: no size taken as reference before.
+    ASSERT_EQ(model->Do(factory.MakeScaleCommand({raw}, 1.5, 1.5, 0, nullptr)), nullptr);
+    EXPECT_NEAR(raw->GetTotalWidth(), 21.0f, 0.01f);
+    ASSERT_EQ(model->Do(factory.MakeScaleCommand({raw}, 0.5, 0.5, 0, nullptr)), nullptr);
+    EXPECT_NEAR(raw->GetTotalWidth(), 10.5f, 0.01f);
+    for (int undo = 0; undo < 3; ++undo)
+        ASSERT_TRUE(model->GetHistory().Undo());
+    EXPECT_EQ(text(), before);
+}
+
 TEST_F(EditCommands, ScaleDescriptionAndAZeroFactorRefused)
 {
     auto command = std::make_unique<CGraphScaleCommand>(*model);

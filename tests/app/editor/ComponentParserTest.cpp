@@ -966,3 +966,58 @@ TEST_F(ComponentParser, CodeAndShapeStatementsReadBackAsWritten)
     EXPECT_EQ(arc.GetEndAngle(), 120);
     EXPECT_EQ(arc.GetArcKind(), 1);
 }
+
+// Every 2-D code type that can be marked with every text type: saved, opened and saved
+// again, the same text, and the text type the page showed is the one it shows again where
+// the code writes it (QR codes right behind their case switch).
+TEST_F(ComponentParser, EveryTwoDimensionalCodeWithEveryTextTypeIsSavedAgainAsRead)
+{
+    // Data Matrix ECC 000 to 140 are not built (their text is refused when read).
+    for (int type = 5; type <= 11; ++type)
+        for (int textType = 0; textType <= 5; ++textType) {
+            SCOPED_TRACE("type " + std::to_string(type) + ", text type " + std::to_string(textType));
+            CGraphBarcodeComponent code;
+            code.SetLayerId(0, false);
+            code.SetUid("q1");
+            CGraphBarcodeProperties& s = *code.GetSymbology();
+            s.SetCodeType(20);
+            s.SetIdMatrixType(type);
+            s.SetTextType(textType);
+            s.SetQuietZone(type == 9 ? 3.0f : type == 10 ? 0.0f : 2.0f);
+            if (type == 9) {
+                s.SetRows(0);
+                s.SetColumns(9);
+            } else if (type == 10) {
+                s.SetAztecMode(3);
+                s.SetErrorCorrection(23);
+            } else if (type == 11) {
+                s.SetErrorCorrection(2);
+            }
+            auto constant = std::make_unique<CPrompt>();
+            constant->SetType('C');
+            constant->SetValue(textType == 1 && type != 8 ? "AB" : "12");
+            std::vector<std::unique_ptr<CDynamicFieldRef>> content;
+            content.push_back(std::make_unique<CDynamicFieldRef>());
+            content.back()->SetField(std::move(constant));
+            code.SetBarcodeText(content, true, false);
+            const std::string saved = code.GetTemplateText();
+            ASSERT_EQ(ParseErrorOf(saved), -1) << saved;
+            auto& read = Only<CGraphBarcodeComponent>(saved);
+            read.SetLayerId(0, false);
+            read.SetUid("q1");
+            read.UpdateTemplateText();
+            EXPECT_EQ(read.GetTemplateText(), saved);
+            if (type == 7 || type == 8) {
+                EXPECT_EQ(read.GetSymbology()->GetTextType(), textType) << saved;
+            }
+        }
+    // The words of the older Data Matrix levels, numbered as the code's record numbers them.
+    const char* const words[] = {"NUM", "UPALPHA", "UPALPHANUM", "UPALPHANUMDOT", "ASCII128", "ASCII"};
+    for (int textType = 0; textType <= 5; ++textType) {
+        const std::string text = std::string("IDMatrix(ECC050,") + words[textType] + ",L0,1.000)";
+        SCOPED_TRACE(text);
+        ASSERT_EQ(ParseErrorOf(text), -1);
+        auto& read = Only<CGraphBarcodeComponent>(text);
+        EXPECT_EQ(read.GetSymbology()->GetTextType(), textType);
+    }
+}

@@ -54,15 +54,16 @@ TEST_F(PanelTest, ToolWindowsTakeTheirPlacesFromTheProfileWithinTheScreen)
     TestPanel placed;
     placed.OnInitDialog();
     Dlg::SetToolWindowsFactory(nullptr);
-    const QRect main(100, 50, 1000, 700);
+    const QRect layout(100, 50, 1000, 700);
     profile.WriteProfileInt(Dlg::kToolboxSection, "X", 5000);
     profile.WriteProfileInt(Dlg::kToolboxSection, "Y", 80);
     profile.WriteProfileInt(Dlg::kToolbarSection, "X", 300);
     profile.WriteProfileInt(Dlg::kToolbarSection, "Y", 20);
-    placed.PlaceToolWindows(main, 1920, 1080);
+    placed.PlaceToolWindows(layout, 1920, 1080);
     EXPECT_EQ(windows->toolbox.pos(), QPoint(100 + 1000 - 60 - 30, 80)) << "x beyond the screen: the default";
     EXPECT_EQ(windows->toolbar.pos(), QPoint(300, 20));
-    EXPECT_EQ(windows->container.pos(), QPoint(100 + 500 - 150, 50 + 700 - 200 - 45));
+    // The property pages over the layout's lower edge.
+    EXPECT_EQ(windows->container.pos(), QPoint(100 + 500 - 150, 50 + 700 - 200 - 8));
     EXPECT_FALSE(windows->toolbox.isVisible());
 }
 

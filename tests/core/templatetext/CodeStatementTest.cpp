@@ -618,6 +618,42 @@ TEST(IdMatrixStatementTest, AcceptedForms)
     }
 }
 
+// The editor writes a 2-D code's text type after the type word, a QR code's right behind
+// its case switch ("QR,V1,L0,M-2,0ASCII"): every word is read as the controller marks it,
+// a Data Matrix's as its character set, a QR code's switch by its digit alone.
+TEST(IdMatrixStatementTest, TheTextTypeWordsAsTheEditorWritesThem)
+{
+    // The words with the character set the code takes for them.
+    const std::pair<const char*, int> words[] = {{"NUM", 0},           {"UPALPHA", 1},  {"UPALPHANUM", 3},
+                                                 {"UPALPHANUMDOT", 2}, {"ASCII128", 4}, {"ASCII", 5}};
+    for (const auto& [word, format] : words) {
+        for (const char* type : {"ECC000", "ECC050", "ECC080", "ECC100", "ECC140"}) {
+            const std::string text = std::string("IDMATRIX(") + type + "," + word + ",L2,1.000)";
+            SCOPED_TRACE(text);
+            TestReader r(text.c_str());
+            r.MakeLayer(2);
+            const CIDMatrixPath* path = OnlyPath<CIDMatrixPath>(r);
+            ASSERT_NE(path, nullptr);
+            EXPECT_EQ(path->GetCode()->GetDataFormat(), format);
+            EXPECT_EQ(path->GetCode()->GetQuietZone(), 1);
+        }
+        for (const char* type : {"QR", "microQR"})
+            for (const char* sensitive : {"0", "1"}) {
+                const std::string text =
+                    std::string("IDMATRIX(") + type + ",V2,L1,M-2," + sensitive + word + ",L2,3.000)";
+                SCOPED_TRACE(text);
+                TestReader r(text.c_str());
+                r.MakeLayer(2);
+                const CIDMatrixPath* path = OnlyPath<CIDMatrixPath>(r);
+                ASSERT_NE(path, nullptr);
+                EXPECT_EQ(path->GetCode()->IsCaseSensitive(), *sensitive == '1');
+                EXPECT_EQ(path->GetCode()->GetQrVersion(), 2);
+                EXPECT_EQ(path->GetCode()->GetQuietZone(), 3);
+                EXPECT_EQ(r.CurrentLayer()->m_iNumber, 2);
+            }
+    }
+}
+
 TEST(IdMatrixStatementTest, TypeParameters)
 {
     {

@@ -155,7 +155,7 @@ TEST_F(StoreTest, ARefusedStoreFailsTheImport)
 }
 
 // The text conversion's job: the template holds the text, the job names the start-up
-// default parameter set and product configuration; the text also goes to the error sink.
+// default parameter set and product configuration; nothing goes to the error stream.
 TEST_F(StoreTest, TheTextBecomesAJobOfTheDefaultNames)
 {
     TempDir dir;
@@ -171,7 +171,7 @@ TEST_F(StoreTest, TheTextBecomesAJobOfTheDefaultNames)
     ASSERT_TRUE(ImportSvg(svg, lang).result);
     const std::string text = "Rect(1.0000,-2.0000:10.0000:-5.0000)\nRect(20.0000,0:25.4000:-1.0000:0.5000)\n";
     EXPECT_EQ(lang.GetOutput(), text);
-    EXPECT_EQ(errors.text, text + "\n");
+    EXPECT_EQ(errors.text, "");
     ExpectNoViolations(fileControl.Get());
 
     const COrder* order = LocalOrder("Zeichnung");
@@ -209,7 +209,7 @@ TEST_F(StoreTest, WithoutADatabaseNoJobIsMade)
     CapturedErrors errors;
     CSVG2QXLang lang("Ohne");
     EXPECT_FALSE(ImportSvg(Svg(m_circle), lang).result);
-    EXPECT_NE(errors.text, "");  // the text is written all the same
+    EXPECT_EQ(errors.text.find("Arc("), std::string::npos) << "the drawing's text printed";
     EXPECT_TRUE(fileControl->Calls("InsertDbObjectW").empty());
     EXPECT_EQ(Server("Job", "Ohne", "Template"), "<none>");
 }
