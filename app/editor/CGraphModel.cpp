@@ -197,8 +197,9 @@ bool CGraphModel::LoadFromText(const std::string& text, bool flag)
     // A read of its own is a pass over the font pool: the fonts it did not use go after it.
     CSysFontPool* pool = nullptr;
     TemplateReadResult result;
+    // Only a text a read of its own would take (not past the reader's limit).
     if (ahead && !factory && ahead->written == text && ahead->flag == flag &&
-        ahead->owner == GetActualOrderParameterSet()) {
+        ahead->owner == GetActualOrderParameterSet() && text.size() <= static_cast<std::size_t>(ahead->parser->GetSizeLimit())) {
         TakeRead(*ahead->parser, result, m_ParseLists);
         ahead->taken = true;
     } else {
