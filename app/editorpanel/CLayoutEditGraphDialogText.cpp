@@ -206,6 +206,9 @@ int Dlg::WriteTemplateText(COrder* order, std::string text, bool normalise, bool
         if (result != kOk)
             return qx::ui::LongWork::StopRequested() ? kFailed : kBadText;
         text = std::move(normalised);
+        // Past the reader's limit the editor does not load the text: the read goes at once.
+        if (read && text.size() > static_cast<std::size_t>(read->parser->GetSizeLimit()))
+            read.reset();
     }
     // From here on the text goes into both databases whole, or not at all.
     if (qx::ui::LongWork::StopRequested())
