@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
@@ -166,6 +167,7 @@ void CGraphComponentParser::ReleaseLists()
 void CGraphComponentParser::DeleteComponents()
 {
     m_pFreeLine = nullptr;
+    m_pUnbuiltText = nullptr;
     m_pFreeLinePath = nullptr;
     m_Components.clear();
 }
@@ -525,6 +527,7 @@ void CGraphComponentParser::FinishPendingCode()
 {
     CParser::FinishParse();
     FinishFreeLine();
+    BuildUnbuiltText();
     auto* code = dynamic_cast<CGraphBarcodeComponent*>(m_pPending);
     if (code == nullptr)
         return;
@@ -677,15 +680,15 @@ void CGraphComponentParser::RegisterDynamic(PDynamic* field)
     if (pair != nullptr) {
         if (m_iSecondParameter > 0 && m_iSecondParameter <= kMaxParameterIndex)
             pair->SetSecond(m_iSecondParameter);
-        if (m_iParameterIndex > 1 && m_iParameterIndex <= kMaxParameterIndex) {
+        if (m_iParameterIndex > 1 && m_iParameterIndex <= kMaxParameterIndex)
             pair->SetInt(m_iParameterIndex);
-            component->OnPropertyChanged(CGraphTemplateComponent::kParameterProperty);
-        } else {
-            component->UpdateTemplate();
-        }
-    } else {
-        component->UpdateTemplate();
     }
+    // A block's field would be built here with its first run only and again at its end:
+    // it is built once, with all its runs.
+    if (m_bInTextComponent)
+        m_pUnbuiltText = component.get();
+    else
+        component->UpdateTemplate();
     SetTypeName(*component, kTextComponentText);
     CGraphTextFieldComponent* made = component.get();
     AddComponent(std::move(component));
@@ -718,9 +721,20 @@ void CGraphComponentParser::ParseEol()
     CParser::ParseEol();
 }
 
+void CGraphComponentParser::BuildUnbuiltText()
+{
+    // A block left without its end (another block, a shape, the end of the text) has its
+    // field built with the runs it had when it was made, as it always was.
+    CGraphTextFieldComponent* text = std::exchange(m_pUnbuiltText, nullptr);
+    if (text != nullptr && !m_bRunsOnly)
+        text->UpdateTemplate();
+}
+
 void CGraphComponentParser::ParseEndTextComp()
 {
     if (auto* text = dynamic_cast<CGraphTextFieldComponent*>(m_pPending)) {
+        if (m_pUnbuiltText == text)
+            m_pUnbuiltText = nullptr;
         text->SetPointMarkers(m_iLoadFlag);
         text->SetCharacterData(m_TextItems, false, false);
         text->SetAlignment(m_pContext->m_Anchor.m_iFirst, m_pContext->m_Anchor.m_iSecond);

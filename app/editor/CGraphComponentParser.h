@@ -132,6 +132,7 @@ private:
     // The reader's FinishParse, then the code waiting for its text gets it and the
     // free line being read is complete.
     void FinishPendingCode();
+    void BuildUnbuiltText();
     // Whether the quoted text or field being read goes on with the free line read last:
     // nothing between them closed the reader's line or asks for a component of its own.
     bool ContinuesFreeLine() const;
@@ -201,6 +202,9 @@ private:
     ComponentList m_SideList;
     // The text field being filled, or the code waiting for its text.
     CGraphTemplateComponent* m_pPending = nullptr;
+    // The block's text field, built only once its runs are all read (at END_TEXTCOMP, or
+    // when something else ends it).
+    CGraphTextFieldComponent* m_pUnbuiltText = nullptr;
     // A 2-D code waits outside the list until its text is read.
     std::unique_ptr<CGraphTemplateComponent> m_pPendingOwned;
     // The text component of the free line (outside BEG_TEXTCOMP) read last, in the

@@ -48,6 +48,26 @@ std::function<std::unique_ptr<ITemplateComponentReader>()>& DefaultReaderFactory
     return factory;
 }
 
+void SetUpReader(CGraphComponentParser& parser, CSysFontPool* fontPool, CParameterSet* owner, bool flag)
+{
+    parser.SetFontPool(fontPool);
+    parser.SetOwnerObject(owner);
+    parser.SetLoadFlag(flag ? 1 : 0);
+}
+
+// What a parser read, taken over for a load: the objects the components refer to go to
+// the lists.
+void TakeRead(CGraphComponentParser& parser, TemplateReadResult& result, CGraphParseObjectLists& lists)
+{
+    result.bNotEditable = parser.IsZOffsetUsed();
+    parser.TransferLists(lists);
+    result.units = parser.TakeUnitSettings();
+    result.layers = parser.TakeLayerList();
+    result.bFoundLayer = result.layers && result.layers->GetCount() > 0;
+    result.components = std::move(parser.GetComponents());
+    parser.GetComponents().clear();
+}
+
 // The editor's own reader: the component parser on the whole text.
 class ComponentParserReader final : public ITemplateComponentReader {
 public:
@@ -55,9 +75,7 @@ public:
               CGraphParseObjectLists& lists) override
     {
         CGraphComponentParser parser(text.c_str(), static_cast<int>(text.size()));
-        parser.SetFontPool(fontPool);
-        parser.SetOwnerObject(owner);
-        parser.SetLoadFlag(flag ? 1 : 0);
+        SetUpReader(parser, fontPool, owner, flag);
         try {
             parser.Parse();
         } catch (const CParser::Exception&) {
@@ -65,13 +83,7 @@ public:
             parser.DeleteComponents();
             return false;
         }
-        result.bNotEditable = parser.IsZOffsetUsed();
-        parser.TransferLists(lists);
-        result.units = parser.TakeUnitSettings();
-        result.layers = parser.TakeLayerList();
-        result.bFoundLayer = result.layers && result.layers->GetCount() > 0;
-        result.components = std::move(parser.GetComponents());
-        parser.GetComponents().clear();
+        TakeRead(parser, result, lists);
         return true;
     }
 };
@@ -114,6 +126,7 @@ CGraphModel::~CGraphModel()
         hooks.graphModel = nullptr;
         hooks.recheckComponents = nullptr;
     }
+    m_pReadAhead.reset();
     // The commands point into the components; both go before the layers they use.
     DropComponents();
     m_ParseLists.ResetRecord();
@@ -139,8 +152,38 @@ bool CGraphModel::LoadFromActualTemplate(bool flag)
     return LoadFromText(client != nullptr ? client->GetActualJobTemplateText() : std::string(), flag);
 }
 
+CGraphModel::ReadAhead::ReadAhead(std::string text, bool readFlag)
+    : source(std::move(text)), parser(std::make_unique<CGraphComponentParser>(source.c_str(), static_cast<int>(source.size()))),
+      flag(readFlag)
+{
+}
+
+CGraphModel::ReadAhead::~ReadAhead()
+{
+    if (!taken) {
+        parser->ReleaseLists();
+        parser->DeleteComponents();
+    }
+}
+
+std::unique_ptr<CGraphModel::ReadAhead> CGraphModel::StartReadAhead(std::string text, bool flag)
+{
+    auto read = std::make_unique<ReadAhead>(std::move(text), flag);
+    read->owner = GetActualOrderParameterSet();
+    SetUpReader(*read->parser, GetFontPool(), read->owner, flag);
+    return read;
+}
+
+void CGraphModel::KeepReadAhead(std::unique_ptr<ReadAhead> read, const std::string& written)
+{
+    if (read)
+        read->written = written;
+    m_pReadAhead = std::move(read);
+}
+
 bool CGraphModel::LoadFromText(const std::string& text, bool flag)
 {
+    const std::unique_ptr<ReadAhead> ahead = std::move(m_pReadAhead);
     // The components of the template shown so far go; their commands with them.
     if (text.empty()) {
         m_pLayerList->Clear(true);
@@ -151,17 +194,26 @@ bool CGraphModel::LoadFromText(const std::string& text, bool flag)
     }
     m_ParseLists.ResetRecord();
     auto& factory = m_readerFactory ? m_readerFactory : DefaultReaderFactory();
-    std::unique_ptr<ITemplateComponentReader> reader =
-        factory ? factory() : std::make_unique<ComponentParserReader>();
-    if (!reader)
-        return false;
-    CSysFontPool* pool = GetFontPool();
-    if (pool != nullptr)
-        pool->SuspendPurge();
+    // A read of its own is a pass over the font pool: the fonts it did not use go after it.
+    CSysFontPool* pool = nullptr;
     TemplateReadResult result;
-    if (!reader->Read(text, pool, GetActualOrderParameterSet(), flag, result, m_ParseLists)) {
-        m_ParseLists.ResetRecord();
-        return false;
+    // Only a text a read of its own would take (not past the reader's limit).
+    if (ahead && !factory && ahead->written == text && ahead->flag == flag &&
+        ahead->owner == GetActualOrderParameterSet() && text.size() <= static_cast<std::size_t>(ahead->parser->GetSizeLimit())) {
+        TakeRead(*ahead->parser, result, m_ParseLists);
+        ahead->taken = true;
+    } else {
+        std::unique_ptr<ITemplateComponentReader> reader =
+            factory ? factory() : std::make_unique<ComponentParserReader>();
+        if (!reader)
+            return false;
+        pool = GetFontPool();
+        if (pool != nullptr)
+            pool->SuspendPurge();
+        if (!reader->Read(text, pool, GetActualOrderParameterSet(), flag, result, m_ParseLists)) {
+            m_ParseLists.ResetRecord();
+            return false;
+        }
     }
     if (result.bNotEditable)
         UniMessageBoxId(kNotEditableText, qx::ui::MB_OK);

@@ -10,6 +10,7 @@
 #include "app/ui/UiHooks.h"
 #include "platform/diagram/Document.h"
 
+class CGraphComponentParser;
 class CGraphFillProperties;
 class CGraphTemplateComponent;
 class CGraphTwoIntProperty;
@@ -67,6 +68,24 @@ public:
     // the resource lists) when the text does not parse.
     bool LoadFromActualTemplate(bool flag);
     bool LoadFromText(const std::string& text, bool flag);
+    // A text read ahead of its load: the store of a text reads it to write it as the
+    // editor writes it, and the editor loads what was written next. StartReadAhead gives
+    // the reader set up as a load sets it up (the caller parses); kept under the text it
+    // was written as, the next load of exactly that text takes its components instead of
+    // reading the text once more. Whatever load comes next lets go of it.
+    struct ReadAhead {
+        ReadAhead(std::string text, bool flag);
+        ~ReadAhead();
+        std::string source;  // the parser reads it
+        std::unique_ptr<CGraphComponentParser> parser;
+        std::string written;
+        CParameterSet* owner = nullptr;
+        bool flag = false;
+        bool taken = false;
+    };
+    std::unique_ptr<ReadAhead> StartReadAhead(std::string text, bool flag);
+    void KeepReadAhead(std::unique_ptr<ReadAhead> read, const std::string& written);
+    void DropReadAhead() { m_pReadAhead.reset(); }
     // The reader loading uses; the editor's own when none is set.
     void SetTemplateReader(std::function<std::unique_ptr<ITemplateComponentReader>()> factory);
     static void SetDefaultTemplateReader(std::function<std::unique_ptr<ITemplateComponentReader>()> factory);
@@ -224,4 +243,5 @@ private:
     bool m_bLiveTemplates = false;
     bool m_bMayRenewUids = true;
     std::function<std::unique_ptr<ITemplateComponentReader>()> m_readerFactory;
+    std::unique_ptr<ReadAhead> m_pReadAhead;
 };

@@ -213,7 +213,11 @@ public:
     // (without them its components' layers are lost); text appended to a template keeps
     // only its components.
     static int NormalizeTemplateText(const std::string& in, std::string& out, bool keepLayers = false);
-    int WriteTemplateText(COrder* order, std::string text, bool normalise, bool resetVariables);
+    // Reads the text with the parser given and appends it as the editor writes it; the
+    // parser keeps what it read.
+    static int NormalizeRead(CGraphComponentParser& parser, std::string& out, bool keepLayers);
+    // keepRead: the editor shows the text next, and takes the normalising read for that.
+    int WriteTemplateText(COrder* order, std::string text, bool normalise, bool resetVariables, bool keepRead = false);
     int StoreEditorTemplate(bool resetVariables);
     bool StoreTemplate(bool& stored, bool noQuestions);
     // Without questions; true when the database was saved with it.

@@ -220,14 +220,17 @@ std::intptr_t Dlg::OnReloadOrder()
     auto* order = database ? dynamic_cast<COrder*>(database->GetEntry("Order", request.m_strName.c_str())) : nullptr;
     if (!order)
         return kFailed;
-    const int result = WriteTemplateText(order, request.m_strTemplateText, request.m_bAppendText != 0, false);
+    // The editor shows the actual template: it loads the text next, from the read the store made.
+    const bool shown = request.m_strName == client->GetActualJobName();
+    const int result = WriteTemplateText(order, request.m_strTemplateText, request.m_bAppendText != 0, false, shown);
     if (result != kOk)
         return result;
     CDirtyFlagRegistry::Instance()->MarkAll(kFlagActualJob);
-    if (request.m_strName == client->GetActualJobName()) {
+    if (shown) {
         ReloadTemplate();
         m_pModel->RefreshAll();
     }
+    m_pModel->DropReadAhead();
     return kOk;
 }
 

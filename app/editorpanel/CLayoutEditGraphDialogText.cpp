@@ -159,9 +159,8 @@ void Dlg::GetSelectionText(std::string& text) const
         AppendComponentText(*component, text);
 }
 
-int Dlg::NormalizeTemplateText(const std::string& in, std::string& out, bool keepLayers)
+int Dlg::NormalizeRead(CGraphComponentParser& parser, std::string& out, bool keepLayers)
 {
-    CGraphComponentParser parser(in.c_str(), static_cast<int>(in.size()));
     try {
         parser.Parse();
     } catch (const CParser::Exception&) {
@@ -174,24 +173,42 @@ int Dlg::NormalizeTemplateText(const std::string& in, std::string& out, bool kee
         AppendUnitsAndLayers(*parser.GetUnitSettings(), parser.GetLayerList(), text);
     for (const auto& component : parser.GetComponents())
         AppendComponentText(*component, text);
-    parser.ReleaseLists();
-    parser.DeleteComponents();
     out += text;
     return kOk;
 }
 
-int Dlg::WriteTemplateText(COrder* order, std::string text, bool normalise, bool resetVariables)
+int Dlg::NormalizeTemplateText(const std::string& in, std::string& out, bool keepLayers)
+{
+    CGraphComponentParser parser(in.c_str(), static_cast<int>(in.size()));
+    const int result = NormalizeRead(parser, out, keepLayers);
+    parser.ReleaseLists();
+    parser.DeleteComponents();
+    return result;
+}
+
+int Dlg::WriteTemplateText(COrder* order, std::string text, bool normalise, bool resetVariables, bool keepRead)
 {
     const char* job = order ? order->GetTemplateName() : nullptr;
     // A large text shows the window from the start, before anything is written: while the
     // databases take it, it is only painted.
     qx::ui::LongWork work(std::string("Vorlage ") + (job ? job : "") + " wird gespeichert ...",
                           text.size() >= kLargeText ? qx::ui::LongWork::kAtOnce : qx::ui::LongWork::kAfterAMoment);
+    std::unique_ptr<CGraphModel::ReadAhead> read;
     if (normalise) {
         std::string normalised;
-        if (NormalizeTemplateText(text, normalised, true) != kOk)
+        int result = kOk;
+        if (keepRead) {
+            read = m_pModel->StartReadAhead(std::move(text), m_pController->IsShowingNumbers());
+            result = NormalizeRead(*read->parser, normalised, true);
+        } else {
+            result = NormalizeTemplateText(text, normalised, true);
+        }
+        if (result != kOk)
             return qx::ui::LongWork::StopRequested() ? kFailed : kBadText;
         text = std::move(normalised);
+        // Past the reader's limit the editor does not load the text: the read goes at once.
+        if (read && text.size() > static_cast<std::size_t>(read->parser->GetSizeLimit()))
+            read.reset();
     }
     // From here on the text goes into both databases whole, or not at all.
     if (qx::ui::LongWork::StopRequested())
@@ -228,6 +245,7 @@ int Dlg::WriteTemplateText(COrder* order, std::string text, bool normalise, bool
     }
     if (qx::IFileManager* files = client->GetFileManager())
         files->OnObjectChanged("Template", name);
+    m_pModel->KeepReadAhead(std::move(read), text);
     return kOk;
 }
 

@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -27,6 +28,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #include "bench/support/BigTemplateText.h"
 #include "bench/support/TcpEcho.h"
@@ -330,6 +333,32 @@ double MainPeakMb()
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
+// The main program's CPU seconds so far (user and system, /proc/<pid>/stat): on a loaded
+// machine its own cost, where the wall time also holds the waits for a core.
+double MainCpuSeconds()
+{
+    std::ifstream stat("/proc/" + std::to_string(g_stack->MainPid()) + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    // The fields after the command's name in parentheses: utime and stime are the 12th and 13th.
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    std::string field;
+    double ticks = 0;
+    for (int i = 1; i <= 13 && fields >> field; ++i)
+        if (i >= 12)
+            ticks += std::atof(field.c_str());
+    return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+// This process's CPU seconds: the simulator's, which runs on threads of the benchmark, and
+// the client's.
+double OwnCpuSeconds()
+{
+    timespec now{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 // After the job: the big template (bench/support/BigTemplateText.h), stored and shown as a
 // client and a user have it. "BIG" is the actual template (CreateTemplate makes it so), so
 // SetTemplateText stores it in both databases and loads it into the layout editor: store_s
@@ -365,20 +394,26 @@ void BM_TemplateText(benchmark::State& state)
         Close(q);
     };
     double storeSeconds = 0, showSeconds = 0, getSeconds = 0, peak = 0;
+    double storeMainCpu = 0, storeOwnCpu = 0, showMainCpu = 0;
     for (auto _ : state) {
         if (q.SetActualTemplate("BIG") != 1)
             return failed("SetActualTemplate BIG");
         ResetMainPeak();
         auto start = std::chrono::steady_clock::now();
+        double mainCpu = MainCpuSeconds(), ownCpu = OwnCpuSeconds();
         if (q.SetTemplateText("BIG", text) != 1)
             return failed("SetTemplateText");
         storeSeconds = Seconds(std::chrono::steady_clock::now() - start);
+        storeMainCpu = MainCpuSeconds() - mainCpu;
+        storeOwnCpu = OwnCpuSeconds() - ownCpu;
         if (q.SetActualTemplate("T1") != 1)
             return failed("SetActualTemplate T1");
         start = std::chrono::steady_clock::now();
+        mainCpu = MainCpuSeconds();
         if (q.SetActualTemplate("BIG") != 1)
             return failed("SetActualTemplate BIG");
         showSeconds = Seconds(std::chrono::steady_clock::now() - start);
+        showMainCpu = MainCpuSeconds() - mainCpu;
         start = std::chrono::steady_clock::now();
         if (q.GetTemplateText("BIG", stored) != 1)
             return failed("GetTemplateText");
@@ -389,6 +424,9 @@ void BM_TemplateText(benchmark::State& state)
     state.counters["text_MB"] = static_cast<double>(text.size()) / (1 << 20);
     state.counters["store_s"] = storeSeconds;
     state.counters["show_s"] = showSeconds;
+    state.counters["store_cpu_s"] = storeMainCpu;
+    state.counters["store_sim_cpu_s"] = storeOwnCpu;
+    state.counters["show_cpu_s"] = showMainCpu;
     state.counters["goal_s"] = 4.0 * megabytes;
     state.counters["get_s"] = getSeconds;
     state.counters["stored_MB"] = static_cast<double>(stored.size()) / (1 << 20);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "server/databasecontrol/CActiveDatabaseControl.h"
 #include "app/shell/CLaserStatus.h"
 #include "app/shell/ControlHost.h"
+#include "app/shell/ShellMessages.h"
 #include "tests/app/editorpanel/PanelFixture.h"
 #include "tests/app/shell/ScriptedObjects.h"
 #include "tests/e2e/E2eTexts.h"
@@ -137,6 +139,40 @@ TEST_F(PanelTest, AStoredTextIsStoredAgainUnchanged)
         EXPECT_EQ(second, first);
     }
     EXPECT_GT(read, 250);  // the corpora were found and most of them read
+}
+
+// A text stored remotely into the template the editor shows: the editor takes the read the
+// store made to write it, and shows what a fresh read of the stored text shows (text
+// blocks with fields, free lines, a group, texts with and without layers).
+TEST_F(PanelTest, TheShownTemplateStoredRemotelyShowsWhatAFreshReadShows)
+{
+    const std::vector<std::pair<std::string, std::string>> texts = {
+        {"e2e scenario", kScenarioTemplateText},
+        {"e2e codes", kCodesTemplateText},
+        {"blocks and free lines",
+         "ABS(5,5) \"LOT \" Date(dd|.|mm|.|yyyy|,\"d\") \" SN \" Serial(\"1\",\"99\",1,1,zero,0,9,\"s\")\n"
+         "Rect(uid=\"r1\",1.000,2.000:1.000:1.000:0,0)\n"
+         "BEG_TEXTCOMP(uid=\"t1\",HL,VB,-1) \"a block\" END_TEXTCOMP\n"},
+        {"two layers and a group", LayerText("Top", 1, 1) + "\n" + LayerText("Bottom", 2, 2) +
+                                       "\nGROUP\nRect(uid=\"a\",0.000,0.000:1.000:1.000:0,1)\n"
+                                       "Rect(uid=\"b\",2.000,0.000:1.000:1.000:0,2)\nEND_GROUP\n"},
+    };
+    for (const auto& [name, given] : texts) {
+        SCOPED_TRACE(name);
+        Load("J3");
+        Request().m_strName = "J3";
+        Request().m_strTemplateText = given;
+        Request().m_bAppendText = 1;
+        ASSERT_EQ(Send(qx::shell::WM_QX_RELOAD_ORDER), 0);
+        std::string shown;
+        panel->BuildTemplateText(shown);
+        Load("J3");
+        std::string readAgain;
+        panel->BuildTemplateText(readAgain);
+        // A text without layers gets a default layer of a new uid on every read.
+        const std::regex defaultLayerUid("(Layer\\(\"Default Layer\",.*,)\"a[-0-9a-f]+\"\\)");
+        EXPECT_EQ(std::regex_replace(shown, defaultLayerUid, "$1uid)"), std::regex_replace(readAgain, defaultLayerUid, "$1uid)"));
+    }
 }
 
 // Shapes, fields, nested groups and three layers: load, write, load, write gives the
