@@ -51,90 +51,6 @@ std::u16string ProductName()
     return name;
 }
 
-// A panel whose factory the program did not fill (its start-up has named it): an empty
-// child window, and each use of it named again on the standard error output.
-template <class Interface>
-class UnfilledPanel : public Interface {
-public:
-    UnfilledPanel(QWidget* parent, const char* seam) : m_pWindow(new QWidget(parent)), m_seam(seam)
-    {
-        m_pWindow->hide();
-        Used();
-    }
-    QWidget* GetWindow() override { return m_pWindow; }
-    void EnsureInitialised() override { Used(); }
-    std::intptr_t OnShellMessage(unsigned, std::uintptr_t, std::intptr_t) override { return Used(), 0; }
-
-protected:
-    void Used() const { qx::platform::ReportFault(std::string("unfilled seam ") + m_seam); }
-
-private:
-    QWidget* m_pWindow;
-    const char* m_seam;
-};
-
-class UnfilledFilePanel final : public UnfilledPanel<IFilePanel> {
-public:
-    explicit UnfilledFilePanel(QWidget* parent) : UnfilledPanel(parent, "qx::shell::ShellServices::filePanel") {}
-    bool CanLeave() override { return Used(), true; }
-    bool GetLayoutFlag() override { return Used(), false; }
-    void OnLaserConnected() override { Used(); }
-    void OnLaserDisconnected() override { Used(); }
-    void SaveConnectionFile() override { Used(); }
-    void AutoSave() override { Used(); }
-    void OnShellCommand(int) override { Used(); }
-};
-
-class UnfilledOperatorPanel final : public UnfilledPanel<IOperatorPanel> {
-public:
-    explicit UnfilledOperatorPanel(QWidget* parent) : UnfilledPanel(parent, "qx::shell::ShellServices::operatorPanel") {}
-    bool HasControlPanel() override { return Used(), false; }
-    void SendToControlPanel(int) override { Used(); }
-    void RefreshControlPanel() override { Used(); }
-    void OnLaserConnected() override { Used(); }
-    void OnLaserDisconnected() override { Used(); }
-    void StopMarking() override { Used(); }
-    int GetLaserState() override { return Used(), -1; }
-    void SetLaserState(int) override { Used(); }
-    bool IsDirectStarted() override { return Used(), false; }
-    void SetDirectStarted(bool) override { Used(); }
-    bool EthernetStartAllowed() override { return Used(), false; }
-    void SwitchPilotLaserOff() override { Used(); }
-    void ApplyJobAccessRights() override { Used(); }
-    void GetJobPanelJobName(std::string& name) override
-    {
-        Used();
-        name.clear();
-    }
-    void RefreshJobList() override { Used(); }
-};
-
-class UnfilledEditorPanel final : public UnfilledPanel<IEditorPanel> {
-public:
-    explicit UnfilledEditorPanel(QWidget* parent) : UnfilledPanel(parent, "qx::shell::ShellServices::editorPanel") {}
-    bool AskSaveBeforeLeave() override { return Used(), true; }
-    void SavePanelLayout() override { Used(); }
-    void ReloadTemplate() override { Used(); }
-    bool StoreTemplate() override { return Used(), false; }
-    void SendToController(int, bool) override { Used(); }
-    void SendToToolbox(int) override { Used(); }
-    void ClearClipboardIfOwn() override { Used(); }
-    void RemoveAllComponents(bool) override { Used(); }
-    void ClearHistory() override { Used(); }
-    void SnapshotHistory() override { Used(); }
-    void SetToolbarShown() override { Used(); }
-    qx::IGraphModel* GetGraphModel() override { return Used(), nullptr; }
-};
-
-class UnfilledConfigPanel final : public UnfilledPanel<IConfigPanel> {
-public:
-    explicit UnfilledConfigPanel(QWidget* parent) : UnfilledPanel(parent, "qx::shell::ShellServices::configPanel") {}
-    bool CanLeave() override { return Used(), true; }
-    void SetOffline(bool) override { Used(); }
-    bool HasSubPage() override { return Used(), false; }
-    void SendToSubPage(int) override { Used(); }
-};
-
 }  // namespace
 
 CQuorvantixUIDlg* CQuorvantixUIDlg::GetMainWindow()
@@ -152,13 +68,33 @@ void CQuorvantixUIDlg::SetStartDirectory(std::string directory)
     g_strStartDirectory = std::move(directory);
 }
 
+const std::string& CQuorvantixUIDlg::GetStartDirectory()
+{
+    return g_strStartDirectory;
+}
+
 void CQuorvantixUIDlg::SetCommandLine(std::string commandLine)
 {
     g_strCommandLine = std::move(commandLine);
 }
 
-CQuorvantixUIDlg::CQuorvantixUIDlg(QWidget* parent) : CUnicodeDialog(parent)
+CQuorvantixUIDlg::CQuorvantixUIDlg(QWidget* parent) : CQuorvantixUIDlg(ProgramPanels(), parent) {}
+
+CQuorvantixUIDlg::CQuorvantixUIDlg(PanelMakers panels, QWidget* parent) : CUnicodeDialog(parent), m_Makers(std::move(panels))
 {
+    if (!m_Makers.file || !m_Makers.operatorPanel || !m_Makers.editor || !m_Makers.config || !m_Makers.laserPreview) {
+        PanelMakers program = ProgramPanels();
+        if (!m_Makers.file)
+            m_Makers.file = std::move(program.file);
+        if (!m_Makers.operatorPanel)
+            m_Makers.operatorPanel = std::move(program.operatorPanel);
+        if (!m_Makers.editor)
+            m_Makers.editor = std::move(program.editor);
+        if (!m_Makers.config)
+            m_Makers.config = std::move(program.config);
+        if (!m_Makers.laserPreview)
+            m_Makers.laserPreview = std::move(program.laserPreview);
+    }
     g_pMainWindow = this;
     SetCurrent(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -323,34 +259,21 @@ bool CQuorvantixUIDlg::IsPanelCreated(Panel panel) const
 
 void CQuorvantixUIDlg::CreatePanel(Panel panel)
 {
-    auto& services = ShellServices::Instance();
     switch (panel) {
     case Panel::File: {
         m_nMode = GetAppProfile().GetProfileInt("Mode", "Mode", 0);
         const int templateId = m_nMode == 1 ? kFileTemplateMode1 : m_nMode == 2 ? kFileTemplateMode2 : kFileTemplate;
-        if (services.filePanel)
-            m_FilePanel = services.filePanel(this, templateId);
-        if (!m_FilePanel)
-            m_FilePanel = std::make_unique<UnfilledFilePanel>(this);
+        m_FilePanel = m_Makers.file(*this, templateId);
         break;
     }
     case Panel::Operator:
-        if (services.operatorPanel)
-            m_OperatorPanel = services.operatorPanel(this);
-        if (!m_OperatorPanel)
-            m_OperatorPanel = std::make_unique<UnfilledOperatorPanel>(this);
+        m_OperatorPanel = m_Makers.operatorPanel(*this);
         break;
     case Panel::Layout:
-        if (services.editorPanel)
-            m_LayoutPanel = services.editorPanel(this);
-        if (!m_LayoutPanel)
-            m_LayoutPanel = std::make_unique<UnfilledEditorPanel>(this);
+        m_LayoutPanel = m_Makers.editor(*this);
         break;
     case Panel::Config:
-        if (services.configPanel)
-            m_ConfigPanel = services.configPanel(this);
-        if (!m_ConfigPanel)
-            m_ConfigPanel = std::make_unique<UnfilledConfigPanel>(this);
+        m_ConfigPanel = m_Makers.config(*this);
         break;
     case Panel::None:
         return;

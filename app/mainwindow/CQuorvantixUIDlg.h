@@ -1,6 +1,7 @@
 #pragma once
 #include <QIcon>
 #include <array>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -38,7 +39,21 @@ public:
     static constexpr int kDefaultWidth = 800;
     static constexpr int kDefaultHeight = 600;
 
+    // What makes each panel, given the main window (and, for the file manager, the template
+    // of the operating mode, 11600, 11613 or 11614). The main window makes the program's own
+    // panels (ProgramPanels(), app/mainwindow/MainWindowPanels.cpp); a test hands in
+    // recording ones, and what it leaves empty is the program's.
+    struct PanelMakers {
+        std::function<std::unique_ptr<qx::shell::IFilePanel>(CQuorvantixUIDlg&, int templateId)> file;
+        std::function<std::unique_ptr<qx::shell::IOperatorPanel>(CQuorvantixUIDlg&)> operatorPanel;
+        std::function<std::unique_ptr<qx::shell::IEditorPanel>(CQuorvantixUIDlg&)> editor;
+        std::function<std::unique_ptr<qx::shell::IConfigPanel>(CQuorvantixUIDlg&)> config;
+        std::function<std::unique_ptr<qx::shell::ILaserPreview>(CQuorvantixUIDlg&)> laserPreview;
+    };
+    static PanelMakers ProgramPanels();
+
     explicit CQuorvantixUIDlg(QWidget* parent = nullptr);
+    explicit CQuorvantixUIDlg(PanelMakers panels, QWidget* parent = nullptr);
     ~CQuorvantixUIDlg() override;
 
     // The main window of this thread (the one made last and still alive); null if none.
@@ -82,6 +97,7 @@ public:
     CQuorvantixConnectionControl* GetConnection() const { return m_pConnection; }
     // The start directory given to control 7150 as "WorkingDirectory".
     static void SetStartDirectory(std::string directory);
+    static const std::string& GetStartDirectory();
     // The command line given to both connection controls as "CommandLine".
     static void SetCommandLine(std::string commandLine);
 
@@ -149,6 +165,7 @@ private:
     std::intptr_t OnStopLaser();
     void SetGate() { m_DirectMarkingGate.Set(); }
 
+    PanelMakers m_Makers;
     QIcon m_hIconMain;
     QWidget* m_PanelArea = nullptr;
     CStockButton* m_FileTab = nullptr;

@@ -15,29 +15,6 @@
 
 using namespace qx::shell;
 
-namespace {
-
-// The preview whose factory the program did not fill: each use named on the standard
-// error output.
-class UnfilledPreview final : public ILaserPreview {
-public:
-    UnfilledPreview() { Used(); }
-    void Show(bool) override { Used(); }
-    void UpdatePreview(int) override { Used(); }
-    void SetPreviewSource(int) override { Used(); }
-    int GetPreviewSource() override { return Used(), 0; }
-
-private:
-    static void Used() { qx::platform::ReportFault("unfilled seam qx::shell::ShellServices::laserPreview"); }
-};
-
-std::unique_ptr<ILaserPreview> MakeUnfilledPreview()
-{
-    return std::make_unique<UnfilledPreview>();
-}
-
-}  // namespace
-
 // --- messages -------------------------------------------------------------------------------------------
 
 std::intptr_t CQuorvantixUIDlg::OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam)
@@ -157,13 +134,8 @@ std::intptr_t CQuorvantixUIDlg::OnStopLaser()
 
 ILaserPreview* CQuorvantixUIDlg::GetLaserPreview()
 {
-    if (!m_pLaserPreview) {
-        auto& services = ShellServices::Instance();
-        if (services.laserPreview)
-            m_pLaserPreview = services.laserPreview(this);
-        if (!m_pLaserPreview)
-            m_pLaserPreview = MakeUnfilledPreview();
-    }
+    if (!m_pLaserPreview)
+        m_pLaserPreview = m_Makers.laserPreview(*this);
     return m_pLaserPreview.get();
 }
 

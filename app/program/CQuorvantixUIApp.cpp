@@ -12,13 +12,10 @@
 
 #include "app/configbase/pset/CParameterDlg.h"
 #include "app/config/pages/CConfigurationBaseDialog.h"
-#include "app/config/pages/CConfigurationMarkingHeadDialog.h"
-#include "app/editorpanel/CLaserPreviewDlg.h"
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/editorpanel/CLayoutTestDlg.h"
 #include "app/program/EditorToolWindows.h"
 #include "app/program/PluggedWindows.h"
-#include "app/config/pages/CConfigurationPropertiesDialog.h"
 #include "app/config/pages/SystemRules.h"
 #include "app/datatree/CXmlDomTreeHolder.h"
 #include "app/filemanager/import/CFileImporter.h"
@@ -41,7 +38,6 @@
 #include "app/shell/CQuorvantixConnectionControl.h"
 #include "app/mainwindow/CQuorvantixUIDlg.h"
 #include "app/shell/CSplashWnd.h"
-#include "app/shell/FileManagerHost.h"
 #include "app/shell/ShellMessages.h"
 #include "app/shell/ShellPanels.h"
 #include "app/shell/StartupBatch.h"
@@ -291,8 +287,7 @@ void CQuorvantixUIApp::FillHooks()
     m_Seams.Fill("COperationJobDialog::SetJobListsDialog", [] { COperationJobDialog::SetJobListsDialog(&COperationJoblistDlg::Run); });
     auto& services = ShellServices::Instance();
     m_Seams.Fill("qx::shell::ShellServices", [&] { FillShellServices(services); }, [&] {
-        return services.filePanel && services.operatorPanel && services.editorPanel && services.configPanel &&
-               services.laserPreview && services.directMarking && services.databaseBusy && services.databaseOnline &&
+        return services.directMarking && services.databaseBusy && services.databaseOnline &&
                services.databaseOpen && services.copyFocusText && services.cutFocusText && services.pasteFocusText &&
                services.stopMarkingTest;
     });
@@ -302,13 +297,6 @@ void CQuorvantixUIApp::FillShellServices(ShellServices& services)
 {
     static qx::shell::CDirectMarkingService directMarking;
     services.directMarking = &directMarking;
-    services.filePanel = [](QWidget* parent, int templateId) {
-        auto* mainWindow = dynamic_cast<CQuorvantixUIDlg*>(parent);
-        std::unique_ptr<qx::shell::IFileManagerHost> host;
-        if (mainWindow)
-            host = qx::shell::MakeMainWindowHost(*mainWindow);
-        return MakeFileManagerPanel(parent, templateId, std::move(host));
-    };
     // The layout editor's marking test runs modally from its palette; a lost controller ends it.
     services.stopMarkingTest = [] {
         for (QWidget* window : QApplication::topLevelWidgets())
@@ -325,24 +313,6 @@ void CQuorvantixUIApp::FillShellServices(ShellServices& services)
     services.databaseOpen = [] {
         CDatabaseClient* client = CDatabaseClient::GetInstance();
         return client && client->GetDatabase() != nullptr;
-    };
-    services.operatorPanel = [](QWidget* parent) -> std::unique_ptr<qx::shell::IOperatorPanel> {
-        return std::make_unique<COperationBaseDialog>(parent);
-    };
-    services.editorPanel = [](QWidget* parent) -> std::unique_ptr<qx::shell::IEditorPanel> {
-        return std::make_unique<CLayoutEditGraphDialog>(parent);
-    };
-    services.laserPreview = [](QWidget* parent) -> std::unique_ptr<qx::shell::ILaserPreview> {
-        return std::make_unique<CLaserPreviewDlg>(parent);
-    };
-    services.configPanel = [this](QWidget* parent) -> std::unique_ptr<qx::shell::IConfigPanel> {
-        auto panel = std::make_unique<CConfigurationBaseDialog>(parent);
-        panel->GetHeadPage().SetCatalogueFolder(m_strStartDirectory);
-        panel->GetSystemPage().SetProgramFolder(m_strStartDirectory);
-        CDatabaseClient* client = CDatabaseClient::GetInstance();
-        panel->SetOffline(!(client && client->GetDatabase() != nullptr));
-        panel->show();
-        return panel;
     };
     services.databaseBusy = [] {
         CDatabaseClient* client = CDatabaseClient::GetInstance();

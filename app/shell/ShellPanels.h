@@ -12,11 +12,11 @@ namespace qx {
 class IGraphModel;
 }
 
-// The seams through which the main window reaches the panels and services of the layers
-// above the shell (file manager, layout editor, configuration, operator panel, direct
-// marking, laser preview). The program fills ShellServices at start-up, and its start-up
-// names a member left empty; each panel answers every member of its interface (none has
-// a default that would let a forgotten one pass in silence). Tests put recording fakes in.
+// The panels as the main window (app/mainwindow/, which makes them) and the shell's own
+// panels and dialogs reach each other: each panel answers every member of its interface
+// (none has a default that would let a forgotten one pass in silence). ShellServices holds
+// what the shell's layer needs of the layers above it; the program fills it at start-up,
+// and its start-up names a member left empty. Tests put recording fakes in.
 namespace qx::shell {
 
 // What every panel is to the main window: a child window, made on first activation.
@@ -140,13 +140,6 @@ protected:
 };
 
 struct ShellServices {
-    // Each factory makes its panel as a child of the main window; parent and, for the
-    // file manager, the template chosen by the operating mode (11600, 11613, 11614).
-    std::function<std::unique_ptr<IFilePanel>(QWidget* parent, int templateId)> filePanel;
-    std::function<std::unique_ptr<IOperatorPanel>(QWidget* parent)> operatorPanel;
-    std::function<std::unique_ptr<IEditorPanel>(QWidget* parent)> editorPanel;
-    std::function<std::unique_ptr<IConfigPanel>(QWidget* parent)> configPanel;
-    std::function<std::unique_ptr<ILaserPreview>(QWidget* parent)> laserPreview;
     // Null: no direct marking.
     IDirectMarking* directMarking = nullptr;
     // Whether the database client's database control is busy (IsBusy).

@@ -36,7 +36,7 @@ constexpr unsigned kWorkerReturned = 0x8001;
 
 class RecordingMainWindow : public CQuorvantixUIDlg {
 public:
-    explicit RecordingMainWindow(SharedLog& log) : m_log(log) {}
+    RecordingMainWindow(SharedLog& log, PanelMakers panels) : CQuorvantixUIDlg(std::move(panels)), m_log(log) {}
 
 protected:
     std::intptr_t OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override
@@ -126,7 +126,7 @@ public:
         CDirectMarkingController::SetSelectedSide(&side);
         CDirectMarkingController::SetClock(&clock);
         ShellServices::Instance().directMarking = &service;
-        main = std::make_unique<RecordingMainWindow>(log);
+        main = std::make_unique<RecordingMainWindow>(log, shell.makers);
         main->show();
         ProcessEvents();
     }

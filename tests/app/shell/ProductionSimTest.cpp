@@ -63,8 +63,8 @@ protected:
         StartSim([this](qx::sim::SimSettings& settings) { settings.ethernetStart = simAllowsStart; });
         const std::string configFile = root + "/Connections.txt";
         std::ofstream(configFile) << "1\nSim:Ethernet:" << sim->Address() << ":" << sim->Port() << ":\n";
-        qx::shell::ShellServices::Instance().operatorPanel = [](QWidget* parent) {
-            return std::make_unique<COperationBaseDialog>(parent);
+        shell.makers.operatorPanel = [](QWidget& parent) -> std::unique_ptr<qx::shell::IOperatorPanel> {
+            return std::make_unique<COperationBaseDialog>(&parent);
         };
         Panel::s_bCountersPending = false;
         main = shell.Open();

@@ -16,35 +16,35 @@ ShellWorld::ShellWorld(int level)
     SetAppProfile(&profile);
     rights.SetLevel(level);
     qx::UiHooks::Instance().accessRights = [this] { return &rights; };
-    auto& services = qx::shell::ShellServices::Instance();
-    services.filePanel = [this](QWidget* parent, int templateId) {
+    makers.file = [this](QWidget& parent, int templateId) -> std::unique_ptr<qx::shell::IFilePanel> {
         log.push_back("make file " + std::to_string(templateId));
-        auto panel = std::make_unique<FakeFilePanel>(parent, "file", log);
+        auto panel = std::make_unique<FakeFilePanel>(&parent, "file", log);
         file = panel.get();
         return panel;
     };
-    services.operatorPanel = [this](QWidget* parent) {
+    makers.operatorPanel = [this](QWidget& parent) -> std::unique_ptr<qx::shell::IOperatorPanel> {
         log.push_back("make operator");
-        auto panel = std::make_unique<FakeOperatorPanel>(parent, "operator", log);
+        auto panel = std::make_unique<FakeOperatorPanel>(&parent, "operator", log);
         operatorPanel = panel.get();
         return panel;
     };
-    services.editorPanel = [this](QWidget* parent) {
+    makers.editor = [this](QWidget& parent) -> std::unique_ptr<qx::shell::IEditorPanel> {
         log.push_back("make editor");
-        auto panel = std::make_unique<FakeEditorPanel>(parent, "editor", log);
+        auto panel = std::make_unique<FakeEditorPanel>(&parent, "editor", log);
         editor = panel.get();
         return panel;
     };
-    services.configPanel = [this](QWidget* parent) {
+    makers.config = [this](QWidget& parent) -> std::unique_ptr<qx::shell::IConfigPanel> {
         log.push_back("make config");
-        auto panel = std::make_unique<FakeConfigPanel>(parent, "config", log);
+        auto panel = std::make_unique<FakeConfigPanel>(&parent, "config", log);
         config = panel.get();
         return panel;
     };
-    services.laserPreview = [this](QWidget*) {
+    makers.laserPreview = [this](QWidget&) -> std::unique_ptr<qx::shell::ILaserPreview> {
         ++previews;
         return std::make_unique<FakePreview>(log);
     };
+    auto& services = qx::shell::ShellServices::Instance();
     services.directMarking = &direct;
     services.databaseBusy = [this] { return busy; };
     services.databaseOnline = [this] { return online; };
@@ -63,7 +63,7 @@ ShellWorld::~ShellWorld()
 
 std::unique_ptr<CQuorvantixUIDlg> ShellWorld::Open()
 {
-    auto dlg = std::make_unique<CQuorvantixUIDlg>();
+    auto dlg = std::make_unique<CQuorvantixUIDlg>(makers);
     dlg->show();
     ProcessEvents();
     return dlg;

@@ -162,6 +162,8 @@ public:
     explicit ShellWorld(int level = 1);
     ~ShellWorld();
 
+    // The recording panels the main window makes (a test may swap one for a real panel).
+    CQuorvantixUIDlg::PanelMakers makers;
     // A main window shown (its initialisation ran).
     std::unique_ptr<CQuorvantixUIDlg> Open();
     // Lines of the log that start with the prefix.

@@ -1,0 +1,39 @@
+#include "app/mainwindow/CQuorvantixUIDlg.h"
+
+#include "app/config/pages/CConfigurationBaseDialog.h"
+#include "app/config/pages/CConfigurationMarkingHeadDialog.h"
+#include "app/config/pages/CConfigurationPropertiesDialog.h"
+#include "app/editorpanel/CLaserPreviewDlg.h"
+#include "app/editorpanel/CLayoutEditGraphDialog.h"
+#include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/shell/COperationBaseDialog.h"
+#include "app/shell/FileManagerHost.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+
+// The program's own panels, made by the main window as children of it.
+CQuorvantixUIDlg::PanelMakers CQuorvantixUIDlg::ProgramPanels()
+{
+    PanelMakers panels;
+    panels.file = [](CQuorvantixUIDlg& window, int templateId) {
+        return MakeFileManagerPanel(&window, templateId, qx::shell::MakeMainWindowHost(window));
+    };
+    panels.operatorPanel = [](CQuorvantixUIDlg& window) -> std::unique_ptr<qx::shell::IOperatorPanel> {
+        return std::make_unique<COperationBaseDialog>(&window);
+    };
+    panels.editor = [](CQuorvantixUIDlg& window) -> std::unique_ptr<qx::shell::IEditorPanel> {
+        return std::make_unique<CLayoutEditGraphDialog>(&window);
+    };
+    panels.config = [](CQuorvantixUIDlg& window) -> std::unique_ptr<qx::shell::IConfigPanel> {
+        auto panel = std::make_unique<CConfigurationBaseDialog>(&window);
+        panel->GetHeadPage().SetCatalogueFolder(GetStartDirectory());
+        panel->GetSystemPage().SetProgramFolder(GetStartDirectory());
+        CDatabaseClient* client = CDatabaseClient::GetInstance();
+        panel->SetOffline(!(client && client->GetDatabase() != nullptr));
+        panel->show();
+        return panel;
+    };
+    panels.laserPreview = [](CQuorvantixUIDlg& window) -> std::unique_ptr<qx::shell::ILaserPreview> {
+        return std::make_unique<CLaserPreviewDlg>(&window);
+    };
+    return panels;
+}
