@@ -1,4 +1,5 @@
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/EntryTransfer.h"
 
 #include <QComboBox>
 #include <QCursor>
@@ -156,7 +157,8 @@ CQuorvantixFileDialog::CQuorvantixFileDialog(QWidget* parent, int templateId,
                                              std::unique_ptr<qx::shell::IFileManagerHost> host)
     : CUnicodeDialog(TemplateOf(templateId), parent),
       m_nTemplateId(templateId),
-      m_pHost(host ? std::move(host) : std::make_unique<qx::shell::IFileManagerHost>())
+      m_pHost(host ? std::move(host) : std::make_unique<qx::shell::IFileManagerHost>()),
+      m_pTransfer(std::make_unique<CEntryTransfer>(*this))
 {
     if (parent)
         setWindowFlags(Qt::Widget);
@@ -177,7 +179,7 @@ CQuorvantixFileDialog::~CQuorvantixFileDialog()
     m_RightTreeSink.Unadvise();
     m_LeftDatabaseSink.Unadvise();
     m_RightDatabaseSink.Unadvise();
-    m_pTransferDialog.reset();
+    m_pTransfer.reset();
     // The object control may still hold the last object it fetched, which refers to a pane's
     // copy; the copies go before the control, so it lets the object go first.
     m_DbObject.ReleaseDispatch();
@@ -414,7 +416,7 @@ bool Dlg::OnCommand(int id)
         OnReconnect();
         return true;
     case IDC_COPY:
-        OnTransfer();
+        m_pTransfer->OnTransfer();
         return true;
     case IDC_DELETE:
         DeleteSelectedEntries();

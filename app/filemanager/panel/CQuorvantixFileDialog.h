@@ -19,7 +19,7 @@ class CBmpButton;
 class CPerDatabase;
 class PPersistent;
 class CUnicodeComboboxEx;
-class CQuorvantixFileTransferDialog;
+class CEntryTransfer;
 namespace qx::ui {
 class ScaleLayout;
 }
@@ -208,40 +208,6 @@ public:
     bool DeleteOfflineFile(const std::string& category, const std::string& name);
     int GetEntryNames(const std::string& side, const std::string& category, std::string& names) override;
 
-    // --- transfers between the panes ----------------------------------------------------------
-    // Button 11107 and command 50502: the active pane's selection into the other pane.
-    void OnTransfer();
-    void TransferSelectedEntries(std::string selection);
-    void CopyEntry(const std::string& category, const std::string& name, qx::shell::CActiveDatabaseControl& source,
-                   qx::shell::CActiveDatabaseControl& target, bool ask, bool templateIdentity);
-    // A job with everything it needs; newName in: the job's name in the target (empty: its
-    // own), out: the name it was stored under.
-    void CopyEntryWithDependencies(const std::string& category, const std::string& name,
-                                   qx::shell::CActiveDatabaseControl& source, qx::shell::CActiveDatabaseControl& target,
-                                   bool templateIdentity, bool ask, std::string& newName);
-    bool CopySingleEntry(const std::string& category, const std::string& name, std::string& targetName,
-                         qx::shell::CActiveDatabaseControl& source, qx::shell::CActiveDatabaseControl& target, bool ask);
-    // 0 absent from the target, else an answer of the transfer dialog (10..16); -1 when the
-    // target cannot be asked.
-    int ResolveNameConflict(const std::string& category, std::string& targetName,
-                            qx::shell::CActiveDatabaseControl& source, qx::shell::CActiveDatabaseControl& target, bool ask);
-    // templateTarget: the name a copied job's template is stored under (empty: targetName).
-    bool CopyDbObject(const std::string& category, const std::string& name, const std::string& targetName,
-                      qx::shell::CActiveDatabaseControl& source, qx::shell::CActiveDatabaseControl& target,
-                      bool templateIdentity, bool orderPass, const std::string& templateTarget = {});
-    // The entry as the control (the client's when none) holds it, into the receiving pane's
-    // local copy under targetName.
-    bool FetchEntryIntoLocalDatabase(const std::string& category, const std::string& name, std::string targetName,
-                                     bool writeFiles, const std::string& newTemplateId,
-                                     qx::shell::CActiveDatabaseControl* from = nullptr);
-    bool WriteOfflineObjectFile(PPersistent& object, const std::string& category, const std::string& name);
-    bool RenewTemplateText(const std::string& name, std::string& text);
-    // The trees' BeginDrag: the selected entries dragged out as files written on demand.
-    void BeginDragEntries(bool left);
-    // The drag's data of the tree's selection (the drag takes it; tests read it).
-    CQuorvantixOleDataSource* MakeDragData(bool left);
-    // Entries a transfer left out because the target could not be asked about them.
-    const std::vector<std::string>& GetUncheckedNames() const { return m_uncheckedNames; }
 
     // --- deleting ----------------------------------------------------------------------------
     // Parallel (category, name) arrays of one deletion.
@@ -392,6 +358,8 @@ public:
     CPerDatabase* GetLocalDatabase(bool left) const { return left ? m_pFileDatabase : m_pLaserDatabase; }
     void SetLocalDatabase(bool left, CPerDatabase* database);
     qx::shell::IFileManagerHost& GetHost() { return *m_pHost; }
+    // Copying between the panes and dragging entries out.
+    CEntryTransfer& Transfer() { return *m_pTransfer; }
 
 protected:
     bool OnInitDialog() override;
@@ -407,9 +375,6 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // The file import works on the panel's controls and copy-step state.
-    friend class CFileImporter;
-
     void MakeHostedControls();
     void SetUpButtons();
     void BindPanes();
@@ -434,18 +399,6 @@ private:
     void BrowseDatabaseFile();
     bool ConnectionConnected() const;
     std::intptr_t OnRemoteRequest(unsigned msg);
-    static int PresetAnswerIndex(const std::string& category);
-    bool IsHandled(const std::string& category, const std::string& name) const;
-    void MarkHandled(const std::string& category, const std::string& name);
-    bool AskNewName(std::string& name);
-    int AskTransferQuestion(const std::string& category, const std::string& name);
-    void GiveNewIdentity(const std::string& category, const std::string& name);
-    void NoteUnchecked(const std::string& category, const std::string& name)
-    {
-        m_uncheckedCategories.push_back(category);
-        m_uncheckedNames.push_back(name);
-    }
-    void ShowUncheckedEntries();
     // The job with all it needs as a template database file at path (replaced on success),
     // the job and its template named newName (empty: the file's stem).
     bool WriteTemplateFile(const std::string& job, const std::string& path, const std::string& newName = {});
@@ -454,7 +407,6 @@ private:
     bool OpenTemplateFile(const std::string& path);
     // The file pane's connection on the database file again (disconnected when it cannot).
     bool ReopenFileDatabase(const std::string& path);
-    void ResetTransferFlags();
     void DeleteJobOffering(const std::string& name, const EntryLists& remove, EntryLists& unused);
 
 public:
@@ -465,12 +417,6 @@ public:
     std::uint8_t m_bSaveNeeded = 0;
     std::uint8_t m_bListHandlingEnabled = 1;
     int m_bDragging = 0;
-    std::uint8_t m_bCopyToOtherPane = 0;
-    std::uint8_t m_bOverwriteAll = 0;
-    std::uint8_t m_bSkipAll = 0;
-    std::uint8_t m_bTransferCancelled = 0;
-    std::string m_strHandledEntries;
-    std::array<int, 5> m_nTransferAnswer{-1, -1, -1, -1, -1};
     std::string m_strFilePath;
     std::string m_strMarkingSystem;
     std::string m_strFileTemplate;
@@ -481,11 +427,9 @@ public:
     std::array<std::u16string, 7> m_astrFilter;
     int m_bToolTipActive = 0;
 
-private:
-    int m_nTemplateId;
-    std::unique_ptr<qx::shell::IFileManagerHost> m_pHost;
-    bool m_bInitDone = false;
-
+    // The panes' state: the main window's two connections, the active pane, the local copies
+    // and the hosted controls. The panel's collaborators (the transfer, the importer, the
+    // remote requests) work on it.
     qx::shell::CActiveConnectionControl* m_pConnection1 = nullptr;
     qx::shell::CActiveConnectionControl* m_pConnection2 = nullptr;
     qx::DispatchPtr m_pDispatch1, m_pDispatch2, m_pDispatch3;
@@ -496,7 +440,6 @@ private:
     CPerDatabase* m_pFileDatabase = nullptr;
     CPerDatabase* m_pLaserDatabase = nullptr;
     CPerDatabase* m_pActiveDatabase = nullptr;
-    std::unique_ptr<CQuorvantixFileTransferDialog> m_pTransferDialog;
 
     // Hosted controls: databases 11110, 11113, 11116; lists 11111, 11115, 11114; the
     // database object 11112; the panel's connection 11117; the laser control 11118; trees.
@@ -506,6 +449,12 @@ private:
     qx::shell::CActiveConnectionControl m_OwnConnection;
     qx::shell::CActiveLaserControl m_LaserControl;
     qx::shell::CArbolix m_LeftTree, m_RightTree;
+
+private:
+    int m_nTemplateId;
+    std::unique_ptr<qx::shell::IFileManagerHost> m_pHost;
+    bool m_bInitDone = false;
+
     qx::shell::ControlSink m_LeftTreeSink, m_RightTreeSink;
     // The tree controls whose events the sinks take, held while they are advised.
     qx::DispatchPtr m_pLeftTreeEvents, m_pRightTreeEvents;
@@ -518,9 +467,7 @@ private:
     // Controller changes that arrived while the file pane was active.
     std::uint8_t m_bChangesPending = 0;
     NewDatabaseRunner m_newDatabaseRunner;
-    std::vector<std::string> m_uncheckedCategories, m_uncheckedNames;
-    // The entries of the drag running now (its data source reads them).
-    CQuorvantixOleDataSource::Items m_dragItems;
+    std::unique_ptr<CEntryTransfer> m_pTransfer;
 };
 
 // The factory the program hands the main window: the panel over the main window's host.

@@ -5,6 +5,7 @@
 #include <set>
 
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/EntryTransfer.h"
 #include "app/filemanager/panel/PanelBitmaps.h"
 #include "app/filemanager/panel/TreeTexts.h"
 #include "app/ui/controls/CBmpButton.h"
@@ -114,8 +115,7 @@ void Dlg::OnControllerDisconnected()
             m_pHost->ActivateFileManager();
         m_pHost->StopMarkingTest();
         m_pHost->CancelParameterDialog();
-        if (m_pTransferDialog && m_pTransferDialog->isVisible())
-            m_pTransferDialog->EndDialog(2);
+        m_pTransfer->CloseQuestion();
     } else if (!error.empty()) {
         UniMessageBox(Utf8ToCStringW(error), style);
     }

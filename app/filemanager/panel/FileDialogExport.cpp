@@ -6,6 +6,7 @@
 
 #include "app/datatree/ExportObjectAsXml.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/EntryTransfer.h"
 #include "app/filemanager/panel/EntryNames.h"
 #include "app/filemanager/panel/PanelCalls.h"
 #include "app/filemanager/panel/TreeTexts.h"
@@ -76,7 +77,7 @@ void Dlg::ExportSelectedEntries()
     qx::ui::WaitCursor wait;
     std::string selection = m_pActiveTree->GetSelectedItemsArrayW();
     const bool group = m_pActiveTree->GetParentItemTextW().empty();
-    m_bTransferCancelled = 0;
+    m_pTransfer->m_bTransferCancelled = 0;
     int handled = 0;
     const std::string templates = LoadText(qx::filemanager::kCaptionTemplates);
     std::string category, name;
@@ -98,8 +99,8 @@ void Dlg::ExportSelectedEntries()
                 ++handled;
                 continue;
             }
-            m_bOverwriteAll = 1;
-            m_bSkipAll = 0;
+            m_pTransfer->m_bOverwriteAll = 1;
+            m_pTransfer->m_bSkipAll = 0;
             std::string path = dialog.GetPathName();
             const int index = dialog.GetFilterIndex();
             if (index == 2) {
@@ -193,8 +194,8 @@ bool Dlg::WriteTemplateFile(const std::string& job, const std::string& path, con
     try {
         m_OwnConnection.ConnectW("Template", temporary.string());
         std::string newName = name.empty() ? target.stem().string() : name;
-        ResetTransferFlags();
-        CopyEntryWithDependencies("Job", job, *m_pActiveDatabaseControl, m_ThirdDatabase, false, false, newName);
+        m_pTransfer->ResetTransferFlags();
+        m_pTransfer->CopyEntryWithDependencies("Job", job, *m_pActiveDatabaseControl, m_ThirdDatabase, false, false, newName);
         ReloadPane(m_bFilePaneActive != 0, false);
         saved = qx::filemanager::SaveQuietly(m_ThirdDatabase) && fs::exists(temporary, error);
         m_OwnConnection.Disconnect();

@@ -4,6 +4,7 @@
 #include <map>
 
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/EntryTransfer.h"
 #include "app/filemanager/panel/TreeTexts.h"
 #include "app/ui/access/CAccessRights.h"
 #include "app/ui/controls/MessageBoxById.h"
@@ -157,7 +158,7 @@ void Dlg::RunTreeCommand(int command, const TreeMenu& menu)
         RenameSelectedEntry();
         break;
     case kCmdTransfer:
-        OnTransfer();
+        m_pTransfer->OnTransfer();
         break;
     case kCmdDelete:
         DeleteSelectedEntries();

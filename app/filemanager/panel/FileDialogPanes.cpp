@@ -1,5 +1,6 @@
 // The active pane, the tree events and the opening of entries.
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/EntryTransfer.h"
 #include "app/filemanager/panel/TreeTexts.h"
 #include "app/ui/access/CAccessRights.h"
 #include "app/ui/controls/CBanner.h"
@@ -146,7 +147,7 @@ void Dlg::OnTreeEvent(bool leftTree, qx::DispId id)
         DeleteSelectedEntries();
         break;
     case ArbolixEvents::BeginDrag:
-        BeginDragEntries(leftTree);
+        m_pTransfer->BeginDragEntries(leftTree);
         break;
     default:
         break;

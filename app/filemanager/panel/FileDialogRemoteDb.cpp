@@ -10,6 +10,7 @@
 
 #include "app/filemanager/import/CFileNewDBDlg.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/EntryTransfer.h"
 #include "app/filemanager/panel/PanelCalls.h"
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/ui/UiHooks.h"
@@ -241,8 +242,8 @@ int Dlg::OnImportDbObject()
             if (!FirstJobOfThirdDatabase(job))
                 return 1;
             std::string newName = name;
-            ResetTransferFlags();
-            CopyEntryWithDependencies("Job", job, m_ThirdDatabase, *m_pActiveDatabaseControl, true, false, newName);
+            m_pTransfer->ResetTransferFlags();
+            m_pTransfer->CopyEntryWithDependencies("Job", job, m_ThirdDatabase, *m_pActiveDatabaseControl, true, false, newName);
             RememberExpandedGroup("Job");
         } else {
             if (!m_DbObject.GetDispatch())
@@ -309,21 +310,21 @@ int Dlg::OnImportTemplate()
     struct PresetReset {
         std::array<int, 5>& answers;
         ~PresetReset() { answers.fill(-1); }
-    } reset{m_nTransferAnswer};
+    } reset{m_pTransfer->m_nTransferAnswer};
     try {
         std::string job;
         if (!FirstJobOfThirdDatabase(job))
             return 1;
         const auto choice = [](std::uint8_t overwrite) { return overwrite ? 11 : 13; };
-        m_nTransferAnswer = {11, choice(request->m_bFlag1), choice(request->m_bFlag2), choice(request->m_bFlag3),
+        m_pTransfer->m_nTransferAnswer = {11, choice(request->m_bFlag1), choice(request->m_bFlag2), choice(request->m_bFlag3),
                              choice(request->m_bFlag4)};
         std::string newName = name;
-        ResetTransferFlags();
-        CopyEntryWithDependencies("Job", job, m_ThirdDatabase, *m_pActiveDatabaseControl, true, true, newName);
-        m_nTransferAnswer.fill(-1);
+        m_pTransfer->ResetTransferFlags();
+        m_pTransfer->CopyEntryWithDependencies("Job", job, m_ThirdDatabase, *m_pActiveDatabaseControl, true, true, newName);
+        m_pTransfer->m_nTransferAnswer.fill(-1);
         RememberExpandedGroup("Job");
-        FetchEntryIntoLocalDatabase("Job", name, name, false, {}, m_pActiveDatabaseControl);
-        FetchEntryIntoLocalDatabase("Template", name, name, false, {}, m_pActiveDatabaseControl);
+        m_pTransfer->FetchEntryIntoLocalDatabase("Job", name, name, false, {}, m_pActiveDatabaseControl);
+        m_pTransfer->FetchEntryIntoLocalDatabase("Template", name, name, false, {}, m_pActiveDatabaseControl);
     } catch (const qx::DispatchException&) {
         return 1;
     }
@@ -351,11 +352,6 @@ bool Dlg::FirstJobOfThirdDatabase(std::string& job)
     if (!jobs.IsValid() || !m_ThirdDatabase.GetEntries("Job", jobs) || !jobs.StepFirst())
         return false;
     return jobs.GetPropertyW("name", job) && !job.empty();
-}
-
-void Dlg::ResetTransferFlags()
-{
-    m_bOverwriteAll = m_bSkipAll = m_bTransferCancelled = 0;
 }
 
 // --- objects renamed, copied to the other side, and who uses them ------------------------------
@@ -419,25 +415,25 @@ int Dlg::OnCopyObject()
     struct PresetReset {
         std::array<int, 5>& answers;
         ~PresetReset() { answers.fill(-1); }
-    } reset{m_nTransferAnswer};
-    m_nTransferAnswer.fill(CQuorvantixFileTransferDialog::kSkip);
-    if (const int own = PresetAnswerIndex(category); own >= 0)
-        m_nTransferAnswer[static_cast<std::size_t>(own)] =
+    } reset{m_pTransfer->m_nTransferAnswer};
+    m_pTransfer->m_nTransferAnswer.fill(CQuorvantixFileTransferDialog::kSkip);
+    if (const int own = m_pTransfer->PresetAnswerIndex(category); own >= 0)
+        m_pTransfer->m_nTransferAnswer[static_cast<std::size_t>(own)] =
             overwrite ? CQuorvantixFileTransferDialog::kOverwrite : CQuorvantixFileTransferDialog::kSkip;
-    ResetTransferFlags();
-    m_strHandledEntries.clear();
-    m_uncheckedCategories.clear();
-    m_uncheckedNames.clear();
+    m_pTransfer->ResetTransferFlags();
+    m_pTransfer->m_strHandledEntries.clear();
+    m_pTransfer->m_uncheckedCategories.clear();
+    m_pTransfer->m_uncheckedNames.clear();
     // The copy runs with the source pane active, as the transfer button's does.
     if (sourceLeft != wasLeft)
         SetActivePane(sourceLeft);
-    m_bCopyToOtherPane = 1;
+    m_pTransfer->m_bCopyToOtherPane = 1;
     std::string newName;
-    CopyEntryWithDependencies(category, name, source, target, true, true, newName);
-    m_bCopyToOtherPane = 0;
-    m_strHandledEntries.clear();
-    m_uncheckedCategories.clear();
-    m_uncheckedNames.clear();
+    m_pTransfer->CopyEntryWithDependencies(category, name, source, target, true, true, newName);
+    m_pTransfer->m_bCopyToOtherPane = 0;
+    m_pTransfer->m_strHandledEntries.clear();
+    m_pTransfer->m_uncheckedCategories.clear();
+    m_pTransfer->m_uncheckedNames.clear();
     const bool copied = holds(target);
     RememberExpandedGroup(category);
     RefreshDatabaseTree(!sourceLeft);

@@ -1,6 +1,7 @@
 // Renaming the selected entry and duplicating the selected entries within the active
 // pane's database.
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/EntryTransfer.h"
 #include "app/filemanager/panel/EntryNames.h"
 #include "app/filemanager/panel/TreeTexts.h"
 #include "app/remote/CQuorvantixCommands.h"
@@ -120,7 +121,7 @@ int Dlg::RenameEntryNamed(const std::string& treeCategory, const std::string& na
     }
     if (m_bFilePaneActive && (category == "Font" || category == "Logo") && local) {
         if (PPersistent* renamed = local->GetEntry(category.c_str(), newName.c_str())) {
-            WriteOfflineObjectFile(*renamed, category, newName);
+            m_pTransfer->WriteOfflineObjectFile(*renamed, category, newName);
             DeleteOfflineFile(category, name);
         }
     }
@@ -173,7 +174,7 @@ int Dlg::InUseCode(const std::string& category)
 
 void Dlg::DuplicateSelectedEntries()
 {
-    m_bOverwriteAll = m_bSkipAll = 0;
+    m_pTransfer->m_bOverwriteAll = m_pTransfer->m_bSkipAll = 0;
     if (!m_pActiveTree)
         return;
     std::string selection = m_pActiveTree->GetSelectedItemsArrayW();
@@ -207,14 +208,14 @@ void Dlg::DuplicateEntry(const std::string& category, std::string name, qx::shel
         UniMessageBoxId(11360, qx::ui::MB_OK | qx::ui::MB_ICONEXCLAMATION | qx::ui::MB_SYSTEMMODAL);
         return;
     }
-    m_bOverwriteAll = m_bSkipAll = m_bTransferCancelled = 0;
+    m_pTransfer->m_bOverwriteAll = m_pTransfer->m_bSkipAll = m_pTransfer->m_bTransferCancelled = 0;
     try {
         qx::shell::CActiveDbObject object(qx::dbclient::DbObjectDriver::kProgId);
         if (!object.IsValid())
             return;
         if (category != "Job") {
             if (control.GetEntryW(category, name, object))
-                CopySingleEntry(category, name, newName, control, control, true);
+                m_pTransfer->CopySingleEntry(category, name, newName, control, control, true);
             return;
         }
         if (m_pActiveTree) {
@@ -231,8 +232,8 @@ void Dlg::DuplicateEntry(const std::string& category, std::string name, qx::shel
         if (templateName.empty())
             templateName = name;
         std::string jobName = newName;
-        if (CopySingleEntry("Job", name, jobName, control, control, true))
-            CopySingleEntry("Template", templateName, jobName, control, control, true);
+        if (m_pTransfer->CopySingleEntry("Job", name, jobName, control, control, true))
+            m_pTransfer->CopySingleEntry("Template", templateName, jobName, control, control, true);
     } catch (const qx::DispatchException&) {
     }
 }

@@ -351,9 +351,9 @@ TEST_F(FilePanelExportTest, RemoteTemplateImportKeepsWhatItIsToldToKeep)
     ASSERT_EQ(Remote(*panel, Dlg::WM_EXPORT_DB_OBJECT, "J", "Template", tpl, false), 0);
     EXPECT_EQ(Remote(*panel, Dlg::WM_IMPORT_TEMPLATE, "J", "", tpl, false), 57);
     EXPECT_EQ(Remote(*panel, Dlg::WM_IMPORT_TEMPLATE, "N", "", dir.file("none.tpl"), false), 3);
-    EXPECT_EQ(panel->m_nTransferAnswer, (std::array<int, 5>{-1, -1, -1, -1, -1}));
+    EXPECT_EQ(panel->Transfer().m_nTransferAnswer, (std::array<int, 5>{-1, -1, -1, -1, -1}));
     EXPECT_EQ(Remote(*panel, Dlg::WM_IMPORT_TEMPLATE, "N", "", tpl, false, {false, false, false, false}), 0);
-    EXPECT_EQ(panel->m_nTransferAnswer, (std::array<int, 5>{-1, -1, -1, -1, -1}));
+    EXPECT_EQ(panel->Transfer().m_nTransferAnswer, (std::array<int, 5>{-1, -1, -1, -1, -1}));
     auto* job = dynamic_cast<COrder*>(local.GetEntry("Order", "N"));
     ASSERT_NE(job, nullptr) << "the local copy holds the imported job";
     EXPECT_STREQ(job->GetParameterName(), "P1") << "the existing set is kept and named";
