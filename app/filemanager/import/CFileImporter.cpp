@@ -19,6 +19,7 @@
 #include "app/filemanager/import/ImportNames.h"
 #include "app/filemanager/import/SvgPlacement.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/RemoteRequests.h"
 #include "app/filemanager/panel/EntryTransfer.h"
 #include "app/filemanager/panel/EntryNames.h"
 #include "app/filemanager/panel/TreeTexts.h"
@@ -553,7 +554,7 @@ bool CFileImporter::EraseEverywhere(const std::string& category, const std::stri
         return false;
     if (CPerDatabase* local = m_panel.GetLocalDatabase(m_panel.m_bFilePaneActive != 0))
         local->EraseEntry(LocalCategory(category), existing.c_str());
-    m_panel.DeleteOfflineFile(category, existing);
+    m_panel.Remote().DeleteOfflineFile(category, existing);
     return true;
 }
 

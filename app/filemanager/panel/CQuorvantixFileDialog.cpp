@@ -1,4 +1,5 @@
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/RemoteRequests.h"
 #include "app/filemanager/panel/EntryTransfer.h"
 
 #include <QComboBox>
@@ -158,7 +159,8 @@ CQuorvantixFileDialog::CQuorvantixFileDialog(QWidget* parent, int templateId,
     : CUnicodeDialog(TemplateOf(templateId), parent),
       m_nTemplateId(templateId),
       m_pHost(host ? std::move(host) : std::make_unique<qx::shell::IFileManagerHost>()),
-      m_pTransfer(std::make_unique<CEntryTransfer>(*this))
+      m_pTransfer(std::make_unique<CEntryTransfer>(*this)),
+      m_pRemote(std::make_unique<CRemoteDbRequests>(*this))
 {
     if (parent)
         setWindowFlags(Qt::Widget);
@@ -450,32 +452,32 @@ std::intptr_t Dlg::OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t 
 {
     switch (msg) {
     case WM_CONNECT_OFFLINE_DB:
-        return OnConnectOfflineDb();
+        return m_pRemote->OnConnectOfflineDb();
     case WM_SAVE_DATABASE:
         return OnSaveDatabaseRequest();
     case WM_DELETE_TEMPLATE:
     case WM_DELETE_DB_OBJECT:
     case WM_GET_OBJECT_NAMES:
     case WM_SELECT_DATABASE:
-        return OnRemoteRequest(msg);
+        return m_pRemote->OnRemoteRequest(msg);
     case WM_CONNECT_ONLINE_DB:
-        return OnConnectOnlineDb();
+        return m_pRemote->OnConnectOnlineDb();
     case WM_REFRESH_FILE_LISTS:
-        return OnRefreshFileLists();
+        return m_pRemote->OnRefreshFileLists();
     case WM_CREATE_DATABASE:
-        return OnCreateDatabase();
+        return m_pRemote->OnCreateDatabase();
     case WM_IMPORT_DB_OBJECT:
-        return OnImportDbObject();
+        return m_pRemote->OnImportDbObject();
     case WM_EXPORT_DB_OBJECT:
-        return OnExportDbObject();
+        return m_pRemote->OnExportDbObject();
     case WM_IMPORT_TEMPLATE:
-        return OnImportTemplate();
+        return m_pRemote->OnImportTemplate();
     case WM_RENAME_OBJECT:
-        return OnRenameObject();
+        return m_pRemote->OnRenameObject();
     case WM_COPY_OBJECT:
-        return OnCopyObject();
+        return m_pRemote->OnCopyObject();
     case WM_GET_OBJECT_DEPENDENCY:
-        return OnGetObjectDependency();
+        return m_pRemote->OnGetObjectDependency();
     default:
         return CUnicodeDialog::OnMessage(msg, wParam, lParam);
     }

@@ -20,6 +20,7 @@ class CPerDatabase;
 class PPersistent;
 class CUnicodeComboboxEx;
 class CEntryTransfer;
+class CRemoteDbRequests;
 namespace qx::ui {
 class ScaleLayout;
 }
@@ -198,14 +199,6 @@ public:
     void ReloadDatabaseChanges();
     bool HasPendingChanges() const { return m_bChangesPending != 0; }
 
-    // --- remote requests ------------------------------------------------------------------------
-    bool DeleteTemplateJob(const std::string& category, const std::string& name);
-    // 0 deleted, 1 failed, 18/19/27/41 refused for dependants.
-    int DeleteDbObject(const std::string& category, const std::string& name);
-    // 0 with the reply ("<count>:<name>..."), 1 without a list.
-    int GetObjectNames(const std::string& selector, const std::string& category, std::string& reply);
-    int SelectDatabase(const std::string& selector);
-    bool DeleteOfflineFile(const std::string& category, const std::string& name);
     int GetEntryNames(const std::string& side, const std::string& category, std::string& names) override;
 
 
@@ -303,36 +296,9 @@ public:
     static constexpr unsigned WM_IMPORT_DB_OBJECT = 1326;
     static constexpr unsigned WM_EXPORT_DB_OBJECT = 1327;
     static constexpr unsigned WM_IMPORT_TEMPLATE = 1337;
-    // 0 connected, 1 not.
-    int OnConnectOnlineDb();
-    // The file of the request's path opened in the file pane, which becomes the selected
-    // side: 0; 1 when it cannot be opened (the file that was open and the side stay).
-    int OnConnectOfflineDb();
-    int OnRefreshFileLists();
-    // 0 created and open on the left, 52 not created, 1 no default components; on failure
-    // the file that was open, the selected side and the folder stay as they were.
-    int OnCreateDatabase();
-    // 0, 57 exists and no overwrite, 3 template file not opened, 1 otherwise.
-    int OnImportDbObject();
-    // 0, 56 no such object, 1 otherwise.
-    int OnExportDbObject();
-    // 0, 57 exists and no overwrite, 3 template file not opened, 1 otherwise.
-    int OnImportTemplate();
     static constexpr unsigned WM_RENAME_OBJECT = 1348;
     static constexpr unsigned WM_COPY_OBJECT = 1349;
     static constexpr unsigned WM_GET_OBJECT_DEPENDENCY = 1350;
-    // The request's side ("online", "offline", "actual"), category (as the tree names it),
-    // name, new name (m_strValue) and overwrite flag (m_bFlag0); results are remote codes
-    // (3 when a side has no database). A rename and a dependency read work in the side's
-    // pane; a copy goes from the side's pane into the other, a job with what it needs (what
-    // the other pane holds of that stays). The selected side is the same afterwards.
-    int OnRenameObject();
-    int OnCopyObject();
-    // The names of the objects that use it, "count:name:...", into m_strValue.
-    int OnGetObjectDependency();
-    // Runs the work with the side's pane active (3 when it has no database), then makes the
-    // pane that was active the active one again.
-    int WithSide(const std::string& side, const std::function<int()>& work);
 
     // --- active pane and tree events --------------------------------------------------------------
     void SetActivePane(bool left);
@@ -358,8 +324,17 @@ public:
     CPerDatabase* GetLocalDatabase(bool left) const { return left ? m_pFileDatabase : m_pLaserDatabase; }
     void SetLocalDatabase(bool left, CPerDatabase* database);
     qx::shell::IFileManagerHost& GetHost() { return *m_pHost; }
+    // The database file list above the left pane, or the marking systems above the right one.
+    CUnicodeComboboxEx* List(bool left) const;
+    // The job with all it needs as a template database file at path (replaced on success),
+    // the job and its template named newName (empty: the file's stem).
+    bool WriteTemplateFile(const std::string& job, const std::string& path, const std::string& newName = {});
+    void AppendFileItem(const std::string& path);
+    void CommonEnding(const std::string& startText);
     // Copying between the panes and dragging entries out.
     CEntryTransfer& Transfer() { return *m_pTransfer; }
+    // The remote executor's database requests.
+    CRemoteDbRequests& Remote() { return *m_pRemote; }
 
 protected:
     bool OnInitDialog() override;
@@ -388,25 +363,13 @@ private:
     qx::shell::CActiveConnectionControl* Connection(bool left) const { return left ? m_pConnection1 : m_pConnection2; }
     CBmpButton* Button(int id) const;
     CBanner* Header(bool left) const;
-    CUnicodeComboboxEx* List(bool left) const;
     void SaveShowingWait(qx::shell::CActiveDatabaseControl& control);
     void OnDatabaseEvent(bool left, qx::DispId id);
-    void AppendFileItem(const std::string& path);
     void OpenSelectedFile(int index, const std::string& text);
     void FailOpen(bool flagged);
-    void CommonEnding(const std::string& startText);
     void NewDatabaseFile();
     void BrowseDatabaseFile();
     bool ConnectionConnected() const;
-    std::intptr_t OnRemoteRequest(unsigned msg);
-    // The job with all it needs as a template database file at path (replaced on success),
-    // the job and its template named newName (empty: the file's stem).
-    bool WriteTemplateFile(const std::string& job, const std::string& path, const std::string& newName = {});
-    bool FirstJobOfThirdDatabase(std::string& job);
-    // The panel's own connection on an existing template file.
-    bool OpenTemplateFile(const std::string& path);
-    // The file pane's connection on the database file again (disconnected when it cannot).
-    bool ReopenFileDatabase(const std::string& path);
     void DeleteJobOffering(const std::string& name, const EntryLists& remove, EntryLists& unused);
 
 public:
@@ -468,6 +431,7 @@ private:
     std::uint8_t m_bChangesPending = 0;
     NewDatabaseRunner m_newDatabaseRunner;
     std::unique_ptr<CEntryTransfer> m_pTransfer;
+    std::unique_ptr<CRemoteDbRequests> m_pRemote;
 };
 
 // The factory the program hands the main window: the panel over the main window's host.

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/RemoteRequests.h"
 #include "app/filemanager/panel/TreeTexts.h"
 #include "app/ui/access/CAccessRights.h"
 #include "app/ui/controls/MessageBoxById.h"
@@ -159,7 +160,7 @@ void Dlg::DeleteSelectedEntries()
                         if (local)
                             local->EraseEntry(c.c_str(), n.c_str(), true);
                         if (m_bFilePaneActive && (c == "Logo" || c == "Font"))
-                            DeleteOfflineFile(c, n);
+                            m_pRemote->DeleteOfflineFile(c, n);
                     } else {
                         AddEntryToLists(refused, c, n);
                     }
@@ -230,7 +231,7 @@ void Dlg::DeleteJobOffering(const std::string& name, const EntryLists& remove, E
             !ListsContainEntry(remove, category, value))
             AddEntryToLists(unused, category, value);
     }
-    if (!DeleteTemplateJob("Job", name))
+    if (!m_pRemote->DeleteTemplateJob("Job", name))
         return;
     const std::string defaultFont = CDatabaseClient::GetDefaultFontName();
     for (bool more = needed.StepFirst(); more; more = needed.Next()) {

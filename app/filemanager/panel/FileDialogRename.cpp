@@ -1,6 +1,7 @@
 // Renaming the selected entry and duplicating the selected entries within the active
 // pane's database.
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/RemoteRequests.h"
 #include "app/filemanager/panel/EntryTransfer.h"
 #include "app/filemanager/panel/EntryNames.h"
 #include "app/filemanager/panel/TreeTexts.h"
@@ -122,7 +123,7 @@ int Dlg::RenameEntryNamed(const std::string& treeCategory, const std::string& na
     if (m_bFilePaneActive && (category == "Font" || category == "Logo") && local) {
         if (PPersistent* renamed = local->GetEntry(category.c_str(), newName.c_str())) {
             m_pTransfer->WriteOfflineObjectFile(*renamed, category, newName);
-            DeleteOfflineFile(category, name);
+            m_pRemote->DeleteOfflineFile(category, name);
         }
     }
     m_pHost->RefreshJobList();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/RemoteRequests.h"
 #include "app/filemanager/panel/EntryTransfer.h"
 #include "platform/sys/MemoryProfile.h"
 #include "uikit/MessageBoxes.h"
