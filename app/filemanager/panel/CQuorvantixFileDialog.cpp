@@ -1,4 +1,6 @@
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/EntryExport.h"
+#include "app/filemanager/panel/TreeCommands.h"
 #include "app/filemanager/panel/RemoteRequests.h"
 #include "app/filemanager/panel/EntryTransfer.h"
 
@@ -160,7 +162,9 @@ CQuorvantixFileDialog::CQuorvantixFileDialog(QWidget* parent, int templateId,
       m_nTemplateId(templateId),
       m_pHost(host ? std::move(host) : std::make_unique<qx::shell::IFileManagerHost>()),
       m_pTransfer(std::make_unique<CEntryTransfer>(*this)),
-      m_pRemote(std::make_unique<CRemoteDbRequests>(*this))
+      m_pRemote(std::make_unique<CRemoteDbRequests>(*this)),
+      m_pTreeCommands(std::make_unique<CTreeCommands>(*this)),
+      m_pExport(std::make_unique<CEntryExport>(*this))
 {
     if (parent)
         setWindowFlags(Qt::Widget);
@@ -421,10 +425,10 @@ bool Dlg::OnCommand(int id)
         m_pTransfer->OnTransfer();
         return true;
     case IDC_DELETE:
-        DeleteSelectedEntries();
+        m_pTreeCommands->DeleteSelectedEntries();
         return true;
     case IDC_EXPORT:
-        ExportSelectedEntries();
+        m_pExport->ExportSelectedEntries();
         return true;
     case IDC_IMPORT:
         RunMenuAction(*this, IDC_IMPORT, {}, {});

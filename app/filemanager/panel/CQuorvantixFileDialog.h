@@ -21,6 +21,8 @@ class PPersistent;
 class CUnicodeComboboxEx;
 class CEntryTransfer;
 class CRemoteDbRequests;
+class CTreeCommands;
+class CEntryExport;
 namespace qx::ui {
 class ScaleLayout;
 }
@@ -202,33 +204,6 @@ public:
     int GetEntryNames(const std::string& side, const std::string& category, std::string& names) override;
 
 
-    // --- deleting ----------------------------------------------------------------------------
-    // Parallel (category, name) arrays of one deletion.
-    struct EntryLists {
-        std::vector<std::string> categories, names;
-    };
-    // Button 11100, the trees' Delete event and command 50503.
-    void DeleteSelectedEntries();
-    // The names under the group caption in the active tree, in tree order.
-    void CollectGroupEntries(const std::string& caption, std::vector<std::string>& names);
-    // Category and name compared without regard to case.
-    static bool ListsContainEntry(const EntryLists& lists, const std::string& category, const std::string& name);
-    // caption: a group caption or a category; nothing when the entry is listed already.
-    static void AddEntryToLists(EntryLists& lists, const std::string& caption, const std::string& name);
-
-    // --- renaming and duplicating --------------------------------------------------------------
-    // Command 50501.
-    void RenameSelectedEntry();
-    // The rename of the tree command and the remote one, in the active pane's database
-    // (category as the tree names it, "Job" for jobs): 0, or the remote result code.
-    int RenameEntryNamed(const std::string& treeCategory, const std::string& name, const std::string& newName);
-    // The remote codes of an object that is missing, or that others use, by category.
-    static int NotFoundCode(const std::string& category);
-    static int InUseCode(const std::string& category);
-    // Command 50519: each selected entry copied under a name the user gives.
-    void DuplicateSelectedEntries();
-    void DuplicateEntry(const std::string& category, std::string name, qx::shell::CActiveDatabaseControl& control);
-
     // --- context menu of the trees ---------------------------------------------------------------
     enum : int {
         kCmdOpen = 50500,
@@ -245,23 +220,6 @@ public:
         kCmdMakeDefault = 50521,
         kCmdLogoToGlyph = 50522,
     };
-    struct MenuEntry {
-        int id;
-        std::string text;
-        bool enabled;
-    };
-    // The menu for the selected item: its entries in order; for fonts "Importieren" leads
-    // to the import submenu.
-    struct TreeMenu {
-        std::string category, name;
-        bool group = false;
-        std::vector<MenuEntry> entries;
-        std::vector<MenuEntry> importSubmenu;
-    };
-    TreeMenu BuildTreeContextMenu();
-    // The trees' right click: the menu at the mouse, then its command.
-    void ShowTreeContextMenu();
-    void RunTreeCommand(int command, const TreeMenu& menu);
     // What the import commands (50506, 50507 with the category preset; 50505 for other
     // kinds runs 50507's) and the logo-to-glyph command run; the importers register them.
     using MenuAction = std::function<void(CQuorvantixFileDialog& panel, const std::string& category,
@@ -278,16 +236,6 @@ public:
                                            const std::vector<std::string>& files)>;
     static void SetDropHandler(DropHandler handler);
 
-    // --- exporting ---------------------------------------------------------------------------
-    // Button 11108 and command 50508: a save dialog per selected entry.
-    void ExportSelectedEntries();
-    // The active pane's local copy as "<folder>/<stem>/<stem>.gz" beside the chosen file,
-    // fonts and logos in their own files there; false when nothing was written.
-    bool SaveDatabaseToFolder(const std::string& path);
-    // One object of the active pane's local copy as an XML document; 16035 on failure.
-    bool ExportObjectAsXml(const std::string& category, const std::string& name, const std::string& path);
-    // The save dialog's filter for a category.
-    std::string ExportFilter(const std::string& category) const;
 
     // --- remote database commands (results for the executor) ---------------------------------
     static constexpr unsigned WM_CONNECT_ONLINE_DB = 1281;
@@ -326,15 +274,16 @@ public:
     qx::shell::IFileManagerHost& GetHost() { return *m_pHost; }
     // The database file list above the left pane, or the marking systems above the right one.
     CUnicodeComboboxEx* List(bool left) const;
-    // The job with all it needs as a template database file at path (replaced on success),
-    // the job and its template named newName (empty: the file's stem).
-    bool WriteTemplateFile(const std::string& job, const std::string& path, const std::string& newName = {});
     void AppendFileItem(const std::string& path);
     void CommonEnding(const std::string& startText);
     // Copying between the panes and dragging entries out.
     CEntryTransfer& Transfer() { return *m_pTransfer; }
     // The remote executor's database requests.
     CRemoteDbRequests& Remote() { return *m_pRemote; }
+    // The commands on the active tree's entries (menu, delete, rename, duplicate).
+    CTreeCommands& TreeCommands() { return *m_pTreeCommands; }
+    // Entries written out as files of the PC.
+    CEntryExport& Export() { return *m_pExport; }
 
 protected:
     bool OnInitDialog() override;
@@ -370,7 +319,6 @@ private:
     void NewDatabaseFile();
     void BrowseDatabaseFile();
     bool ConnectionConnected() const;
-    void DeleteJobOffering(const std::string& name, const EntryLists& remove, EntryLists& unused);
 
 public:
     // Fields named as the panel's own (tests read some of them).
@@ -432,6 +380,8 @@ private:
     NewDatabaseRunner m_newDatabaseRunner;
     std::unique_ptr<CEntryTransfer> m_pTransfer;
     std::unique_ptr<CRemoteDbRequests> m_pRemote;
+    std::unique_ptr<CTreeCommands> m_pTreeCommands;
+    std::unique_ptr<CEntryExport> m_pExport;
 };
 
 // The factory the program hands the main window: the panel over the main window's host.

@@ -1,5 +1,6 @@
 // The active pane, the tree events and the opening of entries.
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/TreeCommands.h"
 #include "app/filemanager/panel/EntryTransfer.h"
 #include "app/filemanager/panel/TreeTexts.h"
 #include "app/ui/access/CAccessRights.h"
@@ -141,10 +142,10 @@ void Dlg::OnTreeEvent(bool leftTree, qx::DispId id)
         break;
     case ArbolixEvents::RClick:
         SetActivePane(leftTree);
-        ShowTreeContextMenu();
+        m_pTreeCommands->ShowTreeContextMenu();
         break;
     case ArbolixEvents::Delete:
-        DeleteSelectedEntries();
+        m_pTreeCommands->DeleteSelectedEntries();
         break;
     case ArbolixEvents::BeginDrag:
         m_pTransfer->BeginDragEntries(leftTree);

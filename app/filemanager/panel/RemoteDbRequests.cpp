@@ -10,6 +10,8 @@
 
 #include "app/filemanager/import/CFileNewDBDlg.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/EntryExport.h"
+#include "app/filemanager/panel/TreeCommands.h"
 #include "app/filemanager/panel/EntryTransfer.h"
 #include "app/filemanager/panel/PanelCalls.h"
 #include "app/remote/CQuorvantixCommands.h"
@@ -132,7 +134,7 @@ int CRemoteDbRequests::OnConnectOfflineDb()
     m_panel.UpdateStatusText();
     m_panel.ReloadPane(true, true);
     m_panel.m_strToolTip = path;
-    if (QWidget* reload = m_panel.GetDlgItem(CQuorvantixFileDialog::IDC_RELOAD))
+    if (QWidget* reload = m_panel.GetDlgItem(Dlg::IDC_RELOAD))
         reload->setToolTip(QString::fromStdString(path));
     m_panel.CommonEnding(path);
     return 0;
@@ -284,7 +286,7 @@ int CRemoteDbRequests::OnExportDbObject()
     if (!local->GetEntry(LocalCategory(category).c_str(), name.c_str()))
         return 56;
     if (category == "Template")
-        return m_panel.WriteTemplateFile(name, request->m_strPath, name) ? 0 : 1;
+        return m_panel.Export().WriteTemplateFile(name, request->m_strPath, name) ? 0 : 1;
     if (!m_panel.m_DbObject.GetDispatch())
         return 1;
     try {
@@ -378,7 +380,7 @@ int CRemoteDbRequests::OnRenameObject()
     return WithSide(request->m_strSide, [&] {
         if (newName == name)
             return 0;
-        const int result = m_panel.RenameEntryNamed(category, name, newName);
+        const int result = m_panel.TreeCommands().RenameEntryNamed(category, name, newName);
         if (result == 0) {
             m_panel.RememberExpandedGroup(category);
             m_panel.RefreshDatabaseTree(m_panel.m_bFilePaneActive != 0);
@@ -407,7 +409,7 @@ int CRemoteDbRequests::OnCopyObject()
         }
     };
     if (!holds(source))
-        return m_panel.NotFoundCode(category);
+        return m_panel.TreeCommands().NotFoundCode(category);
     if (!overwrite && holds(target))
         return CQuorvantixCommands::qxcDBObjectAlreadyExists;
     // No question is asked: the object itself is overwritten as told, what it needs and the
@@ -455,7 +457,7 @@ int CRemoteDbRequests::OnGetObjectDependency()
             return static_cast<int>(CQuorvantixCommands::qxcUndefinedError);
         try {
             if (!m_panel.m_pActiveDatabaseControl->GetEntryW(category, name, m_panel.m_DbObject))
-                return m_panel.NotFoundCode(category);
+                return m_panel.TreeCommands().NotFoundCode(category);
             qx::shell::CActiveList list(qx::dbclient::ListDriver::kProgId);
             if (!list.IsValid())
                 return static_cast<int>(CQuorvantixCommands::qxcUndefinedError);

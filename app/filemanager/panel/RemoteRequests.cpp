@@ -205,18 +205,18 @@ std::intptr_t CRemoteDbRequests::OnRemoteRequest(unsigned msg)
 {
     CQuorvantixCommands* request = CQuorvantixCommands::GetInstance();
     switch (msg) {
-    case CQuorvantixFileDialog::WM_DELETE_TEMPLATE:
+    case Dlg::WM_DELETE_TEMPLATE:
         return DeleteTemplateJob("Job", request->m_strName) ? 0 : 1;
-    case CQuorvantixFileDialog::WM_DELETE_DB_OBJECT:
+    case Dlg::WM_DELETE_DB_OBJECT:
         return DeleteDbObject(request->m_strCategory, request->m_strName);
-    case CQuorvantixFileDialog::WM_GET_OBJECT_NAMES: {
+    case Dlg::WM_GET_OBJECT_NAMES: {
         std::string reply;
         const int result = GetObjectNames(request->m_strSide, request->m_strName, reply);
         if (result == 0)
             request->m_strValue = reply;
         return result;
     }
-    case CQuorvantixFileDialog::WM_SELECT_DATABASE:
+    case Dlg::WM_SELECT_DATABASE:
         return SelectDatabase(request->m_strSide);
     default:
         return 1;

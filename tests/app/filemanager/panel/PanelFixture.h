@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/EntryExport.h"
+#include "app/filemanager/panel/TreeCommands.h"
 #include "app/filemanager/panel/RemoteRequests.h"
 #include "app/filemanager/panel/EntryTransfer.h"
 #include "platform/sys/MemoryProfile.h"

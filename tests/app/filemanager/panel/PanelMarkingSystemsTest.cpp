@@ -216,7 +216,7 @@ TEST_F(FilePanelMarkingSystemsTest, TheControllersActualJobKeepsItsName)
         ModalHost::Expect(NamePrompt(next));
         if (!row.renamed)
             ModalHost::Expect(qx::ui::IDOK);
-        panel->RenameSelectedEntry();
+        panel->TreeCommands().RenameSelectedEntry();
         EXPECT_EQ(ModalHost::PendingAnswers(), 0u);
         std::vector<std::string> boxes;
         for (const auto& request : ModalHost::Log())
@@ -257,7 +257,7 @@ TEST_F(FilePanelMarkingSystemsTest, OnlyTheFilePaneDeletesAFontsOwnFile)
         ModalHost::Reset();
         trees[row.left ? 1 : 0]->selection = "\"Zeichensätze\":\"F1 (95)\",";
         ModalHost::Expect(qx::ui::IDYES);
-        panel->DeleteSelectedEntries();
+        panel->TreeCommands().DeleteSelectedEntries();
         EXPECT_EQ(ModalHost::PendingAnswers(), 0u);
         EXPECT_EQ(Shown(), std::vector<std::string>{"Möchten Sie die ausgewählten Einträge löschen?"});
         qx::shell::CActiveDbObject object(qx::dbclient::DbObjectDriver::kProgId);

@@ -313,7 +313,7 @@ TEST_F(FilePanelTransferTest, DuplicatingAJobCopiesItsTemplateWithFreshIdentitie
                                       edit->GetTextUtf8(proposed, false);
                                       edit->SetTextUtf8("B", false);
                                   }});
-    panel->DuplicateEntry("Job", "J", panel->GetDatabaseControl(true));
+    panel->TreeCommands().DuplicateEntry("Job", "J", panel->GetDatabaseControl(true));
     EXPECT_EQ(proposed, "Kopieren von J");
     EXPECT_TRUE(Holds(true, "Job", "B"));
     EXPECT_TRUE(Holds(true, "Template", "B"));
@@ -332,7 +332,7 @@ TEST_F(FilePanelTransferTest, DuplicatingAJobCopiesItsTemplateWithFreshIdentitie
     // A parameter set's copy gets a new identity of its own.
     ModalHost::Reset();
     ModalHost::Expect(NamePrompt("PJ2"));
-    panel->DuplicateEntry("PSet", "PJ", panel->GetDatabaseControl(true));
+    panel->TreeCommands().DuplicateEntry("PSet", "PJ", panel->GetDatabaseControl(true));
     ASSERT_TRUE(Holds(true, "PSet", "PJ2"));
     const std::string oldId = Property(true, "PSet", "PJ", "UUID"), newId = Property(true, "PSet", "PJ2", "UUID");
     EXPECT_NE(oldId, newId);
@@ -348,7 +348,7 @@ TEST_F(FilePanelTransferTest, NamesTypedForACopyFollowTheNameRules)
         ModalHost::Reset();
         ModalHost::Expect(NamePrompt(bad));
         ModalHost::Expect(qx::ui::IDOK);
-        panel->DuplicateEntry("PSet", "PJ", panel->GetDatabaseControl(true));
+        panel->TreeCommands().DuplicateEntry("PSet", "PJ", panel->GetDatabaseControl(true));
         ASSERT_EQ(ModalHost::Log().size(), 2u);
         EXPECT_EQ(ModalHost::Log().back().text, "Der eingegebene Name ist nicht erlaubt.");
         EXPECT_FALSE(Holds(true, "PSet", bad));

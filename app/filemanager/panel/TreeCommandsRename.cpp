@@ -1,6 +1,7 @@
 // Renaming the selected entry and duplicating the selected entries within the active
 // pane's database.
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/TreeCommands.h"
 #include "app/filemanager/panel/RemoteRequests.h"
 #include "app/filemanager/panel/EntryTransfer.h"
 #include "app/filemanager/panel/EntryNames.h"
@@ -28,18 +29,18 @@ void ShowRenameRefusal(int id, const std::string& value, unsigned style)
 
 }  // namespace
 
-void Dlg::RenameSelectedEntry()
+void CTreeCommands::RenameSelectedEntry()
 {
-    if (!m_pActiveTree)
+    if (!m_panel.m_pActiveTree)
         return;
     std::string category, name, count;
-    GetSelectedEntryEx(category, name, count);
+    m_panel.GetSelectedEntryEx(category, name, count);
     if (category.empty() || name.empty())
         return;
-    const std::uint16_t type = m_pActiveTree->GetSubItemType(LoadText(qx::filemanager::kCaptionTemplates), name);
+    const std::uint16_t type = m_panel.m_pActiveTree->GetSubItemType(LoadText(qx::filemanager::kCaptionTemplates), name);
     if (type >= 6 && type <= 8)
         StripParenthesisSuffix(name);
-    CPromptDialog prompt(Utf8ToCStringW(LoadText(11318)), name, this);
+    CPromptDialog prompt(Utf8ToCStringW(LoadText(11318)), name, &m_panel);
     if (prompt.DoModal() != qx::ui::IDOK)
         return;
     const std::string newName = prompt.GetValue();
@@ -74,11 +75,11 @@ void Dlg::RenameSelectedEntry()
     std::string text = newName;
     if (category == "Font")
         text += " (" + std::to_string(std::atoi(count.c_str())) + ")";
-    m_pActiveTree->SetSelectedItemText(text);
-    AutoSave(true);
+    m_panel.m_pActiveTree->SetSelectedItemText(text);
+    m_panel.AutoSave(true);
 }
 
-int Dlg::RenameEntryNamed(const std::string& treeCategory, const std::string& name, const std::string& newName)
+int CTreeCommands::RenameEntryNamed(const std::string& treeCategory, const std::string& name, const std::string& newName)
 {
     using Codes = CQuorvantixCommands;
     const std::string category = treeCategory == "Job" ? "Order" : treeCategory;
@@ -88,10 +89,10 @@ int Dlg::RenameEntryNamed(const std::string& treeCategory, const std::string& na
         return Codes::qxcCantDeleteDefaultParameterSetError;
     if (category == "Font" && CDatabaseClient::IsChosenDefault("Font", name))
         return Codes::qxcCantDeleteDefaultFontError;
-    if (category == "Order" && !m_bFilePaneActive) {
+    if (category == "Order" && !m_panel.m_bFilePaneActive) {
         std::string actual;
         try {
-            m_LaserControl.GetPropertyW("ActualJob", actual);
+            m_panel.m_LaserControl.GetPropertyW("ActualJob", actual);
         } catch (const qx::DispatchException&) {
         }
         if (actual == name)
@@ -120,13 +121,13 @@ int Dlg::RenameEntryNamed(const std::string& treeCategory, const std::string& na
         client->SetActualJobName(newName);
         qx::MarkAllDirtyFlags(128);
     }
-    if (m_bFilePaneActive && (category == "Font" || category == "Logo") && local) {
+    if (m_panel.m_bFilePaneActive && (category == "Font" || category == "Logo") && local) {
         if (PPersistent* renamed = local->GetEntry(category.c_str(), newName.c_str())) {
-            m_pTransfer->WriteOfflineObjectFile(*renamed, category, newName);
-            m_pRemote->DeleteOfflineFile(category, name);
+            m_panel.Transfer().WriteOfflineObjectFile(*renamed, category, newName);
+            m_panel.Remote().DeleteOfflineFile(category, name);
         }
     }
-    m_pHost->RefreshJobList();
+    m_panel.GetHost().RefreshJobList();
     // The marking list names jobs only; other kinds leave it alone.
     if (category == "Order" && local) {
         if (auto* list = dynamic_cast<COrderMap*>(local->GetEntry("Config", "OrderMap"))) {
@@ -143,7 +144,7 @@ int Dlg::RenameEntryNamed(const std::string& treeCategory, const std::string& na
     return 0;
 }
 
-int Dlg::NotFoundCode(const std::string& category)
+int CTreeCommands::NotFoundCode(const std::string& category)
 {
     using Codes = CQuorvantixCommands;
     if (category == "Job" || category == "Order" || category == "Template")
@@ -159,7 +160,7 @@ int Dlg::NotFoundCode(const std::string& category)
     return Codes::qxcObjectNotFoundError;
 }
 
-int Dlg::InUseCode(const std::string& category)
+int CTreeCommands::InUseCode(const std::string& category)
 {
     using Codes = CQuorvantixCommands;
     if (category == "Font")
@@ -173,35 +174,35 @@ int Dlg::InUseCode(const std::string& category)
     return Codes::qxcTemplateInUseError;
 }
 
-void Dlg::DuplicateSelectedEntries()
+void CTreeCommands::DuplicateSelectedEntries()
 {
-    m_pTransfer->m_bOverwriteAll = m_pTransfer->m_bSkipAll = 0;
-    if (!m_pActiveTree)
+    m_panel.Transfer().m_bOverwriteAll = m_panel.Transfer().m_bSkipAll = 0;
+    if (!m_panel.m_pActiveTree)
         return;
-    std::string selection = m_pActiveTree->GetSelectedItemsArrayW();
+    std::string selection = m_panel.m_pActiveTree->GetSelectedItemsArrayW();
     qx::ui::WaitCursor wait;
-    qx::shell::CActiveDatabaseControl* control = m_pActiveDatabaseControl;
+    qx::shell::CActiveDatabaseControl* control = m_panel.m_pActiveDatabaseControl;
     if (!control)
         return;
     std::string category, name;
-    while (ParseSelectedItem(selection, category, name)) {
+    while (m_panel.ParseSelectedItem(selection, category, name)) {
         if (category.empty() && name.empty())
             continue;
-        if (m_pActiveDatabaseControl != control)
+        if (m_panel.m_pActiveDatabaseControl != control)
             break;
         DuplicateEntry(category, name, *control);
-        RememberExpandedGroup(category);
-        if (m_bFilePaneActive && category == "Job")
+        m_panel.RememberExpandedGroup(category);
+        if (m_panel.m_bFilePaneActive && category == "Job")
             qx::MarkAllDirtyFlags(4);
     }
-    RefreshDatabaseTree(m_bFilePaneActive != 0);
-    AutoSave(true);
+    m_panel.RefreshDatabaseTree(m_panel.m_bFilePaneActive != 0);
+    m_panel.AutoSave(true);
 }
 
-void Dlg::DuplicateEntry(const std::string& category, std::string name, qx::shell::CActiveDatabaseControl& control)
+void CTreeCommands::DuplicateEntry(const std::string& category, std::string name, qx::shell::CActiveDatabaseControl& control)
 {
     std::string newName = LoadText(11379) + name;
-    CPromptDialog prompt(Utf8ToCStringW(LoadText(11318)), newName, this);
+    CPromptDialog prompt(Utf8ToCStringW(LoadText(11318)), newName, &m_panel);
     if (prompt.DoModal() != qx::ui::IDOK)
         return;
     newName = prompt.GetValue();
@@ -209,19 +210,19 @@ void Dlg::DuplicateEntry(const std::string& category, std::string name, qx::shel
         UniMessageBoxId(11360, qx::ui::MB_OK | qx::ui::MB_ICONEXCLAMATION | qx::ui::MB_SYSTEMMODAL);
         return;
     }
-    m_pTransfer->m_bOverwriteAll = m_pTransfer->m_bSkipAll = m_pTransfer->m_bTransferCancelled = 0;
+    m_panel.Transfer().m_bOverwriteAll = m_panel.Transfer().m_bSkipAll = m_panel.Transfer().m_bTransferCancelled = 0;
     try {
         qx::shell::CActiveDbObject object(qx::dbclient::DbObjectDriver::kProgId);
         if (!object.IsValid())
             return;
         if (category != "Job") {
             if (control.GetEntryW(category, name, object))
-                m_pTransfer->CopySingleEntry(category, name, newName, control, control, true);
+                m_panel.Transfer().CopySingleEntry(category, name, newName, control, control, true);
             return;
         }
-        if (m_pActiveTree) {
+        if (m_panel.m_pActiveTree) {
             const std::uint16_t type =
-                m_pActiveTree->GetSubItemType(LoadText(qx::filemanager::kCaptionTemplates), name);
+                m_panel.m_pActiveTree->GetSubItemType(LoadText(qx::filemanager::kCaptionTemplates), name);
             if (type >= 6 && type <= 8)
                 StripParenthesisSuffix(name);
         }
@@ -233,8 +234,8 @@ void Dlg::DuplicateEntry(const std::string& category, std::string name, qx::shel
         if (templateName.empty())
             templateName = name;
         std::string jobName = newName;
-        if (m_pTransfer->CopySingleEntry("Job", name, jobName, control, control, true))
-            m_pTransfer->CopySingleEntry("Template", templateName, jobName, control, control, true);
+        if (m_panel.Transfer().CopySingleEntry("Job", name, jobName, control, control, true))
+            m_panel.Transfer().CopySingleEntry("Template", templateName, jobName, control, control, true);
     } catch (const qx::DispatchException&) {
     }
 }
