@@ -19,6 +19,7 @@
 #include "app/filemanager/import/ImportNames.h"
 #include "app/filemanager/import/SvgPlacement.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/PaneSources.h"
 #include "app/filemanager/panel/RemoteRequests.h"
 #include "app/filemanager/panel/EntryTransfer.h"
 #include "app/filemanager/panel/EntryNames.h"
@@ -357,7 +358,7 @@ bool CFileImporter::ImportFileByType(const std::string& path, bool& refreshed)
         ImportDatabaseFile(path);
         qx::MarkAllDirtyFlags(2);
         if (m_panel.m_bFilePaneActive)
-            m_panel.OnFileSelectionChanged();
+            m_panel.Sources().OnFileSelectionChanged();
         return true;
     }
     std::string name = qx::filemanager::ObjectNameOfFile(path);

@@ -1,4 +1,5 @@
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/PaneSources.h"
 #include "app/filemanager/panel/EntryExport.h"
 #include "app/filemanager/panel/TreeCommands.h"
 #include "app/filemanager/panel/RemoteRequests.h"
@@ -164,7 +165,8 @@ CQuorvantixFileDialog::CQuorvantixFileDialog(QWidget* parent, int templateId,
       m_pTransfer(std::make_unique<CEntryTransfer>(*this)),
       m_pRemote(std::make_unique<CRemoteDbRequests>(*this)),
       m_pTreeCommands(std::make_unique<CTreeCommands>(*this)),
-      m_pExport(std::make_unique<CEntryExport>(*this))
+      m_pExport(std::make_unique<CEntryExport>(*this)),
+      m_pSources(std::make_unique<CPaneSources>(*this))
 {
     if (parent)
         setWindowFlags(Qt::Widget);
@@ -263,9 +265,9 @@ void Dlg::MakeHostedControls()
     adviseDatabase(m_RightDatabase, m_RightDatabaseSink, false);
     // A choice in a pane's list is handled as the user makes it.
     if (CUnicodeComboboxEx* files = List(true))
-        connect(files, &QComboBox::activated, this, [this](int) { OnFileSelectionChanged(); });
+        connect(files, &QComboBox::activated, this, [this](int) { m_pSources->OnFileSelectionChanged(); });
     if (CUnicodeComboboxEx* systems = List(false))
-        connect(systems, &QComboBox::activated, this, [this](int) { OnConnectionSelectionChanged(); });
+        connect(systems, &QComboBox::activated, this, [this](int) { m_pSources->OnConnectionSelectionChanged(); });
 }
 
 void Dlg::OnDatabaseEvent(bool left, qx::DispId id)
@@ -401,7 +403,7 @@ bool Dlg::OnInitDialog()
     SetActivePane(startLeft);
     if (CDatabaseClient* client = Client())
         client->SetFileManager(this);
-    InitPaneSelections();
+    m_pSources->InitPaneSelections();
     if (CBmpButton* reload = Button(IDC_RELOAD))
         reload->setToolTip(QString::fromStdString(m_strToolTip));
     m_bToolTipActive = 1;
@@ -419,7 +421,7 @@ bool Dlg::OnCommand(int id)
         ReloadFileDatabase();
         return true;
     case IDC_RECONNECT:
-        OnReconnect();
+        m_pSources->OnReconnect();
         return true;
     case IDC_COPY:
         m_pTransfer->OnTransfer();

@@ -23,6 +23,7 @@ class CEntryTransfer;
 class CRemoteDbRequests;
 class CTreeCommands;
 class CEntryExport;
+class CPaneSources;
 namespace qx::ui {
 class ScaleLayout;
 }
@@ -171,25 +172,8 @@ public:
     bool CanClose();
     bool AskSaveChanges(bool cancelAllowed);
 
-    // --- database files and marking systems -----------------------------------------------------
-    void InitPaneSelections();
-    // -1 nothing selected, 2 refused in mode 2, else 0.
-    int OnFileSelectionChanged();
-    void OnConnectionSelectionChanged();
-    void OnReconnect();
-    void ConnectToMarkingSystem(const std::string& name);
-    void EditConnections();
-    void FillConnectionList();
-    void SaveProfileState();
-    bool CreateFileDatabase();
     void ReloadPane(bool left, bool exportCopy);
     void LoadPaneCopy(bool left);
-    // Whether the controller's database is one the program serves.
-    bool IsServedController(const CPerDatabase& database) const;
-    // The new-database dialog the panel runs (the program's own unless a test sets one):
-    // true on OK.
-    using NewDatabaseRunner = std::function<bool(CQuorvantixFileDialog& panel)>;
-    void SetNewDatabaseRunner(NewDatabaseRunner runner) { m_newDatabaseRunner = std::move(runner); }
 
     // --- controller connection ------------------------------------------------------------------
     void OnControllerConnected();
@@ -274,8 +258,8 @@ public:
     qx::shell::IFileManagerHost& GetHost() { return *m_pHost; }
     // The database file list above the left pane, or the marking systems above the right one.
     CUnicodeComboboxEx* List(bool left) const;
-    void AppendFileItem(const std::string& path);
-    void CommonEnding(const std::string& startText);
+    CBmpButton* Button(int id) const;
+    CBanner* Header(bool left) const;
     // Copying between the panes and dragging entries out.
     CEntryTransfer& Transfer() { return *m_pTransfer; }
     // The remote executor's database requests.
@@ -284,6 +268,8 @@ public:
     CTreeCommands& TreeCommands() { return *m_pTreeCommands; }
     // Entries written out as files of the PC.
     CEntryExport& Export() { return *m_pExport; }
+    // The database files and marking systems the panes offer.
+    CPaneSources& Sources() { return *m_pSources; }
 
 protected:
     bool OnInitDialog() override;
@@ -310,15 +296,8 @@ private:
     void InsertJobs(bool left, qx::shell::CActiveList& list);
     void MarkDefaultEntries(qx::shell::CArbolix& tree);
     qx::shell::CActiveConnectionControl* Connection(bool left) const { return left ? m_pConnection1 : m_pConnection2; }
-    CBmpButton* Button(int id) const;
-    CBanner* Header(bool left) const;
     void SaveShowingWait(qx::shell::CActiveDatabaseControl& control);
     void OnDatabaseEvent(bool left, qx::DispId id);
-    void OpenSelectedFile(int index, const std::string& text);
-    void FailOpen(bool flagged);
-    void NewDatabaseFile();
-    void BrowseDatabaseFile();
-    bool ConnectionConnected() const;
 
 public:
     // Fields named as the panel's own (tests read some of them).
@@ -373,15 +352,13 @@ private:
     qx::shell::ControlSink m_LeftDatabaseSink, m_RightDatabaseSink;
     // The local copies LoadPaneCopy made (left, right).
     std::unique_ptr<CPerDatabase> m_ownCopy[2];
-    std::string m_strLastOpened;
-    int m_nPreviousFileSelection = -1;
     // Controller changes that arrived while the file pane was active.
     std::uint8_t m_bChangesPending = 0;
-    NewDatabaseRunner m_newDatabaseRunner;
     std::unique_ptr<CEntryTransfer> m_pTransfer;
     std::unique_ptr<CRemoteDbRequests> m_pRemote;
     std::unique_ptr<CTreeCommands> m_pTreeCommands;
     std::unique_ptr<CEntryExport> m_pExport;
+    std::unique_ptr<CPaneSources> m_pSources;
 };
 
 // The factory the program hands the main window: the panel over the main window's host.

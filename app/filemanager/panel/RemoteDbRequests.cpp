@@ -10,6 +10,7 @@
 
 #include "app/filemanager/import/CFileNewDBDlg.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/PaneSources.h"
 #include "app/filemanager/panel/EntryExport.h"
 #include "app/filemanager/panel/TreeCommands.h"
 #include "app/filemanager/panel/EntryTransfer.h"
@@ -46,7 +47,7 @@ int CRemoteDbRequests::OnConnectOnlineDb()
     // A name the connection file does not hold must not connect whatever is selected.
     if (request && !request->m_strName.empty() && !m_panel.SelectMarkingSystem(request->m_strName))
         return CQuorvantixCommands::qxcInvalidLaserName;
-    m_panel.OnReconnect();
+    m_panel.Sources().OnReconnect();
     // The connection's own event marks the pane connected later, from the event loop; the
     // caller is answered now, so the pane takes the state the control already has.
     if (!m_panel.m_bConnected && m_panel.m_pConnection2 && m_panel.m_pConnection2->IsConnectedToLaser())
@@ -136,7 +137,7 @@ int CRemoteDbRequests::OnConnectOfflineDb()
     m_panel.m_strToolTip = path;
     if (QWidget* reload = m_panel.GetDlgItem(Dlg::IDC_RELOAD))
         reload->setToolTip(QString::fromStdString(path));
-    m_panel.CommonEnding(path);
+    m_panel.Sources().CommonEnding(path);
     return 0;
 }
 
@@ -210,7 +211,7 @@ int CRemoteDbRequests::OnCreateDatabase()
     m_panel.SetActivePane(true);
     if (CUnicodeComboboxEx* files = m_panel.List(true)) {
         if (files->FindStringUtf8(-1, path) < 0)
-            m_panel.AppendFileItem(path);
+            m_panel.Sources().AppendFileItem(path);
         const int index = files->FindStringUtf8(-1, path);
         if (index >= 0) {
             const QSignalBlocker block(files);

@@ -72,7 +72,7 @@ protected:
             const QSignalBlocker block(Systems());
             Systems()->setCurrentIndex(index);
         }
-        panel->OnConnectionSelectionChanged();
+        panel->Sources().OnConnectionSelectionChanged();
     }
     // The simulator started (adjusted) and named "Sim" in the connection file.
     void StartNamedSim(const std::function<void(sim::SimSettings&)>& adjust = {})
@@ -81,7 +81,7 @@ protected:
         const std::string file = dir.file("Connections.txt");
         std::ofstream(file) << "1\nSim:Ethernet:" << sim->Address() << ":" << sim->Port() << ":\n";
         ASSERT_TRUE(connection2.SetPropertyW("ConfigFile", file));
-        panel->FillConnectionList();
+        panel->Sources().FillConnectionList();
     }
 };
 
@@ -121,15 +121,15 @@ TEST_F(FilePanelControllerTest, AControllerOfAnotherModelIsNotServed)
 {
     MakePanel();
     CPerDatabase database;
-    EXPECT_FALSE(panel->IsServedController(database));  // no "Laser"/"NAME"
+    EXPECT_FALSE(panel->Sources().IsServedController(database));  // no "Laser"/"NAME"
     auto* laser = new CTextString(&database);
     laser->SetText(std::string_view("Model 7"));
     ASSERT_TRUE(database.InsertEntry(laser, "Laser", "NAME"));
-    EXPECT_TRUE(panel->IsServedController(database));
+    EXPECT_TRUE(panel->Sources().IsServedController(database));
     profile.WriteProfileString(Dlg::kRefusedModelsSection, Dlg::kRefusedModelsKey, "Model 1;Model 7");
-    EXPECT_FALSE(panel->IsServedController(database));
+    EXPECT_FALSE(panel->Sources().IsServedController(database));
     Dlg::SetAllMode(true);
-    EXPECT_TRUE(panel->IsServedController(database));
+    EXPECT_TRUE(panel->Sources().IsServedController(database));
     Dlg::SetAllMode(false);
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/PaneSources.h"
 #include "app/filemanager/panel/EntryExport.h"
 #include "app/filemanager/panel/TreeCommands.h"
 #include "app/filemanager/panel/RemoteRequests.h"

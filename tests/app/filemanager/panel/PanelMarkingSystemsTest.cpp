@@ -99,7 +99,7 @@ protected:
             const QSignalBlocker block(Systems());
             Systems()->setCurrentIndex(index);
         }
-        panel->OnConnectionSelectionChanged();
+        panel->Sources().OnConnectionSelectionChanged();
     }
     // The simulator started, its database filled first, and listed as "Sim".
     void StartNamedSim(const std::function<void(sim::SimController&)>& fill = {})
@@ -110,7 +110,7 @@ protected:
         connectionFile = dir.file("Connections.txt");
         std::ofstream(connectionFile) << "1\nSim:Ethernet:" << sim->Address() << ":" << sim->Port() << ":\n";
         ASSERT_TRUE(connection2.SetPropertyW("ConfigFile", connectionFile));
-        panel->FillConnectionList();
+        panel->Sources().FillConnectionList();
     }
     int ClientReadyCount()
     {
@@ -344,7 +344,7 @@ TEST_F(FilePanelMarkingSystemsTest, ReconnectConnectsTheChosenSystemAnew)
     panel->SetActivePane(true);
     sim->Recorder().Clear();
 
-    panel->OnReconnect();
+    panel->Sources().OnReconnect();
     EXPECT_TRUE(connection2.IsConnectedToLaser());
     EXPECT_FALSE(panel->IsFilePaneActive());
     EXPECT_EQ(SelectedSystem(), "Sim");
@@ -362,7 +362,7 @@ TEST_F(FilePanelMarkingSystemsTest, ReconnectConnectsTheChosenSystemAnew)
     ASSERT_TRUE(connection2.SetPropertyW("ConfigFile", connectionFile));
     sim.reset();
     ModalHost::Expect(qx::ui::IDOK);
-    panel->OnReconnect();
+    panel->Sources().OnReconnect();
     ASSERT_EQ(Shown().size(), 1u);
     EXPECT_EQ(Shown()[0].rfind("Verbindung zum Laser nicht möglich: ", 0), 0u) << Shown()[0];
     EXPECT_FALSE(connection2.IsConnectedToLaser());
@@ -428,7 +428,7 @@ TEST_F(FilePanelMarkingSystemsTest, ANewFileTakesItsDefaultComponentsFromTheCont
 
     // A controller without a head name: 11330 after the laser was taken.
     sim->WithController([](sim::SimController& c) { c.Database().EraseEntry("Config", "HeadName"); });
-    panel->OnReconnect();
+    panel->Sources().OnReconnect();
     ASSERT_TRUE(connection2.IsConnectedToLaser());
     error = 0;
     EXPECT_FALSE(dialog.CreateDefaultComponents({}, {}, {}, false, error));
