@@ -1,4 +1,5 @@
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/PaneTrees.h"
 #include "app/filemanager/panel/PaneSources.h"
 #include "app/filemanager/panel/EntryExport.h"
 #include "app/filemanager/panel/TreeCommands.h"
@@ -166,7 +167,8 @@ CQuorvantixFileDialog::CQuorvantixFileDialog(QWidget* parent, int templateId,
       m_pRemote(std::make_unique<CRemoteDbRequests>(*this)),
       m_pTreeCommands(std::make_unique<CTreeCommands>(*this)),
       m_pExport(std::make_unique<CEntryExport>(*this)),
-      m_pSources(std::make_unique<CPaneSources>(*this))
+      m_pSources(std::make_unique<CPaneSources>(*this)),
+      m_pTrees(std::make_unique<CPaneTrees>(*this))
 {
     if (parent)
         setWindowFlags(Qt::Widget);
@@ -385,7 +387,7 @@ bool Dlg::OnInitDialog()
     if (CBanner* strip = Item<CBanner>(IDC_BOTTOM_STRIP))
         strip->SetBkColor(kActiveHeader);
     Header(true)->SetBkColor(kActiveHeader);
-    UpdatePaneHeader(true);
+    m_pTrees->UpdatePaneHeader(true);
     Header(false)->SetBkColor(kActiveHeader);
     Header(false)->SetTextW(W(qx::platform::TextCatalog::Instance().Format(11367, 0)));
 

@@ -24,6 +24,7 @@ class CRemoteDbRequests;
 class CTreeCommands;
 class CEntryExport;
 class CPaneSources;
+class CPaneTrees;
 namespace qx::ui {
 class ScaleLayout;
 }
@@ -112,9 +113,9 @@ public:
 
     // --- qx::IFileManager ------------------------------------------------------------------
     void RefreshView() override { RefreshDatabaseTree(m_bFilePaneActive != 0); }
-    void UpdateTemplateItem(const std::string& name) override { UpdateTemplateEntry(name); }
-    void UpdateParameterSetItem(const std::string& name) override { UpdateParameterSetEntry(name); }
-    void UpdateProductItem(const std::string& name) override { UpdateProductEntry(name); }
+    void UpdateTemplateItem(const std::string& name) override;
+    void UpdateParameterSetItem(const std::string& name) override;
+    void UpdateProductItem(const std::string& name) override;
     qx::DispatchPtr GetControllerDatabaseControl() override { return m_RightDatabase.GetDispatch(); }
     void OnObjectChanged(const std::string& category, const std::string& name) override;
     void SetSaveNeeded(bool needed) override { m_bSaveNeeded = needed ? 1 : 0; }
@@ -125,10 +126,6 @@ public:
     bool IsFileDatabase() override { return HasFileDatabase(); }
     void RefreshDatabaseTree(bool left) override;
 
-    // --- services for other panels ------------------------------------------------------------
-    void UpdateTemplateEntry(const std::string& name);
-    void UpdateParameterSetEntry(const std::string& name);
-    void UpdateProductEntry(const std::string& name);
     bool HasFileDatabase() const { return m_bHasFileDatabase != 0; }
     bool GetActualJob(std::string& job);
     bool SelectMarkingSystem(const std::string& name);
@@ -151,18 +148,6 @@ public:
     int CheckComponentVersions();
     int ShowMessageOrVersionConflict(unsigned textId);
 
-    // --- trees ---------------------------------------------------------------------------------
-    void UpdatePaneHeader(bool left);
-    static int CountJobEntries(qx::dbclient::ListDriver& list);
-    static std::string GetItemModificationTime(qx::shell::CActiveDatabaseControl& control, std::string_view category,
-                                               const std::string& name);
-    static std::string CategoryFromCaption(const std::string& caption);
-    void GetSelectedEntry(std::string& category, std::string& name);
-    void GetSelectedEntryEx(std::string& category, std::string& name, std::string& count);
-    void GetSelectedGroup(std::string& category);
-    static bool ParseSelectedItem(std::string& selection, std::string& category, std::string& name);
-    void CollectSelectedEntries(std::vector<std::string>& categories, std::vector<std::string>& names,
-                                std::string selection);
 
     // --- saving ---------------------------------------------------------------------------------
     void OnSave();
@@ -270,6 +255,8 @@ public:
     CEntryExport& Export() { return *m_pExport; }
     // The database files and marking systems the panes offer.
     CPaneSources& Sources() { return *m_pSources; }
+    // The panes' trees: their build and their selection.
+    CPaneTrees& Trees() { return *m_pTrees; }
 
 protected:
     bool OnInitDialog() override;
@@ -291,10 +278,6 @@ private:
     void SetUpTrees();
     void ApplyTemplateVisibility();
     void SetHeaderLook(CBanner* header, bool active);
-    void FillGroup(bool left, qx::shell::CActiveList& list, std::string_view category, int captionId, long position,
-                   long image, long type, const char* leftOut, bool reverse);
-    void InsertJobs(bool left, qx::shell::CActiveList& list);
-    void MarkDefaultEntries(qx::shell::CArbolix& tree);
     qx::shell::CActiveConnectionControl* Connection(bool left) const { return left ? m_pConnection1 : m_pConnection2; }
     void SaveShowingWait(qx::shell::CActiveDatabaseControl& control);
     void OnDatabaseEvent(bool left, qx::DispId id);
@@ -359,6 +342,7 @@ private:
     std::unique_ptr<CTreeCommands> m_pTreeCommands;
     std::unique_ptr<CEntryExport> m_pExport;
     std::unique_ptr<CPaneSources> m_pSources;
+    std::unique_ptr<CPaneTrees> m_pTrees;
 };
 
 // The factory the program hands the main window: the panel over the main window's host.

@@ -84,7 +84,7 @@ void CEntryExport::ExportSelectedEntries()
     int handled = 0;
     const std::string templates = LoadText(qx::filemanager::kCaptionTemplates);
     std::string category, name;
-    while (m_panel.ParseSelectedItem(selection, category, name)) {
+    while (qx::filemanager::ParseSelectedItem(selection, category, name)) {
         if (category == "Job") {
             const std::uint16_t type = m_panel.m_pActiveTree->GetSubItemType(templates, name);
             if (type >= 6 && type <= 8)

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/PaneTrees.h"
 #include "app/filemanager/panel/EntryTransfer.h"
 #include "app/filemanager/panel/EntryNames.h"
 #include "app/filemanager/panel/TreeTexts.h"
@@ -178,7 +179,7 @@ void CEntryTransfer::TransferSelectedEntries(std::string selection)
     m_uncheckedNames.clear();
     const std::string templates = LoadText(qx::filemanager::kCaptionTemplates);
     std::string category, name;
-    while (m_panel.ParseSelectedItem(selection, category, name)) {
+    while (qx::filemanager::ParseSelectedItem(selection, category, name)) {
         if (category.empty() && name.empty())
             continue;
         if (category == "Job") {
@@ -612,7 +613,7 @@ CQuorvantixOleDataSource* CEntryTransfer::MakeDragData(bool left)
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(folder), error);
     qx::shell::CArbolix& tree = m_panel.GetTree(left);
-    m_panel.CollectSelectedEntries(m_dragItems.categories, m_dragItems.names, tree.GetSelectedItemsArrayW());
+    m_panel.Trees().CollectSelectedEntries(m_dragItems.categories, m_dragItems.names, tree.GetSelectedItemsArrayW());
     auto* data = new CQuorvantixOleDataSource;
     data->SetItems(&m_dragItems);
     data->SetDatabaseControl(m_panel.GetDatabaseControl(left).GetDispatch());

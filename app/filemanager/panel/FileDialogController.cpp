@@ -5,6 +5,7 @@
 #include <set>
 
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/PaneTrees.h"
 #include "app/filemanager/panel/EntryTransfer.h"
 #include "app/filemanager/panel/PanelBitmaps.h"
 #include "app/filemanager/panel/TreeTexts.h"
@@ -123,7 +124,7 @@ void Dlg::OnControllerDisconnected()
         reconnect->SetBitmap(qx::filemanager::kReconnectBitmap);
     m_RightTree.EnableTree(false);
     m_RightTree.DeleteAllItems();
-    UpdatePaneHeader(false);
+    m_pTrees->UpdatePaneHeader(false);
     UpdateStatusText();
     SetActivePane(true);
 }

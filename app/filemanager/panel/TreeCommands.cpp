@@ -4,6 +4,7 @@
 #include <map>
 
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/PaneTrees.h"
 #include "app/filemanager/panel/EntryExport.h"
 #include "app/filemanager/panel/TreeCommands.h"
 #include "app/filemanager/panel/EntryTransfer.h"
@@ -66,9 +67,9 @@ CTreeCommands::TreeMenu CTreeCommands::BuildTreeContextMenu()
     std::string parent = m_panel.m_pActiveTree->GetParentItemTextW();
     menu.group = parent.empty();
     if (menu.group)
-        m_panel.GetSelectedGroup(menu.category);
+        m_panel.Trees().GetSelectedGroup(menu.category);
     else
-        m_panel.GetSelectedEntry(menu.category, menu.name);
+        m_panel.Trees().GetSelectedEntry(menu.category, menu.name);
     const std::string& c = menu.category;
     const CAccessRights& rights = qx::appui::GetAccessRights();
     const int level = rights.GetLevel();

@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/PaneTrees.h"
 #include "app/filemanager/panel/TreeCommands.h"
 #include "app/filemanager/panel/RemoteRequests.h"
 #include "app/filemanager/panel/TreeTexts.h"
@@ -60,7 +61,7 @@ bool CTreeCommands::ListsContainEntry(const EntryLists& lists, const std::string
 
 void CTreeCommands::AddEntryToLists(EntryLists& lists, const std::string& caption, const std::string& name)
 {
-    const std::string category = Dlg::CategoryFromCaption(caption);
+    const std::string category = qx::filemanager::CategoryFromCaption(caption);
     if (ListsContainEntry(lists, category, name))
         return;
     lists.categories.push_back(category);
@@ -90,7 +91,7 @@ void CTreeCommands::DeleteSelectedEntries()
     const int level = qx::appui::GetAccessRights().GetLevel();
     qx::ui::WaitCursor wait;
     EntryLists remove, refused, unused;
-    m_panel.CollectSelectedEntries(remove.categories, remove.names, m_panel.m_pActiveTree->GetSelectedItemsArrayW());
+    m_panel.Trees().CollectSelectedEntries(remove.categories, remove.names, m_panel.m_pActiveTree->GetSelectedItemsArrayW());
     if (UniMessageBoxId(11369, qx::ui::MB_YESNO | qx::ui::MB_ICONQUESTION) != qx::ui::IDYES)
         return;
     m_panel.RememberExpandedGroup({});

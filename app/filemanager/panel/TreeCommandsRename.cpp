@@ -1,6 +1,7 @@
 // Renaming the selected entry and duplicating the selected entries within the active
 // pane's database.
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/PaneTrees.h"
 #include "app/filemanager/panel/TreeCommands.h"
 #include "app/filemanager/panel/RemoteRequests.h"
 #include "app/filemanager/panel/EntryTransfer.h"
@@ -34,7 +35,7 @@ void CTreeCommands::RenameSelectedEntry()
     if (!m_panel.m_pActiveTree)
         return;
     std::string category, name, count;
-    m_panel.GetSelectedEntryEx(category, name, count);
+    m_panel.Trees().GetSelectedEntryEx(category, name, count);
     if (category.empty() || name.empty())
         return;
     const std::uint16_t type = m_panel.m_pActiveTree->GetSubItemType(LoadText(qx::filemanager::kCaptionTemplates), name);
@@ -185,7 +186,7 @@ void CTreeCommands::DuplicateSelectedEntries()
     if (!control)
         return;
     std::string category, name;
-    while (m_panel.ParseSelectedItem(selection, category, name)) {
+    while (qx::filemanager::ParseSelectedItem(selection, category, name)) {
         if (category.empty() && name.empty())
             continue;
         if (m_panel.m_pActiveDatabaseControl != control)

@@ -100,7 +100,7 @@ TEST_F(FilePanelServicesTest, AStoredTemplateAppearsWithItsColumnsAndTheCountsGr
     ASSERT_TRUE(panel->GetDatabaseControl(true).InsertDbObjectW(job, "Job", "J4"));
     hooks->dirtyBits.clear();
 
-    panel->UpdateTemplateEntry("J4");
+    panel->UpdateTemplateItem("J4");
     const std::vector<std::string> inserts = tree->Calls("InsertItemW");
     ASSERT_EQ(inserts.size(), 1u);
     EXPECT_TRUE(inserts[0].starts_with("InsertItemW(Vorlagen\t(4) , J4, 0, 0, ")) << inserts[0];
