@@ -19,6 +19,8 @@
 #include "app/filemanager/import/ImportNames.h"
 #include "app/filemanager/import/SvgPlacement.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/PaneSaving.h"
+#include "app/filemanager/panel/ControllerPane.h"
 #include "app/filemanager/panel/PaneSources.h"
 #include "app/filemanager/panel/RemoteRequests.h"
 #include "app/filemanager/panel/EntryTransfer.h"
@@ -280,7 +282,7 @@ void CFileImporter::OnDropFiles(QPoint point, const std::vector<std::string>& fi
     for (const std::string& path : files) {
         m_panel.Transfer().m_strHandledEntries.clear();
         if (path.find(".ydb") != std::string::npos && m_panel.m_bFilePaneActive) {
-            m_panel.OpenFileDatabase(path);
+            m_panel.Saving().OpenFileDatabase(path);
             refreshNeeded = true;
         } else {
             bool refreshed = false;
@@ -681,7 +683,7 @@ bool CFileImporter::ImportTemplateFile(const std::string& path)
         if (filling || idMatrix)
             UniMessageBoxId(kExtendedContents, qx::ui::MB_OK | qx::ui::MB_ICONERROR);
         else
-            m_panel.ShowMessageOrVersionConflict(kTemplateUnreadable);
+            m_panel.Controller().ShowMessageOrVersionConflict(kTemplateUnreadable);
         return false;
     }
     qx::shell::CActiveDatabaseControl* control = ActiveControl();

@@ -1,4 +1,6 @@
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/PaneSaving.h"
+#include "app/filemanager/panel/ControllerPane.h"
 #include "app/filemanager/panel/PaneTrees.h"
 #include "app/filemanager/panel/PaneSources.h"
 #include "app/filemanager/panel/EntryExport.h"
@@ -168,7 +170,9 @@ CQuorvantixFileDialog::CQuorvantixFileDialog(QWidget* parent, int templateId,
       m_pTreeCommands(std::make_unique<CTreeCommands>(*this)),
       m_pExport(std::make_unique<CEntryExport>(*this)),
       m_pSources(std::make_unique<CPaneSources>(*this)),
-      m_pTrees(std::make_unique<CPaneTrees>(*this))
+      m_pTrees(std::make_unique<CPaneTrees>(*this)),
+      m_pController(std::make_unique<CControllerPane>(*this)),
+      m_pSaving(std::make_unique<CPaneSaving>(*this))
 {
     if (parent)
         setWindowFlags(Qt::Widget);
@@ -277,7 +281,7 @@ void Dlg::OnDatabaseEvent(bool left, qx::DispId id)
     if (id == IActiveDatabaseControlEvents::Complete)
         LoadPaneCopy(left);
     else if (id == IActiveDatabaseControlEvents::ExternalDbModification && !left)
-        ReloadDatabaseChanges();
+        m_pController->ReloadDatabaseChanges();
 }
 
 void Dlg::SetUpTrees()
@@ -394,7 +398,7 @@ bool Dlg::OnInitDialog()
     SetUpButtons();
     DisableActionButtons();
     BindPanes();
-    CheckComponentVersions();
+    m_pController->CheckComponentVersions();
     m_LeftTree.EnableTree(false);
     if (QWidget* right = GetDlgItem(IDC_RIGHT_TREE))
         right->setEnabled(false);
@@ -417,10 +421,10 @@ bool Dlg::OnCommand(int id)
     switch (id) {
     case IDC_SAVE:
     case ID_SAVE_COMMAND:
-        OnSave();
+        m_pSaving->OnSave();
         return true;
     case IDC_RELOAD:
-        ReloadFileDatabase();
+        m_pSaving->ReloadFileDatabase();
         return true;
     case IDC_RECONNECT:
         m_pSources->OnReconnect();
@@ -450,7 +454,7 @@ void Dlg::OnShellCommand(int id)
 bool Dlg::OnControlNotify(int id, int code)
 {
     if (id == IDC_LEFT_LIST && code == qx::appui::CBN_DROPDOWN) {
-        PruneDatabaseFileList();
+        m_pSources->PruneDatabaseFileList();
         return true;
     }
     return CUnicodeDialog::OnControlNotify(id, code);
@@ -462,7 +466,7 @@ std::intptr_t Dlg::OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t 
     case WM_CONNECT_OFFLINE_DB:
         return m_pRemote->OnConnectOfflineDb();
     case WM_SAVE_DATABASE:
-        return OnSaveDatabaseRequest();
+        return m_pRemote->OnSaveDatabaseRequest();
     case WM_DELETE_TEMPLATE:
     case WM_DELETE_DB_OBJECT:
     case WM_GET_OBJECT_NAMES:
@@ -604,33 +608,6 @@ void Dlg::OpenTreeSearch()
         m_pActiveTree->SearchDialog();
 }
 
-void Dlg::PruneDatabaseFileList()
-{
-    CUnicodeComboboxEx* list = List(true);
-    if (!list)
-        return;
-    const std::string newEntry = LoadText(16033);
-    const std::string browseEntry = LoadText(16032);
-    bool selectedMissing = false;
-    for (int i = 0; i < list->count();) {
-        std::string text;
-        list->GetItemTextUtf8(i, text);
-        if (text == newEntry || text == browseEntry || FileExistsW(W(text))) {
-            ++i;
-            continue;
-        }
-        if (text == m_strToolTip) {
-            selectedMissing = true;
-            ++i;
-            continue;
-        }
-        list->removeItem(i);
-    }
-    // The selected file is written again rather than dropped.
-    if (selectedMissing && !m_LeftDatabase.SaveDatabase(true))
-        UniMessageBoxId(16036, qx::ui::MB_OK);
-}
-
 std::string Dlg::BuildDependenciesText(const std::string& category, const std::string& name)
 {
     std::string text = LoadText(11362);
@@ -673,72 +650,11 @@ std::string Dlg::GetToolTipText(int id) const
     return id == IDC_RELOAD ? m_strToolTip : std::string();
 }
 
-std::intptr_t Dlg::OnSaveDatabaseRequest()
-{
-    const std::string& side = RequestSide();
-    qx::shell::CActiveDatabaseControl* control = nullptr;
-    if (side == "online")
-        control = &m_RightDatabase;
-    else if (side == "offline")
-        control = &m_LeftDatabase;
-    else if (side == "actual")
-        control = m_pActiveDatabaseControl;
-    else
-        return '*';
-    qx::ui::WaitCursor wait;
-    if (control) {
-        try {
-            control->SaveDatabase(true);
-        } catch (const qx::DispatchException&) {
-        }
-    }
-    return 0;
-}
-
 // --- services -------------------------------------------------------------------------------------
 
 bool Dlg::GetActualJob(std::string& job)
 {
     return m_LaserControl.GetPropertyW("ActualJob", job);
-}
-
-bool Dlg::SelectMarkingSystem(const std::string& name)
-{
-    CUnicodeComboboxEx* list = List(false);
-    const int index = list ? list->FindStringUtf8(-1, name) : -1;
-    if (index < 0)
-        return false;
-    const QSignalBlocker block(list);
-    list->setCurrentIndex(index);
-    return true;
-}
-
-bool Dlg::SelectDatabaseFile(const std::string& path)
-{
-    m_strFilePath = path;
-    CUnicodeComboboxEx* list = List(true);
-    if (!list)
-        return true;
-    int index = list->FindStringUtf8(-1, path);
-    if (index < 0) {
-        qx::appui::ComboBoxExItemUtf8 item;
-        item.mask = qx::appui::CBEIF_TEXT | qx::appui::CBEIF_IMAGE | qx::appui::CBEIF_SELECTEDIMAGE;
-        item.iItem = -1;
-        item.text = path;
-        item.iImage = 4;
-        item.iSelectedImage = 4;
-        index = list->InsertItemUtf8(item);
-    }
-    const QSignalBlocker block(list);
-    list->setCurrentIndex(index);
-    return true;
-}
-
-void Dlg::SaveConnectionFileSetting()
-{
-    std::string file;
-    if (m_pConnection2 && m_pConnection2->GetPropertyW("ConfigFile", file))
-        GetAppProfile().WriteProfileString("Connection", "ConnectionFile", file);
 }
 
 std::unique_ptr<qx::shell::IFilePanel> MakeFileManagerPanel(QWidget* parent, int templateId,

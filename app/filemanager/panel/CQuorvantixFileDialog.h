@@ -25,6 +25,8 @@ class CTreeCommands;
 class CEntryExport;
 class CPaneSources;
 class CPaneTrees;
+class CControllerPane;
+class CPaneSaving;
 namespace qx::ui {
 class ScaleLayout;
 }
@@ -107,7 +109,7 @@ public:
     std::intptr_t OnShellMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
     bool CanLeave() override { return true; }
     bool GetLayoutFlag() override { return HasFileDatabase(); }
-    void SaveConnectionFile() override { SaveConnectionFileSetting(); }
+    void SaveConnectionFile() override;
     void AutoSave() override { AutoSave(false); }
     void OnShellCommand(int id) override;
 
@@ -128,47 +130,27 @@ public:
 
     bool HasFileDatabase() const { return m_bHasFileDatabase != 0; }
     bool GetActualJob(std::string& job);
-    bool SelectMarkingSystem(const std::string& name);
-    bool SelectDatabaseFile(const std::string& path);
-    void SaveConnectionFileSetting();
 
     // --- frame ---------------------------------------------------------------------------------
     void UpdateButtons();
     void DisableActionButtons();
     void RememberExpandedGroup(std::string text);
     void OpenTreeSearch();
-    void PruneDatabaseFileList();
     std::string BuildDependenciesText(const std::string& category, const std::string& name);
     void OnDragMouseMove(const QPoint& position);
-    std::intptr_t OnSaveDatabaseRequest();
     // The tooltip of a control: the selected database file for 11109.
     std::string GetToolTipText(int id) const;
 
-    // --- version check --------------------------------------------------------------------------
-    int CheckComponentVersions();
-    int ShowMessageOrVersionConflict(unsigned textId);
 
 
-    // --- saving ---------------------------------------------------------------------------------
-    void OnSave();
-    int SaveDatabase(bool refresh);
-    void ReloadFileDatabase();
-    void OpenFileDatabase(const std::string& path);
-    bool CanClose();
-    bool AskSaveChanges(bool cancelAllowed);
 
     void ReloadPane(bool left, bool exportCopy);
     void LoadPaneCopy(bool left);
 
-    // --- controller connection ------------------------------------------------------------------
-    void OnControllerConnected();
-    void OnControllerDisconnected();
     // The main window's controller connection fired Connected or Disconnected. The events
     // come queued: a Disconnected of a link that was replaced meanwhile is no loss.
-    void OnLaserConnected() override { OnControllerConnected(); }
+    void OnLaserConnected() override;
     void OnLaserDisconnected() override;
-    void ReloadDatabaseChanges();
-    bool HasPendingChanges() const { return m_bChangesPending != 0; }
 
     int GetEntryNames(const std::string& side, const std::string& category, std::string& names) override;
 
@@ -257,6 +239,10 @@ public:
     CPaneSources& Sources() { return *m_pSources; }
     // The panes' trees: their build and their selection.
     CPaneTrees& Trees() { return *m_pTrees; }
+    // The controller pane's connection and the component version check.
+    CControllerPane& Controller() { return *m_pController; }
+    // Saving, reloading and opening the panes' databases.
+    CPaneSaving& Saving() { return *m_pSaving; }
 
 protected:
     bool OnInitDialog() override;
@@ -279,7 +265,6 @@ private:
     void ApplyTemplateVisibility();
     void SetHeaderLook(CBanner* header, bool active);
     qx::shell::CActiveConnectionControl* Connection(bool left) const { return left ? m_pConnection1 : m_pConnection2; }
-    void SaveShowingWait(qx::shell::CActiveDatabaseControl& control);
     void OnDatabaseEvent(bool left, qx::DispId id);
 
 public:
@@ -335,14 +320,14 @@ private:
     qx::shell::ControlSink m_LeftDatabaseSink, m_RightDatabaseSink;
     // The local copies LoadPaneCopy made (left, right).
     std::unique_ptr<CPerDatabase> m_ownCopy[2];
-    // Controller changes that arrived while the file pane was active.
-    std::uint8_t m_bChangesPending = 0;
     std::unique_ptr<CEntryTransfer> m_pTransfer;
     std::unique_ptr<CRemoteDbRequests> m_pRemote;
     std::unique_ptr<CTreeCommands> m_pTreeCommands;
     std::unique_ptr<CEntryExport> m_pExport;
     std::unique_ptr<CPaneSources> m_pSources;
     std::unique_ptr<CPaneTrees> m_pTrees;
+    std::unique_ptr<CControllerPane> m_pController;
+    std::unique_ptr<CPaneSaving> m_pSaving;
 };
 
 // The factory the program hands the main window: the panel over the main window's host.

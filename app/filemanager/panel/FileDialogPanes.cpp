@@ -1,5 +1,6 @@
 // The active pane, the tree events and the opening of entries.
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/ControllerPane.h"
 #include "app/filemanager/panel/TreeCommands.h"
 #include "app/filemanager/panel/EntryTransfer.h"
 #include "app/filemanager/panel/TreeTexts.h"
@@ -52,8 +53,8 @@ void Dlg::SetActivePane(bool left)
         UpdateStatusText();
     }
     UpdateButtons();
-    if (!left && m_bChangesPending)
-        ReloadDatabaseChanges();
+    if (!left && m_pController->m_bChangesPending)
+        m_pController->ReloadDatabaseChanges();
 }
 
 void Dlg::EnsureDefaultHead()

@@ -10,6 +10,8 @@
 #include "app/config/pages/CConfigConnectionsDlg.h"
 #include "app/filemanager/import/CFileNewDBDlg.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/PaneSaving.h"
+#include "app/filemanager/panel/ControllerPane.h"
 #include "app/filemanager/panel/PaneSources.h"
 #include "app/filemanager/panel/PanelCalls.h"
 #include "app/filemanager/panel/TreeTexts.h"
@@ -147,7 +149,7 @@ void CPaneSources::InitPaneSelections()
         if (!value.empty() && files && files->FindStringUtf8(-1, FullPath(value)) < 0)
             AppendFileItem(FullPath(value));
     }
-    m_panel.PruneDatabaseFileList();
+    m_panel.Sources().PruneDatabaseFileList();
     const std::string left = profile.GetProfileString("LastSelection", "ConnectionLeft", "");
     const int leftIndex = left.empty() || !files ? -1 : files->FindStringUtf8(-1, FullPath(left));
     SelectQuietly(files, leftIndex < 0 ? 0 : leftIndex);
@@ -160,9 +162,9 @@ void CPaneSources::InitPaneSelections()
         SelectQuietly(systems, rightIndex);
         m_panel.SetActivePane(false);
         if (m_panel.m_pConnection2 && m_panel.m_pConnection2->IsConnectedToLaser())
-            m_panel.OnControllerConnected();
+            m_panel.Controller().OnControllerConnected();
         else
-            m_panel.OnControllerDisconnected();
+            m_panel.Controller().OnControllerDisconnected();
     } else {
         SelectQuietly(systems, 0);
     }
@@ -266,7 +268,7 @@ void CPaneSources::NewDatabaseFile()
         }
         if (found >= 0) {
             SelectQuietly(files, found);
-            m_panel.ReloadFileDatabase();
+            m_panel.Saving().ReloadFileDatabase();
         }
         CommonEnding(startText);
         return;
@@ -276,7 +278,7 @@ void CPaneSources::NewDatabaseFile()
     std::error_code error;
     const bool folderIsNew = !fs::exists(fs::path(folder), error);
     if (!CreateFolderOfFile(file)) {
-        m_panel.ShowMessageOrVersionConflict(16035);
+        m_panel.Controller().ShowMessageOrVersionConflict(16035);
         return;
     }
     bool made = false;
@@ -285,7 +287,7 @@ void CPaneSources::NewDatabaseFile()
     } catch (const qx::DispatchException&) {
     }
     if (!made) {
-        m_panel.ShowMessageOrVersionConflict(16035);
+        m_panel.Controller().ShowMessageOrVersionConflict(16035);
         CommonEnding(startText);
         return;
     }
@@ -306,7 +308,7 @@ void CPaneSources::NewDatabaseFile()
     if (found >= 0)
         SelectQuietly(files, found);
     if (file == previous)
-        m_panel.ReloadFileDatabase();
+        m_panel.Saving().ReloadFileDatabase();
     else if (m_panel.m_pConnection1 && !previous.empty())
         m_panel.m_pConnection1->ConnectW("Database", previous);
     if (m_panel.m_strFilePath.empty())
@@ -375,7 +377,7 @@ void CPaneSources::FailOpen(bool flagged)
     if (flagged)
         UniMessageBoxId(17643, qx::ui::MB_OK);
     else
-        m_panel.ShowMessageOrVersionConflict(16034);
+        m_panel.Controller().ShowMessageOrVersionConflict(16034);
     CUnicodeComboboxEx* files = m_panel.List(true);
     {
         const QSignalBlocker block(files);
@@ -656,7 +658,7 @@ void Dlg::LoadPaneCopy(bool left)
     if (!left && !m_pSources->IsServedController(*local)) {
         DeleteGzFolder(m_strTempFile);
         (left ? m_pFileDatabase : m_pLaserDatabase) = local;
-        OnControllerDisconnected();
+        m_pController->OnControllerDisconnected();
         return;
     }
     SetLocalDatabase(left, local);
@@ -684,4 +686,75 @@ bool CPaneSources::IsServedController(const CPerDatabase& database) const
             return false;
     }
     return true;
+}
+
+void CPaneSources::PruneDatabaseFileList()
+{
+    CUnicodeComboboxEx* list = m_panel.List(true);
+    if (!list)
+        return;
+    const std::string newEntry = LoadText(16033);
+    const std::string browseEntry = LoadText(16032);
+    bool selectedMissing = false;
+    for (int i = 0; i < list->count();) {
+        std::string text;
+        list->GetItemTextUtf8(i, text);
+        if (text == newEntry || text == browseEntry || FileExistsW(W(text))) {
+            ++i;
+            continue;
+        }
+        if (text == m_panel.m_strToolTip) {
+            selectedMissing = true;
+            ++i;
+            continue;
+        }
+        list->removeItem(i);
+    }
+    // The selected file is written again rather than dropped.
+    if (selectedMissing && !m_panel.m_LeftDatabase.SaveDatabase(true))
+        UniMessageBoxId(16036, qx::ui::MB_OK);
+}
+
+bool CPaneSources::SelectMarkingSystem(const std::string& name)
+{
+    CUnicodeComboboxEx* list = m_panel.List(false);
+    const int index = list ? list->FindStringUtf8(-1, name) : -1;
+    if (index < 0)
+        return false;
+    const QSignalBlocker block(list);
+    list->setCurrentIndex(index);
+    return true;
+}
+
+bool CPaneSources::SelectDatabaseFile(const std::string& path)
+{
+    m_panel.m_strFilePath = path;
+    CUnicodeComboboxEx* list = m_panel.List(true);
+    if (!list)
+        return true;
+    int index = list->FindStringUtf8(-1, path);
+    if (index < 0) {
+        qx::appui::ComboBoxExItemUtf8 item;
+        item.mask = qx::appui::CBEIF_TEXT | qx::appui::CBEIF_IMAGE | qx::appui::CBEIF_SELECTEDIMAGE;
+        item.iItem = -1;
+        item.text = path;
+        item.iImage = 4;
+        item.iSelectedImage = 4;
+        index = list->InsertItemUtf8(item);
+    }
+    const QSignalBlocker block(list);
+    list->setCurrentIndex(index);
+    return true;
+}
+
+void CPaneSources::SaveConnectionFileSetting()
+{
+    std::string file;
+    if (m_panel.m_pConnection2 && m_panel.m_pConnection2->GetPropertyW("ConfigFile", file))
+        GetAppProfile().WriteProfileString("Connection", "ConnectionFile", file);
+}
+
+void Dlg::SaveConnectionFile()
+{
+    m_pSources->SaveConnectionFileSetting();
 }

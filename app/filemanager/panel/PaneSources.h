@@ -32,6 +32,14 @@ public:
     using NewDatabaseRunner = std::function<bool(CQuorvantixFileDialog& panel)>;
     void SetNewDatabaseRunner(NewDatabaseRunner runner) { m_newDatabaseRunner = std::move(runner); }
     void AppendFileItem(const std::string& path);
+    // Drops the files that are gone from the list (the selected one is written again).
+    void PruneDatabaseFileList();
+    // Selects the entry without running the selection handler: a marking system only when
+    // listed, a database file added when it is not (and taken as the panel's file).
+    bool SelectMarkingSystem(const std::string& name);
+    bool SelectDatabaseFile(const std::string& path);
+    // The marking-system connection's file into the profile.
+    void SaveConnectionFileSetting();
     // Stores the default names of a new file and opens it.
     void CommonEnding(const std::string& startText);
 

@@ -10,6 +10,8 @@
 
 #include "app/filemanager/import/CFileNewDBDlg.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/RemoteRequests.h"
+#include "app/filemanager/panel/ControllerPane.h"
 #include "app/filemanager/panel/PaneSources.h"
 #include "app/filemanager/panel/EntryExport.h"
 #include "app/filemanager/panel/TreeCommands.h"
@@ -45,13 +47,13 @@ int CRemoteDbRequests::OnConnectOnlineDb()
 {
     CQuorvantixCommands* request = CQuorvantixCommands::GetInstance();
     // A name the connection file does not hold must not connect whatever is selected.
-    if (request && !request->m_strName.empty() && !m_panel.SelectMarkingSystem(request->m_strName))
+    if (request && !request->m_strName.empty() && !m_panel.Sources().SelectMarkingSystem(request->m_strName))
         return CQuorvantixCommands::qxcInvalidLaserName;
     m_panel.Sources().OnReconnect();
     // The connection's own event marks the pane connected later, from the event loop; the
     // caller is answered now, so the pane takes the state the control already has.
     if (!m_panel.m_bConnected && m_panel.m_pConnection2 && m_panel.m_pConnection2->IsConnectedToLaser())
-        m_panel.OnControllerConnected();
+        m_panel.Controller().OnControllerConnected();
     return m_panel.m_bConnected ? 0 : 1;
 }
 
@@ -127,7 +129,7 @@ int CRemoteDbRequests::OnConnectOfflineDb()
             ReopenFileDatabase(previous);
         return 1;
     }
-    m_panel.SelectDatabaseFile(path);
+    m_panel.Sources().SelectDatabaseFile(path);
     m_panel.m_bHasFileDatabase = 1;
     m_panel.SetActivePane(true);
     m_panel.m_LeftTree.EnableTree(true);

@@ -222,3 +222,25 @@ std::intptr_t CRemoteDbRequests::OnRemoteRequest(unsigned msg)
         return 1;
     }
 }
+
+std::intptr_t CRemoteDbRequests::OnSaveDatabaseRequest()
+{
+    const std::string& side = RequestSide();
+    qx::shell::CActiveDatabaseControl* control = nullptr;
+    if (side == "online")
+        control = &m_panel.m_RightDatabase;
+    else if (side == "offline")
+        control = &m_panel.m_LeftDatabase;
+    else if (side == "actual")
+        control = m_panel.m_pActiveDatabaseControl;
+    else
+        return '*';
+    qx::ui::WaitCursor wait;
+    if (control) {
+        try {
+            control->SaveDatabase(true);
+        } catch (const qx::DispatchException&) {
+        }
+    }
+    return 0;
+}

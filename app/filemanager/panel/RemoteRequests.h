@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -25,6 +26,8 @@ public:
     int SelectDatabase(const std::string& selector);
     bool DeleteOfflineFile(const std::string& category, const std::string& name);
 
+    // The remote save request: the selected side's database saved.
+    std::intptr_t OnSaveDatabaseRequest();
     // 0 connected, 1 not.
     int OnConnectOnlineDb();
     // The file of the request's path opened in the file pane, which becomes the selected

@@ -90,7 +90,7 @@ protected:
         }
         FillDeleteDatabase(local);
         panel->SetLocalDatabase(true, &local);
-        panel->OpenFileDatabase(filePath);
+        panel->Saving().OpenFileDatabase(filePath);
         CDatabaseClient::SetDefault("Font", "STAND-1L", false);
         CDatabaseClient::SetDefault("PSet", "P1", false);
         CDatabaseClient::SetDefault("Product", "C1", false);

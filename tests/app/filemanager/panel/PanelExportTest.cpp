@@ -93,7 +93,7 @@ protected:
         }
         FillExportDatabase(local);
         panel->SetLocalDatabase(true, &local);
-        panel->OpenFileDatabase(filePath);
+        panel->Saving().OpenFileDatabase(filePath);
         tree = PutRecordingTree(panel->GetTree(true));
         tree->parent = "Vorlagen";
         ModalHost::Reset();

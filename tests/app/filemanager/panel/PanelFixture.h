@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/PaneSaving.h"
+#include "app/filemanager/panel/ControllerPane.h"
 #include "app/filemanager/panel/PaneSources.h"
 #include "app/filemanager/panel/EntryExport.h"
 #include "app/filemanager/panel/TreeCommands.h"

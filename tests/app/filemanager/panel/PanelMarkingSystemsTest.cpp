@@ -485,7 +485,7 @@ TEST_F(FilePanelMarkingSystemsTest, AChangeTheCopyCannotTakeIsReportedAndTheOldE
 
     CFussyText::refused = true;
     ModalHost::Expect(qx::ui::IDOK);
-    panel->ReloadDatabaseChanges();
+    panel->Controller().ReloadDatabaseChanges();
     CFussyText::refused = false;
     EXPECT_EQ(Shown(), std::vector<std::string>{"Fehler beim Nachladen von Datenbankänderungen."});
     // The refused entry stays as it was; the other change is taken over all the same.

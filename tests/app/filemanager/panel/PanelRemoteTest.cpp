@@ -127,7 +127,7 @@ TEST_F(FilePanelRemoteTest, ObjectsWithDependantsAreKeptAndUnusedOnesGoWithTheir
     }
     FillRemoteDatabase(local);
     panel->SetLocalDatabase(true, &local);
-    panel->OpenFileDatabase(filePath);
+    panel->Saving().OpenFileDatabase(filePath);
     std::string folder;
     ASSERT_TRUE(connection1.GetPropertyW("OfflineDBPath", folder));
     ASSERT_TRUE(fs::exists(fs::path(folder) / "F1.fn.gz"));
