@@ -2,6 +2,7 @@
 // colours, the choice of side and the access rights. Job selection and the job-control
 // program are in COperationJobSelection.cpp, preview and zoom in COperationJobPreview.cpp.
 #include "app/shell/COperationJobDialog.h"
+#include "app/shell/JobVariableEditor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -170,7 +171,8 @@ bool JpParseNumber(const std::string& text, T& value)
 
 }  // namespace
 
-COperationJobDialog::COperationJobDialog(QWidget* parent) : CUnicodeDialog(kJpTemplate, parent)
+COperationJobDialog::COperationJobDialog(QWidget* parent)
+    : CUnicodeDialog(kJpTemplate, parent), m_pVariables(std::make_unique<CJobVariableEditor>(*this))
 {
     setObjectName(QString::number(kTemplateId));
     setWindowFlags(Qt::Widget);
@@ -257,11 +259,11 @@ void COperationJobDialog::ConnectSignals()
     });
     QObject::connect(m_ZoomEdit, &QLineEdit::textChanged, this, [this] { OnZoomTextChanged(); });
     // The variable editors.
-    QObject::connect(m_VariableCombo, &QComboBox::activated, this, [this] { ShowSelectedVariable(); });
-    QObject::connect(m_NumberEdit, &QLineEdit::textChanged, this, [this] { OnNumberChanged(); });
-    QObject::connect(m_SerialEdit, &QLineEdit::textChanged, this, [this] { OnSerialChanged(); });
-    QObject::connect(m_LogoCombo, &QComboBox::currentIndexChanged, this, [this] { OnLogoChanged(); });
-    QObject::connect(m_UnitCombo, &QComboBox::currentIndexChanged, this, [this] { OnUnitChanged(); });
+    QObject::connect(m_VariableCombo, &QComboBox::activated, this, [this] { m_pVariables->ShowSelectedVariable(); });
+    QObject::connect(m_NumberEdit, &QLineEdit::textChanged, this, [this] { m_pVariables->OnNumberChanged(); });
+    QObject::connect(m_SerialEdit, &QLineEdit::textChanged, this, [this] { m_pVariables->OnSerialChanged(); });
+    QObject::connect(m_LogoCombo, &QComboBox::currentIndexChanged, this, [this] { m_pVariables->OnLogoChanged(); });
+    QObject::connect(m_UnitCombo, &QComboBox::currentIndexChanged, this, [this] { m_pVariables->OnUnitChanged(); });
     // The position fields' text check.
     for (CNumEdit* edit : {m_XEdit, m_YEdit, m_RotationEdit}) {
         const int id = IdOf(edit);
@@ -325,7 +327,7 @@ bool COperationJobDialog::OnInitDialog()
         if (auto* variables = dynamic_cast<::CActiveVariableControl*>(side.control.GetDispatch().Get()))
             side.sink.Advise(variables->GetEvents(), [this](qx::DispId id, const std::vector<Variant>& args) {
                 if (id == IActiveVariableControlEvents::VariableChanged)
-                    OnVariableChanged(args.empty() ? std::string() : CStringWToUtf8(args[0].GetBStr()));
+                    m_pVariables->OnVariableChanged(args.empty() ? std::string() : CStringWToUtf8(args[0].GetBStr()));
             });
     const QRect preview = Dlu(kJpPreviewX, kJpPreviewY, kJpPreviewCx, kJpPreviewCy);
     const struct {
@@ -530,7 +532,7 @@ void COperationJobDialog::hideEvent(QHideEvent* event)
 void COperationJobDialog::OnShowWindow(bool show)
 {
     m_bVisible = show;
-    m_bReloadVariables = show;
+    m_pVariables->m_bReloadVariables = show;
     if (!show)
         return;
     ReadUnitFactor();
@@ -588,10 +590,10 @@ void COperationJobDialog::DoDataExchange(qx::ui::FieldExchange& dx)
     if (dx.IsSaving()) {
         std::u16string prompt;
         if (m_PromptEdit && m_PromptEdit->GetTextW(prompt, false))
-            m_strPromptValue = CStringWToUtf8(prompt);
-        m_strSelectedVariable = m_VariableCombo->currentText().toStdString();
-        m_strLogoValue = m_LogoCombo->currentText().toStdString();
-        m_strSerialValue = m_SerialEdit->text().toStdString();
+            m_pVariables->m_strPromptValue = CStringWToUtf8(prompt);
+        m_pVariables->m_strSelectedVariable = m_VariableCombo->currentText().toStdString();
+        m_pVariables->m_strLogoValue = m_LogoCombo->currentText().toStdString();
+        m_pVariables->m_strSerialValue = m_SerialEdit->text().toStdString();
         JpParseNumber(m_RotationEdit->text().toStdString(), m_fRotation);
         if (!inches) {
             if (!(m_bEditingX && m_bEventRefresh))
@@ -610,11 +612,11 @@ void COperationJobDialog::DoDataExchange(qx::ui::FieldExchange& dx)
         return;
     }
     if (!(m_bEventRefresh && m_pFocusWnd == m_PromptEdit) && m_PromptEdit) {
-        m_strShownPrompt = Utf8ToCStringW(m_strPromptValue);
-        m_PromptEdit->SetTextW(m_strShownPrompt, false);
+        m_pVariables->m_strShownPrompt = Utf8ToCStringW(m_pVariables->m_strPromptValue);
+        m_PromptEdit->SetTextW(m_pVariables->m_strShownPrompt, false);
     }
     if (!(m_bEventRefresh && m_pFocusWnd == m_SerialEdit))
-        m_SerialEdit->setText(QString::fromStdString(m_strSerialValue));
+        m_SerialEdit->setText(QString::fromStdString(m_pVariables->m_strSerialValue));
     if (!m_bEditingRotation)
         m_RotationEdit->setText(QString::fromStdString(JpFormatPosition(m_fRotation)));
     if (!inches) {
@@ -701,12 +703,12 @@ bool COperationJobDialog::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress:
         // The variable box asks about unapplied changes before its list opens.
         if (id == IDC_VARIABLE && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            OnVariableDropDown();
+            m_pVariables->OnVariableDropDown();
         break;
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (id == IDC_VARIABLE && (key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier))))
-            OnVariableDropDown();
+            m_pVariables->OnVariableDropDown();
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && PreTranslateMessage(widget))
             return true;
         break;
@@ -841,10 +843,10 @@ bool COperationJobDialog::OnCommand(int id)
     case IDC_MOVE_FRAME:
         return true;
     case IDC_APPLY:
-        OnApply();
+        m_pVariables->OnApply();
         return true;
     case IDC_RESET:
-        OnReset();
+        m_pVariables->OnReset();
         return true;
     case IDC_UP:
         OnMoveUp();
@@ -883,7 +885,7 @@ bool COperationJobDialog::OnCommand(int id)
 bool COperationJobDialog::OnControlNotify(int id, int code)
 {
     if (id == IDC_PROMPT && code == qx::appui::EN_CHANGE) {
-        OnPromptChanged();
+        m_pVariables->OnPromptChanged();
         return true;
     }
     return CUnicodeDialog::OnControlNotify(id, code);

@@ -23,6 +23,7 @@
 #include "controls/markview/CMarkViewWidget.h"
 #include "app/shell/COperationBaseDialog.h"
 #include "app/shell/COperationJobDialog.h"
+#include "app/shell/JobVariableEditor.h"
 #include "app/shell/ShellMessages.h"
 #include "app/shell/ShellPanels.h"
 #include "app/shell/CQuorvantixUIDlg.h"
@@ -172,7 +173,7 @@ TEST(JobPanel, RefreshJobSelectionFallsBackToTheFirstJob)
         panel.RefreshJobSelection();
         EXPECT_EQ(panel.GetJobCombo()->currentIndex(), c.selected) << c.name;
         EXPECT_EQ(panel.GetShownJob(), c.shown) << c.name;
-        EXPECT_TRUE(panel.IsReloadVariables()) << c.name;
+        EXPECT_TRUE(panel.Variables().IsReloadVariables()) << c.name;
     }
 }
 
@@ -268,7 +269,7 @@ TEST(JobPanel, ShowJobSetsTheControlsAndDrawsByKind)
         ProcessEvents();
         world.Take();
         panel.readPosition = panel.rebuild = 0;
-        panel.SetVariablesChanged(false);
+        panel.Variables().SetVariablesChanged(false);
         // Reload set, as after a selection.
         panel.RefreshJobSelection();
         panel.ShowJob(c.job);
@@ -357,9 +358,9 @@ TEST(JobPanel, AHiddenPanelOnlyHandsOnChangedVariables)
     JobDlg& panel = world.Open();
     panel.hide();
     world.Take();
-    panel.SetVariablesChanged(true);
+    panel.Variables().SetVariablesChanged(true);
     panel.ShowJob("J1");
-    EXPECT_FALSE(panel.IsVariablesChanged());
+    EXPECT_FALSE(panel.Variables().IsVariablesChanged());
     EXPECT_TRUE(world.Take("mark").empty());
     EXPECT_TRUE(world.Take("db").empty()) << "no job is loaded";
 }

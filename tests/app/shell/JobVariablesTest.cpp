@@ -10,6 +10,7 @@
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/shell/COperationBaseDialog.h"
 #include "app/shell/COperationJobDialog.h"
+#include "app/shell/JobVariableEditor.h"
 #include "app/shell/ShellMessages.h"
 #include "app/ui/controls/CGraphEditCtrl.h"
 #include "app/ui/controls/CSKPEdit.h"
@@ -122,7 +123,7 @@ public:
         const int index = box->FindText(name);
         ASSERT_GE(index, 0) << name;
         box->setCurrentIndex(index);
-        world.panel->ShowSelectedVariable();
+        world.panel->Variables().ShowSelectedVariable();
     }
     template <class T>
     T* Item(int id) const
@@ -282,7 +283,7 @@ TEST(JobVariables, ApplyWritesTheValueTextsAndReportsWhatIsRefused)
         EXPECT_EQ(v.Text(JobDlg::IDC_VARIABLE), c.variable);
         EXPECT_FALSE(v.Enabled(JobDlg::IDC_APPLY));
         EXPECT_FALSE(v.Enabled(JobDlg::IDC_RESET));
-        EXPECT_EQ(panel.IsVariablesChanged(), !c.writes.empty() && c.variable != "L1") << c.variable;
+        EXPECT_EQ(panel.Variables().IsVariablesChanged(), !c.writes.empty() && c.variable != "L1") << c.variable;
     }
     (void)varError;
 }
@@ -361,7 +362,7 @@ TEST(JobVariables, TypingIsTrackedAndTheDropDownAsksAboutUnappliedChanges)
         EXPECT_EQ(v.Enabled(JobDlg::IDC_RESET), c.enabled) << c.typed.toStdString();
     }
     // Reset shows the stored value again.
-    panel.OnReset();
+    panel.Variables().OnReset();
     EXPECT_EQ(number->text().toStdString(), "2");
     EXPECT_FALSE(v.Enabled(JobDlg::IDC_APPLY));
 
@@ -370,18 +371,18 @@ TEST(JobVariables, TypingIsTrackedAndTheDropDownAsksAboutUnappliedChanges)
     v.Item<QComboBox>(JobDlg::IDC_LOGO)->setCurrentText("L2");
     EXPECT_FALSE(v.Enabled(JobDlg::IDC_APPLY));
     ModalHost::Expect(qx::ui::IDNO);
-    panel.OnVariableDropDown();
+    panel.Variables().OnVariableDropDown();
     EXPECT_EQ(v.Boxes(), (std::vector<std::string>{"Änderungen an Variable L1 übernehmen?"}));
     EXPECT_TRUE(v.writes.empty());
     EXPECT_EQ(v.Text(JobDlg::IDC_LOGO), "L1");
 
     v.Item<QComboBox>(JobDlg::IDC_LOGO)->setCurrentText("L2");
     ModalHost::Expect(qx::ui::IDYES);
-    panel.OnVariableDropDown();
+    panel.Variables().OnVariableDropDown();
     EXPECT_EQ(v.writes, (std::vector<std::string>{"offline J1 L1 Logo:L2"}));
     v.Boxes();
     // Nothing modified: no question.
-    panel.OnVariableDropDown();
+    panel.Variables().OnVariableDropDown();
     EXPECT_TRUE(v.Boxes().empty());
 }
 
@@ -399,10 +400,10 @@ TEST(JobVariables, VariableEventsReloadAndKeepWhatIsTypedInTheFocusedEditor)
     v.world.panel->activateWindow();
     ProcessEvents();
     v.variables["J1"][0]["Value"] = StoredOffset(0, 0, 0, 10, 0, 0);
-    panel.SetVariablesChanged(false);
-    panel.OnVariableChanged("D1");
+    panel.Variables().SetVariablesChanged(false);
+    panel.Variables().OnVariableChanged("D1");
     // Controller side: reloaded at once and handed on; the typed amount stays while focused.
-    EXPECT_FALSE(panel.IsReloadVariables());
+    EXPECT_FALSE(panel.Variables().IsReloadVariables());
     EXPECT_EQ(number->text().toStdString(), number->hasFocus() ? "7" : "10");
 }
 
@@ -412,10 +413,10 @@ TEST(JobVariables, VariableEventOnThePcSideOnlyMarksTheReload)
     v.AddJ1();
     JobDlg& panel = v.Open();
     v.world.Take();
-    panel.SetVariablesChanged(false);
-    panel.OnVariableChanged("D1");
-    EXPECT_TRUE(panel.IsReloadVariables());
-    EXPECT_FALSE(panel.IsVariablesChanged());
+    panel.Variables().SetVariablesChanged(false);
+    panel.Variables().OnVariableChanged("D1");
+    EXPECT_TRUE(panel.Variables().IsReloadVariables());
+    EXPECT_FALSE(panel.Variables().IsVariablesChanged());
     EXPECT_TRUE(v.world.Take("mark").empty());
 }
 
@@ -445,11 +446,11 @@ TEST(JobVariables, RemoteSingleVariableRequestsCheckTypeAndTargetTheirJobs)
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         v.writes.clear();
-        panel.SetVariablesChanged(false);
+        panel.Variables().SetVariablesChanged(false);
         EXPECT_EQ(cases[i].request(), cases[i].code) << i;
         EXPECT_EQ(v.writes, cases[i].writes) << i;
-        EXPECT_EQ(panel.IsVariablesChanged(), cases[i].code == 0) << i;
-        EXPECT_TRUE(cases[i].code != 0 || panel.IsReloadVariables()) << i;
+        EXPECT_EQ(panel.Variables().IsVariablesChanged(), cases[i].code == 0) << i;
+        EXPECT_TRUE(cases[i].code != 0 || panel.Variables().IsReloadVariables()) << i;
     }
     // A refused write and a serial that cannot be padded answer 1.
     v.refused = {"T1"};
@@ -486,11 +487,11 @@ TEST(JobVariables, VariableListTextIsParsedAndWrittenOnTheNamedSide)
         VariableWorld v;
         v.AddJ1();
         JobDlg& panel = v.Open();
-        panel.SetVariablesChanged(false);
+        panel.Variables().SetVariablesChanged(false);
         EXPECT_EQ(panel.SetVariableList(c.side, "J1", c.text), c.code) << c.text;
         EXPECT_EQ(v.writes, c.written.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.written})
             << c.text;
-        EXPECT_EQ(panel.IsVariablesChanged(), c.code == 0) << c.text;
+        EXPECT_EQ(panel.Variables().IsVariablesChanged(), c.code == 0) << c.text;
     }
     // A refused list answers 1.
     VariableWorld v;
