@@ -2,6 +2,7 @@
 // colours, the choice of side and the access rights. Job selection and the job-control
 // program are in COperationJobSelection.cpp, preview and zoom in COperationJobPreview.cpp.
 #include "app/shell/COperationJobDialog.h"
+#include "app/shell/JobPosition.h"
 #include "app/shell/JobVariableEditor.h"
 
 #include <QApplication>
@@ -172,7 +173,8 @@ bool JpParseNumber(const std::string& text, T& value)
 }  // namespace
 
 COperationJobDialog::COperationJobDialog(QWidget* parent)
-    : CUnicodeDialog(kJpTemplate, parent), m_pVariables(std::make_unique<CJobVariableEditor>(*this))
+    : CUnicodeDialog(kJpTemplate, parent), m_pVariables(std::make_unique<CJobVariableEditor>(*this)),
+      m_pPosition(std::make_unique<CJobPosition>(*this))
 {
     setObjectName(QString::number(kTemplateId));
     setWindowFlags(Qt::Widget);
@@ -267,7 +269,7 @@ void COperationJobDialog::ConnectSignals()
     // The position fields' text check.
     for (CNumEdit* edit : {m_XEdit, m_YEdit, m_RotationEdit}) {
         const int id = IdOf(edit);
-        QObject::connect(edit, &QLineEdit::textChanged, this, [this, id] { OnPositionTextChanged(id); });
+        QObject::connect(edit, &QLineEdit::textChanged, this, [this, id] { m_pPosition->OnPositionTextChanged(id); });
     }
 }
 
@@ -576,13 +578,6 @@ void COperationJobDialog::SetPositionRanges()
     m_YEdit->SetRange(-kJpMaxOffset / m_fUnitFactor, kJpMaxOffset / m_fUnitFactor);
 }
 
-void COperationJobDialog::SetPosition(float x, float y, float rotation)
-{
-    m_fOffsetX = x;
-    m_fOffsetY = y;
-    m_fRotation = rotation;
-}
-
 void COperationJobDialog::DoDataExchange(qx::ui::FieldExchange& dx)
 {
     ReadUnitFactor();
@@ -594,18 +589,18 @@ void COperationJobDialog::DoDataExchange(qx::ui::FieldExchange& dx)
         m_pVariables->m_strSelectedVariable = m_VariableCombo->currentText().toStdString();
         m_pVariables->m_strLogoValue = m_LogoCombo->currentText().toStdString();
         m_pVariables->m_strSerialValue = m_SerialEdit->text().toStdString();
-        JpParseNumber(m_RotationEdit->text().toStdString(), m_fRotation);
+        JpParseNumber(m_RotationEdit->text().toStdString(), m_pPosition->m_fRotation);
         if (!inches) {
-            if (!(m_bEditingX && m_bEventRefresh))
-                JpParseNumber(m_XEdit->text().toStdString(), m_fOffsetX);
-            if (!(m_bEditingY && m_bEventRefresh))
-                JpParseNumber(m_YEdit->text().toStdString(), m_fOffsetY);
+            if (!(m_pPosition->m_bEditingX && m_bEventRefresh))
+                JpParseNumber(m_XEdit->text().toStdString(), m_pPosition->m_fOffsetX);
+            if (!(m_pPosition->m_bEditingY && m_bEventRefresh))
+                JpParseNumber(m_YEdit->text().toStdString(), m_pPosition->m_fOffsetY);
         } else {
             float x = 0, y = 0;
             if (JpParseNumber(m_XEdit->text().toStdString(), x))
-                m_fOffsetX = float(x * kJpInch);
+                m_pPosition->m_fOffsetX = float(x * kJpInch);
             if (JpParseNumber(m_YEdit->text().toStdString(), y))
-                m_fOffsetY = float(y * kJpInch);
+                m_pPosition->m_fOffsetY = float(y * kJpInch);
         }
         if (m_bZoomIdle)
             JpParseNumber(m_ZoomEdit->text().toStdString(), m_dZoom);
@@ -617,16 +612,16 @@ void COperationJobDialog::DoDataExchange(qx::ui::FieldExchange& dx)
     }
     if (!(m_bEventRefresh && m_pFocusWnd == m_SerialEdit))
         m_SerialEdit->setText(QString::fromStdString(m_pVariables->m_strSerialValue));
-    if (!m_bEditingRotation)
-        m_RotationEdit->setText(QString::fromStdString(JpFormatPosition(m_fRotation)));
+    if (!m_pPosition->m_bEditingRotation)
+        m_RotationEdit->setText(QString::fromStdString(JpFormatPosition(m_pPosition->m_fRotation)));
     if (!inches) {
-        m_XEdit->setText(QString::fromStdString(JpFormatPosition(m_fOffsetX)));
-        m_YEdit->setText(QString::fromStdString(JpFormatPosition(m_fOffsetY)));
+        m_XEdit->setText(QString::fromStdString(JpFormatPosition(m_pPosition->m_fOffsetX)));
+        m_YEdit->setText(QString::fromStdString(JpFormatPosition(m_pPosition->m_fOffsetY)));
     } else {
-        if (!(m_bEditingX && m_bEventRefresh))
-            m_XEdit->setText(QString::fromStdString(JpFormatPosition(m_fOffsetX / kJpInch)));
-        if (!(m_bEditingY && m_bEventRefresh))
-            m_YEdit->setText(QString::fromStdString(JpFormatPosition(m_fOffsetY / kJpInch)));
+        if (!(m_pPosition->m_bEditingX && m_bEventRefresh))
+            m_XEdit->setText(QString::fromStdString(JpFormatPosition(m_pPosition->m_fOffsetX / kJpInch)));
+        if (!(m_pPosition->m_bEditingY && m_bEventRefresh))
+            m_YEdit->setText(QString::fromStdString(JpFormatPosition(m_pPosition->m_fOffsetY / kJpInch)));
     }
     if (m_bZoomIdle)
         m_ZoomEdit->setText(QString::fromStdString(qx::FormatG(m_dZoom)));
@@ -723,13 +718,13 @@ bool COperationJobDialog::eventFilter(QObject* watched, QEvent* event)
             TrackFocus();
             break;
         case IDC_X:
-            m_bEditingX = true;
+            m_pPosition->m_bEditingX = true;
             break;
         case IDC_Y:
-            m_bEditingY = true;
+            m_pPosition->m_bEditingY = true;
             break;
         case IDC_ROTATION:
-            m_bEditingRotation = true;
+            m_pPosition->m_bEditingRotation = true;
             break;
         case IDC_ZOOM:
             m_bZoomIdle = false;
@@ -750,7 +745,7 @@ bool COperationJobDialog::eventFilter(QObject* watched, QEvent* event)
         case IDC_X:
         case IDC_Y:
         case IDC_ROTATION:
-            OnPositionFocusLost(id);
+            m_pPosition->OnPositionFocusLost(id);
             break;
         case IDC_ZOOM:
             // A typed zoom is kept, not applied, until the button or Enter.
@@ -849,24 +844,24 @@ bool COperationJobDialog::OnCommand(int id)
         m_pVariables->OnReset();
         return true;
     case IDC_UP:
-        OnMoveUp();
+        m_pPosition->OnMoveUp();
         return true;
     case IDC_DOWN:
-        OnMoveDown();
+        m_pPosition->OnMoveDown();
         return true;
     case IDC_LEFT:
-        OnMoveLeft();
+        m_pPosition->OnMoveLeft();
         return true;
     case IDC_RIGHT:
-        OnMoveRight();
+        m_pPosition->OnMoveRight();
         return true;
     case IDC_CW:
     case IDC_CW2:
-        OnRotateCw();
+        m_pPosition->OnRotateCw();
         return true;
     case IDC_CCW:
     case IDC_CCW2:
-        OnRotateCcw();
+        m_pPosition->OnRotateCcw();
         return true;
     case qx::shell::ID_EDIT_COPY:
         JpFocusText(qx::shell::ShellServices::Instance().copyFocusText, this);

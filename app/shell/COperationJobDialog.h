@@ -21,6 +21,7 @@ class CColorStatic;
 class CFont;
 class CGraphEditCtrl;
 class CJobVariableEditor;
+class CJobPosition;
 class CNumEdit;
 class CSKPEdit;
 class CUniComboBox;
@@ -180,6 +181,15 @@ public:
 
     // The shown job's variables: their editors and the remote variable requests.
     CJobVariableEditor& Variables() { return *m_pVariables; }
+    // The shown job's placement.
+    CJobPosition& Position() { return *m_pPosition; }
+    // What the panel asks of its placement (through the panel so that tests can count it).
+    virtual void ReadJobPosition(const std::string& job, qx::dbclient::DbObjectDriver& object);
+    virtual void ApplyPosition();
+    int SetTemplateAdjust(const std::string& job, int x, int y, int angle, double scaleX, double scaleY) override;
+    int GetTemplateAdjust(const std::string& job, int& x, int& y, int& angle, double& scaleX,
+                          double& scaleY) override;
+    int SetMarkableMatrixCells(const std::string& job, const std::string& cells) override;
     // What the panel asks of its variable editor (the editor's own, through the panel so
     // that tests can count the requests).
     virtual void RebuildVariableBox(const std::string& job);
@@ -197,33 +207,12 @@ public:
     int SetVariableList(const std::string& side, const std::string& job, const std::string& list) override;
     int GetVariableList(const std::string& side, const std::string& job, std::string& list) override;
 
-    // The shown job's placement (COperationJobPosition.cpp).
-    virtual void ReadJobPosition(const std::string& job, qx::dbclient::DbObjectDriver& object);
-    void StorePosition();
-    virtual void ApplyPosition();
-    void OnMoveUp();
-    void OnMoveDown();
-    void OnMoveLeft();
-    void OnMoveRight();
-    void OnRotateCw();
-    void OnRotateCcw();
-    // Text check, and the store when a field loses the focus (9157, 9161, 9162).
-    void OnPositionTextChanged(int id);
-    void OnPositionFocusLost(int id);
-    int SetTemplateAdjust(const std::string& job, int x, int y, int angle, double scaleX, double scaleY) override;
-    int GetTemplateAdjust(const std::string& job, int& x, int& y, int& angle, double& scaleX,
-                          double& scaleY) override;
-    int SetMarkableMatrixCells(const std::string& job, const std::string& cells) override;
 
     // For the operator page and tests.
     CDirtyFlags& GetDirtyFlags() { return m_DirtyFlags; }
     const std::string& GetShownJob() const { return m_strShownJob; }
     const std::string& GetRequestedJob() const { return m_strRequestedJob; }
     double GetZoom() const { return m_dZoom; }
-    float GetOffsetX() const { return m_fOffsetX; }
-    float GetOffsetY() const { return m_fOffsetY; }
-    float GetRotation() const { return m_fRotation; }
-    void SetPosition(float x, float y, float rotation);
     float GetUnitFactor() const { return m_fUnitFactor; }
     bool IsZoomIdle() const { return m_bZoomIdle; }
     qx::shell::CActiveMarkControl* GetMarkControl() const { return m_pMarkControl; }
@@ -324,15 +313,10 @@ public:
     qx::dbclient::VariableControlDriver m_OnlineVariableControl;
     qx::dbclient::VariableControlDriver m_OfflineVariableControl;
     qx::dbclient::VariableControlDriver* m_pVariableControl = nullptr;
-    float m_fRotation = 0;
-    float m_fScaleX = 1.0f;
-    float m_fScaleY = 1.0f;
     CNumEdit* m_RotationEdit = nullptr;
     CNumEdit* m_XEdit = nullptr;
     CNumEdit* m_YEdit = nullptr;
     CNumEdit* m_ZoomEdit = nullptr;
-    float m_fOffsetX = 0;
-    float m_fOffsetY = 0;
     float m_fUnitFactor = 1.0f;
     qx::shell::CActiveList m_VariableList;
     double m_dZoom = 100.0;
@@ -352,8 +336,6 @@ public:
     QWidget* m_pFocusWnd = nullptr;
     CDirtyFlags m_DirtyFlags;
     bool m_bZoomIdle = true;
-    bool m_bEditingX = false;
-    bool m_bEditingY = false;
-    bool m_bEditingRotation = false;
     std::unique_ptr<CJobVariableEditor> m_pVariables;
+    std::unique_ptr<CJobPosition> m_pPosition;
 };

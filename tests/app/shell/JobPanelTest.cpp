@@ -23,6 +23,7 @@
 #include "controls/markview/CMarkViewWidget.h"
 #include "app/shell/COperationBaseDialog.h"
 #include "app/shell/COperationJobDialog.h"
+#include "app/shell/JobPosition.h"
 #include "app/shell/JobVariableEditor.h"
 #include "app/shell/ShellMessages.h"
 #include "app/shell/ShellPanels.h"
@@ -459,7 +460,7 @@ TEST(JobPanel, PositionsAreShownWithThreeDecimalsInTheUnitOfTheProfile)
         std::setlocale(LC_ALL, locale);
         JobPanelWorld world;
         JobDlg& panel = world.Open();
-        panel.SetPosition(0.9995f, -0.0004f, 0.0f);
+        panel.Position().SetPosition(0.9995f, -0.0004f, 0.0f);
         panel.UpdateData(false);
         EXPECT_EQ(FindControl<QLineEdit>(&panel, JobDlg::IDC_X)->text().toStdString(), "1.000") << locale;
         EXPECT_EQ(FindControl<QLineEdit>(&panel, JobDlg::IDC_Y)->text().toStdString(), "-0.000") << locale;
@@ -479,7 +480,7 @@ TEST(JobPanel, PositionsAreShownWithThreeDecimalsInTheUnitOfTheProfile)
     EXPECT_FLOAT_EQ(low, -500.0f / 25.4f);
     FindControl<QLineEdit>(&panel, JobDlg::IDC_X)->setText("1.000");
     panel.UpdateData(true);
-    EXPECT_FLOAT_EQ(panel.GetOffsetX(), 25.4f);
+    EXPECT_FLOAT_EQ(panel.Position().GetOffsetX(), 25.4f);
     panel.UpdateData(false);
     EXPECT_EQ(FindControl<QLineEdit>(&panel, JobDlg::IDC_X)->text().toStdString(), "1.000");
 }

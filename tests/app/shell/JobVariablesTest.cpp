@@ -10,6 +10,7 @@
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/shell/COperationBaseDialog.h"
 #include "app/shell/COperationJobDialog.h"
+#include "app/shell/JobPosition.h"
 #include "app/shell/JobVariableEditor.h"
 #include "app/shell/ShellMessages.h"
 #include "app/ui/controls/CGraphEditCtrl.h"
@@ -580,32 +581,32 @@ TEST(JobVariables, PlacementIsReadShownMovedAndStored)
 
     v.world.positions["J2"] = "x=15000,y=-25000,r=90,sx=1";
     panel.ShowJob("J2");
-    EXPECT_FLOAT_EQ(panel.GetOffsetX(), 0.0f);
-    EXPECT_FLOAT_EQ(panel.GetOffsetY(), 0.0f);
-    EXPECT_FLOAT_EQ(panel.GetRotation(), 0.0f);
+    EXPECT_FLOAT_EQ(panel.Position().GetOffsetX(), 0.0f);
+    EXPECT_FLOAT_EQ(panel.Position().GetOffsetY(), 0.0f);
+    EXPECT_FLOAT_EQ(panel.Position().GetRotation(), 0.0f);
 
     const struct {
         float x, y, r;
-        void (JobDlg::*button)();
+        void (CJobPosition::*button)();
         float ex, ey, er;
         std::string stored;
     } cases[] = {
-        {0, 499.5f, 0, &JobDlg::OnMoveUp, 0, 500, 0, "JobPosition=x=0,y=5000000,r=0,sx=1,sy=1"},
-        {0, -499.2f, 0, &JobDlg::OnMoveDown, 0, -500, 0, "JobPosition=x=0,y=-5000000,r=0,sx=1,sy=1"},
-        {1.5f, 0, 0, &JobDlg::OnMoveLeft, 0.5f, 0, 0, "JobPosition=x=5000,y=0,r=0,sx=1,sy=1"},
-        {1.5f, 0, 0, &JobDlg::OnMoveRight, 2.5f, 0, 0, "JobPosition=x=25000,y=0,r=0,sx=1,sy=1"},
-        {0, 0, 0, &JobDlg::OnRotateCw, 0, 0, 359, "JobPosition=x=0,y=0,r=359,sx=1,sy=1"},
-        {0, 0, 359, &JobDlg::OnRotateCcw, 0, 0, 0, "JobPosition=x=0,y=0,r=0,sx=1,sy=1"},
+        {0, 499.5f, 0, &CJobPosition::OnMoveUp, 0, 500, 0, "JobPosition=x=0,y=5000000,r=0,sx=1,sy=1"},
+        {0, -499.2f, 0, &CJobPosition::OnMoveDown, 0, -500, 0, "JobPosition=x=0,y=-5000000,r=0,sx=1,sy=1"},
+        {1.5f, 0, 0, &CJobPosition::OnMoveLeft, 0.5f, 0, 0, "JobPosition=x=5000,y=0,r=0,sx=1,sy=1"},
+        {1.5f, 0, 0, &CJobPosition::OnMoveRight, 2.5f, 0, 0, "JobPosition=x=25000,y=0,r=0,sx=1,sy=1"},
+        {0, 0, 0, &CJobPosition::OnRotateCw, 0, 0, 359, "JobPosition=x=0,y=0,r=359,sx=1,sy=1"},
+        {0, 0, 359, &CJobPosition::OnRotateCcw, 0, 0, 0, "JobPosition=x=0,y=0,r=0,sx=1,sy=1"},
     };
     for (const auto& c : cases) {
-        panel.SetPosition(c.x, c.y, c.r);
+        panel.Position().SetPosition(c.x, c.y, c.r);
         panel.UpdateData(false);
         v.world.objectSets.clear();
         v.world.Take();
-        (panel.*c.button)();
-        EXPECT_FLOAT_EQ(panel.GetOffsetX(), c.ex) << c.stored;
-        EXPECT_FLOAT_EQ(panel.GetOffsetY(), c.ey) << c.stored;
-        EXPECT_FLOAT_EQ(panel.GetRotation(), c.er) << c.stored;
+        (panel.Position().*c.button)();
+        EXPECT_FLOAT_EQ(panel.Position().GetOffsetX(), c.ex) << c.stored;
+        EXPECT_FLOAT_EQ(panel.Position().GetOffsetY(), c.ey) << c.stored;
+        EXPECT_FLOAT_EQ(panel.Position().GetRotation(), c.er) << c.stored;
         // Stored, then read back with the redrawn job (which hands the read text on again).
         ASSERT_GE(v.world.objectSets.size(), 2u);
         EXPECT_EQ(v.world.objectSets[1], c.stored);
@@ -614,13 +615,13 @@ TEST(JobVariables, PlacementIsReadShownMovedAndStored)
     }
 
     // Leaving X without a change of 0.001 mm stores nothing; leaving the rotation stores.
-    panel.SetPosition(1.0f, 0, 0);
+    panel.Position().SetPosition(1.0f, 0, 0);
     panel.UpdateData(false);
     v.world.objectSets.clear();
     v.Item<QLineEdit>(JobDlg::IDC_X)->setText("1.0004");
-    panel.OnPositionFocusLost(JobDlg::IDC_X);
+    panel.Position().OnPositionFocusLost(JobDlg::IDC_X);
     EXPECT_TRUE(v.world.objectSets.empty());
-    panel.OnPositionFocusLost(JobDlg::IDC_ROTATION);
+    panel.Position().OnPositionFocusLost(JobDlg::IDC_ROTATION);
     EXPECT_FALSE(v.world.objectSets.empty());
     // A field that does not hold a number gets the member back.
     v.Item<QLineEdit>(JobDlg::IDC_Y)->setText("abc");
@@ -629,8 +630,8 @@ TEST(JobVariables, PlacementIsReadShownMovedAndStored)
     // Without a local database the fields change and nothing is stored.
     v.world.client->SetDatabase(nullptr);
     v.world.objectSets.clear();
-    panel.OnMoveRight();
-    EXPECT_FLOAT_EQ(panel.GetOffsetX(), 2.0f);
+    panel.Position().OnMoveRight();
+    EXPECT_FLOAT_EQ(panel.Position().GetOffsetX(), 2.0f);
     EXPECT_EQ(v.Text(JobDlg::IDC_X), "2.000");
     EXPECT_TRUE(v.world.objectSets.empty());
     v.world.client->SetDatabase(&v.world.local);
@@ -646,7 +647,7 @@ TEST(JobVariables, RemoteAdjustmentsAnswerFromThePanelOrTheStoredPlacement)
     v.world.objectSets.clear();
     EXPECT_EQ(panel.SetTemplateAdjust("J2", 10000, 20000, 900000, 1.0, 1.0), 0);
     EXPECT_EQ(v.world.objectSets, (std::vector<std::string>{"DbPointer=true", "JobPosition=x=10000,y=20000,r=90,sx=1,sy=1"}));
-    EXPECT_FLOAT_EQ(panel.GetOffsetX(), 0.0f);
+    EXPECT_FLOAT_EQ(panel.Position().GetOffsetX(), 0.0f);
     // The shown job: the fields, stored.
     v.world.objectSets.clear();
     EXPECT_EQ(panel.SetTemplateAdjust("J1", 10000, 20000, 900000, 1.0, 1.0), 0);
@@ -660,7 +661,7 @@ TEST(JobVariables, RemoteAdjustmentsAnswerFromThePanelOrTheStoredPlacement)
     v.world.refusedObjectSets.clear();
 
     // The last loaded job answers from the members, typed or not stored.
-    panel.SetPosition(3.25f, -1.5f, 45.5f);
+    panel.Position().SetPosition(3.25f, -1.5f, 45.5f);
     int x = 0, y = 0, angle = 0;
     double sx = 0, sy = 0;
     EXPECT_EQ(panel.GetTemplateAdjust("J1", x, y, angle, sx, sy), 0);
