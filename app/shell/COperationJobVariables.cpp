@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "app/shell/COperationJobDialog.h"
+#include "app/shell/IMainWindow.h"
 #include "app/shell/JobVariableEditor.h"
-#include "app/shell/CQuorvantixUIDlg.h"
 #include "app/shell/ShellMessages.h"
 #include "app/shell/internal/JobVariableTexts.h"
 #include "app/ui/access/CAccessRights.h"
@@ -495,7 +495,7 @@ void CJobVariableEditor::OnVariableChanged(const std::string&)
     if (m_panel.IsOnline()) {
         m_bVariablesChanged = true;
         m_panel.RefreshJobView();
-        if (CQuorvantixUIDlg* main = CQuorvantixUIDlg::GetMainWindow())
+        if (qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current())
             qx::ui::MessageHub::Instance().Send(main->GetTargetId(), qx::shell::WM_QX_UPDATE_LASER_PREVIEW, 1, 0);
     }
     m_panel.m_bEventRefresh = false;
