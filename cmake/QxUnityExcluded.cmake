@@ -37,10 +37,6 @@ set(QX_UNITY_EXCLUDED
   CTrigger.cpp
   CVectorChannelOrder.cpp
   CXmlConfigToLineSetup.cpp
-  CXmlDomTreeCtrlDefaults.cpp
-  CXmlDomTreeCtrlLists.cpp
-  CXmlDomTreeCtrlObjectNodes.cpp
-  CXmlDomTreeCtrlTemplateNode.cpp
   CXmlDomTreeHolder.cpp
   CXmlLibWrapperQuery.cpp
   CXmlTemplateTextParserCodes.cpp
@@ -55,6 +51,10 @@ set(QX_UNITY_EXCLUDED
   GeometryStatements.cpp
   HeadTest.cpp
   NumbersTest.cpp
+  ObjectNodes.cpp
+  ObjectNodesDefaults.cpp
+  ObjectNodesLists.cpp
+  ObjectNodesTemplateNode.cpp
   OrderClasses.cpp
   OutlineOffsetTest.cpp
   OwnFilesTest.cpp

@@ -1,5 +1,8 @@
 // Life of the tree, location evaluation, locks and sending.
 #include "app/datatree/CXmlDomTreeCtrl.h"
+#include "app/datatree/ControllerSkeleton.h"
+#include "app/datatree/ObjectNodeBuilder.h"
+#include "app/datatree/StoredTreeMerge.h"
 
 #include "app/datatree/CXmlQxConnectionList.h"
 #include "app/datatree/CXmlTreeCommand.h"
@@ -18,6 +21,9 @@ CXmlDomTreeCtrl::CXmlDomTreeCtrl(CXmlConnectionList* connectionList)
     : m_pDBMutex(std::make_unique<CXmlDBQXMutex>())
     , m_pConnectionList(connectionList)
     , m_pTreeLock(std::make_unique<CDeadLockFreeMutex>())
+    , m_pSkeleton(std::make_unique<CControllerSkeleton>(*this))
+    , m_pObjectNodes(std::make_unique<CObjectNodeBuilder>(*this))
+    , m_pStoredTree(std::make_unique<CStoredTreeMerge>(*this))
 {
     m_pTreeLock->SetName("TreeCtrl");
     // A tree may start without a complete skeleton; its users see the missing parts.

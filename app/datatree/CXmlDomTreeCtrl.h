@@ -11,6 +11,9 @@
 #include "core/persist/CXmlLibWrapper.h"
 
 class CCFont;
+class CControllerSkeleton;
+class CObjectNodeBuilder;
+class CStoredTreeMerge;
 class CDate;
 class COrderMap;
 class CParameterSet;
@@ -113,143 +116,16 @@ public:
     static constexpr std::size_t kMemoryCardBufferSize = 200;
     void ReadMemoryCardVersion(char* buffer) const;
 
+
     // --- controller skeleton ----------------------------------------------------
-    // Values of the controller come from GetSystemValue; elements that exist only
-    // when a value is available are left out. Codes: 40004 element or attribute not
-    // made, 40005 skeleton parent missing, 40015 marking head missing, find codes.
-    //
-    // Replaces the "Database" under "Databases" (Name: the Latin-1 name as UTF-8,
-    // ID "1", Type "online"/"offline") with its twelve category children, and the
-    // "Laser" under "Lasers" with its parts and the "Operation" states; both parents
-    // are found by name. With a turntable or lifting door, "System" with
-    // "OperationRequest" "None" goes at the end of "Root" (an earlier one replaced).
-    int BuildTree(const char* databaseName, bool online);
-    // Components, configuration and remote service of the laser; the first non-zero
-    // code of the three, in that order.
-    int AddLaserChilds(CPerDatabase* database);
-    // The children of ".../Laser/Components"; the first code recorded. Never 0 in
-    // this system: the two reserved extension steps add nothing and report 40000.
-    int AddLaserComponentChilds(CPerDatabase* database);
-    // Sub-steps of the components. Those with a code output write the recorded code
-    // back, print "XML error <code>..." when one is recorded and return true when
-    // none is. The tube step starts with the code the variable holds.
-    bool AddLaserComponentTypeChilds(xmlNodePtr element, int& code);
-    bool AddLaserComponentFocusShifterChilds(xmlNodePtr element, int& code);
-    bool AddLaserComponentScannerChilds(xmlNodePtr element, int& code);
-    bool AddLaserComponentLensChilds(xmlNodePtr element, int& code);
-    bool AddLaserComponentTubeChilds(xmlNodePtr element, int& code);
-    // 0, or 40004 at the first child not made (the rest not made).
-    int AddLaserComponentPilotLaserChilds(xmlNodePtr element);
-    // True when every child was made.
-    bool AddLaserComponentPowerMeterChilds(xmlNodePtr element);
-    // Module versions (see ControllerTreeSoftware.cpp for the module names); the
-    // memory-card version also goes to the database as "Config"/"MemoryCardVersion".
-    bool AddLaserComponentSoftwareVersionChilds(xmlNodePtr element, int& code, CPerDatabase* database);
-    int AddLaserConfigurationChilds();
-    int AddNetworksChilds(xmlNodePtr networks);
-    // True with `code` untouched when the laser has no "RemoteService".
-    bool AddRemoteServiceChilds(int& code);
-    // Marking field of the head "Heads"/"Ostvalen" in mm; 40015 without the head.
-    bool AddMarkingFieldChilds(xmlNodePtr element, int& code, CPerDatabase* database);
-    // Machine-control parts: false at the first element or attribute not made.
-    bool AddPartPresenceSettings(xmlNodePtr element);
-    bool AddMachineStatesChilds(xmlNodePtr element);
-    bool AddMachineOperationChilds(xmlNodePtr element);
-    bool AddIOChilds(xmlNodePtr element);
+    // The "Database" and "Laser" skeletons of the controller.
+    CControllerSkeleton& Skeleton() { return *m_pSkeleton; }
 
     // --- database objects -----------------------------------------------------
-    // The template's graphic content from its text, written under `element` (its
-    // "TemplateProperties" and "GraphObjectPool" children, its "Name" attribute the
-    // template's name). False for a missing argument, an element without
-    // "TemplateProperties", or a parse error (what was written until then stays).
-    bool AddTemplateTextNodes(const char* templateText, xmlNodePtr element, CPerDatabase* database);
-
-    // Builders of database-object elements
-    // Detached elements are returned to the caller, who inserts or frees them;
-    // builders take no tree lock. Codes: 40000 missing argument or child, 40012 no
-    // connection list, 40101 no database, 40116 unknown category.
-    //
-    // "Name", "ID" (the UUID, at most 38 characters; no value without one) and
-    // "ModificationDateTime" ("%Y-%m-%dT%H:%M:%S"), in that order; false at the first
-    // attribute not set.
-    bool SetObjectAttributes(xmlNodePtr element, PPersistent* object, const char* name);
-    // The eighteen values of one parameter index as children of `element`; the
-    // element, or null when a child cannot be made (those made stay).
-    xmlNodePtr AddParameterValues(xmlNodePtr element, PParameter* parameter);
-    // Detached field elements; null (nothing left over) when a child cannot be made.
-    xmlNodePtr CreateSerialNode(CSerial* field);
-    xmlNodePtr CreatePromptNode(CPrompt* field);
-    // Null also for a field without shift codes.
-    xmlNodePtr CreateShiftCodesNode(CShift* field);
-    xmlNodePtr CreateTimeNode(CDate* field);
-    // "DateFormat" / "TimeFormat" with six format words under `element`.
-    bool AddDateFormat(xmlNodePtr element, CDate* field);
-    bool AddTimeFormat(xmlNodePtr element, CDate* field);
-    // The job's marking information as children of `element`. With
-    // fromPreparedCopy the job must be a COrder: a prepared copy is measured and
-    // the five counters are "0". 0, or 40000.
-    int AddMarkingInfo(xmlNodePtr element, POrder* job, CPerDatabase* database, bool fromPreparedCopy);
-    // Rewrites the eleven existing children (a remainder of the marking time counts
-    // as one more second). 0, or 40000 when a child is missing.
-    int UpdateMarkingInfo(xmlNodePtr element, POrder* job, CPerDatabase* database);
-    // The first five children of a "TemplateAdjust" element; sends a "modify"
-    // document when something changed. 0 unchanged, the send result, or 40012.
-    int WriteTemplateAdjust(xmlNodePtr element, int offsetX, int offsetY, float rotation,
-                            float scaleX, float scaleY);
-    // "TemplateSequence" or (sequence mode on) "TemplateBatch"; null without jobs.
-    xmlNodePtr CreateSequenceNode(const char* name, CSequentialOrder* sequence, CPerDatabase* database);
-    // "TemplateList" with one "TemplateListElement" per key; null for an empty list.
-    xmlNodePtr CreateTemplateListNode(const char* name, COrderMap* list, CPerDatabase* database);
-    // "Configuration" of a product configuration; with updateLineSetup its line setup
-    // is written into the holder's current tree. Null without a name (message on
-    // standard output) or when a part cannot be made.
-    xmlNodePtr CreateNode(const char* name, CProductConf* configuration, CPerDatabase* database,
-                          bool updateLineSetup);
-    // The trigger source text of the three attributes; empty when one is missing.
-    std::string GetTriggerSource(CProductConf* configuration, const char* modeName,
-                                 const char* channelName, const char* slopeName);
-    // "auto", "trigger2raise", ... ; null where the trigger has no source name.
-    static const char* GetTriggerSourceName(int mode, int inputChannel, int slope);
-    // A detached "Default_..." element naming the category's default object, or null
-    // when nothing is to change or something is missing.
-    xmlNodePtr CreateDefaultNode(const char* category, CTextString* defaultEntry, CPerDatabase* database);
-    // Writes the UUIDs of the default parameter set, configuration and font under
-    // "Defaults", making the first object the default where none is found.
-    int UpdateDefaults(CPerDatabase* database);
-    // 0 for "Template", "PSet", "Product", "Logo", "Font", else 40116. A product's
-    // line setup goes with it when asked.
-    int ObjectDeleted(const char* category, const char* name, const char* id, bool updateLineSetup);
-    // End of the builders of database-object elements
-
-    // Database-object elements
-    // The element of one stored object, chosen by its class: a job ("Template", from
-    // the job's template of the same name), a template with a job of its name, a
-    // sequence or batch, a job list, a parameter set, a product configuration, a logo
-    // or a font. Null for any other object, and when an object it needs is missing.
-    // `modified` becomes the template element's "ModifiedByQX".
-    xmlNodePtr CreateObjectNode(const char* name, PPersistent* object, CPerDatabase* database, bool modified);
-    // "Template" of the job `jobName` whose template is `templateObject`.
-    xmlNodePtr CreateTemplateNode(const char* jobName, CTemplate* templateObject, CPerDatabase* database,
-                                  bool modified);
-    // Fills (or fills again) the template content of a "Template" element. The eight
-    // content children are made anew; a "ContainerID" text already there is kept,
-    // since only the controller knows it. The job's lock is held only while its
-    // dynamic fields are read.
-    bool FillTemplateNode(xmlNodePtr templateElement, const char* jobName, CTemplate* templateObject,
-                          CPerDatabase* database);
-    // One "Variable" under the element's "Variables" per field with a stored value
-    // (one per UUID). 0, 40000 without list or "Variables", 40004 when an element
-    // cannot be made.
-    int AddVariableNodes(std::vector<std::unique_ptr<PDynamic>>* dynamicFields, xmlNodePtr templateElement);
-    // "Date" of a date field ("Time" for a time field).
-    xmlNodePtr CreateDateNode(CDate* dateField);
-    bool AddDateFormats(xmlNodePtr dateElement, CDate* dateField);
-    // Each text followed by the separator; empty for no list.
-    static std::string JoinTexts(const std::vector<std::string>* textList, const char* separator);
-    xmlNodePtr CreateParameterSetNode(const char* name, CParameterSet* parameterSet, CPerDatabase* database);
-    xmlNodePtr CreateLogoNode(const char* name, PLogo* logo, CPerDatabase* database);
-    xmlNodePtr CreateFontNode(const char* name, CCFont* font, CPerDatabase* database);
-    // End of the database-object elements
+    // The elements that describe stored objects.
+    CObjectNodeBuilder& ObjectNodes() { return *m_pObjectNodes; }
+    // The values only the controller keeps, from its stored tree file.
+    CStoredTreeMerge& StoredTree() { return *m_pStoredTree; }
 
     // Database part of the mirror
     // The element of one stored object put into its list, replacing the element of
@@ -271,25 +147,6 @@ public:
     // step runs, the first failure in the fixed precedence is reported. 40101
     // without database.
     int BuildFromDatabase(CPerDatabase* database, const char* databaseName, bool online);
-
-    // Values only the controller keeps, from its stored tree file
-    // ("/Vornalis/Database/db.xml" below the controller root). 40101 when the file
-    // is missing or does not parse (the mirror unchanged).
-    int MergeStoredTree(CPerDatabase* database);
-    // Merge steps on the parsed stored document.
-    int CopyContainers(xmlDocPtr storedDocument);
-    bool StampContainers();
-    int CopyLineSetups(xmlDocPtr storedDocument, CPerDatabase* database);
-    int AddActualLineSetup();
-    int CopyContainerIds(xmlDocPtr storedDocument);
-    int CopyFillingsPool(xmlDocPtr storedDocument);
-    // Each mirror GraphObject gets deep copies of the "PartitionIDS" elements that
-    // the stored GraphObject of the same ID holds (those it had are replaced).
-    int CopyPartitionIds(xmlDocPtr storedDocument);
-    // Appends to each template's Variables the stored Variable elements it lacks.
-    // 0 without file; 40027 (nothing copied) when a stored template has no
-    // Variables, an ID that cannot be addressed, or the mirror lacks its Variables.
-    int MergeStoredVariables();
     // End of the database part of the mirror
 
     // Operation state and laser properties
@@ -383,4 +240,7 @@ private:
     // mirror's IOStatus.
     xmlNodePtr m_pIOStatusNode = nullptr;
     std::unique_ptr<CDeadLockFreeMutex> m_pTreeLock;
+    std::unique_ptr<CControllerSkeleton> m_pSkeleton;
+    std::unique_ptr<CObjectNodeBuilder> m_pObjectNodes;
+    std::unique_ptr<CStoredTreeMerge> m_pStoredTree;
 };

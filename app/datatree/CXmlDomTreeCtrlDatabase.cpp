@@ -1,6 +1,9 @@
 // The database part of the mirror: the element of one stored object, the
 // elements of whole categories and the build of the whole part.
 #include "app/datatree/CXmlDomTreeCtrl.h"
+#include "app/datatree/StoredTreeMerge.h"
+#include "app/datatree/ObjectNodeBuilder.h"
+#include "app/datatree/ControllerSkeleton.h"
 
 #include <cstring>
 #include <mutex>
@@ -90,9 +93,9 @@ int CXmlDomTreeCtrl::PutObjectNode(const char* category, const char* name, PPers
     b::OwnedElement element;
     auto* text = dynamic_cast<CTextString*>(object);
     if (text && category && std::string_view(category) == "Defaults")
-        element.reset(CreateDefaultNode(name, text, database));
+        element.reset(m_pObjectNodes->CreateDefaultNode(name, text, database));
     else
-        element.reset(CreateObjectNode(name, object, database, true));
+        element.reset(m_pObjectNodes->CreateObjectNode(name, object, database, true));
     if (!element || !W::GetName(element.get()))
         return code::kFixedNodeMissing;
 
@@ -151,7 +154,7 @@ int CXmlDomTreeCtrl::AddCategoryNodes(CPerDatabase* database, const char* catego
             target = jobLists;
         else if (auto* sequence = dynamic_cast<CSequentialOrder*>(object))
             target = sequence->GetMode() ? batches : sequences;
-        b::OwnedElement element(CreateObjectNode(name.c_str(), object, database, false));
+        b::OwnedElement element(m_pObjectNodes->CreateObjectNode(name.c_str(), object, database, false));
         if (!element || !W::AddChild(target, element.get()))
             return code::kFixedNodeMissing;
         element.release();
@@ -183,14 +186,14 @@ int CXmlDomTreeCtrl::BuildFromDatabase(CPerDatabase* database, const char* datab
     if (!database)
         return code::kNoDatabaseOrTreeFile;
     // Every step runs even after a failure; only the reported code follows the order.
-    const int skeleton = BuildTree(databaseName, online);
+    const int skeleton = m_pSkeleton->BuildTree(databaseName, online);
     const int templates = AddTemplateNodes(database);
     const int sets = AddParameterSetNodes(database);
     const int configurations = AddConfigurationNodes(database);
     int logos = AddLogoNodes(database);
     logos = FirstFailure({logos, configurations, sets, templates, skeleton});
     const int fonts = AddFontNodes(database);
-    const int defaults = UpdateDefaults(database);
-    const int stored = MergeStoredTree(database);
+    const int defaults = m_pObjectNodes->UpdateDefaults(database);
+    const int stored = m_pStoredTree->MergeStoredTree(database);
     return FirstFailure({stored, defaults, fonts, logos});
 }

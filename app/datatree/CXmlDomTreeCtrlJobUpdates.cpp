@@ -2,6 +2,7 @@
 // its dynamic fields, its adjustment, its marking information, its template) and
 // reports the changes as command documents.
 #include "app/datatree/CXmlDomTreeCtrl.h"
+#include "app/datatree/ObjectNodeBuilder.h"
 
 #include <cstring>
 #include <iostream>
@@ -268,7 +269,7 @@ int CXmlDomTreeCtrl::SetTemplateAdjust(const char* templateId, int offsetX, int 
     xmlNodePtr adjust = FindNode(location->c_str(), result);
     if (!adjust)
         return result;
-    return WriteTemplateAdjust(adjust, offsetX, offsetY, rotation, scaleX, scaleY);
+    return m_pObjectNodes->WriteTemplateAdjust(adjust, offsetX, offsetY, rotation, scaleX, scaleY);
 }
 
 void CXmlDomTreeCtrl::UpdateJobInformation(const char* location, CPerDatabase* database, bool fromPreparedCopy)
@@ -285,12 +286,12 @@ void CXmlDomTreeCtrl::UpdateJobInformation(const char* location, CPerDatabase* d
     xmlNodePtr information = W::FindChild(element, "Information");
     const bool existed = information != nullptr;
     if (existed) {
-        UpdateMarkingInfo(information, job, database);
+        m_pObjectNodes->UpdateMarkingInfo(information, job, database);
     } else {
         information = W::NewChild(element, "Information");
         if (!information)
             return;
-        AddMarkingInfo(information, job, database, fromPreparedCopy);
+        m_pObjectNodes->AddMarkingInfo(information, job, database, fromPreparedCopy);
     }
     const std::string where = existed ? std::string(location) + "/Information" : std::string(location);
     if (qx::XmlText text = CXmlResponseGenerator().MakeModifyCommand(information, existed, where.c_str()))
@@ -340,7 +341,7 @@ int CXmlDomTreeCtrl::RefreshTemplateNode(const char* jobName, CPerDatabase* data
     xmlNodePtr element = path ? FindNode(path->c_str(), result) : nullptr;
     if (!element)
         return result;
-    if (!FillTemplateNode(element, jobName, templateObject, database))
+    if (!m_pObjectNodes->FillTemplateNode(element, jobName, templateObject, database))
         return code::kMissing;
 
     CXmlResponseGenerator generator;

@@ -1,6 +1,7 @@
 // Laser properties addressed by their property number, the boot devices, the
 // machine-control branch and the actual template.
 #include "app/datatree/CXmlDomTreeCtrl.h"
+#include "app/datatree/ControllerSkeleton.h"
 
 #include <iostream>
 #include <string>
@@ -175,19 +176,19 @@ bool CXmlDomTreeCtrl::BuildMachineControl(bool build)
     xmlNodePtr control = FindNodeAt("/Root/MachineControl");
     if (!control || !IsTurntableOrLiftingDoor())
         return false;
-    if (!AddPartPresenceSettings(W::FindChild(control, "MachineInstallation")))
+    if (!m_pSkeleton->AddPartPresenceSettings(W::FindChild(control, "MachineInstallation")))
         return false;
     xmlNodePtr states = W::NewChild(control, "MachineStates");
-    if (!states || !AddMachineStatesChilds(states))
+    if (!states || !m_pSkeleton->AddMachineStatesChilds(states))
         return false;
     xmlNodePtr messages = W::NewChild(control, "MachineMessages");
     if (!messages || !W::UpdateProp(messages, "Ack", "false"))
         return false;
     xmlNodePtr operation = W::NewChild(control, "MachineOperation");
-    if (!operation || !AddMachineOperationChilds(operation))
+    if (!operation || !m_pSkeleton->AddMachineOperationChilds(operation))
         return false;
     xmlNodePtr io = W::NewChild(control, "UserIO");
-    if (!io || !AddIOChilds(io))
+    if (!io || !m_pSkeleton->AddIOChilds(io))
         return false;
     return W::NewChild(control, "AxesOperationMode", "Disabled") != nullptr;
 }

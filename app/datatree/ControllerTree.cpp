@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "app/datatree/CXmlDomTreeCtrl.h"
+#include "app/datatree/ControllerSkeleton.h"
 #include "app/datatree/DataTreeCodes.h"
 #include "app/datatree/internal/ControllerTreeSupport.h"
 #include "core/templatetext/Latin1ToUtf8.h"
@@ -146,10 +147,10 @@ int BuildLaser(const CXmlDomTreeCtrl& tree, xmlNodePtr lasers)
 
 }  // namespace
 
-int CXmlDomTreeCtrl::BuildTree(const char* databaseName, bool online)
+int CControllerSkeleton::BuildTree(const char* databaseName, bool online)
 {
-    TreeLockGuard lock(*this);
-    xmlNodePtr root = W::GetRootElement(m_pDocument);
+    TreeLockGuard lock(m_tree);
+    xmlNodePtr root = W::GetRootElement(m_tree.GetDocument());
     if (!root)
         return code::kFixedNodeMissing;
     xmlNodePtr databases = FindRootChild(root, "Databases");
@@ -161,10 +162,10 @@ int CXmlDomTreeCtrl::BuildTree(const char* databaseName, bool online)
     xmlNodePtr lasers = FindRootChild(root, "Lasers");
     if (!lasers)
         return code::kFixedNodeMissing;
-    if (const int result = BuildLaser(*this, lasers); result != code::kOk)
+    if (const int result = BuildLaser(m_tree, lasers); result != code::kOk)
         return result;
 
-    if (IsTurntableOrLiftingDoor()) {
+    if (m_tree.IsTurntableOrLiftingDoor()) {
         // A rebuild replaces the request state instead of adding a second "System".
         if (xmlNodePtr previous = FindRootChild(root, "System"))
             W::FreeNode(previous);
@@ -175,9 +176,9 @@ int CXmlDomTreeCtrl::BuildTree(const char* databaseName, bool online)
     return code::kOk;
 }
 
-int CXmlDomTreeCtrl::AddLaserChilds(CPerDatabase* database)
+int CControllerSkeleton::AddLaserChilds(CPerDatabase* database)
 {
-    TreeLockGuard lock(*this);
+    TreeLockGuard lock(m_tree);
     int result = code::kOk;
     Record(result, AddLaserComponentChilds(database));
     Record(result, AddLaserConfigurationChilds());

@@ -1,5 +1,6 @@
 // The description of the laser's components under ".../Laser/Components".
 #include "app/datatree/CXmlDomTreeCtrl.h"
+#include "app/datatree/ControllerSkeleton.h"
 #include "app/datatree/DataTreeCodes.h"
 #include "app/datatree/LaserPaths.h"
 #include "app/datatree/internal/ControllerTreeSupport.h"
@@ -93,71 +94,71 @@ int AddTreeExtension(CXmlDomTreeCtrl& /*tree*/) { return code::kMissing; }
 
 }  // namespace
 
-bool CXmlDomTreeCtrl::AddLaserComponentTypeChilds(xmlNodePtr element, int& code)
+bool CControllerSkeleton::AddLaserComponentTypeChilds(xmlNodePtr element, int& code)
 {
     int recorded = code::kOk;
-    AddChildren(*this, element, kTypeChildren, recorded);
+    AddChildren(m_tree, element, kTypeChildren, recorded);
     return FinishStep(recorded, code, " while AddLaserComponentTypeChilds");
 }
 
-bool CXmlDomTreeCtrl::AddLaserComponentFocusShifterChilds(xmlNodePtr element, int& code)
+bool CControllerSkeleton::AddLaserComponentFocusShifterChilds(xmlNodePtr element, int& code)
 {
     int ignored = code::kOk;
-    AddChildren(*this, element, kFocusShifterChildren, ignored);
+    AddChildren(m_tree, element, kFocusShifterChildren, ignored);
     if (xmlNodePtr calibration = W::NewChild(element, "FocusShifterCalibration")) {
         if (xmlNodePtr defaults = W::NewChild(calibration, "DefaultCalibration"))
-            AddChildren(*this, defaults, kDefaultCalibration, ignored);
+            AddChildren(m_tree, defaults, kDefaultCalibration, ignored);
         if (xmlNodePtr user = W::NewChild(calibration, "UserCalibration"))
-            AddChildren(*this, user, kUserCalibration, ignored);
+            AddChildren(m_tree, user, kUserCalibration, ignored);
     }
     code = code::kOk;
     return true;
 }
 
-bool CXmlDomTreeCtrl::AddLaserComponentScannerChilds(xmlNodePtr /*element*/, int& code)
+bool CControllerSkeleton::AddLaserComponentScannerChilds(xmlNodePtr /*element*/, int& code)
 {
     // The scan head describes itself to the controller; nothing to add here.
     code = code::kOk;
     return true;
 }
 
-bool CXmlDomTreeCtrl::AddLaserComponentLensChilds(xmlNodePtr element, int& code)
+bool CControllerSkeleton::AddLaserComponentLensChilds(xmlNodePtr element, int& code)
 {
     int recorded = code::kOk;
-    AddChildren(*this, element, kLensChildren, recorded);
+    AddChildren(m_tree, element, kLensChildren, recorded);
     return FinishStep(recorded, code, "in AddLaserComponentLensChilds");
 }
 
-bool CXmlDomTreeCtrl::AddLaserComponentTubeChilds(xmlNodePtr element, int& code)
+bool CControllerSkeleton::AddLaserComponentTubeChilds(xmlNodePtr element, int& code)
 {
     int recorded = code;
-    AddChildren(*this, element, kTubeChildren, recorded);
+    AddChildren(m_tree, element, kTubeChildren, recorded);
     return FinishStep(recorded, code, "in AddLaserComponentTubeChilds");
 }
 
-int CXmlDomTreeCtrl::AddLaserComponentPilotLaserChilds(xmlNodePtr element)
+int CControllerSkeleton::AddLaserComponentPilotLaserChilds(xmlNodePtr element)
 {
-    if (!AddChildrenOrStop(*this, element, kPilotLaserChildren))
+    if (!AddChildrenOrStop(m_tree, element, kPilotLaserChildren))
         return code::kCannotCreate;
-    const bool installed = ReadSystemValue(*this, 28).text == "1";
+    const bool installed = ReadSystemValue(m_tree, 28).text == "1";
     return W::NewChild(element, "State", installed ? "Idle" : "None") ? code::kOk : code::kCannotCreate;
 }
 
-bool CXmlDomTreeCtrl::AddLaserComponentPowerMeterChilds(xmlNodePtr element)
+bool CControllerSkeleton::AddLaserComponentPowerMeterChilds(xmlNodePtr element)
 {
     int recorded = code::kOk;
     const bool typeSet = W::NewProp(element, "type", "none") != nullptr;
-    const bool childrenMade = AddChildren(*this, element, kPowerMeterChildren, recorded);
+    const bool childrenMade = AddChildren(m_tree, element, kPowerMeterChildren, recorded);
     xmlNodePtr messages = W::NewChild(element, "pmErrorMessages");
     const bool ackSet = messages && W::NewProp(messages, "Ack", "false");
     return typeSet && childrenMade && ackSet;
 }
 
-int CXmlDomTreeCtrl::AddLaserComponentChilds(CPerDatabase* database)
+int CControllerSkeleton::AddLaserComponentChilds(CPerDatabase* database)
 {
-    TreeLockGuard lock(*this);
+    TreeLockGuard lock(m_tree);
     int find = code::kOk;
-    xmlNodePtr components = FindNode(qx::treepath::laser::kComponents, find);
+    xmlNodePtr components = m_tree.FindNode(qx::treepath::laser::kComponents, find);
     if (!components)
         return find;
 
@@ -195,7 +196,7 @@ int CXmlDomTreeCtrl::AddLaserComponentChilds(CPerDatabase* database)
     withStep("SoftwareVersion", [&](xmlNodePtr e, int& c) {
         return AddLaserComponentSoftwareVersionChilds(e, c, database);
     });
-    if (const SystemValue display = ReadSystemValue(*this, 63); display.available) {
+    if (const SystemValue display = ReadSystemValue(m_tree, 63); display.available) {
         if (!W::NewChild(components, "Display", display.text.empty() ? nullptr : display.text.c_str()))
             Record(recorded, code::kCannotCreate);
     }
@@ -215,6 +216,6 @@ int CXmlDomTreeCtrl::AddLaserComponentChilds(CPerDatabase* database)
         return made;
     });
     Record(recorded, AddComponentExtension(components));
-    Record(recorded, AddTreeExtension(*this));
+    Record(recorded, AddTreeExtension(m_tree));
     return recorded;
 }

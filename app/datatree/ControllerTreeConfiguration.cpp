@@ -1,5 +1,6 @@
 // The laser's configuration, networks and remote service.
 #include "app/datatree/CXmlDomTreeCtrl.h"
+#include "app/datatree/ControllerSkeleton.h"
 #include "app/datatree/DataTreeCodes.h"
 #include "app/datatree/LaserPaths.h"
 #include "app/datatree/internal/ControllerTreeSupport.h"
@@ -38,44 +39,44 @@ const char* TrueWhenOne(const CXmlDomTreeCtrl& tree, int identifier)
 
 }  // namespace
 
-int CXmlDomTreeCtrl::AddLaserConfigurationChilds()
+int CControllerSkeleton::AddLaserConfigurationChilds()
 {
-    TreeLockGuard lock(*this);
+    TreeLockGuard lock(m_tree);
     int find = code::kOk;
-    xmlNodePtr configuration = FindNode(qx::treepath::laser::kLaserConfiguration, find);
+    xmlNodePtr configuration = m_tree.FindNode(qx::treepath::laser::kLaserConfiguration, find);
     if (!configuration)
         return find;
     int recorded = code::kOk;
     xmlNodePtr networks = W::NewChild(configuration, "Networks");
     recorded = networks ? AddNetworksChilds(networks) : code::kCannotCreate;
-    AddChildren(*this, configuration, kConfigurationChildren, recorded);
+    AddChildren(m_tree, configuration, kConfigurationChildren, recorded);
     return recorded;
 }
 
-int CXmlDomTreeCtrl::AddNetworksChilds(xmlNodePtr networks)
+int CControllerSkeleton::AddNetworksChilds(xmlNodePtr networks)
 {
-    if (!W::NewChild(networks, "Global") || !AddInterface(*this, networks, "eth0", 66, 67))
+    if (!W::NewChild(networks, "Global") || !AddInterface(m_tree, networks, "eth0", 66, 67))
         return code::kCannotCreate;
-    if (ReadSystemValue(*this, 68).available && !AddInterface(*this, networks, "eth0:0", 68, 69))
+    if (ReadSystemValue(m_tree, 68).available && !AddInterface(m_tree, networks, "eth0:0", 68, 69))
         return code::kCannotCreate;
     return code::kOk;
 }
 
-bool CXmlDomTreeCtrl::AddRemoteServiceChilds(int& code)
+bool CControllerSkeleton::AddRemoteServiceChilds(int& code)
 {
-    TreeLockGuard lock(*this);
+    TreeLockGuard lock(m_tree);
     int find = code::kOk;
-    xmlNodePtr service = FindNode(qx::treepath::laser::kRemoteService, find);
+    xmlNodePtr service = m_tree.FindNode(qx::treepath::laser::kRemoteService, find);
     if (!service)
         return true;
     const ChildSpec children[] = {
-        Fixed("RemoteServiceEnabled", TrueWhenOne(*this, 128)),
+        Fixed("RemoteServiceEnabled", TrueWhenOne(m_tree, 128)),
         Value("RemoteServiceServerIP", 130),
         Value("DeviceModelID", 127),
-        Fixed("AutomaticallyDetectRemoteServerIP", TrueWhenOne(*this, 129)),
+        Fixed("AutomaticallyDetectRemoteServerIP", TrueWhenOne(m_tree, 129)),
     };
     int recorded = code::kOk;
-    AddChildren(*this, service, children, recorded);
+    AddChildren(m_tree, service, children, recorded);
     code = recorded;
     return recorded == code::kOk;
 }

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "app/datatree/CXmlDomTreeCtrl.h"
+#include "app/datatree/ControllerSkeleton.h"
 #include "app/datatree/DataTreeCodes.h"
 #include "app/datatree/internal/ControllerTreeSupport.h"
 #include "core/model/PHead.h"
@@ -47,30 +48,30 @@ xmlNodePtr TakeOrMake(xmlNodePtr parent, const char* name, const char* text)
 
 }  // namespace
 
-bool CXmlDomTreeCtrl::AddPartPresenceSettings(xmlNodePtr element)
+bool CControllerSkeleton::AddPartPresenceSettings(xmlNodePtr element)
 {
     xmlNodePtr settings = TakeOrMake(element, "Settings", nullptr);
     return settings && TakeOrMake(settings, "PartPresence", "true");
 }
 
-bool CXmlDomTreeCtrl::AddMachineStatesChilds(xmlNodePtr element)
+bool CControllerSkeleton::AddMachineStatesChilds(xmlNodePtr element)
 {
-    return AddChildrenOrStop(*this, element, kMachineStates);
+    return AddChildrenOrStop(m_tree, element, kMachineStates);
 }
 
-bool CXmlDomTreeCtrl::AddMachineOperationChilds(xmlNodePtr element)
+bool CControllerSkeleton::AddMachineOperationChilds(xmlNodePtr element)
 {
-    return W::NewChild(element, "WorkstationOperationMode", "Idle") && AddMovable(*this, element, "LiftingDoor", kLiftingDoor)
-           && AddMovable(*this, element, "Turntable", kTurntable) && W::NewChild(element, "SequenceMode", "Standard")
+    return W::NewChild(element, "WorkstationOperationMode", "Idle") && AddMovable(m_tree, element, "LiftingDoor", kLiftingDoor)
+           && AddMovable(m_tree, element, "Turntable", kTurntable) && W::NewChild(element, "SequenceMode", "Standard")
            && W::NewChild(element, "LightControl", "Off");
 }
 
-bool CXmlDomTreeCtrl::AddIOChilds(xmlNodePtr element)
+bool CControllerSkeleton::AddIOChilds(xmlNodePtr element)
 {
-    return AddChildrenOrStop(*this, element, kIO);
+    return AddChildrenOrStop(m_tree, element, kIO);
 }
 
-bool CXmlDomTreeCtrl::AddMarkingFieldChilds(xmlNodePtr element, int& code, CPerDatabase* database)
+bool CControllerSkeleton::AddMarkingFieldChilds(xmlNodePtr element, int& code, CPerDatabase* database)
 {
     const auto* head = database ? dynamic_cast<const PHead*>(database->GetEntry("Heads", "Ostvalen")) : nullptr;
     if (!head) {

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/datatree/CXmlDomTreeCtrl.h"
+#include "app/datatree/ControllerSkeleton.h"
 #include "app/datatree/DataTreeCodes.h"
 #include "app/datatree/internal/ControllerTreeSupport.h"
 #include "core/persist/CPerDatabase.h"
@@ -44,23 +45,23 @@ constexpr char kMemoryCardModule[] = "MemoryCard";
 
 }  // namespace
 
-bool CXmlDomTreeCtrl::AddLaserComponentSoftwareVersionChilds(xmlNodePtr element, int& code, CPerDatabase* database)
+bool CControllerSkeleton::AddLaserComponentSoftwareVersionChilds(xmlNodePtr element, int& code, CPerDatabase* database)
 {
     int recorded = code::kOk;
-    AddChildren(*this, element, kLeadingModules, recorded);
+    AddChildren(m_tree, element, kLeadingModules, recorded);
     for (const ChildSpec& module : kOptionalModules) {
-        if (ReadSystemValue(*this, module.identifier).available)
-            AddChildren(*this, element, std::span(&module, 1), recorded);
+        if (ReadSystemValue(m_tree, module.identifier).available)
+            AddChildren(m_tree, element, std::span(&module, 1), recorded);
     }
     if (xmlNodePtr flash = W::NewChild(element, "FM"))
-        AddChildren(*this, flash, kFlashModuleChildren, recorded);
+        AddChildren(m_tree, flash, kFlashModuleChildren, recorded);
     else
         Record(recorded, code::kCannotCreate);
-    AddChildren(*this, element, kTrailingModules, recorded);
+    AddChildren(m_tree, element, kTrailingModules, recorded);
 
-    char version[kMemoryCardBufferSize] = {};
-    ReadMemoryCardVersion(version);
-    version[kMemoryCardBufferSize - 1] = '\0';
+    char version[CXmlDomTreeCtrl::kMemoryCardBufferSize] = {};
+    m_tree.ReadMemoryCardVersion(version);
+    version[CXmlDomTreeCtrl::kMemoryCardBufferSize - 1] = '\0';
     if (!W::NewChild(element, kMemoryCardModule, version[0] ? version : nullptr))
         Record(recorded, code::kCannotCreate);
     if (database) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/datatree/CXmlDomTreeCtrl.h"
+#include "app/datatree/ObjectNodeBuilder.h"
 #include "app/datatree/internal/BuilderText.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/persist/PPersistent.h"
@@ -29,7 +30,7 @@ qx::XmlText BuildText(CPerDatabase& database, const char* category, const char* 
     CXmlDomTreeCtrl tree(nullptr);
     qx::builders::OwnedElement element;
     try {
-        element.reset(tree.CreateObjectNode(name, object, &database, false));
+        element.reset(tree.ObjectNodes().CreateObjectNode(name, object, &database, false));
     } catch (const PPersistent::Exception&) {
         return nullptr;  // the job's template cannot be built
     }

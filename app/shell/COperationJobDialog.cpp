@@ -2,6 +2,8 @@
 // colours, the choice of side and the access rights. Job selection and the job-control
 // program are in COperationJobSelection.cpp, preview and zoom in COperationJobPreview.cpp.
 #include "app/shell/COperationJobDialog.h"
+#include "app/shell/JobPosition.h"
+#include "app/shell/JobVariableEditor.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -170,7 +172,9 @@ bool JpParseNumber(const std::string& text, T& value)
 
 }  // namespace
 
-COperationJobDialog::COperationJobDialog(QWidget* parent) : CUnicodeDialog(kJpTemplate, parent)
+COperationJobDialog::COperationJobDialog(QWidget* parent)
+    : CUnicodeDialog(kJpTemplate, parent), m_pVariables(std::make_unique<CJobVariableEditor>(*this)),
+      m_pPosition(std::make_unique<CJobPosition>(*this))
 {
     setObjectName(QString::number(kTemplateId));
     setWindowFlags(Qt::Widget);
@@ -257,15 +261,15 @@ void COperationJobDialog::ConnectSignals()
     });
     QObject::connect(m_ZoomEdit, &QLineEdit::textChanged, this, [this] { OnZoomTextChanged(); });
     // The variable editors.
-    QObject::connect(m_VariableCombo, &QComboBox::activated, this, [this] { ShowSelectedVariable(); });
-    QObject::connect(m_NumberEdit, &QLineEdit::textChanged, this, [this] { OnNumberChanged(); });
-    QObject::connect(m_SerialEdit, &QLineEdit::textChanged, this, [this] { OnSerialChanged(); });
-    QObject::connect(m_LogoCombo, &QComboBox::currentIndexChanged, this, [this] { OnLogoChanged(); });
-    QObject::connect(m_UnitCombo, &QComboBox::currentIndexChanged, this, [this] { OnUnitChanged(); });
+    QObject::connect(m_VariableCombo, &QComboBox::activated, this, [this] { m_pVariables->ShowSelectedVariable(); });
+    QObject::connect(m_NumberEdit, &QLineEdit::textChanged, this, [this] { m_pVariables->OnNumberChanged(); });
+    QObject::connect(m_SerialEdit, &QLineEdit::textChanged, this, [this] { m_pVariables->OnSerialChanged(); });
+    QObject::connect(m_LogoCombo, &QComboBox::currentIndexChanged, this, [this] { m_pVariables->OnLogoChanged(); });
+    QObject::connect(m_UnitCombo, &QComboBox::currentIndexChanged, this, [this] { m_pVariables->OnUnitChanged(); });
     // The position fields' text check.
     for (CNumEdit* edit : {m_XEdit, m_YEdit, m_RotationEdit}) {
         const int id = IdOf(edit);
-        QObject::connect(edit, &QLineEdit::textChanged, this, [this, id] { OnPositionTextChanged(id); });
+        QObject::connect(edit, &QLineEdit::textChanged, this, [this, id] { m_pPosition->OnPositionTextChanged(id); });
     }
 }
 
@@ -325,7 +329,7 @@ bool COperationJobDialog::OnInitDialog()
         if (auto* variables = dynamic_cast<::CActiveVariableControl*>(side.control.GetDispatch().Get()))
             side.sink.Advise(variables->GetEvents(), [this](qx::DispId id, const std::vector<Variant>& args) {
                 if (id == IActiveVariableControlEvents::VariableChanged)
-                    OnVariableChanged(args.empty() ? std::string() : CStringWToUtf8(args[0].GetBStr()));
+                    m_pVariables->OnVariableChanged(args.empty() ? std::string() : CStringWToUtf8(args[0].GetBStr()));
             });
     const QRect preview = Dlu(kJpPreviewX, kJpPreviewY, kJpPreviewCx, kJpPreviewCy);
     const struct {
@@ -530,7 +534,7 @@ void COperationJobDialog::hideEvent(QHideEvent* event)
 void COperationJobDialog::OnShowWindow(bool show)
 {
     m_bVisible = show;
-    m_bReloadVariables = show;
+    m_pVariables->m_bReloadVariables = show;
     if (!show)
         return;
     ReadUnitFactor();
@@ -574,13 +578,6 @@ void COperationJobDialog::SetPositionRanges()
     m_YEdit->SetRange(-kJpMaxOffset / m_fUnitFactor, kJpMaxOffset / m_fUnitFactor);
 }
 
-void COperationJobDialog::SetPosition(float x, float y, float rotation)
-{
-    m_fOffsetX = x;
-    m_fOffsetY = y;
-    m_fRotation = rotation;
-}
-
 void COperationJobDialog::DoDataExchange(qx::ui::FieldExchange& dx)
 {
     ReadUnitFactor();
@@ -588,43 +585,43 @@ void COperationJobDialog::DoDataExchange(qx::ui::FieldExchange& dx)
     if (dx.IsSaving()) {
         std::u16string prompt;
         if (m_PromptEdit && m_PromptEdit->GetTextW(prompt, false))
-            m_strPromptValue = CStringWToUtf8(prompt);
-        m_strSelectedVariable = m_VariableCombo->currentText().toStdString();
-        m_strLogoValue = m_LogoCombo->currentText().toStdString();
-        m_strSerialValue = m_SerialEdit->text().toStdString();
-        JpParseNumber(m_RotationEdit->text().toStdString(), m_fRotation);
+            m_pVariables->m_strPromptValue = CStringWToUtf8(prompt);
+        m_pVariables->m_strSelectedVariable = m_VariableCombo->currentText().toStdString();
+        m_pVariables->m_strLogoValue = m_LogoCombo->currentText().toStdString();
+        m_pVariables->m_strSerialValue = m_SerialEdit->text().toStdString();
+        JpParseNumber(m_RotationEdit->text().toStdString(), m_pPosition->m_fRotation);
         if (!inches) {
-            if (!(m_bEditingX && m_bEventRefresh))
-                JpParseNumber(m_XEdit->text().toStdString(), m_fOffsetX);
-            if (!(m_bEditingY && m_bEventRefresh))
-                JpParseNumber(m_YEdit->text().toStdString(), m_fOffsetY);
+            if (!(m_pPosition->m_bEditingX && m_bEventRefresh))
+                JpParseNumber(m_XEdit->text().toStdString(), m_pPosition->m_fOffsetX);
+            if (!(m_pPosition->m_bEditingY && m_bEventRefresh))
+                JpParseNumber(m_YEdit->text().toStdString(), m_pPosition->m_fOffsetY);
         } else {
             float x = 0, y = 0;
             if (JpParseNumber(m_XEdit->text().toStdString(), x))
-                m_fOffsetX = float(x * kJpInch);
+                m_pPosition->m_fOffsetX = float(x * kJpInch);
             if (JpParseNumber(m_YEdit->text().toStdString(), y))
-                m_fOffsetY = float(y * kJpInch);
+                m_pPosition->m_fOffsetY = float(y * kJpInch);
         }
         if (m_bZoomIdle)
             JpParseNumber(m_ZoomEdit->text().toStdString(), m_dZoom);
         return;
     }
     if (!(m_bEventRefresh && m_pFocusWnd == m_PromptEdit) && m_PromptEdit) {
-        m_strShownPrompt = Utf8ToCStringW(m_strPromptValue);
-        m_PromptEdit->SetTextW(m_strShownPrompt, false);
+        m_pVariables->m_strShownPrompt = Utf8ToCStringW(m_pVariables->m_strPromptValue);
+        m_PromptEdit->SetTextW(m_pVariables->m_strShownPrompt, false);
     }
     if (!(m_bEventRefresh && m_pFocusWnd == m_SerialEdit))
-        m_SerialEdit->setText(QString::fromStdString(m_strSerialValue));
-    if (!m_bEditingRotation)
-        m_RotationEdit->setText(QString::fromStdString(JpFormatPosition(m_fRotation)));
+        m_SerialEdit->setText(QString::fromStdString(m_pVariables->m_strSerialValue));
+    if (!m_pPosition->m_bEditingRotation)
+        m_RotationEdit->setText(QString::fromStdString(JpFormatPosition(m_pPosition->m_fRotation)));
     if (!inches) {
-        m_XEdit->setText(QString::fromStdString(JpFormatPosition(m_fOffsetX)));
-        m_YEdit->setText(QString::fromStdString(JpFormatPosition(m_fOffsetY)));
+        m_XEdit->setText(QString::fromStdString(JpFormatPosition(m_pPosition->m_fOffsetX)));
+        m_YEdit->setText(QString::fromStdString(JpFormatPosition(m_pPosition->m_fOffsetY)));
     } else {
-        if (!(m_bEditingX && m_bEventRefresh))
-            m_XEdit->setText(QString::fromStdString(JpFormatPosition(m_fOffsetX / kJpInch)));
-        if (!(m_bEditingY && m_bEventRefresh))
-            m_YEdit->setText(QString::fromStdString(JpFormatPosition(m_fOffsetY / kJpInch)));
+        if (!(m_pPosition->m_bEditingX && m_bEventRefresh))
+            m_XEdit->setText(QString::fromStdString(JpFormatPosition(m_pPosition->m_fOffsetX / kJpInch)));
+        if (!(m_pPosition->m_bEditingY && m_bEventRefresh))
+            m_YEdit->setText(QString::fromStdString(JpFormatPosition(m_pPosition->m_fOffsetY / kJpInch)));
     }
     if (m_bZoomIdle)
         m_ZoomEdit->setText(QString::fromStdString(qx::FormatG(m_dZoom)));
@@ -701,12 +698,12 @@ bool COperationJobDialog::eventFilter(QObject* watched, QEvent* event)
     case QEvent::MouseButtonPress:
         // The variable box asks about unapplied changes before its list opens.
         if (id == IDC_VARIABLE && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton)
-            OnVariableDropDown();
+            m_pVariables->OnVariableDropDown();
         break;
     case QEvent::KeyPress: {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (id == IDC_VARIABLE && (key->key() == Qt::Key_F4 || (key->key() == Qt::Key_Down && (key->modifiers() & Qt::AltModifier))))
-            OnVariableDropDown();
+            m_pVariables->OnVariableDropDown();
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && PreTranslateMessage(widget))
             return true;
         break;
@@ -721,13 +718,13 @@ bool COperationJobDialog::eventFilter(QObject* watched, QEvent* event)
             TrackFocus();
             break;
         case IDC_X:
-            m_bEditingX = true;
+            m_pPosition->m_bEditingX = true;
             break;
         case IDC_Y:
-            m_bEditingY = true;
+            m_pPosition->m_bEditingY = true;
             break;
         case IDC_ROTATION:
-            m_bEditingRotation = true;
+            m_pPosition->m_bEditingRotation = true;
             break;
         case IDC_ZOOM:
             m_bZoomIdle = false;
@@ -748,7 +745,7 @@ bool COperationJobDialog::eventFilter(QObject* watched, QEvent* event)
         case IDC_X:
         case IDC_Y:
         case IDC_ROTATION:
-            OnPositionFocusLost(id);
+            m_pPosition->OnPositionFocusLost(id);
             break;
         case IDC_ZOOM:
             // A typed zoom is kept, not applied, until the button or Enter.
@@ -841,30 +838,30 @@ bool COperationJobDialog::OnCommand(int id)
     case IDC_MOVE_FRAME:
         return true;
     case IDC_APPLY:
-        OnApply();
+        m_pVariables->OnApply();
         return true;
     case IDC_RESET:
-        OnReset();
+        m_pVariables->OnReset();
         return true;
     case IDC_UP:
-        OnMoveUp();
+        m_pPosition->OnMoveUp();
         return true;
     case IDC_DOWN:
-        OnMoveDown();
+        m_pPosition->OnMoveDown();
         return true;
     case IDC_LEFT:
-        OnMoveLeft();
+        m_pPosition->OnMoveLeft();
         return true;
     case IDC_RIGHT:
-        OnMoveRight();
+        m_pPosition->OnMoveRight();
         return true;
     case IDC_CW:
     case IDC_CW2:
-        OnRotateCw();
+        m_pPosition->OnRotateCw();
         return true;
     case IDC_CCW:
     case IDC_CCW2:
-        OnRotateCcw();
+        m_pPosition->OnRotateCcw();
         return true;
     case qx::shell::ID_EDIT_COPY:
         JpFocusText(qx::shell::ShellServices::Instance().copyFocusText, this);
@@ -883,7 +880,7 @@ bool COperationJobDialog::OnCommand(int id)
 bool COperationJobDialog::OnControlNotify(int id, int code)
 {
     if (id == IDC_PROMPT && code == qx::appui::EN_CHANGE) {
-        OnPromptChanged();
+        m_pVariables->OnPromptChanged();
         return true;
     }
     return CUnicodeDialog::OnControlNotify(id, code);

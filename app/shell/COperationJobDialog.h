@@ -20,6 +20,8 @@ class CBmpButton;
 class CColorStatic;
 class CFont;
 class CGraphEditCtrl;
+class CJobVariableEditor;
+class CJobPosition;
 class CNumEdit;
 class CSKPEdit;
 class CUniComboBox;
@@ -175,69 +177,43 @@ public:
     bool SelectSide();
     void EnableKeypads();
 
-    // Variables of the shown job (COperationJobVariables.cpp): the variable box 9185 and one
-    // editor per type; values are written as texts through the side's variable control.
+
+
+    // The shown job's variables: their editors and the remote variable requests.
+    CJobVariableEditor& Variables() { return *m_pVariables; }
+    // The shown job's placement.
+    CJobPosition& Position() { return *m_pPosition; }
+    // What the panel asks of its placement (through the panel so that tests can count it).
+    virtual void ReadJobPosition(const std::string& job, qx::dbclient::DbObjectDriver& object);
+    virtual void ApplyPosition();
+    int SetTemplateAdjust(const std::string& job, int x, int y, int angle, double scaleX, double scaleY) override;
+    int GetTemplateAdjust(const std::string& job, int& x, int& y, int& angle, double& scaleX,
+                          double& scaleY) override;
+    int SetMarkableMatrixCells(const std::string& job, const std::string& cells) override;
+    // What the panel asks of its variable editor (the editor's own, through the panel so
+    // that tests can count the requests).
     virtual void RebuildVariableBox(const std::string& job);
     virtual void ReshowVariables(bool keepSelection);
     // Writes the edited value; without full only a time offset, without its range check.
     virtual void ApplyVariable(bool full);
-    void ShowSelectedVariable();
-    void OnApply();
-    void OnReset();
-    void OnVariableDropDown();
-    void OnNumberChanged();
-    void OnSerialChanged();
-    void OnPromptChanged();
-    void OnLogoChanged();
-    void OnUnitChanged();
-    // A variable control's VariableChanged event.
-    void OnVariableChanged(const std::string& name);
-    // Pads a serial value to its field's length with the field's fill; false without a local
-    // database or the job's order.
-    static bool PadSerialValue(const std::string& job, const std::string& name, std::string& value);
-    static void ReportVariableError(const std::string& name);
-
-    // Remote variable requests (COperationJobRemote.cpp); remote result codes.
-    bool GetVariableType(const std::string& job, const std::string& name, std::string& type);
+    // The item's window shown or enabled; the side in use (the controller's when online).
+    void ShowItem(int id, bool show);
+    void EnableItem(int id, bool enable);
+    static bool IsOnline();
     int SetDateVariable(const std::string& name, const std::string& amount, const std::string& unit) override;
     int SetTimeVariable(const std::string& name, const std::string& amount, const std::string& unit) override;
     int SetSerialVariable(const std::string& name, const std::string& value) override;
     int SetPromptVariable(const std::string& name, const std::string& text) override;
     int SetVariableList(const std::string& side, const std::string& job, const std::string& list) override;
-    int ParseVariableList(const std::string& job, const std::string& text, qx::shell::CActiveList& list);
     int GetVariableList(const std::string& side, const std::string& job, std::string& list) override;
 
-    // The shown job's placement (COperationJobPosition.cpp).
-    virtual void ReadJobPosition(const std::string& job, qx::dbclient::DbObjectDriver& object);
-    void StorePosition();
-    virtual void ApplyPosition();
-    void OnMoveUp();
-    void OnMoveDown();
-    void OnMoveLeft();
-    void OnMoveRight();
-    void OnRotateCw();
-    void OnRotateCcw();
-    // Text check, and the store when a field loses the focus (9157, 9161, 9162).
-    void OnPositionTextChanged(int id);
-    void OnPositionFocusLost(int id);
-    int SetTemplateAdjust(const std::string& job, int x, int y, int angle, double scaleX, double scaleY) override;
-    int GetTemplateAdjust(const std::string& job, int& x, int& y, int& angle, double& scaleX,
-                          double& scaleY) override;
-    int SetMarkableMatrixCells(const std::string& job, const std::string& cells) override;
 
     // For the operator page and tests.
     CDirtyFlags& GetDirtyFlags() { return m_DirtyFlags; }
     const std::string& GetShownJob() const { return m_strShownJob; }
     const std::string& GetRequestedJob() const { return m_strRequestedJob; }
     double GetZoom() const { return m_dZoom; }
-    float GetOffsetX() const { return m_fOffsetX; }
-    float GetOffsetY() const { return m_fOffsetY; }
-    float GetRotation() const { return m_fRotation; }
-    void SetPosition(float x, float y, float rotation);
     float GetUnitFactor() const { return m_fUnitFactor; }
-    bool IsReloadVariables() const { return m_bReloadVariables; }
-    bool IsVariablesChanged() const { return m_bVariablesChanged; }
-    void SetVariablesChanged(bool changed) { m_bVariablesChanged = changed; }
     bool IsZoomIdle() const { return m_bZoomIdle; }
     qx::shell::CActiveMarkControl* GetMarkControl() const { return m_pMarkControl; }
     qx::shell::CActiveMarkControl& GetOnlineMarkControl() { return m_OnlineMarkControl; }
@@ -278,15 +254,12 @@ private:
     void CreateControls();
     void ConnectSignals();
     void CreateBitmaps();
-    void ShowItem(int id, bool show);
-    void EnableItem(int id, bool enable);
     QWidget* FocusedItem() const;
     int IdOf(const QWidget* widget) const;
     // The laser control's property; false when it cannot be read.
     bool GetLaserProperty(std::string_view name, std::string& value);
     void SetLaserProperty(std::string_view name, const std::string& value);
     // Whether the database client is online (the controller side).
-    static bool IsOnline();
     void ShowJobControls(bool single, const std::string& job);
     // The drawing steps of ShowJob on the created database object.
     void DrawJob(const std::string& name, qx::dbclient::DbObjectDriver& object);
@@ -294,27 +267,11 @@ private:
     // The job-control program's absolute path, and whether that file exists.
     static std::string JobControlPath();
     static bool JobControlExists();
-    // The variable editors: the list cursor's entry shown in the editor of its type.
-    void ShowVariableEntry();
-    void ShowDateEditor(const std::string& value);
-    void ShowTimeEditor(const std::string& value);
-    void ShowLogoEditor(const std::string& value);
-    void ShowEditorsOf(const std::string& type);
-    // Moves the list cursor to the index-th entry whose name reads; false when there is none.
-    bool StepToVariable(int index);
-    // The panel's list cursor filled with the job's variables of the side in use.
-    bool LoadVariables(const std::string& job);
-    void SetVariableButtons(bool enable);
-    bool WriteVariable(qx::dbclient::VariableControlDriver& control, const std::string& job, const std::string& name,
-                       const std::string& text);
-    // The side a remote list request names ("online": the controller's).
-    qx::dbclient::VariableControlDriver& VariableControlOf(const std::string& side);
-    // The remote single-variable requests after the side and the type are checked.
-    int SetRemoteVariable(const std::string& job, const std::string& name, const char* type, std::string text,
-                          bool pad);
     // Notification guard while the panel changes the job box itself.
     int m_nSelecting = 0;
 
+public:
+    // The panel's controls and state; its collaborators (the variable editor) work on them.
     // Members in the order of their construction. The controls are the window's children
     // (it owns them); the members point at them. The hosted controls: the laser control
     // (ActiveLaserControl, 9178), the two mark controls (ActiveMarkControl, 9233 and 9234),
@@ -328,18 +285,13 @@ private:
     std::unique_ptr<qx::ui::Brush> m_pBkBrush;
     QWidget* m_pValueLabel = nullptr;
     CSKPEdit* m_NumberEdit = nullptr;
-    std::string m_strDateAmount;
-    std::string m_strTimeAmount;
     CSKPEdit* m_SerialEdit = nullptr;
-    std::string m_strSerialValue;
     CGraphEditCtrl* m_PromptEdit = nullptr;
-    std::string m_strPromptValue;
     QComboBox* m_HiddenJobCombo = nullptr;
     CUnicodeComboboxEx* m_JobCombo = nullptr;
     CUniComboBox* m_UnitCombo = nullptr;
     CUniComboBox* m_VariableCombo = nullptr;
     CUniComboBox* m_LogoCombo = nullptr;
-    std::string m_strLogoValue;
     CImageList m_JobImages;
     qx::DispatchPtr m_pOnlineConnection;
     qx::DispatchPtr m_pOfflineConnection;
@@ -361,20 +313,12 @@ private:
     qx::dbclient::VariableControlDriver m_OnlineVariableControl;
     qx::dbclient::VariableControlDriver m_OfflineVariableControl;
     qx::dbclient::VariableControlDriver* m_pVariableControl = nullptr;
-    float m_fRotation = 0;
-    float m_fScaleX = 1.0f;
-    float m_fScaleY = 1.0f;
     CNumEdit* m_RotationEdit = nullptr;
     CNumEdit* m_XEdit = nullptr;
     CNumEdit* m_YEdit = nullptr;
     CNumEdit* m_ZoomEdit = nullptr;
-    float m_fOffsetX = 0;
-    float m_fOffsetY = 0;
     float m_fUnitFactor = 1.0f;
     qx::shell::CActiveList m_VariableList;
-    bool m_bReloadVariables = true;
-    bool m_bVariableModified = false;
-    std::string m_strSelectedVariable;
     double m_dZoom = 100.0;
     CBmpButton* m_ZoomInButton = nullptr;
     CBmpButton* m_ZoomOutButton = nullptr;
@@ -390,13 +334,8 @@ private:
     CBmpButton* m_BtnCcw2 = nullptr;
     bool m_bEventRefresh = false;
     QWidget* m_pFocusWnd = nullptr;
-    std::string m_strShownValue;
-    std::string m_strShownSerial;
-    std::u16string m_strShownPrompt;
     CDirtyFlags m_DirtyFlags;
     bool m_bZoomIdle = true;
-    bool m_bVariablesChanged = false;
-    bool m_bEditingX = false;
-    bool m_bEditingY = false;
-    bool m_bEditingRotation = false;
+    std::unique_ptr<CJobVariableEditor> m_pVariables;
+    std::unique_ptr<CJobPosition> m_pPosition;
 };

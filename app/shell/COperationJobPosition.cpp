@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/shell/COperationJobDialog.h"
+#include "app/shell/JobPosition.h"
 #include "app/shell/internal/JobVariableTexts.h"
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
@@ -31,12 +32,12 @@ std::int32_t JpUnits(float millimetres)
 
 }  // namespace
 
-void COperationJobDialog::ReadJobPosition(const std::string& job, qx::dbclient::DbObjectDriver& object)
+void CJobPosition::ReadJobPosition(const std::string& job, qx::dbclient::DbObjectDriver& object)
 {
     std::string text;
     try {
-        if (IsOnline()) {
-            if (m_pMarkControl && !m_pMarkControl->GetPosition(text))
+        if (m_panel.IsOnline()) {
+            if (m_panel.m_pMarkControl && !m_panel.m_pMarkControl->GetPosition(text))
                 text.clear();
         } else if (!object.GetPropertyW("JobPosition", text)) {
             text.clear();
@@ -58,104 +59,104 @@ void COperationJobDialog::ReadJobPosition(const std::string& job, qx::dbclient::
     m_fScaleY = placement.scaleY;
 }
 
-void COperationJobDialog::StorePosition()
+void CJobPosition::StorePosition()
 {
     CDatabaseClient* client = CDatabaseClient::GetInstance();
     if (!client || !client->GetDatabase())
         return;
     const jobtext::Placement placement{JpUnits(m_fOffsetX), JpUnits(m_fOffsetY), m_fRotation, m_fScaleX, m_fScaleY};
-    if (!client->SetJobPosition(m_strShownJob, jobtext::PlacementText(placement)))
+    if (!client->SetJobPosition(m_panel.m_strShownJob, jobtext::PlacementText(placement)))
         return;
-    if (m_pMarkControl) {
+    if (m_panel.m_pMarkControl) {
         try {
-            m_pMarkControl->SetPosition(placement.x, placement.y, placement.rotation, placement.scaleX,
+            m_panel.m_pMarkControl->SetPosition(placement.x, placement.y, placement.rotation, placement.scaleX,
                                         placement.scaleY);
         } catch (const qx::DispatchException&) {
         }
     }
-    UpdateData(false);
-    ShowJob(m_strShownJob);
+    m_panel.UpdateData(false);
+    m_panel.ShowJob(m_panel.m_strShownJob);
 }
 
-void COperationJobDialog::ApplyPosition()
+void CJobPosition::ApplyPosition()
 {
     qx::ui::WaitCursor wait;
-    UpdateData(true);
+    m_panel.UpdateData(true);
     StorePosition();
 }
 
-void COperationJobDialog::OnMoveUp()
+void CJobPosition::OnMoveUp()
 {
     m_fOffsetY = std::min(m_fOffsetY + 1.0f, kMoveLimit);
-    UpdateData(false);
-    ApplyPosition();
+    m_panel.UpdateData(false);
+    m_panel.ApplyPosition();
 }
 
-void COperationJobDialog::OnMoveDown()
+void CJobPosition::OnMoveDown()
 {
     m_fOffsetY = std::max(m_fOffsetY - 1.0f, -kMoveLimit);
-    UpdateData(false);
-    ApplyPosition();
+    m_panel.UpdateData(false);
+    m_panel.ApplyPosition();
 }
 
-void COperationJobDialog::OnMoveLeft()
+void CJobPosition::OnMoveLeft()
 {
     m_fOffsetX = std::max(m_fOffsetX - 1.0f, -kMoveLimit);
-    UpdateData(false);
-    ApplyPosition();
+    m_panel.UpdateData(false);
+    m_panel.ApplyPosition();
 }
 
-void COperationJobDialog::OnMoveRight()
+void CJobPosition::OnMoveRight()
 {
     m_fOffsetX = std::min(m_fOffsetX + 1.0f, kMoveLimit);
-    UpdateData(false);
-    ApplyPosition();
+    m_panel.UpdateData(false);
+    m_panel.ApplyPosition();
 }
 
-void COperationJobDialog::OnRotateCw()
+void CJobPosition::OnRotateCw()
 {
     m_fRotation = std::fmod(m_fRotation + kFullTurn - 1.0f, kFullTurn);
-    UpdateData(false);
-    ApplyPosition();
+    m_panel.UpdateData(false);
+    m_panel.ApplyPosition();
 }
 
-void COperationJobDialog::OnRotateCcw()
+void CJobPosition::OnRotateCcw()
 {
     m_fRotation = std::fmod(m_fRotation + 1.0f, kFullTurn);
-    UpdateData(false);
-    ApplyPosition();
+    m_panel.UpdateData(false);
+    m_panel.ApplyPosition();
 }
 
-void COperationJobDialog::OnPositionTextChanged(int id)
+void CJobPosition::OnPositionTextChanged(int id)
 {
-    auto* edit = Item<QLineEdit>(id);
+    auto* edit = m_panel.Item<QLineEdit>(id);
     if (!edit)
         return;
     // An empty field or a lone minus is a number being typed.
     const std::string text = edit->text().trimmed().toStdString();
     if (text.empty() || text == "-" || IsSignedNumber(text))
         return;
-    const float value = id == IDC_X ? m_fOffsetX / m_fUnitFactor
-                        : id == IDC_Y ? m_fOffsetY / m_fUnitFactor
+    const float value = id == COperationJobDialog::IDC_X ? m_fOffsetX / m_panel.m_fUnitFactor
+                        : id == COperationJobDialog::IDC_Y ? m_fOffsetY / m_panel.m_fUnitFactor
                                       : m_fRotation;
     edit->setText(QString::fromStdString(qx::FormatFixed(value, 3)));
 }
 
-void COperationJobDialog::OnPositionFocusLost(int id)
+void CJobPosition::OnPositionFocusLost(int id)
 {
     switch (id) {
-    case IDC_X:
-    case IDC_Y: {
-        float& offset = id == IDC_X ? m_fOffsetX : m_fOffsetY;
+    case COperationJobDialog::IDC_X:
+    case COperationJobDialog::IDC_Y: {
+        float& offset = id == COperationJobDialog::IDC_X ? m_fOffsetX : m_fOffsetY;
         const float before = offset;
-        UpdateData(true);
+        m_panel.UpdateData(true);
         if (std::fabs(offset - before) >= kOffsetStep)
             StorePosition();
-        (id == IDC_X ? m_bEditingX : m_bEditingY) = false;
+        (id == COperationJobDialog::IDC_X ? m_bEditingX : m_bEditingY) = false;
         break;
     }
-    case IDC_ROTATION: {
-        const std::string text = m_RotationEdit->text().trimmed().toStdString();
+    case COperationJobDialog::IDC_ROTATION: {
+        const std::string text = m_panel.m_RotationEdit->text().trimmed().toStdString();
         float rotation = 0;
         const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), rotation);
         if (error == std::errc() && end == text.data() + text.size())
@@ -169,17 +170,17 @@ void COperationJobDialog::OnPositionFocusLost(int id)
     }
 }
 
-int COperationJobDialog::SetTemplateAdjust(const std::string& job, int x, int y, int angle, double scaleX,
+int CJobPosition::SetTemplateAdjust(const std::string& job, int x, int y, int angle, double scaleX,
                                            double scaleY)
 {
     const float rotation = float(angle / kUnitsPerMm);
-    if (job != m_strShownJob) {
+    if (job != m_panel.m_strShownJob) {
         const jobtext::Placement placement{x, y, rotation, float(scaleX), float(scaleY)};
         CDatabaseClient* client = CDatabaseClient::GetInstance();
         const int code = client && client->SetJobPosition(job, jobtext::PlacementText(placement)) ? 0 : 1;
-        if (m_pMarkControl) {
+        if (m_panel.m_pMarkControl) {
             try {
-                m_pMarkControl->SetJobPosition(x, y, rotation, float(scaleX), float(scaleY), job);
+                m_panel.m_pMarkControl->SetJobPosition(x, y, rotation, float(scaleX), float(scaleY), job);
             } catch (const qx::DispatchException&) {
             }
         }
@@ -190,15 +191,15 @@ int COperationJobDialog::SetTemplateAdjust(const std::string& job, int x, int y,
     m_fRotation = rotation;
     m_fScaleX = float(scaleX);
     m_fScaleY = float(scaleY);
-    UpdateData(false);
-    ApplyPosition();
+    m_panel.UpdateData(false);
+    m_panel.ApplyPosition();
     return 0;
 }
 
-int COperationJobDialog::GetTemplateAdjust(const std::string& job, int& x, int& y, int& angle, double& scaleX,
+int CJobPosition::GetTemplateAdjust(const std::string& job, int& x, int& y, int& angle, double& scaleX,
                                            double& scaleY)
 {
-    if (job == m_strRequestedJob) {
+    if (job == m_panel.m_strRequestedJob) {
         x = JpUnits(m_fOffsetX);
         y = JpUnits(m_fOffsetY);
         angle = JpUnits(m_fRotation);
@@ -208,11 +209,11 @@ int COperationJobDialog::GetTemplateAdjust(const std::string& job, int& x, int& 
     }
     qx::shell::CActiveDbObject object;
     try {
-        if (!m_pDatabaseControl || !qx::shell::CreateHostedControl(object, qx::dbclient::DbObjectDriver::kProgId))
+        if (!m_panel.m_pDatabaseControl || !qx::shell::CreateHostedControl(object, qx::dbclient::DbObjectDriver::kProgId))
             return 1;
         jobtext::Placement placement;
         std::string text;
-        if (!m_pDatabaseControl->GetEntryW("Job", job, object) || !object.GetPropertyW("JobPosition", text) ||
+        if (!m_panel.m_pDatabaseControl->GetEntryW("Job", job, object) || !object.GetPropertyW("JobPosition", text) ||
             !jobtext::ReadPlacement(text, placement))
             placement = {};
         x = placement.x;
@@ -226,15 +227,49 @@ int COperationJobDialog::GetTemplateAdjust(const std::string& job, int& x, int& 
     return 0;
 }
 
-int COperationJobDialog::SetMarkableMatrixCells(const std::string& job, const std::string& cells)
+int CJobPosition::SetMarkableMatrixCells(const std::string& job, const std::string& cells)
 {
     CDatabaseClient* client = CDatabaseClient::GetInstance();
     const bool stored = client && client->SetJobMarkableCells(job, cells);
-    if (m_pMarkControl) {
+    if (m_panel.m_pMarkControl) {
         try {
-            m_pMarkControl->SetMarkableMatrixCells(job, cells);
+            m_panel.m_pMarkControl->SetMarkableMatrixCells(job, cells);
         } catch (const qx::DispatchException&) {
         }
     }
     return stored ? 0 : 1;
+}
+
+void CJobPosition::SetPosition(float x, float y, float rotation)
+{
+    m_fOffsetX = x;
+    m_fOffsetY = y;
+    m_fRotation = rotation;
+}
+
+void COperationJobDialog::ReadJobPosition(const std::string& job, qx::dbclient::DbObjectDriver& object)
+{
+    m_pPosition->ReadJobPosition(job, object);
+}
+
+void COperationJobDialog::ApplyPosition()
+{
+    m_pPosition->ApplyPosition();
+}
+
+int COperationJobDialog::SetTemplateAdjust(const std::string& job, int x, int y, int angle, double scaleX,
+                                           double scaleY)
+{
+    return m_pPosition->SetTemplateAdjust(job, x, y, angle, scaleX, scaleY);
+}
+
+int COperationJobDialog::GetTemplateAdjust(const std::string& job, int& x, int& y, int& angle, double& scaleX,
+                                           double& scaleY)
+{
+    return m_pPosition->GetTemplateAdjust(job, x, y, angle, scaleX, scaleY);
+}
+
+int COperationJobDialog::SetMarkableMatrixCells(const std::string& job, const std::string& cells)
+{
+    return m_pPosition->SetMarkableMatrixCells(job, cells);
 }

@@ -7,6 +7,7 @@
 #include "app/shell/CDirectMarking.h"
 #include "app/shell/COperationJobDialog.h"
 #include "app/shell/IMainWindow.h"
+#include "app/shell/JobVariableEditor.h"
 #include "app/ui/access/CAccessRights.h"
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
@@ -50,10 +51,10 @@ void COperationJobDialog::ShowJob(std::string name)
         // A hidden panel only hands changed variables on, and never while direct marking
         // runs.
         qx::shell::CDirectMarking* direct = qx::shell::CDirectMarking::Instance();
-        if (m_bVariablesChanged && direct && !direct->IsRunning() && client) {
+        if (m_pVariables->m_bVariablesChanged && direct && !direct->IsRunning() && client) {
             client->SyncJobVariables(m_strShownJob, m_pVariableControl ? m_pVariableControl->GetDispatch() : qx::DispatchPtr(),
                                      client->IsOnline());
-            m_bVariablesChanged = false;
+            m_pVariables->m_bVariablesChanged = false;
         }
         return;
     }
@@ -98,9 +99,9 @@ void COperationJobDialog::ShowJobControls(bool single, const std::string& job)
     if (!single || !rights.CanChangeVariables()) {
         for (int id : kJpVariableControls)
             ShowItem(id, false);
-    } else if (m_bReloadVariables) {
+    } else if (m_pVariables->m_bReloadVariables) {
         RebuildVariableBox(job);
-        m_bReloadVariables = false;
+        m_pVariables->m_bReloadVariables = false;
     }
 }
 

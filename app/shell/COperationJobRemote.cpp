@@ -2,6 +2,7 @@
 // variable list in the remote protocol's text form. Result codes: 0 done, 1 refused or
 // malformed, 3 no connection control, 14 another type, 15 no such variable.
 #include "app/shell/COperationJobDialog.h"
+#include "app/shell/JobVariableEditor.h"
 #include "app/shell/internal/JobVariableTexts.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 
@@ -23,26 +24,26 @@ std::string JrActualJob()
 
 }  // namespace
 
-bool COperationJobDialog::GetVariableType(const std::string& job, const std::string& name, std::string& type)
+bool CJobVariableEditor::GetVariableType(const std::string& job, const std::string& name, std::string& type)
 {
-    if (!m_pVariableControl || !LoadVariables(job) || !m_VariableList.StepFirst())
+    if (!m_panel.m_pVariableControl || !LoadVariables(job) || !m_panel.m_VariableList.StepFirst())
         return false;
     do {
         std::string entry;
-        if (m_VariableList.GetPropertyW("Name", entry) && entry == name) {
-            m_VariableList.GetPropertyW("Type", type);
+        if (m_panel.m_VariableList.GetPropertyW("Name", entry) && entry == name) {
+            m_panel.m_VariableList.GetPropertyW("Type", type);
             return true;
         }
-    } while (m_VariableList.Next());
+    } while (m_panel.m_VariableList.Next());
     return false;
 }
 
-qx::dbclient::VariableControlDriver& COperationJobDialog::VariableControlOf(const std::string& side)
+qx::dbclient::VariableControlDriver& CJobVariableEditor::VariableControlOf(const std::string& side)
 {
-    return side == "online" ? m_OnlineVariableControl : m_OfflineVariableControl;
+    return side == "online" ? m_panel.m_OnlineVariableControl : m_panel.m_OfflineVariableControl;
 }
 
-int COperationJobDialog::SetRemoteVariable(const std::string& job, const std::string& name, const char* type,
+int CJobVariableEditor::SetRemoteVariable(const std::string& job, const std::string& name, const char* type,
                                            std::string text, bool pad)
 {
     std::string found;
@@ -55,45 +56,45 @@ int COperationJobDialog::SetRemoteVariable(const std::string& job, const std::st
             return kRefused;
         text = "Serial:" + text;
     }
-    if (!WriteVariable(*m_pVariableControl, job, name, text))
+    if (!WriteVariable(*m_panel.m_pVariableControl, job, name, text))
         return kRefused;
     m_bReloadVariables = true;
     m_bVariablesChanged = true;
     return kDone;
 }
 
-int COperationJobDialog::SetDateVariable(const std::string& name, const std::string& amount, const std::string& unit)
+int CJobVariableEditor::SetDateVariable(const std::string& name, const std::string& amount, const std::string& unit)
 {
-    if (!SelectSide() || !m_pVariableControl)
+    if (!m_panel.SelectSide() || !m_panel.m_pVariableControl)
         return kNoSide;
     // The date goes to the job the panel shows, the other requests to the actual job.
-    return SetRemoteVariable(m_strShownJob, name, "DateOffset", "DateOffset: " + amount + " " + unit, false);
+    return SetRemoteVariable(m_panel.m_strShownJob, name, "DateOffset", "DateOffset: " + amount + " " + unit, false);
 }
 
-int COperationJobDialog::SetTimeVariable(const std::string& name, const std::string& amount, const std::string& unit)
+int CJobVariableEditor::SetTimeVariable(const std::string& name, const std::string& amount, const std::string& unit)
 {
-    if (!SelectSide() || !m_pVariableControl)
+    if (!m_panel.SelectSide() || !m_panel.m_pVariableControl)
         return kNoSide;
     return SetRemoteVariable(JrActualJob(), name, "TimeOffset", "TimeOffset: " + amount + " " + unit, false);
 }
 
-int COperationJobDialog::SetSerialVariable(const std::string& name, const std::string& value)
+int CJobVariableEditor::SetSerialVariable(const std::string& name, const std::string& value)
 {
-    if (!SelectSide() || !m_pVariableControl)
+    if (!m_panel.SelectSide() || !m_panel.m_pVariableControl)
         return kNoSide;
     return SetRemoteVariable(JrActualJob(), name, "Serial", value, true);
 }
 
-int COperationJobDialog::SetPromptVariable(const std::string& name, const std::string& text)
+int CJobVariableEditor::SetPromptVariable(const std::string& name, const std::string& text)
 {
-    if (!SelectSide() || !m_pVariableControl)
+    if (!m_panel.SelectSide() || !m_panel.m_pVariableControl)
         return kNoSide;
     return SetRemoteVariable(JrActualJob(), name, "Prompt", "Prompt:" + text, false);
 }
 
-int COperationJobDialog::SetVariableList(const std::string& side, const std::string& job, const std::string& text)
+int CJobVariableEditor::SetVariableList(const std::string& side, const std::string& job, const std::string& text)
 {
-    if (!SelectSide() || !m_pVariableControl)
+    if (!m_panel.SelectSide() || !m_panel.m_pVariableControl)
         return kNoSide;
     qx::dbclient::VariableControlDriver& control = VariableControlOf(side);
     qx::shell::CActiveList list;
@@ -108,7 +109,7 @@ int COperationJobDialog::SetVariableList(const std::string& side, const std::str
         return kRefused;
     }
     m_bReloadVariables = true;
-    if (job != m_strShownJob) {
+    if (job != m_panel.m_strShownJob) {
         if (CDatabaseClient* client = CDatabaseClient::GetInstance())
             client->SyncJobVariables(job, control.GetDispatch(), side == "online");
     } else {
@@ -117,7 +118,7 @@ int COperationJobDialog::SetVariableList(const std::string& side, const std::str
     return kDone;
 }
 
-int COperationJobDialog::ParseVariableList(const std::string& job, const std::string& text,
+int CJobVariableEditor::ParseVariableList(const std::string& job, const std::string& text,
                                            qx::shell::CActiveList& list)
 {
     jobtext::ListParseHooks hooks;
@@ -139,7 +140,7 @@ int COperationJobDialog::ParseVariableList(const std::string& job, const std::st
     return jobtext::ParseVariableListText(text, hooks);
 }
 
-int COperationJobDialog::GetVariableList(const std::string& side, const std::string& job, std::string& text)
+int CJobVariableEditor::GetVariableList(const std::string& side, const std::string& job, std::string& text)
 {
     text.clear();
     qx::dbclient::VariableControlDriver& control = VariableControlOf(side);
@@ -171,4 +172,34 @@ int COperationJobDialog::GetVariableList(const std::string& side, const std::str
     }
     text = std::to_string(count) + pieces;
     return kDone;
+}
+
+int COperationJobDialog::SetDateVariable(const std::string& name, const std::string& amount, const std::string& unit)
+{
+    return m_pVariables->SetDateVariable(name, amount, unit);
+}
+
+int COperationJobDialog::SetTimeVariable(const std::string& name, const std::string& amount, const std::string& unit)
+{
+    return m_pVariables->SetTimeVariable(name, amount, unit);
+}
+
+int COperationJobDialog::SetSerialVariable(const std::string& name, const std::string& value)
+{
+    return m_pVariables->SetSerialVariable(name, value);
+}
+
+int COperationJobDialog::SetPromptVariable(const std::string& name, const std::string& text)
+{
+    return m_pVariables->SetPromptVariable(name, text);
+}
+
+int COperationJobDialog::SetVariableList(const std::string& side, const std::string& job, const std::string& list)
+{
+    return m_pVariables->SetVariableList(side, job, list);
+}
+
+int COperationJobDialog::GetVariableList(const std::string& side, const std::string& job, std::string& list)
+{
+    return m_pVariables->GetVariableList(side, job, list);
 }

@@ -9,6 +9,7 @@
 #include "app/shell/CLaserStatus.h"
 #include "app/shell/COperationJobDialog.h"
 #include "app/shell/IMainWindow.h"
+#include "app/shell/JobVariableEditor.h"
 #include "app/shell/ShellMessages.h"
 #include "app/shell/ShellPanels.h"
 #include "app/ui/controls/CUniComboBox.h"
@@ -194,14 +195,14 @@ void COperationJobDialog::RefreshJobSelection()
     JpSelectingGuard guard(m_nSelecting);
     // The hidden box holds nothing, so its selection fails and the variables are reloaded.
     if (m_HiddenJobCombo->findText(QString::fromStdString(name), Qt::MatchFixedString) < 0)
-        m_bReloadVariables = true;
+        m_pVariables->m_bReloadVariables = true;
     const int found = m_JobCombo->FindStringUtf8(-1, name);
     if (found >= 0) {
         m_JobCombo->setCurrentIndex(found);
         return;
     }
     m_JobCombo->setCurrentIndex(m_JobCombo->count() > 0 ? 0 : -1);
-    m_bReloadVariables = true;
+    m_pVariables->m_bReloadVariables = true;
     std::string first;
     if (m_JobCombo->currentIndex() >= 0 && m_JobCombo->GetItemTextUtf8(0, first) && !first.empty())
         m_strShownJob = first;
@@ -240,7 +241,7 @@ void COperationJobDialog::OnJobSelected()
         SetLaserProperty("ActualJob", name);
     }
     CDirtyFlagRegistry::Instance()->MarkAll(0x08);
-    m_bReloadVariables = true;
+    m_pVariables->m_bReloadVariables = true;
     if (m_pMarkControl) {
         try {
             m_pMarkControl->SetPropertyW("MaxZoom", "FitFirst");

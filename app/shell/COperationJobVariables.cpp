@@ -9,6 +9,7 @@
 
 #include "app/shell/COperationJobDialog.h"
 #include "app/shell/IMainWindow.h"
+#include "app/shell/JobVariableEditor.h"
 #include "app/shell/ShellMessages.h"
 #include "app/shell/internal/JobVariableTexts.h"
 #include "app/ui/access/CAccessRights.h"
@@ -68,146 +69,146 @@ const JvEditors kJvEditors[] = {
 
 }  // namespace
 
-bool COperationJobDialog::LoadVariables(const std::string& job)
+bool CJobVariableEditor::LoadVariables(const std::string& job)
 {
-    if (!m_pVariableControl)
+    if (!m_panel.m_pVariableControl)
         return false;
     try {
-        const qx::DispatchPtr list = m_VariableList.FetchDispatch();
-        return list && m_pVariableControl->GetListW(job, list);
+        const qx::DispatchPtr list = m_panel.m_VariableList.FetchDispatch();
+        return list && m_panel.m_pVariableControl->GetListW(job, list);
     } catch (const qx::DispatchException&) {
         return false;
     }
 }
 
-void COperationJobDialog::RebuildVariableBox(const std::string& job)
+void CJobVariableEditor::RebuildVariableBox(const std::string& job)
 {
-    const qx::DispatchPtr list = m_VariableList.FetchDispatch();
-    if (!list || !m_pVariableControl) {
+    const qx::DispatchPtr list = m_panel.m_VariableList.FetchDispatch();
+    if (!list || !m_panel.m_pVariableControl) {
         m_bReloadVariables = false;
         return;
     }
     try {
-        m_pVariableControl->GetListW(job, list);
+        m_panel.m_pVariableControl->GetListW(job, list);
     } catch (const qx::DispatchException&) {
     }
     // While a variable event is handled, the box is rebuilt only when the names changed, so
     // that an open editor keeps what is typed.
-    bool rebuild = !m_bEventRefresh;
-    if (m_bEventRefresh && m_VariableList.StepFirst()) {
+    bool rebuild = !m_panel.m_bEventRefresh;
+    if (m_panel.m_bEventRefresh && m_panel.m_VariableList.StepFirst()) {
         int index = 0;
         do {
             std::string name, shown;
-            m_VariableList.GetPropertyW("Name", name);
-            if (index >= m_VariableCombo->count()) {
+            m_panel.m_VariableList.GetPropertyW("Name", name);
+            if (index >= m_panel.m_VariableCombo->count()) {
                 rebuild = true;
                 break;
             }
-            m_VariableCombo->GetItemText(shown, index);
+            m_panel.m_VariableCombo->GetItemText(shown, index);
             if (!name.empty() && name != shown) {
                 rebuild = true;
                 break;
             }
             ++index;
-        } while (m_VariableList.Next());
+        } while (m_panel.m_VariableList.Next());
     }
     if (rebuild) {
-        QSignalBlocker blocker(m_VariableCombo);
-        m_VariableCombo->ResetContent();
-        m_VariableCombo->SetSorted(false);
+        QSignalBlocker blocker(m_panel.m_VariableCombo);
+        m_panel.m_VariableCombo->ResetContent();
+        m_panel.m_VariableCombo->SetSorted(false);
         std::string name;
-        bool found = m_VariableList.StepFirst();
-        while (found && !m_VariableList.GetPropertyW("Name", name))
-            found = m_VariableList.Next();
+        bool found = m_panel.m_VariableList.StepFirst();
+        while (found && !m_panel.m_VariableList.GetPropertyW("Name", name))
+            found = m_panel.m_VariableList.Next();
         if (found) {
-            for (int id : {IDC_VARIABLE, IDC_VARIABLE_FRAME, IDC_APPLY, IDC_RESET})
-                ShowItem(id, true);
+            for (int id : {COperationJobDialog::IDC_VARIABLE, COperationJobDialog::IDC_VARIABLE_FRAME, COperationJobDialog::IDC_APPLY, COperationJobDialog::IDC_RESET})
+                m_panel.ShowItem(id, true);
             SetVariableButtons(false);
             do {
-                if (m_VariableList.GetPropertyW("Name", name)) {
-                    m_VariableCombo->AddText(name);
+                if (m_panel.m_VariableList.GetPropertyW("Name", name)) {
+                    m_panel.m_VariableCombo->AddText(name);
                     ShowVariableEntry();
                 }
-            } while (m_VariableList.Next());
+            } while (m_panel.m_VariableList.Next());
         } else {
-            for (int id : {IDC_VARIABLE, IDC_VARIABLE_FRAME, IDC_APPLY, IDC_RESET, IDC_VALUE_LABEL, IDC_NUMBER,
-                           IDC_SERIAL, IDC_PROMPT, IDC_LOGO, IDC_UNIT})
-                ShowItem(id, false);
+            for (int id : {COperationJobDialog::IDC_VARIABLE, COperationJobDialog::IDC_VARIABLE_FRAME, COperationJobDialog::IDC_APPLY, COperationJobDialog::IDC_RESET, COperationJobDialog::IDC_VALUE_LABEL, COperationJobDialog::IDC_NUMBER,
+                           COperationJobDialog::IDC_SERIAL, COperationJobDialog::IDC_PROMPT, COperationJobDialog::IDC_LOGO, COperationJobDialog::IDC_UNIT})
+                m_panel.ShowItem(id, false);
         }
-        if (m_VariableCombo->count() > 0) {
-            m_VariableCombo->setCurrentIndex(0);
-            m_VariableCombo->GetItemText(m_strSelectedVariable, 0);
+        if (m_panel.m_VariableCombo->count() > 0) {
+            m_panel.m_VariableCombo->setCurrentIndex(0);
+            m_panel.m_VariableCombo->GetItemText(m_strSelectedVariable, 0);
         }
     }
     if (m_bVariablesChanged) {
         if (CDatabaseClient* client = CDatabaseClient::GetInstance())
-            client->SyncJobVariables(m_strShownJob, m_pVariableControl->GetDispatch(), client->IsOnline());
+            client->SyncJobVariables(m_panel.m_strShownJob, m_panel.m_pVariableControl->GetDispatch(), client->IsOnline());
         m_bVariablesChanged = false;
     }
-    UpdateData(false);
+    m_panel.UpdateData(false);
     ShowSelectedVariable();
     m_bReloadVariables = false;
 }
 
-void COperationJobDialog::ReshowVariables(bool)
+void CJobVariableEditor::ReshowVariables(bool)
 {
-    if (m_VariableCombo->count() == 0)
+    if (m_panel.m_VariableCombo->count() == 0)
         return;
-    const int selected = m_VariableCombo->currentIndex();
+    const int selected = m_panel.m_VariableCombo->currentIndex();
     {
-        QSignalBlocker blocker(m_VariableCombo);
-        m_VariableCombo->setCurrentIndex(selected);
+        QSignalBlocker blocker(m_panel.m_VariableCombo);
+        m_panel.m_VariableCombo->setCurrentIndex(selected);
     }
     ShowSelectedVariable();
 }
 
-bool COperationJobDialog::StepToVariable(int index)
+bool CJobVariableEditor::StepToVariable(int index)
 {
-    if (!m_VariableList.StepFirst())
+    if (!m_panel.m_VariableList.StepFirst())
         return false;
     std::string name;
     int counted = -1;
     do {
-        if (m_VariableList.GetPropertyW("Name", name) && ++counted == index)
+        if (m_panel.m_VariableList.GetPropertyW("Name", name) && ++counted == index)
             return true;
-    } while (m_VariableList.Next());
+    } while (m_panel.m_VariableList.Next());
     return false;
 }
 
-void COperationJobDialog::ShowSelectedVariable()
+void CJobVariableEditor::ShowSelectedVariable()
 {
-    UpdateData(true);
-    if (!m_VariableList.StepFirst())
+    m_panel.UpdateData(true);
+    if (!m_panel.m_VariableList.StepFirst())
         return;
-    const int selected = m_VariableCombo->currentIndex();
+    const int selected = m_panel.m_VariableCombo->currentIndex();
     if (selected < 0 || !StepToVariable(selected))
         return;
     ShowVariableEntry();
-    UpdateData(false);
+    m_panel.UpdateData(false);
     m_bVariableModified = false;
-    if (!(m_bEventRefresh && m_pFocusWnd))
+    if (!(m_panel.m_bEventRefresh && m_panel.m_pFocusWnd))
         SetVariableButtons(false);
 }
 
-void COperationJobDialog::ShowEditorsOf(const std::string& type)
+void CJobVariableEditor::ShowEditorsOf(const std::string& type)
 {
     if (!qx::appui::GetAccessRights().CanChangeVariables())
         return;
-    ShowItem(IDC_VALUE_LABEL, true);
+    m_panel.ShowItem(COperationJobDialog::IDC_VALUE_LABEL, true);
     std::vector<int> shown;
     for (const JvEditors& editors : kJvEditors)
         if (type == editors.type)
             shown.assign(editors.ids.begin(), editors.ids.end());
-    for (int id : {IDC_NUMBER, IDC_UNIT, IDC_SERIAL, IDC_PROMPT, IDC_LOGO})
-        ShowItem(id, std::find(shown.begin(), shown.end(), id) != shown.end());
+    for (int id : {COperationJobDialog::IDC_NUMBER, COperationJobDialog::IDC_UNIT, COperationJobDialog::IDC_SERIAL, COperationJobDialog::IDC_PROMPT, COperationJobDialog::IDC_LOGO})
+        m_panel.ShowItem(id, std::find(shown.begin(), shown.end(), id) != shown.end());
 }
 
-void COperationJobDialog::ShowVariableEntry()
+void CJobVariableEditor::ShowVariableEntry()
 {
     std::string type, value;
-    m_VariableList.GetPropertyW("Type", type);
-    m_VariableList.GetPropertyW("Value", value);
-    auto* label = qobject_cast<QLabel*>(m_pValueLabel);
+    m_panel.m_VariableList.GetPropertyW("Type", type);
+    m_panel.m_VariableList.GetPropertyW("Value", value);
+    auto* label = qobject_cast<QLabel*>(m_panel.m_pValueLabel);
     auto setLabel = [&](unsigned id, bool keypad) {
         const std::u16string text = qx::appui::LoadTextW(id);
         if (text.empty())
@@ -215,11 +216,11 @@ void COperationJobDialog::ShowVariableEntry()
         if (label)
             label->setText(QString::fromStdU16String(text));
         if (keypad)
-            m_NumberEdit->SetKeypadCaption(text);
+            m_panel.m_NumberEdit->SetKeypadCaption(text);
     };
     // What the operator types into a focused editor is kept during a variable event.
-    const bool numberFocused = m_bEventRefresh && m_pFocusWnd == m_NumberEdit;
-    const bool serialFocused = m_bEventRefresh && m_pFocusWnd == m_SerialEdit;
+    const bool numberFocused = m_panel.m_bEventRefresh && m_panel.m_pFocusWnd == m_panel.m_NumberEdit;
+    const bool serialFocused = m_panel.m_bEventRefresh && m_panel.m_pFocusWnd == m_panel.m_SerialEdit;
     if (type == "DateOffset" && !numberFocused) {
         ShowEditorsOf(type);
         setLabel(kDateLabel, true);
@@ -244,76 +245,76 @@ void COperationJobDialog::ShowVariableEntry()
     }
 }
 
-void COperationJobDialog::ShowDateEditor(const std::string& value)
+void CJobVariableEditor::ShowDateEditor(const std::string& value)
 {
-    QSignalBlocker blocker(m_UnitCombo);
-    m_UnitCombo->ResetContent();
+    QSignalBlocker blocker(m_panel.m_UnitCombo);
+    m_panel.m_UnitCombo->ResetContent();
     for (unsigned id : kDateUnits)
-        m_UnitCombo->AddText(JvText(id));
+        m_panel.m_UnitCombo->AddText(JvText(id));
     const jobtext::ShownAmount shown = jobtext::ShowDateOffset(value);
-    m_UnitCombo->setCurrentIndex(shown.unit);
+    m_panel.m_UnitCombo->setCurrentIndex(shown.unit);
     m_strDateAmount = m_strShownValue = std::to_string(shown.amount);
-    m_NumberEdit->setText(QString::fromStdString(m_strShownValue));
+    m_panel.m_NumberEdit->setText(QString::fromStdString(m_strShownValue));
 }
 
-void COperationJobDialog::ShowTimeEditor(const std::string& value)
+void CJobVariableEditor::ShowTimeEditor(const std::string& value)
 {
-    QSignalBlocker blocker(m_UnitCombo);
-    m_UnitCombo->ResetContent();
+    QSignalBlocker blocker(m_panel.m_UnitCombo);
+    m_panel.m_UnitCombo->ResetContent();
     for (unsigned id : kTimeUnits)
-        m_UnitCombo->AddText(JvText(id));
+        m_panel.m_UnitCombo->AddText(JvText(id));
     const jobtext::ShownAmount shown = jobtext::ShowTimeOffset(value);
-    m_UnitCombo->setCurrentIndex(shown.unit);
+    m_panel.m_UnitCombo->setCurrentIndex(shown.unit);
     m_strTimeAmount = m_strShownValue = std::to_string(shown.amount);
-    m_NumberEdit->setText(QString::fromStdString(m_strShownValue));
+    m_panel.m_NumberEdit->setText(QString::fromStdString(m_strShownValue));
 }
 
-void COperationJobDialog::ShowLogoEditor(const std::string& value)
+void CJobVariableEditor::ShowLogoEditor(const std::string& value)
 {
     std::string trimmed = value;
     while (!trimmed.empty() && trimmed.back() == ' ')
         trimmed.pop_back();
-    QSignalBlocker blocker(m_LogoCombo);
+    QSignalBlocker blocker(m_panel.m_LogoCombo);
     qx::shell::CActiveList logos;
     bool made = false;
     try {
         made = qx::shell::CreateHostedControl(logos, qx::dbclient::ListDriver::kProgId);
         if (made) {
-            m_LogoCombo->ResetContent();
-            m_LogoCombo->SetSorted(true);
-            if (m_pDatabaseControl && m_pDatabaseControl->GetEntries("Logo", logos) && logos.StepFirst()) {
+            m_panel.m_LogoCombo->ResetContent();
+            m_panel.m_LogoCombo->SetSorted(true);
+            if (m_panel.m_pDatabaseControl && m_panel.m_pDatabaseControl->GetEntries("Logo", logos) && logos.StepFirst()) {
                 do {
                     std::string name;
                     if (logos.GetPropertyW("name", name) && !name.empty())
-                        m_LogoCombo->AddText(name);
+                        m_panel.m_LogoCombo->AddText(name);
                 } while (logos.Next());
             }
         }
     } catch (const qx::DispatchException&) {
     }
     m_strLogoValue = trimmed;
-    m_LogoCombo->SelectText(m_strLogoValue);
+    m_panel.m_LogoCombo->SelectText(m_strLogoValue);
 }
 
-void COperationJobDialog::SetVariableButtons(bool enable)
+void CJobVariableEditor::SetVariableButtons(bool enable)
 {
-    EnableItem(IDC_APPLY, enable);
-    EnableItem(IDC_RESET, enable);
+    m_panel.EnableItem(COperationJobDialog::IDC_APPLY, enable);
+    m_panel.EnableItem(COperationJobDialog::IDC_RESET, enable);
 }
 
-void COperationJobDialog::OnApply()
+void CJobVariableEditor::OnApply()
 {
-    ApplyVariable(true);
+    m_panel.ApplyVariable(true);
 }
 
-void COperationJobDialog::OnReset()
+void CJobVariableEditor::OnReset()
 {
     ShowSelectedVariable();
 }
 
-void COperationJobDialog::OnNumberChanged()
+void CJobVariableEditor::OnNumberChanged()
 {
-    const std::string text = m_NumberEdit->text().toStdString();
+    const std::string text = m_panel.m_NumberEdit->text().toStdString();
     if (text == m_strShownValue)
         return;
     if (text.empty() || text == "-") {
@@ -322,29 +323,29 @@ void COperationJobDialog::OnNumberChanged()
     }
     if (!IsSignedNumber(text)) {
         std::string type;
-        m_VariableList.GetPropertyW("Type", type);
+        m_panel.m_VariableList.GetPropertyW("Type", type);
         if (type == "DateOffset")
-            m_NumberEdit->setText(QString::fromStdString(m_strDateAmount));
+            m_panel.m_NumberEdit->setText(QString::fromStdString(m_strDateAmount));
         else if (type == "TimeOffset")
-            m_NumberEdit->setText(QString::fromStdString(m_strTimeAmount));
+            m_panel.m_NumberEdit->setText(QString::fromStdString(m_strTimeAmount));
     }
     m_bVariableModified = true;
     SetVariableButtons(true);
 }
 
-void COperationJobDialog::OnSerialChanged()
+void CJobVariableEditor::OnSerialChanged()
 {
-    m_strSerialValue = m_SerialEdit->text().toStdString();
+    m_strSerialValue = m_panel.m_SerialEdit->text().toStdString();
     if (m_strSerialValue != m_strShownSerial) {
         m_bVariableModified = true;
         SetVariableButtons(true);
     }
 }
 
-void COperationJobDialog::OnPromptChanged()
+void CJobVariableEditor::OnPromptChanged()
 {
     std::u16string text;
-    if (!m_PromptEdit || !m_PromptEdit->GetTextW(text, false))
+    if (!m_panel.m_PromptEdit || !m_panel.m_PromptEdit->GetTextW(text, false))
         return;
     if (text != m_strShownPrompt) {
         m_bVariableModified = true;
@@ -352,36 +353,36 @@ void COperationJobDialog::OnPromptChanged()
     }
 }
 
-void COperationJobDialog::OnUnitChanged()
+void CJobVariableEditor::OnUnitChanged()
 {
     m_bVariableModified = true;
     SetVariableButtons(true);
 }
 
-void COperationJobDialog::OnLogoChanged()
+void CJobVariableEditor::OnLogoChanged()
 {
     m_bVariableModified = true;
 }
 
-void COperationJobDialog::OnVariableDropDown()
+void CJobVariableEditor::OnVariableDropDown()
 {
-    SetComboDropHeight(this, IDC_VARIABLE, kVariableDropRows);
-    UpdateData(true);
+    SetComboDropHeight(&m_panel, COperationJobDialog::IDC_VARIABLE, kVariableDropRows);
+    m_panel.UpdateData(true);
     if (!m_bVariableModified)
         return;
     if (UniMessageBox(JvFormat(kApplyQuestion, m_strSelectedVariable), qx::ui::MB_YESNO) == qx::ui::IDYES)
-        ApplyVariable(true);
+        m_panel.ApplyVariable(true);
     else
         ShowSelectedVariable();
     m_bVariableModified = false;
 }
 
-void COperationJobDialog::ReportVariableError(const std::string& name)
+void CJobVariableEditor::ReportVariableError(const std::string& name)
 {
     UniMessageBox(JvFormat(kVariableError, name), qx::ui::MB_OK);
 }
 
-bool COperationJobDialog::WriteVariable(qx::dbclient::VariableControlDriver& control, const std::string& job,
+bool CJobVariableEditor::WriteVariable(qx::dbclient::VariableControlDriver& control, const std::string& job,
                                         const std::string& name, const std::string& text)
 {
     try {
@@ -391,20 +392,20 @@ bool COperationJobDialog::WriteVariable(qx::dbclient::VariableControlDriver& con
     }
 }
 
-void COperationJobDialog::ApplyVariable(bool full)
+void CJobVariableEditor::ApplyVariable(bool full)
 {
-    if (m_VariableCombo->count() == 0 || !m_pVariableControl)
+    if (m_panel.m_VariableCombo->count() == 0 || !m_panel.m_pVariableControl)
         return;
-    UpdateData(true);
+    m_panel.UpdateData(true);
     std::string type, name;
-    m_VariableList.GetPropertyW("Type", type);
-    m_VariableList.GetPropertyW("Name", name);
-    const std::string job = m_strShownJob;
-    const std::string amount = m_NumberEdit->text().toStdString();
-    const int unit = m_UnitCombo->currentIndex();
+    m_panel.m_VariableList.GetPropertyW("Type", type);
+    m_panel.m_VariableList.GetPropertyW("Name", name);
+    const std::string job = m_panel.m_strShownJob;
+    const std::string amount = m_panel.m_NumberEdit->text().toStdString();
+    const int unit = m_panel.m_UnitCombo->currentIndex();
     // Writes one value; a refusal is reported, the reload below then shows what is stored.
     auto write = [&](const std::string& text, bool changes) {
-        const bool written = WriteVariable(*m_pVariableControl, job, name, text);
+        const bool written = WriteVariable(*m_panel.m_pVariableControl, job, name, text);
         if (written && changes)
             m_bVariablesChanged = true;
         if (!written)
@@ -429,7 +430,7 @@ void COperationJobDialog::ApplyVariable(bool full)
     } else if (full && type == "Prompt") {
         if (!write("Prompt:" + (m_strPromptValue.empty() ? std::string(" ") : m_strPromptValue), true)) {
             const std::string shown = CStringWToUtf8(m_strShownPrompt);
-            WriteVariable(*m_pVariableControl, job, name, "Prompt:" + (shown.empty() ? std::string(" ") : shown));
+            WriteVariable(*m_panel.m_pVariableControl, job, name, "Prompt:" + (shown.empty() ? std::string(" ") : shown));
         }
     } else if (full && type == "Serial") {
         std::string padded = m_strSerialValue;
@@ -442,23 +443,23 @@ void COperationJobDialog::ApplyVariable(bool full)
 
     // Reload and show what is stored now, the same entry selected.
     LoadVariables(job);
-    UpdateData(false);
-    const int selected = m_VariableCombo->currentIndex();
-    ShowJob(m_strShownJob);
-    if (selected >= 0 && selected < m_VariableCombo->count()) {
-        QSignalBlocker blocker(m_VariableCombo);
-        m_VariableCombo->setCurrentIndex(selected);
+    m_panel.UpdateData(false);
+    const int selected = m_panel.m_VariableCombo->currentIndex();
+    m_panel.ShowJob(m_panel.m_strShownJob);
+    if (selected >= 0 && selected < m_panel.m_VariableCombo->count()) {
+        QSignalBlocker blocker(m_panel.m_VariableCombo);
+        m_panel.m_VariableCombo->setCurrentIndex(selected);
     }
     ShowSelectedVariable();
     m_bVariableModified = false;
-    OnFit();
+    m_panel.OnFit();
     SetVariableButtons(false);
     if (CDatabaseClient* client = CDatabaseClient::GetInstance())
         if (qx::IFileManager* files = client->GetFileManager(); files && files->IsFileDatabase())
             files->AutoSave(true);
 }
 
-bool COperationJobDialog::PadSerialValue(const std::string& job, const std::string& name, std::string& value)
+bool CJobVariableEditor::PadSerialValue(const std::string& job, const std::string& name, std::string& value)
 {
     CDatabaseClient* client = CDatabaseClient::GetInstance();
     CPerDatabase* database = client ? client->GetDatabase() : nullptr;
@@ -487,15 +488,30 @@ bool COperationJobDialog::PadSerialValue(const std::string& job, const std::stri
     return fields != nullptr;
 }
 
-void COperationJobDialog::OnVariableChanged(const std::string&)
+void CJobVariableEditor::OnVariableChanged(const std::string&)
 {
     m_bReloadVariables = true;
-    m_bEventRefresh = true;
-    if (IsOnline()) {
+    m_panel.m_bEventRefresh = true;
+    if (m_panel.IsOnline()) {
         m_bVariablesChanged = true;
-        RefreshJobView();
+        m_panel.RefreshJobView();
         if (qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current())
             qx::ui::MessageHub::Instance().Send(main->GetTargetId(), qx::shell::WM_QX_UPDATE_LASER_PREVIEW, 1, 0);
     }
-    m_bEventRefresh = false;
+    m_panel.m_bEventRefresh = false;
+}
+
+void COperationJobDialog::RebuildVariableBox(const std::string& job)
+{
+    m_pVariables->RebuildVariableBox(job);
+}
+
+void COperationJobDialog::ReshowVariables(bool keepSelection)
+{
+    m_pVariables->ReshowVariables(keepSelection);
+}
+
+void COperationJobDialog::ApplyVariable(bool full)
+{
+    m_pVariables->ApplyVariable(full);
 }

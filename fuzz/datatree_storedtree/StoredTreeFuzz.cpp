@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/datatree/CXmlDomTreeCtrl.h"
+#include "app/datatree/StoredTreeMerge.h"
 #include "app/datatree/ControllerRoot.h"
 #include "core/persist/CXmlLibWrapper.h"
 
@@ -65,11 +66,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     CXmlDomTreeCtrl tree(nullptr);
     LoadMirror(tree);
-    tree.MergeStoredTree(nullptr);
-    tree.MergeStoredVariables();
+    tree.StoredTree().MergeStoredTree(nullptr);
+    tree.StoredTree().MergeStoredVariables();
     if (xmlDocPtr stored = W::ParseMemory(reinterpret_cast<const char*>(data), size)) {
-        tree.CopyPartitionIds(stored);
-        tree.CopyContainerIds(stored);
+        tree.StoredTree().CopyPartitionIds(stored);
+        tree.StoredTree().CopyContainerIds(stored);
         W::FreeDoc(stored);
     }
     qx::XmlText dump(W::DumpDocument(tree.GetDocument(), false));

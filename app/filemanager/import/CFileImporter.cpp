@@ -19,6 +19,11 @@
 #include "app/filemanager/import/ImportNames.h"
 #include "app/filemanager/import/SvgPlacement.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/PaneSaving.h"
+#include "app/filemanager/panel/ControllerPane.h"
+#include "app/filemanager/panel/PaneSources.h"
+#include "app/filemanager/panel/RemoteRequests.h"
+#include "app/filemanager/panel/EntryTransfer.h"
 #include "app/filemanager/panel/EntryNames.h"
 #include "app/filemanager/panel/TreeTexts.h"
 #include "app/filemanager/svg/CSVG2QXLang.h"
@@ -227,27 +232,27 @@ void CFileImporter::OnImport(const std::string& presetCategory)
         if (const std::string table = TempFolderPath(kCodeTable); !table.empty())
             std::remove(table.c_str());
         // What a cancelled copy left must not stop the files of this run.
-        m_panel.m_bTransferCancelled = 0;
+        m_panel.Transfer().m_bTransferCancelled = 0;
         OpenRequest request{&m_panel, filter, preset ? forced : fileType};
         std::vector<std::string> paths;
         int chosen = 0;
         const OpenDialog& dialog = OpenDialogHook();
         const bool ok = dialog ? dialog(request, paths, chosen) : RunPreviewOpenDialog(request, paths, chosen);
         if (ok) {
-            m_panel.ResetTransferFlags();
+            m_panel.Transfer().ResetTransferFlags();
             if (preset)
                 chosen = forced;
             profile.WriteProfileInt("File", "Filetype", chosen);
             bool refreshed = false;
             for (const std::string& path : paths) {
-                m_panel.m_strHandledEntries.clear();
+                m_panel.Transfer().m_strHandledEntries.clear();
                 if (maintenance)
                     CCorrectionMatrixSet::Instance().LoadFile(path);
                 else
                     ImportFile(path, refreshed);
-                m_panel.m_strHandledEntries.clear();
+                m_panel.Transfer().m_strHandledEntries.clear();
             }
-            m_panel.ResetTransferFlags();
+            m_panel.Transfer().ResetTransferFlags();
             if (!refreshed)
                 m_panel.RefreshDatabaseTree(m_panel.m_bFilePaneActive != 0);
             if (maintenance)
@@ -272,21 +277,21 @@ void CFileImporter::OnDropFiles(QPoint point, const std::vector<std::string>& fi
         return;
     m_panel.SetActivePane(left);
     qx::ui::LongWork work("Import läuft ...", qx::ui::LongWork::kAtOnce);
-    m_panel.ResetTransferFlags();
+    m_panel.Transfer().ResetTransferFlags();
     bool refreshNeeded = false;
     for (const std::string& path : files) {
-        m_panel.m_strHandledEntries.clear();
+        m_panel.Transfer().m_strHandledEntries.clear();
         if (path.find(".ydb") != std::string::npos && m_panel.m_bFilePaneActive) {
-            m_panel.OpenFileDatabase(path);
+            m_panel.Saving().OpenFileDatabase(path);
             refreshNeeded = true;
         } else {
             bool refreshed = false;
             if (ImportFile(path, refreshed))
                 refreshNeeded = !refreshed;
         }
-        m_panel.m_strHandledEntries.clear();
+        m_panel.Transfer().m_strHandledEntries.clear();
     }
-    m_panel.ResetTransferFlags();
+    m_panel.Transfer().ResetTransferFlags();
     if (refreshNeeded)
         m_panel.RefreshDatabaseTree(m_panel.m_bFilePaneActive != 0);
 }
@@ -355,7 +360,7 @@ bool CFileImporter::ImportFileByType(const std::string& path, bool& refreshed)
         ImportDatabaseFile(path);
         qx::MarkAllDirtyFlags(2);
         if (m_panel.m_bFilePaneActive)
-            m_panel.OnFileSelectionChanged();
+            m_panel.Sources().OnFileSelectionChanged();
         return true;
     }
     std::string name = qx::filemanager::ObjectNameOfFile(path);
@@ -552,7 +557,7 @@ bool CFileImporter::EraseEverywhere(const std::string& category, const std::stri
         return false;
     if (CPerDatabase* local = m_panel.GetLocalDatabase(m_panel.m_bFilePaneActive != 0))
         local->EraseEntry(LocalCategory(category), existing.c_str());
-    m_panel.DeleteOfflineFile(category, existing);
+    m_panel.Remote().DeleteOfflineFile(category, existing);
     return true;
 }
 
@@ -624,7 +629,7 @@ void CFileImporter::TakeOverImportedObject(const std::string& category, const st
             if (CDatabaseClient* client = CDatabaseClient::GetInstance())
                 client->RedrawPreview(!m_panel.m_bFilePaneActive);
             if (m_panel.m_bFilePaneActive && (category == "Logo" || category == "Font"))
-                m_panel.WriteOfflineObjectFile(*kept, category, name);
+                m_panel.Transfer().WriteOfflineObjectFile(*kept, category, name);
         }
     }
     std::remove(dump.c_str());
@@ -678,7 +683,7 @@ bool CFileImporter::ImportTemplateFile(const std::string& path)
         if (filling || idMatrix)
             UniMessageBoxId(kExtendedContents, qx::ui::MB_OK | qx::ui::MB_ICONERROR);
         else
-            m_panel.ShowMessageOrVersionConflict(kTemplateUnreadable);
+            m_panel.Controller().ShowMessageOrVersionConflict(kTemplateUnreadable);
         return false;
     }
     qx::shell::CActiveDatabaseControl* control = ActiveControl();
@@ -701,11 +706,11 @@ bool CFileImporter::ImportTemplateFile(const std::string& path)
             if (!jobs.GetPropertyW("name", job) || job.empty())
                 continue;
             std::string newName;
-            m_panel.CopyEntryWithDependencies("Job", job, m_panel.m_ThirdDatabase, *control, true, true, newName);
+            m_panel.Transfer().CopyEntryWithDependencies("Job", job, m_panel.m_ThirdDatabase, *control, true, true, newName);
             const std::string stored = newName.empty() ? job : newName;
             m_panel.RememberExpandedGroup("Job");
-            m_panel.FetchEntryIntoLocalDatabase("Job", stored, stored, false, {}, control);
-            m_panel.FetchEntryIntoLocalDatabase("Template", stored, stored, false, {}, control);
+            m_panel.Transfer().FetchEntryIntoLocalDatabase("Job", stored, stored, false, {}, control);
+            m_panel.Transfer().FetchEntryIntoLocalDatabase("Template", stored, stored, false, {}, control);
             m_panel.RefreshDatabaseTree(m_panel.m_bFilePaneActive != 0);
             qx::MarkAllDirtyFlags(2);
         }
@@ -778,8 +783,8 @@ int CFileImporter::ImportSvgAsTemplate(const std::string& path, const std::strin
     }
     qx::shell::CActiveDatabaseControl* control = ActiveControl();
     m_panel.RememberExpandedGroup("Job");
-    m_panel.FetchEntryIntoLocalDatabase("Job", name, name, false, {}, control);
-    m_panel.FetchEntryIntoLocalDatabase("Template", name, name, false, {}, control);
+    m_panel.Transfer().FetchEntryIntoLocalDatabase("Job", name, name, false, {}, control);
+    m_panel.Transfer().FetchEntryIntoLocalDatabase("Template", name, name, false, {}, control);
     qx::MarkAllDirtyFlags(2);
     return 0;
 }

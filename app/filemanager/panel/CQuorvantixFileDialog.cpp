@@ -1,4 +1,12 @@
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/PaneSaving.h"
+#include "app/filemanager/panel/ControllerPane.h"
+#include "app/filemanager/panel/PaneTrees.h"
+#include "app/filemanager/panel/PaneSources.h"
+#include "app/filemanager/panel/EntryExport.h"
+#include "app/filemanager/panel/TreeCommands.h"
+#include "app/filemanager/panel/RemoteRequests.h"
+#include "app/filemanager/panel/EntryTransfer.h"
 
 #include <QComboBox>
 #include <QCursor>
@@ -156,7 +164,15 @@ CQuorvantixFileDialog::CQuorvantixFileDialog(QWidget* parent, int templateId,
                                              std::unique_ptr<qx::shell::IFileManagerHost> host)
     : CUnicodeDialog(TemplateOf(templateId), parent),
       m_nTemplateId(templateId),
-      m_pHost(host ? std::move(host) : std::make_unique<qx::shell::IFileManagerHost>())
+      m_pHost(host ? std::move(host) : std::make_unique<qx::shell::IFileManagerHost>()),
+      m_pTransfer(std::make_unique<CEntryTransfer>(*this)),
+      m_pRemote(std::make_unique<CRemoteDbRequests>(*this)),
+      m_pTreeCommands(std::make_unique<CTreeCommands>(*this)),
+      m_pExport(std::make_unique<CEntryExport>(*this)),
+      m_pSources(std::make_unique<CPaneSources>(*this)),
+      m_pTrees(std::make_unique<CPaneTrees>(*this)),
+      m_pController(std::make_unique<CControllerPane>(*this)),
+      m_pSaving(std::make_unique<CPaneSaving>(*this))
 {
     if (parent)
         setWindowFlags(Qt::Widget);
@@ -177,7 +193,7 @@ CQuorvantixFileDialog::~CQuorvantixFileDialog()
     m_RightTreeSink.Unadvise();
     m_LeftDatabaseSink.Unadvise();
     m_RightDatabaseSink.Unadvise();
-    m_pTransferDialog.reset();
+    m_pTransfer.reset();
     // The object control may still hold the last object it fetched, which refers to a pane's
     // copy; the copies go before the control, so it lets the object go first.
     m_DbObject.ReleaseDispatch();
@@ -255,9 +271,9 @@ void Dlg::MakeHostedControls()
     adviseDatabase(m_RightDatabase, m_RightDatabaseSink, false);
     // A choice in a pane's list is handled as the user makes it.
     if (CUnicodeComboboxEx* files = List(true))
-        connect(files, &QComboBox::activated, this, [this](int) { OnFileSelectionChanged(); });
+        connect(files, &QComboBox::activated, this, [this](int) { m_pSources->OnFileSelectionChanged(); });
     if (CUnicodeComboboxEx* systems = List(false))
-        connect(systems, &QComboBox::activated, this, [this](int) { OnConnectionSelectionChanged(); });
+        connect(systems, &QComboBox::activated, this, [this](int) { m_pSources->OnConnectionSelectionChanged(); });
 }
 
 void Dlg::OnDatabaseEvent(bool left, qx::DispId id)
@@ -265,7 +281,7 @@ void Dlg::OnDatabaseEvent(bool left, qx::DispId id)
     if (id == IActiveDatabaseControlEvents::Complete)
         LoadPaneCopy(left);
     else if (id == IActiveDatabaseControlEvents::ExternalDbModification && !left)
-        ReloadDatabaseChanges();
+        m_pController->ReloadDatabaseChanges();
 }
 
 void Dlg::SetUpTrees()
@@ -375,14 +391,14 @@ bool Dlg::OnInitDialog()
     if (CBanner* strip = Item<CBanner>(IDC_BOTTOM_STRIP))
         strip->SetBkColor(kActiveHeader);
     Header(true)->SetBkColor(kActiveHeader);
-    UpdatePaneHeader(true);
+    m_pTrees->UpdatePaneHeader(true);
     Header(false)->SetBkColor(kActiveHeader);
     Header(false)->SetTextW(W(qx::platform::TextCatalog::Instance().Format(11367, 0)));
 
     SetUpButtons();
     DisableActionButtons();
     BindPanes();
-    CheckComponentVersions();
+    m_pController->CheckComponentVersions();
     m_LeftTree.EnableTree(false);
     if (QWidget* right = GetDlgItem(IDC_RIGHT_TREE))
         right->setEnabled(false);
@@ -393,7 +409,7 @@ bool Dlg::OnInitDialog()
     SetActivePane(startLeft);
     if (CDatabaseClient* client = Client())
         client->SetFileManager(this);
-    InitPaneSelections();
+    m_pSources->InitPaneSelections();
     if (CBmpButton* reload = Button(IDC_RELOAD))
         reload->setToolTip(QString::fromStdString(m_strToolTip));
     m_bToolTipActive = 1;
@@ -405,22 +421,22 @@ bool Dlg::OnCommand(int id)
     switch (id) {
     case IDC_SAVE:
     case ID_SAVE_COMMAND:
-        OnSave();
+        m_pSaving->OnSave();
         return true;
     case IDC_RELOAD:
-        ReloadFileDatabase();
+        m_pSaving->ReloadFileDatabase();
         return true;
     case IDC_RECONNECT:
-        OnReconnect();
+        m_pSources->OnReconnect();
         return true;
     case IDC_COPY:
-        OnTransfer();
+        m_pTransfer->OnTransfer();
         return true;
     case IDC_DELETE:
-        DeleteSelectedEntries();
+        m_pTreeCommands->DeleteSelectedEntries();
         return true;
     case IDC_EXPORT:
-        ExportSelectedEntries();
+        m_pExport->ExportSelectedEntries();
         return true;
     case IDC_IMPORT:
         RunMenuAction(*this, IDC_IMPORT, {}, {});
@@ -438,7 +454,7 @@ void Dlg::OnShellCommand(int id)
 bool Dlg::OnControlNotify(int id, int code)
 {
     if (id == IDC_LEFT_LIST && code == qx::appui::CBN_DROPDOWN) {
-        PruneDatabaseFileList();
+        m_pSources->PruneDatabaseFileList();
         return true;
     }
     return CUnicodeDialog::OnControlNotify(id, code);
@@ -448,32 +464,32 @@ std::intptr_t Dlg::OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t 
 {
     switch (msg) {
     case WM_CONNECT_OFFLINE_DB:
-        return OnConnectOfflineDb();
+        return m_pRemote->OnConnectOfflineDb();
     case WM_SAVE_DATABASE:
-        return OnSaveDatabaseRequest();
+        return m_pRemote->OnSaveDatabaseRequest();
     case WM_DELETE_TEMPLATE:
     case WM_DELETE_DB_OBJECT:
     case WM_GET_OBJECT_NAMES:
     case WM_SELECT_DATABASE:
-        return OnRemoteRequest(msg);
+        return m_pRemote->OnRemoteRequest(msg);
     case WM_CONNECT_ONLINE_DB:
-        return OnConnectOnlineDb();
+        return m_pRemote->OnConnectOnlineDb();
     case WM_REFRESH_FILE_LISTS:
-        return OnRefreshFileLists();
+        return m_pRemote->OnRefreshFileLists();
     case WM_CREATE_DATABASE:
-        return OnCreateDatabase();
+        return m_pRemote->OnCreateDatabase();
     case WM_IMPORT_DB_OBJECT:
-        return OnImportDbObject();
+        return m_pRemote->OnImportDbObject();
     case WM_EXPORT_DB_OBJECT:
-        return OnExportDbObject();
+        return m_pRemote->OnExportDbObject();
     case WM_IMPORT_TEMPLATE:
-        return OnImportTemplate();
+        return m_pRemote->OnImportTemplate();
     case WM_RENAME_OBJECT:
-        return OnRenameObject();
+        return m_pRemote->OnRenameObject();
     case WM_COPY_OBJECT:
-        return OnCopyObject();
+        return m_pRemote->OnCopyObject();
     case WM_GET_OBJECT_DEPENDENCY:
-        return OnGetObjectDependency();
+        return m_pRemote->OnGetObjectDependency();
     default:
         return CUnicodeDialog::OnMessage(msg, wParam, lParam);
     }
@@ -592,33 +608,6 @@ void Dlg::OpenTreeSearch()
         m_pActiveTree->SearchDialog();
 }
 
-void Dlg::PruneDatabaseFileList()
-{
-    CUnicodeComboboxEx* list = List(true);
-    if (!list)
-        return;
-    const std::string newEntry = LoadText(16033);
-    const std::string browseEntry = LoadText(16032);
-    bool selectedMissing = false;
-    for (int i = 0; i < list->count();) {
-        std::string text;
-        list->GetItemTextUtf8(i, text);
-        if (text == newEntry || text == browseEntry || FileExistsW(W(text))) {
-            ++i;
-            continue;
-        }
-        if (text == m_strToolTip) {
-            selectedMissing = true;
-            ++i;
-            continue;
-        }
-        list->removeItem(i);
-    }
-    // The selected file is written again rather than dropped.
-    if (selectedMissing && !m_LeftDatabase.SaveDatabase(true))
-        UniMessageBoxId(16036, qx::ui::MB_OK);
-}
-
 std::string Dlg::BuildDependenciesText(const std::string& category, const std::string& name)
 {
     std::string text = LoadText(11362);
@@ -661,72 +650,11 @@ std::string Dlg::GetToolTipText(int id) const
     return id == IDC_RELOAD ? m_strToolTip : std::string();
 }
 
-std::intptr_t Dlg::OnSaveDatabaseRequest()
-{
-    const std::string& side = RequestSide();
-    qx::shell::CActiveDatabaseControl* control = nullptr;
-    if (side == "online")
-        control = &m_RightDatabase;
-    else if (side == "offline")
-        control = &m_LeftDatabase;
-    else if (side == "actual")
-        control = m_pActiveDatabaseControl;
-    else
-        return '*';
-    qx::ui::WaitCursor wait;
-    if (control) {
-        try {
-            control->SaveDatabase(true);
-        } catch (const qx::DispatchException&) {
-        }
-    }
-    return 0;
-}
-
 // --- services -------------------------------------------------------------------------------------
 
 bool Dlg::GetActualJob(std::string& job)
 {
     return m_LaserControl.GetPropertyW("ActualJob", job);
-}
-
-bool Dlg::SelectMarkingSystem(const std::string& name)
-{
-    CUnicodeComboboxEx* list = List(false);
-    const int index = list ? list->FindStringUtf8(-1, name) : -1;
-    if (index < 0)
-        return false;
-    const QSignalBlocker block(list);
-    list->setCurrentIndex(index);
-    return true;
-}
-
-bool Dlg::SelectDatabaseFile(const std::string& path)
-{
-    m_strFilePath = path;
-    CUnicodeComboboxEx* list = List(true);
-    if (!list)
-        return true;
-    int index = list->FindStringUtf8(-1, path);
-    if (index < 0) {
-        qx::appui::ComboBoxExItemUtf8 item;
-        item.mask = qx::appui::CBEIF_TEXT | qx::appui::CBEIF_IMAGE | qx::appui::CBEIF_SELECTEDIMAGE;
-        item.iItem = -1;
-        item.text = path;
-        item.iImage = 4;
-        item.iSelectedImage = 4;
-        index = list->InsertItemUtf8(item);
-    }
-    const QSignalBlocker block(list);
-    list->setCurrentIndex(index);
-    return true;
-}
-
-void Dlg::SaveConnectionFileSetting()
-{
-    std::string file;
-    if (m_pConnection2 && m_pConnection2->GetPropertyW("ConfigFile", file))
-        GetAppProfile().WriteProfileString("Connection", "ConnectionFile", file);
 }
 
 std::unique_ptr<qx::shell::IFilePanel> MakeFileManagerPanel(QWidget* parent, int templateId,

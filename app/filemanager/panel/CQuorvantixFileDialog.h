@@ -19,7 +19,14 @@ class CBmpButton;
 class CPerDatabase;
 class PPersistent;
 class CUnicodeComboboxEx;
-class CQuorvantixFileTransferDialog;
+class CEntryTransfer;
+class CRemoteDbRequests;
+class CTreeCommands;
+class CEntryExport;
+class CPaneSources;
+class CPaneTrees;
+class CControllerPane;
+class CPaneSaving;
 namespace qx::ui {
 class ScaleLayout;
 }
@@ -102,15 +109,15 @@ public:
     std::intptr_t OnShellMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
     bool CanLeave() override { return true; }
     bool GetLayoutFlag() override { return HasFileDatabase(); }
-    void SaveConnectionFile() override { SaveConnectionFileSetting(); }
+    void SaveConnectionFile() override;
     void AutoSave() override { AutoSave(false); }
     void OnShellCommand(int id) override;
 
     // --- qx::IFileManager ------------------------------------------------------------------
     void RefreshView() override { RefreshDatabaseTree(m_bFilePaneActive != 0); }
-    void UpdateTemplateItem(const std::string& name) override { UpdateTemplateEntry(name); }
-    void UpdateParameterSetItem(const std::string& name) override { UpdateParameterSetEntry(name); }
-    void UpdateProductItem(const std::string& name) override { UpdateProductEntry(name); }
+    void UpdateTemplateItem(const std::string& name) override;
+    void UpdateParameterSetItem(const std::string& name) override;
+    void UpdateProductItem(const std::string& name) override;
     qx::DispatchPtr GetControllerDatabaseControl() override { return m_RightDatabase.GetDispatch(); }
     void OnObjectChanged(const std::string& category, const std::string& name) override;
     void SetSaveNeeded(bool needed) override { m_bSaveNeeded = needed ? 1 : 0; }
@@ -121,154 +128,32 @@ public:
     bool IsFileDatabase() override { return HasFileDatabase(); }
     void RefreshDatabaseTree(bool left) override;
 
-    // --- services for other panels ------------------------------------------------------------
-    void UpdateTemplateEntry(const std::string& name);
-    void UpdateParameterSetEntry(const std::string& name);
-    void UpdateProductEntry(const std::string& name);
     bool HasFileDatabase() const { return m_bHasFileDatabase != 0; }
     bool GetActualJob(std::string& job);
-    bool SelectMarkingSystem(const std::string& name);
-    bool SelectDatabaseFile(const std::string& path);
-    void SaveConnectionFileSetting();
 
     // --- frame ---------------------------------------------------------------------------------
     void UpdateButtons();
     void DisableActionButtons();
     void RememberExpandedGroup(std::string text);
     void OpenTreeSearch();
-    void PruneDatabaseFileList();
     std::string BuildDependenciesText(const std::string& category, const std::string& name);
     void OnDragMouseMove(const QPoint& position);
-    std::intptr_t OnSaveDatabaseRequest();
     // The tooltip of a control: the selected database file for 11109.
     std::string GetToolTipText(int id) const;
 
-    // --- version check --------------------------------------------------------------------------
-    int CheckComponentVersions();
-    int ShowMessageOrVersionConflict(unsigned textId);
 
-    // --- trees ---------------------------------------------------------------------------------
-    void UpdatePaneHeader(bool left);
-    static int CountJobEntries(qx::dbclient::ListDriver& list);
-    static std::string GetItemModificationTime(qx::shell::CActiveDatabaseControl& control, std::string_view category,
-                                               const std::string& name);
-    static std::string CategoryFromCaption(const std::string& caption);
-    void GetSelectedEntry(std::string& category, std::string& name);
-    void GetSelectedEntryEx(std::string& category, std::string& name, std::string& count);
-    void GetSelectedGroup(std::string& category);
-    static bool ParseSelectedItem(std::string& selection, std::string& category, std::string& name);
-    void CollectSelectedEntries(std::vector<std::string>& categories, std::vector<std::string>& names,
-                                std::string selection);
 
-    // --- saving ---------------------------------------------------------------------------------
-    void OnSave();
-    int SaveDatabase(bool refresh);
-    void ReloadFileDatabase();
-    void OpenFileDatabase(const std::string& path);
-    bool CanClose();
-    bool AskSaveChanges(bool cancelAllowed);
 
-    // --- database files and marking systems -----------------------------------------------------
-    void InitPaneSelections();
-    // -1 nothing selected, 2 refused in mode 2, else 0.
-    int OnFileSelectionChanged();
-    void OnConnectionSelectionChanged();
-    void OnReconnect();
-    void ConnectToMarkingSystem(const std::string& name);
-    void EditConnections();
-    void FillConnectionList();
-    void SaveProfileState();
-    bool CreateFileDatabase();
     void ReloadPane(bool left, bool exportCopy);
     void LoadPaneCopy(bool left);
-    // Whether the controller's database is one the program serves.
-    bool IsServedController(const CPerDatabase& database) const;
-    // The new-database dialog the panel runs (the program's own unless a test sets one):
-    // true on OK.
-    using NewDatabaseRunner = std::function<bool(CQuorvantixFileDialog& panel)>;
-    void SetNewDatabaseRunner(NewDatabaseRunner runner) { m_newDatabaseRunner = std::move(runner); }
 
-    // --- controller connection ------------------------------------------------------------------
-    void OnControllerConnected();
-    void OnControllerDisconnected();
     // The main window's controller connection fired Connected or Disconnected. The events
     // come queued: a Disconnected of a link that was replaced meanwhile is no loss.
-    void OnLaserConnected() override { OnControllerConnected(); }
+    void OnLaserConnected() override;
     void OnLaserDisconnected() override;
-    void ReloadDatabaseChanges();
-    bool HasPendingChanges() const { return m_bChangesPending != 0; }
 
-    // --- remote requests ------------------------------------------------------------------------
-    bool DeleteTemplateJob(const std::string& category, const std::string& name);
-    // 0 deleted, 1 failed, 18/19/27/41 refused for dependants.
-    int DeleteDbObject(const std::string& category, const std::string& name);
-    // 0 with the reply ("<count>:<name>..."), 1 without a list.
-    int GetObjectNames(const std::string& selector, const std::string& category, std::string& reply);
-    int SelectDatabase(const std::string& selector);
-    bool DeleteOfflineFile(const std::string& category, const std::string& name);
     int GetEntryNames(const std::string& side, const std::string& category, std::string& names) override;
 
-    // --- transfers between the panes ----------------------------------------------------------
-    // Button 11107 and command 50502: the active pane's selection into the other pane.
-    void OnTransfer();
-    void TransferSelectedEntries(std::string selection);
-    void CopyEntry(const std::string& category, const std::string& name, qx::shell::CActiveDatabaseControl& source,
-                   qx::shell::CActiveDatabaseControl& target, bool ask, bool templateIdentity);
-    // A job with everything it needs; newName in: the job's name in the target (empty: its
-    // own), out: the name it was stored under.
-    void CopyEntryWithDependencies(const std::string& category, const std::string& name,
-                                   qx::shell::CActiveDatabaseControl& source, qx::shell::CActiveDatabaseControl& target,
-                                   bool templateIdentity, bool ask, std::string& newName);
-    bool CopySingleEntry(const std::string& category, const std::string& name, std::string& targetName,
-                         qx::shell::CActiveDatabaseControl& source, qx::shell::CActiveDatabaseControl& target, bool ask);
-    // 0 absent from the target, else an answer of the transfer dialog (10..16); -1 when the
-    // target cannot be asked.
-    int ResolveNameConflict(const std::string& category, std::string& targetName,
-                            qx::shell::CActiveDatabaseControl& source, qx::shell::CActiveDatabaseControl& target, bool ask);
-    // templateTarget: the name a copied job's template is stored under (empty: targetName).
-    bool CopyDbObject(const std::string& category, const std::string& name, const std::string& targetName,
-                      qx::shell::CActiveDatabaseControl& source, qx::shell::CActiveDatabaseControl& target,
-                      bool templateIdentity, bool orderPass, const std::string& templateTarget = {});
-    // The entry as the control (the client's when none) holds it, into the receiving pane's
-    // local copy under targetName.
-    bool FetchEntryIntoLocalDatabase(const std::string& category, const std::string& name, std::string targetName,
-                                     bool writeFiles, const std::string& newTemplateId,
-                                     qx::shell::CActiveDatabaseControl* from = nullptr);
-    bool WriteOfflineObjectFile(PPersistent& object, const std::string& category, const std::string& name);
-    bool RenewTemplateText(const std::string& name, std::string& text);
-    // The trees' BeginDrag: the selected entries dragged out as files written on demand.
-    void BeginDragEntries(bool left);
-    // The drag's data of the tree's selection (the drag takes it; tests read it).
-    CQuorvantixOleDataSource* MakeDragData(bool left);
-    // Entries a transfer left out because the target could not be asked about them.
-    const std::vector<std::string>& GetUncheckedNames() const { return m_uncheckedNames; }
-
-    // --- deleting ----------------------------------------------------------------------------
-    // Parallel (category, name) arrays of one deletion.
-    struct EntryLists {
-        std::vector<std::string> categories, names;
-    };
-    // Button 11100, the trees' Delete event and command 50503.
-    void DeleteSelectedEntries();
-    // The names under the group caption in the active tree, in tree order.
-    void CollectGroupEntries(const std::string& caption, std::vector<std::string>& names);
-    // Category and name compared without regard to case.
-    static bool ListsContainEntry(const EntryLists& lists, const std::string& category, const std::string& name);
-    // caption: a group caption or a category; nothing when the entry is listed already.
-    static void AddEntryToLists(EntryLists& lists, const std::string& caption, const std::string& name);
-
-    // --- renaming and duplicating --------------------------------------------------------------
-    // Command 50501.
-    void RenameSelectedEntry();
-    // The rename of the tree command and the remote one, in the active pane's database
-    // (category as the tree names it, "Job" for jobs): 0, or the remote result code.
-    int RenameEntryNamed(const std::string& treeCategory, const std::string& name, const std::string& newName);
-    // The remote codes of an object that is missing, or that others use, by category.
-    static int NotFoundCode(const std::string& category);
-    static int InUseCode(const std::string& category);
-    // Command 50519: each selected entry copied under a name the user gives.
-    void DuplicateSelectedEntries();
-    void DuplicateEntry(const std::string& category, std::string name, qx::shell::CActiveDatabaseControl& control);
 
     // --- context menu of the trees ---------------------------------------------------------------
     enum : int {
@@ -286,23 +171,6 @@ public:
         kCmdMakeDefault = 50521,
         kCmdLogoToGlyph = 50522,
     };
-    struct MenuEntry {
-        int id;
-        std::string text;
-        bool enabled;
-    };
-    // The menu for the selected item: its entries in order; for fonts "Importieren" leads
-    // to the import submenu.
-    struct TreeMenu {
-        std::string category, name;
-        bool group = false;
-        std::vector<MenuEntry> entries;
-        std::vector<MenuEntry> importSubmenu;
-    };
-    TreeMenu BuildTreeContextMenu();
-    // The trees' right click: the menu at the mouse, then its command.
-    void ShowTreeContextMenu();
-    void RunTreeCommand(int command, const TreeMenu& menu);
     // What the import commands (50506, 50507 with the category preset; 50505 for other
     // kinds runs 50507's) and the logo-to-glyph command run; the importers register them.
     using MenuAction = std::function<void(CQuorvantixFileDialog& panel, const std::string& category,
@@ -319,16 +187,6 @@ public:
                                            const std::vector<std::string>& files)>;
     static void SetDropHandler(DropHandler handler);
 
-    // --- exporting ---------------------------------------------------------------------------
-    // Button 11108 and command 50508: a save dialog per selected entry.
-    void ExportSelectedEntries();
-    // The active pane's local copy as "<folder>/<stem>/<stem>.gz" beside the chosen file,
-    // fonts and logos in their own files there; false when nothing was written.
-    bool SaveDatabaseToFolder(const std::string& path);
-    // One object of the active pane's local copy as an XML document; 16035 on failure.
-    bool ExportObjectAsXml(const std::string& category, const std::string& name, const std::string& path);
-    // The save dialog's filter for a category.
-    std::string ExportFilter(const std::string& category) const;
 
     // --- remote database commands (results for the executor) ---------------------------------
     static constexpr unsigned WM_CONNECT_ONLINE_DB = 1281;
@@ -337,36 +195,9 @@ public:
     static constexpr unsigned WM_IMPORT_DB_OBJECT = 1326;
     static constexpr unsigned WM_EXPORT_DB_OBJECT = 1327;
     static constexpr unsigned WM_IMPORT_TEMPLATE = 1337;
-    // 0 connected, 1 not.
-    int OnConnectOnlineDb();
-    // The file of the request's path opened in the file pane, which becomes the selected
-    // side: 0; 1 when it cannot be opened (the file that was open and the side stay).
-    int OnConnectOfflineDb();
-    int OnRefreshFileLists();
-    // 0 created and open on the left, 52 not created, 1 no default components; on failure
-    // the file that was open, the selected side and the folder stay as they were.
-    int OnCreateDatabase();
-    // 0, 57 exists and no overwrite, 3 template file not opened, 1 otherwise.
-    int OnImportDbObject();
-    // 0, 56 no such object, 1 otherwise.
-    int OnExportDbObject();
-    // 0, 57 exists and no overwrite, 3 template file not opened, 1 otherwise.
-    int OnImportTemplate();
     static constexpr unsigned WM_RENAME_OBJECT = 1348;
     static constexpr unsigned WM_COPY_OBJECT = 1349;
     static constexpr unsigned WM_GET_OBJECT_DEPENDENCY = 1350;
-    // The request's side ("online", "offline", "actual"), category (as the tree names it),
-    // name, new name (m_strValue) and overwrite flag (m_bFlag0); results are remote codes
-    // (3 when a side has no database). A rename and a dependency read work in the side's
-    // pane; a copy goes from the side's pane into the other, a job with what it needs (what
-    // the other pane holds of that stays). The selected side is the same afterwards.
-    int OnRenameObject();
-    int OnCopyObject();
-    // The names of the objects that use it, "count:name:...", into m_strValue.
-    int OnGetObjectDependency();
-    // Runs the work with the side's pane active (3 when it has no database), then makes the
-    // pane that was active the active one again.
-    int WithSide(const std::string& side, const std::function<int()>& work);
 
     // --- active pane and tree events --------------------------------------------------------------
     void SetActivePane(bool left);
@@ -392,6 +223,26 @@ public:
     CPerDatabase* GetLocalDatabase(bool left) const { return left ? m_pFileDatabase : m_pLaserDatabase; }
     void SetLocalDatabase(bool left, CPerDatabase* database);
     qx::shell::IFileManagerHost& GetHost() { return *m_pHost; }
+    // The database file list above the left pane, or the marking systems above the right one.
+    CUnicodeComboboxEx* List(bool left) const;
+    CBmpButton* Button(int id) const;
+    CBanner* Header(bool left) const;
+    // Copying between the panes and dragging entries out.
+    CEntryTransfer& Transfer() { return *m_pTransfer; }
+    // The remote executor's database requests.
+    CRemoteDbRequests& Remote() { return *m_pRemote; }
+    // The commands on the active tree's entries (menu, delete, rename, duplicate).
+    CTreeCommands& TreeCommands() { return *m_pTreeCommands; }
+    // Entries written out as files of the PC.
+    CEntryExport& Export() { return *m_pExport; }
+    // The database files and marking systems the panes offer.
+    CPaneSources& Sources() { return *m_pSources; }
+    // The panes' trees: their build and their selection.
+    CPaneTrees& Trees() { return *m_pTrees; }
+    // The controller pane's connection and the component version check.
+    CControllerPane& Controller() { return *m_pController; }
+    // Saving, reloading and opening the panes' databases.
+    CPaneSaving& Saving() { return *m_pSaving; }
 
 protected:
     bool OnInitDialog() override;
@@ -407,55 +258,14 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // The file import works on the panel's controls and copy-step state.
-    friend class CFileImporter;
-
     void MakeHostedControls();
     void SetUpButtons();
     void BindPanes();
     void SetUpTrees();
     void ApplyTemplateVisibility();
     void SetHeaderLook(CBanner* header, bool active);
-    void FillGroup(bool left, qx::shell::CActiveList& list, std::string_view category, int captionId, long position,
-                   long image, long type, const char* leftOut, bool reverse);
-    void InsertJobs(bool left, qx::shell::CActiveList& list);
-    void MarkDefaultEntries(qx::shell::CArbolix& tree);
     qx::shell::CActiveConnectionControl* Connection(bool left) const { return left ? m_pConnection1 : m_pConnection2; }
-    CBmpButton* Button(int id) const;
-    CBanner* Header(bool left) const;
-    CUnicodeComboboxEx* List(bool left) const;
-    void SaveShowingWait(qx::shell::CActiveDatabaseControl& control);
     void OnDatabaseEvent(bool left, qx::DispId id);
-    void AppendFileItem(const std::string& path);
-    void OpenSelectedFile(int index, const std::string& text);
-    void FailOpen(bool flagged);
-    void CommonEnding(const std::string& startText);
-    void NewDatabaseFile();
-    void BrowseDatabaseFile();
-    bool ConnectionConnected() const;
-    std::intptr_t OnRemoteRequest(unsigned msg);
-    static int PresetAnswerIndex(const std::string& category);
-    bool IsHandled(const std::string& category, const std::string& name) const;
-    void MarkHandled(const std::string& category, const std::string& name);
-    bool AskNewName(std::string& name);
-    int AskTransferQuestion(const std::string& category, const std::string& name);
-    void GiveNewIdentity(const std::string& category, const std::string& name);
-    void NoteUnchecked(const std::string& category, const std::string& name)
-    {
-        m_uncheckedCategories.push_back(category);
-        m_uncheckedNames.push_back(name);
-    }
-    void ShowUncheckedEntries();
-    // The job with all it needs as a template database file at path (replaced on success),
-    // the job and its template named newName (empty: the file's stem).
-    bool WriteTemplateFile(const std::string& job, const std::string& path, const std::string& newName = {});
-    bool FirstJobOfThirdDatabase(std::string& job);
-    // The panel's own connection on an existing template file.
-    bool OpenTemplateFile(const std::string& path);
-    // The file pane's connection on the database file again (disconnected when it cannot).
-    bool ReopenFileDatabase(const std::string& path);
-    void ResetTransferFlags();
-    void DeleteJobOffering(const std::string& name, const EntryLists& remove, EntryLists& unused);
 
 public:
     // Fields named as the panel's own (tests read some of them).
@@ -465,12 +275,6 @@ public:
     std::uint8_t m_bSaveNeeded = 0;
     std::uint8_t m_bListHandlingEnabled = 1;
     int m_bDragging = 0;
-    std::uint8_t m_bCopyToOtherPane = 0;
-    std::uint8_t m_bOverwriteAll = 0;
-    std::uint8_t m_bSkipAll = 0;
-    std::uint8_t m_bTransferCancelled = 0;
-    std::string m_strHandledEntries;
-    std::array<int, 5> m_nTransferAnswer{-1, -1, -1, -1, -1};
     std::string m_strFilePath;
     std::string m_strMarkingSystem;
     std::string m_strFileTemplate;
@@ -481,11 +285,9 @@ public:
     std::array<std::u16string, 7> m_astrFilter;
     int m_bToolTipActive = 0;
 
-private:
-    int m_nTemplateId;
-    std::unique_ptr<qx::shell::IFileManagerHost> m_pHost;
-    bool m_bInitDone = false;
-
+    // The panes' state: the main window's two connections, the active pane, the local copies
+    // and the hosted controls. The panel's collaborators (the transfer, the importer, the
+    // remote requests) work on it.
     qx::shell::CActiveConnectionControl* m_pConnection1 = nullptr;
     qx::shell::CActiveConnectionControl* m_pConnection2 = nullptr;
     qx::DispatchPtr m_pDispatch1, m_pDispatch2, m_pDispatch3;
@@ -496,7 +298,6 @@ private:
     CPerDatabase* m_pFileDatabase = nullptr;
     CPerDatabase* m_pLaserDatabase = nullptr;
     CPerDatabase* m_pActiveDatabase = nullptr;
-    std::unique_ptr<CQuorvantixFileTransferDialog> m_pTransferDialog;
 
     // Hosted controls: databases 11110, 11113, 11116; lists 11111, 11115, 11114; the
     // database object 11112; the panel's connection 11117; the laser control 11118; trees.
@@ -506,6 +307,12 @@ private:
     qx::shell::CActiveConnectionControl m_OwnConnection;
     qx::shell::CActiveLaserControl m_LaserControl;
     qx::shell::CArbolix m_LeftTree, m_RightTree;
+
+private:
+    int m_nTemplateId;
+    std::unique_ptr<qx::shell::IFileManagerHost> m_pHost;
+    bool m_bInitDone = false;
+
     qx::shell::ControlSink m_LeftTreeSink, m_RightTreeSink;
     // The tree controls whose events the sinks take, held while they are advised.
     qx::DispatchPtr m_pLeftTreeEvents, m_pRightTreeEvents;
@@ -513,14 +320,14 @@ private:
     qx::shell::ControlSink m_LeftDatabaseSink, m_RightDatabaseSink;
     // The local copies LoadPaneCopy made (left, right).
     std::unique_ptr<CPerDatabase> m_ownCopy[2];
-    std::string m_strLastOpened;
-    int m_nPreviousFileSelection = -1;
-    // Controller changes that arrived while the file pane was active.
-    std::uint8_t m_bChangesPending = 0;
-    NewDatabaseRunner m_newDatabaseRunner;
-    std::vector<std::string> m_uncheckedCategories, m_uncheckedNames;
-    // The entries of the drag running now (its data source reads them).
-    CQuorvantixOleDataSource::Items m_dragItems;
+    std::unique_ptr<CEntryTransfer> m_pTransfer;
+    std::unique_ptr<CRemoteDbRequests> m_pRemote;
+    std::unique_ptr<CTreeCommands> m_pTreeCommands;
+    std::unique_ptr<CEntryExport> m_pExport;
+    std::unique_ptr<CPaneSources> m_pSources;
+    std::unique_ptr<CPaneTrees> m_pTrees;
+    std::unique_ptr<CControllerPane> m_pController;
+    std::unique_ptr<CPaneSaving> m_pSaving;
 };
 
 // The factory the program hands the main window: the panel over the main window's host.

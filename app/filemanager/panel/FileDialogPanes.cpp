@@ -1,5 +1,8 @@
 // The active pane, the tree events and the opening of entries.
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/ControllerPane.h"
+#include "app/filemanager/panel/TreeCommands.h"
+#include "app/filemanager/panel/EntryTransfer.h"
 #include "app/filemanager/panel/TreeTexts.h"
 #include "app/ui/access/CAccessRights.h"
 #include "app/ui/controls/CBanner.h"
@@ -50,8 +53,8 @@ void Dlg::SetActivePane(bool left)
         UpdateStatusText();
     }
     UpdateButtons();
-    if (!left && m_bChangesPending)
-        ReloadDatabaseChanges();
+    if (!left && m_pController->m_bChangesPending)
+        m_pController->ReloadDatabaseChanges();
 }
 
 void Dlg::EnsureDefaultHead()
@@ -140,13 +143,13 @@ void Dlg::OnTreeEvent(bool leftTree, qx::DispId id)
         break;
     case ArbolixEvents::RClick:
         SetActivePane(leftTree);
-        ShowTreeContextMenu();
+        m_pTreeCommands->ShowTreeContextMenu();
         break;
     case ArbolixEvents::Delete:
-        DeleteSelectedEntries();
+        m_pTreeCommands->DeleteSelectedEntries();
         break;
     case ArbolixEvents::BeginDrag:
-        BeginDragEntries(leftTree);
+        m_pTransfer->BeginDragEntries(leftTree);
         break;
     default:
         break;

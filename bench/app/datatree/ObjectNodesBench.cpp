@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/datatree/CXmlDomTreeCtrl.h"
+#include "app/datatree/ObjectNodeBuilder.h"
 #include "core/templatetext/CTemplate.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/CProductConf.h"
@@ -46,7 +47,7 @@ void BM_CreateObjectNodeJob500(benchmark::State& state)
     db.InsertEntry(job, "Order", "J");
     CXmlDomTreeCtrl tree(nullptr);
     for (auto _ : state) {
-        xmlNodePtr element = tree.CreateObjectNode("J", job, &db, false);
+        xmlNodePtr element = tree.ObjectNodes().CreateObjectNode("J", job, &db, false);
         if (!element) {
             state.SkipWithError("no element");
             break;
@@ -62,7 +63,7 @@ void BM_CreateObjectNodeSet100(benchmark::State& state)
     CParameterSet* set = AddSet(db, "Big", 100);
     CXmlDomTreeCtrl tree(nullptr);
     for (auto _ : state) {
-        xmlNodePtr element = tree.CreateObjectNode("Big", set, &db, false);
+        xmlNodePtr element = tree.ObjectNodes().CreateObjectNode("Big", set, &db, false);
         if (!element) {
             state.SkipWithError("no element");
             break;

@@ -6,6 +6,7 @@
 #include "TreeTestSupport.h"
 #include "XmllintCheck.h"
 #include "app/datatree/CXmlDomTreeCtrl.h"
+#include "app/datatree/ObjectNodeBuilder.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/templatetext/xml/CXmlTemplateTextParser.h"
 
@@ -43,7 +44,7 @@ protected:
 
 TEST_F(TemplateImport, WritesPropertiesAndObjects)
 {
-    ASSERT_TRUE(tree.AddTemplateTextNodes("LINE(uid=\"l1\",0,0:10,0:10,10)", templateNode, &database));
+    ASSERT_TRUE(tree.ObjectNodes().AddTemplateTextNodes("LINE(uid=\"l1\",0,0:10,0:10,10)", templateNode, &database));
     EXPECT_EQ(ChildCount("TemplateProperties"), 12);
     xmlNodePtr object = W::FindChild(W::FindChild(templateNode, "GraphObjectPool"), "GraphObject");
     ASSERT_NE(object, nullptr);
@@ -73,14 +74,14 @@ TEST_F(TemplateImport, FailuresTable)
         SetUp();
         if (!row.properties)
             W::FreeNode(W::FindChild(templateNode, "TemplateProperties"));
-        EXPECT_EQ(tree.AddTemplateTextNodes(row.text, templateNode, &database), row.result);
+        EXPECT_EQ(tree.ObjectNodes().AddTemplateTextNodes(row.text, templateNode, &database), row.result);
         EXPECT_EQ(ChildCount("TemplateProperties"), row.propertiesWritten);
         EXPECT_EQ(ChildCount("GraphObjectPool"), 0);
         qx::test::ExpectXmllintAccepts(doc);
     }
-    EXPECT_FALSE(tree.AddTemplateTextNodes(nullptr, templateNode, &database));
-    EXPECT_FALSE(tree.AddTemplateTextNodes("", nullptr, &database));
-    EXPECT_FALSE(tree.AddTemplateTextNodes("", templateNode, nullptr));
+    EXPECT_FALSE(tree.ObjectNodes().AddTemplateTextNodes(nullptr, templateNode, &database));
+    EXPECT_FALSE(tree.ObjectNodes().AddTemplateTextNodes("", nullptr, &database));
+    EXPECT_FALSE(tree.ObjectNodes().AddTemplateTextNodes("", templateNode, nullptr));
     EXPECT_EQ(ChildCount("TemplateProperties"), 0);
 }
 
@@ -89,7 +90,7 @@ TEST_F(TemplateImport, WithoutNameNothingIsWritten)
     xmlAttrPtr name = W::HasProp(templateNode, "Name");
     ASSERT_NE(name, nullptr);
     xmlRemoveProp(name);
-    EXPECT_FALSE(tree.AddTemplateTextNodes("LINE(0,0:1,1)", templateNode, &database));
+    EXPECT_FALSE(tree.ObjectNodes().AddTemplateTextNodes("LINE(0,0:1,1)", templateNode, &database));
     EXPECT_EQ(ChildCount("TemplateProperties"), 0);
 }
 

@@ -12,6 +12,7 @@
 #include "TreeTestSupport.h"
 #include "XmllintCheck.h"
 #include "app/datatree/CXmlDomTreeCtrl.h"
+#include "app/datatree/ControllerSkeleton.h"
 #include "app/datatree/ControllerRoot.h"
 #include "app/datatree/internal/ControllerTreeSupport.h"
 #include "core/model/CHead.h"
@@ -77,7 +78,7 @@ protected:
 
 TEST_F(ControllerTree, BuildTreeOnAFreshTree)
 {
-    ASSERT_EQ(tree.BuildTree("B\xFCro", true), 0);
+    ASSERT_EQ(tree.Skeleton().BuildTree("B\xFCro", true), 0);
     xmlNodePtr database = At("/Root/Databases/Database");
     ASSERT_NE(database, nullptr);
     EXPECT_EQ(Attr(database, "Name"), "B\xC3\xBCro");
@@ -132,18 +133,18 @@ TEST_F(ControllerTree, BuildTreeOnAFreshTree)
 
 TEST_F(ControllerTree, SecondBuildReplacesDatabaseAndLaser)
 {
-    ASSERT_EQ(tree.BuildTree("first", true), 0);
-    ASSERT_EQ(tree.AddLaserChilds(nullptr), 40000);
-    ASSERT_EQ(tree.BuildTree("second", false), 0);
+    ASSERT_EQ(tree.Skeleton().BuildTree("first", true), 0);
+    ASSERT_EQ(tree.Skeleton().AddLaserChilds(nullptr), 40000);
+    ASSERT_EQ(tree.Skeleton().BuildTree("second", false), 0);
     EXPECT_EQ(CountNodes(tree, "/Root/Databases/*"), 1);
     EXPECT_EQ(CountNodes(tree, "/Root/Lasers/*"), 1);
     EXPECT_EQ(Attr(At("/Root/Databases/Database"), "Type"), "offline");
     EXPECT_EQ(Attr(At("/Root/Databases/Database"), "Name"), "second");
     EXPECT_TRUE(ChildNames(At("/Root/Lasers/Laser/Components")).empty());  // a fresh laser
-    EXPECT_EQ(tree.BuildTree(nullptr, true), 0);
+    EXPECT_EQ(tree.Skeleton().BuildTree(nullptr, true), 0);
     EXPECT_EQ(Attr(At("/Root/Databases/Database"), "Name"), "");
     // the reserved extension steps keep the components step from ever giving 0
-    EXPECT_EQ(tree.AddLaserComponentChilds(nullptr), 40000);
+    EXPECT_EQ(tree.Skeleton().AddLaserComponentChilds(nullptr), 40000);
 }
 
 TEST_F(ControllerTree, TurntableAppendsSystemAndRebuildKeepsItsParts)
@@ -151,12 +152,12 @@ TEST_F(ControllerTree, TurntableAppendsSystemAndRebuildKeepsItsParts)
     qx::test::LoadTree(tree, "<Root><Databases/><Lasers/><TestNode/><MachineControl><MachineInstallation>"
                              "<WorkstationType><MachineType>Turntable</MachineType></WorkstationType>"
                              "</MachineInstallation></MachineControl></Root>");
-    ASSERT_EQ(tree.BuildTree("db", true), 0);
+    ASSERT_EQ(tree.Skeleton().BuildTree("db", true), 0);
     xmlNodePtr root = W::GetRootElement(tree.GetDocument());
     EXPECT_EQ(ChildNames(root), (Names{"Databases", "Lasers", "TestNode", "MachineControl", "System"}));
     EXPECT_EQ(qx::test::TextAt(tree, "/Root/System/OperationRequest"), "None");
 
-    ASSERT_EQ(tree.BuildTree("db", false), 0);
+    ASSERT_EQ(tree.Skeleton().BuildTree("db", false), 0);
     EXPECT_EQ(ChildNames(root), (Names{"Databases", "Lasers", "TestNode", "MachineControl", "System"}));
     EXPECT_EQ(CountNodes(tree, "/Root/Lasers/Laser"), 1);
     EXPECT_EQ(CountNodes(tree, "/Root/Databases/Database"), 1);
@@ -176,19 +177,19 @@ TEST_F(ControllerTree, MissingSkeletonPartsGive40005)
     for (const auto& [xml, result] : rows) {
         SCOPED_TRACE(xml);
         qx::test::LoadTree(tree, xml);
-        EXPECT_EQ(tree.BuildTree("db", true), result);
+        EXPECT_EQ(tree.Skeleton().BuildTree("db", true), result);
     }
     EXPECT_EQ(CountNodes(tree, "/Root/Lasers/Laser"), 1);
     tree.FreeDocument();
-    EXPECT_EQ(tree.BuildTree("db", true), 40005);
+    EXPECT_EQ(tree.Skeleton().BuildTree("db", true), 40005);
 }
 
 TEST_F(ControllerTree, LaserPartsWithEmptySystemValues)
 {
     CPerDatabase database;
-    ASSERT_EQ(tree.BuildTree("db", true), 0);
+    ASSERT_EQ(tree.Skeleton().BuildTree("db", true), 0);
     ::testing::internal::CaptureStdout();
-    const int result = tree.AddLaserChilds(&database);
+    const int result = tree.Skeleton().AddLaserChilds(&database);
     const std::string printed = ::testing::internal::GetCapturedStdout();
     EXPECT_EQ(result, 40000);  // the reserved steps
     EXPECT_EQ(printed, "");
@@ -261,7 +262,7 @@ TEST_F(ControllerTree, MemoryCardVersionFromTheVersionFile)
     ASSERT_TRUE(database.InsertEntry(old, "Config", "MemoryCardVersion"));
     xmlNodePtr software = W::NewNode("SoftwareVersion");
     int code = -1;
-    EXPECT_TRUE(tree.AddLaserComponentSoftwareVersionChilds(software, code, &database));
+    EXPECT_TRUE(tree.Skeleton().AddLaserComponentSoftwareVersionChilds(software, code, &database));
     EXPECT_EQ(code, 0);
     EXPECT_EQ(Text(W::GetLastChild(software)), "4.2.1");
     auto* stored = dynamic_cast<CTextString*>(database.GetEntry("Config", "MemoryCardVersion"));
@@ -276,12 +277,12 @@ TEST_F(ControllerTree, SubStepCodesAndMessages)
     // The tube step starts with the code it is given and reports it.
     int code = 40004;
     ::testing::internal::CaptureStdout();
-    EXPECT_FALSE(tree.AddLaserComponentTubeChilds(element, code));
+    EXPECT_FALSE(tree.Skeleton().AddLaserComponentTubeChilds(element, code));
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), "XML error 40004in AddLaserComponentTubeChilds\n");
     EXPECT_EQ(code, 40004);
     EXPECT_EQ(ChildNames(element), (Names{"Length"}));
     code = 0;
-    EXPECT_TRUE(tree.AddLaserComponentTubeChilds(element, code));
+    EXPECT_TRUE(tree.Skeleton().AddLaserComponentTubeChilds(element, code));
     EXPECT_EQ(code, 0);
     W::FreeNode(element);
 
@@ -289,16 +290,16 @@ TEST_F(ControllerTree, SubStepCodesAndMessages)
     for (bool scanner : {false, true}) {
         xmlNodePtr node = W::NewNode("X");
         code = 40004;
-        EXPECT_TRUE(scanner ? tree.AddLaserComponentScannerChilds(node, code)
-                            : tree.AddLaserComponentFocusShifterChilds(node, code));
+        EXPECT_TRUE(scanner ? tree.Skeleton().AddLaserComponentScannerChilds(node, code)
+                            : tree.Skeleton().AddLaserComponentFocusShifterChilds(node, code));
         EXPECT_EQ(code, 0);
         W::FreeNode(node);
     }
     // Without the laser parts the find code comes back.
-    EXPECT_EQ(tree.AddLaserComponentChilds(nullptr), 45023);
-    EXPECT_EQ(tree.AddLaserConfigurationChilds(), 45023);
+    EXPECT_EQ(tree.Skeleton().AddLaserComponentChilds(nullptr), 45023);
+    EXPECT_EQ(tree.Skeleton().AddLaserConfigurationChilds(), 45023);
     code = 7;
-    EXPECT_TRUE(tree.AddRemoteServiceChilds(code));
+    EXPECT_TRUE(tree.Skeleton().AddRemoteServiceChilds(code));
     EXPECT_EQ(code, 7);
 }
 
@@ -306,7 +307,7 @@ TEST_F(ControllerTree, RemoteServiceWhenPresent)
 {
     qx::test::LoadTree(tree, "<Root><Databases/><Lasers><Laser><RemoteService/></Laser></Lasers><TestNode/></Root>");
     int code = 5;
-    EXPECT_TRUE(tree.AddRemoteServiceChilds(code));
+    EXPECT_TRUE(tree.Skeleton().AddRemoteServiceChilds(code));
     EXPECT_EQ(code, 0);
     EXPECT_EQ(qx::test::DumpNode(At("/Root/Lasers/Laser/RemoteService")),
               "<RemoteService><RemoteServiceEnabled>false</RemoteServiceEnabled><RemoteServiceServerIP/>"
@@ -340,7 +341,7 @@ protected:
     std::string Build(int& code, bool& ok)
     {
         xmlNodePtr element = W::NewNode("MarkingField");
-        ok = tree.AddMarkingFieldChilds(element, code, &database);
+        ok = tree.Skeleton().AddMarkingFieldChilds(element, code, &database);
         std::string dump = qx::test::DumpNode(element);
         W::FreeNode(element);
         return dump;
@@ -403,7 +404,7 @@ TEST_F(MarkingField, NoHeadGives40015)
     code = 0;
     Build(code, ok);
     EXPECT_EQ(code, 40015);
-    EXPECT_FALSE(tree.AddMarkingFieldChilds(nullptr, code, nullptr));
+    EXPECT_FALSE(tree.Skeleton().AddMarkingFieldChilds(nullptr, code, nullptr));
 }
 
 TEST(MachineControl, BuildersTable)
@@ -411,31 +412,31 @@ TEST(MachineControl, BuildersTable)
     CXmlDomTreeCtrl tree(nullptr);
     struct Row {
         const char* name;
-        bool (CXmlDomTreeCtrl::*build)(xmlNodePtr);
+        bool (CControllerSkeleton::*build)(xmlNodePtr);
         const char* dump;
     };
     const Row rows[] = {
-        {"MachineStates", &CXmlDomTreeCtrl::AddMachineStatesChilds,
+        {"MachineStates", &CControllerSkeleton::AddMachineStatesChilds,
          "<E><Workstation>Init</Workstation><Actor>Stopped</Actor><SystemOperationMode>Disabled</SystemOperationMode>"
          "<Startswitch>Unknown</Startswitch><Stopswitch>Unknown</Stopswitch><SafetyDoors>Unknown</SafetyDoors>"
          "<Lightgrid>NotAvailable</Lightgrid><LaserheadCollision>0</LaserheadCollision>"
          "<PartPresentInside>false</PartPresentInside><PartPresentOutside>false</PartPresentOutside>"
          "<TriggerSet>false</TriggerSet></E>"},
-        {"MachineOperation", &CXmlDomTreeCtrl::AddMachineOperationChilds,
+        {"MachineOperation", &CControllerSkeleton::AddMachineOperationChilds,
          "<E><WorkstationOperationMode>Idle</WorkstationOperationMode>"
          "<LiftingDoor Move=\"Inhibit\"><Position>0</Position><Feedback>0</Feedback></LiftingDoor>"
          "<Turntable Move=\"Inhibit\"><Angle>0</Angle><Feedback>0</Feedback></Turntable>"
          "<SequenceMode>Standard</SequenceMode><LightControl>Off</LightControl></E>"},
-        {"IO", &CXmlDomTreeCtrl::AddIOChilds, "<E><Input>0</Input><Output>0</Output></E>"},
-        {"PartPresence", &CXmlDomTreeCtrl::AddPartPresenceSettings,
+        {"IO", &CControllerSkeleton::AddIOChilds, "<E><Input>0</Input><Output>0</Output></E>"},
+        {"PartPresence", &CControllerSkeleton::AddPartPresenceSettings,
          "<E><Settings><PartPresence>true</PartPresence></Settings></E>"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         xmlNodePtr element = W::NewNode("E");
-        EXPECT_TRUE((tree.*row.build)(element));
+        EXPECT_TRUE((tree.Skeleton().*row.build)(element));
         EXPECT_EQ(qx::test::DumpNode(element), row.dump);
-        EXPECT_FALSE((tree.*row.build)(nullptr));
+        EXPECT_FALSE((tree.Skeleton().*row.build)(nullptr));
         W::FreeNode(element);
     }
 }
@@ -444,14 +445,14 @@ TEST(MachineControl, PartPresenceKeepsWhatIsThere)
 {
     CXmlDomTreeCtrl tree(nullptr);
     xmlNodePtr element = W::NewNode("E");
-    EXPECT_TRUE(tree.AddPartPresenceSettings(element));
-    EXPECT_TRUE(tree.AddPartPresenceSettings(element));
+    EXPECT_TRUE(tree.Skeleton().AddPartPresenceSettings(element));
+    EXPECT_TRUE(tree.Skeleton().AddPartPresenceSettings(element));
     EXPECT_EQ(qx::test::DumpNode(element), "<E><Settings><PartPresence>true</PartPresence></Settings></E>");
     xmlNodePtr other = W::NewNode("E");
     xmlNodePtr settings = W::NewChild(other, "Settings");
     W::NewChild(settings, "DoorTimeout", "5");
     W::NewChild(settings, "PartPresence", "false");
-    EXPECT_TRUE(tree.AddPartPresenceSettings(other));
+    EXPECT_TRUE(tree.Skeleton().AddPartPresenceSettings(other));
     EXPECT_EQ(qx::test::DumpNode(other),
               "<E><Settings><DoorTimeout>5</DoorTimeout><PartPresence>false</PartPresence></Settings></E>");
     W::FreeNode(element);

@@ -9,7 +9,9 @@
 #include "DatabaseTreeSupport.h"
 #include "NodeBuildersSupport.h"
 #include "XmllintCheck.h"
+#include "app/datatree/ControllerSkeleton.h"
 #include "app/datatree/DataTreeCodes.h"
+#include "app/datatree/ObjectNodeBuilder.h"
 #include "core/graphics/fields/CPrompt.h"
 
 namespace {
@@ -99,7 +101,7 @@ TEST_F(DatabasePart, PutObjectNodeDefaults)
 
 TEST_F(DatabasePart, AddTemplateNodesSortsOrdersIntoTheirLists)
 {
-    ASSERT_EQ(tree->BuildTree("db", true), 0);
+    ASSERT_EQ(tree->Skeleton().BuildTree("db", true), 0);
     EXPECT_EQ(tree->AddTemplateNodes(&db), 0);
     EXPECT_EQ(Ids(kTemplates), (std::vector<std::string>{"tA", "tB", "tC"}));
     EXPECT_EQ(Ids("/Root/Databases/Database/TemplateLists/TemplateList"), std::vector<std::string>{"aListL"});
@@ -108,7 +110,7 @@ TEST_F(DatabasePart, AddTemplateNodesSortsOrdersIntoTheirLists)
               std::vector<std::string>{"aSeqQ2"});
 
     // Without the list of job lists nothing is appended.
-    ASSERT_EQ(tree->BuildTree("db", true), 0);
+    ASSERT_EQ(tree->Skeleton().BuildTree("db", true), 0);
     W::FreeNode(tree->FindNodeAt("/Root/Databases/Database/TemplateLists"));
     EXPECT_EQ(tree->AddTemplateNodes(&db), code::kFixedNodeMissing);
     EXPECT_EQ(Count(kTemplates), 0);
@@ -130,7 +132,7 @@ protected:
 TEST_F(BrokenJob, AddTemplateNodesStopsAtAJobWithoutTemplate)
 {
     // The jobs before it stay; the ones after it are not appended.
-    ASSERT_EQ(tree->BuildTree("db", true), 0);
+    ASSERT_EQ(tree->Skeleton().BuildTree("db", true), 0);
     EXPECT_EQ(tree->AddTemplateNodes(&db), code::kFixedNodeMissing);
     EXPECT_EQ(Count(kTemplates), 1);
     EXPECT_EQ(Prop(tree->FindNodeAt(kTemplates), "ID"), "tA");
@@ -195,7 +197,7 @@ TEST_F(DatabaseTexts, Latin1AndControlCharactersStayWellFormed)
     fields.push_back(std::move(prompt));
     xmlNodePtr element = W::NewNode("Template");
     ASSERT_NE(W::NewChild(element, "Variables"), nullptr);
-    ASSERT_EQ(tree->AddVariableNodes(&fields, element), 0);
+    ASSERT_EQ(tree->ObjectNodes().AddVariableNodes(&fields, element), 0);
     xmlNodePtr variable = W::FindChild(W::FindChild(element, "Variables"), "Variable");
     EXPECT_EQ(Prop(variable, "Name"), "P\xEF\xBF\xBD");
     EXPECT_EQ(qx::test::ChildText(W::FindChild(variable, "Prompt"), "Default"), "\xC3\xA9");

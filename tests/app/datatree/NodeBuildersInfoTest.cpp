@@ -8,6 +8,7 @@
 #include "NodeBuildersSupport.h"
 #include "TreeTestSupport.h"
 #include "app/datatree/CXmlDomTreeCtrl.h"
+#include "app/datatree/ObjectNodeBuilder.h"
 #include "app/datatree/DataTreeCodes.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/CSimpleParameter.h"
@@ -75,10 +76,10 @@ TEST_F(MarkingInfo, MarkingTimeDividedAndRoundedUp)
         COrder job(&database);
         DrawLine(job, row.length, 0);
         xmlNodePtr element = W::NewNode("Information");
-        ASSERT_EQ(tree.AddMarkingInfo(element, &job, &database, false), code::kOk);
+        ASSERT_EQ(tree.ObjectNodes().AddMarkingInfo(element, &job, &database, false), code::kOk);
         EXPECT_EQ(ChildNames(element), kInfoNames);
         EXPECT_EQ(ChildText(element, "MarkingTime"), row.built);
-        ASSERT_EQ(tree.UpdateMarkingInfo(element, &job, &database), code::kOk);
+        ASSERT_EQ(tree.ObjectNodes().UpdateMarkingInfo(element, &job, &database), code::kOk);
         EXPECT_EQ(ChildText(element, "MarkingTime"), row.updated);
         EXPECT_EQ(ChildNames(element), kInfoNames) << "updated in place";
         qx::test::ExpectXmllintAcceptsElement(element);
@@ -90,7 +91,7 @@ TEST_F(MarkingInfo, ExtentAndCountersInMillimetres)
     COrder job(&database);
     DrawLine(job, 25000, 12500);
     xmlNodePtr element = W::NewNode("Information");
-    ASSERT_EQ(tree.AddMarkingInfo(element, &job, &database, false), code::kOk);
+    ASSERT_EQ(tree.ObjectNodes().AddMarkingInfo(element, &job, &database, false), code::kOk);
     EXPECT_EQ(qx::test::ChildTexts(element),
               (std::vector<std::pair<std::string, std::string>>{
                   {"MarkingTime", "2"},  // 2.795 ms, the remainder dropped
@@ -112,7 +113,7 @@ TEST_F(MarkingInfo, PreparedCopyWritesZeroCounters)
     COrder job(&database);
     DrawLine(job, 15000, 0);
     xmlNodePtr element = W::NewNode("Information");
-    ASSERT_EQ(tree.AddMarkingInfo(element, &job, &database, true), code::kOk);
+    ASSERT_EQ(tree.ObjectNodes().AddMarkingInfo(element, &job, &database, true), code::kOk);
     EXPECT_EQ(ChildNames(element), kInfoNames);
     for (const char* name : {"MarkingTime", "VectorCount", "PointCount", "MarkingDistance", "JumpDistance"})
         EXPECT_EQ(ChildText(element, name), "0") << name;
@@ -124,18 +125,18 @@ TEST_F(MarkingInfo, Failures)
     COrder job(&database);
     CSequentialOrder sequence(&database);
     xmlNodePtr element = W::NewNode("Information");
-    EXPECT_EQ(tree.AddMarkingInfo(element, &sequence, &database, true), code::kMissing) << "not a COrder";
+    EXPECT_EQ(tree.ObjectNodes().AddMarkingInfo(element, &sequence, &database, true), code::kMissing) << "not a COrder";
     EXPECT_EQ(W::GetChildren(element), nullptr);
-    EXPECT_EQ(tree.AddMarkingInfo(nullptr, &job, &database, false), code::kMissing);
-    EXPECT_EQ(tree.AddMarkingInfo(element, nullptr, &database, false), code::kMissing);
-    EXPECT_EQ(tree.AddMarkingInfo(element, &job, nullptr, false), code::kMissing);
+    EXPECT_EQ(tree.ObjectNodes().AddMarkingInfo(nullptr, &job, &database, false), code::kMissing);
+    EXPECT_EQ(tree.ObjectNodes().AddMarkingInfo(element, nullptr, &database, false), code::kMissing);
+    EXPECT_EQ(tree.ObjectNodes().AddMarkingInfo(element, &job, nullptr, false), code::kMissing);
 
     // An update with one child missing changes nothing.
     DrawLine(job, 15000, 0);
-    ASSERT_EQ(tree.AddMarkingInfo(element, &job, &database, false), code::kOk);
+    ASSERT_EQ(tree.ObjectNodes().AddMarkingInfo(element, &job, &database, false), code::kOk);
     W::FreeNode(W::FindChild(element, "Ymin"));
     DrawLine(job, 30000, 0);
-    EXPECT_EQ(tree.UpdateMarkingInfo(element, &job, &database), code::kMissing);
+    EXPECT_EQ(tree.ObjectNodes().UpdateMarkingInfo(element, &job, &database), code::kMissing);
     EXPECT_EQ(ChildText(element, "MarkingTime"), "1");
     W::FreeNode(element);
 }
@@ -161,13 +162,13 @@ protected:
 
 TEST_F(TemplateAdjust, StoredValuesSendNothing)
 {
-    EXPECT_EQ(tree.WriteTemplateAdjust(adjust, 0, 0, 0.0f, 1.0f, 1.0f), code::kOk);
+    EXPECT_EQ(tree.ObjectNodes().WriteTemplateAdjust(adjust, 0, 0, 0.0f, 1.0f, 1.0f), code::kOk);
     EXPECT_TRUE(list.sent.empty());
 }
 
 TEST_F(TemplateAdjust, ChangedValuesAreWrittenAndSent)
 {
-    EXPECT_EQ(tree.WriteTemplateAdjust(adjust, 120, -40, 12.5f, 1.25f, 0.5f), code::kOk);
+    EXPECT_EQ(tree.ObjectNodes().WriteTemplateAdjust(adjust, 120, -40, 12.5f, 1.25f, 0.5f), code::kOk);
     EXPECT_EQ(qx::test::ChildTexts(adjust),
               (std::vector<std::pair<std::string, std::string>>{{"AdjustOffsetX", "120"},
                                                                 {"AdjustOffsetY", "-40"},
@@ -178,7 +179,7 @@ TEST_F(TemplateAdjust, ChangedValuesAreWrittenAndSent)
     EXPECT_NE(list.sent[0].find("Action=\"modify\""), std::string::npos) << list.sent[0];
     EXPECT_NE(list.sent[0].find("TemplateAdjust"), std::string::npos);
     // The same values again: nothing more.
-    EXPECT_EQ(tree.WriteTemplateAdjust(adjust, 120, -40, 12.5f, 1.25f, 0.5f), code::kOk);
+    EXPECT_EQ(tree.ObjectNodes().WriteTemplateAdjust(adjust, 120, -40, 12.5f, 1.25f, 0.5f), code::kOk);
     EXPECT_EQ(list.sent.size(), 1u);
     qx::test::ExpectXmllintAccepts(tree.GetDocument());
 }
@@ -186,7 +187,7 @@ TEST_F(TemplateAdjust, ChangedValuesAreWrittenAndSent)
 TEST_F(TemplateAdjust, MissingScaleIsMadeAndSent)
 {
     W::FreeNode(W::FindChild(adjust, "AdjustScaleY"));
-    EXPECT_EQ(tree.WriteTemplateAdjust(adjust, 0, 0, 0.0f, 1.0f, 1.0f), code::kOk);
+    EXPECT_EQ(tree.ObjectNodes().WriteTemplateAdjust(adjust, 0, 0, 0.0f, 1.0f, 1.0f), code::kOk);
     EXPECT_EQ(ChildText(adjust, "AdjustScaleY"), "1.0000");
     EXPECT_EQ(ChildNames(adjust).back(), "AdjustScaleY");
     ASSERT_EQ(list.sent.size(), 1u);
@@ -196,8 +197,8 @@ TEST_F(TemplateAdjust, MissingScaleIsMadeAndSent)
 TEST_F(TemplateAdjust, WithoutConnectionList)
 {
     tree.SetConnectionList(nullptr);
-    EXPECT_EQ(tree.WriteTemplateAdjust(adjust, 0, 0, 0.0f, 1.0f, 1.0f), code::kOk) << "unchanged needs no list";
-    EXPECT_EQ(tree.WriteTemplateAdjust(adjust, 5, 0, 0.0f, 1.0f, 1.0f), code::kNoConnectionList);
+    EXPECT_EQ(tree.ObjectNodes().WriteTemplateAdjust(adjust, 0, 0, 0.0f, 1.0f, 1.0f), code::kOk) << "unchanged needs no list";
+    EXPECT_EQ(tree.ObjectNodes().WriteTemplateAdjust(adjust, 5, 0, 0.0f, 1.0f, 1.0f), code::kNoConnectionList);
     EXPECT_EQ(ChildText(adjust, "AdjustOffsetX"), "5");
 }
 

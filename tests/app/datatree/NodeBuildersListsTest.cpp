@@ -9,6 +9,7 @@
 #include "TreeTestSupport.h"
 #include "app/datatree/CXmlConfigToLineSetup.h"
 #include "app/datatree/CXmlDomTreeCtrl.h"
+#include "app/datatree/ObjectNodeBuilder.h"
 #include "app/datatree/CXmlDomTreeHolder.h"
 #include "app/datatree/DataTreeCodes.h"
 #include "core/model/CProductConf.h"
@@ -83,7 +84,7 @@ TEST_F(NodeLists, SequenceAndBatch)
         sequence.SetMode(row.mode);
         for (const char* job : {"J2", "Missing", "NoUuid", "J1", "J2"})
             sequence.InsertOrder(1, job);
-        xmlNodePtr element = tree.CreateSequenceNode("S", &sequence, &database);
+        xmlNodePtr element = tree.ObjectNodes().CreateSequenceNode("S", &sequence, &database);
         ASSERT_NE(element, nullptr);
         EXPECT_STREQ(W::GetName(element), row.element);
         EXPECT_EQ(Prop(element, "Name"), "S");
@@ -95,8 +96,8 @@ TEST_F(NodeLists, SequenceAndBatch)
         qx::test::ExpectXmllintAcceptsElement(element);
     }
     CSequentialOrder empty(&database);
-    EXPECT_EQ(tree.CreateSequenceNode("S", &empty, &database), nullptr);
-    EXPECT_EQ(tree.CreateSequenceNode("S", nullptr, &database), nullptr);
+    EXPECT_EQ(tree.ObjectNodes().CreateSequenceNode("S", &empty, &database), nullptr);
+    EXPECT_EQ(tree.ObjectNodes().CreateSequenceNode("S", nullptr, &database), nullptr);
 }
 
 TEST_F(NodeLists, TemplateListBySelectCode)
@@ -105,7 +106,7 @@ TEST_F(NodeLists, TemplateListBySelectCode)
     ASSERT_TRUE(list.SetAttribute("Insert", "7:J2"));
     ASSERT_TRUE(list.SetAttribute("Insert", "3:J1"));
     ASSERT_TRUE(list.SetAttribute("Insert", "5:Missing"));
-    xmlNodePtr element = tree.CreateTemplateListNode("L", &list, &database);
+    xmlNodePtr element = tree.ObjectNodes().CreateTemplateListNode("L", &list, &database);
     ASSERT_NE(element, nullptr);
     EXPECT_STREQ(W::GetName(element), "TemplateList");
     EXPECT_EQ(Prop(element, "Name"), "L");
@@ -133,7 +134,7 @@ TEST_F(NodeLists, TemplateListBySelectCode)
     qx::test::ExpectXmllintAcceptsElement(element);
 
     COrderMap empty(&database);
-    EXPECT_EQ(tree.CreateTemplateListNode("L", &empty, &database), nullptr);
+    EXPECT_EQ(tree.ObjectNodes().CreateTemplateListNode("L", &empty, &database), nullptr);
 }
 
 class Defaults : public ::testing::Test {
@@ -149,22 +150,22 @@ TEST_F(Defaults, CreateDefaultNode)
     Store(database, "Font", "F", 4);
     CTextString entry(&database);
     entry.SetText("F");
-    xmlNodePtr element = tree.CreateDefaultNode("Font", &entry, &database);
+    xmlNodePtr element = tree.ObjectNodes().CreateDefaultNode("Font", &entry, &database);
     ASSERT_NE(element, nullptr);
     EXPECT_STREQ(W::GetName(element), "Default_Font");
     EXPECT_EQ(qx::test::DumpNode(element), "<Default_Font>" + Uuid(4) + "</Default_Font>");
     W::FreeNode(element);
 
     W::SetContent(tree.FindNodeAt("/Root/Databases/Database/Defaults/Default_Font"), Uuid(4).c_str());
-    EXPECT_EQ(tree.CreateDefaultNode("Font", &entry, &database), nullptr) << "already the default";
+    EXPECT_EQ(tree.ObjectNodes().CreateDefaultNode("Font", &entry, &database), nullptr) << "already the default";
 
     CTextString missing(&database);
     missing.SetText("Nothing");
     CTextString noText(&database);
-    EXPECT_EQ(tree.CreateDefaultNode("Font", &missing, &database), nullptr);
-    EXPECT_EQ(tree.CreateDefaultNode("Font", &noText, &database), nullptr);
+    EXPECT_EQ(tree.ObjectNodes().CreateDefaultNode("Font", &missing, &database), nullptr);
+    EXPECT_EQ(tree.ObjectNodes().CreateDefaultNode("Font", &noText, &database), nullptr);
     Store(database, "Logo", "F", 5);
-    EXPECT_EQ(tree.CreateDefaultNode("Logo", &entry, &database), nullptr) << "no default of logos";
+    EXPECT_EQ(tree.ObjectNodes().CreateDefaultNode("Logo", &entry, &database), nullptr) << "no default of logos";
 }
 
 TEST_F(Defaults, UpdateDefaultsChoosesFirstObjectForMissingDefault)
@@ -175,7 +176,7 @@ TEST_F(Defaults, UpdateDefaultsChoosesFirstObjectForMissingDefault)
     StoreDefaultName(database, "Font", "Gone");
     StoreDefaultName(database, "PSet", "P");
 
-    ASSERT_EQ(tree.UpdateDefaults(&database), code::kOk);
+    ASSERT_EQ(tree.ObjectNodes().UpdateDefaults(&database), code::kOk);
     EXPECT_EQ(qx::test::TextAt(tree, "/Root/Databases/Database/Defaults/Default_Font"), Uuid(11));
     EXPECT_EQ(qx::test::TextAt(tree, "/Root/Databases/Database/Defaults/Default_ParameterSet"), Uuid(21));
     EXPECT_EQ(qx::test::TextAt(tree, "/Root/Databases/Database/Defaults/Default_Configuration"), "")
@@ -191,12 +192,12 @@ TEST_F(Defaults, UpdateDefaultsChoosesFirstObjectForMissingDefault)
 
 TEST_F(Defaults, UpdateDefaultsFailures)
 {
-    EXPECT_EQ(tree.UpdateDefaults(nullptr), code::kNoDatabaseOrTreeFile);
+    EXPECT_EQ(tree.ObjectNodes().UpdateDefaults(nullptr), code::kNoDatabaseOrTreeFile);
     W::FreeNode(tree.FindNodeAt("/Root/Databases/Database/Defaults/Default_Font"));
-    EXPECT_EQ(tree.UpdateDefaults(&database), code::kMissing);
+    EXPECT_EQ(tree.ObjectNodes().UpdateDefaults(&database), code::kMissing);
     CXmlDomTreeCtrl bare{nullptr};
     ASSERT_EQ(bare.CreateDocument(), 0);
-    EXPECT_EQ(bare.UpdateDefaults(&database), code::kMissing);
+    EXPECT_EQ(bare.ObjectNodes().UpdateDefaults(&database), code::kMissing);
 }
 
 TEST(ObjectDeleted, Categories)
@@ -207,7 +208,7 @@ TEST(ObjectDeleted, Categories)
         {"Foo", code::kUnknownCategory}, {"", code::kUnknownCategory}, {nullptr, code::kUnknownCategory}};
     for (const auto& [category, expected] : rows) {
         SCOPED_TRACE(category ? category : "null");
-        EXPECT_EQ(tree.ObjectDeleted(category, "X", "a1", false), expected);
+        EXPECT_EQ(tree.ObjectNodes().ObjectDeleted(category, "X", "a1", false), expected);
     }
 }
 
@@ -241,7 +242,7 @@ TEST_F(LineSetups, ConfigurationMakesAndUpdatesItsLineSetup)
     configuration.SetAttribute("UUID", Uuid(7).c_str());
     ASSERT_TRUE(configuration.SetAttribute("Mode", "1"));
     for (int round = 0; round < 2; ++round) {
-        xmlNodePtr element = tree.CreateNode(round == 0 ? "P" : "P2", &configuration, nullptr, true);
+        xmlNodePtr element = tree.ObjectNodes().CreateNode(round == 0 ? "P" : "P2", &configuration, nullptr, true);
         ASSERT_NE(element, nullptr);
         W::FreeNode(element);
     }
@@ -253,7 +254,7 @@ TEST_F(LineSetups, ConfigurationMakesAndUpdatesItsLineSetup)
     EXPECT_TRUE(DeleteConfigurationLineSetup(nullptr, Uuid(7).c_str()));
     EXPECT_TRUE(DeleteConfigurationLineSetup("P2", nullptr));
     EXPECT_FALSE(DeleteConfigurationLineSetup("P", nullptr));
-    EXPECT_EQ(tree.ObjectDeleted("Product", "P2", Uuid(7).c_str(), true), 0);
+    EXPECT_EQ(tree.ObjectNodes().ObjectDeleted("Product", "P2", Uuid(7).c_str(), true), 0);
     EXPECT_EQ(LineSetupCount(), 1) << "the removal belongs to the line configuration";
     qx::test::ExpectXmllintAccepts(current->GetDocument());
 }
@@ -274,7 +275,7 @@ TEST_F(LineSetups, MissingLineSetupsIsReportedAndTheElementStays)
     W::FreeNode(current->FindNodeAt("/Root/Databases/Database/LineSetups"));
     CProductConf configuration;
     testing::internal::CaptureStdout();
-    xmlNodePtr element = tree.CreateNode("P", &configuration, nullptr, true);
+    xmlNodePtr element = tree.ObjectNodes().CreateNode("P", &configuration, nullptr, true);
     const std::string output = testing::internal::GetCapturedStdout();
     ASSERT_NE(element, nullptr);
     W::FreeNode(element);

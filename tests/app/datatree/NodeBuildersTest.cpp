@@ -8,6 +8,7 @@
 
 #include "NodeBuildersSupport.h"
 #include "app/datatree/CXmlDomTreeCtrl.h"
+#include "app/datatree/ObjectNodeBuilder.h"
 #include "core/graphics/fields/CDate.h"
 #include "core/graphics/fields/CPrompt.h"
 #include "core/graphics/fields/CSerial.h"
@@ -80,7 +81,7 @@ TEST_F(NodeBuilders, ObjectAttributesInOrder)
             object.SetAttribute("UUID", row.uuid);
         object.SetTimeStamp(qx::test::MakeTime(2026, 3, 7, 8, 5, 9));
         xmlNodePtr element = W::NewNode("Template");
-        ASSERT_TRUE(tree.SetObjectAttributes(element, &object, "Büro"));
+        ASSERT_TRUE(tree.ObjectNodes().SetObjectAttributes(element, &object, "Büro"));
         std::vector<std::string> names;
         for (xmlAttrPtr a = element->properties; a; a = a->next)
             names.emplace_back(reinterpret_cast<const char*>(a->name));
@@ -91,7 +92,7 @@ TEST_F(NodeBuilders, ObjectAttributesInOrder)
         qx::test::ExpectXmllintAcceptsElement(element);
     }
     CTextString object;
-    EXPECT_FALSE(tree.SetObjectAttributes(nullptr, &object, "x"));
+    EXPECT_FALSE(tree.ObjectNodes().SetObjectAttributes(nullptr, &object, "x"));
 }
 
 TEST_F(NodeBuilders, ParameterValuesInOrderWithWholeFrequency)
@@ -101,7 +102,7 @@ TEST_F(NodeBuilders, ParameterValuesInOrderWithWholeFrequency)
     values.markSpeed = 1234;
     CValueParameter parameter(values);
     xmlNodePtr element = W::NewNode("Index1");
-    ASSERT_EQ(tree.AddParameterValues(element, &parameter), element);
+    ASSERT_EQ(tree.ObjectNodes().AddParameterValues(element, &parameter), element);
     EXPECT_EQ(ChildNames(element),
               (std::vector<std::string>{"vMark", "vJump", "JumpDelay", "MarkDelay", "StrokeDelay", "LaserOnDelay",
                                         "LaserOffDelay", "LaserFrequency", "MarkingIntensity", "LineWidth",
@@ -110,11 +111,11 @@ TEST_F(NodeBuilders, ParameterValuesInOrderWithWholeFrequency)
     EXPECT_EQ(ChildText(element, "LaserFrequency"), "20000");
     EXPECT_EQ(ChildText(element, "vMark"), "1234");
     qx::test::ExpectXmllintAcceptsElement(element);
-    EXPECT_EQ(tree.AddParameterValues(nullptr, &parameter), nullptr);
+    EXPECT_EQ(tree.ObjectNodes().AddParameterValues(nullptr, &parameter), nullptr);
 
     CPartialParameter partial;
     element = W::NewNode("Index2");
-    ASSERT_EQ(tree.AddParameterValues(element, &partial), element);
+    ASSERT_EQ(tree.ObjectNodes().AddParameterValues(element, &partial), element);
     EXPECT_EQ(ChildNames(element).size(), 18u);
     EXPECT_EQ(ChildText(element, "GreyScale"), "") << "an unanswered value stays empty";
     W::FreeNode(element);
@@ -124,7 +125,7 @@ TEST_F(NodeBuilders, SerialNumber)
 {
     CSerial serial;
     serial.SetParameters("0007", "0999", 3, 2, 4, true, '0', '9', true);
-    xmlNodePtr element = tree.CreateSerialNode(&serial);
+    xmlNodePtr element = tree.ObjectNodes().CreateSerialNode(&serial);
     ASSERT_NE(element, nullptr);
     EXPECT_STREQ(W::GetName(element), "SerialNumber");
     EXPECT_EQ(ChildTexts(element), (Children{{"Value", "0007"},
@@ -138,7 +139,7 @@ TEST_F(NodeBuilders, SerialNumber)
                                              {"RepeatValue", "0"},
                                              {"StopOnEnd", "true"}}));
     qx::test::ExpectXmllintAcceptsElement(element);
-    EXPECT_EQ(tree.CreateSerialNode(nullptr), nullptr);
+    EXPECT_EQ(tree.ObjectNodes().CreateSerialNode(nullptr), nullptr);
 }
 
 TEST_F(NodeBuilders, PromptOnceModes)
@@ -150,7 +151,7 @@ TEST_F(NodeBuilders, PromptOnceModes)
         CPrompt prompt;
         prompt.SetPromptOnceMode(mode);
         prompt.SetBinary(mode == 1);
-        xmlNodePtr element = tree.CreatePromptNode(&prompt);
+        xmlNodePtr element = tree.ObjectNodes().CreatePromptNode(&prompt);
         ASSERT_NE(element, nullptr);
         EXPECT_EQ(ChildNames(element),
                   (std::vector<std::string>{"Value", "MaxLength", "Default", "PromptOnce", "Binary"}));
@@ -163,12 +164,12 @@ TEST_F(NodeBuilders, PromptOnceModes)
 TEST_F(NodeBuilders, ShiftCodes)
 {
     CShift single({CShiftCode(0, 0, 0, "N")});
-    EXPECT_EQ(tree.CreateShiftCodesNode(&single), nullptr) << "entry 0 is never written";
+    EXPECT_EQ(tree.ObjectNodes().CreateShiftCodesNode(&single), nullptr) << "entry 0 is never written";
     CShift empty({});
-    EXPECT_EQ(tree.CreateShiftCodesNode(&empty), nullptr);
+    EXPECT_EQ(tree.ObjectNodes().CreateShiftCodesNode(&empty), nullptr);
 
     CShift two({CShiftCode(0, 0, 0, "N"), CShiftCode(0, 6, 5, "F")});
-    xmlNodePtr element = tree.CreateShiftCodesNode(&two);
+    xmlNodePtr element = tree.ObjectNodes().CreateShiftCodesNode(&two);
     ASSERT_NE(element, nullptr);
     EXPECT_EQ(ChildNames(element), (std::vector<std::string>{"Value", "ShiftCode"}));
     xmlNodePtr code = W::FindChild(element, "ShiftCode");
@@ -182,7 +183,7 @@ TEST_F(NodeBuilders, ShiftCodes)
     // Weekday mode: listed weekdays by name, any other value without "Weekday".
     CShift weekly({CShiftCode(1, 0, 0, "N"), CShiftCode(5, 22, 0, "L"), CShiftCode(9, 23, 30, "X")});
     weekly.SetWeekdayMode(true);
-    element = tree.CreateShiftCodesNode(&weekly);
+    element = tree.ObjectNodes().CreateShiftCodesNode(&weekly);
     ASSERT_NE(element, nullptr);
     std::vector<xmlNodePtr> codes;
     for (xmlNodePtr c = W::GetChildren(element); c; c = W::GetNext(c))
@@ -217,7 +218,7 @@ TEST_F(NodeBuilders, DateAndTimeFormatWords)
         CDate field;
         field.SetFormat(row.items.data(), static_cast<int>(row.items.size()), CDateOffset{});
         xmlNodePtr parent = W::NewNode("Date");
-        ASSERT_TRUE(row.time ? tree.AddTimeFormat(parent, &field) : tree.AddDateFormat(parent, &field));
+        ASSERT_TRUE(row.time ? tree.ObjectNodes().AddTimeFormat(parent, &field) : tree.ObjectNodes().AddDateFormat(parent, &field));
         xmlNodePtr format = W::FindChild(parent, row.time ? "TimeFormat" : "DateFormat");
         ASSERT_NE(format, nullptr);
         Children expected;
@@ -250,7 +251,7 @@ TEST_F(NodeBuilders, TimeNodeOffsetUnits)
         SCOPED_TRACE(row.unit);
         CDate field;
         field.SetFormat(items, 5, row.offset);
-        xmlNodePtr element = tree.CreateTimeNode(&field);
+        xmlNodePtr element = tree.ObjectNodes().CreateTimeNode(&field);
         ASSERT_NE(element, nullptr);
         EXPECT_EQ(ChildNames(element), (std::vector<std::string>{"TimeOffset", "TimeFormat", "Value"}));
         EXPECT_EQ(ChildTexts(W::FindChild(element, "TimeOffset")),
@@ -275,18 +276,18 @@ TEST_F(NodeBuilders, TriggerSourceNames)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.mode) + "," + std::to_string(row.channel) + "," + std::to_string(row.slope));
-        const char* text = CXmlDomTreeCtrl::GetTriggerSourceName(row.mode, row.channel, row.slope);
+        const char* text = CObjectNodeBuilder::GetTriggerSourceName(row.mode, row.channel, row.slope);
         EXPECT_STREQ(text, row.text);
         CTestConf configuration;
         configuration.values = {{"AMode", std::to_string(row.mode)},
                                 {"AInputChn", std::to_string(row.channel)},
                                 {"ASlope", std::to_string(row.slope)}};
-        EXPECT_EQ(tree.GetTriggerSource(&configuration, "AMode", "AInputChn", "ASlope"), row.text ? row.text : "");
+        EXPECT_EQ(tree.ObjectNodes().GetTriggerSource(&configuration, "AMode", "AInputChn", "ASlope"), row.text ? row.text : "");
     }
     CTestConf configuration;
     configuration.values = {{"AMode", "0"}, {"AInputChn", "0"}, {"ASlope", "0"}};
     configuration.missing = {"AMode"};
-    EXPECT_EQ(tree.GetTriggerSource(&configuration, "AMode", "AInputChn", "ASlope"), "");
+    EXPECT_EQ(tree.ObjectNodes().GetTriggerSource(&configuration, "AMode", "AInputChn", "ASlope"), "");
 }
 
 TEST_F(NodeBuilders, ConfigurationElement)
@@ -314,7 +315,7 @@ TEST_F(NodeBuilders, ConfigurationElement)
                                 {"BSlope", "0"},        {"Angle", "90"},            {"Speed", "12"},
                                 {"DistU", "100"},       {"MarksU", "2048"}};
         configuration.missing = {"SMode"};
-        xmlNodePtr element = tree.CreateNode("P", &configuration, nullptr, false);
+        xmlNodePtr element = tree.ObjectNodes().CreateNode("P", &configuration, nullptr, false);
         ASSERT_NE(element, nullptr);
         EXPECT_STREQ(W::GetName(element), "Configuration");
         EXPECT_EQ(Prop(element, "Name"), "P");
@@ -343,10 +344,10 @@ TEST_F(NodeBuilders, ConfigurationWithoutNameIsReported)
     CTestConf configuration;
     for (const char* name : {static_cast<const char*>(nullptr), ""}) {
         testing::internal::CaptureStdout();
-        EXPECT_EQ(tree.CreateNode(name, &configuration, nullptr, true), nullptr);
+        EXPECT_EQ(tree.ObjectNodes().CreateNode(name, &configuration, nullptr, true), nullptr);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "CXmlDomTreeCtrl::CreateNode CProductConf without name\n");
     }
-    EXPECT_EQ(tree.CreateNode("P", nullptr, nullptr, false), nullptr);
+    EXPECT_EQ(tree.ObjectNodes().CreateNode("P", nullptr, nullptr, false), nullptr);
 }
 
 }  // namespace

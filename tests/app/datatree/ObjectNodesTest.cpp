@@ -13,6 +13,7 @@
 #include "TreeTestSupport.h"
 #include "XmllintCheck.h"
 #include "app/datatree/CXmlDomTreeCtrl.h"
+#include "app/datatree/ObjectNodeBuilder.h"
 #include "app/datatree/ExportObjectAsXml.h"
 #include "core/graphics/fonts/CCFont.h"
 #include "core/graphics/fields/CDate.h"
@@ -157,7 +158,7 @@ protected:
 
     Node ObjectNode(const char* category, const char* name, bool modified = false)
     {
-        return Node(tree.CreateObjectNode(name, db.GetEntry(category, name), &db, modified));
+        return Node(tree.ObjectNodes().CreateObjectNode(name, db.GetEntry(category, name), &db, modified));
     }
 
     CPerDatabase db;
@@ -265,7 +266,7 @@ TEST_F(ObjectNodes, ObjectsWithoutElementTable)
         ASSERT_NE(db.GetEntry(row.category, row.name), nullptr);
         EXPECT_EQ(ObjectNode(row.category, row.name), nullptr);
     }
-    EXPECT_EQ(tree.CreateObjectNode("J", nullptr, &db, false), nullptr);
+    EXPECT_EQ(tree.ObjectNodes().CreateObjectNode("J", nullptr, &db, false), nullptr);
 }
 
 TEST_F(ObjectNodes, DispatchByClassTable)
@@ -477,22 +478,22 @@ TEST_F(VariableNodes, WhichFieldsBecomeVariables)
     fields.push_back(MakeDate("t", "aT1", {}, 'T'));
     fields.push_back(nullptr);
 
-    EXPECT_EQ(tree.AddVariableNodes(&fields, element.get()), 0);
+    EXPECT_EQ(tree.ObjectNodes().AddVariableNodes(&fields, element.get()), 0);
     EXPECT_EQ(Variables(), (std::vector<std::string>{"d|aD1|Date", "s|aS1|SerialNumber", "p|aP1|Prompt",
                                                      "|aC1|ShiftCodes", "t|aT1|Time"}));
     // Run again: every field is there already.
-    EXPECT_EQ(tree.AddVariableNodes(&fields, element.get()), 0);
+    EXPECT_EQ(tree.ObjectNodes().AddVariableNodes(&fields, element.get()), 0);
     EXPECT_EQ(Variables().size(), 5u);
 }
 
 TEST_F(VariableNodes, MissingListOrVariables)
 {
     Fields fields;
-    EXPECT_EQ(tree.AddVariableNodes(nullptr, element.get()), 40000);
+    EXPECT_EQ(tree.ObjectNodes().AddVariableNodes(nullptr, element.get()), 40000);
     Node bare(W::NewNode("Template"));
-    EXPECT_EQ(tree.AddVariableNodes(&fields, bare.get()), 40000);
-    EXPECT_EQ(tree.AddVariableNodes(&fields, nullptr), 40000);
-    EXPECT_EQ(tree.AddVariableNodes(&fields, element.get()), 0);
+    EXPECT_EQ(tree.ObjectNodes().AddVariableNodes(&fields, bare.get()), 40000);
+    EXPECT_EQ(tree.ObjectNodes().AddVariableNodes(&fields, nullptr), 40000);
+    EXPECT_EQ(tree.ObjectNodes().AddVariableNodes(&fields, element.get()), 0);
 }
 
 TEST(DateNode, OffsetsAndDayChangeTable)
@@ -524,7 +525,7 @@ TEST(DateNode, OffsetsAndDayChangeTable)
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.unit) + " " + row.value);
         auto date = MakeDate("d", "aD", row.offsets);
-        Node element(tree.CreateDateNode(date.get()));
+        Node element(tree.ObjectNodes().CreateDateNode(date.get()));
         ASSERT_NE(element, nullptr);
         EXPECT_STREQ(W::GetName(element.get()), "Date");
         EXPECT_EQ(ChildNames(element.get()), (std::vector<std::string>{"DateOffset", "DateChangeOffset", "DateFormat",
@@ -536,10 +537,10 @@ TEST(DateNode, OffsetsAndDayChangeTable)
         EXPECT_EQ(TextOf(element.get(), {"DateChangeOffset"}), row.dayChange);
     }
     auto time = MakeDate("t", "aT", {}, 'T');
-    Node timeElement(tree.CreateDateNode(time.get()));
+    Node timeElement(tree.ObjectNodes().CreateDateNode(time.get()));
     ASSERT_NE(timeElement, nullptr);
     EXPECT_STREQ(W::GetName(timeElement.get()), "Time");
-    EXPECT_EQ(tree.CreateDateNode(nullptr), nullptr);
+    EXPECT_EQ(tree.ObjectNodes().CreateDateNode(nullptr), nullptr);
 }
 
 TEST(DateNode, DateFormatsJoinTheNameLists)
@@ -552,7 +553,7 @@ TEST(DateNode, DateFormatsJoinTheNameLists)
     date->SetYearFormat("Years", nullptr, 0);
     CXmlDomTreeCtrl tree(nullptr);
     Node element(W::NewNode("Date"));
-    ASSERT_TRUE(tree.AddDateFormats(element.get(), date.get()));
+    ASSERT_TRUE(tree.ObjectNodes().AddDateFormats(element.get(), date.get()));
     xmlNodePtr formats = W::FindChild(element.get(), "DateFormats");
     EXPECT_EQ(ChildNames(formats),
               (std::vector<std::string>{"DayFormat", "WeekdayFormat", "MonthFormat", "YearFormat"}));
@@ -565,11 +566,11 @@ TEST(DateNode, DateFormatsJoinTheNameLists)
     EXPECT_EQ(TextOf(formats, {"MonthFormat", "MonthFormatSequence"}), "Jan:Feb:Mar:");
     EXPECT_EQ(TextOf(formats, {"YearFormat", "YearFormatName"}), "Years");
     EXPECT_EQ(TextOf(formats, {"YearFormat", "YearFormatSequence"}), "");
-    EXPECT_FALSE(tree.AddDateFormats(nullptr, date.get()));
-    EXPECT_FALSE(tree.AddDateFormats(element.get(), nullptr));
+    EXPECT_FALSE(tree.ObjectNodes().AddDateFormats(nullptr, date.get()));
+    EXPECT_FALSE(tree.ObjectNodes().AddDateFormats(element.get(), nullptr));
 
-    EXPECT_EQ(CXmlDomTreeCtrl::JoinTexts(nullptr, ":"), "");
-    EXPECT_EQ(CXmlDomTreeCtrl::JoinTexts(&days, ", "), "a, b, ");
+    EXPECT_EQ(CObjectNodeBuilder::JoinTexts(nullptr, ":"), "");
+    EXPECT_EQ(CObjectNodeBuilder::JoinTexts(&days, ", "), "a, b, ");
 }
 
 // --- refill ---------------------------------------------------------------------------
@@ -585,21 +586,21 @@ TEST_F(ObjectNodes, RefillKeepsOneOfEachChildAndTheContainerId)
     ASSERT_EQ(poolBefore, 2u);
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE(round);
-        ASSERT_TRUE(tree.FillTemplateNode(element.get(), "J", templ, &db));
+        ASSERT_TRUE(tree.ObjectNodes().FillTemplateNode(element.get(), "J", templ, &db));
         EXPECT_EQ(ChildNames(element.get()), before);
         EXPECT_EQ(TextOf(element.get(), {"ContainerID"}), "c-17");
         EXPECT_EQ(ChildNames(W::FindChild(element.get(), "Variables")), (std::vector<std::string>{"Variable"}));
         EXPECT_EQ(ChildNames(W::FindChild(element.get(), "GraphObjectPool")).size(), poolBefore);
     }
-    EXPECT_FALSE(tree.FillTemplateNode(nullptr, "J", templ, &db));
-    EXPECT_FALSE(tree.FillTemplateNode(element.get(), "J", templ, nullptr));
+    EXPECT_FALSE(tree.ObjectNodes().FillTemplateNode(nullptr, "J", templ, &db));
+    EXPECT_FALSE(tree.ObjectNodes().FillTemplateNode(element.get(), "J", templ, nullptr));
 }
 
 TEST_F(ObjectNodes, FillReleasesTheJobLock)
 {
     Node element = ObjectNode("Order", "J");
     ASSERT_NE(element, nullptr);
-    ASSERT_TRUE(tree.FillTemplateNode(element.get(), "J", templ, &db));
+    ASSERT_TRUE(tree.ObjectNodes().FillTemplateNode(element.get(), "J", templ, &db));
     EXPECT_FALSE(job->GetOrderLock().IsLockedByCurrentThread());
     auto other = std::async(std::launch::async, [this] {
         const bool locked = job->GetOrderLock().TryLock();

@@ -7,6 +7,7 @@
 
 #include "DatabaseTreeSupport.h"
 #include "NodeBuildersSupport.h"
+#include "app/datatree/ControllerSkeleton.h"
 #include "app/datatree/CommandTexts.h"
 #include "app/datatree/DataTreeCodes.h"
 
@@ -28,7 +29,7 @@ protected:
     void SetUp() override
     {
         TreeDatabase::SetUp();
-        ASSERT_EQ(tree->BuildTree("db", true), 0);
+        ASSERT_EQ(tree->Skeleton().BuildTree("db", true), 0);
     }
     // Elements the skeleton has only when the controller gives their values.
     void AddValueElements()

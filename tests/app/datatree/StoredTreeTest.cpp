@@ -7,6 +7,7 @@
 #include "DatabaseTreeSupport.h"
 #include "NodeBuildersSupport.h"
 #include "app/datatree/DataTreeCodes.h"
+#include "app/datatree/StoredTreeMerge.h"
 #include "core/persist/Clock.h"
 
 namespace {
@@ -53,7 +54,7 @@ TEST_F(StoredTree, ContainersLineSetupsContainerIdsAndFillings)
     W::FreeNode(tree->FindNodeAt("//Template[@ID='tC']/ContainerID"));
     UseStoredFixture();
     qx::ScopedFixedClock clock(FixedNow());
-    EXPECT_EQ(tree->MergeStoredTree(&db), 0);
+    EXPECT_EQ(tree->StoredTree().MergeStoredTree(&db), 0);
 
     EXPECT_EQ(ContainerStamps(), (std::vector<std::string>{"k1=2020-01-02T03:04:05", "k2=2026-12-14T08:09:10",
                                                            "k3=2026-12-14T08:09:10"}));
@@ -75,9 +76,9 @@ TEST_F(StoredTree, WithoutLineSetupsEachMergeAddsOneActualLineSetup)
     WriteStoredTree("<Root><Databases><Database/></Databases></Root>");
     const char* actual = "/Root/Databases/Database/LineSetups/ActualLineSetup";
     const int before = Count(actual);
-    EXPECT_EQ(tree->MergeStoredTree(&db), 0);
+    EXPECT_EQ(tree->StoredTree().MergeStoredTree(&db), 0);
     EXPECT_EQ(Count(actual), before + 1);
-    EXPECT_EQ(tree->MergeStoredTree(&db), 0);
+    EXPECT_EQ(tree->StoredTree().MergeStoredTree(&db), 0);
     EXPECT_EQ(Count(actual), before + 2);
     EXPECT_EQ(TextAt(*tree, "/Root/Databases/Database/LineSetups/ActualLineSetup[last()]"), "");
 }
@@ -107,7 +108,7 @@ TEST_F(StoredTree, FailuresTable)
                 W::FreeNode(t);
         }
         const std::string before = DumpTree(*tree);
-        EXPECT_EQ(tree->MergeStoredTree(&db), row.result);
+        EXPECT_EQ(tree->StoredTree().MergeStoredTree(&db), row.result);
         if (row.unchanged) {
             EXPECT_EQ(DumpTree(*tree), before);
         }
@@ -119,18 +120,18 @@ TEST_F(StoredTree, StoredVariablesAreAddedOnce)
     UseStoredFixture();
     const char* variables = "//Template[@ID='tA']/Variables/Variable";
     const int before = Count(variables);
-    EXPECT_EQ(tree->MergeStoredVariables(), 0);
+    EXPECT_EQ(tree->StoredTree().MergeStoredVariables(), 0);
     EXPECT_EQ(Count(variables), before + 1);
     EXPECT_EQ(Count("//Template[@ID='tA']/Variables/Variable[@ID='s1']"), 1);
     xmlNodePtr added = tree->FindNodeAt("//Template[@ID='tA']/Variables/Variable[last()]");
     EXPECT_EQ(Prop(added, "ID"), "v2");
     EXPECT_EQ(qx::test::ChildText(W::FindChild(added, "Prompt"), "Value"), "kept");
     // Again: nothing new.
-    EXPECT_EQ(tree->MergeStoredVariables(), 0);
+    EXPECT_EQ(tree->StoredTree().MergeStoredVariables(), 0);
     EXPECT_EQ(Count(variables), before + 1);
 
     std::filesystem::remove(StoredTreePath());
-    EXPECT_EQ(tree->MergeStoredVariables(), 0);
+    EXPECT_EQ(tree->StoredTree().MergeStoredVariables(), 0);
 }
 
 TEST_F(StoredTree, StoredVariablesRefusedTable)
@@ -155,7 +156,7 @@ TEST_F(StoredTree, StoredVariablesRefusedTable)
         SCOPED_TRACE(label);
         WriteStoredTree(file);
         const std::string before = DumpTree(*tree);
-        EXPECT_EQ(tree->MergeStoredVariables(), code::kNoTemplateList);
+        EXPECT_EQ(tree->StoredTree().MergeStoredVariables(), code::kNoTemplateList);
         EXPECT_EQ(DumpTree(*tree), before);
     }
 }
@@ -168,7 +169,7 @@ TEST_F(StoredTree, PartitionIdsAreCopiedByGraphObject)
     // Without graphic objects in the mirror there is nothing to do.
     while (xmlNodePtr g = tree->FindNodeAt("//GraphObject"))
         W::FreeNode(g);
-    EXPECT_EQ(tree->CopyPartitionIds(stored), 0);
+    EXPECT_EQ(tree->StoredTree().CopyPartitionIds(stored), 0);
 
     xmlNodePtr pool = tree->FindNodeAt("//Template[@ID='tA']/GraphObjectPool");
     ASSERT_NE(pool, nullptr);
@@ -177,7 +178,7 @@ TEST_F(StoredTree, PartitionIdsAreCopiedByGraphObject)
     W::NewChild(W::NewChild(object, "PartitionIDS"), "PartitionID", "old");
     xmlNodePtr other = W::NewChild(pool, "GraphObject");
     W::NewProp(other, "ID", "g2");
-    EXPECT_EQ(tree->CopyPartitionIds(stored), 0);
+    EXPECT_EQ(tree->StoredTree().CopyPartitionIds(stored), 0);
     EXPECT_EQ(qx::test::ChildTexts(W::FindChild(object, "PartitionIDS")),
               (std::vector<std::pair<std::string, std::string>>{{"PartitionID", "p-1"}, {"PartitionID", "p-2"}}));
     EXPECT_EQ(Count("//GraphObject[@ID='g1']/PartitionIDS"), 1);

@@ -8,6 +8,7 @@
 #include <libxml/tree.h>
 
 #include "app/datatree/CXmlDomTreeHolder.h"
+#include "app/datatree/ObjectNodeBuilder.h"
 #include "core/persist/CPerDatabase.h"
 #include "core/templatetext/CParameterSetIdList.h"
 #include "core/templatetext/xml/CXmlDom2TemplateText.h"
@@ -54,7 +55,7 @@ TEST_F(TemplateTreeWriter, HolderTreeIsTheWritersDefault)
     CXmlDomTreeCtrl* tree = holder->GetTree();
     ASSERT_EQ(tree->CreateDocument(), 0);
     xmlNodePtr node = AddTemplate(*tree, "T1");
-    ASSERT_TRUE(tree->AddTemplateTextNodes("LINE(uid=\"l1\",0,0:10,0:10,10)", node, &database));
+    ASSERT_TRUE(tree->ObjectNodes().AddTemplateTextNodes("LINE(uid=\"l1\",0,0:10,0:10,10)", node, &database));
 
     tree->Lock();
     const std::string text = Write(node);
@@ -70,7 +71,7 @@ TEST_F(TemplateTreeWriter, FollowsTheSelectedTreeAndGoesWithTheHolder)
     ASSERT_EQ(holder->GetFirstTree()->CreateDocument(), 0);
     ASSERT_EQ(holder->GetSecondTree()->CreateDocument(), 0);
     xmlNodePtr second = AddTemplate(*holder->GetSecondTree(), "T2");
-    ASSERT_TRUE(holder->GetSecondTree()->AddTemplateTextNodes("RECT(uid=\"r1\",0,0:5:5)", second, &database));
+    ASSERT_TRUE(holder->GetSecondTree()->ObjectNodes().AddTemplateTextNodes("RECT(uid=\"r1\",0,0:5:5)", second, &database));
 
     // The template lives in the second tree only: found once that tree is current.
     EXPECT_EQ(Write(second), "<null>");

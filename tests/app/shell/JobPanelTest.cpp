@@ -23,6 +23,8 @@
 #include "controls/markview/CMarkViewWidget.h"
 #include "app/shell/COperationBaseDialog.h"
 #include "app/shell/COperationJobDialog.h"
+#include "app/shell/JobPosition.h"
+#include "app/shell/JobVariableEditor.h"
 #include "app/shell/ShellMessages.h"
 #include "app/shell/ShellPanels.h"
 #include "app/mainwindow/CQuorvantixUIDlg.h"
@@ -172,7 +174,7 @@ TEST(JobPanel, RefreshJobSelectionFallsBackToTheFirstJob)
         panel.RefreshJobSelection();
         EXPECT_EQ(panel.GetJobCombo()->currentIndex(), c.selected) << c.name;
         EXPECT_EQ(panel.GetShownJob(), c.shown) << c.name;
-        EXPECT_TRUE(panel.IsReloadVariables()) << c.name;
+        EXPECT_TRUE(panel.Variables().IsReloadVariables()) << c.name;
     }
 }
 
@@ -268,7 +270,7 @@ TEST(JobPanel, ShowJobSetsTheControlsAndDrawsByKind)
         ProcessEvents();
         world.Take();
         panel.readPosition = panel.rebuild = 0;
-        panel.SetVariablesChanged(false);
+        panel.Variables().SetVariablesChanged(false);
         // Reload set, as after a selection.
         panel.RefreshJobSelection();
         panel.ShowJob(c.job);
@@ -357,9 +359,9 @@ TEST(JobPanel, AHiddenPanelOnlyHandsOnChangedVariables)
     JobDlg& panel = world.Open();
     panel.hide();
     world.Take();
-    panel.SetVariablesChanged(true);
+    panel.Variables().SetVariablesChanged(true);
     panel.ShowJob("J1");
-    EXPECT_FALSE(panel.IsVariablesChanged());
+    EXPECT_FALSE(panel.Variables().IsVariablesChanged());
     EXPECT_TRUE(world.Take("mark").empty());
     EXPECT_TRUE(world.Take("db").empty()) << "no job is loaded";
 }
@@ -458,7 +460,7 @@ TEST(JobPanel, PositionsAreShownWithThreeDecimalsInTheUnitOfTheProfile)
         std::setlocale(LC_ALL, locale);
         JobPanelWorld world;
         JobDlg& panel = world.Open();
-        panel.SetPosition(0.9995f, -0.0004f, 0.0f);
+        panel.Position().SetPosition(0.9995f, -0.0004f, 0.0f);
         panel.UpdateData(false);
         EXPECT_EQ(FindControl<QLineEdit>(&panel, JobDlg::IDC_X)->text().toStdString(), "1.000") << locale;
         EXPECT_EQ(FindControl<QLineEdit>(&panel, JobDlg::IDC_Y)->text().toStdString(), "-0.000") << locale;
@@ -478,7 +480,7 @@ TEST(JobPanel, PositionsAreShownWithThreeDecimalsInTheUnitOfTheProfile)
     EXPECT_FLOAT_EQ(low, -500.0f / 25.4f);
     FindControl<QLineEdit>(&panel, JobDlg::IDC_X)->setText("1.000");
     panel.UpdateData(true);
-    EXPECT_FLOAT_EQ(panel.GetOffsetX(), 25.4f);
+    EXPECT_FLOAT_EQ(panel.Position().GetOffsetX(), 25.4f);
     panel.UpdateData(false);
     EXPECT_EQ(FindControl<QLineEdit>(&panel, JobDlg::IDC_X)->text().toStdString(), "1.000");
 }

@@ -10,6 +10,8 @@
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/shell/COperationBaseDialog.h"
 #include "app/shell/COperationJobDialog.h"
+#include "app/shell/JobPosition.h"
+#include "app/shell/JobVariableEditor.h"
 #include "app/shell/ShellMessages.h"
 #include "app/ui/controls/CGraphEditCtrl.h"
 #include "app/ui/controls/CSKPEdit.h"
@@ -122,7 +124,7 @@ public:
         const int index = box->FindText(name);
         ASSERT_GE(index, 0) << name;
         box->setCurrentIndex(index);
-        world.panel->ShowSelectedVariable();
+        world.panel->Variables().ShowSelectedVariable();
     }
     template <class T>
     T* Item(int id) const
@@ -282,7 +284,7 @@ TEST(JobVariables, ApplyWritesTheValueTextsAndReportsWhatIsRefused)
         EXPECT_EQ(v.Text(JobDlg::IDC_VARIABLE), c.variable);
         EXPECT_FALSE(v.Enabled(JobDlg::IDC_APPLY));
         EXPECT_FALSE(v.Enabled(JobDlg::IDC_RESET));
-        EXPECT_EQ(panel.IsVariablesChanged(), !c.writes.empty() && c.variable != "L1") << c.variable;
+        EXPECT_EQ(panel.Variables().IsVariablesChanged(), !c.writes.empty() && c.variable != "L1") << c.variable;
     }
     (void)varError;
 }
@@ -361,7 +363,7 @@ TEST(JobVariables, TypingIsTrackedAndTheDropDownAsksAboutUnappliedChanges)
         EXPECT_EQ(v.Enabled(JobDlg::IDC_RESET), c.enabled) << c.typed.toStdString();
     }
     // Reset shows the stored value again.
-    panel.OnReset();
+    panel.Variables().OnReset();
     EXPECT_EQ(number->text().toStdString(), "2");
     EXPECT_FALSE(v.Enabled(JobDlg::IDC_APPLY));
 
@@ -370,18 +372,18 @@ TEST(JobVariables, TypingIsTrackedAndTheDropDownAsksAboutUnappliedChanges)
     v.Item<QComboBox>(JobDlg::IDC_LOGO)->setCurrentText("L2");
     EXPECT_FALSE(v.Enabled(JobDlg::IDC_APPLY));
     ModalHost::Expect(qx::ui::IDNO);
-    panel.OnVariableDropDown();
+    panel.Variables().OnVariableDropDown();
     EXPECT_EQ(v.Boxes(), (std::vector<std::string>{"Änderungen an Variable L1 übernehmen?"}));
     EXPECT_TRUE(v.writes.empty());
     EXPECT_EQ(v.Text(JobDlg::IDC_LOGO), "L1");
 
     v.Item<QComboBox>(JobDlg::IDC_LOGO)->setCurrentText("L2");
     ModalHost::Expect(qx::ui::IDYES);
-    panel.OnVariableDropDown();
+    panel.Variables().OnVariableDropDown();
     EXPECT_EQ(v.writes, (std::vector<std::string>{"offline J1 L1 Logo:L2"}));
     v.Boxes();
     // Nothing modified: no question.
-    panel.OnVariableDropDown();
+    panel.Variables().OnVariableDropDown();
     EXPECT_TRUE(v.Boxes().empty());
 }
 
@@ -399,10 +401,10 @@ TEST(JobVariables, VariableEventsReloadAndKeepWhatIsTypedInTheFocusedEditor)
     v.world.panel->activateWindow();
     ProcessEvents();
     v.variables["J1"][0]["Value"] = StoredOffset(0, 0, 0, 10, 0, 0);
-    panel.SetVariablesChanged(false);
-    panel.OnVariableChanged("D1");
+    panel.Variables().SetVariablesChanged(false);
+    panel.Variables().OnVariableChanged("D1");
     // Controller side: reloaded at once and handed on; the typed amount stays while focused.
-    EXPECT_FALSE(panel.IsReloadVariables());
+    EXPECT_FALSE(panel.Variables().IsReloadVariables());
     EXPECT_EQ(number->text().toStdString(), number->hasFocus() ? "7" : "10");
 }
 
@@ -412,10 +414,10 @@ TEST(JobVariables, VariableEventOnThePcSideOnlyMarksTheReload)
     v.AddJ1();
     JobDlg& panel = v.Open();
     v.world.Take();
-    panel.SetVariablesChanged(false);
-    panel.OnVariableChanged("D1");
-    EXPECT_TRUE(panel.IsReloadVariables());
-    EXPECT_FALSE(panel.IsVariablesChanged());
+    panel.Variables().SetVariablesChanged(false);
+    panel.Variables().OnVariableChanged("D1");
+    EXPECT_TRUE(panel.Variables().IsReloadVariables());
+    EXPECT_FALSE(panel.Variables().IsVariablesChanged());
     EXPECT_TRUE(v.world.Take("mark").empty());
 }
 
@@ -445,11 +447,11 @@ TEST(JobVariables, RemoteSingleVariableRequestsCheckTypeAndTargetTheirJobs)
     };
     for (std::size_t i = 0; i < std::size(cases); ++i) {
         v.writes.clear();
-        panel.SetVariablesChanged(false);
+        panel.Variables().SetVariablesChanged(false);
         EXPECT_EQ(cases[i].request(), cases[i].code) << i;
         EXPECT_EQ(v.writes, cases[i].writes) << i;
-        EXPECT_EQ(panel.IsVariablesChanged(), cases[i].code == 0) << i;
-        EXPECT_TRUE(cases[i].code != 0 || panel.IsReloadVariables()) << i;
+        EXPECT_EQ(panel.Variables().IsVariablesChanged(), cases[i].code == 0) << i;
+        EXPECT_TRUE(cases[i].code != 0 || panel.Variables().IsReloadVariables()) << i;
     }
     // A refused write and a serial that cannot be padded answer 1.
     v.refused = {"T1"};
@@ -486,11 +488,11 @@ TEST(JobVariables, VariableListTextIsParsedAndWrittenOnTheNamedSide)
         VariableWorld v;
         v.AddJ1();
         JobDlg& panel = v.Open();
-        panel.SetVariablesChanged(false);
+        panel.Variables().SetVariablesChanged(false);
         EXPECT_EQ(panel.SetVariableList(c.side, "J1", c.text), c.code) << c.text;
         EXPECT_EQ(v.writes, c.written.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.written})
             << c.text;
-        EXPECT_EQ(panel.IsVariablesChanged(), c.code == 0) << c.text;
+        EXPECT_EQ(panel.Variables().IsVariablesChanged(), c.code == 0) << c.text;
     }
     // A refused list answers 1.
     VariableWorld v;
@@ -579,32 +581,32 @@ TEST(JobVariables, PlacementIsReadShownMovedAndStored)
 
     v.world.positions["J2"] = "x=15000,y=-25000,r=90,sx=1";
     panel.ShowJob("J2");
-    EXPECT_FLOAT_EQ(panel.GetOffsetX(), 0.0f);
-    EXPECT_FLOAT_EQ(panel.GetOffsetY(), 0.0f);
-    EXPECT_FLOAT_EQ(panel.GetRotation(), 0.0f);
+    EXPECT_FLOAT_EQ(panel.Position().GetOffsetX(), 0.0f);
+    EXPECT_FLOAT_EQ(panel.Position().GetOffsetY(), 0.0f);
+    EXPECT_FLOAT_EQ(panel.Position().GetRotation(), 0.0f);
 
     const struct {
         float x, y, r;
-        void (JobDlg::*button)();
+        void (CJobPosition::*button)();
         float ex, ey, er;
         std::string stored;
     } cases[] = {
-        {0, 499.5f, 0, &JobDlg::OnMoveUp, 0, 500, 0, "JobPosition=x=0,y=5000000,r=0,sx=1,sy=1"},
-        {0, -499.2f, 0, &JobDlg::OnMoveDown, 0, -500, 0, "JobPosition=x=0,y=-5000000,r=0,sx=1,sy=1"},
-        {1.5f, 0, 0, &JobDlg::OnMoveLeft, 0.5f, 0, 0, "JobPosition=x=5000,y=0,r=0,sx=1,sy=1"},
-        {1.5f, 0, 0, &JobDlg::OnMoveRight, 2.5f, 0, 0, "JobPosition=x=25000,y=0,r=0,sx=1,sy=1"},
-        {0, 0, 0, &JobDlg::OnRotateCw, 0, 0, 359, "JobPosition=x=0,y=0,r=359,sx=1,sy=1"},
-        {0, 0, 359, &JobDlg::OnRotateCcw, 0, 0, 0, "JobPosition=x=0,y=0,r=0,sx=1,sy=1"},
+        {0, 499.5f, 0, &CJobPosition::OnMoveUp, 0, 500, 0, "JobPosition=x=0,y=5000000,r=0,sx=1,sy=1"},
+        {0, -499.2f, 0, &CJobPosition::OnMoveDown, 0, -500, 0, "JobPosition=x=0,y=-5000000,r=0,sx=1,sy=1"},
+        {1.5f, 0, 0, &CJobPosition::OnMoveLeft, 0.5f, 0, 0, "JobPosition=x=5000,y=0,r=0,sx=1,sy=1"},
+        {1.5f, 0, 0, &CJobPosition::OnMoveRight, 2.5f, 0, 0, "JobPosition=x=25000,y=0,r=0,sx=1,sy=1"},
+        {0, 0, 0, &CJobPosition::OnRotateCw, 0, 0, 359, "JobPosition=x=0,y=0,r=359,sx=1,sy=1"},
+        {0, 0, 359, &CJobPosition::OnRotateCcw, 0, 0, 0, "JobPosition=x=0,y=0,r=0,sx=1,sy=1"},
     };
     for (const auto& c : cases) {
-        panel.SetPosition(c.x, c.y, c.r);
+        panel.Position().SetPosition(c.x, c.y, c.r);
         panel.UpdateData(false);
         v.world.objectSets.clear();
         v.world.Take();
-        (panel.*c.button)();
-        EXPECT_FLOAT_EQ(panel.GetOffsetX(), c.ex) << c.stored;
-        EXPECT_FLOAT_EQ(panel.GetOffsetY(), c.ey) << c.stored;
-        EXPECT_FLOAT_EQ(panel.GetRotation(), c.er) << c.stored;
+        (panel.Position().*c.button)();
+        EXPECT_FLOAT_EQ(panel.Position().GetOffsetX(), c.ex) << c.stored;
+        EXPECT_FLOAT_EQ(panel.Position().GetOffsetY(), c.ey) << c.stored;
+        EXPECT_FLOAT_EQ(panel.Position().GetRotation(), c.er) << c.stored;
         // Stored, then read back with the redrawn job (which hands the read text on again).
         ASSERT_GE(v.world.objectSets.size(), 2u);
         EXPECT_EQ(v.world.objectSets[1], c.stored);
@@ -613,13 +615,13 @@ TEST(JobVariables, PlacementIsReadShownMovedAndStored)
     }
 
     // Leaving X without a change of 0.001 mm stores nothing; leaving the rotation stores.
-    panel.SetPosition(1.0f, 0, 0);
+    panel.Position().SetPosition(1.0f, 0, 0);
     panel.UpdateData(false);
     v.world.objectSets.clear();
     v.Item<QLineEdit>(JobDlg::IDC_X)->setText("1.0004");
-    panel.OnPositionFocusLost(JobDlg::IDC_X);
+    panel.Position().OnPositionFocusLost(JobDlg::IDC_X);
     EXPECT_TRUE(v.world.objectSets.empty());
-    panel.OnPositionFocusLost(JobDlg::IDC_ROTATION);
+    panel.Position().OnPositionFocusLost(JobDlg::IDC_ROTATION);
     EXPECT_FALSE(v.world.objectSets.empty());
     // A field that does not hold a number gets the member back.
     v.Item<QLineEdit>(JobDlg::IDC_Y)->setText("abc");
@@ -628,8 +630,8 @@ TEST(JobVariables, PlacementIsReadShownMovedAndStored)
     // Without a local database the fields change and nothing is stored.
     v.world.client->SetDatabase(nullptr);
     v.world.objectSets.clear();
-    panel.OnMoveRight();
-    EXPECT_FLOAT_EQ(panel.GetOffsetX(), 2.0f);
+    panel.Position().OnMoveRight();
+    EXPECT_FLOAT_EQ(panel.Position().GetOffsetX(), 2.0f);
     EXPECT_EQ(v.Text(JobDlg::IDC_X), "2.000");
     EXPECT_TRUE(v.world.objectSets.empty());
     v.world.client->SetDatabase(&v.world.local);
@@ -645,7 +647,7 @@ TEST(JobVariables, RemoteAdjustmentsAnswerFromThePanelOrTheStoredPlacement)
     v.world.objectSets.clear();
     EXPECT_EQ(panel.SetTemplateAdjust("J2", 10000, 20000, 900000, 1.0, 1.0), 0);
     EXPECT_EQ(v.world.objectSets, (std::vector<std::string>{"DbPointer=true", "JobPosition=x=10000,y=20000,r=90,sx=1,sy=1"}));
-    EXPECT_FLOAT_EQ(panel.GetOffsetX(), 0.0f);
+    EXPECT_FLOAT_EQ(panel.Position().GetOffsetX(), 0.0f);
     // The shown job: the fields, stored.
     v.world.objectSets.clear();
     EXPECT_EQ(panel.SetTemplateAdjust("J1", 10000, 20000, 900000, 1.0, 1.0), 0);
@@ -659,7 +661,7 @@ TEST(JobVariables, RemoteAdjustmentsAnswerFromThePanelOrTheStoredPlacement)
     v.world.refusedObjectSets.clear();
 
     // The last loaded job answers from the members, typed or not stored.
-    panel.SetPosition(3.25f, -1.5f, 45.5f);
+    panel.Position().SetPosition(3.25f, -1.5f, 45.5f);
     int x = 0, y = 0, angle = 0;
     double sx = 0, sy = 0;
     EXPECT_EQ(panel.GetTemplateAdjust("J1", x, y, angle, sx, sy), 0);

@@ -72,7 +72,7 @@ protected:
             const QSignalBlocker block(Systems());
             Systems()->setCurrentIndex(index);
         }
-        panel->OnConnectionSelectionChanged();
+        panel->Sources().OnConnectionSelectionChanged();
     }
     // The simulator started (adjusted) and named "Sim" in the connection file.
     void StartNamedSim(const std::function<void(sim::SimSettings&)>& adjust = {})
@@ -81,7 +81,7 @@ protected:
         const std::string file = dir.file("Connections.txt");
         std::ofstream(file) << "1\nSim:Ethernet:" << sim->Address() << ":" << sim->Port() << ":\n";
         ASSERT_TRUE(connection2.SetPropertyW("ConfigFile", file));
-        panel->FillConnectionList();
+        panel->Sources().FillConnectionList();
     }
 };
 
@@ -121,15 +121,15 @@ TEST_F(FilePanelControllerTest, AControllerOfAnotherModelIsNotServed)
 {
     MakePanel();
     CPerDatabase database;
-    EXPECT_FALSE(panel->IsServedController(database));  // no "Laser"/"NAME"
+    EXPECT_FALSE(panel->Sources().IsServedController(database));  // no "Laser"/"NAME"
     auto* laser = new CTextString(&database);
     laser->SetText(std::string_view("Model 7"));
     ASSERT_TRUE(database.InsertEntry(laser, "Laser", "NAME"));
-    EXPECT_TRUE(panel->IsServedController(database));
+    EXPECT_TRUE(panel->Sources().IsServedController(database));
     profile.WriteProfileString(Dlg::kRefusedModelsSection, Dlg::kRefusedModelsKey, "Model 1;Model 7");
-    EXPECT_FALSE(panel->IsServedController(database));
+    EXPECT_FALSE(panel->Sources().IsServedController(database));
     Dlg::SetAllMode(true);
-    EXPECT_TRUE(panel->IsServedController(database));
+    EXPECT_TRUE(panel->Sources().IsServedController(database));
     Dlg::SetAllMode(false);
 }
 
@@ -286,7 +286,7 @@ TEST_F(FilePanelControllerTest, ALostOrRefusedConnectionIsExplained)
         auto rightTree = PutRecordingTree(panel->GetTree(false));
         if (!row.shown.empty())
             ModalHost::Expect(qx::ui::IDOK);
-        panel->OnControllerDisconnected();
+        panel->Controller().OnControllerDisconnected();
         EXPECT_EQ(Shown(), row.shown.empty() ? std::vector<std::string>{} : std::vector<std::string>{row.shown});
         EXPECT_EQ(rightTree->Calls("EnableTree"), std::vector<std::string>{"EnableTree(0)"});
         EXPECT_EQ(rightTree->Calls("DeleteAllItems").size(), 1u);
@@ -302,11 +302,11 @@ TEST_F(FilePanelControllerTest, ChangesWhileTheFilePaneIsActiveWaitForTheControl
 {
     MakePanel();
     panel->SetActivePane(true);
-    panel->ReloadDatabaseChanges();
-    EXPECT_TRUE(panel->HasPendingChanges());
+    panel->Controller().ReloadDatabaseChanges();
+    EXPECT_TRUE(panel->Controller().HasPendingChanges());
     hooks->dirtyBits.clear();
     panel->SetActivePane(false);
-    EXPECT_FALSE(panel->HasPendingChanges());
+    EXPECT_FALSE(panel->Controller().HasPendingChanges());
     // The reload ran: the other panels were told.
     EXPECT_NE(std::find(hooks->dirtyBits.begin(), hooks->dirtyBits.end(), 2u), hooks->dirtyBits.end());
 }
@@ -364,7 +364,7 @@ TEST_F(FilePanelChangesTest, TheMirrorTakesOverChangedEntriesAndDropsVanishedOne
     host->calls.clear();
     hooks->dirtyBits.clear();
 
-    panel->ReloadDatabaseChanges();
+    panel->Controller().ReloadDatabaseChanges();
     EXPECT_TRUE(Shown().empty());
     // Changed entries fetched anew, a changed job as the mirror's order class.
     EXPECT_NE(laserLocal.GetEntry("PSet", "P1"), p1);

@@ -90,7 +90,7 @@ protected:
         }
         FillDeleteDatabase(local);
         panel->SetLocalDatabase(true, &local);
-        panel->OpenFileDatabase(filePath);
+        panel->Saving().OpenFileDatabase(filePath);
         CDatabaseClient::SetDefault("Font", "STAND-1L", false);
         CDatabaseClient::SetDefault("PSet", "P1", false);
         CDatabaseClient::SetDefault("Product", "C1", false);
@@ -162,7 +162,7 @@ TEST_F(FilePanelDeleteTest, SelectionsAndWhatTheyLeave)
         ModalHost::Expect(qx::ui::IDYES);
         for (std::size_t i = 0; i < row.captions.size(); ++i)
             ModalHost::Expect(qx::ui::IDCANCEL);
-        panel->DeleteSelectedEntries();
+        panel->TreeCommands().DeleteSelectedEntries();
         EXPECT_EQ(ModalHost::PendingAnswers(), 0u);
         EXPECT_EQ(DialogCaptions(), row.captions);
         for (const auto& [category, name] : row.erased) {
@@ -192,7 +192,7 @@ TEST_F(FilePanelDeleteTest, UnusedObjectsOfADeletedJobAreOfferedAndGoWithoutANew
                                       dialog.GetItems(categories, offered);
                                       dialog.DispatchCommand(ActionDlg::IDC_SELECT_ALL);
                                   }});
-    panel->DeleteSelectedEntries();
+    panel->TreeCommands().DeleteSelectedEntries();
     EXPECT_EQ(ModalHost::PendingAnswers(), 0u);
     EXPECT_FALSE(Holds("Job", "J"));
     EXPECT_FALSE(Holds("Template", "J"));
@@ -209,7 +209,7 @@ TEST_F(FilePanelDeleteTest, RefusalsThatChangeNothing)
     Fresh("no");
     tree->selection = "\"Zeichensätze\":\"F1 (95)\",";
     ModalHost::Expect(qx::ui::IDNO);
-    panel->DeleteSelectedEntries();
+    panel->TreeCommands().DeleteSelectedEntries();
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0], "Möchten Sie die ausgewählten Einträge löschen?");
     EXPECT_TRUE(Holds("Font", "F1"));
@@ -222,7 +222,7 @@ TEST_F(FilePanelDeleteTest, RefusalsThatChangeNothing)
     tree->selection = "\"Zeichensätze\":\"F1 (95)\",\"Produkterfassungen\":\"C2\",";
     ModalHost::Expect(qx::ui::IDYES);
     ModalHost::Expect(qx::ui::IDOK);
-    panel->DeleteSelectedEntries();
+    panel->TreeCommands().DeleteSelectedEntries();
     ASSERT_EQ(Boxes().size(), 2u);
     EXPECT_EQ(Boxes()[1], "Sie haben nicht die Rechte, um die Operation auszuführen.");
     EXPECT_TRUE(Holds("Font", "F1"));
@@ -236,7 +236,7 @@ TEST_F(FilePanelDeleteTest, AFontOfTheFilePaneTakesItsOwnFile)
     ASSERT_TRUE(fs::exists(folder / "F1.fn.gz"));
     tree->selection = "\"Zeichensätze\":\"F1 (95)\",";
     ModalHost::Expect(qx::ui::IDYES);
-    panel->DeleteSelectedEntries();
+    panel->TreeCommands().DeleteSelectedEntries();
     EXPECT_FALSE(Holds("Font", "F1"));
     EXPECT_FALSE(fs::exists(folder / "F1.fn.gz"));
     EXPECT_TRUE(fs::exists(folder / "F2.fn.gz"));
@@ -244,13 +244,13 @@ TEST_F(FilePanelDeleteTest, AFontOfTheFilePaneTakesItsOwnFile)
 
 TEST_F(FilePanelDeleteTest, ListedEntriesCompareWithoutRegardToCase)
 {
-    CQuorvantixFileDialog::EntryLists lists;
-    CQuorvantixFileDialog::AddEntryToLists(lists, "Parameter", "Paper");
-    CQuorvantixFileDialog::AddEntryToLists(lists, "PSet", "PAPER");
-    CQuorvantixFileDialog::AddEntryToLists(lists, "Font", "Paper");
+    CTreeCommands::EntryLists lists;
+    CTreeCommands::AddEntryToLists(lists, "Parameter", "Paper");
+    CTreeCommands::AddEntryToLists(lists, "PSet", "PAPER");
+    CTreeCommands::AddEntryToLists(lists, "Font", "Paper");
     EXPECT_EQ(lists.categories, (std::vector<std::string>{"PSet", "Font"}));
-    EXPECT_TRUE(CQuorvantixFileDialog::ListsContainEntry(lists, "pset", "paper"));
-    EXPECT_FALSE(CQuorvantixFileDialog::ListsContainEntry(lists, "Logo", "Paper"));
+    EXPECT_TRUE(CTreeCommands::ListsContainEntry(lists, "pset", "paper"));
+    EXPECT_FALSE(CTreeCommands::ListsContainEntry(lists, "Logo", "Paper"));
 }
 
 
@@ -288,7 +288,7 @@ TEST_F(FilePanelDeleteTest, RenameRefusals)
         ModalHost::Expect(row.answer);
         if (*row.message)
             ModalHost::Expect(qx::ui::IDOK);
-        panel->RenameSelectedEntry();
+        panel->TreeCommands().RenameSelectedEntry();
         EXPECT_EQ(ModalHost::PendingAnswers(), 0u);
         const std::vector<std::string> shown = Boxes();
         EXPECT_EQ(shown, *row.message ? std::vector<std::string>{row.message} : std::vector<std::string>{});
@@ -313,7 +313,7 @@ TEST_F(FilePanelDeleteTest, RenamedEntriesAreFollowedEverywhere)
     tree->parent = "Vorlagen";
     tree->selected = "K";
     ModalHost::Expect(NamePrompt("K2"));
-    panel->RenameSelectedEntry();
+    panel->TreeCommands().RenameSelectedEntry();
     EXPECT_TRUE(Holds("Job", "K2"));
     EXPECT_FALSE(Holds("Job", "K"));
     EXPECT_EQ(client->GetActualJobName(), "K2");
@@ -328,7 +328,7 @@ TEST_F(FilePanelDeleteTest, RenamedEntriesAreFollowedEverywhere)
     tree->parent = "Zeichensätze (3)";
     tree->selected = "F1 (120)";
     ModalHost::Expect(NamePrompt("new"));
-    panel->RenameSelectedEntry();
+    panel->TreeCommands().RenameSelectedEntry();
     EXPECT_TRUE(Holds("Font", "new"));
     EXPECT_EQ(tree->Calls("SetSelectedItemText"), (std::vector<std::string>{"SetSelectedItemText(new (120))"}));
     EXPECT_TRUE(fs::exists(folder / "new.fn.gz"));
@@ -338,17 +338,17 @@ TEST_F(FilePanelDeleteTest, RenamedEntriesAreFollowedEverywhere)
 using Dlg = CQuorvantixFileDialog;
 
 // The entries of the menu as "id" or "id-" (disabled).
-std::vector<std::string> Entries(const Dlg::TreeMenu& menu)
+std::vector<std::string> Entries(const CTreeCommands::TreeMenu& menu)
 {
     std::vector<std::string> out;
-    for (const Dlg::MenuEntry& entry : menu.entries)
+    for (const CTreeCommands::MenuEntry& entry : menu.entries)
         out.push_back(std::to_string(entry.id) + (entry.enabled ? "" : "-"));
     return out;
 }
 
-bool Has(const Dlg::TreeMenu& menu, int id, bool enabled = true)
+bool Has(const CTreeCommands::TreeMenu& menu, int id, bool enabled = true)
 {
-    for (const Dlg::MenuEntry& entry : menu.entries)
+    for (const CTreeCommands::MenuEntry& entry : menu.entries)
         if (entry.id == id)
             return entry.enabled == enabled;
     return false;
@@ -368,14 +368,14 @@ TEST_F(FilePanelDeleteTest, ContextMenuFollowsTheSelectionAndTheConnection)
     // Left pane, controller not connected: everything for a set but the transfer.
     tree->parent = "Parameter";
     tree->selected = "P2";
-    Dlg::TreeMenu menu = panel->BuildTreeContextMenu();
+    CTreeCommands::TreeMenu menu = panel->TreeCommands().BuildTreeContextMenu();
     EXPECT_EQ(Entries(menu), (std::vector<std::string>{"50500", "50519", "50501", "50502-", "50503", "50504",
                                                        "50508", "50505", "50518", "50521"}));
     EXPECT_EQ(menu.entries[0].text, "Öffnen");
     panel->SetConnected(true);
-    EXPECT_TRUE(Has(panel->BuildTreeContextMenu(), Dlg::kCmdTransfer));
+    EXPECT_TRUE(Has(panel->TreeCommands().BuildTreeContextMenu(), Dlg::kCmdTransfer));
     host->mode = 1;
-    EXPECT_TRUE(Has(panel->BuildTreeContextMenu(), Dlg::kCmdTransfer, false)) << "a mode other than 0";
+    EXPECT_TRUE(Has(panel->TreeCommands().BuildTreeContextMenu(), Dlg::kCmdTransfer, false)) << "a mode other than 0";
     host->mode = 0;
 
     struct Row {
@@ -399,7 +399,7 @@ TEST_F(FilePanelDeleteTest, ContextMenuFollowsTheSelectionAndTheConnection)
         tree->parent = row.parent;
         tree->selected = row.selected;
         tree->itemState = row.state;
-        menu = panel->BuildTreeContextMenu();
+        menu = panel->TreeCommands().BuildTreeContextMenu();
         for (const int id : row.present)
             EXPECT_TRUE(Has(menu, id)) << id;
         for (const int id : row.absent)
@@ -413,7 +413,7 @@ TEST_F(FilePanelDeleteTest, ContextMenuFollowsTheSelectionAndTheConnection)
     tree->parent = "Produkterfassungen";
     tree->selected = "C2";
     tree->itemState = 0;
-    menu = panel->BuildTreeContextMenu();
+    menu = panel->TreeCommands().BuildTreeContextMenu();
     EXPECT_TRUE(Has(menu, Dlg::kCmdOpen, false));
     EXPECT_TRUE(Has(menu, Dlg::kCmdDelete, false));
 }
@@ -423,7 +423,7 @@ TEST_F(FilePanelDeleteTest, ContextMenuCommands)
     Fresh("commands");
     // Right pane without a controller: no menu at all.
     panel->m_bFilePaneActive = 0;
-    panel->ShowTreeContextMenu();
+    panel->TreeCommands().ShowTreeContextMenu();
     EXPECT_TRUE(ModalHost::Log().empty());
     panel->m_bFilePaneActive = 1;
 
@@ -431,7 +431,7 @@ TEST_F(FilePanelDeleteTest, ContextMenuCommands)
     tree->parent = "Zeichensätze (3)";
     tree->selected = "F1 (95)";
     ModalHost::Expect(Dlg::kCmdMakeDefault);
-    panel->ShowTreeContextMenu();
+    panel->TreeCommands().ShowTreeContextMenu();
     EXPECT_EQ(CDatabaseClient::GetDefaultFontName(), "F1");
     EXPECT_FALSE(tree->Calls("SaveExpandedItems()").empty());
     EXPECT_FALSE(tree->Calls("DeleteAllItems").empty());
@@ -447,7 +447,7 @@ TEST_F(FilePanelDeleteTest, ContextMenuCommands)
     ModalHost::Reset();
     ModalHost::Expect(Dlg::kCmdImport);
     ModalHost::Expect(Dlg::kCmdImportFile);
-    panel->ShowTreeContextMenu();
+    panel->TreeCommands().ShowTreeContextMenu();
     ASSERT_EQ(ModalHost::Log().size(), 2u);
     EXPECT_EQ(ModalHost::Log()[1].text, "TTF importieren=50506;Datei importieren=50507;");
     EXPECT_EQ(imported, (std::vector<std::string>{"Font"}));
@@ -459,7 +459,7 @@ TEST_F(FilePanelDeleteTest, ContextMenuCommands)
     ModalHost::Reset();
     ModalHost::Expect(Dlg::kCmdDependencies);
     ModalHost::Expect(qx::ui::IDOK);
-    panel->ShowTreeContextMenu();
+    panel->TreeCommands().ShowTreeContextMenu();
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0], panel->BuildDependenciesText("PSet", "PJ"));
 }

@@ -93,7 +93,7 @@ protected:
         }
         FillExportDatabase(local);
         panel->SetLocalDatabase(true, &local);
-        panel->OpenFileDatabase(filePath);
+        panel->Saving().OpenFileDatabase(filePath);
         tree = PutRecordingTree(panel->GetTree(true));
         tree->parent = "Vorlagen";
         ModalHost::Reset();
@@ -134,7 +134,7 @@ TEST_F(FilePanelExportTest, AJobAsATemplateFile)
     std::ofstream(target) << "an older file";
     tree->selection = "\"Vorlagen\":\"J\",";
     ModalHost::Expect(Save(target));
-    panel->ExportSelectedEntries();
+    panel->Export().ExportSelectedEntries();
     EXPECT_TRUE(Boxes().empty()) << ::testing::PrintToString(Boxes());
     ASSERT_EQ(ModalHost::Log().size(), 1u);
     CPerDatabase written;
@@ -156,12 +156,12 @@ TEST_F(FilePanelExportTest, FilterEndingsAndTheWholeDatabase)
     tree->selection = "\"Vorlagen\":\"J\",";
     fs::create_directories(dir.file("svg"));
     ModalHost::Expect(Save(dir.file("svg/plan.txt"), 3));
-    panel->ExportSelectedEntries();
+    panel->Export().ExportSelectedEntries();
     EXPECT_TRUE(fs::exists(dir.file("svg/plan.txt.svg")));
 
     ModalHost::Reset();
     ModalHost::Expect(Save(dir.file("svg/PLAN.SVG"), 3));
-    panel->ExportSelectedEntries();
+    panel->Export().ExportSelectedEntries();
     EXPECT_TRUE(fs::exists(dir.file("svg/PLAN.SVG")));
     EXPECT_FALSE(fs::exists(dir.file("svg/PLAN.SVG.svg")));
 
@@ -174,7 +174,7 @@ TEST_F(FilePanelExportTest, FilterEndingsAndTheWholeDatabase)
     ModalHost::Expect(Save(dir.file("svg/blocked"), 3));
     ModalHost::Expect(qx::ui::IDOK);
     ModalHost::Expect(qx::ui::IDCANCEL);
-    panel->ExportSelectedEntries();
+    panel->Export().ExportSelectedEntries();
     EXPECT_EQ(Boxes(), (std::vector<std::string>{"Die Datenbank konnte nicht gelesen werden."}));
     EXPECT_EQ(ModalHost::PendingAnswers(), 0u);
     ASSERT_EQ(ModalHost::Log().size(), 3u);
@@ -184,7 +184,7 @@ TEST_F(FilePanelExportTest, FilterEndingsAndTheWholeDatabase)
     ModalHost::Reset();
     fs::create_directories(dir.file("D"));
     ModalHost::Expect(Save(dir.file("D/line1.gz"), 2));
-    panel->ExportSelectedEntries();
+    panel->Export().ExportSelectedEntries();
     EXPECT_EQ(ModalHost::Log().size(), 1u);
     EXPECT_TRUE(fs::exists(dir.file("D/line1/line1.gz")));
     EXPECT_TRUE(fs::exists(dir.file("D/line1/F1.fn.gz")));
@@ -194,14 +194,14 @@ TEST_F(FilePanelExportTest, FilterEndingsAndTheWholeDatabase)
     tree->parent = "Zeichensätze";
     tree->selection = "\"Zeichensätze\":\"F1 (95)\",";
     ModalHost::Expect(Save(dir.file("D/z.gz")));
-    panel->ExportSelectedEntries();
+    panel->Export().ExportSelectedEntries();
     EXPECT_TRUE(fs::exists(dir.file("D/z/z.gz")));
 
     // A group in the selection.
     ModalHost::Reset();
     tree->selection = "\"\":\"\",";
     ModalHost::Expect(qx::ui::IDOK);
-    panel->ExportSelectedEntries();
+    panel->Export().ExportSelectedEntries();
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_EQ(Boxes()[0].rfind("Es wurde eine Gruppe ausgewählt.", 0), 0u) << Boxes()[0];
 }
@@ -211,10 +211,10 @@ TEST_F(FilePanelExportTest, TheWholeDatabaseGoesIntoTheFolderOfTheNamesStemOnly)
     MakeExportPanel();
     fs::create_directories(dir.file("data/v1.2"));
     std::ofstream(dir.file("data/v1.2/keep.gz")) << "x";
-    EXPECT_TRUE(panel->SaveDatabaseToFolder(dir.file("data/v1.2/plan")));
+    EXPECT_TRUE(panel->Export().SaveDatabaseToFolder(dir.file("data/v1.2/plan")));
     EXPECT_TRUE(fs::exists(dir.file("data/v1.2/plan/plan.gz")));
     EXPECT_TRUE(fs::exists(dir.file("data/v1.2/keep.gz"))) << "nothing of the parent folder is deleted";
-    EXPECT_FALSE(panel->SaveDatabaseToFolder(dir.file("data/v1.2/")));
+    EXPECT_FALSE(panel->Export().SaveDatabaseToFolder(dir.file("data/v1.2/")));
 }
 
 TEST_F(FilePanelExportTest, ObjectsInTheirOwnFormatOrAsXml)
@@ -223,14 +223,14 @@ TEST_F(FilePanelExportTest, ObjectsInTheirOwnFormatOrAsXml)
     tree->parent = "Parameter";
     tree->selection = "\"Parameter\":\"P1\",";
     ModalHost::Expect(Save(dir.file("p1.xml"), 2));
-    panel->ExportSelectedEntries();
+    panel->Export().ExportSelectedEntries();
     ASSERT_TRUE(fs::exists(dir.file("p1.xml")));
     const auto check = qx::platform::RunAndWait({"xmllint", "--noout", dir.file("p1.xml")}, std::chrono::seconds(20));
     EXPECT_EQ(check.exitCode, 0);
 
     ModalHost::Reset();
     ModalHost::Expect(Save(dir.file("p1.par")));
-    panel->ExportSelectedEntries();
+    panel->Export().ExportSelectedEntries();
     EXPECT_TRUE(fs::exists(dir.file("p1.par")));
     EXPECT_TRUE(Boxes().empty());
 }
@@ -351,9 +351,9 @@ TEST_F(FilePanelExportTest, RemoteTemplateImportKeepsWhatItIsToldToKeep)
     ASSERT_EQ(Remote(*panel, Dlg::WM_EXPORT_DB_OBJECT, "J", "Template", tpl, false), 0);
     EXPECT_EQ(Remote(*panel, Dlg::WM_IMPORT_TEMPLATE, "J", "", tpl, false), 57);
     EXPECT_EQ(Remote(*panel, Dlg::WM_IMPORT_TEMPLATE, "N", "", dir.file("none.tpl"), false), 3);
-    EXPECT_EQ(panel->m_nTransferAnswer, (std::array<int, 5>{-1, -1, -1, -1, -1}));
+    EXPECT_EQ(panel->Transfer().m_nTransferAnswer, (std::array<int, 5>{-1, -1, -1, -1, -1}));
     EXPECT_EQ(Remote(*panel, Dlg::WM_IMPORT_TEMPLATE, "N", "", tpl, false, {false, false, false, false}), 0);
-    EXPECT_EQ(panel->m_nTransferAnswer, (std::array<int, 5>{-1, -1, -1, -1, -1}));
+    EXPECT_EQ(panel->Transfer().m_nTransferAnswer, (std::array<int, 5>{-1, -1, -1, -1, -1}));
     auto* job = dynamic_cast<COrder*>(local.GetEntry("Order", "N"));
     ASSERT_NE(job, nullptr) << "the local copy holds the imported job";
     EXPECT_STREQ(job->GetParameterName(), "P1") << "the existing set is kept and named";

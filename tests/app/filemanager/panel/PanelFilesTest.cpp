@@ -72,7 +72,7 @@ protected:
             const QSignalBlocker block(Files());
             Files()->setCurrentIndex(index);
         }
-        return panel->OnFileSelectionChanged();
+        return panel->Sources().OnFileSelectionChanged();
     }
     // The left pane's database holds the entry (read through its own control).
     bool LeftHolds(std::string_view category, const std::string& name)
@@ -88,7 +88,7 @@ TEST_F(FilePanelFilesTest, ANewFileGetsItsOwnFolderTheDefaultComponentsAndIsOpen
     MakePanel();
     OpenLeftFile();
     int dialogs = 0;
-    panel->SetNewDatabaseRunner([&](Dlg& p) {
+    panel->Sources().SetNewDatabaseRunner([&](Dlg& p) {
         ++dialogs;
         // The dialog writes into the new, empty database.
         qx::shell::CActiveDbObject set(qx::dbclient::DbObjectDriver::kProgId);
@@ -120,7 +120,7 @@ TEST_F(FilePanelFilesTest, ADeclinedNewDatabaseIsDeletedAndThePreviousFileComesB
 {
     MakePanel();
     OpenLeftFile();
-    panel->SetNewDatabaseRunner([](Dlg&) { return false; });
+    panel->Sources().SetNewDatabaseRunner([](Dlg&) { return false; });
     ModalHost::Expect(ModalAnswer{qx::ui::IDOK, t("x/line.gz"), {}});
     Choose("< Neue Datenbankdatei >");
 
@@ -214,7 +214,7 @@ TEST_F(FilePanelFilesTest, TheProfileKeepsTheLastFilesAndSelections)
     profile.WriteProfileString("LastRecentFiles", "FileLeft5", "kept");
     for (int i = 1; i <= 5; ++i)
         Files()->AddTextUtf8(t("f" + std::to_string(i) + ".gz"));
-    panel->SaveProfileState();
+    panel->Sources().SaveProfileState();
     // The last item is the newest: FileLeft4 down to FileLeft1; other keys keep theirs.
     for (int n = 1; n <= 4; ++n)
         EXPECT_EQ(profile.GetProfileString("LastRecentFiles", "FileLeft" + std::to_string(n), ""),
@@ -225,7 +225,7 @@ TEST_F(FilePanelFilesTest, TheProfileKeepsTheLastFilesAndSelections)
 
     // A larger count stops at the fixed entries: no command text is ever written.
     profile.WriteProfileInt("LastRecentFiles", "Count", 9);
-    panel->SaveProfileState();
+    panel->Sources().SaveProfileState();
     for (int n = 5; n <= 9; ++n)
         EXPECT_EQ(profile.GetProfileString("LastRecentFiles", "FileLeft" + std::to_string(n), ""),
                   t("f" + std::to_string(n - 4) + ".gz"));

@@ -223,7 +223,7 @@ void FilePanelTest::OpenLeftFile(const std::function<void(CPerDatabase&)>& fill,
     }
     fill(local);
     panel->SetLocalDatabase(true, &local);
-    panel->OpenFileDatabase(filePath);
+    panel->Saving().OpenFileDatabase(filePath);
 }
 
 qx::ui::ModalAnswer NamePrompt(const std::string& name, int result)

@@ -8,6 +8,13 @@
 #include <vector>
 
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/PaneSaving.h"
+#include "app/filemanager/panel/ControllerPane.h"
+#include "app/filemanager/panel/PaneSources.h"
+#include "app/filemanager/panel/EntryExport.h"
+#include "app/filemanager/panel/TreeCommands.h"
+#include "app/filemanager/panel/RemoteRequests.h"
+#include "app/filemanager/panel/EntryTransfer.h"
 #include "platform/sys/MemoryProfile.h"
 #include "uikit/MessageBoxes.h"
 #include "uikit/ModalHost.h"

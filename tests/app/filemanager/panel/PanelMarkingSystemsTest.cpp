@@ -99,7 +99,7 @@ protected:
             const QSignalBlocker block(Systems());
             Systems()->setCurrentIndex(index);
         }
-        panel->OnConnectionSelectionChanged();
+        panel->Sources().OnConnectionSelectionChanged();
     }
     // The simulator started, its database filled first, and listed as "Sim".
     void StartNamedSim(const std::function<void(sim::SimController&)>& fill = {})
@@ -110,7 +110,7 @@ protected:
         connectionFile = dir.file("Connections.txt");
         std::ofstream(connectionFile) << "1\nSim:Ethernet:" << sim->Address() << ":" << sim->Port() << ":\n";
         ASSERT_TRUE(connection2.SetPropertyW("ConfigFile", connectionFile));
-        panel->FillConnectionList();
+        panel->Sources().FillConnectionList();
     }
     int ClientReadyCount()
     {
@@ -216,7 +216,7 @@ TEST_F(FilePanelMarkingSystemsTest, TheControllersActualJobKeepsItsName)
         ModalHost::Expect(NamePrompt(next));
         if (!row.renamed)
             ModalHost::Expect(qx::ui::IDOK);
-        panel->RenameSelectedEntry();
+        panel->TreeCommands().RenameSelectedEntry();
         EXPECT_EQ(ModalHost::PendingAnswers(), 0u);
         std::vector<std::string> boxes;
         for (const auto& request : ModalHost::Log())
@@ -257,7 +257,7 @@ TEST_F(FilePanelMarkingSystemsTest, OnlyTheFilePaneDeletesAFontsOwnFile)
         ModalHost::Reset();
         trees[row.left ? 1 : 0]->selection = "\"Zeichensätze\":\"F1 (95)\",";
         ModalHost::Expect(qx::ui::IDYES);
-        panel->DeleteSelectedEntries();
+        panel->TreeCommands().DeleteSelectedEntries();
         EXPECT_EQ(ModalHost::PendingAnswers(), 0u);
         EXPECT_EQ(Shown(), std::vector<std::string>{"Möchten Sie die ausgewählten Einträge löschen?"});
         qx::shell::CActiveDbObject object(qx::dbclient::DbObjectDriver::kProgId);
@@ -344,7 +344,7 @@ TEST_F(FilePanelMarkingSystemsTest, ReconnectConnectsTheChosenSystemAnew)
     panel->SetActivePane(true);
     sim->Recorder().Clear();
 
-    panel->OnReconnect();
+    panel->Sources().OnReconnect();
     EXPECT_TRUE(connection2.IsConnectedToLaser());
     EXPECT_FALSE(panel->IsFilePaneActive());
     EXPECT_EQ(SelectedSystem(), "Sim");
@@ -362,7 +362,7 @@ TEST_F(FilePanelMarkingSystemsTest, ReconnectConnectsTheChosenSystemAnew)
     ASSERT_TRUE(connection2.SetPropertyW("ConfigFile", connectionFile));
     sim.reset();
     ModalHost::Expect(qx::ui::IDOK);
-    panel->OnReconnect();
+    panel->Sources().OnReconnect();
     ASSERT_EQ(Shown().size(), 1u);
     EXPECT_EQ(Shown()[0].rfind("Verbindung zum Laser nicht möglich: ", 0), 0u) << Shown()[0];
     EXPECT_FALSE(connection2.IsConnectedToLaser());
@@ -428,7 +428,7 @@ TEST_F(FilePanelMarkingSystemsTest, ANewFileTakesItsDefaultComponentsFromTheCont
 
     // A controller without a head name: 11330 after the laser was taken.
     sim->WithController([](sim::SimController& c) { c.Database().EraseEntry("Config", "HeadName"); });
-    panel->OnReconnect();
+    panel->Sources().OnReconnect();
     ASSERT_TRUE(connection2.IsConnectedToLaser());
     error = 0;
     EXPECT_FALSE(dialog.CreateDefaultComponents({}, {}, {}, false, error));
@@ -485,7 +485,7 @@ TEST_F(FilePanelMarkingSystemsTest, AChangeTheCopyCannotTakeIsReportedAndTheOldE
 
     CFussyText::refused = true;
     ModalHost::Expect(qx::ui::IDOK);
-    panel->ReloadDatabaseChanges();
+    panel->Controller().ReloadDatabaseChanges();
     CFussyText::refused = false;
     EXPECT_EQ(Shown(), std::vector<std::string>{"Fehler beim Nachladen von Datenbankänderungen."});
     // The refused entry stays as it was; the other change is taken over all the same.

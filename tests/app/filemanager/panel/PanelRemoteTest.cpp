@@ -127,7 +127,7 @@ TEST_F(FilePanelRemoteTest, ObjectsWithDependantsAreKeptAndUnusedOnesGoWithTheir
     }
     FillRemoteDatabase(local);
     panel->SetLocalDatabase(true, &local);
-    panel->OpenFileDatabase(filePath);
+    panel->Saving().OpenFileDatabase(filePath);
     std::string folder;
     ASSERT_TRUE(connection1.GetPropertyW("OfflineDBPath", folder));
     ASSERT_TRUE(fs::exists(fs::path(folder) / "F1.fn.gz"));
@@ -156,7 +156,7 @@ TEST_F(FilePanelRemoteTest, ObjectsWithDependantsAreKeptAndUnusedOnesGoWithTheir
 
     // A name that would lead out of the folder deletes nothing.
     std::ofstream(dir.file("outside.fn.gz")) << "x";
-    EXPECT_FALSE(panel->DeleteOfflineFile("Font", "../outside"));
+    EXPECT_FALSE(panel->Remote().DeleteOfflineFile("Font", "../outside"));
     EXPECT_TRUE(fs::exists(dir.file("outside.fn.gz")));
     EXPECT_TRUE(ModalHost::Log().empty());
 }

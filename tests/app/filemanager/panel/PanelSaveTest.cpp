@@ -68,7 +68,7 @@ TEST_F(FilePanelSaveTest, SavingThePanesReportsWhatHappened)
     auto leftTree = PutRecordingTree(panel->GetTree(true));
 
     // Nothing changed: nothing written, no rebuild.
-    EXPECT_EQ(panel->SaveDatabase(true), 0);
+    EXPECT_EQ(panel->Saving().SaveDatabase(true), 0);
     EXPECT_TRUE(leftTree->calls.empty());
 
     // A write that fails: the message, 1, and the unsaved work still known.
@@ -76,13 +76,13 @@ TEST_F(FilePanelSaveTest, SavingThePanesReportsWhatHappened)
     panel->SetSaveNeeded(true);
     BreakFolder();
     ModalHost::Expect(qx::ui::IDOK);
-    EXPECT_EQ(panel->SaveDatabase(true), 1);
+    EXPECT_EQ(panel->Saving().SaveDatabase(true), 1);
     EXPECT_EQ(ShownTexts(), std::vector<std::string>{"Die Datenbank konnte nicht geschrieben werden."});
     EXPECT_TRUE(panel->IsSaveNeeded());
 
     // The controller pane without a connection: nothing to do.
     panel->SetActivePane(false);
-    EXPECT_EQ(panel->SaveDatabase(false), 0);
+    EXPECT_EQ(panel->Saving().SaveDatabase(false), 0);
 }
 
 TEST_F(FilePanelSaveTest, TheControllerPaneIsSavedAndRebuiltEvenWithoutRefresh)
@@ -94,7 +94,7 @@ TEST_F(FilePanelSaveTest, TheControllerPaneIsSavedAndRebuiltEvenWithoutRefresh)
     panel->SetActivePane(false);
     auto rightTree = PutRecordingTree(panel->GetTree(false));
     panel->SetSaveNeeded(true);
-    EXPECT_EQ(panel->SaveDatabase(false), 0);
+    EXPECT_EQ(panel->Saving().SaveDatabase(false), 0);
     EXPECT_FALSE(panel->IsSaveNeeded());
     EXPECT_FALSE(panel->GetDatabaseControl(false).HasChanged());
     EXPECT_FALSE(rightTree->Calls("DeleteAllItems").empty());
@@ -110,14 +110,14 @@ TEST_F(FilePanelSaveTest, AReadOnlyFileIsWrittenOnlyWhenTheUserAgrees)
     const auto before = fs::last_write_time(filePath);
 
     ModalHost::Expect(qx::ui::IDNO);
-    panel->OnSave();
+    panel->Saving().OnSave();
     EXPECT_EQ(ShownTexts(), std::vector<std::string>{"Die aktuelle Datei ist schreibgeschützt. Attribute ändern?"});
     EXPECT_FALSE(OwnerMayWrite(filePath));
     EXPECT_EQ(fs::last_write_time(filePath), before);
     EXPECT_TRUE(panel->GetDatabaseControl(true).HasChanged());
 
     ModalHost::Expect(qx::ui::IDYES);
-    panel->OnSave();
+    panel->Saving().OnSave();
     EXPECT_TRUE(OwnerMayWrite(filePath));
     EXPECT_FALSE(panel->GetDatabaseControl(true).HasChanged());
 }
@@ -129,7 +129,7 @@ TEST_F(FilePanelSaveTest, ReloadAsksOnlyAboutUnsavedWorkWithoutAutosave)
     ChangeLeft();
     panel->SetSaveNeeded(true);
     ModalHost::Expect(qx::ui::IDNO);
-    panel->ReloadFileDatabase();
+    panel->Saving().ReloadFileDatabase();
     EXPECT_EQ(ShownTexts(), std::vector<std::string>{"Alle Änderungen gehen verloren. Trotzdem neuladen?"});
     EXPECT_TRUE(panel->IsSaveNeeded());
     EXPECT_TRUE(panel->GetDatabaseControl(true).HasChanged());
@@ -137,7 +137,7 @@ TEST_F(FilePanelSaveTest, ReloadAsksOnlyAboutUnsavedWorkWithoutAutosave)
     // Autosave on: no question, the file is read again.
     host->autosave = true;
     ModalHost::Reset();
-    panel->ReloadFileDatabase();
+    panel->Saving().ReloadFileDatabase();
     EXPECT_TRUE(ShownTexts().empty());
     EXPECT_FALSE(panel->IsSaveNeeded());
 }
@@ -153,7 +153,7 @@ TEST_F(FilePanelSaveTest, ClosingAsksForTheFileThenTheController)
 
     ModalHost::Expect(qx::ui::IDNO);
     ModalHost::Expect(qx::ui::IDCANCEL);
-    EXPECT_FALSE(panel->CanClose());
+    EXPECT_FALSE(panel->Saving().CanClose());
     const std::vector<std::string> asked = {filePath + " :  Soll die geänderte Datenbank gespeichert werden?",
                                             "Laser :  Soll die geänderte Datenbank gespeichert werden?"};
     EXPECT_EQ(ShownTexts(), asked);
@@ -162,7 +162,7 @@ TEST_F(FilePanelSaveTest, ClosingAsksForTheFileThenTheController)
     ModalHost::Reset();
     host->autosave = true;
     panel->SetActivePane(true);
-    EXPECT_TRUE(panel->CanClose());
+    EXPECT_TRUE(panel->Saving().CanClose());
     EXPECT_TRUE(ShownTexts().empty());
     EXPECT_FALSE(panel->GetDatabaseControl(true).HasChanged());
 }
@@ -174,7 +174,7 @@ TEST_F(FilePanelSaveTest, OpeningAListedFileSelectsItsEntry)
     auto* list = FindControl<CUnicodeComboboxEx>(panel.get(), Dlg::IDC_LEFT_LIST);
     ASSERT_NE(list, nullptr);
     const int entries = list->count();
-    panel->OpenFileDatabase(filePath);
+    panel->Saving().OpenFileDatabase(filePath);
     EXPECT_EQ(list->count(), entries);
     std::string selected;
     ASSERT_TRUE(list->GetItemTextUtf8(list->currentIndex(), selected));

@@ -100,7 +100,7 @@ TEST_F(FilePanelServicesTest, AStoredTemplateAppearsWithItsColumnsAndTheCountsGr
     ASSERT_TRUE(panel->GetDatabaseControl(true).InsertDbObjectW(job, "Job", "J4"));
     hooks->dirtyBits.clear();
 
-    panel->UpdateTemplateEntry("J4");
+    panel->UpdateTemplateItem("J4");
     const std::vector<std::string> inserts = tree->Calls("InsertItemW");
     ASSERT_EQ(inserts.size(), 1u);
     EXPECT_TRUE(inserts[0].starts_with("InsertItemW(Vorlagen\t(4) , J4, 0, 0, ")) << inserts[0];
@@ -126,20 +126,20 @@ TEST_F(FilePanelServicesTest, ListsAndSettingsForTheRemoteCommands)
     auto* files = FindControl<CUnicodeComboboxEx>(panel.get(), Dlg::IDC_LEFT_LIST);
     ASSERT_NE(files, nullptr);
     const int before = files->count();
-    EXPECT_TRUE(panel->SelectDatabaseFile("/data/a.ydb"));
-    EXPECT_TRUE(panel->SelectDatabaseFile("/data/a.ydb"));
+    EXPECT_TRUE(panel->Sources().SelectDatabaseFile("/data/a.ydb"));
+    EXPECT_TRUE(panel->Sources().SelectDatabaseFile("/data/a.ydb"));
     EXPECT_EQ(files->count(), before + 1);
     EXPECT_EQ(files->currentIndex(), before);
     EXPECT_EQ(panel->GetFilePath(), "/data/a.ydb");
 
     auto* systems = FindControl<CUnicodeComboboxEx>(panel.get(), Dlg::IDC_RIGHT_LIST);
     systems->AddTextUtf8("Linie 1");
-    EXPECT_FALSE(panel->SelectMarkingSystem("nope"));
-    EXPECT_TRUE(panel->SelectMarkingSystem("Linie 1"));
+    EXPECT_FALSE(panel->Sources().SelectMarkingSystem("nope"));
+    EXPECT_TRUE(panel->Sources().SelectMarkingSystem("Linie 1"));
     EXPECT_EQ(systems->currentIndex(), systems->count() - 1);
 
     ASSERT_TRUE(connection2.SetPropertyW("ConfigFile", dir.file("Connections.txt")));
-    panel->SaveConnectionFileSetting();
+    panel->Sources().SaveConnectionFileSetting();
     EXPECT_EQ(profile.GetProfileString("Connection", "ConnectionFile", ""), dir.file("Connections.txt"));
 }
 
@@ -152,7 +152,7 @@ TEST_F(FilePanelServicesTest, TheDropDownForgetsMissingFilesButNotTheSelectedOne
     files->AddTextUtf8(dir.file("gone.ydb"));
     // The selected file vanished: written again rather than dropped.
     std::filesystem::remove(filePath);
-    panel->PruneDatabaseFileList();
+    panel->Sources().PruneDatabaseFileList();
     std::vector<std::string> left;
     for (int i = 0; i < files->count(); ++i) {
         std::string text;
@@ -183,7 +183,7 @@ TEST_F(FilePanelServicesTest, TheVersionsOfTheControlsDecideWhetherTheProgramGoe
 {
     MakePanel();  // the real controls: tree 4, server 20, no message
     EXPECT_TRUE(ModalHost::Log().empty());
-    EXPECT_EQ(panel->CheckComponentVersions(), 0);
+    EXPECT_EQ(panel->Controller().CheckComponentVersions(), 0);
 
     auto tree = PutRecordingTree(panel->GetTree(true));
     tree->version = 5;
@@ -192,7 +192,7 @@ TEST_F(FilePanelServicesTest, TheVersionsOfTheControlsDecideWhetherTheProgramGoe
     EXPECT_EXIT(
         {
             ModalHost::Expect(qx::ui::IDOK);
-            panel->CheckComponentVersions();
+            panel->Controller().CheckComponentVersions();
         },
         testing::ExitedWithCode(EXIT_FAILURE), "");
 }
@@ -208,16 +208,16 @@ TEST_F(FilePanelServicesTest, AFailedOperationNamesANewerDatabaseInsteadOfItsMes
     // The connection's database file version against the highest one this program reads.
     auto newer = MakeRef<VersionControl>(CPerDatabase::kFileVersion + 1);
     connection2.AttachDispatch(DispatchPtr());
-    EXPECT_EQ(panel->ShowMessageOrVersionConflict(16036), -1);
+    EXPECT_EQ(panel->Controller().ShowMessageOrVersionConflict(16036), -1);
     EXPECT_TRUE(ModalHost::Log().empty());
 
     connection2.AttachDispatch(DispatchPtr(newer.Get()));
     ModalHost::Expect(qx::ui::IDOK);
-    EXPECT_EQ(panel->ShowMessageOrVersionConflict(16036), 0);
+    EXPECT_EQ(panel->Controller().ShowMessageOrVersionConflict(16036), 0);
     auto same = MakeRef<VersionControl>(CPerDatabase::kFileVersion);
     connection2.AttachDispatch(DispatchPtr(same.Get()));
     ModalHost::Expect(qx::ui::IDOK);
-    EXPECT_EQ(panel->ShowMessageOrVersionConflict(16036), 0);
+    EXPECT_EQ(panel->Controller().ShowMessageOrVersionConflict(16036), 0);
     ASSERT_EQ(ModalHost::Log().size(), 2u);
     EXPECT_EQ(ModalHost::Log()[0].text,
               "Versionskonflikt!\n <ActiveConnectionControl> ist neuer als <ActiveDatabaseControl>.\n Quorvantix wird beendet.");

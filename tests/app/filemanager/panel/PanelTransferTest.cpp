@@ -137,13 +137,13 @@ const std::string kJobSelection = "\"Vorlagen\":\"J\",";
 TEST_F(FilePanelTransferTest, AJobArrivesWithEverythingItNeeds)
 {
     MakeBothPanes();
-    panel->m_strHandledEntries.clear();
+    panel->Transfer().m_strHandledEntries.clear();
     // The controller has a font of that name: asked for J; skipped, it is asked again for K
     // (only what was copied counts as handled); the set and configuration K shares with J
     // were copied with J and are not asked about.
     ModalHost::Expect(Answer(TransferDlg::IDC_SKIP));
     ModalHost::Expect(Answer(TransferDlg::IDC_SKIP));
-    panel->TransferSelectedEntries(kJobSelection + "\"Vorlagen\":\"K\",");
+    panel->Transfer().TransferSelectedEntries(kJobSelection + "\"Vorlagen\":\"K\",");
     ASSERT_EQ(QuestionTexts().size(), 2u) << ::testing::PrintToString(QuestionTexts());
     EXPECT_EQ(QuestionTexts()[1], QuestionTexts()[0]);
     const std::pair<const char*, const char*> arrived[] = {{"Job", "J"},      {"Template", "J"}, {"PSet", "PJ"},
@@ -159,12 +159,12 @@ TEST_F(FilePanelTransferTest, AJobArrivesWithEverythingItNeeds)
     }
     EXPECT_EQ(Property(false, "Job", "J", "Template"), "J");
     // The skipped font was not copied; what K shares with J is written again unasked.
-    const std::string& handled = panel->m_strHandledEntries;
+    const std::string& handled = panel->Transfer().m_strHandledEntries;
     EXPECT_EQ(handled.find("\"Font:STAND-1L\""), std::string::npos) << handled;
     EXPECT_NE(handled.find("\"PSet:PJ\","), handled.rfind("\"PSet:PJ\",")) << handled;
     EXPECT_NE(handled.find("\"Job:K\","), std::string::npos) << handled;
     EXPECT_FALSE(panel->IsFilePaneActive()) << "the target pane is active";
-    EXPECT_EQ(panel->m_bCopyToOtherPane, 0);
+    EXPECT_EQ(panel->Transfer().m_bCopyToOtherPane, 0);
 }
 
 // The controller's font is overwritten while its jobs hold variables in it: the controller
@@ -187,11 +187,11 @@ TEST_F(FilePanelTransferTest, AJobOverwritesTheControllersFontOnce)
         oldFont = c.Database().GetEntry("Font", "STAND-1L");
     });
     hooks->dirtyBits.clear();
-    panel->m_strHandledEntries.clear();
+    panel->Transfer().m_strHandledEntries.clear();
     QuestionTexts().clear();
     // Asked once, for J; K shares the font and is not asked about it again.
     ModalHost::Expect(Answer(TransferDlg::IDC_OVERWRITE));
-    panel->TransferSelectedEntries(kJobSelection + "\"Vorlagen\":\"K\",");
+    panel->Transfer().TransferSelectedEntries(kJobSelection + "\"Vorlagen\":\"K\",");
     EXPECT_EQ(QuestionTexts(), std::vector<std::string>{"Zeichensatz STAND-1L ist bereits vorhanden."});
     EXPECT_EQ(ModalHost::PendingAnswers(), 0u);
 
@@ -206,7 +206,7 @@ TEST_F(FilePanelTransferTest, AJobOverwritesTheControllersFontOnce)
                 EXPECT_NE(c.Database().GetEntry(category, name), nullptr);
             });
     }
-    const std::string& handled = panel->m_strHandledEntries;
+    const std::string& handled = panel->Transfer().m_strHandledEntries;
     EXPECT_NE(handled.find("\"Font:STAND-1L\","), std::string::npos) << handled;
     EXPECT_FALSE(panel->IsFilePaneActive()) << "the target pane is active";
     EXPECT_NE(std::find(hooks->dirtyBits.begin(), hooks->dirtyBits.end(), 4u), hooks->dirtyBits.end());
@@ -232,7 +232,7 @@ TEST_F(FilePanelTransferTest, ExistingEntriesAreAskedAbout)
 {
     MakeBothPanes();
     ModalHost::Expect(Answer(TransferDlg::IDC_SKIP));
-    panel->TransferSelectedEntries(kJobSelection);
+    panel->Transfer().TransferSelectedEntries(kJobSelection);
     ASSERT_TRUE(Holds(false, "Job", "J"));
 
     // Back from the controller into the file, where everything exists: asked in the order
@@ -268,13 +268,13 @@ TEST_F(FilePanelTransferTest, ExistingEntriesAreAskedAbout)
         for (const ModalAnswer& answer : row.answers)
             ModalHost::Expect(answer);
         panel->SetActivePane(false);
-        panel->m_strHandledEntries.clear();
-        panel->TransferSelectedEntries(kJobSelection);
+        panel->Transfer().m_strHandledEntries.clear();
+        panel->Transfer().TransferSelectedEntries(kJobSelection);
         EXPECT_EQ(Questions().size(), row.questions);
         EXPECT_EQ(ModalHost::PendingAnswers(), 0u);
         ASSERT_FALSE(QuestionTexts().empty());
         EXPECT_EQ(QuestionTexts().front(), "Zeichensatz STAND-1L ist bereits vorhanden.");
-        const std::string& handled = panel->m_strHandledEntries;
+        const std::string& handled = panel->Transfer().m_strHandledEntries;
         for (const char* entry : row.copied)
             EXPECT_NE(handled.find("\"" + std::string(entry) + "\","), std::string::npos) << entry << " " << handled;
         for (const char* entry : row.left)
@@ -294,11 +294,11 @@ TEST_F(FilePanelTransferTest, AnEntryTheTargetCannotBeAskedAboutIsSkippedAndRepo
     MakeBothPanes();
     panel->GetDbObjectControl().ReleaseDispatch();
     ModalHost::Expect(qx::ui::IDOK);
-    panel->TransferSelectedEntries(kJobSelection);
+    panel->Transfer().TransferSelectedEntries(kJobSelection);
     EXPECT_FALSE(Holds(false, "Job", "J"));
     EXPECT_FALSE(Holds(false, "Font", "STAND-1L") && !Holds(true, "Font", "STAND-1L"));
     ASSERT_EQ(Modals(ModalKind::Dialog), 1u) << "the list of entries left out";
-    EXPECT_TRUE(panel->GetUncheckedNames().empty()) << "shown and emptied";
+    EXPECT_TRUE(panel->Transfer().GetUncheckedNames().empty()) << "shown and emptied";
 }
 
 TEST_F(FilePanelTransferTest, DuplicatingAJobCopiesItsTemplateWithFreshIdentities)
@@ -313,7 +313,7 @@ TEST_F(FilePanelTransferTest, DuplicatingAJobCopiesItsTemplateWithFreshIdentitie
                                       edit->GetTextUtf8(proposed, false);
                                       edit->SetTextUtf8("B", false);
                                   }});
-    panel->DuplicateEntry("Job", "J", panel->GetDatabaseControl(true));
+    panel->TreeCommands().DuplicateEntry("Job", "J", panel->GetDatabaseControl(true));
     EXPECT_EQ(proposed, "Kopieren von J");
     EXPECT_TRUE(Holds(true, "Job", "B"));
     EXPECT_TRUE(Holds(true, "Template", "B"));
@@ -332,7 +332,7 @@ TEST_F(FilePanelTransferTest, DuplicatingAJobCopiesItsTemplateWithFreshIdentitie
     // A parameter set's copy gets a new identity of its own.
     ModalHost::Reset();
     ModalHost::Expect(NamePrompt("PJ2"));
-    panel->DuplicateEntry("PSet", "PJ", panel->GetDatabaseControl(true));
+    panel->TreeCommands().DuplicateEntry("PSet", "PJ", panel->GetDatabaseControl(true));
     ASSERT_TRUE(Holds(true, "PSet", "PJ2"));
     const std::string oldId = Property(true, "PSet", "PJ", "UUID"), newId = Property(true, "PSet", "PJ2", "UUID");
     EXPECT_NE(oldId, newId);
@@ -348,7 +348,7 @@ TEST_F(FilePanelTransferTest, NamesTypedForACopyFollowTheNameRules)
         ModalHost::Reset();
         ModalHost::Expect(NamePrompt(bad));
         ModalHost::Expect(qx::ui::IDOK);
-        panel->DuplicateEntry("PSet", "PJ", panel->GetDatabaseControl(true));
+        panel->TreeCommands().DuplicateEntry("PSet", "PJ", panel->GetDatabaseControl(true));
         ASSERT_EQ(ModalHost::Log().size(), 2u);
         EXPECT_EQ(ModalHost::Log().back().text, "Der eingegebene Name ist nicht erlaubt.");
         EXPECT_FALSE(Holds(true, "PSet", bad));
@@ -362,7 +362,7 @@ TEST_F(FilePanelTransferTest, DraggedEntriesBecomeFilesWhenTheDropAsksForThem)
     OpenLeftFile(FillTransferDatabase);
     auto tree = PutRecordingTree(panel->GetTree(true));
     tree->selection = kJobSelection + "\"Parameter\":\"PJ\",";
-    std::unique_ptr<CQuorvantixOleDataSource> data(panel->MakeDragData(true));
+    std::unique_ptr<CQuorvantixOleDataSource> data(panel->Transfer().MakeDragData(true));
     ASSERT_NE(data, nullptr);
     EXPECT_TRUE(data->hasFormat(CQuorvantixOleDataSource::kUriList));
     data->SetCursorSource([] { return QPoint(-30000, -30000); });
@@ -392,7 +392,7 @@ TEST_F(FilePanelTransferTest, TheTargetPaneAfterATransferAsTheUserSeesIt)
     panel->SetActivePane(true);
     ModalHost::Reset();
     ModalHost::Expect(Answer(TransferDlg::IDC_SKIP));
-    panel->TransferSelectedEntries(kJobSelection);
+    panel->Transfer().TransferSelectedEntries(kJobSelection);
     ProcessEvents(50);
     const QImage image = SaveGrab(*panel, "file_manager_after_transfer");
     const QRect rightHeader = FindControl(panel.get(), Dlg::IDC_RIGHT_HEADER)->geometry();

@@ -5,6 +5,7 @@
 // names its reason. Shared by the round-trip tests and the round-trip fuzzer,
 // so it uses no test framework.
 #include "app/datatree/CXmlDomTreeCtrl.h"
+#include "app/datatree/ObjectNodeBuilder.h"
 #include "core/graphics/fields/PDynamic.h"
 #include "core/graphics/paths/PDrawingPath.h"
 #include "core/graphics/paths/PPath.h"
@@ -380,7 +381,7 @@ inline TreeTrip ThroughTree(CPerDatabase& db, const std::string& text)
     if (trip.readerError < 0) {
         CXmlDomTreeCtrl dataTree{nullptr};
         if (fields.GetDynamicList() != nullptr)
-            dataTree.AddVariableNodes(fields.GetDynamicList(), t);
+            dataTree.ObjectNodes().AddVariableNodes(fields.GetDynamicList(), t);
         qx::DocTemplateTree tree(doc);
         CXmlDom2TemplateText writer(&tree);
         CParameterSetIdList sets;

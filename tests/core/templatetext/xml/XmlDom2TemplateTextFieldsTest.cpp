@@ -2,6 +2,7 @@
 // data-tree elements: the statement forms, the tree corrections, refusals of
 // values the reader would not read, and the text → elements → text round trip.
 #include "app/datatree/CXmlDomTreeCtrl.h"
+#include "app/datatree/ObjectNodeBuilder.h"
 #include "core/geometry/CTransMatrix.h"
 #include "core/graphics/fields/PDynamic.h"
 #include "core/graphics/paths/PPath.h"
@@ -47,7 +48,7 @@ protected:
         xmlNodePtr t = NewTree();
         CXmlDomTreeCtrl tree{nullptr};
         testing::internal::CaptureStdout();
-        const bool imported = tree.AddTemplateTextNodes(text.c_str(), t, &db);
+        const bool imported = tree.ObjectNodes().AddTemplateTextNodes(text.c_str(), t, &db);
         const std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_TRUE(imported) << text << printed;
         AddVariables(t, variables);

@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/RemoteRequests.h"
 #include "app/filemanager/panel/OfflineFiles.h"
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/ui/controls/MessageBoxById.h"
@@ -32,11 +33,13 @@ bool IsOrderMapOrSequence(const std::string& job)
 
 }  // namespace
 
-bool Dlg::DeleteTemplateJob(const std::string& category, const std::string& name)
+CRemoteDbRequests::CRemoteDbRequests(CQuorvantixFileDialog& panel) : m_panel(panel) {}
+
+bool CRemoteDbRequests::DeleteTemplateJob(const std::string& category, const std::string& name)
 {
-    if (!m_bFilePaneActive) {
+    if (!m_panel.m_bFilePaneActive) {
         std::string actual;
-        if (m_LaserControl.GetPropertyW("ActualJob", actual) && actual == name) {
+        if (m_panel.m_LaserControl.GetPropertyW("ActualJob", actual) && actual == name) {
             UniMessageBoxId(11340, qx::ui::MB_OK | qx::ui::MB_ICONEXCLAMATION);
             return false;
         }
@@ -64,26 +67,26 @@ bool Dlg::DeleteTemplateJob(const std::string& category, const std::string& name
         }
     }
     if (CDatabaseClient* client = CDatabaseClient::GetInstance(); client && name == client->GetActualJobName())
-        m_pHost->ResetEditorState();
-    if (!m_pActiveDatabaseControl)
+        m_panel.GetHost().ResetEditorState();
+    if (!m_panel.m_pActiveDatabaseControl)
         return false;
     try {
         qx::shell::CActiveList dependants(qx::dbclient::ListDriver::kProgId);
         if (!dependants.IsValid())
             return false;
-        m_pActiveDatabaseControl->GetObjectsDependOnW(category, name, dependants);
+        m_panel.m_pActiveDatabaseControl->GetObjectsDependOnW(category, name, dependants);
         if (dependants.GetCount() >= 2)
             return false;
         qx::shell::CActiveDbObject job(qx::dbclient::DbObjectDriver::kProgId);
-        if (!job.IsValid() || !m_pActiveDatabaseControl->GetEntryW(category, name, job))
+        if (!job.IsValid() || !m_panel.m_pActiveDatabaseControl->GetEntryW(category, name, job))
             return false;
         std::string templateName, className;
         const bool hasTemplate = job.GetPropertyW("Template", templateName) && !templateName.empty();
         const bool isJob = !job.GetPropertyW("Classname", className) || className == "CJob";
-        m_pActiveDatabaseControl->EraseEntryW("Job", name);
+        m_panel.m_pActiveDatabaseControl->EraseEntryW("Job", name);
         local->EraseEntry("Order", name.c_str());
         if (hasTemplate && isJob) {
-            m_pActiveDatabaseControl->EraseEntryW("Template", templateName);
+            m_panel.m_pActiveDatabaseControl->EraseEntryW("Template", templateName);
             // The copy mirrors the server: the template the job named goes.
             local->EraseEntry("Template", templateName.c_str());
         }
@@ -93,18 +96,18 @@ bool Dlg::DeleteTemplateJob(const std::string& category, const std::string& name
     return true;
 }
 
-int Dlg::DeleteDbObject(const std::string& category, const std::string& name)
+int CRemoteDbRequests::DeleteDbObject(const std::string& category, const std::string& name)
 {
-    if (!m_pActiveDatabaseControl)
+    if (!m_panel.m_pActiveDatabaseControl)
         return 1;
     try {
         qx::shell::CActiveList dependants(qx::dbclient::ListDriver::kProgId);
         if (!dependants.IsValid())
             return 1;
-        m_pActiveDatabaseControl->GetObjectsDependOnW(category, name, dependants);
+        m_panel.m_pActiveDatabaseControl->GetObjectsDependOnW(category, name, dependants);
         if (dependants.GetCount() >= 2)
             return category == "Font" ? 18 : category == "Logo" ? 19 : category == "PSet" ? 27 : 41;
-        if (!m_pActiveDatabaseControl->EraseEntryW(category, name))
+        if (!m_panel.m_pActiveDatabaseControl->EraseEntryW(category, name))
             return 1;
     } catch (const qx::DispatchException&) {
         return 1;
@@ -115,16 +118,16 @@ int Dlg::DeleteDbObject(const std::string& category, const std::string& name)
     return 0;
 }
 
-int Dlg::GetObjectNames(const std::string& selector, const std::string& category, std::string& reply)
+int CRemoteDbRequests::GetObjectNames(const std::string& selector, const std::string& category, std::string& reply)
 {
-    qx::shell::CActiveDatabaseControl* control = &m_LeftDatabase;
-    qx::shell::CActiveList* list = &m_LeftList;
+    qx::shell::CActiveDatabaseControl* control = &m_panel.m_LeftDatabase;
+    qx::shell::CActiveList* list = &m_panel.m_LeftList;
     if (selector == "actual") {
-        control = m_pActiveDatabaseControl;
-        list = m_pActiveList;
+        control = m_panel.m_pActiveDatabaseControl;
+        list = m_panel.m_pActiveList;
     } else if (selector == "online") {
-        control = &m_RightDatabase;
-        list = &m_RightList;
+        control = &m_panel.m_RightDatabase;
+        list = &m_panel.m_RightList;
     }
     if (!control || !list || !list->FetchDispatch())
         return 1;
@@ -156,7 +159,7 @@ int Dlg::GetEntryNames(const std::string& side, const std::string& category, std
 {
     std::string reply;
     names.clear();
-    if (GetObjectNames(side, category, reply) != 0)
+    if (m_pRemote->GetObjectNames(side, category, reply) != 0)
         return 0;
     const std::size_t first = reply.find(':');
     if (first == std::string::npos)
@@ -165,31 +168,31 @@ int Dlg::GetEntryNames(const std::string& side, const std::string& category, std
     return std::stoi(reply.substr(0, first));
 }
 
-int Dlg::SelectDatabase(const std::string& selector)
+int CRemoteDbRequests::SelectDatabase(const std::string& selector)
 {
     // A side without a database is refused: selecting it would leave every database
     // command without one.
     if (selector == "online") {
-        if (!m_bConnected)
+        if (!m_panel.m_bConnected)
             return CQuorvantixCommands::qxcConnectionError;
-        SetActivePane(false);
+        m_panel.SetActivePane(false);
         return 0;
     }
     if (selector == "offline") {
-        if (!HasFileDatabase() || m_strFilePath.empty())
+        if (!m_panel.HasFileDatabase() || m_panel.m_strFilePath.empty())
             return CQuorvantixCommands::qxcConnectionError;
-        SetActivePane(true);
+        m_panel.SetActivePane(true);
         return 0;
     }
     return 1;
 }
 
-bool Dlg::DeleteOfflineFile(const std::string& category, const std::string& name)
+bool CRemoteDbRequests::DeleteOfflineFile(const std::string& category, const std::string& name)
 {
-    if (!m_pConnection1)
+    if (!m_panel.m_pConnection1)
         return false;
     std::string folder;
-    if (!m_pConnection1->GetPropertyW("OfflineDBPath", folder))
+    if (!m_panel.m_pConnection1->GetPropertyW("OfflineDBPath", folder))
         return false;
     const std::string path = qx::filemanager::OfflineFilePath(folder, category, name);
     if (path.empty())
@@ -198,24 +201,46 @@ bool Dlg::DeleteOfflineFile(const std::string& category, const std::string& name
     return std::filesystem::remove(std::filesystem::path(path), error);
 }
 
-std::intptr_t Dlg::OnRemoteRequest(unsigned msg)
+std::intptr_t CRemoteDbRequests::OnRemoteRequest(unsigned msg)
 {
     CQuorvantixCommands* request = CQuorvantixCommands::GetInstance();
     switch (msg) {
-    case WM_DELETE_TEMPLATE:
+    case Dlg::WM_DELETE_TEMPLATE:
         return DeleteTemplateJob("Job", request->m_strName) ? 0 : 1;
-    case WM_DELETE_DB_OBJECT:
+    case Dlg::WM_DELETE_DB_OBJECT:
         return DeleteDbObject(request->m_strCategory, request->m_strName);
-    case WM_GET_OBJECT_NAMES: {
+    case Dlg::WM_GET_OBJECT_NAMES: {
         std::string reply;
         const int result = GetObjectNames(request->m_strSide, request->m_strName, reply);
         if (result == 0)
             request->m_strValue = reply;
         return result;
     }
-    case WM_SELECT_DATABASE:
+    case Dlg::WM_SELECT_DATABASE:
         return SelectDatabase(request->m_strSide);
     default:
         return 1;
     }
+}
+
+std::intptr_t CRemoteDbRequests::OnSaveDatabaseRequest()
+{
+    const std::string& side = RequestSide();
+    qx::shell::CActiveDatabaseControl* control = nullptr;
+    if (side == "online")
+        control = &m_panel.m_RightDatabase;
+    else if (side == "offline")
+        control = &m_panel.m_LeftDatabase;
+    else if (side == "actual")
+        control = m_panel.m_pActiveDatabaseControl;
+    else
+        return '*';
+    qx::ui::WaitCursor wait;
+    if (control) {
+        try {
+            control->SaveDatabase(true);
+        } catch (const qx::DispatchException&) {
+        }
+    }
+    return 0;
 }

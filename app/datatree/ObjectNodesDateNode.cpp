@@ -1,6 +1,7 @@
 // The element of a date field: its offset, day change, format words, shown text
 // and its four name lists.
 #include "app/datatree/CXmlDomTreeCtrl.h"
+#include "app/datatree/ObjectNodeBuilder.h"
 
 #include <string>
 
@@ -60,7 +61,7 @@ void DateOffsetOf(const CDateOffset& offsets, const char*& unit, long long& valu
 
 }  // namespace
 
-std::string CXmlDomTreeCtrl::JoinTexts(const std::vector<std::string>* textList, const char* separator)
+std::string CObjectNodeBuilder::JoinTexts(const std::vector<std::string>* textList, const char* separator)
 {
     std::string joined;
     if (!textList)
@@ -73,7 +74,7 @@ std::string CXmlDomTreeCtrl::JoinTexts(const std::vector<std::string>* textList,
     return joined;
 }
 
-bool CXmlDomTreeCtrl::AddDateFormats(xmlNodePtr dateElement, CDate* dateField)
+bool CObjectNodeBuilder::AddDateFormats(xmlNodePtr dateElement, CDate* dateField)
 {
     if (!dateElement || !dateField)
         return false;
@@ -90,7 +91,7 @@ bool CXmlDomTreeCtrl::AddDateFormats(xmlNodePtr dateElement, CDate* dateField)
     return true;
 }
 
-xmlNodePtr CXmlDomTreeCtrl::CreateDateNode(CDate* dateField)
+xmlNodePtr CObjectNodeBuilder::CreateDateNode(CDate* dateField)
 {
     if (!dateField)
         return nullptr;

@@ -10,6 +10,12 @@
 
 #include "app/filemanager/import/CFileNewDBDlg.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/RemoteRequests.h"
+#include "app/filemanager/panel/ControllerPane.h"
+#include "app/filemanager/panel/PaneSources.h"
+#include "app/filemanager/panel/EntryExport.h"
+#include "app/filemanager/panel/TreeCommands.h"
+#include "app/filemanager/panel/EntryTransfer.h"
 #include "app/filemanager/panel/PanelCalls.h"
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/ui/UiHooks.h"
@@ -37,24 +43,24 @@ std::string LocalCategory(const std::string& category)
 
 }  // namespace
 
-int Dlg::OnConnectOnlineDb()
+int CRemoteDbRequests::OnConnectOnlineDb()
 {
     CQuorvantixCommands* request = CQuorvantixCommands::GetInstance();
     // A name the connection file does not hold must not connect whatever is selected.
-    if (request && !request->m_strName.empty() && !SelectMarkingSystem(request->m_strName))
+    if (request && !request->m_strName.empty() && !m_panel.Sources().SelectMarkingSystem(request->m_strName))
         return CQuorvantixCommands::qxcInvalidLaserName;
-    OnReconnect();
+    m_panel.Sources().OnReconnect();
     // The connection's own event marks the pane connected later, from the event loop; the
     // caller is answered now, so the pane takes the state the control already has.
-    if (!m_bConnected && m_pConnection2 && m_pConnection2->IsConnectedToLaser())
-        OnControllerConnected();
-    return m_bConnected ? 0 : 1;
+    if (!m_panel.m_bConnected && m_panel.m_pConnection2 && m_panel.m_pConnection2->IsConnectedToLaser())
+        m_panel.Controller().OnControllerConnected();
+    return m_panel.m_bConnected ? 0 : 1;
 }
 
-int Dlg::OnRefreshFileLists()
+int CRemoteDbRequests::OnRefreshFileLists()
 {
-    ReloadPane(m_bFilePaneActive != 0, true);
-    RefreshDatabaseTree(m_bFilePaneActive != 0);
+    m_panel.ReloadPane(m_panel.m_bFilePaneActive != 0, true);
+    m_panel.RefreshDatabaseTree(m_panel.m_bFilePaneActive != 0);
     qx::MarkAllDirtyFlags(2);
     return 0;
 }
@@ -83,21 +89,21 @@ std::string FreeNameBeside(const std::string& path)
 
 }  // namespace
 
-bool Dlg::ReopenFileDatabase(const std::string& path)
+bool CRemoteDbRequests::ReopenFileDatabase(const std::string& path)
 {
-    if (!m_pConnection1)
+    if (!m_panel.m_pConnection1)
         return false;
     bool opened = false, filling = false, matrix = false;
     try {
-        opened = !path.empty() && m_pConnection1->ConnectExW("Database", path, filling, matrix);
+        opened = !path.empty() && m_panel.m_pConnection1->ConnectExW("Database", path, filling, matrix);
         if (!opened)
-            m_pConnection1->Disconnect();
+            m_panel.m_pConnection1->Disconnect();
     } catch (const qx::DispatchException&) {
     }
     return opened;
 }
 
-int Dlg::OnConnectOfflineDb()
+int CRemoteDbRequests::OnConnectOfflineDb()
 {
     CQuorvantixCommands* request = CQuorvantixCommands::GetInstance();
     const std::string path = request ? request->m_strPath : std::string();
@@ -105,15 +111,15 @@ int Dlg::OnConnectOfflineDb()
     // a FIFO or a device could hold the program for good. The database reader bounds the
     // read by the file's size. (The remote command layer's path check runs before this on
     // the server thread; the file may have been swapped since.)
-    if (path.empty() || qx::CheckOutsideFile(path) != qx::OutsideFileError::None || !m_pConnection1)
+    if (path.empty() || qx::CheckOutsideFile(path) != qx::OutsideFileError::None || !m_panel.m_pConnection1)
         return 1;
-    const std::string previous = HasFileDatabase() ? m_strFilePath : std::string();
+    const std::string previous = m_panel.HasFileDatabase() ? m_panel.m_strFilePath : std::string();
     // The open file's changes are kept: saved before another file takes its place.
-    if (!previous.empty() && qx::filemanager::HasChangedQuietly(m_LeftDatabase))
-        qx::filemanager::SaveQuietly(m_LeftDatabase);
+    if (!previous.empty() && qx::filemanager::HasChangedQuietly(m_panel.m_LeftDatabase))
+        qx::filemanager::SaveQuietly(m_panel.m_LeftDatabase);
     bool opened = false, filling = false, matrix = false;
     try {
-        opened = m_pConnection1->ConnectExW("Database", path, filling, matrix);
+        opened = m_panel.m_pConnection1->ConnectExW("Database", path, filling, matrix);
     } catch (const qx::DispatchException&) {
     }
     if (!opened) {
@@ -123,37 +129,37 @@ int Dlg::OnConnectOfflineDb()
             ReopenFileDatabase(previous);
         return 1;
     }
-    SelectDatabaseFile(path);
-    m_bHasFileDatabase = 1;
-    SetActivePane(true);
-    m_LeftTree.EnableTree(true);
-    m_strFileTemplate.clear();
-    UpdateStatusText();
-    ReloadPane(true, true);
-    m_strToolTip = path;
-    if (QWidget* reload = GetDlgItem(IDC_RELOAD))
+    m_panel.Sources().SelectDatabaseFile(path);
+    m_panel.m_bHasFileDatabase = 1;
+    m_panel.SetActivePane(true);
+    m_panel.m_LeftTree.EnableTree(true);
+    m_panel.m_strFileTemplate.clear();
+    m_panel.UpdateStatusText();
+    m_panel.ReloadPane(true, true);
+    m_panel.m_strToolTip = path;
+    if (QWidget* reload = m_panel.GetDlgItem(Dlg::IDC_RELOAD))
         reload->setToolTip(QString::fromStdString(path));
-    CommonEnding(path);
+    m_panel.Sources().CommonEnding(path);
     return 0;
 }
 
-int Dlg::OnCreateDatabase()
+int CRemoteDbRequests::OnCreateDatabase()
 {
     CQuorvantixCommands* request = CQuorvantixCommands::GetInstance();
     const std::string path = request->m_strPath;
-    if (!m_pConnection1)
+    if (!m_panel.m_pConnection1)
         return 52;
     // What a failure gives back: the file that was open, the side that was selected and the
     // folder as it was (the new file and the own files written beside it go).
-    const std::string previous = HasFileDatabase() ? m_strFilePath : std::string();
-    const bool previousLeft = m_bFilePaneActive != 0;
+    const std::string previous = m_panel.HasFileDatabase() ? m_panel.m_strFilePath : std::string();
+    const bool previousLeft = m_panel.m_bFilePaneActive != 0;
     const fs::path folder = fs::path(path).parent_path();
     const std::set<fs::path> before = FolderEntries(folder);
-    if (!previous.empty() && qx::filemanager::HasChangedQuietly(m_LeftDatabase))
-        qx::filemanager::SaveQuietly(m_LeftDatabase);
+    if (!previous.empty() && qx::filemanager::HasChangedQuietly(m_panel.m_LeftDatabase))
+        qx::filemanager::SaveQuietly(m_panel.m_LeftDatabase);
     const auto fail = [&](int code) {
         try {
-            m_pConnection1->Disconnect();
+            m_panel.m_pConnection1->Disconnect();
         } catch (const qx::DispatchException&) {
         }
         std::error_code error;
@@ -162,8 +168,8 @@ int Dlg::OnCreateDatabase()
                 fs::remove_all(entry, error);
         if (!previous.empty())
             ReopenFileDatabase(previous);
-        m_bFilePaneActive = previousLeft ? 0 : 1;
-        SetActivePane(previousLeft);
+        m_panel.m_bFilePaneActive = previousLeft ? 0 : 1;
+        m_panel.SetActivePane(previousLeft);
         return code;
     };
     // A file already there is replaced only once the new one is complete: the new database
@@ -173,21 +179,21 @@ int Dlg::OnCreateDatabase()
     const std::string made = replacing ? FreeNameBeside(path) : path;
     bool connected = false;
     try {
-        connected = m_pConnection1->ConnectW("NewDatabase", made);
+        connected = m_panel.m_pConnection1->ConnectW("NewDatabase", made);
     } catch (const qx::DispatchException&) {
     }
     if (!connected)
         return fail(52);
     int errorText = 0;
-    CFileNewDBDlg dialog(m_LeftDatabase, m_RightDatabase, m_pConnection1, m_pConnection2, this);
+    CFileNewDBDlg dialog(m_panel.m_LeftDatabase, m_panel.m_RightDatabase, m_panel.m_pConnection1, m_panel.m_pConnection2, &m_panel);
     if (!dialog.CreateDefaultComponents(request->m_strLaserName, request->m_strHeadName, request->m_strLensName,
                                         request->m_bInteractive != 0, errorText))
         return fail(1);
-    if (!qx::filemanager::SaveQuietly(m_LeftDatabase))
+    if (!qx::filemanager::SaveQuietly(m_panel.m_LeftDatabase))
         return fail(52);
     if (replacing) {
         try {
-            m_pConnection1->Disconnect();
+            m_panel.m_pConnection1->Disconnect();
         } catch (const qx::DispatchException&) {
         }
         fs::rename(fs::path(made), fs::path(path), error);
@@ -196,18 +202,18 @@ int Dlg::OnCreateDatabase()
     }
     bool opened = false;
     try {
-        opened = m_pConnection1->ConnectW("Database", path);
+        opened = m_panel.m_pConnection1->ConnectW("Database", path);
     } catch (const qx::DispatchException&) {
     }
     if (!opened)
         return fail(52);
-    m_strFilePath = path;
-    m_bHasFileDatabase = 1;
-    m_bFilePaneActive = 0;
-    SetActivePane(true);
-    if (CUnicodeComboboxEx* files = List(true)) {
+    m_panel.m_strFilePath = path;
+    m_panel.m_bHasFileDatabase = 1;
+    m_panel.m_bFilePaneActive = 0;
+    m_panel.SetActivePane(true);
+    if (CUnicodeComboboxEx* files = m_panel.List(true)) {
         if (files->FindStringUtf8(-1, path) < 0)
-            AppendFileItem(path);
+            m_panel.Sources().AppendFileItem(path);
         const int index = files->FindStringUtf8(-1, path);
         if (index >= 0) {
             const QSignalBlocker block(files);
@@ -216,17 +222,17 @@ int Dlg::OnCreateDatabase()
     }
     // The pane's local copy is read from the new file: the database commands that follow
     // work on it.
-    ReloadPane(true, true);
-    RefreshDatabaseTree(true);
+    m_panel.ReloadPane(true, true);
+    m_panel.RefreshDatabaseTree(true);
     qx::MarkAllDirtyFlags(1);
     return 0;
 }
 
-int Dlg::OnImportDbObject()
+int CRemoteDbRequests::OnImportDbObject()
 {
     CQuorvantixCommands* request = CQuorvantixCommands::GetInstance();
     CPerDatabase* local = CurrentLocalDatabase();
-    if (!local || !m_pActiveDatabaseControl)
+    if (!local || !m_panel.m_pActiveDatabaseControl)
         return 1;
     const std::string& name = request->m_strObjectName;
     const std::string& category = request->m_strObjectCategory;
@@ -241,11 +247,11 @@ int Dlg::OnImportDbObject()
             if (!FirstJobOfThirdDatabase(job))
                 return 1;
             std::string newName = name;
-            ResetTransferFlags();
-            CopyEntryWithDependencies("Job", job, m_ThirdDatabase, *m_pActiveDatabaseControl, true, false, newName);
-            RememberExpandedGroup("Job");
+            m_panel.Transfer().ResetTransferFlags();
+            m_panel.Transfer().CopyEntryWithDependencies("Job", job, m_panel.m_ThirdDatabase, *m_panel.m_pActiveDatabaseControl, true, false, newName);
+            m_panel.RememberExpandedGroup("Job");
         } else {
-            if (!m_DbObject.GetDispatch())
+            if (!m_panel.m_DbObject.GetDispatch())
                 return 1;
             const char* format = category == "PSet"      ? "par"
                                  : category == "Product" ? "prd"
@@ -257,48 +263,48 @@ int Dlg::OnImportDbObject()
             // A file of another kind (a parameter set given as a font) is refused: it would
             // be filed under the wrong category.
             std::string read;
-            if (!m_DbObject.ImportW(format, request->m_strPath) || !m_DbObject.GetPropertyW("Category", read) ||
+            if (!m_panel.m_DbObject.ImportW(format, request->m_strPath) || !m_panel.m_DbObject.GetPropertyW("Category", read) ||
                 read != category)
                 return CQuorvantixCommands::qxcTypeError;
-            m_pActiveDatabaseControl->InsertDbObjectEx(m_DbObject, category, name, true, false, true);
-            RememberExpandedGroup(category);
+            m_panel.m_pActiveDatabaseControl->InsertDbObjectEx(m_panel.m_DbObject, category, name, true, false, true);
+            m_panel.RememberExpandedGroup(category);
         }
     } catch (const qx::DispatchException&) {
         return 1;
     }
-    ReloadPane(m_bFilePaneActive != 0, true);
-    RefreshDatabaseTree(m_bFilePaneActive != 0);
+    m_panel.ReloadPane(m_panel.m_bFilePaneActive != 0, true);
+    m_panel.RefreshDatabaseTree(m_panel.m_bFilePaneActive != 0);
     qx::MarkAllDirtyFlags(2);
     return 0;
 }
 
-int Dlg::OnExportDbObject()
+int CRemoteDbRequests::OnExportDbObject()
 {
     CQuorvantixCommands* request = CQuorvantixCommands::GetInstance();
     CPerDatabase* local = CurrentLocalDatabase();
-    if (!local || !m_pActiveDatabaseControl)
+    if (!local || !m_panel.m_pActiveDatabaseControl)
         return 1;
     const std::string& name = request->m_strObjectName;
     const std::string& category = request->m_strObjectCategory;
     if (!local->GetEntry(LocalCategory(category).c_str(), name.c_str()))
         return 56;
     if (category == "Template")
-        return WriteTemplateFile(name, request->m_strPath, name) ? 0 : 1;
-    if (!m_DbObject.GetDispatch())
+        return m_panel.Export().WriteTemplateFile(name, request->m_strPath, name) ? 0 : 1;
+    if (!m_panel.m_DbObject.GetDispatch())
         return 1;
     try {
-        if (m_pActiveDatabaseControl->GetEntryW(category, name, m_DbObject))
-            m_DbObject.ExportW(request->m_strPath);
+        if (m_panel.m_pActiveDatabaseControl->GetEntryW(category, name, m_panel.m_DbObject))
+            m_panel.m_DbObject.ExportW(request->m_strPath);
     } catch (const qx::DispatchException&) {
     }
     return 0;
 }
 
-int Dlg::OnImportTemplate()
+int CRemoteDbRequests::OnImportTemplate()
 {
     CQuorvantixCommands* request = CQuorvantixCommands::GetInstance();
     CPerDatabase* local = CurrentLocalDatabase();
-    if (!local || !m_pActiveDatabaseControl)
+    if (!local || !m_panel.m_pActiveDatabaseControl)
         return 1;
     const std::string& name = request->m_strObjectName;
     if (!request->m_bFlag0 && local->GetEntry("Order", name.c_str()))
@@ -309,109 +315,104 @@ int Dlg::OnImportTemplate()
     struct PresetReset {
         std::array<int, 5>& answers;
         ~PresetReset() { answers.fill(-1); }
-    } reset{m_nTransferAnswer};
+    } reset{m_panel.Transfer().m_nTransferAnswer};
     try {
         std::string job;
         if (!FirstJobOfThirdDatabase(job))
             return 1;
         const auto choice = [](std::uint8_t overwrite) { return overwrite ? 11 : 13; };
-        m_nTransferAnswer = {11, choice(request->m_bFlag1), choice(request->m_bFlag2), choice(request->m_bFlag3),
+        m_panel.Transfer().m_nTransferAnswer = {11, choice(request->m_bFlag1), choice(request->m_bFlag2), choice(request->m_bFlag3),
                              choice(request->m_bFlag4)};
         std::string newName = name;
-        ResetTransferFlags();
-        CopyEntryWithDependencies("Job", job, m_ThirdDatabase, *m_pActiveDatabaseControl, true, true, newName);
-        m_nTransferAnswer.fill(-1);
-        RememberExpandedGroup("Job");
-        FetchEntryIntoLocalDatabase("Job", name, name, false, {}, m_pActiveDatabaseControl);
-        FetchEntryIntoLocalDatabase("Template", name, name, false, {}, m_pActiveDatabaseControl);
+        m_panel.Transfer().ResetTransferFlags();
+        m_panel.Transfer().CopyEntryWithDependencies("Job", job, m_panel.m_ThirdDatabase, *m_panel.m_pActiveDatabaseControl, true, true, newName);
+        m_panel.Transfer().m_nTransferAnswer.fill(-1);
+        m_panel.RememberExpandedGroup("Job");
+        m_panel.Transfer().FetchEntryIntoLocalDatabase("Job", name, name, false, {}, m_panel.m_pActiveDatabaseControl);
+        m_panel.Transfer().FetchEntryIntoLocalDatabase("Template", name, name, false, {}, m_panel.m_pActiveDatabaseControl);
     } catch (const qx::DispatchException&) {
         return 1;
     }
-    RefreshDatabaseTree(m_bFilePaneActive != 0);
+    m_panel.RefreshDatabaseTree(m_panel.m_bFilePaneActive != 0);
     qx::MarkAllDirtyFlags(2);
-    AutoSave(true);
+    m_panel.AutoSave(true);
     return 0;
 }
 
-bool Dlg::OpenTemplateFile(const std::string& path)
+bool CRemoteDbRequests::OpenTemplateFile(const std::string& path)
 {
     // Opening a template file that is not there would make a new, empty one.
     if (qx::CheckOutsideFile(path) != qx::OutsideFileError::None)
         return false;
     try {
-        return m_OwnConnection.ConnectW("Template", path);
+        return m_panel.m_OwnConnection.ConnectW("Template", path);
     } catch (const qx::DispatchException&) {
         return false;
     }
 }
 
-bool Dlg::FirstJobOfThirdDatabase(std::string& job)
+bool CRemoteDbRequests::FirstJobOfThirdDatabase(std::string& job)
 {
     qx::shell::CActiveList jobs(qx::dbclient::ListDriver::kProgId);
-    if (!jobs.IsValid() || !m_ThirdDatabase.GetEntries("Job", jobs) || !jobs.StepFirst())
+    if (!jobs.IsValid() || !m_panel.m_ThirdDatabase.GetEntries("Job", jobs) || !jobs.StepFirst())
         return false;
     return jobs.GetPropertyW("name", job) && !job.empty();
 }
 
-void Dlg::ResetTransferFlags()
-{
-    m_bOverwriteAll = m_bSkipAll = m_bTransferCancelled = 0;
-}
-
 // --- objects renamed, copied to the other side, and who uses them ------------------------------
 
-int Dlg::WithSide(const std::string& side, const std::function<int()>& work)
+int CRemoteDbRequests::WithSide(const std::string& side, const std::function<int()>& work)
 {
-    const bool wasLeft = m_bFilePaneActive != 0;
+    const bool wasLeft = m_panel.m_bFilePaneActive != 0;
     const bool left = side == "actual" ? wasLeft : side == "offline";
-    const bool held = left ? HasFileDatabase() && !m_strFilePath.empty() : m_bConnected != 0;
+    const bool held = left ? m_panel.HasFileDatabase() && !m_panel.m_strFilePath.empty() : m_panel.m_bConnected != 0;
     if (!held || (side != "actual" && side != "online" && side != "offline"))
         return CQuorvantixCommands::qxcConnectionError;
     if (left != wasLeft)
-        SetActivePane(left);
+        m_panel.SetActivePane(left);
     const int result = work();
     if (left != wasLeft)
-        SetActivePane(wasLeft);
+        m_panel.SetActivePane(wasLeft);
     return result;
 }
 
-int Dlg::OnRenameObject()
+int CRemoteDbRequests::OnRenameObject()
 {
     CQuorvantixCommands* request = CQuorvantixCommands::GetInstance();
     const std::string category = request->m_strCategory, name = request->m_strName, newName = request->m_strValue;
     return WithSide(request->m_strSide, [&] {
         if (newName == name)
             return 0;
-        const int result = RenameEntryNamed(category, name, newName);
+        const int result = m_panel.TreeCommands().RenameEntryNamed(category, name, newName);
         if (result == 0) {
-            RememberExpandedGroup(category);
-            RefreshDatabaseTree(m_bFilePaneActive != 0);
-            AutoSave(true);
+            m_panel.RememberExpandedGroup(category);
+            m_panel.RefreshDatabaseTree(m_panel.m_bFilePaneActive != 0);
+            m_panel.AutoSave(true);
         }
         return result;
     });
 }
 
-int Dlg::OnCopyObject()
+int CRemoteDbRequests::OnCopyObject()
 {
     CQuorvantixCommands* request = CQuorvantixCommands::GetInstance();
     const std::string category = request->m_strCategory, name = request->m_strName;
     const bool overwrite = request->m_bFlag0 != 0;
-    const bool wasLeft = m_bFilePaneActive != 0;
+    const bool wasLeft = m_panel.m_bFilePaneActive != 0;
     const bool sourceLeft = request->m_strSide == "actual" ? wasLeft : request->m_strSide == "offline";
-    if (!HasFileDatabase() || m_strFilePath.empty() || !m_bConnected || !m_DbObject.GetDispatch())
+    if (!m_panel.HasFileDatabase() || m_panel.m_strFilePath.empty() || !m_panel.m_bConnected || !m_panel.m_DbObject.GetDispatch())
         return CQuorvantixCommands::qxcConnectionError;
-    qx::shell::CActiveDatabaseControl& source = GetDatabaseControl(sourceLeft);
-    qx::shell::CActiveDatabaseControl& target = GetDatabaseControl(!sourceLeft);
+    qx::shell::CActiveDatabaseControl& source = m_panel.GetDatabaseControl(sourceLeft);
+    qx::shell::CActiveDatabaseControl& target = m_panel.GetDatabaseControl(!sourceLeft);
     const auto holds = [&](qx::shell::CActiveDatabaseControl& control) {
         try {
-            return control.GetEntryW(category, name, m_DbObject);
+            return control.GetEntryW(category, name, m_panel.m_DbObject);
         } catch (const qx::DispatchException&) {
             return false;
         }
     };
     if (!holds(source))
-        return NotFoundCode(category);
+        return m_panel.TreeCommands().NotFoundCode(category);
     if (!overwrite && holds(target))
         return CQuorvantixCommands::qxcDBObjectAlreadyExists;
     // No question is asked: the object itself is overwritten as told, what it needs and the
@@ -419,51 +420,51 @@ int Dlg::OnCopyObject()
     struct PresetReset {
         std::array<int, 5>& answers;
         ~PresetReset() { answers.fill(-1); }
-    } reset{m_nTransferAnswer};
-    m_nTransferAnswer.fill(CQuorvantixFileTransferDialog::kSkip);
-    if (const int own = PresetAnswerIndex(category); own >= 0)
-        m_nTransferAnswer[static_cast<std::size_t>(own)] =
+    } reset{m_panel.Transfer().m_nTransferAnswer};
+    m_panel.Transfer().m_nTransferAnswer.fill(CQuorvantixFileTransferDialog::kSkip);
+    if (const int own = m_panel.Transfer().PresetAnswerIndex(category); own >= 0)
+        m_panel.Transfer().m_nTransferAnswer[static_cast<std::size_t>(own)] =
             overwrite ? CQuorvantixFileTransferDialog::kOverwrite : CQuorvantixFileTransferDialog::kSkip;
-    ResetTransferFlags();
-    m_strHandledEntries.clear();
-    m_uncheckedCategories.clear();
-    m_uncheckedNames.clear();
+    m_panel.Transfer().ResetTransferFlags();
+    m_panel.Transfer().m_strHandledEntries.clear();
+    m_panel.Transfer().m_uncheckedCategories.clear();
+    m_panel.Transfer().m_uncheckedNames.clear();
     // The copy runs with the source pane active, as the transfer button's does.
     if (sourceLeft != wasLeft)
-        SetActivePane(sourceLeft);
-    m_bCopyToOtherPane = 1;
+        m_panel.SetActivePane(sourceLeft);
+    m_panel.Transfer().m_bCopyToOtherPane = 1;
     std::string newName;
-    CopyEntryWithDependencies(category, name, source, target, true, true, newName);
-    m_bCopyToOtherPane = 0;
-    m_strHandledEntries.clear();
-    m_uncheckedCategories.clear();
-    m_uncheckedNames.clear();
+    m_panel.Transfer().CopyEntryWithDependencies(category, name, source, target, true, true, newName);
+    m_panel.Transfer().m_bCopyToOtherPane = 0;
+    m_panel.Transfer().m_strHandledEntries.clear();
+    m_panel.Transfer().m_uncheckedCategories.clear();
+    m_panel.Transfer().m_uncheckedNames.clear();
     const bool copied = holds(target);
-    RememberExpandedGroup(category);
-    RefreshDatabaseTree(!sourceLeft);
+    m_panel.RememberExpandedGroup(category);
+    m_panel.RefreshDatabaseTree(!sourceLeft);
     if (sourceLeft != wasLeft)
-        SetActivePane(wasLeft);
+        m_panel.SetActivePane(wasLeft);
     if (!copied)
         return CQuorvantixCommands::qxcUndefinedError;
     qx::MarkAllDirtyFlags(sourceLeft && category == "Job" ? 6 : 2);
-    AutoSave(true);
+    m_panel.AutoSave(true);
     return 0;
 }
 
-int Dlg::OnGetObjectDependency()
+int CRemoteDbRequests::OnGetObjectDependency()
 {
     CQuorvantixCommands* request = CQuorvantixCommands::GetInstance();
     const std::string category = request->m_strCategory, name = request->m_strName;
     return WithSide(request->m_strSide, [&] {
-        if (!m_pActiveDatabaseControl || !m_DbObject.GetDispatch())
+        if (!m_panel.m_pActiveDatabaseControl || !m_panel.m_DbObject.GetDispatch())
             return static_cast<int>(CQuorvantixCommands::qxcUndefinedError);
         try {
-            if (!m_pActiveDatabaseControl->GetEntryW(category, name, m_DbObject))
-                return NotFoundCode(category);
+            if (!m_panel.m_pActiveDatabaseControl->GetEntryW(category, name, m_panel.m_DbObject))
+                return m_panel.TreeCommands().NotFoundCode(category);
             qx::shell::CActiveList list(qx::dbclient::ListDriver::kProgId);
             if (!list.IsValid())
                 return static_cast<int>(CQuorvantixCommands::qxcUndefinedError);
-            m_pActiveDatabaseControl->GetObjectsDependOnW(category, name, list);
+            m_panel.m_pActiveDatabaseControl->GetObjectsDependOnW(category, name, list);
             // The first entry of the list is the object itself.
             std::vector<std::string> names;
             bool ownSkipped = false;

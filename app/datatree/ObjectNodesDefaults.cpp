@@ -1,5 +1,6 @@
 // The default objects under "Defaults" and the tree's side of a deleted object.
 #include "app/datatree/CXmlDomTreeCtrl.h"
+#include "app/datatree/ObjectNodeBuilder.h"
 
 #include <cstring>
 #include <memory>
@@ -56,14 +57,14 @@ std::string DefaultName(CPerDatabase& database, const char* category)
 
 }  // namespace
 
-xmlNodePtr CXmlDomTreeCtrl::CreateDefaultNode(const char* category, CTextString* defaultEntry, CPerDatabase* database)
+xmlNodePtr CObjectNodeBuilder::CreateDefaultNode(const char* category, CTextString* defaultEntry, CPerDatabase* database)
 {
     if (!defaultEntry || !defaultEntry->GetText() || !database)
         return nullptr;
     PPersistent* object = database->GetEntry(category, defaultEntry->GetText());
     if (!object)
         return nullptr;
-    xmlNodePtr defaults = FindNodeAt(qx::treepath::db::kDefaults);
+    xmlNodePtr defaults = m_tree.FindNodeAt(qx::treepath::db::kDefaults);
     const char* elementName = DefaultElementName(category);
     if (!defaults || !elementName)
         return nullptr;
@@ -80,11 +81,11 @@ xmlNodePtr CXmlDomTreeCtrl::CreateDefaultNode(const char* category, CTextString*
     return element.release();
 }
 
-int CXmlDomTreeCtrl::UpdateDefaults(CPerDatabase* database)
+int CObjectNodeBuilder::UpdateDefaults(CPerDatabase* database)
 {
     if (!database)
         return code::kNoDatabaseOrTreeFile;
-    xmlNodePtr defaults = FindNodeAt(qx::treepath::db::kDefaults);
+    xmlNodePtr defaults = m_tree.FindNodeAt(qx::treepath::db::kDefaults);
     if (!defaults)
         return code::kMissing;
     for (const DefaultKind& kind : kDefaultKinds) {
@@ -114,7 +115,7 @@ int CXmlDomTreeCtrl::UpdateDefaults(CPerDatabase* database)
     return code::kOk;
 }
 
-int CXmlDomTreeCtrl::ObjectDeleted(const char* category, const char* name, const char* id, bool updateLineSetup)
+int CObjectNodeBuilder::ObjectDeleted(const char* category, const char* name, const char* id, bool updateLineSetup)
 {
     static constexpr const char* kKnown[] = {"Template", "PSet", "Product", "Logo", "Font"};
     bool known = false;

@@ -1,6 +1,7 @@
 // Elements of job sequences, job batches and job lists: the UUIDs of the templates
 // their jobs mark.
 #include "app/datatree/CXmlDomTreeCtrl.h"
+#include "app/datatree/ObjectNodeBuilder.h"
 
 #include <string>
 
@@ -30,7 +31,7 @@ std::string TemplateUuid(CPerDatabase* database, const char* jobName)
 
 }  // namespace
 
-xmlNodePtr CXmlDomTreeCtrl::CreateSequenceNode(const char* name, CSequentialOrder* sequence, CPerDatabase* database)
+xmlNodePtr CObjectNodeBuilder::CreateSequenceNode(const char* name, CSequentialOrder* sequence, CPerDatabase* database)
 {
     if (!name || !sequence || !database || sequence->GetOrderCount() == 0)
         return nullptr;
@@ -52,7 +53,7 @@ xmlNodePtr CXmlDomTreeCtrl::CreateSequenceNode(const char* name, CSequentialOrde
     return element.release();
 }
 
-xmlNodePtr CXmlDomTreeCtrl::CreateTemplateListNode(const char* name, COrderMap* list, CPerDatabase* database)
+xmlNodePtr CObjectNodeBuilder::CreateTemplateListNode(const char* name, COrderMap* list, CPerDatabase* database)
 {
     if (!name || !list || !database || list->GetJobCount() == 0)
         return nullptr;

@@ -2,6 +2,7 @@
 // stored tree file: containers, line setups, container IDs, the fillings pool,
 // partition IDs and the variables of the templates.
 #include "app/datatree/CXmlDomTreeCtrl.h"
+#include "app/datatree/StoredTreeMerge.h"
 
 #include <charconv>
 #include <cstring>
@@ -110,7 +111,7 @@ std::string StampText(const struct tm& time)
 
 }  // namespace
 
-int CXmlDomTreeCtrl::MergeStoredTree(CPerDatabase* database)
+int CStoredTreeMerge::MergeStoredTree(CPerDatabase* database)
 {
     StoredDoc stored = ParseStoredTree();
     if (!stored)
@@ -123,20 +124,20 @@ int CXmlDomTreeCtrl::MergeStoredTree(CPerDatabase* database)
     return code::kOk;
 }
 
-int CXmlDomTreeCtrl::CopyContainers(xmlDocPtr storedDocument)
+int CStoredTreeMerge::CopyContainers(xmlDocPtr storedDocument)
 {
     int lookup = code::kOk;
-    xmlNodePtr source = SelectNodeIn(storedDocument, kContainers, lookup);
+    xmlNodePtr source = m_tree.SelectNodeIn(storedDocument, kContainers, lookup);
     if (!source)
         return code::kOk;
-    if (!ReplaceFromStored(*this, source, kContainers) || !StampContainers())
+    if (!ReplaceFromStored(m_tree, source, kContainers) || !StampContainers())
         return code::kStoredTreeContainers;
     return code::kOk;
 }
 
-bool CXmlDomTreeCtrl::StampContainers()
+bool CStoredTreeMerge::StampContainers()
 {
-    xmlNodePtr containers = FindNodeAt(kContainers);
+    xmlNodePtr containers = m_tree.FindNodeAt(kContainers);
     if (!containers)
         return false;
     struct tm now {};
@@ -152,12 +153,12 @@ bool CXmlDomTreeCtrl::StampContainers()
     return true;
 }
 
-int CXmlDomTreeCtrl::CopyLineSetups(xmlDocPtr storedDocument, CPerDatabase* database)
+int CStoredTreeMerge::CopyLineSetups(xmlDocPtr storedDocument, CPerDatabase* database)
 {
     int result = code::kOk;
     int lookup = code::kOk;
-    if (xmlNodePtr source = SelectNodeIn(storedDocument, db::kLineSetups, lookup)) {
-        if (!ReplaceFromStored(*this, source, db::kLineSetups))
+    if (xmlNodePtr source = m_tree.SelectNodeIn(storedDocument, db::kLineSetups, lookup)) {
+        if (!ReplaceFromStored(m_tree, source, db::kLineSetups))
             result = code::kActualLineSetup;
     } else {
         AddActualLineSetup();
@@ -166,22 +167,22 @@ int CXmlDomTreeCtrl::CopyLineSetups(xmlDocPtr storedDocument, CPerDatabase* data
     return result;
 }
 
-int CXmlDomTreeCtrl::AddActualLineSetup()
+int CStoredTreeMerge::AddActualLineSetup()
 {
-    xmlNodePtr lineSetups = FindNodeAt(db::kLineSetups);
+    xmlNodePtr lineSetups = m_tree.FindNodeAt(db::kLineSetups);
     if (!lineSetups || !W::NewChild(lineSetups, "ActualLineSetup"))
         return code::kActualLineSetup;
     return code::kOk;
 }
 
-int CXmlDomTreeCtrl::CopyContainerIds(xmlDocPtr storedDocument)
+int CStoredTreeMerge::CopyContainerIds(xmlDocPtr storedDocument)
 {
     int lookup = code::kOk;
-    qx::XPathResult templates = EvalNodeSet(db::kTemplatesTemplate, lookup);
+    qx::XPathResult templates = m_tree.EvalNodeSet(db::kTemplatesTemplate, lookup);
     if (!templates)
         return code::kContainerId;
     int found = code::kOk;
-    xmlNodePtr storedTemplates = storedDocument ? SelectNodeIn(storedDocument, db::kTemplates, found) : nullptr;
+    xmlNodePtr storedTemplates = storedDocument ? m_tree.SelectNodeIn(storedDocument, db::kTemplates, found) : nullptr;
     const int count = qx::GetNodeCount(templates.get());
     for (int i = 0; i < count; ++i) {
         xmlNodePtr element = qx::GetNodeAt(templates.get(), i);
@@ -201,27 +202,27 @@ int CXmlDomTreeCtrl::CopyContainerIds(xmlDocPtr storedDocument)
     return code::kOk;
 }
 
-int CXmlDomTreeCtrl::CopyFillingsPool(xmlDocPtr storedDocument)
+int CStoredTreeMerge::CopyFillingsPool(xmlDocPtr storedDocument)
 {
     int lookup = code::kOk;
-    xmlNodePtr source = SelectNodeIn(storedDocument, kFillingsPool, lookup);
+    xmlNodePtr source = m_tree.SelectNodeIn(storedDocument, kFillingsPool, lookup);
     if (!source)
         return code::kOk;
-    return ReplaceFromStored(*this, source, kFillingsPool) ? code::kOk
+    return ReplaceFromStored(m_tree, source, kFillingsPool) ? code::kOk
                                                                            : code::kStoredTreeContainers;
 }
 
-int CXmlDomTreeCtrl::CopyPartitionIds(xmlDocPtr storedDocument)
+int CStoredTreeMerge::CopyPartitionIds(xmlDocPtr storedDocument)
 {
     int lookup = code::kOk;
-    qx::XPathResult objects = EvalExpression(kGraphObjects, lookup);
+    qx::XPathResult objects = m_tree.EvalExpression(kGraphObjects, lookup);
     if (!objects || qx::GetXPathKind(objects.get()) != qx::XPathKind::NodeSet)
         return code::kGraphicObjectsNoNodeSet;
     const int count = qx::GetNodeCount(objects.get());
     if (count == 0 || !storedDocument)
         return code::kOk;
     int found = code::kOk;
-    qx::XPathResult storedObjects = EvalNodeSetIn(storedDocument, kGraphObjects, found);
+    qx::XPathResult storedObjects = m_tree.EvalNodeSetIn(storedDocument, kGraphObjects, found);
     const int storedCount = storedObjects ? qx::GetNodeCount(storedObjects.get()) : 0;
     for (int i = 0; i < count; ++i) {
         xmlNodePtr element = qx::GetNodeAt(objects.get(), i);
@@ -251,13 +252,13 @@ int CXmlDomTreeCtrl::CopyPartitionIds(xmlDocPtr storedDocument)
     return code::kOk;
 }
 
-int CXmlDomTreeCtrl::MergeStoredVariables()
+int CStoredTreeMerge::MergeStoredVariables()
 {
     StoredDoc stored = ParseStoredTree();
     if (!stored)
         return code::kOk;
     int lookup = code::kOk;
-    xmlNodePtr templates = SelectNodeIn(stored.get(), db::kTemplates, lookup);
+    xmlNodePtr templates = m_tree.SelectNodeIn(stored.get(), db::kTemplates, lookup);
     if (!templates)
         return code::kNoTemplateList;
 
@@ -277,7 +278,7 @@ int CXmlDomTreeCtrl::MergeStoredVariables()
         if (!location)
             return code::kNoTemplateList;
         *location += "/Variables";
-        xmlNodePtr storedVariables = SelectNodeIn(stored.get(), location->c_str(), lookup);
+        xmlNodePtr storedVariables = m_tree.SelectNodeIn(stored.get(), location->c_str(), lookup);
         if (!storedVariables)
             return code::kNoTemplateList;
         xmlNodePtr variables = nullptr;
@@ -288,10 +289,10 @@ int CXmlDomTreeCtrl::MergeStoredVariables()
             if (!predicate)
                 return code::kNoTemplateList;
             const std::string path = *location + "/Variable" + *predicate;
-            if (FindNodeAt(path.c_str()) || !queued.insert(path).second)
+            if (m_tree.FindNodeAt(path.c_str()) || !queued.insert(path).second)
                 continue;
             if (!variables)
-                variables = FindNodeAt(location->c_str());
+                variables = m_tree.FindNodeAt(location->c_str());
             if (!variables)
                 return code::kNoTemplateList;
             copies.push_back({variables, variable});

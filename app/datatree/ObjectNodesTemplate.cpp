@@ -1,5 +1,6 @@
 // A template's graphic content, from its template text into its tree element.
 #include "app/datatree/CXmlDomTreeCtrl.h"
+#include "app/datatree/ObjectNodeBuilder.h"
 
 #include <climits>
 #include <cstring>
@@ -8,7 +9,7 @@
 
 using W = CXmlLibWrapper;
 
-bool CXmlDomTreeCtrl::AddTemplateTextNodes(const char* templateText, xmlNodePtr element,
+bool CObjectNodeBuilder::AddTemplateTextNodes(const char* templateText, xmlNodePtr element,
                                            CPerDatabase* database)
 {
     if (!templateText || !element || !database)

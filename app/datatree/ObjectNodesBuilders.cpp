@@ -1,5 +1,6 @@
 // Identity attributes of object elements and the values of one laser parameter.
 #include "app/datatree/CXmlDomTreeCtrl.h"
+#include "app/datatree/ObjectNodeBuilder.h"
 
 #include <cmath>
 #include <limits>
@@ -37,7 +38,7 @@ std::string WholeNumberText(const std::string& text)
 
 }  // namespace
 
-bool CXmlDomTreeCtrl::SetObjectAttributes(xmlNodePtr element, PPersistent* object, const char* name)
+bool CObjectNodeBuilder::SetObjectAttributes(xmlNodePtr element, PPersistent* object, const char* name)
 {
     if (!element || !object)
         return false;
@@ -50,7 +51,7 @@ bool CXmlDomTreeCtrl::SetObjectAttributes(xmlNodePtr element, PPersistent* objec
     return W::NewProp(element, "ModificationDateTime", b::DateTimeText(object->GetTimeStamp()).c_str()) != nullptr;
 }
 
-xmlNodePtr CXmlDomTreeCtrl::AddParameterValues(xmlNodePtr element, PParameter* parameter)
+xmlNodePtr CObjectNodeBuilder::AddParameterValues(xmlNodePtr element, PParameter* parameter)
 {
     if (!element || !parameter)
         return nullptr;

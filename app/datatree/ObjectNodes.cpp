@@ -1,6 +1,7 @@
 // Elements of stored objects: the choice by class, and the parameter-set, logo and
 // font elements.
 #include "app/datatree/CXmlDomTreeCtrl.h"
+#include "app/datatree/ObjectNodeBuilder.h"
 
 #include <string>
 
@@ -33,7 +34,7 @@ bool HasOrder(CPerDatabase* database, const char* name)
 
 }  // namespace
 
-xmlNodePtr CXmlDomTreeCtrl::CreateObjectNode(const char* name, PPersistent* object, CPerDatabase* database,
+xmlNodePtr CObjectNodeBuilder::CreateObjectNode(const char* name, PPersistent* object, CPerDatabase* database,
                                              bool modified)
 {
     if (!object)
@@ -61,7 +62,7 @@ xmlNodePtr CXmlDomTreeCtrl::CreateObjectNode(const char* name, PPersistent* obje
     return nullptr;
 }
 
-xmlNodePtr CXmlDomTreeCtrl::CreateParameterSetNode(const char* name, CParameterSet* parameterSet,
+xmlNodePtr CObjectNodeBuilder::CreateParameterSetNode(const char* name, CParameterSet* parameterSet,
                                                    CPerDatabase* /*database*/)
 {
     if (!parameterSet)
@@ -91,7 +92,7 @@ xmlNodePtr CXmlDomTreeCtrl::CreateParameterSetNode(const char* name, CParameterS
     return element.release();
 }
 
-xmlNodePtr CXmlDomTreeCtrl::CreateLogoNode(const char* name, PLogo* logo, CPerDatabase* /*database*/)
+xmlNodePtr CObjectNodeBuilder::CreateLogoNode(const char* name, PLogo* logo, CPerDatabase* /*database*/)
 {
     if (!logo)
         return nullptr;
@@ -115,7 +116,7 @@ xmlNodePtr CXmlDomTreeCtrl::CreateLogoNode(const char* name, PLogo* logo, CPerDa
     return element.release();
 }
 
-xmlNodePtr CXmlDomTreeCtrl::CreateFontNode(const char* name, CCFont* font, CPerDatabase* /*database*/)
+xmlNodePtr CObjectNodeBuilder::CreateFontNode(const char* name, CCFont* font, CPerDatabase* /*database*/)
 {
     if (!font)
         return nullptr;

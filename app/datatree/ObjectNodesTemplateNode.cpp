@@ -1,6 +1,7 @@
 // The element of a job's template: identity, the job's parameter set and
 // configuration, its adjustment, the template's content and the job's variables.
 #include "app/datatree/CXmlDomTreeCtrl.h"
+#include "app/datatree/ObjectNodeBuilder.h"
 
 #include <cstdint>
 #include <string>
@@ -105,7 +106,7 @@ bool HasVariableWithId(xmlNodePtr variables, const char* id)
 
 }  // namespace
 
-xmlNodePtr CXmlDomTreeCtrl::CreateTemplateNode(const char* jobName, CTemplate* templateObject,
+xmlNodePtr CObjectNodeBuilder::CreateTemplateNode(const char* jobName, CTemplate* templateObject,
                                                CPerDatabase* database, bool modified)
 {
     if (!jobName || !templateObject || !database)
@@ -136,7 +137,7 @@ xmlNodePtr CXmlDomTreeCtrl::CreateTemplateNode(const char* jobName, CTemplate* t
     return element.release();
 }
 
-bool CXmlDomTreeCtrl::FillTemplateNode(xmlNodePtr templateElement, const char* jobName, CTemplate* templateObject,
+bool CObjectNodeBuilder::FillTemplateNode(xmlNodePtr templateElement, const char* jobName, CTemplate* templateObject,
                                        CPerDatabase* database)
 {
     if (!templateElement)
@@ -187,7 +188,7 @@ bool CXmlDomTreeCtrl::FillTemplateNode(xmlNodePtr templateElement, const char* j
     return true;
 }
 
-int CXmlDomTreeCtrl::AddVariableNodes(std::vector<std::unique_ptr<PDynamic>>* dynamicFields,
+int CObjectNodeBuilder::AddVariableNodes(std::vector<std::unique_ptr<PDynamic>>* dynamicFields,
                                       xmlNodePtr templateElement)
 {
     xmlNodePtr variables = W::FindChild(templateElement, "Variables");

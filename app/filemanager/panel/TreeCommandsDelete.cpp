@@ -5,6 +5,9 @@
 #include <cctype>
 
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/PaneTrees.h"
+#include "app/filemanager/panel/TreeCommands.h"
+#include "app/filemanager/panel/RemoteRequests.h"
 #include "app/filemanager/panel/TreeTexts.h"
 #include "app/ui/access/CAccessRights.h"
 #include "app/ui/controls/MessageBoxById.h"
@@ -47,7 +50,7 @@ int CountEntryUsers(qx::shell::CActiveDatabaseControl& control, const std::strin
 
 }  // namespace
 
-bool Dlg::ListsContainEntry(const EntryLists& lists, const std::string& category, const std::string& name)
+bool CTreeCommands::ListsContainEntry(const EntryLists& lists, const std::string& category, const std::string& name)
 {
     for (std::size_t i = 0; i < lists.categories.size() && i < lists.names.size(); ++i) {
         if (SameEntryText(lists.categories[i], category) && SameEntryText(lists.names[i], name))
@@ -56,49 +59,49 @@ bool Dlg::ListsContainEntry(const EntryLists& lists, const std::string& category
     return false;
 }
 
-void Dlg::AddEntryToLists(EntryLists& lists, const std::string& caption, const std::string& name)
+void CTreeCommands::AddEntryToLists(EntryLists& lists, const std::string& caption, const std::string& name)
 {
-    const std::string category = CategoryFromCaption(caption);
+    const std::string category = qx::filemanager::CategoryFromCaption(caption);
     if (ListsContainEntry(lists, category, name))
         return;
     lists.categories.push_back(category);
     lists.names.push_back(name);
 }
 
-void Dlg::CollectGroupEntries(const std::string& caption, std::vector<std::string>& names)
+void CTreeCommands::CollectGroupEntries(const std::string& caption, std::vector<std::string>& names)
 {
-    if (!m_pActiveTree)
+    if (!m_panel.m_pActiveTree)
         return;
     for (long i = 0;; ++i) {
-        std::string text = m_pActiveTree->GetItemTextW(i);
+        std::string text = m_panel.m_pActiveTree->GetItemTextW(i);
         StripParenthesisSuffix(text);
         if (text.empty())
             break;
-        std::string parent = m_pActiveTree->GetParentItemTextAtW(i);
+        std::string parent = m_panel.m_pActiveTree->GetParentItemTextAtW(i);
         StripParenthesisSuffix(parent);
         if (parent == caption)
             names.push_back(text);
     }
 }
 
-void Dlg::DeleteSelectedEntries()
+void CTreeCommands::DeleteSelectedEntries()
 {
-    if (!m_pActiveTree || !m_pActiveDatabaseControl)
+    if (!m_panel.m_pActiveTree || !m_panel.m_pActiveDatabaseControl)
         return;
     const int level = qx::appui::GetAccessRights().GetLevel();
     qx::ui::WaitCursor wait;
     EntryLists remove, refused, unused;
-    CollectSelectedEntries(remove.categories, remove.names, m_pActiveTree->GetSelectedItemsArrayW());
+    m_panel.Trees().CollectSelectedEntries(remove.categories, remove.names, m_panel.m_pActiveTree->GetSelectedItemsArrayW());
     if (UniMessageBoxId(11369, qx::ui::MB_YESNO | qx::ui::MB_ICONQUESTION) != qx::ui::IDYES)
         return;
-    RememberExpandedGroup({});
+    m_panel.RememberExpandedGroup({});
     std::vector<std::string> fonts, parameterSets, products;
     CollectGroupEntries(LoadText(qx::filemanager::kCaptionFonts), fonts);
     CollectGroupEntries(LoadText(qx::filemanager::kCaptionParameters), parameterSets);
     CollectGroupEntries(LoadText(qx::filemanager::kCaptionProducts), products);
     CDatabaseClient* client = CDatabaseClient::GetInstance();
     CPerDatabase* local = client ? client->GetDatabase() : nullptr;
-    qx::shell::CActiveDatabaseControl& control = *m_pActiveDatabaseControl;
+    qx::shell::CActiveDatabaseControl& control = *m_panel.m_pActiveDatabaseControl;
 
     // A default being deleted hands over to the next name of its group; the last one stays.
     auto handOver = [&](std::size_t i, std::vector<std::string>& group, const std::string& defaultName) {
@@ -158,22 +161,22 @@ void Dlg::DeleteSelectedEntries()
                     if (control.EraseEntryW(c, n)) {
                         if (local)
                             local->EraseEntry(c.c_str(), n.c_str(), true);
-                        if (m_bFilePaneActive && (c == "Logo" || c == "Font"))
-                            DeleteOfflineFile(c, n);
+                        if (m_panel.m_bFilePaneActive && (c == "Logo" || c == "Font"))
+                            m_panel.Remote().DeleteOfflineFile(c, n);
                     } else {
                         AddEntryToLists(refused, c, n);
                     }
                 } else {
                     DeleteJobOffering(n, remove, unused);
                 }
-                (m_bFilePaneActive ? m_strFileTemplate : m_strLaserTemplate).clear();
+                (m_panel.m_bFilePaneActive ? m_panel.m_strFileTemplate : m_panel.m_strLaserTemplate).clear();
                 qx::MarkAllDirtyFlags(2);
             }
-            RefreshDatabaseTree(m_bFilePaneActive != 0);
-            UpdateStatusText();
+            m_panel.RefreshDatabaseTree(m_panel.m_bFilePaneActive != 0);
+            m_panel.UpdateStatusText();
             if (unused.names.empty())
                 break;
-            CQuorvantixFileActionDialog offer(this);
+            CQuorvantixFileActionDialog offer(&m_panel);
             offer.SetMode(CQuorvantixFileActionDialog::kModeUnused);
             offer.SetItems(unused.categories, unused.names);
             if (offer.DoModal() != qx::ui::IDOK)
@@ -193,19 +196,19 @@ void Dlg::DeleteSelectedEntries()
     } catch (const qx::DispatchException&) {
         return;
     }
-    m_bSaveNeeded = 1;
+    m_panel.m_bSaveNeeded = 1;
     if (!refused.names.empty()) {
-        CQuorvantixFileActionDialog list(this);
+        CQuorvantixFileActionDialog list(&m_panel);
         list.SetMode(CQuorvantixFileActionDialog::kModeCannotDelete);
         list.SetItems(refused.categories, refused.names);
         list.DoModal();
     }
-    AutoSave(false);
+    m_panel.AutoSave(false);
 }
 
-void Dlg::DeleteJobOffering(const std::string& name, const EntryLists& remove, EntryLists& unused)
+void CTreeCommands::DeleteJobOffering(const std::string& name, const EntryLists& remove, EntryLists& unused)
 {
-    qx::shell::CActiveDatabaseControl& control = *m_pActiveDatabaseControl;
+    qx::shell::CActiveDatabaseControl& control = *m_panel.m_pActiveDatabaseControl;
     qx::shell::CActiveList needed(qx::dbclient::ListDriver::kProgId);
     if (!needed.IsValid())
         throw DeletionAbandoned{};
@@ -230,7 +233,7 @@ void Dlg::DeleteJobOffering(const std::string& name, const EntryLists& remove, E
             !ListsContainEntry(remove, category, value))
             AddEntryToLists(unused, category, value);
     }
-    if (!DeleteTemplateJob("Job", name))
+    if (!m_panel.Remote().DeleteTemplateJob("Job", name))
         return;
     const std::string defaultFont = CDatabaseClient::GetDefaultFontName();
     for (bool more = needed.StepFirst(); more; more = needed.Next()) {

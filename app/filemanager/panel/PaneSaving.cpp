@@ -2,6 +2,8 @@
 #include <sys/stat.h>
 
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/PaneSaving.h"
+#include "app/filemanager/panel/PaneSources.h"
 #include "app/filemanager/panel/PanelCalls.h"
 #include "app/ui/controls/CUnicodeComboboxEx.h"
 #include "app/ui/controls/MessageBoxById.h"
@@ -50,53 +52,55 @@ using qx::filemanager::SaveQuietly;
 
 }  // namespace
 
-void Dlg::SaveShowingWait(qx::shell::CActiveDatabaseControl& control)
+CPaneSaving::CPaneSaving(CQuorvantixFileDialog& panel) : m_panel(panel) {}
+
+void CPaneSaving::SaveShowingWait(qx::shell::CActiveDatabaseControl& control)
 {
     qx::ui::WaitCursor wait;
     if (!SaveQuietly(control))
         UniMessageBoxId(16036, qx::ui::MB_OK);
 }
 
-void Dlg::OnSave()
+void CPaneSaving::OnSave()
 {
     qx::ui::WaitCursor wait;
     CDatabaseClient* client = CDatabaseClient::GetInstance();
-    if (!(client && client->IsOnline()) && !AgreeToWrite(m_strFilePath))
+    if (!(client && client->IsOnline()) && !AgreeToWrite(m_panel.m_strFilePath))
         return;
-    m_bSaveNeeded = 0;
-    if (m_pActiveDatabaseControl && !SaveQuietly(*m_pActiveDatabaseControl))
+    m_panel.m_bSaveNeeded = 0;
+    if (m_panel.m_pActiveDatabaseControl && !SaveQuietly(*m_panel.m_pActiveDatabaseControl))
         UniMessageBoxId(16036, qx::ui::MB_OK);
-    RefreshDatabaseTree(m_bFilePaneActive != 0);
+    m_panel.RefreshDatabaseTree(m_panel.m_bFilePaneActive != 0);
 }
 
-int Dlg::SaveDatabase(bool refresh)
+int CPaneSaving::SaveDatabase(bool refresh)
 {
-    if (m_bFilePaneActive) {
-        if (!HasChangedQuietly(m_LeftDatabase))
+    if (m_panel.m_bFilePaneActive) {
+        if (!HasChangedQuietly(m_panel.m_LeftDatabase))
             return 0;
-        if (!SaveQuietly(m_LeftDatabase)) {
+        if (!SaveQuietly(m_panel.m_LeftDatabase)) {
             UniMessageBoxId(16036, qx::ui::MB_OK);
             return 1;
         }
-        m_bSaveNeeded = 0;
+        m_panel.m_bSaveNeeded = 0;
         if (refresh)
-            RefreshDatabaseTree(true);
+            m_panel.RefreshDatabaseTree(true);
         return 0;
     }
-    if (!m_pConnection2 || !m_pConnection2->IsConnectedToLaser() || !HasChangedQuietly(m_RightDatabase))
+    if (!m_panel.m_pConnection2 || !m_panel.m_pConnection2->IsConnectedToLaser() || !HasChangedQuietly(m_panel.m_RightDatabase))
         return 0;
-    if (!SaveQuietly(m_RightDatabase)) {
+    if (!SaveQuietly(m_panel.m_RightDatabase)) {
         UniMessageBoxId(16036, qx::ui::MB_OK);
         return 1;
     }
-    m_bSaveNeeded = 0;
-    RefreshDatabaseTree(false);
+    m_panel.m_bSaveNeeded = 0;
+    m_panel.RefreshDatabaseTree(false);
     return 0;
 }
 
 int Dlg::AutoSaveDatabase(int, bool refresh)
 {
-    return m_pHost->IsAutosaveEnabled() ? SaveDatabase(refresh) : 0;
+    return m_pHost->IsAutosaveEnabled() ? m_pSaving->SaveDatabase(refresh) : 0;
 }
 
 int Dlg::AutoSave(bool refresh)
@@ -104,71 +108,71 @@ int Dlg::AutoSave(bool refresh)
     return AutoSaveDatabase(m_bFilePaneActive ? 1 : 0, refresh);
 }
 
-void Dlg::ReloadFileDatabase()
+void CPaneSaving::ReloadFileDatabase()
 {
-    if (m_pHost->IsAutosaveEnabled())
-        m_bSaveNeeded = 0;
-    if (m_bSaveNeeded) {
+    if (m_panel.GetHost().IsAutosaveEnabled())
+        m_panel.m_bSaveNeeded = 0;
+    if (m_panel.m_bSaveNeeded) {
         if (UniMessageBoxId(11393, qx::ui::MB_YESNO | qx::ui::MB_ICONQUESTION) != qx::ui::IDYES)
             return;
-        m_bSaveNeeded = 0;
+        m_panel.m_bSaveNeeded = 0;
     }
     // The file pane becomes the active one and its file is read anew.
-    SetActivePane(true);
-    DisableActionButtons();
-    if (!m_strFilePath.empty())
-        OpenFileDatabase(m_strFilePath);
+    m_panel.SetActivePane(true);
+    m_panel.DisableActionButtons();
+    if (!m_panel.m_strFilePath.empty())
+        OpenFileDatabase(m_panel.m_strFilePath);
 }
 
-void Dlg::OpenFileDatabase(const std::string& path)
+void CPaneSaving::OpenFileDatabase(const std::string& path)
 {
-    PruneDatabaseFileList();
-    SelectDatabaseFile(path);
+    m_panel.Sources().PruneDatabaseFileList();
+    m_panel.Sources().SelectDatabaseFile(path);
     bool connected = false;
-    if (m_pActiveConnection)
-        connected = m_pActiveConnection->ConnectW("Database", path);
-    m_strFileTemplate.clear();
-    UpdateStatusText();
+    if (m_panel.m_pActiveConnection)
+        connected = m_panel.m_pActiveConnection->ConnectW("Database", path);
+    m_panel.m_strFileTemplate.clear();
+    m_panel.UpdateStatusText();
     if (connected) {
-        m_bHasFileDatabase = 1;
-        GetTree(true).EnableTree(true);
-        RefreshDatabaseTree(m_bFilePaneActive != 0);
+        m_panel.m_bHasFileDatabase = 1;
+        m_panel.GetTree(true).EnableTree(true);
+        m_panel.RefreshDatabaseTree(m_panel.m_bFilePaneActive != 0);
     }
     qx::MarkAllDirtyFlags(1);
-    m_strToolTip = path;
-    if (QWidget* reload = GetDlgItem(IDC_RELOAD))
+    m_panel.m_strToolTip = path;
+    if (QWidget* reload = m_panel.GetDlgItem(CQuorvantixFileDialog::IDC_RELOAD))
         reload->setToolTip(QString::fromStdString(path));
 }
 
-bool Dlg::CanClose()
+bool CPaneSaving::CanClose()
 {
-    if (m_pHost->IsAutosaveEnabled()) {
-        AutoSave(false);
+    if (m_panel.GetHost().IsAutosaveEnabled()) {
+        m_panel.AutoSave(false);
         return true;
     }
     return AskSaveChanges(true);
 }
 
-bool Dlg::AskSaveChanges(bool cancelAllowed)
+bool CPaneSaving::AskSaveChanges(bool cancelAllowed)
 {
     const unsigned buttons = (cancelAllowed ? qx::ui::MB_YESNOCANCEL : qx::ui::MB_YESNO) | qx::ui::MB_ICONQUESTION;
     auto& catalog = qx::platform::TextCatalog::Instance();
     const std::string question = " :  " + catalog.GetText(16037);
-    if (HasChangedQuietly(m_LeftDatabase)) {
-        if (!AgreeToWrite(m_strFilePath))
+    if (HasChangedQuietly(m_panel.m_LeftDatabase)) {
+        if (!AgreeToWrite(m_panel.m_strFilePath))
             return false;
-        const int answer = UniMessageBox(Utf8ToCStringW(m_strFilePath + question), buttons);
+        const int answer = UniMessageBox(Utf8ToCStringW(m_panel.m_strFilePath + question), buttons);
         if (answer == qx::ui::IDCANCEL)
             return false;
         if (answer == qx::ui::IDYES)
-            SaveShowingWait(m_LeftDatabase);
+            SaveShowingWait(m_panel.m_LeftDatabase);
     }
-    if (m_pConnection2 && m_pConnection2->IsConnectedToLaser() && HasChangedQuietly(m_RightDatabase)) {
+    if (m_panel.m_pConnection2 && m_panel.m_pConnection2->IsConnectedToLaser() && HasChangedQuietly(m_panel.m_RightDatabase)) {
         const int answer = UniMessageBox(Utf8ToCStringW(catalog.GetText(16045) + question), buttons);
         if (answer == qx::ui::IDCANCEL)
             return false;
         if (answer == qx::ui::IDYES)
-            SaveShowingWait(m_RightDatabase);
+            SaveShowingWait(m_panel.m_RightDatabase);
     }
     return true;
 }

@@ -1,5 +1,6 @@
 // The marking information of a job and the adjustment values of a template element.
 #include "app/datatree/CXmlDomTreeCtrl.h"
+#include "app/datatree/ObjectNodeBuilder.h"
 
 #include <cstdint>
 #include <string>
@@ -102,7 +103,7 @@ std::vector<xmlNodePtr> ChildElements(xmlNodePtr element, std::size_t most)
 
 }  // namespace
 
-int CXmlDomTreeCtrl::AddMarkingInfo(xmlNodePtr element, POrder* job, CPerDatabase* database, bool fromPreparedCopy)
+int CObjectNodeBuilder::AddMarkingInfo(xmlNodePtr element, POrder* job, CPerDatabase* database, bool fromPreparedCopy)
 {
     if (!element || !job || !database)
         return code::kMissing;
@@ -122,7 +123,7 @@ int CXmlDomTreeCtrl::AddMarkingInfo(xmlNodePtr element, POrder* job, CPerDatabas
     return code::kOk;
 }
 
-int CXmlDomTreeCtrl::UpdateMarkingInfo(xmlNodePtr element, POrder* job, CPerDatabase* database)
+int CObjectNodeBuilder::UpdateMarkingInfo(xmlNodePtr element, POrder* job, CPerDatabase* database)
 {
     if (!element || !job || !database)
         return code::kMissing;
@@ -141,7 +142,7 @@ int CXmlDomTreeCtrl::UpdateMarkingInfo(xmlNodePtr element, POrder* job, CPerData
     return code::kOk;
 }
 
-int CXmlDomTreeCtrl::WriteTemplateAdjust(xmlNodePtr element, int offsetX, int offsetY, float rotation,
+int CObjectNodeBuilder::WriteTemplateAdjust(xmlNodePtr element, int offsetX, int offsetY, float rotation,
                                          float scaleX, float scaleY)
 {
     if (!element)
@@ -173,7 +174,7 @@ int CXmlDomTreeCtrl::WriteTemplateAdjust(xmlNodePtr element, int offsetX, int of
     else if (!W::NewChild(element, "AdjustScaleY", scaleYText.c_str()))
         return code::kCannotCreate;
 
-    if (!GetConnectionList())
+    if (!m_tree.GetConnectionList())
         return code::kNoConnectionList;
-    return SendNodeCommand(element, true, nullptr);
+    return m_tree.SendNodeCommand(element, true, nullptr);
 }

@@ -4,6 +4,10 @@
 #include <map>
 
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/PaneTrees.h"
+#include "app/filemanager/panel/EntryExport.h"
+#include "app/filemanager/panel/TreeCommands.h"
+#include "app/filemanager/panel/EntryTransfer.h"
 #include "app/filemanager/panel/TreeTexts.h"
 #include "app/ui/access/CAccessRights.h"
 #include "app/ui/controls/MessageBoxById.h"
@@ -53,17 +57,19 @@ bool Dlg::RunMenuAction(CQuorvantixFileDialog& panel, int command, const std::st
     return true;
 }
 
-Dlg::TreeMenu Dlg::BuildTreeContextMenu()
+CTreeCommands::CTreeCommands(CQuorvantixFileDialog& panel) : m_panel(panel) {}
+
+CTreeCommands::TreeMenu CTreeCommands::BuildTreeContextMenu()
 {
     TreeMenu menu;
-    if (!m_pActiveTree)
+    if (!m_panel.m_pActiveTree)
         return menu;
-    std::string parent = m_pActiveTree->GetParentItemTextW();
+    std::string parent = m_panel.m_pActiveTree->GetParentItemTextW();
     menu.group = parent.empty();
     if (menu.group)
-        GetSelectedGroup(menu.category);
+        m_panel.Trees().GetSelectedGroup(menu.category);
     else
-        GetSelectedEntry(menu.category, menu.name);
+        m_panel.Trees().GetSelectedEntry(menu.category, menu.name);
     const std::string& c = menu.category;
     const CAccessRights& rights = qx::appui::GetAccessRights();
     const int level = rights.GetLevel();
@@ -83,7 +89,7 @@ Dlg::TreeMenu Dlg::BuildTreeContextMenu()
         if (c == "Product")
             open = false;
     }
-    const bool transfer = m_bConnected && m_pHost->GetMode() == 0;
+    const bool transfer = m_panel.m_bConnected && m_panel.GetHost().GetMode() == 0;
     bool glyph = false;
     if (c == "Logo" && !menu.name.empty() && !(CQxConfig::Instance() && CQxConfig::Instance()->IsLogoToGlyphHidden())) {
         CDatabaseClient* client = CDatabaseClient::GetInstance();
@@ -97,34 +103,34 @@ Dlg::TreeMenu Dlg::BuildTreeContextMenu()
                                           : qx::filemanager::kCaptionProducts;
         long state = 0;
         try {
-            state = m_pActiveTree->GetItemStateW(LoadText(caption), menu.name, 255);
+            state = m_panel.m_pActiveTree->GetItemStateW(LoadText(caption), menu.name, 255);
         } catch (const qx::DispatchException&) {
         }
         // Bold: the entry is the default already.
         makeDefault = (state & 0x10) == 0;
     }
-    add(kCmdOpen, open);
-    add(kCmdDuplicate);
-    add(kCmdRename, rename);
-    add(kCmdTransfer, transfer);
-    add(kCmdDelete, remove);
-    add(kCmdDependencies, dependencies);
-    add(kCmdExport);
-    add(kCmdImport);
+    add(Dlg::kCmdOpen, open);
+    add(Dlg::kCmdDuplicate);
+    add(Dlg::kCmdRename, rename);
+    add(Dlg::kCmdTransfer, transfer);
+    add(Dlg::kCmdDelete, remove);
+    add(Dlg::kCmdDependencies, dependencies);
+    add(Dlg::kCmdExport);
+    add(Dlg::kCmdImport);
     if (c == "Font")
-        menu.importSubmenu = {{kCmdImportTrueType, LoadText(kCmdImportTrueType), true},
-                              {kCmdImportFile, LoadText(kCmdImportFile), true}};
-    add(kCmdSearch);
+        menu.importSubmenu = {{Dlg::kCmdImportTrueType, LoadText(Dlg::kCmdImportTrueType), true},
+                              {Dlg::kCmdImportFile, LoadText(Dlg::kCmdImportFile), true}};
+    add(Dlg::kCmdSearch);
     if (makeDefault)
-        add(kCmdMakeDefault);
+        add(Dlg::kCmdMakeDefault);
     if (glyph)
-        add(kCmdLogoToGlyph);
+        add(Dlg::kCmdLogoToGlyph);
     return menu;
 }
 
-void Dlg::ShowTreeContextMenu()
+void CTreeCommands::ShowTreeContextMenu()
 {
-    if (!m_bFilePaneActive && !m_bConnected)
+    if (!m_panel.m_bFilePaneActive && !m_panel.m_bConnected)
         return;
     const TreeMenu menu = BuildTreeContextMenu();
     if (menu.entries.empty())
@@ -133,62 +139,62 @@ void Dlg::ShowTreeContextMenu()
     for (const MenuEntry& entry : menu.entries)
         popup.Add(entry.text, entry.id, entry.enabled);
     const QPoint where = QCursor::pos();
-    int command = popup.Track(where, this);
-    if (command == kCmdImport && !menu.importSubmenu.empty()) {
+    int command = popup.Track(where, &m_panel);
+    if (command == Dlg::kCmdImport && !menu.importSubmenu.empty()) {
         // Fonts import either a TrueType font or a file.
         qx::ui::CommandMenu import;
         for (const MenuEntry& entry : menu.importSubmenu)
             import.Add(entry.text, entry.id, entry.enabled);
-        command = import.Track(where, this);
+        command = import.Track(where, &m_panel);
     }
     RunTreeCommand(command, menu);
 }
 
-void Dlg::RunTreeCommand(int command, const TreeMenu& menu)
+void CTreeCommands::RunTreeCommand(int command, const TreeMenu& menu)
 {
     switch (command) {
-    case kCmdOpen:
-        OpenSelectedEntry(m_bFilePaneActive != 0);
+    case Dlg::kCmdOpen:
+        m_panel.OpenSelectedEntry(m_panel.m_bFilePaneActive != 0);
         break;
-    case kCmdDuplicate:
+    case Dlg::kCmdDuplicate:
         DuplicateSelectedEntries();
         break;
-    case kCmdRename:
+    case Dlg::kCmdRename:
         RenameSelectedEntry();
         break;
-    case kCmdTransfer:
-        OnTransfer();
+    case Dlg::kCmdTransfer:
+        m_panel.Transfer().OnTransfer();
         break;
-    case kCmdDelete:
+    case Dlg::kCmdDelete:
         DeleteSelectedEntries();
         break;
-    case kCmdExport:
-        ExportSelectedEntries();
+    case Dlg::kCmdExport:
+        m_panel.Export().ExportSelectedEntries();
         break;
-    case kCmdSearch:
-        OpenTreeSearch();
+    case Dlg::kCmdSearch:
+        m_panel.OpenTreeSearch();
         break;
-    case kCmdDependencies:
-        UniMessageBox(Utf8ToCStringW(BuildDependenciesText(menu.category, menu.name)),
+    case Dlg::kCmdDependencies:
+        UniMessageBox(Utf8ToCStringW(m_panel.BuildDependenciesText(menu.category, menu.name)),
                       qx::ui::MB_OK | qx::ui::MB_ICONINFORMATION);
         break;
-    case kCmdMakeDefault:
-        if (m_pActiveTree) {
-            m_pActiveTree->SaveExpandedItems({});
+    case Dlg::kCmdMakeDefault:
+        if (m_panel.m_pActiveTree) {
+            m_panel.m_pActiveTree->SaveExpandedItems({});
             CDatabaseClient::SetDefault(menu.category, menu.name, true);
-            RefreshDatabaseTree(m_bFilePaneActive != 0);
-            m_pActiveTree->ExpandSavedItems();
-            AutoSave(true);
+            m_panel.RefreshDatabaseTree(m_panel.m_bFilePaneActive != 0);
+            m_panel.m_pActiveTree->ExpandSavedItems();
+            m_panel.AutoSave(true);
         }
         break;
-    case kCmdImport:
-    case kCmdImportFile:
-    case kCmdImportTrueType:
-    case kCmdLogoToGlyph: {
+    case Dlg::kCmdImport:
+    case Dlg::kCmdImportFile:
+    case Dlg::kCmdImportTrueType:
+    case Dlg::kCmdLogoToGlyph: {
         // The importers register their commands; the file import gets the category preset.
-        const auto found = RegisteredMenuActions().find(command == kCmdImport ? kCmdImportFile : command);
+        const auto found = RegisteredMenuActions().find(command == Dlg::kCmdImport ? Dlg::kCmdImportFile : command);
         if (found != RegisteredMenuActions().end())
-            found->second(*this, menu.category, menu.name);
+            found->second(*&m_panel, menu.category, menu.name);
         break;
     }
     default:

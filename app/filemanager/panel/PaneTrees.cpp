@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/PaneTrees.h"
 #include "app/filemanager/panel/JobColumns.h"
 #include "app/filemanager/panel/TreeTexts.h"
 #include "app/ui/controls/CBanner.h"
@@ -54,9 +55,7 @@ std::string FormatDate(qx::DATE date)
     return text;
 }
 
-}  // namespace
-
-int Dlg::CountJobEntries(qx::dbclient::ListDriver& list)
+int CountJobEntries(qx::dbclient::ListDriver& list)
 {
     int count = 0;
     for (bool more = list.StepFirst(); more; more = list.Next()) {
@@ -69,18 +68,22 @@ int Dlg::CountJobEntries(qx::dbclient::ListDriver& list)
     return count;
 }
 
-std::string Dlg::GetItemModificationTime(qx::shell::CActiveDatabaseControl& control, std::string_view category,
-                                         const std::string& name)
+std::string GetItemModificationTime(qx::shell::CActiveDatabaseControl& control, std::string_view category,
+                                    const std::string& name)
 {
     std::string value;
     Try([&] { return control.GetItemModificationTimeW(category, name, value); });
     return value;
 }
 
-void Dlg::InsertJobs(bool left, qx::shell::CActiveList& list)
+}  // namespace
+
+CPaneTrees::CPaneTrees(CQuorvantixFileDialog& panel) : m_panel(panel) {}
+
+void CPaneTrees::InsertJobs(bool left, qx::shell::CActiveList& list)
 {
-    qx::shell::CActiveDatabaseControl& control = GetDatabaseControl(left);
-    qx::shell::CArbolix& tree = GetTree(left);
+    qx::shell::CActiveDatabaseControl& control = m_panel.GetDatabaseControl(left);
+    qx::shell::CArbolix& tree = m_panel.GetTree(left);
     CDatabaseClient* client = TreeClient();
     CPerDatabase* local = client ? client->GetDatabase() : nullptr;
     if (!control.GetEntries("Job", list) || !list.StepFirst())
@@ -95,8 +98,8 @@ void Dlg::InsertJobs(bool left, qx::shell::CActiveList& list)
         std::string time;
         long type = 1;  // unknown or unreadable jobs show as plain jobs without time
         std::string className;
-        const bool loaded = Try([&] { return control.GetEntryW("Job", name, m_DbObject); }) &&
-                            Try([&] { return m_DbObject.GetPropertyW("Classname", className); });
+        const bool loaded = Try([&] { return control.GetEntryW("Job", name, m_panel.m_DbObject); }) &&
+                            Try([&] { return m_panel.m_DbObject.GetPropertyW("Classname", className); });
         if (loaded && className == "CJob") {
             columns = qx::filemanager::GetJobColumns(local, client ? client->GetActualOrder() : nullptr, name);
             time = GetItemModificationTime(control, "Template", name);
@@ -117,11 +120,11 @@ void Dlg::InsertJobs(bool left, qx::shell::CActiveList& list)
     }
 }
 
-void Dlg::FillGroup(bool left, qx::shell::CActiveList& list, std::string_view category, int captionId, long position,
+void CPaneTrees::FillGroup(bool left, qx::shell::CActiveList& list, std::string_view category, int captionId, long position,
                     long image, long type, const char* leftOut, bool reverse)
 {
-    qx::shell::CActiveDatabaseControl& control = GetDatabaseControl(left);
-    qx::shell::CArbolix& tree = GetTree(left);
+    qx::shell::CActiveDatabaseControl& control = m_panel.GetDatabaseControl(left);
+    qx::shell::CArbolix& tree = m_panel.GetTree(left);
     if (!control.GetEntries(category, list))
         return;
     if (!(reverse ? list.StepLast() : list.StepFirst()))
@@ -145,7 +148,7 @@ void Dlg::FillGroup(bool left, qx::shell::CActiveList& list, std::string_view ca
     }
 }
 
-void Dlg::MarkDefaultEntries(qx::shell::CArbolix& tree)
+void CPaneTrees::MarkDefaultEntries(qx::shell::CArbolix& tree)
 {
     constexpr std::uint32_t kBold = 0x10;
     tree.SetItemStateW(LoadText(qx::filemanager::kCaptionFonts), CDatabaseClient::GetDefaultFontName(), kBold, 0xFF);
@@ -161,23 +164,23 @@ void Dlg::RefreshDatabaseTree(bool left)
     qx::shell::CActiveList& list = GetListControl(left);
     tree.DeleteAllItems();
     if (m_DbObject.IsValid() && list.IsValid()) {
-        InsertJobs(left, list);
-        FillGroup(left, list, "Font", qx::filemanager::kCaptionFonts, 1, 2, 2, nullptr, true);
-        FillGroup(left, list, "Logo", qx::filemanager::kCaptionLogos, 2, 3, 3, nullptr, false);
-        FillGroup(left, list, "PSet", qx::filemanager::kCaptionParameters, 3, 5, 4, "DirectPSet", false);
-        FillGroup(left, list, "Product", qx::filemanager::kCaptionProducts, 4, 4, 5, "DirectConfig", false);
+        m_pTrees->InsertJobs(left, list);
+        m_pTrees->FillGroup(left, list, "Font", qx::filemanager::kCaptionFonts, 1, 2, 2, nullptr, true);
+        m_pTrees->FillGroup(left, list, "Logo", qx::filemanager::kCaptionLogos, 2, 3, 3, nullptr, false);
+        m_pTrees->FillGroup(left, list, "PSet", qx::filemanager::kCaptionParameters, 3, 5, 4, "DirectPSet", false);
+        m_pTrees->FillGroup(left, list, "Product", qx::filemanager::kCaptionProducts, 4, 4, 5, "DirectConfig", false);
     }
     // Read only: storing them here would mark a database changed by merely showing it.
     CDatabaseClient::ReadDefaultNames(false);
-    MarkDefaultEntries(tree);
+    m_pTrees->MarkDefaultEntries(tree);
     tree.ExpandSavedItems();
-    UpdatePaneHeader(left);
+    m_pTrees->UpdatePaneHeader(left);
 }
 
-void Dlg::UpdatePaneHeader(bool left)
+void CPaneTrees::UpdatePaneHeader(bool left)
 {
-    qx::shell::CActiveDatabaseControl& control = GetDatabaseControl(left);
-    qx::shell::CActiveList& list = GetListControl(left);
+    qx::shell::CActiveDatabaseControl& control = m_panel.GetDatabaseControl(left);
+    qx::shell::CActiveList& list = m_panel.GetListControl(left);
     std::string time;
     if (left) {
         qx::DATE date = 0;
@@ -198,43 +201,33 @@ void Dlg::UpdatePaneHeader(bool left)
     }
     auto& catalog = qx::platform::TextCatalog::Instance();
     const std::string text = left ? catalog.Format(11366, total, time) : catalog.Format(11367, total);
-    if (CBanner* header = Header(left)) {
+    if (CBanner* header = m_panel.Header(left)) {
         header->SetTextW(Utf8ToCStringW(text));
         header->SetFontWeight(700);
         header->update();
     }
 }
 
-std::string Dlg::CategoryFromCaption(const std::string& caption)
+void CPaneTrees::GetSelectedEntry(std::string& category, std::string& name)
 {
-    return qx::filemanager::CategoryFromCaption(caption);
-}
-
-bool Dlg::ParseSelectedItem(std::string& selection, std::string& category, std::string& name)
-{
-    return qx::filemanager::ParseSelectedItem(selection, category, name);
-}
-
-void Dlg::GetSelectedEntry(std::string& category, std::string& name)
-{
-    if (!m_pActiveTree)
+    if (!m_panel.m_pActiveTree)
         return;
-    std::string parent = m_pActiveTree->GetParentItemTextW();
+    std::string parent = m_panel.m_pActiveTree->GetParentItemTextW();
     StripParenthesisSuffix(parent);
-    category = CategoryFromCaption(parent);
-    name = m_pActiveTree->GetSelectedItemTextW();
+    category = qx::filemanager::CategoryFromCaption(parent);
+    name = m_panel.m_pActiveTree->GetSelectedItemTextW();
     if (category == "Font")
         StripParenthesisSuffix(name);
 }
 
-void Dlg::GetSelectedEntryEx(std::string& category, std::string& name, std::string& count)
+void CPaneTrees::GetSelectedEntryEx(std::string& category, std::string& name, std::string& count)
 {
-    if (!m_pActiveTree)
+    if (!m_panel.m_pActiveTree)
         return;
     GetSelectedEntry(category, name);
     if (category != "Font")
         return;
-    const std::string text = m_pActiveTree->GetSelectedItemTextW();
+    const std::string text = m_panel.m_pActiveTree->GetSelectedItemTextW();
     const std::size_t open = text.find('(');
     count.clear();
     if (open == std::string::npos)
@@ -246,22 +239,22 @@ void Dlg::GetSelectedEntryEx(std::string& category, std::string& name, std::stri
     count = std::string(qx::TrimSpace(std::string_view(count)));
 }
 
-void Dlg::GetSelectedGroup(std::string& category)
+void CPaneTrees::GetSelectedGroup(std::string& category)
 {
-    if (!m_pActiveTree)
+    if (!m_panel.m_pActiveTree)
         return;
-    std::string text = m_pActiveTree->GetSelectedItemTextW();
+    std::string text = m_panel.m_pActiveTree->GetSelectedItemTextW();
     StripParenthesisSuffix(text);
-    category = CategoryFromCaption(text);
+    category = qx::filemanager::CategoryFromCaption(text);
 }
 
-void Dlg::CollectSelectedEntries(std::vector<std::string>& categories, std::vector<std::string>& names,
+void CPaneTrees::CollectSelectedEntries(std::vector<std::string>& categories, std::vector<std::string>& names,
                                  std::string selection)
 {
     const std::string templates = LoadText(qx::filemanager::kCaptionTemplates);
     std::string category, name;
-    while (ParseSelectedItem(selection, category, name)) {
-        const std::uint16_t type = m_pActiveTree ? m_pActiveTree->GetSubItemType(templates, name) : 0;
+    while (qx::filemanager::ParseSelectedItem(selection, category, name)) {
+        const std::uint16_t type = m_panel.m_pActiveTree ? m_panel.m_pActiveTree->GetSubItemType(templates, name) : 0;
         if (type >= 6 && type <= 8) {
             if (category == "Job")
                 StripParenthesisSuffix(name);
@@ -276,21 +269,21 @@ void Dlg::CollectSelectedEntries(std::vector<std::string>& categories, std::vect
 
 // --- tree updates for other panels -------------------------------------------------------------------
 
-void Dlg::UpdateTemplateEntry(const std::string& name)
+void CPaneTrees::UpdateTemplateEntry(const std::string& name)
 {
-    (m_bFilePaneActive ? m_strFileTemplate : m_strLaserTemplate) = name;
-    if (!m_pActiveTree || !m_pActiveDatabaseControl || !m_pActiveList)
+    (m_panel.m_bFilePaneActive ? m_panel.m_strFileTemplate : m_panel.m_strLaserTemplate) = name;
+    if (!m_panel.m_pActiveTree || !m_panel.m_pActiveDatabaseControl || !m_panel.m_pActiveList)
         return;
     std::string caption = LoadText(qx::filemanager::kCaptionTemplates);
-    if (m_pActiveList->IsValid() && m_pActiveDatabaseControl->GetEntries("Job", *m_pActiveList))
-        caption = WithCount(caption, m_pActiveList->GetCount());
-    const std::string time = GetItemModificationTime(*m_pActiveDatabaseControl, "Template", name);
+    if (m_panel.m_pActiveList->IsValid() && m_panel.m_pActiveDatabaseControl->GetEntries("Job", *m_panel.m_pActiveList))
+        caption = WithCount(caption, m_panel.m_pActiveList->GetCount());
+    const std::string time = GetItemModificationTime(*m_panel.m_pActiveDatabaseControl, "Template", name);
     CDatabaseClient* client = TreeClient();
     const qx::filemanager::JobColumns columns = qx::filemanager::GetJobColumns(
         client ? client->GetDatabase() : nullptr, client ? client->GetActualOrder() : nullptr, name);
-    m_pActiveTree->InsertItemW(caption, name, 0, 0, time, columns.vectors, columns.time, true, true, 1);
-    UpdateStatusText();
-    UpdatePaneHeader(m_bFilePaneActive != 0);
+    m_panel.m_pActiveTree->InsertItemW(caption, name, 0, 0, time, columns.vectors, columns.time, true, true, 1);
+    m_panel.UpdateStatusText();
+    UpdatePaneHeader(m_panel.m_bFilePaneActive != 0);
     qx::MarkAllDirtyFlags(2);
 }
 
@@ -304,33 +297,48 @@ struct PlainEntry {
 
 }  // namespace
 
-void Dlg::UpdateParameterSetEntry(const std::string& name)
+void CPaneTrees::UpdateParameterSetEntry(const std::string& name)
 {
-    if (!m_pActiveTree || !m_pActiveDatabaseControl || !m_pActiveList)
+    if (!m_panel.m_pActiveTree || !m_panel.m_pActiveDatabaseControl || !m_panel.m_pActiveList)
         return;
-    UpdatePaneHeader(m_bFilePaneActive != 0);
+    UpdatePaneHeader(m_panel.m_bFilePaneActive != 0);
     std::string caption = LoadText(qx::filemanager::kCaptionParameters);
-    if (m_pActiveList->IsValid() && m_pActiveDatabaseControl->GetEntries("PSet", *m_pActiveList))
-        caption = WithCount(caption, m_pActiveList->GetCount());
-    m_pActiveTree->InsertItemW(caption, name, 3, 5, GetItemModificationTime(*m_pActiveDatabaseControl, "PSet", name),
+    if (m_panel.m_pActiveList->IsValid() && m_panel.m_pActiveDatabaseControl->GetEntries("PSet", *m_panel.m_pActiveList))
+        caption = WithCount(caption, m_panel.m_pActiveList->GetCount());
+    m_panel.m_pActiveTree->InsertItemW(caption, name, 3, 5, GetItemModificationTime(*m_panel.m_pActiveDatabaseControl, "PSet", name),
                                {}, {}, true, true, 4);
-    UpdateStatusText();
+    m_panel.UpdateStatusText();
     qx::MarkAllDirtyFlags(2);
 }
 
-void Dlg::UpdateProductEntry(const std::string& name)
+void CPaneTrees::UpdateProductEntry(const std::string& name)
 {
-    if (!m_pActiveTree || !m_pActiveDatabaseControl || !m_pActiveList)
+    if (!m_panel.m_pActiveTree || !m_panel.m_pActiveDatabaseControl || !m_panel.m_pActiveList)
         return;
     std::string caption = LoadText(qx::filemanager::kCaptionProducts);
-    if (m_pActiveList->IsValid() && m_pActiveDatabaseControl->GetEntries("Product", *m_pActiveList))
-        caption = WithCount(caption, m_pActiveList->GetCount());
-    m_pActiveTree->InsertItemW(caption, name, 4, 4,
-                               GetItemModificationTime(*m_pActiveDatabaseControl, "Product", name), {}, {}, true, true,
+    if (m_panel.m_pActiveList->IsValid() && m_panel.m_pActiveDatabaseControl->GetEntries("Product", *m_panel.m_pActiveList))
+        caption = WithCount(caption, m_panel.m_pActiveList->GetCount());
+    m_panel.m_pActiveTree->InsertItemW(caption, name, 4, 4,
+                               GetItemModificationTime(*m_panel.m_pActiveDatabaseControl, "Product", name), {}, {}, true, true,
                                5);
-    UpdateStatusText();
+    m_panel.UpdateStatusText();
     qx::MarkAllDirtyFlags(2);
-    UpdatePaneHeader(m_bFilePaneActive != 0);
+    UpdatePaneHeader(m_panel.m_bFilePaneActive != 0);
+}
+
+void Dlg::UpdateTemplateItem(const std::string& name)
+{
+    m_pTrees->UpdateTemplateEntry(name);
+}
+
+void Dlg::UpdateParameterSetItem(const std::string& name)
+{
+    m_pTrees->UpdateParameterSetEntry(name);
+}
+
+void Dlg::UpdateProductItem(const std::string& name)
+{
+    m_pTrees->UpdateProductEntry(name);
 }
 
 void Dlg::OnObjectChanged(const std::string& category, const std::string& name)

@@ -6,6 +6,8 @@
 #include <filesystem>
 
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/PaneTrees.h"
+#include "app/filemanager/panel/EntryTransfer.h"
 #include "app/filemanager/panel/EntryNames.h"
 #include "app/filemanager/panel/TreeTexts.h"
 #include "app/shell/CPromptDialog.h"
@@ -79,7 +81,22 @@ auto TransferQuietly(Call call) -> decltype(call())
 
 }  // namespace
 
-int Dlg::PresetAnswerIndex(const std::string& category)
+CEntryTransfer::CEntryTransfer(CQuorvantixFileDialog& panel) : m_panel(panel) {}
+
+CEntryTransfer::~CEntryTransfer() = default;
+
+void CEntryTransfer::ResetTransferFlags()
+{
+    m_bOverwriteAll = m_bSkipAll = m_bTransferCancelled = 0;
+}
+
+void CEntryTransfer::CloseQuestion()
+{
+    if (m_pTransferDialog && m_pTransferDialog->isVisible())
+        m_pTransferDialog->EndDialog(2);
+}
+
+int CEntryTransfer::PresetAnswerIndex(const std::string& category)
 {
     if (category == "Job" || category == "Template")
         return 0;
@@ -94,20 +111,20 @@ int Dlg::PresetAnswerIndex(const std::string& category)
     return -1;
 }
 
-bool Dlg::IsHandled(const std::string& category, const std::string& name) const
+bool CEntryTransfer::IsHandled(const std::string& category, const std::string& name) const
 {
     return m_strHandledEntries.find(HandledKey(category, name)) != std::string::npos;
 }
 
-void Dlg::MarkHandled(const std::string& category, const std::string& name)
+void CEntryTransfer::MarkHandled(const std::string& category, const std::string& name)
 {
     m_strHandledEntries += HandledKey(category, name) + ",";
 }
 
-bool Dlg::AskNewName(std::string& name)
+bool CEntryTransfer::AskNewName(std::string& name)
 {
     for (;;) {
-        CPromptDialog prompt(Utf8ToCStringW(LoadText(11318)), name, this);
+        CPromptDialog prompt(Utf8ToCStringW(LoadText(11318)), name, &m_panel);
         if (prompt.DoModal() != qx::ui::IDOK)
             return false;
         const std::string entered = prompt.GetValue();
@@ -122,9 +139,9 @@ bool Dlg::AskNewName(std::string& name)
     }
 }
 
-int Dlg::AskTransferQuestion(const std::string& category, const std::string& name)
+int CEntryTransfer::AskTransferQuestion(const std::string& category, const std::string& name)
 {
-    m_pTransferDialog = std::make_unique<TransferDlg>(QuestionText(category, name), this);
+    m_pTransferDialog = std::make_unique<TransferDlg>(QuestionText(category, name), &m_panel);
     const int answer = m_pTransferDialog->DoModal();
     m_pTransferDialog.reset();
     return answer;
@@ -132,61 +149,61 @@ int Dlg::AskTransferQuestion(const std::string& category, const std::string& nam
 
 // --- the transfer --------------------------------------------------------------------------------------------------
 
-void Dlg::OnTransfer()
+void CEntryTransfer::OnTransfer()
 {
-    qx::ui::LongWork work(m_bFilePaneActive ? "Kopiere zum Markiersystem ..." : "Kopiere in die PC-Datenbank ...",
+    qx::ui::LongWork work(m_panel.m_bFilePaneActive ? "Kopiere zum Markiersystem ..." : "Kopiere in die PC-Datenbank ...",
                           qx::ui::LongWork::kAtOnce);
-    if (!m_pActiveTree)
+    if (!m_panel.m_pActiveTree)
         return;
-    const std::string selection = m_pActiveTree->GetSelectedItemsArrayW();
+    const std::string selection = m_panel.m_pActiveTree->GetSelectedItemsArrayW();
     if (selection.empty())
         return;
     m_strHandledEntries.clear();
     TransferSelectedEntries(selection);
-    ReloadPane(m_bFilePaneActive != 0, false);
-    AutoSaveDatabase(m_bFilePaneActive ? 1 : 0, false);
+    m_panel.ReloadPane(m_panel.m_bFilePaneActive != 0, false);
+    m_panel.AutoSaveDatabase(m_panel.m_bFilePaneActive ? 1 : 0, false);
     m_strHandledEntries.clear();
 }
 
-void Dlg::TransferSelectedEntries(std::string selection)
+void CEntryTransfer::TransferSelectedEntries(std::string selection)
 {
-    if (!m_pActiveTree || !m_pActiveDatabaseControl)
+    if (!m_panel.m_pActiveTree || !m_panel.m_pActiveDatabaseControl)
         return;
     m_bCopyToOtherPane = 1;
     qx::ui::WaitCursor wait;
-    const bool sourceLeft = m_bFilePaneActive != 0;
-    DbControl& source = GetDatabaseControl(sourceLeft);
-    DbControl& target = GetDatabaseControl(!sourceLeft);
+    const bool sourceLeft = m_panel.m_bFilePaneActive != 0;
+    DbControl& source = m_panel.GetDatabaseControl(sourceLeft);
+    DbControl& target = m_panel.GetDatabaseControl(!sourceLeft);
     m_bOverwriteAll = m_bSkipAll = m_bTransferCancelled = 0;
     m_uncheckedCategories.clear();
     m_uncheckedNames.clear();
     const std::string templates = LoadText(qx::filemanager::kCaptionTemplates);
     std::string category, name;
-    while (ParseSelectedItem(selection, category, name)) {
+    while (qx::filemanager::ParseSelectedItem(selection, category, name)) {
         if (category.empty() && name.empty())
             continue;
         if (category == "Job") {
-            const std::uint16_t type = TransferQuietly([&] { return m_pActiveTree->GetSubItemType(templates, name); });
+            const std::uint16_t type = TransferQuietly([&] { return m_panel.m_pActiveTree->GetSubItemType(templates, name); });
             if (type >= 6 && type <= 8)
                 StripParenthesisSuffix(name);
         }
         CopyEntry(category, name, source, target, true, true);
-        RememberExpandedGroup(category);
+        m_panel.RememberExpandedGroup(category);
         if (sourceLeft && category == "Job")
             qx::MarkAllDirtyFlags(4);
     }
     m_bOverwriteAll = m_bSkipAll = m_bTransferCancelled = 0;
-    RefreshDatabaseTree(!sourceLeft);
-    SetActivePane(!sourceLeft);
+    m_panel.RefreshDatabaseTree(!sourceLeft);
+    m_panel.SetActivePane(!sourceLeft);
     m_bCopyToOtherPane = 0;
     ShowUncheckedEntries();
 }
 
-void Dlg::ShowUncheckedEntries()
+void CEntryTransfer::ShowUncheckedEntries()
 {
     if (m_uncheckedNames.empty())
         return;
-    CQuorvantixFileActionDialog dialog(this);
+    CQuorvantixFileActionDialog dialog(&m_panel);
     dialog.SetMode(CQuorvantixFileActionDialog::kModeCannotDelete);
     dialog.SetItems(m_uncheckedCategories, m_uncheckedNames);
     dialog.DoModal();
@@ -194,14 +211,14 @@ void Dlg::ShowUncheckedEntries()
     m_uncheckedNames.clear();
 }
 
-void Dlg::CopyEntry(const std::string& category, const std::string& name, DbControl& source,
+void CEntryTransfer::CopyEntry(const std::string& category, const std::string& name, DbControl& source,
                     DbControl& target, bool ask, bool templateIdentity)
 {
     std::string newName;
     CopyEntryWithDependencies(category, name, source, target, templateIdentity, ask, newName);
 }
 
-void Dlg::CopyEntryWithDependencies(const std::string& category, const std::string& name,
+void CEntryTransfer::CopyEntryWithDependencies(const std::string& category, const std::string& name,
                                     DbControl& source, DbControl& target,
                                     bool templateIdentity, bool ask, std::string& newName)
 {
@@ -247,7 +264,7 @@ void Dlg::CopyEntryWithDependencies(const std::string& category, const std::stri
             for (Row& row : rows) {
                 if (m_bTransferCancelled)
                     break;
-                if (row.category != kind || m_bDragging || IsHandled(row.category, row.name))
+                if (row.category != kind || m_panel.m_bDragging || IsHandled(row.category, row.name))
                     continue;
                 if (row.category != "Template") {
                     int answer = ResolveNameConflict(row.category, row.target, source, target, ask);
@@ -297,8 +314,8 @@ void Dlg::CopyEntryWithDependencies(const std::string& category, const std::stri
                 if (row.category == "Job") {
                     // The job names its template under the name that template is stored as.
                     std::string templateName;
-                    if (source.GetEntryW("Job", row.name, m_DbObject) &&
-                        m_DbObject.GetPropertyW("Template", templateName)) {
+                    if (source.GetEntryW("Job", row.name, m_panel.m_DbObject) &&
+                        m_panel.m_DbObject.GetPropertyW("Template", templateName)) {
                         for (const Row& other : rows) {
                             if (other.category == "Template" && other.name == templateName) {
                                 templateTarget = other.target;
@@ -320,12 +337,12 @@ void Dlg::CopyEntryWithDependencies(const std::string& category, const std::stri
     }
 }
 
-int Dlg::ResolveNameConflict(const std::string& category, std::string& targetName, DbControl& source,
+int CEntryTransfer::ResolveNameConflict(const std::string& category, std::string& targetName, DbControl& source,
                              DbControl& target, bool ask)
 {
-    if (!m_DbObject.GetDispatch())
+    if (!m_panel.m_DbObject.GetDispatch())
         return -1;
-    if (!TransferQuietly([&] { return target.GetEntryW(category, targetName, m_DbObject); }))
+    if (!TransferQuietly([&] { return target.GetEntryW(category, targetName, m_panel.m_DbObject); }))
         return 0;
     if (m_bSkipAll)
         return TransferDlg::kSkipAll;
@@ -345,36 +362,36 @@ int Dlg::ResolveNameConflict(const std::string& category, std::string& targetNam
     return answer;
 }
 
-bool Dlg::CopyDbObject(const std::string& category, const std::string& name, const std::string& targetName,
+bool CEntryTransfer::CopyDbObject(const std::string& category, const std::string& name, const std::string& targetName,
                        DbControl& source, DbControl& target, bool templateIdentity,
                        bool orderPass, const std::string& templateTarget)
 {
-    if (!m_DbObject.GetDispatch())
+    if (!m_panel.m_DbObject.GetDispatch())
         return false;
     try {
-        if (!source.GetEntryW(category, name, m_DbObject))
+        if (!source.GetEntryW(category, name, m_panel.m_DbObject))
             return false;
         if (category == "Job") {
             std::string className;
-            m_DbObject.GetPropertyW("Classname", className);
+            m_panel.m_DbObject.GetPropertyW("Classname", className);
             const bool plainJob = className == "CJob";
             if (plainJob == orderPass)
                 return false;
             if (plainJob)
-                m_DbObject.SetPropertyW("Template", templateTarget.empty() ? targetName : templateTarget);
+                m_panel.m_DbObject.SetPropertyW("Template", templateTarget.empty() ? targetName : templateTarget);
         }
         const bool sameDatabase = &source == &target;
-        if (sameDatabase || m_bDragging)
+        if (sameDatabase || m_panel.m_bDragging)
             GiveNewIdentity(category, name);
         std::string newId;
         if (category == "Template" && templateIdentity) {
             newId = NewGuidId();
-            m_DbObject.SetPropertyW("UUID", newId);
+            m_panel.m_DbObject.SetPropertyW("UUID", newId);
         }
-        if (!target.InsertDbObjectW(m_DbObject, category, targetName))
+        if (!target.InsertDbObjectW(m_panel.m_DbObject, category, targetName))
             return false;
-        if (!m_bDragging && &target != &m_ThirdDatabase) {
-            const bool writeFiles = m_bFilePaneActive ? (sameDatabase || &source == &m_ThirdDatabase) : !sameDatabase;
+        if (!m_panel.m_bDragging && &target != &m_panel.m_ThirdDatabase) {
+            const bool writeFiles = m_panel.m_bFilePaneActive ? (sameDatabase || &source == &m_panel.m_ThirdDatabase) : !sameDatabase;
             FetchEntryIntoLocalDatabase(category, targetName, targetName, writeFiles, newId, &target);
         }
         return true;
@@ -383,27 +400,27 @@ bool Dlg::CopyDbObject(const std::string& category, const std::string& name, con
     }
 }
 
-void Dlg::GiveNewIdentity(const std::string& category, const std::string& name)
+void CEntryTransfer::GiveNewIdentity(const std::string& category, const std::string& name)
 {
     if (category == "PSet") {
-        m_DbObject.SetPropertyW("NEW_UUID", NewGuidId());
+        m_panel.m_DbObject.SetPropertyW("NEW_UUID", NewGuidId());
     } else if (category == "Product" || category == "Font" || category == "Logo") {
-        m_DbObject.SetPropertyW("UUID", NewGuidId());
+        m_panel.m_DbObject.SetPropertyW("UUID", NewGuidId());
     } else if (category == "Template") {
         std::string text;
         if (RenewTemplateText(name, text))
-            m_DbObject.SetPropertyFromPtr("TemplateString", text);
+            m_panel.m_DbObject.SetPropertyFromPtr("TemplateString", text);
     }
 }
 
-bool Dlg::CopySingleEntry(const std::string& category, const std::string& name, std::string& targetName,
+bool CEntryTransfer::CopySingleEntry(const std::string& category, const std::string& name, std::string& targetName,
                           DbControl& source, DbControl& target, bool ask)
 {
     if (IsHandled(category, name))
         return true;
-    if (!m_DbObject.GetDispatch())
+    if (!m_panel.m_DbObject.GetDispatch())
         return false;
-    const bool exists = TransferQuietly([&] { return target.GetEntryW(category, targetName, m_DbObject); });
+    const bool exists = TransferQuietly([&] { return target.GetEntryW(category, targetName, m_panel.m_DbObject); });
     if (exists && IsAskedCategory(category) && !m_bOverwriteAll && !m_bSkipAll && !m_bTransferCancelled && ask) {
         int preset = PresetAnswerIndex(category);
         int answer = preset >= 0 ? m_nTransferAnswer[static_cast<std::size_t>(preset)] : -1;
@@ -439,25 +456,25 @@ bool Dlg::CopySingleEntry(const std::string& category, const std::string& name, 
     if (m_bTransferCancelled)
         return false;
     try {
-        if (!source.GetEntryW(category, name, m_DbObject))
+        if (!source.GetEntryW(category, name, m_panel.m_DbObject))
             return false;
         if (category == "Job") {
             std::string className;
-            m_DbObject.GetPropertyW("Classname", className);
+            m_panel.m_DbObject.GetPropertyW("Classname", className);
             if (className == "CJob")
-                m_DbObject.SetPropertyW("Template", targetName);
+                m_panel.m_DbObject.SetPropertyW("Template", targetName);
         }
-        if (&source == &target || m_bDragging)
+        if (&source == &target || m_panel.m_bDragging)
             GiveNewIdentity(category, name);
-        if (!target.InsertDbObjectW(m_DbObject, category, targetName))
+        if (!target.InsertDbObjectW(m_panel.m_DbObject, category, targetName))
             return false;
     } catch (const qx::DispatchException&) {
         return false;
     }
-    if (!m_bDragging) {
-        if (&target != &m_ThirdDatabase) {
+    if (!m_panel.m_bDragging) {
+        if (&target != &m_panel.m_ThirdDatabase) {
             const bool sameDatabase = &source == &target;
-            const bool writeFiles = m_bFilePaneActive ? (sameDatabase || &source == &m_ThirdDatabase) : !sameDatabase;
+            const bool writeFiles = m_panel.m_bFilePaneActive ? (sameDatabase || &source == &m_panel.m_ThirdDatabase) : !sameDatabase;
             FetchEntryIntoLocalDatabase(category, targetName, targetName, writeFiles, {}, &target);
         }
         MarkHandled(category, name);
@@ -467,13 +484,13 @@ bool Dlg::CopySingleEntry(const std::string& category, const std::string& name, 
 
 // --- the local copies -----------------------------------------------------------------------------------------------
 
-bool Dlg::FetchEntryIntoLocalDatabase(const std::string& category, const std::string& name, std::string targetName,
+bool CEntryTransfer::FetchEntryIntoLocalDatabase(const std::string& category, const std::string& name, std::string targetName,
                                       bool writeFiles, const std::string& newTemplateId, DbControl* from)
 {
     if (targetName.empty())
         targetName = name;
     CDatabaseClient* client = CDatabaseClient::GetInstance();
-    CPerDatabase* local = m_bCopyToOtherPane ? GetLocalDatabase(!m_bFilePaneActive) : (client ? client->GetDatabase() : nullptr);
+    CPerDatabase* local = m_bCopyToOtherPane ? m_panel.GetLocalDatabase(!m_panel.m_bFilePaneActive) : (client ? client->GetDatabase() : nullptr);
     if (!local)
         return false;
     qx::dbclient::DatabaseControlDriver clientControl;
@@ -536,16 +553,16 @@ bool Dlg::FetchEntryIntoLocalDatabase(const std::string& category, const std::st
         return false;
     }
     if (client)
-        client->RedrawPreview(m_bFilePaneActive ? 0 : 1);
+        client->RedrawPreview(m_panel.m_bFilePaneActive ? 0 : 1);
     return true;
 }
 
-bool Dlg::WriteOfflineObjectFile(PPersistent& object, const std::string& category, const std::string& name)
+bool CEntryTransfer::WriteOfflineObjectFile(PPersistent& object, const std::string& category, const std::string& name)
 {
-    if (!m_pConnection1 || (category != "Font" && category != "Logo"))
+    if (!m_panel.m_pConnection1 || (category != "Font" && category != "Logo"))
         return false;
     std::string folder;
-    if (!TransferQuietly([&] { return m_pConnection1->GetPropertyW("OfflineDBPath", folder); }) || folder.empty())
+    if (!TransferQuietly([&] { return m_panel.m_pConnection1->GetPropertyW("OfflineDBPath", folder); }) || folder.empty())
         return false;
     COStream os;
     try {
@@ -560,7 +577,7 @@ bool Dlg::WriteOfflineObjectFile(PPersistent& object, const std::string& categor
                             os.GetText());
 }
 
-bool Dlg::RenewTemplateText(const std::string& name, std::string& text)
+bool CEntryTransfer::RenewTemplateText(const std::string& name, std::string& text)
 {
     CDatabaseClient* client = CDatabaseClient::GetInstance();
     CPerDatabase* local = client ? client->GetDatabase() : nullptr;
@@ -587,7 +604,7 @@ bool Dlg::RenewTemplateText(const std::string& name, std::string& text)
 
 // --- dragging entries out of a tree ----------------------------------------------------------------------------------
 
-CQuorvantixOleDataSource* Dlg::MakeDragData(bool left)
+CQuorvantixOleDataSource* CEntryTransfer::MakeDragData(bool left)
 {
     m_dragItems = {};
     // The data source writes the files into the program's temporary folder.
@@ -595,34 +612,34 @@ CQuorvantixOleDataSource* Dlg::MakeDragData(bool left)
     GetTempDirectory(folder);
     std::error_code error;
     std::filesystem::create_directories(std::filesystem::path(folder), error);
-    qx::shell::CArbolix& tree = GetTree(left);
-    CollectSelectedEntries(m_dragItems.categories, m_dragItems.names, tree.GetSelectedItemsArrayW());
+    qx::shell::CArbolix& tree = m_panel.GetTree(left);
+    m_panel.Trees().CollectSelectedEntries(m_dragItems.categories, m_dragItems.names, tree.GetSelectedItemsArrayW());
     auto* data = new CQuorvantixOleDataSource;
     data->SetItems(&m_dragItems);
-    data->SetDatabaseControl(GetDatabaseControl(left).GetDispatch());
-    data->SetTemplateDatabaseControl(m_ThirdDatabase.GetDispatch());
-    data->SetDbObject(m_DbObject.GetDispatch());
-    data->SetFileManager(this);
-    data->SetTemplateObject(m_OwnConnection.GetDispatch());
+    data->SetDatabaseControl(m_panel.GetDatabaseControl(left).GetDispatch());
+    data->SetTemplateDatabaseControl(m_panel.m_ThirdDatabase.GetDispatch());
+    data->SetDbObject(m_panel.m_DbObject.GetDispatch());
+    data->SetFileManager(&m_panel);
+    data->SetTemplateObject(m_panel.m_OwnConnection.GetDispatch());
     // A dragged job: the data source opens its template file on the panel's own connection,
     // the job goes in with all it needs (named as the file), the data source saves it.
     data->SetTemplateExport([this, left](const std::string& job, const std::string& path) {
         std::string newName = std::filesystem::path(path).stem().string();
         ResetTransferFlags();
-        CopyEntryWithDependencies("Job", job, GetDatabaseControl(left), m_ThirdDatabase, false, false, newName);
+        CopyEntryWithDependencies("Job", job, m_panel.GetDatabaseControl(left), m_panel.m_ThirdDatabase, false, false, newName);
     });
     if (QWidget* window = tree.GetWindow())
         data->SetSourceRect(QRect(window->mapToGlobal(QPoint(0, 0)), window->size()));
     return data;
 }
 
-void Dlg::BeginDragEntries(bool left)
+void CEntryTransfer::BeginDragEntries(bool left)
 {
-    m_bDragging = 1;
-    SetActivePane(left);
+    m_panel.m_bDragging = 1;
+    m_panel.SetActivePane(left);
     CQuorvantixOleDataSource* data = MakeDragData(left);
     CQuorvantixOleDropSource drop(data);
-    const Qt::DropAction action = drop.StartDrag(GetTree(left).GetWindow() ? GetTree(left).GetWindow() : this);
+    const Qt::DropAction action = drop.StartDrag(m_panel.GetTree(left).GetWindow() ? m_panel.GetTree(left).GetWindow() : &m_panel);
     if (action == Qt::IgnoreAction)
-        m_bDragging = 0;
+        m_panel.m_bDragging = 0;
 }

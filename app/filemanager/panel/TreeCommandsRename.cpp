@@ -1,6 +1,10 @@
 // Renaming the selected entry and duplicating the selected entries within the active
 // pane's database.
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/PaneTrees.h"
+#include "app/filemanager/panel/TreeCommands.h"
+#include "app/filemanager/panel/RemoteRequests.h"
+#include "app/filemanager/panel/EntryTransfer.h"
 #include "app/filemanager/panel/EntryNames.h"
 #include "app/filemanager/panel/TreeTexts.h"
 #include "app/remote/CQuorvantixCommands.h"
@@ -26,18 +30,18 @@ void ShowRenameRefusal(int id, const std::string& value, unsigned style)
 
 }  // namespace
 
-void Dlg::RenameSelectedEntry()
+void CTreeCommands::RenameSelectedEntry()
 {
-    if (!m_pActiveTree)
+    if (!m_panel.m_pActiveTree)
         return;
     std::string category, name, count;
-    GetSelectedEntryEx(category, name, count);
+    m_panel.Trees().GetSelectedEntryEx(category, name, count);
     if (category.empty() || name.empty())
         return;
-    const std::uint16_t type = m_pActiveTree->GetSubItemType(LoadText(qx::filemanager::kCaptionTemplates), name);
+    const std::uint16_t type = m_panel.m_pActiveTree->GetSubItemType(LoadText(qx::filemanager::kCaptionTemplates), name);
     if (type >= 6 && type <= 8)
         StripParenthesisSuffix(name);
-    CPromptDialog prompt(Utf8ToCStringW(LoadText(11318)), name, this);
+    CPromptDialog prompt(Utf8ToCStringW(LoadText(11318)), name, &m_panel);
     if (prompt.DoModal() != qx::ui::IDOK)
         return;
     const std::string newName = prompt.GetValue();
@@ -72,11 +76,11 @@ void Dlg::RenameSelectedEntry()
     std::string text = newName;
     if (category == "Font")
         text += " (" + std::to_string(std::atoi(count.c_str())) + ")";
-    m_pActiveTree->SetSelectedItemText(text);
-    AutoSave(true);
+    m_panel.m_pActiveTree->SetSelectedItemText(text);
+    m_panel.AutoSave(true);
 }
 
-int Dlg::RenameEntryNamed(const std::string& treeCategory, const std::string& name, const std::string& newName)
+int CTreeCommands::RenameEntryNamed(const std::string& treeCategory, const std::string& name, const std::string& newName)
 {
     using Codes = CQuorvantixCommands;
     const std::string category = treeCategory == "Job" ? "Order" : treeCategory;
@@ -86,10 +90,10 @@ int Dlg::RenameEntryNamed(const std::string& treeCategory, const std::string& na
         return Codes::qxcCantDeleteDefaultParameterSetError;
     if (category == "Font" && CDatabaseClient::IsChosenDefault("Font", name))
         return Codes::qxcCantDeleteDefaultFontError;
-    if (category == "Order" && !m_bFilePaneActive) {
+    if (category == "Order" && !m_panel.m_bFilePaneActive) {
         std::string actual;
         try {
-            m_LaserControl.GetPropertyW("ActualJob", actual);
+            m_panel.m_LaserControl.GetPropertyW("ActualJob", actual);
         } catch (const qx::DispatchException&) {
         }
         if (actual == name)
@@ -118,13 +122,13 @@ int Dlg::RenameEntryNamed(const std::string& treeCategory, const std::string& na
         client->SetActualJobName(newName);
         qx::MarkAllDirtyFlags(128);
     }
-    if (m_bFilePaneActive && (category == "Font" || category == "Logo") && local) {
+    if (m_panel.m_bFilePaneActive && (category == "Font" || category == "Logo") && local) {
         if (PPersistent* renamed = local->GetEntry(category.c_str(), newName.c_str())) {
-            WriteOfflineObjectFile(*renamed, category, newName);
-            DeleteOfflineFile(category, name);
+            m_panel.Transfer().WriteOfflineObjectFile(*renamed, category, newName);
+            m_panel.Remote().DeleteOfflineFile(category, name);
         }
     }
-    m_pHost->RefreshJobList();
+    m_panel.GetHost().RefreshJobList();
     // The marking list names jobs only; other kinds leave it alone.
     if (category == "Order" && local) {
         if (auto* list = dynamic_cast<COrderMap*>(local->GetEntry("Config", "OrderMap"))) {
@@ -141,7 +145,7 @@ int Dlg::RenameEntryNamed(const std::string& treeCategory, const std::string& na
     return 0;
 }
 
-int Dlg::NotFoundCode(const std::string& category)
+int CTreeCommands::NotFoundCode(const std::string& category)
 {
     using Codes = CQuorvantixCommands;
     if (category == "Job" || category == "Order" || category == "Template")
@@ -157,7 +161,7 @@ int Dlg::NotFoundCode(const std::string& category)
     return Codes::qxcObjectNotFoundError;
 }
 
-int Dlg::InUseCode(const std::string& category)
+int CTreeCommands::InUseCode(const std::string& category)
 {
     using Codes = CQuorvantixCommands;
     if (category == "Font")
@@ -171,35 +175,35 @@ int Dlg::InUseCode(const std::string& category)
     return Codes::qxcTemplateInUseError;
 }
 
-void Dlg::DuplicateSelectedEntries()
+void CTreeCommands::DuplicateSelectedEntries()
 {
-    m_bOverwriteAll = m_bSkipAll = 0;
-    if (!m_pActiveTree)
+    m_panel.Transfer().m_bOverwriteAll = m_panel.Transfer().m_bSkipAll = 0;
+    if (!m_panel.m_pActiveTree)
         return;
-    std::string selection = m_pActiveTree->GetSelectedItemsArrayW();
+    std::string selection = m_panel.m_pActiveTree->GetSelectedItemsArrayW();
     qx::ui::WaitCursor wait;
-    qx::shell::CActiveDatabaseControl* control = m_pActiveDatabaseControl;
+    qx::shell::CActiveDatabaseControl* control = m_panel.m_pActiveDatabaseControl;
     if (!control)
         return;
     std::string category, name;
-    while (ParseSelectedItem(selection, category, name)) {
+    while (qx::filemanager::ParseSelectedItem(selection, category, name)) {
         if (category.empty() && name.empty())
             continue;
-        if (m_pActiveDatabaseControl != control)
+        if (m_panel.m_pActiveDatabaseControl != control)
             break;
         DuplicateEntry(category, name, *control);
-        RememberExpandedGroup(category);
-        if (m_bFilePaneActive && category == "Job")
+        m_panel.RememberExpandedGroup(category);
+        if (m_panel.m_bFilePaneActive && category == "Job")
             qx::MarkAllDirtyFlags(4);
     }
-    RefreshDatabaseTree(m_bFilePaneActive != 0);
-    AutoSave(true);
+    m_panel.RefreshDatabaseTree(m_panel.m_bFilePaneActive != 0);
+    m_panel.AutoSave(true);
 }
 
-void Dlg::DuplicateEntry(const std::string& category, std::string name, qx::shell::CActiveDatabaseControl& control)
+void CTreeCommands::DuplicateEntry(const std::string& category, std::string name, qx::shell::CActiveDatabaseControl& control)
 {
     std::string newName = LoadText(11379) + name;
-    CPromptDialog prompt(Utf8ToCStringW(LoadText(11318)), newName, this);
+    CPromptDialog prompt(Utf8ToCStringW(LoadText(11318)), newName, &m_panel);
     if (prompt.DoModal() != qx::ui::IDOK)
         return;
     newName = prompt.GetValue();
@@ -207,19 +211,19 @@ void Dlg::DuplicateEntry(const std::string& category, std::string name, qx::shel
         UniMessageBoxId(11360, qx::ui::MB_OK | qx::ui::MB_ICONEXCLAMATION | qx::ui::MB_SYSTEMMODAL);
         return;
     }
-    m_bOverwriteAll = m_bSkipAll = m_bTransferCancelled = 0;
+    m_panel.Transfer().m_bOverwriteAll = m_panel.Transfer().m_bSkipAll = m_panel.Transfer().m_bTransferCancelled = 0;
     try {
         qx::shell::CActiveDbObject object(qx::dbclient::DbObjectDriver::kProgId);
         if (!object.IsValid())
             return;
         if (category != "Job") {
             if (control.GetEntryW(category, name, object))
-                CopySingleEntry(category, name, newName, control, control, true);
+                m_panel.Transfer().CopySingleEntry(category, name, newName, control, control, true);
             return;
         }
-        if (m_pActiveTree) {
+        if (m_panel.m_pActiveTree) {
             const std::uint16_t type =
-                m_pActiveTree->GetSubItemType(LoadText(qx::filemanager::kCaptionTemplates), name);
+                m_panel.m_pActiveTree->GetSubItemType(LoadText(qx::filemanager::kCaptionTemplates), name);
             if (type >= 6 && type <= 8)
                 StripParenthesisSuffix(name);
         }
@@ -231,8 +235,8 @@ void Dlg::DuplicateEntry(const std::string& category, std::string name, qx::shel
         if (templateName.empty())
             templateName = name;
         std::string jobName = newName;
-        if (CopySingleEntry("Job", name, jobName, control, control, true))
-            CopySingleEntry("Template", templateName, jobName, control, control, true);
+        if (m_panel.Transfer().CopySingleEntry("Job", name, jobName, control, control, true))
+            m_panel.Transfer().CopySingleEntry("Template", templateName, jobName, control, control, true);
     } catch (const qx::DispatchException&) {
     }
 }

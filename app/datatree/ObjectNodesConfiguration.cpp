@@ -1,6 +1,7 @@
 // The element of a product configuration: its three triggers and the marking on the
 // fly.
 #include "app/datatree/CXmlDomTreeCtrl.h"
+#include "app/datatree/ObjectNodeBuilder.h"
 
 #include <iostream>
 #include <string>
@@ -60,7 +61,7 @@ const char* DirectionText(int rotation)
 
 }  // namespace
 
-const char* CXmlDomTreeCtrl::GetTriggerSourceName(int mode, int inputChannel, int slope)
+const char* CObjectNodeBuilder::GetTriggerSourceName(int mode, int inputChannel, int slope)
 {
     const bool rising = slope != 0;
     switch (mode) {
@@ -85,7 +86,7 @@ const char* CXmlDomTreeCtrl::GetTriggerSourceName(int mode, int inputChannel, in
     }
 }
 
-std::string CXmlDomTreeCtrl::GetTriggerSource(CProductConf* configuration, const char* modeName,
+std::string CObjectNodeBuilder::GetTriggerSource(CProductConf* configuration, const char* modeName,
                                               const char* channelName, const char* slopeName)
 {
     if (!configuration || !modeName || !channelName || !slopeName)
@@ -99,7 +100,7 @@ std::string CXmlDomTreeCtrl::GetTriggerSource(CProductConf* configuration, const
     return text ? std::string(text) : std::string();
 }
 
-xmlNodePtr CXmlDomTreeCtrl::CreateNode(const char* name, CProductConf* configuration, CPerDatabase* database,
+xmlNodePtr CObjectNodeBuilder::CreateNode(const char* name, CProductConf* configuration, CPerDatabase* database,
                                        bool updateLineSetup)
 {
     if (!name || !*name) {

@@ -6,6 +6,8 @@
 
 #include "app/datatree/ExportObjectAsXml.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/EntryExport.h"
+#include "app/filemanager/panel/EntryTransfer.h"
 #include "app/filemanager/panel/EntryNames.h"
 #include "app/filemanager/panel/PanelCalls.h"
 #include "app/filemanager/panel/TreeTexts.h"
@@ -53,7 +55,9 @@ CPerDatabase* ExportDatabase()
 
 }  // namespace
 
-std::string Dlg::ExportFilter(const std::string& category) const
+CEntryExport::CEntryExport(CQuorvantixFileDialog& panel) : m_panel(panel) {}
+
+std::string CEntryExport::ExportFilter(const std::string& category) const
 {
     const std::string whole = LoadText(7377) + " " + LoadText(11625);
     if (category == "Job")
@@ -69,20 +73,20 @@ std::string Dlg::ExportFilter(const std::string& category) const
     return whole;
 }
 
-void Dlg::ExportSelectedEntries()
+void CEntryExport::ExportSelectedEntries()
 {
-    if (!m_pActiveTree || !m_pActiveDatabaseControl)
+    if (!m_panel.m_pActiveTree || !m_panel.m_pActiveDatabaseControl)
         return;
     qx::ui::WaitCursor wait;
-    std::string selection = m_pActiveTree->GetSelectedItemsArrayW();
-    const bool group = m_pActiveTree->GetParentItemTextW().empty();
-    m_bTransferCancelled = 0;
+    std::string selection = m_panel.m_pActiveTree->GetSelectedItemsArrayW();
+    const bool group = m_panel.m_pActiveTree->GetParentItemTextW().empty();
+    m_panel.Transfer().m_bTransferCancelled = 0;
     int handled = 0;
     const std::string templates = LoadText(qx::filemanager::kCaptionTemplates);
     std::string category, name;
-    while (ParseSelectedItem(selection, category, name)) {
+    while (qx::filemanager::ParseSelectedItem(selection, category, name)) {
         if (category == "Job") {
-            const std::uint16_t type = m_pActiveTree->GetSubItemType(templates, name);
+            const std::uint16_t type = m_panel.m_pActiveTree->GetSubItemType(templates, name);
             if (type >= 6 && type <= 8)
                 StripParenthesisSuffix(name);
         }
@@ -91,15 +95,15 @@ void Dlg::ExportSelectedEntries()
         if (category == "Job") {
             CUnicodeFileDialog dialog(false, "*.tpl", fileName,
                                       kHideReadOnly | CUnicodeFileDialog::OFN_OVERWRITEPROMPT | kExtensionDifferent,
-                                      filter, this, Utf8ToCStringW(filter));
+                                      filter, &m_panel, Utf8ToCStringW(filter));
             if (dialog.DoModal() != qx::ui::IDOK) {
                 if (group)
                     return;
                 ++handled;
                 continue;
             }
-            m_bOverwriteAll = 1;
-            m_bSkipAll = 0;
+            m_panel.Transfer().m_bOverwriteAll = 1;
+            m_panel.Transfer().m_bSkipAll = 0;
             std::string path = dialog.GetPathName();
             const int index = dialog.GetFilterIndex();
             if (index == 2) {
@@ -136,7 +140,7 @@ void Dlg::ExportSelectedEntries()
                                       : category == "Product" ? "prd"
                                                               : "fn";
         CUnicodeFileDialog dialog(false, "*." + ownEnding, fileName,
-                                  kHideReadOnly | CUnicodeFileDialog::OFN_OVERWRITEPROMPT, filter, this,
+                                  kHideReadOnly | CUnicodeFileDialog::OFN_OVERWRITEPROMPT, filter, &m_panel,
                                   Utf8ToCStringW(filter));
         if (dialog.DoModal() != qx::ui::IDOK) {
             if (group)
@@ -159,7 +163,7 @@ void Dlg::ExportSelectedEntries()
             if (!list.IsValid())
                 return;
             try {
-                m_pActiveDatabaseControl->GetEntries(category, list);
+                m_panel.m_pActiveDatabaseControl->GetEntries(category, list);
                 bool more = list.StepFirst();
                 for (int i = 0; more && i < handled; ++i)
                     more = list.Next();
@@ -169,10 +173,10 @@ void Dlg::ExportSelectedEntries()
         }
         if (xmlIndex) {
             ExportObjectAsXml(category, name, path);
-        } else if (m_DbObject.GetDispatch()) {
+        } else if (m_panel.m_DbObject.GetDispatch()) {
             try {
-                if (m_pActiveDatabaseControl->GetEntryW(category, name, m_DbObject))
-                    m_DbObject.ExportW(path);
+                if (m_panel.m_pActiveDatabaseControl->GetEntryW(category, name, m_panel.m_DbObject))
+                    m_panel.m_DbObject.ExportW(path);
             } catch (const qx::DispatchException&) {
             }
         }
@@ -180,9 +184,9 @@ void Dlg::ExportSelectedEntries()
     }
 }
 
-bool Dlg::WriteTemplateFile(const std::string& job, const std::string& path, const std::string& name)
+bool CEntryExport::WriteTemplateFile(const std::string& job, const std::string& path, const std::string& name)
 {
-    if (!m_pActiveDatabaseControl)
+    if (!m_panel.m_pActiveDatabaseControl)
         return false;
     // The template database is made beside the target and renamed over it once saved.
     const fs::path target(path);
@@ -191,13 +195,13 @@ bool Dlg::WriteTemplateFile(const std::string& job, const std::string& path, con
     fs::remove(temporary, error);
     bool saved = false;
     try {
-        m_OwnConnection.ConnectW("Template", temporary.string());
+        m_panel.m_OwnConnection.ConnectW("Template", temporary.string());
         std::string newName = name.empty() ? target.stem().string() : name;
-        ResetTransferFlags();
-        CopyEntryWithDependencies("Job", job, *m_pActiveDatabaseControl, m_ThirdDatabase, false, false, newName);
-        ReloadPane(m_bFilePaneActive != 0, false);
-        saved = qx::filemanager::SaveQuietly(m_ThirdDatabase) && fs::exists(temporary, error);
-        m_OwnConnection.Disconnect();
+        m_panel.Transfer().ResetTransferFlags();
+        m_panel.Transfer().CopyEntryWithDependencies("Job", job, *m_panel.m_pActiveDatabaseControl, m_panel.m_ThirdDatabase, false, false, newName);
+        m_panel.ReloadPane(m_panel.m_bFilePaneActive != 0, false);
+        saved = qx::filemanager::SaveQuietly(m_panel.m_ThirdDatabase) && fs::exists(temporary, error);
+        m_panel.m_OwnConnection.Disconnect();
     } catch (const qx::DispatchException&) {
         saved = false;
     }
@@ -210,7 +214,7 @@ bool Dlg::WriteTemplateFile(const std::string& job, const std::string& path, con
     return saved;
 }
 
-bool Dlg::SaveDatabaseToFolder(const std::string& path)
+bool CEntryExport::SaveDatabaseToFolder(const std::string& path)
 {
     // The folder is named by the chosen file's stem, beside it: D/line1.gz → D/line1/line1.gz.
     const fs::path chosen(path);
@@ -234,7 +238,7 @@ bool Dlg::SaveDatabaseToFolder(const std::string& path)
     return true;
 }
 
-bool Dlg::ExportObjectAsXml(const std::string& category, const std::string& name, const std::string& path)
+bool CEntryExport::ExportObjectAsXml(const std::string& category, const std::string& name, const std::string& path)
 {
     CDatabaseClient* client = CDatabaseClient::GetInstance();
     CPerDatabase* local = client ? client->GetDatabase() : nullptr;

@@ -1,6 +1,7 @@
 // Elements of the dynamic fields of a template: serial numbers, prompts, shift codes,
 // time fields and the format words of date and time fields.
 #include "app/datatree/CXmlDomTreeCtrl.h"
+#include "app/datatree/ObjectNodeBuilder.h"
 
 #include <string>
 
@@ -64,7 +65,7 @@ bool AddFormat(xmlNodePtr element, CDate* field, const char* formatName, const c
 
 }  // namespace
 
-xmlNodePtr CXmlDomTreeCtrl::CreateSerialNode(CSerial* field)
+xmlNodePtr CObjectNodeBuilder::CreateSerialNode(CSerial* field)
 {
     if (!field)
         return nullptr;
@@ -84,7 +85,7 @@ xmlNodePtr CXmlDomTreeCtrl::CreateSerialNode(CSerial* field)
     return made ? element.release() : nullptr;
 }
 
-xmlNodePtr CXmlDomTreeCtrl::CreatePromptNode(CPrompt* field)
+xmlNodePtr CObjectNodeBuilder::CreatePromptNode(CPrompt* field)
 {
     if (!field)
         return nullptr;
@@ -99,7 +100,7 @@ xmlNodePtr CXmlDomTreeCtrl::CreatePromptNode(CPrompt* field)
     return made ? element.release() : nullptr;
 }
 
-xmlNodePtr CXmlDomTreeCtrl::CreateShiftCodesNode(CShift* field)
+xmlNodePtr CObjectNodeBuilder::CreateShiftCodesNode(CShift* field)
 {
     if (!field)
         return nullptr;
@@ -118,7 +119,7 @@ xmlNodePtr CXmlDomTreeCtrl::CreateShiftCodesNode(CShift* field)
     return element.release();
 }
 
-xmlNodePtr CXmlDomTreeCtrl::CreateTimeNode(CDate* field)
+xmlNodePtr CObjectNodeBuilder::CreateTimeNode(CDate* field)
 {
     if (!field)
         return nullptr;
@@ -143,12 +144,12 @@ xmlNodePtr CXmlDomTreeCtrl::CreateTimeNode(CDate* field)
     return made ? element.release() : nullptr;
 }
 
-bool CXmlDomTreeCtrl::AddDateFormat(xmlNodePtr element, CDate* field)
+bool CObjectNodeBuilder::AddDateFormat(xmlNodePtr element, CDate* field)
 {
     return AddFormat(element, field, "DateFormat", kDateWordNames, false);
 }
 
-bool CXmlDomTreeCtrl::AddTimeFormat(xmlNodePtr element, CDate* field)
+bool CObjectNodeBuilder::AddTimeFormat(xmlNodePtr element, CDate* field)
 {
     return AddFormat(element, field, "TimeFormat", kTimeWordNames, true);
 }

@@ -5,6 +5,10 @@
 #include <set>
 
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/ControllerPane.h"
+#include "app/filemanager/panel/VersionCheck.h"
+#include "app/filemanager/panel/PaneTrees.h"
+#include "app/filemanager/panel/EntryTransfer.h"
 #include "app/filemanager/panel/PanelBitmaps.h"
 #include "app/filemanager/panel/TreeTexts.h"
 #include "app/ui/controls/CBmpButton.h"
@@ -51,40 +55,42 @@ long LeadingDecimal(const std::string& text)
 
 }  // namespace
 
-void Dlg::OnControllerConnected()
+CControllerPane::CControllerPane(CQuorvantixFileDialog& panel) : m_panel(panel) {}
+
+void CControllerPane::OnControllerConnected()
 {
-    if (!m_pConnection2)
+    if (!m_panel.m_pConnection2)
         return;
-    if (m_pConnection2->IsConnectedToLaser()) {
-        m_bConnected = 1;
-        if (CBmpButton* reconnect = Button(IDC_RECONNECT))
+    if (m_panel.m_pConnection2->IsConnectedToLaser()) {
+        m_panel.m_bConnected = 1;
+        if (CBmpButton* reconnect = m_panel.Button(CQuorvantixFileDialog::IDC_RECONNECT))
             reconnect->SetBitmap(qx::filemanager::kConnectedBitmap);
-        m_RightTree.EnableTree(true);
-        SetActivePane(false);
+        m_panel.m_RightTree.EnableTree(true);
+        m_panel.SetActivePane(false);
     }
-    if (m_pHost->GetMode() == 1)
-        SetActivePane(true);
+    if (m_panel.GetHost().GetMode() == 1)
+        m_panel.SetActivePane(true);
 }
 
 void Dlg::OnLaserDisconnected()
 {
     if (m_pConnection2 && m_pConnection2->IsConnectedToLaser())
         return;
-    OnControllerDisconnected();
+    m_pController->OnControllerDisconnected();
 }
 
-void Dlg::OnControllerDisconnected()
+void CControllerPane::OnControllerDisconnected()
 {
-    if (!m_pConnection2)
+    if (!m_panel.m_pConnection2)
         return;
     std::string error;
-    if (!m_pConnection2->GetPropertyW("LastError", error))
+    if (!m_panel.m_pConnection2->GetPropertyW("LastError", error))
         error.clear();
     auto& catalog = qx::platform::TextCatalog::Instance();
     if (SameLettersNoCase(error, "Key-switch not open")) {
         error = LoadText(11349);
     } else {
-        const std::string marker = std::string(kVersionTag) + ": ";
+        const std::string marker = std::string(CQuorvantixFileDialog::kVersionTag) + ": ";
         const std::size_t at = error.find(marker);
         if (at == std::string::npos) {
             error.clear();
@@ -93,46 +99,45 @@ void Dlg::OnControllerDisconnected()
             const std::string controllerText =
                 error.size() >= from + 10 ? error.substr(from, error.size() - 10 - from) : std::string();
             std::string serverText;
-            if (!m_pConnection2->GetPropertyW(kVersionTag, serverText))
+            if (!m_panel.m_pConnection2->GetPropertyW(CQuorvantixFileDialog::kVersionTag, serverText))
                 serverText = "0";
             const bool controllerNewer = LeadingDecimal(serverText) < LeadingDecimal(controllerText);
-            error = controllerNewer ? catalog.Format(11386, kControllerSoftware, kServerSoftware)
-                                    : catalog.Format(11386, kServerSoftware, kControllerSoftware);
+            error = controllerNewer ? catalog.Format(11386, CQuorvantixFileDialog::kControllerSoftware, CQuorvantixFileDialog::kServerSoftware)
+                                    : catalog.Format(11386, CQuorvantixFileDialog::kServerSoftware, CQuorvantixFileDialog::kControllerSoftware);
         }
     }
     const unsigned style = qx::ui::MB_OK | qx::ui::MB_SYSTEMMODAL;
-    if (m_bConnected) {
+    if (m_panel.m_bConnected) {
         std::string message = LoadText(11325);
         if (!error.empty())
             message += "\n\n" + error;
         UniMessageBox(Utf8ToCStringW(message), style);
-        m_bConnected = 0;
+        m_panel.m_bConnected = 0;
         if (CDatabaseClient* client = CDatabaseClient::GetInstance(); client && client->IsOnline())
             client->SetActualJobName({});
-        m_pConnection2->Disconnect();
-        if (m_pHost->IsFileTabEnabled() && !m_bFilePaneActive)
-            m_pHost->ActivateFileManager();
-        m_pHost->StopMarkingTest();
-        m_pHost->CancelParameterDialog();
-        if (m_pTransferDialog && m_pTransferDialog->isVisible())
-            m_pTransferDialog->EndDialog(2);
+        m_panel.m_pConnection2->Disconnect();
+        if (m_panel.GetHost().IsFileTabEnabled() && !m_panel.m_bFilePaneActive)
+            m_panel.GetHost().ActivateFileManager();
+        m_panel.GetHost().StopMarkingTest();
+        m_panel.GetHost().CancelParameterDialog();
+        m_panel.Transfer().CloseQuestion();
     } else if (!error.empty()) {
         UniMessageBox(Utf8ToCStringW(error), style);
     }
-    if (CBmpButton* reconnect = Button(IDC_RECONNECT))
+    if (CBmpButton* reconnect = m_panel.Button(CQuorvantixFileDialog::IDC_RECONNECT))
         reconnect->SetBitmap(qx::filemanager::kReconnectBitmap);
-    m_RightTree.EnableTree(false);
-    m_RightTree.DeleteAllItems();
-    UpdatePaneHeader(false);
-    UpdateStatusText();
-    SetActivePane(true);
+    m_panel.m_RightTree.EnableTree(false);
+    m_panel.m_RightTree.DeleteAllItems();
+    m_panel.Trees().UpdatePaneHeader(false);
+    m_panel.UpdateStatusText();
+    m_panel.SetActivePane(true);
 }
 
-void Dlg::ReloadDatabaseChanges()
+void CControllerPane::ReloadDatabaseChanges()
 {
     // Changes that come while the file pane is active are taken over when the controller
     // pane becomes active again, so that its mirror never goes stale.
-    if (m_bFilePaneActive) {
+    if (m_panel.m_bFilePaneActive) {
         m_bChangesPending = 1;
         return;
     }
@@ -141,14 +146,14 @@ void Dlg::ReloadDatabaseChanges()
     qx::shell::CActiveList changes(qx::dbclient::ListDriver::kProgId);
     bool listed = false;
     try {
-        listed = changes.IsValid() && m_RightDatabase.GetChanges(changes);
+        listed = changes.IsValid() && m_panel.m_RightDatabase.GetChanges(changes);
     } catch (const qx::DispatchException&) {
     }
     if (listed) {
         qx::shell::CActiveDbObject object(qx::dbclient::DbObjectDriver::kProgId);
         if (!object.IsValid())
             return;
-        CPerDatabase* mirror = m_pLaserDatabase;
+        CPerDatabase* mirror = m_panel.m_pLaserDatabase;
         // First pass: every added or changed entry fetched anew, a vanished one erased.
         for (bool more = changes.StepFirst(); more; more = changes.Next()) {
             std::string modified, category, name;
@@ -158,7 +163,7 @@ void Dlg::ReloadDatabaseChanges()
             changes.GetPropertyW("DbName", name);
             bool exists = false;
             try {
-                exists = m_RightDatabase.GetEntryW(category, name, object);
+                exists = m_panel.m_RightDatabase.GetEntryW(category, name, object);
             } catch (const qx::DispatchException&) {
             }
             if (!mirror)
@@ -229,7 +234,53 @@ void Dlg::ReloadDatabaseChanges()
             mirror->PrepareOrders();
         }
     }
-    RefreshDatabaseTree(false);
+    m_panel.RefreshDatabaseTree(false);
     qx::MarkAllDirtyFlags(2);
-    m_pHost->RefreshActivePanel();
+    m_panel.GetHost().RefreshActivePanel();
+}
+
+int CControllerPane::CheckComponentVersions()
+{
+    // A component that cannot be asked counts as version 0.
+    int tree = 0;
+    int server = 0;
+    try {
+        tree = m_panel.m_LeftTree.GetVersion();
+    } catch (const qx::DispatchException&) {
+    }
+    try {
+        server = m_panel.m_LeftDatabase.GetVersion();
+    } catch (const qx::DispatchException&) {
+    }
+    const auto conflict = qx::filemanager::FindVersionConflict(tree, server);
+    if (!conflict)
+        return 0;
+    UniMessageBox(Utf8ToCStringW(qx::filemanager::VersionConflictText(*conflict)), qx::ui::MB_ICONERROR);
+    // The program cannot work with these components: it ends at once, reporting failure.
+    std::_Exit(EXIT_FAILURE);
+}
+
+int CControllerPane::ShowMessageOrVersionConflict(unsigned textId)
+{
+    if (!m_panel.m_pActiveDatabaseControl || !m_panel.m_pActiveConnection || !m_panel.m_pActiveDatabaseControl->IsValid() ||
+        !m_panel.m_pActiveConnection->IsValid())
+        return -1;
+    // The connection reports the file version of its database; the control's own
+    // version numbers its interface, not files, so the database counts as newer only
+    // past the highest file version this program reads.
+    const int databaseVersion = m_panel.m_pActiveConnection->GetCurrentDBVer();
+    if (databaseVersion > CPerDatabase::kFileVersion) {
+        // The text says the program ends; it goes on, since nothing is lost by going on.
+        UniMessageBox(Utf8ToCStringW(qx::filemanager::VersionConflictText(
+                          {"ActiveConnectionControl", "ActiveDatabaseControl"})),
+                      qx::ui::MB_OK);
+    } else {
+        UniMessageBoxId(textId, qx::ui::MB_OK);
+    }
+    return 0;
+}
+
+void Dlg::OnLaserConnected()
+{
+    m_pController->OnControllerConnected();
 }

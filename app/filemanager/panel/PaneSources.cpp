@@ -10,6 +10,9 @@
 #include "app/config/pages/CConfigConnectionsDlg.h"
 #include "app/filemanager/import/CFileNewDBDlg.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/filemanager/panel/PaneSaving.h"
+#include "app/filemanager/panel/ControllerPane.h"
+#include "app/filemanager/panel/PaneSources.h"
 #include "app/filemanager/panel/PanelCalls.h"
 #include "app/filemanager/panel/TreeTexts.h"
 #include "app/screen/DeviceColours.h"
@@ -99,14 +102,16 @@ bool Dlg::IsAllMode()
     return g_allMode;
 }
 
-bool Dlg::ConnectionConnected() const
+CPaneSources::CPaneSources(CQuorvantixFileDialog& panel) : m_panel(panel) {}
+
+bool CPaneSources::ConnectionConnected() const
 {
-    return m_pActiveConnection && m_pActiveConnection->IsConnectedToLaser();
+    return m_panel.m_pActiveConnection && m_panel.m_pActiveConnection->IsConnectedToLaser();
 }
 
-void Dlg::AppendFileItem(const std::string& path)
+void CPaneSources::AppendFileItem(const std::string& path)
 {
-    CUnicodeComboboxEx* list = List(true);
+    CUnicodeComboboxEx* list = m_panel.List(true);
     if (!list)
         return;
     int index = list->FindStringUtf8(-1, path);
@@ -125,12 +130,12 @@ void Dlg::AppendFileItem(const std::string& path)
 
 // --- start-up and profile -------------------------------------------------------------------------------
 
-void Dlg::InitPaneSelections()
+void CPaneSources::InitPaneSelections()
 {
-    m_bFilePaneActive = 0;
-    SetActivePane(true);
+    m_panel.m_bFilePaneActive = 0;
+    m_panel.SetActivePane(true);
     FillConnectionList();
-    CUnicodeComboboxEx* files = List(true);
+    CUnicodeComboboxEx* files = m_panel.List(true);
     if (files) {
         const QSignalBlocker block(files);
         files->clear();
@@ -144,33 +149,33 @@ void Dlg::InitPaneSelections()
         if (!value.empty() && files && files->FindStringUtf8(-1, FullPath(value)) < 0)
             AppendFileItem(FullPath(value));
     }
-    PruneDatabaseFileList();
+    m_panel.Sources().PruneDatabaseFileList();
     const std::string left = profile.GetProfileString("LastSelection", "ConnectionLeft", "");
     const int leftIndex = left.empty() || !files ? -1 : files->FindStringUtf8(-1, FullPath(left));
     SelectQuietly(files, leftIndex < 0 ? 0 : leftIndex);
     OnFileSelectionChanged();
 
-    CUnicodeComboboxEx* systems = List(false);
+    CUnicodeComboboxEx* systems = m_panel.List(false);
     const std::string right = profile.GetProfileString("LastSelection", "ConnectionRight", "");
     const int rightIndex = right.empty() || !systems ? -1 : systems->FindStringUtf8(-1, right);
     if (rightIndex >= 0) {
         SelectQuietly(systems, rightIndex);
-        SetActivePane(false);
-        if (m_pConnection2 && m_pConnection2->IsConnectedToLaser())
-            OnControllerConnected();
+        m_panel.SetActivePane(false);
+        if (m_panel.m_pConnection2 && m_panel.m_pConnection2->IsConnectedToLaser())
+            m_panel.Controller().OnControllerConnected();
         else
-            OnControllerDisconnected();
+            m_panel.Controller().OnControllerDisconnected();
     } else {
         SelectQuietly(systems, 0);
     }
     OnConnectionSelectionChanged();
 }
 
-void Dlg::SaveProfileState()
+void CPaneSources::SaveProfileState()
 {
     qx::platform::ProfileStore& profile = GetAppProfile();
-    CUnicodeComboboxEx* files = List(true);
-    CUnicodeComboboxEx* systems = List(false);
+    CUnicodeComboboxEx* files = m_panel.List(true);
+    CUnicodeComboboxEx* systems = m_panel.List(false);
     if (files && files->currentIndex() >= 0)
         profile.WriteProfileString("LastSelection", "ConnectionLeft", ItemText(files, files->currentIndex()));
     if (systems && systems->currentIndex() >= 0)
@@ -191,25 +196,25 @@ void Dlg::SaveProfileState()
 
 // --- the left pane: database files ---------------------------------------------------------------------
 
-int Dlg::OnFileSelectionChanged()
+int CPaneSources::OnFileSelectionChanged()
 {
-    CUnicodeComboboxEx* files = List(true);
+    CUnicodeComboboxEx* files = m_panel.List(true);
     const int index = files ? files->currentIndex() : -1;
     if (index < 0)
         return -1;
-    if (m_pHost->GetMode() == 2) {
-        m_bHasFileDatabase = 0;
+    if (m_panel.GetHost().GetMode() == 2) {
+        m_panel.m_bHasFileDatabase = 0;
         return 2;
     }
-    DisableActionButtons();
-    m_bHasFileDatabase = 1;
-    if (!g_suppressSaveQuestion && !m_strFilePath.empty() && qx::filemanager::HasChangedQuietly(m_LeftDatabase)) {
-        if (m_pHost->IsAutosaveEnabled()) {
-            AutoSave(true);
+    m_panel.DisableActionButtons();
+    m_panel.m_bHasFileDatabase = 1;
+    if (!g_suppressSaveQuestion && !m_panel.m_strFilePath.empty() && qx::filemanager::HasChangedQuietly(m_panel.m_LeftDatabase)) {
+        if (m_panel.GetHost().IsAutosaveEnabled()) {
+            m_panel.AutoSave(true);
         } else {
-            const std::string question = m_strFilePath + " :  " + LoadText(16037);
+            const std::string question = m_panel.m_strFilePath + " :  " + LoadText(16037);
             if (UniMessageBox(Utf8ToCStringW(question), qx::ui::MB_YESNO | qx::ui::MB_ICONQUESTION) == qx::ui::IDYES)
-                qx::filemanager::SaveQuietly(m_LeftDatabase);
+                qx::filemanager::SaveQuietly(m_panel.m_LeftDatabase);
         }
     }
     const std::string text = ItemText(files, index);
@@ -222,17 +227,17 @@ int Dlg::OnFileSelectionChanged()
     return 0;
 }
 
-void Dlg::BrowseDatabaseFile()
+void CPaneSources::BrowseDatabaseFile()
 {
-    CUnicodeComboboxEx* files = List(true);
-    const std::string filter = "Database Files " + CStringWToUtf8(m_astrFilter[0]);
+    CUnicodeComboboxEx* files = m_panel.List(true);
+    const std::string filter = "Database Files " + CStringWToUtf8(m_panel.m_astrFilter[0]);
     // No default extension: a name typed without one is tried with ".gz" below.
-    CUnicodeFileDialog dialog(true, "", m_strFilePath, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, filter, this,
+    CUnicodeFileDialog dialog(true, "", m_panel.m_strFilePath, OFN_FILEMUSTEXIST | OFN_HIDEREADONLY, filter, &m_panel,
                               Utf8ToCStringW(filter));
     if (dialog.DoModal() != qx::ui::IDOK) {
-        m_bHasFileDatabase = 0;
-        const int current = files->FindStringUtf8(-1, m_strFilePath);
-        if (!m_strFilePath.empty() && current >= 0)
+        m_panel.m_bHasFileDatabase = 0;
+        const int current = files->FindStringUtf8(-1, m_panel.m_strFilePath);
+        if (!m_panel.m_strFilePath.empty() && current >= 0)
             SelectQuietly(files, current);
         return;
     }
@@ -246,24 +251,24 @@ void Dlg::BrowseDatabaseFile()
     OnFileSelectionChanged();
 }
 
-void Dlg::NewDatabaseFile()
+void CPaneSources::NewDatabaseFile()
 {
-    CUnicodeComboboxEx* files = List(true);
+    CUnicodeComboboxEx* files = m_panel.List(true);
     const std::string startText = ItemText(files, files->currentIndex());
     const std::string filter = "Database Files (*.gz)|*.gz|";
     CUnicodeFileDialog dialog(false, "gz", "", OFN_HIDEREADONLY | CUnicodeFileDialog::OFN_OVERWRITEPROMPT, filter,
-                              this, Utf8ToCStringW(filter));
+                              &m_panel, Utf8ToCStringW(filter));
     dialog.SetTitle(LoadText(11389));
     if (dialog.DoModal() != qx::ui::IDOK) {
-        const int found = files->FindStringUtf8(-1, m_strFilePath);
-        if (m_strFilePath.empty()) {
+        const int found = files->FindStringUtf8(-1, m_panel.m_strFilePath);
+        if (m_panel.m_strFilePath.empty()) {
             if (ConnectionConnected())
-                SetActivePane(false);
+                m_panel.SetActivePane(false);
             return;
         }
         if (found >= 0) {
             SelectQuietly(files, found);
-            ReloadFileDatabase();
+            m_panel.Saving().ReloadFileDatabase();
         }
         CommonEnding(startText);
         return;
@@ -273,22 +278,22 @@ void Dlg::NewDatabaseFile()
     std::error_code error;
     const bool folderIsNew = !fs::exists(fs::path(folder), error);
     if (!CreateFolderOfFile(file)) {
-        ShowMessageOrVersionConflict(16035);
+        m_panel.Controller().ShowMessageOrVersionConflict(16035);
         return;
     }
     bool made = false;
     try {
-        made = m_pConnection1 && m_pConnection1->ConnectW("NewDatabase", file);
+        made = m_panel.m_pConnection1 && m_panel.m_pConnection1->ConnectW("NewDatabase", file);
     } catch (const qx::DispatchException&) {
     }
     if (!made) {
-        ShowMessageOrVersionConflict(16035);
+        m_panel.Controller().ShowMessageOrVersionConflict(16035);
         CommonEnding(startText);
         return;
     }
     if (CreateFileDatabase()) {
         g_newFileCreated = true;
-        m_strFilePath = file;
+        m_panel.m_strFilePath = file;
         AppendFileItem(file);
         CommonEnding(startText);
         return;
@@ -298,22 +303,22 @@ void Dlg::NewDatabaseFile()
     fs::remove(fs::path(file), error);
     if (folderIsNew)
         DeleteGzFolder(folder);
-    const std::string previous = m_strFilePath;
+    const std::string previous = m_panel.m_strFilePath;
     const int found = files->FindStringUtf8(-1, previous);
     if (found >= 0)
         SelectQuietly(files, found);
     if (file == previous)
-        ReloadFileDatabase();
-    else if (m_pConnection1 && !previous.empty())
-        m_pConnection1->ConnectW("Database", previous);
-    if (m_strFilePath.empty())
-        SetActivePane(false);
-    UpdateButtons();
+        m_panel.Saving().ReloadFileDatabase();
+    else if (m_panel.m_pConnection1 && !previous.empty())
+        m_panel.m_pConnection1->ConnectW("Database", previous);
+    if (m_panel.m_strFilePath.empty())
+        m_panel.SetActivePane(false);
+    m_panel.UpdateButtons();
 }
 
-void Dlg::OpenSelectedFile(int index, const std::string& text)
+void CPaneSources::OpenSelectedFile(int index, const std::string& text)
 {
-    CUnicodeComboboxEx* files = List(true);
+    CUnicodeComboboxEx* files = m_panel.List(true);
     const std::string extension = CDBFile::ExtensionOf(text);
     std::error_code error;
     if (extension.empty() || qx::CheckOutsideFile(text) != qx::OutsideFileError::None) {
@@ -331,7 +336,7 @@ void Dlg::OpenSelectedFile(int index, const std::string& text)
         DatabaseLayout(text, folder, file);
         UniMessageBox(Utf8ToCStringW(qx::platform::TextCatalog::Instance().Format(11396, folder)), qx::ui::MB_OK);
         converted = CDBFile::ConvertYdbFile(text, folder);
-        m_strFilePath = file;
+        m_panel.m_strFilePath = file;
         m_nPreviousFileSelection = files->currentIndex();
         {
             const QSignalBlocker block(files);
@@ -343,12 +348,12 @@ void Dlg::OpenSelectedFile(int index, const std::string& text)
         if (converted)
             fs::rename(fs::path(text), fs::path(text + ".old"), error);
     } else {
-        m_strFilePath = text;
+        m_panel.m_strFilePath = text;
     }
     bool opened = false, filling = false, matrix = false;
-    if (converted && m_pConnection1) {
+    if (converted && m_panel.m_pConnection1) {
         try {
-            opened = m_pConnection1->ConnectExW("Database", m_strFilePath, filling, matrix);
+            opened = m_panel.m_pConnection1->ConnectExW("Database", m_panel.m_strFilePath, filling, matrix);
         } catch (const qx::DispatchException&) {
         }
     }
@@ -356,80 +361,80 @@ void Dlg::OpenSelectedFile(int index, const std::string& text)
         FailOpen(filling || matrix);
         return;
     }
-    SetActivePane(true);
-    m_LeftTree.EnableTree(true);
-    m_strFileTemplate.clear();
-    UpdateStatusText();
-    ReloadPane(true, true);
-    m_strToolTip = m_strFilePath;
-    if (QWidget* reload = GetDlgItem(IDC_RELOAD))
-        reload->setToolTip(QString::fromStdString(m_strFilePath));
+    m_panel.SetActivePane(true);
+    m_panel.m_LeftTree.EnableTree(true);
+    m_panel.m_strFileTemplate.clear();
+    m_panel.UpdateStatusText();
+    m_panel.ReloadPane(true, true);
+    m_panel.m_strToolTip = m_panel.m_strFilePath;
+    if (QWidget* reload = m_panel.GetDlgItem(CQuorvantixFileDialog::IDC_RELOAD))
+        reload->setToolTip(QString::fromStdString(m_panel.m_strFilePath));
     CommonEnding(text);
 }
 
-void Dlg::FailOpen(bool flagged)
+void CPaneSources::FailOpen(bool flagged)
 {
     if (flagged)
         UniMessageBoxId(17643, qx::ui::MB_OK);
     else
-        ShowMessageOrVersionConflict(16034);
-    CUnicodeComboboxEx* files = List(true);
+        m_panel.Controller().ShowMessageOrVersionConflict(16034);
+    CUnicodeComboboxEx* files = m_panel.List(true);
     {
         const QSignalBlocker block(files);
         files->removeItem(files->currentIndex());
     }
     SelectQuietly(files, m_nPreviousFileSelection);
-    m_LeftTree.DeleteAllItems();
-    m_LeftTree.EnableTree(false);
-    if (QWidget* right = GetDlgItem(IDC_RIGHT_TREE); right && right->isEnabled())
-        SetActivePane(false);
-    m_strFilePath.clear();
+    m_panel.m_LeftTree.DeleteAllItems();
+    m_panel.m_LeftTree.EnableTree(false);
+    if (QWidget* right = m_panel.GetDlgItem(CQuorvantixFileDialog::IDC_RIGHT_TREE); right && right->isEnabled())
+        m_panel.SetActivePane(false);
+    m_panel.m_strFilePath.clear();
     SelectQuietly(files, 0);
-    UpdateStatusText();
+    m_panel.UpdateStatusText();
 }
 
-void Dlg::CommonEnding(const std::string& startText)
+void CPaneSources::CommonEnding(const std::string& startText)
 {
     qx::MarkAllDirtyFlags(1);
     if (g_newFileCreated) {
         g_newFileCreated = false;
         CDatabaseClient::StoreDefaults();
         // The names are written before the file is read again, which would drop them.
-        qx::filemanager::SaveQuietly(m_LeftDatabase);
+        qx::filemanager::SaveQuietly(m_panel.m_LeftDatabase);
         const SuppressSaveQuestion suppress;
         OnFileSelectionChanged();
     }
     m_strLastOpened = startText;
-    RefreshDatabaseTree(m_bFilePaneActive != 0);
-    UpdateButtons();
+    m_panel.RefreshDatabaseTree(m_panel.m_bFilePaneActive != 0);
+    m_panel.UpdateButtons();
     SaveProfileState();
-    AutoSave(false);
+    m_panel.AutoSave(false);
 }
 
-bool Dlg::CreateFileDatabase()
+bool CPaneSources::CreateFileDatabase()
 {
     bool confirmed = false;
     if (m_newDatabaseRunner) {
-        confirmed = m_newDatabaseRunner(*this);
+        confirmed = m_newDatabaseRunner(*&m_panel);
     } else {
-        CFileNewDBDlg dialog(m_LeftDatabase, m_RightDatabase, m_pConnection1, m_pConnection2, this);
+        CFileNewDBDlg dialog(m_panel.m_LeftDatabase, m_panel.m_RightDatabase, m_panel.m_pConnection1, m_panel.m_pConnection2, &m_panel);
         confirmed = dialog.DoModal() == qx::ui::IDOK;
     }
     if (!confirmed)
         return false;
-    qx::filemanager::SaveQuietly(m_LeftDatabase);
-    RefreshDatabaseTree(m_bFilePaneActive != 0);
-    m_bFilePaneActive = 0;
-    SetActivePane(true);
+    qx::filemanager::SaveQuietly(m_panel.m_LeftDatabase);
+    m_panel.RefreshDatabaseTree(m_panel.m_bFilePaneActive != 0);
+    m_panel.m_bFilePaneActive = 0;
+    m_panel.SetActivePane(true);
     qx::MarkAllDirtyFlags(1);
     return true;
 }
 
 // --- the right pane: marking systems ---------------------------------------------------------------------
 
-void Dlg::FillConnectionList()
+void CPaneSources::FillConnectionList()
 {
-    CUnicodeComboboxEx* systems = List(false);
+    CUnicodeComboboxEx* systems = m_panel.List(false);
     if (!systems)
         return;
     {
@@ -437,12 +442,12 @@ void Dlg::FillConnectionList()
         systems->clear();
         systems->AddTextUtf8(LoadText(11328));
         systems->AddTextUtf8(LoadText(11327));
-        if (m_pConnection2 && m_SystemsList.IsValid()) {
-            qx::DispatchPtr list = m_SystemsList.FetchDispatch();
-            if (m_pConnection2->CallBool(IActiveConnectionControl::GetAllConnections, {qx::Variant::Ref(&list)})) {
-                for (bool more = m_SystemsList.StepFirst(); more; more = m_SystemsList.Next()) {
+        if (m_panel.m_pConnection2 && m_panel.m_SystemsList.IsValid()) {
+            qx::DispatchPtr list = m_panel.m_SystemsList.FetchDispatch();
+            if (m_panel.m_pConnection2->CallBool(IActiveConnectionControl::GetAllConnections, {qx::Variant::Ref(&list)})) {
+                for (bool more = m_panel.m_SystemsList.StepFirst(); more; more = m_panel.m_SystemsList.Next()) {
                     std::string name;
-                    if (m_SystemsList.GetPropertyW("Name", name) && !name.empty())
+                    if (m_panel.m_SystemsList.GetPropertyW("Name", name) && !name.empty())
                         systems->AddTextUtf8(name);
                 }
             }
@@ -453,75 +458,75 @@ void Dlg::FillConnectionList()
     }
     if (systems->count() > 2)
         return;
-    if (m_bConnected) {
-        if (m_pActiveConnection)
-            m_pActiveConnection->Disconnect();
+    if (m_panel.m_bConnected) {
+        if (m_panel.m_pActiveConnection)
+            m_panel.m_pActiveConnection->Disconnect();
     } else {
-        m_RightTree.EnableTree(false);
-        UpdateStatusText();
-        SetActivePane(true);
+        m_panel.m_RightTree.EnableTree(false);
+        m_panel.UpdateStatusText();
+        m_panel.SetActivePane(true);
     }
 }
 
-void Dlg::OnConnectionSelectionChanged()
+void CPaneSources::OnConnectionSelectionChanged()
 {
-    if (!m_bListHandlingEnabled)
+    if (!m_panel.m_bListHandlingEnabled)
         return;
     qx::ui::WaitCursor wait;
-    DisableActionButtons();
-    if (CBmpButton* reconnect = Button(IDC_RECONNECT))
+    m_panel.DisableActionButtons();
+    if (CBmpButton* reconnect = m_panel.Button(CQuorvantixFileDialog::IDC_RECONNECT))
         reconnect->Enable(true);
-    CUnicodeComboboxEx* systems = List(false);
+    CUnicodeComboboxEx* systems = m_panel.List(false);
     const int index = systems ? systems->currentIndex() : -1;
     if (index < 0)
         return;
     const std::string text = ItemText(systems, index);
     const std::string disconnect = LoadText(11328);
     if (text == disconnect) {
-        if (!m_bConnected) {
-            SetActivePane(true);
-            UpdateButtons();
+        if (!m_panel.m_bConnected) {
+            m_panel.SetActivePane(true);
+            m_panel.UpdateButtons();
             return;
         }
-        m_bConnected = 0;
-        if (CBmpButton* reconnect = Button(IDC_RECONNECT))
+        m_panel.m_bConnected = 0;
+        if (CBmpButton* reconnect = m_panel.Button(CQuorvantixFileDialog::IDC_RECONNECT))
             reconnect->Enable(false);
     }
     if (text != LoadText(11327)) {
-        SetActivePane(false);
+        m_panel.SetActivePane(false);
         // Connecting reads the marking system's database: seconds for a large one. The window
         // comes only when the read shows progress: serving events before the connection stands
         // would run what a remote client's connect has posted in its middle.
         qx::ui::LongWork work(text == disconnect ? std::string("Verbindung wird getrennt ...") : "Verbinde mit " + text + " ...",
                               qx::ui::LongWork::kAfterAMoment);
         ConnectToMarkingSystem(text);
-        ReloadPane(false, true);
+        m_panel.ReloadPane(false, true);
         qx::MarkAllDirtyFlags(1);
         if (text == disconnect) {
-            SetActivePane(true);
-            if (CBanner* header = Header(false)) {
-                header->SetBkColor(kBackground);
+            m_panel.SetActivePane(true);
+            if (CBanner* header = m_panel.Header(false)) {
+                header->SetBkColor(CQuorvantixFileDialog::kBackground);
                 header->update();
             }
         }
-        UpdateButtons();
+        m_panel.UpdateButtons();
         SaveProfileState();
         if (ConnectionConnected()) {
-            SetActivePane(false);
-            RefreshDatabaseTree(false);
-            AutoSave(true);
+            m_panel.SetActivePane(false);
+            m_panel.RefreshDatabaseTree(false);
+            m_panel.AutoSave(true);
             std::string answer;
-            m_pActiveConnection->SendAndWaitForAnswerW("SetClientReady:1:", answer);
+            m_panel.m_pActiveConnection->SendAndWaitForAnswerW("SetClientReady:1:", answer);
         }
         return;
     }
     // "<Markiersysteme bearbeiten>"
-    m_bListHandlingEnabled = 0;
+    m_panel.m_bListHandlingEnabled = 0;
     std::string current;
     if (ConnectionConnected()) {
         std::u16string name, type, address;
         int32_t port = 0;
-        if (m_pActiveConnection->CallBool(IActiveConnectionControl::GetConnectionInfoW,
+        if (m_panel.m_pActiveConnection->CallBool(IActiveConnectionControl::GetConnectionInfoW,
                                           {qx::Variant::Ref(&name), qx::Variant::Ref(&type), qx::Variant::Ref(&address),
                                            qx::Variant::Ref(&port)}))
             current = CStringWToUtf8(name);
@@ -532,41 +537,41 @@ void Dlg::OnConnectionSelectionChanged()
         SelectQuietly(systems, found);
     } else {
         SelectQuietly(systems, 0);
-        if (!current.empty() && m_bConnected && m_pActiveConnection)
-            m_pActiveConnection->Disconnect();
+        if (!current.empty() && m_panel.m_bConnected && m_panel.m_pActiveConnection)
+            m_panel.m_pActiveConnection->Disconnect();
     }
-    m_bListHandlingEnabled = 1;
-    UpdateButtons();
+    m_panel.m_bListHandlingEnabled = 1;
+    m_panel.UpdateButtons();
 }
 
-void Dlg::OnReconnect()
+void CPaneSources::OnReconnect()
 {
-    SetActivePane(false);
-    m_bConnected = 0;
-    if (m_pActiveConnection)
-        m_pActiveConnection->Disconnect();
+    m_panel.SetActivePane(false);
+    m_panel.m_bConnected = 0;
+    if (m_panel.m_pActiveConnection)
+        m_panel.m_pActiveConnection->Disconnect();
     OnConnectionSelectionChanged();
 }
 
-void Dlg::ConnectToMarkingSystem(const std::string& name)
+void CPaneSources::ConnectToMarkingSystem(const std::string& name)
 {
     bool connected = false, filling = false, matrix = false;
-    if (m_pActiveConnection) {
+    if (m_panel.m_pActiveConnection) {
         try {
-            connected = m_pActiveConnection->ConnectExW("Ethernet", name, filling, matrix);
+            connected = m_panel.m_pActiveConnection->ConnectExW("Ethernet", name, filling, matrix);
         } catch (const qx::DispatchException&) {
         }
     }
     if (connected) {
-        m_strMarkingSystem = name;
-        ReloadPane(false, false);
-        UpdateStatusText();
-        RefreshDatabaseTree(false);
+        m_panel.m_strMarkingSystem = name;
+        m_panel.ReloadPane(false, false);
+        m_panel.UpdateStatusText();
+        m_panel.RefreshDatabaseTree(false);
         return;
     }
     std::string error;
-    if (m_pActiveConnection)
-        m_pActiveConnection->GetPropertyW("LastError", error);
+    if (m_panel.m_pActiveConnection)
+        m_panel.m_pActiveConnection->GetPropertyW("LastError", error);
     auto& catalog = qx::platform::TextCatalog::Instance();
     if (error.size() > 3 && error.compare(0, 3, "CF:") == 0) {
         const std::string fields = error.substr(3);
@@ -576,22 +581,22 @@ void Dlg::ConnectToMarkingSystem(const std::string& name)
             const std::string count = fields.substr(colon + 1);
             UniMessageBox(Utf8ToCStringW(catalog.Format(7379, count, address)), qx::ui::MB_OK);
         }
-    } else if (name != LoadText(11328) && m_pHost->IsMainWindowVisible()) {
+    } else if (name != LoadText(11328) && m_panel.GetHost().IsMainWindowVisible()) {
         const std::string reason = LoadText(filling || matrix ? 11826 : 11818);
         UniMessageBox(Utf8ToCStringW(reason + ": " + error), qx::ui::MB_OK | qx::ui::MB_ICONEXCLAMATION);
     }
-    SetActivePane(true);
+    m_panel.SetActivePane(true);
 }
 
-void Dlg::EditConnections()
+void CPaneSources::EditConnections()
 {
-    if (!m_pConnection2)
+    if (!m_panel.m_pConnection2)
         return;
-    CConfigConnectionsDlg dialog(*m_pConnection2, this);
+    CConfigConnectionsDlg dialog(*m_panel.m_pConnection2, &m_panel);
     if (dialog.DoModal() != qx::ui::IDOK)
         return;
     const std::string file = dialog.GetConfigFile();
-    m_pConnection2->SetPropertyW("ConfigFile", file);
+    m_panel.m_pConnection2->SetPropertyW("ConfigFile", file);
     GetAppProfile().WriteProfileString("Connection", "ConnectionFile", file);
     FillConnectionList();
 }
@@ -650,10 +655,10 @@ void Dlg::LoadPaneCopy(bool left)
     }
     m_ownCopy[side] = std::move(database);
     CPerDatabase* local = m_ownCopy[side].get();
-    if (!left && !IsServedController(*local)) {
+    if (!left && !m_pSources->IsServedController(*local)) {
         DeleteGzFolder(m_strTempFile);
         (left ? m_pFileDatabase : m_pLaserDatabase) = local;
-        OnControllerDisconnected();
+        m_pController->OnControllerDisconnected();
         return;
     }
     SetLocalDatabase(left, local);
@@ -664,7 +669,7 @@ void Dlg::LoadPaneCopy(bool left)
     DeleteGzFolder(m_strTempFile);
 }
 
-bool Dlg::IsServedController(const CPerDatabase& database) const
+bool CPaneSources::IsServedController(const CPerDatabase& database) const
 {
     if (g_allMode)
         return true;
@@ -675,10 +680,81 @@ bool Dlg::IsServedController(const CPerDatabase& database) const
     if (!model || !*model)
         return false;
     std::istringstream refused(
-        GetAppProfile().GetProfileString(kRefusedModelsSection, kRefusedModelsKey, ""));
+        GetAppProfile().GetProfileString(CQuorvantixFileDialog::kRefusedModelsSection, CQuorvantixFileDialog::kRefusedModelsKey, ""));
     for (std::string name; std::getline(refused, name, ';');) {
         if (!name.empty() && name == model)
             return false;
     }
     return true;
+}
+
+void CPaneSources::PruneDatabaseFileList()
+{
+    CUnicodeComboboxEx* list = m_panel.List(true);
+    if (!list)
+        return;
+    const std::string newEntry = LoadText(16033);
+    const std::string browseEntry = LoadText(16032);
+    bool selectedMissing = false;
+    for (int i = 0; i < list->count();) {
+        std::string text;
+        list->GetItemTextUtf8(i, text);
+        if (text == newEntry || text == browseEntry || FileExistsW(W(text))) {
+            ++i;
+            continue;
+        }
+        if (text == m_panel.m_strToolTip) {
+            selectedMissing = true;
+            ++i;
+            continue;
+        }
+        list->removeItem(i);
+    }
+    // The selected file is written again rather than dropped.
+    if (selectedMissing && !m_panel.m_LeftDatabase.SaveDatabase(true))
+        UniMessageBoxId(16036, qx::ui::MB_OK);
+}
+
+bool CPaneSources::SelectMarkingSystem(const std::string& name)
+{
+    CUnicodeComboboxEx* list = m_panel.List(false);
+    const int index = list ? list->FindStringUtf8(-1, name) : -1;
+    if (index < 0)
+        return false;
+    const QSignalBlocker block(list);
+    list->setCurrentIndex(index);
+    return true;
+}
+
+bool CPaneSources::SelectDatabaseFile(const std::string& path)
+{
+    m_panel.m_strFilePath = path;
+    CUnicodeComboboxEx* list = m_panel.List(true);
+    if (!list)
+        return true;
+    int index = list->FindStringUtf8(-1, path);
+    if (index < 0) {
+        qx::appui::ComboBoxExItemUtf8 item;
+        item.mask = qx::appui::CBEIF_TEXT | qx::appui::CBEIF_IMAGE | qx::appui::CBEIF_SELECTEDIMAGE;
+        item.iItem = -1;
+        item.text = path;
+        item.iImage = 4;
+        item.iSelectedImage = 4;
+        index = list->InsertItemUtf8(item);
+    }
+    const QSignalBlocker block(list);
+    list->setCurrentIndex(index);
+    return true;
+}
+
+void CPaneSources::SaveConnectionFileSetting()
+{
+    std::string file;
+    if (m_panel.m_pConnection2 && m_panel.m_pConnection2->GetPropertyW("ConfigFile", file))
+        GetAppProfile().WriteProfileString("Connection", "ConnectionFile", file);
+}
+
+void Dlg::SaveConnectionFile()
+{
+    m_pSources->SaveConnectionFileSetting();
 }
