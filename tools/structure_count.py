@@ -6,7 +6,7 @@
    deleted functions and the members of nested classes do not). Classes above 80 and
    above 100 are listed.
 2. Singleton look-ups in feature code: calls of `GetInstance()` and `Instance()` in the
-   sources under app/ outside app/program/ and the main window (app/shell/CQuorvantixUIDlg*),
+   sources under app/ outside app/program/ and the main window (app/mainwindow/),
    declarations and definitions of those functions left out.
 
 Plain text in, plain text out: no build, no compiler. Run from the source root:
@@ -17,8 +17,7 @@ import os
 import re
 import sys
 
-MAIN_WINDOW = re.compile(r"^app/shell/CQuorvantixUIDlg[^/]*$")
-FEATURE_EXCLUDED = ("app/program/",)
+FEATURE_EXCLUDED = ("app/program/", "app/mainwindow/")
 
 # Class-scope macros that end without a semicolon.
 BARE_MACROS = re.compile(
@@ -183,7 +182,7 @@ def main(argv):
                 text = f.read()
             if name.endswith(".h"):
                 classes += [(count, cls, rel) for cls, count in count_classes(text)]
-            if not rel.startswith(FEATURE_EXCLUDED) and not MAIN_WINDOW.match(rel):
+            if not rel.startswith(FEATURE_EXCLUDED):
                 calls += [(rel, line, receiver) for line, receiver in singleton_calls(text)]
     classes.sort(key=lambda t: (-t[0], t[1]))
     print(f"classes in app/ headers: {len(classes)}")

@@ -8,7 +8,7 @@
 
 #include "app/editorpanel/internal/PanelHelpers.h"
 #include "app/shell/CLaserStatus.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/shell/IMainWindow.h"
 #include "app/ui/controls/BitmapResources.h"
 #include "app/ui/controls/CBmpButton.h"
 #include "app/ui/controls/ControlText.h"
@@ -121,7 +121,7 @@ bool Preview::OnInitDialog()
         if (qx::appui::LoadBitmapResource(b.bitmap).isNull())
             button->SetCaptionW(b.caption);
     }
-    CQuorvantixUIDlg* mainWindow = CQuorvantixUIDlg::GetMainWindow();
+    qx::shell::IMainWindow* mainWindow = qx::shell::IMainWindow::Current();
     ConnectView(m_OnlineView, m_pOnlineConnection, mainWindow ? mainWindow->GetConnectionControl2() : nullptr);
     ConnectView(m_OfflineView, m_pOfflineConnection, mainWindow ? mainWindow->GetConnectionControl1() : nullptr);
     for (int id : {IDC_PREVIEW_GROUP, IDC_PERCENT, IDC_ZOOM_GROUP, IDC_ZOOM_LABEL})

@@ -32,7 +32,7 @@
 #include "app/editorpanel/internal/PanelHelpers.h"
 #include "app/screen/DeviceColours.h"
 #include "app/screen/ScreenPreview.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/shell/IMainWindow.h"
 #include "app/ui/UiHooks.h"
 #include "app/ui/controls/CBanner.h"
 #include "app/ui/controls/MessageBoxById.h"
@@ -573,7 +573,7 @@ bool Dlg::OnMaintenanceKey(int key, Qt::KeyboardModifiers modifiers)
 
 void Dlg::OnShowWindow(bool show)
 {
-    CQuorvantixUIDlg* mainWindow = CQuorvantixUIDlg::GetMainWindow();
+    qx::shell::IMainWindow* mainWindow = qx::shell::IMainWindow::Current();
     CDatabaseClient* client = Client();
     if (!show) {
         // The text being edited in place goes with its panel: its floating windows would
@@ -597,7 +597,7 @@ void Dlg::OnShowWindow(bool show)
         placed = true;
         const QScreen* screen = QGuiApplication::primaryScreen();
         const QRect area = screen ? screen->geometry() : QRect(0, 0, 1920, 1080);
-        const QRect m = mainWindow ? mainWindow->frameGeometry() : window()->frameGeometry();
+        const QRect m = mainWindow ? mainWindow->GetWindow()->frameGeometry() : window()->frameGeometry();
         PlaceToolWindows(m, area.width(), area.height());
     }
     if (mainWindow && client)

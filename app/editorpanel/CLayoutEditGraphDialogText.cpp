@@ -20,7 +20,7 @@
 #include "app/editcmds/CGraphTextCommand.h"
 #include "app/screen/DeviceColours.h"
 #include "app/shell/CLaserStatus.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/shell/IMainWindow.h"
 #include "app/shell/ShellMessages.h"
 #include "app/ui/controls/MessageBoxById.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
@@ -296,7 +296,7 @@ void Dlg::DiscardNewTemplate()
     m_pToolWindows->ResetToolbox();
     ShowToolWindow(m_pToolWindows->GetToolbox(), false);
     ShowToolWindow(m_pToolWindows->GetPropertyContainer(), false);
-    if (CQuorvantixUIDlg* mainWindow = CQuorvantixUIDlg::GetMainWindow())
+    if (qx::shell::IMainWindow* mainWindow = qx::shell::IMainWindow::Current())
         mainWindow->SetStatusJob(u"");
     CDatabaseClient* client = Client();
     CPerDatabase* database = client ? client->GetDatabase() : nullptr;
@@ -559,7 +559,7 @@ void Dlg::FinishReload(bool show, bool)
     if (m_pToolWindows->IsZoomPageActive())
         m_pToolWindows->RefreshActivePage();
     m_pToolWindows->RefreshPages();
-    if (CQuorvantixUIDlg* mainWindow = CQuorvantixUIDlg::GetMainWindow())
+    if (qx::shell::IMainWindow* mainWindow = qx::shell::IMainWindow::Current())
         qx::ui::MessageHub::Instance().Send(mainWindow->GetTargetId(), qx::shell::WM_QX_UPDATE_LASER_PREVIEW, 2);
     m_pController->UpdateEditorState();
 }

@@ -6,7 +6,7 @@
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/editorpanel/internal/PanelHelpers.h"
 #include "app/shell/CDirectMarkingController.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/shell/IMainWindow.h"
 #include "app/shell/ShellPanels.h"
 #include "app/ui/controls/CBmpButton.h"
 #include "app/ui/controls/CColorStatic.h"
@@ -83,7 +83,7 @@ bool Matches(const StateRow& row, const std::string& state)
 
 CLayoutEditGraphDialog* EditorPanel()
 {
-    CQuorvantixUIDlg* mainWindow = CQuorvantixUIDlg::GetMainWindow();
+    qx::shell::IMainWindow* mainWindow = qx::shell::IMainWindow::Current();
     return mainWindow ? dynamic_cast<CLayoutEditGraphDialog*>(mainWindow->GetLayoutPanel()) : nullptr;
 }
 
@@ -105,7 +105,7 @@ qx::shell::CActiveConnectionControl* CLayoutTestDlg::ConnectionControl() const
 {
     if (m_pOwnConnection)
         return m_pOwnConnection;
-    CQuorvantixUIDlg* mainWindow = CQuorvantixUIDlg::GetMainWindow();
+    qx::shell::IMainWindow* mainWindow = qx::shell::IMainWindow::Current();
     return mainWindow ? mainWindow->GetConnectionControl2() : nullptr;
 }
 
@@ -244,7 +244,7 @@ void CLayoutTestDlg::OnStop()
     // Without the connection control there is nothing to stop through.
     if (!m_pConnectionControl)
         return;
-    CQuorvantixUIDlg* mainWindow = CQuorvantixUIDlg::GetMainWindow();
+    qx::shell::IMainWindow* mainWindow = qx::shell::IMainWindow::Current();
     qx::shell::CDirectMarkingController* controller = qx::shell::CDirectMarkingController::Instance();
     if ((mainWindow && mainWindow->GetMode() == 1) || (controller && controller->IsMarking())) {
         if (qx::shell::IDirectMarking* direct = qx::shell::ShellServices::Instance().directMarking)

@@ -39,7 +39,7 @@
 #include "app/shell/COperationJobDialog.h"
 #include "app/shell/COperationJoblistDlg.h"
 #include "app/shell/CQuorvantixConnectionControl.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/mainwindow/CQuorvantixUIDlg.h"
 #include "app/shell/CSplashWnd.h"
 #include "app/shell/FileManagerHost.h"
 #include "app/shell/ShellMessages.h"

@@ -7,7 +7,7 @@
 #include <charconv>
 
 #include "app/shell/CLaserStatus.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/shell/IMainWindow.h"
 #include "app/shell/ControlHost.h"
 #include "app/shell/ShellMessages.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
@@ -66,7 +66,7 @@ CQuorvantixUICommands::~CQuorvantixUICommands()
 
 // --- main window and targets --------------------------------------------------------------------
 
-void CQuorvantixUICommands::Attach(CQuorvantixUIDlg* mainWindow)
+void CQuorvantixUICommands::Attach(qx::shell::IMainWindow* mainWindow)
 {
     Detach();
     m_pMainWindow = mainWindow;
@@ -77,7 +77,7 @@ void CQuorvantixUICommands::Attach(CQuorvantixUIDlg* mainWindow)
     m_pFilePanel = RegisterPanel(mainWindow->GetFilePanel(), false);
     m_pOperationPanel = RegisterPanel(mainWindow->GetOperatorPanel(), true);
     m_pConfigPanel = RegisterPanel(mainWindow->GetConfigPanel(), false);
-    m_MainWindowGone = QObject::connect(mainWindow, &QObject::destroyed, [this] { Detach(); });
+    m_MainWindowGone = QObject::connect(mainWindow->GetWindow(), &QObject::destroyed, [this] { Detach(); });
     // The main window runs the XML command documents (message 1328) through the processor.
     ShellServices::Instance().runXmlCommands = [](std::string& document) { return XmlCommandRunner().Run(document); };
 }
@@ -186,7 +186,7 @@ int CQuorvantixUICommands::GetPreviewSource()
     return HasLaserPreview() ? m_pMainWindow->GetLaserPreview()->GetPreviewSource() : kPreviewSourceLaser;
 }
 
-QWidget* CQuorvantixUICommands::GetMainWindow() { return m_pMainWindow; }
+QWidget* CQuorvantixUICommands::GetMainWindow() { return m_pMainWindow ? m_pMainWindow->GetWindow() : nullptr; }
 
 qx::platform::SyncEvent* CQuorvantixUICommands::GetDirectMarkingGate()
 {

@@ -19,7 +19,9 @@
 class CPerDatabase;
 class CQxConfig;
 class CLayoutEditGraphDialog;
-class CQuorvantixUIDlg;
+namespace qx::shell {
+class IMainWindow;
+}
 class QWidget;
 namespace qx::shell {
 class CActiveConnectionControl;
@@ -40,7 +42,7 @@ public:
 
     // Takes the main window and makes its panels window targets (the main window's
     // initialisation, user-interface thread); the targets go with the window.
-    void Attach(CQuorvantixUIDlg* mainWindow);
+    void Attach(qx::shell::IMainWindow* mainWindow);
     void Detach();
 
     // Runs the operation on the user-interface thread and returns its result;
@@ -234,7 +236,7 @@ protected:
     virtual void SetActualJobName(const std::string& name);
     // The operator panel's actual job (the controller's database is selected).
     virtual void SetOperatorActualJob(const std::string& name);
-    CQuorvantixUIDlg* GetMainWindowDlg() const { return m_pMainWindow; }
+    qx::shell::IMainWindow* GetMainWindowDlg() const { return m_pMainWindow; }
 
     // A message to a window target; none when the target does not exist.
     std::optional<std::intptr_t> SendTo(WindowTarget target, unsigned msg, std::uintptr_t wParam = 0,
@@ -271,7 +273,7 @@ private:
     int RunSetOperation(const SetOperation& operation) override;
 
     std::shared_ptr<SetServices> m_pSetServices;
-    CQuorvantixUIDlg* m_pMainWindow = nullptr;
+    qx::shell::IMainWindow* m_pMainWindow = nullptr;
     QMetaObject::Connection m_MainWindowGone;
     std::chrono::milliseconds m_DirectMarkingWait;
 };

@@ -10,7 +10,7 @@
 #include "app/screen/DeviceColours.h"
 #include "app/shell/CLaserStatus.h"
 #include "app/shell/COperationJoblistDlg.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/shell/IMainWindow.h"
 #include "app/shell/ShellMessages.h"
 #include "app/shell/ShellPanels.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
@@ -70,7 +70,7 @@ bool CQuorvantixUICommands::SelectConnection(const std::string&) { return m_pFil
 namespace {
 
 // The file manager panel of the main window; null before it is made.
-CQuorvantixFileDialog* FileManagerPanel(CQuorvantixUIDlg* mainWindow)
+CQuorvantixFileDialog* FileManagerPanel(qx::shell::IMainWindow* mainWindow)
 {
     return dynamic_cast<CQuorvantixFileDialog*>(mainWindow ? mainWindow->GetFilePanel() : nullptr);
 }

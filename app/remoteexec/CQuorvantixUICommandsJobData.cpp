@@ -5,7 +5,7 @@
 
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/remoteexec/CQuorvantixUICommands.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/shell/IMainWindow.h"
 #include "app/shell/ShellMessages.h"
 #include "core/orders/COrder.h"
 #include "core/persist/CPerDatabase.h"

@@ -3,7 +3,7 @@
 #include <mutex>
 
 #include "app/shell/CDirectMarkingController.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/shell/IMainWindow.h"
 #include "app/shell/ControlHost.h"
 #include "app/shell/ShellMessages.h"
 #include "core/persist/CDeadLockFreeMutex.h"
@@ -181,7 +181,7 @@ void CDirectMarkingService::FinishRun(bool stopLaser)
         controller->EndMarkingKeepLaser();
 }
 
-void CDirectMarkingService::AttachMainWindow(CQuorvantixUIDlg* mainWindow)
+void CDirectMarkingService::AttachMainWindow(qx::shell::IMainWindow* mainWindow)
 {
     CDirectMarking::Instance()->SetMainWindow(mainWindow);
     CDirectMarkingController::SetMainWindow(mainWindow);

@@ -9,7 +9,9 @@
 #include "uikit/MessageHub.h"
 
 class CDeadLockFreeMutex;
-class CQuorvantixUIDlg;
+namespace qx::shell {
+class IMainWindow;
+}
 
 namespace qx::shell {
 
@@ -41,7 +43,7 @@ public:
     // controller is forgotten (it is about to go).
     static void JoinAnyWorker();
 
-    void SetMainWindow(CQuorvantixUIDlg* mainWindow) { m_pMainWnd = mainWindow; }
+    void SetMainWindow(qx::shell::IMainWindow* mainWindow) { m_pMainWnd = mainWindow; }
     // 0 when the worker was started; 1 without a laser control, a controller connection or
     // its connection object.
     int Start();
@@ -68,7 +70,7 @@ private:
     qx::DispatchDriver m_LaserCtrl;
     CActiveConnectionControl* m_pConnectionControl = nullptr;
     qx::DispatchPtr m_pConnection;
-    CQuorvantixUIDlg* m_pMainWnd = nullptr;
+    qx::shell::IMainWindow* m_pMainWnd = nullptr;
     std::unique_ptr<std::thread> m_pThread;
     CDirectMarkingController* m_pController = nullptr;
     std::atomic<bool> m_bRunning{false};
@@ -89,7 +91,7 @@ public:
     int Start() override;
     void Stop() override;
     void FinishRun(bool stopLaser) override;
-    void AttachMainWindow(CQuorvantixUIDlg* mainWindow) override;
+    void AttachMainWindow(qx::shell::IMainWindow* mainWindow) override;
 };
 
 }  // namespace qx::shell

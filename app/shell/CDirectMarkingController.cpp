@@ -5,7 +5,7 @@
 
 #include "app/shell/CActiveMarkControl.h"
 #include "app/shell/CDirectMarking.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/shell/IMainWindow.h"
 #include "app/shell/ControlHost.h"
 #include "app/shell/ShellMessages.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
@@ -132,7 +132,7 @@ bool GetLaserProperty(qx::DispatchDriver& laserControl, std::string_view name, s
 
 CActiveMarkControl CDirectMarkingController::s_MarkCtrl;
 DbObjectDriver CDirectMarkingController::s_JobObject;
-CQuorvantixUIDlg* CDirectMarkingController::s_pMainWnd = nullptr;
+qx::shell::IMainWindow* CDirectMarkingController::s_pMainWnd = nullptr;
 std::atomic<qx::ui::TargetId> CDirectMarkingController::s_nMainTarget{0};
 CDirectMarkingController* CDirectMarkingController::s_pInstance = nullptr;
 
@@ -153,7 +153,7 @@ void CDirectMarkingController::ReleaseInstance()
     s_pInstance = nullptr;
 }
 
-void CDirectMarkingController::SetMainWindow(CQuorvantixUIDlg* mainWindow)
+void CDirectMarkingController::SetMainWindow(qx::shell::IMainWindow* mainWindow)
 {
     s_pMainWnd = mainWindow;
     s_nMainTarget.store(mainWindow ? mainWindow->GetTargetId() : 0);

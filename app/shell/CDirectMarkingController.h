@@ -10,7 +10,9 @@
 #include "platform/sys/SyncEvent.h"
 #include "uikit/MessageHub.h"
 
-class CQuorvantixUIDlg;
+namespace qx::shell {
+class IMainWindow;
+}
 
 namespace qx::shell {
 
@@ -65,8 +67,8 @@ public:
     static CDirectMarkingController* Instance();
     // Ends a worker still running first; a second release finds none.
     static void ReleaseInstance();
-    static void SetMainWindow(CQuorvantixUIDlg* mainWindow);
-    static CQuorvantixUIDlg* GetMainWindow() { return s_pMainWnd; }
+    static void SetMainWindow(qx::shell::IMainWindow* mainWindow);
+    static qx::shell::IMainWindow* GetMainWindow() { return s_pMainWnd; }
     static qx::ui::TargetId GetMainTarget() { return s_nMainTarget.load(); }
 
     // Null: the database client, the real clock.
@@ -148,7 +150,7 @@ private:
 
     static CActiveMarkControl s_MarkCtrl;
     static qx::dbclient::DbObjectDriver s_JobObject;
-    static CQuorvantixUIDlg* s_pMainWnd;
+    static qx::shell::IMainWindow* s_pMainWnd;
     // Its message target, read by the worker.
     static std::atomic<qx::ui::TargetId> s_nMainTarget;
     static CDirectMarkingController* s_pInstance;

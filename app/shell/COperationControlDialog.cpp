@@ -20,7 +20,7 @@
 #include "app/shell/CDirtyFlags.h"
 #include "app/shell/CLaserStatus.h"
 #include "app/shell/CQuorvantixConnectionControl.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/shell/IMainWindow.h"
 #include "app/shell/CTriggerSocket.h"
 #include "app/shell/ShellMessages.h"
 #include "app/shell/ShellPanels.h"
@@ -319,7 +319,7 @@ int COperationControlDialog::Mode() const
 {
     if (g_nModeOverride >= 0)
         return g_nModeOverride;
-    CQuorvantixUIDlg* main = CQuorvantixUIDlg::GetMainWindow();
+    qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current();
     return main ? main->GetMode() : 0;
 }
 
@@ -441,7 +441,7 @@ void COperationControlDialog::Initialize()
     AdviseEvents();
 
     // 12: connections by operating mode.
-    CQuorvantixUIDlg* main = CQuorvantixUIDlg::GetMainWindow();
+    qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current();
     qx::shell::CActiveConnectionControl* control2 = main ? main->GetConnectionControl2() : nullptr;
     if (control2 && control2->IsValid()) {
         try {
@@ -575,7 +575,7 @@ bool COperationControlDialog::SetLaserProperty(std::string_view name, const std:
 
 bool COperationControlDialog::ConnectionInfo(std::string& name, std::string& ip)
 {
-    CQuorvantixUIDlg* main = CQuorvantixUIDlg::GetMainWindow();
+    qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current();
     qx::shell::CActiveConnectionControl* control = main ? main->GetConnectionControl2() : nullptr;
     if (!control || !control->IsValid())
         return false;
@@ -649,7 +649,7 @@ void COperationControlDialog::OnConnected()
         m_StateText->SetText(Wide(state));
     UpdateServiceButton();
     m_bEthernetStartAllowed = false;
-    CQuorvantixUIDlg* main = CQuorvantixUIDlg::GetMainWindow();
+    qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current();
     if (qx::shell::CActiveConnectionControl* control = main ? main->GetConnectionControl2() : nullptr) {
         std::string allowed;
         if (control->GetPropertyW("EthernetStartAllowed", allowed) && allowed == "true")
@@ -895,7 +895,7 @@ void COperationControlDialog::MapStateText(const std::string& state)
         case 1: {
             qx::ui::TargetId target = g_nStateReachedTarget;
             if (!target)
-                if (CQuorvantixUIDlg* main = CQuorvantixUIDlg::GetMainWindow())
+                if (qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current())
                     target = main->GetTargetId();
             if (target)
                 qx::ui::MessageHub::Instance().Post(target, qx::shell::WM_QX_LASER_STATE_REACHED, 0, 0);

@@ -18,7 +18,7 @@
 
 #include "app/screen/DeviceColours.h"
 #include "app/shell/CLaserStatus.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/shell/IMainWindow.h"
 #include "app/shell/ShellMessages.h"
 #include "app/shell/ShellPanels.h"
 #include "app/shell/internal/JobPanelBitmaps.h"
@@ -350,7 +350,7 @@ bool COperationJobDialog::OnInitDialog()
     }
 
     // Each side on its connection control; the laser control only on the controller's.
-    CQuorvantixUIDlg* main = CQuorvantixUIDlg::GetMainWindow();
+    qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current();
     auto connect = [](qx::shell::CActiveConnectionControl* connection, qx::DispatchPtr& dispatch,
                       qx::shell::CActiveMarkControl& mark, qx::dbclient::VariableControlDriver& variables,
                       qx::shell::CActiveLaserControl* laser) {

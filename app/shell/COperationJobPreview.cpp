@@ -6,7 +6,7 @@
 
 #include "app/shell/CDirectMarking.h"
 #include "app/shell/COperationJobDialog.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/shell/IMainWindow.h"
 #include "app/ui/access/CAccessRights.h"
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
@@ -125,7 +125,7 @@ void COperationJobDialog::DrawJob(const std::string& name, qx::dbclient::DbObjec
                 drawn = actual;
         }
         if (name != kDirectTemplate) {
-            CQuorvantixUIDlg* main = CQuorvantixUIDlg::GetMainWindow();
+            qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current();
             if (main && main->GetMode() == 1 && client)
                 drawn = client->GetActualJobName();
             m_pDatabaseControl->GetEntryW("Job", drawn, object);

@@ -8,7 +8,7 @@
 
 #include "app/shell/CLaserStatus.h"
 #include "app/shell/COperationJobDialog.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/shell/IMainWindow.h"
 #include "app/shell/ShellMessages.h"
 #include "app/shell/ShellPanels.h"
 #include "app/ui/controls/CUniComboBox.h"
@@ -229,7 +229,7 @@ void COperationJobDialog::OnJobSelected()
 
     CDatabaseClient* client = CDatabaseClient::GetInstance();
     if (client && client->GetActualJobName() != name) {
-        if (CQuorvantixUIDlg* main = CQuorvantixUIDlg::GetMainWindow())
+        if (qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current())
             if (qx::shell::IEditorPanel* editor = main->GetLayoutPanel())
                 editor->RemoveAllComponents(false);
         client->SetActualJobName(name);
@@ -270,7 +270,7 @@ void COperationJobDialog::OnJobChanged(const std::string& job)
         }
         m_strShownJob = job;
         ShowJob(job);
-        if (CQuorvantixUIDlg* main = CQuorvantixUIDlg::GetMainWindow())
+        if (qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current())
             qx::ui::MessageHub::Instance().Send(main->GetTargetId(), qx::shell::WM_QX_UPDATE_LASER_PREVIEW, 1, 0);
     }
     if (CLaserStatus* status = CLaserStatus::Instance())

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/shell/COperationJobDialog.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/shell/IMainWindow.h"
 #include "app/shell/ShellMessages.h"
 #include "app/shell/internal/JobVariableTexts.h"
 #include "app/ui/access/CAccessRights.h"
@@ -494,7 +494,7 @@ void COperationJobDialog::OnVariableChanged(const std::string&)
     if (IsOnline()) {
         m_bVariablesChanged = true;
         RefreshJobView();
-        if (CQuorvantixUIDlg* main = CQuorvantixUIDlg::GetMainWindow())
+        if (qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current())
             qx::ui::MessageHub::Instance().Send(main->GetTargetId(), qx::shell::WM_QX_UPDATE_LASER_PREVIEW, 1, 0);
     }
     m_bEventRefresh = false;

@@ -9,7 +9,7 @@
 
 #include "app/shell/CQXFileDialog.h"
 #include "app/shell/CDirectMarkingController.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/shell/IMainWindow.h"
 #include "app/shell/internal/MessageImages.h"
 #include "app/ui/controls/CBmpButton.h"
 #include "app/ui/controls/CColorStatic.h"
@@ -163,7 +163,7 @@ bool COperationMessagesDialog::OnInitDialog()
         });
     qx::shell::CreateControl(m_List, qx::dbclient::ListDriver::kProgId);
 
-    CQuorvantixUIDlg* main = CQuorvantixUIDlg::GetMainWindow();
+    qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current();
     try {
         if (main && main->GetConnectionControl2()->IsValid()) {
             m_pConnection = main->GetConnectionControl2()->FetchDispatch();
@@ -325,7 +325,7 @@ bool COperationMessagesDialog::RefreshMessages()
 
 void COperationMessagesDialog::OnConfirmAll()
 {
-    CQuorvantixUIDlg* main = CQuorvantixUIDlg::GetMainWindow();
+    qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current();
     qx::shell::CActiveConnectionControl* connection = main ? main->GetConnectionControl2() : nullptr;
     if (!connection || !connection->IsValid()) {
         ShowText(7371);

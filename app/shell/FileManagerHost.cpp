@@ -1,9 +1,10 @@
 #include "app/shell/FileManagerHost.h"
 
+#include <QWidget>
 #include <stdexcept>
 
 #include "app/screen/DeviceColours.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/shell/IMainWindow.h"
 #include "app/shell/ShellMessages.h"
 #include "uikit/IdDialog.h"
 #include "uikit/MessageHub.h"
@@ -16,7 +17,7 @@ namespace {
 
 class MainWindowHost : public IFileManagerHost {
 public:
-    explicit MainWindowHost(CQuorvantixUIDlg& window) : m_window(window) {}
+    explicit MainWindowHost(qx::shell::IMainWindow& window) : m_window(window) {}
 
     CActiveConnectionControl* GetConnectionControl(int index) override
     {
@@ -28,19 +29,15 @@ public:
     void SetStatusLaser(const std::u16string& text) override { m_window.SetStatusLaser(text); }
     void SetStatusJob(const std::u16string& text) override { m_window.SetStatusJob(text); }
     void SetStatusOnline(bool laser) override { m_window.SetStatusOnline(laser); }
-    void RecalcLayout() override { m_window.update(); }
+    void RecalcLayout() override { m_window.GetWindow()->update(); }
     void ResetEditorState() override { m_window.ResetEditorState(); }
     void ActivateLayoutEditor() override { m_window.OnLayoutTab(); }
     void ActivateConfiguration() override { m_window.OnConfigTab(); }
     void SetActiveParameterDialog(IParameterDialog* dialog) override { m_window.SetActiveParameterDialog(dialog); }
-    void RefreshEditorViews() override { m_window.update(); }
+    void RefreshEditorViews() override { m_window.GetWindow()->update(); }
     void ActivateFileManager() override { m_window.OnFileTab(); }
-    bool IsFileTabEnabled() override
-    {
-        const QWidget* tab = m_window.GetDlgItem(7103);
-        return tab && tab->isEnabled();
-    }
-    bool IsMainWindowVisible() override { return m_window.isVisible(); }
+    bool IsFileTabEnabled() override { return m_window.IsFileTabEnabled(); }
+    bool IsMainWindowVisible() override { return m_window.GetWindow()->isVisible(); }
     void RefreshActivePanel() override
     {
         qx::ui::MessageHub::Instance().Send(m_window.GetTargetId(), WM_QX_REFRESH_ACTIVE_PANEL);
@@ -65,12 +62,12 @@ public:
     }
 
 private:
-    CQuorvantixUIDlg& m_window;
+    qx::shell::IMainWindow& m_window;
 };
 
 }  // namespace
 
-std::unique_ptr<IFileManagerHost> MakeMainWindowHost(CQuorvantixUIDlg& mainWindow)
+std::unique_ptr<IFileManagerHost> MakeMainWindowHost(qx::shell::IMainWindow& mainWindow)
 {
     return std::make_unique<MainWindowHost>(mainWindow);
 }

@@ -4,7 +4,9 @@
 
 #include "app/shell/ShellPanels.h"
 
-class CQuorvantixUIDlg;
+namespace qx::shell {
+class IMainWindow;
+}
 
 namespace qx::shell {
 
@@ -58,6 +60,6 @@ public:
 };
 
 // The host over the program's main window.
-std::unique_ptr<IFileManagerHost> MakeMainWindowHost(CQuorvantixUIDlg& mainWindow);
+std::unique_ptr<IFileManagerHost> MakeMainWindowHost(qx::shell::IMainWindow& mainWindow);
 
 }  // namespace qx::shell

@@ -5,7 +5,9 @@
 #include <string>
 
 class QWidget;
-class CQuorvantixUIDlg;
+namespace qx::shell {
+class IMainWindow;
+}
 namespace qx {
 class IGraphModel;
 }
@@ -114,7 +116,7 @@ public:
     // Ends the run, stopping the laser or not.
     virtual void FinishRun(bool stopLaser) = 0;
     // The main window after its initialisation; null when it goes.
-    virtual void AttachMainWindow(CQuorvantixUIDlg* mainWindow) = 0;
+    virtual void AttachMainWindow(qx::shell::IMainWindow* mainWindow) = 0;
 };
 
 // The laser preview window.

@@ -14,7 +14,7 @@
 #include "app/editor/CGraphModel.h"
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/mainwindow/CQuorvantixUIDlg.h"
 #include "app/shell/ShellMessages.h"
 #include "platform/sys/Faults.h"
 #include "uikit/IdDialog.h"

@@ -20,7 +20,7 @@
 #include <sstream>
 
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/mainwindow/CQuorvantixUIDlg.h"
 #include "core/templatetext/CTemplate.h"
 #include "core/orders/COrder.h"
 #include "core/persist/CPerDatabase.h"

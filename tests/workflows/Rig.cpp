@@ -33,7 +33,7 @@
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/program/Program.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/mainwindow/CQuorvantixUIDlg.h"
 #include "app/shell/ShellMessages.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CDBFile.h"

@@ -6,7 +6,7 @@
 #include "app/config/pages/CConfigurationPropertiesDialog.h"
 #include "app/config/pages/CConfigurationQuorvantixDialog.h"
 #include "app/config/pages/CConfigurationServiceInfoDialog.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/shell/IMainWindow.h"
 #include "app/shell/CStockButton.h"
 #include "app/shell/ShellMessages.h"
 #include "app/ui/access/CAccessRights.h"
@@ -68,7 +68,7 @@ CConfigurationBaseDialog::CConfigurationBaseDialog(QWidget* parent)
     // A change of level or protection on the program page reaches every part's
     // access-controlled controls.
     m_pProgramPage->SetAccessRightsChain([this] {
-        if (CQuorvantixUIDlg* main = CQuorvantixUIDlg::GetMainWindow()) {
+        if (qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current()) {
             main->ApplyAccessRights();
             if (qx::shell::IOperatorPanel* panel = main->GetOperatorPanel())
                 panel->ApplyJobAccessRights();

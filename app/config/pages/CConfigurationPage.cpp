@@ -1,6 +1,6 @@
 #include "app/config/pages/CConfigurationPage.h"
 
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/shell/IMainWindow.h"
 #include "app/shell/ControlHost.h"
 #include "uikit/DeviceContext.h"
 #include "uikit/QtText.h"
@@ -72,7 +72,7 @@ qx::shell::CActiveConnectionControl* CConfigurationPage::ControllerConnection()
 {
     if (g_pControllerConnection)
         return g_pControllerConnection;
-    CQuorvantixUIDlg* main = CQuorvantixUIDlg::GetMainWindow();
+    qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current();
     qx::shell::CActiveConnectionControl* connection = main ? main->GetConnectionControl2() : nullptr;
     return connection && connection->IsValid() ? connection : nullptr;
 }

@@ -2,7 +2,7 @@
 
 #include "app/config/pages/CIpAddressCtrl.h"
 #include "app/shell/CLaserStatus.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/shell/IMainWindow.h"
 #include "app/ui/access/CAccessRights.h"
 #include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/DialogTemplate.h"
@@ -862,7 +862,7 @@ void CConfigurationPropertiesDialog::Save()
         if (!v.pilot) {
             qx::shell::IOperatorPanel* panel = m_pOperatorPanel;
             if (!panel)
-                if (CQuorvantixUIDlg* main = CQuorvantixUIDlg::GetMainWindow())
+                if (qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current())
                     panel = main->GetOperatorPanel();
             if (panel)
                 panel->SwitchPilotLaserOff();

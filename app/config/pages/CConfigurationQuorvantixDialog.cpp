@@ -2,7 +2,7 @@
 
 #include "app/config/pages/SystemRules.h"
 #include "app/screen/DeviceColours.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/shell/IMainWindow.h"
 #include "app/ui/UiHooks.h"
 #include "app/ui/access/CAccessRights.h"
 #include "app/ui/access/CChangePassDlg.h"
@@ -110,7 +110,10 @@ CConfigurationQuorvantixDialog::~CConfigurationQuorvantixDialog()
 
 QWidget* CConfigurationQuorvantixDialog::MainWindow() const
 {
-    return m_pMainWindow ? m_pMainWindow : CQuorvantixUIDlg::GetMainWindow();
+    if (m_pMainWindow)
+        return m_pMainWindow;
+    qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current();
+    return main ? main->GetWindow() : nullptr;
 }
 
 void CConfigurationQuorvantixDialog::SetChangeButtons(bool enabled)
@@ -249,7 +252,7 @@ void CConfigurationQuorvantixDialog::Apply()
         qx::IGraphModel* model = nullptr;
         if (m_GraphModelSource)
             model = m_GraphModelSource();
-        else if (CQuorvantixUIDlg* main = CQuorvantixUIDlg::GetMainWindow())
+        else if (qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current())
             model = main->GetGraphModel();
         if (model)
             model->SetUnit(unit);

@@ -10,7 +10,7 @@
 #include "app/configbase/pset/internal/ParameterDlgControls.h"
 #include "app/screen/DeviceColours.h"
 #include "app/shell/CLaserStatus.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/shell/IMainWindow.h"
 #include "app/ui/UiHooks.h"
 #include "app/ui/controls/CGraphEditCtrl.h"
 #include "app/ui/controls/CNumEdit.h"
@@ -126,7 +126,7 @@ CParameterDlg::~CParameterDlg() = default;
 int CParameterDlg::Edit(const std::string& name, QWidget* parent)
 {
     CParameterDlg dialog(name, parent);
-    CQuorvantixUIDlg* main = CQuorvantixUIDlg::GetMainWindow();
+    qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current();
     if (main)
         main->SetActiveParameterDialog(&dialog);
     const int result = dialog.DoModal();

@@ -3,7 +3,7 @@
 #include <QGuiApplication>
 
 #include "app/configbase/pset/CParameterDlg.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/shell/IMainWindow.h"
 #include "core/persist/CQxConfig.h"
 #include "app/editor/CGraphModel.h"
 #include "app/ui/UiHooks.h"
@@ -35,11 +35,11 @@ LayoutServices LayoutProgramServices()
     services.runParameterDialog = [] { return CParameterDlg::Edit({}, nullptr); };
     services.ctrlDown = [] { return (QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier) != 0; };
     services.enableEditorCommands = [](bool on) {
-        if (CQuorvantixUIDlg* main = CQuorvantixUIDlg::GetMainWindow())
+        if (qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current())
             main->EnableEditorCommands(on);
     };
     services.setActiveParameterDialog = [](qx::shell::IParameterDialog* dialog) {
-        if (CQuorvantixUIDlg* main = CQuorvantixUIDlg::GetMainWindow())
+        if (qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current())
             main->SetActiveParameterDialog(dialog);
     };
     services.classicInfoDialog = [] {

@@ -26,7 +26,7 @@
 #include "app/editor/IEditorPanel.h"
 #include "app/editorbase/CUnitSettings.h"
 #include "app/editorbase/IEditorSession.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/shell/IMainWindow.h"
 #include "app/ui/controls/CUnicodeComboboxEx.h"
 #include "app/ui/controls/ControlText.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
@@ -159,7 +159,7 @@ public:
     void EnableToolbar(bool enable) override { if (m_window) m_window->EnableToolbar(enable); }
     void EnablePanelSwitching(bool enable) override
     {
-        if (CQuorvantixUIDlg* main = CQuorvantixUIDlg::GetMainWindow())
+        if (qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current())
             main->EnablePanelSwitching(enable);
     }
     void ShowEditorToolbar(bool show) override

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "app/program/Program.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/mainwindow/CQuorvantixUIDlg.h"
 #include "uikit/UiApplication.h"
 
 int main(int argc, char** argv)

@@ -274,10 +274,7 @@ std::string CSerial::GetVariableKey() const
     std::string key = PDynamic::GetVariableKey();
     key.append(1, '\x1f').append(m_Settings.start.view());
     key.append(1, '\x1f').append(m_Settings.end.view());
-    char number[16];
-    const auto [end, ec] = std::to_chars(number, number + sizeof number, m_Settings.increment);
-    key += '\x1f';
-    key.append(number, ec == std::errc() ? end : number);
+    AppendKeyNumber(key, m_Settings.increment);
     key += '\x1f';
     key += m_Settings.leading ? 'z' : 'n';
     key += m_Settings.rangeStart;

@@ -249,13 +249,17 @@ std::string PDynamic::GetVariableKey() const
     key += '\x1f';
     if (const char* name = GetName())
         key.append(1, '=').append(name);
-    char number[16];
-    for (const int value : {GetStoreSize(), GetMaxLength()}) {
-        const auto [end, ec] = std::to_chars(number, number + sizeof number, value);
-        key += '\x1f';
-        key.append(number, ec == std::errc() ? end : number);
-    }
+    AppendKeyNumber(key, GetStoreSize());
+    AppendKeyNumber(key, GetMaxLength());
     return key;
+}
+
+void PDynamic::AppendKeyNumber(std::string& key, int value)
+{
+    char number[16];
+    const auto [end, ec] = std::to_chars(number, number + sizeof number, value);
+    key += '\x1f';
+    key.append(number, ec == std::errc() ? end : number);
 }
 
 bool PDynamic::GetTimeRecord(CTimeRecord& /*record*/) const

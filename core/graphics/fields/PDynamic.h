@@ -206,6 +206,9 @@ public:
 protected:
     PDynamic();
 
+    // Appends a key part: the separator, then `value` in the C locale's digits.
+    static void AppendKeyNumber(std::string& key, int value);
+
     // The job copy: records deep-copied and owned, texts copied, no drawing
     // path. Each class's operator= starts with it.
     PDynamic& operator=(const PDynamic& source);

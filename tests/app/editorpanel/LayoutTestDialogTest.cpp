@@ -47,7 +47,7 @@ public:
     }
     void Stop() override { calls.push_back("Stop"); }
     void FinishRun(bool) override {}
-    void AttachMainWindow(CQuorvantixUIDlg*) override {}
+    void AttachMainWindow(qx::shell::IMainWindow*) override {}
     std::vector<std::string> calls;
 };
 

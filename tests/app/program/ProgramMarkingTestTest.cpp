@@ -47,7 +47,7 @@ public:
         m_real->Stop();
     }
     void FinishRun(bool stopLaser) override { m_real->FinishRun(stopLaser); }
-    void AttachMainWindow(CQuorvantixUIDlg* mainWindow) override { m_real->AttachMainWindow(mainWindow); }
+    void AttachMainWindow(qx::shell::IMainWindow* mainWindow) override { m_real->AttachMainWindow(mainWindow); }
     std::vector<std::string> calls;
 
 private:

@@ -17,7 +17,7 @@
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/program/CQuorvantixUIApp.h"
 #include "app/remote/CQuorvantixCommands.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/mainwindow/CQuorvantixUIDlg.h"
 #include "app/shell/ShellMessages.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CDBFile.h"

@@ -11,7 +11,7 @@
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
 #include "app/program/CQuorvantixUIApp.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/mainwindow/CQuorvantixUIDlg.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/model/CHead.h"
 #include "core/model/CProductConf.h"

@@ -11,7 +11,7 @@
 #include "app/shell/CDirectMarking.h"
 #include "app/shell/CDirectMarkingController.h"
 #include "app/shell/COperationMessagesDialog.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/mainwindow/CQuorvantixUIDlg.h"
 #include "app/ui/controls/CBmpButton.h"
 #include "core/model/MessageCatalogue.h"
 #include "core/orders/OrderClasses.h"

@@ -10,7 +10,7 @@
 
 #include "app/shell/CDirectMarking.h"
 #include "app/shell/CDirectMarkingController.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/mainwindow/CQuorvantixUIDlg.h"
 #include "uikit/MessageHub.h"
 #include "server/connectioncontrol/CActiveConnectionControl.h"
 #include "server/databasecontrol/CActiveDatabaseControl.h"

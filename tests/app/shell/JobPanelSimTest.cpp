@@ -14,7 +14,7 @@
 #include "app/shell/CLaserStatus.h"
 #include "app/shell/COperationJobDialog.h"
 #include "app/shell/COperationJoblistDlg.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/mainwindow/CQuorvantixUIDlg.h"
 #include "app/ui/controls/CUnicodeComboboxEx.h"
 #include "app/ui/controls/CUnicodeListCtrl.h"
 #include <QLineEdit>

@@ -27,7 +27,7 @@
 #include "app/shell/COperationJobDialog.h"
 #include "app/shell/ShellMessages.h"
 #include "app/shell/ShellPanels.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/mainwindow/CQuorvantixUIDlg.h"
 #include "app/ui/controls/CNumEdit.h"
 #include "app/ui/controls/CSKPEdit.h"
 #include "app/ui/controls/CGraphEditCtrl.h"

@@ -9,7 +9,7 @@
 #include <sstream>
 
 #include "app/shell/COperationMessagesDialog.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/mainwindow/CQuorvantixUIDlg.h"
 #include "app/ui/controls/CBmpButton.h"
 #include "app/ui/controls/CColorStatic.h"
 #include "app/ui/dbclient/CDatabaseClient.h"

@@ -13,7 +13,7 @@
 #include "app/shell/CDirectMarkingController.h"
 #include "app/shell/COperationBaseDialog.h"
 #include "app/shell/COperationControlDialog.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/mainwindow/CQuorvantixUIDlg.h"
 #include "app/shell/ShellMessages.h"
 #include "app/ui/controls/CUnicodeStatic.h"
 #include "app/ui/controls/ControlText.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/mainwindow/CQuorvantixUIDlg.h"
 #include "app/shell/ShellPanels.h"
 #include "app/ui/access/CAccessRights.h"
 #include "platform/sys/MemoryProfile.h"
@@ -137,7 +137,7 @@ public:
     }
     void Stop() override { m_log.push_back("direct: Stop"); }
     void FinishRun(bool stopLaser) override { m_log.push_back(stopLaser ? "direct: Finish stop" : "direct: Finish"); }
-    void AttachMainWindow(CQuorvantixUIDlg*) override {}
+    void AttachMainWindow(qx::shell::IMainWindow*) override {}
 
 private:
     Log& m_log;

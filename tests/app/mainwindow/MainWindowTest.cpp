@@ -6,7 +6,7 @@
 #include <QKeyEvent>
 #include <QWidget>
 
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/mainwindow/CQuorvantixUIDlg.h"
 #include "app/shell/FileManagerHost.h"
 #include "app/shell/ShellMessages.h"
 #include "core/persist/CQxConfig.h"

@@ -1,4 +1,4 @@
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/mainwindow/CQuorvantixUIDlg.h"
 
 #include <QCloseEvent>
 #include <charconv>
@@ -142,6 +142,11 @@ CQuorvantixUIDlg* CQuorvantixUIDlg::GetMainWindow()
     return g_pMainWindow;
 }
 
+bool CQuorvantixUIDlg::IsFileTabEnabled() const
+{
+    return m_FileTab && m_FileTab->isEnabled();
+}
+
 void CQuorvantixUIDlg::SetStartDirectory(std::string directory)
 {
     g_strStartDirectory = std::move(directory);
@@ -155,6 +160,7 @@ void CQuorvantixUIDlg::SetCommandLine(std::string commandLine)
 CQuorvantixUIDlg::CQuorvantixUIDlg(QWidget* parent) : CUnicodeDialog(parent)
 {
     g_pMainWindow = this;
+    SetCurrent(this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     MakeControls();
@@ -178,6 +184,7 @@ CQuorvantixUIDlg::~CQuorvantixUIDlg()
     m_FilePanel.reset();
     if (g_pMainWindow == this)
         g_pMainWindow = nullptr;
+    ClearCurrent(this);
 }
 
 void CQuorvantixUIDlg::MakeControls()

@@ -4,7 +4,7 @@
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/shell/CLaserStatus.h"
 #include "app/shell/CQuorvantixConnectionControl.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/mainwindow/CQuorvantixUIDlg.h"
 #include "app/shell/ShellMessages.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/CQxConfig.h"

@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "app/shell/CQuorvantixConnectionControl.h"
-#include "app/shell/CQuorvantixUIDlg.h"
+#include "app/mainwindow/CQuorvantixUIDlg.h"
 #include "app/shell/ShellMessages.h"
 #include "core/persist/TextHelpers.h"
 #include "uikit/MessageHub.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "app/shell/ControlHost.h"
+#include "app/shell/IMainWindow.h"
 #include "app/shell/ShellPanels.h"
 #include "app/ui/controls/CUnicodeDialog.h"
 #include "platform/sys/SyncEvent.h"
@@ -23,7 +24,7 @@ class ScaleLayout;
 // connection controls 7150 and 7152, a status text in the caption, its size and position
 // in the profile, and a close procedure that lets every panel refuse. Other parts reach
 // it by messages sent to its target id (GetTargetId()), from any thread.
-class CQuorvantixUIDlg : public CUnicodeDialog {
+class CQuorvantixUIDlg : public CUnicodeDialog, public qx::shell::IMainWindow {
 public:
     enum class Panel { None, File, Operator, Layout, Config };
 
@@ -42,39 +43,42 @@ public:
 
     // The main window of this thread (the one made last and still alive); null if none.
     static CQuorvantixUIDlg* GetMainWindow();
+    QWidget* GetWindow() override { return this; }
+    qx::ui::TargetId GetTargetId() const override { return CUnicodeDialog::GetTargetId(); }
 
     // --- panels and tabs -------------------------------------------------------------
     Panel GetCurrentPanel() const { return m_pCurrentPanel; }
     bool IsPanelCreated(Panel panel) const;
-    qx::shell::IFilePanel* GetFilePanel() const { return m_FilePanel.get(); }
-    qx::shell::IOperatorPanel* GetOperatorPanel() const { return m_OperatorPanel.get(); }
-    qx::shell::IEditorPanel* GetLayoutPanel() const { return m_LayoutPanel.get(); }
-    qx::shell::IConfigPanel* GetConfigPanel() const { return m_ConfigPanel.get(); }
+    qx::shell::IFilePanel* GetFilePanel() const override { return m_FilePanel.get(); }
+    qx::shell::IOperatorPanel* GetOperatorPanel() const override { return m_OperatorPanel.get(); }
+    qx::shell::IEditorPanel* GetLayoutPanel() const override { return m_LayoutPanel.get(); }
+    qx::shell::IConfigPanel* GetConfigPanel() const override { return m_ConfigPanel.get(); }
     qx::ui::COLORREF GetTabColour(int tabId) const;
     QWidget* GetPanelArea() const { return m_PanelArea; }
 
-    void OnFileTab();
+    void OnFileTab() override;
     void OnOperatorTab();
-    void OnLayoutTab();
-    void OnConfigTab();
+    void OnLayoutTab() override;
+    void OnConfigTab() override;
+    bool IsFileTabEnabled() const override;
     // Locks (false) or unlocks the tabs and the panel-switch messages.
-    void EnablePanelSwitching(bool enable) { m_bSwitchingLocked = !enable; }
+    void EnablePanelSwitching(bool enable) override { m_bSwitchingLocked = !enable; }
     bool IsPanelSwitchingLocked() const { return m_bSwitchingLocked; }
 
     // --- database, access ----------------------------------------------------------------
-    int GetMode() const { return m_nMode; }
+    int GetMode() const override { return m_nMode; }
     bool HasDatabase() const;
-    void SetNoDatabase(bool noDatabase);
+    void SetNoDatabase(bool noDatabase) override;
     void EnableDatabasePanels(bool enable) { SetNoDatabase(!enable); }
-    void ApplyAccessRights();
+    void ApplyAccessRights() override;
     void ClearEditorClipboard();
-    void ResetEditorState();
+    void ResetEditorState() override;
     void ResetEditorForDatabase();
-    qx::IGraphModel* GetGraphModel() const;
+    qx::IGraphModel* GetGraphModel() const override;
 
     // --- controls ----------------------------------------------------------------------
-    qx::shell::CActiveConnectionControl* GetConnectionControl1() { return &m_ConnectionControl1; }
-    qx::shell::CActiveConnectionControl* GetConnectionControl2() { return &m_ConnectionControl2; }
+    qx::shell::CActiveConnectionControl* GetConnectionControl1() override { return &m_ConnectionControl1; }
+    qx::shell::CActiveConnectionControl* GetConnectionControl2() override { return &m_ConnectionControl2; }
     CQuorvantixConnectionControl* GetConnection() const { return m_pConnection; }
     // The start directory given to control 7150 as "WorkingDirectory".
     static void SetStartDirectory(std::string directory);
@@ -83,25 +87,25 @@ public:
 
     // --- caption status --------------------------------------------------------------------
     void SetStatusText(std::u16string text);
-    void SetStatusJob(std::u16string job);
-    void SetStatusLaser(std::u16string laser);
-    void SetStatusOnline(bool online);
-    void ShowStatusTemplate(bool show);
+    void SetStatusJob(std::u16string job) override;
+    void SetStatusLaser(std::u16string laser) override;
+    void SetStatusOnline(bool online) override;
+    void ShowStatusTemplate(bool show) override;
     // The status text, built anew when something changed.
     std::u16string BuildCaptionStatus();
     std::u16string GetStatusCaption() { return BuildCaptionStatus(); }
 
     // --- messages, routing ----------------------------------------------------------------
-    void SetActiveParameterDialog(qx::shell::IParameterDialog* dialog) { m_pActiveParameterDialog = dialog; }
-    qx::shell::IParameterDialog* GetActiveParameterDialog() const { return m_pActiveParameterDialog; }
-    qx::shell::ILaserPreview* GetLaserPreview();
-    bool HasLaserPreview() const { return m_pLaserPreview != nullptr; }
+    void SetActiveParameterDialog(qx::shell::IParameterDialog* dialog) override { m_pActiveParameterDialog = dialog; }
+    qx::shell::IParameterDialog* GetActiveParameterDialog() const override { return m_pActiveParameterDialog; }
+    qx::shell::ILaserPreview* GetLaserPreview() override;
+    bool HasLaserPreview() const override { return m_pLaserPreview != nullptr; }
     void EnableCommandForwarding(bool enable) { m_bForwardCommands = enable; }
-    void EnableEditorCommands(bool enable) { EnableCommandForwarding(enable); }
+    void EnableEditorCommands(bool enable) override { EnableCommandForwarding(enable); }
     // Routes an edit or editor command to the panel in front.
     void RouteCommand(int id);
     // The gate a remote direct-marking request passes (auto-reset, one waiter per signal).
-    qx::platform::SyncEvent& GetDirectMarkingGate() { return m_DirectMarkingGate; }
+    qx::platform::SyncEvent& GetDirectMarkingGate() override { return m_DirectMarkingGate; }
 
     // --- closing ---------------------------------------------------------------------------------
     // The close box: every panel agrees, the rectangle is stored, then the close steps.
