@@ -17,17 +17,22 @@ set(QX_UNITY_EXCLUDED
   CDateOffset.cpp
   CDirectOrder.cpp
   CGraphArc.cpp
+  CGraphControllerMenus.cpp
+  CGraphControllerTools.cpp
+  CGraphIDMatrixSpecDlg.cpp
   CGraphPrimitive.cpp
   CGraphSpline.cpp
   CHead.cpp
   CInternalTime.cpp
   CNdYAGParameter.cpp
+  COperationMessagesDialog.cpp
   COrderMap.cpp
   COrderMapAdjustment.cpp
   COrderRealDraw.cpp
   COrderRealPlacement.cpp
   CParameterSet.cpp
   CPolygroup.cpp
+  CPreviewFileDlg.cpp
   CProductConf.cpp
   CQxConfig.cpp
   CRSSExpanded.cpp
@@ -45,11 +50,13 @@ set(QX_UNITY_EXCLUDED
   DbRecordsTest.cpp
   DexvelinBench.cpp
   DxfOracleTest.cpp
+  DxfSkippedTest.cpp
   EanUpcTest.cpp
   FillStatements.cpp
   FontImport.cpp
   GeometryStatements.cpp
   HeadTest.cpp
+  JobrixLink.cpp
   NumbersTest.cpp
   ObjectNodes.cpp
   ObjectNodesDefaults.cpp
@@ -61,6 +68,7 @@ set(QX_UNITY_EXCLUDED
   PPersistent.cpp
   ProductClasses.cpp
   ProductConfTest.cpp
+  ProductionPanelTest.cpp
   PromptTest.cpp
   ReaderAllocationTest.cpp
   RssBits.cpp
@@ -69,6 +77,7 @@ set(QX_UNITY_EXCLUDED
   SymbologyRegistrationTest.cpp
   TemplateTest.cpp
   TextStatements.cpp
+  UnicodeDialogTest.cpp
   cTvMathIntersectTest.cpp
   cTvMathLinesTest.cpp
   cTvMathMatrixTest.cpp
