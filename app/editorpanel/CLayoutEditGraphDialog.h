@@ -140,6 +140,8 @@ public:
     static constexpr int kNoParameterSet = 5;
     static constexpr int kBadText = 22;
     static constexpr int kBadSelection = 35;
+    // The text would be longer than the readers take: nothing could open it again.
+    static constexpr int kTooLong = 36;
     static constexpr int kNoLayer = 54;
 
     // Where the tool windows' places are kept.
@@ -218,6 +220,9 @@ public:
     static int NormalizeRead(CGraphComponentParser& parser, std::string& out, bool keepLayers);
     // keepRead: the editor shows the text next, and takes the normalising read for that.
     int WriteTemplateText(COrder* order, std::string text, bool normalise, bool resetVariables, bool keepRead = false);
+    // The longest text WriteTemplateText stores, in bytes; 0: the configuration's template text
+    // limit, which every reader applies.
+    void SetTextLimit(int bytes) { m_iTextLimit = bytes; }
     int StoreEditorTemplate(bool resetVariables);
     bool StoreTemplate(bool& stored, bool noQuestions);
     // Without questions; true when the database was saved with it.
@@ -324,6 +329,7 @@ private:
     CDirtyFlags m_DirtyFlags;
     bool m_bEditorShown = false;
     bool m_bNewTemplate = false;
+    int m_iTextLimit = 0;
     double m_fZoomFactor = 1.0;
     bool m_bOnlineAtShow = false;
     bool m_bVisible = false;

@@ -2,6 +2,7 @@
 // the editor's contents, writing it into both databases, and whether anything changed
 // since the last load or store (the undo history against a snapshot).
 #include <QString>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -28,6 +29,7 @@
 #include "app/ui/dbclient/ServerDrivers.h"
 #include "core/orders/COrder.h"
 #include "core/persist/CPerDatabase.h"
+#include "core/persist/CQxConfig.h"
 #include "core/persist/NumberText.h"
 #include "core/templatetext/CTemplate.h"
 #include "platform/automation/DispatchDriver.h"
@@ -210,6 +212,11 @@ int Dlg::WriteTemplateText(COrder* order, std::string text, bool normalise, bool
         if (read && text.size() > static_cast<std::size_t>(read->parser->GetSizeLimit()))
             read.reset();
     }
+    // The editor writes a text longer than it was given (every setting of every component):
+    // one past the readers' limit would be stored and then refused by every reader.
+    const int limit = m_iTextLimit > 0 ? m_iTextLimit : CQxConfig::Instance()->GetMaxTemplateTextSize();
+    if (text.size() > static_cast<std::size_t>(std::max(limit, 1)))
+        return kTooLong;
     // From here on the text goes into both databases whole, or not at all.
     if (qx::ui::LongWork::StopRequested())
         return kFailed;

@@ -402,6 +402,35 @@ TEST_F(PanelTest, AFailedWriteLosesNothing)
     fileControl->Refuse(IActiveDatabaseControl::InsertDbObjectW, false);
 }
 
+// The editor writes every setting of every component, so a text it normalises grows: one
+// that grows past the readers' limit is refused with the size error, and both sides keep
+// what they had, whether it came from a client (normalised) or from the editor.
+TEST_F(PanelTest, ATextThatWouldGrowPastTheReadersLimitIsNotStored)
+{
+    Load("J3");
+    auto* order = dynamic_cast<COrder*>(local.GetEntry("Order", "J3"));
+    ASSERT_NE(order, nullptr);
+    const std::string given = "Rect(0,0:1:1,0)";
+    std::string normalised;
+    ASSERT_EQ(panel->NormalizeTemplateText(given, normalised, true), 0);
+    ASSERT_GT(normalised.size(), given.size());
+    panel->SetTextLimit(static_cast<int>(normalised.size()) - 1);
+
+    EXPECT_EQ(panel->WriteTemplateText(order, given, true, false), CLayoutEditGraphDialog::kTooLong);
+    EXPECT_EQ(panel->WriteTemplateText(order, normalised, false, false), CLayoutEditGraphDialog::kTooLong);
+    Request().m_strName = "J3";
+    Request().m_strTemplateText = given;
+    Request().m_bAppendText = 1;
+    EXPECT_EQ(Send(qx::shell::WM_QX_RELOAD_ORDER), CLayoutEditGraphDialog::kTooLong) << "a client's store";
+    EXPECT_EQ(LocalText("J3"), "LINE(0,0:1,0)");
+    EXPECT_EQ(ServerText("J3"), "LINE(0,0:1,0)");
+
+    panel->SetTextLimit(static_cast<int>(normalised.size()));
+    EXPECT_EQ(panel->WriteTemplateText(order, given, true, false), 0) << "exactly at the limit";
+    EXPECT_EQ(LocalText("J3").size(), normalised.size()) << "the same text with a uid of its own";
+    panel->SetTextLimit(0);
+}
+
 TEST_F(PanelTest, ANewTemplateRefusedIsErasedOnBothSides)
 {
     Load("J2");
