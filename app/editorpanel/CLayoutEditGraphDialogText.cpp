@@ -208,9 +208,6 @@ int Dlg::WriteTemplateText(COrder* order, std::string text, bool normalise, bool
         if (result != kOk)
             return qx::ui::LongWork::StopRequested() ? kFailed : kBadText;
         text = std::move(normalised);
-        // Past the reader's limit the editor does not load the text: the read goes at once.
-        if (read && text.size() > static_cast<std::size_t>(read->parser->GetSizeLimit()))
-            read.reset();
     }
     // The editor writes a text longer than it was given (every setting of every component):
     // one past the readers' limit would be stored and then refused by every reader.
