@@ -20,7 +20,6 @@ const std::vector<std::string_view>& StartupSeams()
         "IMatrixInsertModeChooser",
         "qx::editor::SetMaintenanceMode",
         "COperationJobDialog::SetJobListsDialog",
-        "IEditorToolWindows",
         "CGraphPropertyContainer::SetPageFactory",
         "CGraphLogoPP::SetFillDialogRunner",
         "CGraphPropertyContainer::SetTextEditFactory",

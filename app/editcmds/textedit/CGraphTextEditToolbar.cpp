@@ -23,7 +23,7 @@
 #include "app/editcmds/textedit/CGraphEditTextDialog.h"
 #include "app/editcmds/textedit/CGraphInsertCharacterDlg.h"
 #include "app/editor/CGraphController.h"
-#include "app/editor/IEditorPanel.h"
+#include "app/editor/IEditorWindows.h"
 #include "app/editorbase/CUnitSettings.h"
 #include "app/editorbase/IEditorSession.h"
 #include "app/shell/IMainWindow.h"
@@ -166,8 +166,8 @@ public:
     {
         IPropertyHost* host = m_window ? m_window->GetHost() : nullptr;
         CGraphController* controller = host ? host->GetController() : nullptr;
-        IEditorPanel* panel = controller ? controller->GetPanel() : nullptr;
-        if (QWidget* palette = panel ? panel->GetWindow(IEditorPanel::Window::Palette) : nullptr)
+        IEditorWindows* panel = controller ? controller->GetPanel() : nullptr;
+        if (QWidget* palette = panel ? panel->GetWindow(IEditorWindows::Window::Palette) : nullptr)
             palette->setVisible(show);
     }
 
