@@ -10,6 +10,7 @@ const std::vector<std::string_view>& StartupSeams()
         "qx::UiHooks::accessRights",
         "qx::keypad::SetMainWindow",
         "qx::UiHooks::markAllDirty",
+        "qx::UiHooks::redrawPreview",
         "CQuorvantixFileDialog::SetMenuAction",
         "CQuorvantixFileDialog::SetEntryOpener",
         "CTTFCharSetDlg::SetCharTableFactory",
