@@ -272,11 +272,13 @@ void CQuorvantixUIApp::FillHooks()
     // The file manager's import button, the trees' import command and dropped files.
     m_Seams.Fill("CQuorvantixFileDialog::SetMenuAction", [] { CFileImporter::Register(); });
     m_Seams.Fill("CTTFCharSetDlg::SetCharTableFactory", [] { qx::program::InstallImportCharTable(); });
-    // Drawings are placed in the layout editor's marking field once the editor has one.
+    // Drawings are placed in the layout editor's marking field once the editor has one; an
+    // editor not made yet has none (it is not made for the question).
     m_Seams.Fill("CFileImporter::SetEditorField", [] {
         CFileImporter::SetEditorField([](long& width, long& height) {
             CQuorvantixUIDlg* mainWindow = CQuorvantixUIDlg::GetMainWindow();
-            auto* editor = mainWindow ? dynamic_cast<CLayoutEditGraphDialog*>(mainWindow->GetLayoutPanel()) : nullptr;
+            const bool made = mainWindow && mainWindow->IsPanelCreated(CQuorvantixUIDlg::Panel::Layout);
+            auto* editor = made ? dynamic_cast<CLayoutEditGraphDialog*>(mainWindow->GetLayoutPanel()) : nullptr;
             const CGraphViewport* viewport = editor ? editor->GetViewport() : nullptr;
             if (!viewport)
                 return false;

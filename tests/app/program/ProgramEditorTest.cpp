@@ -26,7 +26,9 @@ protected:
     void SetUp() override
     {
         program.Start();
-        ASSERT_NE(program.Editor(), nullptr);
+        // The layout editor is made when first asked for (Editor() asks).
+        ASSERT_NE(program.Main(), nullptr);
+        ASSERT_FALSE(program.Main()->IsPanelCreated(CQuorvantixUIDlg::Panel::Layout));
     }
     // Shows the layout editor by remote command: it loads the actual job.
     void ShowEditor()
