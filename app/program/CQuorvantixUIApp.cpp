@@ -402,6 +402,7 @@ bool CQuorvantixUIApp::InitInstance()
     // command to this thread; the main window gives it its panels once they exist.
     RemoteServerOptions server;
     server.settings = qx::remote::RemoteSettings::Load(*m_pProfile);
+    server.settings.maxTemplateTextSize = CQxConfig::Instance()->GetMaxTemplateTextSize();
     InstallExecutor(server.settings);
     server.executor = CQuorvantixCommands::GetInstance();
     m_ServerThread.Start(server);
