@@ -6,6 +6,8 @@
 #include "app/datatree/CommandDocHelpers.h"
 #include "app/datatree/DatabasePaths.h"
 #include "app/remote/CQuorvantixCommands.h"
+#include "app/remote/IDatabaseCommands.h"
+#include "app/remote/IJobDataCommands.h"
 #include "app/remoteexec/IProcessorDatabase.h"
 #include "app/remoteexec/ProcessorCodes.h"
 #include "app/remoteexec/internal/ProcessorTree.h"
@@ -112,7 +114,7 @@ int CXmlCommandQXProcessor::HandleActualTemplate(const char* action, const char*
     std::string name;
     if (int result = TemplateNameById(TextOf(element), name); result != 0)
         return result;
-    const int result = CQuorvantixCommands::GetInstance()->SetActualTemplate(name);
+    const int result = CQuorvantixCommands::GetInstance()->Database().SetActualTemplate(name);
     if (result == kExecutorJobMissing)
         return code::kReferenceMissing;
     return result == kExecutorNoDatabase ? code::kNoDatabase : result;
@@ -137,9 +139,9 @@ int CXmlCommandQXProcessor::HandleValue(const char* action, const char* location
     CQuorvantixCommands* executor = CQuorvantixCommands::GetInstance();
     int result = 0;
     if (NameIs(kind, "Prompt"))
-        result = executor->SetExternText(*name, value);
+        result = executor->JobData().SetExternText(*name, value);
     else if (NameIs(kind, "SerialNumber"))
-        result = executor->SetSerial(*name, value);
+        result = executor->JobData().SetSerial(*name, value);
     else
         return code::kWrongParent;
     switch (result) {
