@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/remote/CommandRequest.h"
 #include "app/remote/CommandResults.h"
 #include "platform/sys/SyncEvent.h"
 
@@ -19,19 +20,16 @@ class IJobDataCommands;
 }  // namespace qx::remote
 
 // The command executor the remote handlers call: the request record the operations fill
-// for the windows that do the work, the window, laser and controller-clock operations
-// (one virtual each), the events the operations wait on, and the topics of the other
-// operations (database and templates, imports, parameter sets, layout, job data), each an
-// interface reached through its accessor. This folder holds only the record and the
-// defaults (every operation answers qxcUndefinedError, and so does every topic until an
-// executor fills it); the program installs the user interface's executor, which does the
-// work on the user-interface thread and fills every topic with a collaborator it owns
-// (tests install stubs).
-class CQuorvantixCommands : public CommandResults {
+// for the windows that do the work (CommandRequest, whose fields callers read by name), the
+// window, laser and controller-clock operations (one virtual each), the events the
+// operations wait on, and the topics of the other operations (database and templates,
+// imports, parameter sets, layout, job data), each an interface reached through its
+// accessor. This folder holds only the record and the defaults (every operation answers
+// qxcUndefinedError, and so does every topic until an executor fills it); the program
+// installs the user interface's executor, which does the work on the user-interface thread
+// and fills every topic with a collaborator it owns (tests install stubs).
+class CQuorvantixCommands : public CommandResults, public CommandRequest {
 public:
-    // What a window target is: a MessageHub id (0: none).
-    using WindowTarget = std::uint32_t;
-
     // How long StartLaser and DirectMarking wait for the first laser state after the start.
     static constexpr std::chrono::milliseconds kLaserStateWait{2000};
 
@@ -121,59 +119,8 @@ public:
     // Hands the document to the main window; the document it gives back replaces it.
     virtual int ExecuteXml(std::string& /*document*/) { return qxcUndefinedError; }
 
-    // --- the request record: written by an operation, read by the window's handler -------------
-    // The windows (MessageHub targets) the operations address.
-    WindowTarget m_pMainDlg = 0;
-    WindowTarget m_pLayoutPanel = 0;
-    WindowTarget m_pFilePanel = 0;
-    WindowTarget m_pOperationPanel = 0;
-    WindowTarget m_pConfigPanel = 0;
-    // Set by SaveMode: 0 keeps a laser preview of the editor from following layer changes.
-    std::uint8_t m_bPreviewFollows = 1;
-    std::string m_strName;
-    std::string m_strConfigName;
-    std::string m_strParameterSetName;
-    std::uint8_t m_bFlag0 = 0;
-    std::uint8_t m_bFlag1 = 0;
-    std::uint8_t m_bFlag2 = 0;
-    std::uint8_t m_bFlag3 = 0;
-    std::uint8_t m_bFlag4 = 0;
-    std::uint8_t m_bInteractive = 0;
-    std::string m_strTemplateText;
-    std::string m_strCategory;
-    std::string m_strValue;
-    std::string m_strField;
-    std::string m_strFormat;
-    std::string m_strActualTemplate;
-    std::string m_strSide;
-    std::string m_strOrderName;
-    std::string m_strCellFlags;
-    std::string m_strVarList;
-    std::string m_strPath;
-    std::string m_strLaserName;
-    std::string m_strHeadName;
-    std::string m_strLensName;
-    std::string m_strLayerName;
-    std::string m_strLayers;
-    float m_fCenterX = 0;
-    float m_fCenterY = 0;
-    std::int32_t m_nLayerValue = 0;
-    std::int32_t m_nLayerDelay = 0;
-    std::int32_t m_nPosX = 0;
-    std::int32_t m_nPosY = 0;
-    std::int32_t m_nWidth = 0;
-    std::int32_t m_nHeight = 0;
-    std::int32_t m_nAdjustX = 0;
-    std::int32_t m_nAdjustY = 0;
-    std::int32_t m_nAdjustRotation = 0;
-    std::string m_strObjectName;
-    std::string m_strObjectCategory;
-    std::string m_strXml;
-    std::uint8_t m_bAppendText = 1;
     // The system-font pool of GetGraphics on a file database: made on first use, owned.
     CSysFontPool* m_pFontPool = nullptr;
-    std::uint8_t m_bLayerLocked = 0;
-    std::uint8_t m_bLayerPrint = 0;
 
 protected:
     // What an executor fills the topics with; a null entry keeps the unfilled default. The
