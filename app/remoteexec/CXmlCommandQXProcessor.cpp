@@ -6,6 +6,8 @@
 #include "app/datatree/CommandDocHelpers.h"
 #include "app/datatree/DatabasePaths.h"
 #include "app/remote/CQuorvantixCommands.h"
+#include "app/remote/IDatabaseCommands.h"
+#include "app/remote/IJobDataCommands.h"
 #include "app/remoteexec/IProcessorDatabase.h"
 #include "app/remoteexec/ProcessorCodes.h"
 #include "app/remoteexec/internal/ProcessorTree.h"
@@ -108,7 +110,7 @@ int CXmlCommandQXProcessor::HandleActualTemplate(const char* action, const char*
     std::string name;
     if (int result = TemplateNameById(TextOf(element), name); result != 0)
         return result;
-    const int result = m_Executor.SetActualTemplate(name);
+    const int result = m_Executor.Database().SetActualTemplate(name);
     if (result == kExecutorJobMissing)
         return code::kReferenceMissing;
     return result == kExecutorNoDatabase ? code::kNoDatabase : result;
@@ -133,9 +135,9 @@ int CXmlCommandQXProcessor::HandleValue(const char* action, const char* location
     CQuorvantixCommands* executor = &m_Executor;
     int result = 0;
     if (NameIs(kind, "Prompt"))
-        result = executor->SetExternText(*name, value);
+        result = executor->JobData().SetExternText(*name, value);
     else if (NameIs(kind, "SerialNumber"))
-        result = executor->SetSerial(*name, value);
+        result = executor->JobData().SetSerial(*name, value);
     else
         return code::kWrongParent;
     switch (result) {

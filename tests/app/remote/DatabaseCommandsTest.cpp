@@ -14,6 +14,8 @@
 
 #include "app/remote/CommandV1.h"
 #include "app/remote/ConverterOptions.h"
+#include "app/remote/IDatabaseCommands.h"
+#include "app/remote/IImportCommands.h"
 #include "app/remote/RemotePathPolicy.h"
 #include "tests/app/remote/RemoteTestSupport.h"
 #include "tests/support/ResourceBounds.h"
@@ -33,8 +35,12 @@ std::string Join(std::initializer_list<std::string> parts)
 }
 
 // Notes every operation with its arguments; answers `result` and the text.
-class RecordingExecutor : public StubExecutor {
+class RecordingExecutor : public StubExecutor,
+                          public qx::remote::IDatabaseCommands,
+                          public qx::remote::IImportCommands {
 public:
+    RecordingExecutor() { SetTopics({.database = this, .imports = this}); }
+
     int ConnectOnlineDB(const std::string& name) override { return Note("ConnectOnlineDB", {name}); }
     int ConnectOfflineDB(const std::string& path) override { return Note("ConnectOfflineDB", {path}); }
     int SelectDatabase(const std::string& side) override { return Note("SelectDatabase", {side}); }
