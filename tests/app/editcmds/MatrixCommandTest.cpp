@@ -163,7 +163,7 @@ TEST_F(MatrixCommands, SeveralMatricesEachGetTheirOwnValuesBack)
 {
     CGraphMatrixComponent* a = AddMatrix({0});
     CGraphMatrixComponent* b = AddMatrix({4});
-    b->SetCellWidth(4.0f, false);
+    b->Geometry().SetCellWidth(4.0f, false);
     auto command = std::make_unique<CGraphMatrixCommand>(*model);
     command->AddNodes({a, b});
     command->RequestCellWidth(7.0f);
