@@ -95,8 +95,10 @@ bool CGraphMatrixContentCommand::Execute()
             break;
         case kPutBack:
             if (!m_given.empty()) {
+                // The cell the user edited: the editor's deselection on opening it has
+                // left the matrix without an active cell meanwhile.
                 if (m_iCellIndex == -1)
-                    m_iCellIndex = matrix->GetActiveCell();
+                    m_iCellIndex = matrix->IsCellOpen() ? matrix->GetOpenCell() : matrix->GetActiveCell();
                 matrix->Cells().PutCellContent(m_iCellIndex, CMatrixCells::Refs(m_given.front()), true);
                 conflict = !PropagateFieldChanges();
             }
