@@ -183,6 +183,7 @@ void CGraphMatrixCommand::Request(std::uint32_t type, double value)
 void CGraphMatrixCommand::Apply(CGraphMatrixComponent& m, Saved& saved)
 {
     CGraphMatrixProperties& s = *m.GetMatrixProperties();
+    CMatrixGeometry& geometry = m.Geometry();
     Values& old = saved.old;
     // The content of before the first rearranging change: undo restores it after each
     // step, so a later step must not save what an earlier one made.
@@ -201,12 +202,12 @@ void CGraphMatrixCommand::Apply(CGraphMatrixComponent& m, Saved& saved)
     if (Has(kTotalWidth)) {
         old.totalWidth = m.GetTotalWidth();
         saveContent();
-        m.SetTotalWidth(r.totalWidth, -1, true);
+        geometry.SetTotalWidth(r.totalWidth, -1, true);
     }
     if (Has(kTotalHeight)) {
         old.totalHeight = m.GetTotalHeight();
         saveContent();
-        m.SetTotalHeight(r.totalHeight, -1, true);
+        geometry.SetTotalHeight(r.totalHeight, -1, true);
     }
     if (Has(kReferencePoint)) {
         old.referencePoint = static_cast<std::uint32_t>(s.nReferencePoint);
@@ -216,34 +217,34 @@ void CGraphMatrixCommand::Apply(CGraphMatrixComponent& m, Saved& saved)
     if (Has(kCellWidth)) {
         old.cellWidth = s.fCellWidth;
         saveContent();
-        m.SetCellWidth(r.cellWidth, true);
+        geometry.SetCellWidth(r.cellWidth, true);
     }
     if (Has(kCellHeight)) {
         old.cellHeight = s.fCellHeight;
         saveContent();
-        m.SetCellHeight(r.cellHeight, true);
+        geometry.SetCellHeight(r.cellHeight, true);
     }
     if (Has(kCellOffsetX)) {
         old.cellOffsetX = s.fOffsetCellToCellX;
-        m.SetCellToCellOffsetX(r.cellOffsetX);
+        geometry.SetCellToCellOffsetX(r.cellOffsetX);
     }
     if (Has(kCellOffsetY)) {
         old.cellOffsetY = s.fOffsetCellToCellY;
-        m.SetCellToCellOffsetY(r.cellOffsetY);
+        geometry.SetCellToCellOffsetY(r.cellOffsetY);
     }
     if (Has(kFrameOffsetX)) {
         old.frameOffsetX = s.fOffsetCellToFrameX;
-        m.SetFrameOffsetX(r.frameOffsetX);
+        geometry.SetFrameOffsetX(r.frameOffsetX);
     }
     if (Has(kFrameOffsetY)) {
         old.frameOffsetY = s.fOffsetCellToFrameY;
-        m.SetFrameOffsetY(r.frameOffsetY);
+        geometry.SetFrameOffsetY(r.frameOffsetY);
     }
     if (Has(kColumns)) {
         old.columns = s.nColumns;
         saveFrame();
         saveContent();
-        m.SetColumnCount(r.columns);
+        geometry.SetColumnCount(r.columns);
     }
     if (Has(kRows)) {
         old.rows = s.nRows;
@@ -251,33 +252,33 @@ void CGraphMatrixCommand::Apply(CGraphMatrixComponent& m, Saved& saved)
         if (!Has(kColumns))
             saveFrame();
         saveContent();
-        m.SetRowCount(r.rows);
+        geometry.SetRowCount(r.rows);
     }
     if (Has(kOrientation))
-        m.RotateCells(r.orientation);
+        geometry.RotateCells(r.orientation);
     if (Has(kGroupX)) {
         old.groupX = s.nGroupX;
-        m.SetGroupX(r.groupX);
+        geometry.SetGroupX(r.groupX);
     }
     if (Has(kGroupY)) {
         old.groupY = s.nGroupY;
-        m.SetGroupY(r.groupY);
+        geometry.SetGroupY(r.groupY);
     }
     if (Has(kInterleaveX)) {
         old.interleaveX = s.fInterleaveX;
-        m.SetInterleaveX(r.interleaveX);
+        geometry.SetInterleaveX(r.interleaveX);
     }
     if (Has(kInterleaveY)) {
         old.interleaveY = s.fInterleaveY;
-        m.SetInterleaveY(r.interleaveY);
+        geometry.SetInterleaveY(r.interleaveY);
     }
     if (Has(kGroupOffsetX)) {
         old.groupOffsetX = s.fOffsetGroupX;
-        m.SetGroupOffsetX(r.groupOffsetX);
+        geometry.SetGroupOffsetX(r.groupOffsetX);
     }
     if (Has(kGroupOffsetY)) {
         old.groupOffsetY = s.fOffsetGroupY;
-        m.SetGroupOffsetY(r.groupOffsetY);
+        geometry.SetGroupOffsetY(r.groupOffsetY);
     }
     if (Has(kMarkingOrder)) {
         old.markingOrder = static_cast<int>(s.nMarkingOrder);
@@ -307,17 +308,18 @@ bool CGraphMatrixCommand::Execute()
 void CGraphMatrixCommand::Undo(CGraphMatrixComponent& m, const Saved& saved)
 {
     CGraphMatrixProperties& s = *m.GetMatrixProperties();
+    CMatrixGeometry& geometry = m.Geometry();
     const Values& old = saved.old;
     auto restoreContent = [&] {
         if (saved.hasContent)
             cmd::RestoreCells(m, saved.content);
     };
     if (Has(kTotalWidth)) {
-        m.SetTotalWidth(old.totalWidth, -1, false);
+        geometry.SetTotalWidth(old.totalWidth, -1, false);
         restoreContent();
     }
     if (Has(kTotalHeight)) {
-        m.SetTotalHeight(old.totalHeight, -1, false);
+        geometry.SetTotalHeight(old.totalHeight, -1, false);
         restoreContent();
     }
     if (Has(kReferencePoint) && old.referencePoint <= 8) {
@@ -325,21 +327,21 @@ void CGraphMatrixCommand::Undo(CGraphMatrixComponent& m, const Saved& saved)
         m.OnPropertyChanged(CGraphMatrixProperties::kPropertyId);
     }
     if (Has(kCellWidth)) {
-        m.SetCellWidth(old.cellWidth, false);
+        geometry.SetCellWidth(old.cellWidth, false);
         restoreContent();
     }
     if (Has(kCellHeight)) {
-        m.SetCellHeight(old.cellHeight, false);
+        geometry.SetCellHeight(old.cellHeight, false);
         restoreContent();
     }
     if (Has(kCellOffsetX))
-        m.SetCellToCellOffsetX(old.cellOffsetX);
+        geometry.SetCellToCellOffsetX(old.cellOffsetX);
     if (Has(kCellOffsetY))
-        m.SetCellToCellOffsetY(old.cellOffsetY);
+        geometry.SetCellToCellOffsetY(old.cellOffsetY);
     if (Has(kFrameOffsetX))
-        m.SetFrameOffsetX(old.frameOffsetX);
+        geometry.SetFrameOffsetX(old.frameOffsetX);
     if (Has(kFrameOffsetY))
-        m.SetFrameOffsetY(old.frameOffsetY);
+        geometry.SetFrameOffsetY(old.frameOffsetY);
     auto restoreCount = [&](bool columns) {
         if (columns) {
             s.ResizeColumns(old.columns);
@@ -349,7 +351,7 @@ void CGraphMatrixCommand::Undo(CGraphMatrixComponent& m, const Saved& saved)
             s.nRows = old.rows;
         }
         if (saved.frame)
-            m.SetFrameRectangle((*saved.frame)[0], (*saved.frame)[1], (*saved.frame)[2], (*saved.frame)[3]);
+            geometry.SetFrameRectangle((*saved.frame)[0], (*saved.frame)[1], (*saved.frame)[2], (*saved.frame)[3]);
         restoreContent();
         m.OnPropertyChanged(CGraphMatrixProperties::kPropertyId);
     };
@@ -358,19 +360,19 @@ void CGraphMatrixCommand::Undo(CGraphMatrixComponent& m, const Saved& saved)
     if (Has(kRows))
         restoreCount(false);
     if (Has(kOrientation))
-        m.RotateCells(-m_requested.orientation);
+        geometry.RotateCells(-m_requested.orientation);
     if (Has(kGroupX))
-        m.SetGroupX(old.groupX);
+        geometry.SetGroupX(old.groupX);
     if (Has(kGroupY))
-        m.SetGroupY(old.groupY);
+        geometry.SetGroupY(old.groupY);
     if (Has(kInterleaveX))
-        m.SetInterleaveX(old.interleaveX);
+        geometry.SetInterleaveX(old.interleaveX);
     if (Has(kInterleaveY))
-        m.SetInterleaveY(old.interleaveY);
+        geometry.SetInterleaveY(old.interleaveY);
     if (Has(kGroupOffsetX))
-        m.SetGroupOffsetX(old.groupOffsetX);
+        geometry.SetGroupOffsetX(old.groupOffsetX);
     if (Has(kGroupOffsetY))
-        m.SetGroupOffsetY(old.groupOffsetY);
+        geometry.SetGroupOffsetY(old.groupOffsetY);
     if (Has(kMarkingOrder))
         m.SetMarkingOrder(static_cast<std::uint32_t>(old.markingOrder));
 }

@@ -88,23 +88,25 @@ bool CGraphMatrixContentCommand::Execute()
         SaveCells(*matrix);
         switch (m_iOperation) {
         case kClearActive:
-            matrix->ClearActiveCell();
+            matrix->Cells().ClearActiveCell();
             break;
         case kClearAll:
-            matrix->ClearAllCells();
+            matrix->Cells().ClearAllCells();
             break;
         case kPutBack:
             if (!m_given.empty()) {
+                // The cell the user edited: the editor's deselection on opening it has
+                // left the matrix without an active cell meanwhile.
                 if (m_iCellIndex == -1)
-                    m_iCellIndex = matrix->GetActiveCell();
-                matrix->PutCellContent(m_iCellIndex, CGraphMatrixComponent::Refs(m_given.front()), true);
+                    m_iCellIndex = matrix->IsCellOpen() ? matrix->GetOpenCell() : matrix->GetActiveCell();
+                matrix->Cells().PutCellContent(m_iCellIndex, CMatrixCells::Refs(m_given.front()), true);
                 conflict = !PropagateFieldChanges();
             }
             break;
         default:
             if (m_iCellIndex == -1)
                 m_iCellIndex = matrix->GetActiveCell();
-            cancelled = matrix->CopyCellToAll(m_iCellIndex, m_iOperation == kCopyClear) == -1 || cancelled;
+            cancelled = matrix->Fill().CopyCellToAll(m_iCellIndex, m_iOperation == kCopyClear) == -1 || cancelled;
             break;
         }
         matrix->RebuildTemplate();

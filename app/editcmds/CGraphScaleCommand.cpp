@@ -220,19 +220,19 @@ void CGraphScaleCommand::ScaleMatrix(CGraphMatrixComponent& matrix)
         if (recorded == nullptr)
             return;
         const MatrixState& state = m_bRestore ? recorded->before : recorded->after;
-        matrix.SetShape(state.shape);
+        matrix.Geometry().SetShape(state.shape);
         cmd::RestoreCells(matrix, state.cells);
         matrix.ResetActiveCell();
         return;
     }
     auto made = std::make_shared<MatrixRecord>();
-    made->before = {matrix.GetShape(), cmd::CopyCells(matrix.GetCells())};
+    made->before = {matrix.Geometry().GetShape(), cmd::CopyCells(matrix.GetCells())};
     double x = m_fX, y = m_fY;
-    matrix.ClampScaleFactors(x, y);
+    matrix.Layout().ClampScaleFactors(x, y);
     // The factors are to the size it has now, not to one kept from an earlier scaling.
     matrix.RequestRebuild();
     matrix.ScaleAboutHandle(x, y, m_iReference >= 0 && m_iReference <= 7 ? m_iReference : 8);
-    made->after = {matrix.GetShape(), cmd::CopyCells(matrix.GetCells())};
+    made->after = {matrix.Geometry().GetShape(), cmd::CopyCells(matrix.GetCells())};
     Record record;
     record.x = x;
     record.y = y;

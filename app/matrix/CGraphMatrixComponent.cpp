@@ -1,8 +1,5 @@
 #include "app/matrix/CGraphMatrixComponent.h"
 
-#include <algorithm>
-#include <cmath>
-#include <charconv>
 #include <string>
 
 #include "app/components/CGraphBarcodeComponent.h"
@@ -12,7 +9,6 @@
 #include "app/editorbase/IEditorSession.h"
 #include "app/editorbase/PropertyItems.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
-#include "core/persist/NumberText.h"
 #include "platform/sys/BinArchive.h"
 #include "platform/sys/ClassFactory.h"
 #include "platform/sys/TextCatalog.h"
@@ -20,34 +16,20 @@
 using qx::diagram::IntPoint;
 using qx::diagram::Node;
 
-namespace {
-
-// ceil(count / group) in single precision; 0 groups without grouping.
-int GroupCount(int count, int group)
-{
-    if (group == 0)
-        return 0;
-    return static_cast<int>(std::ceil(static_cast<float>(count) / static_cast<float>(group)));
-}
-
-}  // namespace
-
 CGraphMatrixComponent::CGraphMatrixComponent()
 {
     SetPoints(std::vector<IntPoint>(4));
     GetProperties().Add(std::make_shared<CGraphMatrixProperties>());
     RegisterProperties();
-    m_Cells.reserve(4);
 }
 
 CGraphMatrixComponent::CGraphMatrixComponent(const CGraphMatrixComponent& source)
     : CGraphTemplateComponent(source), m_strNameText(source.m_strNameText)
 {
     RegisterProperties();
-    InitOwnFields();
     // The record says rows x columns: the cells are there, empty, so that every cell
     // query of the copy stays inside the list.
-    CreateEmptyCells();
+    m_cells.CreateEmptyCells();
 }
 
 bool CGraphMatrixComponent::RegisterProperties()
@@ -86,8 +68,9 @@ void CGraphMatrixComponent::Serialize(qx::platform::BinArchive& ar)
     std::uint32_t schema = 0;
     ar >> schema;
     m_ParserLists.ClearDrawingLists();
-    m_Cells.clear();
-    InitOwnFields();
+    m_cells.Reset();
+    m_geometry.ResetScaling();
+    m_fill.Reset();
     // The cells come back from the text; one that does not read leaves them empty.
     bool read = false;
     if (IComponentTextReader* reader = qx::editor::GetComponentTextReader()) {
@@ -98,30 +81,15 @@ void CGraphMatrixComponent::Serialize(qx::platform::BinArchive& ar)
             read = false;
         }
     }
-    if (!read || m_Cells.size() != static_cast<std::size_t>(GetCellCount()))
-        SetAllCellContents({});
+    if (!read || m_cells.GetCells().size() != static_cast<std::size_t>(GetCellCount()))
+        m_cells.SetAllCellContents({});
     UpdatePromptText();
     RecomputeRegion(false);
 }
 
-void CGraphMatrixComponent::InitOwnFields()
-{
-    m_bCellOpen = false;
-    m_rcOpenCell = {};
-    m_nOpenCell = -1;
-    m_nActiveCell = -1;
-    m_bResetScaleRef = false;
-    m_fRefWidth = m_fRefHeight = 0.0f;
-    m_nInsertModeAll = m_nInsertParamAll = 0;
-    m_bScaling = false;
-    m_fScalePass = 0.0f;
-    m_bAnchorByEdge = true;
-    m_bMirrored = false;
-}
-
 CGraphMatrixComponent::~CGraphMatrixComponent()
 {
-    m_Cells.clear();
+    m_cells.Reset();
     m_ParserLists.ClearDrawingLists();
 }
 
@@ -139,7 +107,7 @@ void CGraphMatrixComponent::OnPropertyChanged(std::uint32_t id)
 
 void CGraphMatrixComponent::Rotate(int tenths, qx::diagram::PointF centre)
 {
-    m_nActiveCell = -1;
+    m_cells.ResetActiveCell();
     CGraphTemplateComponent::Rotate(tenths, centre);
 }
 
@@ -158,249 +126,29 @@ const CGraphMatrixProperties& CGraphMatrixComponent::Settings() const
     return settings != nullptr ? *settings : defaults;
 }
 
-// ------------------------------------------------------------------ geometry
-
-void CGraphMatrixComponent::CreateEmptyCells()
+bool CGraphMatrixComponent::RebuildTemplate()
 {
-    const int count = GetCellCount();
-    for (int i = 0; i < count; ++i)
-        m_Cells.emplace_back();
+    CheckParameterSetIndex();
+    return SetTemplateText(m_text.GetFrameText());
 }
 
-int CGraphMatrixComponent::GetCellCount() const
+std::string CGraphMatrixComponent::GetTransMatrixText(const qx::diagram::Xform& transform) const
 {
-    const CGraphMatrixProperties& s = Settings();
-    return s.nColumns > 0 && s.nRows > 0 ? s.nColumns * s.nRows : 0;
+    // The base frames its stored text (the frame text) with the transform statement;
+    // the block takes the stored text's place.
+    const std::string framed = CGraphTemplateComponent::GetTransMatrixText(transform);
+    const std::size_t statementEnd = framed.find("\n\n");
+    const std::string statement = statementEnd != std::string::npos ? framed.substr(0, statementEnd + 2) : "";
+    return statement + m_text.GetMatrixBlock() + "TransMatrix()";
 }
 
-void CGraphMatrixComponent::InitFromRectangle(int left, int bottom, int right, int top)
+void CGraphMatrixComponent::ScaleAboutHandle(double fx, double fy, int handle)
 {
-    SetFramePoints(left, bottom, right, top);
-    CGraphMatrixProperties* s = GetMatrixProperties();
-    if (s == nullptr)
-        return;
-    s->SetInt(CGraphMatrixProperties::kColumns, 3);
-    s->SetInt(CGraphMatrixProperties::kRows, 3);
-    const auto divide = [](float size, float& cell, float& gap, float& margin) {
-        const float unit = RoundTo6(size / 190000.0f);
-        cell = 5.0f * unit;
-        gap = unit;
-        margin = RoundTo6((size / 10000.0f - 3.0f * cell - 2.0f * unit) * 0.5f);
-    };
-    divide(static_cast<float>(top - bottom), s->fCellHeight, s->fOffsetCellToCellY, s->fOffsetCellToFrameY);
-    divide(static_cast<float>(right - left), s->fCellWidth, s->fOffsetCellToCellX, s->fOffsetCellToFrameX);
-    s->nCellOrientation = 0;
-    s->nGroupX = s->nGroupY = 0;
-    s->fInterleaveX = s->fInterleaveY = 0.0f;
-    s->nReferencePoint = 0;
-    s->fOffsetGroupX = s->fOffsetGroupY = 0.0f;
-    for (int i = 0; i < 9; ++i)
-        m_Cells.emplace_back();
-    CGraphMatrixProperties::InitPropertyTable();
-}
-
-void CGraphMatrixComponent::SetFramePoints(int left, int bottom, int right, int top)
-{
-    std::vector<IntPoint> points = GetPoints();
-    points.resize(4);
-    points[0] = {left, bottom};
-    points[1] = {left, top};
-    points[2] = {right, top};
-    points[3] = {right, bottom};
-    SetPoints(std::move(points));
-}
-
-void CGraphMatrixComponent::SetFrameRectangle(int left, int bottom, int right, int top)
-{
-    SetPoints(std::vector<IntPoint>(4));
-    SetFramePoints(left, bottom, right, top);
-    RecomputeRegion(true);
-}
-
-void CGraphMatrixComponent::SetStatementValues(const std::array<double, 22>& v)
-{
-    CGraphMatrixProperties* s = GetMatrixProperties();
-    if (s == nullptr)
-        return;
-    const auto i = [&](int k) { return static_cast<std::int32_t>(v[static_cast<std::size_t>(k - 1)]); };
-    const auto f = [&](int k) { return static_cast<float>(v[static_cast<std::size_t>(k - 1)]); };
-    s->SetInt(CGraphMatrixProperties::kColumns, std::max(i(1), 0));
-    s->SetInt(CGraphMatrixProperties::kRows, std::max(i(2), 0));
-    s->fCellWidth = f(3);
-    s->fCellHeight = f(4);
-    s->fOffsetCellToFrameX = f(5);
-    s->fOffsetCellToFrameY = f(6);
-    s->fOffsetCellToCellX = f(7);
-    s->fOffsetCellToCellY = f(8);
-    s->nCellOrientation = i(13);
-    s->fInterleaveX = f(14);
-    s->fInterleaveY = f(15);
-    s->nGroupX = i(16);
-    s->nGroupY = i(17);
-    s->fOffsetGroupX = f(18);
-    s->fOffsetGroupY = f(19);
-    s->nGroupAlignmentX = i(20) == -1 ? 1 : i(20);
-    s->nGroupAlignmentY = i(21) == -1 ? 3 : i(21);
-    s->nMarkingOrder = i(22) == 0 ? CGraphMatrixProperties::kDefaultMarkingOrder : static_cast<std::uint32_t>(i(22));
-    SetFrameRectangle(i(9), i(10), i(11), i(12));
-}
-
-float CGraphMatrixComponent::GetTotalWidth() const
-{
-    const CGraphMatrixProperties& s = Settings();
-    const float c = static_cast<float>(s.nColumns);
-    const int groups = GroupCount(s.nColumns, s.nGroupX);
-    const float groupTerm = s.nGroupX != 0 ? s.fOffsetGroupX * static_cast<float>(groups - 1) : 0.0f;
-    const float interleave = s.nGroupY < s.nRows ? std::fabs(s.fInterleaveX) : 0.0f;
-    return groupTerm + s.fOffsetCellToCellX * (c - 1) + 2 * s.fOffsetCellToFrameX + s.fCellWidth * c + interleave;
-}
-
-float CGraphMatrixComponent::GetTotalHeight() const
-{
-    const CGraphMatrixProperties& s = Settings();
-    const float r = static_cast<float>(s.nRows);
-    const int groups = GroupCount(s.nRows, s.nGroupY);
-    const float groupTerm = s.nGroupY != 0 ? s.fOffsetGroupY * static_cast<float>(groups - 1) : 0.0f;
-    const float interleave = s.nGroupX < s.nColumns ? std::fabs(s.fInterleaveY) : 0.0f;
-    return groupTerm + s.fOffsetCellToCellY * (r - 1) + 2 * s.fOffsetCellToFrameY + s.fCellHeight * r + interleave;
-}
-
-int CGraphMatrixComponent::RotateReferencePoint(int point, double degrees)
-{
-    // Columns: the quarter turns 1, 2, 3.
-    static constexpr int kTable[9][3] = {
-        {6, 8, 2}, {3, 7, 5}, {0, 6, 8}, {7, 5, 1}, {4, 4, 4}, {1, 3, 7}, {8, 2, 0}, {5, 1, 3}, {2, 0, 6},
-    };
-    if (point < 0 || point > 8 || degrees < 90.0 || degrees >= 360.0)
-        return point;
-    const int turn = degrees < 180.0 ? 0 : (degrees < 270.0 ? 1 : 2);
-    return kTable[point][turn];
-}
-
-void CGraphMatrixComponent::AdjustFrame(int point, float dx, float dy, double degrees)
-{
-    const int p = RotateReferencePoint(point, degrees);
-    if (p < 0 || p > 8)
-        return;
-    std::vector<IntPoint> pts = GetPoints();
-    if (pts.size() < 4)
-        return;
-    if (dx != 0.0f) {
-        const int d = static_cast<int>(dx);
-        switch (p % 3) {
-        case 0: pts[3].x += d, pts[2].x = pts[3].x; break;
-        case 1: {
-            const int h = d / 2;
-            pts[1].x -= h, pts[0].x = pts[1].x;
-            pts[3].x += h, pts[2].x = pts[3].x;
-            break;
-        }
-        default: pts[1].x -= d, pts[0].x = pts[1].x; break;
-        }
-    }
-    if (dy != 0.0f) {
-        const int d = static_cast<int>(dy);
-        switch (p / 3) {
-        case 0: pts[2].y += d, pts[1].y = pts[2].y; break;
-        case 1: {
-            const int h = d / 2;
-            pts[3].y -= h, pts[0].y = pts[3].y;
-            pts[2].y += h, pts[1].y = pts[2].y;
-            break;
-        }
-        default: pts[3].y -= d, pts[0].y = pts[3].y; break;
-        }
-    }
-    SetPoints(std::move(pts));
-}
-
-float CGraphMatrixComponent::RoundTo6(float value)
-{
-    // Seven decimals (C locale), the last one dropped and rounded half away from zero.
-    std::string text = qx::FormatFixed(static_cast<double>(value), 7);
-    if (text.empty())
-        return value;
-    const char digit = text.back();
-    text.back() = '0';
-    double rounded = 0.0;
-    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), rounded);
-    if (ec != std::errc() || end != text.data() + text.size())
-        return value;
-    if (digit > '4')
-        rounded += std::copysign(0.000001, rounded);
-    return static_cast<float>(rounded);
-}
-
-std::array<int, 4> CGraphMatrixComponent::GetLayoutBounds() const
-{
-    const qx::diagram::IntRect b = GetBounds();
-    // The kit's rectangle keeps the smaller y in top.
-    return {b.left, b.top, b.right, b.bottom};
-}
-
-IntPoint CGraphMatrixComponent::GetReferencePosition() const
-{
-    const auto [left, bottom, right, top] = GetLayoutBounds();
-    const int p = Settings().nReferencePoint;
-    const int column = ((p % 3) + 3) % 3;
-    const int row = p / 3;
-    IntPoint at;
-    at.x = column == 0 ? left : (column == 1 ? (left + right) / 2 : right);
-    at.y = row <= 0 ? bottom : (row == 1 ? (bottom + top) / 2 : top);
-    return at;
-}
-
-// ------------------------------------------------------------------ cells
-
-void CGraphMatrixComponent::GetRowColumn(int index, int& row, int& column) const
-{
-    const int columns = Settings().nColumns;
-    if (index < 0 || columns <= 0) {
-        row = column = -1;
-        return;
-    }
-    row = index / columns + 1;
-    column = index % columns + 1;
-}
-
-int CGraphMatrixComponent::GetCellIndex(int row, int column, int columns) const
-{
-    if (columns == -1)
-        columns = Settings().nColumns;
-    return columns * (row - 1) + column - 1;
-}
-
-bool CGraphMatrixComponent::SetActiveCell(int index)
-{
-    if (index < 0 || index >= GetCellCount())
-        return false;
-    m_nActiveCell = index;
-    return true;
-}
-
-bool CGraphMatrixComponent::ActiveCellHasContent() const
-{
-    return m_nActiveCell >= 0 && static_cast<std::size_t>(m_nActiveCell) < m_Cells.size() &&
-           !m_Cells[static_cast<std::size_t>(m_nActiveCell)].empty();
-}
-
-bool CGraphMatrixComponent::AnyCellHasContent(bool skipActive) const
-{
-    for (std::size_t i = 0; i < m_Cells.size(); ++i) {
-        if (skipActive && static_cast<int>(i) == m_nActiveCell)
-            continue;
-        if (!m_Cells[i].empty())
-            return true;
-    }
-    return false;
-}
-
-void CGraphMatrixComponent::TakeCellContents(std::vector<CellList> cells)
-{
-    cells.resize(static_cast<std::size_t>(GetCellCount()));
-    for (CellList& cell : cells)
-        std::erase_if(cell, [](const auto& node) { return node == nullptr; });
-    m_Cells = std::move(cells);
+    m_layout.ClampScaleFactors(fx, fy);
+    // The kit's handles run 0 lower-left, 1 lower-centre, 2 lower-right, 3 right,
+    // 4 upper-right, 5 upper-centre, 6 upper-left, 7 left, others the centre.
+    const IntPoint at = GetHandle(handle >= 0 && handle <= 7 ? handle : 8);
+    ScaleAbout(fx, fy, {static_cast<double>(at.x), static_cast<double>(at.y)});
 }
 
 // ------------------------------------------------------------------ tree and editor
@@ -409,7 +157,7 @@ int CGraphMatrixComponent::GetLayerId() const
 {
     int common = -1;
     bool first = true;
-    for (const CellList& cell : m_Cells) {
+    for (const CellList& cell : m_cells.GetCells()) {
         for (const auto& node : cell) {
             const int layer = GetCommonLayer(node.get());
             if (layer == -1 || (!first && layer != common))
@@ -419,6 +167,17 @@ int CGraphMatrixComponent::GetLayerId() const
         }
     }
     return common;
+}
+
+void CGraphMatrixComponent::SetLayer(int id, bool announce)
+{
+    for (const CellList& cell : m_cells.GetCells())
+        for (const auto& node : cell)
+            SetLayerRecursive(node.get(), id);
+    if (!announce)
+        return;
+    if (IEditorSession* session = qx::editor::GetEditorSession())
+        session->Repaint(this);
 }
 
 CLayer* CGraphMatrixComponent::GetLayerRecord(const CLayerList* list) const
@@ -436,7 +195,7 @@ CLayer* CGraphMatrixComponent::GetLayerRecord(const CLayerList* list) const
 void CGraphMatrixComponent::NumberComponents(int& counter)
 {
     const int step = counter > 0 ? 1 : 0;
-    for (const CellList& cell : m_Cells)
+    for (const CellList& cell : m_cells.GetCells())
         for (const auto& node : cell) {
             CountComponents(node.get(), counter);
             counter += step;
@@ -446,7 +205,7 @@ void CGraphMatrixComponent::NumberComponents(int& counter)
 int CGraphMatrixComponent::CountComponentsOnLayer(int layer) const
 {
     int count = 0;
-    for (const CellList& cell : m_Cells)
+    for (const CellList& cell : m_cells.GetCells())
         for (const auto& node : cell)
             count += CountOnLayer(node.get(), layer);
     return count;
@@ -455,7 +214,7 @@ int CGraphMatrixComponent::CountComponentsOnLayer(int layer) const
 std::vector<CDynamicFieldRef*> CGraphMatrixComponent::GetDynamicElements() const
 {
     std::vector<CDynamicFieldRef*> elements;
-    for (const CellList& cell : m_Cells)
+    for (const CellList& cell : m_cells.GetCells())
         for (const auto& node : cell) {
             if (const auto* code = dynamic_cast<const CGraphBarcodeComponent*>(node.get())) {
                 for (const auto& element : code->GetDynamicElements())
@@ -471,17 +230,17 @@ std::vector<CDynamicFieldRef*> CGraphMatrixComponent::GetDynamicElements() const
 void CGraphMatrixComponent::SetZoom(float zoom)
 {
     SetAttributeRecursive(this, zoom);
-    for (const CellList& cell : m_Cells)
+    for (const CellList& cell : m_cells.GetCells())
         for (const auto& node : cell)
             SetAttributeRecursive(node.get(), zoom);
 }
 
 int CGraphMatrixComponent::SetViewFlag(int on)
 {
-    for (const CellList& cell : m_Cells)
+    for (const CellList& cell : m_cells.GetCells())
         for (const auto& node : cell)
             SetPointMarkersRecursive(node.get(), on);
-    return static_cast<int>(m_Cells.size());
+    return static_cast<int>(m_cells.GetCells().size());
 }
 
 bool CGraphMatrixComponent::ApplyDynamicFields(const std::vector<std::unique_ptr<CDynamicFieldRef>>& fields, bool& ok)
@@ -495,9 +254,10 @@ bool CGraphMatrixComponent::ApplyDynamicFields(const std::vector<std::unique_ptr
     ok = true;
     bool changed = false;
     bool stopped = false;
-    for (std::size_t i = 0; i < m_Cells.size() && !stopped; ++i) {
-        const std::array<int, 4> cell = GetCellRect(static_cast<int>(i));
-        for (const auto& node : m_Cells[i]) {
+    const std::vector<CellList>& cells = m_cells.GetCells();
+    for (std::size_t i = 0; i < cells.size() && !stopped; ++i) {
+        const std::array<int, 4> cell = m_layout.GetCellRect(static_cast<int>(i));
+        for (const auto& node : cells[i]) {
             std::vector<CGraphTemplateComponent*> targets;
             if (auto* templ = dynamic_cast<CGraphTemplateComponent*>(node.get()))
                 targets.push_back(templ);
@@ -507,7 +267,7 @@ bool CGraphMatrixComponent::ApplyDynamicFields(const std::vector<std::unique_ptr
                         targets.push_back(m);
             for (CGraphTemplateComponent* target : targets) {
                 if (target->ApplyDynamicFields(fields, ok)) {
-                    FitIntoCell(*target, cell);
+                    m_layout.FitIntoCell(*target, cell);
                     changed = true;
                 }
                 if (!ok) {

@@ -9,13 +9,19 @@
 #include "app/editorbase/CGraphParseObjectLists.h"
 #include "app/editorbase/CGraphTemplateComponent.h"
 #include "app/matrix/CGraphMatrixProperties.h"
+#include "app/matrix/MatrixCells.h"
+#include "app/matrix/MatrixFill.h"
+#include "app/matrix/MatrixGeometry.h"
+#include "app/matrix/MatrixLayout.h"
+#include "app/matrix/MatrixOrder.h"
+#include "app/matrix/MatrixPainter.h"
+#include "app/matrix/MatrixText.h"
 
 class CDynamicFieldRef;
 class PDynamic;
 
 namespace qx::ui {
 class DeviceContext;
-struct Brush;
 }
 
 // A grid of cells repeating layout content: a four-point frame (lower-left,
@@ -26,20 +32,23 @@ struct Brush;
 //
 // Its own template is a filled rectangle over the frame; its statement is the matrix
 // block with one section per cell in marking order.
+//
+// The matrix is what the editor, the commands and the reader know; each topic lives in
+// a collaborator it owns, reached by the topic's name: the content of the cells and the
+// active and open cell (Cells), where the cells lie and the size limits (Layout), the
+// frame and the setting changes that keep the content in place (Geometry), the marking
+// order (Order), filling every cell from one (Fill), the texts (Text) and the drawing
+// (Painter). It keeps the operations the editor's cell editing, the scale and the
+// content commands use, and what its base class asks of a component.
 class CGraphMatrixComponent : public CGraphTemplateComponent {
 public:
-    using CellList = std::vector<std::unique_ptr<qx::diagram::Node>>;
+    using CellList = CMatrixCells::CellList;
     // A cell's components as the caller holds them (not owned).
-    using CellRefs = std::vector<qx::diagram::Node*>;
-    using Rect4 = std::array<int, 4>;
+    using CellRefs = CMatrixCells::CellRefs;
+    using Rect4 = CMatrixLayout::Rect4;
+    using Shape = CMatrixGeometry::Shape;
     static constexpr std::uint32_t kSchema = 1;
-    // Fills are split into tiles of at most this many layout units per side.
-    static constexpr int kFillTile = 1000000;
     static constexpr int kNameText = 7411;
-    // The editor's largest layout, mm.
-    static constexpr float kMaxWidth = 2250.0f;
-    static constexpr float kMaxHeight = 1500.0f;
-    static constexpr float kMinCellSize = 0.01f;
 
     CGraphMatrixComponent();
     ~CGraphMatrixComponent() override;
@@ -54,17 +63,8 @@ public:
     // word. Loading re-reads the text into the cells (empty cells when it does not read).
     void Serialize(qx::platform::BinArchive& archive) override;
     // Grey frame, white cells with their outlines, the active or open cell on top, the
-    // cell content, then the base's own template.
-    void Draw(qx::ui::DeviceContext& dc) override;
-    // While the kit paints the matrix as a drag image only the base's drawing runs.
-    void SetDrawnAsDragImage(bool on) { m_bDragImage = on; }
-    // Fills the rectangle hanging from the origin along the axes turned by degrees;
-    // areas over kFillTile units are filled in tiles. With exclude the open cell stays out.
-    void FillRotatedRect(qx::ui::DeviceContext& dc, const qx::ui::Brush& brush, int x0, int y0, double width,
-                         double height, double degrees, bool exclude) const;
-    // Paints one cell component under the matrix transform; not on a hidden layer.
-    void DrawCellComponent(qx::ui::DeviceContext& dc, CGraphTemplateComponent& component,
-                           const CLayerList* layers) const;
+    // cell content, then the base's own template (the painter's).
+    void Draw(qx::ui::DeviceContext& dc) override { m_painter.Draw(dc); }
     bool IsMatrix() const override { return true; }
     // Off a multiple of 90 degrees the cells would shear: it keeps its proportions.
     bool IsOrthogonal() const override { return GetScaledRotation(true, false) % 90 == 0; }
@@ -82,164 +82,71 @@ public:
     CLayer* GetLayerRecord(const CLayerList* list) const;
 
     CGraphMatrixProperties* GetMatrixProperties() const;
+    // The settings; the defaults when the record is missing.
+    const CGraphMatrixProperties& Settings() const;
     void SetNameText(const std::string& name) { m_strNameText = name; }
     const std::string& GetNameText() const { return m_strNameText; }
-
-    // Geometry.
-    void CreateEmptyCells();
-    // A 3 x 3 matrix dividing the rectangle into 19 units per direction: margin 1,
-    // three cells of 5, two gaps of 1.
-    void InitFromRectangle(int left, int bottom, int right, int top);
-    void SetFramePoints(int left, int bottom, int right, int top);
-    void SetFrameRectangle(int left, int bottom, int right, int top);
-    // Settings by their place in the matrix statement (1-based; 9..12 the frame),
-    // alignments -1 and marking order 0 meaning the defaults.
-    void SetStatementValues(const std::array<double, 22>& values);
-    float GetTotalWidth() const;
-    float GetTotalHeight() const;
-    // A reference point of the rotated, visible frame as a point of the unrotated one.
-    static int RotateReferencePoint(int point, double degrees);
-    // Grows the unrotated frame by dx, dy (layout units) keeping the reference point.
-    void AdjustFrame(int point, float dx, float dy, double degrees);
-    static float RoundTo6(float value);
-    qx::diagram::IntPoint GetReferencePosition() const;
-    // Layout bounds: left, bottom, right, top.
-    std::array<int, 4> GetLayoutBounds() const;
-
-    // Cells.
-    // Rows and columns from 1; -1, -1 for index -1.
-    void GetRowColumn(int index, int& row, int& column) const;
-    void GetActiveRowColumn(int& row, int& column) const { GetRowColumn(m_nActiveCell, row, column); }
-    int GetCellIndex(int row, int column, int columns = -1) const;
-    bool SetActiveCell(int index);
-    void ResetActiveCell() { m_nActiveCell = -1; }
-    int GetActiveCell() const { return m_nActiveCell; }
-    bool ActiveCellHasContent() const;
-    bool AnyCellHasContent(bool skipActive) const;
-    const std::vector<CellList>& GetCells() const { return m_Cells; }
-    int GetCellCount() const;
-    // Copies of the given cells (rows x columns of them, missing ones empty); the
-    // caller keeps its lists and components.
-    void SetAllCellContents(const std::vector<CellRefs>& cells);
-    // Takes the components into the cells, one list per cell index.
-    void TakeCellContents(std::vector<CellList> cells);
-    // New copies of every cell, in cell order.
-    std::vector<CellList> GetCellComponentList() const;
-    // Independent copies in source order; a component that cannot be copied is left out.
-    static CellList CloneCell(const CellList& cell);
-    static CellList CloneCell(const CellRefs& cell);
-    static CellRefs Refs(const CellList& cell);
-    void ClearActiveCell();
-    void ClearAllCells();
-    // A copy of the cell moved into model space (scale and translation of the matrix
-    // transform; a turned matrix's content keeps its own turn); none for a bad index.
-    std::optional<CellList> GetCellContentInModelSpace(int index) const;
-    std::optional<CellList> GetOpenCellContent() const;
-    // Replaces the cell by a copy of the content, brought back from model space with
-    // convert; nothing for a bad index.
-    void PutCellContent(int index, const CellRefs& content, bool convert);
-    void PutOpenCellContent(const CellRefs& content);
-
-    // Filling every cell from one (-1: the active cell), each copy moved to its cell and
-    // its dynamic fields made per cell as chosen. 0 done, -1 cancelled (nothing changed).
-    int CopyCellToAll(int source, bool clear);
-    // Copy i of the component into target collection i (appended when missing), or
-    // into group i; 0, or -1 when the user cancelled.
-    int DistributeComponent(const CGraphTemplateComponent& component, std::vector<CellList>& targets, bool& first);
-    int DistributeComponent(const CGraphTemplateComponent& component, CellList& groups, bool& first);
-    int DistributeGroup(const qx::diagram::Node& group, CellList& groups, bool& first);
-    int GetInsertModeAll() const { return m_nInsertModeAll; }
-    int GetInsertParamAll() const { return m_nInsertParamAll; }
-
-    // Setting changes: the frame grows or shrinks about the reference point and the
-    // content stays where it belongs in its cell.
-    void SetCellWidth(float value, bool adjust);
-    void SetCellHeight(float value, bool adjust);
-    void SetFrameOffsetX(float value);
-    void SetFrameOffsetY(float value);
-    void SetInterleaveX(float value);
-    void SetInterleaveY(float value);
-    void SetGroupX(int value);
-    void SetGroupY(int value);
-    void SetGroupOffsetX(float value);
-    void SetGroupOffsetY(float value);
-    void SetCellToCellOffsetX(float value);
-    void SetCellToCellOffsetY(float value);
-    void SetRowCount(int count);
-    void SetColumnCount(int count);
-    void MirrorColumns();
-    void MirrorRows();
-    // A negative size mirrors; reference -1 is the record's.
-    void SetTotalWidth(float width, int reference, bool scaleContent);
-    void SetTotalHeight(float height, int reference, bool scaleContent);
-    // The kit's scale: the grid is resized, the frame keeps the edge at the anchor.
-    void ScaleAbout(double sx, double sy, qx::diagram::PointF about) override;
-    void ScaleAlongX(double factor, double anchor, float refHeight, float refWidth);
-    void ScaleAlongY(double factor, double anchor, float refHeight, float refWidth);
-    // Turns the content of every cell by degrees; quarter turns swap the cell size.
-    void RotateCells(int degrees);
-    bool IsScaling() const { return m_bScaling; }
-    float GetScalePass() const { return m_fScalePass; }
-    bool IsMirrored() const { return m_bMirrored; }
     CGraphParseObjectLists& GetParserLists() { return m_ParserLists; }
 
-    // Layout and hit test (layout units, rectangles left, bottom, right, top).
-    std::array<int, 4> GetCellRect(int index) const;
-    int HitTest(qx::diagram::IntPoint point) const;
-    bool SelectCellAt(qx::diagram::IntPoint point);
+    // The collaborators, by topic.
+    CMatrixCells& Cells() { return m_cells; }
+    const CMatrixCells& Cells() const { return m_cells; }
+    const CMatrixLayout& Layout() const { return m_layout; }
+    CMatrixGeometry& Geometry() { return m_geometry; }
+    const CMatrixGeometry& Geometry() const { return m_geometry; }
+    CMatrixOrder& Order() { return m_order; }
+    const CMatrixOrder& Order() const { return m_order; }
+    CMatrixFill& Fill() { return m_fill; }
+    const CMatrixText& Text() const { return m_text; }
+    CMatrixPainter& Painter() { return m_painter; }
+    const CMatrixPainter& Painter() const { return m_painter; }
+
+    // A new matrix (the editor draws one, the reader reads one) and its size.
+    void InitFromRectangle(int left, int bottom, int right, int top)
+    {
+        m_geometry.InitFromRectangle(left, bottom, right, top);
+    }
+    void SetStatementValues(const std::array<double, 22>& values) { m_geometry.SetStatementValues(values); }
+    float GetTotalWidth() const { return m_geometry.GetTotalWidth(); }
+    float GetTotalHeight() const { return m_geometry.GetTotalHeight(); }
+
+    // The cells as the editor's cell editing and the commands use them.
+    int GetCellCount() const { return m_cells.GetCellCount(); }
+    const std::vector<CellList>& GetCells() const { return m_cells.GetCells(); }
+    bool SetActiveCell(int index) { return m_cells.SetActiveCell(index); }
+    void ResetActiveCell() { m_cells.ResetActiveCell(); }
+    int GetActiveCell() const { return m_cells.GetActiveCell(); }
     // The cell under the point (layout units) becomes active, -1 when none; false then.
-    bool SetActiveCellAt(qx::diagram::IntPoint point) { return SelectCellAt(point); }
-    std::array<int, 4> BeginCellEdit();
-    std::array<int, 4> EndCellEdit();
-    bool IsCellOpen() const { return m_bCellOpen; }
-    int GetOpenCell() const { return m_nOpenCell; }
-    // Shrinks a component sticking out of the cell rectangle back into it.
-    void FitIntoCell(qx::diagram::Node& component, const std::array<int, 4>& cell) const;
-    bool CanSetCellWidth(float value) const;
-    bool CanSetCellHeight(float value) const;
-    bool CanSetFrameOffsetX(float value) const;
-    bool CanSetFrameOffsetY(float value) const;
-    bool CanSetCellOffsetX(float value) const;
-    bool CanSetCellOffsetY(float value) const;
-    bool CanSetGroupOffsetX(float value) const;
-    bool CanSetGroupOffsetY(float value) const;
-    bool CanSetInterleaveX(float value) const;
-    bool CanSetInterleaveY(float value) const;
-    bool CanSetGroupX(int value) const;
-    bool CanSetGroupY(int value) const;
-    bool CanSetColumns(int value) const;
-    bool CanSetRows(int value) const;
-    // Keeps the scaled cell size at 0.01 mm or more; a size of 0 leaves the factor.
-    void ClampScaleFactors(double& fx, double& fy) const;
-    void ScaleAboutHandle(double fx, double fy, int handle);
-    // Frame, transform and settings, to be put back exactly where scaling back by the
-    // inverse factors would round the frame (an undo). The cells are the caller's.
-    struct Shape {
-        std::vector<qx::diagram::IntPoint> points;
-        std::optional<qx::diagram::Xform> transform;
-        std::shared_ptr<const CGraphMatrixProperties> settings;
-    };
-    Shape GetShape() const;
-    void SetShape(const Shape& shape);
-
-    // Marking order.
-    static int GetOrderPosition(int index, std::uint32_t order, int columns, int rows);
-    int GetMarkingPosition(int index) const;
-    // Entry p: the cell marked at position p.
-    std::vector<int> BuildOrderTable() const;
+    bool SetActiveCellAt(qx::diagram::IntPoint point) { return m_cells.SelectCellAt(point); }
+    int HitTest(qx::diagram::IntPoint point) const { return m_layout.HitTest(point); }
+    Rect4 GetCellRect(int index) const { return m_layout.GetCellRect(index); }
+    bool ActiveCellHasContent() const { return m_cells.ActiveCellHasContent(); }
+    bool AnyCellHasContent(bool skipActive) const { return m_cells.AnyCellHasContent(skipActive); }
+    Rect4 BeginCellEdit() { return m_cells.BeginCellEdit(); }
+    Rect4 EndCellEdit() { return m_cells.EndCellEdit(); }
+    bool IsCellOpen() const { return m_cells.IsCellOpen(); }
+    int GetOpenCell() const { return m_cells.GetOpenCell(); }
+    std::optional<CellList> GetOpenCellContent() const { return m_cells.GetOpenCellContent(); }
+    // Copies of the given cells (rows x columns of them, missing ones empty); the
+    // caller keeps its lists and components.
+    void SetAllCellContents(const std::vector<CellRefs>& cells) { m_cells.SetAllCellContents(cells); }
+    // Takes the components into the cells, one list per cell index.
+    void TakeCellContents(std::vector<CellList> cells) { m_cells.TakeCellContents(std::move(cells)); }
+    // New copies of every cell, in cell order.
+    std::vector<CellList> GetCellComponentList() const { return m_cells.GetCellComponentList(); }
+    int GetMarkingPosition(int index) const { return m_order.GetMarkingPosition(index); }
     // Stores the order (0: the default); the flags move with their cells.
-    void SetMarkingOrder(std::uint32_t order);
-    // Start corner: 1 upper-left, 2 upper-right, 3 lower-right, 4 lower-left.
-    std::optional<std::string> GetCopyName(std::uint32_t bits, int index, int corner) const;
-    void GetCopyOffset(std::uint32_t bits, int index, int corner, int& value, int& count) const;
+    void SetMarkingOrder(std::uint32_t order) { m_order.SetMarkingOrder(order); }
 
-    // Template text.
-    std::string GetFrameText() const;
+    // The kit's scale: the grid is resized, the frame keeps the edge at the anchor.
+    void ScaleAbout(double sx, double sy, qx::diagram::PointF about) override { m_geometry.ScaleAbout(sx, sy, about); }
+    // The editor's scale about one of the kit's handles, the factors kept to the
+    // smallest cell size.
+    void ScaleAboutHandle(double fx, double fy, int handle);
+    void RequestRebuild() { m_geometry.RequestRebuild(); }
+    void SetScaling() { m_geometry.SetScaling(); }
+    void SetAnchorByEdge(bool on) { m_geometry.SetAnchorByEdge(on); }
     bool RebuildTemplate();
-    // The block alone: the matrix statement, the cell sections, "Matrix()".
-    std::string GetMatrixBlock() const;
-    // A component's text as the layout writes it (a group with its members).
-    static void AppendComponentText(const qx::diagram::Node& component, std::string& text);
 
     // Tree and editor.
     void NumberComponents(int& counter);
@@ -251,11 +158,6 @@ public:
     bool ApplyDynamicFields(const std::vector<std::unique_ptr<CDynamicFieldRef>>& fields, bool& ok) override;
     void SetZoom(float zoom);
     int SetViewFlag(int on);
-    void RequestRebuild() { m_bResetScaleRef = true; }
-    void SetScaling() { m_bScaling = true; }
-    void SetAnchorByEdge(bool on) { m_bAnchorByEdge = on; }
-    bool IsAnchorByEdge() const { return m_bAnchorByEdge; }
-    bool IsResetScaleRefRequested() const { return m_bResetScaleRef; }
 
 protected:
     std::string GetArchiveText() const override;
@@ -264,46 +166,16 @@ protected:
     int FreeScaleAnswer(bool) const override { return -1; }
 
 private:
-    friend class MatrixFill;  // the fill's copy maker
     CGraphMatrixComponent(const CGraphMatrixComponent& source);
-    void InitOwnFields();
-    CGraphMatrixProperties& EditSettings();
-    // Cell rectangles of the unrotated frame in the matrix's own coordinates, by index.
-    std::vector<Rect4> LocalCellRects() const;
-    // Moves every cell's content by the move of its rectangle (rows and columns kept).
-    void MoveContentWithCells(const std::vector<Rect4>& before, int beforeColumns, const std::vector<Rect4>& after,
-                              int afterColumns);
-    // Changes settings, grows the frame by the change of the totals about the
-    // reference point and moves the content with its cells.
-    template <class Change>
-    void ChangeGrid(Change change);
-    void FinishChange();
-    void SetInterleave(bool x, float value);
-    void SetCellSize(bool x, float value, bool adjust);
-    void SetTotalSize(bool x, float size, int reference, bool scaleContent);
-    void ScaleAlong(bool x, double factor, double anchor, float refHeight, float refWidth);
-    // Turns the matrix back to 0 degrees about the lower-left bounds corner (and back).
-    int BeginUnrotated(qx::diagram::PointF& corner);
-    void EndUnrotated(int degrees, qx::diagram::PointF corner);
-    const CGraphMatrixProperties& Settings() const;
-    bool FitsX(const CGraphMatrixProperties& settings) const;
-    bool FitsY(const CGraphMatrixProperties& settings) const;
 
-    bool m_bCellOpen = false;
-    std::array<int, 4> m_rcOpenCell{};
-    int m_nOpenCell = -1;
-    int m_nActiveCell = -1;
-    std::vector<CellList> m_Cells;
-    bool m_bResetScaleRef = false;
-    float m_fRefWidth = 0.0f;
-    float m_fRefHeight = 0.0f;
-    int m_nInsertModeAll = 0;
-    int m_nInsertParamAll = 0;
+    // The collaborators keep a reference to this matrix: built with it, never copied.
+    CMatrixCells m_cells{*this};
+    CMatrixLayout m_layout{*this};
+    CMatrixGeometry m_geometry{*this};
+    CMatrixOrder m_order{*this};
+    CMatrixFill m_fill{*this};
+    CMatrixText m_text{*this};
+    CMatrixPainter m_painter{*this};
     CGraphParseObjectLists m_ParserLists;
-    bool m_bScaling = false;
-    float m_fScalePass = 0.0f;
-    bool m_bAnchorByEdge = true;
-    bool m_bMirrored = false;
-    bool m_bDragImage = false;
     std::string m_strNameText;
 };

@@ -114,17 +114,17 @@ bool CellPage::Check(std::size_t index, int value) const
     const float mm = static_cast<float>(value / 10000.0);
     switch (index) {
     case 0:
-        return m_pMatrix->CanSetCellWidth(mm);
+        return m_pMatrix->Layout().CanSetCellWidth(mm);
     case 1:
-        return m_pMatrix->CanSetCellHeight(mm);
+        return m_pMatrix->Layout().CanSetCellHeight(mm);
     case 2:
-        return m_pMatrix->CanSetFrameOffsetX(mm);
+        return m_pMatrix->Layout().CanSetFrameOffsetX(mm);
     case 3:
-        return m_pMatrix->CanSetFrameOffsetY(mm);
+        return m_pMatrix->Layout().CanSetFrameOffsetY(mm);
     case 4:
-        return m_pMatrix->CanSetCellOffsetX(mm);
+        return m_pMatrix->Layout().CanSetCellOffsetX(mm);
     default:
-        return m_pMatrix->CanSetCellOffsetY(mm);
+        return m_pMatrix->Layout().CanSetCellOffsetY(mm);
     }
 }
 

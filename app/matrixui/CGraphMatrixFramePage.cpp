@@ -60,9 +60,9 @@ bool FramePage::Check(std::size_t index, int value) const
 {
     switch (index) {
     case 0:
-        return m_pMatrix->CanSetColumns(value);
+        return m_pMatrix->Layout().CanSetColumns(value);
     case 1:
-        return m_pMatrix->CanSetRows(value);
+        return m_pMatrix->Layout().CanSetRows(value);
     default:
         return true;  // a new total size scales the grid: no extent check
     }

@@ -84,13 +84,13 @@ bool GroupPage::Check(std::size_t index, int value) const
     const float mm = static_cast<float>(value / 10000.0);
     switch (index) {
     case 0:
-        return m_pMatrix->CanSetGroupOffsetX(mm);
+        return m_pMatrix->Layout().CanSetGroupOffsetX(mm);
     case 1:
-        return m_pMatrix->CanSetGroupOffsetY(mm);
+        return m_pMatrix->Layout().CanSetGroupOffsetY(mm);
     case 2:
-        return m_pMatrix->CanSetGroupX(value);
+        return m_pMatrix->Layout().CanSetGroupX(value);
     default:
-        return m_pMatrix->CanSetGroupY(value);
+        return m_pMatrix->Layout().CanSetGroupY(value);
     }
 }
 

@@ -52,7 +52,7 @@ std::vector<int> IntrlvPage::ReadMatrix() const
 bool IntrlvPage::Check(std::size_t index, int value) const
 {
     const float mm = static_cast<float>(value / 10000.0);
-    return index == 0 ? m_pMatrix->CanSetInterleaveX(mm) : m_pMatrix->CanSetInterleaveY(mm);
+    return index == 0 ? m_pMatrix->Layout().CanSetInterleaveX(mm) : m_pMatrix->Layout().CanSetInterleaveY(mm);
 }
 
 void IntrlvPage::AfterShow()

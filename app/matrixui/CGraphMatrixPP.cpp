@@ -328,7 +328,7 @@ void MatrixBar::ShowValues()
             keep->setChecked(m_bKeepAspect);
         Item<CMatrixPicture>(IDC_KEEP_PICTURE)
             ->SetBitmap(keep->isChecked() ? qx::matrixui::kBitmapLockClosed : qx::matrixui::kBitmapLockOpen);
-        const qx::diagram::IntPoint reference = matrix->GetReferencePosition();
+        const qx::diagram::IntPoint reference = matrix->Layout().GetReferencePosition();
         m_nX = reference.x;
         m_nY = reference.y;
         const CGraphMatrixProperties* settings = matrix->GetMatrixProperties();

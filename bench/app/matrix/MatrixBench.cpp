@@ -80,8 +80,8 @@ void BM_MatrixPaint(benchmark::State& state)
 {
     auto matrix = std::make_unique<CGraphMatrixComponent>();
     matrix->InitFromRectangle(0, 0, 1900000, 1900000);
-    matrix->SetColumnCount(20);
-    matrix->SetRowCount(20);
+    matrix->Geometry().SetColumnCount(20);
+    matrix->Geometry().SetRowCount(20);
     std::vector<CGraphMatrixComponent::CellList> cells(400);
     for (int i = 0; i < 400; ++i) {
         const auto r = matrix->GetCellRect(i);
@@ -120,8 +120,8 @@ void BM_MatrixCopyCellToAll(benchmark::State& state)
     qx::matrix::SetInsertModeChooser(&chooser);
     auto matrix = std::make_unique<CGraphMatrixComponent>();
     matrix->InitFromRectangle(0, 0, 1900000, 1900000);
-    matrix->SetColumnCount(50);
-    matrix->SetRowCount(50);
+    matrix->Geometry().SetColumnCount(50);
+    matrix->Geometry().SetRowCount(50);
     for (auto _ : state) {
         state.PauseTiming();
         std::vector<CGraphMatrixComponent::CellList> cells(2500);
@@ -138,7 +138,7 @@ void BM_MatrixCopyCellToAll(benchmark::State& state)
         cells[0].push_back(std::move(text));
         matrix->TakeCellContents(std::move(cells));
         state.ResumeTiming();
-        benchmark::DoNotOptimize(matrix->CopyCellToAll(0, true));
+        benchmark::DoNotOptimize(matrix->Fill().CopyCellToAll(0, true));
     }
     qx::matrix::SetInsertModeChooser(nullptr);
 }

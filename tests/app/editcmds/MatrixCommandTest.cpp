@@ -10,6 +10,7 @@
 #include "app/editcmds/CGraphTextCommand.h"
 #include "app/editcmds/CGraphUngroupCommand.h"
 #include "app/editor/CGraphController.h"
+#include "app/editor/CGraphViewport.h"
 #include "app/editorbase/CGraphTextProperties.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/matrix/IMatrixInsertModeChooser.h"
@@ -163,7 +164,7 @@ TEST_F(MatrixCommands, SeveralMatricesEachGetTheirOwnValuesBack)
 {
     CGraphMatrixComponent* a = AddMatrix({0});
     CGraphMatrixComponent* b = AddMatrix({4});
-    b->SetCellWidth(4.0f, false);
+    b->Geometry().SetCellWidth(4.0f, false);
     auto command = std::make_unique<CGraphMatrixCommand>(*model);
     command->AddNodes({a, b});
     command->RequestCellWidth(7.0f);
@@ -259,6 +260,36 @@ TEST_F(MatrixCommands, ACancelledCopyChoiceIsSilentAndChangesNothing)
     EXPECT_EQ(CellTexts(*m), before);
     EXPECT_TRUE(ModalHost::Log().empty());
     EXPECT_FALSE(model->GetHistory().CanUndo());
+}
+
+// As the editor leaves a cell the user opened in a selected matrix (opening deselects
+// the matrix, which takes its active cell): what was drawn there goes back into that
+// cell, as one step that undo takes back.
+TEST_F(MatrixCommands, ACellEditedInTheEditorGoesBackIntoThatCell)
+{
+    CGraphMatrixComponent* m = AddMatrix({});
+    CGraphViewport viewport(*model);
+    viewport.SetClientSize({600, 400});
+    CGraphController controller(viewport);
+    controller.SetCommandFactory(factory.get());
+    controller.SelectComponents({m});
+    ASSERT_TRUE(m->SetActiveCell(4));
+    controller.SetHitComponent(m);
+    controller.BeginCellEdit();
+    ASSERT_EQ(m->GetOpenCell(), 4);
+    const auto r = m->GetCellRect(4);
+    controller.SetToolMode(CGraphController::kToolRectangle);
+    ASSERT_TRUE(controller.CreateRectComponent({r[0] + 10000, r[1] + 10000, r[0] + 30000, r[1] + 30000}));
+    controller.EndCellEdit();
+    EXPECT_FALSE(m->IsCellOpen());
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(m->GetCells()[static_cast<std::size_t>(i)].size(), i == 4 ? 1u : 0u) << i;
+    EXPECT_EQ(model->GetNodes().size(), 1u);
+    ASSERT_TRUE(model->GetHistory().Undo());
+    EXPECT_TRUE(m->GetCells()[4].empty());
+    ASSERT_TRUE(model->GetHistory().Redo());
+    EXPECT_EQ(m->GetCells()[4].size(), 1u);
+    controller.SetCommandFactory(nullptr);
 }
 
 class PutBack : public MatrixCommands {

@@ -427,7 +427,7 @@ TEST_F(EditCommands, AMatrixScaleUndoesAndRedoesExactlyAndScalesItsPresentSize)
     auto* raw = static_cast<CGraphMatrixComponent*>(Add(std::move(matrix)));
     auto text = [&] {
         std::string block;
-        CGraphMatrixComponent::AppendComponentText(*raw, block);
+        CMatrixText::AppendComponentText(*raw, block);
         return block;
     };
     const std::string before = text();

@@ -771,7 +771,7 @@ TEST_F(ComponentParser, MatrixReadsBackItsOwnBlock)
     ASSERT_EQ(second.size(), 1u) << written;
     auto& again = dynamic_cast<CGraphMatrixComponent&>(*second[0]);
     EXPECT_EQ(again.GetTransMatrixText(again.GetLocalXform()), written);
-    EXPECT_EQ(again.GetTemplateText(), again.GetFrameText());
+    EXPECT_EQ(again.GetTemplateText(), again.Text().GetFrameText());
 }
 
 TEST_F(ComponentParser, ProjectionInForceGoesIntoTheComponentSettings)

@@ -85,7 +85,7 @@ TEST_F(MatrixArchive, StoringAndLoadingKeepCellsAndContent)
     EXPECT_TRUE(loaded->GetMatrixProperties()->IsEqual(*matrix->GetMatrixProperties()));
     EXPECT_EQ(loaded->GetPoints(), matrix->GetPoints());
     // Afterwards the matrix's own template is its frame again.
-    EXPECT_EQ(loaded->GetTemplateText(), loaded->GetFrameText());
+    EXPECT_EQ(loaded->GetTemplateText(), loaded->Text().GetFrameText());
 
     // Any schema word is accepted.
     std::vector<std::uint8_t> other = bytes;
@@ -196,13 +196,13 @@ protected:
     {
         auto m = std::make_unique<CGraphMatrixComponent>();
         m->InitFromRectangle(0, 0, 190000, 190000);
-        m->SetColumnCount(2);
-        m->SetRowCount(2);
+        m->Geometry().SetColumnCount(2);
+        m->Geometry().SetRowCount(2);
         CGraphMatrixProperties& s = *m->GetMatrixProperties();
         s.fCellWidth = s.fCellHeight = 8.0f;
         s.fOffsetCellToCellX = s.fOffsetCellToCellY = 1.0f;
         s.fOffsetCellToFrameX = s.fOffsetCellToFrameY = 1.0f;
-        m->SetFrameRectangle(0, 0, 190000, 190000);
+        m->Geometry().SetFrameRectangle(0, 0, 190000, 190000);
         m->RebuildTemplate();
         return m;
     }
@@ -308,12 +308,12 @@ TEST_F(MatrixPaint, LargeFramesAreFilledInTiles)
     m.InitFromRectangle(0, 0, 1500000, 500000);
     m.RecomputeRegion(false);
     RecordingDevice dc;
-    m.FillRotatedRect(dc, qx::ui::Brush{}, 0, 500000, 1500000, 500000, 0, false);
+    m.Painter().FillRotatedRect(dc, qx::ui::Brush{}, 0, 500000, 1500000, 500000, 0, false);
     ASSERT_EQ(dc.boxes.size(), 2u);
     EXPECT_EQ(dc.boxes[0].Width(), 1000000);
     EXPECT_EQ(dc.boxes[1].Width(), 500000);
     dc.boxes.clear();
-    m.SetDrawnAsDragImage(true);
+    m.Painter().SetDrawnAsDragImage(true);
     m.Draw(dc);
     EXPECT_TRUE(dc.boxes.empty());
 }

@@ -45,10 +45,10 @@ TEST(MatrixModel, RoundTo6RoundsTheSeventhDecimalInAnyLocale)
 {
     for (const char* locale : {"C", "de_DE.UTF-8"}) {
         std::setlocale(LC_ALL, locale);
-        EXPECT_FLOAT_EQ(CGraphMatrixComponent::RoundTo6(0.12345675f), 0.123457f) << locale;
-        EXPECT_FLOAT_EQ(CGraphMatrixComponent::RoundTo6(-0.12345675f), -0.123457f) << locale;
-        EXPECT_FLOAT_EQ(CGraphMatrixComponent::RoundTo6(0.1234564f), 0.123456f) << locale;
-        EXPECT_FLOAT_EQ(CGraphMatrixComponent::RoundTo6(2.0f), 2.0f) << locale;
+        EXPECT_FLOAT_EQ(CMatrixGeometry::RoundTo6(0.12345675f), 0.123457f) << locale;
+        EXPECT_FLOAT_EQ(CMatrixGeometry::RoundTo6(-0.12345675f), -0.123457f) << locale;
+        EXPECT_FLOAT_EQ(CMatrixGeometry::RoundTo6(0.1234564f), 0.123456f) << locale;
+        EXPECT_FLOAT_EQ(CMatrixGeometry::RoundTo6(2.0f), 2.0f) << locale;
     }
     std::setlocale(LC_ALL, "C");
 }
@@ -63,7 +63,7 @@ TEST(MatrixModel, ReferencePointFollowsTheRotation)
     const Case cases[] = {{0, 89.9, 0}, {0, 90, 6},   {4, 180, 4},  {9, 90, 9},  {1, 200, 7},
                           {8, 300, 6},  {0, 360, 0},  {2, -90, 2},  {3, 270, 1}, {7, 179.9, 5}};
     for (const Case& c : cases)
-        EXPECT_EQ(CGraphMatrixComponent::RotateReferencePoint(c.point, c.degrees), c.expected)
+        EXPECT_EQ(CMatrixGeometry::RotateReferencePoint(c.point, c.degrees), c.expected)
             << c.point << " at " << c.degrees;
 }
 
@@ -87,7 +87,7 @@ TEST(MatrixModel, AdjustFrameKeepsTheReferencePoint)
     for (const Case& c : cases) {
         CGraphMatrixComponent matrix;
         matrix.InitFromRectangle(0, 0, 190000, 380000);
-        matrix.AdjustFrame(c.point, c.dx, c.dy, c.degrees);
+        matrix.Geometry().AdjustFrame(c.point, c.dx, c.dy, c.degrees);
         EXPECT_EQ(matrix.GetPoints(), c.expected) << c.point;
     }
 }
@@ -122,14 +122,14 @@ TEST(MatrixModel, ActiveCellAndIndexArithmetic)
     EXPECT_FALSE(matrix->SetActiveCell(-1));
     EXPECT_EQ(matrix->GetActiveCell(), 5);
     int row = 0, column = 0;
-    matrix->GetActiveRowColumn(row, column);
+    matrix->Cells().GetActiveRowColumn(row, column);
     EXPECT_EQ(row, 2);
     EXPECT_EQ(column, 3);
-    matrix->GetRowColumn(-1, row, column);
+    matrix->Cells().GetRowColumn(-1, row, column);
     EXPECT_EQ(row, -1);
     EXPECT_EQ(column, -1);
-    EXPECT_EQ(matrix->GetCellIndex(2, 3), 5);
-    EXPECT_EQ(matrix->GetCellIndex(2, 1, 5), 5);
+    EXPECT_EQ(matrix->Cells().GetCellIndex(2, 3), 5);
+    EXPECT_EQ(matrix->Cells().GetCellIndex(2, 1, 5), 5);
     EXPECT_FALSE(matrix->ActiveCellHasContent());
 
     std::vector<CGraphMatrixComponent::CellList> cells(9);
@@ -220,6 +220,13 @@ TEST(MatrixModel, CopiesStartWithEmptyCellsAndWithTheirOwnSettings)
     EXPECT_EQ(copy.GetPoints(), matrix->GetPoints());
     ASSERT_NE(copy.GetMatrixProperties(), matrix->GetMatrixProperties());
     EXPECT_TRUE(copy.GetMatrixProperties()->IsEqual(*matrix->GetMatrixProperties()));
+    // The copy's cells, frame and active cell are its own: changing them leaves the source.
+    copy.Geometry().SetColumnCount(4);
+    EXPECT_EQ(copy.GetCells().size(), 12u);
+    EXPECT_EQ(matrix->GetCells().size(), 9u);
+    EXPECT_NE(copy.GetPoints(), matrix->GetPoints());
+    EXPECT_EQ(matrix->GetActiveCell(), 2);
+    EXPECT_TRUE(matrix->AnyCellHasContent(false));
 }
 
 TEST(MatrixModel, ReferencePositionOnTheBounds)
@@ -229,7 +236,7 @@ TEST(MatrixModel, ReferencePositionOnTheBounds)
     auto matrix = SmallMatrix();
     for (int p = 0; p < 9; ++p) {
         Settings(*matrix).nReferencePoint = p;
-        const IntPoint at = matrix->GetReferencePosition();
+        const IntPoint at = matrix->Layout().GetReferencePosition();
         EXPECT_EQ(at.x, expected[p][0]) << p;
         EXPECT_EQ(at.y, expected[p][1]) << p;
     }
@@ -288,9 +295,9 @@ TEST(MatrixCells, RectanglesAndHitTestOfAPlainGrid)
                           {{179999, 10000}, 8},  {{0, 0}, -1},          {{70000, 119999}, 4}, {{-5, 150000}, -1}};
     for (const Case& c : cases)
         EXPECT_EQ(matrix->HitTest(c.at), c.cell) << c.at.x << "," << c.at.y;
-    EXPECT_TRUE(matrix->SelectCellAt({70000, 70000}));
+    EXPECT_TRUE(matrix->Cells().SelectCellAt({70000, 70000}));
     EXPECT_EQ(matrix->GetActiveCell(), 4);
-    EXPECT_FALSE(matrix->SelectCellAt({0, 0}));
+    EXPECT_FALSE(matrix->Cells().SelectCellAt({0, 0}));
     EXPECT_EQ(matrix->GetActiveCell(), -1);
 }
 
@@ -363,7 +370,7 @@ TEST(MatrixCells, HitTestAgreesWithTheCellRectanglesOnALargeGrid)
     s.nGroupAlignmentY = 4;
     s.fInterleaveX = -0.2f;
     s.fInterleaveY = 0.15f;
-    matrix.CreateEmptyCells();
+    matrix.Cells().CreateEmptyCells();
     matrix.RecomputeRegion(false);
     const auto brute = [&](IntPoint p) {
         for (int i = 0; i < 90000; ++i) {
@@ -422,7 +429,7 @@ TEST(MatrixEditing, FitIntoCellShrinksAboutTheFixedCorner)
         auto rect = MatrixRect(1, c.component[0], c.component[1], c.component[2], c.component[3]);
         const IntRect before = rect->GetBounds();
         ASSERT_EQ(before, (IntRect{c.component[0], c.component[1], c.component[2], c.component[3]}));
-        matrix->FitIntoCell(*rect, cell);
+        matrix->Layout().FitIntoCell(*rect, cell);
         const IntRect after = rect->GetBounds();
         EXPECT_EQ((Rect4{after.left, after.top, after.right, after.bottom}), c.expected) << c.component[0];
     }
@@ -432,28 +439,28 @@ TEST(MatrixEditing, LimitChecksKeepTheLayoutSize)
 {
     CGraphMatrixComponent matrix;
     matrix.InitFromRectangle(0, 0, 190000, 380000);
-    EXPECT_FALSE(matrix.CanSetCellWidth(1000));
-    EXPECT_TRUE(matrix.CanSetCellWidth(740));
+    EXPECT_FALSE(matrix.Layout().CanSetCellWidth(1000));
+    EXPECT_TRUE(matrix.Layout().CanSetCellWidth(740));
     // Height 12 R + 2 mm.
-    EXPECT_TRUE(matrix.CanSetRows(124));
-    EXPECT_FALSE(matrix.CanSetRows(125));
-    EXPECT_TRUE(matrix.CanSetCellHeight(490));
-    EXPECT_FALSE(matrix.CanSetCellHeight(500));
-    EXPECT_FALSE(matrix.CanSetInterleaveX(2240));
-    EXPECT_TRUE(matrix.CanSetInterleaveX(-2230));
-    EXPECT_FALSE(matrix.CanSetFrameOffsetY(800));
-    EXPECT_FALSE(matrix.CanSetCellOffsetX(1200));
-    EXPECT_FALSE(matrix.CanSetColumns(400));
-    EXPECT_TRUE(matrix.CanSetGroupX(1));
+    EXPECT_TRUE(matrix.Layout().CanSetRows(124));
+    EXPECT_FALSE(matrix.Layout().CanSetRows(125));
+    EXPECT_TRUE(matrix.Layout().CanSetCellHeight(490));
+    EXPECT_FALSE(matrix.Layout().CanSetCellHeight(500));
+    EXPECT_FALSE(matrix.Layout().CanSetInterleaveX(2240));
+    EXPECT_TRUE(matrix.Layout().CanSetInterleaveX(-2230));
+    EXPECT_FALSE(matrix.Layout().CanSetFrameOffsetY(800));
+    EXPECT_FALSE(matrix.Layout().CanSetCellOffsetX(1200));
+    EXPECT_FALSE(matrix.Layout().CanSetColumns(400));
+    EXPECT_TRUE(matrix.Layout().CanSetGroupX(1));
     // A group gap counts only with grouping, once between two groups.
     Settings(matrix).fOffsetGroupX = 2300;
-    EXPECT_TRUE(matrix.CanSetGroupX(0));
-    EXPECT_TRUE(matrix.CanSetGroupX(3));
-    EXPECT_FALSE(matrix.CanSetGroupX(2));
-    EXPECT_TRUE(matrix.CanSetGroupOffsetY(5000));
+    EXPECT_TRUE(matrix.Layout().CanSetGroupX(0));
+    EXPECT_TRUE(matrix.Layout().CanSetGroupX(3));
+    EXPECT_FALSE(matrix.Layout().CanSetGroupX(2));
+    EXPECT_TRUE(matrix.Layout().CanSetGroupOffsetY(5000));
     Settings(matrix).fOffsetGroupY = 2000;
-    EXPECT_TRUE(matrix.CanSetGroupY(0));
-    EXPECT_FALSE(matrix.CanSetGroupY(1));
+    EXPECT_TRUE(matrix.Layout().CanSetGroupY(0));
+    EXPECT_FALSE(matrix.Layout().CanSetGroupY(1));
 }
 
 TEST(MatrixEditing, ScaleFactorsKeepAHundredthOfAMillimetre)
@@ -473,7 +480,7 @@ TEST(MatrixEditing, ScaleFactorsKeepAHundredthOfAMillimetre)
         Settings(matrix).fCellWidth = c.width;
         Settings(matrix).fCellHeight = c.height;
         double fx = c.fx, fy = c.fy;
-        matrix.ClampScaleFactors(fx, fy);
+        matrix.Layout().ClampScaleFactors(fx, fy);
         EXPECT_NEAR(fx, c.expectedX, 1e-9) << c.width;
         EXPECT_NEAR(fy, c.expectedY, 1e-9) << c.height;
     }
@@ -565,13 +572,13 @@ TEST(MatrixOrder, PositionsOfTheOrders)
     for (const Case& c : cases) {
         std::vector<int> positions;
         for (int i = 0; i < 9; ++i)
-            positions.push_back(CGraphMatrixComponent::GetOrderPosition(i, c.order, 3, 3));
+            positions.push_back(CMatrixOrder::GetOrderPosition(i, c.order, 3, 3));
         EXPECT_EQ(positions, c.positions) << c.order;
     }
     auto matrix = SmallMatrix();
-    EXPECT_EQ(matrix->BuildOrderTable(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
+    EXPECT_EQ(matrix->Order().BuildOrderTable(), (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8}));
     Settings(*matrix).nMarkingOrder = 0x81;
-    EXPECT_EQ(matrix->BuildOrderTable(), (std::vector<int>{8, 5, 2, 7, 4, 1, 6, 3, 0}));
+    EXPECT_EQ(matrix->Order().BuildOrderTable(), (std::vector<int>{8, 5, 2, 7, 4, 1, 6, 3, 0}));
 }
 
 TEST(MatrixOrder, FlagsFollowTheirCells)
@@ -594,16 +601,16 @@ TEST(MatrixOrder, FlagsFollowTheirCells)
 TEST(MatrixOrder, CopyNamesAndOffsets)
 {
     auto matrix = SmallMatrix();
-    EXPECT_EQ(matrix->GetCopyName(0x04, 0, 1), "11");
-    EXPECT_EQ(matrix->GetCopyName(0x02 | 0x400, 4, 1), "5");
-    EXPECT_EQ(matrix->GetCopyName(0x02 | 0x400, 0, 3), "9");
-    EXPECT_EQ(matrix->GetCopyName(0x02, 1, 1), "4");             // column by column
-    EXPECT_EQ(matrix->GetCopyName(0x02 | 0x400 | 0x1000, 3, 1), "6");  // meander
-    EXPECT_EQ(matrix->GetCopyName(0x01, 3, 1), std::nullopt);
+    EXPECT_EQ(matrix->Order().GetCopyName(0x04, 0, 1), "11");
+    EXPECT_EQ(matrix->Order().GetCopyName(0x02 | 0x400, 4, 1), "5");
+    EXPECT_EQ(matrix->Order().GetCopyName(0x02 | 0x400, 0, 3), "9");
+    EXPECT_EQ(matrix->Order().GetCopyName(0x02, 1, 1), "4");             // column by column
+    EXPECT_EQ(matrix->Order().GetCopyName(0x02 | 0x400 | 0x1000, 3, 1), "6");  // meander
+    EXPECT_EQ(matrix->Order().GetCopyName(0x01, 3, 1), std::nullopt);
 
     Settings(*matrix).SetInt(CGraphMatrixProperties::kColumns, 11);
     Settings(*matrix).SetInt(CGraphMatrixProperties::kRows, 2);
-    EXPECT_EQ(matrix->GetCopyName(0x04, 1 * 11 + 10, 1), "211");
+    EXPECT_EQ(matrix->Order().GetCopyName(0x04, 1 * 11 + 10, 1), "211");
 
     struct Case {
         std::uint32_t bits;
@@ -623,7 +630,7 @@ TEST(MatrixOrder, CopyNamesAndOffsets)
     };
     for (const Case& c : cases) {
         int value = -1, count = 100;
-        matrix->GetCopyOffset(c.bits, c.index, c.corner, value, count);
+        matrix->Order().GetCopyOffset(c.bits, c.index, c.corner, value, count);
         EXPECT_EQ(value, c.value) << c.bits;
         EXPECT_EQ(count, c.count) << c.bits;
     }

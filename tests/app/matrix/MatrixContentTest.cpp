@@ -91,19 +91,19 @@ TEST(MatrixContent, ModelSpaceCopyGoesBackToItsPlace)
     matrix->SetTransform(Xform::Scaling(2, 3).Then(Xform::Translation(50000, -70000)));
     const IntRect inCell = matrix->GetCells()[4][0]->GetBounds();
 
-    auto model = matrix->GetCellContentInModelSpace(4);
+    auto model = matrix->Cells().GetCellContentInModelSpace(4);
     ASSERT_TRUE(model.has_value());
     ASSERT_EQ(model->size(), 1u);
     // Where the matrix shows it.
     EXPECT_EQ((*model)[0]->GetBounds(), (IntRect{inCell.left * 2 + 50000, inCell.top * 3 - 70000,
                                                  inCell.right * 2 + 50000, inCell.bottom * 3 - 70000}));
-    matrix->PutCellContent(4, CGraphMatrixComponent::Refs(*model), true);
+    matrix->Cells().PutCellContent(4, CMatrixCells::Refs(*model), true);
     EXPECT_EQ(matrix->GetCells()[4][0]->GetBounds(), inCell);
     // Without conversion it stays in model space.
-    matrix->PutCellContent(4, CGraphMatrixComponent::Refs(*model), false);
+    matrix->Cells().PutCellContent(4, CMatrixCells::Refs(*model), false);
     EXPECT_EQ(matrix->GetCells()[4][0]->GetBounds(), (*model)[0]->GetBounds());
-    EXPECT_FALSE(matrix->GetCellContentInModelSpace(9).has_value());
-    EXPECT_FALSE(matrix->GetCellContentInModelSpace(-1).has_value());
+    EXPECT_FALSE(matrix->Cells().GetCellContentInModelSpace(9).has_value());
+    EXPECT_FALSE(matrix->Cells().GetCellContentInModelSpace(-1).has_value());
 }
 
 TEST(MatrixContent, ContentOfATurnedMatrixTurnsIntoModelSpaceAndBack)
@@ -112,11 +112,11 @@ TEST(MatrixContent, ContentOfATurnedMatrixTurnsIntoModelSpaceAndBack)
     FillCells(*matrix, {0});
     const IntRect inCell = matrix->GetCells()[0][0]->GetBounds();
     matrix->Rotate(900, {0, 0});
-    auto model = matrix->GetCellContentInModelSpace(0);
+    auto model = matrix->Cells().GetCellContentInModelSpace(0);
     ASSERT_TRUE(model.has_value());
     // A quarter turn about the origin: (x, y) -> (-y, x).
     EXPECT_EQ((*model)[0]->GetBounds(), (IntRect{-inCell.bottom, inCell.left, -inCell.top, inCell.right}));
-    matrix->PutCellContent(0, CGraphMatrixComponent::Refs(*model), true);
+    matrix->Cells().PutCellContent(0, CMatrixCells::Refs(*model), true);
     EXPECT_EQ(matrix->GetCells()[0][0]->GetBounds(), inCell);
 }
 
@@ -125,17 +125,17 @@ TEST(MatrixContent, ClearingAndPuttingOutsideTheCellsChangeNothing)
     auto matrix = SmallMatrix();
     FillCells(*matrix, {0, 1, 2});
     auto other = MatrixRect(1, 0, 0, 10, 10);
-    matrix->PutCellContent(9, {other.get()}, false);
-    matrix->PutCellContent(-1, {other.get()}, false);
-    matrix->ClearActiveCell();
+    matrix->Cells().PutCellContent(9, {other.get()}, false);
+    matrix->Cells().PutCellContent(-1, {other.get()}, false);
+    matrix->Cells().ClearActiveCell();
     EXPECT_EQ(matrix->GetCells()[0].size(), 1u);
     EXPECT_EQ(matrix->GetCells()[1].size(), 1u);
 
     matrix->SetActiveCell(1);
-    matrix->ClearActiveCell();
+    matrix->Cells().ClearActiveCell();
     EXPECT_TRUE(matrix->GetCells()[1].empty());
     EXPECT_EQ(matrix->GetCells().size(), 9u);
-    matrix->ClearAllCells();
+    matrix->Cells().ClearAllCells();
     EXPECT_FALSE(matrix->AnyCellHasContent(false));
     EXPECT_EQ(matrix->GetCells().size(), 9u);
 }
@@ -146,7 +146,7 @@ TEST(MatrixContent, OpenCellContentOnlyWhileOpen)
     FillCells(*matrix, {2});
     EXPECT_FALSE(matrix->GetOpenCellContent().has_value());
     auto other = MatrixRect(1, 0, 0, 10, 10);
-    matrix->PutOpenCellContent({other.get()});
+    matrix->Cells().PutOpenCellContent({other.get()});
     EXPECT_EQ(matrix->GetCells()[2].size(), 1u);
 
     EXPECT_FALSE(matrix->SetActiveCellAt({-5, -5}));
@@ -157,7 +157,7 @@ TEST(MatrixContent, OpenCellContentOnlyWhileOpen)
     auto open = matrix->GetOpenCellContent();
     ASSERT_TRUE(open.has_value());
     EXPECT_EQ(open->size(), 1u);
-    matrix->PutOpenCellContent({other.get(), other.get()});
+    matrix->Cells().PutOpenCellContent({other.get(), other.get()});
     EXPECT_EQ(matrix->GetCells()[2].size(), 2u);
     matrix->EndCellEdit();
 }
@@ -171,7 +171,7 @@ TEST(MatrixContent, CloneCellCopiesGroupsWithTheirTransform)
     group->SetTransform(Xform::Translation(1000, 0));
     cell.push_back(std::move(group));
     cell.push_back(MatrixRect(1, 0, 0, 50, 50));
-    const CellList copy = CGraphMatrixComponent::CloneCell(cell);
+    const CellList copy = CMatrixCells::CloneCell(cell);
     ASSERT_EQ(copy.size(), 2u);
     EXPECT_NE(copy[0].get(), cell[0].get());
     EXPECT_EQ(copy[0]->GetName(), qx::diagram::GroupNode::kGroupName);
@@ -262,12 +262,12 @@ TEST_F(MatrixFillFromOneCell, ASingleCellGetsItsOwnCopyInPlace)
 {
     CGraphMatrixComponent matrix;
     matrix.InitFromRectangle(0, 0, 190000, 190000);
-    matrix.SetColumnCount(1);
-    matrix.SetRowCount(1);
+    matrix.Geometry().SetColumnCount(1);
+    matrix.Geometry().SetRowCount(1);
     FillCells(matrix, {0});
     const Node* before = matrix.GetCells()[0][0].get();
     const IntRect place = before->GetBounds();
-    EXPECT_EQ(matrix.CopyCellToAll(0, false), 0);
+    EXPECT_EQ(matrix.Fill().CopyCellToAll(0, false), 0);
     ASSERT_EQ(matrix.GetCells()[0].size(), 1u);
     EXPECT_EQ(matrix.GetCells()[0][0]->GetBounds(), place);
 }
@@ -279,7 +279,7 @@ TEST_F(MatrixFillFromOneCell, CopiesMoveToTheirCellsBesideOrInsteadOfTheOldConte
         FillCells(*matrix, {0, 4});
         matrix->SetActiveCell(7);
         const IntRect source = matrix->GetCells()[0][0]->GetBounds();
-        ASSERT_EQ(matrix->CopyCellToAll(0, clear), 0);
+        ASSERT_EQ(matrix->Fill().CopyCellToAll(0, clear), 0);
         EXPECT_EQ(matrix->GetActiveCell(), 7);
         EXPECT_EQ(matrix->GetCells()[0].size(), 1u) << clear;
         EXPECT_EQ(matrix->GetCells()[0][0]->GetBounds(), source);
@@ -302,7 +302,7 @@ TEST_F(MatrixFillFromOneCell, GroupsAreCopiedMemberByMember)
     group->InsertChild(std::move(nested));
     cells[0].push_back(std::move(group));
     matrix->TakeCellContents(std::move(cells));
-    ASSERT_EQ(matrix->CopyCellToAll(0, true), 0);
+    ASSERT_EQ(matrix->Fill().CopyCellToAll(0, true), 0);
     const Node& copy = *matrix->GetCells()[8][0];
     ASSERT_EQ(copy.GetChildren().size(), 2u);
     EXPECT_EQ(copy.GetChildren()[1]->GetChildren().size(), 1u);
@@ -319,12 +319,12 @@ TEST_F(MatrixFillFromOneCell, DateFieldsAskOnceEachUnlessTheFirstAppliesToAll)
         matrix->TakeCellContents(std::move(cells));
         chooser.asked.clear();
         chooser.answers = {{0x02 | 0x400, 1, all}, {0, 1, false}};
-        ASSERT_EQ(matrix->CopyCellToAll(0, true), 0);
+        ASSERT_EQ(matrix->Fill().CopyCellToAll(0, true), 0);
         EXPECT_EQ(chooser.asked, all ? std::vector<std::string>{"DD1+"} : (std::vector<std::string>{"DD1+", "DD2"}));
         EXPECT_STREQ(FieldOf(*matrix->GetCells()[4][0]).GetName(), "D15");
         // The second field follows the choice for all, else its own (none).
         EXPECT_STREQ(FieldOf(*matrix->GetCells()[4][1]).GetName(), all ? "D25" : "D2");
-        EXPECT_EQ(matrix->GetInsertModeAll(), 0);
+        EXPECT_EQ(matrix->Fill().GetInsertModeAll(), 0);
     }
 }
 
@@ -350,7 +350,7 @@ TEST_F(MatrixFillFromOneCell, SerialsGetCellStartsAndSteps)
         cells[0].push_back(FieldWith(Serial(c.start, c.length), "SN"));
         matrix->TakeCellContents(std::move(cells));
         chooser.answers = {{3090, 1, false}};
-        ASSERT_EQ(matrix->CopyCellToAll(0, true), 0) << c.start;
+        ASSERT_EQ(matrix->Fill().CopyCellToAll(0, true), 0) << c.start;
         const auto& serial = dynamic_cast<const CSerial&>(FieldOf(*matrix->GetCells()[static_cast<std::size_t>(c.cell)][0]));
         EXPECT_STREQ(serial.GetName(), c.name);
         EXPECT_EQ(Trimmed(serial.GetStartValue()), c.expected) << c.start;
@@ -362,14 +362,14 @@ TEST_F(MatrixFillFromOneCell, GroupGapIsCrossedByTheCopies)
 {
     CGraphMatrixComponent matrix;
     matrix.InitFromRectangle(0, 0, 190000, 190000);
-    matrix.SetColumnCount(4);
+    matrix.Geometry().SetColumnCount(4);
     CGraphMatrixProperties& s = *matrix.GetMatrixProperties();
     s.nGroupX = 2;
     s.nGroupAlignmentX = 1;
     s.fOffsetGroupX = 5.0f;
     FillCells(matrix, {0});
     const IntRect source = matrix.GetCells()[0][0]->GetBounds();
-    ASSERT_EQ(matrix.CopyCellToAll(0, true), 0);
+    ASSERT_EQ(matrix.Fill().CopyCellToAll(0, true), 0);
     const double step = (s.fOffsetCellToCellX + s.fCellWidth) * 10000.0;
     EXPECT_NEAR(matrix.GetCells()[2][0]->GetBounds().left - source.left, 2 * step + 50000, 1);
     EXPECT_NEAR(matrix.GetCells()[1][0]->GetBounds().left - source.left, step, 1);
@@ -389,7 +389,7 @@ TEST_F(MatrixFillFromOneCell, CancelLeavesTheMatrixAsItWas)
     };
     const std::vector<std::uint8_t> before = bytes();
     chooser.answers.clear();
-    EXPECT_EQ(matrix->CopyCellToAll(0, true), -1);
+    EXPECT_EQ(matrix->Fill().CopyCellToAll(0, true), -1);
     EXPECT_EQ(bytes(), before);
     EXPECT_EQ(matrix->GetCells()[3].size(), 1u);
     EXPECT_TRUE(matrix->GetCells()[4].empty());

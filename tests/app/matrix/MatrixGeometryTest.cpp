@@ -23,7 +23,7 @@ public:
     void ScaleAbout(double sx, double sy, qx::diagram::PointF about) override
     {
         if (watched != nullptr)
-            passes.push_back(watched->GetScalePass());
+            passes.push_back(watched->Geometry().GetScalePass());
         CGraphRectComponent::ScaleAbout(sx, sy, about);
     }
     const CGraphMatrixComponent* watched = nullptr;
@@ -44,7 +44,7 @@ std::unique_ptr<CGraphMatrixComponent> Grid(int reference = 0)
     s.fOffsetCellToCellX = s.fOffsetCellToCellY = 2.0f;
     s.fOffsetCellToFrameX = s.fOffsetCellToFrameY = 1.0f;
     s.nReferencePoint = reference;
-    m->SetFrameRectangle(0, 0, 360000, 360000);
+    m->Geometry().SetFrameRectangle(0, 0, 360000, 360000);
     std::vector<CellList> cells(9);
     for (int i = 0; i < 9; ++i) {
         const auto r = m->GetCellRect(i);
@@ -85,7 +85,7 @@ TEST(MatrixSetters, FrameMarginMovesFrameAndContentAboutTheReference)
     for (const Case& c : cases) {
         auto m = Grid(c.reference);
         const auto before = ContentBounds(*m);
-        m->SetFrameOffsetX(2.0f);
+        m->Geometry().SetFrameOffsetX(2.0f);
         EXPECT_EQ(m->GetPoints()[0], c.p0) << c.reference;
         EXPECT_EQ(m->GetPoints()[2], c.p2) << c.reference;
         EXPECT_EQ(Moves(before, *m, true), std::vector<int>(9, c.move)) << c.reference;
@@ -98,10 +98,10 @@ TEST(MatrixSetters, InterleaveShiftsAlternateRowsAndChangesSidesThroughZero)
 {
     auto m = Grid();
     const auto before = ContentBounds(*m);
-    m->SetInterleaveX(2.0f);
+    m->Geometry().SetInterleaveX(2.0f);
     EXPECT_EQ(m->GetPoints()[2].x, 380000);
     EXPECT_EQ(Moves(before, *m, true), (std::vector<int>{20000, 20000, 20000, 0, 0, 0, 20000, 20000, 20000}));
-    m->SetInterleaveX(-2.0f);
+    m->Geometry().SetInterleaveX(-2.0f);
     EXPECT_EQ(m->GetPoints()[2].x, 380000);
     EXPECT_EQ(Moves(before, *m, true), (std::vector<int>{0, 0, 0, 20000, 20000, 20000, 0, 0, 0}));
 }
@@ -113,10 +113,10 @@ TEST(MatrixSetters, SettingsWithoutEffectAreOnlyStored)
     s.nGroupX = 3;
     const auto points = m->GetPoints();
     const auto before = ContentBounds(*m);
-    m->SetInterleaveY(3.0f);
+    m->Geometry().SetInterleaveY(3.0f);
     EXPECT_EQ(s.fInterleaveY, 3.0f);
     s.nGroupX = 0;
-    m->SetGroupOffsetX(4.0f);
+    m->Geometry().SetGroupOffsetX(4.0f);
     EXPECT_EQ(s.fOffsetGroupX, 4.0f);
     EXPECT_EQ(m->GetPoints(), points);
     EXPECT_EQ(ContentBounds(*m), before);
@@ -126,12 +126,12 @@ TEST(MatrixSetters, GroupSizeAndGapMoveTheGroups)
 {
     auto m = Grid();
     const auto before = ContentBounds(*m);
-    m->SetGroupOffsetY(0.0f);
-    m->SetGroupX(2);  // columns {0, 1}, {2}
-    m->SetGroupOffsetX(5.0f);
+    m->Geometry().SetGroupOffsetY(0.0f);
+    m->Geometry().SetGroupX(2);  // columns {0, 1}, {2}
+    m->Geometry().SetGroupOffsetX(5.0f);
     EXPECT_EQ(m->GetPoints()[2].x, 360000 + 50000);
     EXPECT_EQ(Moves(before, *m, true), (std::vector<int>{0, 0, 50000, 0, 0, 50000, 0, 0, 50000}));
-    m->SetGroupX(0);
+    m->Geometry().SetGroupX(0);
     EXPECT_EQ(m->GetPoints()[2].x, 360000);
     EXPECT_EQ(Moves(before, *m, true), std::vector<int>(9, 0));
 }
@@ -152,7 +152,7 @@ TEST(MatrixSetters, CellWidthScalesTheContentInsideItsCell)
         m->TakeCellContents(std::move(cells));
         if (degrees != 0)
             m->Rotate(degrees * 10, {0, 0});
-        m->SetCellWidth(20.0f, true);
+        m->Geometry().SetCellWidth(20.0f, true);
         EXPECT_EQ(m->GetScaledRotation(false, false), degrees);
         // 1 mm from the cell edge becomes 2 mm; twice as wide, as high as before.
         const IntRect text = m->GetCells()[0][0]->GetBounds();
@@ -179,7 +179,7 @@ TEST(MatrixSetters, CellWidthScalesATwoDimensionalCodeBothWays)
     cells[4].push_back(std::move(code));
     m->TakeCellContents(std::move(cells));
     const IntRect before = m->GetCells()[4][0]->GetBounds();
-    m->SetCellWidth(20.0f, true);
+    m->Geometry().SetCellWidth(20.0f, true);
     const IntRect after = m->GetCells()[4][0]->GetBounds();
     EXPECT_EQ(after.right - after.left, 2 * (before.right - before.left));
     EXPECT_EQ(after.bottom - after.top, 2 * (before.bottom - before.top));
@@ -190,7 +190,7 @@ TEST(MatrixSetters, CellSizeFromZeroMovesNoContent)
     auto m = Grid();
     m->GetMatrixProperties()->fCellWidth = 0.0f;
     const auto before = ContentBounds(*m);
-    m->SetCellWidth(10.0f, true);
+    m->Geometry().SetCellWidth(10.0f, true);
     EXPECT_EQ(ContentBounds(*m), before);
     EXPECT_EQ(m->GetMatrixProperties()->fCellWidth, 10.0f);
 }
@@ -203,14 +203,14 @@ TEST(MatrixGeometry, CellGapMovesColumnsByTheirIndex)
     m->GetMatrixProperties()->fOffsetCellToCellX = 12.5f;
     const int right = m->GetPoints()[2].x;
     const auto before = ContentBounds(*m);
-    m->SetCellToCellOffsetX(15.0f);
+    m->Geometry().SetCellToCellOffsetX(15.0f);
     EXPECT_EQ(m->GetPoints()[2].x, right + 50000);
     EXPECT_EQ(Moves(before, *m, true), (std::vector<int>{0, 25000, 50000, 0, 25000, 50000, 0, 25000, 50000}));
 
     CGraphMatrixProperties& s = *m->GetMatrixProperties();
     s.nGroupX = 1;
     s.fOffsetGroupX = -20.0f;
-    m->SetCellToCellOffsetX(10.0f);
+    m->Geometry().SetCellToCellOffsetX(10.0f);
     EXPECT_EQ(s.fOffsetGroupX, -10.0f);
     EXPECT_EQ(s.fOffsetCellToCellX, 10.0f);
 }
@@ -218,19 +218,19 @@ TEST(MatrixGeometry, CellGapMovesColumnsByTheirIndex)
 TEST(MatrixGeometry, RowsAndColumnsComeAndGoWithTheirContent)
 {
     auto m = Grid();
-    m->SetRowCount(4);
+    m->Geometry().SetRowCount(4);
     ASSERT_EQ(m->GetCells().size(), 12u);
     EXPECT_TRUE(m->GetCells()[9].empty());
-    m->SetRowCount(2);
+    m->Geometry().SetRowCount(2);
     ASSERT_EQ(m->GetCells().size(), 6u);
-    m->SetRowCount(4);
+    m->Geometry().SetRowCount(4);
     ASSERT_EQ(m->GetCells().size(), 12u);
     for (std::size_t i = 6; i < 12; ++i)
         EXPECT_TRUE(m->GetCells()[i].empty()) << i;
     EXPECT_EQ(m->GetCells()[5].size(), 1u);
 
     const Node* second = m->GetCells()[4][0].get();
-    m->SetColumnCount(2);
+    m->Geometry().SetColumnCount(2);
     ASSERT_EQ(m->GetCells().size(), 8u);
     EXPECT_EQ(m->GetCells()[3][0].get(), second);
     EXPECT_EQ(m->GetMatrixProperties()->GetFlagColumns(), 2);
@@ -240,13 +240,13 @@ TEST(MatrixGeometry, ANewShiftedRowWidensTheFrameAndLeavesTheOthers)
 {
     auto m = Grid(6);
     CGraphMatrixProperties& s = *m->GetMatrixProperties();
-    m->SetRowCount(2);
+    m->Geometry().SetRowCount(2);
     s.nGroupY = 2;
     s.nGroupAlignmentY = 3;
     s.fInterleaveX = -3.0f;
     const int right = m->GetPoints()[2].x;
     const auto before = ContentBounds(*m);
-    m->SetRowCount(3);
+    m->Geometry().SetRowCount(3);
     EXPECT_EQ(m->GetPoints()[2].x, right + 30000);
     const auto moves = Moves(before, *m, true);
     EXPECT_EQ(std::vector<int>(moves.begin(), moves.begin() + 6), std::vector<int>(6, 0));
@@ -257,13 +257,13 @@ TEST(MatrixGeometry, TotalWidthScalesRoundsAndMirrors)
 {
     auto m = Grid();
     m->GetMatrixProperties()->fOffsetCellToCellX = 2.12345678f;
-    m->SetTotalWidth(m->GetTotalWidth(), 0, true);
-    EXPECT_EQ(m->GetMatrixProperties()->fOffsetCellToCellX, CGraphMatrixComponent::RoundTo6(2.12345678f));
+    m->Geometry().SetTotalWidth(m->GetTotalWidth(), 0, true);
+    EXPECT_EQ(m->GetMatrixProperties()->fOffsetCellToCellX, CMatrixGeometry::RoundTo6(2.12345678f));
 
     auto g = Grid();
     const Node* first = g->GetCells()[0][0].get();
     const Node* third = g->GetCells()[2][0].get();
-    g->SetTotalWidth(-36.0f, 0, true);
+    g->Geometry().SetTotalWidth(-36.0f, 0, true);
     EXPECT_EQ(g->GetPoints()[0].x, -360000);
     EXPECT_EQ(g->GetPoints()[2].x, 0);
     EXPECT_EQ(g->GetCells()[2][0].get(), first);
@@ -278,7 +278,7 @@ TEST(MatrixGeometry, TotalWidthScalesRoundsAndMirrors)
     CGraphMatrixProperties& s = *z->GetMatrixProperties();
     s.fCellWidth = s.fOffsetCellToCellX = s.fOffsetCellToFrameX = 0.0f;
     const auto points = z->GetPoints();
-    z->SetTotalWidth(50.0f, 0, true);
+    z->Geometry().SetTotalWidth(50.0f, 0, true);
     EXPECT_EQ(z->GetPoints(), points);
 }
 
@@ -287,11 +287,11 @@ TEST(MatrixGeometry, QuarterTurnsSwapTheCellsAndComeBack)
     auto m = Grid();
     m->GetMatrixProperties()->fCellHeight = 6.0f;
     const auto before = ContentBounds(*m);
-    m->RotateCells(90);
+    m->Geometry().RotateCells(90);
     EXPECT_EQ(m->GetMatrixProperties()->nCellOrientation, 90);
     EXPECT_EQ(m->GetMatrixProperties()->fCellWidth, 6.0f);
     for (int i = 0; i < 3; ++i)
-        m->RotateCells(90);
+        m->Geometry().RotateCells(90);
     EXPECT_EQ(m->GetMatrixProperties()->nCellOrientation, 0);
     EXPECT_EQ(m->GetMatrixProperties()->fCellWidth, 10.0f);
     const auto after = ContentBounds(*m);
@@ -299,7 +299,7 @@ TEST(MatrixGeometry, QuarterTurnsSwapTheCellsAndComeBack)
         EXPECT_NEAR(after[i].left, before[i].left, 2) << i;
         EXPECT_NEAR(after[i].top, before[i].top, 2) << i;
     }
-    m->RotateCells(-720);
+    m->Geometry().RotateCells(-720);
     EXPECT_EQ(m->GetMatrixProperties()->nCellOrientation, 0);
 }
 
@@ -318,8 +318,8 @@ TEST(MatrixScaling, HandleScaleResizesTheGridAlongTheTurnedAxis)
     turned->ScaleAboutHandle(2.0, 1.0, 0);
     EXPECT_FLOAT_EQ(turned->GetTotalHeight(), 72.0f);
     EXPECT_FLOAT_EQ(turned->GetTotalWidth(), 36.0f);
-    EXPECT_FALSE(turned->IsScaling());
-    EXPECT_TRUE(turned->IsAnchorByEdge());
+    EXPECT_FALSE(turned->Geometry().IsScaling());
+    EXPECT_TRUE(turned->Geometry().IsAnchorByEdge());
 }
 
 TEST(MatrixScaling, TheLargerFactorGoesFirstInItsOwnPass)
@@ -341,11 +341,11 @@ TEST(MatrixScaling, TheLargerFactorGoesFirstInItsOwnPass)
     ASSERT_EQ(watched->passes.size(), 2u);
     EXPECT_EQ(watched->passes[0], 1.0f);
     EXPECT_EQ(watched->passes[1], 0.0f);
-    EXPECT_EQ(m->GetScalePass(), 0.0f);
-    EXPECT_FALSE(m->IsScaling());
-    EXPECT_FALSE(m->IsMirrored());
-    EXPECT_TRUE(m->IsAnchorByEdge());
-    EXPECT_FALSE(m->IsResetScaleRefRequested());
+    EXPECT_EQ(m->Geometry().GetScalePass(), 0.0f);
+    EXPECT_FALSE(m->Geometry().IsScaling());
+    EXPECT_FALSE(m->Geometry().IsMirrored());
+    EXPECT_TRUE(m->Geometry().IsAnchorByEdge());
+    EXPECT_FALSE(m->Geometry().IsResetScaleRefRequested());
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ const char* const kStatement =
 TEST_P(MatrixText, FrameTextAndBlockOfAnEmptyMatrix)
 {
     const std::string frame = std::string(kFill) + "Rect(0.000,0.000:19.000:38.000:0)\nTransMatrix()\n";
-    EXPECT_EQ(matrix.GetFrameText(), frame);
+    EXPECT_EQ(matrix.Text().GetFrameText(), frame);
     EXPECT_EQ(matrix.GetTemplateText(), frame);
 
     std::string block = kStatement;
@@ -67,12 +67,12 @@ TEST_P(MatrixText, SectionsFollowTheMarkingOrderAndTheFlags)
     expected += "MatrixCell(0,7)\n" + rectText + "\nEndMatrixCell\n";
     expected += EmptyCell(1, 8);
     expected += "Matrix()\n";
-    EXPECT_EQ(matrix.GetMatrixBlock(), expected);
+    EXPECT_EQ(matrix.Text().GetMatrixBlock(), expected);
 
     // The open cell is written empty: its content is in the editor meanwhile.
     ASSERT_TRUE(matrix.SetActiveCell(7));
     matrix.BeginCellEdit();
-    const std::string open = matrix.GetMatrixBlock();
+    const std::string open = matrix.Text().GetMatrixBlock();
     EXPECT_NE(open.find("MatrixCell(0,7)\nEndMatrixCell\n"), std::string::npos);
     EXPECT_EQ(open.find(rectText), std::string::npos);
 }
@@ -80,7 +80,7 @@ TEST_P(MatrixText, SectionsFollowTheMarkingOrderAndTheFlags)
 TEST_P(MatrixText, UidStartsTheStatement)
 {
     matrix.m_strUid = "u1";
-    EXPECT_EQ(matrix.GetMatrixBlock().rfind("Matrix(uid=\"u1\",3,3,", 0), 0u);
+    EXPECT_EQ(matrix.Text().GetMatrixBlock().rfind("Matrix(uid=\"u1\",3,3,", 0), 0u);
     const std::string text = matrix.GetTransMatrixText(Xform::Translation(20000, 0));
     EXPECT_EQ(text.rfind("TransMatrix(1.00000,0.00000,0.00000,1.00000,20000.00000,0.00000)\n\nMatrix(uid=\"u1\",", 0),
               0u);
@@ -93,7 +93,7 @@ TEST_P(MatrixText, GroupsAreWrappedInTheirTransform)
     group.InsertChild(qx::test::MatrixRect(1, 20000, 0, 30000, 10000));
     group.SetTransform(Xform::Translation(5, 7));
     std::string text;
-    CGraphMatrixComponent::AppendComponentText(group, text);
+    CMatrixText::AppendComponentText(group, text);
     EXPECT_EQ(text.rfind("TransMatrix(1.00000,0.00000,0.00000,1.00000,5.00000,7.00000)\nGROUP\nTransMatrix(", 0), 0u);
     EXPECT_TRUE(text.ends_with("END_GROUP\nTransMatrix()\n"));
 }

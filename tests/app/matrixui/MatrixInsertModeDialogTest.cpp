@@ -171,7 +171,7 @@ TEST_F(MatrixFillCancelTest, CancelStopsTheFillAndLeavesTheMatrix)
         return n;
     };
     ModalHost::Expect(qx::ui::IDCANCEL);
-    EXPECT_EQ(matrix->CopyCellToAll(0, false), -1);
+    EXPECT_EQ(matrix->Fill().CopyCellToAll(0, false), -1);
     EXPECT_EQ(count(), 1u);
     qx::matrix::SetInsertModeChooser(nullptr);
     ASSERT_FALSE(ModalHost::Log().empty());

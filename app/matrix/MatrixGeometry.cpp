@@ -1,15 +1,21 @@
-// Setting changes of a matrix that keep its content in place: the frame grows or
-// shrinks about the reference point by the change of the grid's total size, and the
-// content of every cell moves with its cell rectangle. Lengths derived by scaling are
-// rounded to six decimals.
+// The frame of a matrix and the setting changes that keep its content in place: the
+// frame grows or shrinks about the reference point by the change of the grid's total
+// size, and the content of every cell moves with its cell rectangle. Lengths derived by
+// scaling are rounded to six decimals.
+#include "app/matrix/MatrixGeometry.h"
+
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <string>
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/editorbase/IEditorSession.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/matrix/MatrixGrid.h"
+#include "core/persist/NumberText.h"
 
+using qx::diagram::IntPoint;
 using qx::diagram::IntRect;
 using qx::diagram::Node;
 using qx::diagram::PointF;
@@ -60,101 +66,287 @@ void ScaleInCell(Node& node, double fx, double fy, int handle, const std::array<
     qx::editor::ScaleComponent(&node, fx, fy, handle, &limit);
 }
 
-float Scaled(float value, double k) { return CGraphMatrixComponent::RoundTo6(static_cast<float>(value * k)); }
+float Scaled(float value, double k) { return CMatrixGeometry::RoundTo6(static_cast<float>(value * k)); }
+
+// ceil(count / group) in single precision; 0 groups without grouping.
+int GroupCount(int count, int group)
+{
+    if (group == 0)
+        return 0;
+    return static_cast<int>(std::ceil(static_cast<float>(count) / static_cast<float>(group)));
+}
 
 }  // namespace
 
-// ------------------------------------------------------------------ common frame
+CGraphMatrixProperties* CMatrixGeometry::EditSettings() const { return m_matrix.GetMatrixProperties(); }
 
-std::vector<CGraphMatrixComponent::Rect4> CGraphMatrixComponent::LocalCellRects() const
+// ------------------------------------------------------------------ the frame
+
+void CMatrixGeometry::InitFromRectangle(int left, int bottom, int right, int top)
 {
-    const std::vector<qx::diagram::IntPoint>& p = GetPoints();
-    std::vector<Rect4> rects;
-    if (p.size() < 4)
-        return rects;
-    const Rect4 frame{std::min(p[0].x, p[2].x), std::min(p[0].y, p[2].y), std::max(p[0].x, p[2].x),
-                      std::max(p[0].y, p[2].y)};
-    const qx::matrix::MatrixGrid grid(Settings(), frame);
-    const int count = GetCellCount();
-    rects.reserve(static_cast<std::size_t>(count));
-    for (int i = 0; i < count; ++i)
-        rects.push_back(grid.GetCellRect(i));
-    return rects;
+    SetFramePoints(left, bottom, right, top);
+    CGraphMatrixProperties* s = EditSettings();
+    if (s == nullptr)
+        return;
+    s->SetInt(CGraphMatrixProperties::kColumns, 3);
+    s->SetInt(CGraphMatrixProperties::kRows, 3);
+    const auto divide = [](float size, float& cell, float& gap, float& margin) {
+        const float unit = RoundTo6(size / 190000.0f);
+        cell = 5.0f * unit;
+        gap = unit;
+        margin = RoundTo6((size / 10000.0f - 3.0f * cell - 2.0f * unit) * 0.5f);
+    };
+    divide(static_cast<float>(top - bottom), s->fCellHeight, s->fOffsetCellToCellY, s->fOffsetCellToFrameY);
+    divide(static_cast<float>(right - left), s->fCellWidth, s->fOffsetCellToCellX, s->fOffsetCellToFrameX);
+    s->nCellOrientation = 0;
+    s->nGroupX = s->nGroupY = 0;
+    s->fInterleaveX = s->fInterleaveY = 0.0f;
+    s->nReferencePoint = 0;
+    s->fOffsetGroupX = s->fOffsetGroupY = 0.0f;
+    // Nine empty cells.
+    m_matrix.Cells().CreateEmptyCells();
+    CGraphMatrixProperties::InitPropertyTable();
 }
 
-void CGraphMatrixComponent::MoveContentWithCells(const std::vector<Rect4>& before, int beforeColumns,
-                                                 const std::vector<Rect4>& after, int afterColumns)
+void CMatrixGeometry::SetFramePoints(int left, int bottom, int right, int top)
+{
+    std::vector<IntPoint> points = m_matrix.GetPoints();
+    points.resize(4);
+    points[0] = {left, bottom};
+    points[1] = {left, top};
+    points[2] = {right, top};
+    points[3] = {right, bottom};
+    m_matrix.SetPoints(std::move(points));
+}
+
+void CMatrixGeometry::SetFrameRectangle(int left, int bottom, int right, int top)
+{
+    m_matrix.SetPoints(std::vector<IntPoint>(4));
+    SetFramePoints(left, bottom, right, top);
+    m_matrix.RecomputeRegion(true);
+}
+
+void CMatrixGeometry::SetStatementValues(const std::array<double, 22>& v)
+{
+    CGraphMatrixProperties* s = EditSettings();
+    if (s == nullptr)
+        return;
+    const auto i = [&](int k) { return static_cast<std::int32_t>(v[static_cast<std::size_t>(k - 1)]); };
+    const auto f = [&](int k) { return static_cast<float>(v[static_cast<std::size_t>(k - 1)]); };
+    s->SetInt(CGraphMatrixProperties::kColumns, std::max(i(1), 0));
+    s->SetInt(CGraphMatrixProperties::kRows, std::max(i(2), 0));
+    s->fCellWidth = f(3);
+    s->fCellHeight = f(4);
+    s->fOffsetCellToFrameX = f(5);
+    s->fOffsetCellToFrameY = f(6);
+    s->fOffsetCellToCellX = f(7);
+    s->fOffsetCellToCellY = f(8);
+    s->nCellOrientation = i(13);
+    s->fInterleaveX = f(14);
+    s->fInterleaveY = f(15);
+    s->nGroupX = i(16);
+    s->nGroupY = i(17);
+    s->fOffsetGroupX = f(18);
+    s->fOffsetGroupY = f(19);
+    s->nGroupAlignmentX = i(20) == -1 ? 1 : i(20);
+    s->nGroupAlignmentY = i(21) == -1 ? 3 : i(21);
+    s->nMarkingOrder = i(22) == 0 ? CGraphMatrixProperties::kDefaultMarkingOrder : static_cast<std::uint32_t>(i(22));
+    SetFrameRectangle(i(9), i(10), i(11), i(12));
+}
+
+float CMatrixGeometry::GetTotalWidth() const
+{
+    const CGraphMatrixProperties& s = m_matrix.Settings();
+    const float c = static_cast<float>(s.nColumns);
+    const int groups = GroupCount(s.nColumns, s.nGroupX);
+    const float groupTerm = s.nGroupX != 0 ? s.fOffsetGroupX * static_cast<float>(groups - 1) : 0.0f;
+    const float interleave = s.nGroupY < s.nRows ? std::fabs(s.fInterleaveX) : 0.0f;
+    return groupTerm + s.fOffsetCellToCellX * (c - 1) + 2 * s.fOffsetCellToFrameX + s.fCellWidth * c + interleave;
+}
+
+float CMatrixGeometry::GetTotalHeight() const
+{
+    const CGraphMatrixProperties& s = m_matrix.Settings();
+    const float r = static_cast<float>(s.nRows);
+    const int groups = GroupCount(s.nRows, s.nGroupY);
+    const float groupTerm = s.nGroupY != 0 ? s.fOffsetGroupY * static_cast<float>(groups - 1) : 0.0f;
+    const float interleave = s.nGroupX < s.nColumns ? std::fabs(s.fInterleaveY) : 0.0f;
+    return groupTerm + s.fOffsetCellToCellY * (r - 1) + 2 * s.fOffsetCellToFrameY + s.fCellHeight * r + interleave;
+}
+
+int CMatrixGeometry::RotateReferencePoint(int point, double degrees)
+{
+    // Columns: the quarter turns 1, 2, 3.
+    static constexpr int kTable[9][3] = {
+        {6, 8, 2}, {3, 7, 5}, {0, 6, 8}, {7, 5, 1}, {4, 4, 4}, {1, 3, 7}, {8, 2, 0}, {5, 1, 3}, {2, 0, 6},
+    };
+    if (point < 0 || point > 8 || degrees < 90.0 || degrees >= 360.0)
+        return point;
+    const int turn = degrees < 180.0 ? 0 : (degrees < 270.0 ? 1 : 2);
+    return kTable[point][turn];
+}
+
+void CMatrixGeometry::AdjustFrame(int point, float dx, float dy, double degrees)
+{
+    const int p = RotateReferencePoint(point, degrees);
+    if (p < 0 || p > 8)
+        return;
+    std::vector<IntPoint> pts = m_matrix.GetPoints();
+    if (pts.size() < 4)
+        return;
+    if (dx != 0.0f) {
+        const int d = static_cast<int>(dx);
+        switch (p % 3) {
+        case 0: pts[3].x += d, pts[2].x = pts[3].x; break;
+        case 1: {
+            const int h = d / 2;
+            pts[1].x -= h, pts[0].x = pts[1].x;
+            pts[3].x += h, pts[2].x = pts[3].x;
+            break;
+        }
+        default: pts[1].x -= d, pts[0].x = pts[1].x; break;
+        }
+    }
+    if (dy != 0.0f) {
+        const int d = static_cast<int>(dy);
+        switch (p / 3) {
+        case 0: pts[2].y += d, pts[1].y = pts[2].y; break;
+        case 1: {
+            const int h = d / 2;
+            pts[3].y -= h, pts[0].y = pts[3].y;
+            pts[2].y += h, pts[1].y = pts[2].y;
+            break;
+        }
+        default: pts[3].y -= d, pts[0].y = pts[3].y; break;
+        }
+    }
+    m_matrix.SetPoints(std::move(pts));
+}
+
+float CMatrixGeometry::RoundTo6(float value)
+{
+    // Seven decimals (C locale), the last one dropped and rounded half away from zero.
+    std::string text = qx::FormatFixed(static_cast<double>(value), 7);
+    if (text.empty())
+        return value;
+    const char digit = text.back();
+    text.back() = '0';
+    double rounded = 0.0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), rounded);
+    if (ec != std::errc() || end != text.data() + text.size())
+        return value;
+    if (digit > '4')
+        rounded += std::copysign(0.000001, rounded);
+    return static_cast<float>(rounded);
+}
+
+CMatrixGeometry::Shape CMatrixGeometry::GetShape() const
+{
+    Shape shape;
+    shape.points = m_matrix.GetPoints();
+    shape.transform = m_matrix.GetTransform();
+    shape.settings = std::make_shared<const CGraphMatrixProperties>(m_matrix.Settings());
+    return shape;
+}
+
+void CMatrixGeometry::SetShape(const Shape& shape)
+{
+    const IntRect bounds = m_matrix.GetBounds();
+    if (CGraphMatrixProperties* s = EditSettings(); s != nullptr && shape.settings != nullptr)
+        s->CopyValues(shape.settings.get(), 0);
+    m_matrix.SetPoints(shape.points);
+    m_matrix.SetTransform(shape.transform);
+    CGraphMatrixProperties::InitPropertyTable();
+    m_matrix.RecomputeRegion(true);
+    m_matrix.SetPreviousBounds(bounds);
+}
+
+void CMatrixGeometry::ResetScaling()
+{
+    m_bResetScaleRef = false;
+    m_fRefWidth = m_fRefHeight = 0.0f;
+    m_bScaling = false;
+    m_fScalePass = 0.0f;
+    m_bAnchorByEdge = true;
+    m_bMirrored = false;
+}
+
+// ------------------------------------------------------------------ common steps of a change
+
+void CMatrixGeometry::MoveContentWithCells(const std::vector<Rect4>& before, int beforeColumns,
+                                           const std::vector<Rect4>& after, int afterColumns)
 {
     if (beforeColumns <= 0 || afterColumns <= 0)
         return;
     const int beforeRows = static_cast<int>(before.size()) / beforeColumns;
-    for (std::size_t i = 0; i < m_Cells.size() && i < after.size(); ++i) {
+    const std::vector<CMatrixCells::CellList>& cells = m_matrix.GetCells();
+    for (std::size_t i = 0; i < cells.size() && i < after.size(); ++i) {
         const int r = static_cast<int>(i) / afterColumns, c = static_cast<int>(i) % afterColumns;
         if (r >= beforeRows || c >= beforeColumns)
             continue;
         const Rect4& was = before[static_cast<std::size_t>(r * beforeColumns + c)];
         const Rect4& now = after[i];
-        for (const auto& node : m_Cells[i])
+        for (const auto& node : cells[i])
             Shift(*node, now[0] - was[0], now[1] - was[1]);
     }
 }
 
 template <class Change>
-void CGraphMatrixComponent::ChangeGrid(Change change)
+void CMatrixGeometry::ChangeGrid(Change change)
 {
-    CGraphMatrixProperties* s = GetMatrixProperties();
+    CGraphMatrixProperties* s = EditSettings();
     if (s == nullptr)
         return;
     const double width = ExactTotalX(*s), height = ExactTotalY(*s);
     const int columns = s->nColumns;
-    const std::vector<Rect4> before = LocalCellRects();
+    const std::vector<Rect4> before = m_matrix.Layout().LocalCellRects();
     change(*s);
     const double dx = std::round((ExactTotalX(*s) - width) * kUnitsPerMm);
     const double dy = std::round((ExactTotalY(*s) - height) * kUnitsPerMm);
-    AdjustFrame(s->nReferencePoint, static_cast<float>(dx), static_cast<float>(dy), GetRotation(false, false));
-    MoveContentWithCells(before, columns, LocalCellRects(), s->nColumns);
+    AdjustFrame(s->nReferencePoint, static_cast<float>(dx), static_cast<float>(dy), m_matrix.GetRotation(false, false));
+    MoveContentWithCells(before, columns, m_matrix.Layout().LocalCellRects(), s->nColumns);
     FinishChange();
 }
 
-void CGraphMatrixComponent::FinishChange()
+void CMatrixGeometry::FinishChange()
 {
     CGraphMatrixProperties::InitPropertyTable();
-    RecomputeRegion(true);
-    RebuildTemplate();
+    m_matrix.RecomputeRegion(true);
+    m_matrix.RebuildTemplate();
 }
 
-int CGraphMatrixComponent::BeginUnrotated(PointF& corner)
+int CMatrixGeometry::BeginUnrotated(PointF& corner)
 {
-    const int degrees = GetScaledRotation(false, false);
-    const IntRect bounds = GetBounds();
+    const int degrees = m_matrix.GetScaledRotation(false, false);
+    const IntRect bounds = m_matrix.GetBounds();
     // The kit's top is the lower edge: (left, top) is the lower-left corner.
     corner = {static_cast<double>(bounds.left), static_cast<double>(bounds.top)};
     if (degrees != 0)
-        CGraphTemplateComponent::Rotate(-degrees * 10, corner);
+        m_matrix.CGraphTemplateComponent::Rotate(-degrees * 10, corner);
     return degrees;
 }
 
-void CGraphMatrixComponent::EndUnrotated(int degrees, PointF corner)
+void CMatrixGeometry::EndUnrotated(int degrees, PointF corner)
 {
     if (degrees != 0)
-        CGraphTemplateComponent::Rotate(degrees * 10, corner);
+        m_matrix.CGraphTemplateComponent::Rotate(degrees * 10, corner);
 }
 
 // ------------------------------------------------------------------ simple settings
 
-void CGraphMatrixComponent::SetFrameOffsetX(float value)
+void CMatrixGeometry::SetFrameOffsetX(float value)
 {
     ChangeGrid([value](CGraphMatrixProperties& s) { s.fOffsetCellToFrameX = value; });
 }
 
-void CGraphMatrixComponent::SetFrameOffsetY(float value)
+void CMatrixGeometry::SetFrameOffsetY(float value)
 {
     ChangeGrid([value](CGraphMatrixProperties& s) { s.fOffsetCellToFrameY = value; });
 }
 
-void CGraphMatrixComponent::SetInterleave(bool x, float value)
+void CMatrixGeometry::SetInterleave(bool x, float value)
 {
-    CGraphMatrixProperties* s = GetMatrixProperties();
+    CGraphMatrixProperties* s = EditSettings();
     if (s == nullptr)
         return;
     float& field = x ? s->fInterleaveX : s->fInterleaveY;
@@ -169,22 +361,22 @@ void CGraphMatrixComponent::SetInterleave(bool x, float value)
     ChangeGrid([x, value](CGraphMatrixProperties& r) { (x ? r.fInterleaveX : r.fInterleaveY) = value; });
 }
 
-void CGraphMatrixComponent::SetInterleaveX(float value) { SetInterleave(true, value); }
-void CGraphMatrixComponent::SetInterleaveY(float value) { SetInterleave(false, value); }
+void CMatrixGeometry::SetInterleaveX(float value) { SetInterleave(true, value); }
+void CMatrixGeometry::SetInterleaveY(float value) { SetInterleave(false, value); }
 
-void CGraphMatrixComponent::SetGroupX(int value)
+void CMatrixGeometry::SetGroupX(int value)
 {
     ChangeGrid([value](CGraphMatrixProperties& s) { s.nGroupX = value; });
 }
 
-void CGraphMatrixComponent::SetGroupY(int value)
+void CMatrixGeometry::SetGroupY(int value)
 {
     ChangeGrid([value](CGraphMatrixProperties& s) { s.nGroupY = value; });
 }
 
-void CGraphMatrixComponent::SetGroupOffsetX(float value)
+void CMatrixGeometry::SetGroupOffsetX(float value)
 {
-    CGraphMatrixProperties* s = GetMatrixProperties();
+    CGraphMatrixProperties* s = EditSettings();
     if (s != nullptr && s->nGroupX == 0) {
         s->fOffsetGroupX = value;
         return;
@@ -192,9 +384,9 @@ void CGraphMatrixComponent::SetGroupOffsetX(float value)
     ChangeGrid([value](CGraphMatrixProperties& r) { r.fOffsetGroupX = value; });
 }
 
-void CGraphMatrixComponent::SetGroupOffsetY(float value)
+void CMatrixGeometry::SetGroupOffsetY(float value)
 {
-    CGraphMatrixProperties* s = GetMatrixProperties();
+    CGraphMatrixProperties* s = EditSettings();
     if (s != nullptr && s->nGroupY == 0) {
         s->fOffsetGroupY = value;
         return;
@@ -202,18 +394,18 @@ void CGraphMatrixComponent::SetGroupOffsetY(float value)
     ChangeGrid([value](CGraphMatrixProperties& r) { r.fOffsetGroupY = value; });
 }
 
-void CGraphMatrixComponent::SetCellToCellOffsetX(float value)
+void CMatrixGeometry::SetCellToCellOffsetX(float value)
 {
     // Content of a turned matrix moves along the matrix's own axes, as its cells do.
-    const CGraphMatrixProperties& s = Settings();
+    const CGraphMatrixProperties& s = m_matrix.Settings();
     if (s.fOffsetGroupX < 0 && value < -s.fOffsetGroupX)
         SetGroupOffsetX(-value);
     ChangeGrid([value](CGraphMatrixProperties& r) { r.fOffsetCellToCellX = value; });
 }
 
-void CGraphMatrixComponent::SetCellToCellOffsetY(float value)
+void CMatrixGeometry::SetCellToCellOffsetY(float value)
 {
-    const CGraphMatrixProperties& s = Settings();
+    const CGraphMatrixProperties& s = m_matrix.Settings();
     if (s.fOffsetGroupY < 0 && value < -s.fOffsetGroupY)
         SetGroupOffsetY(-value);
     ChangeGrid([value](CGraphMatrixProperties& r) { r.fOffsetCellToCellY = value; });
@@ -221,96 +413,64 @@ void CGraphMatrixComponent::SetCellToCellOffsetY(float value)
 
 // ------------------------------------------------------------------ counts and order
 
-void CGraphMatrixComponent::SetRowCount(int count)
+void CMatrixGeometry::SetRowCount(int count)
 {
     if (count < 0)
         return;
-    m_nActiveCell = -1;
-    const IntRect bounds = GetBounds();
-    ChangeGrid([this, count](CGraphMatrixProperties& s) {
+    CMatrixCells& cells = m_matrix.Cells();
+    cells.ResetActiveCell();
+    const IntRect bounds = m_matrix.GetBounds();
+    ChangeGrid([&cells, count](CGraphMatrixProperties& s) {
         const int columns = s.nColumns;
         s.SetInt(CGraphMatrixProperties::kRows, count);
-        // Cells are stored row by row: rows come and go at the end.
-        m_Cells.resize(static_cast<std::size_t>(std::max(columns, 0) * count));
+        cells.ResizeRows(columns, count);
     });
-    SetPreviousBounds(bounds);
+    m_matrix.SetPreviousBounds(bounds);
 }
 
-void CGraphMatrixComponent::SetColumnCount(int count)
+void CMatrixGeometry::SetColumnCount(int count)
 {
     if (count < 0)
         return;
-    m_nActiveCell = -1;
-    const IntRect bounds = GetBounds();
-    ChangeGrid([this, count](CGraphMatrixProperties& s) {
-        const int columns = s.nColumns, rows = std::max(s.nRows, 0);
+    CMatrixCells& cells = m_matrix.Cells();
+    cells.ResetActiveCell();
+    const IntRect bounds = m_matrix.GetBounds();
+    ChangeGrid([&cells, count](CGraphMatrixProperties& s) {
+        const int columns = s.nColumns;
         s.SetInt(CGraphMatrixProperties::kColumns, count);
-        std::vector<CellList> cells(static_cast<std::size_t>(count * rows));
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < std::min(columns, count); ++c) {
-                const std::size_t from = static_cast<std::size_t>(r * columns + c);
-                if (from < m_Cells.size())
-                    cells[static_cast<std::size_t>(r * count + c)] = std::move(m_Cells[from]);
-            }
-        m_Cells = std::move(cells);
+        cells.ResizeColumns(columns, count, s.nRows);
     });
-    SetPreviousBounds(bounds);
-}
-
-void CGraphMatrixComponent::MirrorColumns()
-{
-    const int columns = Settings().nColumns;
-    if (columns <= 0)
-        return;
-    for (std::size_t row = 0; row + static_cast<std::size_t>(columns) <= m_Cells.size(); row += columns)
-        std::reverse(m_Cells.begin() + static_cast<std::ptrdiff_t>(row),
-                     m_Cells.begin() + static_cast<std::ptrdiff_t>(row + columns));
-    if (m_nActiveCell >= 0)
-        m_nActiveCell = m_nActiveCell - m_nActiveCell % columns + (columns - 1 - m_nActiveCell % columns);
-    RebuildTemplate();
-}
-
-void CGraphMatrixComponent::MirrorRows()
-{
-    const int columns = Settings().nColumns;
-    if (columns <= 0)
-        return;
-    const int rows = static_cast<int>(m_Cells.size()) / columns;
-    for (int r = 0; r < rows / 2; ++r)
-        std::swap_ranges(m_Cells.begin() + r * columns, m_Cells.begin() + (r + 1) * columns,
-                         m_Cells.begin() + (rows - 1 - r) * columns);
-    if (m_nActiveCell >= 0 && m_nActiveCell < rows * columns)
-        m_nActiveCell = (rows - 1 - m_nActiveCell / columns) * columns + m_nActiveCell % columns;
-    RebuildTemplate();
+    m_matrix.SetPreviousBounds(bounds);
 }
 
 // ------------------------------------------------------------------ cell size
 
-void CGraphMatrixComponent::SetCellWidth(float value, bool adjust) { SetCellSize(true, value, adjust); }
-void CGraphMatrixComponent::SetCellHeight(float value, bool adjust) { SetCellSize(false, value, adjust); }
+void CMatrixGeometry::SetCellWidth(float value, bool adjust) { SetCellSize(true, value, adjust); }
+void CMatrixGeometry::SetCellHeight(float value, bool adjust) { SetCellSize(false, value, adjust); }
 
-void CGraphMatrixComponent::SetCellSize(bool x, float value, bool adjust)
+void CMatrixGeometry::SetCellSize(bool x, float value, bool adjust)
 {
-    CGraphMatrixProperties* s = GetMatrixProperties();
+    CGraphMatrixProperties* s = EditSettings();
     if (s == nullptr)
         return;
     PointF corner;
     const int degrees = BeginUnrotated(corner);
     float& field = x ? s->fCellWidth : s->fCellHeight;
     const float old = field;
-    const std::vector<Rect4> before = LocalCellRects();
+    const std::vector<Rect4> before = m_matrix.Layout().LocalCellRects();
     const double delta = (static_cast<double>(value) - old) * (x ? s->nColumns : s->nRows) * kUnitsPerMm;
     AdjustFrame(s->nReferencePoint, x ? static_cast<float>(std::round(delta)) : 0.0f,
                 x ? 0.0f : static_cast<float>(std::round(delta)), degrees);
     field = value;
     CGraphMatrixProperties::InitPropertyTable();
-    RecomputeRegion(true);
+    m_matrix.RecomputeRegion(true);
     // A size of 0 gives no ratio: the content stays as it is.
     if (adjust && old != 0.0f) {
         const double k = static_cast<double>(value) / old;
-        const std::vector<Rect4> after = LocalCellRects();
-        for (std::size_t i = 0; i < m_Cells.size() && i < after.size() && i < before.size(); ++i) {
-            for (const auto& node : m_Cells[i]) {
+        const std::vector<Rect4> after = m_matrix.Layout().LocalCellRects();
+        const std::vector<CMatrixCells::CellList>& content = m_matrix.GetCells();
+        for (std::size_t i = 0; i < content.size() && i < after.size() && i < before.size(); ++i) {
+            for (const auto& node : content[i]) {
                 node->RecomputeRegion(false);
                 const IntRect b = node->GetBounds();
                 const bool code = IsTwoDimensionalCode(*node);
@@ -329,31 +489,31 @@ void CGraphMatrixComponent::SetCellSize(bool x, float value, bool adjust)
         }
     }
     EndUnrotated(degrees, corner);
-    RebuildTemplate();
+    m_matrix.RebuildTemplate();
 }
 
 // ------------------------------------------------------------------ total size
 
-void CGraphMatrixComponent::SetTotalWidth(float width, int reference, bool scaleContent)
+void CMatrixGeometry::SetTotalWidth(float width, int reference, bool scaleContent)
 {
     SetTotalSize(true, width, reference, scaleContent);
 }
 
-void CGraphMatrixComponent::SetTotalHeight(float height, int reference, bool scaleContent)
+void CMatrixGeometry::SetTotalHeight(float height, int reference, bool scaleContent)
 {
     SetTotalSize(false, height, reference, scaleContent);
 }
 
-void CGraphMatrixComponent::SetTotalSize(bool x, float size, int reference, bool scaleContent)
+void CMatrixGeometry::SetTotalSize(bool x, float size, int reference, bool scaleContent)
 {
-    CGraphMatrixProperties* s = GetMatrixProperties();
-    std::vector<qx::diagram::IntPoint> p = GetPoints();
+    CGraphMatrixProperties* s = EditSettings();
+    std::vector<qx::diagram::IntPoint> p = m_matrix.GetPoints();
     if (s == nullptr || p.size() < 4)
         return;
-    const IntRect bounds = GetBounds();
+    const IntRect bounds = m_matrix.GetBounds();
     PointF corner;
     const int degrees = BeginUnrotated(corner);
-    p = GetPoints();
+    p = m_matrix.GetPoints();
     int ref = RotateReferencePoint(reference == -1 ? s->nReferencePoint : reference, degrees);
     // Column (x) or row (y) of the reference: 0 keeps the left (lower) edge, 1 the
     // centre, 2 the right (upper) one.
@@ -425,25 +585,26 @@ void CGraphMatrixComponent::SetTotalSize(bool x, float size, int reference, bool
         p[0].y = p[3].y = static_cast<int>(low);
         p[1].y = p[2].y = static_cast<int>(high);
     }
-    SetPoints(std::move(p));
+    m_matrix.SetPoints(std::move(p));
     CGraphMatrixProperties::InitPropertyTable();
-    RecomputeRegion(true);
-    SetPreviousBounds(bounds);
+    m_matrix.RecomputeRegion(true);
+    m_matrix.SetPreviousBounds(bounds);
 
     if (scaleContent) {
         if (mirror) {
             if (x)
-                MirrorColumns();
+                m_matrix.Cells().MirrorColumns();
             else
-                MirrorRows();
+                m_matrix.Cells().MirrorRows();
             k = -k;
         }
-        const std::vector<Rect4> cells = LocalCellRects();
+        const std::vector<Rect4> cells = m_matrix.Layout().LocalCellRects();
         const int start = static_cast<int>(mirror ? high : low);
-        for (std::size_t i = 0; i < m_Cells.size() && i < cells.size(); ++i) {
-            for (const auto& node : m_Cells[i]) {
+        const std::vector<CMatrixCells::CellList>& content = m_matrix.GetCells();
+        for (std::size_t i = 0; i < content.size() && i < cells.size(); ++i) {
+            for (const auto& node : content[i]) {
                 node->RecomputeRegion(false);
-                const bool free = CanScaleFreely(*node, false);
+                const bool free = CGraphTemplateComponent::CanScaleFreely(*node, false);
                 const qx::diagram::IntPoint h = node->GetHandle(6);
                 const int at = x ? h.x : h.y;
                 const double moved = (at - oldLow) * k + start;
@@ -468,12 +629,12 @@ void CGraphMatrixComponent::SetTotalSize(bool x, float size, int reference, bool
         }
     }
     EndUnrotated(degrees, corner);
-    RebuildTemplate();
+    m_matrix.RebuildTemplate();
 }
 
 // ------------------------------------------------------------------ free scaling
 
-void CGraphMatrixComponent::ScaleAbout(double sx, double sy, PointF about)
+void CMatrixGeometry::ScaleAbout(double sx, double sy, PointF about)
 {
     const float width = GetTotalWidth(), height = GetTotalHeight();
     float refWidth = width, refHeight = height;
@@ -504,36 +665,36 @@ void CGraphMatrixComponent::ScaleAbout(double sx, double sy, PointF about)
         m_fScalePass = 0.0f;
         ScaleAlongY(sy, about.y, refHeight, refWidth);
     }
-    RecomputeRegion(true);
+    m_matrix.RecomputeRegion(true);
     m_bAnchorByEdge = true;
     m_fScalePass = 0.0f;
     m_bScaling = false;
     m_bMirrored = false;
 }
 
-void CGraphMatrixComponent::ScaleAlongX(double factor, double anchor, float refHeight, float refWidth)
+void CMatrixGeometry::ScaleAlongX(double factor, double anchor, float refHeight, float refWidth)
 {
     ScaleAlong(true, factor, anchor, refHeight, refWidth);
 }
 
-void CGraphMatrixComponent::ScaleAlongY(double factor, double anchor, float refHeight, float refWidth)
+void CMatrixGeometry::ScaleAlongY(double factor, double anchor, float refHeight, float refWidth)
 {
     ScaleAlong(false, factor, anchor, refHeight, refWidth);
 }
 
-void CGraphMatrixComponent::ScaleAlong(bool x, double factor, double anchor, float refHeight, float refWidth)
+void CMatrixGeometry::ScaleAlong(bool x, double factor, double anchor, float refHeight, float refWidth)
 {
     if (factor == 1.0)
         return;
     int reference = -1;
     if (m_bAnchorByEdge) {
-        const IntRect b = GetBounds();
+        const IntRect b = m_matrix.GetBounds();
         // The kit's bottom is the upper edge.
         const double low = x ? b.left : b.top, high = x ? b.right : b.bottom;
         const bool nearHigh = std::fabs(high - anchor) < std::fabs(anchor - low);
         reference = x ? (nearHigh ? 2 : 0) : (nearHigh ? 6 : 0);
     }
-    const double degrees = GetRotation(false, false);
+    const double degrees = m_matrix.GetRotation(false, false);
     const bool quarter = (degrees >= 90 && degrees < 180) || (degrees >= 270 && degrees < 360);
     const bool content = !m_bScaling;
     if (x != quarter)
@@ -544,15 +705,15 @@ void CGraphMatrixComponent::ScaleAlong(bool x, double factor, double anchor, flo
 
 // ------------------------------------------------------------------ cell orientation
 
-void CGraphMatrixComponent::RotateCells(int degrees)
+void CMatrixGeometry::RotateCells(int degrees)
 {
-    CGraphMatrixProperties* s = GetMatrixProperties();
+    CGraphMatrixProperties* s = EditSettings();
     if (s == nullptr)
         return;
-    const IntRect bounds = GetBounds();
+    const IntRect bounds = m_matrix.GetBounds();
     PointF corner;
     const int turned = BeginUnrotated(corner);
-    const std::vector<Rect4> before = LocalCellRects();
+    const std::vector<Rect4> before = m_matrix.Layout().LocalCellRects();
     const bool quarter = std::abs(degrees) == 90 || std::abs(degrees) == 270;
     if (quarter) {
         const double width = ExactTotalX(*s), height = ExactTotalY(*s);
@@ -566,20 +727,21 @@ void CGraphMatrixComponent::RotateCells(int degrees)
     while (orientation < -359)
         orientation += 360;
     s->nCellOrientation = orientation;
-    const std::vector<Rect4> after = LocalCellRects();
+    const std::vector<Rect4> after = m_matrix.Layout().LocalCellRects();
     // Each cell's content turns about the old cell centre and moves with the centre.
-    for (std::size_t i = 0; i < m_Cells.size() && i < before.size() && i < after.size(); ++i) {
+    const std::vector<CMatrixCells::CellList>& content = m_matrix.GetCells();
+    for (std::size_t i = 0; i < content.size() && i < before.size() && i < after.size(); ++i) {
         const PointF centre{(before[i][0] + before[i][2]) / 2.0, (before[i][1] + before[i][3]) / 2.0};
         const double dx = (after[i][0] + after[i][2]) / 2.0 - centre.x;
         const double dy = (after[i][1] + after[i][3]) / 2.0 - centre.y;
-        for (const auto& node : m_Cells[i]) {
+        for (const auto& node : content[i]) {
             node->Rotate(degrees * 10, centre);
             Shift(*node, dx, dy);
         }
     }
     CGraphMatrixProperties::InitPropertyTable();
-    RecomputeRegion(true);
+    m_matrix.RecomputeRegion(true);
     EndUnrotated(turned, corner);
-    SetPreviousBounds(bounds);
-    RebuildTemplate();
+    m_matrix.SetPreviousBounds(bounds);
+    m_matrix.RebuildTemplate();
 }

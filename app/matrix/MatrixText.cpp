@@ -1,7 +1,8 @@
 // The two texts of a matrix: its own template (a filled rectangle over the frame) and
 // the matrix block the layout is stored with. Numbers in the C locale.
+#include "app/matrix/MatrixText.h"
+
 #include <cmath>
-#include <string>
 
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "core/persist/NumberText.h"
@@ -26,21 +27,15 @@ std::string TransformLine(const qx::diagram::Xform& t)
 
 }  // namespace
 
-std::string CGraphMatrixComponent::GetFrameText() const
+std::string CMatrixText::GetFrameText() const
 {
-    const std::vector<qx::diagram::IntPoint>& points = GetPoints();
+    const std::vector<qx::diagram::IntPoint>& points = m_matrix.GetPoints();
     const qx::diagram::IntPoint p0 = points.empty() ? qx::diagram::IntPoint{} : points[0];
     return std::string(kFrameFill) + "Rect(" + Mm(p0.x / 10000.0) + "," + Mm(p0.y / 10000.0) + ":" +
-           Mm(GetTotalWidth()) + ":" + Mm(GetTotalHeight()) + ":0)\nTransMatrix()\n";
+           Mm(m_matrix.GetTotalWidth()) + ":" + Mm(m_matrix.GetTotalHeight()) + ":0)\nTransMatrix()\n";
 }
 
-bool CGraphMatrixComponent::RebuildTemplate()
-{
-    CheckParameterSetIndex();
-    return SetTemplateText(GetFrameText());
-}
-
-void CGraphMatrixComponent::AppendComponentText(const qx::diagram::Node& component, std::string& text)
+void CMatrixText::AppendComponentText(const qx::diagram::Node& component, std::string& text)
 {
     if (const auto* templ = dynamic_cast<const CGraphTemplateComponent*>(&component)) {
         text += templ->GetTransMatrixText(templ->GetLocalXform());
@@ -56,15 +51,15 @@ void CGraphMatrixComponent::AppendComponentText(const qx::diagram::Node& compone
     text += "END_GROUP\nTransMatrix()\n";
 }
 
-std::string CGraphMatrixComponent::GetMatrixBlock() const
+std::string CMatrixText::GetMatrixBlock() const
 {
-    const CGraphMatrixProperties& s = Settings();
-    const std::vector<qx::diagram::IntPoint>& points = GetPoints();
+    const CGraphMatrixProperties& s = m_matrix.Settings();
+    const std::vector<qx::diagram::IntPoint>& points = m_matrix.GetPoints();
     const qx::diagram::IntPoint p0 = points.size() > 0 ? points[0] : qx::diagram::IntPoint{};
     const qx::diagram::IntPoint p2 = points.size() > 2 ? points[2] : qx::diagram::IntPoint{};
     std::string text = "Matrix(";
-    if (!m_strUid.empty())
-        text += "uid=\"" + m_strUid + "\",";
+    if (!m_matrix.m_strUid.empty())
+        text += "uid=\"" + m_matrix.m_strUid + "\",";
     const std::string values[] = {
         Int(s.nColumns),
         Int(s.nRows),
@@ -94,16 +89,17 @@ std::string CGraphMatrixComponent::GetMatrixBlock() const
         text += values[i];
         text += i + 1 < std::size(values) ? "," : ")\n";
     }
-    const std::vector<int> order = BuildOrderTable();
+    const std::vector<int> order = m_matrix.Order().BuildOrderTable();
+    const CMatrixCells& cells = m_matrix.Cells();
     for (std::size_t p = 0; p < order.size(); ++p) {
         const int v = order[p];
         text += "MatrixCell(";
         text += s.GetCellFlag(static_cast<int>(p)) != 0 ? "1" : "0";
         text += "," + Int(v) + ")\n";
         // The open cell's content is in the editor meanwhile.
-        if (!(m_bCellOpen && v == m_nOpenCell)) {
-            if (static_cast<std::size_t>(v) < m_Cells.size())
-                for (const auto& component : m_Cells[static_cast<std::size_t>(v)])
+        if (!(cells.IsCellOpen() && v == cells.GetOpenCell())) {
+            if (static_cast<std::size_t>(v) < cells.GetCells().size())
+                for (const auto& component : cells.GetCells()[static_cast<std::size_t>(v)])
                     AppendComponentText(*component, text);
             text += '\n';
         }
@@ -111,14 +107,4 @@ std::string CGraphMatrixComponent::GetMatrixBlock() const
     }
     text += "Matrix()\n";
     return text;
-}
-
-std::string CGraphMatrixComponent::GetTransMatrixText(const qx::diagram::Xform& transform) const
-{
-    // The base frames its stored text (the frame text) with the transform statement;
-    // the block takes the stored text's place.
-    const std::string framed = CGraphTemplateComponent::GetTransMatrixText(transform);
-    const std::size_t statementEnd = framed.find("\n\n");
-    const std::string statement = statementEnd != std::string::npos ? framed.substr(0, statementEnd + 2) : "";
-    return statement + GetMatrixBlock() + "TransMatrix()";
 }

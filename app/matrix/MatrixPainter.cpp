@@ -2,6 +2,8 @@
 // their outlines (black for marked cells, white for skipped ones), the active cell in
 // blue or the open one in red on top, then the content of every cell under the matrix
 // transform and the base's own template.
+#include "app/matrix/MatrixPainter.h"
+
 #include <cmath>
 
 #include "app/editorbase/CLayer.h"
@@ -63,8 +65,8 @@ void UnderMatrix(Node& component, const qx::diagram::Xform& matrix, Paint paint)
 
 }  // namespace
 
-void CGraphMatrixComponent::FillRotatedRect(qx::ui::DeviceContext& dc, const qx::ui::Brush& brush, int x0, int y0,
-                                            double width, double height, double degrees, bool exclude) const
+void CMatrixPainter::FillRotatedRect(qx::ui::DeviceContext& dc, const qx::ui::Brush& brush, int x0, int y0,
+                                     double width, double height, double degrees, bool exclude) const
 {
     const auto fillOne = [&](double dx, double dy, double w, double h) {
         const Point a = Turned(x0, y0, dx, dy, degrees), b = Turned(x0, y0, dx + w, dy, degrees);
@@ -77,7 +79,7 @@ void CGraphMatrixComponent::FillRotatedRect(qx::ui::DeviceContext& dc, const qx:
             region = qx::ui::Region::FromPolygon({a, b, c, d}, qx::ui::ALTERNATE);
         }
         if (exclude) {
-            const auto [l, lo, r, hi] = m_rcOpenCell;
+            const auto [l, lo, r, hi] = m_matrix.Cells().GetOpenCellRect();
             region.Combine(region, qx::ui::Region::FromRect({l, lo, r, hi}), qx::ui::RGN_DIFF);
         }
         dc.FillRgn(region, brush);
@@ -95,28 +97,33 @@ void CGraphMatrixComponent::FillRotatedRect(qx::ui::DeviceContext& dc, const qx:
                     std::min<double>(kFillTile, height - static_cast<double>(j) * kFillTile));
 }
 
-void CGraphMatrixComponent::DrawCellComponent(qx::ui::DeviceContext& dc, CGraphTemplateComponent& component,
-                                              const CLayerList* layers) const
+void CMatrixPainter::DrawCellComponent(qx::ui::DeviceContext& dc, CGraphTemplateComponent& component,
+                                       const CLayerList* layers) const
 {
     if (layers != nullptr) {
         const CLayer* layer = layers->GetLayer(component.GetLayerId());
         if (layer != nullptr && !layer->m_bVisible)
             return;
     }
-    UnderMatrix(component, GetAccumulatedXform(), [&] { component.Draw(dc); });
+    UnderMatrix(component, m_matrix.GetAccumulatedXform(), [&] { component.Draw(dc); });
 }
 
-void CGraphMatrixComponent::Draw(qx::ui::DeviceContext& dc)
+void CMatrixPainter::Draw(qx::ui::DeviceContext& dc)
 {
+    CGraphTemplateComponent& own = m_matrix;
     IEditorSession* session = qx::editor::GetEditorSession();
     if (m_bDragImage || (session != nullptr && session->IsDrawingSuspended())) {
-        CGraphTemplateComponent::Draw(dc);
+        own.CGraphTemplateComponent::Draw(dc);
         return;
     }
-    const double theta = GetRotation(false, false);
-    const qx::diagram::IntRect b = GetBounds();
-    const double wt = static_cast<double>(GetTotalWidth()) * kDrawUnitsPerMm;
-    const double ht = static_cast<double>(GetTotalHeight()) * kDrawUnitsPerMm;
+    const CMatrixCells& cellState = m_matrix.Cells();
+    const bool cellOpen = cellState.IsCellOpen();
+    const int openCell = cellState.GetOpenCell();
+    const int activeCell = cellState.GetActiveCell();
+    const double theta = m_matrix.GetRotation(false, false);
+    const qx::diagram::IntRect b = m_matrix.GetBounds();
+    const double wt = static_cast<double>(m_matrix.GetTotalWidth()) * kDrawUnitsPerMm;
+    const double ht = static_cast<double>(m_matrix.GetTotalHeight()) * kDrawUnitsPerMm;
     // The grid hangs from the frame's upper-left corner, which the rotation puts on the
     // bounds (the kit's top is the lower edge).
     int ox = b.left, oy = b.top;
@@ -136,12 +143,12 @@ void CGraphMatrixComponent::Draw(qx::ui::DeviceContext& dc)
     const qx::ui::Pen skipped = PixelPen(dc, kWhite, 1);
     const qx::ui::Pen formerPen = dc.SelectPen(marked);
     if (theta == 0)
-        FillRotatedRect(dc, SolidBrush(kFrameGrey), ox, oy, wt, ht, theta, m_bCellOpen);
+        FillRotatedRect(dc, SolidBrush(kFrameGrey), ox, oy, wt, ht, theta, cellOpen);
 
     const qx::ui::Brush cellBrush = SolidBrush(kWhite);
-    const CGraphMatrixProperties& s = Settings();
-    const std::vector<Rect4> cells = LocalCellRects();
-    const std::vector<qx::diagram::IntPoint>& frame = GetPoints();
+    const CGraphMatrixProperties& s = m_matrix.Settings();
+    const std::vector<CMatrixLayout::Rect4> cells = m_matrix.Layout().LocalCellRects();
+    const std::vector<qx::diagram::IntPoint>& frame = m_matrix.GetPoints();
     // Cell offsets from the frame's upper-left corner, in the frame's own coordinates.
     const int frameLeft = frame.size() == 4 ? std::min(frame[0].x, frame[2].x) : 0;
     const int frameTop = frame.size() == 4 ? std::max(frame[0].y, frame[2].y) : 0;
@@ -154,32 +161,33 @@ void CGraphMatrixComponent::Draw(qx::ui::DeviceContext& dc)
         const std::vector<Point> outline{Turned(ox, oy, dx, dy, theta), Turned(ox, oy, dx + w, dy, theta),
                                          Turned(ox, oy, dx + w, dy + h, theta), Turned(ox, oy, dx, dy + h, theta),
                                          Turned(ox, oy, dx, dy, theta)};
-        if (m_bCellOpen && index == m_nOpenCell) {
+        if (cellOpen && index == openCell) {
             highlight = outline;
             highlightPen = PixelPen(dc, qx::ui::RGB(255, 0, 0), 5);
             continue;
         }
         if (theta == 0)
             FillRotatedRect(dc, cellBrush, outline[0].x, outline[0].y, w, h, 0, false);
-        if (index == m_nActiveCell) {
+        if (index == activeCell) {
             highlight = outline;
             highlightPen = PixelPen(dc, qx::ui::RGB(0, 0, 255), 1);
             continue;
         }
-        dc.SelectPen(s.GetCellFlag(GetMarkingPosition(index)) != 0 ? marked : skipped);
+        dc.SelectPen(s.GetCellFlag(m_matrix.Order().GetMarkingPosition(index)) != 0 ? marked : skipped);
         dc.Polyline(outline);
     }
-    if (m_nActiveCell != -1 && !highlight.empty()) {
+    if (activeCell != -1 && !highlight.empty()) {
         dc.SelectPen(highlightPen);
         dc.Polyline(highlight);
     }
     dc.SelectPen(formerPen);
 
     const CLayerList* layers = session != nullptr ? session->GetLayerList() : nullptr;
-    for (std::size_t t = 0; t < m_Cells.size(); ++t) {
-        if (m_bCellOpen && static_cast<int>(t) == m_nOpenCell)
+    const std::vector<CMatrixCells::CellList>& content = cellState.GetCells();
+    for (std::size_t t = 0; t < content.size(); ++t) {
+        if (cellOpen && static_cast<int>(t) == openCell)
             continue;
-        for (const auto& node : m_Cells[t]) {
+        for (const auto& node : content[t]) {
             if (auto* component = dynamic_cast<CGraphTemplateComponent*>(node.get())) {
                 DrawCellComponent(dc, *component, layers);
             } else if (auto members = qx::editor::GetTemplateComponents(node.get())) {
@@ -188,5 +196,5 @@ void CGraphMatrixComponent::Draw(qx::ui::DeviceContext& dc)
             }
         }
     }
-    CGraphTemplateComponent::Draw(dc);
+    own.CGraphTemplateComponent::Draw(dc);
 }

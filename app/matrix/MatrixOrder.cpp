@@ -1,6 +1,6 @@
 // The marking order of a matrix: cell index to marking position, the flags following
 // their cells, and the per-cell numbers of copied dynamic fields.
-#include <string>
+#include "app/matrix/MatrixOrder.h"
 
 #include "app/matrix/CGraphMatrixComponent.h"
 
@@ -51,7 +51,7 @@ int CopyNumber(std::uint32_t bits, CopyIndices at, int columns, int rows)
 
 }  // namespace
 
-int CGraphMatrixComponent::GetOrderPosition(int index, std::uint32_t order, int columns, int rows)
+int CMatrixOrder::GetOrderPosition(int index, std::uint32_t order, int columns, int rows)
 {
     if (columns <= 0 || rows <= 0)
         return index;
@@ -74,39 +74,39 @@ int CGraphMatrixComponent::GetOrderPosition(int index, std::uint32_t order, int 
     return c * rows + r;
 }
 
-int CGraphMatrixComponent::GetMarkingPosition(int index) const
+int CMatrixOrder::GetMarkingPosition(int index) const
 {
-    const CGraphMatrixProperties& s = Settings();
+    const CGraphMatrixProperties& s = m_matrix.Settings();
     return GetOrderPosition(index, s.nMarkingOrder, s.nColumns, s.nRows);
 }
 
-std::vector<int> CGraphMatrixComponent::BuildOrderTable() const
+std::vector<int> CMatrixOrder::BuildOrderTable() const
 {
-    const int n = GetCellCount();
+    const int n = m_matrix.GetCellCount();
     std::vector<int> table(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         table[static_cast<std::size_t>(GetMarkingPosition(i))] = i;
     return table;
 }
 
-void CGraphMatrixComponent::SetMarkingOrder(std::uint32_t order)
+void CMatrixOrder::SetMarkingOrder(std::uint32_t order)
 {
-    CGraphMatrixProperties* s = GetMatrixProperties();
+    CGraphMatrixProperties* s = m_matrix.GetMatrixProperties();
     if (s == nullptr || order == s->nMarkingOrder)
         return;
-    const int n = GetCellCount();
+    const int n = m_matrix.GetCellCount();
     std::vector<int> flags(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i)
         flags[static_cast<std::size_t>(i)] = s->GetCellFlag(GetMarkingPosition(i));
     s->nMarkingOrder = order != 0 ? order : CGraphMatrixProperties::kDefaultMarkingOrder;
     for (int i = 0; i < n; ++i)
         s->SetCellFlag(GetMarkingPosition(i), flags[static_cast<std::size_t>(i)]);
-    UpdateRegion();
+    m_matrix.UpdateRegion();
 }
 
-std::optional<std::string> CGraphMatrixComponent::GetCopyName(std::uint32_t bits, int index, int corner) const
+std::optional<std::string> CMatrixOrder::GetCopyName(std::uint32_t bits, int index, int corner) const
 {
-    const CGraphMatrixProperties& s = Settings();
+    const CGraphMatrixProperties& s = m_matrix.Settings();
     if (s.nColumns <= 0 || s.nRows <= 0)
         return std::nullopt;
     const CopyIndices at = FromCorner(index, corner, s.nColumns, s.nRows);
@@ -117,9 +117,9 @@ std::optional<std::string> CGraphMatrixComponent::GetCopyName(std::uint32_t bits
     return std::nullopt;
 }
 
-void CGraphMatrixComponent::GetCopyOffset(std::uint32_t bits, int index, int corner, int& value, int& count) const
+void CMatrixOrder::GetCopyOffset(std::uint32_t bits, int index, int corner, int& value, int& count) const
 {
-    const CGraphMatrixProperties& s = Settings();
+    const CGraphMatrixProperties& s = m_matrix.Settings();
     if (s.nColumns <= 0 || s.nRows <= 0)
         return;
     const CopyIndices at = FromCorner(index, corner, s.nColumns, s.nRows);
