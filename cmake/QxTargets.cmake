@@ -6,9 +6,9 @@ if(QX_WERROR)
   list(APPEND QX_WARNINGS -Werror)
 endif()
 
-# Test programs: no optimisation and line tables only; they compile far more often than
-# they run for long, and what they test is compiled with the libraries' optimisation.
-set(QX_TEST_COMPILE_OPTIONS -O0 -g1)
+# Test programs: less optimisation and line tables only; they compile far more often than
+# they run for long.
+set(QX_TEST_COMPILE_OPTIONS -O1 -g1)
 
 # Files that cannot share a translation unit with the other files of their target
 # (file names; their folders may move).
@@ -149,10 +149,6 @@ function(qx_add_test name)
     set(labels LABELS reliability)
     add_dependencies(qx_reliability_tests ${name})
   endif()
-  if(QX_TEST_PCH)
-    cmake_language(EVAL CODE
-      "cmake_language(DEFER DIRECTORY [[${PROJECT_SOURCE_DIR}]] CALL qx_test_pch_reuse [[${name}]])")
-  endif()
   gtest_discover_tests(${name}
     DISCOVERY_MODE PRE_TEST
     DISCOVERY_TIMEOUT 60
@@ -167,68 +163,6 @@ if(@name@_TESTS)
 endif()
 ]] @ONLY)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${script})
-endfunction()
-
-# A precompiled header for the test programs on Qt's widgets: GoogleTest, the standard library
-# and the most used of Qt's headers, which those programs parse in every batch. It is built
-# once by an owner target and reused by each of them, which needs the same compiler flags in
-# all: the owner is compiled as such a test program is. Qt's module definitions (QT_SVG_LIB,
-# ...) may differ, Qt's headers do not read them. A program whose flags still differ (a
-# library's public option) gets the warning "-Winvalid-pch" and reads the headers as text.
-# Test programs without Qt take none: for them loading such a header cost about what parsing
-# GoogleTest does. Only gcc: clang refuses a header whose definitions differ.
-if(QX_BUILD_TESTS AND CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND NOT QX_SANITIZE AND NOT QX_TSAN)
-  set(QX_TEST_PCH ON)
-else()
-  set(QX_TEST_PCH OFF)
-endif()
-set(QX_TEST_PCH_HEADERS <gtest/gtest.h> <gmock/gmock.h> <algorithm> <chrono> <cmath> <cstdint> <cstring>
-    <filesystem> <fstream> <functional> <map> <memory> <optional> <set> <sstream> <string> <string_view>
-    <thread> <vector> <QApplication> <QWidget> <QLineEdit> <QComboBox> <QLabel> <QPushButton> <QCheckBox> <QImage>)
-
-# The owner, made when the first test program asks (at the end of the top folder, where Qt's
-# targets are known).
-function(qx_test_pch_owner)
-  if(TARGET qx_test_pch_qt OR NOT TARGET Qt6::Widgets)
-    return()
-  endif()
-  set(source ${PROJECT_BINARY_DIR}/qx_test_pch.cpp)
-  file(CONFIGURE OUTPUT ${source} CONTENT "// Owner of the Qt test programs' precompiled header.\n")
-  add_library(qx_test_pch_qt OBJECT ${source})
-  target_compile_options(qx_test_pch_qt PRIVATE -Wno-subobject-linkage ${QX_WARNINGS} ${QX_TEST_COMPILE_OPTIONS})
-  target_include_directories(qx_test_pch_qt PRIVATE ${PROJECT_SOURCE_DIR})
-  # As every program on the window kit has it (uikit/CMakeLists.txt).
-  target_compile_definitions(qx_test_pch_qt PRIVATE QT_NO_KEYWORDS)
-  target_link_libraries(qx_test_pch_qt PRIVATE GTest::gtest GTest::gmock Threads::Threads Qt6::Widgets)
-  target_precompile_headers(qx_test_pch_qt PRIVATE ${QX_TEST_PCH_HEADERS})
-endfunction()
-
-# qx_test_pch_reuse(target): a test program whose links reach Qt's widgets other than
-# link-only (so that it compiles with Qt's flags) takes the header.
-function(qx_test_pch_reuse target)
-  qx_test_pch_owner()
-  if(NOT TARGET qx_test_pch_qt)
-    return()
-  endif()
-  get_target_property(pending ${target} LINK_LIBRARIES)
-  set(seen)
-  while(pending)
-    list(POP_FRONT pending item)
-    if(item MATCHES "^(\\$<|::@)" OR item IN_LIST seen OR NOT TARGET "${item}")
-      continue()
-    endif()
-    list(APPEND seen ${item})
-    if(item STREQUAL "Qt6::Widgets")
-      set_target_properties(${target} PROPERTIES PRECOMPILE_HEADERS_REUSE_FROM qx_test_pch_qt)
-      # A header that does not fit stays a warning: the program reads the headers as text.
-      target_compile_options(${target} PRIVATE -Wno-error=invalid-pch)
-      return()
-    endif()
-    get_target_property(next ${item} INTERFACE_LINK_LIBRARIES)
-    if(next)
-      list(APPEND pending ${next})
-    endif()
-  endwhile()
 endfunction()
 
 # qx_add_fuzzer(name SOURCES ... DEPS ...): a libFuzzer target.
