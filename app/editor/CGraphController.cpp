@@ -9,7 +9,7 @@
 #include "app/editor/CGraphComponentTextReader.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
-#include "app/editor/IEditorPanel.h"
+#include "app/editor/IEditorWindows.h"
 #include "app/editorbase/CGraphTemplateComponent.h"
 #include "app/editorbase/EditorBase.h"
 #include "app/matrix/CGraphMatrixComponent.h"
@@ -46,24 +46,24 @@ int PageOf(const Node& node)
         int page;
     };
     static constexpr Entry kPages[] = {
-        {"TextComponent", IEditorPanel::kPageText},       {"PolygonComponent", IEditorPanel::kPagePolygon},
-        {"RectComponent", IEditorPanel::kPageRect},       {"EllipseComponent", IEditorPanel::kPageEllipse},
-        {"BBSplineComponent", IEditorPanel::kPageSpline}, {"BarcodeComponent", IEditorPanel::kPageBarcode},
-        {"LogoComponent", IEditorPanel::kPageLogo},       {"MatrixComponent", IEditorPanel::kPageMatrix},
+        {"TextComponent", IEditorWindows::kPageText},       {"PolygonComponent", IEditorWindows::kPagePolygon},
+        {"RectComponent", IEditorWindows::kPageRect},       {"EllipseComponent", IEditorWindows::kPageEllipse},
+        {"BBSplineComponent", IEditorWindows::kPageSpline}, {"BarcodeComponent", IEditorWindows::kPageBarcode},
+        {"LogoComponent", IEditorWindows::kPageLogo},       {"MatrixComponent", IEditorWindows::kPageMatrix},
     };
     const std::string name = node.GetName();
     for (const Entry& entry : kPages) {
         if (name != entry.name)
             continue;
-        if (entry.page == IEditorPanel::kPageBarcode) {
+        if (entry.page == IEditorWindows::kPageBarcode) {
             auto* code = dynamic_cast<const CGraphBarcodeComponent*>(&node);
             const CGraphBarcodeProperties* set = code != nullptr ? code->GetSymbology() : nullptr;
             if (set != nullptr && set->GetCodeType() == 20)
-                return IEditorPanel::kPageIdMatrix;
+                return IEditorWindows::kPageIdMatrix;
         }
         return entry.page;
     }
-    return IEditorPanel::kPageGeneric;
+    return IEditorWindows::kPageGeneric;
 }
 
 // The editor's cursor pictures, registered once a window system is up; the kit's zoom
@@ -285,20 +285,13 @@ bool CGraphController::IsCommandEnabled(int id) const
     }
 }
 
-void CGraphController::OnCommandExecuted(Command& command)
-{
-    (void)command;
-    if (m_pWndPage != nullptr && m_pPanel != nullptr)
-        m_pPanel->UpdatePageData();
-}
-
 void CGraphController::UpdateEditorState()
 {
     if (!HasActualJob() || m_pPanel == nullptr)
         return;
     if (State() == view::kStateZoomReady || State() == view::kStateZoomDrag) {
         m_pPanel->ShowPropertyContainer(m_nPageShowCmd);
-        m_pPanel->SelectPage(IEditorPanel::kPageZoom);
+        m_pPanel->SelectPage(IEditorWindows::kPageZoom);
         m_pPanel->SetComponent(nullptr);
     } else {
         m_pPanel->SetViewport(&m_viewport);
@@ -307,7 +300,7 @@ void CGraphController::UpdateEditorState()
         if (selection.size() != 1) {
             if (!selection.empty())
                 m_pPanel->SetModel(&m_model);
-            m_pPanel->SelectPage(IEditorPanel::kPageSelection);
+            m_pPanel->SelectPage(IEditorWindows::kPageSelection);
             m_pPanel->SetComponent(nullptr);
         } else {
             m_pPanel->SetModel(&m_model);

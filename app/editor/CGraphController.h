@@ -15,7 +15,7 @@ class CGraphModel;
 class CGraphViewport;
 class CLayerList;
 class IEditorCommandFactory;
-class IEditorPanel;
+class IEditorWindows;
 class QWidget;
 namespace qx::ui {
 class CommandMenu;
@@ -104,8 +104,8 @@ public:
 
     CGraphViewport& GetViewport() const { return m_viewport; }
     CGraphModel& GetModel() const { return m_model; }
-    void SetPanel(IEditorPanel* panel) { m_pPanel = panel; }
-    IEditorPanel* GetPanel() const { return m_pPanel; }
+    void SetPanel(IEditorWindows* panel) { m_pPanel = panel; }
+    IEditorWindows* GetPanel() const { return m_pPanel; }
     void SetCommandFactory(IEditorCommandFactory* factory) { m_pCommandFactory = factory; }
 
     // The surrounding windows: the tool bar (set by the tool bar when it is made), the
@@ -131,7 +131,6 @@ public:
     // Commands.
     bool OnCommand(int id) override;
     bool IsCommandEnabled(int id) const override;
-    void OnCommandExecuted(qx::diagram::Command& command) override;
     // Property pages, matrix dialog and focus after every selection change and edit.
     void UpdateEditorState();
 
@@ -408,7 +407,7 @@ private:
     CGraphViewport& m_viewport;
     CGraphModel& m_model;
     const qx::platform::ClassFactory& m_classes;
-    IEditorPanel* m_pPanel = nullptr;
+    IEditorWindows* m_pPanel = nullptr;
     IEditorCommandFactory* m_pCommandFactory = nullptr;
     QWidget* m_pToolbar = nullptr;
     QWidget* m_pWndPage = nullptr;

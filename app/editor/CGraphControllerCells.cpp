@@ -12,7 +12,7 @@
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/IEditorCommandFactory.h"
-#include "app/editor/IEditorPanel.h"
+#include "app/editor/IEditorWindows.h"
 #include "app/editorbase/CGraphShapeComponents.h"
 #include "app/editorbase/CGraphTemplateComponent.h"
 #include "app/editorbase/CGraphTextFieldComponent.h"
@@ -96,8 +96,6 @@ void CGraphController::BeginCellEdit()
             if (copy != nullptr)
                 m_cellList.push_back(m_model.Append(std::move(copy)));
     m_pActiveCell = &m_cellList;
-    if (m_pPanel != nullptr)
-        m_pPanel->UpdatePageData();
     GetView().InvalidateAll();
     UpdateEditorState();
 }
@@ -146,8 +144,6 @@ void CGraphController::EndCellEdit()
         m_bSnapSuspended = false;
         m_viewport.SetSnapToGrid(true);
     }
-    if (m_pPanel != nullptr)
-        m_pPanel->UpdatePageData();
     GetView().InvalidateAll();
 }
 
@@ -178,12 +174,12 @@ void CGraphController::OnSelectDoubleClick(QPoint point)
     if (auto* code = dynamic_cast<CGraphBarcodeComponent*>(hit)) {
         const CGraphBarcodeProperties* set = code->GetSymbology();
         const bool idMatrix = set != nullptr && set->GetCodeType() == 20;
-        if (page == (idMatrix ? IEditorPanel::kPageIdMatrix : IEditorPanel::kPageBarcode))
+        if (page == (idMatrix ? IEditorWindows::kPageIdMatrix : IEditorWindows::kPageBarcode))
             m_pPanel->EditContent(idMatrix);
         return;
     }
     if (dynamic_cast<CGraphTextFieldComponent*>(hit) != nullptr) {
-        if (page == IEditorPanel::kPageText)
+        if (page == IEditorWindows::kPageText)
             m_pPanel->EditText(false);
         return;
     }

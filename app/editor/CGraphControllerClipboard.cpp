@@ -12,7 +12,7 @@
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
-#include "app/editor/IEditorPanel.h"
+#include "app/editor/IEditorWindows.h"
 #include "app/editorbase/CGraphTextFieldComponent.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/Guid.h"
@@ -55,10 +55,6 @@ void CGraphController::OnCopy()
 {
     if (!IsEditingEnabled())
         return;
-    if (m_pPanel != nullptr && m_pPanel->IsTextEditorVisible()) {
-        m_pPanel->TextEditorCommand(IEditorPanel::TextEdit::Copy);
-        return;
-    }
     const NodeList& selection = GetView().GetSelection();
     if (!selection.empty()) {
         QGuiApplication::clipboard()->setMimeData(view::MakeKitMimeData(selection, std::nullopt, m_classes).release());
@@ -72,10 +68,6 @@ void CGraphController::OnCut()
 {
     if (!IsEditingEnabled())
         return;
-    if (m_pPanel != nullptr && m_pPanel->IsTextEditorVisible()) {
-        m_pPanel->TextEditorCommand(IEditorPanel::TextEdit::Cut);
-        return;
-    }
     const NodeList selection = GetView().GetSelection();
     if (!selection.empty()) {
         if (m_bCellEdit && m_pEditedMatrix != nullptr && m_pActiveCell != nullptr)
@@ -113,10 +105,6 @@ void CGraphController::OnPaste()
     CDatabaseClient* client = CDatabaseClient::GetInstance();
     if (!IsEditingEnabled() || client == nullptr || client->GetActualOrder() == nullptr)
         return;
-    if (m_pPanel != nullptr && m_pPanel->IsTextEditorVisible()) {
-        m_pPanel->TextEditorCommand(IEditorPanel::TextEdit::Paste);
-        return;
-    }
     view::ClipboardContent content;
     try {
         if (!ReadClipboard(content))

@@ -12,7 +12,7 @@
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/IEditorCommandFactory.h"
-#include "app/editor/IEditorPanel.h"
+#include "app/editor/IEditorWindows.h"
 #include "app/editorbase/CGraphTemplateComponent.h"
 #include "app/editorbase/CLayer.h"
 #include "app/editorbase/CLayerList.h"
@@ -618,10 +618,6 @@ void CGraphController::OnUngroup()
 
 void CGraphController::DeleteSelection()
 {
-    if (m_pPanel != nullptr && m_pPanel->IsTextEditorVisible()) {
-        m_pPanel->TextEditorCommand(IEditorPanel::TextEdit::Clear);
-        return;
-    }
     NodeList selection = GetView().GetSelection();
     if (m_bCellEdit && m_pActiveCell != nullptr)
         for (Node* node : selection)
@@ -650,10 +646,6 @@ void CGraphController::OnUndo()
 {
     if (!IsEditingEnabled())
         return;
-    if (m_pPanel != nullptr && m_pPanel->IsTextEditorVisible()) {
-        m_pPanel->TextEditorCommand(IEditorPanel::TextEdit::Undo);
-        return;
-    }
     qx::diagram::History& history = m_model.GetHistory();
     if (!history.CanUndo())
         return;
@@ -675,10 +667,6 @@ void CGraphController::OnRedo()
 {
     if (!IsEditingEnabled())
         return;
-    if (m_pPanel != nullptr && m_pPanel->IsTextEditorVisible()) {
-        m_pPanel->TextEditorCommand(IEditorPanel::TextEdit::Redo);
-        return;
-    }
     qx::diagram::History& history = m_model.GetHistory();
     if (!history.CanRedo())
         return;
@@ -742,8 +730,6 @@ void CGraphController::OnCenterSelection()
         const double dx = std::trunc(tx - double(cx)), dy = std::trunc(ty - double(cy));
         if (dx != 0 || dy != 0) {
             CreateMoveCommand(selection, dx, dy);
-            if (m_pPanel != nullptr)
-                m_pPanel->UpdatePageData();
         }
     }
     UpdateEditorState();
@@ -756,14 +742,9 @@ void CGraphController::OnProjectionDialog()
         return;
     Node* component = selection.front();
     const qx::diagram::Property* own = component->GetProperties().Find(CGraphTemplateComponent::kComponentProperty);
-    if (own == nullptr || m_pCommandFactory == nullptr) {
-        // A panel that edits the component itself (no undo step).
-        if (m_pPanel->RunProjectionDialog(*component)) {
-            GetView().InvalidateAll();
-            m_model.UpdateAllComponents();
-        }
+    // Without the component's own settings or the commands layer there is nothing to edit.
+    if (own == nullptr || m_pCommandFactory == nullptr)
         return;
-    }
     const std::unique_ptr<qx::diagram::Property> edited = own->Clone();
     if (!m_pPanel->EditProjection(*component, *edited))
         return;

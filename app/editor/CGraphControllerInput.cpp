@@ -10,7 +10,7 @@
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
-#include "app/editor/IEditorPanel.h"
+#include "app/editor/IEditorWindows.h"
 #include "app/editorbase/CGraphShapeComponents.h"
 #include "app/editorbase/CGraphTemplateComponent.h"
 #include "app/matrix/CGraphMatrixComponent.h"
@@ -89,7 +89,7 @@ void CGraphController::OnLButtonDown(Qt::KeyboardModifiers modifiers, QPoint poi
 
 void CGraphController::OnLButtonUp(Qt::KeyboardModifiers modifiers, QPoint point)
 {
-    if (m_pPanel != nullptr && m_pPanel->GetActivePage() == IEditorPanel::kPageZoom) {
+    if (m_pPanel != nullptr && m_pPanel->GetActivePage() == IEditorWindows::kPageZoom) {
         if (point == m_ptLastDown)
             m_pPanel->ZoomInAt(point);
         else
@@ -102,7 +102,7 @@ void CGraphController::OnLButtonUp(Qt::KeyboardModifiers modifiers, QPoint point
 
 void CGraphController::OnRButtonUp(Qt::KeyboardModifiers modifiers, QPoint point)
 {
-    if (m_pPanel != nullptr && m_pPanel->GetActivePage() == IEditorPanel::kPageZoom)
+    if (m_pPanel != nullptr && m_pPanel->GetActivePage() == IEditorWindows::kPageZoom)
         m_pPanel->ZoomOutAt(point);
     if (m_nToolMode == kToolLogo) {
         // A right click in the logo tool puts the logo at its stored position.
@@ -116,7 +116,7 @@ void CGraphController::OnRButtonUp(Qt::KeyboardModifiers modifiers, QPoint point
 void CGraphController::OnMouseMove(Qt::KeyboardModifiers modifiers, QPoint point)
 {
     m_ptMove = point;
-    const bool selectionPage = m_pPanel != nullptr && m_pPanel->GetActivePage() == IEditorPanel::kPageSelection;
+    const bool selectionPage = m_pPanel != nullptr && m_pPanel->GetActivePage() == IEditorWindows::kPageSelection;
     if (selectionPage) {
         IntPoint p = GetView().DPtoLP(point);
         const double scale = kLogicalPerMm * m_viewport.GetUnitScale();
@@ -151,7 +151,7 @@ void CGraphController::ShowMeasurement(QPoint point)
     const double angle = Direction(dx, dy);
     GetView().SetTracking({qx::diagram::view::Tracking::Kind::Line, {p0, p}});
     m_bMeasureShown = true;
-    if (m_pPanel == nullptr || m_pPanel->GetActivePage() != IEditorPanel::kPageSelection)
+    if (m_pPanel == nullptr || m_pPanel->GetActivePage() != IEditorWindows::kPageSelection)
         return;
     const double scale = kLogicalPerMm * m_viewport.GetUnitScale();
     SetPageText(kCtrlWidth, Wide(CGraphViewport::FormatValue(width / scale)));
@@ -163,7 +163,7 @@ void CGraphController::ShowMeasurement(QPoint point)
 void CGraphController::ClearMeasurement()
 {
     m_bMeasureShown = false;
-    if (m_pPanel == nullptr || m_pPanel->GetActivePage() != IEditorPanel::kPageSelection)
+    if (m_pPanel == nullptr || m_pPanel->GetActivePage() != IEditorWindows::kPageSelection)
         return;
     SetPageText(kCtrlWidth, Padded(0));
     SetPageText(kCtrlHeight, Padded(0));
@@ -174,7 +174,7 @@ void CGraphController::ClearMeasurement()
 void CGraphController::StartMeasureTool()
 {
     m_nToolMode = kToolMeasure;
-    if (m_pPanel != nullptr && m_pPanel->GetActivePage() == IEditorPanel::kPageSelection)
+    if (m_pPanel != nullptr && m_pPanel->GetActivePage() == IEditorWindows::kPageSelection)
         SetPageText(kCtrlAngle, AngleText(0));
     SetTool(view::kStateLine);
     // The kit's line cursor gives way to the measure tool's own.
@@ -184,7 +184,7 @@ void CGraphController::StartMeasureTool()
 void CGraphController::ToggleMeasurement()
 {
     if (m_pPanel != nullptr) {
-        m_pPanel->SelectPage(IEditorPanel::kPageSelection);
+        m_pPanel->SelectPage(IEditorWindows::kPageSelection);
         if (m_pPanel->SendToSelectionPage(kIdMeasureToggle))
             return;
     }
@@ -247,8 +247,6 @@ void CGraphController::NudgeSelection(int key)
         GetView().ScrollLines(sx, sy);
         GetView().SetLineStep(saved);
     }
-    if (m_pPanel->GetComponent() != nullptr)
-        m_pPanel->UpdatePageData();
 }
 
 void CGraphController::StartZoomTool()
@@ -408,10 +406,6 @@ void CGraphController::OnRubberBandEnd(const IntRect& rect)
 
 void CGraphController::OnSelectAll()
 {
-    if (m_pPanel != nullptr && m_pPanel->IsTextEditorVisible()) {
-        m_pPanel->TextEditorCommand(IEditorPanel::TextEdit::SelectAll);
-        return;
-    }
     if (State() != view::kStateSelect)
         SetTool(view::kStateSelect);
     if (m_bCellEdit && m_pActiveCell != nullptr) {
@@ -452,12 +446,10 @@ void CGraphController::OnSelectionChanged(const NodeList& selection)
         if (auto* matrix = dynamic_cast<CGraphMatrixComponent*>(node))
             matrix->SetActiveCellAt(GetView().DPtoLP(m_ptLastDown));
     m_bHasSelection = !selection.empty();
-    if (m_pPanel != nullptr && m_pPanel->GetActivePage() == IEditorPanel::kPageZoom)
+    if (m_pPanel != nullptr && m_pPanel->GetActivePage() == IEditorWindows::kPageZoom)
         m_pPanel->EnableZoomToSelection(m_bHasSelection);
     m_model.SetDrawingSuspended(false);
     if (m_bShowNumbers)
         GetView().InvalidateAll();
-    if (m_pPanel != nullptr)
-        m_pPanel->UpdatePageData();
     UpdateEditorState();
 }

@@ -6,7 +6,7 @@
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
-#include "app/editor/IEditorPanel.h"
+#include "app/editor/IEditorWindows.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/matrix/CGraphMatrixProperties.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
@@ -292,7 +292,7 @@ void CGraphController::RunMenuCommand(int id, bool fromComponentMenu)
     case 49024: {
         const bool on = !m_viewport.IsGridVisible();
         m_viewport.SetGridVisible(on);
-        if (m_pPanel != nullptr && m_pPanel->GetActivePage() == IEditorPanel::kPageSelection)
+        if (m_pPanel != nullptr && m_pPanel->GetActivePage() == IEditorWindows::kPageSelection)
             m_pPanel->SetGridCheck(on);
         break;
     }

@@ -14,7 +14,6 @@
 #include "app/remote/RemotePathPolicy.h"
 #include "app/remote/internal/HandlerReplies.h"
 #include "core/model/CKeyValueFile.h"
-#include "core/persist/CQxConfig.h"
 #include "platform/sys/BoundedFile.h"
 
 using namespace qx::remote::handlers;
@@ -175,7 +174,7 @@ bool ImportTemplateText(CommandV1& command, InterfaceProtocolV1& connection)
         return SendRefusal(connection, Executor::qxcCommandError);
     // Bounded by the size a template text may have: a larger file is refused before it
     // is read.
-    const auto limit = static_cast<std::size_t>(std::max(1, CQxConfig::Instance()->GetMaxTemplateTextSize()));
+    const auto limit = static_cast<std::size_t>(std::max<std::int64_t>(1, connection.GetSettings().maxTemplateTextSize));
     std::string text;
     if (!CommandV1::ReadTextFile(*path, text, limit))
         return SendRefusal(connection, Executor::qxcFileOpenError);

@@ -73,7 +73,11 @@ void CQuorvantixUICommands::Attach(qx::shell::IMainWindow* mainWindow)
     if (!mainWindow)
         return;
     m_pMainDlg = mainWindow->GetTargetId();
-    m_pLayoutPanel = RegisterPanel(mainWindow->GetLayoutPanel(), false);
+    // The layout editor is made at its first request, not before.
+    m_pLayoutPanel = Hub::Instance().Register([mainWindow](unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
+        IShellPanel* panel = mainWindow->GetLayoutPanel();
+        return panel != nullptr ? panel->OnShellMessage(msg, wParam, lParam) : std::intptr_t{0};
+    });
     m_pFilePanel = RegisterPanel(mainWindow->GetFilePanel(), false);
     m_pOperationPanel = RegisterPanel(mainWindow->GetOperatorPanel(), true);
     m_pConfigPanel = RegisterPanel(mainWindow->GetConfigPanel(), false);

@@ -3,6 +3,7 @@
 // on the user-interface thread.
 #include <string>
 
+#include "app/editorpanel/CEditorRequests.h"
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/remoteexec/CQuorvantixUICommands.h"
 #include "app/shell/IMainWindow.h"
@@ -90,7 +91,7 @@ int CQuorvantixUICommands::GetCompProps(std::int32_t& left, std::int32_t& top, s
             return static_cast<int>(qxcUndefinedError);
         qx::diagram::IntRect bounds{};
         int tenths = 0;
-        const int result = panel->GetSelectedComponentProps(bounds, tenths);
+        const int result = panel->GetRequests().GetSelectedComponentProps(bounds, tenths);
         if (result != qxcOk)
             return result;
         left = bounds.left;
@@ -107,7 +108,7 @@ int CQuorvantixUICommands::SaveMode(const std::string& mode)
     return HandOver([&] {
         m_bPreviewFollows = mode != "0" ? 1 : 0;
         if (CLayoutEditGraphDialog* panel = GetEditorPanel())
-            panel->SetStoreAfterRemoteChange(m_bPreviewFollows != 0);
+            panel->GetRequests().SetStoreAfterRemoteChange(m_bPreviewFollows != 0);
         if (!m_bPreviewFollows)
             return static_cast<int>(qxcOk);
         if (IsEditorPreview()) {

@@ -54,13 +54,9 @@ float LeadingFloat(const std::string& text)
 
 }  // namespace
 
-CXmlCommandQXProcessor::CXmlCommandQXProcessor(qx::IProcessorDatabase* database)
+CXmlCommandQXProcessor::CXmlCommandQXProcessor(qx::IProcessorDatabase& database, CQuorvantixCommands& executor)
+    : m_pDatabase(&database), m_Executor(executor)
 {
-    if (!database) {
-        m_pOwnDatabase = std::make_unique<qx::ClientProcessorDatabase>();
-        database = m_pOwnDatabase.get();
-    }
-    m_pDatabase = database;
     BuildHandlerTable();
 }
 
@@ -80,7 +76,7 @@ int CXmlCommandQXProcessor::UpdateTemplateFromNode(xmlNodePtr, StoreMode) { retu
 
 int CXmlCommandQXProcessor::SetLaserStatus(const char* status, const char*)
 {
-    CQuorvantixCommands* executor = CQuorvantixCommands::GetInstance();
+    CQuorvantixCommands* executor = &m_Executor;
     if (ActionIs(status, "LaserStatusMarking")) {
         const int result = executor->StartLaser();
         if (result == kExecutorNoDatabase)
@@ -112,7 +108,7 @@ int CXmlCommandQXProcessor::HandleActualTemplate(const char* action, const char*
     std::string name;
     if (int result = TemplateNameById(TextOf(element), name); result != 0)
         return result;
-    const int result = CQuorvantixCommands::GetInstance()->SetActualTemplate(name);
+    const int result = m_Executor.SetActualTemplate(name);
     if (result == kExecutorJobMissing)
         return code::kReferenceMissing;
     return result == kExecutorNoDatabase ? code::kNoDatabase : result;
@@ -134,7 +130,7 @@ int CXmlCommandQXProcessor::HandleValue(const char* action, const char* location
     std::optional<std::string> name = Attribute(variable, "Name");
     if (!name)
         return code::kNameMissing;
-    CQuorvantixCommands* executor = CQuorvantixCommands::GetInstance();
+    CQuorvantixCommands* executor = &m_Executor;
     int result = 0;
     if (NameIs(kind, "Prompt"))
         result = executor->SetExternText(*name, value);

@@ -12,6 +12,7 @@
 #include "app/editcmds/layout/CGraphLayoutNewTemplateDlg.h"
 #include "app/editcmds/layout/CGraphSecondToolbar.h"
 #include "app/editor/CGraphModel.h"
+#include "app/editorpanel/CEditorToolWindows.h"
 #include "core/persist/CPerDatabase.h"
 #include "app/ui/controls/CFilteredEdit.h"
 #include "uikit/MessageBoxes.h"
@@ -26,23 +27,13 @@ using qx::ui::ModalHost;
 using Dlg = CLayoutEditGraphDialog;
 using T = CGraphSecondToolbar;
 
-class ToolbarWindows final : public IEditorToolWindows {
-public:
-    QWidget* GetSecondToolbar() override { return &toolbar; }
-    void ReadSecondToolbar() override { toolbar.Refresh(); }
-    T toolbar;
-};
-
 class PanelSecondToolbar : public PanelTest {
 protected:
     void SetUp() override
     {
         PanelTest::SetUp();
-        windows = new ToolbarWindows;
-        Dlg::SetToolWindowsFactory([this](Dlg&) { return std::unique_ptr<IEditorToolWindows>(windows); });
         editor = std::make_unique<TestPanel>();
         editor->OnInitDialog();
-        Dlg::SetToolWindowsFactory(nullptr);
         toolbar().show();
     }
     void TearDown() override
@@ -50,7 +41,7 @@ protected:
         editor.reset();
         PanelTest::TearDown();
     }
-    T& toolbar() { return windows->toolbar; }
+    T& toolbar() { return *editor->GetToolWindows().GetToolbar(); }
     void LoadInEditor(const std::string& job)
     {
         Client().SetActualJobName(job);
@@ -67,7 +58,6 @@ protected:
                                       }});
     }
 
-    ToolbarWindows* windows = nullptr;
     std::unique_ptr<TestPanel> editor;
 };
 

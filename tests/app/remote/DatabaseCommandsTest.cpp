@@ -191,6 +191,7 @@ protected:
         options.settings.basePort = basePort;
         options.settings.waitSeconds = 20;
         options.settings.pathRoots = {root};
+        AdjustSettings(options.settings);
         options.executor = &executor;
         options.startEvent = &start;
         options.showMessage = [](std::string_view) {};
@@ -199,6 +200,8 @@ protected:
         ASSERT_TRUE(client.Connect(basePort));
         ASSERT_EQ(Ask(":Version:3:"), "0000000005:ACK:");
     }
+    // What a fixture of its own changes in the server's settings before it starts.
+    virtual void AdjustSettings(qx::remote::RemoteSettings&) {}
     void TearDown() override
     {
         client.Close();
@@ -230,6 +233,13 @@ protected:
 
 const std::string kAck = "0000000005:ACK:";
 
+// The server with the configuration's template text limit at 6 bytes (the program copies
+// the configured limit into the settings).
+class SmallTemplateLimit : public DatabaseCommands {
+protected:
+    void AdjustSettings(qx::remote::RemoteSettings& settings) override { settings.maxTemplateTextSize = 6; }
+};
+
 struct Case {
     std::string request;  // "<root>" and "<outside>" are replaced
     std::string reply;    // "ACK", or the error code
@@ -246,6 +256,16 @@ std::string Expand(std::string text, const std::string& root, const std::string&
 }
 
 }  // namespace
+
+TEST_F(SmallTemplateLimit, ImportTemplateTextKeepsToTheLimitTheServerWasGiven)
+{
+    // text.txt holds 6 bytes: at the limit it is read; one byte more is refused unread.
+    WriteAll(root + "/seven.txt", "L1\r\nL2\n");
+    EXPECT_EQ(Ask(Expand(":ImportTemplateText:Job:<root>/text.txt:", root, outside)), kAck);
+    EXPECT_EQ(executor.Last(), "SetTemplateText(Job|L1\nL2\n|0|1)");
+    EXPECT_EQ(Ask(Expand(":ImportTemplateText:Job:<root>/seven.txt:", root, outside)), Error(17));
+    EXPECT_EQ(executor.Last(), "");
+}
 
 TEST_F(DatabaseCommands, RequestsReachTheExecutorOrAreRefused)
 {

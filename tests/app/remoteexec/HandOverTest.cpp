@@ -7,6 +7,8 @@
 #include "app/remote/CommandV1.h"
 #include "app/remote/InterfaceProtocolV1.h"
 #include "app/remoteexec/CXmlCommandRemoteProcessor.h"
+#include "app/remoteexec/IProcessorDatabase.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/graphics/fonts/CFontPool.h"
 #include "tests/app/remoteexec/UICommandsTestSupport.h"
 #include "tests/support/ui/UiTestSupport.h"
@@ -296,7 +298,9 @@ TEST_F(UICommandsServer, TheXmlProcessorsLaserStartOnTheUiThreadServesTheServer)
 {
     Start();
     CQuorvantixCommands::SetInstance(&executor);
-    CXmlCommandRemoteProcessor processor;
+    // The laser is the executor's; the database operations are not reached.
+    qx::ClientProcessorDatabase database(*CDatabaseClient::GetInstance());
+    CXmlCommandRemoteProcessor processor(database, executor);
     operatorPanel.answers[1289] = 4;
     // The start waits for the laser's first state on this thread; a client's request is
     // answered meanwhile.
