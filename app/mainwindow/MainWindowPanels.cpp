@@ -27,8 +27,7 @@ CQuorvantixUIDlg::PanelMakers CQuorvantixUIDlg::ProgramPanels()
         auto panel = std::make_unique<CConfigurationBaseDialog>(&window);
         panel->GetHeadPage().SetCatalogueFolder(GetStartDirectory());
         panel->GetSystemPage().SetProgramFolder(GetStartDirectory());
-        CDatabaseClient* client = CDatabaseClient::GetInstance();
-        panel->SetOffline(!(client && client->GetDatabase() != nullptr));
+        panel->SetOffline(window.GetServices().database.GetDatabase() == nullptr);
         panel->show();
         return panel;
     };

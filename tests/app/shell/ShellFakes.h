@@ -155,12 +155,19 @@ private:
     Log& m_log;
 };
 
+// The shared services over the program's own instances, for tests whose panels still
+// fetch some of them through the instance functions.
+qx::shell::AppServices InstanceServices();
+
 // The services filled with the fakes, a memory profile, access rights at a level, a
 // temporary configuration folder; all put back when it goes.
 class ShellWorld {
 public:
     explicit ShellWorld(int level = 1);
     ~ShellWorld();
+
+    // What the main window hands to its panels.
+    qx::shell::AppServices services = InstanceServices();
 
     // The recording panels the main window makes (a test may swap one for a real panel).
     CQuorvantixUIDlg::PanelMakers makers;
