@@ -18,7 +18,7 @@ CQuorvantixUIDlg::PanelMakers CQuorvantixUIDlg::ProgramPanels()
         return MakeFileManagerPanel(&window, templateId, qx::shell::MakeMainWindowHost(window));
     };
     panels.operatorPanel = [](CQuorvantixUIDlg& window) -> std::unique_ptr<qx::shell::IOperatorPanel> {
-        return std::make_unique<COperationBaseDialog>(&window);
+        return std::make_unique<COperationBaseDialog>(window.GetServices(), &window);
     };
     panels.editor = [](CQuorvantixUIDlg& window) -> std::unique_ptr<qx::shell::IEditorPanel> {
         return std::make_unique<CLayoutEditGraphDialog>(&window);

@@ -282,9 +282,10 @@ void CQuorvantixUIApp::FillHooks()
         });
     });
     m_Seams.Fill("COperationBaseDialog::SetJobPanelFactory", [] {
-        COperationBaseDialog::SetJobPanelFactory([](QWidget* parent) -> std::unique_ptr<qx::shell::IOperationJobPanel> {
-            return std::make_unique<COperationJobDialog>(parent);
-        });
+        COperationBaseDialog::SetJobPanelFactory(
+            [](QWidget* parent, const qx::shell::AppServices& services) -> std::unique_ptr<qx::shell::IOperationJobPanel> {
+                return std::make_unique<COperationJobDialog>(services, parent);
+            });
     });
     m_Seams.Fill("COperationJobDialog::SetJobListsDialog", [] { COperationJobDialog::SetJobListsDialog(&COperationJoblistDlg::Run); });
     auto& services = ShellServices::Instance();
