@@ -170,7 +170,7 @@ private:
     std::intptr_t OnStopLaser();
     void SetGate() { m_DirectMarkingGate.Set(); }
 
-    const qx::shell::AppServices& m_Services;
+    const qx::shell::AppServices m_Services;
     PanelMakers m_Makers;
     QIcon m_hIconMain;
     QWidget* m_PanelArea = nullptr;

@@ -15,7 +15,7 @@ CQuorvantixUIDlg::PanelMakers CQuorvantixUIDlg::ProgramPanels()
 {
     PanelMakers panels;
     panels.file = [](CQuorvantixUIDlg& window, int templateId) {
-        return MakeFileManagerPanel(&window, templateId, qx::shell::MakeMainWindowHost(window));
+        return MakeFileManagerPanel(window.GetServices(), &window, templateId, qx::shell::MakeMainWindowHost(window));
     };
     panels.operatorPanel = [](CQuorvantixUIDlg& window) -> std::unique_ptr<qx::shell::IOperatorPanel> {
         return std::make_unique<COperationBaseDialog>(window.GetServices(), &window);
@@ -24,7 +24,7 @@ CQuorvantixUIDlg::PanelMakers CQuorvantixUIDlg::ProgramPanels()
         return std::make_unique<CLayoutEditGraphDialog>(&window);
     };
     panels.config = [](CQuorvantixUIDlg& window) -> std::unique_ptr<qx::shell::IConfigPanel> {
-        auto panel = std::make_unique<CConfigurationBaseDialog>(&window);
+        auto panel = std::make_unique<CConfigurationBaseDialog>(window.GetServices(), &window);
         panel->GetHeadPage().SetCatalogueFolder(GetStartDirectory());
         panel->GetSystemPage().SetProgramFolder(GetStartDirectory());
         panel->SetOffline(window.GetServices().database.GetDatabase() == nullptr);

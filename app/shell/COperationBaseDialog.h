@@ -96,7 +96,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
-    const qx::shell::AppServices& m_Services;
+    const qx::shell::AppServices m_Services;
     void Initialize();
     // Resets every tab to grey at once, then marks the selected one.
     void SelectTab(int id);

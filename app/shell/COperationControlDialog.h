@@ -200,7 +200,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    const qx::shell::AppServices& m_Services;
+    const qx::shell::AppServices m_Services;
     void OnShowWindow(bool show);
     void ApplyAccessLevel();
     void UpdateControlsFromMembers();

@@ -190,7 +190,7 @@ COperationJobDialog::COperationJobDialog(const qx::shell::AppServices& services,
 COperationJobDialog::~COperationJobDialog()
 {
     m_Services.dirtyFlags.Unregister(&m_DirtyFlags);
-    if (CLaserStatus* status = (&m_Services.laserStatus)) {
+    if (CLaserStatus* status = &m_Services.laserStatus) {
         // The cache must not keep pointers into this panel.
         status->SetDatabaseControl(nullptr);
         status->SetLaserControl(nullptr);
@@ -303,7 +303,7 @@ bool COperationJobDialog::OnInitDialog()
     m_Banner->SetBkColor(kBannerColour);
     if (m_pBannerFont)
         m_Banner->setFont(m_pBannerFont->GetQFont());
-    if (CQxConfig* config = (&m_Services.config))
+    if (CQxConfig* config = &m_Services.config)
         m_Banner->SetTextW(config->GetBanner());
     m_Banner->show();
 
@@ -311,7 +311,7 @@ bool COperationJobDialog::OnInitDialog()
 
     // The hosted controls: laser control, list cursor, the two sides' mark and variable
     // controls.
-    CDatabaseClient* dbClient = (&m_Services.database);
+    CDatabaseClient* dbClient = &m_Services.database;
     qx::shell::CreateHostedControl(m_LaserControl, qx::shell::CActiveLaserControl::kProgId);
     if (auto* laser = dynamic_cast<::CActiveLaserControl*>(m_LaserControl.GetDispatch().Get()))
         m_LaserSink.Advise(laser->GetEvents(), [this](qx::DispId id, const std::vector<Variant>& args) {
@@ -348,7 +348,7 @@ bool COperationJobDialog::OnInitDialog()
     if (dbClient)
         m_DatabaseControl.AttachDispatch(dbClient->GetDatabaseControl());
     m_pDatabaseControl = m_DatabaseControl.IsValid() ? &m_DatabaseControl : nullptr;
-    if (CLaserStatus* status = (&m_Services.laserStatus)) {
+    if (CLaserStatus* status = &m_Services.laserStatus) {
         status->SetDatabaseControl(m_pDatabaseControl);
         status->SetLaserControl(&m_LaserControl);
     }
@@ -492,13 +492,13 @@ void COperationJobDialog::ApplyAccessRights()
 
 bool COperationJobDialog::IsOnline() const
 {
-    CDatabaseClient* client = (&m_Services.database);
+    CDatabaseClient* client = &m_Services.database;
     return client && client->IsOnline();
 }
 
 bool COperationJobDialog::SelectSide()
 {
-    CDatabaseClient* client = (&m_Services.database);
+    CDatabaseClient* client = &m_Services.database;
     const qx::DispatchPtr connection = client ? client->GetConnectionControl() : qx::DispatchPtr();
     if (connection && connection.Get() == m_pSideConnection)
         return true;
@@ -506,7 +506,7 @@ bool COperationJobDialog::SelectSide()
         return false;
     m_DatabaseControl.AttachDispatch(client->GetDatabaseControl());
     m_pDatabaseControl = m_DatabaseControl.IsValid() ? &m_DatabaseControl : nullptr;
-    if (CLaserStatus* status = (&m_Services.laserStatus))
+    if (CLaserStatus* status = &m_Services.laserStatus)
         status->SetDatabaseControl(m_pDatabaseControl);
     m_DirtyFlags.Set(0x01);
     const bool online = client->IsOnline();
@@ -546,7 +546,7 @@ void COperationJobDialog::OnShowWindow(bool show)
             m_DirtyFlags.Clear(0x04);
     }
     ShowJob(m_strShownJob);
-    if (CDatabaseClient* client = (&m_Services.database); client && client->GetOrderKind(m_strShownJob) == 1) {
+    if (CDatabaseClient* client = &m_Services.database; client && client->GetOrderKind(m_strShownJob) == 1) {
         ReshowVariables(false);
         ApplyVariable(false);
     }

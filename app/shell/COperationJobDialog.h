@@ -255,7 +255,7 @@ protected:
     void RunJobListsDialog(int mode);
 
 private:
-    const qx::shell::AppServices& m_Services;
+    const qx::shell::AppServices m_Services;
     void CreateControls();
     void ConnectSignals();
     void CreateBitmaps();

@@ -109,7 +109,7 @@ int CJobVariableEditor::SetVariableList(const std::string& side, const std::stri
     }
     m_bReloadVariables = true;
     if (job != m_panel.m_strShownJob) {
-        if (CDatabaseClient* client = (&m_panel.GetServices().database))
+        if (CDatabaseClient* client = &m_panel.GetServices().database)
             client->SyncJobVariables(job, control.GetDispatch(), side == "online");
     } else {
         m_bVariablesChanged = true;

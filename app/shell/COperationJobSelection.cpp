@@ -135,7 +135,7 @@ void COperationJobDialog::FillJobList(CUnicodeComboboxEx* box)
         return;
     JpSelectingGuard guard(m_nSelecting);
     box->clear();
-    CDatabaseClient* client = (&m_Services.database);
+    CDatabaseClient* client = &m_Services.database;
     CPerDatabase* database = client ? client->GetDatabase() : nullptr;
     if (!database || !m_pDatabaseControl)
         return;
@@ -183,7 +183,7 @@ void COperationJobDialog::EnableJobSelection()
 void COperationJobDialog::RefreshJobSelection()
 {
     EnableJobSelection();
-    CDatabaseClient* client = (&m_Services.database);
+    CDatabaseClient* client = &m_Services.database;
     std::string name;
     if (IsOnline())
         GetLaserProperty("ActualJob", name);
@@ -228,7 +228,7 @@ void COperationJobDialog::OnJobSelected()
         m_JobCombo->GetItemTextUtf8(index, name);
     m_strShownJob = name;
 
-    CDatabaseClient* client = (&m_Services.database);
+    CDatabaseClient* client = &m_Services.database;
     if (client && client->GetActualJobName() != name) {
         if (qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current())
             if (qx::shell::IEditorPanel* editor = main->GetLayoutPanel())
@@ -236,7 +236,7 @@ void COperationJobDialog::OnJobSelected()
         client->SetActualJobName(name);
     }
     if (IsOnline()) {
-        if (CLaserStatus* status = (&m_Services.laserStatus))
+        if (CLaserStatus* status = &m_Services.laserStatus)
             status->SetActualJob(name);
         SetLaserProperty("ActualJob", name);
     }
@@ -274,7 +274,7 @@ void COperationJobDialog::OnJobChanged(const std::string& job)
         if (qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current())
             m_Services.messages.Send(main->GetTargetId(), qx::shell::WM_QX_UPDATE_LASER_PREVIEW, 1, 0);
     }
-    if (CLaserStatus* status = (&m_Services.laserStatus))
+    if (CLaserStatus* status = &m_Services.laserStatus)
         status->SetActualJob(m_strShownJob);
 }
 

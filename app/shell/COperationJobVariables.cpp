@@ -141,7 +141,7 @@ void CJobVariableEditor::RebuildVariableBox(const std::string& job)
         }
     }
     if (m_bVariablesChanged) {
-        if (CDatabaseClient* client = (&m_panel.GetServices().database))
+        if (CDatabaseClient* client = &m_panel.GetServices().database)
             client->SyncJobVariables(m_panel.m_strShownJob, m_panel.m_pVariableControl->GetDispatch(), client->IsOnline());
         m_bVariablesChanged = false;
     }
@@ -454,14 +454,14 @@ void CJobVariableEditor::ApplyVariable(bool full)
     m_bVariableModified = false;
     m_panel.OnFit();
     SetVariableButtons(false);
-    if (CDatabaseClient* client = (&m_panel.GetServices().database))
+    if (CDatabaseClient* client = &m_panel.GetServices().database)
         if (qx::IFileManager* files = client->GetFileManager(); files && files->IsFileDatabase())
             files->AutoSave(true);
 }
 
 bool CJobVariableEditor::PadSerialValue(const std::string& job, const std::string& name, std::string& value) const
 {
-    CDatabaseClient* client = (&m_panel.GetServices().database);
+    CDatabaseClient* client = &m_panel.GetServices().database;
     CPerDatabase* database = client ? client->GetDatabase() : nullptr;
     if (!database)
         return false;

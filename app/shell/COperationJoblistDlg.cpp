@@ -330,7 +330,7 @@ void COperationJoblistDlg::UpdateInfo()
         m_ElementList->GetItemTextW(rows.front(), 1, name);
     std::string parameterSet, config;
     if (!name.empty())
-        if (CDatabaseClient* client = (&m_Services.database)) {
+        if (CDatabaseClient* client = &m_Services.database) {
             parameterSet = client->GetJobParameterSet(CStringWToUtf8(name));
             config = client->GetJobConfig(CStringWToUtf8(name));
         }
@@ -539,7 +539,7 @@ bool COperationJoblistDlg::HasOwnKindEntry(const std::string& name) const
 
 bool COperationJoblistDlg::SaveLists()
 {
-    CDatabaseClient* client = (&m_Services.database);
+    CDatabaseClient* client = &m_Services.database;
     CPerDatabase* database = JlDatabase(m_Services.database);
     if (!client || !database)
         return false;

@@ -112,7 +112,7 @@ protected:
     bool OnCommand(int id) override;
 
 private:
-    const qx::shell::AppServices& m_Services;
+    const qx::shell::AppServices m_Services;
     Job* SelectedJob();
     // The selected rows, ascending.
     std::vector<int> SelectedRows() const;

@@ -101,7 +101,7 @@ COperationMessagesDialog::COperationMessagesDialog(const qx::shell::AppServices&
 
 COperationMessagesDialog::~COperationMessagesDialog()
 {
-    if (CDatabaseClient* client = (&m_Services.database); client && client->GetMessagesDialog() == this)
+    if (CDatabaseClient* client = &m_Services.database; client && client->GetMessagesDialog() == this)
         client->SetLaserControl(nullptr);
     m_LaserSink.Unadvise();
     m_pConnection.Reset();
@@ -121,7 +121,7 @@ bool COperationMessagesDialog::OnInitDialog()
     m_pBanner->SetBkColor(kBannerColour);
     if (bannerFont)
         m_pBanner->setFont(bannerFont->GetQFont());
-    if (CQxConfig* config = (&m_Services.config))
+    if (CQxConfig* config = &m_Services.config)
         m_pBanner->SetTextW(config->GetBanner());
 
     m_pBrush = std::make_unique<qx::ui::Brush>(qx::ui::Brush{qx::ui::BS_SOLID, kPageColour});
@@ -173,7 +173,7 @@ bool COperationMessagesDialog::OnInitDialog()
         m_pListDispatch = m_List.FetchDispatch();
     } catch (const qx::DispatchException&) {
     }
-    if (CDatabaseClient* client = (&m_Services.database))
+    if (CDatabaseClient* client = &m_Services.database)
         client->SetLaserControl(this);
     return true;
 }

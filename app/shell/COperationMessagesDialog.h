@@ -86,7 +86,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
-    const qx::shell::AppServices& m_Services;
+    const qx::shell::AppServices m_Services;
     void AddRow(const std::string& text, int image);
     void SetRowImage(int row, int image);
 

@@ -13,13 +13,6 @@
 
 namespace qx::test {
 
-qx::shell::AppServices InstanceServices()
-{
-    return {*CDatabaseClient::GetInstance(), *CDirtyFlagRegistry::Instance(), *CLaserStatus::Instance(),
-            *CQxConfig::Instance(),          qx::ui::MessageHub::Instance(),  qx::platform::TextCatalog::Instance(),
-            qx::UiHooks::Instance()};
-}
-
 namespace {
 // Worlds alive: the instances behind InstanceServices go with the last one, as a main
 // window of another world may still hold them.

@@ -11,6 +11,7 @@
 #include "app/shell/ShellPanels.h"
 #include "app/ui/access/CAccessRights.h"
 #include "platform/sys/MemoryProfile.h"
+#include "tests/app/shell/InstanceServices.h"
 #include "tests/support/TestSupport.h"
 
 namespace qx::test {
@@ -154,10 +155,6 @@ public:
 private:
     Log& m_log;
 };
-
-// The shared services over the program's own instances, for tests whose panels still
-// fetch some of them through the instance functions.
-qx::shell::AppServices InstanceServices();
 
 // The services filled with the fakes, a memory profile, access rights at a level, a
 // temporary configuration folder; all put back when it goes.
