@@ -44,10 +44,10 @@ constexpr int kFileTemplate = 11600;
 constexpr int kFileTemplateMode1 = 11613;
 constexpr int kFileTemplateMode2 = 11614;
 
-std::u16string ProductName()
+std::u16string ProductName(const CQxConfig& config)
 {
     std::u16string name;
-    CQxConfig::Instance()->GetProductName(name);
+    config.GetProductName(name);
     return name;
 }
 
@@ -78,9 +78,8 @@ void CQuorvantixUIDlg::SetCommandLine(std::string commandLine)
     g_strCommandLine = std::move(commandLine);
 }
 
-CQuorvantixUIDlg::CQuorvantixUIDlg(QWidget* parent) : CQuorvantixUIDlg(ProgramPanels(), parent) {}
-
-CQuorvantixUIDlg::CQuorvantixUIDlg(PanelMakers panels, QWidget* parent) : CUnicodeDialog(parent), m_Makers(std::move(panels))
+CQuorvantixUIDlg::CQuorvantixUIDlg(const AppServices& services, PanelMakers panels, QWidget* parent)
+    : CUnicodeDialog(parent), m_Services(services), m_Makers(std::move(panels))
 {
     if (!m_Makers.file || !m_Makers.operatorPanel || !m_Makers.editor || !m_Makers.config || !m_Makers.laserPreview) {
         PanelMakers program = ProgramPanels();
@@ -112,7 +111,8 @@ CQuorvantixUIDlg::~CQuorvantixUIDlg()
     if (IDirectMarking* direct = ShellServices::Instance().directMarking)
         direct->AttachMainWindow(nullptr);
     m_pLaserPreview.reset();
-    CLaserStatus::ReleaseInstance();
+    // The laser status outlives the window; its connection control does not.
+    m_Services.laserStatus.SetConnectionControl(nullptr);
     m_ConnectionControl2.Destroy();
     m_ConnectionControl1.Destroy();
     // The panels are child windows: their interfaces go before the windows do.
@@ -146,7 +146,7 @@ bool CQuorvantixUIDlg::OnInitDialog()
 {
     CUnicodeDialog::OnInitDialog();
     qx::appui::RegisterProgramInstance();
-    SetUnicodeTitle(ProductName());
+    SetUnicodeTitle(ProductName(m_Services.config));
 
     // Caption status: no template, offline (the job shown).
     m_bCaptionShowTemplate = false;
@@ -157,7 +157,7 @@ bool CQuorvantixUIDlg::OnInitDialog()
     CSplashWnd::ShowSplash(this);
 
     // The edition's icon file of the program folder, else the program's own.
-    const std::string iconFile = GetModuleDirectory() + "/" + CStringWToUtf8(ProductName()) + ".ico";
+    const std::string iconFile = GetModuleDirectory() + "/" + CStringWToUtf8(ProductName(m_Services.config)) + ".ico";
     m_hIconMain = QIcon(QString::fromStdString(iconFile));
     if (m_hIconMain.isNull() || m_hIconMain.availableSizes().isEmpty())
         m_hIconMain = QIcon(QString::fromStdString(GetModuleDirectory() + "/quorvantix.ico"));
@@ -195,7 +195,7 @@ bool CQuorvantixUIDlg::OnInitDialog()
     m_ConnectionControl2.SetPropertyW("ConfigFile", connectionFile);
     m_ConnectionControl1.SetPropertyW("CommandLine", g_strCommandLine);
     m_ConnectionControl2.SetPropertyW("CommandLine", g_strCommandLine);
-    CLaserStatus::Instance()->SetConnectionControl(&m_ConnectionControl2);
+    m_Services.laserStatus.SetConnectionControl(&m_ConnectionControl2);
     if (IDirectMarking* direct = ShellServices::Instance().directMarking)
         direct->AttachMainWindow(this);
 
@@ -620,7 +620,7 @@ void CQuorvantixUIDlg::changeEvent(QEvent* event)
     CUnicodeDialog::changeEvent(event);
     if (event->type() != QEvent::WindowStateChange)
         return;
-    if (!isMinimized() && CQxConfig::Instance()->IsUIServiceMode()) {
+    if (!isMinimized() && m_Services.config.IsUIServiceMode()) {
         // Service mode: the window cannot be restored.
         setWindowState(windowState() | Qt::WindowMinimized);
         return;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "app/shell/AppServices.h"
 #include "app/shell/ControlHost.h"
 #include "app/shell/IMainWindow.h"
 #include "app/shell/ShellPanels.h"
@@ -41,8 +42,9 @@ public:
 
     // What makes each panel, given the main window (and, for the file manager, the template
     // of the operating mode, 11600, 11613 or 11614). The main window makes the program's own
-    // panels (ProgramPanels(), app/mainwindow/MainWindowPanels.cpp); a test hands in
-    // recording ones, and what it leaves empty is the program's.
+    // panels (ProgramPanels(), app/mainwindow/MainWindowPanels.cpp), handing each the
+    // window's services (GetServices()); a test hands in recording ones, and what it leaves
+    // empty is the program's.
     struct PanelMakers {
         std::function<std::unique_ptr<qx::shell::IFilePanel>(CQuorvantixUIDlg&, int templateId)> file;
         std::function<std::unique_ptr<qx::shell::IOperatorPanel>(CQuorvantixUIDlg&)> operatorPanel;
@@ -52,13 +54,16 @@ public:
     };
     static PanelMakers ProgramPanels();
 
-    explicit CQuorvantixUIDlg(QWidget* parent = nullptr);
-    explicit CQuorvantixUIDlg(PanelMakers panels, QWidget* parent = nullptr);
+    // The services are the program's (a test's own set); they outlive the window.
+    explicit CQuorvantixUIDlg(const qx::shell::AppServices& services, PanelMakers panels = {}, QWidget* parent = nullptr);
+    CQuorvantixUIDlg(qx::shell::AppServices&&, PanelMakers = {}, QWidget* = nullptr) = delete;
     ~CQuorvantixUIDlg() override;
 
     // The main window of this thread (the one made last and still alive); null if none.
     static CQuorvantixUIDlg* GetMainWindow();
     QWidget* GetWindow() override { return this; }
+    // What the window hands to each panel it makes.
+    const qx::shell::AppServices& GetServices() const { return m_Services; }
     qx::ui::TargetId GetTargetId() const override { return CUnicodeDialog::GetTargetId(); }
 
     // --- panels and tabs -------------------------------------------------------------
@@ -168,6 +173,7 @@ private:
     std::intptr_t OnStopLaser();
     void SetGate() { m_DirectMarkingGate.Set(); }
 
+    const qx::shell::AppServices m_Services;
     PanelMakers m_Makers;
     QIcon m_hIconMain;
     QWidget* m_PanelArea = nullptr;

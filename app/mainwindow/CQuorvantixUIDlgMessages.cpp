@@ -255,9 +255,9 @@ std::u16string CQuorvantixUIDlg::BuildCaptionStatus()
 {
     if (!m_bCaptionDirty && !m_strCaptionCache.empty())
         return m_strCaptionCache;
-    auto text = [](int id) { return Utf8ToCStringW(qx::platform::TextCatalog::Instance().GetText(id)); };
+    auto text = [this](int id) { return Utf8ToCStringW(m_Services.texts.GetText(id)); };
     std::u16string name;
-    CQxConfig::Instance()->GetProductName(name);
+    m_Services.config.GetProductName(name);
     std::u16string caption = name + u" " + u"      [";
     if (m_bCaptionOnline)
         caption += text(16045) + u":" + m_strCaptionLaser;

@@ -15,20 +15,19 @@ CQuorvantixUIDlg::PanelMakers CQuorvantixUIDlg::ProgramPanels()
 {
     PanelMakers panels;
     panels.file = [](CQuorvantixUIDlg& window, int templateId) {
-        return MakeFileManagerPanel(&window, templateId, qx::shell::MakeMainWindowHost(window));
+        return MakeFileManagerPanel(window.GetServices(), &window, templateId, qx::shell::MakeMainWindowHost(window));
     };
     panels.operatorPanel = [](CQuorvantixUIDlg& window) -> std::unique_ptr<qx::shell::IOperatorPanel> {
-        return std::make_unique<COperationBaseDialog>(&window);
+        return std::make_unique<COperationBaseDialog>(window.GetServices(), &window);
     };
     panels.editor = [](CQuorvantixUIDlg& window) -> std::unique_ptr<qx::shell::IEditorPanel> {
         return std::make_unique<CLayoutEditGraphDialog>(&window);
     };
     panels.config = [](CQuorvantixUIDlg& window) -> std::unique_ptr<qx::shell::IConfigPanel> {
-        auto panel = std::make_unique<CConfigurationBaseDialog>(&window);
+        auto panel = std::make_unique<CConfigurationBaseDialog>(window.GetServices(), &window);
         panel->GetHeadPage().SetCatalogueFolder(GetStartDirectory());
         panel->GetSystemPage().SetProgramFolder(GetStartDirectory());
-        CDatabaseClient* client = CDatabaseClient::GetInstance();
-        panel->SetOffline(!(client && client->GetDatabase() != nullptr));
+        panel->SetOffline(window.GetServices().database.GetDatabase() == nullptr);
         panel->show();
         return panel;
     };

@@ -30,8 +30,10 @@
 #include "app/remote/RemoteSettings.h"
 #include "app/remoteexec/CQuorvantixUICommands.h"
 #include "app/screen/DeviceColours.h"
+#include "app/shell/AppServices.h"
 #include "app/shell/CDirectMarking.h"
 #include "app/shell/CDirtyFlags.h"
+#include "app/shell/CLaserStatus.h"
 #include "app/shell/COperationBaseDialog.h"
 #include "app/shell/COperationJobDialog.h"
 #include "app/shell/COperationJoblistDlg.h"
@@ -303,9 +305,10 @@ void CQuorvantixUIApp::FillHooks()
         });
     });
     m_Seams.Fill("COperationBaseDialog::SetJobPanelFactory", [] {
-        COperationBaseDialog::SetJobPanelFactory([](QWidget* parent) -> std::unique_ptr<qx::shell::IOperationJobPanel> {
-            return std::make_unique<COperationJobDialog>(parent);
-        });
+        COperationBaseDialog::SetJobPanelFactory(
+            [](QWidget* parent, const qx::shell::AppServices& services) -> std::unique_ptr<qx::shell::IOperationJobPanel> {
+                return std::make_unique<COperationJobDialog>(services, parent);
+            });
     });
     m_Seams.Fill("COperationJobDialog::SetJobListsDialog", [] { COperationJobDialog::SetJobListsDialog(&COperationJoblistDlg::Run); });
     auto& services = ShellServices::Instance();
@@ -422,7 +425,17 @@ bool CQuorvantixUIApp::InitInstance()
     CFileNewDBDlg::SetStartDirectory(m_strStartDirectory);
     CFileNewDBDlg::SetProgramDirectory(folder);
     CQuorvantixUIDlg::SetCommandLine(commandLine);
-    m_pMainDlg = std::make_unique<CQuorvantixUIDlg>();
+    // The program's one set of shared services. The classes' own instances are its objects
+    // while code not yet handed the set still fetches them; they go in the exit sequence.
+    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    if (!client) {
+        std::fputs("Quorvantix: no memory for the database client\n", stderr);
+        return false;
+    }
+    m_pServices.reset(new qx::shell::AppServices{*client, *CDirtyFlagRegistry::Instance(), *CLaserStatus::Instance(),
+                                                 *CQxConfig::Instance(), qx::ui::MessageHub::Instance(),
+                                                 qx::platform::TextCatalog::Instance(), qx::UiHooks::Instance()});
+    m_pMainDlg = std::make_unique<CQuorvantixUIDlg>(*m_pServices);
     m_pAccelerators->Attach(m_pMainDlg.get());
     m_Seams.Fill("qx::keypad::SetMainWindow", [this] { qx::keypad::SetMainWindow(m_pMainDlg.get()); });
     m_pMainDlg->show();
@@ -481,6 +494,7 @@ int CQuorvantixUIApp::ExitInstance()
         m_pAccelerators->Detach();
     qx::keypad::SetMainWindow(nullptr);
     m_pMainDlg.reset();
+    m_pServices.reset();
 
     // The program-wide singletons, in the old order.
     CDirtyFlagRegistry::ReleaseInstance();

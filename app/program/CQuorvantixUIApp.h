@@ -20,6 +20,7 @@ namespace qx::ui {
 class CommandKeys;
 }
 namespace qx::shell {
+struct AppServices;
 struct ShellServices;
 }
 
@@ -70,6 +71,8 @@ public:
     const std::string& GetStartDirectory() const { return m_strStartDirectory; }
     const std::string& GetProgramFolder() const { return m_strProgramFolder; }
     CQuorvantixUIDlg* GetMainWindow() const { return m_pMainDlg.get(); }
+    // The shared services handed to the main window; null before the start-up made them.
+    const qx::shell::AppServices* GetServices() const { return m_pServices.get(); }
     qx::platform::ProfileStore& GetProfile();
     bool IsServerRunning() const { return m_ServerThread.IsRunning(); }
     // What the start-up filled, seam by seam.
@@ -117,6 +120,7 @@ private:
     std::unique_ptr<qx::platform::IniProfile> m_pProfile;
     std::unique_ptr<qx::ui::CommandKeys> m_pAccelerators;
     RemoteControlServerThread m_ServerThread;
+    std::unique_ptr<qx::shell::AppServices> m_pServices;
     std::unique_ptr<CQuorvantixUIDlg> m_pMainDlg;
     bool m_bExited = false;
 };

@@ -49,10 +49,10 @@ void COperationBaseDialog::SetJobPanelFactory(JobPanelFactory factory)
     JobPanelFactorySlot() = std::move(factory);
 }
 
-COperationBaseDialog::COperationBaseDialog(QWidget* parent)
-    : CUnicodeDialog(kPageTemplate, parent, false),
-      m_ControlPanel(std::make_unique<COperationControlDialog>()),
-      m_MessagesPanel(std::make_unique<COperationMessagesDialog>())
+COperationBaseDialog::COperationBaseDialog(const qx::shell::AppServices& services, QWidget* parent)
+    : CUnicodeDialog(kPageTemplate, parent, false), m_Services(services),
+      m_ControlPanel(std::make_unique<COperationControlDialog>(services)),
+      m_MessagesPanel(std::make_unique<COperationMessagesDialog>(services))
 {
     setWindowFlags(Qt::Widget);
     setObjectName(QString::number(kTemplateId));
@@ -91,7 +91,7 @@ void COperationBaseDialog::Initialize()
         }
     }
     if (const JobPanelFactory& factory = JobPanelFactorySlot())
-        m_JobPanel = factory(this);
+        m_JobPanel = factory(this, m_Services);
     else
         qx::platform::ReportUnfilledSeam("COperationBaseDialog::SetJobPanelFactory");
 

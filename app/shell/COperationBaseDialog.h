@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/shell/AppServices.h"
 #include "app/shell/IOperationJobPanel.h"
 #include "app/shell/ShellPanels.h"
 #include "app/ui/controls/CUnicodeDialog.h"
@@ -34,12 +35,16 @@ public:
     static constexpr unsigned kTabColor = 0xE3E3E3;        // RGB(227, 227, 227)
     static constexpr unsigned kSelectedTabColor = 0x6464FF;  // RGB(255, 100, 100)
 
-    // What makes the job panel: its window a child of parent (the page); null for none.
-    using JobPanelFactory = std::function<std::unique_ptr<qx::shell::IOperationJobPanel>(QWidget* parent)>;
+    // What makes the job panel: its window a child of parent (the page), with the page's
+    // services; null for none.
+    using JobPanelFactory = std::function<std::unique_ptr<qx::shell::IOperationJobPanel>(
+        QWidget* parent, const qx::shell::AppServices& services)>;
     // Registers the factory pages made from now on use; an empty one restores the default.
     static void SetJobPanelFactory(JobPanelFactory factory);
 
-    explicit COperationBaseDialog(QWidget* parent = nullptr);
+    explicit COperationBaseDialog(const qx::shell::AppServices& services, QWidget* parent = nullptr);
+    // The shared services it was made with (and hands to what it makes).
+    const qx::shell::AppServices& GetServices() const { return m_Services; }
     ~COperationBaseDialog() override;
 
     // The production panel (the panel the main window and the configuration address).
@@ -91,6 +96,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    const qx::shell::AppServices m_Services;
     void Initialize();
     // Resets every tab to grey at once, then marks the selected one.
     void SelectTab(int id);

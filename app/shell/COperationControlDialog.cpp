@@ -285,8 +285,8 @@ int g_nModeOverride = -1;
 
 // --- construction ---------------------------------------------------------------------------------
 
-COperationControlDialog::COperationControlDialog(QWidget* parent)
-    : CUnicodeDialog(kControlTemplate, parent)
+COperationControlDialog::COperationControlDialog(const qx::shell::AppServices& services, QWidget* parent)
+    : CUnicodeDialog(kControlTemplate, parent), m_Services(services)
 {
     setWindowFlags(Qt::Widget);
     setObjectName(QString::number(kTemplateId));
@@ -352,7 +352,7 @@ void COperationControlDialog::Initialize()
     m_StatusBar->SetTextColor(0x000000);
     m_StatusBar->SetBkColor(kBannerColour);
     m_StatusBar->setFont(font(18, 400));
-    if (CQxConfig* config = CQxConfig::Instance())
+    if (CQxConfig* config = &m_Services.config)
         m_StatusBar->SetTextW(config->GetBanner());
 
     // 3.
@@ -628,7 +628,7 @@ void COperationControlDialog::UpdateMembersFromControls()
 
 void COperationControlDialog::UpdateServiceButton()
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    CDatabaseClient* client = &m_Services.database;
     const std::string name = client ? client->GetTextEntry("Laser", "NAME") : std::string();
     SetShown(m_BtnService, !name.empty() && name == ModelRules::Load().serviceModel);
 }
@@ -843,7 +843,7 @@ int COperationControlDialog::StateCode(std::string_view state, int previous)
 
 void COperationControlDialog::OnStateChanged(const std::string& state)
 {
-    CLaserStatus* status = CLaserStatus::Instance();
+    CLaserStatus* status = &m_Services.laserStatus;
     status->SetMarkingActive(state == "Marking" || state == "Prepare for marking" || state == "Wait for trigger");
     if (status->IsMarkingActive())
         m_bStartPending = false;  // the START was taken
@@ -898,7 +898,7 @@ void COperationControlDialog::MapStateText(const std::string& state)
                 if (qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current())
                     target = main->GetTargetId();
             if (target)
-                qx::ui::MessageHub::Instance().Post(target, qx::shell::WM_QX_LASER_STATE_REACHED, 0, 0);
+                m_Services.messages.Post(target, qx::shell::WM_QX_LASER_STATE_REACHED, 0, 0);
             s_bStatePosted = true;
             break;
         }
@@ -1115,7 +1115,7 @@ std::string COperationControlDialog::FirstJobOfList(bool& made)
 void COperationControlDialog::OnStart()
 {
     const int mode = Mode();
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    CDatabaseClient* client = &m_Services.database;
     std::string job;
     if (mode == 1)
         job = client ? client->GetActualJobName() : std::string();
@@ -1209,7 +1209,7 @@ void COperationControlDialog::OnJobChanged(const std::string& reported, bool upd
     if (!m_bShown)
         return;
     const int mode = Mode();
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    CDatabaseClient* client = &m_Services.database;
     std::string job = reported;
     if (mode == 1) {
         job = client ? client->GetActualJobName() : std::string();
@@ -1220,7 +1220,7 @@ void COperationControlDialog::OnJobChanged(const std::string& reported, bool upd
                 return;
             if (client)
                 client->SetActualJobName(job);
-            if (CDirtyFlagRegistry* registry = CDirtyFlagRegistry::Instance())
+            if (CDirtyFlagRegistry* registry = &m_Services.dirtyFlags)
                 registry->MarkAll(0x08);
         }
         if (job != m_strJob)
@@ -1292,7 +1292,7 @@ void COperationControlDialog::ShowJobPreview(bool updateVariables)
         return;
     }
     try {
-        CDatabaseClient* client = CDatabaseClient::GetInstance();
+        CDatabaseClient* client = &m_Services.database;
         if (client && client->IsOnline()) {
             std::u16string position;
             if (m_MarkCtrl.CallBool(IActiveMarkControl::GetPosition, {Variant::Ref(&position)}) && !position.empty()) {
@@ -1387,7 +1387,7 @@ void COperationControlDialog::GetActualTemplateName(std::string& name)
 {
     name.clear();
     if (Mode() == 1) {
-        if (CDatabaseClient* client = CDatabaseClient::GetInstance())
+        if (CDatabaseClient* client = &m_Services.database)
             name = client->GetActualJobName();
         return;
     }

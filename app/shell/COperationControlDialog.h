@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/shell/AppServices.h"
 #include "app/shell/CActiveMarkControl.h"
 #include "app/shell/ControlHost.h"
 #include "app/shell/HostedControls.h"
@@ -86,7 +87,9 @@ public:
     // The job name under which the controller reports a directly marked job.
     static constexpr std::string_view kDirectTemplate = "DirectTemplate";
 
-    explicit COperationControlDialog(QWidget* parent = nullptr);
+    explicit COperationControlDialog(const qx::shell::AppServices& services, QWidget* parent = nullptr);
+    // The shared services it was made with (and hands to what it makes).
+    const qx::shell::AppServices& GetServices() const { return m_Services; }
     ~COperationControlDialog() override;
 
     // Makes the controls, the hosted controls and the connections once (the page calls it
@@ -197,6 +200,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    const qx::shell::AppServices m_Services;
     void OnShowWindow(bool show);
     void ApplyAccessLevel();
     void UpdateControlsFromMembers();

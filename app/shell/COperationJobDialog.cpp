@@ -172,8 +172,8 @@ bool JpParseNumber(const std::string& text, T& value)
 
 }  // namespace
 
-COperationJobDialog::COperationJobDialog(QWidget* parent)
-    : CUnicodeDialog(kJpTemplate, parent), m_pVariables(std::make_unique<CJobVariableEditor>(*this)),
+COperationJobDialog::COperationJobDialog(const qx::shell::AppServices& services, QWidget* parent)
+    : CUnicodeDialog(kJpTemplate, parent), m_Services(services), m_pVariables(std::make_unique<CJobVariableEditor>(*this)),
       m_pPosition(std::make_unique<CJobPosition>(*this))
 {
     setObjectName(QString::number(kTemplateId));
@@ -189,8 +189,8 @@ COperationJobDialog::COperationJobDialog(QWidget* parent)
 
 COperationJobDialog::~COperationJobDialog()
 {
-    CDirtyFlagRegistry::Instance()->Unregister(&m_DirtyFlags);
-    if (CLaserStatus* status = CLaserStatus::Instance()) {
+    m_Services.dirtyFlags.Unregister(&m_DirtyFlags);
+    if (CLaserStatus* status = &m_Services.laserStatus) {
         // The cache must not keep pointers into this panel.
         status->SetDatabaseControl(nullptr);
         status->SetLaserControl(nullptr);
@@ -293,7 +293,7 @@ bool COperationJobDialog::OnInitDialog()
     if (m_PromptEdit)
         m_PromptEdit->SetEventMask(CRichEditCtrl::ENM_CHANGE);
 
-    CDirtyFlagRegistry::Instance()->Register(&m_DirtyFlags);
+    m_Services.dirtyFlags.Register(&m_DirtyFlags);
 
     // The banner along the bottom edge, inside the page: the page scales its children, and a
     // strip reaching a pixel below the page's edge reached further with every step up in size.
@@ -303,7 +303,7 @@ bool COperationJobDialog::OnInitDialog()
     m_Banner->SetBkColor(kBannerColour);
     if (m_pBannerFont)
         m_Banner->setFont(m_pBannerFont->GetQFont());
-    if (CQxConfig* config = CQxConfig::Instance())
+    if (CQxConfig* config = &m_Services.config)
         m_Banner->SetTextW(config->GetBanner());
     m_Banner->show();
 
@@ -311,7 +311,7 @@ bool COperationJobDialog::OnInitDialog()
 
     // The hosted controls: laser control, list cursor, the two sides' mark and variable
     // controls.
-    CDatabaseClient* dbClient = CDatabaseClient::GetInstance();
+    CDatabaseClient* dbClient = &m_Services.database;
     qx::shell::CreateHostedControl(m_LaserControl, qx::shell::CActiveLaserControl::kProgId);
     if (auto* laser = dynamic_cast<::CActiveLaserControl*>(m_LaserControl.GetDispatch().Get()))
         m_LaserSink.Advise(laser->GetEvents(), [this](qx::DispId id, const std::vector<Variant>& args) {
@@ -348,7 +348,7 @@ bool COperationJobDialog::OnInitDialog()
     if (dbClient)
         m_DatabaseControl.AttachDispatch(dbClient->GetDatabaseControl());
     m_pDatabaseControl = m_DatabaseControl.IsValid() ? &m_DatabaseControl : nullptr;
-    if (CLaserStatus* status = CLaserStatus::Instance()) {
+    if (CLaserStatus* status = &m_Services.laserStatus) {
         status->SetDatabaseControl(m_pDatabaseControl);
         status->SetLaserControl(&m_LaserControl);
     }
@@ -490,15 +490,15 @@ void COperationJobDialog::ApplyAccessRights()
     }
 }
 
-bool COperationJobDialog::IsOnline()
+bool COperationJobDialog::IsOnline() const
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    CDatabaseClient* client = &m_Services.database;
     return client && client->IsOnline();
 }
 
 bool COperationJobDialog::SelectSide()
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    CDatabaseClient* client = &m_Services.database;
     const qx::DispatchPtr connection = client ? client->GetConnectionControl() : qx::DispatchPtr();
     if (connection && connection.Get() == m_pSideConnection)
         return true;
@@ -506,7 +506,7 @@ bool COperationJobDialog::SelectSide()
         return false;
     m_DatabaseControl.AttachDispatch(client->GetDatabaseControl());
     m_pDatabaseControl = m_DatabaseControl.IsValid() ? &m_DatabaseControl : nullptr;
-    if (CLaserStatus* status = CLaserStatus::Instance())
+    if (CLaserStatus* status = &m_Services.laserStatus)
         status->SetDatabaseControl(m_pDatabaseControl);
     m_DirtyFlags.Set(0x01);
     const bool online = client->IsOnline();
@@ -546,7 +546,7 @@ void COperationJobDialog::OnShowWindow(bool show)
             m_DirtyFlags.Clear(0x04);
     }
     ShowJob(m_strShownJob);
-    if (CDatabaseClient* client = CDatabaseClient::GetInstance(); client && client->GetOrderKind(m_strShownJob) == 1) {
+    if (CDatabaseClient* client = &m_Services.database; client && client->GetOrderKind(m_strShownJob) == 1) {
         ReshowVariables(false);
         ApplyVariable(false);
     }

@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/shell/AppServices.h"
 #include "app/shell/CActiveMarkControl.h"
 #include "app/shell/CDirtyFlags.h"
 #include "app/shell/ControlHost.h"
@@ -114,7 +115,8 @@ public:
     // The job-lists dialog (COperationJoblistDlg), run modally over the panel in a mode with the panel's laser
     // control; true when it ended with OK. The dialog lives in a higher layer, which puts
     // its runner here at start-up; without one nothing runs (as a cancel).
-    using JobListsDialogRunner = std::function<bool(QWidget* parent, int mode, qx::shell::CActiveLaserControl& laser)>;
+    using JobListsDialogRunner = std::function<bool(QWidget* parent, const qx::shell::AppServices& services, int mode,
+                                                    qx::shell::CActiveLaserControl& laser)>;
     static void SetJobListsDialog(JobListsDialogRunner runner);
 
     // How the job-control program is found, checked and started; tests put recorders in.
@@ -139,7 +141,9 @@ public:
     // case (the entries are sorted descending and inserted at the top).
     static bool CompareJobNames(const JobEntry& a, const JobEntry& b);
 
-    explicit COperationJobDialog(QWidget* parent = nullptr);
+    explicit COperationJobDialog(const qx::shell::AppServices& services, QWidget* parent = nullptr);
+    // The shared services it was made with (and hands to what it makes).
+    const qx::shell::AppServices& GetServices() const { return m_Services; }
     ~COperationJobDialog() override;
 
     // Called by the operator page and the main window.
@@ -199,7 +203,7 @@ public:
     // The item's window shown or enabled; the side in use (the controller's when online).
     void ShowItem(int id, bool show);
     void EnableItem(int id, bool enable);
-    static bool IsOnline();
+    bool IsOnline() const;
     int SetDateVariable(const std::string& name, const std::string& amount, const std::string& unit) override;
     int SetTimeVariable(const std::string& name, const std::string& amount, const std::string& unit) override;
     int SetSerialVariable(const std::string& name, const std::string& value) override;
@@ -251,6 +255,7 @@ protected:
     void RunJobListsDialog(int mode);
 
 private:
+    const qx::shell::AppServices m_Services;
     void CreateControls();
     void ConnectSignals();
     void CreateBitmaps();

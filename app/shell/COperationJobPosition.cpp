@@ -47,7 +47,7 @@ void CJobPosition::ReadJobPosition(const std::string& job, qx::dbclient::DbObjec
     }
     jobtext::Placement placement;
     if (jobtext::ReadPlacement(text, placement)) {
-        if (CDatabaseClient* client = CDatabaseClient::GetInstance())
+        if (CDatabaseClient* client = &m_panel.GetServices().database)
             client->SetJobPosition(job, text);
     } else {
         placement = {};
@@ -61,7 +61,7 @@ void CJobPosition::ReadJobPosition(const std::string& job, qx::dbclient::DbObjec
 
 void CJobPosition::StorePosition()
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    CDatabaseClient* client = &m_panel.GetServices().database;
     if (!client || !client->GetDatabase())
         return;
     const jobtext::Placement placement{JpUnits(m_fOffsetX), JpUnits(m_fOffsetY), m_fRotation, m_fScaleX, m_fScaleY};
@@ -176,7 +176,7 @@ int CJobPosition::SetTemplateAdjust(const std::string& job, int x, int y, int an
     const float rotation = float(angle / kUnitsPerMm);
     if (job != m_panel.m_strShownJob) {
         const jobtext::Placement placement{x, y, rotation, float(scaleX), float(scaleY)};
-        CDatabaseClient* client = CDatabaseClient::GetInstance();
+        CDatabaseClient* client = &m_panel.GetServices().database;
         const int code = client && client->SetJobPosition(job, jobtext::PlacementText(placement)) ? 0 : 1;
         if (m_panel.m_pMarkControl) {
             try {
@@ -229,7 +229,7 @@ int CJobPosition::GetTemplateAdjust(const std::string& job, int& x, int& y, int&
 
 int CJobPosition::SetMarkableMatrixCells(const std::string& job, const std::string& cells)
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    CDatabaseClient* client = &m_panel.GetServices().database;
     const bool stored = client && client->SetJobMarkableCells(job, cells);
     if (m_panel.m_pMarkControl) {
         try {

@@ -46,7 +46,7 @@ bool JpToNumber(const std::string& text, double& value)
 
 void COperationJobDialog::ShowJob(std::string name)
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    CDatabaseClient* client = &m_Services.database;
     if (!m_bVisible) {
         // A hidden panel only hands changed variables on, and never while direct marking
         // runs.
@@ -115,7 +115,7 @@ void COperationJobDialog::ClearView()
 
 void COperationJobDialog::DrawJob(const std::string& name, qx::dbclient::DbObjectDriver& object)
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    CDatabaseClient* client = &m_Services.database;
     qx::shell::CActiveMarkControl& mark = *m_pMarkControl;
     try {
         m_strShownJob = name;

@@ -16,10 +16,9 @@ constexpr int kNoSide = 3;
 constexpr int kOtherType = 14;
 constexpr int kNoVariable = 15;
 
-std::string JrActualJob()
+std::string JrActualJob(const CDatabaseClient& client)
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    return client ? client->GetActualJobName() : std::string();
+    return client.GetActualJobName();
 }
 
 }  // namespace
@@ -75,21 +74,21 @@ int CJobVariableEditor::SetTimeVariable(const std::string& name, const std::stri
 {
     if (!m_panel.SelectSide() || !m_panel.m_pVariableControl)
         return kNoSide;
-    return SetRemoteVariable(JrActualJob(), name, "TimeOffset", "TimeOffset: " + amount + " " + unit, false);
+    return SetRemoteVariable(JrActualJob(m_panel.GetServices().database), name, "TimeOffset", "TimeOffset: " + amount + " " + unit, false);
 }
 
 int CJobVariableEditor::SetSerialVariable(const std::string& name, const std::string& value)
 {
     if (!m_panel.SelectSide() || !m_panel.m_pVariableControl)
         return kNoSide;
-    return SetRemoteVariable(JrActualJob(), name, "Serial", value, true);
+    return SetRemoteVariable(JrActualJob(m_panel.GetServices().database), name, "Serial", value, true);
 }
 
 int CJobVariableEditor::SetPromptVariable(const std::string& name, const std::string& text)
 {
     if (!m_panel.SelectSide() || !m_panel.m_pVariableControl)
         return kNoSide;
-    return SetRemoteVariable(JrActualJob(), name, "Prompt", "Prompt:" + text, false);
+    return SetRemoteVariable(JrActualJob(m_panel.GetServices().database), name, "Prompt", "Prompt:" + text, false);
 }
 
 int CJobVariableEditor::SetVariableList(const std::string& side, const std::string& job, const std::string& text)
@@ -110,7 +109,7 @@ int CJobVariableEditor::SetVariableList(const std::string& side, const std::stri
     }
     m_bReloadVariables = true;
     if (job != m_panel.m_strShownJob) {
-        if (CDatabaseClient* client = CDatabaseClient::GetInstance())
+        if (CDatabaseClient* client = &m_panel.GetServices().database)
             client->SyncJobVariables(job, control.GetDispatch(), side == "online");
     } else {
         m_bVariablesChanged = true;
@@ -122,7 +121,9 @@ int CJobVariableEditor::ParseVariableList(const std::string& job, const std::str
                                            qx::shell::CActiveList& list)
 {
     jobtext::ListParseHooks hooks;
-    hooks.padSerial = [&job](const std::string& name, std::string& value) { return PadSerialValue(job, name, value); };
+    hooks.padSerial = [this, &job](const std::string& name, std::string& value) {
+        return PadSerialValue(job, name, value);
+    };
     hooks.typeOf = [this, &job](const std::string& name) -> std::optional<std::string> {
         std::string type;
         if (!GetVariableType(job, name, type))

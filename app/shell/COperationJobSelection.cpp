@@ -135,7 +135,7 @@ void COperationJobDialog::FillJobList(CUnicodeComboboxEx* box)
         return;
     JpSelectingGuard guard(m_nSelecting);
     box->clear();
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    CDatabaseClient* client = &m_Services.database;
     CPerDatabase* database = client ? client->GetDatabase() : nullptr;
     if (!database || !m_pDatabaseControl)
         return;
@@ -183,7 +183,7 @@ void COperationJobDialog::EnableJobSelection()
 void COperationJobDialog::RefreshJobSelection()
 {
     EnableJobSelection();
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    CDatabaseClient* client = &m_Services.database;
     std::string name;
     if (IsOnline())
         GetLaserProperty("ActualJob", name);
@@ -228,7 +228,7 @@ void COperationJobDialog::OnJobSelected()
         m_JobCombo->GetItemTextUtf8(index, name);
     m_strShownJob = name;
 
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    CDatabaseClient* client = &m_Services.database;
     if (client && client->GetActualJobName() != name) {
         if (qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current())
             if (qx::shell::IEditorPanel* editor = main->GetLayoutPanel())
@@ -236,11 +236,11 @@ void COperationJobDialog::OnJobSelected()
         client->SetActualJobName(name);
     }
     if (IsOnline()) {
-        if (CLaserStatus* status = CLaserStatus::Instance())
+        if (CLaserStatus* status = &m_Services.laserStatus)
             status->SetActualJob(name);
         SetLaserProperty("ActualJob", name);
     }
-    CDirtyFlagRegistry::Instance()->MarkAll(0x08);
+    m_Services.dirtyFlags.MarkAll(0x08);
     m_pVariables->m_bReloadVariables = true;
     if (m_pMarkControl) {
         try {
@@ -272,9 +272,9 @@ void COperationJobDialog::OnJobChanged(const std::string& job)
         m_strShownJob = job;
         ShowJob(job);
         if (qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current())
-            qx::ui::MessageHub::Instance().Send(main->GetTargetId(), qx::shell::WM_QX_UPDATE_LASER_PREVIEW, 1, 0);
+            m_Services.messages.Send(main->GetTargetId(), qx::shell::WM_QX_UPDATE_LASER_PREVIEW, 1, 0);
     }
-    if (CLaserStatus* status = CLaserStatus::Instance())
+    if (CLaserStatus* status = &m_Services.laserStatus)
         status->SetActualJob(m_strShownJob);
 }
 
@@ -324,7 +324,7 @@ void COperationJobDialog::RunJobListsDialog(int mode)
     const JobListsDialogRunner& runner = JpJobListsRunner();
     if (!runner)
         qx::platform::ReportUnfilledSeam("COperationJobDialog::SetJobListsDialog");
-    if (!runner || !runner(this, mode, m_LaserControl))
+    if (!runner || !runner(this, m_Services, mode, m_LaserControl))
         return;
     FillJobList(m_JobCombo);
     JpSelectingGuard guard(m_nSelecting);

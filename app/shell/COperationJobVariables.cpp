@@ -141,7 +141,7 @@ void CJobVariableEditor::RebuildVariableBox(const std::string& job)
         }
     }
     if (m_bVariablesChanged) {
-        if (CDatabaseClient* client = CDatabaseClient::GetInstance())
+        if (CDatabaseClient* client = &m_panel.GetServices().database)
             client->SyncJobVariables(m_panel.m_strShownJob, m_panel.m_pVariableControl->GetDispatch(), client->IsOnline());
         m_bVariablesChanged = false;
     }
@@ -454,14 +454,14 @@ void CJobVariableEditor::ApplyVariable(bool full)
     m_bVariableModified = false;
     m_panel.OnFit();
     SetVariableButtons(false);
-    if (CDatabaseClient* client = CDatabaseClient::GetInstance())
+    if (CDatabaseClient* client = &m_panel.GetServices().database)
         if (qx::IFileManager* files = client->GetFileManager(); files && files->IsFileDatabase())
             files->AutoSave(true);
 }
 
-bool CJobVariableEditor::PadSerialValue(const std::string& job, const std::string& name, std::string& value)
+bool CJobVariableEditor::PadSerialValue(const std::string& job, const std::string& name, std::string& value) const
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    CDatabaseClient* client = &m_panel.GetServices().database;
     CPerDatabase* database = client ? client->GetDatabase() : nullptr;
     if (!database)
         return false;
@@ -496,7 +496,7 @@ void CJobVariableEditor::OnVariableChanged(const std::string&)
         m_bVariablesChanged = true;
         m_panel.RefreshJobView();
         if (qx::shell::IMainWindow* main = qx::shell::IMainWindow::Current())
-            qx::ui::MessageHub::Instance().Send(main->GetTargetId(), qx::shell::WM_QX_UPDATE_LASER_PREVIEW, 1, 0);
+            m_panel.GetServices().messages.Send(main->GetTargetId(), qx::shell::WM_QX_UPDATE_LASER_PREVIEW, 1, 0);
     }
     m_panel.m_bEventRefresh = false;
 }

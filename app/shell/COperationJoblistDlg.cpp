@@ -80,10 +80,9 @@ std::u16string JlFormat(unsigned id, std::u16string_view argument)
     return text;
 }
 
-CPerDatabase* JlDatabase()
+CPerDatabase* JlDatabase(const CDatabaseClient& client)
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    return client ? client->GetDatabase() : nullptr;
+    return client.GetDatabase();
 }
 
 // A job map of the pairs, into the object control (for the server) and as the local copy;
@@ -126,8 +125,9 @@ JobListUpDown::JobListUpDown(QWidget* parent) : QWidget(parent)
     });
 }
 
-COperationJoblistDlg::COperationJoblistDlg(QWidget* parent, int mode, qx::shell::CActiveLaserControl* laser)
-    : CUnicodeDialog(kTemplate, parent), m_nMode(std::clamp(mode, 0, 2)), m_pLaserControl(laser)
+COperationJoblistDlg::COperationJoblistDlg(QWidget* parent, const qx::shell::AppServices& services, int mode,
+                                           qx::shell::CActiveLaserControl* laser)
+    : CUnicodeDialog(kTemplate, parent), m_Services(services), m_nMode(std::clamp(mode, 0, 2)), m_pLaserControl(laser)
 {
     m_ElementList = Item<CUnicodeListCtrl>(IDC_ELEMENTS);
     m_JobCombo = Item<CUnicodeComboboxEx>(IDC_JOB);
@@ -144,9 +144,10 @@ COperationJoblistDlg::COperationJoblistDlg(QWidget* parent, int mode, qx::shell:
 
 COperationJoblistDlg::~COperationJoblistDlg() = default;
 
-bool COperationJoblistDlg::Run(QWidget* parent, int mode, qx::shell::CActiveLaserControl& laser)
+bool COperationJoblistDlg::Run(QWidget* parent, const qx::shell::AppServices& services, int mode,
+                               qx::shell::CActiveLaserControl& laser)
 {
-    COperationJoblistDlg dialog(parent, mode, &laser);
+    COperationJoblistDlg dialog(parent, services, mode, &laser);
     return dialog.DoModal() == 1;
 }
 
@@ -192,7 +193,7 @@ void COperationJoblistDlg::LoadLists()
 {
     m_Jobs.clear();
     m_Templates.clear();
-    CPerDatabase* database = JlDatabase();
+    CPerDatabase* database = JlDatabase(m_Services.database);
     if (!database)
         return;
     if (CDbMap* orders = database->GetCategory("Order")) {
@@ -329,7 +330,7 @@ void COperationJoblistDlg::UpdateInfo()
         m_ElementList->GetItemTextW(rows.front(), 1, name);
     std::string parameterSet, config;
     if (!name.empty())
-        if (CDatabaseClient* client = CDatabaseClient::GetInstance()) {
+        if (CDatabaseClient* client = &m_Services.database) {
             parameterSet = client->GetJobParameterSet(CStringWToUtf8(name));
             config = client->GetJobConfig(CStringWToUtf8(name));
         }
@@ -381,7 +382,7 @@ bool COperationJoblistDlg::OnCommand(int id)
 
 void COperationJoblistDlg::OnNewJob()
 {
-    CPerDatabase* database = JlDatabase();
+    CPerDatabase* database = JlDatabase(m_Services.database);
     for (;;) {
         COperationJobNewDlg ask(this, m_nMode);
         if (ask.DoModal() != 1)
@@ -528,7 +529,7 @@ void COperationJoblistDlg::OnMoveElement(int delta)
 
 bool COperationJoblistDlg::HasOwnKindEntry(const std::string& name) const
 {
-    CPerDatabase* database = JlDatabase();
+    CPerDatabase* database = JlDatabase(m_Services.database);
     PPersistent* entry = database ? database->GetEntry("Order", name.c_str()) : nullptr;
     if (m_nMode == 0)
         return dynamic_cast<COrderMap*>(entry) != nullptr;
@@ -538,8 +539,8 @@ bool COperationJoblistDlg::HasOwnKindEntry(const std::string& name) const
 
 bool COperationJoblistDlg::SaveLists()
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    CPerDatabase* database = JlDatabase();
+    CDatabaseClient* client = &m_Services.database;
+    CPerDatabase* database = JlDatabase(m_Services.database);
     if (!client || !database)
         return false;
     qx::dbclient::DatabaseControlDriver control;
@@ -613,7 +614,7 @@ bool COperationJoblistDlg::SaveLists()
         }
     }
     object.ReleaseDispatch();
-    CDirtyFlagRegistry::Instance()->MarkAll(2);
+    m_Services.dirtyFlags.MarkAll(2);
     if (qx::IFileManager* files = client->GetFileManager()) {
         files->AutoSave(true);
         files->RefreshDatabaseTree(files->IsFileDatabase());
@@ -625,7 +626,14 @@ bool COperationJoblistDlg::StoreJobMap(const std::string& name,
                                        const std::vector<std::pair<int, std::string>>& entries)
 {
     CDatabaseClient* client = CDatabaseClient::GetInstance();
-    CPerDatabase* database = JlDatabase();
+    return client && StoreJobMap(*client, *CDirtyFlagRegistry::Instance(), name, entries);
+}
+
+bool COperationJoblistDlg::StoreJobMap(CDatabaseClient& databaseClient, CDirtyFlagRegistry& dirtyFlags,
+                                       const std::string& name, const std::vector<std::pair<int, std::string>>& entries)
+{
+    CDatabaseClient* client = &databaseClient;
+    CPerDatabase* database = JlDatabase(databaseClient);
     if (!client || !database)
         return false;
     qx::dbclient::DatabaseControlDriver control;
@@ -646,7 +654,7 @@ bool COperationJoblistDlg::StoreJobMap(const std::string& name,
         return false;
     if (database->InsertEntry(local.get(), "Order", name.c_str(), true))
         local.release();
-    CDirtyFlagRegistry::Instance()->MarkAll(2);
+    dirtyFlags.MarkAll(2);
     if (qx::IFileManager* files = client->GetFileManager()) {
         files->AutoSave(true);
         files->RefreshDatabaseTree(files->IsFileDatabase());

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/shell/AppServices.h"
 #include "app/ui/controls/CImageList.h"
 #include "app/ui/controls/CUnicodeDialog.h"
 
@@ -64,14 +65,17 @@ public:
         std::vector<Element> elements;
     };
 
-    COperationJoblistDlg(QWidget* parent, int mode, qx::shell::CActiveLaserControl* laser);
+    COperationJoblistDlg(QWidget* parent, const qx::shell::AppServices& services, int mode, qx::shell::CActiveLaserControl* laser);
     ~COperationJoblistDlg() override;
 
     // The runner the job panel's seam takes: the dialog modally; true on OK.
-    static bool Run(QWidget* parent, int mode, qx::shell::CActiveLaserControl& laser);
+    static bool Run(QWidget* parent, const qx::shell::AppServices& services, int mode, qx::shell::CActiveLaserControl& laser);
     // Writes one job map (select code and job pairs) under the name as the dialog stores its
     // lists: on the database client's side first, then into its local copy, which a failed
     // write leaves as it was. False when the database did not take it.
+    static bool StoreJobMap(CDatabaseClient& database, CDirtyFlagRegistry& dirtyFlags, const std::string& name,
+                            const std::vector<std::pair<int, std::string>>& entries);
+    // The same for callers not yet handed the services (the remote executor).
     static bool StoreJobMap(const std::string& name, const std::vector<std::pair<int, std::string>>& entries);
 
     void LoadLists();
@@ -108,6 +112,7 @@ protected:
     bool OnCommand(int id) override;
 
 private:
+    const qx::shell::AppServices m_Services;
     Job* SelectedJob();
     // The selected rows, ascending.
     std::vector<int> SelectedRows() const;

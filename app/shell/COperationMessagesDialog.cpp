@@ -73,7 +73,8 @@ void ShowText(unsigned id)
 
 }  // namespace
 
-COperationMessagesDialog::COperationMessagesDialog(QWidget* parent) : CUnicodeDialog(kTemplate, parent)
+COperationMessagesDialog::COperationMessagesDialog(const qx::shell::AppServices& services, QWidget* parent)
+    : CUnicodeDialog(kTemplate, parent), m_Services(services)
 {
     setObjectName(QString::number(kTemplateId));
     m_pBanner = new CColorStatic(this);
@@ -100,7 +101,7 @@ COperationMessagesDialog::COperationMessagesDialog(QWidget* parent) : CUnicodeDi
 
 COperationMessagesDialog::~COperationMessagesDialog()
 {
-    if (CDatabaseClient* client = CDatabaseClient::GetInstance(); client && client->GetMessagesDialog() == this)
+    if (CDatabaseClient* client = &m_Services.database; client && client->GetMessagesDialog() == this)
         client->SetLaserControl(nullptr);
     m_LaserSink.Unadvise();
     m_pConnection.Reset();
@@ -120,7 +121,7 @@ bool COperationMessagesDialog::OnInitDialog()
     m_pBanner->SetBkColor(kBannerColour);
     if (bannerFont)
         m_pBanner->setFont(bannerFont->GetQFont());
-    if (CQxConfig* config = CQxConfig::Instance())
+    if (CQxConfig* config = &m_Services.config)
         m_pBanner->SetTextW(config->GetBanner());
 
     m_pBrush = std::make_unique<qx::ui::Brush>(qx::ui::Brush{qx::ui::BS_SOLID, kPageColour});
@@ -172,7 +173,7 @@ bool COperationMessagesDialog::OnInitDialog()
         m_pListDispatch = m_List.FetchDispatch();
     } catch (const qx::DispatchException&) {
     }
-    if (CDatabaseClient* client = CDatabaseClient::GetInstance())
+    if (CDatabaseClient* client = &m_Services.database)
         client->SetLaserControl(this);
     return true;
 }
@@ -390,7 +391,7 @@ void COperationMessagesDialog::SaveMessages(const std::string& path)
     RefreshMessages();
     std::ofstream file(path, std::ios::binary | std::ios::trunc);
     if (!file) {
-        const std::string text = qx::platform::TextCatalog::Instance().Format(7373, path);
+        const std::string text = m_Services.texts.Format(7373, path);
         UniMessageBox(Utf8ToCStringW(text), qx::ui::MB_OK | qx::ui::MB_ICONEXCLAMATION);
         return;
     }
@@ -407,7 +408,7 @@ void COperationMessagesDialog::SaveMessages(const std::string& path)
     }
     file.close();
     if (!file) {
-        const std::string text = qx::platform::TextCatalog::Instance().Format(7373, path);
+        const std::string text = m_Services.texts.Format(7373, path);
         UniMessageBox(Utf8ToCStringW(text), qx::ui::MB_OK | qx::ui::MB_ICONEXCLAMATION);
     }
 }

@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/shell/AppServices.h"
 #include "app/shell/ControlHost.h"
 #include "app/ui/UiHooks.h"
 #include "app/ui/controls/CImageList.h"
@@ -41,7 +42,9 @@ public:
     static constexpr qx::ui::COLORREF kPageColour = 0xC8D0D4;    // RGB(212, 208, 200)
     static constexpr qx::ui::COLORREF kBannerColour = 0x6464FF;  // RGB(255, 100, 100)
 
-    explicit COperationMessagesDialog(QWidget* parent = nullptr);
+    explicit COperationMessagesDialog(const qx::shell::AppServices& services, QWidget* parent = nullptr);
+    // The shared services it was made with (and hands to what it makes).
+    const qx::shell::AppServices& GetServices() const { return m_Services; }
     ~COperationMessagesDialog() override;
 
     // The controller connection came or went: the log is read again at the next refresh.
@@ -83,6 +86,7 @@ protected:
     void focusInEvent(QFocusEvent* event) override;
 
 private:
+    const qx::shell::AppServices m_Services;
     void AddRow(const std::string& text, int image);
     void SetRowImage(int row, int image);
 

@@ -36,7 +36,7 @@ public:
     void OnVariableChanged(const std::string& name);
     // Pads a serial value to its field's length with the field's fill; false without a local
     // database or the job's order.
-    static bool PadSerialValue(const std::string& job, const std::string& name, std::string& value);
+    bool PadSerialValue(const std::string& job, const std::string& name, std::string& value) const;
     static void ReportVariableError(const std::string& name);
 
     // Remote variable requests (COperationJobRemote.cpp); remote result codes.

@@ -45,13 +45,14 @@ constexpr int kTabs[] = {Panel::IDC_TAB_PRODUCT, Panel::IDC_TAB_HEAD, Panel::IDC
 
 }  // namespace
 
-CConfigurationBaseDialog::CConfigurationBaseDialog(QWidget* parent)
+CConfigurationBaseDialog::CConfigurationBaseDialog(const qx::shell::AppServices& services, QWidget* parent)
     : CUnicodeDialog(kPanelTemplate, parent, false),
-      m_pProductPage(std::make_unique<CConfigurationProductDialog>()),
-      m_pHeadPage(std::make_unique<CConfigurationMarkingHeadDialog>()),
-      m_pSystemPage(std::make_unique<CConfigurationPropertiesDialog>()),
-      m_pProgramPage(std::make_unique<CConfigurationQuorvantixDialog>()),
-      m_pInfoPage(std::make_unique<CConfigurationServiceInfoDialog>())
+      m_Services(services),
+      m_pProductPage(std::make_unique<CConfigurationProductDialog>(services)),
+      m_pHeadPage(std::make_unique<CConfigurationMarkingHeadDialog>(services)),
+      m_pSystemPage(std::make_unique<CConfigurationPropertiesDialog>(services)),
+      m_pProgramPage(std::make_unique<CConfigurationQuorvantixDialog>(services)),
+      m_pInfoPage(std::make_unique<CConfigurationServiceInfoDialog>(services))
 {
     setWindowFlags(Qt::Widget);
     SetEditorLock(false);
@@ -60,7 +61,7 @@ CConfigurationBaseDialog::CConfigurationBaseDialog(QWidget* parent)
     m_BannerFont.setWeight(QFont::Normal);
     // The program tab carries the product name of the edition.
     std::u16string product;
-    CQxConfig::Instance()->GetProductName(product);
+    m_Services.config.GetProductName(product);
     if (auto* tab = Item<CStockButton>(IDC_TAB_PROGRAM); tab && !product.empty())
         qx::appui::SetWindowTextW(*tab, product);
     if (QWidget* area = GetDlgItem(IDC_PAGE_AREA))
@@ -101,7 +102,7 @@ void CConfigurationBaseDialog::Initialize()
     m_pBanner->SetTextColor(0x000000);
     m_pBanner->SetBkColor(kActiveTabColor);
     m_pBanner->setFont(m_BannerFont);
-    m_pBanner->SetTextW(CQxConfig::Instance()->GetBanner());
+    m_pBanner->SetTextW(m_Services.config.GetBanner());
     PlaceBanner();
     m_pBanner->show();
 
@@ -150,7 +151,7 @@ void CConfigurationBaseDialog::SetOffline(bool offline)
 
 bool CConfigurationBaseDialog::HasDatabaseControl() const
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    CDatabaseClient* client = &m_Services.database;
     return client && client->GetDatabaseControl();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/shell/AppServices.h"
 #include "app/shell/ShellPanels.h"
 #include "app/ui/controls/CUnicodeDialog.h"
 
@@ -37,7 +38,9 @@ public:
     static constexpr unsigned kTabColor = 0xE3E3E3;
     static constexpr unsigned kActiveTabColor = 0xA0D2A0;
 
-    explicit CConfigurationBaseDialog(QWidget* parent = nullptr);
+    explicit CConfigurationBaseDialog(const qx::shell::AppServices& services, QWidget* parent = nullptr);
+    // The shared services it was made with (and hands to what it makes).
+    const qx::shell::AppServices& GetServices() const { return m_Services; }
     ~CConfigurationBaseDialog() override;
 
     // Taken at the next ApplyAccessRights: while offline the product, head and system
@@ -92,6 +95,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    const qx::shell::AppServices m_Services;
     void Initialize();
     void ShowPage(CConfigurationPage& page, int tabId, bool showNow);
     void PlacePage(CConfigurationPage& page);

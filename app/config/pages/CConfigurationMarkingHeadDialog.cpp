@@ -233,10 +233,6 @@ constexpr unsigned kTextHeadDiscard = 5300, kTextNoLensFile = 5301, kTextLensMis
 constexpr double kValueStep = 0.000001;
 constexpr double kRotationStep = 0.01;
 
-CDatabaseClient* HeadClient()
-{
-    return CDatabaseClient::GetInstance();
-}
 
 void Warn(unsigned id)
 {
@@ -264,8 +260,9 @@ PlacementRule RuleOf(int id)
 
 }  // namespace
 
-CConfigurationMarkingHeadDialog::CConfigurationMarkingHeadDialog()
+CConfigurationMarkingHeadDialog::CConfigurationMarkingHeadDialog(const qx::shell::AppServices& services)
     : CConfigurationPage(kTemplateId, kHeadTemplate),
+      m_Services(services),
       m_strCatalogueFolder(std::filesystem::current_path().string()),
       m_Object(qx::dbclient::DbObjectDriver::kProgId)
 {
@@ -316,7 +313,7 @@ CConfigurationMarkingHeadDialog::CConfigurationMarkingHeadDialog()
     connect(Item<QComboBox>(IDC_LENSES), &QComboBox::activated, this, [this] { OnLensChosen(); });
     Item<QComboBox>(IDC_HEAD_TYPES)->setMaxVisibleItems(6);
     Item<QComboBox>(IDC_LENSES)->setMaxVisibleItems(8);
-    CDirtyFlagRegistry::Instance()->Register(&m_Flags);
+    m_Services.dirtyFlags.Register(&m_Flags);
     SetUnitLabels();
     GetDlgItem(IDC_APPLY)->setEnabled(false);
     GetDlgItem(IDC_RESET)->setEnabled(false);
@@ -325,7 +322,7 @@ CConfigurationMarkingHeadDialog::CConfigurationMarkingHeadDialog()
 CConfigurationMarkingHeadDialog::~CConfigurationMarkingHeadDialog()
 {
     m_bQuiet = true;
-    CDirtyFlagRegistry::Instance()->Unregister(&m_Flags);
+    m_Services.dirtyFlags.Unregister(&m_Flags);
     m_pHead.reset();
 }
 
@@ -588,7 +585,7 @@ void CConfigurationMarkingHeadDialog::SetUnitLabels()
 
 void CConfigurationMarkingHeadDialog::UpdatePilotControls()
 {
-    CDatabaseClient* client = HeadClient();
+    CDatabaseClient* client = &m_Services.database;
     const std::string pilot = client ? client->GetText("EEPROM", "PILOTLASER") : std::string();
     const bool present = pilot == "ja" || pilot == "1";
     for (const int id : kPilotControls)
@@ -613,7 +610,7 @@ void CConfigurationMarkingHeadDialog::Reload(bool force)
         return;
     m_Flags.Clear(1 | 2);
     m_bLensChanged = m_bScannerChanged = false;
-    CDatabaseClient* client = HeadClient();
+    CDatabaseClient* client = &m_Services.database;
     CPerDatabase* db = client ? client->GetDatabase() : nullptr;
     if (!db)
         return;
@@ -661,7 +658,7 @@ void CConfigurationMarkingHeadDialog::Reload(bool force)
 
 void CConfigurationMarkingHeadDialog::LoadHead()
 {
-    CDatabaseClient* client = HeadClient();
+    CDatabaseClient* client = &m_Services.database;
     CPerDatabase* db = client->GetDatabase();
     const std::string headName = HeadName();
     qx::dbclient::DatabaseControlDriver control;
@@ -740,7 +737,7 @@ void CConfigurationMarkingHeadDialog::FillHeadTypes()
     m_bQuiet = true;
     types->clear();
     m_bQuiet = false;
-    CDatabaseClient* client = HeadClient();
+    CDatabaseClient* client = &m_Services.database;
     const std::string allowed = client ? client->GetText("Laser", "ALLOWED_MARKING_HEADS") : std::string();
     std::vector<std::filesystem::path> files;
     std::error_code error;
@@ -766,9 +763,9 @@ void CConfigurationMarkingHeadDialog::FillHeadTypes()
         }
         std::uint32_t speed = 0;
         if (file.GetValue("MAX_JUMP_SPEED", speed))
-            CQxConfig::Instance()->SetHeadMaxJumpSpeed(*name, speed);
+            m_Services.config.SetHeadMaxJumpSpeed(*name, speed);
         if (file.GetValue("MAX_MARKING_SPEED", speed))
-            CQxConfig::Instance()->SetHeadMaxMarkingSpeed(*name, speed);
+            m_Services.config.SetHeadMaxMarkingSpeed(*name, speed);
     }
     if (accepted == 0) {
         Warn(kTextNoHeadFile);
@@ -795,7 +792,7 @@ void CConfigurationMarkingHeadDialog::AcceptLens(std::unique_ptr<CKeyValueFile> 
 
 void CConfigurationMarkingHeadDialog::FillLenses()
 {
-    CDatabaseClient* client = HeadClient();
+    CDatabaseClient* client = &m_Services.database;
     if (!client || !client->IsOnline() || !client->GetConnectionControl()) {
         FillLensesLocal();
         return;
@@ -853,7 +850,7 @@ int CConfigurationMarkingHeadDialog::FindLens(const std::string& name) const
 
 bool CConfigurationMarkingHeadDialog::CreateScanner(const std::string& name, const std::string& path)
 {
-    CDatabaseClient* client = HeadClient();
+    CDatabaseClient* client = &m_Services.database;
     CPerDatabase* db = client ? client->GetDatabase() : nullptr;
     if (!db)
         return false;
@@ -876,7 +873,7 @@ bool CConfigurationMarkingHeadDialog::CreateLens(int index)
 {
     m_Values.focal = 0;
     m_Values.nominal = 0;
-    CDatabaseClient* client = HeadClient();
+    CDatabaseClient* client = &m_Services.database;
     CPerDatabase* db = client ? client->GetDatabase() : nullptr;
     if (!db || index < 0 || index >= static_cast<int>(m_Lenses.size()) || !m_Lenses[static_cast<std::size_t>(index)]) {
         Warn(kTextNoLensFile);
@@ -904,7 +901,7 @@ bool CConfigurationMarkingHeadDialog::CreateLens(int index)
 
 bool CConfigurationMarkingHeadDialog::SelectHeadType(const std::string& name)
 {
-    CDatabaseClient* client = HeadClient();
+    CDatabaseClient* client = &m_Services.database;
     const bool online = client && client->IsOnline();
     auto* types = Item<QComboBox>(IDC_HEAD_TYPES);
     types->setVisible(!online);
@@ -960,7 +957,7 @@ void CConfigurationMarkingHeadDialog::OnHeadTypeChosen()
         m_strHeadType = name;
         m_strHeadTypePath = path;
         m_bScannerChanged = true;
-        CDatabaseClient* client = HeadClient();
+        CDatabaseClient* client = &m_Services.database;
         if (!client || !client->IsOnline())
             FillLensesLocal();
         if (!SelectLens(m_strLens)) {
@@ -1014,8 +1011,8 @@ void CConfigurationMarkingHeadDialog::OnLensChosen()
 
 void CConfigurationMarkingHeadDialog::Apply()
 {
-    CDatabaseClient* client = HeadClient();
-    if (client && client->IsOnline() && CLaserStatus::Instance()->IsLaserOperable()) {
+    CDatabaseClient* client = &m_Services.database;
+    if (client && client->IsOnline() && m_Services.laserStatus.IsLaserOperable()) {
         Warn(kTextKeySwitch);
         return;
     }
@@ -1037,7 +1034,7 @@ void CConfigurationMarkingHeadDialog::Apply()
 
 void CConfigurationMarkingHeadDialog::StoreHead()
 {
-    CDatabaseClient* client = HeadClient();
+    CDatabaseClient* client = &m_Services.database;
     CPerDatabase* db = client ? client->GetDatabase() : nullptr;
     if (!db)
         return;
@@ -1116,8 +1113,8 @@ void CConfigurationMarkingHeadDialog::StoreHead()
     } catch (const qx::DispatchException&) {
         return;
     }
-    CDirtyFlagRegistry::Instance()->MarkAll(2);
-    CDirtyFlagRegistry::Instance()->MarkAll(16);
+    m_Services.dirtyFlags.MarkAll(2);
+    m_Services.dirtyFlags.MarkAll(16);
     m_Flags.Clear(1 | 2);  // the page wrote them; its values are the stored ones
     Redraw();
     m_bLensChanged = m_bScannerChanged = m_bChanged = false;
@@ -1169,7 +1166,7 @@ void CConfigurationMarkingHeadDialog::showEvent(QShowEvent* event)
     // pilot fields or the note that there is no pilot laser; the head type's list offline,
     // its name online; one picture of the mounting).
     UpdatePilotControls();
-    const bool online = HeadClient() && HeadClient()->IsOnline();
+    const bool online = m_Services.database.IsOnline();
     GetDlgItem(IDC_HEAD_TYPES)->setVisible(!online);
     GetDlgItem(IDC_HEAD_TYPE_TEXT)->setVisible(online);
     UpdateMountingPicture();

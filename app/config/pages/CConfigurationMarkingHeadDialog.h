@@ -1,4 +1,5 @@
 #pragma once
+#include "app/shell/AppServices.h"
 #include "app/config/pages/CConfigurationPage.h"
 #include "app/config/pages/MarkingFieldMath.h"
 #include "app/shell/CDirtyFlags.h"
@@ -56,7 +57,9 @@ public:
         bool maximalField = true;
     };
 
-    CConfigurationMarkingHeadDialog();
+    explicit CConfigurationMarkingHeadDialog(const qx::shell::AppServices& services);
+    // The shared services it was made with (and hands to what it makes).
+    const qx::shell::AppServices& GetServices() const { return m_Services; }
     ~CConfigurationMarkingHeadDialog() override;
 
     bool HasChanges() const override { return m_bChanged; }
@@ -101,6 +104,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    const qx::shell::AppServices m_Services;
     void SetDefaults();
     void LoadHead();
     void FillLensesLocal();

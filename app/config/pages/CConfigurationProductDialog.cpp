@@ -178,15 +178,10 @@ void RangeMessage(double minimum, double maximum)
                                qx::ui::MessageBoxes::DefaultCaption(), qx::ui::MB_OK | qx::ui::MB_ICONEXCLAMATION);
 }
 
-CDatabaseClient* Client()
-{
-    return CDatabaseClient::GetInstance();
-}
 
-qx::IFileManager* FileManager()
+qx::IFileManager* FileManager(const CDatabaseClient& client)
 {
-    CDatabaseClient* client = Client();
-    return client ? client->GetFileManager() : nullptr;
+    return client.GetFileManager();
 }
 
 }  // namespace
@@ -196,7 +191,8 @@ const char* CConfigurationProductDialog::ExtendedBoard()
     return CXmlValidator::kBoards[2];
 }
 
-CConfigurationProductDialog::CConfigurationProductDialog() : CConfigurationPage(kTemplateId, kProductTemplate)
+CConfigurationProductDialog::CConfigurationProductDialog(const qx::shell::AppServices& services)
+    : CConfigurationPage(kTemplateId, kProductTemplate), m_Services(services)
 {
     qx::config::RegisterPlaceholderBitmaps();
     m_pImages = std::make_unique<CImageList>();
@@ -240,7 +236,7 @@ CConfigurationProductDialog::CConfigurationProductDialog() : CConfigurationPage(
     connect(Item<QComboBox>(IDC_NAMES), &QComboBox::activated, this, [this] { OnNameChosen(); });
     connect(Item<QComboBox>(IDC_MOVEMENT), &QComboBox::activated, this, [this] { OnMovementChosen(); });
 
-    CDirtyFlagRegistry::Instance()->Register(&m_Flags);
+    m_Services.dirtyFlags.Register(&m_Flags);
     SetUnitLabels();
     ShowMovementControls(0);
     SetMovementLabels();
@@ -252,7 +248,7 @@ CConfigurationProductDialog::~CConfigurationProductDialog()
 {
     m_bQuiet = true;
     Disconnect();
-    CDirtyFlagRegistry::Instance()->Unregister(&m_Flags);
+    m_Services.dirtyFlags.Unregister(&m_Flags);
 }
 
 int CConfigurationProductDialog::CheckProductAttribute(std::string_view name, const std::string& value,
@@ -272,7 +268,7 @@ void CConfigurationProductDialog::Disconnect()
 
 void CConfigurationProductDialog::Connect()
 {
-    CDatabaseClient* client = Client();
+    CDatabaseClient* client = &m_Services.database;
     if (!client)
         return;
     qx::dbclient::DatabaseControlDriver control;
@@ -341,7 +337,7 @@ void CConfigurationProductDialog::OnNameChosen()
     if (index < 0 || !names->GetItemTextUtf8(index, name) || name.empty())
         return;
     m_strName = name;
-    CDatabaseClient* client = Client();
+    CDatabaseClient* client = &m_Services.database;
     if (!client)
         return;
     qx::dbclient::DatabaseControlDriver control;
@@ -523,7 +519,7 @@ bool CConfigurationProductDialog::Exchange(bool save, bool report)
         !read(IDC_SPEED, values.speed, 0, 20000 / factor, factor) || !read(IDC_ANGLE, values.angle, -360, 360, 1))
         return false;
     double marks = 0;
-    const int maxPulses = CQxConfig::Instance()->GetMaxPulsesPerRotation();
+    const int maxPulses = m_Services.config.GetMaxPulsesPerRotation();
     if (!read(IDC_MARKS_U, marks, 0, maxPulses, 1))
         return false;
     if (marks != static_cast<int>(marks)) {
@@ -687,7 +683,7 @@ void CConfigurationProductDialog::LoadProduct()
 
 bool CConfigurationProductDialog::StoreProduct()
 {
-    CDatabaseClient* client = Client();
+    CDatabaseClient* client = &m_Services.database;
     if (!client || !client->GetDatabase())
         return false;
     if (!Exchange(true, true)) {
@@ -729,10 +725,10 @@ bool CConfigurationProductDialog::StoreProduct()
     } catch (const qx::DispatchException&) {
         return false;
     }
-    if (qx::IFileManager* fileManager = FileManager())
+    if (qx::IFileManager* fileManager = FileManager(m_Services.database))
         fileManager->OnObjectChanged("Product", m_strName.empty() ? name : m_strName);
-    CDirtyFlagRegistry::Instance()->MarkAll(0x40);
-    if (qx::IFileManager* fileManager = FileManager())
+    m_Services.dirtyFlags.MarkAll(0x40);
+    if (qx::IFileManager* fileManager = FileManager(m_Services.database))
         fileManager->AutoSave(false);
     m_bChanged = false;
     return true;
@@ -742,10 +738,10 @@ bool CConfigurationProductDialog::StoreProduct()
 
 bool CConfigurationProductDialog::ApplyWarningAllows()
 {
-    CDatabaseClient* client = Client();
+    CDatabaseClient* client = &m_Services.database;
     if (!client || !client->IsOnline())
         return true;
-    CLaserStatus* status = CLaserStatus::Instance();
+    CLaserStatus* status = &m_Services.laserStatus;
     std::string job;
     if (!status->GetActualJob(job))
         job = client->GetActualJobName();
@@ -767,7 +763,7 @@ void CConfigurationProductDialog::OnApply()
     {
         qx::ui::WaitCursor wait;
         if (Exchange(true, true)) {
-            CDatabaseClient* client = Client();
+            CDatabaseClient* client = &m_Services.database;
             if (client && client->GetDatabaseControl())
                 StoreProduct();
             EnableButtons(false);
@@ -810,7 +806,7 @@ void CConfigurationProductDialog::OnNew()
     if (dialog.DoModal() != qx::ui::IDOK)
         return;
     Exchange(true, false);
-    CDatabaseClient* client = Client();
+    CDatabaseClient* client = &m_Services.database;
     if (!client || !client->GetDatabase() || !client->GetDatabaseControl())
         return;
     const std::string name = dialog.GetName();
@@ -873,7 +869,7 @@ void CConfigurationProductDialog::mouseDoubleClickEvent(QMouseEvent* event)
     if (event->button() == Qt::RightButton && event->modifiers() == Qt::ControlModifier) {
         qx::ui::WaitCursor wait;
         Exchange(true, true);
-        CDatabaseClient* client = Client();
+        CDatabaseClient* client = &m_Services.database;
         if (client && client->GetDatabaseControl())
             StoreProduct();
         EnableButtons(false);

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/shell/AppServices.h"
 #include "app/config/pages/CConfigurationPage.h"
 #include "app/config/pages/ProductRules.h"
 #include "app/shell/CDirtyFlags.h"
@@ -41,7 +42,9 @@ public:
     // The controller board whose trigger inputs 2 and 3 the lists offer.
     static const char* ExtendedBoard();
 
-    CConfigurationProductDialog();
+    explicit CConfigurationProductDialog(const qx::shell::AppServices& services);
+    // The shared services it was made with (and hands to what it makes).
+    const qx::shell::AppServices& GetServices() const { return m_Services; }
     ~CConfigurationProductDialog() override;
 
     // Chooses the configuration in the name list and loads it; false when the list has no
@@ -70,6 +73,7 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    const qx::shell::AppServices m_Services;
     void Connect();
     void Disconnect();
     void FillTriggerList(int id, qx::config::TriggerList list);

@@ -161,10 +161,6 @@ constexpr int kAgingControls[] = {Props::IDC_AGING_SLIDER, Props::IDC_AGING, kAg
 constexpr int kIoebControls[] = {kIoebGroup, kIoebIpLabel, kIoebMaskLabel, Props::IDC_IOEB_IP, Props::IDC_IOEB_MASK};
 constexpr int kAddressFields[] = {Props::IDC_IP, Props::IDC_MASK, Props::IDC_IOEB_IP, Props::IDC_IOEB_MASK};
 
-CDatabaseClient* PropsClient()
-{
-    return CDatabaseClient::GetInstance();
-}
 
 void PropsWarn(unsigned id)
 {
@@ -200,8 +196,9 @@ std::string PropsUpper(std::string text)
 
 }  // namespace
 
-CConfigurationPropertiesDialog::CConfigurationPropertiesDialog()
+CConfigurationPropertiesDialog::CConfigurationPropertiesDialog(const qx::shell::AppServices& services)
     : CConfigurationPage(kTemplateId, kPropsTemplate),
+      m_Services(services),
       m_strProgramFolder(std::filesystem::current_path().string()),
       m_Laser(qx::dbclient::DbObjectDriver::kProgId)
 {
@@ -221,7 +218,7 @@ CConfigurationPropertiesDialog::CConfigurationPropertiesDialog()
     date->setDateTimeRange(QDateTime(QDate(2013, 1, 1), QTime(12, 0, 0)),
                            QDateTime(QDate(2037, 12, 31), QTime(23, 59, 59)));
     date->setDateTime(start);
-    m_bHasDatabase = PropsClient() && PropsClient()->GetDatabase();
+    m_bHasDatabase = m_Services.database.GetDatabase() != nullptr;
     GetDlgItem(IDC_RESET_COUNTER)->hide();
     SetChangeButtons(false);
 
@@ -261,19 +258,19 @@ CConfigurationPropertiesDialog::CConfigurationPropertiesDialog()
             OnAgingSlider(position);
     });
     connect(Item<QLineEdit>(IDC_AGING), &QLineEdit::textEdited, this, [this] { OnAgingTyped(); });
-    CDirtyFlagRegistry::Instance()->Register(&m_Flags);
+    m_Services.dirtyFlags.Register(&m_Flags);
     ApplyAccessRights();
 }
 
 CConfigurationPropertiesDialog::~CConfigurationPropertiesDialog()
 {
     m_bFilling = true;
-    CDirtyFlagRegistry::Instance()->Unregister(&m_Flags);
+    m_Services.dirtyFlags.Unregister(&m_Flags);
 }
 
 bool CConfigurationPropertiesDialog::IsOnline() const
 {
-    CDatabaseClient* client = PropsClient();
+    CDatabaseClient* client = &m_Services.database;
     return client && client->IsOnline();
 }
 
@@ -286,13 +283,13 @@ void CConfigurationPropertiesDialog::ApplyAccessRights()
 
 std::string CConfigurationPropertiesDialog::ReadEntry(const char* category, const char* name) const
 {
-    CDatabaseClient* client = PropsClient();
+    CDatabaseClient* client = &m_Services.database;
     return client ? client->GetText(category, name) : std::string();
 }
 
 void CConfigurationPropertiesDialog::WriteEntry(const char* category, const char* name, const std::string& text)
 {
-    if (CDatabaseClient* client = PropsClient())
+    if (CDatabaseClient* client = &m_Services.database)
         client->CreateTextEntry(category, name, text);
 }
 
@@ -323,7 +320,7 @@ void CConfigurationPropertiesDialog::Load()
     // The list is made on the first load and again once the client has another database.
     if (m_Flags.Test(1) || !m_bLaserListFilled) {
         m_bLaserListFilled = true;
-        CDatabaseClient* client = PropsClient();
+        CDatabaseClient* client = &m_Services.database;
         m_bHasDatabase = client && client->GetDatabase();
         SetDlgItemText(IDC_DAYLIGHT, "");
         FillLaserList();
@@ -470,7 +467,7 @@ bool CConfigurationPropertiesDialog::ValidateDelay(int id, bool message)
         valid = number && qx::config::IsPowerChangeDelayValid(value);
         warning = "Geben Sie eine Zahl zwischen 0 und 2147.483647 ein.";
     } else {
-        const long long maximum = CQxConfig::Instance()->GetMaxStandbyDelay();
+        const long long maximum = m_Services.config.GetMaxStandbyDelay();
         valid = number && value == std::floor(value) &&
                 qx::config::IsStandbyDelayValid(static_cast<long long>(value), maximum);
         warning = "Geben Sie eine ganze Zahl zwischen 1 und " + qx::FormatInt(maximum) + " ein.";
@@ -498,7 +495,7 @@ void CConfigurationPropertiesDialog::OnDelayTyped(int id)
     bool inRange = IsSignedNumber(text) && PropsParseDouble(text, value);
     if (inRange)
         inRange = id == IDC_POWER_CHANGE ? value >= 0 && value <= qx::config::kMaxPowerChangeTyping
-                                         : value >= 1 && value <= CQxConfig::Instance()->GetMaxStandbyDelay();
+                                         : value >= 1 && value <= m_Services.config.GetMaxStandbyDelay();
     GetDlgItem(IDC_DATE)->setEnabled(inRange && IsOnline());
     GetDlgItem(IDC_AGING_SLIDER)->setEnabled(inRange && IsYag());
     if (inRange)
@@ -658,7 +655,7 @@ void CConfigurationPropertiesDialog::FillLaserList()
 
 bool CConfigurationPropertiesDialog::InsertLaserObject()
 {
-    CDatabaseClient* client = PropsClient();
+    CDatabaseClient* client = &m_Services.database;
     if (!client || !client->GetDatabaseControl() || !m_Laser.IsValid())
         return false;
     qx::DispatchDriver control;
@@ -682,7 +679,7 @@ void CConfigurationPropertiesDialog::ChooseLaser(const std::string& name)
     auto* lasers = Item<QComboBox>(IDC_LASERS);
     const int index = lasers->findText(qx::ui::ToQString(name));
     const std::string path = index >= 0 ? qx::ui::ToUtf8(lasers->itemData(index).toString()) : std::string();
-    CDatabaseClient* client = PropsClient();
+    CDatabaseClient* client = &m_Services.database;
     qx::dbclient::DatabaseControlDriver control;
     if (client)
         control.AttachDispatch(client->GetDatabaseControl());
@@ -731,7 +728,7 @@ void CConfigurationPropertiesDialog::ChooseLaser(const std::string& name)
 
 bool CConfigurationPropertiesDialog::IsIoebShown() const
 {
-    return CQxConfig::Instance()->HasIOEB(m_Values.laserName);
+    return m_Services.config.HasIOEB(m_Values.laserName);
 }
 
 void CConfigurationPropertiesDialog::UpdateVisibility()
@@ -776,10 +773,10 @@ void CConfigurationPropertiesDialog::UpdateDelayEditsEnabled()
 
 void CConfigurationPropertiesDialog::Apply()
 {
-    CDatabaseClient* client = PropsClient();
+    CDatabaseClient* client = &m_Services.database;
     if (!client || !client->GetConnectionControl())
         return;
-    if (IsOnline() && CLaserStatus::Instance()->IsLaserOperable()) {
+    if (IsOnline() && m_Services.laserStatus.IsLaserOperable()) {
         PropsWarn(kPropsKeySwitch);
         return;
     }
@@ -872,7 +869,7 @@ void CConfigurationPropertiesDialog::Save()
     WriteEntry("Config", "POWER_CHANGE_DELAY", qx::FormatFixed(v.powerChangeDelay, 3));
     for (const char* filter : qx::config::kFilterEntries)
         WriteEntry("Config", filter, qx::FormatInt(qx::config::kFilterValue));
-    CDatabaseClient* client = PropsClient();
+    CDatabaseClient* client = &m_Services.database;
     if (m_bLaserChosen) {
         InsertLaserObject();
         if (m_pLaserMap && client && client->GetDatabase() &&
@@ -880,7 +877,7 @@ void CConfigurationPropertiesDialog::Save()
             m_pLaserMap.release();
         m_pLaserMap.reset();
         m_bLaserChosen = false;
-        CDirtyFlagRegistry::Instance()->MarkAll(2);
+        m_Services.dirtyFlags.MarkAll(2);
     }
     if (client && client->GetDatabaseControl()) {
         qx::shell::CActiveDatabaseControl control;
@@ -897,7 +894,7 @@ bool CConfigurationPropertiesDialog::QueryApplyChanges()
     if (!HasChanges())
         return true;
     if (UniMessageBoxId(kPropsAskApply, qx::ui::MB_YESNO | qx::ui::MB_ICONQUESTION) == qx::ui::IDYES) {
-        if (IsOnline() && CLaserStatus::Instance()->IsLaserOperable()) {
+        if (IsOnline() && m_Services.laserStatus.IsLaserOperable()) {
             PropsWarn(kPropsKeySwitch);
             m_bChanged = false;
             return false;

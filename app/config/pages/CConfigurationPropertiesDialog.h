@@ -1,4 +1,5 @@
 #pragma once
+#include "app/shell/AppServices.h"
 #include "app/config/pages/CConfigurationPage.h"
 #include "app/config/pages/SystemRules.h"
 #include "app/shell/CDirtyFlags.h"
@@ -44,7 +45,9 @@ public:
         std::string laserName, laserType;
     };
 
-    CConfigurationPropertiesDialog();
+    explicit CConfigurationPropertiesDialog(const qx::shell::AppServices& services);
+    // The shared services it was made with (and hands to what it makes).
+    const qx::shell::AppServices& GetServices() const { return m_Services; }
     ~CConfigurationPropertiesDialog() override;
 
     // The folder whose "comps" holds the "*.las" files: the connections' working folder;
@@ -88,6 +91,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    const qx::shell::AppServices m_Services;
     bool IsOnline() const;
     std::string ReadEntry(const char* category, const char* name) const;
     void WriteEntry(const char* category, const char* name, const std::string& text);

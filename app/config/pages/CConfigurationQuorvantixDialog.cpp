@@ -64,10 +64,10 @@ std::string ProgramText(unsigned id)
     return qx::ui::ToUtf8(QString::fromStdU16String(qx::appui::LoadTextW(id)));
 }
 
-std::string ProductName()
+std::string ProductName(const CQxConfig& config)
 {
     std::u16string product;
-    CQxConfig::Instance()->GetProductName(product);
+    config.GetProductName(product);
     return qx::ui::ToUtf8(QString::fromStdU16String(product));
 }
 
@@ -78,10 +78,11 @@ std::string SizeText(int width, int height)
 
 }  // namespace
 
-CConfigurationQuorvantixDialog::CConfigurationQuorvantixDialog() : CConfigurationPage(kTemplateId, kProgramTemplate)
+CConfigurationQuorvantixDialog::CConfigurationQuorvantixDialog(const qx::shell::AppServices& services)
+    : CConfigurationPage(kTemplateId, kProgramTemplate), m_Services(services)
 {
     if (auto* group = Item<QGroupBox>(IDC_PRODUCT_GROUP))
-        group->setTitle(qx::ui::ToQString(ProductName()));
+        group->setTitle(qx::ui::ToQString(ProductName(m_Services.config)));
     auto* unit = Item<QComboBox>(IDC_UNIT);
     unit->addItem(qx::ui::ToQString(ProgramText(kProgramTextMm)));
     unit->addItem(qx::ui::ToQString(ProgramText(kProgramTextInch)));
@@ -134,7 +135,7 @@ void CConfigurationQuorvantixDialog::FillLanguageList()
 {
     std::vector<std::string> files;
     std::error_code ec;
-    const std::string folder = qx::platform::TextCatalog::Instance().GetLanguageFolder();
+    const std::string folder = m_Services.texts.GetLanguageFolder();
     for (const auto& entry : std::filesystem::directory_iterator(folder, ec))
         if (entry.is_regular_file(ec))
             files.push_back(entry.path().filename().string());
@@ -197,7 +198,7 @@ void CConfigurationQuorvantixDialog::Reload()
 void CConfigurationQuorvantixDialog::ShowRestartNotice(unsigned textId, const std::string& what)
 {
     std::string text = ProgramText(textId);
-    const std::string product = ProductName();
+    const std::string product = ProductName(m_Services.config);
     if (const std::size_t at = text.find("Quorvantix"); at != std::string::npos && !product.empty())
         text.replace(at, std::string_view("Quorvantix").size(), product);
     if (const std::size_t at = text.find("%s"); at != std::string::npos)

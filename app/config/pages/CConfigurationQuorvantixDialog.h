@@ -1,4 +1,5 @@
 #pragma once
+#include "app/shell/AppServices.h"
 #include "app/config/pages/CConfigurationPage.h"
 
 #include <QSize>
@@ -31,7 +32,9 @@ public:
     static constexpr int IDC_APPLY = 13221;
     static constexpr int IDC_RESET = 13222;
 
-    CConfigurationQuorvantixDialog();
+    explicit CConfigurationQuorvantixDialog(const qx::shell::AppServices& services);
+    // The shared services it was made with (and hands to what it makes).
+    const qx::shell::AppServices& GetServices() const { return m_Services; }
     ~CConfigurationQuorvantixDialog() override;
 
     // The refresh of the other parts' access-controlled controls after a change of
@@ -65,6 +68,7 @@ protected:
     void hideEvent(QHideEvent* event) override;
 
 private:
+    const qx::shell::AppServices m_Services;
     QWidget* MainWindow() const;
     void MarkChanged();
     void SetChangeButtons(bool enabled);

@@ -102,9 +102,10 @@ constexpr int kServicePlainFields[] = {Info::IDC_LASER_NAME, Info::IDC_LASER_TYP
 
 }  // namespace
 
-CConfigurationServiceInfoDialog::CConfigurationServiceInfoDialog() : CConfigurationPage(kTemplateId, kServiceTemplate)
+CConfigurationServiceInfoDialog::CConfigurationServiceInfoDialog(const qx::shell::AppServices& services)
+    : CConfigurationPage(kTemplateId, kServiceTemplate), m_Services(services)
 {
-    const CQxConfig* config = CQxConfig::Instance();
+    const CQxConfig* config = &m_Services.config;
     const auto setText = [this](int id, const std::u16string& text) {
         if (QWidget* control = GetDlgItem(id)) {
             if (auto* group = qobject_cast<QGroupBox*>(control))
@@ -152,7 +153,7 @@ void CConfigurationServiceInfoDialog::FillValues()
     std::map<int, std::string> texts;
     for (const int id : kServicePlainFields)
         texts[id] = qx::config::kNoValue;
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    CDatabaseClient* client = &m_Services.database;
     if (client && IsControllerConnected()) {
         struct Entry {
             int id;

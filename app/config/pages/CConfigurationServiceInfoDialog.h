@@ -1,4 +1,5 @@
 #pragma once
+#include "app/shell/AppServices.h"
 #include "app/config/pages/CConfigurationPage.h"
 
 #include <QFont>
@@ -36,7 +37,9 @@ public:
     // The version fields in the order of the controller's answer.
     static constexpr std::array<int, 6> kVersionFields{IDC_OS, IDC_SP, IDC_FPGA, IDC_FM, IDC_SW, IDC_FPGA2};
 
-    CConfigurationServiceInfoDialog();
+    explicit CConfigurationServiceInfoDialog(const qx::shell::AppServices& services);
+    // The shared services it was made with (and hands to what it makes).
+    const qx::shell::AppServices& GetServices() const { return m_Services; }
     ~CConfigurationServiceInfoDialog() override;
 
     // Fills the value fields (database entries, pump serial number, operating hours).
@@ -60,6 +63,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    const qx::shell::AppServices m_Services;
     std::string QueryPumpSerial();
     void ReadOperatingHours();
     void FitText(int id);

@@ -146,7 +146,7 @@ void CFileImporter::Register()
     });
     // A double-click on a font or a logo opens its viewer.
     Dlg::SetEntryOpener("Font", [](Dlg& panel, const std::string& name) {
-        CDatabaseClient* client = CDatabaseClient::GetInstance();
+        CDatabaseClient* client = &panel.GetServices().database;
         CCFont* font = client ? client->FindFont(name) : nullptr;
         if (!font)
             return;
@@ -626,7 +626,7 @@ void CFileImporter::TakeOverImportedObject(const std::string& category, const st
         PPersistent* kept = object.get();
         if (local->InsertEntry(object.get(), LocalCategory(category), name.c_str())) {
             object.release();
-            if (CDatabaseClient* client = CDatabaseClient::GetInstance())
+            if (CDatabaseClient* client = &m_panel.GetServices().database)
                 client->RedrawPreview(!m_panel.m_bFilePaneActive);
             if (m_panel.m_bFilePaneActive && (category == "Logo" || category == "Font"))
                 m_panel.Transfer().WriteOfflineObjectFile(*kept, category, name);
@@ -642,7 +642,7 @@ void CFileImporter::ImportDatabaseFile(const std::string& path)
     qx::shell::CActiveDatabaseControl* control = ActiveControl();
     if (!control)
         return;
-    const CQxConfig* config = CQxConfig::Instance();
+    const CQxConfig* config = &m_panel.GetServices().config;
     bool filling = !(config && config->UseClassicFillingsDialog());
     bool idMatrix = !(config && config->IsLimitedCodeTypes());
     bool imported = false;

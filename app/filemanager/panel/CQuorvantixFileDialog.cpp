@@ -132,10 +132,6 @@ std::u16string W(std::string_view utf8)
     return Utf8ToCStringW(utf8);
 }
 
-CDatabaseClient* Client()
-{
-    return CDatabaseClient::GetInstance();
-}
 
 }  // namespace
 
@@ -160,9 +156,10 @@ void Dlg::SetRequestSide(std::string side)
     RequestSide() = std::move(side);
 }
 
-CQuorvantixFileDialog::CQuorvantixFileDialog(QWidget* parent, int templateId,
+CQuorvantixFileDialog::CQuorvantixFileDialog(const qx::shell::AppServices& services, QWidget* parent, int templateId,
                                              std::unique_ptr<qx::shell::IFileManagerHost> host)
     : CUnicodeDialog(TemplateOf(templateId), parent),
+      m_Services(services),
       m_nTemplateId(templateId),
       m_pHost(host ? std::move(host) : std::make_unique<qx::shell::IFileManagerHost>()),
       m_pTransfer(std::make_unique<CEntryTransfer>(*this)),
@@ -200,7 +197,7 @@ CQuorvantixFileDialog::~CQuorvantixFileDialog()
     m_pDispatch1.Reset();
     m_pDispatch2.Reset();
     m_pDispatch3.Reset();
-    if (CDatabaseClient* client = Client()) {
+    if (CDatabaseClient* client = &m_Services.database) {
         if (client->GetFileManager() == this)
             client->SetFileManager(nullptr);
         client->SetConnectionControl({});
@@ -230,7 +227,7 @@ void Dlg::SetLocalDatabase(bool left, CPerDatabase* database)
     if ((m_bFilePaneActive != 0) != left)
         return;
     m_pActiveDatabase = database;
-    if (CDatabaseClient* client = Client())
+    if (CDatabaseClient* client = &m_Services.database)
         client->SetDatabase(database);
 }
 
@@ -355,7 +352,7 @@ void Dlg::BindPanes()
         m_pDispatch2 = m_pConnection2->FetchDispatch();
         m_RightDatabase.SetConnection(m_pDispatch2);
     }
-    const CQxConfig* config = CQxConfig::Instance();
+    const CQxConfig* config = &m_Services.config;
     for (qx::shell::CActiveConnectionControl* connection : {m_pConnection1, m_pConnection2, &m_OwnConnection}) {
         if (!connection)
             continue;
@@ -393,7 +390,7 @@ bool Dlg::OnInitDialog()
     Header(true)->SetBkColor(kActiveHeader);
     m_pTrees->UpdatePaneHeader(true);
     Header(false)->SetBkColor(kActiveHeader);
-    Header(false)->SetTextW(W(qx::platform::TextCatalog::Instance().Format(11367, 0)));
+    Header(false)->SetTextW(W(m_Services.texts.Format(11367, 0)));
 
     SetUpButtons();
     DisableActionButtons();
@@ -407,7 +404,7 @@ bool Dlg::OnInitDialog()
     const bool startLeft = m_nTemplateId != kTemplateController;
     m_bFilePaneActive = startLeft ? 0 : 1;
     SetActivePane(startLeft);
-    if (CDatabaseClient* client = Client())
+    if (CDatabaseClient* client = &m_Services.database)
         client->SetFileManager(this);
     m_pSources->InitPaneSelections();
     if (CBmpButton* reload = Button(IDC_RELOAD))
@@ -567,7 +564,7 @@ void Dlg::DisableActionButtons()
 
 void Dlg::UpdateStatusText()
 {
-    CDatabaseClient* client = Client();
+    CDatabaseClient* client = &m_Services.database;
     m_pHost->SetStatusOnline(true);
     const bool left = m_bFilePaneActive != 0;
     if (left) {
@@ -657,8 +654,9 @@ bool Dlg::GetActualJob(std::string& job)
     return m_LaserControl.GetPropertyW("ActualJob", job);
 }
 
-std::unique_ptr<qx::shell::IFilePanel> MakeFileManagerPanel(QWidget* parent, int templateId,
+std::unique_ptr<qx::shell::IFilePanel> MakeFileManagerPanel(const qx::shell::AppServices& services, QWidget* parent,
+                                                           int templateId,
                                                            std::unique_ptr<qx::shell::IFileManagerHost> host)
 {
-    return std::make_unique<CQuorvantixFileDialog>(parent, templateId, std::move(host));
+    return std::make_unique<CQuorvantixFileDialog>(services, parent, templateId, std::move(host));
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/AppServices.h"
 #include "app/shell/CQuorvantixOleDataSource.h"
 #include "app/shell/ControlHost.h"
 #include "app/shell/FileManagerHost.h"
@@ -99,7 +100,10 @@ public:
     // The database side of the remote request now handled ("online", "offline", "actual").
     static void SetRequestSide(std::string side);
 
-    CQuorvantixFileDialog(QWidget* parent, int templateId, std::unique_ptr<qx::shell::IFileManagerHost> host);
+    CQuorvantixFileDialog(const qx::shell::AppServices& services, QWidget* parent, int templateId,
+                          std::unique_ptr<qx::shell::IFileManagerHost> host);
+    // The shared services it was made with (and hands to what it makes).
+    const qx::shell::AppServices& GetServices() const { return m_Services; }
     ~CQuorvantixFileDialog() override;
 
     // --- qx::shell::IFilePanel ----------------------------------------------------------
@@ -258,6 +262,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    const qx::shell::AppServices m_Services;
     void MakeHostedControls();
     void SetUpButtons();
     void BindPanes();
@@ -331,5 +336,6 @@ private:
 };
 
 // The factory the program hands the main window: the panel over the main window's host.
-std::unique_ptr<qx::shell::IFilePanel> MakeFileManagerPanel(QWidget* parent, int templateId,
+std::unique_ptr<qx::shell::IFilePanel> MakeFileManagerPanel(const qx::shell::AppServices& services, QWidget* parent,
+                                                           int templateId,
                                                            std::unique_ptr<qx::shell::IFileManagerHost> host);

@@ -86,7 +86,7 @@ void CControllerPane::OnControllerDisconnected()
     std::string error;
     if (!m_panel.m_pConnection2->GetPropertyW("LastError", error))
         error.clear();
-    auto& catalog = qx::platform::TextCatalog::Instance();
+    auto& catalog = m_panel.GetServices().texts;
     if (SameLettersNoCase(error, "Key-switch not open")) {
         error = LoadText(11349);
     } else {
@@ -113,7 +113,7 @@ void CControllerPane::OnControllerDisconnected()
             message += "\n\n" + error;
         UniMessageBox(Utf8ToCStringW(message), style);
         m_panel.m_bConnected = 0;
-        if (CDatabaseClient* client = CDatabaseClient::GetInstance(); client && client->IsOnline())
+        if (CDatabaseClient* client = &m_panel.GetServices().database; client && client->IsOnline())
             client->SetActualJobName({});
         m_panel.m_pConnection2->Disconnect();
         if (m_panel.GetHost().IsFileTabEnabled() && !m_panel.m_bFilePaneActive)

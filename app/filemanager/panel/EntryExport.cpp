@@ -46,10 +46,9 @@ std::string ExtensionOf(const std::string& path)
     return ext.empty() ? ext : ext.substr(1);
 }
 
-CPerDatabase* ExportDatabase()
+CPerDatabase* ExportDatabase(const CDatabaseClient& client)
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    CPerDatabase* local = client ? client->GetDatabase() : nullptr;
+    CPerDatabase* local = client.GetDatabase();
     return local ? local : &Database::GetDefault();
 }
 
@@ -115,7 +114,7 @@ void CEntryExport::ExportSelectedEntries()
             if (LowerAscii(ExtensionOf(path)) != ending)
                 path += "." + ending;
             if (index == 3 || index == 4) {
-                CPerDatabase* database = ExportDatabase();
+                CPerDatabase* database = ExportDatabase(m_panel.GetServices().database);
                 const bool written = index == 3 ? qx::ExportTemplateToSvg(database, name, path)
                                                 : qx::ExportTemplateToMcl(database, name, path);
                 if (!written)
@@ -226,7 +225,7 @@ bool CEntryExport::SaveDatabaseToFolder(const std::string& path)
     fs::create_directories(folder, error);
     if (error || !fs::is_directory(folder, error))
         return false;
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    CDatabaseClient* client = &m_panel.GetServices().database;
     CPerDatabase* local = client ? client->GetDatabase() : nullptr;
     if (!local)
         return false;
@@ -240,7 +239,7 @@ bool CEntryExport::SaveDatabaseToFolder(const std::string& path)
 
 bool CEntryExport::ExportObjectAsXml(const std::string& category, const std::string& name, const std::string& path)
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    CDatabaseClient* client = &m_panel.GetServices().database;
     CPerDatabase* local = client ? client->GetDatabase() : nullptr;
     if (!local)
         return false;

@@ -489,7 +489,7 @@ bool CEntryTransfer::FetchEntryIntoLocalDatabase(const std::string& category, co
 {
     if (targetName.empty())
         targetName = name;
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    CDatabaseClient* client = &m_panel.GetServices().database;
     CPerDatabase* local = m_bCopyToOtherPane ? m_panel.GetLocalDatabase(!m_panel.m_bFilePaneActive) : (client ? client->GetDatabase() : nullptr);
     if (!local)
         return false;
@@ -579,7 +579,7 @@ bool CEntryTransfer::WriteOfflineObjectFile(PPersistent& object, const std::stri
 
 bool CEntryTransfer::RenewTemplateText(const std::string& name, std::string& text)
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    CDatabaseClient* client = &m_panel.GetServices().database;
     CPerDatabase* local = client ? client->GetDatabase() : nullptr;
     if (name.empty() || !local)
         return false;

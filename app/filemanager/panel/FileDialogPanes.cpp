@@ -44,7 +44,7 @@ void Dlg::SetActivePane(bool left)
             copy->SetCaptionW(left ? u">>" : u"<<");
             copy->update();
         }
-        if (CDatabaseClient* client = CDatabaseClient::GetInstance()) {
+        if (CDatabaseClient* client = &m_Services.database) {
             client->SetConnectionControl(m_pActiveConnection ? m_pActiveConnection->GetDispatch() : qx::DispatchPtr());
             client->SetDatabaseControl(m_pActiveDatabaseControl->GetDispatch());
             client->SetDatabase(m_pActiveDatabase);
@@ -90,7 +90,7 @@ void Dlg::OpenSelectedEntry(bool leftTree)
     std::string name = GetTree(leftTree).GetSelectedItemTextW();
     if (name.empty())
         return;
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    CDatabaseClient* client = &m_Services.database;
     const CAccessRights& rights = qx::appui::GetAccessRights();
     const std::string category = qx::filemanager::CategoryFromCaption(parent);
     if (category == "Job") {

@@ -64,7 +64,7 @@ void CPaneSaving::SaveShowingWait(qx::shell::CActiveDatabaseControl& control)
 void CPaneSaving::OnSave()
 {
     qx::ui::WaitCursor wait;
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    CDatabaseClient* client = &m_panel.GetServices().database;
     if (!(client && client->IsOnline()) && !AgreeToWrite(m_panel.m_strFilePath))
         return;
     m_panel.m_bSaveNeeded = 0;
@@ -156,7 +156,7 @@ bool CPaneSaving::CanClose()
 bool CPaneSaving::AskSaveChanges(bool cancelAllowed)
 {
     const unsigned buttons = (cancelAllowed ? qx::ui::MB_YESNOCANCEL : qx::ui::MB_YESNO) | qx::ui::MB_ICONQUESTION;
-    auto& catalog = qx::platform::TextCatalog::Instance();
+    auto& catalog = m_panel.GetServices().texts;
     const std::string question = " :  " + catalog.GetText(16037);
     if (HasChangedQuietly(m_panel.m_LeftDatabase)) {
         if (!AgreeToWrite(m_panel.m_strFilePath))

@@ -334,7 +334,7 @@ void CPaneSources::OpenSelectedFile(int index, const std::string& text)
     if (extension == "ydb") {
         std::string folder, file;
         DatabaseLayout(text, folder, file);
-        UniMessageBox(Utf8ToCStringW(qx::platform::TextCatalog::Instance().Format(11396, folder)), qx::ui::MB_OK);
+        UniMessageBox(Utf8ToCStringW(m_panel.GetServices().texts.Format(11396, folder)), qx::ui::MB_OK);
         converted = CDBFile::ConvertYdbFile(text, folder);
         m_panel.m_strFilePath = file;
         m_nPreviousFileSelection = files->currentIndex();
@@ -572,7 +572,7 @@ void CPaneSources::ConnectToMarkingSystem(const std::string& name)
     std::string error;
     if (m_panel.m_pActiveConnection)
         m_panel.m_pActiveConnection->GetPropertyW("LastError", error);
-    auto& catalog = qx::platform::TextCatalog::Instance();
+    auto& catalog = m_panel.GetServices().texts;
     if (error.size() > 3 && error.compare(0, 3, "CF:") == 0) {
         const std::string fields = error.substr(3);
         const std::size_t colon = fields.find(':');
@@ -606,7 +606,7 @@ void CPaneSources::EditConnections()
 void Dlg::ReloadPane(bool left, bool exportCopy)
 {
     m_pHost->RefreshEditorViews();
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    CDatabaseClient* client = &m_Services.database;
     if (left) {
         if (client)
             client->SetActualJobName({});
@@ -640,7 +640,7 @@ void Dlg::ReloadPane(bool left, bool exportCopy)
 void Dlg::LoadPaneCopy(bool left)
 {
     const int side = left ? 0 : 1;
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    CDatabaseClient* client = &m_Services.database;
     // The client is told only of the active pane's copy: its controls are that pane's.
     SetLocalDatabase(left, nullptr);
     m_ownCopy[side].reset();

@@ -20,10 +20,6 @@ using Dlg = CQuorvantixFileDialog;
 
 namespace {
 
-CDatabaseClient* TreeClient()
-{
-    return CDatabaseClient::GetInstance();
-}
 
 std::string WithCount(std::string text, int count)
 {
@@ -84,7 +80,7 @@ void CPaneTrees::InsertJobs(bool left, qx::shell::CActiveList& list)
 {
     qx::shell::CActiveDatabaseControl& control = m_panel.GetDatabaseControl(left);
     qx::shell::CArbolix& tree = m_panel.GetTree(left);
-    CDatabaseClient* client = TreeClient();
+    CDatabaseClient* client = &m_panel.GetServices().database;
     CPerDatabase* local = client ? client->GetDatabase() : nullptr;
     if (!control.GetEntries("Job", list) || !list.StepFirst())
         return;
@@ -130,7 +126,7 @@ void CPaneTrees::FillGroup(bool left, qx::shell::CActiveList& list, std::string_
     if (!(reverse ? list.StepLast() : list.StepFirst()))
         return;
     const std::string caption = WithCount(LoadText(captionId), list.GetCount());
-    CDatabaseClient* client = TreeClient();
+    CDatabaseClient* client = &m_panel.GetServices().database;
     const bool fonts = category == "Font";
     for (bool more = true; more; more = reverse ? list.Prev() : list.Next()) {
         std::string name;
@@ -199,7 +195,7 @@ void CPaneTrees::UpdatePaneHeader(bool left)
             return true;
         });
     }
-    auto& catalog = qx::platform::TextCatalog::Instance();
+    auto& catalog = m_panel.GetServices().texts;
     const std::string text = left ? catalog.Format(11366, total, time) : catalog.Format(11367, total);
     if (CBanner* header = m_panel.Header(left)) {
         header->SetTextW(Utf8ToCStringW(text));
@@ -278,7 +274,7 @@ void CPaneTrees::UpdateTemplateEntry(const std::string& name)
     if (m_panel.m_pActiveList->IsValid() && m_panel.m_pActiveDatabaseControl->GetEntries("Job", *m_panel.m_pActiveList))
         caption = WithCount(caption, m_panel.m_pActiveList->GetCount());
     const std::string time = GetItemModificationTime(*m_panel.m_pActiveDatabaseControl, "Template", name);
-    CDatabaseClient* client = TreeClient();
+    CDatabaseClient* client = &m_panel.GetServices().database;
     const qx::filemanager::JobColumns columns = qx::filemanager::GetJobColumns(
         client ? client->GetDatabase() : nullptr, client ? client->GetActualOrder() : nullptr, name);
     m_panel.m_pActiveTree->InsertItemW(caption, name, 0, 0, time, columns.vectors, columns.time, true, true, 1);

@@ -30,10 +30,9 @@ namespace fs = std::filesystem;
 
 namespace {
 
-CPerDatabase* CurrentLocalDatabase()
+CPerDatabase* CurrentLocalDatabase(const CDatabaseClient& client)
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    return client ? client->GetDatabase() : nullptr;
+    return client.GetDatabase();
 }
 
 std::string LocalCategory(const std::string& category)
@@ -231,7 +230,7 @@ int CRemoteDbRequests::OnCreateDatabase()
 int CRemoteDbRequests::OnImportDbObject()
 {
     CQuorvantixCommands* request = CQuorvantixCommands::GetInstance();
-    CPerDatabase* local = CurrentLocalDatabase();
+    CPerDatabase* local = CurrentLocalDatabase(m_panel.GetServices().database);
     if (!local || !m_panel.m_pActiveDatabaseControl)
         return 1;
     const std::string& name = request->m_strObjectName;
@@ -281,7 +280,7 @@ int CRemoteDbRequests::OnImportDbObject()
 int CRemoteDbRequests::OnExportDbObject()
 {
     CQuorvantixCommands* request = CQuorvantixCommands::GetInstance();
-    CPerDatabase* local = CurrentLocalDatabase();
+    CPerDatabase* local = CurrentLocalDatabase(m_panel.GetServices().database);
     if (!local || !m_panel.m_pActiveDatabaseControl)
         return 1;
     const std::string& name = request->m_strObjectName;
@@ -303,7 +302,7 @@ int CRemoteDbRequests::OnExportDbObject()
 int CRemoteDbRequests::OnImportTemplate()
 {
     CQuorvantixCommands* request = CQuorvantixCommands::GetInstance();
-    CPerDatabase* local = CurrentLocalDatabase();
+    CPerDatabase* local = CurrentLocalDatabase(m_panel.GetServices().database);
     if (!local || !m_panel.m_pActiveDatabaseControl)
         return 1;
     const std::string& name = request->m_strObjectName;

@@ -18,16 +18,14 @@ using Dlg = CQuorvantixFileDialog;
 
 namespace {
 
-CPerDatabase* LocalDatabase()
+CPerDatabase* LocalDatabase(const CDatabaseClient& client)
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    return client ? client->GetDatabase() : nullptr;
+    return client.GetDatabase();
 }
 
-bool IsOrderMapOrSequence(const std::string& job)
+bool IsOrderMapOrSequence(CDatabaseClient& client, const std::string& job)
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    const int kind = client ? client->GetOrderKind(job) : 0;
+    const int kind = client.GetOrderKind(job);
     return kind == 6 || kind == 7 || kind == 8;
 }
 
@@ -44,7 +42,7 @@ bool CRemoteDbRequests::DeleteTemplateJob(const std::string& category, const std
             return false;
         }
     }
-    CPerDatabase* local = LocalDatabase();
+    CPerDatabase* local = LocalDatabase(m_panel.GetServices().database);
     // Without a local database the request is refused; the panel stays open.
     if (!local) {
         UniMessageBoxId(16068, qx::ui::MB_OK);
@@ -66,7 +64,7 @@ bool CRemoteDbRequests::DeleteTemplateJob(const std::string& category, const std
             }
         }
     }
-    if (CDatabaseClient* client = CDatabaseClient::GetInstance(); client && name == client->GetActualJobName())
+    if (CDatabaseClient* client = &m_panel.GetServices().database; client && name == client->GetActualJobName())
         m_panel.GetHost().ResetEditorState();
     if (!m_panel.m_pActiveDatabaseControl)
         return false;
@@ -112,7 +110,7 @@ int CRemoteDbRequests::DeleteDbObject(const std::string& category, const std::st
     } catch (const qx::DispatchException&) {
         return 1;
     }
-    if (CPerDatabase* local = LocalDatabase())
+    if (CPerDatabase* local = LocalDatabase(m_panel.GetServices().database))
         local->EraseEntry(category.c_str(), name.c_str());
     DeleteOfflineFile(category, name);
     return 0;
@@ -143,7 +141,7 @@ int CRemoteDbRequests::GetObjectNames(const std::string& selector, const std::st
                 std::string name;
                 if (!list->GetPropertyW("name", name) || name.empty() || name == leftOut)
                     continue;
-                if (category == "Job" && IsOrderMapOrSequence(name))
+                if (category == "Job" && IsOrderMapOrSequence(m_panel.GetServices().database, name))
                     continue;
                 names += ":" + name;
                 ++count;

@@ -91,8 +91,8 @@ CTreeCommands::TreeMenu CTreeCommands::BuildTreeContextMenu()
     }
     const bool transfer = m_panel.m_bConnected && m_panel.GetHost().GetMode() == 0;
     bool glyph = false;
-    if (c == "Logo" && !menu.name.empty() && !(CQxConfig::Instance() && CQxConfig::Instance()->IsLogoToGlyphHidden())) {
-        CDatabaseClient* client = CDatabaseClient::GetInstance();
+    if (c == "Logo" && !menu.name.empty() && !m_panel.GetServices().config.IsLogoToGlyphHidden()) {
+        CDatabaseClient* client = &m_panel.GetServices().database;
         const PPersistent* logo = client ? client->FindLogo(menu.name) : nullptr;
         glyph = dynamic_cast<const CGraphObject*>(logo) || dynamic_cast<const CLogo*>(logo);
     }

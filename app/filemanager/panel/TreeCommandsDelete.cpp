@@ -99,7 +99,7 @@ void CTreeCommands::DeleteSelectedEntries()
     CollectGroupEntries(LoadText(qx::filemanager::kCaptionFonts), fonts);
     CollectGroupEntries(LoadText(qx::filemanager::kCaptionParameters), parameterSets);
     CollectGroupEntries(LoadText(qx::filemanager::kCaptionProducts), products);
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    CDatabaseClient* client = &m_panel.GetServices().database;
     CPerDatabase* local = client ? client->GetDatabase() : nullptr;
     qx::shell::CActiveDatabaseControl& control = *m_panel.m_pActiveDatabaseControl;
 

@@ -101,7 +101,7 @@ int CTreeCommands::RenameEntryNamed(const std::string& treeCategory, const std::
     }
     if (!qx::filemanager::IsAllowedEntryName(newName))
         return Codes::qxcInvalidName;
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    CDatabaseClient* client = &m_panel.GetServices().database;
     if (!client)
         return Codes::qxcUndefinedError;
     int result = CDatabaseClient::kRenameFailed;

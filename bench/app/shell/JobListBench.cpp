@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/shell/AppServices.h"
 #include "app/shell/COperationJobDialog.h"
 #include "app/ui/controls/CUnicodeComboboxEx.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
@@ -94,12 +95,13 @@ void BM_FillJobList(benchmark::State& state)
         database->names.push_back(name);
     }
     SetZentrivoFactory("ActiveList", [] { return qx::DispatchPtr(qx::MakeRef<NameList>()); });
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    qx::shell::AppServiceSet services;
+    CDatabaseClient* client = &services.Database();
     client->SetDatabase(&local);
     client->SetDatabaseControl(qx::DispatchPtr(database));
     client->SetConnectionControl(qx::DispatchPtr(qx::MakeRef<NameList>()));
     {
-        COperationJobDialog panel;
+        COperationJobDialog panel(services.Get());
         panel.SelectSide();
         for (auto _ : state) {
             panel.FillJobList(panel.GetJobCombo());
@@ -107,7 +109,6 @@ void BM_FillJobList(benchmark::State& state)
         }
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
-    CDatabaseClient::DestroyInstance();
 }
 BENCHMARK(BM_FillJobList)->Arg(10000)->Unit(benchmark::kMillisecond);
 

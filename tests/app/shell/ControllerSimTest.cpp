@@ -176,7 +176,7 @@ TEST_F(ControllerSimTest, TheMessagePageConfirmsAndClearsTheControllersLog)
         c.AddLogEntry("Overheat", "xE1234560000");
         c.AddLogEntry("Door open", "xW1234560000");
     });
-    page = std::make_unique<COperationMessagesDialog>();
+    page = std::make_unique<COperationMessagesDialog>(shell.services);
     page->show();
     ProcessEvents();
     page->RefreshMessages();

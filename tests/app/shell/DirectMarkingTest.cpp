@@ -36,7 +36,10 @@ constexpr unsigned kWorkerReturned = 0x8001;
 
 class RecordingMainWindow : public CQuorvantixUIDlg {
 public:
-    RecordingMainWindow(SharedLog& log, PanelMakers panels) : CQuorvantixUIDlg(std::move(panels)), m_log(log) {}
+    RecordingMainWindow(SharedLog& log, const qx::shell::AppServices& services, PanelMakers panels)
+        : CQuorvantixUIDlg(services, std::move(panels)), m_log(log)
+    {
+    }
 
 protected:
     std::intptr_t OnMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override
@@ -126,7 +129,7 @@ public:
         CDirectMarkingController::SetSelectedSide(&side);
         CDirectMarkingController::SetClock(&clock);
         ShellServices::Instance().directMarking = &service;
-        main = std::make_unique<RecordingMainWindow>(log, shell.makers);
+        main = std::make_unique<RecordingMainWindow>(log, shell.services, shell.makers);
         main->show();
         ProcessEvents();
     }

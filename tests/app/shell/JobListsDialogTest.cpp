@@ -77,7 +77,7 @@ public:
     // Runs the dialog; drive acts while it is shown, then `result` ends it.
     void Run(int mode, int result, const std::function<void(ListDlg&)>& drive)
     {
-        ListDlg dialog(nullptr, mode, &laser);
+        ListDlg dialog(nullptr, world.shell.services, mode, &laser);
         ModalHost::Expect(ModalAnswer{result, {}, [&](QWidget& shown) { drive(dynamic_cast<ListDlg&>(shown)); }});
         dialog.DoModal();
     }

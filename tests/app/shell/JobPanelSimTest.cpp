@@ -117,7 +117,7 @@ protected:
     }
     COperationJobDialog& Open()
     {
-        panel = std::make_unique<COperationJobDialog>();
+        panel = std::make_unique<COperationJobDialog>(shell.services);
         panel->resize(COperationJobDialog::Dlu(0, 0, 346, 248).size());
         panel->show();
         ProcessEvents();
@@ -243,7 +243,7 @@ TEST_F(JobPanelSimTest, TheJobListsDialogWritesATemplateListToTheControllerAndLo
         ASSERT_TRUE(local.InsertEntry(new CTemplate(&local, text.c_str(), int(text.size())), "Template", name));
     }
     COperationJobDialog& job = Open();
-    COperationJoblistDlg dialog(&job, 0, &job.GetLaserControl());
+    COperationJoblistDlg dialog(&job, shell.services, 0, &job.GetLaserControl());
     qx::ui::ModalHost::Expect(qx::ui::ModalAnswer{1, {}, [&](QWidget&) {
         for (const auto& [number, index] : {std::pair{"5", 0}, std::pair{"7", 1}}) {
             qx::ui::ModalHost::Expect(qx::ui::ModalAnswer{1, {}, [number = number, index = index](QWidget& pick) {

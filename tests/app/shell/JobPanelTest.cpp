@@ -263,7 +263,7 @@ TEST(JobPanel, ShowJobSetsTheControlsAndDrawsByKind)
             world.shell.rights.SetLevel(0);
             ASSERT_FALSE(world.shell.rights.CanAdjustMove());
         }
-        auto panelPtr = std::make_unique<CountingJobPanel>();
+        auto panelPtr = std::make_unique<CountingJobPanel>(world.shell.services);
         auto& panel = *panelPtr;
         world.panel = std::move(panelPtr);
         panel.show();
@@ -490,7 +490,7 @@ TEST(JobPanel, EnterAndEscapeKeys)
     JobPanelWorld world;
     world.AddSingle("J1");
     world.client->SetActualJobName("J1");
-    auto panelPtr = std::make_unique<CountingJobPanel>();
+    auto panelPtr = std::make_unique<CountingJobPanel>(world.shell.services);
     CountingJobPanel& panel = *panelPtr;
     world.panel = std::move(panelPtr);
     panel.resize(JobDlg::Dlu(0, 0, 346, 248).size());
@@ -626,7 +626,7 @@ TEST(JobPanel, JobListButtonsRunTheDialogInTheirModeAndRefillOnlyAfterOk)
     JobDlg& panel = world.Open();
     std::vector<int> modes;
     bool ok = true;
-    JobDlg::SetJobListsDialog([&](QWidget* parent, int mode, qx::shell::CActiveLaserControl& laser) {
+    JobDlg::SetJobListsDialog([&](QWidget* parent, const qx::shell::AppServices&, int mode, qx::shell::CActiveLaserControl& laser) {
         EXPECT_EQ(parent, &panel);
         EXPECT_EQ(&laser, &panel.GetLaserControl());
         modes.push_back(mode);
@@ -701,9 +701,11 @@ TEST(JobPanel, TheOperatorPageShowsThePanelOnItsSetupTabAndRoutesTheJobRequests)
     world.AddSingle("J2");
     world.client->SetActualJobName("J2");
     COperationBaseDialog::SetJobPanelFactory(
-        [](QWidget* parent) -> std::unique_ptr<qx::shell::IOperationJobPanel> { return std::make_unique<JobDlg>(parent); });
+        [](QWidget* parent, const qx::shell::AppServices& services) -> std::unique_ptr<qx::shell::IOperationJobPanel> {
+            return std::make_unique<JobDlg>(services, parent);
+        });
     {
-        COperationBaseDialog page;
+        COperationBaseDialog page(world.shell.services);
         page.resize(800, 600);
         page.show();
         ProcessEvents();
@@ -742,9 +744,11 @@ TEST(JobPanel, CopyCutAndPasteFromTheOperatorPageUseTheProgramsTextBuffer)
     JobPanelWorld world;
     world.AddSingle("J1");
     COperationBaseDialog::SetJobPanelFactory(
-        [](QWidget* parent) -> std::unique_ptr<qx::shell::IOperationJobPanel> { return std::make_unique<JobDlg>(parent); });
+        [](QWidget* parent, const qx::shell::AppServices& services) -> std::unique_ptr<qx::shell::IOperationJobPanel> {
+            return std::make_unique<JobDlg>(services, parent);
+        });
     {
-        COperationBaseDialog page;
+        COperationBaseDialog page(world.shell.services);
         page.resize(800, 600);
         page.show();
         ProcessEvents();

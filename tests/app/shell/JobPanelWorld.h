@@ -281,7 +281,7 @@ public:
     }
     JobDlg& Open(bool show = true)
     {
-        panel = std::make_unique<JobDlg>();
+        panel = std::make_unique<JobDlg>(shell.services);
         panel->resize(JobDlg::Dlu(0, 0, 346, 248).size());
         if (show) {
             panel->show();

@@ -461,7 +461,7 @@ TEST(JobVariables, RemoteSingleVariableRequestsCheckTypeAndTargetTheirJobs)
     v.world.client->SetDatabase(&v.world.local);
     // No connection control: 3.
     v.world.client->SetConnectionControl({});
-    JobDlg fresh;
+    JobDlg fresh(v.world.shell.services);
     EXPECT_EQ(fresh.SetDateVariable("D1", "3", "days"), 3);
     EXPECT_EQ(fresh.SetVariableList("online", "J1", ""), 3);
 }
@@ -535,9 +535,11 @@ TEST(JobVariables, VariableListIsReadBeforeTheJobTabWasEverOpened)
     VariableWorld v;
     v.variables["J3"] = {{{"Name", "S1"}, {"Type", "Serial"}, {"Value", "00042"}}};
     COperationBaseDialog::SetJobPanelFactory(
-        [](QWidget* parent) -> std::unique_ptr<qx::shell::IOperationJobPanel> { return std::make_unique<JobDlg>(parent); });
+        [](QWidget* parent, const qx::shell::AppServices& services) -> std::unique_ptr<qx::shell::IOperationJobPanel> {
+            return std::make_unique<JobDlg>(services, parent);
+        });
     {
-        COperationBaseDialog page;
+        COperationBaseDialog page(v.world.shell.services);
         page.resize(800, 600);
         page.show();
         ProcessEvents();

@@ -78,7 +78,7 @@ public:
     }
     COperationMessagesDialog& Open(QSize size = {760, 480})
     {
-        page = std::make_unique<COperationMessagesDialog>();
+        page = std::make_unique<COperationMessagesDialog>(shell.services);
         if (!size.isEmpty())  // empty: the page's own size
             page->resize(size);
         page->show();

@@ -228,7 +228,7 @@ public:
     // The panel made and shown, its mark control the recording one.
     Panel& Open()
     {
-        panel = std::make_unique<Panel>();
+        panel = std::make_unique<Panel>(shell.services);
         panel->Initialize();
         panel->GetMarkControl().AttachDispatch(DispatchPtr(mark));
         panel->show();
@@ -666,7 +666,7 @@ TEST(ProductionTime, TheMarkingTimeIsShownInItsUnit)
 TEST(ProductionTime, TheRemoteRequestReturnsMillisecondsOrZero)
 {
     ProductionWorld world;
-    world.page = std::make_unique<COperationBaseDialog>();
+    world.page = std::make_unique<COperationBaseDialog>(world.shell.services);
     world.page->GetProductionPanel().GetLaserControl().AttachDispatch(DispatchPtr(world.laser));
     world.laser->properties["MarkingTime"] = "9.994000e+05";
     EXPECT_EQ(world.page->OnShellMessage(qx::shell::WM_QX_GET_MARKING_TIME_LASER, 0, 0), 999);
@@ -789,8 +789,8 @@ TEST(OperatorPage, TabsShowOnePanelEachAndShowingThePageReturnsToProduction)
     world.jobs.clear();  // the message panel's list: an empty log
     Log log;
     COperationBaseDialog::SetJobPanelFactory(
-        [&log](QWidget* parent) { return std::make_unique<FakeJobPanel>(parent, log); });
-    world.page = std::make_unique<COperationBaseDialog>();
+        [&log](QWidget* parent, const qx::shell::AppServices&) { return std::make_unique<FakeJobPanel>(parent, log); });
+    world.page = std::make_unique<COperationBaseDialog>(world.shell.services);
     COperationBaseDialog& page = *world.page;
     page.resize(700, 480);
     page.show();
@@ -841,12 +841,12 @@ TEST(OperatorPage, RemoteRequestsReachTheirPanelWithTheStoredArguments)
     ProductionWorld world;
     Log log;
     FakeJobPanel* jobPanel = nullptr;
-    COperationBaseDialog::SetJobPanelFactory([&](QWidget* parent) {
+    COperationBaseDialog::SetJobPanelFactory([&](QWidget* parent, const qx::shell::AppServices&) {
         auto panel = std::make_unique<FakeJobPanel>(parent, log);
         jobPanel = panel.get();
         return panel;
     });
-    world.page = std::make_unique<COperationBaseDialog>();
+    world.page = std::make_unique<COperationBaseDialog>(world.shell.services);
     COperationBaseDialog& page = *world.page;
     page.GetProductionPanel().GetLaserControl().AttachDispatch(DispatchPtr(world.laser));
     world.laser->properties["ActualTemplate"] = "T1";
@@ -910,7 +910,7 @@ TEST(OperatorPage, RemoteRequestsReachTheirPanelWithTheStoredArguments)
 TEST(OperatorPage, WithoutAJobPanelTheJobRequestsFail)
 {
     ProductionWorld world;
-    world.page = std::make_unique<COperationBaseDialog>();
+    world.page = std::make_unique<COperationBaseDialog>(world.shell.services);
     EXPECT_EQ(world.page->GetJobPanel(), nullptr);
     for (unsigned msg : {qx::shell::WM_QX_SET_DATE, qx::shell::WM_QX_GET_VAR_LIST, qx::shell::WM_QX_SET_TEMPLATE_ADJUST,
                          qx::shell::WM_QX_SET_MARKABLE_MATRIX_CELLS})

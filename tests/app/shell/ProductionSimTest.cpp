@@ -63,8 +63,8 @@ protected:
         StartSim([this](qx::sim::SimSettings& settings) { settings.ethernetStart = simAllowsStart; });
         const std::string configFile = root + "/Connections.txt";
         std::ofstream(configFile) << "1\nSim:Ethernet:" << sim->Address() << ":" << sim->Port() << ":\n";
-        shell.makers.operatorPanel = [](QWidget& parent) -> std::unique_ptr<qx::shell::IOperatorPanel> {
-            return std::make_unique<COperationBaseDialog>(&parent);
+        shell.makers.operatorPanel = [this](QWidget& parent) -> std::unique_ptr<qx::shell::IOperatorPanel> {
+            return std::make_unique<COperationBaseDialog>(shell.services, &parent);
         };
         Panel::s_bCountersPending = false;
         main = shell.Open();

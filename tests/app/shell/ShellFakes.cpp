@@ -5,12 +5,23 @@
 #include "app/shell/CLaserStatus.h"
 #include "app/shell/CQuorvantixConnectionControl.h"
 #include "app/ui/UiHooks.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "core/persist/CQxConfig.h"
+#include "platform/sys/TextCatalog.h"
+#include "uikit/MessageHub.h"
 #include "tests/support/ui/UiTestSupport.h"
 
 namespace qx::test {
 
+namespace {
+// Worlds alive: the instances behind InstanceServices go with the last one, as a main
+// window of another world may still hold them.
+int g_nWorlds = 0;
+}  // namespace
+
 ShellWorld::ShellWorld(int level)
 {
+    ++g_nWorlds;
     env.Set("XDG_CONFIG_HOME", dir.file("config"));
     env.Set("XDG_DATA_HOME", dir.file("data"));
     SetAppProfile(&profile);
@@ -54,8 +65,10 @@ ShellWorld::ShellWorld(int level)
 ShellWorld::~ShellWorld()
 {
     CQuorvantixConnectionControl::ReleaseInstance();
-    CLaserStatus::ReleaseInstance();
-    CDirtyFlagRegistry::ReleaseInstance();
+    if (--g_nWorlds == 0) {
+        CLaserStatus::ReleaseInstance();
+        CDirtyFlagRegistry::ReleaseInstance();
+    }
     qx::shell::ShellServices::Instance() = qx::shell::ShellServices{};
     qx::UiHooks::Instance().accessRights = nullptr;
     SetAppProfile(nullptr);
@@ -63,7 +76,7 @@ ShellWorld::~ShellWorld()
 
 std::unique_ptr<CQuorvantixUIDlg> ShellWorld::Open()
 {
-    auto dlg = std::make_unique<CQuorvantixUIDlg>(makers);
+    auto dlg = std::make_unique<CQuorvantixUIDlg>(services, makers);
     dlg->show();
     ProcessEvents();
     return dlg;

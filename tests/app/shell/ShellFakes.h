@@ -11,6 +11,7 @@
 #include "app/shell/ShellPanels.h"
 #include "app/ui/access/CAccessRights.h"
 #include "platform/sys/MemoryProfile.h"
+#include "tests/app/shell/InstanceServices.h"
 #include "tests/support/TestSupport.h"
 
 namespace qx::test {
@@ -161,6 +162,9 @@ class ShellWorld {
 public:
     explicit ShellWorld(int level = 1);
     ~ShellWorld();
+
+    // What the main window hands to its panels.
+    qx::shell::AppServices services = InstanceServices();
 
     // The recording panels the main window makes (a test may swap one for a real panel).
     CQuorvantixUIDlg::PanelMakers makers;

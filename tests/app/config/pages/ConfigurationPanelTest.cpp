@@ -26,6 +26,7 @@
 #include "tests/app/ui/dbclient/QuietFileManager.h"
 #include "tests/support/ui/UiTestSupport.h"
 #include "tests/support/ui/WindowCheck.h"
+#include "tests/app/shell/InstanceServices.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -87,6 +88,10 @@ void FillWithProducts(CPerDatabase& db)
 }
 
 class ConfigurationPanelTest : public ClientFixture {
+protected:
+    // The services a page is made with: the fixture's database client and the rest.
+    static qx::shell::AppServices Services() { return qx::test::InstanceServices(); }
+
 protected:
     void SetUp() override
     {
@@ -156,7 +161,7 @@ TEST_F(ConfigurationPanelTest, TheFirstPageFollowsTheAccessLevel)
     };
     for (const Case c : {Case{3, Panel::IDC_TAB_PRODUCT}, Case{1, Panel::IDC_TAB_HEAD}, Case{0, Panel::IDC_TAB_INFO}}) {
         rights.SetLevel(c.level);
-        Panel panel;
+        Panel panel(Services());
         ASSERT_NE(nullptr, panel.GetActiveTab());
         EXPECT_EQ(QString::number(c.tab), panel.GetActiveTab()->objectName()) << "level " << c.level;
         EXPECT_EQ(panel.GetCurrentPage() == &panel.GetProductPage(), c.tab == Panel::IDC_TAB_PRODUCT);
@@ -166,7 +171,7 @@ TEST_F(ConfigurationPanelTest, TheFirstPageFollowsTheAccessLevel)
 TEST_F(ConfigurationPanelTest, OfflineDisablesTheDatabaseTabsWhateverTheRights)
 {
     Bind();
-    Panel panel;
+    Panel panel(Services());
     const auto enabled = [&](int id) { return panel.GetDlgItem(id)->isEnabled(); };
     for (const bool offline : {true, false}) {
         panel.SetOffline(offline);
@@ -185,7 +190,7 @@ TEST_F(ConfigurationPanelTest, OfflineDisablesTheDatabaseTabsWhateverTheRights)
 
 TEST_F(ConfigurationPanelTest, TabClicksNeedADatabaseControl)
 {
-    Panel panel;  // no database bound
+    Panel panel(Services());  // no database bound
     CConfigurationPage* first = panel.GetCurrentPage();
     for (const int id : {Panel::IDC_TAB_PRODUCT, Panel::IDC_TAB_HEAD, Panel::IDC_TAB_INFO})
         panel.DispatchCommand(id);
@@ -199,7 +204,7 @@ TEST_F(ConfigurationPanelTest, TabClicksNeedADatabaseControl)
 TEST_F(ConfigurationPanelTest, RefreshAndReselectionLeaveEditsAlone)
 {
     Bind();
-    Panel panel;
+    Panel panel(Services());
     Page& page = panel.GetProductPage();
     // Hidden: 1312 shows nothing.
     panel.OnShellMessage(1312, 0, 0);
@@ -230,7 +235,7 @@ TEST_F(ConfigurationPanelTest, RefreshAndReselectionLeaveEditsAlone)
 TEST_F(ConfigurationPanelTest, ClosingAsksAboutUnsavedProductEdits)
 {
     Bind();
-    Panel panel;
+    Panel panel(Services());
     panel.show();
     Page& page = panel.GetProductPage();
     Type(page.Item<QLineEdit>(Page::IDC_START), "12");
@@ -262,7 +267,7 @@ TEST_F(ConfigurationPanelTest, ClosingAsksAboutUnsavedProductEdits)
 TEST_F(ConfigurationPanelTest, Grab)
 {
     Bind();
-    Panel panel;
+    Panel panel(Services());
     panel.resize(Panel::DluX(500), Panel::DluY(314));  // the main window's panel area
     panel.show();
     QImage image = SaveGrab(panel, "configuration_panel");
@@ -285,7 +290,7 @@ TEST_F(ConfigurationPanelTest, StoringAConstantSpeedInInch)
     CDirtyFlags word;
     CDirtyFlagRegistry::Instance()->Register(&word);
     word.Clear(0xFF);
-    Page page;
+    Page page(Services());
     page.show();
     ASSERT_TRUE(page.SelectProduct("C1"));
     Choose(page.Item<QComboBox>(Page::IDC_MOVEMENT), 1);
@@ -315,7 +320,7 @@ TEST_F(ConfigurationPanelTest, StoringAConstantSpeedInInch)
 TEST_F(ConfigurationPanelTest, StoringWithoutMovementAndTheEncoderDirection)
 {
     Bind();
-    Page page;
+    Page page(Services());
     page.show();
     ASSERT_TRUE(page.SelectProduct("C2"));
     Choose(page.Item<QComboBox>(Page::IDC_MOVEMENT), 2);
@@ -337,7 +342,7 @@ TEST_F(ConfigurationPanelTest, StoringWithoutMovementAndTheEncoderDirection)
 TEST_F(ConfigurationPanelTest, AnOutOfRangeSpeedIsRefusedAndThePageReloaded)
 {
     Bind();
-    Page page;
+    Page page(Services());
     page.show();
     ASSERT_TRUE(page.SelectProduct("C1"));
     Choose(page.Item<QComboBox>(Page::IDC_MOVEMENT), 1);
@@ -360,7 +365,7 @@ TEST_F(ConfigurationPanelTest, StoredTriggersShownAndReplaced)
     for (const auto& [property, value] : std::vector<std::pair<std::string, std::string>>{
              {"AMode", "1"}, {"AInputChn", "1"}, {"SMode", "0"}, {"BMode", "5"}, {"BSlope", "1"}})
         ASSERT_TRUE(Client().SetProductConfigProperty("C2", property, value)) << property;
-    Page page;
+    Page page(Services());
     page.show();
     ModalHost::Expect(qx::ui::IDOK);
     ModalHost::Expect(qx::ui::IDOK);
@@ -397,7 +402,7 @@ TEST_F(ConfigurationPanelTest, StoredTriggersShownAndReplaced)
 TEST_F(ConfigurationPanelTest, NoFollowTriggerHidesTheStopTrigger)
 {
     Bind();
-    Page page;
+    Page page(Services());
     page.show();
     ASSERT_TRUE(page.SelectProduct("C1"));
     auto* follow = page.Item<QComboBox>(Page::IDC_FOLLOW_TRIGGER);
@@ -415,7 +420,7 @@ TEST_F(ConfigurationPanelTest, NoFollowTriggerHidesTheStopTrigger)
 TEST_F(ConfigurationPanelTest, NewConfigurationsAreProposedAndNamed)
 {
     Bind();
-    Page page;
+    Page page(Services());
     page.show();
     ASSERT_TRUE(page.SelectProduct("C1"));
     std::string proposed;
@@ -471,7 +476,7 @@ TEST_F(ConfigurationPanelTest, ApplyingTheConfigurationOfTheJobBeingMarkedAsksFi
     status.SetLaserControl(&laserDriver);
     status.SetMarkingActive(true);
     Client().SetActualJobName("J1");  // its configuration is C1
-    Page page;
+    Page page(Services());
     page.show();
     ASSERT_TRUE(page.SelectProduct("C1"));
     Client().SetOnline(true);
@@ -532,7 +537,7 @@ TEST(NewProductDlg, RefusesEmptyAndLongNames)
 TEST_F(ConfigurationPanelTest, TheProductPageShowsItsIllustrations)
 {
     Bind();
-    Page page;
+    Page page(Services());
     page.show();
     ASSERT_TRUE(page.SelectProduct("C2"));
     Choose(page.Item<QComboBox>(Page::IDC_MOVEMENT), 2);  // the encoder: every picture shown

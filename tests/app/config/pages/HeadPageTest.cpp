@@ -16,6 +16,7 @@
 #include "tests/app/ui/dbclient/DbClientTestKit.h"
 #include "tests/support/ui/UiTestSupport.h"
 #include "tests/support/ui/WindowCheck.h"
+#include "tests/app/shell/InstanceServices.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -67,6 +68,10 @@ std::function<void(CPerDatabase&)> FillWithHead(std::vector<std::pair<std::strin
 }
 
 class HeadPageTest : public ClientFixture {
+protected:
+    // The services a page is made with: the fixture's database client and the rest.
+    static qx::shell::AppServices Services() { return qx::test::InstanceServices(); }
+
 protected:
     void SetUp() override
     {
@@ -136,7 +141,7 @@ TEST_F(HeadPageTest, CataloguesFollowTheLaserAndTheHeadType)
     WriteComps(work);
     Bind(FillWithHead(kValidHead));
     ASSERT_TRUE(Client().CreateTextEntry("Laser", "ALLOWED_MARKING_HEADS", "A123;B7"));
-    HeadPage page;
+    HeadPage page(Services());
     page.SetCatalogueFolder(work);
     page.show();
     EXPECT_TRUE(Boxes().empty());
@@ -167,7 +172,7 @@ TEST_F(HeadPageTest, AStoredLensTheHeadDoesNotTakeIsReplacedAndStored)
 {
     WriteComps(work);
     Bind(FillWithHead({{"HeadName", "Scan10"}, {"LensName", "F254"}}));
-    HeadPage page;
+    HeadPage page(Services());
     page.SetCatalogueFolder(work);
     fileControl->Clear();
     ModalHost::Expect(qx::ui::IDOK);
@@ -184,7 +189,7 @@ TEST_F(HeadPageTest, WithoutHeadTypeFilesThereIsNoData)
 {
     std::filesystem::create_directories(work + "/comps");
     Bind(FillWithHead(kValidHead));
-    HeadPage page;
+    HeadPage page(Services());
     page.SetCatalogueFolder(work);
     for (int i = 0; i < 3; ++i)
         ModalHost::Expect(qx::ui::IDOK);
@@ -208,7 +213,7 @@ TEST_F(HeadPageTest, StoringInInchAndTheTextsWritten)
     CDirtyFlags word;
     CDirtyFlagRegistry::Instance()->Register(&word);
     word.Clear(0xFF);
-    HeadPage page;
+    HeadPage page(Services());
     page.SetCatalogueFolder(work);
     page.show();
     EXPECT_EQ("1.000", EditText(page, HeadPage::IDC_TRANSLATION_X)) << "25.4 mm in inch";
@@ -240,7 +245,7 @@ TEST_F(HeadPageTest, TheArrowsBesideTheAngleStepItByADegree)
 {
     WriteComps(work);
     Bind(FillWithHead(kValidHead));
-    HeadPage page;
+    HeadPage page(Services());
     page.SetCatalogueFolder(work);
     page.resize(800, 600);
     page.show();
@@ -269,7 +274,7 @@ TEST_F(HeadPageTest, PlacementEditsAndThePilotLaser)
     WriteComps(work);
     Bind(FillWithHead(kValidHead));
     ASSERT_TRUE(Client().CreateTextEntry("EEPROM", "PILOTLASER", "nein"));
-    HeadPage page;
+    HeadPage page(Services());
     page.SetCatalogueFolder(work);
     page.show();
     EXPECT_TRUE(page.GetDlgItem(5188)->isVisible());
@@ -303,7 +308,7 @@ TEST_F(HeadPageTest, ANegativeWorkingDistanceCannotBeApplied)
     WriteComps(work);
     Bind(FillWithHead(kValidHead));
     ASSERT_TRUE(Client().CreateTextEntry("EEPROM", "WORKING_DISTANCE", "180"));
-    HeadPage page;
+    HeadPage page(Services());
     page.SetCatalogueFolder(work);
     page.show();
     page.Item<QLineEdit>(HeadPage::IDC_DIFFERENCE)->setText("-590");
@@ -320,7 +325,7 @@ TEST_F(HeadPageTest, TheMaximalFieldOptionKeepsTheUserRectangle)
     WriteComps(work);
     Bind(FillWithHead({{"HeadName", "Scan10"}, {"LensName", "F160"}, {"UseEllipticMarkingField", "false"},
                        {"UserMarkingRect", "x1=-10.000000,x2=20.000000,y1=-5.000000,y2=5.000000"}}));
-    HeadPage page;
+    HeadPage page(Services());
     page.SetCatalogueFolder(work);
     page.show();
     auto* option = page.Item<QCheckBox>(HeadPage::IDC_MAXIMAL_FIELD);
@@ -340,7 +345,7 @@ TEST_F(HeadPageTest, AnOperableLaserRefusesTheControllersHead)
 {
     WriteComps(work);
     Bind(FillWithHead(kValidHead));
-    HeadPage page;
+    HeadPage page(Services());
     page.SetCatalogueFolder(work);
     page.show();
     Leave(page, HeadPage::IDC_TUBE, "5");
@@ -367,7 +372,7 @@ TEST_F(HeadPageTest, OnlineTheLensesComeFromTheController)
     Client().SetConnectionControl(DispatchPtr(onlineConnection.Get()));
     Client().SetDatabase(&local);
     Client().SetOnline(true);
-    HeadPage page;
+    HeadPage page(Services());
     page.SetCatalogueFolder(work);
     for (int i = 0; i < 6; ++i)
         ModalHost::Expect(qx::ui::IDOK);
@@ -406,7 +411,7 @@ TEST_F(HeadPageTest, DrawingTheField)
 {
     WriteComps(work);
     Bind(FillWithHead(kValidHead));
-    HeadPage page;
+    HeadPage page(Services());
     page.SetCatalogueFolder(work);
     page.show();
     QImage withLens(121, 121, QImage::Format_RGB32);
@@ -421,7 +426,7 @@ TEST_F(HeadPageTest, DrawingTheField)
 
     std::filesystem::remove(work + "/comps/L1.obj");
     std::filesystem::remove(work + "/comps/L2.obj");
-    HeadPage bare;
+    HeadPage bare(Services());
     bare.SetCatalogueFolder(work);
     ModalHost::Expect(qx::ui::IDOK);  // no lens file
     ModalHost::Expect(qx::ui::IDOK);
@@ -455,7 +460,7 @@ TEST_F(HeadPageTest, NoControlsOverlapWhileABoxAsksOrAfter)
             std::filesystem::create_directories(work + "/comps");
         Bind(FillWithHead(kValidHead));
         ASSERT_TRUE(Client().CreateTextEntry("EEPROM", "PILOTLASER", c.pilot));
-        HeadPage page;
+        HeadPage page(Services());
         page.SetCatalogueFolder(work);
         int looked = 0;
         for (int i = 0; i < 3; ++i)

@@ -21,6 +21,7 @@
 #include "tests/app/ui/access/AccessTestSupport.h"
 #include "tests/app/ui/dbclient/DbClientTestKit.h"
 #include "tests/support/ui/UiTestSupport.h"
+#include "tests/app/shell/InstanceServices.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -92,6 +93,10 @@ public:
 };
 
 class SystemPagesTest : public ClientFixture {
+protected:
+    // The services a page is made with: the fixture's database client and the rest.
+    static qx::shell::AppServices Services() { return qx::test::InstanceServices(); }
+
 protected:
     void SetUp() override
     {
@@ -203,7 +208,7 @@ TEST_F(SystemPagesTest, ServicePageOnline)
         sim->Script("OTAbs:", {c.absolute});
         sim->Script("OTRel:", {c.relative});
         sim->Script("V:", {c.version}, 2);
-        Info page;
+        Info page(Services());
         page.resize(Info::DluX(405), Info::DluY(254));
         page.show();
         EXPECT_EQ("Fiber 20", page.FieldText(Info::IDC_LASER_NAME));
@@ -223,7 +228,7 @@ TEST_F(SystemPagesTest, ServicePageOnline)
     // A 5000-character answer is read whole, without a fixed buffer.
     sim->Script("PCSer:", {"PCSer:" + std::string(5000, '7')});
     sim->Script("OTAbs:", {"OTAbs:" + std::string(5000, '7')});
-    Info page;
+    Info page(Services());
     page.show();
     EXPECT_EQ(std::string(5000, '7'), page.FieldText(Info::IDC_PUMP_SERIAL));
     EXPECT_EQ("", page.FieldText(Info::IDC_LASER_HOURS)) << "a number past 64 bits does not qualify";
@@ -245,7 +250,7 @@ TEST_F(SystemPagesTest, ServicePageWithoutConnection)
             ASSERT_TRUE(idle.Create(7152, "Zentrivo.ActiveConnectionControl.1"));
             CConfigurationPage::SetControllerConnection(&idle);
         }
-        Info page;
+        Info page(Services());
         page.show();
         for (const int id : {Info::IDC_LASER_NAME, Info::IDC_LASER_TYPE, Info::IDC_SERIAL, Info::IDC_IP_ADDRESS,
                              Info::IDC_LASER_HOURS, Info::IDC_PUMP_HOURS})
@@ -261,7 +266,7 @@ TEST_F(SystemPagesTest, ServicePageWithoutConnection)
 
 TEST_F(SystemPagesTest, ServiceCentreTextsFitTheirBoxes)
 {
-    Info page;
+    Info page(Services());
     page.resize(Info::DluX(405), Info::DluY(254));
     page.show();
     auto* text = page.Item<QLabel>(Info::IDC_CENTRE_INTERNATIONAL);
@@ -298,7 +303,7 @@ TEST_F(SystemPagesTest, ServiceCentreTextsFitTheirBoxes)
 TEST_F(SystemPagesTest, PrintPutsThePageOnTheChosenPrinter)
 {
     BindOnline({{"Laser", "NAME", "Fiber 20"}});
-    Info page;
+    Info page(Services());
     page.resize(Info::DluX(405), Info::DluY(254));
     page.show();
     auto printTo = [&](const std::string& file, bool fails) {
@@ -347,7 +352,7 @@ const std::vector<std::array<const char*, 3>> kControllerTexts = {
 TEST_F(SystemPagesTest, PropertiesLoadTheControllersEntriesAndCounters)
 {
     BindOnline(kControllerTexts);
-    Props page;
+    Props page(Services());
     page.resize(Props::DluX(405), Props::DluY(254));
     page.show();
     EXPECT_TRUE(Boxes().empty());
@@ -419,7 +424,7 @@ TEST_F(SystemPagesTest, PropertiesSaveToTheControllerAndTheLocalCopy)
 {
     BindOnline(kControllerTexts);
     RecordingOperatorPanel operatorPanel;
-    Props page;
+    Props page(Services());
     page.SetOperatorPanel(&operatorPanel);
     page.show();
     ASSERT_TRUE(Boxes().empty());
@@ -498,7 +503,7 @@ TEST_F(SystemPagesTest, PropertiesSaveToTheControllerAndTheLocalCopy)
 TEST_F(SystemPagesTest, PropertiesRefuseBadAddressesAndDelays)
 {
     BindOnline(kControllerTexts);
-    Props page;
+    Props page(Services());
     page.show();
     struct Case {
         const char* ip;
@@ -567,7 +572,7 @@ TEST_F(SystemPagesTest, OfflineLaserChoice)
     objects = std::make_unique<ScopedDbObjectLog>();
     {
         // No laser file: an empty list and the message.
-        Props page;
+        Props page(Services());
         page.SetProgramFolder(work);
         ModalHost::Expect(qx::ui::IDOK);
         page.show();
@@ -581,7 +586,7 @@ TEST_F(SystemPagesTest, OfflineLaserChoice)
     WriteAll(work + "/comps/c.las", "[LASER]\nNAME:Yag 50\nTYPE:yag\n");  // the same name once
     WriteAll(work + "/comps/d.las", "[LASER]\nNAME:Broken\nTYPE:yag\n");
     ModalHost::Reset();
-    Props page;
+    Props page(Services());
     page.SetProgramFolder(work);
     page.show();
     EXPECT_TRUE(Boxes().empty());
@@ -653,7 +658,7 @@ protected:
 TEST_F(ProgramPageTest, LanguagesAndResolutions)
 {
     {
-        Program page;
+        Program page(Services());
         page.show();
         EXPECT_EQ(std::vector<std::string>{"German"}, Items(page.Item<QComboBox>(Program::IDC_LANGUAGE)))
             << "no language file: the program's own German, chosen";
@@ -664,7 +669,7 @@ TEST_F(ProgramPageTest, LanguagesAndResolutions)
     WriteAll(languages + "/qxlg_eng.lang", "1\tOK\n");
     QWidget main;
     main.resize(1000, 700);
-    Program page;
+    Program page(Services());
     page.SetMainWindow(&main);
     page.SetWorkArea(QSize(1280, 1024));
     page.show();
@@ -706,7 +711,7 @@ TEST_F(ProgramPageTest, LanguagesAndResolutions)
 TEST_F(ProgramPageTest, UnitModeAndSwitches)
 {
     UnitModel model;
-    Program page;
+    Program page(Services());
     page.SetGraphModelSource([&] { return static_cast<IGraphModel*>(&model); });
     page.SetWorkArea(QSize(1024, 768));
     page.show();
@@ -745,7 +750,7 @@ TEST_F(ProgramPageTest, PasswordProtection)
 {
     rights.SetAccessControl(false);
     int chained = 0;
-    Program page;
+    Program page(Services());
     page.SetAccessRightsChain([&] { ++chained; });
     page.show();
     auto* protection = page.Item<QCheckBox>(Program::IDC_PROTECTION);
@@ -775,18 +780,18 @@ TEST_F(ProgramPageTest, PasswordProtection)
 TEST_F(SystemPagesTest, Grabs)
 {
     BindOnline(kControllerTexts);
-    Props props;
+    Props props(Services());
     props.resize(Props::DluX(405), Props::DluY(254));
     props.show();
     SaveGrab(props, "configuration_system_page");
     EXPECT_EQ("", ClippedTexts(props));
-    Program program;
+    Program program(Services());
     program.SetWorkArea(QSize(1280, 1024));
     program.resize(Program::DluX(405), Program::DluY(254));
     program.show();
     SaveGrab(program, "configuration_program_page");
     EXPECT_EQ("", ClippedTexts(program));
-    Info info;
+    Info info(Services());
     info.resize(Info::DluX(405), Info::DluY(254));
     info.show();
     const QImage image = SaveGrab(info, "configuration_info_page");

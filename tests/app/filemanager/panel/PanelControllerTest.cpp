@@ -186,7 +186,8 @@ TEST_F(FilePanelControllerTest, ARestartKeepsBothSelections)
     auto recording = std::make_unique<RecordingHost>();
     recording->connections[0] = &connection1;
     recording->connections[1] = &connection2;
-    panel = std::make_unique<Dlg>(nullptr, Dlg::kTemplateBoth, std::move(recording));
+    services = std::make_unique<qx::shell::AppServices>(InstanceServices());
+    panel = std::make_unique<Dlg>(*services, nullptr, Dlg::kTemplateBoth, std::move(recording));
     panel->show();
     ProcessEvents();
 
@@ -249,7 +250,8 @@ TEST_F(FilePanelControllerTest, ALostOrRefusedConnectionIsExplained)
     auto recording = std::make_unique<RecordingHost>();
     recording->connections[0] = &connection1;
     recording->connections[1] = &controller;
-    panel = std::make_unique<Dlg>(nullptr, Dlg::kTemplateBoth, std::move(recording));
+    services = std::make_unique<qx::shell::AppServices>(InstanceServices());
+    panel = std::make_unique<Dlg>(*services, nullptr, Dlg::kTemplateBoth, std::move(recording));
     ModalHost::Expect(qx::ui::IDCANCEL);
     panel->show();
     ProcessEvents();

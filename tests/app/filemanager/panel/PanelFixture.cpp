@@ -200,7 +200,8 @@ void FilePanelTest::MakePanel(int templateId, QSize size)
     recording->connections[0] = &connection1;
     recording->connections[1] = &connection2;
     host = recording.get();
-    panel = std::make_unique<CQuorvantixFileDialog>(nullptr, templateId, std::move(recording));
+    services = std::make_unique<qx::shell::AppServices>(InstanceServices());
+    panel = std::make_unique<CQuorvantixFileDialog>(*services, nullptr, templateId, std::move(recording));
     if (size.isValid())
         panel->resize(size);
     // A first start: the profile names no database file, so the browse dialog comes; it is

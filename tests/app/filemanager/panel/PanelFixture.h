@@ -18,6 +18,7 @@
 #include "platform/sys/MemoryProfile.h"
 #include "uikit/MessageBoxes.h"
 #include "uikit/ModalHost.h"
+#include "tests/app/shell/InstanceServices.h"
 #include "tests/app/ui/dbclient/DbClientTestKit.h"
 
 namespace qx::test {
@@ -96,6 +97,8 @@ protected:
     platform::MemoryProfile profile, treeProfile;
     qx::shell::CActiveConnectionControl connection1, connection2;
     RecordingHost* host = nullptr;
+    // The services the panel is made with: the fixture's database client and the rest.
+    std::unique_ptr<qx::shell::AppServices> services;
     std::unique_ptr<CQuorvantixFileDialog> panel;
     std::string filePath;
     CPerDatabase laserLocal;
