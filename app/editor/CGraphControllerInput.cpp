@@ -10,6 +10,10 @@
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
+#include "app/editor/CreationTools.h"
+#include "app/editor/DisplaySwitches.h"
+#include "app/editor/EditCommands.h"
+#include "app/editor/MatrixCellEdit.h"
 #include "app/editor/IEditorPanel.h"
 #include "app/editorbase/CGraphShapeComponents.h"
 #include "app/editorbase/CGraphTemplateComponent.h"
@@ -53,15 +57,6 @@ double Direction(double dx, double dy)
 
 }  // namespace
 
-bool CGraphController::IsOutsideConfinement(QPoint point) const
-{
-    if (!m_bConfined)
-        return false;
-    IntPoint p = GetView().Snap(GetView().DPtoLP(point));
-    return std::int64_t(p.x) < std::int64_t(m_rcConfine.left) - 1 || std::int64_t(p.x) > std::int64_t(m_rcConfine.right) + 1 ||
-           std::int64_t(p.y) < std::int64_t(m_rcConfine.top) - 1 || std::int64_t(p.y) > std::int64_t(m_rcConfine.bottom) + 1;
-}
-
 bool CGraphController::GetDragRect(QPoint point, IntRect& rect)
 {
     IntPoint a = GetPressPoint();
@@ -78,7 +73,7 @@ void CGraphController::SetPageText(int control, const std::u16string& text)
 
 void CGraphController::OnLButtonDown(Qt::KeyboardModifiers modifiers, QPoint point)
 {
-    if (State() != view::kStateZoomReady && IsOutsideConfinement(point))
+    if (State() != view::kStateZoomReady && m_pCells->IsOutsideConfinement(point))
         return;
     m_ptLastDown = point;
     m_ptMove = point;
@@ -104,9 +99,9 @@ void CGraphController::OnRButtonUp(Qt::KeyboardModifiers modifiers, QPoint point
 {
     if (m_pPanel != nullptr && m_pPanel->GetActivePage() == IEditorPanel::kPageZoom)
         m_pPanel->ZoomOutAt(point);
-    if (m_nToolMode == kToolLogo) {
+    if (m_pTools->GetToolMode() == kToolLogo) {
         // A right click in the logo tool puts the logo at its stored position.
-        m_nToolMode = kToolLogoStored;
+        m_pTools->SwitchMode(kToolLogoStored);
         OnPlaceClick(QPoint(0, 0));
         return;
     }
@@ -123,7 +118,7 @@ void CGraphController::OnMouseMove(Qt::KeyboardModifiers modifiers, QPoint point
         SetPageText(kCtrlX, Wide(CGraphViewport::FormatValue(p.x / scale)));
         SetPageText(kCtrlY, Wide(CGraphViewport::FormatValue(p.y / scale)));
     }
-    if (m_nToolMode == kToolMeasure) {
+    if (m_pTools->GetToolMode() == kToolMeasure) {
         if (IsCaptured())
             ShowMeasurement(point);
         else if (m_bMeasureShown)
@@ -173,7 +168,7 @@ void CGraphController::ClearMeasurement()
 
 void CGraphController::StartMeasureTool()
 {
-    m_nToolMode = kToolMeasure;
+    m_pTools->SwitchMode(kToolMeasure);
     if (m_pPanel != nullptr && m_pPanel->GetActivePage() == IEditorPanel::kPageSelection)
         SetPageText(kCtrlAngle, AngleText(0));
     SetTool(view::kStateLine);
@@ -189,8 +184,8 @@ void CGraphController::ToggleMeasurement()
             return;
     }
     // Without the page's measure button the controller switches the tool itself.
-    if (m_nToolMode == kToolMeasure) {
-        m_nToolMode = kToolSelect;
+    if (m_pTools->GetToolMode() == kToolMeasure) {
+        m_pTools->SwitchMode(kToolSelect);
         m_bMeasureShown = false;
         GetView().SetTracking({});
         SetTool(view::kStateSelect);
@@ -226,7 +221,7 @@ void CGraphController::NudgeSelection(int key)
     case Qt::Key_Up: dy = double(step); break;
     default: dy = -double(step); break;
     }
-    if (CreateMoveCommand(selection, dx, dy) == nullptr)
+    if (m_pCommands->CreateMoveCommand(selection, dx, dy) == nullptr)
         return;
     // Scroll exactly by what the selection now leaves the visible area by.
     const IntRect box = GetView().GetSelectionBounds();
@@ -254,7 +249,7 @@ void CGraphController::NudgeSelection(int key)
 void CGraphController::StartZoomTool()
 {
     SetTool(view::kStateZoomReady);
-    m_nToolMode = kToolSelect;
+    m_pTools->SwitchMode(kToolSelect);
     UpdateEditorState();
 }
 
@@ -302,9 +297,9 @@ void CGraphController::ZoomToSelection()
 bool CGraphController::OnLineDrag(IntPoint from, IntPoint to)
 {
     (void)from, (void)to;
-    if (m_nToolMode == kToolMeasure)
+    if (m_pTools->GetToolMode() == kToolMeasure)
         return false;  // the measurement line replaces the rubber line
-    return !IsOutsideConfinement(m_ptMove);
+    return !m_pCells->IsOutsideConfinement(m_ptMove);
 }
 
 void CGraphController::OnLineEnd(IntPoint from, IntPoint to)
@@ -316,14 +311,14 @@ void CGraphController::OnLineEnd(IntPoint from, IntPoint to)
 
 bool CGraphController::OnAutoScroll(QPoint delta)
 {
-    if (m_nToolMode == kToolMeasure)
+    if (m_pTools->GetToolMode() == kToolMeasure)
         return false;
     return Interaction::OnAutoScroll(delta);
 }
 
 bool CGraphController::ConfinedDrawStep()
 {
-    if (IsOutsideConfinement(m_ptMove))
+    if (m_pCells->IsOutsideConfinement(m_ptMove))
         return false;
     m_ptLastInside = m_ptMove;
     return true;
@@ -338,11 +333,7 @@ bool CGraphController::OnEllipseDrag(const IntRect&) { return ConfinedDrawStep()
 bool CGraphController::OnVertexDrag(Node& node, int vertex, IntPoint point)
 {
     (void)node, (void)vertex;
-    if (m_bCellEdit && m_bConfined &&
-        (point.x < m_rcConfine.left || point.x > m_rcConfine.right || point.y < m_rcConfine.top ||
-         point.y > m_rcConfine.bottom))
-        return false;
-    return true;
+    return !m_pCells->IsCellEditing() || m_pCells->Allows(IntRect{point.x, point.y, point.x, point.y});
 }
 
 bool CGraphController::OnVertexDrop(Node& node, int vertex, IntPoint point)
@@ -375,7 +366,8 @@ bool CGraphController::OnMoveDrag(IntPoint offset)
 bool CGraphController::OnResizeDrag(double sx, double sy, int anchor)
 {
     // A step that would leave the edited cell is not taken; the last one inside stays.
-    if (m_bConfined && !FitsScaledIntoConfinement(GetView().GetSelectionBounds(), sx, sy, anchor))
+    if (m_pCells->HasConfinementRect() &&
+        !m_pCells->FitsScaledIntoConfinement(GetView().GetSelectionBounds(), sx, sy, anchor))
         return false;
     return true;
 }
@@ -384,7 +376,7 @@ bool CGraphController::OnResizeEnd(double sx, double sy, int anchor)
 {
     bool done = CreateScaleCommand(sx, sy, anchor);
     UpdateEditorState();
-    if (m_bShowNumbers)
+    if (m_pDisplay->IsShowingNumbers())
         GetView().InvalidateAll();
     return done;
 }
@@ -414,9 +406,9 @@ void CGraphController::OnSelectAll()
     }
     if (State() != view::kStateSelect)
         SetTool(view::kStateSelect);
-    if (m_bCellEdit && m_pActiveCell != nullptr) {
+    if (m_pCells->IsCellEditing() && m_pCells->GetActiveCell() != nullptr) {
         NodeList selection = GetView().GetSelection();
-        for (Node* node : *m_pActiveCell)
+        for (Node* node : *m_pCells->GetActiveCell())
             if (!GetView().IsSelected(node) && m_model.IndexOf(node) >= 0 && MaySelect(*node))
                 selection.push_back(node);
         Select(selection);
@@ -455,7 +447,7 @@ void CGraphController::OnSelectionChanged(const NodeList& selection)
     if (m_pPanel != nullptr && m_pPanel->GetActivePage() == IEditorPanel::kPageZoom)
         m_pPanel->EnableZoomToSelection(m_bHasSelection);
     m_model.SetDrawingSuspended(false);
-    if (m_bShowNumbers)
+    if (m_pDisplay->IsShowingNumbers())
         GetView().InvalidateAll();
     if (m_pPanel != nullptr)
         m_pPanel->UpdatePageData();

@@ -13,6 +13,7 @@
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
+#include "app/editor/EditCommands.h"
 #include "app/editorbase/CGraphParseObjectLists.h"
 #include "app/editorbase/CGraphTemplateComponent.h"
 #include "app/editorbase/CLayer.h"
@@ -547,7 +548,7 @@ int Dlg::ApplyLayerEdit(LayerTarget& target, const std::function<int(CLayerList&
     std::unique_ptr<CLayerList> changed = target.layers->Clone();
     if (const int result = edit(*changed); result != kOk)
         return result;
-    m_pController->CreateLayerCommand(std::move(changed));
+    m_pController->Commands().CreateLayerCommand(std::move(changed));
     target.layers = m_pModel->GetLayerList();
     if (!target.layers)
         return kFailed;

@@ -2,6 +2,7 @@
 // selection reach it through the panel.
 #include <gtest/gtest.h>
 
+#include "app/editor/MatrixCellEdit.h"
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/matrixui/CGraphMatrixPropDlg.h"
@@ -42,16 +43,16 @@ TEST_F(PanelTest, TheMatrixCommandShowsAndHidesTheDialogOverTheSelectedMatrix)
     editor.OnInitDialog();
     Dlg::SetToolWindowsFactory(nullptr);
     ASSERT_NE(windows, nullptr);
-    EXPECT_EQ(editor.GetController()->GetMatrixPropDlg(), &windows->dialog);
+    EXPECT_EQ(editor.GetController()->Cells().GetMatrixPropDlg(), &windows->dialog);
 
     auto matrix = std::make_unique<CGraphMatrixComponent>();
     matrix->InitFromRectangle(0, 0, 190000, 190000);
     matrix->RecomputeRegion(false);
     qx::diagram::Node* node = editor.GetModel().Append(std::move(matrix));
     editor.GetController()->SelectComponents({node});
-    editor.GetController()->SetHitComponent(node);
+    editor.GetController()->Cells().SetHitComponent(node);
 
-    editor.GetController()->ToggleMatrixPropDlg();
+    editor.GetController()->Cells().ToggleMatrixPropDlg();
     EXPECT_TRUE(windows->dialog.isVisible());
     ASSERT_FALSE(windows->requests.empty());
     EXPECT_EQ(windows->requests.back(), (std::pair<qx::diagram::Node*, int>{node, 1}));
@@ -63,11 +64,11 @@ TEST_F(PanelTest, TheMatrixCommandShowsAndHidesTheDialogOverTheSelectedMatrix)
 
     // The selection gone: no matrix, pages disabled.
     editor.GetController()->SelectComponents({});
-    editor.GetController()->UpdateMatrixPropDlg();
+    editor.GetController()->Cells().UpdateMatrixPropDlg();
     EXPECT_EQ(windows->requests.back(), (std::pair<qx::diagram::Node*, int>{nullptr, 0}));
     EXPECT_FALSE(windows->dialog.IsPagesEnabled());
 
-    editor.GetController()->ToggleMatrixPropDlg();
+    editor.GetController()->Cells().ToggleMatrixPropDlg();
     EXPECT_FALSE(windows->dialog.isVisible());
     editor.GetController()->GetPanel()->RefreshMatrixDialog();
     EXPECT_EQ(windows->refreshes, before + 1);
