@@ -15,6 +15,7 @@
 #include "app/editor/EditCommands.h"
 #include "app/editor/EditorClipboard.h"
 #include "app/editor/MatrixCellEdit.h"
+#include "app/editor/MeasureTool.h"
 #include "app/editor/IEditorPanel.h"
 #include "app/editorbase/CGraphTemplateComponent.h"
 #include "app/editorbase/EditorBase.h"
@@ -111,7 +112,8 @@ CGraphController::CGraphController(CGraphViewport& viewport, const qx::platform:
       m_pCommands(std::make_unique<CEditCommands>(*this)),
       m_pTools(std::make_unique<CCreationTools>(*this)),
       m_pClipboard(std::make_unique<CEditorClipboard>(*this, factory)),
-      m_pMenus(std::make_unique<CContextMenus>(*this))
+      m_pMenus(std::make_unique<CContextMenus>(*this)),
+      m_pMeasure(std::make_unique<CMeasureTool>(*this))
 {
     RegisterEditorCursors();
     // Pasted and dropped text fields re-read their stored text through the editor's reader.
@@ -197,7 +199,7 @@ bool CGraphController::OnCommand(int id)
         m_pCommands->OnCenterSelection();
         return true;
     case kIdMeasureToggle:
-        ToggleMeasurement();
+        m_pMeasure->ToggleMeasurement();
         return true;
     case kIdSelectAll:
         OnSelectAll();
@@ -214,7 +216,7 @@ bool CGraphController::OnCommand(int id)
         return true;
     case kIdPolylineTool:
         if (m_pTools->GetToolMode() == kToolMeasure)
-            ToggleMeasurement();
+            m_pMeasure->ToggleMeasurement();
         SetTool(kStatePolyline);
         return true;
     case kIdSelectTool:
@@ -222,7 +224,7 @@ bool CGraphController::OnCommand(int id)
         SetTool(kStateSelect);
         return true;
     case kIdMeasureTool:
-        StartMeasureTool();
+        m_pMeasure->StartMeasureTool();
         return true;
     case kIdTextTool:
     case kIdRectangleTool:

@@ -15,6 +15,7 @@ class CEditorClipboard;
 class CGraphModel;
 class CGraphViewport;
 class CMatrixCellEdit;
+class CMeasureTool;
 class IEditorPanel;
 class QWidget;
 
@@ -24,8 +25,9 @@ class QWidget;
 // they lead to lives in parts it owns, one topic each: the matrix cell being edited
 // and the rectangle every edit stays inside meanwhile (Cells), the edits as undoable
 // commands (Commands), the creation tools with the program's active tool (Tools), the
-// clipboard (Clipboard), the display switches of the layout (Display) and the context
-// menus (Menus). The frame and command table are in CGraphController.cpp, pointer,
+// clipboard (Clipboard), the display switches of the layout (Display), the context
+// menus (Menus) and the measure tool with the selection page's position fields
+// (Measure). The frame and command table are in CGraphController.cpp, pointer,
 // keyboard and selection in CGraphControllerInput.cpp.
 class CGraphController : public qx::diagram::view::Interaction, public ILayerComponents {
 public:
@@ -110,6 +112,7 @@ public:
     CEditorClipboard& Clipboard() const { return *m_pClipboard; }
     CDisplaySwitches& Display() const { return *m_pDisplay; }
     CContextMenus& Menus() const { return *m_pMenus; }
+    CMeasureTool& Measure() const { return *m_pMeasure; }
 
     // The surrounding windows: the tool bar (set by the tool bar when it is made) and the
     // page window whose data exchange runs after commands.
@@ -157,8 +160,6 @@ public:
     void OnMouseMove(Qt::KeyboardModifiers modifiers, QPoint point) override;
     bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
     void OnSelectDoubleClick(QPoint point) override;
-    void ToggleMeasurement();
-    void StartMeasureTool();
     void StartZoomTool();
     void ZoomToSelection();
     void OnZoomDragEnd(IntPoint point) override;
@@ -179,11 +180,9 @@ public:
     bool OnResizeDrag(double sx, double sy, int anchor) override;
     bool OnResizeEnd(double sx, double sy, int anchor) override;
     void OnRubberBandEnd(const IntRect& rect) override;
+    // Select all: in a cell its components only, as far as they may be selected.
     void OnSelectAll();
     void DeselectAll();
-    // Whether a rubber band or select-all in a cell may take the component: its edit
-    // switch and the model's allow selection.
-    bool MaySelect(const Node& node) const;
     void OnSelectionChanged(const NodeList& selection) override;
 
     // The kit's edits of the selection, group, ungroup and insertions: the edit commands'.
@@ -216,12 +215,9 @@ public:
 
 private:
     // Input helpers (CGraphControllerInput.cpp).
-    void ShowMeasurement(QPoint point);
-    void ClearMeasurement();
     void NudgeSelection(int key);
     bool ConfinedDrawStep();
     Qt::KeyboardModifiers WithPageProportions(Qt::KeyboardModifiers modifiers) const;
-    void SetPageText(int control, const std::u16string& text);
 
     // Controllers alive (the user-interface thread's): the reader's logo source is set
     // while there is one.
@@ -236,7 +232,6 @@ private:
 
     QPoint m_ptLastDown{-1, -1};
     int m_nLastKey = 0;
-    bool m_bMeasureShown = false;
     QPoint m_ptLastInside{0, 0};
     int m_nPageShowCmd = 0;
     bool m_bHasSelection = false;
@@ -250,4 +245,5 @@ private:
     std::unique_ptr<CCreationTools> m_pTools;
     std::unique_ptr<CEditorClipboard> m_pClipboard;
     std::unique_ptr<CContextMenus> m_pMenus;
+    std::unique_ptr<CMeasureTool> m_pMeasure;
 };

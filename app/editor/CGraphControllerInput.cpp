@@ -1,8 +1,7 @@
 // Pointer, keyboard and selection: the confinement of every gesture to the edited
-// cell, the position and measurement values on the selection page, the measure and
-// zoom tools, nudging, the page's proportion rules for a resize, rubber band and
-// select all, and what follows every selection change.
-#include <QString>
+// cell, the zoom tool, nudging, the page's proportion rules for a resize, rubber band
+// and select all, and what follows every selection change. The measure tool and the
+// position values on the selection page are the measure tool's (MeasureTool.cpp).
 #include <algorithm>
 #include <cmath>
 
@@ -13,12 +12,12 @@
 #include "app/editor/CreationTools.h"
 #include "app/editor/DisplaySwitches.h"
 #include "app/editor/EditCommands.h"
-#include "app/editor/MatrixCellEdit.h"
 #include "app/editor/IEditorPanel.h"
+#include "app/editor/MatrixCellEdit.h"
+#include "app/editor/MeasureTool.h"
 #include "app/editorbase/CGraphShapeComponents.h"
 #include "app/editorbase/CGraphTemplateComponent.h"
 #include "app/matrix/CGraphMatrixComponent.h"
-#include "core/persist/NumberText.h"
 #include "platform/diagram/EditSwitches.h"
 
 using qx::diagram::IntPoint;
@@ -28,31 +27,12 @@ namespace view = qx::diagram::view;
 
 namespace {
 
-constexpr double kLogicalPerMm = 10000.0;
-constexpr char16_t kDegree = u'\u00B0';
-
-std::u16string Wide(const std::string& text) { return QString::fromStdString(text).toStdU16String(); }
-
-std::u16string AngleText(double degrees) { return Wide(qx::FormatFixed(degrees, 1)) + kDegree; }
-
-// "%-8.1f": one decimal, padded with blanks to eight characters.
-std::u16string Padded(double value)
+// Whether a rubber band or select-all in a cell may take the component: its edit switch
+// and the model's allow selection.
+bool MaySelect(CGraphModel& model, const Node& node)
 {
-    std::u16string text = Wide(qx::FormatFixed(value, 1));
-    if (text.size() < 8)
-        text.append(8 - text.size(), u' ');
-    return text;
-}
-
-// Direction of (dx, dy) in degrees, 0 <= angle < 360; the axes exactly.
-double Direction(double dx, double dy)
-{
-    if (dx == 0)
-        return dy > 0 ? 90.0 : dy < 0 ? 270.0 : 0.0;
-    if (dy == 0)
-        return dx > 0 ? 0.0 : 180.0;
-    double angle = std::atan2(dy, dx) * 180.0 / 3.1415927;
-    return angle < 0 ? angle + 360.0 : angle;
+    return qx::diagram::GetEditSwitch(node.GetProperties(), qx::diagram::kEditSelect) &&
+           qx::diagram::GetEditSwitch(model.GetProperties(), qx::diagram::kEditSelect);
 }
 
 }  // namespace
@@ -63,12 +43,6 @@ bool CGraphController::GetDragRect(QPoint point, IntRect& rect)
     IntPoint b = GetView().Snap(GetView().DPtoLP(point));
     rect = {std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
     return rect.right > rect.left && rect.bottom > rect.top;
-}
-
-void CGraphController::SetPageText(int control, const std::u16string& text)
-{
-    if (m_pPanel != nullptr)
-        m_pPanel->SetPageText(control, text);
 }
 
 void CGraphController::OnLButtonDown(Qt::KeyboardModifiers modifiers, QPoint point)
@@ -111,18 +85,12 @@ void CGraphController::OnRButtonUp(Qt::KeyboardModifiers modifiers, QPoint point
 void CGraphController::OnMouseMove(Qt::KeyboardModifiers modifiers, QPoint point)
 {
     m_ptMove = point;
-    const bool selectionPage = m_pPanel != nullptr && m_pPanel->GetActivePage() == IEditorPanel::kPageSelection;
-    if (selectionPage) {
-        IntPoint p = GetView().DPtoLP(point);
-        const double scale = kLogicalPerMm * m_viewport.GetUnitScale();
-        SetPageText(kCtrlX, Wide(CGraphViewport::FormatValue(p.x / scale)));
-        SetPageText(kCtrlY, Wide(CGraphViewport::FormatValue(p.y / scale)));
-    }
+    m_pMeasure->ShowPosition(point);
     if (m_pTools->GetToolMode() == kToolMeasure) {
         if (IsCaptured())
-            ShowMeasurement(point);
-        else if (m_bMeasureShown)
-            ClearMeasurement();
+            m_pMeasure->ShowMeasurement(point);
+        else if (m_pMeasure->IsMeasurementShown())
+            m_pMeasure->ClearMeasurement();
     }
     Interaction::OnMouseMove(WithPageProportions(modifiers), point);
 }
@@ -134,64 +102,6 @@ Qt::KeyboardModifiers CGraphController::WithPageProportions(Qt::KeyboardModifier
         m_pPanel->IsKeepProportions())
         modifiers |= Qt::ShiftModifier;
     return modifiers;
-}
-
-void CGraphController::ShowMeasurement(QPoint point)
-{
-    IntPoint p0 = GetView().DPtoLP(m_ptLastDown);
-    IntPoint p = GetView().DPtoLP(point);
-    const double dx = double(p.x) - p0.x, dy = double(p.y) - p0.y;
-    const double width = std::fabs(dx), height = std::fabs(dy);
-    const double distance = std::sqrt(width * width + height * height);
-    const double angle = Direction(dx, dy);
-    GetView().SetTracking({qx::diagram::view::Tracking::Kind::Line, {p0, p}});
-    m_bMeasureShown = true;
-    if (m_pPanel == nullptr || m_pPanel->GetActivePage() != IEditorPanel::kPageSelection)
-        return;
-    const double scale = kLogicalPerMm * m_viewport.GetUnitScale();
-    SetPageText(kCtrlWidth, Wide(CGraphViewport::FormatValue(width / scale)));
-    SetPageText(kCtrlHeight, Wide(CGraphViewport::FormatValue(height / scale)));
-    SetPageText(kCtrlDistance, Wide(CGraphViewport::FormatValue(distance / scale)));
-    SetPageText(kCtrlAngle, AngleText(angle));
-}
-
-void CGraphController::ClearMeasurement()
-{
-    m_bMeasureShown = false;
-    if (m_pPanel == nullptr || m_pPanel->GetActivePage() != IEditorPanel::kPageSelection)
-        return;
-    SetPageText(kCtrlWidth, Padded(0));
-    SetPageText(kCtrlHeight, Padded(0));
-    SetPageText(kCtrlDistance, Padded(0));
-    SetPageText(kCtrlAngle, AngleText(0));
-}
-
-void CGraphController::StartMeasureTool()
-{
-    m_pTools->SwitchMode(kToolMeasure);
-    if (m_pPanel != nullptr && m_pPanel->GetActivePage() == IEditorPanel::kPageSelection)
-        SetPageText(kCtrlAngle, AngleText(0));
-    SetTool(view::kStateLine);
-    // The kit's line cursor gives way to the measure tool's own.
-    LoadCursor(kCursorMeasureTool);
-}
-
-void CGraphController::ToggleMeasurement()
-{
-    if (m_pPanel != nullptr) {
-        m_pPanel->SelectPage(IEditorPanel::kPageSelection);
-        if (m_pPanel->SendToSelectionPage(kIdMeasureToggle))
-            return;
-    }
-    // Without the page's measure button the controller switches the tool itself.
-    if (m_pTools->GetToolMode() == kToolMeasure) {
-        m_pTools->SwitchMode(kToolSelect);
-        m_bMeasureShown = false;
-        GetView().SetTracking({});
-        SetTool(view::kStateSelect);
-    } else {
-        StartMeasureTool();
-    }
 }
 
 bool CGraphController::OnKeyDown(int key, Qt::KeyboardModifiers modifiers)
@@ -388,7 +298,8 @@ void CGraphController::OnRubberBandEnd(const IntRect& rect)
     bool added = false;
     if (mode == 0 || mode == 1) {
         for (Node* node : m_model.RectQuery(rect, mode)) {
-            if (GetView().IsSelected(node) || CGraphTemplateComponent::IsExcludedRecursive(node) || !MaySelect(*node))
+            if (GetView().IsSelected(node) || CGraphTemplateComponent::IsExcludedRecursive(node) ||
+                !MaySelect(m_model, *node))
                 continue;
             selection.push_back(node);
             added = true;
@@ -409,7 +320,7 @@ void CGraphController::OnSelectAll()
     if (m_pCells->IsCellEditing() && m_pCells->GetActiveCell() != nullptr) {
         NodeList selection = GetView().GetSelection();
         for (Node* node : *m_pCells->GetActiveCell())
-            if (!GetView().IsSelected(node) && m_model.IndexOf(node) >= 0 && MaySelect(*node))
+            if (!GetView().IsSelected(node) && m_model.IndexOf(node) >= 0 && MaySelect(m_model, *node))
                 selection.push_back(node);
         Select(selection);
         return;
@@ -421,13 +332,6 @@ void CGraphController::OnSelectAll()
 }
 
 void CGraphController::DeselectAll() { Select({}); }
-
-bool CGraphController::MaySelect(const Node& node) const
-{
-    // The component's edit switch and the page's.
-    return qx::diagram::GetEditSwitch(node.GetProperties(), qx::diagram::kEditSelect) &&
-           qx::diagram::GetEditSwitch(m_model.GetProperties(), qx::diagram::kEditSelect);
-}
 
 void CGraphController::OnSelectionChanged(const NodeList& selection)
 {

@@ -6,13 +6,14 @@
 #include "app/editor/ContextMenus.h"
 
 #include "app/editor/CGraphController.h"
+#include "app/editor/CGraphModel.h"
+#include "app/editor/CGraphViewport.h"
 #include "app/editor/CreationTools.h"
 #include "app/editor/EditCommands.h"
 #include "app/editor/EditorClipboard.h"
-#include "app/editor/MatrixCellEdit.h"
-#include "app/editor/CGraphModel.h"
-#include "app/editor/CGraphViewport.h"
 #include "app/editor/IEditorPanel.h"
+#include "app/editor/MatrixCellEdit.h"
+#include "app/editor/MeasureTool.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/matrix/CGraphMatrixProperties.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
@@ -256,7 +257,7 @@ void CContextMenus::RunMenuCommand(int id, bool fromComponentMenu)
         break;
     case 49033:
     case 49034:
-        c.ToggleMeasurement();
+        c.Measure().ToggleMeasurement();
         break;
     case 49009:
         c.Commands().OnProjectionDialog();

@@ -16,13 +16,14 @@
 #include "app/editor/CreationTools.h"
 
 #include "app/editor/CGraphController.h"
-#include "app/editor/DisplaySwitches.h"
-#include "app/editor/EditCommands.h"
-#include "app/editor/MatrixCellEdit.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/CTestPatternBuilder.h"
+#include "app/editor/DisplaySwitches.h"
+#include "app/editor/EditCommands.h"
 #include "app/editor/IEditorPanel.h"
+#include "app/editor/MatrixCellEdit.h"
+#include "app/editor/MeasureTool.h"
 #include "app/editorbase/CGraphShapeComponents.h"
 #include "app/editorbase/CGraphTemplateTextGenerator.h"
 #include "app/editorbase/CGraphTextFieldComponent.h"
@@ -110,7 +111,7 @@ CCreationTools::CCreationTools(CGraphController& controller) : m_controller(cont
 void CCreationTools::SetToolMode(int mode)
 {
     if (m_nToolMode == CGraphController::kToolMeasure)
-        m_controller.ToggleMeasurement();
+        m_controller.Measure().ToggleMeasurement();
     m_nToolMode = mode;
 }
 
@@ -402,7 +403,8 @@ void CCreationTools::MeasureLogo(const std::string& name, int& width, int& heigh
     CInfoDC device;
     CTransMatrix identity;
     width = height = 0;
-    if (!DrawTemplateToStream(&device, identity, text.c_str(), int(text.size()), nullptr, 0, 0, m_controller.GetModel().GetFontPool()))
+    if (!DrawTemplateToStream(&device, identity, text.c_str(), int(text.size()), nullptr, 0, 0,
+                              m_controller.GetModel().GetFontPool()))
         return;
     std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     device.GetExtent(x0, y0, x1, y1);
@@ -417,7 +419,8 @@ void CCreationTools::OnPlaceClick(QPoint point)
     if (m_controller.Cells().IsOutsideConfinement(point))
         return;
     const IntPoint at = m_controller.GetView().DPtoLP(point);
-    const bool logoTool = m_nToolMode == CGraphController::kToolLogo || m_nToolMode == CGraphController::kToolLogoStored;
+    const bool logoTool =
+        m_nToolMode == CGraphController::kToolLogo || m_nToolMode == CGraphController::kToolLogoStored;
     if (logoTool && m_strLogoName.empty()) {
         UniMessageBoxId(kMsgNoLogo, 0);
         m_controller.SetTool(view::kStateSelect);

@@ -5,7 +5,10 @@
 #include "app/editor/CGraphViewport.h"
 #include "app/editorbase/CGraphTemplateComponent.h"
 
-CDisplaySwitches::CDisplaySwitches(CGraphModel& model, CGraphViewport& viewport) : m_model(model), m_viewport(viewport) {}
+CDisplaySwitches::CDisplaySwitches(CGraphModel& model, CGraphViewport& viewport)
+    : m_model(model), m_viewport(viewport)
+{
+}
 
 void CDisplaySwitches::SetNewMarkerScale(float scale)
 {

@@ -473,7 +473,8 @@ bool CEditCommands::CreateUngroupCommand()
     }
     std::unique_ptr<Command> command;
     if (m_pCommandFactory != nullptr)
-        command = m_pCommandFactory->MakeUngroupCommand(selection, Cells().IsCellEditing() ? Cells().GetActiveCell() : nullptr);
+        command =
+            m_pCommandFactory->MakeUngroupCommand(selection, Cells().IsCellEditing() ? Cells().GetActiveCell() : nullptr);
     else if (!Cells().IsCellEditing()) {
         command = std::make_unique<qx::diagram::UngroupCmd>(m_model);
         command->AddNodes(selection);
@@ -531,10 +532,11 @@ void CEditCommands::OnUndo()
     if (!history.Undo())
         return;
     // Undoing a delete in a cell puts the components back into the cell.
-    if (Cells().IsCellEditing() && Cells().GetActiveCell() != nullptr && command->GetType() == qx::diagram::kCmdDelete)
+    std::vector<Node*>* cell = Cells().IsCellEditing() ? Cells().GetActiveCell() : nullptr;
+    if (cell != nullptr && command->GetType() == qx::diagram::kCmdDelete)
         for (Node* node : command->GetNodes())
-            if (std::find(Cells().GetActiveCell()->begin(), Cells().GetActiveCell()->end(), node) == Cells().GetActiveCell()->end())
-                Cells().GetActiveCell()->push_back(node);
+            if (std::find(cell->begin(), cell->end(), node) == cell->end())
+                cell->push_back(node);
     AfterResize(*command);
     m_controller.UpdateEditorState();
     if (m_controller.Display().IsShowingNumbers())
@@ -556,9 +558,10 @@ void CEditCommands::OnRedo()
     Command* command = history.GetRedoList().back().get();
     if (!history.Redo())
         return;
-    if (Cells().IsCellEditing() && Cells().GetActiveCell() != nullptr && command->GetType() == qx::diagram::kCmdDelete)
+    std::vector<Node*>* cell = Cells().IsCellEditing() ? Cells().GetActiveCell() : nullptr;
+    if (cell != nullptr && command->GetType() == qx::diagram::kCmdDelete)
         for (Node* node : command->GetNodes())
-            std::erase(*Cells().GetActiveCell(), node);
+            std::erase(*cell, node);
     AfterResize(*command);
     m_controller.OnCommandExecuted(*command);
     m_controller.UpdateEditorState();

@@ -18,7 +18,7 @@ class Command;
 class Node;
 class Property;
 struct PointF;
-}
+}  // namespace qx::diagram
 
 // The layout editor's edits as undoable commands: the factories the kit's gestures and
 // the property pages call (move, turn, scale, layers, texts, matrices), each refused as a

@@ -11,15 +11,15 @@
 #include "app/editor/EditorClipboard.h"
 
 #include "app/editor/CGraphController.h"
-#include "app/editor/DisplaySwitches.h"
-#include "app/editor/MatrixCellEdit.h"
 #include "app/editor/CGraphModel.h"
+#include "app/editor/DisplaySwitches.h"
 #include "app/editor/IEditorPanel.h"
+#include "app/editor/MatrixCellEdit.h"
 #include "app/editorbase/CGraphTextFieldComponent.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/persist/Guid.h"
-#include "platform/diagram/KitCommands.h"
 #include "diagramview/KitClipboard.h"
+#include "platform/diagram/KitCommands.h"
 
 using qx::diagram::IntPoint;
 using qx::diagram::IntRect;
@@ -38,8 +38,8 @@ IntRect BoundsOf(const std::vector<std::unique_ptr<Node>>& nodes)
         if (b.IsEmpty())
             continue;
         box = box.IsEmpty() ? b
-                            : IntRect{std::min(box.left, b.left), std::min(box.top, b.top), std::max(box.right, b.right),
-                                      std::max(box.bottom, b.bottom)};
+                            : IntRect{std::min(box.left, b.left), std::min(box.top, b.top),
+                                      std::max(box.right, b.right), std::max(box.bottom, b.bottom)};
     }
     return box;
 }
@@ -54,8 +54,9 @@ CEditorClipboard::CEditorClipboard(CGraphController& controller, const qx::platf
 void CEditorClipboard::UpdateUidRule()
 {
     const int state = m_controller.State();
-    m_controller.GetModel().SetMayRenewUids(state == view::kStateSelect ||
-                                            (state == view::kStateMove && m_controller.GetLastKey() == CGraphController::kCtrlKey));
+    m_controller.GetModel().SetMayRenewUids(
+        state == view::kStateSelect ||
+        (state == view::kStateMove && m_controller.GetLastKey() == CGraphController::kCtrlKey));
 }
 
 void CEditorClipboard::OnCopy()

@@ -13,9 +13,9 @@
 #include "app/editor/MatrixCellEdit.h"
 
 #include "app/editor/CGraphController.h"
-#include "app/editor/EditCommands.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
+#include "app/editor/EditCommands.h"
 #include "app/editor/IEditorCommandFactory.h"
 #include "app/editor/IEditorPanel.h"
 #include "app/editorbase/CGraphShapeComponents.h"
@@ -70,7 +70,8 @@ CMatrixCellEdit::CMatrixCellEdit(CGraphController& controller) : m_controller(co
 Node* CMatrixCellEdit::GetHitComponent() const
 {
     // Compared only: the component may have left the layout since it was hit.
-    return m_pHitComponent != nullptr && m_controller.GetModel().IndexOf(m_pHitComponent) >= 0 ? m_pHitComponent : nullptr;
+    return m_pHitComponent != nullptr && m_controller.GetModel().IndexOf(m_pHitComponent) >= 0 ? m_pHitComponent
+                                                                                               : nullptr;
 }
 
 Node* CMatrixCellEdit::ComponentAt(QPoint point) const
@@ -85,7 +86,7 @@ Node* CMatrixCellEdit::ComponentAt(QPoint point) const
 }
 
 bool CMatrixCellEdit::RunMatrixContentCommand(CGraphMatrixComponent& matrix, int mode,
-                                               const std::vector<std::vector<Node*>>& given)
+                                              const std::vector<std::vector<Node*>>& given)
 {
     IEditorCommandFactory* factory = m_controller.Commands().GetCommandFactory();
     if (factory == nullptr)
@@ -118,7 +119,7 @@ void CMatrixCellEdit::BeginCellEdit()
     // Snapping to a grid as coarse as the cell would leave no room to place anything.
     const std::int64_t width = std::int64_t(rect.right) - rect.left, height = std::int64_t(rect.bottom) - rect.top;
     m_bSnapSuspended = viewport.IsSnapOn() && (width <= 2 * std::int64_t(viewport.GetGridSpacingX()) ||
-                                                 height <= 2 * std::int64_t(viewport.GetGridSpacingY()));
+                                               height <= 2 * std::int64_t(viewport.GetGridSpacingY()));
     if (m_bSnapSuspended)
         viewport.SetSnapToGrid(false);
     std::vector<Node*> all;
@@ -399,8 +400,10 @@ bool CMatrixCellEdit::IsOutsideConfinement(QPoint point) const
         return false;
     const qx::diagram::view::View& view = m_controller.GetView();
     IntPoint p = view.Snap(view.DPtoLP(point));
-    return std::int64_t(p.x) < std::int64_t(m_rcConfine.left) - 1 || std::int64_t(p.x) > std::int64_t(m_rcConfine.right) + 1 ||
-           std::int64_t(p.y) < std::int64_t(m_rcConfine.top) - 1 || std::int64_t(p.y) > std::int64_t(m_rcConfine.bottom) + 1;
+    return std::int64_t(p.x) < std::int64_t(m_rcConfine.left) - 1 ||
+           std::int64_t(p.x) > std::int64_t(m_rcConfine.right) + 1 ||
+           std::int64_t(p.y) < std::int64_t(m_rcConfine.top) - 1 ||
+           std::int64_t(p.y) > std::int64_t(m_rcConfine.bottom) + 1;
 }
 
 bool CMatrixCellEdit::FitsScaledIntoConfinement(const IntRect& b, double fx, double fy, int anchor) const

@@ -498,6 +498,36 @@ TEST_F(Controller, InACellEditEveryEditThatWouldLeaveTheCellIsRefusedWhole)
     EXPECT_EQ(a->GetBounds().left, aBefore.left + 5000);
 }
 
+// The resize test of the drag feedback and the scale command: the held handle keeps its
+// side, a negative factor mirrors the rectangle across that side.
+TEST_F(Controller, AScaleFitsTheCellAboutTheHeldHandleAndMirrorsAcrossIt)
+{
+    const CMatrixCellEdit& cells = controller->Cells();
+    EXPECT_TRUE(cells.Allows({-500000, -500000, 500000, 500000}));  // nothing confines yet
+    EXPECT_EQ(cells.GetConfinement(), nullptr);
+    EnterCell({0, 0, 100000, 100000});
+    ASSERT_NE(cells.GetConfinement(), nullptr);
+    const IntRect box{10000, 10000, 30000, 30000};
+    const struct {
+        double fx, fy;
+        int anchor;
+        bool fits;
+    } cases[] = {
+        {2.0, 2.0, 0, true},    // grows right and up from the low corner: 10000 to 50000
+        {5.0, 1.0, 0, false},   // 10000 to 110000 leaves the cell
+        {-1.0, 1.0, 0, false},  // mirrored across the low edge: -10000 to 10000
+        {-1.0, 1.0, 4, true},   // mirrored across the high edge: 30000 to 50000
+        {4.0, 1.0, 8, false},   // about the centre: -20000 to 60000
+        {1.4, 1.4, 8, true},    // about the centre: 6000 to 34000
+        {4.0, 1.0, 9, false},   // an unknown handle is the centre
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cells.FitsScaledIntoConfinement(box, c.fx, c.fy, c.anchor), c.fits)
+            << c.fx << " " << c.fy << " about " << c.anchor;
+    EXPECT_TRUE(cells.Allows({0, 0, 100000, 100000}));  // the edges belong to the cell
+    EXPECT_FALSE(cells.Allows({0, 0, 100001, 100000}));
+}
+
 TEST_F(Controller, InACellEditAPressOutsideIsIgnoredExceptInTheZoomTool)
 {
     EnterCell({0, 0, 100000, 100000});
