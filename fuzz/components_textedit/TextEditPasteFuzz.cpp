@@ -33,10 +33,10 @@ void Print(const char* what, const std::u16string& text)
 
 void Check(const CGraphTextEditCtrl& ctrl, const qx::components::CTextBufferSurface& surface, int step)
 {
-    if (ctrl.ComposeText() == surface.GetText())
+    if (ctrl.GetElementList().Compose() == surface.GetText())
         return;
     std::fprintf(stderr, "out of step after step %d\n", step);
-    Print("list", ctrl.ComposeText());
+    Print("list", ctrl.GetElementList().Compose());
     Print("window", surface.GetText());
     std::abort();
 }
@@ -66,7 +66,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ctrl.SetElements(start);
     ctrl.Rebuild();
     if (data[0] & 8)
-        ctrl.SetCurrentFormat("F", 0, static_cast<float>(data[0] >> 4), "");
+        ctrl.GetElementList().SetCurrentFormat("F", 0, static_cast<float>(data[0] >> 4), "");
     const int length = surface.GetTextLength();
     surface.SetSel(data[1] % (length + 1), data[2] % (length + 1));
     std::u16string text;

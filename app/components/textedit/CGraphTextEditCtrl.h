@@ -4,6 +4,9 @@
 #include <string>
 #include <vector>
 
+#include "app/components/textedit/CAltCodeEntry.h"
+#include "app/components/textedit/CTextEditTransfer.h"
+#include "app/components/textedit/CTextElementList.h"
 #include "app/components/textedit/ITextEditOwner.h"
 #include "app/components/textedit/ITextSurface.h"
 
@@ -13,24 +16,27 @@ class CGraphTextProperties;
 class PDynamic;
 class QPoint;
 
-// The in-place editor of a text's or a code's content. The truth is the element list:
-// runs of constant text, line breaks and dynamic fields, each with its font, system-font
-// flag, height and alignment. The window text (the surface) is always the concatenation
-// of the elements' displayed texts, a line break one paragraph mark; every operation
-// changes both together. Fields are edited only whole: the caret never rests inside one
-// and deleting any part of a field deletes all of it.
+// The in-place editor of a text's or a code's content. The truth is the element list
+// (CTextElementList, which the control owns): runs of constant text, line breaks and
+// dynamic fields, each with its font, system-font flag, height and alignment. The window
+// text (the surface) is always the concatenation of the elements' displayed texts, a line
+// break one paragraph mark; every operation here changes both together, the list through
+// its own operations and the window by the positions they answer. Fields are edited only
+// whole: the caret never rests inside one and deleting any part of a field deletes all of
+// it.
 //
 // The window lives apart (the surface, a QTextEdit adapter in the program) and the host
 // window one layer up (ITextEditOwner). Keys, characters and mouse actions arrive through
 // the On... handlers; a handler that would let the window act on its own instead gets
-// the window's default processing as a function.
+// the window's default processing as a function. The clipboards and drags are the
+// transfer's (CTextEditTransfer), decimal character entry with Alt the CAltCodeEntry's.
 class CGraphTextEditCtrl {
 public:
     using ITextSurface = qx::components::ITextSurface;
     using ITextEditOwner = qx::components::ITextEditOwner;
     using IKeyboardState = qx::components::IKeyboardState;
     using ITextClipboard = qx::components::ITextClipboard;
-    using Elements = std::vector<std::unique_ptr<CDynamicFieldRef>>;
+    using Elements = CTextElementList::Elements;
     using DefaultProc = std::function<void()>;
 
     // Virtual keys of the handlers.
@@ -50,7 +56,6 @@ public:
         ID_ADD_SHIFT = 49036, ID_ADD_MATRIX_VARIABLE = 49105, ID_RING_MARKING = 49053, ID_SHOW_TOOLBAR = 49043,
         IDS_ADD_POPUP = 16653,
     };
-    static constexpr int kMaxAltDigits = 6;
     static constexpr const char* kWindowFace = "Arial Unicode MS";
     static constexpr int kWindowTwips = 250;
 
@@ -61,22 +66,25 @@ public:
 
     void SetOwner(ITextEditOwner* owner) { m_pOwner = owner; }
     void SetKeyboardState(const IKeyboardState* state) { m_pKeyboard = state; }
-    void SetClipboard(ITextClipboard* clipboard) { m_pClipboard = clipboard; }
+    void SetClipboard(ITextClipboard* clipboard) { m_Transfer.SetClipboard(clipboard); }
     ITextSurface& GetSurface() const { return m_Surface; }
+    // The elements, their positions and the format new ones take.
+    CTextElementList& GetElementList() { return m_List; }
+    const CTextElementList& GetElementList() const { return m_List; }
+    // The clipboards and the drag inside the window.
+    CTextEditTransfer& GetTransfer() { return m_Transfer; }
 
     // ---- set-up
     // Copies of the elements (fields keep their identifiers); the control's list, which
     // the host reads when the edit ends. Rebuild follows.
     Elements* SetElements(const Elements& elements);
-    const Elements& GetElements() const { return m_Elements; }
+    const Elements& GetElements() const { return m_List.Items(); }
     void Rebuild();
-    void SetSingleFormat(bool on) { m_bSingleFormat = on; }
+    void SetSingleFormat(bool on) { m_List.SetSingleFormat(on); }
     void SetSingleLine(bool on) { m_bSingleLine = on; }
     void SetApplyToAll(bool on) { m_bApplyToAll = on; }
     void SetToolbarShown(bool on) { m_bToolbarShown = on; }
     void SetSystemFontsAllowed(bool on) { m_bSystemFontsAllowed = on; }
-    bool IsSingleFormat() const { return m_bSingleFormat; }
-    bool IsSingleLine() const { return m_bSingleLine; }
     bool IsApplyToAll() const { return m_bApplyToAll; }
     bool IsToolbarShown() const { return m_bToolbarShown; }
     // A copy; null removes it.
@@ -84,19 +92,16 @@ public:
     CGraphTextProperties* GetTextProperties() const { return m_pTextProperties.get(); }
     void SetBarcode(const CGraphBarcodeProperties* barcode) { m_pBarcode = barcode; }
     const CGraphBarcodeProperties* GetBarcode() const { return m_pBarcode; }
-    void SetScale(float scale);
-    float GetScale() const { return m_fScale; }
+    void SetScale(float scale) { m_List.SetScale(scale); }
     bool IsChanged() const { return m_bChanged; }
+    // Set by every edit; pastes that end up inserting nothing set it too.
+    void MarkChanged() { m_bChanged = true; }
     bool IsLoaded() const { return m_bLoaded; }
     bool IsLocked() const { return m_bLocked; }
     // Locked while a message about the edit shows (also one its toolbar shows): nothing
     // edits, and losing the focus does not end the edit.
     void SetLocked(bool on) { m_bLocked = on; }
-    int GetLineCount() const { return m_nLineCount; }
     void GetFontSelection(std::string& fontName, unsigned char& systemFont) const;
-    void SetCurrentFormat(const std::string& fontName, unsigned char systemFont, float height, const std::string& alignment);
-    float GetCurrentHeight() const { return m_fHeight; }
-    const std::string& GetCurrentAlignment() const { return m_strAlignment; }
 
     // Font names: those of the database's "Font" category and the system fonts the
     // toolbar lists.
@@ -133,11 +138,12 @@ public:
     // The window has lost start..end (old text oldText). Fields the range covers in part
     // are removed whole, in the window too.
     void DeleteRange(int start, int end, const std::u16string& oldText);
+    // Neither sets the changed flag nor asks for a new size.
     void InsertElement(int index, std::unique_ptr<CDynamicFieldRef> element);
+    void RemoveElement(int index) { m_List.Erase(index); }
     // Typed text (or a picked character, in that font) replacing the selection, in the
     // window and the list; nothing inside a field.
     void TypeText(const std::u16string& text, const std::string& fontName);
-    void RemoveElement(int index);
 
     void SetAlignment(const std::string& alignment);
     void AlignLeft() { Align("Left", ITextSurface::kLeft); }
@@ -156,6 +162,8 @@ public:
     int EndEdit(bool changed);
     // The kind of the field under the point and its name (kNoField and empty when none).
     int HitTestField(int x, int y, std::u16string& text) const;
+    // The largest number of leading characters of text that fit the fixed Data Matrix size.
+    static int LargestFittingCount(int rows, int columns, std::u16string_view text);
 
     // ---- input
     // A key press with the window's own processing. True when the key was used or dropped.
@@ -182,94 +190,41 @@ public:
     void SnapToFieldEnd(int anchor, int active, int defaultLength);
     int ExpandSelectionToFields();
 
-    // ---- clipboards
-    void Copy();
+    // ---- clipboards (the transfer's)
+    void Copy() { m_Transfer.Copy(); }
     // fromKey: Ctrl+X, whose text also goes to the system clipboard.
-    void Cut(bool fromKey = false);
-    void Paste();
-    void PasteText(const std::u16string& text);
-    void PasteInternal();
-    void PasteWindowsClipboard();
-    // A drag inside the window ended: the dragged selection moves to the drop position
-    // (a position of the text before the move), fields whole. A drop inside the dragged
-    // text moves nothing.
-    void MoveDraggedSelection(int dropPosition);
-    const Elements& GetCopyBuffer() const { return m_CopyBuffer; }
-    void SetDragSelection(int start, int end, std::u16string text);
-    bool HasDragSelection() const { return m_nDragStart != m_nDragEnd; }
-
-    // ---- element helpers
-    static bool IsBreak(const CDynamicFieldRef& element);
-    static bool IsPlain(const CDynamicFieldRef& element);
-    static bool IsFieldElement(const CDynamicFieldRef& element) { return !IsPlain(element) && !IsBreak(element); }
-    // What the window shows for the element: a line break one paragraph mark, an element
-    // without text one blank.
-    static std::u16string DisplayText(const CDynamicFieldRef& element);
-    static int Length(const CDynamicFieldRef& element);
-    // Text as a run can hold it: line and paragraph breaks become blanks, NUL and halves
-    // of surrogate pairs U+FFFD (the runs keep UTF-8).
-    static std::u16string StorableText(std::u16string_view text);
-    // The element list as the window must show it.
-    std::u16string ComposeText() const;
-    // The largest number of leading characters of text that fit the fixed Data Matrix size.
-    static int LargestFittingCount(int rows, int columns, std::u16string_view text);
+    void Cut(bool fromKey = false) { m_Transfer.Cut(fromKey); }
+    void Paste() { m_Transfer.Paste(); }
+    void PasteText(const std::u16string& text) { m_Transfer.PasteText(text); }
+    void PasteInternal() { m_Transfer.PasteInternal(); }
+    void PasteWindowsClipboard() { m_Transfer.PasteWindowsClipboard(); }
+    void MoveDraggedSelection(int dropPosition) { m_Transfer.MoveDraggedSelection(dropPosition); }
 
 private:
-    struct Span {
-        int start;
-        int end;
-    };
-    std::vector<Span> Spans() const;
-    bool SameFormat(const CDynamicFieldRef& element) const;
-    std::unique_ptr<CDynamicFieldRef> NewTextElement(const std::u16string& text) const;
-    std::unique_ptr<CDynamicFieldRef> NewBreakElement() const;
-    static void SetElementText(CDynamicFieldRef& element, const std::u16string& text);
-    static std::u16string ElementText(const CDynamicFieldRef& element);
-    // Copies split at offset: the text before and the rest.
-    static std::pair<std::unique_ptr<CDynamicFieldRef>, std::unique_ptr<CDynamicFieldRef>> Split(
-        const CDynamicFieldRef& element, int offset);
     void SynchroniseNamedFields(int index);
     void Align(const char* alignment, int paragraphAlignment);
-    // Applies a value to the elements overlapping the selection (all with apply-to-all),
-    // splitting plain runs; an empty selection changes nothing.
-    void ApplyFormat(const std::function<bool(const CDynamicFieldRef&)>& has,
-                     const std::function<void(CDynamicFieldRef&)>& set);
+    // The range a height or font change applies to: the selection, or everything with
+    // apply-to-all. False for an empty selection, which only sets what is typed next.
+    bool FormatTarget(int& start, int& end) const;
     void ChangedAndResize();
-    // A selection end between the halves of a surrogate pair moves out of it (the start
-    // before the pair, the end behind it).
-    void NormaliseSelection();
     // The active end inside a field moves to the field's start or end.
     void SnapToField(int anchor, int active, bool toEnd);
-    static bool SplitsPair(const std::u16string& text, int position);
-    // Every change of the list goes through these, which keep the lengths in step.
-    void InsertAt(int index, std::unique_ptr<CDynamicFieldRef> element);
-    void EraseAt(int index);
-    void Touch(int index);
-    void AltCompose();
-    void RemoveFromWindow(int start, int end);
-    int AltValue() const;
-    // The element whose inside holds the position (start < p < end), or -1.
-    int FieldAround(int position) const;
-    void InsertBuffered(const Elements& buffer);
 
     ITextSurface& m_Surface;
     ITextEditOwner* m_pOwner = nullptr;
     const IKeyboardState* m_pKeyboard = nullptr;
-    ITextClipboard* m_pClipboard = nullptr;
+    CTextElementList m_List;
+    CTextEditTransfer m_Transfer{*this};
+    CAltCodeEntry m_AltEntry;
 
     bool m_bBusy = false;
     bool m_bLocked = false;
-    Elements m_Elements;
-    std::vector<int> m_Lengths;
-    Elements m_CopyBuffer;
-    Elements m_DragBuffer;
     int m_nAnchorStart = 0;
     int m_nAnchorEnd = 0;
     bool m_bShiftHeld = false;
     bool m_bToolbarShown = true;
     bool m_bSingleLine = false;
     bool m_bApplyToAll = false;
-    bool m_bSingleFormat = false;
     bool m_bChanged = true;
     std::unique_ptr<CGraphTextProperties> m_pTextProperties;
     const CGraphBarcodeProperties* m_pBarcode = nullptr;
@@ -277,18 +232,6 @@ private:
     std::vector<std::string> m_SystemFonts;
     bool m_bFieldClick = false;
     bool m_bLoaded = false;
-    float m_fHeight = 0.0f;
-    std::string m_strAlignment;
-    std::string m_strFontName;
-    unsigned char m_bSystemFont = 0;
-    float m_fScale = 1.0f;
-    bool m_bAltHeld = false;
-    std::string m_AltDigits;
-    int m_nLineCount = 1;
     bool m_bSystemFontsAllowed = false;
     int m_nPendingCaret = -1;
-    int m_nDragStart = 0;
-    int m_nDragEnd = 0;
-    std::u16string m_DragText;
-    bool m_bMouseSelecting = false;
 };

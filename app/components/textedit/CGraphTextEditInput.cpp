@@ -1,54 +1,13 @@
-// Keys, characters, mouse, clipboards and the context menu of the text edit control.
-#include <QDialog>
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
+// Keys, characters, mouse and the context menu of the text edit control.
 #include <algorithm>
-#include <charconv>
 
 #include "app/components/textedit/CGraphTextEditCtrl.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "core/graphics/fields/PDynamic.h"
-#include "core/persist/Utf.h"
 #include "platform/sys/TextCatalog.h"
 #include "uikit/CommandMenu.h"
-#include "uikit/ModalHost.h"
 
-namespace textedit_input {
-
-QString CatalogText(int id)
-{
-    return QString::fromStdString(qx::platform::TextCatalog::Instance().GetText(id));
-}
-
-// Dialog 17167: which clipboard a paste takes. 1 the element buffer, 2 the system's text.
-int AskPasteSource()
-{
-    QDialog dialog;
-    dialog.setObjectName(QString::number(CGraphTextEditCtrl::IDD_PASTE_CHOICE));
-    dialog.setWindowTitle(CatalogText(CGraphTextEditCtrl::IDD_PASTE_CHOICE));
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(CatalogText(16650), &dialog));
-    auto* buttons = new QHBoxLayout;
-    auto* internal = new QPushButton(CatalogText(16651), &dialog);
-    internal->setObjectName("1");
-    auto* system = new QPushButton(CatalogText(16652), &dialog);
-    system->setObjectName("2");
-    buttons->addWidget(internal);
-    buttons->addWidget(system);
-    layout->addLayout(buttons);
-    QObject::connect(internal, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(1); });
-    QObject::connect(system, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(2); });
-    qx::ui::ModalRequest request;
-    request.kind = qx::ui::ModalKind::Dialog;
-    request.caption = dialog.windowTitle().toStdString();
-    request.text = "CPasteChoiceDlg";
-    request.unattendedAnswer = 2;
-    return qx::ui::ModalHost::RunDialog(dialog, request, [&dialog](int id) { dialog.done(id); });
-}
-
-}  // namespace textedit_input
+using qx::components::RemoveRange;
 
 // ---------------------------------------------------------------- keys
 
@@ -75,28 +34,28 @@ bool CGraphTextEditCtrl::OnKeyDown(int key, const DefaultProc& defaultProc)
     if (m_bLocked)
         return true;
     if (key == VK_BACK || key == VK_DELETE || key == VK_RETURN)
-        NormaliseSelection();
+        qx::components::NormaliseSelection(m_Surface);
     int s0 = 0;
     int e0 = 0;
     m_Surface.GetSel(s0, e0);
     switch (key) {
     case VK_RETURN: {
-        if (m_bSingleLine || (m_bSingleFormat && m_nLineCount > 1))
+        if (m_bSingleLine || (m_List.IsSingleFormat() && m_List.LineCount() > 1))
             return true;
         if (s0 != e0) {
             const std::u16string before = m_Surface.GetText();
-            RemoveFromWindow(s0, e0);
+            RemoveRange(m_Surface, s0, e0);
             DeleteRange(s0, e0, before);
         }
         int p = 0;
         int unused = 0;
         m_Surface.GetSel(p, unused);
-        if (FieldAround(p) >= 0)
+        if (m_List.FieldAround(p) >= 0)
             return true;
         m_Surface.SetSel(p, p);
         m_Surface.ReplaceSel(u"\r");
         InsertLineBreak(p);
-        ++m_nLineCount;
+        m_List.SetLineCount(m_List.LineCount() + 1);
         return true;
     }
     case VK_SHIFT:
@@ -115,21 +74,21 @@ bool CGraphTextEditCtrl::OnKeyDown(int key, const DefaultProc& defaultProc)
         const std::u16string before = m_Surface.GetText();
         const int length = static_cast<int>(before.size());
         if (s0 != e0) {
-            RemoveFromWindow(s0, e0);
+            RemoveRange(m_Surface, s0, e0);
             DeleteRange(s0, e0, before);
         } else if (key == VK_BACK) {
-            if (SplitsPair(before, s0 - 1)) {
-                RemoveFromWindow(s0 - 2, s0);
+            if (qx::components::SplitsSurrogatePair(before, s0 - 1)) {
+                RemoveRange(m_Surface, s0 - 2, s0);
                 DeleteRange(s0 - 2, s0, before);
             } else if (s0 > 0) {
-                RemoveFromWindow(s0 - 1, s0);
+                RemoveRange(m_Surface, s0 - 1, s0);
                 DeleteBackward(s0);
             }
-        } else if (SplitsPair(before, s0 + 1)) {
-            RemoveFromWindow(s0, s0 + 2);
+        } else if (qx::components::SplitsSurrogatePair(before, s0 + 1)) {
+            RemoveRange(m_Surface, s0, s0 + 2);
             DeleteRange(s0, s0 + 2, before);
         } else if (s0 < length) {
-            RemoveFromWindow(s0, s0 + 1);
+            RemoveRange(m_Surface, s0, s0 + 1);
             DeleteForward(s0);
         }
         return true;
@@ -166,58 +125,29 @@ void CGraphTextEditCtrl::OnKeyUp(int key)
         return;
     if (key == VK_SHIFT)
         m_bShiftHeld = false;
-    if (key == VK_MENU && m_bAltHeld)
-        AltCompose();
+    if (key == VK_MENU && m_AltEntry.IsHeld())
+        if (const char16_t character = m_AltEntry.Finish())
+            TypeText(std::u16string(1, character), {});
 }
 
 void CGraphTextEditCtrl::OnSysKeyDown(int key)
 {
     if (m_bLocked)
         return;
-    if (key == VK_MENU) {
-        m_bAltHeld = true;
-        return;
-    }
-    if (!m_bAltHeld)
-        return;
-    char digit = 0;
-    if (key >= '0' && key <= '9')
-        digit = static_cast<char>(key);
-    else if (key >= VK_NUMPAD0 && key <= VK_NUMPAD9)
-        digit = static_cast<char>('0' + key - VK_NUMPAD0);
-    // One digit more than the limit marks an overlong entry, which inserts nothing.
-    if (digit != 0 && m_AltDigits.size() <= static_cast<std::size_t>(kMaxAltDigits))
-        m_AltDigits.push_back(digit);
-}
-
-int CGraphTextEditCtrl::AltValue() const
-{
-    if (m_AltDigits.empty() || m_AltDigits.size() > static_cast<std::size_t>(kMaxAltDigits))
-        return -1;
-    int value = 0;
-    const auto [end, error] = std::from_chars(m_AltDigits.data(), m_AltDigits.data() + m_AltDigits.size(), value);
-    if (error != std::errc() || end != m_AltDigits.data() + m_AltDigits.size())
-        return -1;
-    return value;
-}
-
-void CGraphTextEditCtrl::AltCompose()
-{
-    m_bAltHeld = false;
-    if (m_AltDigits.empty())
-        return;
-    const int value = AltValue();
-    m_AltDigits.clear();
-    if (value >= 33 && value <= 65534)
-        TypeText(std::u16string(1, static_cast<char16_t>(value)), {});
+    if (key == VK_MENU)
+        m_AltEntry.Begin();
+    else
+        m_AltEntry.AddKey(key);
 }
 
 void CGraphTextEditCtrl::OnChar(char16_t character)
 {
     if (m_bLocked || character == 3 || character == 22)
         return;
-    if (m_bAltHeld && !m_AltDigits.empty()) {
-        AltCompose();
+    if (m_AltEntry.IsHeld() && m_AltEntry.HasDigits()) {
+        // The character of the code replaces the one the key gave.
+        if (const char16_t entered = m_AltEntry.Finish())
+            TypeText(std::u16string(1, entered), {});
         return;
     }
     if (character == 8 || character == 13 || character == 24 || character == 27)
@@ -239,7 +169,7 @@ void CGraphTextEditCtrl::OnLButtonDown(const DefaultProc& defaultProc)
     int e = 0;
     m_Surface.GetSel(s, e);
     if (s != e)
-        m_bMouseSelecting = true;
+        m_Transfer.PressedOnSelection();
     if (defaultProc)
         defaultProc();
     if (m_nPendingCaret >= 0) {
@@ -261,21 +191,14 @@ void CGraphTextEditCtrl::OnLButtonDown(const DefaultProc& defaultProc)
 
 void CGraphTextEditCtrl::OnMouseMove(const DefaultProc& defaultProc)
 {
-    m_DragBuffer.clear();
-    m_nDragStart = 0;
-    m_nDragEnd = 0;
-    m_DragText.clear();
-    if (m_bMouseSelecting) {
-        m_Surface.GetSel(m_nDragStart, m_nDragEnd);
-        m_DragText = m_Surface.GetText();
-    }
+    m_Transfer.MouseMoved();
     if (defaultProc)
         defaultProc();
 }
 
 void CGraphTextEditCtrl::OnLButtonUp(const DefaultProc& defaultProc)
 {
-    m_bMouseSelecting = false;
+    m_Transfer.MouseReleased();
     if (defaultProc)
         defaultProc();
     int s = 0;
@@ -309,24 +232,18 @@ void CGraphTextEditCtrl::OnLinkClick(int x, int y)
     if ((x == 0 && y == 0) || (x == 1 && y == 1))
         return;
     m_bBusy = true;
-    const int character = m_Surface.CharFromPos(x, y);
-    const std::vector<Span> spans = Spans();
-    int clicked = -1;
-    for (int i = 0; i < static_cast<int>(spans.size()); ++i)
-        if (IsFieldElement(*m_Elements[i]) && spans[i].start <= character && character <= spans[i].end) {
-            clicked = i;
-            break;
-        }
+    const int clicked = m_List.ElementAt(m_Surface.CharFromPos(x, y), true);
     if (clicked < 0 || m_pOwner == nullptr) {
         m_bBusy = false;
         return;
     }
     m_bFieldClick = true;
-    const int start = spans[clicked].start;
-    m_Surface.SetSel(start, spans[clicked].end);
-    const CDynamicFieldRef& element = *m_Elements[clicked];
+    const CTextElementList::Span span = m_List.Spans()[static_cast<std::size_t>(clicked)];
+    const int start = span.start;
+    m_Surface.SetSel(start, span.end);
+    const CDynamicFieldRef& element = *m_List.Items()[static_cast<std::size_t>(clicked)];
     const char kind = element.GetField()->GetType();
-    if (!IsPlain(element) && kind == 'C')
+    if (!CTextElementList::IsPlain(element) && kind == 'C')
         m_pOwner->EditShiftField(clicked);
     else if (kind == 'S')
         m_pOwner->EditSerialField(clicked);
@@ -338,7 +255,8 @@ void CGraphTextEditCtrl::OnLinkClick(int x, int y)
         m_pOwner->EditTimeField(clicked);
     else if (kind == 'V')
         m_pOwner->EditMatrixVariable(clicked);
-    const int length = clicked < static_cast<int>(m_Lengths.size()) ? m_Lengths[clicked] : 1;
+    // The dialog may have replaced or removed the field.
+    const int length = clicked < m_List.Count() ? m_List.LengthAt(clicked) : 1;
     m_nPendingCaret = start + std::max(1, length);
     m_bBusy = false;
 }
@@ -359,16 +277,9 @@ void CGraphTextEditCtrl::OnKillFocus(bool ownWindow, bool stillFocused)
 
 void CGraphTextEditCtrl::SnapToField(int anchor, int active, bool toEnd)
 {
-    int start = 0;
-    for (std::size_t i = 0; i < m_Elements.size(); ++i) {
-        const int end = start + m_Lengths[i];
-        if (IsFieldElement(*m_Elements[i]) && start < active && active < end) {
-            const int target = toEnd ? end : start;
-            m_Surface.SetSel(anchor == active ? target : anchor, target);
-            return;
-        }
-        start = end;
-    }
+    const int target = m_List.FieldEdge(active, toEnd);
+    if (target >= 0)
+        m_Surface.SetSel(anchor == active ? target : anchor, target);
 }
 
 void CGraphTextEditCtrl::SnapToFieldStart(int anchor, int active, int /*defaultLength*/)
@@ -386,252 +297,10 @@ int CGraphTextEditCtrl::ExpandSelectionToFields()
     int s = 0;
     int e = 0;
     m_Surface.GetSel(s, e);
-    if (s == e)
+    if (!m_List.ExpandToFields(s, e))
         return e;
-    const int s0 = s;
-    const int e0 = e;
-    int start = 0;
-    for (std::size_t i = 0; i < m_Elements.size(); ++i) {
-        const int end = start + m_Lengths[i];
-        const bool run = IsPlain(*m_Elements[i]) && m_Lengths[i] > 1;
-        if (!run) {
-            if (start < s && s < end)
-                s = start;
-            if (start >= e)
-                break;
-            if (start < e && e < end) {
-                e = end;
-                break;
-            }
-        }
-        start = end;
-    }
-    if (s != s0 || e != e0) {
-        m_Surface.SetSel(s, e);
-        return 0;
-    }
-    return e;
-}
-
-// ---------------------------------------------------------------- clipboards
-
-void CGraphTextEditCtrl::SetDragSelection(int start, int end, std::u16string text)
-{
-    m_nDragStart = start;
-    m_nDragEnd = end;
-    m_DragText = std::move(text);
-}
-
-void CGraphTextEditCtrl::Copy()
-{
-    if (m_bLocked)
-        return;
-    const bool drag = HasDragSelection();
-    if (!drag)
-        NormaliseSelection();
-    int rs = 0;
-    int re = 0;
-    if (drag) {
-        rs = std::min(m_nDragStart, m_nDragEnd);
-        re = std::max(m_nDragStart, m_nDragEnd);
-    } else {
-        m_Surface.GetSel(rs, re);
-    }
-    Elements& target = drag ? m_DragBuffer : m_CopyBuffer;
-    if (rs == re || m_Elements.empty())
-        return;
-    target.clear();
-    int start = 0;
-    for (std::size_t i = 0; i < m_Elements.size(); ++i) {
-        const int end = start + m_Lengths[i];
-        const CDynamicFieldRef& element = *m_Elements[i];
-        if (start > re)
-            break;
-        if (start < re && end > rs) {
-            if (!IsPlain(element) || (start >= rs && end <= re)) {
-                target.push_back(element.Clone(true));
-            } else {
-                auto part = element.Clone(false);
-                const int from = std::max(rs, start);
-                const int to = std::min(re, end);
-                SetElementText(*part, ElementText(element).substr(static_cast<std::size_t>(from - start),
-                                                                  static_cast<std::size_t>(to - from)));
-                target.push_back(std::move(part));
-            }
-        }
-        start = end;
-    }
-}
-
-void CGraphTextEditCtrl::Cut(bool fromKey)
-{
-    if (m_bLocked)
-        return;
-    NormaliseSelection();
-    int s = 0;
-    int e = 0;
-    m_Surface.GetSel(s, e);
-    if (s == e)
-        return;
-    const std::u16string before = m_Surface.GetText();
-    Copy();
-    if (fromKey && m_pClipboard != nullptr) {
-        std::u16string text = before.substr(static_cast<std::size_t>(s), static_cast<std::size_t>(e - s));
-        std::replace(text.begin(), text.end(), u'\r', u'\n');
-        m_pClipboard->SetText(text);
-    }
-    RemoveFromWindow(s, e);
-    DeleteRange(s, e, before);
-}
-
-void CGraphTextEditCtrl::Paste()
-{
-    std::u16string text;
-    const bool hasText = m_pClipboard != nullptr && m_pClipboard->GetText(text) && !text.empty();
-    if (m_CopyBuffer.empty() && !hasText)
-        return;
-    if (!hasText) {
-        PasteInternal();
-        return;
-    }
-    if (m_CopyBuffer.empty()) {
-        PasteText(text);
-        return;
-    }
-    if (textedit_input::AskPasteSource() == 1)
-        PasteInternal();
-    else
-        PasteText(text);
-}
-
-void CGraphTextEditCtrl::PasteWindowsClipboard()
-{
-    if (m_bLocked || m_pClipboard == nullptr)
-        return;
-    std::u16string text;
-    if (m_pClipboard->GetText(text))
-        PasteText(text);
-}
-
-void CGraphTextEditCtrl::PasteText(const std::u16string& pasted)
-{
-    if (m_bLocked || pasted.empty())
-        return;
-    NormaliseSelection();
-    int s = 0;
-    int e = 0;
-    m_Surface.GetSel(s, e);
-    if (s != e) {
-        const std::u16string before = m_Surface.GetText();
-        RemoveFromWindow(s, e);
-        DeleteRange(s, e, before);
-        m_Surface.GetSel(s, e);
-    }
-    std::u16string_view text = pasted;
-    if (text.size() >= 2 && text.substr(text.size() - 2) == u"\r\n")
-        text.remove_suffix(2);
-    int p = s;
-    // Never inside a field: the text goes behind it.
-    if (const int field = FieldAround(p); field >= 0) {
-        p = 0;
-        for (int i = 0; i <= field; ++i)
-            p += m_Lengths[i];
-    }
-    std::u16string piece;
-    auto flush = [&] {
-        if (piece.empty())
-            return;
-        piece = StorableText(piece);
-        InsertText(p, piece, {});
-        m_Surface.SetSel(p, p);
-        m_Surface.ReplaceSel(piece);
-        p += static_cast<int>(piece.size());
-        m_Surface.SetSel(p, p);
-        piece.clear();
-    };
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char16_t c = text[i];
-        if (c == u'\r' || c == u'\n' || c == 0x2029) {
-            if (c == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
-                ++i;
-            flush();
-            InsertLineBreak(p);
-            m_Surface.SetSel(p, p);
-            m_Surface.ReplaceSel(u"\r");
-            ++p;
-            m_Surface.SetSel(p, p);
-        } else {
-            piece.push_back(c);
-        }
-    }
-    flush();
-    m_bChanged = true;
-}
-
-void CGraphTextEditCtrl::InsertBuffered(const Elements& buffer)
-{
-    for (const auto& element : buffer) {
-        if (IsBreak(*element)) {
-            OnKeyDown(VK_RETURN, [] {});
-            continue;
-        }
-        if (element->GetField() == nullptr)
-            continue;
-        SetCurrentFormat(element->m_strFontName, element->m_bSystemFont, element->m_fHeight * m_fScale,
-                         element->m_strAlignment);
-        InsertDynamicField(*element->GetField(), true);
-    }
-}
-
-void CGraphTextEditCtrl::PasteInternal()
-{
-    if (m_bLocked || m_CopyBuffer.empty())
-        return;
-    NormaliseSelection();
-    int s = 0;
-    int e = 0;
-    m_Surface.GetSel(s, e);
-    if (s != e) {
-        const std::u16string before = m_Surface.GetText();
-        RemoveFromWindow(s, e);
-        DeleteRange(s, e, before);
-    }
-    // The buffer stays for further pastes; insert from a copy of it.
-    Elements copies;
-    for (const auto& element : m_CopyBuffer)
-        copies.push_back(element->Clone(false));
-    InsertBuffered(copies);
-    m_bChanged = true;
-}
-
-void CGraphTextEditCtrl::MoveDraggedSelection(int dropPosition)
-{
-    if (m_bLocked || !HasDragSelection())
-        return;
-    const int s = std::min(m_nDragStart, m_nDragEnd);
-    const int e = std::max(m_nDragStart, m_nDragEnd);
-    if (dropPosition >= s && dropPosition <= e) {
-        m_DragBuffer.clear();
-        m_nDragStart = m_nDragEnd = 0;
-        return;
-    }
-    Copy();
-    const std::u16string before = m_Surface.GetText();
-    RemoveFromWindow(s, e);
-    DeleteRange(s, e, before);
-    int p = dropPosition > e ? dropPosition - (e - s) : dropPosition;
-    p = std::clamp(p, 0, m_Surface.GetTextLength());
-    if (const int field = FieldAround(p); field >= 0) {
-        p = 0;
-        for (int i = 0; i <= field; ++i)
-            p += m_Lengths[i];
-    }
-    Elements moved = std::move(m_DragBuffer);
-    m_DragBuffer.clear();
-    m_nDragStart = m_nDragEnd = 0;
-    m_DragText.clear();
-    m_Surface.SetSel(p, p);
-    InsertBuffered(moved);
+    m_Surface.SetSel(s, e);
+    return 0;
 }
 
 // ---------------------------------------------------------------- context menu
@@ -670,7 +339,7 @@ std::string CGraphTextEditCtrl::ContextMenuListing() const
     int e = 0;
     m_Surface.GetSel(s, e);
     qx::ui::CommandMenu menu;
-    FillTextEditMenu(menu, s != e, !m_CopyBuffer.empty(), m_pClipboard != nullptr && m_pClipboard->HasText(),
+    FillTextEditMenu(menu, s != e, !m_Transfer.GetCopyBuffer().empty(), m_Transfer.SystemClipboardHasText(),
              m_pOwner != nullptr && m_pOwner->HasMatrixContext(), m_bToolbarShown);
     return menu.Listing();
 }
@@ -684,7 +353,7 @@ void CGraphTextEditCtrl::OnContextMenu(const QPoint& globalPosition)
     int e = 0;
     m_Surface.GetSel(s, e);
     qx::ui::CommandMenu menu;
-    FillTextEditMenu(menu, s != e, !m_CopyBuffer.empty(), m_pClipboard != nullptr && m_pClipboard->HasText(),
+    FillTextEditMenu(menu, s != e, !m_Transfer.GetCopyBuffer().empty(), m_Transfer.SystemClipboardHasText(),
              m_pOwner != nullptr && m_pOwner->HasMatrixContext(), m_bToolbarShown);
     const int command = menu.Track(globalPosition);
     RunMenuCommand(command);

@@ -40,6 +40,36 @@ protected:
     ~ITextSurface() = default;
 };
 
+// Whether the position falls between the halves of a surrogate pair of the text.
+inline bool SplitsSurrogatePair(std::u16string_view text, int position)
+{
+    return position > 0 && position < static_cast<int>(text.size()) && text[position - 1] >= 0xD800 &&
+           text[position - 1] <= 0xDBFF && text[position] >= 0xDC00 && text[position] <= 0xDFFF;
+}
+
+// start..end leaves the window text (nothing for an empty range).
+inline void RemoveRange(ITextSurface& surface, int start, int end)
+{
+    if (end <= start)
+        return;
+    surface.SetSel(start, end);
+    surface.ReplaceSel(u"");
+}
+
+// A selection end between the halves of a surrogate pair moves out of it: the start
+// before the pair, the end behind it.
+inline void NormaliseSelection(ITextSurface& surface)
+{
+    int s = 0;
+    int e = 0;
+    surface.GetSel(s, e);
+    const std::u16string text = surface.GetText();
+    const int s1 = SplitsSurrogatePair(text, s) ? s - 1 : s;
+    const int e1 = SplitsSurrogatePair(text, e) ? e + 1 : e;
+    if (s1 != s || e1 != e)
+        surface.SetSel(s1, e1);
+}
+
 // The state of the modifier keys when a key arrives, apart from the key event itself.
 class IKeyboardState {
 public:

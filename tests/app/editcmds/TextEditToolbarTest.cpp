@@ -187,7 +187,7 @@ TEST_F(ToolbarTest, SizesOutsideTheRangeAreRefusedWhileTheEditGoesOn)
     EXPECT_TRUE(lockedMeanwhile);
     EXPECT_TRUE(owner.finished.empty());  // the editing went on
     EXPECT_FALSE(ctrl.IsLocked());
-    EXPECT_FLOAT_EQ(ctrl.GetCurrentHeight(), 2.0f);
+    EXPECT_FLOAT_EQ(ctrl.GetElementList().CurrentHeight(), 2.0f);
     EXPECT_EQ(SizeText(), "0.07874");
 }
 
@@ -197,7 +197,7 @@ TEST_F(ToolbarTest, TypedSizesInMillimetres)
     EXPECT_EQ(SizeText(), "2.5");
     toolbar->GetSizeBox().setEditText("12");
     toolbar->TakeValues();
-    EXPECT_FLOAT_EQ(ctrl.GetCurrentHeight(), 12.0f);
+    EXPECT_FLOAT_EQ(ctrl.GetElementList().CurrentHeight(), 12.0f);
     EXPECT_FLOAT_EQ(toolbar->GetCurrentSize(), 12.0f);
     // Text that is no number is replaced when the box is left.
     for (const char* typed : {"abc", "1.2.3", "-4"}) {
@@ -211,7 +211,7 @@ TEST_F(ToolbarTest, TypedSizesInMillimetres)
     // A size chosen from the list goes to the control at once.
     toolbar->GetSizeBox().setCurrentIndex(4);
     toolbar->OnSizeListClosed();
-    EXPECT_FLOAT_EQ(ctrl.GetCurrentHeight(), 20.0f);
+    EXPECT_FLOAT_EQ(ctrl.GetElementList().CurrentHeight(), 20.0f);
 }
 
 TEST_F(ToolbarTest, FontListSections)
@@ -345,7 +345,7 @@ TEST_F(ToolbarTest, AlignmentButtons)
     // A press on "Blocksatz" aligns at once and hands the focus to the edit control.
     surface.SetFocused(false);
     QTest::mousePress(toolbar->GetDlgItem(Bar::IDC_BLOCK), Qt::LeftButton);
-    EXPECT_EQ(ctrl.GetCurrentAlignment(), "Block");
+    EXPECT_EQ(ctrl.GetElementList().CurrentAlignment(), "Block");
     EXPECT_TRUE(surface.HasFocus());
     EXPECT_EQ(pressed(), Ids{Bar::IDC_BLOCK});
     EXPECT_FALSE(toolbar->GetDlgItem(Bar::IDC_BLOCK)->hasFocus());

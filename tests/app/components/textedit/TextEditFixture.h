@@ -82,12 +82,12 @@ inline std::string Describe(const Elements& elements)
         if (!out.empty())
             out += ' ';
         const PDynamic* field = element->GetField();
-        if (CGraphTextEditCtrl::IsBreak(*element)) {
+        if (CTextElementList::IsBreak(*element)) {
             out += '|';
             if (element->m_fHeight != 2.0f)
                 out += "@" + std::to_string(static_cast<int>(element->m_fHeight));
-        } else if (CGraphTextEditCtrl::IsPlain(*element)) {
-            out += '"' + WideToUtf8(CGraphTextEditCtrl::DisplayText(*element)).value_or("?") + '"';
+        } else if (CTextElementList::IsPlain(*element)) {
+            out += '"' + WideToUtf8(CTextElementList::DisplayText(*element)).value_or("?") + '"';
             if (element->m_fHeight != 2.0f)
                 out += "@" + std::to_string(static_cast<int>(element->m_fHeight));
         } else {
@@ -161,7 +161,7 @@ protected:
         ctrl.SetOwner(&owner);
         ctrl.SetKeyboardState(&keyboard);
         ctrl.SetClipboard(&clipboard);
-        ctrl.SetCurrentFormat("F", 0, 2.0f, "");
+        ctrl.GetElementList().SetCurrentFormat("F", 0, 2.0f, "");
     }
 
     void Load(Elements elements)
@@ -170,7 +170,7 @@ protected:
         ctrl.Rebuild();
     }
     // Window text and element list agree.
-    void ExpectInStep() const { EXPECT_EQ(ctrl.ComposeText(), surface.GetText()); }
+    void ExpectInStep() const { EXPECT_EQ(ctrl.GetElementList().Compose(), surface.GetText()); }
     std::string Now() const { return Describe(ctrl.GetElements()); }
     std::string Window() const { return WideToUtf8(surface.GetText()).value_or("?"); }
     void Caret(int position) { surface.SetSel(position, position); }

@@ -130,8 +130,8 @@ TEST_F(TextEditTest, CopyAndPasteKeepFields)
     Load(RunFieldRun());
     surface.SetSel(1, 6);
     Key('C', Kb::kCtrl);
-    ASSERT_EQ(ctrl.GetCopyBuffer().size(), 3u);
-    EXPECT_EQ(Describe(ctrl.GetCopyBuffer()), "\"b\" {P:P1} \"c\"");
+    ASSERT_EQ(ctrl.GetTransfer().GetCopyBuffer().size(), 3u);
+    EXPECT_EQ(Describe(ctrl.GetTransfer().GetCopyBuffer()), "\"b\" {P:P1} \"c\"");
     Caret(7);
     Key('V', Kb::kCtrl);
     EXPECT_EQ(Now(), "\"ab\" {P:P1} \"cd\" \"b\" {P:P1} \"c\"");
@@ -154,7 +154,7 @@ TEST_F(TextEditTest, CopyAndPasteKeepFields)
     surface.SetSel(0, 5);
     Key('X', Kb::kCtrl);
     EXPECT_EQ(clipboard.text, u"abXYZ");
-    EXPECT_EQ(Describe(ctrl.GetCopyBuffer()), "\"ab\" {P:P1}");
+    EXPECT_EQ(Describe(ctrl.GetTransfer().GetCopyBuffer()), "\"ab\" {P:P1}");
     EXPECT_EQ(Window().substr(0, 2), "cd");
     ExpectInStep();
 }
@@ -213,7 +213,7 @@ TEST_F(TextEditTest, EscapeAndFocusLossEndTheEdit)
     Type(u"x");
     Key(C::VK_ESCAPE);
     EXPECT_EQ(owner.finished, std::vector<bool>{false});
-    EXPECT_EQ(ctrl.GetLineCount(), 1);
+    EXPECT_EQ(ctrl.GetElementList().LineCount(), 1);
 
     // Focus to the toolbar or picker keeps the edit; elsewhere it ends with the flag.
     ctrl.OnKillFocus(true, false);
@@ -225,13 +225,13 @@ TEST_F(TextEditTest, EscapeAndFocusLossEndTheEdit)
 TEST_F(TextEditTest, DraggedSelectionMovesWhole)
 {
     Load(RunFieldRun());
-    ctrl.SetDragSelection(2, 5, surface.GetText());
+    ctrl.GetTransfer().SetDragSelection(2, 5, surface.GetText());
     ctrl.MoveDraggedSelection(7);
     EXPECT_EQ(Now(), "\"ab\" \"cd\" {P:P1}");
-    EXPECT_FALSE(ctrl.HasDragSelection());
+    EXPECT_FALSE(ctrl.GetTransfer().HasDragSelection());
     ExpectInStep();
     // A drop inside the dragged text moves nothing.
-    ctrl.SetDragSelection(0, 2, surface.GetText());
+    ctrl.GetTransfer().SetDragSelection(0, 2, surface.GetText());
     ctrl.MoveDraggedSelection(1);
     EXPECT_EQ(Now(), "\"ab\" \"cd\" {P:P1}");
 }

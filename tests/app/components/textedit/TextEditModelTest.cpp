@@ -54,7 +54,7 @@ TEST_F(TextEditTest, TypingJoinsOrStartsRuns)
     for (const TypingCase& c : cases) {
         SCOPED_TRACE(c.what);
         Load(c.elements());
-        ctrl.SetCurrentFormat("F", 0, c.height, "");
+        ctrl.GetElementList().SetCurrentFormat("F", 0, c.height, "");
         Caret(c.caret);
         if (c.typed != nullptr)
             Type(c.typed);
@@ -166,7 +166,7 @@ TEST_F(TextEditTest, HeightSplitsOnlyWhatTheSelectionCovers)
     e.push_back(TextRun("ab"));
     Load(std::move(e));
     ctrl.SetScale(-2.0f);
-    EXPECT_EQ(ctrl.GetScale(), 2.0f);
+    EXPECT_EQ(ctrl.GetElementList().Scale(), 2.0f);
     surface.SetSel(0, 2);
     ctrl.SetHeight(8.0f);
     EXPECT_EQ(ctrl.GetElements()[0]->m_fHeight, 4.0f);
@@ -190,7 +190,7 @@ TEST_F(TextEditTest, AlignmentBelongsToLines)
     EXPECT_EQ(aligned, "- - Right Right Right - ");
     EXPECT_EQ(surface.GetParagraphAlignment(4), ITextSurface::kRight);
     EXPECT_EQ(surface.GetParagraphAlignment(0), ITextSurface::kLeft);
-    EXPECT_EQ(ctrl.GetCurrentAlignment(), "Right");
+    EXPECT_EQ(ctrl.GetElementList().CurrentAlignment(), "Right");
 
     // Single-format mode: only the text properties change.
     CGraphTextProperties properties;
@@ -224,7 +224,7 @@ TEST_F(TextEditTest, NamedFieldsStayAlike)
     surface.ResetResizeRequests();
     auto empty = Element(Prompt("Q", ""));
     ctrl.ReplaceDynamicField(4, empty.get(), true);
-    EXPECT_EQ(CGraphTextEditCtrl::DisplayText(*ctrl.GetElements()[4]), u" ");
+    EXPECT_EQ(CTextElementList::DisplayText(*ctrl.GetElements()[4]), u" ");
     EXPECT_GE(surface.ResizeRequests(), 1);
     ExpectInStep();
     // No element: the field goes.
@@ -251,7 +251,7 @@ TEST_F(TextEditTest, FormatDisplayFollowsTheSelection)
     Caret(4);
     ctrl.UpdateFormatDisplay();
     EXPECT_EQ(owner.shownFont, "B");
-    EXPECT_EQ(ctrl.GetCurrentHeight(), 3.0f);
+    EXPECT_EQ(ctrl.GetElementList().CurrentHeight(), 3.0f);
 }
 
 TEST_F(TextEditTest, ValidationOfCodesAndEmptyText)
@@ -338,7 +338,7 @@ TEST_F(TextEditTest, RebuildShowsEveryElement)
     EXPECT_EQ(Window(), "ab\r ");
     EXPECT_FALSE(ctrl.IsChanged());
     EXPECT_TRUE(ctrl.IsLoaded());
-    EXPECT_EQ(ctrl.GetLineCount(), 2);
+    EXPECT_EQ(ctrl.GetElementList().LineCount(), 2);
     EXPECT_TRUE(surface.FormatAt(3).field);
     EXPECT_EQ(surface.GetParagraphAlignment(3), ITextSurface::kCenter);
     ExpectInStep();

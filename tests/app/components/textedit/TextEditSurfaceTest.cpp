@@ -30,7 +30,7 @@ protected:
         window.GetCtrl().SetElements(elements);
         window.GetCtrl().Rebuild();
     }
-    void ExpectInStep() { EXPECT_EQ(window.GetCtrl().ComposeText(), window.GetText()); }
+    void ExpectInStep() { EXPECT_EQ(window.GetCtrl().GetElementList().Compose(), window.GetText()); }
 
     CGraphTextEditSurface window;
     RecordingOwner owner;
@@ -65,7 +65,7 @@ TEST_F(TextEditWindowTest, KeysEditListAndWindowTogether)
     EXPECT_EQ(window.GetText(), u"abxycd");
     QTest::keyClick(&window, Qt::Key_Return);
     EXPECT_EQ(window.GetText(), u"abxy\rcd");
-    EXPECT_EQ(window.GetCtrl().GetLineCount(), 2);
+    EXPECT_EQ(window.GetCtrl().GetElementList().LineCount(), 2);
     // Alt held with 2, 1, 6 on the number pad: one character.
     // (Events of their own: QTest would release Alt after each digit.)
     auto send = [this](QEvent::Type type, int key, Qt::KeyboardModifiers modifiers, const QString& text) {

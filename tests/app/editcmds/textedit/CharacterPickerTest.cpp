@@ -137,7 +137,7 @@ TEST(CharacterPicker, PagingKeyLabelAndInsert)
     surface.SetSel(1, 2);
     picker.InsertSelectedCharacter();
     EXPECT_EQ(surface.GetText(), u"xAz");
-    EXPECT_EQ(ctrl.ComposeText(), surface.GetText());
+    EXPECT_EQ(ctrl.GetElementList().Compose(), surface.GetText());
     ASSERT_EQ(ctrl.GetElements().size(), 3u);
     EXPECT_EQ(ctrl.GetElements()[1]->m_strFontName, "TICK");
     EXPECT_EQ(ctrl.GetElements()[1]->m_bSystemFont, 0);
@@ -187,5 +187,5 @@ TEST(CharacterPicker, DoubleClickInTheLastColumnAndRowInserts)
         picker.OnTableMouse(2, cell.rect.center() + picker.GetTable().GetPosition());
     }
     EXPECT_EQ(surface.GetText(), (std::u16string{char16_t(33 + 23), char16_t(33 + 239)}));
-    EXPECT_EQ(ctrl.ComposeText(), surface.GetText());
+    EXPECT_EQ(ctrl.GetElementList().Compose(), surface.GetText());
 }

@@ -239,14 +239,14 @@ TEST_F(EditTextDialogTest, ModesReachTheControl)
     CGraphEditTextDialog window(&host);
     window.SetIDMatrixMode(true);
     CGraphTextEditCtrl& ctrl = window.GetEditCtrl();
-    EXPECT_TRUE(ctrl.IsSingleFormat());
+    EXPECT_TRUE(ctrl.GetElementList().IsSingleFormat());
     EXPECT_TRUE(ctrl.IsApplyToAll());
     EXPECT_FALSE(qx::test::FindControl(window.GetToolbar()->GetWindow(), 14943)->isEnabled());
     window.SetMatrixCellCount(3, 4);
     EXPECT_TRUE(window.HasMatrixContext());
     window.Show(false);
     EXPECT_FALSE(window.HasMatrixContext());
-    EXPECT_FALSE(ctrl.IsSingleFormat());
+    EXPECT_FALSE(ctrl.GetElementList().IsSingleFormat());
     EXPECT_TRUE(qx::test::FindControl(window.GetToolbar()->GetWindow(), 14943)->isEnabled());
 }
 
