@@ -13,6 +13,8 @@
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/ControlText.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
+#include "app/editcmds/EditorServices.h"
+#include "app/shell/AppServices.h"
 #include "core/persist/CQxConfig.h"
 #include "platform/diagram/Node.h"
 
@@ -158,12 +160,12 @@ CGraphIDMatrixPP::~CGraphIDMatrixPP() = default;
 
 void CGraphIDMatrixPP::SetLimitedCodeTypesChoice(std::function<bool()> choice) { LimitedChoice() = std::move(choice); }
 
-bool CGraphIDMatrixPP::IsLimitedCodeTypes()
+bool CGraphIDMatrixPP::IsLimitedCodeTypes() const
 {
     if (LimitedChoice())
         return LimitedChoice()();
-    const CQxConfig* config = CQxConfig::Instance();
-    return config != nullptr && config->IsLimitedCodeTypes();
+    const qx::shell::AppServices* services = qx::editcmds::ServicesOf(m_pHost);
+    return services != nullptr && services->config.IsLimitedCodeTypes();
 }
 
 bool CGraphIDMatrixPP::OnInitDialog()

@@ -28,9 +28,10 @@ public:
     explicit CGraphIDMatrixPP(QWidget* parent = nullptr);
     ~CGraphIDMatrixPP() override;
 
-    // Replaces the configuration's limited-code-types flag (tests); none: the configuration's.
+    // Replaces the configuration's limited-code-types flag (tests); none: that of the
+    // configuration of the host's editor (none without an editor).
     static void SetLimitedCodeTypesChoice(std::function<bool()> choice);
-    static bool IsLimitedCodeTypes();
+    bool IsLimitedCodeTypes() const;
 
     // --- handlers
     void OnTypeChanged();

@@ -11,7 +11,9 @@
 
 #include "app/editcmds/CGraphFillParameterBaseDlg.h"
 #include "app/editcmds/CGraphPropertyCommand.h"
+#include "app/editcmds/EditorServices.h"
 #include "app/editcmds/IPropertyHost.h"
+#include "app/shell/AppServices.h"
 #include "app/editcmds/PageControls.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
@@ -195,9 +197,11 @@ bool CGraphComponentPage::CanScaleFreely(const Node& component) const
     return CGraphTemplateComponent::CanScaleFreely(component, false);
 }
 
-int CGraphComponentPage::ParameterIndexCount()
+int CGraphComponentPage::ParameterIndexCount(const IPropertyHost* host)
 {
-    const qx::dbclient::ActualIndexCount read = qx::dbclient::ReadActualIndexCount(CDatabaseClient::GetInstance());
+    const qx::shell::AppServices* services = qx::editcmds::ServicesOf(host);
+    const qx::dbclient::ActualIndexCount read =
+        qx::dbclient::ReadActualIndexCount(services != nullptr ? &services->database : nullptr);
     // A damaged value must not fill the list with millions of entries.
     return read.count ? std::clamp(*read.count, 1, kMaxIndexes) : 1;
 }
@@ -274,7 +278,7 @@ void CGraphComponentPage::FillIndexList(Node* component)
     if (list == nullptr)
         return;
     list->clear();
-    const int count = ParameterIndexCount();
+    const int count = ParameterIndexCount(m_pHost);
     for (int i = 1; i <= count; ++i)
         list->addItem(QString::number(i));
     auto* templ = dynamic_cast<CGraphTemplateComponent*>(component);

@@ -106,8 +106,8 @@ public:
 
     // The number of parameter-set indexes the actual job offers ("MaxUsedIndex" of its
     // parameter set); 1 without a database, job or set, for a job that carries no set of
-    // its own, or without the value.
-    static int ParameterIndexCount();
+    // its own, or without the value; the host's database client is asked.
+    static int ParameterIndexCount(const IPropertyHost* host);
     // Rotation of a transform in tenths of a degree, 0 to 3599, without its scale and
     // mirroring.
     static int RotationAngle(const qx::diagram::Xform& transform);

@@ -10,6 +10,7 @@
 #include "app/editcmds/CGraphFillParameterClassicDlg.h"
 #include "app/editcmds/CGraphFillParameterDlg.h"
 #include "app/editcmds/CGraphPropertyCommand.h"
+#include "app/editcmds/EditorServices.h"
 #include "app/editcmds/IPropertyHost.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
@@ -27,6 +28,24 @@
 #include "platform/diagram/Node.h"
 #include "platform/sys/ProfileStore.h"
 #include "uikit/FieldExchange.h"
+
+namespace {
+
+// The configuration of the editor the dialog fills for: its model's, else its host's, else
+// the open editor's; the defaults without an editor.
+const CQxConfig& EditorConfig(const CGraphModel* model, const IPropertyHost* host)
+{
+    if (model != nullptr)
+        return model->GetServices()->config;
+    if (const qx::shell::AppServices* services = qx::editcmds::ServicesOf(host))
+        return services->config;
+    if (const qx::shell::AppServices* services = qx::editor::GetEditorServices())
+        return services->config;
+    static const CQxConfig defaults;
+    return defaults;
+}
+
+}  // namespace
 
 using Fill = CGraphFillProperties;
 
@@ -171,9 +190,9 @@ void CGraphFillParameterBaseDlg::DoDataExchange(qx::ui::FieldExchange& dx)
     if (dx.Failed())
         return;
     const float unit = UnitScale();
-    CQxConfig* config = CQxConfig::Instance();
-    const float minVector = float(config->GetMinVectorLength()), maxVector = float(config->GetMaxVectorLength());
-    const float minLine = float(config->GetMinFillingLineDistance());
+    const CQxConfig& config = EditorConfig(m_pModel, m_pHost);
+    const float minVector = float(config.GetMinVectorLength()), maxVector = float(config.GetMaxVectorLength());
+    const float minLine = float(config.GetMinFillingLineDistance());
     if (dx.IsSaving()) {
         double curve = 0;
         dx.Double(IDC_CURVE, curve, minVector / m_fLengthScale / unit, maxVector / m_fLengthScale / unit, 5);
@@ -387,7 +406,7 @@ void SetFillDialogChoice(std::function<bool()> classic) { ClassicChoice() = std:
 
 std::unique_ptr<CGraphFillParameterBaseDlg> MakeFillDialog(QWidget* parent)
 {
-    const bool classic = ClassicChoice() ? ClassicChoice()() : CQxConfig::Instance()->UseClassicFillingsDialog();
+    const bool classic = ClassicChoice() ? ClassicChoice()() : EditorConfig(nullptr, nullptr).UseClassicFillingsDialog();
     if (classic)
         return std::make_unique<CGraphFillParameterClassicDlg>(parent);
     return std::make_unique<CGraphFillParameterDlg>(parent);

@@ -127,7 +127,7 @@ void CGraphFillParameterDlg::FillIndexLists()
     outline->clear();
     fill->clear();
     fill->AddStringW(qx::appui::LoadTextW(kSameAsOutlineText));
-    const int count = CGraphComponentPage::ParameterIndexCount();
+    const int count = CGraphComponentPage::ParameterIndexCount(m_pHost);
     for (int i = 1; i <= count; ++i) {
         outline->addItem(QString::number(i));
         fill->addItem(QString::number(i));

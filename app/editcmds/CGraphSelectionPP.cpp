@@ -13,7 +13,9 @@
 
 #include "app/editcmds/CGraphFillParameterBaseDlg.h"
 #include "app/editcmds/CGraphPropertyCommand.h"
+#include "app/editcmds/EditorServices.h"
 #include "app/editcmds/IPropertyHost.h"
+#include "app/shell/AppServices.h"
 #include "app/editcmds/PageControls.h"
 #include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
 #include "app/editcmds/layout/EditorBarBitmaps.h"
@@ -141,9 +143,10 @@ std::vector<CGraphTemplateComponent*> TemplateComponents(Node* node)
 
 // The parameter-set index count of the actual job: 1 without a database or job, or for
 // an order not prepared yet; -1 when the job names a set that is missing (no items).
-int IndexCount()
+int IndexCount(const qx::shell::AppServices* services)
 {
-    const qx::dbclient::ActualIndexCount read = qx::dbclient::ReadActualIndexCount(CDatabaseClient::GetInstance());
+    const qx::dbclient::ActualIndexCount read =
+        qx::dbclient::ReadActualIndexCount(services != nullptr ? &services->database : nullptr);
     if (!read.looked)
         return 1;
     // A damaged value must not fill the list with millions of entries.
@@ -278,7 +281,7 @@ void Page::FillIndexList()
     if (list == nullptr)
         return;
     list->clear();
-    const int count = IndexCount();
+    const int count = IndexCount(qx::editcmds::ServicesOf(m_pHost));
     for (int i = 1; i <= count; ++i)
         list->addItem(QString::number(i));
 }
@@ -360,8 +363,8 @@ std::u16string Page::FitName(const std::u16string& name, int width, const QFontM
 
 void Page::ShowTemplateName()
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    m_strTemplateName = client != nullptr ? client->GetActualJobName() : std::string();
+    const qx::shell::AppServices* services = qx::editcmds::ServicesOf(m_pHost);
+    m_strTemplateName = services != nullptr ? services->database.GetActualJobName() : std::string();
     auto* label = Item<QLabel>(IDC_NAME);
     if (label == nullptr)
         return;

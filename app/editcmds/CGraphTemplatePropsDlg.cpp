@@ -7,7 +7,7 @@
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
-#include "app/editor/IEditorPanel.h"
+#include "app/editor/IEditorWindows.h"
 #include "app/editorbase/CUnitSettings.h"
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/ControlText.h"
@@ -126,8 +126,8 @@ void Dlg::Apply()
     for (int page : {kGeneral, kGrid, kSort})
         m_Pages[std::size_t(page)]->Load(settings);
     SetUnitLabels();
-    IEditorPanel* panel = m_pController != nullptr ? m_pController->GetPanel() : nullptr;
-    if (panel == nullptr || panel->GetActivePage() != IEditorPanel::kPageSelection)
+    IEditorWindows* panel = m_pController != nullptr ? m_pController->GetPanel() : nullptr;
+    if (panel == nullptr || panel->GetActivePage() != IEditorWindows::kPageSelection)
         return;
     panel->UpdateControls();
     m_pController->GetModel().RecomputeAllRegions();

@@ -17,6 +17,7 @@
 #include "app/editorbase/CLayerList.h"
 #include "app/editorbase/CUnitSettings.h"
 #include "app/matrix/CGraphMatrixComponent.h"
+#include "app/editorbase/IEditorSession.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/geometry/PProjection.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
@@ -36,11 +37,8 @@ constexpr double kRadiansPerDegree = 0.017453292;
 // anything is allocated (the reader refuses the same).
 constexpr long long kMaxMatrixCells = 1000000;
 
-CPerDatabase* CurrentDatabase()
-{
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    return client != nullptr ? client->GetDatabase() : nullptr;
-}
+// The editor's selected database; null without an editor or a database.
+CPerDatabase* CurrentDatabase() { return qx::editor::GetEditorDatabase(); }
 
 int Truncated(double value)
 {

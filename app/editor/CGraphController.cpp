@@ -16,7 +16,7 @@
 #include "app/editor/EditorClipboard.h"
 #include "app/editor/MatrixCellEdit.h"
 #include "app/editor/MeasureTool.h"
-#include "app/editor/IEditorPanel.h"
+#include "app/editor/IEditorWindows.h"
 #include "app/editorbase/CGraphTemplateComponent.h"
 #include "app/editorbase/EditorBase.h"
 #include "app/matrix/CGraphMatrixComponent.h"
@@ -54,24 +54,24 @@ int PageOf(const Node& node)
         int page;
     };
     static constexpr Entry kPages[] = {
-        {"TextComponent", IEditorPanel::kPageText},       {"PolygonComponent", IEditorPanel::kPagePolygon},
-        {"RectComponent", IEditorPanel::kPageRect},       {"EllipseComponent", IEditorPanel::kPageEllipse},
-        {"BBSplineComponent", IEditorPanel::kPageSpline}, {"BarcodeComponent", IEditorPanel::kPageBarcode},
-        {"LogoComponent", IEditorPanel::kPageLogo},       {"MatrixComponent", IEditorPanel::kPageMatrix},
+        {"TextComponent", IEditorWindows::kPageText},       {"PolygonComponent", IEditorWindows::kPagePolygon},
+        {"RectComponent", IEditorWindows::kPageRect},       {"EllipseComponent", IEditorWindows::kPageEllipse},
+        {"BBSplineComponent", IEditorWindows::kPageSpline}, {"BarcodeComponent", IEditorWindows::kPageBarcode},
+        {"LogoComponent", IEditorWindows::kPageLogo},       {"MatrixComponent", IEditorWindows::kPageMatrix},
     };
     const std::string name = node.GetName();
     for (const Entry& entry : kPages) {
         if (name != entry.name)
             continue;
-        if (entry.page == IEditorPanel::kPageBarcode) {
+        if (entry.page == IEditorWindows::kPageBarcode) {
             auto* code = dynamic_cast<const CGraphBarcodeComponent*>(&node);
             const CGraphBarcodeProperties* set = code != nullptr ? code->GetSymbology() : nullptr;
             if (set != nullptr && set->GetCodeType() == 20)
-                return IEditorPanel::kPageIdMatrix;
+                return IEditorWindows::kPageIdMatrix;
         }
         return entry.page;
     }
-    return IEditorPanel::kPageGeneric;
+    return IEditorWindows::kPageGeneric;
 }
 
 // The editor's cursor pictures, registered once a window system is up; the kit's zoom
@@ -297,20 +297,13 @@ bool CGraphController::IsCommandEnabled(int id) const
     }
 }
 
-void CGraphController::OnCommandExecuted(Command& command)
-{
-    (void)command;
-    if (m_pWndPage != nullptr && m_pPanel != nullptr)
-        m_pPanel->UpdatePageData();
-}
-
 void CGraphController::UpdateEditorState()
 {
     if (!HasActualJob() || m_pPanel == nullptr)
         return;
     if (State() == view::kStateZoomReady || State() == view::kStateZoomDrag) {
         m_pPanel->ShowPropertyContainer(m_nPageShowCmd);
-        m_pPanel->SelectPage(IEditorPanel::kPageZoom);
+        m_pPanel->SelectPage(IEditorWindows::kPageZoom);
         m_pPanel->SetComponent(nullptr);
     } else {
         m_pPanel->SetViewport(&m_viewport);
@@ -319,7 +312,7 @@ void CGraphController::UpdateEditorState()
         if (selection.size() != 1) {
             if (!selection.empty())
                 m_pPanel->SetModel(&m_model);
-            m_pPanel->SelectPage(IEditorPanel::kPageSelection);
+            m_pPanel->SelectPage(IEditorWindows::kPageSelection);
             m_pPanel->SetComponent(nullptr);
         } else {
             m_pPanel->SetModel(&m_model);
@@ -351,10 +344,6 @@ Command* CGraphController::Execute(std::unique_ptr<Command> command)
 
 void CGraphController::DeleteSelection()
 {
-    if (m_pPanel != nullptr && m_pPanel->IsTextEditorVisible()) {
-        m_pPanel->TextEditorCommand(IEditorPanel::TextEdit::Clear);
-        return;
-    }
     NodeList selection = GetView().GetSelection();
     if (m_pCells->IsCellEditing() && m_pCells->GetActiveCell() != nullptr)
         for (Node* node : selection)

@@ -16,7 +16,7 @@ class CGraphModel;
 class CGraphViewport;
 class CMatrixCellEdit;
 class CMeasureTool;
-class IEditorPanel;
+class IEditorWindows;
 class QWidget;
 
 // The layout editor's controller: mouse, keyboard and command input on the editor
@@ -102,8 +102,8 @@ public:
 
     CGraphViewport& GetViewport() const { return m_viewport; }
     CGraphModel& GetModel() const { return m_model; }
-    void SetPanel(IEditorPanel* panel) { m_pPanel = panel; }
-    IEditorPanel* GetPanel() const { return m_pPanel; }
+    void SetPanel(IEditorWindows* panel) { m_pPanel = panel; }
+    IEditorWindows* GetPanel() const { return m_pPanel; }
 
     // The parts the controller delegates to, one topic each.
     CMatrixCellEdit& Cells() const { return *m_pCells; }
@@ -126,7 +126,6 @@ public:
     // Commands.
     bool OnCommand(int id) override;
     bool IsCommandEnabled(int id) const override;
-    void OnCommandExecuted(qx::diagram::Command& command) override;
     // Runs the command through the model; the command, or null when it failed.
     qx::diagram::Command* Execute(std::unique_ptr<qx::diagram::Command> command);
     // Property pages, matrix dialog and focus after every selection change and edit.
@@ -226,7 +225,7 @@ private:
     CGraphViewport& m_viewport;
     CGraphModel& m_model;
     const qx::platform::ClassFactory& m_classes;
-    IEditorPanel* m_pPanel = nullptr;
+    IEditorWindows* m_pPanel = nullptr;
     QWidget* m_pToolbar = nullptr;
     QWidget* m_pWndPage = nullptr;
 

@@ -12,7 +12,7 @@
 #include "app/editor/CreationTools.h"
 #include "app/editor/DisplaySwitches.h"
 #include "app/editor/EditCommands.h"
-#include "app/editor/IEditorPanel.h"
+#include "app/editor/IEditorWindows.h"
 #include "app/editor/MatrixCellEdit.h"
 #include "app/editor/MeasureTool.h"
 #include "app/editorbase/CGraphShapeComponents.h"
@@ -58,7 +58,7 @@ void CGraphController::OnLButtonDown(Qt::KeyboardModifiers modifiers, QPoint poi
 
 void CGraphController::OnLButtonUp(Qt::KeyboardModifiers modifiers, QPoint point)
 {
-    if (m_pPanel != nullptr && m_pPanel->GetActivePage() == IEditorPanel::kPageZoom) {
+    if (m_pPanel != nullptr && m_pPanel->GetActivePage() == IEditorWindows::kPageZoom) {
         if (point == m_ptLastDown)
             m_pPanel->ZoomInAt(point);
         else
@@ -71,7 +71,7 @@ void CGraphController::OnLButtonUp(Qt::KeyboardModifiers modifiers, QPoint point
 
 void CGraphController::OnRButtonUp(Qt::KeyboardModifiers modifiers, QPoint point)
 {
-    if (m_pPanel != nullptr && m_pPanel->GetActivePage() == IEditorPanel::kPageZoom)
+    if (m_pPanel != nullptr && m_pPanel->GetActivePage() == IEditorWindows::kPageZoom)
         m_pPanel->ZoomOutAt(point);
     if (m_pTools->GetToolMode() == kToolLogo) {
         // A right click in the logo tool puts the logo at its stored position.
@@ -152,8 +152,6 @@ void CGraphController::NudgeSelection(int key)
         GetView().ScrollLines(sx, sy);
         GetView().SetLineStep(saved);
     }
-    if (m_pPanel->GetComponent() != nullptr)
-        m_pPanel->UpdatePageData();
 }
 
 void CGraphController::StartZoomTool()
@@ -311,10 +309,6 @@ void CGraphController::OnRubberBandEnd(const IntRect& rect)
 
 void CGraphController::OnSelectAll()
 {
-    if (m_pPanel != nullptr && m_pPanel->IsTextEditorVisible()) {
-        m_pPanel->TextEditorCommand(IEditorPanel::TextEdit::SelectAll);
-        return;
-    }
     if (State() != view::kStateSelect)
         SetTool(view::kStateSelect);
     if (m_pCells->IsCellEditing() && m_pCells->GetActiveCell() != nullptr) {
@@ -348,12 +342,10 @@ void CGraphController::OnSelectionChanged(const NodeList& selection)
         if (auto* matrix = dynamic_cast<CGraphMatrixComponent*>(node))
             matrix->SetActiveCellAt(GetView().DPtoLP(m_ptLastDown));
     m_bHasSelection = !selection.empty();
-    if (m_pPanel != nullptr && m_pPanel->GetActivePage() == IEditorPanel::kPageZoom)
+    if (m_pPanel != nullptr && m_pPanel->GetActivePage() == IEditorWindows::kPageZoom)
         m_pPanel->EnableZoomToSelection(m_bHasSelection);
     m_model.SetDrawingSuspended(false);
     if (m_pDisplay->IsShowingNumbers())
         GetView().InvalidateAll();
-    if (m_pPanel != nullptr)
-        m_pPanel->UpdatePageData();
     UpdateEditorState();
 }

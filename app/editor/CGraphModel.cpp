@@ -20,13 +20,18 @@
 #include "app/editorbase/CUnitSettings.h"
 #include "app/editorbase/EditorTree.h"
 #include "app/ui/controls/MessageBoxById.h"
+#include "app/shell/CDirtyFlags.h"
+#include "app/shell/CLaserStatus.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "app/ui/dbclient/IFileManager.h"
 #include "core/graphics/fonts/CFontPool.h"
 #include "core/graphics/shapes/CGraphObject.h"
 #include "core/model/CHead.h"
 #include "core/persist/CPerDatabase.h"
+#include "core/persist/CQxConfig.h"
 #include "platform/diagram/KitCommands.h"
+#include "platform/sys/TextCatalog.h"
+#include "uikit/MessageHub.h"
 
 using qx::diagram::Command;
 using qx::diagram::IntPoint;
@@ -101,18 +106,22 @@ bool IsTextOrCode(const CGraphTemplateComponent& c)
     return c.m_bBarcode != 0 || dynamic_cast<const CGraphTextFieldComponent*>(&c) != nullptr;
 }
 
-CPerDatabase* ClientDatabase()
+qx::shell::AppServices InstanceServices()
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    return client != nullptr ? client->GetDatabase() : nullptr;
+    return {*CDatabaseClient::GetInstance(),  *CDirtyFlagRegistry::Instance(),  *CLaserStatus::Instance(),
+            *CQxConfig::Instance(),           qx::ui::MessageHub::Instance(),     qx::platform::TextCatalog::Instance(),
+            qx::UiHooks::Instance()};
 }
 
 }  // namespace
 
-CGraphModel::CGraphModel() : m_pUnitSettings(std::make_unique<CUnitSettings>()), m_pLayerList(std::make_unique<CLayerList>())
+CGraphModel::CGraphModel() : CGraphModel(InstanceServices()) {}
+
+CGraphModel::CGraphModel(const qx::shell::AppServices& services)
+    : m_Services(services), m_pUnitSettings(std::make_unique<CUnitSettings>()), m_pLayerList(std::make_unique<CLayerList>())
 {
     qx::editor::SetEditorSession(this);
-    qx::UiHooks& hooks = qx::UiHooks::Instance();
+    qx::UiHooks& hooks = m_Services.uiHooks;
     hooks.graphModel = [this]() -> qx::IGraphModel* { return this; };
     hooks.recheckComponents = [this]() { RecheckComponents(); };
 }
@@ -121,7 +130,7 @@ CGraphModel::~CGraphModel()
 {
     if (qx::editor::GetEditorSession() == this)
         qx::editor::SetEditorSession(nullptr);
-    qx::UiHooks& hooks = qx::UiHooks::Instance();
+    qx::UiHooks& hooks = m_Services.uiHooks;
     if (hooks.graphModel && hooks.graphModel() == this) {
         hooks.graphModel = nullptr;
         hooks.recheckComponents = nullptr;
@@ -148,8 +157,7 @@ void CGraphModel::SetDefaultTemplateReader(std::function<std::unique_ptr<ITempla
 
 bool CGraphModel::LoadFromActualTemplate(bool flag)
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    return LoadFromText(client != nullptr ? client->GetActualJobTemplateText() : std::string(), flag);
+    return LoadFromText(m_Services.database.GetActualJobTemplateText(), flag);
 }
 
 CGraphModel::ReadAhead::ReadAhead(std::string text, bool readFlag)
@@ -895,7 +903,7 @@ void CGraphModel::CheckFillable(const std::vector<Node*>& list, bool& allValid, 
 {
     allValid = true;
     fillable = false;
-    CPerDatabase* database = ClientDatabase();
+    CPerDatabase* database = m_Services.database.GetDatabase();
     for (CGraphTemplateComponent* c : ExpandToTemplateComponents(list)) {
         if (!c->CanStretch(flag))
             allValid = false;
@@ -990,11 +998,11 @@ std::uint32_t CGraphModel::GetPageColour() const
 
 CSysFontPool* CGraphModel::GetFontPool()
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    if (client != nullptr && client->GetFileManager() != nullptr && !client->GetFileManager()->IsFileDatabase())
+    const CDatabaseClient& client = m_Services.database;
+    if (client.GetFileManager() != nullptr && !client.GetFileManager()->IsFileDatabase())
         return nullptr;
     if (!m_pFontPool)
-        m_pFontPool = std::make_unique<CSysFontPool>(m_pDatabase != nullptr ? m_pDatabase : ClientDatabase());
+        m_pFontPool = std::make_unique<CSysFontPool>(m_pDatabase != nullptr ? m_pDatabase : m_Services.database.GetDatabase());
     return m_pFontPool.get();
 }
 
@@ -1012,7 +1020,7 @@ void CGraphModel::SetDatabase(CPerDatabase* database)
 
 CHead* CGraphModel::GetDefaultHead() const
 {
-    CPerDatabase* database = ClientDatabase();
+    CPerDatabase* database = m_Services.database.GetDatabase();
     if (database == nullptr)
         return nullptr;
     const std::string name = CDatabaseClient::GetDefaultHeadName();

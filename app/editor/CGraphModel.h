@@ -7,6 +7,7 @@
 
 #include "app/editorbase/CGraphParseObjectLists.h"
 #include "app/editorbase/IEditorSession.h"
+#include "app/shell/AppServices.h"
 #include "app/ui/UiHooks.h"
 #include "platform/diagram/Document.h"
 
@@ -60,8 +61,16 @@ public:
     static constexpr int kPageWidth = 22500000;
     static constexpr int kPageHeight = 15000000;
 
+    // The model reads the selected database and registers itself with the hooks of the
+    // services it is handed; its components reach them through it (the editor session).
+    explicit CGraphModel(const qx::shell::AppServices& services);
+    // The program's services as their classes' own instances: for the editor panel, which
+    // does not hand its services down yet.
     CGraphModel();
     ~CGraphModel() override;
+
+    // Never null for the model.
+    const qx::shell::AppServices* GetServices() const override { return &m_Services; }
 
     // Loading.
     // Reloads all components from the actual job's template; false (nothing changed but
@@ -231,6 +240,7 @@ private:
     void ScaleOnce(qx::diagram::Node* component, double sx, double sy, int anchor, const qx::diagram::IntRect* limit,
                    bool& fixedX, bool& fixedY);
 
+    qx::shell::AppServices m_Services;
     std::unique_ptr<CUnitSettings> m_pUnitSettings;
     std::unique_ptr<CLayerList> m_pLayerList;
     int m_iDrawingSuspended = 0;

@@ -7,7 +7,6 @@
 #include "app/editorbase/CGraphTextProperties.h"
 #include "app/editorbase/IEditorSession.h"
 #include "app/matrix/CGraphMatrixComponent.h"
-#include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/graphics/shapes/CGraphObject.h"
 #include "core/persist/CPerDatabase.h"
 #include "platform/diagram/Node.h"
@@ -80,8 +79,7 @@ bool IsFillable(const CGraphTemplateComponent& component)
         dynamic_cast<const CGraphMatrixComponent*>(&component) != nullptr)
         return false;
     if (const auto* logo = dynamic_cast<const CGraphLogoComponent*>(&component)) {
-        CDatabaseClient* client = CDatabaseClient::GetInstance();
-        CPerDatabase* database = client != nullptr ? client->GetDatabase() : nullptr;
+        CPerDatabase* database = qx::editor::GetEditorDatabase();
         const std::string name = logo->GetLogoName();
         return database != nullptr && !name.empty() &&
                dynamic_cast<CGraphObject*>(database->GetEntry("Logo", name.c_str())) != nullptr;

@@ -11,7 +11,7 @@
 #include "app/editor/CreationTools.h"
 #include "app/editor/EditCommands.h"
 #include "app/editor/EditorClipboard.h"
-#include "app/editor/IEditorPanel.h"
+#include "app/editor/IEditorWindows.h"
 #include "app/editor/MatrixCellEdit.h"
 #include "app/editor/MeasureTool.h"
 #include "app/matrix/CGraphMatrixComponent.h"
@@ -166,7 +166,7 @@ CommandMenu CContextMenus::ComponentMenu() const
     menu.Enable(49118, false);
     for (int id : {49077, 49078, 49079})
         menu.Remove(id);
-    IEditorPanel* panel = m_controller.GetPanel();
+    IEditorWindows* panel = m_controller.GetPanel();
     const bool dialogShown = panel != nullptr && panel->IsMatrixDialogVisible();
     int flag = -1;
     auto* matrix = selection.size() == 1 ? dynamic_cast<CGraphMatrixComponent*>(selection.front()) : nullptr;
@@ -214,7 +214,7 @@ CommandMenu CContextMenus::BackgroundMenu() const
     menu.Check(49025, viewport.IsSnapOn());
     int flag = -1;
     if (cellEdit) {
-        IEditorPanel* panel = m_controller.GetPanel();
+        IEditorWindows* panel = m_controller.GetPanel();
         flag = m_controller.Cells().GetCellFlag(false);
         menu.EnablePopup(kMatrixPopup, true);
         menu.Enable(49057, true);
@@ -312,7 +312,7 @@ void CContextMenus::RunMenuCommand(int id, bool fromComponentMenu)
         CGraphViewport& viewport = c.GetViewport();
         const bool on = !viewport.IsGridVisible();
         viewport.SetGridVisible(on);
-        if (c.GetPanel() != nullptr && c.GetPanel()->GetActivePage() == IEditorPanel::kPageSelection)
+        if (c.GetPanel() != nullptr && c.GetPanel()->GetActivePage() == IEditorWindows::kPageSelection)
             c.GetPanel()->SetGridCheck(on);
         break;
     }

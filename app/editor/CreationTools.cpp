@@ -21,7 +21,7 @@
 #include "app/editor/CTestPatternBuilder.h"
 #include "app/editor/DisplaySwitches.h"
 #include "app/editor/EditCommands.h"
-#include "app/editor/IEditorPanel.h"
+#include "app/editor/IEditorWindows.h"
 #include "app/editor/MatrixCellEdit.h"
 #include "app/editor/MeasureTool.h"
 #include "app/editorbase/CGraphShapeComponents.h"

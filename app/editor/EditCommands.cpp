@@ -15,7 +15,7 @@
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/DisplaySwitches.h"
 #include "app/editor/IEditorCommandFactory.h"
-#include "app/editor/IEditorPanel.h"
+#include "app/editor/IEditorWindows.h"
 #include "app/editor/MatrixCellEdit.h"
 #include "app/editorbase/CGraphTemplateComponent.h"
 #include "app/editorbase/CLayer.h"
@@ -518,13 +518,8 @@ void CEditCommands::AfterResize(const Command& command)
 
 void CEditCommands::OnUndo()
 {
-    IEditorPanel* panel = m_controller.GetPanel();
     if (!m_controller.IsEditingEnabled())
         return;
-    if (panel != nullptr && panel->IsTextEditorVisible()) {
-        panel->TextEditorCommand(IEditorPanel::TextEdit::Undo);
-        return;
-    }
     qx::diagram::History& history = m_model.GetHistory();
     if (!history.CanUndo())
         return;
@@ -545,13 +540,8 @@ void CEditCommands::OnUndo()
 
 void CEditCommands::OnRedo()
 {
-    IEditorPanel* panel = m_controller.GetPanel();
     if (!m_controller.IsEditingEnabled())
         return;
-    if (panel != nullptr && panel->IsTextEditorVisible()) {
-        panel->TextEditorCommand(IEditorPanel::TextEdit::Redo);
-        return;
-    }
     qx::diagram::History& history = m_model.GetHistory();
     if (!history.CanRedo())
         return;
@@ -607,7 +597,6 @@ void CEditCommands::OnMarkingOrderBack() { OrderStep(0); }
 
 void CEditCommands::OnCenterSelection()
 {
-    IEditorPanel* panel = m_controller.GetPanel();
     const NodeList selection = m_controller.GetView().GetSelection();
     if (!selection.empty()) {
         const CUnitSettings& units = m_model.GetUnitSettings();
@@ -617,8 +606,6 @@ void CEditCommands::OnCenterSelection()
         const double dx = std::trunc(tx - double(cx)), dy = std::trunc(ty - double(cy));
         if (dx != 0 || dy != 0) {
             CreateMoveCommand(selection, dx, dy);
-            if (panel != nullptr)
-                panel->UpdatePageData();
         }
     }
     m_controller.UpdateEditorState();
@@ -626,20 +613,15 @@ void CEditCommands::OnCenterSelection()
 
 void CEditCommands::OnProjectionDialog()
 {
-    IEditorPanel* panel = m_controller.GetPanel();
+    IEditorWindows* panel = m_controller.GetPanel();
     const NodeList selection = m_controller.GetView().GetSelection();
     if (selection.empty() || panel == nullptr)
         return;
     Node* component = selection.front();
     const qx::diagram::Property* own = component->GetProperties().Find(CGraphTemplateComponent::kComponentProperty);
-    if (own == nullptr || m_pCommandFactory == nullptr) {
-        // A panel that edits the component itself (no undo step).
-        if (panel->RunProjectionDialog(*component)) {
-            m_controller.GetView().InvalidateAll();
-            m_model.UpdateAllComponents();
-        }
+    // Without the component's own settings or the commands layer there is nothing to edit.
+    if (own == nullptr || m_pCommandFactory == nullptr)
         return;
-    }
     const std::unique_ptr<qx::diagram::Property> edited = own->Clone();
     if (!panel->EditProjection(*component, *edited))
         return;
@@ -652,14 +634,14 @@ void CEditCommands::OnProjectionDialog()
 
 void CEditCommands::OnLayersDialog()
 {
-    IEditorPanel* panel = m_controller.GetPanel();
+    IEditorWindows* panel = m_controller.GetPanel();
     if (panel != nullptr && panel->RunLayersDialog())
         panel->UpdateSelection();
 }
 
 void CEditCommands::OnTemplateProperties()
 {
-    IEditorPanel* panel = m_controller.GetPanel();
+    IEditorWindows* panel = m_controller.GetPanel();
     if (panel != nullptr && panel->RunTemplateProperties())
         m_controller.GetView().InvalidateAll();
 }

@@ -13,7 +13,7 @@
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/DisplaySwitches.h"
-#include "app/editor/IEditorPanel.h"
+#include "app/editor/IEditorWindows.h"
 #include "app/editor/MatrixCellEdit.h"
 #include "app/editorbase/CGraphTextFieldComponent.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
@@ -63,11 +63,6 @@ void CEditorClipboard::OnCopy()
 {
     if (!m_controller.IsEditingEnabled())
         return;
-    IEditorPanel* panel = m_controller.GetPanel();
-    if (panel != nullptr && panel->IsTextEditorVisible()) {
-        panel->TextEditorCommand(IEditorPanel::TextEdit::Copy);
-        return;
-    }
     view::View& v = m_controller.GetView();
     const CGraphController::NodeList& selection = v.GetSelection();
     if (!selection.empty()) {
@@ -82,11 +77,6 @@ void CEditorClipboard::OnCut()
 {
     if (!m_controller.IsEditingEnabled())
         return;
-    IEditorPanel* panel = m_controller.GetPanel();
-    if (panel != nullptr && panel->IsTextEditorVisible()) {
-        panel->TextEditorCommand(IEditorPanel::TextEdit::Cut);
-        return;
-    }
     const CGraphController::NodeList selection = m_controller.GetView().GetSelection();
     if (!selection.empty()) {
         CMatrixCellEdit& cells = m_controller.Cells();
@@ -118,11 +108,6 @@ void CEditorClipboard::OnPaste()
     CDatabaseClient* client = CDatabaseClient::GetInstance();
     if (!m_controller.IsEditingEnabled() || client == nullptr || client->GetActualOrder() == nullptr)
         return;
-    IEditorPanel* panel = m_controller.GetPanel();
-    if (panel != nullptr && panel->IsTextEditorVisible()) {
-        panel->TextEditorCommand(IEditorPanel::TextEdit::Paste);
-        return;
-    }
     view::ClipboardContent content;
     try {
         if (!m_controller.ReadClipboard(content))

@@ -17,7 +17,7 @@
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/EditCommands.h"
 #include "app/editor/IEditorCommandFactory.h"
-#include "app/editor/IEditorPanel.h"
+#include "app/editor/IEditorWindows.h"
 #include "app/editorbase/CGraphShapeComponents.h"
 #include "app/editorbase/CGraphTemplateComponent.h"
 #include "app/editorbase/CGraphTextFieldComponent.h"
@@ -99,7 +99,7 @@ void CMatrixCellEdit::BeginCellEdit()
     CGraphModel& model = m_controller.GetModel();
     CGraphViewport& viewport = m_controller.GetViewport();
     qx::diagram::view::View& view = m_controller.GetView();
-    IEditorPanel* panel = m_controller.GetPanel();
+    IEditorWindows* panel = m_controller.GetPanel();
     auto* matrix = dynamic_cast<CGraphMatrixComponent*>(GetHitComponent());
     if (m_bCellEdit || matrix == nullptr || model.IndexOf(matrix) < 0)
         return;
@@ -134,8 +134,6 @@ void CMatrixCellEdit::BeginCellEdit()
             if (copy != nullptr)
                 m_cellList.push_back(model.Append(std::move(copy)));
     m_pActiveCell = &m_cellList;
-    if (panel != nullptr)
-        panel->UpdatePageData();
     view.InvalidateAll();
     m_controller.UpdateEditorState();
 }
@@ -145,7 +143,7 @@ void CMatrixCellEdit::EndCellEdit()
     CGraphModel& model = m_controller.GetModel();
     CGraphViewport& viewport = m_controller.GetViewport();
     qx::diagram::view::View& view = m_controller.GetView();
-    IEditorPanel* panel = m_controller.GetPanel();
+    IEditorWindows* panel = m_controller.GetPanel();
     if (!m_bCellEdit || m_pEditedMatrix == nullptr)
         return;
     CGraphMatrixComponent* matrix = m_pEditedMatrix;
@@ -188,8 +186,6 @@ void CMatrixCellEdit::EndCellEdit()
         m_bSnapSuspended = false;
         viewport.SetSnapToGrid(true);
     }
-    if (panel != nullptr)
-        panel->UpdatePageData();
     view.InvalidateAll();
 }
 
@@ -217,17 +213,17 @@ void CMatrixCellEdit::OnSelectDoubleClick(QPoint point)
         }
         return;
     }
-    IEditorPanel* panel = m_controller.GetPanel();
+    IEditorWindows* panel = m_controller.GetPanel();
     const int page = panel != nullptr ? panel->GetActivePage() : -1;
     if (auto* code = dynamic_cast<CGraphBarcodeComponent*>(hit)) {
         const CGraphBarcodeProperties* set = code->GetSymbology();
         const bool idMatrix = set != nullptr && set->GetCodeType() == 20;
-        if (page == (idMatrix ? IEditorPanel::kPageIdMatrix : IEditorPanel::kPageBarcode))
+        if (page == (idMatrix ? IEditorWindows::kPageIdMatrix : IEditorWindows::kPageBarcode))
             panel->EditContent(idMatrix);
         return;
     }
     if (dynamic_cast<CGraphTextFieldComponent*>(hit) != nullptr) {
-        if (page == IEditorPanel::kPageText)
+        if (page == IEditorWindows::kPageText)
             panel->EditText(false);
         return;
     }
@@ -256,7 +252,7 @@ void CMatrixCellEdit::TogglePolygonClosed()
 
 void CMatrixCellEdit::ToggleMatrixPropDlg()
 {
-    IEditorPanel* panel = m_controller.GetPanel();
+    IEditorWindows* panel = m_controller.GetPanel();
     if (m_pMatrixDlg == nullptr || panel == nullptr)
         return;
     if (panel->IsMatrixDialogVisible()) {
@@ -275,7 +271,7 @@ void CMatrixCellEdit::ToggleMatrixPropDlg()
 
 void CMatrixCellEdit::UpdateMatrixPropDlg()
 {
-    IEditorPanel* panel = m_controller.GetPanel();
+    IEditorWindows* panel = m_controller.GetPanel();
     if (panel == nullptr || !panel->IsMatrixDialogVisible())
         return;
     panel->UpdateMatrixDialogUnits();
@@ -383,7 +379,7 @@ void CMatrixCellEdit::BeginCellEdit(CGraphMatrixComponent* matrix, std::vector<N
 
 void CMatrixCellEdit::UpdateMatrixPropDlgUnits()
 {
-    IEditorPanel* panel = m_controller.GetPanel();
+    IEditorWindows* panel = m_controller.GetPanel();
     if (m_pMatrixDlg != nullptr && panel != nullptr)
         panel->UpdateMatrixDialogUnits();
 }

@@ -7,7 +7,7 @@
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/CreationTools.h"
-#include "app/editor/IEditorPanel.h"
+#include "app/editor/IEditorWindows.h"
 #include "core/persist/NumberText.h"
 
 using qx::diagram::IntPoint;
@@ -54,13 +54,13 @@ CMeasureTool::CMeasureTool(CGraphController& controller) : m_controller(controll
 
 bool CMeasureTool::SelectionPageShown() const
 {
-    IEditorPanel* panel = m_controller.GetPanel();
-    return panel != nullptr && panel->GetActivePage() == IEditorPanel::kPageSelection;
+    IEditorWindows* panel = m_controller.GetPanel();
+    return panel != nullptr && panel->GetActivePage() == IEditorWindows::kPageSelection;
 }
 
 void CMeasureTool::SetPageText(int control, const std::u16string& text)
 {
-    if (IEditorPanel* panel = m_controller.GetPanel())
+    if (IEditorWindows* panel = m_controller.GetPanel())
         panel->SetPageText(control, text);
 }
 
@@ -117,8 +117,8 @@ void CMeasureTool::StartMeasureTool()
 
 void CMeasureTool::ToggleMeasurement()
 {
-    if (IEditorPanel* panel = m_controller.GetPanel()) {
-        panel->SelectPage(IEditorPanel::kPageSelection);
+    if (IEditorWindows* panel = m_controller.GetPanel()) {
+        panel->SelectPage(IEditorWindows::kPageSelection);
         if (panel->SendToSelectionPage(CGraphController::kIdMeasureToggle))
             return;
     }

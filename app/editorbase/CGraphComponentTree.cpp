@@ -1,7 +1,7 @@
 #include "app/editorbase/CGraphTemplateComponent.h"
 #include "app/editorbase/CGraphTextProperties.h"
 #include "app/editorbase/EditorTree.h"
-#include "app/ui/dbclient/CDatabaseClient.h"
+#include "app/editorbase/IEditorSession.h"
 #include "core/model/CParameterSet.h"
 #include "core/orders/COrder.h"
 #include "core/persist/Database.h"
@@ -74,16 +74,12 @@ namespace qx::editor {
 
 CParameterSet* GetEditorJobParameterSet()
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    CPerDatabase* database = client != nullptr ? client->GetDatabase() : nullptr;
-    if (database == nullptr || client->GetActualJobName().empty())
-        return nullptr;
-    auto* job = dynamic_cast<COrder*>(database->GetEntry("Order", client->GetActualJobName().c_str()));
+    COrder* job = GetEditorJob();
     if (job == nullptr)
         return nullptr;
     const char* name = job->GetParameterName();
     if (name != nullptr && *name != '\0')
-        return dynamic_cast<CParameterSet*>(database->GetEntry("PSet", name));
+        return dynamic_cast<CParameterSet*>(GetEditorDatabase()->GetEntry("PSet", name));
     return job->GetParameterSet();
 }
 

@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "app/screen/DeviceColours.h"
+#include "app/editorbase/IEditorSession.h"
+#include "app/shell/AppServices.h"
 #include "core/persist/CQxConfig.h"
 #include "platform/sys/BinArchive.h"
 #include "platform/sys/ProfileStore.h"
@@ -66,8 +68,8 @@ CGraphFillProperties::CGraphFillProperties(std::uint32_t id) : Property(id)
     m_ints[kOutlineOn] = 1;
     m_ints[kFillType] = 1;
     m_ints[kScalable] = 1;
-    const CQxConfig* config = CQxConfig::Instance();
-    m_ints[kBidirectional] = config != nullptr ? config->GetFillBidirectional() : 1;
+    const qx::shell::AppServices* services = qx::editor::GetEditorServices();
+    m_ints[kBidirectional] = services != nullptr ? services->config.GetFillBidirectional() : 1;
     RegisterTable();
 }
 

@@ -15,7 +15,7 @@
 #include "app/editorbase/IEditorSession.h"
 #include "app/editorbase/PropertyItems.h"
 #include "app/screen/CWindowsDC.h"
-#include "app/ui/dbclient/CDatabaseClient.h"
+#include "app/shell/AppServices.h"
 #include "core/devices/CInfoDC.h"
 #include "core/devices/CLensCompensation.h"
 #include "core/geometry/CTransMatrix.h"
@@ -39,21 +39,11 @@ constexpr int kDefaultLineWidth = 100;
 // The single-precision degrees-per-radian factor the editor has always used.
 constexpr double kDegreesPerRadian = 57.29582595825195;
 
-CPerDatabase* SelectedDatabase()
-{
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    return client != nullptr ? client->GetDatabase() : nullptr;
-}
+// The editor's selected database; null without an editor or a database.
+CPerDatabase* SelectedDatabase() { return qx::editor::GetEditorDatabase(); }
 
 // The actual job of the selected database; null without a database or job.
-COrder* ActualJob()
-{
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    CPerDatabase* database = client != nullptr ? client->GetDatabase() : nullptr;
-    if (database == nullptr || client->GetActualJobName().empty())
-        return nullptr;
-    return dynamic_cast<COrder*>(database->GetEntry("Order", client->GetActualJobName().c_str()));
-}
+COrder* ActualJob() { return qx::editor::GetEditorJob(); }
 
 float Round(float value) { return value < 0 ? -std::floor(-value + 0.5f) : std::floor(value + 0.5f); }
 
@@ -77,7 +67,10 @@ CGraphTemplateComponent::CGraphTemplateComponent()
         m_pTemplate->SetOwnerObject(FindParameterSet(nullptr));
     }
     m_DirtyFlags.Clear(3);
-    CDirtyFlagRegistry::Instance()->Register(&m_DirtyFlags);
+    if (const qx::shell::AppServices* services = qx::editor::GetEditorServices()) {
+        m_pFlagRegistry = &services->dirtyFlags;
+        m_pFlagRegistry->Register(&m_DirtyFlags);
+    }
     m_iLayerId = -1;
 }
 
@@ -102,7 +95,8 @@ CGraphTemplateComponent::~CGraphTemplateComponent()
 {
     if (m_pTemplate)
         m_pTemplate->DetachBarcodeItems();
-    CDirtyFlagRegistry::Instance()->Unregister(&m_DirtyFlags);
+    if (m_pFlagRegistry != nullptr)
+        m_pFlagRegistry->Unregister(&m_DirtyFlags);
 }
 
 std::unique_ptr<CGraphTemplateComponent> CGraphTemplateComponent::Duplicate(bool) const { return nullptr; }

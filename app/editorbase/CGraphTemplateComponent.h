@@ -264,6 +264,9 @@ private:
     float m_fMarkerScale = 100.0f;
     int m_iPointMarkers = 0;
     CDirtyFlags m_DirtyFlags;
+    // The editor's registry the flags are listed in (a database change marks them); null
+    // for a component made without an editor.
+    CDirtyFlagRegistry* m_pFlagRegistry = nullptr;
     qx::diagram::IntRect m_rcFit{0, 0, -1, -1};
     std::unique_ptr<CTemplate> m_pTemplate;
     bool m_bTemplateValid = true;

@@ -7,6 +7,10 @@
 #include "app/editorbase/CGraphTextProperties.h"
 #include "app/editorbase/IComponentTextReader.h"
 #include "app/editorbase/IEditorSession.h"
+#include "app/shell/AppServices.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "core/orders/COrder.h"
+#include "core/persist/CPerDatabase.h"
 #include "platform/sys/ClassFactory.h"
 
 #include <algorithm>
@@ -30,6 +34,24 @@ void RegisterVersionable(qx::platform::ClassFactory& factory, const char* name)
 
 IEditorSession* GetEditorSession() { return g_pSession; }
 void SetEditorSession(IEditorSession* session) { g_pSession = session; }
+
+const qx::shell::AppServices* GetEditorServices() { return g_pSession != nullptr ? g_pSession->GetServices() : nullptr; }
+
+CPerDatabase* GetEditorDatabase()
+{
+    const qx::shell::AppServices* services = GetEditorServices();
+    return services != nullptr ? services->database.GetDatabase() : nullptr;
+}
+
+COrder* GetEditorJob()
+{
+    const qx::shell::AppServices* services = GetEditorServices();
+    CPerDatabase* database = services != nullptr ? services->database.GetDatabase() : nullptr;
+    if (database == nullptr || services->database.GetActualJobName().empty())
+        return nullptr;
+    return dynamic_cast<COrder*>(database->GetEntry("Order", services->database.GetActualJobName().c_str()));
+}
+
 IComponentTextReader* GetComponentTextReader() { return g_pTextReader; }
 void SetComponentTextReader(IComponentTextReader* reader) { g_pTextReader = reader; }
 

@@ -5,7 +5,10 @@
 
 #include "platform/diagram/Region.h"
 
+class CDatabaseClient;
 class CLayerList;
+class COrder;
+class CPerDatabase;
 class CSysFontPool;
 class CUnitSettings;
 class CGraphTemplateComponent;
@@ -13,17 +16,24 @@ class CGraphTemplateComponent;
 namespace qx::diagram {
 class Node;
 }
+namespace qx::shell {
+struct AppServices;
+}
 
 // What the editor's components and the layer list need of the editor that holds them
 // (its model with its controller). The editor registers itself when it is made and
 // unregisters when it goes; without a session the components work "without a model":
 // they draw, own no font pool, find layers only in a list they are given, use the
-// default unit settings and keep their uids.
+// default unit settings and keep their uids. The components are made by the class
+// factory, so the program's services (database client, change flags, configuration)
+// reach them through the session too; without one they have no database.
 
 class IEditorSession {
 public:
     // Drawing is suspended while the model rebuilds itself.
     virtual bool IsDrawingSuspended() const = 0;
+    // The services the editor was handed; null for a session without them.
+    virtual const qx::shell::AppServices* GetServices() const { return nullptr; }
     // The model's pool of system fonts, which the components' templates share.
     virtual CSysFontPool* GetFontPool() = 0;
     // The layers of the template being edited.
@@ -60,6 +70,13 @@ namespace qx::editor {
 // The registered session; null without an editor.
 IEditorSession* GetEditorSession();
 void SetEditorSession(IEditorSession* session);
+
+// The session's services; null without an editor or without services.
+const qx::shell::AppServices* GetEditorServices();
+// The database client's selected database; null without services or a database.
+CPerDatabase* GetEditorDatabase();
+// The actual job of that database; null without one.
+COrder* GetEditorJob();
 
 // The session's scale of a component, or the plain scale without a session.
 void ScaleComponent(qx::diagram::Node* component, double& sx, double& sy, int anchor,

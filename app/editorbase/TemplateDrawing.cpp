@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/editorbase/EditorTree.h"
-#include "app/ui/dbclient/CDatabaseClient.h"
+#include "app/editorbase/IEditorSession.h"
 #include "core/devices/PDC.h"
 #include "core/geometry/CTransMatrix.h"
 #include "core/model/CParameterSet.h"
@@ -14,8 +14,7 @@ namespace {
 
 CPerDatabase* DrawingDatabase()
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    if (CPerDatabase* selected = client != nullptr ? client->GetDatabase() : nullptr)
+    if (CPerDatabase* selected = qx::editor::GetEditorDatabase())
         return selected;
     // Without a selection the text is built on an empty database of its own.
     static CPerDatabase fallback;

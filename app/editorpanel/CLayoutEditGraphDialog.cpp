@@ -14,7 +14,6 @@
 
 #include "app/configbase/correction/CCorrectionMatrixSet.h"
 #include "app/editcmds/CGraphEditorCommandFactory.h"
-#include "app/editcmds/CGraphProjectionPropertiesDlg.h"
 #include "app/editcmds/ILayoutEditor.h"
 #include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
 #include "app/editcmds/layout/CGraphSecondToolbar.h"
@@ -29,6 +28,8 @@
 #include "app/editorbase/CUnitSettings.h"
 #include "app/editorbase/CLayerList.h"
 #include "app/editorbase/EditorBase.h"
+#include "app/editorpanel/CEditorRequests.h"
+#include "app/editorpanel/CEditorToolWindows.h"
 #include "app/editorpanel/CLayoutProductListDlg.h"
 #include "app/editorpanel/CLayoutTestDlg.h"
 #include "app/editorpanel/internal/PanelHelpers.h"
@@ -55,19 +56,13 @@ constexpr unsigned kNoDatabaseText = 16083;
 constexpr unsigned kNoHeadText = 16082;
 constexpr int kShowState = 5;  // the controller's page state while the panel shows
 
-Dlg::ToolWindowsFactory& ToolWindowsMaker()
-{
-    static Dlg::ToolWindowsFactory factory;
-    return factory;
-}
-
 std::u16string U16(const std::string& utf8) { return QString::fromStdString(utf8).toStdU16String(); }
 
 }  // namespace
 
-// The panel as the editor (model, controller, viewport) and the commands layer's dialogs
-// and palette reach it.
-class CLayoutEditGraphDialog::EditorSide final : public ::IEditorPanel, public qx::editcmds::ILayoutEditor {
+// The panel as the commands layer's dialogs, palette and second toolbar reach it, and the
+// editor lock of the dialogs.
+class CLayoutEditGraphDialog::EditorSide final : public qx::editcmds::ILayoutEditor {
 public:
     // The editor lock of the dialogs: the hooks' viewport and its controller.
     class Lock final : public qx::IEditorViewport, public qx::IEditorController {
@@ -86,108 +81,9 @@ public:
 
     explicit EditorSide(Dlg& panel) : m_panel(panel), m_lock(panel) {}
     Lock* GetLock() { return &m_lock; }
-    // The marking-order overlay draws the selection's (or the whole layout's) template text.
-    void GetSelectionText(std::string& text) const override { m_panel.GetSelectionText(text); }
-    void EnableEditing(bool on) override { m_panel.GetToolWindows().EnablePages(on); }
-    QWidget* GetWindow(Window which) override
-    {
-        IEditorToolWindows& windows = m_panel.GetToolWindows();
-        switch (which) {
-        case Window::PropertyPages:
-            return windows.GetPropertyContainer();
-        case Window::Palette:
-            return windows.GetToolbox();
-        default:
-            return nullptr;
-        }
-    }
-    bool StoreTemplate() override
-    {
-        bool stored = false;
-        return m_panel.StoreTemplate(stored, true);
-    }
-    void ReloadTemplate() override { m_panel.ReloadTemplate(); }
-    void UpdateControls() override
-    {
-        m_panel.GetToolWindows().RefreshPages();
-        m_panel.ScheduleToolbarRefresh();  // cut, copy, group and the like follow the selection
-    }
-    bool IsMatrixDialogVisible() const override { return m_panel.GetToolWindows().IsMatrixDialogVisible(); }
-    void ShowMatrixDialog(bool show) override { m_panel.GetToolWindows().ShowMatrixDialog(show); }
-    void SetMatrixDialogComponent(qx::diagram::Node* matrix, int mode) override
-    {
-        m_panel.GetToolWindows().SetMatrixDialogComponent(matrix, mode);
-    }
-    void RefreshMatrixDialog() override
-    {
-        IEditorToolWindows& windows = m_panel.GetToolWindows();
-        if (windows.IsMatrixDialogVisible())
-            windows.RefreshMatrixDialog();
-    }
-    void UpdateMatrixDialogUnits() override { m_panel.GetToolWindows().UpdateMatrixDialogUnits(); }
-    void SelectPage(int page) override { m_panel.GetToolWindows().ShowPage(page); }
-    void SetComponent(Node* component) override { m_panel.GetToolWindows().SetPageComponent(component); }
-    Node* GetComponent() const override { return m_panel.GetToolWindows().GetPageComponent(); }
-    void SetModel(CGraphModel* model) override { m_panel.GetToolWindows().SetPageModel(model); }
-    void SetViewport(CGraphViewport* viewport) override { m_panel.GetToolWindows().SetPageViewport(viewport); }
-    int GetActivePage() const override { return m_panel.GetToolWindows().GetActivePageIndex(); }
-    bool CanChangeAspect() const override { return m_panel.GetToolWindows().IsFreeResize(); }
-    bool IsKeepProportions() const override { return m_panel.GetToolWindows().IsKeepRatio(); }
-    double GetUnitFactor() const override { return m_panel.GetZoomFactor(); }
-    void SetPageText(int controlId, const std::u16string& text) override
-    {
-        m_panel.GetToolWindows().SetPageText(controlId, text);
-    }
-    void UpdateSelection() override { m_panel.GetToolWindows().UpdateSelection(); }
-    void EditText(bool selectAll) override { m_panel.GetToolWindows().EditText(selectAll); }
-    void ZoomInAt(QPoint point) override { m_panel.GetToolWindows().ZoomInAt(point); }
-    void ZoomOutAt(QPoint point) override { m_panel.GetToolWindows().ZoomOutAt(point); }
-    void SetDragged() override { m_panel.GetToolWindows().NoteMouseZoom(); }
-    void EnableZoomToSelection(bool on) override { m_panel.GetToolWindows().EnableSelectionZoom(on); }
-    bool RunTemplateProperties() override { return m_panel.GetToolWindows().RunTemplateProperties(); }
-    void EditContent(bool idMatrix) override { m_panel.GetToolWindows().EditContent(idMatrix); }
-    void ShowPropertyContainer(int showCommand) override
-    {
-        if (QWidget* container = m_panel.GetToolWindows().GetPropertyContainer())
-            container->setVisible(showCommand != 0);
-    }
-    void ShowTextToolbar() override { m_panel.GetToolWindows().ResetToolbox(); }
-    void FocusEditor() override
-    {
-        if (QWidget* window = m_panel.GetGraphWnd())
-            window->setFocus();
-    }
-    void EnableMatrixTool(bool on) override
-    {
-        if (auto* palette = Palette())
-            palette->EnableMatrixTool(on);
-    }
-    void EnableDirectMarking(bool on) override
-    {
-        if (auto* palette = Palette())
-            palette->EnableTestMarking(on);
-    }
-    bool RunLayersDialog() override
-    {
-        CGraphLayersDlg dialog;
-        dialog.SetController(m_panel.GetController());
-        dialog.SetLayoutEditor(this);
-        if (const CLayerList* layers = m_panel.GetModel().GetLayerList())
-            dialog.SetLayerList(*layers);
-        const int result = dialog.DoModal();
-        return result == qx::ui::IDOK || dialog.IsApplied();
-    }
-    bool EditProjection(const Node&, qx::diagram::Property& projection) override
-    {
-        auto* settings = dynamic_cast<CGraphComponentProperties*>(&projection);
-        if (settings == nullptr)
-            return false;
-        CGraphProjectionPropertiesDlg dialog(settings, &m_panel);
-        return dialog.DoModal() == qx::ui::IDOK;
-    }
 
-    // qx::editcmds::ILayoutEditor
     QWidget* GetEditorWindow() override { return &m_panel; }
+    void ReloadTemplate() override { m_panel.ReloadTemplate(); }
     CGraphController* GetController() override { return m_panel.GetController(); }
     void GetTemplateText(std::string& text) override { m_panel.BuildTemplateText(text); }
     void ShowEditorWindow(int showCommand) override { m_panel.ShowToolbar(showCommand != 0); }
@@ -223,26 +119,16 @@ public:
         m_panel.BuildTextFromParse(parser, text);
     }
     void SetLayerList() override { m_panel.SnapshotHistory(); }
-    // The selection page as the controller reaches it (its measuring switch, the grid).
-    bool SendToSelectionPage(int command) override { return m_panel.GetToolWindows().SendToSelectionPage(command); }
-    void SetGridCheck(bool on) override { m_panel.GetToolWindows().SetGridCheck(on); }
-
-    // The tool palette when the tool windows' factory made one.
-    CGraphBitmapButtonToolbarDialog* Palette() const
-    {
-        return dynamic_cast<CGraphBitmapButtonToolbarDialog*>(m_panel.GetToolWindows().GetToolbox());
-    }
 
 private:
     Dlg& m_panel;
     Lock m_lock;
 };
 
-void Dlg::SetToolWindowsFactory(ToolWindowsFactory factory) { ToolWindowsMaker() = std::move(factory); }
-
 Dlg::CLayoutEditGraphDialog(QWidget* parent)
     : CUnicodeDialog(parent), m_pModel(std::make_unique<CGraphModel>()), m_pEditorSide(std::make_unique<EditorSide>(*this)),
-      m_pToolWindows(std::make_unique<IEditorToolWindows>())
+      m_pToolWindows(std::make_unique<CEditorToolWindows>(*this)),
+      m_pRequests(std::make_unique<CEditorRequests>(*this))
 {
     setWindowFlags(Qt::Widget);
     setObjectName(QString::number(kTemplateId));
@@ -251,7 +137,7 @@ Dlg::CLayoutEditGraphDialog(QWidget* parent)
     Place(m_pBanner, IDC_BANNER, 0, 166, 295, 8);
     m_pViewport = std::make_unique<CGraphViewport>(*m_pModel);
     m_pController = std::make_unique<CGraphController>(*m_pViewport);
-    m_pController->SetPanel(m_pEditorSide.get());
+    m_pController->SetPanel(m_pToolWindows.get());
     m_pCommandFactory = std::make_unique<CGraphEditorCommandFactory>(*m_pModel);
     m_pController->Commands().SetCommandFactory(m_pCommandFactory.get());
     m_pGraphWnd = new CGraphWnd(*m_pViewport, *m_pController, this);
@@ -314,12 +200,7 @@ bool Dlg::OnInitDialog()
     m_pLayout->Recalc();
     m_pModel->Reset();
     m_pGraphWnd->Resize();
-    if (ToolWindowsMaker()) {
-        if (auto windows = ToolWindowsMaker()(*this))
-            m_pToolWindows = std::move(windows);
-    } else {
-        qx::platform::ReportUnfilledSeam("IEditorToolWindows");
-    }
+    m_pToolWindows->Create();
     if (QWidget* container = m_pToolWindows->GetPropertyContainer())
         container->hide();
     if (QWidget* matrix = m_pToolWindows->GetMatrixDialog()) {
@@ -327,9 +208,9 @@ bool Dlg::OnInitDialog()
         m_pController->Cells().SetMatrixPropDlg(matrix);
     }
     m_pController->SetToolbar(m_pToolWindows->GetSecondToolbar());
-    if (auto* toolbar = dynamic_cast<CGraphSecondToolbar*>(m_pToolWindows->GetSecondToolbar()))
+    if (CGraphSecondToolbar* toolbar = m_pToolWindows->GetToolbar())
         toolbar->SetLayoutEditor(m_pEditorSide.get());
-    if (auto* palette = m_pEditorSide->Palette()) {
+    if (CGraphBitmapButtonToolbarDialog* palette = m_pToolWindows->GetPalette()) {
         palette->SetGraphWnd(m_pGraphWnd);
         palette->SetLayoutEditor(m_pEditorSide.get());
     }
@@ -376,6 +257,10 @@ void Dlg::keyPressEvent(QKeyEvent* event)
 }
 
 // --- accessors -----------------------------------------------------------------------------
+
+QWidget* Dlg::GetToolbarDialog() const { return m_pToolWindows->GetToolbox(); }
+
+qx::editcmds::ILayoutEditor& Dlg::GetLayoutEditor() const { return *m_pEditorSide; }
 
 void Dlg::ShowToolbar(bool show)
 {
@@ -434,6 +319,8 @@ void Dlg::ClearClipboardIfOwn()
 CHead* Dlg::GetDefaultHead() const { return m_pModel->GetDefaultHead(); }
 
 qx::IGraphModel* Dlg::GetGraphModel() { return m_pModel.get(); }
+
+std::intptr_t Dlg::OnShellMessage(unsigned msg, std::uintptr_t, std::intptr_t lParam) { return m_pRequests->OnMessage(msg, lParam); }
 
 void Dlg::SendToController(int id, bool saveProperties)
 {

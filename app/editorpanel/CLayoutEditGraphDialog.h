@@ -7,13 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "app/editor/IEditorPanel.h"
 #include "app/shell/CDirtyFlags.h"
 #include "app/shell/ShellPanels.h"
 #include "app/ui/controls/CUnicodeDialog.h"
 #include "platform/diagram/Region.h"
 
 class CBanner;
+class CEditorRequests;
+class CEditorToolWindows;
 class CGraphComponentParser;
 class CGraphController;
 class CGraphModel;
@@ -32,90 +33,17 @@ class Node;
 namespace qx::ui {
 class ScaleLayout;
 }
-
-// The floating windows of the layout editor (property pages, toolbox, second toolbar,
-// matrix dialog) as the panel drives them. Each window is made by its own layer and
-// handed to the panel through the factory (SetToolWindowsFactory); without one the panel
-// runs with no tool windows and every member does nothing.
-class IEditorToolWindows {
-public:
-    virtual ~IEditorToolWindows() = default;
-    virtual QWidget* GetPropertyContainer() { return nullptr; }
-    virtual QWidget* GetToolbox() { return nullptr; }
-    virtual QWidget* GetSecondToolbar() { return nullptr; }
-    virtual QWidget* GetMatrixDialog() { return nullptr; }
-    // The toolbox goes back to the selection tool.
-    virtual void ResetToolbox() {}
-    // The second toolbar's controls into its data.
-    virtual void ReadSecondToolbar() {}
-    // The property container's pages show their data again; the active one only.
-    virtual void RefreshPages() {}
-    virtual void RefreshActivePage() {}
-    virtual bool IsZoomPageActive() { return false; }
-    virtual void ShowPage(int page) { (void)page; }
-    virtual void EnablePages(bool on) { (void)on; }
-    // The template property sheet's changed flag.
-    virtual bool IsTemplateSheetChanged() { return false; }
-    virtual void SetTemplateSheetChanged(bool changed) { (void)changed; }
-    // The property container as the editor drives it through the panel: the edited
-    // component, the model and viewport its pages work on, the active page's number
-    // (-1 none), its resize answers, its control texts and the refresh after a layer
-    // change (message 1334).
-    virtual void SetPageComponent(qx::diagram::Node* component) { (void)component; }
-    virtual qx::diagram::Node* GetPageComponent() const { return nullptr; }
-    virtual void SetPageModel(CGraphModel* model) { (void)model; }
-    virtual void SetPageViewport(CGraphViewport* viewport) { (void)viewport; }
-    virtual int GetActivePageIndex() const { return -1; }
-    virtual bool IsFreeResize() const { return true; }
-    virtual bool IsKeepRatio() const { return false; }
-    virtual void SetPageText(int controlId, const std::u16string& text) { (void)controlId, (void)text; }
-    virtual void UpdateSelection() {}
-    // The active page opens its text for editing in place (the text page), with the whole
-    // text selected or the caret behind it.
-    virtual void EditText(bool selectAll) { (void)selectAll; }
-    // An edit in place ends (the panel goes away): its text taken as when it loses the focus.
-    virtual void EndTextEdit() {}
-    // A double-click on a code: its page opens the content in the text-edit window.
-    virtual void EditContent(bool idMatrix) { (void)idMatrix; }
-    // The selection page (slot 2): a command to it (its measuring switch, 48516); false
-    // when there is no such page. Its grid switch set from outside.
-    virtual bool SendToSelectionPage(int command) { (void)command; return false; }
-    virtual void SetGridCheck(bool on) { (void)on; }
-    // The matrix dialog as the editor drives it: shown or hidden, the matrix it edits
-    // (null: none) with its mode (1 the matrix, 0 an open cell of it or none: the pages
-    // are disabled), its pages shown again, the editor's unit taken again.
-    virtual bool IsMatrixDialogVisible()
-    {
-        QWidget* dialog = GetMatrixDialog();
-        return dialog != nullptr && dialog->isVisible();
-    }
-    virtual void ShowMatrixDialog(bool show)
-    {
-        if (QWidget* dialog = GetMatrixDialog())
-            dialog->setVisible(show);
-    }
-    virtual void SetMatrixDialogComponent(qx::diagram::Node* matrix, int mode) { (void)matrix, (void)mode; }
-    virtual void RefreshMatrixDialog() {}
-    virtual void UpdateMatrixDialogUnits() {}
-    // The zoom page as the controller drives it while it is the active page (device points
-    // of the view), and its history, emptied when the template is loaded again.
-    virtual void ZoomInAt(QPoint point) { (void)point; }
-    virtual void ZoomOutAt(QPoint point) { (void)point; }
-    virtual void NoteMouseZoom() {}
-    virtual void EnableSelectionZoom(bool on) { (void)on; }
-    virtual void ClearZoomHistory() {}
-    // The template property sheet, run modally: true when it ended with OK and changed the
-    // sort values.
-    virtual bool RunTemplateProperties() { return false; }
-};
+namespace qx::editcmds {
+class ILayoutEditor;
+}
 
 // The layout editor panel: the editor window over the model, viewport and controller of
 // the actual job's template, the banner below it, and the tool windows beside it. It loads
 // the template when it is shown, asks whether to store changes when it is left, keeps
 // where the tool windows were, and answers the remote executor's requests (1285-1339).
-// The operations are spread over three files: the panel frame (this class's .cpp), the
-// template text and its storing (CLayoutEditGraphDialogText.cpp) and the requests
-// (CLayoutEditGraphDialogRequests.cpp).
+// The panel frame is this class's .cpp, the template text and its storing
+// CLayoutEditGraphDialogText.cpp; the floating tool windows (CEditorToolWindows) and the
+// remote requests (CEditorRequests) are collaborators it owns.
 class CLayoutEditGraphDialog : public CUnicodeDialog, public qx::shell::IEditorPanel {
 public:
     using Node = qx::diagram::Node;
@@ -149,9 +77,6 @@ public:
     static constexpr const char* kToolbarSection = "Layout\\Toolbar";
     static constexpr const char* kToolboxSection = "Layout\\Toolbox";
 
-    using ToolWindowsFactory = std::function<std::unique_ptr<IEditorToolWindows>(CLayoutEditGraphDialog&)>;
-    // Who makes the tool windows (the program at start-up); none: no tool windows.
-    static void SetToolWindowsFactory(ToolWindowsFactory factory);
     // Whether a command of the undo history edited a text (the text command of the
     // commands layer); none: no command counts as one.
     static void SetTextCommandTest(std::function<bool(const qx::diagram::Command&)> test);
@@ -164,10 +89,16 @@ public:
     CGraphWnd* GetGraphWnd() const { return m_pGraphWnd; }
     CGraphModel& GetModel() const { return *m_pModel; }
     CGraphController* GetController() const { return m_pController.get(); }
-    IEditorToolWindows& GetToolWindows() const { return *m_pToolWindows; }
-    QWidget* GetToolbarDialog() const { return m_pToolWindows->GetToolbox(); }
+    // The floating tool windows (made at the first initialisation) and what the controller
+    // drives of them.
+    CEditorToolWindows& GetToolWindows() const { return *m_pToolWindows; }
+    QWidget* GetToolbarDialog() const;
+    // The panel as the commands layer's dialogs, palette and second toolbar reach it.
+    qx::editcmds::ILayoutEditor& GetLayoutEditor() const;
     CBanner* GetBanner() const { return m_pBanner; }
     void ShowToolbar(bool show);
+    // Refreshes the second toolbar once the present change is done.
+    void ScheduleToolbarRefresh();
     void SetToolbarShown() override { m_bToolbarShown = true; }
     bool IsToolbarShown() const { return m_bToolbarShown; }
     void ClearReloadPending() { m_bReloadPending = false; }
@@ -242,13 +173,9 @@ public:
     bool IsNewTemplate() const { return m_bNewTemplate; }
     const std::string& GetPreviousTemplateName() const { return m_strPreviousTemplate; }
 
-    // --- remote requests --------------------------------------------------------------------
+    // --- remote requests (CEditorRequests) ------------------------------------------------
     std::intptr_t OnShellMessage(unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) override;
-    void SetStoreAfterRemoteChange(bool on) { m_bStoreAfterRemoteChange = on; }
-    bool IsStoreAfterRemoteChange() const { return m_bStoreAfterRemoteChange; }
-    // The single selected component's bounds and rotation (tenths of a degree); 1 without a
-    // controller, 35 unless exactly one suitable component is selected.
-    int GetSelectedComponentProps(qx::diagram::IntRect& bounds, int& rotation) const;
+    CEditorRequests& GetRequests() const { return *m_pRequests; }
 
     // --- shell panel ------------------------------------------------------------------------
     QWidget* GetWindow() override { return this; }
@@ -269,10 +196,6 @@ protected:
 
 private:
     class EditorSide;
-    struct LayerTarget;
-
-    // Refreshes the second toolbar once the present change is done.
-    void ScheduleToolbarRefresh();
 
     void PlaceWindow(QWidget* window, const char* section, int defaultX, int defaultY, int screenWidth,
                      int screenHeight);
@@ -286,30 +209,6 @@ private:
     qx::diagram::History* ActiveHistory() const;
     bool IsChangedForLeave();
 
-    // Requests (CLayoutEditGraphDialogRequests.cpp).
-    std::intptr_t OnCreateTemplate();
-    std::intptr_t OnReloadOrder();
-    std::intptr_t OnSetActualTemplate();
-    std::intptr_t OnLoadTemplateText();
-    std::intptr_t OnCenterXY();
-    std::intptr_t OnSingleComponent(unsigned msg, std::intptr_t lParam);
-    std::intptr_t OnRefreshPropertyPage();
-    std::intptr_t OnLayerQuery(unsigned msg);
-    std::intptr_t OnLayerSetter(unsigned msg);
-    int ReadLayerTarget(const std::string& templateName, bool setter, LayerTarget& target);
-    int StoreLayerTarget(LayerTarget& target);
-    int SetIndexLevel(LayerTarget& target, int layerId, int level);
-    // Layers made, removed and renamed, their settings and scripts (1340-1347).
-    std::intptr_t OnLayerEdit(unsigned msg);
-    std::intptr_t OnLayerRead(unsigned msg);
-    // The edit on the target's layers (in the editor through its undoable command), then
-    // the store; the edit's code when it refuses.
-    int ApplyLayerEdit(LayerTarget& target, const std::function<int(CLayerList&)>& edit);
-    bool LayerHoldsComponents(LayerTarget& target, int layerId);
-    // "key:value:..." pairs of the layer settings, all checked before any is set.
-    int SetLayerAttributes(LayerTarget& target, int layerId, const std::string& pairs);
-    Node* SingleSelected(int& result) const;
-
     std::unique_ptr<qx::ui::ScaleLayout> m_pLayoutOwner;
     qx::ui::ScaleLayout* m_pLayout = nullptr;
     CBanner* m_pBanner = nullptr;
@@ -320,7 +219,8 @@ private:
     std::unique_ptr<CGraphController> m_pController;
     CGraphWnd* m_pGraphWnd = nullptr;
     std::unique_ptr<EditorSide> m_pEditorSide;
-    std::unique_ptr<IEditorToolWindows> m_pToolWindows;
+    std::unique_ptr<CEditorToolWindows> m_pToolWindows;
+    std::unique_ptr<CEditorRequests> m_pRequests;
     std::string m_strPreviousTemplate;
     bool m_bToolbarShown = true;
     bool m_bToolbarRefreshPending = false;
@@ -334,7 +234,6 @@ private:
     bool m_bOnlineAtShow = false;
     bool m_bVisible = false;
     bool m_bInitialised = false;
-    bool m_bStoreAfterRemoteChange = true;
     bool m_bOnlineAtReload = false;
     // The undo stack at the last load or store: each command with its serial number, so
     // that a new command made where a freed one lay does not pass for it.

@@ -18,6 +18,7 @@
 #include "app/editorbase/CLayerList.h"
 #include "app/editorbase/CUnitSettings.h"
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
+#include "app/editorpanel/CEditorToolWindows.h"
 #include "app/editorpanel/internal/PanelHelpers.h"
 #include "app/configbase/CApplyWarningDialog.h"
 #include "app/editcmds/CGraphTextCommand.h"
@@ -460,7 +461,7 @@ void Dlg::LeaveEditor()
         bool stored = false;
         StoreTemplate(stored, false);
         m_pToolWindows->ResetToolbox();
-        m_pToolWindows->ShowPage(::IEditorPanel::kPageSelection);
+        m_pToolWindows->ShowPage(::IEditorWindows::kPageSelection);
         RebuildMarkingField();
         return;
     }

@@ -106,6 +106,8 @@ CQuorvantixUIDlg::CQuorvantixUIDlg(PanelMakers panels, QWidget* parent) : CUnico
 
 CQuorvantixUIDlg::~CQuorvantixUIDlg()
 {
+    // What goes from here on asks for no layout editor to be made.
+    m_bClosing = true;
     // Direct marking lets its worker end while the connection controls still exist.
     if (IDirectMarking* direct = ShellServices::Instance().directMarking)
         direct->AttachMainWindow(nullptr);
@@ -197,8 +199,8 @@ bool CQuorvantixUIDlg::OnInitDialog()
     if (IDirectMarking* direct = ShellServices::Instance().directMarking)
         direct->AttachMainWindow(this);
 
-    // Panels: layout editor, file manager, configuration, operator (left in front).
-    ActivatePanel(Panel::Layout);
+    // Panels: file manager, configuration, operator (left in front); the layout editor is
+    // made when it is first asked for (GetLayoutPanel).
     ActivatePanel(Panel::File);
     m_bPanelsCreated = true;
     ActivatePanel(Panel::Config);
@@ -250,6 +252,15 @@ QWidget* CQuorvantixUIDlg::PanelWindow(Panel panel) const
 {
     IShellPanel* p = PanelOf(panel);
     return p ? p->GetWindow() : nullptr;
+}
+
+qx::shell::IEditorPanel* CQuorvantixUIDlg::GetLayoutPanel() const
+{
+    // Asking for the panel is no change of the window as its users see it: it is there
+    // whenever they ask, only built late.
+    if (!m_LayoutPanel && m_PanelArea != nullptr && !m_bClosing)
+        const_cast<CQuorvantixUIDlg*>(this)->CreatePanel(Panel::Layout);
+    return m_LayoutPanel.get();
 }
 
 bool CQuorvantixUIDlg::IsPanelCreated(Panel panel) const
@@ -312,6 +323,10 @@ void CQuorvantixUIDlg::ActivatePanel(Panel panel)
             window->show();
     } else {
         CreatePanel(panel);
+        // The editor is made hidden, as for a remote command; its tab shows it.
+        if (panel == Panel::Layout)
+            if (QWidget* window = PanelWindow(panel))
+                window->show();
     }
     m_pCurrentPanel = panel;
     update();

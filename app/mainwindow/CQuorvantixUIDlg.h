@@ -66,7 +66,10 @@ public:
     bool IsPanelCreated(Panel panel) const;
     qx::shell::IFilePanel* GetFilePanel() const override { return m_FilePanel.get(); }
     qx::shell::IOperatorPanel* GetOperatorPanel() const override { return m_OperatorPanel.get(); }
-    qx::shell::IEditorPanel* GetLayoutPanel() const override { return m_LayoutPanel.get(); }
+    // The layout editor panel, made (hidden and ready) when it is first asked for: its tab,
+    // a remote command, an import or the job panel make it alike; built at start-up it took
+    // the biggest share of the time to the main window. Null only while the window closes.
+    qx::shell::IEditorPanel* GetLayoutPanel() const override;
     qx::shell::IConfigPanel* GetConfigPanel() const override { return m_ConfigPanel.get(); }
     qx::ui::COLORREF GetTabColour(int tabId) const;
     QWidget* GetPanelArea() const { return m_PanelArea; }

@@ -241,7 +241,10 @@ void MatrixBar::FillIndexList(CGraphMatrixComponent& matrix)
 {
     auto* list = Item<CUniComboBox>(IDC_INDEX);
     list->ResetContent();
-    const qx::dbclient::ActualIndexCount read = qx::dbclient::ReadActualIndexCount(CDatabaseClient::GetInstance());
+    // The index levels of the actual job, as the client of the host's editor reads them.
+    const CGraphController* controller = m_host.GetController();
+    const qx::dbclient::ActualIndexCount read =
+        qx::dbclient::ReadActualIndexCount(controller != nullptr ? &controller->GetModel().GetServices()->database : nullptr);
     const int n = read.count ? std::clamp(*read.count, 1, kBarMaxIndex) : 1;
     for (int i = 1; i <= n; ++i)
         list->AddText(std::to_string(i));

@@ -39,6 +39,7 @@
 #include "app/mainwindow/CQuorvantixUIDlg.h"
 #include "app/shell/CSplashWnd.h"
 #include "app/shell/ShellMessages.h"
+#include "app/shell/IMainWindow.h"
 #include "app/shell/ShellPanels.h"
 #include "app/shell/StartupBatch.h"
 #include "app/ui/UiHooks.h"
@@ -81,6 +82,9 @@ CQuorvantixUIApp* g_pApp = nullptr;
 constexpr const char* kProfileVersion = "10.9";
 constexpr const char* kDefaultLanguage = "QXLG_DEU.dll";
 constexpr qx::DispId kDatabaseIsBusy = 13;
+// The laser preview's reasons to draw again: only its laser view, only its editor view.
+constexpr int kPreviewLaserChanged = 1;
+constexpr int kPreviewEditorChanged = 2;
 
 std::string CurrentDirectory()
 {
@@ -248,14 +252,33 @@ void CQuorvantixUIApp::FillHooks()
             CDirtyFlagRegistry::Instance()->MarkAll(static_cast<std::int32_t>(bits));
         };
     });
+    // A side's local copy replaced (a transfer, an import): the laser preview, when the main
+    // window has one, draws again what it shows of that side. The editor's view shows the
+    // side the program works on (the controller's while online), the laser's view the
+    // controller's; the preview itself skips a view it does not show.
+    m_Seams.Fill("qx::UiHooks::redrawPreview", [&] {
+        hooks.redrawPreview = [](int side) {
+            qx::shell::IMainWindow* mainWindow = qx::shell::IMainWindow::Current();
+            if (mainWindow == nullptr || !mainWindow->HasLaserPreview())
+                return;
+            CDatabaseClient* client = CDatabaseClient::GetInstance();
+            const int editorSide = client != nullptr && client->IsOnline() ? 1 : 0;
+            if (side == editorSide)
+                mainWindow->GetLaserPreview()->UpdatePreview(kPreviewEditorChanged);
+            if (side == 1)
+                mainWindow->GetLaserPreview()->UpdatePreview(kPreviewLaserChanged);
+        };
+    });
     // The file manager's import button, the trees' import command and dropped files.
     m_Seams.Fill("CQuorvantixFileDialog::SetMenuAction", [] { CFileImporter::Register(); });
     m_Seams.Fill("CTTFCharSetDlg::SetCharTableFactory", [] { qx::program::InstallImportCharTable(); });
-    // Drawings are placed in the layout editor's marking field once the editor has one.
+    // Drawings are placed in the layout editor's marking field once the editor has one; an
+    // editor not made yet has none (it is not made for the question).
     m_Seams.Fill("CFileImporter::SetEditorField", [] {
         CFileImporter::SetEditorField([](long& width, long& height) {
             CQuorvantixUIDlg* mainWindow = CQuorvantixUIDlg::GetMainWindow();
-            auto* editor = mainWindow ? dynamic_cast<CLayoutEditGraphDialog*>(mainWindow->GetLayoutPanel()) : nullptr;
+            const bool made = mainWindow && mainWindow->IsPanelCreated(CQuorvantixUIDlg::Panel::Layout);
+            auto* editor = made ? dynamic_cast<CLayoutEditGraphDialog*>(mainWindow->GetLayoutPanel()) : nullptr;
             const CGraphViewport* viewport = editor ? editor->GetViewport() : nullptr;
             if (!viewport)
                 return false;
@@ -379,6 +402,7 @@ bool CQuorvantixUIApp::InitInstance()
     // command to this thread; the main window gives it its panels once they exist.
     RemoteServerOptions server;
     server.settings = qx::remote::RemoteSettings::Load(*m_pProfile);
+    server.settings.maxTemplateTextSize = CQxConfig::Instance()->GetMaxTemplateTextSize();
     InstallExecutor(server.settings);
     server.executor = CQuorvantixCommands::GetInstance();
     m_ServerThread.Start(server);
@@ -473,6 +497,7 @@ int CQuorvantixUIApp::ExitInstance()
     hooks.softkeyEnabled = nullptr;
     hooks.accessRights = nullptr;
     hooks.markAllDirty = nullptr;
+    hooks.redrawPreview = nullptr;
     ShellServices::Instance() = ShellServices{};
     SetAppProfile(nullptr);
     CZentrivoApp::Instance().EndLibrary();

@@ -4,9 +4,10 @@ namespace qx::program {
 
 class SeamBook;
 
-// Hands the layout editor panel its floating tool windows as the program makes them
-// (CLayoutEditGraphDialog::SetToolWindowsFactory): the property container with its pages
-// and the matrix dialog.
+// Fills the seams of the layout editor's windows that reach a layer above their owner: the
+// property bar's matrix page, the logo page's fill dialog, the matrix fill's copy dialog,
+// the matrix dialog's marking-order tab, the floating text-edit window and its toolbar.
+// The panel makes its tool windows itself.
 void InstallEditorToolWindows(SeamBook& seams);
 // The same, every seam filled (tests that make the panel without the program).
 void InstallEditorToolWindows();

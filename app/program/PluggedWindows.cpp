@@ -12,11 +12,15 @@
 #include "app/editcmds/layout/CGraphLogoPP.h"
 #include "app/editcmds/textedit/CGraphCharTable.h"
 #include "app/editcmds/textedit/CGraphEditTextDialog.h"
+#include "app/editcmds/textedit/CGraphTextEditToolbar.h"
 #include "app/filemanager/import/CTTFCharSetDlg.h"
+#include "app/matrixui/CGraphMatrixInsertModeDlg.h"
 #include "app/matrixui/CGraphMatrixPP.h"
 #include "app/matrixui/CGraphMatrixPropDlg.h"
 #include "app/matrixui/IMatrixBarHost.h"
 #include "app/matrixui/IMatrixTabPage.h"
+#include "app/program/EditorToolWindows.h"
+#include "app/program/Seams.h"
 #include "uikit/MessageBoxes.h"
 
 namespace qx::program {
@@ -167,6 +171,25 @@ void InstallImportCharTable()
 {
     CTTFCharSetDlg::SetCharTableFactory(
         [](QWidget* parent) -> std::unique_ptr<CTTFCharSetDlg::ICharTable> { return std::make_unique<CImportCharTable>(parent); });
+}
+
+void InstallEditorToolWindows(SeamBook& seams)
+{
+    // The matrix bar: the one page of the property bar from a layer above it.
+    seams.Fill("CGraphPropertyContainer::SetPageFactory", [] { InstallMatrixBarPage(); });
+    // The logo page's fill dialog, which edits through the property bar above the page.
+    seams.Fill("CGraphLogoPP::SetFillDialogRunner", [] { InstallLogoFillDialog(); });
+    seams.Fill("IMatrixInsertModeChooser", [] { qx::matrixui::RegisterMatrixWindows(); });
+    seams.Fill("CGraphMatrixPropDlg::SetMarkingOrderPageFactory", [] { InstallMarkingOrderTab(); });
+    seams.Fill("CGraphPropertyContainer::SetTextEditFactory", [] { InstallTextEditWindow(); });
+    // The "Format" toolbar of every floating text-edit window.
+    seams.Fill("SetTextEditToolbarFactory", [] { qx::editcmds::RegisterTextEditToolbar(); });
+}
+
+void InstallEditorToolWindows()
+{
+    SeamBook seams;
+    InstallEditorToolWindows(seams);
 }
 
 }  // namespace qx::program

@@ -3,9 +3,22 @@
 #include <algorithm>
 #include <mutex>
 
+#include "app/remote/IDatabaseCommands.h"
+#include "app/remote/IImportCommands.h"
+#include "app/remote/IJobDataCommands.h"
+#include "app/remote/ILayoutCommands.h"
+#include "app/remote/IParameterSetCommands.h"
 #include "core/graphics/fonts/CFontPool.h"
 
 namespace {
+
+// The unfilled topics: every operation answers qxcUndefinedError. Stateless, shared by
+// every command object until its executor fills the topic.
+qx::remote::IDatabaseCommands g_UnfilledDatabase;
+qx::remote::IImportCommands g_UnfilledImports;
+qx::remote::IParameterSetCommands g_UnfilledParameterSets;
+qx::remote::ILayoutCommands g_UnfilledLayout;
+qx::remote::IJobDataCommands g_UnfilledJobData;
 
 // A slice of every wait: how soon a cancelled wait notices.
 constexpr std::chrono::milliseconds kWaitSlice{50};
@@ -36,7 +49,14 @@ Owned& OwnedExecutor()
 
 }  // namespace
 
-CQuorvantixCommands::CQuorvantixCommands() = default;
+CQuorvantixCommands::CQuorvantixCommands()
+    : m_pDatabase(&g_UnfilledDatabase),
+      m_pImports(&g_UnfilledImports),
+      m_pParameterSets(&g_UnfilledParameterSets),
+      m_pLayout(&g_UnfilledLayout),
+      m_pJobData(&g_UnfilledJobData)
+{
+}
 
 CQuorvantixCommands::~CQuorvantixCommands() { delete m_pFontPool; }
 
@@ -69,6 +89,22 @@ void CQuorvantixCommands::ReleaseInstance()
         Installed().store(nullptr);
         gone = std::move(owned.executor);
     }
+}
+
+void CQuorvantixCommands::SetTopics(const Topics& topics)
+{
+    m_pDatabase = topics.database ? topics.database : &g_UnfilledDatabase;
+    m_pImports = topics.imports ? topics.imports : &g_UnfilledImports;
+    m_pParameterSets = topics.parameterSets ? topics.parameterSets : &g_UnfilledParameterSets;
+    m_pLayout = topics.layout ? topics.layout : &g_UnfilledLayout;
+    m_pJobData = topics.jobData ? topics.jobData : &g_UnfilledJobData;
+}
+
+bool CQuorvantixCommands::AreTopicsFilled() const
+{
+    return m_pDatabase != &g_UnfilledDatabase && m_pImports != &g_UnfilledImports &&
+           m_pParameterSets != &g_UnfilledParameterSets && m_pLayout != &g_UnfilledLayout &&
+           m_pJobData != &g_UnfilledJobData;
 }
 
 bool CQuorvantixCommands::WaitServing(qx::platform::SyncEvent& event, std::chrono::milliseconds timeout)

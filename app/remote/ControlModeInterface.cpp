@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <stdexcept>
 
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/remote/InterfaceProtocolV1.h"
@@ -11,8 +12,8 @@
 #include "platform/sys/SyncEvent.h"
 #include "platform/sys/TextCatalog.h"
 
-ControlModeInterface::ControlModeInterface(const qx::remote::RemoteSettings& settings, CQuorvantixCommands* executor)
-    : m_Settings(settings), m_pExecutor(executor)
+ControlModeInterface::ControlModeInterface(const qx::remote::RemoteSettings& settings, CQuorvantixCommands& executor)
+    : m_Settings(settings), m_Executor(executor)
 {
 }
 
@@ -51,7 +52,7 @@ int ControlModeInterface::Serve(int port)
             client.Shutdown();
     }
     {
-        auto connection = std::make_shared<InterfaceProtocolV1>(m_Settings, m_pExecutor);
+        auto connection = std::make_shared<InterfaceProtocolV1>(m_Settings, &m_Executor);
         connection->Attach(&client);
         if (connection->Handshake())
             connection->RunSession();
@@ -114,17 +115,14 @@ void RemoteServerThreadProc(ControlModeInterface& control, const RemoteServerOpt
     }
 }
 
-CQuorvantixCommands* RemoteControlServerThread::Executor() const
-{
-    return m_pExecutor ? m_pExecutor : CQuorvantixCommands::GetInstance();
-}
-
 void RemoteControlServerThread::Start(const RemoteServerOptions& options)
 {
+    if (options.executor == nullptr)
+        throw std::invalid_argument("the remote server needs an executor");
     Stop();
     m_pExecutor = options.executor;
-    Executor()->ResumeWaits();
-    m_pControl = std::make_unique<ControlModeInterface>(options.settings, options.executor);
+    m_pExecutor->ResumeWaits();
+    m_pControl = std::make_unique<ControlModeInterface>(options.settings, *options.executor);
     m_Thread = std::thread([control = m_pControl.get(), options] { RemoteServerThreadProc(*control, options); });
 }
 
@@ -135,7 +133,7 @@ void RemoteControlServerThread::Stop()
     if (m_Thread.joinable()) {
         // A command may wait for the laser, the gate or a hand-over to the calling thread:
         // the waits end, and the join serves hand-overs when this is the UI thread.
-        CQuorvantixCommands* executor = Executor();
+        CQuorvantixCommands* executor = m_pExecutor;
         executor->CancelWaits();
         qx::platform::SyncEvent joined(qx::platform::SyncEvent::Mode::ManualReset, false);
         std::thread joiner([this, &joined] {

@@ -25,8 +25,8 @@ public:
     // Connections that may wait for their turn.
     static constexpr int kQueueLength = 64;
 
-    explicit ControlModeInterface(const qx::remote::RemoteSettings& settings = {},
-                                  CQuorvantixCommands* executor = nullptr);
+    // The executor runs the clients' commands.
+    ControlModeInterface(const qx::remote::RemoteSettings& settings, CQuorvantixCommands& executor);
     ControlModeInterface(const ControlModeInterface&) = delete;
     ControlModeInterface& operator=(const ControlModeInterface&) = delete;
     virtual ~ControlModeInterface() = default;
@@ -46,7 +46,7 @@ public:
 
 private:
     qx::remote::RemoteSettings m_Settings;
-    CQuorvantixCommands* m_pExecutor;
+    CQuorvantixCommands& m_Executor;
     int m_iListenPort = 0;
     std::atomic<bool> m_bStop{false};
     std::mutex m_ClientMutex;
@@ -60,6 +60,7 @@ void SignalRemoteServerStart();
 // What the server thread needs; everything injectable for tests.
 struct RemoteServerOptions {
     qx::remote::RemoteSettings settings;
+    // Runs the clients' commands; required.
     CQuorvantixCommands* executor = nullptr;
     // Shows a text to the user; qx::ShowMessage when empty.
     std::function<void(std::string_view text)> showMessage;
@@ -85,6 +86,7 @@ public:
     RemoteControlServerThread& operator=(const RemoteControlServerThread&) = delete;
     ~RemoteControlServerThread() { Stop(); }
 
+    // Throws std::invalid_argument without an executor in the options.
     void Start(const RemoteServerOptions& options);
     // Stops the server and joins its thread; on the user-interface thread it serves the
     // server thread's hand-overs while it joins.
@@ -92,8 +94,6 @@ public:
     bool IsRunning() const { return m_Thread.joinable(); }
 
 private:
-    CQuorvantixCommands* Executor() const;
-
     CQuorvantixCommands* m_pExecutor = nullptr;
     std::unique_ptr<ControlModeInterface> m_pControl;
     std::thread m_Thread;

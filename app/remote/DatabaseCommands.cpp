@@ -10,11 +10,11 @@
 
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/remote/CommandV1.h"
+#include "app/remote/IDatabaseCommands.h"
 #include "app/remote/InterfaceProtocolV1.h"
 #include "app/remote/RemotePathPolicy.h"
 #include "app/remote/internal/HandlerReplies.h"
 #include "core/model/CKeyValueFile.h"
-#include "core/persist/CQxConfig.h"
 #include "platform/sys/BoundedFile.h"
 
 using namespace qx::remote::handlers;
@@ -23,11 +23,18 @@ using qx::remote::RemotePathPolicy;
 namespace {
 
 using Executor = CQuorvantixCommands;
+using qx::remote::IDatabaseCommands;
 
 std::mutex g_WorkingDirectoryMutex;
 std::string g_WorkingDirectory;
 
 RemotePathPolicy Policy(const InterfaceProtocolV1& connection) { return RemotePathPolicy(connection.GetSettings()); }
+
+// The session's executor's database and template topic.
+IDatabaseCommands& Database(InterfaceProtocolV1& connection)
+{
+    return connection.GetExecutor()->Database();
+}
 
 // The next field as an object name passing the lenient (or strict) check.
 bool NextName(CommandV1& command, std::string& name, bool strict = false)
@@ -63,7 +70,7 @@ bool FindComponent(const std::filesystem::path& folder, const char* extension, c
 
 bool ConnectOnlineDB(CommandV1& command, InterfaceProtocolV1& connection)
 {
-    return SendResult(connection, connection.GetExecutor()->ConnectOnlineDB(std::string(command.RawTail(0))));
+    return SendResult(connection, Database(connection).ConnectOnlineDB(std::string(command.RawTail(0))));
 }
 
 bool ConnectOfflineDB(CommandV1& command, InterfaceProtocolV1& connection)
@@ -73,18 +80,18 @@ bool ConnectOfflineDB(CommandV1& command, InterfaceProtocolV1& connection)
     const auto path = Policy(connection).Readable(command.RawTail(0));
     if (!path)
         return SendRefusal(connection, Executor::qxcDatabaseNotFound);
-    return SendResult(connection, connection.GetExecutor()->ConnectOfflineDB(*path));
+    return SendResult(connection, Database(connection).ConnectOfflineDB(*path));
 }
 
 // A side field: "online", "offline" and, when allowed, "actual".
-template <int (Executor::*Operation)(const std::string&), bool AllowActual>
+template <int (IDatabaseCommands::*Operation)(const std::string&), bool AllowActual>
 bool SideCommand(CommandV1& command, InterfaceProtocolV1& connection)
 {
     std::string side;
     CommandV1::Side value{};
     if (!command.NextField(side) || !CommandV1::ToSide(side, AllowActual, value))
         return SendRefusal(connection, Executor::qxcCommandError);
-    return SendResult(connection, (connection.GetExecutor()->*Operation)(side));
+    return SendResult(connection, (Database(connection).*Operation)(side));
 }
 
 // Ends in "ydb" or "gz" (case-sensitive, no dot required).
@@ -119,14 +126,14 @@ bool CreateDatabase(CommandV1& command, InterfaceProtocolV1& connection)
         return SendRefusal(connection, Executor::qxcWrongFileName);
     if (!overwrite && CommandV1::FileExists(path->c_str()))
         return SendRefusal(connection, Executor::qxcDatabaseExistsError);
-    return SendResult(connection, connection.GetExecutor()->CreateDatabase(*path, overwrite ? 1 : 0, names[0], names[1],
+    return SendResult(connection, Database(connection).CreateDatabase(*path, overwrite ? 1 : 0, names[0], names[1],
                                                                       names[2]));
 }
 
 bool GetDBName(CommandV1&, InterfaceProtocolV1& connection)
 {
     std::string text;
-    const int result = connection.GetExecutor()->GetDBName(text);
+    const int result = Database(connection).GetDBName(text);
     if (result != Executor::qxcOk)
         return SendRefusal(connection, result);
     connection.SendDBName(text);
@@ -140,24 +147,24 @@ bool CreateTemplate(CommandV1& command, InterfaceProtocolV1& connection)
     CommandV1::CreateTemplateArgs args;
     if (const int result = command.ParseCreateTemplate(args); result != 0)
         return SendRefusal(connection, result);
-    return SendResult(connection, connection.GetExecutor()->CreateTemplate(args.name, args.parameterSet,
+    return SendResult(connection, Database(connection).CreateTemplate(args.name, args.parameterSet,
                                                                       args.configuration, args.overwrite));
 }
 
 // One lenient template name.
-template <int (Executor::*Operation)(const std::string&)>
+template <int (IDatabaseCommands::*Operation)(const std::string&)>
 bool NamedCommand(CommandV1& command, InterfaceProtocolV1& connection)
 {
     std::string name;
     if (!NextName(command, name))
         return SendRefusal(connection, Executor::qxcCommandError);
-    return SendResult(connection, (connection.GetExecutor()->*Operation)(name));
+    return SendResult(connection, (Database(connection).*Operation)(name));
 }
 
 bool GetActualTemplateName(CommandV1&, InterfaceProtocolV1& connection)
 {
     std::string text;
-    const int result = connection.GetExecutor()->GetActualTemplateName(text);
+    const int result = Database(connection).GetActualTemplateName(text);
     if (result != Executor::qxcOk)
         return SendRefusal(connection, result);
     connection.SendActualTemplateName(text);
@@ -175,11 +182,11 @@ bool ImportTemplateText(CommandV1& command, InterfaceProtocolV1& connection)
         return SendRefusal(connection, Executor::qxcCommandError);
     // Bounded by the size a template text may have: a larger file is refused before it
     // is read.
-    const auto limit = static_cast<std::size_t>(std::max(1, CQxConfig::Instance()->GetMaxTemplateTextSize()));
+    const auto limit = static_cast<std::size_t>(std::max<std::int64_t>(1, connection.GetSettings().maxTemplateTextSize));
     std::string text;
     if (!CommandV1::ReadTextFile(*path, text, limit))
         return SendRefusal(connection, Executor::qxcFileOpenError);
-    return SendResult(connection, connection.GetExecutor()->SetTemplateText(name, text, 0, 1));
+    return SendResult(connection, Database(connection).SetTemplateText(name, text, 0, 1));
 }
 
 bool GetTemplateText(CommandV1& command, InterfaceProtocolV1& connection)
@@ -187,7 +194,7 @@ bool GetTemplateText(CommandV1& command, InterfaceProtocolV1& connection)
     std::string name, text;
     if (!command.NextField(name))
         return SendRefusal(connection, Executor::qxcCommandError);
-    const int result = connection.GetExecutor()->GetTemplateText(name, text);
+    const int result = Database(connection).GetTemplateText(name, text);
     if (result != Executor::qxcOk)
         return SendRefusal(connection, result);
     connection.SendTemplateText(text);
@@ -230,7 +237,7 @@ bool GetObjectNames(CommandV1& command, InterfaceProtocolV1& connection)
     if (!category)
         return SendRefusal(connection, Executor::qxcCommandError);
     std::string text;
-    const int result = connection.GetExecutor()->GetObjectNames(side, category, text);
+    const int result = Database(connection).GetObjectNames(side, category, text);
     if (result != Executor::qxcOk)
         return SendRefusal(connection, result);
     connection.SendObjectNames(text);
@@ -263,7 +270,7 @@ bool ImportDBObject(CommandV1& command, InterfaceProtocolV1& connection)
     const auto path = Policy(connection).Readable(file);
     if (!path)
         return SendRefusal(connection, Executor::qxcFileOpenError);
-    return SendResult(connection, connection.GetExecutor()->ImportDBObject(name, category, overwrite ? 1 : 0, *path));
+    return SendResult(connection, Database(connection).ImportDBObject(name, category, overwrite ? 1 : 0, *path));
 }
 
 bool ExportDBObject(CommandV1& command, InterfaceProtocolV1& connection)
@@ -276,7 +283,7 @@ bool ExportDBObject(CommandV1& command, InterfaceProtocolV1& connection)
     const auto path = Policy(connection).Writable(file);
     if (!path || (!overwrite && CommandV1::FileExists(path->c_str())))
         return SendRefusal(connection, Executor::qxcFileOpenError);
-    return SendResult(connection, connection.GetExecutor()->ExportDBObject(name, category, overwrite ? 1 : 0, *path));
+    return SendResult(connection, Database(connection).ExportDBObject(name, category, overwrite ? 1 : 0, *path));
 }
 
 // Side ("online", "offline", "actual") and object type of the object commands, the type as
@@ -299,7 +306,7 @@ bool RenameObject(CommandV1& command, InterfaceProtocolV1& connection)
         return SendRefusal(connection, Executor::qxcCommandError);
     if (!CommandV1::CheckObjectName(newName, true))
         return SendRefusal(connection, Executor::qxcInvalidName);
-    return SendResult(connection, connection.GetExecutor()->RenameObject(side, category, oldName, newName));
+    return SendResult(connection, Database(connection).RenameObject(side, category, oldName, newName));
 }
 
 bool CopyObject(CommandV1& command, InterfaceProtocolV1& connection)
@@ -309,7 +316,7 @@ bool CopyObject(CommandV1& command, InterfaceProtocolV1& connection)
     bool overwrite = false;
     if (!ReadSideAndType(command, side, category) || !NextName(command, name) || !ReadFlag(command, overwrite))
         return SendRefusal(connection, Executor::qxcCommandError);
-    return SendResult(connection, connection.GetExecutor()->CopyObject(side, category, name, overwrite ? 1 : 0));
+    return SendResult(connection, Database(connection).CopyObject(side, category, name, overwrite ? 1 : 0));
 }
 
 bool GetObjectDependency(CommandV1& command, InterfaceProtocolV1& connection)
@@ -318,7 +325,7 @@ bool GetObjectDependency(CommandV1& command, InterfaceProtocolV1& connection)
     const char* category = nullptr;
     if (!ReadSideAndType(command, side, category) || !NextName(command, name))
         return SendRefusal(connection, Executor::qxcCommandError);
-    const int result = connection.GetExecutor()->GetObjectDependency(side, category, name, text);
+    const int result = Database(connection).GetObjectDependency(side, category, name, text);
     if (result != Executor::qxcOk)
         return SendRefusal(connection, result);
     connection.SendObjectDependency(text);
@@ -330,7 +337,7 @@ bool GetTemplateList(CommandV1& command, InterfaceProtocolV1& connection)
     std::string name, text;
     if (!NextName(command, name))
         return SendRefusal(connection, Executor::qxcCommandError);
-    const int result = connection.GetExecutor()->GetTemplateList(name, text);
+    const int result = Database(connection).GetTemplateList(name, text);
     if (result != Executor::qxcOk)
         return SendRefusal(connection, result);
     connection.SendTemplateList(text);
@@ -348,7 +355,7 @@ bool SetTemplateList(CommandV1& command, InterfaceProtocolV1& connection)
     const std::string entries(command.RawTail());
     if (entries.empty())
         return SendRefusal(connection, Executor::qxcCommandError);
-    return SendResult(connection, connection.GetExecutor()->SetTemplateList(name, entries));
+    return SendResult(connection, Database(connection).SetTemplateList(name, entries));
 }
 
 bool ImportTemplate(CommandV1& command, InterfaceProtocolV1& connection)
@@ -369,7 +376,7 @@ bool ImportTemplate(CommandV1& command, InterfaceProtocolV1& connection)
     const auto path = Policy(connection).Readable(file);
     if (!path)
         return SendRefusal(connection, Executor::qxcFileOpenError);
-    return SendResult(connection, connection.GetExecutor()->ImportTemplate(name, flags[0], flags[1], flags[2], flags[3],
+    return SendResult(connection, Database(connection).ImportTemplate(name, flags[0], flags[1], flags[2], flags[3],
                                                                       flags[4], *path));
 }
 
@@ -451,7 +458,7 @@ bool CommandV1::SetOrAddTemplateText(InterfaceProtocolV1& connection, int append
     std::string name;
     if (!NextName(*this, name))
         return SendRefusal(connection, kMissingArgument);
-    return SendResult(connection, connection.GetExecutor()->SetTemplateText(name, RawTail(), append, 1));
+    return SendResult(connection, Database(connection).SetTemplateText(name, RawTail(), append, 1));
 }
 
 bool CommandV1::DeleteDbObject(InterfaceProtocolV1& connection, const char* category)
@@ -459,21 +466,21 @@ bool CommandV1::DeleteDbObject(InterfaceProtocolV1& connection, const char* cate
     std::string name;
     if (!NextName(*this, name))
         return SendRefusal(connection, kMissingArgument);
-    return SendResult(connection, connection.GetExecutor()->DeleteDbObject(category, name));
+    return SendResult(connection, Database(connection).DeleteDbObject(category, name));
 }
 
 void RegisterDatabaseCommands()
 {
     CommandV1::RegisterHandler("ConnectOnlineDB", ConnectOnlineDB);
     CommandV1::RegisterHandler("ConnectOfflineDB", ConnectOfflineDB);
-    CommandV1::RegisterHandler("SelectDatabase", SideCommand<&Executor::SelectDatabase, false>);
-    CommandV1::RegisterHandler("SaveDatabase", SideCommand<&Executor::SaveDatabase, true>);
+    CommandV1::RegisterHandler("SelectDatabase", SideCommand<&IDatabaseCommands::SelectDatabase, false>);
+    CommandV1::RegisterHandler("SaveDatabase", SideCommand<&IDatabaseCommands::SaveDatabase, true>);
     CommandV1::RegisterHandler("CreateDatabase", CreateDatabase);
     CommandV1::RegisterHandler("GetDBName", GetDBName);
     CommandV1::RegisterHandler("CreateTemplate", CreateTemplate);
-    CommandV1::RegisterHandler("SetActualTemplate", NamedCommand<&Executor::SetActualTemplate>);
+    CommandV1::RegisterHandler("SetActualTemplate", NamedCommand<&IDatabaseCommands::SetActualTemplate>);
     CommandV1::RegisterHandler("GetActualTemplateName", GetActualTemplateName);
-    CommandV1::RegisterHandler("DeleteTemplate", NamedCommand<&Executor::DeleteTemplate>);
+    CommandV1::RegisterHandler("DeleteTemplate", NamedCommand<&IDatabaseCommands::DeleteTemplate>);
     CommandV1::RegisterHandler("SetTemplateText", [](CommandV1& command, InterfaceProtocolV1& connection) {
         return command.SetOrAddTemplateText(connection, 0);
     });

@@ -6,6 +6,7 @@
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/remote/CommandV1.h"
 #include "app/remote/ConverterOptions.h"
+#include "app/remote/IImportCommands.h"
 #include "app/remote/InterfaceProtocolV1.h"
 #include "app/remote/RemotePathPolicy.h"
 #include "app/remote/internal/HandlerReplies.h"
@@ -17,6 +18,10 @@ using qx::remote::RemotePathPolicy;
 namespace {
 
 using Executor = CQuorvantixCommands;
+using qx::remote::IImportCommands;
+
+// The session's executor's import topic.
+IImportCommands& Imports(InterfaceProtocolV1& connection) { return connection.GetExecutor()->Imports(); }
 
 constexpr int kMinDensity = 1200;
 constexpr int kMaxDensity = 10000;
@@ -55,7 +60,7 @@ bool ImportAi(CommandV1& command, InterfaceProtocolV1& connection)
     const auto options = ConverterOptions(connection.GetSettings().converterOptions).Normalised(script);
     if (!options)
         return SendRefusal(connection, Executor::qxcCommandError);
-    return SendResult(connection, connection.GetExecutor()->ImportAi(name, *options, *path, density));
+    return SendResult(connection, Imports(connection).ImportAi(name, *options, *path, density));
 }
 
 bool ImportTrace(CommandV1& command, InterfaceProtocolV1& connection)
@@ -74,10 +79,10 @@ bool ImportTrace(CommandV1& command, InterfaceProtocolV1& connection)
     const auto options = ConverterOptions(connection.GetSettings().converterOptions).Normalised(script);
     if (!options)
         return SendRefusal(connection, Executor::qxcCommandError);
-    return SendResult(connection, connection.GetExecutor()->ImportTrace(name, *options, *path));
+    return SendResult(connection, Imports(connection).ImportTrace(name, *options, *path));
 }
 
-template <int (Executor::*Operation)(const std::string&, const std::string&, const std::string&,
+template <int (IImportCommands::*Operation)(const std::string&, const std::string&, const std::string&,
                                      const std::string&)>
 bool ImportImage(CommandV1& command, InterfaceProtocolV1& connection)
 {
@@ -91,7 +96,7 @@ bool ImportImage(CommandV1& command, InterfaceProtocolV1& connection)
     });
     if (result != 0)
         return SendRefusal(connection, result);
-    return SendResult(connection, (connection.GetExecutor()->*Operation)(args.name, args.file, args.intensity, args.mode));
+    return SendResult(connection, (Imports(connection).*Operation)(args.name, args.file, args.intensity, args.mode));
 }
 
 bool ImportTTF(CommandV1& command, InterfaceProtocolV1& connection)
@@ -104,7 +109,7 @@ bool ImportTTF(CommandV1& command, InterfaceProtocolV1& connection)
     const auto path = RemotePathPolicy(connection.GetSettings()).Readable(args.file);
     if (!path)
         return SendRefusal(connection, Executor::qxcFontImportError);
-    return SendResult(connection, connection.GetExecutor()->ImportTTF(args.name, *path, args.style, args.glyphSet));
+    return SendResult(connection, Imports(connection).ImportTTF(args.name, *path, args.style, args.glyphSet));
 }
 
 }  // namespace
@@ -162,7 +167,7 @@ bool CommandV1::DoImportMCL(InterfaceProtocolV1& connection)
     const auto path = RemotePathPolicy(connection.GetSettings()).Readable(file);
     if (!path)
         return SendRefusal(connection, Executor::qxcFileOpenError);
-    return SendResult(connection, connection.GetExecutor()->ImportLogoFile(name, *path));
+    return SendResult(connection, Imports(connection).ImportLogoFile(name, *path));
 }
 
 namespace {
@@ -181,7 +186,7 @@ bool ImportSVG(CommandV1& command, InterfaceProtocolV1& connection)
     const auto path = RemotePathPolicy(connection.GetSettings()).Readable(file);
     if (!path)
         return SendRefusal(connection, Executor::qxcFileOpenError);
-    return SendResult(connection, connection.GetExecutor()->ImportSVG(name, *path));
+    return SendResult(connection, Imports(connection).ImportSVG(name, *path));
 }
 
 }  // namespace
@@ -195,8 +200,8 @@ void RegisterImportCommands()
     CommandV1::RegisterHandler("ImportMCL", [](CommandV1& command, InterfaceProtocolV1& connection) {
         return command.DoImportMCL(connection);
     });
-    CommandV1::RegisterHandler("ImportBmp", ImportImage<&Executor::ImportBmp>);
-    CommandV1::RegisterHandler("ImportGif", ImportImage<&Executor::ImportGif>);
+    CommandV1::RegisterHandler("ImportBmp", ImportImage<&IImportCommands::ImportBmp>);
+    CommandV1::RegisterHandler("ImportGif", ImportImage<&IImportCommands::ImportGif>);
     CommandV1::RegisterHandler("ImportTTF", ImportTTF);
     CommandV1::RegisterHandler("ImportTrace", ImportTrace);
 }

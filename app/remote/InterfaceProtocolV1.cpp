@@ -130,11 +130,6 @@ void InterfaceProtocolV1::StopWriter()
         m_Writer.join();
 }
 
-CQuorvantixCommands* InterfaceProtocolV1::GetExecutor() const
-{
-    return m_pExecutor ? m_pExecutor : CQuorvantixCommands::GetInstance();
-}
-
 // --- framing ----------------------------------------------------------------------
 
 int InterfaceProtocolV1::Send(std::string_view body)

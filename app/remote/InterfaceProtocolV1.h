@@ -46,6 +46,8 @@ public:
     // The version "SendVersion" answers.
     static constexpr char kProgramVersion[] = "3.0";
 
+    // The executor runs the commands of a session; a connection that is only notified
+    // (no session) may have none.
     explicit InterfaceProtocolV1(const qx::remote::RemoteSettings& settings = {},
                                  CQuorvantixCommands* executor = nullptr);
     InterfaceProtocolV1(const InterfaceProtocolV1&) = delete;
@@ -60,6 +62,7 @@ public:
     // Call before the socket is closed.
     void Detach();
     bool Handshake();
+    // Throws std::logic_error for a connection without an executor.
     bool RunSession();
     // 0 accepted, 11 no or more than one field, 12 not "Version" or out of range.
     int CheckVersion(const std::string& name, std::string_view arguments) const;
@@ -121,7 +124,7 @@ public:
     bool IsDropped();
 
     bool IsOpen() const { return m_bOpen; }
-    CQuorvantixCommands* GetExecutor() const;
+    CQuorvantixCommands* GetExecutor() const { return m_pExecutor; }
     const qx::remote::RemoteSettings& GetSettings() const { return m_Settings; }
 
     float m_fMinVersion = 1.0f;

@@ -1,6 +1,7 @@
 // The "Version" handshake and the command loop of one connection.
 #include <algorithm>
 #include <cstdio>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -54,6 +55,8 @@ bool InterfaceProtocolV1::Handshake()
 
 bool InterfaceProtocolV1::RunSession()
 {
+    if (m_pExecutor == nullptr)
+        throw std::logic_error("a remote session needs an executor");
     if (!m_bOpen)
         return false;
     CommandV1 command;

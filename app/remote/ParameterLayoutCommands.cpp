@@ -7,12 +7,18 @@
 
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/remote/CommandV1.h"
+#include "app/remote/IJobDataCommands.h"
+#include "app/remote/ILayoutCommands.h"
+#include "app/remote/IParameterSetCommands.h"
 #include "app/remote/InterfaceProtocolV1.h"
 
 namespace {
 namespace parameter_layout {
 
 using Executor = CQuorvantixCommands;
+using qx::remote::IJobDataCommands;
+using qx::remote::ILayoutCommands;
+using qx::remote::IParameterSetCommands;
 using Sender = int (InterfaceProtocolV1::*)(std::string_view);
 
 // The layout editor's limits in layout units (1/10000 mm).
@@ -53,7 +59,13 @@ bool Read(CommandV1& command, Fields&... fields)
     return (command.NextField(fields) && ...);
 }
 
-Executor& Run(InterfaceProtocolV1& connection) { return *connection.GetExecutor(); }
+// The session's executor's topics.
+IParameterSetCommands& Sets(InterfaceProtocolV1& connection)
+{
+    return connection.GetExecutor()->ParameterSets();
+}
+ILayoutCommands& Layout(InterfaceProtocolV1& connection) { return connection.GetExecutor()->Layout(); }
+IJobDataCommands& JobData(InterfaceProtocolV1& connection) { return connection.GetExecutor()->JobData(); }
 
 // --- parameter sets and product configurations -------------------------------------------------
 
@@ -62,7 +74,7 @@ bool SetParameterSet(CommandV1& command, InterfaceProtocolV1& connection)
     std::string name, set;
     if (!Read(command, name, set))
         return Refuse(connection, Executor::qxcCommandError);
-    return Reply(connection, Run(connection).SetParameterSet(name, set));
+    return Reply(connection, Sets(connection).SetParameterSet(name, set));
 }
 
 bool GetParameterSet(CommandV1& command, InterfaceProtocolV1& connection)
@@ -70,7 +82,7 @@ bool GetParameterSet(CommandV1& command, InterfaceProtocolV1& connection)
     std::string name, set;
     if (!Read(command, name))
         return Refuse(connection, Executor::qxcCommandError);
-    return ReplyText(connection, Run(connection).GetParameterSet(name, set), &InterfaceProtocolV1::SendParameterSet,
+    return ReplyText(connection, Sets(connection).GetParameterSet(name, set), &InterfaceProtocolV1::SendParameterSet,
                      set);
 }
 
@@ -81,7 +93,7 @@ bool CreateParameterSet(CommandV1& command, InterfaceProtocolV1& connection)
         return Refuse(connection, Executor::qxcCommandError);
     if (!command.NextField(source))
         source = "Paper";
-    return Reply(connection, Run(connection).CreateParameterSet(name, source));
+    return Reply(connection, Sets(connection).CreateParameterSet(name, source));
 }
 
 bool EditParameterSet(CommandV1& command, InterfaceProtocolV1& connection)
@@ -89,7 +101,7 @@ bool EditParameterSet(CommandV1& command, InterfaceProtocolV1& connection)
     std::string name, index, parameter, value;
     if (!Read(command, name, index, parameter, value))
         return Refuse(connection, Executor::qxcCommandError);
-    return Reply(connection, Run(connection).EditParameterSet(name, CommandV1::ToInt(index), parameter, value));
+    return Reply(connection, Sets(connection).EditParameterSet(name, CommandV1::ToInt(index), parameter, value));
 }
 
 bool GetParameterValue(CommandV1& command, InterfaceProtocolV1& connection)
@@ -97,7 +109,7 @@ bool GetParameterValue(CommandV1& command, InterfaceProtocolV1& connection)
     std::string name, index, parameter, value;
     if (!Read(command, name, index, parameter))
         return Refuse(connection, Executor::qxcCommandError);
-    return ReplyText(connection, Run(connection).GetParameterValue(name, index, parameter, value),
+    return ReplyText(connection, Sets(connection).GetParameterValue(name, index, parameter, value),
                      &InterfaceProtocolV1::SendParameterValue, value);
 }
 
@@ -106,7 +118,7 @@ bool GetParameterSetValues(CommandV1& command, InterfaceProtocolV1& connection)
     std::string name, text;
     if (!Read(command, name))
         return Refuse(connection, Executor::qxcCommandError);
-    return ReplyText(connection, Run(connection).GetParameterSetValues(name, text),
+    return ReplyText(connection, Sets(connection).GetParameterSetValues(name, text),
                      &InterfaceProtocolV1::SendParameterSetValues, text);
 }
 
@@ -115,7 +127,7 @@ bool AddIndexLevel(CommandV1& command, InterfaceProtocolV1& connection)
     std::string name, source;
     if (!Read(command, name, source))
         return Refuse(connection, Executor::qxcCommandError);
-    return Reply(connection, Run(connection).AddIndexLevel(name, CommandV1::ToInt(source)));
+    return Reply(connection, Sets(connection).AddIndexLevel(name, CommandV1::ToInt(source)));
 }
 
 bool DeleteIndexLevel(CommandV1& command, InterfaceProtocolV1& connection)
@@ -123,7 +135,7 @@ bool DeleteIndexLevel(CommandV1& command, InterfaceProtocolV1& connection)
     std::string name;
     if (!Read(command, name))
         return Refuse(connection, Executor::qxcCommandError);
-    return Reply(connection, Run(connection).DeleteIndexLevel(name));
+    return Reply(connection, Sets(connection).DeleteIndexLevel(name));
 }
 
 bool GetNumberIndexLevels(CommandV1& command, InterfaceProtocolV1& connection)
@@ -131,7 +143,7 @@ bool GetNumberIndexLevels(CommandV1& command, InterfaceProtocolV1& connection)
     std::string name, text;
     if (!Read(command, name))
         return Refuse(connection, Executor::qxcCommandError);
-    return ReplyText(connection, Run(connection).GetNumberIndexLevels(name, text), &InterfaceProtocolV1::SendIndexLevels,
+    return ReplyText(connection, Sets(connection).GetNumberIndexLevels(name, text), &InterfaceProtocolV1::SendIndexLevels,
                      text);
 }
 
@@ -140,7 +152,7 @@ bool CreateProductConfiguration(CommandV1& command, InterfaceProtocolV1& connect
     std::string name;
     if (!Read(command, name))
         return Refuse(connection, Executor::qxcCommandError);
-    return Reply(connection, Run(connection).CreateProductConfiguration(name));
+    return Reply(connection, Sets(connection).CreateProductConfiguration(name));
 }
 
 bool EditProductConfiguration(CommandV1& command, InterfaceProtocolV1& connection)
@@ -148,7 +160,7 @@ bool EditProductConfiguration(CommandV1& command, InterfaceProtocolV1& connectio
     std::string name, parameter, value;
     if (!Read(command, name, parameter, value))
         return Refuse(connection, Executor::qxcCommandError);
-    return Reply(connection, Run(connection).EditProductConfiguration(name, parameter, value));
+    return Reply(connection, Sets(connection).EditProductConfiguration(name, parameter, value));
 }
 
 bool SetProductConfiguration(CommandV1& command, InterfaceProtocolV1& connection)
@@ -156,7 +168,7 @@ bool SetProductConfiguration(CommandV1& command, InterfaceProtocolV1& connection
     std::string name, configuration;
     if (!Read(command, name, configuration))
         return Refuse(connection, Executor::qxcCommandError);
-    return Reply(connection, Run(connection).SetProductConfiguration(name, configuration));
+    return Reply(connection, Sets(connection).SetProductConfiguration(name, configuration));
 }
 
 bool GetProductConfiguration(CommandV1& command, InterfaceProtocolV1& connection)
@@ -164,7 +176,7 @@ bool GetProductConfiguration(CommandV1& command, InterfaceProtocolV1& connection
     std::string name, configuration;
     if (!Read(command, name))
         return Refuse(connection, Executor::qxcCommandError);
-    return ReplyText(connection, Run(connection).GetProductConfiguration(name, configuration),
+    return ReplyText(connection, Sets(connection).GetProductConfiguration(name, configuration),
                      &InterfaceProtocolV1::SendProductConfiguration, configuration);
 }
 
@@ -173,7 +185,7 @@ bool GetProductConfigurationValue(CommandV1& command, InterfaceProtocolV1& conne
     std::string name, parameter, value;
     if (!Read(command, name, parameter))
         return Refuse(connection, Executor::qxcCommandError);
-    return ReplyText(connection, Run(connection).GetProductConfigurationValue(name, parameter, value),
+    return ReplyText(connection, Sets(connection).GetProductConfigurationValue(name, parameter, value),
                      &InterfaceProtocolV1::SendProductConfigurationValue, value);
 }
 
@@ -186,14 +198,14 @@ bool CenterXY(CommandV1& command, InterfaceProtocolV1& connection)
     std::string x, y;
     if (!Read(command, x, y))
         return Refuse(connection, Executor::qxcCommandError);
-    Run(connection).CenterXY(static_cast<float>(CommandV1::ToReal(x)), static_cast<float>(CommandV1::ToReal(y)));
+    Layout(connection).CenterXY(static_cast<float>(CommandV1::ToReal(x)), static_cast<float>(CommandV1::ToReal(y)));
     return Reply(connection, Executor::qxcOk);
 }
 
-template <int (Executor::*Operation)()>
+template <int (ILayoutCommands::*Operation)()>
 bool Call(CommandV1&, InterfaceProtocolV1& connection)
 {
-    return Reply(connection, (Run(connection).*Operation)());
+    return Reply(connection, (Layout(connection).*Operation)());
 }
 
 bool SetCompPosition(CommandV1& command, InterfaceProtocolV1& connection)
@@ -205,7 +217,7 @@ bool SetCompPosition(CommandV1& command, InterfaceProtocolV1& connection)
     const int y = CommandV1::ToInt(yText);
     if (x < -kLayoutWidth / 2 || x > kLayoutWidth / 2 || y < -kLayoutHeight / 2 || y > kLayoutHeight / 2)
         return Refuse(connection, Executor::qxcObjectPositionError);
-    return Reply(connection, Run(connection).SetCompPosition(x, y));
+    return Reply(connection, Layout(connection).SetCompPosition(x, y));
 }
 
 bool SetCompRotation(CommandV1& command, InterfaceProtocolV1& connection)
@@ -217,7 +229,7 @@ bool SetCompRotation(CommandV1& command, InterfaceProtocolV1& connection)
     const double tenths = std::trunc(CommandV1::ToReal(angle) * 10.0);
     if (!(tenths >= -kMaxRotationTenths && tenths <= kMaxRotationTenths))
         return Refuse(connection, Executor::qxcObjectRotationError);
-    return Reply(connection, Run(connection).SetCompRotation(static_cast<std::int32_t>(tenths)));
+    return Reply(connection, Layout(connection).SetCompRotation(static_cast<std::int32_t>(tenths)));
 }
 
 bool SetCompSize(CommandV1& command, InterfaceProtocolV1& connection)
@@ -229,13 +241,13 @@ bool SetCompSize(CommandV1& command, InterfaceProtocolV1& connection)
     const int height = CommandV1::ToInt(heightText);
     if (width > kLayoutWidth || height > kLayoutHeight)
         return Refuse(connection, Executor::qxcObjectSizeError);
-    return Reply(connection, Run(connection).SetCompSize(width, height));
+    return Reply(connection, Layout(connection).SetCompSize(width, height));
 }
 
 bool GetCompProps(CommandV1&, InterfaceProtocolV1& connection)
 {
     std::int32_t left = 0, top = 0, width = 0, height = 0, rotation = 0;
-    const int result = Run(connection).GetCompProps(left, top, width, height, rotation);
+    const int result = Layout(connection).GetCompProps(left, top, width, height, rotation);
     if (result != Executor::qxcOk)
         return Refuse(connection, result);
     connection.SendCompProps(left, top, width, height, rotation);
@@ -249,7 +261,7 @@ bool GetLayerNames(CommandV1& command, InterfaceProtocolV1& connection)
     std::string name, text;
     if (!Read(command, name) || !CommandV1::CheckObjectName(name, false))
         return Refuse(connection, Executor::qxcCommandError);
-    return ReplyText(connection, Run(connection).GetLayerNames(name, text), &InterfaceProtocolV1::SendLayerNames,
+    return ReplyText(connection, Layout(connection).GetLayerNames(name, text), &InterfaceProtocolV1::SendLayerNames,
                      text);
 }
 
@@ -258,7 +270,7 @@ bool GetLayers(CommandV1& command, InterfaceProtocolV1& connection)
     std::string name, text;
     if (!Read(command, name))
         return Refuse(connection, Executor::qxcCommandError);
-    return ReplyText(connection, Run(connection).GetLayers(name, text), &InterfaceProtocolV1::SendLayers, text);
+    return ReplyText(connection, Layout(connection).GetLayers(name, text), &InterfaceProtocolV1::SendLayers, text);
 }
 
 // Template (lenient name check), layer and a third field.
@@ -267,7 +279,7 @@ bool ReadLayerFields(CommandV1& command, std::string& name, std::string& layer, 
     return Read(command, name) && CommandV1::CheckObjectName(name, false) && Read(command, layer, value);
 }
 
-template <int (Executor::*Operation)(const std::string&, const std::string&, int)>
+template <int (ILayoutCommands::*Operation)(const std::string&, const std::string&, int)>
 bool LayerNumber(CommandV1& command, InterfaceProtocolV1& connection, int low, int high)
 {
     std::string name, layer, text;
@@ -276,16 +288,16 @@ bool LayerNumber(CommandV1& command, InterfaceProtocolV1& connection, int low, i
     const int value = CommandV1::ToInt(text);
     if (value < low || value > high)
         return Refuse(connection, Executor::qxcCommandError);
-    return Reply(connection, (Run(connection).*Operation)(name, layer, value));
+    return Reply(connection, (Layout(connection).*Operation)(name, layer, value));
 }
 
-template <int (Executor::*Operation)(const std::string&, const std::string&, bool)>
+template <int (ILayoutCommands::*Operation)(const std::string&, const std::string&, bool)>
 bool LayerSwitch(CommandV1& command, InterfaceProtocolV1& connection)
 {
     std::string name, layer, value;
     if (!ReadLayerFields(command, name, layer, value))
         return Refuse(connection, Executor::qxcCommandError);
-    return Reply(connection, (Run(connection).*Operation)(name, layer, value != "0"));
+    return Reply(connection, (Layout(connection).*Operation)(name, layer, value != "0"));
 }
 
 // A layer name the template text and the replies can carry: the lenient check, and no
@@ -306,7 +318,7 @@ bool CreateLayer(CommandV1& command, InterfaceProtocolV1& connection)
     std::string name, layer;
     if (!ReadTemplateAndLayer(command, name, layer) || !IsLayerName(layer))
         return Refuse(connection, Executor::qxcCommandError);
-    return Reply(connection, Run(connection).CreateLayer(name, layer));
+    return Reply(connection, Layout(connection).CreateLayer(name, layer));
 }
 
 bool DeleteLayer(CommandV1& command, InterfaceProtocolV1& connection)
@@ -314,7 +326,7 @@ bool DeleteLayer(CommandV1& command, InterfaceProtocolV1& connection)
     std::string name, layer;
     if (!ReadTemplateAndLayer(command, name, layer))
         return Refuse(connection, Executor::qxcCommandError);
-    return Reply(connection, Run(connection).DeleteLayer(name, layer));
+    return Reply(connection, Layout(connection).DeleteLayer(name, layer));
 }
 
 bool RenameLayer(CommandV1& command, InterfaceProtocolV1& connection)
@@ -322,7 +334,7 @@ bool RenameLayer(CommandV1& command, InterfaceProtocolV1& connection)
     std::string name, layer, newName;
     if (!ReadTemplateAndLayer(command, name, layer) || !Read(command, newName) || !IsLayerName(newName))
         return Refuse(connection, Executor::qxcCommandError);
-    return Reply(connection, Run(connection).RenameLayer(name, layer, newName));
+    return Reply(connection, Layout(connection).RenameLayer(name, layer, newName));
 }
 
 bool GetLayerAttributes(CommandV1& command, InterfaceProtocolV1& connection)
@@ -330,7 +342,7 @@ bool GetLayerAttributes(CommandV1& command, InterfaceProtocolV1& connection)
     std::string name, layer, text;
     if (!ReadTemplateAndLayer(command, name, layer))
         return Refuse(connection, Executor::qxcCommandError);
-    return ReplyText(connection, Run(connection).GetLayerAttributes(name, layer, text),
+    return ReplyText(connection, Layout(connection).GetLayerAttributes(name, layer, text),
                      &InterfaceProtocolV1::SendLayerAttributes, text);
 }
 
@@ -343,7 +355,7 @@ bool SetLayerAttributes(CommandV1& command, InterfaceProtocolV1& connection)
     const std::string pairs(command.RawTail());
     if (pairs.empty())
         return Refuse(connection, Executor::qxcCommandError);
-    return Reply(connection, Run(connection).SetLayerAttributes(name, layer, pairs));
+    return Reply(connection, Layout(connection).SetLayerAttributes(name, layer, pairs));
 }
 
 bool GetNumberOfLayers(CommandV1& command, InterfaceProtocolV1& connection)
@@ -351,7 +363,7 @@ bool GetNumberOfLayers(CommandV1& command, InterfaceProtocolV1& connection)
     std::string name, text;
     if (!Read(command, name) || !CommandV1::CheckObjectName(name, false))
         return Refuse(connection, Executor::qxcCommandError);
-    return ReplyText(connection, Run(connection).GetNumberOfLayers(name, text), &InterfaceProtocolV1::SendNumberOfLayers,
+    return ReplyText(connection, Layout(connection).GetNumberOfLayers(name, text), &InterfaceProtocolV1::SendNumberOfLayers,
                      text);
 }
 
@@ -360,7 +372,7 @@ bool GetLayerByVisibleSequence(CommandV1& command, InterfaceProtocolV1& connecti
     std::string name, place, text;
     if (!Read(command, name, place) || !CommandV1::CheckObjectName(name, false))
         return Refuse(connection, Executor::qxcCommandError);
-    return ReplyText(connection, Run(connection).GetLayerByVisibleSequence(name, CommandV1::ToInt(place), text),
+    return ReplyText(connection, Layout(connection).GetLayerByVisibleSequence(name, CommandV1::ToInt(place), text),
                      &InterfaceProtocolV1::SendLayerName, text);
 }
 
@@ -380,7 +392,7 @@ bool GetLayerScriptCode(CommandV1& command, InterfaceProtocolV1& connection)
     int script = 0;
     if (!ReadTemplateAndLayer(command, name, layer) || !ReadScript(command, script))
         return Refuse(connection, Executor::qxcCommandError);
-    return ReplyText(connection, Run(connection).GetLayerScriptCode(name, layer, script, text),
+    return ReplyText(connection, Layout(connection).GetLayerScriptCode(name, layer, script, text),
                      &InterfaceProtocolV1::SendLayerScriptCode, text);
 }
 
@@ -391,7 +403,8 @@ bool SetLayerScriptCode(CommandV1& command, InterfaceProtocolV1& connection)
     int script = 0;
     if (!ReadTemplateAndLayer(command, name, layer) || !ReadScript(command, script))
         return Refuse(connection, Executor::qxcCommandError);
-    return Reply(connection, Run(connection).SetLayerScriptCode(name, layer, script, std::string(command.RawTail())));
+    return Reply(connection,
+                 Layout(connection).SetLayerScriptCode(name, layer, script, std::string(command.RawTail())));
 }
 
 bool SaveMode(CommandV1& command, InterfaceProtocolV1& connection)
@@ -400,7 +413,7 @@ bool SaveMode(CommandV1& command, InterfaceProtocolV1& connection)
     bool flag = false;
     if (!Read(command, mode) || !CommandV1::ToFlag(mode, flag))
         return Refuse(connection, Executor::qxcCommandError);
-    return Reply(connection, Run(connection).SaveMode(mode));
+    return Reply(connection, Layout(connection).SaveMode(mode));
 }
 
 // --- job data, marking times and graphics ----------------------------------------------------------
@@ -410,7 +423,7 @@ bool SetDate(CommandV1& command, InterfaceProtocolV1& connection)
     std::string variable, unit, amount;
     if (const int rc = command.ParseDateOffset(variable, unit, amount); rc != 0)
         return Refuse(connection, rc);
-    return Reply(connection, Run(connection).SetDate(variable, unit, amount));
+    return Reply(connection, JobData(connection).SetDate(variable, unit, amount));
 }
 
 bool SetTime(CommandV1& command, InterfaceProtocolV1& connection)
@@ -418,7 +431,7 @@ bool SetTime(CommandV1& command, InterfaceProtocolV1& connection)
     std::string variable, unit, amount;
     if (const int rc = command.ParseTimeOffset(variable, unit, amount); rc != 0)
         return Refuse(connection, rc);
-    return Reply(connection, Run(connection).SetTime(variable, unit, amount));
+    return Reply(connection, JobData(connection).SetTime(variable, unit, amount));
 }
 
 bool SetSerial(CommandV1& command, InterfaceProtocolV1& connection)
@@ -426,7 +439,7 @@ bool SetSerial(CommandV1& command, InterfaceProtocolV1& connection)
     std::string variable, value;
     if (const int rc = command.ParseSerial(variable, value); rc != 0)
         return Refuse(connection, rc);
-    return Reply(connection, Run(connection).SetSerial(variable, value));
+    return Reply(connection, JobData(connection).SetSerial(variable, value));
 }
 
 bool SetExternText(CommandV1& command, InterfaceProtocolV1& connection)
@@ -434,7 +447,7 @@ bool SetExternText(CommandV1& command, InterfaceProtocolV1& connection)
     std::string variable, text;
     if (const int rc = command.ParseExternText(variable, text); rc != 0)
         return Refuse(connection, rc);
-    return Reply(connection, Run(connection).SetExternText(variable, text));
+    return Reply(connection, JobData(connection).SetExternText(variable, text));
 }
 
 bool SetVarList(CommandV1& command, InterfaceProtocolV1& connection)
@@ -442,7 +455,7 @@ bool SetVarList(CommandV1& command, InterfaceProtocolV1& connection)
     std::string side, job, list;
     if (const int rc = command.ParseVarList(side, job, list); rc != 0)
         return Refuse(connection, rc);
-    return Reply(connection, Run(connection).SetVarList(side, job, list));
+    return Reply(connection, JobData(connection).SetVarList(side, job, list));
 }
 
 bool ReadSide(CommandV1& command, bool allowActual, std::string& side)
@@ -456,7 +469,8 @@ bool GetVarList(CommandV1& command, InterfaceProtocolV1& connection)
     std::string side, job, list;
     if (!ReadSide(command, false, side) || !Read(command, job))
         return Refuse(connection, Executor::qxcCommandError);
-    return ReplyText(connection, Run(connection).GetVarList(side, job, list), &InterfaceProtocolV1::SendVarList, list);
+    return ReplyText(connection, JobData(connection).GetVarList(side, job, list), &InterfaceProtocolV1::SendVarList,
+                     list);
 }
 
 bool SetMarkableMatrixCells(CommandV1& command, InterfaceProtocolV1& connection)
@@ -464,7 +478,7 @@ bool SetMarkableMatrixCells(CommandV1& command, InterfaceProtocolV1& connection)
     std::string side, job, flags;
     if (!ReadSide(command, true, side) || !Read(command, job, flags))
         return Refuse(connection, Executor::qxcCommandError);
-    return Reply(connection, Run(connection).SetMarkableMatrixCells(side, job, flags));
+    return Reply(connection, JobData(connection).SetMarkableMatrixCells(side, job, flags));
 }
 
 bool GetGraphics(CommandV1& command, InterfaceProtocolV1& connection)
@@ -481,7 +495,8 @@ bool GetGraphics(CommandV1& command, InterfaceProtocolV1& connection)
     std::string flags, svg;
     if (!command.NextField(flags))
         flags.clear();
-    return ReplyText(connection, Run(connection).GetGraphics(side, job, svg, area[0], area[1], area[2], area[3], flags),
+    return ReplyText(connection,
+                     JobData(connection).GetGraphics(side, job, svg, area[0], area[1], area[2], area[3], flags),
                      &InterfaceProtocolV1::SendGraphics, svg);
 }
 
@@ -490,7 +505,7 @@ bool SetTemplateAdjust(CommandV1& command, InterfaceProtocolV1& connection)
     std::string job, x, y, angle;
     if (!Read(command, job, x, y, angle))
         return Refuse(connection, Executor::qxcCommandError);
-    return Reply(connection, Run(connection).SetTemplateAdjust(job, CommandV1::ToInt(x), CommandV1::ToInt(y),
+    return Reply(connection, JobData(connection).SetTemplateAdjust(job, CommandV1::ToInt(x), CommandV1::ToInt(y),
                                                                CommandV1::ToInt(angle)));
 }
 
@@ -499,22 +514,22 @@ bool GetTemplateAdjust(CommandV1& command, InterfaceProtocolV1& connection)
     std::string job, text;
     if (!Read(command, job))
         return Refuse(connection, Executor::qxcCommandError);
-    return ReplyText(connection, Run(connection).GetTemplateAdjust(job, text), &InterfaceProtocolV1::SendTemplateAdjust,
-                     text);
+    return ReplyText(connection, JobData(connection).GetTemplateAdjust(job, text),
+                     &InterfaceProtocolV1::SendTemplateAdjust, text);
 }
 
 bool GetMarkingTimeLaser(CommandV1&, InterfaceProtocolV1& connection)
 {
     std::string text;
-    return ReplyText(connection, Run(connection).GetMarkingTimeLaser(text), &InterfaceProtocolV1::SendMarkingTimeLaser,
-                     text);
+    return ReplyText(connection, JobData(connection).GetMarkingTimeLaser(text),
+                     &InterfaceProtocolV1::SendMarkingTimeLaser, text);
 }
 
 bool GetMarkingTimeCalc(CommandV1&, InterfaceProtocolV1& connection)
 {
     std::string text;
-    return ReplyText(connection, Run(connection).GetMarkingTimeCalc(text), &InterfaceProtocolV1::SendMarkingTimeCalc,
-                     text);
+    return ReplyText(connection, JobData(connection).GetMarkingTimeCalc(text),
+                     &InterfaceProtocolV1::SendMarkingTimeCalc, text);
 }
 
 }  // namespace parameter_layout
@@ -539,9 +554,9 @@ void RegisterParameterLayoutCommands()
     CommandV1::RegisterHandler("GetProductConfigurationValue", GetProductConfigurationValue);
 
     CommandV1::RegisterHandler("CenterXY", CenterXY);
-    CommandV1::RegisterHandler("GroupSelectedComps", Call<&Executor::GroupSelectedComps>);
-    CommandV1::RegisterHandler("GroupAllComps", Call<&Executor::GroupAllComps>);
-    CommandV1::RegisterHandler("UnGroupComps", Call<&Executor::UnGroupComps>);
+    CommandV1::RegisterHandler("GroupSelectedComps", Call<&ILayoutCommands::GroupSelectedComps>);
+    CommandV1::RegisterHandler("GroupAllComps", Call<&ILayoutCommands::GroupAllComps>);
+    CommandV1::RegisterHandler("UnGroupComps", Call<&ILayoutCommands::UnGroupComps>);
     CommandV1::RegisterHandler("SetCompPosition", SetCompPosition);
     CommandV1::RegisterHandler("SetCompRotation", SetCompRotation);
     CommandV1::RegisterHandler("SetCompSize", SetCompSize);
@@ -549,16 +564,16 @@ void RegisterParameterLayoutCommands()
     CommandV1::RegisterHandler("GetLayerNames", GetLayerNames);
     CommandV1::RegisterHandler("GetLayers", GetLayers);
     CommandV1::RegisterHandler("SetLayerRepeat", [](CommandV1& command, InterfaceProtocolV1& connection) {
-        return LayerNumber<&Executor::SetLayerRepeat>(command, connection, 0, INT32_MAX);
+        return LayerNumber<&ILayoutCommands::SetLayerRepeat>(command, connection, 0, INT32_MAX);
     });
     CommandV1::RegisterHandler("SetLayerDelay", [](CommandV1& command, InterfaceProtocolV1& connection) {
-        return LayerNumber<&Executor::SetLayerDelay>(command, connection, 0, INT32_MAX);
+        return LayerNumber<&ILayoutCommands::SetLayerDelay>(command, connection, 0, INT32_MAX);
     });
     CommandV1::RegisterHandler("SetIndexLevelForLayer", [](CommandV1& command, InterfaceProtocolV1& connection) {
-        return LayerNumber<&Executor::SetIndexLevelForLayer>(command, connection, 1, kMaxIndexLevel);
+        return LayerNumber<&ILayoutCommands::SetIndexLevelForLayer>(command, connection, 1, kMaxIndexLevel);
     });
-    CommandV1::RegisterHandler("SetLayerLocked", LayerSwitch<&Executor::SetLayerLocked>);
-    CommandV1::RegisterHandler("SetLayerPrint", LayerSwitch<&Executor::SetLayerPrint>);
+    CommandV1::RegisterHandler("SetLayerLocked", LayerSwitch<&ILayoutCommands::SetLayerLocked>);
+    CommandV1::RegisterHandler("SetLayerPrint", LayerSwitch<&ILayoutCommands::SetLayerPrint>);
     CommandV1::RegisterHandler("SaveMode", SaveMode);
     CommandV1::RegisterHandler("CreateLayer", CreateLayer);
     CommandV1::RegisterHandler("DeleteLayer", DeleteLayer);

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "core/persist/CQxConfig.h"
+
 namespace qx::platform {
 class ProfileStore;
 }
@@ -31,6 +33,10 @@ struct RemoteSettings {
     // The external converter's options a peer may send (entry "ConverterOptions"; the
     // form ConverterOptions reads).
     std::string converterOptions = kDefaultConverterOptions;
+    // The largest template text a peer may import from a file: the configuration's
+    // "MaxTemplateTextSize", which the program copies in when it starts the server (no
+    // entry of its own in the profile store).
+    std::int64_t maxTemplateTextSize = CQxConfig::kDefaultMaxTemplateTextSize;
 
     static constexpr char kDefaultConverterOptions[] =
         "-f=PLOT-AI,PLAIN-AI,PIXELTRACE,PLOT-SVG;-THRESHOLD=#;-SIZE=#;-DPI=#;-scale=#";

@@ -1,14 +1,23 @@
 #pragma once
 #include <functional>
+#include <memory>
 #include <string>
 
-#include "app/remote/CQuorvantixCommands.h"
+#include "app/remote/IParameterSetCommands.h"
 #include "app/remoteexec/CParameterSetOperations.h"
 
-// The record's parameter-set and product-configuration operations: each is one call of
-// CParameterSetOperations, which the executor runs where its services may be used.
-class CQuorvantixSetCommands : public CQuorvantixCommands {
+class CQuorvantixUICommands;
+
+// The executor's parameter-set and product-configuration operations: each is one call of
+// CParameterSetOperations, run whole on the user-interface thread (the executor's
+// HandOver) with the executor's set services. It also holds the services of the running
+// program (database client, laser status, the windows' refreshes) that the executor hands
+// out unless a test replaces them.
+class CQuorvantixSetCommands final : public qx::remote::IParameterSetCommands {
 public:
+    explicit CQuorvantixSetCommands(CQuorvantixUICommands& executor);
+    ~CQuorvantixSetCommands() override;
+
     int SetParameterSet(const std::string& job, const std::string& set) override;
     int GetParameterSet(const std::string& job, std::string& set) override;
     int CreateParameterSet(const std::string& name, const std::string& source) override;
@@ -28,8 +37,17 @@ public:
     int GetProductConfigurationValue(const std::string& name, const std::string& parameter,
                                      std::string& value) override;
 
-protected:
+    // The program's services: the database client, the laser status and the refreshes
+    // through the executor's window targets.
+    qx::remote::IParameterSetServices& ProgramServices();
+
+private:
     using SetOperation = std::function<int(qx::remote::CParameterSetOperations&)>;
-    // Runs the operation with the services; its result, or 1 when it did not run.
-    virtual int RunSetOperation(const SetOperation& operation) = 0;
+    // Runs the operation on the user-interface thread with the executor's set services; its
+    // result, or qxcUndefinedError when it did not run.
+    int Run(const SetOperation& operation);
+
+    class ProgramSetServices;
+    CQuorvantixUICommands& m_Executor;
+    std::unique_ptr<ProgramSetServices> m_pServices;
 };

@@ -1,4 +1,9 @@
 #include "app/remoteexec/CQuorvantixUICommands.h"
+#include "app/remoteexec/CDatabaseOperations.h"
+#include "app/remoteexec/CImportOperations.h"
+#include "app/remoteexec/CJobDataOperations.h"
+#include "app/remoteexec/CLayoutOperations.h"
+#include "app/remoteexec/CQuorvantixSetCommands.h"
 #include "app/remoteexec/XmlCommandRunner.h"
 
 #include <QObject>
@@ -6,12 +11,21 @@
 #include <atomic>
 #include <charconv>
 
+#include "app/filemanager/import/CFileImporter.h"
+#include "app/filemanager/panel/CQuorvantixFileDialog.h"
+#include "app/screen/DeviceColours.h"
 #include "app/shell/CLaserStatus.h"
+#include "app/shell/COperationJoblistDlg.h"
 #include "app/shell/IMainWindow.h"
 #include "app/shell/ControlHost.h"
 #include "app/shell/ShellMessages.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
+#include "core/orders/COrderMap.h"
+#include "core/orders/POrder.h"
+#include "core/persist/CPerDatabase.h"
 #include "core/persist/CQxConfig.h"
+#include "core/persist/ImportConverter.h"
+#include "platform/sys/ProfileStore.h"
 #include "uikit/MessageHub.h"
 
 using namespace qx::shell;
@@ -50,11 +64,27 @@ bool ParseFields(std::string_view text, std::string_view prefix, int* values, in
     return true;
 }
 
+// The file manager panel of the main window; null before it is made.
+CQuorvantixFileDialog* FileManagerPanel(qx::shell::IMainWindow* mainWindow)
+{
+    return dynamic_cast<CQuorvantixFileDialog*>(mainWindow ? mainWindow->GetFilePanel() : nullptr);
+}
+
 }  // namespace
 
 CQuorvantixUICommands::CQuorvantixUICommands(const qx::remote::RemoteSettings& settings)
-    : m_DirectMarkingWait(std::chrono::seconds(settings.directMarkingWaitSeconds))
+    : m_pDatabaseOperations(std::make_unique<CDatabaseOperations>(*this)),
+      m_pImportOperations(std::make_unique<CImportOperations>(*this)),
+      m_pSetCommands(std::make_unique<CQuorvantixSetCommands>(*this)),
+      m_pLayoutOperations(std::make_unique<CLayoutOperations>(*this)),
+      m_pJobDataOperations(std::make_unique<CJobDataOperations>(*this)),
+      m_DirectMarkingWait(std::chrono::seconds(settings.directMarkingWaitSeconds))
 {
+    SetTopics({.database = m_pDatabaseOperations.get(),
+               .imports = m_pImportOperations.get(),
+               .parameterSets = m_pSetCommands.get(),
+               .layout = m_pLayoutOperations.get(),
+               .jobData = m_pJobDataOperations.get()});
 }
 
 CQuorvantixUICommands::~CQuorvantixUICommands()
@@ -73,7 +103,11 @@ void CQuorvantixUICommands::Attach(qx::shell::IMainWindow* mainWindow)
     if (!mainWindow)
         return;
     m_pMainDlg = mainWindow->GetTargetId();
-    m_pLayoutPanel = RegisterPanel(mainWindow->GetLayoutPanel(), false);
+    // The layout editor is made at its first request, not before.
+    m_pLayoutPanel = Hub::Instance().Register([mainWindow](unsigned msg, std::uintptr_t wParam, std::intptr_t lParam) {
+        IShellPanel* panel = mainWindow->GetLayoutPanel();
+        return panel != nullptr ? panel->OnShellMessage(msg, wParam, lParam) : std::intptr_t{0};
+    });
     m_pFilePanel = RegisterPanel(mainWindow->GetFilePanel(), false);
     m_pOperationPanel = RegisterPanel(mainWindow->GetOperatorPanel(), true);
     m_pConfigPanel = RegisterPanel(mainWindow->GetConfigPanel(), false);
@@ -191,6 +225,118 @@ QWidget* CQuorvantixUICommands::GetMainWindow() { return m_pMainWindow ? m_pMain
 qx::platform::SyncEvent* CQuorvantixUICommands::GetDirectMarkingGate()
 {
     return m_pMainWindow ? &m_pMainWindow->GetDirectMarkingGate() : nullptr;
+}
+
+qx::remote::IParameterSetServices& CQuorvantixUICommands::GetSetServices()
+{
+    return m_pSetCommands->ProgramServices();
+}
+
+// --- the file manager's services --------------------------------------------------------------------
+
+bool CQuorvantixUICommands::IsFileDatabase()
+{
+    // The selected database: a file that is open while the controller's pane is not the
+    // active one (both can be open; the commands work on the active one).
+    IFilePanel* panel = GetMainWindowDlg() ? GetMainWindowDlg()->GetFilePanel() : nullptr;
+    return (!panel || panel->GetLayoutFlag()) && !IsDatabaseOnline();
+}
+
+std::string CQuorvantixUICommands::GetDatabaseDisplayName()
+{
+    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    return client ? client->GetDatabaseName() : std::string();
+}
+
+std::string CQuorvantixUICommands::GetLastConnectionName()
+{
+    return GetAppProfile().GetProfileString("LastSelection", "ConnectionRight", "");
+}
+
+// The file manager's handler of ConnectOnlineDB selects the connection m_strName names.
+bool CQuorvantixUICommands::SelectConnection(const std::string&) { return m_pFilePanel != 0; }
+
+bool CQuorvantixUICommands::StoreLogo(const std::string& name, const std::string& path, const std::string& options)
+{
+    CQuorvantixFileDialog* panel = FileManagerPanel(GetMainWindowDlg());
+    if (!panel)
+        return false;
+    CFileImporter importer(*panel);
+    if (options.empty())
+        return importer.StoreLogo(name, path);
+    // Converted with the caller's options into the import's own folder first.
+    if (importer.Folder().empty())
+        return false;
+    std::string converted = path;
+    const std::string folder = importer.Folder();
+    const std::string outName = folder.substr(folder.rfind('/') + 1) + "/__aitmp.ai";
+    if (RunTraceConverter(converted, outName, options) != 0)
+        return false;
+    return importer.StoreLogo(name, converted);
+}
+
+int CQuorvantixUICommands::StoreSvgLogo(const std::string& name, const std::string& path)
+{
+    CQuorvantixFileDialog* panel = FileManagerPanel(GetMainWindowDlg());
+    if (!panel)
+        return -1;
+    // Where the file puts it: a remote import asks nothing.
+    int error = 0;
+    const int result = CFileImporter(*panel).ImportSvgAsLogo(path, name, error, false);
+    return result != 0 ? (error != 0 ? error : result) : 0;
+}
+
+bool CQuorvantixUICommands::StoreScaledBitmap(const std::string& name, const std::string& path, int intensity,
+                                              const std::string& mode)
+{
+    CQuorvantixFileDialog* panel = FileManagerPanel(GetMainWindowDlg());
+    return panel && CFileImporter(*panel).StoreScaledBitmap(name, path, std::to_string(intensity), mode);
+}
+
+bool CQuorvantixUICommands::StoreGif(const std::string& name, const std::string& path, int intensity,
+                                     const std::string& mode)
+{
+    // The first frame, without any dialog.
+    CQuorvantixFileDialog* panel = FileManagerPanel(GetMainWindowDlg());
+    return panel && CFileImporter(*panel).ImportBitmapFile(name, path, std::to_string(intensity), mode);
+}
+
+bool CQuorvantixUICommands::StoreTrueTypeFont(const std::string& name, const std::string& path,
+                                              const std::string& style, const std::string& glyphSet)
+{
+    // The file path stands where the file manager puts a face name; the codes are those
+    // ImportTTF wrote into "_system.ccl".
+    CQuorvantixFileDialog* panel = FileManagerPanel(GetMainWindowDlg());
+    return panel && CFileImporter(*panel).StoreTrueTypeFont(name, path, style, glyphSet);
+}
+
+void CQuorvantixUICommands::SetActualJobName(const std::string& name)
+{
+    if (CDatabaseClient* client = CDatabaseClient::GetInstance())
+        client->SetActualJobName(name);
+}
+
+void CQuorvantixUICommands::SetOperatorActualJob(const std::string& name) { CLaserStatus::Instance()->SetActualJob(name); }
+
+bool CQuorvantixUICommands::StoreJobMap(const std::string& name, const std::vector<std::pair<int, std::string>>& entries)
+{
+    return COperationJoblistDlg::StoreJobMap(name, entries);
+}
+
+int CQuorvantixUICommands::RunTraceConverter(std::string& path, const std::string& outName,
+                                             const std::string& options)
+{
+    return RunImportConverterScript(path, outName, options);
+}
+
+// --- the job a command names ---------------------------------------------------------------------
+
+int CQuorvantixUICommands::CheckJob(const std::string& job)
+{
+    CPerDatabase* database = GetDatabase();
+    if (!database)
+        return qxcConnectionError;
+    return database->GetEntry("Order", job.c_str()) ? qxcOk : qxcTemplateNotFound;
 }
 
 bool CQuorvantixUICommands::IsActualJob(const std::string& job)

@@ -14,11 +14,15 @@
 
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/remote/RemoteSettings.h"
-#include "app/remoteexec/CQuorvantixSetCommands.h"
+#include "app/remoteexec/CParameterSetOperations.h"
 
+class CDatabaseOperations;
+class CImportOperations;
+class CJobDataOperations;
+class CLayoutOperations;
 class CPerDatabase;
+class CQuorvantixSetCommands;
 class CQxConfig;
-class CLayoutEditGraphDialog;
 namespace qx::shell {
 class IMainWindow;
 }
@@ -35,7 +39,11 @@ class IOperatorPanel;
 // state, direct-marking gate) run on the caller's thread, serving hand-overs when that
 // is the user-interface thread. A hand-over that did not run (the application ends) or
 // an operation that threw answers qxcUndefinedError.
-class CQuorvantixUICommands : public CQuorvantixSetCommands {
+// The executor does the window, laser and controller-clock operations itself; each other
+// topic is a collaborator it owns and hands to the command object (database and
+// templates, imports, parameter sets, layout, job data). The collaborators reach the
+// program through the services below, which tests replace.
+class CQuorvantixUICommands : public CQuorvantixCommands {
 public:
     explicit CQuorvantixUICommands(const qx::remote::RemoteSettings& settings = {});
     ~CQuorvantixUICommands() override;
@@ -75,99 +83,13 @@ public:
 
     int ExecuteXml(std::string& document) override;
 
-    // --- databases, jobs and database objects (CQuorvantixUICommandsDatabase.cpp) ------------
-    int ConnectOnlineDB(const std::string& connection) override;
-    int ConnectOfflineDB(const std::string& path) override;
-    int SelectDatabase(const std::string& side) override;
-    int SaveDatabase(const std::string& side) override;
-    int CreateDatabase(const std::string& path, int overwrite, const std::string& laser, const std::string& head,
-                       const std::string& lens) override;
-    int GetDBName(std::string& text) override;
-    int CreateTemplate(const std::string& name, const std::string& parameterSet, const std::string& configuration,
-                       int mode) override;
-    int SetActualTemplate(const std::string& name) override;
-    int GetActualTemplateName(std::string& text) override;
-    int DeleteTemplate(const std::string& name) override;
-    int SetTemplateText(const std::string& name, std::string_view text, int append, int normalise) override;
-    int GetTemplateText(const std::string& name, std::string& text) override;
-    int GetObjectNames(const std::string& side, const std::string& category, std::string& text) override;
-    int DeleteDbObject(const std::string& category, const std::string& name) override;
-    int ImportDBObject(const std::string& name, const std::string& category, int overwrite,
-                       const std::string& path) override;
-    int ExportDBObject(const std::string& name, const std::string& category, int overwrite,
-                       const std::string& path) override;
-    int ImportTemplate(const std::string& name, int replace, int option1, int option2, int option3, int option4,
-                       const std::string& path) override;
-    int RenameObject(const std::string& side, const std::string& category, const std::string& oldName,
-                     const std::string& newName) override;
-    int CopyObject(const std::string& side, const std::string& category, const std::string& name,
-                   int overwrite) override;
-    int GetObjectDependency(const std::string& side, const std::string& category, const std::string& name,
-                            std::string& text) override;
-    int GetTemplateList(const std::string& name, std::string& text) override;
-    int SetTemplateList(const std::string& name, const std::string& entries) override;
-
-    // --- file imports (CQuorvantixUICommandsImports.cpp) ------------------------------------
-    int ImportAi(const std::string& name, const std::string& options, const std::string& path, int density) override;
-    int ImportLogoFile(const std::string& name, const std::string& path) override;
-    int ImportBmp(const std::string& name, const std::string& path, const std::string& intensity,
-                  const std::string& mode) override;
-    int ImportGif(const std::string& name, const std::string& path, const std::string& intensity,
-                  const std::string& mode) override;
-    int ImportTTF(const std::string& name, const std::string& path, std::string& style,
-                  std::string& glyphSet) override;
-    int ImportTrace(const std::string& name, const std::string& options, const std::string& path) override;
-    int ImportSVG(const std::string& name, const std::string& path) override;
-    // Sets the density element of "ImportParameter.xml" in the folder (see the .cpp);
-    // false when the file is missing, lacks the tags or cannot be replaced.
-    static bool WriteImportParameter(const std::string& directory, int density);
-    // The index of a glyph-set name in the code-range table, case-insensitive; unknown
-    // names select Basic Latin.
-    static int GlyphSetIndex(const std::string& name);
-    // An uncompressed 24-bit BMP copy of an image file in the folder; the copy's path, or
-    // empty when the file cannot be loaded or the copy not written.
-    static std::string CopyBitmapToFolder(const std::string& path, const std::string& folder);
-    // --- layout editor and job data (CQuorvantixUICommandsJobData.cpp) ---------------------
-    int CenterXY(float x, float y) override;
-    int SetCompPosition(std::int32_t x, std::int32_t y) override;
-    int SetCompSize(std::int32_t width, std::int32_t height) override;
-    int SetCompRotation(std::int32_t tenths) override;
-    int SaveMode(const std::string& mode) override;
-    int GroupSelectedComps() override;
-    int GroupAllComps() override;
-    int UnGroupComps() override;
-    int GetCompProps(std::int32_t& left, std::int32_t& top, std::int32_t& width, std::int32_t& height,
-                     std::int32_t& rotation) override;
-    int SetDate(const std::string& variable, const std::string& unit, const std::string& amount) override;
-    int SetTime(const std::string& variable, const std::string& unit, const std::string& amount) override;
-    int SetSerial(const std::string& variable, const std::string& value) override;
-    int SetExternText(const std::string& variable, const std::string& value) override;
-    int SetVarList(const std::string& side, const std::string& job, const std::string& list) override;
-    int GetVarList(const std::string& side, const std::string& job, std::string& list) override;
-    int GetMarkingTimeLaser(std::string& text) override;
-    int SetTemplateAdjust(const std::string& job, int x, int y, int rotation) override;
-    int GetTemplateAdjust(const std::string& job, std::string& text) override;
-    int GetLayerNames(const std::string& job, std::string& text) override;
-    int GetLayers(const std::string& job, std::string& text) override;
-    int SetLayerRepeat(const std::string& job, const std::string& layer, int count) override;
-    int SetLayerDelay(const std::string& job, const std::string& layer, int delay) override;
-    int SetLayerLocked(const std::string& job, const std::string& layer, bool locked) override;
-    int SetLayerPrint(const std::string& job, const std::string& layer, bool print) override;
-    int SetIndexLevelForLayer(const std::string& job, const std::string& layer, int level) override;
-    int CreateLayer(const std::string& job, const std::string& layer) override;
-    int DeleteLayer(const std::string& job, const std::string& layer) override;
-    int RenameLayer(const std::string& job, const std::string& layer, const std::string& newName) override;
-    int GetLayerAttributes(const std::string& job, const std::string& layer, std::string& text) override;
-    int SetLayerAttributes(const std::string& job, const std::string& layer, const std::string& pairs) override;
-    int GetNumberOfLayers(const std::string& job, std::string& text) override;
-    int GetLayerByVisibleSequence(const std::string& job, int place, std::string& name) override;
-    int GetLayerScriptCode(const std::string& job, const std::string& layer, int script, std::string& text) override;
-    int SetLayerScriptCode(const std::string& job, const std::string& layer, int script,
-                           const std::string& text) override;
-    int SetMarkableMatrixCells(const std::string& side, const std::string& job, const std::string& flags) override;
-    int GetMarkingTimeCalc(std::string& text) override;
-    int GetGraphics(const std::string& side, const std::string& job, std::string& svg, int left, int top, int width,
-                    int height, const std::string& flags) override;
+    // --- the topics' collaborators --------------------------------------------------------
+    // Each fills the command object's topic of its name (Database(), Imports(), ...).
+    CDatabaseOperations& DatabaseOperations() { return *m_pDatabaseOperations; }
+    CImportOperations& ImportOperations() { return *m_pImportOperations; }
+    CQuorvantixSetCommands& SetCommands() { return *m_pSetCommands; }
+    CLayoutOperations& LayoutOperations() { return *m_pLayoutOperations; }
+    CJobDataOperations& JobDataOperations() { return *m_pJobDataOperations; }
 
     // --- tests the operations share (user-interface thread) ------------------------------
     // The job is the controller's actual job: the selected database is the controller's
@@ -183,8 +105,8 @@ public:
     static constexpr int kPreviewSourceLaser = 0;
     static constexpr int kPreviewSourceEditor = 1;
 
-protected:
-    // What the operations use, always on the user-interface thread; tests replace them.
+    // --- what the topics' operations reach ------------------------------------------------------
+    // Always on the user-interface thread; tests replace the virtual ones.
     virtual CPerDatabase* GetDatabase();
     virtual bool IsDatabaseOnline();
     virtual std::string GetActualJobName();
@@ -202,8 +124,6 @@ protected:
     // What the parameter-set and configuration operations reach (the database client, the
     // laser status, the refreshes).
     virtual qx::remote::IParameterSetServices& GetSetServices();
-    // The job the operator panel shows.
-    std::string GetShownJobName();
     // The main window's operator page; null before there is one.
     virtual qx::shell::IOperatorPanel* GetOperatorPanel();
 
@@ -243,36 +163,23 @@ protected:
                                         std::intptr_t lParam = 0);
     // qxcConnectionError unless the controller link is connected.
     int CheckConnected();
-    // The job-variable message to the operator panel and its refreshes.
-    int SendJobVariable(unsigned msg, bool checkConnection, const std::string& variable, const std::string& value,
-                        const std::string* unit);
     // qxcConnectionError without a database, qxcTemplateNotFound without the job.
     int CheckJob(const std::string& job);
-    // A layer message to the layout editor for the job and the preview refresh after it.
-    int SendLayerChange(unsigned msg, const std::string& job, const std::string& layer,
-                        const std::function<void()>& store);
     // One text exchange with the controller; false without an answer.
     bool AskController(const std::string& request, std::string& answer);
-    // The main window's layout editor panel; null without one.
-    CLayoutEditGraphDialog* GetEditorPanel() const;
-    // Editor commands to the panel's controller, then its store (1325) and that result.
-    int RunEditorCommands(std::initializer_list<int> commands);
 
 private:
-    // ImportDBObject and ExportDBObject: the record, the message, the refresh.
-    int TransferObject(unsigned msg, const std::string& name, const std::string& category, int overwrite,
-                       const std::string& path);
     bool InServiceMode();
     int ShowMainWindow(bool serviceModeRefuses, const std::function<void(QWidget&)>& show);
     // The controller clock, or none when its answer does not parse.
     std::optional<std::array<int, 6>> ReadControllerClock();
     int SetControllerClock(const std::array<int, 6>& clock);
 
-    class SetServices;
-    // The parameter-set operations run whole on the user-interface thread.
-    int RunSetOperation(const SetOperation& operation) override;
-
-    std::shared_ptr<SetServices> m_pSetServices;
+    std::unique_ptr<CDatabaseOperations> m_pDatabaseOperations;
+    std::unique_ptr<CImportOperations> m_pImportOperations;
+    std::unique_ptr<CQuorvantixSetCommands> m_pSetCommands;
+    std::unique_ptr<CLayoutOperations> m_pLayoutOperations;
+    std::unique_ptr<CJobDataOperations> m_pJobDataOperations;
     qx::shell::IMainWindow* m_pMainWindow = nullptr;
     QMetaObject::Connection m_MainWindowGone;
     std::chrono::milliseconds m_DirectMarkingWait;

@@ -6,6 +6,8 @@
 #include "app/datatree/CommandDocHelpers.h"
 #include "app/datatree/DatabasePaths.h"
 #include "app/remote/CQuorvantixCommands.h"
+#include "app/remote/IDatabaseCommands.h"
+#include "app/remote/IJobDataCommands.h"
 #include "app/remoteexec/IProcessorDatabase.h"
 #include "app/remoteexec/ProcessorCodes.h"
 #include "app/remoteexec/internal/ProcessorTree.h"
@@ -54,13 +56,9 @@ float LeadingFloat(const std::string& text)
 
 }  // namespace
 
-CXmlCommandQXProcessor::CXmlCommandQXProcessor(qx::IProcessorDatabase* database)
+CXmlCommandQXProcessor::CXmlCommandQXProcessor(qx::IProcessorDatabase& database, CQuorvantixCommands& executor)
+    : m_pDatabase(&database), m_Executor(executor)
 {
-    if (!database) {
-        m_pOwnDatabase = std::make_unique<qx::ClientProcessorDatabase>();
-        database = m_pOwnDatabase.get();
-    }
-    m_pDatabase = database;
     BuildHandlerTable();
 }
 
@@ -80,7 +78,7 @@ int CXmlCommandQXProcessor::UpdateTemplateFromNode(xmlNodePtr, StoreMode) { retu
 
 int CXmlCommandQXProcessor::SetLaserStatus(const char* status, const char*)
 {
-    CQuorvantixCommands* executor = CQuorvantixCommands::GetInstance();
+    CQuorvantixCommands* executor = &m_Executor;
     if (ActionIs(status, "LaserStatusMarking")) {
         const int result = executor->StartLaser();
         if (result == kExecutorNoDatabase)
@@ -112,7 +110,7 @@ int CXmlCommandQXProcessor::HandleActualTemplate(const char* action, const char*
     std::string name;
     if (int result = TemplateNameById(TextOf(element), name); result != 0)
         return result;
-    const int result = CQuorvantixCommands::GetInstance()->SetActualTemplate(name);
+    const int result = m_Executor.Database().SetActualTemplate(name);
     if (result == kExecutorJobMissing)
         return code::kReferenceMissing;
     return result == kExecutorNoDatabase ? code::kNoDatabase : result;
@@ -134,12 +132,12 @@ int CXmlCommandQXProcessor::HandleValue(const char* action, const char* location
     std::optional<std::string> name = Attribute(variable, "Name");
     if (!name)
         return code::kNameMissing;
-    CQuorvantixCommands* executor = CQuorvantixCommands::GetInstance();
+    CQuorvantixCommands* executor = &m_Executor;
     int result = 0;
     if (NameIs(kind, "Prompt"))
-        result = executor->SetExternText(*name, value);
+        result = executor->JobData().SetExternText(*name, value);
     else if (NameIs(kind, "SerialNumber"))
-        result = executor->SetSerial(*name, value);
+        result = executor->JobData().SetSerial(*name, value);
     else
         return code::kWrongParent;
     switch (result) {

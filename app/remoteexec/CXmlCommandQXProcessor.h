@@ -5,6 +5,7 @@
 #include "app/remoteexec/CXmlCommandProcessor.h"
 
 class CParameterSet;
+class CQuorvantixCommands;
 class CPerDatabase;
 class CProductConf;
 class CSysFontPool;
@@ -25,8 +26,10 @@ public:
     // Update changes the stored object with the element's ID; create makes a new one.
     enum class StoreMode { Update, Create };
 
-    // The database client's operations unless `database` (not owned) is given.
-    explicit CXmlCommandQXProcessor(qx::IProcessorDatabase* database = nullptr);
+    // The database's operations and the executor (neither owned) are handed in: the
+    // client's operations (qx::ClientProcessorDatabase) and the program's executor in the
+    // program, a test's doubles in a test.
+    CXmlCommandQXProcessor(qx::IProcessorDatabase& database, CQuorvantixCommands& executor);
     ~CXmlCommandQXProcessor() override;
 
     // --- for the owner ---------------------------------------------------------------------
@@ -127,7 +130,7 @@ private:
     // location + "/ancestor::Template".
     static std::string TemplateOf(const char* location);
 
-    std::unique_ptr<qx::IProcessorDatabase> m_pOwnDatabase;
     qx::IProcessorDatabase* m_pDatabase = nullptr;
+    CQuorvantixCommands& m_Executor;
     CSysFontPool* m_pFontPool = nullptr;
 };

@@ -3,6 +3,7 @@
 
 #include "core/persist/CXmlLibWrapper.h"
 
+class CDatabaseClient;
 class CParameterSet;
 class CPerDatabase;
 class CProductConf;
@@ -40,6 +41,8 @@ public:
 // The database client's operations.
 class ClientProcessorDatabase final : public IProcessorDatabase {
 public:
+    explicit ClientProcessorDatabase(CDatabaseClient& client) : m_Client(client) {}
+
     CPerDatabase* GetDatabase() override;
     bool IsOnline() override;
     int StoreParameterSet(CParameterSet* set, xmlNodePtr element, const std::string& name,
@@ -52,6 +55,9 @@ public:
     bool SetJobPosition(const std::string& job, const std::string& position) override;
     bool EraseServerEntry(const std::string& category, const std::string& name) override;
     void RefreshFileDialog() override;
+
+private:
+    CDatabaseClient& m_Client;
 };
 
 }  // namespace qx

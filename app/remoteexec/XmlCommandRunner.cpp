@@ -9,6 +9,7 @@
 #include "app/datatree/CXmlDomTreeHolder.h"
 #include "app/datatree/CXmlInsertTreeCommand.h"
 #include "app/datatree/CXmlModifyTreeCommand.h"
+#include "app/remote/CQuorvantixCommands.h"
 #include "app/remoteexec/CXmlCommandRemoteProcessor.h"
 #include "app/remoteexec/IProcessorDatabase.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
@@ -102,7 +103,16 @@ std::unique_ptr<CXmlTreeCommand> TreeChange(const std::string& action, const std
 }  // namespace runner
 }  // namespace
 
-XmlCommandRunner::XmlCommandRunner(qx::IProcessorDatabase* database) : m_pDatabase(database) {}
+XmlCommandRunner::XmlCommandRunner(CDatabaseClient& client, CQuorvantixCommands& executor,
+                                   qx::IProcessorDatabase* database)
+    : m_Client(client), m_Executor(executor), m_pDatabase(database)
+{
+}
+
+XmlCommandRunner::XmlCommandRunner(qx::IProcessorDatabase* database)
+    : XmlCommandRunner(*CDatabaseClient::GetInstance(), *CQuorvantixCommands::GetInstance(), database)
+{
+}
 
 int XmlCommandRunner::Run(std::string& document)
 {
@@ -112,7 +122,7 @@ int XmlCommandRunner::Run(std::string& document)
     if (!root || std::strcmp(W::GetName(root), "Commands") != 0)
         return kMalformed;
 
-    qx::ClientProcessorDatabase clientDatabase;
+    qx::ClientProcessorDatabase clientDatabase(m_Client);
     qx::IProcessorDatabase& database = m_pDatabase ? *m_pDatabase : clientDatabase;
     CPerDatabase* objects = database.GetDatabase();
     if (!objects)
@@ -124,13 +134,12 @@ int XmlCommandRunner::Run(std::string& document)
     // The tree is built from the selected database as it is now: remote commands and the
     // user may have changed it since the last document. (What the tree cannot take from the
     // controller's files is left out; the database part is what the processor needs.)
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    const std::string name = client ? client->GetDatabaseName() : std::string();
+    const std::string name = m_Client.GetDatabaseName();
     tree->BuildFromDatabase(objects, name.c_str(), database.IsOnline());
     if (!tree->FindNodeAt("/Root/Databases/Database"))
         return kNoDatabase;
 
-    CXmlCommandRemoteProcessor processor(m_pDatabase);
+    CXmlCommandRemoteProcessor processor(database, m_Executor);
     int first = 0;
     for (xmlNodePtr command = W::GetChildren(root); command; command = W::GetNext(command)) {
         if (command->type != XML_ELEMENT_NODE || std::strcmp(W::GetName(command), "Command") != 0)

@@ -1,6 +1,8 @@
 #pragma once
 #include <string>
 
+class CDatabaseClient;
+class CQuorvantixCommands;
 namespace qx {
 class IProcessorDatabase;
 }
@@ -21,7 +23,12 @@ public:
     static constexpr int kNoDatabase = 40101;
     static constexpr int kMissingName = 40006;
 
-    // The database client's operations unless `database` (not owned) is given.
+    // The tree is built from the client's selected database; the processor hands laser,
+    // actual template and values to the executor, and its database operations to the
+    // client unless `database` (a test's double) is given. None is owned.
+    XmlCommandRunner(CDatabaseClient& client, CQuorvantixCommands& executor, qx::IProcessorDatabase* database = nullptr);
+    // The same with the client and the executor of the program's own instances, for the
+    // executor that does not hand itself and its client yet.
     explicit XmlCommandRunner(qx::IProcessorDatabase* database = nullptr);
 
     // document in: the request; out: the reply (unchanged when it could not be read).
@@ -29,5 +36,7 @@ public:
     int Run(std::string& document);
 
 private:
+    CDatabaseClient& m_Client;
+    CQuorvantixCommands& m_Executor;
     qx::IProcessorDatabase* m_pDatabase;
 };

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "app/shell/CLaserStatus.h"
+
 namespace {
 CDirtyFlagRegistry* g_pRegistry = nullptr;
 }
@@ -15,6 +17,8 @@ CDirtyFlagRegistry* CDirtyFlagRegistry::Instance()
 
 void CDirtyFlagRegistry::ReleaseInstance()
 {
+    // The program's laser status is listed in the program's registry.
+    CLaserStatus::ReleaseInstance();
     delete g_pRegistry;
     g_pRegistry = nullptr;
 }

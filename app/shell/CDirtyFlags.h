@@ -25,10 +25,15 @@ private:
     std::int32_t m_nValue = 3;
 };
 
-// The process-wide list of change-flag words, in registration order.
+// A list of change-flag words, in registration order. The program has one (handed to the
+// panels with the other services); a test makes its own.
 class CDirtyFlagRegistry {
 public:
-    // Created on first use.
+    CDirtyFlagRegistry() { m_words.reserve(30); }
+    CDirtyFlagRegistry(const CDirtyFlagRegistry&) = delete;
+    CDirtyFlagRegistry& operator=(const CDirtyFlagRegistry&) = delete;
+
+    // The program's, created on first use.
     static CDirtyFlagRegistry* Instance();
     // Destroyed at program exit; owners that still live must not touch it afterwards.
     static void ReleaseInstance();
@@ -41,6 +46,5 @@ public:
     std::size_t GetCount() const { return m_words.size(); }
 
 private:
-    CDirtyFlagRegistry() { m_words.reserve(30); }
     std::vector<CDirtyFlags*> m_words;
 };

@@ -12,7 +12,7 @@ constexpr qx::DispId kLaserStop = 3;
 CLaserStatus* CLaserStatus::Instance()
 {
     if (!g_pLaserStatus)
-        g_pLaserStatus = new CLaserStatus;
+        g_pLaserStatus = new CLaserStatus(*CDirtyFlagRegistry::Instance());
     return g_pLaserStatus;
 }
 
@@ -22,14 +22,14 @@ void CLaserStatus::ReleaseInstance()
     g_pLaserStatus = nullptr;
 }
 
-CLaserStatus::CLaserStatus()
+CLaserStatus::CLaserStatus(CDirtyFlagRegistry& registry) : m_Registry(registry)
 {
-    CDirtyFlagRegistry::Instance()->Register(&m_Flags);
+    m_Registry.Register(&m_Flags);
 }
 
 CLaserStatus::~CLaserStatus()
 {
-    CDirtyFlagRegistry::Instance()->Unregister(&m_Flags);
+    m_Registry.Unregister(&m_Flags);
 }
 
 bool CLaserStatus::IsConnected()

@@ -22,8 +22,12 @@ class CLaserStatus {
 public:
     static constexpr std::int32_t kActualJobChanged = 0x20;
 
+    // The program's, registered with the program's change-flag registry.
     static CLaserStatus* Instance();
     static void ReleaseInstance();
+
+    // Its change flags are listed in the registry, which must outlive it.
+    explicit CLaserStatus(CDirtyFlagRegistry& registry);
 
     void SetConnectionControl(qx::shell::CActiveConnectionControl* control) { m_pConnectionControl = control; }
     void SetDatabaseControl(qx::dbclient::DatabaseControlDriver* control) { m_pDatabaseControl = control; }
@@ -60,8 +64,9 @@ public:
     CLaserStatus& operator=(const CLaserStatus&) = delete;
 
 private:
-    CLaserStatus();
     bool IsConnected();
+
+    CDirtyFlagRegistry& m_Registry;
 
     qx::shell::CActiveConnectionControl* m_pConnectionControl = nullptr;
     CDirtyFlags m_Flags;

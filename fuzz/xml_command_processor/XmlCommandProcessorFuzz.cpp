@@ -11,7 +11,9 @@
 #include <libxml/tree.h>
 
 #include "app/datatree/CXmlDomTreeHolder.h"
+#include "app/remote/CQuorvantixCommands.h"
 #include "app/remoteexec/CXmlCommandRemoteProcessor.h"
+#include "app/remoteexec/IProcessorDatabase.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/CProductConf.h"
@@ -90,11 +92,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     LoadTree(*tree);
     CPerDatabase database;
     FillDatabase(database);
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    if (client)
-        client->SetDatabase(&database);
+    // The program's client on the database (the tree's code reads that one too); an
+    // executor that answers every request with an error.
+    CDatabaseClient& client = *CDatabaseClient::GetInstance();
+    client.SetDatabase(&database);
     {
-        CXmlCommandRemoteProcessor processor;
+        qx::ClientProcessorDatabase operations(client);
+        CQuorvantixCommands executor;
+        CXmlCommandRemoteProcessor processor(operations, executor);
         for (xmlNodePtr command = W::GetChildren(W::GetRootElement(document)); command; command = W::GetNext(command)) {
             if (command->type != XML_ELEMENT_NODE)
                 continue;
@@ -106,8 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             processor.ExecuteHandler(element, Text(action), Text(location));
         }
     }
-    if (client)
-        client->SetDatabase(nullptr);
+    client.SetDatabase(nullptr);
     W::FreeDoc(document);
     return 0;
 }

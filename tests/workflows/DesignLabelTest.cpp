@@ -20,6 +20,7 @@
 #include <string_view>
 #include <typeinfo>
 
+#include "app/editorpanel/CEditorToolWindows.h"
 #include "app/componentpages/CGraphBarcodePP.h"
 #include "app/componentpages/CGraphIDMatrixPP.h"
 #include "app/components/CGraphBarcodeComponent.h"
@@ -580,7 +581,7 @@ TEST(DesignLabel, TheToolWindowsStandBesideTheFieldWhicheverPanelShowsFirst)
         const char* name;
         QWidget* widget;
     };
-    IEditorToolWindows& windows = editor.GetToolWindows();
+    CEditorToolWindows& windows = editor.GetToolWindows();
     const Window shown[] = {{"the palette", windows.GetToolbox()},
                             {"the second toolbar", windows.GetSecondToolbar()},
                             {"the property pages", windows.GetPropertyContainer()}};

@@ -15,6 +15,7 @@
 #include "app/editorbase/CGraphTemplateTextGenerator.h"
 #include "app/editorbase/IEditorSession.h"
 #include "app/screen/TemplateDrawers.h"
+#include "app/shell/AppServices.h"
 #include "app/shell/CQuorvantixStatic.h"
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/CGraphEditCtrl.h"
@@ -32,17 +33,15 @@ namespace {
 FieldDialogServices ProgramServices()
 {
     FieldDialogServices services;
-    services.database = [] {
-        CDatabaseClient* client = CDatabaseClient::GetInstance();
-        return client ? client->GetDatabase() : nullptr;
-    };
+    // The field dialogs are opened from the editor: its services answer.
+    services.database = [] { return qx::editor::GetEditorDatabase(); };
     services.fontPool = []() -> CSysFontPool* {
         IEditorSession* session = qx::editor::GetEditorSession();
         return session ? session->GetFontPool() : nullptr;
     };
     services.setJobVariable = [](const std::string& name, const std::string& value) {
-        if (CDatabaseClient* client = CDatabaseClient::GetInstance())
-            client->SetJobVariable(name, value);
+        if (const qx::shell::AppServices* editor = qx::editor::GetEditorServices())
+            editor->database.SetJobVariable(name, value);
     };
     return services;
 }

@@ -10,6 +10,8 @@
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
+#include "app/editcmds/EditorServices.h"
+#include "app/shell/AppServices.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/orders/COrder.h"
 #include "platform/sys/TextCatalog.h"
@@ -76,10 +78,10 @@ bool CGraphLayoutInfoClassicDlg::OnInitDialog()
     qx::editcmds::CentreOnEditor(*this, *m_pEditor);
 
     qx::editcmds::ClassicInfoFigures f;
-    if (COrder* job = qx::editcmds::ActualJob()) {
-        CDatabaseClient* client = CDatabaseClient::GetInstance();
+    const qx::shell::AppServices* services = qx::editcmds::ServicesOf(m_pEditor);
+    if (COrder* job = services != nullptr ? dynamic_cast<COrder*>(services->database.GetActualOrder()) : nullptr) {
         SetUnicodeTitleUtf8(qx::platform::TextCatalog::Instance().GetText(16198) + " " +
-                            (client != nullptr ? client->GetActualJobName() : std::string()));
+                            services->database.GetActualJobName());
         const qx::editcmds::InfoCounters counters = qx::editcmds::DryRunLayout(*m_pEditor, *job);
         f = qx::editcmds::ComputeClassicInfoFigures(counters, qx::editcmds::ReadInfoUnit(GetAppProfile()));
     }

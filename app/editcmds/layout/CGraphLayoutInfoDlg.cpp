@@ -12,6 +12,8 @@
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
+#include "app/editcmds/EditorServices.h"
+#include "app/shell/AppServices.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/orders/COrder.h"
 #include "platform/sys/TextCatalog.h"
@@ -105,10 +107,10 @@ bool CGraphLayoutInfoDlg::OnInitDialog()
     // The values start empty and stay so without a job.
     std::array<std::string, 6> times, shares;
     std::string polygons, wayPoints, marked, jumped;
-    if (COrder* job = qx::editcmds::ActualJob()) {
-        CDatabaseClient* client = CDatabaseClient::GetInstance();
+    const qx::shell::AppServices* services = qx::editcmds::ServicesOf(m_pEditor);
+    if (COrder* job = services != nullptr ? dynamic_cast<COrder*>(services->database.GetActualOrder()) : nullptr) {
         SetUnicodeTitleUtf8(qx::platform::TextCatalog::Instance().GetText(kJobCaption) + " " +
-                            (client != nullptr ? client->GetActualJobName() : std::string()));
+                            services->database.GetActualJobName());
         const qx::editcmds::InfoCounters counters = qx::editcmds::DryRunLayout(*m_pEditor, *job);
         const qx::editcmds::InfoUnit unit = qx::editcmds::ReadInfoUnit(GetAppProfile());
         const qx::editcmds::InfoFigures f = qx::editcmds::ComputeInfoFigures(counters, unit);

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "app/editcmds/layout/LayoutServices.h"
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/CUnicodeComboboxEx.h"
 #include "app/ui/controls/ControlText.h"
@@ -32,8 +31,8 @@ constexpr qx::appui::DialogTemplate kOpenTemplateTemplate{OT::kTemplateId, 193, 
 
 }  // namespace
 
-CGraphLayoutOpenTemplateDlg::CGraphLayoutOpenTemplateDlg(QWidget* parent)
-    : CUnicodeDialog(kOpenTemplateTemplate, parent, true)
+CGraphLayoutOpenTemplateDlg::CGraphLayoutOpenTemplateDlg(CDatabaseClient& client, QWidget* parent)
+    : CUnicodeDialog(kOpenTemplateTemplate, parent, true), m_Client(client)
 {
 }
 
@@ -53,7 +52,7 @@ bool CGraphLayoutOpenTemplateDlg::OnInitDialog()
 
     // The box is sorted (as the list's sort style did): without regard to case.
     std::vector<std::string> names;
-    CPerDatabase* database = qx::editcmds::SelectedDatabase();
+    CPerDatabase* database = m_Client.GetDatabase();
     if (CDbMap* orders = database != nullptr ? database->GetCategory(POrder::kCategory) : nullptr)
         for (const std::string& name : orders->GetKeys())
             if (name != kDirectTemplate && dynamic_cast<COrder*>(database->GetEntry(POrder::kCategory, name.c_str())))
@@ -66,8 +65,7 @@ bool CGraphLayoutOpenTemplateDlg::OnInitDialog()
     for (const std::string& name : names)
         box->AddTextUtf8(name);
 
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    const std::string actual = client != nullptr ? client->GetActualJobName() : std::string();
+    const std::string actual = m_Client.GetActualJobName();
     if (actual.empty()) {
         if (box->count() > 0)
             box->setCurrentIndex(0);
@@ -90,7 +88,6 @@ void CGraphLayoutOpenTemplateDlg::OnOK()
     if (auto* box = Item<CUnicodeComboboxEx>(IDC_JOBS); box != nullptr && box->currentIndex() >= 0)
         box->GetItemTextUtf8(box->currentIndex(), name);
     if (!name.empty())
-        if (CDatabaseClient* client = CDatabaseClient::GetInstance())
-            client->SetActualJobName(name);
+        m_Client.SetActualJobName(name);
     EndDialog(qx::ui::IDOK);
 }

@@ -2,8 +2,10 @@
 
 #include "app/ui/controls/CUnicodeDialog.h"
 
+class CDatabaseClient;
+
 // "Vorlage öffnen": one of the database's jobs (never "DirectTemplate") to become the
-// actual job; the opener then loads it.
+// actual job of the client; the opener then loads it.
 class CGraphLayoutOpenTemplateDlg : public CUnicodeDialog {
 public:
     static constexpr int kTemplateId = 17136;
@@ -13,10 +15,13 @@ public:
     static constexpr int IDC_CANCEL = 2;
     static constexpr const char* kDirectTemplate = "DirectTemplate";
 
-    explicit CGraphLayoutOpenTemplateDlg(QWidget* parent = nullptr);
+    explicit CGraphLayoutOpenTemplateDlg(CDatabaseClient& client, QWidget* parent = nullptr);
     ~CGraphLayoutOpenTemplateDlg() override;
 
 protected:
     bool OnInitDialog() override;
     void OnOK() override;
+
+private:
+    CDatabaseClient& m_Client;
 };

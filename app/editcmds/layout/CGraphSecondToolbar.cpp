@@ -16,7 +16,9 @@
 #include "app/editcmds/ILayoutEditor.h"
 #include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
 #include "app/editcmds/layout/CGraphLayoutNewTemplateDlg.h"
+#include "app/editcmds/EditorServices.h"
 #include "app/editcmds/layout/CGraphLayoutOpenTemplateDlg.h"
+#include "app/shell/AppServices.h"
 #include "app/editcmds/layout/EditorBarBitmaps.h"
 #include "app/editcmds/layout/LayoutBitmaps.h"
 #include "app/editor/CGraphComponentParser.h"
@@ -92,15 +94,21 @@ const Toolbar::Button* FindButton(int id)
 std::string Text(unsigned id) { return qx::platform::TextCatalog::Instance().GetText(static_cast<int>(id)); }
 std::u16string WideText(unsigned id) { return QString::fromStdString(Text(id)).toStdU16String(); }
 
-CDatabaseClient* Client() { return CDatabaseClient::GetInstance(); }
-
-qx::IFileManager* Files()
+CDatabaseClient* Client(const qx::shell::AppServices* services)
 {
-    CDatabaseClient* client = Client();
-    return client != nullptr ? client->GetFileManager() : nullptr;
+    return services != nullptr ? &services->database : nullptr;
 }
 
-void MarkAll(int bits) { CDirtyFlagRegistry::Instance()->MarkAll(bits); }
+qx::IFileManager* Files(const qx::shell::AppServices* services)
+{
+    return services != nullptr ? services->database.GetFileManager() : nullptr;
+}
+
+void MarkAll(const qx::shell::AppServices* services, int bits)
+{
+    if (services != nullptr)
+        services->dirtyFlags.MarkAll(bits);
+}
 
 }  // namespace
 
@@ -170,7 +178,7 @@ void Toolbar::closeEvent(QCloseEvent* event)
 
 bool Toolbar::HasOrders() const
 {
-    CDatabaseClient* client = Client();
+    CDatabaseClient* client = Client(Services());
     CPerDatabase* database = client != nullptr ? client->GetDatabase() : nullptr;
     return database != nullptr && database->GetCategory("Order") != nullptr;
 }
@@ -197,7 +205,7 @@ void Toolbar::Refresh()
         for (int id : {IDC_SAVE, IDC_OPEN, IDC_PRINT, IDC_NEW})
             enable(id, true);
     }
-    CDatabaseClient* client = Client();
+    CDatabaseClient* client = Client(Services());
     const bool actualOrder = client != nullptr && client->GetActualOrder() != nullptr;
     if (!actualOrder) {
         enable(IDC_SAVE, false);
@@ -280,7 +288,7 @@ int Toolbar::TrackMenu(int buttonId, int first, int second)
 
 void Toolbar::AutoSave()
 {
-    if (qx::IFileManager* files = Files())
+    if (qx::IFileManager* files = Files(Services()))
         files->AutoSave(true);
 }
 
@@ -288,10 +296,10 @@ void Toolbar::AutoSave()
 
 bool Toolbar::GuardLaser(const std::string& job)
 {
-    CDatabaseClient* client = Client();
+    CDatabaseClient* client = Client(Services());
     if (client == nullptr || !client->IsOnline())
         return true;
-    CLaserStatus* laser = CLaserStatus::Instance();
+    CLaserStatus* laser = &Services()->laserStatus;
     std::string marking;
     if (laser == nullptr || !laser->IsMarkingActive() || !laser->GetActualJob(marking) || marking != job)
         return true;
@@ -317,7 +325,7 @@ bool Toolbar::KeepChanges(bool forNew, bool& storedSomething, bool& pendingLost)
             AutoSave();
         return true;
     }
-    CDatabaseClient* client = Client();
+    CDatabaseClient* client = Client(Services());
     if (!m_pLayoutEditor->IsTemplateChanged() || client == nullptr || !client->IsActualTemplateEditable())
         return true;
     if (UniMessageBoxId(kAskStoreChanges, qx::ui::MB_YESNO) != qx::ui::IDYES)
@@ -349,7 +357,7 @@ void Toolbar::OnNewTemplate()
 
 void Toolbar::OnOpenTemplate()
 {
-    if (m_pLayoutEditor == nullptr)
+    if (m_pLayoutEditor == nullptr || Services() == nullptr)
         return;
     if (!m_pLayoutEditor->IsLaserConnected()) {
         UniMessageBoxId(kNoConnectionTemplates, qx::ui::MB_OK);
@@ -364,10 +372,10 @@ void Toolbar::OnOpenTemplate()
         Refresh();
         return;
     }
-    CGraphLayoutOpenTemplateDlg dialog(this);
+    CGraphLayoutOpenTemplateDlg dialog(*Client(Services()), this);
     if (dialog.DoModal() == qx::ui::IDOK) {
         qx::ui::WaitCursor wait;
-        MarkAll(kFlagActualJob);
+        MarkAll(Services(), kFlagActualJob);
         m_pLayoutEditor->ReloadTemplate();
     } else if (pendingLost) {
         m_pLayoutEditor->ReloadTemplate();
@@ -390,7 +398,7 @@ void Toolbar::OnSaveCommand(int command)
 {
     if (m_pLayoutEditor == nullptr)
         return;
-    CDatabaseClient* client = Client();
+    CDatabaseClient* client = Client(Services());
     if (command == kCmdSave) {
         if (!GuardLaser(client != nullptr ? client->GetActualJobName() : std::string()))
             return;
@@ -410,7 +418,7 @@ void Toolbar::OnSaveCommand(int command)
             m_pLayoutEditor->SetLayerList();
         Refresh();
         if (created)
-            if (qx::IFileManager* files = Files())
+            if (qx::IFileManager* files = Files(Services()))
                 files->RefreshDatabaseTree(client == nullptr || !client->IsOnline());
         AutoSave();
     }
@@ -420,7 +428,7 @@ bool Toolbar::RunCreateFlow(CreateMode mode, unsigned titleId, bool* created)
 {
     if (created != nullptr)
         *created = false;
-    CDatabaseClient* client = Client();
+    CDatabaseClient* client = Client(Services());
     CGraphLayoutNewTemplateDlg dialog(this);
     dialog.SetCaption(WideText(titleId));
     if (mode == CreateMode::SaveAs && client != nullptr)
@@ -484,7 +492,7 @@ bool Toolbar::RunCreateFlow(CreateMode mode, unsigned titleId, bool* created)
     if (!client->CreateJob(name, parameterSet, config, text))
         return true;
     client->SetActualJobName(name);
-    MarkAll(kFlagContent);
+    MarkAll(Services(), kFlagContent);
     if (m_pLayoutEditor != nullptr) {
         if (mode == CreateMode::New && !overwrite)
             m_pLayoutEditor->SetNewTemplate(true);
@@ -492,12 +500,12 @@ bool Toolbar::RunCreateFlow(CreateMode mode, unsigned titleId, bool* created)
     }
     if (mode == CreateMode::SaveAs && !overwrite)
         client->NotifyTemplateChanged(name);
-    MarkAll(kFlagTemplateCreated);
+    MarkAll(Services(), kFlagTemplateCreated);
     if (m_pController != nullptr) {
         qx::diagram::IntRect field{};
         m_pController->GetViewport().UpdateMarkingField(field);
     }
-    if (qx::IFileManager* files = Files())
+    if (qx::IFileManager* files = Files(Services()))
         files->OnObjectChanged("Template", name);
     if (created != nullptr)
         *created = true;

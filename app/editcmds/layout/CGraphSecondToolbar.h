@@ -4,6 +4,7 @@
 #include <memory>
 #include <string>
 
+#include "app/editcmds/EditorServices.h"
 #include "app/ui/controls/CUnicodeDialog.h"
 
 class CGraphController;
@@ -107,6 +108,8 @@ private:
     void AutoSave();
     bool HasOrders() const;
     void RunPrint(int command);
+    // The services of the editor the toolbar serves; null before it has one.
+    const qx::shell::AppServices* Services() const { return qx::editcmds::ServicesOf(m_pLayoutEditor); }
     int TrackMenu(int buttonId, int first, int second);
 
     qx::editcmds::ILayoutEditor* m_pLayoutEditor = nullptr;

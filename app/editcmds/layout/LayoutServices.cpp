@@ -3,6 +3,8 @@
 #include <QGuiApplication>
 
 #include "app/configbase/pset/CParameterDlg.h"
+#include "app/editorbase/IEditorSession.h"
+#include "app/shell/AppServices.h"
 #include "app/shell/IMainWindow.h"
 #include "core/persist/CQxConfig.h"
 #include "app/editor/CGraphModel.h"
@@ -23,13 +25,13 @@ LayoutServices LayoutProgramServices()
 {
     LayoutServices services;
     services.entryCount = [](std::string_view category) {
-        CDatabaseClient* client = CDatabaseClient::GetInstance();
-        return client != nullptr ? client->RefreshEntryNames(category) : 0;
+        const qx::shell::AppServices* editor = qx::editor::GetEditorServices();
+        return editor != nullptr ? editor->database.RefreshEntryNames(category) : 0;
     };
     services.productAngle = [] {
         std::string angle;
-        if (CDatabaseClient* client = CDatabaseClient::GetInstance())
-            client->OpenActualProductConfig().GetPropertyW("Angle", angle);
+        if (const qx::shell::AppServices* editor = qx::editor::GetEditorServices())
+            editor->database.OpenActualProductConfig().GetPropertyW("Angle", angle);
         return angle;
     };
     services.runParameterDialog = [] { return CParameterDlg::Edit({}, nullptr); };
@@ -43,12 +45,12 @@ LayoutServices LayoutProgramServices()
             main->SetActiveParameterDialog(dialog);
     };
     services.classicInfoDialog = [] {
-        const CQxConfig* config = CQxConfig::Instance();
-        return config != nullptr && config->UseClassicInfoDialog();
+        const qx::shell::AppServices* editor = qx::editor::GetEditorServices();
+        return editor != nullptr && editor->config.UseClassicInfoDialog();
     };
     services.actualJobNeedsReload = [] {
-        CDatabaseClient* client = CDatabaseClient::GetInstance();
-        return client != nullptr && client->ActualJobCombinesParameterSets();
+        const qx::shell::AppServices* editor = qx::editor::GetEditorServices();
+        return editor != nullptr && editor->database.ActualJobCombinesParameterSets();
     };
     return services;
 }
@@ -63,23 +65,21 @@ LayoutServices& GetLayoutServices()
 
 void ResetLayoutServices() { GetLayoutServices() = LayoutProgramServices(); }
 
-CPerDatabase* SelectedDatabase()
-{
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    return client != nullptr ? client->GetDatabase() : nullptr;
-}
+CPerDatabase* SelectedDatabase() { return qx::editor::GetEditorDatabase(); }
 
 COrder* ActualJob()
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    return client != nullptr ? dynamic_cast<COrder*>(client->GetActualOrder()) : nullptr;
+    const qx::shell::AppServices* editor = qx::editor::GetEditorServices();
+    return editor != nullptr ? dynamic_cast<COrder*>(editor->database.GetActualOrder()) : nullptr;
 }
 
 CGraphModel* LayoutModel() { return dynamic_cast<CGraphModel*>(qx::GetGraphModel()); }
 
 int ActualIndexLevels()
 {
-    const qx::dbclient::ActualIndexCount read = qx::dbclient::ReadActualIndexCount(CDatabaseClient::GetInstance());
+    const qx::shell::AppServices* editor = qx::editor::GetEditorServices();
+    const qx::dbclient::ActualIndexCount read =
+        qx::dbclient::ReadActualIndexCount(editor != nullptr ? &editor->database : nullptr);
     return read.named && read.count ? *read.count : 0;
 }
 

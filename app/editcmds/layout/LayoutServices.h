@@ -13,6 +13,7 @@ class IParameterDialog;
 // What the layout dialogs and the palette ask of the program beyond the database
 // client's local state: the server's count of entries of a category, the product
 // configuration's "Angle", the parameter-set editor. Tests put in their own answers.
+// The program's answers come from the services of the open editor (its session).
 
 namespace qx::editcmds {
 
@@ -40,9 +41,9 @@ LayoutServices& GetLayoutServices();
 // Back to the program's services.
 void ResetLayoutServices();
 
-// The database client's selected database; null when none.
+// The open editor's database client's selected database; null when none.
 CPerDatabase* SelectedDatabase();
-// The actual job when it is a COrder; null otherwise.
+// That client's actual job when it is a COrder; null otherwise.
 COrder* ActualJob();
 // The layout editor's model of the main window; null without the editor.
 CGraphModel* LayoutModel();

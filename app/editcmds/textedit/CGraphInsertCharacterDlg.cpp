@@ -13,6 +13,7 @@
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/CUniComboBox.h"
 #include "app/ui/controls/DialogTemplate.h"
+#include "app/editorbase/IEditorSession.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/graphics/fonts/CCFont.h"
 #include "core/persist/CPerDatabase.h"
@@ -140,8 +141,8 @@ void CGraphInsertCharacterDlg::changeEvent(QEvent* event)
 
 CCFont* CGraphInsertCharacterDlg::FindStrokeFont(const std::string& name)
 {
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
-    CPerDatabase* database = client != nullptr ? client->GetDatabase() : nullptr;
+    // The fonts of the open editor's database.
+    CPerDatabase* database = qx::editor::GetEditorDatabase();
     if (database == nullptr)
         return nullptr;
     return dynamic_cast<CCFont*>(database->GetEntry("Font", name.c_str()));

@@ -23,9 +23,10 @@
 #include "app/editcmds/textedit/CGraphEditTextDialog.h"
 #include "app/editcmds/textedit/CGraphInsertCharacterDlg.h"
 #include "app/editor/CGraphController.h"
-#include "app/editor/IEditorPanel.h"
+#include "app/editor/IEditorWindows.h"
 #include "app/editorbase/CUnitSettings.h"
 #include "app/editorbase/IEditorSession.h"
+#include "app/shell/AppServices.h"
 #include "app/shell/IMainWindow.h"
 #include "app/ui/controls/CUnicodeComboboxEx.h"
 #include "app/ui/controls/ControlText.h"
@@ -166,8 +167,8 @@ public:
     {
         IPropertyHost* host = m_window ? m_window->GetHost() : nullptr;
         CGraphController* controller = host ? host->GetController() : nullptr;
-        IEditorPanel* panel = controller ? controller->GetPanel() : nullptr;
-        if (QWidget* palette = panel ? panel->GetWindow(IEditorPanel::Window::Palette) : nullptr)
+        IEditorWindows* panel = controller ? controller->GetPanel() : nullptr;
+        if (QWidget* palette = panel ? panel->GetWindow(IEditorWindows::Window::Palette) : nullptr)
             palette->setVisible(show);
     }
 
@@ -330,7 +331,9 @@ void Bar::BuildFontList()
     // Every list starts without a separator: one left from a former database would point
     // into the system fonts of this one.
     m_nSeparator = -1;
-    CDatabaseClient* client = CDatabaseClient::GetInstance();
+    // The fonts of the open editor's database.
+    const qx::shell::AppServices* services = qx::editor::GetEditorServices();
+    CDatabaseClient* client = services != nullptr ? &services->database : nullptr;
     CPerDatabase* database = client != nullptr ? client->GetDatabase() : nullptr;
     if (const CDbMap* fonts = database != nullptr ? database->GetCategory("Font") : nullptr) {
         const std::vector<std::string> names = fonts->GetKeys();

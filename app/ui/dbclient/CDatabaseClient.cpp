@@ -5,6 +5,7 @@
 #include "app/ui/UiHooks.h"
 #include "app/ui/dbclient/IFileManager.h"
 #include "app/ui/dbclient/internal/LocalEntries.h"
+#include "platform/sys/Faults.h"
 #include "core/graphics/fonts/CCFont.h"
 #include "core/orders/COrder.h"
 #include "core/orders/COrderMap.h"
@@ -163,6 +164,8 @@ void CDatabaseClient::RedrawPreview(int side)
 {
     if (const auto& redraw = qx::UiHooks::Instance().redrawPreview)
         redraw(side);
+    else
+        qx::platform::ReportUnfilledSeam("qx::UiHooks::redrawPreview");
 }
 
 void CDatabaseClient::SaveMessageList(const std::string& fileName)

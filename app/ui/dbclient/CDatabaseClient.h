@@ -55,6 +55,10 @@ public:
     // Destroys the instance (the program's exit step); the next GetInstance makes a new one.
     static void DestroyInstance();
 
+    // A client of its own, bound to nothing (a test's, or the services of a panel run alone).
+    CDatabaseClient();
+    ~CDatabaseClient();
+
     CDatabaseClient(const CDatabaseClient&) = delete;
     CDatabaseClient& operator=(const CDatabaseClient&) = delete;
 
@@ -389,9 +393,6 @@ public:
 
 private:
     enum NameList { kJobs, kFonts, kLogos, kProducts, kParameterSets, kNameLists };
-
-    CDatabaseClient();
-    ~CDatabaseClient();
 
     static CDatabaseClient* s_pInstance;
 

@@ -22,6 +22,7 @@
 #include "app/remote/CQuorvantixCommands.h"
 #include "app/remote/CommandV1.h"
 #include "app/remote/ControlModeInterface.h"
+#include "app/remote/IDatabaseCommands.h"
 #include "app/remote/InterfaceProtocolV1.h"
 #include "platform/sys/SyncEvent.h"
 #include "tests/app/remote/BroadcastClients.h"
@@ -193,8 +194,9 @@ BENCHMARK(BM_Broadcasts)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // text (linear in the size).
 void BM_SetTemplateText(benchmark::State& state)
 {
-    class Taker : public CQuorvantixCommands {
+    class Taker : public CQuorvantixCommands, public qx::remote::IDatabaseCommands {
     public:
+        Taker() { SetTopics({.database = this}); }
         int SetTemplateText(const std::string&, std::string_view text, int, int) override
         {
             received = text.size();

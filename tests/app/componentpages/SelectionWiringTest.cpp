@@ -12,8 +12,9 @@
 #include "app/editor/CGraphModel.h"
 #include "app/editor/ContextMenus.h"
 #include "app/editor/CreationTools.h"
-#include "app/editor/IEditorPanel.h"
+#include "app/editor/IEditorWindows.h"
 #include "app/editorbase/CUnitSettings.h"
+#include "app/editorpanel/CEditorToolWindows.h"
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/program/EditorToolWindows.h"
 #include "uikit/ModalHost.h"
@@ -31,7 +32,6 @@ class SelectionWiring : public qx::test::EditorDatabase {
 protected:
     void TearDown() override
     {
-        CLayoutEditGraphDialog::SetToolWindowsFactory(nullptr);
         CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kSelection, nullptr);
         EditorDatabase::TearDown();
     }
@@ -55,7 +55,7 @@ TEST_F(SelectionWiring, ControllerPageAndToolbarReachEachOther)
     CGraphController* controller = panel.GetController();
     controller->SelectComponents({});
     controller->UpdateEditorState();
-    ASSERT_EQ(host->GetActiveIndex(), IEditorPanel::kPageSelection);
+    ASSERT_EQ(host->GetActiveIndex(), IEditorWindows::kPageSelection);
 
     // The controller's measuring toggle runs the page's switch, which picks the tool.
     controller->OnCommand(CGraphSelectionPP::kCmdMeasureToggle);

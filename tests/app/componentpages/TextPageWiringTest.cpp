@@ -6,7 +6,8 @@
 #include "app/editcmds/textedit/CGraphEditTextDialog.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
-#include "app/editor/IEditorPanel.h"
+#include "app/editor/IEditorWindows.h"
+#include "app/editorpanel/CEditorToolWindows.h"
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/program/EditorToolWindows.h"
 #include "tests/app/editcmds/CommandFixtures.h"
@@ -24,7 +25,6 @@ class TextPageWiring : public qx::test::EditorDatabase {
 protected:
     void TearDown() override
     {
-        CLayoutEditGraphDialog::SetToolWindowsFactory(nullptr);
         CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kText, nullptr);
         CGraphPropertyContainer::SetTextEditFactory(nullptr);
         EditorDatabase::TearDown();

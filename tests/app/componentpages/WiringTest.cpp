@@ -15,8 +15,9 @@
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/EditCommands.h"
-#include "app/editor/IEditorPanel.h"
+#include "app/editor/IEditorWindows.h"
 #include "app/editorbase/CUnitSettings.h"
+#include "app/editorpanel/CEditorToolWindows.h"
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/program/EditorToolWindows.h"
 #include "app/ui/controls/CUnicodeComboboxEx.h"
@@ -39,7 +40,6 @@ class Wiring : public qx::test::EditorDatabase {
 protected:
     void TearDown() override
     {
-        CLayoutEditGraphDialog::SetToolWindowsFactory(nullptr);
         CGraphPropertyContainer::SetPageFactory(CGraphPropertyContainer::kZoom, nullptr);
         SetTextEditToolbarFactory(nullptr);
         EXPECT_EQ(qx::ui::ModalHost::PendingAnswers(), 0u);
@@ -68,14 +68,14 @@ TEST_F(Wiring, ThePanelDrivesTheProgramsContainer)
         qx::diagram::Node* node = panel.GetModel().Append(std::move(rect));
         panel.GetController()->SelectComponents({node});
         panel.GetController()->UpdateEditorState();
-        EXPECT_EQ(host->GetActiveIndex(), IEditorPanel::kPageRect);
+        EXPECT_EQ(host->GetActiveIndex(), IEditorWindows::kPageRect);
         EXPECT_EQ(host->GetComponent(), node);
         EXPECT_EQ(host->GetModel(), &panel.GetModel());
         EXPECT_TRUE(panel.GetController()->GetPanel()->CanChangeAspect());
         // Nothing selected: the selection page without a component.
         panel.GetController()->SelectComponents({});
         panel.GetController()->UpdateEditorState();
-        EXPECT_EQ(host->GetActiveIndex(), IEditorPanel::kPageSelection);
+        EXPECT_EQ(host->GetActiveIndex(), IEditorWindows::kPageSelection);
         EXPECT_EQ(host->GetComponent(), nullptr);
     }
     // The panel's end ends the container.
@@ -167,7 +167,7 @@ TEST_F(Wiring, DoubleClickOnABarcodeOpensItsContent)
     qx::diagram::Node* node = panel.GetModel().Append(std::move(code));
     panel.GetController()->SelectComponents({node});
     panel.GetController()->UpdateEditorState();
-    ASSERT_EQ(host->GetActiveIndex(), IEditorPanel::kPageBarcode);
+    ASSERT_EQ(host->GetActiveIndex(), IEditorWindows::kPageBarcode);
     panel.GetController()->GetPanel()->EditContent(false);
     EXPECT_TRUE(host->GetTextEditWindow()->isVisible());
     host->GetTextEditWindow()->hide();

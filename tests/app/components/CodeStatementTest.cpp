@@ -91,10 +91,28 @@ protected:
     }
 };
 
-class CodeStatement : public CodeTest {};
+// Inside the editor, whose session gives the database with the font: codes are read and
+// scaled there.
+class CodeInEditor : public CodeTest {
+protected:
+    void SetUp() override
+    {
+        CodeTest::SetUp();
+        session.services = &services;
+        qx::editor::SetEditorSession(&session);
+    }
+    void TearDown() override
+    {
+        qx::editor::SetEditorSession(nullptr);
+        CodeTest::TearDown();
+    }
+    qx::test::FakeEditorSession session;
+};
+
+class CodeStatement : public CodeInEditor {};
 class CodeSizing : public CodeTest {};
 class CodeCopies : public CodeTest {};
-class CodeScaling : public CodeTest {};
+class CodeScaling : public CodeInEditor {};
 class ShapeStatements : public CodeTest {};
 
 }  // namespace
@@ -719,6 +737,7 @@ TEST_F(ShapeStatements, LogoValuesAndOutline)
 TEST_F(CodeStatement, DrawsNothingWhenInvisibleOrOnAHiddenLayer)
 {
     qx::test::FakeEditorSession session;
+    session.services = &services;
     qx::editor::SetEditorSession(&session);
     session.layers.AddDefaultLayer();
     auto layer = std::make_unique<CLayer>();

@@ -15,7 +15,7 @@
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
-#include "app/editor/IEditorPanel.h"
+#include "tests/app/editor/EditorWindowsStub.h"
 #include "app/editorbase/CUnitSettings.h"
 #include "uikit/MessageBoxes.h"
 #include "uikit/ModalHost.h"
@@ -29,7 +29,7 @@ using Grid = CGraphTemplatePropsGridPage;
 using Sort = CGraphTemplatePropsSortPage;
 using qx::ui::ModalHost;
 
-class RecordingPanel : public IEditorPanel {
+class RecordingPanel : public qx::test::EditorWindowsStub {
 public:
     QWidget* GetWindow(Window) override { return nullptr; }
     bool StoreTemplate() override { return true; }
@@ -226,7 +226,7 @@ TEST_F(TemplatePropsTest, SortSwitchAngleAndStandard)
 
 TEST_F(TemplatePropsTest, ApplyRefreshesTheEditorOnlyWithTheSelectionPageActive)
 {
-    for (int active : {IEditorPanel::kPageSelection, IEditorPanel::kPageZoom}) {
+    for (int active : {IEditorWindows::kPageSelection, IEditorWindows::kPageZoom}) {
         SCOPED_TRACE(active);
         panel = RecordingPanel();
         panel.activePage = active;
@@ -237,7 +237,7 @@ TEST_F(TemplatePropsTest, ApplyRefreshesTheEditorOnlyWithTheSelectionPageActive)
         Edit(Dlg::kGrid, Grid::IDC_SPACING_X)->setText("4");
         Press(Dlg::IDC_APPLY);
         EXPECT_FLOAT_EQ(units().m_fGridSpacingX, 4.0f);  // written either way
-        const bool selection = active == IEditorPanel::kPageSelection;
+        const bool selection = active == IEditorWindows::kPageSelection;
         EXPECT_EQ(dialog->IsChanged(), selection);
         EXPECT_EQ(panel.matrixUnits, selection ? 1 : 0);
         EXPECT_EQ(panel.refreshes, selection ? 1 : 0);

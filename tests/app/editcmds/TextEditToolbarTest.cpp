@@ -90,6 +90,8 @@ protected:
         EditorDatabase::SetUp();
         ModalHost::Reset();
         client->SetFileManager(&files);
+        // The editor the toolbar serves: its session gives the database whose fonts are listed.
+        model = std::make_unique<CGraphModel>();
         Bar::SetFontFamilySource([] { return std::vector<std::u16string>{u"Zeta", u"arial", u"B", u"Mono"}; });
         ctrl.SetOwner(&owner);
         auto editor = std::make_unique<RecordingEditor>();

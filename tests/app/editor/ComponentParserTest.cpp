@@ -49,6 +49,7 @@ protected:
     {
         EditorDatabase::SetUp();
         ASSERT_NE(qx::test::AddTickFont(db), nullptr);
+        session.services = &services;
         qx::editor::SetEditorSession(&session);
         qx::editor::RegisterComponentTextReader();
     }

@@ -247,8 +247,8 @@ TEST_F(CellEdit, DoubleClicksOpenTheActivePagesEditorsAndClosePolygons)
         int page;
         std::vector<bool> edits;
     };
-    const Case cases[] = {{20, IEditorPanel::kPageIdMatrix, {true}}, {10, IEditorPanel::kPageBarcode, {false}},
-                          {10, IEditorPanel::kPageText, {}}};
+    const Case cases[] = {{20, IEditorWindows::kPageIdMatrix, {true}}, {10, IEditorWindows::kPageBarcode, {false}},
+                          {10, IEditorWindows::kPageText, {}}};
     for (const Case& c : cases) {
         model->Reset();
         auto code = std::make_unique<CGraphBarcodeComponent>();
@@ -501,7 +501,7 @@ TEST_F(CellEdit, BackgroundMenuFollowsJobGridAndContent)
     EXPECT_NE(listing.find("Layer=49071;"), std::string::npos) << listing;
 
     // "Gitter" switches the grid and its check; the selection page's box follows.
-    panel.page = IEditorPanel::kPageSelection;
+    panel.page = IEditorWindows::kPageSelection;
     EXPECT_FALSE(viewport->IsGridVisible());
     Menu(49024);
     EXPECT_TRUE(viewport->IsGridVisible());

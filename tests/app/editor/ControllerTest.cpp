@@ -20,8 +20,8 @@
 #include "app/editor/CreationTools.h"
 #include "app/editor/DisplaySwitches.h"
 #include "app/editor/EditCommands.h"
-#include "app/editor/IEditorPanel.h"
 #include "app/editor/MatrixCellEdit.h"
+#include "tests/app/editor/EditorWindowsStub.h"
 #include "app/editorbase/CGraphComponentProperties.h"
 #include "app/editorbase/CGraphShapeComponents.h"
 #include "app/editorbase/CGraphTextFieldComponent.h"
@@ -53,7 +53,7 @@ namespace view = qx::diagram::view;
 namespace ctltest {
 
 // The panel as the controller sees it: what it was told, and switches the test sets.
-class RecordingPanel final : public IEditorPanel {
+class RecordingPanel final : public qx::test::EditorWindowsStub {
 public:
     QWidget* GetWindow(Window) override { return nullptr; }
     bool StoreTemplate() override { return true; }
@@ -263,7 +263,7 @@ TEST_F(Controller, ToolCommandsSetTheirModesAndKitTools)
 
 TEST_F(Controller, ChoosingAToolWhileMeasuringEndsTheMeasurementFirst)
 {
-    panel.page = IEditorPanel::kPageSelection;
+    panel.page = IEditorWindows::kPageSelection;
     controller->OnCommand(CGraphController::kIdMeasureTool);
     controller->OnLButtonDown({}, QPoint(100, 100));
     controller->OnMouseMove({}, QPoint(150, 100));
@@ -272,7 +272,7 @@ TEST_F(Controller, ChoosingAToolWhileMeasuringEndsTheMeasurementFirst)
     controller->OnCommand(CGraphController::kIdRectangleTool);
     EXPECT_EQ(controller->Tools().GetToolMode(), 3);
     EXPECT_EQ(controller->State(), view::kStateRectangle);
-    EXPECT_EQ(panel.pages.back(), IEditorPanel::kPageSelection);  // the toggle went to the selection page
+    EXPECT_EQ(panel.pages.back(), IEditorWindows::kPageSelection);  // the toggle went to the selection page
 }
 
 TEST_F(Controller, EnablingFollowsSelectionHistoryAndGroups)
@@ -389,7 +389,7 @@ TEST_F(Controller, MeasuringShowsWidthHeightDistanceAndAngle)
     // At 635 % one pixel is 1/24 mm: 72 pixels are 3 mm, 96 pixels 4 mm.
     viewport->SetZoomPercent(635);
     viewport->SetOrigin({0, 0});
-    panel.page = IEditorPanel::kPageSelection;
+    panel.page = IEditorWindows::kPageSelection;
     controller->OnCommand(CGraphController::kIdMeasureTool);
     EXPECT_EQ(panel.texts[14911], U("0.0°"));
     const QPoint press(200, 200);
@@ -608,7 +608,7 @@ TEST_F(Controller, ZoomRectangleOfFourUnitsOrLessZoomsNothing)
     controller->OnLButtonUp({}, QPoint(200, 150));
     EXPECT_GT(viewport->GetZoomPercent(), 100);
     // A click zooms in through the zoom page.
-    panel.page = IEditorPanel::kPageZoom;
+    panel.page = IEditorWindows::kPageZoom;
     controller->OnLButtonDown({}, QPoint(50, 60));
     controller->OnLButtonUp({}, QPoint(50, 60));
     ASSERT_EQ(panel.zoomIn.size(), 1u);
@@ -625,7 +625,7 @@ TEST_F(Controller, ZoomRectangleOfFourUnitsOrLessZoomsNothing)
     const IntRect b = a->GetBounds();
     const int pixel = int(std::ceil(viewport->UnitsPerPixelX()));
     EXPECT_TRUE(visible.Contains({b.left + pixel, b.top + pixel, b.right - pixel, b.bottom - pixel}));
-    panel.page = IEditorPanel::kPageZoom;
+    panel.page = IEditorWindows::kPageZoom;
     controller->DeselectAll();
     EXPECT_FALSE(panel.zoomToSelection);
 }
@@ -1174,7 +1174,7 @@ TEST_F(Controller, UndoingTheInsertOfTheSelectedComponentEmptiesSelectionAndPage
     EXPECT_TRUE(controller->GetView().GetSelection().empty());
     EXPECT_FALSE(controller->HasSelection());
     EXPECT_EQ(panel.component, nullptr);
-    EXPECT_EQ(panel.page, IEditorPanel::kPageSelection);
+    EXPECT_EQ(panel.page, IEditorWindows::kPageSelection);
 }
 
 TEST_F(Controller, LayerRemovalDeletesThroughOneUndoableCommand)

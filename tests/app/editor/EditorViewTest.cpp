@@ -170,7 +170,7 @@ TEST_F(EditorView, TheMarkingOrderIsDrawnOverTheLayoutOnlyWhileShown)
     struct Case {
         const char* what;
         bool numbers;
-        IEditorPanel* panel;
+        IEditorWindows* panel;
         std::string text;
         bool jumps;
     };

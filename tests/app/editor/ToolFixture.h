@@ -8,7 +8,7 @@
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
-#include "app/editor/IEditorPanel.h"
+#include "tests/app/editor/EditorWindowsStub.h"
 #include "app/editorbase/CLayer.h"
 #include "app/editorbase/CLayerList.h"
 #include "app/editorbase/IComponentTextReader.h"
@@ -19,7 +19,7 @@
 namespace qx::test {
 
 // The panel as the drawing tools, menus and cell edits use it: what they asked of it.
-class ToolPanel : public IEditorPanel {
+class ToolPanel : public EditorWindowsStub {
 public:
     QWidget* GetWindow(Window) override { return nullptr; }
     bool StoreTemplate() override { return true; }

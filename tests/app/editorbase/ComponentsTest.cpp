@@ -36,6 +36,7 @@ protected:
     void SetUp() override
     {
         EditorDatabase::SetUp();
+        session.services = &services;
         qx::editor::SetEditorSession(&session);
     }
     void TearDown() override
@@ -69,7 +70,7 @@ TEST_F(Components, TransMatrixTextAndRotation)
     }
 }
 
-TEST_F(Components, ParameterIndexAboveTheSetsLastIsReset)
+TEST_F(ComponentsInEditor, ParameterIndexAboveTheSetsLastIsReset)
 {
     AddParameterSet(5, "5");
     CGraphTemplateComponent c;
@@ -86,7 +87,7 @@ TEST_F(Components, ParameterIndexAboveTheSetsLastIsReset)
     EXPECT_EQ(c.GetParameterIndex(), 9);
 }
 
-TEST_F(Components, LineWidthFromTheNearestLevelBelow)
+TEST_F(ComponentsInEditor, LineWidthFromTheNearestLevelBelow)
 {
     AddParameterSet(1, nullptr);  // only level 1
     CGraphTemplateComponent c;
@@ -327,10 +328,14 @@ TEST_F(Components, KitPropertyCommandRewritesTheStatement)
 
 // Every component's change word is in the process's registry while the component lives
 // (copies too), starts clear, and a database change marks it until the next paint.
-TEST_F(Components, ChangeFlagsJoinTheRegistryAndRebuildOnPaint)
+// The flags join the registry of the editor's services, not the program's.
+TEST_F(ComponentsInEditor, ChangeFlagsJoinTheRegistryAndRebuildOnPaint)
 {
-    CDirtyFlagRegistry* registry = CDirtyFlagRegistry::Instance();
+    qx::shell::AppServiceSet own;
+    session.services = &own.Get();
+    CDirtyFlagRegistry* registry = &own.DirtyFlags();
     const std::size_t before = registry->GetCount();
+    const std::size_t program = CDirtyFlagRegistry::Instance()->GetCount();
     {
         CGraphRectComponent rect;
         rect.SetRect(0, 0, 100000, 50000);
@@ -346,6 +351,7 @@ TEST_F(Components, ChangeFlagsJoinTheRegistryAndRebuildOnPaint)
         rect.Draw(dc);
         EXPECT_FALSE(rect.GetDirtyFlags().Test(CGraphTemplateComponent::kRebuildFlag));
         EXPECT_TRUE(copied.GetDirtyFlags().Test(CGraphTemplateComponent::kRebuildFlag));
+        EXPECT_EQ(CDirtyFlagRegistry::Instance()->GetCount(), program);
     }
     EXPECT_EQ(registry->GetCount(), before);
 }

@@ -12,13 +12,20 @@
 #include "app/editorbase/IEditorSession.h"
 #include "app/editorbase/ILayerComponents.h"
 #include "app/screen/DeviceColours.h"
+#include "app/shell/AppServices.h"
+#include "app/shell/CDirtyFlags.h"
+#include "app/shell/CLaserStatus.h"
+#include "app/ui/UiHooks.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/model/CParameterSet.h"
 #include "core/model/PParameter.h"
 #include "core/orders/COrder.h"
 #include "core/persist/CPerDatabase.h"
 #include "platform/sys/ClassFactory.h"
+#include "core/persist/CQxConfig.h"
 #include "platform/sys/MemoryProfile.h"
+#include "platform/sys/TextCatalog.h"
+#include "uikit/MessageHub.h"
 
 namespace qx::test {
 
@@ -33,10 +40,20 @@ inline qx::platform::ClassFactory& EditorFactory()
     return factory;
 }
 
+// The services as their classes' own instances. The editor's controller still reads
+// those, so the editor's tests hand the same ones to the model and the sessions.
+inline qx::shell::AppServices InstanceServices()
+{
+    return {*CDatabaseClient::GetInstance(),  *CDirtyFlagRegistry::Instance(),  *CLaserStatus::Instance(),
+            *CQxConfig::Instance(),           qx::ui::MessageHub::Instance(),     qx::platform::TextCatalog::Instance(),
+            qx::UiHooks::Instance()};
+}
+
 // The editor as the components see it, with a layer list and switches the test sets.
 class FakeEditorSession final : public IEditorSession {
 public:
     bool IsDrawingSuspended() const override { return suspended; }
+    const qx::shell::AppServices* GetServices() const override { return services; }
     CSysFontPool* GetFontPool() override { return nullptr; }
     CLayerList* GetLayerList() override { return &layers; }
     const CUnitSettings& GetUnitSettings() const override { return units; }
@@ -50,6 +67,8 @@ public:
     bool transparency = false;
     bool renewUids = false;
     int repaints = 0;
+    // The services the components reach through the session; none: no database.
+    const qx::shell::AppServices* services = nullptr;
     CLayerList layers;
     CUnitSettings units;
 };
@@ -111,6 +130,26 @@ protected:
     qx::platform::MemoryProfile profile;
     CPerDatabase db;
     CDatabaseClient* client = nullptr;
+    // What a session or model of the test hands the components: the client above.
+    qx::shell::AppServices services = InstanceServices();
+};
+
+// The same database with an editor there: its session hands the components the services,
+// and with them the database, as the layout editor's model does.
+class EditorSessionDatabase : public EditorDatabase {
+protected:
+    void SetUp() override
+    {
+        EditorDatabase::SetUp();
+        session.services = &services;
+        qx::editor::SetEditorSession(&session);
+    }
+    void TearDown() override
+    {
+        qx::editor::SetEditorSession(nullptr);
+        EditorDatabase::TearDown();
+    }
+    FakeEditorSession session;
 };
 
 }  // namespace qx::test

@@ -18,7 +18,8 @@ std::vector<std::vector<int64_t>> Points(const CCallLogDC& dc)
     return points;
 }
 
-class TemplateDrawing : public qx::test::EditorDatabase {};
+// Drawn for the editor, whose session gives the database and its actual job.
+class TemplateDrawing : public qx::test::EditorSessionDatabase {};
 
 TEST_F(TemplateDrawing, TranslationMovesEveryPointAndTheJobsSetIsUsed)
 {

@@ -102,6 +102,7 @@ protected:
     {
         EditorDatabase::SetUp();
         ASSERT_NE(qx::test::AddTickFont(db), nullptr);
+        session.services = &services;  // the database with the font
         qx::editor::SetEditorSession(&session);
     }
     void TearDown() override

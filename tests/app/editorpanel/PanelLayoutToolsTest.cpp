@@ -17,7 +17,8 @@
 #include "app/editor/CLayerListCtrl.h"
 #include "app/editor/CreationTools.h"
 #include "app/editor/EditCommands.h"
-#include "app/editor/IEditorPanel.h"
+#include "app/editor/IEditorWindows.h"
+#include "app/editorpanel/CEditorToolWindows.h"
 #include "app/editorbase/CLayerList.h"
 #include "app/ui/UiHooks.h"
 #include "uikit/MessageBoxes.h"
@@ -31,32 +32,13 @@ using qx::ui::ModalAnswer;
 using qx::ui::ModalHost;
 using Dlg = CLayoutEditGraphDialog;
 
-// The palette and a second toolbar holding the save button.
-class PaletteWindows final : public IEditorToolWindows {
-public:
-    PaletteWindows()
-    {
-        save = new QPushButton(&toolbar);
-        save->setObjectName(QString::number(CGraphLayersDlg::IDC_SAVE_BUTTON));
-        save->setEnabled(false);
-    }
-    QWidget* GetToolbox() override { return &palette; }
-    QWidget* GetSecondToolbar() override { return &toolbar; }
-    CGraphBitmapButtonToolbarDialog palette;
-    QWidget toolbar;
-    QPushButton* save = nullptr;
-};
-
 class PanelLayoutTools : public PanelTest {
 protected:
     void SetUp() override
     {
         PanelTest::SetUp();
-        windows = new PaletteWindows;
-        Dlg::SetToolWindowsFactory([this](Dlg&) { return std::unique_ptr<IEditorToolWindows>(windows); });
         tools = std::make_unique<TestPanel>();
         tools->OnInitDialog();
-        Dlg::SetToolWindowsFactory(nullptr);
         qx::UiHooks::Instance().graphModel = [this]() -> qx::IGraphModel* { return &tools->GetModel(); };
     }
     void TearDown() override
@@ -65,18 +47,24 @@ protected:
         tools.reset();
         PanelTest::TearDown();
     }
-    PaletteWindows* windows = nullptr;
+    // The panel's own second toolbar's save button.
+    QWidget* SaveButton() const
+    {
+        QWidget* toolbar = tools->GetToolWindows().GetSecondToolbar();
+        return toolbar ? toolbar->findChild<QWidget*>(QString::number(CGraphLayersDlg::IDC_SAVE_BUTTON)) : nullptr;
+    }
     std::unique_ptr<TestPanel> tools;
 };
 
 TEST_F(PanelLayoutTools, PaletteKnowsThePanelAndFollowsTheControllersSwitches)
 {
-    CGraphBitmapButtonToolbarDialog& palette = windows->palette;
+    ASSERT_NE(tools->GetToolWindows().GetPalette(), nullptr);
+    CGraphBitmapButtonToolbarDialog& palette = *tools->GetToolWindows().GetPalette();
     ASSERT_NE(palette.GetLayoutEditor(), nullptr);
     EXPECT_EQ(palette.GetLayoutEditor()->GetController(), tools->GetController());
     palette.show();
     QApplication::processEvents();
-    ::IEditorPanel* side = tools->GetController()->GetPanel();
+    IEditorWindows* side = tools->GetController()->GetPanel();
     ASSERT_NE(side, nullptr);
     side->EnableMatrixTool(false);
     side->EnableDirectMarking(false);
@@ -99,6 +87,9 @@ TEST_F(PanelLayoutTools, LayersDialogRunsFromTheControllerAndApplies)
     second->m_iMSeq = second->m_iVSeq = 2;
     layers->AddLayer(std::move(second));
     tools->GetModel().SetLayerList(std::move(layers));
+    QWidget* save = SaveButton();
+    ASSERT_NE(save, nullptr);
+    save->setEnabled(false);
     ModalHost::Expect(ModalAnswer{-1, {}, [](QWidget& shown) {
                                       auto* dialog = dynamic_cast<CGraphLayersDlg*>(&shown);
                                       ASSERT_NE(dialog, nullptr);
@@ -114,7 +105,7 @@ TEST_F(PanelLayoutTools, LayersDialogRunsFromTheControllerAndApplies)
     for (int id : after->GetIds())
         printed += after->GetLayer(id)->m_bPrint ? 1 : 0;
     EXPECT_EQ(printed, 1) << "one layer's print switch went off";
-    EXPECT_TRUE(windows->save->isEnabled());
+    EXPECT_TRUE(save->isEnabled());
     EXPECT_TRUE(tools->GetModel().GetHistory().CanUndo());
 }
 

@@ -2,6 +2,7 @@
 // request record filled as the executor fills it.
 #include <gtest/gtest.h>
 
+#include "app/editorpanel/CEditorRequests.h"
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
 #include "app/editorbase/CGraphShapeComponents.h"
@@ -109,7 +110,7 @@ TEST_F(PanelTest, LockingTheEditorsLayerWithStoringOff)
 {
     Load("NoSet");
     const std::string before = LocalText("NoSet");
-    panel->SetStoreAfterRemoteChange(false);
+    panel->GetRequests().SetStoreAfterRemoteChange(false);
     Request().m_strOrderName = "NoSet";
     Request().m_strLayerName = "Default Layer";
     Request().m_bLayerLocked = 1;
@@ -119,7 +120,7 @@ TEST_F(PanelTest, LockingTheEditorsLayerWithStoringOff)
     EXPECT_FALSE(layer->m_bUnlocked);
     EXPECT_EQ(LocalText("NoSet"), before);
 
-    panel->SetStoreAfterRemoteChange(true);
+    panel->GetRequests().SetStoreAfterRemoteChange(true);
     Request().m_bLayerLocked = 0;
     Request().m_bLayerPrint = 0;
     EXPECT_EQ(Send(WM_QX_SET_LAYER_PRINT), 0);
@@ -189,7 +190,7 @@ TEST_F(PanelTest, MovingAndRotatingTheSelectedComponent)
     EXPECT_EQ(Send(WM_QX_SET_COMP_ROTATION, 900), 0);
     qx::diagram::IntRect props;
     int rotation = 0;
-    EXPECT_EQ(panel->GetSelectedComponentProps(props, rotation), 0);
+    EXPECT_EQ(panel->GetRequests().GetSelectedComponentProps(props, rotation), 0);
     EXPECT_EQ(rotation, 900);
     EXPECT_FALSE(fileControl->Calls("InsertDbObjectW").empty());
 }

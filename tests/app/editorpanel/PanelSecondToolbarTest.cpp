@@ -13,6 +13,7 @@
 #include "app/editcmds/layout/CGraphSecondToolbar.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/EditCommands.h"
+#include "app/editorpanel/CEditorToolWindows.h"
 #include "core/persist/CPerDatabase.h"
 #include "app/ui/controls/CFilteredEdit.h"
 #include "uikit/MessageBoxes.h"
@@ -27,23 +28,13 @@ using qx::ui::ModalHost;
 using Dlg = CLayoutEditGraphDialog;
 using T = CGraphSecondToolbar;
 
-class ToolbarWindows final : public IEditorToolWindows {
-public:
-    QWidget* GetSecondToolbar() override { return &toolbar; }
-    void ReadSecondToolbar() override { toolbar.Refresh(); }
-    T toolbar;
-};
-
 class PanelSecondToolbar : public PanelTest {
 protected:
     void SetUp() override
     {
         PanelTest::SetUp();
-        windows = new ToolbarWindows;
-        Dlg::SetToolWindowsFactory([this](Dlg&) { return std::unique_ptr<IEditorToolWindows>(windows); });
         editor = std::make_unique<TestPanel>();
         editor->OnInitDialog();
-        Dlg::SetToolWindowsFactory(nullptr);
         toolbar().show();
     }
     void TearDown() override
@@ -51,7 +42,7 @@ protected:
         editor.reset();
         PanelTest::TearDown();
     }
-    T& toolbar() { return windows->toolbar; }
+    T& toolbar() { return *editor->GetToolWindows().GetToolbar(); }
     void LoadInEditor(const std::string& job)
     {
         Client().SetActualJobName(job);
@@ -68,7 +59,6 @@ protected:
                                       }});
     }
 
-    ToolbarWindows* windows = nullptr;
     std::unique_ptr<TestPanel> editor;
 };
 

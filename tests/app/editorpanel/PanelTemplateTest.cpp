@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/editorpanel/CEditorRequests.h"
 #include "app/editcmds/CGraphScaleCommand.h"
 #include "app/editor/CGraphComponentParser.h"
 #include "app/editor/EditCommands.h"
@@ -611,7 +612,7 @@ TEST_F(PanelTest, GroupingThroughTheControllerIsStored)
     EXPECT_NE(LocalText("L3").find("GROUP\n"), std::string::npos) << LocalText("L3");
     qx::diagram::IntRect bounds{};
     int rotation = -1;
-    EXPECT_EQ(panel->GetSelectedComponentProps(bounds, rotation), 0) << "the group is one suitable component";
+    EXPECT_EQ(panel->GetRequests().GetSelectedComponentProps(bounds, rotation), 0) << "the group is one suitable component";
     EXPECT_EQ(rotation, 0);
 }
 

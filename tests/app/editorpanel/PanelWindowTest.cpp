@@ -8,6 +8,7 @@
 
 #include "app/editor/CGraphViewport.h"
 #include "app/editorbase/EditorBase.h"
+#include "app/editorpanel/CEditorToolWindows.h"
 #include "app/screen/ScreenPreview.h"
 #include "app/ui/controls/CBanner.h"
 #include "uikit/MessageBoxes.h"
@@ -20,21 +21,6 @@ namespace {
 
 using qx::ui::ModalHost;
 using Dlg = CLayoutEditGraphDialog;
-
-// Plain windows standing in for the tool windows.
-class StandInWindows final : public IEditorToolWindows {
-public:
-    StandInWindows()
-    {
-        container.resize(300, 200);
-        toolbox.resize(60, 400);
-        toolbar.resize(500, 40);
-    }
-    QWidget* GetPropertyContainer() override { return &container; }
-    QWidget* GetToolbox() override { return &toolbox; }
-    QWidget* GetSecondToolbar() override { return &toolbar; }
-    QWidget container, toolbox, toolbar;
-};
 
 TEST_F(PanelTest, ReturnAndEscapeLeaveThePanelOpen)
 {
@@ -49,22 +35,29 @@ TEST_F(PanelTest, ReturnAndEscapeLeaveThePanelOpen)
 
 TEST_F(PanelTest, ToolWindowsTakeTheirPlacesFromTheProfileWithinTheScreen)
 {
-    auto* windows = new StandInWindows;
-    Dlg::SetToolWindowsFactory([windows](Dlg&) { return std::unique_ptr<IEditorToolWindows>(windows); });
     TestPanel placed;
     placed.OnInitDialog();
-    Dlg::SetToolWindowsFactory(nullptr);
+    CEditorToolWindows& windows = placed.GetToolWindows();
+    QWidget* container = windows.GetPropertyContainer();
+    QWidget* toolbox = windows.GetToolbox();
+    QWidget* toolbar = windows.GetSecondToolbar();
+    ASSERT_TRUE(container && toolbox && toolbar);
+    // Sizes of the test's own, so that the places can be told.
+    container->resize(300, 200);
+    toolbox->resize(60, 400);
+    toolbar->resize(500, 40);
     const QRect layout(100, 50, 1000, 700);
     profile.WriteProfileInt(Dlg::kToolboxSection, "X", 5000);
     profile.WriteProfileInt(Dlg::kToolboxSection, "Y", 80);
     profile.WriteProfileInt(Dlg::kToolbarSection, "X", 300);
     profile.WriteProfileInt(Dlg::kToolbarSection, "Y", 20);
     placed.PlaceToolWindows(layout, 1920, 1080);
-    EXPECT_EQ(windows->toolbox.pos(), QPoint(100 + 1000 - 60 - 30, 80)) << "x beyond the screen: the default";
-    EXPECT_EQ(windows->toolbar.pos(), QPoint(300, 20));
+    EXPECT_EQ(toolbox->pos(), QPoint(100 + 1000 - toolbox->frameGeometry().width() - 30, 80))
+        << "x beyond the screen: the default";
+    EXPECT_EQ(toolbar->pos(), QPoint(300, 20));
     // The property pages over the layout's lower edge.
-    EXPECT_EQ(windows->container.pos(), QPoint(100 + 500 - 150, 50 + 700 - 200 - 8));
-    EXPECT_FALSE(windows->toolbox.isVisible());
+    EXPECT_EQ(container->pos(), QPoint(100 + 500 - 150, 50 + 700 - container->frameGeometry().height() - 8));
+    EXPECT_FALSE(toolbox->isVisible());
 }
 
 TEST_F(PanelTest, AZeroSizeMoveClearsTheVisibleFlag)

@@ -58,22 +58,41 @@ TEST(MainWindow, StartPanelAndTabColoursFollowTheLevel)
         const QImage grab = SaveGrab(*dlg, "main_window_level" + std::to_string(c.level));
         EXPECT_EQ(TabCentre(grab, *dlg, c.tab), RgbOf(c.colour));
         EXPECT_EQ(TabCentre(grab, *dlg, ID_TAB_OPERATOR), RgbOf(0xE3E3E3));
-        // Every panel exists, made in the order layout, file, configuration, operator.
-        EXPECT_EQ(world.Calls("make"), (std::vector<std::string>{"make editor", "make file 11600", "make config",
-                                                                 "make operator"}));
+        // Every panel but the layout editor exists, made in the order file, configuration,
+        // operator; the editor is made when it is first asked for.
+        EXPECT_EQ(world.Calls("make"), (std::vector<std::string>{"make file 11600", "make config", "make operator"}));
+        EXPECT_FALSE(dlg->IsPanelCreated(Panel::Layout));
         EXPECT_FALSE(world.operatorPanel->GetWindow()->isVisible());
     }
 }
 
-// The layout editor stays hidden until its tab is chosen, but the remote commands reach it
-// from the start: it is made ready when it is made.
-TEST(MainWindow, TheHiddenEditorIsMadeReady)
+// The layout editor is not built at start-up. Whoever asks for it first (the remote
+// commands, an import or the job panel through GetLayoutPanel, or its tab) gets it made
+// once and ready; asked for, it stays hidden until its tab is chosen.
+TEST(MainWindow, TheEditorIsMadeOnceAndReadyWhenFirstAskedFor)
 {
-    ShellWorld world(1);
-    auto dlg = world.Open();
-    ASSERT_NE(world.editor, nullptr);
-    EXPECT_FALSE(world.editor->GetWindow()->isVisible());
-    EXPECT_EQ(world.editor->initialised, 1);
+    struct Case {
+        const char* first;
+        bool shown;
+    } cases[] = {{"asked for", false}, {"its tab", true}};
+    for (const Case& c : cases) {
+        ShellWorld world(1);
+        auto dlg = world.Open();
+        ASSERT_EQ(world.editor, nullptr) << c.first;
+        if (std::string(c.first) == "its tab")
+            dlg->OnLayoutTab();
+        qx::shell::IEditorPanel* editor = dlg->GetLayoutPanel();
+        ASSERT_NE(editor, nullptr) << c.first;
+        EXPECT_EQ(editor, world.editor) << c.first;
+        EXPECT_EQ(world.editor->initialised, 1) << c.first;
+        EXPECT_EQ(world.editor->GetWindow()->isVisible(), c.shown) << c.first;
+        EXPECT_EQ(world.editor->GetWindow()->parentWidget(), dlg.get()) << c.first;
+        // Asked for again, and its tab: the same panel, shown by the tab.
+        EXPECT_EQ(dlg->GetLayoutPanel(), editor) << c.first;
+        dlg->OnLayoutTab();
+        EXPECT_TRUE(world.editor->GetWindow()->isVisible()) << c.first;
+        EXPECT_EQ(world.Calls("make editor").size(), 1u) << c.first;
+    }
 }
 
 TEST(MainWindow, DefaultSizeAndGrab)
@@ -209,24 +228,37 @@ TEST(MainWindow, StoredGeometry)
     EXPECT_EQ(dlg->size(), QSize(1024, 768));
 }
 
+// With the layout editor made, its steps are run; never made, closing does not make it.
 TEST(MainWindow, CloseWhenAllAgreeStoresTheRectangleAndRunsTheSteps)
 {
-    ShellWorld world(1);
-    world.profile.WriteProfileString("Resolution", "DefaultResolution", "900x700");
-    world.profile.WriteProfileString("Resolution", "Position", "30,40");
-    auto dlg = world.Open();
-    dlg->resize(910, 705);
-    world.log.clear();
-    EXPECT_TRUE(dlg->close() || !dlg->isVisible());
-    EXPECT_FALSE(dlg->isVisible());
-    EXPECT_EQ(dlg->result(), 0);
-    EXPECT_EQ(world.profile.GetProfileString("Resolution", "DefaultResolution"), "910x705");
-    EXPECT_EQ(world.profile.GetProfileString("Resolution", "Position"), "30,40");
-    EXPECT_EQ(world.log, (std::vector<std::string>{"config: CanLeave", "editor: AskSaveBeforeLeave",
-                                                   "file: CanLeave", "editor: ClearClipboardIfOwn",
-                                                   "editor: RemoveAllComponents", "editor: ClearHistory",
-                                                   "editor: SnapshotHistory", "editor: SavePanelLayout",
-                                                   "file: SaveConnectionFile"}));
+    struct Case {
+        bool editorMade;
+        std::vector<std::string> steps;
+    } cases[] = {
+        {true,
+         {"config: CanLeave", "editor: AskSaveBeforeLeave", "file: CanLeave", "editor: ClearClipboardIfOwn",
+          "editor: RemoveAllComponents", "editor: ClearHistory", "editor: SnapshotHistory", "editor: SavePanelLayout",
+          "file: SaveConnectionFile"}},
+        {false, {"config: CanLeave", "file: CanLeave", "file: SaveConnectionFile"}},
+    };
+    for (const Case& c : cases) {
+        ShellWorld world(1);
+        world.profile.WriteProfileString("Resolution", "DefaultResolution", "900x700");
+        world.profile.WriteProfileString("Resolution", "Position", "30,40");
+        auto dlg = world.Open();
+        if (c.editorMade) {
+            ASSERT_NE(dlg->GetLayoutPanel(), nullptr);
+        }
+        dlg->resize(910, 705);
+        world.log.clear();
+        EXPECT_TRUE(dlg->close() || !dlg->isVisible());
+        EXPECT_FALSE(dlg->isVisible());
+        EXPECT_EQ(dlg->result(), 0);
+        EXPECT_EQ(world.profile.GetProfileString("Resolution", "DefaultResolution"), "910x705");
+        EXPECT_EQ(world.profile.GetProfileString("Resolution", "Position"), "30,40");
+        EXPECT_EQ(world.log, c.steps) << c.editorMade;
+        EXPECT_EQ(world.editor != nullptr, c.editorMade) << "closing makes no editor";
+    }
 }
 
 TEST(MainWindow, FirstRefusalKeepsTheWindowOpen)
@@ -243,6 +275,7 @@ TEST(MainWindow, FirstRefusalKeepsTheWindowOpen)
     for (const Case& c : cases) {
         ShellWorld world(1);
         auto dlg = world.Open();
+        ASSERT_NE(dlg->GetLayoutPanel(), nullptr);
         const std::string refuser = c.refuser;
         world.config->canLeave = refuser != "config";
         world.editor->canLeave = refuser != "editor";

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "app/editorpanel/CEditorRequests.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/filemanager/import/CFileImporter.h"
@@ -25,7 +26,9 @@ protected:
     void SetUp() override
     {
         program.Start();
-        ASSERT_NE(program.Editor(), nullptr);
+        // The layout editor is made when first asked for (Editor() asks).
+        ASSERT_NE(program.Main(), nullptr);
+        ASSERT_FALSE(program.Main()->IsPanelCreated(CQuorvantixUIDlg::Panel::Layout));
     }
     // Shows the layout editor by remote command: it loads the actual job.
     void ShowEditor()
@@ -85,13 +88,13 @@ TEST_F(ProgramEditor, SaveModeDecidesWhenLayerChangesOfTheOpenJobAreStored)
     // Off: the editor's layer changes, the stored template does not.
     EXPECT_EQ(program.Remote({":SaveMode:0:", ":SetLayerRepeat:J1:Default Layer:3:"}),
               (std::vector<std::string>{kAck, kAck}));
-    EXPECT_FALSE(program.Editor()->IsStoreAfterRemoteChange());
+    EXPECT_FALSE(program.Editor()->GetRequests().IsStoreAfterRemoteChange());
     EXPECT_EQ(program.ServerText("J1"), before);
     EXPECT_EQ(program.LocalText("J1"), before);
     // On: the editor's template is stored at once (its layer repeated 3 times), and so is
     // the next change.
     EXPECT_EQ(program.Remote({":SaveMode:1:"}), std::vector<std::string>{kAck});
-    EXPECT_TRUE(program.Editor()->IsStoreAfterRemoteChange());
+    EXPECT_TRUE(program.Editor()->GetRequests().IsStoreAfterRemoteChange());
     const std::string stored = program.ServerText("J1");
     EXPECT_NE(stored.find("Layer(\"Default Layer\",ON,ON,ON,OFF,1,1,1,\"\",\"\",0,3,"), std::string::npos) << stored;
     EXPECT_EQ(Count(stored, "Rect("), 2) << stored;

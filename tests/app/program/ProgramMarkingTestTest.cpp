@@ -10,6 +10,7 @@
 #include <tuple>
 #include <vector>
 
+#include "app/editorpanel/CEditorToolWindows.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/configbase/pset/CParameterDlg.h"
@@ -210,7 +211,7 @@ TEST_F(ProgramMarkingTest, WithoutTheControllerTheToolsAreDisabledWhileItSaysSo)
 {
     Start();
     // The tool windows the program gave the panel that the panel enables and disables.
-    IEditorToolWindows& tools = program.Editor()->GetToolWindows();
+    CEditorToolWindows& tools = program.Editor()->GetToolWindows();
     std::vector<QWidget*> windows;
     for (QWidget* window : {tools.GetToolbox(), tools.GetSecondToolbar(), tools.GetPropertyContainer()})
         if (window)

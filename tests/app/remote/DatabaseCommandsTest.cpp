@@ -14,6 +14,8 @@
 
 #include "app/remote/CommandV1.h"
 #include "app/remote/ConverterOptions.h"
+#include "app/remote/IDatabaseCommands.h"
+#include "app/remote/IImportCommands.h"
 #include "app/remote/RemotePathPolicy.h"
 #include "tests/app/remote/RemoteTestSupport.h"
 #include "tests/support/ResourceBounds.h"
@@ -33,8 +35,12 @@ std::string Join(std::initializer_list<std::string> parts)
 }
 
 // Notes every operation with its arguments; answers `result` and the text.
-class RecordingExecutor : public StubExecutor {
+class RecordingExecutor : public StubExecutor,
+                          public qx::remote::IDatabaseCommands,
+                          public qx::remote::IImportCommands {
 public:
+    RecordingExecutor() { SetTopics({.database = this, .imports = this}); }
+
     int ConnectOnlineDB(const std::string& name) override { return Note("ConnectOnlineDB", {name}); }
     int ConnectOfflineDB(const std::string& path) override { return Note("ConnectOfflineDB", {path}); }
     int SelectDatabase(const std::string& side) override { return Note("SelectDatabase", {side}); }
@@ -191,6 +197,7 @@ protected:
         options.settings.basePort = basePort;
         options.settings.waitSeconds = 20;
         options.settings.pathRoots = {root};
+        AdjustSettings(options.settings);
         options.executor = &executor;
         options.startEvent = &start;
         options.showMessage = [](std::string_view) {};
@@ -199,6 +206,8 @@ protected:
         ASSERT_TRUE(client.Connect(basePort));
         ASSERT_EQ(Ask(":Version:3:"), "0000000005:ACK:");
     }
+    // What a fixture of its own changes in the server's settings before it starts.
+    virtual void AdjustSettings(qx::remote::RemoteSettings&) {}
     void TearDown() override
     {
         client.Close();
@@ -230,6 +239,13 @@ protected:
 
 const std::string kAck = "0000000005:ACK:";
 
+// The server with the configuration's template text limit at 6 bytes (the program copies
+// the configured limit into the settings).
+class SmallTemplateLimit : public DatabaseCommands {
+protected:
+    void AdjustSettings(qx::remote::RemoteSettings& settings) override { settings.maxTemplateTextSize = 6; }
+};
+
 struct Case {
     std::string request;  // "<root>" and "<outside>" are replaced
     std::string reply;    // "ACK", or the error code
@@ -246,6 +262,16 @@ std::string Expand(std::string text, const std::string& root, const std::string&
 }
 
 }  // namespace
+
+TEST_F(SmallTemplateLimit, ImportTemplateTextKeepsToTheLimitTheServerWasGiven)
+{
+    // text.txt holds 6 bytes: at the limit it is read; one byte more is refused unread.
+    WriteAll(root + "/seven.txt", "L1\r\nL2\n");
+    EXPECT_EQ(Ask(Expand(":ImportTemplateText:Job:<root>/text.txt:", root, outside)), kAck);
+    EXPECT_EQ(executor.Last(), "SetTemplateText(Job|L1\nL2\n|0|1)");
+    EXPECT_EQ(Ask(Expand(":ImportTemplateText:Job:<root>/seven.txt:", root, outside)), Error(17));
+    EXPECT_EQ(executor.Last(), "");
+}
 
 TEST_F(DatabaseCommands, RequestsReachTheExecutorOrAreRefused)
 {

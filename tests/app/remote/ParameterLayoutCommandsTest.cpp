@@ -2,6 +2,7 @@
 // client sends them: argument checks, the operation each reaches with which values, and
 // the reply. The executor records every call and answers a scripted result.
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -9,13 +10,22 @@
 
 #include "RemoteTestSupport.h"
 #include "app/remote/CommandV1.h"
+#include "app/remote/IJobDataCommands.h"
+#include "app/remote/ILayoutCommands.h"
+#include "app/remote/IParameterSetCommands.h"
+#include "tests/support/TestSupport.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-class LayoutRecordingExecutor : public CQuorvantixCommands {
+class LayoutRecordingExecutor : public CQuorvantixCommands,
+                                public qx::remote::IParameterSetCommands,
+                                public qx::remote::ILayoutCommands,
+                                public qx::remote::IJobDataCommands {
 public:
+    LayoutRecordingExecutor() { SetTopics({.parameterSets = this, .layout = this, .jobData = this}); }
+
     int result = qxcOk;
     std::string out = "T";
     std::vector<std::string> calls;
@@ -471,6 +481,39 @@ TEST(ParameterLayoutRegistration, TheCommandTableIsComplete)
     EXPECT_EQ(CommandV1::CommandNames().size(), 103u);
     for (const char* name : CommandV1::CommandNames())
         EXPECT_TRUE(CommandV1::HasHandler(name)) << name;
+}
+
+// A command object whose executor filled no topic: a well-formed command of each topic
+// reaches the unfilled default, and the client is told Error 1, never ACK.
+class UnfilledTopics : public qx::test::RemoteServer {};
+
+TEST_F(UnfilledTopics, ACommandOfEveryTopicAnswersError1)
+{
+    RegisterWindowLaserCommands();
+    RegisterDatabaseCommands();
+    RegisterParameterLayoutCommands();
+    qx::test::TempDir dir;
+    const std::string root = std::filesystem::canonical(dir.path()).string();
+    qx::test::WriteAll(root + "/logo.svg", "<svg/>");
+    Start(true, [&](qx::remote::RemoteSettings& settings) { settings.pathRoots = {root}; });
+    auto client = OpenClient();
+    ASSERT_FALSE(executor.AreTopicsFilled());
+    const std::string requests[] = {
+        ":GetDBName:",                          // database and templates
+        ":SetActualTemplate:J:",                //
+        ":ImportSVG:L1:" + root + "/logo.svg:",  // imports
+        ":GetParameterSet:J:",                  // parameter sets
+        ":CreateProductConfiguration:C:",       //
+        ":GetLayerNames:J:",                    // layout
+        ":SetCompSize:10:10:",                  //
+        ":GetMarkingTimeLaser:",                // job data
+        ":SetExternText:V:x:",                  //
+    };
+    for (const std::string& request : requests) {
+        SCOPED_TRACE(request);
+        ASSERT_TRUE(client->Request(request));
+        EXPECT_EQ(client->ReadTelegram(), "0000000009:Error:1:");
+    }
 }
 
 }  // namespace

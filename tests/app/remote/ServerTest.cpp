@@ -346,3 +346,15 @@ TEST_F(Server, XmlNotificationsArriveWhole)
 }
 
 }  // namespace
+
+// Who runs the commands is handed to the server, never looked up: a server or a session
+// without one is refused at once, before a client could reach it.
+TEST(ServerExecutor, AServerOrSessionWithoutExecutorIsRefused)
+{
+    RemoteControlServerThread server;
+    RemoteServerOptions options;
+    EXPECT_THROW(server.Start(options), std::invalid_argument);
+    EXPECT_FALSE(server.IsRunning());
+    InterfaceProtocolV1 notifiedOnly;
+    EXPECT_THROW(notifiedOnly.RunSession(), std::logic_error);
+}

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "app/remote/CommandV1.h"
+#include "app/remoteexec/CImportOperations.h"
 #include "app/shell/ShellMessages.h"
 #include "core/graphics/fonts/CodeTable.h"
 #include "core/model/CParameterSet.h"
@@ -353,10 +354,10 @@ TEST(ImportParameterFile, OnlyTheDensityChanges)
     };
     for (const auto& [before, after] : cases) {
         WriteAll(dir.file("ImportParameter.xml"), before);
-        EXPECT_EQ(CQuorvantixUICommands::WriteImportParameter(dir.path().string(), 3000), !after.empty()) << before;
+        EXPECT_EQ(CImportOperations::WriteImportParameter(dir.path().string(), 3000), !after.empty()) << before;
         EXPECT_EQ(ReadAll(dir.file("ImportParameter.xml")), after.empty() ? before : after) << before;
     }
-    EXPECT_FALSE(CQuorvantixUICommands::WriteImportParameter(dir.file("missing"), 3000));
+    EXPECT_FALSE(CImportOperations::WriteImportParameter(dir.file("missing"), 3000));
 }
 
 TEST_F(DatabaseOperations, ImportBmpStoresAnUncompressedCopyAndKeepsTheTemporaryFolder)
@@ -412,7 +413,7 @@ TEST(GlyphSets, NamesWithoutRegardToCase)
         {"Basic Latin", 5}, {"no such block", 5}, {"", 5},
     };
     for (const auto& [name, index] : cases)
-        EXPECT_EQ(CQuorvantixUICommands::GlyphSetIndex(name), index) << name;
+        EXPECT_EQ(CImportOperations::GlyphSetIndex(name), index) << name;
 }
 
 TEST_F(DatabaseOperations, ImportTraceHandsTheCheckedOptionsAsSeparateArguments)

@@ -6,7 +6,19 @@
 
 #include "app/remote/CommandV1.h"
 #include "app/remote/InterfaceProtocolV1.h"
+#include "app/remote/IDatabaseCommands.h"
+#include "app/remote/IImportCommands.h"
+#include "app/remote/IJobDataCommands.h"
+#include "app/remote/ILayoutCommands.h"
+#include "app/remote/IParameterSetCommands.h"
+#include "app/remoteexec/CDatabaseOperations.h"
+#include "app/remoteexec/CImportOperations.h"
+#include "app/remoteexec/CJobDataOperations.h"
+#include "app/remoteexec/CLayoutOperations.h"
+#include "app/remoteexec/CQuorvantixSetCommands.h"
 #include "app/remoteexec/CXmlCommandRemoteProcessor.h"
+#include "app/remoteexec/IProcessorDatabase.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/graphics/fonts/CFontPool.h"
 #include "tests/app/remoteexec/UICommandsTestSupport.h"
 #include "tests/support/ui/UiTestSupport.h"
@@ -262,6 +274,21 @@ TEST(UICommands, TheEditorPreviewFollowsOnlyAnEditorSource)
     }
 }
 
+// Each topic the server reaches is the collaborator the executor owns, never the unfilled
+// default that answers every command with Error 1.
+TEST(UICommands, EveryTopicIsTheExecutorsCollaborator)
+{
+    FakeUICommands executor;
+    EXPECT_TRUE(executor.AreTopicsFilled());
+    CQuorvantixCommands& commands = executor;
+    EXPECT_EQ(&commands.Database(), &executor.DatabaseOperations());
+    EXPECT_EQ(&commands.Imports(), &executor.ImportOperations());
+    EXPECT_EQ(&commands.ParameterSets(), &executor.SetCommands());
+    EXPECT_EQ(&commands.Layout(), &executor.LayoutOperations());
+    EXPECT_EQ(&commands.JobData(), &executor.JobDataOperations());
+    EXPECT_FALSE(CQuorvantixCommands().AreTopicsFilled());
+}
+
 namespace {
 
 class CountedExecutor : public CQuorvantixCommands {
@@ -296,7 +323,9 @@ TEST_F(UICommandsServer, TheXmlProcessorsLaserStartOnTheUiThreadServesTheServer)
 {
     Start();
     CQuorvantixCommands::SetInstance(&executor);
-    CXmlCommandRemoteProcessor processor;
+    // The laser is the executor's; the database operations are not reached.
+    qx::ClientProcessorDatabase database(*CDatabaseClient::GetInstance());
+    CXmlCommandRemoteProcessor processor(database, executor);
     operatorPanel.answers[1289] = 4;
     // The start waits for the laser's first state on this thread; a client's request is
     // answered meanwhile.

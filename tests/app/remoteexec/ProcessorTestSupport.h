@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "app/remote/CQuorvantixCommands.h"
+#include "app/remote/IDatabaseCommands.h"
+#include "app/remote/IJobDataCommands.h"
 #include "app/remoteexec/CXmlCommandRemoteProcessor.h"
 #include "app/remoteexec/IProcessorDatabase.h"
 #include "tests/app/datatree/DatabaseTreeSupport.h"
@@ -47,9 +49,15 @@ public:
 };
 
 // Records each call ("SetExternText(P, v)") and answers `result`.
-class RecordingExecutor final : public CQuorvantixCommands {
+class RecordingExecutor final : public CQuorvantixCommands,
+                                public qx::remote::IDatabaseCommands,
+                                public qx::remote::IJobDataCommands {
 public:
-    RecordingExecutor() { CQuorvantixCommands::SetInstance(this); }
+    RecordingExecutor()
+    {
+        SetTopics({.database = this, .jobData = this});
+        CQuorvantixCommands::SetInstance(this);
+    }
     ~RecordingExecutor() override { CQuorvantixCommands::SetInstance(nullptr); }
 
     int StartLaser() override { return Record("StartLaser()"); }

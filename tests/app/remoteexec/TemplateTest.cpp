@@ -83,7 +83,7 @@ TEST_F(Templates, VariableValuesGoToTheExecutor)
 
 TEST_F(Templates, TemplateAdjustmentBecomesTheJobPosition)
 {
-    AdjustRecorder recorder(database.get());
+    AdjustRecorder recorder(*database, executor);
     const std::string adjust = kTemplateA + "/TemplateAdjust";
     auto run = [&](const std::string& location, const char* element) {
         CommandElement command(element);
@@ -257,7 +257,7 @@ TEST_F(Templates, OrderPreviewAsSvg)
         }
     }
     RecordingDatabase none(nullptr);
-    CXmlCommandRemoteProcessor withoutDatabase(&none);
+    CXmlCommandRemoteProcessor withoutDatabase(none, executor);
     EXPECT_EQ(withoutDatabase.RenderOrderSvg("C", code, 0, 0, 0, 0), nullptr);
     EXPECT_EQ(code, 40101);
 }

@@ -1,9 +1,11 @@
 // Change-flag words and their registry; the laser status cache over recording controls.
 #include <gtest/gtest.h>
 
+#include "app/shell/AppServices.h"
 #include "app/shell/CDirtyFlags.h"
 #include "app/shell/CLaserStatus.h"
 #include "app/shell/ControlHost.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
 #include "app/ui/dbclient/ServerDrivers.h"
 #include "core/persist/TextHelpers.h"
 #include "server/dbobject/CActiveDbObject.h"
@@ -45,7 +47,8 @@ TEST(DirtyFlags, Words)
 
 TEST(DirtyFlags, Registry)
 {
-    CDirtyFlagRegistry* registry = CDirtyFlagRegistry::Instance();
+    CDirtyFlagRegistry own;
+    CDirtyFlagRegistry* registry = &own;
     registry->MarkAll(0x40);  // an empty registry: nothing happens
     CDirtyFlags a, b;
     a.Clear(-1);
@@ -61,7 +64,6 @@ TEST(DirtyFlags, Registry)
     EXPECT_EQ(a.GetValue(), 0x20);
     EXPECT_EQ(b.GetValue(), 0xa0);
     registry->Unregister(&b);
-    CDirtyFlagRegistry::ReleaseInstance();
 }
 
 namespace {
@@ -91,7 +93,9 @@ TEST(LaserStatus, ActualJobNeedsAConnection)
     ScopedFakeConnections fakes;
     qx::shell::CActiveConnectionControl connection;
     ASSERT_TRUE(connection.Create(7152));
-    CLaserStatus* status = CLaserStatus::Instance();
+    CDirtyFlagRegistry registry;
+    CLaserStatus own(registry);
+    CLaserStatus* status = &own;
     status->SetActualJob("J1");
     std::string job = "old";
     EXPECT_FALSE(status->GetActualJob(job));
@@ -103,8 +107,6 @@ TEST(LaserStatus, ActualJobNeedsAConnection)
     EXPECT_EQ(job, "J1");
     EXPECT_FALSE(status->IsLaserOperable());
     EXPECT_TRUE(status->IsMarkingActive());
-    CLaserStatus::ReleaseInstance();
-    CDirtyFlagRegistry::ReleaseInstance();
 }
 
 TEST(LaserStatus, ParameterSetIsReadOncePerRaise)
@@ -116,7 +118,9 @@ TEST(LaserStatus, ParameterSetIsReadOncePerRaise)
     auto database = qx::MakeRef<FakeDatabaseControl>();
     qx::dbclient::DatabaseControlDriver driver;
     driver.AttachDispatch(database);
-    CLaserStatus* status = CLaserStatus::Instance();
+    CDirtyFlagRegistry registry;
+    CLaserStatus own(registry);
+    CLaserStatus* status = &own;
     status->SetConnectionControl(&connection);
     status->SetActualJob("J1");
     std::string set = "unset";
@@ -127,14 +131,12 @@ TEST(LaserStatus, ParameterSetIsReadOncePerRaise)
     EXPECT_EQ(set, "");
     EXPECT_TRUE(database->calls.empty());
     // Raised and failing: false, the bit stays.
-    CDirtyFlagRegistry::Instance()->MarkAll(0x20);
+    registry.MarkAll(0x20);
     database->fail = true;
     EXPECT_FALSE(status->GetActualParameterSet(set));
     EXPECT_TRUE(status->GetFlags().Test(0x20));
     ASSERT_EQ(database->calls.size(), 1u);
     EXPECT_NE(database->calls[0].find("Job J1"), std::string::npos);
-    CLaserStatus::ReleaseInstance();
-    CDirtyFlagRegistry::ReleaseInstance();
 }
 
 TEST(LaserStatus, FlagsFromStateTexts)
@@ -149,14 +151,14 @@ TEST(LaserStatus, FlagsFromStateTexts)
         {"Fatal-error", false, false},    {"Protected service mode", false, false},
         {"marking", false, true},         {"Error2", false, true},
     };
-    CLaserStatus* status = CLaserStatus::Instance();
+    CDirtyFlagRegistry registry;
+    CLaserStatus own(registry);
+    CLaserStatus* status = &own;
     for (const Case& c : cases) {
         status->TakeLaserState(c.state);
         EXPECT_EQ(status->IsMarkingActive(), c.marking) << c.state;
         EXPECT_EQ(status->IsLaserOperable(), c.operable) << c.state;
     }
-    CLaserStatus::ReleaseInstance();
-    CDirtyFlagRegistry::ReleaseInstance();
 }
 
 namespace {
@@ -187,11 +189,13 @@ TEST(LaserStatus, ParameterSetReadThenCached)
     auto database = qx::MakeRef<FakeDatabaseControl>();
     qx::dbclient::DatabaseControlDriver driver;
     driver.AttachDispatch(database);
-    CLaserStatus* status = CLaserStatus::Instance();
+    CDirtyFlagRegistry registry;
+    CLaserStatus own(registry);
+    CLaserStatus* status = &own;
     status->SetConnectionControl(&connection);
     status->SetDatabaseControl(&driver);
     status->SetActualJob("J1");
-    CDirtyFlagRegistry::Instance()->MarkAll(0x20);
+    registry.MarkAll(0x20);
     std::string set;
     EXPECT_TRUE(status->GetActualParameterSet(set));
     EXPECT_EQ(set, "P1");
@@ -202,7 +206,40 @@ TEST(LaserStatus, ParameterSetReadThenCached)
     EXPECT_TRUE(status->GetActualParameterSet(set));  // cached: no second read
     EXPECT_EQ(set, "P1");
     EXPECT_EQ(database->calls.size(), 1u);
-    CLaserStatus::ReleaseInstance();
-    CDirtyFlagRegistry::ReleaseInstance();
     RegisterDbObjectControls();
+}
+
+// Each set of services is its own: a change marked in one set's registry, a database
+// bound in one set's client, reach nothing of another set, and the laser status is listed
+// in its own set's registry only (leaving it when the set goes).
+TEST(AppServices, SetsAreIndependent)
+{
+    qx::shell::AppServiceSet first;
+    auto second = std::make_unique<qx::shell::AppServiceSet>();
+    EXPECT_EQ(first.DirtyFlags().GetCount(), 1u);  // the laser status
+    EXPECT_EQ(second->DirtyFlags().GetCount(), 1u);
+    EXPECT_EQ(&first.Get().database, &first.Database());
+    EXPECT_EQ(&first.Get().laserStatus, &first.LaserStatus());
+    EXPECT_NE(&first.Get().database, &second->Get().database);
+
+    first.LaserStatus().GetFlags().Clear(-1);
+    second->LaserStatus().GetFlags().Clear(-1);
+    first.Get().dirtyFlags.MarkAll(0x20);
+    EXPECT_TRUE(first.LaserStatus().GetFlags().Test(0x20));
+    EXPECT_FALSE(second->LaserStatus().GetFlags().Test(0x20));
+
+    first.Get().database.SetDatabaseName("first.ydb");
+    first.Get().database.SetOnline(true);
+    EXPECT_EQ(second->Get().database.GetDatabaseName(), "");
+    EXPECT_FALSE(second->Get().database.IsOnline());
+
+    // A word of a panel that outlives a set stays in the surviving set only.
+    CDirtyFlags word;
+    word.Clear(-1);
+    first.DirtyFlags().Register(&word);
+    second.reset();
+    first.DirtyFlags().MarkAll(0x04);
+    EXPECT_TRUE(word.Test(0x04));
+    first.DirtyFlags().Unregister(&word);
+    EXPECT_EQ(first.DirtyFlags().GetCount(), 1u);
 }

@@ -113,7 +113,7 @@ TEST_F(TemplateDialogs, OpenTemplateListsJobsButDirectTemplate)
     AddJob("Beta");
     AddJob("DirectTemplate");
     AddJob("alpha");
-    CGraphLayoutOpenTemplateDlg dialog;
+    CGraphLayoutOpenTemplateDlg dialog(*client);
     ModalHost::Expect(ModalAnswer{-1, {}, [&](QWidget& shown) {
                                       auto* box = FindControl<CUnicodeComboboxEx>(&shown, CGraphLayoutOpenTemplateDlg::IDC_JOBS);
                                       std::vector<std::string> names;
@@ -135,7 +135,7 @@ TEST_F(TemplateDialogs, OpenTemplateWithAnUnlistedActualJobChangesNothing)
 {
     AddJob("Beta");
     client->SetActualJobName("DirectTemplate");
-    CGraphLayoutOpenTemplateDlg dialog;
+    CGraphLayoutOpenTemplateDlg dialog(*client);
     ModalHost::Expect(ModalAnswer{qx::ui::IDOK, {}, [](QWidget& shown) {
                                       EXPECT_EQ(FindControl<CUnicodeComboboxEx>(&shown, CGraphLayoutOpenTemplateDlg::IDC_JOBS)
                                                     ->currentIndex(),
@@ -147,7 +147,7 @@ TEST_F(TemplateDialogs, OpenTemplateWithAnUnlistedActualJobChangesNothing)
     // No database: an empty, disabled box.
     client->SetDatabase(nullptr);
     client->SetActualJobName("");
-    CGraphLayoutOpenTemplateDlg empty;
+    CGraphLayoutOpenTemplateDlg empty(*client);
     ModalHost::Expect(ModalAnswer{qx::ui::IDOK, {}, [](QWidget& shown) {
                                       auto* box = FindControl<CUnicodeComboboxEx>(&shown, CGraphLayoutOpenTemplateDlg::IDC_JOBS);
                                       EXPECT_EQ(box->count(), 0);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "app/ui/UiHooks.h"
 #include "app/ui/dbclient/MarkingField.h"
+#include "platform/sys/Faults.h"
 #include "platform/automation/DispatchDriver.h"
 #include "server/databasecontrol/CActiveDatabaseControl.h"
 #include "tests/app/ui/dbclient/DbClientTestKit.h"
@@ -130,6 +132,37 @@ TEST_F(BindingsTest, TheMessageListIsSavedByThePanel)
     Client().SetMessagesDialog(&panel);
     Client().SaveMessageList("m.txt");
     EXPECT_EQ(panel.files, (Names{"m.txt"}));
+}
+
+// A side's replaced copy redraws the preview through the hook; without one the client
+// names the hook instead of passing in silence.
+TEST_F(BindingsTest, APreviewRedrawGoesThroughTheHookOrNamesIt)
+{
+    struct Case {
+        bool filled;
+        int side;
+        std::vector<int> redrawn;
+        std::vector<std::string> faults;
+    } cases[] = {
+        {true, 0, {0}, {}},
+        {true, 1, {1}, {}},
+        {false, 1, {}, {"unfilled seam qx::UiHooks::redrawPreview"}},
+    };
+    auto& hooks = qx::UiHooks::Instance();
+    const auto before = hooks.redrawPreview;
+    for (const Case& c : cases) {
+        std::vector<int> redrawn;
+        std::vector<std::string> faults;
+        hooks.redrawPreview = nullptr;
+        if (c.filled)
+            hooks.redrawPreview = [&](int side) { redrawn.push_back(side); };
+        const auto previous = qx::platform::SetFaultWatcher([&](const std::string& line) { faults.push_back(line); });
+        Client().RedrawPreview(c.side);
+        qx::platform::SetFaultWatcher(previous);
+        EXPECT_EQ(redrawn, c.redrawn) << c.filled << " " << c.side;
+        EXPECT_EQ(faults, c.faults) << c.filled << " " << c.side;
+    }
+    hooks.redrawPreview = before;
 }
 
 TEST(EllipticMarkingField, FalseUntilSetThenAsSet)

@@ -1,7 +1,4 @@
-// The executor's file imports: the converter's density and options in place while the
-// file manager stores a logo, bitmap copies in a folder of their own, the glyph-set
-// selection of a font import, and the refreshes that follow.
-#include "app/remoteexec/CQuorvantixUICommands.h"
+#include "app/remoteexec/CImportOperations.h"
 
 #include <QImage>
 #include <QImageReader>
@@ -14,6 +11,7 @@
 #include <sstream>
 
 #include "app/filemanager/import/PictureCopy.h"
+#include "app/remoteexec/CQuorvantixUICommands.h"
 #include "app/shell/ShellMessages.h"
 #include "core/graphics/fonts/CodeTable.h"
 #include "core/persist/ImportConverter.h"
@@ -131,7 +129,7 @@ private:
 
 // Only the density element's text changes; the tail behind the root element is dropped,
 // line ends are written as CR LF.
-bool CQuorvantixUICommands::WriteImportParameter(const std::string& directory, int density)
+bool CImportOperations::WriteImportParameter(const std::string& directory, int density)
 {
     const std::string path = directory + "/" + kImportParameterFile;
     const auto bytes = ReadBytes(path);
@@ -153,7 +151,7 @@ bool CQuorvantixUICommands::WriteImportParameter(const std::string& directory, i
     return ReplaceFile(path, Replace(text, "\n", "\r\n"));
 }
 
-int CQuorvantixUICommands::GlyphSetIndex(const std::string& name)
+int CImportOperations::GlyphSetIndex(const std::string& name)
 {
     for (int i = 0; i < qx::kCodeRangeCount; ++i) {
         const qx::CodeRange* range = qx::GetCodeRange(i);
@@ -163,7 +161,7 @@ int CQuorvantixUICommands::GlyphSetIndex(const std::string& name)
     return qx::kDefaultCodeRange;
 }
 
-std::string CQuorvantixUICommands::CopyBitmapToFolder(const std::string& path, const std::string& folder)
+std::string CImportOperations::CopyBitmapToFolder(const std::string& path, const std::string& folder)
 {
     const std::string name = std::filesystem::path(qx::NormalizePath(path)).filename().string();
     const std::string copy = folder + "/" + (name.empty() ? std::string("tmp.bmp") : name);
@@ -171,18 +169,12 @@ std::string CQuorvantixUICommands::CopyBitmapToFolder(const std::string& path, c
     return qx::filemanager::WritePictureAsBmp(path, copy) ? copy : std::string();
 }
 
-int CQuorvantixUICommands::RunTraceConverter(std::string& path, const std::string& outName,
-                                             const std::string& options)
-{
-    return RunImportConverterScript(path, outName, options);
-}
-
 // --- imports ------------------------------------------------------------------------------------------
 
-int CQuorvantixUICommands::ImportAi(const std::string& name, const std::string& options, const std::string& path,
-                                    int density)
+int CImportOperations::ImportAi(const std::string& name, const std::string& options, const std::string& path,
+                                int density)
 {
-    return HandOver([&] {
+    return m_Executor.HandOver([&] {
         std::optional<ImportParameterRestore> restore;
         if (density != -1) {
             const std::string root = qx::GetDataRoot();
@@ -202,103 +194,103 @@ int CQuorvantixUICommands::ImportAi(const std::string& name, const std::string& 
             restore.emplace(target, original);
             WriteImportParameter(root, density);
         }
-        if (!StoreLogo(name, path, options))
+        if (!m_Executor.StoreLogo(name, path, options))
             return static_cast<int>(qxcConnectionError);
-        SendTo(m_pFilePanel, WM_QX_REFRESH_FILE_LISTS);
-        SendTo(m_pMainDlg, WM_QX_REFRESH_ACTIVE_PANEL);
+        m_Executor.SendTo(m_Executor.m_pFilePanel, WM_QX_REFRESH_FILE_LISTS);
+        m_Executor.SendTo(m_Executor.m_pMainDlg, WM_QX_REFRESH_ACTIVE_PANEL);
         return static_cast<int>(qxcOk);
     });
 }
 
-int CQuorvantixUICommands::ImportLogoFile(const std::string& name, const std::string& path)
+int CImportOperations::ImportLogoFile(const std::string& name, const std::string& path)
 {
-    return HandOver([&] {
-        if (!StoreLogo(name, path, std::string()))
+    return m_Executor.HandOver([&] {
+        if (!m_Executor.StoreLogo(name, path, std::string()))
             return static_cast<int>(qxcConnectionError);
-        SendTo(m_pFilePanel, WM_QX_REFRESH_FILE_LISTS);
-        SendTo(m_pMainDlg, WM_QX_REFRESH_ACTIVE_PANEL);
+        m_Executor.SendTo(m_Executor.m_pFilePanel, WM_QX_REFRESH_FILE_LISTS);
+        m_Executor.SendTo(m_Executor.m_pMainDlg, WM_QX_REFRESH_ACTIVE_PANEL);
         return static_cast<int>(qxcOk);
     });
 }
 
-int CQuorvantixUICommands::ImportSVG(const std::string& name, const std::string& path)
+int CImportOperations::ImportSVG(const std::string& name, const std::string& path)
 {
-    return HandOver([&] {
+    return m_Executor.HandOver([&] {
         // A file that is no SVG drawing, or one of which nothing was read, is refused and
         // stores nothing; without the file manager nothing can be stored.
-        const int result = StoreSvgLogo(name, path);
+        const int result = m_Executor.StoreSvgLogo(name, path);
         if (result < 0)
             return static_cast<int>(qxcConnectionError);
         if (result != 0)
             return static_cast<int>(qxcImportError);
-        SendTo(m_pFilePanel, WM_QX_REFRESH_FILE_LISTS);
-        SendTo(m_pMainDlg, WM_QX_REFRESH_ACTIVE_PANEL);
+        m_Executor.SendTo(m_Executor.m_pFilePanel, WM_QX_REFRESH_FILE_LISTS);
+        m_Executor.SendTo(m_Executor.m_pMainDlg, WM_QX_REFRESH_ACTIVE_PANEL);
         return static_cast<int>(qxcOk);
     });
 }
 
-int CQuorvantixUICommands::ImportBmp(const std::string& name, const std::string& path, const std::string& intensity,
-                                     const std::string& mode)
+int CImportOperations::ImportBmp(const std::string& name, const std::string& path, const std::string& intensity,
+                                 const std::string& mode)
 {
-    return HandOver([&] {
+    return m_Executor.HandOver([&] {
         ScratchFolder scratch;
         if (scratch.Path().empty())
             return static_cast<int>(qxcUndefinedError);
         const std::string copy = CopyBitmapToFolder(path, scratch.Path());
         if (copy.empty())
             return static_cast<int>(qxcUndefinedError);
-        if (!StoreScaledBitmap(name, copy, std::atoi(intensity.c_str()), mode))
+        if (!m_Executor.StoreScaledBitmap(name, copy, std::atoi(intensity.c_str()), mode))
             return static_cast<int>(qxcConnectionError);
-        SendTo(m_pFilePanel, WM_QX_REFRESH_FILE_LISTS);
-        SendTo(m_pMainDlg, WM_QX_REFRESH_ACTIVE_PANEL);
+        m_Executor.SendTo(m_Executor.m_pFilePanel, WM_QX_REFRESH_FILE_LISTS);
+        m_Executor.SendTo(m_Executor.m_pMainDlg, WM_QX_REFRESH_ACTIVE_PANEL);
         return static_cast<int>(qxcOk);
     });
 }
 
-int CQuorvantixUICommands::ImportGif(const std::string& name, const std::string& path, const std::string& intensity,
-                                     const std::string& mode)
+int CImportOperations::ImportGif(const std::string& name, const std::string& path, const std::string& intensity,
+                                 const std::string& mode)
 {
-    return HandOver([&] {
-        if (!StoreGif(name, path, std::atoi(intensity.c_str()), mode))
+    return m_Executor.HandOver([&] {
+        if (!m_Executor.StoreGif(name, path, std::atoi(intensity.c_str()), mode))
             return static_cast<int>(qxcConnectionError);
-        SendTo(m_pFilePanel, WM_QX_REFRESH_FILE_LISTS);
-        SendTo(m_pMainDlg, WM_QX_REFRESH_ACTIVE_PANEL);
+        m_Executor.SendTo(m_Executor.m_pFilePanel, WM_QX_REFRESH_FILE_LISTS);
+        m_Executor.SendTo(m_Executor.m_pMainDlg, WM_QX_REFRESH_ACTIVE_PANEL);
         return static_cast<int>(qxcOk);
     });
 }
 
-int CQuorvantixUICommands::ImportTTF(const std::string& name, const std::string& path, std::string& style,
-                                     std::string& glyphSet)
+int CImportOperations::ImportTTF(const std::string& name, const std::string& path, std::string& style,
+                                 std::string& glyphSet)
 {
     if (style.empty())
         style = "Regular";
     if (glyphSet.empty())
         glyphSet = "All glyphs";
-    return HandOver([&] {
+    return m_Executor.HandOver([&] {
         const std::string selection = qx::GetDefaultCodeTablePath();
         if (selection.empty() || WriteCodeTableRange(selection, GlyphSetIndex(glyphSet)) != 0)
             return static_cast<int>(qxcFontImportError);
-        if (!StoreTrueTypeFont(name, path, style, glyphSet))
+        if (!m_Executor.StoreTrueTypeFont(name, path, style, glyphSet))
             return static_cast<int>(qxcFontImportError);
-        SendTo(m_pFilePanel, WM_QX_REFRESH_FILE_LISTS);
-        SendTo(m_pMainDlg, WM_QX_REFRESH_ACTIVE_PANEL);
+        m_Executor.SendTo(m_Executor.m_pFilePanel, WM_QX_REFRESH_FILE_LISTS);
+        m_Executor.SendTo(m_Executor.m_pMainDlg, WM_QX_REFRESH_ACTIVE_PANEL);
         return static_cast<int>(qxcOk);
     });
 }
 
-int CQuorvantixUICommands::ImportTrace(const std::string& name, const std::string& options, const std::string& path)
+int CImportOperations::ImportTrace(const std::string& name, const std::string& options, const std::string& path)
 {
-    return HandOver([&] {
+    return m_Executor.HandOver([&] {
         ScratchFolder scratch;
         if (scratch.Path().empty())
             return static_cast<int>(qxcUndefinedError);
         std::string output = path;
-        if (RunTraceConverter(output, scratch.Name() + "/__bmptmp.ai", options) != 0)
+        if (m_Executor.RunTraceConverter(output, scratch.Name() + "/__bmptmp.ai", options) != 0)
             return static_cast<int>(qxcUndefinedError);
-        if (!StoreLogo(name, output, std::string()))
+        if (!m_Executor.StoreLogo(name, output, std::string()))
             return static_cast<int>(qxcUndefinedError);
-        SendTo(m_pFilePanel, WM_QX_REFRESH_FILE_LISTS);
-        SendTo(m_pMainDlg, WM_QX_REFRESH_ACTIVE_PANEL);
+        m_Executor.SendTo(m_Executor.m_pFilePanel, WM_QX_REFRESH_FILE_LISTS);
+        m_Executor.SendTo(m_Executor.m_pMainDlg, WM_QX_REFRESH_ACTIVE_PANEL);
         return static_cast<int>(qxcOk);
     });
 }

@@ -1,4 +1,4 @@
-// The remote executor's requests to the layout editor panel (user messages 1285-1339):
+// The remote executor's requests to the layout editor panel (user messages 1285-1347):
 // the arguments come in the executor's request record, the result is the message's.
 // The layer requests work on the template in the editor or on any other of the database.
 #include <charconv>
@@ -20,6 +20,9 @@
 #include "app/editorbase/CLayerList.h"
 #include "app/editorbase/ILayerComponents.h"
 #include "app/editorbase/CUnitSettings.h"
+#include "app/editorpanel/CEditorRequests.h"
+
+#include "app/editorpanel/CEditorToolWindows.h"
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/editorpanel/internal/PanelHelpers.h"
 #include "app/remote/CQuorvantixCommands.h"
@@ -41,6 +44,17 @@ using qx::editorpanel::ActualOrder;
 using qx::editorpanel::Client;
 
 namespace {
+
+constexpr auto kOk = Dlg::kOk;
+constexpr auto kFailed = Dlg::kFailed;
+constexpr auto kBadText = Dlg::kBadText;
+constexpr auto kBadSelection = Dlg::kBadSelection;
+constexpr auto kNoLayer = Dlg::kNoLayer;
+constexpr auto kNoParameterSet = Dlg::kNoParameterSet;
+constexpr auto kFlagActualJob = Dlg::kFlagActualJob;
+constexpr auto kFlagContent = Dlg::kFlagContent;
+constexpr auto kFlagTemplateCreated = Dlg::kFlagTemplateCreated;
+using NodeList = std::vector<Node*>;
 
 constexpr int kGroupNameText = 22131;
 constexpr int kScaleAnchor = 8;
@@ -120,7 +134,7 @@ public:
 
 // A template a layer request works on: the editor's, or one read from its text (then the
 // panel owns what was read until the request ends).
-struct CLayoutEditGraphDialog::LayerTarget {
+struct CEditorRequests::LayerTarget {
     bool inEditor = false;
     COrder* order = nullptr;
     CLayerList* layers = nullptr;
@@ -145,9 +159,15 @@ struct CLayoutEditGraphDialog::LayerTarget {
     }
 };
 
+CEditorRequests::CEditorRequests(CLayoutEditGraphDialog& panel) : m_panel(panel) {}
+
+CEditorRequests::~CEditorRequests() = default;
+
+CGraphModel& CEditorRequests::Model() const { return m_panel.GetModel(); }
+
 // --- dispatch ------------------------------------------------------------------------------
 
-std::intptr_t Dlg::OnShellMessage(unsigned msg, std::uintptr_t, std::intptr_t lParam)
+std::intptr_t CEditorRequests::OnMessage(unsigned msg, std::intptr_t lParam)
 {
     switch (msg) {
     case WM_QX_CREATE_TEMPLATE:
@@ -187,7 +207,7 @@ std::intptr_t Dlg::OnShellMessage(unsigned msg, std::uintptr_t, std::intptr_t lP
         return OnLayerRead(msg);
     case WM_QX_STORE_TEMPLATE: {
         bool stored = false;
-        StoreTemplate(stored, true);
+        m_panel.StoreTemplate(stored, true);
         return kOk;
     }
     default:
@@ -197,7 +217,7 @@ std::intptr_t Dlg::OnShellMessage(unsigned msg, std::uintptr_t, std::intptr_t lP
 
 // --- templates ------------------------------------------------------------------------------
 
-std::intptr_t Dlg::OnCreateTemplate()
+std::intptr_t CEditorRequests::OnCreateTemplate()
 {
     CQuorvantixCommands& request = Request();
     CDatabaseClient* client = Client();
@@ -205,15 +225,15 @@ std::intptr_t Dlg::OnCreateTemplate()
         return kFailed;
     client->SetActualJobName(request.m_strName);
     CDirtyFlagRegistry::Instance()->MarkAll(kFlagContent);
-    ReloadTemplate();
-    StoreEditorTemplate(false);
+    m_panel.ReloadTemplate();
+    m_panel.StoreEditorTemplate(false);
     if (!request.m_bFlag0)
         client->NotifyTemplateChanged(request.m_strName);
     CDirtyFlagRegistry::Instance()->MarkAll(kFlagTemplateCreated);
     return kOk;
 }
 
-std::intptr_t Dlg::OnReloadOrder()
+std::intptr_t CEditorRequests::OnReloadOrder()
 {
     CQuorvantixCommands& request = Request();
     CDatabaseClient* client = Client();
@@ -223,34 +243,34 @@ std::intptr_t Dlg::OnReloadOrder()
         return kFailed;
     // The editor shows the actual template: it loads the text next, from the read the store made.
     const bool shown = request.m_strName == client->GetActualJobName();
-    const int result = WriteTemplateText(order, request.m_strTemplateText, request.m_bAppendText != 0, false, shown);
+    const int result = m_panel.WriteTemplateText(order, request.m_strTemplateText, request.m_bAppendText != 0, false, shown);
     if (result != kOk)
         return result;
     CDirtyFlagRegistry::Instance()->MarkAll(kFlagActualJob);
     if (shown) {
-        ReloadTemplate();
-        m_pModel->RefreshAll();
+        m_panel.ReloadTemplate();
+        Model().RefreshAll();
     }
-    m_pModel->DropReadAhead();
+    Model().DropReadAhead();
     return kOk;
 }
 
-std::intptr_t Dlg::OnSetActualTemplate()
+std::intptr_t CEditorRequests::OnSetActualTemplate()
 {
     if (CDatabaseClient* client = Client())
         client->SetActualJobName(Request().m_strName);
     CDirtyFlagRegistry::Instance()->MarkAll(kFlagActualJob);
-    ReloadTemplate();
+    m_panel.ReloadTemplate();
     return kOk;
 }
 
-std::intptr_t Dlg::OnLoadTemplateText()
+std::intptr_t CEditorRequests::OnLoadTemplateText()
 {
     std::string normalised;
-    if (NormalizeTemplateText(Request().m_strTemplateText, normalised) != kOk)
+    if (m_panel.NormalizeTemplateText(Request().m_strTemplateText, normalised) != kOk)
         return kBadText;
     CGraphComponentParser parser(normalised.c_str(), static_cast<int>(normalised.size()));
-    parser.SetFontPool(m_pModel->GetFontPool());
+    parser.SetFontPool(Model().GetFontPool());
     try {
         parser.Parse();
     } catch (const CParser::Exception&) {
@@ -259,35 +279,35 @@ std::intptr_t Dlg::OnLoadTemplateText()
         return kBadText;
     }
     // The model keeps what the components refer to as long as they live.
-    parser.TransferLists(m_pModel->GetParseObjectLists());
+    parser.TransferLists(Model().GetParseObjectLists());
     NodeList added;
     for (auto& component : parser.GetComponents())
-        added.push_back(m_pModel->Append(std::move(component)));
+        added.push_back(Model().Append(std::move(component)));
     parser.GetComponents().clear();
-    m_pModel->RenumberZOrderByLayers();
-    m_pController->SelectComponents(added);
+    Model().RenumberZOrderByLayers();
+    m_panel.GetController()->SelectComponents(added);
     CDatabaseClient* client = Client();
     const std::string text = (client ? client->GetActualJobTemplateText() : std::string()) + normalised;
-    return WriteTemplateText(ActualOrder(), text, false, false);
+    return m_panel.WriteTemplateText(ActualOrder(), text, false, false);
 }
 
-std::intptr_t Dlg::OnRefreshPropertyPage()
+std::intptr_t CEditorRequests::OnRefreshPropertyPage()
 {
-    m_pToolWindows->RefreshActivePage();
-    m_pViewport->InvalidateAll();
+    m_panel.GetToolWindows().RefreshActivePage();
+    m_panel.GetViewport()->InvalidateAll();
     return kOk;
 }
 
 // --- the selected component --------------------------------------------------------------------
 
-Node* Dlg::SingleSelected(int& result) const
+Node* CEditorRequests::SingleSelected(int& result) const
 {
     result = kOk;
-    if (!m_pController) {
+    if (!m_panel.GetController()) {
         result = kFailed;
         return nullptr;
     }
-    const NodeList& selection = m_pController->GetView().GetSelection();
+    const NodeList& selection = m_panel.GetController()->GetView().GetSelection();
     if (selection.size() != 1) {
         result = kBadSelection;
         return nullptr;
@@ -302,7 +322,7 @@ Node* Dlg::SingleSelected(int& result) const
     return node;
 }
 
-int Dlg::GetSelectedComponentProps(IntRect& bounds, int& rotation) const
+int CEditorRequests::GetSelectedComponentProps(IntRect& bounds, int& rotation) const
 {
     int result = kOk;
     const Node* node = SingleSelected(result);
@@ -313,20 +333,20 @@ int Dlg::GetSelectedComponentProps(IntRect& bounds, int& rotation) const
     return kOk;
 }
 
-std::intptr_t Dlg::OnCenterXY()
+std::intptr_t CEditorRequests::OnCenterXY()
 {
-    if (!m_pController || m_pController->GetView().GetSelection().empty())
+    if (!m_panel.GetController() || m_panel.GetController()->GetView().GetSelection().empty())
         return kOk;
-    const IntRect bounds = m_pController->GetView().GetSelectionBounds();
+    const IntRect bounds = m_panel.GetController()->GetView().GetSelectionBounds();
     const double cx = (bounds.left + bounds.right) / 2.0;
     const double cy = (bounds.top + bounds.bottom) / 2.0;
-    m_pController->CreateMoveCommand(Request().m_fCenterX - cx, Request().m_fCenterY - cy);
+    m_panel.GetController()->CreateMoveCommand(Request().m_fCenterX - cx, Request().m_fCenterY - cy);
     bool stored = false;
-    StoreTemplate(stored, true);
+    m_panel.StoreTemplate(stored, true);
     return kOk;
 }
 
-std::intptr_t Dlg::OnSingleComponent(unsigned msg, std::intptr_t lParam)
+std::intptr_t CEditorRequests::OnSingleComponent(unsigned msg, std::intptr_t lParam)
 {
     int result = kOk;
     Node* node = SingleSelected(result);
@@ -337,7 +357,7 @@ std::intptr_t Dlg::OnSingleComponent(unsigned msg, std::intptr_t lParam)
     bool changed = false;
     if (msg == WM_QX_SET_COMP_POSITION) {
         if (request.m_nPosX != bounds.left || request.m_nPosY != bounds.top)
-            changed = m_pController->CreateMoveCommand(request.m_nPosX - bounds.left, request.m_nPosY - bounds.top);
+            changed = m_panel.GetController()->CreateMoveCommand(request.m_nPosX - bounds.left, request.m_nPosY - bounds.top);
     } else if (msg == WM_QX_SET_COMP_SIZE) {
         int width = request.m_nWidth;
         int height = request.m_nHeight;
@@ -352,27 +372,27 @@ std::intptr_t Dlg::OnSingleComponent(unsigned msg, std::intptr_t lParam)
         if (width != currentWidth || height != currentHeight) {
             const double sx = currentWidth != 0 ? static_cast<double>(width) / currentWidth : 0.0;
             const double sy = currentHeight != 0 ? static_cast<double>(height) / currentHeight : 0.0;
-            changed = m_pController->CreateScaleCommand(sx, sy, kScaleAnchor);
+            changed = m_panel.GetController()->CreateScaleCommand(sx, sy, kScaleAnchor);
         }
     } else {
         const int current = RotationTenths(*node);
         const int wanted = static_cast<int>(lParam);
         if (wanted != current) {
             const qx::diagram::PointF centre{(bounds.left + bounds.right) / 2.0, (bounds.top + bounds.bottom) / 2.0};
-            changed = m_pController->CreateRotateCommand(wanted - current, centre);
+            changed = m_panel.GetController()->CreateRotateCommand(wanted - current, centre);
         }
     }
     if (changed) {
-        m_pController->UpdateEditorState();
+        m_panel.GetController()->UpdateEditorState();
         bool stored = false;
-        StoreTemplate(stored, true);
+        m_panel.StoreTemplate(stored, true);
     }
     return kOk;
 }
 
 // --- layers -----------------------------------------------------------------------------------------
 
-int Dlg::ReadLayerTarget(const std::string& templateName, bool setter, LayerTarget& target)
+int CEditorRequests::ReadLayerTarget(const std::string& templateName, bool setter, LayerTarget& target)
 {
     CDatabaseClient* client = Client();
     CPerDatabase* database = client ? client->GetDatabase() : nullptr;
@@ -386,13 +406,13 @@ int Dlg::ReadLayerTarget(const std::string& templateName, bool setter, LayerTarg
     // nothing makes one): the queries report none, a setter gets the default layer.
     const char* stored = layout->GetTemplateString();
     const char* text = stored ? stored : "";
-    target.inEditor = templateName == client->GetActualJobName() && templateName == m_strPreviousTemplate;
+    target.inEditor = templateName == client->GetActualJobName() && templateName == m_panel.GetPreviousTemplateName();
     if (target.inEditor) {
-        target.layers = m_pModel->GetLayerList();
+        target.layers = Model().GetLayerList();
         return target.layers ? kOk : kFailed;
     }
     CGraphComponentParser parser(text, static_cast<int>(std::strlen(text)));
-    parser.SetFontPool(m_pModel->GetFontPool());
+    parser.SetFontPool(Model().GetFontPool());
     try {
         parser.Parse();
     } catch (const CParser::Exception&) {
@@ -416,17 +436,17 @@ int Dlg::ReadLayerTarget(const std::string& templateName, bool setter, LayerTarg
     return kOk;
 }
 
-int Dlg::StoreLayerTarget(LayerTarget& target)
+int CEditorRequests::StoreLayerTarget(LayerTarget& target)
 {
     if (target.inEditor)
-        return m_bStoreAfterRemoteChange ? StoreEditorTemplate(false) : kOk;
+        return m_bStoreAfterRemoteChange ? m_panel.StoreEditorTemplate(false) : kOk;
     std::string text;
     const NodeList components = target.Components();
-    BuildTemplateText(text, target.layers, &components, target.ownUnits.get());
-    return WriteTemplateText(target.order, std::move(text), false, false);
+    m_panel.BuildTemplateText(text, target.layers, &components, target.ownUnits.get());
+    return m_panel.WriteTemplateText(target.order, std::move(text), false, false);
 }
 
-std::intptr_t Dlg::OnLayerQuery(unsigned msg)
+std::intptr_t CEditorRequests::OnLayerQuery(unsigned msg)
 {
     CQuorvantixCommands& request = Request();
     LayerTarget target;
@@ -463,7 +483,7 @@ std::intptr_t Dlg::OnLayerQuery(unsigned msg)
     return kOk;
 }
 
-std::intptr_t Dlg::OnLayerSetter(unsigned msg)
+std::intptr_t CEditorRequests::OnLayerSetter(unsigned msg)
 {
     CQuorvantixCommands& request = Request();
     LayerTarget target;
@@ -499,14 +519,14 @@ std::intptr_t Dlg::OnLayerSetter(unsigned msg)
     return StoreLayerTarget(target);
 }
 
-int Dlg::SetIndexLevel(LayerTarget& target, int layerId, int level)
+int CEditorRequests::SetIndexLevel(LayerTarget& target, int layerId, int level)
 {
     std::vector<CGraphTemplateComponent*> components;
     if (target.inEditor) {
-        components = m_pModel->ExpandToTemplateComponents(m_pModel->GetComponentsOfLayer(layerId, true));
+        components = Model().ExpandToTemplateComponents(Model().GetComponentsOfLayer(layerId, true));
     } else {
         const NodeList list = target.Components();
-        components = m_pModel->GetComponentsOfLayerSorted(layerId, &list, target.layers);
+        components = Model().GetComponentsOfLayerSorted(layerId, &list, target.layers);
     }
     CDatabaseClient* client = Client();
     CPerDatabase* database = client ? client->GetDatabase() : nullptr;
@@ -529,17 +549,17 @@ int Dlg::SetIndexLevel(LayerTarget& target, int layerId, int level)
         return StoreLayerTarget(target);
     if (!m_bStoreAfterRemoteChange)
         return kOk;
-    const int result = StoreEditorTemplate(false);
-    m_pModel->UpdateRegions(repaint);
-    m_pViewport->InvalidateAll();
+    const int result = m_panel.StoreEditorTemplate(false);
+    Model().UpdateRegions(repaint);
+    m_panel.GetViewport()->InvalidateAll();
     return result;
 }
 
 // --- layers made, removed, renamed and their settings ----------------------------------------
 
-int Dlg::ApplyLayerEdit(LayerTarget& target, const std::function<int(CLayerList&)>& edit)
+int CEditorRequests::ApplyLayerEdit(LayerTarget& target, const std::function<int(CLayerList&)>& edit)
 {
-    if (!target.inEditor || !m_pController) {
+    if (!target.inEditor || !m_panel.GetController()) {
         if (const int result = edit(*target.layers); result != kOk)
             return result;
         return StoreLayerTarget(target);
@@ -548,23 +568,23 @@ int Dlg::ApplyLayerEdit(LayerTarget& target, const std::function<int(CLayerList&
     std::unique_ptr<CLayerList> changed = target.layers->Clone();
     if (const int result = edit(*changed); result != kOk)
         return result;
-    m_pController->Commands().CreateLayerCommand(std::move(changed));
-    target.layers = m_pModel->GetLayerList();
+    m_panel.GetController()->Commands().CreateLayerCommand(std::move(changed));
+    target.layers = Model().GetLayerList();
     if (!target.layers)
         return kFailed;
-    m_pViewport->InvalidateAll();
+    m_panel.GetViewport()->InvalidateAll();
     return StoreLayerTarget(target);
 }
 
-bool Dlg::LayerHoldsComponents(LayerTarget& target, int layerId)
+bool CEditorRequests::LayerHoldsComponents(LayerTarget& target, int layerId)
 {
     if (target.inEditor)
-        return !m_pModel->GetComponentsOfLayer(layerId, true).empty();
+        return !Model().GetComponentsOfLayer(layerId, true).empty();
     const NodeList list = target.Components();
-    return !m_pModel->GetComponentsOfLayerSorted(layerId, &list, target.layers).empty();
+    return !Model().GetComponentsOfLayerSorted(layerId, &list, target.layers).empty();
 }
 
-std::intptr_t Dlg::OnLayerEdit(unsigned msg)
+std::intptr_t CEditorRequests::OnLayerEdit(unsigned msg)
 {
     CQuorvantixCommands& request = Request();
     LayerTarget target;
@@ -629,7 +649,7 @@ std::intptr_t Dlg::OnLayerEdit(unsigned msg)
     }
 }
 
-int Dlg::SetLayerAttributes(LayerTarget& target, int layerId, const std::string& pairs)
+int CEditorRequests::SetLayerAttributes(LayerTarget& target, int layerId, const std::string& pairs)
 {
     // Every pair is checked before anything changes: a refused value changes nothing.
     struct Setting {
@@ -711,7 +731,7 @@ int Dlg::SetLayerAttributes(LayerTarget& target, int layerId, const std::string&
     });
 }
 
-std::intptr_t Dlg::OnLayerRead(unsigned msg)
+std::intptr_t CEditorRequests::OnLayerRead(unsigned msg)
 {
     CQuorvantixCommands& request = Request();
     LayerTarget target;

@@ -1,0 +1,31 @@
+#include "app/shell/AppServices.h"
+
+#include "app/shell/CDirtyFlags.h"
+#include "app/shell/CLaserStatus.h"
+#include "app/ui/UiHooks.h"
+#include "app/ui/dbclient/CDatabaseClient.h"
+#include "core/persist/CQxConfig.h"
+#include "platform/sys/TextCatalog.h"
+#include "uikit/MessageHub.h"
+
+namespace qx::shell {
+
+AppServiceSet::AppServiceSet()
+    : m_pDirtyFlags(std::make_unique<CDirtyFlagRegistry>()),
+      m_pDatabase(std::make_unique<CDatabaseClient>()),
+      m_pLaserStatus(std::make_unique<CLaserStatus>(*m_pDirtyFlags)),
+      m_pConfig(std::make_unique<CQxConfig>()),
+      m_pTexts(std::make_unique<qx::platform::TextCatalog>()),
+      m_pUiHooks(std::make_unique<qx::UiHooks>())
+{
+    m_pServices.reset(new AppServices{*m_pDatabase, *m_pDirtyFlags, *m_pLaserStatus, *m_pConfig,
+                                      qx::ui::MessageHub::Instance(), *m_pTexts, *m_pUiHooks});
+}
+
+AppServiceSet::~AppServiceSet()
+{
+    // The laser status leaves the registry before the registry goes.
+    m_pLaserStatus.reset();
+}
+
+}  // namespace qx::shell

@@ -1,0 +1,75 @@
+#pragma once
+#include <memory>
+
+class CDatabaseClient;
+class CDirtyFlagRegistry;
+class CLaserStatus;
+class CQxConfig;
+namespace qx {
+struct UiHooks;
+}
+namespace qx::platform {
+class TextCatalog;
+}
+namespace qx::ui {
+class MessageHub;
+}
+
+namespace qx::shell {
+
+// The services the panels share: the program makes one set (app/program) and hands it to
+// the main window, which hands it to each panel it makes; a panel hands it, or the one
+// service a dialog or helper needs, to what it makes. Nothing in the panels fetches these
+// through a class's own instance function, so a test builds its own set (AppServiceSet)
+// and two tests never share a database client or a change flag.
+//
+// References, not owners: whoever made the set keeps the objects alive longer than
+// every panel that holds it. User-interface thread only, as each service is.
+struct AppServices {
+    // The one way into the selected database (file or controller side).
+    CDatabaseClient& database;
+    // The change-flag words of every owner; a change of the database marks them all.
+    CDirtyFlagRegistry& dirtyFlags;
+    // The controller link as last seen: actual job, its parameter set, laser state flags.
+    CLaserStatus& laserStatus;
+    // The product configuration ("qxconfig.xml"); only the service mode changes at run time.
+    CQxConfig& config;
+    // Window messages between threads (one per process: it is bound to the event loop).
+    qx::ui::MessageHub& messages;
+    // The program's texts in the chosen language.
+    qx::platform::TextCatalog& texts;
+    // What the dialog layer reaches above it (the editor's model and viewport, access rights).
+    qx::UiHooks& uiHooks;
+};
+
+// A complete set of services owned in one place: fresh, empty ones (a database client
+// without a database, no registered change flags, the default configuration, the built-in
+// texts, no hooks) for a test or a tool that runs panels on their own. The message hub is
+// the process's one. The laser status registers its change flags with this set's registry.
+class AppServiceSet {
+public:
+    AppServiceSet();
+    ~AppServiceSet();
+    AppServiceSet(const AppServiceSet&) = delete;
+    AppServiceSet& operator=(const AppServiceSet&) = delete;
+
+    const AppServices& Get() const { return *m_pServices; }
+    CDatabaseClient& Database() { return *m_pDatabase; }
+    CDirtyFlagRegistry& DirtyFlags() { return *m_pDirtyFlags; }
+    CLaserStatus& LaserStatus() { return *m_pLaserStatus; }
+    CQxConfig& Config() { return *m_pConfig; }
+    qx::platform::TextCatalog& Texts() { return *m_pTexts; }
+    qx::UiHooks& Hooks() { return *m_pUiHooks; }
+
+private:
+    // In order of construction; the laser status goes before the registry it is listed in.
+    std::unique_ptr<CDirtyFlagRegistry> m_pDirtyFlags;
+    std::unique_ptr<CDatabaseClient> m_pDatabase;
+    std::unique_ptr<CLaserStatus> m_pLaserStatus;
+    std::unique_ptr<CQxConfig> m_pConfig;
+    std::unique_ptr<qx::platform::TextCatalog> m_pTexts;
+    std::unique_ptr<qx::UiHooks> m_pUiHooks;
+    std::unique_ptr<AppServices> m_pServices;
+};
+
+}  // namespace qx::shell
