@@ -17,8 +17,6 @@ set(QX_UNITY_EXCLUDED
   CDateOffset.cpp
   CDirectOrder.cpp
   CGraphArc.cpp
-  CGraphControllerMenus.cpp
-  CGraphControllerTools.cpp
   CGraphIDMatrixSpecDlg.cpp
   CGraphPrimitive.cpp
   CGraphSpline.cpp
@@ -46,6 +44,8 @@ set(QX_UNITY_EXCLUDED
   CXmlLibWrapperQuery.cpp
   CXmlTemplateTextParserCodes.cpp
   CodeStatements.cpp
+  ContextMenus.cpp
+  CreationTools.cpp
   DataBarLimitedExpandedTest.cpp
   DbRecordsTest.cpp
   DexvelinBench.cpp

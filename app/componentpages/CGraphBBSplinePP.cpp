@@ -8,6 +8,7 @@
 #include "app/editcmds/IPropertyHost.h"
 #include "app/editcmds/PageControls.h"
 #include "app/editor/CGraphController.h"
+#include "app/editor/EditCommands.h"
 #include "app/editorbase/CGraphTextProperties.h"
 #include "app/ui/controls/CNumEdit.h"
 #include "core/persist/NumberText.h"
@@ -193,7 +194,7 @@ void CGraphBBSplinePP::ApplyPosition()
     if (CGraphController* controller = Controller())
         // Rounded, not truncated: both are whole hundredths already, and a truncation
         // would lose a unit to the binary fraction (12.35 - 10 = 2.3499...).
-        controller->MoveComponents(Set(*spline), std::round((m_fX - oldX) * kUnitsPerMm),
+        controller->Commands().MoveComponents(Set(*spline), std::round((m_fX - oldX) * kUnitsPerMm),
                                    std::round((m_fY - oldY) * kUnitsPerMm));
     UpdateData(false);
 }
@@ -211,7 +212,7 @@ void CGraphBBSplinePP::ApplySize()
         m_fPrevHeight == 0)
         return;
     if (CGraphController* controller = Controller())
-        controller->ScaleComponents(Set(*spline), m_fWidth / m_fPrevWidth, m_fHeight / m_fPrevHeight, kHandleCentre);
+        controller->Commands().ScaleComponents(Set(*spline), m_fWidth / m_fPrevWidth, m_fHeight / m_fPrevHeight, kHandleCentre);
     UpdateData(false);
 }
 
@@ -226,7 +227,7 @@ void CGraphBBSplinePP::ApplyRotation()
     if (spline == nullptr || m_nDegrees == old)
         return;
     if (CGraphController* controller = Controller())
-        controller->RotateComponents(Set(*spline), (m_nDegrees - old) * 10);
+        controller->Commands().RotateComponents(Set(*spline), (m_nDegrees - old) * 10);
     UpdateData(false);
 }
 

@@ -14,6 +14,7 @@
 #include "app/editcmds/CGraphPropertyCommand.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
+#include "app/editor/EditCommands.h"
 #include "app/editorbase/CGraphTextProperties.h"
 #include "app/editorbase/CUnitSettings.h"
 #include "app/ui/controls/CBackgroundButton.h"
@@ -569,9 +570,9 @@ void CGraphBarcodeSpecDlg::OnOK()
     mask |= 0x800000;
 
     auto command = std::make_unique<CGraphPropertyCommand>(*m_pModel, std::shared_ptr<qx::diagram::Property>(copy->Clone()), mask);
-    if (m_pController != nullptr && m_pController->IsEllipticField()) {
+    if (m_pController != nullptr && m_pController->Commands().IsEllipticField()) {
         qx::diagram::IntRect r{};
-        m_pController->GetMarkingRect(r);
+        m_pController->Commands().GetMarkingRect(r);
         command->SetRect(r.left, r.top, r.right, r.bottom);
     }
     command->AddComponents({m_pComponent});

@@ -11,6 +11,7 @@
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/CGraphWnd.h"
+#include "app/editor/EditCommands.h"
 #include "app/editorbase/CGraphTextProperties.h"
 #include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
@@ -102,8 +103,8 @@ int CGraphCodePage::CommitContent(const std::vector<std::unique_ptr<CDynamicFiel
             text = code->GetProperties().Find(CGraphBarcodeComponent::kTextProperty);
         int error = 0;
         qx::diagram::Command* done = text != nullptr
-                                         ? controller->CreateTextPropertyCommand({code}, elements, *text, &error)
-                                         : controller->CreateTextCommand({code}, elements, &error);
+                                         ? controller->Commands().CreateTextPropertyCommand({code}, elements, *text, &error)
+                                         : controller->Commands().CreateTextCommand({code}, elements, &error);
         if (done == nullptr) {
             const std::u16string message = qx::appui::LoadTextW(static_cast<unsigned>(error != 0 ? error : kRefused));
             if (window != nullptr)

@@ -9,6 +9,7 @@
 #include "app/editcmds/IPropertyHost.h"
 #include "app/editcmds/PageControls.h"
 #include "app/editor/CGraphController.h"
+#include "app/editor/EditCommands.h"
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/ControlText.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
@@ -337,7 +338,7 @@ void CGraphIDMatrixPP::ApplySize()
     code->BeginDirectScale();
     code->SetStepFlag(true);
     if (CGraphController* controller = Controller())
-        controller->ScaleComponents({code}, f, f, kTopLeftHandle);
+        controller->Commands().ScaleComponents({code}, f, f, kTopLeftHandle);
     UpdateData(false);
 }
 

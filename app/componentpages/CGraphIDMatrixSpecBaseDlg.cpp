@@ -11,6 +11,7 @@
 #include "app/editcmds/CGraphPropertyCommand.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
+#include "app/editor/EditCommands.h"
 #include "app/ui/controls/CBackgroundButton.h"
 #include "app/ui/controls/ControlText.h"
 #include "app/ui/controls/MessageBoxById.h"
@@ -309,9 +310,9 @@ bool CGraphIDMatrixSpecBaseDlg::CheckCapacity(int rows, int columns)
 void CGraphIDMatrixSpecBaseDlg::Apply(const CGraphBarcodeProperties& set, std::uint32_t mask, int refusalText)
 {
     auto command = std::make_unique<CGraphPropertyCommand>(*m_pModel, std::shared_ptr<qx::diagram::Property>(set.Clone()), mask);
-    if (m_pController != nullptr && m_pController->IsEllipticField()) {
+    if (m_pController != nullptr && m_pController->Commands().IsEllipticField()) {
         qx::diagram::IntRect r{};
-        m_pController->GetMarkingRect(r);
+        m_pController->Commands().GetMarkingRect(r);
         command->SetRect(r.left, r.top, r.right, r.bottom);
     }
     command->AddComponents({m_pComponent});

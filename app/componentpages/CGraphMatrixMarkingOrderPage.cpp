@@ -7,6 +7,7 @@
 #include "app/editcmds/IPropertyPage.h"
 #include "app/editcmds/PageControls.h"
 #include "app/editor/CGraphController.h"
+#include "app/editor/EditCommands.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/matrix/CGraphMatrixProperties.h"
 #include "uikit/FieldExchange.h"
@@ -151,7 +152,7 @@ void CGraphMatrixMarkingOrderPage::DoDataExchange(qx::ui::FieldExchange& dx)
     const int value = m_nMode | m_nDirection | m_nStartCell;
     if (value == m_nValue)
         return;
-    m_pController->CreateMatrixCommand({m_pComponent}, static_cast<float>(value), kMarkingOrderKind);
+    m_pController->Commands().CreateMatrixCommand({m_pComponent}, static_cast<float>(value), kMarkingOrderKind);
     // The matrix page of the property bar shows the new order.
     if (CGraphPropertyContainer::HasInstance()) {
         CGraphPropertyContainer* host = CGraphPropertyContainer::GetInstance();

@@ -23,6 +23,7 @@
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
+#include "app/editor/EditCommands.h"
 #include "platform/diagram/Node.h"
 #include "platform/diagram/Property.h"
 #include "platform/sys/Faults.h"
@@ -340,9 +341,9 @@ void CGraphPropertyContainer::ApplyProperty(const qx::diagram::Property& propert
     if (m_pComponent == nullptr || m_pModel == nullptr)
         return;
     auto command = std::make_unique<CGraphPropertyCommand>(*m_pModel, std::shared_ptr<qx::diagram::Property>(property.Clone()), mask);
-    if (m_pController != nullptr && m_pController->IsEllipticField()) {
+    if (m_pController != nullptr && m_pController->Commands().IsEllipticField()) {
         qx::diagram::IntRect r{};
-        m_pController->GetMarkingRect(r);
+        m_pController->Commands().GetMarkingRect(r);
         command->SetRect(r.left, r.top, r.right, r.bottom);
     }
     command->AddComponents({m_pComponent});

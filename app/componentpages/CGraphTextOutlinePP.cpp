@@ -11,6 +11,7 @@
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CommonProperties.h"
+#include "app/editor/EditCommands.h"
 #include "app/editorbase/CGraphFillProperties.h"
 #include "app/editorbase/CGraphTemplateComponent.h"
 #include "app/editorbase/CGraphTextProperties.h"
@@ -148,9 +149,9 @@ void CGraphTextOutlinePP::OnIndexChanged()
         CGraphTemplateComponent::kParameterProperty);
     // A group changes as a whole: the template components inside take the index.
     command->SetExpandGroups(true);
-    if (CGraphController* controller = Controller(); controller != nullptr && controller->IsEllipticField()) {
+    if (CGraphController* controller = Controller(); controller != nullptr && controller->Commands().IsEllipticField()) {
         qx::diagram::IntRect r{};
-        controller->GetMarkingRect(r);
+        controller->Commands().GetMarkingRect(r);
         command->SetRect(r.left, r.top, r.right, r.bottom);
     }
     command->AddComponents({component});
@@ -242,9 +243,9 @@ void CGraphTextOutlinePP::OnFillParameters()
                                                                      index->GetInt(), index->GetSecond()),
                              CGraphTemplateComponent::kParameterProperty);
     command->SetExpandGroups(true);
-    if (CGraphController* controller = Controller(); controller != nullptr && controller->IsEllipticField()) {
+    if (CGraphController* controller = Controller(); controller != nullptr && controller->Commands().IsEllipticField()) {
         qx::diagram::IntRect r{};
-        controller->GetMarkingRect(r);
+        controller->Commands().GetMarkingRect(r);
         command->SetRect(r.left, r.top, r.right, r.bottom);
     }
     command->AddComponents({component});

@@ -21,6 +21,7 @@
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
+#include "app/editor/EditCommands.h"
 #include "app/editorbase/CGraphTextFieldComponent.h"
 #include "app/editorbase/CGraphTextProperties.h"
 #include "app/ui/controls/BitmapResources.h"
@@ -372,10 +373,10 @@ void CGraphTextPP::ExchangeLast(qx::ui::FieldExchange& dx)
 float CGraphTextPP::LimitedFeed(CGraphTextFieldComponent& text, float typed, float current, bool width)
 {
     CGraphController* controller = Controller();
-    if (controller == nullptr || !controller->IsEllipticField() || typed == current)
+    if (controller == nullptr || !controller->Commands().IsEllipticField() || typed == current)
         return typed;
     IntRect field{};
-    controller->GetMarkingRect(field);
+    controller->Commands().GetMarkingRect(field);
     // The text's extent with a value: its own settings are changed for the measurement
     // and put back.
     CGraphTextProperties& own = *text.GetTextProperties();
@@ -534,7 +535,7 @@ void CGraphTextPP::OnTextFieldDialog()
         int horizontal = 0, vertical = 0;
         dialog.GetReferencePoint(horizontal, vertical);
         if (CGraphController* controller = Controller())
-            controller->CreateTextPairCommand(Set(*text), dialog.IsFixedWidth(), dialog.GetFieldWidth() * unit, horizontal,
+            controller->Commands().CreateTextPairCommand(Set(*text), dialog.IsFixedWidth(), dialog.GetFieldWidth() * unit, horizontal,
                                               vertical);
     }
     UpdateData(false);
@@ -578,10 +579,10 @@ void CGraphTextPP::OnRingDialog()
                                dialog.GetEndAngle() == end && dialog.GetRingType() == type &&
                                std::fabs(newX - centreX) <= same && std::fabs(newY - centreY) <= same;
         if (!unchanged && controller != nullptr)
-            controller->CreateTextFormatCommand(Set(*text), 1, newRadius, float(dialog.GetStartAngle()),
+            controller->Commands().CreateTextFormatCommand(Set(*text), 1, newRadius, float(dialog.GetStartAngle()),
                                                 float(dialog.GetEndAngle()), dialog.GetRingType(), newX, newY);
     } else if (wasRing && controller != nullptr) {
-        controller->CreateTextFormatCommand(Set(*text), 0, 0, 0, 0, 0, 0, 0);
+        controller->Commands().CreateTextFormatCommand(Set(*text), 0, 0, 0, 0, 0, 0, 0);
     }
     UpdateData(false);
 }
@@ -663,7 +664,7 @@ int CGraphTextPP::CommitContent(const std::vector<std::unique_ptr<CDynamicFieldR
         return 1;
     } else if (changed && controller != nullptr) {
         int error = 0;
-        if (controller->CreateTextCommand(Set(*text), elements, &error) == nullptr) {
+        if (controller->Commands().CreateTextCommand(Set(*text), elements, &error) == nullptr) {
             show(error != 0 ? error : kNotAppliedText);
             return 0;
         }

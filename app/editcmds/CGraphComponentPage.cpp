@@ -17,6 +17,7 @@
 #include "app/editcmds/PageControls.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
+#include "app/editor/EditCommands.h"
 #include "app/editorbase/CGraphTemplateComponent.h"
 #include "app/editorbase/CGraphTextProperties.h"
 #include "app/editorbase/CLayer.h"
@@ -422,9 +423,9 @@ bool CGraphComponentPage::SendProperties(
             command->AddProperty(property, mask);
     }
     CGraphController* controller = Controller();
-    if (controller != nullptr && controller->IsEllipticField()) {
+    if (controller != nullptr && controller->Commands().IsEllipticField()) {
         IntRect r{};
-        controller->GetMarkingRect(r);
+        controller->Commands().GetMarkingRect(r);
         command->SetRect(r.left, r.top, r.right, r.bottom);
     }
     command->AddComponents({&component});
@@ -450,7 +451,7 @@ void CGraphComponentPage::ApplyPosition()
     if (component == nullptr || (m_nPosX == oldX && m_nPosY == oldY))
         return;
     if (CGraphController* controller = Controller())
-        controller->MoveComponents(Set(*component), double(m_nPosX) - oldX, double(m_nPosY) - oldY);
+        controller->Commands().MoveComponents(Set(*component), double(m_nPosX) - oldX, double(m_nPosY) - oldY);
     UpdateData(false);
 }
 
@@ -495,7 +496,7 @@ void CGraphComponentPage::ApplySize()
     }
     if (CGraphController* controller = Controller()) {
         BeforeScale(*component);
-        controller->ScaleComponents(Set(*component), fx, fy, kHandleTopLeft);
+        controller->Commands().ScaleComponents(Set(*component), fx, fy, kHandleTopLeft);
     }
     UpdateData(false);
 }
@@ -511,7 +512,7 @@ void CGraphComponentPage::ApplyRotation()
     if (component == nullptr || m_nRotation == old)
         return;
     if (CGraphController* controller = Controller())
-        controller->RotateComponents(Set(*component), m_nRotation - old);
+        controller->Commands().RotateComponents(Set(*component), m_nRotation - old);
     UpdateData(false);
 }
 
@@ -526,7 +527,7 @@ void CGraphComponentPage::QuarterTurn(bool plus)
     else
         step = std::abs(m_nRotation - 900) < 3600 ? -900 : 2700;
     if (CGraphController* controller = Controller())
-        controller->RotateComponents(Set(*component), step);
+        controller->Commands().RotateComponents(Set(*component), step);
     m_nRotation += step;
     UpdateData(false);
 }
@@ -537,7 +538,7 @@ void CGraphComponentPage::Mirror(double sx, double sy)
     if (component == nullptr)
         return;
     if (CGraphController* controller = Controller())
-        controller->ScaleComponents(Set(*component), sx, sy, kHandleCentre);
+        controller->Commands().ScaleComponents(Set(*component), sx, sy, kHandleCentre);
     UpdateData(false);
 }
 
@@ -558,7 +559,7 @@ void CGraphComponentPage::OnLayerChanged()
     if (component == nullptr || list == nullptr || controller == nullptr || list->currentIndex() < 0)
         return;
     const int layer = static_cast<int>(reinterpret_cast<std::intptr_t>(list->GetItemPtr(list->currentIndex())));
-    controller->CreateSetLayerCommand(Set(*component), layer, true);
+    controller->Commands().CreateSetLayerCommand(Set(*component), layer, true);
 }
 
 void CGraphComponentPage::OnFill()

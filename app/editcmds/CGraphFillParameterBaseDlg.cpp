@@ -14,6 +14,7 @@
 #include "app/editcmds/IPropertyHost.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
+#include "app/editor/EditCommands.h"
 #include "app/editorbase/CGraphFillProperties.h"
 #include "app/editorbase/CGraphTemplateComponent.h"
 #include "app/editorbase/CGraphTextProperties.h"
@@ -382,9 +383,9 @@ bool CGraphFillParameterBaseDlg::Execute(std::shared_ptr<Fill> fill, std::shared
     } else {
         command = std::make_unique<CGraphPropertyCommand>(*m_pModel, index, CGraphTemplateComponent::kParameterProperty);
     }
-    if (m_pController != nullptr && m_pController->IsEllipticField()) {
+    if (m_pController != nullptr && m_pController->Commands().IsEllipticField()) {
         qx::diagram::IntRect r{};
-        m_pController->GetMarkingRect(r);
+        m_pController->Commands().GetMarkingRect(r);
         command->SetRect(r.left, r.top, r.right, r.bottom);
     }
     command->AddComponents({m_pComponent});

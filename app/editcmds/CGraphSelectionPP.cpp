@@ -23,6 +23,10 @@
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/CommonProperties.h"
+#include "app/editor/CreationTools.h"
+#include "app/editor/DisplaySwitches.h"
+#include "app/editor/EditCommands.h"
+#include "app/editor/MatrixCellEdit.h"
 #include "app/editorbase/CGraphFillProperties.h"
 #include "app/editorbase/CGraphTemplateComponent.h"
 #include "app/editorbase/CGraphTextProperties.h"
@@ -428,9 +432,9 @@ void Page::DoDataExchange(qx::ui::FieldExchange& dx)
                 viewport->SetGridVisible(m_nGridShown != 0);
         }
         if (controller != nullptr) {
-            m_bShowWaypoints = controller->IsShowingWaypoints() ? 1 : 0;
-            m_bShowJumps = controller->IsShowingJumps() ? 1 : 0;
-            m_bMeasuring = controller->GetToolMode() == CGraphController::kToolMeasure ? 1 : 0;
+            m_bShowWaypoints = controller->Display().IsShowingWaypoints() ? 1 : 0;
+            m_bShowJumps = controller->Display().IsShowingJumps() ? 1 : 0;
+            m_bMeasuring = controller->Tools().GetToolMode() == CGraphController::kToolMeasure ? 1 : 0;
         }
         UpdatePictures();
         return;
@@ -463,10 +467,10 @@ void Page::DoDataExchange(qx::ui::FieldExchange& dx)
         const bool gridChanged = viewport->IsGridVisible() != (m_nGridShown != 0);
         viewport->SetGridVisible(m_nGridShown != 0);
         if (controller != nullptr) {
-            if (controller->IsShowingJumps() != (m_bShowJumps != 0))
-                controller->SetShowJumps(m_bShowJumps != 0);
-            if (controller->IsShowingWaypoints() != (m_bShowWaypoints != 0)) {
-                controller->SetShowWaypoints(m_bShowWaypoints != 0);
+            if (controller->Display().IsShowingJumps() != (m_bShowJumps != 0))
+                controller->Display().SetShowJumps(m_bShowJumps != 0);
+            if (controller->Display().IsShowingWaypoints() != (m_bShowWaypoints != 0)) {
+                controller->Display().SetShowWaypoints(m_bShowWaypoints != 0);
                 viewport->InvalidateAll();
             } else if (gridChanged) {
                 viewport->InvalidateAll();
@@ -655,7 +659,7 @@ void Page::OnLayerChanged()
     if (list == nullptr || controller == nullptr || selection.empty() || list->currentIndex() < 0)
         return;
     const int layer = static_cast<int>(reinterpret_cast<std::intptr_t>(list->GetItemPtr(list->currentIndex())));
-    controller->CreateSetLayerCommand(selection, layer, true);
+    controller->Commands().CreateSetLayerCommand(selection, layer, true);
 }
 
 void Page::OnIndexChanged(int item)
@@ -670,8 +674,8 @@ void Page::OnIndexChanged(int item)
         *model, std::make_shared<CGraphTwoIntProperty>(CGraphTemplateComponent::kParameterProperty, item + 1, 0),
         CGraphTemplateComponent::kParameterProperty);
     // Inside an edited matrix cell the components must stay in the cell.
-    if (controller != nullptr && controller->HasConfinementRect()) {
-        const qx::diagram::IntRect& r = controller->GetConfinementRect();
+    if (controller != nullptr && controller->Cells().HasConfinementRect()) {
+        const qx::diagram::IntRect& r = controller->Cells().GetConfinementRect();
         command->SetRect(r.left, r.top, r.right, r.bottom);
     }
     command->SetExpandGroups(true);
@@ -738,8 +742,8 @@ void Page::OnFill()
         command->AddProperty(std::make_shared<CGraphTwoIntProperty>(CGraphTemplateComponent::kParameterProperty,
                                                                      index->GetInt(), index->GetSecond()),
                              CGraphTemplateComponent::kParameterProperty);
-    if (controller != nullptr && controller->HasConfinementRect()) {
-        const qx::diagram::IntRect& r = controller->GetConfinementRect();
+    if (controller != nullptr && controller->Cells().HasConfinementRect()) {
+        const qx::diagram::IntRect& r = controller->Cells().GetConfinementRect();
         command->SetRect(r.left, r.top, r.right, r.bottom);
     }
     command->SetExpandGroups(true);

@@ -1,6 +1,6 @@
-// The controller's frame: construction, tools, the command table with its enabling
-// rules, the refresh of the surrounding windows and the small operations other parts
-// call.
+// The controller's frame: construction of its parts, the command table with its
+// enabling rules, the refresh of the surrounding windows, the small operations other
+// parts call, and the kit's overrides that land in the parts.
 #include "app/editor/CGraphController.h"
 
 #include "app/components/CGraphBarcodeComponent.h"
@@ -9,6 +9,13 @@
 #include "app/editor/CGraphComponentTextReader.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
+#include "app/editor/ContextMenus.h"
+#include "app/editor/CreationTools.h"
+#include "app/editor/DisplaySwitches.h"
+#include "app/editor/EditCommands.h"
+#include "app/editor/EditorClipboard.h"
+#include "app/editor/MatrixCellEdit.h"
+#include "app/editor/MeasureTool.h"
 #include "app/editor/IEditorWindows.h"
 #include "app/editorbase/CGraphTemplateComponent.h"
 #include "app/editorbase/EditorBase.h"
@@ -17,6 +24,7 @@
 #include "app/ui/dbclient/CDatabaseClient.h"
 
 #include <QCursor>
+#include <QDrag>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPixmap>
@@ -95,7 +103,17 @@ void RegisterEditorCursors()
 }  // namespace
 
 CGraphController::CGraphController(CGraphViewport& viewport, const qx::platform::ClassFactory& factory)
-    : Interaction(viewport, factory), m_viewport(viewport), m_model(viewport.GetModel()), m_classes(factory)
+    : Interaction(viewport, factory),
+      m_viewport(viewport),
+      m_model(viewport.GetModel()),
+      m_classes(factory),
+      m_pDisplay(std::make_unique<CDisplaySwitches>(m_model, viewport)),
+      m_pCells(std::make_unique<CMatrixCellEdit>(*this)),
+      m_pCommands(std::make_unique<CEditCommands>(*this)),
+      m_pTools(std::make_unique<CCreationTools>(*this)),
+      m_pClipboard(std::make_unique<CEditorClipboard>(*this, factory)),
+      m_pMenus(std::make_unique<CContextMenus>(*this)),
+      m_pMeasure(std::make_unique<CMeasureTool>(*this))
 {
     RegisterEditorCursors();
     // Pasted and dropped text fields re-read their stored text through the editor's reader.
@@ -103,20 +121,21 @@ CGraphController::CGraphController(CGraphViewport& viewport, const qx::platform:
         qx::editor::RegisterComponentTextReader();
     // Logo statements without bounds take the database logo's place while an editor exists.
     if (s_nControllers++ == 0)
-        CGraphComponentParser::SetLogoExtentSource(&CGraphController::GetLogoExtent);
+        CGraphComponentParser::SetLogoExtentSource(&CCreationTools::GetLogoExtent);
     // While a cell is edited, a drag step that would take a component out of it is not shown.
     m_viewport.SetFeedbackChecks(
         [this](const IntRect& b, IntPoint d) {
-            return !m_bConfined ||
-                   (std::int64_t(b.left) + d.x >= m_rcConfine.left && std::int64_t(b.right) + d.x <= m_rcConfine.right &&
-                    std::int64_t(b.top) + d.y >= m_rcConfine.top && std::int64_t(b.bottom) + d.y <= m_rcConfine.bottom);
+            const IntRect* confine = m_pCells->GetConfinement();
+            return confine == nullptr ||
+                   (std::int64_t(b.left) + d.x >= confine->left && std::int64_t(b.right) + d.x <= confine->right &&
+                    std::int64_t(b.top) + d.y >= confine->top && std::int64_t(b.bottom) + d.y <= confine->bottom);
         },
         [this](const IntRect& b, double sx, double sy, int anchor) {
-            return !m_bConfined || FitsScaledIntoConfinement(b, sx, sy, anchor);
+            return !m_pCells->HasConfinementRect() || m_pCells->FitsScaledIntoConfinement(b, sx, sy, anchor);
         });
     // While the marking order is shown, the panel's text of the layout is drawn over it.
     m_viewport.SetOverlaySource([this](std::string& text) {
-        if (!m_bShowNumbers || m_pPanel == nullptr)
+        if (!m_pDisplay->IsShowingNumbers() || m_pPanel == nullptr)
             return false;
         m_pPanel->GetSelectionText(text);
         return !text.empty();
@@ -143,13 +162,6 @@ const qx::platform::ClassFactory& CGraphController::EditorClasses()
     return factory;
 }
 
-void CGraphController::SetToolMode(int mode)
-{
-    if (m_nToolMode == kToolMeasure)
-        ToggleMeasurement();
-    m_nToolMode = mode;
-}
-
 bool CGraphController::IsEditingEnabled() const
 {
     if (m_pToolbar == nullptr && m_pWndPage == nullptr)
@@ -162,39 +174,39 @@ bool CGraphController::OnCommand(int id)
     using namespace view;
     switch (id) {
     case kIdUndo:
-        OnUndo();
+        m_pCommands->OnUndo();
         return true;
     case kIdRedo:
-        OnRedo();
+        m_pCommands->OnRedo();
         return true;
     case kIdCopy:
-        OnCopy();
+        m_pClipboard->OnCopy();
         return true;
     case kIdCut:
-        OnCut();
+        m_pClipboard->OnCut();
         return true;
     case kIdClear:
         if (IsCommandEnabled(id))
             DeleteSelection();
         return true;
     case kIdPaste:
-        OnPaste();
+        m_pClipboard->OnPaste();
         return true;
     case kIdGroup:
-        OnGroup();
+        m_pCommands->OnGroup();
         return true;
     case kIdCenterSelection:
-        OnCenterSelection();
+        m_pCommands->OnCenterSelection();
         return true;
     case kIdMeasureToggle:
-        ToggleMeasurement();
+        m_pMeasure->ToggleMeasurement();
         return true;
     case kIdSelectAll:
         OnSelectAll();
         return true;
     case kIdUngroup:
         if (IsCommandEnabled(id))
-            OnUngroup();
+            m_pCommands->OnUngroup();
         return true;
     case kIdProperties:
         UpdateEditorState();
@@ -203,16 +215,16 @@ bool CGraphController::OnCommand(int id)
         StartZoomTool();
         return true;
     case kIdPolylineTool:
-        if (m_nToolMode == kToolMeasure)
-            ToggleMeasurement();
+        if (m_pTools->GetToolMode() == kToolMeasure)
+            m_pMeasure->ToggleMeasurement();
         SetTool(kStatePolyline);
         return true;
     case kIdSelectTool:
-        m_nToolMode = kToolSelect;
+        m_pTools->SwitchMode(kToolSelect);
         SetTool(kStateSelect);
         return true;
     case kIdMeasureTool:
-        StartMeasureTool();
+        m_pMeasure->StartMeasureTool();
         return true;
     case kIdTextTool:
     case kIdRectangleTool:
@@ -226,16 +238,16 @@ bool CGraphController::OnCommand(int id)
                                                          {kIdMatrixTool, kToolMatrix}};
         for (auto [command, mode] : kModes)
             if (command == id)
-                SetToolMode(mode);
+                m_pTools->SetToolMode(mode);
         SetTool(kStateRectangle);
         return true;
     }
     case kIdEllipseTool:
-        SetToolMode(kToolEllipse);
+        m_pTools->SetToolMode(kToolEllipse);
         SetTool(kStateEllipse);
         return true;
     case kIdLogoTool:
-        SetToolMode(kToolLogo);
+        m_pTools->SetToolMode(kToolLogo);
         SetTool(kStatePlace);
         LoadCursor(kCursorLogoTool);
         return true;
@@ -243,18 +255,18 @@ bool CGraphController::OnCommand(int id)
     case kIdTestDialog:
         return true;
     case kIdToolbarCtrlDown:
-        m_bStickyTool = true;
+        m_pTools->SetStickyTool(true);
         return true;
     case kIdToolbarCtrlUp:
-        m_bStickyTool = false;
+        m_pTools->SetStickyTool(false);
         return true;
     case kIdToFront:
         if (IsCommandEnabled(id))
-            OnBringToFront();
+            m_pCommands->OnBringToFront();
         return true;
     case kIdToBack:
         if (IsCommandEnabled(id))
-            OnSendToBack();
+            m_pCommands->OnSendToBack();
         return true;
     default:
         return Interaction::OnCommand(id);
@@ -309,46 +321,40 @@ void CGraphController::UpdateEditorState()
         }
     }
     m_pPanel->RefreshMatrixDialog();
-    UpdateMatrixPropDlg();
+    m_pCells->UpdateMatrixPropDlg();
     m_pPanel->FocusEditor();
 }
 
-void CGraphController::BeginCellEdit(CGraphMatrixComponent* matrix, std::vector<Node*>* cell, const IntRect& confine)
+Command* CGraphController::Execute(std::unique_ptr<Command> command)
 {
-    m_bCellEdit = matrix != nullptr && cell != nullptr;
-    m_pEditedMatrix = matrix;
-    m_pActiveCell = cell;
-    m_rcConfine = confine;
-    m_bConfined = m_bCellEdit;
-    m_bSnapSuspended = m_bCellEdit && m_viewport.IsSnapOn();
-    if (m_bSnapSuspended)
-        m_viewport.SetSnapToGrid(false);
+    if (command == nullptr)
+        return nullptr;
+    Command* raw = command.get();
+    if (!raw->IsUndoable()) {
+        if (!raw->Execute())
+            return nullptr;
+        OnCommandExecuted(*raw);
+        return nullptr;  // not kept: nothing to hand back
+    }
+    if (m_model.Do(std::move(command)) != nullptr)
+        return nullptr;  // failed: the returned command is freed here
+    OnCommandExecuted(*raw);
+    return raw;
 }
 
-void CGraphController::SetNewMarkerScale(float scale)
+void CGraphController::DeleteSelection()
 {
-    m_fNewMarkerScale = scale;
-    for (const auto& node : m_model.GetNodes())
-        CGraphTemplateComponent::SetMarkerScaleRecursive(node.get(), scale);
-    m_viewport.InvalidateAll();
-}
-
-void CGraphController::SetNewDrawSwitch(unsigned char on)
-{
-    m_bNewDrawSwitch = on;
-    for (const auto& node : m_model.GetNodes())
-        CGraphTemplateComponent::SetPointMarkersRecursive(node.get(), on != 0 ? 1 : 0);
-    m_viewport.InvalidateAll();
-}
-
-void CGraphController::SetShowNumbers(bool on)
-{
-    m_bShowNumbers = on;
-    int counter = 1;
-    for (const auto& node : m_model.GetNodes())
-        CGraphTemplateComponent::CountComponents(node.get(), counter);
-    m_model.SetNumberingShown(on);
-    m_viewport.InvalidateAll();
+    NodeList selection = GetView().GetSelection();
+    if (m_pCells->IsCellEditing() && m_pCells->GetActiveCell() != nullptr)
+        for (Node* node : selection)
+            std::erase(*m_pCells->GetActiveCell(), node);
+    if (!selection.empty()) {
+        Select({});
+        auto command = std::make_unique<qx::diagram::DeleteCmd>(m_model);
+        command->AddNodes(selection);
+        Execute(std::move(command));
+    }
+    UpdateEditorState();
 }
 
 void CGraphController::EnableEditing(bool on)
@@ -359,12 +365,6 @@ void CGraphController::EnableEditing(bool on)
         m_pWndPage->setEnabled(on);
     if (m_pPanel != nullptr)
         m_pPanel->EnableEditing(on);
-}
-
-void CGraphController::UpdateMatrixPropDlgUnits()
-{
-    if (m_pMatrixDlg != nullptr && m_pPanel != nullptr)
-        m_pPanel->UpdateMatrixDialogUnits();
 }
 
 void CGraphController::MessageBoxWhileDisabled(const std::u16string& text)
@@ -383,7 +383,7 @@ void CGraphController::SelectComponents(const NodeList& components)
 
 void CGraphController::SelectOnlyMatrix()
 {
-    if (m_bCellEdit)
+    if (m_pCells->IsCellEditing())
         return;
     const NodeList& selection = GetView().GetSelection();
     auto isMatrix = [](const Node* node) {
@@ -426,4 +426,118 @@ void CGraphController::DeleteComponents(const NodeList& components)
     auto command = std::make_unique<qx::diagram::DeleteCmd>(m_model);
     command->AddNodes(components);
     Execute(std::move(command));
+}
+
+bool CGraphController::CreateMoveCommand(double dx, double dy)
+{
+    return m_pCommands->CreateMoveCommand(GetView().GetSelection(), dx, dy) != nullptr;
+}
+
+bool CGraphController::CreateRotateCommand(int tenths, qx::diagram::PointF centre)
+{
+    return m_pCommands->CreateRotateCommand(GetView().GetSelection(), tenths, centre) != nullptr;
+}
+
+bool CGraphController::CreateScaleCommand(double sx, double sy, int anchor)
+{
+    return m_pCommands->CreateScaleCommand(GetView().GetSelection(), sx, sy, anchor) != nullptr;
+}
+
+bool CGraphController::CreateGroupCommand() { return m_pCommands->CreateGroupCommand(); }
+
+bool CGraphController::CreateUngroupCommand() { return m_pCommands->CreateUngroupCommand(); }
+
+bool CGraphController::InsertComponent(std::unique_ptr<Node> component)
+{
+    return m_pCommands->InsertComponent(std::move(component));
+}
+
+bool CGraphController::InsertComponents(std::vector<std::unique_ptr<Node>> components, int mode)
+{
+    return m_pCommands->InsertComponents(std::move(components), mode);
+}
+
+void CGraphController::OnRectangleDrawn(const IntRect& kitRect)
+{
+    IntRect rect = kitRect;
+    if (m_pCells->IsOutsideConfinement(m_ptMove) && !GetDragRect(m_ptLastInside, rect))
+        rect = {0, 0, 0, 0};
+    m_pTools->CreateInRect(rect);
+}
+
+void CGraphController::OnEllipseDrawn(const IntRect& kitRect)
+{
+    IntRect rect = kitRect;
+    if (m_pCells->IsOutsideConfinement(m_ptMove) && !GetDragRect(m_ptLastInside, rect))
+        rect = {0, 0, 0, 0};
+    m_pTools->CreateEllipse(rect);
+}
+
+void CGraphController::OnRectangleClick(IntPoint at) { m_pTools->OnRectangleClick(at); }
+
+void CGraphController::OnEllipseClick(IntPoint at) { m_pTools->OnEllipseClick(at); }
+
+void CGraphController::OnPolylineDoubleClick(const std::vector<IntPoint>& points)
+{
+    m_pTools->OnPolylineDoubleClick(points);
+}
+
+void CGraphController::OnCurveDoubleClick(const std::vector<IntPoint>& points) { m_pTools->OnCurveDoubleClick(points); }
+
+void CGraphController::OnPlaceClick(QPoint point) { m_pTools->OnPlaceClick(point); }
+
+void CGraphController::OnSelectDoubleClick(QPoint point) { m_pCells->OnSelectDoubleClick(point); }
+
+void CGraphController::OnContextMenu(QPoint point) { m_pMenus->OnContextMenu(point); }
+
+bool CGraphController::ReadClipboard(view::ClipboardContent& content)
+{
+    m_pClipboard->UpdateUidRule();
+    return Interaction::ReadClipboard(content);
+}
+
+std::unique_ptr<Node> CGraphController::CreateTextComponent(const std::string& text)
+{
+    return m_pClipboard->MakeTextComponent(text);
+}
+
+void CGraphController::StartDragDrop(QPoint point)
+{
+    const NodeList dragged = GetView().GetSelection();
+    if (dragged.empty())
+        return;
+    m_pClipboard->UpdateUidRule();
+    auto* drag = new QDrag(QGuiApplication::instance());
+    // The drag origin is where the drag began: a drop puts that point under the pointer.
+    drag->setMimeData(MakeDragData(IsCaptured() ? GetPressPoint() : GetView().DPtoLP(point)).release());
+    const Qt::DropAction action = ExecDrag(*drag, Qt::CopyAction | Qt::MoveAction);
+    EndGesture();
+    drag->deleteLater();
+    if (action == Qt::MoveAction) {
+        // Moved to another target: the dragged components go, in one undoable step.
+        NodeList present;
+        for (Node* node : dragged)
+            if (m_model.IndexOf(node) >= 0)
+                present.push_back(node);
+        if (!present.empty()) {
+            Select({});
+            auto command = std::make_unique<qx::diagram::DeleteCmd>(m_model);
+            command->AddNodes(present);
+            Execute(std::move(command));
+        }
+    }
+    UpdateEditorState();
+    if (m_pDisplay->IsShowingNumbers())
+        GetView().InvalidateAll();
+}
+
+bool CGraphController::Drop(const QMimeData& data, QPoint point)
+{
+    m_pClipboard->UpdateUidRule();
+    try {
+        return Interaction::Drop(data, point);
+    } catch (...) {
+        // A component text that does not read: nothing is inserted.
+        return false;
+    }
 }

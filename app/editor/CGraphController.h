@@ -7,30 +7,28 @@
 #include "app/editorbase/ILayerComponents.h"
 #include "diagramview/Interaction.h"
 
-class CDynamicFieldRef;
-class CGraphMatrixComponent;
-struct TextCommandRequest;
-class CGraphTemplateComponent;
+class CContextMenus;
+class CCreationTools;
+class CDisplaySwitches;
+class CEditCommands;
+class CEditorClipboard;
 class CGraphModel;
 class CGraphViewport;
-class CLayerList;
-class IEditorCommandFactory;
+class CMatrixCellEdit;
+class CMeasureTool;
 class IEditorWindows;
 class QWidget;
-namespace qx::ui {
-class CommandMenu;
-}
 
 // The layout editor's controller: mouse, keyboard and command input on the editor
 // window become undoable edits of the model; the property pages and tool windows follow
-// the selection. Beside the kit's gestures it keeps the program's tool, the point
-// markers and marker scale of new components, the matrix cell being edited and the
-// rectangle every edit stays inside while a cell is edited.
-//
-// The behaviour is spread over four files: the frame and command table
-// (CGraphController.cpp), pointer, keyboard and selection (CGraphControllerInput.cpp),
-// the command factories (CGraphControllerEdit.cpp) and clipboard and drag
-// (CGraphControllerClipboard.cpp).
+// the selection. It is the kit's controller, so the kit's gestures arrive here; what
+// they lead to lives in parts it owns, one topic each: the matrix cell being edited
+// and the rectangle every edit stays inside meanwhile (Cells), the edits as undoable
+// commands (Commands), the creation tools with the program's active tool (Tools), the
+// clipboard (Clipboard), the display switches of the layout (Display), the context
+// menus (Menus) and the measure tool with the selection page's position fields
+// (Measure). The frame and command table are in CGraphController.cpp, pointer,
+// keyboard and selection in CGraphControllerInput.cpp.
 class CGraphController : public qx::diagram::view::Interaction, public ILayerComponents {
 public:
     using Node = qx::diagram::Node;
@@ -106,24 +104,21 @@ public:
     CGraphModel& GetModel() const { return m_model; }
     void SetPanel(IEditorWindows* panel) { m_pPanel = panel; }
     IEditorWindows* GetPanel() const { return m_pPanel; }
-    void SetCommandFactory(IEditorCommandFactory* factory) { m_pCommandFactory = factory; }
 
-    // The surrounding windows: the tool bar (set by the tool bar when it is made), the
-    // page window whose data exchange runs after commands, the floating matrix dialog.
+    // The parts the controller delegates to, one topic each.
+    CMatrixCellEdit& Cells() const { return *m_pCells; }
+    CEditCommands& Commands() const { return *m_pCommands; }
+    CCreationTools& Tools() const { return *m_pTools; }
+    CEditorClipboard& Clipboard() const { return *m_pClipboard; }
+    CDisplaySwitches& Display() const { return *m_pDisplay; }
+    CContextMenus& Menus() const { return *m_pMenus; }
+    CMeasureTool& Measure() const { return *m_pMeasure; }
+
+    // The surrounding windows: the tool bar (set by the tool bar when it is made) and the
+    // page window whose data exchange runs after commands.
     void SetToolbar(QWidget* toolbar) { m_pToolbar = toolbar; }
     QWidget* GetToolbar() const { return m_pToolbar; }
     void SetPageWindow(QWidget* page) { m_pWndPage = page; }
-    QWidget* GetPageWindow() const { return m_pWndPage; }
-    void SetMatrixPropDlg(QWidget* dialog) { m_pMatrixDlg = dialog; }
-    QWidget* GetMatrixPropDlg() const { return m_pMatrixDlg; }
-    void UpdateMatrixPropDlgUnits();
-
-    // Tools.
-    void SetToolMode(int mode);
-    int GetToolMode() const { return m_nToolMode; }
-    bool IsStickyTool() const { return m_bStickyTool; }
-    void SetLogoName(std::string name) { m_strLogoName = std::move(name); }
-    const std::string& GetLogoName() const { return m_strLogoName; }
     // Undo, redo, copy, cut and paste only run while the tool bar or the page window is
     // enabled (an editor without either window, as in a preview, always is).
     bool IsEditingEnabled() const;
@@ -131,6 +126,8 @@ public:
     // Commands.
     bool OnCommand(int id) override;
     bool IsCommandEnabled(int id) const override;
+    // Runs the command through the model; the command, or null when it failed.
+    qx::diagram::Command* Execute(std::unique_ptr<qx::diagram::Command> command);
     // Property pages, matrix dialog and focus after every selection change and edit.
     void UpdateEditorState();
 
@@ -138,64 +135,15 @@ public:
     void SetPropertyContainerShow(int showCommand) { m_nPageShowCmd = showCommand; }
     bool HasSelection() const { return m_bHasSelection; }
     int GetLastKey() const { return m_nLastKey; }
+    // The device point of the last press (a double click that opens a cell sets it too).
     QPoint GetLastDown() const { return m_ptLastDown; }
-    bool IsCellEditing() const { return m_bCellEdit; }
-    std::vector<Node*>* GetActiveCell() const { return m_pActiveCell; }
-    CGraphMatrixComponent* GetEditedMatrix() const { return m_pEditedMatrix; }
-    bool HasConfinementRect() const { return m_bConfined; }
-    const IntRect& GetConfinementRect() const { return m_rcConfine; }
-    // Enters a cell edit: the matrix, the cell's component list and the cell's
-    // rectangle, which confines every edit until EndCellEdit. Grid snapping is off
-    // meanwhile.
-    void BeginCellEdit(CGraphMatrixComponent* matrix, std::vector<Node*>* cell, const IntRect& confine);
-
-    // Matrix cells (CGraphControllerCells.cpp). The hit component is the one the last
-    // double click or right click found (the menus and the cell edit act on it).
-    enum ContentMode : int {
-        kContentClearAll = 1,
-        kContentCopyKeeping = 2,
-        kContentCopyReplacing = 3,
-        kContentClearCell = 4,
-        kContentStoreCell = 5,
-    };
-    Node* GetHitComponent() const { return LiveHitComponent(); }
-    void SetHitComponent(Node* component) { m_pHitComponent = component; }
-    // Opens the active cell of the hit matrix (cell 0 when none is active): its
-    // components come into the layout, all others leave the hit test, undo covers the
-    // cell only; nothing during a cell edit or for another component.
-    void BeginCellEdit();
-    // Closes the cell: its components go back into the matrix, as one content command
-    // in the ordinary history when the cell was changed.
-    void EndCellEdit();
-    void OnSelectDoubleClick(QPoint point) override;
-    void TogglePolygonClosed();
-    void ToggleMatrixPropDlg();
-    void UpdateMatrixPropDlg();
-    void DeleteMatrixContents();
-    void CopyCellToAllCells();
-    void DeleteCellContents();
-    // The marking flag of the cell: from the component menu the hit matrix's active cell
-    // at its marking-order place, from the background menu the edited cell at its index.
-    void SetCellFlag(bool fromComponentMenu, int value);
-    // The flag; -1 when no cell is known.
-    int GetCellFlag(bool fromComponentMenu) const;
-
-    void SetNewMarkerScale(float scale);
-    float GetNewMarkerScale() const { return m_fNewMarkerScale; }
-    void SetNewDrawSwitch(unsigned char on);
-    unsigned char GetNewDrawSwitch() const { return m_bNewDrawSwitch; }
-    void SetShowNumbers(bool on);
-    bool IsShowingNumbers() const { return m_bShowNumbers; }
-    // The selection page's display switches: the jumps are the marking-order overlay,
-    // the waypoints the point markers of every component.
-    void SetShowJumps(bool on) { SetShowNumbers(on); }
-    bool IsShowingJumps() const { return m_bShowNumbers; }
-    void SetShowWaypoints(bool on) { SetNewDrawSwitch(on ? 1 : 0); }
-    bool IsShowingWaypoints() const { return m_bNewDrawSwitch != 0; }
+    void SetLastDown(QPoint point) { m_ptLastDown = point; }
     void EnableEditing(bool on);
     void MessageBoxWhileDisabled(const std::u16string& text);
     void SelectComponents(const NodeList& components);
     void SelectOnlyMatrix();
+    // Deletes the selection (the floating text editor's selection while it shows).
+    void DeleteSelection();
     NodeList GetComponentsOfLayer(int layerId, bool anyChild) const;
     int CountComponentsOnLayer(int layerId) const;
 
@@ -203,16 +151,14 @@ public:
     NodeList CollectLayerComponents(int layerId) override;
     void DeleteComponents(const NodeList& components) override;
 
-    // Pointer, keyboard and selection.
-    bool IsOutsideConfinement(QPoint point) const;
+    // Pointer, keyboard and selection (CGraphControllerInput.cpp).
     bool GetDragRect(QPoint point, IntRect& rect);
     void OnLButtonDown(Qt::KeyboardModifiers modifiers, QPoint point) override;
     void OnLButtonUp(Qt::KeyboardModifiers modifiers, QPoint point) override;
     void OnRButtonUp(Qt::KeyboardModifiers modifiers, QPoint point) override;
     void OnMouseMove(Qt::KeyboardModifiers modifiers, QPoint point) override;
     bool OnKeyDown(int key, Qt::KeyboardModifiers modifiers) override;
-    void ToggleMeasurement();
-    void StartMeasureTool();
+    void OnSelectDoubleClick(QPoint point) override;
     void StartZoomTool();
     void ZoomToSelection();
     void OnZoomDragEnd(IntPoint point) override;
@@ -233,172 +179,44 @@ public:
     bool OnResizeDrag(double sx, double sy, int anchor) override;
     bool OnResizeEnd(double sx, double sy, int anchor) override;
     void OnRubberBandEnd(const IntRect& rect) override;
+    // Select all: in a cell its components only, as far as they may be selected.
     void OnSelectAll();
     void DeselectAll();
-    // Whether a rubber band or select-all in a cell may take the component: its edit
-    // switch and the model's allow selection.
-    bool MaySelect(const Node& node) const;
     void OnSelectionChanged(const NodeList& selection) override;
-    // The last device point of a drawing drag that lay inside the confinement.
-    QPoint GetLastInside() const { return m_ptLastInside; }
 
-    // Command factories; each runs its command (null or false: refused or failed).
+    // The kit's edits of the selection, group, ungroup and insertions: the edit commands'.
     bool CreateMoveCommand(double dx, double dy) override;
     bool CreateRotateCommand(int tenths, qx::diagram::PointF centre) override;
     bool CreateScaleCommand(double sx, double sy, int anchor) override;
-    qx::diagram::Command* CreateMoveCommand(const NodeList& components, double dx, double dy);
-    qx::diagram::Command* CreateRotateCommand(const NodeList& components, int tenths, qx::diagram::PointF centre);
-    qx::diagram::Command* CreateScaleCommand(const NodeList& components, double sx, double sy, int anchor);
-    // The property pages' geometric edits of a component set (each null when refused):
-    // a move in 1/10000 mm, a turn in tenths of a degree about the set's centre, a scale
-    // about a handle of the set's bounds (0-7, 8 the centre).
-    qx::diagram::Command* MoveComponents(const NodeList& components, double dx, double dy);
-    qx::diagram::Command* RotateComponents(const NodeList& components, int tenths);
-    qx::diagram::Command* ScaleComponents(const NodeList& components, double sx, double sy, int handle);
-    // Whether the marking field is an ellipse (the editor's elliptic-field setting); the
-    // pages then confine their property changes to the field's rectangle.
-    bool IsEllipticField() const;
-    // The marking field's rectangle (1/10000 mm, unrotated); empty without a head.
-    void GetMarkingRect(IntRect& rect) const;
     bool CreateGroupCommand() override;
     bool CreateUngroupCommand() override;
     bool InsertComponent(std::unique_ptr<Node> component) override;
     bool InsertComponents(std::vector<std::unique_ptr<Node>> components, int mode) override;
-    qx::diagram::Command* CreateLayerCommand(std::unique_ptr<CLayerList> layers);
-    qx::diagram::Command* CreateSetLayerCommand(const NodeList& components, int layerId, bool flag);
-    // The text and code pages' changes: content of a text field, content and text
-    // settings of a code (both carry changed shared fields on, within the edited cell or
-    // the whole layout), ring marking, and fixed width with the reference point. On
-    // failure the reason's text id goes to *error (0: a conflicting shared field).
-    using Runs = std::vector<std::unique_ptr<CDynamicFieldRef>>;
-    qx::diagram::Command* CreateTextCommand(const NodeList& components, const Runs& items, int* error);
-    qx::diagram::Command* CreateTextPropertyCommand(const NodeList& components, const Runs& items,
-                                                    const qx::diagram::Property& textProperties, int* error);
-    qx::diagram::Command* CreateTextFormatCommand(const NodeList& components, int ring, float radius, float startAngle,
-                                                  float endAngle, int ringType, float centreX, float centreY);
-    qx::diagram::Command* CreateTextPairCommand(const NodeList& components, int fixedWidth, float fieldWidth,
-                                                int referenceX, int referenceY);
-    // The matrix pages' changes: one grid setting (its flag as type; the marking order
-    // 0x40000 and the reference point 1024 through CreateMatrixCommand), and the content
-    // operations 1 to 5 with the edited cell's components for 5.
-    qx::diagram::Command* CreateMatrixPropertyCommand(const NodeList& components, float value, std::uint32_t type);
-    qx::diagram::Command* CreateMatrixCommand(const NodeList& components, float value, std::uint32_t type);
-    qx::diagram::Command* CreateMatrixContentCommand(const NodeList& components, int operation,
-                                                     const std::vector<std::vector<Node*>>& given);
-    // Whether the rectangle scaled by (fx, fy) about the anchor (0-8) lies inside the
-    // confinement rectangle.
-    bool FitsScaledIntoConfinement(const IntRect& bounds, double fx, double fy, int anchor) const;
-    // Moves and scales the component into the confinement rectangle when change is
-    // allowed; whether it lies inside.
-    bool FitIntoConfinement(Node* component, bool allowChange, bool keepProportion);
-    // "_Copy" appended to the name, cut to at most 30 bytes on a character boundary;
-    // group members each.
-    static void RenameAsCopy(Node* component);
-    static std::string CopyName(const std::string& name);
-    void OnUndo();
-    void OnRedo();
-    void DeleteSelection();
-    // The same for the property pages.
-    void DeleteSelectionForPage() { DeleteSelection(); }
-    void OnGroup();
-    void OnUngroup();
-    void OnBringToFront();
-    void OnSendToBack();
-    void OnMarkingOrderForward();
-    void OnMarkingOrderBack();
-    void OnCenterSelection();
-    void OnProjectionDialog();
-    void OnLayersDialog();
-    void OnTemplateProperties();
-    // Runs the command through the model; the command, or null when it failed.
-    qx::diagram::Command* Execute(std::unique_ptr<qx::diagram::Command> command);
 
-    // Creation tools (CGraphControllerTools.cpp): each handler builds the component of
-    // its tool with the kind's defaults and inserts it as one undoable step.
+    // The kit's drawing gestures end in the creation tools. A drawing released outside
+    // the edited cell ends at the last point inside it.
     void OnRectangleDrawn(const IntRect& rect) override;
     void OnEllipseDrawn(const IntRect& rect) override;
-    // A click places the tool's component in its default size, its top left corner at the
-    // point, as a drag of that size would.
     void OnRectangleClick(IntPoint at) override;
     void OnEllipseClick(IntPoint at) override;
-    // The rectangle a click of the tool makes at a point (logical units; y grows upwards),
-    // within the edited cell; empty for a tool that draws no rectangle.
-    IntRect ClickRect(int toolMode, IntPoint at) const;
     void OnPolylineDoubleClick(const std::vector<IntPoint>& points) override;
     void OnCurveDoubleClick(const std::vector<IntPoint>& points) override;
     void OnPlaceClick(QPoint point) override;
-    bool CreateTextComponent(const IntRect& rect);
-    bool CreateRectComponent(const IntRect& rect);
-    bool CreateBarcodeComponent(const IntRect& rect);
-    bool CreateMatrixComponent(const IntRect& rect);
-    // The rectangle tools' creation, the tool's end and a new text's edit.
-    void CreateInRect(const IntRect& rect);
-    void CreateEllipse(const IntRect& rect);
-    // The stored position and size (mm) of a vector logo of the local database; false
-    // without a database or such a logo.
-    static bool GetLogoExtent(const std::string& name, int& x, int& y, int& width, int& height);
 
-    // Context menus (CGraphControllerMenus.cpp): the component menu when something is
-    // selected, else the background menu; the chosen entry runs at once.
-    static constexpr int kIdMarkCell = 49120;
-    static constexpr int kIdUnmarkCell = 49121;
+    // The context menus.
     void OnContextMenu(QPoint point) override;
-    // Runs a menu entry; the two cell-flag entries name their cell as the menu does.
-    void RunMenuCommand(int id, bool fromComponentMenu);
-    // The two menus prepared for the present state, as OnContextMenu shows them.
-    qx::ui::CommandMenu ComponentMenu() const;
-    qx::ui::CommandMenu BackgroundMenu() const;
 
-    // Calibration patterns for the current head's marking field, inserted as one
-    // undoable step; false (nothing made) without a viewport field or head.
-    bool CreateStandardGridPattern();
-    // margin in millimetres; with or without the rulers.
-    bool CreateMarkingFieldPattern(double margin, bool withRulers);
-
-    // Clipboard and drag.
-    void OnCopy();
-    void OnCut();
-    void OnPaste();
+    // The kit's clipboard reading and drag and drop; they take the clipboard's uid rule.
     bool ReadClipboard(qx::diagram::view::ClipboardContent& content) override;
     std::unique_ptr<Node> CreateTextComponent(const std::string& text) override;
     void StartDragDrop(QPoint point) override;
     bool Drop(const QMimeData& data, QPoint point) override;
-    IntPoint GetPastePosition() const { return m_ptPaste; }
 
 private:
     // Input helpers (CGraphControllerInput.cpp).
-    void ShowMeasurement(QPoint point);
-    void ClearMeasurement();
     void NudgeSelection(int key);
     bool ConfinedDrawStep();
     Qt::KeyboardModifiers WithPageProportions(Qt::KeyboardModifiers modifiers) const;
-    void SetPageText(int control, const std::u16string& text);
-    // Edit helpers (CGraphControllerEdit.cpp).
-    bool RefusedByConfinement(const NodeList& components, double dx, double dy) const;
-    void AssignActiveLayer(Node* component, bool withIndex);
-    void OrderStep(int direction);
-    void MoveToLayerEnd(bool front);
-    qx::diagram::Command* ExecuteText(const NodeList& components, const TextCommandRequest& request, int* error);
-    // After an undo or redo of a resize, each resized component's begin-scale hook.
-    void AfterResize(const qx::diagram::Command& command);
-    // Tool helpers (CGraphControllerTools.cpp): the common finishing steps of a new
-    // component (point markers, marker scale, kit type, uid), the end of a tool (stays
-    // ready when sticky) and the drawn size of a logo (whole mm).
-    void FinishNewComponent(CGraphTemplateComponent& component, int typeText) const;
-    void EndOfTool();
-    void MeasureLogo(const std::string& name, int& width, int& height) const;
-    // Menu helpers (CGraphControllerMenus.cpp).
-    void SetCellFlagItems(qx::ui::CommandMenu& menu, int flag) const;
-    // Cell helpers (CGraphControllerCells.cpp): the topmost component under a client
-    // point that takes part in the hit test, and a content command run through the
-    // commands layer's factory.
-    Node* ComponentAt(QPoint point) const;
-    // The hit component while it is still a top-level component of the layout.
-    Node* LiveHitComponent() const;
-    bool RunMatrixContentCommand(CGraphMatrixComponent& matrix, int mode, const std::vector<std::vector<Node*>>& given);
-    // Clipboard helpers (CGraphControllerClipboard.cpp).
-    void UpdateUidRule();
-    bool PasteNodes(std::vector<std::unique_ptr<Node>> nodes);
 
     // Controllers alive (the user-interface thread's): the reader's logo source is set
     // while there is one.
@@ -408,33 +226,23 @@ private:
     CGraphModel& m_model;
     const qx::platform::ClassFactory& m_classes;
     IEditorWindows* m_pPanel = nullptr;
-    IEditorCommandFactory* m_pCommandFactory = nullptr;
     QWidget* m_pToolbar = nullptr;
     QWidget* m_pWndPage = nullptr;
-    QWidget* m_pMatrixDlg = nullptr;
 
     QPoint m_ptLastDown{-1, -1};
     int m_nLastKey = 0;
-    bool m_bShowNumbers = false;
-    int m_nToolMode = kToolSelect;
-    bool m_bStickyTool = false;
-    unsigned char m_bNewDrawSwitch = 0;
-    float m_fNewMarkerScale = 100.0f;
-    std::string m_strLogoName;
-    bool m_bMeasureShown = false;
-    bool m_bCellEdit = false;
-    bool m_bConfined = false;
-    CGraphMatrixComponent* m_pEditedMatrix = nullptr;
-    std::vector<Node*>* m_pActiveCell = nullptr;
-    IntRect m_rcConfine{0, 0, 0, 0};
     QPoint m_ptLastInside{0, 0};
-    bool m_bSnapSuspended = false;
-    Node* m_pHitComponent = nullptr;
-    std::vector<Node*> m_cellList;  // the open cell's components while they are in the layout
     int m_nPageShowCmd = 0;
     bool m_bHasSelection = false;
 
     QPoint m_ptMove;            // the last pointer position
     NodeList m_lastSelection;   // compared only, never used after its nodes left the model
-    IntPoint m_ptPaste;         // where the next paste goes
+
+    std::unique_ptr<CDisplaySwitches> m_pDisplay;
+    std::unique_ptr<CMatrixCellEdit> m_pCells;
+    std::unique_ptr<CEditCommands> m_pCommands;
+    std::unique_ptr<CCreationTools> m_pTools;
+    std::unique_ptr<CEditorClipboard> m_pClipboard;
+    std::unique_ptr<CContextMenus> m_pMenus;
+    std::unique_ptr<CMeasureTool> m_pMeasure;
 };

@@ -1,8 +1,7 @@
 // Pointer, keyboard and selection: the confinement of every gesture to the edited
-// cell, the position and measurement values on the selection page, the measure and
-// zoom tools, nudging, the page's proportion rules for a resize, rubber band and
-// select all, and what follows every selection change.
-#include <QString>
+// cell, the zoom tool, nudging, the page's proportion rules for a resize, rubber band
+// and select all, and what follows every selection change. The measure tool and the
+// position values on the selection page are the measure tool's (MeasureTool.cpp).
 #include <algorithm>
 #include <cmath>
 
@@ -10,11 +9,15 @@
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
+#include "app/editor/CreationTools.h"
+#include "app/editor/DisplaySwitches.h"
+#include "app/editor/EditCommands.h"
 #include "app/editor/IEditorWindows.h"
+#include "app/editor/MatrixCellEdit.h"
+#include "app/editor/MeasureTool.h"
 #include "app/editorbase/CGraphShapeComponents.h"
 #include "app/editorbase/CGraphTemplateComponent.h"
 #include "app/matrix/CGraphMatrixComponent.h"
-#include "core/persist/NumberText.h"
 #include "platform/diagram/EditSwitches.h"
 
 using qx::diagram::IntPoint;
@@ -24,43 +27,15 @@ namespace view = qx::diagram::view;
 
 namespace {
 
-constexpr double kLogicalPerMm = 10000.0;
-constexpr char16_t kDegree = u'\u00B0';
-
-std::u16string Wide(const std::string& text) { return QString::fromStdString(text).toStdU16String(); }
-
-std::u16string AngleText(double degrees) { return Wide(qx::FormatFixed(degrees, 1)) + kDegree; }
-
-// "%-8.1f": one decimal, padded with blanks to eight characters.
-std::u16string Padded(double value)
+// Whether a rubber band or select-all in a cell may take the component: its edit switch
+// and the model's allow selection.
+bool MaySelect(CGraphModel& model, const Node& node)
 {
-    std::u16string text = Wide(qx::FormatFixed(value, 1));
-    if (text.size() < 8)
-        text.append(8 - text.size(), u' ');
-    return text;
-}
-
-// Direction of (dx, dy) in degrees, 0 <= angle < 360; the axes exactly.
-double Direction(double dx, double dy)
-{
-    if (dx == 0)
-        return dy > 0 ? 90.0 : dy < 0 ? 270.0 : 0.0;
-    if (dy == 0)
-        return dx > 0 ? 0.0 : 180.0;
-    double angle = std::atan2(dy, dx) * 180.0 / 3.1415927;
-    return angle < 0 ? angle + 360.0 : angle;
+    return qx::diagram::GetEditSwitch(node.GetProperties(), qx::diagram::kEditSelect) &&
+           qx::diagram::GetEditSwitch(model.GetProperties(), qx::diagram::kEditSelect);
 }
 
 }  // namespace
-
-bool CGraphController::IsOutsideConfinement(QPoint point) const
-{
-    if (!m_bConfined)
-        return false;
-    IntPoint p = GetView().Snap(GetView().DPtoLP(point));
-    return std::int64_t(p.x) < std::int64_t(m_rcConfine.left) - 1 || std::int64_t(p.x) > std::int64_t(m_rcConfine.right) + 1 ||
-           std::int64_t(p.y) < std::int64_t(m_rcConfine.top) - 1 || std::int64_t(p.y) > std::int64_t(m_rcConfine.bottom) + 1;
-}
 
 bool CGraphController::GetDragRect(QPoint point, IntRect& rect)
 {
@@ -70,15 +45,9 @@ bool CGraphController::GetDragRect(QPoint point, IntRect& rect)
     return rect.right > rect.left && rect.bottom > rect.top;
 }
 
-void CGraphController::SetPageText(int control, const std::u16string& text)
-{
-    if (m_pPanel != nullptr)
-        m_pPanel->SetPageText(control, text);
-}
-
 void CGraphController::OnLButtonDown(Qt::KeyboardModifiers modifiers, QPoint point)
 {
-    if (State() != view::kStateZoomReady && IsOutsideConfinement(point))
+    if (State() != view::kStateZoomReady && m_pCells->IsOutsideConfinement(point))
         return;
     m_ptLastDown = point;
     m_ptMove = point;
@@ -104,9 +73,9 @@ void CGraphController::OnRButtonUp(Qt::KeyboardModifiers modifiers, QPoint point
 {
     if (m_pPanel != nullptr && m_pPanel->GetActivePage() == IEditorWindows::kPageZoom)
         m_pPanel->ZoomOutAt(point);
-    if (m_nToolMode == kToolLogo) {
+    if (m_pTools->GetToolMode() == kToolLogo) {
         // A right click in the logo tool puts the logo at its stored position.
-        m_nToolMode = kToolLogoStored;
+        m_pTools->SwitchMode(kToolLogoStored);
         OnPlaceClick(QPoint(0, 0));
         return;
     }
@@ -116,18 +85,12 @@ void CGraphController::OnRButtonUp(Qt::KeyboardModifiers modifiers, QPoint point
 void CGraphController::OnMouseMove(Qt::KeyboardModifiers modifiers, QPoint point)
 {
     m_ptMove = point;
-    const bool selectionPage = m_pPanel != nullptr && m_pPanel->GetActivePage() == IEditorWindows::kPageSelection;
-    if (selectionPage) {
-        IntPoint p = GetView().DPtoLP(point);
-        const double scale = kLogicalPerMm * m_viewport.GetUnitScale();
-        SetPageText(kCtrlX, Wide(CGraphViewport::FormatValue(p.x / scale)));
-        SetPageText(kCtrlY, Wide(CGraphViewport::FormatValue(p.y / scale)));
-    }
-    if (m_nToolMode == kToolMeasure) {
+    m_pMeasure->ShowPosition(point);
+    if (m_pTools->GetToolMode() == kToolMeasure) {
         if (IsCaptured())
-            ShowMeasurement(point);
-        else if (m_bMeasureShown)
-            ClearMeasurement();
+            m_pMeasure->ShowMeasurement(point);
+        else if (m_pMeasure->IsMeasurementShown())
+            m_pMeasure->ClearMeasurement();
     }
     Interaction::OnMouseMove(WithPageProportions(modifiers), point);
 }
@@ -139,64 +102,6 @@ Qt::KeyboardModifiers CGraphController::WithPageProportions(Qt::KeyboardModifier
         m_pPanel->IsKeepProportions())
         modifiers |= Qt::ShiftModifier;
     return modifiers;
-}
-
-void CGraphController::ShowMeasurement(QPoint point)
-{
-    IntPoint p0 = GetView().DPtoLP(m_ptLastDown);
-    IntPoint p = GetView().DPtoLP(point);
-    const double dx = double(p.x) - p0.x, dy = double(p.y) - p0.y;
-    const double width = std::fabs(dx), height = std::fabs(dy);
-    const double distance = std::sqrt(width * width + height * height);
-    const double angle = Direction(dx, dy);
-    GetView().SetTracking({qx::diagram::view::Tracking::Kind::Line, {p0, p}});
-    m_bMeasureShown = true;
-    if (m_pPanel == nullptr || m_pPanel->GetActivePage() != IEditorWindows::kPageSelection)
-        return;
-    const double scale = kLogicalPerMm * m_viewport.GetUnitScale();
-    SetPageText(kCtrlWidth, Wide(CGraphViewport::FormatValue(width / scale)));
-    SetPageText(kCtrlHeight, Wide(CGraphViewport::FormatValue(height / scale)));
-    SetPageText(kCtrlDistance, Wide(CGraphViewport::FormatValue(distance / scale)));
-    SetPageText(kCtrlAngle, AngleText(angle));
-}
-
-void CGraphController::ClearMeasurement()
-{
-    m_bMeasureShown = false;
-    if (m_pPanel == nullptr || m_pPanel->GetActivePage() != IEditorWindows::kPageSelection)
-        return;
-    SetPageText(kCtrlWidth, Padded(0));
-    SetPageText(kCtrlHeight, Padded(0));
-    SetPageText(kCtrlDistance, Padded(0));
-    SetPageText(kCtrlAngle, AngleText(0));
-}
-
-void CGraphController::StartMeasureTool()
-{
-    m_nToolMode = kToolMeasure;
-    if (m_pPanel != nullptr && m_pPanel->GetActivePage() == IEditorWindows::kPageSelection)
-        SetPageText(kCtrlAngle, AngleText(0));
-    SetTool(view::kStateLine);
-    // The kit's line cursor gives way to the measure tool's own.
-    LoadCursor(kCursorMeasureTool);
-}
-
-void CGraphController::ToggleMeasurement()
-{
-    if (m_pPanel != nullptr) {
-        m_pPanel->SelectPage(IEditorWindows::kPageSelection);
-        if (m_pPanel->SendToSelectionPage(kIdMeasureToggle))
-            return;
-    }
-    // Without the page's measure button the controller switches the tool itself.
-    if (m_nToolMode == kToolMeasure) {
-        m_nToolMode = kToolSelect;
-        m_bMeasureShown = false;
-        GetView().SetTracking({});
-        SetTool(view::kStateSelect);
-    } else {
-        StartMeasureTool();
-    }
 }
 
 bool CGraphController::OnKeyDown(int key, Qt::KeyboardModifiers modifiers)
@@ -226,7 +131,7 @@ void CGraphController::NudgeSelection(int key)
     case Qt::Key_Up: dy = double(step); break;
     default: dy = -double(step); break;
     }
-    if (CreateMoveCommand(selection, dx, dy) == nullptr)
+    if (m_pCommands->CreateMoveCommand(selection, dx, dy) == nullptr)
         return;
     // Scroll exactly by what the selection now leaves the visible area by.
     const IntRect box = GetView().GetSelectionBounds();
@@ -252,7 +157,7 @@ void CGraphController::NudgeSelection(int key)
 void CGraphController::StartZoomTool()
 {
     SetTool(view::kStateZoomReady);
-    m_nToolMode = kToolSelect;
+    m_pTools->SwitchMode(kToolSelect);
     UpdateEditorState();
 }
 
@@ -300,9 +205,9 @@ void CGraphController::ZoomToSelection()
 bool CGraphController::OnLineDrag(IntPoint from, IntPoint to)
 {
     (void)from, (void)to;
-    if (m_nToolMode == kToolMeasure)
+    if (m_pTools->GetToolMode() == kToolMeasure)
         return false;  // the measurement line replaces the rubber line
-    return !IsOutsideConfinement(m_ptMove);
+    return !m_pCells->IsOutsideConfinement(m_ptMove);
 }
 
 void CGraphController::OnLineEnd(IntPoint from, IntPoint to)
@@ -314,14 +219,14 @@ void CGraphController::OnLineEnd(IntPoint from, IntPoint to)
 
 bool CGraphController::OnAutoScroll(QPoint delta)
 {
-    if (m_nToolMode == kToolMeasure)
+    if (m_pTools->GetToolMode() == kToolMeasure)
         return false;
     return Interaction::OnAutoScroll(delta);
 }
 
 bool CGraphController::ConfinedDrawStep()
 {
-    if (IsOutsideConfinement(m_ptMove))
+    if (m_pCells->IsOutsideConfinement(m_ptMove))
         return false;
     m_ptLastInside = m_ptMove;
     return true;
@@ -336,11 +241,7 @@ bool CGraphController::OnEllipseDrag(const IntRect&) { return ConfinedDrawStep()
 bool CGraphController::OnVertexDrag(Node& node, int vertex, IntPoint point)
 {
     (void)node, (void)vertex;
-    if (m_bCellEdit && m_bConfined &&
-        (point.x < m_rcConfine.left || point.x > m_rcConfine.right || point.y < m_rcConfine.top ||
-         point.y > m_rcConfine.bottom))
-        return false;
-    return true;
+    return !m_pCells->IsCellEditing() || m_pCells->Allows(IntRect{point.x, point.y, point.x, point.y});
 }
 
 bool CGraphController::OnVertexDrop(Node& node, int vertex, IntPoint point)
@@ -373,7 +274,8 @@ bool CGraphController::OnMoveDrag(IntPoint offset)
 bool CGraphController::OnResizeDrag(double sx, double sy, int anchor)
 {
     // A step that would leave the edited cell is not taken; the last one inside stays.
-    if (m_bConfined && !FitsScaledIntoConfinement(GetView().GetSelectionBounds(), sx, sy, anchor))
+    if (m_pCells->HasConfinementRect() &&
+        !m_pCells->FitsScaledIntoConfinement(GetView().GetSelectionBounds(), sx, sy, anchor))
         return false;
     return true;
 }
@@ -382,7 +284,7 @@ bool CGraphController::OnResizeEnd(double sx, double sy, int anchor)
 {
     bool done = CreateScaleCommand(sx, sy, anchor);
     UpdateEditorState();
-    if (m_bShowNumbers)
+    if (m_pDisplay->IsShowingNumbers())
         GetView().InvalidateAll();
     return done;
 }
@@ -394,7 +296,8 @@ void CGraphController::OnRubberBandEnd(const IntRect& rect)
     bool added = false;
     if (mode == 0 || mode == 1) {
         for (Node* node : m_model.RectQuery(rect, mode)) {
-            if (GetView().IsSelected(node) || CGraphTemplateComponent::IsExcludedRecursive(node) || !MaySelect(*node))
+            if (GetView().IsSelected(node) || CGraphTemplateComponent::IsExcludedRecursive(node) ||
+                !MaySelect(m_model, *node))
                 continue;
             selection.push_back(node);
             added = true;
@@ -408,10 +311,10 @@ void CGraphController::OnSelectAll()
 {
     if (State() != view::kStateSelect)
         SetTool(view::kStateSelect);
-    if (m_bCellEdit && m_pActiveCell != nullptr) {
+    if (m_pCells->IsCellEditing() && m_pCells->GetActiveCell() != nullptr) {
         NodeList selection = GetView().GetSelection();
-        for (Node* node : *m_pActiveCell)
-            if (!GetView().IsSelected(node) && m_model.IndexOf(node) >= 0 && MaySelect(*node))
+        for (Node* node : *m_pCells->GetActiveCell())
+            if (!GetView().IsSelected(node) && m_model.IndexOf(node) >= 0 && MaySelect(m_model, *node))
                 selection.push_back(node);
         Select(selection);
         return;
@@ -423,13 +326,6 @@ void CGraphController::OnSelectAll()
 }
 
 void CGraphController::DeselectAll() { Select({}); }
-
-bool CGraphController::MaySelect(const Node& node) const
-{
-    // The component's edit switch and the page's.
-    return qx::diagram::GetEditSwitch(node.GetProperties(), qx::diagram::kEditSelect) &&
-           qx::diagram::GetEditSwitch(m_model.GetProperties(), qx::diagram::kEditSelect);
-}
 
 void CGraphController::OnSelectionChanged(const NodeList& selection)
 {
@@ -449,7 +345,7 @@ void CGraphController::OnSelectionChanged(const NodeList& selection)
     if (m_pPanel != nullptr && m_pPanel->GetActivePage() == IEditorWindows::kPageZoom)
         m_pPanel->EnableZoomToSelection(m_bHasSelection);
     m_model.SetDrawingSuspended(false);
-    if (m_bShowNumbers)
+    if (m_pDisplay->IsShowingNumbers())
         GetView().InvalidateAll();
     UpdateEditorState();
 }

@@ -13,6 +13,7 @@
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
+#include "app/editor/EditCommands.h"
 #include "app/editorbase/CGraphParseObjectLists.h"
 #include "app/editorbase/CGraphTemplateComponent.h"
 #include "app/editorbase/CLayer.h"
@@ -567,7 +568,7 @@ int CEditorRequests::ApplyLayerEdit(LayerTarget& target, const std::function<int
     std::unique_ptr<CLayerList> changed = target.layers->Clone();
     if (const int result = edit(*changed); result != kOk)
         return result;
-    m_panel.GetController()->CreateLayerCommand(std::move(changed));
+    m_panel.GetController()->Commands().CreateLayerCommand(std::move(changed));
     target.layers = Model().GetLayerList();
     if (!target.layers)
         return kFailed;

@@ -22,6 +22,8 @@
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/CGraphWnd.h"
+#include "app/editor/EditCommands.h"
+#include "app/editor/MatrixCellEdit.h"
 #include "app/editorbase/CGraphComponentProperties.h"
 #include "app/editorbase/CUnitSettings.h"
 #include "app/editorbase/CLayerList.h"
@@ -137,7 +139,7 @@ Dlg::CLayoutEditGraphDialog(QWidget* parent)
     m_pController = std::make_unique<CGraphController>(*m_pViewport);
     m_pController->SetPanel(m_pToolWindows.get());
     m_pCommandFactory = std::make_unique<CGraphEditorCommandFactory>(*m_pModel);
-    m_pController->SetCommandFactory(m_pCommandFactory.get());
+    m_pController->Commands().SetCommandFactory(m_pCommandFactory.get());
     m_pGraphWnd = new CGraphWnd(*m_pViewport, *m_pController, this);
     Place(m_pGraphWnd, IDC_GRAPHWND, 0, 0, 295, 166);
     // From the start, not from the first show: remote requests reload the actual template
@@ -203,7 +205,7 @@ bool Dlg::OnInitDialog()
         container->hide();
     if (QWidget* matrix = m_pToolWindows->GetMatrixDialog()) {
         matrix->hide();
-        m_pController->SetMatrixPropDlg(matrix);
+        m_pController->Cells().SetMatrixPropDlg(matrix);
     }
     m_pController->SetToolbar(m_pToolWindows->GetSecondToolbar());
     if (CGraphSecondToolbar* toolbar = m_pToolWindows->GetToolbar())

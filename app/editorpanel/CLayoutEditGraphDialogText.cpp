@@ -11,6 +11,8 @@
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/CGraphWnd.h"
+#include "app/editor/CreationTools.h"
+#include "app/editor/DisplaySwitches.h"
 #include "app/editorbase/CGraphTemplateComponent.h"
 #include "app/editorbase/CLayer.h"
 #include "app/editorbase/CLayerList.h"
@@ -201,7 +203,7 @@ int Dlg::WriteTemplateText(COrder* order, std::string text, bool normalise, bool
         std::string normalised;
         int result = kOk;
         if (keepRead) {
-            read = m_pModel->StartReadAhead(std::move(text), m_pController->IsShowingNumbers());
+            read = m_pModel->StartReadAhead(std::move(text), m_pController->Display().IsShowingNumbers());
             result = NormalizeRead(*read->parser, normalised, true);
         } else {
             result = NormalizeTemplateText(text, normalised, true);
@@ -530,7 +532,7 @@ void Dlg::ReloadTemplate()
     if (m_DirtyFlags.Test(kFlagDatabase | kFlagContent | kFlagActualJob | kFlagHeads)) {
         if (m_DirtyFlags.Test(kFlagDatabase | kFlagHeads) || !m_bEditorShown) {
             if (m_DirtyFlags.Test(kFlagDatabase))
-                m_pController->SetToolMode(CGraphController::kToolSelect);
+                m_pController->Tools().SetToolMode(CGraphController::kToolSelect);
             ShowEditor(show);
         }
         RemoveComponents(false);
@@ -538,7 +540,7 @@ void Dlg::ReloadTemplate()
         SnapshotHistory(ActiveHistory());
         m_pToolWindows->ReadSecondToolbar();
         qx::ui::LongWork work("Vorlage " + ActualJobName() + " wird geladen ...");
-        if (!m_pModel->LoadFromActualTemplate(m_pController->IsShowingNumbers())) {
+        if (!m_pModel->LoadFromActualTemplate(m_pController->Display().IsShowingNumbers())) {
             // Stopped for the program's end: no question on the way out.
             if (qx::ui::LongWork::StopRequested() || ReloadFailed())
                 return;

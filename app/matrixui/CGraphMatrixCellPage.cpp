@@ -5,6 +5,7 @@
 #include <array>
 
 #include "app/editor/CGraphController.h"
+#include "app/editor/EditCommands.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/matrixui/internal/MatrixSpin.h"
 #include "app/ui/controls/CNumEdit.h"
@@ -155,7 +156,7 @@ void CellPage::OnOrientation(int angle)
         return;
     }
     CheckTurnButton(angle);
-    m_pController->CreateMatrixPropertyCommand({m_pMatrix}, static_cast<float>(angle - m_nOrientation), kTurnCommand);
+    m_pController->Commands().CreateMatrixPropertyCommand({m_pMatrix}, static_cast<float>(angle - m_nOrientation), kTurnCommand);
     m_nOrientation = angle;
     ShowValues();
 }

@@ -14,6 +14,8 @@
 #include "app/editcmds/CGraphPropertyCommand.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
+#include "app/editor/EditCommands.h"
+#include "app/editor/MatrixCellEdit.h"
 #include "app/editorbase/CGraphTextProperties.h"
 #include "app/editorbase/CLayer.h"
 #include "app/editorbase/CLayerList.h"
@@ -404,7 +406,7 @@ void MatrixBar::OnPositionDone()
     }
     CGraphController* controller = m_host.GetController();
     if ((m_nX != oldX || m_nY != oldY) && controller != nullptr)
-        controller->CreateMoveCommand({matrix}, m_nX - oldX, m_nY - oldY);
+        controller->Commands().CreateMoveCommand({matrix}, m_nX - oldX, m_nY - oldY);
     ShowValues();
 }
 
@@ -418,7 +420,7 @@ void MatrixBar::OnRotationDone()
     CGraphController* controller = m_host.GetController();
     if (m_nRotation != old && controller != nullptr) {
         const qx::diagram::IntRect b = matrix->GetBounds();
-        controller->CreateRotateCommand({matrix}, m_nRotation - old,
+        controller->Commands().CreateRotateCommand({matrix}, m_nRotation - old,
                                         qx::diagram::PointF{(b.left + b.right) / 2.0, (b.top + b.bottom) / 2.0});
     }
     ShowValues();
@@ -456,8 +458,8 @@ void MatrixBar::OnSizeDone()
     matrix->SetAnchorByEdge(false);
     CGraphController* controller = m_host.GetController();
     if (controller != nullptr) {
-        controller->CreateScaleCommand({matrix}, sx, sy, 8);
-        auto* dialog = dynamic_cast<CGraphMatrixPropDlg*>(controller->GetMatrixPropDlg());
+        controller->Commands().CreateScaleCommand({matrix}, sx, sy, 8);
+        auto* dialog = dynamic_cast<CGraphMatrixPropDlg*>(controller->Cells().GetMatrixPropDlg());
         if (dialog != nullptr && dialog->isVisible())
             dialog->RefreshPages();
     }
@@ -474,7 +476,7 @@ void MatrixBar::OnQuarterTurn(bool positive)
     if (std::abs(m_nRotation + step) >= 3600)
         step = positive ? -2700 : 2700;
     const qx::diagram::IntRect b = matrix->GetBounds();
-    controller->CreateRotateCommand({matrix}, step,
+    controller->Commands().CreateRotateCommand({matrix}, step,
                                     qx::diagram::PointF{(b.left + b.right) / 2.0, (b.top + b.bottom) / 2.0});
     m_nRotation += step;
     ShowValues();
@@ -487,7 +489,7 @@ void MatrixBar::OnReferencePoint(int index)
         return;
     ShowReference(index);
     if (CGraphController* controller = m_host.GetController())
-        controller->CreateMatrixCommand({matrix}, static_cast<float>(index), kReferenceCommand);
+        controller->Commands().CreateMatrixCommand({matrix}, static_cast<float>(index), kReferenceCommand);
     ShowValues();
 }
 
@@ -509,7 +511,7 @@ void MatrixBar::OnLayerChanged()
     const int layer = static_cast<int>(reinterpret_cast<std::intptr_t>(list->GetItemPtr(-1)));
     const CLayer* current = matrix->GetLayerRecord(controller->GetModel().GetLayerList());
     if (list->currentIndex() >= 0 && (current == nullptr || current->m_iNumber != layer))
-        controller->CreateSetLayerCommand({matrix}, layer, true);
+        controller->Commands().CreateSetLayerCommand({matrix}, layer, true);
 }
 
 void MatrixBar::OnIndexChanged()

@@ -15,6 +15,7 @@
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/CGraphWnd.h"
+#include "app/editor/CreationTools.h"
 #include "app/shell/ShellPanels.h"
 #include "app/ui/controls/BitmapResources.h"
 #include "app/ui/controls/MessageBoxById.h"
@@ -268,7 +269,7 @@ void Palette::OnLogoTool()
     }
     if (m_pLayoutEditor != nullptr)
         if (CGraphController* controller = m_pLayoutEditor->GetController())
-            controller->SetLogoName(dialog.GetSelectedName());
+            controller->Tools().SetLogoName(dialog.GetSelectedName());
     const ToolButton* logo = FindTool(IDC_LOGO);
     RestoreActiveButton();
     CBitmapButton* button = GetButton(IDC_LOGO);

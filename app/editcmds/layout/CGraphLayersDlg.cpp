@@ -20,6 +20,7 @@
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CLayerListCtrl.h"
 #include "app/editor/CNewLayerDlg.h"
+#include "app/editor/EditCommands.h"
 #include "app/editorbase/CLayer.h"
 #include "app/editorbase/CLayerList.h"
 #include "app/screen/DeviceColours.h"
@@ -692,7 +693,7 @@ void CGraphLayersDlg::OnApply()
     if (model == nullptr)
         return;
     if (m_pController != nullptr && &m_pController->GetModel() == model) {
-        m_pController->CreateLayerCommand(m_pLayers->Clone());
+        m_pController->Commands().CreateLayerCommand(m_pLayers->Clone());
     } else {
         auto command = std::make_unique<CGraphLayerCommand>(*model);
         if (model->GetLayerList() != nullptr)

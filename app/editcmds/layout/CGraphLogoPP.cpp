@@ -15,6 +15,7 @@
 #include "app/editcmds/layout/LogoPageRules.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
+#include "app/editor/EditCommands.h"
 #include "app/editorbase/CGraphTextProperties.h"
 #include "app/editorbase/CLayerList.h"
 #include "app/ui/controls/BitmapResources.h"
@@ -435,7 +436,7 @@ void CGraphLogoPP::OnQuarterTurn(bool plus)
     const int rotation = static_cast<int>(std::lround(m_pLogo->GetRotation(false, false) * 10.0));
     const qx::diagram::IntRect b = m_pLogo->GetBounds();
     const qx::diagram::PointF centre{(b.left + b.right) / 2.0, (b.top + b.bottom) / 2.0};
-    m_pController->CreateRotateCommand({m_pLogo}, qx::editcmds::QuarterTurnStep(rotation, plus), centre);
+    m_pController->Commands().CreateRotateCommand({m_pLogo}, qx::editcmds::QuarterTurnStep(rotation, plus), centre);
     ShowGeometry();
 }
 
@@ -443,7 +444,7 @@ void CGraphLogoPP::OnMirror(bool horizontal)
 {
     if (m_pLogo == nullptr || m_pController == nullptr)
         return;
-    m_pController->CreateScaleCommand({m_pLogo}, horizontal ? -1.0 : 1.0, horizontal ? 1.0 : -1.0, 8);
+    m_pController->Commands().CreateScaleCommand({m_pLogo}, horizontal ? -1.0 : 1.0, horizontal ? 1.0 : -1.0, 8);
     ShowGeometry();
 }
 
@@ -456,7 +457,7 @@ void CGraphLogoPP::OnApplyPosition()
     const double x = std::clamp(FieldMillimetres(IDC_X, b.left / 10000.0) * 10000.0, -limit, limit);
     const double y = std::clamp(FieldMillimetres(IDC_Y, b.top / 10000.0) * 10000.0, -limit, limit);
     if (x != b.left || y != b.top)
-        m_pController->CreateMoveCommand({m_pLogo}, x - b.left, y - b.top);
+        m_pController->Commands().CreateMoveCommand({m_pLogo}, x - b.left, y - b.top);
     ShowGeometry();
 }
 
@@ -473,7 +474,7 @@ void CGraphLogoPP::OnApplySize()
     double fx = 1.0, fy = 1.0;
     qx::editcmds::ProportionalFactors(newWidth, oldWidth, newHeight, oldHeight, m_bKeepProportions, fx, fy);
     if (fx != 1.0 || fy != 1.0)
-        m_pController->CreateScaleCommand({m_pLogo}, fx, fy, 0);
+        m_pController->Commands().CreateScaleCommand({m_pLogo}, fx, fy, 0);
     ShowGeometry();
 }
 
@@ -492,7 +493,7 @@ void CGraphLogoPP::OnApplyRotation()
         const int now = static_cast<int>(std::lround(m_pLogo->GetRotation(false, false) * 10.0));
         if (wanted != now) {
             const qx::diagram::IntRect b = m_pLogo->GetBounds();
-            m_pController->CreateRotateCommand({m_pLogo}, wanted - now,
+            m_pController->Commands().CreateRotateCommand({m_pLogo}, wanted - now,
                                                {(b.left + b.right) / 2.0, (b.top + b.bottom) / 2.0});
         }
     }
@@ -504,7 +505,7 @@ void CGraphLogoPP::OnLayer()
     auto* layer = Item<CUniComboBox>(IDC_LAYER);
     if (m_pLogo == nullptr || m_pController == nullptr || layer == nullptr || layer->currentIndex() < 0)
         return;
-    m_pController->CreateSetLayerCommand({m_pLogo}, layer->itemData(layer->currentIndex()).toInt(), true);
+    m_pController->Commands().CreateSetLayerCommand({m_pLogo}, layer->itemData(layer->currentIndex()).toInt(), true);
 }
 
 void CGraphLogoPP::OnKeepProportions()

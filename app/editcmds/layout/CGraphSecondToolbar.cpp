@@ -25,6 +25,7 @@
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
+#include "app/editor/MatrixCellEdit.h"
 #include "app/shell/CDirtyFlags.h"
 #include "app/shell/CLaserStatus.h"
 #include "app/ui/controls/MessageBoxById.h"
@@ -195,7 +196,7 @@ void Toolbar::Refresh()
     if (QWidget* hide = GetDlgItem(IDC_HIDE))
         hide->hide();
     const bool orders = HasOrders();
-    const bool cellEdit = m_pController->IsCellEditing();
+    const bool cellEdit = m_pController->Cells().IsCellEditing();
     if (!orders || cellEdit) {
         for (int id : {IDC_SAVE, IDC_OPEN, IDC_PRINT})
             enable(id, false);

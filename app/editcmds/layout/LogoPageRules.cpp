@@ -6,6 +6,8 @@
 #include "app/editcmds/CGraphPropertyCommand.h"
 #include "app/editcmds/layout/LayoutServices.h"
 #include "app/editor/CGraphController.h"
+#include "app/editor/EditCommands.h"
+#include "app/editor/MatrixCellEdit.h"
 #include "app/editorbase/TemplateDrawing.h"
 #include "core/devices/CInfoDC.h"
 #include "core/geometry/CTransMatrix.h"
@@ -93,12 +95,12 @@ void SetLogoCommandLimit(CGraphPropertyCommand& command, const CGraphController*
 {
     if (controller == nullptr)
         return;
-    if (controller->IsEllipticField()) {
+    if (controller->Commands().IsEllipticField()) {
         qx::diagram::IntRect field{};
-        controller->GetMarkingRect(field);
+        controller->Commands().GetMarkingRect(field);
         command.SetRect(field.left, field.top, field.right, field.bottom);
-    } else if (controller->HasConfinementRect()) {
-        const qx::diagram::IntRect& cell = controller->GetConfinementRect();
+    } else if (controller->Cells().HasConfinementRect()) {
+        const qx::diagram::IntRect& cell = controller->Cells().GetConfinementRect();
         command.SetRect(cell.left, cell.top, cell.right, cell.bottom);
     }
 }

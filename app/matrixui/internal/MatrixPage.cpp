@@ -8,6 +8,7 @@
 
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
+#include "app/editor/EditCommands.h"
 #include "app/editorbase/CUnitSettings.h"
 #include "app/editorbase/IEditorSession.h"
 #include "app/matrix/CGraphMatrixComponent.h"
@@ -314,7 +315,7 @@ bool CMatrixValuePage::ApplyChanges()
                 refused = true;
                 continue;
             }
-            m_pController->CreateMatrixPropertyCommand({m_pMatrix}, CommandValue(i, m_Values[i]),
+            m_pController->Commands().CreateMatrixPropertyCommand({m_pMatrix}, CommandValue(i, m_Values[i]),
                                                        m_Fields[i].commandType);
             issued = true;
         }

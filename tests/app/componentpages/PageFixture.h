@@ -12,6 +12,7 @@
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
+#include "app/editor/EditCommands.h"
 #include "app/editorbase/CGraphShapeComponents.h"
 #include "app/editorbase/CLayerList.h"
 #include "app/editorbase/CUnitSettings.h"
@@ -44,7 +45,7 @@ protected:
         viewport->SetZoomPercent(100);
         controller = std::make_unique<CGraphController>(*viewport);
         factory = std::make_unique<CGraphEditorCommandFactory>(*model);
-        controller->SetCommandFactory(factory.get());
+        controller->Commands().SetCommandFactory(factory.get());
         host = CGraphPropertyContainer::GetInstance();
         ASSERT_NE(host, nullptr);
         host->Create(nullptr);

@@ -10,6 +10,8 @@
 #include "app/editcmds/layout/CGraphSecondToolbar.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
+#include "app/editor/ContextMenus.h"
+#include "app/editor/CreationTools.h"
 #include "app/editor/IEditorWindows.h"
 #include "app/editorbase/CUnitSettings.h"
 #include "app/editorpanel/CEditorToolWindows.h"
@@ -58,14 +60,14 @@ TEST_F(SelectionWiring, ControllerPageAndToolbarReachEachOther)
     // The controller's measuring toggle runs the page's switch, which picks the tool.
     controller->OnCommand(CGraphSelectionPP::kCmdMeasureToggle);
     EXPECT_TRUE(page->IsMeasuring());
-    EXPECT_EQ(controller->GetToolMode(), CGraphController::kToolMeasure);
+    EXPECT_EQ(controller->Tools().GetToolMode(), CGraphController::kToolMeasure);
     controller->OnCommand(CGraphSelectionPP::kCmdMeasureToggle);
     EXPECT_FALSE(page->IsMeasuring());
-    EXPECT_EQ(controller->GetToolMode(), CGraphController::kToolSelect);
+    EXPECT_EQ(controller->Tools().GetToolMode(), CGraphController::kToolSelect);
 
     // The grid entry of the background menu sets the page's switch and the settings.
     const bool grid = page->IsGridShown();
-    controller->RunMenuCommand(49024, false);
+    controller->Menus().RunMenuCommand(49024, false);
     EXPECT_NE(page->IsGridShown(), grid);
     EXPECT_EQ(panel.GetModel().GetUnitSettings().m_bGrid != 0, page->IsGridShown());
 

@@ -13,6 +13,7 @@
 #include "app/editcmds/CGraphTextCommand.h"
 #include "app/components/textedit/CGraphTextEditSurface.h"
 #include "app/editcmds/textedit/CGraphEditTextDialog.h"
+#include "app/editor/EditCommands.h"
 #include "app/editorbase/CGraphTextProperties.h"
 #include "app/ui/controls/ControlText.h"
 #include "core/persist/NumberText.h"
@@ -185,14 +186,14 @@ TEST_F(TextPage, InAnEllipticFieldAGrownFeedIsCutBackToTheFreeSpace)
         return true;
     });
     IntRect field{};
-    controller->GetMarkingRect(field);
+    controller->Commands().GetMarkingRect(field);
     ASSERT_LT(field.left, field.right);
     Page* page = ShowText(Lines({"AB", "CD", "EF"}, 4.0f));
     Properties().m_fLineFeed = 1.0f;
     text->OnPropertyChanged(CGraphTextFieldComponent::kTextProperty);
     // The text's top 2 mm below the field's top edge.
     IntRect r = text->GetBounds();
-    controller->MoveComponents({text}, double(field.left) + 20000 - r.left, double(field.bottom) - 20000 - r.bottom);
+    controller->Commands().MoveComponents({text}, double(field.left) + 20000 - r.left, double(field.bottom) - 20000 - r.bottom);
     r = text->GetBounds();
     const int before = Commands();
     page = Reshow();
@@ -340,7 +341,7 @@ TEST_F(TextPage, LeavingAnUnchangedFieldInInchMovesNothing)
     // is no change; a typed change still moves.
     SetInch();
     Page* page = ShowText(qx::test::OneRun(qx::test::ConstantField("AB"), 5.0f));
-    controller->MoveComponents({text}, 12345, 6789);
+    controller->Commands().MoveComponents({text}, 12345, 6789);
     page = Reshow();
     const std::size_t before = Commands();
     const IntRect r = text->GetBounds();

@@ -14,6 +14,7 @@
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
+#include "app/editor/EditCommands.h"
 #include "app/editor/IEditorWindows.h"
 #include "app/editorbase/CUnitSettings.h"
 #include "app/editorpanel/CEditorToolWindows.h"
@@ -111,7 +112,7 @@ TEST_F(Wiring, ClicksZoomThroughTheZoomPageAndTheSheetRunsFromTheController)
 
     // The controller's "template properties" run the program's sheet modally.
     qx::ui::ModalHost::Expect(qx::ui::ModalAnswer{CGraphTemplatePropsDlg::IDC_CANCEL, {}, {}});
-    controller.OnTemplateProperties();
+    controller.Commands().OnTemplateProperties();
     ASSERT_FALSE(qx::ui::ModalHost::Log().empty());
     EXPECT_EQ(qx::ui::ModalHost::Log().back().caption, "Vorlage Eigenschaften");
     EXPECT_FALSE(panel.GetToolWindows().IsTemplateSheetChanged());

@@ -5,6 +5,7 @@
 #include <QLineEdit>
 
 #include "app/editcmds/CGraphProjectionPropertiesDlg.h"
+#include "app/editor/EditCommands.h"
 #include "app/editorbase/CGraphComponentProperties.h"
 #include "app/editorbase/CGraphTemplateComponent.h"
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
@@ -212,8 +213,8 @@ TEST_F(PanelProjection, TheControllersProjectionCommandRunsTheDialog)
                                                       FindControl<QComboBox>(&w, Dlg::IDC_TYPE)->setCurrentIndex(1);
                                                       static_cast<Dlg&>(w).OnTypeChanged();
                                                   }});
-    controller->OnProjectionDialog();
-    controller->OnProjectionDialog();
+    controller->Commands().OnProjectionDialog();
+    controller->Commands().OnProjectionDialog();
     EXPECT_EQ(panel.GetModel().GetHistory().GetUndoList().size(), before);
     EXPECT_EQ(kind(), Dlg::kNone);
     // A plane with OK: one step, undone as one.
@@ -222,10 +223,10 @@ TEST_F(PanelProjection, TheControllersProjectionCommandRunsTheDialog)
                                                       static_cast<Dlg&>(w).OnTypeChanged();
                                                       FindControl<QLineEdit>(&w, Dlg::IDC_ANGLE_Y)->setText("45");
                                                   }});
-    controller->OnProjectionDialog();
+    controller->Commands().OnProjectionDialog();
     EXPECT_EQ(kind(), Dlg::kPlane);
     EXPECT_EQ(panel.GetModel().GetHistory().GetUndoList().size(), before + 1);
-    controller->OnUndo();
+    controller->Commands().OnUndo();
     EXPECT_EQ(kind(), Dlg::kNone);
     EXPECT_EQ(qx::ui::ModalHost::PendingAnswers(), 0u);
     qx::ui::ModalHost::Reset();

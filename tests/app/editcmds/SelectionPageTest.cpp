@@ -10,6 +10,9 @@
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
 #include "app/editcmds/CGraphSelectionPP.h"
+#include "app/editor/CreationTools.h"
+#include "app/editor/DisplaySwitches.h"
+#include "app/editor/MatrixCellEdit.h"
 #include "app/editorbase/CGraphFillProperties.h"
 #include "app/editorbase/CGraphTextProperties.h"
 #include "app/editorbase/CLayer.h"
@@ -173,7 +176,7 @@ TEST_F(SelectionPage, ChoosingAnIndexSendsOneUndoableCommandForTheSelection)
     // it makes the model refuse the change.
     CGraphMatrixComponent matrix;
     std::vector<Node*> cell;
-    controller->BeginCellEdit(&matrix, &cell, {0, 0, 15 * kSelMm, 15 * kSelMm});
+    controller->Cells().BeginCellEdit(&matrix, &cell, {0, 0, 15 * kSelMm, 15 * kSelMm});
     const std::size_t inCell = Commands();
     ModalHost::Expect(qx::ui::IDOK);
     page->OnIndexChanged(3);
@@ -184,7 +187,7 @@ TEST_F(SelectionPage, ChoosingAnIndexSendsOneUndoableCommandForTheSelection)
     page->OnIndexChanged(3);
     EXPECT_EQ(Commands(), inCell + 1);
     EXPECT_EQ(dynamic_cast<CGraphTemplateComponent*>(a)->GetParameterIndex(), 4);
-    controller->BeginCellEdit(nullptr, nullptr, {});
+    controller->Cells().BeginCellEdit(nullptr, nullptr, {});
 
     // A job naming a set that is missing offers no index.
     db.EraseEntry("PSet", "PSet1");
@@ -268,14 +271,14 @@ TEST_F(SelectionPage, MeasuringSwapsTheLayerWidgetsAndSwitchesTheTool)
     host->show();
     page->OnMeasure();
     EXPECT_TRUE(page->IsMeasuring());
-    EXPECT_EQ(controller->GetToolMode(), CGraphController::kToolMeasure);
+    EXPECT_EQ(controller->Tools().GetToolMode(), CGraphController::kToolMeasure);
     EXPECT_FALSE(FindControl(page, P::IDC_LAYER)->isVisible());
     EXPECT_FALSE(FindControl(page, P::IDC_FILL)->isVisible());
     EXPECT_TRUE(FindControl(page, P::IDC_B)->isVisible());
     EXPECT_EQ(FindControl<QLabel>(page, P::IDC_W)->text(), QString::fromUtf8("0.0°    "));
     page->OnMeasure();
     EXPECT_FALSE(page->IsMeasuring());
-    EXPECT_EQ(controller->GetToolMode(), CGraphController::kToolSelect);
+    EXPECT_EQ(controller->Tools().GetToolMode(), CGraphController::kToolSelect);
     EXPECT_TRUE(FindControl(page, P::IDC_LAYER)->isVisible());
     EXPECT_FALSE(FindControl(page, P::IDC_B)->isVisible());
 }
@@ -284,9 +287,9 @@ TEST_F(SelectionPage, SwitchesReachTheControllerAndTheViewport)
 {
     page->RefreshPage();
     page->OnWaypoints();
-    EXPECT_TRUE(controller->IsShowingWaypoints());
+    EXPECT_TRUE(controller->Display().IsShowingWaypoints());
     page->OnJumps();
-    EXPECT_TRUE(controller->IsShowingJumps());
+    EXPECT_TRUE(controller->Display().IsShowingJumps());
     const bool grid = viewport->IsGridVisible();
     page->OnGrid();
     EXPECT_NE(viewport->IsGridVisible(), grid);

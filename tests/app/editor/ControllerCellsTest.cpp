@@ -9,7 +9,12 @@
 
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/components/CGraphBarcodeProperties.h"
+#include "app/editor/ContextMenus.h"
+#include "app/editor/CreationTools.h"
+#include "app/editor/EditCommands.h"
+#include "app/editor/EditorClipboard.h"
 #include "app/editor/IEditorCommandFactory.h"
+#include "app/editor/MatrixCellEdit.h"
 #include "app/editorbase/CGraphShapeComponents.h"
 #include "app/editorbase/CGraphTextFieldComponent.h"
 #include "app/matrix/CGraphMatrixComponent.h"
@@ -132,12 +137,12 @@ protected:
     {
         ToolTest::SetUp();
         factory = std::make_unique<ContentFactory>(*model);
-        controller->SetCommandFactory(factory.get());
-        controller->SetMatrixPropDlg(&dialog);
+        controller->Commands().SetCommandFactory(factory.get());
+        controller->Cells().SetMatrixPropDlg(&dialog);
     }
     void TearDown() override
     {
-        controller->SetCommandFactory(nullptr);
+        controller->Commands().SetCommandFactory(nullptr);
         ToolTest::TearDown();
     }
     // A 3 x 3 matrix over the square (cells of size / 19 * 5), a rectangle in cell 0.
@@ -178,11 +183,11 @@ TEST_F(CellEdit, DoubleClickOpensACellOfAnUnrotatedMatrixOnly)
     CGraphMatrixComponent* matrix = AddMatrix(0, 0, 190000);
     Node* outside = model->Append(qx::test::Rect(0, 300000, 0, 310000, 10000));
     controller->OnSelectDoubleClick(CellPoint(*matrix, 4));
-    ASSERT_TRUE(controller->IsCellEditing());
-    EXPECT_EQ(controller->GetEditedMatrix(), matrix);
+    ASSERT_TRUE(controller->Cells().IsCellEditing());
+    EXPECT_EQ(controller->Cells().GetEditedMatrix(), matrix);
     EXPECT_EQ(matrix->GetOpenCell(), 4);
     const auto r = matrix->GetCellRect(4);
-    EXPECT_EQ(controller->GetConfinementRect(), (IntRect{r[0], r[1], r[2], r[3]}));
+    EXPECT_EQ(controller->Cells().GetConfinementRect(), (IntRect{r[0], r[1], r[2], r[3]}));
     EXPECT_EQ(model->GetActiveHistory(), 1);
     EXPECT_FALSE(panel.matrixTool);
     EXPECT_FALSE(panel.directMarking);
@@ -191,8 +196,8 @@ TEST_F(CellEdit, DoubleClickOpensACellOfAnUnrotatedMatrixOnly)
     model->FindComponentsAt(hits, 305000, 5000, 10);
     EXPECT_TRUE(hits.empty());
     (void)outside;
-    controller->EndCellEdit();
-    EXPECT_FALSE(controller->IsCellEditing());
+    controller->Cells().EndCellEdit();
+    EXPECT_FALSE(controller->Cells().IsCellEditing());
     EXPECT_EQ(model->GetActiveHistory(), 0);
     EXPECT_TRUE(panel.matrixTool);
     EXPECT_EQ(controller->GetView().GetSelection(), std::vector<Node*>{matrix});
@@ -202,7 +207,7 @@ TEST_F(CellEdit, DoubleClickOpensACellOfAnUnrotatedMatrixOnly)
     matrix->Rotate(300, {95000, 95000});
     matrix->RecomputeRegion(false);
     controller->OnSelectDoubleClick(Device(95000, 95000));
-    EXPECT_FALSE(controller->IsCellEditing());
+    EXPECT_FALSE(controller->Cells().IsCellEditing());
 }
 
 TEST_F(CellEdit, AClickSelectingAMatrixMakesTheCellUnderItActive)
@@ -261,8 +266,8 @@ TEST_F(CellEdit, DoubleClicksOpenTheActivePagesEditorsAndClosePolygons)
 TEST_F(CellEdit, TheMatrixDialogShowsTheMatrixOrTheEditedCell)
 {
     CGraphMatrixComponent* matrix = AddMatrix(0, 0, 190000);
-    controller->SetHitComponent(matrix);
-    controller->ToggleMatrixPropDlg();
+    controller->Cells().SetHitComponent(matrix);
+    controller->Cells().ToggleMatrixPropDlg();
     EXPECT_TRUE(panel.matrixDialogShown);
     EXPECT_EQ(panel.matrixDialogComponent, matrix);
     EXPECT_EQ(panel.matrixDialogMode, 1);
@@ -271,16 +276,16 @@ TEST_F(CellEdit, TheMatrixDialogShowsTheMatrixOrTheEditedCell)
     EXPECT_EQ(panel.matrixDialogComponent, matrix);
     controller->DeselectAll();
     EXPECT_EQ(panel.matrixDialogComponent, nullptr);
-    controller->BeginCellEdit();
-    controller->UpdateMatrixPropDlg();
+    controller->Cells().BeginCellEdit();
+    controller->Cells().UpdateMatrixPropDlg();
     EXPECT_EQ(panel.matrixDialogComponent, matrix);
     EXPECT_EQ(panel.matrixDialogMode, 0);
-    controller->ToggleMatrixPropDlg();
+    controller->Cells().ToggleMatrixPropDlg();
     EXPECT_FALSE(panel.matrixDialogShown);
-    controller->EndCellEdit();
+    controller->Cells().EndCellEdit();
     // Without the dialog nothing happens.
-    controller->SetMatrixPropDlg(nullptr);
-    controller->ToggleMatrixPropDlg();
+    controller->Cells().SetMatrixPropDlg(nullptr);
+    controller->Cells().ToggleMatrixPropDlg();
     EXPECT_FALSE(panel.matrixDialogShown);
 }
 
@@ -294,11 +299,11 @@ TEST_F(CellEdit, ANarrowCellSuspendsSnappingUntilTheEditEnds)
         bool suspended;
     };
     for (const Case& c : {Case{narrow, true}, Case{wide, false}}) {
-        controller->SetHitComponent(c.matrix);
-        controller->BeginCellEdit();
-        ASSERT_TRUE(controller->IsCellEditing());
+        controller->Cells().SetHitComponent(c.matrix);
+        controller->Cells().BeginCellEdit();
+        ASSERT_TRUE(controller->Cells().IsCellEditing());
         EXPECT_EQ(viewport->IsSnapOn(), !c.suspended);
-        controller->EndCellEdit();
+        controller->Cells().EndCellEdit();
         EXPECT_TRUE(viewport->IsSnapOn());
     }
 }
@@ -311,15 +316,15 @@ TEST_F(CellEdit, DoubleClicksStayMoveOrEndTheEdit)
     // The open cell again (outside its components): nothing changes.
     controller->OnSelectDoubleClick(CellPoint(*matrix, 0));
     EXPECT_EQ(matrix->GetOpenCell(), 0);
-    EXPECT_TRUE(controller->IsCellEditing());
+    EXPECT_TRUE(controller->Cells().IsCellEditing());
     // A neighbour: the edit moves there.
     controller->OnSelectDoubleClick(CellPoint(*matrix, 1));
-    EXPECT_TRUE(controller->IsCellEditing());
+    EXPECT_TRUE(controller->Cells().IsCellEditing());
     EXPECT_EQ(matrix->GetOpenCell(), 1);
     EXPECT_EQ(model->GetActiveHistory(), 1);
     // Outside the matrix: the edit ends.
     controller->OnSelectDoubleClick(Device(500000, 100000));
-    EXPECT_FALSE(controller->IsCellEditing());
+    EXPECT_FALSE(controller->Cells().IsCellEditing());
     EXPECT_EQ(matrix->GetActiveCell(), 1);
     EXPECT_TRUE(factory->modes.empty());
 }
@@ -327,59 +332,59 @@ TEST_F(CellEdit, DoubleClicksStayMoveOrEndTheEdit)
 TEST_F(CellEdit, AChangedCellIsStoredAsOneUndoableStep)
 {
     CGraphMatrixComponent* matrix = AddMatrix(0, 0, 190000);
-    controller->SetHitComponent(matrix);
-    controller->BeginCellEdit();
-    ASSERT_EQ(controller->GetActiveCell()->size(), 1u);
+    controller->Cells().SetHitComponent(matrix);
+    controller->Cells().BeginCellEdit();
+    ASSERT_EQ(controller->Cells().GetActiveCell()->size(), 1u);
     // Unchanged: no command.
-    controller->EndCellEdit();
+    controller->Cells().EndCellEdit();
     EXPECT_TRUE(factory->modes.empty());
     EXPECT_FALSE(model->GetHistory(0).CanUndo());
     EXPECT_EQ(model->GetNodes().size(), 1u);
 
-    controller->SetHitComponent(matrix);
-    controller->BeginCellEdit();
+    controller->Cells().SetHitComponent(matrix);
+    controller->Cells().BeginCellEdit();
     const auto r = matrix->GetCellRect(0);
-    controller->SetToolMode(CGraphController::kToolRectangle);
-    ASSERT_TRUE(controller->CreateRectComponent(IntRect{r[0] + 2000, r[1] + 2000, r[0] + 4000, r[1] + 4000}));
-    EXPECT_EQ(controller->GetActiveCell()->size(), 2u);
+    controller->Tools().SetToolMode(CGraphController::kToolRectangle);
+    ASSERT_TRUE(controller->Tools().CreateRectComponent(IntRect{r[0] + 2000, r[1] + 2000, r[0] + 4000, r[1] + 4000}));
+    EXPECT_EQ(controller->Cells().GetActiveCell()->size(), 2u);
     EXPECT_TRUE(model->GetHistory(1).CanUndo());
     EXPECT_FALSE(model->GetHistory(0).CanUndo());
-    controller->EndCellEdit();
+    controller->Cells().EndCellEdit();
     EXPECT_EQ(factory->modes, std::vector<int>{5});
     ASSERT_EQ(model->GetHistory(0).GetUndoList().size(), 1u);
     EXPECT_EQ(model->GetNodes().size(), 1u);  // the cell's components went back
     EXPECT_EQ(matrix->GetCells()[0].size(), 2u);
-    controller->OnUndo();
+    controller->Commands().OnUndo();
     EXPECT_EQ(matrix->GetCells()[0].size(), 1u);
 }
 
 TEST_F(CellEdit, ClearingTheOpenCellDeletesItsComponentsAfterTheQuestion)
 {
     CGraphMatrixComponent* matrix = AddMatrix(0, 0, 190000);
-    controller->SetHitComponent(matrix);
-    controller->BeginCellEdit();
-    ASSERT_EQ(controller->GetActiveCell()->size(), 1u);
+    controller->Cells().SetHitComponent(matrix);
+    controller->Cells().BeginCellEdit();
+    ASSERT_EQ(controller->Cells().GetActiveCell()->size(), 1u);
     ModalHost::Expect(qx::ui::IDNO);
-    controller->DeleteCellContents();
-    EXPECT_EQ(controller->GetActiveCell()->size(), 1u);
+    controller->Cells().DeleteCellContents();
+    EXPECT_EQ(controller->Cells().GetActiveCell()->size(), 1u);
     ModalHost::Expect(qx::ui::IDYES);
-    controller->DeleteCellContents();
+    controller->Cells().DeleteCellContents();
     EXPECT_EQ(ModalHost::Log().back().text, "Zelleninhalt löschen?");
-    EXPECT_TRUE(controller->GetActiveCell()->empty());
-    controller->DeleteCellContents();  // an empty cell: no question
-    controller->EndCellEdit();
+    EXPECT_TRUE(controller->Cells().GetActiveCell()->empty());
+    controller->Cells().DeleteCellContents();  // an empty cell: no question
+    controller->Cells().EndCellEdit();
     EXPECT_EQ(factory->modes, std::vector<int>{5});
     EXPECT_TRUE(matrix->GetCells()[0].empty());
-    controller->OnUndo();
+    controller->Commands().OnUndo();
     EXPECT_EQ(matrix->GetCells()[0].size(), 1u);
 }
 
 TEST_F(CellEdit, CopyToAllCellsAsksWhenOtherCellsHoldContent)
 {
     CGraphMatrixComponent* matrix = AddMatrix(0, 0, 190000);
-    controller->SetHitComponent(matrix);
+    controller->Cells().SetHitComponent(matrix);
     ASSERT_TRUE(matrix->SetActiveCell(0));
-    controller->CopyCellToAllCells();  // no other content: no question
+    controller->Cells().CopyCellToAllCells();  // no other content: no question
     EXPECT_EQ(factory->modes, std::vector<int>{3});
     struct Case {
         int answer;
@@ -390,7 +395,7 @@ TEST_F(CellEdit, CopyToAllCellsAsksWhenOtherCellsHoldContent)
     for (const Case& c : cases) {
         factory->modes.clear();
         ModalHost::Expect(c.answer);
-        controller->CopyCellToAllCells();
+        controller->Cells().CopyCellToAllCells();
         EXPECT_EQ(ModalHost::Log().back().text, "Sollen die vorherigen Zelleninhalte gelöscht werden?");
         EXPECT_EQ(factory->modes, c.modes) << c.answer;
     }
@@ -398,14 +403,14 @@ TEST_F(CellEdit, CopyToAllCellsAsksWhenOtherCellsHoldContent)
     factory->modes.clear();
     ASSERT_TRUE(matrix->SetActiveCell(0));
     ModalHost::Expect(qx::ui::IDNO);
-    controller->DeleteMatrixContents();
+    controller->Cells().DeleteMatrixContents();
     EXPECT_EQ(ModalHost::Log().back().text, "Matrixinhalt löschen?");
     ModalHost::Expect(qx::ui::IDYES);
-    controller->DeleteCellContents();
+    controller->Cells().DeleteCellContents();
     EXPECT_EQ(ModalHost::Log().back().text, "Zelleninhalt löschen?");
     EXPECT_EQ(factory->modes, std::vector<int>{4});
     EXPECT_TRUE(matrix->GetCells()[0].empty());
-    controller->DeleteMatrixContents();  // nothing left: no question
+    controller->Cells().DeleteMatrixContents();  // nothing left: no question
     EXPECT_EQ(factory->modes, std::vector<int>{4});
 }
 
@@ -423,21 +428,21 @@ TEST_F(CellEdit, TheMenusMarkTheCellAtTheirOwnIndex)
         settings->SetCellFlag(i, 0);
     controller->SelectComponents({matrix});
     ASSERT_TRUE(matrix->SetActiveCell(1));
-    const std::string listing = Menu(CGraphController::kIdMarkCell);
+    const std::string listing = Menu(CContextMenus::kIdMarkCell);
     EXPECT_NE(listing.find("Zelle markieren=49120;"), std::string::npos) << listing;
     EXPECT_NE(listing.find("Zelle nicht markieren=49121[grey];"), std::string::npos) << listing;
     EXPECT_EQ(settings->GetCellFlag(position), 1);
     EXPECT_EQ(settings->GetCellFlag(1), 0);
 
     settings->SetCellFlag(position, 0);
-    controller->SetHitComponent(matrix);
-    controller->BeginCellEdit();
+    controller->Cells().SetHitComponent(matrix);
+    controller->Cells().BeginCellEdit();
     ASSERT_EQ(matrix->GetOpenCell(), 1);
-    const std::string background = Menu(CGraphController::kIdMarkCell);
+    const std::string background = Menu(CContextMenus::kIdMarkCell);
     EXPECT_NE(background.find("Matrix{"), std::string::npos) << background;
     EXPECT_EQ(settings->GetCellFlag(1), 1);
     EXPECT_EQ(settings->GetCellFlag(position), 0);
-    controller->EndCellEdit();
+    controller->Cells().EndCellEdit();
 }
 
 TEST_F(CellEdit, ComponentMenuEntriesFollowTheSelection)
@@ -471,19 +476,19 @@ TEST_F(CellEdit, ComponentMenuEntriesFollowTheSelection)
     }
     // During a cell edit the cell is not offered again.
     CGraphMatrixComponent* matrix = AddMatrix(300000, 0, 190000);
-    controller->SetHitComponent(matrix);
-    controller->BeginCellEdit();
-    controller->SelectComponents({controller->GetActiveCell()->front()});
+    controller->Cells().SetHitComponent(matrix);
+    controller->Cells().BeginCellEdit();
+    controller->SelectComponents({controller->Cells().GetActiveCell()->front()});
     const std::string inCell = Menu();
     EXPECT_EQ(inCell.find("Zelle bearbeiten="), std::string::npos) << inCell;
     EXPECT_NE(inCell.find("Objekt(e) zentrieren=49028[grey];"), std::string::npos) << inCell;
     EXPECT_NE(inCell.find("Zelle markieren=49120[grey];Zelle nicht markieren=49121[grey];"), std::string::npos);
-    controller->EndCellEdit();
+    controller->Cells().EndCellEdit();
     // 49015 (not in the menu) pastes like the background menu's paste.
     controller->SelectComponents({text});
-    controller->OnCopy();
+    controller->Clipboard().OnCopy();
     const std::size_t before = model->GetNodes().size();
-    controller->RunMenuCommand(49015, true);
+    controller->Menus().RunMenuCommand(49015, true);
     EXPECT_EQ(model->GetNodes().size(), before + 1);
 }
 
@@ -529,10 +534,10 @@ TEST_F(CellEdit, TheTwoMenusAsShown)
         qx::ui::CommandMenu menu;
         const char* grab;
     };
-    Shown menus[] = {{controller->ComponentMenu(), "editor-menu-component"},
+    Shown menus[] = {{controller->Menus().ComponentMenu(), "editor-menu-component"},
                      {qx::ui::CommandMenu{}, "editor-menu-background"}};
     controller->DeselectAll();
-    menus[1].menu = controller->BackgroundMenu();
+    menus[1].menu = controller->Menus().BackgroundMenu();
     for (Shown& shown : menus) {
         std::unique_ptr<QMenu> window = shown.menu.CreateWindow();
         window->popup(QPoint(0, 0));

@@ -17,6 +17,10 @@
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/CGraphWnd.h"
+#include "app/editor/CreationTools.h"
+#include "app/editor/DisplaySwitches.h"
+#include "app/editor/EditCommands.h"
+#include "app/editor/MatrixCellEdit.h"
 #include "tests/app/editor/EditorWindowsStub.h"
 #include "app/editorbase/CGraphComponentProperties.h"
 #include "app/editorbase/CGraphShapeComponents.h"
@@ -147,7 +151,7 @@ protected:
         controller = std::make_unique<TestController>(*viewport);
         controller->SetPanel(&panel);
         factory = std::make_unique<CGraphEditorCommandFactory>(*model);
-        controller->SetCommandFactory(factory.get());
+        controller->Commands().SetCommandFactory(factory.get());
     }
     void TearDown() override
     {
@@ -173,7 +177,7 @@ protected:
         auto matrix = std::make_unique<CGraphMatrixComponent>();
         matrix->SetPoints({{cell.left - 100000, cell.top - 100000}, {cell.right + 100000, cell.bottom + 100000}});
         auto* raw = static_cast<CGraphMatrixComponent*>(Add(std::move(matrix)));
-        controller->BeginCellEdit(raw, &cellList, cell);
+        controller->Cells().BeginCellEdit(raw, &cellList, cell);
         return raw;
     }
 
@@ -226,7 +230,7 @@ TEST_F(Controller, NoneOrSeveralShowTheSelectionPageAndTheZoomToolTheZoomPage)
     controller->OnCommand(CGraphController::kIdZoomTool);
     EXPECT_EQ(panel.page, 3);
     EXPECT_EQ(controller->State(), view::kStateZoomReady);
-    EXPECT_EQ(controller->GetToolMode(), 0);
+    EXPECT_EQ(controller->Tools().GetToolMode(), 0);
 }
 
 TEST_F(Controller, WithoutAnActualJobThePagesAreNotTouched)
@@ -252,7 +256,7 @@ TEST_F(Controller, ToolCommandsSetTheirModesAndKitTools)
     };
     for (const auto& c : cases) {
         EXPECT_TRUE(controller->OnCommand(c.id));
-        EXPECT_EQ(controller->GetToolMode(), c.mode) << c.id;
+        EXPECT_EQ(controller->Tools().GetToolMode(), c.mode) << c.id;
         EXPECT_EQ(controller->State(), c.state) << c.id;
     }
 }
@@ -266,7 +270,7 @@ TEST_F(Controller, ChoosingAToolWhileMeasuringEndsTheMeasurementFirst)
     EXPECT_EQ(viewport->GetTracking().kind, view::Tracking::Kind::Line);
     controller->OnLButtonUp({}, QPoint(150, 100));
     controller->OnCommand(CGraphController::kIdRectangleTool);
-    EXPECT_EQ(controller->GetToolMode(), 3);
+    EXPECT_EQ(controller->Tools().GetToolMode(), 3);
     EXPECT_EQ(controller->State(), view::kStateRectangle);
     EXPECT_EQ(panel.pages.back(), IEditorWindows::kPageSelection);  // the toggle went to the selection page
 }
@@ -296,14 +300,14 @@ TEST_F(Controller, EnablingFollowsSelectionHistoryAndGroups)
 TEST_F(Controller, StickyFlagAndTheCommandsWithoutEffect)
 {
     controller->OnCommand(49016);
-    EXPECT_TRUE(controller->IsStickyTool());
+    EXPECT_TRUE(controller->Tools().IsStickyTool());
     controller->OnCommand(49017);
-    EXPECT_FALSE(controller->IsStickyTool());
+    EXPECT_FALSE(controller->Tools().IsStickyTool());
     Add(NamedRect(0, 0, 10000, 10000));
     EXPECT_TRUE(controller->OnCommand(48503));
     EXPECT_TRUE(controller->OnCommand(48504));
     EXPECT_EQ(model->GetNodes().size(), 1u);
-    EXPECT_EQ(controller->GetToolMode(), 0);
+    EXPECT_EQ(controller->Tools().GetToolMode(), 0);
     EXPECT_FALSE(model->GetHistory().CanUndo());
 }
 
@@ -341,21 +345,21 @@ TEST_F(Controller, SwitchesForNewComponentsReachEveryComponentAndGroupMember)
     Node* b = Add(NamedRect(20000, 0, 30000, 10000));
     Node* c = Add(NamedRect(40000, 0, 50000, 10000));
     model->Group({a, b});
-    controller->SetNewDrawSwitch(2);
-    controller->SetNewMarkerScale(50.0f);
+    controller->Display().SetNewDrawSwitch(2);
+    controller->Display().SetNewMarkerScale(50.0f);
     for (Node* n : {a, b, c}) {
         auto* t = static_cast<CGraphTemplateComponent*>(n);
         EXPECT_EQ(t->GetPointMarkers(), 1);
         EXPECT_EQ(t->GetMarkerScale(), 50.0f);
     }
-    controller->SetShowNumbers(true);
+    controller->Display().SetShowNumbers(true);
     EXPECT_TRUE(model->IsNumberingShown());
     std::vector<int> numbers;
     for (Node* n : {a, b, c})
         numbers.push_back(static_cast<CGraphTemplateComponent*>(n)->GetNumber());
     std::sort(numbers.begin(), numbers.end());
     EXPECT_EQ(numbers, (std::vector<int>{1, 2, 3}));
-    controller->SetShowNumbers(false);
+    controller->Display().SetShowNumbers(false);
     EXPECT_FALSE(model->IsNumberingShown());
 }
 
@@ -467,7 +471,7 @@ TEST_F(Controller, RotatingBy270DegreesRunsMinus90)
 {
     Node* a = Add(NamedRect(0, 0, 40000, 10000));
     Node* b = Add(NamedRect(0, 0, 40000, 10000));
-    controller->CreateRotateCommand({a}, 2700, {0, 0});
+    controller->Commands().CreateRotateCommand({a}, 2700, {0, 0});
     b->Rotate(-900, {0, 0});
     EXPECT_EQ(a->GetBounds(), b->GetBounds());
     EXPECT_EQ(a->GetBounds(), (IntRect{0, -40000, 10000, 0}));
@@ -483,15 +487,45 @@ TEST_F(Controller, InACellEditEveryEditThatWouldLeaveTheCellIsRefusedWhole)
     const std::vector<Node*> both{a, b};
     const IntRect aBefore = a->GetBounds(), bBefore = b->GetBounds();
     // b would cross the right edge: neither moves.
-    EXPECT_EQ(controller->CreateMoveCommand(both, 15000, 0), nullptr);
-    EXPECT_EQ(controller->CreateRotateCommand(both, 900, {80000, 15000}), nullptr);
-    EXPECT_EQ(controller->CreateScaleCommand(both, 2.0, 1.0, 0), nullptr);
+    EXPECT_EQ(controller->Commands().CreateMoveCommand(both, 15000, 0), nullptr);
+    EXPECT_EQ(controller->Commands().CreateRotateCommand(both, 900, {80000, 15000}), nullptr);
+    EXPECT_EQ(controller->Commands().CreateScaleCommand(both, 2.0, 1.0, 0), nullptr);
     EXPECT_EQ(a->GetBounds(), aBefore);
     EXPECT_EQ(b->GetBounds(), bBefore);
     EXPECT_FALSE(model->GetHistory().CanUndo());
     // Inside the cell it runs.
-    EXPECT_NE(controller->CreateMoveCommand(both, 5000, 5000), nullptr);
+    EXPECT_NE(controller->Commands().CreateMoveCommand(both, 5000, 5000), nullptr);
     EXPECT_EQ(a->GetBounds().left, aBefore.left + 5000);
+}
+
+// The resize test of the drag feedback and the scale command: the held handle keeps its
+// side, a negative factor mirrors the rectangle across that side.
+TEST_F(Controller, AScaleFitsTheCellAboutTheHeldHandleAndMirrorsAcrossIt)
+{
+    const CMatrixCellEdit& cells = controller->Cells();
+    EXPECT_TRUE(cells.Allows({-500000, -500000, 500000, 500000}));  // nothing confines yet
+    EXPECT_EQ(cells.GetConfinement(), nullptr);
+    EnterCell({0, 0, 100000, 100000});
+    ASSERT_NE(cells.GetConfinement(), nullptr);
+    const IntRect box{10000, 10000, 30000, 30000};
+    const struct {
+        double fx, fy;
+        int anchor;
+        bool fits;
+    } cases[] = {
+        {2.0, 2.0, 0, true},    // grows right and up from the low corner: 10000 to 50000
+        {5.0, 1.0, 0, false},   // 10000 to 110000 leaves the cell
+        {-1.0, 1.0, 0, false},  // mirrored across the low edge: -10000 to 10000
+        {-1.0, 1.0, 4, true},   // mirrored across the high edge: 30000 to 50000
+        {4.0, 1.0, 8, false},   // about the centre: -20000 to 60000
+        {1.4, 1.4, 8, true},    // about the centre: 6000 to 34000
+        {4.0, 1.0, 9, false},   // an unknown handle is the centre
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(cells.FitsScaledIntoConfinement(box, c.fx, c.fy, c.anchor), c.fits)
+            << c.fx << " " << c.fy << " about " << c.anchor;
+    EXPECT_TRUE(cells.Allows({0, 0, 100000, 100000}));  // the edges belong to the cell
+    EXPECT_FALSE(cells.Allows({0, 0, 100001, 100000}));
 }
 
 TEST_F(Controller, InACellEditAPressOutsideIsIgnoredExceptInTheZoomTool)
@@ -607,7 +641,7 @@ TEST_F(Controller, GroupingLeavesMatricesOutWithOneMessage)
     Node* t2 = Add(NamedRect(40000, 0, 50000, 10000, "TextComponent"));
     ModalHost::Expect(qx::ui::IDOK);
     controller->SelectComponents({m, t1, t2});
-    controller->OnGroup();
+    controller->Commands().OnGroup();
     ASSERT_EQ(ModalHost::Log().size(), 1u);
     EXPECT_EQ(ModalHost::Log()[0].text, "Matrix can't be included in group.");
     ASSERT_EQ(model->GetNodes().size(), 2u);
@@ -620,7 +654,7 @@ TEST_F(Controller, GroupingLeavesMatricesOutWithOneMessage)
     ModalHost::Expect(qx::ui::IDOK);
     Node* t3 = Add(NamedRect(60000, 0, 70000, 10000, "TextComponent"));
     controller->SelectComponents({m, t3});
-    controller->OnGroup();
+    controller->Commands().OnGroup();
     EXPECT_EQ(ModalHost::Log().size(), 1u);
     EXPECT_EQ(t3->GetParent(), nullptr);
     EXPECT_EQ(model->GetNodes().size(), 3u);
@@ -664,7 +698,7 @@ TEST_F(Controller, CopyNamesAreCutToThirtyBytesOnACharacterBoundary)
     for (const auto& c : cases) {
         auto rect = qx::test::Rect(0, 0, 0, 10, 10);
         rect->SetName(c.name);
-        CGraphController::RenameAsCopy(rect.get());
+        CEditCommands::RenameAsCopy(rect.get());
         EXPECT_EQ(rect->GetComponentName(), c.expected) << c.name;
     }
 }
@@ -705,10 +739,10 @@ TEST_F(Controller, DeleteInACellLeavesTheCellAndUndoPutsItBack)
     controller->DeleteSelection();
     EXPECT_EQ(cellList, std::vector<Node*>{b});
     EXPECT_EQ(model->IndexOf(a), -1);
-    controller->OnUndo();
+    controller->Commands().OnUndo();
     EXPECT_GE(model->IndexOf(a), 0);
     EXPECT_EQ(cellList, (std::vector<Node*>{b, a}));
-    controller->OnRedo();
+    controller->Commands().OnRedo();
     EXPECT_EQ(cellList, std::vector<Node*>{b});
 }
 
@@ -719,7 +753,7 @@ TEST_F(Controller, GroupAndUngroupInACellKeepTheCellListInStep)
     Node* b = Add(NamedRect(30000, 10000, 40000, 20000));
     cellList = {a, b};
     controller->SelectComponents({a, b});
-    controller->OnGroup();
+    controller->Commands().OnGroup();
     ASSERT_EQ(cellList.size(), 1u);
     Node* group = cellList[0];
     EXPECT_EQ(a->GetParent(), group);
@@ -727,9 +761,9 @@ TEST_F(Controller, GroupAndUngroupInACellKeepTheCellListInStep)
     controller->OnCommand(44550);
     EXPECT_EQ(cellList, (std::vector<Node*>{a, b}));
     EXPECT_EQ(controller->GetView().GetSelection(), (std::vector<Node*>{a, b}));
-    controller->OnUndo();
+    controller->Commands().OnUndo();
     EXPECT_EQ(cellList, std::vector<Node*>{group});
-    controller->OnRedo();
+    controller->Commands().OnRedo();
     EXPECT_EQ(cellList, (std::vector<Node*>{a, b}));
 }
 
@@ -881,7 +915,7 @@ TEST_F(Controller, ThousandMutatedArchivesPasteWholeOrNothing)
     const QByteArray valid = QGuiApplication::clipboard()->mimeData()->data(view::kKitMimeType);
     controller->OnCommand(57637);
     ASSERT_EQ(model->GetNodes().size(), 4u);  // the intact data pastes both
-    controller->OnUndo();
+    controller->Commands().OnUndo();
     std::mt19937 random(1234);
     for (int i = 0; i < 1000; ++i) {
         QByteArray bytes = valid;
@@ -903,7 +937,7 @@ TEST_F(Controller, ThousandMutatedArchivesPasteWholeOrNothing)
         // What reads is pasted whole, in one step.
         ASSERT_TRUE(added == 0 || added == 2) << i;
         if (added != 0)
-            controller->OnUndo();
+            controller->Commands().OnUndo();
         ASSERT_EQ(model->GetNodes().size(), 2u) << i;
     }
 }
@@ -1099,7 +1133,7 @@ TEST_F(Controller, SelectAllInACellSelectsExactlyTheCell)
     cellList = {a, c};
     controller->OnCommand(CGraphController::kIdSelectAll);
     EXPECT_EQ(controller->GetView().GetSelection(), (std::vector<Node*>{a, c}));
-    controller->EndCellEdit();
+    controller->Cells().EndCellEdit();
     controller->OnCommand(CGraphController::kIdSelectAll);
     // Closing the cell took its two components back out of the layout.
     EXPECT_EQ(controller->GetView().GetSelection().size(), 2u);
@@ -1194,13 +1228,13 @@ TEST_F(Controller, AResizeIsTheEditorsScaleCommandAndItsUndoStartsTheNextScaleAf
     made->SetText(u"AB", 2.0f);
     auto* text = static_cast<CGraphTextFieldComponent*>(Add(std::move(made)));
     const IntRect before = text->GetBounds();
-    qx::diagram::Command* command = controller->CreateScaleCommand({text}, 2.0, 2.0, 6);
+    qx::diagram::Command* command = controller->Commands().CreateScaleCommand({text}, 2.0, 2.0, 6);
     ASSERT_NE(command, nullptr);
     EXPECT_EQ(command->GetType(), 3);
     EXPECT_EQ(command->GetDescription(), "Scale Command: x = 200.0%  y = 200.0%  ref point = 6");
     EXPECT_GT(text->GetBounds().right - text->GetBounds().left, before.right - before.left);
     EXPECT_FALSE(text->IsBeginScale());
-    controller->OnUndo();
+    controller->Commands().OnUndo();
     EXPECT_TRUE(text->IsBeginScale());
     EXPECT_NEAR(text->GetBounds().right - text->GetBounds().left, before.right - before.left, 2);
 }
@@ -1215,10 +1249,10 @@ TEST_F(Controller, TheProjectionDialogsValuesAreOneUndoableChange)
     panel.projectionKind = kindBefore == 2 ? 1 : 2;
     controller->SelectComponents({rect});
     panel.projectionOk = false;
-    controller->OnProjectionDialog();
+    controller->Commands().OnProjectionDialog();
     EXPECT_FALSE(model->GetHistory().CanUndo());
     panel.projectionOk = true;
-    controller->OnProjectionDialog();
+    controller->Commands().OnProjectionDialog();
     EXPECT_EQ(panel.projectionDialogs, 2);
     auto kind = [&] {
         return dynamic_cast<CGraphComponentProperties*>(
@@ -1227,7 +1261,7 @@ TEST_F(Controller, TheProjectionDialogsValuesAreOneUndoableChange)
     };
     EXPECT_EQ(kind(), panel.projectionKind);
     ASSERT_TRUE(model->GetHistory().CanUndo());
-    controller->OnUndo();
+    controller->Commands().OnUndo();
     EXPECT_EQ(kind(), kindBefore);
 }
 
@@ -1276,7 +1310,7 @@ TEST_F(Controller, TextContentCarriesFieldsWithinTheCellOrTheLayoutAndReportsCon
 
     // Through the layout the date of the same name conflicts: refused, error 0.
     int error = -1;
-    EXPECT_EQ(controller->CreateTextCommand(one, FieldRuns(NamedSerial("5")), &error), nullptr);
+    EXPECT_EQ(controller->Commands().CreateTextCommand(one, FieldRuns(NamedSerial("5")), &error), nullptr);
     EXPECT_EQ(error, 0);
     EXPECT_FALSE(model->GetHistory().CanUndo());
 
@@ -1284,7 +1318,7 @@ TEST_F(Controller, TextContentCarriesFieldsWithinTheCellOrTheLayoutAndReportsCon
     EnterCell({0, -100000, 400000, 100000});
     cellList = {edited};
     error = -1;
-    ASSERT_NE(controller->CreateTextCommand(one, FieldRuns(NamedSerial("5")), &error), nullptr);
+    ASSERT_NE(controller->Commands().CreateTextCommand(one, FieldRuns(NamedSerial("5")), &error), nullptr);
     EXPECT_EQ(error, 0);
     EXPECT_TRUE(model->GetHistory().CanUndo());
     (void)date;

@@ -9,6 +9,7 @@
 #include "app/components/CGraphEllipseComponent.h"
 #include "app/components/CGraphLogoComponent.h"
 #include "app/editor/CGraphComponentParser.h"
+#include "app/editor/CreationTools.h"
 #include "app/editorbase/CGraphShapeComponents.h"
 #include "app/editorbase/CGraphTextFieldComponent.h"
 #include "app/editorbase/CGraphTextProperties.h"
@@ -81,9 +82,9 @@ TEST_F(Tools, ACodeThatDoesNotRenderIsReportedAndNotInserted)
 {
     // Without any font the code's content does not build.
     ASSERT_EQ(db.EraseEntry("Font", "STAND-1L"), 1);
-    controller->SetToolMode(CGraphController::kToolIdMatrix);
+    controller->Tools().SetToolMode(CGraphController::kToolIdMatrix);
     ModalHost::Expect(1);
-    EXPECT_FALSE(controller->CreateBarcodeComponent(IntRect{0, 0, 100000, 100000}));
+    EXPECT_FALSE(controller->Tools().CreateBarcodeComponent(IntRect{0, 0, 100000, 100000}));
     EXPECT_TRUE(model->GetNodes().empty());
     ASSERT_FALSE(ModalHost::Log().empty());
     EXPECT_EQ(ModalHost::Log().back().text, "Fehler beim Rendern. Die Änderungen können nicht übernommen werden.");
@@ -113,8 +114,8 @@ TEST_F(Tools, CodeToolsGiveTheirDefaults)
         model->Reset();
         if (c.withSet && db.GetEntry("PSet", "PSet1") == nullptr)
             AddParameterSet(1, nullptr);  // index 1: line width 150 µm
-        controller->SetToolMode(c.tool);
-        ASSERT_TRUE(controller->CreateBarcodeComponent(c.rect));
+        controller->Tools().SetToolMode(c.tool);
+        ASSERT_TRUE(controller->Tools().CreateBarcodeComponent(c.rect));
         auto* code = dynamic_cast<CGraphBarcodeComponent*>(Only());
         ASSERT_NE(code, nullptr);
         EXPECT_EQ(code->GetName(), "BarcodeComponent");
@@ -208,7 +209,7 @@ TEST_F(Tools, ShiftMakesACircleAndEveryNewShapeHasAUidAndTheActiveLayer)
     Drag({-200000, -200000}, {-100000, -150000});
     controller->SetTool(qx::diagram::view::kStatePolyline);
     controller->OnPolylineDoubleClick({{0, 0}, {10000, 0}});
-    controller->CreateTextComponent(IntRect{0, 0, 100000, 50000});
+    controller->Tools().CreateTextComponent(IntRect{0, 0, 100000, 50000});
     ASSERT_EQ(model->GetNodes().size(), 4u);
     for (Node* node : Nodes()) {
         auto* component = dynamic_cast<CGraphTemplateComponent*>(node);
@@ -331,7 +332,7 @@ TEST_F(Tools, LogoToolPlacesAtTheClickAtTheStoredPlaceOrRefuses)
         model->Reset();
         const std::string name = "Logo" + std::to_string(++n);
         AddLogo(name.c_str(), c.x, c.y, c.w, c.h);
-        controller->SetLogoName(name);
+        controller->Tools().SetLogoName(name);
         controller->OnCommand(CGraphController::kIdLogoTool);
         if (c.outside)
             ModalHost::Expect(1);
@@ -354,14 +355,14 @@ TEST_F(Tools, LogoToolPlacesAtTheClickAtTheStoredPlaceOrRefuses)
         EXPECT_FLOAT_EQ(logo->m_fTop, oy + c.top);
         EXPECT_EQ(logo->GetName(), "LogoComponent");
         EXPECT_TRUE(panel.proportionLock);
-        EXPECT_EQ(controller->GetToolMode(), CGraphController::kToolLogo);
+        EXPECT_EQ(controller->Tools().GetToolMode(), CGraphController::kToolLogo);
     }
 
     // A logo that is no vector graphic is measured as drawn; a quote in its name is
     // doubled in the measuring text, so the text still reads.
     model->Reset();
     qx::test::AddVectorLogo(db, "q\"uote", 20000, 10000);
-    controller->SetLogoName("q\"uote");
+    controller->Tools().SetLogoName("q\"uote");
     controller->OnLButtonDown({}, click);
     auto* measured = dynamic_cast<CGraphLogoComponent*>(Only());
     ASSERT_NE(measured, nullptr);
@@ -420,8 +421,8 @@ TEST_F(Tools, ALogoStatementWithoutBoundsTakesTheStoredPlaceWhileAnEditorExists)
 
 TEST_F(Tools, MatrixToolDividesTheRectangleAndGesturesOutsideTheCellAreDropped)
 {
-    controller->SetToolMode(CGraphController::kToolMatrix);
-    ASSERT_TRUE(controller->CreateMatrixComponent(IntRect{0, 0, 190000, 190000}));
+    controller->Tools().SetToolMode(CGraphController::kToolMatrix);
+    ASSERT_TRUE(controller->Tools().CreateMatrixComponent(IntRect{0, 0, 190000, 190000}));
     auto* matrix = dynamic_cast<CGraphMatrixComponent*>(Only());
     ASSERT_NE(matrix, nullptr);
     EXPECT_EQ(matrix->GetName(), "MatrixComponent");

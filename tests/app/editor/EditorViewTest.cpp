@@ -13,6 +13,8 @@
 #include "app/components/CGraphBarcodeComponent.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphWnd.h"
+#include "app/editor/CreationTools.h"
+#include "app/editor/DisplaySwitches.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
 #include "core/graphics/fields/CDynamicFieldRef.h"
 #include "core/graphics/fields/CPrompt.h"
@@ -184,11 +186,11 @@ TEST_F(EditorView, TheMarkingOrderIsDrawnOverTheLayoutOnlyWhileShown)
         SCOPED_TRACE(c.what);
         controller->SetPanel(c.panel);
         text.text = c.text;
-        controller->SetShowNumbers(c.numbers);
+        controller->Display().SetShowNumbers(c.numbers);
         const QImage image = Paint();
         EXPECT_EQ(JumpPixels(image, kGap) > 0, c.jumps);
     }
-    controller->SetShowNumbers(false);
+    controller->Display().SetShowNumbers(false);
 }
 
 TEST_F(EditorView, TheOverlayReadsItsTextOnlyWhenTheTextChanges)
@@ -196,7 +198,7 @@ TEST_F(EditorView, TheOverlayReadsItsTextOnlyWhenTheTextChanges)
     TextPanel text;
     text.text = kTwoSquares;
     controller->SetPanel(&text);
-    controller->SetShowNumbers(true);
+    controller->Display().SetShowNumbers(true);
     Paint();
     Paint();
     EXPECT_EQ(viewport->GetOverlayBuildCount(), 1);
@@ -205,7 +207,7 @@ TEST_F(EditorView, TheOverlayReadsItsTextOnlyWhenTheTextChanges)
     text.text = "Rect(40,0:10.000:10.000:0,0)\n";
     EXPECT_EQ(JumpPixels(Paint(), kGap), 0);
     EXPECT_EQ(viewport->GetOverlayBuildCount(), 2);
-    controller->SetShowNumbers(false);
+    controller->Display().SetShowNumbers(false);
 }
 
 TEST_F(EditorView, ScreenshotOfTheMarkingOrder)
@@ -218,7 +220,7 @@ TEST_F(EditorView, ScreenshotOfTheMarkingOrder)
     wnd.resize(600, 400);
     wnd.show();
     viewport->SetOrigin({-100000, 500000});
-    controller->SetShowNumbers(true);
+    controller->Display().SetShowNumbers(true);
     wnd.UpdateFromView();
     const QImage image = qx::test::SaveGrab(wnd, "editor-marking-order");
     const QPoint offset = wnd.viewport()->pos();
@@ -227,15 +229,15 @@ TEST_F(EditorView, ScreenshotOfTheMarkingOrder)
         for (int x = 0; x < wnd.viewport()->width(); ++x)
             jumps += (image.pixel(QPoint(x, y) + offset) & 0xFFFFFF) == 0x0000FF;
     EXPECT_GT(jumps, 50);
-    controller->SetShowNumbers(false);
+    controller->Display().SetShowNumbers(false);
 }
 
 // ---- a code's outline ----------------------------------------------------------------------
 
 TEST_F(EditorView, ACodeChangedInsideItsRectangleTakesTheOutlineOfItsSymbol)
 {
-    controller->SetToolMode(CGraphController::kToolIdMatrix);
-    ASSERT_TRUE(controller->CreateBarcodeComponent(IntRect{0, 0, 100000, 100000}));
+    controller->Tools().SetToolMode(CGraphController::kToolIdMatrix);
+    ASSERT_TRUE(controller->Tools().CreateBarcodeComponent(IntRect{0, 0, 100000, 100000}));
     auto* code = dynamic_cast<CGraphBarcodeComponent*>(model->GetNodes().front().get());
     ASSERT_NE(code, nullptr);
     viewport->Render();

@@ -9,6 +9,8 @@
 #include "app/components/CGraphEllipseComponent.h"
 #include "app/editor/CGraphWnd.h"
 #include "app/editor/CTestPatternBuilder.h"
+#include "app/editor/CreationTools.h"
+#include "app/editor/EditCommands.h"
 #include "app/editorbase/CGraphShapeComponents.h"
 #include "app/editorbase/CGraphTextFieldComponent.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
@@ -111,7 +113,7 @@ TEST_F(Patterns, RoundHalfTowardZeroAndEllipseCrossings)
 TEST_F(Patterns, TheGridHoldsTheOrientationMarksAndStaysInTheUsersRectangle)
 {
     UseField(Field(100, 100, 80, 80));
-    ASSERT_TRUE(controller->CreateStandardGridPattern());
+    ASSERT_TRUE(controller->Tools().CreateStandardGridPattern());
     auto lines = Lines();
     for (int sx : {1, -1})
         for (int sy : {1, -1})
@@ -134,14 +136,14 @@ TEST_F(Patterns, TheGridHoldsTheOrientationMarksAndStaysInTheUsersRectangle)
     EXPECT_EQ(lines.size(), 5u * 4 + 2 * (1 + 2 * 79));
     // One undoable step.
     EXPECT_TRUE(model->GetHistory().CanUndo());
-    controller->OnUndo();
+    controller->Commands().OnUndo();
     EXPECT_TRUE(model->GetNodes().empty());
 
     MarkingFieldInput user = Field(100, 100, 80, 80);
     user.bElliptic = false;  // "UseEllipticMarkingField" "false"
     user.x1 = -500000, user.x2 = 500000, user.y1 = -300000, user.y2 = 300000;
     UseField(user);
-    ASSERT_TRUE(controller->CreateStandardGridPattern());
+    ASSERT_TRUE(controller->Tools().CreateStandardGridPattern());
     lines = Lines();
     ASSERT_FALSE(lines.empty());
     for (const auto& [x1, y1, x2, y2] : lines) {
@@ -154,7 +156,7 @@ TEST_F(Patterns, TheGridHoldsTheOrientationMarksAndStaysInTheUsersRectangle)
 TEST_F(Patterns, TheFieldRulerIsLabelledEveryTwentyFiveMillimetres)
 {
     UseField(Field(72, 72, 72, 72));
-    ASSERT_TRUE(controller->CreateMarkingFieldPattern(0.5, true));
+    ASSERT_TRUE(controller->Tools().CreateMarkingFieldPattern(0.5, true));
     std::multiset<std::string> xLabels;
     int letters = 0;
     for (Node* node : Nodes()) {
@@ -178,7 +180,7 @@ TEST_F(Patterns, TheFieldRulerIsLabelledEveryTwentyFiveMillimetres)
     // inside its rectangle.
     model->Reset();
     UseField(Field(50, 40, 72, 72));
-    ASSERT_TRUE(controller->CreateMarkingFieldPattern(0.5, false));
+    ASSERT_TRUE(controller->Tools().CreateMarkingFieldPattern(0.5, false));
     ASSERT_EQ(model->GetNodes().size(), 4u);
     for (Node* node : Nodes())
         EXPECT_EQ(node->GetName(), "EllipseComponent");
@@ -187,7 +189,7 @@ TEST_F(Patterns, TheFieldRulerIsLabelledEveryTwentyFiveMillimetres)
 TEST_F(Patterns, EveryComponentTurnsWithTheFieldAndNothingIsMadeWithoutAHead)
 {
     UseField(Field(30, 30, 25, 25, 10));
-    ASSERT_TRUE(controller->CreateMarkingFieldPattern(0.5, true));
+    ASSERT_TRUE(controller->Tools().CreateMarkingFieldPattern(0.5, true));
     ASSERT_FALSE(model->GetNodes().empty());
     for (Node* node : Nodes()) {
         auto* component = dynamic_cast<CGraphTemplateComponent*>(node);
@@ -198,11 +200,11 @@ TEST_F(Patterns, EveryComponentTurnsWithTheFieldAndNothingIsMadeWithoutAHead)
     }
     model->Reset();
     viewport->SetFieldSource([](MarkingFieldInput&) { return false; });
-    EXPECT_FALSE(controller->CreateStandardGridPattern());
-    EXPECT_FALSE(controller->CreateMarkingFieldPattern(0.5, true));
+    EXPECT_FALSE(controller->Tools().CreateStandardGridPattern());
+    EXPECT_FALSE(controller->Tools().CreateMarkingFieldPattern(0.5, true));
     // A field under a millimetre across leaves no ellipse to clip with.
     UseField(Field(0.4, 0.4, 0.4, 0.4));
-    EXPECT_FALSE(controller->CreateStandardGridPattern());
+    EXPECT_FALSE(controller->Tools().CreateStandardGridPattern());
     EXPECT_TRUE(model->GetNodes().empty());
     EXPECT_FALSE(model->GetHistory().CanUndo());
 }
@@ -237,7 +239,7 @@ TEST_F(Patterns, TheFieldPatternFollowsTheHeadOfTheDatabase)
     for (const bool rulers : {true, false}) {
         SCOPED_TRACE(rulers);
         model->Reset();
-        ASSERT_TRUE(controller->CreateMarkingFieldPattern(0.5, rulers));
+        ASSERT_TRUE(controller->Tools().CreateMarkingFieldPattern(0.5, rulers));
         EXPECT_LT(model->GetNodes().size(), 120u);
         int widest = 0;
         for (const auto& [x1, y1, x2, y2] : Lines()) {
@@ -266,7 +268,7 @@ TEST_F(Patterns, TheFieldPatternFollowsTheHeadOfTheDatabase)
     }
     // The grid: every line inside the square (less the margin) and the ellipse.
     model->Reset();
-    ASSERT_TRUE(controller->CreateStandardGridPattern());
+    ASSERT_TRUE(controller->Tools().CreateStandardGridPattern());
     const auto lines = Lines();
     EXPECT_EQ(lines.count({-545000, 0, 545000, 0}), 1u);
     for (const auto& [x1, y1, x2, y2] : lines)
@@ -276,8 +278,8 @@ TEST_F(Patterns, TheFieldPatternFollowsTheHeadOfTheDatabase)
     // Without its scanner the head has no field to follow.
     model->Reset();
     head->ReleaseScanner();
-    EXPECT_FALSE(controller->CreateMarkingFieldPattern(0.5, true));
-    EXPECT_FALSE(controller->CreateStandardGridPattern());
+    EXPECT_FALSE(controller->Tools().CreateMarkingFieldPattern(0.5, true));
+    EXPECT_FALSE(controller->Tools().CreateStandardGridPattern());
     EXPECT_TRUE(model->GetNodes().empty());
 }
 
@@ -286,7 +288,7 @@ TEST_F(Patterns, TheFieldPatternFollowsTheHeadOfTheDatabase)
 TEST_F(Patterns, AFieldBeyondThePageIsDrawnOnThePageOnly)
 {
     UseField(Field(80000, 80000, 80000, 80000));
-    ASSERT_TRUE(controller->CreateMarkingFieldPattern(0.5, true));
+    ASSERT_TRUE(controller->Tools().CreateMarkingFieldPattern(0.5, true));
     EXPECT_LT(model->GetNodes().size(), 2000u);
     for (Node* node : Nodes()) {
         if (dynamic_cast<CGraphPolygonComponent*>(node) == nullptr)
@@ -306,7 +308,7 @@ TEST_F(Patterns, TheStandardGridInTheEditorWindow)
     viewport->SetClientSize(window.viewport()->size());
     viewport->SetZoomPercent(500);
     viewport->SetOrigin({-160000, 105000});
-    ASSERT_TRUE(controller->CreateStandardGridPattern());
+    ASSERT_TRUE(controller->Tools().CreateStandardGridPattern());
     controller->DeselectAll();
     window.UpdateFromView();
     QImage image = qx::test::SaveGrab(window, "editor-pattern-standard-grid");

@@ -15,6 +15,8 @@
 #include "app/editcmds/layout/LayoutBitmaps.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CLayerListCtrl.h"
+#include "app/editor/CreationTools.h"
+#include "app/editor/EditCommands.h"
 #include "app/editor/IEditorWindows.h"
 #include "app/editorpanel/CEditorToolWindows.h"
 #include "app/editorbase/CLayerList.h"
@@ -72,7 +74,7 @@ TEST_F(PanelLayoutTools, PaletteKnowsThePanelAndFollowsTheControllersSwitches)
     EXPECT_TRUE(palette.GetButton(CGraphBitmapButtonToolbarDialog::IDC_MATRIX)->isEnabled());
     // The palette's tool reaches the panel's controller.
     palette.DispatchCommand(CGraphBitmapButtonToolbarDialog::IDC_RECT);
-    EXPECT_EQ(tools->GetController()->GetToolMode(), CGraphController::kToolRectangle);
+    EXPECT_EQ(tools->GetController()->Tools().GetToolMode(), CGraphController::kToolRectangle);
     palette.hide();
 }
 
@@ -96,7 +98,7 @@ TEST_F(PanelLayoutTools, LayersDialogRunsFromTheControllerAndApplies)
                                       dialog->OnCellClick(1, qx::editcmds::kColPrint);
                                       dialog->DispatchCommand(qx::ui::IDOK);
                                   }});
-    tools->GetController()->OnLayersDialog();
+    tools->GetController()->Commands().OnLayersDialog();
     const CLayerList* after = tools->GetModel().GetLayerList();
     ASSERT_NE(after, nullptr);
     int printed = 0;

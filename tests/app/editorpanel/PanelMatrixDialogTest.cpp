@@ -5,6 +5,7 @@
 #include <QWidget>
 
 #include "app/editor/CGraphController.h"
+#include "app/editor/MatrixCellEdit.h"
 #include "app/editorpanel/CEditorToolWindows.h"
 #include "app/editorpanel/CLayoutEditGraphDialog.h"
 #include "app/matrix/CGraphMatrixComponent.h"
@@ -56,7 +57,7 @@ TEST_F(PanelMatrixDialog, TheMatrixCommandShowsAndHidesTheDialogOverTheSelectedM
     editor.OnInitDialog();
     CGraphMatrixPropDlg* dialog = editor.GetToolWindows().GetMatrixPropDlg();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(editor.GetController()->GetMatrixPropDlg(), dialog);
+    EXPECT_EQ(editor.GetController()->Cells().GetMatrixPropDlg(), dialog);
     ASSERT_NE(tab, nullptr) << "the panel's matrix dialog made its tabs";
 
     auto matrix = std::make_unique<CGraphMatrixComponent>();
@@ -65,9 +66,9 @@ TEST_F(PanelMatrixDialog, TheMatrixCommandShowsAndHidesTheDialogOverTheSelectedM
     auto* made = matrix.get();
     qx::diagram::Node* node = editor.GetModel().Append(std::move(matrix));
     editor.GetController()->SelectComponents({node});
-    editor.GetController()->SetHitComponent(node);
+    editor.GetController()->Cells().SetHitComponent(node);
 
-    editor.GetController()->ToggleMatrixPropDlg();
+    editor.GetController()->Cells().ToggleMatrixPropDlg();
     EXPECT_TRUE(dialog->isVisible());
     ASSERT_FALSE(tab->components.empty());
     EXPECT_EQ(tab->components.back(), made);
@@ -79,11 +80,11 @@ TEST_F(PanelMatrixDialog, TheMatrixCommandShowsAndHidesTheDialogOverTheSelectedM
 
     // The selection gone: no matrix, pages disabled.
     editor.GetController()->SelectComponents({});
-    editor.GetController()->UpdateMatrixPropDlg();
+    editor.GetController()->Cells().UpdateMatrixPropDlg();
     EXPECT_EQ(tab->components.back(), nullptr);
     EXPECT_FALSE(dialog->IsPagesEnabled());
 
-    editor.GetController()->ToggleMatrixPropDlg();
+    editor.GetController()->Cells().ToggleMatrixPropDlg();
     EXPECT_FALSE(dialog->isVisible());
     const int hidden = tab->shows;
     editor.GetController()->GetPanel()->RefreshMatrixDialog();

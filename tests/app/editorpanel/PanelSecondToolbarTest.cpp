@@ -12,6 +12,7 @@
 #include "app/editcmds/layout/CGraphLayoutNewTemplateDlg.h"
 #include "app/editcmds/layout/CGraphSecondToolbar.h"
 #include "app/editor/CGraphModel.h"
+#include "app/editor/EditCommands.h"
 #include "app/editorpanel/CEditorToolWindows.h"
 #include "core/persist/CPerDatabase.h"
 #include "app/ui/controls/CFilteredEdit.h"
@@ -97,11 +98,11 @@ TEST_F(PanelSecondToolbar, UndoRedoAndCopyFollowChangesMadeOutsideTheToolbar)
     settle();
     EXPECT_TRUE(enabled(T::IDC_UNDO));
     EXPECT_FALSE(enabled(T::IDC_REDO));
-    controller.OnUndo();
+    controller.Commands().OnUndo();
     settle();
     EXPECT_FALSE(enabled(T::IDC_UNDO));
     EXPECT_TRUE(enabled(T::IDC_REDO));
-    controller.OnRedo();
+    controller.Commands().OnRedo();
     settle();
     EXPECT_TRUE(enabled(T::IDC_UNDO));
     EXPECT_FALSE(enabled(T::IDC_REDO));

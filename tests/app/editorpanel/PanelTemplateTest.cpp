@@ -11,6 +11,7 @@
 #include "app/editorpanel/CEditorRequests.h"
 #include "app/editcmds/CGraphScaleCommand.h"
 #include "app/editor/CGraphComponentParser.h"
+#include "app/editor/EditCommands.h"
 #include "app/editorbase/CGraphShapeComponents.h"
 #include "app/editorbase/CLayerList.h"
 #include "app/shell/CDirtyFlags.h"
@@ -318,7 +319,7 @@ TEST_F(PanelTest, TheControllerMakesItsCommandsThroughTheCommandsLayer)
     ASSERT_FALSE(all.empty());
     History()->Clear();
     panel->SnapshotHistory();
-    qx::diagram::Command* scale = panel->GetController()->CreateScaleCommand(all, 2.0, 2.0, 0);
+    qx::diagram::Command* scale = panel->GetController()->Commands().CreateScaleCommand(all, 2.0, 2.0, 0);
     ASSERT_NE(scale, nullptr);
     EXPECT_NE(dynamic_cast<CGraphScaleCommand*>(scale), nullptr);
     EXPECT_FALSE(panel->HasTextCommandsSinceSnapshot(History()));

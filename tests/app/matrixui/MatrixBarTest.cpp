@@ -1,6 +1,7 @@
 #include <QCheckBox>
 #include <QPushButton>
 
+#include "app/editor/EditCommands.h"
 #include "app/editorbase/CLayer.h"
 #include "core/orders/COrder.h"
 #include "app/matrixui/CGraphMatrixPP.h"
@@ -164,7 +165,7 @@ TEST_F(MatrixBarTest, IndexListRunsToTheSetsLastUsedIndexAndAChangeIsUndoable)
     list->setCurrentIndex(1);
     bar->OnIndexChanged();
     EXPECT_EQ(matrix->GetParameterIndex(), 2);
-    controller->OnUndo();
+    controller->Commands().OnUndo();
     EXPECT_EQ(matrix->GetParameterIndex(), 4);
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/editcmds/CGraphEditorCommandFactory.h"
+#include "app/editor/EditCommands.h"
 #include "app/editor/IEditorCommandFactory.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/matrixui/IMatrixBarHost.h"
@@ -111,11 +112,11 @@ protected:
     {
         ToolTest::SetUp();
         factory = std::make_unique<RecordingFactory>(*model);
-        controller->SetCommandFactory(factory.get());
+        controller->Commands().SetCommandFactory(factory.get());
     }
     void TearDown() override
     {
-        controller->SetCommandFactory(nullptr);
+        controller->Commands().SetCommandFactory(nullptr);
         ToolTest::TearDown();
     }
     // A 3 x 3 matrix over (0, 0)..(size, size) layout units: cells of 5/19 of it, gaps and

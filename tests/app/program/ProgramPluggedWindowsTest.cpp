@@ -18,6 +18,8 @@
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
+#include "app/editor/CreationTools.h"
+#include "app/editor/MatrixCellEdit.h"
 #include "app/filemanager/import/CTTFCharSetDlg.h"
 #include "app/filemanager/import/CTTFImportDlg.h"
 #include "app/filemanager/import/CTTFImportSheet.h"
@@ -74,7 +76,7 @@ protected:
     {
         qx::diagram::Node* node = program.Editor()->GetModel().Append(std::move(component));
         Controller().SelectComponents({node});
-        Controller().SetHitComponent(node);
+        Controller().Cells().SetHitComponent(node);
         Controller().UpdateEditorState();
         return node;
     }
@@ -193,7 +195,7 @@ TEST_F(ProgramPluggedWindows, TheMatrixDialogsFifthTabIsTheMarkingOrderPageOnThe
     EXPECT_EQ(order->parentWidget(), dialog);
 
     // The controller's "Matrix Eigenschaften" shows the dialog over the selected matrix.
-    Controller().ToggleMatrixPropDlg();
+    Controller().Cells().ToggleMatrixPropDlg();
     ASSERT_TRUE(dialog->isVisible());
     dialog->GetTabCtrl()->setCurrentIndex(CGraphMatrixPropDlg::kMarkingOrder);
     EXPECT_TRUE(order->isVisible());
@@ -223,7 +225,7 @@ TEST_F(ProgramPluggedWindows, TheMatrixDialogsFifthTabIsTheMarkingOrderPageOnThe
         EXPECT_FALSE(FindControl(order, id)->isEnabled()) << id;
     dialog->SetEnabled(true);
     EXPECT_TRUE(FindControl(order, CGraphMatrixMarkingOrderPage::IDC_TOP_LEFT)->isEnabled());
-    Controller().ToggleMatrixPropDlg();
+    Controller().Cells().ToggleMatrixPropDlg();
 }
 
 TEST_F(ProgramPluggedWindows, ASelectedLogoShowsTheLogoPageWithTheFillDialogs)
@@ -251,7 +253,7 @@ TEST_F(ProgramPluggedWindows, ASelectedLogoShowsTheLogoPageWithTheFillDialogs)
     ASSERT_TRUE(database->InsertEntry(drawing, "Logo", "M1"));
     ShowEditor();
     // Placed with the editor's logo tool.
-    Controller().SetLogoName("M1");
+    Controller().Tools().SetLogoName("M1");
     Controller().OnCommand(CGraphController::kIdLogoTool);
     Controller().OnLButtonDown({}, program.Editor()->GetViewport()->LPtoDP(qx::diagram::IntPoint{-200000, -100000}));
     ASSERT_FALSE(program.Editor()->GetModel().GetNodes().empty());

@@ -8,6 +8,7 @@
 #include "app/editcmds/layout/CGraphSecondToolbar.h"
 #include "app/editcmds/layout/LayoutBitmaps.h"
 #include "app/editor/CGraphModel.h"
+#include "app/editor/MatrixCellEdit.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/ui/dbclient/IFileManager.h"
 #include "controls/tooltip/CGraphToolTipCtrl.h"
@@ -121,12 +122,12 @@ TEST_F(SecondToolbar, TemplateButtonsFollowTheDatabaseAndTheCellEdit)
     // Editing inside a matrix cell.
     CGraphMatrixComponent matrix;
     std::vector<qx::diagram::Node*> cell;
-    controller->BeginCellEdit(&matrix, &cell, {0, 0, 100 * kBarMm, 100 * kBarMm});
+    controller->Cells().BeginCellEdit(&matrix, &cell, {0, 0, 100 * kBarMm, 100 * kBarMm});
     toolbar->Refresh();
     for (int id : {T::IDC_NEW, T::IDC_OPEN, T::IDC_SAVE, T::IDC_PRINT, T::IDC_CENTER})
         EXPECT_FALSE(Enabled(id)) << id;
     EXPECT_TRUE(Enabled(T::IDC_COPY));
-    controller->BeginCellEdit(nullptr, nullptr, {});
+    controller->Cells().BeginCellEdit(nullptr, nullptr, {});
     toolbar->Refresh();
     EXPECT_TRUE(Enabled(T::IDC_CENTER));
 

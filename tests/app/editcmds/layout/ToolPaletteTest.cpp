@@ -7,6 +7,7 @@
 #include "app/editcmds/layout/CGraphLayoutOpenLogoDlg.h"
 #include "app/editcmds/layout/LayoutBitmaps.h"
 #include "app/editor/CGraphWnd.h"
+#include "app/editor/CreationTools.h"
 #include "app/ui/controls/BitmapResources.h"
 #include "app/ui/controls/CUniListBox.h"
 #include "controls/tooltip/CGraphToolTipCtrl.h"
@@ -92,7 +93,7 @@ TEST_F(ToolPalette, ToolsTellTheCtrlKeyFirstAndShowPressed)
         }
         previous = c.button;
     }
-    EXPECT_EQ(windowController->GetToolMode(), CGraphController::kToolSelect);
+    EXPECT_EQ(windowController->Tools().GetToolMode(), CGraphController::kToolSelect);
 }
 
 TEST_F(ToolPalette, LogoToolNeedsLogosAndHandsTheChosenNameOn)
@@ -119,7 +120,7 @@ TEST_F(ToolPalette, LogoToolNeedsLogosAndHandsTheChosenNameOn)
                                       EXPECT_EQ(shown.windowTitle().toStdString(), "Logo auswählen");
                                   }});
     palette->DispatchCommand(Palette::IDC_LOGO);
-    EXPECT_EQ(controller->GetLogoName(), "a\"b");
+    EXPECT_EQ(controller->Tools().GetLogoName(), "a\"b");
     EXPECT_EQ(windowController->commands, (std::vector<int>{49017, 48502}));
     EXPECT_EQ(palette->GetActiveButton(), palette->GetButton(Palette::IDC_LOGO));
     EXPECT_EQ(NormalBitmap(Palette::IDC_LOGO), 17346);

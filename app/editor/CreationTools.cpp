@@ -13,11 +13,17 @@
 #include "app/components/CGraphBarcodeProperties.h"
 #include "app/components/CGraphEllipseComponent.h"
 #include "app/components/CGraphLogoComponent.h"
+#include "app/editor/CreationTools.h"
+
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
 #include "app/editor/CTestPatternBuilder.h"
+#include "app/editor/DisplaySwitches.h"
+#include "app/editor/EditCommands.h"
 #include "app/editor/IEditorWindows.h"
+#include "app/editor/MatrixCellEdit.h"
+#include "app/editor/MeasureTool.h"
 #include "app/editorbase/CGraphShapeComponents.h"
 #include "app/editorbase/CGraphTemplateTextGenerator.h"
 #include "app/editorbase/CGraphTextFieldComponent.h"
@@ -100,10 +106,18 @@ void Translate(Node& node, double dx, double dy)
 
 }  // namespace
 
-void CGraphController::FinishNewComponent(CGraphTemplateComponent& component, int typeText) const
+CCreationTools::CCreationTools(CGraphController& controller) : m_controller(controller) {}
+
+void CCreationTools::SetToolMode(int mode)
 {
-    component.SetPointMarkers(m_bNewDrawSwitch != 0 ? 1 : 0);
-    component.SetMarkerScale(m_fNewMarkerScale);
+    if (m_nToolMode == CGraphController::kToolMeasure)
+        m_controller.Measure().ToggleMeasurement();
+    m_nToolMode = mode;
+}
+
+void CCreationTools::FinishNewComponent(CGraphTemplateComponent& component, int typeText) const
+{
+    m_controller.Display().ApplyToNew(component);
     component.Node::SetName(qx::platform::TextCatalog::Instance().GetText(typeText));
     component.SetUid(NewGuidId().c_str());
     // A text built before the component had its uid would be saved without it, and the
@@ -112,37 +126,28 @@ void CGraphController::FinishNewComponent(CGraphTemplateComponent& component, in
         component.UpdateTemplate();
 }
 
-void CGraphController::EndOfTool()
+void CCreationTools::EndOfTool()
 {
     if (m_bStickyTool)
         return;  // the kit keeps the tool ready
-    if (m_pPanel != nullptr)
-        m_pPanel->ShowTextToolbar();
+    if (m_controller.GetPanel() != nullptr)
+        m_controller.GetPanel()->ShowTextToolbar();
     else
-        OnCommand(kIdSelectTool);
+        m_controller.OnCommand(CGraphController::kIdSelectTool);
 }
 
-void CGraphController::OnRectangleDrawn(const IntRect& kitRect)
-{
-    IntRect rect = kitRect;
-    // A release outside the edited cell ends at the last point inside it.
-    if (IsOutsideConfinement(m_ptMove) && !GetDragRect(m_ptLastInside, rect))
-        rect = {0, 0, 0, 0};
-    CreateInRect(rect);
-}
-
-IntRect CGraphController::ClickRect(int toolMode, IntPoint at) const
+IntRect CCreationTools::ClickRect(int toolMode, IntPoint at) const
 {
     // Width and height in millimetres: a text the template text's default height (its
     // width is its own), codes and shapes of a size that shows them readably.
     double width = 0, height = 0;
     switch (toolMode) {
-    case kToolText: width = height = kClickTextHeightMm; break;
-    case kToolRectangle:
-    case kToolEllipse: width = 20, height = 10; break;
-    case kToolBarcode: width = 40, height = 15; break;
-    case kToolIdMatrix: width = height = 10; break;
-    case kToolMatrix: width = height = 20; break;
+    case CGraphController::kToolText: width = height = kClickTextHeightMm; break;
+    case CGraphController::kToolRectangle:
+    case CGraphController::kToolEllipse: width = 20, height = 10; break;
+    case CGraphController::kToolBarcode: width = 40, height = 15; break;
+    case CGraphController::kToolIdMatrix: width = height = 10; break;
+    case CGraphController::kToolMatrix: width = height = 20; break;
     default: return {0, 0, 0, 0};
     }
     auto clamp = [](double v) {
@@ -150,41 +155,43 @@ IntRect CGraphController::ClickRect(int toolMode, IntPoint at) const
                                        double(std::numeric_limits<std::int32_t>::max())));
     };
     IntRect rect{at.x, clamp(at.y - height * kUnitsPerMm), clamp(at.x + width * kUnitsPerMm), at.y};
-    if (m_bConfined) {
-        rect.left = std::max(rect.left, m_rcConfine.left);
-        rect.top = std::max(rect.top, m_rcConfine.top);
-        rect.right = std::min(rect.right, m_rcConfine.right);
-        rect.bottom = std::min(rect.bottom, m_rcConfine.bottom);
+    const CMatrixCellEdit& cells = m_controller.Cells();
+    if (cells.HasConfinementRect()) {
+        const IntRect& confine = cells.GetConfinementRect();
+        rect.left = std::max(rect.left, confine.left);
+        rect.top = std::max(rect.top, confine.top);
+        rect.right = std::min(rect.right, confine.right);
+        rect.bottom = std::min(rect.bottom, confine.bottom);
     }
     return rect;
 }
 
-void CGraphController::OnRectangleClick(IntPoint at)
+void CCreationTools::OnRectangleClick(IntPoint at)
 {
     CreateInRect(ClickRect(m_nToolMode, at));
 }
 
-void CGraphController::OnEllipseClick(IntPoint at)
+void CCreationTools::OnEllipseClick(IntPoint at)
 {
-    CreateEllipse(ClickRect(kToolEllipse, at));
+    CreateEllipse(ClickRect(CGraphController::kToolEllipse, at));
 }
 
-void CGraphController::CreateInRect(const IntRect& rect)
+void CCreationTools::CreateInRect(const IntRect& rect)
 {
     bool text = false;
     if (rect.right > rect.left && rect.bottom > rect.top) {
         switch (m_nToolMode) {
-        case kToolText:
+        case CGraphController::kToolText:
             text = CreateTextComponent(rect);
             break;
-        case kToolRectangle:
+        case CGraphController::kToolRectangle:
             CreateRectComponent(rect);
             break;
-        case kToolBarcode:
-        case kToolIdMatrix:
+        case CGraphController::kToolBarcode:
+        case CGraphController::kToolIdMatrix:
             CreateBarcodeComponent(rect);
             break;
-        case kToolMatrix:
+        case CGraphController::kToolMatrix:
             CreateMatrixComponent(rect);
             break;
         default:
@@ -193,11 +200,11 @@ void CGraphController::CreateInRect(const IntRect& rect)
     }
     EndOfTool();
     // The new text's default is selected: what the user types replaces it.
-    if (text && m_pPanel != nullptr)
-        m_pPanel->EditText(true);
+    if (text && m_controller.GetPanel() != nullptr)
+        m_controller.GetPanel()->EditText(true);
 }
 
-bool CGraphController::CreateTextComponent(const IntRect& rect)
+bool CCreationTools::CreateTextComponent(const IntRect& rect)
 {
     CParseContext context(&Database::GetDefault());
     const float height = float((double(rect.bottom) - rect.top) / kUnitsPerMm);
@@ -205,51 +212,50 @@ bool CGraphController::CreateTextComponent(const IntRect& rect)
     std::vector<std::unique_ptr<CDynamicFieldRef>> items;
     items.push_back(ConstantRun("Text", height));
     auto component = std::make_unique<CGraphTextFieldComponent>();
-    AssignActiveLayer(component.get(), false);
+    m_controller.Commands().AssignActiveLayer(component.get(), false);
     FinishNewComponent(*component, kTextText);
     Translate(*component, rect.left, rect.top);
     component->InitFromContext(context, items);
     if (!component->IsTemplateValid()) {
         UniMessageBoxId(kMsgRenderFailed, 0);
-        Repaint(GetView(), rect);
+        Repaint(m_controller.GetView(), rect);
         return false;
     }
-    return InsertComponent(std::move(component));
+    return m_controller.InsertComponent(std::move(component));
 }
 
-bool CGraphController::CreateRectComponent(const IntRect& rect)
+bool CCreationTools::CreateRectComponent(const IntRect& rect)
 {
     auto component = std::make_unique<CGraphRectComponent>();
-    AssignActiveLayer(component.get(), false);
+    m_controller.Commands().AssignActiveLayer(component.get(), false);
     component->SetPoints({{rect.left, rect.top}, {rect.left, rect.bottom}, {rect.right, rect.bottom}, {rect.right, rect.top}});
     component->UpdateTemplate();
     FinishNewComponent(*component, kRectText);
-    return InsertComponent(std::move(component));
+    return m_controller.InsertComponent(std::move(component));
 }
 
-bool CGraphController::CreateMatrixComponent(const IntRect& rect)
+bool CCreationTools::CreateMatrixComponent(const IntRect& rect)
 {
     auto matrix = std::make_unique<CGraphMatrixComponent>();
-    AssignActiveLayer(matrix.get(), false);
+    m_controller.Commands().AssignActiveLayer(matrix.get(), false);
     // The matrix keeps y up: its bottom is the kit rectangle's smaller y.
     matrix->InitFromRectangle(rect.left, rect.top, rect.right, rect.bottom);
     matrix->UpdateTemplate();
     FinishNewComponent(*matrix, kMatrixText);
-    return InsertComponent(std::move(matrix));
+    return m_controller.InsertComponent(std::move(matrix));
 }
 
-bool CGraphController::CreateBarcodeComponent(const IntRect& rect)
+bool CCreationTools::CreateBarcodeComponent(const IntRect& rect)
 {
-    const bool linear = m_nToolMode == kToolBarcode;
+    const bool linear = m_nToolMode == CGraphController::kToolBarcode;
     double h = (double(rect.bottom) - rect.top) / kUnitsPerMm;
     const double w = (double(rect.right) - rect.left) / kUnitsPerMm;
     auto code = std::make_unique<CGraphBarcodeComponent>();
-    AssignActiveLayer(code.get(), false);
+    m_controller.Commands().AssignActiveLayer(code.get(), false);
     code->m_fPosition[0] = float(rect.left / kUnitsPerMm);
     code->m_fPosition[1] = float(rect.top / kUnitsPerMm);
     code->m_fPosition[4] = 0.0f;
-    code->SetPointMarkers(m_bNewDrawSwitch != 0 ? 1 : 0);
-    code->SetMarkerScale(m_fNewMarkerScale);
+    m_controller.Display().ApplyToNew(*code);
     qx::diagram::Xform transform;
     CGraphBarcodeProperties* set = code->GetSymbology();
     std::vector<std::unique_ptr<CDynamicFieldRef>> content;
@@ -301,31 +307,23 @@ bool CGraphController::CreateBarcodeComponent(const IntRect& rect)
     FinishNewComponent(*code, kBarcodeText);
     if (!code->IsTemplateValid()) {
         UniMessageBoxId(kMsgRenderFailed, 0);
-        Repaint(GetView(), rect);
+        Repaint(m_controller.GetView(), rect);
         return false;
     }
-    if (!FitIntoConfinement(code.get(), true, linear)) {
-        UniMessageBoxId(kMsgCellTooSmall, 0);
-        Repaint(GetView(), rect);
+    if (!m_controller.Cells().FitIntoConfinement(code.get(), true, linear)) {
+        UniMessageBoxId(CGraphController::kMsgCellTooSmall, 0);
+        Repaint(m_controller.GetView(), rect);
         return false;
     }
-    return InsertComponent(std::move(code));
+    return m_controller.InsertComponent(std::move(code));
 }
 
-void CGraphController::OnEllipseDrawn(const IntRect& kitRect)
-{
-    IntRect rect = kitRect;
-    if (IsOutsideConfinement(m_ptMove) && !GetDragRect(m_ptLastInside, rect))
-        rect = {0, 0, 0, 0};
-    CreateEllipse(rect);
-}
-
-void CGraphController::CreateEllipse(const IntRect& rect)
+void CCreationTools::CreateEllipse(const IntRect& rect)
 {
     if (rect.right > rect.left && rect.bottom > rect.top) {
-        GetView().SetTracking({});
+        m_controller.GetView().SetTracking({});
         auto ellipse = std::make_unique<CGraphEllipseComponent>();
-        AssignActiveLayer(ellipse.get(), false);
+        m_controller.Commands().AssignActiveLayer(ellipse.get(), false);
         ellipse->ResetPoints(8);
         ellipse->ResetPoints(4);
         for (IntPoint p : {IntPoint{rect.left, rect.top}, IntPoint{rect.left, rect.bottom},
@@ -333,46 +331,46 @@ void CGraphController::CreateEllipse(const IntRect& rect)
             ellipse->AddPoint(p);
         ellipse->UpdateTemplate();
         FinishNewComponent(*ellipse, kEllipseText);
-        InsertComponent(std::move(ellipse));
+        m_controller.InsertComponent(std::move(ellipse));
     }
     EndOfTool();
 }
 
-void CGraphController::OnPolylineDoubleClick(const std::vector<IntPoint>& points)
+void CCreationTools::OnPolylineDoubleClick(const std::vector<IntPoint>& points)
 {
     if (points.size() <= 1) {
-        SetTool(view::kStatePolyline);  // the kit's cancel: the tool stays ready
+        m_controller.SetTool(view::kStatePolyline);  // the kit's cancel: the tool stays ready
         return;
     }
-    GetView().SetTracking({});
+    m_controller.GetView().SetTracking({});
     auto polygon = std::make_unique<CGraphPolygonComponent>();
-    AssignActiveLayer(polygon.get(), false);
+    m_controller.Commands().AssignActiveLayer(polygon.get(), false);
     polygon->SetPoints(points);
     polygon->UpdateTemplate();
     FinishNewComponent(*polygon, kPolygonText);
-    InsertComponent(std::move(polygon));
+    m_controller.InsertComponent(std::move(polygon));
     EndOfTool();
 }
 
-void CGraphController::OnCurveDoubleClick(const std::vector<IntPoint>& points)
+void CCreationTools::OnCurveDoubleClick(const std::vector<IntPoint>& points)
 {
     if (points.size() <= 3) {
-        SetTool(view::kStateCurve);
+        m_controller.SetTool(view::kStateCurve);
         return;
     }
-    GetView().SetTracking({});
+    m_controller.GetView().SetTracking({});
     // Whole cubic segments only: 4, 7, 10, ... points.
     const std::size_t count = points.size() - (points.size() - 1) % 3;
     auto spline = std::make_unique<CGraphBBSplineComponent>();
-    AssignActiveLayer(spline.get(), false);
+    m_controller.Commands().AssignActiveLayer(spline.get(), false);
     spline->SetPoints(std::vector<IntPoint>(points.begin(), points.begin() + std::ptrdiff_t(count)));
     spline->UpdateTemplate();
     FinishNewComponent(*spline, kSplineText);
-    InsertComponent(std::move(spline));
+    m_controller.InsertComponent(std::move(spline));
     EndOfTool();
 }
 
-bool CGraphController::GetLogoExtent(const std::string& name, int& x, int& y, int& width, int& height)
+bool CCreationTools::GetLogoExtent(const std::string& name, int& x, int& y, int& width, int& height)
 {
     CDatabaseClient* client = CDatabaseClient::GetInstance();
     CPerDatabase* database = client != nullptr ? client->GetDatabase() : nullptr;
@@ -397,7 +395,7 @@ bool CGraphController::GetLogoExtent(const std::string& name, int& x, int& y, in
     return true;
 }
 
-void CGraphController::MeasureLogo(const std::string& name, int& width, int& height) const
+void CCreationTools::MeasureLogo(const std::string& name, int& width, int& height) const
 {
     // The drawn extent of a template holding only the logo; a quote in the name is
     // doubled so that the name stays one text.
@@ -405,7 +403,8 @@ void CGraphController::MeasureLogo(const std::string& name, int& width, int& hei
     CInfoDC device;
     CTransMatrix identity;
     width = height = 0;
-    if (!DrawTemplateToStream(&device, identity, text.c_str(), int(text.size()), nullptr, 0, 0, m_model.GetFontPool()))
+    if (!DrawTemplateToStream(&device, identity, text.c_str(), int(text.size()), nullptr, 0, 0,
+                              m_controller.GetModel().GetFontPool()))
         return;
     std::int32_t x0 = 0, y0 = 0, x1 = 0, y1 = 0;
     device.GetExtent(x0, y0, x1, y1);
@@ -415,23 +414,24 @@ void CGraphController::MeasureLogo(const std::string& name, int& width, int& hei
     height = int(RoundHalfAway((double(y1) - y0) / kUnitsPerMm));
 }
 
-void CGraphController::OnPlaceClick(QPoint point)
+void CCreationTools::OnPlaceClick(QPoint point)
 {
-    if (IsOutsideConfinement(point))
+    if (m_controller.Cells().IsOutsideConfinement(point))
         return;
-    const IntPoint at = GetView().DPtoLP(point);
-    const bool logoTool = m_nToolMode == kToolLogo || m_nToolMode == kToolLogoStored;
+    const IntPoint at = m_controller.GetView().DPtoLP(point);
+    const bool logoTool =
+        m_nToolMode == CGraphController::kToolLogo || m_nToolMode == CGraphController::kToolLogoStored;
     if (logoTool && m_strLogoName.empty()) {
         UniMessageBoxId(kMsgNoLogo, 0);
-        SetTool(view::kStateSelect);
-        m_nToolMode = kToolSelect;
+        m_controller.SetTool(view::kStateSelect);
+        m_nToolMode = CGraphController::kToolSelect;
         return;
     }
     const double cx = at.x / kUnitsPerMm, cy = at.y / kUnitsPerMm;
     double x0 = cx, y0 = cy, x1 = cx + kDefaultLogoSizeMm, y1 = cy + kDefaultLogoSizeMm;
     CDatabaseClient* client = CDatabaseClient::GetInstance();
     if (client != nullptr && client->GetActualOrder() != nullptr) {
-        const bool stored = m_nToolMode == kToolLogoStored;
+        const bool stored = m_nToolMode == CGraphController::kToolLogoStored;
         int x = 0, y = 0, w = 0, h = 0;
         if (!GetLogoExtent(m_strLogoName, x, y, w, h)) {
             MeasureLogo(m_strLogoName, w, h);
@@ -449,9 +449,8 @@ void CGraphController::OnPlaceClick(QPoint point)
         }
     }
     auto logo = std::make_unique<CGraphLogoComponent>();
-    AssignActiveLayer(logo.get(), false);
-    logo->SetPointMarkers(m_bNewDrawSwitch != 0 ? 1 : 0);
-    logo->SetMarkerScale(m_fNewMarkerScale);
+    m_controller.Commands().AssignActiveLayer(logo.get(), false);
+    m_controller.Display().ApplyToNew(*logo);
     logo->ClearLogo(4);
     logo->m_fLeft = float(x0);
     logo->m_fBottom = float(y0);
@@ -460,30 +459,30 @@ void CGraphController::OnPlaceClick(QPoint point)
     logo->SetLogoName(m_strLogoName);
     logo->UpdateTemplate();
     FinishNewComponent(*logo, kLogoText);
-    InsertComponent(std::move(logo));
-    if (m_nToolMode == kToolLogoStored)
-        m_nToolMode = kToolLogo;
+    m_controller.InsertComponent(std::move(logo));
+    if (m_nToolMode == CGraphController::kToolLogoStored)
+        m_nToolMode = CGraphController::kToolLogo;
     EndOfTool();
-    if (m_pPanel != nullptr)
-        m_pPanel->SetProportionLock(true);
+    if (m_controller.GetPanel() != nullptr)
+        m_controller.GetPanel()->SetProportionLock(true);
 }
 
-bool CGraphController::CreateStandardGridPattern()
+bool CCreationTools::CreateStandardGridPattern()
 {
     MarkingFieldInput field;
     CTestPatternBuilder builder;
-    if (!m_viewport.GetFieldInput(field) || !builder.SetField(field))
+    if (!m_controller.GetViewport().GetFieldInput(field) || !builder.SetField(field))
         return false;
     builder.BuildStandardGrid();
-    return InsertComponents(builder.Take(), 1);
+    return m_controller.InsertComponents(builder.Take(), 1);
 }
 
-bool CGraphController::CreateMarkingFieldPattern(double margin, bool withRulers)
+bool CCreationTools::CreateMarkingFieldPattern(double margin, bool withRulers)
 {
     MarkingFieldInput field;
     CTestPatternBuilder builder;
-    if (!m_viewport.GetFieldInput(field) || !builder.SetField(field))
+    if (!m_controller.GetViewport().GetFieldInput(field) || !builder.SetField(field))
         return false;
     builder.BuildMarkingField(margin, withRulers);
-    return InsertComponents(builder.Take(), 1);
+    return m_controller.InsertComponents(builder.Take(), 1);
 }

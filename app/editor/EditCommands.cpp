@@ -1,18 +1,22 @@
-// The controller's command factories: every edit of the model is an undoable command,
+// The layout editor's command factories: every edit of the model is an undoable command,
 // refused as a whole when its result would leave the edited cell. Also undo and redo,
-// deletion, grouping, stacking, marking order, centring and the insertion of new and
-// pasted components.
+// grouping, stacking, marking order, centring, the dialogs that end in a command and the
+// insertion of new and pasted components.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
 
+#include "app/editor/EditCommands.h"
+
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphEditorCommands.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
+#include "app/editor/DisplaySwitches.h"
 #include "app/editor/IEditorCommandFactory.h"
 #include "app/editor/IEditorWindows.h"
+#include "app/editor/MatrixCellEdit.h"
 #include "app/editorbase/CGraphTemplateComponent.h"
 #include "app/editorbase/CLayer.h"
 #include "app/editorbase/CLayerList.h"
@@ -42,12 +46,6 @@ bool IsMatrix(const Node* node)
     return component != nullptr && component->IsMatrix();
 }
 
-bool Inside(const IntRect& outer, const IntRect& inner)
-{
-    return inner.left >= outer.left && inner.right <= outer.right && inner.top >= outer.top &&
-           inner.bottom <= outer.bottom;
-}
-
 // The "MaxUsedIndex" of the parameter set the actual job names; 1 without a database, job,
 // set name or count.
 int MaxUsedParameterIndex()
@@ -56,83 +54,35 @@ int MaxUsedParameterIndex()
     return read.named && read.count ? *read.count : 1;
 }
 
-// One axis of a scaled rectangle: the side kept (0 low, 1 centre, 2 high), size × |f|,
-// a negative factor extending to the other side of the kept edge.
-void ScaledAxis(double low, double high, double f, int kept, double& outLow, double& outHigh)
-{
-    const double size = (high - low) * std::fabs(f);
-    switch (kept) {
-    case 0:
-        outLow = f < 0 ? low - size : low;
-        outHigh = f < 0 ? low : low + size;
-        break;
-    case 2:
-        outLow = f < 0 ? high : high - size;
-        outHigh = f < 0 ? high + size : high;
-        break;
-    default: {
-        const double c = (low + high) / 2;
-        outLow = c - size / 2;
-        outHigh = c + size / 2;
-        break;
-    }
-    }
-}
-
 }  // namespace
 
-Command* CGraphController::Execute(std::unique_ptr<Command> command)
-{
-    if (command == nullptr)
-        return nullptr;
-    Command* raw = command.get();
-    if (!raw->IsUndoable()) {
-        if (!raw->Execute())
-            return nullptr;
-        OnCommandExecuted(*raw);
-        return nullptr;  // not kept: nothing to hand back
-    }
-    if (m_model.Do(std::move(command)) != nullptr)
-        return nullptr;  // failed: the returned command is freed here
-    OnCommandExecuted(*raw);
-    return raw;
-}
+CEditCommands::CEditCommands(CGraphController& controller) : m_controller(controller), m_model(controller.GetModel()) {}
 
-bool CGraphController::RefusedByConfinement(const NodeList& components, double dx, double dy) const
+CMatrixCellEdit& CEditCommands::Cells() const { return m_controller.Cells(); }
+
+Command* CEditCommands::CreateMoveCommand(const NodeList& components, double dx, double dy)
 {
-    if (!m_bConfined)
-        return false;
+    if (components.empty())
+        return nullptr;
     for (const Node* node : components) {
-        IntRect b = node->GetBounds();
-        IntRect moved{std::int32_t(b.left + dx), std::int32_t(b.top + dy), std::int32_t(b.right + dx),
-                      std::int32_t(b.bottom + dy)};
-        if (!Inside(m_rcConfine, moved))
-            return true;
+        const IntRect b = node->GetBounds();
+        const IntRect moved{std::int32_t(b.left + dx), std::int32_t(b.top + dy), std::int32_t(b.right + dx),
+                            std::int32_t(b.bottom + dy)};
+        if (!Cells().Allows(moved))
+            return nullptr;
     }
-    return false;
-}
-
-Command* CGraphController::CreateMoveCommand(const NodeList& components, double dx, double dy)
-{
-    if (components.empty() || RefusedByConfinement(components, dx, dy))
-        return nullptr;
     auto command = std::make_unique<qx::diagram::MoveCmd>(m_model, dx, dy);
     command->AddNodes(components);
-    return Execute(std::move(command));
+    return m_controller.Execute(std::move(command));
 }
 
-bool CGraphController::CreateMoveCommand(double dx, double dy)
-{
-    return CreateMoveCommand(GetView().GetSelection(), dx, dy) != nullptr;
-}
-
-Command* CGraphController::CreateRotateCommand(const NodeList& components, int tenths, PointF centre)
+Command* CEditCommands::CreateRotateCommand(const NodeList& components, int tenths, PointF centre)
 {
     if (components.empty())
         return nullptr;
     if (tenths == 2700)
         tenths = -900;
-    if (m_bConfined) {
+    if (Cells().HasConfinementRect()) {
         // Each component is turned on trial and put back.
         for (Node* node : components) {
             const auto saved = node->GetTransform();
@@ -140,37 +90,20 @@ Command* CGraphController::CreateRotateCommand(const NodeList& components, int t
             const IntRect trial = node->GetBounds();
             node->SetTransform(saved);
             node->RecomputeRegion(false);
-            if (!Inside(m_rcConfine, trial))
+            if (!Cells().Allows(trial))
                 return nullptr;
         }
     }
     auto command = std::make_unique<qx::diagram::RotateCmd>(m_model, tenths, centre);
     command->AddNodes(components);
-    return Execute(std::move(command));
+    return m_controller.Execute(std::move(command));
 }
 
-bool CGraphController::CreateRotateCommand(int tenths, PointF centre)
-{
-    return CreateRotateCommand(GetView().GetSelection(), tenths, centre) != nullptr;
-}
-
-bool CGraphController::FitsScaledIntoConfinement(const IntRect& b, double fx, double fy, int anchor) const
-{
-    static constexpr int kX[] = {0, 1, 2, 2, 2, 1, 0, 0, 1};
-    static constexpr int kY[] = {0, 0, 0, 1, 2, 2, 2, 1, 1};
-    if (anchor < 0 || anchor > 8)
-        anchor = 8;
-    double l = 0, r = 0, t = 0, bottom = 0;
-    ScaledAxis(b.left, b.right, fx, kX[anchor], l, r);
-    ScaledAxis(b.top, b.bottom, fy, kY[anchor], t, bottom);
-    return l >= m_rcConfine.left && r <= m_rcConfine.right && t >= m_rcConfine.top && bottom <= m_rcConfine.bottom;
-}
-
-Command* CGraphController::CreateScaleCommand(const NodeList& components, double sx, double sy, int anchor)
+Command* CEditCommands::CreateScaleCommand(const NodeList& components, double sx, double sy, int anchor)
 {
     if (components.empty())
         return nullptr;
-    if (m_bConfined) {
+    if (Cells().HasConfinementRect()) {
         for (const Node* node : components) {
             double fx = sx, fy = sy;
             if (!CGraphTemplateComponent::ValidateAll(node, false)) {
@@ -179,32 +112,27 @@ Command* CGraphController::CreateScaleCommand(const NodeList& components, double
                 fx = std::copysign(m, sx);
                 fy = std::copysign(m, sy);
             }
-            if (!FitsScaledIntoConfinement(node->GetBounds(), fx, fy, anchor))
+            if (!Cells().FitsScaledIntoConfinement(node->GetBounds(), fx, fy, anchor))
                 return nullptr;
         }
     }
     std::unique_ptr<Command> command;
     if (m_pCommandFactory != nullptr)
-        command = m_pCommandFactory->MakeScaleCommand(components, sx, sy, anchor, m_bConfined ? &m_rcConfine : nullptr);
+        command = m_pCommandFactory->MakeScaleCommand(components, sx, sy, anchor, Cells().GetConfinement());
     else {
         // Without the commands layer (a preview) the kit scales geometrically.
         command = std::make_unique<qx::diagram::ScaleCmd>(m_model, sx, sy, anchor);
         command->AddNodes(components);
     }
-    return Execute(std::move(command));
+    return m_controller.Execute(std::move(command));
 }
 
-bool CGraphController::CreateScaleCommand(double sx, double sy, int anchor)
-{
-    return CreateScaleCommand(GetView().GetSelection(), sx, sy, anchor) != nullptr;
-}
-
-Command* CGraphController::MoveComponents(const NodeList& components, double dx, double dy)
+Command* CEditCommands::MoveComponents(const NodeList& components, double dx, double dy)
 {
     return CreateMoveCommand(components, dx, dy);
 }
 
-Command* CGraphController::RotateComponents(const NodeList& components, int tenths)
+Command* CEditCommands::RotateComponents(const NodeList& components, int tenths)
 {
     if (components.empty())
         return nullptr;
@@ -217,32 +145,32 @@ Command* CGraphController::RotateComponents(const NodeList& components, int tent
     return CreateRotateCommand(components, tenths, centre);
 }
 
-Command* CGraphController::ScaleComponents(const NodeList& components, double sx, double sy, int handle)
+Command* CEditCommands::ScaleComponents(const NodeList& components, double sx, double sy, int handle)
 {
     return CreateScaleCommand(components, sx, sy, handle);
 }
 
-bool CGraphController::IsEllipticField() const { return qx::IsEllipticMarkingField(); }
+bool CEditCommands::IsEllipticField() const { return qx::IsEllipticMarkingField(); }
 
-void CGraphController::GetMarkingRect(IntRect& rect) const
+void CEditCommands::GetMarkingRect(IntRect& rect) const
 {
     rect = {0, 0, -1, -1};
     std::array<IntPoint, 4> corners{};
-    if (!m_viewport.GetFieldCorners(corners))
+    if (!m_controller.GetViewport().GetFieldCorners(corners))
         return;
     rect = {corners[0].x, corners[0].y, corners[0].x, corners[0].y};
     for (const IntPoint& p : corners)
         rect = {std::min(rect.left, p.x), std::min(rect.top, p.y), std::max(rect.right, p.x), std::max(rect.bottom, p.y)};
 }
 
-Command* CGraphController::ExecuteText(const NodeList& components, const TextCommandRequest& request, int* error)
+Command* CEditCommands::ExecuteText(const NodeList& components, const TextCommandRequest& request, int* error)
 {
     if (error != nullptr)
         *error = 0;
     if (components.empty() || m_pCommandFactory == nullptr)
         return nullptr;
     std::unique_ptr<Command> command =
-        m_pCommandFactory->MakeTextCommand(components, request, m_bConfined ? &m_rcConfine : nullptr);
+        m_pCommandFactory->MakeTextCommand(components, request, Cells().GetConfinement());
     if (command == nullptr)
         return nullptr;
     Command* raw = command.get();
@@ -252,24 +180,24 @@ Command* CGraphController::ExecuteText(const NodeList& components, const TextCom
             *error = m_pCommandFactory->GetErrorId(*refused);
         return nullptr;
     }
-    OnCommandExecuted(*raw);
+    m_controller.OnCommandExecuted(*raw);
     return raw;
 }
 
-Command* CGraphController::CreateTextCommand(const NodeList& components, const Runs& items, int* error)
+Command* CEditCommands::CreateTextCommand(const NodeList& components, const Runs& items, int* error)
 {
     TextCommandRequest request;
     request.mode = TextCommandRequest::kContent;
     request.runs = &items;
     // In a cell the shared fields are carried within the cell, else through the layout.
-    if (m_bCellEdit && m_pActiveCell != nullptr)
-        request.scope = m_pActiveCell;
+    if (Cells().IsCellEditing() && Cells().GetActiveCell() != nullptr)
+        request.scope = Cells().GetActiveCell();
     else
         request.wholeModel = true;
     return ExecuteText(components, request, error);
 }
 
-Command* CGraphController::CreateTextPropertyCommand(const NodeList& components, const Runs& items,
+Command* CEditCommands::CreateTextPropertyCommand(const NodeList& components, const Runs& items,
                                                      const qx::diagram::Property& textProperties, int* error)
 {
     TextCommandRequest request;
@@ -277,11 +205,11 @@ Command* CGraphController::CreateTextPropertyCommand(const NodeList& components,
     request.barcode = true;
     request.runs = &items;
     request.textProperties = &textProperties;
-    request.wholeModel = !m_bCellEdit;
+    request.wholeModel = !Cells().IsCellEditing();
     return ExecuteText(components, request, error);
 }
 
-Command* CGraphController::CreateTextFormatCommand(const NodeList& components, int ring, float radius, float startAngle,
+Command* CEditCommands::CreateTextFormatCommand(const NodeList& components, int ring, float radius, float startAngle,
                                                    float endAngle, int ringType, float centreX, float centreY)
 {
     TextCommandRequest request;
@@ -296,7 +224,7 @@ Command* CGraphController::CreateTextFormatCommand(const NodeList& components, i
     return ExecuteText(components, request, nullptr);
 }
 
-Command* CGraphController::CreateTextPairCommand(const NodeList& components, int fixedWidth, float fieldWidth,
+Command* CEditCommands::CreateTextPairCommand(const NodeList& components, int fixedWidth, float fieldWidth,
                                                  int referenceX, int referenceY)
 {
     TextCommandRequest request;
@@ -315,7 +243,7 @@ constexpr std::uint32_t kMatrixReferencePoint = 1024;
 
 }  // namespace
 
-Command* CGraphController::CreateMatrixPropertyCommand(const NodeList& components, float value, std::uint32_t type)
+Command* CEditCommands::CreateMatrixPropertyCommand(const NodeList& components, float value, std::uint32_t type)
 {
     if (components.empty() || m_pCommandFactory == nullptr)
         return nullptr;
@@ -323,67 +251,27 @@ Command* CGraphController::CreateMatrixPropertyCommand(const NodeList& component
     // nothing and the command still runs.
     if (type == kMatrixMarkingOrder || type == kMatrixReferencePoint)
         type = 0;
-    return Execute(m_pCommandFactory->MakeMatrixCommand(components, type, value));
+    return m_controller.Execute(m_pCommandFactory->MakeMatrixCommand(components, type, value));
 }
 
-Command* CGraphController::CreateMatrixCommand(const NodeList& components, float value, std::uint32_t type)
+Command* CEditCommands::CreateMatrixCommand(const NodeList& components, float value, std::uint32_t type)
 {
     if (components.empty() || m_pCommandFactory == nullptr)
         return nullptr;
     if (type != kMatrixMarkingOrder && type != kMatrixReferencePoint)
         type = 0;
-    return Execute(m_pCommandFactory->MakeMatrixCommand(components, type, value));
+    return m_controller.Execute(m_pCommandFactory->MakeMatrixCommand(components, type, value));
 }
 
-Command* CGraphController::CreateMatrixContentCommand(const NodeList& components, int operation,
+Command* CEditCommands::CreateMatrixContentCommand(const NodeList& components, int operation,
                                                       const std::vector<std::vector<Node*>>& given)
 {
     if (components.empty() || m_pCommandFactory == nullptr)
         return nullptr;
-    return Execute(m_pCommandFactory->MakeMatrixContentCommand(components, operation, given));
+    return m_controller.Execute(m_pCommandFactory->MakeMatrixContentCommand(components, operation, given));
 }
 
-bool CGraphController::FitIntoConfinement(Node* component, bool allowChange, bool keepProportion)
-{
-    if (!m_bConfined)
-        return true;
-    IntRect b = component->GetBounds();
-    if (b.IsEmpty())
-        return false;
-    const IntRect& c = m_rcConfine;
-    double dx = 0, dy = 0;
-    if (c.right < b.left)
-        dx = double(c.right) - b.left - (double(b.right) - b.left);
-    if (b.left < c.left)
-        dx += double(c.left) - b.left;
-    if (c.bottom < b.top)
-        dy = double(c.bottom) - b.top - (double(b.bottom) - b.top);
-    if (b.top < c.top)
-        dy += double(c.top) - b.top;
-    if (dx != 0 || dy != 0) {
-        if (!allowChange)
-            return false;
-        component->MoveBy(dx, dy);
-        component->RecomputeRegion(false);
-        b = component->GetBounds();
-    }
-    double sx = 1, sy = 1;
-    if (b.right > c.right && b.right > b.left)
-        sx = (double(c.right) - b.left) / (double(b.right) - b.left);
-    if (b.bottom > c.bottom && b.bottom > b.top)
-        sy = (double(c.bottom) - b.top) / (double(b.bottom) - b.top);
-    if (sx == 1 && sy == 1)
-        return true;
-    if (!allowChange)
-        return false;
-    if (keepProportion)
-        sx = sy = std::min(sx, sy);
-    m_model.ScaleComponent(component, sx, sy, 0, nullptr);
-    b = component->GetBounds();
-    return !b.IsEmpty() && b.right <= c.right && b.bottom <= c.bottom;
-}
-
-std::string CGraphController::CopyName(const std::string& name)
+std::string CEditCommands::CopyName(const std::string& name)
 {
     std::string copy = name + "_Copy";
     if (copy.size() <= kMaxNameBytes)
@@ -396,7 +284,7 @@ std::string CGraphController::CopyName(const std::string& name)
     return copy;
 }
 
-void CGraphController::RenameAsCopy(Node* component)
+void CEditCommands::RenameAsCopy(Node* component)
 {
     if (auto* templ = dynamic_cast<CGraphTemplateComponent*>(component)) {
         if (!templ->GetComponentName().empty())
@@ -407,7 +295,7 @@ void CGraphController::RenameAsCopy(Node* component)
         RenameAsCopy(child.get());
 }
 
-void CGraphController::AssignActiveLayer(Node* component, bool withIndex)
+void CEditCommands::AssignActiveLayer(Node* component, bool withIndex)
 {
     CLayerList* layers = m_model.GetLayerList();
     CLayer* layer = layers != nullptr ? layers->GetActiveLayer() : nullptr;
@@ -421,42 +309,42 @@ void CGraphController::AssignActiveLayer(Node* component, bool withIndex)
         templ->SetParameterIndex(layer->m_iIndexLevel, templ->GetSecondParameterIndex());
 }
 
-bool CGraphController::InsertComponent(std::unique_ptr<Node> component)
+bool CEditCommands::InsertComponent(std::unique_ptr<Node> component)
 {
     if (component == nullptr)
         return false;
     if (dynamic_cast<CGraphTemplateComponent*>(component.get()) != nullptr)
         AssignActiveLayer(component.get(), true);
-    const bool cell = m_bCellEdit && m_pEditedMatrix != nullptr;
+    const bool cell = Cells().IsCellEditing() && Cells().GetEditedMatrix() != nullptr;
     if (cell) {
         if (IsMatrix(component.get()))
             return false;
-        FitIntoConfinement(component.get(), true, true);
+        Cells().FitIntoConfinement(component.get(), true, true);
     }
     auto command = std::make_unique<CGraphInsertCommand>(m_model);
     Node* inserted = command->AddNew(std::move(component));
     if (cell)
-        command->SetTargetList(m_pActiveCell);
+        command->SetTargetList(Cells().GetActiveCell());
     else
         command->SetTopLevel(true);
-    const bool done = Execute(std::move(command)) != nullptr;
+    const bool done = m_controller.Execute(std::move(command)) != nullptr;
     m_model.RenumberZOrderByLayers();
     if (done)
-        Select({inserted});
+        m_controller.Select({inserted});
     return done;
 }
 
-bool CGraphController::InsertComponents(std::vector<std::unique_ptr<Node>> components, int mode)
+bool CEditCommands::InsertComponents(std::vector<std::unique_ptr<Node>> components, int mode)
 {
     (void)mode;
     for (auto& node : components)
         RenameAsCopy(node.get());
-    const bool cell = m_bCellEdit && m_pEditedMatrix != nullptr;
-    if (cell && m_bConfined) {
+    const bool cell = Cells().IsCellEditing() && Cells().GetEditedMatrix() != nullptr;
+    if (cell && Cells().HasConfinementRect()) {
         for (const auto& node : components)
             if (IsMatrix(node.get()))
                 return false;
-        const IntRect& c = m_rcConfine;
+        const IntRect& c = Cells().GetConfinementRect();
         const double cw = double(c.right) - c.left, ch = double(c.bottom) - c.top;
         for (auto it = components.begin(); it != components.end();) {
             Node* node = it->get();
@@ -485,10 +373,10 @@ bool CGraphController::InsertComponents(std::vector<std::unique_ptr<Node>> compo
                 node->MoveBy(dx, dy);
                 node->RecomputeRegion(false);
             }
-            if (!FitIntoConfinement(node, false, true)) {
-                EnableEditing(false);
-                UniMessageBoxId(kMsgCellTooSmall, 0);
-                EnableEditing(true);
+            if (!Cells().FitIntoConfinement(node, false, true)) {
+                m_controller.EnableEditing(false);
+                UniMessageBoxId(CGraphController::kMsgCellTooSmall, 0);
+                m_controller.EnableEditing(true);
                 it = components.erase(it);
                 continue;
             }
@@ -504,17 +392,17 @@ bool CGraphController::InsertComponents(std::vector<std::unique_ptr<Node>> compo
         inserted.push_back(command->AddNew(std::move(node)));
     }
     if (cell)
-        command->SetTargetList(m_pActiveCell);
+        command->SetTargetList(Cells().GetActiveCell());
     else
         command->SetTopLevel(true);
-    const bool done = Execute(std::move(command)) != nullptr;
+    const bool done = m_controller.Execute(std::move(command)) != nullptr;
     m_model.RenumberZOrderByLayers();
     if (done)
-        Select(inserted);
+        m_controller.Select(inserted);
     return done;
 }
 
-Command* CGraphController::CreateLayerCommand(std::unique_ptr<CLayerList> layers)
+Command* CEditCommands::CreateLayerCommand(std::unique_ptr<CLayerList> layers)
 {
     if (layers == nullptr)
         return nullptr;
@@ -522,10 +410,10 @@ Command* CGraphController::CreateLayerCommand(std::unique_ptr<CLayerList> layers
     if (m_model.GetLayerList() != nullptr)
         command->SetBeforeList(m_model.GetLayerList()->Clone());
     command->SetAfterList(std::move(layers));
-    return Execute(std::move(command));
+    return m_controller.Execute(std::move(command));
 }
 
-Command* CGraphController::CreateSetLayerCommand(const NodeList& components, int layerId, bool flag)
+Command* CEditCommands::CreateSetLayerCommand(const NodeList& components, int layerId, bool flag)
 {
     if (components.empty())
         return nullptr;
@@ -533,48 +421,48 @@ Command* CGraphController::CreateSetLayerCommand(const NodeList& components, int
     CLayer* layer = layers != nullptr ? layers->GetLayer(layerId) : nullptr;
     if (layer != nullptr && (!layer->m_bVisible || !layer->m_bUnlocked)) {
         // Components on a hidden or locked layer cannot stay selected.
-        NodeList selection = GetView().GetSelection();
+        NodeList selection = m_controller.GetView().GetSelection();
         std::erase_if(selection, [&](Node* n) { return std::find(components.begin(), components.end(), n) != components.end(); });
-        Select(selection);
+        m_controller.Select(selection);
         if (components.size() == 1)
-            UpdateEditorState();
+            m_controller.UpdateEditorState();
     }
-    Command* done = Execute(std::make_unique<CSetLayerCommand>(m_model, components, layerId, flag));
+    Command* done = m_controller.Execute(std::make_unique<CSetLayerCommand>(m_model, components, layerId, flag));
     if (done != nullptr) {
         m_model.RenumberZOrderByLayers();
-        GetView().InvalidateAll();
+        m_controller.GetView().InvalidateAll();
     }
     return done;
 }
 
-bool CGraphController::CreateGroupCommand()
+bool CEditCommands::CreateGroupCommand()
 {
-    NodeList list = GetView().GetSelection();
+    NodeList list = m_controller.GetView().GetSelection();
     const std::size_t before = list.size();
     std::erase_if(list, IsMatrix);
     if (list.size() != before) {
-        Select(list);
+        m_controller.Select(list);
         UniMessageBox(u"Matrix can't be included in group.", 0);
     }
     if (list.size() < 2)
         return false;
     auto command = std::make_unique<CGraphGroupCommand>(m_model);
     command->AddNodes(list);
-    if (m_bCellEdit)
-        command->SetTargetList(m_pActiveCell);
+    if (Cells().IsCellEditing())
+        command->SetTargetList(Cells().GetActiveCell());
     CGraphGroupCommand* raw = command.get();
     m_model.SetDrawingSuspended(true);
-    const bool done = Execute(std::move(command)) != nullptr;
+    const bool done = m_controller.Execute(std::move(command)) != nullptr;
     m_model.RenumberZOrderByLayers();
     if (done && raw->GetGroup() != nullptr)
-        Select({raw->GetGroup()});
+        m_controller.Select({raw->GetGroup()});
     m_model.SetDrawingSuspended(false);
     return done;
 }
 
-bool CGraphController::CreateUngroupCommand()
+bool CEditCommands::CreateUngroupCommand()
 {
-    const NodeList selection = GetView().GetSelection();
+    const NodeList selection = m_controller.GetView().GetSelection();
     NodeList members;
     for (Node* node : selection) {
         if (node->IsGroup() && node->GetName() == qx::diagram::GroupNode::kGroupName)
@@ -585,8 +473,9 @@ bool CGraphController::CreateUngroupCommand()
     }
     std::unique_ptr<Command> command;
     if (m_pCommandFactory != nullptr)
-        command = m_pCommandFactory->MakeUngroupCommand(selection, m_bCellEdit ? m_pActiveCell : nullptr);
-    else if (!m_bCellEdit) {
+        command =
+            m_pCommandFactory->MakeUngroupCommand(selection, Cells().IsCellEditing() ? Cells().GetActiveCell() : nullptr);
+    else if (!Cells().IsCellEditing()) {
         command = std::make_unique<qx::diagram::UngroupCmd>(m_model);
         command->AddNodes(selection);
     }
@@ -594,44 +483,29 @@ bool CGraphController::CreateUngroupCommand()
     if (command == nullptr)
         return false;
     m_model.SetDrawingSuspended(true);
-    const bool done = Execute(std::move(command)) != nullptr;
+    const bool done = m_controller.Execute(std::move(command)) != nullptr;
     m_model.RenumberZOrderByLayers();
     if (done)
-        Select(members);
+        m_controller.Select(members);
     m_model.SetDrawingSuspended(false);
     return done;
 }
 
-void CGraphController::OnGroup()
+void CEditCommands::OnGroup()
 {
-    if (GetView().GetSelection().size() < 2)
+    if (m_controller.GetView().GetSelection().size() < 2)
         return;
     CreateGroupCommand();
-    UpdateEditorState();
+    m_controller.UpdateEditorState();
 }
 
-void CGraphController::OnUngroup()
+void CEditCommands::OnUngroup()
 {
     CreateUngroupCommand();
-    UpdateEditorState();
+    m_controller.UpdateEditorState();
 }
 
-void CGraphController::DeleteSelection()
-{
-    NodeList selection = GetView().GetSelection();
-    if (m_bCellEdit && m_pActiveCell != nullptr)
-        for (Node* node : selection)
-            std::erase(*m_pActiveCell, node);
-    if (!selection.empty()) {
-        Select({});
-        auto command = std::make_unique<qx::diagram::DeleteCmd>(m_model);
-        command->AddNodes(selection);
-        Execute(std::move(command));
-    }
-    UpdateEditorState();
-}
-
-void CGraphController::AfterResize(const Command& command)
+void CEditCommands::AfterResize(const Command& command)
 {
     // A resize undone or redone: the next interactive scaling starts from the sizes the
     // components have now (a text field takes a new reference extent).
@@ -642,9 +516,9 @@ void CGraphController::AfterResize(const Command& command)
             component->BeginScale();
 }
 
-void CGraphController::OnUndo()
+void CEditCommands::OnUndo()
 {
-    if (!IsEditingEnabled())
+    if (!m_controller.IsEditingEnabled())
         return;
     qx::diagram::History& history = m_model.GetHistory();
     if (!history.CanUndo())
@@ -653,19 +527,20 @@ void CGraphController::OnUndo()
     if (!history.Undo())
         return;
     // Undoing a delete in a cell puts the components back into the cell.
-    if (m_bCellEdit && m_pActiveCell != nullptr && command->GetType() == qx::diagram::kCmdDelete)
+    std::vector<Node*>* cell = Cells().IsCellEditing() ? Cells().GetActiveCell() : nullptr;
+    if (cell != nullptr && command->GetType() == qx::diagram::kCmdDelete)
         for (Node* node : command->GetNodes())
-            if (std::find(m_pActiveCell->begin(), m_pActiveCell->end(), node) == m_pActiveCell->end())
-                m_pActiveCell->push_back(node);
+            if (std::find(cell->begin(), cell->end(), node) == cell->end())
+                cell->push_back(node);
     AfterResize(*command);
-    UpdateEditorState();
-    if (m_bShowNumbers)
-        GetView().InvalidateAll();
+    m_controller.UpdateEditorState();
+    if (m_controller.Display().IsShowingNumbers())
+        m_controller.GetView().InvalidateAll();
 }
 
-void CGraphController::OnRedo()
+void CEditCommands::OnRedo()
 {
-    if (!IsEditingEnabled())
+    if (!m_controller.IsEditingEnabled())
         return;
     qx::diagram::History& history = m_model.GetHistory();
     if (!history.CanRedo())
@@ -673,19 +548,20 @@ void CGraphController::OnRedo()
     Command* command = history.GetRedoList().back().get();
     if (!history.Redo())
         return;
-    if (m_bCellEdit && m_pActiveCell != nullptr && command->GetType() == qx::diagram::kCmdDelete)
+    std::vector<Node*>* cell = Cells().IsCellEditing() ? Cells().GetActiveCell() : nullptr;
+    if (cell != nullptr && command->GetType() == qx::diagram::kCmdDelete)
         for (Node* node : command->GetNodes())
-            std::erase(*m_pActiveCell, node);
+            std::erase(*cell, node);
     AfterResize(*command);
-    OnCommandExecuted(*command);
-    UpdateEditorState();
-    if (m_bShowNumbers)
-        GetView().InvalidateAll();
+    m_controller.OnCommandExecuted(*command);
+    m_controller.UpdateEditorState();
+    if (m_controller.Display().IsShowingNumbers())
+        m_controller.GetView().InvalidateAll();
 }
 
-void CGraphController::MoveToLayerEnd(bool front)
+void CEditCommands::MoveToLayerEnd(bool front)
 {
-    const NodeList selection = GetView().GetSelection();
+    const NodeList selection = m_controller.GetView().GetSelection();
     for (Node* node : selection) {
         auto* templ = dynamic_cast<CGraphTemplateComponent*>(node);
         if (templ == nullptr || m_model.IndexOf(node) < 0)
@@ -693,15 +569,15 @@ void CGraphController::MoveToLayerEnd(bool front)
         const int layer = templ->GetLayerId();
         m_model.MoveToZIndex(node, front ? m_model.GetMaxZIndexOfLayer(layer) : m_model.GetMinZIndexOfLayer(layer));
     }
-    GetView().InvalidateLogical(GetView().GetSelectionBounds());
+    m_controller.GetView().InvalidateLogical(m_controller.GetView().GetSelectionBounds());
 }
 
-void CGraphController::OnBringToFront() { MoveToLayerEnd(true); }
-void CGraphController::OnSendToBack() { MoveToLayerEnd(false); }
+void CEditCommands::OnBringToFront() { MoveToLayerEnd(true); }
+void CEditCommands::OnSendToBack() { MoveToLayerEnd(false); }
 
-void CGraphController::OrderStep(int direction)
+void CEditCommands::OrderStep(int direction)
 {
-    if (GetView().GetSelection().size() != 1)
+    if (m_controller.GetView().GetSelection().size() != 1)
         return;
     auto command = std::make_unique<CGraphOrderUpDownCommand>(m_model);
     NodeList all;
@@ -709,36 +585,37 @@ void CGraphController::OrderStep(int direction)
         all.push_back(node.get());
     command->AddNodes(all);
     command->SetDirection(direction);
-    command->SetSelection(&GetView().GetSelection());
-    if (Execute(std::move(command)) != nullptr) {
+    command->SetSelection(&m_controller.GetView().GetSelection());
+    if (m_controller.Execute(std::move(command)) != nullptr) {
         m_model.RenumberZOrderByLayers();
         m_model.UpdateAllComponents();
     }
 }
 
-void CGraphController::OnMarkingOrderForward() { OrderStep(1); }
-void CGraphController::OnMarkingOrderBack() { OrderStep(0); }
+void CEditCommands::OnMarkingOrderForward() { OrderStep(1); }
+void CEditCommands::OnMarkingOrderBack() { OrderStep(0); }
 
-void CGraphController::OnCenterSelection()
+void CEditCommands::OnCenterSelection()
 {
-    const NodeList selection = GetView().GetSelection();
+    const NodeList selection = m_controller.GetView().GetSelection();
     if (!selection.empty()) {
         const CUnitSettings& units = m_model.GetUnitSettings();
         const double tx = double(units.m_fCentreX) * 10000.0, ty = double(units.m_fCentreY) * 10000.0;
-        const IntRect box = GetView().GetSelectionBounds();
+        const IntRect box = m_controller.GetView().GetSelectionBounds();
         const std::int64_t cx = (std::int64_t(box.left) + box.right) / 2, cy = (std::int64_t(box.top) + box.bottom) / 2;
         const double dx = std::trunc(tx - double(cx)), dy = std::trunc(ty - double(cy));
         if (dx != 0 || dy != 0) {
             CreateMoveCommand(selection, dx, dy);
         }
     }
-    UpdateEditorState();
+    m_controller.UpdateEditorState();
 }
 
-void CGraphController::OnProjectionDialog()
+void CEditCommands::OnProjectionDialog()
 {
-    const NodeList selection = GetView().GetSelection();
-    if (selection.empty() || m_pPanel == nullptr)
+    IEditorWindows* panel = m_controller.GetPanel();
+    const NodeList selection = m_controller.GetView().GetSelection();
+    if (selection.empty() || panel == nullptr)
         return;
     Node* component = selection.front();
     const qx::diagram::Property* own = component->GetProperties().Find(CGraphTemplateComponent::kComponentProperty);
@@ -746,23 +623,25 @@ void CGraphController::OnProjectionDialog()
     if (own == nullptr || m_pCommandFactory == nullptr)
         return;
     const std::unique_ptr<qx::diagram::Property> edited = own->Clone();
-    if (!m_pPanel->EditProjection(*component, *edited))
+    if (!panel->EditProjection(*component, *edited))
         return;
     // The dialog's values replace the projection settings as a whole (mask 1).
-    Execute(m_pCommandFactory->MakePropertyCommand({component}, *edited, 1, false,
-                                                   m_bConfined ? &m_rcConfine : nullptr));
-    GetView().InvalidateAll();
+    m_controller.Execute(m_pCommandFactory->MakePropertyCommand({component}, *edited, 1, false,
+                                                   Cells().GetConfinement()));
+    m_controller.GetView().InvalidateAll();
     m_model.UpdateAllComponents();
 }
 
-void CGraphController::OnLayersDialog()
+void CEditCommands::OnLayersDialog()
 {
-    if (m_pPanel != nullptr && m_pPanel->RunLayersDialog())
-        m_pPanel->UpdateSelection();
+    IEditorWindows* panel = m_controller.GetPanel();
+    if (panel != nullptr && panel->RunLayersDialog())
+        panel->UpdateSelection();
 }
 
-void CGraphController::OnTemplateProperties()
+void CEditCommands::OnTemplateProperties()
 {
-    if (m_pPanel != nullptr && m_pPanel->RunTemplateProperties())
-        GetView().InvalidateAll();
+    IEditorWindows* panel = m_controller.GetPanel();
+    if (panel != nullptr && panel->RunTemplateProperties())
+        m_controller.GetView().InvalidateAll();
 }

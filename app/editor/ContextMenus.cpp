@@ -3,10 +3,17 @@
 // for the present state, and the chosen command runs here.
 #include <QCursor>
 
+#include "app/editor/ContextMenus.h"
+
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphModel.h"
 #include "app/editor/CGraphViewport.h"
+#include "app/editor/CreationTools.h"
+#include "app/editor/EditCommands.h"
+#include "app/editor/EditorClipboard.h"
 #include "app/editor/IEditorWindows.h"
+#include "app/editor/MatrixCellEdit.h"
+#include "app/editor/MeasureTool.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/matrix/CGraphMatrixProperties.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
@@ -118,28 +125,35 @@ bool HasDatabase()
 
 }  // namespace
 
-void CGraphController::OnContextMenu(QPoint point)
+CContextMenus::CContextMenus(CGraphController& controller) : m_controller(controller) {}
+
+void CContextMenus::OnContextMenu(QPoint point)
 {
-    const NodeList& selection = GetView().GetSelection();
+    const CGraphController::NodeList& selection = m_controller.GetView().GetSelection();
     const bool component = !selection.empty();
     // The matrix items act on the one selected component, else on what lies under the pointer.
-    m_pHitComponent = selection.size() == 1 ? selection.front() : ComponentAt(point);
+    CMatrixCellEdit& cells = m_controller.Cells();
+    cells.SetHitComponent(selection.size() == 1 ? selection.front() : cells.ComponentAt(point));
     CommandMenu menu = component ? ComponentMenu() : BackgroundMenu();
     const int id = menu.Track(QCursor::pos(), nullptr);
     if (id != 0)
         RunMenuCommand(id, component);
 }
 
-void CGraphController::SetCellFlagItems(CommandMenu& menu, int flag) const
+namespace {
+
+void SetCellFlagItems(CommandMenu& menu, int flag)
 {
-    menu.Enable(kIdMarkCell, flag == 0);
-    menu.Enable(kIdUnmarkCell, flag > 0);
+    menu.Enable(CContextMenus::kIdMarkCell, flag == 0);
+    menu.Enable(CContextMenus::kIdUnmarkCell, flag > 0);
 }
 
-CommandMenu CGraphController::ComponentMenu() const
+}  // namespace
+
+CommandMenu CContextMenus::ComponentMenu() const
 {
     CommandMenu menu = LoadMenu(kComponentMenu);
-    const NodeList& selection = GetView().GetSelection();
+    const CGraphController::NodeList& selection = m_controller.GetView().GetSelection();
     if (selection.size() == 1) {
         menu.Enable(49011, false);
         menu.Enable(49012, selection.front()->IsGroup());
@@ -152,10 +166,11 @@ CommandMenu CGraphController::ComponentMenu() const
     menu.Enable(49118, false);
     for (int id : {49077, 49078, 49079})
         menu.Remove(id);
-    const bool dialogShown = m_pPanel != nullptr && m_pPanel->IsMatrixDialogVisible();
+    IEditorWindows* panel = m_controller.GetPanel();
+    const bool dialogShown = panel != nullptr && panel->IsMatrixDialogVisible();
     int flag = -1;
     auto* matrix = selection.size() == 1 ? dynamic_cast<CGraphMatrixComponent*>(selection.front()) : nullptr;
-    if (m_bCellEdit) {
+    if (m_controller.Cells().IsCellEditing()) {
         menu.Enable(49028, false);
         for (int id : {49004, 49063, 49061})
             menu.Remove(id);
@@ -181,26 +196,29 @@ CommandMenu CGraphController::ComponentMenu() const
     return menu;
 }
 
-CommandMenu CGraphController::BackgroundMenu() const
+CommandMenu CContextMenus::BackgroundMenu() const
 {
     CommandMenu menu = LoadMenu(kBackgroundMenu);
     const bool job = HasActualJob();
-    menu.Enable(49023, job && HoldsOwnData());
+    const bool cellEdit = m_controller.Cells().IsCellEditing();
+    CGraphViewport& viewport = m_controller.GetViewport();
+    menu.Enable(49023, job && m_controller.HoldsOwnData());
     menu.Enable(49034, job);
     menu.Enable(49071, job);
     for (int id : {49117, 49118, 49119})
-        menu.Enable(id, job && !m_bCellEdit);
-    const std::size_t count = m_model.GetNodes().size();
+        menu.Enable(id, job && !cellEdit);
+    const std::size_t count = m_controller.GetModel().GetNodes().size();
     menu.Enable(49026, count > 0);
     menu.Enable(49027, count >= 2);
-    menu.Check(49024, m_viewport.IsGridVisible());
-    menu.Check(49025, m_viewport.IsSnapOn());
+    menu.Check(49024, viewport.IsGridVisible());
+    menu.Check(49025, viewport.IsSnapOn());
     int flag = -1;
-    if (m_bCellEdit) {
-        flag = GetCellFlag(false);
+    if (cellEdit) {
+        IEditorWindows* panel = m_controller.GetPanel();
+        flag = m_controller.Cells().GetCellFlag(false);
         menu.EnablePopup(kMatrixPopup, true);
         menu.Enable(49057, true);
-        menu.Check(49057, m_pPanel != nullptr && m_pPanel->IsMatrixDialogVisible());
+        menu.Check(49057, panel != nullptr && panel->IsMatrixDialogVisible());
     } else {
         menu.EnablePopup(kMatrixPopup, false);
         menu.Enable(49057, false);
@@ -212,102 +230,104 @@ CommandMenu CGraphController::BackgroundMenu() const
     return menu;
 }
 
-void CGraphController::RunMenuCommand(int id, bool fromComponentMenu)
+void CContextMenus::RunMenuCommand(int id, bool fromComponentMenu)
 {
+    CGraphController& c = m_controller;
     switch (id) {
     case 49006:
     case 49021:
-        OnCut();
+        c.Clipboard().OnCut();
         break;
     case 49007:
     case 49022:
-        OnCopy();
+        c.Clipboard().OnCopy();
         break;
     case 49015:
     case 49023:
-        OnPaste();
+        c.Clipboard().OnPaste();
         break;
     case 49018:
-        DeleteSelection();
+        c.DeleteSelection();
         break;
     case 49071:
-        OnLayersDialog();
+        c.Commands().OnLayersDialog();
         break;
     case 49028:
-        OnCenterSelection();
+        c.Commands().OnCenterSelection();
         break;
     case 49033:
     case 49034:
-        ToggleMeasurement();
+        c.Measure().ToggleMeasurement();
         break;
     case 49009:
-        OnProjectionDialog();
+        c.Commands().OnProjectionDialog();
         break;
     case 49011:
-        OnGroup();
+        c.Commands().OnGroup();
         break;
     case 49012:
-        OnUngroup();
+        c.Commands().OnUngroup();
         break;
     case 49013:
-        OnMarkingOrderForward();
+        c.Commands().OnMarkingOrderForward();
         break;
     case 49014:
-        OnMarkingOrderBack();
+        c.Commands().OnMarkingOrderBack();
         break;
     case 49064:
-        DeselectAll();
+        c.DeselectAll();
         break;
     case kIdMarkCell:
     case kIdUnmarkCell:
-        SetCellFlag(fromComponentMenu, id == kIdMarkCell ? 1 : 0);
+        c.Cells().SetCellFlag(fromComponentMenu, id == kIdMarkCell ? 1 : 0);
         break;
     case 49004:
-        BeginCellEdit();
+        c.Cells().BeginCellEdit();
         break;
     case 49056:
-        EndCellEdit();
+        c.Cells().EndCellEdit();
         break;
     case 49063:
-        CopyCellToAllCells();
+        c.Cells().CopyCellToAllCells();
         break;
     case 49061:
-        DeleteMatrixContents();
+        c.Cells().DeleteMatrixContents();
         break;
     case 49062:
-        DeleteCellContents();
+        c.Cells().DeleteCellContents();
         break;
     case 49057:
-        ToggleMatrixPropDlg();
+        c.Cells().ToggleMatrixPropDlg();
         break;
     case 49117:
-        CreateMarkingFieldPattern(0.5, true);
+        c.Tools().CreateMarkingFieldPattern(0.5, true);
         break;
     case 49118:
-        CreateStandardGridPattern();
+        c.Tools().CreateStandardGridPattern();
         break;
     case 49119:
-        CreateMarkingFieldPattern(0.5, false);
+        c.Tools().CreateMarkingFieldPattern(0.5, false);
         break;
     case 49024: {
-        const bool on = !m_viewport.IsGridVisible();
-        m_viewport.SetGridVisible(on);
-        if (m_pPanel != nullptr && m_pPanel->GetActivePage() == IEditorWindows::kPageSelection)
-            m_pPanel->SetGridCheck(on);
+        CGraphViewport& viewport = c.GetViewport();
+        const bool on = !viewport.IsGridVisible();
+        viewport.SetGridVisible(on);
+        if (c.GetPanel() != nullptr && c.GetPanel()->GetActivePage() == IEditorWindows::kPageSelection)
+            c.GetPanel()->SetGridCheck(on);
         break;
     }
     case 49025:
-        m_viewport.SetSnapToGrid(!m_viewport.IsSnapOn());
+        c.GetViewport().SetSnapToGrid(!c.GetViewport().IsSnapOn());
         break;
     case 49026:
-        OnSelectAll();
+        c.OnSelectAll();
         break;
     case 49027:
-        OnSelectAll();
-        OnGroup();
+        c.OnSelectAll();
+        c.Commands().OnGroup();
         break;
     case 49104:
-        OnTemplateProperties();
+        c.Commands().OnTemplateProperties();
         break;
     default:
         break;
