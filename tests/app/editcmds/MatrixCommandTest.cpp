@@ -11,6 +11,9 @@
 #include "app/editcmds/CGraphUngroupCommand.h"
 #include "app/editor/CGraphController.h"
 #include "app/editor/CGraphViewport.h"
+#include "app/editor/CreationTools.h"
+#include "app/editor/EditCommands.h"
+#include "app/editor/MatrixCellEdit.h"
 #include "app/editorbase/CGraphTextProperties.h"
 #include "app/matrix/CGraphMatrixComponent.h"
 #include "app/matrix/IMatrixInsertModeChooser.h"
@@ -271,16 +274,16 @@ TEST_F(MatrixCommands, ACellEditedInTheEditorGoesBackIntoThatCell)
     CGraphViewport viewport(*model);
     viewport.SetClientSize({600, 400});
     CGraphController controller(viewport);
-    controller.SetCommandFactory(factory.get());
+    controller.Commands().SetCommandFactory(factory.get());
     controller.SelectComponents({m});
     ASSERT_TRUE(m->SetActiveCell(4));
-    controller.SetHitComponent(m);
-    controller.BeginCellEdit();
+    controller.Cells().SetHitComponent(m);
+    controller.Cells().BeginCellEdit();
     ASSERT_EQ(m->GetOpenCell(), 4);
     const auto r = m->GetCellRect(4);
-    controller.SetToolMode(CGraphController::kToolRectangle);
-    ASSERT_TRUE(controller.CreateRectComponent({r[0] + 10000, r[1] + 10000, r[0] + 30000, r[1] + 30000}));
-    controller.EndCellEdit();
+    controller.Tools().SetToolMode(CGraphController::kToolRectangle);
+    ASSERT_TRUE(controller.Tools().CreateRectComponent({r[0] + 10000, r[1] + 10000, r[0] + 30000, r[1] + 30000}));
+    controller.Cells().EndCellEdit();
     EXPECT_FALSE(m->IsCellOpen());
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(m->GetCells()[static_cast<std::size_t>(i)].size(), i == 4 ? 1u : 0u) << i;
@@ -289,7 +292,7 @@ TEST_F(MatrixCommands, ACellEditedInTheEditorGoesBackIntoThatCell)
     EXPECT_TRUE(m->GetCells()[4].empty());
     ASSERT_TRUE(model->GetHistory().Redo());
     EXPECT_EQ(m->GetCells()[4].size(), 1u);
-    controller.SetCommandFactory(nullptr);
+    controller.Commands().SetCommandFactory(nullptr);
 }
 
 class PutBack : public MatrixCommands {
