@@ -100,9 +100,14 @@ bool E2eStack::StopMain()
     bool ended = true;
     if (m_main->IsRunning()) {
         ::kill(m_main->GetPid(), SIGTERM);
-        if (m_main->Wait(5s) != platform::Process::WaitResult::Exited) {
+        int code = 0;
+        if (m_main->Wait(5s, &code) != platform::Process::WaitResult::Exited) {
             ended = false;
             m_main->Kill();
+        } else if (code > 128 && code != 128 + SIGTERM && code != 128 + SIGKILL) {
+            // A crash in the exit sequence loses what the program still had to write (a
+            // test that killed the program itself leaves SIGKILL).
+            ADD_FAILURE() << "the main program ended on signal " << code - 128 << " after SIGTERM";
         }
     }
     m_main.reset();
