@@ -106,7 +106,6 @@ CGraphController::CGraphController(CGraphViewport& viewport, const qx::platform:
     : Interaction(viewport, factory),
       m_viewport(viewport),
       m_model(viewport.GetModel()),
-      m_classes(factory),
       m_pDisplay(std::make_unique<CDisplaySwitches>(m_model, viewport)),
       m_pCells(std::make_unique<CMatrixCellEdit>(*this)),
       m_pCommands(std::make_unique<CEditCommands>(*this)),

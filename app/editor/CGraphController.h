@@ -224,7 +224,6 @@ private:
 
     CGraphViewport& m_viewport;
     CGraphModel& m_model;
-    const qx::platform::ClassFactory& m_classes;
     IEditorWindows* m_pPanel = nullptr;
     QWidget* m_pToolbar = nullptr;
     QWidget* m_pWndPage = nullptr;
