@@ -368,5 +368,31 @@ TEST_F(E2eRemote, AnXmlTelegramChangesAParameterValue)
     Release(q);
 }
 
+// A client's work on a template leaves the program able to end: the exit sequence after
+// SIGTERM runs to its end without a crash, whatever the program still held of that work
+// (the template of the changed parameter set, the actual template, its graphics).
+TEST_F(E2eRemote, TheProgramEndsCleanlyAfterAClientWorkedOnATemplate)
+{
+    {
+        CQuorvantix q;
+        OpenOnline(q);
+        ASSERT_EQ(q.CreateConfiguration("Exit config"), 1);
+        ASSERT_EQ(q.CreateParameterSet("Exit set"), 1);
+        ASSERT_EQ(q.CreateTemplate("Exit template", "Exit set", "Exit config", true), 1);
+        ASSERT_EQ(q.SetTemplateText("Exit template", kTwoLayers), 1);
+        ASSERT_EQ(q.CreateParameterSet("Exit set 2"), 1);
+        ASSERT_EQ(q.ReadDatabaseObjects(0), 1);
+        ASSERT_EQ(q.SetTemplateParameterSet("Exit template", "Exit set 2"), 1);
+        ASSERT_EQ(q.SetActualTemplate("Exit template"), 1);
+        std::string name = "Exit template", svg;
+        ASSERT_EQ(q.GetTemplateGraphics(client::qxcActual, name, svg), 1);
+        EXPECT_NE(svg.find("<svg"), std::string::npos) << svg.substr(0, 200);
+        Release(q);
+    }
+    // A signal in the exit sequence is a failure of StopMain's own.
+    EXPECT_TRUE(Stack().StopMain()) << "the exit sequence did not end within its time";
+    EXPECT_FALSE(Stack().MainRunning());
+}
+
 }  // namespace
 }  // namespace qx::test

@@ -191,12 +191,9 @@ CQuorvantixFileDialog::~CQuorvantixFileDialog()
     m_LeftDatabaseSink.Unadvise();
     m_RightDatabaseSink.Unadvise();
     m_pTransfer.reset();
-    // The object control may still hold the last object it fetched, which refers to a pane's
-    // copy; the copies go before the control, so it lets the object go first.
-    m_DbObject.ReleaseDispatch();
-    m_pDispatch1.Reset();
-    m_pDispatch2.Reset();
-    m_pDispatch3.Reset();
+    // The client lets go of the panes' controls, and with them of the entries it fetched
+    // through them, while the connections whose databases those entries refer into still
+    // live: the references dropped below may be the connections' last ones.
     if (CDatabaseClient* client = &m_Services.database) {
         if (client->GetFileManager() == this)
             client->SetFileManager(nullptr);
@@ -204,6 +201,12 @@ CQuorvantixFileDialog::~CQuorvantixFileDialog()
         client->SetDatabaseControl({});
         client->SetDatabase(nullptr);
     }
+    // The object control may still hold the last object it fetched, which refers to a pane's
+    // copy; the copies go before the control, so it lets the object go first.
+    m_DbObject.ReleaseDispatch();
+    m_pDispatch1.Reset();
+    m_pDispatch2.Reset();
+    m_pDispatch3.Reset();
 }
 
 CBmpButton* Dlg::Button(int id) const

@@ -65,6 +65,9 @@ public:
     // --- bindings of the selected side ------------------------------------------------------
     // The client keeps a counted reference to each control until another is set.
     // Setting the database control empties the cached job names; the other lists stay.
+    // Another control (or none) first lets go of every entry the drivers fetched through
+    // the old one: those entries refer into the old control's database, which may go as
+    // soon as the control is no longer bound here (a closed file manager, the program's end).
     void SetDatabaseControl(qx::DispatchPtr control);
     qx::DispatchPtr GetDatabaseControl() const { return m_databaseControl.GetDispatch(); }
     void SetConnectionControl(qx::DispatchPtr control);
@@ -392,6 +395,9 @@ public:
     static std::string GetDefaultFontName();
 
 private:
+    // Fresh objects for the entry drivers; the entries they held go now.
+    void ReleaseFetchedEntries();
+
     enum NameList { kJobs, kFonts, kLogos, kProducts, kParameterSets, kNameLists };
 
     static CDatabaseClient* s_pInstance;

@@ -9,6 +9,7 @@
 #include "core/orders/COrderReal.h"
 #include "core/templatetext/CTemplate.h"
 #include "server/connection/IActiveConnectionControl.h"
+#include "server/databasecontrol/CActiveDatabaseControl.h"
 #include "tests/app/ui/dbclient/DbClientTestKit.h"
 
 namespace qx::test {
@@ -171,6 +172,51 @@ TEST_F(JobPropertiesTest, TheTemplateTextOfTheActualJob)
     std::string config;
     EXPECT_TRUE(Client().OpenActualJob().GetPropertyW("Config", config));
     EXPECT_EQ(config, "C1");
+}
+
+// The entries the client fetched through a control are copies in that control's database
+// (a job observes its template there): binding another control, or none, lets them go while
+// the old control's database is still there. The same control again keeps them.
+TEST_F(JobPropertiesTest, AnotherBindingLetsGoOfTheEntriesFetchedThroughTheOldControl)
+{
+    OpenLocalFile();
+    Client().SetActualJobName("J1");
+    using Open = qx::dbclient::DbObjectDriver& (CDatabaseClient::*)();
+    const std::pair<const char*, Open> drivers[] = {
+        {"the actual job", &CDatabaseClient::OpenActualJob},
+        {"its parameter set", &CDatabaseClient::OpenActualParameterSet},
+        {"its configuration", &CDatabaseClient::OpenActualProductConfig},
+    };
+    const RefPtr<RecordingControl> other = MakeRef<RecordingControl>(RecordingControl::Kind::Database, fileControl->Inner());
+    const struct {
+        const char* binding;
+        RecordingControl* control;
+        bool kept;
+    } cases[] = {
+        {"the same control", fileControl.Get(), true},
+        {"another control", other.Get(), false},
+        {"no control", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.binding);
+        fileControl->Refuse(IActiveDatabaseControl::GetEntryW, false);
+        Client().SetDatabaseControl(DispatchPtr(fileControl.Get()));
+        std::string held[3];
+        for (std::size_t i = 0; i < 3; ++i)
+            ASSERT_TRUE((Client().*drivers[i].second)().GetPropertyW("DbName", held[i])) << drivers[i].first;
+        EXPECT_EQ(held[0], "J1");
+        EXPECT_EQ(held[1], "P1");
+        EXPECT_EQ(held[2], "C1");
+        // The new binding fetches nothing: the drivers show what the change left them.
+        if (c.control != nullptr)
+            c.control->Refuse(IActiveDatabaseControl::GetEntryW);
+        Client().SetDatabaseControl(DispatchPtr(c.control));
+        for (std::size_t i = 0; i < 3; ++i) {
+            std::string name;
+            EXPECT_EQ((Client().*drivers[i].second)().GetPropertyW("DbName", name), c.kept) << drivers[i].first;
+            EXPECT_EQ(name, c.kept ? held[i] : std::string()) << drivers[i].first;
+        }
+    }
 }
 
 }  // namespace
