@@ -13,6 +13,7 @@
 #include "app/editcmds/IPropertyPage.h"
 #include "app/editcmds/layout/CGraphBitmapButtonToolbarDialog.h"
 #include "app/editcmds/layout/CGraphLayersDlg.h"
+#include "app/editcmds/layout/CGraphLogoPP.h"
 #include "app/editcmds/layout/CGraphSecondToolbar.h"
 #include "app/editcmds/textedit/CGraphEditTextDialog.h"
 #include "app/editor/CGraphModel.h"
@@ -229,6 +230,12 @@ void CEditorToolWindows::EditText(bool selectAll)
 {
     if (auto* page = m_pHost != nullptr ? dynamic_cast<CGraphTextPP*>(m_pHost->GetActivePage()) : nullptr)
         page->StartTextEdit(selectAll);
+}
+
+void CEditorToolWindows::SetProportionLock(bool on)
+{
+    if (auto* logo = m_pHost != nullptr ? dynamic_cast<CGraphLogoPP*>(m_pHost->GetPage(kPageLogo)) : nullptr)
+        logo->SetProportionLock(on);
 }
 
 void CEditorToolWindows::EditContent(bool idMatrix)

@@ -96,8 +96,8 @@ public:
     void SetMatrixDialogComponent(qx::diagram::Node* matrix, int mode) override;
     void EditText(bool selectAll) override;
     void EditContent(bool idMatrix) override;
-    // The logo page keeps its proportions by its own rule; nothing to switch.
-    void SetProportionLock(bool) override {}
+    // The logo page's lock, whether or not it is the page shown.
+    void SetProportionLock(bool on) override;
     bool RunTemplateProperties() override;
     bool RunLayersDialog() override;
     bool EditProjection(const qx::diagram::Node& component, qx::diagram::Property& projection) override;

@@ -329,14 +329,15 @@ void CGraphLogoPP::Load()
     FillIndexList();
     FillLayerList();
     if (m_pLogo != nullptr) {
+        // Where both sides may change apart the box is the user's; elsewhere it is locked on.
         m_bFreeResize = CGraphTemplateComponent::CanScaleFreely(*m_pLogo, false);
-        m_bKeepProportions = !m_bFreeResize;
-        if (auto* keep = Item<QCheckBox>(IDC_KEEP)) {
-            const QSignalBlocker block(keep);
-            keep->setChecked(m_bKeepProportions);
-        }
-        if (auto* picture = Item<QLabel>(IDC_KEEP_PICTURE))
-            picture->setPixmap(QPixmap::fromImage(qx::appui::LoadBitmapResource(m_bKeepProportions ? 17572 : 17573)));
+        if (!m_bFreeResize)
+            m_bKeepProportions = true;
+        else if (!m_bKeepByUser)
+            m_bKeepProportions = false;
+        if (auto* keep = Item<QCheckBox>(IDC_KEEP))
+            keep->setEnabled(m_bFreeResize);
+        ShowKeepProportions();
         if (const auto* index = m_pLogo->GetProperties().Find(CGraphTwoIntProperty::kParameterId))
             if (auto* box = Item<QComboBox>(IDC_INDEX))
                 box->setCurrentIndex(std::clamp(index->GetInt() - 1, 0, std::max(0, box->count() - 1)));
@@ -511,7 +512,22 @@ void CGraphLogoPP::OnLayer()
 void CGraphLogoPP::OnKeepProportions()
 {
     if (auto* keep = Item<QCheckBox>(IDC_KEEP))
-        m_bKeepProportions = keep->isChecked();
+        m_bKeepProportions = m_bKeepByUser = keep->isChecked();
+    ShowKeepProportions();
+}
+
+void CGraphLogoPP::SetProportionLock(bool on)
+{
+    m_bKeepProportions = m_bKeepByUser = on;
+    ShowKeepProportions();
+}
+
+void CGraphLogoPP::ShowKeepProportions()
+{
+    if (auto* keep = Item<QCheckBox>(IDC_KEEP)) {
+        const QSignalBlocker block(keep);
+        keep->setChecked(m_bKeepProportions);
+    }
     if (auto* picture = Item<QLabel>(IDC_KEEP_PICTURE))
         picture->setPixmap(QPixmap::fromImage(qx::appui::LoadBitmapResource(m_bKeepProportions ? 17572 : 17573)));
 }

@@ -77,6 +77,10 @@ public:
     void OnApplyRotation();
     void OnLayer();
     void OnKeepProportions();
+    // The proportion lock switched on or off for the user (a logo just placed keeps its
+    // drawing's proportions): the check box and its picture follow, and the choice holds
+    // over later refreshes as the user's own click does.
+    void SetProportionLock(bool on);
     // Message 1334: the layers or the component changed outside the page.
     void OnUpdateSelection();
     void FillLogoList();
@@ -99,6 +103,8 @@ private:
     void SetPrecision();
     double FieldMillimetres(int id, double fallback) const;
     void ShowGeometry();
+    // The keep-proportions box and its picture as m_bKeepProportions says.
+    void ShowKeepProportions();
 
     CGraphLogoComponent* m_pLogo = nullptr;
     CGraphModel* m_pModel = nullptr;
@@ -107,6 +113,8 @@ private:
     IPropertyHost* m_pHost = nullptr;
     std::string m_strLogoName;
     bool m_bKeepProportions = false;
+    // Set by the user (or for the user): a refresh keeps it where free resizing is allowed.
+    bool m_bKeepByUser = false;
     bool m_bFreeResize = true;
     bool m_bLoading = false;
 };

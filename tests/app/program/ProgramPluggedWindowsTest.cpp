@@ -4,6 +4,7 @@
 // running program.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
 #include <QScrollBar>
 #include <filesystem>
 
@@ -271,6 +272,18 @@ TEST_F(ProgramPluggedWindows, ASelectedLogoShowsTheLogoPageWithTheFillDialogs)
     EXPECT_TRUE(FindControl(page, CGraphLogoPP::IDC_FILL)->isEnabled());
     EXPECT_EQ(container->IsKeepRatio(), page->IsKeepRatio());
     EXPECT_EQ(container->IsFreeResize(), page->IsFreeResize());
+    // Placed, the logo keeps its drawing's proportions: the page's lock is on, for the page
+    // and for the view's resizing through the container, and a new width takes the height
+    // along.
+    auto* keep = FindControl<QCheckBox>(page, CGraphLogoPP::IDC_KEEP);
+    ASSERT_NE(keep, nullptr);
+    EXPECT_TRUE(keep->isChecked());
+    EXPECT_TRUE(page->IsKeepRatio());
+    EXPECT_TRUE(container->IsKeepRatio());
+    const qx::diagram::IntRect placed = component->GetBounds();
+    FindControl<CNumEdit>(page, CGraphLogoPP::IDC_WIDTH)->SetScaledValue(2 * (placed.right - placed.left));
+    page->OnApplySize();
+    EXPECT_NEAR(component->GetBounds().bottom - component->GetBounds().top, 2.0 * (placed.bottom - placed.top), 2);
 
     // A vector logo opens the program's fill dialog on the component, with the container
     // as its host.

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QCheckBox>
 #include <QApplication>
 
 #include "app/components/CGraphLogoComponent.h"
 #include "app/editcmds/layout/CGraphLogoPP.h"
 #include "app/editcmds/layout/LogoPageRules.h"
+#include "app/ui/controls/CNumEdit.h"
 #include "app/ui/controls/CUniComboBox.h"
 #include "app/ui/dbclient/MarkingField.h"
 #include "app/editor/CGraphViewport.h"
@@ -143,6 +145,37 @@ TEST_F(LogoPage, WithoutJobTheBoxStaysAndTheNameGoesWithTheNextApply)
     page->Save();
     EXPECT_EQ(component->GetLogoName(), "Riesig");
     EXPECT_EQ(model->GetHistory().GetUndoList().size(), before + 1);
+}
+
+// The lock a placed logo gets holds over the page's refreshes and makes a new width take the
+// height along; the user's click takes it off for good, and a refresh leaves it off.
+TEST_F(LogoPage, TheProportionLockHoldsOverRefreshesUntilTheUserTakesItOff)
+{
+    auto* keep = FindControl<QCheckBox>(page.get(), CGraphLogoPP::IDC_KEEP);
+    ASSERT_NE(keep, nullptr);
+    EXPECT_FALSE(keep->isChecked()) << "a logo may change its sides apart";
+    EXPECT_TRUE(keep->isEnabled());
+
+    page->SetProportionLock(true);
+    page->Load();
+    EXPECT_TRUE(keep->isChecked());
+    EXPECT_TRUE(page->IsKeepRatio());
+    const qx::diagram::IntRect was = component->GetBounds();
+    FindControl<CNumEdit>(page.get(), CGraphLogoPP::IDC_WIDTH)->SetScaledValue(2 * (was.right - was.left));
+    page->OnApplySize();
+    qx::diagram::IntRect now = component->GetBounds();
+    EXPECT_NEAR(now.right - now.left, 2.0 * (was.right - was.left), 2);
+    EXPECT_NEAR(now.bottom - now.top, 2.0 * (was.bottom - was.top), 2) << "the height follows";
+
+    keep->click();
+    EXPECT_FALSE(page->IsKeepRatio());
+    page->Load();
+    EXPECT_FALSE(keep->isChecked());
+    const qx::diagram::IntRect before = component->GetBounds();
+    FindControl<CNumEdit>(page.get(), CGraphLogoPP::IDC_WIDTH)->SetScaledValue(before.right - before.left + 100000);
+    page->OnApplySize();
+    now = component->GetBounds();
+    EXPECT_NEAR(now.bottom - now.top, before.bottom - before.top, 2) << "unlocked: the height stays";
 }
 
 TEST_F(LogoPage, AMissingLogoShowsTheFirstEntryWithoutFill)
