@@ -30,6 +30,8 @@
 #include "core/orders/COrder.h"
 #include "core/persist/CPerDatabase.h"
 #include "platform/diagram/KitCommands.h"
+#include "platform/sys/TextCatalog.h"
+#include "platform/sys/Utf16.h"
 
 using qx::diagram::Command;
 using qx::diagram::IntRect;
@@ -374,9 +376,8 @@ bool CEditCommands::InsertComponents(std::vector<std::unique_ptr<Node>> componen
                 node->RecomputeRegion(false);
             }
             if (!Cells().FitIntoConfinement(node, false, true)) {
-                m_controller.EnableEditing(false);
-                UniMessageBoxId(CGraphController::kMsgCellTooSmall, 0);
-                m_controller.EnableEditing(true);
+                m_controller.MessageBoxWhileDisabled(
+                    qx::platform::Utf8ToUtf16(qx::platform::TextCatalog::Instance().GetText(CGraphController::kMsgCellTooSmall)));
                 it = components.erase(it);
                 continue;
             }

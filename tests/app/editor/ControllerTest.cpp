@@ -729,6 +729,36 @@ TEST_F(Controller, PastingIntoACellRefusesMatricesAndFitsLargeComponents)
     EXPECT_EQ(cellList, std::vector<Node*>{raw});
 }
 
+// A pasted component that no scaling brings into the cell (one without points) is dropped
+// with message 16232, shown while the editor is disabled; the others go in.
+TEST_F(Controller, PastingIntoACellDropsWhatCannotBeFittedAndSaysSoWithTheEditorDisabled)
+{
+    EnterCell({0, 0, 100000, 50000});
+    std::vector<std::unique_ptr<Node>> list;
+    auto pointless = NamedRect(20000, 10000, 30000, 30000);
+    pointless->SetPoints({});
+    pointless->RecomputeRegion(false);
+    ASSERT_TRUE(pointless->GetBounds().IsEmpty());
+    list.push_back(std::move(pointless));
+    list.push_back(NamedRect(10000, 10000, 20000, 20000));
+    Node* fits = list.back().get();
+    std::string shown;
+    std::vector<bool> enablesWhileShown;
+    qx::ui::ModalAnswer answer;
+    answer.decide = [&](const qx::ui::ModalRequest& request) {
+        shown = request.text;
+        enablesWhileShown = panel.enables;
+        return qx::ui::IDOK;
+    };
+    ModalHost::Expect(answer);
+    ASSERT_TRUE(controller->InsertComponents(std::move(list), 1));
+    EXPECT_EQ(ModalHost::PendingAnswers(), 0u);
+    EXPECT_EQ(shown, "Die Komponente kann nicht an diese Stelle eingefügt werden,  aufgrund der Größe!");
+    EXPECT_EQ(enablesWhileShown, std::vector<bool>{false}) << "disabled while the message shows";
+    EXPECT_EQ(panel.enables, (std::vector<bool>{false, true}));
+    EXPECT_EQ(cellList, std::vector<Node*>{fits});
+}
+
 TEST_F(Controller, DeleteInACellLeavesTheCellAndUndoPutsItBack)
 {
     EnterCell({0, 0, 100000, 100000});
