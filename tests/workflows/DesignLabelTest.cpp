@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QTabBar>
@@ -455,6 +456,14 @@ TEST(DesignLabel, ALabelOfEveryKindIsDesignedChangedUndoneAndComesBackAsSaved)
         ASSERT_NE(node, nullptr) << "nothing placed";
         EXPECT_TRUE(Enabled(rig, Toolbar::IDC_UNDO));
         changed("the drawing");
+        if (name == "logo") {
+            // A placed logo keeps its drawing's proportions: its page's lock is on.
+            auto* keep = dynamic_cast<QCheckBox*>(rig.Find(Control::Id(CGraphLogoPP::IDC_KEEP)));
+            ASSERT_NE(keep, nullptr);
+            EXPECT_TRUE(keep->isVisible());
+            EXPECT_TRUE(keep->isChecked()) << "the logo page's \"keep proportions\"";
+            rig.Grab("logo-keeps-proportions");
+        }
         if (name == "qr") {
             rig.Choose(Control::Id(CGraphIDMatrixPP::IDC_TYPE), "QR", "qr-type");
             changed("the code type");
@@ -502,9 +511,15 @@ TEST(DesignLabel, ALabelOfEveryKindIsDesignedChangedUndoneAndComesBackAsSaved)
         EXPECT_TRUE(moved.left != was.left || moved.top != was.top) << "not moved";
         changed("the move");
 
-        // Resized and turned on its page.
+        // Resized and turned on its page; the logo, locked, takes its height along.
         SetField(rig, kind.widthId, "14", "width-" + name);
         EXPECT_NE(node->GetBounds(), moved) << "not resized";
+        if (name == "logo") {
+            const IntRect sized = node->GetBounds();
+            EXPECT_NEAR(double(sized.bottom - sized.top) / (sized.right - sized.left),
+                        double(moved.bottom - moved.top) / (moved.right - moved.left), 0.01)
+                << "the logo's proportions";
+        }
         changed("the new width");
         SetField(rig, kind.rotationId, "30", "rotate-" + name);
         changed("the turn");
