@@ -1,4 +1,5 @@
 #include "app/filemanager/panel/CQuorvantixFileDialog.h"
+
 #include "app/filemanager/panel/PaneSaving.h"
 #include "app/filemanager/panel/ControllerPane.h"
 #include "app/filemanager/panel/PaneTrees.h"
@@ -36,6 +37,7 @@
 #include "uikit/ScaleLayout.h"
 #include "uikit/WaitCursor.h"
 #include "server/databasecontrol/CActiveDatabaseControl.h"
+#include "core/orders/CWinVarList.h"
 
 using qx::appui::DialogItem;
 using qx::appui::MakeControl;
@@ -200,6 +202,9 @@ CQuorvantixFileDialog::~CQuorvantixFileDialog()
         client->SetConnectionControl({});
         client->SetDatabaseControl({});
         client->SetDatabase(nullptr);
+        // Its variable lists read the panes' copies, which go with this panel.
+        for (int side = 0; side < 2; ++side)
+            ReleaseClientVarList(side);
     }
     // The object control may still hold the last object it fetched, which refers to a pane's
     // copy; the copies go before the control, so it lets the object go first.
@@ -207,6 +212,13 @@ CQuorvantixFileDialog::~CQuorvantixFileDialog()
     m_pDispatch1.Reset();
     m_pDispatch2.Reset();
     m_pDispatch3.Reset();
+}
+
+void Dlg::ReleaseClientVarList(int side)
+{
+    const CWinVarList* list = m_Services.database.GetVarList(side);
+    if (list != nullptr && m_ownCopy[side] != nullptr && list->GetDatabase() == m_ownCopy[side].get())
+        m_Services.database.ReleaseVarList(side);
 }
 
 CBmpButton* Dlg::Button(int id) const

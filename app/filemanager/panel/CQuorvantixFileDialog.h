@@ -150,6 +150,8 @@ public:
 
     void ReloadPane(bool left, bool exportCopy);
     void LoadPaneCopy(bool left);
+    // The client's variable list of the side goes when it reads this panel's copy of the side.
+    void ReleaseClientVarList(int side);
 
     // The main window's controller connection fired Connected or Disconnected. The events
     // come queued: a Disconnected of a link that was replaced meanwhile is no loss.

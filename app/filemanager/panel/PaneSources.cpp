@@ -641,8 +641,10 @@ void Dlg::LoadPaneCopy(bool left)
 {
     const int side = left ? 0 : 1;
     CDatabaseClient* client = &m_Services.database;
-    // The client is told only of the active pane's copy: its controls are that pane's.
+    // The client is told only of the active pane's copy: its controls are that pane's. Its
+    // variable list of the side reads the old copy: it goes first.
     SetLocalDatabase(left, nullptr);
+    ReleaseClientVarList(side);
     m_ownCopy[side].reset();
     const std::string copy = m_strTempFile + "/" + fs::path(m_strTempGzFile).filename().string();
     auto database = std::make_unique<CPerDatabase>();

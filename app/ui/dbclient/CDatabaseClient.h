@@ -133,6 +133,8 @@ public:
     // --- job variables -----------------------------------------------------------------------------
     // Replaces the variable list of the side (0 or 1) by a new one bound to the database.
     void CreateVarList(int index, CPerDatabase* database);
+    // The side's list goes (as before any was made): its database is about to go.
+    void ReleaseVarList(int index);
     // The list of the side; null when none was made.
     CWinVarList* GetVarList(int index) const;
     // The list re-applies its stored values, then stores them with the editor's font pool;

@@ -70,6 +70,12 @@ void CDatabaseClient::CreateVarList(int index, CPerDatabase* database)
     m_varLists[static_cast<std::size_t>(index)] = std::move(list);
 }
 
+void CDatabaseClient::ReleaseVarList(int index)
+{
+    if (index == kFileVarList || index == kControllerVarList)
+        m_varLists[static_cast<std::size_t>(index)].reset();
+}
+
 CWinVarList* CDatabaseClient::GetVarList(int index) const
 {
     if (index != kFileVarList && index != kControllerVarList)

@@ -7,6 +7,7 @@
 #include "app/ui/controls/CBmpButton.h"
 #include "app/ui/controls/CUnicodeComboboxEx.h"
 #include "app/ui/dbclient/CDatabaseClient.h"
+#include "core/orders/CWinVarList.h"
 #include "core/persist/CPerDatabase.h"
 #include "uikit/ModalHost.h"
 #include "server/connection/IActiveConnectionControl.h"
@@ -45,6 +46,26 @@ protected:
         ModalHost::Reset();
     }
 };
+
+// The client's variable list of a side reads the panel's copy of that side: a new copy
+// replaces the list, and the list goes before the panel and its copies do.
+TEST_F(FilePanelServicesTest, TheClientsVariableListsNeverOutliveThePanesCopies)
+{
+    MakePanel();
+    OpenLeftFile();
+    CDatabaseClient& client = Client();
+    for (int load = 0; load < 2; ++load) {
+        panel->ReloadPane(true, true);
+        const CPerDatabase* copy = panel->GetLocalDatabase(true);
+        ASSERT_NE(copy, nullptr);
+        EXPECT_NE(copy, &local) << "the panel's own copy";
+        const CWinVarList* list = client.GetVarList(CDatabaseClient::kFileVarList);
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetDatabase(), copy) << "load " << load;
+    }
+    panel.reset();
+    EXPECT_EQ(client.GetVarList(CDatabaseClient::kFileVarList), nullptr);
+}
 
 TEST_F(FilePanelServicesTest, RemoteSaveRequestsNameTheirSide)
 {
