@@ -10,6 +10,7 @@
 #include "core/persist/COStream.h"
 #include "tests/core/graphics/polygroups/StandInItem.h"
 #include "tests/support/CallLogDC.h"
+#include "tests/support/TestFonts.h"
 
 #include <gtest/gtest.h>
 
@@ -603,6 +604,44 @@ TEST(TemplateCopy, ClonedRecordsAreOwningCopiesInOrder)
     EXPECT_EQ(dc.CallsNamed("MoveTo").size(), 2u);
     EXPECT_EQ(t.CloneDynamics(), nullptr);
     EXPECT_EQ(t.CloneDrawingPaths(), nullptr);
+}
+
+// A job's copy of a long text holds one record per glyph: the records of one glyph share one
+// copy of it, and each copy still draws as its own record and outlives the font.
+TEST(TemplateCopy, RecordsOfOneGlyphShareACopyThatOutlivesTheFont)
+{
+    CPerDatabase db;
+    ASSERT_NE(qx::test::AddTickFont(db), nullptr);
+    const std::string text = "Prompt(4,\"ABAB\")";
+    CTemplate t(&db, text.c_str(), static_cast<int>(text.size()));
+    ASSERT_TRUE(t.Build());
+    ASSERT_EQ(PathCount(t), 4u);
+    std::vector<std::vector<std::string>> originals;
+    for (auto& record : *t.GetPathList()) {
+        CCallLogDC dc;
+        record->Draw(&dc, nullptr, false, true);
+        originals.push_back(dc.Lines());
+    }
+    auto copies = t.ClonePaths();
+    ASSERT_NE(copies, nullptr);
+    ASSERT_EQ(copies->size(), 4u);
+    const auto item = [&](std::size_t i) { return (*copies)[i]->GetItem(); };
+    EXPECT_EQ(item(0), item(2));
+    EXPECT_EQ(item(1), item(3));
+    EXPECT_NE(item(0), item(1));
+    EXPECT_NE(item(0), (*t.GetPathList())[0]->GetItem()) << "a copy, not the font's glyph";
+
+    // One record given another item lets its share go; the others keep drawing the glyph.
+    (*copies)[0]->SetItem(nullptr);
+    t.Release();
+    ASSERT_EQ(db.EraseEntry("Font", "STAND-1L"), 1);
+    for (std::size_t i = 1; i < 4; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_TRUE((*copies)[i]->OwnsItem());
+        CCallLogDC dc;
+        (*copies)[i]->Draw(&dc, nullptr, false, true);
+        EXPECT_EQ(dc.Lines(), originals[i]);
+    }
 }
 
 // A field that notes its updates; clones note into the same log.
