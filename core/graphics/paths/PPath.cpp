@@ -82,7 +82,33 @@ struct PPath::Rare : RareHead {
     bool m_bChanged = true;
     bool m_bDrawn = false;
     bool m_bOwns = false;
+
+    // Every drawn record has this part, and so has every record of a job's copy:
+    // hundreds of thousands in a large template, in blocks of storage as the records.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* rare, std::size_t size) noexcept;
+    // Never destroyed, as the records' storage.
+    static qx::RecordBlocks& Storage()
+    {
+        static auto* const blocks = new qx::RecordBlocks(sizeof(Rare), alignof(Rare));
+        return *blocks;
+    }
 };
+
+void* PPath::Rare::operator new(std::size_t size)
+{
+    if (!kRecordsInBlocks || size != sizeof(Rare))
+        return ::operator new(size);
+    return Storage().Allocate();
+}
+
+void PPath::Rare::operator delete(void* rare, std::size_t size) noexcept
+{
+    if (!kRecordsInBlocks || size != sizeof(Rare))
+        ::operator delete(rare);
+    else
+        Storage().Free(rare);
+}
 
 // A glyph's record: item, translation, labels.
 static_assert(sizeof(void*) != 8 || sizeof(PPath) == 24);
