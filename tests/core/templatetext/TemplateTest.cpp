@@ -767,6 +767,71 @@ TEST(TemplateCopy, CopiesAreRelinkedAmongThemselves)
     paths.reset();
 }
 
+// RECT() makes three records and one line listing them in a given order; -1 stands for a
+// record the template does not list.
+class COrderedLineReader : public CParser {
+public:
+    COrderedLineReader(CPerDatabase* database, const char* text, int length, std::uint8_t flags,
+                       const std::vector<int>& order, PPath* foreign)
+        : CParser(database, text, length, flags), m_Order(order), m_pForeign(foreign)
+    {
+    }
+    void ParseRect() override
+    {
+        if (!ReadParenthesis(0) || !ReadParenthesis(1))
+            Error(kErrParenthesis);
+        PPath* r[3];
+        for (int i = 0; i < 3; ++i)
+            r[i] = EmitItem(new CStandInItem(ItemKind::GraphObject, 10 * (i + 1), 0), CTransMatrix(), false, false);
+        auto line = std::make_unique<CLinePath>();
+        auto listed = std::make_unique<STLpIntVector>();
+        for (int i : m_Order)
+            listed->Add(i < 0 ? m_pForeign : r[i]);
+        line->SetPaths(std::move(listed));
+        m_LayerDrawingPaths[m_pContext->m_pLayerRecord->m_iMSeq].push_back(std::move(line));
+    }
+    std::vector<int> m_Order;
+    PPath* m_pForeign;
+};
+
+class COrderedLineTemplate : public CTemplate {
+public:
+    explicit COrderedLineTemplate(std::vector<int> order) : CTemplate(nullptr, "RECT()", 6), m_Order(std::move(order))
+    {
+    }
+    std::vector<int> m_Order;
+    PPath m_Foreign;
+
+protected:
+    std::unique_ptr<CParser> NewParser(const char* text, int length, std::uint8_t flags) const override
+    {
+        return std::make_unique<COrderedLineReader>(GetDatabase(), text, length, flags, m_Order,
+                                                    const_cast<PPath*>(&m_Foreign));
+    }
+};
+
+TEST(TemplateCopy, ALineListsTheCopiesAtItsRecordsPlacesInAnyOrder)
+{
+    const std::vector<std::vector<int>> orders = {
+        {0, 1, 2}, {2, 1, 0}, {1, 2, 0}, {1, 1}, {2, -1, 0}, {-1}, {},
+    };
+    for (const std::vector<int>& order : orders) {
+        SCOPED_TRACE(::testing::PrintToString(order));
+        COrderedLineTemplate t(order);
+        ASSERT_TRUE(t.Build());
+        ASSERT_EQ(PathCount(t), 3u);
+        auto paths = t.ClonePaths();
+        auto lines = t.CloneDrawingPaths();
+        ASSERT_TRUE(paths && lines);
+        t.RelinkDrawingPaths(paths.get(), lines.get());
+        std::vector<const PPath*> expected;
+        for (int i : order)
+            if (i >= 0)
+                expected.push_back((*paths)[static_cast<std::size_t>(i)].get());  // the foreign one is left out
+        EXPECT_EQ(RecordsOf((*lines)[0]->GetPaths()), expected);
+    }
+}
+
 TEST(TemplateCopy, DynamicFieldUpdatesOfBuildDrawAndReset)
 {
     CBlockTemplate t;
