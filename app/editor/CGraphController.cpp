@@ -30,6 +30,8 @@
 #include <QImage>
 #include <QPixmap>
 #include <QWidget>
+#include <stdexcept>
+#include <string>
 
 #include "platform/diagram/KitCommands.h"
 #include "uikit/Cursors.h"
@@ -137,6 +139,10 @@ const qx::platform::ClassFactory& CGraphController::EditorClasses()
         qx::editor::RegisterEditorBaseClasses(f);
         qx::components::RegisterComponentClasses(f);
         qx::matrix::RegisterMatrixClasses(f);
+        // A kind whose record the clipboard cannot make would throw at each copy of one.
+        for (const qx::editor::ComponentKind& kind : qx::editor::ComponentKinds())
+            if (f.Find(kind.archiveClass) == nullptr)
+                throw std::logic_error("the editor's classes lack the record of the kind " + std::string(kind.typeName));
         return f;
     }();
     return factory;
