@@ -296,7 +296,7 @@ void CQuorvantixUIApp::FillHooks()
     // switched the main window to the configuration panel before it calls this).
     m_Seams.Fill("CQuorvantixFileDialog::SetEntryOpener", [this] {
         CQuorvantixFileDialog::SetEntryOpener("PSet", [](CQuorvantixFileDialog& panel, const std::string& name) {
-            CParameterDlg::Edit(name, &panel);
+            CParameterDlg::Edit(panel.GetServices(), name, &panel);
         });
         CQuorvantixFileDialog::SetEntryOpener("Product", [this](CQuorvantixFileDialog&, const std::string& name) {
             CQuorvantixUIDlg* mainWindow = GetMainWindow();
