@@ -336,7 +336,7 @@ int CFileImporter::ImportSvgAsLogo(const std::string& file, const std::string& n
     std::int32_t minX = 0, minY = 0, maxX = 0, maxY = 0;
     {
         // The first pass measures; its logo is stored and replaced by the second.
-        CSVG2QXLogo measure(name);
+        CSVG2QXLogo measure(&m_panel.GetServices().database, name);
         const bool imported = reader.Import(measure, error);
         m_strUnread = measure.DescribeUnread();
         if (!imported)
@@ -356,7 +356,7 @@ int CFileImporter::ImportSvgAsLogo(const std::string& file, const std::string& n
                         : placement.outside
                             ? UniMessageBoxId(kLogoCentreQuestion, qx::ui::MB_YESNO | qx::ui::MB_ICONQUESTION) == qx::ui::IDYES
                             : false;
-    CSVG2QXLogo placed(name);
+    CSVG2QXLogo placed(&m_panel.GetServices().database, name);
     placed.SetPlacement(centre ? placement.offsetX : 0, centre ? placement.offsetY : 0, placement.scale);
     RemoveImportDump();
     if (!reader.Import(placed, error))
