@@ -210,7 +210,7 @@ bool CFileImporter::ImportBmp(const std::string& file, bool& refreshed)
         std::error_code error;
         std::filesystem::remove(copy, error);
     };
-    CBitmapDialog dialog(&m_panel);
+    CBitmapDialog dialog(m_panel.GetServices().database, &m_panel);
     if (!dialog.LoadDib(copy)) {
         ShowPictureUnreadable(ShownPath(file));
         dropCopy();
@@ -269,7 +269,7 @@ bool CFileImporter::ImportJpeg(const std::string& file, bool& refreshed)
 
 bool CFileImporter::ImportGif(const std::string& file)
 {
-    CBitmapDialog dialog(&m_panel);
+    CBitmapDialog dialog(m_panel.GetServices().database, &m_panel);
     std::string first = file;
     if (!dialog.LoadImageFrames(first)) {
         ShowPictureUnreadable(ShownPath(file));
