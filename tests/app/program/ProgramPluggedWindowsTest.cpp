@@ -323,7 +323,7 @@ TEST_F(ProgramPluggedWindows, TheImportSheetShowsTheBuiltFontInTheEditorsCharact
 {
     PrivateFontConfig fonts{PrivateFontConfig::HasObliqueFile()};
     qx::FontLibrary library;
-    CTTFImportSheet sheet;
+    CTTFImportSheet sheet(program.Main()->GetServices().database);
     sheet.GetFontPage().SetFontLibrary(&library);
     ModalHost::Expect(ModalAnswer{qx::ui::IDCANCEL, {}, [&](QWidget&) {
         CTTFImportDlg& page = sheet.GetFontPage();
