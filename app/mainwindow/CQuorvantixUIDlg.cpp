@@ -1,6 +1,7 @@
 #include "app/mainwindow/CQuorvantixUIDlg.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <charconv>
 #include <QKeyEvent>
 #include <QLabel>
@@ -160,11 +161,16 @@ bool CQuorvantixUIDlg::OnInitDialog()
 
     CSplashWnd::ShowSplash(this);
 
-    // The edition's icon file of the program folder, else the program's own.
-    const std::string iconFile = GetModuleDirectory() + "/" + CStringWToUtf8(ProductName(m_Services.config)) + ".ico";
-    m_hIconMain = QIcon(QString::fromStdString(iconFile));
+    // The edition's icon file of the program folder, else the program's own. A file that is
+    // not there is not handed to the icon: finding that out, the image reader loads every
+    // image format plug-in.
+    const auto iconFrom = [](const std::string& file) {
+        const QString name = QString::fromStdString(file);
+        return QFileInfo(name).isFile() ? QIcon(name) : QIcon();
+    };
+    m_hIconMain = iconFrom(GetModuleDirectory() + "/" + CStringWToUtf8(ProductName(m_Services.config)) + ".ico");
     if (m_hIconMain.isNull() || m_hIconMain.availableSizes().isEmpty())
-        m_hIconMain = QIcon(QString::fromStdString(GetModuleDirectory() + "/quorvantix.ico"));
+        m_hIconMain = iconFrom(GetModuleDirectory() + "/quorvantix.ico");
     setWindowIcon(m_hIconMain);
 
     // Each tab's accent strip in its own colour; the operator tab starts as the active one.
